@@ -187,6 +187,26 @@ public:
         else if (module)
             FreeLibrary(module);
     }
+    int32_t GetApplicationMode() const override
+    {
+        const auto* app = dynamic_cast<const CCorvanApp*>(AfxGetApp());
+        return app ? app->GetApplicationMode() : 0;
+    }
+    void ReturnToApplicationMode0(int32_t code) override
+    {
+        if (auto* app = dynamic_cast<CCorvanApp*>(AfxGetApp()))
+            app->ReturnToApplicationMode0(code);
+    }
+    MainFrameHooks::IModuleController* GetModuleController() override
+    {
+        auto* app = dynamic_cast<CCorvanApp*>(AfxGetApp());
+        return app ? &app->GetModuleController() : nullptr;
+    }
+    MainFrameHooks::IVendorModule* GetVendorModule() override
+    {
+        auto* app = dynamic_cast<CCorvanApp*>(AfxGetApp());
+        return app ? &app->GetKyvernModule() : nullptr;
+    }
     MainFrameHooks::ProductFacts GetProduct() const override
     {
         const MProductDefinition& definition = MProductDefinition::GetInstance();

@@ -14,7 +14,8 @@ namespace Corvan {
 void InstallApplicationHooks(const bool* startingUp, std::function<void()> destroySplash = {});
 void RemoveApplicationHooks();
 // The main frame's hooks alone (InstallApplicationHooks installs them too): the automation
-// service, the developer hot keys, the module and the product definition's facts.
+// service, the developer hot keys, the module and the product definition's facts, the
+// application mode, the module controller and the printer vendor's module.
 void InstallFrameHooks(bool install);
 // The current project name the document last set.
 const std::wstring& GetCurrentProjectName();

@@ -176,6 +176,8 @@ void RegisterIgesConverterPath(const std::wstring& programFolder)
 struct ParametersModuleSwitch {
     int32_t previous = -1;
     int32_t next = 0;
+    // Why the switch is made (the frame's returns to mode 0 give theirs).
+    int32_t code = 0;
 };
 
 // The switch between modules: kind 0, so it runs through the manager but is never kept for
@@ -762,16 +764,29 @@ CWnd* CCorvanApp::GetSplashWindow() const
     return m_splash && m_splash->m_hWnd ? m_splash.get() : nullptr;
 }
 
-void CCorvanApp::SwitchModule(int32_t previous, int32_t next)
+void CCorvanApp::SwitchModule(int32_t previous, int32_t next, int32_t code)
 {
     m_activeModule = next;
     auto operation = std::make_unique<OperationModuleSwitch>([this] { PrepareModules(); });
-    operation->GetParameters() = ParametersModuleSwitch{previous, next};
+    operation->GetParameters() = ParametersModuleSwitch{previous, next, code};
     std::unique_ptr<CorvanCore::IOperation> owned(std::move(operation));
     if (!ExecuteOperation(owned))
         m_activeModule = previous;
     if (m_logManager)
         m_logManager->SetLogModule(m_activeModule);
+}
+
+void CCorvanApp::ReturnToApplicationMode0(int32_t code)
+{
+    m_applicationMode = 0;
+    SwitchModule(m_activeModule, ModuleMain, code);
+}
+
+CorvanKyvernModule& CCorvanApp::GetKyvernModule()
+{
+    if (!m_kyvern)
+        m_kyvern = std::make_unique<CorvanKyvernModule>();
+    return *m_kyvern;
 }
 
 void CCorvanApp::PrepareModules()

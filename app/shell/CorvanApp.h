@@ -14,6 +14,7 @@
 #include "platform/mfc/AfxSync.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
+#include "shell/services/ApplicationModules.h"
 #include "shell/startup/CorvanCommandLineInfo.h"
 
 namespace CorvanCore {
@@ -55,7 +56,7 @@ public:
     void FireOperationCompleted();
     // Makes the module active through an undoable operation; the previous one stays when
     // it fails. The log's module column follows.
-    void SwitchModule(int32_t previous, int32_t next);
+    void SwitchModule(int32_t previous, int32_t next, int32_t code = 0);
     int32_t GetActiveModule() const { return m_activeModule; }
     // Called by the module switch's main step after every switch.
     void PrepareModules();
@@ -95,6 +96,15 @@ public:
     // default profile loads it, freed with the application.
     HMODULE GetShortcutLibrary() const { return m_shortcutLibrary; }
     void SetShortcutLibrary(HMODULE module) { m_shortcutLibrary = module; }
+
+    // The application mode: 0 normal, 1 support editing.
+    int32_t GetApplicationMode() const { return m_applicationMode; }
+    void SetApplicationMode(int32_t mode) { m_applicationMode = mode; }
+    // Back to mode 0 and the main module, through the module switch with that code.
+    void ReturnToApplicationMode0(int32_t code);
+    ModuleController& GetModuleController() { return m_moduleController; }
+    // The printer vendor's module, made on first use.
+    CorvanKyvernModule& GetKyvernModule();
 
     // The default platforms the machine library offers first.
     std::list<std::pair<CString, int>>& GetDefaultPlatforms() { return m_defaultPlatforms; }
@@ -165,6 +175,9 @@ private:
     CMutex m_startupMutex;
     std::list<std::pair<CString, int>> m_defaultPlatforms;
     int32_t m_activeModule = ModuleNone;
+    int32_t m_applicationMode = 0;
+    ModuleController m_moduleController;
+    std::unique_ptr<CorvanKyvernModule> m_kyvern;
     std::unique_ptr<MExternalCommandFile> m_commandFile;
     std::unique_ptr<CRecentFileList> m_recentParts;
     std::unique_ptr<CRecentFileList> m_recentProjects;

@@ -645,6 +645,46 @@ TEST_F(Startup, AModuleSwitchThatCannotRunLeavesThePreviousModule)
     SwitchMode(nullptr, L"");
 }
 
+TEST_F(Startup, TheFrameReachesTheApplicationModeAndItsModules)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    Corvan::InstallFrameHooks(true);
+    MainFrameHooks::IFrameHost& host = MainFrameHooks::FrameHost();
+    app->SwitchModule(0, 1);
+    app->SetApplicationMode(1);
+    EXPECT_EQ(host.GetApplicationMode(), 1);
+    host.ReturnToApplicationMode0(5);
+    EXPECT_EQ(app->GetApplicationMode(), 0);
+    EXPECT_EQ(app->GetActiveModule(), 0);
+    EXPECT_EQ(GetModeStack(), std::vector<std::wstring>{L"Main"});
+
+    // One module run at a time; an unknown module does nothing.
+    MainFrameHooks::IModuleController* controller = host.GetModuleController();
+    ASSERT_EQ(controller, &app->GetModuleController());
+    int runs = 0;
+    app->GetModuleController().SetModule(1, [&] {
+        ++runs;
+        EXPECT_TRUE(controller->IsBusy());
+        controller->RunModule(1);
+    });
+    controller->RunModule(1);
+    controller->RunModule(2);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(controller->IsBusy());
+
+    // The vendor module is made once and takes steps 2 to 9 only.
+    MainFrameHooks::IVendorModule* vendor = host.GetVendorModule();
+    ASSERT_NE(vendor, nullptr);
+    EXPECT_EQ(vendor, host.GetVendorModule());
+    const std::pair<int32_t, int32_t> steps[] = {{1, 0}, {9, 9}, {10, 9}, {-1, 9}, {2, 2}};
+    for (const auto& [step, current] : steps) {
+        vendor->StartStep(step);
+        EXPECT_EQ(vendor->GetCurrentStep(), current) << step;
+    }
+    Corvan::InstallFrameHooks(false);
+    SwitchMode(nullptr, L"");
+}
+
 } // namespace
 
 namespace {

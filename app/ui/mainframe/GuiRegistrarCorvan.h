@@ -62,6 +62,8 @@ public:
     }
 
     static bool IsMakerProgramInstalled();
+    // The printer maker's install folder; false when it is not installed.
+    static bool ReadMakerProgramFolder(std::wstring& folder);
     // Toolbar resources of the current resource module, then menu resources, in order.
     void RegisterToolbarResources(std::span<const wchar_t* const> names);
     void RegisterMenuResources(std::span<const UINT> ids);
@@ -125,3 +127,7 @@ void AddMarkMenu(MGuiProfileMenu& menu);
 void AddEditAccelerators(const MGuiRegistrarCorvan& registrar, MGuiProfileMode& mode);
 void AddMarkAccelerators(const MGuiRegistrarCorvan& registrar, MGuiProfileMode& mode);
 void AddViewAccelerators(const MGuiRegistrarCorvan& registrar, MGuiProfileMode& mode);
+
+// A string value (REG_SZ or REG_EXPAND_SZ) of a registry key; false when the key, the
+// value or a string is not there.
+bool ReadRegistryString(HKEY root, const wchar_t* key, const wchar_t* value, std::wstring& text);

@@ -5,17 +5,20 @@
 
 #include "platform/mfc/CWinApp.h"
 #include "ui/mainframe/CommandBlocker.h"
+#include "ui/mainframe/MStatusBar.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
 ON_WM_CREATE()
 ON_WM_DESTROY()
-ON_MESSAGE(WM_STATUS_INFO, OnStatusInfo)
 ON_MESSAGE(WM_HOTKEY, OnHotKey)
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame() = default;
+CMainFrame::CMainFrame()
+{
+    RegisterCommandHandlers(_GetDefaultCmdMessageDispatcher(), _GetDefaultWndMessageDispatcher());
+}
 
 CMainFrame::~CMainFrame() = default;
 
@@ -67,18 +70,17 @@ LRESULT CMainFrame::OnHotKey(WPARAM wParam, LPARAM)
     return 0;
 }
 
-LRESULT CMainFrame::OnStatusInfo(WPARAM, LPARAM lParam)
+void CMainFrame::RememberStatusText(const CString& text)
 {
-    // The record travels by address; only the process's own record is read.
-    auto* record = reinterpret_cast<MStatusInfo*>(lParam);
-    if (!record || record != MStatusInfo::GetInstance())
-        return 0;
-    SetMessageText(record->m_text);
-    m_history.push_back(record->m_text);
+    m_history.push_back(text);
     // A bounded memory of recent texts.
     if (m_history.size() > 64)
         m_history.erase(m_history.begin());
-    return 1;
+}
+
+MStatusBar* CMainFrame::GetStatusBar() const
+{
+    return dynamic_cast<MStatusBar*>(GetControlBar(AFX_IDW_STATUS_BAR));
 }
 
 CorvanApiProvider* CMainFrame::GetApiProvider()
@@ -95,5 +97,5 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
         // A blocked command counts as handled: nothing else runs it.
         return TRUE;
     }
-    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    return CmdTargetAdapter::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }

@@ -24,6 +24,23 @@ public:
 
 enum class Edition { Main, Desktop, Fluxmere };
 
+// The application's controller of numbered build-preparation modules.
+class IModuleController {
+public:
+    virtual ~IModuleController() = default;
+    virtual bool IsBusy() const = 0;
+    virtual void RunModule(int32_t module) = 0;
+};
+
+// The printer vendor's module: numbered steps (2 to 9) started on request.
+class IVendorModule {
+public:
+    virtual ~IVendorModule() = default;
+    virtual void StartStep(int32_t step) = 0;
+    // 0 before any step.
+    virtual int32_t GetCurrentStep() const = 0;
+};
+
 // The product definition as the frame reads it.
 struct ProductFacts {
     Edition edition = Edition::Main;
@@ -49,6 +66,15 @@ public:
     // Runs the module switch as an operation (default: nothing).
     virtual void SwitchModule(int32_t previous, int32_t next) = 0;
     virtual ProductFacts GetProduct() const = 0;
+    // The application mode: 0 normal, 1 support editing (default 0).
+    virtual int32_t GetApplicationMode() const { return 0; }
+    // Back to mode 0 through the undoable module switch with that code (default: nothing).
+    virtual void ReturnToApplicationMode0(int32_t /*code*/) {}
+    // The module controller; null when the application has none (the default).
+    virtual IModuleController* GetModuleController() { return nullptr; }
+    // The printer vendor's module, made on first use and kept by the application; null
+    // without an application (the default).
+    virtual IVendorModule* GetVendorModule() { return nullptr; }
     // The shortcut library's module, null until the first default profile loads it; the
     // application keeps it to its end. By default the host itself holds it, to the end of
     // the process (no library is freed while static objects go).

@@ -32,6 +32,9 @@ public:
     void RemoveCommandBlocker(ICommandBlocker* blocker);
     bool IsCommandBlocked(UINT id) const;
     const std::vector<ICommandBlocker*>& GetCommandBlockers() const { return m_blockers; }
+    // Set while an interaction owns the mouse; the frame's drawn markings wait for it.
+    bool IsInteractionLocked() const { return m_interactionLock; }
+    void SetInteractionLock(bool on) { m_interactionLock = on; }
     // The redraw gate under its older name: off while a long call runs.
     bool IsRenderingEnabled() const;
     void SetRenderingEnabled(bool on) { EnableRedraw(on); }
@@ -75,6 +78,7 @@ private:
     // and draws outside it, so a request made while drawing waits for the next paint.
     mutable std::mutex m_viewLock;
     bool m_redrawEnabled = true;
+    bool m_interactionLock = false;
     bool m_fullRedrawPending = true;
     bool m_overlayRedrawPending = true;
 };

@@ -1,0 +1,184 @@
+#include "ui/mainframe/handlers/FrameBinding.h"
+
+#include "model/scene/database/Database.h"
+#include "platform/mfc/CDialog.h"
+#include "platform/win/shell/Shell.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/view/CorvanView.h"
+
+namespace FrameHandling {
+
+namespace {
+
+using CmdFunctor = MFCA::CmdMessageFunctor;
+using CmdCall = MFCA::CmdMessageCall;
+using WndFunctor = MFCA::WndMessageFunctor;
+using WndCall = MFCA::WndMessageCall;
+
+template <class Object>
+CMainFrame& FrameOf(Object& target)
+{
+    auto* frame = dynamic_cast<CMainFrame*>(&target);
+    if (!frame)
+        throw MFCA::BadHandlerCast();
+    return *frame;
+}
+
+bool InvokeCommand(const CmdFunctor& self, const CmdCall& call)
+{
+    MFCA::CmdMessage& message = call.GetMessage();
+    self.Load<CommandHandler>()(FrameOf(message.GetCmdTarget()));
+    return MFCA::CmdMessageCommandTraits::DefaultResult(message);
+}
+
+bool InvokeUpdate(const CmdFunctor& self, const CmdCall& call)
+{
+    MFCA::CmdMessage& message = call.GetMessage();
+    CMainFrame& frame = FrameOf(message.GetCmdTarget());
+    CCmdUI& ui = MFCA::CmdMessageUIStatusTraits::ParamFromMessage(message, static_cast<MFCA::Param::CmdUI*>(nullptr));
+    self.Load<UpdateHandler>()(frame, ui);
+    return MFCA::CmdMessageUIStatusTraits::DefaultResult(message);
+}
+
+template <class Traits>
+bool InvokeMessage(const WndFunctor& self, const WndCall& call)
+{
+    MFCA::WndMessage& message = call.GetMessage();
+    const LRESULT result = self.Load<MessageHandler>()(FrameOf(message.GetWindow()), message.GetWParam(), message.GetLParam());
+    return Traits::ProcessResult(message, result);
+}
+
+template <class Functor, class Handler>
+Functor MakeFunctor(Handler handler, typename Functor::Invoker invoker)
+{
+    Functor f;
+    f.Store(handler);
+    f.invoker = invoker;
+    return f;
+}
+
+} // namespace
+
+void Binder::Note(uint32_t id, BindingKind kind)
+{
+    if (m_bound)
+        m_bound->push_back({id, kind});
+}
+
+void Binder::Command(uint32_t id, CommandHandler handler)
+{
+    m_commands.SetCommandHandlerFunctor(id, 0, MakeFunctor<CmdFunctor>(handler, &InvokeCommand));
+    Note(id, BindingKind::Command);
+}
+
+void Binder::Update(uint32_t id, UpdateHandler handler)
+{
+    m_commands.SetUIStatusHandlerFunctor(id, MakeFunctor<CmdFunctor>(handler, &InvokeUpdate));
+    Note(id, BindingKind::Update);
+}
+
+void Binder::Message(UINT message, MessageHandler handler)
+{
+    m_messages.SetMessageHandlerFunctor(message, MakeFunctor<WndFunctor>(handler, &InvokeMessage<MFCA::WndMessageTraitsBase>));
+    Note(message, BindingKind::Message);
+}
+
+void Binder::MessageAnswering(UINT message, MessageHandler handler)
+{
+    m_messages.SetMessageHandlerFunctor(message,
+                                        MakeFunctor<WndFunctor>(handler, &InvokeMessage<MFCA::WndMessageOneZeroTraits>));
+    Note(message, BindingKind::Message);
+}
+
+// ---- shared rules -----------------------------------------------------------------------------
+
+int64_t SelectedParts() { return Services().GetFact(Fact::SelectedParts); }
+int64_t PartsPresent() { return Services().GetFact(Fact::PartsPresent); }
+bool HasActiveMachine() { return Services().GetFact(Fact::ActiveMachine) != 0; }
+
+void Enable(CCmdUI& ui, bool on) { ui.Enable(on ? TRUE : FALSE); }
+
+void EnableAndTick(CCmdUI& ui, bool enabled, bool ticked)
+{
+    ui.Enable(enabled ? TRUE : FALSE);
+    ui.SetCheck(ticked ? 1 : 0);
+}
+
+void AlwaysEnabled(CMainFrame&, CCmdUI& ui) { ui.Enable(TRUE); }
+void EnabledWhenSelected(CMainFrame&, CCmdUI& ui) { Enable(ui, SelectedParts() > 0); }
+void EnabledWhenPresent(CMainFrame&, CCmdUI& ui) { Enable(ui, PartsPresent() > 0); }
+void NoAction(CMainFrame&) {}
+void NoChange(CMainFrame&, CCmdUI&) {}
+
+void FocusView(CMainFrame& frame)
+{
+    if (CView* view = frame.GetActiveView(); view && view->m_hWnd)
+        view->SetFocus();
+}
+
+bool RequireSelection(UINT type)
+{
+    if (SelectedParts() > 0)
+        return true;
+    Services().MessageBox(37334, type);
+    return false;
+}
+
+void ToggleWindow(Window window)
+{
+    IFrameServices& services = Services();
+    services.ShowWindow(window, !services.IsWindowVisible(window));
+}
+
+// ---- the default services -----------------------------------------------------------------------
+
+int64_t IFrameServices::GetFact(Fact fact) const
+{
+    switch (fact) {
+    case Fact::SelectedParts:
+        return CorvanCore::Database::CountActiveParts(true);
+    case Fact::PartsPresent:
+        return CorvanCore::Database::CountActiveParts(false);
+    case Fact::ActiveIsMainDataSet:
+        return 1;
+    case Fact::FirstPartSupportType:
+    case Fact::SelectedSupportSurfaceType:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+int IFrameServices::MessageBox(UINT textId, UINT type) { return AfxMessageBox(textId, type); }
+
+bool IFrameServices::OpenAddress(const std::wstring& address)
+{
+    return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+}
+
+namespace {
+IFrameServices g_defaults;
+IFrameServices* g_services = nullptr;
+} // namespace
+
+void InstallFrameServices(IFrameServices* services) { g_services = services; }
+IFrameServices& Services() { return g_services ? *g_services : g_defaults; }
+
+} // namespace FrameHandling
+
+void CMainFrame::RegisterCommandHandlers(MFCA::CmdMessageDispatcher& commands, MFCA::WndMessageDispatcher& messages)
+{
+    DescribeCommandHandlers(commands, messages, nullptr);
+}
+
+void CMainFrame::DescribeCommandHandlers(MFCA::CmdMessageDispatcher& commands, MFCA::WndMessageDispatcher& messages,
+                                         std::vector<FrameHandling::Binding>* bound)
+{
+    FrameHandling::Binder binder(commands, messages, bound);
+    FrameHandling::BindViewHandlers(binder);
+    FrameHandling::BindPartToolHandlers(binder);
+    FrameHandling::BindModuleHandlers(binder);
+    FrameHandling::BindSupportHandlers(binder);
+    FrameHandling::BindToolingHandlers(binder);
+    FrameHandling::BindMessageHandlers(binder);
+}

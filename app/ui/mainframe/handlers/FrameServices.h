@@ -1,0 +1,193 @@
+#pragma once
+// What the frame's command handlers need of the subsystems that own the work: the facts
+// their update rules read, the frame-owned dialogs and windows of other subsystems, the
+// operations they start, the tool-sheet and mouse managers, contract checks, message boxes
+// and the job-tool bridge. The frame keeps none of that itself; each subsystem fills its
+// share when it exists, and tests install a recording double. Without one the quiet
+// defaults below hold: counts from the application's database, nothing visible, nothing
+// started, message boxes through the prompter.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win/Types.h"
+
+namespace FrameHandling {
+
+// Values the update rules read; the answer is a count, a stage, a type, or 0/1.
+enum class Fact : int {
+    SelectedParts,           // parts selected in the active data set
+    PartsPresent,            // parts in the active data set
+    ActiveMachine,           // the active data set has a machine
+    ActiveIsMainDataSet,     // no platform is active
+    DocumentExists,
+    ToolingProject,          // the document has a tooling project
+    ToolingStage,            // 1 to 8; 0 without a project
+    ToolingValid,
+    ToolingSetUp,            // the project is flagged as set up
+    PartingData,             // the project holds parting data a new set-up would replace
+    FrameToolingState,
+    ToolingPageAllows,       // the tooling tool page allows its toggle
+    QuotationProject,
+    QuotationChanged,
+    QuotationAnalysis,
+    PrintQueueModule,
+    FirstPartSupportType,    // surface type of the first part's support; -1 without one
+    SelectedSupportSurfaceType, // of the surface selected in the support surface list; -1 none
+    SupportSelectionTool,
+    ViewSupportEditing,      // the active view's support-editing state
+    ViewAcceptsSupportEditing,
+    SupportPageForSurfaceVisible,
+    LabelToolCanStart,
+    TetraShellCanStart,
+    ActiveHasFixtureData,
+    SlicePreviewVendorMode,  // the slice preview shows its machine-vendor variant
+    ShowNoSupportZones,      // the preference
+    MenuTracking,            // a menu of the managed GUI is open
+    MenuCommandUnderCursor,  // the managed GUI's command under the cursor; 0 none
+};
+
+// The frame-owned dialogs and windows whose classes belong to other subsystems.
+enum class Window : int {
+    LogWindow,
+    RenderTest,
+    BottomPlane,
+    Cut,
+    Perforator,
+    TetraShell,
+    ExclusiveTool3, // the two further exclusive tool dialogs
+    ExclusiveTool4,
+    LabelTags,
+    PaintPart,
+    LabelDialog,
+    FoamCreator,
+    TriangleAngle,
+    UserCoordinateSystem,
+    SlicePreview,
+    VendorPreview,
+    NoSupportZones,
+    IgesPoint,
+    ConeSupport,
+    SupportRotate,
+    SupportRescale,
+    SupportTranslate,
+    TwoDToolingEditor,
+    Quotation,
+    QuotationSnapshots,
+    QuotationPricing,
+    Alignment,
+    ToolingPage,
+};
+
+// Work of other subsystems that a handler starts; the arguments are named at each value.
+enum class Action : int {
+    ShadingPreference,      // a: preference numbering (1 shade ... 5 bounding box)
+    ShadingMode,            // a: view numbering, as the undoable operation on the active view
+    ToggleMarkedBorders,
+    ToggleShowAllSupports,
+    RefreshSupportView,
+    RefreshViews,
+    Redraw,
+    ActivateToolPageMouseMode,
+    MouseMode,              // a: mode number
+    MouseSubMode,           // a: mode object, b: state, c: sub-mode
+    ColourPicking,          // a, b: the picking values
+    Marking,                // a: operation kind, b: document notification
+    StartLabelTool,
+    SplitByColour,
+    MachineConfigUpdate,    // modal
+    LoadUcsFile,            // asks for the file (title 35716)
+    EndAlignment,           // a: 1 apply, 0 cancel
+    AutoFix,                // a: history type, b: passes
+    RemoveNoiseShells,      // on the first selected part
+    ShellRepair,            // kind 11 on the fix list
+    FillHoleOptions,
+    StepFixPages,           // a: +1 forward, -1 backward
+    SlicePreview,           // a: 0 normal, 1 vendor, 2 third variant
+    StepSlicePreview,       // a: +1, -1
+    ApplyFixtureData,
+    VendorPreview,
+    HatchProfile,
+    LocateVendorProgram,
+    ToggleNoSupportZones,
+    SendSelectedParts,      // the job-tool bridge
+    SendPlatform,
+    ShowIgesPoint,
+    ImportSupports,
+    SupportDeselectAll,
+    SupportSelect,
+    SupportEditingToggle,
+    Customise,              // a: 1 in mode "Main"
+    ExportProfile,
+    ImportProfile,
+    CloseTooling,
+    OpenQuotationProject,
+    OpenFixtureFile,
+    SaveFixtures,
+    SaveFixtureProject,
+    ToolingOtherStep,
+    ToolingSetUp,
+    ToolingProcessList,
+    MouldSetUp,
+    MouldOffsets,
+    ImportTooling,
+    ExportTooling,
+    ToolingPageCommand,     // a: the command sent to the tooling tool page
+    MouldPreviewSettings,
+    ToolingPreprocessor,
+    QuotationSnapshot,
+    QuotationTechnology,
+    InjectionMaterials,
+    QuotationRecalculate,
+    QuotationList,
+    QuotationClearChanged,
+    QuotationUpdate,
+    QuotationAnalysisRefresh, // a: 1 from the document first
+    QuotationAllAnalyses,
+    MergeSelectedParts,     // command 32924
+    AlignmentUpdate,        // a: the message's LPARAM
+    VendorPreviewFinished,  // the document takes the preview's result
+    VendorPreviewSettings,  // the document takes the preview's current settings
+};
+
+// The requirements a contract check sets (the no-assembly validators among them).
+enum class Contract : int { NoAssembly, StandardMode };
+
+class IFrameServices {
+public:
+    virtual ~IFrameServices() = default;
+
+    virtual int64_t GetFact(Fact fact) const;
+    // The vendor name of the active data set's machine; empty without one.
+    virtual std::wstring GetActiveMachineVendor() const { return {}; }
+
+    virtual bool IsWindowVisible(Window) const { return false; }
+    virtual bool WindowExists(Window) const { return false; }
+    // Creates the window on first use; false hides it.
+    virtual void ShowWindow(Window, bool /*show*/) {}
+    virtual void DestroyWindow(Window) {}
+    // The tool pages toggled by command id (33534, 161, 5173).
+    virtual bool IsToolPageVisible(uint32_t /*command*/) const { return false; }
+    virtual void ToggleToolPage(uint32_t /*command*/) {}
+    // Shows the tool box of the group with those pages.
+    virtual void OpenToolbox(const std::wstring& /*group*/, const std::vector<std::wstring>& /*pages*/) {}
+    virtual void HideToolPage(const std::wstring& /*page*/) {}
+
+    virtual void Run(Action /*action*/, int64_t /*a*/ = 0, int64_t /*b*/ = 0, int64_t /*c*/ = 0) {}
+    // The contract check on the selected parts; true when the operation may go on.
+    virtual bool CheckContract(Contract) { return true; }
+    // A message box of the language library's text; the prompter's answer.
+    virtual int MessageBox(UINT textId, UINT type);
+    // Saves the (first) selected part for an outside program; its file, empty on failure.
+    virtual std::wstring SaveSelectedPart() { return {}; }
+    // The online repair service's address (a setting).
+    virtual std::wstring GetRepairServiceAddress() const { return {}; }
+    // Opens an address in the default browser; false when it cannot.
+    virtual bool OpenAddress(const std::wstring& address);
+};
+
+// Not owned; null restores the defaults. Getting never answers null.
+void InstallFrameServices(IFrameServices* services);
+IFrameServices& Services();
+
+} // namespace FrameHandling

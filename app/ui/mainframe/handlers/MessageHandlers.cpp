@@ -1,0 +1,176 @@
+// The frame's private window messages: status texts and progress in the status bar, help,
+// and what modules, tools and the view pass on through the frame.
+#include "platform/mfc/CDocView.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/shell/HtmlHelp.h"
+#include "ui/mainframe/MStatusBar.h"
+#include "ui/mainframe/MStatusInfo.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/handlers/FrameBinding.h"
+
+namespace FrameHandling {
+
+namespace {
+
+constexpr UINT WM_COMMANDHELP = 0x0365;
+
+IFrameServices& S() { return Services(); }
+
+LRESULT ToActiveView(CMainFrame& frame, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (CView* view = frame.GetActiveView(); view && view->m_hWnd)
+        view->SendMessage(message, wParam, lParam);
+    return 0;
+}
+
+LRESULT OnDisplayChange(CMainFrame& frame, WPARAM wParam, LPARAM lParam)
+{
+    return ToActiveView(frame, WM_DISPLAYCHANGE, wParam, lParam);
+}
+
+LRESULT OnNavigationMode(CMainFrame&, WPARAM, LPARAM)
+{
+    S().Run(Action::ActivateToolPageMouseMode);
+    return 0;
+}
+LRESULT OnSelectMode(CMainFrame& frame, WPARAM, LPARAM)
+{
+    S().Run(Action::ActivateToolPageMouseMode);
+    return ToActiveView(frame, WM_COMMAND, 32847, 0);
+}
+LRESULT OnPickAndPlace(CMainFrame& frame, WPARAM, LPARAM)
+{
+    S().Run(Action::ActivateToolPageMouseMode);
+    return ToActiveView(frame, 32848, 0, 0);
+}
+
+LRESULT OnCommandHelp(CMainFrame& frame, WPARAM, LPARAM lParam)
+{
+    DWORD_PTR context = static_cast<DWORD_PTR>(lParam);
+    if (context == 0) {
+        const bool menu = S().GetFact(Fact::MenuTracking) != 0;
+        const DWORD_PTR id = menu ? DWORD_PTR(S().GetFact(Fact::MenuCommandUnderCursor)) : frame.GetTrackedCommand();
+        if (id == 0)
+            return 0;
+        context = id + (menu ? 0x10000 : 0x20000);
+    }
+    if (CWinApp* app = AfxGetApp())
+        app->WinHelp(context, HELP_CONTEXT);
+    return 1;
+}
+
+void ShowInFirstPane(CMainFrame& frame, const CString& text)
+{
+    if (MStatusBar* bar = frame.GetStatusBar(); bar && bar->m_hWnd && bar->GetCount() > 0)
+        bar->SetPaneTextNow(0, text);
+    else
+        frame.SetMessageText(text);
+}
+
+// The record travels by address; only the process's own record is read. Its kind's bit 0
+// asks for display.
+LRESULT OnStatusInfo(CMainFrame& frame, WPARAM, LPARAM lParam)
+{
+    auto* record = reinterpret_cast<MStatusInfo*>(lParam);
+    if (!record || record != MStatusInfo::GetInstance() || !(record->m_kind & 1))
+        return 0;
+    ShowInFirstPane(frame, record->m_text);
+    frame.RememberStatusText(record->m_text);
+    return 0;
+}
+
+// The progress messages address panes 0 and 2; a bar with fewer panes leaves them unheard
+// instead of failing.
+MStatusBar* ProgressBar(CMainFrame& frame)
+{
+    MStatusBar* bar = frame.GetStatusBar();
+    return bar && bar->m_hWnd && bar->GetCount() >= 3 ? bar : nullptr;
+}
+CProgressCtrl* ProgressControl(CMainFrame& frame)
+{
+    MStatusBar* bar = ProgressBar(frame);
+    MStatusBar::MPaneInfo* info = bar ? bar->GetPaneExtra(MStatusBar::kProgressPane) : nullptr;
+    return info && info->m_progress.m_hWnd ? &info->m_progress : nullptr;
+}
+
+LRESULT OnProgressBegin(CMainFrame& frame, WPARAM, LPARAM)
+{
+    if (CProgressCtrl* progress = ProgressControl(frame))
+        progress->ShowWindow(SW_SHOW);
+    return 0;
+}
+LRESULT OnProgressPosition(CMainFrame& frame, WPARAM wParam, LPARAM)
+{
+    if (CProgressCtrl* progress = ProgressControl(frame)) {
+        progress->SendMessage(PBM_SETPOS, wParam, 0);
+        frame.UpdateWindow();
+    }
+    return 0;
+}
+LRESULT OnProgressEnd(CMainFrame& frame, WPARAM, LPARAM)
+{
+    if (CProgressCtrl* progress = ProgressControl(frame))
+        progress->ShowWindow(SW_HIDE);
+    return 0;
+}
+LRESULT OnProgressText(CMainFrame& frame, WPARAM, LPARAM lParam)
+{
+    const auto* text = reinterpret_cast<const wchar_t*>(lParam);
+    if (MStatusBar* bar = ProgressBar(frame); bar && text)
+        bar->SetPaneTextNow(0, text);
+    return 0;
+}
+
+LRESULT OnAlignmentUpdate(CMainFrame&, WPARAM, LPARAM lParam)
+{
+    S().Run(Action::AlignmentUpdate, int64_t(lParam));
+    return 0;
+}
+LRESULT OnPendingViewAction(CMainFrame& frame, WPARAM wParam, LPARAM)
+{
+    ToActiveView(frame, 1438, wParam, 0);
+    frame.SetViewActionPending(false);
+    return 0;
+}
+LRESULT OnFinishPendingTool(CMainFrame& frame, WPARAM, LPARAM)
+{
+    // Taken first: finishing may hand the frame a new pending tool.
+    if (std::unique_ptr<IPendingFrameTool> tool = frame.TakePendingTool())
+        tool->Finish();
+    return 0;
+}
+LRESULT OnVendorPreviewFinished(CMainFrame&, WPARAM, LPARAM)
+{
+    S().Run(Action::VendorPreviewFinished);
+    S().DestroyWindow(Window::VendorPreview);
+    return 0;
+}
+LRESULT OnVendorPreviewSettings(CMainFrame&, WPARAM, LPARAM)
+{
+    S().Run(Action::VendorPreviewSettings);
+    return 0;
+}
+
+} // namespace
+
+void BindMessageHandlers(Binder& b)
+{
+    b.Message(WM_DISPLAYCHANGE, &OnDisplayChange);
+    b.Message(32810, &OnNavigationMode);
+    b.Message(32811, &OnNavigationMode);
+    b.Message(32847, &OnSelectMode);
+    b.Message(32848, &OnPickAndPlace);
+    b.MessageAnswering(WM_COMMANDHELP, &OnCommandHelp);
+    b.Message(WM_STATUS_INFO, &OnStatusInfo);
+    b.Message(2024, &OnProgressBegin);
+    b.Message(2025, &OnProgressPosition);
+    b.Message(2026, &OnProgressEnd);
+    b.Message(2027, &OnProgressText);
+    b.Message(1425, &OnAlignmentUpdate);
+    b.Message(1438, &OnPendingViewAction);
+    b.Message(1267, &OnFinishPendingTool);
+    b.Message(1779, &OnVendorPreviewFinished);
+    b.Message(1780, &OnVendorPreviewSettings);
+}
+
+} // namespace FrameHandling

@@ -1,0 +1,222 @@
+// Build preparation, slicing, the printer vendors' modules and programs, the job tool.
+#include <cwctype>
+
+#include "platform/mfc/CDocView.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/system/Process.h"
+#include "ui/mainframe/GuiRegistrarCorvan.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/MainFrameHooks.h"
+#include "ui/mainframe/handlers/FrameBinding.h"
+
+namespace FrameHandling {
+
+namespace {
+
+IFrameServices& S() { return Services(); }
+bool Visible(Window w) { return S().IsWindowVisible(w); }
+bool MachineAndParts() { return HasActiveMachine() && PartsPresent() > 0; }
+
+bool SameLetters(const std::wstring& a, const wchar_t* b)
+{
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i]))
+            return false;
+    return i == a.size() && !b[i];
+}
+
+// ---- slice preview ----------------------------------------------------------------------------
+
+template <int Variant>
+void OnSlicePreview(CMainFrame&)
+{
+    if (S().CheckContract(Contract::StandardMode))
+        S().Run(Action::SlicePreview, Variant);
+}
+template <bool Vendor>
+void OnUpdateSlicePreview(CMainFrame&, CCmdUI& ui)
+{
+    const bool vendor = S().GetFact(Fact::SlicePreviewVendorMode) != 0;
+    EnableAndTick(ui, MachineAndParts(), Visible(Window::SlicePreview) && vendor == Vendor);
+}
+void OnUpdateMachineAndParts(CMainFrame&, CCmdUI& ui) { Enable(ui, MachineAndParts()); }
+
+void OnLeaveToNormal(CMainFrame&) { MainFrameHooks::FrameHost().ReturnToApplicationMode0(5); }
+
+void OnLeaveFixtures(CMainFrame&)
+{
+    if (S().GetFact(Fact::ActiveHasFixtureData)) {
+        const int answer = S().MessageBox(38109, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL)
+            return;
+        if (answer == IDYES)
+            S().Run(Action::ApplyFixtureData);
+    }
+    MainFrameHooks::FrameHost().ReturnToApplicationMode0(4);
+    S().Run(Action::RefreshViews);
+}
+
+template <int Step>
+void OnStepSlicePreview(CMainFrame&)
+{
+    S().Run(Action::StepSlicePreview, Step);
+}
+
+void OnVendorPreview(CMainFrame&)
+{
+    if (!S().WindowExists(Window::VendorPreview))
+        S().Run(Action::VendorPreview);
+}
+void OnUpdateVendorPreview(CMainFrame&, CCmdUI& ui)
+{
+    EnableAndTick(ui, HasActiveMachine() && !S().GetFact(Fact::ActiveIsMainDataSet) && PartsPresent() > 0,
+                  Visible(Window::VendorPreview));
+}
+
+void OnHatchProfile(CMainFrame&) { S().Run(Action::HatchProfile); }
+void OnUpdatePresentAndMachine(CMainFrame&, CCmdUI& ui) { Enable(ui, PartsPresent() > 0 && HasActiveMachine()); }
+
+// ---- the printer vendor's module ----------------------------------------------------------------
+
+template <int Step>
+void OnVendorStep(CMainFrame&)
+{
+    if (MainFrameHooks::IVendorModule* module = MainFrameHooks::FrameHost().GetVendorModule())
+        module->StartStep(Step);
+}
+template <int Step>
+void OnUpdateVendorStep(CMainFrame&, CCmdUI& ui)
+{
+    const bool kyvern = PartsPresent() > 0 && SameLetters(S().GetActiveMachineVendor(), L"Kyvern");
+    const MainFrameHooks::IVendorModule* module = kyvern ? MainFrameHooks::FrameHost().GetVendorModule() : nullptr;
+    EnableAndTick(ui, kyvern, module && module->GetCurrentStep() == Step);
+}
+
+void OnLocateVendorProgram(CMainFrame&) { S().Run(Action::LocateVendorProgram); }
+std::wstring VendorProgramLocation()
+{
+    std::wstring location;
+    ReadRegistryString(HKEY_CURRENT_USER, L"SOFTWARE\\BrightlayHarrowgroveDataInterchange", L"LumacraftLocation", location);
+    return location;
+}
+
+void OnOpenVendorProgram(CMainFrame&)
+{
+    std::wstring location = VendorProgramLocation();
+    if (location.empty()) {
+        S().Run(Action::LocateVendorProgram);
+        location = VendorProgramLocation();
+    }
+    if (location.empty()) {
+        S().MessageBox(35487, MB_ICONERROR);
+        return;
+    }
+    // The location names a program: the shell's opener starts no programs, the launcher
+    // does, with the program alone as its argument vector.
+    if (!hvn::win::StartProgram(location, {location}, L""))
+        S().MessageBox(35488, MB_ICONERROR);
+}
+
+// ---- the printer maker's program ----------------------------------------------------------------
+
+std::wstring InstallFolder()
+{
+    std::wstring folder;
+    return MGuiRegistrarCorvan::ReadMakerProgramFolder(folder) ? folder : std::wstring();
+}
+
+// The part goes to the program as one argument of its own: no command line is built, so
+// no file name can be read as further arguments or shell syntax.
+void OnLaunchVantrel(CMainFrame&)
+{
+    if (!RequireSelection(MB_ICONERROR))
+        return;
+    if (SelectedParts() > 1 && S().MessageBox(35479, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        S().Run(Action::MergeSelectedParts);
+    const std::wstring file = S().SaveSelectedPart();
+    std::wstring folder = InstallFolder();
+    if (file.empty() || folder.empty()) {
+        S().MessageBox(35480, MB_ICONERROR);
+        return;
+    }
+    if (folder.back() != L'\\' && folder.back() != L'/')
+        folder += L'\\';
+    const std::wstring program = folder + L"Vantrel.exe";
+    if (!hvn::win::StartProgram(program, {program, file}, folder))
+        S().MessageBox(35480, MB_ICONERROR);
+}
+void OnUpdateLaunchVantrel(CMainFrame&, CCmdUI& ui) { Enable(ui, PartsPresent() > 0 && !InstallFolder().empty()); }
+
+// ---- no-support zones, the job tool, label planning ------------------------------------------------
+
+void OnNoSupportZones(CMainFrame&) { S().ShowWindow(Window::NoSupportZones, true); }
+void OnUpdateNoSupportZones(CMainFrame&, CCmdUI& ui)
+{
+    EnableAndTick(ui, PartsPresent() > 0, Visible(Window::NoSupportZones));
+}
+void OnShowNoSupportZones(CMainFrame&)
+{
+    S().Run(Action::ToggleNoSupportZones);
+    S().Run(Action::RefreshViews);
+}
+void OnUpdateShowNoSupportZones(CMainFrame&, CCmdUI& ui)
+{
+    EnableAndTick(ui, PartsPresent() > 0, S().GetFact(Fact::ShowNoSupportZones) != 0);
+}
+
+void OnSendSelectedParts(CMainFrame&) { S().Run(Action::SendSelectedParts); }
+void OnSendPlatform(CMainFrame&) { S().Run(Action::SendPlatform); }
+void OnUpdateSendPlatform(CMainFrame&, CCmdUI& ui) { Enable(ui, !S().GetFact(Fact::ActiveIsMainDataSet)); }
+void OnLabelPlanning(CMainFrame&) { S().Run(Action::MouseMode, 63); }
+
+void OnUpdatePrintQueue(CMainFrame&, CCmdUI& ui) { Enable(ui, S().GetFact(Fact::PrintQueueModule) != 0); }
+
+void OnIgesPoint(CMainFrame& frame)
+{
+    S().ShowWindow(Window::IgesPoint, true);
+    frame.SetIgesPointOpenedByCommand(true);
+    S().Run(Action::Redraw);
+}
+
+} // namespace
+
+void BindModuleHandlers(Binder& b)
+{
+    b.Both(32973, &OnSlicePreview<0>, &OnUpdateSlicePreview<false>);
+    b.Both(38248, &OnSlicePreview<1>, &OnUpdateSlicePreview<true>);
+    b.Both(33629, &OnSlicePreview<2>, &OnUpdateSlicePreview<false>);
+    b.Update(33608, &OnUpdateMachineAndParts);
+    b.Command(33609, &OnLeaveToNormal);
+    b.Command(33535, &OnLeaveFixtures);
+    b.Both(177, &OnStepSlicePreview<1>, &AlwaysEnabled);
+    b.Both(176, &OnStepSlicePreview<-1>, &AlwaysEnabled);
+    b.Both(38752, &OnVendorPreview, &OnUpdateVendorPreview);
+    b.Both(38775, &OnHatchProfile, &OnUpdatePresentAndMachine);
+    b.Both(38722, &OnVendorStep<7>, &OnUpdateVendorStep<7>);
+    b.Both(38723, &OnVendorStep<3>, &OnUpdateVendorStep<3>);
+    b.Both(38724, &OnVendorStep<2>, &OnUpdateVendorStep<2>);
+    b.Both(38725, &OnVendorStep<8>, &OnUpdateVendorStep<8>);
+    b.Both(38726, &OnVendorStep<9>, &OnUpdateVendorStep<9>);
+    b.Both(38748, &OnVendorStep<4>, &OnUpdateVendorStep<4>);
+    b.Both(38749, &OnVendorStep<5>, &OnUpdateVendorStep<5>);
+    b.Both(38750, &OnVendorStep<6>, &OnUpdateVendorStep<6>);
+    b.Both(33796, &OnLocateVendorProgram, &AlwaysEnabled);
+    b.Both(33800, &OnOpenVendorProgram, &AlwaysEnabled);
+    b.Both(33799, &NoAction, &AlwaysEnabled);
+    b.Both(33634, &OnLaunchVantrel, &OnUpdateLaunchVantrel);
+    b.Both(38819, &OnNoSupportZones, &OnUpdateNoSupportZones);
+    b.Both(38820, &OnShowNoSupportZones, &OnUpdateShowNoSupportZones);
+    b.Both(32900, &OnSendSelectedParts, &EnabledWhenSelected);
+    b.Both(32844, &OnSendPlatform, &OnUpdateSendPlatform);
+    b.Both(32829, &OnLabelPlanning, &EnabledWhenSelected);
+    b.Both(38214, &NoAction, &EnabledWhenSelected);
+    b.Update(38843, &OnUpdatePrintQueue);
+    b.Update(57607, &EnabledWhenPresent);
+    b.Update(57609, &EnabledWhenPresent);
+    b.Update(57606, &AlwaysEnabled);
+    b.Update(32800, &AlwaysEnabled);
+    b.Both(33875, &OnIgesPoint, &AlwaysEnabled);
+}
+
+} // namespace FrameHandling

@@ -1,0 +1,226 @@
+// The part tools and the fixing commands of the main frame.
+#include "platform/mfc/CDocView.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/MainFrameHooks.h"
+#include "ui/mainframe/handlers/FrameBinding.h"
+
+namespace FrameHandling {
+
+namespace {
+
+IFrameServices& S() { return Services(); }
+bool Visible(Window w) { return S().IsWindowVisible(w); }
+
+bool ExclusiveToolVisible()
+{
+    return Visible(Window::Perforator) || Visible(Window::TetraShell) || Visible(Window::ExclusiveTool3) ||
+           Visible(Window::ExclusiveTool4);
+}
+
+// ---- part tools -------------------------------------------------------------------------------
+
+void OnBottomPlane(CMainFrame&)
+{
+    if (!RequireSelection(MB_ICONERROR) || !S().CheckContract(Contract::NoAssembly))
+        return;
+    ToggleWindow(Window::BottomPlane);
+}
+void OnUpdateBottomPlane(CMainFrame&, CCmdUI& ui)
+{
+    EnableAndTick(ui, SelectedParts() > 0 && !Visible(Window::TetraShell) && !Visible(Window::ExclusiveTool3),
+                  Visible(Window::BottomPlane));
+}
+
+void OnCut(CMainFrame&)
+{
+    if (RequireSelection(MB_ICONERROR))
+        S().ShowWindow(Window::Cut, true);
+}
+void OnUpdateCut(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, PartsPresent() > 0, Visible(Window::Cut)); }
+
+void OnPerforator(CMainFrame&)
+{
+    if (ExclusiveToolVisible() || !S().CheckContract(Contract::StandardMode))
+        return;
+    S().ShowWindow(Window::Perforator, true);
+}
+void OnUpdatePerforator(CMainFrame&, CCmdUI& ui)
+{
+    EnableAndTick(ui, PartsPresent() > 0 && !ExclusiveToolVisible(), Visible(Window::Perforator));
+}
+
+void OnLabelTags(CMainFrame&)
+{
+    if (!S().CheckContract(Contract::StandardMode))
+        return;
+    S().DestroyWindow(Window::LabelTags);
+    S().ShowWindow(Window::LabelTags, true);
+}
+void OnUpdateLabelTags(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, PartsPresent() > 0, Visible(Window::LabelTags)); }
+
+void OnPaintPart(CMainFrame&)
+{
+    if (!RequireSelection(MB_ICONWARNING) || !S().CheckContract(Contract::NoAssembly))
+        return;
+    S().ShowWindow(Window::PaintPart, true);
+}
+void OnUpdatePaintPart(CMainFrame&, CCmdUI& ui)
+{
+    EnableAndTick(ui, PartsPresent() > 0, S().WindowExists(Window::PaintPart));
+}
+
+void OnLabel(CMainFrame&) { S().Run(Action::StartLabelTool); }
+void OnUpdateLabel(CMainFrame&, CCmdUI& ui)
+{
+    EnableAndTick(ui, S().GetFact(Fact::LabelToolCanStart) != 0, Visible(Window::LabelDialog));
+}
+
+void OnTetraShell(CMainFrame&)
+{
+    if (ExclusiveToolVisible())
+        return;
+    if (S().GetFact(Fact::TetraShellCanStart))
+        S().ShowWindow(Window::TetraShell, true);
+    else
+        S().DestroyWindow(Window::TetraShell);
+}
+void OnUpdateTetraShell(CMainFrame&, CCmdUI& ui)
+{
+    EnableAndTick(ui, SelectedParts() == 1 && !ExclusiveToolVisible(), Visible(Window::TetraShell));
+}
+
+void OnSplitByColour(CMainFrame&)
+{
+    S().Run(Action::SplitByColour);
+    S().Run(Action::RefreshViews);
+}
+
+void OnFoamCreator(CMainFrame&)
+{
+    if (SelectedParts() > 0)
+        S().ShowWindow(Window::FoamCreator, true);
+}
+
+void OnTriangleAngle(CMainFrame&) { S().ShowWindow(Window::TriangleAngle, true); }
+void OnUpdateTriangleAngle(CMainFrame&, CCmdUI& ui)
+{
+    EnableAndTick(ui, SelectedParts() > 0 && HasActiveMachine(), Visible(Window::TriangleAngle));
+}
+
+template <int Module>
+void OnRunModule(CMainFrame&)
+{
+    if (MainFrameHooks::IModuleController* controller = MainFrameHooks::FrameHost().GetModuleController())
+        controller->RunModule(Module);
+}
+void OnUpdatePositionEdit(CMainFrame&, CCmdUI& ui)
+{
+    const MainFrameHooks::IModuleController* controller = MainFrameHooks::FrameHost().GetModuleController();
+    Enable(ui, controller && !controller->IsBusy() && SelectedParts() > 0);
+}
+void OnUpdatePreparePlatform(CMainFrame&, CCmdUI& ui)
+{
+    const MainFrameHooks::IModuleController* controller = MainFrameHooks::FrameHost().GetModuleController();
+    Enable(ui, controller && !controller->IsBusy());
+}
+
+// The program table's calculator, through the launcher; one already running comes forward.
+void OnCalculator(CMainFrame& frame)
+{
+    CWindowsCalculator& calculator = frame.GetCalculator();
+    if (!calculator.IsActive()) {
+        calculator.Activate();
+        return;
+    }
+    if (HWND window = FindWindowW(L"SciCalc", nullptr)) {
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        SetForegroundWindow(window);
+    }
+}
+void OnUpdateCalculator(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, true, frame.GetCalculator().IsActive()); }
+
+void OnMachineConfigUpdate(CMainFrame&) { S().Run(Action::MachineConfigUpdate); }
+void OnUserCoordinateSystem(CMainFrame&) { S().ShowWindow(Window::UserCoordinateSystem, true); }
+void OnUpdateUserCoordinateSystem(CMainFrame&, CCmdUI& ui) { Enable(ui, !HasActiveMachine()); }
+void OnLoadUcsFile(CMainFrame&) { S().Run(Action::LoadUcsFile); }
+
+void OnEndAlignment(CMainFrame& frame)
+{
+    const bool apply = S().MessageBox(3378, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+    S().Run(Action::EndAlignment, apply ? 1 : 0);
+    if (CView* view = frame.GetActiveView(); view && view->m_hWnd)
+        view->SendMessage(1425, 0, 0);
+    S().ShowWindow(Window::Alignment, false);
+    MainFrameHooks::FrameHost().ReturnToApplicationMode0(0);
+}
+
+// ---- fixing -----------------------------------------------------------------------------------
+
+template <int HistoryType, int Passes>
+void OnAutoFix(CMainFrame&)
+{
+    if (SelectedParts() == 0)
+        return;
+    S().Run(Action::AutoFix, HistoryType, Passes);
+    if (Passes == 2)
+        S().Run(Action::RemoveNoiseShells);
+}
+void OnNoiseShells(CMainFrame&)
+{
+    if (SelectedParts() > 0)
+        S().Run(Action::RemoveNoiseShells);
+}
+void OnShellRepair(CMainFrame&)
+{
+    S().Run(Action::ShellRepair);
+    S().Run(Action::RefreshViews);
+}
+void OnFillHoleOptions(CMainFrame&) { S().Run(Action::FillHoleOptions); }
+template <int Step>
+void OnStepFixPages(CMainFrame& frame)
+{
+    frame.SetMessageText(35984);
+    S().Run(Action::StepFixPages, Step);
+    FocusView(frame);
+}
+
+} // namespace
+
+void BindPartToolHandlers(Binder& b)
+{
+    b.Both(32889, &OnBottomPlane, &OnUpdateBottomPlane);
+    b.Both(32896, &OnCut, &OnUpdateCut);
+    b.Both(38760, &OnPerforator, &OnUpdatePerforator);
+    b.Both(32837, &OnLabelTags, &OnUpdateLabelTags);
+    b.Both(33527, &OnPaintPart, &OnUpdatePaintPart);
+    b.Both(33508, &OnLabel, &OnUpdateLabel);
+    b.Both(32770, &OnTetraShell, &OnUpdateTetraShell);
+    b.Both(33621, &OnSplitByColour, &EnabledWhenPresent);
+    b.Both(38824, &OnFoamCreator, &EnabledWhenSelected);
+    b.Both(41501, &OnTriangleAngle, &OnUpdateTriangleAngle);
+    b.Both(38588, &OnRunModule<1>, &OnUpdatePositionEdit);
+    b.Both(38720, &OnRunModule<2>, &OnUpdatePreparePlatform);
+    b.Both(33744, &OnCalculator, &OnUpdateCalculator);
+    b.Both(38735, &OnMachineConfigUpdate, &AlwaysEnabled);
+    b.Both(33516, &OnUserCoordinateSystem, &OnUpdateUserCoordinateSystem);
+    b.Both(38582, &OnLoadUcsFile, &AlwaysEnabled);
+    b.Update(33441, &EnabledWhenSelected);
+    b.Command(33468, &OnEndAlignment);
+
+    b.Both(38697, &OnAutoFix<7, 1>, &EnabledWhenSelected);
+    b.Both(38698, &OnAutoFix<8, 1>, &EnabledWhenSelected);
+    b.Both(38700, &OnNoiseShells, &EnabledWhenSelected);
+    b.Both(38701, &OnAutoFix<9, 1>, &EnabledWhenSelected);
+    b.Both(38702, &OnAutoFix<10, 2>, &EnabledWhenSelected);
+    b.Both(38703, &OnAutoFix<12, 2>, &EnabledWhenSelected);
+    b.Both(38704, &OnShellRepair, &EnabledWhenSelected);
+    b.Update(38243, &EnabledWhenSelected);
+    b.Update(38209, &EnabledWhenSelected);
+    b.Both(33597, &OnFillHoleOptions, &AlwaysEnabled);
+    b.Command(32960, &OnStepFixPages<1>);
+    b.Command(32961, &OnStepFixPages<-1>);
+}
+
+} // namespace FrameHandling

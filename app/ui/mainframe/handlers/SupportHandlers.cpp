@@ -1,0 +1,163 @@
+// Support editing, files, options and profiles, and the development aids.
+#include <chrono>
+#include <csignal>
+#include <cwctype>
+#include <thread>
+
+#include "platform/mfc/CDocView.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/MainFrameHooks.h"
+#include "ui/mainframe/handlers/FrameBinding.h"
+
+namespace FrameHandling {
+
+namespace {
+
+IFrameServices& S() { return Services(); }
+bool SupportMode() { return MainFrameHooks::FrameHost().GetApplicationMode() == 1; }
+bool SelectedSurfaceIsFree() { return S().GetFact(Fact::SelectedSupportSurfaceType) == 16; }
+
+// ---- support editing --------------------------------------------------------------------------
+
+void OnImportSupports(CMainFrame&) { S().Run(Action::ImportSupports); }
+void OnConeSupport(CMainFrame&) { S().ShowWindow(Window::ConeSupport, true); }
+template <Window W>
+void OnSupportTransform(CMainFrame&)
+{
+    S().ShowWindow(W, true);
+}
+void OnUpdateFreeSurface(CMainFrame&, CCmdUI& ui) { Enable(ui, SelectedSurfaceIsFree()); }
+
+void OnSupportEditing(CMainFrame&)
+{
+    if (S().GetFact(Fact::ViewAcceptsSupportEditing))
+        S().Run(Action::SupportEditingToggle);
+}
+void OnUpdateSupportEditing(CMainFrame&, CCmdUI& ui)
+{
+    const bool on = SupportMode() && SelectedSurfaceIsFree();
+    EnableAndTick(ui, on, on && S().GetFact(Fact::ViewSupportEditing) != 0);
+}
+
+void OnSupportDeselectAll(CMainFrame&)
+{
+    S().Run(Action::SupportDeselectAll);
+    S().Run(Action::RefreshViews);
+}
+void OnSupportSelect(CMainFrame&) { S().Run(Action::SupportSelect); }
+
+void OnUpdateSelectItem(CMainFrame&, CCmdUI& ui) { Enable(ui, SupportMode()); }
+void OnUpdateSelectPolyline(CMainFrame&, CCmdUI& ui)
+{
+    EnableAndTick(ui, SupportMode(), S().GetFact(Fact::SupportSelectionTool) == 2);
+}
+
+// Types 15 and 16 are surfaces whose support type is not chosen from these commands.
+void OnUpdateSupportType(CMainFrame&, CCmdUI& ui)
+{
+    const int64_t type = S().GetFact(Fact::FirstPartSupportType);
+    Enable(ui, type >= 0 && type != 15 && type != 16);
+}
+
+void OnUpdateSupportPage(CMainFrame&, CCmdUI& ui)
+{
+    EnableAndTick(ui, true, S().GetFact(Fact::SupportPageForSurfaceVisible) != 0);
+}
+
+// ---- files, options and profiles --------------------------------------------------------------
+
+void OnCustomise(CMainFrame&) { S().Run(Action::Customise, MainFrameHooks::FrameHost().GetModule() == 0 ? 1 : 0); }
+void OnExportProfile(CMainFrame&) { S().Run(Action::ExportProfile); }
+void OnImportProfile(CMainFrame&) { S().Run(Action::ImportProfile); }
+
+bool IsWebAddress(const std::wstring& address)
+{
+    auto startsWith = [&](const wchar_t* prefix) {
+        size_t i = 0;
+        for (; prefix[i]; ++i)
+            if (i >= address.size() || std::towlower(address[i]) != prefix[i])
+                return false;
+        return address.size() > i;
+    };
+    return startsWith(L"http://") || startsWith(L"https://");
+}
+
+// The address is a setting anyone can edit: only a web page is opened, never a program or
+// a file.
+void OnRepairService(CMainFrame&)
+{
+    const std::wstring address = S().GetRepairServiceAddress();
+    if (IsWebAddress(address))
+        S().OpenAddress(address);
+}
+
+void OnCloseTooling(CMainFrame&)
+{
+    const int answer = S().MessageBox(129, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer != IDCANCEL)
+        S().Run(Action::CloseTooling, answer == IDYES ? 1 : 0);
+}
+
+void OnOpenQuotationProject(CMainFrame&)
+{
+    if (PartsPresent() == 0)
+        S().Run(Action::OpenQuotationProject);
+    else
+        S().MessageBox(35485, MB_ICONINFORMATION);
+}
+
+void OnOpenFixtureFile(CMainFrame&) { S().Run(Action::OpenFixtureFile); }
+void OnSaveFixtures(CMainFrame&) { S().Run(Action::SaveFixtures); }
+void OnSaveFixtureProject(CMainFrame&) { S().Run(Action::SaveFixtureProject); }
+
+// ---- development aids ---------------------------------------------------------------------------
+
+// A fault the crash reporter catches as it would catch a real one.
+void OnDevelopmentCrash(CMainFrame&) { std::raise(SIGSEGV); }
+// The user-interface thread stops answering long enough for hang detection to see it.
+void OnDevelopmentHang(CMainFrame&) { std::this_thread::sleep_for(std::chrono::seconds(30)); }
+
+} // namespace
+
+void BindSupportHandlers(Binder& b)
+{
+    b.Command(38814, &OnImportSupports);
+    b.Both(38805, &OnConeSupport, &NoChange);
+    b.Both(38811, &OnSupportTransform<Window::SupportRotate>, &OnUpdateFreeSurface);
+    b.Both(38812, &OnSupportTransform<Window::SupportRescale>, &OnUpdateFreeSurface);
+    b.Both(38813, &OnSupportTransform<Window::SupportTranslate>, &OnUpdateFreeSurface);
+    b.Both(38804, &NoAction, &OnUpdateFreeSurface);
+    b.Both(38810, &OnSupportEditing, &OnUpdateSupportEditing);
+    b.Command(33009, &OnSupportDeselectAll);
+    b.Command(33008, &OnSupportSelect);
+    b.Both(33006, &NoAction, &OnUpdateSelectItem);
+    b.Both(33021, &NoAction, &OnUpdateSelectPolyline);
+    b.Both(33012, &NoAction, &AlwaysEnabled);
+    for (uint32_t id : {33025u, 33010u, 32408u})
+        b.Command(id, &FocusView);
+    for (uint32_t id : {178u, 181u, 183u, 184u, 185u, 180u, 182u, 179u, 188u, 189u})
+        b.Both(id, &NoAction, &OnUpdateSupportType);
+    b.Update(33003, &OnUpdateSupportPage);
+    b.Command(150, &FocusView);
+    b.Command(151, &FocusView);
+
+    b.Command(38321, &OnCustomise);
+    b.Command(38769, &OnExportProfile);
+    b.Command(38768, &OnImportProfile);
+    b.Command(133, &OnRepairService);
+    b.Command(33679, &OnCloseTooling);
+    b.Both(33736, &OnOpenQuotationProject, &AlwaysEnabled);
+    b.Both(33541, &NoAction, &AlwaysEnabled);
+    b.Both(33545, &OnOpenFixtureFile, &AlwaysEnabled);
+    b.Both(33544, &OnSaveFixtures, &AlwaysEnabled);
+    b.Both(33722, &OnSaveFixtureProject, &AlwaysEnabled);
+    b.Both(38765, &OnSaveFixtureProject, &AlwaysEnabled);
+    b.Update(33464, &AlwaysEnabled);
+    b.Update(33536, &EnabledWhenPresent);
+
+    b.Command(38740, &OnDevelopmentCrash);
+    b.Command(38741, &OnDevelopmentHang);
+    b.Both(32899, &NoAction, &NoChange);
+}
+
+} // namespace FrameHandling

@@ -1,0 +1,183 @@
+// The tooling project and the tooling quotation; most rules go by the project's stage.
+#include <initializer_list>
+
+#include "platform/mfc/CDocView.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/handlers/FrameBinding.h"
+
+namespace FrameHandling {
+
+namespace {
+
+IFrameServices& S() { return Services(); }
+int64_t Stage() { return S().GetFact(Fact::ToolingStage); }
+bool StageIn(std::initializer_list<int> stages)
+{
+    for (int stage : stages)
+        if (Stage() == stage)
+            return true;
+    return false;
+}
+
+// A rule: enabled at some stages, ticked at one (0: never).
+template <int Ticked, int... Enabled>
+void OnUpdateStage(CMainFrame&, CCmdUI& ui)
+{
+    EnableAndTick(ui, StageIn({Enabled...}), Ticked != 0 && Stage() == Ticked);
+}
+void AlwaysDisabled(CMainFrame&, CCmdUI& ui) { ui.Enable(FALSE); }
+
+void OnUpdateProjectOrParts(CMainFrame&, CCmdUI& ui)
+{
+    Enable(ui, S().GetFact(Fact::ToolingProject) || PartsPresent() > 0);
+}
+
+void OnToolingStep(CMainFrame&)
+{
+    if (S().GetFact(Fact::ToolingSetUp)) {
+        S().Run(Action::ToolingOtherStep);
+        return;
+    }
+    if (S().MessageBox(3349, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        S().Run(Action::ToolingSetUp);
+}
+
+void OnProcessToolingList(CMainFrame&)
+{
+    if (S().MessageBox(548, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        S().Run(Action::ToolingProcessList);
+}
+
+void OnUpdateStage4Ticked(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, true, Stage() == 4); }
+
+void OnMouldSetUp(CMainFrame&)
+{
+    if (Stage() == 3)
+        return;
+    if (S().GetFact(Fact::PartingData) && S().MessageBox(3350, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    S().Run(Action::MouldSetUp);
+}
+
+void OnTwoDEditor(CMainFrame&) { ToggleWindow(Window::TwoDToolingEditor); }
+void OnUpdateTwoDEditor(CMainFrame&, CCmdUI& ui)
+{
+    EnableAndTick(ui, Stage() == 5, S().IsWindowVisible(Window::TwoDToolingEditor));
+}
+
+void OnMouldOffsets(CMainFrame&) { S().Run(Action::MouldOffsets); }
+void OnImportTooling(CMainFrame&) { S().Run(Action::ImportTooling); }
+void OnUpdateDocument(CMainFrame&, CCmdUI& ui) { Enable(ui, S().GetFact(Fact::DocumentExists) != 0); }
+void OnExportTooling(CMainFrame&) { S().Run(Action::ExportTooling); }
+void OnUpdateExportTooling(CMainFrame&, CCmdUI& ui)
+{
+    const int64_t state = S().GetFact(Fact::FrameToolingState);
+    Enable(ui, StageIn({1, 2, 4}) || state == 5 || state == 8);
+}
+void OnUpdate33255(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, StageIn({4, 8}), Stage() == 8); }
+
+template <int PageCommand>
+void OnToolingPageCommand(CMainFrame& frame)
+{
+    if (!S().IsWindowVisible(Window::ToolingPage))
+        return;
+    S().Run(Action::ToolingPageCommand, PageCommand);
+    if (frame.m_hWnd)
+        frame.SetFocus();
+}
+
+void OnMouldPreviewSettings(CMainFrame&) { S().Run(Action::MouldPreviewSettings); }
+void On33693(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, StageIn({3, 4, 6}) && SelectedParts() > 0, Stage() == 3); }
+void OnToolingPreprocessor(CMainFrame&) { S().Run(Action::ToolingPreprocessor); }
+
+// ---- the quotation windows ---------------------------------------------------------------------
+
+template <Window W>
+void OnQuotationWindow(CMainFrame&)
+{
+    ToggleWindow(W);
+}
+// The second command of a window goes the first one's way.
+template <UINT First>
+void OnForward(CMainFrame& frame)
+{
+    if (frame.m_hWnd)
+        frame.SendMessage(WM_COMMAND, First, 0);
+}
+template <Window W>
+void OnUpdateTickVisible(CMainFrame&, CCmdUI& ui)
+{
+    ui.SetCheck(S().IsWindowVisible(W) ? 1 : 0);
+}
+void OnUpdateQuotationForward(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, true, S().IsWindowVisible(Window::Quotation)); }
+
+template <Action A, int Argument = 0>
+void OnRun(CMainFrame&)
+{
+    S().Run(A, Argument);
+}
+template <Fact F>
+void OnUpdateFact(CMainFrame&, CCmdUI& ui)
+{
+    Enable(ui, S().GetFact(F) != 0);
+}
+
+void OnClearQuotationChanged(CMainFrame&)
+{
+    if (S().MessageBox(33989, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        S().Run(Action::QuotationClearChanged);
+}
+
+} // namespace
+
+void BindToolingHandlers(Binder& b)
+{
+    b.Update(33146, &OnUpdateProjectOrParts);
+    b.Command(33154, &OnToolingStep);
+    b.Both(33156, &NoAction, &NoChange);
+    b.Command(33165, &OnProcessToolingList);
+    b.Update(33153, &OnUpdateStage4Ticked);
+    b.Update(33236, &OnUpdateStage<2, 2, 4>);
+    b.Both(33234, &OnMouldSetUp, &OnUpdateStage<3, 3, 4>);
+    b.Update(33182, &OnUpdateStage<5, 4, 5>);
+    b.Both(33242, &OnTwoDEditor, &OnUpdateTwoDEditor);
+    b.Both(33199, &OnMouldOffsets, &AlwaysDisabled);
+    b.Both(33248, &OnImportTooling, &OnUpdateDocument);
+    b.Both(33793, &OnImportTooling, &OnUpdateDocument);
+    b.Both(33249, &OnExportTooling, &OnUpdateExportTooling);
+    b.Update(33255, &OnUpdate33255);
+    b.Command(33291, &OnToolingPageCommand<3184>);
+    b.Command(33292, &OnToolingPageCommand<1385>);
+    b.Command(33293, &OnToolingPageCommand<1386>);
+    b.Command(33294, &OnToolingPageCommand<3185>);
+    b.Both(33403, &OnMouldPreviewSettings, &OnUpdateStage<0, 4, 8>);
+    b.Update(33389, &OnUpdateStage<0, 1, 2>);
+    b.Update(33699, &OnUpdateStage<4, 1, 2>);
+    b.Update(33688, &OnUpdateStage<2, 4>);
+    b.Update(33693, &On33693);
+    b.Update(33696, &OnUpdateStage<0, 4, 8>);
+    b.Update(33680, &OnUpdateFact<Fact::ActiveMachine>);
+    b.Update(33700, &AlwaysDisabled);
+    b.Both(33519, &OnToolingPreprocessor, &EnabledWhenPresent);
+
+    b.Both(33704, &OnQuotationWindow<Window::Quotation>, &OnUpdateTickVisible<Window::Quotation>);
+    b.Both(33745, &OnForward<33704>, &OnUpdateQuotationForward);
+    b.Both(33706, &OnQuotationWindow<Window::QuotationSnapshots>, &OnUpdateTickVisible<Window::QuotationSnapshots>);
+    b.Both(33748, &OnForward<33706>, &OnUpdateTickVisible<Window::QuotationSnapshots>);
+    b.Both(33705, &OnQuotationWindow<Window::QuotationPricing>, &OnUpdateTickVisible<Window::QuotationPricing>);
+    b.Both(33747, &OnForward<33705>, &OnUpdateTickVisible<Window::QuotationPricing>);
+    b.Command(33718, &OnRun<Action::QuotationSnapshot>);
+    b.Command(33701, &NoAction);
+    b.Both(33719, &NoAction, &NoChange);
+    b.Both(38078, &OnRun<Action::QuotationTechnology>, &OnUpdateFact<Fact::QuotationProject>);
+    b.Both(38079, &OnRun<Action::InjectionMaterials>, &OnUpdateFact<Fact::QuotationProject>);
+    b.Command(38072, &OnRun<Action::QuotationRecalculate>);
+    b.Command(38081, &OnRun<Action::QuotationList>);
+    b.Both(38073, &OnClearQuotationChanged, &OnUpdateFact<Fact::QuotationChanged>);
+    b.Both(38074, &OnRun<Action::QuotationUpdate>, &OnUpdateFact<Fact::QuotationChanged>);
+    b.Both(38075, &OnRun<Action::QuotationAnalysisRefresh, 0>, &OnUpdateFact<Fact::QuotationAnalysis>);
+    b.Both(38076, &OnRun<Action::QuotationAnalysisRefresh, 1>, &OnUpdateFact<Fact::QuotationAnalysis>);
+    b.Both(38077, &OnRun<Action::QuotationAllAnalyses>, &OnUpdateFact<Fact::QuotationAnalysis>);
+}
+
+} // namespace FrameHandling

@@ -1,0 +1,822 @@
+// The main frame's handler binding: what is bound under which id, how the invokers refuse
+// another target, the update rules as tables, the handlers' calls into the services that
+// own the work, and the frame's private messages.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/shell/HtmlHelp.h"
+#include "platform/win/system/Process.h"
+#include "platform/win/window/Window.h"
+#include "ui/mainframe/MStatusBar.h"
+#include "ui/mainframe/MStatusInfo.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/handlers/FrameBinding.h"
+#include "ui/mainframe/tests/TestFrameHost.h"
+#include "ui/view/CorvanView.h"
+
+namespace {
+
+using namespace FrameHandling;
+
+struct Call {
+    std::string what;
+    int64_t id = 0, a = 0, b = 0, c = 0;
+    bool operator==(const Call& o) const
+    {
+        return std::tie(what, id, a, b, c) == std::tie(o.what, o.id, o.a, o.b, o.c);
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Call& c)
+{
+    return out << c.what << " " << c.id << "(" << c.a << "," << c.b << "," << c.c << ")";
+}
+Call Ran(Action action, int64_t a = 0, int64_t b = 0, int64_t c = 0) { return {"run", int64_t(action), a, b, c}; }
+Call Shown(Window window, bool show) { return {"show", int64_t(window), show ? 1 : 0}; }
+Call Box(UINT id, UINT type) { return {"box", id, type}; }
+
+class RecordingServices : public IFrameServices {
+public:
+    int64_t GetFact(Fact fact) const override
+    {
+        auto it = facts.find(fact);
+        if (it != facts.end())
+            return it->second;
+        return fact == Fact::FirstPartSupportType || fact == Fact::SelectedSupportSurfaceType ? -1 : 0;
+    }
+    std::wstring GetActiveMachineVendor() const override { return vendor; }
+    bool IsWindowVisible(Window w) const override { return visible.count(w) != 0; }
+    bool WindowExists(Window w) const override { return existing.count(w) != 0 || visible.count(w) != 0; }
+    void ShowWindow(Window w, bool show) override
+    {
+        calls.push_back(Shown(w, show));
+        if (show)
+            visible.insert(w);
+        else
+            visible.erase(w);
+    }
+    void DestroyWindow(Window w) override
+    {
+        calls.push_back({"destroy", int64_t(w)});
+        visible.erase(w);
+        existing.erase(w);
+    }
+    void OpenToolbox(const std::wstring& group, const std::vector<std::wstring>& pages) override
+    {
+        toolboxes.push_back({group, pages});
+    }
+    void HideToolPage(const std::wstring& page) override { hidden.push_back(page); }
+    void Run(Action action, int64_t a, int64_t b, int64_t c) override { calls.push_back(Ran(action, a, b, c)); }
+    bool CheckContract(Contract contract) override
+    {
+        calls.push_back({"contract", int64_t(contract)});
+        return contractPasses;
+    }
+    int MessageBox(UINT id, UINT type) override
+    {
+        calls.push_back(Box(id, type));
+        auto it = answers.find(id);
+        return it == answers.end() ? IDCANCEL : it->second;
+    }
+    std::wstring SaveSelectedPart() override { return savedPart; }
+    std::wstring GetRepairServiceAddress() const override { return address; }
+    bool OpenAddress(const std::wstring& a) override
+    {
+        opened.push_back(a);
+        return true;
+    }
+
+    std::map<Fact, int64_t> facts;
+    std::wstring vendor;
+    std::set<Window> visible, existing;
+    std::vector<Call> calls;
+    std::map<UINT, int> answers;
+    std::vector<std::pair<std::wstring, std::vector<std::wstring>>> toolboxes;
+    std::vector<std::wstring> hidden;
+    std::vector<std::wstring> opened;
+    std::wstring savedPart;
+    std::wstring address;
+    bool contractPasses = true;
+};
+
+class VendorModule : public MainFrameHooks::IVendorModule {
+public:
+    void StartStep(int32_t step) override { started.push_back(step), current = step; }
+    int32_t GetCurrentStep() const override { return current; }
+    std::vector<int32_t> started;
+    int32_t current = 0;
+};
+
+class Controller : public MainFrameHooks::IModuleController {
+public:
+    bool IsBusy() const override { return busy; }
+    void RunModule(int32_t module) override { runs.push_back(module); }
+    bool busy = false;
+    std::vector<int32_t> runs;
+};
+
+class Host : public TestFrameHost {
+public:
+    int32_t GetApplicationMode() const override { return mode; }
+    void ReturnToApplicationMode0(int32_t code) override { returns.push_back(code); }
+    MainFrameHooks::IModuleController* GetModuleController() override { return withController ? &controller : nullptr; }
+    MainFrameHooks::IVendorModule* GetVendorModule() override { return &vendorModule; }
+    int32_t mode = 0;
+    std::vector<int32_t> returns;
+    Controller controller;
+    bool withController = true;
+    VendorModule vendorModule;
+};
+
+class HelpApp : public CWinApp {
+public:
+    HelpApp() : CWinApp(L"FrameHandlersTest") {}
+    void WinHelp(DWORD_PTR data, UINT command) override { help.push_back({data, command}); }
+    std::vector<std::pair<DWORD_PTR, UINT>> help;
+};
+
+class FrameHandlers : public ::testing::Test {
+protected:
+    FrameHandlers()
+    {
+        MainFrameHooks::InstallFrameHost(&host);
+        InstallFrameServices(&services);
+    }
+    ~FrameHandlers() override
+    {
+        InstallFrameServices(nullptr);
+        MainFrameHooks::InstallFrameHost(nullptr);
+    }
+
+    struct State {
+        bool enabled;
+        int check;
+        bool operator==(const State& o) const { return enabled == o.enabled && check == o.check; }
+    };
+    State Update(unsigned id)
+    {
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.m_bEnabled = FALSE;
+        EXPECT_TRUE(frame.OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr)) << id;
+        return {ui.m_bEnabled != FALSE, ui.m_nCheck};
+    }
+    void Command(unsigned id) { EXPECT_TRUE(frame.OnCmdMsg(id, int(CN_COMMAND), nullptr, nullptr)) << id; }
+    std::vector<Call> TakeCalls() { return std::exchange(services.calls, {}); }
+
+    HelpApp app;
+    Host host;
+    RecordingServices services;
+    CMainFrame frame;
+};
+
+// ---- the binding table ----------------------------------------------------------------------------
+
+const std::vector<uint32_t> kCommands = {
+    32812, 32783, 32781, 32784, 33440, 873,   38502, 32920, 33011, 164,   32910, 33232, 32912, 32913, 33533,
+    38135, 38458, 32915, 32916, 32917, 32918, 32919, 38137, 38136, 38138, 38139, 38461, 38465, 38466, 38467,
+    38585, 38738, 32856, 32854, 33534, 161,   5173,  33692, 32889, 32896, 38760, 32837, 33527, 33508, 32770,
+    33621, 38824, 41501, 38588, 38720, 33744, 38735, 33516, 38582, 33468, 38697, 38698, 38700, 38701, 38702,
+    38703, 38704, 33597, 32960, 32961, 32973, 38248, 33629, 33609, 33535, 177,   176,   38752, 38775, 38722,
+    38723, 38724, 38725, 38726, 38748, 38749, 38750, 33796, 33800, 33799, 33634, 38819, 38820, 32900, 32844,
+    32829, 38214, 33875, 38814, 38805, 38811, 38812, 38813, 38804, 38810, 33009, 33008, 33006, 33021, 33012,
+    33025, 33010, 32408, 178,   181,   183,   184,   185,   180,   182,   179,   188,   189,   150,   151,
+    38321, 38769, 38768, 133,   33679, 33736, 33541, 33545, 33544, 33722, 38765, 33154, 33156, 33165, 33234,
+    33242, 33199, 33248, 33793, 33249, 33291, 33292, 33293, 33294, 33403, 33519, 33704, 33745, 33706, 33748,
+    33705, 33747, 33718, 33701, 33719, 38078, 38079, 38072, 38081, 38073, 38074, 38075, 38076, 38077, 38740,
+    38741, 32899};
+const std::vector<uint32_t> kUpdates = {
+    873,   33534, 161,   5173,  33692, 32889, 32896, 38760, 32837, 33527, 33508, 32770, 33621, 38824, 41501,
+    38588, 38720, 33744, 38735, 33516, 38582, 33441, 38697, 38698, 38700, 38701, 38702, 38703, 38704, 38243,
+    38209, 33597, 32973, 38248, 33629, 33608, 177,   176,   38752, 38775, 38722, 38723, 38724, 38725, 38726,
+    38748, 38749, 38750, 33796, 33800, 33799, 33634, 38819, 38820, 32900, 32844, 32829, 38214, 38843, 57607,
+    57609, 57606, 32800, 33875, 38805, 38811, 38812, 38813, 38804, 38810, 33006, 33021, 33012, 178,   181,
+    183,   184,   185,   180,   182,   179,   188,   189,   33003, 33736, 33541, 33545, 33544, 33722, 38765,
+    33464, 33536, 33146, 33156, 33153, 33236, 33234, 33182, 33242, 33199, 33248, 33793, 33249, 33255, 33403,
+    33389, 33699, 33688, 33693, 33696, 33680, 33700, 33519, 33704, 33745, 33706, 33748, 33705, 33747, 33719,
+    38078, 38079, 38073, 38074, 38075, 38076, 38077, 32899};
+const std::vector<uint32_t> kMessages = {126,  32810, 32811, 32847, 32848, 869,  2524, 2024,
+                                         2025, 2026,  2027,  1425,  1438,  1267, 1779, 1780};
+
+TEST(FrameBinding, EveryIdIsBoundOnceUnderItsKind)
+{
+    MFCA::CmdMessageDispatcher commands;
+    MFCA::WndMessageDispatcher messages;
+    std::vector<Binding> bound;
+    CMainFrame::DescribeCommandHandlers(commands, messages, &bound);
+
+    const std::pair<BindingKind, const std::vector<uint32_t>*> kinds[] = {
+        {BindingKind::Command, &kCommands}, {BindingKind::Update, &kUpdates}, {BindingKind::Message, &kMessages}};
+    for (const auto& [kind, expected] : kinds) {
+        SCOPED_TRACE(int(kind));
+        std::vector<uint32_t> ids;
+        for (const Binding& b : bound)
+            if (b.kind == kind)
+                ids.push_back(b.id);
+        std::vector<uint32_t> sorted = ids, wanted = *expected;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "an id bound twice";
+        EXPECT_EQ(std::adjacent_find(wanted.begin(), wanted.end()), wanted.end());
+        EXPECT_EQ(sorted, wanted);
+    }
+    EXPECT_EQ(kCommands.size(), 167u);
+    EXPECT_EQ(kUpdates.size(), 128u);
+    EXPECT_EQ(kMessages.size(), 16u);
+}
+
+TEST(FrameBinding, AHandlerOnAnotherTargetThrowsBadCast)
+{
+    MFCA::CmdMessageDispatcher commands;
+    MFCA::WndMessageDispatcher messages;
+    CMainFrame::RegisterCommandHandlers(commands, messages);
+    CCmdTarget other;
+    CCmdUI ui;
+    for (int code : {int(CN_COMMAND), int(CN_UPDATE_COMMAND_UI)}) {
+        MFCA::CmdMessage message(other, 873, code, code == 0 ? nullptr : &ui, nullptr);
+        MFCA::CmdMessageCall call(message, nullptr, nullptr);
+        try {
+            commands.DispatchMessage(call);
+            ADD_FAILURE() << "no throw for code " << code;
+        } catch (const std::bad_cast& e) {
+            EXPECT_STREQ(e.what(), "bad cast");
+        }
+    }
+    CWnd window;
+    MFCA::WndMessage message(window, 1438, 0, 0, nullptr);
+    MFCA::WndMessageCall call(message, nullptr, nullptr);
+    EXPECT_THROW(messages.DispatchMessage(call), std::bad_cast);
+}
+
+// ---- update rules ---------------------------------------------------------------------------------
+
+TEST_F(FrameHandlers, VendorStepsNeedAKyvernMachineAndTickTheCurrentStep)
+{
+    struct Case {
+        const wchar_t* vendor;
+        int64_t parts;
+        int32_t current;
+        unsigned id;
+        State state;
+    };
+    const Case cases[] = {
+        {L"Kyvern", 2, 0, 38724, {true, 0}},   {L"kyvern", 1, 2, 38724, {true, 1}}, {L"KYVERN", 1, 7, 38722, {true, 1}},
+        {L"KYVERN", 1, 7, 38723, {true, 0}},   {L"Kyvern", 0, 2, 38724, {false, 0}}, {L"Kyverns", 1, 2, 38724, {false, 0}},
+        {L"", 1, 6, 38750, {false, 0}},        {L"kyvern", 1, 6, 38750, {true, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " " << c.vendor << " " << c.current);
+        services.vendor = c.vendor;
+        services.facts[Fact::PartsPresent] = c.parts;
+        host.vendorModule.current = c.current;
+        EXPECT_EQ(Update(c.id), c.state);
+    }
+    const std::pair<unsigned, int32_t> steps[] = {{38722, 7}, {38723, 3}, {38724, 2}, {38725, 8},
+                                                  {38726, 9}, {38748, 4}, {38749, 5}, {38750, 6}};
+    for (const auto& [id, step] : steps)
+        Command(id);
+    EXPECT_EQ(host.vendorModule.started, (std::vector<int32_t>{7, 3, 2, 8, 9, 4, 5, 6}));
+}
+
+TEST_F(FrameHandlers, ToolingRulesFollowTheStage)
+{
+    struct Case {
+        unsigned id;
+        int64_t stage;
+        State state;
+    };
+    const Case cases[] = {
+        {33236, 2, {true, 1}}, {33236, 4, {true, 0}}, {33236, 3, {false, 0}}, {33234, 3, {true, 1}},
+        {33182, 4, {true, 0}}, {33182, 5, {true, 1}}, {33182, 6, {false, 0}}, {33255, 4, {true, 0}},
+        {33255, 8, {true, 1}}, {33255, 2, {false, 0}}, {33699, 4, {false, 1}}, {33699, 1, {true, 0}},
+        {33688, 2, {false, 1}}, {33688, 4, {true, 0}}, {33153, 4, {true, 1}}, {33153, 1, {true, 0}},
+        {33403, 8, {true, 0}}, {33389, 3, {false, 0}}, {33249, 4, {true, 0}}, {33249, 3, {false, 0}},
+        {33199, 4, {false, 0}}, {33700, 1, {false, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " at stage " << c.stage);
+        services.facts[Fact::ToolingStage] = c.stage;
+        EXPECT_EQ(Update(c.id), c.state);
+    }
+    // Stage 3, 4 or 6 with a selection; the frame's own tooling state opens the export.
+    services.facts[Fact::ToolingStage] = 6;
+    EXPECT_EQ(Update(33693), (State{false, 0}));
+    services.facts[Fact::SelectedParts] = 1;
+    EXPECT_EQ(Update(33693), (State{true, 0}));
+    services.facts[Fact::FrameToolingState] = 8;
+    EXPECT_EQ(Update(33249), (State{true, 0}));
+}
+
+TEST_F(FrameHandlers, SupportTypesAreDisabledOnSurfacesOfTypes15And16)
+{
+    const std::pair<int64_t, bool> cases[] = {{-1, false}, {15, false}, {16, false}, {0, true}, {3, true}, {17, true}};
+    for (const auto& [type, enabled] : cases) {
+        services.facts[Fact::FirstPartSupportType] = type;
+        for (unsigned id : {178u, 179u, 180u, 181u, 182u, 183u, 184u, 185u, 188u, 189u})
+            EXPECT_EQ(Update(id).enabled, enabled) << id << " type " << type;
+    }
+    services.facts[Fact::FirstPartSupportType] = 3;
+    Command(178);
+    EXPECT_TRUE(TakeCalls().empty());
+}
+
+TEST_F(FrameHandlers, ExclusiveToolDialogsHoldBackTheTools)
+{
+    struct Case {
+        std::set<Window> visible;
+        int64_t selected;
+        State bottomPlane, perforator, tetraShell;
+    };
+    const Case cases[] = {
+        {{}, 1, {true, 0}, {true, 0}, {true, 0}},
+        {{}, 2, {true, 0}, {true, 0}, {false, 0}},
+        {{}, 0, {false, 0}, {true, 0}, {false, 0}},
+        {{Window::TetraShell}, 1, {false, 0}, {false, 0}, {false, 1}},
+        {{Window::ExclusiveTool3}, 1, {false, 0}, {false, 0}, {false, 0}},
+        {{Window::ExclusiveTool4}, 1, {true, 0}, {false, 0}, {false, 0}},
+        {{Window::Perforator}, 1, {true, 0}, {false, 1}, {false, 0}},
+        {{Window::BottomPlane}, 1, {true, 1}, {true, 0}, {true, 0}},
+    };
+    services.facts[Fact::PartsPresent] = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.visible.size() << " " << c.selected);
+        services.visible = c.visible;
+        services.facts[Fact::SelectedParts] = c.selected;
+        EXPECT_EQ(Update(32889), c.bottomPlane);
+        EXPECT_EQ(Update(38760), c.perforator);
+        EXPECT_EQ(Update(32770), c.tetraShell);
+    }
+    // While one is visible the perforator does not even ask for the contract.
+    services.visible = {Window::TetraShell};
+    TakeCalls();
+    Command(38760);
+    EXPECT_TRUE(TakeCalls().empty());
+}
+
+TEST_F(FrameHandlers, ModuleAndSelectionRules)
+{
+    struct Case {
+        unsigned id;
+        bool controller, busy;
+        int64_t selected;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {38588, true, false, 1, true},  {38588, true, false, 0, false}, {38588, true, true, 1, false},
+        {38588, false, false, 1, false}, {38720, true, false, 0, true},  {38720, true, true, 0, false},
+        {32900, true, false, 1, true},  {32900, true, false, 0, false}, {38697, true, false, 1, true},
+        {38243, true, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        host.withController = c.controller;
+        host.controller.busy = c.busy;
+        services.facts[Fact::SelectedParts] = c.selected;
+        EXPECT_EQ(Update(c.id).enabled, c.enabled);
+    }
+    host.withController = true;
+    host.controller.busy = false;
+    Command(38588);
+    Command(38720);
+    EXPECT_EQ(host.controller.runs, (std::vector<int32_t>{1, 2}));
+}
+
+// ---- handlers and the services ---------------------------------------------------------------------
+
+TEST_F(FrameHandlers, ShadingStoresThePreferenceAndRunsTheViewsNumbering)
+{
+    const std::tuple<unsigned, int, int> cases[] = {{32783, 1, 1}, {32781, 2, 3}, {32784, 4, 4}, {33440, 5, 5}};
+    for (const auto& [id, preference, view] : cases) {
+        Command(id);
+        EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::ShadingPreference, preference), Ran(Action::ShadingMode, view)}))
+            << id;
+    }
+}
+
+TEST_F(FrameHandlers, MarkingNeedsASelectionAndWaitsForTheInteractionLock)
+{
+    CCorvanView view;
+    frame.SetActiveView(&view, FALSE);
+    struct Case {
+        unsigned id;
+        std::vector<Call> selected;
+    };
+    const Case cases[] = {
+        {164, {Ran(Action::MouseMode, 1)}},
+        {38135, {Ran(Action::MouseMode, 7)}},
+        {38458, {Ran(Action::MouseMode, 8)}},
+        {32910, {Ran(Action::MouseSubMode, 0, 0, 0)}},
+        {33232, {Ran(Action::MouseSubMode, 3, 3, 5)}},
+        {32912, {Ran(Action::MouseSubMode, 4, 4, 9)}},
+        {32913, {Ran(Action::MouseSubMode, 5, 5, 7)}},
+        {33533, {Ran(Action::MouseSubMode, 0, 0, 13), Ran(Action::MouseMode, 0), Ran(Action::ColourPicking, 1, 1)}},
+        {32915, {Ran(Action::Marking, 76, 20)}},
+        {32919, {Ran(Action::Marking, 79, 21)}},
+        {38139, {Ran(Action::Marking, 1044, 20)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const bool mode = c.selected.front().what == "run" && c.selected.front().id != int64_t(Action::Marking);
+        services.facts[Fact::SelectedParts] = 0;
+        Command(c.id);
+        EXPECT_EQ(TakeCalls(), mode ? std::vector<Call>{Box(37334, MB_ICONERROR)} : std::vector<Call>{});
+        services.facts[Fact::SelectedParts] = 2;
+        Command(c.id);
+        EXPECT_EQ(TakeCalls(), c.selected);
+    }
+    // Locked: the drawn markings do nothing and show no box, with or without a selection.
+    view.SetInteractionLock(true);
+    for (int64_t selected : {0, 2}) {
+        services.facts[Fact::SelectedParts] = selected;
+        for (unsigned id : {164u, 38135u, 38458u})
+            Command(id);
+        EXPECT_TRUE(TakeCalls().empty());
+    }
+    Command(32910);
+    EXPECT_EQ(TakeCalls().size(), 1u);
+    frame.SetActiveView(nullptr, FALSE);
+}
+
+TEST_F(FrameHandlers, LogWindowTogglesAndTicksWhileShown)
+{
+    EXPECT_EQ(Update(873), (State{true, 0}));
+    Command(873);
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Shown(Window::LogWindow, true)});
+    EXPECT_EQ(Update(873), (State{true, 1}));
+    Command(873);
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Shown(Window::LogWindow, false)});
+    EXPECT_EQ(Update(873), (State{true, 0}));
+}
+
+TEST_F(FrameHandlers, ToolboxesOpenWithTheirPages)
+{
+    Command(38461);
+    ASSERT_EQ(services.toolboxes.size(), 1u);
+    EXPECT_EQ(services.toolboxes[0].first, L"View.Toolsheet.View");
+    EXPECT_EQ(services.toolboxes[0].second.size(), 6u);
+    EXPECT_EQ(services.hidden, std::vector<std::wstring>{L"View.Toolsheet.View.Section"});
+    Command(32854);
+    ASSERT_EQ(services.toolboxes.size(), 2u);
+    EXPECT_EQ(services.toolboxes[1].second,
+              (std::vector<std::wstring>{L"Support.View.Toolsheet.SurfaceList", L"Support.View.Toolsheet.SurfaceInfo",
+                                         L"View.Toolsheet.Part.Info"}));
+    EXPECT_EQ(services.hidden.size(), 1u);
+}
+
+TEST_F(FrameHandlers, ToolsAskForTheContractAndTheSelection)
+{
+    // Without a selection: 37334, and the dialog stays shut.
+    Command(32889);
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Box(37334, MB_ICONERROR)});
+    Command(33527);
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Box(37334, MB_ICONWARNING)});
+    services.facts[Fact::SelectedParts] = 1;
+    services.contractPasses = false;
+    Command(32889);
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"contract", int64_t(Contract::NoAssembly)}}));
+    services.contractPasses = true;
+    Command(32889);
+    Command(32889);
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"contract", int64_t(Contract::NoAssembly)}, Shown(Window::BottomPlane, true),
+                                              {"contract", int64_t(Contract::NoAssembly)}, Shown(Window::BottomPlane, false)}));
+}
+
+TEST_F(FrameHandlers, QuestionsDecideWhatRuns)
+{
+    struct Case {
+        unsigned id;
+        UINT box;
+        int answer;
+        std::vector<Call> after;
+    };
+    const Case cases[] = {
+        {33679, 129, IDCANCEL, {}},
+        {33679, 129, IDNO, {Ran(Action::CloseTooling, 0)}},
+        {33679, 129, IDYES, {Ran(Action::CloseTooling, 1)}},
+        {38073, 33989, IDNO, {}},
+        {38073, 33989, IDYES, {Ran(Action::QuotationClearChanged)}},
+        {33165, 548, IDYES, {Ran(Action::ToolingProcessList)}},
+        {33154, 3349, IDYES, {Ran(Action::ToolingSetUp)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        services.answers[c.box] = c.answer;
+        Command(c.id);
+        std::vector<Call> calls = TakeCalls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front().what, "box");
+        EXPECT_EQ(calls.front().id, int64_t(c.box));
+        EXPECT_EQ(std::vector<Call>(calls.begin() + 1, calls.end()), c.after);
+    }
+    // Fixture data: Cancel stays, No and Yes go back to mode 0 with code 4.
+    services.facts[Fact::ActiveHasFixtureData] = 1;
+    for (int answer : {IDCANCEL, IDNO, IDYES}) {
+        services.answers[38109] = answer;
+        Command(33535);
+    }
+    EXPECT_EQ(host.returns, (std::vector<int32_t>{4, 4}));
+    Command(33609);
+    EXPECT_EQ(host.returns.back(), 5);
+}
+
+TEST_F(FrameHandlers, TheRepairServiceOpensOnlyWebAddresses)
+{
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"https://repair.example.com/upload", true}, {L"HTTP://repair.example.com", true}, {L"http://", false},
+        {L"file:///etc/passwd", false}, {L"/usr/bin/xterm", false}, {L"javascript:alert(1)", false}, {L"", false},
+    };
+    for (const auto& [address, opened] : cases) {
+        services.address = address;
+        services.opened.clear();
+        Command(133);
+        EXPECT_EQ(services.opened.size(), opened ? 1u : 0u) << address;
+    }
+}
+
+// A registry of the test's own: other test processes share the default one.
+class PrivateRegistry {
+public:
+    PrivateRegistry()
+    {
+        char folder[] = "/tmp/frameregistryXXXXXX";
+        if (mkdtemp(folder))
+            m_folder = folder;
+        hvn::win::SetRegistryFolder(m_folder);
+    }
+    ~PrivateRegistry()
+    {
+        hvn::win::SetRegistryFolder("");
+        std::error_code ignored;
+        if (!m_folder.empty())
+            std::filesystem::remove_all(m_folder, ignored);
+    }
+
+private:
+    std::string m_folder;
+};
+
+// The launcher double hears what would start.
+class RecordingLauncher final : public hvn::win::ILauncher {
+public:
+    RecordingLauncher() { m_previous = hvn::win::SetLauncherForTesting(this); }
+    ~RecordingLauncher() override { hvn::win::SetLauncherForTesting(m_previous); }
+    bool Launch(const hvn::win::LaunchRequest& request, std::shared_ptr<hvn::win::IProcess>&, DWORD& error) override
+    {
+        requests.push_back(request);
+        error = ERROR_FILE_NOT_FOUND;
+        return false;
+    }
+    std::vector<hvn::win::LaunchRequest> requests;
+
+private:
+    hvn::win::ILauncher* m_previous = nullptr;
+};
+
+// An empty program file in a folder of its own, gone with the object.
+struct ProgramFile {
+    explicit ProgramFile(const std::string& name)
+    {
+        char pattern[] = "/tmp/frameprogramXXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        folder = pattern;
+        path = folder + "/" + name;
+        if (FILE* f = fopen(path.c_str(), "w")) {
+            fclose(f);
+            chmod(path.c_str(), 0700);
+        }
+    }
+    ~ProgramFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::string folder, path;
+};
+
+void SetString(HKEY root, const wchar_t* keyName, const wchar_t* value, const std::string& text)
+{
+    const std::wstring wide(text.begin(), text.end());
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root, keyName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    // The store counts two bytes a character.
+    RegSetValueExW(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()), DWORD((wide.size() + 1) * 2));
+    RegCloseKey(key);
+}
+
+TEST_F(FrameHandlers, ThePrintersProgramGetsThePartAsOneArgument)
+{
+    PrivateRegistry registry;
+    RecordingLauncher launcher;
+    ProgramFile program("Vantrel.exe");
+    const wchar_t* keyName = L"SOFTWARE\\Quillane, Inc.\\General";
+    SetString(HKEY_LOCAL_MACHINE, keyName, L"Install Directory", program.folder);
+
+    services.facts[Fact::PartsPresent] = 2;
+    EXPECT_TRUE(Update(33634).enabled);
+    services.facts[Fact::SelectedParts] = 2;
+    services.answers[35479] = IDYES;
+    services.savedPart = L"/tmp/a part; rm -rf ~.stl";
+    Command(33634);
+    ASSERT_EQ(launcher.requests.size(), 1u);
+    EXPECT_EQ(launcher.requests[0].program, program.path);
+    ASSERT_EQ(launcher.requests[0].arguments.size(), 2u);
+    EXPECT_EQ(launcher.requests[0].arguments[1], "/tmp/a part; rm -rf ~.stl");
+    const std::vector<Call> calls = TakeCalls();
+    EXPECT_EQ(calls[0], Box(35479, MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(calls[1], Ran(Action::MergeSelectedParts));
+    // The start failed: 35480.
+    EXPECT_EQ(calls.back(), Box(35480, MB_ICONERROR));
+
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, keyName);
+    EXPECT_FALSE(Update(33634).enabled);
+}
+
+TEST_F(FrameHandlers, TheVendorsProgramOpensFromItsKnownLocation)
+{
+    PrivateRegistry registry;
+    RecordingLauncher launcher;
+    // Unknown, and still unknown after asking: 35487.
+    Command(33800);
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::LocateVendorProgram), Box(35487, MB_ICONERROR)}));
+    EXPECT_TRUE(launcher.requests.empty());
+
+    ProgramFile program("Lumacraft");
+    SetString(HKEY_CURRENT_USER, L"SOFTWARE\\BrightlayHarrowgroveDataInterchange", L"LumacraftLocation", program.path);
+    // Known: started without asking; the launcher refuses it here, so 35488.
+    Command(33800);
+    ASSERT_EQ(launcher.requests.size(), 1u);
+    EXPECT_EQ(launcher.requests[0].program, program.path);
+    EXPECT_EQ(launcher.requests[0].arguments, std::vector<std::string>{program.path});
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Box(35488, MB_ICONERROR)});
+}
+
+// ---- the frame's messages --------------------------------------------------------------------------
+
+class FrameMessages : public FrameHandlers {
+protected:
+    FrameMessages()
+    {
+        window = new CMainFrame;
+        EXPECT_TRUE(window->Create(nullptr, L"Corvan", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 640, 480)));
+    }
+    ~FrameMessages() override
+    {
+        if (bar.m_hWnd)
+            bar.DestroyWindow();
+        window->DestroyWindow();
+    }
+    void AddBar(int panes)
+    {
+        ASSERT_TRUE(bar.Create(window));
+        if (panes >= 3) {
+            ASSERT_TRUE(bar.SetupPanes());
+            ASSERT_TRUE(bar.CreateProgressPane());
+        } else {
+            const UINT ids[] = {0, 0};
+            ASSERT_TRUE(bar.SetIndicators(ids, panes));
+        }
+    }
+    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) { return window->SendMessage(message, wParam, lParam); }
+    CProgressCtrl& Progress() { return bar.GetPaneExtra(MStatusBar::kProgressPane)->m_progress; }
+
+    CMainFrame* window = nullptr;
+    MStatusBar bar;
+};
+
+TEST_F(FrameMessages, StatusTextsShowWhenTheRecordAsksForIt)
+{
+    AddBar(3);
+    MStatusInfo* record = MStatusInfo::GetInstance();
+    ASSERT_NE(record, nullptr);
+    record->m_text = L"Reading";
+    record->m_kind = 2;
+    EXPECT_EQ(Send(WM_STATUS_INFO, 0, reinterpret_cast<LPARAM>(record)), 0);
+    EXPECT_EQ(bar.GetPaneText(0), CString(L""));
+    record->m_kind = 1;
+    EXPECT_EQ(Send(WM_STATUS_INFO, 0, reinterpret_cast<LPARAM>(record)), 0);
+    EXPECT_EQ(bar.GetPaneText(0), CString(L"Reading"));
+    EXPECT_EQ(window->GetStatusHistory().back(), CString(L"Reading"));
+    // Another record's address is not read.
+    MStatusInfo* stranger = reinterpret_cast<MStatusInfo*>(reinterpret_cast<char*>(record) + 8);
+    EXPECT_EQ(Send(WM_STATUS_INFO, 0, reinterpret_cast<LPARAM>(stranger)), 0);
+    EXPECT_EQ(bar.GetPaneText(0), CString(L"Reading"));
+}
+
+TEST_F(FrameMessages, ProgressShowsMovesTellsAndHides)
+{
+    AddBar(3);
+    Send(2024, 0, 0);
+    EXPECT_TRUE(Progress().IsWindowVisible());
+    Send(2025, 42, 0);
+    EXPECT_EQ(Progress().GetPos(), 42);
+    const wchar_t text[] = L"Slicing layer 7";
+    Send(2027, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(bar.GetPaneText(0), CString(text));
+    Send(2026, 0, 0);
+    EXPECT_FALSE(Progress().IsWindowVisible());
+}
+
+TEST_F(FrameMessages, ProgressIsIgnoredWithFewerThanThreePanes)
+{
+    for (UINT message : {2024u, 2025u, 2026u})
+        EXPECT_EQ(Send(message, 10, 0), 0);
+    AddBar(2);
+    const wchar_t text[] = L"lost";
+    for (UINT message : {2024u, 2025u, 2026u})
+        EXPECT_EQ(Send(message, 10, 0), 0);
+    EXPECT_EQ(Send(2027, 0, reinterpret_cast<LPARAM>(text)), 0);
+    EXPECT_EQ(bar.GetPaneText(0), CString(L""));
+}
+
+TEST_F(FrameMessages, HelpRequestsWithoutContextTakeTheTrackedCommand)
+{
+    struct Case {
+        LPARAM context;
+        bool menu;
+        int64_t underCursor;
+        UINT tracked;
+        LRESULT result;
+        DWORD_PTR asked; // 0: no help
+    };
+    const Case cases[] = {
+        {0, true, 38243, 5, 1, 38243 + 0x10000}, {0, false, 38243, 32910, 1, 32910 + 0x20000},
+        {0x30123, false, 0, 32910, 1, 0x30123},  {0, true, 0, 32910, 0, 0},
+        {0, false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.menu << " " << c.tracked);
+        app.help.clear();
+        services.facts[Fact::MenuTracking] = c.menu;
+        services.facts[Fact::MenuCommandUnderCursor] = c.underCursor;
+        window->SetTrackedCommand(c.tracked);
+        EXPECT_EQ(Send(869, 0, c.context), c.result);
+        if (c.asked) {
+            ASSERT_EQ(app.help.size(), 1u);
+            EXPECT_EQ(app.help[0].first, c.asked);
+            EXPECT_EQ(app.help[0].second, UINT(HELP_CONTEXT));
+        } else {
+            EXPECT_TRUE(app.help.empty());
+        }
+    }
+}
+
+class PendingTool : public IPendingFrameTool {
+public:
+    explicit PendingTool(int& finished) : m_finished(finished) {}
+    void Finish() override { ++m_finished; }
+
+private:
+    int& m_finished;
+};
+
+TEST_F(FrameMessages, ModulesAndToolsPassTheirMessagesOn)
+{
+    int finished = 0;
+    window->SetPendingTool(std::make_unique<PendingTool>(finished));
+    EXPECT_EQ(Send(1267, 0, 0), 0);
+    EXPECT_EQ(Send(1267, 0, 0), 0);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(window->GetPendingTool(), nullptr);
+
+    window->SetViewActionPending(true);
+    EXPECT_EQ(Send(1438, 3, 0), 0);
+    EXPECT_FALSE(window->IsViewActionPending());
+
+    services.existing.insert(Window::VendorPreview);
+    EXPECT_EQ(Send(1779, 0, 0), 0);
+    EXPECT_EQ(Send(1780, 0, 0), 0);
+    EXPECT_EQ(Send(1425, 0, 77), 0);
+    for (UINT message : {32810u, 32811u})
+        EXPECT_EQ(Send(message, 0, 0), 0);
+    EXPECT_EQ(TakeCalls(),
+              (std::vector<Call>{Ran(Action::VendorPreviewFinished),
+                                 {"destroy", int64_t(Window::VendorPreview)},
+                                 Ran(Action::VendorPreviewSettings),
+                                 Ran(Action::AlignmentUpdate, 77),
+                                 Ran(Action::ActivateToolPageMouseMode),
+                                 Ran(Action::ActivateToolPageMouseMode)}));
+}
+
+TEST_F(FrameMessages, CommandsReachTheFrameThroughItsWindow)
+{
+    // WM_COMMAND routes through the frame's dispatcher like a menu pick.
+    Send(WM_COMMAND, 873, 0);
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Shown(Window::LogWindow, true)});
+    // The quotation's second command goes the first one's way.
+    Send(WM_COMMAND, 33745, 0);
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Shown(Window::Quotation, true)});
+}
+
+} // namespace
