@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "GlTestSupport.h"
+#include "KeepingStub.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
@@ -19,84 +20,7 @@
 
 namespace {
 
-struct Log {
-    std::map<DWORD, int> streamsMade; // by vertex format code
-    int texturesMade = 0;
-};
-
-// A static stream keeps its vertices until Clear; a dynamic one keeps those of its last fill.
-template <class V> struct KeepingStream : IIVVertexStream<V> {
-    explicit KeepingStream(bool dynamic) : dynamic(dynamic) {}
-    bool dynamic;
-    int fills = 0;
-    std::vector<V> vertices;
-    bool HasData() override { return !dynamic && !vertices.empty(); }
-    void Clear() override { vertices.clear(); }
-    void Render() override {}
-    void BeginTriangles() override
-    {
-        if (open++ == 0)
-            ++fills;
-    }
-    void BeginLines() override {}
-    void BeginPoints() override {}
-    void End() override {}
-    void AddTriangle(const V& a, const V& b, const V& c) override { vertices.insert(vertices.end(), {a, b, c}); }
-    void AddLine(const V&, const V&) override {}
-    void AddPoint(const V&) override {}
-    int open = 0;
-};
-
-struct KeepingTexture : IVTexture {
-    bool Create(int w, int h, int format) override
-    {
-        m_width = w, m_height = h, m_format = format;
-        return w > 0 && h > 0;
-    }
-    bool UploadRGBA(const uint32_t*, int count, const IVTextureUpload& upload) override
-    {
-        m_upload = upload;
-        uploaded = count;
-        return true;
-    }
-    // As a back-end that pads 3 × 3 images to 4 × 4.
-    float GetExtentU() const override { return 0.75f; }
-    float GetExtentV() const override { return 0.75f; }
-    int uploaded = 0;
-};
-
-struct KeepingStub : IIVRenderFactoryStub {
-    explicit KeepingStub(Log& log) : log(log) { m_render = std::make_unique<IVRender>(kRenderDirect3D9Hardware); }
-    Log& log;
-    IVTexture* CreateTexture() override
-    {
-        ++log.texturesMade;
-        return new KeepingTexture;
-    }
-#define KEEP(V)                                                                              \
-    IIVVertexStream<V>* CreateVertexStream(VertexFormatTag<V>, bool dynamic, bool) override \
-    {                                                                                        \
-        ++log.streamsMade[V::kFvf];                                                          \
-        return new KeepingStream<V>(dynamic);                                                \
-    }
-    KEEP(IVVertexPN)
-    KEEP(IVVertexPNC)
-    KEEP(IVVertexPNT)
-    KEEP(IVVertexPNCT)
-#undef KEEP
-};
-
-struct Rig {
-    Log log;
-    IVRender* render;
-    Rig()
-    {
-        auto stub = std::make_unique<KeepingStub>(log);
-        render = stub->GetRender();
-        SetCurrentRenderFactoryStub(std::move(stub));
-    }
-    ~Rig() { SetCurrentRenderFactoryStub(nullptr); }
-};
+using namespace keeping;
 
 // Three triangles: one carrying texture A, one carrying texture B, one without any.
 struct TexturedMesh {
