@@ -224,6 +224,7 @@ void IVRender2DIV::Begin()
         m_matrix[3] = 0.25f, m_matrix[7] = 0.25f;
     else if (type >= 0 && type <= kRenderSoftwareDirectDraw)
         m_matrix[3] = 1.f, m_matrix[7] = 0.f;
+    m_nudge[0] = m_matrix[3], m_nudge[1] = m_matrix[7];
     m_render->SetProjectionMatrix(m_matrix);
     m_render->twoSided = false;
     m_render->backFollowsFront = false;

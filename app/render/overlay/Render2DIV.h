@@ -117,6 +117,8 @@ private:
     std::unique_ptr<IIVVertexStream<IVVertexPT>> m_textured;
     Batch m_batch = Batch::None;
     float m_matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // The back-end's pixel nudge within the matrix's translation; the rest is an origin.
+    float m_nudge[2] = {0, 0};
     overlay::LineState m_line;
     int m_staticBuilds = 0;
 };

@@ -13,6 +13,7 @@
 #include "render/RenderFactory.h"
 #include "render/Texture.h"
 #include "render/overlay/Render2DIV.h"
+#include "render/soft/DisplaySurfaceSoft.h"
 #include "render/soft/RenderSoft.h"
 
 namespace {
@@ -301,19 +302,35 @@ using namespace overlay;
 
 namespace {
 
-// The software streams draw no texture coordinates: there each tile is one textured quad.
-bool DrawTilesSoftware(IVRender* render, const std::vector<ImageTile>& tiles, float x, float y)
+// The software back-end draws images straight into its colour buffer, blended by their
+// alpha: its textured quads are opaque blits, which would cover the picture with the
+// transparent parts of a text. False on the other back-ends.
+bool BlendSoftware(IVRender* render, const uint32_t* pixels, int width, int height, int x, int y)
 {
     if (!dynamic_cast<IVRenderSoft*>(render))
         return false;
-    for (const ImageTile& tile : tiles) {
-        const float x0 = x + tile.x - 0.5f, y0 = y + tile.y - 0.5f;
-        const float x1 = x0 + tile.width, y1 = y0 + tile.height;
-        const float u = float(tile.width) / float(tile.paddedWidth), v = float(tile.height) / float(tile.paddedHeight);
-        const Vec3 p0{x0, y0, 0}, p1{x1, y0, 0}, p2{x1, y1, 0}, p3{x0, y1, 0};
-        const float t0[2] = {0, 0}, t1[2] = {u, 0}, t2[2] = {u, v}, t3[2] = {0, v};
-        render->DrawTexturedQuad(&p0, &p1, &p2, &p3, t0, t1, t2, t3, nullptr, tile.texture.get());
-    }
+    auto* surface = dynamic_cast<IVDisplaySurfaceSoft*>(render->GetSurface());
+    IVColorBufferDIB* target = surface ? surface->GetColorBuffer() : nullptr;
+    if (!target || !pixels)
+        return true;
+    const int x0 = std::max(x, 0), x1 = std::min<int64_t>(int64_t(x) + width, target->GetWidth());
+    const int y0 = std::max(y, 0), y1 = std::min<int64_t>(int64_t(y) + height, target->GetHeight());
+    for (int row = y0; row < y1; ++row)
+        for (int col = x0; col < x1; ++col) {
+            const uint32_t src = pixels[size_t(row - y) * size_t(width) + size_t(col - x)];
+            const uint32_t a = src >> 24;
+            if (a == 0)
+                continue;
+            uint32_t* dst = target->PixelAt(col, row);
+            if (!dst)
+                continue;
+            uint32_t out = 0;
+            for (int k = 0; k < 24; k += 8) {
+                const uint32_t s = (src >> k) & 0xFF, d = (*dst >> k) & 0xFF;
+                out |= ((s * a + d * (255 - a) + 127) / 255) << k;
+            }
+            *dst = (*dst & 0xFF000000u) | out;
+        }
     return true;
 }
 
@@ -324,9 +341,10 @@ void IVRender2DIV::DrawImage(const uint32_t* pixels, int x, int y, int width, in
     if (!pixels || width <= 0 || height <= 0 || !m_render)
         return;
     SetBatch(Batch::Textured);
-    std::vector<ImageTile> tiles = TileImage(pixels, width, height, m_render);
-    if (DrawTilesSoftware(m_render, tiles, float(x), float(y)))
+    if (BlendSoftware(m_render, pixels, width, height, x + int(m_matrix[3] - m_nudge[0]),
+            y + int(m_matrix[7] - m_nudge[1])))
         return;
+    std::vector<ImageTile> tiles = TileImage(pixels, width, height, m_render);
     for (const ImageTile& tile : tiles) {
         if (!m_textured)
             break;
@@ -399,6 +417,7 @@ struct StaticTextIV {
     IVRender* render = nullptr;
     std::vector<ImageTile> tiles;
     std::vector<std::unique_ptr<IIVVertexStream<IVVertexPT>>> streams;
+    std::vector<uint32_t> pixels; // the software back-end's copy of the image
     int offsetX = 0, offsetY = 0, width = 0, height = 0;
 };
 
@@ -548,7 +567,8 @@ void IVRender2DIV::StaticText(StaticTextObject& object, int x, int y)
             m_render->SetTexture(nullptr);
         }
     } else if (cached) {
-        DrawTilesSoftware(m_render, cached->tiles, float(cached->offsetX), float(cached->offsetY));
+        BlendSoftware(m_render, cached->pixels.data(), cached->width, cached->height,
+            cached->offsetX + int(m_matrix[3] - m_nudge[0]), cached->offsetY + int(m_matrix[7] - m_nudge[1]));
     } else {
         auto payload = std::make_unique<StaticTextIV>();
         payload->text = object.text;
@@ -559,12 +579,14 @@ void IVRender2DIV::StaticText(StaticTextObject& object, int x, int y)
         const TextImage image = RasteriseText(object.text, object.font, object.color, object.alignH, object.alignV);
         payload->offsetX = image.offsetX, payload->offsetY = image.offsetY;
         payload->width = image.width, payload->height = image.height;
-        if (image.width > 0)
-            payload->tiles = TileImage(image.pixels.data(), image.width, image.height, m_render);
         ++m_staticBuilds;
         if (software) {
-            DrawTilesSoftware(m_render, payload->tiles, float(image.offsetX), float(image.offsetY));
+            payload->pixels = image.pixels;
+            BlendSoftware(m_render, image.pixels.data(), image.width, image.height,
+                image.offsetX + int(m_matrix[3] - m_nudge[0]), image.offsetY + int(m_matrix[7] - m_nudge[1]));
         } else {
+            if (image.width > 0)
+                payload->tiles = TileImage(image.pixels.data(), image.width, image.height, m_render);
             for (const ImageTile& tile : payload->tiles) {
                 std::unique_ptr<IIVVertexStream<IVVertexPT>> stream(
                     CreateVertexStream<IVVertexPT>(m_render, false, false));

@@ -167,11 +167,20 @@ TEST(Render2D, EscapementTurnsTheTextBox)
 {
     Rig rig;
     IVRender2DIV overlay(rig.render);
+    const SIZE unmeasured = overlay.GetTextExtent(L"Corvan");
+    EXPECT_EQ(unmeasured.cx, -1) << "no measuring context";
+    CDC measuring;
+    measuring.Attach(CreateCompatibleDC(nullptr));
+    overlay.SetMeasuringDC(&measuring);
+    const SIZE measured = overlay.GetTextExtent(L"Corvan");
+    DeleteDC(measuring.Detach());
     overlay.SetTextAlign(1, 0);
     POINT flat[4], turned[4];
     overlay.GetTextBox(L"Corvan", 100, 100, 0, 0, flat);
     const int w = flat[1].x - flat[0].x, h = flat[2].y - flat[0].y;
     ASSERT_GT(w, h);
+    EXPECT_EQ(w, measured.cx);
+    EXPECT_EQ(h, measured.cy);
     EXPECT_EQ(flat[0].x, 100 - (w + 1) / 2) << "centred";
     LOGFONTW font = overlay.GetAttributes().font;
     font.lfEscapement = 900;
@@ -182,6 +191,44 @@ TEST(Render2D, EscapementTurnsTheTextBox)
     EXPECT_NEAR(turned[0].y - turned[2].y, w, 1);
     EXPECT_NEAR(turned[1].x - turned[0].x, h, 1);
     EXPECT_NEAR(turned[1].y, turned[0].y, 1);
+}
+
+TEST(Render2D, RetainedTextKeepsItsClassAndReplacesAnother)
+{
+    gltest::GlRig rig(kRenderOpenGLBufferObjects);
+    ASSERT_NE(rig.render, nullptr);
+    IVRender2DIV overlay(rig.render);
+    struct Foreign : IVRender2D::IStaticText {
+        explicit Foreign(bool& gone) : gone(gone) {}
+        ~Foreign() override { gone = true; }
+        bool& gone;
+    };
+    bool gone = false;
+    IVRender2D::StaticTextObject text;
+    text.text = L"Corvan";
+    text.font = overlay.GetAttributes().font;
+    text.handle = std::make_unique<Foreign>(gone);
+    overlay.Begin();
+    overlay.StaticText(text, 5, 5);
+    EXPECT_TRUE(gone) << "the old handle is deleted";
+    IVRender2D::IStaticText* handle = text.handle.get();
+    overlay.StaticText(text, 5, 5);
+    EXPECT_EQ(overlay.GetStaticBuilds(), 1);
+    rig.render->ReleaseDeviceResources();
+    overlay.StaticText(text, 5, 5);
+    EXPECT_EQ(overlay.GetStaticBuilds(), 2);
+    EXPECT_EQ(text.handle.get(), handle) << "a handle of the text class stays";
+
+    IVRender2D::StaticPolyLineObject line;
+    line.lines = {{{0, 0}, {10, 0}, {10, 10}}};
+    line.visible = false;
+    overlay.StaticPolyLine(line, 0, 0);
+    EXPECT_EQ(line.handle, nullptr) << "hidden: nothing built";
+    line.visible = true;
+    overlay.StaticPolyLine(line, 0, 0);
+    overlay.StaticPolyLine(line, 0, 0);
+    EXPECT_EQ(overlay.GetStaticBuilds(), 3);
+    overlay.End();
 }
 
 // The same strokes on both back-ends: a brush square, a 2-pixel pen outline around it.
@@ -197,7 +244,18 @@ template <class Pixel> void CheckPicture(IVRender* render, Pixel pixel)
     overlay.SetPenColor(0, 1, 0, 1);
     overlay.SetPenWidth(2);
     overlay.Rectangle(30, 10, 50, 30);
+    const std::vector<uint32_t> blue(6 * 4, 0xFF0000FFu); // blue, green, red, alpha bytes
+    overlay.DrawImage(blue.data(), 10, 30, 6, 4);
+    overlay.SetTextColor(1, 1, 1, 1);
+    overlay.DrawText(L"W", 54, 2);
     overlay.End();
+    EXPECT_EQ(pixel(12, 32), RGB(0, 0, 255)) << "the image";
+    EXPECT_EQ(pixel(18, 32), RGB(0, 0, 0)) << "beside the image";
+    int text = 0;
+    for (int y = 2; y < 20; ++y)
+        for (int x = 54; x < 64; ++x)
+            text += GetRValue(pixel(x, y)) > 128;
+    EXPECT_GT(text, 4) << "the text";
     EXPECT_EQ(pixel(14, 14), RGB(255, 0, 0));
     EXPECT_EQ(pixel(24, 14), RGB(0, 0, 0));
     EXPECT_EQ(pixel(30, 20), RGB(0, 255, 0)) << "left edge";
