@@ -75,8 +75,8 @@ public:
         if (!texture->AreTrianglesValid())
             texture->RebuildTriangleList();
         const bool smooth = m_owner.m_smooth && !immediate;
-        const NormalMode mode = !smooth ? NormalMode::Flat
-                                        : (m_owner.m_dynamic ? NormalMode::Cached : NormalMode::Computed);
+        const NormalMode mode =
+            !smooth ? NormalMode::Flat : (m_owner.m_dynamic ? NormalMode::Cached : NormalMode::Computed);
         const float su = object ? object->GetExtentU() : 1.f, sv = object ? object->GetExtentV() : 1.f;
         const MDataMask<MStlTriangle, MStlColor>* colours = mesh.GetTriangleColors().GetMask();
         // Uncoloured textured triangles take a fixed colour, not the container's.
@@ -152,8 +152,8 @@ public:
         const bool immediate = dynamic_cast<IVVertexStreamSoftware<V>*>(&stream) != nullptr;
         m_owner.PrepareSmooth(immediate);
         const bool smooth = m_owner.m_smooth && !immediate;
-        const NormalMode mode = !smooth ? NormalMode::Flat
-                                        : (m_owner.m_dynamic ? NormalMode::Cached : NormalMode::Computed);
+        const NormalMode mode =
+            !smooth ? NormalMode::Flat : (m_owner.m_dynamic ? NormalMode::Cached : NormalMode::Computed);
         const MDataMask<MStlTriangle, MStlColor>* colours = mesh.GetTriangleColors().GetMask();
         const uint32_t fallback = PackColorRGBA(m_owner.m_colour);
         WalkTriangles(mesh, stream, mode, m_owner.m_cache.get(), lists, [&](V* v, const MStlTriangle* t, uint32_t i) {
@@ -229,7 +229,7 @@ std::vector<MStlTexture*> IVVertexContainerSTLDataTrianglesTextured::VisibleText
 }
 
 bool IVVertexContainerSTLDataTrianglesTextured::PlainLists(int pass, const std::vector<MStlTriangle*>*& standard,
-    const std::vector<uint32_t>*& compact)
+                                                           const std::vector<uint32_t>*& compact)
 {
     MStlTextureFactory* factory = m_mesh->FindTextureFactory();
     if (!factory) {

@@ -57,11 +57,15 @@ public:
     IVVertexContainer<IVVertexPNC>* GetPlainColouredPass(int pass) const { return m_plainColoured[pass & 1].get(); }
 
 private:
-    template <class V> class TextureEntry;
-    template <class V> class PlainPass;
+    template <class V>
+    class TextureEntry;
+    template <class V>
+    class PlainPass;
     friend class Entry;
-    template <class V> friend class TextureEntry;
-    template <class V> friend class PlainPass;
+    template <class V>
+    friend class TextureEntry;
+    template <class V>
+    friend class PlainPass;
 
     // The triangle lists of the untextured pass, null when the mesh has no textures at all.
     bool PlainLists(int pass, const std::vector<MStlTriangle*>*& standard, const std::vector<uint32_t>*& compact);

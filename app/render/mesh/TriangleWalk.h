@@ -31,7 +31,8 @@ inline void SetNormal(float out[3], const Vec3& n)
 {
     out[0] = n.x, out[1] = n.y, out[2] = n.z;
 }
-template <class V> void SetColour(V& v, uint32_t packed)
+template <class V>
+void SetColour(V& v, uint32_t packed)
 {
     for (int k = 0; k < 4; ++k)
         v.colour[k] = uint8_t(packed >> (8 * k));
@@ -47,7 +48,7 @@ struct TriangleLists {
 // or its compact index (the triangle then null).
 template <class V, class Emit>
 void WalkTriangles(MStlBase& mesh, IIVVertexStream<V>& stream, NormalMode mode, SharedNormalCache* cache,
-    const TriangleLists& lists, Emit&& emit)
+                   const TriangleLists& lists, Emit&& emit)
 {
     const MDataMask<MStlTriangle, MSharedNormal>* cached = cache ? cache->GetMask() : nullptr;
     if (mode == NormalMode::Cached && !cached)
@@ -121,7 +122,7 @@ void WalkTriangles(MStlBase& mesh, IIVVertexStream<V>& stream, NormalMode mode, 
 // The packed colour of a triangle (standard, or compact index i): its own where the mesh's
 // colour mask holds one without bit 31, else `fallback`.
 inline uint32_t TriangleColour(const MDataMask<MStlTriangle, MStlColor>* colours, const MStlTriangle* t, uint32_t i,
-    uint32_t fallback)
+                               uint32_t fallback)
 {
     MStlColor c = STL_NO_COLOR;
     if (colours && (t || i < colours->GetCount()))
@@ -129,7 +130,7 @@ inline uint32_t TriangleColour(const MDataMask<MStlTriangle, MStlColor>* colours
     if (c & 0x80000000u)
         return fallback;
     const float rgba[4] = {float(c & 0xFF) / 255.f, float((c >> 8) & 0xFF) / 255.f, float((c >> 16) & 0xFF) / 255.f,
-        -1.f};
+                           -1.f};
     return PackColorRGBA(rgba);
 }
 

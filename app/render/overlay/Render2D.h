@@ -142,5 +142,4 @@ struct TextImage {
     int width = 0, height = 0;
     int offsetX = 0, offsetY = 0; // of the image's top-left from the anchor
 };
-TextImage RasteriseText(const std::wstring& text, const LOGFONTW& font, const float colour[4], int alignH,
-    int alignV);
+TextImage RasteriseText(const std::wstring& text, const LOGFONTW& font, const float colour[4], int alignH, int alignV);

@@ -28,14 +28,14 @@ void Triangle(IIVVertexStream<IVVertexPC>& s, const float a[2], const float b[2]
 }
 
 void Body(IIVVertexStream<IVVertexPC>& s, const float a0[2], const float a1[2], const float b0[2], const float b1[2],
-    uint32_t colour)
+          uint32_t colour)
 {
     Triangle(s, a0, a1, b0, colour);
     Triangle(s, b0, a1, b1, colour);
 }
 
 void ThinSegment(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& pen, float x0, float y0, float x1,
-    float y1)
+                 float y1)
 {
     if (pen.style == 0) {
         s.AddLine(Vertex(x0, y0, pen.colour), Vertex(x1, y1, pen.colour));
@@ -58,7 +58,7 @@ void ThinSegment(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& pe
                 const float a = std::max(start, 0.f), b = std::min(start + dash, length);
                 if (b > a)
                     s.AddLine(Vertex(x0 + dx * a / length, y0 + dy * a / length, pen.colour),
-                        Vertex(x0 + dx * b / length, y0 + dy * b / length, pen.colour));
+                              Vertex(x0 + dx * b / length, y0 + dy * b / length, pen.colour));
             }
         }
         state.dashPhase += length;
@@ -70,7 +70,7 @@ void ThinSegment(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& pe
 } // namespace
 
 void AddFilledTriangle(IIVVertexStream<IVVertexPC>& s, float x0, float y0, float x1, float y1, float x2, float y2,
-    uint32_t colour)
+                       uint32_t colour)
 {
     if ((y1 - y0) * (x2 - x1) + (x0 - x1) * (y2 - y1) < 0)
         std::swap(x0, x1), std::swap(y0, y1);
@@ -78,7 +78,7 @@ void AddFilledTriangle(IIVVertexStream<IVVertexPC>& s, float x0, float y0, float
 }
 
 void AddPenSegment(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& pen, float x0, float y0, float x1,
-    float y1, bool join)
+                   float y1, bool join)
 {
     if (pen.width <= 1) {
         ThinSegment(s, state, pen, x0, y0, x1, y1);
@@ -145,7 +145,7 @@ void AddPenSegment(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& 
 }
 
 void AddScanlineFill(IIVVertexStream<IVVertexPC>& s, const POINT* points, int count, uint32_t colour, float dx,
-    float dy)
+                     float dy)
 {
     if (!points || count < 1)
         return;
@@ -167,12 +167,11 @@ void AddScanlineFill(IIVVertexStream<IVVertexPC>& s, const POINT* points, int co
         std::sort(crossings.begin(), crossings.end());
         for (size_t k = 0; k + 1 < crossings.size(); k += 2)
             s.AddLine(Vertex(float(crossings[k]) + dx, float(y) + dy, colour),
-                Vertex(float(crossings[k + 1]) + dx, float(y) + dy, colour));
+                      Vertex(float(crossings[k + 1]) + dx, float(y) + dy, colour));
     }
 }
 
-void AddClosedOutline(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& pen, const POINT* points,
-    int count)
+void AddClosedOutline(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& pen, const POINT* points, int count)
 {
     for (int i = 0; points && i < count; ++i) {
         const POINT& prev = points[i == 0 ? count - 1 : i - 1];
@@ -407,7 +406,7 @@ void IVRender2DIV::Triangle(const POINT& p1, const POINT& p2, const POINT& p3)
     SetBatch(Batch::Triangles);
     if (m_attributes.brushEnabled && m_coloured)
         AddFilledTriangle(*m_coloured, float(p1.x), float(p1.y), float(p2.x), float(p2.y), float(p3.x), float(p3.y),
-            BrushColour());
+                          BrushColour());
     if (!m_attributes.penEnabled)
         return;
     const POINT* pairs[3][2] = {{&p1, &p2}, {&p1, &p3}, {&p2, &p3}};
@@ -425,9 +424,9 @@ void IVRender2DIV::Quad(const POINT& p1, const POINT& p2, const POINT& p3, const
     SetBatch(Batch::Triangles);
     if (m_attributes.brushEnabled && m_coloured) {
         AddFilledTriangle(*m_coloured, float(p1.x), float(p1.y), float(p2.x), float(p2.y), float(p3.x), float(p3.y),
-            BrushColour());
+                          BrushColour());
         AddFilledTriangle(*m_coloured, float(p1.x), float(p1.y), float(p3.x), float(p3.y), float(p4.x), float(p4.y),
-            BrushColour());
+                          BrushColour());
     }
     if (!m_attributes.penEnabled)
         return;
@@ -631,7 +630,7 @@ void IVRender2DIV::Bezier(const POINT points[4])
     if (!m_attributes.penEnabled || !points)
         return;
     const float p[8] = {float(points[0].x), float(points[0].y), float(points[1].x), float(points[1].y),
-        float(points[2].x), float(points[2].y), float(points[3].x), float(points[3].y)};
+                        float(points[2].x), float(points[2].y), float(points[3].x), float(points[3].y)};
     BezierPiece(p, 0);
 }
 

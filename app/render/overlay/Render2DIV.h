@@ -40,16 +40,15 @@ struct Pen {
 // The shapes' geometry into an open stream: lines for thin pens, filled triangles (one
 // winding) otherwise.
 void AddFilledTriangle(IIVVertexStream<IVVertexPC>& s, float x0, float y0, float x1, float y1, float x2, float y2,
-    uint32_t colour);
+                       uint32_t colour);
 void AddPenSegment(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& pen, float x0, float y0, float x1,
-    float y1, bool join);
+                   float y1, bool join);
 // Horizontal 1-pixel lines between the crossings of each row, sorted by x (so concave
 // polygons fill too); into a line list.
 void AddScanlineFill(IIVVertexStream<IVVertexPC>& s, const POINT* points, int count, uint32_t colour, float dx = 0,
-    float dy = 0);
+                     float dy = 0);
 // The closed outline as joined pen segments.
-void AddClosedOutline(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& pen, const POINT* points,
-    int count);
+void AddClosedOutline(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& pen, const POINT* points, int count);
 
 // An image cut into tiles of at most 1024 × 1024, each on a texture padded to powers of two.
 struct ImageTile {

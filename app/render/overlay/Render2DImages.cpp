@@ -252,7 +252,7 @@ namespace overlay {
 namespace {
 
 void OneTile(std::vector<ImageTile>& tiles, const uint32_t* pixels, int stride, int x, int y, int w, int h,
-    IVRender* render)
+             IVRender* render)
 {
     ImageTile tile;
     tile.x = x, tile.y = y, tile.width = w, tile.height = h;
@@ -264,7 +264,7 @@ void OneTile(std::vector<ImageTile>& tiles, const uint32_t* pixels, int stride, 
     std::vector<uint32_t> padded(size_t(tile.paddedWidth) * size_t(tile.paddedHeight), 0u);
     for (int row = 0; row < h; ++row)
         std::memcpy(&padded[size_t(row) * size_t(tile.paddedWidth)], pixels + size_t(y + row) * size_t(stride) + x,
-            size_t(w) * sizeof(uint32_t));
+                    size_t(w) * sizeof(uint32_t));
     IVTextureUpload upload;
     upload.replicateEdges = true;
     if (!tile.texture->UploadRGBA(padded.data(), int(padded.size()), upload))
@@ -342,7 +342,7 @@ void IVRender2DIV::DrawImage(const uint32_t* pixels, int x, int y, int width, in
         return;
     SetBatch(Batch::Textured);
     if (BlendSoftware(m_render, pixels, width, height, x + int(m_matrix[3] - m_nudge[0]),
-            y + int(m_matrix[7] - m_nudge[1])))
+                      y + int(m_matrix[7] - m_nudge[1])))
         return;
     std::vector<ImageTile> tiles = TileImage(pixels, width, height, m_render);
     for (const ImageTile& tile : tiles) {
@@ -374,7 +374,8 @@ namespace {
 
 // A payload on the renderer's resource list; the handles count its uses. Releasing the
 // device resources drops the payload, which the next draw builds again.
-template <class X> class IVResourceHandle {
+template <class X>
+class IVResourceHandle {
 public:
     class ResourceObject : public IResourceObject {
     public:
@@ -484,9 +485,12 @@ void IVRender2DIV::StaticPolyLine(StaticPolyLineObject& object, int x, int y)
     SetBatch(Batch::Static);
     MoveOrigin(float(x), float(y));
     auto valid = +[](StaticPolyLineIV& p) { return Valid(p.stream.get()); };
-    if (StaticPolyLineIV* cached = CachedPayload(dynamic_cast<StaticPolyLineIVObject*>(object.handle.get()), valid)) {
+    if (!object.visible) {
+        // A hidden record draws nothing, built or not.
+    } else if (StaticPolyLineIV* cached =
+                   CachedPayload(dynamic_cast<StaticPolyLineIVObject*>(object.handle.get()), valid)) {
         cached->stream->Render();
-    } else if (object.visible) {
+    } else {
         auto payload = std::make_unique<StaticPolyLineIV>();
         payload->stream.reset(CreateVertexStream<IVVertexPC>(m_render, false, false));
         if (payload->stream) {
@@ -499,7 +503,7 @@ void IVRender2DIV::StaticPolyLine(StaticPolyLineObject& object, int x, int y)
             for (const std::vector<POINT>& line : object.lines)
                 for (size_t i = 1; i < line.size(); ++i)
                     AddPenSegment(*payload->stream, payload->line, pen, float(line[i - 1].x), float(line[i - 1].y),
-                        float(line[i].x), float(line[i].y), true);
+                                  float(line[i].x), float(line[i].y), true);
             payload->stream->End();
             Store(Renew<StaticPolyLineIVObject>(object.handle, false), std::move(payload), m_render);
         }
@@ -514,13 +518,14 @@ void IVRender2DIV::StaticPolygon(StaticPolygonObject& object, int x, int y)
     SetBatch(Batch::Static);
     MoveOrigin(float(x), float(y));
     // A polygon that fills nothing (or outlines nothing) still counts as built.
-    auto valid = +[](StaticPolygonIV& p) {
-        return p.fill && p.outline && (p.fill->HasData() || p.outline->HasData());
-    };
-    if (StaticPolygonIV* cached = CachedPayload(dynamic_cast<StaticPolygonIVObject*>(object.handle.get()), valid)) {
+    auto valid = +[](StaticPolygonIV& p) { return p.fill && p.outline && (p.fill->HasData() || p.outline->HasData()); };
+    if (!object.visible) {
+        // A hidden record draws nothing, built or not.
+    } else if (StaticPolygonIV* cached =
+                   CachedPayload(dynamic_cast<StaticPolygonIVObject*>(object.handle.get()), valid)) {
         cached->fill->Render();
         cached->outline->Render();
-    } else if (object.visible) {
+    } else {
         auto payload = std::make_unique<StaticPolygonIV>();
         payload->fill.reset(CreateVertexStream<IVVertexPC>(m_render, false, false));
         payload->outline.reset(CreateVertexStream<IVVertexPC>(m_render, false, false));
@@ -568,7 +573,7 @@ void IVRender2DIV::StaticText(StaticTextObject& object, int x, int y)
         }
     } else if (cached) {
         BlendSoftware(m_render, cached->pixels.data(), cached->width, cached->height,
-            cached->offsetX + int(m_matrix[3] - m_nudge[0]), cached->offsetY + int(m_matrix[7] - m_nudge[1]));
+                      cached->offsetX + int(m_matrix[3] - m_nudge[0]), cached->offsetY + int(m_matrix[7] - m_nudge[1]));
     } else {
         auto payload = std::make_unique<StaticTextIV>();
         payload->text = object.text;
@@ -583,7 +588,7 @@ void IVRender2DIV::StaticText(StaticTextObject& object, int x, int y)
         if (software) {
             payload->pixels = image.pixels;
             BlendSoftware(m_render, image.pixels.data(), image.width, image.height,
-                image.offsetX + int(m_matrix[3] - m_nudge[0]), image.offsetY + int(m_matrix[7] - m_nudge[1]));
+                          image.offsetX + int(m_matrix[3] - m_nudge[0]), image.offsetY + int(m_matrix[7] - m_nudge[1]));
         } else {
             if (image.width > 0)
                 payload->tiles = TileImage(image.pixels.data(), image.width, image.height, m_render);

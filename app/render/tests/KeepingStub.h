@@ -16,16 +16,19 @@ namespace keeping {
 struct Log {
     std::map<DWORD, int> streamsMade; // by vertex format code
     int texturesMade = 0;
+    size_t staticRenders = 0; // Render calls of every stream
 };
 
 // A static stream keeps its vertices until Clear; a dynamic one keeps those of its last fill.
-template <class V> struct KeepingStream : IIVVertexStream<V> {
+template <class V>
+struct KeepingStream : IIVVertexStream<V> {
     struct Group {
         char kind;
         size_t first;
     };
     std::vector<Group> groups;
-    explicit KeepingStream(bool dynamic) : dynamic(dynamic) {}
+    KeepingStream(bool dynamic, Log* log = nullptr) : dynamic(dynamic), log(log) {}
+    Log* log;
     // What every deleted stream of the format held, in the order they went.
     static std::vector<std::vector<V>>& Finished()
     {
@@ -42,7 +45,11 @@ template <class V> struct KeepingStream : IIVVertexStream<V> {
     std::vector<V> vertices;
     bool HasData() override { return !dynamic && !vertices.empty(); }
     void Clear() override { vertices.clear(); }
-    void Render() override {}
+    void Render() override
+    {
+        if (log)
+            ++log->staticRenders;
+    }
     void BeginTriangles() override { Begin('t'); }
     void BeginLines() override { Begin('l'); }
     void BeginPoints() override { Begin('p'); }
@@ -85,11 +92,11 @@ struct KeepingStub : IIVRenderFactoryStub {
         ++log.texturesMade;
         return new KeepingTexture;
     }
-#define KEEP(V)                                                                              \
-    IIVVertexStream<V>* CreateVertexStream(VertexFormatTag<V>, bool dynamic, bool) override \
-    {                                                                                        \
-        ++log.streamsMade[V::kFvf];                                                          \
-        return new KeepingStream<V>(dynamic);                                                \
+#define KEEP(V)                                                                                                        \
+    IIVVertexStream<V>* CreateVertexStream(VertexFormatTag<V>, bool dynamic, bool) override                            \
+    {                                                                                                                  \
+        ++log.streamsMade[V::kFvf];                                                                                    \
+        return new KeepingStream<V>(dynamic, &log);                                                                    \
     }
     KEEP(IVVertexPN)
     KEEP(IVVertexPNC)
@@ -114,6 +121,5 @@ struct Rig {
     }
     ~Rig() { SetCurrentRenderFactoryStub(nullptr); }
 };
-
 
 } // namespace keeping

@@ -54,8 +54,8 @@ TEST(Render2D, DashesRunOnAcrossACornerAndRestartFarAway)
     overlay::AddPenSegment(s, state, pen, 0, 0, 10, 0, true);
     overlay::AddPenSegment(s, state, pen, 10, 0, 10, 10, true);
     overlay::AddPenSegment(s, state, pen, 50, 50, 60, 50, true);
-    const std::vector<std::vector<float>> expected = {
-        {0, 0, 3, 0}, {6, 0, 9, 0}, {10, 2, 10, 5}, {10, 8, 10, 10}, {50, 50, 53, 50}, {56, 50, 59, 50}};
+    const std::vector<std::vector<float>> expected = {{0, 0, 3, 0},    {6, 0, 9, 0},     {10, 2, 10, 5},
+                                                      {10, 8, 10, 10}, {50, 50, 53, 50}, {56, 50, 59, 50}};
     ASSERT_EQ(s.vertices.size(), expected.size() * 2);
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
@@ -153,9 +153,12 @@ TEST(Render2D, RetainedPolygonIsBuiltOnceUntilTheRendererReleasesIt)
     overlay.StaticPolygon(polygon, 3, 4);
     EXPECT_EQ(overlay.GetStaticBuilds(), 2);
 
-    // Hidden: nothing is built and the handle stays.
+    // Hidden: nothing is drawn or built and the handle stays.
     IVRender2D::IStaticPolygon* handle = polygon.handle.get();
     polygon.visible = false;
+    const size_t renders = rig.log.staticRenders;
+    overlay.StaticPolygon(polygon, 3, 4);
+    EXPECT_EQ(rig.log.staticRenders, renders);
     rig.render->ReleaseDeviceResources();
     overlay.StaticPolygon(polygon, 3, 4);
     EXPECT_EQ(overlay.GetStaticBuilds(), 2);
@@ -232,7 +235,8 @@ TEST(Render2D, RetainedTextKeepsItsClassAndReplacesAnother)
 }
 
 // The same strokes on both back-ends: a brush square, a 2-pixel pen outline around it.
-template <class Pixel> void CheckPicture(IVRender* render, Pixel pixel)
+template <class Pixel>
+void CheckPicture(IVRender* render, Pixel pixel)
 {
     IVRender2DIV overlay(render);
     overlay.Begin();

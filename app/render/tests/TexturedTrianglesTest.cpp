@@ -45,7 +45,8 @@ struct TexturedMesh {
     }
 };
 
-template <class V> KeepingStream<V>* StreamOf(IVVertexContainer<V>* c)
+template <class V>
+KeepingStream<V>* StreamOf(IVVertexContainer<V>* c)
 {
     return c ? dynamic_cast<KeepingStream<V>*>(c->GetStream()) : nullptr;
 }
