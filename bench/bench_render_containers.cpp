@@ -5,7 +5,8 @@
 // allocations of a fill are counted: none may grow with the triangles. Items are triangles.
 // Then frames of an unchanged 1 M and 4 M-triangle part at 1280 x 800 (the container only
 // draws what it filled) beside a plain OpenGL draw of the same vertex bytes, frames
-// interleaved, medians; the first fill is reported beside them.
+// interleaved, medians; the first fill is reported beside them. Fills are timed by the
+// clock: Mesa rasterises on threads of its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -270,7 +271,7 @@ void BM_FrameBesidePlainGl(benchmark::State& state)
 
 } // namespace
 
-#define FILL_SIZES ->Arg(1 << 20)->Arg(2 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond)
+#define FILL_SIZES ->Arg(1 << 20)->Arg(2 << 20)->Arg(4 << 20)->UseRealTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_FillFlat) FILL_SIZES;
 BENCHMARK(BM_FillSmoothCached) FILL_SIZES;
 BENCHMARK(BM_FillSmoothStatic) FILL_SIZES;
