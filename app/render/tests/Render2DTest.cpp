@@ -108,6 +108,43 @@ TEST(Render2D, ArcStepsAndPieWithEqualEnds)
     }
 }
 
+// What each shape puts into its batches: the brush's triangles, then the thin pen's lines.
+TEST(Render2D, ShapesFillTheirBatches)
+{
+    const POINT curve[7] = {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}, {60, 0}};
+    const POINT none[1] = {{0, 0}};
+    const struct {
+        const char* what;
+        void (*draw)(IVRender2DIV&, const POINT*, const POINT*);
+        std::vector<size_t> vertices;
+    } cases[] = {
+        {"ellipse", [](IVRender2DIV& o, const POINT*, const POINT*) { o.Ellipse(0, 0, 20, 10); }, {3 * 64, 2 * 64}},
+        {"rounded rectangle: three bands and four corner fans",
+         [](IVRender2DIV& o, const POINT*, const POINT*) { o.RoundRect(0, 0, 40, 30, 9, 9); },
+         {3 * (6 + 64), 2 * (4 + 64)}},
+        {"chord of a full turn",
+         [](IVRender2DIV& o, const POINT*, const POINT*) { o.Chord(0, 0, 21, 21, 20, 10, 20, 10); },
+         {3 * 64, 2 * 65}},
+        {"straight curve: subdivided to depth 3",
+         [](IVRender2DIV& o, const POINT* c, const POINT*) { o.Bezier(c); },
+         {2 * 8}},
+        {"two curves", [](IVRender2DIV& o, const POINT* c, const POINT*) { o.PolyBezier(c, 7); }, {2 * 16}},
+        {"polygon without points", [](IVRender2DIV& o, const POINT*, const POINT* n) { o.Polygon(n, 0); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        IVRender2DIV overlay(rig.render);
+        overlay.Begin();
+        c.draw(overlay, curve, none);
+        overlay.End();
+        std::vector<size_t> sizes;
+        for (const auto& stream : PcStream::Finished())
+            sizes.push_back(stream.size());
+        EXPECT_EQ(sizes, c.vertices);
+    }
+}
+
 TEST(Render2D, ImagesAreCutIntoPowerOfTwoTiles)
 {
     Rig rig;
