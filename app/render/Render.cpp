@@ -108,6 +108,11 @@ IVRender::IVRender(int typeId) : world(Identity()), view(Identity()), projection
 
 IVRender::~IVRender()
 {
+    ReleaseDeviceResources();
+}
+
+void IVRender::ReleaseDeviceResources()
+{
     const std::vector<IResourceObject*> resources(m_resources.begin(), m_resources.end());
     for (IResourceObject* resource : resources)
         resource->ReleaseDeviceResources();

@@ -119,6 +119,9 @@ public:
     // deletes those no longer in use.
     virtual ~IVRender();
     IVRender(const IVRender&) = delete;
+    // As at teardown or device loss: every registered object releases its device resources
+    // and leaves the list; those no longer in use are deleted. Their next use rebuilds them.
+    void ReleaseDeviceResources();
     IVRender& operator=(const IVRender&) = delete;
 
     int GetTypeId() const { return m_typeId; }

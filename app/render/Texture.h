@@ -63,6 +63,11 @@ public:
     // The filter flag: smooth scaling when set.
     virtual void SetParameter(int value) { m_filter = value != 0; }
 
+    // The part of the texture's coordinate range the image fills (less than 1 where the
+    // back-end pads to powers of two).
+    virtual float GetExtentU() const { return 1.f; }
+    virtual float GetExtentV() const { return 1.f; }
+
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
     int GetFormat() const { return m_format; }

@@ -122,8 +122,8 @@ public:
 
     int GetPaddedWidth() const { return m_paddedWidth; }
     int GetPaddedHeight() const { return m_paddedHeight; }
-    float GetExtentU() const { return m_u; }
-    float GetExtentV() const { return m_v; }
+    float GetExtentU() const override { return m_u; }
+    float GetExtentV() const override { return m_v; }
     bool IsBound() const { return m_bound; }
     DeviceTexture* GetDeviceTexture() const { return m_texture; }
 

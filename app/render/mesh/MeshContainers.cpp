@@ -1,88 +1,12 @@
 #include "render/mesh/MeshContainers.h"
 
-#include "kernel/mesh/core/MStlBase.h"
-#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/features/MStlGraph.h"
-#include "kernel/mesh/features/MStlTriangleColors.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
-#include "kernel/mesh/storage/MStlHybrid.h"
-#include "render/ColorPacking.h"
+#include "render/mesh/TriangleWalk.h"
 
 namespace {
 
-enum class NormalMode { Flat, Cached, Computed };
-
-void SetPosition(float out[3], const MStlPoint& p)
-{
-    out[0] = float(p.x), out[1] = float(p.y), out[2] = float(p.z);
-}
-void SetPosition(float out[3], const MStlCompactPoint& p)
-{
-    out[0] = float(p.x), out[1] = float(p.y), out[2] = float(p.z);
-}
-void SetNormal(float out[3], const Vec3& n)
-{
-    out[0] = n.x, out[1] = n.y, out[2] = n.z;
-}
-
-// Both lists in order, each in a bracket of its own when it draws anything: the visible
-// standard triangles, then every compact one. `emit` gets the three vertices with positions
-// and normals set, and the triangle (standard) or its index (compact).
-template <class V, class Emit>
-void WalkTriangles(MStlBase& mesh, IIVVertexStream<V>& stream, NormalMode mode, SharedNormalCache* cache, Emit&& emit)
-{
-    const MDataMask<MStlTriangle, MSharedNormal>* cached = cache ? cache->GetMask() : nullptr;
-    if (mode == NormalMode::Cached && !cached)
-        mode = NormalMode::Computed;
-    V v[3] = {};
-    bool open = false;
-    MStlTriangleCursorFetchingAhead cursor(&mesh, mode == NormalMode::Computed);
-    while (const MStlTriangle* t = cursor.Take()) {
-        if (!t->IsVisible())
-            continue;
-        if (!open)
-            stream.BeginTriangles(), open = true;
-        for (int k = 0; k < 3; ++k) {
-            SetPosition(v[k].position, *t->points[k]);
-            if (mode == NormalMode::Flat)
-                SetNormal(v[k].normal, {t->normal[0], t->normal[1], t->normal[2]});
-            else if (mode == NormalMode::Cached)
-                SetNormal(v[k].normal, cached->GetInfo(*t).Corner(k));
-            else
-                SetNormal(v[k].normal, ComputeCornerNormal(*t->points[k], *t));
-        }
-        emit(v, t, 0u);
-        stream.AddTriangle(v[0], v[1], v[2]);
-    }
-    if (open)
-        stream.End(), open = false;
-
-    const MStlCompact& compact = mesh.GetHybrid().GetCompact();
-    const uint32_t count = compact.GetTriangleCount();
-    if (mode == NormalMode::Cached && cached->GetCount() < count)
-        mode = NormalMode::Computed;
-    for (uint32_t i = 0; i < count; ++i) {
-        const MStlCompactTriangle& t = compact.GetTriangle(i);
-        if (!open)
-            stream.BeginTriangles(), open = true;
-        for (int k = 0; k < 3; ++k) {
-            SetPosition(v[k].position, compact.GetPoint(t.corners[k]));
-            if (mode == NormalMode::Flat) {
-                SetNormal(v[k].normal, {t.NormalByte(0) / 127.f, t.NormalByte(1) / 127.f, t.NormalByte(2) / 127.f});
-            } else if (mode == NormalMode::Cached) {
-                SetNormal(v[k].normal, cached->GetInfoAt(i).Corner(k));
-            } else {
-                float n[3];
-                compact.ComputeCornerNormal(n, t.corners[k], t);
-                SetNormal(v[k].normal, {n[0], n[1], n[2]});
-            }
-        }
-        emit(v, static_cast<const MStlTriangle*>(nullptr), i);
-        stream.AddTriangle(v[0], v[1], v[2]);
-    }
-    if (open)
-        stream.End();
-}
+using namespace meshwalk;
 
 // Runs the smooth preparation and the walk, freeing the compact fans it had to build.
 template <class V, class Emit>
@@ -90,19 +14,13 @@ void FillTriangles(MStlBase& mesh, IIVVertexStream<V>& stream, bool smooth, bool
     std::unique_ptr<SharedNormalCache>& cache, Emit&& emit)
 {
     if (!smooth) {
-        WalkTriangles(mesh, stream, NormalMode::Flat, nullptr, emit);
+        WalkTriangles(mesh, stream, NormalMode::Flat, nullptr, {}, emit);
         return;
     }
     const bool freeFans = PrepareSharedNormals(mesh, cache, dynamic);
-    WalkTriangles(mesh, stream, dynamic ? NormalMode::Cached : NormalMode::Computed, cache.get(), emit);
+    WalkTriangles(mesh, stream, dynamic ? NormalMode::Cached : NormalMode::Computed, cache.get(), {}, emit);
     if (freeFans)
         mesh.GetHybrid().GetCompact().BuildPointFans(false);
-}
-
-void SetColour(IVVertexPNC& v, uint32_t packed)
-{
-    for (int k = 0; k < 4; ++k)
-        v.colour[k] = uint8_t(packed >> (8 * k));
 }
 
 } // namespace
@@ -170,15 +88,7 @@ void IVVertexContainerSTLDataTrianglesColored::Fill(IIVVertexStream<IVVertexPNC>
     const MDataMask<MStlTriangle, MStlColor>* colours = m_mesh->GetTriangleColors().GetMask();
     FillTriangles(*m_mesh, stream, m_smooth && !immediate, IsDynamic() && !immediate, m_cache,
         [&](IVVertexPNC* v, const MStlTriangle* t, uint32_t i) {
-            MStlColor c = STL_NO_COLOR;
-            if (colours && (t || i < colours->GetCount()))
-                c = t ? colours->GetInfo(*t) : colours->GetInfoAt(i);
-            uint32_t packed = fallback;
-            if ((c & 0x80000000u) == 0) {
-                const float rgba[4] = {float(c & 0xFF) / 255.f, float((c >> 8) & 0xFF) / 255.f,
-                    float((c >> 16) & 0xFF) / 255.f, -1.f};
-                packed = PackColorRGBA(rgba);
-            }
+            const uint32_t packed = TriangleColour(colours, t, i, fallback);
             for (int k = 0; k < 3; ++k)
                 SetColour(v[k], packed);
         });

@@ -1,19 +1,5 @@
 #include "ui/render/RenderHelpers.h"
 
-void IVVertexContainerSTLDataTrianglesTextured::SetColour(bool flag, const float colour[4])
-{
-    bool same = flag == m_flag;
-    // `==` is false for a component that is not a number: it counts as a change.
-    for (int i = 0; same && i < 4; ++i)
-        same = colour[i] == m_colour[i];
-    if (same)
-        return;
-    m_flag = flag;
-    for (int i = 0; i < 4; ++i)
-        m_colour[i] = colour[i];
-    ReleaseStreams();
-}
-
 void SectionResultList::Append(std::unique_ptr<SectionResultEntry> entry)
 {
     SectionResultEntry* added = entry.release();

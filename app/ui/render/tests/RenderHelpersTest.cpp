@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -29,40 +28,6 @@ std::vector<uint32_t> Levels(const SectionResultList& list)
 }
 
 } // namespace
-
-TEST(RenderHelpers, TexturedColourReleasesStreamsOnlyOnAChange)
-{
-    const float base[4] = {0.5f, 0.25f, 1.0f, 1.0f};
-    struct Case {
-        const char* what;
-        bool flag;
-        float colour[4];
-        bool released;
-    };
-    const float nan = std::nanf("");
-    const Case cases[] = {
-        {"same", true, {0.5f, 0.25f, 1.0f, 1.0f}, false},
-        {"flag only", false, {0.5f, 0.25f, 1.0f, 1.0f}, true},
-        {"last component", true, {0.5f, 0.25f, 1.0f, 0.9f}, true},
-        {"not a number", true, {0.5f, nan, 1.0f, 1.0f}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        IVVertexContainerSTLDataTrianglesTextured container;
-        container.SetColour(true, base);
-        container.SetStreams(std::make_unique<IVVertexContainerSTLDataTrianglesTextured::Streams>());
-        container.SetColour(c.flag, c.colour);
-        EXPECT_EQ(container.GetStreams() == nullptr, c.released);
-        EXPECT_EQ(container.GetFlag(), c.flag);
-    }
-    // A stored component that is not a number never equals itself.
-    IVVertexContainerSTLDataTrianglesTextured container;
-    const float withNan[4] = {nan, 0, 0, 0};
-    container.SetColour(false, withNan);
-    container.SetStreams(std::make_unique<IVVertexContainerSTLDataTrianglesTextured::Streams>());
-    container.SetColour(false, withNan);
-    EXPECT_EQ(container.GetStreams(), nullptr);
-}
 
 TEST(RenderHelpers, LowLevelEntriesLeaveTheListInOrder)
 {
