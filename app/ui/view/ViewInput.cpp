@@ -104,7 +104,7 @@ void CCorvanView::OnMButtonUp(UINT flags, CPoint point)
     ::ReleaseCapture();
     if (CorvanCore::IMouseManager* mouse = Mouse())
         mouse->OnMButtonUp(flags, AsPoint(point));
-    if (CorvanCore::ICameraInteraction* camera = Camera(); camera && camera->GetState() != camera->None)
+    if (CorvanCore::ICameraInteraction* camera = Camera(); camera && camera->GetState() != camera->Idle)
         camera->End();
     ArrowCursor();
 }
@@ -122,7 +122,7 @@ void CCorvanView::OnRButtonUp(UINT flags, CPoint point)
     CorvanCore::ICameraInteraction* camera = Camera();
     if (m_cameraTimerId) {
         StopSpinTimer();
-    } else if (camera && camera->GetState() != camera->None) {
+    } else if (camera && camera->GetState() != camera->Idle) {
         const bool tabHeld = (::GetKeyState(VK_TAB) & 0x8000) != 0;
         if (camera->GetState() == camera->Rotating && (tabHeld || SpinOnRelease())) {
             camera->StartSpin(::timeGetTime(), AsPoint(point));

@@ -26,7 +26,7 @@ constexpr int BoundingBoxMeasure = 36;
 // The right-button camera rotation and its spin, bound to the rotation mode.
 class ICameraInteraction {
 public:
-    enum State { None = 0, Rotating = 2 };
+    enum State { Idle = 0, Rotating = 2 };
     virtual ~ICameraInteraction() = default;
     virtual int GetState() const = 0;
     // The release that starts a spin: its time (`timeGetTime`) and point; the spin's two

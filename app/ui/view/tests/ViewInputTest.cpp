@@ -27,14 +27,14 @@ std::string At(const char* what, POINT p)
 
 struct RecordingCamera : CorvanCore::ICameraInteraction {
     Log& log;
-    int state = None;
+    int state = Idle;
     explicit RecordingCamera(Log& l) : log(l) {}
     int GetState() const override { return state; }
     void StartSpin(uint32_t, POINT p) override { log.push_back(At("spin", p)); }
     void Step(uint32_t time) override { log.push_back("step " + std::to_string(time)); }
     void End() override
     {
-        state = None;
+        state = Idle;
         log.push_back("end");
     }
 };
