@@ -65,6 +65,7 @@ void CCorvanView::RegisterCommandHandlers(MFCA::CmdMessageDispatcher&, MFCA::Wnd
     MFCA::SetMessageHandler<WParam, LParam>(messages, WM_MOUSELEAVE, &CCorvanView::OnMouseLeaveMessage);
     MFCA::SetMessageHandler<WParam, LParam>(messages, WM_VIEW_ZOOM_WINDOW, &CCorvanView::OnZoomWindowMessage);
     MFCA::SetMessageHandler<WParam, LParam>(messages, WM_VIEW_RENDER_RETRY, &CCorvanView::OnRenderRetryMessage);
+    MFCA::SetMessageHandler<WParam, LParam>(messages, WM_DISPLAYCHANGE, &CCorvanView::OnDisplayChangeMessage);
 }
 
 BOOL CCorvanView::PreCreateWindow(CREATESTRUCT& cs)
@@ -195,6 +196,7 @@ void CCorvanView::OnSize(UINT type, int cx, int cy)
     CView::OnSize(type, cx, cy);
     if (m_tabs->m_hWnd)
         m_tabs->MoveWindow(0, 0, cx, kTabStripHeight);
+    UpdateRenderSurface();
 }
 
 void CCorvanView::OnPaint()

@@ -11,6 +11,7 @@
 
 #include "mfcext/Extras.h"
 #include "model/scene/core/IMouseManager.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSetView.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/view/ICommandBlocker.h"
@@ -33,9 +34,16 @@ struct CorvanViewHooks {
     std::function<void(CorvanCore::DataSet*, bool itemBox)> fitViewPointToDataSet;
     // The frame is told that the 2D view mode of the active data set changed.
     std::function<void(bool on)> twoDModeChanged;
-    // The back-end objects are made again for the window's size (WM_USER+729).
-    std::function<void(CCorvanView&)> renderRetry;
+    // Whether the active data set's supports are shown see-through, and turning that off.
+    std::function<bool(CorvanCore::DataSet*)> supportTransparency;
+    std::function<void(CorvanCore::DataSet*)> clearSupportTransparency;
+    // The tooling quotation's wall-thickness page takes the new back-end type.
+    std::function<void(int type)> backEndChanged;
 };
+
+// Sent through the document's notifier when transparency moved the view to or from the
+// software back-end.
+struct TransparencyModeChanged : INotification {};
 
 class CCorvanView : public MFCA::CmdTargetAdapter<MFCA::WndAdapter<CView>>, public CorvanCore::DataSetView {
     DECLARE_DYNCREATE(CCorvanView)
@@ -80,6 +88,24 @@ public:
     // The background of the active data set: the parts scene's, a platform's or a scene's.
     COLORREF GetBackgroundColour();
 
+    // Makes the back-end, the surface and the composer fit the preferred type and the
+    // window's size: the preferred back-end, else the one before, else software; the
+    // preference then names the one that runs.
+    void UpdateRenderSurface();
+    // Answers the type in use before; the same type without `force` changes nothing.
+    int SwitchRenderBackEnd(int type, bool force);
+    // To the software back-end while parts or supports are see-through (asking first unless
+    // `noConfirmation`), back to the type before when they no longer are.
+    void ApplyTransparencyMode(bool noConfirmation);
+    void SetTransparencyMode(bool on);
+    bool GetTransparencyMode() const { return m_transparencyMode; }
+    bool GetSupportToggle() const { return m_supportToggle; }
+    // Every item rebuilds the render data it cached for the old back-end at its next drawing.
+    static void DiscardAllRenderingData();
+    static int GetTypeBeforeTransparency();
+    // Command 33514: the software back-end's light mode for supports.
+    void OnSupportToggle();
+
     // The surface this window draws on and a new composer over it; null takes both away.
     // Until the back-end switching makes them, the owner hands them over here. A new
     // surface invalidates the window for a full frame.
@@ -118,7 +144,8 @@ protected:
     // Dispatcher-bound messages.
     LRESULT OnMouseLeaveMessage(WPARAM, LPARAM);
     LRESULT OnZoomWindowMessage(WPARAM, LPARAM);
-    LRESULT OnRenderRetryMessage(WPARAM, LPARAM);
+    LRESULT OnRenderRetryMessage(WPARAM force, LPARAM);
+    LRESULT OnDisplayChangeMessage(WPARAM, LPARAM);
 
 private:
     CorvanCore::ICameraInteraction* Camera();
@@ -131,6 +158,12 @@ private:
     void StartSpinTimer();
     void StopSpinTimer();
     void StepSectionPlane(int direction);
+    bool IsTransparencyWanted();
+    void TurnTransparencyOff();
+    void AfterBackEndChange();
+    void RebuildComposer();
+    void SendDocumentNotification(int32_t code);
+    void NotifyTransparencyModeChanged();
 
     void InvalidateClient();
     void PaintFrame(CDC& dc);
@@ -146,6 +179,8 @@ private:
     CPoint m_rightButtonDown{-1, -1};
     std::unique_ptr<CorvanCore::ICameraInteraction> m_cameraInteraction;
     bool m_firstInitialUpdate = true;
+    bool m_transparencyMode = false;
+    bool m_supportToggle = false;
     CorvanCore::ViewPoint m_savedViewPoint;
     // Guards the gate and the pending flags; the paint copies and clears the flags under it
     // and draws outside it, so a request made while drawing waits for the next paint.

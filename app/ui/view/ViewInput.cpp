@@ -267,13 +267,6 @@ LRESULT CCorvanView::OnZoomWindowMessage(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT CCorvanView::OnRenderRetryMessage(WPARAM, LPARAM)
-{
-    if (Hooks().renderRetry)
-        Hooks().renderRetry(*this);
-    return 0;
-}
-
 void CCorvanView::StartSpinTimer()
 {
     // A refused timer is asked for again a few times; after that the spin ends instead of

@@ -42,10 +42,7 @@ TEST(CorvanView, APaintShowsTheSceneAndAnOverlayOnlyPaintKeepsIt)
 
     ComposedPaint passes;
     passes.scene = [&rig](IVRender*) { ++rig.scenes; };
-    passes.overlay = [](CDC* dc) {
-        const RECT mark{150, 220, 170, 230};
-        dc->FillSolidRect(&mark, RGB(255, 255, 255));
-    };
+    passes.overlay = viewtest::MarkOverlay;
     rig.view->SetPasses(passes);
     rig.view->RequestOverlayRedraw();
     rig.Paint();

@@ -22,10 +22,13 @@
 
 namespace viewtest {
 
-// A flat triangle in window pixels (the identity projection) whose centroid is (160, 93).
+// A flat triangle in window pixels (the identity projection) whose centroid is (160, 93),
+// on the software back-end.
 inline void DrawTriangle(IVRender* render)
 {
-    auto* soft = static_cast<IVRenderSoft*>(render);
+    auto* soft = dynamic_cast<IVRenderSoft*>(render);
+    if (!soft)
+        return;
     soft->SetMaterialColor(0x0000FFu);
     const Vec3 a{40, 40, 0}, b{280, 40, 0}, c{160, 200, 0};
     soft->DrawTriangle(&a, &b, &c, nullptr);
@@ -48,6 +51,13 @@ inline std::vector<uint32_t> Shown(HWND window, int width, int height)
 }
 
 constexpr int kW = 320, kH = 240;
+
+// An overlay of a white mark around (160, 225), below the triangle.
+inline void MarkOverlay(CDC* dc)
+{
+    const RECT mark{150, 220, 170, 230};
+    dc->FillSolidRect(&mark, RGB(255, 255, 255));
+}
 constexpr uint32_t kClearDib = 0x00004000u, kMarkDib = 0x00FFFFFFu;
 
 // The preferences the view reads, by chapter and name; the background is dark green.
@@ -89,6 +99,9 @@ struct ViewRig {
                 duringScene();
         };
         view->SetPasses(passes);
+        // The window's first size made a surface on the current back-end; the rig puts its
+        // own in place, or none.
+        view->SetDisplaySurface(nullptr);
         if (withSurface) {
             std::unique_ptr<IVDisplaySurface> surface(
                 CreateDisplaySurface(GetCurrentRenderFactoryStub()->GetRender(), view->m_hWnd));
