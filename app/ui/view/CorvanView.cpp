@@ -357,3 +357,14 @@ void CCorvanView::OnInitialUpdate()
     if (set && Hooks().fitViewPointToDataSet)
         Hooks().fitViewPointToDataSet(set, false);
 }
+
+void CCorvanView::OnUpdate(CView*, LPARAM hint, CObject*)
+{
+    CorvanCore::DataSet* set = GetDataSet();
+    if (hint > 0 && set && Hooks().fitViewPointToDataSet)
+        Hooks().fitViewPointToDataSet(set, false);
+    if (hint == 2 && set && !Is2DViewMode())
+        set->GetViewPoint().SetStandardView(kIsoFrontLeftTop);
+    ApplyTransparencyMode(false);
+    RequestRedraw();
+}

@@ -84,6 +84,8 @@ public:
     bool Is2DViewMode() override;
 
     void OnInitialUpdate() override;
+    // A hint above 0 fits the camera; hint 2 also turns it to the iso view (not in 2D).
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
     bool IsSpinning() const { return m_cameraTimerId != 0; }
     // The background of the active data set: the parts scene's, a platform's or a scene's.
     COLORREF GetBackgroundColour();

@@ -285,6 +285,22 @@ TEST_F(ViewInput, ArrowKeysStepTheActiveSectionWithinItsRange)
     EXPECT_EQ(section.Position, INT32_MAX - 5);
 }
 
+TEST_F(ViewInput, EscapeCancelsTheModeAndSpaceDrawsAFreshFrameAtOnce)
+{
+    SetFocus(rig.view->m_hWnd);
+    rig.Paint();
+    const int scenes = rig.scenes;
+    mouse.Take();
+    hvn::win::InjectKeyPress(VK_ESCAPE);
+    hvn::win::PumpMessages();
+    const Log log = mouse.Take();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "escape"), 1);
+    EXPECT_EQ(rig.scenes, scenes + 1); // the redraw it asked for
+    hvn::win::InjectKeyPress(VK_SPACE);
+    hvn::win::PumpMessages();
+    EXPECT_EQ(rig.scenes, scenes + 2);
+}
+
 TEST_F(ViewInput, LeavingTheViewAndTheZoomWindowMessageReachTheManager)
 {
     CWnd beside;

@@ -99,6 +99,28 @@ TEST_F(ViewStart, TwoDOnAndOffGivesTheCameraBackExactly)
     EXPECT_EQ(mouse.allowed, (std::vector<bool>{false, true}));
 }
 
+TEST_F(ViewStart, AnUpdateFitsTheCameraAndHint2TurnsItToTheIsoViewOutside2D)
+{
+    CorvanCore::DataSet* set = rig.view->GetDataSet();
+    ASSERT_NE(set, nullptr);
+    struct Case {
+        LPARAM hint;
+        bool twoD;
+        size_t fits;
+        int32_t view;
+    };
+    const Case cases[] = {{0, false, 0, 3}, {1, false, 1, 3}, {2, false, 1, 7}, {2, true, 1, 5}};
+    for (const Case& c : cases) {
+        rig.view->Set2DViewMode(c.twoD);
+        set->GetViewPoint().SetStandardView(c.twoD ? 5 : 3);
+        fits.clear();
+        rig.view->OnUpdate(nullptr, c.hint, nullptr);
+        EXPECT_EQ(fits.size(), c.fits) << c.hint;
+        EXPECT_EQ(set->GetViewPoint().GetStandardView(), c.view) << c.hint;
+        rig.view->Set2DViewMode(false);
+    }
+}
+
 TEST_F(ViewStart, AnUnusableSurfaceShowsTheNoPictureTextAboveTheMiddle)
 {
     struct Case {
