@@ -201,7 +201,8 @@ void CCorvanView::OnSize(UINT type, int cx, int cy)
 
 void CCorvanView::OnPaint()
 {
-    if (!m_surface || IsRenderDeviceLost()) {
+    // A surface whose window size could not be set has no composer: that is no surface yet.
+    if (!m_surface || !m_composer || IsRenderDeviceLost()) {
         // Nothing to draw on: ask once for the back-end objects again. The paint is taken
         // (a window left invalid would be painted over and over until they come); the new
         // surface invalidates the window, and the pending redraw draws on it.

@@ -149,6 +149,19 @@ TEST(CorvanView, WithoutASurfaceOneRetryIsPostedHoweverManyPaintsCome)
     EXPECT_NE(At(rig.Shown(), 160, 93), kClearDib);
 }
 
+TEST(CorvanView, ASurfaceThatCannotTakeTheWindowSizeAsksForTheBackEndAgain)
+{
+    ViewRig rig;
+    // A software surface whose buffers cannot be made leaves the view without a composer.
+    rig.view->SetWindowPos(nullptr, 0, 0, 1 << 20, 1 << 20, SWP_NOZORDER);
+    ASSERT_NE(rig.view->GetDisplaySurface(), nullptr);
+    ASSERT_EQ(rig.view->GetComposer(), nullptr);
+    rig.Paint();
+    MSG message{};
+    EXPECT_TRUE(PeekMessageW(&message, rig.view->m_hWnd, WM_VIEW_RENDER_RETRY, WM_VIEW_RENDER_RETRY, PM_REMOVE));
+    EXPECT_EQ(rig.scenes, 0);
+}
+
 TEST(CorvanView, TheViewportStartsBelowAVisibleTabStrip)
 {
     ViewRig rig;
