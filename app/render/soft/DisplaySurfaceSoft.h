@@ -30,6 +30,8 @@ public:
     std::unique_ptr<IVColorBufferCopy> CopyColorBuffer() override;
 
     int GetKind() const { return m_kind; }
+    // Takes effect when the buffers are made again.
+    void SetKind(int kind) { m_kind = kind; }
     IVZBufferBase* GetRasterizer() const { return m_rasterizer.get(); }
     IVColorBufferDIB* GetColorBuffer() const { return m_colourBuffer.get(); }
     bool IsPresented() const { return m_presented; }

@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "model/scene/core/Application.h"
+#include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/gdi/RasterDC.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "render/DisplaySurface.h"
 #include "render/RenderFactory.h"
@@ -24,12 +27,57 @@ ON_WM_CREATE()
 ON_WM_SIZE()
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
+ON_WM_CONTEXTMENU()
+ON_WM_SETCURSOR()
+ON_WM_CHAR()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+ON_WM_RBUTTONDOWN()
+ON_WM_MBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_RBUTTONUP()
+ON_WM_MBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_MBUTTONDBLCLK()
+ON_WM_RBUTTONDBLCLK()
+ON_WM_TIMER()
+ON_WM_MOUSEWHEEL()
+ON_WM_KEYDOWN()
+ON_WM_KEYUP()
 END_MESSAGE_MAP()
 
-CCorvanView::CCorvanView() : m_tabs(std::make_unique<CTabCtrlView>()) {}
+CorvanViewHooks& CCorvanView::Hooks()
+{
+    static CorvanViewHooks hooks;
+    return hooks;
+}
+
+CCorvanView::CCorvanView() : m_tabs(std::make_unique<CTabCtrlView>())
+{
+    RegisterCommandHandlers(_GetDefaultCmdMessageDispatcher(), _GetDefaultWndMessageDispatcher());
+    Camera();
+}
+
+void CCorvanView::RegisterCommandHandlers(MFCA::CmdMessageDispatcher&, MFCA::WndMessageDispatcher& messages)
+{
+    using MFCA::Param::LParam;
+    using MFCA::Param::WParam;
+    MFCA::SetMessageHandler<WParam, LParam>(messages, WM_MOUSELEAVE, &CCorvanView::OnMouseLeaveMessage);
+    MFCA::SetMessageHandler<WParam, LParam>(messages, WM_VIEW_ZOOM_WINDOW, &CCorvanView::OnZoomWindowMessage);
+    MFCA::SetMessageHandler<WParam, LParam>(messages, WM_VIEW_RENDER_RETRY, &CCorvanView::OnRenderRetryMessage);
+    MFCA::SetMessageHandler<WParam, LParam>(messages, WM_DISPLAYCHANGE, &CCorvanView::OnDisplayChangeMessage);
+}
+
+BOOL CCorvanView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    return CView::PreCreateWindow(cs);
+}
 
 CCorvanView::~CCorvanView()
 {
+    if (m_cameraTimerId && m_hWnd)
+        KillTimer(m_cameraTimerId);
     // The composer refers to the surface.
     m_composer.reset();
     m_surface.reset();
@@ -59,6 +107,27 @@ CorvanCore::DataSet* CCorvanView::GetDataSet()
     CorvanCore::Application* application = CorvanCore::Application::Instance();
     CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
     return database ? database->GetActiveDataSet() : nullptr;
+}
+
+COLORREF CCorvanView::GetBackgroundColour()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    CorvanCore::DataSet* active = database ? database->GetActiveDataSet() : nullptr;
+    const wchar_t* name = L"background";
+    MColor fallback(0.784f, 0.784f, 1, 1);
+    if (active && active != database->GetMainDataSet()) {
+        if (MachineLayer::GetActiveMachine(database)) {
+            name = L"background_platforms";
+            fallback = MColor(0.56f, 0.54f, 1, 1);
+        } else {
+            name = L"background_scenes";
+            fallback = MColor(0.684f, 0.684f, 1, 1);
+        }
+    }
+    const MColor c = CorvanCore::GetPreference<MColor>(L"Visualisation/Colors/Other", name, fallback);
+    const auto byte = [](float v) { return BYTE(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return RGB(byte(c.red), byte(c.green), byte(c.blue));
 }
 
 void CCorvanView::InvalidateClient()
@@ -127,11 +196,13 @@ void CCorvanView::OnSize(UINT type, int cx, int cy)
     CView::OnSize(type, cx, cy);
     if (m_tabs->m_hWnd)
         m_tabs->MoveWindow(0, 0, cx, kTabStripHeight);
+    UpdateRenderSurface();
 }
 
 void CCorvanView::OnPaint()
 {
-    if (!m_surface || IsRenderDeviceLost()) {
+    // A surface whose window size could not be set has no composer: that is no surface yet.
+    if (!m_surface || !m_composer || IsRenderDeviceLost()) {
         // Nothing to draw on: ask once for the back-end objects again. The paint is taken
         // (a window left invalid would be painted over and over until they come); the new
         // surface invalidates the window, and the pending redraw draws on it.
@@ -177,7 +248,8 @@ void CCorvanView::PaintFrame(CDC& dc)
         if (width > 0 && height > 0)
             GetViewPoint().SetViewportRect(area.left, area.top, width, height);
     }
-    if (!PaintComposed(*m_composer, &dc, enabled && full, enabled && overlay, m_background, m_passes) && enabled) {
+    if (!PaintComposed(*m_composer, &dc, enabled && full, enabled && overlay, GetBackgroundColour(), m_passes) &&
+        enabled) {
         // Another view was drawing: what this paint took waits for the next one.
         std::lock_guard<std::mutex> lock(m_viewLock);
         m_fullRedrawPending = m_fullRedrawPending || full;
@@ -187,7 +259,8 @@ void CCorvanView::PaintFrame(CDC& dc)
 
 void CCorvanView::PaintUnusable(CDC& dc, const RECT& client)
 {
-    dc.FillSolidRect(&client, m_background);
+    const COLORREF background = GetBackgroundColour();
+    dc.FillSolidRect(&client, background);
     CString text;
     text.LoadString(kNoPictureText);
     RECT measure = client;
@@ -195,10 +268,104 @@ void CCorvanView::PaintUnusable(CDC& dc, const RECT& client)
         ::DrawTextW(dc.GetSafeHdc(), text.GetString(), -1, &measure, DT_CALCRECT | DT_CENTER | DT_WORDBREAK);
     const int bottom = (client.bottom - client.top) / 2 - 2;
     RECT band{client.left, bottom - textHeight, client.right, bottom};
-    const double sum = (GetRValue(m_background) + GetGValue(m_background) + GetBValue(m_background)) / 255.0;
+    const double sum = (GetRValue(background) + GetGValue(background) + GetBValue(background)) / 255.0;
     const int previousMode = dc.SetBkMode(TRANSPARENT);
     const COLORREF previousColour = dc.SetTextColor(sum < 1.5 ? RGB(255, 255, 255) : RGB(0, 0, 0));
     ::DrawTextW(dc.GetSafeHdc(), text.GetString(), -1, &band, DT_CENTER | DT_WORDBREAK);
     dc.SetTextColor(previousColour);
     dc.SetBkMode(previousMode);
+}
+
+namespace {
+
+constexpr wchar_t kTwoDViewMode[] = L"2dViewMode";
+constexpr int32_t kTopView = 5;
+constexpr int32_t kIsoFrontLeftTop = 7;
+
+// The exact substrings of a mesh file opened as the document.
+bool IsMeshPath(const CString& path)
+{
+    const std::wstring p(path.GetString());
+    for (const wchar_t* extension : {L".stl", L".STL", L".cvx", L".CVX"})
+        if (p.find(extension) != std::wstring::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool CCorvanView::Is2DViewMode()
+{
+    CorvanCore::DataSet* set = GetDataSet();
+    auto* value = set ? dynamic_cast<CorvanCore::SimplePropertyValue<bool>*>(set->GetProperty(kTwoDViewMode)) : nullptr;
+    return value && value->GetValue();
+}
+
+void CCorvanView::Set2DViewMode(bool on)
+{
+    CorvanCore::DataSet* set = GetDataSet();
+    if (!set || Is2DViewMode() == on)
+        return;
+    set->SetProperty(kTwoDViewMode, new CorvanCore::SimplePropertyValue<bool>(on));
+    CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+    if (mouse && mouse->IsMeasurementModeActive())
+        mouse->OnEscape();
+    if (on) {
+        m_savedViewPoint = set->GetViewPoint();
+        set->GetViewPoint().SetStandardView(kTopView);
+        if (Hooks().twoDModeChanged)
+            Hooks().twoDModeChanged(true);
+        RequestRedraw();
+        if (Hooks().fitViewPointToDataSet)
+            Hooks().fitViewPointToDataSet(set, true);
+    } else {
+        set->SetViewPoint(m_savedViewPoint);
+        if (Hooks().twoDModeChanged)
+            Hooks().twoDModeChanged(false);
+    }
+    RequestRedraw();
+    if (mouse)
+        mouse->AllowRotation(!Is2DViewMode());
+}
+
+void CCorvanView::OnInitialUpdate()
+{
+    if (m_firstInitialUpdate) {
+        if (Hooks().checkFileAssociations)
+            Hooks().checkFileAssociations();
+        m_firstInitialUpdate = false;
+    }
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    CDocument* document = GetDocument();
+    if (document && IsMeshPath(document->GetPathName())) {
+        // The mesh is not the project: saving must not overwrite it.
+        CString title;
+        title.LoadString(kNewProjectTitle);
+        document->SetPathName(title.GetString(), FALSE);
+        document->SetTitle(title.GetString());
+    }
+    CorvanCore::DataSet* set = GetDataSet();
+    if (set && CorvanCore::DataSet::CountParts(set, false) == 1) {
+        if (!Is2DViewMode()) {
+            set->GetViewPoint().SetStandardView(kIsoFrontLeftTop);
+            RequestRedraw();
+        }
+        if (Hooks().fitViewPointToDataSet)
+            Hooks().fitViewPointToDataSet(set, false);
+        RequestRedraw();
+    }
+    CView::OnInitialUpdate();
+    if (set && Hooks().fitViewPointToDataSet)
+        Hooks().fitViewPointToDataSet(set, false);
+}
+
+void CCorvanView::OnUpdate(CView*, LPARAM hint, CObject*)
+{
+    CorvanCore::DataSet* set = GetDataSet();
+    if (hint > 0 && set && Hooks().fitViewPointToDataSet)
+        Hooks().fitViewPointToDataSet(set, false);
+    if (hint == 2 && set && !Is2DViewMode())
+        set->GetViewPoint().SetStandardView(kIsoFrontLeftTop);
+    ApplyTransparencyMode(false);
+    RequestRedraw();
 }

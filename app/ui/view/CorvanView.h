@@ -1,11 +1,17 @@
 #pragma once
 // The 3D view: the one view of the document template. It keeps the redraw requests under a
 // lock and draws at the next paint through its composer, with the tab strip above the
-// picture. Its command blockers forbid commands while a tool page covers it.
+// picture; it hands the mouse and the keys to the mouse manager, holding the capture while a
+// button is down, and spins the camera on a 20 ms timer after a released rotation. Its
+// command blockers forbid commands while a tool page covers it.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "mfcext/Extras.h"
+#include "model/scene/core/IMouseManager.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSetView.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/view/ICommandBlocker.h"
@@ -13,14 +19,48 @@
 
 class CTabCtrlView;
 class IVDisplaySurface;
+class CCorvanView;
 
 // The view asks its back-end objects to be made again.
 constexpr UINT WM_VIEW_RENDER_RETRY = WM_USER + 729;
+// The main frame's "View.Zoom.Window": the view enters the zoom-window mode.
+constexpr UINT WM_VIEW_ZOOM_WINDOW = 32812;
 
-class CCorvanView : public CView, public CorvanCore::DataSetView {
+// What the view asks of the frame and the application above it; they fill it in.
+struct CorvanViewHooks {
+    // The application's check of its file associations (it may ask the user).
+    std::function<void()> checkFileAssociations;
+    // Fits the data set's camera to its items; `itemBox` takes the items' boxes only.
+    std::function<void(CorvanCore::DataSet*, bool itemBox)> fitViewPointToDataSet;
+    // The frame is told that the 2D view mode of the active data set changed.
+    std::function<void(bool on)> twoDModeChanged;
+    // Whether the active data set's supports are shown see-through, and turning that off.
+    std::function<bool(CorvanCore::DataSet*)> supportTransparency;
+    std::function<void(CorvanCore::DataSet*)> clearSupportTransparency;
+    // The tooling quotation's wall-thickness page takes the new back-end type.
+    std::function<void(int type)> backEndChanged;
+};
+
+// Sent through the document's notifier when transparency moved the view to or from the
+// software back-end.
+struct TransparencyModeChanged : INotification {};
+
+class CCorvanView : public MFCA::CmdTargetAdapter<MFCA::WndAdapter<CView>>, public CorvanCore::DataSetView {
     DECLARE_DYNCREATE(CCorvanView)
+    using Base = MFCA::CmdTargetAdapter<MFCA::WndAdapter<CView>>;
+
 public:
     static constexpr int kTabStripHeight = 24;
+    static constexpr UINT kSpinTimerMs = 20;
+    // How often a refused spin timer is asked for again before the spin ends.
+    static constexpr int kSpinTimerRetries = 3;
+    // The new-project name a mesh file opened as the document gets.
+    static constexpr UINT kNewProjectTitle = 138;
+
+    static CorvanViewHooks& Hooks();
+    // The view's window messages on its window dispatcher; its commands come with the
+    // command tables of the tools that own them.
+    static void RegisterCommandHandlers(MFCA::CmdMessageDispatcher& commands, MFCA::WndMessageDispatcher& messages);
 
     CCorvanView();
     ~CCorvanView() override;
@@ -43,6 +83,33 @@ public:
     void RequestRedraw() override;
     void RequestOverlayRedraw() override;
     bool EnableRedraw(bool on) override;
+    void Set2DViewMode(bool on) override;
+    bool Is2DViewMode() override;
+
+    void OnInitialUpdate() override;
+    // A hint above 0 fits the camera; hint 2 also turns it to the iso view (not in 2D).
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+    bool IsSpinning() const { return m_cameraTimerId != 0; }
+    // The background of the active data set: the parts scene's, a platform's or a scene's.
+    COLORREF GetBackgroundColour();
+
+    // Makes the back-end, the surface and the composer fit the preferred type and the
+    // window's size: the preferred back-end, else the one before, else software; the
+    // preference then names the one that runs.
+    void UpdateRenderSurface();
+    // Answers the type in use before; the same type without `force` changes nothing.
+    int SwitchRenderBackEnd(int type, bool force);
+    // To the software back-end while parts or supports are see-through (asking first unless
+    // `noConfirmation`), back to the type before when they no longer are.
+    void ApplyTransparencyMode(bool noConfirmation);
+    void SetTransparencyMode(bool on);
+    bool GetTransparencyMode() const { return m_transparencyMode; }
+    bool GetSupportToggle() const { return m_supportToggle; }
+    // Every item rebuilds the render data it cached for the old back-end at its next drawing.
+    static void DiscardAllRenderingData();
+    static int GetTypeBeforeTransparency();
+    // Command 33514: the software back-end's light mode for supports.
+    void OnSupportToggle();
 
     // The surface this window draws on and a new composer over it; null takes both away.
     // Until the back-end switching makes them, the owner hands them over here. A new
@@ -52,8 +119,6 @@ public:
     ViewComposer* GetComposer() const { return m_composer.get(); }
     // The passes a paint runs until the frame drawing is built on the view.
     void SetPasses(ComposedPaint passes) { m_passes = std::move(passes); }
-    void SetBackgroundColour(COLORREF colour) { m_background = colour; }
-    COLORREF GetBackgroundColour() const { return m_background; }
     CTabCtrlView* GetTabStrip() const { return m_tabs.get(); }
 
 protected:
@@ -61,9 +126,50 @@ protected:
     void OnSize(UINT type, int cx, int cy);
     void OnPaint();
     BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnMButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
+    void OnMButtonUp(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnRButtonDblClk(UINT flags, CPoint point);
+    void OnMButtonDblClk(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    void OnChar(UINT ch, UINT repeat, UINT flags);
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    void OnTimer(UINT_PTR id);
+    void OnContextMenu(CWnd* wnd, CPoint point);
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     DECLARE_MESSAGE_MAP()
 
+    // Dispatcher-bound messages.
+    LRESULT OnMouseLeaveMessage(WPARAM, LPARAM);
+    LRESULT OnZoomWindowMessage(WPARAM, LPARAM);
+    LRESULT OnRenderRetryMessage(WPARAM force, LPARAM);
+    LRESULT OnDisplayChangeMessage(WPARAM, LPARAM);
+
 private:
+    CorvanCore::ICameraInteraction* Camera();
+    bool NavigationBlocked() const;
+    // Whether the press goes on to the manager: it captures the mouse, and false when a
+    // customised shortcut took the press.
+    bool BeginPress(UINT message, UINT flags, CPoint point);
+    using DoubleClickHandler = void (CorvanCore::IMouseManager::*)(uint32_t, POINT);
+    void ForwardDoubleClick(UINT message, UINT flags, CPoint point, DoubleClickHandler handler);
+    void StartSpinTimer();
+    void StopSpinTimer();
+    void StepSectionPlane(int direction);
+    bool IsTransparencyWanted();
+    void TurnTransparencyOff();
+    void AfterBackEndChange();
+    void RebuildComposer();
+    void SendDocumentNotification(int32_t code);
+    void NotifyTransparencyModeChanged();
+
     void InvalidateClient();
     void PaintFrame(CDC& dc);
     void PaintUnusable(CDC& dc, const RECT& client);
@@ -73,7 +179,14 @@ private:
     std::unique_ptr<IVDisplaySurface> m_surface;
     std::unique_ptr<ViewComposer> m_composer;
     ComposedPaint m_passes;
-    COLORREF m_background = RGB(0, 0, 0);
+    UINT_PTR m_cameraTimerId = 0;
+    bool m_mouseTracking = false;
+    CPoint m_rightButtonDown{-1, -1};
+    std::unique_ptr<CorvanCore::ICameraInteraction> m_cameraInteraction;
+    bool m_firstInitialUpdate = true;
+    bool m_transparencyMode = false;
+    bool m_supportToggle = false;
+    CorvanCore::ViewPoint m_savedViewPoint;
     // Guards the gate and the pending flags; the paint copies and clears the flags under it
     // and draws outside it, so a request made while drawing waits for the next paint.
     mutable std::mutex m_viewLock;

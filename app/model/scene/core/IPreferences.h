@@ -9,6 +9,7 @@
 
 #include "base/MMaterial.h"
 #include "guicontrols/drawing/MColor.h"
+#include "model/scene/core/IMouseManager.h"
 
 namespace CorvanCore {
 
@@ -57,15 +58,5 @@ T GetPreference(const std::wstring& chapter, const std::wstring& name, T fallbac
     const IPreferences* p = IPreferences::GetInstance();
     return p ? p->Get<T>(chapter, name, std::move(fallback)) : fallback;
 }
-
-// The mouse manager, as the model sees it: registered while it lives.
-class IMouseManager {
-public:
-    IMouseManager();
-    IMouseManager(const IMouseManager&) = delete;
-    IMouseManager& operator=(const IMouseManager&) = delete;
-    virtual ~IMouseManager();
-    static IMouseManager* GetInstance();
-};
 
 } // namespace CorvanCore

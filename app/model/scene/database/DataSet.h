@@ -37,6 +37,9 @@ public:
 
     // For logs and the model tree.
     virtual std::wstring GetDescription() const = 0;
+    // The render data cached for the current back-end is made again at the next drawing
+    // (the back-end changed); an item that caches none has nothing to drop.
+    virtual void DiscardRenderingData() {}
     // The data set that last listed the item; kept after the item was removed from it.
     DataSet* GetDataSet() const { return m_owner; }
 

@@ -21,63 +21,11 @@
 
 namespace {
 
-constexpr int kW = 320, kH = 240;
-constexpr COLORREF kClear = RGB(0, 64, 0);
-constexpr uint32_t kClearDib = 0x00004000u, kMarkDib = 0x00FFFFFFu;
-
-struct ViewRig {
-    CorvanCore::Application app;
-    CCorvanView* view = new CCorvanView; // deleted with its window
-    int scenes = 0;
-    std::function<void()> duringScene;
-
-    explicit ViewRig(bool withSurface = true)
-    {
-        auto stub = std::make_unique<IVRenderFactoryStubSoftware>();
-        EXPECT_TRUE(stub->Init(1));
-        SetCurrentRenderFactoryStub(std::move(stub));
-        EXPECT_TRUE(view->Create(nullptr, L"view", WS_POPUP | WS_VISIBLE, RECT{0, 0, kW, kH}, nullptr, 1));
-        view->SetBackgroundColour(kClear);
-        ComposedPaint passes;
-        passes.scene = [this](IVRender* render) {
-            ++scenes;
-            viewtest::DrawTriangle(render);
-            if (duringScene)
-                duringScene();
-        };
-        view->SetPasses(passes);
-        if (withSurface) {
-            std::unique_ptr<IVDisplaySurface> surface(
-                CreateDisplaySurface(GetCurrentRenderFactoryStub()->GetRender(), view->m_hWnd));
-            HDC dc = GetDC(view->m_hWnd);
-            EXPECT_TRUE(surface && surface->SetWindowRect(RECT{0, 0, kW, kH}, true, dc));
-            ReleaseDC(view->m_hWnd, dc);
-            view->SetDisplaySurface(std::move(surface));
-        }
-        Validate();
-    }
-    ~ViewRig()
-    {
-        view->DestroyWindow();
-        SetCurrentRenderFactoryStub(nullptr);
-    }
-    // A real paint: the whole client area invalid, then painted at once.
-    void Paint()
-    {
-        InvalidateRect(view->m_hWnd, nullptr, FALSE);
-        UpdateWindow(view->m_hWnd);
-    }
-    // Whether the window was invalidated since the last look.
-    bool Invalidated()
-    {
-        RECT update{};
-        const bool invalid = GetUpdateRect(view->m_hWnd, &update, FALSE) != FALSE;
-        Validate();
-        return invalid;
-    }
-    void Validate() { ValidateRect(view->m_hWnd, nullptr); }
-    std::vector<uint32_t> Shown() { return viewtest::Shown(view->m_hWnd, kW, kH); }
-};
+using viewtest::kClearDib;
+using viewtest::kH;
+using viewtest::kMarkDib;
+using viewtest::kW;
+using viewtest::ViewRig;
 
 uint32_t At(const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * kW + size_t(x)]; }
 
@@ -94,10 +42,7 @@ TEST(CorvanView, APaintShowsTheSceneAndAnOverlayOnlyPaintKeepsIt)
 
     ComposedPaint passes;
     passes.scene = [&rig](IVRender*) { ++rig.scenes; };
-    passes.overlay = [](CDC* dc) {
-        const RECT mark{150, 220, 170, 230};
-        dc->FillSolidRect(&mark, RGB(255, 255, 255));
-    };
+    passes.overlay = viewtest::MarkOverlay;
     rig.view->SetPasses(passes);
     rig.view->RequestOverlayRedraw();
     rig.Paint();
@@ -202,6 +147,19 @@ TEST(CorvanView, WithoutASurfaceOneRetryIsPostedHoweverManyPaintsCome)
     rig.Paint();
     EXPECT_EQ(rig.scenes, 1);
     EXPECT_NE(At(rig.Shown(), 160, 93), kClearDib);
+}
+
+TEST(CorvanView, ASurfaceThatCannotTakeTheWindowSizeAsksForTheBackEndAgain)
+{
+    ViewRig rig;
+    // A software surface whose buffers cannot be made leaves the view without a composer.
+    rig.view->SetWindowPos(nullptr, 0, 0, 1 << 20, 1 << 20, SWP_NOZORDER);
+    ASSERT_NE(rig.view->GetDisplaySurface(), nullptr);
+    ASSERT_EQ(rig.view->GetComposer(), nullptr);
+    rig.Paint();
+    MSG message{};
+    EXPECT_TRUE(PeekMessageW(&message, rig.view->m_hWnd, WM_VIEW_RENDER_RETRY, WM_VIEW_RENDER_RETRY, PM_REMOVE));
+    EXPECT_EQ(rig.scenes, 0);
 }
 
 TEST(CorvanView, TheViewportStartsBelowAVisibleTabStrip)

@@ -1,20 +1,34 @@
 #pragma once
-// What the view's tests share: the one triangle their scenes draw and the pixels a window's
-// client surface shows.
+// What the view's tests share: the one triangle their scenes draw, the pixels a window's
+// client surface shows and a view drawing it.
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/window/Window.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IPreferences.h"
+#include "render/DisplaySurface.h"
+#include "render/RenderFactory.h"
 #include "render/soft/RenderSoft.h"
+#include "ui/view/CorvanView.h"
 
 namespace viewtest {
 
-// A flat triangle in window pixels (the identity projection) whose centroid is (160, 93).
+// A flat triangle in window pixels (the identity projection) whose centroid is (160, 93),
+// on the software back-end.
 inline void DrawTriangle(IVRender* render)
 {
-    auto* soft = static_cast<IVRenderSoft*>(render);
+    auto* soft = dynamic_cast<IVRenderSoft*>(render);
+    if (!soft)
+        return;
     soft->SetMaterialColor(0x0000FFu);
     const Vec3 a{40, 40, 0}, b{280, 40, 0}, c{160, 200, 0};
     soft->DrawTriangle(&a, &b, &c, nullptr);
@@ -35,5 +49,90 @@ inline std::vector<uint32_t> Shown(HWND window, int width, int height)
         p &= 0xFFFFFFu;
     return pixels;
 }
+
+constexpr int kW = 320, kH = 240;
+
+// An overlay of a white mark around (160, 225), below the triangle.
+inline void MarkOverlay(CDC* dc)
+{
+    const RECT mark{150, 220, 170, 230};
+    dc->FillSolidRect(&mark, RGB(255, 255, 255));
+}
+constexpr uint32_t kClearDib = 0x00004000u, kMarkDib = 0x00FFFFFFu;
+
+// The preferences the view reads, by chapter and name; the background is dark green.
+struct TestPreferences : CorvanCore::IPreferences {
+    std::map<std::pair<std::wstring, std::wstring>, CorvanCore::PreferenceValue> values{
+        {{L"Visualisation/Colors/Other", L"background"}, MColor(0, 64.0f / 255.0f, 0, 1)}};
+    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter,
+                                                         const std::wstring& name) const override
+    {
+        const auto found = values.find({chapter, name});
+        return found == values.end() ? std::nullopt : std::optional(found->second);
+    }
+    bool SetValue(const std::wstring& chapter, const std::wstring& name, const CorvanCore::PreferenceValue& value) override
+    {
+        values[{chapter, name}] = value;
+        return true;
+    }
+};
+
+// A 320 x 240 view on the software back-end whose scene pass draws the triangle.
+struct ViewRig {
+    CorvanCore::Application app;
+    TestPreferences preferences;
+    CCorvanView* view; // deleted with its window
+    int scenes = 0;
+    std::function<void()> duringScene;
+
+    explicit ViewRig(bool withSurface = true, CCorvanView* made = new CCorvanView) : view(made)
+    {
+        auto stub = std::make_unique<IVRenderFactoryStubSoftware>();
+        EXPECT_TRUE(stub->Init(1));
+        SetCurrentRenderFactoryStub(std::move(stub));
+        EXPECT_TRUE(view->Create(nullptr, L"view", WS_POPUP | WS_VISIBLE, RECT{0, 0, kW, kH}, nullptr, 1));
+        ComposedPaint passes;
+        passes.scene = [this](IVRender* render) {
+            ++scenes;
+            viewtest::DrawTriangle(render);
+            if (duringScene)
+                duringScene();
+        };
+        view->SetPasses(passes);
+        // The window's first size made a surface on the current back-end; the rig puts its
+        // own in place, or none.
+        view->SetDisplaySurface(nullptr);
+        if (withSurface) {
+            std::unique_ptr<IVDisplaySurface> surface(
+                CreateDisplaySurface(GetCurrentRenderFactoryStub()->GetRender(), view->m_hWnd));
+            HDC dc = GetDC(view->m_hWnd);
+            EXPECT_TRUE(surface && surface->SetWindowRect(RECT{0, 0, kW, kH}, true, dc));
+            ReleaseDC(view->m_hWnd, dc);
+            view->SetDisplaySurface(std::move(surface));
+        }
+        Validate();
+    }
+    ~ViewRig()
+    {
+        view->DestroyWindow();
+        SetCurrentRenderFactoryStub(nullptr);
+    }
+    // A real paint: the whole client area invalid, then painted at once.
+    void Paint()
+    {
+        InvalidateRect(view->m_hWnd, nullptr, FALSE);
+        UpdateWindow(view->m_hWnd);
+    }
+    // Whether the window was invalidated since the last look.
+    bool Invalidated()
+    {
+        RECT update{};
+        const bool invalid = GetUpdateRect(view->m_hWnd, &update, FALSE) != FALSE;
+        Validate();
+        return invalid;
+    }
+    void Validate() { ValidateRect(view->m_hWnd, nullptr); }
+    std::vector<uint32_t> Shown() { return viewtest::Shown(view->m_hWnd, kW, kH); }
+};
 
 } // namespace viewtest

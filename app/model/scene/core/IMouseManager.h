@@ -1,0 +1,83 @@
+#pragma once
+// The mouse manager as the model and the 3D view see it: registered while it lives. The view
+// forwards its mouse and key messages here (client pixels, the messages' key-state flags);
+// the mouse modes behind it decide what they do. Every operation does nothing (or answers
+// "no") until a manager overrides it, so a view without mouse modes stays inert.
+#include <cstdint>
+#include <memory>
+
+#include "platform/win/Geometry.h"
+
+namespace CorvanCore {
+
+// Mouse-mode indices the view names.
+namespace MouseModes {
+constexpr int Support = 9;
+constexpr int Select = 11;
+constexpr int Rotation = 12;
+constexpr int ZoomWindow = 16;
+constexpr int Align = 24;
+constexpr int Cut = 25;
+constexpr int Angle = 31;
+constexpr int Distance = 33;
+constexpr int BoundingBoxMeasure = 36;
+} // namespace MouseModes
+
+// The right-button camera rotation and its spin, bound to the rotation mode.
+class ICameraInteraction {
+public:
+    enum State { Idle = 0, Rotating = 2 };
+    virtual ~ICameraInteraction() = default;
+    virtual int GetState() const = 0;
+    // The release that starts a spin: its time (`timeGetTime`) and point; the spin's two
+    // accumulators start from zero.
+    virtual void StartSpin(uint32_t time, POINT point) = 0;
+    // Advances the spin to `time`; the elapsed time is an unsigned difference (the clock wraps).
+    virtual void Step(uint32_t time) = 0;
+    // Ends the interaction and clears the rotation mode's drag state.
+    virtual void End() = 0;
+};
+
+class IMouseManager {
+public:
+    IMouseManager();
+    IMouseManager(const IMouseManager&) = delete;
+    IMouseManager& operator=(const IMouseManager&) = delete;
+    virtual ~IMouseManager();
+    static IMouseManager* GetInstance();
+
+    // The camera interaction on the rotation mode; null while the manager has none.
+    virtual std::unique_ptr<ICameraInteraction> CreateCameraInteraction() { return nullptr; }
+
+    virtual bool HasActiveMode() const { return false; }
+    virtual bool IsActiveMode(int /*index*/) const { return false; }
+    // Whether the active mode is one of the measurement modes.
+    virtual bool IsMeasurementModeActive() const { return false; }
+    virtual void ActivateMode(int /*index*/) {}
+    virtual void AllowRotation(bool /*allow*/) {}
+
+    // True when a customised mouse shortcut consumed the press or double click `message`.
+    virtual bool HandleButtonShortcut(uint32_t /*message*/, uint32_t /*flags*/, POINT /*point*/) { return false; }
+    virtual bool MovedSinceRightButtonDown() const { return false; }
+    // The active mode's handling of a right click that did not move.
+    virtual void OnActiveModeRightClick(uint32_t /*flags*/, POINT /*point*/) {}
+
+    virtual void OnLButtonDown(uint32_t /*flags*/, POINT /*point*/) {}
+    virtual void OnLButtonUp(uint32_t /*flags*/, POINT /*point*/) {}
+    virtual void OnRButtonDown(uint32_t /*flags*/, POINT /*point*/) {}
+    virtual void OnRButtonUp(uint32_t /*flags*/, POINT /*point*/) {}
+    virtual void OnMButtonDown(uint32_t /*flags*/, POINT /*point*/) {}
+    virtual void OnMButtonUp(uint32_t /*flags*/, POINT /*point*/) {}
+    virtual void OnLButtonDblClk(uint32_t /*flags*/, POINT /*point*/) {}
+    virtual void OnRButtonDblClk(uint32_t /*flags*/, POINT /*point*/) {}
+    virtual void OnMButtonDblClk(uint32_t /*flags*/, POINT /*point*/) {}
+    virtual void OnMouseMove(uint32_t /*flags*/, POINT /*point*/) {}
+    virtual void OnMouseLeave() {}
+    virtual void OnMouseWheel(uint32_t /*flags*/, int16_t /*delta*/, POINT /*point*/) {}
+    virtual void OnKeyDown(uint32_t /*key*/, uint32_t /*repeat*/, uint32_t /*flags*/) {}
+    virtual void OnKeyUp(uint32_t /*key*/, uint32_t /*repeat*/, uint32_t /*flags*/) {}
+    // Cancels the active mode's action and returns to the select mode.
+    virtual void OnEscape() {}
+};
+
+} // namespace CorvanCore

@@ -1,0 +1,300 @@
+// The view's input: mouse buttons, moves, the wheel and keys go to the mouse manager in client
+// pixels; a press holds the capture until its release; a rotation released with Tab held (or
+// with the spin preference on) keeps turning on a 20 ms timer until the next press.
+#include <algorithm>
+
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/SectionData.h"
+#include "platform/win/system/Clock.h"
+#include "platform/win/system/SystemFacts.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+#include "ui/view/CorvanView.h"
+
+namespace {
+
+constexpr UINT kViewRotate = 32810;
+constexpr UINT kViewPan = 32811;
+constexpr UINT kViewZoomWindow = 32812;
+constexpr UINT_PTR kSpinTimer = 1;
+
+CorvanCore::IMouseManager* Mouse()
+{
+    return CorvanCore::IMouseManager::GetInstance();
+}
+
+POINT AsPoint(CPoint p)
+{
+    return POINT{p.x, p.y};
+}
+
+bool SpinOnRelease()
+{
+    return CorvanCore::GetPreference<bool>(L"Visualisation/General", L"enable_autospin", false);
+}
+
+void ArrowCursor()
+{
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+}
+
+} // namespace
+
+CorvanCore::ICameraInteraction* CCorvanView::Camera()
+{
+    // The manager may come after the view: the interaction is made on first use.
+    if (!m_cameraInteraction)
+        if (CorvanCore::IMouseManager* mouse = Mouse())
+            m_cameraInteraction = mouse->CreateCameraInteraction();
+    return m_cameraInteraction.get();
+}
+
+bool CCorvanView::NavigationBlocked() const
+{
+    return IsCommandBlocked(kViewRotate) && IsCommandBlocked(kViewPan);
+}
+
+bool CCorvanView::BeginPress(UINT message, UINT flags, CPoint point)
+{
+    SetCapture();
+    CorvanCore::IMouseManager* mouse = Mouse();
+    return !(mouse && mouse->HandleButtonShortcut(message, flags, AsPoint(point)));
+}
+
+void CCorvanView::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (!NavigationBlocked() && BeginPress(WM_LBUTTONDOWN, flags, point)) {
+        StopSpinTimer();
+        if (CorvanCore::IMouseManager* mouse = Mouse())
+            mouse->OnLButtonDown(flags, AsPoint(point));
+    }
+    Default();
+}
+
+void CCorvanView::OnRButtonDown(UINT flags, CPoint point)
+{
+    if (!NavigationBlocked() && BeginPress(WM_RBUTTONDOWN, flags, point)) {
+        m_rightButtonDown = point;
+        StopSpinTimer();
+        if (CorvanCore::IMouseManager* mouse = Mouse())
+            mouse->OnRButtonDown(flags, AsPoint(point));
+    }
+    Default();
+}
+
+void CCorvanView::OnMButtonDown(UINT flags, CPoint point)
+{
+    if (!NavigationBlocked() && BeginPress(WM_MBUTTONDOWN, flags, point))
+        if (CorvanCore::IMouseManager* mouse = Mouse())
+            mouse->OnMButtonDown(flags, AsPoint(point));
+    Default();
+}
+
+void CCorvanView::OnLButtonUp(UINT flags, CPoint point)
+{
+    ::ReleaseCapture();
+    StopSpinTimer();
+    if (CorvanCore::IMouseManager* mouse = Mouse())
+        mouse->OnLButtonUp(flags, AsPoint(point));
+}
+
+void CCorvanView::OnMButtonUp(UINT flags, CPoint point)
+{
+    ::ReleaseCapture();
+    if (CorvanCore::IMouseManager* mouse = Mouse())
+        mouse->OnMButtonUp(flags, AsPoint(point));
+    if (CorvanCore::ICameraInteraction* camera = Camera(); camera && camera->GetState() != camera->Idle)
+        camera->End();
+    ArrowCursor();
+}
+
+void CCorvanView::OnRButtonUp(UINT flags, CPoint point)
+{
+    CorvanCore::IMouseManager* mouse = Mouse();
+    bool moved = false;
+    if (mouse) {
+        mouse->OnRButtonUp(flags, AsPoint(point));
+        moved = mouse->MovedSinceRightButtonDown();
+        if (point == m_rightButtonDown && mouse->IsActiveMode(CorvanCore::MouseModes::Support))
+            mouse->OnActiveModeRightClick(flags, AsPoint(point));
+    }
+    CorvanCore::ICameraInteraction* camera = Camera();
+    if (m_cameraTimerId) {
+        StopSpinTimer();
+    } else if (camera && camera->GetState() != camera->Idle) {
+        const bool tabHeld = (::GetKeyState(VK_TAB) & 0x8000) != 0;
+        if (camera->GetState() == camera->Rotating && (tabHeld || SpinOnRelease())) {
+            camera->StartSpin(::timeGetTime(), AsPoint(point));
+            StartSpinTimer();
+        }
+        camera->End();
+        ArrowCursor();
+    } else if (!moved) {
+        // The default handling turns a click that did not move into WM_CONTEXTMENU.
+        Default();
+    }
+    ::ReleaseCapture();
+}
+
+void CCorvanView::ForwardDoubleClick(UINT message, UINT flags, CPoint point, DoubleClickHandler handler)
+{
+    CorvanCore::IMouseManager* mouse = Mouse();
+    if (mouse && !mouse->HandleButtonShortcut(message, flags, AsPoint(point)))
+        (mouse->*handler)(flags, AsPoint(point));
+    Default();
+}
+
+void CCorvanView::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    ForwardDoubleClick(WM_LBUTTONDBLCLK, flags, point, &CorvanCore::IMouseManager::OnLButtonDblClk);
+}
+
+void CCorvanView::OnRButtonDblClk(UINT flags, CPoint point)
+{
+    ForwardDoubleClick(WM_RBUTTONDBLCLK, flags, point, &CorvanCore::IMouseManager::OnRButtonDblClk);
+}
+
+void CCorvanView::OnMButtonDblClk(UINT flags, CPoint point)
+{
+    ForwardDoubleClick(WM_MBUTTONDBLCLK, flags, point, &CorvanCore::IMouseManager::OnMButtonDblClk);
+}
+
+void CCorvanView::OnMouseMove(UINT flags, CPoint point)
+{
+    if (!m_mouseTracking) {
+        TRACKMOUSEEVENT request{};
+        request.cbSize = sizeof request;
+        request.dwFlags = TME_LEAVE;
+        request.hwndTrack = m_hWnd;
+        m_mouseTracking = ::TrackMouseEvent(&request) != FALSE;
+    }
+    ::ClipCursor(nullptr);
+    if (CorvanCore::IMouseManager* mouse = Mouse())
+        mouse->OnMouseMove(flags, AsPoint(point));
+}
+
+LRESULT CCorvanView::OnMouseLeaveMessage(WPARAM, LPARAM)
+{
+    if (CorvanCore::IMouseManager* mouse = Mouse())
+        mouse->OnMouseLeave();
+    m_mouseTracking = false;
+    return 0;
+}
+
+BOOL CCorvanView::OnMouseWheel(UINT flags, short delta, CPoint)
+{
+    if (IsCommandBlocked(kViewZoomWindow))
+        return BOOL(Default());
+    // The message's point is on the screen; the modes work in client pixels.
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    ::ScreenToClient(m_hWnd, &cursor);
+    if (CorvanCore::IMouseManager* mouse = Mouse())
+        mouse->OnMouseWheel(flags, delta, cursor);
+    return BOOL(Default());
+}
+
+void CCorvanView::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    Default();
+    if (key == VK_RIGHT)
+        StepSectionPlane(1);
+    else if (key == VK_LEFT)
+        StepSectionPlane(-1);
+    if (CorvanCore::IMouseManager* mouse = Mouse())
+        mouse->OnKeyDown(key, repeat, flags);
+}
+
+void CCorvanView::OnKeyUp(UINT key, UINT repeat, UINT flags)
+{
+    Default();
+    if (CorvanCore::IMouseManager* mouse = Mouse())
+        mouse->OnKeyUp(key, repeat, flags);
+}
+
+void CCorvanView::StepSectionPlane(int direction)
+{
+    CorvanCore::DataSet* set = GetDataSet();
+    CorvanCore::SectionData* data = set ? CorvanCore::GetOrCreateSectionData(*set) : nullptr;
+    if (!data || data->ActiveSection < 0 || data->ActiveSection >= CorvanCore::SectionData::COUNT)
+        return;
+    CorvanCore::SectionParameters& section = data->sections[data->ActiveSection];
+    // In 64 bits: a step near the ends of the 32-bit range must not wrap into it.
+    const int64_t next = int64_t(section.Position) + int64_t(direction) * int64_t(section.Step);
+    if (next < section.SliderMin || next > section.SliderMax)
+        return;
+    section.Position = int32_t(next);
+    RequestRedraw();
+}
+
+void CCorvanView::OnChar(UINT ch, UINT repeat, UINT flags)
+{
+    Default();
+    (void)repeat;
+    (void)flags;
+    if (ch == VK_SPACE) {
+        // A fresh full frame at once.
+        RequestRedraw();
+        UpdateWindow();
+    } else if (ch == VK_ESCAPE) {
+        if (CorvanCore::IMouseManager* mouse = Mouse())
+            mouse->OnEscape();
+        RequestRedraw();
+    }
+}
+
+BOOL CCorvanView::OnSetCursor(CWnd*, UINT, UINT)
+{
+    CorvanCore::IMouseManager* mouse = Mouse();
+    // The physical right button: the left one when the buttons are swapped.
+    const int rightButton = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_LBUTTON : VK_RBUTTON;
+    const bool rightDown = (::GetAsyncKeyState(rightButton) & 0x8000) != 0;
+    if (!(mouse && mouse->HasActiveMode()) && !rightDown)
+        ArrowCursor();
+    return TRUE;
+}
+
+void CCorvanView::OnContextMenu(CWnd*, CPoint)
+{
+    SetFocus();
+}
+
+LRESULT CCorvanView::OnZoomWindowMessage(WPARAM, LPARAM)
+{
+    if (CorvanCore::IMouseManager* mouse = Mouse())
+        mouse->ActivateMode(CorvanCore::MouseModes::ZoomWindow);
+    return 0;
+}
+
+void CCorvanView::StartSpinTimer()
+{
+    // A refused timer is asked for again a few times; after that the spin ends instead of
+    // leaving the camera turning without steps.
+    for (int attempt = 0; attempt <= kSpinTimerRetries && !m_cameraTimerId; ++attempt)
+        m_cameraTimerId = SetTimer(kSpinTimer, kSpinTimerMs, nullptr);
+}
+
+void CCorvanView::StopSpinTimer()
+{
+    if (!m_cameraTimerId)
+        return;
+    KillTimer(m_cameraTimerId);
+    m_cameraTimerId = 0;
+}
+
+void CCorvanView::OnTimer(UINT_PTR id)
+{
+    Default();
+    if (!m_cameraTimerId || id != m_cameraTimerId)
+        return;
+    if (CorvanCore::ICameraInteraction* camera = Camera())
+        camera->Step(::timeGetTime());
+    RequestRedraw();
+    UpdateWindow();
+    // The view may have stopped the spin while it painted.
+    if (!m_cameraTimerId)
+        return;
+    StopSpinTimer();
+    StartSpinTimer();
+}

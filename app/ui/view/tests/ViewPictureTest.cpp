@@ -1,0 +1,89 @@
+// The view's picture on the software back-end and on OpenGL (Mesa): the surface the view
+// makes on the preferred back-end shows a lit triangle over the background in the window,
+// and an overlay-only paint keeps that picture under its overlay without drawing the scene.
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ViewTestSupport.h"
+#include "render/Render.h"
+#include "render/RenderFactory.h"
+#include "render/VertexFormats.h"
+#include "ui/view/CorvanView.h"
+
+namespace {
+
+const bool kSoftwareGl = [] {
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    return true;
+}();
+
+// The triangle of the software rig in window pixels, facing the viewer, lit by the head light.
+void DrawLitTriangle(IVRender* render)
+{
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    render->SetProjectionMatrix(kIdentity);
+    render->SetViewMatrix(kIdentity);
+    render->SetWorldMatrix(kIdentity);
+    std::unique_ptr<IIVVertexStream<IVVertexPNC>> stream(CreateVertexStream<IVVertexPNC>(render, false, false));
+    ASSERT_NE(stream, nullptr);
+    const IVVertexPNC a{{40, 40, 0}, {0, 0, 1}, {220, 0, 0, 255}};
+    const IVVertexPNC b{{280, 40, 0}, {0, 0, 1}, {220, 0, 0, 255}};
+    const IVVertexPNC c{{160, 200, 0}, {0, 0, 1}, {220, 0, 0, 255}};
+    stream->BeginTriangles();
+    stream->AddTriangle(a, c, b);
+    stream->End();
+}
+
+uint32_t Dib(COLORREF c)
+{
+    return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+class ViewPicture : public ::testing::TestWithParam<int> {};
+
+TEST_P(ViewPicture, TheTriangleShowsOverTheBackgroundAndAnOverlayOnlyPaintKeepsIt)
+{
+    const int type = GetParam();
+    viewtest::ViewRig rig;
+    CorvanCore::IPreferences::GetInstance()->SetValue(L"Visualisation/Renderer", L"type", int32_t(type));
+    rig.view->UpdateRenderSurface();
+    ASSERT_EQ(GetRenderBackEndType(), type);
+    int scenes = 0;
+    ComposedPaint passes;
+    passes.scene = [&scenes](IVRender* render) {
+        ++scenes;
+        DrawLitTriangle(render);
+    };
+    rig.view->SetPasses(passes);
+    rig.Paint();
+    std::vector<uint32_t> shown = rig.Shown();
+    ASSERT_EQ(shown.size(), size_t(viewtest::kW * viewtest::kH));
+    const auto at = [&shown](int x, int y) { return shown[size_t(y) * viewtest::kW + size_t(x)]; };
+    const uint32_t clear = Dib(rig.view->GetBackgroundColour());
+    const uint32_t centroid = at(160, 93);
+    // Red over the light background, whatever each back-end's lighting adds to it.
+    const int red = int(centroid >> 16 & 0xFF), green = int(centroid >> 8 & 0xFF), blue = int(centroid & 0xFF);
+    EXPECT_GT(red, 100) << std::hex << centroid;
+    EXPECT_GT(red - green, 60) << std::hex << centroid;
+    EXPECT_GT(red - blue, 60) << std::hex << centroid;
+    for (const auto& [x, y] : {std::pair{1, viewtest::kH - 2}, {viewtest::kW - 2, viewtest::kH - 2}, {viewtest::kW - 2, 30}})
+        EXPECT_EQ(at(x, y), clear) << x << "," << y;
+    EXPECT_EQ(scenes, 1);
+
+    passes.overlay = viewtest::MarkOverlay;
+    rig.view->SetPasses(passes);
+    rig.view->RequestOverlayRedraw();
+    rig.Paint();
+    shown = rig.Shown();
+    EXPECT_EQ(scenes, 1);
+    EXPECT_EQ(at(160, 93), centroid);
+    EXPECT_EQ(at(160, 225), 0xFFFFFFu);
+    EXPECT_EQ(at(viewtest::kW - 2, viewtest::kH - 2), clear);
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, ViewPicture, ::testing::Values(kRenderSoftware, kRenderOpenGLBufferObjects));
+
+} // namespace

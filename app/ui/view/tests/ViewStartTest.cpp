@@ -1,0 +1,153 @@
+// The view's start and its 2D mode: a mesh file opened as the document gives way to the
+// new-project name, the file associations are checked at the first update only, switching
+// 2D on and off gives the camera back exactly, and a view without a usable surface writes
+// its no-picture text above the middle in the colour that shows on the background.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ViewTestSupport.h"
+#include "model/scene/database/DataSet.h"
+#include "platform/tests/ResourceModule.h"
+#include "platform/win/modules/Module.h"
+#include "ui/view/CorvanView.h"
+
+namespace {
+
+const std::wstring kNewProject = L"New project";
+const std::wstring kNoPicture = L"No picture can be drawn";
+
+struct RotationLog : CorvanCore::IMouseManager {
+    std::vector<bool> allowed;
+    void AllowRotation(bool allow) override { allowed.push_back(allow); }
+};
+
+class ViewStart : public ::testing::Test {
+protected:
+    testsupport::ResourceModule resources;
+    RotationLog mouse;
+    viewtest::ViewRig rig;
+    CDocument document;
+    int associationChecks = 0;
+    std::vector<bool> fits; // the item-box flag of each fit
+
+    void SetUp() override
+    {
+        static const hvn::win::StringTableEntry table[] = {
+            {CCorvanView::kNewProjectTitle, kNewProject.c_str(), UINT(kNewProject.size())},
+            {15, kNoPicture.c_str(), UINT(kNoPicture.size())}};
+        hvn::win::RegisterStringTable(resources.Handle(), table, 2);
+        CCorvanView::Hooks().checkFileAssociations = [this] { ++associationChecks; };
+        CCorvanView::Hooks().fitViewPointToDataSet = [this](CorvanCore::DataSet*, bool itemBox) {
+            fits.push_back(itemBox);
+        };
+        document.AddView(rig.view);
+    }
+    void TearDown() override
+    {
+        document.RemoveView(rig.view);
+        CCorvanView::Hooks() = CorvanViewHooks{};
+    }
+};
+
+TEST_F(ViewStart, AMeshFileOpenedAsTheDocumentGetsTheNewProjectName)
+{
+    struct Case {
+        const wchar_t* path;
+        bool replaced;
+    };
+    const Case cases[] = {{L"C:\\parts\\part.stl", true}, {L"/parts/PART.STL", true}, {L"job.cvx", true},
+                          {L"JOB.CVX", true},             {L"part.Stl", false},        {L"project.cvp", false}};
+    for (const Case& c : cases) {
+        document.SetPathName(c.path, FALSE);
+        const CString before = document.GetTitle();
+        rig.view->OnInitialUpdate();
+        EXPECT_EQ(std::wstring(document.GetTitle().GetString()),
+                  c.replaced ? kNewProject : std::wstring(before.GetString()))
+            << c.path;
+        EXPECT_EQ(std::wstring(document.GetPathName().GetString()), c.replaced ? kNewProject : std::wstring(c.path))
+            << c.path;
+    }
+    EXPECT_EQ(associationChecks, 1); // the first update only
+}
+
+TEST_F(ViewStart, TwoDOnAndOffGivesTheCameraBackExactly)
+{
+    CorvanCore::DataSet* set = rig.view->GetDataSet();
+    ASSERT_NE(set, nullptr);
+    EXPECT_FALSE(rig.view->Is2DViewMode());
+    set->GetViewPoint().SetAngles(0.25, -1.5, 2.75);
+    set->GetViewPoint().SetStandardView(3);
+    double before[3];
+    set->GetViewPoint().GetAngles(before[0], before[1], before[2]);
+
+    rig.view->Set2DViewMode(true);
+    EXPECT_TRUE(rig.view->Is2DViewMode());
+    EXPECT_EQ(set->GetViewPoint().GetStandardView(), 5); // from the top
+    rig.view->Set2DViewMode(true);                       // already on: nothing
+    set->GetViewPoint().SetAngles(9, 9, 9);              // the user turns the 2D camera
+    rig.view->Set2DViewMode(false);
+    EXPECT_FALSE(rig.view->Is2DViewMode());
+
+    double after[3];
+    set->GetViewPoint().GetAngles(after[0], after[1], after[2]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(after[i], before[i]) << i;
+    EXPECT_EQ(set->GetViewPoint().GetStandardView(), 3);
+    EXPECT_EQ(fits, (std::vector<bool>{true}));
+    EXPECT_EQ(mouse.allowed, (std::vector<bool>{false, true}));
+}
+
+TEST_F(ViewStart, AnUpdateFitsTheCameraAndHint2TurnsItToTheIsoViewOutside2D)
+{
+    CorvanCore::DataSet* set = rig.view->GetDataSet();
+    ASSERT_NE(set, nullptr);
+    struct Case {
+        LPARAM hint;
+        bool twoD;
+        size_t fits;
+        int32_t view;
+    };
+    const Case cases[] = {{0, false, 0, 3}, {1, false, 1, 3}, {2, false, 1, 7}, {2, true, 1, 5}};
+    for (const Case& c : cases) {
+        rig.view->Set2DViewMode(c.twoD);
+        set->GetViewPoint().SetStandardView(c.twoD ? 5 : 3);
+        fits.clear();
+        rig.view->OnUpdate(nullptr, c.hint, nullptr);
+        EXPECT_EQ(fits.size(), c.fits) << c.hint;
+        EXPECT_EQ(set->GetViewPoint().GetStandardView(), c.view) << c.hint;
+        rig.view->Set2DViewMode(false);
+    }
+}
+
+TEST_F(ViewStart, AnUnusableSurfaceShowsTheNoPictureTextAboveTheMiddle)
+{
+    struct Case {
+        MColor background;
+        uint32_t text;
+    };
+    const Case cases[] = {{MColor(0.1f, 0.2f, 0.3f, 1), 0xFFFFFFu}, {MColor(0.9f, 0.9f, 0.8f, 1), 0x000000u}};
+    for (const Case& c : cases) {
+        rig.preferences.SetValue(L"Visualisation/Colors/Other", L"background", c.background);
+        std::unique_ptr<IVDisplaySurface> surface(
+            CreateDisplaySurface(GetCurrentRenderFactoryStub()->GetRender(), rig.view->m_hWnd));
+        ASSERT_TRUE(surface);
+        surface->SetWindowRect(RECT{0, 0, 1, 1}, true, nullptr);
+        ASSERT_FALSE(surface->IsUsable());
+        rig.view->SetDisplaySurface(std::move(surface));
+        rig.Paint();
+        const std::vector<uint32_t> shown = rig.Shown();
+        ASSERT_EQ(shown.size(), size_t(viewtest::kW * viewtest::kH));
+        size_t above = 0, below = 0;
+        for (int y = 0; y < viewtest::kH; ++y)
+            for (int x = 0; x < viewtest::kW; ++x)
+                if (shown[size_t(y) * viewtest::kW + size_t(x)] == c.text)
+                    ++(y < viewtest::kH / 2 - 2 ? above : below);
+        EXPECT_GT(above, 0u) << c.text;
+        EXPECT_EQ(below, 0u) << c.text;
+        EXPECT_EQ(rig.scenes, 0);
+    }
+}
+
+} // namespace
