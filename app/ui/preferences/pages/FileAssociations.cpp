@@ -1,5 +1,6 @@
 #include "ui/preferences/pages/FileAssociations.h"
 
+#include <iterator>
 #include <string>
 
 #include "model/operations/ApplicationFiles.h"
@@ -14,7 +15,8 @@ namespace {
 bool ReadDefault(HKEY key, std::wstring& value)
 {
     wchar_t buffer[512] = {};
-    DWORD type = 0, bytes = sizeof(buffer) - sizeof(wchar_t);
+    // The registry counts two bytes per character.
+    DWORD type = 0, bytes = DWORD((std::size(buffer) - 1) * 2);
     if (RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes) != ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ))
         return false;
@@ -25,7 +27,7 @@ bool ReadDefault(HKEY key, std::wstring& value)
 LONG WriteDefault(HKEY key, const std::wstring& value)
 {
     return RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                          DWORD((value.size() + 1) * sizeof(wchar_t)));
+                          DWORD((value.size() + 1) * 2));
 }
 
 bool SameType(const std::wstring& a, const wchar_t* b)

@@ -139,6 +139,7 @@ void CPreferencesPageRPQuality::DoDataExchange(CDataExchange* dx)
 {
     DDX_Control(dx, 7172, m_relativeEdit);
     DDX_Control(dx, 7173, m_absoluteEdit);
+    DDX_Control(dx, 7246, m_profileList);
     DDX_Radio(dx, 7244, m_mode);
     DDX_Check(dx, 7169, m_relative);
     DDX_Check(dx, 7198, m_absolute);
@@ -214,8 +215,8 @@ void CPreferencesPageRPQuality::UpdateQualityControlStates()
 
 void CPreferencesPageRPQuality::FillToleranceProfileList()
 {
-    auto* list = static_cast<CComboBox*>(GetDlgItem(7246));
-    if (!list)
+    CComboBox* list = &m_profileList;
+    if (!list->GetSafeHwnd())
         return;
     list->ResetContent();
     for (const std::wstring& name : ListToleranceProfileNames(m_folder))
@@ -227,8 +228,8 @@ void CPreferencesPageRPQuality::FillToleranceProfileList()
 
 std::wstring CPreferencesPageRPQuality::SelectedProfile()
 {
-    auto* list = static_cast<CComboBox*>(GetDlgItem(7246));
-    const int selected = list ? list->GetCurSel() : CB_ERR;
+    CComboBox* list = &m_profileList;
+    const int selected = list->GetSafeHwnd() ? list->GetCurSel() : CB_ERR;
     if (selected == CB_ERR)
         return {};
     CString text;

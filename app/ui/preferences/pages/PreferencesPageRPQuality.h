@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "guicontrols/input/MEdit.h"
+#include "platform/mfc/AfxControls.h"
 #include "ui/preferences/PreferencePageBase.h"
 
 // The measurement elements the tolerance pages edit, made where the measurement module has
@@ -29,6 +30,8 @@ public:
     static constexpr UINT kProfileUnreadable = 1764;
     CPreferencesPageRPQuality() : CPreferencesPageRP(IDD) {}
 
+    // The controls are filled by the activation that follows, once the folder is known.
+    BOOL OnInitDialog() override { return CDialog::OnInitDialog(); }
     // Makes the profile folder when it is missing, then fills the page.
     bool Activate() override;
     // In advanced mode the chosen profile must read before anything is stored.
@@ -50,6 +53,7 @@ private:
     std::wstring SelectedProfile();
 
     MEdit m_relativeEdit, m_absoluteEdit;
+    CComboBox m_profileList;
     int m_mode = 0, m_relative = 0, m_absolute = 0;
     float m_relativeTolerance = 0;
     double m_absoluteTolerance = 0;
