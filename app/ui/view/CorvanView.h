@@ -8,6 +8,7 @@
 
 #include "model/scene/database/DataSetView.h"
 #include "platform/mfc/CDocView.h"
+#include "ui/preferences/NestingDensityOverlay.h"
 #include "ui/view/ICommandBlocker.h"
 #include "ui/view/ViewComposer.h"
 
@@ -52,6 +53,9 @@ public:
     void SetBackgroundColour(COLORREF colour) { m_background = colour; }
     COLORREF GetBackgroundColour() const { return m_background; }
     CTabCtrlView* GetTabStrip() const { return m_tabs.get(); }
+    // The nesting-density display: its columns exist exactly while it is on.
+    void ShowNestingDensity(bool on);
+    bool IsNestingDensityShown() const { return m_densityColumns.has_value(); }
 
 protected:
     int OnCreate(LPCREATESTRUCT cs);
@@ -70,6 +74,7 @@ private:
     std::unique_ptr<IVDisplaySurface> m_surface;
     std::unique_ptr<ViewComposer> m_composer;
     ComposedPaint m_passes;
+    std::optional<NestingDensityColumns> m_densityColumns;
     COLORREF m_background = RGB(0, 0, 0);
     // Guards the gate and the pending flags; the paint copies and clears the flags under it
     // and draws outside it, so a request made while drawing waits for the next paint.
