@@ -7,7 +7,9 @@
 #include "platform/win/files/Paths.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/ShellNotify.h"
+#include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
+#include "model/scene/items/MachineLayer.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/GeneralChapters.h"
 #include "ui/preferences/pages/ColourPages.h"
@@ -62,6 +64,15 @@ void ApplyWorkingFolder()
     // A folder that is gone leaves the process where it is.
     if (!folder.empty())
         (void)::chdir(hvn::win::ToFsPath(folder).c_str());
+}
+
+// The platform colours are the machine's: its picture is made again.
+void UpdateActiveMachine()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    if (auto* machine = dynamic_cast<MachineLayer::MachineBase*>(
+            MachineLayer::GetActiveMachine(application ? application->GetDatabase() : nullptr)))
+        machine->UpdateIfNeeded(true);
 }
 
 void ApplyRenderer(const PreferencesApplyHooks& hooks)
@@ -329,8 +340,12 @@ void ApplyPreferencesToApplication()
     if (PreferenceChapterChanged(L"Pricora/TuningParameters"))
         Run(hooks.toolingChanged);
     if (PreferenceChanged(L"CorvanLite/Preferences_Kyvern", L"color_kyvern_platform1") ||
-        PreferenceChanged(L"CorvanLite/Preferences_Kyvern", L"color_kyvern_platform2"))
-        Run(hooks.machineColoursChanged);
+        PreferenceChanged(L"CorvanLite/Preferences_Kyvern", L"color_kyvern_platform2")) {
+        if (hooks.machineColoursChanged)
+            hooks.machineColoursChanged();
+        else
+            UpdateActiveMachine();
+    }
     if (PreferenceChanged(L"CorvanLite/Preferences_Kyvern", L"color_sq_glossy") ||
         PreferenceChanged(L"CorvanLite/Preferences_Kyvern", L"color_sq_matte"))
         Run(hooks.modelColoursChanged);
