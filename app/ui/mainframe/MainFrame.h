@@ -14,6 +14,7 @@
 #include "ui/mainframe/MainFrameHooks.h"
 
 class CorvanApiProvider;
+class MainFrameRegistration;
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
@@ -42,6 +43,8 @@ private:
     // The process's status callback, made right after the record.
     std::unique_ptr<ApplicationStatusCallback> m_statusCallback;
     std::unique_ptr<MainFrameHooks::IHotKeys> m_hotkeys;
+    // The main program's command set on the GUI controller while the frame lives.
+    std::unique_ptr<MainFrameRegistration> m_registration;
     std::vector<CString> m_history;
 };
 
