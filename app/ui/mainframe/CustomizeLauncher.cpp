@@ -13,8 +13,7 @@
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/preferences/PreferencesDialog.h"
-#include "ui/preferences/pages/ColourPages.h"
-#include "ui/preferences/pages/ViewPages.h"
+#include "ui/preferences/PreferencePageBase.h"
 
 const wchar_t* const kTemporaryToolCommands[12] = {
     L"Tools.Fix.CreateTriangle",    L"Tools.Fix.DeleteTriangle",          L"Tools.Fix.DetectIntersecting",
@@ -43,24 +42,9 @@ IPreferencesPage* MakePage(UINT caption)
     const auto& make = CustomizeHooks().makePage;
     if (IPreferencesPage* page = make ? make(caption) : nullptr)
         return page;
-    switch (caption) {
-    case 36251:
-        return new CPreferencesPageRPVisualisation;
-    case 37444:
-        return new CPreferencesPageRPViewColorsSTL;
-    case 36258:
-        return new CPreferencesPageRPViewColorsOther;
-    case 36278:
-        return new CPreferencesPageRPViewColorsReset;
-    case 1468:
-        return new CPreferencesPageRPRulers;
-    case 36279:
-        return new CPreferencesPageRPWireframe;
-    case 36259:
-        return new CPreferencesPageRPLighting;
-    default:
-        return new CPreferencesPageRPEmpty;
-    }
+    if (IPreferencesPage* page = MakePreferencePage(caption))
+        return page;
+    return new CPreferencesPageRPEmpty;
 }
 
 bool ModuleActive()

@@ -134,10 +134,7 @@ CDlgPreferencesRP::CDlgPreferencesRP(CWnd* parent) : CDlgPreferences(Text(36268)
     m_expandOnInsert = false;
 }
 
-namespace {
-
-// The pages of this subsystem by caption; the others come from the program's hook.
-IPreferencesPage* MakeOwnPage(UINT caption)
+IPreferencesPage* MakePreferencePage(UINT caption)
 {
     switch (caption) {
     case 36275:
@@ -160,12 +157,18 @@ IPreferencesPage* MakeOwnPage(UINT caption)
         return new CPreferencesPageRPQuality;
     case 1760:
         return new CPreferencesPageRPAdvancedToleranceWorkingFolder;
+    case 36278:
+        return new CPreferencesPageRPViewColorsReset;
+    case 1468:
+        return new CPreferencesPageRPRulers;
+    case 36279:
+        return new CPreferencesPageRPWireframe;
+    case 36259:
+        return new CPreferencesPageRPLighting;
     default:
         return nullptr;
     }
 }
-
-} // namespace
 
 void CDlgPreferencesRP::AddApplicationPages()
 {
@@ -173,7 +176,7 @@ void CDlgPreferencesRP::AddApplicationPages()
     for (const PageEntry& entry : kPages) {
         IPreferencesPage* page = hooks.makePage ? hooks.makePage(entry.caption) : nullptr;
         if (!page)
-            page = MakeOwnPage(entry.caption);
+            page = MakePreferencePage(entry.caption);
         if (!page)
             page = new CPreferencesPageRPEmpty;
         const CString caption = Text(entry.caption);

@@ -85,6 +85,10 @@ private:
     CButton m_help;
 };
 
+// A page of this subsystem by its caption in the preferences or the customise dialog; null
+// for the captions of other subsystems' pages and of blank branches.
+IPreferencesPage* MakePreferencePage(UINT caption);
+
 // Builds and runs the dialog, opened on the item with that text (the first root item when
 // none has it); after OK the views are redrawn and changed measurements refreshed.
 INT_PTR ShowPreferencesDialog(const wchar_t* startPage);

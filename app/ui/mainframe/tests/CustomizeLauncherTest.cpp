@@ -3,17 +3,13 @@
 // wireframe angle that rebuilds only the parts of another angle.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "document/tests/DocumentFixture.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
-#include "platform/tests/TempFolder.h"
-#include "platform/win/files/Registry.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/mainframe/CustomizeLauncher.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/tests/PreferenceTestRoot.h"
 
 using namespace doctest_support;
 
@@ -23,10 +19,6 @@ class CustomizeLauncher : public DocumentTest {
 protected:
     CustomizeLauncher()
     {
-        std::filesystem::create_directories(m_folder.File("registry"));
-        hvn::win::SetRegistryFolder(m_folder.File("registry"));
-        setenv("CORVAN_SHELL_ROOT", m_folder.Path().c_str(), 1);
-        m_root.reset(CPreferencesRP::GetInstance());
         CustomizeHooks() = CustomizeLauncherHooks{};
         CustomizeHooks().currentProfile = [this] { return &m_profile; };
         CustomizeHooks().rebuildToolbars = [this] { ++m_rebuilds; };
@@ -35,9 +27,6 @@ protected:
     ~CustomizeLauncher() override
     {
         CustomizeHooks() = CustomizeLauncherHooks{};
-        m_root.reset();
-        unsetenv("CORVAN_SHELL_ROOT");
-        hvn::win::SetRegistryFolder("");
     }
     MGuiProfileToolbar* AddMode(const wchar_t* mode, const wchar_t* toolbar)
     {
@@ -48,8 +37,8 @@ protected:
         return bar;
     }
 
-    testsupport::TempFolder m_folder{"corvan-customise-"};
-    std::unique_ptr<CPreferencesRP> m_root;
+    preferencestest::TestRoot m_test{"corvan-customise-"};
+    std::unique_ptr<CPreferencesRP>& m_root = m_test.root;
     MGuiProfile m_profile{MSAXProductInfo{}, MSAXApplicationInfo{}};
     int m_rebuilds = 0, m_redraws = 0;
 };

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/dialogs/CommonDialogs.h"
+#include "platform/win/shell/ShellNamespace.h"
 #include "platform/win/files/Paths.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/pages/FileAssociations.h"
@@ -27,10 +29,32 @@ void ForgetLastUsedFolder()
         general->workingFolders->lastUsedFolder.clear();
 }
 
-bool PickFolder(std::wstring& folder)
+int StartAt(HWND browser, UINT message, LPARAM, LPARAM start)
 {
-    const auto& picker = PreferencesHooks().pickFolder;
-    return picker && picker(folder);
+    if (message == BFFM_INITIALIZED && start)
+        ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, start);
+    return 0;
+}
+
+// The program's picker where it gives one, else the shell's folder browser.
+bool PickFolder(std::wstring& folder, HWND owner)
+{
+    if (const auto& picker = PreferencesHooks().pickFolder)
+        return picker(folder);
+    BROWSEINFOW info{};
+    info.hwndOwner = owner;
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    info.lpfn = StartAt;
+    info.lParam = reinterpret_cast<LPARAM>(folder.c_str());
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    if (!chosen)
+        return false;
+    wchar_t path[MAX_PATH] = {};
+    const bool ok = SHGetPathFromIDListW(chosen, path) != FALSE;
+    CoTaskMemFree(chosen);
+    if (ok)
+        folder = path;
+    return ok;
 }
 
 bool IsFolder(const std::wstring& path)
@@ -93,7 +117,7 @@ void CPreferencesPageRPWorkingFolders::OnRefresh()
 void CPreferencesPageRPWorkingFolders::OnBrowse()
 {
     std::wstring folder = m_folder;
-    if (!PickFolder(folder))
+    if (!PickFolder(folder, m_hWnd))
         return;
     m_folder = folder;
     m_path.SetPath(m_folder);
@@ -207,7 +231,7 @@ void CPreferencesPageRPAdvancedToleranceWorkingFolder::OnBrowse()
     CString shown;
     GetDlgItemText(7237, shown);
     std::wstring folder = shown.GetString();
-    if (!PickFolder(folder))
+    if (!PickFolder(folder, m_hWnd))
         return;
     SetDlgItemText(7237, folder.c_str());
     UpdateData(TRUE);

@@ -34,6 +34,7 @@
 #include "ui/preferences/pages/PreferencesPageRPQuality.h"
 #include "ui/preferences/pages/UnitSnappingPages.h"
 #include "ui/preferences/pages/ViewPages.h"
+#include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {
 
@@ -48,18 +49,7 @@ class PreferencePages : public ::testing::Test {
 protected:
     PreferencePages()
     {
-        fs::create_directories(m_folder.File("registry"));
-        hvn::win::SetRegistryFolder(m_folder.File("registry"));
-        if (const char* old = std::getenv("CORVAN_SHELL_ROOT"))
-            m_oldRoot = old;
-        setenv("CORVAN_SHELL_ROOT", m_folder.Path().c_str(), 1);
-        m_root.reset(CPreferencesRP::GetInstance());
-        m_english = LoadLibraryW(L"Corvan_English.dll");
-        m_previous = AfxGetResourceHandle();
-        if (m_english)
-            AfxSetResourceHandle(m_english);
         m_host.CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 700, 500), nullptr, 0);
-        PreferencesHooks() = PreferencesApplyHooks{};
         Prompter::ClearLog();
         hvn::win::ClearShellNotices();
         MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
@@ -67,20 +57,9 @@ protected:
     ~PreferencePages() override
     {
         m_pages.clear();
-        PreferencesHooks() = PreferencesApplyHooks{};
         Prompter::ClearScript();
-        hvn::win::SetRegistryWriteDenied(HKEY_LOCAL_MACHINE, false);
         MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
         m_host.DestroyWindow();
-        AfxSetResourceHandle(m_previous);
-        if (m_english)
-            FreeLibrary(m_english);
-        m_root.reset();
-        if (m_oldRoot)
-            setenv("CORVAN_SHELL_ROOT", m_oldRoot->c_str(), 1);
-        else
-            unsetenv("CORVAN_SHELL_ROOT");
-        hvn::win::SetRegistryFolder("");
     }
 
     // The page's window made and the page activated, as the dialog does on first selection.
@@ -119,18 +98,16 @@ protected:
         return text.GetString();
     }
 
-    testsupport::TempFolder m_folder{"corvan-prefpages-"};
-    std::optional<std::string> m_oldRoot;
-    std::unique_ptr<CPreferencesRP> m_root;
-    HMODULE m_english = nullptr;
-    HINSTANCE m_previous = nullptr;
+    preferencestest::TestRoot m_test{"corvan-prefpages-"};
+    testsupport::TempFolder& m_folder = m_test.folder;
+    std::unique_ptr<CPreferencesRP>& m_root = m_test.root;
     CWnd m_host;
     std::vector<std::unique_ptr<IPreferencesPage>> m_pages;
 };
 
 TEST_F(PreferencePages, RendererChoiceVariantAndCheckStandForTheBackEndIds)
 {
-    ASSERT_NE(m_english, nullptr);
+    ASSERT_NE(m_test.english, nullptr);
     // Stored id, the radio of the four (-1: none), variant, buffer check, and the id after
     // leaving the page untouched.
     const struct {
@@ -250,9 +227,17 @@ TEST_F(PreferencePages, FolderModeTwoDisablesBrowsingAndTheBrowsedFolderIsStored
         Click(page, mode == 0 ? 1063 : mode == 1 ? 4847 : 5729);
         EXPECT_EQ(Enabled(page, CPreferencesPageRPWorkingFolders::kBrowse), mode != 2) << mode;
     }
-    PreferencesHooks().pickFolder = [](std::wstring& folder) { return folder = L"/chosen", true; };
+    // The shell's folder browser, opened at the folder shown.
+    const std::wstring chosen = hvn::win::Utf8ToWide(m_folder.Path());
+    hvn::win::PromptStep step;
+    step.answer = IDOK;
+    step.text = chosen;
+    Prompter::ScriptSteps({step});
     Click(page, CPreferencesPageRPWorkingFolders::kBrowse);
-    EXPECT_EQ(PreferenceValue<std::wstring>(kFolders, L"application_working_folder"), L"/chosen");
+    const std::vector<hvn::win::Prompt> asked = Prompter::Log();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().kind, L"Folder");
+    EXPECT_EQ(PreferenceValue<std::wstring>(kFolders, L"application_working_folder"), chosen);
     EXPECT_EQ(PreferenceValue<int32_t>(L"General/Other", L"show_advanced_options_every_file_dialog"), 1);
     EXPECT_TRUE(m_root->GetGeneral()->workingFolders->lastUsedFolder.empty());
 }

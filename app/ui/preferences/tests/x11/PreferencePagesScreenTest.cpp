@@ -1,8 +1,6 @@
 // The preferences dialog on a real screen (a private Xvfb): a person opens the units page,
 // clicks "Inches" and OK with the mouse, and the unit's name is stored; on the customise
 // dialog's lighting page a click on a slider's track moves the light at once.
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -25,6 +23,7 @@
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/preferences/PreferencesDialog.h"
 #include "ui/preferences/pages/ViewPages.h"
+#include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {
 
@@ -56,31 +55,15 @@ class PreferencesScreen : public ::testing::Test {
 protected:
     PreferencesScreen()
     {
-        std::filesystem::create_directories(m_folder.File("registry"));
-        hvn::win::SetRegistryFolder(m_folder.File("registry"));
-        setenv("CORVAN_SHELL_ROOT", m_folder.Path().c_str(), 1);
-        m_root.reset(CPreferencesRP::GetInstance());
-        m_english = LoadLibraryW(L"Corvan_English.dll");
-        AfxSetResourceHandle(m_english);
         m_texts.Set(407, L"mm");
         m_texts.Set(408, L"inch");
         hvn::win::ResetInputState();
     }
-    ~PreferencesScreen() override
-    {
-        PreferencesHooks() = PreferencesApplyHooks{};
-        hvn::win::PumpMessages();
-        AfxSetResourceHandle(nullptr);
-        if (m_english)
-            FreeLibrary(m_english);
-        m_root.reset();
-        unsetenv("CORVAN_SHELL_ROOT");
-        hvn::win::SetRegistryFolder("");
-    }
+    ~PreferencesScreen() override { hvn::win::PumpMessages(); }
 
-    testsupport::TempFolder m_folder{"corvan-prefscreen-"};
-    std::unique_ptr<CPreferencesRP> m_root;
-    HMODULE m_english = nullptr;
+    preferencestest::TestRoot m_test{"corvan-prefscreen-"};
+    std::unique_ptr<CPreferencesRP>& m_root = m_test.root;
+    HMODULE& m_english = m_test.english;
     ResourceTextTable m_texts;
     ScopedResourceTextProvider m_provider{&m_texts};
 };
