@@ -6,6 +6,7 @@
 
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
+#include "platform/win/controls/CommCtrl.h"
 #include "platform/win/system/GlobalMemory.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
@@ -215,6 +216,15 @@ void DDX_Radio(CDataExchange* pDX, int id, int& value)
         }
         ++index;
     }
+}
+
+void DDX_Slider(CDataExchange* pDX, int id, int& value)
+{
+    HWND control = pDX->PrepareCtrl(id);
+    if (pDX->m_bSaveAndValidate)
+        value = static_cast<int>(SendMessageW(control, TBM_GETPOS, 0, 0));
+    else
+        SendMessageW(control, TBM_SETPOS, TRUE, static_cast<LPARAM>(value));
 }
 
 void DDX_CBIndex(CDataExchange* pDX, int id, int& index)

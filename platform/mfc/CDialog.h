@@ -37,6 +37,8 @@ HVN_PLATFORM_API void DDX_Text(CDataExchange* pDX, int id, float& value);
 HVN_PLATFORM_API void DDX_Text(CDataExchange* pDX, int id, CString& value);
 HVN_PLATFORM_API void DDX_Check(CDataExchange* pDX, int id, int& value);
 HVN_PLATFORM_API void DDX_Radio(CDataExchange* pDX, int id, int& value);
+// A trackbar's position.
+HVN_PLATFORM_API void DDX_Slider(CDataExchange* pDX, int id, int& value);
 HVN_PLATFORM_API void DDX_CBIndex(CDataExchange* pDX, int id, int& index);
 HVN_PLATFORM_API void DDX_CBString(CDataExchange* pDX, int id, CString& value);
 HVN_PLATFORM_API void DDX_CBStringExact(CDataExchange* pDX, int id, CString& value);

@@ -6,6 +6,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "ui/mainframe/CommandBlocker.h"
 #include "ui/mainframe/MStatusBar.h"
+#include "ui/mainframe/MainFrameRegistrar.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
@@ -31,11 +32,13 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     auto callback = std::make_unique<ApplicationStatusCallback>();
     m_statusCallback = std::move(callback);
     m_hotkeys = MainFrameHooks::FrameHost().InstallHotKeys(m_hWnd);
+    m_registration = std::make_unique<MainFrameRegistration>(*this);
     return 0;
 }
 
 void CMainFrame::OnDestroy()
 {
+    m_registration.reset();
     // The next start comes up where this window was (44 bytes, little-endian fields).
     WINDOWPLACEMENT placement {};
     placement.length = sizeof placement;

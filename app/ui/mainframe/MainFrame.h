@@ -19,6 +19,7 @@
 
 class CorvanApiProvider;
 class MStatusBar;
+class MainFrameRegistration;
 
 namespace FrameHandling {
 struct Binding;
@@ -81,6 +82,8 @@ private:
     // The process's status callback, made right after the record.
     std::unique_ptr<ApplicationStatusCallback> m_statusCallback;
     std::unique_ptr<MainFrameHooks::IHotKeys> m_hotkeys;
+    // The main program's command set on the GUI controller while the frame lives.
+    std::unique_ptr<MainFrameRegistration> m_registration;
     std::vector<CString> m_history;
     CWindowsCalculator m_calculator;
     std::unique_ptr<IPendingFrameTool> m_pendingTool;

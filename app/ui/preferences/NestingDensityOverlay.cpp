@@ -59,3 +59,9 @@ void PaintNestingDensity(HDC dc, const RECT& client, NestingDensityColumns& colu
     if (font)
         DeleteObject(font);
 }
+
+std::function<std::optional<NestingDensities>()>& NestingDensitySource()
+{
+    static std::function<std::optional<NestingDensities>()> source;
+    return source;
+}

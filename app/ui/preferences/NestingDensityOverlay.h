@@ -1,6 +1,7 @@
 #pragma once
 // The two packing densities of the active machine's platform, written with their labels in
 // the view's top right corner while the nesting-density display is on.
+#include <functional>
 #include <optional>
 
 #include "platform/win/gdi/Gdi.h"
@@ -20,3 +21,7 @@ struct NestingDensities {
 // drawn without a context or without densities (no active machine).
 void PaintNestingDensity(HDC dc, const RECT& client, NestingDensityColumns& columns,
                          const std::optional<NestingDensities>& densities);
+
+// The densities of the active machine's platform, filled by the packing that computes them;
+// empty (or answering none) while there is no active machine.
+std::function<std::optional<NestingDensities>()>& NestingDensitySource();

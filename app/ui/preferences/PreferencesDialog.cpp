@@ -7,8 +7,18 @@
 #include "platform/win/files/Paths.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/ShellNotify.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/items/MachineLayer.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/GeneralChapters.h"
+#include "ui/preferences/pages/ColourPages.h"
+#include "ui/preferences/pages/FileAssociations.h"
+#include "ui/preferences/pages/FolderPages.h"
+#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/pages/PreferencesPageRPQuality.h"
+#include "ui/preferences/pages/UnitSnappingPages.h"
+#include "ui/preferences/pages/ViewPages.h"
 #include "ui/preferences/PreferencePageBase.h"
 
 namespace {
@@ -35,39 +45,6 @@ CString Text(UINT id)
     return text;
 }
 
-CPreferencesChapterRP* Chapter(const wchar_t* path)
-{
-    CPreferencesRP* root = CPreferencesRP::GetInstance();
-    return root ? dynamic_cast<CPreferencesChapterRP*>(root->FindChapterPath(path)) : nullptr;
-}
-
-bool ChapterChanged(const wchar_t* path)
-{
-    CPreferencesChapterRP* chapter = Chapter(path);
-    return chapter && chapter->HasMonitoredChanges();
-}
-
-// Exactly that element (the chapter's own filter matches parts of tags).
-bool ElementChanged(const wchar_t* path, const wchar_t* tag)
-{
-    CPreferencesChapterRP* chapter = Chapter(path);
-    CPreferenceElement* element = chapter ? chapter->FindElement(tag) : nullptr;
-    if (!element && chapter)
-        element = chapter->FindUnlisted(tag);
-    auto* monitored = dynamic_cast<CPreferencesElementMonitorableMix*>(element);
-    return monitored && monitored->HasMonitoredChange();
-}
-
-template <class T>
-CPreferencesElementSimpleRP<T>* Element(const wchar_t* path, const wchar_t* tag)
-{
-    CPreferencesChapterRP* chapter = Chapter(path);
-    CPreferenceElement* element = chapter ? chapter->FindElement(tag) : nullptr;
-    if (!element && chapter)
-        element = chapter->FindUnlisted(tag);
-    return dynamic_cast<CPreferencesElementSimpleRP<T>*>(element);
-}
-
 void Run(const std::function<void()>& hook)
 {
     if (hook)
@@ -89,9 +66,18 @@ void ApplyWorkingFolder()
         (void)::chdir(hvn::win::ToFsPath(folder).c_str());
 }
 
+// The platform colours are the machine's: its picture is made again.
+void UpdateActiveMachine()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    if (auto* machine = dynamic_cast<MachineLayer::MachineBase*>(
+            MachineLayer::GetActiveMachine(application ? application->GetDatabase() : nullptr)))
+        machine->UpdateIfNeeded(true);
+}
+
 void ApplyRenderer(const PreferencesApplyHooks& hooks)
 {
-    if (!ChapterChanged(L"Visualisation/Renderer"))
+    if (!PreferenceChapterChanged(L"Visualisation/Renderer"))
         return;
     Run(hooks.recreateRenderer);
     constexpr int32_t kDirect3D7Hardware = 7;
@@ -104,13 +90,17 @@ void ApplyAssociations(const PreferencesApplyHooks& hooks)
 {
     CPreferencesRP* root = CPreferencesRP::GetInstance();
     CPreferencesRPGeneral* general = root ? root->GetGeneral() : nullptr;
-    if (!general || !general->fileAssociations || !hooks.setAssociation)
+    if (!general || !general->fileAssociations)
         return;
+    const auto set = [&hooks](const wchar_t* extension, bool associate) {
+        return hooks.setAssociation ? hooks.setAssociation(extension, associate)
+                                    : SetDocumentAssociation(extension, associate);
+    };
     CPreferencesRPFileAssociations& associations = *general->fileAssociations;
     bool changed = false;
-    changed |= hooks.setAssociation(L".stl", associations.AssociateStl().GetValue());
-    changed |= hooks.setAssociation(L".cvx", associations.AssociateCvx().GetValue());
-    changed |= hooks.setAssociation(L".HvnAMX", associations.AssociateHvnamx().GetValue());
+    changed |= set(L".stl", associations.AssociateStl().GetValue());
+    changed |= set(L".cvx", associations.AssociateCvx().GetValue());
+    changed |= set(L".HvnAMX", associations.AssociateHvnamx().GetValue());
     if (changed)
         SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 }
@@ -121,6 +111,14 @@ PreferencesApplyHooks& PreferencesHooks()
 {
     static PreferencesApplyHooks hooks;
     return hooks;
+}
+
+void RedrawViewsNow()
+{
+    if (PreferencesHooks().redrawAllViews)
+        PreferencesHooks().redrawAllViews();
+    else
+        CorvanCore::RedrawAllViews();
 }
 
 BEGIN_MESSAGE_MAP(CDlgPreferencesRP, CDlgPreferences)
@@ -136,11 +134,49 @@ CDlgPreferencesRP::CDlgPreferencesRP(CWnd* parent) : CDlgPreferences(Text(36268)
     m_expandOnInsert = false;
 }
 
+IPreferencesPage* MakePreferencePage(UINT caption)
+{
+    switch (caption) {
+    case 36275:
+        return new CPreferencesPageRPUnitSize;
+    case 36265:
+        return new CPreferencesPageRPSnapping;
+    case 36251:
+        return new CPreferencesPageRPVisualisation;
+    case 37444:
+        return new CPreferencesPageRPViewColorsSTL;
+    case 36258:
+        return new CPreferencesPageRPViewColorsOther;
+    case 36260:
+        return new CPreferencesPageRPRenderer;
+    case 36245:
+        return new CPreferencesPageRPWorkingFolders;
+    case 36247:
+        return new CPreferencesPageFileAssociations;
+    case 1656:
+        return new CPreferencesPageRPQuality;
+    case 1760:
+        return new CPreferencesPageRPAdvancedToleranceWorkingFolder;
+    case 36278:
+        return new CPreferencesPageRPViewColorsReset;
+    case 1468:
+        return new CPreferencesPageRPRulers;
+    case 36279:
+        return new CPreferencesPageRPWireframe;
+    case 36259:
+        return new CPreferencesPageRPLighting;
+    default:
+        return nullptr;
+    }
+}
+
 void CDlgPreferencesRP::AddApplicationPages()
 {
     const PreferencesApplyHooks& hooks = PreferencesHooks();
     for (const PageEntry& entry : kPages) {
         IPreferencesPage* page = hooks.makePage ? hooks.makePage(entry.caption) : nullptr;
+        if (!page)
+            page = MakePreferencePage(entry.caption);
         if (!page)
             page = new CPreferencesPageRPEmpty;
         const CString caption = Text(entry.caption);
@@ -255,7 +291,7 @@ void CDlgPreferencesRP::OnResetAll()
     Run(PreferencesHooks().closeToolDialogs);
     if (CPreferencesRP* root = CPreferencesRP::GetInstance()) {
         for (const wchar_t* path : {L"Dialog_Settings", L"Import"})
-            if (CPreferencesChapterRP* chapter = Chapter(path))
+            if (CPreferencesChapterRP* chapter = PreferenceChapter(path))
                 chapter->ResetToDefaults();
         root->ReloadSharedPreferenceSet();
     }
@@ -272,7 +308,7 @@ INT_PTR ShowPreferencesDialog(const wchar_t* startPage)
     dialog.SetStartPage(startPage);
     const INT_PTR result = dialog.DoModal();
     if (result == IDOK) {
-        Run(PreferencesHooks().redrawAllViews);
+        RedrawViewsNow();
         RefreshMeasurementsIfChanged();
     }
     return result;
@@ -281,7 +317,7 @@ INT_PTR ShowPreferencesDialog(const wchar_t* startPage)
 void RefreshMeasurementsIfChanged()
 {
     for (const wchar_t* tag : {L"xyz_distances", L"text_aligned", L"show_label", L"show_advanced_tolerance_type"})
-        if (ElementChanged(L"Measurements", tag)) {
+        if (PreferenceChanged(L"Measurements", tag)) {
             Run(PreferencesHooks().refreshMeasurementDisplay);
             return;
         }
@@ -291,29 +327,33 @@ void ApplyPreferencesToApplication()
 {
     const PreferencesApplyHooks& hooks = PreferencesHooks();
     ApplyWorkingFolder();
-    if (ElementChanged(L"General/Other", L"boolean_type")) {
-        if (auto* type = Element<int32_t>(L"General/Other", L"boolean_type"))
+    if (PreferenceChanged(L"General/Other", L"boolean_type")) {
+        if (auto* type = PreferenceSimple<int32_t>(L"General/Other", L"boolean_type"))
             type->SetValue(1);
         if (hooks.setBooleanVersion)
             hooks.setBooleanVersion(1);
     }
-    if (ChapterChanged(L"Visualisation/Colors"))
+    if (PreferenceChapterChanged(L"Visualisation/Colors"))
         Run(hooks.coloursChanged);
-    if (ElementChanged(L"Visualisation/General", L"enable_smooth_shading"))
+    if (PreferenceChanged(L"Visualisation/General", L"enable_smooth_shading"))
         Run(hooks.shadingChanged);
     ApplyRenderer(hooks);
-    if (ChapterChanged(L"CAD_Operations/Plane_Selection"))
+    if (PreferenceChapterChanged(L"CAD_Operations/Plane_Selection"))
         Run(hooks.planeSelectionChanged);
-    if (ChapterChanged(L"Pricora/TuningParameters"))
+    if (PreferenceChapterChanged(L"Pricora/TuningParameters"))
         Run(hooks.toolingChanged);
-    if (ElementChanged(L"CorvanLite/Preferences_Kyvern", L"color_kyvern_platform1") ||
-        ElementChanged(L"CorvanLite/Preferences_Kyvern", L"color_kyvern_platform2"))
-        Run(hooks.machineColoursChanged);
-    if (ElementChanged(L"CorvanLite/Preferences_Kyvern", L"color_sq_glossy") ||
-        ElementChanged(L"CorvanLite/Preferences_Kyvern", L"color_sq_matte"))
+    if (PreferenceChanged(L"CorvanLite/Preferences_Kyvern", L"color_kyvern_platform1") ||
+        PreferenceChanged(L"CorvanLite/Preferences_Kyvern", L"color_kyvern_platform2")) {
+        if (hooks.machineColoursChanged)
+            hooks.machineColoursChanged();
+        else
+            UpdateActiveMachine();
+    }
+    if (PreferenceChanged(L"CorvanLite/Preferences_Kyvern", L"color_sq_glossy") ||
+        PreferenceChanged(L"CorvanLite/Preferences_Kyvern", L"color_sq_matte"))
         Run(hooks.modelColoursChanged);
     ApplyAssociations(hooks);
-    if (ChapterChanged(L"Measurements") ||
-        ElementChanged(L"General/Working_Folders", L"advanced_tolerance_profiles_folder"))
+    if (PreferenceChapterChanged(L"Measurements") ||
+        PreferenceChanged(L"General/Working_Folders", L"advanced_tolerance_profiles_folder"))
         Run(hooks.measurementsChanged);
 }

@@ -6,6 +6,8 @@
 // program fills at start-up.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "dyndialog/preferences/CDlgPreferences.h"
 
@@ -35,10 +37,23 @@ struct PreferencesApplyHooks {
     std::function<bool(const wchar_t* extension, bool associate)> setAssociation;
     std::function<void()> measurementsChanged;
     std::function<void()> refreshMeasurementDisplay;
+
+    // What the pages ask of the program around them.
+    // Whether the advanced tolerance profile file can be read as a profile (unset: a
+    // readable file that holds an XML element).
+    std::function<bool(const std::wstring& file)> readToleranceProfile;
+    // The length unit of the active data set's machine: true for inches; none without one.
+    std::function<std::optional<bool>()> activeMachineInches;
+    // The program switches its user unit and the frame shows it.
+    std::function<void(bool inches)> switchUserUnit;
+    // The folder picker opened at `folder`; true with the chosen one in it.
+    std::function<bool(std::wstring& folder)> pickFolder;
 };
 
 // The process's hooks (empty until the program fills them).
 PreferencesApplyHooks& PreferencesHooks();
+// The views redrawn at once (the hook, else the main frame's handler).
+void RedrawViewsNow();
 
 class CDlgPreferencesRP : public CDlgPreferences {
 public:
@@ -69,6 +84,10 @@ private:
     CButton m_resetAll;
     CButton m_help;
 };
+
+// A page of this subsystem by its caption in the preferences or the customise dialog; null
+// for the captions of other subsystems' pages and of blank branches.
+IPreferencesPage* MakePreferencePage(UINT caption);
 
 // Builds and runs the dialog, opened on the item with that text (the first root item when
 // none has it); after OK the views are redrawn and changed measurements refreshed.

@@ -248,13 +248,31 @@ void CCorvanView::PaintFrame(CDC& dc)
         if (width > 0 && height > 0)
             GetViewPoint().SetViewportRect(area.left, area.top, width, height);
     }
-    if (!PaintComposed(*m_composer, &dc, enabled && full, enabled && overlay, GetBackgroundColour(), m_passes) &&
-        enabled) {
+    ComposedPaint passes = m_passes;
+    if (m_densityColumns)
+        passes.overlay = [this, area = client](CDC* memory) {
+            if (m_passes.overlay)
+                m_passes.overlay(memory);
+            const auto& source = NestingDensitySource();
+            PaintNestingDensity(memory->GetSafeHdc(), area, *m_densityColumns, source ? source() : std::nullopt);
+        };
+    if (!PaintComposed(*m_composer, &dc, enabled && full, enabled && overlay, GetBackgroundColour(), passes) && enabled) {
         // Another view was drawing: what this paint took waits for the next one.
         std::lock_guard<std::mutex> lock(m_viewLock);
         m_fullRedrawPending = m_fullRedrawPending || full;
         m_overlayRedrawPending = m_overlayRedrawPending || overlay;
     }
+}
+
+void CCorvanView::ShowNestingDensity(bool on)
+{
+    if (on == m_densityColumns.has_value())
+        return;
+    if (on)
+        m_densityColumns.emplace();
+    else
+        m_densityColumns.reset();
+    RequestOverlayRedraw();
 }
 
 void CCorvanView::PaintUnusable(CDC& dc, const RECT& client)

@@ -14,6 +14,7 @@
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSetView.h"
 #include "platform/mfc/CDocView.h"
+#include "ui/preferences/NestingDensityOverlay.h"
 #include "ui/view/ICommandBlocker.h"
 #include "ui/view/ViewComposer.h"
 
@@ -120,6 +121,9 @@ public:
     // The passes a paint runs until the frame drawing is built on the view.
     void SetPasses(ComposedPaint passes) { m_passes = std::move(passes); }
     CTabCtrlView* GetTabStrip() const { return m_tabs.get(); }
+    // The nesting-density display: its columns exist exactly while it is on.
+    void ShowNestingDensity(bool on);
+    bool IsNestingDensityShown() const { return m_densityColumns.has_value(); }
 
 protected:
     int OnCreate(LPCREATESTRUCT cs);
@@ -187,6 +191,7 @@ private:
     bool m_transparencyMode = false;
     bool m_supportToggle = false;
     CorvanCore::ViewPoint m_savedViewPoint;
+    std::optional<NestingDensityColumns> m_densityColumns;
     // Guards the gate and the pending flags; the paint copies and clears the flags under it
     // and draws outside it, so a request made while drawing waits for the next paint.
     mutable std::mutex m_viewLock;

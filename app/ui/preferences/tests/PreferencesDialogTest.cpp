@@ -23,6 +23,7 @@
 #include "ui/preferences/PreferenceChapters.h"
 #include "ui/preferences/PreferencePageBase.h"
 #include "ui/preferences/PreferencesDialog.h"
+#include "ui/preferences/tests/PreferenceTestRoot.h"
 
 namespace {
 
@@ -75,38 +76,17 @@ class PreferencesDialog : public ::testing::Test {
 protected:
     PreferencesDialog()
     {
-        fs::create_directories(m_folder.File("registry"));
-        hvn::win::SetRegistryFolder(m_folder.File("registry"));
-        if (const char* old = std::getenv("CORVAN_SHELL_ROOT"))
-            m_oldRoot = old;
-        setenv("CORVAN_SHELL_ROOT", m_folder.Path().c_str(), 1);
-        m_root.reset(CPreferencesRP::GetInstance());
-        m_english = LoadLibraryW(L"Corvan_English.dll");
-        m_previous = AfxGetResourceHandle();
-        if (m_english)
-            AfxSetResourceHandle(m_english);
         m_host.CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 700), nullptr, 0);
         hvn::win::ClearShellNotices();
         Prompter::ClearLog();
-        PreferencesHooks() = PreferencesApplyHooks{};
     }
     ~PreferencesDialog() override
     {
         if (m_dialog && m_dialog->GetSafeHwnd())
             m_dialog->DestroyWindow();
         m_dialog.reset();
-        PreferencesHooks() = PreferencesApplyHooks{};
         Prompter::ClearScript();
         m_host.DestroyWindow();
-        AfxSetResourceHandle(m_previous);
-        if (m_english)
-            FreeLibrary(m_english);
-        m_root.reset();
-        if (m_oldRoot)
-            setenv("CORVAN_SHELL_ROOT", m_oldRoot->c_str(), 1);
-        else
-            unsetenv("CORVAN_SHELL_ROOT");
-        hvn::win::SetRegistryFolder("");
     }
 
     // Pages 36275 (Units) and 36251 (Visualisation) are storing pages; every other is blank.
@@ -173,11 +153,9 @@ protected:
     CPreferencesRPOther& Other() { return *m_root->GetGeneral()->other; }
     void Click(UINT id) { ::SendMessageW(m_dialog->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
-    testsupport::TempFolder m_folder{"corvan-prefdlg-"};
-    std::optional<std::string> m_oldRoot;
-    std::unique_ptr<CPreferencesRP> m_root;
-    HMODULE m_english = nullptr;
-    HINSTANCE m_previous = nullptr;
+    preferencestest::TestRoot m_test{"corvan-prefdlg-"};
+    testsupport::TempFolder& m_folder = m_test.folder;
+    std::unique_ptr<CPreferencesRP>& m_root = m_test.root;
     CWnd m_host;
     std::unique_ptr<CDlgPreferencesRP> m_dialog;
     PageLog m_units, m_visualisation;
@@ -186,7 +164,7 @@ protected:
 
 TEST_F(PreferencesDialog, TheTreeFollowsTheCaptionsAndAnUnknownStartOpensTheFirstRoot)
 {
-    ASSERT_NE(m_english, nullptr);
+    ASSERT_NE(m_test.english, nullptr);
     Open(L"no such page");
     EXPECT_EQ(Shape(Next(nullptr, TVGN_ROOT)),
               L"General(Units Snapping Measurement quality) Import(CAD converter) "

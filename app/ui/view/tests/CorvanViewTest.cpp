@@ -182,3 +182,41 @@ TEST(CorvanView, TheViewportStartsBelowAVisibleTabStrip)
 }
 
 } // namespace
+
+namespace {
+
+// Pixels of the top right corner's density rows that differ from the background.
+int DensityInk(const std::vector<uint32_t>& shown)
+{
+    int ink = 0;
+    for (int y = 22; y < 66; ++y)
+        for (int x = kW / 2; x < kW; ++x)
+            ink += At(shown, x, y) != kClearDib;
+    return ink;
+}
+
+TEST(CorvanView, TheNestingDensityRowsShowOnlyWhileOnAndWithAMachine)
+{
+    ViewRig rig;
+    rig.view->SetPasses(ComposedPaint{});
+    NestingDensitySource() = [] { return std::optional<NestingDensities>(NestingDensities{42.5, 61.25}); };
+    const struct {
+        bool on, machine;
+        bool ink;
+    } cases[] = {{false, true, false}, {true, false, false}, {true, true, true}, {false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.on << c.machine);
+        rig.view->ShowNestingDensity(c.on);
+        EXPECT_EQ(rig.view->IsNestingDensityShown(), c.on);
+        if (!c.machine)
+            NestingDensitySource() = [] { return std::optional<NestingDensities>(); };
+        else
+            NestingDensitySource() = [] { return std::optional<NestingDensities>(NestingDensities{42.5, 61.25}); };
+        rig.view->RequestOverlayRedraw();
+        rig.Paint();
+        EXPECT_EQ(DensityInk(rig.Shown()) > 0, c.ink);
+    }
+    NestingDensitySource() = nullptr;
+}
+
+} // namespace

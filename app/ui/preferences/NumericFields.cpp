@@ -1,4 +1,4 @@
-#include "document/dialogs/NumericFields.h"
+#include "ui/preferences/NumericFields.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "DocumentTestSupport.h"
-#include "document/dialogs/NumericFields.h"
+#include "ui/preferences/NumericFields.h"
 #include "platform/mfc/AfxException.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/Controls.h"
+#include "platform/win/modules/Module.h"
 #include "platform/win/window/Prompter.h"
 
 namespace {
@@ -69,7 +69,11 @@ protected:
     }
 
     CWinApp app{L"NumericFields"};
-    doctest_support::EnglishResources english;
+    struct English {
+        HMODULE module = LoadLibraryW(L"Corvan_English.dll");
+        English() { AfxSetResourceHandle(module); }
+        ~English() { AfxSetResourceHandle(nullptr); }
+    } english;
     HWND parent = nullptr, edit = nullptr;
     CWnd dialog;
 };

@@ -1,0 +1,65 @@
+#pragma once
+// The colour pages of the 3D view: part colouring with the triangle highlights, the view
+// backgrounds, and one button that gives every view colour its default back.
+#include "ui/preferences/pages/MButtonMaterial.h"
+#include "ui/preferences/PreferencePageBase.h"
+
+class CPreferencesPageRPViewColorsSTL : public CPreferencesPageRP, public CPreferencesToCustomizeHelp {
+public:
+    static constexpr UINT IDD = 853;
+    CPreferencesPageRPViewColorsSTL() : CPreferencesPageRP(IDD), CPreferencesToCustomizeHelp(IDD) {}
+    BOOL OnInitDialog() override;
+    // Whole chapters, the colours the page hides among them.
+    void ResetToDefaults() override;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    bool _UpdateValues() override;
+    bool _UpdateControls() override;
+    void OnVisibilityRule();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void LoadButtons();
+
+    MButtonMaterial m_materials[5];
+    MButtonColor m_colours[7];
+    // 0: random colours, 1: the five materials.
+    int m_choice = 1;
+    int m_borderThickness = 0, m_textureBorderThickness = 0;
+};
+
+class CPreferencesPageRPViewColorsOther : public CPreferencesPageRP, public CPreferencesToCustomizeHelp {
+public:
+    static constexpr UINT IDD = 858;
+    static constexpr UINT kHelpContext = 929;
+    CPreferencesPageRPViewColorsOther() : CPreferencesPageRP(IDD), CPreferencesToCustomizeHelp(IDD) {}
+    BOOL OnInitDialog() override;
+    void ResetToDefaults() override;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    bool _UpdateValues() override;
+    bool _UpdateControls() override;
+
+private:
+    MButtonColor m_colours[10];
+    int m_sectionAsPart = 0;
+};
+
+class CPreferencesPageRPViewColorsReset : public CPreferencesPageRP, public CPreferencesToCustomizeHelp {
+public:
+    static constexpr UINT IDD = 852;
+    CPreferencesPageRPViewColorsReset() : CPreferencesPageRP(IDD), CPreferencesToCustomizeHelp(IDD) {}
+    void ResetToDefaults() override {}
+
+protected:
+    bool _UpdateValues() override { return true; }
+    bool _UpdateControls() override;
+    void OnResetViewColours();
+    DECLARE_MESSAGE_MAP()
+};
+
+// The view colours of the running preferences take the values of freshly made chapters;
+// defaults and snapshots stay, so the change is applied after OK.
+void ResetViewColours();

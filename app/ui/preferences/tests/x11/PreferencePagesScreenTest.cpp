@@ -1,0 +1,120 @@
+// The preferences dialog on a real screen (a private Xvfb): a person opens the units page,
+// clicks "Inches" and OK with the mouse, and the unit's name is stored; on the customise
+// dialog's lighting page a click on a slider's track moves the light at once.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include "common/strings/LoadResourceText.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/tests/TempFolder.h"
+#include "platform/tests/x11/XServer.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/window/Display.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+#include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/GeneralChapters.h"
+#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/PreferencesDialog.h"
+#include "ui/preferences/pages/ViewPages.h"
+#include "ui/preferences/tests/PreferenceTestRoot.h"
+
+namespace {
+
+bool Mapped(HWND top)
+{
+    XWindowAttributes a{};
+    const ::Window xid = ::Window(hvn::win::DisplayWindowOf(top));
+    return xid && XGetWindowAttributes(x11_test::Observer(), xid, &a) && a.map_state == IsViewable;
+}
+
+void Click(POINT screen)
+{
+    Display* d = x11_test::Observer();
+    XTestFakeMotionEvent(d, -1, screen.x, screen.y, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XFlush(d);
+}
+
+// The middle of a control, or a point at `fraction` of its width, on the screen.
+POINT On(HWND control, double fraction = 0.5)
+{
+    RECT r{};
+    ::GetWindowRect(control, &r);
+    return POINT{r.left + LONG((r.right - r.left) * fraction), (r.top + r.bottom) / 2};
+}
+
+class PreferencesScreen : public ::testing::Test {
+protected:
+    PreferencesScreen()
+    {
+        m_texts.Set(407, L"mm");
+        m_texts.Set(408, L"inch");
+        hvn::win::ResetInputState();
+    }
+    ~PreferencesScreen() override { hvn::win::PumpMessages(); }
+
+    preferencestest::TestRoot m_test{"corvan-prefscreen-"};
+    std::unique_ptr<CPreferencesRP>& m_root = m_test.root;
+    HMODULE& m_english = m_test.english;
+    ResourceTextTable m_texts;
+    ScopedResourceTextProvider m_provider{&m_texts};
+};
+
+TEST_F(PreferencesScreen, ClickingInchesAndOkStoresTheInchName)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    ASSERT_NE(m_english, nullptr);
+    m_root->GetGeneral()->other->applicationUnits->SetValue(L"mm");
+    CDlgPreferencesRP dialog;
+    dialog.AddApplicationPages();
+    dialog.SetStartPage(L"Units");
+    ASSERT_TRUE(dialog.Create());
+    dialog.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return Mapped(dialog.m_hWnd); }));
+    // The units page is the one child dialog holding the inch radio.
+    HWND inches = nullptr;
+    for (HWND child = ::GetWindow(dialog.m_hWnd, GW_CHILD); child && !inches; child = ::GetWindow(child, GW_HWNDNEXT))
+        inches = ::GetDlgItem(child, 4836);
+    ASSERT_NE(inches, nullptr);
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return ::IsWindowVisible(inches); }));
+    Click(On(inches, 0.1));
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return ::SendMessageW(inches, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    Click(On(::GetDlgItem(dialog.m_hWnd, IDOK)));
+    EXPECT_TRUE(x11_test::PumpUntil([&] { return m_root->GetGeneral()->other->applicationUnits->GetValue() == L"inch"; }));
+    EXPECT_EQ(m_root->GetGeneral()->other->preferencesPageLastOpened->GetValue(), L"Units");
+    if (dialog.GetSafeHwnd())
+        dialog.DestroyWindow();
+}
+
+TEST_F(PreferencesScreen, AClickOnALightingSliderMovesTheLightBeforeOk)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    int redraws = 0;
+    PreferencesHooks().redrawAllViews = [&] { ++redraws; };
+    SetPreferenceValue<int32_t>(L"Visualisation/Renderer", L"type", 8);
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, L"Lighting", WS_POPUP | WS_VISIBLE, CRect(60, 60, 560, 420), nullptr, 0));
+    CPreferencesPageRPLighting lighting;
+    ASSERT_TRUE(lighting.CreatePageWindow(&host, nullptr));
+    ASSERT_TRUE(lighting.Activate());
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return Mapped(host.m_hWnd); }));
+    const float before = PreferenceValue<MColor>(L"Visualisation/Lighting", L"specular").red;
+    HWND slider = ::GetDlgItem(lighting.m_hWnd, 1376);
+    Click(On(slider, 0.95));
+    EXPECT_TRUE(x11_test::PumpUntil(
+        [&] { return PreferenceValue<MColor>(L"Visualisation/Lighting", L"specular").red > before; }))
+        << "the click on the track moved the light";
+    EXPECT_GT(redraws, 0);
+    lighting.DestroyPageWindow();
+    host.DestroyWindow();
+}
+
+} // namespace
