@@ -47,6 +47,14 @@ bool MSliceFormat::CopyMarkedSections(MFile& target)
     return true;
 }
 
+bool MSliceFormat::SetBufferSize(unsigned size)
+{
+    if (!m_file.SET_BUFFER_SIZE(size))
+        return false;
+    m_bufferSize = size;
+    return true;
+}
+
 bool MSliceFormat::SeekLayer(int64_t position)
 {
     return m_file.SEEK(position, SEEK_SET);

@@ -72,6 +72,10 @@ public:
     // Exchanges two files' names (in one step where the file system can).
     static bool SwapFileNames(const MFileName& a, const MFileName& b);
 
+    // The file buffer of the next open; false (nothing changed) for a size the file refuses.
+    bool SetBufferSize(unsigned size);
+    unsigned GetBufferSize() const { return m_bufferSize; }
+
     const std::vector<int64_t>& GetMarks() const { return m_marks; }
     int32_t GetUnitsPerMillimetre() const { return m_unitsPerMillimetre; }
 
@@ -84,6 +88,7 @@ protected:
     bool FinishIntoSibling(const MFileName& name, std::string_view header, bool atEnd);
 
     MFile m_file{FILE_BUFFER_SIZE};
+    unsigned m_bufferSize = FILE_BUFFER_SIZE;
     // 64-bit, so that sections past 4 GiB copy right.
     std::vector<int64_t> m_marks;
     MSliceFileParameters m_parameters;
