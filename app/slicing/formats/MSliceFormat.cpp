@@ -47,6 +47,15 @@ bool MSliceFormat::CopyMarkedSections(MFile& target)
     return true;
 }
 
+bool MSliceFormat::OpenEmptyForUpdate(const MFileName& name)
+{
+    m_marks.clear();
+    if (!m_file.OPEN_WRITE(name))
+        return false;
+    m_file.CLOSE();
+    return m_file.OPEN_UPDATE(name) && m_file.SEEK(0, SEEK_SET);
+}
+
 bool MSliceFormat::SetBufferSize(unsigned size)
 {
     if (!m_file.SET_BUFFER_SIZE(size))

@@ -80,6 +80,9 @@ public:
     int32_t GetUnitsPerMillimetre() const { return m_unitsPerMillimetre; }
 
 protected:
+    // The writers' way to start a file: emptied (or made), then open for reading and writing
+    // at its start; the marks cleared.
+    bool OpenEmptyForUpdate(const MFileName& name);
     // Completes a written file: MarkPosition, then `header` and the marked sections, the
     // last written first, into an exclusively created file beside `name`, exchanged with it
     // once whole (a failure leaves the target as it was and removes the half-made file).
