@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """Seed files for the slice-file fuzz targets, made from the formats' descriptions:
+(the import by format code takes the other folders' seeds behind their code byte)
 SLI, SLC, binary CLI (long and short), KBL, ZUV/SLM layer files, ZUV build profiles and CLS
 files of versions 1 to 5 (version 5 also with side files after "@@SIDE@@").
 They are kept in fuzz/corpus; `python3 fuzz/slice_file_seeds.py fuzz/corpus` makes them again."""
@@ -195,3 +196,12 @@ for v in (1, 2, 3, 4):
     put("cls", "seed%d.cls" % v, cls_header(v) + cls_layer(v, 10) + cls_layer(v, 20))
 put("cls", "seed5.cls", cls5([10, 20], [], [(-1, 0), (-1, 1)]))
 put("cls", "seed6.cls", cls5([10], [[20, 30], [40]], [(-1, 0), (1, 0), (1, 1), (2, 0)]))
+
+
+# The import by format code: each folder's seeds behind the byte of a code that reads them.
+for folder, code in (("cli", 0), ("cli", 35), ("sli", 3), ("slc", 4), ("ssl", 5), ("fs", 6), ("cls", 16),
+                     ("zuvimport", 42), ("slc", 15), ("sli", 33), ("slc", 99)):
+    path = os.path.join(out, folder)
+    for name in sorted(os.listdir(path)) if os.path.isdir(path) else []:
+        with open(os.path.join(path, name), "rb") as f:
+            put("sliceimport", "%d-%s" % (code, name), bytes([code]) + f.read())

@@ -1,6 +1,6 @@
 // Machine slice files from anywhere through a format's layer-record reader: the scan, then
 // every layer of the table into a slice, then every layer again without vectors. The binary
-// CLI reader unless SLICE_FORMAT_SSL, SLICE_FORMAT_FS or SLICE_FORMAT_SLI names another
+// CLI reader unless SLICE_FORMAT_SSL, SLICE_FORMAT_FS, SLICE_FORMAT_SLI or SLICE_FORMAT_SLC names another
 // format.
 #include <cstdint>
 #include <memory>
@@ -10,6 +10,7 @@
 #include "platform/win/CodePage.h"
 #include "slicing/formats/CliFormat.h"
 #include "slicing/formats/FSFormat.h"
+#include "slicing/formats/SlcFormat.h"
 #include "slicing/formats/SliFormat.h"
 #include "slicing/formats/SslFormat.h"
 
@@ -29,6 +30,10 @@ std::unique_ptr<MSliceFormat> MakeFormat(const uint8_t* data, size_t size)
     (void)data;
     (void)size;
     return std::make_unique<SliFormat>();
+#elif defined(SLICE_FORMAT_SLC)
+    (void)data;
+    (void)size;
+    return std::make_unique<SlcFormat>();
 #else
     return std::make_unique<CliFormat>(size > 0 && (data[0] & 1));
 #endif

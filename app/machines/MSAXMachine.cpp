@@ -426,31 +426,24 @@ bool MSAXMachine::Load(const MFileName& path, bool showErrors)
 bool MSAXMachine::Save(const MFileName& path)
 {
     m_platform.overlaps.SyncOlderOverlaps();
-    const std::wstring target = path.GET();
-    const std::wstring sibling = hvn::win::CreateSibling(target);
-    if (sibling.empty())
+    hvn::win::SiblingFile sibling(path.GET());
+    if (!sibling.IsOpen())
         return false;
-    const auto drop = [&sibling] { std::remove(hvn::win::ToFsPath(sibling).c_str()); };
     bool written = false;
     try {
         MSAXWriter writer;
-        if (!writer.Open(sibling.c_str(), SAX_ENCRYPTION_NONE, SAX_COMPRESSION_DEFAULT, true)) {
-            drop();
+        // Through the handle held since the file was made.
+        if (!writer.Open(sibling.OpenPath().c_str(), SAX_ENCRYPTION_NONE, SAX_COMPRESSION_DEFAULT, true))
             return false;
-        }
         WriteMachineElement(writer, *this, written);
         written = written && writer.Close();
     } catch (const MSAXError::MMissingReference& missing) {
-        drop();
+        sibling.Discard();
         const std::wstring text = ResourceText(missing.code);
         MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK);
         return false;
     }
-    if (!written) {
-        drop();
-        return false;
-    }
-    return hvn::win::ReplaceWithSibling(sibling, target);
+    return written && sibling.ReplaceTarget();
 }
 
 bool MSAXMachine::SaveAs(const MFileName& path)

@@ -69,3 +69,50 @@ TEST(Paths, ExchangeFilesSwapsContentsAndLosesNothing)
     }
     fs::remove_all(dir);
 }
+
+// What is written through the sibling's handle lands in the file made, even when its name
+// was replaced in between; such a file is never put in place of the target, and the
+// stranger's file under the name is left alone.
+TEST(Paths, SiblingFilesAreWrittenThroughTheirHandle)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("paths-sibling-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path target = dir / "t.mmcf";
+    const auto count = [&] { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); };
+    struct Case {
+        const char* what;
+        bool replaceName;
+        bool put; // ReplaceTarget, else the object just goes
+    };
+    for (const Case c : {Case{"put in place", false, true}, Case{"name replaced", true, true}, Case{"dropped", false, false}}) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(target) << "old";
+        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        bool replaced = false;
+        fs::path name;
+        {
+            hvn::win::SiblingFile sibling(target.wstring());
+            ASSERT_TRUE(sibling.IsOpen());
+            name = fs::path(sibling.Name());
+            if (c.replaceName) {
+                fs::remove(name);
+                std::ofstream(name) << "stranger";
+            }
+            std::ofstream(fs::path(sibling.OpenPath())) << "new";
+            EXPECT_EQ(sibling.StillNamed(), !c.replaceName);
+            if (c.put)
+                replaced = sibling.ReplaceTarget();
+        }
+        EXPECT_EQ(replaced, c.put && !c.replaceName);
+        EXPECT_EQ(Slurp(target), replaced ? "new" : "old");
+        EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(fs::exists(name), c.replaceName);
+        if (c.replaceName)
+            EXPECT_EQ(Slurp(name), "stranger");
+        fs::remove(name);
+        EXPECT_EQ(count(), 1);
+    }
+    fs::remove_all(dir);
+}

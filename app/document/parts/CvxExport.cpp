@@ -1,5 +1,6 @@
 #include "document/parts/CvxExport.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,8 @@
 #include "visual/PartContainerImage.h"
 #include "visual/VisualObjects.h"
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -65,32 +68,20 @@ std::wstring WithExtension(const std::wstring& path, const wchar_t* extension)
 // it over the target only when all were written.
 bool WriteWhole(const std::wstring& target, const std::vector<uint8_t>& head, const std::vector<uint8_t>& tail)
 {
-    const fs::path final = ToPath(target);
-    const std::wstring sibling = CreateSibling(target);
-    if (sibling.empty())
+    hvn::win::SiblingFile sibling(target);
+    if (!sibling.IsOpen())
         return false;
-    const fs::path temporary = ToPath(sibling);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
-        out.write(reinterpret_cast<const char*>(tail.data()), std::streamsize(tail.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            fs::remove(temporary, ec);
-            return false;
+    // Through the handle held since the file was made, not by its name.
+    for (const std::vector<uint8_t>* part : {&head, &tail})
+        for (size_t at = 0; at < part->size();) {
+            const ssize_t n = ::write(sibling.Handle(), part->data() + at, part->size() - at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            at += size_t(n);
         }
-    }
-    std::error_code ec;
-    fs::rename(temporary, final, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    return sibling.ReplaceTarget();
 }
 
 bool ReadWhole(const std::wstring& path, std::vector<uint8_t>& bytes)

@@ -373,14 +373,13 @@ bool Save(ISAXWriteContext& context, CorvanSAXProjectFile& file, const std::wstr
         ShowError(37548, L"The file cannot be written: access denied.");
         return false;
     }
-    const std::wstring temporary = CreateSibling(path);
+    hvn::win::SiblingFile sibling(path);
     MSAXWriter writer;
-    if (temporary.empty() ||
-        !writer.Open(temporary.c_str(), plain ? SAX_ENCRYPTION_NONE : SAX_ENCRYPTION_HVN32, SAX_COMPRESSION_DEFAULT,
-                     true)) {
+    // Written through the handle held since the file was made, not by its name.
+    if (!sibling.IsOpen() ||
+        !writer.Open(sibling.OpenPath().c_str(), plain ? SAX_ENCRYPTION_NONE : SAX_ENCRYPTION_HVN32,
+                     SAX_COMPRESSION_DEFAULT, true)) {
         const DWORD error = GetLastError();
-        if (!temporary.empty())
-            std::remove(hvn::win::ToFsPath(temporary).c_str());
         if (error == ERROR_ACCESS_DENIED)
             ShowError(37548, L"The file cannot be written: access denied.");
         return false;
@@ -390,18 +389,13 @@ bool Save(ISAXWriteContext& context, CorvanSAXProjectFile& file, const std::wstr
         ok = file.WriteProject(writer, context);
         ok = writer.Close() && ok;
     } catch (const MSAXError::MMissingReference& missing) {
-        std::remove(hvn::win::ToFsPath(temporary).c_str());
+        sibling.Discard();
         ShowError(missing.code, missing.message);
         return false;
-    } catch (...) {
-        std::remove(hvn::win::ToFsPath(temporary).c_str());
-        throw;
     }
-    if (!ok) {
-        std::remove(hvn::win::ToFsPath(temporary).c_str());
+    if (!ok)
         return false;
-    }
-    if (!hvn::win::ReplaceWithSibling(temporary, path)) {
+    if (!sibling.ReplaceTarget()) {
         if (GetLastError() == ERROR_ACCESS_DENIED)
             ShowError(37548, L"The file cannot be written: access denied.");
         return false;

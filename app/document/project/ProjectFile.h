@@ -119,8 +119,6 @@ private:
 // "PlatformFile".
 std::wstring GetProjectFileType(CorvanCore::ISAXWriteContext& context);
 
-using hvn::win::CreateSibling;
-
 bool Save(CorvanCore::ISAXWriteContext& context, CorvanSAXProjectFile& file, const std::wstring& path);
 // On failure the database holds nothing of what the load added.
 bool Load(CorvanCore::ISAXReadContext& context, CorvanSAXProjectFile& file, const std::wstring& path);

@@ -80,12 +80,8 @@ bool FSFormat::OpenWrite(const MFileName& name)
 {
     m_fileName = name;
     m_writing = true;
-    m_marks.clear();
     m_headerPosition = -1;
-    if (!m_file.OPEN_WRITE(name))
-        return false;
-    m_file.CLOSE();
-    return m_file.OPEN_UPDATE(name) && m_file.SEEK(0, SEEK_SET);
+    return OpenEmptyForUpdate(name);
 }
 
 bool FSFormat::Close()

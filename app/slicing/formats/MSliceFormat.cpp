@@ -47,6 +47,23 @@ bool MSliceFormat::CopyMarkedSections(MFile& target)
     return true;
 }
 
+bool MSliceFormat::OpenEmptyForUpdate(const MFileName& name)
+{
+    m_marks.clear();
+    if (!m_file.OPEN_WRITE(name))
+        return false;
+    m_file.CLOSE();
+    return m_file.OPEN_UPDATE(name) && m_file.SEEK(0, SEEK_SET);
+}
+
+bool MSliceFormat::SetBufferSize(unsigned size)
+{
+    if (!m_file.SET_BUFFER_SIZE(size))
+        return false;
+    m_bufferSize = size;
+    return true;
+}
+
 bool MSliceFormat::SeekLayer(int64_t position)
 {
     return m_file.SEEK(position, SEEK_SET);
@@ -82,14 +99,14 @@ bool MSliceFormat::SwapFileNames(const MFileName& a, const MFileName& b)
 bool MSliceFormat::FinishIntoSibling(const MFileName& name, std::string_view header, bool atEnd)
 {
     MarkPosition();
-    const std::wstring temporary = hvn::win::CreateSibling(name.GET());
-    if (temporary.empty()) {
+    hvn::win::SiblingFile sibling(name.GET());
+    if (!sibling.IsOpen()) {
         m_marks.clear();
         return false;
     }
-    const MFileName temporaryName(temporary.c_str());
+    // Written through the handle held since it was made, not by its name.
     MFile target(FILE_BUFFER_SIZE);
-    bool ok = target.OPEN_WRITE(temporaryName) && (header.empty() || slicefile::PutText(target, header));
+    bool ok = target.OPEN_WRITE(MFileName(sibling.OpenPath().c_str())) && (header.empty() || slicefile::PutText(target, header));
     m_file.CLOSE();
     ok = ok && m_file.OPEN_READ(name) && CopyMarkedSections(target);
     target.FLUSH();
@@ -97,11 +114,14 @@ bool MSliceFormat::FinishIntoSibling(const MFileName& name, std::string_view hea
     target.CLOSE();
     m_file.CLOSE();
     m_marks.clear();
-    if (!ok || !SwapFileNames(name, temporaryName)) {
-        temporaryName.REMOVE();
+    const MFileName temporaryName(sibling.Name().c_str());
+    if (!ok || !sibling.StillNamed() || !SwapFileNames(name, temporaryName)) {
+        sibling.Discard();
         m_file.OPEN_UPDATE(name);
         return false;
     }
+    // The old file is under the sibling's name now: removed by name, not through the handle.
+    sibling.Keep();
     if (!temporaryName.REMOVE())
         IStatusCallback::STATUS_MESSAGE(L"Could not _tremove temporary file %s", temporaryName.GET());
     if (!m_file.OPEN_UPDATE(name))

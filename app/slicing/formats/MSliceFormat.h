@@ -72,10 +72,17 @@ public:
     // Exchanges two files' names (in one step where the file system can).
     static bool SwapFileNames(const MFileName& a, const MFileName& b);
 
+    // The file buffer of the next open; false (nothing changed) for a size the file refuses.
+    bool SetBufferSize(unsigned size);
+    unsigned GetBufferSize() const { return m_bufferSize; }
+
     const std::vector<int64_t>& GetMarks() const { return m_marks; }
     int32_t GetUnitsPerMillimetre() const { return m_unitsPerMillimetre; }
 
 protected:
+    // The writers' way to start a file: emptied (or made), then open for reading and writing
+    // at its start; the marks cleared.
+    bool OpenEmptyForUpdate(const MFileName& name);
     // Completes a written file: MarkPosition, then `header` and the marked sections, the
     // last written first, into an exclusively created file beside `name`, exchanged with it
     // once whole (a failure leaves the target as it was and removes the half-made file).
@@ -84,6 +91,7 @@ protected:
     bool FinishIntoSibling(const MFileName& name, std::string_view header, bool atEnd);
 
     MFile m_file{FILE_BUFFER_SIZE};
+    unsigned m_bufferSize = FILE_BUFFER_SIZE;
     // 64-bit, so that sections past 4 GiB copy right.
     std::vector<int64_t> m_marks;
     MSliceFileParameters m_parameters;

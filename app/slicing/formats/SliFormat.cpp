@@ -102,11 +102,7 @@ bool SliFormat::OpenRead(const MFileName& name)
 bool SliFormat::OpenWrite(const MFileName& name)
 {
     m_fileName = name;
-    m_marks.clear();
-    if (!m_file.OPEN_WRITE(name))
-        return false;
-    m_file.CLOSE();
-    return m_file.OPEN_UPDATE(name) && m_file.SEEK(0, SEEK_SET);
+    return OpenEmptyForUpdate(name);
 }
 
 bool SliFormat::Close()

@@ -110,6 +110,41 @@ float WordNumber(std::string_view word)
     const char* end = p + word.size();
     if (p != end && *p == '+')
         ++p;
+    // The usual form, at most 15 digits with or without a point and no exponent: the digits
+    // and the power of ten are exact doubles, so their one division gives the correctly
+    // rounded value the general conversion gives, at a fraction of its cost.
+    {
+        const char* q = p;
+        const bool negative = q != end && *q == '-';
+        q += negative ? 1 : 0;
+        uint64_t digits = 0;
+        int count = 0, fraction = 0;
+        bool point = false, any = false;
+        for (; q != end; ++q) {
+            if (*q >= '0' && *q <= '9') {
+                any = true;
+                if (digits == 0 && *q == '0') {
+                    fraction += point ? 1 : 0;
+                    continue;
+                }
+                if (++count > 15)
+                    break;
+                digits = digits * 10 + uint64_t(*q - '0');
+                fraction += point ? 1 : 0;
+            } else if (*q == '.' && !point) {
+                point = true;
+            } else {
+                break;
+            }
+        }
+        static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const bool exponent = q != end && (*q == 'e' || *q == 'E');
+        if (any && count <= 15 && !exponent && fraction <= 22) {
+            const double v = double(digits) / kTens[fraction];
+            return float(negative ? -v : v);
+        }
+    }
     double value = 0;
     const auto r = std::from_chars(p, end, value);
     if (r.ec == std::errc::result_out_of_range) {
@@ -232,6 +267,21 @@ bool SslFormat::ReadLayerTable(SliceLayerTable& table)
     SliceLayerEntry* current = nullptr;
     int64_t counter = 0;
     bool ok = true;
+    // The layer's box in integer units once per layer, not once per value.
+    bool measured = false;
+    const auto flush = [&] {
+        if (!measured || !current || running.Empty())
+            return true;
+        measured = false;
+        const int64_t keep = current->position;
+        SliceLayerEntry box;
+        if (!running.Into(scale, box))
+            return false;
+        *current = box;
+        current->position = keep;
+        overall.Add(running);
+        return true;
+    };
     std::string_view w;
     while (ok) {
         if (!words.Next(w)) {
@@ -241,6 +291,11 @@ bool SslFormat::ReadLayerTable(SliceLayerTable& table)
             break;
         }
         const char first = Upper(w[0]);
+        if ((first == 'Z' || (first == 'E' && w.size() >= 3 && Upper(w[1]) == 'N' && Upper(w[2]) == 'D')) &&
+            !flush()) {
+            ok = false;
+            break;
+        }
         if (first == 'Z') {
             const int64_t position = words.wordStart;
             std::string_view height;
@@ -277,22 +332,12 @@ bool SslFormat::ReadLayerTable(SliceLayerTable& table)
                     running.X(v);
                 else
                     running.Y(v);
-                if (!running.Empty()) {
-                    const int64_t keep = current->position;
-                    SliceLayerEntry box;
-                    if (!running.Into(scale, box)) {
-                        ok = false;
-                        break;
-                    }
-                    *current = box;
-                    current->position = keep;
-                    overall.Add(running);
-                }
+                measured = true;
             }
             ++counter;
         }
     }
-    ok = ok && overall.Into(scale, table);
+    ok = ok && flush() && overall.Into(scale, table);
     IStatusCallback::STATUS_END();
     return ok;
 }

@@ -115,42 +115,95 @@ bool WildcardMatch(const wchar_t* pattern, const wchar_t* name)
     return *p == 0;
 }
 
-std::wstring CreateSibling(const std::wstring& path)
+SiblingFile::SiblingFile(const std::wstring& target) : m_target(target)
 {
     static std::atomic<uint32_t> serial{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         uint32_t random = 0;
         if (::getrandom(&random, sizeof random, 0) != sizeof random)
             random = uint32_t(::getpid()) * 2654435761u;
-        const std::wstring name = path + FormatW(L".~%08X%X", random, unsigned(serial.fetch_add(1)));
+        const std::wstring name = target + FormatW(L".~%08X%X", random, unsigned(serial.fetch_add(1)));
         // The usual permissions of a new file (the process's mask applies).
         const int fd = ::open(ToFsPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            ::close(fd);
-            return name;
+            struct stat st {};
+            ::fstat(fd, &st);
+            m_fd = fd;
+            m_name = name;
+            m_device = st.st_dev;
+            m_inode = st.st_ino;
+            return;
         }
         if (errno != EEXIST) {
             SetLastError(MapErrno(errno));
-            return std::wstring();
+            return;
         }
     }
     SetLastError(ERROR_FILE_EXISTS);
-    return std::wstring();
 }
 
-bool ReplaceWithSibling(const std::wstring& sibling, const std::wstring& target)
+SiblingFile::~SiblingFile()
 {
-    const std::string from = ToFsPath(sibling);
-    const std::string to = ToFsPath(target);
+    if (IsOpen())
+        Discard();
+}
+
+void SiblingFile::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+std::wstring SiblingFile::OpenPath() const
+{
+    return IsOpen() ? FormatW(L"/proc/self/fd/%d", m_fd) : std::wstring();
+}
+
+bool SiblingFile::StillNamed() const
+{
+    struct stat st {};
+    return !m_name.empty() && ::lstat(ToFsPath(m_name).c_str(), &st) == 0 && st.st_dev == m_device &&
+           st.st_ino == m_inode;
+}
+
+bool SiblingFile::ReplaceTarget()
+{
+    if (!IsOpen()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    if (!StillNamed()) {
+        Close();
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    const std::string from = ToFsPath(m_name);
+    const std::string to = ToFsPath(m_target);
     struct stat old {};
     if (::stat(to.c_str(), &old) == 0)
-        ::chmod(from.c_str(), old.st_mode & 07777);
+        ::fchmod(m_fd, old.st_mode & 07777);
+    Close();
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         SetLastError(MapErrno(errno));
         std::remove(from.c_str());
         return false;
     }
     return true;
+}
+
+std::wstring SiblingFile::Keep()
+{
+    Close();
+    return m_name;
+}
+
+void SiblingFile::Discard()
+{
+    const bool ours = StillNamed();
+    Close();
+    if (ours)
+        std::remove(ToFsPath(m_name).c_str());
 }
 
 bool ExchangeFilesByRenames(const std::wstring& a, const std::wstring& b)
@@ -161,10 +214,11 @@ bool ExchangeFilesByRenames(const std::wstring& a, const std::wstring& b)
         SetLastError(MapErrno(errno));
         return false;
     }
-    const std::wstring temporary = CreateSibling(a);
-    if (temporary.empty())
+    // A name of our own to move `a` to: the rename replaces the empty file made under it.
+    SiblingFile placeholder(a);
+    if (!placeholder.IsOpen())
         return false;
-    const std::string ft = ToFsPath(temporary);
+    const std::string ft = ToFsPath(placeholder.Keep());
     auto fail = [](int error) {
         SetLastError(MapErrno(error));
         return false;

@@ -24,14 +24,47 @@ HVN_PLATFORM_API bool MakeFolders(const std::string& fsPath, unsigned mode = 070
 // EACCES, as Windows refuses a folder), so that no reader blocks on a pipe or reads a
 // device without end. Other failures leave the C library's errno.
 HVN_PLATFORM_API std::FILE* OpenRegularFile(const std::string& fsPath, bool update = false);
-// A new empty file beside `path` (the path with ".~" and a random tail), created
-// exclusively so that nothing else can have it; empty with the last error set when none
-// can be made. Writers fill it and put it in place with ReplaceWithSibling, so that a
-// failed write never leaves the target half written.
-HVN_PLATFORM_API std::wstring CreateSibling(const std::wstring& path);
-// Renames the written sibling over `target`, giving it the permissions of the file it
-// replaces; on failure the sibling is removed, the target stays and the last error is set.
-HVN_PLATFORM_API bool ReplaceWithSibling(const std::wstring& sibling, const std::wstring& target);
+// A new empty file beside a target (the target's path with ".~" and a random tail),
+// created exclusively and held open, so that the file written is the one made: writers
+// reach it through the handle (OpenPath for those that open by path), never by its name,
+// which another process could have replaced in between. Removed on destruction unless put
+// in place or kept.
+class HVN_PLATFORM_API SiblingFile {
+public:
+    // Check IsOpen: false, with the last error set, when none could be made.
+    explicit SiblingFile(const std::wstring& target);
+    ~SiblingFile();
+    SiblingFile(const SiblingFile&) = delete;
+    SiblingFile& operator=(const SiblingFile&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    // The file's name in the folder.
+    const std::wstring& Name() const { return m_name; }
+    // The open handle (write-only), -1 when none.
+    int Handle() const { return m_fd; }
+    // A path that opens the held file itself whatever its name now refers to (while the
+    // handle is open), for writers that take a path.
+    std::wstring OpenPath() const;
+    // Whether the name still refers to the file made.
+    bool StillNamed() const;
+    // Renames the written file over the target, giving it the permissions of the file it
+    // replaces, and closes the handle. False, with the last error set, when the name no
+    // longer refers to the file made or the rename fails: the target then stays and the
+    // file made is removed (a file put under its name by someone else is left alone).
+    bool ReplaceTarget();
+    // Closes the handle and leaves the file under its name (the caller's from now on).
+    std::wstring Keep();
+    // Closes the handle and removes the file (only when its name still refers to it).
+    void Discard();
+
+private:
+    void Close();
+
+    std::wstring m_target;
+    std::wstring m_name;
+    int m_fd = -1;
+    unsigned long long m_device = 0, m_inode = 0;
+};
 // Exchanges the names of two existing files in one step where the file system can; else
 // through an exclusively created name beside `a`, each rename undone when a later one
 // fails, so that neither file is lost. False, with the last error set, when the files

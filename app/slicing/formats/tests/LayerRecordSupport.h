@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,20 @@ struct Layer {
     std::vector<Run> runs;
     bool operator==(const Layer& o) const { return z == o.z && contours == o.contours && runs == o.runs; }
 };
+inline void PrintTo(const Layer& l, std::ostream* o)
+{
+    *o << "z " << l.z;
+    for (const std::vector<int32_t>& c : l.contours) {
+        *o << " C:";
+        for (int32_t v : c)
+            *o << " " << v;
+    }
+    for (const Run& r : l.runs) {
+        *o << " R" << r.kind << ":";
+        for (int32_t v : r.values)
+            *o << " " << v;
+    }
+}
 
 // A record owning what it holds.
 struct Record {
