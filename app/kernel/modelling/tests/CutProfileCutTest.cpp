@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <map>
 #include <set>
 #include <string>
@@ -798,3 +799,59 @@ TEST(TriangleTrimmer, TwoSegmentsFromOnePointTakeTheRightmostTurn)
 }
 
 } // namespace
+
+namespace {
+
+// What an outside checker asks of one result part.
+struct PartCheck {
+    int unpaired = 0;   // directed sides whose reverse is not used as often
+    int flawed = 0;     // triangles of no area or with another's corners
+    double volume = 0;
+};
+
+PartCheck CheckPart(MStlBase& part)
+{
+    return {UnbalancedSides(part), FlawedTriangles(part), modellingtest::Volume(part)};
+}
+
+} // namespace
+
+// Self-crossing profiles of random points (the regularisation untangles them) cut closed
+// bodies: every part closed, without duplicate faces, and the volumes adding up.
+TEST(CutProfileRandom, SelfCrossingProfilesGiveClosedParts)
+{
+    const std::function<void(MStlBase&)> solids[] = {
+        [](MStlBase& m) { modellingtest::AddSquaredBox(m, 90000, 3, [](int, int, int) { return false; }); },
+        [](MStlBase& m) { fixtures::AddSphere(m, {45000, 45000, 45000}, 45000, 24, 12); },
+        [](MStlBase& m) { fixtures::AddTorus(m, {45000, 45000, 45000}, 30000, 12000, 24, 12); },
+    };
+    // Seeds 12, 18 and 202 once found cracks: crossings a unit beside a profile corner and
+    // caps ear-clipped over three points on one line.
+    for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 12u, 18u, 202u}) {
+        std::mt19937 random(seed);
+        const auto coordinate = [&] { return int32_t(random() % 120000) - 15000; };
+        std::vector<XY> contour(4 + random() % 6);
+        for (XY& p : contour)
+            p = {coordinate(), coordinate()};
+        for (size_t si = 0; si < std::size(solids); ++si) {
+            MStlBase source;
+            solids[si](source);
+            const double volume = modellingtest::Volume(source);
+            MCutProfile profile;
+            // Every other profile has its caps cut in pieces of a few points.
+            profile.capPointLimit = seed % 2 ? 500 : 8;
+            const uint32_t open = CutIntoParts(profile, source, contour);
+            const PartCheck in = CheckPart(*profile.insidePart), out = CheckPart(*profile.outsidePart);
+            const bool bad = open != 0 || in.unpaired || out.unpaired || in.flawed || out.flawed || in.volume < 0 ||
+                             out.volume < 0 || std::fabs(in.volume + out.volume - volume) > 1e-4 * volume;
+            if (bad) {
+                std::string pts;
+                for (const XY& p : contour)
+                    pts += "{" + std::to_string(p.x) + "," + std::to_string(p.y) + "},";
+                ADD_FAILURE() << "seed " << seed << " solid " << si << " open " << open << " unpaired " << in.unpaired
+                              << "/" << out.unpaired << " flawed " << in.flawed << "/" << out.flawed << " volumes "
+                              << in.volume << " + " << out.volume << " vs " << volume << " profile " << pts;
+            }
+        }
+    }
+}
