@@ -181,9 +181,6 @@ bool MTriangleTrimmer::TraceSide(int side, const Frame& frame)
     };
 
     TrimBorder border;
-    // Regions along the outline that the grid turned over: a sliver between two crossings
-    // a unit apart. They keep their place in the surface, folded, mirrored for the clipper.
-    TrimBorder folded;
     for (size_t h = 0; h < n; ++h) {
         if (used[h])
             continue;
@@ -191,7 +188,7 @@ bool MTriangleTrimmer::TraceSide(int side, const Frame& frame)
         std::vector<MStlPoint*> ring{segs[h].start.point, segs[h].end.point};
         MTrimEnd cur = segs[h].end;
         V2 in = frame.Direction(segs[h].start.point, segs[h].end.point);
-        bool closed = false, alongOutline = false;
+        bool closed = false;
         for (size_t steps = 0; steps < limit; ++steps) {
             const V2 back{-in.x, -in.y};
             // Outgoing segments at this point and, on the outline, the way on clockwise:
@@ -237,7 +234,6 @@ bool MTriangleTrimmer::TraceSide(int side, const Frame& frame)
                         stop = segs[i].start;
                     }
                 }
-            alongOutline = true;
             if (stop.point != cur.point) {
                 in = frame.Direction(cur.point, stop.point);
                 if (ring.back() != stop.point)
@@ -262,49 +258,36 @@ bool MTriangleTrimmer::TraceSide(int side, const Frame& frame)
             const V2 q = frame.At(p);
             c->AddPoint(p, double(q.x), double(q.y));
         }
-        if (alongOutline && c->GetArea() < 0) {
-            // Part of the outline bounds it: never a hole.
-            TrimContour* m = folded.AddContour();
-            for (MStlPoint* p : ring) {
-                const V2 q = frame.At(p);
-                m->AddPoint(p, -double(q.x), double(q.y));
-            }
-            border.RemoveContour(c, true);
-        }
     }
-    if (!border.head && !folded.head)
+    if (!border.head)
         return false;
     // Regions run clockwise in the frame; a side made of hole-like loops alone lies round
     // them, inside the outline.
-    if (border.head && border.GetArea() <= 0) {
+    if (border.GetArea() <= 0) {
         TrimContour* c = border.AddContour();
         for (const int k : {0, 2, 1}) {
             const V2 q = frame.At(m_triangle->points[k]);
             c->AddPoint(m_triangle->points[k], double(q.x), double(q.y));
         }
     }
+    border.MarkOuterContours();
     MStlBase* mesh = m_triangle->GetMesh();
     MStlSurface* surface = StlContainerDetail::SurfaceOf(m_triangle);
-    for (TrimBorder* b : {&border, &folded}) {
-        const bool fold = b == &folded;
-        b->MarkOuterContours();
-        for (const auto& tri : Triangulate(*b)) {
-            MStlPoint* p0 = tri[0];
-            MStlPoint* p1 = tri[1];
-            MStlPoint* p2 = tri[2];
-            const V2 pa = frame.At(p0), pb = frame.At(p1), pc = frame.At(p2);
-            const long double turn = (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
-            // The pieces face as the triangle did, a folded one against it.
-            if (fold ? turn > 0 : turn < 0)
-                std::swap(p1, p2);
-            MStlTriangle* piece = mesh->AddTriangle(p0, p1, p2, surface);
-            if (!piece)
-                continue;
-            CopyDerivedTriangleAttributes(m_triangle, piece);
-            piece->attributes[3] = sideClass[side];
-            NotifyTriangleDerived(mesh, piece, m_triangle);
-            pieces.push_back({piece, side});
-        }
+    for (const auto& tri : Triangulate(border)) {
+        MStlPoint* a = tri[0];
+        MStlPoint* b = tri[1];
+        MStlPoint* c = tri[2];
+        const V2 pa = frame.At(a), pb = frame.At(b), pc = frame.At(c);
+        const long double turn = (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
+        if (turn < 0)
+            std::swap(b, c); // the pieces face as the triangle did
+        MStlTriangle* piece = mesh->AddTriangle(a, b, c, surface);
+        if (!piece)
+            continue;
+        CopyDerivedTriangleAttributes(m_triangle, piece);
+        piece->attributes[3] = sideClass[side];
+        NotifyTriangleDerived(mesh, piece, m_triangle);
+        pieces.push_back({piece, side});
     }
     return true;
 }
