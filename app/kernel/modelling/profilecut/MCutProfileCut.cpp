@@ -145,7 +145,8 @@ int32_t PlaneZ(const MStlTriangle* t, const Int n[3], int64_t x, int64_t y)
 // The mesh point where the side a-b crosses the edge's line, the two ends taken in a fixed
 // order so that both triangles of the side find the same point; `fromA` is the crossing's
 // fraction along the side from a.
-MStlPoint* SideCrossing(MStlBase& mesh, MStlPoint* a, MStlPoint* b, const MCutEdge& e, long double& fromA)
+MStlPoint* SideCrossing(MStlBase& mesh, MStlPoint* a, MStlPoint* b, const MCutEdge& e, long double& fromA,
+                        bool* onGrid = nullptr)
 {
     const bool swapped = b < a;
     MStlPoint* lo = swapped ? b : a;
@@ -160,6 +161,8 @@ MStlPoint* SideCrossing(MStlBase& mesh, MStlPoint* a, MStlPoint* b, const MCutEd
     }
     const long double s = (long double)num / (long double)den;
     fromA = swapped ? 1 - s : s;
+    if (onGrid)
+        *onGrid = (num * d[0]) % den == 0 && (num * d[1]) % den == 0 && (num * d[2]) % den == 0;
     return mesh.AddPoint(ToInt32(lo->x + RoundDiv(num * d[0], den)), ToInt32(lo->y + RoundDiv(num * d[1], den)),
                          ToInt32(lo->z + RoundDiv(num * d[2], den)));
 }
@@ -183,18 +186,21 @@ public:
                 return x.point;
             }
         long double along = 0;
-        Entry made{&e, SideCrossing(mesh, lo, hi, e, along), along, 0};
+        bool onGrid = false;
+        Entry made{&e, SideCrossing(mesh, lo, hi, e, along, &onGrid), along, 0};
         const Int d[3] = {Int(hi->x) - lo->x, Int(hi->y) - lo->y, Int(hi->z) - lo->z};
         const auto projection = [&](const MStlPoint* p) {
             return (Int(p->x) - lo->x) * d[0] + (Int(p->y) - lo->y) * d[1] + (Int(p->z) - lo->z) * d[2];
         };
         made.projection = projection(made.point);
-        // Rounded past an end of the side: that end.
-        if (made.projection <= 0)
-            made = {&e, lo, 0, 0};
-        else if (made.projection >= projection(hi))
-            made = {&e, hi, 1, projection(hi)};
+        // Rounded past an end of the side, or rounded within two units of it: that end. The
+        // corner cut off there would have no width, and its point could fall on the far side
+        // of the crossing on the triangle's other side.
         const long double length = std::sqrt((long double)d[0] * d[0] + (long double)d[1] * d[1] + (long double)d[2] * d[2]);
+        if (made.projection <= 0 || (!onGrid && made.s * length <= 2))
+            made = {&e, lo, 0, 0};
+        else if (made.projection >= projection(hi) || (!onGrid && (1 - made.s) * length <= 2))
+            made = {&e, hi, 1, projection(hi)};
         const Entry* nearest = nullptr;
         for (const Entry& x : side) {
             const int order = made.s < x.s ? -1 : made.s > x.s ? 1 : 0;
@@ -739,6 +745,42 @@ std::vector<std::vector<MStlPoint*>> CapRings(const MCutEdge& edge, const std::v
     return rings;
 }
 
+// Two walls that run out and back along one line (a spike narrower than the grid) cap the
+// same face twice, and a wall along a triangle of the mesh caps that triangle: the cap and
+// the face it doubles meet face to face in one part, enclose nothing there, and both go.
+void DropCapsFaceToFace(MStlBase& mesh)
+{
+    std::vector<MStlTriangle*> caps;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        if (t->attributes[3] & CUT_TRIANGLE_CLOSING)
+            caps.push_back(t);
+    });
+    MStlFansForWalk fans(&mesh);
+    std::unordered_set<const MStlTriangle*> gone;
+    std::vector<MStlTriangle*> drop;
+    const uint8_t part = CUT_TRIANGLE_INSIDE | CUT_TRIANGLE_OUTSIDE;
+    for (MStlTriangle* t : caps) {
+        if (gone.count(t))
+            continue;
+        // The same corners the other way round, in the same part.
+        MStlPoint* const* p = t->points;
+        for (uint32_t i = 0; i < p[0]->fanCount; ++i) {
+            MStlTriangle* other = p[0]->fan[i];
+            const int c = other->CornerOf(p[0]);
+            if (other == t || gone.count(other) || (other->attributes[3] & part) != (t->attributes[3] & part) ||
+                other->points[(c + 1) % 3] != p[2] || other->points[(c + 2) % 3] != p[1])
+                continue;
+            gone.insert(t);
+            gone.insert(other);
+            drop.push_back(t);
+            drop.push_back(other);
+            break;
+        }
+    }
+    for (MStlTriangle* t : drop)
+        mesh.RemoveTriangle(t);
+}
+
 } // namespace
 
 int IntersectSideWithEdge(const MStlPoint* a, const MStlPoint* b, const MCutEdge& e, __int128& num, __int128& den)
@@ -1095,6 +1137,7 @@ uint32_t MCutProfile::CloseCut()
                 }
             }
     }
+    DropCapsFaceToFace(*workingMesh);
     return open;
 }
 
