@@ -104,7 +104,9 @@ public:
     static bool TriangleCrossesEdge(const MStlTriangle* triangle, const MCutEdge& edge);
     // Caps the cut faces: each closed run of segments on a wall becomes a face for the
     // inside part (flags inside | closing) and its reverse for the outside part. Runs that
-    // do not close on their own wall are left open; their number is returned.
+    // do not close on their own wall are left open; their number is returned, with the
+    // triangles the last Cut could not divide where a wall crosses them (they stay whole
+    // across it, so the parts are not closed there either).
     uint32_t CloseCut();
     // The support block in the working mesh: the mesh turned inside out in a box from the
     // floor (blockFloor, or trunc(minZ - U) below it) to one unit above it, cut by the
@@ -181,9 +183,6 @@ private:
     void FindCrossedTriangles();
     void SplitAtProfileVertices();
     void TrimCrossedTriangles();
-    // Replaces a triangle that no wall divides by the pieces through points on its sides
-    // (sorted here), all on the side most of its corners lie.
-    void SplitAtSidePoints(MStlTriangle* triangle, std::vector<MTrimEnd>& at);
     // Inside or outside of a triangle a wall met without dividing it: by most of its
     // corners off the contours, else as ClassifyTriangle.
     uint8_t ClassifyCrossedTriangle(const MStlTriangle* triangle) const;
@@ -194,4 +193,6 @@ private:
     // The surface maps and attribute copiers of a distribution, per part (0 inside,
     // 1 outside).
     std::unique_ptr<PartCopy> m_copies[2];
+    // Crossed triangles the last Cut left whole because their pieces would not cover them.
+    uint32_t m_uncutTriangles = 0;
 };

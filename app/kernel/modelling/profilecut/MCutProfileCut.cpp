@@ -1,12 +1,14 @@
 // The cut of the working mesh along the profile's walls, its cut-face caps, the cut at a
 // plane and Execute.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <iterator>
 #include <map>
 #include <string>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 #include "kernel/mesh/containers/M3dBorder.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -143,7 +145,8 @@ int32_t PlaneZ(const MStlTriangle* t, const Int n[3], int64_t x, int64_t y)
 // The mesh point where the side a-b crosses the edge's line, the two ends taken in a fixed
 // order so that both triangles of the side find the same point; `fromA` is the crossing's
 // fraction along the side from a.
-MStlPoint* SideCrossing(MStlBase& mesh, MStlPoint* a, MStlPoint* b, const MCutEdge& e, long double& fromA)
+MStlPoint* SideCrossing(MStlBase& mesh, MStlPoint* a, MStlPoint* b, const MCutEdge& e, long double& fromA,
+                        bool* onGrid = nullptr)
 {
     const bool swapped = b < a;
     MStlPoint* lo = swapped ? b : a;
@@ -158,9 +161,76 @@ MStlPoint* SideCrossing(MStlBase& mesh, MStlPoint* a, MStlPoint* b, const MCutEd
     }
     const long double s = (long double)num / (long double)den;
     fromA = swapped ? 1 - s : s;
+    if (onGrid)
+        *onGrid = (num * d[0]) % den == 0 && (num * d[1]) % den == 0 && (num * d[2]) % den == 0;
     return mesh.AddPoint(ToInt32(lo->x + RoundDiv(num * d[0], den)), ToInt32(lo->y + RoundDiv(num * d[1], den)),
                          ToInt32(lo->z + RoundDiv(num * d[2], den)));
 }
+
+// The crossings of each side of the mesh with the walls, each made once for both triangles
+// of the side. Two walls crossing a side within a grid unit of each other (beside the
+// profile corner where they meet) can round onto points that turn the sliver between them
+// over, so that their segments cross in the triangle beyond; the second then takes the
+// first's point, and the sliver has no width.
+class SideCrossings {
+public:
+    MStlPoint* At(MStlBase& mesh, MStlPoint* a, MStlPoint* b, const MCutEdge& e, long double& fromA)
+    {
+        const bool swapped = b < a;
+        MStlPoint* lo = swapped ? b : a;
+        MStlPoint* hi = swapped ? a : b;
+        std::vector<Entry>& side = m_sides[{lo, hi}];
+        for (const Entry& x : side)
+            if (x.edge == &e) {
+                fromA = swapped ? 1 - x.s : x.s;
+                return x.point;
+            }
+        long double along = 0;
+        bool onGrid = false;
+        Entry made{&e, SideCrossing(mesh, lo, hi, e, along, &onGrid), along, 0};
+        const Int d[3] = {Int(hi->x) - lo->x, Int(hi->y) - lo->y, Int(hi->z) - lo->z};
+        const auto projection = [&](const MStlPoint* p) {
+            return (Int(p->x) - lo->x) * d[0] + (Int(p->y) - lo->y) * d[1] + (Int(p->z) - lo->z) * d[2];
+        };
+        made.projection = projection(made.point);
+        // Rounded past an end of the side, or rounded within two units of it: that end. The
+        // corner cut off there would have no width, and its point could fall on the far side
+        // of the crossing on the triangle's other side.
+        const long double length = std::sqrt((long double)d[0] * d[0] + (long double)d[1] * d[1] + (long double)d[2] * d[2]);
+        if (made.projection <= 0 || (!onGrid && made.s * length <= 2))
+            made = {&e, lo, 0, 0};
+        else if (made.projection >= projection(hi) || (!onGrid && (1 - made.s) * length <= 2))
+            made = {&e, hi, 1, projection(hi)};
+        const Entry* nearest = nullptr;
+        for (const Entry& x : side) {
+            const int order = made.s < x.s ? -1 : made.s > x.s ? 1 : 0;
+            const int placed = made.projection < x.projection ? -1 : made.projection > x.projection ? 1 : 0;
+            if (x.point != made.point && (order != placed || std::fabs(x.s - made.s) * length <= 1) &&
+                (!nearest || std::fabs(x.s - made.s) < std::fabs(nearest->s - made.s)))
+                nearest = &x;
+        }
+        if (nearest)
+            made = {&e, nearest->point, nearest->s, nearest->projection};
+        side.push_back(made);
+        fromA = swapped ? 1 - made.s : made.s;
+        return made.point;
+    }
+
+private:
+    struct Entry {
+        const MCutEdge* edge;
+        MStlPoint* point;
+        long double s; // from the side's lower end
+        Int projection;
+    };
+    struct PairHash {
+        size_t operator()(const std::pair<const MStlPoint*, const MStlPoint*>& p) const
+        {
+            return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+        }
+    };
+    std::unordered_map<std::pair<const MStlPoint*, const MStlPoint*>, std::vector<Entry>, PairHash> m_sides;
+};
 
 struct WallEnd {
     MTrimEnd end;
@@ -177,9 +247,13 @@ struct WallSegment {
     // The corner cut off when both crossings fell on one point: the sliver between has no
     // width on the grid, and the triangle becomes the rest with that point for the corner.
     int collapsedCorner = -1;
+    // The wall ended inside the triangle on the very point where the grid put its crossing
+    // of a side: no segment, only `start`, which tells that the point lies on that side.
+    bool pointOnSide = false;
 };
 
-bool SegmentOnWall(MStlBase& mesh, MStlTriangle* t, const MCutEdge& e, MTriangleTrimmer& trimmer, WallSegment& out)
+bool SegmentOnWall(MStlBase& mesh, MStlTriangle* t, const MCutEdge& e, MTriangleTrimmer& trimmer, SideCrossings& crossings,
+                   WallSegment& out)
 {
     Int n[3];
     ExactNormal(t, n);
@@ -250,7 +324,7 @@ bool SegmentOnWall(MStlBase& mesh, MStlTriangle* t, const MCutEdge& e, MTriangle
         if (!w->end.point && w->end.side >= 0) {
             const int k = w->end.side;
             long double along = 0;
-            w->end.point = SideCrossing(mesh, t->points[k], t->points[(k + 1) % 3], e, along);
+            w->end.point = crossings.At(mesh, t->points[k], t->points[(k + 1) % 3], e, along);
             w->end.along = along;
             // A crossing rounded onto a corner is that corner.
             const int corner = t->CornerOf(w->end.point);
@@ -260,10 +334,17 @@ bool SegmentOnWall(MStlBase& mesh, MStlTriangle* t, const MCutEdge& e, MTriangle
     if (b.end.point == a.end.point) {
         MStlPoint* p = b.end.point;
         const int sb = b.end.side, sa = a.end.side;
+        if ((sb >= 0) != (sa >= 0) && t->CornerOf(p) < 0) {
+            out.start = out.end = sb >= 0 ? b : a;
+            out.pointOnSide = true;
+            out.split = false;
+            return true;
+        }
         if (sb < 0 || sa < 0 || sb == sa || b.end.along == 0 || a.end.along == 0 || t->CornerOf(p) >= 0)
             return false;
         // Its neighbours across both sides are split at the point: so is the triangle.
-        out.start = out.end = b;
+        out.start = b;
+        out.end = a;
         out.collapsedCorner = (sb + 1) % 3 == sa ? sa : sb;
         out.split = false;
         return true;
@@ -383,6 +464,93 @@ void SplitAtPoints(MStlBase& mesh, MStlTriangle* t, const std::vector<const MCut
     }
 }
 
+// A point the cut put on a side of a triangle of the mesh before it was cut: `s` is its
+// fraction along the side from `a`.
+struct SidePoint {
+    MStlPoint* a;
+    MStlPoint* b;
+    MStlPoint* point;
+    long double s;
+};
+
+// Splits every triangle with a side along one of the mesh's former sides at the points the
+// cut put on that side between the side's ends: a triangle that a wall passed by, or whose
+// own crossings fell elsewhere, meets its neighbour's pieces point for point. A side split
+// in pieces hands them round the triangle's third corner, with its flags.
+void SplitAtNeighboursSidePoints(MStlBase& mesh, std::vector<SidePoint>& found)
+{
+    for (SidePoint& p : found)
+        if (p.b < p.a) {
+            std::swap(p.a, p.b);
+            p.s = 1 - p.s;
+        }
+    std::sort(found.begin(), found.end(), [](const SidePoint& x, const SidePoint& y) {
+        return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.s < y.s;
+    });
+    // Each former side as the chain of its points from one end to the other.
+    std::vector<std::vector<MStlPoint*>> chains;
+    std::unordered_map<const MStlPoint*, std::vector<std::pair<uint32_t, uint32_t>>> onChains;
+    for (size_t i = 0; i < found.size();) {
+        std::vector<MStlPoint*> chain{found[i].a};
+        const MStlPoint* a = found[i].a;
+        const MStlPoint* b = found[i].b;
+        for (; i < found.size() && found[i].a == a && found[i].b == b; ++i)
+            if (std::find(chain.begin(), chain.end(), found[i].point) == chain.end() && found[i].point != b)
+                chain.push_back(found[i].point);
+        chain.push_back(found[i - 1].b);
+        if (chain.size() < 3)
+            continue;
+        for (uint32_t k = 0; k < chain.size(); ++k)
+            onChains[chain[k]].emplace_back(uint32_t(chains.size()), k);
+        chains.push_back(std::move(chain));
+    }
+    std::vector<MStlTriangle*> work;
+    std::unordered_set<MStlTriangle*> live;
+    for (const std::vector<MStlPoint*>& chain : chains)
+        for (MStlPoint* p : chain)
+            for (uint32_t i = 0; i < p->fanCount; ++i)
+                if (live.insert(p->fan[i]).second)
+                    work.push_back(p->fan[i]);
+    std::vector<MStlPoint*> between;
+    while (!work.empty()) {
+        MStlTriangle* t = work.back();
+        work.pop_back();
+        if (!live.count(t))
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            MStlPoint* x = t->points[k];
+            MStlPoint* y = t->points[(k + 1) % 3];
+            const auto ox = onChains.find(x), oy = onChains.find(y);
+            if (ox == onChains.end() || oy == onChains.end())
+                continue;
+            between.clear();
+            for (const auto& [cx, ix] : ox->second)
+                for (const auto& [cy, iy] : oy->second)
+                    if (cx == cy && (ix > iy ? ix - iy : iy - ix) > 1) {
+                        const std::vector<MStlPoint*>& chain = chains[cx];
+                        if (ix < iy)
+                            between.assign(chain.begin() + ix + 1, chain.begin() + iy);
+                        else
+                            between.assign(chain.rbegin() + long(chain.size() - ix), chain.rbegin() + long(chain.size() - 1 - iy));
+                    }
+            if (between.empty())
+                continue;
+            MStlPoint* c = t->points[(k + 2) % 3];
+            MStlPoint* from = x;
+            between.push_back(y);
+            for (MStlPoint* to : between) {
+                if (MStlTriangle* piece = AddSplitPiece(mesh, t, from, to, c))
+                    if (live.insert(piece).second)
+                        work.push_back(piece);
+                from = to;
+            }
+            live.erase(t);
+            mesh.RemoveTriangle(t);
+            break;
+        }
+    }
+}
+
 // The mesh points on the upright lines through the profile's corners. A cap that runs
 // along such a line passes through all of them, so the caps of the two walls meeting there,
 // and the pieces of upright faces cut along it, share their vertices on it.
@@ -453,7 +621,8 @@ private:
 // are joined along those vertical lines: at the wall's end a run arriving goes down to the
 // nearest run leaving below it, at its start up to the nearest above, so that the material
 // stays on the right. `open` counts the runs that could not be closed.
-std::vector<std::vector<MStlPoint*>> CapRings(const std::vector<const MCutEdgeIntersection*>& segs, const CornerLines& lines,
+std::vector<std::vector<MStlPoint*>> CapRings(const MCutEdge& edge, const std::vector<const MCutEdgeIntersection*>& segs,
+                                              const CornerLines& lines,
                                               uint32_t& open)
 {
     std::unordered_map<const MStlPoint*, size_t> byStart;
@@ -488,15 +657,23 @@ std::vector<std::vector<MStlPoint*>> CapRings(const std::vector<const MCutEdgeIn
         size_t next = SIZE_MAX;
         bool done = false;
     };
-    const auto lineOf = [](double num, double den) { return num == 0 ? 0 : num == den ? 1 : -1; };
+    // By the point rather than its fraction: a crossing just past the wall's end that the
+    // grid puts on the corner's line ends the run there all the same.
+    const auto lineOf = [&](double num, double den, const MStlPoint* p) {
+        if (num == 0 || (p->x == edge.startX && p->y == edge.startY))
+            return 0;
+        if (num == den || (p->x == edge.startX + edge.deltaX && p->y == edge.startY + edge.deltaY))
+            return 1;
+        return -1;
+    };
     std::vector<Run> runs;
     for (size_t h = 0; h < segs.size(); ++h)
         if (!hasBefore[h] && !used[h]) {
             Run r;
             bool closed = false;
             const size_t last = follow(h, r.points, closed);
-            r.startAt = lineOf(segs[h]->startNum, segs[h]->startDen);
-            r.endAt = lineOf(segs[last]->endNum, segs[last]->endDen);
+            r.startAt = lineOf(segs[h]->startNum, segs[h]->startDen, segs[h]->startPoint);
+            r.endAt = lineOf(segs[last]->endNum, segs[last]->endDen, segs[last]->endPoint);
             runs.push_back(std::move(r));
         }
     std::vector<std::vector<MStlPoint*>> rings;
@@ -566,6 +743,42 @@ std::vector<std::vector<MStlPoint*>> CapRings(const std::vector<const MCutEdgeIn
             ++open;
     }
     return rings;
+}
+
+// Two walls that run out and back along one line (a spike narrower than the grid) cap the
+// same face twice, and a wall along a triangle of the mesh caps that triangle: the cap and
+// the face it doubles meet face to face in one part, enclose nothing there, and both go.
+void DropCapsFaceToFace(MStlBase& mesh)
+{
+    std::vector<MStlTriangle*> caps;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        if (t->attributes[3] & CUT_TRIANGLE_CLOSING)
+            caps.push_back(t);
+    });
+    MStlFansForWalk fans(&mesh);
+    std::unordered_set<const MStlTriangle*> gone;
+    std::vector<MStlTriangle*> drop;
+    const uint8_t part = CUT_TRIANGLE_INSIDE | CUT_TRIANGLE_OUTSIDE;
+    for (MStlTriangle* t : caps) {
+        if (gone.count(t))
+            continue;
+        // The same corners the other way round, in the same part.
+        MStlPoint* const* p = t->points;
+        for (uint32_t i = 0; i < p[0]->fanCount; ++i) {
+            MStlTriangle* other = p[0]->fan[i];
+            const int c = other->CornerOf(p[0]);
+            if (other == t || gone.count(other) || (other->attributes[3] & part) != (t->attributes[3] & part) ||
+                other->points[(c + 1) % 3] != p[2] || other->points[(c + 2) % 3] != p[1])
+                continue;
+            gone.insert(t);
+            gone.insert(other);
+            drop.push_back(t);
+            drop.push_back(other);
+            break;
+        }
+    }
+    for (MStlTriangle* t : drop)
+        mesh.RemoveTriangle(t);
 }
 
 } // namespace
@@ -683,20 +896,31 @@ void MCutProfile::TrimCrossedTriangles()
         WallSegment segment;
     };
     std::vector<Found> found, collapsed;
-    // Crossings made strictly inside a side by a segment that divides nothing there: the
-    // triangle beyond the side has the point, so this one must have it too.
-    struct OnSide {
-        uint32_t triangle;
-        MTrimEnd end;
+    // Every point a wall put strictly inside a side: the triangles on both sides of it, cut
+    // or not, end up with the point.
+    std::vector<SidePoint> sidePoints;
+    // Points on a side that a wall ending inside the triangle fell on: the segments of
+    // other walls ending at such a point end on that side.
+    std::vector<std::pair<uint32_t, MTrimEnd>> sideEnds;
+    const auto onSide = [&](uint32_t ti, const MTrimEnd& end) {
+        MStlTriangle* t = crossed[ti];
+        if (end.side >= 0 && end.along > 0 && end.along < 1 && t->CornerOf(end.point) < 0)
+            sidePoints.push_back({t->points[end.side], t->points[(end.side + 1) % 3], end.point, end.along});
     };
-    std::vector<OnSide> onSides;
+    SideCrossings crossings;
     MTriangleTrimmer trimmer;
     trimmer.sideClass[0] = CUT_TRIANGLE_INSIDE;
     trimmer.sideClass[1] = CUT_TRIANGLE_OUTSIDE;
     if (!SweepPairs(boxes, edgeBoxes, [&](uint32_t ti, uint32_t ei) {
             trimmer.Begin(crossed[ti]);
             WallSegment s;
-            if (SegmentOnWall(*workingMesh, crossed[ti], *list[ei], trimmer, s)) {
+            if (SegmentOnWall(*workingMesh, crossed[ti], *list[ei], trimmer, crossings, s)) {
+                for (const WallEnd* w : {&s.start, &s.end})
+                    onSide(ti, w->end);
+                if (s.pointOnSide) {
+                    sideEnds.push_back({ti, s.start.end});
+                    return;
+                }
                 if (s.collapsedCorner >= 0) {
                     collapsed.push_back({ti, s});
                     return;
@@ -704,16 +928,14 @@ void MCutProfile::TrimCrossedTriangles()
                 RecordOnEdge(*list[ei], s);
                 if (s.split)
                     found.push_back({ti, s});
-                else
-                    for (const WallEnd* w : {&s.start, &s.end})
-                        if (w->end.side >= 0 && w->end.along > 0)
-                            onSides.push_back({ti, w->end});
             }
         })) {
         cancelled = true;
         return;
     }
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.triangle < b.triangle; });
+    std::stable_sort(sideEnds.begin(), sideEnds.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<MTrimEnd> onSides;
     std::vector<char> trimmed(crossed.size(), 0);
     std::vector<const WallSegment*> mine;
     for (size_t i = 0; i < found.size();) {
@@ -729,21 +951,38 @@ void MCutProfile::TrimCrossedTriangles()
             for (size_t b = a + 1; a < mine.size() && b < mine.size(); ++b)
                 if (mine[a]->start.end.point == mine[b]->end.end.point &&
                     mine[a]->end.end.point == mine[b]->start.end.point) {
-                    for (const WallSegment* w : {mine[a], mine[b]})
-                        for (const WallEnd* x : {&w->start, &w->end})
-                            if (x->end.side >= 0 && x->end.along > 0)
-                                onSides.push_back({ti, x->end});
                     mine.erase(mine.begin() + long(b));
                     mine.erase(mine.begin() + long(a));
                     b = a;
                 }
         if (mine.empty())
             continue;
+        onSides.clear();
+        for (auto at = std::lower_bound(sideEnds.begin(), sideEnds.end(), ti,
+                                        [](const auto& a, uint32_t i) { return a.first < i; });
+             at != sideEnds.end() && at->first == ti; ++at)
+            onSides.push_back(at->second);
+        for (const WallSegment* w : mine)
+            for (const WallEnd* x : {&w->start, &w->end})
+                if (x->end.side >= 0)
+                    onSides.push_back(x->end);
+        // An end inside the triangle on a point that lies on a side is on that side.
+        const auto placed = [&](MTrimEnd e) {
+            if (e.side < 0)
+                for (const MTrimEnd& s : onSides)
+                    if (s.point == e.point)
+                        return s;
+            return e;
+        };
         trimmer.Begin(t);
         for (const WallSegment* w : mine)
-            trimmer.AddSegment(w->start.end, w->end.end);
-        if (!trimmer.Trim())
+            trimmer.AddSegment(placed(w->start.end), placed(w->end.end));
+        if (!trimmer.Trim()) {
+            // The wall still runs through the triangle: the cut is not closed there.
+            if (trimmer.errors & 1)
+                ++m_uncutTriangles;
             continue;
+        }
         Int n[3];
         ExactNormal(t, n);
         if (n[2] == 0)
@@ -774,22 +1013,10 @@ void MCutProfile::TrimCrossedTriangles()
         workingMesh->RemoveTriangle(t);
         trimmed[f.triangle] = 1;
     }
-    std::stable_sort(onSides.begin(), onSides.end(),
-                     [](const OnSide& a, const OnSide& b) { return a.triangle < b.triangle; });
-    std::vector<MTrimEnd> at;
-    for (size_t i = 0; i < onSides.size();) {
-        const uint32_t ti = onSides[i].triangle;
-        at.clear();
-        for (; i < onSides.size() && onSides[i].triangle == ti; ++i)
-            at.push_back(onSides[i].end);
-        if (!trimmed[ti]) {
-            SplitAtSidePoints(crossed[ti], at);
-            trimmed[ti] = 1;
-        }
-    }
     for (uint32_t i = 0; i < crossed.size(); ++i)
         if (!trimmed[i])
             crossed[i]->attributes[3] = ClassifyCrossedTriangle(crossed[i]);
+    SplitAtNeighboursSidePoints(*workingMesh, sidePoints);
 }
 
 uint8_t MCutProfile::ClassifyCrossedTriangle(const MStlTriangle* t) const
@@ -802,51 +1029,12 @@ uint8_t MCutProfile::ClassifyCrossedTriangle(const MStlTriangle* t) const
     return votes[1] > votes[2] ? CUT_TRIANGLE_INSIDE : votes[2] > votes[1] ? CUT_TRIANGLE_OUTSIDE : ClassifyTriangle(t);
 }
 
-void MCutProfile::SplitAtSidePoints(MStlTriangle* t, std::vector<MTrimEnd>& at)
-{
-    // The outline with the points in order along each side, fanned from the first point
-    // over every pair of neighbours not on that point's own side.
-    std::sort(at.begin(), at.end(), [](const MTrimEnd& a, const MTrimEnd& b) {
-        return a.side != b.side ? a.side < b.side : a.along < b.along;
-    });
-    at.erase(std::unique(at.begin(), at.end(), [](const MTrimEnd& a, const MTrimEnd& b) { return a.point == b.point; }),
-             at.end());
-    struct Vertex {
-        MStlPoint* point;
-        int side; // the side it lies inside of, or 3 + k for corner k
-    };
-    std::vector<Vertex> outline;
-    size_t a = 0;
-    for (int k = 0; k < 3; ++k) {
-        outline.push_back({t->points[k], 3 + k});
-        for (; a < at.size() && at[a].side == k; ++a)
-            outline.push_back({at[a].point, k});
-    }
-    size_t apex = 0;
-    while (apex < outline.size() && outline[apex].side >= 3)
-        ++apex;
-    if (apex == outline.size())
-        return;
-    const int k = outline[apex].side;
-    const auto onApexSide = [&](const Vertex& v) { return v.side == k || v.side == 3 + k || v.side == 3 + (k + 1) % 3; };
-    const uint8_t where = ClassifyCrossedTriangle(t);
-    const size_t n = outline.size();
-    for (size_t i = 1; i + 1 < n; ++i) {
-        const Vertex& u = outline[(apex + i) % n];
-        const Vertex& v = outline[(apex + i + 1) % n];
-        if (onApexSide(u) && onApexSide(v))
-            continue;
-        if (MStlTriangle* piece = AddSplitPiece(*workingMesh, t, outline[apex].point, u.point, v.point))
-            piece->attributes[3] = where;
-    }
-    workingMesh->RemoveTriangle(t);
-}
-
 uint8_t MCutProfile::Cut()
 {
     if (!workingMesh || cancelled)
         return cancelled ? 2 : 0;
     MStlScratchClaim claim(workingMesh, MStlScratch::TriangleByte, "cut profile", this);
+    m_uncutTriangles = 0;
     MStlFansForWalk fans(workingMesh);
     // Facings come from the exact integer normals; the stored ones are not read.
     FindCrossedTriangles();
@@ -862,9 +1050,9 @@ uint32_t MCutProfile::CloseCut()
     using CapPoint = M3dBorderPoint<double, MStlPoint*>;
     using CapContour = M3dBorderContour<double, MStlPoint*, CapPoint>;
     using CapBorder = M3dBorder<double, MStlPoint*, CapContour>;
-    uint32_t open = 0;
+    uint32_t open = m_uncutTriangles;
     if (!workingMesh)
-        return 0;
+        return open;
     CornerLines lines;
     const std::vector<MCutEdge*> list = EdgeList(edges);
     lines.AddMeshPoints(*workingMesh, list);
@@ -895,7 +1083,7 @@ uint32_t MCutProfile::CloseCut()
             }
             return p;
         });
-        for (const std::vector<MStlPoint*>& ring : CapRings(segs, lines, open)) {
+        for (const std::vector<MStlPoint*>& ring : CapRings(*e, segs, lines, open)) {
             std::vector<CapVertex> vertices;
             for (MStlPoint* p : ring)
                 vertices.push_back({along(p), double(p->z), p, 0});
@@ -917,20 +1105,39 @@ uint32_t MCutProfile::CloseCut()
         // The ear clipper keeps the outlines' direction: clockwise in the wall's plane,
         // which faces the edge's left, out of the inside. That holds also for a sliver that
         // the grid tips over, which must still turn with its neighbours.
+        std::vector<std::array<MStlPoint*, 3>> flat;
         for (const auto& tri : Triangulate(border)) {
             MStlPoint* a = tri[0];
             MStlPoint* b = tri[1];
             MStlPoint* c = tri[2];
             const Int u[3] = {Int(b->x) - a->x, Int(b->y) - a->y, Int(b->z) - a->z};
             const Int v[3] = {Int(c->x) - a->x, Int(c->y) - a->y, Int(c->z) - a->z};
-            if (u[1] * v[2] - u[2] * v[1] == 0 && u[2] * v[0] - u[0] * v[2] == 0)
+            if (u[1] * v[2] - u[2] * v[1] == 0 && u[2] * v[0] - u[0] * v[2] == 0 && u[0] * v[1] - u[1] * v[0] == 0) {
+                flat.push_back({a, b, c});
                 continue; // no area in the wall
+            }
             if (MStlTriangle* in = workingMesh->AddTriangle(a, b, c, e->surface))
                 in->attributes[3] = CUT_TRIANGLE_INSIDE | CUT_TRIANGLE_CLOSING;
             if (MStlTriangle* out = workingMesh->AddTriangle(a, c, b, e->surface))
                 out->attributes[3] = CUT_TRIANGLE_OUTSIDE | CUT_TRIANGLE_CLOSING;
         }
+        // A triangle of the outline with its corners on one line (a point the grid put on a
+        // side a unit from a corner) is left out: the triangles on its long side take its
+        // middle point instead, so that its two short sides are met.
+        for (const auto& f : flat)
+            for (int k = 0; k < 3; ++k) {
+                MStlPoint* m = f[k];
+                MStlPoint* p = f[(k + 1) % 3];
+                MStlPoint* q = f[(k + 2) % 3];
+                const Int toP = (Int(p->x) - m->x) * (Int(q->x) - m->x) + (Int(p->y) - m->y) * (Int(q->y) - m->y) +
+                                (Int(p->z) - m->z) * (Int(q->z) - m->z);
+                if (toP < 0) {
+                    workingMesh->SplitEdge(m, p, q);
+                    break;
+                }
+            }
     }
+    DropCapsFaceToFace(*workingMesh);
     return open;
 }
 

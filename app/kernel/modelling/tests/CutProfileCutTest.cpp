@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <map>
 #include <set>
 #include <string>
@@ -479,9 +480,6 @@ TEST(CutProfilePrism, WallsGrazingCornersOnTheGrid)
         std::vector<XY> contour;
         bool insideManifold;
         uint32_t open = 0;
-        // The two walls' caps meet face to face at a tip of no width: one pair of cap
-        // triangles with the same corners is left there.
-        bool capsFaceToFace = false;
     };
     const auto cube = [](MStlBase& m) { modellingtest::AddSquaredBox(m, 900, 3, [](int, int, int) { return false; }); };
     const auto sphere = [](MStlBase& m) { fixtures::AddSphere(m, {450, 450, 450}, 450, 12, 8); };
@@ -501,8 +499,9 @@ TEST(CutProfilePrism, WallsGrazingCornersOnTheGrid)
         // left open).
         {"wall in an upright face", cube, {{500, 900}, {300, 900}, {1150, 0}}, true, 1},
         // Two walls meeting inside a triangle cross its side on one grid point: the spike
-        // between them has no width and divides nothing (the inside pinches to its line).
-        {"spike of no width", torus, {{900, 300}, {400, 700}, {600, 500}}, false, 0, true},
+        // between them has no width and divides nothing (the inside pinches to its line), and
+        // the two walls' caps there, face to face, go.
+        {"spike of no width", torus, {{900, 300}, {400, 700}, {600, 500}}, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -517,8 +516,8 @@ TEST(CutProfilePrism, WallsGrazingCornersOnTheGrid)
             EXPECT_EQ(modellingtest::BadEdges(in), 0);
         EXPECT_EQ(UnbalancedSides(in), 0);
         EXPECT_EQ(UnbalancedSides(out), 0);
-        EXPECT_EQ(FlawedTriangles(in), c.capsFaceToFace ? 1 : 0);
-        EXPECT_EQ(FlawedTriangles(out), c.capsFaceToFace ? 1 : 0);
+        EXPECT_EQ(FlawedTriangles(in), 0);
+        EXPECT_EQ(FlawedTriangles(out), 0);
         // The cut points lie on the grid: the parts may differ from the solid by the caps'
         // area times a unit.
         EXPECT_NEAR(modellingtest::Volume(in) + modellingtest::Volume(out), volume, 1e-4 * volume);
@@ -798,3 +797,60 @@ TEST(TriangleTrimmer, TwoSegmentsFromOnePointTakeTheRightmostTurn)
 }
 
 } // namespace
+
+namespace {
+
+// What an outside checker asks of one result part.
+struct PartCheck {
+    int unpaired = 0;   // directed sides whose reverse is not used as often
+    int flawed = 0;     // triangles of no area or with another's corners
+    double volume = 0;
+};
+
+PartCheck CheckPart(MStlBase& part)
+{
+    return {UnbalancedSides(part), FlawedTriangles(part), modellingtest::Volume(part)};
+}
+
+} // namespace
+
+// Self-crossing profiles of random points (the regularisation untangles them) cut closed
+// bodies: every part closed, without duplicate faces, and the volumes adding up.
+TEST(CutProfileRandom, SelfCrossingProfilesGiveClosedParts)
+{
+    const std::function<void(MStlBase&)> solids[] = {
+        [](MStlBase& m) { modellingtest::AddSquaredBox(m, 90000, 3, [](int, int, int) { return false; }); },
+        [](MStlBase& m) { fixtures::AddSphere(m, {45000, 45000, 45000}, 45000, 24, 12); },
+        [](MStlBase& m) { fixtures::AddTorus(m, {45000, 45000, 45000}, 30000, 12000, 24, 12); },
+    };
+    // Seeds 12, 18, 202 and 763 once found cracks (crossings a unit beside a profile corner
+    // or a mesh corner, caps ear-clipped over three points on one line), 725 a cap doubling
+    // a mesh triangle that lies in the wall.
+    for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 12u, 18u, 202u, 725u, 763u}) {
+        std::mt19937 random(seed);
+        const auto coordinate = [&] { return int32_t(random() % 120000) - 15000; };
+        std::vector<XY> contour(4 + random() % 6);
+        for (XY& p : contour)
+            p = {coordinate(), coordinate()};
+        for (size_t si = 0; si < std::size(solids); ++si) {
+            MStlBase source;
+            solids[si](source);
+            const double volume = modellingtest::Volume(source);
+            MCutProfile profile;
+            // Every other profile has its caps cut in pieces of a few points.
+            profile.capPointLimit = seed % 2 ? 500 : 8;
+            const uint32_t open = CutIntoParts(profile, source, contour);
+            const PartCheck in = CheckPart(*profile.insidePart), out = CheckPart(*profile.outsidePart);
+            const bool bad = open != 0 || in.unpaired || out.unpaired || in.flawed || out.flawed || in.volume < 0 ||
+                             out.volume < 0 || std::fabs(in.volume + out.volume - volume) > 1e-4 * volume;
+            if (bad) {
+                std::string pts;
+                for (const XY& p : contour)
+                    pts += "{" + std::to_string(p.x) + "," + std::to_string(p.y) + "},";
+                ADD_FAILURE() << "seed " << seed << " solid " << si << " open " << open << " unpaired " << in.unpaired
+                              << "/" << out.unpaired << " flawed " << in.flawed << "/" << out.flawed << " volumes "
+                              << in.volume << " + " << out.volume << " vs " << volume << " profile " << pts;
+            }
+        }
+    }
+}
