@@ -15,6 +15,7 @@
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiProfile.h"
+#include "ui/guiframework/customize/CDlgCustomizeAll.h"
 
 namespace {
 
@@ -522,6 +523,21 @@ void MGuiManaged::LoadProfile()
         return;
     }
     profile->ResetToDefaults(true, false, nullptr);
+}
+
+void MGuiManaged::CustomizeAll()
+{
+    CustomizeOptions options;
+    GetCustomizeOptions(options);
+    CDlgCustomizeAll dialog(GetWindow());
+    dialog.SetShowApply(options.showApply);
+    dialog.SetSingleExpand(options.singleExpandTree);
+    if (!options.hideGeneralPage)
+        dialog.AddPage(LoadText(kGeneralPageText).GetString(), new CDlgCustomizeGeneralPage(this));
+    for (const CustomizeExtraPage& extra : options.extraPages)
+        dialog.AddPage(extra.title.c_str(), extra.page, extra.parentPath.empty() ? nullptr : extra.parentPath.c_str());
+    dialog.SetStartPage(options.startPage.c_str());
+    dialog.DoModal();
 }
 
 void MGuiManaged::ResetProfile()

@@ -1,0 +1,547 @@
+// The customise dialog and what its pages share: pages that store their changes when left,
+// applied or reset; the buttons and their layout; the general page's export, import and
+// reset; the help lookup; the default records of the current mode.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/CWinApp.h"
+#include "platform/tests/TempFolder.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/window/Window.h"
+#include "ui/guiframework/MGuiManaged.h"
+#include "ui/guiframework/MGuiProfile.h"
+#include "ui/guiframework/MGuiProfileRecords.h"
+#include "ui/guiframework/MCommandInfoManager.h"
+#include "ui/guiframework/customize/CDlgCustomizeAll.h"
+#include "ui/guiframework/customize/MListCtrlAlpha.h"
+#include "ui/guiframework/customize/TextPrompt.h"
+#include "ui/guiframework/tests/GuiFrameworkTestSupport.h"
+
+namespace {
+
+using guiframeworktest::ControllerScope;
+using hvn::win::Prompter;
+using hvn::win::PromptStep;
+
+// The defaults: mode "Main" with one accelerator for "A" on F2.
+class DefaultsRegistrar : public guiframeworktest::TestRegistrar {
+public:
+    DefaultsRegistrar() : TestRegistrar(nullptr, {{1, L"A"}, {2, L"B"}}) {}
+    void FillProfile(MGuiProfile& profile) override
+    {
+        ++filled;
+        auto* mode = new MGuiProfileMode(L"Main");
+        auto key = std::make_unique<MGuiProfileAccelerator>();
+        key->m_command = L"A";
+        key->m_key = 0x71;
+        mode->m_accelerators.push_back(std::move(key));
+        mode->m_menus.push_back(std::make_unique<MGuiProfileMenu>(L"File", L"File"));
+        profile.AddMode(mode);
+    }
+};
+
+class TestGui : public MGuiManaged {
+public:
+    explicit TestGui(CWnd* window) : MGuiManaged(window) {}
+    std::wstring GetCurrentModeName() const override { return L"Main"; }
+    void SaveModeState() override
+    {
+        calls.push_back(L"save");
+        MGuiManaged::SaveModeState();
+    }
+    void Rebuild() override
+    {
+        calls.push_back(L"rebuild");
+        MGuiManaged::Rebuild();
+    }
+    void OnProfileImported() override { calls.push_back(L"imported"); }
+    void GetCustomizeOptions(CustomizeOptions& given) override
+    {
+        given = std::move(options);
+        options = CustomizeOptions{};
+    }
+    std::vector<std::wstring> calls;
+    CustomizeOptions options;
+};
+
+// What a page did, kept outside it (the dialog deletes its pages).
+struct PageLog {
+    int saved = 0;
+    int reset = 0;
+    bool canReset = false;
+};
+
+// A page over the general page's template that stores a marker accelerator when it saves.
+class RecordingPage : public CDialog, public ICustomizeDialog<RecordingPage, 2023> {
+public:
+    RecordingPage(PageLog& log, MGuiManaged& gui) : CDialog(2023), m_log(log), m_gui(gui) {}
+    void SaveChanges() override
+    {
+        ++m_log.saved;
+        auto key = std::make_unique<MGuiProfileAccelerator>();
+        key->m_command = L"B";
+        key->m_key = 0x72;
+        m_gui.GetProfile()->FindMode(L"Main")->m_accelerators.push_back(std::move(key));
+    }
+    void ResetToDefaults() override { ++m_log.reset; }
+    bool CanResetToDefaults() override { return m_log.canReset; }
+    UINT GetHelpId() const override { return 2002; }
+
+private:
+    PageLog& m_log;
+    MGuiManaged& m_gui;
+};
+
+class Customize : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Prompter::ClearLog();
+        english = LoadLibraryW(L"Corvan_English.dll");
+        previousResources = AfxGetResourceHandle();
+        ASSERT_NE(english, nullptr);
+        AfxSetResourceHandle(english);
+        ASSERT_TRUE(owner.CreateEx(0, L"Message", L"owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1200, 800), nullptr, 0));
+        scope.Controller().Init(&owner, nullptr, nullptr);
+        registrar = new DefaultsRegistrar;
+        scope.Controller().AddRegistrar(registrar);
+        scope.Controller().Build();
+        gui = std::make_unique<TestGui>(&owner);
+        gui->Init(false, false, true);
+        gui->GetProfile()->ResetToDefaults(true, false, nullptr);
+        registrar->filled = 0;
+    }
+    void TearDown() override
+    {
+        gui->Shutdown(false);
+        gui.reset();
+        owner.DestroyWindow();
+        AfxSetResourceHandle(previousResources);
+        FreeLibrary(english);
+        Prompter::ClearScript();
+        Prompter::ClearLog();
+    }
+
+    size_t Keys() { return gui->GetProfile()->FindMode(L"Main")->m_accelerators.size(); }
+    RecordingPage* AddPage(const wchar_t* title, PageLog& log)
+    {
+        auto* page = new RecordingPage(log, *gui);
+        gui->options.extraPages.push_back(CustomizeExtraPage{title, page, L""});
+        return page;
+    }
+    // Runs the customise dialog with `act` on it, then the answers of its questions.
+    void Run(std::function<void(CDlgCustomizeAll&)> act, std::vector<int> answers = {})
+    {
+        std::vector<PromptStep> steps{PromptStep{0, [act](HWND window) {
+                                                     auto* dialog = dynamic_cast<CDlgCustomizeAll*>(
+                                                         CWnd::FromHandlePermanent(window));
+                                                     ASSERT_NE(dialog, nullptr);
+                                                     act(*dialog);
+                                                 }}};
+        for (int answer : answers)
+            steps.push_back(PromptStep{answer, nullptr, L""});
+        Prompter::ScriptSteps(std::move(steps));
+        gui->CustomizeAll();
+        EXPECT_EQ(Prompter::StepsLeft(), 0u);
+    }
+    static HWND Tree(CWnd& dialog) { return dialog.GetDlgItem(int(CDlgPreferences::kTree))->GetSafeHwnd(); }
+    static std::vector<std::wstring> Labels(CWnd& dialog)
+    {
+        std::vector<std::wstring> labels;
+        HWND tree = Tree(dialog);
+        for (auto item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
+             item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)))) {
+            wchar_t text[64] = {};
+            TVITEMW tv{};
+            tv.mask = TVIF_TEXT;
+            tv.hItem = item;
+            tv.pszText = text;
+            tv.cchTextMax = 64;
+            SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&tv));
+            labels.push_back(text);
+        }
+        return labels;
+    }
+    static void Select(CWnd& dialog, size_t index)
+    {
+        HWND tree = Tree(dialog);
+        auto item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        for (size_t i = 0; i < index; ++i)
+            item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)));
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(item));
+    }
+    static void Click(CWnd& dialog, UINT id)
+    {
+        CWnd* button = dialog.GetDlgItem(int(id));
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(button ? button->GetSafeHwnd() : nullptr));
+    }
+    static bool Visible(CWnd& dialog, UINT id)
+    {
+        CWnd* item = dialog.GetDlgItem(int(id));
+        return item && (item->GetStyle() & WS_VISIBLE);
+    }
+
+    ControllerScope scope;
+    CWnd owner;
+    DefaultsRegistrar* registrar = nullptr;
+    std::unique_ptr<TestGui> gui;
+    HMODULE english = nullptr;
+    HINSTANCE previousResources = nullptr;
+};
+
+} // namespace
+
+TEST_F(Customize, AChangedPageLeftBeforeCancelKeepsItsChangeInTheProfile)
+{
+    PageLog a, b;
+    RecordingPage* first = AddPage(L"First", a);
+    AddPage(L"Second", b);
+    Run([&](CDlgCustomizeAll& dialog) {
+        EXPECT_EQ(Labels(dialog), (std::vector<std::wstring>{L"General", L"First", L"Second"}));
+        Select(dialog, 1);
+        EXPECT_FALSE(first->IsApplyEnabled()) << "entering a page disables Apply";
+        first->EnableApply(true); // the user changed something
+        Select(dialog, 2);
+        EXPECT_EQ(a.saved, 1);
+        Select(dialog, 1);
+        Select(dialog, 2);
+        EXPECT_EQ(a.saved, 1) << "an unchanged page stores nothing";
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(Keys(), 2u);
+    EXPECT_EQ(b.saved, 0);
+}
+
+TEST_F(Customize, ResetAllGoesThroughThePagesThatWereAdded)
+{
+    const struct {
+        bool hideGeneral;
+        const wchar_t* firstPage;
+        int profileResets; // the general page resets the whole profile
+    } cases[] = {{false, L"General", 1}, {true, L"First", 0}};
+    for (const auto& c : cases) {
+        PageLog a, b;
+        AddPage(L"First", a);
+        AddPage(L"Second", b);
+        gui->options.hideGeneralPage = c.hideGeneral;
+        registrar->filled = 0;
+        gui->calls.clear();
+        Run(
+            [&](CDlgCustomizeAll& dialog) {
+                EXPECT_EQ(Labels(dialog).front(), c.firstPage);
+                Click(dialog, CDlgCustomizeAll::kResetAll);
+                Click(dialog, IDCANCEL);
+            },
+            {IDYES});
+        EXPECT_EQ(registrar->filled, c.profileResets) << c.firstPage;
+        EXPECT_EQ(a.reset, 1) << c.firstPage;
+        EXPECT_EQ(b.reset, 1) << "a page never opened resets its list without a window";
+    }
+    // No: nothing is reset.
+    PageLog a;
+    AddPage(L"First", a);
+    Run(
+        [&](CDlgCustomizeAll& dialog) {
+            Click(dialog, CDlgCustomizeAll::kResetAll);
+            Click(dialog, IDCANCEL);
+        },
+        {IDNO});
+    EXPECT_EQ(a.reset, 0);
+    std::vector<hvn::win::Prompt> questions;
+    for (const auto& prompt : Prompter::Log())
+        if (prompt.kind == L"MessageBox")
+            questions.push_back(prompt);
+    ASSERT_FALSE(questions.empty());
+    EXPECT_EQ(questions.back().type, UINT(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(questions.back().caption, L"Customize");
+}
+
+TEST_F(Customize, WithoutApplyShownOkStillAppliesTheActivePage)
+{
+    for (bool showApply : {true, false}) {
+        PageLog a;
+        RecordingPage* page = AddPage(L"First", a);
+        gui->options.showApply = showApply;
+        gui->options.startPage = L"First";
+        Run([&](CDlgCustomizeAll& dialog) {
+            EXPECT_EQ(Visible(dialog, customize::kApplyButton), showApply);
+            CRect apply, help, cancel;
+            dialog.GetDlgItem(customize::kApplyButton)->GetWindowRect(&apply);
+            dialog.GetDlgItem(customize::kHelpCommand)->GetWindowRect(&help);
+            dialog.GetDlgItem(IDCANCEL)->GetWindowRect(&cancel);
+            // Help follows Apply, or Cancel when Apply is not laid out.
+            EXPECT_EQ(help.left - (showApply ? apply.left : cancel.left), 65) << showApply;
+            CRect client;
+            dialog.GetWindowRect(&client);
+            EXPECT_EQ(client.Width(), 900);
+            EXPECT_EQ(client.Height(), 450);
+            page->EnableApply(true);
+            Click(dialog, IDOK);
+        });
+        EXPECT_EQ(a.saved, 1) << showApply;
+    }
+}
+
+TEST_F(Customize, ResetPageShowsOnlyForPagesThatCanResetAndAsksFirst)
+{
+    PageLog never, can;
+    can.canReset = true;
+    AddPage(L"Never", never);
+    RecordingPage* resettable = AddPage(L"Can", can);
+    Run(
+        [&](CDlgCustomizeAll& dialog) {
+            EXPECT_FALSE(Visible(dialog, CDlgCustomizeAll::kResetPage)) << "the general page";
+            Select(dialog, 1);
+            EXPECT_FALSE(Visible(dialog, CDlgCustomizeAll::kResetPage));
+            Select(dialog, 2);
+            EXPECT_TRUE(Visible(dialog, CDlgCustomizeAll::kResetPage));
+            resettable->EnableApply(true);
+            Click(dialog, CDlgCustomizeAll::kResetPage); // No
+            EXPECT_EQ(can.reset, 0);
+            Click(dialog, CDlgCustomizeAll::kResetPage); // Yes: reset, activate (Apply off), apply
+            EXPECT_EQ(can.reset, 1);
+            EXPECT_EQ(can.saved, 0) << "activation disabled Apply before the apply";
+            Click(dialog, IDCANCEL);
+        },
+        {IDNO, IDYES});
+}
+
+namespace {
+
+// The main window: answers the help message and notes the help path it saw.
+class HelpWindow : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMANDHELP) {
+            CWinApp* app = AfxGetApp();
+            seen.push_back({wParam, lParam, app->m_pszHelpFilePath ? app->m_pszHelpFilePath : L""});
+            return TRUE;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    struct Seen {
+        WPARAM wParam;
+        LPARAM lParam;
+        std::wstring path;
+    };
+    std::vector<Seen> seen;
+};
+
+} // namespace
+
+TEST_F(Customize, HelpAsksTheMainWindowWithTheDialogsTopicAndRestoresTheHelpPath)
+{
+    EXPECT_FALSE(ShowCustomizeHelp(2023)) << "no application object";
+    CWinApp app(L"CustomizeTest");
+    app.m_pszHelpFilePath = L"/own/help.chm";
+    HelpWindow main;
+    ASSERT_TRUE(main.CreateEx(0, L"Message", L"main", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    app.m_pMainWnd = &main;
+    for (UINT id : {2002u, 2010u, 2012u, 2023u})
+        EXPECT_TRUE(ShowCustomizeHelp(id));
+    ASSERT_EQ(main.seen.size(), 4u);
+    EXPECT_EQ(main.seen[0].lParam, LPARAM(0x20000 + 2002));
+    EXPECT_EQ(main.seen[3].lParam, LPARAM(0x20000 + 2023));
+    EXPECT_EQ(main.seen[0].wParam, WPARAM(0));
+    const std::wstring path = main.seen[0].path;
+    EXPECT_TRUE(path.ends_with(L"/Help/HvnGuiManagement.chm")) << path;
+    EXPECT_EQ(std::wstring(app.m_pszHelpFilePath), L"/own/help.chm");
+
+    // The dialog's Help asks for the active page's topic.
+    PageLog a;
+    AddPage(L"First", a);
+    Run([&](CDlgCustomizeAll& dialog) {
+        Click(dialog, customize::kHelpCommand);
+        Select(dialog, 1);
+        Click(dialog, customize::kHelpCommand);
+        Click(dialog, IDCANCEL);
+    });
+    ASSERT_EQ(main.seen.size(), 6u);
+    EXPECT_EQ(main.seen[4].lParam, LPARAM(0x20000 + 2023));
+    EXPECT_EQ(main.seen[5].lParam, LPARAM(0x20000 + 2002));
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+}
+
+TEST_F(Customize, TheGeneralPageExportsAfterStoringTheModeAndImportsThenRebuilds)
+{
+    testsupport::TempFolder folder;
+    const std::filesystem::path root(folder.Path());
+    const std::wstring file = std::filesystem::path(root / "sub" / "layout.uip").wstring();
+    gui->calls.clear();
+    Run([&](CDlgCustomizeAll& dialog) {
+        HWND page = nullptr;
+        for (HWND child = ::GetWindow(dialog.GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            if (::GetDlgItem(child, int(CDlgCustomizeGeneralPage::kExport)))
+                page = child;
+        ASSERT_NE(page, nullptr);
+        Prompter::ScriptSteps({PromptStep{IDOK, nullptr, file}});
+        ::SendMessageW(page, WM_COMMAND, CDlgCustomizeGeneralPage::kExport, 0);
+        EXPECT_TRUE(std::filesystem::exists(file)) << "the missing folder is made";
+        EXPECT_EQ(gui->calls, (std::vector<std::wstring>{L"save"}));
+
+        gui->GetProfile()->DeleteModes();
+        Prompter::ScriptSteps({PromptStep{IDOK, nullptr, file}});
+        ::SendMessageW(page, WM_COMMAND, CDlgCustomizeGeneralPage::kImport, 0);
+        EXPECT_EQ(gui->calls, (std::vector<std::wstring>{L"save", L"imported", L"rebuild"}));
+        ASSERT_NE(gui->GetProfile()->FindMode(L"Main"), nullptr);
+        wchar_t shown[512] = {};
+        ::GetDlgItemTextW(page, int(CDlgCustomizeGeneralPage::kPath), shown, 512);
+        EXPECT_EQ(std::wstring(shown), gui->GetProfile()->m_filePath);
+        EXPECT_FALSE(std::wstring(shown).empty());
+
+        // A file that cannot be written is said so.
+        std::ofstream(root / "plain") << "x";
+        const std::wstring bad = std::filesystem::path(root / "plain" / "layout.uip").wstring();
+        Prompter::ClearLog();
+        Prompter::ScriptSteps({PromptStep{IDOK, nullptr, bad}, PromptStep{IDOK, nullptr, L""}});
+        ::SendMessageW(page, WM_COMMAND, CDlgCustomizeGeneralPage::kExport, 0);
+        const auto log = Prompter::Log();
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[1].kind, L"MessageBox");
+        EXPECT_NE(log[1].text.find(bad), std::wstring::npos) << log[1].text;
+
+        // Reset: the registrars' defaults again, and a rebuild.
+        registrar->filled = 0;
+        ::SendMessageW(page, WM_COMMAND, CDlgCustomizeGeneralPage::kReset, 0);
+        EXPECT_EQ(registrar->filled, 1);
+        Click(dialog, IDCANCEL);
+    });
+}
+
+TEST_F(Customize, DefaultRecordsComeFromAFreshProfileOfTheCurrentMode)
+{
+    std::vector<std::unique_ptr<MGuiProfileAccelerator>> keys;
+    keys.push_back(std::make_unique<MGuiProfileAccelerator>());
+    LoadDefaultAccelerators(*gui, keys);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0]->m_command, L"A");
+    EXPECT_EQ(keys[0]->m_key, 0x71);
+    std::vector<std::unique_ptr<MGuiProfileMenu>> menus;
+    LoadDefaultMenus(*gui, menus);
+    EXPECT_EQ(menus.size(), 1u);
+    std::vector<std::unique_ptr<MGuiProfileToolbar>> toolbars;
+    toolbars.push_back(std::make_unique<MGuiProfileToolbar>());
+    LoadDefaultToolbars(*gui, toolbars);
+    EXPECT_TRUE(toolbars.empty()) << "emptied first";
+    EXPECT_EQ(Keys(), 1u) << "the running profile is not touched";
+}
+
+namespace {
+
+// The command list drawn row by row on a recording context.
+class CommandList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(parent.CreateEx(0, L"Message", L"p", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS,
+                                CRect(0, 0, 200, 100), &parent, 2001));
+        list.SetSeparatorText(L"Gui.Separator");
+        for (int c = 0; c < 3; ++c)
+            list.InsertColumn(c, L"", c == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT, 80);
+        open.name = L"Open";
+        closed.name = L"Close";
+        closed.unavailable = 1;
+        list.AddCommandRow(L"Open", &open);
+        list.AddCommandRow(L"Close", &closed);
+        list.AddCommandRow(L"Gui.Separator", &separator);
+        for (int row = 0; row < 3; ++row)
+            for (int c = 1; c < 3; ++c)
+                list.SetItemText(row, c, row == 2 ? L"Gui.Separator" : L"x");
+    }
+    void TearDown() override { parent.DestroyWindow(); }
+    // The texts drawn for the row; the context stays for pixel reads.
+    std::vector<std::wstring> Draw(int row)
+    {
+        if (dc)
+            DeleteDC(dc);
+        dc = hvn::win::CreateRecordingDC(240, 16);
+        DRAWITEMSTRUCT dis{};
+        dis.hDC = dc;
+        dis.itemID = UINT(row);
+        dis.rcItem = RECT{0, 0, 240, 16};
+        dis.itemAction = ODA_DRAWENTIRE;
+        list.DrawItem(&dis);
+        std::vector<std::wstring> texts;
+        for (const auto& record : hvn::win::RecordedPrimitives(dc))
+            if (record.op == "DrawText")
+                texts.push_back(record.text);
+        return texts;
+    }
+    ~CommandList() override
+    {
+        if (dc)
+            DeleteDC(dc);
+    }
+
+    CWnd parent;
+    MListCtrlAlpha list;
+    MCommandInfo open, closed, separator;
+    HDC dc = nullptr;
+};
+
+} // namespace
+
+TEST_F(CommandList, RowsShowAvailabilitySelectionAndSeparators)
+{
+    const COLORREF window = GetSysColor(COLOR_WINDOW), highlight = GetSysColor(COLOR_HIGHLIGHT);
+    const struct {
+        int row;
+        bool selected;
+        COLORREF back;
+        std::vector<std::wstring> texts; // the third column ends outside the list: no text
+    } cases[] = {
+        {0, false, window, {L"Open", L"x"}},
+        {1, false, MListCtrlAlpha::kUnavailableColour, {L"Close", L"x"}},
+        {1, true, highlight, {L"Close", L"x"}},
+        {2, false, window, {}},
+    };
+    for (const auto& c : cases) {
+        list.SetItemState(c.row, c.selected ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        EXPECT_EQ(Draw(c.row), c.texts) << c.row;
+        EXPECT_EQ(GetPixel(dc, 1, 1), c.back) << c.row;
+        EXPECT_EQ(GetPixel(dc, 235, 1), c.back) << "filled beyond the edge too";
+        list.SetItemState(c.row, 0, LVIS_SELECTED);
+    }
+    // The separator is a line at half height across its cells.
+    Draw(2);
+    const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+    EXPECT_EQ(GetPixel(dc, 40, 8), ink);
+    EXPECT_EQ(GetPixel(dc, 120, 8), ink);
+    EXPECT_EQ(GetPixel(dc, 40, 3), window);
+}
+
+TEST_F(CommandList, ThePromptReplacesTheTextOnlyOnOk)
+{
+    HMODULE english = LoadLibraryW(L"Corvan_English.dll");
+    ASSERT_NE(english, nullptr);
+    HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(english);
+    auto typeAndEnd = [](const wchar_t* typed, int button) {
+        return PromptStep{0, [typed, button](HWND dialog) {
+                              ::SetDlgItemTextW(dialog, int(DlgPrimitivesImp<CString>::kValue), typed);
+                              ::SendMessageW(dialog, WM_COMMAND, WPARAM(button), 0);
+                          }};
+    };
+    CString value = L"Old";
+    Prompter::ScriptSteps({typeAndEnd(L"New", IDCANCEL)});
+    EXPECT_FALSE(AskForText(L"Title", value, L"Name:", &parent));
+    EXPECT_EQ(value, CString(L"Old"));
+    Prompter::ScriptSteps({typeAndEnd(L"New", IDOK)});
+    EXPECT_TRUE(AskForText(L"Title", value, L"Name:", &parent));
+    EXPECT_EQ(value, CString(L"New"));
+    Prompter::ClearScript();
+    AfxSetResourceHandle(previous);
+    FreeLibrary(english);
+}
