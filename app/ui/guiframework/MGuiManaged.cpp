@@ -15,6 +15,7 @@
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiProfile.h"
+#include "ui/guiframework/customize/CDlgCustomizeAccelerators.h"
 #include "ui/guiframework/customize/CDlgCustomizeAll.h"
 
 namespace {
@@ -534,10 +535,24 @@ void MGuiManaged::CustomizeAll()
     dialog.SetSingleExpand(options.singleExpandTree);
     if (!options.hideGeneralPage)
         dialog.AddPage(LoadText(kGeneralPageText).GetString(), new CDlgCustomizeGeneralPage(this));
+    auto* keys = new CDlgCustomizeAcceleratorsPage(Registry(), this);
+    keys->LoadWorkingList();
+    dialog.AddPage(LoadText(kKeyboardPageText).GetString(), keys);
     for (const CustomizeExtraPage& extra : options.extraPages)
         dialog.AddPage(extra.title.c_str(), extra.page, extra.parentPath.empty() ? nullptr : extra.parentPath.c_str());
     dialog.SetStartPage(options.startPage.c_str());
     dialog.DoModal();
+}
+
+void MGuiManaged::CustomizeAccelerators()
+{
+    CDlgCustomizeAccelerators dialog(Registry(), this, CDlgCustomizeAccelerators::IDD, GetWindow());
+    dialog.LoadWorkingList();
+    if (dialog.DoModal() != IDOK)
+        return;
+    StoreAccelerators(dialog.GetWorkingList());
+    SaveModeState();
+    Rebuild();
 }
 
 void MGuiManaged::ResetProfile()

@@ -116,6 +116,8 @@ public:
     // The customise dialog over the current mode, run modally; its pages have written their
     // changes into the profile by the time it returns.
     virtual void CustomizeAll();
+    // The keyboard dialog on its own; OK stores its keys into the mode and rebuilds.
+    virtual void CustomizeAccelerators();
     virtual void ResetDynamicIds() { m_nextDynamicId = kFirstDynamicId; }
     virtual void ApplyMode(const std::wstring& modeName, MGuiProfile* profile);
     virtual void BuildMenus(MGuiProfileMode* mode);

@@ -3,6 +3,7 @@
 // reset; the help lookup; the default records of the current mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/guiframework/MGuiProfileRecords.h"
 #include "ui/guiframework/MCommandInfoManager.h"
+#include "ui/guiframework/customize/CDlgCustomizeAccelerators.h"
 #include "ui/guiframework/customize/CDlgCustomizeAll.h"
 #include "ui/guiframework/customize/MListCtrlAlpha.h"
 #include "ui/guiframework/customize/TextPrompt.h"
@@ -35,7 +37,8 @@ using hvn::win::PromptStep;
 // The defaults: mode "Main" with one accelerator for "A" on F2.
 class DefaultsRegistrar : public guiframeworktest::TestRegistrar {
 public:
-    DefaultsRegistrar() : TestRegistrar(nullptr, {{1, L"A"}, {2, L"B"}}) {}
+    DefaultsRegistrar() : TestRegistrar(nullptr, {{1, L"A"}, {2, L"B"}, {3, L"C"}, {4, L"D"}}) {}
+    // Menus File [A, [B]] and Edit [C]; D is in no menu.
     void FillProfile(MGuiProfile& profile) override
     {
         ++filled;
@@ -44,7 +47,15 @@ public:
         key->m_command = L"A";
         key->m_key = 0x71;
         mode->m_accelerators.push_back(std::move(key));
-        mode->m_menus.push_back(std::make_unique<MGuiProfileMenu>(L"File", L"File"));
+        auto file = std::make_unique<MGuiProfileMenu>(L"File", L"File");
+        file->AddSubItem(new MGuiProfileMenuItem(L"A"));
+        auto* sub = new MGuiProfileMenu(L"More", L"More");
+        sub->AddSubItem(new MGuiProfileMenuItem(L"B"));
+        file->AddSubItem(sub);
+        auto edit = std::make_unique<MGuiProfileMenu>(L"Edit", L"Edit");
+        edit->AddSubItem(new MGuiProfileMenuItem(L"C"));
+        mode->m_menus.push_back(std::move(file));
+        mode->m_menus.push_back(std::move(edit));
         profile.AddMode(mode);
     }
 };
@@ -206,14 +217,14 @@ TEST_F(Customize, AChangedPageLeftBeforeCancelKeepsItsChangeInTheProfile)
     RecordingPage* first = AddPage(L"First", a);
     AddPage(L"Second", b);
     Run([&](CDlgCustomizeAll& dialog) {
-        EXPECT_EQ(Labels(dialog), (std::vector<std::wstring>{L"General", L"First", L"Second"}));
-        Select(dialog, 1);
+        EXPECT_EQ(Labels(dialog), (std::vector<std::wstring>{L"General", L"Keyboard", L"First", L"Second"}));
+        Select(dialog, 2);
         EXPECT_FALSE(first->IsApplyEnabled()) << "entering a page disables Apply";
         first->EnableApply(true); // the user changed something
-        Select(dialog, 2);
+        Select(dialog, 3);
         EXPECT_EQ(a.saved, 1);
-        Select(dialog, 1);
         Select(dialog, 2);
+        Select(dialog, 3);
         EXPECT_EQ(a.saved, 1) << "an unchanged page stores nothing";
         Click(dialog, IDCANCEL);
     });
@@ -226,14 +237,13 @@ TEST_F(Customize, ResetAllGoesThroughThePagesThatWereAdded)
     const struct {
         bool hideGeneral;
         const wchar_t* firstPage;
-        int profileResets; // the general page resets the whole profile
-    } cases[] = {{false, L"General", 1}, {true, L"First", 0}};
+        bool profileReset; // the general page resets the whole profile and rebuilds
+    } cases[] = {{false, L"General", true}, {true, L"Keyboard", false}};
     for (const auto& c : cases) {
         PageLog a, b;
         AddPage(L"First", a);
         AddPage(L"Second", b);
         gui->options.hideGeneralPage = c.hideGeneral;
-        registrar->filled = 0;
         gui->calls.clear();
         Run(
             [&](CDlgCustomizeAll& dialog) {
@@ -242,7 +252,8 @@ TEST_F(Customize, ResetAllGoesThroughThePagesThatWereAdded)
                 Click(dialog, IDCANCEL);
             },
             {IDYES});
-        EXPECT_EQ(registrar->filled, c.profileResets) << c.firstPage;
+        const bool rebuilt = std::find(gui->calls.begin(), gui->calls.end(), L"rebuild") != gui->calls.end();
+        EXPECT_EQ(rebuilt, c.profileReset) << c.firstPage;
         EXPECT_EQ(a.reset, 1) << c.firstPage;
         EXPECT_EQ(b.reset, 1) << "a page never opened resets its list without a window";
     }
@@ -301,8 +312,10 @@ TEST_F(Customize, ResetPageShowsOnlyForPagesThatCanResetAndAsksFirst)
         [&](CDlgCustomizeAll& dialog) {
             EXPECT_FALSE(Visible(dialog, CDlgCustomizeAll::kResetPage)) << "the general page";
             Select(dialog, 1);
-            EXPECT_FALSE(Visible(dialog, CDlgCustomizeAll::kResetPage));
+            EXPECT_FALSE(Visible(dialog, CDlgCustomizeAll::kResetPage)) << "the keyboard page";
             Select(dialog, 2);
+            EXPECT_FALSE(Visible(dialog, CDlgCustomizeAll::kResetPage));
+            Select(dialog, 3);
             EXPECT_TRUE(Visible(dialog, CDlgCustomizeAll::kResetPage));
             resettable->EnableApply(true);
             Click(dialog, CDlgCustomizeAll::kResetPage); // No
@@ -361,14 +374,23 @@ TEST_F(Customize, HelpAsksTheMainWindowWithTheDialogsTopicAndRestoresTheHelpPath
     PageLog a;
     AddPage(L"First", a);
     Run([&](CDlgCustomizeAll& dialog) {
-        Click(dialog, customize::kHelpCommand);
-        Select(dialog, 1);
-        Click(dialog, customize::kHelpCommand);
+        for (size_t page = 0; page < 3; ++page) {
+            Select(dialog, page);
+            Click(dialog, customize::kHelpCommand);
+        }
         Click(dialog, IDCANCEL);
     });
-    ASSERT_EQ(main.seen.size(), 6u);
+    ASSERT_EQ(main.seen.size(), 7u);
     EXPECT_EQ(main.seen[4].lParam, LPARAM(0x20000 + 2023));
-    EXPECT_EQ(main.seen[5].lParam, LPARAM(0x20000 + 2002));
+    EXPECT_EQ(main.seen[5].lParam, LPARAM(0x20000 + 2010));
+    EXPECT_EQ(main.seen[6].lParam, LPARAM(0x20000 + 2002));
+    // F1 in the keyboard dialog asks for its topic too.
+    CDlgCustomizeAccelerators keyboard(scope.Controller().GetRegistry(), gui.get());
+    ASSERT_TRUE(keyboard.Create(CDlgCustomizeAccelerators::IDD, &owner));
+    keyboard.SendMessage(WM_HELP, 0, 0);
+    ASSERT_EQ(main.seen.size(), 8u);
+    EXPECT_EQ(main.seen[7].lParam, LPARAM(0x20000 + 2010));
+    keyboard.DestroyWindow();
     app.m_pMainWnd = nullptr;
     main.DestroyWindow();
 }
@@ -429,12 +451,185 @@ TEST_F(Customize, DefaultRecordsComeFromAFreshProfileOfTheCurrentMode)
     EXPECT_EQ(keys[0]->m_key, 0x71);
     std::vector<std::unique_ptr<MGuiProfileMenu>> menus;
     LoadDefaultMenus(*gui, menus);
-    EXPECT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus.size(), 2u);
     std::vector<std::unique_ptr<MGuiProfileToolbar>> toolbars;
     toolbars.push_back(std::make_unique<MGuiProfileToolbar>());
     LoadDefaultToolbars(*gui, toolbars);
     EXPECT_TRUE(toolbars.empty()) << "emptied first";
     EXPECT_EQ(Keys(), 1u) << "the running profile is not touched";
+}
+
+namespace {
+
+// The keyboard dialog, modeless, with what the tests read of it.
+class Keyboard : public Customize {
+protected:
+    void Open()
+    {
+        dialog = std::make_unique<CDlgCustomizeAccelerators>(scope.Controller().GetRegistry(), gui.get());
+        dialog->LoadWorkingList();
+        ASSERT_TRUE(dialog->Create(CDlgCustomizeAccelerators::IDD, &owner));
+    }
+    void TearDown() override
+    {
+        if (dialog && dialog->GetSafeHwnd())
+            dialog->DestroyWindow();
+        dialog.reset();
+        Customize::TearDown();
+    }
+    CListCtrl& List(UINT id) { return *static_cast<CListCtrl*>(dialog->GetDlgItem(int(id))); }
+    std::vector<std::wstring> Rows(UINT id)
+    {
+        std::vector<std::wstring> rows;
+        for (int i = 0; i < List(id).GetItemCount(); ++i)
+            rows.push_back(List(id).GetItemText(i, 0).GetString());
+        return rows;
+    }
+    std::vector<std::wstring> Categories()
+    {
+        std::vector<std::wstring> texts;
+        HWND combo = dialog->GetDlgItem(CDlgCustomizeAccelerators::kCategory)->GetSafeHwnd();
+        const int count = int(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            wchar_t text[64] = {};
+            SendMessageW(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+            texts.push_back(text);
+        }
+        return texts;
+    }
+    void ChooseCategory(int index)
+    {
+        HWND combo = dialog->GetDlgItem(CDlgCustomizeAccelerators::kCategory)->GetSafeHwnd();
+        SendMessageW(combo, CB_SETCURSEL, WPARAM(index), 0);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgCustomizeAccelerators::kCategory, CBN_SELCHANGE), LPARAM(combo));
+    }
+    void SelectCommand(const std::wstring& name)
+    {
+        for (int i = 0; i < List(CDlgCustomizeAccelerators::kCommands).GetItemCount(); ++i)
+            if (List(CDlgCustomizeAccelerators::kCommands).GetItemText(i, 0).GetString() == name)
+                List(CDlgCustomizeAccelerators::kCommands).SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    // Types the combination and releases the key in the hot-key field.
+    void Type(WORD key, WORD modifiers)
+    {
+        HWND field = dialog->GetDlgItem(CDlgCustomizeAccelerators::kHotKey)->GetSafeHwnd();
+        SendMessageW(field, HKM_SETHOTKEY, MAKEWORD(key, modifiers), 0);
+        MSG up{field, WM_KEYUP, key, 0, 0, {0, 0}};
+        dialog->PreTranslateMessage(&up);
+    }
+    bool Enabled(UINT id) { return dialog->GetDlgItem(int(id))->IsWindowEnabled() != FALSE; }
+    std::wstring InUse()
+    {
+        CWnd* label = dialog->GetDlgItem(CDlgCustomizeAccelerators::kInUse);
+        if (!(label->GetStyle() & WS_VISIBLE))
+            return L"(hidden)";
+        CString text;
+        label->GetWindowText(text);
+        return text.GetString();
+    }
+
+    std::unique_ptr<CDlgCustomizeAccelerators> dialog;
+};
+
+} // namespace
+
+TEST_F(Keyboard, ATakenCombinationNamesItsHolderAndKeepsAssignOff)
+{
+    Open();
+    const WORD f2 = 0x71;
+    const struct {
+        WORD key, modifiers;
+        const wchar_t* inUse;
+        bool assign;
+    } cases[] = {
+        {f2, 0, L"A", false},
+        {f2, HOTKEYF_SHIFT, L"(hidden)", true},
+        {f2, HOTKEYF_CONTROL, L"(hidden)", true},
+        {f2, HOTKEYF_EXT, L"(hidden)", true},
+        {0, HOTKEYF_CONTROL, L"(hidden)", false}, // a modifier alone
+        {0x41, HOTKEYF_CONTROL | HOTKEYF_ALT, L"(hidden)", true},
+    };
+    for (const auto& c : cases) {
+        Type(c.key, c.modifiers);
+        EXPECT_EQ(InUse(), c.inUse) << c.key << "/" << c.modifiers;
+        EXPECT_EQ(Enabled(CDlgCustomizeAccelerators::kAssign), c.assign) << c.key << "/" << c.modifiers;
+    }
+}
+
+TEST_F(Keyboard, CommandsAreListedByTheMenusThatHoldThem)
+{
+    Open();
+    EXPECT_EQ(Categories(), (std::vector<std::wstring>{L"All Commands", L"Edit", L"File"}));
+    EXPECT_EQ(Rows(CDlgCustomizeAccelerators::kCommands), (std::vector<std::wstring>{L"A", L"B", L"C"}))
+        << "D is in no menu";
+    EXPECT_EQ(Rows(CDlgCustomizeAccelerators::kKeys), (std::vector<std::wstring>{L"F2"})) << "the first row's keys";
+    ChooseCategory(2);
+    EXPECT_EQ(Rows(CDlgCustomizeAccelerators::kCommands), (std::vector<std::wstring>{L"A", L"B"})) << "through pop-ups";
+    ChooseCategory(1);
+    EXPECT_EQ(Rows(CDlgCustomizeAccelerators::kCommands), (std::vector<std::wstring>{L"C"}));
+    EXPECT_TRUE(Rows(CDlgCustomizeAccelerators::kKeys).empty());
+}
+
+TEST_F(Keyboard, AssignRemoveAndApplyWorkOnTheCopyUntilApplied)
+{
+    Open();
+    ChooseCategory(1); // C
+    Type(0x43, HOTKEYF_CONTROL);
+    dialog->OnAssign();
+    EXPECT_EQ(Rows(CDlgCustomizeAccelerators::kKeys), (std::vector<std::wstring>{L"Ctrl+C"}));
+    EXPECT_TRUE(Enabled(customize::kApplyButton));
+    Type(0x43, HOTKEYF_CONTROL);
+    EXPECT_EQ(InUse(), L"C") << "the new key is held now";
+    EXPECT_EQ(Keys(), 1u) << "nothing stored before Apply";
+    dialog->SendMessage(WM_COMMAND, customize::kApplyButton, 0);
+    EXPECT_EQ(Keys(), 2u);
+    EXPECT_FALSE(Enabled(customize::kApplyButton));
+    dialog->OnRemove();
+    EXPECT_TRUE(Rows(CDlgCustomizeAccelerators::kKeys).empty());
+    EXPECT_EQ(dialog->GetWorkingList().size(), 1u);
+    dialog->OnRemove(); // nothing selected: nothing happens
+    EXPECT_EQ(dialog->GetWorkingList().size(), 1u);
+}
+
+TEST_F(Keyboard, ResetOnThePageEnablesApplyAndLeavingStoresTheDefaults)
+{
+    gui->GetProfile()->FindMode(L"Main")->m_accelerators.clear();
+    Run([&](CDlgCustomizeAll& outer) {
+        Select(outer, 1);
+        HWND page = nullptr;
+        for (HWND child = ::GetWindow(outer.GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            if (::GetDlgItem(child, int(CDlgCustomizeAccelerators::kHotKey)))
+                page = child;
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(outer.GetDlgItem(customize::kApplyButton)->IsWindowEnabled());
+        ::SendMessageW(page, WM_COMMAND, CDlgCustomizeAccelerators::kReset, 0);
+        EXPECT_TRUE(outer.GetDlgItem(customize::kApplyButton)->IsWindowEnabled());
+        EXPECT_EQ(Keys(), 0u);
+        gui->calls.clear();
+        Select(outer, 0);
+        EXPECT_EQ(Keys(), 1u);
+        EXPECT_EQ(gui->calls, (std::vector<std::wstring>{L"save", L"rebuild"}));
+        Click(outer, IDCANCEL);
+    });
+}
+
+TEST_F(Keyboard, TheStandaloneDialogStoresAndRebuildsOnOkOnly)
+{
+    for (int button : {IDCANCEL, IDOK}) {
+        gui->calls.clear();
+        Prompter::ScriptSteps({PromptStep{0, [button](HWND window) {
+                                              auto* d = dynamic_cast<CDlgCustomizeAccelerators*>(
+                                                  CWnd::FromHandlePermanent(window));
+                                              ASSERT_NE(d, nullptr);
+                                              HWND field = ::GetDlgItem(window, CDlgCustomizeAccelerators::kHotKey);
+                                              SendMessageW(field, HKM_SETHOTKEY, MAKEWORD(0x42, HOTKEYF_ALT), 0);
+                                              d->OnAssign();
+                                              ::SendMessageW(window, WM_COMMAND, WPARAM(button), 0);
+                                          }}});
+        gui->CustomizeAccelerators();
+        EXPECT_EQ(Keys(), button == IDOK ? 2u : 1u);
+        EXPECT_EQ(gui->calls.size(), button == IDOK ? 2u : 0u);
+    }
 }
 
 namespace {
