@@ -17,6 +17,7 @@
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/guiframework/customize/CDlgCustomizeAccelerators.h"
 #include "ui/guiframework/customize/CDlgCustomizeAll.h"
+#include "ui/guiframework/customize/CDlgCustomizeMenus.h"
 
 namespace {
 
@@ -551,6 +552,17 @@ void MGuiManaged::CustomizeAccelerators()
     if (dialog.DoModal() != IDOK)
         return;
     StoreAccelerators(dialog.GetWorkingList());
+    SaveModeState();
+    Rebuild();
+}
+
+void MGuiManaged::CustomizeMenus()
+{
+    CDlgCustomizeMenus dialog(Registry(), this, GetWindow());
+    dialog.LoadWorkingList();
+    if (dialog.DoModal() != IDOK)
+        return;
+    StoreMenus(dialog.GetWorkingList());
     SaveModeState();
     Rebuild();
 }

@@ -118,6 +118,8 @@ public:
     virtual void CustomizeAll();
     // The keyboard dialog on its own; OK stores its keys into the mode and rebuilds.
     virtual void CustomizeAccelerators();
+    // The menu editor; OK stores its menus into the mode and rebuilds.
+    virtual void CustomizeMenus();
     virtual void ResetDynamicIds() { m_nextDynamicId = kFirstDynamicId; }
     virtual void ApplyMode(const std::wstring& modeName, MGuiProfile* profile);
     virtual void BuildMenus(MGuiProfileMode* mode);

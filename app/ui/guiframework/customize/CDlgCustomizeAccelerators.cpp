@@ -5,7 +5,6 @@
 
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/controls/Controls.h"
-#include "platform/win/system/SystemFacts.h"
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiManaged.h"
@@ -14,43 +13,13 @@
 
 namespace {
 
-const wchar_t kSeparatorCommand[] = L"Gui.Separator";
-
 std::wstring KeyText(const MGuiProfileAccelerator& record)
 {
     return MCommandInfoManager::FormatKey(record.m_key, record.m_shift, record.m_ctrl, record.m_alt,
                                           record.m_extended);
 }
 
-// One left-aligned column as wide as the client area less a vertical scroll bar.
-void AddSoleColumn(CListCtrl& list)
-{
-    CRect client;
-    list.GetClientRect(&client);
-    list.InsertColumn(0, L"", LVCFMT_LEFT, std::max(0, client.Width() - GetSystemMetrics(SM_CXVSCROLL)));
-}
-
-void SelectRow(CListCtrl& list, int row)
-{
-    list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    list.SetSelectionMark(row);
-}
-
 } // namespace
-
-std::wstring CommandDisplayText(const MCommandInfo& command)
-{
-    std::wstring text;
-    for (size_t i = 0; i < command.caption.size(); ++i) {
-        if (command.caption[i] == L'&') {
-            if (i + 1 < command.caption.size() && command.caption[i + 1] == L'&')
-                text += command.caption[++i];
-            continue;
-        }
-        text += command.caption[i];
-    }
-    return text.empty() ? command.name : text;
-}
 
 CDlgCustomizeAccelerators::CDlgCustomizeAccelerators(MCommandInfoManager* registry, MGuiManaged* gui,
                                                      UINT templateId, CWnd* parent)
@@ -62,17 +31,8 @@ CDlgCustomizeAccelerators::~CDlgCustomizeAccelerators() = default;
 
 void CDlgCustomizeAccelerators::LoadWorkingList()
 {
-    MGuiProfile* profile = m_gui ? m_gui->GetProfile() : nullptr;
-    if (!profile)
-        return;
-    const std::wstring name = m_gui->GetCurrentModeName();
-    MGuiProfileMode* mode = profile->FindMode(name);
-    if (!mode) {
-        mode = new MGuiProfileMode(name);
-        profile->AddMode(mode);
-    }
-    for (const auto& record : mode->m_accelerators)
-        m_working.push_back(std::make_unique<MGuiProfileAccelerator>(*record));
+    if (const MGuiProfileMode* mode = CurrentModeForEditing(m_gui))
+        CopyModeRecords(*mode, &MGuiProfileMode::m_accelerators, m_working);
 }
 
 BOOL CDlgCustomizeAccelerators::OnInitDialog()
@@ -84,11 +44,8 @@ BOOL CDlgCustomizeAccelerators::OnInitDialog()
     m_keys.SubclassDlgItem(kKeys, this);
     m_hotKey.SubclassDlgItem(kHotKey, this);
     ShowHelpControlIfHandled(*this);
-    AddSoleColumn(m_commands);
+    InitCommandList(m_commands, m_registry);
     AddSoleColumn(m_keys);
-    m_commands.SetSeparatorText(kSeparatorCommand);
-    if (m_registry)
-        m_commands.SetImageList(m_registry->GetImageList(2));
     FillAll();
     CheckCombination();
     return TRUE;
@@ -110,7 +67,7 @@ const std::vector<std::unique_ptr<MGuiProfileMenu>>* CDlgCustomizeAccelerators::
 bool CDlgCustomizeAccelerators::IsListed(const MCommandInfo& command) const
 {
     const MGuiController* controller = MGuiManagement::GetController();
-    return controller && command.name != kSeparatorCommand && controller->IsCommandAvailable(command.name, 0);
+    return controller && command.name != customize::kSeparatorCommand && controller->IsCommandAvailable(command.name, 0);
 }
 
 std::wstring CDlgCustomizeAccelerators::DisplayText(const std::wstring& commandName) const

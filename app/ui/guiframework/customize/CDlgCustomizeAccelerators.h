@@ -94,6 +94,3 @@ public:
 protected:
     void SetApplyEnabled(bool enable) override { EnableApply(enable); }
 };
-
-// "&Open" shown as "Open" ("&&" stays one "&"); the name where the caption is empty.
-std::wstring CommandDisplayText(const MCommandInfo& command);

@@ -1,11 +1,18 @@
 #include <string>
 
+#include <algorithm>
+
+#include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/system/SystemFacts.h"
 #include "platform/win/modules/Module.h"
+#include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiManaged.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/guiframework/MGuiProfileRecords.h"
 #include "ui/guiframework/customize/CustomizePage.h"
+#include "ui/guiframework/customize/MListCtrlAlpha.h"
 
 namespace {
 
@@ -19,7 +26,7 @@ std::wstring HelpFilePath()
     return path + L"Help/HvnGuiManagement.chm";
 }
 
-// The current mode of a profile reset to the defaults; null when it has none.
+// The records of the current mode of a profile reset to the defaults.
 template <class Record>
 void CopyDefaults(MGuiManaged& gui, std::vector<std::unique_ptr<Record>>& list,
                   std::vector<std::unique_ptr<Record>> MGuiProfileMode::*records)
@@ -29,11 +36,8 @@ void CopyDefaults(MGuiManaged& gui, std::vector<std::unique_ptr<Record>>& list,
     if (!defaults)
         return;
     defaults->ResetToDefaults(true, false, nullptr);
-    const MGuiProfileMode* mode = defaults->FindMode(gui.GetCurrentModeName());
-    if (!mode)
-        return;
-    for (const auto& record : mode->*records)
-        list.push_back(std::make_unique<Record>(*record));
+    if (const MGuiProfileMode* mode = defaults->FindMode(gui.GetCurrentModeName()))
+        CopyModeRecords(*mode, records, list);
 }
 
 } // namespace
@@ -84,4 +88,53 @@ void LoadDefaultToolbars(MGuiManaged& gui, std::vector<std::unique_ptr<MGuiProfi
 void LoadDefaultAccelerators(MGuiManaged& gui, std::vector<std::unique_ptr<MGuiProfileAccelerator>>& accelerators)
 {
     CopyDefaults(gui, accelerators, &MGuiProfileMode::m_accelerators);
+}
+
+std::wstring CommandDisplayText(const MCommandInfo& command)
+{
+    std::wstring text;
+    for (size_t i = 0; i < command.caption.size(); ++i) {
+        if (command.caption[i] == L'&') {
+            if (i + 1 < command.caption.size() && command.caption[i + 1] == L'&')
+                text += command.caption[++i];
+            continue;
+        }
+        text += command.caption[i];
+    }
+    return text.empty() ? command.name : text;
+}
+
+void AddSoleColumn(CListCtrl& list)
+{
+    CRect client;
+    list.GetClientRect(&client);
+    list.InsertColumn(0, L"", LVCFMT_LEFT, std::max(0, client.Width() - GetSystemMetrics(SM_CXVSCROLL)));
+}
+
+void SelectRow(CListCtrl& list, int row)
+{
+    list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list.SetSelectionMark(row);
+}
+
+MGuiProfileMode* CurrentModeForEditing(MGuiManaged* gui)
+{
+    MGuiProfile* profile = gui ? gui->GetProfile() : nullptr;
+    if (!profile)
+        return nullptr;
+    const std::wstring name = gui->GetCurrentModeName();
+    MGuiProfileMode* mode = profile->FindMode(name);
+    if (!mode) {
+        mode = new MGuiProfileMode(name);
+        profile->AddMode(mode);
+    }
+    return mode;
+}
+
+void InitCommandList(MListCtrlAlpha& list, MCommandInfoManager* registry)
+{
+    AddSoleColumn(list);
+    list.SetSeparatorText(customize::kSeparatorCommand);
+    if (registry)
+        list.SetImageList(registry->GetImageList(2));
 }

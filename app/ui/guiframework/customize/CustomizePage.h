@@ -9,8 +9,13 @@
 
 #include "dyndialog/preferences/IPreferencesPage.h"
 #include "platform/mfc/CDialog.h"
+#include "ui/guiframework/MGuiProfile.h"
 
+class CListCtrl;
+class MCommandInfoManager;
 class MGuiManaged;
+class MListCtrlAlpha;
+struct MCommandInfo;
 class MGuiProfileAccelerator;
 class MGuiProfileMenu;
 class MGuiProfileToolbar;
@@ -31,6 +36,19 @@ bool IsHelpCommandHandled();
 // The dialog's Help control (57670) hidden unless the Help command is handled.
 void ShowHelpControlIfHandled(CWnd& dialog);
 
+// The GUI's current mode, added empty to its profile when missing; null without a profile.
+MGuiProfileMode* CurrentModeForEditing(MGuiManaged* gui);
+
+// The list emptied and filled with copies of the mode's records of that kind.
+template <class Record>
+void CopyModeRecords(const MGuiProfileMode& mode, std::vector<std::unique_ptr<Record>> MGuiProfileMode::*records,
+                     std::vector<std::unique_ptr<Record>>& list)
+{
+    list.clear();
+    for (const auto& record : mode.*records)
+        list.push_back(std::make_unique<Record>(*record));
+}
+
 // The current mode's records in a profile freshly reset to the registrars' defaults. The
 // list is emptied first and stays empty when the defaults have no such mode.
 void LoadDefaultMenus(MGuiManaged& gui, std::vector<std::unique_ptr<MGuiProfileMenu>>& menus);
@@ -40,7 +58,18 @@ void LoadDefaultAccelerators(MGuiManaged& gui, std::vector<std::unique_ptr<MGuiP
 namespace customize {
 constexpr UINT kApplyButton = 3;
 constexpr UINT kHelpCommand = 57670;
+inline constexpr wchar_t kSeparatorCommand[] = L"Gui.Separator";
 } // namespace customize
+
+// "&Open" shown as "Open" ("&&" stays one "&"); the name where the caption is empty.
+std::wstring CommandDisplayText(const MCommandInfo& command);
+// One left-aligned column as wide as the list's client area less a vertical scroll bar.
+void AddSoleColumn(CListCtrl& list);
+// The command list of a customise dialog: one column, "Gui.Separator" rows as lines and the
+// registry's images of kind 2.
+void InitCommandList(MListCtrlAlpha& list, MCommandInfoManager* registry);
+// The row selected, focused and made the selection mark.
+void SelectRow(CListCtrl& list, int row);
 
 // T derives from CDialog (constructed with template ID) and from this adapter.
 template <class T, UINT ID> class ICustomizeDialog : public IPreferencesPage, public IShowHelp {

@@ -24,6 +24,7 @@
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/customize/CDlgCustomizeAccelerators.h"
 #include "ui/guiframework/customize/CDlgCustomizeAll.h"
+#include "ui/guiframework/customize/CDlgCustomizeMenus.h"
 #include "ui/guiframework/customize/MListCtrlAlpha.h"
 #include "ui/guiframework/customize/TextPrompt.h"
 #include "ui/guiframework/tests/GuiFrameworkTestSupport.h"
@@ -34,10 +35,22 @@ using guiframeworktest::ControllerScope;
 using hvn::win::Prompter;
 using hvn::win::PromptStep;
 
+std::wstring TreeLabel(HWND tree, HTREEITEM item)
+{
+    wchar_t text[64] = {};
+    TVITEMW tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = 64;
+    SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&tv));
+    return text;
+}
+
 // The defaults: mode "Main" with one accelerator for "A" on F2.
 class DefaultsRegistrar : public guiframeworktest::TestRegistrar {
 public:
-    DefaultsRegistrar() : TestRegistrar(nullptr, {{1, L"A"}, {2, L"B"}, {3, L"C"}, {4, L"D"}}) {}
+    DefaultsRegistrar() : TestRegistrar(nullptr, {{1, L"A"}, {2, L"B"}, {3, L"C"}, {4, L"D"}, {5, L"View.Zoom"}}) {}
     // Menus File [A, [B]] and Edit [C]; D is in no menu.
     void FillProfile(MGuiProfile& profile) override
     {
@@ -171,14 +184,7 @@ protected:
         HWND tree = Tree(dialog);
         for (auto item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
              item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)))) {
-            wchar_t text[64] = {};
-            TVITEMW tv{};
-            tv.mask = TVIF_TEXT;
-            tv.hItem = item;
-            tv.pszText = text;
-            tv.cchTextMax = 64;
-            SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&tv));
-            labels.push_back(text);
+            labels.push_back(TreeLabel(tree, item));
         }
         return labels;
     }
@@ -630,6 +636,174 @@ TEST_F(Keyboard, TheStandaloneDialogStoresAndRebuildsOnOkOnly)
         EXPECT_EQ(Keys(), button == IDOK ? 2u : 1u);
         EXPECT_EQ(gui->calls.size(), button == IDOK ? 2u : 0u);
     }
+}
+
+namespace {
+
+// The menu editor, modeless.
+class MenuEditor : public Keyboard {
+protected:
+    void OpenMenus()
+    {
+        menus = std::make_unique<CDlgCustomizeMenus>(scope.Controller().GetRegistry(), gui.get());
+        menus->LoadWorkingList();
+        ASSERT_TRUE(menus->Create(CDlgCustomizeMenus::IDD, &owner));
+        dialog.reset();
+    }
+    void TearDown() override
+    {
+        if (menus && menus->GetSafeHwnd())
+            menus->DestroyWindow();
+        menus.reset();
+        Keyboard::TearDown();
+    }
+    HWND Tree() { return menus->GetDlgItem(CDlgCustomizeMenus::kTree)->GetSafeHwnd(); }
+    std::wstring Label(HTREEITEM item) { return TreeLabel(Tree(), item); }
+    HTREEITEM Next(HTREEITEM item, UINT code) { return HTREEITEM(SendMessageW(Tree(), TVM_GETNEXTITEM, code, LPARAM(item))); }
+    // The tree as text: "Menu[File[A More[B]] Edit[C]]".
+    std::wstring Describe(HTREEITEM item)
+    {
+        std::wstring text = Label(item);
+        HTREEITEM child = Next(item, TVGN_CHILD);
+        if (!child)
+            return text;
+        text += L"[";
+        for (bool first = true; child; child = Next(child, TVGN_NEXT), first = false)
+            text += (first ? L"" : L" ") + Describe(child);
+        return text + L"]";
+    }
+    std::wstring Describe() { return Describe(Next(nullptr, TVGN_ROOT)); }
+    HTREEITEM Find(HTREEITEM item, const std::wstring& label)
+    {
+        for (; item; item = Next(item, TVGN_NEXT)) {
+            if (Label(item) == label)
+                return item;
+            if (HTREEITEM found = Find(Next(item, TVGN_CHILD), label))
+                return found;
+        }
+        return nullptr;
+    }
+    void SelectNode(const std::wstring& label)
+    {
+        HTREEITEM item = Find(Next(nullptr, TVGN_ROOT), label);
+        ASSERT_NE(item, nullptr) << label;
+        SendMessageW(Tree(), TVM_SELECTITEM, TVGN_CARET, LPARAM(item));
+    }
+    std::wstring Selected() { return Label(Next(nullptr, TVGN_CARET)); }
+    void NewMenu(const wchar_t* name)
+    {
+        Prompter::ScriptSteps({PromptStep{0, [name](HWND prompt) {
+                                              ::SetDlgItemTextW(prompt, int(DlgPrimitivesImp<CString>::kValue), name);
+                                              ::SendMessageW(prompt, WM_COMMAND, IDOK, 0);
+                                          }}});
+        menus->OnNewMenu();
+    }
+    std::vector<std::wstring> MenuRows()
+    {
+        std::vector<std::wstring> rows;
+        auto* list = static_cast<CListCtrl*>(menus->GetDlgItem(CDlgCustomizeMenus::kCommands));
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            rows.push_back(list->GetItemText(i, 0).GetString());
+        return rows;
+    }
+
+    std::unique_ptr<CDlgCustomizeMenus> menus;
+};
+
+} // namespace
+
+TEST_F(MenuEditor, CommandsAreGroupedByTheTextBeforeTheFirstFullStop)
+{
+    OpenMenus();
+    HWND combo = menus->GetDlgItem(CDlgCustomizeMenus::kCategory)->GetSafeHwnd();
+    const struct {
+        int category;
+        const wchar_t* text;
+        std::vector<std::wstring> rows;
+    } cases[] = {
+        {0, L"All Commands", {L"A", L"B", L"C", L"D", L"View.Zoom"}},
+        {1, L"", {L"A", L"B", L"C", L"D"}}, // names without a full stop
+        {2, L"View", {L"View.Zoom"}},
+    };
+    EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 3);
+    for (const auto& c : cases) {
+        SendMessageW(combo, CB_SETCURSEL, WPARAM(c.category), 0);
+        menus->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgCustomizeMenus::kCategory, CBN_SELCHANGE), LPARAM(combo));
+        wchar_t text[64] = {};
+        SendMessageW(combo, CB_GETLBTEXT, WPARAM(c.category), LPARAM(text));
+        EXPECT_EQ(std::wstring(text), c.text);
+        EXPECT_EQ(MenuRows(), c.rows) << c.text;
+    }
+}
+
+TEST_F(MenuEditor, EditsActOnTheSelectedMenuOrTheParentOfTheSelectedItem)
+{
+    OpenMenus();
+    EXPECT_EQ(Describe(), L"Menu[File[A More[B]] Edit[C]]");
+    EXPECT_EQ(Selected(), L"Menu");
+    menus->OnAddCommand(); // the root has no menu
+    menus->OnAddSeparator();
+    EXPECT_EQ(Describe(), L"Menu[File[A More[B]] Edit[C]]");
+
+    NewMenu(L"Tools");
+    EXPECT_EQ(Describe(), L"Menu[File[A More[B]] Edit[C] Tools]");
+    EXPECT_EQ(Selected(), L"Tools");
+    EXPECT_EQ(menus->GetWorkingList().back()->m_id, L"Custom.Tools");
+    EXPECT_TRUE(menus->GetDlgItem(customize::kApplyButton)->IsWindowEnabled());
+
+    SelectNode(L"A");
+    NewMenu(L"Sub");
+    EXPECT_EQ(Describe(), L"Menu[File[A More[B] Sub] Edit[C] Tools]") << "an item's parent takes the menu";
+    SelectNode(L"A");
+    menus->OnAddSeparator();
+    menus->OnAddCommand(); // the first row: A
+    EXPECT_EQ(Describe(), L"Menu[File[A More[B] Sub Gui.Separator A] Edit[C] Tools]");
+
+    SelectNode(L"Edit");
+    menus->OnRemoveItem(); // a menu is not an item
+    SelectNode(L"C");
+    menus->OnDeleteMenu(); // an item is not a menu
+    EXPECT_EQ(Describe(), L"Menu[File[A More[B] Sub Gui.Separator A] Edit[C] Tools]");
+    menus->OnRemoveItem();
+    EXPECT_EQ(Describe(), L"Menu[File[A More[B] Sub Gui.Separator A] Edit Tools]");
+    EXPECT_EQ(Selected(), L"Edit");
+    SelectNode(L"More");
+    menus->OnDeleteMenu();
+    EXPECT_EQ(Describe(), L"Menu[File[A Sub Gui.Separator A] Edit Tools]");
+    EXPECT_EQ(Selected(), L"File");
+
+    // A cancelled or empty name makes no menu.
+    Prompter::ScriptSteps({PromptStep{0, [](HWND prompt) { ::SendMessageW(prompt, WM_COMMAND, IDCANCEL, 0); }}});
+    menus->OnNewMenu();
+    NewMenu(L"");
+    EXPECT_EQ(Describe(), L"Menu[File[A Sub Gui.Separator A] Edit Tools]");
+
+    // Reset: the registrars' menus again; Apply stays as it was.
+    menus->OnReset();
+    EXPECT_EQ(Describe(), L"Menu[File[A More[B]] Edit[C]]");
+    EXPECT_TRUE(menus->GetDlgItem(customize::kApplyButton)->IsWindowEnabled());
+    EXPECT_EQ(gui->GetProfile()->FindMode(L"Main")->m_menus.size(), 2u) << "nothing stored yet";
+}
+
+TEST_F(MenuEditor, OkStoresTheMenusAndRebuilds)
+{
+    Prompter::ScriptSteps({PromptStep{0, [](HWND window) {
+                                          auto* d = dynamic_cast<CDlgCustomizeMenus*>(CWnd::FromHandlePermanent(window));
+                                          ASSERT_NE(d, nullptr);
+                                          Prompter::ScriptSteps({PromptStep{0, [](HWND prompt) {
+                                                                                ::SetDlgItemTextW(prompt, 1002, L"Mine");
+                                                                                ::SendMessageW(prompt, WM_COMMAND, IDOK, 0);
+                                                                            }}});
+                                          d->OnNewMenu();
+                                          ::SendMessageW(window, WM_COMMAND, IDOK, 0);
+                                      }}});
+    gui->calls.clear();
+    gui->CustomizeMenus();
+    const auto& stored = gui->GetProfile()->FindMode(L"Main")->m_menus;
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored.back()->m_id, L"Custom.Mine");
+    EXPECT_EQ(stored.back()->m_name, L"Mine");
+    EXPECT_EQ(gui->calls, (std::vector<std::wstring>{L"save", L"rebuild"}));
 }
 
 namespace {
