@@ -10,6 +10,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Window.h"
+#include "ui/guiframework/CommandListExport.h"
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/guiframework/MGuiRegistrar.h"
@@ -64,6 +65,11 @@ bool MGuiController::IsCommandAvailable(const std::wstring& name, int kind) cons
         if (registrar->IsCommandAvailable(name, kind))
             return true;
     return false;
+}
+
+bool MGuiController::ExportCommands(const std::wstring& folder) const
+{
+    return m_registry && ExportCommandList(*m_registry, folder);
 }
 
 void MGuiController::Init(CWnd* mainWindow, void* childWindowSource, void* notificationSink)
