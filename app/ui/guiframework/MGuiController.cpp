@@ -14,6 +14,7 @@
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/guiframework/MGuiRegistrar.h"
+#include "ui/guiframework/MMenuEnhancerCIM.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ bool LoadCommandString(uint32_t localId, std::wstring& text)
 } // namespace
 
 MGuiController::MGuiController()
-    : m_registry(std::make_unique<MCommandInfoManager>()), m_menuEnhancer(std::make_unique<MMenuEnhancer>())
+    : m_registry(std::make_unique<MCommandInfoManager>()),
+      m_menuEnhancer(std::make_unique<MMenuEnhancerCIM>(m_registry.get(), this))
 {
 }
 
@@ -145,6 +147,8 @@ void MGuiController::Build()
     const std::vector<MGuiRegistrar*> registrars = m_registrars;
     for (MGuiRegistrar* registrar : registrars)
         registrar->RegisterAll();
+    if (auto* painter = dynamic_cast<MMenuEnhancerCIM*>(m_menuEnhancer.get()))
+        painter->LoadImages(m_registry.get());
 }
 
 void MGuiController::RefreshSkin()
