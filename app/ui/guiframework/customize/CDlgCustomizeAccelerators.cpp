@@ -337,14 +337,15 @@ CDlgCustomizeAcceleratorsPage::CDlgCustomizeAcceleratorsPage(MCommandInfoManager
 {
 }
 
+// Stored at once, as the toolbar page does: the customise dialog activates a reset page
+// before applying it, which clears the pending state, so a reset left pending would be lost.
 void CDlgCustomizeAcceleratorsPage::ResetToDefaults()
 {
     if (m_gui)
         LoadDefaultAccelerators(*m_gui, m_working);
-    if (GetSafeHwnd()) {
+    if (GetSafeHwnd())
         FillAll();
-        EnableApply(true);
-    }
+    SaveChanges();
 }
 
 void CDlgCustomizeAcceleratorsPage::SaveChanges()

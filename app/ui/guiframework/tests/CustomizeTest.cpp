@@ -243,14 +243,16 @@ TEST_F(Customize, ResetAllGoesThroughThePagesThatWereAdded)
     const struct {
         bool hideGeneral;
         const wchar_t* firstPage;
-        bool profileReset; // the general page resets the whole profile and rebuilds
+        bool profileReset; // the general page resets the whole profile
     } cases[] = {{false, L"General", true}, {true, L"Keyboard", false}};
     for (const auto& c : cases) {
         PageLog a, b;
         AddPage(L"First", a);
         AddPage(L"Second", b);
         gui->options.hideGeneralPage = c.hideGeneral;
-        gui->calls.clear();
+        gui->GetProfile()->FindMode(L"Main")->m_accelerators.clear();
+        if (!gui->GetProfile()->FindMode(L"Extra"))
+            gui->GetProfile()->AddMode(new MGuiProfileMode(L"Extra"));
         Run(
             [&](CDlgCustomizeAll& dialog) {
                 EXPECT_EQ(Labels(dialog).front(), c.firstPage);
@@ -258,10 +260,10 @@ TEST_F(Customize, ResetAllGoesThroughThePagesThatWereAdded)
                 Click(dialog, IDCANCEL);
             },
             {IDYES});
-        const bool rebuilt = std::find(gui->calls.begin(), gui->calls.end(), L"rebuild") != gui->calls.end();
-        EXPECT_EQ(rebuilt, c.profileReset) << c.firstPage;
+        EXPECT_EQ(gui->GetProfile()->FindMode(L"Extra") == nullptr, c.profileReset) << c.firstPage;
         EXPECT_EQ(a.reset, 1) << c.firstPage;
         EXPECT_EQ(b.reset, 1) << "a page never opened resets its list without a window";
+        EXPECT_EQ(Keys(), 1u) << "the keyboard page's defaults reach the profile";
     }
     // No: nothing is reset.
     PageLog a;
