@@ -86,7 +86,7 @@ void CTabContainerBase::RemoveEntry(size_t index)
         return;
     m_entries.erase(m_entries.begin() + std::ptrdiff_t(index));
     if (m_active == int(index))
-        m_active = m_entries.empty() ? -1 : 0;
+        m_active = -1;
     else if (m_active > int(index))
         --m_active;
 }

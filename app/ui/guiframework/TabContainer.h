@@ -52,7 +52,9 @@ public:
     void SelectTab(const std::wstring& key);
     void SetTabVisible(size_t index, bool visible) { m_entries[index].visible = visible; }
     size_t CountVisibleTabs() const;
+    // The current tab moves with the tabs after it; removing it leaves none current.
     void RemoveEntry(size_t index);
+    void SetCurrent(int index) { m_active = index; }
     // Nothing without tabs or a current tab. The tabs stand on the strip's bottom, as high
     // as the font's text and 6; each wants its caption's width and 8; the current tab has
     // its width, the others share the rest (those that want less keep their width), at
@@ -86,6 +88,18 @@ public:
         m_objects.push_back(object);
     }
     const T& GetObjectAt(size_t index) const { return m_objects[index]; }
+    void Remove(size_t index)
+    {
+        if (index >= m_objects.size())
+            return;
+        RemoveEntry(index);
+        m_objects.erase(m_objects.begin() + std::ptrdiff_t(index));
+    }
+    void RemoveAll()
+    {
+        while (!m_objects.empty())
+            Remove(m_objects.size() - 1);
+    }
 
 private:
     std::vector<T> m_objects;

@@ -74,9 +74,11 @@ TEST(TabStrip, AHiddenTabTakesNoRoomAndIsNeverHit)
         EXPECT_EQ(strip.GetEntry(1).rect.right - strip.GetEntry(1).rect.left, 0) << width;
         EXPECT_EQ(strip.CountVisibleTabs(), 2u);
         std::wstring hit;
-        for (LONG x = 0; x < width; ++x)
-            if (strip.HitTestTab(POINT{x, 20}, hit))
+        for (LONG x = 0; x < width; ++x) {
+            if (strip.HitTestTab(POINT{x, 20}, hit)) {
                 EXPECT_NE(hit, L"50") << x;
+            }
+        }
         EXPECT_FALSE(strip.HitTestTab(POINT{5, 2}, hit)) << "above the tabs";
         EXPECT_FALSE(strip.HitTestTab(POINT{width + 5, 20}, hit)) << "beyond the strip";
     }
