@@ -103,8 +103,8 @@ bool ExportCommandList(const MCommandInfoManager& registry, const std::wstring& 
             written = written && writer.WriteTaggedCharacterData(L"description", prompt.c_str());
             written = written && writer.WriteTaggedCharacterData(L"tooltip", tooltip.c_str());
             if (command.imageIndex != -1)
-                written = written && writer.WriteTaggedCharacterData(L"image_index",
-                                                                     std::to_wstring(command.imageIndex).c_str());
+                written = written &&
+                          writer.WriteTaggedCharacterData(L"image_index", std::to_wstring(command.imageIndex).c_str());
             written = written && writer.WriteStartTag(L"images");
             for (int kind : {0, 1}) {
                 const std::wstring kindName = MCommandInfoManager::ImageKindName(kind);
@@ -112,8 +112,8 @@ bool ExportCommandList(const MCommandInfoManager& registry, const std::wstring& 
                 if (command.imageIndex == -1 || !images || command.caption.empty())
                     continue;
                 const std::wstring file = picture + L"_" + kindName + L".png";
-                written = written && writer.WriteTaggedCharacterData((L"image_" + kindName).c_str(),
-                                                                     (L"images/" + file).c_str());
+                written = written &&
+                          writer.WriteTaggedCharacterData((L"image_" + kindName).c_str(), (L"images/" + file).c_str());
                 SavePicture(*images, command.imageIndex, base + L"/images/" + file);
             }
             written = written && writer.WriteEndTag(L"images");

@@ -59,14 +59,16 @@ void MMenuEnhancerCIM::_SetItemText(_MMenuItem* item, const CString& text)
         return;
     std::wstring full = text.GetString();
     const size_t tab = full.find(L'\t');
-    full = (tab == std::wstring::npos ? full : full.substr(0, tab)) + L"\t" + MCommandInfoManager::GetKeyText(*command, 0);
+    full =
+        (tab == std::wstring::npos ? full : full.substr(0, tab)) + L"\t" + MCommandInfoManager::GetKeyText(*command, 0);
     item->text = full.c_str();
 }
 
 void MMenuEnhancerCIM::DrawBackground(CDC& dc, const CRect& rect, int imageWidth, bool highlighted, bool enabled)
 {
     CSkinner& skin = _GetSkinner();
-    const COLORREF margin = skin.GetColor3DFace(), background = skin.GetColorWindow(), border = skin.GetColorHighlight();
+    const COLORREF margin = skin.GetColor3DFace(), background = skin.GetColorWindow(),
+                   border = skin.GetColorHighlight();
     if (highlighted && enabled) {
         dc.FillSolidRect(rect.left, rect.top, 1, rect.Height(), margin);
         dc.FillSolidRect(rect.right - 1, rect.top, 1, rect.Height(), background);

@@ -206,7 +206,8 @@ void CTabContainerBase::DrawTab(const TabEntry& tab, CDC* dc, CSkinner& skin, bo
     dc->LineTo(right - 2, top + 1);
     dc->SelectObject(previous);
 
-    RECT text{inner.left + 2, inner.top + 2 + (selected ? 1 : 0), inner.right - 2, inner.bottom - 2 + (selected ? 1 : 0)};
+    RECT text{inner.left + 2, inner.top + 2 + (selected ? 1 : 0), inner.right - 2,
+              inner.bottom - 2 + (selected ? 1 : 0)};
     const HGDIOBJ previousFont = ::SelectObject(dc->GetSafeHdc(), ::GetStockObject(DEFAULT_GUI_FONT));
     const int previousMode = dc->SetBkMode(TRANSPARENT);
     const COLORREF previousColour = dc->SetTextColor(skin.GetColorWindowText());

@@ -15,14 +15,13 @@ namespace {
 
 std::wstring KeyText(const MGuiProfileAccelerator& record)
 {
-    return MCommandInfoManager::FormatKey(record.m_key, record.m_shift, record.m_ctrl, record.m_alt,
-                                          record.m_extended);
+    return MCommandInfoManager::FormatKey(record.m_key, record.m_shift, record.m_ctrl, record.m_alt, record.m_extended);
 }
 
 } // namespace
 
-CDlgCustomizeAccelerators::CDlgCustomizeAccelerators(MCommandInfoManager* registry, MGuiManaged* gui,
-                                                     UINT templateId, CWnd* parent)
+CDlgCustomizeAccelerators::CDlgCustomizeAccelerators(MCommandInfoManager* registry, MGuiManaged* gui, UINT templateId,
+                                                     CWnd* parent)
     : CDialog(templateId, parent), m_registry(registry), m_gui(gui)
 {
 }
@@ -67,7 +66,8 @@ const std::vector<std::unique_ptr<MGuiProfileMenu>>* CDlgCustomizeAccelerators::
 bool CDlgCustomizeAccelerators::IsListed(const MCommandInfo& command) const
 {
     const MGuiController* controller = MGuiManagement::GetController();
-    return controller && command.name != customize::kSeparatorCommand && controller->IsCommandAvailable(command.name, 0);
+    return controller && command.name != customize::kSeparatorCommand &&
+           controller->IsCommandAvailable(command.name, 0);
 }
 
 std::wstring CDlgCustomizeAccelerators::DisplayText(const std::wstring& commandName) const
@@ -117,7 +117,8 @@ void CDlgCustomizeAccelerators::FillCommands()
     const auto* menus = ModeMenus();
     const int choice = m_category ? m_category->GetCurSel() : -1;
     if (menus && m_registry && choice >= 0) {
-        const auto* chosen = choice > 0 ? static_cast<const MGuiProfileMenu*>(m_category->GetItemDataPtr(choice)) : nullptr;
+        const auto* chosen =
+            choice > 0 ? static_cast<const MGuiProfileMenu*>(m_category->GetItemDataPtr(choice)) : nullptr;
         for (const auto& entry : m_registry->GetCommands()) {
             const MCommandInfo& command = *entry.second;
             if (!IsListed(command))
@@ -179,7 +180,8 @@ void CDlgCustomizeAccelerators::CheckCombination()
     const bool shift = modifiers & HOTKEYF_SHIFT, ctrl = modifiers & HOTKEYF_CONTROL, alt = modifiers & HOTKEYF_ALT,
                extended = modifiers & HOTKEYF_EXT;
     const auto holder = std::find_if(m_working.begin(), m_working.end(), [&](const auto& r) {
-        return r->m_key == key && r->m_shift == shift && r->m_ctrl == ctrl && r->m_alt == alt && r->m_extended == extended;
+        return r->m_key == key && r->m_shift == shift && r->m_ctrl == ctrl && r->m_alt == alt &&
+               r->m_extended == extended;
     });
     if (holder != m_working.end()) {
         if (label) {

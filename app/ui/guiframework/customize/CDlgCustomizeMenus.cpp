@@ -201,7 +201,8 @@ void CDlgCustomizeMenus::OnDeleteMenu()
     if (auto* parent = dynamic_cast<MGuiProfileMenu*>(parentRecord)) {
         parent->RemoveSubItem(menu);
     } else {
-        const auto it = std::find_if(m_working.begin(), m_working.end(), [menu](const auto& m) { return m.get() == menu; });
+        const auto it =
+            std::find_if(m_working.begin(), m_working.end(), [menu](const auto& m) { return m.get() == menu; });
         if (it != m_working.end())
             m_working.erase(it);
     }

@@ -72,7 +72,8 @@ void InitCommandList(MListCtrlAlpha& list, MCommandInfoManager* registry);
 void SelectRow(CListCtrl& list, int row);
 
 // T derives from CDialog (constructed with template ID) and from this adapter.
-template <class T, UINT ID> class ICustomizeDialog : public IPreferencesPage, public IShowHelp {
+template <class T, UINT ID>
+class ICustomizeDialog : public IPreferencesPage, public IShowHelp {
 public:
     static constexpr UINT kTemplateId = ID;
 

@@ -3,10 +3,12 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CString.h"
 
-template <class T> class DlgPrimitivesImp;
+template <class T>
+class DlgPrimitivesImp;
 
 // The dialog of template 2006: a title, a prompt and one edit line holding the value.
-template <> class DlgPrimitivesImp<CString> : public CDialog {
+template <>
+class DlgPrimitivesImp<CString> : public CDialog {
 public:
     static constexpr UINT IDD = 2006;
     static constexpr UINT kPrompt = 1001;

@@ -54,7 +54,8 @@ protected:
         hvn::win::RegisterResource(module.Handle(), RT_BITMAP, L"TOOLBAR::ONE", bitmap.data(), bitmap.size());
         ASSERT_TRUE(main.CreateEx(0, L"Message", L"main", WS_POPUP, CRect(0, 0, 100, 50), nullptr, 0));
         scope.Controller().Init(&main, nullptr, nullptr);
-        registrar = new TestRegistrar(nullptr, {{50, L"Open"}, {51, L"File.Save"}, {52, L"View.Zoom"}, {53, L"View.Pan"}});
+        registrar =
+            new TestRegistrar(nullptr, {{50, L"Open"}, {51, L"File.Save"}, {52, L"View.Zoom"}, {53, L"View.Pan"}});
         scope.Controller().AddRegistrar(registrar);
         scope.Controller().Build();
         registrar->RegisterToolbar(module.Handle(), L"TOOLBAR::ONE");
@@ -149,8 +150,8 @@ TEST_F(CommandExport, CaptionsBecomeSafeFileNamesAndAnUnwritableListAnswersFalse
         const wchar_t* caption;
         const wchar_t* name;
     } cases[] = {
-        {L"Plain", L"Plain"},       {L"a/b\\c", L"a_b_c"},       {L"..", L"_"},
-        {L"x..y...z", L"x_y_.z"},   {L"<>:\"|?*", L"_______"},  {L"tab\there", L"tab_here"},
+        {L"Plain", L"Plain"},      {L"a/b\\c", L"a_b_c"},     {L"..", L"_"},
+        {L"x..y...z", L"x_y_.z"},  {L"<>:\"|?*", L"_______"}, {L"tab\there", L"tab_here"},
         {L"&Open...", L"&Open_."},
     };
     for (const auto& c : cases)

@@ -165,12 +165,14 @@ protected:
     // Runs the customise dialog with `act` on it, then the answers of its questions.
     void Run(std::function<void(CDlgCustomizeAll&)> act, std::vector<int> answers = {})
     {
-        std::vector<PromptStep> steps{PromptStep{0, [act](HWND window) {
+        std::vector<PromptStep> steps{PromptStep{0,
+                                                 [act](HWND window) {
                                                      auto* dialog = dynamic_cast<CDlgCustomizeAll*>(
                                                          CWnd::FromHandlePermanent(window));
                                                      ASSERT_NE(dialog, nullptr);
                                                      act(*dialog);
-                                                 }}};
+                                                 },
+                                                 L""}};
         for (int answer : answers)
             steps.push_back(PromptStep{answer, nullptr, L""});
         Prompter::ScriptSteps(std::move(steps));
@@ -625,7 +627,8 @@ TEST_F(Keyboard, TheStandaloneDialogStoresAndRebuildsOnOkOnly)
 {
     for (int button : {IDCANCEL, IDOK}) {
         gui->calls.clear();
-        Prompter::ScriptSteps({PromptStep{0, [button](HWND window) {
+        Prompter::ScriptSteps({PromptStep{0,
+                                          [button](HWND window) {
                                               auto* d = dynamic_cast<CDlgCustomizeAccelerators*>(
                                                   CWnd::FromHandlePermanent(window));
                                               ASSERT_NE(d, nullptr);
@@ -633,7 +636,8 @@ TEST_F(Keyboard, TheStandaloneDialogStoresAndRebuildsOnOkOnly)
                                               SendMessageW(field, HKM_SETHOTKEY, MAKEWORD(0x42, HOTKEYF_ALT), 0);
                                               d->OnAssign();
                                               ::SendMessageW(window, WM_COMMAND, WPARAM(button), 0);
-                                          }}});
+                                          },
+                                          L""}});
         gui->CustomizeAccelerators();
         EXPECT_EQ(Keys(), button == IDOK ? 2u : 1u);
         EXPECT_EQ(gui->calls.size(), button == IDOK ? 2u : 0u);
@@ -661,7 +665,10 @@ protected:
     }
     HWND Tree() { return menus->GetDlgItem(CDlgCustomizeMenus::kTree)->GetSafeHwnd(); }
     std::wstring Label(HTREEITEM item) { return TreeLabel(Tree(), item); }
-    HTREEITEM Next(HTREEITEM item, UINT code) { return HTREEITEM(SendMessageW(Tree(), TVM_GETNEXTITEM, code, LPARAM(item))); }
+    HTREEITEM Next(HTREEITEM item, UINT code)
+    {
+        return HTREEITEM(SendMessageW(Tree(), TVM_GETNEXTITEM, code, LPARAM(item)));
+    }
     // The tree as text: "Menu[File[A More[B]] Edit[C]]".
     std::wstring Describe(HTREEITEM item)
     {
@@ -694,10 +701,12 @@ protected:
     std::wstring Selected() { return Label(Next(nullptr, TVGN_CARET)); }
     void NewMenu(const wchar_t* name)
     {
-        Prompter::ScriptSteps({PromptStep{0, [name](HWND prompt) {
+        Prompter::ScriptSteps({PromptStep{0,
+                                          [name](HWND prompt) {
                                               ::SetDlgItemTextW(prompt, int(DlgPrimitivesImp<CString>::kValue), name);
                                               ::SendMessageW(prompt, WM_COMMAND, IDOK, 0);
-                                          }}});
+                                          },
+                                          L""}});
         menus->OnNewMenu();
     }
     std::vector<std::wstring> MenuRows()
@@ -775,7 +784,7 @@ TEST_F(MenuEditor, EditsActOnTheSelectedMenuOrTheParentOfTheSelectedItem)
     EXPECT_EQ(Selected(), L"File");
 
     // A cancelled or empty name makes no menu.
-    Prompter::ScriptSteps({PromptStep{0, [](HWND prompt) { ::SendMessageW(prompt, WM_COMMAND, IDCANCEL, 0); }}});
+    Prompter::ScriptSteps({PromptStep{0, [](HWND prompt) { ::SendMessageW(prompt, WM_COMMAND, IDCANCEL, 0); }, L""}});
     menus->OnNewMenu();
     NewMenu(L"");
     EXPECT_EQ(Describe(), L"Menu[File[A Sub Gui.Separator A] Edit Tools]");
@@ -789,16 +798,21 @@ TEST_F(MenuEditor, EditsActOnTheSelectedMenuOrTheParentOfTheSelectedItem)
 
 TEST_F(MenuEditor, OkStoresTheMenusAndRebuilds)
 {
-    Prompter::ScriptSteps({PromptStep{0, [](HWND window) {
-                                          auto* d = dynamic_cast<CDlgCustomizeMenus*>(CWnd::FromHandlePermanent(window));
-                                          ASSERT_NE(d, nullptr);
-                                          Prompter::ScriptSteps({PromptStep{0, [](HWND prompt) {
-                                                                                ::SetDlgItemTextW(prompt, 1002, L"Mine");
-                                                                                ::SendMessageW(prompt, WM_COMMAND, IDOK, 0);
-                                                                            }}});
-                                          d->OnNewMenu();
-                                          ::SendMessageW(window, WM_COMMAND, IDOK, 0);
-                                      }}});
+    Prompter::ScriptSteps(
+        {PromptStep{0,
+                    [](HWND window) {
+                        auto* d = dynamic_cast<CDlgCustomizeMenus*>(CWnd::FromHandlePermanent(window));
+                        ASSERT_NE(d, nullptr);
+                        Prompter::ScriptSteps({PromptStep{0,
+                                                          [](HWND prompt) {
+                                                              ::SetDlgItemTextW(prompt, 1002, L"Mine");
+                                                              ::SendMessageW(prompt, WM_COMMAND, IDOK, 0);
+                                                          },
+                                                          L""}});
+                        d->OnNewMenu();
+                        ::SendMessageW(window, WM_COMMAND, IDOK, 0);
+                    },
+                    L""}});
     gui->calls.clear();
     gui->CustomizeMenus();
     const auto& stored = gui->GetProfile()->FindMode(L"Main")->m_menus;
@@ -900,10 +914,12 @@ TEST_F(CommandList, ThePromptReplacesTheTextOnlyOnOk)
     HINSTANCE previous = AfxGetResourceHandle();
     AfxSetResourceHandle(english);
     auto typeAndEnd = [](const wchar_t* typed, int button) {
-        return PromptStep{0, [typed, button](HWND dialog) {
+        return PromptStep{0,
+                          [typed, button](HWND dialog) {
                               ::SetDlgItemTextW(dialog, int(DlgPrimitivesImp<CString>::kValue), typed);
                               ::SendMessageW(dialog, WM_COMMAND, WPARAM(button), 0);
-                          }};
+                          },
+                          L""};
     };
     CString value = L"Old";
     Prompter::ScriptSteps({typeAndEnd(L"New", IDCANCEL)});

@@ -58,7 +58,8 @@ TEST(TabStrip, TabsShareTheStripAndTheCurrentTabKeepsItsWidth)
         EXPECT_EQ(Widths(strip), c.widths) << c.width;
         EXPECT_EQ(strip.GetEntry(0).rect.left, 10);
         EXPECT_EQ(strip.GetEntry(0).rect.top, 30 - 10 - 6);
-        EXPECT_EQ(strip.GetRect().right, strip.GetEntry(strip.GetCount() - 1).rect.right) << "the strip ends at the last tab";
+        EXPECT_EQ(strip.GetRect().right, strip.GetEntry(strip.GetCount() - 1).rect.right)
+            << "the strip ends at the last tab";
     }
 }
 

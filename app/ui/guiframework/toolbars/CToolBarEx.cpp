@@ -298,8 +298,8 @@ BOOL CToolBarEx::Create(CWnd* parent, UINT id)
     CRect area(0, 0, 0, 0);
     if (parent)
         parent->GetClientRect(&area);
-    if (!CWnd::Create(nullptr, L"CToolBarEx window", WS_CHILD | WS_VISIBLE,
-                      CRect(0, 0, area.Width(), 2 * m_button.cy), parent, id))
+    if (!CWnd::Create(nullptr, L"CToolBarEx window", WS_CHILD | WS_VISIBLE, CRect(0, 0, area.Width(), 2 * m_button.cy),
+                      parent, id))
         return FALSE;
     m_tooltip.Create(this);
     m_tooltip.AddTool(this, L"ToolTip");
@@ -525,9 +525,9 @@ bool CToolBarEx::InsertChildWindow(CWnd* window, uint32_t id, int64_t before)
     auto item = std::make_unique<CToolBarChildWnd>(window);
     item->m_command = id;
     item->m_horizontal = m_horizontal;
-    auto at = before < 0 ? m_items.end()
-                         : std::find_if(m_items.begin(), m_items.end(),
-                                        [before](const auto& i) { return int64_t(i->m_command) == before; });
+    auto at = before < 0 ? m_items.end() : std::find_if(m_items.begin(), m_items.end(), [before](const auto& i) {
+        return int64_t(i->m_command) == before;
+    });
     m_items.insert(at, std::move(item));
     Layout();
     if (GetSafeHwnd())

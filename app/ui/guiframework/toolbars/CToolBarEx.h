@@ -36,7 +36,10 @@ public:
         // Placed at the cursor, which moves on past it.
         virtual void Layout(CRect& cursor, CSize button, CDC& dc);
         virtual void Draw(CDC&, CSkinner&, IImageList*, const CToolBarEx&) {}
-        virtual void DrawHot(CDC& dc, CSkinner& skin, IImageList* images, const CToolBarEx& bar) { Draw(dc, skin, images, bar); }
+        virtual void DrawHot(CDC& dc, CSkinner& skin, IImageList* images, const CToolBarEx& bar)
+        {
+            Draw(dc, skin, images, bar);
+        }
         virtual bool SetEnabled(bool) { return false; }
         virtual bool IsEnabled() const { return false; }
         virtual bool SetChecked(int) { return false; }
