@@ -33,6 +33,8 @@ using AFX_PMSG = void (CCmdTarget::*)();
 #define WM_INITIALUPDATE 0x0364
 #define WM_SIZEPARENT 0x0361
 #define WM_SETMESSAGESTRING 0x0362
+// The framework's context-help request: lParam names the help topic.
+#define WM_COMMANDHELP 0x0365
 #define WM_KICKIDLE 0x036A
 
 // Handler signatures.

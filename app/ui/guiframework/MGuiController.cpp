@@ -10,9 +10,11 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Window.h"
+#include "ui/guiframework/CommandListExport.h"
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/guiframework/MGuiRegistrar.h"
+#include "ui/guiframework/MMenuEnhancerCIM.h"
 
 namespace {
 
@@ -39,7 +41,8 @@ bool LoadCommandString(uint32_t localId, std::wstring& text)
 } // namespace
 
 MGuiController::MGuiController()
-    : m_registry(std::make_unique<MCommandInfoManager>()), m_menuEnhancer(std::make_unique<MMenuEnhancer>())
+    : m_registry(std::make_unique<MCommandInfoManager>()),
+      m_menuEnhancer(std::make_unique<MMenuEnhancerCIM>(m_registry.get(), this))
 {
 }
 
@@ -64,6 +67,11 @@ bool MGuiController::IsCommandAvailable(const std::wstring& name, int kind) cons
         if (registrar->IsCommandAvailable(name, kind))
             return true;
     return false;
+}
+
+bool MGuiController::ExportCommands(const std::wstring& folder) const
+{
+    return m_registry && ExportCommandList(*m_registry, folder);
 }
 
 void MGuiController::Init(CWnd* mainWindow, void* childWindowSource, void* notificationSink)
@@ -139,6 +147,8 @@ void MGuiController::Build()
     const std::vector<MGuiRegistrar*> registrars = m_registrars;
     for (MGuiRegistrar* registrar : registrars)
         registrar->RegisterAll();
+    if (auto* painter = dynamic_cast<MMenuEnhancerCIM*>(m_menuEnhancer.get()))
+        painter->LoadImages(m_registry.get());
 }
 
 void MGuiController::RefreshSkin()

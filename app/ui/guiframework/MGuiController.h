@@ -53,6 +53,9 @@ public:
     virtual int32_t GetLocalCommandId(const std::wstring& name) const;
     virtual std::wstring GetCommandCaption(const std::wstring& name) const;
     virtual MCommandInfoManager* GetRegistry() const { return m_registry.get(); }
+    // The command reference "Commands.xml" with its pictures into the folder; false when
+    // the list could not be written.
+    virtual bool ExportCommands(const std::wstring& folder) const;
     virtual MMenuEnhancer* GetMenuEnhancer() const { return m_menuEnhancer.get(); }
     // The separator, then every registrar's RegisterAll in list order.
     virtual void Build();

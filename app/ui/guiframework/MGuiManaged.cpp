@@ -15,6 +15,9 @@
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiProfile.h"
+#include "ui/guiframework/customize/CDlgCustomizeAccelerators.h"
+#include "ui/guiframework/customize/CDlgCustomizeAll.h"
+#include "ui/guiframework/customize/CDlgCustomizeMenus.h"
 
 namespace {
 
@@ -522,6 +525,46 @@ void MGuiManaged::LoadProfile()
         return;
     }
     profile->ResetToDefaults(true, false, nullptr);
+}
+
+void MGuiManaged::CustomizeAll()
+{
+    CustomizeOptions options;
+    GetCustomizeOptions(options);
+    CDlgCustomizeAll dialog(GetWindow());
+    dialog.SetShowApply(options.showApply);
+    dialog.SetSingleExpand(options.singleExpandTree);
+    if (!options.hideGeneralPage)
+        dialog.AddPage(LoadText(kGeneralPageText).GetString(), new CDlgCustomizeGeneralPage(this));
+    auto* keys = new CDlgCustomizeAcceleratorsPage(Registry(), this);
+    keys->LoadWorkingList();
+    dialog.AddPage(LoadText(kKeyboardPageText).GetString(), keys);
+    for (const CustomizeExtraPage& extra : options.extraPages)
+        dialog.AddPage(extra.title.c_str(), extra.page, extra.parentPath.empty() ? nullptr : extra.parentPath.c_str());
+    dialog.SetStartPage(options.startPage.c_str());
+    dialog.DoModal();
+}
+
+void MGuiManaged::CustomizeAccelerators()
+{
+    CDlgCustomizeAccelerators dialog(Registry(), this, CDlgCustomizeAccelerators::IDD, GetWindow());
+    dialog.LoadWorkingList();
+    if (dialog.DoModal() != IDOK)
+        return;
+    StoreAccelerators(dialog.GetWorkingList());
+    SaveModeState();
+    Rebuild();
+}
+
+void MGuiManaged::CustomizeMenus()
+{
+    CDlgCustomizeMenus dialog(Registry(), this, GetWindow());
+    dialog.LoadWorkingList();
+    if (dialog.DoModal() != IDOK)
+        return;
+    StoreMenus(dialog.GetWorkingList());
+    SaveModeState();
+    Rebuild();
 }
 
 void MGuiManaged::ResetProfile()

@@ -28,6 +28,7 @@ class MGuiProfileMenu;
 class MGuiProfileMode;
 class MGuiProfileToolbar;
 class MGuiProfileToolbox;
+class IPreferencesPage;
 
 // The toolbar host: a window that shows the mode's toolbars, those with a name as tabs and
 // the others merged into one fixed bar. The tabbed toolbars derive from it.
@@ -62,8 +63,16 @@ struct MenuTextOptions {
     bool stripFullStops = true;
 };
 
+// A page the GUI's owner adds to the customise dialog; the dialog takes the page over.
+struct CustomizeExtraPage {
+    std::wstring title;
+    IPreferencesPage* page = nullptr;
+    std::wstring parentPath; // empty: at the top of the tree
+};
+
 // What the customise dialog is opened with.
 struct CustomizeOptions {
+    std::vector<CustomizeExtraPage> extraPages;
     bool showApply = true;
     bool hideGeneralPage = false;
     bool singleExpandTree = false;
@@ -79,6 +88,8 @@ public:
     static constexpr UINT kOlderProfileQuestion = 1136;
     static constexpr UINT kToolbarsMenuText = 2015;
     static constexpr UINT kUnnamedToolbarText = 2016;
+    static constexpr UINT kGeneralPageText = 2032;
+    static constexpr UINT kKeyboardPageText = 2030;
 
     explicit MGuiManaged(CWnd* window = nullptr) : m_window(window) {}
     // Deletes the profile and frees the pop-ups.
@@ -102,6 +113,13 @@ public:
     virtual bool HasCommands(const std::vector<UINT>& ids) const;
     virtual void BeginToolboxes() {}
     virtual void GetCustomizeOptions(CustomizeOptions&) {}
+    // The customise dialog over the current mode, run modally; its pages have written their
+    // changes into the profile by the time it returns.
+    virtual void CustomizeAll();
+    // The keyboard dialog on its own; OK stores its keys into the mode and rebuilds.
+    virtual void CustomizeAccelerators();
+    // The menu editor; OK stores its menus into the mode and rebuilds.
+    virtual void CustomizeMenus();
     virtual void ResetDynamicIds() { m_nextDynamicId = kFirstDynamicId; }
     virtual void ApplyMode(const std::wstring& modeName, MGuiProfile* profile);
     virtual void BuildMenus(MGuiProfileMode* mode);

@@ -7,6 +7,7 @@
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiProfile.h"
+#include "ui/guiframework/toolbars/CToolBarTabbed.h"
 
 namespace {
 
@@ -29,6 +30,11 @@ UINT DockBarOfSide(DWORD style)
 CFrameWnd* MGuiManagedWnd::GetFrame() const
 {
     return dynamic_cast<CFrameWnd*>(GetWindow());
+}
+
+MGuiToolbarHost* MGuiManagedWnd::CreateTabbedToolbar()
+{
+    return new CToolBarTabbed;
 }
 
 MGuiToolbarHost* MGuiManagedWnd::CreateToolbarHost()

@@ -44,9 +44,8 @@ public:
     // Whether the frame has the bar (or can make it); none here.
     virtual bool ControlBarExists(uint32_t) const { return false; }
     virtual CMenu* GetToolbarsMenu() const { return m_toolbarsMenu; }
-    // The tabbed toolbar a frame that manages toolbars hosts; none here (the tabbed
-    // toolbars supply it).
-    virtual MGuiToolbarHost* CreateTabbedToolbar() { return nullptr; }
+    // The tabbed toolbar a frame that manages toolbars hosts (the caller owns it).
+    virtual MGuiToolbarHost* CreateTabbedToolbar();
 
     // Every bar a docked entry names, and every bar its rows name, exists.
     bool IsDockStateUsable(const CDockState& state) const;

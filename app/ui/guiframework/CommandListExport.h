@@ -1,0 +1,15 @@
+#pragma once
+// The command reference: "Commands.xml" (UTF-16, for the stylesheet "commands.xsl") listing
+// every command of the registry by group with its caption, prompt, tooltip, image and keys,
+// and beside it one PNG picture per command and image kind in "images".
+#include <string>
+
+class MCommandInfoManager;
+
+// Caption characters that a file name cannot hold, path separators and ".." become "_",
+// in the picture's name and in the list alike.
+std::wstring CommandPictureName(const std::wstring& caption);
+
+// False when the list could not be written; the pictures are made all the same, and one that
+// cannot be saved is left out.
+bool ExportCommandList(const MCommandInfoManager& registry, const std::wstring& folder);

@@ -1,0 +1,361 @@
+#include "ui/guiframework/customize/CDlgCustomizeAccelerators.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/Controls.h"
+#include "ui/guiframework/MCommandInfoManager.h"
+#include "ui/guiframework/MGuiController.h"
+#include "ui/guiframework/MGuiManaged.h"
+#include "ui/guiframework/MGuiProfile.h"
+#include "ui/guiframework/MGuiProfileRecords.h"
+
+namespace {
+
+std::wstring KeyText(const MGuiProfileAccelerator& record)
+{
+    return MCommandInfoManager::FormatKey(record.m_key, record.m_shift, record.m_ctrl, record.m_alt, record.m_extended);
+}
+
+} // namespace
+
+CDlgCustomizeAccelerators::CDlgCustomizeAccelerators(MCommandInfoManager* registry, MGuiManaged* gui, UINT templateId,
+                                                     CWnd* parent)
+    : CDialog(templateId, parent), m_registry(registry), m_gui(gui)
+{
+}
+
+CDlgCustomizeAccelerators::~CDlgCustomizeAccelerators() = default;
+
+void CDlgCustomizeAccelerators::LoadWorkingList()
+{
+    if (const MGuiProfileMode* mode = CurrentModeForEditing(m_gui))
+        CopyModeRecords(*mode, &MGuiProfileMode::m_accelerators, m_working);
+}
+
+BOOL CDlgCustomizeAccelerators::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_category = std::make_unique<MSeparatorComboBox>();
+    m_category->SubclassDlgItem(kCategory, this);
+    m_commands.SubclassDlgItem(kCommands, this);
+    m_keys.SubclassDlgItem(kKeys, this);
+    m_hotKey.SubclassDlgItem(kHotKey, this);
+    ShowHelpControlIfHandled(*this);
+    InitCommandList(m_commands, m_registry);
+    AddSoleColumn(m_keys);
+    FillAll();
+    CheckCombination();
+    return TRUE;
+}
+
+void CDlgCustomizeAccelerators::FillAll()
+{
+    FillCategories();
+    FillCommands();
+}
+
+const std::vector<std::unique_ptr<MGuiProfileMenu>>* CDlgCustomizeAccelerators::ModeMenus() const
+{
+    const MGuiProfile* profile = m_gui ? m_gui->GetProfile() : nullptr;
+    const MGuiProfileMode* mode = profile ? profile->FindMode(m_gui->GetCurrentModeName()) : nullptr;
+    return mode ? &mode->m_menus : nullptr;
+}
+
+bool CDlgCustomizeAccelerators::IsListed(const MCommandInfo& command) const
+{
+    const MGuiController* controller = MGuiManagement::GetController();
+    return controller && command.name != customize::kSeparatorCommand &&
+           controller->IsCommandAvailable(command.name, 0);
+}
+
+std::wstring CDlgCustomizeAccelerators::DisplayText(const std::wstring& commandName) const
+{
+    const MCommandInfo* command = m_registry ? m_registry->FindCommandByName(commandName) : nullptr;
+    return command ? CommandDisplayText(*command) : commandName;
+}
+
+void CDlgCustomizeAccelerators::FillCategories()
+{
+    if (!m_category || !m_category->GetSafeHwnd())
+        return;
+    m_category->ResetContent();
+    const auto* menus = ModeMenus();
+    if (!menus || !m_registry || !MGuiManagement::GetController())
+        return;
+    // The categories are the top-level menus holding a listed command, by their text.
+    std::set<std::wstring> ids;
+    for (const auto& entry : m_registry->GetCommands()) {
+        if (!IsListed(*entry.second))
+            continue;
+        for (const auto& menu : *menus)
+            if (menu->ContainsCommand(entry.second->name))
+                ids.insert(menu->m_id);
+    }
+    if (ids.empty())
+        return;
+    CString all;
+    all.LoadString(kAllCommandsText);
+    m_category->AddString(all);
+    for (const std::wstring& id : ids) {
+        const auto first = std::find_if(menus->begin(), menus->end(), [&](const auto& m) { return m->m_id == id; });
+        const MCommandInfo* named = m_registry->FindCommandByName(id);
+        const std::wstring text = named ? CommandDisplayText(*named) : (*first)->m_name;
+        const int index = m_category->AddString(text.c_str());
+        m_category->SetItemDataPtr(index, first->get());
+    }
+    m_category->AddSeparator(0);
+    m_category->SetCurSel(0);
+}
+
+void CDlgCustomizeAccelerators::FillCommands()
+{
+    if (!HasControls())
+        return;
+    m_commands.DeleteAllItems();
+    const auto* menus = ModeMenus();
+    const int choice = m_category ? m_category->GetCurSel() : -1;
+    if (menus && m_registry && choice >= 0) {
+        const auto* chosen =
+            choice > 0 ? static_cast<const MGuiProfileMenu*>(m_category->GetItemDataPtr(choice)) : nullptr;
+        for (const auto& entry : m_registry->GetCommands()) {
+            const MCommandInfo& command = *entry.second;
+            if (!IsListed(command))
+                continue;
+            const bool shown = chosen ? chosen->ContainsCommand(command.name)
+                                      : std::any_of(menus->begin(), menus->end(),
+                                                    [&](const auto& m) { return m->ContainsCommand(command.name); });
+            if (shown)
+                m_commands.AddCommandRow(CommandDisplayText(command), &command);
+        }
+    }
+    if (m_commands.GetItemCount() > 0)
+        SelectRow(m_commands, 0);
+    FillKeys();
+}
+
+const MCommandInfo* CDlgCustomizeAccelerators::GetSelectedCommand() const
+{
+    if (!HasControls())
+        return nullptr;
+    const int row = m_commands.GetNextItem(-1, LVNI_SELECTED);
+    return row < 0 ? nullptr : m_commands.GetRowCommand(row);
+}
+
+void CDlgCustomizeAccelerators::FillKeys()
+{
+    if (!HasControls())
+        return;
+    m_keys.DeleteAllItems();
+    const MCommandInfo* command = GetSelectedCommand();
+    if (!command)
+        return;
+    int number = 0;
+    for (const auto& record : m_working) {
+        if (record->m_command != command->name)
+            continue;
+        const int row = m_keys.InsertItem(m_keys.GetItemCount(), KeyText(*record).c_str());
+        m_keys.SetItemData(row, DWORD_PTR(++number));
+    }
+    if (m_keys.GetItemCount() > 0)
+        SelectRow(m_keys, 0);
+}
+
+void CDlgCustomizeAccelerators::CheckCombination()
+{
+    if (!m_hotKey.GetSafeHwnd())
+        return;
+    WORD key = 0, modifiers = 0;
+    m_hotKey.GetHotKey(key, modifiers);
+    CWnd* assign = GetDlgItem(kAssign);
+    CWnd* label = GetDlgItem(kInUse);
+    if (key == 0) {
+        if (assign)
+            assign->EnableWindow(FALSE);
+        if (label)
+            label->ShowWindow(SW_HIDE);
+        return;
+    }
+    const bool shift = modifiers & HOTKEYF_SHIFT, ctrl = modifiers & HOTKEYF_CONTROL, alt = modifiers & HOTKEYF_ALT,
+               extended = modifiers & HOTKEYF_EXT;
+    const auto holder = std::find_if(m_working.begin(), m_working.end(), [&](const auto& r) {
+        return r->m_key == key && r->m_shift == shift && r->m_ctrl == ctrl && r->m_alt == alt &&
+               r->m_extended == extended;
+    });
+    if (holder != m_working.end()) {
+        if (label) {
+            label->SetWindowText(DisplayText((*holder)->m_command).c_str());
+            label->ShowWindow(SW_SHOW);
+        }
+        if (assign)
+            assign->EnableWindow(FALSE);
+        return;
+    }
+    if (assign)
+        assign->EnableWindow(TRUE);
+    if (label)
+        label->ShowWindow(SW_HIDE);
+}
+
+BOOL CDlgCustomizeAccelerators::PreTranslateMessage(MSG* msg)
+{
+    if (msg && msg->message == WM_KEYUP && m_hotKey.GetSafeHwnd() && msg->hwnd == m_hotKey.GetSafeHwnd())
+        CheckCombination();
+    return CDialog::PreTranslateMessage(msg);
+}
+
+LRESULT CDlgCustomizeAccelerators::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_HELP) {
+        ShowCustomizeHelp(IDD);
+        return TRUE;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CDlgCustomizeAccelerators::OnAssign()
+{
+    const MCommandInfo* command = GetSelectedCommand();
+    WORD key = 0, modifiers = 0;
+    m_hotKey.GetHotKey(key, modifiers);
+    if (!command || key == 0)
+        return;
+    auto record = std::make_unique<MGuiProfileAccelerator>();
+    record->m_command = command->name;
+    record->m_key = key;
+    record->m_shift = modifiers & HOTKEYF_SHIFT;
+    record->m_ctrl = modifiers & HOTKEYF_CONTROL;
+    record->m_alt = modifiers & HOTKEYF_ALT;
+    record->m_extended = modifiers & HOTKEYF_EXT;
+    record->m_virtual = true;
+    const std::wstring text = KeyText(*record);
+    m_working.push_back(std::move(record));
+    FillKeys();
+    m_hotKey.SetHotKey(0, 0);
+    CheckCombination();
+    for (int row = 0; row < m_keys.GetItemCount(); ++row)
+        if (m_keys.GetItemText(row, 0).GetString() == text)
+            SelectRow(m_keys, row);
+    SetApplyEnabled(true);
+}
+
+void CDlgCustomizeAccelerators::OnRemove()
+{
+    const MCommandInfo* command = GetSelectedCommand();
+    const int row = HasControls() ? m_keys.GetNextItem(-1, LVNI_SELECTED) : -1;
+    if (!command || row < 0)
+        return;
+    const std::wstring text = m_keys.GetItemText(row, 0).GetString();
+    // The row is the selected command's: another command's record with the same key text
+    // (a profile may hold one) stays.
+    const auto found = std::find_if(m_working.begin(), m_working.end(), [&](const auto& r) {
+        return r->m_command == command->name && KeyText(*r) == text;
+    });
+    if (found != m_working.end())
+        m_working.erase(found);
+    FillKeys();
+    const int count = m_keys.GetItemCount();
+    if (count > 0) {
+        for (int i = 0; i < count; ++i)
+            m_keys.SetItemState(i, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        SelectRow(m_keys, std::min(row, count - 1));
+    }
+    SetApplyEnabled(true);
+}
+
+void CDlgCustomizeAccelerators::OnReset()
+{
+    if (m_gui)
+        LoadDefaultAccelerators(*m_gui, m_working);
+    FillAll();
+    SetApplyEnabled(true);
+}
+
+void CDlgCustomizeAccelerators::SetApplyEnabled(bool enable)
+{
+    if (CWnd* apply = GetDlgItem(customize::kApplyButton))
+        apply->EnableWindow(enable ? TRUE : FALSE);
+}
+
+void CDlgCustomizeAccelerators::OnApply()
+{
+    if (m_gui)
+        m_gui->StoreAccelerators(m_working);
+    SetApplyEnabled(false);
+}
+
+BOOL CDlgCustomizeAccelerators::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    if (id == kCategory) {
+        if (HIWORD(wParam) == CBN_SELCHANGE)
+            FillCommands();
+        return TRUE;
+    }
+    switch (id) {
+    case kAssign:
+        OnAssign();
+        return TRUE;
+    case kRemove:
+        OnRemove();
+        return TRUE;
+    case kReset:
+        OnReset();
+        return TRUE;
+    case customize::kApplyButton:
+        OnApply();
+        return TRUE;
+    case customize::kHelpCommand:
+        ShowCustomizeHelp(IDD);
+        return TRUE;
+    default:
+        return CDialog::OnCommand(wParam, lParam);
+    }
+}
+
+BOOL CDlgCustomizeAccelerators::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header && header->idFrom == kCommands && header->code == LVN_ITEMCHANGED) {
+        const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+        if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) {
+            m_commands.SetSelectionMark(change->iItem);
+            FillKeys();
+        }
+        return TRUE;
+    }
+    if (header && header->idFrom == kKeys && header->code == UINT(NM_DBLCLK)) {
+        OnRemove();
+        return TRUE;
+    }
+    return CDialog::OnNotify(wParam, lParam, result);
+}
+
+// ---------------------------------------------------------------- the page
+
+CDlgCustomizeAcceleratorsPage::CDlgCustomizeAcceleratorsPage(MCommandInfoManager* registry, MGuiManaged* gui)
+    : CDlgCustomizeAccelerators(registry, gui, IDD)
+{
+}
+
+// Stored at once, as the toolbar page does: the customise dialog activates a reset page
+// before applying it, which clears the pending state, so a reset left pending would be lost.
+void CDlgCustomizeAcceleratorsPage::ResetToDefaults()
+{
+    if (m_gui)
+        LoadDefaultAccelerators(*m_gui, m_working);
+    if (GetSafeHwnd())
+        FillAll();
+    SaveChanges();
+}
+
+void CDlgCustomizeAcceleratorsPage::SaveChanges()
+{
+    if (m_gui) {
+        m_gui->StoreAccelerators(m_working);
+        m_gui->SaveModeState();
+        m_gui->Rebuild();
+    }
+    DisableApply();
+}

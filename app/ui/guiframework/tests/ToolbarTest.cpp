@@ -1,0 +1,200 @@
+// The extended toolbar: buttons filled from a plain toolbar and laid out within the main
+// window, presses and releases that post commands, drop-down arrows, auto-hide ranges,
+// tooltips with the command's key, the item-rectangle query and help hit tests.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/CToolBar.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+#include "ui/guiframework/MCommandInfoManager.h"
+#include "ui/guiframework/tests/GuiFrameworkTestSupport.h"
+#include "ui/guiframework/toolbars/CToolBarEx.h"
+
+namespace {
+
+using guiframeworktest::ControllerScope;
+using guiframeworktest::TestRegistrar;
+
+// The toolbar's owner: records what it is posted and sent, answers tooltips and updates.
+class Owner : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND)
+            commands.push_back(UINT(LOWORD(wParam)));
+        if (message == WM_NOTIFY) {
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            if (header->code == UINT(CToolBarEx::kDropDownCode))
+                dropDowns.push_back(UINT(reinterpret_cast<NMTOOLBARW*>(lParam)->iItem));
+            if (header->code == UINT(TTN_NEEDTEXTW))
+                wcscpy(reinterpret_cast<NMTTDISPINFOW*>(lParam)->szText, L"Tip");
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
+    {
+        if (code == int(CN_UPDATE_COMMAND_UI) && extra) {
+            static_cast<CCmdUI*>(extra)->Enable(disabled.count(id) == 0);
+            return TRUE;
+        }
+        return CWnd::OnCmdMsg(id, code, extra, info);
+    }
+    std::vector<UINT> commands, dropDowns;
+    std::set<UINT> disabled;
+};
+
+class Toolbar : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(main.CreateEx(0, L"Message", L"main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 50), nullptr, 0));
+        ASSERT_TRUE(owner.CreateEx(0, L"Message", L"owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 100), nullptr, 0));
+        scope.Controller().Init(&main, nullptr, nullptr);
+        scope.Controller().AddRegistrar(
+            new TestRegistrar(nullptr, {{1, L"A"}, {2, L"B"}, {3, L"C"}, {4, L"D"}, {5, L"E"}}));
+        scope.Controller().Build();
+        registry = scope.Controller().GetRegistry();
+        bar = std::make_unique<CToolBarEx>(registry, 0);
+        ASSERT_TRUE(bar->Create(&owner, 77));
+        ASSERT_TRUE(source.Create(&owner));
+    }
+    void TearDown() override
+    {
+        bar.reset();
+        source.DestroyWindow();
+        owner.DestroyWindow();
+        main.DestroyWindow();
+    }
+    UINT Id(const wchar_t* name) { return UINT(scope.Controller().GetCommandId(name)); }
+    MCommandInfo& Info(const wchar_t* name) { return *registry->FindCommandByName(name); }
+    void Fill(const std::vector<const wchar_t*>& names)
+    {
+        std::vector<UINT> ids;
+        for (const wchar_t* name : names)
+            ids.push_back(name ? Id(name) : 0u);
+        source.SetButtons(ids.data(), int(ids.size()));
+        ASSERT_TRUE(bar->Fill(source, 1));
+        bar->SendMessage(WM_IDLEUPDATECMDUI, 0, 0);
+    }
+    CRect Rect(const wchar_t* name)
+    {
+        RECT rect{-1, -1, -1, -1};
+        EXPECT_EQ(bar->SendMessage(CToolBarEx::kItemRectMessage, Id(name), LPARAM(&rect)), 1);
+        return CRect(rect);
+    }
+    void Click(CPoint at, bool release = true)
+    {
+        bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+        bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        if (release)
+            bar->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        hvn::win::PumpMessages();
+    }
+
+    ControllerScope scope;
+    CWnd main;
+    Owner owner;
+    CToolBar source;
+    MCommandInfoManager* registry = nullptr;
+    std::unique_ptr<CToolBarEx> bar;
+};
+
+} // namespace
+
+TEST_F(Toolbar, WithoutImagesButtonsAre30By32AndOnlyWhatFitsTheMainWindowIsPlaced)
+{
+    Fill({L"A", L"B", L"C", L"D"});
+    EXPECT_EQ(bar->GetButtonSize(), CSize(30, 32));
+    EXPECT_EQ(Rect(L"A"), CRect(0, 0, 30, 32));
+    EXPECT_EQ(Rect(L"C"), CRect(60, 0, 90, 32));
+    EXPECT_TRUE(Rect(L"D").IsRectEmpty()) << "past the main window's 100 pixels";
+    Click(CPoint(95, 10));
+    EXPECT_TRUE(owner.commands.empty()) << "an item that does not fit is not hit";
+    RECT none{};
+    EXPECT_EQ(bar->SendMessage(CToolBarEx::kItemRectMessage, 12345, LPARAM(&none)), 0);
+
+    // Right-aligned items give way before they would overlap the left part.
+    Info(L"E").rightAligned = 1;
+    CToolBarEx wide(registry, 0);
+    ASSERT_TRUE(wide.Create(&owner, 78));
+    const UINT ids[] = {Id(L"A"), Id(L"E")};
+    source.SetButtons(ids, 2);
+    wide.Fill(source, 1);
+    const CToolBarEx::CToolBarItem* e = wide.FindItem(Id(L"E"));
+    EXPECT_EQ(e->m_rect, CRect(70, 0, 100, 32)) << "at the main window's right edge";
+    ::MoveWindow(main.GetSafeHwnd(), 0, 0, 80, 50, FALSE);
+    wide.Layout();
+    EXPECT_TRUE(e->m_rect.IsRectEmpty()) << "no room beside the left part and one button";
+}
+
+TEST_F(Toolbar, APressOnTheArrowSendsTheDropDownOnceAndItsReleasePostsNothing)
+{
+    Info(L"A").dropDown = 1;
+    Fill({L"A", nullptr, L"B"});
+    const CRect a = Rect(L"A");
+    EXPECT_EQ(a.Width(), 30 + CToolBarEx::kArrowWidth);
+    EXPECT_EQ(Rect(L"B").left, a.right + CToolBarEx::kSeparatorSize);
+    Click(CPoint(a.right - 3, 10));
+    EXPECT_EQ(owner.dropDowns, (std::vector<UINT>{Id(L"A")}));
+    EXPECT_TRUE(owner.commands.empty());
+    Click(CPoint(a.left + 5, 10));
+    EXPECT_EQ(owner.commands, (std::vector<UINT>{Id(L"A")})) << "the main part posts the command";
+    EXPECT_EQ(owner.dropDowns.size(), 1u);
+}
+
+TEST_F(Toolbar, ACommandDisabledBeforeTheReleaseIsNotPosted)
+{
+    Fill({L"A", L"B"});
+    const CPoint at = Rect(L"B").CenterPoint();
+    Click(at, false);
+    owner.disabled.insert(Id(L"B"));
+    bar->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    hvn::win::PumpMessages();
+    EXPECT_TRUE(owner.commands.empty());
+    EXPECT_FALSE(bar->FindItem(Id(L"B"))->IsEnabled());
+    owner.disabled.clear();
+    bar->SendMessage(WM_IDLEUPDATECMDUI, 0, 0);
+    Click(at);
+    EXPECT_EQ(owner.commands, (std::vector<UINT>{Id(L"B")}));
+}
+
+TEST_F(Toolbar, AnAutoHideButtonTogglesExactlyItsRange)
+{
+    Fill({L"A", L"B", L"C", L"D"});
+    EXPECT_FALSE(bar->MakeAutoHide(Id(L"C"), Id(L"A"))) << "the range must follow the button";
+    EXPECT_FALSE(bar->MakeAutoHide(Id(L"A"), 9999));
+    ASSERT_TRUE(bar->MakeAutoHide(Id(L"A"), Id(L"B")));
+    auto visible = [&] {
+        std::wstring shown;
+        for (const auto& item : bar->GetItems())
+            shown += item->m_visible ? L"1" : L"0";
+        return shown;
+    };
+    Click(Rect(L"A").CenterPoint());
+    EXPECT_EQ(visible(), L"1011");
+    EXPECT_EQ(Rect(L"C").left, 30) << "the hidden item gives its room away";
+    Click(Rect(L"A").CenterPoint());
+    EXPECT_EQ(visible(), L"1111");
+    EXPECT_TRUE(owner.commands.empty());
+}
+
+TEST_F(Toolbar, TheTooltipCarriesTheFirstKeyAndHelpNamesTheLocalCommand)
+{
+    MCommandInfo& b = Info(L"B");
+    b.keys.push_back(MCommandKey{0, uint8_t(FVIRTKEY | FCONTROL), uint16_t('B')});
+    b.keys.push_back(MCommandKey{0, uint8_t(FVIRTKEY), uint16_t(0x74)});
+    Fill({L"A", L"B"});
+    bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(bar->GetTooltipText(), L"Tip");
+    const CPoint onB = Rect(L"B").CenterPoint();
+    bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(onB.x, onB.y));
+    EXPECT_EQ(bar->GetTooltipText(), L"Tip (Ctrl+B)");
+    EXPECT_EQ(bar->SendMessage(0x0366, 0, MAKELPARAM(onB.x, onB.y)), 65536 + 2);
+    EXPECT_EQ(bar->SendMessage(0x0366, 0, MAKELPARAM(390, 5)), 327680 + 77);
+}

@@ -1,0 +1,207 @@
+#pragma once
+// The framework's own toolbar window: filled from an ordinary toolbar's buttons, it draws
+// every item from the command registry (images of one kind, texts, drop-down arrows, tab-like
+// buttons, separators, embedded windows), tracks the mouse for hot and pressed looks, shows
+// tooltips with the command's key, updates enabled and checked states through the owner's
+// update handlers and posts the commands to its owner. Items that do not fit the main
+// window's width are neither drawn nor hit.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "guicontrols/skin/CSkinner.h"
+#include "platform/mfc/AfxControls.h"
+#include "platform/mfc/CCmdTarget.h"
+#include "platform/mfc/CWnd.h"
+
+class CToolBar;
+class IImageList;
+class MCommandInfoManager;
+
+class CToolBarEx : public CWnd, public ISkinnable {
+public:
+    // Asks the toolbar for an item's rectangle: wParam the command, lParam the RECT.
+    static constexpr UINT kItemRectMessage = 1075;
+    // The owner hears it (WM_NOTIFY) when a drop-down arrow is pressed.
+    static constexpr int kDropDownCode = -710;
+    static constexpr UINT_PTR kDropDownTimer = 345;
+    static constexpr UINT kDropDownDelay = 300;
+    static constexpr int kArrowWidth = 11;
+    static constexpr int kSeparatorSize = 8;
+
+    class CToolBarItem {
+    public:
+        virtual ~CToolBarItem() = default;
+        // Placed at the cursor, which moves on past it.
+        virtual void Layout(CRect& cursor, CSize button, CDC& dc);
+        virtual void Draw(CDC&, CSkinner&, IImageList*, const CToolBarEx&) {}
+        virtual void DrawHot(CDC& dc, CSkinner& skin, IImageList* images, const CToolBarEx& bar)
+        {
+            Draw(dc, skin, images, bar);
+        }
+        virtual bool SetEnabled(bool) { return false; }
+        virtual bool IsEnabled() const { return false; }
+        virtual bool SetChecked(int) { return false; }
+        virtual void SetVisible(bool visible) { m_visible = visible; }
+        virtual bool TrackMouse(bool, CPoint) { return false; }
+        // The width (horizontal) the item takes.
+        virtual int Extent(CSize button, CDC& dc) const;
+
+        uint8_t m_visible = 1;
+        uint8_t m_horizontal = 1;
+        uint8_t m_rightAligned = 0;
+        uint32_t m_command = 0;
+        CRect m_rect{0, 0, 0, 0};
+    };
+    class CToolBarSeperator : public CToolBarItem {
+    public:
+        int Extent(CSize, CDC&) const override { return kSeparatorSize; }
+        void Draw(CDC& dc, CSkinner& skin, IImageList*, const CToolBarEx&) override;
+    };
+    class CToolBarChildWnd : public CToolBarItem {
+    public:
+        explicit CToolBarChildWnd(CWnd* window) : m_window(window) {}
+        void Layout(CRect& cursor, CSize button, CDC& dc) override;
+        bool IsEnabled() const override { return m_window && m_window->IsWindowEnabled(); }
+        void SetVisible(bool visible) override;
+        CWnd* m_window;
+    };
+    // An item that keeps its own enabled state.
+    class CToolBarStateItem : public CToolBarItem {
+    public:
+        bool SetEnabled(bool enabled) override
+        {
+            const bool changed = m_enabled != enabled;
+            m_enabled = enabled;
+            return changed;
+        }
+        bool IsEnabled() const override { return m_enabled; }
+        bool m_enabled = true;
+    };
+    class CToolBarButton : public CToolBarStateItem {
+    public:
+        int Extent(CSize button, CDC& dc) const override;
+        void Draw(CDC& dc, CSkinner& skin, IImageList* images, const CToolBarEx& bar) override;
+        void DrawHot(CDC& dc, CSkinner& skin, IImageList* images, const CToolBarEx& bar) override;
+        bool SetChecked(int checked) override;
+        bool TrackMouse(bool pressed, CPoint point) override;
+        // Where a press opens the drop-down instead.
+        bool IsOnArrow(CPoint point) const;
+
+        int32_t m_image = -1;
+        bool m_dropDown = false;
+        std::wstring m_text;
+        bool m_showText = false;
+        int32_t m_checked = 0;
+        uint8_t m_pressed = 0;
+        uint8_t m_dropDownPressed = 0;
+
+    protected:
+        void DrawFace(CDC& dc, CSkinner& skin, IImageList* images, bool hot);
+    };
+    // Folds the items after it up to the range's last one away and back.
+    class CToolBarButtonAutoHide : public CToolBarButton {
+    public:
+        CToolBarItem* m_last = nullptr;
+    };
+    class CTabLikeButton : public CToolBarStateItem {
+    public:
+        int Extent(CSize button, CDC& dc) const override;
+        void Draw(CDC& dc, CSkinner& skin, IImageList* images, const CToolBarEx& bar) override;
+        void DrawHot(CDC& dc, CSkinner& skin, IImageList* images, const CToolBarEx& bar) override;
+        bool SetChecked(int selected) override;
+
+        int32_t m_image = -1;
+        int32_t m_selected = 0;
+        std::wstring m_text;
+        bool m_showText = false;
+        int32_t m_tabValue = 0;
+
+    private:
+        void DrawTab(CDC& dc, CSkinner& skin, IImageList* images, bool hot);
+    };
+
+    // The update request of one item.
+    class CCmdUIToolBarEx : public CCmdUI {
+    public:
+        CCmdUIToolBarEx(CToolBarEx& bar, CToolBarItem& item) : m_bar(bar), m_item(item) {}
+        void Enable(BOOL on = TRUE) override;
+        void SetCheck(int check = 1) override;
+
+    private:
+        CToolBarEx& m_bar;
+        CToolBarItem& m_item;
+    };
+
+    CToolBarEx(MCommandInfoManager* registry, int imageKind);
+    ~CToolBarEx() override;
+
+    BOOL Create(CWnd* parent, UINT id);
+    // The source's buttons appended as one group.
+    bool Fill(CToolBar& source, UINT groupId);
+    void SetHorizontal(bool horizontal);
+    bool IsHorizontal() const { return m_horizontal; }
+    bool MakeAutoHide(uint32_t first, uint32_t last);
+    bool SetDropDown(uint32_t command);
+    bool AddChildWindow(CWnd* window, uint32_t id) { return InsertChildWindow(window, id, -1); }
+    bool InsertChildWindow(CWnd* window, uint32_t id, int64_t before);
+    bool RemoveItem(uint32_t id);
+    // Lays the items out; the rectangle's width is what the bar needs.
+    CRect Layout();
+    void SetStretch(bool stretch) { m_stretch = stretch; }
+    void SetBackgroundColour(COLORREF colour) { m_background = colour; }
+
+    CSize GetButtonSize() const { return m_button; }
+    const std::vector<std::unique_ptr<CToolBarItem>>& GetItems() const { return m_items; }
+    CToolBarItem* FindItem(uint32_t command) const;
+    CToolBarItem* GetHotItem() const { return m_hot; }
+    IImageList* GetImages() const;
+    CToolTipCtrl& GetToolTip() { return m_tooltip; }
+    // The tooltip of the hot item, with its key: what the tooltip control was given last.
+    const std::wstring& GetTooltipText() const { return m_tipText; }
+
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void SkinReloaded() override { Invalidate(); }
+
+    void OnPaint();
+    void OnMouseMove(CPoint point);
+    void OnMouseLeave();
+    void OnLButtonDown(CPoint point);
+    void OnLButtonUp(CPoint point);
+    void OnTimer(UINT_PTR id);
+    void OnIdleUpdate(bool disableIfNoHandler, uint32_t command);
+    LRESULT OnHelpHitTest(CPoint point);
+
+private:
+    struct Group {
+        UINT id = 0;
+        std::vector<CToolBarItem*> items;
+    };
+    CToolBarItem* ItemAt(CPoint point) const;
+    void SetHot(CToolBarItem* item);
+    void ShowTooltip();
+    void SendDropDown(const CToolBarItem& item);
+    void InvalidateItem(const CToolBarItem& item);
+    void PaintBackground(CDC& dc, const CRect& area) const;
+    int ReferenceWidth() const;
+    CWnd* Target() const;
+
+    std::vector<std::unique_ptr<CToolBarItem>> m_items;
+    CToolBarItem* m_hot = nullptr;
+    std::vector<Group> m_groups;
+    CSize m_button{24, 15};
+    CToolTipCtrl m_tooltip;
+    MCommandInfoManager* m_registry;
+    bool m_horizontal = true;
+    int m_imageKind;
+    COLORREF m_background = CLR_INVALID;
+    bool m_stretch = false;
+    bool m_leaveTracking = false;
+    bool m_suspended = true;
+    CPoint m_lastHelpPoint{-100, -100};
+    std::wstring m_tipText;
+};
