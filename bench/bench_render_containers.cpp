@@ -50,15 +50,16 @@ benchgl::Rig& TheGl()
 MStlBase& Mesh(int64_t triangles, bool compact)
 {
     static std::map<std::pair<int64_t, bool>, std::unique_ptr<MStlBase>> meshes;
-    std::unique_ptr<MStlBase>& mesh = meshes[{triangles, compact}];
-    if (!mesh) {
-        // One mesh lives at a time: 4 M triangles in two storages do not fit beside others.
-        meshes.clear();
-        mesh = std::make_unique<MStlBase>();
-        benchmeshes::Build(*mesh, benchmeshes::TorusSoup(triangles, false));
-        if (compact)
-            mesh->GetHybrid().SetStorageState(MStlStorageState::Compact);
-    }
+    const std::pair<int64_t, bool> key{triangles, compact};
+    if (auto found = meshes.find(key); found != meshes.end())
+        return *found->second;
+    // One mesh lives at a time: 4 M triangles in two storages do not fit beside others.
+    meshes.clear();
+    auto& mesh = meshes[key];
+    mesh = std::make_unique<MStlBase>();
+    benchmeshes::Build(*mesh, benchmeshes::TorusSoup(triangles, false));
+    if (compact)
+        mesh->GetHybrid().SetStorageState(MStlStorageState::Compact);
     return *mesh;
 }
 

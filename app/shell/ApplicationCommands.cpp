@@ -149,14 +149,8 @@ namespace {
 bool ReadQuillaneFolder(std::wstring& folder)
 {
     folder.clear();
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quillane, Inc.\\General", 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    const bool readable = ReadRegistryString(folder, key, L"Install Directory");
-    RegCloseKey(key);
-    if (!readable)
-        folder.clear();
-    return readable;
+    return hvn::win::ReadRegistryString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quillane, Inc.\\General", L"Install Directory",
+                                        folder);
 }
 
 } // namespace

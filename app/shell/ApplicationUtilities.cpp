@@ -177,22 +177,6 @@ void SetComboBoxDropDownHeight(HWND comboBox, int n)
     ShowWindow(comboBox, SW_SHOW);
 }
 
-bool ReadRegistryString(std::wstring& value, HKEY key, const wchar_t* name)
-{
-    DWORD type = 0;
-    DWORD size = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
-        return false;
-    // Byte sizes count two bytes a character; the buffer holds whole wide characters.
-    std::vector<wchar_t> buffer(size / 2 + 1, 0);
-    DWORD bytes = DWORD(buffer.size() * 2);
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes) != ERROR_SUCCESS)
-        return false;
-    buffer.back() = 0;
-    value = buffer.data();
-    return true;
-}
-
 bool EnumerateRegistrySubKeys(DWORD access, const std::function<bool(HKEY key, const std::wstring& name)>& visitor,
                               const std::wstring& path)
 {

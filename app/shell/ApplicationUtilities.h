@@ -53,8 +53,6 @@ void OpenHelpDocument(const wchar_t* name);
 // n + 1 item heights, at the same place and width; hidden and shown again to take effect.
 void SetComboBoxDropDownHeight(HWND comboBox, int n);
 
-// A string value of an open key; false when it is missing or not a string.
-bool ReadRegistryString(std::wstring& value, HKEY key, const wchar_t* name);
 // Visits the sub-keys of HKEY_LOCAL_MACHINE\<path> (opened with `access`), each opened with
 // the same rights and handed over with its name, while the visitor answers true. False
 // when a key cannot be opened, counted or read.

@@ -170,6 +170,41 @@ TEST_F(Registry, UnterminatedStringReadsBackWithinTheBuffer)
     EXPECT_EQ(std::wstring(exact, 4), L"abc#");
 }
 
+// The string helper: strings of either kind with or without their null, and no answer (the
+// text left as it was) for anything else.
+TEST_F(Registry, StringHelperReadsStringsOnly)
+{
+    HKEY k = Create(HKEY_CURRENT_USER, L"Software\\Strings");
+    ASSERT_EQ(SetString(k, L"plain", L"C:\\Tools"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(k, L"expand", L"%TEMP%\\x", REG_EXPAND_SZ), ERROR_SUCCESS);
+    const wchar_t abc[] = {L'a', L'b', L'c'};
+    ASSERT_EQ(RegSetValueExW(k, L"raw", 0, REG_SZ, reinterpret_cast<const BYTE*>(abc), 6), ERROR_SUCCESS);
+    const DWORD one = 1;
+    ASSERT_EQ(RegSetValueExW(k, L"number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+    const struct {
+        HKEY root;
+        const wchar_t* subKey;
+        const wchar_t* value;
+        bool found;
+        std::wstring text;
+    } cases[] = {
+        {HKEY_CURRENT_USER, L"Software\\Strings", L"plain", true, L"C:\\Tools"},
+        {HKEY_CURRENT_USER, L"software\\strings", L"EXPAND", true, L"%TEMP%\\x"},
+        {HKEY_CURRENT_USER, L"Software\\Strings", L"raw", true, L"abc"},
+        {k, nullptr, L"plain", true, L"C:\\Tools"},
+        {k, L"", L"raw", true, L"abc"},
+        {HKEY_CURRENT_USER, L"Software\\Strings", L"number", false, L"as before"},
+        {HKEY_CURRENT_USER, L"Software\\Strings", L"none", false, L"as before"},
+        {HKEY_CURRENT_USER, L"Software\\Nothing", L"plain", false, L"as before"},
+        {HKEY_LOCAL_MACHINE, L"Software\\Strings", L"plain", false, L"as before"},
+    };
+    for (const auto& c : cases) {
+        std::wstring text = L"as before";
+        EXPECT_EQ(hvn::win::ReadRegistryString(c.root, c.subKey, c.value, text), c.found) << c.value;
+        EXPECT_EQ(text, c.text) << c.value;
+    }
+}
+
 TEST_F(Registry, MissingKeysValuesAndBadHandles)
 {
     HKEY k = reinterpret_cast<HKEY>(0x1234);

@@ -18,30 +18,9 @@
 
 namespace {
 
-// The string value, or false when the key or the value is missing or no string.
 bool ReadSchemaSetting(std::wstring& schema)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Harrowgrove\\Validation", 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    DWORD type = 0;
-    DWORD size = 0;
-    bool ok = RegQueryValueExW(key, L"Schema", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-              (type == REG_SZ || type == REG_EXPAND_SZ);
-    if (ok) {
-        std::wstring buffer(size / 2 + 1, L'\0');
-        DWORD bytes = DWORD(buffer.size() * 2);
-        ok = RegQueryValueExW(key, L"Schema", nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()), &bytes) ==
-             ERROR_SUCCESS;
-        if (ok) {
-            buffer.resize(std::min<size_t>(bytes / 2, buffer.size()));
-            while (!buffer.empty() && buffer.back() == L'\0')
-                buffer.pop_back();
-            schema = buffer;
-        }
-    }
-    RegCloseKey(key);
-    return ok;
+    return hvn::win::ReadRegistryString(HKEY_CURRENT_USER, L"SOFTWARE\\Harrowgrove\\Validation", L"Schema", schema);
 }
 
 } // namespace

@@ -44,7 +44,7 @@ public:
 
     void Draw(IVRender* render, bool faces, bool edges, uint32_t edgeColour) override
     {
-        const bool immediate = IsImmediateRender(render);
+        const bool immediate = m_owner.m_immediate;
         // The software streams draw no texture coordinates: nothing there needs the image.
         if (!object && !immediate)
             object = CreateTexture(render);
@@ -62,7 +62,7 @@ public:
 
     void Fill(IIVVertexStream<V>& stream) override
     {
-        const bool immediate = IsImmediateRender(m_render);
+        const bool immediate = m_owner.m_immediate;
         if (!immediate) {
             if (!Upload())
                 return;
@@ -149,7 +149,7 @@ public:
         TriangleLists lists;
         if (!m_owner.PlainLists(m_pass, lists.standard, lists.compact))
             return;
-        const bool immediate = dynamic_cast<IVVertexStreamSoftware<V>*>(&stream) != nullptr;
+        const bool immediate = m_owner.m_immediate;
         m_owner.PrepareSmooth(immediate);
         const bool smooth = m_owner.m_smooth && !immediate;
         const NormalMode mode =
@@ -255,6 +255,7 @@ void IVVertexContainerSTLDataTrianglesTextured::Draw(IVRender* render, bool face
 {
     if (!render || !m_mesh)
         return;
+    m_immediate = IsImmediateRender(render);
     // Another set of visible textures (not only another count) makes every entry stale.
     std::vector<MStlTexture*> visible = VisibleTextures();
     if (!m_entries.empty() && visible != m_entryTextures)

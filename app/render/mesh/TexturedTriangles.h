@@ -83,6 +83,9 @@ private:
     // This draw's preparation: done, and whether it built the compact fans.
     bool m_prepared = false;
     bool m_builtFans = false;
+    // This draw is on the software back-end: its streams take no texture coordinates and no
+    // shared normals. Decided once a draw, so every pass and fill agrees.
+    bool m_immediate = false;
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::vector<MStlTexture*> m_entryTextures;
     std::unique_ptr<IVVertexContainer<IVVertexPN>> m_plain[2];

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/ColorPacking.h"
+#include "render/DisplaySurface.h"
 #include "render/RenderFactory.h"
 #include "render/Texture.h"
 #include "render/soft/RenderSoft.h"
@@ -34,8 +35,29 @@ void Body(IIVVertexStream<IVVertexPC>& s, const float a0[2], const float a1[2], 
     Triangle(s, b0, a1, b1, colour);
 }
 
+// The part [a, b] of the segment (as lengths along it) inside the clip; false when none is.
+bool ClipSpan(const Clip& clip, double x0, double y0, double dx, double dy, double length, double& a, double& b)
+{
+    a = 0, b = length;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - clip.left, clip.right - x0, y0 - clip.top, clip.bottom - y0};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[k] / p[k] * length;
+        if (p[k] < 0)
+            a = std::max(a, t);
+        else
+            b = std::min(b, t);
+    }
+    return a < b;
+}
+
 void ThinSegment(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& pen, float x0, float y0, float x1,
-                 float y1)
+                 float y1, const Clip& clip)
 {
     if (pen.style == 0) {
         s.AddLine(Vertex(x0, y0, pen.colour), Vertex(x1, y1, pen.colour));
@@ -48,20 +70,25 @@ void ThinSegment(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& pe
             else
                 state.dashPhase = 0;
         }
-        const float dx = x1 - x0, dy = y1 - y0;
-        const float length = std::sqrt(dx * dx + dy * dy);
-        const float period = dash + gap;
-        if (length > 0) {
-            const float phase = std::fmod(state.dashPhase, period);
-            float start = phase < dash ? -phase : period - phase;
-            for (; start < length; start += period) {
-                const float a = std::max(start, 0.f), b = std::min(start + dash, length);
+        const double dx = double(x1) - x0, dy = double(y1) - y0;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        const double period = dash + gap;
+        double from = 0, to = 0;
+        // Only dashes on the surface are made: a far-off segment would ask for millions, and
+        // past float precision a float step no longer moves on at all.
+        if (length > 0 && ClipSpan(clip, x0, y0, dx, dy, length, from, to)) {
+            const double phase = std::fmod(double(state.dashPhase), period);
+            const double first = phase < dash ? -phase : period - phase;
+            const int64_t k0 = int64_t(std::floor((from - first) / period)), k1 = int64_t(std::ceil((to - first) / period));
+            for (int64_t k = std::max<int64_t>(k0, 0); k <= k1; ++k) {
+                const double start = first + double(k) * period;
+                const double a = std::max({start, 0.0, from}), b = std::min({start + dash, length, to});
                 if (b > a)
-                    s.AddLine(Vertex(x0 + dx * a / length, y0 + dy * a / length, pen.colour),
-                              Vertex(x0 + dx * b / length, y0 + dy * b / length, pen.colour));
+                    s.AddLine(Vertex(float(x0 + dx * a / length), float(y0 + dy * a / length), pen.colour),
+                              Vertex(float(x0 + dx * b / length), float(y0 + dy * b / length), pen.colour));
             }
         }
-        state.dashPhase += length;
+        state.dashPhase = float(std::fmod(double(state.dashPhase) + length, period));
     }
     state.prevX = x1, state.prevY = y1;
     state.hasPrevious = true;
@@ -78,10 +105,10 @@ void AddFilledTriangle(IIVVertexStream<IVVertexPC>& s, float x0, float y0, float
 }
 
 void AddPenSegment(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& pen, float x0, float y0, float x1,
-                   float y1, bool join)
+                   float y1, bool join, const Clip& clip)
 {
     if (pen.width <= 1) {
-        ThinSegment(s, state, pen, x0, y0, x1, y1);
+        ThinSegment(s, state, pen, x0, y0, x1, y1, clip);
         return;
     }
     const float w = float(pen.width);
@@ -145,13 +172,17 @@ void AddPenSegment(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& 
 }
 
 void AddScanlineFill(IIVVertexStream<IVVertexPC>& s, const POINT* points, int count, uint32_t colour, float dx,
-                     float dy)
+                     float dy, const Clip& clip)
 {
     if (!points || count < 1)
         return;
-    int32_t low = points[0].y, high = points[0].y;
+    int64_t low = points[0].y, high = points[0].y;
     for (int i = 1; i < count; ++i)
-        low = std::min(low, points[i].y), high = std::max(high, points[i].y);
+        low = std::min<int64_t>(low, points[i].y), high = std::max<int64_t>(high, points[i].y);
+    // Rows off the surface draw nothing, and a far-off corner would make billions of them.
+    low = std::max(low, int64_t(std::floor(clip.top - dy)));
+    high = std::min(high, int64_t(std::ceil(clip.bottom - dy)) + 1);
+    const double left = double(clip.left) - dx, right = double(clip.right) - dx;
     std::vector<int64_t> crossings;
     for (int64_t y = low; y < high; ++y) {
         crossings.clear();
@@ -161,8 +192,10 @@ void AddScanlineFill(IIVVertexStream<IVVertexPC>& s, const POINT* points, int co
             const bool crosses = (prev.y < y && cur.y >= y) || (cur.y < y && prev.y >= y);
             if (!crosses)
                 continue;
-            const double x = prev.x + double(cur.x - prev.x) * double(y - prev.y) / double(cur.y - prev.y);
-            crossings.push_back(int64_t(x));
+            // Corners far apart differ by more than 32 bits hold.
+            const double x = prev.x + (double(cur.x) - double(prev.x)) * double(y - prev.y) /
+                                          (double(cur.y) - double(prev.y));
+            crossings.push_back(int64_t(std::clamp(x, left, right)));
         }
         std::sort(crossings.begin(), crossings.end());
         for (size_t k = 0; k + 1 < crossings.size(); k += 2)
@@ -171,11 +204,12 @@ void AddScanlineFill(IIVVertexStream<IVVertexPC>& s, const POINT* points, int co
     }
 }
 
-void AddClosedOutline(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& pen, const POINT* points, int count)
+void AddClosedOutline(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& pen, const POINT* points, int count,
+                      const Clip& clip)
 {
     for (int i = 0; points && i < count; ++i) {
         const POINT& prev = points[i == 0 ? count - 1 : i - 1];
-        AddPenSegment(s, state, pen, float(prev.x), float(prev.y), float(points[i].x), float(points[i].y), true);
+        AddPenSegment(s, state, pen, float(prev.x), float(prev.y), float(points[i].x), float(points[i].y), true, clip);
     }
 }
 
@@ -331,7 +365,19 @@ void IVRender2DIV::Segment(float x0, float y0, float x1, float y1, bool join)
 {
     SetBatch(m_attributes.penWidth <= 1 ? Batch::Lines : Batch::Triangles);
     if (m_coloured)
-        AddPenSegment(*m_coloured, m_line, CurrentPen(), x0, y0, x1, y1, join);
+        AddPenSegment(*m_coloured, m_line, CurrentPen(), x0, y0, x1, y1, join, SurfaceClip());
+}
+
+overlay::Clip IVRender2DIV::SurfaceClip() const
+{
+    overlay::Clip clip;
+    const IVDisplaySurface* surface = m_render ? m_render->GetSurface() : nullptr;
+    if (surface && surface->GetWidth() > 0 && surface->GetHeight() > 0) {
+        // The margin keeps a wide pen's edge and a dash's start just off the surface drawn.
+        const float margin = 16.f + float(m_attributes.penWidth);
+        clip = {-margin, -margin, float(surface->GetWidth()) + margin, float(surface->GetHeight()) + margin};
+    }
+    return clip;
 }
 
 namespace {
@@ -448,7 +494,7 @@ void IVRender2DIV::Polygon(const POINT* points, int count)
         Reset(Batch::Direct);
         if (m_coloured) {
             m_coloured->BeginLines();
-            AddScanlineFill(*m_coloured, points, count, BrushColour());
+            AddScanlineFill(*m_coloured, points, count, BrushColour(), 0, 0, SurfaceClip());
             m_coloured->End();
         }
     }
@@ -459,7 +505,7 @@ void IVRender2DIV::Polygon(const POINT* points, int count)
                 m_coloured->BeginLines();
             else
                 m_coloured->BeginTriangles();
-            AddClosedOutline(*m_coloured, m_line, CurrentPen(), points, count);
+            AddClosedOutline(*m_coloured, m_line, CurrentPen(), points, count, SurfaceClip());
             m_coloured->End();
         }
     }

@@ -37,18 +37,25 @@ struct Pen {
     int style = 0;
 };
 
+// The pixels drawing may reach. Retained shapes are built once for any origin, so they keep
+// the wide default; it still bounds the dashes and rows of a point placed absurdly far off.
+struct Clip {
+    float left = -1048576.f, top = -1048576.f, right = 1048576.f, bottom = 1048576.f;
+};
+
 // The shapes' geometry into an open stream: lines for thin pens, filled triangles (one
 // winding) otherwise.
 void AddFilledTriangle(IIVVertexStream<IVVertexPC>& s, float x0, float y0, float x1, float y1, float x2, float y2,
                        uint32_t colour);
 void AddPenSegment(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& pen, float x0, float y0, float x1,
-                   float y1, bool join);
+                   float y1, bool join, const Clip& clip = {});
 // Horizontal 1-pixel lines between the crossings of each row, sorted by x (so concave
 // polygons fill too); into a line list.
 void AddScanlineFill(IIVVertexStream<IVVertexPC>& s, const POINT* points, int count, uint32_t colour, float dx = 0,
-                     float dy = 0);
+                     float dy = 0, const Clip& clip = {});
 // The closed outline as joined pen segments.
-void AddClosedOutline(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& pen, const POINT* points, int count);
+void AddClosedOutline(IIVVertexStream<IVVertexPC>& s, LineState& state, const Pen& pen, const POINT* points, int count,
+                      const Clip& clip = {});
 
 // An image cut into tiles of at most 1024 × 1024, each on a texture padded to powers of two.
 struct ImageTile {
@@ -109,6 +116,7 @@ private:
     void Arcs(int l, int t, int r, int b, int x3, int y3, int x4, int y4, int kind);
     void BezierPiece(const float p[8], int depth);
     void MoveOrigin(float dx, float dy);
+    overlay::Clip SurfaceClip() const;
 
     IVRender* m_render;
     IVRenderState m_saved;

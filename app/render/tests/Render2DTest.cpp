@@ -83,6 +83,47 @@ TEST(Render2D, ConcavePolygonsFillBetweenSortedCrossings)
     EXPECT_EQ(rows, 9u) << "rows 1 to 9: a row counts an edge with one end above it";
 }
 
+// Far-off geometry ends and draws only what lies on the clip (a 100 × 100 surface).
+TEST(Render2D, FarOffDashesAndFillsStayOnTheSurface)
+{
+    const overlay::Clip clip{0, 0, 100, 100};
+    {
+        PcStream s(true);
+        overlay::LineState state;
+        overlay::AddPenSegment(s, state, {0xFF000000u, 1, 2}, -3e9f, 10, 3e9f, 10, true, clip);
+        ASSERT_FALSE(s.vertices.empty());
+        Range x;
+        for (const IVVertexPC& v : s.vertices) {
+            x.Add(v.position[0]);
+            EXPECT_EQ(v.position[1], 10.f);
+        }
+        EXPECT_GE(x.lo, 0.f);
+        EXPECT_LE(x.hi, 100.f);
+        EXPECT_LE(x.lo, 6.f) << "the dashes cover the surface from its left edge";
+        EXPECT_GE(x.hi, 94.f) << "to its right edge";
+    }
+    const struct {
+        const char* what;
+        std::vector<POINT> points;
+    } polygons[] = {
+        {"a corner far below", {{10, 10}, {90, 10}, {50, 2000000000}}},
+        {"a corner far above and left", {{-2000000000, -2000000000}, {90, 50}, {10, 90}}},
+        {"corners far apart both ways", {{-2000000000, 50}, {2000000000, 50}, {2000000000, 60}, {-2000000000, 60}}},
+    };
+    for (const auto& c : polygons) {
+        SCOPED_TRACE(c.what);
+        PcStream s(true);
+        overlay::AddScanlineFill(s, c.points.data(), int(c.points.size()), 0xFF0000FFu, 0, 0, clip);
+        ASSERT_FALSE(s.vertices.empty());
+        for (const IVVertexPC& v : s.vertices) {
+            EXPECT_GE(v.position[0], 0.f);
+            EXPECT_LE(v.position[0], 100.f);
+            EXPECT_GE(v.position[1], 0.f);
+            EXPECT_LE(v.position[1], 101.f);
+        }
+    }
+}
+
 TEST(Render2D, ArcStepsAndPieWithEqualEnds)
 {
     const struct {

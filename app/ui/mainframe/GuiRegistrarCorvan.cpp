@@ -179,32 +179,7 @@ bool MGuiRegistrarCorvan::IsMakerProgramInstalled()
 
 bool MGuiRegistrarCorvan::ReadMakerProgramFolder(std::wstring& folder)
 {
-    return ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerProgramKey, kMakerProgramValue, folder);
-}
-
-bool ReadRegistryString(HKEY root, const wchar_t* keyName, const wchar_t* valueName, std::wstring& text)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, keyName, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    DWORD type = 0, size = 0;
-    bool ok = RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-              (type == REG_SZ || type == REG_EXPAND_SZ);
-    if (ok) {
-        // The value's bytes are UTF-16 code units.
-        std::wstring buffer(size / 2 + 1, L'\0');
-        DWORD bytes = DWORD(buffer.size() * 2);
-        ok = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()), &bytes) ==
-             ERROR_SUCCESS;
-        if (ok) {
-            buffer.resize(std::min<size_t>(bytes / 2, buffer.size()));
-            while (!buffer.empty() && buffer.back() == L'\0')
-                buffer.pop_back();
-            text = buffer;
-        }
-    }
-    RegCloseKey(key);
-    return ok;
+    return hvn::win::ReadRegistryString(HKEY_LOCAL_MACHINE, kMakerProgramKey, kMakerProgramValue, folder);
 }
 
 void MGuiRegistrarCorvan::RegisterToolbarResources(std::span<const wchar_t* const> names)

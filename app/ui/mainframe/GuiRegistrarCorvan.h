@@ -128,6 +128,3 @@ void AddEditAccelerators(const MGuiRegistrarCorvan& registrar, MGuiProfileMode& 
 void AddMarkAccelerators(const MGuiRegistrarCorvan& registrar, MGuiProfileMode& mode);
 void AddViewAccelerators(const MGuiRegistrarCorvan& registrar, MGuiProfileMode& mode);
 
-// A string value (REG_SZ or REG_EXPAND_SZ) of a registry key; false when the key, the
-// value or a string is not there.
-bool ReadRegistryString(HKEY root, const wchar_t* key, const wchar_t* value, std::wstring& text);

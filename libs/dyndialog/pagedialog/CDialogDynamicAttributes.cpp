@@ -71,8 +71,10 @@ CDialogDynamicAttributes::~CDialogDynamicAttributes()
 
 size_t CDialogDynamicAttributes::RecordCount() const
 {
+    // Records past the button ids' range would get ids no click reaches: the row ends there.
+    constexpr size_t kMost = kLastButtonId - kFirstButtonId + 1;
     size_t n = 0;
-    while (m_table && !Ends(m_table[n]))
+    while (m_table && n < kMost && !Ends(m_table[n]))
         ++n;
     return n;
 }
@@ -131,9 +133,13 @@ BOOL CDialogDynamicAttributes::OnInitDialog()
         CGridItem* row = m_layout.AddRow(nullptr, 30, 0.0f, kMargin);
         m_layout.AddColumn(row, 10, 0.0f, kMargin);
         for (size_t i = 0; i < n; ++i) {
-            _CreateButton(&m_table[i]);
+            // A button that fails to appear keeps its slot (empty), so ids stay the records' own.
+            CButton* button = _CreateButton(&m_table[i], kFirstButtonId + UINT(i));
+            m_buttons.push_back(button);
             const long weight = i + 1 == n ? 100 - share * long(n - 1) : share;
-            m_layout.AddColumn(row, 0, float(weight), kMargin)->AddControl(m_buttons.back()->GetSafeHwnd(), kFill);
+            CGridItem* cell = m_layout.AddColumn(row, 0, float(weight), kMargin);
+            if (button)
+                cell->AddControl(button->GetSafeHwnd(), kFill);
         }
         m_layout.AddColumn(row, 10, 0.0f, kMargin);
     }
@@ -143,18 +149,17 @@ BOOL CDialogDynamicAttributes::OnInitDialog()
     return TRUE;
 }
 
-void CDialogDynamicAttributes::_CreateButton(const Info* info)
+CButton* CDialogDynamicAttributes::_CreateButton(const Info* info, UINT id)
 {
     auto* button = new CButton;
-    if (!button->Create(info->text, WS_CHILD | WS_TABSTOP, CRect(0, 0, 100, 100), this,
-                        kFirstButtonId + UINT(m_buttons.size()))) {
+    if (!button->Create(info->text, WS_CHILD | WS_TABSTOP, CRect(0, 0, 100, 100), this, id)) {
         delete button;
-        return;
+        return nullptr;
     }
     button->SendMessage(WM_SETFONT, WPARAM(SendMessage(WM_GETFONT)), TRUE);
     button->ShowWindow(SW_SHOW);
     button->SetFocus();
-    m_buttons.push_back(button);
+    return button;
 }
 
 void CDialogDynamicAttributes::_DestroyButtonAll()
@@ -173,7 +178,7 @@ void CDialogDynamicAttributes::SetButtonText(const wchar_t* text, UINT n, bool b
             return;
         index = control - kFirstButtonId;
     }
-    if (index >= m_buttons.size())
+    if (index >= m_buttons.size() || !m_buttons[index])
         return;
     m_buttons[index]->SetWindowText(text);
     m_buttons[index]->UpdateWindow();

@@ -57,7 +57,8 @@ public:
 protected:
     // The buttons other than OK and Cancel.
     virtual void _OnButtonClicked(const CDialogDynamicAttributesButtonInfo&) {}
-    void _CreateButton(const CDialogDynamicAttributesButtonInfo* info);
+    // The shown button of control id `id`; null when the window does not come about.
+    CButton* _CreateButton(const CDialogDynamicAttributesButtonInfo* info, UINT id);
     void _DestroyButtonAll();
     // The control id of the first button of the record id; 0xFFFFFFFF when there is none.
     UINT _GetControlID(UINT id) const;
@@ -73,7 +74,7 @@ protected:
     CGridLayout m_layout;
     MTopicPage* m_page;
     const CDialogDynamicAttributesButtonInfo* m_table;
-    std::vector<CButton*> m_buttons;
+    std::vector<CButton*> m_buttons; // by record; null where a button failed to appear
 
 private:
     // The records before the end of the table.

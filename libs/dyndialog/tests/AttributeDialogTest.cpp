@@ -179,6 +179,29 @@ TEST_F(AttributeDialogTest, ButtonsShareTheRow)
     }
 }
 
+// A table longer than the button ids' range shows the records that have an id, and a click
+// on the last of them reaches its own record.
+TEST_F(AttributeDialogTest, ALongTableStopsAtTheLastButtonId)
+{
+    std::vector<Info> table;
+    for (uint32_t i = 0; i < 60; ++i)
+        table.push_back({L"b", 1000 + i, false, false});
+    table.push_back({nullptr, 0, false, false});
+    Dialog dialog(L"t", &m_page, nullptr);
+    dialog.SetButton(table.data());
+    std::vector<UINT> ids;
+    Run(dialog, {[&](HWND d) {
+        for (CButton* button : dialog.m_buttons)
+            ids.push_back(button ? UINT(button->GetDlgCtrlID()) : 0u);
+        Click(d, 450);
+        Click(d, 451); // past the range: no button, no record
+    }});
+    ASSERT_EQ(ids.size(), 51u);
+    EXPECT_EQ(ids.front(), 400u);
+    EXPECT_EQ(ids.back(), 450u);
+    EXPECT_EQ(dialog.hooked, std::vector<UINT>{1050});
+}
+
 TEST_F(AttributeDialogTest, ANullFirstCaptionLeavesThePageAlone)
 {
     const Info none[] = {{nullptr, 5, true, true}, {L"never", 6, true, true}, {nullptr, 0, false, false}};

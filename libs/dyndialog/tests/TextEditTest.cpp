@@ -251,6 +251,38 @@ TEST_F(TextEditTest, AnAmpersandIsDrawnAsIs)
             ASSERT_EQ(drawn.At(x, y), expected.At(x, y)) << x << "," << y;
 }
 
+// File and folder names keep their ampersands too ("R&D" is no underlined D).
+TEST_F(TextEditTest, FileAndFolderNamesDrawAnAmpersandAsIs)
+{
+    auto* files = Add<FileEdit>(true, true);
+    files->SetFileNames({L"R&D.stl"});
+    Layout();
+    auto* path = Add<MControlTrackWndPathEdit>(CString(L"/R&D"), false);
+    const struct {
+        const char* what;
+        IControl* row;
+        std::wstring text;
+        int rightGap;
+        UINT flags;
+    } cases[] = {
+        {"files", files, files->_FilesToString(), m_page.GetDefaultItemHeight() + 4, DT_NOPREFIX},
+        {"folder", path, L"/R&D", Cell(path).Height() + 4, DT_SINGLELINE | DT_NOPREFIX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CRect cell = Cell(c.row);
+        topictest::Picture drawn(400, 300), expected(400, 300);
+        c.row->Draw(drawn.DC(), MDrawInfo{});
+        RECT r{cell.left + m_page.GetLeadingSpace(), cell.top, cell.right - c.rightGap, cell.bottom};
+        ::DrawTextW(expected.DC().m_hDC, c.text.c_str(), -1, &r, c.flags);
+        const CRect text(r);
+        ASSERT_GT(expected.Inked(text), 0);
+        for (int y = text.top; y < text.bottom; ++y)
+            for (int x = text.left; x < text.right; ++x)
+                ASSERT_EQ(drawn.At(x, y), expected.At(x, y)) << x << "," << y;
+    }
+}
+
 TEST_F(TextEditTest, FileAndFolderRowsDrawTheirTextAndButton)
 {
     auto* files = Add<FileEdit>(true, true);

@@ -161,7 +161,7 @@ void MControlTrackWndFileEdit::Draw(CDC& dc, const MDrawInfo& info) const
     const std::wstring text = _FilesToString();
     RECT r{cell.left + GetParent()->GetLeadingSpace(), cell.top, cell.right - GetParent()->GetDefaultItemHeight() - 4,
            cell.bottom};
-    ::DrawTextW(dc.m_hDC, text.c_str(), -1, &r, 0);
+    ::DrawTextW(dc.m_hDC, text.c_str(), -1, &r, DT_NOPREFIX);
     _DrawSelector(dc, info, SelectorRect());
 }
 
@@ -247,7 +247,7 @@ void MControlTrackWndPathEdit::Draw(CDC& dc, const MDrawInfo& info) const
     const CRect cell = Cell(*this);
     const CString path = GetValue();
     RECT r{cell.left + GetParent()->GetLeadingSpace(), cell.top, cell.right - cell.Height() - 4, cell.bottom};
-    ::DrawTextW(dc.m_hDC, path, -1, &r, DT_SINGLELINE);
+    ::DrawTextW(dc.m_hDC, path, -1, &r, DT_SINGLELINE | DT_NOPREFIX);
     _DrawSelector(dc, info, SelectorRect());
 }
 

@@ -1095,3 +1095,32 @@ LONG RegFlushKey(HKEY key)
 }
 
 } // extern "C"
+
+namespace hvn::win {
+
+bool ReadRegistryString(HKEY root, const wchar_t* subKey, const wchar_t* valueName, std::wstring& text)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD type = 0, size = 0;
+    bool ok = RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+              (type == REG_SZ || type == REG_EXPAND_SZ);
+    if (ok) {
+        // One more character than the size asks for: a stored value need not end in a null.
+        std::wstring buffer(size / 2 + 1, L'\0');
+        DWORD bytes = DWORD(buffer.size() * 2);
+        ok = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()), &bytes) ==
+             ERROR_SUCCESS;
+        if (ok) {
+            buffer.resize(std::min<size_t>(bytes / 2, buffer.size()));
+            while (!buffer.empty() && buffer.back() == L'\0')
+                buffer.pop_back();
+            text = buffer;
+        }
+    }
+    RegCloseKey(key);
+    return ok;
+}
+
+} // namespace hvn::win

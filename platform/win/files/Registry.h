@@ -101,4 +101,9 @@ HVN_PLATFORM_API std::string RegistryFolder();
 HVN_PLATFORM_API void SetRegistryWriteDenied(HKEY root, bool denied);
 // Upper case of one character as key, value, section and entry names compare.
 HVN_PLATFORM_API wchar_t NameUpcase(wchar_t c);
+// A string value (REG_SZ or REG_EXPAND_SZ) under the sub-key of `key` (null or empty: the
+// key itself), without trailing nulls; false, `text` untouched, when the key or the value is
+// missing or no string.
+HVN_PLATFORM_API bool ReadRegistryString(HKEY key, const wchar_t* subKey, const wchar_t* valueName,
+                                         std::wstring& text);
 } // namespace hvn::win

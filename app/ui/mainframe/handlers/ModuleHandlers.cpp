@@ -1,6 +1,7 @@
 // Build preparation, slicing, the printer vendors' modules and programs, the job tool.
 #include <cwctype>
 
+#include "base/text/StringMaps.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/system/Process.h"
@@ -16,15 +17,6 @@ namespace {
 IFrameServices& S() { return Services(); }
 bool Visible(Window w) { return S().IsWindowVisible(w); }
 bool MachineAndParts() { return HasActiveMachine() && PartsPresent() > 0; }
-
-bool SameLetters(const std::wstring& a, const wchar_t* b)
-{
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i]))
-            return false;
-    return i == a.size() && !b[i];
-}
 
 // ---- slice preview ----------------------------------------------------------------------------
 
@@ -88,7 +80,7 @@ void OnVendorStep(CMainFrame&)
 template <int Step>
 void OnUpdateVendorStep(CMainFrame&, CCmdUI& ui)
 {
-    const bool kyvern = PartsPresent() > 0 && SameLetters(S().GetActiveMachineVendor(), L"Kyvern");
+    const bool kyvern = PartsPresent() > 0 && EqualNoCase(S().GetActiveMachineVendor(), L"Kyvern");
     const MainFrameHooks::IVendorModule* module = kyvern ? MainFrameHooks::FrameHost().GetVendorModule() : nullptr;
     EnableAndTick(ui, kyvern, module && module->GetCurrentStep() == Step);
 }
@@ -97,7 +89,7 @@ void OnLocateVendorProgram(CMainFrame&) { S().Run(Action::LocateVendorProgram); 
 std::wstring VendorProgramLocation()
 {
     std::wstring location;
-    ReadRegistryString(HKEY_CURRENT_USER, L"SOFTWARE\\BrightlayHarrowgroveDataInterchange", L"LumacraftLocation", location);
+    hvn::win::ReadRegistryString(HKEY_CURRENT_USER, L"SOFTWARE\\BrightlayHarrowgroveDataInterchange", L"LumacraftLocation", location);
     return location;
 }
 

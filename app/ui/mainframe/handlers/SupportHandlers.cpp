@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <thread>
 
+#include "base/text/StringMaps.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
@@ -72,12 +73,8 @@ void OnImportProfile(CMainFrame&) { S().Run(Action::ImportProfile); }
 
 bool IsWebAddress(const std::wstring& address)
 {
-    auto startsWith = [&](const wchar_t* prefix) {
-        size_t i = 0;
-        for (; prefix[i]; ++i)
-            if (i >= address.size() || std::towlower(address[i]) != prefix[i])
-                return false;
-        return address.size() > i;
+    auto startsWith = [&](const std::wstring& prefix) {
+        return address.size() > prefix.size() && EqualNoCase(address.substr(0, prefix.size()), prefix);
     };
     return startsWith(L"http://") || startsWith(L"https://");
 }
