@@ -18,6 +18,7 @@
 #include "ui/mainframe/CommandBlocker.h"
 #include "ui/mainframe/GuiRegistrarDesktop.h"
 #include "ui/mainframe/GuiRegistrarMain.h"
+#include "ui/mainframe/ToolSheetManager.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/undoredo/UndoRedoPopUp.h"
 
@@ -28,6 +29,15 @@ ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_CLOSE()
 ON_WM_SHOWWINDOW()
+ON_WM_ACTIVATE()
+ON_COMMAND_RANGE(CToolSheetManager::kFirstSheetCommand, CToolSheetManager::kLastSheetCommand, OnToolSheetCommand)
+ON_UPDATE_COMMAND_UI_RANGE(CToolSheetManager::kFirstSheetCommand, CToolSheetManager::kLastSheetCommand,
+                           OnUpdateToolSheetCommand)
+ON_COMMAND_RANGE(CToolSheetManager::kFirstSupportCommand, CToolSheetManager::kLastSupportCommand,
+                 OnSupportSheetCommand)
+// The support parameters' pages follow the same update rule.
+ON_UPDATE_COMMAND_UI_RANGE(CToolSheetManager::kFirstSupportCommand, CToolSheetManager::kLastSupportCommand,
+                           OnUpdateToolSheetCommand)
 ON_MESSAGE(WM_HOTKEY, OnHotKey)
 ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
 ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
@@ -140,6 +150,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
             profile->ResetToDefaults(true, true, nullptr);
 
     m_strTitle = WithoutVersionMarker(MainFrameHooks::FrameHost().GetProduct().title).c_str();
+    m_toolSheets = std::make_unique<CToolSheetManager>(this);
 
     CreateUndoRedoLists();
     if (!CreateStatusBar())
@@ -278,9 +289,37 @@ bool CMainFrame::AskModuleBeforeClosing()
 void CMainFrame::OnDestroy()
 {
     m_hotkeys.reset();
+    m_toolSheets.reset();
     m_statusCallback.reset();
     m_statusInfo.reset();
     CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized)
+{
+    CFrameWnd::OnActivate(state, other, minimized);
+    if (m_toolSheets)
+        m_toolSheets->SetToolBoxesActive(state != WA_INACTIVE && !minimized);
+}
+
+void CMainFrame::OnToolSheetCommand(UINT id)
+{
+    if (m_toolSheets)
+        m_toolSheets->ToggleToolPageCommand(id);
+}
+
+void CMainFrame::OnUpdateToolSheetCommand(CCmdUI* ui)
+{
+    if (m_toolSheets)
+        m_toolSheets->UpdateToolPageCommand(ui);
+    else if (ui)
+        ui->Enable(FALSE);
+}
+
+void CMainFrame::OnSupportSheetCommand(UINT id)
+{
+    if (m_toolSheets)
+        m_toolSheets->ToggleSupportParameterPageCommand(id);
 }
 
 CWnd* CMainFrame::GetToolWindow(FrameToolWindow slot) const

@@ -26,6 +26,7 @@
 #include "ui/mainframe/MainWindowPlacement.h"
 
 class CorvanApiProvider;
+class CToolSheetManager;
 class MGuiProfile;
 class MGuiRegistrar;
 
@@ -96,6 +97,8 @@ public:
     CWnd* GetToolWindow(FrameToolWindow slot) const;
     // Puts a window in the slot; one already there is destroyed first.
     void SetToolWindow(FrameToolWindow slot, std::unique_ptr<CWnd> window);
+    // From the frame's creation to its destruction.
+    CToolSheetManager* GetToolSheetManager() const { return m_toolSheets.get(); }
     // The registrars the frame made, in creation order.
     const std::vector<MGuiRegistrar*>& GetFrameRegistrars() const { return m_registrars; }
 
@@ -139,6 +142,9 @@ public:
     // Managed GUI hooks.
     MGuiProfile* CreateProfile() override;
     MenuTextOptions GetMenuTextOptions() const override;
+    void BeginToolboxes() override;
+    void ApplyToolbox(MGuiProfileToolbox* toolbox) override;
+    void CollectToolboxes(std::vector<std::unique_ptr<MGuiProfileToolbox>>& toolboxes) override;
     void GetCustomizeOptions(CustomizeOptions& options) override;
     bool ApplyDockState(MGuiProfileDockState* state) override;
     std::wstring GetProfileFolder() const override;
@@ -204,6 +210,10 @@ protected:
     void OnShowWindow(BOOL show, UINT status);
     void PostNcDestroy() override;
     BOOL OnToolTipText(UINT id, NMHDR* notification, LRESULT* result);
+    void OnActivate(UINT state, CWnd* other, BOOL minimized);
+    void OnToolSheetCommand(UINT id);
+    void OnUpdateToolSheetCommand(CCmdUI* ui);
+    void OnSupportSheetCommand(UINT id);
     // The developer hot keys (registered while the frame lives).
     LRESULT OnHotKey(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
@@ -216,6 +226,7 @@ private:
     void ReleaseRegistrars();
 
     std::unique_ptr<MStatusInfo> m_statusInfo;
+    std::unique_ptr<CToolSheetManager> m_toolSheets;
     MStatusBar m_statusBar;
     std::vector<MGuiRegistrar*> m_registrars;
     std::unique_ptr<CWnd> m_toolWindows[int(FrameToolWindow::Count)];

@@ -14,6 +14,7 @@
 #include "ui/mainframe/CommandBlocker.h"
 #include "ui/mainframe/GuiRegistrarCorvan.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/ToolSheetManager.h"
 
 namespace {
 
@@ -176,6 +177,50 @@ CustomizeOptions CMainFrame::SwapCustomisationRecord(const CustomizeOptions& opt
     return previous;
 }
 
+void CMainFrame::BeginToolboxes()
+{
+    if (m_toolSheets)
+        m_toolSheets->RemoveAllToolPages();
+}
+
+void CMainFrame::ApplyToolbox(MGuiProfileToolbox* record)
+{
+    if (!record || !m_toolSheets)
+        return;
+    const UINT id = UINT(record->m_toolboxId);
+    if (!GetControlBar(id))
+        ControlBarExists(id);
+    CControlBar* bar = GetControlBar(id);
+    auto* box = dynamic_cast<CDockToolBox*>(bar);
+    if (!box) {
+        // Another kind of bar under a tool box's id has no place in the layout.
+        if (bar)
+            RemoveControlBar(bar);
+        return;
+    }
+    if (record->GetId() == L"View.Toolsheet.Company")
+        box->EnablePushPin(false);
+    box->SetToolBoxInfo(record);
+    std::vector<std::wstring> names;
+    std::vector<bool> visible;
+    for (const auto& sheet : record->GetToolsheets()) {
+        names.push_back(sheet->m_name);
+        visible.push_back(sheet->m_visible);
+    }
+    m_toolSheets->PopulateToolBox(visible, box, names, int(record->m_activeTab));
+}
+
+void CMainFrame::CollectToolboxes(std::vector<std::unique_ptr<MGuiProfileToolbox>>& toolboxes)
+{
+    if (!m_toolSheets)
+        return;
+    for (CDockToolBox* box : m_toolSheets->GetToolBoxes()) {
+        auto record = std::make_unique<MGuiProfileToolbox>(std::wstring());
+        box->GetToolBoxInfo(record.get());
+        toolboxes.push_back(std::move(record));
+    }
+}
+
 bool CMainFrame::ApplyDockState(MGuiProfileDockState* state)
 {
     if (state)
@@ -223,5 +268,7 @@ CFrameWnd* CMainFrame::GetFrame() const
 
 bool CMainFrame::ControlBarExists(uint32_t id) const
 {
-    return GetControlBar(id) != nullptr;
+    if (GetControlBar(id))
+        return true;
+    return m_toolSheets && m_toolSheets->CreateToolBox(std::wstring(), UINT(id)) != nullptr;
 }

@@ -22,6 +22,8 @@
 #include "ui/mainframe/MStatusBar.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainWindowPlacement.h"
+#include "ui/mainframe/ToolSheetManager.h"
+#include "ui/guiframework/MGuiProfileRecords.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/view/CorvanView.h"
@@ -276,6 +278,34 @@ TEST(DockStateRepair, ABarListedTwiceStaysInTheFirstAndEmptiedFloatingFramesGo)
             left.push_back(record->m_arrBarID);
         EXPECT_EQ(left, c.left);
     }
+}
+
+TEST_F(MainFrameTest, AToolBoxRecordMakesItsBoxAndTheCompanyBoxNeverKeepsItsPin)
+{
+    ASSERT_TRUE(Make());
+    ASSERT_NE(frame->GetToolSheetManager(), nullptr);
+    for (const wchar_t* name : {L"View.Toolsheet.Parts", L"View.Toolsheet.Company"}) {
+        MGuiProfileToolbox record(name);
+        record.m_toolboxId = name[15] == L'C' ? 61501 : 61500;
+        record.m_pushpin = 1;
+        record.AddToolsheet(new MGuiProfileToolsheet(L"View.Toolsheet.View.View", true));
+        frame->ApplyToolbox(&record);
+        auto* box = dynamic_cast<CDockToolBox*>(frame->GetControlBar(record.m_toolboxId));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->IsPushPinEnabled(), name[15] != L'C') << std::wstring(name).size();
+    }
+    std::vector<std::unique_ptr<MGuiProfileToolbox>> collected;
+    frame->CollectToolboxes(collected);
+    ASSERT_EQ(collected.size(), 2u);
+    EXPECT_EQ(collected[0]->m_toolboxId, 61500u);
+    EXPECT_EQ(collected[1]->m_toolboxId, 61501u);
+
+    // A sheet command without its page is disabled through the frame's route.
+    CCmdUI ui;
+    ui.m_nID = 38274;
+    ui.m_bEnabled = TRUE;
+    EXPECT_TRUE(frame->OnCmdMsg(38274, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+    EXPECT_FALSE(ui.m_bEnabled);
 }
 
 // ---- routing -----------------------------------------------------------------------------------------
