@@ -288,6 +288,12 @@ bool CMainFrame::AskModuleBeforeClosing()
 
 void CMainFrame::OnDestroy()
 {
+    // A main window that goes without being closed (the application's end) keeps its
+    // placement for the next start as well.
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this && GetWindowPlacement(&placement))
+        MainWindowPlacement::Store(MainWindowPlacement::ForNextStart(placement), MainWindowPlacement::ScreenSize());
     m_hotkeys.reset();
     m_toolSheets.reset();
     m_statusCallback.reset();
