@@ -228,7 +228,13 @@ public:
         for (int i = 0; i < 4; ++i)
             facts.internalVersion[i] = definition.GetBuildVersion()[i];
         facts.languageCode = definition.GetLanguageName(facts.languageName);
+        facts.title = definition.GetTitle();
         return facts;
+    }
+    void ReleaseOwnAutomationLock() override
+    {
+        if (auto* app = dynamic_cast<CCorvanApp*>(AfxGetApp()))
+            app->ReleaseOwnAutomationLock();
     }
 };
 

@@ -846,6 +846,14 @@ BOOL CCorvanApp::OnIdle(LONG count)
     return more;
 }
 
+void CCorvanApp::ReleaseOwnAutomationLock()
+{
+    if (m_appLocked) {
+        AfxOleUnlockApp();
+        m_appLocked = false;
+    }
+}
+
 int CCorvanApp::ExitInstance()
 {
     // Each step skips what start-up never made.

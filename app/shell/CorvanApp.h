@@ -58,6 +58,9 @@ public:
     // it fails. The log's module column follows.
     void SwitchModule(int32_t previous, int32_t next, int32_t code = 0);
     int32_t GetActiveModule() const { return m_activeModule; }
+    // The lock start-up took for a start of its own goes at the first close; the process
+    // then ends once no automation client holds an object.
+    void ReleaseOwnAutomationLock();
     // Called by the module switch's main step after every switch.
     void PrepareModules();
     // The part list's display options (read from and written back to the view preferences).

@@ -330,10 +330,14 @@ BOOL CFrameWnd::Create(LPCWSTR className, LPCWSTR title, DWORD style, const RECT
     m_pCreateContext = context;
     const BOOL ok = CreateEx(exStyle, className, title, style, rect.left, rect.top, rect.right - rect.left,
                              rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, menu, context);
+    if (!ok) {
+        // A frame whose creation failed may have been deleted by its PostNcDestroy already.
+        if (menu)
+            DestroyMenu(menu);
+        return FALSE;
+    }
     m_pCreateContext = nullptr;
-    if (!ok && menu)
-        DestroyMenu(menu);
-    return ok;
+    return TRUE;
 }
 
 BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context)

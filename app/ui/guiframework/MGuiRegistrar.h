@@ -37,6 +37,8 @@ public:
 
     // The controller's answers: -1 when no command has the name.
     virtual int32_t GetCommandId(const std::wstring& name) const;
+    // The help file of the module the registrar speaks for; empty: the application's.
+    virtual std::wstring GetHelpFile() const { return std::wstring(); }
     virtual int32_t GetLocalCommandId(const std::wstring& name) const;
     // The last name registered for the id, empty when none.
     virtual std::wstring GetCommandName(uint32_t localId) const;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <memory>
 
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
@@ -94,8 +95,13 @@ void MStatusInfo::DeliverText(const CString& text, bool posted)
     m_kind = 1;
     HWND main = GetThreadMainWindow();
     if (posted) {
-        if (main)
-            PostMessageW(main, WM_STATUS_INFO, 0, reinterpret_cast<LPARAM>(this));
+        if (main) {
+            auto copy = std::make_shared<PostedStatusText>();
+            copy->kind = m_kind;
+            copy->text = m_text;
+            const LPARAM address = reinterpret_cast<LPARAM>(copy.get());
+            hvn::win::PostMessageWithPayload(main, WM_STATUS_INFO, kPostedStatusText, address, std::move(copy));
+        }
         return;
     }
     if (main)

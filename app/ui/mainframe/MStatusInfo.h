@@ -11,8 +11,16 @@
 #include "platform/mfc/CString.h"
 #include "platform/win/Types.h"
 
-// WM_USER + 1500: "the status record changed"; LPARAM is the MStatusInfo.
+// WM_USER + 1500: "the status record changed"; LPARAM is the MStatusInfo. A posted text
+// (WPARAM kPostedStatusText) travels as a copy of its own instead, LPARAM a PostedStatusText
+// the queue keeps until the message is handled: other threads may rewrite the record first.
 constexpr UINT WM_STATUS_INFO = 0x0400 + 1500;
+constexpr WPARAM kPostedStatusText = 1;
+
+struct PostedStatusText {
+    int16_t kind = 0;
+    CString text;
+};
 
 // The two-level progress window as the record drives it.
 class IStatusProgressWindow {

@@ -3,67 +3,377 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/strings/LoadResourceText.h"
+#include "platform/com/OleFactory.h"
+#include "document/CorvanDoc.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/modules/Module.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "ui/guiframework/MCommandInfoManager.h"
+#include "ui/guiframework/MGuiController.h"
+#include "ui/guiframework/MGuiProfile.h"
+#include "ui/guiframework/MGuiRegistrar.h"
 #include "ui/mainframe/CommandBlocker.h"
 #include "ui/mainframe/MStatusBar.h"
-#include "ui/mainframe/MainFrameRegistrar.h"
+#include "ui/mainframe/GuiRegistrarDesktop.h"
+#include "ui/mainframe/GuiRegistrarMain.h"
+#include "ui/mainframe/ToolSheetManager.h"
+#include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/undoredo/UndoRedoPopUp.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
 ON_WM_CREATE()
 ON_WM_DESTROY()
+ON_WM_CLOSE()
+ON_WM_SHOWWINDOW()
+ON_WM_ACTIVATE()
+ON_COMMAND_RANGE(CToolSheetManager::kFirstSheetCommand, CToolSheetManager::kLastSheetCommand, OnToolSheetCommand)
+ON_UPDATE_COMMAND_UI_RANGE(CToolSheetManager::kFirstSheetCommand, CToolSheetManager::kLastSheetCommand,
+                           OnUpdateToolSheetCommand)
+ON_COMMAND_RANGE(CToolSheetManager::kFirstSupportCommand, CToolSheetManager::kLastSupportCommand,
+                 OnSupportSheetCommand)
+// The support parameters' pages follow the same update rule.
+ON_UPDATE_COMMAND_UI_RANGE(CToolSheetManager::kFirstSupportCommand, CToolSheetManager::kLastSupportCommand,
+                           OnUpdateToolSheetCommand)
 ON_MESSAGE(WM_HOTKEY, OnHotKey)
+ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
+ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame()
+namespace {
+
+constexpr const wchar_t* kCorvanKey = L"SOFTWARE\\Harrowgrove\\CorvanV";
+constexpr const wchar_t* kNewCorvanValue = L"NewCorvanInstalled";
+
+CCmdTarget* g_temporaryTarget = nullptr;
+// The stored placement is applied at the first show of the process only.
+bool g_placementShown = false;
+
+bool KeyExists(HKEY root, const wchar_t* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, name, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+std::wstring WithoutVersionMarker(std::wstring title)
+{
+    for (size_t at; (at = title.find(L"%v")) != std::wstring::npos;)
+        title.erase(at, 2);
+    return title;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame() : MGuiManagedWnd(this)
 {
     RegisterCommandHandlers(_GetDefaultCmdMessageDispatcher(), _GetDefaultWndMessageDispatcher());
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    ReleaseRegistrars();
+}
+
+CCmdTarget* CMainFrame::GetTemporaryCommandTarget()
+{
+    return g_temporaryTarget;
+}
+
+void CMainFrame::SetTemporaryCommandTarget(CCmdTarget* target)
+{
+    g_temporaryTarget = target;
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    const SIZE screen = MainWindowPlacement::ScreenSize();
+    if (KeyExists(HKEY_CURRENT_USER, kCorvanKey)) {
+        const RECT r = MainWindowPlacement::ScaledTo(MainWindowPlacement::Read(), screen).rcNormalPosition;
+        cs.x = r.left;
+        cs.y = r.top;
+        cs.cx = r.right - r.left;
+        cs.cy = r.bottom - r.top;
+    } else {
+        cs.x = 5;
+        cs.y = 5;
+        cs.cx = screen.cx - 10;
+        cs.cy = screen.cy - 10;
+    }
+    // The managed GUI puts in its own menu bar.
+    if (cs.hMenu) {
+        DestroyMenu(cs.hMenu);
+        cs.hMenu = nullptr;
+    }
+    return CFrameWnd::PreCreateWindow(cs);
+}
+
+std::vector<std::unique_ptr<MGuiRegistrar>> CMainFrame::CreateRegistrars()
+{
+    std::vector<std::unique_ptr<MGuiRegistrar>> registrars;
+    if (MainFrameHooks::FrameHost().GetProduct().edition == MainFrameHooks::Edition::Desktop)
+        registrars.push_back(std::make_unique<MGuiRegistrarCorvanBLDesktop>(this));
+    else
+        registrars.push_back(std::make_unique<MGuiRegistrarCorvanMain>(this));
+    return registrars;
+}
 
 int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 {
     if (CFrameWnd::OnCreate(cs) == -1)
         return -1;
     m_statusInfo = std::make_unique<MStatusInfo>(m_hWnd);
-    // A replaced callback goes only after its successor is registered.
-    auto callback = std::make_unique<ApplicationStatusCallback>();
-    m_statusCallback = std::move(callback);
+    m_statusCallback = std::make_unique<ApplicationStatusCallback>();
+    if (!CreateFixedToolbars())
+        return -1;
+
+    MGuiController* controller = GetController();
+    if (controller)
+        controller->Init(this, nullptr, nullptr);
+    for (std::unique_ptr<MGuiRegistrar>& registrar : CreateRegistrars()) {
+        MGuiRegistrar* kept = registrar.release();
+        m_registrars.push_back(kept);
+        if (controller)
+            controller->AddRegistrar(kept);
+    }
+    if (controller)
+        controller->Build();
+    Init(false, false, true);
+    LoadProfile();
+    if (!ProfileMatchesProgram())
+        if (MGuiProfile* profile = GetProfile())
+            profile->ResetToDefaults(true, true, nullptr);
+
+    m_strTitle = WithoutVersionMarker(MainFrameHooks::FrameHost().GetProduct().title).c_str();
+    m_toolSheets = std::make_unique<CToolSheetManager>(this);
+
+    CreateUndoRedoLists();
+    if (!CreateStatusBar())
+        return -1;
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockToolbarHost();
+    InstallMenuBar();
     m_hotkeys = MainFrameHooks::FrameHost().InstallHotKeys(m_hWnd);
-    m_registration = std::make_unique<MainFrameRegistration>(*this);
     return 0;
+}
+
+void CMainFrame::CreateUndoRedoLists()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::OperationManagerBase* manager = application ? application->GetOperationManager() : nullptr;
+    if (!manager)
+        return;
+    for (const bool undo : {true, false}) {
+        auto list = std::make_unique<CDlgUndoRedoPopUp>(undo, this, manager);
+        if (!list->Create(CDlgUndoRedoPopUp::IDD, this))
+            continue;
+        list->ShowWindow(SW_HIDE);
+        SetToolWindow(undo ? FrameToolWindow::UndoList : FrameToolWindow::RedoList, std::move(list));
+    }
+    // The undo and redo buttons' drop-downs show them.
+    for (MGuiRegistrar* registrar : m_registrars)
+        if (auto* corvan = dynamic_cast<MGuiRegistrarCorvan*>(registrar))
+            corvan->SetUndoRedoPopUps(GetToolWindow(FrameToolWindow::UndoList), GetToolWindow(FrameToolWindow::RedoList));
+}
+
+bool CMainFrame::CreateStatusBar()
+{
+    if (!m_statusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, kStatusBarId) || !m_statusBar.SetupPanes())
+        return false;
+    UINT id = 0, style = 0;
+    int width = 0;
+    m_statusBar.GetPaneInfo(0, id, style, width);
+    m_statusBar.SetPaneInfo(0, id, style | SBPS_STRETCH, width);
+    if (MStatusBar::MPaneInfo* first = m_statusBar.GetPaneExtra(0))
+        first->m_text = LoadResourceText(kFirstPaneTip).c_str();
+    m_statusBar.GetPaneInfo(1, id, style, width);
+    m_statusBar.SetPaneInfo(1, id, style | SBPS_NOBORDERS, 250);
+    m_statusBar.GetPaneInfo(2, id, style, width);
+    m_statusBar.SetPaneInfo(2, id, style | SBPS_NOBORDERS, 150);
+    if (!m_statusBar.CreateProgressPane())
+        return false;
+    if (MStatusBar::MPaneInfo* progress = m_statusBar.GetPaneExtra(MStatusBar::kProgressPane)) {
+        progress->m_text = LoadResourceText(kProgressPaneTip).c_str();
+        // Shown only while an operation reports progress.
+        if (progress->m_progress.m_hWnd)
+            progress->m_progress.ShowWindow(SW_HIDE);
+    }
+    return true;
+}
+
+void CMainFrame::ForgetFirstShow()
+{
+    g_placementShown = false;
+}
+
+void CMainFrame::OnShowWindow(BOOL show, UINT status)
+{
+    CFrameWnd::OnShowWindow(show, status);
+    if (!show || g_placementShown)
+        return;
+    g_placementShown = true;
+    WINDOWPLACEMENT placement =
+        MainWindowPlacement::ScaledTo(MainWindowPlacement::Read(), MainWindowPlacement::ScreenSize());
+    if (placement.showCmd != SW_SHOWMAXIMIZED)
+        placement.showCmd = SW_SHOWNORMAL;
+    SetWindowPlacement(&placement);
+}
+
+void CMainFrame::OnUpdateFrameTitle(BOOL)
+{
+    CFrameWnd::OnUpdateFrameTitle(FALSE);
+}
+
+void CMainFrame::OnClose()
+{
+    MainFrameHooks::IFrameHost& host = MainFrameHooks::FrameHost();
+    host.ReleaseOwnAutomationLock();
+    if (!AfxOleCanExitApp()) {
+        // Automation clients still hold objects: the process serves them without a window.
+        ShowWindow(SW_HIDE);
+        return;
+    }
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (GetWindowPlacement(&placement))
+        MainWindowPlacement::Store(MainWindowPlacement::ForNextStart(placement), MainWindowPlacement::ScreenSize());
+    if (!AskModuleBeforeClosing())
+        return;
+    FrameHandling::Services().Run(FrameHandling::Action::EndMeasurementMouseMode);
+    m_hotkeys.reset();
+    CFrameWnd::OnClose();
+}
+
+bool CMainFrame::AskModuleBeforeClosing()
+{
+    using FrameHandling::Action;
+    using FrameHandling::Fact;
+    FrameHandling::IFrameServices& services = FrameHandling::Services();
+    CDocument* document = GetActiveDocument();
+    const int32_t module = MainFrameHooks::FrameHost().GetModule();
+    if (module == 6) {
+        if (services.GetFact(Fact::QuotationChanged)) {
+            const int answer = services.MessageBox(kSaveQuotationQuestion, MB_YESNOCANCEL);
+            if (answer == IDCANCEL)
+                return false;
+            if (answer == IDYES && !(document && document->DoFileSave()))
+                return false;
+        }
+        services.Run(Action::QuotationClearChanged);
+        services.Run(Action::LeaveQuotationModule);
+    } else if (module == 2) {
+        if (services.GetFact(Fact::ToolingHandOver)) {
+            if (services.MessageBox(kHandOverQuestion, MB_OKCANCEL) != IDOK)
+                return false;
+            const int64_t state = services.GetFact(Fact::FrameToolingState);
+            if (state == 1 || state == 2)
+                services.Run(Action::ExportPartingPlanes);
+        } else if (services.MessageBox(kLeaveToolingQuestion, MB_YESNO) == IDNO) {
+            return false;
+        }
+    } else {
+        return true;
+    }
+    SwitchMode(this, std::wstring());
+    Rebuild();
+    if (document)
+        document->SetModifiedFlag(FALSE);
+    return true;
 }
 
 void CMainFrame::OnDestroy()
 {
-    m_registration.reset();
-    // The next start comes up where this window was (44 bytes, little-endian fields).
-    WINDOWPLACEMENT placement {};
+    // A main window that goes without being closed (the application's end) keeps its
+    // placement for the next start as well.
+    WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
-    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this && GetWindowPlacement(&placement)) {
-        const int32_t fields[11] = {int32_t(placement.length),
-                                    int32_t(placement.flags),
-                                    int32_t(placement.showCmd),
-                                    placement.ptMinPosition.x,
-                                    placement.ptMinPosition.y,
-                                    placement.ptMaxPosition.x,
-                                    placement.ptMaxPosition.y,
-                                    placement.rcNormalPosition.left,
-                                    placement.rcNormalPosition.top,
-                                    placement.rcNormalPosition.right,
-                                    placement.rcNormalPosition.bottom};
-        BYTE bytes[44];
-        for (int i = 0; i < 11; ++i)
-            for (int b = 0; b < 4; ++b)
-                bytes[4 * i + b] = BYTE(uint32_t(fields[i]) >> (8 * b));
-        app->WriteProfileBinary(L"Settings", L"WindowPlacement", bytes, sizeof bytes);
-    }
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this && GetWindowPlacement(&placement))
+        MainWindowPlacement::Store(MainWindowPlacement::ForNextStart(placement), MainWindowPlacement::ScreenSize());
     m_hotkeys.reset();
+    m_toolSheets.reset();
     m_statusCallback.reset();
     m_statusInfo.reset();
     CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized)
+{
+    CFrameWnd::OnActivate(state, other, minimized);
+    if (m_toolSheets)
+        m_toolSheets->SetToolBoxesActive(state != WA_INACTIVE && !minimized);
+}
+
+void CMainFrame::OnToolSheetCommand(UINT id)
+{
+    if (m_toolSheets)
+        m_toolSheets->ToggleToolPageCommand(id);
+}
+
+void CMainFrame::OnUpdateToolSheetCommand(CCmdUI* ui)
+{
+    if (m_toolSheets)
+        m_toolSheets->UpdateToolPageCommand(ui);
+    else if (ui)
+        ui->Enable(FALSE);
+}
+
+void CMainFrame::OnSupportSheetCommand(UINT id)
+{
+    if (m_toolSheets)
+        m_toolSheets->ToggleSupportParameterPageCommand(id);
+}
+
+CWnd* CMainFrame::GetToolWindow(FrameToolWindow slot) const
+{
+    return m_toolWindows[int(slot)].get();
+}
+
+void CMainFrame::SetToolWindow(FrameToolWindow slot, std::unique_ptr<CWnd> window)
+{
+    std::unique_ptr<CWnd>& kept = m_toolWindows[int(slot)];
+    if (kept && kept->m_hWnd)
+        kept->DestroyWindow();
+    kept = std::move(window);
+}
+
+void CMainFrame::DestroyFrameToolWindows()
+{
+    for (std::unique_ptr<CWnd>& window : m_toolWindows) {
+        if (window && window->m_hWnd)
+            window->DestroyWindow();
+        window.reset();
+    }
+}
+
+void CMainFrame::ReleaseRegistrars()
+{
+    // The controller outlives the frame; its registrars must not keep the frame as target.
+    MGuiController* controller = GetController();
+    for (auto it = m_registrars.rbegin(); it != m_registrars.rend(); ++it) {
+        if (controller)
+            controller->RemoveRegistrar(*it, GetProfile());
+        delete *it;
+    }
+    m_registrars.clear();
+}
+
+void CMainFrame::PostNcDestroy()
+{
+    DestroyFrameToolWindows();
+    Shutdown(true);
+    ReleaseRegistrars();
+    HKEY key = nullptr;
+    if (RegOpenKeyW(HKEY_CURRENT_USER, kCorvanKey, &key) == ERROR_SUCCESS) {
+        RegDeleteValueW(key, kNewCorvanValue);
+        RegCloseKey(key);
+    }
+    CFrameWnd::PostNcDestroy();
 }
 
 LRESULT CMainFrame::OnHotKey(WPARAM wParam, LPARAM)
@@ -89,16 +399,4 @@ MStatusBar* CMainFrame::GetStatusBar() const
 CorvanApiProvider* CMainFrame::GetApiProvider()
 {
     return MainFrameHooks::FrameHost().GetApiProvider();
-}
-
-BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
-{
-    const auto* view = dynamic_cast<const CCorvanView*>(GetActiveView());
-    if (view && !pHandlerInfo && (nCode == int(CN_COMMAND) || nCode == int(CN_UPDATE_COMMAND_UI)) && view->IsCommandBlocked(nID)) {
-        if (nCode == int(CN_UPDATE_COMMAND_UI) && pExtra)
-            static_cast<CCmdUI*>(pExtra)->Enable(FALSE);
-        // A blocked command counts as handled: nothing else runs it.
-        return TRUE;
-    }
-    return CmdTargetAdapter::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }

@@ -5,7 +5,12 @@
 // message map: it binds them by id on its dispatchers when it is constructed (the handlers
 // are in handlers/, by topic). What it takes from the application shell comes through
 // MainFrameHooks, what it takes from other subsystems through FrameHandling's services.
+//
+// Its GUI (accelerators, tool sheets, docking per mode) is the managed GUI's, built from
+// the profile the application's registrars fill; the frame answers the managed GUI's hooks.
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "guicontrols/buttons/CWindowsCalculator.h"
@@ -13,13 +18,18 @@
 #include "platform/mfc/CDocView.h"
 #include "ui/view/CorvanView.h"
 #include "ui/mainframe/ApplicationStatusCallback.h"
+#include "ui/mainframe/MStatusBar.h"
 #include "ui/mainframe/MStatusInfo.h"
-
+#include "ui/guiframework/MGuiManagedWnd.h"
 #include "ui/mainframe/MainFrameHooks.h"
+#include "ui/mainframe/DockStateRepair.h"
+#include "ui/mainframe/MainWindowPlacement.h"
 
 class CorvanApiProvider;
 class MStatusBar;
-class MainFrameRegistration;
+class CToolSheetManager;
+class MGuiProfile;
+class MGuiRegistrar;
 
 namespace FrameHandling {
 struct Binding;
@@ -32,11 +42,122 @@ public:
     virtual void Finish() = 0;
 };
 
-class CMainFrame : public MFCA::CmdTargetAdapter<MFCA::WndAdapter<CFrameWnd>> {
+// The modeless tool windows the frame keeps, in the order they are destroyed with it.
+enum class FrameToolWindow : int {
+    Alignment,
+    UserCoordinateSystem,
+    PartingPlanesProjectionAngle,
+    FillHoleOptions,
+    VolumeRemovalWizard,
+    AutomaticProjection,
+    QuotationAnalysis,
+    QuotationPricing,
+    QuotationSnapshots,
+    Cut,
+    Extrude,
+    Smoothing,
+    TriangleReduction,
+    Offset,
+    LogWindow,
+    SupportEdit2D,
+    VolumeEdit2D,
+    IgesPoints,
+    PartingPlanesHorizontal,
+    SlicePreview,
+    BottomPlane,
+    UndoList,
+    RedoList,
+    RenderTest,
+    Translate,
+    Rotate,
+    WallThicknessResults,
+    LabelTags,
+    Mirror,
+    ToolingEdit2D,
+    Count
+};
+
+class CMainFrame : public MFCA::CmdTargetAdapter<MFCA::WndAdapter<CFrameWnd>>, public MGuiManagedWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
+    // Identifiers of the frame's bars.
+    static constexpr UINT kStatusBarId = 59393;
+    static constexpr UINT kRightDockBarId = 59421;
+    // String resources: the status panes' tooltips.
+    static constexpr UINT kFirstPaneTip = 35444;
+    static constexpr UINT kProgressPaneTip = 35445;
+    // Questions asked at closing.
+    static constexpr UINT kSaveQuotationQuestion = 129;
+    static constexpr UINT kHandOverQuestion = 36766;
+    static constexpr UINT kLeaveToolingQuestion = 3349;
+
     CMainFrame();
     ~CMainFrame() override;
+
+    // The window of the slot (the frame owns it), null when none is made.
+    CWnd* GetToolWindow(FrameToolWindow slot) const;
+    // Puts a window in the slot; one already there is destroyed first.
+    void SetToolWindow(FrameToolWindow slot, std::unique_ptr<CWnd> window);
+    // From the frame's creation to its destruction.
+    CToolSheetManager* GetToolSheetManager() const { return m_toolSheets.get(); }
+    // The registrars the frame made, in creation order.
+    const std::vector<MGuiRegistrar*>& GetFrameRegistrars() const { return m_registrars; }
+
+    // The stored version text is 17.5 ("NewCorvanInstalled" of the current user).
+    virtual bool IsNewCorvanInstalled();
+    // The profile (null: the current one) was made for this product and language.
+    virtual bool ProfileMatchesProgram(const MGuiProfile* profile = nullptr);
+
+    // A command target that sees every command before the GUI does while it is set (the
+    // elapsed-time dialog of long operations sets it for its scope); null: none.
+    static CCmdTarget* GetTemporaryCommandTarget();
+    static void SetTemporaryCommandTarget(CCmdTarget* target);
+    class TemporaryCommandTarget {
+    public:
+        explicit TemporaryCommandTarget(CCmdTarget* target) : m_previous(GetTemporaryCommandTarget())
+        {
+            SetTemporaryCommandTarget(target);
+        }
+        ~TemporaryCommandTarget() { SetTemporaryCommandTarget(m_previous); }
+        TemporaryCommandTarget(const TemporaryCommandTarget&) = delete;
+        TemporaryCommandTarget& operator=(const TemporaryCommandTarget&) = delete;
+
+    private:
+        CCmdTarget* m_previous;
+    };
+
+    // CFrameWnd
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void OnUpdateFrameTitle(BOOL addToTitle) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // The GUI's status prompt of the command first, else its string up to the line feed.
+    virtual void GetMessageString(UINT id, CString& text) const;
+    // The command's tooltip: the GUI's text with its first key in brackets, else the part
+    // of its string after the line feed (the whole string without one).
+    std::wstring GetTooltipText(UINT id) const;
+    // The context a help request (869) opens: a given one as it is; without one, the local
+    // id of the command under an open menu + 0x10000 (its module's help file becoming the
+    // application's), else the last prompt + 0x20000; 0 for nothing.
+    DWORD_PTR CommandHelpContext(DWORD_PTR context, bool menuTracked, UINT trackedCommand);
+
+    // Managed GUI hooks.
+    MGuiProfile* CreateProfile() override;
+    MenuTextOptions GetMenuTextOptions() const override;
+    void BeginToolboxes() override;
+    void ApplyToolbox(MGuiProfileToolbox* toolbox) override;
+    void CollectToolboxes(std::vector<std::unique_ptr<MGuiProfileToolbox>>& toolboxes) override;
+    void GetCustomizeOptions(CustomizeOptions& options) override;
+    bool ApplyDockState(MGuiProfileDockState* state) override;
+    std::wstring GetProfileFolder() const override;
+    std::wstring GetProfileFileName() const override;
+    void Rebuild() override;
+    void OnProfileImported() override;
+    void LoadProfile() override;
+    bool AllowsTearOff() const override { return false; }
+    CFrameWnd* GetFrame() const override;
+    bool ControlBarExists(uint32_t id) const override;
+    // Stores the record and hands back the one it replaces.
+    CustomizeOptions SwapCustomisationRecord(const CustomizeOptions& options);
 
     // The texts shown, oldest first (headless runs and tests read them).
     const std::vector<CString>& GetStatusHistory() const { return m_history; }
@@ -71,19 +192,49 @@ public:
     void RememberStatusText(const CString& text);
 
 protected:
+    // The fixed toolbars (top bar, flow toolbar, side toolbar) are made here, in that
+    // order, as bars of the toolbar id; false when one cannot be made. Their classes come
+    // with the toolbars themselves: until then the frame has none.
+    virtual bool CreateFixedToolbars() { return true; }
+    // The application's registrars for the frame, in creation order; the last is the
+    // edition's. The frame owns them.
+    virtual std::vector<std::unique_ptr<MGuiRegistrar>> CreateRegistrars();
+    // The status bar window with its three panes and the progress control in the third;
+    // false when the window or its panes cannot be made.
+    virtual bool CreateStatusBar();
+    // The stored placement is applied at the first show of the process; after this call at
+    // the next show again.
+    static void ForgetFirstShow();
     int OnCreate(LPCREATESTRUCT cs);
     void OnDestroy();
+    void OnClose();
+    void OnShowWindow(BOOL show, UINT status);
+    void PostNcDestroy() override;
+    BOOL OnToolTipText(UINT id, NMHDR* notification, LRESULT* result);
+    void OnActivate(UINT state, CWnd* other, BOOL minimized);
+    void OnToolSheetCommand(UINT id);
+    void OnUpdateToolSheetCommand(CCmdUI* ui);
+    void OnSupportSheetCommand(UINT id);
     // The developer hot keys (registered while the frame lives).
     LRESULT OnHotKey(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
+    void CreateUndoRedoLists();
+    // The module's questions at closing; false when closing stops.
+    bool AskModuleBeforeClosing();
+    void DestroyFrameToolWindows();
+    void ReleaseRegistrars();
+
     std::unique_ptr<MStatusInfo> m_statusInfo;
+    std::unique_ptr<CToolSheetManager> m_toolSheets;
+    MStatusBar m_statusBar;
+    std::vector<MGuiRegistrar*> m_registrars;
+    std::unique_ptr<CWnd> m_toolWindows[int(FrameToolWindow::Count)];
+    CustomizeOptions m_customisation;
     // The process's status callback, made right after the record.
     std::unique_ptr<ApplicationStatusCallback> m_statusCallback;
     std::unique_ptr<MainFrameHooks::IHotKeys> m_hotkeys;
-    // The main program's command set on the GUI controller while the frame lives.
-    std::unique_ptr<MainFrameRegistration> m_registration;
     std::vector<CString> m_history;
     CWindowsCalculator m_calculator;
     std::unique_ptr<IPendingFrameTool> m_pendingTool;

@@ -50,6 +50,8 @@ struct ProductFacts {
     int32_t externalVersion[3] = {0, 0, 0};
     int32_t internalVersion[4] = {0, 0, 0, 0};
     std::wstring languageName = L"English";
+    // The window title: the product's title without its version marker.
+    std::wstring title = L"Corvan";
     // The product definition's language value: 3 German, 6 Japanese.
     int32_t languageCode = 0;
 };
@@ -70,6 +72,9 @@ public:
     virtual int32_t GetApplicationMode() const { return 0; }
     // Back to mode 0 through the undoable module switch with that code (default: nothing).
     virtual void ReturnToApplicationMode0(int32_t /*code*/) {}
+    // The application's own automation lock, taken at start-up when no automation client
+    // started it, is given back once (the first close); later calls do nothing (default).
+    virtual void ReleaseOwnAutomationLock() {}
     // The module controller; null when the application has none (the default).
     virtual IModuleController* GetModuleController() { return nullptr; }
     // The printer vendor's module, made on first use and kept by the application; null

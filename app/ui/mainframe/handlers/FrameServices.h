@@ -45,6 +45,7 @@ enum class Fact : int {
     ShowNoSupportZones,      // the preference
     MenuTracking,            // a menu of the managed GUI is open
     MenuCommandUnderCursor,  // the managed GUI's command under the cursor; 0 none
+    ToolingHandOver,         // the tooling information is flagged for hand-over
 };
 
 // The frame-owned dialogs and windows whose classes belong to other subsystems.
@@ -148,6 +149,9 @@ enum class Action : int {
     AlignmentUpdate,        // a: the message's LPARAM
     VendorPreviewFinished,  // the document takes the preview's result
     VendorPreviewSettings,  // the document takes the preview's current settings
+    LeaveQuotationModule,   // with quit: the program is closing
+    ExportPartingPlanes,
+    EndMeasurementMouseMode, // a running measurement mouse mode ends
 };
 
 // The requirements a contract check sets (the no-assembly validators among them).

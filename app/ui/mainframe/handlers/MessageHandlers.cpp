@@ -12,8 +12,6 @@ namespace FrameHandling {
 
 namespace {
 
-constexpr UINT WM_COMMANDHELP = 0x0365;
-
 IFrameServices& S() { return Services(); }
 
 LRESULT ToActiveView(CMainFrame& frame, UINT message, WPARAM wParam, LPARAM lParam)
@@ -46,14 +44,11 @@ LRESULT OnPickAndPlace(CMainFrame& frame, WPARAM, LPARAM)
 
 LRESULT OnCommandHelp(CMainFrame& frame, WPARAM, LPARAM lParam)
 {
-    DWORD_PTR context = static_cast<DWORD_PTR>(lParam);
-    if (context == 0) {
-        const bool menu = S().GetFact(Fact::MenuTracking) != 0;
-        const DWORD_PTR id = menu ? DWORD_PTR(S().GetFact(Fact::MenuCommandUnderCursor)) : frame.GetTrackedCommand();
-        if (id == 0)
-            return 0;
-        context = id + (menu ? 0x10000 : 0x20000);
-    }
+    const bool menu = S().GetFact(Fact::MenuTracking) != 0;
+    const DWORD_PTR context = frame.CommandHelpContext(
+        static_cast<DWORD_PTR>(lParam), menu, menu ? UINT(S().GetFact(Fact::MenuCommandUnderCursor)) : 0);
+    if (context == 0)
+        return 0;
     if (CWinApp* app = AfxGetApp())
         app->WinHelp(context, HELP_CONTEXT);
     return 1;
@@ -67,15 +62,29 @@ void ShowInFirstPane(CMainFrame& frame, const CString& text)
         frame.SetMessageText(text);
 }
 
-// The record travels by address; only the process's own record is read. Its kind's bit 0
-// asks for display.
-LRESULT OnStatusInfo(CMainFrame& frame, WPARAM, LPARAM lParam)
+// A sent record travels by address (only the process's own record is read); a posted text
+// as its own copy. The kind's bit 0 asks for display.
+LRESULT OnStatusInfo(CMainFrame& frame, WPARAM wParam, LPARAM lParam)
 {
-    auto* record = reinterpret_cast<MStatusInfo*>(lParam);
-    if (!record || record != MStatusInfo::GetInstance() || !(record->m_kind & 1))
+    int16_t kind = 0;
+    CString text;
+    if (wParam == kPostedStatusText) {
+        const auto* posted = reinterpret_cast<const PostedStatusText*>(lParam);
+        if (!posted)
+            return 0;
+        kind = posted->kind;
+        text = posted->text;
+    } else {
+        auto* record = reinterpret_cast<MStatusInfo*>(lParam);
+        if (!record || record != MStatusInfo::GetInstance())
+            return 0;
+        kind = record->m_kind;
+        text = record->m_text;
+    }
+    if (!(kind & 1))
         return 0;
-    ShowInFirstPane(frame, record->m_text);
-    frame.RememberStatusText(record->m_text);
+    ShowInFirstPane(frame, text);
+    frame.RememberStatusText(text);
     return 0;
 }
 

@@ -19,7 +19,6 @@
 #include "ui/guiframework/MGuiProfileRecords.h"
 #include "ui/guiframework/tests/GuiFrameworkTestSupport.h"
 #include "ui/mainframe/GuiRegistrarMain.h"
-#include "ui/mainframe/MainFrameRegistrar.h"
 #include "ui/mainframe/tests/RegistrarTestSupport.h"
 
 namespace {
@@ -275,30 +274,6 @@ TEST(MainRegistrar, TheUndoDropDownShowsItsListAtTheButtonsLowerLeft)
     EXPECT_FALSE(redo.IsWindowVisible());
     undo.DestroyWindow();
     redo.DestroyWindow();
-}
-
-} // namespace
-
-namespace {
-
-// The frame brings the main program's commands with it and takes them when it goes.
-TEST(MainFrameRegistration, TheFramesCommandsLiveAsLongAsTheFrame)
-{
-    guiframeworktest::ControllerScope scope;
-    MCommandInfoManager* registry = scope.Controller().GetRegistry();
-    // A frame deletes itself when its window goes.
-    CFrameWnd& frame = *new CFrameWnd;
-    ASSERT_TRUE(frame.Create(nullptr, L"frame", WS_POPUP, CRect(0, 0, 300, 200)));
-    {
-        MainFrameRegistration registration(frame);
-        ASSERT_NE(registration.GetRegistrar(), nullptr);
-        EXPECT_EQ(scope.Controller().GetMainWindow(), &frame);
-        const MCommandInfo* options = registry->FindCommandByName(L"Options.Options");
-        ASSERT_NE(options, nullptr);
-    }
-    EXPECT_EQ(registry->FindCommandByName(L"Options.Options"), nullptr) << "gone with the frame";
-    EXPECT_TRUE(scope.Controller().GetRegistrars().empty());
-    frame.DestroyWindow();
 }
 
 } // namespace

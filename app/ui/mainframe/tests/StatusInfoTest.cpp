@@ -65,9 +65,13 @@ struct ShownText {
 struct StatusFrame {
     StatusFrame()
     {
-        window.SetHandler([this](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        window.SetHandler([this](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
             if (message != WM_STATUS_INFO)
                 return std::nullopt;
+            if (wParam == kPostedStatusText) {
+                shown.push_back({reinterpret_cast<const PostedStatusText*>(lParam)->text.GetString(), record.m_flags});
+                return 1;
+            }
             auto* from = reinterpret_cast<MStatusInfo*>(lParam);
             shown.push_back({from->m_text.GetString(), from->m_flags});
             return 1;
@@ -114,7 +118,11 @@ TEST(StatusInfo, SentTextsShowAtOnceAndPostedOnesWhenTheLoopRuns)
             expected.push_back({idle, during});
         EXPECT_EQ(frame.shown, expected);
         EXPECT_EQ(frame.record.m_flags, post ? during : kept);
+        // Another thread's text in the record before the loop runs: the posted one still shows.
+        const CString before = frame.record.m_text;
+        frame.record.m_text = L"overwritten";
         hvn::win::PumpMessages();
+        frame.record.m_text = before;
         if (post)
             expected.push_back({idle, during});
         EXPECT_EQ(frame.shown, expected) << post;

@@ -1,0 +1,30 @@
+#pragma once
+// What the docking tool boxes and their pages ask of the one object that owns them all (the
+// main frame's tool-sheet manager): pages register as they are made, a tab dropped outside
+// every box asks for a free box, pages move between boxes, and the dialogs set the help
+// file they use. The manager that exists is reached through GetInstance; none: null.
+#include <string>
+
+class CDockToolBox;
+class CDockToolPage;
+
+class IToolsheetManager {
+public:
+    IToolsheetManager() = default;
+    IToolsheetManager(const IToolsheetManager&) = default;
+    IToolsheetManager& operator=(const IToolsheetManager&) = default;
+    virtual ~IToolsheetManager() = default;
+
+    static IToolsheetManager* GetInstance() { return mp_this; }
+
+    virtual void RegisterPage(CDockToolPage* page) = 0;
+    virtual void UpdateMinMaxStates() = 0;
+    virtual CDockToolBox* GetFreeToolBox() = 0;
+    virtual void RefreshToolBox(CDockToolBox* box) = 0;
+    virtual void MovePageToToolBox(CDockToolPage* page, CDockToolBox* target) = 0;
+    // True when the path differs from the application's help file, which then becomes it.
+    virtual bool SetHelpFile(const std::wstring& path) = 0;
+
+protected:
+    static inline IToolsheetManager* mp_this = nullptr;
+};

@@ -1,0 +1,45 @@
+#include "ui/mainframe/DockStateRepair.h"
+
+#include <unordered_set>
+
+#include "base/logging/MLogManager.h"
+#include "platform/mfc/CControlBar.h"
+
+bool RepairDockState(CDockState& state, const std::wstring& modeName)
+{
+    std::unordered_set<DWORD> seen;
+    bool changed = false;
+    auto& records = state.m_arrBarInfo;
+    for (size_t i = 0; i < records.size();) {
+        CControlBarInfo* record = records[i];
+        const bool floating = record->m_bFloating || record->m_nBarID == AFX_IDW_DOCKBAR_FLOAT;
+        bool empty = floating;
+        auto& bars = record->m_arrBarID;
+        for (size_t b = 0; b < bars.size();) {
+            if (bars[b] == 0) {
+                ++b;
+            } else if (seen.insert(bars[b]).second) {
+                empty = false;
+                ++b;
+            } else {
+                bars.erase(bars.begin() + std::ptrdiff_t(b));
+                changed = true;
+            }
+        }
+        if (floating && empty) {
+            delete record;
+            records.erase(records.begin() + std::ptrdiff_t(i));
+        } else {
+            ++i;
+        }
+    }
+    if (changed)
+        if (MLogManager* log = MLogManager::GetManager()) {
+            const std::wstring text =
+                modeName.empty() ? std::wstring(L"Corrupted toolsheet layout data has been partially restored")
+                                 : L"Corrupted toolsheet layout data for mode \"" + modeName +
+                                       L"\" has been partially restored";
+            log->Error(nullptr, text.c_str());
+        }
+    return changed;
+}

@@ -1,0 +1,274 @@
+// The frame's command routing, its texts (prompts, tooltips, help) and its answers to the
+// managed GUI's hooks.
+#include <cwchar>
+#include <string>
+
+#include "document/GuiProfileCorvan.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/shell/ShellFolders.h"
+#include "ui/guiframework/MCommandInfoManager.h"
+#include "ui/guiframework/MGuiController.h"
+#include "ui/guiframework/MGuiProfile.h"
+#include "ui/guiframework/MGuiRegistrar.h"
+#include "ui/mainframe/CommandBlocker.h"
+#include "ui/mainframe/GuiRegistrarCorvan.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/ToolSheetManager.h"
+
+namespace {
+
+// The help file a registrar's module names stays alive for the application's pointer.
+std::wstring g_helpFilePath;
+
+} // namespace
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    const bool command = nCode == int(CN_COMMAND) || nCode == int(CN_UPDATE_COMMAND_UI);
+    const auto* view = dynamic_cast<const CCorvanView*>(GetActiveView());
+    if (command && view && !pHandlerInfo && view->IsCommandBlocked(nID)) {
+        if (nCode == int(CN_UPDATE_COMMAND_UI) && pExtra)
+            static_cast<CCmdUI*>(pExtra)->Enable(FALSE);
+        // A blocked command counts as handled: nothing else runs it.
+        return TRUE;
+    }
+    if (CCmdTarget* target = GetTemporaryCommandTarget(); target && target->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (MGuiController* controller = GetController(); controller && controller->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return CmdTargetAdapter::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* msg)
+{
+    if (MGuiController* controller = GetController(); controller && controller->PreTranslateMessage(this, msg))
+        return TRUE;
+    return CFrameWnd::PreTranslateMessage(msg);
+}
+
+void CMainFrame::GetMessageString(UINT id, CString& text) const
+{
+    std::wstring prompt;
+    if (MGuiController* controller = GetController(); controller && controller->GetStatusPrompt(id, prompt)) {
+        text = prompt.c_str();
+        return;
+    }
+    // The string's part before its line feed.
+    CString loaded;
+    loaded.LoadString(id);
+    const std::wstring whole = loaded.GetString();
+    text = whole.substr(0, whole.find(L'\n')).c_str();
+}
+
+std::wstring CMainFrame::GetTooltipText(UINT id) const
+{
+    MGuiController* controller = GetController();
+    // The language library's string, as the GUI loads its texts.
+    CString loaded;
+    loaded.LoadString(id);
+    const std::wstring resource = loaded.GetString();
+    MCommandInfoManager* registry = controller ? controller->GetRegistry() : nullptr;
+    int32_t command = int32_t(id);
+    if (registry && !registry->FindCommand(id))
+        command = controller->FindGlobalId(int32_t(id));
+    const MCommandInfo* info = registry && command >= 0 ? registry->FindCommand(uint32_t(command)) : nullptr;
+    std::wstring text;
+    if (info && controller->GetTooltip(uint32_t(command), text)) {
+        if (!info->keys.empty())
+            text += L" (" + MCommandInfoManager::GetKeyText(*info, 0) + L")";
+        return text;
+    }
+    const size_t feed = resource.find(L'\n');
+    return feed == std::wstring::npos ? resource : resource.substr(feed + 1);
+}
+
+BOOL CMainFrame::OnToolTipText(UINT, NMHDR* notification, LRESULT* result)
+{
+    MGuiController* controller = GetController();
+    if (!controller || !notification || !controller->IsCommandTooltipRequest(notification))
+        return FALSE;
+    const std::wstring text = GetTooltipText(UINT(notification->idFrom));
+    if (text.empty())
+        return FALSE;
+    controller->SetTooltipText(notification, text);
+    if (result)
+        *result = 0;
+    return TRUE;
+}
+
+DWORD_PTR CMainFrame::CommandHelpContext(DWORD_PTR context, bool menuTracked, UINT trackedCommand)
+{
+    if (context != 0)
+        return context;
+    if (!menuTracked)
+        return m_trackedCommand ? m_trackedCommand + 0x20000 : 0;
+    MGuiController* controller = GetController();
+    if (!controller || trackedCommand == 0)
+        return 0;
+    std::wstring registrarName;
+    const int32_t local = controller->ToLocalCommand(int32_t(trackedCommand), registrarName);
+    for (const MGuiRegistrar* registrar : controller->GetRegistrars()) {
+        if (registrarName.empty() || registrar->GetName() != registrarName)
+            continue;
+        const std::wstring file = registrar->GetHelpFile();
+        CWinApp* app = AfxGetApp();
+        if (app && !file.empty() && (!app->m_pszHelpFilePath || file != app->m_pszHelpFilePath)) {
+            g_helpFilePath = file;
+            app->m_pszHelpFilePath = g_helpFilePath.c_str();
+        }
+        break;
+    }
+    return DWORD_PTR(local) + 0x10000;
+}
+
+bool CMainFrame::IsNewCorvanInstalled()
+{
+    std::wstring text;
+    if (!hvn::win::ReadRegistryString(HKEY_CURRENT_USER, L"SOFTWARE\\Harrowgrove\\CorvanV", L"NewCorvanInstalled", text))
+        return false;
+    const size_t point = text.find(L'.');
+    if (point == std::wstring::npos || point < 1)
+        return false;
+    // Each side is a whole number: "17.50" is version 17.50, not 17.5.
+    auto number = [](const std::wstring& digits, int& value) {
+        if (digits.empty() || digits.size() > 6 || digits.find_first_not_of(L"0123456789") != std::wstring::npos)
+            return false;
+        value = std::stoi(digits);
+        return true;
+    };
+    int major = 0, minor = 0;
+    return number(text.substr(0, point), major) && number(text.substr(point + 1), minor) && major == 17 &&
+           minor == 5;
+}
+
+bool CMainFrame::ProfileMatchesProgram(const MGuiProfile* profile)
+{
+    if (!profile)
+        profile = GetProfile();
+    if (!profile)
+        return false;
+    const MainFrameHooks::ProductFacts facts = MainFrameHooks::FrameHost().GetProduct();
+    const MSAXApplicationInfo& application = profile->GetApplicationInfo();
+    return application.m_product == facts.editionProfileName && application.m_language == facts.languageName;
+}
+
+MGuiProfile* CMainFrame::CreateProfile()
+{
+    return CreateApplicationProfile();
+}
+
+MenuTextOptions CMainFrame::GetMenuTextOptions() const
+{
+    MenuTextOptions options;
+    options.stripFullStops = false;
+    return options;
+}
+
+void CMainFrame::GetCustomizeOptions(CustomizeOptions& options)
+{
+    options = m_customisation;
+}
+
+CustomizeOptions CMainFrame::SwapCustomisationRecord(const CustomizeOptions& options)
+{
+    CustomizeOptions previous = m_customisation;
+    m_customisation = options;
+    return previous;
+}
+
+void CMainFrame::BeginToolboxes()
+{
+    if (m_toolSheets)
+        m_toolSheets->RemoveAllToolPages();
+}
+
+void CMainFrame::ApplyToolbox(MGuiProfileToolbox* record)
+{
+    if (!record || !m_toolSheets)
+        return;
+    const UINT id = UINT(record->m_toolboxId);
+    if (!GetControlBar(id))
+        ControlBarExists(id);
+    CControlBar* bar = GetControlBar(id);
+    auto* box = dynamic_cast<CDockToolBox*>(bar);
+    if (!box) {
+        // Another kind of bar under a tool box's id has no place in the layout.
+        if (bar)
+            RemoveControlBar(bar);
+        return;
+    }
+    if (record->GetId() == L"View.Toolsheet.Company")
+        box->EnablePushPin(false);
+    box->SetToolBoxInfo(record);
+    std::vector<std::wstring> names;
+    std::vector<bool> visible;
+    for (const auto& sheet : record->GetToolsheets()) {
+        names.push_back(sheet->m_name);
+        visible.push_back(sheet->m_visible);
+    }
+    m_toolSheets->PopulateToolBox(visible, box, names, int(record->m_activeTab));
+}
+
+void CMainFrame::CollectToolboxes(std::vector<std::unique_ptr<MGuiProfileToolbox>>& toolboxes)
+{
+    if (!m_toolSheets)
+        return;
+    for (CDockToolBox* box : m_toolSheets->GetToolBoxes()) {
+        auto record = std::make_unique<MGuiProfileToolbox>(std::wstring());
+        box->GetToolBoxInfo(record.get());
+        toolboxes.push_back(std::move(record));
+    }
+}
+
+bool CMainFrame::ApplyDockState(MGuiProfileDockState* state)
+{
+    if (state)
+        RepairDockState(*state, std::wstring());
+    return MGuiManagedWnd::ApplyDockState(state);
+}
+
+std::wstring CMainFrame::GetProfileFolder() const
+{
+    wchar_t appData[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, appData, CSIDL_APPDATA, FALSE) || !appData[0])
+        return std::wstring();
+    return std::wstring(appData) + L"\\Harrowgrove\\Corvan\\GuiProfiles";
+}
+
+std::wstring CMainFrame::GetProfileFileName() const
+{
+    return MainFrameHooks::FrameHost().GetProduct().editionProfileName + L".uip";
+}
+
+void CMainFrame::Rebuild()
+{
+    MGuiManagedWnd::Rebuild();
+    if (m_hWnd)
+        RecalcLayout(TRUE);
+}
+
+void CMainFrame::OnProfileImported()
+{
+    if (MGuiProfile* profile = GetProfile())
+        profile->ResetToDefaults(false, false, nullptr);
+}
+
+void CMainFrame::LoadProfile()
+{
+    // The registrars make every mode afresh; no profile file is read.
+    if (MGuiProfile* profile = GetProfile())
+        profile->ResetToDefaults(true, false, nullptr);
+}
+
+CFrameWnd* CMainFrame::GetFrame() const
+{
+    return const_cast<CMainFrame*>(this);
+}
+
+bool CMainFrame::ControlBarExists(uint32_t id) const
+{
+    if (GetControlBar(id))
+        return true;
+    return m_toolSheets && m_toolSheets->CreateToolBox(std::wstring(), UINT(id)) != nullptr;
+}

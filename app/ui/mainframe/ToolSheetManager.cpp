@@ -1,0 +1,415 @@
+#include "ui/mainframe/ToolSheetManager.h"
+
+#include <algorithm>
+#include <array>
+
+#include "model/scene/database/SectionData.h"
+#include "platform/mfc/CCmdTarget.h"
+#include "platform/mfc/CDocView.h"
+#include "platform/mfc/CWinApp.h"
+#include "ui/guiframework/MGuiController.h"
+#include "ui/guiframework/MGuiRegistrar.h"
+#include "ui/view/CorvanView.h"
+
+namespace {
+
+struct Sheet {
+    const wchar_t* name;
+    UINT command; // 0: none
+};
+
+// By kind; the support parameters' names are compared after the surface list's.
+constexpr Sheet kSheets[CToolSheetManager::KindCount] = {
+    {L"View.Toolsheet.View.View", 38274},
+    {L"View.Toolsheet.View.Section", 38278},
+    {L"View.Toolsheet.View.MultiSection", 38299},
+    {L"View.Toolsheet.View.Support", 38276},
+    {L"View.Toolsheet.View.Holdrex", 38300},
+    {L"View.Toolsheet.View.Grid", 38277},
+    {L"View.Toolsheet.View.Slices", 38263},
+    {L"View.Toolsheet.Fix.Auto", 38283},
+    {L"View.Toolsheet.Fix.Basic", 38279},
+    {L"View.Toolsheet.Fix.Hole", 38281},
+    {L"View.Toolsheet.Fix.Triangle", 38280},
+    {L"View.Toolsheet.Fix.Shells", 38272},
+    {L"View.Toolsheet.Fix.Overlaps", 38273},
+    {L"View.Toolsheet.Fix.Point", 38282},
+    {L"View.Toolsheet.Part.List", 38284},
+    {L"View.Toolsheet.Part.Info", 38297},
+    {L"View.Toolsheet.Part.FixInfo", 38298},
+    {L"View.Toolsheet.Part.ORDRIXInfo", 38306},
+    {L"View.Toolsheet.Measure.AllInOne", 38261},
+    {L"View.Toolsheet.Part.QuenlyPartTags", 38305},
+    {L"View.Toolsheet.Measure.Distance", 38285},
+    {L"View.Toolsheet.Measure.Radius", 38286},
+    {L"View.Toolsheet.Measure.Angle", 38287},
+    {L"View.Toolsheet.Measure.Info", 38288},
+    {L"View.Toolsheet.Measure.Real", 38308},
+    {L"View.Toolsheet.Measure.Report", 38275},
+    {L"View.Toolsheet.Measure.Annotation", 38301},
+    {L"View.Toolsheet.Annotation.Textures", 38270},
+    {L"View.Toolsheet.Annotation.Drawing", 38267},
+    {L"View.Toolsheet.Annotation.Attachments", 38269},
+    {L"Holdrex.View.Toolsheet.Fixtures", 0},
+    {L"Holdrex.View.Toolsheet.Beams", 0},
+    {L"Holdrex.View.Toolsheet.Baseplates", 0},
+    {L"Support.View.Toolsheet.SurfaceInfo", 38302},
+    {L"Support.View.Toolsheet.SurfaceList", 38291},
+    {L"Tooling.View.Toolsheets.PartingPlanes", 38294},
+    {L"Tooling.View.Toolsheets.Features", 38295},
+    {L"Tooling.View.Toolsheets.Draft", 38296},
+    {L"View.Toolsheet.MultiPlatform", 38271},
+    {L"View.Toolsheet.Part.Assemblies", 38307},
+    {L"View.Toolsheet.Company.Logo", 38309},
+};
+
+// Kinds 1 to 14.
+constexpr Sheet kSupportSheets[] = {
+    {L"Support.View.Toolsheet.SupportParameters.Type", 38417},
+    {L"Support.View.Toolsheet.SupportParameters.Block", 38405},
+    {L"Support.View.Toolsheet.SupportParameters.Line", 38407},
+    {L"Support.View.Toolsheet.SupportParameters.LineSpecial", 38408},
+    {L"Support.View.Toolsheet.SupportParameters.Point", 38409},
+    {L"Support.View.Toolsheet.SupportParameters.Web", 38411},
+    {L"Support.View.Toolsheet.SupportParameters.Contour", 38413},
+    {L"Support.View.Toolsheet.SupportParameters.Gusset", 38415},
+    {L"Support.View.Toolsheet.SupportParameters.Combi", 38416},
+    {L"Support.View.Toolsheet.SupportParameters.Common", 38406},
+    {L"Support.View.Toolsheet.SupportParameters.Advanced", 41506},
+    {L"Support.View.Toolsheet.SupportParameters.Cones", 38418},
+    {L"Support.View.Toolsheet.SupportParameters.PostProcessing", 38419},
+    {L"Support.View.Toolsheet.SupportParameters.Volume", 38414},
+};
+
+std::array<CToolSheetManager::PageFactory, CToolSheetManager::KindCount>& Factories()
+{
+    static std::array<CToolSheetManager::PageFactory, CToolSheetManager::KindCount> factories;
+    return factories;
+}
+
+ISupportParameterPages* g_supportPages = nullptr;
+// The help file a dialog set stays alive for the application's pointer.
+std::wstring g_helpFile;
+
+int32_t SupportKindOfName(const std::wstring& name)
+{
+    for (size_t i = 0; i < std::size(kSupportSheets); ++i)
+        if (name == kSupportSheets[i].name)
+            return int32_t(i) + 1;
+    return 0;
+}
+
+int32_t SupportKindOfCommand(UINT command)
+{
+    for (size_t i = 0; i < std::size(kSupportSheets); ++i)
+        if (command == kSupportSheets[i].command)
+            return int32_t(i) + 1;
+    return 0;
+}
+
+CorvanCore::DataSet* ActiveDataSet(CFrameWnd* frame)
+{
+    auto* view = frame ? dynamic_cast<CCorvanView*>(frame->GetActiveView()) : nullptr;
+    return view ? view->GetDataSet() : nullptr;
+}
+
+} // namespace
+
+CToolSheetManager::CToolSheetManager(CFrameWnd* frame) : m_frame(frame)
+{
+    m_boxes.reserve(10);
+    m_registered.reserve(20);
+    mp_this = this;
+}
+
+CToolSheetManager::~CToolSheetManager()
+{
+    DestroyToolPages(true);
+    if (mp_this == this)
+        mp_this = nullptr;
+}
+
+void CToolSheetManager::RegisterPageFactory(Kind kind, PageFactory factory)
+{
+    if (kind >= 0 && kind < KindCount)
+        Factories()[kind] = std::move(factory);
+}
+
+void CToolSheetManager::SetSupportParameterPages(ISupportParameterPages* pages)
+{
+    g_supportPages = pages;
+}
+
+const wchar_t* CToolSheetManager::GetSheetName(Kind kind)
+{
+    return kind >= 0 && kind < KindCount ? kSheets[kind].name : L"";
+}
+
+void CToolSheetManager::RegisterPage(CDockToolPage* page)
+{
+    if (!page)
+        return;
+    m_registered.push_back(page);
+    if (page->GetTitle().empty())
+        if (MGuiController* controller = MGuiManagement::GetController())
+            page->SetTitle(controller->GetCommandCaption(page->GetCaption()));
+}
+
+CDockToolBox* CToolSheetManager::GetFreeToolBox()
+{
+    for (CDockToolBox* box : m_boxes)
+        if (box->GetNumberOfPages(false) == 0)
+            return box;
+    return CreateToolBox(std::wstring(), 0);
+}
+
+void CToolSheetManager::RefreshToolBox(CDockToolBox* box)
+{
+    if (!box || !m_frame)
+        return;
+    m_frame->ShowControlBar(box, FALSE, FALSE);
+    box->Resize(box->GetHeight(), false);
+    if (box->GetTabCount() > 0)
+        m_frame->ShowControlBar(box, TRUE, FALSE);
+}
+
+void CToolSheetManager::MovePageToToolBox(CDockToolPage* page, CDockToolBox* target)
+{
+    if (!page || !target || page->GetParentToolBox() == target)
+        return;
+    CDockToolBox* old = page->GetParentToolBox();
+    if (old) {
+        old->DetachPage(page);
+        RefreshToolBox(old);
+    }
+    target->InsertPage(target->GetCurSel() < 0 ? 0 : target->GetCurSel(), page, false);
+    RefreshToolBox(target);
+    target->Activate(page);
+    if (target->IsFloating()) {
+        CRect r;
+        target->GetWindowRect(&r);
+        if (r.right <= 0)
+            if (CFrameWnd* floating = target->GetDockingFrame())
+                floating->SetWindowPos(nullptr, r.left - r.right + CDockToolPage::GetDefMinWidth(), r.top, 0, 0,
+                                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+bool CToolSheetManager::SetHelpFile(const std::wstring& path)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app || (app->m_pszHelpFilePath && path == app->m_pszHelpFilePath))
+        return false;
+    g_helpFile = path;
+    app->m_pszHelpFilePath = g_helpFile.c_str();
+    return true;
+}
+
+CDockToolPage* CToolSheetManager::CreateToolPageByName(const std::wstring& name, bool lookUpOnly)
+{
+    for (int kind = 0; kind < KindCount; ++kind) {
+        if (kind == PartingPlanes)
+            if (const int32_t support = SupportKindOfName(name))
+                return g_supportPages ? g_supportPages->GetPage(support, true) : nullptr;
+        if (name != kSheets[kind].name)
+            continue;
+        CDockToolPage*& page = m_pages[kind];
+        if (page || lookUpOnly)
+            return page;
+        if (const PageFactory& make = Factories()[size_t(kind)])
+            page = make();
+        return page;
+    }
+    return nullptr;
+}
+
+CDockToolPage* CToolSheetManager::GetToolPageByCommand(UINT command) const
+{
+    if (command == 0)
+        return nullptr;
+    for (int kind = 0; kind < KindCount; ++kind)
+        if (kSheets[kind].command == command)
+            return m_pages[kind];
+    if (const int32_t support = SupportKindOfCommand(command))
+        return g_supportPages ? g_supportPages->GetPage(support, false) : nullptr;
+    return nullptr;
+}
+
+CDockToolBox* CToolSheetManager::CreateToolBox(const std::wstring& title, UINT id)
+{
+    auto box = std::make_unique<CDockToolBox>(title);
+    if (!m_frame || !box->Create(m_frame, kBoxTemplate, kBoxStyle, id ? id : CDockToolBox::GenerateId()))
+        return nullptr;
+    box->EnableDocking(CBRS_ALIGN_ANY);
+    m_frame->DockControlBar(box.get(), AFX_IDW_DOCKBAR_RIGHT);
+    m_frame->ShowControlBar(box.get(), FALSE, FALSE);
+    m_boxes.push_back(box.release());
+    return m_boxes.back();
+}
+
+CDockToolBox* CToolSheetManager::FindToolBoxByTitle(const std::wstring& title) const
+{
+    for (CDockToolBox* box : m_boxes) {
+        CString text;
+        box->GetWindowText(text);
+        if (title == text.GetString())
+            return box;
+    }
+    return nullptr;
+}
+
+bool CToolSheetManager::IsShown(const CDockToolPage* page) const
+{
+    const CDockToolBox* box = page ? page->GetParentToolBox() : nullptr;
+    return box && box->IsVisible() && box->IsPageVisible(page) == 1;
+}
+
+void CToolSheetManager::HideEmptyBox(CDockToolBox* box)
+{
+    if (box->GetTabCount() == 0 && m_frame)
+        m_frame->ShowControlBar(box, FALSE, FALSE);
+}
+
+void CToolSheetManager::ShowToolPage(CDockToolPage* page)
+{
+    SetToolPageVisible(true, page, true);
+}
+
+void CToolSheetManager::HideToolPage(CDockToolPage* page)
+{
+    SetToolPageVisible(false, page, false);
+}
+
+void CToolSheetManager::SetToolPageVisible(bool show, CDockToolPage* page, bool activate)
+{
+    CDockToolBox* box = page ? page->GetParentToolBox() : nullptr;
+    if (!box)
+        return;
+    if (show)
+        box->ShowPage(page, activate);
+    else
+        box->HidePage(page);
+    HideEmptyBox(box);
+    if (show && box->GetTabCount() > 0 && !box->IsVisible() && m_frame)
+        m_frame->ShowControlBar(box, TRUE, FALSE);
+}
+
+void CToolSheetManager::ActivateToolPageByName(const std::wstring& name)
+{
+    CDockToolPage* page = CreateToolPageByName(name, true);
+    if (!page)
+        return;
+    if (IsShown(page)) {
+        if (page->GetParentToolBox()->GetActivePage() != page)
+            page->GetParentToolBox()->Activate(page);
+    } else {
+        ShowToolPage(page);
+    }
+}
+
+void CToolSheetManager::SetToolBoxesActive(bool active)
+{
+    for (CDockToolBox* box : m_boxes) {
+        box->SetActive(active);
+        if (active)
+            if (CWnd* top = box->GetTopLevelParent())
+                top->SetActiveWindow();
+        if (box->m_hWnd)
+            box->SendMessage(WM_NCPAINT, 1, 0);
+    }
+}
+
+void CToolSheetManager::RemoveAllToolPages()
+{
+    for (CDockToolBox* box : m_boxes) {
+        box->RemoveAllPages(true);
+        if (m_frame)
+            m_frame->ShowControlBar(box, FALSE, FALSE);
+    }
+    DestroyToolPages(false);
+}
+
+void CToolSheetManager::DestroyToolPages(bool destroyBoxes)
+{
+    if (g_supportPages)
+        g_supportPages->ReleasePages();
+    // Deleting a page takes it out of its box; pages made before this manager are not ours.
+    std::vector<CDockToolPage*> pages;
+    pages.swap(m_registered);
+    for (CDockToolPage* page : pages)
+        delete page;
+    if (destroyBoxes) {
+        std::vector<CDockToolBox*> boxes;
+        boxes.swap(m_boxes);
+        for (CDockToolBox* box : boxes) {
+            if (box->m_hWnd)
+                box->DestroyWindow();
+            delete box;
+        }
+    }
+    std::fill(std::begin(m_pages), std::end(m_pages), nullptr);
+}
+
+void CToolSheetManager::PopulateToolBox(const std::vector<bool>& visible, CDockToolBox* box,
+                                        const std::vector<std::wstring>& names, int activeIndex)
+{
+    if (!box)
+        return;
+    for (const std::wstring& name : names)
+        if (CDockToolPage* page = CreateToolPageByName(name, false))
+            box->AddPage(page);
+    for (size_t i = 0; i < visible.size() && i < names.size(); ++i)
+        if (CDockToolPage* page = CreateToolPageByName(names[i], true); page && !visible[i])
+            box->HidePage(page);
+    box->Activate(activeIndex);
+}
+
+void CToolSheetManager::ToggleToolPageCommand(UINT command)
+{
+    CDockToolPage* page = GetToolPageByCommand(command);
+    if (IsShown(page)) {
+        HideToolPage(page);
+        return;
+    }
+    ShowToolPage(page);
+    // The section and the multi-section sheets exclude each other.
+    CorvanCore::DataSet* set = ActiveDataSet(m_frame);
+    CorvanCore::SectionData* sections = set ? CorvanCore::GetOrCreateSectionData(*set) : nullptr;
+    if (command == kSheets[Section].command) {
+        if (sections)
+            sections->ActiveSection = -1;
+        HideToolPage(m_pages[MultiSection]);
+    } else if (command == kSheets[MultiSection].command) {
+        if (sections) {
+            for (CorvanCore::SectionParameters& section : sections->sections)
+                section.Enable = false;
+            sections->ActiveSection = -1;
+        }
+        HideToolPage(m_pages[Section]);
+    }
+}
+
+void CToolSheetManager::ToggleSupportParameterPageCommand(UINT command)
+{
+    CDockToolPage* page = GetToolPageByCommand(command);
+    const bool shown = IsShown(page);
+    if (shown)
+        HideToolPage(page);
+    else
+        ShowToolPage(page);
+    if (page && g_supportPages)
+        g_supportPages->SetVisible(SupportKindOfCommand(command), !shown);
+}
+
+void CToolSheetManager::UpdateToolPageCommand(CCmdUI* ui) const
+{
+    if (!ui)
+        return;
+    const CDockToolPage* page = GetToolPageByCommand(ui->m_nID);
+    if (!page || !page->m_hWnd || !page->IsToolpageAvailable()) {
+        ui->Enable(FALSE);
+        return;
+    }
+    ui->Enable(TRUE);
+    ui->SetCheck(IsShown(page) ? 1 : 0);
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The one owner of the main frame's tool pages and tool boxes. A page is made on first
+// demand from its tool-sheet name (through the factory its module registered at start-up;
+// a name whose module registered none yields null), kept under its kind, and lives until
+// the pages are destroyed (each switch of mode); boxes are made hidden on the right and live
+// as long as the manager. It moves pages between boxes, shows, hides and activates them,
+// toggles them by their commands (38260-38309, the support parameters' 38405-38419), fills a
+// box from a tool-box record of the profile, and answers the docking windows' callbacks.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/guiframework/DockToolBox.h"
+#include "ui/guiframework/IToolsheetManager.h"
+
+class CCmdUI;
+class CFrameWnd;
+
+// The support parameters' pages, kept by the support editing's own manager by kind (1-14);
+// it makes a page on first demand.
+class ISupportParameterPages {
+public:
+    virtual ~ISupportParameterPages() = default;
+    virtual CDockToolPage* GetPage(int32_t kind, bool create) = 0;
+    virtual void ReleasePages() = 0;
+    // Whether the page of the kind is to be shown.
+    virtual void SetVisible(int32_t kind, bool visible) = 0;
+};
+
+class CToolSheetManager : public IToolsheetManager {
+public:
+    // The page kinds, in the order their names are compared.
+    enum Kind : int {
+        View, Section, MultiSection, SupportViewMode, ViewHoldrex, Grid, Slices, FixAutomatic, FixBasic, FixHole,
+        FixTriangle, FixShells, FixOverlaps, FixPoint, PartList, PartInfo, PartFixInfo, PartOrdrixInfo,
+        MeasureAllInOne, PartTags, MeasureDistance, MeasureRadius, MeasureAngle, MeasureInfo, MeasureReal,
+        MeasureReport, MeasureAnnotation, Textures, Drawing, Attachments, HoldrexFixtures, HoldrexBeams,
+        HoldrexBaseplates, SupportSurfaceInfo, SupportSurfaceList, PartingPlanes, MouldFeatures, Draft,
+        MultiPlatform, Assemblies, CompanyLogo, KindCount
+    };
+    using PageFactory = std::function<CDockToolPage*()>;
+
+    static constexpr UINT kFirstSheetCommand = 38260, kLastSheetCommand = 38309;
+    static constexpr UINT kFirstSupportCommand = 38405, kLastSupportCommand = 38419;
+    static constexpr UINT kBoxTemplate = 139;
+    // Tool boxes dock on the right.
+    static constexpr DWORD kBoxStyle = 0x4100;
+
+    explicit CToolSheetManager(CFrameWnd* frame);
+    ~CToolSheetManager() override;
+    CToolSheetManager(const CToolSheetManager&) = delete;
+    CToolSheetManager& operator=(const CToolSheetManager&) = delete;
+
+    // The module of a page kind registers how its page is made (null: none).
+    static void RegisterPageFactory(Kind kind, PageFactory factory);
+    // Not owned; null: none.
+    static void SetSupportParameterPages(ISupportParameterPages* pages);
+    static const wchar_t* GetSheetName(Kind kind);
+
+    // IToolsheetManager
+    void RegisterPage(CDockToolPage* page) override;
+    void UpdateMinMaxStates() override {}
+    CDockToolBox* GetFreeToolBox() override;
+    void RefreshToolBox(CDockToolBox* box) override;
+    void MovePageToToolBox(CDockToolPage* page, CDockToolBox* target) override;
+    bool SetHelpFile(const std::wstring& path) override;
+
+    CDockToolPage* CreateToolPageByName(const std::wstring& name, bool lookUpOnly);
+    CDockToolPage* GetToolPageByCommand(UINT command) const;
+    CDockToolPage* GetPage(Kind kind) const { return m_pages[kind]; }
+    CDockToolBox* CreateToolBox(const std::wstring& title, UINT id);
+    CDockToolBox* FindToolBoxByTitle(const std::wstring& title) const;
+    void ShowToolPage(CDockToolPage* page);
+    void HideToolPage(CDockToolPage* page);
+    void SetToolPageVisible(bool show, CDockToolPage* page, bool activate);
+    void ActivateToolPageByName(const std::wstring& name);
+    void SetToolBoxesActive(bool active);
+    void RemoveAllToolPages();
+    void DestroyToolPages(bool destroyBoxes);
+    // One box's pages from a profile record: names in tab order, one visible flag a name.
+    void PopulateToolBox(const std::vector<bool>& visible, CDockToolBox* box, const std::vector<std::wstring>& names,
+                         int activeIndex);
+    void ToggleToolPageCommand(UINT command);
+    void ToggleSupportParameterPageCommand(UINT command);
+    // Both ranges: enabled when the page has a window and is available, ticked when shown.
+    void UpdateToolPageCommand(CCmdUI* ui) const;
+
+    const std::vector<CDockToolBox*>& GetToolBoxes() const { return m_boxes; }
+    const std::vector<CDockToolPage*>& GetRegisteredPages() const { return m_registered; }
+
+private:
+    bool IsShown(const CDockToolPage* page) const;
+    void HideEmptyBox(CDockToolBox* box);
+
+    CDockToolPage* m_pages[KindCount] = {};
+    std::vector<CDockToolBox*> m_boxes;
+    std::vector<CDockToolPage*> m_registered;
+    CFrameWnd* m_frame;
+};

@@ -1,0 +1,165 @@
+#pragma once
+// What the frame's tests share: the services double that records what the handlers start
+// and answers their message boxes, the hosts with a module controller and a vendor module,
+// an application that records help requests, and a registry of the test's own.
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/files/Registry.h"
+#include "ui/mainframe/MainFrameHooks.h"
+#include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/mainframe/tests/TestFrameHost.h"
+
+namespace frametest {
+
+using namespace FrameHandling;
+
+struct Call {
+    std::string what;
+    int64_t id = 0, a = 0, b = 0, c = 0;
+    bool operator==(const Call& o) const
+    {
+        return std::tie(what, id, a, b, c) == std::tie(o.what, o.id, o.a, o.b, o.c);
+    }
+};
+inline std::ostream& operator<<(std::ostream& out, const Call& c)
+{
+    return out << c.what << " " << c.id << "(" << c.a << "," << c.b << "," << c.c << ")";
+}
+inline Call Ran(Action action, int64_t a = 0, int64_t b = 0, int64_t c = 0) { return {"run", int64_t(action), a, b, c}; }
+inline Call Shown(Window window, bool show) { return {"show", int64_t(window), show ? 1 : 0}; }
+inline Call Box(UINT id, UINT type) { return {"box", id, type}; }
+
+class RecordingServices : public IFrameServices {
+public:
+    int64_t GetFact(Fact fact) const override
+    {
+        auto it = facts.find(fact);
+        if (it != facts.end())
+            return it->second;
+        return fact == Fact::FirstPartSupportType || fact == Fact::SelectedSupportSurfaceType ? -1 : 0;
+    }
+    std::wstring GetActiveMachineVendor() const override { return vendor; }
+    bool IsWindowVisible(Window w) const override { return visible.count(w) != 0; }
+    bool WindowExists(Window w) const override { return existing.count(w) != 0 || visible.count(w) != 0; }
+    void ShowWindow(Window w, bool show) override
+    {
+        calls.push_back(Shown(w, show));
+        if (show)
+            visible.insert(w);
+        else
+            visible.erase(w);
+    }
+    void DestroyWindow(Window w) override
+    {
+        calls.push_back({"destroy", int64_t(w)});
+        visible.erase(w);
+        existing.erase(w);
+    }
+    void OpenToolbox(const std::wstring& group, const std::vector<std::wstring>& pages) override
+    {
+        toolboxes.push_back({group, pages});
+    }
+    void HideToolPage(const std::wstring& page) override { hidden.push_back(page); }
+    void Run(Action action, int64_t a, int64_t b, int64_t c) override { calls.push_back(Ran(action, a, b, c)); }
+    bool CheckContract(Contract contract) override
+    {
+        calls.push_back({"contract", int64_t(contract)});
+        return contractPasses;
+    }
+    int MessageBox(UINT id, UINT type) override
+    {
+        calls.push_back(Box(id, type));
+        auto it = answers.find(id);
+        return it == answers.end() ? IDCANCEL : it->second;
+    }
+    std::wstring SaveSelectedPart() override { return savedPart; }
+    std::wstring GetRepairServiceAddress() const override { return address; }
+    bool OpenAddress(const std::wstring& a) override
+    {
+        opened.push_back(a);
+        return true;
+    }
+
+    std::map<Fact, int64_t> facts;
+    std::wstring vendor;
+    std::set<Window> visible, existing;
+    std::vector<Call> calls;
+    std::map<UINT, int> answers;
+    std::vector<std::pair<std::wstring, std::vector<std::wstring>>> toolboxes;
+    std::vector<std::wstring> hidden;
+    std::vector<std::wstring> opened;
+    std::wstring savedPart;
+    std::wstring address;
+    bool contractPasses = true;
+};
+
+class VendorModule : public MainFrameHooks::IVendorModule {
+public:
+    void StartStep(int32_t step) override { started.push_back(step), current = step; }
+    int32_t GetCurrentStep() const override { return current; }
+    std::vector<int32_t> started;
+    int32_t current = 0;
+};
+
+class Controller : public MainFrameHooks::IModuleController {
+public:
+    bool IsBusy() const override { return busy; }
+    void RunModule(int32_t module) override { runs.push_back(module); }
+    bool busy = false;
+    std::vector<int32_t> runs;
+};
+
+class Host : public TestFrameHost {
+public:
+    int32_t GetApplicationMode() const override { return mode; }
+    void ReturnToApplicationMode0(int32_t code) override { returns.push_back(code); }
+    MainFrameHooks::IModuleController* GetModuleController() override { return withController ? &controller : nullptr; }
+    MainFrameHooks::IVendorModule* GetVendorModule() override { return &vendorModule; }
+    int32_t GetModule() const override { return module; }
+    int32_t mode = 0;
+    int32_t module = 0;
+    std::vector<int32_t> returns;
+    Controller controller;
+    bool withController = true;
+    VendorModule vendorModule;
+};
+
+class HelpApp : public CWinApp {
+public:
+    HelpApp() : CWinApp(L"FrameHandlersTest") {}
+    void WinHelp(DWORD_PTR data, UINT command) override { help.push_back({data, command}); }
+    std::vector<std::pair<DWORD_PTR, UINT>> help;
+};
+
+// A registry of the test's own: other test processes share the default one.
+class PrivateRegistry {
+public:
+    PrivateRegistry()
+    {
+        char folder[] = "/tmp/frameregistryXXXXXX";
+        if (mkdtemp(folder))
+            m_folder = folder;
+        hvn::win::SetRegistryFolder(m_folder);
+    }
+    ~PrivateRegistry()
+    {
+        hvn::win::SetRegistryFolder("");
+        std::error_code ignored;
+        if (!m_folder.empty())
+            std::filesystem::remove_all(m_folder, ignored);
+    }
+
+private:
+    std::string m_folder;
+};
+
+} // namespace frametest

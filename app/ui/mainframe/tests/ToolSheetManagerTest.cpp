@@ -1,0 +1,262 @@
+// The tool-sheet manager over a frame of its own: one page a name, made only through the
+// factory its module registered; the support parameters' pages from their own manager;
+// commands that map to no page; the section sheets excluding each other; boxes hidden with
+// their last tab and shown with a page; pages moved between boxes, a floating box brought
+// back onto the screen.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/SectionData.h"
+#include "platform/mfc/CCmdTarget.h"
+#include "platform/mfc/CDocView.h"
+#include "ui/mainframe/ToolSheetManager.h"
+#include "ui/view/CorvanView.h"
+
+namespace {
+
+using Kind = CToolSheetManager::Kind;
+
+class Page : public CDockToolPage {
+public:
+    explicit Page(const std::wstring& name) : CDockToolPage(name) {}
+    bool IsToolpageAvailable() const override { return available; }
+    bool available = true;
+};
+
+// The support editing's pages by kind, made on demand.
+class SupportPages : public ISupportParameterPages {
+public:
+    CDockToolPage* GetPage(int32_t kind, bool create) override
+    {
+        asked.push_back({kind, create});
+        CDockToolPage*& page = pages[kind];
+        if (!page && create)
+            page = new Page(L"support " + std::to_wstring(kind));
+        return page;
+    }
+    void ReleasePages() override { pages.clear(); }
+    void SetVisible(int32_t kind, bool visible) override { shown[kind] = visible; }
+
+    std::map<int32_t, CDockToolPage*> pages;
+    std::map<int32_t, bool> shown;
+    std::vector<std::pair<int32_t, bool>> asked;
+};
+
+class Frame : public CFrameWnd {
+public:
+    void PostNcDestroy() override {}
+};
+
+class ToolSheets : public ::testing::Test {
+protected:
+    static constexpr Kind kMade[] = {Kind::View, Kind::Section, Kind::MultiSection, Kind::Draft, Kind::PartList};
+
+    ToolSheets()
+    {
+        for (Kind kind : kMade)
+            CToolSheetManager::RegisterPageFactory(
+                kind, [kind] { return new Page(CToolSheetManager::GetSheetName(kind)); });
+        CToolSheetManager::SetSupportParameterPages(&support);
+        EXPECT_TRUE(frame.Create(nullptr, L"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 800, 600)));
+        frame.EnableDocking(CBRS_ALIGN_ANY);
+        manager = std::make_unique<CToolSheetManager>(&frame);
+    }
+    ~ToolSheets() override
+    {
+        manager.reset();
+        frame.DestroyWindow();
+        CToolSheetManager::SetSupportParameterPages(nullptr);
+        for (Kind kind : kMade)
+            CToolSheetManager::RegisterPageFactory(kind, nullptr);
+    }
+    CDockToolPage* Make(Kind kind) { return manager->CreateToolPageByName(CToolSheetManager::GetSheetName(kind), false); }
+    // A shown box with the pages as tabs.
+    CDockToolBox* BoxOf(std::vector<CDockToolPage*> pages, const wchar_t* title = L"Box")
+    {
+        CDockToolBox* box = manager->CreateToolBox(title, 0);
+        for (CDockToolPage* page : pages)
+            box->AddPage(page);
+        frame.ShowControlBar(box, TRUE, FALSE);
+        return box;
+    }
+    struct Update {
+        bool enabled;
+        int check;
+        bool operator==(const Update& o) const { return enabled == o.enabled && check == o.check; }
+    };
+    Update UpdateOf(UINT command)
+    {
+        CCmdUI ui;
+        ui.m_nID = command;
+        ui.m_bEnabled = TRUE;
+        ui.m_nCheck = 7;
+        manager->UpdateToolPageCommand(&ui);
+        return {ui.m_bEnabled != FALSE, ui.m_nCheck};
+    }
+
+    SupportPages support;
+    Frame frame;
+    std::unique_ptr<CToolSheetManager> manager;
+};
+
+TEST_F(ToolSheets, APageANameMadeOnlyWhereItsModuleRegisteredOne)
+{
+    EXPECT_EQ(IToolsheetManager::GetInstance(), manager.get());
+    EXPECT_EQ(manager->CreateToolPageByName(L"View.Toolsheet.View.View", true), nullptr) << "look-up only";
+    EXPECT_TRUE(manager->GetRegisteredPages().empty());
+    CDockToolPage* view = Make(Kind::View);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Make(Kind::View), view);
+    EXPECT_EQ(manager->CreateToolPageByName(L"View.Toolsheet.View.View", true), view);
+    EXPECT_EQ(manager->GetRegisteredPages(), std::vector<CDockToolPage*>{view});
+
+    struct Case {
+        const wchar_t* name;
+        bool made;
+    };
+    const Case cases[] = {
+        {L"Tooling.View.Toolsheets.Draft", true},
+        {L"Tooling.View.Toolsheet.Draft", false}, // the singular is no sheet's name
+        {L"view.toolsheet.view.view", false},
+        {L"View.Toolsheet.View.Grid", false}, // its module registered no factory
+        {L"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(manager->CreateToolPageByName(c.name, false) != nullptr, c.made) << std::wstring(c.name).size();
+
+    // The support parameters' pages come from their own manager, made even for a look-up.
+    CDockToolPage* block = manager->CreateToolPageByName(L"Support.View.Toolsheet.SupportParameters.Block", true);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(support.asked, (std::vector<std::pair<int32_t, bool>>{{2, true}}));
+    EXPECT_EQ(manager->GetToolPageByCommand(38405), block);
+    EXPECT_EQ(manager->GetToolPageByCommand(38418), nullptr) << "the cones' page was never made";
+    EXPECT_EQ(manager->GetToolPageByCommand(38274), view);
+    for (UINT unmapped : {38260u, 38262u, 38289u, 38410u, 0u})
+        EXPECT_EQ(manager->GetToolPageByCommand(unmapped), nullptr) << unmapped;
+}
+
+TEST_F(ToolSheets, UpdatesEnableExistingAvailablePagesAndTickShownOnes)
+{
+    auto* view = static_cast<Page*>(Make(Kind::View));
+    auto* list = static_cast<Page*>(Make(Kind::PartList));
+    EXPECT_EQ(UpdateOf(38274), (Update{false, 7})) << "no window yet";
+    CDockToolBox* box = BoxOf({view, list});
+    EXPECT_EQ(UpdateOf(38274), (Update{true, 1}));
+    box->HidePage(list);
+    EXPECT_EQ(UpdateOf(38284), (Update{true, 0}));
+    view->available = false;
+    EXPECT_EQ(UpdateOf(38274), (Update{false, 7}));
+    EXPECT_EQ(UpdateOf(38260), (Update{false, 7}));
+    manager->ToggleToolPageCommand(38260); // nothing to toggle
+}
+
+TEST_F(ToolSheets, TheLastHiddenTabHidesItsBoxAndShowingAPageShowsIt)
+{
+    CDockToolPage* view = Make(Kind::View);
+    CDockToolPage* list = Make(Kind::PartList);
+    CDockToolBox* box = manager->CreateToolBox(L"Box", 0);
+    EXPECT_FALSE(box->IsVisible()) << "boxes are made hidden";
+    manager->PopulateToolBox({false, false}, box, {CToolSheetManager::GetSheetName(Kind::View), L"unknown",
+                                                   CToolSheetManager::GetSheetName(Kind::PartList)},
+                             5);
+    EXPECT_EQ(box->GetNumberOfPages(false), 2);
+    EXPECT_EQ(box->GetTabCount(), 1) << "one flag a name: the third name's page keeps its tab";
+    manager->HideToolPage(list);
+    EXPECT_EQ(box->GetTabCount(), 0);
+    EXPECT_FALSE(box->IsVisible());
+
+    manager->ToggleToolPageCommand(38284);
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_EQ(box->GetActivePage(), list);
+    manager->ToggleToolPageCommand(38284);
+    EXPECT_FALSE(box->IsVisible());
+    manager->ActivateToolPageByName(CToolSheetManager::GetSheetName(Kind::View));
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_EQ(box->GetActivePage(), view);
+    EXPECT_EQ(manager->FindToolBoxByTitle(L"Box"), box);
+    EXPECT_EQ(manager->FindToolBoxByTitle(L"box"), nullptr);
+}
+
+TEST_F(ToolSheets, TheSectionSheetsExcludeEachOther)
+{
+    CorvanCore::Application application;
+    CCorvanView view;
+    frame.SetActiveView(&view, FALSE);
+    CorvanCore::DataSet* set = application.GetDatabase()->GetActiveDataSet();
+    ASSERT_NE(set, nullptr);
+    CorvanCore::SectionData* sections = CorvanCore::GetOrCreateSectionData(*set);
+    CDockToolPage* section = Make(Kind::Section);
+    CDockToolPage* multi = Make(Kind::MultiSection);
+    CDockToolBox* box = BoxOf({section, multi});
+    box->HidePage(section);
+
+    sections->ActiveSection = 3;
+    manager->ToggleToolPageCommand(38278);
+    EXPECT_EQ(box->IsPageVisible(section), 1);
+    EXPECT_EQ(box->IsPageVisible(multi), 0);
+    EXPECT_EQ(sections->ActiveSection, -1);
+
+    sections->ActiveSection = 2;
+    sections->sections[2].Enable = true;
+    manager->ToggleToolPageCommand(38299);
+    EXPECT_EQ(box->IsPageVisible(multi), 1);
+    EXPECT_EQ(box->IsPageVisible(section), 0);
+    EXPECT_EQ(sections->ActiveSection, -1);
+    EXPECT_FALSE(sections->sections[2].Enable);
+    frame.SetActiveView(nullptr, FALSE);
+}
+
+TEST_F(ToolSheets, PagesMoveIntoTheTargetsSelectedPlaceAndAFloatingBoxComesBackOnScreen)
+{
+    CDockToolPage* view = Make(Kind::View);
+    CDockToolPage* list = Make(Kind::PartList);
+    CDockToolPage* draft = Make(Kind::Draft);
+    CDockToolBox* first = BoxOf({view});
+    CDockToolBox* second = BoxOf({list, draft}, L"Second");
+    second->Activate(draft);
+
+    manager->MovePageToToolBox(view, first);
+    EXPECT_EQ(first->GetTabs(), std::vector<CDockToolPage*>{view}) << "already there";
+    manager->MovePageToToolBox(view, second);
+    EXPECT_EQ(second->GetTabs(), (std::vector<CDockToolPage*>{list, view, draft}));
+    EXPECT_EQ(second->GetActivePage(), view);
+    EXPECT_FALSE(first->IsVisible()) << "its last tab left";
+    EXPECT_EQ(manager->GetFreeToolBox(), first);
+    manager->MovePageToToolBox(view, first);
+    CDockToolBox* fresh = manager->GetFreeToolBox();
+    EXPECT_NE(fresh, first);
+    EXPECT_NE(fresh, second);
+    EXPECT_EQ(manager->GetToolBoxes().size(), 3u);
+
+    // Floating wholly left of the screen: back to left - right + 340.
+    frame.FloatControlBar(first, CPoint(-600, 120));
+    CRect before;
+    first->GetWindowRect(&before);
+    ASSERT_LE(before.right, 0);
+    manager->MovePageToToolBox(draft, first);
+    CRect after;
+    first->GetDockingFrame()->GetWindowRect(&after);
+    EXPECT_EQ(after.left, before.left - before.right + CDockToolPage::GetDefMinWidth());
+}
+
+TEST_F(ToolSheets, SwitchingModesDestroysThePagesAndKeepsTheBoxes)
+{
+    CDockToolPage* view = Make(Kind::View);
+    CDockToolBox* box = BoxOf({view});
+    manager->RemoveAllToolPages();
+    EXPECT_EQ(box->GetNumberOfPages(false), 0);
+    EXPECT_FALSE(box->IsVisible());
+    EXPECT_TRUE(manager->GetRegisteredPages().empty());
+    EXPECT_EQ(manager->CreateToolPageByName(CToolSheetManager::GetSheetName(Kind::View), true), nullptr);
+    EXPECT_EQ(manager->GetToolBoxes(), std::vector<CDockToolBox*>{box});
+    manager.reset();
+    EXPECT_EQ(IToolsheetManager::GetInstance(), nullptr);
+}
+
+} // namespace
