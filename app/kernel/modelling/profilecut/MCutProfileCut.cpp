@@ -174,7 +174,9 @@ MStlPoint* SideCrossing(MStlBase& mesh, MStlPoint* a, MStlPoint* b, const MCutEd
 // first's point, and the sliver has no width.
 class SideCrossings {
 public:
-    MStlPoint* At(MStlBase& mesh, MStlPoint* a, MStlPoint* b, const MCutEdge& e, long double& fromA)
+    // `t` is the triangle asking, one of the two on the side.
+    MStlPoint* At(MStlBase& mesh, const MStlTriangle* t, MStlPoint* a, MStlPoint* b, const MCutEdge& e,
+                  long double& fromA)
     {
         const bool swapped = b < a;
         MStlPoint* lo = swapped ? b : a;
@@ -201,6 +203,8 @@ public:
             made = {&e, lo, 0, 0};
         else if (made.projection >= projection(hi) || (!onGrid && (1 - made.s) * length <= 2))
             made = {&e, hi, 1, projection(hi)};
+        else if (!onGrid)
+            SnapToWallEnd(mesh, t, lo, hi, e, made, projection(hi));
         const Entry* nearest = nullptr;
         for (const Entry& x : side) {
             const int order = made.s < x.s ? -1 : made.s > x.s ? 1 : 0;
@@ -223,6 +227,58 @@ private:
         long double s; // from the side's lower end
         Int projection;
     };
+
+    // A crossing rounded to a grid point beside the wall's own end (a profile corner less
+    // than a unit from the side) takes the corner's point instead. Otherwise the wall's
+    // segment in the triangle holding the corner runs from the one point to the other, the
+    // next wall starts at the corner, and the unit between them turns the piece there over.
+    // The corner's height is that of the triangle it lies in, as the wall's end made there.
+    static void SnapToWallEnd(MStlBase& mesh, const MStlTriangle* t, MStlPoint* lo, MStlPoint* hi, const MCutEdge& e,
+                              Entry& made, Int hiProjection)
+    {
+        for (const bool atEnd : {false, true}) {
+            const int64_t x = e.startX + (atEnd ? e.deltaX : 0), y = e.startY + (atEnd ? e.deltaY : 0);
+            if (std::abs(made.point->x - x) > 1 || std::abs(made.point->y - y) > 1 ||
+                (made.point->x == x && made.point->y == y))
+                continue;
+            // The triangle on the side whose inside (or edge) holds the corner: seen from
+            // above, the corner on the same side of the line lo-hi as the triangle's third
+            // corner.
+            const auto sideOf = [&](const MStlPoint* p) {
+                return Sign((Int(hi->x) - lo->x) * (Int(p->y) - lo->y) - (Int(hi->y) - lo->y) * (Int(p->x) - lo->x));
+            };
+            const int corner = Sign((Int(hi->x) - lo->x) * (y - lo->y) - (Int(hi->y) - lo->y) * (x - lo->x));
+            const MStlTriangle* holder = nullptr;
+            const auto consider = [&](const MStlTriangle* c) {
+                if (holder || c->CornerOf(lo) < 0 || c->CornerOf(hi) < 0)
+                    return;
+                const MStlPoint* third = c->points[3 - c->CornerOf(lo) - c->CornerOf(hi)];
+                if (corner == 0 || sideOf(third) == corner)
+                    holder = c;
+            };
+            consider(t);
+            for (uint32_t i = 0; i < lo->fanCount; ++i)
+                consider(lo->fan[i]);
+            if (!holder)
+                return;
+            Int n[3];
+            ExactNormal(holder, n);
+            if (n[2] == 0)
+                return;
+            MStlPoint* p = mesh.AddPoint(ToInt32(x), ToInt32(y), PlaneZ(holder, n, x, y));
+            if (!p)
+                return;
+            const Int d[3] = {Int(hi->x) - lo->x, Int(hi->y) - lo->y, Int(hi->z) - lo->z};
+            const Int at = (Int(p->x) - lo->x) * d[0] + (Int(p->y) - lo->y) * d[1] + (Int(p->z) - lo->z) * d[2];
+            if (at <= 0 || at >= hiProjection)
+                return;
+            made.point = p;
+            made.projection = at;
+            made.s = (long double)at / (long double)hiProjection;
+            return;
+        }
+    }
+
     struct PairHash {
         size_t operator()(const std::pair<const MStlPoint*, const MStlPoint*>& p) const
         {
@@ -251,6 +307,19 @@ struct WallSegment {
     // of a side: no segment, only `start`, which tells that the point lies on that side.
     bool pointOnSide = false;
 };
+
+// Ends on one side's line (a corner lies on both of its sides) give a segment along that
+// side: it bounds the cut face but divides nothing.
+bool AlongOneSide(const MTrimEnd& a, const MTrimEnd& b)
+{
+    const auto on = [](const MTrimEnd& x, int k) {
+        return x.side == k || (x.side >= 0 && x.along == 0 && (x.side + 2) % 3 == k);
+    };
+    for (int k = 0; k < 3; ++k)
+        if (on(a, k) && on(b, k))
+            return true;
+    return false;
+}
 
 bool SegmentOnWall(MStlBase& mesh, MStlTriangle* t, const MCutEdge& e, MTriangleTrimmer& trimmer, SideCrossings& crossings,
                    WallSegment& out)
@@ -324,7 +393,7 @@ bool SegmentOnWall(MStlBase& mesh, MStlTriangle* t, const MCutEdge& e, MTriangle
         if (!w->end.point && w->end.side >= 0) {
             const int k = w->end.side;
             long double along = 0;
-            w->end.point = crossings.At(mesh, t->points[k], t->points[(k + 1) % 3], e, along);
+            w->end.point = crossings.At(mesh, t, t->points[k], t->points[(k + 1) % 3], e, along);
             w->end.along = along;
             // A crossing rounded onto a corner is that corner.
             const int corner = t->CornerOf(w->end.point);
@@ -352,15 +421,7 @@ bool SegmentOnWall(MStlBase& mesh, MStlTriangle* t, const MCutEdge& e, MTriangle
     out.start = b;
     out.end = a;
     out.kind = facing < 0 ? 1 : facing > 0 ? 2 : 0;
-    // Ends on one side's line (a corner lies on both of its sides) give a segment along
-    // that side: it bounds the cut face but divides nothing.
-    const auto onSide = [](const MTrimEnd& x, int k) {
-        return x.side == k || (x.side >= 0 && x.along == 0 && (x.side + 2) % 3 == k);
-    };
-    out.split = true;
-    for (int k = 0; k < 3; ++k)
-        if (onSide(b.end, k) && onSide(a.end, k))
-            out.split = false;
+    out.split = !AlongOneSide(b.end, a.end);
     return true;
 }
 
@@ -416,6 +477,30 @@ std::vector<MStlTriangle*> TrianglesWith(MStlBase& mesh, uint8_t flag)
             out.push_back(t);
     });
     return out;
+}
+
+bool OnOneLine(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c)
+{
+    const Int u[3] = {Int(b->x) - a->x, Int(b->y) - a->y, Int(b->z) - a->z};
+    const Int v[3] = {Int(c->x) - a->x, Int(c->y) - a->y, Int(c->z) - a->z};
+    return u[1] * v[2] - u[2] * v[1] == 0 && u[2] * v[0] - u[0] * v[2] == 0 && u[0] * v[1] - u[1] * v[0] == 0;
+}
+
+// A triangle left out for having its corners on one line: the triangles on its long side
+// take its middle point instead, so that its two short sides are met.
+void SplitLongSideAtMiddle(MStlBase& mesh, const std::array<MStlPoint*, 3>& f)
+{
+    for (int k = 0; k < 3; ++k) {
+        MStlPoint* m = f[k];
+        MStlPoint* p = f[(k + 1) % 3];
+        MStlPoint* q = f[(k + 2) % 3];
+        const Int toP = (Int(p->x) - m->x) * (Int(q->x) - m->x) + (Int(p->y) - m->y) * (Int(q->y) - m->y) +
+                        (Int(p->z) - m->z) * (Int(q->z) - m->z);
+        if (toP < 0) {
+            mesh.SplitEdge(m, p, q);
+            return;
+        }
+    }
 }
 
 // The new triangle of a split, taking the replaced one's flags, colour and attributes.
@@ -742,6 +827,18 @@ std::vector<std::vector<MStlPoint*>> CapRings(const MCutEdge& edge, const std::v
         else
             ++open;
     }
+    // A segment of the wall along an upright face runs up a corner's line from one point to
+    // the next; another wall's cap may since have put a point between them.
+    std::vector<MStlPoint*> filled;
+    for (std::vector<MStlPoint*>& ring : rings) {
+        filled.clear();
+        for (size_t i = 0; i < ring.size(); ++i) {
+            filled.push_back(ring[i]);
+            lines.Between(ring[i], ring[(i + 1) % ring.size()], filled);
+        }
+        if (filled.size() != ring.size())
+            ring.swap(filled);
+    }
     return rings;
 }
 
@@ -938,6 +1035,7 @@ void MCutProfile::TrimCrossedTriangles()
     std::vector<MTrimEnd> onSides;
     std::vector<char> trimmed(crossed.size(), 0);
     std::vector<const WallSegment*> mine;
+    std::vector<MStlTriangle*> flatPieces;
     for (size_t i = 0; i < found.size();) {
         const uint32_t ti = found[i].triangle;
         MStlTriangle* t = crossed[ti];
@@ -974,9 +1072,17 @@ void MCutProfile::TrimCrossedTriangles()
                         return s;
             return e;
         };
+        // Placed, a segment can turn out to run along one of the triangle's sides (a wall
+        // ending a grid unit beside a side, on the point where the next wall crosses it):
+        // like any segment along a side it bounds the cut face and divides nothing.
         trimmer.Begin(t);
-        for (const WallSegment* w : mine)
-            trimmer.AddSegment(placed(w->start.end), placed(w->end.end));
+        for (const WallSegment* w : mine) {
+            const MTrimEnd a = placed(w->start.end), b = placed(w->end.end);
+            if (!AlongOneSide(a, b))
+                trimmer.AddSegment(a, b);
+        }
+        if (trimmer.SegmentCount() == 0)
+            continue;
         if (!trimmer.Trim()) {
             // The wall still runs through the triangle: the cut is not closed there.
             if (trimmer.errors & 1)
@@ -998,6 +1104,14 @@ void MCutProfile::TrimCrossedTriangles()
                 if (where != 0)
                     piece.triangle->attributes[3] = where == 1 ? CUT_TRIANGLE_INSIDE : CUT_TRIANGLE_OUTSIDE;
             }
+        // A piece the ear clipper made over three points on one line (a wall ending a grid
+        // unit beside the line of the next) covers nothing: its long side's other
+        // triangle takes the middle point, once all triangles are cut.
+        for (const MTriangleTrimmer::Piece& piece : trimmer.pieces) {
+            MStlPoint* const* q = piece.triangle->points;
+            if (OnOneLine(q[0], q[1], q[2]))
+                flatPieces.push_back(piece.triangle);
+        }
         workingMesh->RemoveTriangle(t);
         trimmed[ti] = 1;
     }
@@ -1016,6 +1130,11 @@ void MCutProfile::TrimCrossedTriangles()
     for (uint32_t i = 0; i < crossed.size(); ++i)
         if (!trimmed[i])
             crossed[i]->attributes[3] = ClassifyCrossedTriangle(crossed[i]);
+    for (MStlTriangle* flat : flatPieces) {
+        const std::array<MStlPoint*, 3> f{flat->points[0], flat->points[1], flat->points[2]};
+        workingMesh->RemoveTriangle(flat);
+        SplitLongSideAtMiddle(*workingMesh, f);
+    }
     SplitAtNeighboursSidePoints(*workingMesh, sidePoints);
 }
 
@@ -1110,9 +1229,7 @@ uint32_t MCutProfile::CloseCut()
             MStlPoint* a = tri[0];
             MStlPoint* b = tri[1];
             MStlPoint* c = tri[2];
-            const Int u[3] = {Int(b->x) - a->x, Int(b->y) - a->y, Int(b->z) - a->z};
-            const Int v[3] = {Int(c->x) - a->x, Int(c->y) - a->y, Int(c->z) - a->z};
-            if (u[1] * v[2] - u[2] * v[1] == 0 && u[2] * v[0] - u[0] * v[2] == 0 && u[0] * v[1] - u[1] * v[0] == 0) {
+            if (OnOneLine(a, b, c)) {
                 flat.push_back({a, b, c});
                 continue; // no area in the wall
             }
@@ -1125,17 +1242,7 @@ uint32_t MCutProfile::CloseCut()
         // side a unit from a corner) is left out: the triangles on its long side take its
         // middle point instead, so that its two short sides are met.
         for (const auto& f : flat)
-            for (int k = 0; k < 3; ++k) {
-                MStlPoint* m = f[k];
-                MStlPoint* p = f[(k + 1) % 3];
-                MStlPoint* q = f[(k + 2) % 3];
-                const Int toP = (Int(p->x) - m->x) * (Int(q->x) - m->x) + (Int(p->y) - m->y) * (Int(q->y) - m->y) +
-                                (Int(p->z) - m->z) * (Int(q->z) - m->z);
-                if (toP < 0) {
-                    workingMesh->SplitEdge(m, p, q);
-                    break;
-                }
-            }
+            SplitLongSideAtMiddle(*workingMesh, f);
     }
     DropCapsFaceToFace(*workingMesh);
     return open;

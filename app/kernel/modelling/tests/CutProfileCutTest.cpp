@@ -812,27 +812,20 @@ PartCheck CheckPart(MStlBase& part)
     return {UnbalancedSides(part), FlawedTriangles(part), modellingtest::Volume(part)};
 }
 
-} // namespace
-
-// Self-crossing profiles of random points (the regularisation untangles them) cut closed
-// bodies: every part closed, without duplicate faces, and the volumes adding up.
-TEST(CutProfileRandom, SelfCrossingProfilesGiveClosedParts)
+// Cuts each solid by the random profile of each seed (points on multiples of `grid`, any
+// point for 1) and reports every result an outside checker would reject: a side without
+// its reverse, a doubled or flat face, a negative volume or volumes not adding up. `open`
+// runs count too unless `allowOpenRuns`.
+void CheckRandomProfiles(const std::vector<std::function<void(MStlBase&)>>& solids, const std::vector<uint32_t>& seeds,
+                         int32_t grid, bool allowOpenRuns)
 {
-    const std::function<void(MStlBase&)> solids[] = {
-        [](MStlBase& m) { modellingtest::AddSquaredBox(m, 90000, 3, [](int, int, int) { return false; }); },
-        [](MStlBase& m) { fixtures::AddSphere(m, {45000, 45000, 45000}, 45000, 24, 12); },
-        [](MStlBase& m) { fixtures::AddTorus(m, {45000, 45000, 45000}, 30000, 12000, 24, 12); },
-    };
-    // Seeds 12, 18, 202 and 763 once found cracks (crossings a unit beside a profile corner
-    // or a mesh corner, caps ear-clipped over three points on one line), 725 a cap doubling
-    // a mesh triangle that lies in the wall.
-    for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 12u, 18u, 202u, 725u, 763u}) {
+    for (const uint32_t seed : seeds) {
         std::mt19937 random(seed);
-        const auto coordinate = [&] { return int32_t(random() % 120000) - 15000; };
+        const auto coordinate = [&] { return int32_t(random() % 120000) / grid * grid - 15000; };
         std::vector<XY> contour(4 + random() % 6);
         for (XY& p : contour)
             p = {coordinate(), coordinate()};
-        for (size_t si = 0; si < std::size(solids); ++si) {
+        for (size_t si = 0; si < solids.size(); ++si) {
             MStlBase source;
             solids[si](source);
             const double volume = modellingtest::Volume(source);
@@ -841,8 +834,8 @@ TEST(CutProfileRandom, SelfCrossingProfilesGiveClosedParts)
             profile.capPointLimit = seed % 2 ? 500 : 8;
             const uint32_t open = CutIntoParts(profile, source, contour);
             const PartCheck in = CheckPart(*profile.insidePart), out = CheckPart(*profile.outsidePart);
-            const bool bad = open != 0 || in.unpaired || out.unpaired || in.flawed || out.flawed || in.volume < 0 ||
-                             out.volume < 0 || std::fabs(in.volume + out.volume - volume) > 1e-4 * volume;
+            const bool bad = (open != 0 && !allowOpenRuns) || in.unpaired || out.unpaired || in.flawed || out.flawed ||
+                             in.volume < 0 || out.volume < 0 || std::fabs(in.volume + out.volume - volume) > 1e-4 * volume;
             if (bad) {
                 std::string pts;
                 for (const XY& p : contour)
@@ -853,4 +846,34 @@ TEST(CutProfileRandom, SelfCrossingProfilesGiveClosedParts)
             }
         }
     }
+}
+
+void AddBox(MStlBase& m)
+{
+    modellingtest::AddSquaredBox(m, 90000, 3, [](int, int, int) { return false; });
+}
+
+} // namespace
+
+// Self-crossing profiles of random points (the regularisation untangles them) cut closed
+// bodies: every part closed, without duplicate faces, and the volumes adding up.
+TEST(CutProfileRandom, SelfCrossingProfilesGiveClosedParts)
+{
+    // Seeds 12, 18, 202, 763 and 1219 once found cracks (crossings a unit beside a profile
+    // corner or a mesh corner, caps ear-clipped over three points on one line), 725 a cap
+    // doubling a mesh triangle that lies in the wall.
+    CheckRandomProfiles({AddBox, [](MStlBase& m) { fixtures::AddSphere(m, {45000, 45000, 45000}, 45000, 24, 12); },
+                         [](MStlBase& m) { fixtures::AddTorus(m, {45000, 45000, 45000}, 30000, 12000, 24, 12); }},
+                        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 18, 202, 725, 763, 1219}, 1, false);
+}
+
+// Profiles on a coarse grid put walls in the box's faces, along its edges and through its
+// mesh's corners: coplanar and touching, and still closed parts without doubled faces.
+// Seeds 13 and 47 once doubled a face (a wall ending a unit beside a side, on the next
+// wall's crossing of it), 28 kept a flat piece over three points on one line, 20 and 52
+// left cracks on a corner's line up an upright face where another cap had put a point.
+// Walls in upright faces may still count runs as open.
+TEST(CutProfileRandom, ProfilesAlongTheFacesOfABox)
+{
+    CheckRandomProfiles({AddBox}, {1, 2, 3, 4, 13, 20, 28, 47, 52}, 15000, true);
 }
