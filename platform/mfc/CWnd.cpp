@@ -431,6 +431,22 @@ CBrush* CBrush::FromHandle(HBRUSH brush)
     return AfxTemporaryGdiObject<CBrush>(brush);
 }
 
+CBrush* CDC::GetHalftoneBrush()
+{
+    // Kept for the life of the process, as every tracker of every window shares it.
+    static CBrush* brush = [] {
+        const WORD rows[8] = {0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA};
+        HBITMAP bits = ::CreateBitmap(8, 8, 1, 1, rows);
+        auto* b = new CBrush;
+        if (bits) {
+            b->Attach(::CreatePatternBrush(bits));
+            ::DeleteObject(bits);
+        }
+        return b;
+    }();
+    return brush;
+}
+
 CPen* CPen::FromHandle(HPEN pen)
 {
     return AfxTemporaryGdiObject<CPen>(pen);
