@@ -400,7 +400,7 @@ void CWndAttributes::_SetColor(uint32_t h, const MColor& colour)
         return;
     c->m_button.m_color = colour;
     auto channel = [](float v) { return static_cast<BYTE>(static_cast<unsigned>(v * 255.0f + 0.5f) & 0xFFu); };
-    c->m_button.SetColor(RGB(channel(colour.r), channel(colour.g), channel(colour.b)), true);
+    c->m_button.SetColor(RGB(channel(colour.red), channel(colour.green), channel(colour.blue)), true);
 }
 
 bool CWndAttributes::_GetMaterial(uint32_t h, MMaterial& material)

@@ -1,19 +1,15 @@
 #pragma once
 // What the attribute windows tell their host: one call per user change, tagged with the
-// handle of the control concerned, and the colour value of the colour controls.
+// handle of the control concerned.
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/MMaterial.h"
+#include "guicontrols/drawing/MColor.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/controls/Menu.h"
-
-// r, g, b, a in 0 to 1.
-struct MColor {
-    float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
-};
 
 // A window tells its own control with handle 0; the control passes the call on with its own
 // handle. Every operation does nothing by default.

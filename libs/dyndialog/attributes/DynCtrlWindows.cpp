@@ -64,14 +64,14 @@ BOOL CDynButtonColor::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, 
 {
     if (ReflectedCode(message, wParam) != BN_CLICKED)
         return MButtonColor::OnChildNotify(message, wParam, lParam, result);
-    CColorDialog dialog(RGB(Channel(m_color.r), Channel(m_color.g), Channel(m_color.b)), 0, nullptr);
+    CColorDialog dialog(RGB(Channel(m_color.red), Channel(m_color.green), Channel(m_color.blue)), 0, nullptr);
     if (dialog.DoModal() != IDOK)
         return TRUE;
     const COLORREF chosen = dialog.GetColor();
     SetColor(chosen, true);
-    m_color.r = GetRValue(chosen) / 255.0f;
-    m_color.g = GetGValue(chosen) / 255.0f;
-    m_color.b = GetBValue(chosen) / 255.0f;
+    m_color.red = GetRValue(chosen) / 255.0f;
+    m_color.green = GetGValue(chosen) / 255.0f;
+    m_color.blue = GetBValue(chosen) / 255.0f;
     if (m_notify)
         m_notify->OnDynColor(0, m_color);
     return TRUE;

@@ -25,7 +25,7 @@ struct Recorder : IDynCtrlNotify {
     void OnDynButton(uint32_t, int i) override { Add(L"button " + std::to_wstring(i)); }
     void OnDynStringChange(uint32_t, const CString& t) override { Add(L"change " + std::wstring(t)); }
     void OnDynStringCommit(uint32_t, const CString& t) override { Add(L"commit " + std::wstring(t)); }
-    void OnDynColor(uint32_t, const MColor& c) override { Add(L"colour " + std::to_wstring(int(c.r * 255 + 0.5f))); }
+    void OnDynColor(uint32_t, const MColor& c) override { Add(L"colour " + std::to_wstring(int(c.red * 255 + 0.5f))); }
     void OnDynMaterial(uint32_t, const MMaterial& m) override { Add(L"material " + std::to_wstring(m.GetShininess())); }
     void OnDynComboSelChange(uint32_t) override { Add(L"combo selchange"); }
     void OnDynListDblClk(uint32_t) override { Add(L"list dblclk"); }
@@ -204,7 +204,7 @@ TEST_F(AttributeWindows, SwatchesTakeOnlyAcceptedDialogs)
     colour.SendMessage(BM_CLICK);
     EXPECT_TRUE(m_rec.log.empty());
     EXPECT_EQ(colour.GetColor(), RGB(1, 2, 3));
-    EXPECT_EQ(colour.m_color.r, 0.2f);
+    EXPECT_EQ(colour.m_color.red, 0.2f);
 
     CDynButtonMaterial material;
     Make(material, WC_BUTTONW, BS_OWNERDRAW);
