@@ -431,6 +431,22 @@ CBrush* CBrush::FromHandle(HBRUSH brush)
     return AfxTemporaryGdiObject<CBrush>(brush);
 }
 
+CBrush* CDC::GetHalftoneBrush()
+{
+    // Kept for the life of the process, as every tracker of every window shares it.
+    static CBrush* brush = [] {
+        const WORD rows[8] = {0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA};
+        HBITMAP bits = ::CreateBitmap(8, 8, 1, 1, rows);
+        auto* b = new CBrush;
+        if (bits) {
+            b->Attach(::CreatePatternBrush(bits));
+            ::DeleteObject(bits);
+        }
+        return b;
+    }();
+    return brush;
+}
+
 CPen* CPen::FromHandle(HPEN pen)
 {
     return AfxTemporaryGdiObject<CPen>(pen);
@@ -1304,6 +1320,15 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
                 result = TRUE;
                 return TRUE;
             }
+        } else if (message == WM_HSCROLL || message == WM_VSCROLL || message == WM_COMPAREITEM ||
+                   message == WM_DELETEITEM) {
+            // A control's scrolls and its item questions reach the control itself when the
+            // parent does not take them.
+            HWND child = message == WM_COMPAREITEM ? (lParam ? reinterpret_cast<COMPAREITEMSTRUCT*>(lParam)->hwndItem : nullptr)
+                         : message == WM_DELETEITEM ? (lParam ? reinterpret_cast<DELETEITEMSTRUCT*>(lParam)->hwndItem : nullptr)
+                                                    : reinterpret_cast<HWND>(lParam);
+            if (child && ReflectLastMsg(child, message, wParam, lParam, &result))
+                return TRUE;
         } else if (key == WM_CTLCOLORSTATIC && message != WM_CTLCOLORDLG) {
             LRESULT brush = 0;
             if (ReflectLastMsg(reinterpret_cast<HWND>(lParam), message, wParam, lParam, &brush) && brush) {

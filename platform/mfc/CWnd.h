@@ -35,6 +35,9 @@ public:
 
     // A temporary wrapper for an HDC (deleted at idle time).
     static CDC* FromHandle(HDC dc);
+    // A process-wide brush of alternate pixels in the text and background colours: inverted
+    // over a picture with PATINVERT and inverted again, it leaves the picture as it was.
+    static CBrush* GetHalftoneBrush();
     HDC GetSafeHdc() const { return m_hDC; }
     operator HDC() const { return m_hDC; }
     BOOL Attach(HDC dc);

@@ -1,4 +1,5 @@
 #include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/MouseModeShortcutChapters.h"
 
 namespace {
 CPreferencesRP* g_root = nullptr;
@@ -37,6 +38,8 @@ CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
     for (const wchar_t* tag : {L"CorvanLite", L"Pylonix", L"Quenly", L"talbrook_machines"})
         AddChapter(empty(tag));
     AddChapter(std::make_unique<CPreferencesRPEOS>());
+    // Made before any file is read, so that a file's mode shortcuts find their list.
+    EnsureModeShortcutList(*this);
     m_previous = g_root;
     g_root = this;
 }

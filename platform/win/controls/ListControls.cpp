@@ -1,6 +1,7 @@
 // The list box and the combo box: one item list model serves both.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "platform/win/controls/ControlPaint.h"
 #include "platform/win/gdi/Gdi.h"
@@ -33,7 +34,10 @@ struct ItemList {
     bool Valid(intptr_t i) const { return i >= 0 && i < static_cast<intptr_t>(items.size()); }
 
     // Where a new item goes: sorted lists keep their order (no letter case).
-    int Insert(intptr_t at, const wchar_t* text, ULONG_PTR data)
+    // `compare` orders items of a sorted list without strings (below zero: the first goes
+    // first); without one they are appended.
+    int Insert(intptr_t at, const wchar_t* text, ULONG_PTR data,
+               const std::function<int(ULONG_PTR, ULONG_PTR)>& compare = nullptr)
     {
         ListItem item;
         if (hasStrings)
@@ -46,6 +50,12 @@ struct ItemList {
             pos = static_cast<size_t>(std::upper_bound(items.begin(), items.end(), item.text,
                                                        [](const std::wstring& t, const ListItem& e) {
                                                            return CompareNoCase(t, e.text) < 0;
+                                                       }) -
+                                      items.begin());
+        } else if (sorted && compare && at < 0) {
+            pos = static_cast<size_t>(std::upper_bound(items.begin(), items.end(), item.data,
+                                                       [&](ULONG_PTR d, const ListItem& e) {
+                                                           return compare(d, e.data) < 0;
                                                        }) -
                                       items.begin());
         } else if (at >= 0 && static_cast<size_t>(at) <= items.size()) {
@@ -301,8 +311,17 @@ LRESULT ListBoxProc(HWND hwnd, ListBoxData& d, UINT message, WPARAM wParam, LPAR
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case LB_ADDSTRING:
     case LB_INSERTSTRING: {
+        std::function<int(ULONG_PTR, ULONG_PTR)> compare;
+        if (message == LB_ADDSTRING && list.sorted && !list.hasStrings)
+            compare = [hwnd](ULONG_PTR a, ULONG_PTR b) {
+                HWND parent = GetParent(hwnd);
+                if (!parent)
+                    return 1;
+                COMPAREITEMSTRUCT c{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(hwnd)), hwnd, UINT(-1), a, 0, b, 0};
+                return static_cast<int>(SendMessageW(parent, WM_COMPAREITEM, c.CtlID, reinterpret_cast<LPARAM>(&c)));
+            };
         const int at = list.Insert(message == LB_ADDSTRING ? -1 : (index < 0 ? list.Count() : index),
-                                   reinterpret_cast<const wchar_t*>(lParam), 0);
+                                   reinterpret_cast<const wchar_t*>(lParam), 0, compare);
         if (at >= 0 && list.ownerDrawVariable)
             Measure(hwnd, ODT_LISTBOX, list, at);
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -311,11 +330,7 @@ LRESULT ListBoxProc(HWND hwnd, ListBoxData& d, UINT message, WPARAM wParam, LPAR
     case LB_DELETESTRING: {
         if (list.Valid(index) && !list.hasStrings)
             if (HWND parent = GetParent(hwnd)) {
-                struct {
-                    UINT CtlType, CtlID, itemID;
-                    HWND hwndItem;
-                    ULONG_PTR itemData;
-                } del{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(hwnd)), static_cast<UINT>(index), hwnd,
+                DELETEITEMSTRUCT del{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(hwnd)), static_cast<UINT>(index), hwnd,
                       list.items[static_cast<size_t>(index)].data};
                 SendMessageW(parent, WM_DELETEITEM, del.CtlID, reinterpret_cast<LPARAM>(&del));
             }

@@ -264,7 +264,8 @@ int FillFile(OPENFILENAMEW* ofn, const std::wstring& answer, bool save)
 
 BOOL FileDialog(OPENFILENAMEW* ofn, const wchar_t* kind)
 {
-    if (!ofn || ofn->lStructSize < sizeof(OPENFILENAMEW) - 12) {
+    // 88 is the whole record as 32-bit callers size it; the layout in memory is ours either way.
+    if (!ofn || (ofn->lStructSize != 88 && ofn->lStructSize < sizeof(OPENFILENAMEW) - 12)) {
         t_lastError = 0x0001; // CDERR_STRUCTSIZE
         return FALSE;
     }

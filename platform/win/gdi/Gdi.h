@@ -324,6 +324,12 @@ HVN_PLATFORM_API HDC CreatePrinterDC(int width, int height, int dpi, PrinterTrai
 #define BF_FLAT 0x4000
 #define BF_MONO 0x8000
 
+#define DC_ACTIVE 0x0001
+#define DC_SMALLCAP 0x0002
+#define DC_ICON 0x0004
+#define DC_TEXT 0x0008
+#define DC_INBUTTON 0x0010
+#define DC_GRADIENT 0x0020
 #define GRADIENT_FILL_RECT_H 0x00000000
 #define GRADIENT_FILL_RECT_V 0x00000001
 #define GRADIENT_FILL_TRIANGLE 0x00000002
@@ -400,6 +406,11 @@ HVN_PLATFORM_API BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT stat
 // pixel down and right. Text is lData with wData characters (0: up to the terminator).
 HVN_PLATFORM_API BOOL DrawStateW(HDC dc, HBRUSH brush, DRAWSTATEPROC callback, LPARAM lData, WPARAM wData, int x,
                                  int y, int cx, int cy, UINT flags);
+// A caption bar in the caption colours of DC_ACTIVE or the inactive ones, shaded across
+// towards the gradient colour with DC_GRADIENT; DC_ICON keeps a square at the left for the
+// icon (windows have none to draw here); DC_TEXT adds the window's text, bold, vertically
+// centred and shortened by an ellipsis. FALSE without a context or rectangle.
+HVN_PLATFORM_API BOOL DrawCaption(HWND window, HDC dc, const RECT* rect, UINT flags);
 // Rectangles with colours interpolated across (H) or down (V), or triangles with colours
 // interpolated between their corners.
 HVN_PLATFORM_API BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG meshCount,

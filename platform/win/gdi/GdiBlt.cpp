@@ -138,6 +138,14 @@ bool Blit(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws,
     dr->Flush();
     const uint32_t mask = MaskOf(*dr);
     const uint32_t pattern = (!NeedsPattern(code) || d->brush->null) ? 0u : dr->RawOf(d->brush->colour);
+    // A pattern brush's tile in the destination's pixels, indexed by device position.
+    const bool tiled = NeedsPattern(code) && !d->brush->null && d->brush->patterned;
+    uint32_t tile[64] = {};
+    if (tiled)
+        for (int i = 0; i < 64; ++i)
+            tile[i] = dr->RawOf(!d->brush->mono ? d->brush->tile[i]
+                                : d->brush->tileBits[i] ? d->bkColour
+                                                        : d->textColour);
     // Pixels whose source lies outside the source raster are left alone.
     RECT area{m.dx0, m.dy0, m.dx0 + m.dw, m.dy0 + m.dh};
     std::vector<uint8_t> copy;
@@ -170,7 +178,7 @@ bool Blit(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws,
                     continue;
             }
             // The common case of 32-bit rasters one to one: whole rows at a time.
-            if (identity && sr->bpp == 32 && dr->bpp == 32) {
+            if (identity && !tiled && sr->bpp == 32 && dr->bpp == 32) {
                 const int sx0 = m.sx0 + (p.left - m.dx0);
                 int left = p.left, right = p.right;
                 if (sx0 < 0)
@@ -211,7 +219,8 @@ bool Blit(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws,
                         alpha = sr->bpp == 32 ? sr->Alpha(sx, sy) : 0;
                 }
                 const uint32_t dv = dr->Raw(xx, yy);
-                dr->SetRaw(xx, yy, Rop3(code, pattern, sv, dv) & mask);
+                const uint32_t pv = tiled ? tile[(yy & 7) * 8 + (xx & 7)] : pattern;
+                dr->SetRaw(xx, yy, Rop3(code, pv, sv, dv) & mask);
                 dr->SetAlpha(xx, yy, alpha);
             }
         }

@@ -6,6 +6,8 @@
 
 #include "platform/win/gdi/GdiState.h"
 #include "platform/win/gdi/RasterDC.h"
+#include "platform/win/gdi/GdiText.h"
+#include "platform/win/window/Window.h"
 #include <mutex>
 
 namespace {
@@ -123,3 +125,45 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state)
 }
 
 } // extern "C"
+
+extern "C" BOOL DrawCaption(HWND window, HDC dc, const RECT* rect, UINT flags)
+{
+    if (!dc || !rect)
+        return FALSE;
+    const bool active = (flags & DC_ACTIVE) != 0;
+    const COLORREF from = GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    RECT r = *rect;
+    if (flags & DC_GRADIENT) {
+        const COLORREF to = GetSysColor(active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION);
+        auto corner = [](LONG x, LONG y, COLORREF c) {
+            return TRIVERTEX{x, y, COLOR16(GetRValue(c) << 8), COLOR16(GetGValue(c) << 8), COLOR16(GetBValue(c) << 8), 0};
+        };
+        const TRIVERTEX v[2] = {corner(r.left, r.top, from), corner(r.right, r.bottom, to)};
+        GRADIENT_RECT g{0, 1};
+        GradientFill(dc, v, 2, &g, 1, GRADIENT_FILL_RECT_H);
+    } else {
+        HBRUSH b = CreateSolidBrush(from);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    }
+    if (flags & DC_ICON)
+        r.left += r.bottom - r.top;
+    if ((flags & DC_TEXT) && window) {
+        wchar_t text[256] = {};
+        const int n = GetWindowTextW(window, text, 256);
+        LOGFONTW lf{};
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+        lf.lfWeight = FW_BOLD;
+        HFONT font = CreateFontIndirectW(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        const int mode = SetBkMode(dc, TRANSPARENT);
+        const COLORREF colour = SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+        r.left += 2;
+        DrawTextW(dc, text, n, &r, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+        SetTextColor(dc, colour);
+        SetBkMode(dc, mode);
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    return TRUE;
+}

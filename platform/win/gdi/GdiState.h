@@ -69,6 +69,13 @@ struct Brush : Object {
     Brush(bool n, COLORREF c) : Object(Kind::Brush), null(n), colour(c) {}
     bool null;
     COLORREF colour;
+    // A pattern brush repeats an 8 x 8 tile from the device origin; a tile taken from a
+    // monochrome bitmap paints its 0 bits in the context's text colour and its 1 bits in
+    // the background colour, as the bits mean nothing by themselves.
+    bool patterned = false;
+    bool mono = false;
+    COLORREF tile[64] = {};
+    bool tileBits[64] = {};
 };
 
 struct Pen : Object {

@@ -369,6 +369,33 @@ HBRUSH CreateSolidBrush(COLORREF colour)
     return reinterpret_cast<HBRUSH>(static_cast<Object*>(b));
 }
 
+HBRUSH CreatePatternBrush(HBITMAP bitmap)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    Raster* r = ToRaster(bitmap);
+    if (!r) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (r->width <= 0 || r->height <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    r->Flush();
+    auto* b = new Brush(false, 0);
+    b->patterned = true;
+    b->mono = r->Mono();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const int sx = x % r->width, sy = y % r->height;
+            b->tile[y * 8 + x] = r->Get(sx, sy) & 0xFFFFFFu;
+            b->tileBits[y * 8 + x] = r->Raw(sx, sy) != 0;
+        }
+    g.objects.insert(b);
+    return reinterpret_cast<HBRUSH>(static_cast<Object*>(b));
+}
+
 HPEN CreatePen(int style, int width, COLORREF colour)
 {
     Gdi& g = G();

@@ -199,6 +199,9 @@ HVN_PLATFORM_API BOOL DeleteObject(HGDIOBJ object);
 HVN_PLATFORM_API int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
 HVN_PLATFORM_API HGDIOBJ GetStockObject(int index);
 HVN_PLATFORM_API HBRUSH CreateSolidBrush(COLORREF colour);
+// The top-left 8 x 8 pixels of the bitmap, repeated from the device origin (a smaller
+// bitmap repeats itself within the tile); null for a bitmap that is not one.
+HVN_PLATFORM_API HBRUSH CreatePatternBrush(HBITMAP bitmap);
 // Solid or null pens; every visible pen draws one pixel wide.
 HVN_PLATFORM_API HPEN CreatePen(int style, int width, COLORREF colour);
 
