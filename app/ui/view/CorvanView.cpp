@@ -44,6 +44,7 @@ ON_WM_TIMER()
 ON_WM_MOUSEWHEEL()
 ON_WM_KEYDOWN()
 ON_WM_KEYUP()
+ON_COMMAND(32847, OnSelectCommand)
 END_MESSAGE_MAP()
 
 CorvanViewHooks& CCorvanView::Hooks()
@@ -58,8 +59,9 @@ CCorvanView::CCorvanView() : m_tabs(std::make_unique<CTabCtrlView>())
     Camera();
 }
 
-void CCorvanView::RegisterCommandHandlers(MFCA::CmdMessageDispatcher&, MFCA::WndMessageDispatcher& messages)
+void CCorvanView::RegisterCommandHandlers(MFCA::CmdMessageDispatcher& commands, MFCA::WndMessageDispatcher& messages)
 {
+    RegisterViewCommands(commands);
     using MFCA::Param::LParam;
     using MFCA::Param::WParam;
     MFCA::SetMessageHandler<WParam, LParam>(messages, WM_MOUSELEAVE, &CCorvanView::OnMouseLeaveMessage);

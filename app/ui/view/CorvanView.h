@@ -40,6 +40,15 @@ struct CorvanViewHooks {
     std::function<void(CorvanCore::DataSet*)> clearSupportTransparency;
     // The tooling quotation's wall-thickness page takes the new back-end type.
     std::function<void(int type)> backEndChanged;
+    // The application modes the view's commands ask about.
+    std::function<bool()> supportGenerationMode;
+    std::function<bool()> fixtureDesignMode;
+    // The render settings' switch that draws the borders of marked regions.
+    std::function<bool()> markedBordersShown;
+    // Commands bound on the view whose work belongs to other tools (the fix pages' command,
+    // stepping through supports, the interactive part moves): the command and its update.
+    std::function<void(UINT id)> delegatedCommand;
+    std::function<void(CCmdUI&)> delegatedUpdate;
 };
 
 // Sent through the document's notifier when transparency moved the view to or from the
@@ -62,6 +71,8 @@ public:
     // The view's window messages on its window dispatcher; its commands come with the
     // command tables of the tools that own them.
     static void RegisterCommandHandlers(MFCA::CmdMessageDispatcher& commands, MFCA::WndMessageDispatcher& messages);
+    // Leaves the active mouse mode, and the marking or tooling modes it uncovers.
+    static void LeaveMode();
 
     CCorvanView();
     ~CCorvanView() override;
@@ -106,6 +117,7 @@ public:
     void SetTransparencyMode(bool on);
     bool GetTransparencyMode() const { return m_transparencyMode; }
     bool GetSupportToggle() const { return m_supportToggle; }
+    bool IsFrameRateShown() const { return m_frameRateShown; }
     // Every item rebuilds the render data it cached for the old back-end at its next drawing.
     static void DiscardAllRenderingData();
     static int GetTypeBeforeTransparency();
@@ -147,6 +159,8 @@ protected:
     BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
     void OnTimer(UINT_PTR id);
     void OnContextMenu(CWnd* wnd, CPoint point);
+    // "Edit.Select": the select mode on, or left when it is on.
+    void OnSelectCommand();
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     DECLARE_MESSAGE_MAP()
 
@@ -157,6 +171,9 @@ protected:
     LRESULT OnDisplayChangeMessage(WPARAM, LPARAM);
 
 private:
+    friend struct ViewCommandAccess;
+    // The view's own commands (ViewCommands.cpp).
+    static void RegisterViewCommands(MFCA::CmdMessageDispatcher& commands);
     CorvanCore::ICameraInteraction* Camera();
     bool NavigationBlocked() const;
     // Whether the press goes on to the manager: it captures the mouse, and false when a
@@ -190,6 +207,7 @@ private:
     bool m_firstInitialUpdate = true;
     bool m_transparencyMode = false;
     bool m_supportToggle = false;
+    bool m_frameRateShown = false;
     CorvanCore::ViewPoint m_savedViewPoint;
     std::optional<NestingDensityColumns> m_densityColumns;
     // Guards the gate and the pending flags; the paint copies and clears the flags under it
