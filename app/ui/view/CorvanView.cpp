@@ -66,6 +66,7 @@ void CCorvanView::RegisterCommandHandlers(MFCA::CmdMessageDispatcher& commands, 
     using MFCA::Param::WParam;
     MFCA::SetMessageHandler<WParam, LParam>(messages, WM_MOUSELEAVE, &CCorvanView::OnMouseLeaveMessage);
     MFCA::SetMessageHandler<WParam, LParam>(messages, WM_VIEW_ZOOM_WINDOW, &CCorvanView::OnZoomWindowMessage);
+    MFCA::SetMessageHandler<WParam, LParam>(messages, WM_VIEW_ALIGNMENT, &CCorvanView::OnAlignmentMessage);
     MFCA::SetMessageHandler<WParam, LParam>(messages, WM_VIEW_RENDER_RETRY, &CCorvanView::OnRenderRetryMessage);
     MFCA::SetMessageHandler<WParam, LParam>(messages, WM_DISPLAYCHANGE, &CCorvanView::OnDisplayChangeMessage);
 }

@@ -26,6 +26,8 @@ class CCorvanView;
 constexpr UINT WM_VIEW_RENDER_RETRY = WM_USER + 729;
 // The main frame's "View.Zoom.Window": the view enters the zoom-window mode.
 constexpr UINT WM_VIEW_ZOOM_WINDOW = 32812;
+// The alignment tools tell the view about their step.
+constexpr UINT WM_VIEW_ALIGNMENT = WM_USER + 401;
 
 // What the view asks of the frame and the application above it; they fill it in.
 struct CorvanViewHooks {
@@ -167,6 +169,8 @@ protected:
     // Dispatcher-bound messages.
     LRESULT OnMouseLeaveMessage(WPARAM, LPARAM);
     LRESULT OnZoomWindowMessage(WPARAM, LPARAM);
+    // The alignment tools' step (`wParam`: the data set's `MAlignData`).
+    LRESULT OnAlignmentMessage(WPARAM data, LPARAM);
     LRESULT OnRenderRetryMessage(WPARAM force, LPARAM);
     LRESULT OnDisplayChangeMessage(WPARAM, LPARAM);
 

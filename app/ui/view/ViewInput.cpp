@@ -4,7 +4,10 @@
 #include <algorithm>
 
 #include "model/scene/core/IPreferences.h"
+#include "model/scene/database/AlignData.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 #include "model/scene/database/SectionData.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/system/SystemFacts.h"
@@ -264,6 +267,52 @@ LRESULT CCorvanView::OnZoomWindowMessage(WPARAM, LPARAM)
 {
     if (CorvanCore::IMouseManager* mouse = Mouse())
         mouse->ActivateMode(CorvanCore::MouseModes::ZoomWindow);
+    return 0;
+}
+
+LRESULT CCorvanView::OnAlignmentMessage(WPARAM data, LPARAM)
+{
+    const auto* align = reinterpret_cast<const CorvanCore::MAlignData*>(data);
+    if (!align)
+        return 0;
+    CorvanCore::IMouseManager* mouse = Mouse();
+    const auto leaveMode = [mouse] {
+        if (mouse && mouse->HasActiveMode())
+            mouse->PopMode(true);
+    };
+    const auto refresh = [this] {
+        // The marks of the step before would be taken for the next step's picks.
+        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(GetDataSet()))
+            if (CorvanCore::StlMarking* marking = part->GetMarking())
+                marking->UnmarkAll();
+        RequestRedraw();
+    };
+    switch (align->kind) {
+    case 0:
+    case 1:
+    case 8:
+        refresh();
+        break;
+    case 2:
+    case 5:
+        if (align->kind == 2 && align->flag)
+            break;
+        leaveMode();
+        if (mouse)
+            mouse->ActivateMode(CorvanCore::MouseModes::Align);
+        break;
+    case 3:
+    case 6:
+        leaveMode();
+        RequestRedraw();
+        break;
+    case 9:
+        leaveMode();
+        refresh();
+        break;
+    default:
+        break;
+    }
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "ViewTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "mfcext/CmdDispatch.h"
+#include "model/scene/database/AlignData.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/parts/Part.h"
@@ -247,6 +248,45 @@ TEST_F(ViewCommands, ToolsOwnTheirDelegatedCommands)
     EXPECT_EQ(Update(38827), (State{true, -1}));
     for (UINT id : {32820u, 32833u, 33000u})
         Command(id);
+}
+
+TEST_F(ViewCommands, AlignmentStepsRefreshOrMoveToTheAlignMode)
+{
+    CorvanCore::Part* part = AddPart(true);
+    MStlTriangle* first = nullptr;
+    part->GetStl()->GetSurfaceList().VisitSurfaces([&](MStlSurface* s) {
+        if (!first)
+            first = s->GetTriangles().GetHead();
+    });
+    ASSERT_NE(first, nullptr);
+    constexpr int kAlign = CorvanCore::MouseModes::Align, kOther = 33;
+    struct Case {
+        int32_t kind;
+        bool flag;
+        std::vector<int> modesAfter;
+        bool unmarked, redrawn;
+    };
+    const Case cases[] = {
+        {0, false, {kOther}, true, true},         {1, false, {kOther}, true, true},
+        {8, false, {kOther}, true, true},         {2, true, {kOther}, false, false},
+        {2, false, {kAlign}, false, false},       {5, false, {kAlign}, false, false},
+        {3, false, {}, false, true},              {6, false, {}, false, true},
+        {9, false, {}, true, true},               {4, false, {kOther}, false, false},
+        {7, false, {kOther}, false, false},
+    };
+    for (const Case& c : cases) {
+        part->GetMarking()->Mark(first);
+        mouse.stack = {kOther};
+        rig.Paint();
+        CorvanCore::MAlignData data;
+        data.kind = c.kind;
+        data.flag = c.flag;
+        EXPECT_EQ(rig.view->SendMessage(WM_VIEW_ALIGNMENT, WPARAM(&data), 0), 0) << c.kind;
+        EXPECT_EQ(mouse.stack, c.modesAfter) << c.kind;
+        EXPECT_EQ(part->GetMarking()->CountMarkedTriangles() == 0, c.unmarked) << c.kind;
+        EXPECT_EQ(rig.Invalidated(), c.redrawn) << c.kind;
+    }
+    EXPECT_EQ(rig.view->SendMessage(WM_VIEW_ALIGNMENT, 0, 0), 0) << "no record";
 }
 
 TEST(ViewCommandBinding, ACommandOnAnotherTargetThrowsBadCast)
