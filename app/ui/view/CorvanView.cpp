@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/CorvanDoc.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
@@ -375,9 +376,37 @@ void CCorvanView::OnInitialUpdate()
             Hooks().fitViewPointToDataSet(set, false);
         RequestRedraw();
     }
+    if (Hooks().updateUserUnit)
+        Hooks().updateUserUnit(set);
+    SendDocumentNotification(DocCodePartConvertedToUnit);
+    if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+        mouse && !mouse->IsActiveMode(CorvanCore::MouseModes::Select))
+        OnSelectCommand();
     CView::OnInitialUpdate();
     if (set && Hooks().fitViewPointToDataSet)
         Hooks().fitViewPointToDataSet(set, false);
+    AttachListener();
+}
+
+void CCorvanView::AttachListener()
+{
+    if (m_listenerAttached)
+        return;
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    if (database && database->GetNotificationProxy())
+        database->GetNotificationProxy()->AddListener(&m_listener);
+    if (auto* document = dynamic_cast<CCorvanDoc*>(GetDocument()))
+        document->AddListener(&m_listener);
+    m_listener.SetEnabled(true);
+    m_listenerAttached = true;
+}
+
+void CCorvanView::Listener::OnNotify(INotification* notification)
+{
+    if (dynamic_cast<CorvanCore::Notifications::DataSetActivated*>(notification))
+        if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance())
+            mouse->AllowRotation(!view.Is2DViewMode());
 }
 
 void CCorvanView::OnUpdate(CView*, LPARAM hint, CObject*)

@@ -51,6 +51,8 @@ struct CorvanViewHooks {
     // stepping through supports, the interactive part moves): the command and its update.
     std::function<void(UINT id)> delegatedCommand;
     std::function<void(CCmdUI&)> delegatedUpdate;
+    // Brings the user unit in line with the data set (its machine's or the preferences').
+    std::function<void(CorvanCore::DataSet*)> updateUserUnit;
 };
 
 // Sent through the document's notifier when transparency moved the view to or from the
@@ -104,6 +106,7 @@ public:
     // A hint above 0 fits the camera; hint 2 also turns it to the iso view (not in 2D).
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
     bool IsSpinning() const { return m_cameraTimerId != 0; }
+    bool IsListenerAttached() const { return m_listenerAttached; }
     // The background of the active data set: the parts scene's, a platform's or a scene's.
     COLORREF GetBackgroundColour();
 
@@ -195,10 +198,20 @@ private:
     void SendDocumentNotification(int32_t code);
     void NotifyTransparencyModeChanged();
 
+    // The view hears the database (through its proxy) and the document.
+    struct Listener : MListener {
+        CCorvanView& view;
+        explicit Listener(CCorvanView& v) : view(v) {}
+        void OnNotify(INotification* notification) override;
+    };
+    void AttachListener();
+
     void InvalidateClient();
     void PaintFrame(CDC& dc);
     void PaintUnusable(CDC& dc, const RECT& client);
 
+    Listener m_listener{*this};
+    bool m_listenerAttached = false;
     std::vector<ICommandBlocker*> m_blockers;
     std::unique_ptr<CTabCtrlView> m_tabs;
     std::unique_ptr<IVDisplaySurface> m_surface;
