@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "guicontrols/menus/MPopupMenu.h"
 #include "mfcext/Extras.h"
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/core/Notifications.h"
@@ -51,6 +52,11 @@ struct CorvanViewHooks {
     // stepping through supports, the interactive part moves): the command and its update.
     std::function<void(UINT id)> delegatedCommand;
     std::function<void(CCmdUI&)> delegatedUpdate;
+    // The state of the document's tooling project (0 without one); in states 1 and 2 the
+    // view's context menu is the tooling one.
+    std::function<int()> toolingProjectState;
+    // How many docking bars the main frame holds.
+    std::function<int()> frameDockBarCount;
     // Brings the user unit in line with the data set (its machine's or the preferences').
     std::function<void(CorvanCore::DataSet*)> updateUserUnit;
 };
@@ -70,6 +76,9 @@ public:
     static constexpr int kSpinTimerRetries = 3;
     // The new-project name a mesh file opened as the document gets.
     static constexpr UINT kNewProjectTitle = 138;
+    // The context menus: the tooling project's, and the cut mode's.
+    static constexpr UINT kContextMenu = 474;
+    static constexpr UINT kCutContextMenu = 665;
 
     static CorvanViewHooks& Hooks();
     // The view's window messages on its window dispatcher; its commands come with the
@@ -211,6 +220,9 @@ private:
     void PaintUnusable(CDC& dc, const RECT& client);
 
     Listener m_listener{*this};
+    // Loaded on first use.
+    MPopupMenu m_contextMenu;
+    MPopupMenu m_cutContextMenu;
     bool m_listenerAttached = false;
     std::vector<ICommandBlocker*> m_blockers;
     std::unique_ptr<CTabCtrlView> m_tabs;

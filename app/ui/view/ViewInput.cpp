@@ -9,6 +9,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "model/scene/database/SectionData.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
@@ -258,8 +259,25 @@ BOOL CCorvanView::OnSetCursor(CWnd*, UINT, UINT)
     return TRUE;
 }
 
-void CCorvanView::OnContextMenu(CWnd*, CPoint)
+void CCorvanView::OnContextMenu(CWnd*, CPoint point)
 {
+    const auto loaded = [this](MPopupMenu& menu, UINT id) {
+        return menu.GetMenu()->GetSafeHmenu() || menu.CREATE(AfxGetResourceHandle(), id, this);
+    };
+    const int tooling = Hooks().toolingProjectState ? Hooks().toolingProjectState() : 0;
+    CorvanCore::IMouseManager* mouse = Mouse();
+    if (tooling == 1 || tooling == 2) {
+        if (loaded(m_contextMenu, kContextMenu)) {
+            if (mouse)
+                mouse->CancelActiveAction();
+            CWnd* main = AfxGetMainWnd();
+            m_contextMenu.TrackPopupMenu(0, TPM_LEFTBUTTON, point.x, point.y, main ? main : this);
+        }
+    } else if (mouse && mouse->IsActiveMode(CorvanCore::MouseModes::Cut) &&
+               (!Hooks().frameDockBarCount || Hooks().frameDockBarCount() <= 2)) {
+        if (loaded(m_cutContextMenu, kCutContextMenu))
+            m_cutContextMenu.TrackPopupMenu(0, TPM_LEFTBUTTON, point.x, point.y, this);
+    }
     SetFocus();
 }
 

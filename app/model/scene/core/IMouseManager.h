@@ -88,6 +88,8 @@ public:
     virtual void OnKeyUp(uint32_t /*key*/, uint32_t /*repeat*/, uint32_t /*flags*/) {}
     // Cancels the active mode's action and returns to the select mode.
     virtual void OnEscape() {}
+    // The active mode drops the action it has begun (a context menu is about to open).
+    virtual void CancelActiveAction() {}
 };
 
 } // namespace CorvanCore

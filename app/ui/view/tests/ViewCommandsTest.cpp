@@ -10,6 +10,10 @@
 #include "ViewTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "mfcext/CmdDispatch.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/controls/Menu.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/modules/Module.h"
 #include "model/scene/database/AlignData.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/DataSet.h"
@@ -287,6 +291,47 @@ TEST_F(ViewCommands, AlignmentStepsRefreshOrMoveToTheAlignMode)
         EXPECT_EQ(rig.Invalidated(), c.redrawn) << c.kind;
     }
     EXPECT_EQ(rig.view->SendMessage(WM_VIEW_ALIGNMENT, 0, 0), 0) << "no record";
+}
+
+TEST_F(ViewCommands, ContextMenusForToolingProjectsAndTheCutMode)
+{
+    HMODULE english = LoadLibraryW(L"Corvan_English.dll");
+    ASSERT_NE(english, nullptr);
+    HINSTANCE before = AfxGetResourceHandle();
+    AfxSetResourceHandle(english);
+    int tooling = 0, dockBars = 2;
+    CCorvanView::Hooks().toolingProjectState = [&] { return tooling; };
+    CCorvanView::Hooks().frameDockBarCount = [&] { return dockBars; };
+    struct Case {
+        int tooling;
+        bool cutMode;
+        int dockBars;
+        int itemsShown; // 0: no menu
+    };
+    const Case cases[] = {{1, false, 2, 5}, {2, true, 5, 5}, {3, false, 2, 0},
+                          {0, true, 2, 3},  {0, true, 3, 0},  {0, false, 0, 0}};
+    for (const Case& c : cases) {
+        tooling = c.tooling;
+        dockBars = c.dockBars;
+        mouse.stack.clear();
+        if (c.cutMode)
+            mouse.stack.push_back(CorvanCore::MouseModes::Cut);
+        hvn::win::ClearTrackedMenus();
+        ::SetFocus(nullptr);
+        rig.view->SendMessage(WM_CONTEXTMENU, WPARAM(rig.view->m_hWnd), MAKELPARAM(30, 40));
+        const auto tracked = hvn::win::TrackedMenus();
+        EXPECT_EQ(::GetFocus(), rig.view->m_hWnd) << c.tooling;
+        if (!c.itemsShown) {
+            EXPECT_TRUE(tracked.empty()) << c.tooling << c.cutMode << c.dockBars;
+            continue;
+        }
+        ASSERT_EQ(tracked.size(), 1u) << c.tooling;
+        EXPECT_EQ(::GetMenuItemCount(tracked[0].menu), c.itemsShown) << c.tooling;
+        EXPECT_EQ(tracked[0].at.x, 30);
+        EXPECT_EQ(tracked[0].at.y, 40);
+    }
+    hvn::win::ClearTrackedMenus();
+    AfxSetResourceHandle(before);
 }
 
 TEST(ViewCommandBinding, ACommandOnAnotherTargetThrowsBadCast)
