@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/CorvanDoc.h"
+#include "guicontrols/menus/MPopupMenu.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"

@@ -9,7 +9,6 @@
 #include <mutex>
 #include <vector>
 
-#include "guicontrols/menus/MPopupMenu.h"
 #include "mfcext/Extras.h"
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/core/Notifications.h"
@@ -20,6 +19,7 @@
 #include "ui/view/ViewComposer.h"
 
 class CTabCtrlView;
+class MPopupMenu;
 class IVDisplaySurface;
 class CCorvanView;
 
@@ -221,8 +221,8 @@ private:
 
     Listener m_listener{*this};
     // Loaded on first use.
-    MPopupMenu m_contextMenu;
-    MPopupMenu m_cutContextMenu;
+    std::unique_ptr<MPopupMenu> m_contextMenu;
+    std::unique_ptr<MPopupMenu> m_cutContextMenu;
     bool m_listenerAttached = false;
     std::vector<ICommandBlocker*> m_blockers;
     std::unique_ptr<CTabCtrlView> m_tabs;

@@ -9,6 +9,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "model/scene/database/SectionData.h"
+#include "guicontrols/menus/MPopupMenu.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/system/SystemFacts.h"
@@ -261,8 +262,14 @@ BOOL CCorvanView::OnSetCursor(CWnd*, UINT, UINT)
 
 void CCorvanView::OnContextMenu(CWnd*, CPoint point)
 {
-    const auto loaded = [this](MPopupMenu& menu, UINT id) {
-        return menu.GetMenu()->GetSafeHmenu() || menu.CREATE(AfxGetResourceHandle(), id, this);
+    const auto loaded = [this](std::unique_ptr<MPopupMenu>& menu, UINT id) {
+        if (menu)
+            return true;
+        auto made = std::make_unique<MPopupMenu>();
+        if (!made->CREATE(AfxGetResourceHandle(), id, this))
+            return false;
+        menu = std::move(made);
+        return true;
     };
     const int tooling = Hooks().toolingProjectState ? Hooks().toolingProjectState() : 0;
     CorvanCore::IMouseManager* mouse = Mouse();
@@ -271,12 +278,12 @@ void CCorvanView::OnContextMenu(CWnd*, CPoint point)
             if (mouse)
                 mouse->CancelActiveAction();
             CWnd* main = AfxGetMainWnd();
-            m_contextMenu.TrackPopupMenu(0, TPM_LEFTBUTTON, point.x, point.y, main ? main : this);
+            m_contextMenu->TrackPopupMenu(0, TPM_LEFTBUTTON, point.x, point.y, main ? main : this);
         }
     } else if (mouse && mouse->IsActiveMode(CorvanCore::MouseModes::Cut) &&
                (!Hooks().frameDockBarCount || Hooks().frameDockBarCount() <= 2)) {
         if (loaded(m_cutContextMenu, kCutContextMenu))
-            m_cutContextMenu.TrackPopupMenu(0, TPM_LEFTBUTTON, point.x, point.y, this);
+            m_cutContextMenu->TrackPopupMenu(0, TPM_LEFTBUTTON, point.x, point.y, this);
     }
     SetFocus();
 }
