@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "document/CorvanDoc.h"
+#include "guicontrols/menus/MPopupMenu.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
@@ -44,6 +46,7 @@ ON_WM_TIMER()
 ON_WM_MOUSEWHEEL()
 ON_WM_KEYDOWN()
 ON_WM_KEYUP()
+ON_COMMAND(32847, OnSelectCommand)
 END_MESSAGE_MAP()
 
 CorvanViewHooks& CCorvanView::Hooks()
@@ -58,12 +61,14 @@ CCorvanView::CCorvanView() : m_tabs(std::make_unique<CTabCtrlView>())
     Camera();
 }
 
-void CCorvanView::RegisterCommandHandlers(MFCA::CmdMessageDispatcher&, MFCA::WndMessageDispatcher& messages)
+void CCorvanView::RegisterCommandHandlers(MFCA::CmdMessageDispatcher& commands, MFCA::WndMessageDispatcher& messages)
 {
+    RegisterViewCommands(commands);
     using MFCA::Param::LParam;
     using MFCA::Param::WParam;
     MFCA::SetMessageHandler<WParam, LParam>(messages, WM_MOUSELEAVE, &CCorvanView::OnMouseLeaveMessage);
     MFCA::SetMessageHandler<WParam, LParam>(messages, WM_VIEW_ZOOM_WINDOW, &CCorvanView::OnZoomWindowMessage);
+    MFCA::SetMessageHandler<WParam, LParam>(messages, WM_VIEW_ALIGNMENT, &CCorvanView::OnAlignmentMessage);
     MFCA::SetMessageHandler<WParam, LParam>(messages, WM_VIEW_RENDER_RETRY, &CCorvanView::OnRenderRetryMessage);
     MFCA::SetMessageHandler<WParam, LParam>(messages, WM_DISPLAYCHANGE, &CCorvanView::OnDisplayChangeMessage);
 }
@@ -372,9 +377,37 @@ void CCorvanView::OnInitialUpdate()
             Hooks().fitViewPointToDataSet(set, false);
         RequestRedraw();
     }
+    if (Hooks().updateUserUnit)
+        Hooks().updateUserUnit(set);
+    SendDocumentNotification(DocCodePartConvertedToUnit);
+    if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+        mouse && !mouse->IsActiveMode(CorvanCore::MouseModes::Select))
+        OnSelectCommand();
     CView::OnInitialUpdate();
     if (set && Hooks().fitViewPointToDataSet)
         Hooks().fitViewPointToDataSet(set, false);
+    AttachListener();
+}
+
+void CCorvanView::AttachListener()
+{
+    if (m_listenerAttached)
+        return;
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    if (database && database->GetNotificationProxy())
+        database->GetNotificationProxy()->AddListener(&m_listener);
+    if (auto* document = dynamic_cast<CCorvanDoc*>(GetDocument()))
+        document->AddListener(&m_listener);
+    m_listener.SetEnabled(true);
+    m_listenerAttached = true;
+}
+
+void CCorvanView::Listener::OnNotify(INotification* notification)
+{
+    if (dynamic_cast<CorvanCore::Notifications::DataSetActivated*>(notification))
+        if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance())
+            mouse->AllowRotation(!view.Is2DViewMode());
 }
 
 void CCorvanView::OnUpdate(CView*, LPARAM hint, CObject*)

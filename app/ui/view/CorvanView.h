@@ -19,6 +19,7 @@
 #include "ui/view/ViewComposer.h"
 
 class CTabCtrlView;
+class MPopupMenu;
 class IVDisplaySurface;
 class CCorvanView;
 
@@ -26,6 +27,8 @@ class CCorvanView;
 constexpr UINT WM_VIEW_RENDER_RETRY = WM_USER + 729;
 // The main frame's "View.Zoom.Window": the view enters the zoom-window mode.
 constexpr UINT WM_VIEW_ZOOM_WINDOW = 32812;
+// The alignment tools tell the view about their step.
+constexpr UINT WM_VIEW_ALIGNMENT = WM_USER + 401;
 
 // What the view asks of the frame and the application above it; they fill it in.
 struct CorvanViewHooks {
@@ -40,6 +43,22 @@ struct CorvanViewHooks {
     std::function<void(CorvanCore::DataSet*)> clearSupportTransparency;
     // The tooling quotation's wall-thickness page takes the new back-end type.
     std::function<void(int type)> backEndChanged;
+    // The application modes the view's commands ask about.
+    std::function<bool()> supportGenerationMode;
+    std::function<bool()> fixtureDesignMode;
+    // The render settings' switch that draws the borders of marked regions.
+    std::function<bool()> markedBordersShown;
+    // Commands bound on the view whose work belongs to other tools (the fix pages' command,
+    // stepping through supports, the interactive part moves): the command and its update.
+    std::function<void(UINT id)> delegatedCommand;
+    std::function<void(CCmdUI&)> delegatedUpdate;
+    // The state of the document's tooling project (0 without one); in states 1 and 2 the
+    // view's context menu is the tooling one.
+    std::function<int()> toolingProjectState;
+    // How many docking bars the main frame holds.
+    std::function<int()> frameDockBarCount;
+    // Brings the user unit in line with the data set (its machine's or the preferences').
+    std::function<void(CorvanCore::DataSet*)> updateUserUnit;
 };
 
 // Sent through the document's notifier when transparency moved the view to or from the
@@ -57,11 +76,16 @@ public:
     static constexpr int kSpinTimerRetries = 3;
     // The new-project name a mesh file opened as the document gets.
     static constexpr UINT kNewProjectTitle = 138;
+    // The context menus: the tooling project's, and the cut mode's.
+    static constexpr UINT kContextMenu = 474;
+    static constexpr UINT kCutContextMenu = 665;
 
     static CorvanViewHooks& Hooks();
     // The view's window messages on its window dispatcher; its commands come with the
     // command tables of the tools that own them.
     static void RegisterCommandHandlers(MFCA::CmdMessageDispatcher& commands, MFCA::WndMessageDispatcher& messages);
+    // Leaves the active mouse mode, and the marking or tooling modes it uncovers.
+    static void LeaveMode();
 
     CCorvanView();
     ~CCorvanView() override;
@@ -91,6 +115,7 @@ public:
     // A hint above 0 fits the camera; hint 2 also turns it to the iso view (not in 2D).
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
     bool IsSpinning() const { return m_cameraTimerId != 0; }
+    bool IsListenerAttached() const { return m_listenerAttached; }
     // The background of the active data set: the parts scene's, a platform's or a scene's.
     COLORREF GetBackgroundColour();
 
@@ -106,6 +131,7 @@ public:
     void SetTransparencyMode(bool on);
     bool GetTransparencyMode() const { return m_transparencyMode; }
     bool GetSupportToggle() const { return m_supportToggle; }
+    bool IsFrameRateShown() const { return m_frameRateShown; }
     // Every item rebuilds the render data it cached for the old back-end at its next drawing.
     static void DiscardAllRenderingData();
     static int GetTypeBeforeTransparency();
@@ -147,16 +173,23 @@ protected:
     BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
     void OnTimer(UINT_PTR id);
     void OnContextMenu(CWnd* wnd, CPoint point);
+    // "Edit.Select": the select mode on, or left when it is on.
+    void OnSelectCommand();
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     DECLARE_MESSAGE_MAP()
 
     // Dispatcher-bound messages.
     LRESULT OnMouseLeaveMessage(WPARAM, LPARAM);
     LRESULT OnZoomWindowMessage(WPARAM, LPARAM);
+    // The alignment tools' step (`wParam`: the data set's `MAlignData`).
+    LRESULT OnAlignmentMessage(WPARAM data, LPARAM);
     LRESULT OnRenderRetryMessage(WPARAM force, LPARAM);
     LRESULT OnDisplayChangeMessage(WPARAM, LPARAM);
 
 private:
+    friend struct ViewCommandAccess;
+    // The view's own commands (ViewCommands.cpp).
+    static void RegisterViewCommands(MFCA::CmdMessageDispatcher& commands);
     CorvanCore::ICameraInteraction* Camera();
     bool NavigationBlocked() const;
     // Whether the press goes on to the manager: it captures the mouse, and false when a
@@ -174,10 +207,23 @@ private:
     void SendDocumentNotification(int32_t code);
     void NotifyTransparencyModeChanged();
 
+    // The view hears the database (through its proxy) and the document.
+    struct Listener : MListener {
+        CCorvanView& view;
+        explicit Listener(CCorvanView& v) : view(v) {}
+        void OnNotify(INotification* notification) override;
+    };
+    void AttachListener();
+
     void InvalidateClient();
     void PaintFrame(CDC& dc);
     void PaintUnusable(CDC& dc, const RECT& client);
 
+    Listener m_listener{*this};
+    // Loaded on first use.
+    std::unique_ptr<MPopupMenu> m_contextMenu;
+    std::unique_ptr<MPopupMenu> m_cutContextMenu;
+    bool m_listenerAttached = false;
     std::vector<ICommandBlocker*> m_blockers;
     std::unique_ptr<CTabCtrlView> m_tabs;
     std::unique_ptr<IVDisplaySurface> m_surface;
@@ -190,6 +236,7 @@ private:
     bool m_firstInitialUpdate = true;
     bool m_transparencyMode = false;
     bool m_supportToggle = false;
+    bool m_frameRateShown = false;
     CorvanCore::ViewPoint m_savedViewPoint;
     std::optional<NestingDensityColumns> m_densityColumns;
     // Guards the gate and the pending flags; the paint copies and clears the flags under it

@@ -4,8 +4,13 @@
 #include <algorithm>
 
 #include "model/scene/core/IPreferences.h"
+#include "model/scene/database/AlignData.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 #include "model/scene/database/SectionData.h"
+#include "guicontrols/menus/MPopupMenu.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
@@ -255,8 +260,31 @@ BOOL CCorvanView::OnSetCursor(CWnd*, UINT, UINT)
     return TRUE;
 }
 
-void CCorvanView::OnContextMenu(CWnd*, CPoint)
+void CCorvanView::OnContextMenu(CWnd*, CPoint point)
 {
+    const auto loaded = [this](std::unique_ptr<MPopupMenu>& menu, UINT id) {
+        if (menu)
+            return true;
+        auto made = std::make_unique<MPopupMenu>();
+        if (!made->CREATE(AfxGetResourceHandle(), id, this))
+            return false;
+        menu = std::move(made);
+        return true;
+    };
+    const int tooling = Hooks().toolingProjectState ? Hooks().toolingProjectState() : 0;
+    CorvanCore::IMouseManager* mouse = Mouse();
+    if (tooling == 1 || tooling == 2) {
+        if (loaded(m_contextMenu, kContextMenu)) {
+            if (mouse)
+                mouse->CancelActiveAction();
+            CWnd* main = AfxGetMainWnd();
+            m_contextMenu->TrackPopupMenu(0, TPM_LEFTBUTTON, point.x, point.y, main ? main : this);
+        }
+    } else if (mouse && mouse->IsActiveMode(CorvanCore::MouseModes::Cut) &&
+               (!Hooks().frameDockBarCount || Hooks().frameDockBarCount() <= 2)) {
+        if (loaded(m_cutContextMenu, kCutContextMenu))
+            m_cutContextMenu->TrackPopupMenu(0, TPM_LEFTBUTTON, point.x, point.y, this);
+    }
     SetFocus();
 }
 
@@ -264,6 +292,52 @@ LRESULT CCorvanView::OnZoomWindowMessage(WPARAM, LPARAM)
 {
     if (CorvanCore::IMouseManager* mouse = Mouse())
         mouse->ActivateMode(CorvanCore::MouseModes::ZoomWindow);
+    return 0;
+}
+
+LRESULT CCorvanView::OnAlignmentMessage(WPARAM data, LPARAM)
+{
+    const auto* align = reinterpret_cast<const CorvanCore::MAlignData*>(data);
+    if (!align)
+        return 0;
+    CorvanCore::IMouseManager* mouse = Mouse();
+    const auto leaveMode = [mouse] {
+        if (mouse && mouse->HasActiveMode())
+            mouse->PopMode(true);
+    };
+    const auto refresh = [this] {
+        // The marks of the step before would be taken for the next step's picks.
+        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(GetDataSet()))
+            if (CorvanCore::StlMarking* marking = part->GetMarking())
+                marking->UnmarkAll();
+        RequestRedraw();
+    };
+    switch (align->kind) {
+    case 0:
+    case 1:
+    case 8:
+        refresh();
+        break;
+    case 2:
+    case 5:
+        if (align->kind == 2 && align->flag)
+            break;
+        leaveMode();
+        if (mouse)
+            mouse->ActivateMode(CorvanCore::MouseModes::Align);
+        break;
+    case 3:
+    case 6:
+        leaveMode();
+        RequestRedraw();
+        break;
+    case 9:
+        leaveMode();
+        refresh();
+        break;
+    default:
+        break;
+    }
     return 0;
 }
 

@@ -13,8 +13,10 @@ namespace CorvanCore {
 // Mouse-mode indices the view names.
 namespace MouseModes {
 constexpr int Support = 9;
+constexpr int Fixture = 10;
 constexpr int Select = 11;
 constexpr int Rotation = 12;
+constexpr int Pan = 13;
 constexpr int ZoomWindow = 16;
 constexpr int Align = 24;
 constexpr int Cut = 25;
@@ -54,7 +56,15 @@ public:
     // Whether the active mode is one of the measurement modes.
     virtual bool IsMeasurementModeActive() const { return false; }
     virtual void ActivateMode(int /*index*/) {}
+    // Leaves the active mode; with `reactivatePrevious` the mode before it becomes active.
+    virtual void PopMode(bool /*reactivatePrevious*/) {}
+    // A mode starts over (its picking state cleared) before it is activated.
+    virtual void ResetMode(int /*index*/) {}
+    // The active mode's sub-kind (marking modes share an index); -1 without an active mode.
+    virtual int GetActiveModeSubKind() const { return -1; }
     virtual void AllowRotation(bool /*allow*/) {}
+    // Whether `AllowRotation` (false) put the mode in the disabled set.
+    virtual bool IsModeDisabled(int /*index*/) const { return false; }
 
     // True when a customised mouse shortcut consumed the press or double click `message`.
     virtual bool HandleButtonShortcut(uint32_t /*message*/, uint32_t /*flags*/, POINT /*point*/) { return false; }
@@ -78,6 +88,8 @@ public:
     virtual void OnKeyUp(uint32_t /*key*/, uint32_t /*repeat*/, uint32_t /*flags*/) {}
     // Cancels the active mode's action and returns to the select mode.
     virtual void OnEscape() {}
+    // The active mode drops the action it has begun (a context menu is about to open).
+    virtual void CancelActiveAction() {}
 };
 
 } // namespace CorvanCore

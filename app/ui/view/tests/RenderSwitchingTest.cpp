@@ -21,6 +21,8 @@
 #include "platform/win/window/Prompter.h"
 #include "render/Render.h"
 #include "render/RenderFactory.h"
+#include "render/soft/DisplaySurfaceSoft.h"
+#include "render/soft/TextureSoft.h"
 #include "ui/view/CorvanView.h"
 
 namespace {

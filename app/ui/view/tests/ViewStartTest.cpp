@@ -9,6 +9,7 @@
 
 #include "ViewTestSupport.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
 #include "platform/tests/ResourceModule.h"
 #include "platform/win/modules/Module.h"
 #include "ui/view/CorvanView.h"
@@ -20,7 +21,10 @@ const std::wstring kNoPicture = L"No picture can be drawn";
 
 struct RotationLog : CorvanCore::IMouseManager {
     std::vector<bool> allowed;
+    std::vector<int> activated;
     void AllowRotation(bool allow) override { allowed.push_back(allow); }
+    bool IsActiveMode(int index) const override { return !activated.empty() && activated.back() == index; }
+    void ActivateMode(int index) override { activated.push_back(index); }
 };
 
 class ViewStart : public ::testing::Test {
@@ -70,6 +74,33 @@ TEST_F(ViewStart, AMeshFileOpenedAsTheDocumentGetsTheNewProjectName)
             << c.path;
     }
     EXPECT_EQ(associationChecks, 1); // the first update only
+}
+
+TEST_F(ViewStart, EachUpdateSelectsAndUpdatesTheUnitTheListenerIsAttachedOnce)
+{
+    int unitUpdates = 0;
+    CCorvanView::Hooks().updateUserUnit = [&](CorvanCore::DataSet* set) {
+        EXPECT_EQ(set, rig.view->GetDataSet());
+        ++unitUpdates;
+    };
+    CorvanCore::Database::NotificationProxy* proxy = rig.app.GetDatabase()->GetNotificationProxy();
+    ASSERT_NE(proxy, nullptr);
+    const size_t listeners = proxy->GetListenerCount();
+    rig.view->OnInitialUpdate();
+    rig.view->OnInitialUpdate();
+    EXPECT_EQ(unitUpdates, 2);
+    EXPECT_EQ(mouse.activated, std::vector<int>{CorvanCore::MouseModes::Select}) << "already active the second time";
+    EXPECT_EQ(proxy->GetListenerCount(), listeners + 1);
+    EXPECT_TRUE(rig.view->IsListenerAttached());
+
+    // A data set activated lets rotation follow its 2D mode.
+    proxy->SetEnabled(true);
+    CorvanCore::Notifications::DataSetActivated activated;
+    rig.view->Set2DViewMode(true);
+    mouse.allowed.clear();
+    proxy->Notify(&activated);
+    EXPECT_EQ(mouse.allowed, std::vector<bool>{false});
+    rig.view->Set2DViewMode(false);
 }
 
 TEST_F(ViewStart, TwoDOnAndOffGivesTheCameraBackExactly)

@@ -1,0 +1,359 @@
+// The view's commands bound by id: standard views, zooming and fitting, the navigation and
+// select modes with their ticks, the display switches, the marking tools' update rules under
+// transparency and marks, the ids handed to the tools that own them, and a command reaching
+// another target failing with "bad cast".
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ViewTestSupport.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "mfcext/CmdDispatch.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/controls/Menu.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/modules/Module.h"
+#include "model/scene/database/AlignData.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
+#include "ui/view/CorvanView.h"
+
+namespace {
+
+struct ModeLog : CorvanCore::IMouseManager {
+    std::vector<int> stack; // the active mode last
+    std::set<int> disabled;
+    int subKind = -1;
+    std::vector<int> resets;
+    bool HasActiveMode() const override { return !stack.empty(); }
+    bool IsActiveMode(int index) const override { return !stack.empty() && stack.back() == index; }
+    void ActivateMode(int index) override { stack.push_back(index); }
+    void PopMode(bool) override { stack.pop_back(); }
+    void ResetMode(int index) override { resets.push_back(index); }
+    int GetActiveModeSubKind() const override { return stack.empty() ? -1 : subKind; }
+    bool IsModeDisabled(int index) const override { return disabled.count(index) != 0; }
+};
+
+class ViewCommands : public ::testing::Test {
+protected:
+    ModeLog mouse;
+    viewtest::ViewRig rig;
+    std::vector<bool> fits;
+
+    void SetUp() override
+    {
+        CCorvanView::Hooks().fitViewPointToDataSet = [this](CorvanCore::DataSet*, bool flag) { fits.push_back(flag); };
+        // The first paint takes the construction's pending redraw.
+        rig.Paint();
+        rig.Validate();
+    }
+    void TearDown() override { CCorvanView::Hooks() = CorvanViewHooks{}; }
+
+    CorvanCore::DataSet* Set() { return rig.view->GetDataSet(); }
+    CorvanCore::Part* AddPart(bool selected)
+    {
+        auto* mesh = new MStlBase();
+        const int32_t a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {0, 10, 0};
+        mesh->AddTriangle(a, b, c);
+        auto* part = new CorvanCore::Part(mesh);
+        CorvanCore::Database* db = rig.app.GetDatabase();
+        db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+        part->SetSelected(selected);
+        return part;
+    }
+
+    struct State {
+        bool enabled;
+        int check;
+        bool operator==(const State& o) const { return enabled == o.enabled && check == o.check; }
+    };
+    State Update(UINT id)
+    {
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.m_bEnabled = TRUE;
+        ui.m_nCheck = -1;
+        EXPECT_TRUE(rig.view->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr)) << id;
+        return {ui.m_bEnabled != FALSE, ui.m_nCheck};
+    }
+    void Command(UINT id) { EXPECT_TRUE(rig.view->OnCmdMsg(id, int(CN_COMMAND), nullptr, nullptr)) << id; }
+};
+
+TEST_F(ViewCommands, StandardViewsSetTheirCodeAndRedraw)
+{
+    const std::pair<UINT, int> cases[] = {{32786, 2},  {32787, 1},  {32788, 3},  {32789, 4},  {32790, 5},
+                                          {32791, 6},  {32792, 7},  {32801, 7},  {32802, 8},  {32803, 10},
+                                          {32804, 9},  {32805, 11}, {32806, 12}, {32807, 14}, {32808, 13}};
+    for (const auto& [id, code] : cases) {
+        Set()->GetViewPoint().SetStandardView(code == 5 ? 1 : 5);
+        rig.Paint();
+        Command(id);
+        EXPECT_EQ(Set()->GetViewPoint().GetStandardView(), code) << id;
+        EXPECT_TRUE(rig.Invalidated()) << id;
+    }
+    // The iso views are not offered in 2D; the axis views are.
+    rig.view->Set2DViewMode(true);
+    EXPECT_FALSE(Update(32801).enabled);
+    EXPECT_FALSE(Update(32792).enabled);
+    rig.view->Set2DViewMode(false);
+    EXPECT_TRUE(Update(32808).enabled);
+}
+
+TEST_F(ViewCommands, ZoomAndFitNeedParts)
+{
+    for (UINT id : {32813u, 32823u, 32824u, 33384u})
+        EXPECT_FALSE(Update(id).enabled) << id;
+    AddPart(false);
+    for (UINT id : {32813u, 32823u, 32824u, 33384u})
+        EXPECT_TRUE(Update(id).enabled) << id;
+    rig.view->Set2DViewMode(true);
+    EXPECT_FALSE(Update(33384).enabled); // no previous camera in 2D
+    rig.view->Set2DViewMode(false);
+
+    fits.clear();
+    CCorvanView::Hooks().supportGenerationMode = [] { return true; };
+    Command(32813);
+    EXPECT_EQ(fits, std::vector<bool>{true});
+
+    // In by 0.8 and out by 1.25 about the window's centre: the window comes back.
+    CorvanCore::ViewPoint& camera = Set()->GetViewPoint();
+    camera.SetViewWindow(-100, -100, 100, 100);
+    double before[6], in[6], back[6];
+    camera.GetViewWindow(before);
+    Command(32823);
+    camera.GetViewWindow(in);
+    EXPECT_NEAR(in[1] - in[0], 0.8 * (before[1] - before[0]), 1e-9);
+    Command(32824);
+    camera.GetViewWindow(back);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(back[i], before[i], 1e-9) << i;
+}
+
+TEST_F(ViewCommands, NavigationModesToggleAndTickUnlessDisabled)
+{
+    for (UINT id : {32810u, 32811u}) {
+        const int mode = id == 32810 ? CorvanCore::MouseModes::Rotation : CorvanCore::MouseModes::Pan;
+        Command(id);
+        EXPECT_EQ(mouse.stack, std::vector<int>{mode}) << id;
+        EXPECT_EQ(Update(id), (State{true, 1})) << id;
+        Command(id); // on again leaves it
+        EXPECT_TRUE(mouse.stack.empty()) << id;
+        EXPECT_EQ(Update(id), (State{true, 0})) << id;
+    }
+    mouse.disabled.insert(CorvanCore::MouseModes::Rotation);
+    EXPECT_FALSE(Update(32810).enabled);
+    EXPECT_TRUE(Update(32811).enabled);
+    mouse.stack = {CorvanCore::MouseModes::ZoomWindow};
+    EXPECT_EQ(Update(32812).check, 1);
+}
+
+TEST_F(ViewCommands, LeavingAModeAlsoLeavesTheMarkingAndToolingModesBelow)
+{
+    mouse.stack = {CorvanCore::MouseModes::Select, 30, 10, 47, CorvanCore::MouseModes::Pan};
+    Command(32811);
+    EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::Select});
+}
+
+TEST_F(ViewCommands, SelectIsBoundInTheMessageMapAndResetsTheMode)
+{
+    EXPECT_FALSE(Update(32847).enabled);
+    AddPart(false);
+    EXPECT_EQ(Update(32847), (State{true, 0}));
+    rig.view->SendMessage(WM_COMMAND, 32847, 0);
+    EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::Select});
+    EXPECT_EQ(mouse.resets, std::vector<int>{CorvanCore::MouseModes::Select});
+    EXPECT_EQ(Update(32847), (State{true, 1}));
+    rig.view->SendMessage(WM_COMMAND, 32847, 0);
+    EXPECT_TRUE(mouse.stack.empty());
+}
+
+TEST_F(ViewCommands, DisplaySwitchesToggleAndTick)
+{
+    for (UINT id : {33337u, 33338u}) {
+        EXPECT_EQ(Update(id), (State{true, 1})) << id; // shown by default
+        rig.Paint();
+        Command(id);
+        EXPECT_EQ(Update(id), (State{true, 0})) << id;
+        EXPECT_TRUE(rig.Invalidated()) << id;
+    }
+    EXPECT_FALSE(rig.view->IsFrameRateShown());
+    Command(38477);
+    EXPECT_TRUE(rig.view->IsFrameRateShown());
+}
+
+TEST_F(ViewCommands, TransparencyNeedsAPartAndDisablesTheDrawnMarkings)
+{
+    Command(33512);
+    EXPECT_FALSE(rig.view->GetTransparencyMode()) << "nothing to see through";
+    AddPart(false);
+    EXPECT_TRUE(Update(164).enabled);
+    Command(33512);
+    EXPECT_TRUE(rig.view->GetTransparencyMode());
+    EXPECT_EQ(Update(33512).check, 1);
+    for (UINT id : {164u, 38135u, 38458u, 33660u})
+        EXPECT_FALSE(Update(id).enabled) << id;
+    for (UINT id : {32910u, 32911u, 32915u})
+        EXPECT_TRUE(Update(id).enabled) << id;
+    Command(33512);
+    EXPECT_FALSE(rig.view->GetTransparencyMode());
+}
+
+TEST_F(ViewCommands, MarkingToolsTickByModeAndSubKind)
+{
+    AddPart(false);
+    struct Case {
+        UINT id;
+        int mode, subKind;
+    };
+    const Case cases[] = {{32910, 0, 0}, {33533, 0, 13}, {32911, 2, 3}, {33232, 3, 5}, {32912, 4, 9}, {32913, 5, 7},
+                          {145, 0, 0},   {33663, 0, 13}, {146, 2, 3},   {33661, 3, 5}, {33662, 4, 9}};
+    for (const Case& c : cases) {
+        mouse.stack = {c.mode};
+        mouse.subKind = c.subKind;
+        EXPECT_EQ(Update(c.id), (State{true, 1})) << c.id;
+        mouse.subKind = c.subKind + 1;
+        EXPECT_EQ(Update(c.id), (State{true, 0})) << c.id << " another sub-kind";
+    }
+}
+
+TEST_F(ViewCommands, MarkOperationsNeedMarksOnASelectedPart)
+{
+    CorvanCore::Part* part = AddPart(false);
+    const UINT ids[] = {38136, 38137, 38138, 38139, 32916, 32917, 32920};
+    for (UINT id : ids)
+        EXPECT_FALSE(Update(id).enabled) << id;
+    MStlTriangle* first = nullptr;
+    part->GetStl()->GetSurfaceList().VisitSurfaces([&](MStlSurface* s) {
+        if (!first)
+            first = s->GetTriangles().GetHead();
+    });
+    ASSERT_NE(first, nullptr);
+    part->GetMarking()->Mark(first);
+    EXPECT_FALSE(Update(38136).enabled) << "the marked part is not selected";
+    part->SetSelected(true);
+    for (UINT id : ids)
+        EXPECT_TRUE(Update(id).enabled) << id;
+}
+
+TEST_F(ViewCommands, ToolsOwnTheirDelegatedCommands)
+{
+    EXPECT_FALSE(Update(38822).enabled) << "no owner yet";
+    std::vector<UINT> run;
+    CCorvanView::Hooks().delegatedCommand = [&](UINT id) { run.push_back(id); };
+    CCorvanView::Hooks().delegatedUpdate = [](CCmdUI& ui) { ui.SetCheck(ui.m_nID == 38823 ? 1 : 0); };
+    for (UINT id : {33631u, 32991u, 32992u, 38822u, 38823u})
+        Command(id);
+    EXPECT_EQ(run, (std::vector<UINT>{33631, 32991, 32992, 38822, 38823}));
+    EXPECT_EQ(Update(38823).check, 1);
+    // Ids only made known: handled, state left as it was.
+    EXPECT_EQ(Update(38827), (State{true, -1}));
+    for (UINT id : {32820u, 32833u, 33000u})
+        Command(id);
+}
+
+TEST_F(ViewCommands, AlignmentStepsRefreshOrMoveToTheAlignMode)
+{
+    CorvanCore::Part* part = AddPart(true);
+    MStlTriangle* first = nullptr;
+    part->GetStl()->GetSurfaceList().VisitSurfaces([&](MStlSurface* s) {
+        if (!first)
+            first = s->GetTriangles().GetHead();
+    });
+    ASSERT_NE(first, nullptr);
+    constexpr int kAlign = CorvanCore::MouseModes::Align, kOther = 33;
+    struct Case {
+        int32_t kind;
+        bool flag;
+        std::vector<int> modesAfter;
+        bool unmarked, redrawn;
+    };
+    const Case cases[] = {
+        {0, false, {kOther}, true, true},         {1, false, {kOther}, true, true},
+        {8, false, {kOther}, true, true},         {2, true, {kOther}, false, false},
+        {2, false, {kAlign}, false, false},       {5, false, {kAlign}, false, false},
+        {3, false, {}, false, true},              {6, false, {}, false, true},
+        {9, false, {}, true, true},               {4, false, {kOther}, false, false},
+        {7, false, {kOther}, false, false},
+    };
+    for (const Case& c : cases) {
+        part->GetMarking()->Mark(first);
+        mouse.stack = {kOther};
+        rig.Paint();
+        CorvanCore::MAlignData data;
+        data.kind = c.kind;
+        data.flag = c.flag;
+        EXPECT_EQ(rig.view->SendMessage(WM_VIEW_ALIGNMENT, WPARAM(&data), 0), 0) << c.kind;
+        EXPECT_EQ(mouse.stack, c.modesAfter) << c.kind;
+        EXPECT_EQ(part->GetMarking()->CountMarkedTriangles() == 0, c.unmarked) << c.kind;
+        EXPECT_EQ(rig.Invalidated(), c.redrawn) << c.kind;
+    }
+    EXPECT_EQ(rig.view->SendMessage(WM_VIEW_ALIGNMENT, 0, 0), 0) << "no record";
+}
+
+TEST_F(ViewCommands, ContextMenusForToolingProjectsAndTheCutMode)
+{
+    HMODULE english = LoadLibraryW(L"Corvan_English.dll");
+    ASSERT_NE(english, nullptr);
+    HINSTANCE before = AfxGetResourceHandle();
+    AfxSetResourceHandle(english);
+    int tooling = 0, dockBars = 2;
+    CCorvanView::Hooks().toolingProjectState = [&] { return tooling; };
+    CCorvanView::Hooks().frameDockBarCount = [&] { return dockBars; };
+    struct Case {
+        int tooling;
+        bool cutMode;
+        int dockBars;
+        int itemsShown; // 0: no menu
+    };
+    const Case cases[] = {{1, false, 2, 5}, {2, true, 5, 5}, {3, false, 2, 0},
+                          {0, true, 2, 3},  {0, true, 3, 0},  {0, false, 0, 0}};
+    for (const Case& c : cases) {
+        tooling = c.tooling;
+        dockBars = c.dockBars;
+        mouse.stack.clear();
+        if (c.cutMode)
+            mouse.stack.push_back(CorvanCore::MouseModes::Cut);
+        hvn::win::ClearTrackedMenus();
+        ::SetFocus(nullptr);
+        rig.view->SendMessage(WM_CONTEXTMENU, WPARAM(rig.view->m_hWnd), MAKELPARAM(30, 40));
+        const auto tracked = hvn::win::TrackedMenus();
+        EXPECT_EQ(::GetFocus(), rig.view->m_hWnd) << c.tooling;
+        if (!c.itemsShown) {
+            EXPECT_TRUE(tracked.empty()) << c.tooling << c.cutMode << c.dockBars;
+            continue;
+        }
+        ASSERT_EQ(tracked.size(), 1u) << c.tooling;
+        EXPECT_EQ(::GetMenuItemCount(tracked[0].menu), c.itemsShown) << c.tooling;
+        EXPECT_EQ(tracked[0].at.x, 30);
+        EXPECT_EQ(tracked[0].at.y, 40);
+    }
+    hvn::win::ClearTrackedMenus();
+    AfxSetResourceHandle(before);
+}
+
+TEST(ViewCommandBinding, ACommandOnAnotherTargetThrowsBadCast)
+{
+    MFCA::CmdMessageDispatcher commands;
+    MFCA::WndMessageDispatcher messages;
+    CCorvanView::RegisterCommandHandlers(commands, messages);
+    CCmdTarget other;
+    CCmdUI ui;
+    const std::pair<UINT, int> cases[] = {{32786, int(CN_COMMAND)}, {32813, int(CN_COMMAND)},
+                                          {32813, int(CN_UPDATE_COMMAND_UI)}, {33631, int(CN_COMMAND)},
+                                          {32910, int(CN_UPDATE_COMMAND_UI)}};
+    for (const auto& [id, code] : cases) {
+            MFCA::CmdMessage message(other, id, code, code == 0 ? nullptr : &ui, nullptr);
+            MFCA::CmdMessageCall call(message, nullptr, nullptr);
+            try {
+                commands.DispatchMessage(call);
+                ADD_FAILURE() << "no throw for " << id << " code " << code;
+            } catch (const std::bad_cast& e) {
+                EXPECT_STREQ(e.what(), "bad cast");
+            }
+        }
+}
+
+} // namespace
