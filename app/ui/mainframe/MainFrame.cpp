@@ -17,6 +17,7 @@
 #include "ui/guiframework/MGuiRegistrar.h"
 #include "ui/mainframe/CommandBlocker.h"
 #include "ui/mainframe/MStatusBar.h"
+#include "ui/preferences/CPreferencesRP.h"
 #include "ui/mainframe/GuiRegistrarDesktop.h"
 #include "ui/mainframe/GuiRegistrarMain.h"
 #include "ui/mainframe/ToolSheetManager.h"
@@ -152,6 +153,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 
     m_strTitle = WithoutVersionMarker(MainFrameHooks::FrameHost().GetProduct().title).c_str();
     m_toolSheets = std::make_unique<CToolSheetManager>(this);
+    if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
+        m_mouseModeShortcuts.LoadShortcutsFromPreferences(*preferences);
 
     CreateUndoRedoLists();
     if (!CreateStatusBar())

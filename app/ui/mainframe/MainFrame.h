@@ -24,6 +24,7 @@
 #include "ui/mainframe/MainFrameHooks.h"
 #include "ui/mainframe/DockStateRepair.h"
 #include "ui/mainframe/MainWindowPlacement.h"
+#include "ui/mainframe/MouseModeShortcutMap.h"
 
 class CorvanApiProvider;
 class MStatusBar;
@@ -100,6 +101,7 @@ public:
     void SetToolWindow(FrameToolWindow slot, std::unique_ptr<CWnd> window);
     // From the frame's creation to its destruction.
     CToolSheetManager* GetToolSheetManager() const { return m_toolSheets.get(); }
+    MMouseModeShortcutMap& GetMouseModeShortcuts() { return m_mouseModeShortcuts; }
     // The registrars the frame made, in creation order.
     const std::vector<MGuiRegistrar*>& GetFrameRegistrars() const { return m_registrars; }
 
@@ -237,6 +239,8 @@ private:
     std::unique_ptr<MainFrameHooks::IHotKeys> m_hotkeys;
     std::vector<CString> m_history;
     CWindowsCalculator m_calculator;
+    // The mouse modes' keyboard shortcuts, read from the preferences when the frame is made.
+    MMouseModeShortcutMap m_mouseModeShortcuts;
     std::unique_ptr<IPendingFrameTool> m_pendingTool;
     bool m_viewActionPending = false;
     bool m_igesByCommand = false;
