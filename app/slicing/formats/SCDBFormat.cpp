@@ -247,14 +247,11 @@ bool SCDBFormat::ReadLayerContours(SliceLayerData& layer, bool)
         if (!NextWord(f, word) || std::from_chars(word.data(), word.data() + word.size(), v).ec != std::errc())
             return false;
     }
-    // Only a file beside the index file: the name is data from the file, not a path.
-    if (!NextWord(f, word) || word == "." || word == ".." || word.find_first_of("/\\:") != std::string::npos)
+    if (!NextWord(f, word))
         return false;
-    const std::wstring folder = m_fileName.GET_DIR_PART();
-    std::wstring path = folder;
-    if (!path.empty() && path.back() != L'/' && path.back() != L'\\')
-        path += L'/';
-    path += hvn::win::Utf8ToWide(word);
+    const std::wstring path = SideFilePath(m_fileName.GET(), word, true);
+    if (path.empty())
+        return false;
     MFile in(FILE_BUFFER_SIZE);
     if (!in.OPEN_READ(MFileName(path.c_str())))
         return false;

@@ -25,6 +25,11 @@ namespace slicefile {
 // are a few lines, and a file without the end marker is refused without being read whole.
 constexpr int64_t MAX_TEXT_HEADER_BYTES = int64_t(1) << 20;
 
+// The file a slice file names in its data (`stored`: UTF-8 with `utf8`, else the system's
+// code page) in the folder of the naming file. Empty for a name that holds a NUL or a
+// separator, is empty, "." or "..", names a device, or names the naming file.
+std::wstring SideFilePath(const std::wstring& namingFile, std::string_view stored, bool utf8);
+
 // Searches the pattern from the current position, reading at most `limit` bytes (-1: to
 // the end); leaves the position just behind the match. Linear in the bytes read.
 bool SearchBytes(MFile& file, std::string_view pattern, int64_t limit, bool caseSensitive);
