@@ -127,8 +127,8 @@ bool SlcFormat::ReadLayerContours(SliceLayerData& layer, bool)
     const auto left = [&] { return std::max<int64_t>(size - f.TELL(), 0); };
     float z = 0;
     uint32_t boundaries = 0;
-    if (!Get(f, z) || !ToInternalFloat(z, scale, layer.value) || !Get(f, boundaries) || boundaries > uint32_t(INT32_MAX) ||
-        int64_t(boundaries) * 8 > left())
+    if (!Get(f, z) || !ToInternalFloat(z, scale, layer.value) || !Get(f, boundaries) ||
+        boundaries > uint32_t(INT32_MAX) || int64_t(boundaries) * 8 > left())
         return false;
     // Pass 1: the segment total sizes the array once.
     const int64_t first = f.TELL();
