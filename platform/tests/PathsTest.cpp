@@ -114,5 +114,17 @@ TEST(Paths, SiblingFilesAreWrittenThroughTheirHandle)
         fs::remove(name);
         EXPECT_EQ(count(), 1);
     }
+    // A rename that fails (a folder that is not empty in the target's place) leaves the
+    // target and removes the file made.
+    fs::remove(target);
+    fs::create_directories(target / "inside");
+    {
+        hvn::win::SiblingFile sibling(target.wstring());
+        ASSERT_TRUE(sibling.IsOpen());
+        EXPECT_FALSE(sibling.ReplaceTarget());
+        EXPECT_FALSE(fs::exists(fs::path(sibling.Name())));
+    }
+    EXPECT_TRUE(fs::is_directory(target / "inside"));
+    EXPECT_EQ(count(), 1);
     fs::remove_all(dir);
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <cwctype>
 
 #include "platform/win/CodePage.h"
+#include "slicing/formats/SliceFileCodecs.h"
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
 #include "slicing/operations/M2DSliceKernel.h"
@@ -93,30 +93,6 @@ bool TypeFromAttributes(int32_t model, int32_t region, int32_t kind, int32_t pro
     default: break;
     }
     t.indices[VT::IndexProcessParameters] = int16_t(process / 4);
-    return true;
-}
-
-// Names the system keeps for devices, with any extension: opening one reads no file.
-bool IsDeviceName(const std::string& name)
-{
-    std::string base = name.substr(0, name.find('.'));
-    while (!base.empty() && base.back() == ' ')
-        base.pop_back();
-    for (char& c : base)
-        c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
-        return true;
-    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '0' &&
-           base[3] <= '9';
-}
-
-bool SameNameIgnoringCase(const std::wstring& a, const std::wstring& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t k = 0; k < a.size(); ++k)
-        if (std::towlower(a[k]) != std::towlower(b[k]))
-            return false;
     return true;
 }
 
@@ -277,20 +253,10 @@ bool MCLSliceFileReader::ReadFooter()
 
 std::wstring MCLSliceFileReader::SideFilePath(const std::string& stored) const
 {
-    // Only the last name component, and only in the main file's folder: a table entry can
-    // name no file elsewhere.
+    // The table holds paths of the machine that wrote it: only their last component counts.
     const size_t cut = stored.find_last_of("/\\:");
-    const std::string last = cut == std::string::npos ? stored : stored.substr(cut + 1);
-    if (last.empty() || last == "." || last == ".." || last.find('\0') != std::string::npos || IsDeviceName(last))
-        return std::wstring();
-    const std::wstring main = m_main.GET_FILENAME() ? m_main.GET_FILENAME() : L"";
-    const size_t folderEnd = main.find_last_of(L"/\\");
-    const std::wstring wide = hvn::win::AnsiToWide(last);
-    // The main file as its own side file would let the table send the reader back and
-    // forth over one layer without end.
-    if (SameNameIgnoringCase(wide, folderEnd == std::wstring::npos ? main : main.substr(folderEnd + 1)))
-        return std::wstring();
-    return (folderEnd == std::wstring::npos ? std::wstring() : main.substr(0, folderEnd + 1)) + wide;
+    return slicefile::SideFilePath(m_main.GET_FILENAME() ? m_main.GET_FILENAME() : L"",
+                                   cut == std::string::npos ? stored : stored.substr(cut + 1), false);
 }
 
 void MCLSliceFileReader::DropSideFile()

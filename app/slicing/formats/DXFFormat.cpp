@@ -59,9 +59,15 @@ bool DXFFormat::OpenWrite(const MFileName& name)
 
 bool DXFFormat::Close()
 {
+    // The layers wait in the file's buffer: a full disk shows only when it is flushed.
+    bool ok = true;
+    if (m_writing && m_file.IS_OPEN()) {
+        m_file.FLUSH();
+        ok = m_file.GET_RESULT() == 0;
+    }
     m_file.CLOSE();
     m_marks.clear();
-    return true;
+    return ok;
 }
 
 std::string DXFFormat::DrawingText(const SliceLayerData& layer, int32_t layerNumber) const
@@ -106,27 +112,14 @@ std::string DXFFormat::DrawingText(const SliceLayerData& layer, int32_t layerNum
     d.Pair("0", "ENDSEC");
     d.Pair("0", "SECTION");
     d.Pair("2", "ENTITIES");
-    for (const POLYLINE* r = layer.polylines.head; r; r = r->next) {
-        bool open = false;
-        int32_t endX = 0, endY = 0;
-        for (int32_t k = 0; r->data && k + 3 < r->count; k += 4) {
-            const int32_t* s = r->data + k;
-            if (open && (s[0] != endX || s[1] != endY)) {
-                d.End();
-                open = false;
-            }
-            if (!open) {
+    for (const POLYLINE* r = layer.polylines.head; r; r = r->next)
+        slicefile::ForEachRunPolyline(
+            *r,
+            [&](int32_t x, int32_t y) {
                 d.Head();
-                d.Vertex(s[0], s[1]);
-                open = true;
-            }
-            d.Vertex(s[2], s[3]);
-            endX = s[2];
-            endY = s[3];
-        }
-        if (open)
-            d.End();
-    }
+                d.Vertex(x, y);
+            },
+            [&](int32_t x, int32_t y) { d.Vertex(x, y); }, [&] { d.End(); });
     for (const CONTOUR* c = layer.contours.head; c; c = c->next) {
         if (!c->points || c->count <= 0)
             continue;

@@ -203,28 +203,17 @@ bool SCDBFormat::WriteLayer(SliceLayerData& layer, int32_t, bool)
     for (const POLYLINE* r = layer.polylines.head; r; r = r->next) {
         if (r->value == 2 || !r->data || r->count < 4)
             continue;
-        bool open = false;
-        int32_t endX = 0, endY = 0;
-        for (int32_t k = 0; k + 3 < r->count; k += 4) {
-            const int32_t* s = r->data + k;
-            if (open && (s[0] != endX || s[1] != endY)) {
+        ForEachRunPolyline(
+            *r,
+            [&](int32_t x, int32_t y) {
+                startSub();
+                point(x, y);
+            },
+            point,
+            [&] {
                 endSub();
                 ++m_polylineCount;
-                open = false;
-            }
-            if (!open) {
-                startSub();
-                point(s[0], s[1]);
-                open = true;
-            }
-            point(s[2], s[3]);
-            endX = s[2];
-            endY = s[3];
-        }
-        if (open) {
-            endSub();
-            ++m_polylineCount;
-        }
+            });
     }
     for (int32_t v : {-1, -1, 0, 0, 0, 0, 0, 0})
         BeI32(out, v);
@@ -247,14 +236,11 @@ bool SCDBFormat::ReadLayerContours(SliceLayerData& layer, bool)
         if (!NextWord(f, word) || std::from_chars(word.data(), word.data() + word.size(), v).ec != std::errc())
             return false;
     }
-    // Only a file beside the index file: the name is data from the file, not a path.
-    if (!NextWord(f, word) || word == "." || word == ".." || word.find_first_of("/\\:") != std::string::npos)
+    if (!NextWord(f, word))
         return false;
-    const std::wstring folder = m_fileName.GET_DIR_PART();
-    std::wstring path = folder;
-    if (!path.empty() && path.back() != L'/' && path.back() != L'\\')
-        path += L'/';
-    path += hvn::win::Utf8ToWide(word);
+    const std::wstring path = SideFilePath(m_fileName.GET(), word, true);
+    if (path.empty())
+        return false;
     MFile in(FILE_BUFFER_SIZE);
     if (!in.OPEN_READ(MFileName(path.c_str())))
         return false;

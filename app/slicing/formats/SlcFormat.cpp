@@ -17,22 +17,6 @@ const char kHeaderEnd[] = {13, 10, 26};
 constexpr int64_t kReservedBytes = 256;
 constexpr uint32_t kTerminator = 0xFFFFFFFFu;
 
-// A file value in internal units: the single-precision product, rounded half away from zero.
-bool Internal(float v, float scale, int32_t& out)
-{
-    return ToInternal(double(v * scale), 1.0, out);
-}
-
-// The float box of a scan in internal units; an empty box leaves the bounds as they are.
-template <class B>
-bool BoxInto(const FileValueBox& box, float scale, B& bounds)
-{
-    if (box.Empty())
-        return true;
-    return Internal(box.minX, scale, bounds.minX) && Internal(box.maxX, scale, bounds.maxX) &&
-           Internal(box.minY, scale, bounds.minY) && Internal(box.maxY, scale, bounds.maxY);
-}
-
 void AppendScaled(std::string& out, int32_t x, int32_t y, float units)
 {
     AppendFloat(out, float(x) / units);
@@ -83,8 +67,10 @@ bool SlcFormat::ReadLayerTable(SliceLayerTable& table)
         return false;
     }
     const float scale = Scale();
+    // The size is known: no file query per boundary.
+    const auto left = [&] { return std::max<int64_t>(size - f.TELL(), 0); };
     uint8_t entries = 0;
-    if (!Get(f, entries) || BytesLeft(f) < int64_t(entries) * 16 || !f.SEEK(int64_t(entries) * 16, SEEK_CUR))
+    if (!Get(f, entries) || left() < int64_t(entries) * 16 || !f.SEEK(int64_t(entries) * 16, SEEK_CUR))
         return fail();
     FileValueBox overall;
     std::vector<float> xy;
@@ -97,18 +83,18 @@ bool SlcFormat::ReadLayerTable(SliceLayerTable& table)
         if (boundaries == kTerminator)
             break;
         // Every boundary takes at least its two counts.
-        if (boundaries > uint32_t(INT32_MAX) || int64_t(boundaries) * 8 > BytesLeft(f))
+        if (boundaries > uint32_t(INT32_MAX) || int64_t(boundaries) * 8 > left())
             return fail();
         if (boundaries > 0) {
             int32_t key = 0;
-            if (!Internal(z, scale, key))
+            if (!ToInternalFloat(z, scale, key))
                 return fail();
             SliceLayerEntry entry;
             entry.position = position;
             FileValueBox layer;
             for (uint32_t b = 0; b < boundaries; ++b) {
                 uint32_t vertices = 0, gaps = 0;
-                if (!Get(f, vertices) || !Get(f, gaps) || int64_t(vertices) * 8 > BytesLeft(f))
+                if (!Get(f, vertices) || !Get(f, gaps) || int64_t(vertices) * 8 > left())
                     return fail();
                 xy.resize(size_t(vertices) * 2);
                 if (vertices > 0 && f.READ(xy.data(), unsigned(xy.size())) != xy.size())
@@ -118,7 +104,7 @@ bool SlcFormat::ReadLayerTable(SliceLayerTable& table)
                     layer.Y(xy[k + 1]);
                 }
             }
-            if (!BoxInto(layer, scale, entry))
+            if (!layer.IntoFloat(scale, entry))
                 return fail();
             overall.Add(layer);
             table.layers.emplace_hint(table.layers.upper_bound(key), key, entry);
@@ -127,7 +113,7 @@ bool SlcFormat::ReadLayerTable(SliceLayerTable& table)
             return fail();
         IStatusCallback::STATUS_COUNT(double(position));
     }
-    const bool ok = BoxInto(overall, scale, table);
+    const bool ok = overall.IntoFloat(scale, table);
     IStatusCallback::STATUS_END();
     return ok;
 }
@@ -136,17 +122,20 @@ bool SlcFormat::ReadLayerContours(SliceLayerData& layer, bool)
 {
     MFile& f = m_file;
     const float scale = Scale();
+    // One size query per layer, not one per boundary.
+    const int64_t size = f.SIZE();
+    const auto left = [&] { return std::max<int64_t>(size - f.TELL(), 0); };
     float z = 0;
     uint32_t boundaries = 0;
-    if (!Get(f, z) || !Internal(z, scale, layer.value) || !Get(f, boundaries) || boundaries > uint32_t(INT32_MAX) ||
-        int64_t(boundaries) * 8 > BytesLeft(f))
+    if (!Get(f, z) || !ToInternalFloat(z, scale, layer.value) || !Get(f, boundaries) ||
+        boundaries > uint32_t(INT32_MAX) || int64_t(boundaries) * 8 > left())
         return false;
     // Pass 1: the segment total sizes the array once.
     const int64_t first = f.TELL();
     int64_t segments = 0;
     for (uint32_t b = 0; b < boundaries; ++b) {
         uint32_t vertices = 0, gaps = 0;
-        if (!Get(f, vertices) || !Get(f, gaps) || int64_t(vertices) * 8 > BytesLeft(f) ||
+        if (!Get(f, vertices) || !Get(f, gaps) || int64_t(vertices) * 8 > left() ||
             !f.SEEK(int64_t(vertices) * 8, SEEK_CUR))
             return false;
         // A boundary of no vertex adds no segment (not minus one).
@@ -178,7 +167,7 @@ bool SlcFormat::ReadLayerContours(SliceLayerData& layer, bool)
         // Each vertex converted once, then the end of one segment and the start of the next.
         p.resize(xy.size());
         for (size_t k = 0; k < xy.size(); ++k)
-            if (!Internal(xy[k], scale, p[k]))
+            if (!ToInternalFloat(xy[k], scale, p[k]))
                 return false;
         for (uint32_t k = 1; k < vertices; ++k) {
             std::memcpy(&values[at], &p[2 * (k - 1)], 4 * sizeof(int32_t));

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <new>
 #include <cstdlib>
+#include <cwctype>
 #include <utility>
+
+#include "platform/win/CodePage.h"
 
 #include "slicing/slicer/MSliceTargets.h"
 
@@ -18,7 +21,48 @@ unsigned char Fold(unsigned char c, bool caseSensitive)
     return !caseSensitive && c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
+// Names the system keeps for devices, with any extension: opening one reads no file.
+bool IsDeviceName(const std::string& name)
+{
+    std::string base = name.substr(0, name.find('.'));
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    for (char& c : base)
+        c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
+        return true;
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '0' &&
+           base[3] <= '9';
+}
+
+bool SameNameIgnoringCase(const std::wstring& a, const std::wstring& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (std::towlower(a[k]) != std::towlower(b[k]))
+            return false;
+    return true;
+}
+
 } // namespace
+
+std::wstring SideFilePath(const std::wstring& namingFile, std::string_view stored, bool utf8)
+{
+    // Data from a file can name no file elsewhere, nor a device.
+    constexpr std::string_view kRefused("/\\:\0", 4);
+    if (stored.empty() || stored == "." || stored == ".." || stored.find_first_of(kRefused) != std::string_view::npos ||
+        IsDeviceName(std::string(stored)))
+        return std::wstring();
+    const size_t folderEnd = namingFile.find_last_of(L"/\\");
+    const std::wstring wide = utf8 ? hvn::win::Utf8ToWide(stored) : hvn::win::AnsiToWide(stored);
+    // The naming file as its own side file would send a reader back and forth over it
+    // without end.
+    if (wide.empty() ||
+        SameNameIgnoringCase(wide, folderEnd == std::wstring::npos ? namingFile : namingFile.substr(folderEnd + 1)))
+        return std::wstring();
+    return (folderEnd == std::wstring::npos ? std::wstring() : namingFile.substr(0, folderEnd + 1)) + wide;
+}
 
 bool SearchBytes(MFile& file, std::string_view pattern, int64_t limit, bool caseSensitive)
 {

@@ -25,6 +25,11 @@ namespace slicefile {
 // are a few lines, and a file without the end marker is refused without being read whole.
 constexpr int64_t MAX_TEXT_HEADER_BYTES = int64_t(1) << 20;
 
+// The file a slice file names in its data (`stored`: UTF-8 with `utf8`, else the system's
+// code page) in the folder of the naming file. Empty for a name that holds a NUL or a
+// separator, is empty, "." or "..", names a device, or names the naming file.
+std::wstring SideFilePath(const std::wstring& namingFile, std::string_view stored, bool utf8);
+
 // Searches the pattern from the current position, reading at most `limit` bytes (-1: to
 // the end); leaves the position just behind the match. Linear in the bytes read.
 bool SearchBytes(MFile& file, std::string_view pattern, int64_t limit, bool caseSensitive);
@@ -47,6 +52,14 @@ inline bool ToInternal(double value, double scale, int32_t& out)
     out = int32_t(t);
     return true;
 }
+// ToInternal of the single-precision product, for the formats whose values are taken to
+// internal units in single precision.
+inline bool ToInternalFloat(float value, float scale, int32_t& out)
+{
+    const float product = value * scale;
+    return ToInternal(double(product), 1.0, out);
+}
+
 namespace detail {
 // Two values as doubles.
 #if defined(__SSE2__)
@@ -165,6 +178,15 @@ struct FileValueBox {
         return ToInternal(minX, scale, bounds.minX) && ToInternal(maxX, scale, bounds.maxX) &&
                ToInternal(minY, scale, bounds.minY) && ToInternal(maxY, scale, bounds.maxY);
     }
+    // Into with the single-precision products (ToInternalFloat).
+    template <class B>
+    bool IntoFloat(float scale, B& bounds) const
+    {
+        if (Empty())
+            return true;
+        return ToInternalFloat(minX, scale, bounds.minX) && ToInternalFloat(maxX, scale, bounds.maxX) &&
+               ToInternalFloat(minY, scale, bounds.minY) && ToInternalFloat(maxY, scale, bounds.maxY);
+    }
 };
 
 // Bytes from the current position to the end of the file (0 when closed).
@@ -280,6 +302,32 @@ void ForEachChain(const M2DSliceVectorBlock& block, F&& chain)
             chain(start, k - start);
             start = k;
         }
+}
+
+// A record's vector run (four values a segment) as polylines: consecutive segments where
+// each starts at the previous one's end form one. `begin(x, y)` starts a polyline at its
+// first point, `point(x, y)` adds each next one, `end()` finishes it.
+template <class B, class P, class E>
+void ForEachRunPolyline(const POLYLINE& run, B&& begin, P&& point, E&& end)
+{
+    bool open = false;
+    int32_t endX = 0, endY = 0;
+    for (int32_t k = 0; run.data && k + 3 < run.count; k += 4) {
+        const int32_t* s = run.data + k;
+        if (open && (s[0] != endX || s[1] != endY)) {
+            end();
+            open = false;
+        }
+        if (!open) {
+            begin(s[0], s[1]);
+            open = true;
+        }
+        point(s[2], s[3]);
+        endX = s[2];
+        endY = s[3];
+    }
+    if (open)
+        end();
 }
 
 // The points a writer puts out for a contour, as x, y pairs. The slice-file formats see the

@@ -159,12 +159,6 @@ float WordNumber(std::string_view word)
     return r.ec == std::errc() ? float(value) : 0.0f;
 }
 
-// A file value in integer units; false when it is not finite or beyond 32 bits.
-bool Internal(float value, float scale, int32_t& out)
-{
-    return ToInternal(double(value * scale), 1.0, out);
-}
-
 // Replaces what would break the header lines or be taken for a keyword there.
 std::string HeaderName(const MFileName& name)
 {
@@ -300,7 +294,7 @@ bool SslFormat::ReadLayerTable(SliceLayerTable& table)
             const int64_t position = words.wordStart;
             std::string_view height;
             int32_t z = 0;
-            if (!words.Next(height) || !Internal(WordNumber(height), scale, z)) {
+            if (!words.Next(height) || !ToInternalFloat(WordNumber(height), scale, z)) {
                 ok = false;
                 break;
             }
@@ -352,7 +346,7 @@ bool SslFormat::ReadLayerContours(SliceLayerData& layer, bool)
     if (!words.Next(w) || !EqualsNoCase(w, "Z"))
         return false;
     std::string_view height;
-    if (!words.Next(height) || !Internal(WordNumber(height), scale, layer.value))
+    if (!words.Next(height) || !ToInternalFloat(WordNumber(height), scale, layer.value))
         return false;
     if (!words.Next(w) && words.tooLong)
         return false;
@@ -380,7 +374,7 @@ bool SslFormat::ReadLayerContours(SliceLayerData& layer, bool)
             values.clear();
         } else {
             int32_t v = 0;
-            if (!Internal(WordNumber(w), scale, v)) {
+            if (!ToInternalFloat(WordNumber(w), scale, v)) {
                 ok = false;
                 break;
             }

@@ -173,6 +173,7 @@ bool SiblingFile::ReplaceTarget()
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
+    // Checked just before the exchange: a rename by name cannot be tied to the file made.
     if (!StillNamed()) {
         Close();
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -186,7 +187,8 @@ bool SiblingFile::ReplaceTarget()
     Close();
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         SetLastError(MapErrno(errno));
-        std::remove(from.c_str());
+        // Only the file made goes: its name may have been given to another's since.
+        Discard();
         return false;
     }
     return true;

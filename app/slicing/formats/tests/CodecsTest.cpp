@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "slicing/formats/SliceFileCodecs.h"
@@ -56,6 +57,38 @@ TEST(ValueConversion, ArrayMatchesSingleValues)
     }
     int32_t out[5];
     EXPECT_FALSE(slicefile::ToInternalArray(words, 5, 40000.0, out)) << "beyond 32 bits";
+}
+
+// A name another file holds is only ever a file beside it, never the naming file itself.
+TEST(SideFiles, OnlyAPlainNameBesideTheNamingFile)
+{
+    const std::wstring naming = L"/jobs/part.cls";
+    const struct {
+        std::string stored;
+        std::wstring path; // empty: refused
+    } cases[] = {
+        {"side.cls", L"/jobs/side.cls"},
+        {"side.cls.2", L"/jobs/side.cls.2"},
+        {"C:\\other\\side.cls", L""},
+        {"../up/side.cls", L""},
+        {"d:side.cls", L""},
+        {std::string("a\0b", 3), L""},
+        {"", L""},
+        {".", L""},
+        {"..", L""},
+        {"sub/..", L""},
+        {"folder/", L""},
+        {"part.cls", L""},
+        {"PART.CLS", L""},
+        {"x/part.cls", L""},
+        {"nul.txt", L""},
+        {"COM1", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(slicefile::SideFilePath(naming, c.stored, true), c.path) << c.stored;
+        EXPECT_EQ(slicefile::SideFilePath(naming, c.stored, false), c.path) << c.stored;
+    }
+    EXPECT_EQ(slicefile::SideFilePath(L"part.cls", "side.cls", true), L"side.cls") << "no folder";
 }
 
 } // namespace

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <string>
@@ -104,6 +107,29 @@ TEST(DXFFormat, WrittenFileNamesItsLayerAndReadsInAnOutsideReader)
         << folder.Read("out.txt");
     EXPECT_EQ(folder.Read("out.txt"), "LAYER_0 POLYLINE 0,0 0.5,0.5 0.9,0\n"
                                       "LAYER_0 POLYLINE 0,0 2,0 2,2 0,0\n");
+}
+
+TEST(DXFFormat, CloseFailsWhenTheBufferedDrawingCannotReachTheFile)
+{
+    TempFolder folder;
+    const std::wstring path = folder.WFile("full.dxf");
+    DXFFormat format;
+    ASSERT_TRUE(format.OpenWrite(MFileName(path.c_str())));
+    Record a(Layer{0, {{0, 0, 20000, 0, 20000, 20000}}, {}});
+    UpdateListContourBounds(&a.list);
+    EXPECT_TRUE(format.WriteLayer(a.list, 0, false));
+    // A file size limit stands for a full disk: the write past it fails instead of stopping
+    // the process.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = old;
+    tight.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const bool closed = format.Close();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(closed);
 }
 
 } // namespace

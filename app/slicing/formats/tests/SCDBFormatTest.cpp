@@ -126,6 +126,8 @@ TEST(SCDBFormat, IndexedLayerFileReadsBack)
     const Case cases[] = {
         {"bare name", "header\n$m 0 0 2 1 3 2 part.3\n", true},
         {"a folder in the name", "$m 0 0 2 1 3 2 ../part.3\n", false},
+        {"a NUL inside the name", std::string("$m 0 0 2 1 3 2 part.3\0x\n", 24), false},
+        {"the index file itself", "$m 0 0 2 1 3 2 index.txt\n", false},
         {"a word past 256 characters", "$m 0 0 2 1 3 2 " + std::string(300, 'x') + "\n", false},
         {"not a number", "$m 0 0 two 1 3 2 part.3\n", false},
         {"no $m", "0 0 2 1 3 2 part.3\n", false},

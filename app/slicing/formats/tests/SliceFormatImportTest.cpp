@@ -57,6 +57,21 @@ std::string SlcFile()
     b.F32(0.6f).U32(0xFFFFFFFFu);
     return b.data;
 }
+// One layer at 0.5 with a closed square.
+std::string FsFile()
+{
+    Bytes b;
+    b.U8(6).Text("F&S2.1").U16(1);
+    b.data.append(66, '\0');
+    for (float v : {0.0f, 0.0f, 0.0f, 0.0f, 0.5f})
+        b.F32(v);
+    b.data.append(33, '\0');
+    b.Text("XX").U8(1).U16(0).U16(4);
+    for (float v : {0.0f, 0.0f, 4.0f, 0.0f, 4.0f, 4.0f, 0.0f, 0.0f})
+        b.F32(v);
+    b.U8(13).Text("F&S_EndOfFile");
+    return b.data;
+}
 std::string ClsFile(bool withLayer)
 {
     std::string header = "DIVAZOZ Odire Slice File version 0003;";
@@ -119,6 +134,7 @@ TEST(SliceFormatImport, EveryCodeTakesItsRoute)
         {5, SslFile(), true, {50, 60}, FromFile},
         {3, SliFile(), true, {500}, Untouched},
         {4, SlcFile(), true, {5000}, Untouched},
+        {6, FsFile(), true, {5000}, FromFile},
         {15, dxfBytes, false, {}, Untouched},
         {33, scdbBytes, false, {}, Untouched},
         {16, ClsFile(true), true, {7}, PathAndCode},
