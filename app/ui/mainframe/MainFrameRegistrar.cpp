@@ -5,7 +5,7 @@
 #include "ui/guiframework/MGuiRegistrar.h"
 #include "ui/mainframe/GuiRegistrarMain.h"
 
-MainFrameRegistration::MainFrameRegistration(CFrameWnd& frame)
+MainFrameRegistration::MainFrameRegistration(CFrameWnd& frame) : m_frame(&frame)
 {
     MGuiController* controller = MGuiManagement::GetController();
     if (!controller)
@@ -19,7 +19,12 @@ MainFrameRegistration::MainFrameRegistration(CFrameWnd& frame)
 
 MainFrameRegistration::~MainFrameRegistration()
 {
-    // The commands route to the frame, which is going.
-    if (MGuiController* controller = MGuiManagement::GetController(); controller && m_registrar)
+    // The commands route to the frame, which is going, and the controller would read it
+    // at the next key press or build.
+    MGuiController* controller = MGuiManagement::GetController();
+    if (!controller)
+        return;
+    if (m_registrar)
         controller->RemoveRegistrar(m_registrar.get(), nullptr);
+    controller->ResetMainWindow(m_frame);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The main program's command set on the process's GUI controller for as long as the main
-// frame lives: made when the frame is created, its commands taken off again when it goes.
+// frame lives: made when the frame is created, its commands and the controller's hold on
+// the frame taken off again when it goes.
 #include <memory>
 
 class CFrameWnd;
@@ -17,5 +18,6 @@ public:
     MGuiRegistrarCorvanMain* GetRegistrar() const { return m_registrar.get(); }
 
 private:
+    CFrameWnd* m_frame;
     std::unique_ptr<MGuiRegistrarCorvanMain> m_registrar;
 };

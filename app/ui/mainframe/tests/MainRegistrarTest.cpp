@@ -298,6 +298,15 @@ TEST(MainFrameRegistration, TheFramesCommandsLiveAsLongAsTheFrame)
     }
     EXPECT_EQ(registry->FindCommandByName(L"Options.Options"), nullptr) << "gone with the frame";
     EXPECT_TRUE(scope.Controller().GetRegistrars().empty());
+    EXPECT_EQ(scope.Controller().GetMainWindow(), nullptr) << "nothing left pointing at the frame";
+    CFrameWnd& later = *new CFrameWnd;
+    ASSERT_TRUE(later.Create(nullptr, L"later", WS_POPUP, CRect(0, 0, 300, 200)));
+    {
+        MainFrameRegistration registration(frame);
+        scope.Controller().Init(&later, nullptr, nullptr);
+    }
+    EXPECT_EQ(scope.Controller().GetMainWindow(), &later) << "a window set after the frame stays";
+    later.DestroyWindow();
     frame.DestroyWindow();
 }
 
