@@ -23,7 +23,8 @@ struct MainTools {
     }
 };
 
-// Never destroyed at exit, when the window system may be gone; the frame takes it down.
+// Never destroyed at exit, when the window system may be gone; only DestroyMainToolsMenu
+// takes it down, and nothing calls that yet, so the menu lives as long as the process.
 MainTools& Current()
 {
     static MainTools& tools = *new MainTools;
