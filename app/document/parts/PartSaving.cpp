@@ -15,6 +15,7 @@
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
 #include "document/dialogs/StlPreview.h"
+#include "dyndialog/topics/MControlChoosers.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/ApplicationFiles.h"
 #include "model/scene/core/Application.h"
@@ -369,18 +370,10 @@ void SavePartsAsStlToFolder(const std::wstring& folder, CCorvanDoc& document, co
 void SavePartsToChosenFolder(CCorvanDoc& document)
 {
     const std::wstring title = Text(kSaveTitle, L"Save Part");
-    BROWSEINFOW info{};
-    info.lpszTitle = title.c_str();
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
-    if (!chosen)
+    CString chosen;
+    if (!MControls::BrowseForFolder(nullptr, CString(title.c_str()), CString(), chosen))
         return;
-    std::vector<wchar_t> buffer(4096, 0);
-    const BOOL ok = SHGetPathFromIDListW(chosen, buffer.data());
-    CoTaskMemFree(chosen);
-    if (!ok || !buffer[0])
-        return;
-    const std::wstring folder(buffer.data());
+    const std::wstring folder = static_cast<LPCWSTR>(chosen);
     if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
         preferences->GetGeneral()->RememberFolder(folder);
     const bool selectedOnly = GetPreference<bool>(L"Export/General", L"save_only_selected_parts", false);

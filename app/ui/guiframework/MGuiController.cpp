@@ -83,6 +83,16 @@ void MGuiController::Init(CWnd* mainWindow, void* childWindowSource, void* notif
     m_notificationSink = notificationSink;
 }
 
+void MGuiController::ResetMainWindow(CWnd* mainWindow)
+{
+    // A later window given to Init stays.
+    if (!mainWindow || mainWindow != m_mainWindow)
+        return;
+    m_mainWindow = nullptr;
+    m_childWindowSource = nullptr;
+    m_notificationSink = nullptr;
+}
+
 bool MGuiController::AddRegistrar(MGuiRegistrar* registrar)
 {
     if (!registrar || std::find(m_registrars.begin(), m_registrars.end(), registrar) != m_registrars.end())

@@ -41,6 +41,9 @@ public:
     // Nothing without a main window. The source of embedded windows and the sink of named
     // requests (an IGuiNotificationSink) are not owned and may be null.
     virtual void Init(CWnd* mainWindow, void* childWindowSource, void* notificationSink);
+    // Forgets the main window, its source of embedded windows and its sink if the window is
+    // that one, so a window that goes leaves nothing pointing at it.
+    virtual void ResetMainWindow(CWnd* mainWindow);
     virtual bool AddRegistrar(MGuiRegistrar* registrar);
     // The profile (may be null) loses what the registrar put in its menus and the registry
     // its commands; the registrar leaves the list, not deleted.

@@ -140,6 +140,8 @@ int ApplyWireframeAngleChange()
                 continue;
             wireframe->SetAngle(angle);
             wireframe->Calculate();
+            // The cached display data still draws the old edges.
+            part->DiscardRenderingData();
             ++rebuilt;
         }
     CorvanCore::PostDocumentNotification(34, nullptr);

@@ -18,7 +18,7 @@ struct CustomizeDialogPage {
     std::unique_ptr<IPreferencesPage> page;
 };
 
-// What the customise dialog is given; the frame keeps the last parameters.
+// What the customise dialog is given; the launcher keeps the last parameters for the run.
 struct CustomizeDialogParameters {
     std::vector<CustomizeDialogPage> pages;
     std::wstring startPage;
@@ -42,7 +42,7 @@ struct CustomizeLauncherHooks {
 };
 
 CustomizeLauncherHooks& CustomizeHooks();
-// The parameters last installed in the frame (null before the first run).
+// The parameters the launcher last gave the dialog (null before the first run).
 CustomizeDialogParameters* CurrentCustomizeParameters();
 
 // Commands placed on a toolbar of the current profile for a while.
@@ -69,6 +69,6 @@ extern const wchar_t* const kTemporaryToolCommands[12];
 // Runs the customise dialog on the page with that caption text (empty: the first).
 void ShowCustomizeDialog(const wchar_t* startPage);
 // When the wireframe angle changed since the last snapshot, the parts of the active data
-// set whose wireframe has another angle take the new one and compute it again; the
-// document is told (34). The number of parts rebuilt.
+// set whose wireframe has another angle take the new one, compute it again and drop their
+// display data; the document is told (34). The number of parts rebuilt.
 int ApplyWireframeAngleChange();

@@ -17,6 +17,7 @@
 #include "ui/guiframework/MGuiRegistrar.h"
 #include "ui/mainframe/CommandBlocker.h"
 #include "ui/mainframe/MStatusBar.h"
+#include "ui/mainframe/MainToolsMenu.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/mainframe/GuiRegistrarDesktop.h"
 #include "ui/mainframe/GuiRegistrarMain.h"
@@ -364,6 +365,8 @@ void CMainFrame::ReleaseRegistrars()
         delete *it;
     }
     m_registrars.clear();
+    if (controller)
+        controller->ResetMainWindow(this);
 }
 
 void CMainFrame::PostNcDestroy()
@@ -371,6 +374,7 @@ void CMainFrame::PostNcDestroy()
     DestroyFrameToolWindows();
     Shutdown(true);
     ReleaseRegistrars();
+    DestroyMainToolsMenu();
     HKEY key = nullptr;
     if (RegOpenKeyW(HKEY_CURRENT_USER, kCorvanKey, &key) == ERROR_SUCCESS) {
         RegDeleteValueW(key, kNewCorvanValue);

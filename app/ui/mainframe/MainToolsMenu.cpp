@@ -23,7 +23,8 @@ struct MainTools {
     }
 };
 
-// Never destroyed at exit, when the window system may be gone; the frame takes it down.
+// Never destroyed at exit, when the window system may be gone; the main frame takes it down
+// through DestroyMainToolsMenu when it goes.
 MainTools& Current()
 {
     static MainTools& tools = *new MainTools;

@@ -12,5 +12,6 @@ void BuildMainToolsMenu(CWnd* owner);
 void TrackMainToolsMenu(CWnd* window, int x, int y);
 // The current menu, null before the first build.
 MPopupMenu* GetMainToolsMenu();
-// Takes the menu and its hidden window down (the frame, when it closes).
+// Takes the menu and its hidden window down; for the frame to call when it closes, which it
+// does not yet.
 void DestroyMainToolsMenu();

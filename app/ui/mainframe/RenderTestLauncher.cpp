@@ -12,9 +12,9 @@ HWND& OpenDialog()
 
 } // namespace
 
-std::function<HWND(const RenderTestDialogSpec&)>& RenderTestFactory()
+std::function<HWND(const RenderTestDialogDescription&)>& RenderTestFactory()
 {
-    static std::function<HWND(const RenderTestDialogSpec&)> factory;
+    static std::function<HWND(const RenderTestDialogDescription&)> factory;
     return factory;
 }
 
@@ -29,9 +29,9 @@ bool ToggleRenderTest(CCorvanView* view, CWnd* frame)
     open = nullptr;
     if (!RenderTestFactory())
         return false;
-    RenderTestDialogSpec spec;
-    spec.parent = frame;
-    spec.view = view;
-    open = RenderTestFactory()(spec);
+    RenderTestDialogDescription description;
+    description.parent = frame;
+    description.view = view;
+    open = RenderTestFactory()(description);
     return open != nullptr;
 }

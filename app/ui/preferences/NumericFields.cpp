@@ -80,6 +80,9 @@ bool ReadIntFromWindow(int& out, HWND window)
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
+    // from_chars takes a '-' of its own, which would let "--5" read 5 and "+-5" read -5.
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        return false;
     int base = 10;
     if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') && i + 2 < text.size() &&
         std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {

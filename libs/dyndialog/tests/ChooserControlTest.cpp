@@ -123,6 +123,14 @@ TEST_F(ChooserTest, TheFolderBrowser)
     topictest::Picture drawn(300, 200);
     path->Draw(drawn.DC(), MDrawInfo{});
     EXPECT_GT(drawn.Inked(Cell(path)), 0);
+
+    // The browser of the pages and commands without a row: titled, owned as asked.
+    CString chosen;
+    Answer(IDOK, folder);
+    EXPECT_TRUE(MControls::BrowseForFolder(m_host.m_hWnd, L"Save Part", CString(), chosen));
+    EXPECT_EQ(std::wstring(chosen), folder);
+    EXPECT_EQ(Prompter::Log().back().caption, L"Save Part");
+    EXPECT_EQ(Prompter::Log().back().owner, m_host.m_hWnd);
 }
 
 TEST_F(ChooserTest, FontRowsFollowTheFontAndKeepTheirColour)

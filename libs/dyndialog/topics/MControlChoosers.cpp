@@ -39,7 +39,8 @@ int BrowseCallback(HWND browser, UINT message, LPARAM detail, LPARAM data)
 {
     if (message == BFFM_INITIALIZED) {
         const auto* preselect = reinterpret_cast<const CString*>(data);
-        ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(LPCWSTR(*preselect)));
+        if (!preselect->IsEmpty())
+            ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(LPCWSTR(*preselect)));
     } else if (message == BFFM_SELCHANGED) {
         wchar_t path[MAX_PATH] = {};
         if (SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(detail), path))
@@ -152,40 +153,42 @@ bool RunFileDialog(const MControl& row, const FileDialogSettings& settings, std:
     return true;
 }
 
+bool BrowseForFolder(HWND owner, const CString& title, const CString& start, CString& chosenPath)
+{
+    // The callback reads the start while the browser runs.
+    const CString preselect = start;
+    BROWSEINFOW info{};
+    info.hwndOwner = owner;
+    info.lpszTitle = title.IsEmpty() ? nullptr : LPCWSTR(title);
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+    info.lpfn = &BrowseCallback;
+    info.lParam = reinterpret_cast<LPARAM>(&preselect);
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    if (!chosen)
+        return false;
+    wchar_t path[MAX_PATH] = {};
+    const bool hasPath = SHGetPathFromIDListW(chosen, path) != FALSE;
+    CoTaskMemFree(chosen);
+    // An item without a file-system path chooses nothing.
+    if (!hasPath || !path[0])
+        return false;
+    chosenPath = path;
+    return true;
+}
+
 bool BrowseForFolder(MTopicPageBase* page, const CString& title, const CString& start, CString& preselect,
                      CString& chosenPath)
 {
     CWinThread* thread = AfxGetThread();
     CWnd* mainWindow = thread ? thread->GetMainWnd() : nullptr;
-    BROWSEINFOW info{};
-    info.hwndOwner = mainWindow ? mainWindow->m_hWnd : nullptr;
-    info.lpszTitle = title;
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
-    info.lpfn = &BrowseCallback;
-    info.lParam = reinterpret_cast<LPARAM>(&preselect);
-
     CWnd* owner = page->m_hWnd ? page->GetParentOwner() : nullptr;
     if (owner)
         owner->EnableWindow(FALSE);
     preselect = start;
-    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    const bool chosen = BrowseForFolder(mainWindow ? mainWindow->m_hWnd : nullptr, title, preselect, chosenPath);
     if (owner)
         owner->EnableWindow(TRUE);
-
-    IMalloc* allocator = nullptr;
-    if (!chosen || FAILED(SHGetMalloc(&allocator)) || !allocator) {
-        if (chosen)
-            CoTaskMemFree(chosen);
-        return false;
-    }
-    wchar_t path[MAX_PATH] = {};
-    const bool hasPath = SHGetPathFromIDListW(chosen, path) != FALSE;
-    allocator->Free(chosen);
-    // An item without a file-system path chooses nothing.
-    if (!hasPath)
-        return false;
-    chosenPath = path;
-    return true;
+    return chosen;
 }
 
 void MControlPathSelection::SetPathName(const CString& path)

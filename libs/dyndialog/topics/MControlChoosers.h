@@ -24,8 +24,12 @@ struct FileDialogSettings {
 // and `lastUsedPath` the first one's folder.
 bool RunFileDialog(const MControl& row, const FileDialogSettings& settings, std::vector<CString>& names,
                    CString& lastUsedPath);
-// The shell's folder browser over the page's disabled owner, starting at `start` (kept in
-// `preselect` while it runs). False when nothing with a file-system path was chosen.
+// The shell's folder browser owned by `owner`, titled and starting at `start` when they are
+// not empty. False when nothing with a file-system path was chosen; else `chosen` holds it.
+// The one browser of the program: the pages and commands above use it too.
+HVN_DYNDIALOG_API bool BrowseForFolder(HWND owner, const CString& title, const CString& start, CString& chosen);
+// The same over the page's disabled owner, owned by the main window, starting at `start`
+// (kept in `preselect` while it runs).
 bool BrowseForFolder(MTopicPageBase* page, const CString& title, const CString& start, CString& preselect,
                      CString& chosen);
 

@@ -1,6 +1,7 @@
 // View and display, marking and tool-sheet commands of the main frame.
 #include "platform/mfc/CDocView.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/RenderTestLauncher.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/view/CorvanView.h"
 
@@ -42,12 +43,9 @@ void OnShading(CMainFrame&)
 void OnLogWindow(CMainFrame&) { ToggleWindow(Window::LogWindow); }
 void OnUpdateLogWindow(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, true, S().IsWindowVisible(Window::LogWindow)); }
 
-void OnRenderTest(CMainFrame&)
+void OnRenderTest(CMainFrame& frame)
 {
-    if (S().WindowExists(Window::RenderTest))
-        S().DestroyWindow(Window::RenderTest);
-    else
-        S().ShowWindow(Window::RenderTest, true);
+    ToggleRenderTest(dynamic_cast<CCorvanView*>(frame.GetActiveView()), &frame);
 }
 
 void OnMarkedBorders(CMainFrame&)

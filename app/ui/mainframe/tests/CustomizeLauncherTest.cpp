@@ -1,6 +1,6 @@
 // The customise dialog's launcher: its pages and flags, the fix and measure commands that
 // sit on "Main"/"Tools" only while it runs and only with no module active, and the
-// wireframe angle that rebuilds only the parts of another angle.
+// wireframe angle that rebuilds only the parts of another angle and drops their display data.
 #include <gtest/gtest.h>
 
 #include "document/tests/DocumentFixture.h"
@@ -83,7 +83,7 @@ TEST_F(CustomizeLauncher, TheDialogGetsItsPagesInOrderTheStartPageAndTheFlags)
     CustomizeHooks().runCustomizeDialog = [&](CustomizeDialogParameters& p) { seen = &p; };
     ShowCustomizeDialog(L"Wireframe");
     ASSERT_NE(seen, nullptr);
-    EXPECT_EQ(seen, CurrentCustomizeParameters()) << "kept by the frame";
+    EXPECT_EQ(seen, CurrentCustomizeParameters()) << "kept by the launcher";
     std::vector<std::pair<UINT, UINT>> tree;
     for (const CustomizeDialogPage& page : seen->pages) {
         tree.emplace_back(page.caption, page.parent);
@@ -99,11 +99,18 @@ TEST_F(CustomizeLauncher, TheDialogGetsItsPagesInOrderTheStartPageAndTheFlags)
     EXPECT_TRUE(seen->flags[2]);
 }
 
+// A part that tells whether its display data was dropped.
+struct DroppingPart : CorvanCore::Part {
+    using Part::Part;
+    void DiscardRenderingData() override { dropped = true; }
+    bool dropped = false;
+};
+
 TEST_F(CustomizeLauncher, AChangedWireframeAngleRebuildsOnlyThePartsOfAnotherAngle)
 {
-    auto* same = new CorvanCore::Part(CubeMesh(10));
-    auto* other = new CorvanCore::Part(CubeMesh(10, 30));
-    auto* alsoSame = new CorvanCore::Part(CubeMesh(10, 60));
+    auto* same = new DroppingPart(CubeMesh(10));
+    auto* other = new DroppingPart(CubeMesh(10, 30));
+    auto* alsoSame = new DroppingPart(CubeMesh(10, 60));
     for (CorvanCore::Part* part : {same, other, alsoSame})
         Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), part, false);
     same->GetStl()->EnsureWireframe().SetAngle(45);
@@ -117,6 +124,8 @@ TEST_F(CustomizeLauncher, AChangedWireframeAngleRebuildsOnlyThePartsOfAnotherAng
     EXPECT_EQ(same->GetStl()->GetWireframe()->GetAngle(), 45.0f);
     EXPECT_EQ(other->GetStl()->GetWireframe()->GetAngle(), 45.0f);
     EXPECT_EQ(alsoSame->GetStl()->GetWireframe()->GetAngle(), 45.0f);
+    EXPECT_TRUE(other->dropped) << "a rebuilt part draws its new edges";
+    EXPECT_FALSE(same->dropped || alsoSame->dropped);
 }
 
 } // namespace

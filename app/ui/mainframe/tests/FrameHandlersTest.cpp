@@ -22,6 +22,7 @@
 #include "ui/mainframe/MStatusBar.h"
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/RenderTestLauncher.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "ui/mainframe/tests/TestFrameHost.h"
@@ -332,6 +333,22 @@ TEST_F(FrameHandlers, MarkingNeedsASelectionAndWaitsForTheInteractionLock)
     Command(32910);
     EXPECT_EQ(TakeCalls().size(), 1u);
     frame.SetActiveView(nullptr, FALSE);
+}
+
+TEST_F(FrameHandlers, RenderTestOpensAndClosesTheLaunchersDialog)
+{
+    std::vector<CWnd*> parents;
+    RenderTestFactory() = [&](const RenderTestDialogDescription& description) {
+        parents.push_back(description.parent);
+        return ::CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    };
+    Command(38502);
+    Command(38502);
+    Command(38502);
+    EXPECT_EQ(parents, (std::vector<CWnd*>{&frame, &frame})) << "made, closed, made again";
+    EXPECT_TRUE(TakeCalls().empty()) << "no frame-owned window of its own";
+    Command(38502);
+    RenderTestFactory() = nullptr;
 }
 
 TEST_F(FrameHandlers, LogWindowTogglesAndTicksWhileShown)

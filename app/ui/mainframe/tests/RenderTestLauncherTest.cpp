@@ -12,10 +12,10 @@ TEST(RenderTestLauncher, TheCommandOpensAndClosesTheViewsDialog)
     CWnd frame;
     ASSERT_TRUE(frame.CreateEx(0, nullptr, L"frame", WS_POPUP, CRect(0, 0, 300, 200), nullptr, 0));
     EXPECT_FALSE(ToggleRenderTest(nullptr, &frame)) << "no factory: nothing to open";
-    std::vector<RenderTestDialogSpec> made;
-    RenderTestFactory() = [&](const RenderTestDialogSpec& spec) {
-        made.push_back(spec);
-        return ::CreateWindowExW(0, L"Static", spec.caption.c_str(), WS_POPUP, 0, 0, 50, 50, spec.parent->m_hWnd,
+    std::vector<RenderTestDialogDescription> made;
+    RenderTestFactory() = [&](const RenderTestDialogDescription& description) {
+        made.push_back(description);
+        return ::CreateWindowExW(0, L"Static", description.caption.c_str(), WS_POPUP, 0, 0, 50, 50, description.parent->m_hWnd,
                                  nullptr, nullptr, nullptr);
     };
     const bool open[] = {true, false, true};

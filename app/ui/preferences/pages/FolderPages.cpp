@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "dyndialog/topics/MControlChoosers.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/dialogs/CommonDialogs.h"
-#include "platform/win/shell/ShellNamespace.h"
 #include "platform/win/files/Paths.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/pages/FileAssociations.h"
@@ -29,32 +29,16 @@ void ForgetLastUsedFolder()
         general->workingFolders->lastUsedFolder.clear();
 }
 
-int StartAt(HWND browser, UINT message, LPARAM, LPARAM start)
-{
-    if (message == BFFM_INITIALIZED && start)
-        ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, start);
-    return 0;
-}
-
 // The program's picker where it gives one, else the shell's folder browser.
 bool PickFolder(std::wstring& folder, HWND owner)
 {
     if (const auto& picker = PreferencesHooks().pickFolder)
         return picker(folder);
-    BROWSEINFOW info{};
-    info.hwndOwner = owner;
-    info.ulFlags = BIF_RETURNONLYFSDIRS;
-    info.lpfn = StartAt;
-    info.lParam = reinterpret_cast<LPARAM>(folder.c_str());
-    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
-    if (!chosen)
+    CString chosen;
+    if (!MControls::BrowseForFolder(owner, CString(), CString(folder.c_str()), chosen))
         return false;
-    wchar_t path[MAX_PATH] = {};
-    const bool ok = SHGetPathFromIDListW(chosen, path) != FALSE;
-    CoTaskMemFree(chosen);
-    if (ok)
-        folder = path;
-    return ok;
+    folder = static_cast<LPCWSTR>(chosen);
+    return true;
 }
 
 bool IsFolder(const std::wstring& path)

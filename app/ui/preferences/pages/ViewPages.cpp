@@ -1,5 +1,7 @@
 #include "ui/preferences/pages/ViewPages.h"
 
+#include <cmath>
+
 #include "platform/win/system/SystemFacts.h"
 #include "render/Render.h"
 #include "ui/preferences/PreferenceLookup.h"
@@ -203,7 +205,8 @@ bool CPreferencesPageRPLighting::_UpdateControls()
     for (int i = 0; i < 3; ++i) {
         if (!m_sliders[i].GetSafeHwnd())
             continue;
-        m_sliders[i].SetPos(int(PreferenceValue<MColor>(kLighting, kLights[i].tag).red * 100));
+        // Rounded: a stored 0.53f is 52.99..., and truncating it would store 0.52 at the next scroll.
+        m_sliders[i].SetPos(int(std::lround(PreferenceValue<MColor>(kLighting, kLights[i].tag).red * 100)));
         SetItemNumber(*this, kLights[i].label, m_sliders[i].GetPos());
     }
     return true;

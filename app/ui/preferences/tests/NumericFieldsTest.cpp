@@ -85,7 +85,8 @@ TEST_F(NumericFields, TextsReadAsNumbersTheWayTheFormatsReadThem)
         std::optional<int> value;
     } ints[] = {{L"12", 12},      {L"  -0x1A", -26}, {L"017", 15},          {L"12abc", 12}, {L"0x", 0},
                 {L"+7", 7},       {L"", {}},         {L"abc", {}},          {L"- 5", {}},
-                {L"2147483647", INT_MAX}, {L"-2147483648", INT_MIN}, {L"2147483648", {}}};
+                {L"2147483647", INT_MAX}, {L"-2147483648", INT_MIN}, {L"2147483648", {}},
+                {L"--5", {}},     {L"+-5", {}},      {L"-+5", {}}};
     for (const auto& c : ints) {
         SetText(c.text);
         int value = -99;

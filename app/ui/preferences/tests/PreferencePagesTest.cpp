@@ -97,6 +97,15 @@ protected:
         text.LoadString(id);
         return text.GetString();
     }
+    // The message of a pattern with its two "%s" filled.
+    static std::wstring Filled(UINT id, const wchar_t* a, const wchar_t* b)
+    {
+        std::wstring text = LoadText(id);
+        for (const wchar_t* arg : {a, b})
+            if (const size_t at = text.find(L"%s"); at != std::wstring::npos)
+                text.replace(at, 2, arg);
+        return text;
+    }
 
     preferencestest::TestRoot m_test{"corvan-prefpages-"};
     testsupport::TempFolder& m_folder = m_test.folder;
@@ -152,11 +161,22 @@ TEST_F(PreferencePages, LightingSlidersShowTheLightAndStoreItWhileTheyMove)
         SetPreferenceValue<int32_t>(kRenderer, L"type", type);
         SetPreferenceValue(L"Visualisation/Lighting", L"ambient", MColor(0.456f, 0.456f, 0.456f, 0.5f));
         auto& page = Show<CPreferencesPageRPLighting>();
-        EXPECT_EQ(::SendDlgItemMessageW(page.m_hWnd, 1373, TBM_GETPOS, 0, 0), 45) << "red times 100, truncated";
+        EXPECT_EQ(::SendDlgItemMessageW(page.m_hWnd, 1373, TBM_GETPOS, 0, 0), 46) << "red times 100, rounded";
         CString shown;
         page.GetDlgItemText(4906, shown);
-        EXPECT_EQ(shown, CString(L"45"));
+        EXPECT_EQ(shown, CString(L"46"));
         EXPECT_EQ(Enabled(page, 1373), type > 2) << "the software back-ends leave the light alone";
+    }
+    for (const int percent : {53, 59}) {
+        SCOPED_TRACE(percent);
+        const float red = percent / 100.0f;
+        SetPreferenceValue(L"Visualisation/Lighting", L"ambient", MColor(red, red, red, 0.5f));
+        auto& page = Show<CPreferencesPageRPLighting>();
+        EXPECT_EQ(::SendDlgItemMessageW(page.m_hWnd, 1373, TBM_GETPOS, 0, 0), percent);
+        HWND slider = ::GetDlgItem(page.m_hWnd, 4905);
+        ::SendMessageW(page.m_hWnd, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 0), reinterpret_cast<LPARAM>(slider));
+        EXPECT_FLOAT_EQ(PreferenceValue<MColor>(L"Visualisation/Lighting", L"ambient").red, red)
+            << "a scroll of another slider keeps the light";
     }
     auto& page = *static_cast<CPreferencesPageRPLighting*>(m_pages.back().get());
     redraws = 0;
@@ -411,11 +431,11 @@ TEST_F(QualityPage, TheRelativeToleranceIsAWholePercentFromZeroToHundred)
     const struct {
         const wchar_t* text;
         bool accepted;
-        std::vector<UINT> messages;
+        std::vector<std::wstring> messages;
         float stored;
     } cases[] = {
         {L"100", true, {}, 100.0f}, {L"99.99", true, {}, 99.99f}, {L"0", true, {}, 0.0f},
-        {L"101", false, {40872}, 0}, {L"abc", false, {455}, 0},
+        {L"101", false, {Filled(40872, L"0", L"100")}, 0}, {L"abc", false, {LoadText(40878)}, 0},
     };
     auto& page = Show<CPreferencesPageRPQuality>();
     for (const auto& c : cases) {
@@ -423,8 +443,10 @@ TEST_F(QualityPage, TheRelativeToleranceIsAWholePercentFromZeroToHundred)
         Prompter::ClearLog();
         Type(page, 7172, c.text);
         EXPECT_EQ(page.Deactivate(), c.accepted);
-        const std::vector<hvn::win::Prompt> log = Prompter::Log();
-        EXPECT_EQ(log.size(), c.messages.size());
+        std::vector<std::wstring> asked;
+        for (const hvn::win::Prompt& p : Prompter::Log())
+            asked.push_back(p.text);
+        EXPECT_EQ(asked, c.messages);
         if (c.accepted)
             EXPECT_FLOAT_EQ(PreferenceValue<float>(kMeasurements, L"tolerance_relative"), c.stored);
     }
