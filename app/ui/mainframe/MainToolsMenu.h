@@ -12,6 +12,5 @@ void BuildMainToolsMenu(CWnd* owner);
 void TrackMainToolsMenu(CWnd* window, int x, int y);
 // The current menu, null before the first build.
 MPopupMenu* GetMainToolsMenu();
-// Takes the menu and its hidden window down; for the frame to call when it closes, which it
-// does not yet.
+// Takes the menu and its hidden window down; the main frame calls it when it goes.
 void DestroyMainToolsMenu();
