@@ -12,8 +12,6 @@ namespace FrameHandling {
 
 namespace {
 
-constexpr UINT WM_COMMANDHELP = 0x0365;
-
 IFrameServices& S() { return Services(); }
 
 LRESULT ToActiveView(CMainFrame& frame, UINT message, WPARAM wParam, LPARAM lParam)
