@@ -18,6 +18,7 @@
 #include "ui/guiframework/customize/CDlgCustomizeAccelerators.h"
 #include "ui/guiframework/customize/CDlgCustomizeAll.h"
 #include "ui/guiframework/customize/CDlgCustomizeMenus.h"
+#include "ui/guiframework/customize/CDlgCustomizeToolbars.h"
 
 namespace {
 
@@ -536,6 +537,12 @@ void MGuiManaged::CustomizeAll()
     dialog.SetSingleExpand(options.singleExpandTree);
     if (!options.hideGeneralPage)
         dialog.AddPage(LoadText(kGeneralPageText).GetString(), new CDlgCustomizeGeneralPage(this));
+    auto* toolbars = new CDlgCustomizeToolbarsPage(Registry(), this);
+    toolbars->LoadWorkingList();
+    // The title is the Toolbars menu's text, whose mnemonic means nothing in the page tree.
+    CString toolbarsTitle = LoadText(kToolbarsMenuText);
+    toolbarsTitle.Remove(L'&');
+    dialog.AddPage(toolbarsTitle.GetString(), toolbars);
     auto* keys = new CDlgCustomizeAcceleratorsPage(Registry(), this);
     keys->LoadWorkingList();
     dialog.AddPage(LoadText(kKeyboardPageText).GetString(), keys);
@@ -543,6 +550,14 @@ void MGuiManaged::CustomizeAll()
         dialog.AddPage(extra.title.c_str(), extra.page, extra.parentPath.empty() ? nullptr : extra.parentPath.c_str());
     dialog.SetStartPage(options.startPage.c_str());
     dialog.DoModal();
+}
+
+void MGuiManaged::CustomizeToolbars()
+{
+    CDlgCustomizeToolbars dialog(Registry(), this, CDlgCustomizeToolbars::IDD, GetWindow());
+    dialog.LoadWorkingList();
+    if (dialog.DoModal() == IDOK)
+        StoreToolbarsAndRebuild(*this, dialog.GetWorkingList());
 }
 
 void MGuiManaged::CustomizeAccelerators()

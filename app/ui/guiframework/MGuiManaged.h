@@ -116,6 +116,8 @@ public:
     // The customise dialog over the current mode, run modally; its pages have written their
     // changes into the profile by the time it returns.
     virtual void CustomizeAll();
+    // The toolbar editor on its own; OK stores its toolbars into the mode and rebuilds.
+    virtual void CustomizeToolbars();
     // The keyboard dialog on its own; OK stores its keys into the mode and rebuilds.
     virtual void CustomizeAccelerators();
     // The menu editor; OK stores its menus into the mode and rebuilds.

@@ -1,7 +1,6 @@
 #include "ui/guiframework/customize/CDlgCustomizeAccelerators.h"
 
 #include <algorithm>
-#include <set>
 
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/controls/Controls.h"
@@ -56,20 +55,6 @@ void CDlgCustomizeAccelerators::FillAll()
     FillCommands();
 }
 
-const std::vector<std::unique_ptr<MGuiProfileMenu>>* CDlgCustomizeAccelerators::ModeMenus() const
-{
-    const MGuiProfile* profile = m_gui ? m_gui->GetProfile() : nullptr;
-    const MGuiProfileMode* mode = profile ? profile->FindMode(m_gui->GetCurrentModeName()) : nullptr;
-    return mode ? &mode->m_menus : nullptr;
-}
-
-bool CDlgCustomizeAccelerators::IsListed(const MCommandInfo& command) const
-{
-    const MGuiController* controller = MGuiManagement::GetController();
-    return controller && command.name != customize::kSeparatorCommand &&
-           controller->IsCommandAvailable(command.name, 0);
-}
-
 std::wstring CDlgCustomizeAccelerators::DisplayText(const std::wstring& commandName) const
 {
     const MCommandInfo* command = m_registry ? m_registry->FindCommandByName(commandName) : nullptr;
@@ -81,32 +66,8 @@ void CDlgCustomizeAccelerators::FillCategories()
     if (!m_category || !m_category->GetSafeHwnd())
         return;
     m_category->ResetContent();
-    const auto* menus = ModeMenus();
-    if (!menus || !m_registry || !MGuiManagement::GetController())
-        return;
-    // The categories are the top-level menus holding a listed command, by their text.
-    std::set<std::wstring> ids;
-    for (const auto& entry : m_registry->GetCommands()) {
-        if (!IsListed(*entry.second))
-            continue;
-        for (const auto& menu : *menus)
-            if (menu->ContainsCommand(entry.second->name))
-                ids.insert(menu->m_id);
-    }
-    if (ids.empty())
-        return;
-    CString all;
-    all.LoadString(kAllCommandsText);
-    m_category->AddString(all);
-    for (const std::wstring& id : ids) {
-        const auto first = std::find_if(menus->begin(), menus->end(), [&](const auto& m) { return m->m_id == id; });
-        const MCommandInfo* named = m_registry->FindCommandByName(id);
-        const std::wstring text = named ? CommandDisplayText(*named) : (*first)->m_name;
-        const int index = m_category->AddString(text.c_str());
-        m_category->SetItemDataPtr(index, first->get());
-    }
-    m_category->AddSeparator(0);
-    m_category->SetCurSel(0);
+    if (const auto* menus = CurrentModeMenus(m_gui); menus && m_registry)
+        FillMenuCategories(*m_category, *m_registry, *menus, IsOfferedCommand);
 }
 
 void CDlgCustomizeAccelerators::FillCommands()
@@ -114,24 +75,8 @@ void CDlgCustomizeAccelerators::FillCommands()
     if (!HasControls())
         return;
     m_commands.DeleteAllItems();
-    const auto* menus = ModeMenus();
-    const int choice = m_category ? m_category->GetCurSel() : -1;
-    if (menus && m_registry && choice >= 0) {
-        const auto* chosen =
-            choice > 0 ? static_cast<const MGuiProfileMenu*>(m_category->GetItemDataPtr(choice)) : nullptr;
-        for (const auto& entry : m_registry->GetCommands()) {
-            const MCommandInfo& command = *entry.second;
-            if (!IsListed(command))
-                continue;
-            const bool shown = chosen ? chosen->ContainsCommand(command.name)
-                                      : std::any_of(menus->begin(), menus->end(),
-                                                    [&](const auto& m) { return m->ContainsCommand(command.name); });
-            if (shown)
-                m_commands.AddCommandRow(CommandDisplayText(command), &command);
-        }
-    }
-    if (m_commands.GetItemCount() > 0)
-        SelectRow(m_commands, 0);
+    if (const auto* menus = CurrentModeMenus(m_gui); menus && m_registry && m_category)
+        FillMenuCommands(m_commands, *m_category, *m_registry, *menus, IsOfferedCommand);
     FillKeys();
 }
 

@@ -71,8 +71,6 @@ protected:
     Keys m_working;
 
 private:
-    bool IsListed(const MCommandInfo& command) const;
-    const std::vector<std::unique_ptr<MGuiProfileMenu>>* ModeMenus() const;
     std::wstring DisplayText(const std::wstring& commandName) const;
 
     std::unique_ptr<MSeparatorComboBox> m_category;

@@ -1,13 +1,16 @@
 #include <string>
 
 #include <algorithm>
+#include <set>
 
+#include "guicontrols/input/ComboBoxes.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/modules/Module.h"
 #include "ui/guiframework/MCommandInfoManager.h"
+#include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiManaged.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/guiframework/MGuiProfileRecords.h"
@@ -117,6 +120,13 @@ void SelectRow(CListCtrl& list, int row)
     list.SetSelectionMark(row);
 }
 
+const std::vector<std::unique_ptr<MGuiProfileMenu>>* CurrentModeMenus(const MGuiManaged* gui)
+{
+    const MGuiProfile* profile = gui ? gui->GetProfile() : nullptr;
+    const MGuiProfileMode* mode = profile ? profile->FindMode(gui->GetCurrentModeName()) : nullptr;
+    return mode ? &mode->m_menus : nullptr;
+}
+
 MGuiProfileMode* CurrentModeForEditing(MGuiManaged* gui)
 {
     MGuiProfile* profile = gui ? gui->GetProfile() : nullptr;
@@ -137,4 +147,61 @@ void InitCommandList(MListCtrlAlpha& list, MCommandInfoManager* registry)
     list.SetSeparatorText(customize::kSeparatorCommand);
     if (registry)
         list.SetImageList(registry->GetImageList(2));
+}
+
+bool IsOfferedCommand(const MCommandInfo& command)
+{
+    const MGuiController* controller = MGuiManagement::GetController();
+    return controller && command.name != customize::kSeparatorCommand &&
+           controller->IsCommandAvailable(command.name, 0);
+}
+
+void FillMenuCategories(MSeparatorComboBox& combo, const MCommandInfoManager& registry,
+                        const std::vector<std::unique_ptr<MGuiProfileMenu>>& menus, const CommandFilter& listed)
+{
+    combo.ResetContent();
+    std::set<std::wstring> ids;
+    for (const auto& entry : registry.GetCommands()) {
+        if (!listed(*entry.second))
+            continue;
+        for (const auto& menu : menus)
+            if (menu->ContainsCommand(entry.second->name))
+                ids.insert(menu->m_id);
+    }
+    if (ids.empty())
+        return;
+    CString all;
+    all.LoadString(customize::kAllCommandsText);
+    combo.AddString(all);
+    for (const std::wstring& id : ids) {
+        const auto first = std::find_if(menus.begin(), menus.end(), [&](const auto& m) { return m->m_id == id; });
+        const MCommandInfo* named = registry.FindCommandByName(id);
+        const std::wstring text = named ? CommandDisplayText(*named) : (*first)->m_name;
+        const int index = combo.AddString(text.c_str());
+        combo.SetItemDataPtr(index, first->get());
+    }
+    combo.AddSeparator(0);
+    combo.SetCurSel(0);
+}
+
+void FillMenuCommands(MListCtrlAlpha& list, const MSeparatorComboBox& combo, const MCommandInfoManager& registry,
+                      const std::vector<std::unique_ptr<MGuiProfileMenu>>& menus, const CommandFilter& listed)
+{
+    list.DeleteAllItems();
+    const int choice = combo.GetSafeHwnd() ? combo.GetCurSel() : -1;
+    if (choice < 0)
+        return;
+    const auto* chosen = choice > 0 ? static_cast<const MGuiProfileMenu*>(combo.GetItemDataPtr(choice)) : nullptr;
+    for (const auto& entry : registry.GetCommands()) {
+        const MCommandInfo& command = *entry.second;
+        if (!listed(command))
+            continue;
+        const bool shown = chosen ? chosen->ContainsCommand(command.name)
+                                  : std::any_of(menus.begin(), menus.end(),
+                                                [&](const auto& m) { return m->ContainsCommand(command.name); });
+        if (shown)
+            list.AddCommandRow(CommandDisplayText(command), &command);
+    }
+    if (list.GetItemCount() > 0)
+        SelectRow(list, 0);
 }

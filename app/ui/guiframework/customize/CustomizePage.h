@@ -3,6 +3,7 @@
 // into a page of the customise dialog (the Apply button of the dialog around it follows the
 // page's pending changes), the help lookup, the Help button's visibility and the default
 // records of the current mode that the reset buttons go back to.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ class CListCtrl;
 class MCommandInfoManager;
 class MGuiManaged;
 class MListCtrlAlpha;
+class MSeparatorComboBox;
 struct MCommandInfo;
 class MGuiProfileAccelerator;
 class MGuiProfileMenu;
@@ -36,6 +38,8 @@ bool IsHelpCommandHandled();
 // The dialog's Help control (57670) hidden unless the Help command is handled.
 void ShowHelpControlIfHandled(CWnd& dialog);
 
+// The menus of the GUI's current mode; null without a profile or that mode.
+const std::vector<std::unique_ptr<MGuiProfileMenu>>* CurrentModeMenus(const MGuiManaged* gui);
 // The GUI's current mode, added empty to its profile when missing; null without a profile.
 MGuiProfileMode* CurrentModeForEditing(MGuiManaged* gui);
 
@@ -58,6 +62,7 @@ void LoadDefaultAccelerators(MGuiManaged& gui, std::vector<std::unique_ptr<MGuiP
 namespace customize {
 constexpr UINT kApplyButton = 3;
 constexpr UINT kHelpCommand = 57670;
+constexpr UINT kAllCommandsText = 2014;
 inline constexpr wchar_t kSeparatorCommand[] = L"Gui.Separator";
 } // namespace customize
 
@@ -70,6 +75,19 @@ void AddSoleColumn(CListCtrl& list);
 void InitCommandList(MListCtrlAlpha& list, MCommandInfoManager* registry);
 // The row selected, focused and made the selection mark.
 void SelectRow(CListCtrl& list, int row);
+
+// The category combo of the keyboard and toolbar editors: "All Commands", a separator, then
+// the top-level menus (by their text) holding a command that `listed` accepts; empty when
+// none does. Each menu entry carries its record.
+using CommandFilter = std::function<bool(const MCommandInfo&)>;
+void FillMenuCategories(MSeparatorComboBox& combo, const MCommandInfoManager& registry,
+                        const std::vector<std::unique_ptr<MGuiProfileMenu>>& menus, const CommandFilter& listed);
+// The accepted commands in registry order that the chosen category holds (any menu for the
+// first entry); nothing without a choice. The first row is selected.
+void FillMenuCommands(MListCtrlAlpha& list, const MSeparatorComboBox& combo, const MCommandInfoManager& registry,
+                      const std::vector<std::unique_ptr<MGuiProfileMenu>>& menus, const CommandFilter& listed);
+// Available now and not the separator: what the editors offer to bind.
+bool IsOfferedCommand(const MCommandInfo& command);
 
 // T derives from CDialog (constructed with template ID) and from this adapter.
 template <class T, UINT ID>

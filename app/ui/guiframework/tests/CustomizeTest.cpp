@@ -25,6 +25,7 @@
 #include "ui/guiframework/customize/CDlgCustomizeAccelerators.h"
 #include "ui/guiframework/customize/CDlgCustomizeAll.h"
 #include "ui/guiframework/customize/CDlgCustomizeMenus.h"
+#include "ui/guiframework/customize/CDlgCustomizeToolbars.h"
 #include "ui/guiframework/customize/MListCtrlAlpha.h"
 #include "ui/guiframework/customize/TextPrompt.h"
 #include "ui/guiframework/tests/GuiFrameworkTestSupport.h"
@@ -47,7 +48,7 @@ std::wstring TreeLabel(HWND tree, HTREEITEM item)
     return text;
 }
 
-// The defaults: mode "Main" with one accelerator for "A" on F2.
+// The defaults: mode "Main" with one accelerator for "A" on F2 and an unnamed toolbar [A B].
 class DefaultsRegistrar : public guiframeworktest::TestRegistrar {
 public:
     DefaultsRegistrar() : TestRegistrar(nullptr, {{1, L"A"}, {2, L"B"}, {3, L"C"}, {4, L"D"}, {5, L"View.Zoom"}}) {}
@@ -69,6 +70,9 @@ public:
         edit->AddSubItem(new MGuiProfileMenuItem(L"C"));
         mode->m_menus.push_back(std::move(file));
         mode->m_menus.push_back(std::move(edit));
+        auto toolbar = std::make_unique<MGuiProfileToolbar>(L"", L"");
+        toolbar->m_commands = {L"A", L"B"};
+        mode->m_toolbars.push_back(std::move(toolbar));
         profile.AddMode(mode);
     }
 };
@@ -225,14 +229,15 @@ TEST_F(Customize, AChangedPageLeftBeforeCancelKeepsItsChangeInTheProfile)
     RecordingPage* first = AddPage(L"First", a);
     AddPage(L"Second", b);
     Run([&](CDlgCustomizeAll& dialog) {
-        EXPECT_EQ(Labels(dialog), (std::vector<std::wstring>{L"General", L"Keyboard", L"First", L"Second"}));
-        Select(dialog, 2);
+        EXPECT_EQ(Labels(dialog),
+                  (std::vector<std::wstring>{L"General", L"Toolbars", L"Keyboard", L"First", L"Second"}));
+        Select(dialog, 3);
         EXPECT_FALSE(first->IsApplyEnabled()) << "entering a page disables Apply";
         first->EnableApply(true); // the user changed something
-        Select(dialog, 3);
+        Select(dialog, 4);
         EXPECT_EQ(a.saved, 1);
-        Select(dialog, 2);
         Select(dialog, 3);
+        Select(dialog, 4);
         EXPECT_EQ(a.saved, 1) << "an unchanged page stores nothing";
         Click(dialog, IDCANCEL);
     });
@@ -246,13 +251,14 @@ TEST_F(Customize, ResetAllGoesThroughThePagesThatWereAdded)
         bool hideGeneral;
         const wchar_t* firstPage;
         bool profileReset; // the general page resets the whole profile
-    } cases[] = {{false, L"General", true}, {true, L"Keyboard", false}};
+    } cases[] = {{false, L"General", true}, {true, L"Toolbars", false}};
     for (const auto& c : cases) {
         PageLog a, b;
         AddPage(L"First", a);
         AddPage(L"Second", b);
         gui->options.hideGeneralPage = c.hideGeneral;
         gui->GetProfile()->FindMode(L"Main")->m_accelerators.clear();
+        gui->GetProfile()->FindMode(L"Main")->m_toolbars.clear();
         if (!gui->GetProfile()->FindMode(L"Extra"))
             gui->GetProfile()->AddMode(new MGuiProfileMode(L"Extra"));
         Run(
@@ -266,6 +272,7 @@ TEST_F(Customize, ResetAllGoesThroughThePagesThatWereAdded)
         EXPECT_EQ(a.reset, 1) << c.firstPage;
         EXPECT_EQ(b.reset, 1) << "a page never opened resets its list without a window";
         EXPECT_EQ(Keys(), 1u) << "the keyboard page's defaults reach the profile";
+        EXPECT_EQ(gui->GetProfile()->FindMode(L"Main")->m_toolbars.size(), 1u) << "and the toolbar page's";
     }
     // No: nothing is reset.
     PageLog a;
@@ -322,10 +329,12 @@ TEST_F(Customize, ResetPageShowsOnlyForPagesThatCanResetAndAsksFirst)
         [&](CDlgCustomizeAll& dialog) {
             EXPECT_FALSE(Visible(dialog, CDlgCustomizeAll::kResetPage)) << "the general page";
             Select(dialog, 1);
-            EXPECT_FALSE(Visible(dialog, CDlgCustomizeAll::kResetPage)) << "the keyboard page";
+            EXPECT_FALSE(Visible(dialog, CDlgCustomizeAll::kResetPage)) << "the toolbar page";
             Select(dialog, 2);
-            EXPECT_FALSE(Visible(dialog, CDlgCustomizeAll::kResetPage));
+            EXPECT_FALSE(Visible(dialog, CDlgCustomizeAll::kResetPage)) << "the keyboard page";
             Select(dialog, 3);
+            EXPECT_FALSE(Visible(dialog, CDlgCustomizeAll::kResetPage));
+            Select(dialog, 4);
             EXPECT_TRUE(Visible(dialog, CDlgCustomizeAll::kResetPage));
             resettable->EnableApply(true);
             Click(dialog, CDlgCustomizeAll::kResetPage); // No
@@ -384,22 +393,23 @@ TEST_F(Customize, HelpAsksTheMainWindowWithTheDialogsTopicAndRestoresTheHelpPath
     PageLog a;
     AddPage(L"First", a);
     Run([&](CDlgCustomizeAll& dialog) {
-        for (size_t page = 0; page < 3; ++page) {
+        for (size_t page = 0; page < 4; ++page) {
             Select(dialog, page);
             Click(dialog, customize::kHelpCommand);
         }
         Click(dialog, IDCANCEL);
     });
-    ASSERT_EQ(main.seen.size(), 7u);
+    ASSERT_EQ(main.seen.size(), 8u);
     EXPECT_EQ(main.seen[4].lParam, LPARAM(0x20000 + 2023));
-    EXPECT_EQ(main.seen[5].lParam, LPARAM(0x20000 + 2010));
-    EXPECT_EQ(main.seen[6].lParam, LPARAM(0x20000 + 2002));
+    EXPECT_EQ(main.seen[5].lParam, LPARAM(0x20000 + 2002)) << "the toolbar page";
+    EXPECT_EQ(main.seen[6].lParam, LPARAM(0x20000 + 2010));
+    EXPECT_EQ(main.seen[7].lParam, LPARAM(0x20000 + 2002));
     // F1 in the keyboard dialog asks for its topic too.
     CDlgCustomizeAccelerators keyboard(scope.Controller().GetRegistry(), gui.get());
     ASSERT_TRUE(keyboard.Create(CDlgCustomizeAccelerators::IDD, &owner));
     keyboard.SendMessage(WM_HELP, 0, 0);
-    ASSERT_EQ(main.seen.size(), 8u);
-    EXPECT_EQ(main.seen[7].lParam, LPARAM(0x20000 + 2010));
+    ASSERT_EQ(main.seen.size(), 9u);
+    EXPECT_EQ(main.seen[8].lParam, LPARAM(0x20000 + 2010));
     keyboard.DestroyWindow();
     app.m_pMainWnd = nullptr;
     main.DestroyWindow();
@@ -463,9 +473,10 @@ TEST_F(Customize, DefaultRecordsComeFromAFreshProfileOfTheCurrentMode)
     LoadDefaultMenus(*gui, menus);
     EXPECT_EQ(menus.size(), 2u);
     std::vector<std::unique_ptr<MGuiProfileToolbar>> toolbars;
-    toolbars.push_back(std::make_unique<MGuiProfileToolbar>());
+    toolbars.push_back(std::make_unique<MGuiProfileToolbar>(L"Old"));
     LoadDefaultToolbars(*gui, toolbars);
-    EXPECT_TRUE(toolbars.empty()) << "emptied first";
+    ASSERT_EQ(toolbars.size(), 1u) << "emptied first";
+    EXPECT_EQ(toolbars[0]->m_commands, (std::vector<std::wstring>{L"A", L"B"}));
     EXPECT_EQ(Keys(), 1u) << "the running profile is not touched";
 }
 
@@ -605,7 +616,7 @@ TEST_F(Keyboard, ResetOnThePageEnablesApplyAndLeavingStoresTheDefaults)
 {
     gui->GetProfile()->FindMode(L"Main")->m_accelerators.clear();
     Run([&](CDlgCustomizeAll& outer) {
-        Select(outer, 1);
+        Select(outer, 2);
         HWND page = nullptr;
         for (HWND child = ::GetWindow(outer.GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
             if (::GetDlgItem(child, int(CDlgCustomizeAccelerators::kHotKey)))
@@ -931,4 +942,281 @@ TEST_F(CommandList, ThePromptReplacesTheTextOnlyOnOk)
     Prompter::ClearScript();
     AfxSetResourceHandle(previous);
     FreeLibrary(english);
+}
+
+namespace {
+
+// The toolbar editor, modeless (standalone or as the page), over the toolbars
+// "" [A B], Zeta [C], Alpha [D], Custom.Empty "Empty" [] and Gone [an unknown command].
+// A, B, C and the separator have images; D has none.
+class ToolbarEditor : public Customize {
+protected:
+    void SetUp() override
+    {
+        Customize::SetUp();
+        MCommandInfoManager* registry = scope.Controller().GetRegistry();
+        for (const wchar_t* name : {L"A", L"B", L"C", L"Gui.Separator"})
+            registry->FindCommandByName(name)->imageIndex = 0;
+        auto& toolbars = gui->GetProfile()->FindMode(L"Main")->m_toolbars;
+        const struct {
+            const wchar_t *id, *name;
+            std::vector<std::wstring> commands;
+        } records[] = {{L"Zeta", L"Zeta", {L"C"}},
+                       {L"Alpha", L"Alpha", {L"D"}},
+                       {L"Custom.Empty", L"Empty", {}},
+                       {L"Gone", L"Gone", {L"Nowhere"}}};
+        for (const auto& r : records) {
+            toolbars.push_back(std::make_unique<MGuiProfileToolbar>(r.id, r.name));
+            toolbars.back()->m_commands = r.commands;
+        }
+        gui->calls.clear();
+    }
+    void Open(bool page = false)
+    {
+        if (page)
+            editor = std::make_unique<CDlgCustomizeToolbarsPage>(scope.Controller().GetRegistry(), gui.get());
+        else
+            editor = std::make_unique<CDlgCustomizeToolbars>(scope.Controller().GetRegistry(), gui.get());
+        editor->LoadWorkingList();
+        ASSERT_TRUE(editor->Create(page ? CDlgCustomizeToolbarsPage::IDD : CDlgCustomizeToolbars::IDD, &owner));
+    }
+    void TearDown() override
+    {
+        if (editor && editor->GetSafeHwnd())
+            editor->DestroyWindow();
+        editor.reset();
+        Customize::TearDown();
+    }
+    HWND Combo() { return editor->GetDlgItem(CDlgCustomizeToolbars::kToolbars)->GetSafeHwnd(); }
+    std::vector<std::wstring> Entries()
+    {
+        std::vector<std::wstring> texts;
+        for (int i = 0; i < int(SendMessageW(Combo(), CB_GETCOUNT, 0, 0)); ++i) {
+            wchar_t text[64] = {};
+            SendMessageW(Combo(), CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+            texts.push_back(text);
+        }
+        return texts;
+    }
+    std::wstring Entry()
+    {
+        const auto entries = Entries();
+        const int at = int(SendMessageW(Combo(), CB_GETCURSEL, 0, 0));
+        return at < 0 ? L"(none)" : entries[size_t(at)];
+    }
+    void ChooseToolbar(const std::wstring& text)
+    {
+        const auto entries = Entries();
+        const auto at = std::find(entries.begin(), entries.end(), text);
+        ASSERT_NE(at, entries.end()) << text;
+        SendMessageW(Combo(), CB_SETCURSEL, WPARAM(at - entries.begin()), 0);
+        editor->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgCustomizeToolbars::kToolbars, CBN_SELCHANGE), LPARAM(Combo()));
+    }
+    CListCtrl& List(UINT id) { return *static_cast<CListCtrl*>(editor->GetDlgItem(int(id))); }
+    std::vector<std::wstring> Rows(UINT id = CDlgCustomizeToolbars::kItems)
+    {
+        std::vector<std::wstring> rows;
+        for (int i = 0; i < List(id).GetItemCount(); ++i)
+            rows.push_back(List(id).GetItemText(i, 0).GetString());
+        return rows;
+    }
+    int SelectedRow() { return List(CDlgCustomizeToolbars::kItems).GetNextItem(-1, LVNI_SELECTED); }
+    void SelectOnly(int row)
+    {
+        CListCtrl& items = List(CDlgCustomizeToolbars::kItems);
+        for (int i = 0; i < items.GetItemCount(); ++i)
+            items.SetItemState(i, i == row ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    }
+    bool Enabled(UINT id) { return editor->GetDlgItem(int(id))->IsWindowEnabled() != FALSE; }
+    void Press(UINT id) { editor->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    // The name prompt answered with `name`, or cancelled when null.
+    void Answer(const wchar_t* name)
+    {
+        Prompter::ScriptSteps({PromptStep{0,
+                                          [name](HWND prompt) {
+                                              if (name)
+                                                  ::SetDlgItemTextW(prompt, int(DlgPrimitivesImp<CString>::kValue),
+                                                                    name);
+                                              ::SendMessageW(prompt, WM_COMMAND, name ? IDOK : IDCANCEL, 0);
+                                          },
+                                          L""}});
+    }
+    const MGuiProfileToolbar* Working(const std::wstring& id)
+    {
+        for (const auto& t : editor->GetWorkingList())
+            if (t->m_id == id)
+                return t.get();
+        return nullptr;
+    }
+
+    std::unique_ptr<CDlgCustomizeToolbars> editor;
+};
+
+} // namespace
+
+TEST_F(ToolbarEditor, ListsUnnamedToolbarsFirstThenNamesInOrderAndCommandsWithImages)
+{
+    Open();
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"Standard", L"Alpha", L"Empty", L"Zeta"}))
+        << "Gone shows nothing; an empty custom toolbar stays";
+    auto* combo = static_cast<MSeparatorComboBox*>(CWnd::FromHandlePermanent(Combo()));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetSeparatorItems(), (std::vector<int>{0}));
+    EXPECT_EQ(Entry(), L"Standard");
+    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"A", L"B"}));
+    EXPECT_EQ(Rows(CDlgCustomizeToolbars::kCommands), (std::vector<std::wstring>{L"A", L"B", L"C"}))
+        << "D has no image, View.Zoom is in no menu";
+    ChooseToolbar(L"Alpha");
+    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"D"})) << "an item needs no image to be shown";
+    ChooseToolbar(L"Zeta");
+    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"C"}));
+}
+
+TEST_F(ToolbarEditor, RowEditsMoveOnlyShownItemsAndLeaveHiddenOnesInPlace)
+{
+    gui->GetProfile()->FindMode(L"Main")->m_toolbars[0]->m_commands = {L"A", L"Nowhere", L"B"};
+    Open();
+    const MGuiProfileToolbar* standard = editor->GetSelectedToolbar();
+    ASSERT_NE(standard, nullptr);
+    using Items = std::vector<std::wstring>;
+    const struct {
+        int select; // -1: none
+        UINT button;
+        Items items;
+        int selected;
+    } steps[] = {
+        {0, CDlgCustomizeToolbars::kUp, {L"A", L"Nowhere", L"B"}, 0}, // first up: nothing
+        {1, CDlgCustomizeToolbars::kDown, {L"A", L"Nowhere", L"B"}, 1}, // last down: nothing
+        {0, CDlgCustomizeToolbars::kDown, {L"B", L"Nowhere", L"A"}, 1},
+        {0, CDlgCustomizeToolbars::kSeparator, {L"B", L"Nowhere", L"Gui.Separator", L"A"}, 1},
+        {-1, CDlgCustomizeToolbars::kSeparator, {L"B", L"Nowhere", L"Gui.Separator", L"A", L"Gui.Separator"}, 3},
+        {3, CDlgCustomizeToolbars::kRemove, {L"B", L"Nowhere", L"Gui.Separator", L"A"}, 2},
+        {1, CDlgCustomizeToolbars::kUp, {L"Gui.Separator", L"Nowhere", L"B", L"A"}, 0},
+        {0, CDlgCustomizeToolbars::kAdd, {L"Gui.Separator", L"Nowhere", L"A", L"B", L"A"}, 1}, // A, first command
+        {4, CDlgCustomizeToolbars::kAdd, {L"Gui.Separator", L"Nowhere", L"A", L"B", L"A", L"A"}, 4}, // at the end
+    };
+    for (const auto& step : steps) {
+        SelectOnly(step.select);
+        const bool applyBefore = Enabled(customize::kApplyButton);
+        Press(step.button);
+        EXPECT_EQ(standard->m_commands, step.items) << step.button << " at " << step.select;
+        EXPECT_EQ(SelectedRow(), step.selected) << step.button << " at " << step.select;
+        if (step.items == Items{L"A", L"Nowhere", L"B"})
+            EXPECT_EQ(Enabled(customize::kApplyButton), applyBefore) << "a move that does nothing";
+        else
+            EXPECT_TRUE(Enabled(customize::kApplyButton));
+    }
+    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Gui.Separator", L"A", L"B", L"A", L"A"}));
+    EXPECT_EQ(gui->GetProfile()->FindMode(L"Main")->m_toolbars[0]->m_commands, (Items{L"A", L"Nowhere", L"B"}))
+        << "nothing stored before Apply";
+    Press(customize::kApplyButton);
+    EXPECT_EQ(gui->GetProfile()->FindMode(L"Main")->m_toolbars[0]->m_commands, standard->m_commands);
+    EXPECT_FALSE(Enabled(customize::kApplyButton));
+}
+
+TEST_F(ToolbarEditor, NewCopyRenameAndDeleteRefuseTakenNamesSilently)
+{
+    Open(true);
+    const size_t count = editor->GetWorkingList().size();
+    Prompter::ClearLog();
+    for (const wchar_t* refused : {L"Zeta", L"Standard", L"", static_cast<const wchar_t*>(nullptr)}) {
+        Answer(refused);
+        editor->OnNewToolbar();
+    }
+    EXPECT_EQ(editor->GetWorkingList().size(), count);
+    for (const auto& prompt : Prompter::Log())
+        EXPECT_NE(prompt.kind, L"MessageBox") << "refused without a word";
+
+    Answer(L"Mine");
+    editor->OnNewToolbar();
+    ASSERT_NE(Working(L"Custom.Mine"), nullptr);
+    EXPECT_EQ(Working(L"Custom.Mine")->m_name, L"Mine");
+    EXPECT_EQ(Entry(), L"Mine");
+    EXPECT_TRUE(Rows().empty());
+
+    ChooseToolbar(L"Zeta");
+    EXPECT_FALSE(Enabled(CDlgCustomizeToolbars::kRename)) << "a built-in toolbar";
+    Answer(L"Zeta copy");
+    editor->OnCopyToolbar();
+    ASSERT_NE(Working(L"Custom.Zeta copy"), nullptr);
+    EXPECT_EQ(Working(L"Custom.Zeta copy")->m_commands, (std::vector<std::wstring>{L"C"}));
+    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"C"}));
+    EXPECT_TRUE(Enabled(CDlgCustomizeToolbars::kRename)) << "a custom toolbar";
+
+    ChooseToolbar(L"Mine");
+    for (const wchar_t* refused : {L"Zeta", L"Mine", L""}) {
+        Answer(refused);
+        editor->OnRenameToolbar();
+    }
+    EXPECT_EQ(Working(L"Custom.Mine")->m_name, L"Mine");
+    Answer(L"Ours");
+    editor->OnRenameToolbar();
+    EXPECT_EQ(Working(L"Custom.Mine")->m_name, L"Ours") << "the identifier stays";
+    EXPECT_EQ(Entry(), L"Ours");
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"Standard", L"Alpha", L"Empty", L"Ours", L"Zeta", L"Zeta copy"}));
+
+    ChooseToolbar(L"Standard");
+    Prompter::ClearScript();
+    editor->OnRenameToolbar(); // the unnamed entry cannot be renamed: no prompt
+    EXPECT_EQ(Prompter::StepsLeft(), 0u);
+    editor->OnDeleteToolbar();
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"Alpha", L"Empty", L"Ours", L"Zeta", L"Zeta copy"}));
+    EXPECT_EQ(Entry(), L"Alpha") << "the old index";
+    ChooseToolbar(L"Zeta copy");
+    editor->OnDeleteToolbar();
+    EXPECT_EQ(Entry(), L"Zeta") << "the last entry";
+}
+
+TEST_F(ToolbarEditor, OpeningStoresAndRebuildsOnceAndOnlyOkStoresTheEdits)
+{
+    for (int button : {IDCANCEL, IDOK}) {
+        gui->calls.clear();
+        Prompter::ScriptSteps({PromptStep{0,
+                                          [button](HWND window) {
+                                              auto* d = dynamic_cast<CDlgCustomizeToolbars*>(
+                                                  CWnd::FromHandlePermanent(window));
+                                              ASSERT_NE(d, nullptr);
+                                              d->OnInsertSeparator();
+                                              ::SendMessageW(window, WM_COMMAND, WPARAM(button), 0);
+                                          },
+                                          L""}});
+        gui->CustomizeToolbars();
+        const auto& stored = gui->GetProfile()->FindMode(L"Main")->m_toolbars[0]->m_commands;
+        EXPECT_EQ(stored.size(), button == IDOK ? 3u : 2u);
+        const std::vector<std::wstring> opening{L"save", L"rebuild"};
+        std::vector<std::wstring> expected = opening;
+        if (button == IDOK)
+            expected.insert(expected.end(), opening.begin(), opening.end());
+        EXPECT_EQ(gui->calls, expected) << button;
+    }
+}
+
+TEST_F(ToolbarEditor, ThePageStoresWhenLeftAndItsResetAtOnce)
+{
+    Run([&](CDlgCustomizeAll& outer) {
+        Select(outer, 1);
+        CDlgCustomizeToolbarsPage* page = nullptr;
+        for (HWND child = ::GetWindow(outer.GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            if (auto* found = dynamic_cast<CDlgCustomizeToolbarsPage*>(CWnd::FromHandlePermanent(child)))
+                page = found;
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(outer.GetDlgItem(customize::kApplyButton)->IsWindowEnabled());
+        Answer(L"Mine");
+        page->OnNewToolbar();
+        EXPECT_TRUE(outer.GetDlgItem(customize::kApplyButton)->IsWindowEnabled());
+        Select(outer, 2);
+        Select(outer, 1);
+        gui->calls.clear();
+        page->OnReset();
+        EXPECT_EQ(gui->calls, (std::vector<std::wstring>{L"save", L"rebuild"}));
+        EXPECT_EQ(gui->GetProfile()->FindMode(L"Main")->m_toolbars.size(), 1u) << "the defaults";
+        EXPECT_FALSE(outer.GetDlgItem(customize::kApplyButton)->IsWindowEnabled());
+        Answer(L"Kept");
+        page->OnNewToolbar();
+        Select(outer, 2);
+        Click(outer, IDCANCEL);
+    });
+    const auto& stored = gui->GetProfile()->FindMode(L"Main")->m_toolbars;
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored.back()->m_id, L"Custom.Kept") << "left before Cancel";
 }
