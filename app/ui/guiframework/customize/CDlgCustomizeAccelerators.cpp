@@ -81,6 +81,7 @@ void CDlgCustomizeAccelerators::FillCategories()
     if (!m_category || !m_category->GetSafeHwnd())
         return;
     m_category->ResetContent();
+    m_categoryIds.clear();
     const auto* menus = ModeMenus();
     if (!menus || !m_registry || !MGuiManagement::GetController())
         return;
@@ -103,7 +104,8 @@ void CDlgCustomizeAccelerators::FillCategories()
         const MCommandInfo* named = m_registry->FindCommandByName(id);
         const std::wstring text = named ? CommandDisplayText(*named) : (*first)->m_name;
         const int index = m_category->AddString(text.c_str());
-        m_category->SetItemDataPtr(index, first->get());
+        m_category->SetItemData(index, DWORD_PTR(m_categoryIds.size()));
+        m_categoryIds.push_back(id);
     }
     m_category->AddSeparator(0);
     m_category->SetCurSel(0);
@@ -116,9 +118,16 @@ void CDlgCustomizeAccelerators::FillCommands()
     m_commands.DeleteAllItems();
     const auto* menus = ModeMenus();
     const int choice = m_category ? m_category->GetCurSel() : -1;
-    if (menus && m_registry && choice >= 0) {
-        const auto* chosen =
-            choice > 0 ? static_cast<const MGuiProfileMenu*>(m_category->GetItemDataPtr(choice)) : nullptr;
+    const MGuiProfileMenu* chosen = nullptr;
+    if (menus && choice > 0) {
+        const size_t slot = size_t(m_category->GetItemData(choice));
+        const auto found = std::find_if(menus->begin(), menus->end(), [&](const auto& m) {
+            return slot < m_categoryIds.size() && m->m_id == m_categoryIds[slot];
+        });
+        chosen = found == menus->end() ? nullptr : found->get();
+    }
+    // A category the profile no longer has lists nothing rather than everything.
+    if (menus && m_registry && choice >= 0 && (choice == 0 || chosen)) {
         for (const auto& entry : m_registry->GetCommands()) {
             const MCommandInfo& command = *entry.second;
             if (!IsListed(command))
@@ -151,15 +160,22 @@ void CDlgCustomizeAccelerators::FillKeys()
     const MCommandInfo* command = GetSelectedCommand();
     if (!command)
         return;
-    int number = 0;
-    for (const auto& record : m_working) {
-        if (record->m_command != command->name)
-            continue;
-        const int row = m_keys.InsertItem(m_keys.GetItemCount(), KeyText(*record).c_str());
-        m_keys.SetItemData(row, DWORD_PTR(++number));
-    }
+    for (const auto& record : m_working)
+        if (record->m_command == command->name)
+            m_keys.InsertItem(m_keys.GetItemCount(), KeyText(*record).c_str());
     if (m_keys.GetItemCount() > 0)
         SelectRow(m_keys, 0);
+}
+
+const MGuiProfileAccelerator* CDlgCustomizeAccelerators::FindHolder(WORD key, WORD modifiers) const
+{
+    const bool shift = modifiers & HOTKEYF_SHIFT, ctrl = modifiers & HOTKEYF_CONTROL, alt = modifiers & HOTKEYF_ALT,
+               extended = modifiers & HOTKEYF_EXT;
+    const auto holder = std::find_if(m_working.begin(), m_working.end(), [&](const auto& r) {
+        return r->m_key == key && r->m_shift == shift && r->m_ctrl == ctrl && r->m_alt == alt &&
+               r->m_extended == extended;
+    });
+    return holder == m_working.end() ? nullptr : holder->get();
 }
 
 void CDlgCustomizeAccelerators::CheckCombination()
@@ -177,15 +193,9 @@ void CDlgCustomizeAccelerators::CheckCombination()
             label->ShowWindow(SW_HIDE);
         return;
     }
-    const bool shift = modifiers & HOTKEYF_SHIFT, ctrl = modifiers & HOTKEYF_CONTROL, alt = modifiers & HOTKEYF_ALT,
-               extended = modifiers & HOTKEYF_EXT;
-    const auto holder = std::find_if(m_working.begin(), m_working.end(), [&](const auto& r) {
-        return r->m_key == key && r->m_shift == shift && r->m_ctrl == ctrl && r->m_alt == alt &&
-               r->m_extended == extended;
-    });
-    if (holder != m_working.end()) {
+    if (const MGuiProfileAccelerator* holder = FindHolder(key, modifiers)) {
         if (label) {
-            label->SetWindowText(DisplayText((*holder)->m_command).c_str());
+            label->SetWindowText(DisplayText(holder->m_command).c_str());
             label->ShowWindow(SW_SHOW);
         }
         if (assign)
@@ -219,8 +229,11 @@ void CDlgCustomizeAccelerators::OnAssign()
     const MCommandInfo* command = GetSelectedCommand();
     WORD key = 0, modifiers = 0;
     m_hotKey.GetHotKey(key, modifiers);
-    if (!command || key == 0)
+    // The button follows the field on key-up only: a taken combination may reach here.
+    if (!command || key == 0 || FindHolder(key, modifiers)) {
+        CheckCombination();
         return;
+    }
     auto record = std::make_unique<MGuiProfileAccelerator>();
     record->m_command = command->name;
     record->m_key = key;
@@ -348,6 +361,15 @@ void CDlgCustomizeAcceleratorsPage::ResetToDefaults()
     if (GetSafeHwnd())
         FillAll();
     SaveChanges();
+}
+
+// The profile may have been imported or reset while another page was shown.
+bool CDlgCustomizeAcceleratorsPage::Activate()
+{
+    LoadWorkingList();
+    if (GetSafeHwnd())
+        FillAll();
+    return ICustomizeDialog::Activate();
 }
 
 void CDlgCustomizeAcceleratorsPage::SaveChanges()
