@@ -1,7 +1,9 @@
 #include "ui/guiframework/CommandListExport.h"
 
+#include <cwctype>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 
 #include "guicontrols/menus/MImageList.h"
@@ -50,6 +52,15 @@ void SavePicture(const IImageList& images, int32_t index, const std::wstring& pa
         hvn::gdiplus::WritePictureFile(path, bytes);
 }
 
+// File systems that ignore case would make "Open" and "OPEN" one picture.
+std::wstring Folded(const std::wstring& name)
+{
+    std::wstring folded(name);
+    for (wchar_t& c : folded)
+        c = wchar_t(std::towlower(wint_t(c)));
+    return folded;
+}
+
 } // namespace
 
 std::wstring CommandPictureName(const std::wstring& caption)
@@ -68,20 +79,20 @@ std::wstring CommandPictureName(const std::wstring& caption)
     return name;
 }
 
-bool ExportCommandList(const MCommandInfoManager& registry, const std::wstring& folder)
+namespace {
+
+bool ExportTo(const MCommandInfoManager& registry, const std::filesystem::path& root)
 {
-    const std::filesystem::path root = hvn::win::ToFsPath(folder);
     std::error_code ignored;
     std::filesystem::create_directories(root / "images", ignored);
-    const std::wstring base = root.wstring();
 
     MXMLWriter writer(XML_ENCODING_UTF16);
-    bool written = writer.Open((base + L"/Commands.xml").c_str());
+    bool written = writer.Open((root / "Commands.xml").wstring().c_str());
     written = written && writer.WriteDirect(L"<?xml-stylesheet type=\"text/xsl\" href=\"commands.xsl\"?>");
     written = written && writer.WriteStartTag(L"commands");
 
     const MGuiController* controller = MGuiManagement::GetController();
-    std::set<std::wstring> groups;
+    std::set<std::wstring> groups, names, pictures;
     for (const auto& entry : registry.GetCommands())
         groups.insert(GroupOf(entry.second->name));
     for (const std::wstring& group : groups) {
@@ -97,7 +108,12 @@ bool ExportCommandList(const MCommandInfoManager& registry, const std::wstring& 
                 controller->GetStatusPrompt(command.globalId, prompt);
                 controller->GetTooltip(command.globalId, tooltip);
             }
-            const std::wstring picture = CommandPictureName(command.caption);
+            // Captions that differ only in what the file name cannot hold would share a picture.
+            std::wstring picture = CommandPictureName(command.caption);
+            if (!names.insert(Folded(picture)).second) {
+                picture += L"_" + std::to_wstring(command.globalId);
+                names.insert(Folded(picture));
+            }
             written = written && writer.WriteStartTag(L"command");
             written = written && writer.WriteTaggedCharacterData(L"label", command.caption.c_str());
             written = written && writer.WriteTaggedCharacterData(L"description", prompt.c_str());
@@ -114,7 +130,8 @@ bool ExportCommandList(const MCommandInfoManager& registry, const std::wstring& 
                 const std::wstring file = picture + L"_" + kindName + L".png";
                 written = written &&
                           writer.WriteTaggedCharacterData((L"image_" + kindName).c_str(), (L"images/" + file).c_str());
-                SavePicture(*images, command.imageIndex, base + L"/images/" + file);
+                if (pictures.insert(Folded(file)).second)
+                    SavePicture(*images, command.imageIndex, (root / "images" / hvn::win::ToFsPath(file)).wstring());
             }
             written = written && writer.WriteEndTag(L"images");
             for (size_t key = 0; key < command.keys.size(); ++key)
@@ -126,4 +143,18 @@ bool ExportCommandList(const MCommandInfoManager& registry, const std::wstring& 
     }
     written = written && writer.WriteEndTag(L"commands");
     return writer.Close() && written;
+}
+
+} // namespace
+
+bool ExportCommandList(const MCommandInfoManager& registry, const std::wstring& folder)
+{
+    // An empty folder would put the list at the root and the pictures wherever the process runs.
+    if (folder.empty())
+        return false;
+    try {
+        return ExportTo(registry, hvn::win::ToFsPath(folder));
+    } catch (const std::range_error&) {
+        return false; // a caption or prompt the encoding cannot hold
+    }
 }

@@ -42,7 +42,7 @@ bool LoadCommandString(uint32_t localId, std::wstring& text)
 
 MGuiController::MGuiController()
     : m_registry(std::make_unique<MCommandInfoManager>()),
-      m_menuEnhancer(std::make_unique<MMenuEnhancerCIM>(m_registry.get(), this))
+      m_menuEnhancer(std::make_unique<MMenuEnhancerCIM>(m_registry.get()))
 {
 }
 

@@ -20,8 +20,8 @@ COLORREF TowardsWhite(COLORREF colour, double share)
 
 } // namespace
 
-MMenuEnhancerCIM::MMenuEnhancerCIM(MCommandInfoManager* registry, MGuiController* controller, bool largeImages)
-    : m_registry(registry), m_controller(controller), m_largeImages(largeImages)
+MMenuEnhancerCIM::MMenuEnhancerCIM(MCommandInfoManager* registry, bool largeImages)
+    : m_registry(registry), m_largeImages(largeImages)
 {
 }
 

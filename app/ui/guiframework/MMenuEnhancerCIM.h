@@ -6,7 +6,6 @@
 
 class IImageList;
 class MCommandInfoManager;
-class MGuiController;
 
 class MMenuEnhancerCIM : public MMenuEnhancer, public ISkinnable {
 public:
@@ -14,7 +13,7 @@ public:
     static constexpr int kMarginExtra = 6;
     static constexpr int kDefaultImageWidth = 16;
 
-    MMenuEnhancerCIM(MCommandInfoManager* registry, MGuiController* controller, bool largeImages = false);
+    explicit MMenuEnhancerCIM(MCommandInfoManager* registry, bool largeImages = false);
     ~MMenuEnhancerCIM() override;
 
     // Every command with an image gets an entry with that image; the image size is the
@@ -33,6 +32,5 @@ private:
     void DrawBackground(CDC& dc, const CRect& rect, int imageWidth, bool highlighted, bool enabled);
 
     MCommandInfoManager* m_registry;
-    MGuiController* m_controller;
     bool m_largeImages;
 };

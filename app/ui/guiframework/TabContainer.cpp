@@ -239,26 +239,16 @@ bool CTabContainerBase::SetActive(const std::wstring& key)
 void CTabContainerBase::Layout(const RECT& rect)
 {
     m_rect = rect;
-    HDC screen = ::GetDC(nullptr);
-    const HGDIOBJ previous = screen ? ::SelectObject(screen, ::GetStockObject(DEFAULT_GUI_FONT)) : nullptr;
+    const TabFont font;
     int x = rect.left + kTabGap;
     for (TabEntry& entry : m_entries) {
         if (!entry.visible) {
             entry.rect = RECT{x, rect.top + kTabGap, x, rect.bottom};
             continue;
         }
-        SIZE extent{};
-        if (!screen ||
-            !::GetTextExtentPoint32W(screen, entry.caption.c_str(), int(entry.caption.size()), &extent))
-            extent.cx = LONG(entry.caption.size()) * 7;
-        const int width = std::max(kMinTabWidth, int(extent.cx) + kTabMargin);
+        const int width = std::max(kMinTabWidth, font.Width(entry.caption) + kTabMargin);
         entry.rect = RECT{x, rect.top + kTabGap, x + width, rect.bottom};
         x += width + kTabGap;
-    }
-    if (screen) {
-        if (previous)
-            ::SelectObject(screen, previous);
-        ::ReleaseDC(nullptr, screen);
     }
 }
 

@@ -98,6 +98,20 @@ TEST(XMLWriter, RefusesWhatXmlCannotHold)
     EXPECT_EQ(ReadAll(dir.Path("c.xml")), kUtf8Decl);
 }
 
+TEST(XMLWriter, BothEncodingsRefuseUnpairedSurrogatesAndNonCodePoints)
+{
+    const wchar_t high = static_cast<wchar_t>(0xD800), low = static_cast<wchar_t>(0xDC00);
+    const std::wstring bad[] = {{L'a', high}, {low, L'a'}, {high, high}, {static_cast<wchar_t>(0x110000)}};
+    for (EXMLEncoding encoding : {XML_ENCODING_UTF8, XML_ENCODING_UTF16}) {
+        ScratchFolder dir;
+        MXMLWriter w(encoding);
+        ASSERT_TRUE(w.Open(dir.WPath("s.xml").c_str()));
+        for (const std::wstring& text : bad)
+            EXPECT_THROW(w.WriteCharacterData(text.c_str()), std::range_error) << int(encoding);
+        EXPECT_TRUE(w.WriteCharacterData(std::wstring{high, low}.c_str())) << int(encoding);
+    }
+}
+
 TEST(XMLWriter, NothingWithoutFile)
 {
     ScratchFolder dir;

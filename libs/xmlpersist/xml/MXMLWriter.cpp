@@ -26,15 +26,10 @@ bool IsLowSurrogate(uint32_t c)
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// Throws what the encoding cannot hold, before anything of the text is written.
-void CheckEncodable(const wchar_t* text, size_t length, EXMLEncoding encoding)
+// Throws what no Unicode encoding can hold, before anything of the text is written: a
+// lone surrogate would make UTF-16 output as unreadable as UTF-8 output.
+void CheckEncodable(const wchar_t* text, size_t length)
 {
-    if (encoding == XML_ENCODING_UTF16) {
-        for (size_t i = 0; i < length; ++i)
-            if (static_cast<uint32_t>(text[i]) > 0x10FFFF)
-                throw std::range_error("text holds a value that is no Unicode code point");
-        return;
-    }
     for (size_t i = 0; i < length; ++i) {
         const uint32_t c = static_cast<uint32_t>(text[i]);
         if (c < 0xD800)
@@ -44,7 +39,7 @@ void CheckEncodable(const wchar_t* text, size_t length, EXMLEncoding encoding)
             continue;
         }
         if (c <= 0xDFFF || c > 0x10FFFF)
-            throw std::range_error("text holds an unpaired surrogate");
+            throw std::range_error("text holds an unpaired surrogate or no code point");
     }
 }
 
@@ -233,7 +228,7 @@ bool MXMLWriter::_WriteDirect(const wchar_t* text, size_t length)
 {
     if (!m_file || m_failed || (m_encoding != XML_ENCODING_UTF8 && m_encoding != XML_ENCODING_UTF16))
         return false;
-    CheckEncodable(text, length, m_encoding);
+    CheckEncodable(text, length);
     return _Put(text, length, false, false);
 }
 
@@ -246,7 +241,7 @@ bool MXMLWriter::_WriteCharacterData(const wchar_t* text, size_t length, bool cl
     if (m_failed)
         return false;
     // Checked first: the ">" and the text go in together or not at all.
-    CheckEncodable(text, length, m_encoding);
+    CheckEncodable(text, length);
     bool ok = !closeStartTag || _PutMarkup(">", 1);
     return _Put(text, length, true, attribute) && ok;
 }
@@ -258,7 +253,7 @@ bool MXMLWriter::WriteStartTag(const wchar_t* tag)
     const size_t n = std::wcslen(tag);
     bool ok = !m_failed && (m_encoding == XML_ENCODING_UTF8 || m_encoding == XML_ENCODING_UTF16);
     if (ok) {
-        CheckEncodable(tag, n, m_encoding);
+        CheckEncodable(tag, n);
         ok = _PutMarkup(m_startTagOpen ? "><" : "<", m_startTagOpen ? 2 : 1);
         ok = _Put(tag, n, false, false) && ok;
     }
@@ -292,7 +287,7 @@ bool MXMLWriter::WriteEndTag(const wchar_t* tag)
     if (m_failed || (m_encoding != XML_ENCODING_UTF8 && m_encoding != XML_ENCODING_UTF16))
         return false;
     const size_t n = std::wcslen(tag);
-    CheckEncodable(tag, n, m_encoding);
+    CheckEncodable(tag, n);
     bool ok = _PutMarkup(open ? "></" : "</", open ? 3 : 2);
     ok = _Put(tag, n, false, false) && ok;
     return _PutMarkup(">", 1) && ok;

@@ -96,15 +96,22 @@ void CDlgCustomizeAccelerators::FillKeys()
     const MCommandInfo* command = GetSelectedCommand();
     if (!command)
         return;
-    int number = 0;
-    for (const auto& record : m_working) {
-        if (record->m_command != command->name)
-            continue;
-        const int row = m_keys.InsertItem(m_keys.GetItemCount(), KeyText(*record).c_str());
-        m_keys.SetItemData(row, DWORD_PTR(++number));
-    }
+    for (const auto& record : m_working)
+        if (record->m_command == command->name)
+            m_keys.InsertItem(m_keys.GetItemCount(), KeyText(*record).c_str());
     if (m_keys.GetItemCount() > 0)
         SelectRow(m_keys, 0);
+}
+
+const MGuiProfileAccelerator* CDlgCustomizeAccelerators::FindHolder(WORD key, WORD modifiers) const
+{
+    const bool shift = modifiers & HOTKEYF_SHIFT, ctrl = modifiers & HOTKEYF_CONTROL, alt = modifiers & HOTKEYF_ALT,
+               extended = modifiers & HOTKEYF_EXT;
+    const auto holder = std::find_if(m_working.begin(), m_working.end(), [&](const auto& r) {
+        return r->m_key == key && r->m_shift == shift && r->m_ctrl == ctrl && r->m_alt == alt &&
+               r->m_extended == extended;
+    });
+    return holder == m_working.end() ? nullptr : holder->get();
 }
 
 void CDlgCustomizeAccelerators::CheckCombination()
@@ -122,15 +129,9 @@ void CDlgCustomizeAccelerators::CheckCombination()
             label->ShowWindow(SW_HIDE);
         return;
     }
-    const bool shift = modifiers & HOTKEYF_SHIFT, ctrl = modifiers & HOTKEYF_CONTROL, alt = modifiers & HOTKEYF_ALT,
-               extended = modifiers & HOTKEYF_EXT;
-    const auto holder = std::find_if(m_working.begin(), m_working.end(), [&](const auto& r) {
-        return r->m_key == key && r->m_shift == shift && r->m_ctrl == ctrl && r->m_alt == alt &&
-               r->m_extended == extended;
-    });
-    if (holder != m_working.end()) {
+    if (const MGuiProfileAccelerator* holder = FindHolder(key, modifiers)) {
         if (label) {
-            label->SetWindowText(DisplayText((*holder)->m_command).c_str());
+            label->SetWindowText(DisplayText(holder->m_command).c_str());
             label->ShowWindow(SW_SHOW);
         }
         if (assign)
@@ -164,8 +165,11 @@ void CDlgCustomizeAccelerators::OnAssign()
     const MCommandInfo* command = GetSelectedCommand();
     WORD key = 0, modifiers = 0;
     m_hotKey.GetHotKey(key, modifiers);
-    if (!command || key == 0)
+    // The button follows the field on key-up only: a taken combination may reach here.
+    if (!command || key == 0 || FindHolder(key, modifiers)) {
+        CheckCombination();
         return;
+    }
     auto record = std::make_unique<MGuiProfileAccelerator>();
     record->m_command = command->name;
     record->m_key = key;
@@ -293,6 +297,15 @@ void CDlgCustomizeAcceleratorsPage::ResetToDefaults()
     if (GetSafeHwnd())
         FillAll();
     SaveChanges();
+}
+
+// The profile may have been imported or reset while another page was shown.
+bool CDlgCustomizeAcceleratorsPage::Activate()
+{
+    LoadWorkingList();
+    if (GetSafeHwnd())
+        FillAll();
+    return ICustomizeDialog::Activate();
 }
 
 void CDlgCustomizeAcceleratorsPage::SaveChanges()

@@ -4,6 +4,7 @@
 // Assign, Remove and Reset. The dialog edits a copy of the current mode's keys; the opener
 // (standalone) or the page (in the customise dialog) stores it into the profile.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "guicontrols/input/ComboBoxes.h"
@@ -72,8 +73,11 @@ protected:
 
 private:
     std::wstring DisplayText(const std::wstring& commandName) const;
+    // The working list's record of that combination, null when it is free.
+    const MGuiProfileAccelerator* FindHolder(WORD key, WORD modifiers) const;
 
     std::unique_ptr<MSeparatorComboBox> m_category;
+    // The category rows' menu ids, by the rows' item data: the profile's menus can be replaced.
     MListCtrlAlpha m_commands;
     CListCtrl m_keys;
     CHvnHotKeyCtrl m_hotKey;
@@ -85,6 +89,7 @@ public:
     static constexpr UINT IDD = 2020;
     CDlgCustomizeAcceleratorsPage(MCommandInfoManager* registry, MGuiManaged* gui);
 
+    bool Activate() override;
     void ResetToDefaults() override;
     void SaveChanges() override;
     UINT GetHelpId() const override { return CDlgCustomizeAccelerators::IDD; }

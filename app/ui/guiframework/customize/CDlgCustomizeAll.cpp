@@ -201,7 +201,8 @@ CString CDlgCustomizeGeneralPage::AskForPath(bool open)
     if (!m_gui || !m_gui->GetProfile())
         return CString();
     const CString filter = Text(kFilterText);
-    const DWORD flags = open ? (OFN_EXPLORER | OFN_ENABLESIZING) : (OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY);
+    const DWORD flags =
+        open ? (OFN_EXPLORER | OFN_ENABLESIZING | OFN_FILEMUSTEXIST) : (OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY);
     CFileDialog dialog(open ? TRUE : FALSE, L"uip", nullptr, flags, filter.GetString(), this);
     return dialog.DoModal() == IDOK ? dialog.GetPathName() : CString();
 }
@@ -225,7 +226,13 @@ void CDlgCustomizeGeneralPage::OnImport()
     const CString path = AskForPath(true);
     if (path.IsEmpty())
         return;
-    m_gui->GetProfile()->LoadFile(path.GetString());
+    // The import's follow-up resets the modes to defaults: a file not read must leave all as it is.
+    if (!m_gui->GetProfile()->LoadFile(path.GetString())) {
+        CString message;
+        message.Format(Text(kImportFailedText), path.GetString());
+        AfxMessageBox(message, MB_OK | MB_ICONERROR);
+        return;
+    }
     m_gui->OnProfileImported();
     m_gui->Rebuild();
     ShowProfilePath();

@@ -62,6 +62,7 @@ public:
     static constexpr UINT kReset = 1382;
     static constexpr UINT kFilterText = 2034;
     static constexpr UINT kExportFailedText = 2035;
+    static constexpr UINT kImportFailedText = 2038;
 
     explicit CDlgCustomizeGeneralPage(MGuiManaged* gui);
 

@@ -14,6 +14,7 @@
 #include "platform/gdiplus/ImageDecode.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/tests/TempFolder.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/modules/Resource.h"
 #include "ui/guiframework/CommandListExport.h"
 #include "ui/guiframework/MCommandInfoManager.h"
@@ -161,4 +162,37 @@ TEST_F(CommandExport, CaptionsBecomeSafeFileNamesAndAnUnwritableListAnswersFalse
     std::filesystem::create_directories(root / "blocked" / "Commands.xml"); // a folder where the file goes
     EXPECT_FALSE(ExportCommandList(*scope.Controller().GetRegistry(), (root / "blocked").wstring()));
     EXPECT_TRUE(std::filesystem::exists(root / "blocked" / "images" / "&Open_normal.png")) << "pictures all the same";
+}
+
+TEST_F(CommandExport, CaptionsMeetingInOneNameKeepTheirOwnPicturesAndBadInputAnswersFalse)
+{
+    MCommandInfoManager& registry = *scope.Controller().GetRegistry();
+    const std::filesystem::path root(folder.Path());
+    auto greenAt22 = [&](const std::filesystem::path& path) {
+        hvn::gdiplus::DecodedImage image;
+        const std::vector<uint8_t> png = ReadBytes(path);
+        return hvn::gdiplus::DecodePng(png.data(), png.size(), image) && image.width == 20u &&
+               (image.pixels[2 * 20 + 2] & 0xFFFFFFu) == 0x00A000u;
+    };
+    const MCommandInfo& save = *registry.FindCommandByName(L"File.Save");
+    for (const wchar_t* caption : {L"a:b", L"A..B", L"a_B"}) {
+        const std::wstring later =
+            L"images/" + CommandPictureName(caption) + L"_" + std::to_wstring(save.globalId) + L"_normal.png";
+        registry.FindCommandByName(L"Open")->caption = L"A/B";
+        registry.FindCommandByName(L"File.Save")->caption = caption;
+        std::filesystem::remove_all(root / "images");
+        ASSERT_TRUE(ExportCommandList(registry, root.wstring())) << caption;
+        const std::wstring list = ReadList(root / "Commands.xml");
+        EXPECT_NE(list.find(L"<image_normal>images/A_B_normal.png</image_normal>"), std::wstring::npos) << caption;
+        EXPECT_NE(list.find(L"<image_normal>" + later + L"</image_normal>"), std::wstring::npos) << caption;
+        EXPECT_FALSE(greenAt22(root / "images" / "A_B_normal.png")) << caption << ": the first keeps its blue image";
+        EXPECT_TRUE(greenAt22(root / hvn::win::ToFsPath(later))) << caption;
+    }
+
+    EXPECT_FALSE(ExportCommandList(registry, L"")) << "no folder, no list";
+    const wchar_t lone[] = {L'x', static_cast<wchar_t>(0xD800), 0};
+    registry.FindCommandByName(L"View.Pan")->caption = lone;
+    EXPECT_FALSE(ExportCommandList(registry, root.wstring())) << "a lone surrogate is refused, not thrown";
+    registry.FindCommandByName(L"View.Pan")->caption = std::wstring(1, static_cast<wchar_t>(0x110000));
+    EXPECT_FALSE(ExportCommandList(registry, root.wstring()));
 }

@@ -453,6 +453,18 @@ TEST_F(Customize, TheGeneralPageExportsAfterStoringTheModeAndImportsThenRebuilds
         EXPECT_EQ(log[1].kind, L"MessageBox");
         EXPECT_NE(log[1].text.find(bad), std::wstring::npos) << log[1].text;
 
+        // A file that cannot be read is said so, and nothing is reset or rebuilt.
+        const std::wstring missing = std::filesystem::path(root / "missing.uip").wstring();
+        gui->calls.clear();
+        Prompter::ClearLog();
+        Prompter::ScriptSteps({PromptStep{IDOK, nullptr, missing}, PromptStep{IDOK, nullptr, L""}});
+        ::SendMessageW(page, WM_COMMAND, CDlgCustomizeGeneralPage::kImport, 0);
+        EXPECT_TRUE(gui->calls.empty());
+        const auto unread = Prompter::Log();
+        ASSERT_EQ(unread.size(), 2u);
+        EXPECT_EQ(unread[1].kind, L"MessageBox");
+        EXPECT_NE(unread[1].text.find(missing), std::wstring::npos) << unread[1].text;
+
         // Reset: the registrars' defaults again, and a rebuild.
         registrar->filled = 0;
         ::SendMessageW(page, WM_COMMAND, CDlgCustomizeGeneralPage::kReset, 0);
@@ -610,6 +622,63 @@ TEST_F(Keyboard, AssignRemoveAndApplyWorkOnTheCopyUntilApplied)
     EXPECT_EQ(dialog->GetWorkingList().size(), 1u);
     dialog->OnRemove(); // nothing selected: nothing happens
     EXPECT_EQ(dialog->GetWorkingList().size(), 1u);
+}
+
+TEST_F(Keyboard, AssignRefusesATakenCombinationEvenBeforeTheKeyIsReleased)
+{
+    Open();
+    HWND field = dialog->GetDlgItem(CDlgCustomizeAccelerators::kHotKey)->GetSafeHwnd();
+    SendMessageW(field, HKM_SETHOTKEY, MAKEWORD(0x43, HOTKEYF_CONTROL), 0);
+    dialog->OnAssign();
+    ASSERT_EQ(dialog->GetWorkingList().size(), 2u);
+    SendMessageW(field, HKM_SETHOTKEY, MAKEWORD(0x43, HOTKEYF_CONTROL), 0); // no key-up: Assign still enabled
+    dialog->OnAssign();
+    SendMessageW(field, HKM_SETHOTKEY, MAKEWORD(0x71, 0), 0); // A's F2
+    dialog->OnAssign();
+    EXPECT_EQ(dialog->GetWorkingList().size(), 2u);
+    EXPECT_EQ(InUse(), L"A");
+    EXPECT_FALSE(Enabled(CDlgCustomizeAccelerators::kAssign));
+}
+
+TEST_F(Keyboard, ThePageShownAgainAfterAResetElsewhereWorksOnTheNewProfile)
+{
+    gui->GetProfile()->FindMode(L"Main")->m_accelerators.clear();
+    Run([&](CDlgCustomizeAll& outer) {
+        HWND general = nullptr, page = nullptr;
+        Select(outer, 1);
+        for (HWND child = ::GetWindow(outer.GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            if (::GetDlgItem(child, int(CDlgCustomizeAccelerators::kHotKey)))
+                page = child;
+            if (::GetDlgItem(child, int(CDlgCustomizeGeneralPage::kExport)))
+                general = child;
+        }
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(general, nullptr);
+        Select(outer, 0);
+        ::SendMessageW(general, WM_COMMAND, CDlgCustomizeGeneralPage::kReset, 0); // new menus, F2 for A
+        Select(outer, 1);
+        HWND combo = ::GetDlgItem(page, int(CDlgCustomizeAccelerators::kCategory));
+        SendMessageW(combo, CB_SETCURSEL, 2, 0);
+        ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(CDlgCustomizeAccelerators::kCategory, CBN_SELCHANGE),
+                       LPARAM(combo));
+        auto* keyboard = dynamic_cast<CDlgCustomizeAccelerators*>(CWnd::FromHandlePermanent(page));
+        ASSERT_NE(keyboard, nullptr);
+        auto rows = [&](UINT id) {
+            std::vector<std::wstring> texts;
+            auto* list = static_cast<CListCtrl*>(keyboard->GetDlgItem(int(id)));
+            for (int i = 0; i < list->GetItemCount(); ++i)
+                texts.push_back(list->GetItemText(i, 0).GetString());
+            return texts;
+        };
+        EXPECT_EQ(rows(CDlgCustomizeAccelerators::kCommands), (std::vector<std::wstring>{L"A", L"B"}));
+        EXPECT_EQ(rows(CDlgCustomizeAccelerators::kKeys), (std::vector<std::wstring>{L"F2"}));
+        ::SendDlgItemMessageW(page, int(CDlgCustomizeAccelerators::kHotKey), HKM_SETHOTKEY,
+                              MAKEWORD(0x58, HOTKEYF_CONTROL), 0);
+        keyboard->OnAssign();
+        Click(outer, customize::kApplyButton);
+        EXPECT_EQ(Keys(), 2u) << "the reset's F2 and the new key";
+        Click(outer, IDCANCEL);
+    });
 }
 
 TEST_F(Keyboard, ResetOnThePageEnablesApplyAndLeavingStoresTheDefaults)

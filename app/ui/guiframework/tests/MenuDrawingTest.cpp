@@ -103,7 +103,7 @@ protected:
 
 TEST_F(MenuDrawing, TheFirstKeyIsTheShortcutAndASecondTextReplacesIt)
 {
-    Painter painter(registry, &scope.Controller());
+    Painter painter(registry);
     const struct {
         const wchar_t* command;
         const wchar_t* given;
@@ -126,7 +126,7 @@ TEST_F(MenuDrawing, TheFirstKeyIsTheShortcutAndASecondTextReplacesIt)
 
 TEST_F(MenuDrawing, WithoutImagesTheMarginIs22AndACheckedItemShowsTheMark)
 {
-    Painter painter(registry, &scope.Controller());
+    Painter painter(registry);
     painter.LoadImages(registry);
     painter.SetText(Id(L"B"), L"Close");
     Draw(painter, Id(L"B"), 0);
@@ -142,7 +142,7 @@ TEST_F(MenuDrawing, WithoutImagesTheMarginIs22AndACheckedItemShowsTheMark)
 TEST_F(MenuDrawing, ACheckedItemWithAnImageIsFramedInsteadOfMarked)
 {
     GiveImages();
-    Painter painter(registry, &scope.Controller());
+    Painter painter(registry);
     painter.LoadImages(registry);
     ASSERT_EQ(painter.Entry(Id(L"A"))->image, 0);
     ASSERT_EQ(registry->GetImageList(2)->GetItemCount(), 1) << "the small strip is the menus' list";

@@ -184,6 +184,53 @@ TEST_F(Toolbar, AnAutoHideButtonTogglesExactlyItsRange)
     EXPECT_TRUE(owner.commands.empty());
 }
 
+TEST_F(Toolbar, AnAutoHideRangeEndsAtItsLastCommandAfterThatItemIsReplaced)
+{
+    Fill({L"A", L"B", L"C", L"D"});
+    ASSERT_TRUE(bar->MakeAutoHide(Id(L"A"), Id(L"B")));
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(0, L"Message", L"child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &owner, 0));
+    ASSERT_TRUE(bar->RemoveItem(Id(L"B")));
+    ASSERT_TRUE(bar->InsertChildWindow(&child, Id(L"B"), Id(L"C")));
+    Click(Rect(L"A").CenterPoint());
+    std::wstring shown;
+    for (const auto& item : bar->GetItems())
+        shown += item->m_visible ? L"1" : L"0";
+    EXPECT_EQ(shown, L"1011");
+    bar->RemoveItem(Id(L"B"));
+    child.DestroyWindow();
+}
+
+TEST_F(Toolbar, AnEmbeddedWindowTakesItsOwnWidthInTheEdgeTestAndOnTheRight)
+{
+    const struct {
+        int width;
+        bool rightAligned;
+        CRect rect;
+    } cases[] = {
+        {38, false, CRect(61, 11, 99, 21)}, // ends at 99 within the main window's 100 pixels
+        {40, false, CRect(0, 0, 0, 0)}, // would end at 101
+        {38, true, CRect(62, 11, 100, 21)}, // flush with the right edge
+    };
+    for (const auto& c : cases) {
+        Fill({L"A", L"B"});
+        CWnd child;
+        ASSERT_TRUE(
+            child.CreateEx(0, L"Message", L"child", WS_CHILD | WS_VISIBLE, CRect(0, 0, c.width, 10), &owner, 0));
+        ASSERT_TRUE(bar->AddChildWindow(&child, 99));
+        if (c.rightAligned) {
+            bar->RemoveItem(Id(L"B"));
+            bar->FindItem(99)->m_rightAligned = 1;
+            bar->Layout();
+        }
+        EXPECT_EQ(bar->FindItem(99)->m_rect, c.rect) << c.width << "/" << c.rightAligned;
+        bar->RemoveItem(99);
+        bar->RemoveItem(Id(L"A"));
+        bar->RemoveItem(Id(L"B"));
+        child.DestroyWindow();
+    }
+}
+
 TEST_F(Toolbar, TheTooltipCarriesTheFirstKeyAndHelpNamesTheLocalCommand)
 {
     MCommandInfo& b = Info(L"B");

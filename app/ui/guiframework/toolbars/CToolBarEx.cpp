@@ -133,6 +133,14 @@ void CToolBarEx::CToolBarChildWnd::Layout(CRect& cursor, CSize button, CDC&)
         m_window->SetWindowPos(nullptr, m_rect.left, m_rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+int CToolBarEx::CToolBarChildWnd::Extent(CSize, CDC&) const
+{
+    CRect own(0, 0, 0, 0);
+    if (m_window && m_window->GetSafeHwnd())
+        m_window->GetWindowRect(&own);
+    return own.Width() + 1;
+}
+
 void CToolBarEx::CToolBarChildWnd::SetVisible(bool visible)
 {
     m_visible = visible;
@@ -497,7 +505,7 @@ bool CToolBarEx::MakeAutoHide(uint32_t first, uint32_t last)
     hide->m_image = button->m_image;
     hide->m_command = button->m_command;
     hide->m_rect = button->m_rect;
-    hide->m_last = end->get();
+    hide->m_lastCommand = last;
     hide->m_checked = 1;
     for (Group& group : m_groups)
         std::replace(group.items.begin(), group.items.end(), static_cast<CToolBarItem*>(button),
@@ -718,7 +726,7 @@ void CToolBarEx::OnLButtonUp(CPoint point)
             const bool visible = (*(at + 1))->m_visible != 0;
             for (auto i = at + 1; i != m_items.end(); ++i) {
                 (*i)->SetVisible(!visible);
-                if (i->get() == hide->m_last)
+                if ((*i)->m_command == hide->m_lastCommand)
                     break;
             }
             hide->m_checked = visible ? 0 : 1;

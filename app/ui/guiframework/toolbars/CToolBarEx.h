@@ -63,6 +63,8 @@ public:
     public:
         explicit CToolBarChildWnd(CWnd* window) : m_window(window) {}
         void Layout(CRect& cursor, CSize button, CDC& dc) override;
+        // The window's width and the gap before it: what Layout moves the cursor by.
+        int Extent(CSize button, CDC& dc) const override;
         bool IsEnabled() const override { return m_window && m_window->IsWindowEnabled(); }
         void SetVisible(bool visible) override;
         CWnd* m_window;
@@ -103,7 +105,8 @@ public:
     // Folds the items after it up to the range's last one away and back.
     class CToolBarButtonAutoHide : public CToolBarButton {
     public:
-        CToolBarItem* m_last = nullptr;
+        // By command: the range's last item may be removed or replaced after the fold is made.
+        uint32_t m_lastCommand = 0;
     };
     class CTabLikeButton : public CToolBarStateItem {
     public:
