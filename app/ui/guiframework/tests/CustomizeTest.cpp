@@ -645,7 +645,7 @@ TEST_F(Keyboard, ThePageShownAgainAfterAResetElsewhereWorksOnTheNewProfile)
     gui->GetProfile()->FindMode(L"Main")->m_accelerators.clear();
     Run([&](CDlgCustomizeAll& outer) {
         HWND general = nullptr, page = nullptr;
-        Select(outer, 1);
+        Select(outer, 2);
         for (HWND child = ::GetWindow(outer.GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
             if (::GetDlgItem(child, int(CDlgCustomizeAccelerators::kHotKey)))
                 page = child;
@@ -656,7 +656,7 @@ TEST_F(Keyboard, ThePageShownAgainAfterAResetElsewhereWorksOnTheNewProfile)
         ASSERT_NE(general, nullptr);
         Select(outer, 0);
         ::SendMessageW(general, WM_COMMAND, CDlgCustomizeGeneralPage::kReset, 0); // new menus, F2 for A
-        Select(outer, 1);
+        Select(outer, 2);
         HWND combo = ::GetDlgItem(page, int(CDlgCustomizeAccelerators::kCategory));
         SendMessageW(combo, CB_SETCURSEL, 2, 0);
         ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(CDlgCustomizeAccelerators::kCategory, CBN_SELCHANGE),
