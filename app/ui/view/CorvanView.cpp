@@ -201,6 +201,7 @@ void CCorvanView::OnSize(UINT type, int cx, int cy)
     CView::OnSize(type, cx, cy);
     if (m_tabs->m_hWnd)
         m_tabs->MoveWindow(0, 0, cx, kTabStripHeight);
+    m_retryFailed = false;
     UpdateRenderSurface();
 }
 
@@ -213,7 +214,8 @@ void CCorvanView::OnPaint()
         // surface invalidates the window, and the pending redraw draws on it.
         CPaintDC dc(this);
         MSG waiting{};
-        if (!::PeekMessageW(&waiting, m_hWnd, WM_VIEW_RENDER_RETRY, WM_VIEW_RENDER_RETRY, PM_NOREMOVE))
+        if (!m_retryFailed &&
+            !::PeekMessageW(&waiting, m_hWnd, WM_VIEW_RENDER_RETRY, WM_VIEW_RENDER_RETRY, PM_NOREMOVE))
             PostMessage(WM_VIEW_RENDER_RETRY, 1, 0);
         RequestRedraw();
         return;

@@ -236,6 +236,9 @@ private:
     bool m_firstInitialUpdate = true;
     bool m_transparencyMode = false;
     bool m_supportToggle = false;
+    // A retry that still left nothing to draw on: paints ask no more until the window's size or
+    // the display changes, or the retry message and the paint it forces would feed each other.
+    bool m_retryFailed = false;
     bool m_frameRateShown = false;
     CorvanCore::ViewPoint m_savedViewPoint;
     std::optional<NestingDensityColumns> m_densityColumns;

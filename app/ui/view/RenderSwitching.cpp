@@ -219,6 +219,7 @@ LRESULT CCorvanView::OnRenderRetryMessage(WPARAM force, LPARAM)
     if (betweenOpenGLs && !Confirmed(kAskOpenGLChange))
         chosen = current;
     SwitchRenderBackEnd(chosen, force != 0);
+    m_retryFailed = !m_surface || !m_composer || IsRenderDeviceLost();
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     return 0;
 }
@@ -226,6 +227,7 @@ LRESULT CCorvanView::OnRenderRetryMessage(WPARAM force, LPARAM)
 LRESULT CCorvanView::OnDisplayChangeMessage(WPARAM, LPARAM)
 {
     const int old = GetRenderBackEndType();
+    m_retryFailed = false;
     DiscardAllRenderingData();
     if (IsDirect3D(old))
         SetVertexBufferOption();

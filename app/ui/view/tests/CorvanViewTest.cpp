@@ -160,6 +160,15 @@ TEST(CorvanView, ASurfaceThatCannotTakeTheWindowSizeAsksForTheBackEndAgain)
     MSG message{};
     EXPECT_TRUE(PeekMessageW(&message, rig.view->m_hWnd, WM_VIEW_RENDER_RETRY, WM_VIEW_RENDER_RETRY, PM_REMOVE));
     EXPECT_EQ(rig.scenes, 0);
+    // The retry fails the same way: its forced paint asks for no further retry.
+    SendMessageW(rig.view->m_hWnd, WM_VIEW_RENDER_RETRY, 1, 0);
+    rig.Paint();
+    EXPECT_FALSE(PeekMessageW(&message, rig.view->m_hWnd, WM_VIEW_RENDER_RETRY, WM_VIEW_RENDER_RETRY, PM_REMOVE));
+    // A size the surface can take draws again.
+    rig.view->SetWindowPos(nullptr, 0, 0, kW, kH, SWP_NOZORDER);
+    ASSERT_NE(rig.view->GetComposer(), nullptr);
+    rig.Paint();
+    EXPECT_EQ(rig.scenes, 1);
 }
 
 TEST(CorvanView, TheViewportStartsBelowAVisibleTabStrip)
