@@ -278,9 +278,7 @@ bool CliFormat::ReadLayerTable(SliceLayerTable& table)
                 ok = false;
                 break;
             }
-            SliceLayerEntry entry;
-            entry.position = position;
-            current = &table.layers.emplace_hint(table.layers.upper_bound(z), z, entry)->second;
+            current = &table.Start(z, position);
             running = SliceLayerEntry();
             IStatusCallback::STATUS_COUNT(double(position));
         } else if (command >= PolylineShort && command <= HatchesLong) {

@@ -129,9 +129,7 @@ bool FSFormat::ReadLayerTable(SliceLayerTable& table)
                 IStatusCallback::STATUS_END();
                 return false;
             }
-            SliceLayerEntry entry;
-            entry.position = position;
-            current = &table.layers.emplace_hint(table.layers.upper_bound(key), key, entry)->second;
+            current = &table.Start(key, position);
             running = FileValueBox();
             IStatusCallback::STATUS_COUNT(double(position));
         } else if (type == kPolylineType) {

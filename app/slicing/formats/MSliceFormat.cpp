@@ -8,9 +8,16 @@
 #include "slicing/formats/SliceFileCodecs.h"
 #include "slicing/operations/M2DSliceKernel.h"
 
+SliceLayerEntry& SliceLayerTable::Start(int32_t z, int64_t position)
+{
+    SliceLayerEntry entry;
+    entry.position = position;
+    // upper_bound: a new entry goes after those of the same height.
+    return layers.emplace_hint(layers.upper_bound(z), z, entry)->second;
+}
+
 void SliceLayerTable::Add(int32_t z, const SliceLayerEntry& entry)
 {
-    // upper_bound: a new entry goes after those of the same height.
     layers.emplace_hint(layers.upper_bound(z), z, entry);
     minX = std::min(minX, entry.minX);
     maxX = std::max(maxX, entry.maxX);

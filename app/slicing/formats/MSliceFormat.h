@@ -33,6 +33,9 @@ struct SliceLayerTable {
     int32_t maxY = INT32_MIN;
 
     void Add(int32_t z, const SliceLayerEntry& entry);
+    // A layer found at `position` whose box the reader fills as it goes; the box of the whole
+    // table is the reader's to keep.
+    SliceLayerEntry& Start(int32_t z, int64_t position);
 };
 
 class MSliceFormat {

@@ -303,9 +303,7 @@ bool SslFormat::ReadLayerTable(SliceLayerTable& table)
                 ok = false;
                 break;
             }
-            SliceLayerEntry entry;
-            entry.position = position;
-            current = &table.layers.emplace_hint(table.layers.upper_bound(z), z, entry)->second;
+            current = &table.Start(z, position);
             running = FileValueBox();
             counter = 0;
             IStatusCallback::STATUS_COUNT(double(position));

@@ -7,6 +7,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/ViewProperties.h"
 #include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/gdi/Gdi.h"
@@ -303,7 +304,6 @@ void CCorvanView::PaintUnusable(CDC& dc, const RECT& client)
 
 namespace {
 
-constexpr wchar_t kTwoDViewMode[] = L"2dViewMode";
 constexpr int32_t kTopView = 5;
 constexpr int32_t kIsoFrontLeftTop = 7;
 
@@ -321,9 +321,8 @@ bool IsMeshPath(const CString& path)
 
 bool CCorvanView::Is2DViewMode()
 {
-    CorvanCore::DataSet* set = GetDataSet();
-    auto* value = set ? dynamic_cast<CorvanCore::SimplePropertyValue<bool>*>(set->GetProperty(kTwoDViewMode)) : nullptr;
-    return value && value->GetValue();
+    const CorvanCore::DataSet* set = GetDataSet();
+    return set && CorvanCore::Is2DViewMode(*set);
 }
 
 void CCorvanView::Set2DViewMode(bool on)
@@ -331,7 +330,7 @@ void CCorvanView::Set2DViewMode(bool on)
     CorvanCore::DataSet* set = GetDataSet();
     if (!set || Is2DViewMode() == on)
         return;
-    set->SetProperty(kTwoDViewMode, new CorvanCore::SimplePropertyValue<bool>(on));
+    CorvanCore::SetBoolProperty(*set, CorvanCore::kTwoDViewMode, on);
     CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
     if (mouse && mouse->IsMeasurementModeActive())
         mouse->OnEscape();
