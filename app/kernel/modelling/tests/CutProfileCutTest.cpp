@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "kernel/boolean/tests/SolidTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
@@ -804,20 +805,23 @@ namespace {
 struct PartCheck {
     int unpaired = 0;   // directed sides whose reverse is not used as often
     int flawed = 0;     // triangles of no area or with another's corners
+    long crossing = 0;  // triangles crossing another of the part's (-1: the marker failed)
     double volume = 0;
 };
 
 PartCheck CheckPart(MStlBase& part)
 {
-    return {UnbalancedSides(part), FlawedTriangles(part), modellingtest::Volume(part)};
+    return {UnbalancedSides(part), FlawedTriangles(part), solid_test::CountCrossing(part), modellingtest::Volume(part)};
 }
 
 // Cuts each solid by the random profile of each seed (points on multiples of `grid`, any
 // point for 1) and reports every result an outside checker would reject: a side without
-// its reverse, a doubled or flat face, a negative volume or volumes not adding up. `open`
-// runs count too unless `allowOpenRuns`.
+// its reverse, a doubled or flat face, crossing triangles (unless the seed and solid are in
+// `stillCrossing`), a negative volume or volumes not adding up. `open` runs count too unless
+// `allowOpenRuns`.
 void CheckRandomProfiles(const std::vector<std::function<void(MStlBase&)>>& solids, const std::vector<uint32_t>& seeds,
-                         int32_t grid, bool allowOpenRuns)
+                         int32_t grid, bool allowOpenRuns,
+                         const std::set<std::pair<uint32_t, size_t>>& stillCrossing = {})
 {
     for (const uint32_t seed : seeds) {
         std::mt19937 random(seed);
@@ -834,14 +838,19 @@ void CheckRandomProfiles(const std::vector<std::function<void(MStlBase&)>>& soli
             profile.capPointLimit = seed % 2 ? 500 : 8;
             const uint32_t open = CutIntoParts(profile, source, contour);
             const PartCheck in = CheckPart(*profile.insidePart), out = CheckPart(*profile.outsidePart);
+            const bool crossing = in.crossing != 0 || out.crossing != 0;
+            const bool known = stillCrossing.count({seed, si}) != 0;
+            if (known && !crossing)
+                ADD_FAILURE() << "seed " << seed << " solid " << si << " no longer crosses: take it off the list";
             const bool bad = (open != 0 && !allowOpenRuns) || in.unpaired || out.unpaired || in.flawed || out.flawed ||
-                             in.volume < 0 || out.volume < 0 || std::fabs(in.volume + out.volume - volume) > 1e-4 * volume;
+                             (crossing && !known) || in.volume < 0 || out.volume < 0 || std::fabs(in.volume + out.volume - volume) > 1e-4 * volume;
             if (bad) {
                 std::string pts;
                 for (const XY& p : contour)
                     pts += "{" + std::to_string(p.x) + "," + std::to_string(p.y) + "},";
                 ADD_FAILURE() << "seed " << seed << " solid " << si << " open " << open << " unpaired " << in.unpaired
-                              << "/" << out.unpaired << " flawed " << in.flawed << "/" << out.flawed << " volumes "
+                              << "/" << out.unpaired << " flawed " << in.flawed << "/" << out.flawed << " crossing " << in.crossing << "/"
+                              << out.crossing << " volumes "
                               << in.volume << " + " << out.volume << " vs " << volume << " profile " << pts;
             }
         }
@@ -861,10 +870,16 @@ TEST(CutProfileRandom, SelfCrossingProfilesGiveClosedParts)
 {
     // Seeds 12, 18, 202, 763 and 1219 once found cracks (crossings a unit beside a profile
     // corner or a mesh corner, caps ear-clipped over three points on one line), 725 a cap
-    // doubling a mesh triangle that lies in the wall.
+    // doubling a mesh triangle that lies in the wall, 8 and 18 caps folding over the part
+    // where an ear of the wall stood across it.
     CheckRandomProfiles({AddBox, [](MStlBase& m) { fixtures::AddSphere(m, {45000, 45000, 45000}, 45000, 24, 12); },
                          [](MStlBase& m) { fixtures::AddTorus(m, {45000, 45000, 45000}, 30000, 12000, 24, 12); }},
-                        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 18, 202, 725, 763, 1219}, 1, false);
+                        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 18, 202, 725, 763, 1219}, 1, false,
+                        // Still crossing, by a unit or less: a piece of a part triangle whose
+                        // long side runs along the wall keeps corners rounded to both sides of
+                        // the wall's plane, and the cap's triangles from a point between them
+                        // pass through it.
+                        {{4, 2}, {5, 1}, {6, 1}, {6, 2}, {7, 1}, {8, 2}, {9, 1}, {12, 1}, {202, 2}, {763, 2}, {1219, 1}});
 }
 
 // Profiles on a coarse grid put walls in the box's faces, along its edges and through its
