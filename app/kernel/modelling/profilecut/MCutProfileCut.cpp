@@ -503,90 +503,6 @@ void SplitLongSideAtMiddle(MStlBase& mesh, const std::array<MStlPoint*, 3>& f)
     }
 }
 
-// How well a cap triangle faces the wall's way, from -1 (turned over) to 1: the cosine
-// between its own normal and `facing`, 0 for a triangle of no area.
-double CapFacing(const std::array<MStlPoint*, 3>& t, const double facing[3])
-{
-    const double u[3] = {double(t[1]->x) - t[0]->x, double(t[1]->y) - t[0]->y, double(t[1]->z) - t[0]->z};
-    const double v[3] = {double(t[2]->x) - t[0]->x, double(t[2]->y) - t[0]->y, double(t[2]->z) - t[0]->z};
-    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    return len > 0 ? (n[0] * facing[0] + n[1] * facing[1] + n[2] * facing[2]) / len : 0;
-}
-
-// The cap's points are rounded to the grid off the wall's plane, so a sliver that is a good
-// ear in the plane can stand across it and fold over the part's triangles beside it. Such
-// triangles swap their shared side with a neighbour of the cap wherever both new triangles
-// still turn the outline's way in the plane and face the wall's way better than the worse
-// of the two old ones; every swap raises the pair's worst facing, so the passes end.
-void UntipCapTriangles(std::vector<std::array<MStlPoint*, 3>>& tris,
-                       const std::unordered_map<const MStlPoint*, std::pair<double, double>>& plane,
-                       const double facing[3])
-{
-    const auto turn = [&](const MStlPoint* a, const MStlPoint* b, const MStlPoint* c) {
-        const auto &pa = plane.at(a), &pb = plane.at(b), &pc = plane.at(c);
-        return (pb.first - pa.first) * (pc.second - pa.second) - (pb.second - pa.second) * (pc.first - pa.first);
-    };
-    double total = 0;
-    for (const auto& t : tris)
-        total += turn(t[0], t[1], t[2]);
-    if (total == 0)
-        return;
-    const double way = total > 0 ? 1 : -1;
-    const double wallWay[3] = {facing[0] * way, facing[1] * way, facing[2] * way};
-    // Facing of a triangle whose normal follows the outline's turn in the plane.
-    const auto quality = [&](const std::array<MStlPoint*, 3>& t) { return CapFacing(t, wallWay); };
-    std::map<std::pair<const MStlPoint*, const MStlPoint*>, size_t> sideOf;
-    for (size_t i = 0; i < tris.size(); ++i)
-        for (int k = 0; k < 3; ++k)
-            sideOf[{tris[i][k], tris[i][(k + 1) % 3]}] = i;
-    std::vector<double> q(tris.size());
-    for (size_t i = 0; i < tris.size(); ++i)
-        q[i] = quality(tris[i]);
-    constexpr double kTipped = 0.5; // about 60 degrees off the wall's way
-    for (int pass = 0, swapped = 1; swapped && pass < 32; ++pass) {
-        swapped = 0;
-        for (size_t i = 0; i < tris.size(); ++i) {
-            if (q[i] >= kTipped)
-                continue;
-            for (int k = 0; k < 3; ++k) {
-                MStlPoint* p = tris[i][k];
-                MStlPoint* r = tris[i][(k + 2) % 3];
-                MStlPoint* qq = tris[i][(k + 1) % 3];
-                const auto it = sideOf.find({qq, p});
-                if (it == sideOf.end())
-                    continue;
-                const size_t j = it->second;
-                MStlPoint* o = nullptr;
-                for (int m = 0; m < 3; ++m)
-                    if (tris[j][m] != p && tris[j][m] != qq)
-                        o = tris[j][m];
-                if (!o || o == r)
-                    continue;
-                const std::array<MStlPoint*, 3> a{p, o, r}, b{o, qq, r};
-                if (turn(a[0], a[1], a[2]) * way <= 0 || turn(b[0], b[1], b[2]) * way <= 0 ||
-                    sideOf.count({o, r}) || sideOf.count({r, o}))
-                    continue;
-                const double qa = quality(a), qb = quality(b);
-                if (std::min(qa, qb) <= std::min(q[i], q[j]))
-                    continue;
-                for (const size_t t : {i, j})
-                    for (int m = 0; m < 3; ++m)
-                        sideOf.erase({tris[t][m], tris[t][(m + 1) % 3]});
-                tris[i] = a;
-                tris[j] = b;
-                q[i] = qa;
-                q[j] = qb;
-                for (const size_t t : {i, j})
-                    for (int m = 0; m < 3; ++m)
-                        sideOf[{tris[t][m], tris[t][(m + 1) % 3]}] = t;
-                swapped = 1;
-                break;
-            }
-        }
-    }
-}
-
 // The new triangle of a split, taking the replaced one's flags, colour and attributes.
 MStlTriangle* AddSplitPiece(MStlBase& mesh, MStlTriangle* from, MStlPoint* a, MStlPoint* b, MStlPoint* c)
 {
@@ -1319,8 +1235,9 @@ uint32_t MCutProfile::CloseCut()
         for (const CapRing& ring : outlines.Rings())
             for (const CapVertex& v : ring)
                 inPlane.emplace(v.point, std::make_pair(v.x, v.y));
+        // Seen from the edge's left: the way the outlines turn.
         const double wallNormal[3] = {double(e->deltaY / len), double(-e->deltaX / len), 0};
-        UntipCapTriangles(cap, inPlane, wallNormal);
+        UntipFlatTriangles(cap, [&](const MStlPoint* p) { return inPlane.at(p); }, wallNormal);
         for (const auto& tri : cap) {
             MStlPoint* a = tri[0];
             MStlPoint* b = tri[1];

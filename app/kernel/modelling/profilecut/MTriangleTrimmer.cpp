@@ -273,6 +273,7 @@ bool MTriangleTrimmer::TraceSide(int side, const Frame& frame)
     border.MarkOuterContours();
     MStlBase* mesh = m_triangle->GetMesh();
     MStlSurface* surface = StlContainerDetail::SurfaceOf(m_triangle);
+    std::vector<std::array<MStlPoint*, 3>> made;
     for (const auto& tri : Triangulate(border)) {
         MStlPoint* a = tri[0];
         MStlPoint* b = tri[1];
@@ -281,7 +282,30 @@ bool MTriangleTrimmer::TraceSide(int side, const Frame& frame)
         const long double turn = (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
         if (turn < 0)
             std::swap(b, c); // the pieces face as the triangle did
-        MStlTriangle* piece = mesh->AddTriangle(a, b, c, surface);
+        made.push_back({a, b, c});
+    }
+    const std::array<MStlPoint*, 3> whole{m_triangle->points[0], m_triangle->points[1], m_triangle->points[2]};
+    double normal[3] = {0, 0, 0};
+    {
+        const MStlPoint *p0 = whole[0], *p1 = whole[1], *p2 = whole[2];
+        const double u[3] = {double(p1->x) - p0->x, double(p1->y) - p0->y, double(p1->z) - p0->z};
+        const double v[3] = {double(p2->x) - p0->x, double(p2->y) - p0->y, double(p2->z) - p0->z};
+        normal[0] = u[1] * v[2] - u[2] * v[1];
+        normal[1] = u[2] * v[0] - u[0] * v[2];
+        normal[2] = u[0] * v[1] - u[1] * v[0];
+        const double len = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+        for (double& x : normal)
+            x = len > 0 ? x / len : 0;
+    }
+    UntipFlatTriangles(
+        made,
+        [&](const MStlPoint* p) {
+            const V2 q = frame.At(p);
+            return std::make_pair(double(q.x), double(q.y));
+        },
+        normal);
+    for (const auto& tri : made) {
+        MStlTriangle* piece = mesh->AddTriangle(tri[0], tri[1], tri[2], surface);
         if (!piece)
             continue;
         CopyDerivedTriangleAttributes(m_triangle, piece);
@@ -290,4 +314,82 @@ bool MTriangleTrimmer::TraceSide(int side, const Frame& frame)
         pieces.push_back({piece, side});
     }
     return true;
+}
+
+namespace {
+
+// The cosine between a triangle's normal and `facing`; 0 for one of no area.
+double Facing(const std::array<MStlPoint*, 3>& t, const double facing[3])
+{
+    const double u[3] = {double(t[1]->x) - t[0]->x, double(t[1]->y) - t[0]->y, double(t[1]->z) - t[0]->z};
+    const double v[3] = {double(t[2]->x) - t[0]->x, double(t[2]->y) - t[0]->y, double(t[2]->z) - t[0]->z};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    return len > 0 ? (n[0] * facing[0] + n[1] * facing[1] + n[2] * facing[2]) / len : 0;
+}
+
+} // namespace
+
+void UntipFlatTriangles(std::vector<std::array<MStlPoint*, 3>>& triangles,
+                        const std::function<std::pair<double, double>(const MStlPoint*)>& inPlane,
+                        const double facing[3])
+{
+    const auto turn = [&](const std::array<MStlPoint*, 3>& t) {
+        const auto a = inPlane(t[0]), b = inPlane(t[1]), c = inPlane(t[2]);
+        return (b.first - a.first) * (c.second - a.second) - (b.second - a.second) * (c.first - a.first);
+    };
+    double total = 0;
+    for (const auto& t : triangles)
+        total += turn(t);
+    if (total == 0 || triangles.size() < 2)
+        return;
+    const double way = total > 0 ? 1 : -1;
+    const double along[3] = {facing[0] * way, facing[1] * way, facing[2] * way};
+    std::vector<double> q(triangles.size());
+    for (size_t i = 0; i < triangles.size(); ++i)
+        q[i] = Facing(triangles[i], along);
+    constexpr double kTipped = 0.5;
+    for (int pass = 0, swapped = 1; swapped && pass < 32; ++pass) {
+        swapped = 0;
+        for (size_t i = 0; i < triangles.size(); ++i) {
+            if (q[i] >= kTipped)
+                continue;
+            for (int k = 0; k < 3 && q[i] < kTipped; ++k) {
+                // The side p -> n of triangle i, r its third corner; j holds n -> p.
+                MStlPoint* p = triangles[i][k];
+                MStlPoint* n = triangles[i][(k + 1) % 3];
+                MStlPoint* r = triangles[i][(k + 2) % 3];
+                size_t j = triangles.size();
+                MStlPoint* o = nullptr;
+                for (size_t m = 0; m < triangles.size() && !o; ++m)
+                    for (int c = 0; c < 3 && m != i; ++c)
+                        if (triangles[m][c] == n && triangles[m][(c + 1) % 3] == p) {
+                            j = m;
+                            o = triangles[m][(c + 2) % 3];
+                            break;
+                        }
+                if (!o || o == r)
+                    continue;
+                const std::array<MStlPoint*, 3> a{p, o, r}, b{o, n, r};
+                if (turn(a) * way <= 0 || turn(b) * way <= 0)
+                    continue;
+                bool sideExists = false; // the new side r - o must be new to the region
+                for (size_t m = 0; m < triangles.size() && !sideExists; ++m)
+                    for (int c = 0; c < 3; ++c) {
+                        const MStlPoint *x = triangles[m][c], *y = triangles[m][(c + 1) % 3];
+                        sideExists |= (x == r && y == o) || (x == o && y == r);
+                    }
+                if (sideExists)
+                    continue;
+                const double qa = Facing(a, along), qb = Facing(b, along);
+                if (std::min(qa, qb) <= std::min(q[i], q[j]))
+                    continue;
+                triangles[i] = a;
+                triangles[j] = b;
+                q[i] = qa;
+                q[j] = qb;
+                swapped = 1;
+            }
+        }
+    }
 }

@@ -9,8 +9,11 @@
 // that met the same wall share them; an end on the triangle's outline carries its side and
 // its fraction along that side, which orders the ends exactly enough for the walk round the
 // outline.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 class MStlBase;
@@ -63,3 +66,14 @@ private:
     MStlTriangle* m_triangle = nullptr;
     std::vector<Segment> m_segments;
 };
+
+// The ear clipper's triangles of one flat region, whose points were rounded to the grid off
+// the region's plane: a sliver that is a good ear in the plane can stand across it, turned
+// over, and cross the triangles beside it. Each triangle facing `facing` (a unit normal of
+// the plane, either way) by less than about 60 degrees swaps a side it shares with another
+// of them wherever both new triangles still turn the region's way in the plane and face
+// better than the worse of the two old ones. Every swap raises the pair's worst facing, so
+// the passes end; triangles that turn no way in the plane are left as they are.
+void UntipFlatTriangles(std::vector<std::array<MStlPoint*, 3>>& triangles,
+                        const std::function<std::pair<double, double>(const MStlPoint*)>& inPlane,
+                        const double facing[3]);

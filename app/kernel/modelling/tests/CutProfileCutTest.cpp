@@ -870,16 +870,16 @@ TEST(CutProfileRandom, SelfCrossingProfilesGiveClosedParts)
 {
     // Seeds 12, 18, 202, 763 and 1219 once found cracks (crossings a unit beside a profile
     // corner or a mesh corner, caps ear-clipped over three points on one line), 725 a cap
-    // doubling a mesh triangle that lies in the wall, 8 and 18 caps folding over the part
-    // where an ear of the wall stood across it.
+    // doubling a mesh triangle that lies in the wall; 8, 9, 12, 18 and 1219 ears of a cap or
+    // of a cut triangle that stood across their plane and folded over their neighbours.
     CheckRandomProfiles({AddBox, [](MStlBase& m) { fixtures::AddSphere(m, {45000, 45000, 45000}, 45000, 24, 12); },
                          [](MStlBase& m) { fixtures::AddTorus(m, {45000, 45000, 45000}, 30000, 12000, 24, 12); }},
                         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 18, 202, 725, 763, 1219}, 1, false,
-                        // Still crossing, by a unit or less: a piece of a part triangle whose
-                        // long side runs along the wall keeps corners rounded to both sides of
-                        // the wall's plane, and the cap's triangles from a point between them
-                        // pass through it.
-                        {{4, 2}, {5, 1}, {6, 1}, {6, 2}, {7, 1}, {8, 2}, {9, 1}, {12, 1}, {202, 2}, {763, 2}, {1219, 1}});
+                        // Still crossing, by a unit or less: where the part's outline along a
+                        // wall has points rounded to both sides of the wall's plane, a thin
+                        // triangle of the cap between them passes through the part's
+                        // triangles, and no swap inside the cap removes it.
+                        {{4, 2}, {5, 1}, {6, 2}, {7, 1}, {8, 2}, {202, 2}, {763, 2}});
 }
 
 // Profiles on a coarse grid put walls in the box's faces, along its edges and through its
