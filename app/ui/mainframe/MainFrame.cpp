@@ -243,6 +243,12 @@ void CMainFrame::OnClose()
         ShowWindow(SW_HIDE);
         return;
     }
+    if (host.EndCurrentScope())
+        OnIdleUpdateCmdUI(TRUE, 0);
+    // The support editor keeps its pages' states for the next start, also when closing is
+    // refused below.
+    for (int32_t kind : {2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14})
+        FrameHandling::Services().Run(FrameHandling::Action::SupportPageState, kind);
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     if (GetWindowPlacement(&placement))

@@ -20,6 +20,7 @@
 #include "ui/mainframe/ApplicationStatusCallback.h"
 #include "ui/mainframe/MStatusBar.h"
 #include "ui/mainframe/MStatusInfo.h"
+#include "ui/guiframework/FrameRelays.h"
 #include "ui/guiframework/MGuiManagedWnd.h"
 #include "ui/mainframe/MainFrameHooks.h"
 #include "ui/mainframe/DockStateRepair.h"
@@ -104,6 +105,30 @@ public:
     MMouseModeShortcutMap& GetMouseModeShortcuts() { return m_mouseModeShortcuts; }
     // The registrars the frame made, in creation order.
     const std::vector<MGuiRegistrar*>& GetFrameRegistrars() const { return m_registrars; }
+
+    // The windows whose settings the preferences dialog is about to read again go: the
+    // frame's own are deleted, the process-wide ones (refine-and-smooth, label tool, paint
+    // part, tetrahedral shell, part history) lose only their windows.
+    void DestroyToolWindows();
+    // Every shown tool window of the frame is hidden (a new document starts).
+    void CloseModelessToolWindows();
+    // The user unit changed: every window and tool page that shows lengths takes it, then
+    // the active view has the focus again.
+    void OnUnitsChanged();
+    // Passed to the section page and the multi-section page, each only when it is the shown
+    // page of a visible box.
+    void RelaySectionPlane(double a, double b, double c);
+    void RelaySectionUpdate();
+    // The bottom-plane dialog's parameters (an edition front end's own store when one runs
+    // the window); false when neither exists.
+    bool ReadBottomPlane(BottomPlaneParameters& parameters) const;
+    bool StoreBottomPlane(const BottomPlaneParameters& parameters);
+    // The support-surface list and the support editor follow the first part of the active
+    // data set.
+    void RefreshSupportSurfaceList();
+    // While a dialog picks parts in the view (disable true): the frame stays enabled, its
+    // bars, the view's window and the menu bar's items do not.
+    void EnableFrameInput(bool disable);
 
     // The stored version text is 17.5 ("NewCorvanInstalled" of the current user).
     virtual bool IsNewCorvanInstalled();

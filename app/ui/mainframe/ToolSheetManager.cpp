@@ -4,6 +4,7 @@
 #include <array>
 
 #include "model/scene/database/SectionData.h"
+#include "ui/guiframework/FrameRelays.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
@@ -412,4 +413,11 @@ void CToolSheetManager::UpdateToolPageCommand(CCmdUI* ui) const
     }
     ui->Enable(TRUE);
     ui->SetCheck(IsShown(page) ? 1 : 0);
+}
+
+void CToolSheetManager::RefreshToolPagesForUnits()
+{
+    for (CDockToolPage* page : m_pages)
+        if (auto* listener = dynamic_cast<IUnitsListener*>(page); listener && page->m_hWnd)
+            listener->OnUnitsChanged();
 }

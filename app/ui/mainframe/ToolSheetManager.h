@@ -86,6 +86,8 @@ public:
     void ToggleSupportParameterPageCommand(UINT command);
     // Both ranges: enabled when the page has a window and is available, ticked when shown.
     void UpdateToolPageCommand(CCmdUI* ui) const;
+    // Every page with a window that shows lengths reads the user unit again.
+    void RefreshToolPagesForUnits();
 
     const std::vector<CDockToolBox*>& GetToolBoxes() const { return m_boxes; }
     const std::vector<CDockToolPage*>& GetRegisteredPages() const { return m_registered; }

@@ -46,6 +46,7 @@ enum class Fact : int {
     MenuTracking,            // a menu of the managed GUI is open
     MenuCommandUnderCursor,  // the managed GUI's command under the cursor; 0 none
     ToolingHandOver,         // the tooling information is flagged for hand-over
+    FirstPartSupportSurfaces, // surface counter of the first part's support data; -1 without
 };
 
 // The frame-owned dialogs and windows whose classes belong to other subsystems.
@@ -78,6 +79,7 @@ enum class Window : int {
     QuotationPricing,
     Alignment,
     ToolingPage,
+    RefineSmooth,
 };
 
 // Work of other subsystems that a handler starts; the arguments are named at each value.
@@ -152,6 +154,11 @@ enum class Action : int {
     LeaveQuotationModule,   // with quit: the program is closing
     ExportPartingPlanes,
     EndMeasurementMouseMode, // a running measurement mouse mode ends
+    UnitsChanged,           // the subsystems' own windows take the new user unit
+    SupportPageState,       // a: page kind; the support editor hands the page's flag on
+    SupportTakeFirstPart,   // the first part's support becomes the editor's current one
+    SupportClearCurrent,    // the editor's current support is cleared and the editor reset
+    AfterUndoRedo,          // a: 1 redo, b: the application mode
 };
 
 // The requirements a contract check sets (the no-assembly validators among them).

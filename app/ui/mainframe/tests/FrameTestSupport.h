@@ -45,7 +45,10 @@ public:
         auto it = facts.find(fact);
         if (it != facts.end())
             return it->second;
-        return fact == Fact::FirstPartSupportType || fact == Fact::SelectedSupportSurfaceType ? -1 : 0;
+        return fact == Fact::FirstPartSupportType || fact == Fact::SelectedSupportSurfaceType ||
+                       fact == Fact::FirstPartSupportSurfaces
+                   ? -1
+                   : 0;
     }
     std::wstring GetActiveMachineVendor() const override { return vendor; }
     bool IsWindowVisible(Window w) const override { return visible.count(w) != 0; }

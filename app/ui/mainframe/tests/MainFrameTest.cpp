@@ -506,7 +506,12 @@ TEST_F(MainFrameTest, TheModuleAsksBeforeClosingAndThePlacementIsStoredEvenWhenR
 
         frame->SendMessage(WM_CLOSE);
         EXPECT_EQ(IsWindow(hwnd) == FALSE, c.closes);
-        EXPECT_EQ(services.calls, c.calls);
+        // The support pages' states are handed on first, also when closing is refused.
+        std::vector<Call> expected;
+        for (int kind : {2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14})
+            expected.push_back(Ran(Action::SupportPageState, kind));
+        expected.insert(expected.end(), c.calls.begin(), c.calls.end());
+        EXPECT_EQ(services.calls, expected);
         BYTE* data = nullptr;
         UINT size = 0;
         ASSERT_TRUE(app.GetProfileBinary(L"Settings", L"WindowPlacement", &data, &size));
@@ -516,6 +521,214 @@ TEST_F(MainFrameTest, TheModuleAsksBeforeClosingAndThePlacementIsStoredEvenWhenR
         if (!c.closes)
             frame->DestroyWindow();
     }
+}
+
+TEST_F(MainFrameTest, ClosingEndsTheCurrentScopeOnceAndRefreshesTheCommands)
+{
+    struct ScopedHost : Host {
+        bool EndCurrentScope() override { return scopes > 0 && scopes-- > 0; }
+        int scopes = 2;
+    } scoped;
+    MainFrameHooks::InstallFrameHost(&scoped);
+    ASSERT_TRUE(Make());
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(scoped.scopes, 1) << "one element a close";
+    MainFrameHooks::InstallFrameHost(&host);
+}
+
+// ---- what other subsystems ask of the frame ---------------------------------------------------------
+
+std::vector<int>& DestroyedSlots()
+{
+    static std::vector<int> slots;
+    return slots;
+}
+
+class SlotWindow : public CWnd {
+public:
+    explicit SlotWindow(int slot) : m_slot(slot) {}
+    ~SlotWindow() override { DestroyedSlots().push_back(m_slot); }
+
+private:
+    int m_slot;
+};
+
+
+std::vector<std::string>& Heard()
+{
+    static std::vector<std::string> heard;
+    return heard;
+}
+
+// A window or page that takes every relay, telling which it heard under its name.
+template <class Base>
+class Relayed : public Base, public IUnitsListener, public ISectionPlaneListener, public ISupportSurfaceListPage,
+                public IBottomPlaneStore {
+public:
+    template <class... Args>
+    explicit Relayed(std::string name, Args&&... args) : Base(std::forward<Args>(args)...), m_name(std::move(name))
+    {
+    }
+    void OnUnitsChanged() override { Heard().push_back(m_name + " units"); }
+    void OnSectionPlaneChanged(double a, double b, double c) override
+    {
+        Heard().push_back(m_name + " plane " + std::to_string(int(a + b + c)));
+    }
+    void OnSectionUpdateRequest() override { Heard().push_back(m_name + " update"); }
+    void ReReadCurrentSupport() override { Heard().push_back(m_name + " reread"); }
+    void SetCurrentItem(int32_t item) override { Heard().push_back(m_name + " item " + std::to_string(item)); }
+    void ReadBottomPlane(BottomPlaneParameters& p) const override { p = stored; }
+    void StoreBottomPlane(const BottomPlaneParameters& p) override { stored = p; }
+    BottomPlaneParameters stored;
+
+private:
+    std::string m_name;
+};
+using RelayedWindow = Relayed<CWnd>;
+using RelayedPage = Relayed<CDockToolPage>;
+
+TEST_F(MainFrameTest, ThePreferencesDestroyTheToolWindowsTheyAffectOwnOnesDeletedOthersOnlyClosed)
+{
+    ASSERT_TRUE(Make());
+    const FrameToolWindow made[] = {FrameToolWindow::LabelTags, FrameToolWindow::Mirror, FrameToolWindow::Cut,
+                                    FrameToolWindow::UndoList, FrameToolWindow::Alignment};
+    for (FrameToolWindow slot : made) {
+        auto window = std::make_unique<SlotWindow>(int(slot));
+        ASSERT_TRUE(window->CreateEx(0, L"STATIC", L"", WS_CHILD, CRect(0, 0, 10, 10), frame, 0));
+        frame->SetToolWindow(slot, std::move(window));
+    }
+    DestroyedSlots().clear();
+    services.calls.clear();
+    frame->DestroyToolWindows();
+    EXPECT_EQ(DestroyedSlots(), (std::vector<int>{int(FrameToolWindow::Alignment), int(FrameToolWindow::Cut),
+                                                  int(FrameToolWindow::LabelTags)}));
+    EXPECT_NE(frame->GetToolWindow(FrameToolWindow::Mirror), nullptr) << "the preferences do not touch it";
+    EXPECT_NE(frame->GetToolWindow(FrameToolWindow::UndoList), nullptr);
+    EXPECT_EQ(services.calls, (std::vector<Call>{{"destroy", int64_t(Window::RefineSmooth)},
+                                                 {"destroy", int64_t(Window::LabelDialog)},
+                                                 {"destroy", int64_t(Window::PaintPart)},
+                                                 {"destroy", int64_t(Window::TetraShell)}}));
+}
+
+TEST_F(MainFrameTest, UnitsSectionsAndTheSupportListReachOnlyTheWindowsAndPagesThatShowThem)
+{
+    using Kind = CToolSheetManager::Kind;
+    const Kind kinds[] = {Kind::Section, Kind::MultiSection, Kind::SupportSurfaceList, Kind::Grid};
+    for (Kind kind : kinds)
+        CToolSheetManager::RegisterPageFactory(kind, [kind] {
+            return new RelayedPage(kind == Kind::Section ? "section" : kind == Kind::MultiSection ? "multi"
+                                                       : kind == Kind::Grid                      ? "grid"
+                                                                                                 : "list",
+                                   CToolSheetManager::GetSheetName(kind));
+        });
+    ASSERT_TRUE(Make());
+    CToolSheetManager& sheets = *frame->GetToolSheetManager();
+    CDockToolPage* section = sheets.CreateToolPageByName(CToolSheetManager::GetSheetName(Kind::Section), false);
+    CDockToolPage* multi = sheets.CreateToolPageByName(CToolSheetManager::GetSheetName(Kind::MultiSection), false);
+    CDockToolPage* list = sheets.CreateToolPageByName(CToolSheetManager::GetSheetName(Kind::SupportSurfaceList), false);
+    sheets.CreateToolPageByName(CToolSheetManager::GetSheetName(Kind::Grid), false); // never in a box: no window
+    CDockToolBox* box = sheets.CreateToolBox(L"Sections", 0);
+    for (CDockToolPage* page : {section, multi, list})
+        box->AddPage(page);
+    box->Activate(section);
+    frame->ShowControlBar(box, TRUE, FALSE);
+    for (FrameToolWindow slot : {FrameToolWindow::BottomPlane, FrameToolWindow::Alignment}) {
+        auto window = std::make_unique<RelayedWindow>(slot == FrameToolWindow::BottomPlane ? "plane" : "alignment");
+        ASSERT_TRUE(window->CreateEx(0, L"STATIC", L"", WS_CHILD, CRect(0, 0, 10, 10), frame, 0));
+        frame->SetToolWindow(slot, std::move(window));
+    }
+
+    Heard().clear();
+    services.calls.clear();
+    frame->OnUnitsChanged();
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"plane units", "section units", "multi units", "list units"}))
+        << "the alignment window shows no lengths; a page without a window waits";
+    EXPECT_EQ(services.calls, std::vector<Call>{Ran(Action::UnitsChanged)});
+
+    Heard().clear();
+    frame->RelaySectionPlane(1, 2, 3);
+    frame->RelaySectionUpdate();
+    box->Activate(multi);
+    frame->RelaySectionUpdate();
+    frame->ShowControlBar(box, FALSE, FALSE);
+    frame->RelaySectionPlane(1, 2, 3);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"section plane 6", "section update", "multi update"}));
+
+    struct Case {
+        int32_t module;
+        int64_t surfaces;
+        std::vector<std::string> heard;
+        Action editor;
+    };
+    const Case cases[] = {{1, 4, {"list reread", "list item 5"}, Action::SupportTakeFirstPart},
+                          {0, 4, {"list reread"}, Action::SupportTakeFirstPart},
+                          {1, -1, {"list reread", "list item 0"}, Action::SupportClearCurrent}};
+    for (const Case& c : cases) {
+        host.module = c.module;
+        services.facts[Fact::FirstPartSupportSurfaces] = c.surfaces;
+        Heard().clear();
+        services.calls.clear();
+        frame->RefreshSupportSurfaceList();
+        EXPECT_EQ(Heard(), c.heard) << c.module << " " << c.surfaces;
+        EXPECT_EQ(services.calls, std::vector<Call>{Ran(c.editor)});
+    }
+    for (Kind kind : kinds)
+        CToolSheetManager::RegisterPageFactory(kind, nullptr);
+}
+
+TEST_F(MainFrameTest, TheBottomPlaneIsExchangedWithTheDialogOrTheFrontEndsStore)
+{
+    struct FrontEnd : Host, IBottomPlaneStore {
+        IBottomPlaneStore* GetFrontEndBottomPlaneStore() override { return runs ? this : nullptr; }
+        void ReadBottomPlane(BottomPlaneParameters& p) const override { p = kept; }
+        void StoreBottomPlane(const BottomPlaneParameters& p) override { kept = p; }
+        BottomPlaneParameters kept;
+        bool runs = false;
+    } frontEnd;
+    MainFrameHooks::InstallFrameHost(&frontEnd);
+    ASSERT_TRUE(Make());
+    BottomPlaneParameters p;
+    EXPECT_FALSE(frame->ReadBottomPlane(p)) << "no dialog yet";
+    auto dialog = std::make_unique<RelayedWindow>("plane");
+    RelayedWindow* kept = dialog.get();
+    frame->SetToolWindow(FrameToolWindow::BottomPlane, std::move(dialog));
+    p.name = L"base";
+    p.plane[31] = 7;
+    p.values[3] = 2.5;
+    ASSERT_TRUE(frame->StoreBottomPlane(p));
+    EXPECT_EQ(kept->stored.name, L"base");
+    frontEnd.runs = true;
+    p.name = L"front";
+    ASSERT_TRUE(frame->StoreBottomPlane(p));
+    EXPECT_EQ(kept->stored.name, L"base");
+    BottomPlaneParameters read;
+    ASSERT_TRUE(frame->ReadBottomPlane(read));
+    EXPECT_EQ(read.name, L"front");
+    EXPECT_EQ(read.plane[31], 7);
+    EXPECT_EQ(read.values[3], 2.5);
+    frame->DestroyWindow();
+    MainFrameHooks::InstallFrameHost(&host);
+}
+
+TEST_F(MainFrameTest, APickingDialogTakesTheFramesInputAndGivesItBack)
+{
+    ASSERT_TRUE(Make());
+    CMenu bar;
+    ASSERT_TRUE(bar.CreateMenu());
+    bar.AppendMenu(MF_STRING, 1, L"File");
+    bar.AppendMenu(MF_STRING, 2, L"Edit");
+    const HMENU menu = bar.Detach();
+    ::SetMenu(hwnd, menu);
+    auto greyed = [&](UINT item) { return (::GetMenuState(menu, item, MF_BYPOSITION) & MF_GRAYED) != 0; };
+
+    frame->EnableFrameInput(true);
+    EXPECT_TRUE(frame->IsWindowEnabled());
+    EXPECT_FALSE(frame->GetStatusBar()->IsWindowEnabled());
+    EXPECT_TRUE(greyed(0) && greyed(1));
+    frame->EnableFrameInput(false);
+    EXPECT_TRUE(frame->GetStatusBar()->IsWindowEnabled());
+    EXPECT_FALSE(greyed(0) || greyed(1));
 }
 
 // ---- what the frame leaves --------------------------------------------------------------------------
@@ -535,21 +748,6 @@ TEST_F(MainFrameTest, TheInstalledVersionIs17Point5Only)
         EXPECT_EQ(frame->IsNewCorvanInstalled(), c.installed) << c.text;
     }
 }
-
-std::vector<int>& DestroyedSlots()
-{
-    static std::vector<int> slots;
-    return slots;
-}
-
-class SlotWindow : public CWnd {
-public:
-    explicit SlotWindow(int slot) : m_slot(slot) {}
-    ~SlotWindow() override { DestroyedSlots().push_back(m_slot); }
-
-private:
-    int m_slot;
-};
 
 TEST_F(MainFrameTest, GoingTheFrameDestroysItsToolWindowsInOrderAndForgetsTheNewVersion)
 {
