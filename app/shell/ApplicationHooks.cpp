@@ -183,6 +183,7 @@ public:
         if (auto* app = dynamic_cast<CCorvanApp*>(AfxGetApp()))
             app->SwitchModule(previous, next);
     }
+    void OpenManual() override { OpenHelpDocument(nullptr); }
     HMODULE GetShortcutLibrary() const override
     {
         const auto* app = dynamic_cast<const CCorvanApp*>(AfxGetApp());

@@ -166,6 +166,8 @@ public:
     // id of the command under an open menu + 0x10000 (its module's help file becoming the
     // application's), else the last prompt + 0x20000; 0 for nothing.
     DWORD_PTR CommandHelpContext(DWORD_PTR context, bool menuTracked, UINT trackedCommand);
+    // Help asked of the frame opens the manual.
+    virtual void HtmlHelp(DWORD_PTR data, UINT command);
 
     // Managed GUI hooks.
     MGuiProfile* CreateProfile() override;
@@ -238,6 +240,15 @@ protected:
     void OnShowWindow(BOOL show, UINT status);
     void PostNcDestroy() override;
     BOOL OnToolTipText(UINT id, NMHDR* notification, LRESULT* result);
+    // A toolbar's drop-down goes to the registrar of its button with the button's screen
+    // rectangle; every notification then takes the ordinary way.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    LRESULT OnHelpMessage(WPARAM wParam, LPARAM lParam);
+    void OnSysColorChange();
+    void OnInitMenuPopup(CMenu* menu, UINT index, BOOL systemMenu);
+    LRESULT OnMenuCharMessage(WPARAM wParam, LPARAM lParam);
+    void OnMeasureItem(int id, LPMEASUREITEMSTRUCT measure);
+    void OnDrawItem(int id, LPDRAWITEMSTRUCT draw);
     void OnActivate(UINT state, CWnd* other, BOOL minimized);
     void OnToolSheetCommand(UINT id);
     void OnUpdateToolSheetCommand(CCmdUI* ui);

@@ -93,6 +93,8 @@ public:
     // The bottom-plane store of the edition front end that runs the main window; null when
     // none does (the default): the frame's bottom-plane dialog keeps them.
     virtual IBottomPlaneStore* GetFrontEndBottomPlaneStore() { return nullptr; }
+    // Opens the program's manual (default: nothing).
+    virtual void OpenManual() {}
 
 private:
     HMODULE m_shortcutLibrary = nullptr;

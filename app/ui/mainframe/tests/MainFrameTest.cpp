@@ -19,6 +19,8 @@
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiProfile.h"
+#include "platform/win/shell/HtmlHelp.h"
+#include "ui/mainframe/GuiRegistrarCorvan.h"
 #include "ui/mainframe/MStatusBar.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainWindowPlacement.h"
@@ -423,6 +425,101 @@ TEST_F(MainFrameTest, TooltipsAndHelpTakeTheGuisTextsAndIds)
     frame->SetTrackedCommand(32910);
     EXPECT_EQ(frame->CommandHelpContext(0, false, 0), DWORD_PTR(32910 + 0x20000));
     EXPECT_EQ(frame->CommandHelpContext(0x30123, true, shade->globalId), DWORD_PTR(0x30123));
+}
+
+TEST_F(MainFrameTest, AToolbarDropDownOpensTheUndoListUnderItsButton)
+{
+    ASSERT_TRUE(Make());
+    frame->MoveWindow(100, 50, 800, 600);
+    CWnd list;
+    ASSERT_TRUE(list.CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 120, 200), frame, 0));
+    auto* registrar = dynamic_cast<MGuiRegistrarCorvan*>(frame->GetFrameRegistrars().back());
+    ASSERT_NE(registrar, nullptr);
+    registrar->SetUndoRedoPopUps(&list, nullptr);
+
+    CWnd toolbar;
+    ASSERT_TRUE(toolbar.CreateEx(0, TOOLBARCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, CRect(10, 20, 400, 60), frame, 59392));
+    const int undo = int(GlobalId(L"Edit.Undo"));
+    TBBUTTON buttons[2] = {};
+    buttons[0].idCommand = 1;
+    buttons[1].idCommand = undo;
+    buttons[1].fsStyle = BTNS_DROPDOWN;
+    toolbar.SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    toolbar.SendMessage(TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
+    RECT button{};
+    ASSERT_TRUE(toolbar.SendMessage(TB_GETRECT, WPARAM(undo), reinterpret_cast<LPARAM>(&button)));
+    POINT corner{button.left, button.bottom};
+    ::ClientToScreen(toolbar.m_hWnd, &corner);
+
+    NMTOOLBARW notification{};
+    notification.hdr.hwndFrom = toolbar.m_hWnd;
+    notification.hdr.idFrom = 59392;
+    notification.hdr.code = UINT(TBN_DROPDOWN);
+    notification.iItem = undo;
+    frame->SendMessage(WM_NOTIFY, 59392, reinterpret_cast<LPARAM>(&notification));
+    EXPECT_TRUE(list.IsWindowVisible());
+    CRect at;
+    list.GetWindowRect(&at);
+    EXPECT_EQ(at.TopLeft(), CPoint(corner.x, corner.y));
+    EXPECT_EQ(notification.iItem, undo) << "the notification goes on under the global id";
+    registrar->SetUndoRedoPopUps(nullptr, nullptr);
+}
+
+TEST_F(MainFrameTest, HelpFromAMenuOrTheFrameOpensTheManualDialogsTakeTheirContextHelp)
+{
+    struct ManualHost : Host {
+        void OpenManual() override { ++opened; }
+        int opened = 0;
+    } manual;
+    MainFrameHooks::InstallFrameHost(&manual);
+    ASSERT_TRUE(Make());
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    EXPECT_TRUE(frame->SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info)));
+    EXPECT_EQ(manual.opened, 0) << "a window's help is its own";
+    info.iContextType = HELPINFO_MENUITEM;
+    EXPECT_TRUE(frame->SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info)));
+    frame->HtmlHelp(0x10005, HH_HELP_CONTEXT);
+    EXPECT_EQ(manual.opened, 2);
+
+    // Dialogs: German and Japanese runs open the help file at its start, others the topic.
+    CToolSheetManager& sheets = *frame->GetToolSheetManager();
+    sheets.SetHelpFile(L"/opt/corvan/help/Corvan.chm");
+    info.iCtrlId = 1234;
+    info.dwContextId = 0x50321;
+    struct Case {
+        int32_t language;
+        UINT command;
+        DWORD_PTR data;
+    };
+    const Case cases[] = {{3, HH_DISPLAY_TOPIC, 0}, {6, HH_DISPLAY_TOPIC, 0}, {0, HH_HELP_CONTEXT, 0x50321}};
+    for (const Case& c : cases) {
+        manual.facts.languageCode = c.language;
+        hvn::win::HelpViewer::Instance().Reset();
+        EXPECT_TRUE(sheets.ShowContextHelp(&info)) << c.language;
+        const std::vector<hvn::win::HelpRequest> asked = hvn::win::HelpViewer::Instance().Requests();
+        ASSERT_EQ(asked.size(), 1u) << c.language;
+        EXPECT_EQ(asked[0].file, L"/opt/corvan/help/Corvan.chm");
+        EXPECT_EQ(asked[0].command, c.command);
+        EXPECT_EQ(asked[0].data, c.data);
+    }
+    frame->DestroyWindow();
+    MainFrameHooks::InstallFrameHost(&host);
+}
+
+TEST_F(MainFrameTest, AfterARebuildTheBoxesTakeTheFramesTearOffAnswer)
+{
+    ASSERT_TRUE(Make());
+    CToolSheetManager& sheets = *frame->GetToolSheetManager();
+    CDockToolBox* box = sheets.CreateToolBox(L"Box", 0);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->IsTabDragAllowed()) << "the main frame allows no tear-off";
+    CDockToolBox::SetTabDragging(true);
+    box->SetTabDragAllowed(true);
+    frame->Rebuild();
+    EXPECT_FALSE(CDockToolBox::IsTabDragging());
+    EXPECT_FALSE(box->IsTabDragAllowed());
 }
 
 // ---- closing -------------------------------------------------------------------------------------------
