@@ -16,6 +16,7 @@
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/guiframework/MGuiRegistrar.h"
 #include "ui/mainframe/CommandBlocker.h"
+#include "ui/mainframe/FrameCommandHost.h"
 #include "ui/mainframe/MStatusBar.h"
 #include "ui/mainframe/MainToolsMenu.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -170,6 +171,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     DockToolbarHost();
     InstallMenuBar();
     m_hotkeys = MainFrameHooks::FrameHost().InstallHotKeys(m_hWnd);
+    m_commandHost = MakeFrameCommandHost(*this);
+    DocumentHooks::InstallCommandHost(m_commandHost.get());
     return 0;
 }
 
@@ -312,6 +315,9 @@ void CMainFrame::OnDestroy()
     if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this && GetWindowPlacement(&placement))
         MainWindowPlacement::Store(MainWindowPlacement::ForNextStart(placement), MainWindowPlacement::ScreenSize());
     m_hotkeys.reset();
+    if (m_commandHost && &DocumentHooks::GetCommandHost() == m_commandHost.get())
+        DocumentHooks::InstallCommandHost(nullptr);
+    m_commandHost.reset();
     m_toolSheets.reset();
     m_statusCallback.reset();
     m_statusInfo.reset();
@@ -356,6 +362,29 @@ void CMainFrame::SetToolWindow(FrameToolWindow slot, std::unique_ptr<CWnd> windo
     if (kept && kept->m_hWnd)
         kept->DestroyWindow();
     kept = std::move(window);
+}
+
+namespace {
+
+CMainFrame::ToolWindowFactory& FactoryOf(FrameToolWindow slot)
+{
+    static CMainFrame::ToolWindowFactory factories[int(FrameToolWindow::Count)];
+    return factories[int(slot)];
+}
+
+} // namespace
+
+void CMainFrame::RegisterToolWindowFactory(FrameToolWindow slot, ToolWindowFactory factory)
+{
+    FactoryOf(slot) = std::move(factory);
+}
+
+CWnd* CMainFrame::EnsureToolWindow(FrameToolWindow slot)
+{
+    if (!GetToolWindow(slot))
+        if (const ToolWindowFactory& factory = FactoryOf(slot))
+            SetToolWindow(slot, factory(*this));
+    return GetToolWindow(slot);
 }
 
 void CMainFrame::DestroyFrameToolWindows()

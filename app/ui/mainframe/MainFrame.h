@@ -8,6 +8,7 @@
 //
 // Its GUI (accelerators, tool sheets, docking per mode) is the managed GUI's, built from
 // the profile the application's registrars fill; the frame answers the managed GUI's hooks.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "guicontrols/buttons/CWindowsCalculator.h"
 #include "mfcext/Extras.h"
+#include "document/DocumentHooks.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/view/CorvanView.h"
 #include "ui/mainframe/ApplicationStatusCallback.h"
@@ -79,6 +81,13 @@ enum class FrameToolWindow : int {
     Count
 };
 
+// A frame tool window that the document's commands open with settings.
+class IToolWindowSettingsTarget {
+public:
+    virtual ~IToolWindowSettingsTarget() = default;
+    virtual void ApplySettings(const DocumentHooks::ToolWindowSettings& settings) = 0;
+};
+
 class CMainFrame : public MFCA::CmdTargetAdapter<MFCA::WndAdapter<CFrameWnd>>, public MGuiManagedWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
@@ -100,6 +109,12 @@ public:
     CWnd* GetToolWindow(FrameToolWindow slot) const;
     // Puts a window in the slot; one already there is destroyed first.
     void SetToolWindow(FrameToolWindow slot, std::unique_ptr<CWnd> window);
+    // How the module of a tool window makes it (its window too), for the frame to make it on
+    // first use; null: none. The module registers it at start-up.
+    using ToolWindowFactory = std::function<std::unique_ptr<CWnd>(CMainFrame& frame)>;
+    static void RegisterToolWindowFactory(FrameToolWindow slot, ToolWindowFactory factory);
+    // The slot's window, made through its factory when missing; null without either.
+    CWnd* EnsureToolWindow(FrameToolWindow slot);
     // From the frame's creation to its destruction.
     CToolSheetManager* GetToolSheetManager() const { return m_toolSheets.get(); }
     MMouseModeShortcutMap& GetMouseModeShortcuts() { return m_mouseModeShortcuts; }
@@ -273,6 +288,8 @@ private:
     // The process's status callback, made right after the record.
     std::unique_ptr<ApplicationStatusCallback> m_statusCallback;
     std::unique_ptr<MainFrameHooks::IHotKeys> m_hotkeys;
+    // The document's side of the frame, installed while the window exists.
+    std::unique_ptr<DocumentHooks::ICommandHost> m_commandHost;
     std::vector<CString> m_history;
     CWindowsCalculator m_calculator;
     // The mouse modes' keyboard shortcuts, read from the preferences when the frame is made.

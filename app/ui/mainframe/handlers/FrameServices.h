@@ -47,6 +47,7 @@ enum class Fact : int {
     MenuCommandUnderCursor,  // the managed GUI's command under the cursor; 0 none
     ToolingHandOver,         // the tooling information is flagged for hand-over
     FirstPartSupportSurfaces, // surface counter of the first part's support data; -1 without
+    AlignmentData,           // the active view's data set holds alignment steps
 };
 
 // The frame-owned dialogs and windows whose classes belong to other subsystems.
@@ -80,6 +81,9 @@ enum class Window : int {
     Alignment,
     ToolingPage,
     RefineSmooth,
+    OriginalPosition,   // the document's tool windows the frame does not keep
+    Structures,
+    AdvancedMeshTools,  // any modeless window of the advanced mesh tools
 };
 
 // Work of other subsystems that a handler starts; the arguments are named at each value.
@@ -159,6 +163,8 @@ enum class Action : int {
     SupportTakeFirstPart,   // the first part's support becomes the editor's current one
     SupportClearCurrent,    // the editor's current support is cleared and the editor reset
     AfterUndoRedo,          // a: 1 redo, b: the application mode
+    UndoAlignmentStep,      // the last alignment step of the active view's data set
+    AdvancedTranslate,      // the advanced translate dialog, modal
 };
 
 // The requirements a contract check sets (the no-assembly validators among them).

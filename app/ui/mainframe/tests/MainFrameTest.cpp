@@ -21,6 +21,7 @@
 #include "ui/guiframework/MGuiProfile.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "ui/mainframe/GuiRegistrarCorvan.h"
+#include "model/scene/database/DataSetView.h"
 #include "ui/mainframe/MStatusBar.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainWindowPlacement.h"
@@ -826,6 +827,72 @@ TEST_F(MainFrameTest, APickingDialogTakesTheFramesInputAndGivesItBack)
     frame->EnableFrameInput(false);
     EXPECT_TRUE(frame->GetStatusBar()->IsWindowEnabled());
     EXPECT_FALSE(greyed(0) || greyed(1));
+}
+
+// A 2D edit window: a view of a data set of its own.
+class EditView : public CWnd, public CorvanCore::DataSetView {
+public:
+    CorvanCore::DataSet* GetDataSet() override { return nullptr; }
+    void RequestRedraw() override { ++full; }
+    void RequestOverlayRedraw() override { ++overlays; }
+    int full = 0, overlays = 0;
+};
+
+TEST_F(MainFrameTest, TheDocumentsCommandsOpenTheFramesToolWindowsAndRedrawItsViewsWhileItLives)
+{
+    int made = 0;
+    struct Mirror : CWnd, IToolWindowSettingsTarget {
+        void ApplySettings(const DocumentHooks::ToolWindowSettings& s) override { locked = s.mirrorOptionLocked; }
+        bool locked = false;
+    };
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Mirror, [&made](CMainFrame& owner) {
+        ++made;
+        auto window = std::make_unique<Mirror>();
+        window->CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 10, 10), &owner, 0);
+        return window;
+    });
+    ASSERT_TRUE(Make());
+    DocumentHooks::ICommandHost& commands = DocumentHooks::GetCommandHost();
+    EXPECT_EQ(commands.GetToolSheetWindow(), hwnd);
+
+    EXPECT_FALSE(commands.IsToolWindowVisible(DocumentHooks::ToolWindow::Mirror));
+    DocumentHooks::ToolWindowSettings settings;
+    settings.mirrorOptionLocked = true;
+    commands.ShowToolWindow(DocumentHooks::ToolWindow::Mirror, settings);
+    commands.ShowToolWindow(DocumentHooks::ToolWindow::Mirror, settings);
+    EXPECT_EQ(made, 1) << "made on first use only";
+    auto* mirror = dynamic_cast<Mirror*>(frame->GetToolWindow(FrameToolWindow::Mirror));
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_TRUE(mirror->locked);
+    EXPECT_TRUE(commands.IsToolWindowVisible(DocumentHooks::ToolWindow::Mirror));
+    EXPECT_FALSE(commands.IsToolWindowVisible(DocumentHooks::ToolWindow::Offset)) << "no factory, no window";
+    commands.ShowToolWindow(DocumentHooks::ToolWindow::Offset, settings);
+    EXPECT_EQ(frame->GetToolWindow(FrameToolWindow::Offset), nullptr);
+
+    services.calls.clear();
+    commands.ShowToolWindow(DocumentHooks::ToolWindow::TetraShell, settings);
+    EXPECT_TRUE(commands.IsToolWindowVisible(DocumentHooks::ToolWindow::TetraShell));
+    EXPECT_FALSE(commands.UndoAlignmentStep()) << "no alignment data";
+    services.facts[Fact::AlignmentData] = 1;
+    EXPECT_TRUE(commands.UndoAlignmentStep());
+    commands.AfterUndoRedo(true, 2);
+    EXPECT_EQ(services.calls, (std::vector<Call>{Shown(Window::TetraShell, true), Ran(Action::UndoAlignmentStep),
+                                                 Ran(Action::AfterUndoRedo, 1, 2)}));
+
+    auto edit = std::make_unique<EditView>();
+    EditView* view = edit.get();
+    frame->SetToolWindow(FrameToolWindow::SupportEdit2D, std::move(edit));
+    commands.RedrawAllViews();
+    EXPECT_EQ(view->full, 0) << "the 2D edit windows redraw in the support module only";
+    host.module = 1;
+    commands.RedrawAllViews();
+    commands.RefreshAllViewOverlays();
+    EXPECT_EQ(view->full, 1);
+    EXPECT_EQ(view->overlays, 1);
+
+    frame->DestroyWindow();
+    EXPECT_EQ(DocumentHooks::GetCommandHost().GetToolSheetWindow(), nullptr) << "the default again";
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Mirror, nullptr);
 }
 
 // ---- what the frame leaves --------------------------------------------------------------------------
