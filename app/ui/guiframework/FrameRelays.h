@@ -1,6 +1,7 @@
 #pragma once
 // What the main frame passes on to the windows and tool pages of other subsystems: a changed
-// user unit, the section plane, the bottom-plane parameters and the support-surface list.
+// user unit, the section plane, the bottom-plane parameters, the support-surface list and two
+// of its private messages.
 // A window or page takes a relay by deriving from its interface; the frame asks each window
 // it knows (and the tool-sheet manager each page) whether it does, so none of them is named
 // here and none has to exist.
@@ -38,6 +39,21 @@ struct BottomPlaneParameters {
     std::wstring name;
     std::array<uint8_t, 32> plane{};
     double values[4] = {0, 0, 0, 0};
+};
+
+// The cut-and-punch window: its controls' enabled states follow the view (message 1267).
+class IControlStatesRefresh {
+public:
+    virtual ~IControlStatesRefresh() = default;
+    virtual void RefreshControlStates() = 0;
+};
+
+// The horizontal parting-planes dialog: the editing it started in the view has ended
+// (message 1438).
+class IControlEditing {
+public:
+    virtual ~IControlEditing() = default;
+    virtual void ClearEditingFlag() = 0;
 };
 
 // Who keeps the bottom-plane parameters: the bottom-plane dialog (which refreshes its

@@ -39,13 +39,6 @@ namespace FrameHandling {
 struct Binding;
 }
 
-// A tool that waits for the frame to let it finish (message 1267).
-class IPendingFrameTool {
-public:
-    virtual ~IPendingFrameTool() = default;
-    virtual void Finish() = 0;
-};
-
 // The modeless tool windows the frame keeps, in the order they are destroyed with it.
 enum class FrameToolWindow : int {
     Alignment,
@@ -220,15 +213,6 @@ public:
     // The status bar among the frame's control bars; null without one.
     MStatusBar* GetStatusBar() const;
     CWindowsCalculator& GetCalculator() { return m_calculator; }
-    // The view action that message 1438 completes.
-    bool IsViewActionPending() const { return m_viewActionPending; }
-    void SetViewActionPending(bool on) { m_viewActionPending = on; }
-    void SetPendingTool(std::unique_ptr<IPendingFrameTool> tool) { m_pendingTool = std::move(tool); }
-    IPendingFrameTool* GetPendingTool() const { return m_pendingTool.get(); }
-    std::unique_ptr<IPendingFrameTool> TakePendingTool() { return std::move(m_pendingTool); }
-    // The IGES point dialog was opened by its command (not by a tool).
-    bool IsIgesPointOpenedByCommand() const { return m_igesByCommand; }
-    void SetIgesPointOpenedByCommand(bool on) { m_igesByCommand = on; }
     // The command whose help a help request without context asks for (0: none).
     UINT GetTrackedCommand() const { return m_trackedCommand; }
     void SetTrackedCommand(UINT id) { m_trackedCommand = id; }
@@ -294,9 +278,6 @@ private:
     CWindowsCalculator m_calculator;
     // The mouse modes' keyboard shortcuts, read from the preferences when the frame is made.
     MMouseModeShortcutMap m_mouseModeShortcuts;
-    std::unique_ptr<IPendingFrameTool> m_pendingTool;
-    bool m_viewActionPending = false;
-    bool m_igesByCommand = false;
     UINT m_trackedCommand = 0;
 };
 
