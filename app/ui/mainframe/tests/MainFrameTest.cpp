@@ -466,6 +466,52 @@ TEST_F(MainFrameTest, AToolbarDropDownOpensTheUndoListUnderItsButton)
     registrar->SetUndoRedoPopUps(nullptr, nullptr);
 }
 
+// A controller that records the menu, colour and owner-draw messages the frame hands it.
+class MenuController : public MGuiController {
+public:
+    void RefreshSkin() override { heard.push_back("colours"); }
+    void OnInitMenuPopup(CMenu*, UINT index, BOOL) override { heard.push_back("popup " + std::to_string(index)); }
+    LRESULT OnMenuChar(UINT character, UINT, CMenu*) override
+    {
+        heard.push_back("char " + std::to_string(character));
+        return MAKELRESULT(2, MNC_EXECUTE);
+    }
+    bool OnMeasureItem(int id, MEASUREITEMSTRUCT*) override
+    {
+        heard.push_back("measure " + std::to_string(id));
+        return true;
+    }
+    bool OnDrawItem(int id, DRAWITEMSTRUCT*) override
+    {
+        heard.push_back("draw " + std::to_string(id));
+        return true;
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(MainFrameTest, MenuColourAndOwnerDrawMessagesReachTheGuiController)
+{
+    auto* controller = new MenuController;
+    std::unique_ptr<MGuiController> previous(MGuiManagement::ReplaceController(controller));
+    ASSERT_TRUE(Make());
+    CMenu popup;
+    ASSERT_TRUE(popup.CreatePopupMenu());
+    MEASUREITEMSTRUCT measure{};
+    measure.CtlType = ODT_MENU;
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_MENU;
+    frame->SendMessage(WM_SYSCOLORCHANGE);
+    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup.m_hMenu), 3);
+    EXPECT_EQ(frame->SendMessage(WM_MENUCHAR, MAKEWPARAM('x', MF_POPUP), reinterpret_cast<LPARAM>(popup.m_hMenu)),
+              MAKELRESULT(2, MNC_EXECUTE));
+    frame->SendMessage(WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+    frame->SendMessage(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
+    EXPECT_EQ(controller->heard,
+              (std::vector<std::string>{"colours", "popup 3", "char 120", "measure 0", "draw 0"}));
+    frame->DestroyWindow();
+    delete MGuiManagement::ReplaceController(previous.release());
+}
+
 TEST_F(MainFrameTest, HelpFromAMenuOrTheFrameOpensTheManualDialogsTakeTheirContextHelp)
 {
     struct ManualHost : Host {
