@@ -20,6 +20,7 @@
 #include "ui/mainframe/MStatusBar.h"
 #include "ui/mainframe/MainToolsMenu.h"
 #include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/PreferencesDialog.h"
 #include "ui/mainframe/GuiRegistrarDesktop.h"
 #include "ui/mainframe/GuiRegistrarMain.h"
 #include "ui/mainframe/ToolSheetManager.h"
@@ -173,6 +174,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     m_hotkeys = MainFrameHooks::FrameHost().InstallHotKeys(m_hWnd);
     m_commandHost = MakeFrameCommandHost(*this);
     DocumentHooks::InstallCommandHost(m_commandHost.get());
+    // Resetting every preference goes through the windows that show them.
+    PreferencesHooks().closeToolDialogs = [this] { DestroyToolWindows(); };
     return 0;
 }
 
@@ -318,6 +321,7 @@ void CMainFrame::OnDestroy()
     if (m_commandHost && &DocumentHooks::GetCommandHost() == m_commandHost.get())
         DocumentHooks::InstallCommandHost(nullptr);
     m_commandHost.reset();
+    PreferencesHooks().closeToolDialogs = nullptr;
     m_toolSheets.reset();
     m_statusCallback.reset();
     m_statusInfo.reset();

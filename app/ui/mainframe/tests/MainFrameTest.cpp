@@ -29,6 +29,7 @@
 #include "ui/guiframework/MGuiProfileRecords.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/PreferencesDialog.h"
 #include "ui/view/CorvanView.h"
 
 namespace {
@@ -749,10 +750,18 @@ TEST_F(MainFrameTest, ThePreferencesDestroyTheToolWindowsTheyAffectOwnOnesDelete
                                                   int(FrameToolWindow::LabelTags)}));
     EXPECT_NE(frame->GetToolWindow(FrameToolWindow::Mirror), nullptr) << "the preferences do not touch it";
     EXPECT_NE(frame->GetToolWindow(FrameToolWindow::UndoList), nullptr);
-    EXPECT_EQ(services.calls, (std::vector<Call>{{"destroy", int64_t(Window::RefineSmooth)},
-                                                 {"destroy", int64_t(Window::LabelDialog)},
-                                                 {"destroy", int64_t(Window::PaintPart)},
-                                                 {"destroy", int64_t(Window::TetraShell)}}));
+    const std::vector<Call> processWide{{"destroy", int64_t(Window::RefineSmooth)},
+                                        {"destroy", int64_t(Window::LabelDialog)},
+                                        {"destroy", int64_t(Window::PaintPart)},
+                                        {"destroy", int64_t(Window::TetraShell)}};
+    EXPECT_EQ(services.calls, processWide);
+    // The preferences' reset of everything asks the frame while it lives.
+    services.calls.clear();
+    ASSERT_TRUE(PreferencesHooks().closeToolDialogs);
+    PreferencesHooks().closeToolDialogs();
+    EXPECT_EQ(services.calls, processWide);
+    frame->DestroyWindow();
+    EXPECT_FALSE(PreferencesHooks().closeToolDialogs);
 }
 
 TEST_F(MainFrameTest, UnitsSectionsAndTheSupportListReachOnlyTheWindowsAndPagesThatShowThem)
