@@ -53,7 +53,11 @@ public:
     }
     void SetCurrentProjectName(const std::wstring& name) override { projectName = name; }
     bool HasMainFrame() const override { return MainFrame() != nullptr; }
-    void CloseModelessToolWindows() override {}
+    void CloseModelessToolWindows() override
+    {
+        if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+            frame->CloseModelessToolWindows();
+    }
     bool HasActiveView() const override
     {
         CFrameWnd* frame = MainFrame();
@@ -70,7 +74,11 @@ public:
     }
     int32_t GetTopMouseMode() const override { return kNoMouseMode; }
     void PopAllMouseModes() override {}
-    void RefreshUnitControls() override {}
+    void RefreshUnitControls() override
+    {
+        if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+            frame->OnUnitsChanged();
+    }
     std::unique_ptr<StlUnitsSizeChecker> CreateUnitsChecker() override { return nullptr; }
 };
 
@@ -175,6 +183,7 @@ public:
         if (auto* app = dynamic_cast<CCorvanApp*>(AfxGetApp()))
             app->SwitchModule(previous, next);
     }
+    void OpenManual() override { OpenHelpDocument(nullptr); }
     HMODULE GetShortcutLibrary() const override
     {
         const auto* app = dynamic_cast<const CCorvanApp*>(AfxGetApp());

@@ -565,3 +565,29 @@ TEST_F(Registry, ADeniedTreeRefusesEveryChangeAndStillReads)
 }
 
 } // namespace
+
+TEST_F(Registry, TheChangeCountGrowsWithChangesNotWithReads)
+{
+    HKEY k = Create(HKEY_CURRENT_USER, L"Software\\Corvan\\Counted");
+    ASSERT_EQ(SetString(k, L"Folder", L"/opt/a"), ERROR_SUCCESS);
+    const uint64_t start = hvn::win::RegistryChangeCount();
+    std::wstring text;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(hvn::win::ReadRegistryString(HKEY_CURRENT_USER, L"Software\\Corvan\\Counted", L"Folder", text));
+    EXPECT_EQ(hvn::win::RegistryChangeCount(), start) << "reads change nothing";
+    ASSERT_EQ(SetString(k, L"Folder", L"/opt/b"), ERROR_SUCCESS);
+    const uint64_t afterOwn = hvn::win::RegistryChangeCount();
+    EXPECT_GT(afterOwn, start);
+
+    // Another process's change counts once this process has read the store again.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(SetString(k, L"Folder", L"/opt/c") == ERROR_SUCCESS ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(hvn::win::ReadRegistryString(HKEY_CURRENT_USER, L"Software\\Corvan\\Counted", L"Folder", text));
+    EXPECT_EQ(text, L"/opt/c");
+    EXPECT_GT(hvn::win::RegistryChangeCount(), afterOwn);
+}

@@ -53,6 +53,20 @@ CDockToolBox::~CDockToolBox()
         page->m_box = nullptr;
 }
 
+namespace {
+bool g_tabDragging = true;
+} // namespace
+
+void CDockToolBox::SetTabDragging(bool allowed)
+{
+    g_tabDragging = allowed;
+}
+
+bool CDockToolBox::IsTabDragging()
+{
+    return g_tabDragging;
+}
+
 UINT CDockToolBox::GenerateId()
 {
     return g_nextBoxId++;

@@ -41,6 +41,12 @@ public:
 
     // The next identifier of a box made without one.
     static UINT GenerateId();
+    // The docking windows' switch: tabs may be dragged out of their boxes (each box takes
+    // it when made and when the setting is applied again).
+    static void SetTabDragging(bool allowed);
+    static bool IsTabDragging();
+    void SetTabDragAllowed(bool allowed) { m_tabDrag = allowed; }
+    bool IsTabDragAllowed() const { return m_tabDrag; }
     BOOL Create(CFrameWnd* frame, UINT templateId, DWORD style, UINT id);
 
     // Appended as a shown tab.
@@ -95,4 +101,5 @@ private:
     bool m_pinned = false;
     bool m_pushPinEnabled = true;
     bool m_active_flag = false;
+    bool m_tabDrag = true;
 };

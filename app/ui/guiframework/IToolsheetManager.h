@@ -7,6 +7,7 @@
 
 class CDockToolBox;
 class CDockToolPage;
+struct HELPINFO;
 
 class IToolsheetManager {
 public:
@@ -24,6 +25,8 @@ public:
     virtual void MovePageToToolBox(CDockToolPage* page, CDockToolBox* target) = 0;
     // True when the path differs from the application's help file, which then becomes it.
     virtual bool SetHelpFile(const std::wstring& path) = 0;
+    // The context help a dialog was asked for (F1 or its help button); TRUE when shown.
+    virtual int ShowContextHelp(const HELPINFO* info) = 0;
 
 protected:
     static inline IToolsheetManager* mp_this = nullptr;

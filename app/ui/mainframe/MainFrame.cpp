@@ -16,9 +16,11 @@
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/guiframework/MGuiRegistrar.h"
 #include "ui/mainframe/CommandBlocker.h"
+#include "ui/mainframe/FrameCommandHost.h"
 #include "ui/mainframe/MStatusBar.h"
 #include "ui/mainframe/MainToolsMenu.h"
 #include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/PreferencesDialog.h"
 #include "ui/mainframe/GuiRegistrarDesktop.h"
 #include "ui/mainframe/GuiRegistrarMain.h"
 #include "ui/mainframe/ToolSheetManager.h"
@@ -33,6 +35,12 @@ ON_WM_DESTROY()
 ON_WM_CLOSE()
 ON_WM_SHOWWINDOW()
 ON_WM_ACTIVATE()
+ON_MESSAGE(WM_HELP, OnHelpMessage)
+ON_WM_SYSCOLORCHANGE()
+ON_WM_INITMENUPOPUP()
+ON_MESSAGE(WM_MENUCHAR, OnMenuCharMessage)
+ON_WM_MEASUREITEM()
+ON_WM_DRAWITEM()
 ON_COMMAND_RANGE(CToolSheetManager::kFirstSheetCommand, CToolSheetManager::kLastSheetCommand, OnToolSheetCommand)
 ON_UPDATE_COMMAND_UI_RANGE(CToolSheetManager::kFirstSheetCommand, CToolSheetManager::kLastSheetCommand,
                            OnUpdateToolSheetCommand)
@@ -164,6 +172,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     DockToolbarHost();
     InstallMenuBar();
     m_hotkeys = MainFrameHooks::FrameHost().InstallHotKeys(m_hWnd);
+    m_commandHost = MakeFrameCommandHost(*this);
+    DocumentHooks::InstallCommandHost(m_commandHost.get());
+    // Resetting every preference goes through the windows that show them.
+    PreferencesHooks().closeToolDialogs = [this] { DestroyToolWindows(); };
     return 0;
 }
 
@@ -243,6 +255,12 @@ void CMainFrame::OnClose()
         ShowWindow(SW_HIDE);
         return;
     }
+    if (host.EndCurrentScope())
+        OnIdleUpdateCmdUI(TRUE, 0);
+    // The support editor keeps its pages' states for the next start, also when closing is
+    // refused below.
+    for (int32_t kind : {2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14})
+        FrameHandling::Services().Run(FrameHandling::Action::SupportPageState, kind);
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     if (GetWindowPlacement(&placement))
@@ -300,6 +318,10 @@ void CMainFrame::OnDestroy()
     if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this && GetWindowPlacement(&placement))
         MainWindowPlacement::Store(MainWindowPlacement::ForNextStart(placement), MainWindowPlacement::ScreenSize());
     m_hotkeys.reset();
+    if (m_commandHost && &DocumentHooks::GetCommandHost() == m_commandHost.get())
+        DocumentHooks::InstallCommandHost(nullptr);
+    m_commandHost.reset();
+    PreferencesHooks().closeToolDialogs = nullptr;
     m_toolSheets.reset();
     m_statusCallback.reset();
     m_statusInfo.reset();
@@ -344,6 +366,29 @@ void CMainFrame::SetToolWindow(FrameToolWindow slot, std::unique_ptr<CWnd> windo
     if (kept && kept->m_hWnd)
         kept->DestroyWindow();
     kept = std::move(window);
+}
+
+namespace {
+
+CMainFrame::ToolWindowFactory& FactoryOf(FrameToolWindow slot)
+{
+    static CMainFrame::ToolWindowFactory factories[int(FrameToolWindow::Count)];
+    return factories[int(slot)];
+}
+
+} // namespace
+
+void CMainFrame::RegisterToolWindowFactory(FrameToolWindow slot, ToolWindowFactory factory)
+{
+    FactoryOf(slot) = std::move(factory);
+}
+
+CWnd* CMainFrame::EnsureToolWindow(FrameToolWindow slot)
+{
+    if (!GetToolWindow(slot))
+        if (const ToolWindowFactory& factory = FactoryOf(slot))
+            SetToolWindow(slot, factory(*this));
+    return GetToolWindow(slot);
 }
 
 void CMainFrame::DestroyFrameToolWindows()

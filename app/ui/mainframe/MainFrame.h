@@ -8,6 +8,7 @@
 //
 // Its GUI (accelerators, tool sheets, docking per mode) is the managed GUI's, built from
 // the profile the application's registrars fill; the frame answers the managed GUI's hooks.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,11 +16,13 @@
 
 #include "guicontrols/buttons/CWindowsCalculator.h"
 #include "mfcext/Extras.h"
+#include "document/DocumentHooks.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/view/CorvanView.h"
 #include "ui/mainframe/ApplicationStatusCallback.h"
 #include "ui/mainframe/MStatusBar.h"
 #include "ui/mainframe/MStatusInfo.h"
+#include "ui/guiframework/FrameRelays.h"
 #include "ui/guiframework/MGuiManagedWnd.h"
 #include "ui/mainframe/MainFrameHooks.h"
 #include "ui/mainframe/DockStateRepair.h"
@@ -35,13 +38,6 @@ class MGuiRegistrar;
 namespace FrameHandling {
 struct Binding;
 }
-
-// A tool that waits for the frame to let it finish (message 1267).
-class IPendingFrameTool {
-public:
-    virtual ~IPendingFrameTool() = default;
-    virtual void Finish() = 0;
-};
 
 // The modeless tool windows the frame keeps, in the order they are destroyed with it.
 enum class FrameToolWindow : int {
@@ -78,6 +74,13 @@ enum class FrameToolWindow : int {
     Count
 };
 
+// A frame tool window that the document's commands open with settings.
+class IToolWindowSettingsTarget {
+public:
+    virtual ~IToolWindowSettingsTarget() = default;
+    virtual void ApplySettings(const DocumentHooks::ToolWindowSettings& settings) = 0;
+};
+
 class CMainFrame : public MFCA::CmdTargetAdapter<MFCA::WndAdapter<CFrameWnd>>, public MGuiManagedWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
@@ -99,11 +102,41 @@ public:
     CWnd* GetToolWindow(FrameToolWindow slot) const;
     // Puts a window in the slot; one already there is destroyed first.
     void SetToolWindow(FrameToolWindow slot, std::unique_ptr<CWnd> window);
+    // How the module of a tool window makes it (its window too), for the frame to make it on
+    // first use; null: none. The module registers it at start-up.
+    using ToolWindowFactory = std::function<std::unique_ptr<CWnd>(CMainFrame& frame)>;
+    static void RegisterToolWindowFactory(FrameToolWindow slot, ToolWindowFactory factory);
+    // The slot's window, made through its factory when missing; null without either.
+    CWnd* EnsureToolWindow(FrameToolWindow slot);
     // From the frame's creation to its destruction.
     CToolSheetManager* GetToolSheetManager() const { return m_toolSheets.get(); }
     MMouseModeShortcutMap& GetMouseModeShortcuts() { return m_mouseModeShortcuts; }
     // The registrars the frame made, in creation order.
     const std::vector<MGuiRegistrar*>& GetFrameRegistrars() const { return m_registrars; }
+
+    // The windows whose settings the preferences dialog is about to read again go: the
+    // frame's own are deleted, the process-wide ones (refine-and-smooth, label tool, paint
+    // part, tetrahedral shell, part history) lose only their windows.
+    void DestroyToolWindows();
+    // Every shown tool window of the frame is hidden (a new document starts).
+    void CloseModelessToolWindows();
+    // The user unit changed: every window and tool page that shows lengths takes it, then
+    // the active view has the focus again.
+    void OnUnitsChanged();
+    // Passed to the section page and the multi-section page, each only when it is the shown
+    // page of a visible box.
+    void RelaySectionPlane(double a, double b, double c);
+    void RelaySectionUpdate();
+    // The bottom-plane dialog's parameters (an edition front end's own store when one runs
+    // the window); false when neither exists.
+    bool ReadBottomPlane(BottomPlaneParameters& parameters) const;
+    bool StoreBottomPlane(const BottomPlaneParameters& parameters);
+    // The support-surface list and the support editor follow the first part of the active
+    // data set.
+    void RefreshSupportSurfaceList();
+    // While a dialog picks parts in the view (disable true): the frame stays enabled, its
+    // bars, the view's window and the menu bar's items do not.
+    void EnableFrameInput(bool disable);
 
     // The stored version text is 17.5 ("NewCorvanInstalled" of the current user).
     virtual bool IsNewCorvanInstalled();
@@ -141,6 +174,8 @@ public:
     // id of the command under an open menu + 0x10000 (its module's help file becoming the
     // application's), else the last prompt + 0x20000; 0 for nothing.
     DWORD_PTR CommandHelpContext(DWORD_PTR context, bool menuTracked, UINT trackedCommand);
+    // Help asked of the frame opens the manual.
+    virtual void HtmlHelp(DWORD_PTR data, UINT command);
 
     // Managed GUI hooks.
     MGuiProfile* CreateProfile() override;
@@ -178,15 +213,6 @@ public:
     // The status bar among the frame's control bars; null without one.
     MStatusBar* GetStatusBar() const;
     CWindowsCalculator& GetCalculator() { return m_calculator; }
-    // The view action that message 1438 completes.
-    bool IsViewActionPending() const { return m_viewActionPending; }
-    void SetViewActionPending(bool on) { m_viewActionPending = on; }
-    void SetPendingTool(std::unique_ptr<IPendingFrameTool> tool) { m_pendingTool = std::move(tool); }
-    IPendingFrameTool* GetPendingTool() const { return m_pendingTool.get(); }
-    std::unique_ptr<IPendingFrameTool> TakePendingTool() { return std::move(m_pendingTool); }
-    // The IGES point dialog was opened by its command (not by a tool).
-    bool IsIgesPointOpenedByCommand() const { return m_igesByCommand; }
-    void SetIgesPointOpenedByCommand(bool on) { m_igesByCommand = on; }
     // The command whose help a help request without context asks for (0: none).
     UINT GetTrackedCommand() const { return m_trackedCommand; }
     void SetTrackedCommand(UINT id) { m_trackedCommand = id; }
@@ -213,6 +239,15 @@ protected:
     void OnShowWindow(BOOL show, UINT status);
     void PostNcDestroy() override;
     BOOL OnToolTipText(UINT id, NMHDR* notification, LRESULT* result);
+    // A toolbar's drop-down goes to the registrar of its button with the button's screen
+    // rectangle; every notification then takes the ordinary way.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    LRESULT OnHelpMessage(WPARAM wParam, LPARAM lParam);
+    void OnSysColorChange();
+    void OnInitMenuPopup(CMenu* menu, UINT index, BOOL systemMenu);
+    LRESULT OnMenuCharMessage(WPARAM wParam, LPARAM lParam);
+    void OnMeasureItem(int id, LPMEASUREITEMSTRUCT measure);
+    void OnDrawItem(int id, LPDRAWITEMSTRUCT draw);
     void OnActivate(UINT state, CWnd* other, BOOL minimized);
     void OnToolSheetCommand(UINT id);
     void OnUpdateToolSheetCommand(CCmdUI* ui);
@@ -237,13 +272,12 @@ private:
     // The process's status callback, made right after the record.
     std::unique_ptr<ApplicationStatusCallback> m_statusCallback;
     std::unique_ptr<MainFrameHooks::IHotKeys> m_hotkeys;
+    // The document's side of the frame, installed while the window exists.
+    std::unique_ptr<DocumentHooks::ICommandHost> m_commandHost;
     std::vector<CString> m_history;
     CWindowsCalculator m_calculator;
     // The mouse modes' keyboard shortcuts, read from the preferences when the frame is made.
     MMouseModeShortcutMap m_mouseModeShortcuts;
-    std::unique_ptr<IPendingFrameTool> m_pendingTool;
-    bool m_viewActionPending = false;
-    bool m_igesByCommand = false;
     UINT m_trackedCommand = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/win/Types.h"
 
 class CorvanApiProvider;
+class IBottomPlaneStore;
 
 namespace MainFrameHooks {
 
@@ -85,6 +86,15 @@ public:
     // the process (no library is freed while static objects go).
     virtual HMODULE GetShortcutLibrary() const { return m_shortcutLibrary; }
     virtual void SetShortcutLibrary(HMODULE module) { m_shortcutLibrary = module; }
+    // The application's chain of scope objects: its current element is ended, its
+    // successor made current and the ended one deleted; false when the chain is empty (the
+    // default).
+    virtual bool EndCurrentScope() { return false; }
+    // The bottom-plane store of the edition front end that runs the main window; null when
+    // none does (the default): the frame's bottom-plane dialog keeps them.
+    virtual IBottomPlaneStore* GetFrontEndBottomPlaneStore() { return nullptr; }
+    // Opens the program's manual (default: nothing).
+    virtual void OpenManual() {}
 
 private:
     HMODULE m_shortcutLibrary = nullptr;

@@ -6,6 +6,7 @@
 #include "document/GuiProfileCorvan.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Registry.h"
+#include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/ShellFolders.h"
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiController.h"
@@ -95,6 +96,81 @@ BOOL CMainFrame::OnToolTipText(UINT, NMHDR* notification, LRESULT* result)
     if (result)
         *result = 0;
     return TRUE;
+}
+
+BOOL CMainFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    auto* notification = reinterpret_cast<NMHDR*>(lParam);
+    MGuiController* controller = GetController();
+    if (controller && notification && notification->code == UINT(TBN_DROPDOWN) && notification->hwndFrom) {
+        auto* toolbar = reinterpret_cast<NMTOOLBARW*>(notification);
+        RECT button{};
+        ::SendMessageW(notification->hwndFrom, TB_GETRECT, WPARAM(toolbar->iItem), reinterpret_cast<LPARAM>(&button));
+        POINT corners[2] = {{button.left, button.top}, {button.right, button.bottom}};
+        ::ClientToScreen(notification->hwndFrom, &corners[0]);
+        ::ClientToScreen(notification->hwndFrom, &corners[1]);
+        RECT screen{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+        // The registrar sees its own id; the notification goes on under the global one.
+        const int item = toolbar->iItem;
+        LRESULT answer = 0;
+        controller->RouteMessage(int(notification->code), notification, &answer, &screen);
+        toolbar->iItem = item;
+    }
+    return CFrameWnd::OnNotify(wParam, lParam, result);
+}
+
+void CMainFrame::HtmlHelp(DWORD_PTR, UINT)
+{
+    // The frame has no context-help mode to leave: help is asked by message, not by a
+    // pointer that waits for a click.
+    MainFrameHooks::FrameHost().OpenManual();
+}
+
+LRESULT CMainFrame::OnHelpMessage(WPARAM, LPARAM lParam)
+{
+    const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+    if (info && info->iContextType == HELPINFO_MENUITEM)
+        MainFrameHooks::FrameHost().OpenManual();
+    return TRUE;
+}
+
+void CMainFrame::OnSysColorChange()
+{
+    Default();
+    if (MGuiController* controller = GetController())
+        controller->RefreshSkin();
+}
+
+void CMainFrame::OnInitMenuPopup(CMenu* menu, UINT index, BOOL systemMenu)
+{
+    CFrameWnd::OnInitMenuPopup(menu, index, systemMenu);
+    if (MGuiController* controller = GetController())
+        controller->OnInitMenuPopup(menu, index, systemMenu);
+}
+
+LRESULT CMainFrame::OnMenuCharMessage(WPARAM wParam, LPARAM lParam)
+{
+    if (const LRESULT answer = Default())
+        return answer;
+    MGuiController* controller = GetController();
+    CMenu* menu = CMenu::FromHandle(reinterpret_cast<HMENU>(lParam));
+    return controller ? controller->OnMenuChar(LOWORD(wParam), HIWORD(wParam), menu) : 0;
+}
+
+void CMainFrame::OnMeasureItem(int id, LPMEASUREITEMSTRUCT measure)
+{
+    // Menu items the menu painter draws are its own.
+    if (MGuiController* controller = GetController(); controller && controller->OnMeasureItem(id, measure))
+        return;
+    CFrameWnd::OnMeasureItem(id, measure);
+}
+
+void CMainFrame::OnDrawItem(int id, LPDRAWITEMSTRUCT draw)
+{
+    // Menu items the menu painter draws are its own.
+    if (MGuiController* controller = GetController(); controller && controller->OnDrawItem(id, draw))
+        return;
+    CFrameWnd::OnDrawItem(id, draw);
 }
 
 DWORD_PTR CMainFrame::CommandHelpContext(DWORD_PTR context, bool menuTracked, UINT trackedCommand)
@@ -246,6 +322,9 @@ void CMainFrame::Rebuild()
     MGuiManagedWnd::Rebuild();
     if (m_hWnd)
         RecalcLayout(TRUE);
+    // A rebuild follows every change of the GUI settings.
+    if (m_toolSheets)
+        m_toolSheets->ApplyTabDragSetting();
 }
 
 void CMainFrame::OnProfileImported()

@@ -4,14 +4,23 @@
 #include <array>
 
 #include "model/scene/database/SectionData.h"
+#include "ui/guiframework/FrameRelays.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
+#include "base/system/CHtmlHelpWrapper.h"
+#include "platform/win/files/AppProfile.h"
+#include "platform/win/shell/HtmlHelp.h"
 #include "ui/guiframework/MGuiController.h"
+#include "ui/guiframework/MGuiManagedWnd.h"
 #include "ui/guiframework/MGuiRegistrar.h"
+#include "ui/mainframe/MainFrameHooks.h"
 #include "ui/view/CorvanView.h"
 
 namespace {
+
+// The product definition's language values whose help has no context topics.
+constexpr int32_t kGerman = 3, kJapanese = 6;
 
 struct Sheet {
     const wchar_t* name;
@@ -202,7 +211,41 @@ bool CToolSheetManager::SetHelpFile(const std::wstring& path)
         return false;
     g_helpFile = path;
     app->m_pszHelpFilePath = g_helpFile.c_str();
+    // The help wrapper reads the application's profile record.
+    hvn::win::AppProfile::Instance().helpFilePath = path;
     return true;
+}
+
+int CToolSheetManager::ShowContextHelp(const HELPINFO* info)
+{
+    const int32_t language = MainFrameHooks::FrameHost().GetProduct().languageCode;
+    if (language == kGerman || language == kJapanese) {
+        CWinApp* app = AfxGetApp();
+        HtmlHelpW(nullptr, app ? app->m_pszHelpFilePath : nullptr, HH_DISPLAY_TOPIC, 0);
+        return TRUE;
+    }
+    return CHtmlHelpWrapper::Instance().ShowHelp(info);
+}
+
+bool CToolSheetManager::FrameAllowsTearOff() const
+{
+    const auto* managed = dynamic_cast<const MGuiManagedWnd*>(m_frame);
+    return managed ? managed->AllowsTearOff() : true;
+}
+
+void CToolSheetManager::ApplyTabDragSetting()
+{
+    const bool drag = FrameAllowsTearOff();
+    CDockToolBox::SetTabDragging(drag);
+    for (CDockToolBox* box : m_boxes) {
+        box->SetTabDragAllowed(drag);
+        box->Resize(box->GetHeight(), true);
+        if (CDockToolPage* page = box->GetActivePage(); page && page->m_hWnd && !box->IsMinimized())
+            page->Invalidate();
+    }
+    if (const auto* managed = dynamic_cast<const MGuiManagedWnd*>(m_frame))
+        if (MGuiToolbarHost* host = managed->GetToolbarHost())
+            host->SetTearOffAllowed(drag);
 }
 
 CDockToolPage* CToolSheetManager::CreateToolPageByName(const std::wstring& name, bool lookUpOnly)
@@ -237,7 +280,9 @@ CDockToolPage* CToolSheetManager::GetToolPageByCommand(UINT command) const
 
 CDockToolBox* CToolSheetManager::CreateToolBox(const std::wstring& title, UINT id)
 {
+    CDockToolBox::SetTabDragging(FrameAllowsTearOff());
     auto box = std::make_unique<CDockToolBox>(title);
+    box->SetTabDragAllowed(CDockToolBox::IsTabDragging());
     if (!m_frame || !box->Create(m_frame, kBoxTemplate, kBoxStyle, id ? id : CDockToolBox::GenerateId()))
         return nullptr;
     box->EnableDocking(CBRS_ALIGN_ANY);
@@ -412,4 +457,11 @@ void CToolSheetManager::UpdateToolPageCommand(CCmdUI* ui) const
     }
     ui->Enable(TRUE);
     ui->SetCheck(IsShown(page) ? 1 : 0);
+}
+
+void CToolSheetManager::RefreshToolPagesForUnits()
+{
+    for (CDockToolPage* page : m_pages)
+        if (auto* listener = dynamic_cast<IUnitsListener*>(page); listener && page->m_hWnd)
+            listener->OnUnitsChanged();
 }

@@ -66,6 +66,9 @@ public:
     void RefreshToolBox(CDockToolBox* box) override;
     void MovePageToToolBox(CDockToolPage* page, CDockToolBox* target) override;
     bool SetHelpFile(const std::wstring& path) override;
+    // German and Japanese runs open the help file at its start; others ask the help
+    // wrapper for the control's pop-up or the context's topic.
+    int ShowContextHelp(const HELPINFO* info) override;
 
     CDockToolPage* CreateToolPageByName(const std::wstring& name, bool lookUpOnly);
     CDockToolPage* GetToolPageByCommand(UINT command) const;
@@ -86,12 +89,18 @@ public:
     void ToggleSupportParameterPageCommand(UINT command);
     // Both ranges: enabled when the page has a window and is available, ticked when shown.
     void UpdateToolPageCommand(CCmdUI* ui) const;
+    // Every page with a window that shows lengths reads the user unit again.
+    void RefreshToolPagesForUnits();
+    // The frame's tear-off answer becomes the tab-drag switch of the boxes and the toolbar
+    // host; each box is laid out again and its shown page repainted.
+    void ApplyTabDragSetting();
 
     const std::vector<CDockToolBox*>& GetToolBoxes() const { return m_boxes; }
     const std::vector<CDockToolPage*>& GetRegisteredPages() const { return m_registered; }
 
 private:
     bool IsShown(const CDockToolPage* page) const;
+    bool FrameAllowsTearOff() const;
     void HideEmptyBox(CDockToolBox* box);
 
     CDockToolPage* m_pages[KindCount] = {};

@@ -8,15 +8,6 @@
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/Types.h"
 
-struct HELPINFO {
-    UINT cbSize;
-    int iContextType;
-    int iCtrlId;
-    HANDLE hItemHandle;
-    DWORD_PTR dwContextId;
-    POINT MousePos;
-};
-
 class HVN_BASE_API CHtmlHelpWrapper {
 public:
     enum Kind { KIND_CONTEXT_HTML = 0, KIND_CONTEXT_TEXT = 1, KIND_DIALOG = 2, KIND_CONTROL = 3, KIND_MENU = 4 };

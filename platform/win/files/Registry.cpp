@@ -1,6 +1,7 @@
 #include "platform/win/files/Registry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,9 @@
 // A new stamp is drawn at every save; a reader whose stamp differs from the file's reloads.
 
 namespace {
+
+// Counts every change this process made or saw loaded from another.
+std::atomic<uint64_t> g_changes{0};
 
 constexpr size_t kMaxKeyNameChars = 255;
 constexpr size_t kMaxValueNameChars = 16383;
@@ -454,6 +458,7 @@ LONG Refresh(Store& st, int index)
         if (t.state != State::Missing) {
             t.root = std::make_unique<Key>();
             t.state = State::Missing;
+            ++g_changes;
         }
         return ERROR_SUCCESS;
     }
@@ -487,6 +492,7 @@ LONG Refresh(Store& st, int index)
     t.root = std::move(root);
     // The stamp is taken from the text actually parsed, not the first peek.
     t.state = ParseStamp(text, t.stamp) ? State::Stamped : State::Unstamped;
+    ++g_changes;
     return ERROR_SUCCESS;
 }
 
@@ -519,6 +525,7 @@ LONG Save(Store& st, int index)
     }
     t.stamp = stamp;
     t.state = State::Stamped;
+    ++g_changes;
     return ERROR_SUCCESS;
 }
 
@@ -823,6 +830,7 @@ void SetRegistryFolder(const std::string& fsFolder)
     st.folderOverride = fsFolder;
     for (Tree& t : st.trees)
         t.state = State::Unloaded;
+    ++g_changes;
 }
 
 void SetRegistryWriteDenied(HKEY root, bool denied)
@@ -1097,6 +1105,11 @@ LONG RegFlushKey(HKEY key)
 } // extern "C"
 
 namespace hvn::win {
+
+uint64_t RegistryChangeCount()
+{
+    return g_changes.load();
+}
 
 bool ReadRegistryString(HKEY root, const wchar_t* subKey, const wchar_t* valueName, std::wstring& text)
 {

@@ -13,6 +13,7 @@
 // "(length + 1) * 2" and "size / 2 characters" hold for callers.
 // All calls return Windows error numbers (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND,
 // ERROR_MORE_DATA, ERROR_NO_MORE_ITEMS, ERROR_INVALID_HANDLE, ERROR_ACCESS_DENIED, ...).
+#include <cstdint>
 #include <string>
 
 #include "platform/win/Errors.h"
@@ -106,4 +107,8 @@ HVN_PLATFORM_API wchar_t NameUpcase(wchar_t c);
 // missing or no string.
 HVN_PLATFORM_API bool ReadRegistryString(HKEY key, const wchar_t* subKey, const wchar_t* valueName,
                                          std::wstring& text);
+// Grows with every change of the store: each one this process saves and each tree loaded
+// anew because another process (or the folder) changed it. A value read while it stays the
+// same is still the stored one, as far as this process has looked.
+HVN_PLATFORM_API uint64_t RegistryChangeCount();
 } // namespace hvn::win

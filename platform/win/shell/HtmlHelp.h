@@ -29,6 +29,18 @@ struct HH_POPUP {
     LPCWSTR pszFont;
 };
 
+// WM_HELP's record: what the help was asked for, a window or a menu item.
+#define HELPINFO_WINDOW 0x0001
+#define HELPINFO_MENUITEM 0x0002
+struct HELPINFO {
+    UINT cbSize;
+    int iContextType;
+    int iCtrlId;
+    HANDLE hItemHandle;
+    DWORD_PTR dwContextId;
+    POINT MousePos;
+};
+
 extern "C" {
 // The viewer's window for a shown page, null when the page does not exist.
 HVN_PLATFORM_API HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);

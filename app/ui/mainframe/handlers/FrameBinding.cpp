@@ -143,6 +143,7 @@ int64_t IFrameServices::GetFact(Fact fact) const
         return 1;
     case Fact::FirstPartSupportType:
     case Fact::SelectedSupportSurfaceType:
+    case Fact::FirstPartSupportSurfaces:
         return -1;
     default:
         return 0;

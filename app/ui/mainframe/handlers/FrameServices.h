@@ -46,6 +46,8 @@ enum class Fact : int {
     MenuTracking,            // a menu of the managed GUI is open
     MenuCommandUnderCursor,  // the managed GUI's command under the cursor; 0 none
     ToolingHandOver,         // the tooling information is flagged for hand-over
+    FirstPartSupportSurfaces, // surface counter of the first part's support data; -1 without
+    AlignmentData,           // the active view's data set holds alignment steps
 };
 
 // The frame-owned dialogs and windows whose classes belong to other subsystems.
@@ -78,6 +80,10 @@ enum class Window : int {
     QuotationPricing,
     Alignment,
     ToolingPage,
+    RefineSmooth,
+    OriginalPosition,   // the document's tool windows the frame does not keep
+    Structures,
+    AdvancedMeshTools,  // any modeless window of the advanced mesh tools
 };
 
 // Work of other subsystems that a handler starts; the arguments are named at each value.
@@ -152,6 +158,13 @@ enum class Action : int {
     LeaveQuotationModule,   // with quit: the program is closing
     ExportPartingPlanes,
     EndMeasurementMouseMode, // a running measurement mouse mode ends
+    UnitsChanged,           // the subsystems' own windows take the new user unit
+    SupportPageState,       // a: page kind; the support editor hands the page's flag on
+    SupportTakeFirstPart,   // the first part's support becomes the editor's current one
+    SupportClearCurrent,    // the editor's current support is cleared and the editor reset
+    AfterUndoRedo,          // a: 1 redo, b: the application mode
+    UndoAlignmentStep,      // the last alignment step of the active view's data set
+    AdvancedTranslate,      // the advanced translate dialog, modal
 };
 
 // The requirements a contract check sets (the no-assembly validators among them).

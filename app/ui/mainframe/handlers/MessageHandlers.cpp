@@ -135,17 +135,20 @@ LRESULT OnAlignmentUpdate(CMainFrame&, WPARAM, LPARAM lParam)
     S().Run(Action::AlignmentUpdate, int64_t(lParam));
     return 0;
 }
-LRESULT OnPendingViewAction(CMainFrame& frame, WPARAM wParam, LPARAM)
+// The parting-plane editing the horizontal dialog started ends in the view.
+LRESULT OnPartingPlaneEdited(CMainFrame& frame, WPARAM wParam, LPARAM)
 {
     ToActiveView(frame, 1438, wParam, 0);
-    frame.SetViewActionPending(false);
+    if (auto* dialog = dynamic_cast<IControlEditing*>(frame.GetToolWindow(FrameToolWindow::PartingPlanesHorizontal)))
+        dialog->ClearEditingFlag();
     return 0;
 }
-LRESULT OnFinishPendingTool(CMainFrame& frame, WPARAM, LPARAM)
+// After a standard view the cut-and-punch window's controls follow the new view.
+LRESULT OnRefreshCutControls(CMainFrame& frame, WPARAM, LPARAM)
 {
-    // Taken first: finishing may hand the frame a new pending tool.
-    if (std::unique_ptr<IPendingFrameTool> tool = frame.TakePendingTool())
-        tool->Finish();
+    CWnd* cut = frame.GetToolWindow(FrameToolWindow::Cut);
+    if (auto* window = dynamic_cast<IControlStatesRefresh*>(cut); window && cut->m_hWnd)
+        window->RefreshControlStates();
     return 0;
 }
 LRESULT OnVendorPreviewFinished(CMainFrame&, WPARAM, LPARAM)
@@ -176,8 +179,8 @@ void BindMessageHandlers(Binder& b)
     b.Message(2026, &OnProgressEnd);
     b.Message(2027, &OnProgressText);
     b.Message(1425, &OnAlignmentUpdate);
-    b.Message(1438, &OnPendingViewAction);
-    b.Message(1267, &OnFinishPendingTool);
+    b.Message(1438, &OnPartingPlaneEdited);
+    b.Message(1267, &OnRefreshCutControls);
     b.Message(1779, &OnVendorPreviewFinished);
     b.Message(1780, &OnVendorPreviewSettings);
 }

@@ -112,10 +112,23 @@ void OnOpenVendorProgram(CMainFrame&)
 
 // ---- the printer maker's program ----------------------------------------------------------------
 
-std::wstring InstallFolder()
+std::wstring ReadInstallFolder()
 {
     std::wstring folder;
     return MGuiRegistrarCorvan::ReadMakerProgramFolder(folder) ? folder : std::wstring();
+}
+
+// The update rule asks on every idle pass: the store is read again only after it changed.
+std::wstring InstallFolder()
+{
+    static uint64_t readAt = ~uint64_t(0);
+    static std::wstring folder;
+    if (readAt != hvn::win::RegistryChangeCount()) {
+        folder = ReadInstallFolder();
+        // Taken after the read, which may itself load the store.
+        readAt = hvn::win::RegistryChangeCount();
+    }
+    return folder;
 }
 
 // The part goes to the program as one argument of its own: no command line is built, so
@@ -127,7 +140,7 @@ void OnLaunchVantrel(CMainFrame&)
     if (SelectedParts() > 1 && S().MessageBox(35479, MB_YESNO | MB_ICONQUESTION) == IDYES)
         S().Run(Action::MergeSelectedParts);
     const std::wstring file = S().SaveSelectedPart();
-    std::wstring folder = InstallFolder();
+    std::wstring folder = ReadInstallFolder();
     if (file.empty() || folder.empty()) {
         S().MessageBox(35480, MB_ICONERROR);
         return;
@@ -164,10 +177,10 @@ void OnLabelPlanning(CMainFrame&) { S().Run(Action::MouseMode, 63); }
 
 void OnUpdatePrintQueue(CMainFrame&, CCmdUI& ui) { Enable(ui, S().GetFact(Fact::PrintQueueModule) != 0); }
 
-void OnIgesPoint(CMainFrame& frame)
+// The window marks itself shown as it opens.
+void OnIgesPoint(CMainFrame&)
 {
     S().ShowWindow(Window::IgesPoint, true);
-    frame.SetIgesPointOpenedByCommand(true);
     S().Run(Action::Redraw);
 }
 

@@ -645,27 +645,31 @@ TEST_F(FrameMessages, HelpRequestsWithoutContextTakeTheTrackedCommand)
     }
 }
 
-class PendingTool : public IPendingFrameTool {
+// The cut-and-punch window and the horizontal parting-planes dialog, as the messages reach them.
+class ToolDialog : public CWnd, public IControlStatesRefresh, public IControlEditing {
 public:
-    explicit PendingTool(int& finished) : m_finished(finished) {}
-    void Finish() override { ++m_finished; }
-
-private:
-    int& m_finished;
+    void RefreshControlStates() override { ++refreshed; }
+    void ClearEditingFlag() override { editing = false; }
+    int refreshed = 0;
+    bool editing = true;
 };
 
 TEST_F(FrameMessages, ModulesAndToolsPassTheirMessagesOn)
 {
-    int finished = 0;
-    window->SetPendingTool(std::make_unique<PendingTool>(finished));
+    EXPECT_EQ(Send(1267, 0, 0), 0) << "no cut window yet";
+    auto cut = std::make_unique<ToolDialog>();
+    ToolDialog* cutWindow = cut.get();
+    ASSERT_TRUE(cut->CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 10, 10), window, 0));
+    window->SetToolWindow(FrameToolWindow::Cut, std::move(cut));
+    auto planes = std::make_unique<ToolDialog>();
+    ToolDialog* planesDialog = planes.get();
+    window->SetToolWindow(FrameToolWindow::PartingPlanesHorizontal, std::move(planes));
     EXPECT_EQ(Send(1267, 0, 0), 0);
-    EXPECT_EQ(Send(1267, 0, 0), 0);
-    EXPECT_EQ(finished, 1);
-    EXPECT_EQ(window->GetPendingTool(), nullptr);
-
-    window->SetViewActionPending(true);
+    EXPECT_EQ(cutWindow->refreshed, 1);
     EXPECT_EQ(Send(1438, 3, 0), 0);
-    EXPECT_FALSE(window->IsViewActionPending());
+    EXPECT_FALSE(planesDialog->editing);
+    window->SetToolWindow(FrameToolWindow::Cut, nullptr);
+    window->SetToolWindow(FrameToolWindow::PartingPlanesHorizontal, nullptr);
 
     services.existing.insert(Window::VendorPreview);
     EXPECT_EQ(Send(1779, 0, 0), 0);

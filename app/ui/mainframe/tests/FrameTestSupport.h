@@ -16,6 +16,7 @@
 #include "platform/win/files/Registry.h"
 #include "ui/mainframe/MainFrameHooks.h"
 #include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/mainframe/tests/PrivateRegistry.h"
 #include "ui/mainframe/tests/TestFrameHost.h"
 
 namespace frametest {
@@ -45,7 +46,10 @@ public:
         auto it = facts.find(fact);
         if (it != facts.end())
             return it->second;
-        return fact == Fact::FirstPartSupportType || fact == Fact::SelectedSupportSurfaceType ? -1 : 0;
+        return fact == Fact::FirstPartSupportType || fact == Fact::SelectedSupportSurfaceType ||
+                       fact == Fact::FirstPartSupportSurfaces
+                   ? -1
+                   : 0;
     }
     std::wstring GetActiveMachineVendor() const override { return vendor; }
     bool IsWindowVisible(Window w) const override { return visible.count(w) != 0; }
@@ -140,26 +144,6 @@ public:
     std::vector<std::pair<DWORD_PTR, UINT>> help;
 };
 
-// A registry of the test's own: other test processes share the default one.
-class PrivateRegistry {
-public:
-    PrivateRegistry()
-    {
-        char folder[] = "/tmp/frameregistryXXXXXX";
-        if (mkdtemp(folder))
-            m_folder = folder;
-        hvn::win::SetRegistryFolder(m_folder);
-    }
-    ~PrivateRegistry()
-    {
-        hvn::win::SetRegistryFolder("");
-        std::error_code ignored;
-        if (!m_folder.empty())
-            std::filesystem::remove_all(m_folder, ignored);
-    }
-
-private:
-    std::string m_folder;
-};
+using ::PrivateRegistry;
 
 } // namespace frametest

@@ -19,6 +19,9 @@
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiProfile.h"
+#include "platform/win/shell/HtmlHelp.h"
+#include "ui/mainframe/GuiRegistrarCorvan.h"
+#include "model/scene/database/DataSetView.h"
 #include "ui/mainframe/MStatusBar.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainWindowPlacement.h"
@@ -26,6 +29,7 @@
 #include "ui/guiframework/MGuiProfileRecords.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/PreferencesDialog.h"
 #include "ui/view/CorvanView.h"
 
 namespace {
@@ -425,6 +429,147 @@ TEST_F(MainFrameTest, TooltipsAndHelpTakeTheGuisTextsAndIds)
     EXPECT_EQ(frame->CommandHelpContext(0x30123, true, shade->globalId), DWORD_PTR(0x30123));
 }
 
+TEST_F(MainFrameTest, AToolbarDropDownOpensTheUndoListUnderItsButton)
+{
+    ASSERT_TRUE(Make());
+    frame->MoveWindow(100, 50, 800, 600);
+    CWnd list;
+    ASSERT_TRUE(list.CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 120, 200), frame, 0));
+    auto* registrar = dynamic_cast<MGuiRegistrarCorvan*>(frame->GetFrameRegistrars().back());
+    ASSERT_NE(registrar, nullptr);
+    registrar->SetUndoRedoPopUps(&list, nullptr);
+
+    CWnd toolbar;
+    ASSERT_TRUE(toolbar.CreateEx(0, TOOLBARCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, CRect(10, 20, 400, 60), frame, 59392));
+    const int undo = int(GlobalId(L"Edit.Undo"));
+    TBBUTTON buttons[2] = {};
+    buttons[0].idCommand = 1;
+    buttons[1].idCommand = undo;
+    buttons[1].fsStyle = BTNS_DROPDOWN;
+    toolbar.SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    toolbar.SendMessage(TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
+    RECT button{};
+    ASSERT_TRUE(toolbar.SendMessage(TB_GETRECT, WPARAM(undo), reinterpret_cast<LPARAM>(&button)));
+    POINT corner{button.left, button.bottom};
+    ::ClientToScreen(toolbar.m_hWnd, &corner);
+
+    NMTOOLBARW notification{};
+    notification.hdr.hwndFrom = toolbar.m_hWnd;
+    notification.hdr.idFrom = 59392;
+    notification.hdr.code = UINT(TBN_DROPDOWN);
+    notification.iItem = undo;
+    frame->SendMessage(WM_NOTIFY, 59392, reinterpret_cast<LPARAM>(&notification));
+    EXPECT_TRUE(list.IsWindowVisible());
+    CRect at;
+    list.GetWindowRect(&at);
+    EXPECT_EQ(at.TopLeft(), CPoint(corner.x, corner.y));
+    EXPECT_EQ(notification.iItem, undo) << "the notification goes on under the global id";
+    registrar->SetUndoRedoPopUps(nullptr, nullptr);
+}
+
+// A controller that records the menu, colour and owner-draw messages the frame hands it.
+class MenuController : public MGuiController {
+public:
+    void RefreshSkin() override { heard.push_back("colours"); }
+    void OnInitMenuPopup(CMenu*, UINT index, BOOL) override { heard.push_back("popup " + std::to_string(index)); }
+    LRESULT OnMenuChar(UINT character, UINT, CMenu*) override
+    {
+        heard.push_back("char " + std::to_string(character));
+        return MAKELRESULT(2, MNC_EXECUTE);
+    }
+    bool OnMeasureItem(int id, MEASUREITEMSTRUCT*) override
+    {
+        heard.push_back("measure " + std::to_string(id));
+        return true;
+    }
+    bool OnDrawItem(int id, DRAWITEMSTRUCT*) override
+    {
+        heard.push_back("draw " + std::to_string(id));
+        return true;
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(MainFrameTest, MenuColourAndOwnerDrawMessagesReachTheGuiController)
+{
+    auto* controller = new MenuController;
+    std::unique_ptr<MGuiController> previous(MGuiManagement::ReplaceController(controller));
+    ASSERT_TRUE(Make());
+    CMenu popup;
+    ASSERT_TRUE(popup.CreatePopupMenu());
+    MEASUREITEMSTRUCT measure{};
+    measure.CtlType = ODT_MENU;
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_MENU;
+    frame->SendMessage(WM_SYSCOLORCHANGE);
+    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup.m_hMenu), 3);
+    EXPECT_EQ(frame->SendMessage(WM_MENUCHAR, MAKEWPARAM('x', MF_POPUP), reinterpret_cast<LPARAM>(popup.m_hMenu)),
+              MAKELRESULT(2, MNC_EXECUTE));
+    frame->SendMessage(WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+    frame->SendMessage(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
+    EXPECT_EQ(controller->heard,
+              (std::vector<std::string>{"colours", "popup 3", "char 120", "measure 0", "draw 0"}));
+    frame->DestroyWindow();
+    delete MGuiManagement::ReplaceController(previous.release());
+}
+
+TEST_F(MainFrameTest, HelpFromAMenuOrTheFrameOpensTheManualDialogsTakeTheirContextHelp)
+{
+    struct ManualHost : Host {
+        void OpenManual() override { ++opened; }
+        int opened = 0;
+    } manual;
+    MainFrameHooks::InstallFrameHost(&manual);
+    ASSERT_TRUE(Make());
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    EXPECT_TRUE(frame->SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info)));
+    EXPECT_EQ(manual.opened, 0) << "a window's help is its own";
+    info.iContextType = HELPINFO_MENUITEM;
+    EXPECT_TRUE(frame->SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info)));
+    frame->HtmlHelp(0x10005, HH_HELP_CONTEXT);
+    EXPECT_EQ(manual.opened, 2);
+
+    // Dialogs: German and Japanese runs open the help file at its start, others the topic.
+    CToolSheetManager& sheets = *frame->GetToolSheetManager();
+    sheets.SetHelpFile(L"/opt/corvan/help/Corvan.chm");
+    info.iCtrlId = 1234;
+    info.dwContextId = 0x50321;
+    struct Case {
+        int32_t language;
+        UINT command;
+        DWORD_PTR data;
+    };
+    const Case cases[] = {{3, HH_DISPLAY_TOPIC, 0}, {6, HH_DISPLAY_TOPIC, 0}, {0, HH_HELP_CONTEXT, 0x50321}};
+    for (const Case& c : cases) {
+        manual.facts.languageCode = c.language;
+        hvn::win::HelpViewer::Instance().Reset();
+        EXPECT_TRUE(sheets.ShowContextHelp(&info)) << c.language;
+        const std::vector<hvn::win::HelpRequest> asked = hvn::win::HelpViewer::Instance().Requests();
+        ASSERT_EQ(asked.size(), 1u) << c.language;
+        EXPECT_EQ(asked[0].file, L"/opt/corvan/help/Corvan.chm");
+        EXPECT_EQ(asked[0].command, c.command);
+        EXPECT_EQ(asked[0].data, c.data);
+    }
+    frame->DestroyWindow();
+    MainFrameHooks::InstallFrameHost(&host);
+}
+
+TEST_F(MainFrameTest, AfterARebuildTheBoxesTakeTheFramesTearOffAnswer)
+{
+    ASSERT_TRUE(Make());
+    CToolSheetManager& sheets = *frame->GetToolSheetManager();
+    CDockToolBox* box = sheets.CreateToolBox(L"Box", 0);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->IsTabDragAllowed()) << "the main frame allows no tear-off";
+    CDockToolBox::SetTabDragging(true);
+    box->SetTabDragAllowed(true);
+    frame->Rebuild();
+    EXPECT_FALSE(CDockToolBox::IsTabDragging());
+    EXPECT_FALSE(box->IsTabDragAllowed());
+}
+
 // ---- closing -------------------------------------------------------------------------------------------
 
 TEST_F(MainFrameTest, HeldByAutomationTheWindowOnlyHides)
@@ -506,7 +651,12 @@ TEST_F(MainFrameTest, TheModuleAsksBeforeClosingAndThePlacementIsStoredEvenWhenR
 
         frame->SendMessage(WM_CLOSE);
         EXPECT_EQ(IsWindow(hwnd) == FALSE, c.closes);
-        EXPECT_EQ(services.calls, c.calls);
+        // The support pages' states are handed on first, also when closing is refused.
+        std::vector<Call> expected;
+        for (int kind : {2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14})
+            expected.push_back(Ran(Action::SupportPageState, kind));
+        expected.insert(expected.end(), c.calls.begin(), c.calls.end());
+        EXPECT_EQ(services.calls, expected);
         BYTE* data = nullptr;
         UINT size = 0;
         ASSERT_TRUE(app.GetProfileBinary(L"Settings", L"WindowPlacement", &data, &size));
@@ -516,6 +666,288 @@ TEST_F(MainFrameTest, TheModuleAsksBeforeClosingAndThePlacementIsStoredEvenWhenR
         if (!c.closes)
             frame->DestroyWindow();
     }
+}
+
+TEST_F(MainFrameTest, ClosingEndsTheCurrentScopeOnceAndRefreshesTheCommands)
+{
+    struct ScopedHost : Host {
+        bool EndCurrentScope() override { return scopes > 0 && scopes-- > 0; }
+        int scopes = 2;
+    } scoped;
+    MainFrameHooks::InstallFrameHost(&scoped);
+    ASSERT_TRUE(Make());
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(scoped.scopes, 1) << "one element a close";
+    MainFrameHooks::InstallFrameHost(&host);
+}
+
+// ---- what other subsystems ask of the frame ---------------------------------------------------------
+
+std::vector<int>& DestroyedSlots()
+{
+    static std::vector<int> slots;
+    return slots;
+}
+
+class SlotWindow : public CWnd {
+public:
+    explicit SlotWindow(int slot) : m_slot(slot) {}
+    ~SlotWindow() override { DestroyedSlots().push_back(m_slot); }
+
+private:
+    int m_slot;
+};
+
+
+std::vector<std::string>& Heard()
+{
+    static std::vector<std::string> heard;
+    return heard;
+}
+
+// A window or page that takes every relay, telling which it heard under its name.
+template <class Base>
+class Relayed : public Base, public IUnitsListener, public ISectionPlaneListener, public ISupportSurfaceListPage,
+                public IBottomPlaneStore {
+public:
+    template <class... Args>
+    explicit Relayed(std::string name, Args&&... args) : Base(std::forward<Args>(args)...), m_name(std::move(name))
+    {
+    }
+    void OnUnitsChanged() override { Heard().push_back(m_name + " units"); }
+    void OnSectionPlaneChanged(double a, double b, double c) override
+    {
+        Heard().push_back(m_name + " plane " + std::to_string(int(a + b + c)));
+    }
+    void OnSectionUpdateRequest() override { Heard().push_back(m_name + " update"); }
+    void ReReadCurrentSupport() override { Heard().push_back(m_name + " reread"); }
+    void SetCurrentItem(int32_t item) override { Heard().push_back(m_name + " item " + std::to_string(item)); }
+    void ReadBottomPlane(BottomPlaneParameters& p) const override { p = stored; }
+    void StoreBottomPlane(const BottomPlaneParameters& p) override { stored = p; }
+    BottomPlaneParameters stored;
+
+private:
+    std::string m_name;
+};
+using RelayedWindow = Relayed<CWnd>;
+using RelayedPage = Relayed<CDockToolPage>;
+
+TEST_F(MainFrameTest, ThePreferencesDestroyTheToolWindowsTheyAffectOwnOnesDeletedOthersOnlyClosed)
+{
+    ASSERT_TRUE(Make());
+    const FrameToolWindow made[] = {FrameToolWindow::LabelTags, FrameToolWindow::Mirror, FrameToolWindow::Cut,
+                                    FrameToolWindow::UndoList, FrameToolWindow::Alignment};
+    for (FrameToolWindow slot : made) {
+        auto window = std::make_unique<SlotWindow>(int(slot));
+        ASSERT_TRUE(window->CreateEx(0, L"STATIC", L"", WS_CHILD, CRect(0, 0, 10, 10), frame, 0));
+        frame->SetToolWindow(slot, std::move(window));
+    }
+    DestroyedSlots().clear();
+    services.calls.clear();
+    frame->DestroyToolWindows();
+    EXPECT_EQ(DestroyedSlots(), (std::vector<int>{int(FrameToolWindow::Alignment), int(FrameToolWindow::Cut),
+                                                  int(FrameToolWindow::LabelTags)}));
+    EXPECT_NE(frame->GetToolWindow(FrameToolWindow::Mirror), nullptr) << "the preferences do not touch it";
+    EXPECT_NE(frame->GetToolWindow(FrameToolWindow::UndoList), nullptr);
+    const std::vector<Call> processWide{{"destroy", int64_t(Window::RefineSmooth)},
+                                        {"destroy", int64_t(Window::LabelDialog)},
+                                        {"destroy", int64_t(Window::PaintPart)},
+                                        {"destroy", int64_t(Window::TetraShell)}};
+    EXPECT_EQ(services.calls, processWide);
+    // The preferences' reset of everything asks the frame while it lives.
+    services.calls.clear();
+    ASSERT_TRUE(PreferencesHooks().closeToolDialogs);
+    PreferencesHooks().closeToolDialogs();
+    EXPECT_EQ(services.calls, processWide);
+    frame->DestroyWindow();
+    EXPECT_FALSE(PreferencesHooks().closeToolDialogs);
+}
+
+TEST_F(MainFrameTest, UnitsSectionsAndTheSupportListReachOnlyTheWindowsAndPagesThatShowThem)
+{
+    using Kind = CToolSheetManager::Kind;
+    const Kind kinds[] = {Kind::Section, Kind::MultiSection, Kind::SupportSurfaceList, Kind::Grid};
+    for (Kind kind : kinds)
+        CToolSheetManager::RegisterPageFactory(kind, [kind] {
+            return new RelayedPage(kind == Kind::Section ? "section" : kind == Kind::MultiSection ? "multi"
+                                                       : kind == Kind::Grid                      ? "grid"
+                                                                                                 : "list",
+                                   CToolSheetManager::GetSheetName(kind));
+        });
+    ASSERT_TRUE(Make());
+    CToolSheetManager& sheets = *frame->GetToolSheetManager();
+    CDockToolPage* section = sheets.CreateToolPageByName(CToolSheetManager::GetSheetName(Kind::Section), false);
+    CDockToolPage* multi = sheets.CreateToolPageByName(CToolSheetManager::GetSheetName(Kind::MultiSection), false);
+    CDockToolPage* list = sheets.CreateToolPageByName(CToolSheetManager::GetSheetName(Kind::SupportSurfaceList), false);
+    sheets.CreateToolPageByName(CToolSheetManager::GetSheetName(Kind::Grid), false); // never in a box: no window
+    CDockToolBox* box = sheets.CreateToolBox(L"Sections", 0);
+    for (CDockToolPage* page : {section, multi, list})
+        box->AddPage(page);
+    box->Activate(section);
+    frame->ShowControlBar(box, TRUE, FALSE);
+    for (FrameToolWindow slot : {FrameToolWindow::BottomPlane, FrameToolWindow::Alignment}) {
+        auto window = std::make_unique<RelayedWindow>(slot == FrameToolWindow::BottomPlane ? "plane" : "alignment");
+        ASSERT_TRUE(window->CreateEx(0, L"STATIC", L"", WS_CHILD, CRect(0, 0, 10, 10), frame, 0));
+        frame->SetToolWindow(slot, std::move(window));
+    }
+
+    Heard().clear();
+    services.calls.clear();
+    frame->OnUnitsChanged();
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"plane units", "section units", "multi units", "list units"}))
+        << "the alignment window shows no lengths; a page without a window waits";
+    EXPECT_EQ(services.calls, std::vector<Call>{Ran(Action::UnitsChanged)});
+
+    Heard().clear();
+    frame->RelaySectionPlane(1, 2, 3);
+    frame->RelaySectionUpdate();
+    box->Activate(multi);
+    frame->RelaySectionUpdate();
+    frame->ShowControlBar(box, FALSE, FALSE);
+    frame->RelaySectionPlane(1, 2, 3);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"section plane 6", "section update", "multi update"}));
+
+    struct Case {
+        int32_t module;
+        int64_t surfaces;
+        std::vector<std::string> heard;
+        Action editor;
+    };
+    const Case cases[] = {{1, 4, {"list reread", "list item 5"}, Action::SupportTakeFirstPart},
+                          {0, 4, {"list reread"}, Action::SupportTakeFirstPart},
+                          {1, -1, {"list reread", "list item 0"}, Action::SupportClearCurrent}};
+    for (const Case& c : cases) {
+        host.module = c.module;
+        services.facts[Fact::FirstPartSupportSurfaces] = c.surfaces;
+        Heard().clear();
+        services.calls.clear();
+        frame->RefreshSupportSurfaceList();
+        EXPECT_EQ(Heard(), c.heard) << c.module << " " << c.surfaces;
+        EXPECT_EQ(services.calls, std::vector<Call>{Ran(c.editor)});
+    }
+    for (Kind kind : kinds)
+        CToolSheetManager::RegisterPageFactory(kind, nullptr);
+}
+
+TEST_F(MainFrameTest, TheBottomPlaneIsExchangedWithTheDialogOrTheFrontEndsStore)
+{
+    struct FrontEnd : Host, IBottomPlaneStore {
+        IBottomPlaneStore* GetFrontEndBottomPlaneStore() override { return runs ? this : nullptr; }
+        void ReadBottomPlane(BottomPlaneParameters& p) const override { p = kept; }
+        void StoreBottomPlane(const BottomPlaneParameters& p) override { kept = p; }
+        BottomPlaneParameters kept;
+        bool runs = false;
+    } frontEnd;
+    MainFrameHooks::InstallFrameHost(&frontEnd);
+    ASSERT_TRUE(Make());
+    BottomPlaneParameters p;
+    EXPECT_FALSE(frame->ReadBottomPlane(p)) << "no dialog yet";
+    auto dialog = std::make_unique<RelayedWindow>("plane");
+    RelayedWindow* kept = dialog.get();
+    frame->SetToolWindow(FrameToolWindow::BottomPlane, std::move(dialog));
+    p.name = L"base";
+    p.plane[31] = 7;
+    p.values[3] = 2.5;
+    ASSERT_TRUE(frame->StoreBottomPlane(p));
+    EXPECT_EQ(kept->stored.name, L"base");
+    frontEnd.runs = true;
+    p.name = L"front";
+    ASSERT_TRUE(frame->StoreBottomPlane(p));
+    EXPECT_EQ(kept->stored.name, L"base");
+    BottomPlaneParameters read;
+    ASSERT_TRUE(frame->ReadBottomPlane(read));
+    EXPECT_EQ(read.name, L"front");
+    EXPECT_EQ(read.plane[31], 7);
+    EXPECT_EQ(read.values[3], 2.5);
+    frame->DestroyWindow();
+    MainFrameHooks::InstallFrameHost(&host);
+}
+
+TEST_F(MainFrameTest, APickingDialogTakesTheFramesInputAndGivesItBack)
+{
+    ASSERT_TRUE(Make());
+    CMenu bar;
+    ASSERT_TRUE(bar.CreateMenu());
+    bar.AppendMenu(MF_STRING, 1, L"File");
+    bar.AppendMenu(MF_STRING, 2, L"Edit");
+    const HMENU menu = bar.Detach();
+    ::SetMenu(hwnd, menu);
+    auto greyed = [&](UINT item) { return (::GetMenuState(menu, item, MF_BYPOSITION) & MF_GRAYED) != 0; };
+
+    frame->EnableFrameInput(true);
+    EXPECT_TRUE(frame->IsWindowEnabled());
+    EXPECT_FALSE(frame->GetStatusBar()->IsWindowEnabled());
+    EXPECT_TRUE(greyed(0) && greyed(1));
+    frame->EnableFrameInput(false);
+    EXPECT_TRUE(frame->GetStatusBar()->IsWindowEnabled());
+    EXPECT_FALSE(greyed(0) || greyed(1));
+}
+
+// A 2D edit window: a view of a data set of its own.
+class EditView : public CWnd, public CorvanCore::DataSetView {
+public:
+    CorvanCore::DataSet* GetDataSet() override { return nullptr; }
+    void RequestRedraw() override { ++full; }
+    void RequestOverlayRedraw() override { ++overlays; }
+    int full = 0, overlays = 0;
+};
+
+TEST_F(MainFrameTest, TheDocumentsCommandsOpenTheFramesToolWindowsAndRedrawItsViewsWhileItLives)
+{
+    int made = 0;
+    struct Mirror : CWnd, IToolWindowSettingsTarget {
+        void ApplySettings(const DocumentHooks::ToolWindowSettings& s) override { locked = s.mirrorOptionLocked; }
+        bool locked = false;
+    };
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Mirror, [&made](CMainFrame& owner) {
+        ++made;
+        auto window = std::make_unique<Mirror>();
+        window->CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 10, 10), &owner, 0);
+        return window;
+    });
+    ASSERT_TRUE(Make());
+    DocumentHooks::ICommandHost& commands = DocumentHooks::GetCommandHost();
+    EXPECT_EQ(commands.GetToolSheetWindow(), hwnd);
+
+    EXPECT_FALSE(commands.IsToolWindowVisible(DocumentHooks::ToolWindow::Mirror));
+    DocumentHooks::ToolWindowSettings settings;
+    settings.mirrorOptionLocked = true;
+    commands.ShowToolWindow(DocumentHooks::ToolWindow::Mirror, settings);
+    commands.ShowToolWindow(DocumentHooks::ToolWindow::Mirror, settings);
+    EXPECT_EQ(made, 1) << "made on first use only";
+    auto* mirror = dynamic_cast<Mirror*>(frame->GetToolWindow(FrameToolWindow::Mirror));
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_TRUE(mirror->locked);
+    EXPECT_TRUE(commands.IsToolWindowVisible(DocumentHooks::ToolWindow::Mirror));
+    EXPECT_FALSE(commands.IsToolWindowVisible(DocumentHooks::ToolWindow::Offset)) << "no factory, no window";
+    commands.ShowToolWindow(DocumentHooks::ToolWindow::Offset, settings);
+    EXPECT_EQ(frame->GetToolWindow(FrameToolWindow::Offset), nullptr);
+
+    services.calls.clear();
+    commands.ShowToolWindow(DocumentHooks::ToolWindow::TetraShell, settings);
+    EXPECT_TRUE(commands.IsToolWindowVisible(DocumentHooks::ToolWindow::TetraShell));
+    EXPECT_FALSE(commands.UndoAlignmentStep()) << "no alignment data";
+    services.facts[Fact::AlignmentData] = 1;
+    EXPECT_TRUE(commands.UndoAlignmentStep());
+    commands.AfterUndoRedo(true, 2);
+    EXPECT_EQ(services.calls, (std::vector<Call>{Shown(Window::TetraShell, true), Ran(Action::UndoAlignmentStep),
+                                                 Ran(Action::AfterUndoRedo, 1, 2)}));
+
+    auto edit = std::make_unique<EditView>();
+    EditView* view = edit.get();
+    frame->SetToolWindow(FrameToolWindow::SupportEdit2D, std::move(edit));
+    commands.RedrawAllViews();
+    EXPECT_EQ(view->full, 0) << "the 2D edit windows redraw in the support module only";
+    host.module = 1;
+    commands.RedrawAllViews();
+    commands.RefreshAllViewOverlays();
+    EXPECT_EQ(view->full, 1);
+    EXPECT_EQ(view->overlays, 1);
+
+    frame->DestroyWindow();
+    EXPECT_EQ(DocumentHooks::GetCommandHost().GetToolSheetWindow(), nullptr) << "the default again";
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Mirror, nullptr);
 }
 
 // ---- what the frame leaves --------------------------------------------------------------------------
@@ -535,21 +967,6 @@ TEST_F(MainFrameTest, TheInstalledVersionIs17Point5Only)
         EXPECT_EQ(frame->IsNewCorvanInstalled(), c.installed) << c.text;
     }
 }
-
-std::vector<int>& DestroyedSlots()
-{
-    static std::vector<int> slots;
-    return slots;
-}
-
-class SlotWindow : public CWnd {
-public:
-    explicit SlotWindow(int slot) : m_slot(slot) {}
-    ~SlotWindow() override { DestroyedSlots().push_back(m_slot); }
-
-private:
-    int m_slot;
-};
 
 TEST_F(MainFrameTest, GoingTheFrameDestroysItsToolWindowsInOrderAndForgetsTheNewVersion)
 {

@@ -9,6 +9,7 @@
 #include "platform/win/files/Registry.h"
 #include "ui/mainframe/GuiRegistrarCorvan.h"
 #include "ui/mainframe/MainFrameHooks.h"
+#include "ui/mainframe/tests/PrivateRegistry.h"
 #include "ui/mainframe/tests/TestFrameHost.h"
 
 namespace registrartest {
@@ -35,6 +36,10 @@ public:
         RegCloseKey(key);
     }
     ~MakerProgram() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, MGuiRegistrarCorvan::kMakerProgramKey); }
+
+private:
+    // The record lives in a registry of its own: the other shard writes and deletes it too.
+    PrivateRegistry m_registry;
 };
 
 } // namespace registrartest

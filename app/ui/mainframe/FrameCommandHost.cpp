@@ -1,0 +1,125 @@
+#include "ui/mainframe/FrameCommandHost.h"
+
+#include <optional>
+
+#include "model/scene/database/DataSetView.h"
+#include "platform/mfc/CDocView.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/handlers/FrameServices.h"
+
+namespace {
+
+using DocumentHooks::ClipboardAction;
+using DocumentHooks::ToolWindow;
+using DocumentHooks::ToolWindowSettings;
+
+// The application module whose 2D edit windows show the support.
+constexpr int32_t kSupportModule = 1;
+
+// The tool windows the frame keeps; the others belong to their subsystems.
+std::optional<FrameToolWindow> FrameSlot(ToolWindow window)
+{
+    switch (window) {
+    case ToolWindow::Mirror:
+        return FrameToolWindow::Mirror;
+    case ToolWindow::Offset:
+        return FrameToolWindow::Offset;
+    case ToolWindow::Smoothing:
+        return FrameToolWindow::Smoothing;
+    case ToolWindow::TriangleReduction:
+        return FrameToolWindow::TriangleReduction;
+    default:
+        return std::nullopt;
+    }
+}
+
+FrameHandling::Window ServicesWindow(ToolWindow window)
+{
+    switch (window) {
+    case ToolWindow::OriginalPosition:
+        return FrameHandling::Window::OriginalPosition;
+    case ToolWindow::Structures:
+        return FrameHandling::Window::Structures;
+    case ToolWindow::TetraShell:
+        return FrameHandling::Window::TetraShell;
+    default:
+        return FrameHandling::Window::AdvancedMeshTools;
+    }
+}
+
+class FrameCommandHost : public DocumentHooks::ICommandHost {
+public:
+    explicit FrameCommandHost(CMainFrame& frame) : m_frame(frame) {}
+
+    int32_t GetApplicationMode() const override { return MainFrameHooks::FrameHost().GetApplicationMode(); }
+    // The tool sheets' commands reach their pages through the frame's routing.
+    HWND__* GetToolSheetWindow() const override { return m_frame.m_hWnd; }
+    bool IsToolWindowVisible(ToolWindow window) const override
+    {
+        if (std::optional<FrameToolWindow> slot = FrameSlot(window)) {
+            CWnd* shown = m_frame.GetToolWindow(*slot);
+            return shown && shown->m_hWnd && shown->IsWindowVisible();
+        }
+        return FrameHandling::Services().IsWindowVisible(ServicesWindow(window));
+    }
+    void ShowToolWindow(ToolWindow window, const ToolWindowSettings& settings) override
+    {
+        std::optional<FrameToolWindow> slot = FrameSlot(window);
+        if (!slot) {
+            FrameHandling::Services().ShowWindow(ServicesWindow(window), true);
+            return;
+        }
+        CWnd* shown = m_frame.EnsureToolWindow(*slot);
+        if (!shown || !shown->m_hWnd)
+            return;
+        if (auto* target = dynamic_cast<IToolWindowSettingsTarget*>(shown))
+            target->ApplySettings(settings);
+        shown->ShowWindow(SW_SHOW);
+    }
+    bool UndoAlignmentStep() override
+    {
+        FrameHandling::IFrameServices& services = FrameHandling::Services();
+        if (!services.GetFact(FrameHandling::Fact::AlignmentData))
+            return false;
+        services.Run(FrameHandling::Action::UndoAlignmentStep);
+        return true;
+    }
+    void AfterUndoRedo(bool redo, int32_t mode) override
+    {
+        FrameHandling::Services().Run(FrameHandling::Action::AfterUndoRedo, redo ? 1 : 0, mode);
+    }
+    // The frame offers nothing of its own to the clipboard commands.
+    bool CanUseClipboard(ClipboardAction) const override { return false; }
+    void UseClipboard(ClipboardAction) override {}
+    void RunAdvancedTranslate() override { FrameHandling::Services().Run(FrameHandling::Action::AdvancedTranslate); }
+    void RedrawAllViews() override { Redraw(false); }
+    void RefreshAllViewOverlays() override { Redraw(true); }
+
+private:
+    // The active view, and in the support module the 2D edit windows' views too.
+    void Redraw(bool overlaysOnly)
+    {
+        auto request = [overlaysOnly](CorvanCore::DataSetView* view) {
+            if (!view)
+                return;
+            if (overlaysOnly)
+                view->RequestOverlayRedraw();
+            else
+                view->RequestRedraw();
+        };
+        request(dynamic_cast<CorvanCore::DataSetView*>(m_frame.GetActiveView()));
+        if (MainFrameHooks::FrameHost().GetModule() != kSupportModule)
+            return;
+        for (FrameToolWindow slot : {FrameToolWindow::SupportEdit2D, FrameToolWindow::VolumeEdit2D})
+            request(dynamic_cast<CorvanCore::DataSetView*>(m_frame.GetToolWindow(slot)));
+    }
+
+    CMainFrame& m_frame;
+};
+
+} // namespace
+
+std::unique_ptr<DocumentHooks::ICommandHost> MakeFrameCommandHost(CMainFrame& frame)
+{
+    return std::make_unique<FrameCommandHost>(frame);
+}

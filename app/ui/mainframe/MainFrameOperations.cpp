@@ -1,0 +1,158 @@
+// What other subsystems ask of the frame: its tool windows closed or destroyed, the unit,
+// section, bottom-plane and support-list relays, and the frame's input switched off while a
+// dialog picks parts in the view.
+#include "platform/mfc/CDocView.h"
+#include "platform/mfc/CMenu.h"
+#include "ui/history/PartHistoryDialog.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/ToolSheetManager.h"
+#include "ui/mainframe/handlers/FrameServices.h"
+
+namespace {
+
+// The application module in which the support list follows its support.
+constexpr int32_t kSupportModule = 1;
+
+} // namespace
+
+void CMainFrame::DestroyToolWindows()
+{
+    using FrameHandling::Window;
+    FrameHandling::IFrameServices& services = FrameHandling::Services();
+    auto own = [this](FrameToolWindow slot) { SetToolWindow(slot, nullptr); };
+    services.DestroyWindow(Window::RefineSmooth);
+    own(FrameToolWindow::Alignment);
+    services.DestroyWindow(Window::LabelDialog);
+    own(FrameToolWindow::UserCoordinateSystem);
+    services.DestroyWindow(Window::PaintPart);
+    for (FrameToolWindow slot :
+         {FrameToolWindow::FillHoleOptions, FrameToolWindow::VolumeRemovalWizard, FrameToolWindow::QuotationSnapshots,
+          FrameToolWindow::Cut, FrameToolWindow::Extrude, FrameToolWindow::Smoothing,
+          FrameToolWindow::TriangleReduction, FrameToolWindow::Offset, FrameToolWindow::Translate,
+          FrameToolWindow::Rotate, FrameToolWindow::WallThicknessResults, FrameToolWindow::LabelTags})
+        own(slot);
+    services.DestroyWindow(Window::TetraShell);
+    if (CDlgPartHistory* history = CDlgPartHistory::GetInstance(); history && history->m_hWnd)
+        history->DestroyWindow();
+}
+
+void CMainFrame::CloseModelessToolWindows()
+{
+    for (std::unique_ptr<CWnd>& window : m_toolWindows)
+        if (window && window->m_hWnd && window->IsWindowVisible())
+            window->ShowWindow(SW_HIDE);
+}
+
+void CMainFrame::OnUnitsChanged()
+{
+    FrameHandling::Services().Run(FrameHandling::Action::UnitsChanged);
+    CView* view = GetActiveView();
+    if (auto* listener = dynamic_cast<IUnitsListener*>(view))
+        listener->OnUnitsChanged();
+    for (FrameToolWindow slot : {FrameToolWindow::BottomPlane, FrameToolWindow::SlicePreview, FrameToolWindow::Cut,
+                                 FrameToolWindow::Translate, FrameToolWindow::Rotate, FrameToolWindow::Mirror,
+                                 FrameToolWindow::SupportEdit2D})
+        if (auto* listener = dynamic_cast<IUnitsListener*>(GetToolWindow(slot)); listener && GetToolWindow(slot)->m_hWnd)
+            listener->OnUnitsChanged();
+    if (m_toolSheets)
+        m_toolSheets->RefreshToolPagesForUnits();
+    if (view && view->m_hWnd)
+        view->SetFocus();
+}
+
+namespace {
+
+// The page when it is the one shown of a visible box.
+ISectionPlaneListener* ShownSectionPage(CDockToolPage* page)
+{
+    CDockToolBox* box = page ? page->GetParentToolBox() : nullptr;
+    if (!box || !box->IsVisible() || box->GetActivePage() != page)
+        return nullptr;
+    return dynamic_cast<ISectionPlaneListener*>(page);
+}
+
+} // namespace
+
+void CMainFrame::RelaySectionPlane(double a, double b, double c)
+{
+    if (!m_toolSheets)
+        return;
+    for (CToolSheetManager::Kind kind : {CToolSheetManager::Section, CToolSheetManager::MultiSection})
+        if (ISectionPlaneListener* page = ShownSectionPage(m_toolSheets->GetPage(kind)))
+            page->OnSectionPlaneChanged(a, b, c);
+}
+
+void CMainFrame::RelaySectionUpdate()
+{
+    if (!m_toolSheets)
+        return;
+    for (CToolSheetManager::Kind kind : {CToolSheetManager::Section, CToolSheetManager::MultiSection})
+        if (ISectionPlaneListener* page = ShownSectionPage(m_toolSheets->GetPage(kind)))
+            page->OnSectionUpdateRequest();
+}
+
+namespace {
+
+IBottomPlaneStore* BottomPlaneStore(CWnd* dialog)
+{
+    if (IBottomPlaneStore* frontEnd = MainFrameHooks::FrameHost().GetFrontEndBottomPlaneStore())
+        return frontEnd;
+    return dynamic_cast<IBottomPlaneStore*>(dialog);
+}
+
+} // namespace
+
+bool CMainFrame::ReadBottomPlane(BottomPlaneParameters& parameters) const
+{
+    IBottomPlaneStore* store = BottomPlaneStore(GetToolWindow(FrameToolWindow::BottomPlane));
+    if (store)
+        store->ReadBottomPlane(parameters);
+    return store != nullptr;
+}
+
+bool CMainFrame::StoreBottomPlane(const BottomPlaneParameters& parameters)
+{
+    IBottomPlaneStore* store = BottomPlaneStore(GetToolWindow(FrameToolWindow::BottomPlane));
+    if (store)
+        store->StoreBottomPlane(parameters);
+    return store != nullptr;
+}
+
+void CMainFrame::RefreshSupportSurfaceList()
+{
+    using FrameHandling::Action;
+    FrameHandling::IFrameServices& services = FrameHandling::Services();
+    auto* list = m_toolSheets ? dynamic_cast<ISupportSurfaceListPage*>(
+                                    m_toolSheets->GetPage(CToolSheetManager::SupportSurfaceList))
+                              : nullptr;
+    if (list)
+        list->ReReadCurrentSupport();
+    const int64_t surfaces = services.GetFact(FrameHandling::Fact::FirstPartSupportSurfaces);
+    if (surfaces >= 0) {
+        services.Run(Action::SupportTakeFirstPart);
+        if (list && MainFrameHooks::FrameHost().GetModule() == kSupportModule)
+            list->SetCurrentItem(int32_t(surfaces + 1));
+        return;
+    }
+    services.Run(Action::SupportClearCurrent);
+    if (list)
+        list->SetCurrentItem(0);
+}
+
+void CMainFrame::EnableFrameInput(bool disable)
+{
+    EnableWindow(TRUE);
+    for (CControlBar* bar : GetControlBars())
+        if (bar && bar->m_hWnd)
+            bar->EnableWindow(!disable);
+    if (CView* view = GetActiveView(); view && view->m_hWnd)
+        if (CWnd* child = view->GetWindow(GW_CHILD))
+            child->EnableWindow(!disable);
+    const HMENU menu = ::GetMenu(m_hWnd);
+    if (!menu)
+        return;
+    const int count = ::GetMenuItemCount(menu);
+    for (int item = 0; item < count; ++item)
+        ::EnableMenuItem(menu, UINT(item), MF_BYPOSITION | (disable ? MF_GRAYED : MF_ENABLED));
+    ::DrawMenuBar(m_hWnd);
+}
