@@ -32,13 +32,19 @@ double CornerPseudoAngle(const P* p, const P* a, const P* b)
 // The edge from e to its successor against the segment a-b (SegmentsCross of
 // geometry/SegmentCrossing.h: parallel segments never cross, segments meeting only at an
 // end point of each do not, an end point of one inside the other does).
-// Integer rings are decided exactly (the products of 32-bit differences need 128 bits).
+// Integer rings are decided exactly: in 64 bits while every coordinate lies within 2^30 of
+// zero (the products of the differences then stay below 2^62), else in 128 bits.
 template <class P>
 bool SegmentsCross(const P* e, const P* a, const P* b)
 {
-    if constexpr (std::is_integral_v<decltype(e->x)>)
-        return SegmentsCross<__int128>(e->x, e->y, e->next->x, e->next->y, a->x, a->y, b->x, b->y);
-    else
+    if constexpr (std::is_integral_v<decltype(e->x)>) {
+        const P* f = e->next;
+        const auto small = [](int64_t v) { return uint64_t(v + (int64_t(1) << 30)) < (uint64_t(1) << 31); };
+        if (small(e->x) && small(e->y) && small(f->x) && small(f->y) && small(a->x) && small(a->y) && small(b->x) &&
+            small(b->y))
+            return SegmentsCross<int64_t>(e->x, e->y, f->x, f->y, a->x, a->y, b->x, b->y);
+        return SegmentsCross<__int128>(e->x, e->y, f->x, f->y, a->x, a->y, b->x, b->y);
+    } else
         return SegmentsCross<double>(e->x, e->y, e->next->x, e->next->y, a->x, a->y, b->x, b->y);
 }
 
@@ -141,11 +147,11 @@ uint32_t EarClip(Contour& contour, std::vector<MPayloadTriangle<D>>& out, bool e
             }
         }
         out.push_back({h->data, q->data, r->data});
-        if (indexed) {
+        if (indexed)
             index.Remove(q);
-            index.Touch(h); // h's edge now runs to r
-        }
         contour.RemovePoint(q);
+        if (indexed)
+            index.Touch(h); // h's edge now runs to r
         ++made;
         i = 0;
     }
@@ -171,15 +177,47 @@ bool BridgeCrossesContours(const Border& border, const P* p, const P* q)
 
 namespace polygon2d_detail {
 
-// The same question through an index of every edge of the border.
+// The edge that last blocked a bridge from p (see below), while it is still in the index.
 template <class P>
-bool BridgeCrossesIndexed(const M2dEdgeIndex<P>& index, const P* p, const P* q)
+const P* CachedBlocker(const M2dEdgeIndex<P>& index, const PointerSlots& blockers, const P* p)
 {
-    return index.Query(p->x, p->y, q->x, q->y, [&](const P* e) {
+    uint32_t at = 0;
+    return blockers.Find(p, at) ? index.Edge(at) : nullptr;
+}
+
+// Whether that edge blocks p-q too.
+template <class P>
+bool BlockerCrosses(const P* e, const P* p, const P* q)
+{
+    return e && e != p && e != p->previous && e != q && e != q->previous && SegmentsCross(e, p, q);
+}
+
+// The same question through an index of every edge of the border. `blockers` (optional)
+// keeps, per bridge start, where the edge that last blocked a bridge from it is kept: the
+// walk over the outer ring tries the same points hole after hole, and what hid one hole
+// from a point mostly hides the next one too. That edge is tried first, and only while it
+// is still in the index, so the answer stays the index's.
+template <class P>
+bool BridgeCrossesIndexed(const M2dEdgeIndex<P>& index, const P* p, const P* q, PointerSlots* blockers = nullptr)
+{
+    const auto blocks = [&](const P* e) {
         if (e == p || e == p->previous || e == q || e == q->previous)
             return false;
         return SegmentsCross(e, p, q);
+    };
+    if (blockers && BlockerCrosses(CachedBlocker(index, *blockers, p), p, q))
+        return true;
+    uint32_t at = 0;
+    const P* found = nullptr;
+    const bool crosses = index.Query(p->x, p->y, q->x, q->y, [&](const P* e) {
+        if (!blocks(e))
+            return false;
+        found = e;
+        return true;
     });
+    if (crosses && blockers && index.Position(found, at))
+        blockers->Put(p, at);
+    return crosses;
 }
 
 // Splices the ring of `hole` into `outer` after `at`: copies of `from` and the hole's
@@ -214,23 +252,37 @@ void SpliceHole(Contour& outer, P* at, const Contour& hole, P* from, M2dEdgeInde
 // False, nothing changed, when no pair qualifies. `index` (optional) holds every edge of
 // the border and is kept up to date.
 template <class Border, class Contour, class P = std::remove_pointer_t<decltype(Contour::head)>>
-bool BridgeHole(Border& border, Contour& outer, Contour* hole, M2dEdgeIndex<P>* index = nullptr)
+bool BridgeHole(Border& border, Contour& outer, Contour* hole, M2dEdgeIndex<P>* index = nullptr,
+                polygon2d_detail::PointerSlots* blockers = nullptr)
 {
+    // The hole's own corners do not change while its bridge is sought.
+    std::vector<double> corners(hole->pointCount);
+    P* c = hole->head;
+    for (uint32_t k = 0; k < hole->pointCount; ++k, c = static_cast<P*>(c->next))
+        corners[k] = CornerPseudoAngle(c, static_cast<const P*>(c->previous), static_cast<const P*>(c->next));
     P* p = outer.head;
     for (uint32_t i = 0; i < outer.pointCount; ++i, p = static_cast<P*>(p->next)) {
         const P* pp = static_cast<const P*>(p->previous);
-        const double atP = CornerPseudoAngle(p, pp, static_cast<const P*>(p->next));
+        double atP = -1; // taken when a pair first gets past the blocker
+        const P* blocker = index && blockers ? polygon2d_detail::CachedBlocker(*index, *blockers, p) : nullptr;
         P* p2 = hole->head;
         for (uint32_t k = 0; k < hole->pointCount; ++k, p2 = static_cast<P*>(p2->next)) {
+            // The three tests are independent: the cheap look at the last blocker goes first.
+            if (polygon2d_detail::BlockerCrosses(blocker, p, p2))
+                continue;
+            if (atP < 0)
+                atP = CornerPseudoAngle(p, pp, static_cast<const P*>(p->next));
             if (atP < CornerPseudoAngle(p, pp, p2))
                 continue;
-            const P* p2p = static_cast<const P*>(p2->previous);
-            if (CornerPseudoAngle(p2, p2p, static_cast<const P*>(p2->next)) < CornerPseudoAngle(p2, p2p, p))
+            if (corners[k] < CornerPseudoAngle(p2, static_cast<const P*>(p2->previous), p))
                 continue;
-            const bool crosses = index ? polygon2d_detail::BridgeCrossesIndexed(*index, p, p2)
+            const bool crosses = index ? polygon2d_detail::BridgeCrossesIndexed(*index, p, p2, blockers)
                                        : BridgeCrossesContours(border, p, p2);
-            if (crosses)
+            if (crosses) {
+                if (index && blockers)
+                    blocker = polygon2d_detail::CachedBlocker(*index, *blockers, p);
                 continue;
+            }
             polygon2d_detail::SpliceHole(outer, p, *hole, p2, index);
             border.RemoveContour(hole, true);
             return true;
@@ -260,6 +312,7 @@ void MergeHoles(Border& border, Pairs&& pairs)
     if (!anyHole)
         return;
     M2dEdgeIndex<P> index;
+    polygon2d_detail::PointerSlots blockers;
     const bool indexed = points > polygon2d_detail::EDGE_INDEX_FROM;
     if (indexed) {
         std::vector<P*> all;
@@ -267,6 +320,7 @@ void MergeHoles(Border& border, Pairs&& pairs)
         for (Contour* c = border.head; c; c = c->next)
             polygon2d_detail::CollectRing(*c, all);
         index.Build(all);
+        blockers.Reset(points);
     }
     for (Contour* c = border.head; c; c = c->next) {
         if (c->outer == 0)
@@ -279,7 +333,7 @@ void MergeHoles(Border& border, Pairs&& pairs)
                 continue;
             }
             Contour* after = k->next;
-            if (BridgeHole(border, *c, k, indexed ? &index : nullptr)) {
+            if (BridgeHole(border, *c, k, indexed ? &index : nullptr, indexed ? &blockers : nullptr)) {
                 k = failed ? border.head : after;
                 failed = false;
             } else {
