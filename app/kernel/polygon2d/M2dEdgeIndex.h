@@ -3,9 +3,9 @@
 // tests of ear clipping and hole bridging. Points are kept in the order given, eight to a
 // leaf, under a binary tree of boxes; a query visits only the leaves whose box the
 // segment can touch and hands the live points there to the caller, who applies the exact
-// test. Boxes only grow: removing a point leaves its leaf's box as it was, and an edge
-// whose end moved widens its leaf's box, so a box always holds every edge it stands for
-// and a query never misses one.
+// test. A box always holds every edge it stands for, so a query never misses one: an
+// appended edge widens its leaf's box, and a removed edge or one whose end moved has its
+// leaf's box made anew, so boxes also shrink again.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -149,15 +149,20 @@ public:
             return;
         m_items[i] = nullptr;
         m_slots.Erase(p);
+        Refit(i / LEAF);
     }
     // The edge starting at p now ends elsewhere.
     void Touch(const Point* p)
     {
         uint32_t i;
         if (m_slots.Find(p, i))
-            Widen(i / LEAF, *p);
+            Refit(i / LEAF);
     }
 
+    // Where the edge starting at p is kept, for Edge; false when it is not here.
+    bool Position(const Point* p, uint32_t& i) const { return m_slots.Find(p, i); }
+    // The edge kept at a position, null once it is gone (positions stay with their edge).
+    Point* Edge(uint32_t i) const { return i < m_items.size() ? m_items[i] : nullptr; }
     // Calls visit(e) for every live point e whose edge may touch the segment a-b, until
     // visit answers true; answers whether it did.
     template <class Visit>
@@ -225,6 +230,29 @@ private:
         for (uint32_t node = m_leafCapacity - 1; node >= 1; --node) {
             m_boxes[node] = m_boxes[2 * node];
             m_boxes[node].Add(m_boxes[2 * node + 1]);
+        }
+    }
+    // The leaf's box made anew from its live edges, and its ancestors' from their children
+    // as far as they change: as an ear clipper's fan grows, the edges from its apex get
+    // ever longer and are then cut away, and boxes that kept every extent once held would
+    // end up covering the whole ring.
+    void Refit(uint32_t leaf)
+    {
+        Box b;
+        const uint32_t first = leaf * LEAF;
+        const uint32_t last = std::min<uint32_t>(first + LEAF, uint32_t(m_items.size()));
+        for (uint32_t i = first; i < last; ++i)
+            if (m_items[i])
+                AddEdge(b, *m_items[i]);
+        uint32_t node = m_leafCapacity + leaf;
+        m_boxes[node] = b;
+        for (node /= 2; node >= 1; node /= 2) {
+            Box u = m_boxes[2 * node];
+            u.Add(m_boxes[2 * node + 1]);
+            Box& old = m_boxes[node];
+            if (u.minX == old.minX && u.minY == old.minY && u.maxX == old.maxX && u.maxY == old.maxY)
+                break;
+            old = u;
         }
     }
     void Widen(uint32_t leaf, const Point& p)

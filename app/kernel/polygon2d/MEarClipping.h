@@ -12,6 +12,7 @@
 // walk over every edge.
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 #include "kernel/geometry/predicates/SegmentCrossing.h"
 #include "kernel/polygon2d/M2dEdgeIndex.h"
@@ -19,6 +20,7 @@
 // Measure of the corner at p on the way a -> p -> b, growing with the angle on the right
 // of the travel: 0 when the path turns back (or a leg has length 0), below 2 for right
 // turns, 2 straight on, above 2 for left turns; in [0, 4).
+// Points on one line give exactly 2 (straight on) or 0 (back).
 double CornerPseudoAngle(double px, double py, double ax, double ay, double bx, double by);
 
 template <class P>
@@ -30,10 +32,20 @@ double CornerPseudoAngle(const P* p, const P* a, const P* b)
 // The edge from e to its successor against the segment a-b (SegmentsCross of
 // geometry/SegmentCrossing.h: parallel segments never cross, segments meeting only at an
 // end point of each do not, an end point of one inside the other does).
+// Integer rings are decided exactly: in 64 bits while every coordinate lies within 2^30 of
+// zero (the products of the differences then stay below 2^62), else in 128 bits.
 template <class P>
 bool SegmentsCross(const P* e, const P* a, const P* b)
 {
-    return SegmentsCross<double>(e->x, e->y, e->next->x, e->next->y, a->x, a->y, b->x, b->y);
+    if constexpr (std::is_integral_v<decltype(e->x)>) {
+        const P* f = e->next;
+        const auto small = [](int64_t v) { return uint64_t(v + (int64_t(1) << 30)) < (uint64_t(1) << 31); };
+        if (small(e->x) && small(e->y) && small(f->x) && small(f->y) && small(a->x) && small(a->y) && small(b->x) &&
+            small(b->y))
+            return SegmentsCross<int64_t>(e->x, e->y, f->x, f->y, a->x, a->y, b->x, b->y);
+        return SegmentsCross<__int128>(e->x, e->y, f->x, f->y, a->x, a->y, b->x, b->y);
+    } else
+        return SegmentsCross<double>(e->x, e->y, e->next->x, e->next->y, a->x, a->y, b->x, b->y);
 }
 
 // A triangle as the payloads of its three corners.
@@ -135,11 +147,11 @@ uint32_t EarClip(Contour& contour, std::vector<MPayloadTriangle<D>>& out, bool e
             }
         }
         out.push_back({h->data, q->data, r->data});
-        if (indexed) {
+        if (indexed)
             index.Remove(q);
-            index.Touch(h); // h's edge now runs to r
-        }
         contour.RemovePoint(q);
+        if (indexed)
+            index.Touch(h); // h's edge now runs to r
         ++made;
         i = 0;
     }
@@ -165,15 +177,47 @@ bool BridgeCrossesContours(const Border& border, const P* p, const P* q)
 
 namespace polygon2d_detail {
 
-// The same question through an index of every edge of the border.
+// The edge that last blocked a bridge from p (see below), while it is still in the index.
 template <class P>
-bool BridgeCrossesIndexed(const M2dEdgeIndex<P>& index, const P* p, const P* q)
+const P* CachedBlocker(const M2dEdgeIndex<P>& index, const PointerSlots& blockers, const P* p)
 {
-    return index.Query(p->x, p->y, q->x, q->y, [&](const P* e) {
+    uint32_t at = 0;
+    return blockers.Find(p, at) ? index.Edge(at) : nullptr;
+}
+
+// Whether that edge blocks p-q too.
+template <class P>
+bool BlockerCrosses(const P* e, const P* p, const P* q)
+{
+    return e && e != p && e != p->previous && e != q && e != q->previous && SegmentsCross(e, p, q);
+}
+
+// The same question through an index of every edge of the border. `blockers` (optional)
+// keeps, per bridge start, where the edge that last blocked a bridge from it is kept: the
+// walk over the outer ring tries the same points hole after hole, and what hid one hole
+// from a point mostly hides the next one too. That edge is tried first, and only while it
+// is still in the index, so the answer stays the index's.
+template <class P>
+bool BridgeCrossesIndexed(const M2dEdgeIndex<P>& index, const P* p, const P* q, PointerSlots* blockers = nullptr)
+{
+    const auto blocks = [&](const P* e) {
         if (e == p || e == p->previous || e == q || e == q->previous)
             return false;
         return SegmentsCross(e, p, q);
+    };
+    if (blockers && BlockerCrosses(CachedBlocker(index, *blockers, p), p, q))
+        return true;
+    uint32_t at = 0;
+    const P* found = nullptr;
+    const bool crosses = index.Query(p->x, p->y, q->x, q->y, [&](const P* e) {
+        if (!blocks(e))
+            return false;
+        found = e;
+        return true;
     });
+    if (crosses && blockers && index.Position(found, at))
+        blockers->Put(p, at);
+    return crosses;
 }
 
 // Splices the ring of `hole` into `outer` after `at`: copies of `from` and the hole's
@@ -208,23 +252,37 @@ void SpliceHole(Contour& outer, P* at, const Contour& hole, P* from, M2dEdgeInde
 // False, nothing changed, when no pair qualifies. `index` (optional) holds every edge of
 // the border and is kept up to date.
 template <class Border, class Contour, class P = std::remove_pointer_t<decltype(Contour::head)>>
-bool BridgeHole(Border& border, Contour& outer, Contour* hole, M2dEdgeIndex<P>* index = nullptr)
+bool BridgeHole(Border& border, Contour& outer, Contour* hole, M2dEdgeIndex<P>* index = nullptr,
+                polygon2d_detail::PointerSlots* blockers = nullptr)
 {
+    // The hole's own corners do not change while its bridge is sought.
+    std::vector<double> corners(hole->pointCount);
+    P* c = hole->head;
+    for (uint32_t k = 0; k < hole->pointCount; ++k, c = static_cast<P*>(c->next))
+        corners[k] = CornerPseudoAngle(c, static_cast<const P*>(c->previous), static_cast<const P*>(c->next));
     P* p = outer.head;
     for (uint32_t i = 0; i < outer.pointCount; ++i, p = static_cast<P*>(p->next)) {
         const P* pp = static_cast<const P*>(p->previous);
-        const double atP = CornerPseudoAngle(p, pp, static_cast<const P*>(p->next));
+        double atP = -1; // taken when a pair first gets past the blocker
+        const P* blocker = index && blockers ? polygon2d_detail::CachedBlocker(*index, *blockers, p) : nullptr;
         P* p2 = hole->head;
         for (uint32_t k = 0; k < hole->pointCount; ++k, p2 = static_cast<P*>(p2->next)) {
+            // The three tests are independent: the cheap look at the last blocker goes first.
+            if (polygon2d_detail::BlockerCrosses(blocker, p, p2))
+                continue;
+            if (atP < 0)
+                atP = CornerPseudoAngle(p, pp, static_cast<const P*>(p->next));
             if (atP < CornerPseudoAngle(p, pp, p2))
                 continue;
-            const P* p2p = static_cast<const P*>(p2->previous);
-            if (CornerPseudoAngle(p2, p2p, static_cast<const P*>(p2->next)) < CornerPseudoAngle(p2, p2p, p))
+            if (corners[k] < CornerPseudoAngle(p2, static_cast<const P*>(p2->previous), p))
                 continue;
-            const bool crosses = index ? polygon2d_detail::BridgeCrossesIndexed(*index, p, p2)
+            const bool crosses = index ? polygon2d_detail::BridgeCrossesIndexed(*index, p, p2, blockers)
                                        : BridgeCrossesContours(border, p, p2);
-            if (crosses)
+            if (crosses) {
+                if (index && blockers)
+                    blocker = polygon2d_detail::CachedBlocker(*index, *blockers, p);
                 continue;
+            }
             polygon2d_detail::SpliceHole(outer, p, *hole, p2, index);
             border.RemoveContour(hole, true);
             return true;
@@ -233,10 +291,14 @@ bool BridgeHole(Border& border, Contour& outer, Contour* hole, M2dEdgeIndex<P>* 
     return false;
 }
 
-// Marks outer contours, then bridges every hole it can into an outer contour of the same
-// group; holes without a bridge stay as contours of their own.
-template <class Border>
-void MergeHoles(Border& border)
+// Marks outer contours, then bridges every hole it can into an outer contour that
+// `pairs` (outer, hole) allows; holes without a bridge stay as contours of their own.
+// After a bridge the holes are tried again from the list's head, as the grown outer
+// contour may now reach a hole that failed before; while none has failed since the last
+// such restart, every candidate before the bridged hole is gone, so the scan goes on
+// from there with the same result.
+template <class Border, class Pairs>
+void MergeHoles(Border& border, Pairs&& pairs)
 {
     using Contour = std::remove_pointer_t<decltype(border.head)>;
     using P = std::remove_pointer_t<decltype(Contour::head)>;
@@ -250,6 +312,7 @@ void MergeHoles(Border& border)
     if (!anyHole)
         return;
     M2dEdgeIndex<P> index;
+    polygon2d_detail::PointerSlots blockers;
     const bool indexed = points > polygon2d_detail::EDGE_INDEX_FROM;
     if (indexed) {
         std::vector<P*> all;
@@ -257,18 +320,35 @@ void MergeHoles(Border& border)
         for (Contour* c = border.head; c; c = c->next)
             polygon2d_detail::CollectRing(*c, all);
         index.Build(all);
+        blockers.Reset(points);
     }
     for (Contour* c = border.head; c; c = c->next) {
         if (c->outer == 0)
             continue;
         Contour* k = border.head;
+        bool failed = false;
         while (k) {
-            if (k->outer == 0 && k->group == c->group && BridgeHole(border, *c, k, indexed ? &index : nullptr))
-                k = border.head;
-            else
+            if (k->outer != 0 || !pairs(*c, *k)) {
                 k = k->next;
+                continue;
+            }
+            Contour* after = k->next;
+            if (BridgeHole(border, *c, k, indexed ? &index : nullptr, indexed ? &blockers : nullptr)) {
+                k = failed ? border.head : after;
+                failed = false;
+            } else {
+                failed = true;
+                k = after;
+            }
         }
     }
+}
+
+// Holes join outer contours of the same group.
+template <class Border>
+void MergeHoles(Border& border)
+{
+    MergeHoles(border, [](const auto& outer, const auto& hole) { return outer.group == hole.group; });
 }
 
 // Merges the holes, then clips every contour of more than two points, in border order.

@@ -257,11 +257,11 @@ void MMBaseTriangleFiller::FillContour(MMFillerContour& contour)
             order.erase(ear(e));
             order.erase(ear(nx));
         }
-        if (indexed) {
+        if (indexed)
             index.Remove(e);
-            index.Touch(p);
-        }
         contour.RemovePoint(e);
+        if (indexed)
+            index.Touch(p); // p's edge now runs to nx
         --n;
         if (evaluator) {
             p->data.score = evaluator->Evaluate(p);
