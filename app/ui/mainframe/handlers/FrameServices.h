@@ -46,6 +46,7 @@ enum class Fact : int {
     MenuTracking,            // a menu of the managed GUI is open
     MenuCommandUnderCursor,  // the managed GUI's command under the cursor; 0 none
     ToolingHandOver,         // the tooling information is flagged for hand-over
+    DataSetsListed,          // data sets (platforms) the database lists besides the main one
 };
 
 // The frame-owned dialogs and windows whose classes belong to other subsystems.

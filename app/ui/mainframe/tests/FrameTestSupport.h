@@ -140,6 +140,22 @@ public:
     std::vector<std::pair<DWORD_PTR, UINT>> help;
 };
 
+// The English language library as the resource module for the scope.
+class EnglishResources {
+public:
+    EnglishResources() { AfxSetResourceHandle(library); }
+    ~EnglishResources()
+    {
+        AfxSetResourceHandle(previous);
+        FreeLibrary(library);
+    }
+    EnglishResources(const EnglishResources&) = delete;
+    EnglishResources& operator=(const EnglishResources&) = delete;
+
+    HINSTANCE previous = AfxGetResourceHandle();
+    HMODULE library = LoadLibraryW(L"Corvan_English.dll");
+};
+
 // A registry of the test's own: other test processes share the default one.
 class PrivateRegistry {
 public:
