@@ -16,15 +16,13 @@
 #include "ui/mainframe/toolbars/FlowToolbar.h"
 
 // Last: Xlib's macros would rename the program's own names.
-#include <X11/Xlib.h>
+#include "ui/mainframe/tests/x11/ScreenSupport.h"
+
 #include <X11/extensions/XTest.h>
 
 namespace {
 
-unsigned long Pixel(COLORREF c)
-{
-    return (unsigned long)(GetRValue(c)) << 16 | (unsigned long)(GetGValue(c)) << 8 | GetBValue(c);
-}
+using screen_test::Pixel;
 
 // The strips are blended over the bar's face: a channel may be one off.
 bool Near(unsigned long pixel, COLORREF c)
@@ -34,13 +32,6 @@ bool Near(unsigned long pixel, COLORREF c)
         if (std::abs(int((pixel >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 2)
             return false;
     return true;
-}
-
-bool Mapped(HWND top)
-{
-    XWindowAttributes a{};
-    const ::Window xid = ::Window(hvn::win::DisplayWindowOf(top));
-    return xid && XGetWindowAttributes(x11_test::Observer(), xid, &a) && a.map_state == IsViewable;
 }
 
 class App : public CWinApp {
@@ -67,12 +58,9 @@ TEST(FixedToolbarsScreen, AStepShowsItsImageAndAClickOpensItsSubToolbar)
     App app;
     frametest::EnglishResources english;
     ASSERT_NE(english.library, nullptr);
-    auto* frame = new CMainFrame;
-    ASSERT_TRUE(frame->Create(nullptr, L"", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100)));
+    CMainFrame* frame = screen_test::OpenMainFrame();
+    ASSERT_NE(frame, nullptr);
     const HWND hwnd = frame->m_hWnd;
-    frame->ShowWindow(SW_SHOWNORMAL);
-    frame->RecalcLayout();
-    ASSERT_TRUE(x11_test::PumpUntil([&] { return Mapped(hwnd); }));
     CFlowToolbar* flow = FixedToolbars::FindFlowToolbar(*frame);
     ASSERT_NE(flow, nullptr);
 
