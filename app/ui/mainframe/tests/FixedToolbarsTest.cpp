@@ -162,21 +162,25 @@ TEST_F(FixedToolbarsTest, TheFlowToolbarRunsStepsAndConnectorsAndEachStepHasAHid
     ASSERT_NE(flow->GetBanner(), nullptr);
     EXPECT_EQ(flow->GetBanner()->GetDlgCtrlID(), int(CFlowToolbar::kBannerId));
 
+    // Three rows, filled column by column: a row's last button wraps, fillers pad the columns.
     struct Sub {
         UINT step;
         int images;
         std::vector<Entry> entries;
+        std::vector<int> rowEnds;
     };
+    const Entry filler1{41521, -1, 0, 0, L""}, filler2{41522, -1, 0, 0, L""};
     const Sub subs[] = {
-        {41516, 5, {{38574, 0, kOn, 0, L"New"}, {41532, 13, kOn, 0, L"Load"}, {38570, 3, kOn, 0, L"Unload"},
-                    {33387, 14, kOn, 0, L""}, {40534, 7, kOn, 0, L"Save"}}},
-        {41517, 6, {{32925, 7, kOn, 0, L"Load"}, {32879, 9, kOn, 0, L"Unload"}, {32865, 8, kOn, 0, L"Save"}}},
-        {41518, 7, {{38822, 0, kOn, 0, L"Move"}, {38823, 1, kOn, 0, L"Pan"}, {32889, 2, kOn, 0, L"Bottom plane"},
-                    {32778, 3, kOn, 0, L""}, {32944, 4, kOn, 0, L"mm to inch"}, {32945, 5, kOn, 0, L"inch to mm"},
-                    {32891, 6, kOn, 0, L""}}},
+        {41516, 5, {{38574, 0, kOn, 0, L"New"}, {33387, 14, kOn, 0, L""},
+                    {41532, 13, kOn, 0, L"Load"}, {40534, 7, kOn, 0, L"Save"},
+                    {38570, 3, kOn, 0, L"Unload"}, filler1}, {1, 3}},
+        {41517, 6, {{32925, 7, kOn, 0, L"Load"}, {32879, 9, kOn, 0, L"Unload"}, {32865, 8, kOn, 0, L"Save"}}, {0, 1}},
+        {41518, 7, {{38822, 0, kOn, 0, L"Move"}, {32778, 3, kOn, 0, L""}, {32891, 6, kOn, 0, L""},
+                    {38823, 1, kOn, 0, L"Pan"}, {32944, 4, kOn, 0, L"mm to inch"}, filler1,
+                    {32889, 2, kOn, 0, L"Bottom plane"}, {32945, 5, kOn, 0, L"inch to mm"}, filler2}, {2, 5}},
         // The image table lists 41515 first.
-        {41519, 2, {{41514, 1, kOn, 0, L"Check build"}, {41515, 0, kOn, 0, L"Build time"}}},
-        {41520, 6, {{33636, 11, kOn, 0, L"Report"}, {33677, 10, kOn, 0, L"Template"}}},
+        {41519, 2, {{41514, 1, kOn, 0, L"Check build"}, {41515, 0, kOn, 0, L"Build time"}}, {0}},
+        {41520, 6, {{33636, 11, kOn, 0, L"Report"}, {33677, 10, kOn, 0, L"Template"}}, {0}},
     };
     for (const Sub& s : subs) {
         SCOPED_TRACE(s.step);
@@ -186,9 +190,14 @@ TEST_F(FixedToolbarsTest, TheFlowToolbarRunsStepsAndConnectorsAndEachStepHasAHid
         EXPECT_EQ(sub->GetParent(), flow);
         EXPECT_EQ(sub->GetNormalImages().GetImageCount(), s.images);
         std::vector<Entry> entries = EntriesOf(*sub);
-        for (Entry& e : entries)
-            e.state &= ~TBSTATE_WRAP;
+        std::vector<int> rowEnds;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].state & TBSTATE_WRAP) {
+                rowEnds.push_back(int(i));
+                entries[i].state &= ~TBSTATE_WRAP;
+            }
         EXPECT_EQ(entries, s.entries);
+        EXPECT_EQ(rowEnds, s.rowEnds);
     }
     EXPECT_EQ(flow->GetSubToolbar(41513), nullptr) << "a plain button has none";
 }

@@ -135,24 +135,10 @@ void CFlowToolbar::PlaceSubToolbars()
 void CFlowToolbar::LayoutSubToolbars()
 {
     for (const auto& [command, sub] : m_subToolbars) {
-        const int count = sub->GetCount();
-        const int columns = std::max(1, (count + kSubToolbarRows - 1) / kSubToolbarRows);
+        const int columns = std::max(1, sub->ArrangeInThreeRows());
         const LRESULT packed = sub->SendMessage(TB_GETBUTTONSIZE);
-        const int bw = LOWORD(packed), bh = HIWORD(packed);
-        // Row by row, `columns` buttons to a row.
-        for (int i = 0; i < count; ++i) {
-            TBBUTTON button{};
-            if (!sub->GetButton(i, &button))
-                continue;
-            TBBUTTONINFOW info{};
-            info.cbSize = sizeof(info);
-            info.dwMask = TBIF_BYINDEX | TBIF_STATE;
-            const bool rowEnds = (i + 1) % columns == 0 && i + 1 < count;
-            info.fsState = BYTE(rowEnds ? button.fsState | TBSTATE_WRAP : button.fsState & ~TBSTATE_WRAP);
-            sub->SendMessage(TB_SETBUTTONINFOW, WPARAM(i), reinterpret_cast<LPARAM>(&info));
-        }
-        const int rows = std::min(count, kSubToolbarRows);
-        const int width = columns * bw, height = std::max(1, rows) * bh;
+        const int rows = std::min(std::max(1, sub->GetCount()), kRows);
+        const int width = columns * LOWORD(packed), height = rows * HIWORD(packed);
         SetSeparator(SeparatorIndex(command), !IsSubToolbarVisible(command), width);
         sub->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }

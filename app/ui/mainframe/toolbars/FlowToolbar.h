@@ -18,7 +18,6 @@ public:
     static constexpr UINT kBannerId = 0xFFFF;
     static constexpr int kBannerMargin = 15;
     static constexpr BYTE kConnectorStyle = 0x10;
-    static constexpr int kSubToolbarRows = 3;
 
     CFlowToolbar();
     ~CFlowToolbar() override;

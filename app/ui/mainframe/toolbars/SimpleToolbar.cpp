@@ -208,6 +208,64 @@ bool CSimpleToolbar::AddEntry(TBBUTTON button)
     return m_hWnd && SendMessage(TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button)) != 0;
 }
 
+int CSimpleToolbar::ArrangeInThreeRows()
+{
+    std::vector<TBBUTTON> added;
+    for (int i = 0; i < GetCount(); ++i) {
+        TBBUTTON button{};
+        if (GetButton(i, &button))
+            added.push_back(button);
+    }
+    if (added.empty())
+        return 0;
+    for (UINT filler = kFirstFillerId; added.size() > size_t(kRows) && added.size() % kRows; ++filler) {
+        TBBUTTON blank{};
+        blank.idCommand = int(filler);
+        blank.iBitmap = -1;
+        blank.fsStyle = TBSTYLE_BUTTON;
+        blank.iString = -1;
+        added.push_back(blank);
+    }
+    const int rows = std::min(int(added.size()), kRows);
+    const int columns = (int(added.size()) + rows - 1) / rows;
+    std::vector<TBBUTTON> arranged;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const size_t from = size_t(c * rows + r);
+            if (from >= added.size())
+                continue;
+            TBBUTTON button = added[from];
+            button.fsState = BYTE(button.fsState & ~TBSTATE_WRAP);
+            if (c == columns - 1 && r < rows - 1)
+                button.fsState |= TBSTATE_WRAP;
+            arranged.push_back(button);
+        }
+    // The captions stay where the bar keeps them: the buttons are put back with the same ones.
+    std::vector<std::wstring> texts;
+    for (const TBBUTTON& b : arranged) {
+        wchar_t text[kMaxCaption + 1] = {};
+        TBBUTTONINFOW info{};
+        info.cbSize = sizeof info;
+        info.dwMask = TBIF_TEXT;
+        info.pszText = text;
+        info.cchText = kMaxCaption + 1;
+        SendMessage(TB_GETBUTTONINFOW, WPARAM(b.idCommand), reinterpret_cast<LPARAM>(&info));
+        texts.emplace_back(text);
+    }
+    while (GetCount() > 0)
+        SendMessage(TB_DELETEBUTTON, 0);
+    for (size_t i = 0; i < arranged.size(); ++i) {
+        TBBUTTON button = arranged[i];
+        button.iString = -1;
+        if (!texts[i].empty()) {
+            m_captions.push_back(texts[i]);
+            button.iString = reinterpret_cast<INT_PTR>(m_captions.back().c_str());
+        }
+        AddEntry(button);
+    }
+    return columns;
+}
+
 void CSimpleToolbar::UpdateButtons(bool disableIfNoHandler)
 {
     CWnd* target = GetCommandTarget();

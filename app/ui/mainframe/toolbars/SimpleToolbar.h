@@ -52,6 +52,13 @@ public:
     // string after its first line feed (the whole string without one), at most 255 units.
     static std::wstring CaptionFor(UINT command, UINT textId);
 
+    // Three rows: a bar of more than three buttons is padded with image-less, disabled
+    // fillers (ids from 41521) to a multiple of three, and the buttons are reordered so that
+    // the order they were added in runs down the rows column by column. The columns made.
+    int ArrangeInThreeRows();
+    static constexpr UINT kFirstFillerId = 41521;
+    static constexpr int kRows = 3;
+
     // The buttons' update requests to the command target (WM_IDLEUPDATECMDUI's wParam:
     // disable buttons without a handler).
     void UpdateButtons(bool disableIfNoHandler);
