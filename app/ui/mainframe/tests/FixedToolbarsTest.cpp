@@ -159,6 +159,23 @@ TEST_F(FixedToolbarsTest, TheFlowToolbarRunsStepsAndConnectorsAndEachStepHasAHid
             e.image = 0;
     EXPECT_EQ(entries, expected);
     EXPECT_EQ(flow->GetNormalImages().GetImageCount(), 8);
+    // The connectors' image looks the same disabled; the others fade.
+    auto drawn = [](CImageList& list, int index) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap = CreateBitmap(72, 72, 1, 32, nullptr);
+        const HGDIOBJ old = SelectObject(dc, bitmap);
+        ImageList_Draw(list, index, dc, 0, 0, ILD_NORMAL);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 72; y += 6)
+            for (int x = 0; x < 72; x += 6)
+                pixels.push_back(GetPixel(dc, x, y));
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return pixels;
+    };
+    EXPECT_EQ(drawn(flow->GetDisabledImages(), 0), drawn(flow->GetNormalImages(), 0));
+    EXPECT_NE(drawn(flow->GetDisabledImages(), 1), drawn(flow->GetNormalImages(), 1));
     ASSERT_NE(flow->GetBanner(), nullptr);
     EXPECT_EQ(flow->GetBanner()->GetDlgCtrlID(), int(CFlowToolbar::kBannerId));
 

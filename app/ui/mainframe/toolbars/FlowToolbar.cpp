@@ -1,6 +1,8 @@
 #include "ui/mainframe/toolbars/FlowToolbar.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "platform/mfc/CWinApp.h"
 
@@ -41,6 +43,28 @@ bool CFlowToolbar::SetImages(LPCWSTR name, int size, COLORREF background)
 {
     if (!CSimpleToolbar::SetImages(name, size, background))
         return false;
+    // The connectors are disabled buttons of image 0: it keeps its normal look. The list
+    // takes the strip's first cell.
+    int count = 0, height = 0;
+    if (HBITMAP normal = ToolbarImages::FlattenPngStrip(AfxFindResourceHandle(name, L"PNG"), name, size, background,
+                                                        false, count, height)) {
+        // Its background stays transparent as in the normal list; the mask spans the strip,
+        // of which only the first cell counts.
+        const int width = size * count;
+        std::vector<uint32_t> bits(size_t(width) * size_t(height));
+        HDC dc = CreateCompatibleDC(nullptr);
+        const HGDIOBJ old = SelectObject(dc, normal);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < size; ++x)
+                bits[size_t(y) * size_t(width) + size_t(x)] = GetPixel(dc, x, y) == background ? 0xFFFFFFu : 0u;
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        if (HBITMAP mask = CreateBitmap(width, height, 1, 32, bits.data())) {
+            ImageList_Replace(GetDisabledImages(), 0, normal, mask);
+            DeleteObject(mask);
+        }
+        DeleteObject(normal);
+    }
     SendMessage(TB_SETBUTTONSIZE, 0, MAKELPARAM(size + kButtonPad, size + kButtonPad + kTextLine));
     return true;
 }

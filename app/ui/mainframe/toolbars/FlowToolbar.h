@@ -24,7 +24,8 @@ public:
 
     // The base creation, then the bar's borders and its buttons' size.
     BOOL CreateEx(CWnd* parent, DWORD controlStyle, DWORD style, UINT id);
-    // The buttons stay at the images' size with room for a caption line below.
+    // The buttons stay at the images' size with room for a caption line below; image 0 (the
+    // connectors') has no disabled look.
     bool SetImages(LPCWSTR name, int size, COLORREF background) override;
 
     // A connector: no command, disabled, the next counter id.
