@@ -235,3 +235,58 @@ TEST_F(ControlFacesTest, TheDialogLooksAsItsReferencePicture)
 }
 
 } // namespace
+
+// A static with an ellipsis style shows its text on one line, shortened as DrawText shortens
+// it: it looks as a plain one-line static showing the shortened text.
+TEST(StaticEllipsis, TheTextIsShortenedOnOneLineAsDrawTextShortensIt)
+{
+    const HFONT font = HFONT(GetStockObject(DEFAULT_GUI_FONT));
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr,
+                                  nullptr, nullptr);
+    auto make = [&](const wchar_t* text, LONG style, int y) {
+        HWND control = CreateWindowExW(0, L"STATIC", text, WS_CHILD | WS_VISIBLE | style, 10, y, 120, 40, parent,
+                                       nullptr, nullptr, nullptr);
+        SendMessageW(control, WM_SETFONT, WPARAM(font), FALSE);
+        return control;
+    };
+    auto shortened = [&](std::wstring text, UINT format) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        const HGDIOBJ old = SelectObject(dc, font);
+        text.resize(text.size() + 8);
+        RECT r{0, 0, 120, 40};
+        DrawTextExW(dc, text.data(), -1, &r, DT_SINGLELINE | DT_MODIFYSTRING | format, nullptr);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return std::wstring(text.c_str());
+    };
+    struct Case {
+        LONG style;
+        UINT format;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {SS_PATHELLIPSIS, DT_PATH_ELLIPSIS, L"C:\\Projects\\Customer parts\\Housing\\lid_left.stl"},
+        {SS_ENDELLIPSIS, DT_END_ELLIPSIS, L"The part is larger than the platform of the machine"},
+        {SS_WORDELLIPSIS, DT_WORD_ELLIPSIS, L"The part is larger than the platform of the machine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        const std::wstring expected = shortened(c.text, c.format);
+        ASSERT_NE(expected, c.text) << "the text is too long for the control";
+        HWND styled = make(c.text, SS_LEFT | c.style, 10);
+        HWND plain = make(expected.c_str(), SS_LEFTNOWORDWRAP, 100);
+        hvn::win::PumpMessages();
+        HBITMAP picture = hvn::win::CaptureWindowPicture(parent);
+        const hvn::gdiplus::DecodedImage image = gallery::Pixels(picture);
+        DeleteObject(picture);
+        int differing = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 10; x < 130; ++x)
+                differing += image.pixels[size_t(10 + y) * image.width + size_t(x)] !=
+                             image.pixels[size_t(100 + y) * image.width + size_t(x)];
+        EXPECT_EQ(differing, 0);
+        DestroyWindow(styled);
+        DestroyWindow(plain);
+    }
+    DestroyWindow(parent);
+}

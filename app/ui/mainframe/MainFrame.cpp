@@ -25,6 +25,8 @@
 #include "ui/mainframe/GuiRegistrarMain.h"
 #include "ui/mainframe/ToolSheetManager.h"
 #include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/mainframe/toolbars/FixedToolbars.h"
+#include "ui/mainframe/toolbars/FlowToolbar.h"
 #include "ui/undoredo/UndoRedoPopUp.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
@@ -177,6 +179,37 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     // Resetting every preference goes through the windows that show them.
     PreferencesHooks().closeToolDialogs = [this] { DestroyToolWindows(); };
     return 0;
+}
+
+bool CMainFrame::CreateFixedToolbars()
+{
+    constexpr UINT kToolbarId = 0xE800; // AFX_IDW_TOOLBAR
+    // A bar made here deletes itself when its window goes; null when it cannot be made.
+    auto make = [this](auto bar, DWORD control, DWORD style) -> decltype(bar.release()) {
+        if (!bar->CreateEx(this, control, WS_CHILD | WS_VISIBLE | CBRS_FLYBY | CBRS_TOOLTIPS | style, kToolbarId))
+            return nullptr;
+        bar->SetCommandTarget(this);
+        bar->SetAutoDelete(true);
+        return bar.release();
+    };
+    CFlowToolbar* flow = make(std::make_unique<CFlowToolbar>(), TBSTYLE_CUSTOMERASE,
+                              WS_CLIPCHILDREN | CBRS_ALIGN_TOP | CBRS_BORDER_TOP | CBRS_BORDER_BOTTOM);
+    if (!flow)
+        return false;
+    FixedToolbars::FillFlowToolbar(*flow);
+    FixedToolbars::BindFlowToolbarCommands(_GetDefaultCmdMessageDispatcher());
+    CSimpleToolbar* view = make(std::make_unique<CSimpleToolbar>(), TBSTYLE_FLAT, CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT);
+    if (!view)
+        return false;
+    FixedToolbars::FillViewToolbar(*view);
+
+    // Docked for good: the flow along the top, the view toolbar down the left side.
+    EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_LEFT);
+    flow->EnableDocking(CBRS_ALIGN_TOP);
+    DockControlBar(flow, AFX_IDW_DOCKBAR_TOP);
+    view->EnableDocking(CBRS_ALIGN_LEFT);
+    DockControlBar(view, AFX_IDW_DOCKBAR_LEFT);
+    return true;
 }
 
 void CMainFrame::CreateUndoRedoLists()

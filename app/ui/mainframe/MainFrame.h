@@ -220,10 +220,10 @@ public:
     void RememberStatusText(const CString& text);
 
 protected:
-    // The fixed toolbars (top bar, flow toolbar, side toolbar) are made here, in that
-    // order, as bars of the toolbar id; false when one cannot be made. Their classes come
-    // with the toolbars themselves: until then the frame has none.
-    virtual bool CreateFixedToolbars() { return true; }
+    // The fixed toolbars (the flow toolbar, then the view toolbar at the side) are made,
+    // filled and docked here, as bars of the toolbar id; false when one cannot be made. They
+    // delete themselves when their windows go.
+    virtual bool CreateFixedToolbars();
     // The application's registrars for the frame, in creation order; the last is the
     // edition's. The frame owns them.
     virtual std::vector<std::unique_ptr<MGuiRegistrar>> CreateRegistrars();

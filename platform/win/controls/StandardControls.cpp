@@ -588,6 +588,13 @@ void PaintStatic(HWND hwnd, StaticData& d, HDC dc)
         format = (format & ~static_cast<UINT>(DT_WORDBREAK)) | DT_SINGLELINE | DT_VCENTER;
     if (style & SS_NOPREFIX)
         format |= DT_NOPREFIX;
+    // An ellipsis style keeps the text on one line, shortened where it does not fit.
+    const UINT ellipsis = static_cast<UINT>(style) & SS_ELLIPSISMASK;
+    if (ellipsis)
+        format = (format & ~static_cast<UINT>(DT_WORDBREAK)) | DT_SINGLELINE |
+                 (ellipsis == SS_ENDELLIPSIS    ? DT_END_ELLIPSIS
+                  : ellipsis == SS_PATHELLIPSIS ? DT_PATH_ELLIPSIS
+                                                : DT_WORD_ELLIPSIS);
     DrawLabel(dc, WindowText(hwnd), client, format, enabled, colours.Text());
 }
 

@@ -1,5 +1,6 @@
 #include "ui/mainframe/handlers/FrameBinding.h"
 
+#include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/win/shell/Shell.h"
@@ -141,6 +142,11 @@ int64_t IFrameServices::GetFact(Fact fact) const
         return CorvanCore::Database::CountActiveParts(false);
     case Fact::ActiveIsMainDataSet:
         return 1;
+    case Fact::DataSetsListed: {
+        const CorvanCore::Application* application = CorvanCore::Application::Instance();
+        const CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+        return database ? int64_t(database->GetDataSets().size()) : 0;
+    }
     case Fact::FirstPartSupportType:
     case Fact::SelectedSupportSurfaceType:
     case Fact::FirstPartSupportSurfaces:

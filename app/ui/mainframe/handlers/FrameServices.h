@@ -48,6 +48,7 @@ enum class Fact : int {
     ToolingHandOver,         // the tooling information is flagged for hand-over
     FirstPartSupportSurfaces, // surface counter of the first part's support data; -1 without
     AlignmentData,           // the active view's data set holds alignment steps
+    DataSetsListed,          // data sets (platforms) the database lists besides the main one
 };
 
 // The frame-owned dialogs and windows whose classes belong to other subsystems.

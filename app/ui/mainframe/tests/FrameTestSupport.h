@@ -146,4 +146,20 @@ public:
 
 using ::PrivateRegistry;
 
+// The English language library as the resource module for the scope.
+class EnglishResources {
+public:
+    EnglishResources() { AfxSetResourceHandle(library); }
+    ~EnglishResources()
+    {
+        AfxSetResourceHandle(previous);
+        FreeLibrary(library);
+    }
+    EnglishResources(const EnglishResources&) = delete;
+    EnglishResources& operator=(const EnglishResources&) = delete;
+
+    HINSTANCE previous = AfxGetResourceHandle();
+    HMODULE library = LoadLibraryW(L"Corvan_English.dll");
+};
+
 } // namespace frametest

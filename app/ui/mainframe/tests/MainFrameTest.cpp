@@ -396,16 +396,7 @@ TEST_F(MainFrameTest, AnAcceleratorReachesItsHandler)
 
 TEST_F(MainFrameTest, TooltipsAndHelpTakeTheGuisTextsAndIds)
 {
-    struct English {
-        English() { AfxSetResourceHandle(library); }
-        ~English()
-        {
-            AfxSetResourceHandle(previous);
-            FreeLibrary(library);
-        }
-        HINSTANCE previous = AfxGetResourceHandle();
-        HMODULE library = LoadLibraryW(L"Corvan_English.dll");
-    } english;
+    EnglishResources english;
     ASSERT_NE(english.library, nullptr);
     ASSERT_TRUE(Make());
     MCommandInfoManager& registry = *Controller().GetRegistry();

@@ -14,21 +14,12 @@
 #include "ui/mainframe/MainFrame.h"
 
 // Last: Xlib's macros (Status among them) would rename the program's own names.
-#include <X11/Xlib.h>
+#include "ui/mainframe/tests/x11/ScreenSupport.h"
 
 namespace {
 
-bool Mapped(HWND top)
-{
-    XWindowAttributes a{};
-    const ::Window xid = ::Window(hvn::win::DisplayWindowOf(top));
-    return xid && XGetWindowAttributes(x11_test::Observer(), xid, &a) && a.map_state == IsViewable;
-}
-
-unsigned long Pixel(COLORREF c)
-{
-    return (unsigned long)(GetRValue(c)) << 16 | (unsigned long)(GetGValue(c)) << 8 | GetBValue(c);
-}
+using screen_test::Mapped;
+using screen_test::Pixel;
 
 class App : public CWinApp {
 public:
@@ -41,12 +32,9 @@ TEST(MainFrameScreen, OpensShowsPostedStatusAndProgressAndCloses)
 {
     ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
     App app;
-    auto* frame = new CMainFrame;
-    ASSERT_TRUE(frame->Create(nullptr, L"", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100)));
+    CMainFrame* frame = screen_test::OpenMainFrame();
+    ASSERT_NE(frame, nullptr);
     const HWND hwnd = frame->m_hWnd;
-    frame->ShowWindow(SW_SHOWNORMAL);
-    frame->RecalcLayout();
-    ASSERT_TRUE(x11_test::PumpUntil([&] { return Mapped(hwnd); }));
     MStatusBar* bar = frame->GetStatusBar();
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->IsWindowVisible());

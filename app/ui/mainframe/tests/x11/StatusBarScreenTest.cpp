@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
 #include "platform/mfc/CDocView.h"
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/gdi/Gdi.h"
@@ -17,6 +14,11 @@
 #include "platform/win/window/Window.h"
 #include "ui/mainframe/MStatusBar.h"
 #include "ui/mainframe/tests/StatusBarFrame.h"
+
+// Last: Xlib's macros would rename the program's own names.
+#include "ui/mainframe/tests/x11/ScreenSupport.h"
+
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -35,17 +37,8 @@ CImageList* SolidImage(COLORREF colour)
     return list;
 }
 
-unsigned long Pixel(COLORREF c)
-{
-    return (unsigned long)(GetRValue(c)) << 16 | (unsigned long)(GetGValue(c)) << 8 | GetBValue(c);
-}
-
-bool Mapped(HWND top)
-{
-    XWindowAttributes a{};
-    const ::Window xid = ::Window(hvn::win::DisplayWindowOf(top));
-    return xid && XGetWindowAttributes(x11_test::Observer(), xid, &a) && a.map_state == IsViewable;
-}
+using screen_test::Mapped;
+using screen_test::Pixel;
 
 POINT OnScreen(const CWnd& wnd, POINT p)
 {

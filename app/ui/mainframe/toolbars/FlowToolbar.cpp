@@ -1,0 +1,238 @@
+#include "ui/mainframe/toolbars/FlowToolbar.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/mfc/CWinApp.h"
+
+IMPLEMENT_DYNAMIC(CFlowToolbar, CSimpleToolbar)
+
+namespace {
+
+// One line of caption below a button's image.
+constexpr int kTextLine = 16;
+constexpr int kButtonPad = 8;
+
+} // namespace
+
+CFlowToolbar::CFlowToolbar() = default;
+
+CFlowToolbar::~CFlowToolbar()
+{
+    DestroyWindow();
+    m_subToolbars.clear();
+    m_banner.reset();
+    if (m_bannerPicture)
+        DeleteObject(m_bannerPicture);
+}
+
+BOOL CFlowToolbar::CreateEx(CWnd* parent, DWORD controlStyle, DWORD style, UINT id)
+{
+    if (!CSimpleToolbar::CreateEx(parent, controlStyle, style, id))
+        return FALSE;
+    m_cxLeftBorder = 0;
+    m_cyTopBorder = 7;
+    m_cxRightBorder = 0;
+    m_cyBottomBorder = 7;
+    SendMessage(TB_SETBUTTONSIZE, 0, MAKELPARAM(70, kTextLine + 64));
+    return TRUE;
+}
+
+bool CFlowToolbar::SetImages(LPCWSTR name, int size, COLORREF background)
+{
+    if (!CSimpleToolbar::SetImages(name, size, background))
+        return false;
+    // The connectors are disabled buttons of image 0: it keeps its normal look. The list
+    // takes the strip's first cell.
+    int count = 0, height = 0;
+    if (HBITMAP normal = ToolbarImages::FlattenPngStrip(AfxFindResourceHandle(name, L"PNG"), name, size, background,
+                                                        false, count, height)) {
+        // Its background stays transparent as in the normal list; the mask spans the strip,
+        // of which only the first cell counts.
+        const int width = size * count;
+        std::vector<uint32_t> bits(size_t(width) * size_t(height));
+        HDC dc = CreateCompatibleDC(nullptr);
+        const HGDIOBJ old = SelectObject(dc, normal);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < size; ++x)
+                bits[size_t(y) * size_t(width) + size_t(x)] = GetPixel(dc, x, y) == background ? 0xFFFFFFu : 0u;
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        if (HBITMAP mask = CreateBitmap(width, height, 1, 32, bits.data())) {
+            ImageList_Replace(GetDisabledImages(), 0, normal, mask);
+            DeleteObject(mask);
+        }
+        DeleteObject(normal);
+    }
+    SendMessage(TB_SETBUTTONSIZE, 0, MAKELPARAM(size + kButtonPad, size + kButtonPad + kTextLine));
+    return true;
+}
+
+bool CFlowToolbar::AddConnector()
+{
+    TBBUTTON connector{};
+    connector.idCommand = int(m_nextSpacer++);
+    connector.fsState = 0;
+    connector.fsStyle = kConnectorStyle;
+    connector.iBitmap = 0;
+    connector.iString = -1;
+    return AddEntry(connector);
+}
+
+bool CFlowToolbar::AddStepButton(UINT command, int image)
+{
+    if (!m_hWnd || m_subToolbars.count(command) || !AddButton(command, image))
+        return false;
+    TBBUTTON separator{};
+    separator.idCommand = int(m_nextSpacer++);
+    separator.fsStyle = TBSTYLE_SEP;
+    separator.fsState = TBSTATE_HIDDEN;
+    separator.iString = -1;
+    if (!AddEntry(separator))
+        return false;
+    auto sub = std::make_unique<CSimpleToolbar>();
+    const DWORD control = TBSTYLE_WRAPABLE | TBSTYLE_LIST | TBSTYLE_TRANSPARENT | TBSTYLE_FLAT;
+    if (!sub->CreateEx(this, control, WS_CHILD | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_FIXED, kSubToolbarId))
+        return false;
+    sub->SetCommandTarget(GetCommandTarget());
+    sub->ShowWindow(SW_HIDE);
+    m_subToolbars.emplace(command, std::move(sub));
+    return true;
+}
+
+CSimpleToolbar* CFlowToolbar::GetSubToolbar(UINT command) const
+{
+    const auto found = m_subToolbars.find(command);
+    return found == m_subToolbars.end() ? nullptr : found->second.get();
+}
+
+bool CFlowToolbar::IsSubToolbarVisible(UINT command) const
+{
+    const CSimpleToolbar* sub = GetSubToolbar(command);
+    return sub && sub->m_hWnd && (sub->GetStyle() & WS_VISIBLE);
+}
+
+int CFlowToolbar::SeparatorIndex(UINT command) const
+{
+    const int button = CommandToIndex(command);
+    return button < 0 ? -1 : button + 1;
+}
+
+void CFlowToolbar::SetSeparator(int index, bool hidden, int width)
+{
+    TBBUTTON current{};
+    if (index < 0 || !GetButton(index, &current))
+        return;
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_BYINDEX | TBIF_STATE | (width >= 0 ? TBIF_IMAGE : 0);
+    info.fsState = BYTE(hidden ? current.fsState | TBSTATE_HIDDEN : current.fsState & ~TBSTATE_HIDDEN);
+    // A separator's image field is its width.
+    info.iImage = width;
+    SendMessage(TB_SETBUTTONINFOW, WPARAM(index), reinterpret_cast<LPARAM>(&info));
+}
+
+void CFlowToolbar::ShowSubToolbar(UINT command, bool show)
+{
+    CSimpleToolbar* sub = GetSubToolbar(command);
+    if (!sub || !sub->m_hWnd)
+        return;
+    sub->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+    SetSeparator(SeparatorIndex(command), !show, -1);
+    PlaceSubToolbars();
+    PlaceBanner();
+    Invalidate();
+}
+
+void CFlowToolbar::PlaceSubToolbars()
+{
+    for (const auto& [command, sub] : m_subToolbars) {
+        if (!IsSubToolbarVisible(command))
+            continue;
+        RECT r{};
+        if (SendMessage(TB_GETITEMRECT, WPARAM(SeparatorIndex(command)), reinterpret_cast<LPARAM>(&r)))
+            sub->SetWindowPos(nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void CFlowToolbar::LayoutSubToolbars()
+{
+    for (const auto& [command, sub] : m_subToolbars) {
+        const int columns = std::max(1, sub->ArrangeInThreeRows());
+        const LRESULT packed = sub->SendMessage(TB_GETBUTTONSIZE);
+        const int rows = std::min(std::max(1, sub->GetCount()), kRows);
+        const int width = columns * LOWORD(packed), height = rows * HIWORD(packed);
+        SetSeparator(SeparatorIndex(command), !IsSubToolbarVisible(command), width);
+        sub->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    PlaceSubToolbars();
+    PlaceBanner();
+}
+
+bool CFlowToolbar::ShowBanner(bool show)
+{
+    if (!show) {
+        m_banner.reset();
+        Invalidate();
+        return true;
+    }
+    if (m_banner)
+        return true;
+    const LPCWSTR name = MAKEINTRESOURCEW(kBannerResource);
+    SIZE size{};
+    HBITMAP picture = ToolbarImages::FlattenPng(AfxFindResourceHandle(name, L"PNG"), name, m_background, size);
+    if (!picture)
+        return false;
+    auto banner = std::make_unique<CWnd>();
+    if (!banner->Create(L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_BITMAP, CRect(0, 0, size.cx, size.cy), this,
+                        kBannerId)) {
+        DeleteObject(picture);
+        return false;
+    }
+    if (m_bannerPicture)
+        DeleteObject(m_bannerPicture);
+    m_bannerPicture = picture;
+    banner->SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+    banner->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_banner = std::move(banner);
+    PlaceBanner();
+    Invalidate();
+    return true;
+}
+
+void CFlowToolbar::PlaceBanner()
+{
+    if (!m_banner || !m_banner->m_hWnd || !m_hWnd)
+        return;
+    int lastRight = 0;
+    for (int i = 0; i < GetCount(); ++i) {
+        RECT r{};
+        if (SendMessage(TB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r)) && r.right > r.left)
+            lastRight = std::max<int>(lastRight, r.right);
+    }
+    for (const auto& [command, sub] : m_subToolbars)
+        if (IsSubToolbarVisible(command)) {
+            CRect r;
+            sub->GetWindowRect(&r);
+            ScreenToClient(&r);
+            lastRight = std::max<int>(lastRight, r.right);
+        }
+    CRect client, banner;
+    GetClientRect(&client);
+    m_banner->GetWindowRect(&banner);
+    int x = lastRight + kBannerMargin;
+    // Right-aligned with the margin when it fits there.
+    if (client.Width() - kBannerMargin - banner.Width() > x)
+        x = client.Width() - kBannerMargin - banner.Width();
+    const int y = std::max(0, (client.Height() - banner.Height()) / 2);
+    m_banner->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CFlowToolbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CSimpleToolbar::WindowProc(message, wParam, lParam);
+    if (message == WM_SIZE)
+        PlaceBanner();
+    return result;
+}

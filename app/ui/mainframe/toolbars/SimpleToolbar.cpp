@@ -1,0 +1,306 @@
+#include "ui/mainframe/toolbars/SimpleToolbar.h"
+
+#include <algorithm>
+
+#include "guicontrols/drawing/MControlDrawing.h"
+#include "guicontrols/menus/MImageList.h"
+#include "platform/mfc/CWinApp.h"
+
+IMPLEMENT_DYNAMIC(CSimpleToolbar, CToolBar)
+
+namespace {
+
+constexpr UINT kSetNotifyWindow = WM_USER + 37; // TB_SETPARENT
+
+// A button's update request sets the control's own state.
+class ButtonCmdUI : public CCmdUI {
+public:
+    explicit ButtonCmdUI(CSimpleToolbar& bar) : m_bar(bar) {}
+    void Enable(BOOL on) override
+    {
+        CCmdUI::Enable(on);
+        // Unchanged states are not set again: each setting repaints the bar.
+        if ((m_bar.SendMessage(TB_ISBUTTONENABLED, m_nID) > 0) != (on != FALSE))
+            m_bar.SendMessage(TB_ENABLEBUTTON, m_nID, MAKELPARAM(on ? TRUE : FALSE, 0));
+    }
+    void SetCheck(int check) override
+    {
+        CCmdUI::SetCheck(check);
+        if ((m_bar.SendMessage(TB_ISBUTTONCHECKED, m_nID) > 0) != (check != 0))
+            m_bar.SendMessage(TB_CHECKBUTTON, m_nID, MAKELPARAM(check ? TRUE : FALSE, 0));
+    }
+
+private:
+    CSimpleToolbar& m_bar;
+};
+
+} // namespace
+
+namespace ToolbarImages {
+
+HBITMAP FlattenPngStrip(HMODULE module, LPCWSTR name, int size, COLORREF background, bool disabled, int& count,
+                        int& height)
+{
+    count = height = 0;
+    MImageListAlpha strip(L"PNG");
+    if (size <= 0 || !module || !strip.Create(size) || !strip.Add(module, name) || strip.GetItemCount() <= 0)
+        return nullptr;
+    CDC dc;
+    if (!dc.Attach(CreateCompatibleDC(nullptr)))
+        return nullptr;
+    const int cells = int(strip.GetItemCount()), high = int(strip.GetItemHeight());
+    HBITMAP bitmap = CreateBitmap(size * cells, high, 1, 32, nullptr);
+    if (bitmap) {
+        const HGDIOBJ previous = SelectObject(dc, bitmap);
+        dc.FillSolidRect(0, 0, size * cells, high, background);
+        for (int i = 0; i < cells; ++i)
+            strip.Draw(dc, i, CPoint(i * size, 0), disabled, false);
+        SelectObject(dc, previous);
+        count = cells;
+        height = high;
+    }
+    DeleteDC(dc.Detach());
+    return bitmap;
+}
+
+int AppendPngStrip(CImageList& list, HMODULE module, LPCWSTR name, int size, COLORREF background, bool disabled)
+{
+    int count = 0, height = 0;
+    const HBITMAP bitmap = FlattenPngStrip(module, name, size, background, disabled, count, height);
+    if (!bitmap)
+        return 0;
+    int added = 0;
+    if (list.GetSafeHandle() || list.Create(size, height, ILC_COLOR32 | ILC_MASK, count, 1)) {
+        const int before = list.GetImageCount();
+        if (ImageList_AddMasked(list, bitmap, background) >= 0)
+            added = list.GetImageCount() - before;
+    }
+    DeleteObject(bitmap);
+    return added;
+}
+
+HBITMAP FlattenPng(HMODULE module, LPCWSTR name, COLORREF background, SIZE& size)
+{
+    size = SIZE{0, 0};
+    CGuiImage* image = nullptr;
+    UINT cells = 0;
+    CSize cell(1, 0);
+    if (!module || !MControlDrawing::ReadPng(&image, cells, module, name, L"PNG", cell))
+        return nullptr;
+    const int width = image->GetWidth();
+    delete image;
+    int count = 0, height = 0;
+    HBITMAP bitmap = FlattenPngStrip(module, name, width, background, false, count, height);
+    if (bitmap)
+        size = SIZE{width, height};
+    return bitmap;
+}
+
+} // namespace ToolbarImages
+
+CSimpleToolbar::~CSimpleToolbar()
+{
+    // The control points at the captions: it goes first.
+    DestroyWindow();
+}
+
+void CSimpleToolbar::SetCommandTarget(CWnd* target)
+{
+    m_target = target ? target->GetSafeHwnd() : nullptr;
+    if (m_hWnd)
+        SendMessage(kSetNotifyWindow, reinterpret_cast<WPARAM>(m_target));
+}
+
+CWnd* CSimpleToolbar::GetCommandTarget() const
+{
+    if (m_target && IsWindow(m_target))
+        return CWnd::FromHandle(m_target);
+    return GetParentFrame();
+}
+
+bool CSimpleToolbar::SetImages(LPCWSTR name, int size, COLORREF background)
+{
+    const HMODULE module = AfxFindResourceHandle(name, L"PNG");
+    CImageList normal, disabled;
+    if (!ToolbarImages::AppendPngStrip(normal, module, name, size, background, false) ||
+        !ToolbarImages::AppendPngStrip(disabled, module, name, size, background, true))
+        return false;
+    m_imageSize = size;
+    m_background = background;
+    m_normal.DeleteImageList();
+    m_disabled.DeleteImageList();
+    m_normal.Attach(normal.Detach());
+    m_disabled.Attach(disabled.Detach());
+    int width = 0, height = 0;
+    ImageList_GetIconSize(m_normal, &width, &height);
+    SendMessage(TB_SETBITMAPSIZE, 0, MAKELPARAM(width, height));
+    SendMessage(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_normal.GetSafeHandle()));
+    SendMessage(TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(m_disabled.GetSafeHandle()));
+    return true;
+}
+
+bool CSimpleToolbar::AppendPrintButton(LPCWSTR name, COLORREF background)
+{
+    const HMODULE module = AfxFindResourceHandle(name, L"PNG");
+    const int size = m_normal.GetSafeHandle() ? m_imageSize : 24;
+    if (!ToolbarImages::AppendPngStrip(m_normal, module, name, size, background, false))
+        return false;
+    ToolbarImages::AppendPngStrip(m_disabled, module, name, size, background, true);
+    // The lists were made anew when the bar had none: the control takes them again.
+    SendMessage(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_normal.GetSafeHandle()));
+    SendMessage(TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(m_disabled.GetSafeHandle()));
+    return AddButton(kPrintCommand, m_normal.GetImageCount() - 1);
+}
+
+void CSimpleToolbar::SetCommandImages(const std::vector<UINT>& commands)
+{
+    m_commandImages.clear();
+    for (size_t i = 0; i < commands.size(); ++i)
+        m_commandImages.emplace(commands[i], int(i));
+}
+
+std::wstring CSimpleToolbar::CaptionFor(UINT command, UINT textId)
+{
+    CString loaded;
+    loaded.LoadString(textId ? textId : command);
+    std::wstring text = loaded.GetString();
+    if (!textId)
+        if (const size_t feed = text.find(L'\n'); feed != std::wstring::npos)
+            text.erase(0, feed + 1);
+    if (text.size() > size_t(kMaxCaption))
+        text.resize(size_t(kMaxCaption));
+    return text;
+}
+
+bool CSimpleToolbar::AddButton(UINT command, int image, UINT textId)
+{
+    TBBUTTON button{};
+    button.idCommand = int(command);
+    button.fsState = TBSTATE_ENABLED;
+    button.fsStyle = TBSTYLE_BUTTON;
+    if (image < 0) {
+        const auto found = m_commandImages.find(command);
+        image = found == m_commandImages.end() ? -1 : found->second;
+    }
+    button.iBitmap = image;
+    button.iString = -1;
+    if (m_showText) {
+        std::wstring caption = CaptionFor(command, textId);
+        if (!caption.empty()) {
+            m_captions.push_back(std::move(caption));
+            button.iString = reinterpret_cast<INT_PTR>(m_captions.back().c_str());
+        }
+    }
+    return AddEntry(button);
+}
+
+bool CSimpleToolbar::AddSeparator(UINT id)
+{
+    TBBUTTON separator{};
+    separator.idCommand = int(id);
+    separator.fsStyle = TBSTYLE_SEP;
+    separator.iString = -1;
+    return AddEntry(separator);
+}
+
+bool CSimpleToolbar::AddEntry(TBBUTTON button)
+{
+    return m_hWnd && SendMessage(TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button)) != 0;
+}
+
+int CSimpleToolbar::ArrangeInThreeRows()
+{
+    std::vector<TBBUTTON> added;
+    for (int i = 0; i < GetCount(); ++i) {
+        TBBUTTON button{};
+        if (GetButton(i, &button))
+            added.push_back(button);
+    }
+    if (added.empty())
+        return 0;
+    for (UINT filler = kFirstFillerId; added.size() > size_t(kRows) && added.size() % kRows; ++filler) {
+        TBBUTTON blank{};
+        blank.idCommand = int(filler);
+        blank.iBitmap = -1;
+        blank.fsStyle = TBSTYLE_BUTTON;
+        blank.iString = -1;
+        added.push_back(blank);
+    }
+    const int rows = std::min(int(added.size()), kRows);
+    const int columns = (int(added.size()) + rows - 1) / rows;
+    std::vector<TBBUTTON> arranged;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const size_t from = size_t(c * rows + r);
+            if (from >= added.size())
+                continue;
+            TBBUTTON button = added[from];
+            button.fsState = BYTE(button.fsState & ~TBSTATE_WRAP);
+            if (c == columns - 1 && r < rows - 1)
+                button.fsState |= TBSTATE_WRAP;
+            arranged.push_back(button);
+        }
+    // The captions stay where the bar keeps them: the buttons are put back with the same ones.
+    std::vector<std::wstring> texts;
+    for (const TBBUTTON& b : arranged) {
+        wchar_t text[kMaxCaption + 1] = {};
+        TBBUTTONINFOW info{};
+        info.cbSize = sizeof info;
+        info.dwMask = TBIF_TEXT;
+        info.pszText = text;
+        info.cchText = kMaxCaption + 1;
+        SendMessage(TB_GETBUTTONINFOW, WPARAM(b.idCommand), reinterpret_cast<LPARAM>(&info));
+        texts.emplace_back(text);
+    }
+    while (GetCount() > 0)
+        SendMessage(TB_DELETEBUTTON, 0);
+    for (size_t i = 0; i < arranged.size(); ++i) {
+        TBBUTTON button = arranged[i];
+        button.iString = -1;
+        if (!texts[i].empty()) {
+            m_captions.push_back(texts[i]);
+            button.iString = reinterpret_cast<INT_PTR>(m_captions.back().c_str());
+        }
+        AddEntry(button);
+    }
+    return columns;
+}
+
+void CSimpleToolbar::UpdateButtons(bool disableIfNoHandler)
+{
+    CWnd* target = GetCommandTarget();
+    if (!target || !m_hWnd)
+        return;
+    const int count = GetCount();
+    for (int i = 0; i < count; ++i) {
+        TBBUTTON button{};
+        if (!GetButton(i, &button) || (button.fsStyle & TBSTYLE_SEP) || button.idCommand == 0)
+            continue;
+        ButtonCmdUI ui(*this);
+        ui.m_nID = UINT(button.idCommand);
+        ui.m_nIndex = UINT(i);
+        ui.m_nIndexMax = UINT(count);
+        ui.m_pOther = this;
+        ui.DoUpdate(target, disableIfNoHandler ? TRUE : FALSE);
+        // A handler may have taken the bar down.
+        if (!m_hWnd)
+            return;
+    }
+}
+
+LRESULT CSimpleToolbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_IDLEUPDATECMDUI) {
+        if (GetStyle() & WS_VISIBLE)
+            UpdateButtons(wParam != 0);
+        return 0;
+    }
+    return CToolBar::WindowProc(message, wParam, lParam);
+}
+
+void CSimpleToolbar::PostNcDestroy()
+{
+    CToolBar::PostNcDestroy();
+    if (m_autoDelete)
+        delete this;
+}
