@@ -543,6 +543,37 @@ bool CToolBarEx::InsertChildWindow(CWnd* window, uint32_t id, int64_t before)
     return true;
 }
 
+CSize MinimumTrackSize(CWnd& window)
+{
+    MINMAXINFO info{};
+    window.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return CSize(info.ptMinTrackSize.x, info.ptMinTrackSize.y);
+}
+
+std::unique_ptr<CToolBar> CToolBarEx::BuildScratchToolBar() const
+{
+    if (m_groups.empty())
+        return nullptr;
+    std::vector<UINT> ids;
+    for (const CToolBarItem* item : m_groups.front().items)
+        if (std::any_of(m_items.begin(), m_items.end(), [item](const auto& own) { return own.get() == item; }))
+            ids.push_back(dynamic_cast<const CToolBarSeperator*>(item) ? 0u : UINT(item->m_command));
+    CWnd* parent = AfxGetMainWnd();
+    if (!parent || !parent->GetSafeHwnd())
+        parent = GetParent();
+    auto bar = std::make_unique<CToolBar>();
+    if (!parent || !bar->Create(parent, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_BORDER_BOTTOM, 59392) ||
+        !bar->SetButtons(ids.data(), int(ids.size())))
+        return nullptr;
+    return bar;
+}
+
+bool CToolBarEx::HasChildWindow() const
+{
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [](const auto& item) { return dynamic_cast<const CToolBarChildWnd*>(item.get()) != nullptr; });
+}
+
 bool CToolBarEx::RemoveItem(uint32_t id)
 {
     auto at = std::find_if(m_items.begin(), m_items.end(), [id](const auto& i) { return i->m_command == id; });

@@ -19,6 +19,9 @@ class CToolBar;
 class IImageList;
 class MCommandInfoManager;
 
+// The smallest size the window asks for (its answer to WM_GETMINMAXINFO).
+CSize MinimumTrackSize(CWnd& window);
+
 class CToolBarEx : public CWnd, public ISkinnable {
 public:
     // Asks the toolbar for an item's rectangle: wParam the command, lParam the RECT.
@@ -165,6 +168,14 @@ public:
     const std::wstring& GetTooltipText() const { return m_tipText; }
 
     BOOL PreTranslateMessage(MSG* msg) override;
+
+    // A plain toolbar of the first group's items still here (0 for a separator), child of
+    // the main window (or this bar's parent) under 59392; null without a group or window.
+    std::unique_ptr<CToolBar> BuildScratchToolBar() const;
+    bool HasChildWindow() const;
+    int GetImageKind() const { return m_imageKind; }
+    // No tooltips or help hits until the next idle update.
+    void Suspend() { m_suspended = true; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -8,17 +8,6 @@
 #include "ui/guiframework/MGuiProfileRecords.h"
 #include "ui/guiframework/toolbars/CToolBarEx.h"
 
-namespace {
-
-CSize MinimumSize(CToolBarEx& bar)
-{
-    MINMAXINFO info{};
-    bar.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    return CSize(info.ptMinTrackSize.x, info.ptMinTrackSize.y);
-}
-
-} // namespace
-
 CToolBarTabbed::CToolBarTabbed()
 {
     m_tabs.SetDrawActive(true);
@@ -226,7 +215,7 @@ void CToolBarTabbed::RecalcLayout()
         GetClientRect(&client);
     CSize fixedSize(0, 0);
     if (m_fixed) {
-        fixedSize = MinimumSize(*m_fixed);
+        fixedSize = MinimumTrackSize(*m_fixed);
         if (!m_fixedShown)
             fixedSize.cx = 0;
         CRect place(0, 0, fixedSize.cx, fixedSize.cy);
@@ -248,7 +237,7 @@ void CToolBarTabbed::RecalcLayout()
     const RECT strip{stripLeft, 0, client.right - 1, fixedSize.cy + 1};
     m_tabs.LayoutTabs(strip);
     if (CToolBarEx* bar = GetCurrentBar()) {
-        const CSize size = MinimumSize(*bar);
+        const CSize size = MinimumTrackSize(*bar);
         m_currentRect = CRect(1, strip.bottom + 1, client.right - 1, strip.bottom + 1 + size.cy);
         bar->MoveWindow(&m_currentRect, FALSE);
     } else {
@@ -306,9 +295,9 @@ LRESULT CToolBarTabbed::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        const LONG fixed = m_fixed ? MinimumSize(*m_fixed).cy : 0;
+        const LONG fixed = m_fixed ? MinimumTrackSize(*m_fixed).cy : 0;
         CToolBarEx* bar = GetCurrentBar();
-        info->ptMinTrackSize.y = fixed + (bar ? MinimumSize(*bar).cy : 0);
+        info->ptMinTrackSize.y = fixed + (bar ? MinimumTrackSize(*bar).cy : 0);
         return 0;
     }
     case WM_DESTROY:
