@@ -40,15 +40,10 @@ protected:
         DragTab(name, {at});
         return scene.tabbed->FindSeparatedBar(name);
     }
-    // Press on the floating bar's caption (or a docked bar's gripper), the moves given; then
-    // the ending the test adds.
+    // Press on the bar beside its buttons, the moves given; then the ending the test adds.
     void PressOnBar(CToolbarExDockContainer& bar, const std::vector<CPoint>& path)
     {
-        CRect r;
-        bar.GetWindowRect(&r);
-        CPoint press(r.left + 3, r.top + 3);
-        if (bar.IsFloating())
-            press = CPoint(r.left + 20, r.top - 5);
+        const CPoint press = guiframeworktest::GripOf(bar);
         hvn::win::AdvanceVirtualClock(GetDoubleClickTime() + 1);
         hvn::win::InjectMouseButton(VK_LBUTTON, true, press.x, press.y);
         for (const CPoint& at : path)
@@ -88,7 +83,7 @@ TEST_F(TornOff, ADragReleasedOverTheStripReordersTheTabsWithoutABar)
 
 TEST_F(TornOff, TornOffBarsTakeTheLowestFreeIdFrom10000)
 {
-    const CPoint out = scene.Below(300, 400);
+    const CPoint out = scene.InClient(300, 400);
     CToolbarExDockContainer* one = TearOff(L"One", out);
     ASSERT_NE(one, nullptr);
     EXPECT_TRUE(one->IsFloating());
@@ -115,7 +110,7 @@ TEST_F(TornOff, TornOffBarsTakeTheLowestFreeIdFrom10000)
 
 TEST_F(TornOff, TheDragFrameIsDrawnInvertedOutsideTheStripAndErasedAtTheEnd)
 {
-    const CPoint from = scene.TabCentre(L"One"), out = scene.Below(300, 400);
+    const CPoint from = scene.TabCentre(L"One"), out = scene.InClient(300, 400);
     CPoint edge(out.x - 10, out.y + 20); // on the frame's left edge
     scene.frame.ScreenToClient(&edge);
     const HDC dc = GetDC(scene.frame.m_hWnd);
@@ -143,35 +138,35 @@ TEST_F(TornOff, TheDragFrameIsDrawnInvertedOutsideTheStripAndErasedAtTheEnd)
 
 TEST_F(TornOff, DockingLeftTurnsTheBarVerticalAndFloatingTurnsItBack)
 {
-    CToolbarExDockContainer* bar = TearOff(L"One", scene.Below(300, 400));
+    CToolbarExDockContainer* bar = TearOff(L"One", scene.InClient(300, 400));
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->IsVertical());
-    PressOnBar(*bar, {scene.Below(200, 300), scene.Below(1, 300)});
-    ReleaseAt(scene.Below(1, 300));
+    PressOnBar(*bar, {scene.InClient(200, 300), scene.InClient(1, 300)});
+    ReleaseAt(scene.InClient(1, 300));
     EXPECT_FALSE(bar->IsFloating());
     EXPECT_EQ(bar->m_pDockBar->GetDlgCtrlID(), AFX_IDW_DOCKBAR_LEFT);
     EXPECT_TRUE(bar->IsVertical());
     EXPECT_EQ(static_cast<CDockContextEx*>(bar->m_pDockContext)->m_uMRUDockID, UINT(AFX_IDW_DOCKBAR_LEFT));
 
-    PressOnBar(*bar, {scene.Below(300, 300), scene.Below(400, 350)});
-    ReleaseAt(scene.Below(400, 350));
+    PressOnBar(*bar, {scene.InClient(300, 300), scene.InClient(400, 350)});
+    ReleaseAt(scene.InClient(400, 350));
     EXPECT_TRUE(bar->IsFloating());
     EXPECT_FALSE(bar->IsVertical());
 }
 
 TEST_F(TornOff, EscapeOrTheRightButtonCancelsTheBarsDrag)
 {
-    CToolbarExDockContainer* bar = TearOff(L"One", scene.Below(300, 400));
+    CToolbarExDockContainer* bar = TearOff(L"One", scene.InClient(300, 400));
     ASSERT_NE(bar, nullptr);
     CRect was;
     bar->GetWindowRect(&was);
     for (int way = 0; way < 2; ++way) {
-        PressOnBar(*bar, {scene.Below(200, 300), scene.Below(1, 300)});
+        PressOnBar(*bar, {scene.InClient(200, 300), scene.InClient(1, 300)});
         if (way == 0)
             hvn::win::InjectKeyPress(VK_ESCAPE);
         else
-            hvn::win::InjectMouseButton(VK_RBUTTON, true, scene.Below(1, 300).x, scene.Below(1, 300).y);
-        ReleaseAt(scene.Below(1, 300));
+            hvn::win::InjectMouseButton(VK_RBUTTON, true, scene.InClient(1, 300).x, scene.InClient(1, 300).y);
+        ReleaseAt(scene.InClient(1, 300));
         CRect now;
         bar->GetWindowRect(&now);
         EXPECT_TRUE(bar->IsFloating()) << way;
@@ -184,10 +179,10 @@ TEST_F(TornOff, EscapeOrTheRightButtonCancelsTheBarsDrag)
 
 TEST_F(TornOff, ABarDroppedOnTheStripGoesBackIntoIt)
 {
-    CToolbarExDockContainer* bar = TearOff(L"Two", scene.Below(300, 400));
+    CToolbarExDockContainer* bar = TearOff(L"Two", scene.InClient(300, 400));
     ASSERT_NE(bar, nullptr);
     const CPoint strip = scene.TabCentre(L"One", 30);
-    PressOnBar(*bar, {scene.Below(300, 200), strip});
+    PressOnBar(*bar, {scene.InClient(300, 200), strip});
     ReleaseAt(strip);
     EXPECT_TRUE(scene.tabbed->GetSeparatedBars().empty());
     EXPECT_TRUE(scene.tabbed->HasTab(L"Two"));
@@ -197,7 +192,7 @@ TEST_F(TornOff, ABarDroppedOnTheStripGoesBackIntoIt)
 
 TEST_F(TornOff, NamesReachTheBarsIgnoringCaseAndClosingClearsTheVisibleFlag)
 {
-    CToolbarExDockContainer* bar = TearOff(L"One", scene.Below(300, 400));
+    CToolbarExDockContainer* bar = TearOff(L"One", scene.InClient(300, 400));
     ASSERT_NE(bar, nullptr);
     scene.tabbed->ShowTab(L"one", false);
     EXPECT_FALSE(bar->IsVisible());
@@ -215,8 +210,8 @@ TEST_F(TornOff, NamesReachTheBarsIgnoringCaseAndClosingClearsTheVisibleFlag)
 
 TEST_F(TornOff, KeepingItsOwnLayoutStoresTheIdsAndDropsBarsWithoutARecord)
 {
-    ASSERT_NE(TearOff(L"One", scene.Below(300, 400)), nullptr);
-    ASSERT_NE(TearOff(L"Two", scene.Below(300, 400)), nullptr);
+    ASSERT_NE(TearOff(L"One", scene.InClient(300, 400)), nullptr);
+    ASSERT_NE(TearOff(L"Two", scene.InClient(300, 400)), nullptr);
     auto& list = scene.Mode()->m_toolbars;
     list.erase(std::remove_if(list.begin(), list.end(), [](const auto& r) { return r->GetCaption() == L"Two"; }),
                list.end());

@@ -24,6 +24,15 @@ public:
     bool ControlBarExists(uint32_t id) const override { return GetControlBar(id) != nullptr; }
 };
 
+// Where a press drags the bar (screen): the gripper of a docked bar, the room right of a
+// floating bar's buttons.
+inline CPoint GripOf(CToolbarExDockContainer& bar)
+{
+    CRect r;
+    bar.GetWindowRect(&r);
+    return bar.IsFloating() ? CPoint(r.right - 3, r.top + r.Height() / 2) : CPoint(r.left + 3, r.top + 3);
+}
+
 class TearOffScene {
 public:
     // The frame at the rectangle (screen), shown.
@@ -93,7 +102,7 @@ public:
         return ids;
     }
     // A point of the frame's client area well below the strip, in screen coordinates.
-    CPoint Below(int x, int y) const
+    CPoint InClient(int x, int y) const
     {
         CPoint at(x, y);
         frame.ClientToScreen(&at);

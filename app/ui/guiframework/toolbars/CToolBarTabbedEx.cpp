@@ -363,6 +363,12 @@ void CToolBarTabbedEx::OnLButtonDown(UINT flags, CPoint point)
     CToolBarEx* bar = GetTabBar(name);
     m_dragWidth = bar ? MinimumTrackSize(*bar).cx : 0;
     SetCapture();
+    // The move that made it a drag was taken by the detection: the frame follows the
+    // pointer from where it is now.
+    CPoint now;
+    ::GetCursorPos(&now);
+    ScreenToClient(&now);
+    OnMouseMove(now);
 }
 
 void CToolBarTabbedEx::OnMouseMove(CPoint point)
