@@ -5,6 +5,7 @@
 // tooltips with the command's key, updates enabled and checked states through the owner's
 // update handlers and posts the commands to its owner. Items that do not fit the main
 // window's width are neither drawn nor hit.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,9 @@ class MCommandInfoManager;
 
 // The smallest size the window asks for (its answer to WM_GETMINMAXINFO).
 CSize MinimumTrackSize(CWnd& window);
+// The look of a pressed button across a bar of that orientation, in the application's
+// "_test_xplook_" colours and width.
+void PaintPressedGradient(CDC& dc, const CRect& area, bool horizontal);
 
 class CToolBarEx : public CWnd, public ISkinnable {
 public:
@@ -198,6 +202,11 @@ private:
     CToolBarItem* ItemAt(CPoint point) const;
     void SetHot(CToolBarItem* item);
     void ShowTooltip();
+    // The owner's tooltip text of the command, with its first key in parentheses.
+    std::wstring TipTextOf(uint32_t commandId) const;
+    // A need-text request of an embedded window's tool (its handle as id): the item's text,
+    // through a buffer of 255 characters (ANSI) or 512 units (wide).
+    bool OnChildTipRequest(NMHDR* request);
     void SendDropDown(const CToolBarItem& item);
     void InvalidateItem(const CToolBarItem& item);
     void PaintBackground(CDC& dc, const CRect& area) const;
@@ -218,4 +227,6 @@ private:
     bool m_suspended = true;
     CPoint m_lastHelpPoint{-100, -100};
     std::wstring m_tipText;
+    std::array<wchar_t, 512> m_childTipW{};
+    std::array<char, 256> m_childTipA{};
 };

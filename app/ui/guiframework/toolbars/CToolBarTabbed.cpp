@@ -223,9 +223,9 @@ void CToolBarTabbed::RecalcLayout()
             if (m_tabs.GetCount() > 0)
                 place.OffsetRect(1, 1);
         } else if (m_vertical) {
-            place.OffsetRect(0, 9);
+            place.OffsetRect(0, kGripper);
         } else {
-            place.OffsetRect(9, 0);
+            place.OffsetRect(kGripper, 0);
         }
         m_fixed->MoveWindow(&place, FALSE);
         m_fixed->ShowWindow(m_fixedShown ? SW_SHOW : SW_HIDE);
@@ -245,6 +245,32 @@ void CToolBarTabbed::RecalcLayout()
     }
 }
 
+void CToolBarTabbed::PaintGripper(CDC& dc, const CRect& client) const
+{
+    CRect band = client;
+    if (m_vertical)
+        band.bottom = band.top + kGripper;
+    else
+        band.right = band.left + kGripper;
+    PaintPressedGradient(dc, band, !m_vertical);
+    // Grip dots every 4 pixels along the band, centred, 3 pixels in from its edge.
+    static constexpr COLORREF kDot[3][3] = {{RGB(214, 207, 198), RGB(179, 176, 171), RGB(239, 235, 231)},
+                                            {RGB(179, 176, 163), RGB(141, 136, 122), RGB(255, 255, 255)},
+                                            {RGB(231, 231, 231), RGB(255, 255, 255), RGB(255, 255, 255)}};
+    const int length = m_vertical ? band.Width() : band.Height();
+    if (length < 1)
+        return;
+    const int count = (length - 1) / 4, start = (length - count * 4) / 2;
+    for (int i = 0; i < count; ++i) {
+        const int along = start + 4 * i;
+        const int x = m_vertical ? band.left + along : band.left + 3;
+        const int y = m_vertical ? band.top + 3 : band.top + along;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                dc.SetPixelV(x + column, y + row, kDot[row][column]);
+    }
+}
+
 void CToolBarTabbed::OnPaint()
 {
     if (!m_layoutValid)
@@ -257,6 +283,8 @@ void CToolBarTabbed::OnPaint()
     if (m_tabs.CountVisibleTabs() == 0) {
         GradientFillRect(dc.GetSafeHdc(), client, skin.GetColor3DHighlight(), skin.GetColor3DFace(), 30,
                          m_vertical ? eLeftToRight : eTopToBottom);
+        if (!m_floating)
+            PaintGripper(dc, client);
         return;
     }
     dc.FillSolidRect(client.left, client.top, client.Width(), 1, skin.GetColor3DDarkShadow());

@@ -514,7 +514,7 @@ CSize CToolbarTabbedDockContainer::CalcFixedLayout(BOOL stretch, BOOL horizontal
             size.cx = client.Width() + 10;
         } else if (CToolBarEx* fixed = m_tabbed.GetFixedBar()) {
             const bool docked = m_pDockBar && !IsFloating();
-            size.cx = MinimumTrackSize(*fixed).cx + 7 + (docked ? CToolbarExDockContainer::kGripper : 0);
+            size.cx = MinimumTrackSize(*fixed).cx + 7 + (docked ? CToolBarTabbed::kGripper : 0);
             size.cy = 40;
             m_tabbed.SetFloating(IsFloating() != FALSE);
             m_tabbed.RecalcLayout();

@@ -62,8 +62,8 @@ void CToolbarExDockContainer::LayOut(bool vertical)
     fixed->SetHorizontal(!vertical);
     const CSize size = MinimumTrackSize(*fixed);
     // The gripper takes room across a vertical bar's top, along a docked horizontal one.
-    m_width = size.cx + (vertical ? 0 : 7 + (IsDocked() ? kGripper : 0));
-    m_height = size.cy + (vertical ? kGripper : 0);
+    m_width = size.cx + (vertical ? 0 : 7 + (IsDocked() ? CToolBarTabbed::kGripper : 0));
+    m_height = size.cy + (vertical ? CToolBarTabbed::kGripper : 0);
     m_inner->MoveWindow(0, 0, m_width, m_height, FALSE);
     m_inner->SetFloating(m_wasFloating);
     m_inner->SetVertical(vertical);

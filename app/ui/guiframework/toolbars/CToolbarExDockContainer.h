@@ -16,8 +16,6 @@ class MGuiManaged;
 class CToolbarExDockContainer : public CControlBar {
 public:
     static constexpr UINT kInnerId = 5090;
-    // The gripper's room along a docked bar.
-    static constexpr int kGripper = 9;
 
     CToolbarExDockContainer();
     ~CToolbarExDockContainer() override;
