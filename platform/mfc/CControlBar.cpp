@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "platform/mfc/AfxException.h"
+#include "platform/mfc/CDockContext.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/gdi/RasterDC.h"
@@ -50,6 +51,7 @@ CRect RectInParent(const CWnd& wnd)
 
 CControlBar::~CControlBar()
 {
+    delete m_pDockContext;
     if (m_pDockBar)
         m_pDockBar->Remove(this);
     if (m_pDockSite)
@@ -269,7 +271,13 @@ CSize CDockBar::Layout()
         for (CControlBar* bar : row) {
             if (!bar->IsVisible())
                 continue;
-            const CSize size = bar->CalcFixedLayout(FALSE, bar->IsHorizontal());
+            DWORD mode = LM_COMMIT;
+            if (m_bFloating)
+                mode |= LM_MRUWIDTH | (bar->IsHorizontal() ? LM_HORZ : 0);
+            else
+                mode |= horizontal ? LM_HORZ | LM_HORZDOCK : LM_VERTDOCK;
+            const CSize size = (bar->m_dwStyle & CBRS_SIZE_DYNAMIC) ? bar->CalcDynamicLayout(-1, mode)
+                                                                     : bar->CalcFixedLayout(FALSE, bar->IsHorizontal());
             if (horizontal)
                 bar->SetWindowPos(nullptr, along, across, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
             else
@@ -360,6 +368,18 @@ BOOL CMiniDockFrameWnd::Create(CFrameWnd* owner, CPoint point, bool horizontal)
         return FALSE;
     }
     return TRUE;
+}
+
+LRESULT CMiniDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCLBUTTONDOWN && wParam == HTCAPTION && m_wndDockBar.GetDockedCount() == 1) {
+        CControlBar* bar = m_wndDockBar.m_rows.front().front();
+        if (bar && bar->m_pDockContext) {
+            bar->m_pDockContext->StartDrag(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+            return 0;
+        }
+    }
+    return CFrameWnd::WindowProc(message, wParam, lParam);
 }
 
 void CMiniDockFrameWnd::RecalcLayout(BOOL)

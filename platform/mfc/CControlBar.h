@@ -52,6 +52,7 @@
 #define AFX_DOCKED_HIDDEN_BAR 0x10000u
 
 class CDockBar;
+class CDockContext;
 
 class HVN_PLATFORM_API CControlBar : public CWnd {
     DECLARE_DYNAMIC(CControlBar)
@@ -101,6 +102,8 @@ public:
     CDockBar* m_pDockBar = nullptr;
     // The side it docked on last.
     UINT m_uMRUDockID = 0;
+    // What drags the bar with the mouse, when it can be dragged (owned).
+    CDockContext* m_pDockContext = nullptr;
 
 protected:
     // The window of the class with the bar style kept apart from the window style, and the
@@ -123,7 +126,8 @@ public:
     int GetDockedCount() const;
     int GetDockedVisibleCount() const;
     // Places the rows' visible bars from the bar's own origin along `length` and answers the
-    // size they need (0 across when nothing is visible).
+    // size they need (0 across when nothing is visible). A bar of dynamic size is asked for
+    // its committed layout on this side (CalcDynamicLayout with LM_COMMIT).
     CSize Layout();
 
     void GetBarInfo(CControlBarInfo* info) const override;
@@ -152,6 +156,10 @@ public:
     void PostNcDestroy() override {}
 
     CDockBar m_wndDockBar;
+
+protected:
+    // A press on the caption drags the bar inside through its dock context, when it has one.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 // The frame's status bar over the status control: panes by index, each with an id, a

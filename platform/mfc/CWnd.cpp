@@ -447,6 +447,47 @@ CBrush* CDC::GetHalftoneBrush()
     return brush;
 }
 
+void CDC::InvertRect(LPCRECT rect, CBrush* brush)
+{
+    if (!rect || rect->right <= rect->left || rect->bottom <= rect->top)
+        return;
+    CBrush* old = SelectObject(brush ? brush : GetHalftoneBrush());
+    PatBlt(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, PATINVERT);
+    SelectObject(old);
+}
+
+namespace {
+
+// The frame's four strips, none inverted twice (an inversion drawn twice undoes itself).
+void InvertFrame(CDC& dc, const RECT& r, SIZE size, CBrush* brush)
+{
+    const LONG width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0 || size.cx <= 0 || size.cy <= 0)
+        return;
+    if (2 * size.cx >= width || 2 * size.cy >= height) {
+        dc.InvertRect(&r, brush);
+        return;
+    }
+    const RECT strips[4] = {
+        {r.left, r.top, r.right, r.top + size.cy},
+        {r.left, r.bottom - size.cy, r.right, r.bottom},
+        {r.left, r.top + size.cy, r.left + size.cx, r.bottom - size.cy},
+        {r.right - size.cx, r.top + size.cy, r.right, r.bottom - size.cy},
+    };
+    for (const RECT& strip : strips)
+        dc.InvertRect(&strip, brush);
+}
+
+} // namespace
+
+void CDC::DrawDragRect(LPCRECT rect, SIZE size, LPCRECT last, SIZE lastSize, CBrush* brush)
+{
+    if (last)
+        InvertFrame(*this, *last, lastSize, brush);
+    if (rect)
+        InvertFrame(*this, *rect, size, brush);
+}
+
 CPen* CPen::FromHandle(HPEN pen)
 {
     return AfxTemporaryGdiObject<CPen>(pen);

@@ -38,6 +38,12 @@ public:
     // A process-wide brush of alternate pixels in the text and background colours: inverted
     // over a picture with PATINVERT and inverted again, it leaves the picture as it was.
     static CBrush* GetHalftoneBrush();
+    // A frame `size` thick inside `rect` inverted in the brush (the halftone one when null),
+    // after the previous frame (`last`, `lastSize`) is inverted back. A frame as thick as
+    // half the rectangle inverts it whole; an empty rectangle or size draws nothing.
+    void DrawDragRect(LPCRECT rect, SIZE size, LPCRECT last, SIZE lastSize, CBrush* brush = nullptr);
+    // The whole rectangle inverted once in the brush (the halftone one when null).
+    void InvertRect(LPCRECT rect, CBrush* brush = nullptr);
     HDC GetSafeHdc() const { return m_hDC; }
     operator HDC() const { return m_hDC; }
     BOOL Attach(HDC dc);

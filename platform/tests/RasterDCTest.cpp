@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/mfc/CWnd.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace {
 

@@ -366,8 +366,9 @@ void MGuiManaged::AddToolbar(MGuiProfileToolbar* toolbar)
         m_toolbarHost->AddTab(display, *bar, UINT(id), toolbar->m_imageType, toolbar);
         if (toolbar->m_separatedBar != 0)
             m_toolbarHost->Separate(display, toolbar->m_separatedBar);
-        if (!toolbar->m_visible)
-            m_toolbarHost->ShowTab(display, false);
+        // A torn-off bar starts hidden: it shows when its record says so.
+        if (!toolbar->m_visible || toolbar->m_separatedBar != 0)
+            m_toolbarHost->ShowTab(display, toolbar->m_visible);
     } else {
         m_toolbarHost->SetFixedBar(*bar, UINT(id), toolbar->m_imageType, toolbar);
     }

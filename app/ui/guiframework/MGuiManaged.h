@@ -46,7 +46,7 @@ public:
     // A tab that asks for a bar of its own (its "Separated" value); nothing by default.
     virtual void Separate(const std::wstring&, UINT) {}
     // Whether the host keeps its layout itself, so that customising needs no stored state.
-    virtual bool KeepsOwnLayout() const { return false; }
+    virtual bool KeepsOwnLayout() { return false; }
     virtual bool StoreLayout() { return true; }
     virtual void SetCommandRegistry(MCommandInfoManager* registry) { m_registry = registry; }
     virtual void SetTearOffAllowed(bool allowed) { m_tearOffAllowed = allowed; }

@@ -7,7 +7,7 @@
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiProfile.h"
-#include "ui/guiframework/toolbars/CToolBarTabbed.h"
+#include "ui/guiframework/toolbars/CToolBarTabbedEx.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ CFrameWnd* MGuiManagedWnd::GetFrame() const
 
 MGuiToolbarHost* MGuiManagedWnd::CreateTabbedToolbar()
 {
-    return new CToolBarTabbed;
+    return new CToolBarTabbedEx;
 }
 
 MGuiToolbarHost* MGuiManagedWnd::CreateToolbarHost()
@@ -44,7 +44,14 @@ MGuiToolbarHost* MGuiManagedWnd::CreateToolbarHost()
     if (!host)
         return nullptr;
     host->SetCommandRegistry(Registry());
-    if (!host->GetSafeHwnd() &&
+    if (auto* tabbed = dynamic_cast<CToolBarTabbedEx*>(host)) {
+        // The strip lives in a control bar of its own that docks at the frame's top.
+        tabbed->SetManagedGui(this);
+        if (!tabbed->GetSafeHwnd() && !tabbed->CreateDocked(frame, kToolbarId)) {
+            delete host;
+            return nullptr;
+        }
+    } else if (!host->GetSafeHwnd() &&
         !host->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), frame, kToolbarId)) {
         delete host;
         return nullptr;
@@ -162,7 +169,10 @@ void MGuiManagedWnd::RestoreFloatingBars(MGuiProfileDockState& state)
 void MGuiManagedWnd::DockToolbarHost()
 {
     CFrameWnd* frame = GetFrame();
-    auto* bar = dynamic_cast<CControlBar*>(GetToolbarHost());
+    MGuiToolbarHost* host = GetToolbarHost();
+    auto* bar = dynamic_cast<CControlBar*>(host);
+    if (auto* tabbed = dynamic_cast<CToolBarTabbedEx*>(host); tabbed && !bar)
+        bar = tabbed->GetDockContainer();
     if (!frame || !bar)
         return;
     bar->EnableDocking(CBRS_ALIGN_TOP);

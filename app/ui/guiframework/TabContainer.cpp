@@ -91,6 +91,29 @@ void CTabContainerBase::RemoveEntry(size_t index)
         --m_active;
 }
 
+bool CTabContainerBase::MoveEntry(size_t from, size_t to)
+{
+    if (from >= m_entries.size() || to >= m_entries.size())
+        return false;
+    const bool wasActive = m_active == int(from);
+    const int activeIndex = m_active;
+    TabEntry entry = m_entries[from];
+    m_entries.erase(m_entries.begin() + std::ptrdiff_t(from));
+    m_entries.insert(m_entries.begin() + std::ptrdiff_t(to), entry);
+    if (wasActive) {
+        m_active = int(to);
+    } else if (activeIndex >= 0) {
+        // Another tab is current: it keeps its place among the others.
+        int index = activeIndex;
+        if (int(from) < index && int(to) >= index)
+            --index;
+        else if (int(from) > index && int(to) <= index)
+            ++index;
+        m_active = index;
+    }
+    return true;
+}
+
 void CTabContainerBase::LayoutTabs(const RECT& rect)
 {
     if (m_entries.empty() || m_active < 0 || m_active >= int(m_entries.size()))

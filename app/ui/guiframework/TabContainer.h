@@ -55,6 +55,9 @@ public:
     // The current tab moves with the tabs after it; removing it leaves none current.
     void RemoveEntry(size_t index);
     void SetCurrent(int index) { m_active = index; }
+    // The entry taken out and put in again at `to` (an index of the list without it), the
+    // current tab following it; false for an index outside the list.
+    bool MoveEntry(size_t from, size_t to);
     // Nothing without tabs or a current tab. The tabs stand on the strip's bottom, as high
     // as the font's text and 6; each wants its caption's width and 8; the current tab has
     // its width, the others share the rest (those that want less keep their width), at
@@ -94,6 +97,15 @@ public:
             return;
         RemoveEntry(index);
         m_objects.erase(m_objects.begin() + std::ptrdiff_t(index));
+    }
+    bool Move(size_t from, size_t to)
+    {
+        if (!MoveEntry(from, to))
+            return false;
+        T object = m_objects[from];
+        m_objects.erase(m_objects.begin() + std::ptrdiff_t(from));
+        m_objects.insert(m_objects.begin() + std::ptrdiff_t(to), object);
+        return true;
     }
     void RemoveAll()
     {

@@ -8,9 +8,7 @@
 
 void C2DInvertedTracker::Invert(CDC& dc, const CRect& rect)
 {
-    CBrush* old = dc.SelectObject(CDC::GetHalftoneBrush());
-    dc.PatBlt(rect.left, rect.top, rect.Width(), rect.Height(), PATINVERT);
-    dc.SelectObject(old);
+    dc.InvertRect(&rect);
 }
 
 void C2DInvertedTracker::Move(CDC& dc, const CRect& rect)

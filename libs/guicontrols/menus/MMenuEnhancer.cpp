@@ -535,6 +535,18 @@ bool CMenuEnhancer2::OnDrawItem(DRAWITEMSTRUCT* dis)
     info.wordWrap = GetExtendedItemProperties(dis->itemID).wordWrap;
     info.normalFont = &m_menuFont;
     info.boldFont = &m_boldFont;
+    CSkinner& skin = _GetSkinner();
+    info.menuBackground = skin.GetColor3DLight();
+    info.marginBackground = skin.GetColor3DFace();
+    info.checkedFrame = skin.GetColor3DDarkFace();
+    info.selectionBorder = skin.GetColorHighlight();
+    info.checkFill = skin.GetColorHighlightMenu();
+    {
+        const CRect r(info.item);
+        const int cx = (2 * r.left + info.cellWidth + 7) / 2, mid = (r.top + r.bottom) / 2;
+        info.checkBox = RECT{cx - 8, mid - 8, cx + 8, mid + 8};
+        info.checkMarkAt = POINT{cx - 6, mid - 7};
+    }
     _AdjustDrawInfo(info);
 
     CDC* dc = CDC::FromHandle(dis->hDC);
@@ -543,7 +555,7 @@ bool CMenuEnhancer2::OnDrawItem(DRAWITEMSTRUCT* dis)
     const int id = int(dis->itemID);
     if (id == kSeparatorId)
         _DrawItemSeperator(dc, info);
-    else if (id != kCaptionId)
+    else if (id != kCaptionId && (info.drawDefault || !info.isDefault))
         _DrawItemNormal(dc, info);
     ::SetTextColor(dis->hDC, oldText);
     ::SetBkMode(dis->hDC, oldMode);
@@ -552,12 +564,11 @@ bool CMenuEnhancer2::OnDrawItem(DRAWITEMSTRUCT* dis)
 
 void CMenuEnhancer2::_DrawBackground(CDC* dc, const MDrawInfo& info)
 {
-    CSkinner& skin = _GetSkinner();
     const CRect r(info.item);
     if (info.selected && info.enabled) {
-        dc->FillSolidRect(r.left, r.top, 1, r.Height(), skin.GetColor3DFace());
-        dc->FillSolidRect(r.right - 1, r.top, 1, r.Height(), skin.GetColor3DLight());
-        CPen pen(PS_SOLID, 1, skin.GetColorHighlight());
+        dc->FillSolidRect(r.left, r.top, 1, r.Height(), info.marginBackground);
+        dc->FillSolidRect(r.right - 1, r.top, 1, r.Height(), info.menuBackground);
+        CPen pen(PS_SOLID, 1, info.selectionBorder);
         CPen* oldPen = dc->SelectObject(&pen);
         CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
         dc->Rectangle(r.left + 1, r.top, r.right - 1, r.bottom);
@@ -565,33 +576,31 @@ void CMenuEnhancer2::_DrawBackground(CDC* dc, const MDrawInfo& info)
         if (oldBrush)
             dc->SelectObject(oldBrush->m_hObject);
         dc->FillSolidRect(CRect(r.left + 2, r.top + 1, r.right - 2, r.bottom - 1),
-                          skin.ModifyColor(skin.GetColorHighlight(), 0.55f));
+                          _GetSkinner().ModifyColor(info.selectionBorder, 0.55f));
     } else {
         const int split = r.left + info.cellWidth + 6;
-        dc->FillSolidRect(CRect(r.left, r.top, split, r.bottom), skin.GetColor3DFace());
-        dc->FillSolidRect(CRect(split, r.top, r.right, r.bottom), skin.GetColor3DLight());
+        dc->FillSolidRect(CRect(r.left, r.top, split, r.bottom), info.marginBackground);
+        dc->FillSolidRect(CRect(split, r.top, r.right, r.bottom), info.menuBackground);
     }
 }
 
 void CMenuEnhancer2::_DrawItemSeperator(CDC* dc, const MDrawInfo& info)
 {
     _DrawBackground(dc, info);
-    CSkinner& skin = _GetSkinner();
     const CRect r(info.item);
     const int y = r.top + r.Height() / 2 - 1;
-    dc->Draw3dRect(CRect(r.left, y, r.right, y + 2), skin.GetColor3DLight(), skin.GetColor3DFace());
+    dc->Draw3dRect(CRect(r.left, y, r.right, y + 2), info.menuBackground, info.marginBackground);
 }
 
 void CMenuEnhancer2::_DrawItemNormal(CDC* dc, const MDrawInfo& info)
 {
     _DrawBackground(dc, info);
-    CSkinner& skin = _GetSkinner();
     const CRect r(info.item);
     if (info.image >= 0) {
         _DrawImage(dc, info);
         if (info.checked)
-            dc->Draw3dRect(CRect(r.left, r.top, r.left + info.cellWidth + 6, r.bottom), skin.GetColor3DDarkFace(),
-                           skin.GetColor3DLight());
+            dc->Draw3dRect(CRect(r.left, r.top, r.left + info.cellWidth + 6, r.bottom), info.checkedFrame,
+                           info.menuBackground);
     } else if (info.checked) {
         _DrawCheckMark(dc, info);
     }
@@ -612,10 +621,8 @@ void CMenuEnhancer2::_DrawImage(CDC* dc, const MDrawInfo& info)
 void CMenuEnhancer2::_DrawCheckMark(CDC* dc, const MDrawInfo& info)
 {
     CSkinner& skin = _GetSkinner();
-    const CRect r(info.item);
-    const int cx = (2 * r.left + info.cellWidth + 7) / 2, mid = (r.top + r.bottom) / 2;
-    CRect box(cx - 8, mid - 8, cx + 8, mid + 8);
-    CPen pen(PS_SOLID, 1, skin.GetColorHighlight());
+    CRect box(info.checkBox);
+    CPen pen(PS_SOLID, 1, info.selectionBorder);
     CPen* oldPen = dc->SelectObject(&pen);
     CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
     dc->Rectangle(&box);
@@ -623,7 +630,7 @@ void CMenuEnhancer2::_DrawCheckMark(CDC* dc, const MDrawInfo& info)
     if (oldBrush)
         dc->SelectObject(oldBrush->m_hObject);
     box.DeflateRect(1, 1);
-    dc->FillSolidRect(&box, info.selected ? skin.GetColorHighlightMenu() : skin.GetColor3DFace());
+    dc->FillSolidRect(&box, info.selected ? info.checkFill : info.marginBackground);
     // The system's check mark: its dark pixels in the text colour, grey when disabled.
     HBITMAP mark = LoadBitmapW(nullptr, MAKEINTRESOURCEW(OBM_CHECK));
     if (!mark)
@@ -634,7 +641,7 @@ void CMenuEnhancer2::_DrawCheckMark(CDC* dc, const MDrawInfo& info)
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             if (::GetPixel(memory, x, y) == RGB(0, 0, 0))
-                ::SetPixel(dc->m_hDC, cx - 6 + x, mid - 7 + y, ink);
+                ::SetPixel(dc->m_hDC, info.checkMarkAt.x + x, info.checkMarkAt.y + y, ink);
     ::SelectObject(memory, old);
     ::DeleteDC(memory);
     ::DeleteObject(mark);

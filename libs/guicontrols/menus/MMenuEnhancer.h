@@ -116,6 +116,17 @@ struct MDrawInfo {
     bool checked = false;
     bool isDefault = false;
     bool wordWrap = false;
+    // Whether an item in the default state is drawn (in the bold font) at all.
+    bool drawDefault = true;
+    // The colour roles of the skin the steps draw with.
+    COLORREF menuBackground = 0;
+    COLORREF marginBackground = 0;
+    COLORREF checkedFrame = 0;
+    COLORREF selectionBorder = 0;
+    COLORREF checkFill = 0;
+    // The check box of an item without image, and where the system's mark goes in it.
+    RECT checkBox{};
+    POINT checkMarkAt{};
 };
 
 class HVN_GUI_API CMenuEnhancer2 : public MMenuEnhancer, public ISkinnable {
@@ -149,7 +160,7 @@ protected:
     void _DrawBackground(CDC* dc, const MDrawInfo& info);
     void _DrawItemSeperator(CDC* dc, const MDrawInfo& info);
     void _DrawItemNormal(CDC* dc, const MDrawInfo& info);
-    void _DrawImage(CDC* dc, const MDrawInfo& info);
+    virtual void _DrawImage(CDC* dc, const MDrawInfo& info);
     void _DrawCheckMark(CDC* dc, const MDrawInfo& info);
     void _DrawText(CDC* dc, const MDrawInfo& info);
 

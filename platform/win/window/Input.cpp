@@ -1476,3 +1476,44 @@ void ForgetHeldKeys()
 }
 
 } // namespace hvn::win::detail
+
+BOOL DragDetect(HWND window, POINT point)
+{
+    if (!IsWindow(window))
+        return FALSE;
+    const int dx = GetSystemMetrics(SM_CXDRAG), dy = GetSystemMetrics(SM_CYDRAG);
+    const RECT square{point.x - dx, point.y - dy, point.x + dx + 1, point.y + dy + 1};
+    SetCapture(window);
+    BOOL dragged = FALSE;
+    for (;;) {
+        MSG msg;
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0)
+                PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (GetCapture() != window)
+            break;
+        if (msg.message == WM_MOUSEMOVE) {
+            POINT at{static_cast<SHORT>(LOWORD(msg.lParam)), static_cast<SHORT>(HIWORD(msg.lParam))};
+            ClientToScreen(msg.hwnd, &at);
+            if (!PtInRect(&square, at)) {
+                dragged = TRUE;
+                break;
+            }
+            continue;
+        }
+        if (msg.message == WM_LBUTTONUP || (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
+            break;
+        if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
+            (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST))
+            continue;
+        DispatchMessageW(&msg);
+        if (GetCapture() != window)
+            break;
+    }
+    if (GetCapture() == window)
+        ReleaseCapture();
+    return dragged;
+}

@@ -194,6 +194,11 @@ HVN_PLATFORM_API BOOL SetForegroundWindow(HWND window);
 HVN_PLATFORM_API HWND SetCapture(HWND window);
 HVN_PLATFORM_API BOOL ReleaseCapture();
 HVN_PLATFORM_API HWND GetCapture();
+// With the mouse captured by the window, takes the mouse and key messages until the pointer
+// leaves the SM_CXDRAG x SM_CYDRAG square around the point (screen coordinates): TRUE; the
+// left button going up, Escape or the capture lost end it with FALSE. Other messages are
+// dispatched meanwhile; WM_QUIT is posted again.
+HVN_PLATFORM_API BOOL DragDetect(HWND window, POINT point);
 
 // Key state as of the last input message the calling thread took: the high bit while
 // down, the low bit toggled by every press. The asynchronous form is the state now.

@@ -33,7 +33,7 @@ bool HasImageAndIsOffered(const MCommandInfo& command)
 void StoreToolbarsAndRebuild(MGuiManaged& gui, const std::vector<std::unique_ptr<MGuiProfileToolbar>>& toolbars)
 {
     gui.StoreToolbars(toolbars);
-    const MGuiToolbarHost* host = gui.GetToolbarHost();
+    MGuiToolbarHost* host = gui.GetToolbarHost();
     if (!host || !host->KeepsOwnLayout())
         gui.SaveModeState();
     gui.Rebuild();

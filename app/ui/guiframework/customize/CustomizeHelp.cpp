@@ -156,6 +156,19 @@ bool IsOfferedCommand(const MCommandInfo& command)
            controller->IsCommandAvailable(command.name, 0);
 }
 
+namespace {
+
+// Menu ids kept for the process: a category carries its menu's id, never the record, so
+// that a profile imported or reset while the page is open leaves nothing pointing at menus
+// that are gone. The nodes of a set stay where they are.
+const std::wstring* InternedMenuId(const std::wstring& id)
+{
+    static std::set<std::wstring> ids;
+    return &*ids.insert(id).first;
+}
+
+} // namespace
+
 void FillMenuCategories(MSeparatorComboBox& combo, const MCommandInfoManager& registry,
                         const std::vector<std::unique_ptr<MGuiProfileMenu>>& menus, const CommandFilter& listed)
 {
@@ -178,7 +191,7 @@ void FillMenuCategories(MSeparatorComboBox& combo, const MCommandInfoManager& re
         const MCommandInfo* named = registry.FindCommandByName(id);
         const std::wstring text = named ? CommandDisplayText(*named) : (*first)->m_name;
         const int index = combo.AddString(text.c_str());
-        combo.SetItemDataPtr(index, first->get());
+        combo.SetItemDataPtr(index, const_cast<std::wstring*>(InternedMenuId(id)));
     }
     combo.AddSeparator(0);
     combo.SetCurSel(0);
@@ -191,7 +204,15 @@ void FillMenuCommands(MListCtrlAlpha& list, const MSeparatorComboBox& combo, con
     const int choice = combo.GetSafeHwnd() ? combo.GetCurSel() : -1;
     if (choice < 0)
         return;
-    const auto* chosen = choice > 0 ? static_cast<const MGuiProfileMenu*>(combo.GetItemDataPtr(choice)) : nullptr;
+    const auto* chosenId = choice > 0 ? static_cast<const std::wstring*>(combo.GetItemDataPtr(choice)) : nullptr;
+    const MGuiProfileMenu* chosen = nullptr;
+    if (chosenId) {
+        const auto first = std::find_if(menus.begin(), menus.end(), [&](const auto& m) { return m->m_id == *chosenId; });
+        // A category whose menu went with the profile shows nothing.
+        if (first == menus.end())
+            return;
+        chosen = first->get();
+    }
     for (const auto& entry : registry.GetCommands()) {
         const MCommandInfo& command = *entry.second;
         if (!listed(command))

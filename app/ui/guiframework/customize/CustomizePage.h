@@ -78,7 +78,8 @@ void SelectRow(CListCtrl& list, int row);
 
 // The category combo of the keyboard and toolbar editors: "All Commands", a separator, then
 // the top-level menus (by their text) holding a command that `listed` accepts; empty when
-// none does. Each menu entry carries its record.
+// none does. Each menu entry carries its menu's id, looked up again in the menus given to
+// FillMenuCommands.
 using CommandFilter = std::function<bool(const MCommandInfo&)>;
 void FillMenuCategories(MSeparatorComboBox& combo, const MCommandInfoManager& registry,
                         const std::vector<std::unique_ptr<MGuiProfileMenu>>& menus, const CommandFilter& listed);

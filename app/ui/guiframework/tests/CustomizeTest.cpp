@@ -1141,6 +1141,27 @@ TEST_F(ToolbarEditor, ListsUnnamedToolbarsFirstThenNamesInOrderAndCommandsWithIm
     EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"C"}));
 }
 
+TEST_F(ToolbarEditor, ACategoryOutlivesTheMenusItWasFilledFrom)
+{
+    Open(true);
+    // An import or reset on the general page puts new menu records in the mode.
+    auto& menus = gui->GetProfile()->FindMode(L"Main")->m_menus;
+    menus.clear();
+    auto file = std::make_unique<MGuiProfileMenu>(L"File", L"File");
+    file->AddSubItem(new MGuiProfileMenuItem(L"B"));
+    menus.push_back(std::move(file));
+    HWND category = editor->GetDlgItem(CDlgCustomizeToolbars::kCategory)->GetSafeHwnd();
+    const struct {
+        int choice;
+        std::vector<std::wstring> rows;
+    } cases[] = {{2, {L"B"}}, {1, {}}}; // File now holds B only; Edit is gone
+    for (const auto& c : cases) {
+        SendMessageW(category, CB_SETCURSEL, WPARAM(c.choice), 0);
+        editor->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgCustomizeToolbars::kCategory, CBN_SELCHANGE), LPARAM(category));
+        EXPECT_EQ(Rows(CDlgCustomizeToolbars::kCommands), c.rows) << c.choice;
+    }
+}
+
 TEST_F(ToolbarEditor, RowEditsMoveOnlyShownItemsAndLeaveHiddenOnesInPlace)
 {
     gui->GetProfile()->FindMode(L"Main")->m_toolbars[0]->m_commands = {L"A", L"Nowhere", L"B"};

@@ -134,3 +134,28 @@ TEST_F(TabbedToolbar, AClickOnATabHeaderSelectsIt)
     host.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM((three.left + three.right) / 2, (three.top + three.bottom) / 2));
     EXPECT_EQ(Current(), L"Three");
 }
+
+TEST_F(TabbedToolbar, DockedWithoutVisibleTabsItDrawsAGripperAlongItsLeft)
+{
+    ASSERT_TRUE(host.SetFixedBar(Source({L"A"}), 1, 0, nullptr));
+    const struct {
+        bool floating;
+        bool dots;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases) {
+        host.SetFloating(c.floating);
+        host.Invalidate();
+        host.UpdateWindow();
+        const HDC dc = ::GetDC(host.m_hWnd);
+        // 120 pixels high: 29 dots from 2 pixels down, each 3 pixels in; (4, 3) is the first's middle.
+        EXPECT_EQ(::GetPixel(dc, 4, 3) == RGB(141, 136, 122), c.dots) << c.floating;
+        EXPECT_EQ(::GetPixel(dc, 4, 2 + 4 * 28 + 1) == RGB(141, 136, 122), c.dots) << "the last dot";
+        ::ReleaseDC(host.m_hWnd, dc);
+    }
+    RECT fixed;
+    host.SetFloating(false);
+    host.RecalcLayout();
+    host.GetFixedBar()->GetWindowRect(&fixed);
+    host.ScreenToClient(&fixed);
+    EXPECT_EQ(fixed.left, CToolBarTabbed::kGripper) << "the fixed bar starts after the gripper";
+}

@@ -245,3 +245,37 @@ TEST_F(Toolbar, TheTooltipCarriesTheFirstKeyAndHelpNamesTheLocalCommand)
     EXPECT_EQ(bar->SendMessage(0x0366, 0, MAKELPARAM(onB.x, onB.y)), 65536 + 2);
     EXPECT_EQ(bar->SendMessage(0x0366, 0, MAKELPARAM(390, 5)), 327680 + 77);
 }
+
+TEST_F(Toolbar, AnEmbeddedWindowsTooltipRequestGetsItsItemsTextInEitherWidth)
+{
+    Info(L"B").keys.push_back(MCommandKey{0, uint8_t(FVIRTKEY | FCONTROL), uint16_t('B')});
+    Fill({L"A"});
+    CWnd child, stranger;
+    ASSERT_TRUE(child.CreateEx(0, L"Message", L"child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 10), &owner, 0));
+    ASSERT_TRUE(stranger.CreateEx(0, L"Message", L"other", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 10), &owner, 0));
+    ASSERT_TRUE(bar->AddChildWindow(&child, Id(L"B")));
+
+    NMTTDISPINFOW wide{};
+    wide.hdr.code = UINT(TTN_NEEDTEXTW);
+    wide.hdr.idFrom = UINT_PTR(child.GetSafeHwnd());
+    wide.uFlags = TTF_IDISHWND;
+    EXPECT_TRUE(bar->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&wide)));
+    ASSERT_NE(wide.lpszText, nullptr);
+    EXPECT_EQ(std::wstring(wide.lpszText), L"Tip (Ctrl+B)");
+
+    NMTTDISPINFOA narrow{};
+    narrow.hdr.code = UINT(TTN_NEEDTEXTA);
+    narrow.hdr.idFrom = UINT_PTR(child.GetSafeHwnd());
+    EXPECT_TRUE(bar->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&narrow)));
+    ASSERT_NE(narrow.lpszText, nullptr);
+    EXPECT_EQ(std::string(narrow.lpszText), "Tip (Ctrl+B)");
+
+    NMTTDISPINFOW other{};
+    other.hdr.code = UINT(TTN_NEEDTEXTW);
+    other.hdr.idFrom = UINT_PTR(stranger.GetSafeHwnd());
+    bar->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&other));
+    EXPECT_EQ(other.lpszText, nullptr) << "a window the bar does not hold";
+    bar->RemoveItem(Id(L"B"));
+    child.DestroyWindow();
+    stranger.DestroyWindow();
+}

@@ -7,6 +7,7 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CToolBar.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
@@ -67,8 +68,16 @@ void ThreeBands(HDC dc, const CRect& area, bool horizontal, COLORREF first, COLO
     GradientFillRect(dc, tail, mid, last, 30, direction);
 }
 
+void DrawImage(CDC& dc, IImageList* images, int32_t index, CPoint at, bool disabled, bool hot)
+{
+    if (images && index >= 0)
+        images->Draw(dc, index, at, disabled, hot);
+}
+
+} // namespace
+
 // The look of a pressed button, from the application's "_test_xplook_" settings.
-void PressedGradient(CDC& dc, const CRect& area, bool horizontal)
+void PaintPressedGradient(CDC& dc, const CRect& area, bool horizontal)
 {
     COLORREF top = GetSysColor(COLOR_3DHIGHLIGHT), bottom = GetSysColor(COLOR_3DFACE);
     int width = 5;
@@ -79,14 +88,6 @@ void PressedGradient(CDC& dc, const CRect& area, bool horizontal)
     }
     ThreeBands(dc.GetSafeHdc(), area, horizontal, top, Halfway(bottom, top), bottom, width);
 }
-
-void DrawImage(CDC& dc, IImageList* images, int32_t index, CPoint at, bool disabled, bool hot)
-{
-    if (images && index >= 0)
-        images->Draw(dc, index, at, disabled, hot);
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- items
 
@@ -192,7 +193,7 @@ void CToolBarEx::CToolBarButton::DrawFace(CDC& dc, CSkinner& skin, IImageList* i
     const bool down = m_checked || m_pressed;
     CRect face = m_rect;
     if (down) {
-        PressedGradient(dc, m_rect, m_horizontal);
+        PaintPressedGradient(dc, m_rect, m_horizontal);
         CRect edge = m_rect;
         edge.left += 2;
         edge.top += 2;
@@ -543,6 +544,37 @@ bool CToolBarEx::InsertChildWindow(CWnd* window, uint32_t id, int64_t before)
     return true;
 }
 
+CSize MinimumTrackSize(CWnd& window)
+{
+    MINMAXINFO info{};
+    window.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return CSize(info.ptMinTrackSize.x, info.ptMinTrackSize.y);
+}
+
+std::unique_ptr<CToolBar> CToolBarEx::BuildScratchToolBar() const
+{
+    if (m_groups.empty())
+        return nullptr;
+    std::vector<UINT> ids;
+    for (const CToolBarItem* item : m_groups.front().items)
+        if (std::any_of(m_items.begin(), m_items.end(), [item](const auto& own) { return own.get() == item; }))
+            ids.push_back(dynamic_cast<const CToolBarSeperator*>(item) ? 0u : UINT(item->m_command));
+    CWnd* parent = AfxGetMainWnd();
+    if (!parent || !parent->GetSafeHwnd())
+        parent = GetParent();
+    auto bar = std::make_unique<CToolBar>();
+    if (!parent || !bar->Create(parent, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_BORDER_BOTTOM, 59392) ||
+        !bar->SetButtons(ids.data(), int(ids.size())))
+        return nullptr;
+    return bar;
+}
+
+bool CToolBarEx::HasChildWindow() const
+{
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [](const auto& item) { return dynamic_cast<const CToolBarChildWnd*>(item.get()) != nullptr; });
+}
+
 bool CToolBarEx::RemoveItem(uint32_t id)
 {
     auto at = std::find_if(m_items.begin(), m_items.end(), [id](const auto& i) { return i->m_command == id; });
@@ -609,6 +641,45 @@ void CToolBarEx::SetHot(CToolBarItem* item)
     ShowTooltip();
 }
 
+std::wstring CToolBarEx::TipTextOf(uint32_t commandId) const
+{
+    NMTTDISPINFOW info{};
+    info.hdr.hwndFrom = m_hWnd;
+    info.hdr.idFrom = commandId;
+    info.hdr.code = UINT(TTN_NEEDTEXTW);
+    if (CWnd* target = Target())
+        target->SendMessage(WM_NOTIFY, commandId, reinterpret_cast<LPARAM>(&info));
+    info.szText[std::size(info.szText) - 1] = 0;
+    std::wstring text = info.szText[0] ? std::wstring(info.szText) : info.lpszText ? std::wstring(info.lpszText) : L"";
+    if (const MCommandInfo* command = m_registry ? m_registry->FindCommand(commandId) : nullptr)
+        if (!command->keys.empty())
+            text += L" (" + MCommandInfoManager::GetKeyText(*command, 0) + L")";
+    return text;
+}
+
+bool CToolBarEx::OnChildTipRequest(NMHDR* request)
+{
+    const auto child = std::find_if(m_items.begin(), m_items.end(), [request](const auto& item) {
+        const auto* embedded = dynamic_cast<const CToolBarChildWnd*>(item.get());
+        return embedded && embedded->m_window && embedded->m_window->GetSafeHwnd() == HWND(request->idFrom);
+    });
+    if (child == m_items.end())
+        return false;
+    const std::wstring text = TipTextOf((*child)->m_command);
+    if (request->code == UINT(TTN_NEEDTEXTW)) {
+        const size_t n = std::min(text.size(), m_childTipW.size() - 1);
+        std::copy_n(text.begin(), n, m_childTipW.begin());
+        m_childTipW[n] = 0;
+        reinterpret_cast<NMTTDISPINFOW*>(request)->lpszText = m_childTipW.data();
+    } else {
+        const int n = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), int(text.size()), m_childTipA.data(),
+                                            int(m_childTipA.size() - 1), nullptr, nullptr);
+        m_childTipA[size_t(std::max(n, 0))] = 0;
+        reinterpret_cast<NMTTDISPINFOA*>(request)->lpszText = m_childTipA.data();
+    }
+    return true;
+}
+
 void CToolBarEx::ShowTooltip()
 {
     CFrameWnd* frame = GetParentFrame();
@@ -622,17 +693,7 @@ void CToolBarEx::ShowTooltip()
         m_tipText.clear();
         return;
     }
-    NMTTDISPINFOW info{};
-    info.hdr.hwndFrom = m_hWnd;
-    info.hdr.idFrom = m_hot->m_command;
-    info.hdr.code = UINT(TTN_NEEDTEXTW);
-    if (CWnd* target = Target())
-        target->SendMessage(WM_NOTIFY, m_hot->m_command, reinterpret_cast<LPARAM>(&info));
-    info.szText[std::size(info.szText) - 1] = 0;
-    std::wstring text = info.szText[0] ? std::wstring(info.szText) : info.lpszText ? std::wstring(info.lpszText) : L"";
-    if (const MCommandInfo* command = m_registry ? m_registry->FindCommand(m_hot->m_command) : nullptr)
-        if (!command->keys.empty())
-            text += L" (" + MCommandInfoManager::GetKeyText(*command, 0) + L")";
+    const std::wstring text = TipTextOf(m_hot->m_command);
     m_tipText = text;
     if (m_tooltip.GetSafeHwnd()) {
         m_tooltip.Pop();
@@ -805,6 +866,14 @@ LRESULT CToolBarEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         OnPaint();
         return 0;
+    case WM_NOTIFY: {
+        // An embedded window's tooltip asks its parent, this bar, for the text.
+        auto* request = reinterpret_cast<NMHDR*>(lParam);
+        if (request && (request->code == UINT(TTN_NEEDTEXTW) || request->code == UINT(TTN_NEEDTEXTA)) &&
+            OnChildTipRequest(request))
+            return TRUE;
+        break;
+    }
     case WM_SIZE:
         Layout();
         break;

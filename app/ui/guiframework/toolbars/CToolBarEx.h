@@ -5,6 +5,7 @@
 // tooltips with the command's key, updates enabled and checked states through the owner's
 // update handlers and posts the commands to its owner. Items that do not fit the main
 // window's width are neither drawn nor hit.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,12 @@
 class CToolBar;
 class IImageList;
 class MCommandInfoManager;
+
+// The smallest size the window asks for (its answer to WM_GETMINMAXINFO).
+CSize MinimumTrackSize(CWnd& window);
+// The look of a pressed button across a bar of that orientation, in the application's
+// "_test_xplook_" colours and width.
+void PaintPressedGradient(CDC& dc, const CRect& area, bool horizontal);
 
 class CToolBarEx : public CWnd, public ISkinnable {
 public:
@@ -166,6 +173,14 @@ public:
 
     BOOL PreTranslateMessage(MSG* msg) override;
 
+    // A plain toolbar of the first group's items still here (0 for a separator), child of
+    // the main window (or this bar's parent) under 59392; null without a group or window.
+    std::unique_ptr<CToolBar> BuildScratchToolBar() const;
+    bool HasChildWindow() const;
+    int GetImageKind() const { return m_imageKind; }
+    // No tooltips or help hits until the next idle update.
+    void Suspend() { m_suspended = true; }
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void SkinReloaded() override { Invalidate(); }
@@ -187,6 +202,11 @@ private:
     CToolBarItem* ItemAt(CPoint point) const;
     void SetHot(CToolBarItem* item);
     void ShowTooltip();
+    // The owner's tooltip text of the command, with its first key in parentheses.
+    std::wstring TipTextOf(uint32_t commandId) const;
+    // A need-text request of an embedded window's tool (its handle as id): the item's text,
+    // through a buffer of 255 characters (ANSI) or 512 units (wide).
+    bool OnChildTipRequest(NMHDR* request);
     void SendDropDown(const CToolBarItem& item);
     void InvalidateItem(const CToolBarItem& item);
     void PaintBackground(CDC& dc, const CRect& area) const;
@@ -207,4 +227,6 @@ private:
     bool m_suspended = true;
     CPoint m_lastHelpPoint{-100, -100};
     std::wstring m_tipText;
+    std::array<wchar_t, 512> m_childTipW{};
+    std::array<char, 256> m_childTipA{};
 };

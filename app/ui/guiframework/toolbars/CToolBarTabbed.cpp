@@ -8,17 +8,6 @@
 #include "ui/guiframework/MGuiProfileRecords.h"
 #include "ui/guiframework/toolbars/CToolBarEx.h"
 
-namespace {
-
-CSize MinimumSize(CToolBarEx& bar)
-{
-    MINMAXINFO info{};
-    bar.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    return CSize(info.ptMinTrackSize.x, info.ptMinTrackSize.y);
-}
-
-} // namespace
-
 CToolBarTabbed::CToolBarTabbed()
 {
     m_tabs.SetDrawActive(true);
@@ -226,7 +215,7 @@ void CToolBarTabbed::RecalcLayout()
         GetClientRect(&client);
     CSize fixedSize(0, 0);
     if (m_fixed) {
-        fixedSize = MinimumSize(*m_fixed);
+        fixedSize = MinimumTrackSize(*m_fixed);
         if (!m_fixedShown)
             fixedSize.cx = 0;
         CRect place(0, 0, fixedSize.cx, fixedSize.cy);
@@ -234,9 +223,9 @@ void CToolBarTabbed::RecalcLayout()
             if (m_tabs.GetCount() > 0)
                 place.OffsetRect(1, 1);
         } else if (m_vertical) {
-            place.OffsetRect(0, 9);
+            place.OffsetRect(0, kGripper);
         } else {
-            place.OffsetRect(9, 0);
+            place.OffsetRect(kGripper, 0);
         }
         m_fixed->MoveWindow(&place, FALSE);
         m_fixed->ShowWindow(m_fixedShown ? SW_SHOW : SW_HIDE);
@@ -248,11 +237,37 @@ void CToolBarTabbed::RecalcLayout()
     const RECT strip{stripLeft, 0, client.right - 1, fixedSize.cy + 1};
     m_tabs.LayoutTabs(strip);
     if (CToolBarEx* bar = GetCurrentBar()) {
-        const CSize size = MinimumSize(*bar);
+        const CSize size = MinimumTrackSize(*bar);
         m_currentRect = CRect(1, strip.bottom + 1, client.right - 1, strip.bottom + 1 + size.cy);
         bar->MoveWindow(&m_currentRect, FALSE);
     } else {
         m_currentRect = CRect(0, 0, 0, 0);
+    }
+}
+
+void CToolBarTabbed::PaintGripper(CDC& dc, const CRect& client) const
+{
+    CRect band = client;
+    if (m_vertical)
+        band.bottom = band.top + kGripper;
+    else
+        band.right = band.left + kGripper;
+    PaintPressedGradient(dc, band, !m_vertical);
+    // Grip dots every 4 pixels along the band, centred, 3 pixels in from its edge.
+    static constexpr COLORREF kDot[3][3] = {{RGB(214, 207, 198), RGB(179, 176, 171), RGB(239, 235, 231)},
+                                            {RGB(179, 176, 163), RGB(141, 136, 122), RGB(255, 255, 255)},
+                                            {RGB(231, 231, 231), RGB(255, 255, 255), RGB(255, 255, 255)}};
+    const int length = m_vertical ? band.Width() : band.Height();
+    if (length < 1)
+        return;
+    const int count = (length - 1) / 4, start = (length - count * 4) / 2;
+    for (int i = 0; i < count; ++i) {
+        const int along = start + 4 * i;
+        const int x = m_vertical ? band.left + along : band.left + 3;
+        const int y = m_vertical ? band.top + 3 : band.top + along;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                dc.SetPixelV(x + column, y + row, kDot[row][column]);
     }
 }
 
@@ -268,6 +283,8 @@ void CToolBarTabbed::OnPaint()
     if (m_tabs.CountVisibleTabs() == 0) {
         GradientFillRect(dc.GetSafeHdc(), client, skin.GetColor3DHighlight(), skin.GetColor3DFace(), 30,
                          m_vertical ? eLeftToRight : eTopToBottom);
+        if (!m_floating)
+            PaintGripper(dc, client);
         return;
     }
     dc.FillSolidRect(client.left, client.top, client.Width(), 1, skin.GetColor3DDarkShadow());
@@ -306,9 +323,9 @@ LRESULT CToolBarTabbed::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        const LONG fixed = m_fixed ? MinimumSize(*m_fixed).cy : 0;
+        const LONG fixed = m_fixed ? MinimumTrackSize(*m_fixed).cy : 0;
         CToolBarEx* bar = GetCurrentBar();
-        info->ptMinTrackSize.y = fixed + (bar ? MinimumSize(*bar).cy : 0);
+        info->ptMinTrackSize.y = fixed + (bar ? MinimumTrackSize(*bar).cy : 0);
         return 0;
     }
     case WM_DESTROY:

@@ -14,6 +14,9 @@ class MGuiProfileToolbar;
 
 class CToolBarTabbed : public MGuiToolbarHost, public ISkinnable {
 public:
+    // The gripper band of a docked host without visible tabs.
+    static constexpr int kGripper = 9;
+
     CToolBarTabbed();
     ~CToolBarTabbed() override;
 
@@ -53,6 +56,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void SkinReloaded() override { Invalidate(); }
     void OnPaint();
+    // Along the top of a vertical host, the left of a horizontal one.
+    void PaintGripper(CDC& dc, const CRect& client) const;
     CToolBarEx* CreateBar(int imageKind, const MGuiProfileToolbar* record);
     CToolBarEx* BarFor(const std::wstring& name) const;
     void Changed();
