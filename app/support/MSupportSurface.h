@@ -19,6 +19,7 @@ class MMTransform;
 class MStlBase;
 class MSupport;
 struct MStlTriangle;
+class MStlTriangleList;
 
 // A contour layer owned by value: freed with its holder, copied by content.
 struct SupportContourLayer {
@@ -182,6 +183,9 @@ public:
     bool localMinimaValid = false;
     int32_t index = 0;
     std::vector<std::pair<int32_t, int32_t>> coneCandidates;
+    // The part's face group this surface was made from, for the types that support their
+    // own triangles from inside (10 and 11); null otherwise.
+    const MStlTriangleList* ownFaceGroup = nullptr;
 
 private:
     bool trianglesAsIndices() const;
