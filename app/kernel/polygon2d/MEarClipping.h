@@ -12,6 +12,7 @@
 // walk over every edge.
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 #include "kernel/geometry/predicates/SegmentCrossing.h"
 #include "kernel/polygon2d/M2dEdgeIndex.h"
@@ -19,6 +20,7 @@
 // Measure of the corner at p on the way a -> p -> b, growing with the angle on the right
 // of the travel: 0 when the path turns back (or a leg has length 0), below 2 for right
 // turns, 2 straight on, above 2 for left turns; in [0, 4).
+// Points on one line give exactly 2 (straight on) or 0 (back).
 double CornerPseudoAngle(double px, double py, double ax, double ay, double bx, double by);
 
 template <class P>
@@ -30,10 +32,14 @@ double CornerPseudoAngle(const P* p, const P* a, const P* b)
 // The edge from e to its successor against the segment a-b (SegmentsCross of
 // geometry/SegmentCrossing.h: parallel segments never cross, segments meeting only at an
 // end point of each do not, an end point of one inside the other does).
+// Integer rings are decided exactly (the products of 32-bit differences need 128 bits).
 template <class P>
 bool SegmentsCross(const P* e, const P* a, const P* b)
 {
-    return SegmentsCross<double>(e->x, e->y, e->next->x, e->next->y, a->x, a->y, b->x, b->y);
+    if constexpr (std::is_integral_v<decltype(e->x)>)
+        return SegmentsCross<__int128>(e->x, e->y, e->next->x, e->next->y, a->x, a->y, b->x, b->y);
+    else
+        return SegmentsCross<double>(e->x, e->y, e->next->x, e->next->y, a->x, a->y, b->x, b->y);
 }
 
 // A triangle as the payloads of its three corners.
@@ -233,10 +239,14 @@ bool BridgeHole(Border& border, Contour& outer, Contour* hole, M2dEdgeIndex<P>* 
     return false;
 }
 
-// Marks outer contours, then bridges every hole it can into an outer contour of the same
-// group; holes without a bridge stay as contours of their own.
-template <class Border>
-void MergeHoles(Border& border)
+// Marks outer contours, then bridges every hole it can into an outer contour that
+// `pairs` (outer, hole) allows; holes without a bridge stay as contours of their own.
+// After a bridge the holes are tried again from the list's head, as the grown outer
+// contour may now reach a hole that failed before; while none has failed since the last
+// such restart, every candidate before the bridged hole is gone, so the scan goes on
+// from there with the same result.
+template <class Border, class Pairs>
+void MergeHoles(Border& border, Pairs&& pairs)
 {
     using Contour = std::remove_pointer_t<decltype(border.head)>;
     using P = std::remove_pointer_t<decltype(Contour::head)>;
@@ -262,13 +272,29 @@ void MergeHoles(Border& border)
         if (c->outer == 0)
             continue;
         Contour* k = border.head;
+        bool failed = false;
         while (k) {
-            if (k->outer == 0 && k->group == c->group && BridgeHole(border, *c, k, indexed ? &index : nullptr))
-                k = border.head;
-            else
+            if (k->outer != 0 || !pairs(*c, *k)) {
                 k = k->next;
+                continue;
+            }
+            Contour* after = k->next;
+            if (BridgeHole(border, *c, k, indexed ? &index : nullptr)) {
+                k = failed ? border.head : after;
+                failed = false;
+            } else {
+                failed = true;
+                k = after;
+            }
         }
     }
+}
+
+// Holes join outer contours of the same group.
+template <class Border>
+void MergeHoles(Border& border)
+{
+    MergeHoles(border, [](const auto& outer, const auto& hole) { return outer.group == hole.group; });
 }
 
 // Merges the holes, then clips every contour of more than two points, in border order.
