@@ -8,6 +8,7 @@
 #include "kernel/mesh/core/MStlIndexScopes.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
+#include "support/ObstacleSets.h"
 #include "support/SupportContext.h"
 
 // ---------------------------------------------------------------- context
@@ -167,7 +168,8 @@ std::vector<MSupport*> SupportsOf(MStlBase* mesh)
 // ---------------------------------------------------------------- support
 
 MSupport::MSupport(MStlBase* mesh)
-    : IStlDependency(mesh), offsetMesh(std::make_unique<MStlBase>()), capMesh(std::make_unique<MStlBase>())
+    : IStlDependency(mesh), offsetMesh(std::make_unique<MStlBase>()), capMesh(std::make_unique<MStlBase>()),
+      m_obstacles(std::make_unique<SupportObstacles>())
 {
     if (mesh)
         AttachToMesh(mesh);
@@ -269,6 +271,7 @@ void MSupport::OnMeshEvent(int event, void* data)
 void MSupport::Moved()
 {
     boxDirty = true;
+    ClearObstacleCaches();
 }
 
 // ---- surfaces ----
@@ -618,6 +621,7 @@ void MSupport::TrianglesToIndices()
 {
     if (trianglesAsIndices)
         return;
+    ClearObstacleCaches();
     if (mesh) {
         MStlTriangleIndexingScope triangles(mesh);
         MStlPointIndexingScope points(mesh);

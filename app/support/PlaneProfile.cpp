@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <new>
-#include "support/PlaneSegments.h"
+#include "support/profile/PlaneSegments.h"
 #include "support/SupportContext.h"
 #include "support/SupportPlane.h"
 

@@ -6,7 +6,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "support/MSupport.h"
-#include "support/PlaneSegments.h"
+#include "support/profile/PlaneSegments.h"
 #include "support/SupportContext.h"
 #include "support/SupportPlane.h"
 

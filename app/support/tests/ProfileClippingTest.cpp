@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 #include "support/MSupport.h"
-#include "support/PlaneSegments.h"
-#include "support/ProfileClipping.h"
+#include "support/profile/PlaneSegments.h"
+#include "support/profile/ProfileClipping.h"
 #include "support/SupportContext.h"
 #include "support/SupportPlane.h"
 

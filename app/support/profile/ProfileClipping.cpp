@@ -1,9 +1,9 @@
-#include "support/ProfileClipping.h"
+#include "support/profile/ProfileClipping.h"
 
 #include <cmath>
 #include "common/MInternalUnits.h"
 #include "support/MSupport.h"
-#include "support/PlaneSegments.h"
+#include "support/profile/PlaneSegments.h"
 #include "support/SupportPlane.h"
 
 namespace {
@@ -273,17 +273,13 @@ bool CutProfileAtHeight(PlaneProfile& profile, float z)
     ProfileSpan* span = profile.First();
     while (span) {
         const bool isEnd = span == end;
-        if ((span->lower2 - z) * (span->lower1 - z) < 0.0f) {
-            const float t = (z - span->lower1) / (span->lower2 - span->lower1);
-            ProfileSpan* right = SplitSpan(span, span->x1 + t * (span->x2 - span->x1), t, true, z, profile);
-            if (isEnd)
-                end = right;
-            split = true;
-            continue;
-        }
-        if ((span->upper2 - z) * (span->upper1 - z) < 0.0f) {
-            const float t = (z - span->upper1) / (span->upper2 - span->upper1);
-            ProfileSpan* right = SplitSpan(span, span->x1 + t * (span->x2 - span->x1), t, false, z, profile);
+        // A line crossing z inside the span: split there and look at the span again.
+        const bool lowerCrosses = (span->lower2 - z) * (span->lower1 - z) < 0.0f;
+        if (lowerCrosses || (span->upper2 - z) * (span->upper1 - z) < 0.0f) {
+            const float a = lowerCrosses ? span->lower1 : span->upper1;
+            const float b = lowerCrosses ? span->lower2 : span->upper2;
+            const float t = (z - a) / (b - a);
+            ProfileSpan* right = SplitSpan(span, span->x1 + t * (span->x2 - span->x1), t, lowerCrosses, z, profile);
             if (isEnd)
                 end = right;
             split = true;

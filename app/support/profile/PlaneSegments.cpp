@@ -1,4 +1,4 @@
-#include "support/PlaneSegments.h"
+#include "support/profile/PlaneSegments.h"
 
 #include <algorithm>
 #include <cfloat>
