@@ -220,9 +220,10 @@ void MSupport::OnMeshEvent(int event, void* data)
         const auto* r = static_cast<MStlEventTranslated*>(data);
         for (const auto& s : m_surfaces)
             s->Translate(r->dx, r->dy, r->dz);
+        // The caches hold the part where it was: gone before the rebuild needs them.
+        Moved();
         if (r->dz != 0)
             Rebuild(false);
-        Moved();
         return;
     }
     case STL_EVENT_SCALED: {
@@ -231,8 +232,8 @@ void MSupport::OnMeshEvent(int event, void* data)
             return;
         for (const auto& s : m_surfaces)
             s->Scale(r->factors, r->centre);
-        Rebuild(false);
         Moved();
+        Rebuild(false);
         return;
     }
     case STL_EVENT_TRANSFORMED: {
@@ -644,20 +645,6 @@ void MSupport::IndicesToTriangles()
     }
     trianglesAsIndices = 0;
     FlagPartTriangles();
-}
-
-void MSupport::Rebuild(bool /*interactive*/)
-{
-    ++m_rebuilds;
-    for (const auto& s : m_surfaces)
-        s->ResetStructureRange();
-    boxDirty = true;
-}
-
-void MSupport::RefinishSurfaces()
-{
-    ++m_refinishes;
-    boxDirty = true;
 }
 
 MSupport* CreateSupportOfType(MStlBase* mesh, uint8_t type)

@@ -121,9 +121,17 @@ public:
     void TrianglesToIndices();
     void IndicesToTriangles();
     // The structure of every surface rebuilt from its triangles (counted for callers that
-    // follow it).
+    // follow it): the plane surfaces by groups, then the volume and the mesh surfaces.
     void Rebuild(bool interactive);
+    // Every surface's profiles finished again from the segments it has.
     void RefinishSurfaces();
+    // Every surface of a type below 13 rebuilt on its own.
+    void RebuildPlaneSurfaces();
+    // The plane surfaces rebuilt together per distinct vertical wall offset, in ascending
+    // order, so that each group's planes meet the same obstacles.
+    void RebuildPlaneSurfacesByGroup(bool dropLowReinforcements);
+    void RebuildVolumeSurfaces();
+    void RebuildStlSurfaces(bool pumpMessages);
     uint32_t GetRebuildCount() const { return m_rebuilds; }
     uint32_t GetRefinishCount() const { return m_refinishes; }
 
