@@ -125,8 +125,7 @@ bool PlaneProfile::Locate(const ProfileSpan* span, Place& place) const
     if (!span)
         return false;
     // Ordered by key: the run of equal keys first, then everything (a caller may have
-    // changed a span's key in place).
-    // KeyPlace may give the end place (past the last chunk's last span).
+    // changed a span's key in place). A key above every key gives the end place.
     for (Place p = KeyPlace(span); p.chunk < m_chunks.size() && p.offset < m_chunks[p.chunk].size();) {
         const ProfileSpan* s = m_chunks[p.chunk][p.offset];
         if (s == span) {

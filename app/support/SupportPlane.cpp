@@ -198,6 +198,11 @@ float PlaneTop(const SupportPlane& plane, int end)
     if (plane.flags & PLANE_TOP_DEFINED)
         if (const PlaneProperty* p = FindProperty(plane, PROPERTY_TOP))
             return end == 0 ? p->value0 : p->value1;
+    return DefaultPlaneTop(plane);
+}
+
+float DefaultPlaneTop(const SupportPlane& plane)
+{
     const double highest = plane.owner ? double(plane.owner->box.zmax) : 0.0;
     return float(std::trunc(highest + UnitScale() * 0.1));
 }

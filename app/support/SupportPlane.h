@@ -103,6 +103,8 @@ void SetPlaneSunkenDistance(SupportPlane& plane, float distance);
 float PlaneBottom(const SupportPlane& plane, int end);
 // The Top value when TopDefined, else 0.1 mm above the owner surface's highest point.
 float PlaneTop(const SupportPlane& plane, int end);
+// 0.1 mm above the owner surface's highest point, whatever the plane's own Top.
+float DefaultPlaneTop(const SupportPlane& plane);
 
 // The plane's own transformation, else its surface's; null when neither exists.
 const AngledTransformation* GetAngledTransformation(const SupportPlane& plane);
