@@ -15,6 +15,7 @@
 #include "support/ObstacleSets.h"
 #include "support/SupportContext.h"
 #include "support/profile/PlaneSegments.h"
+#include "support/profile/ProfileFinishing.h"
 #include "support/profile/ProfileClipping.h"
 
 namespace {
@@ -22,6 +23,17 @@ namespace {
 double Unit()
 {
     return StdBase::MInternalUnits::Get();
+}
+
+// Spans merged when their lines meet within 0.001 mm.
+float MergeTolerance()
+{
+    return float(std::trunc(Unit()) * 0.001);
+}
+
+SegmentApplier ApplierFor(SupportPlane& plane)
+{
+    return [&plane](const PlaneSegment& segment) { ApplySegment(segment, plane.profile, plane); };
 }
 
 bool IsPlaneClass(const MSupportSurface& s)
@@ -237,7 +249,12 @@ void MSupportSurface::PlanePassOne()
         if (p->type == 10 || p->type == 11)
             ApplyOwnSurfaceCeilings(*p);
     }
-    // Then each plane's ends, angled zone and gusset shape.
+    for (const auto& p : planes) {
+        const SegmentApplier apply = ApplierFor(*p);
+        EndTreatment(*p, apply);
+        FitAngledZoneToTop(*p);
+        ShapeGusset(*p, apply);
+    }
 }
 
 void MSupportSurface::PlanePassTwo()
@@ -249,13 +266,23 @@ void MSupportSurface::PlanePassTwo()
             if (p->type == 5 || p->type == 6)
                 p->flags |= PLANE_TRIM_LOWER;
             ApplyFloors(*p);
-            // Then the spans standing on the platform are marked.
+            MarkBottomSpans(*p);
         }
     // Short dips along the chains are filtered and the planes measured here.
     if (owner && owner->selectionParameters.PlatformSupportOnly)
         ApplyPlatformOnly(owner->selectionParameters.PlatformSupportType);
-    // Then the spans are merged, radius rings added, the planes sunk, teeth set up and the
-    // profiles offset into the part, and the walls perforated.
+    const float tolerance = MergeTolerance();
+    for (const auto& p : planes)
+        MergeSpans(*p, tolerance);
+    // Radius rings are added here.
+    for (const auto& p : planes)
+        Sink(*p);
+    for (const auto& p : planes) {
+        // Each plane's teeth are set up here.
+        MergeSpans(*p, tolerance);
+        OffsetIntoPart(*p, parameters.surfaceOffset.LowerOffset, parameters.surfaceOffset.UpperOffset);
+    }
+    // The walls are perforated here.
     for (const auto& p : planes) {
         const AngledTransformation* a = GetAngledTransformation(*p);
         if (a && a->Active) {

@@ -74,24 +74,25 @@ TEST_F(Rebuilding, APlaneIsCutFromTheSurfaceAboveItDownToThePlatform)
     support->boxDirty = false;
     s->Rebuild();
     EXPECT_TRUE(support->boxDirty);
-    // The bottom face's two triangles end the wall: a span under each.
-    ASSERT_EQ(plane->profile.Count(), 2u);
+    // The bottom face's two triangles end the wall, the spans under them merged into one.
+    ASSERT_EQ(plane->profile.Count(), 1u);
     float x = 0;
     for (const ProfileSpan* span : plane->profile.Spans()) {
         EXPECT_FLOAT_EQ(span->x1, x);
         x = span->x2;
         EXPECT_FLOAT_EQ(span->lower1, float(support->platformHeight));
         EXPECT_FLOAT_EQ(span->lower2, float(support->platformHeight));
-        EXPECT_FLOAT_EQ(span->upper1, 50000);
-        EXPECT_FLOAT_EQ(span->upper2, 50000);
+        // The top reaches into the part by the upper offset.
+        EXPECT_FLOAT_EQ(span->upper1, 50000 + s->parameters.surfaceOffset.UpperOffset);
+        EXPECT_FLOAT_EQ(span->upper2, 50000 + s->parameters.surfaceOffset.UpperOffset);
         EXPECT_TRUE(span->Marks1() & 0x01);
     }
     EXPECT_FLOAT_EQ(x, 1);
     // The segments were freed with the rebuild's records only in a group rebuild.
     support->RebuildPlaneSurfacesByGroup(false);
     EXPECT_TRUE(plane->segments.empty());
-    ASSERT_EQ(plane->profile.Count(), 2u);
-    EXPECT_FLOAT_EQ(plane->profile.First()->upper1, 50000);
+    ASSERT_EQ(plane->profile.Count(), 1u);
+    EXPECT_FLOAT_EQ(plane->profile.First()->upper1, 50000 + s->parameters.surfaceOffset.UpperOffset);
 }
 
 TEST_F(Rebuilding, GroupsGoByAscendingVerticalWallOffset)
@@ -109,7 +110,7 @@ TEST_F(Rebuilding, GroupsGoByAscendingVerticalWallOffset)
         EXPECT_NE(support->GetObstacleCache(MSupport::OBSTACLES_OFFSET), nullptr) << v;
     }
     for (const auto& s : support->Surfaces())
-        EXPECT_EQ(s->planes.First()->profile.Count(), 2u);
+        EXPECT_EQ(s->planes.First()->profile.Count(), 1u);
 }
 
 TEST_F(Rebuilding, PlatformOnlyModes)
