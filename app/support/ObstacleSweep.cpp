@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 #include "common/MInternalUnits.h"
+#include "common/progress/MProgress.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "support/MSupport.h"
@@ -256,7 +257,9 @@ void MSupport::Sweep(ObstacleSet& set, bool own, bool other)
         MergeKey key;
     };
     std::vector<Candidate> before, after;
+    MProgress progress(0, double(set.Entries().size()));
     for (const ObstacleSet::Entry& e : set.Entries()) {
+        progress.Increment();
         if (!e.plane || !e.plane->plane)
             continue;
         const PlaneQueryBox& b = *e.plane;

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 #include "common/MInternalUnits.h"
+#include "common/progress/MProgress.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
@@ -223,6 +224,10 @@ int32_t MSupportSurface::DefaultTop() const
 
 void MSupportSurface::Rebuild()
 {
+    // Triangles held as indices (the part outside standard storage) cannot be cut: the
+    // structure stays as it was rather than losing what the part gave it.
+    if (owner && owner->trianglesAsIndices)
+        return;
     switch (RebuildKindOf(*this)) {
     case REBUILD_PLANES:
         RebuildPlanes(*this);
@@ -243,7 +248,9 @@ void MSupportSurface::PlanePassOne()
     ResetStructure(*this);
     if (GetSupportContext().newTrimmer)
         return; // the alternative trimmer's passes come with it
+    MProgress progress(0, double(planes.Count()));
     for (const auto& p : planes) {
+        progress.Increment();
         InitialSpan(*p);
         ApplyCeilings(*p);
         if (p->type == 10 || p->type == 11)
@@ -260,8 +267,10 @@ void MSupportSurface::PlanePassOne()
 void MSupportSurface::PlanePassTwo()
 {
     ResetStructure(*this);
+    MProgress progress(0, double(planes.Count()));
     if (!GetSupportContext().newTrimmer)
         for (const auto& p : planes) {
+            progress.Increment();
             ApplyObstacles(*p);
             if (p->type == 5 || p->type == 6)
                 p->flags |= PLANE_TRIM_LOWER;
@@ -290,7 +299,13 @@ void MSupportSurface::PlanePassTwo()
             CutProfileAtHeight(p->profile, float(a->Top));
         }
     }
-    // Then the gussets are finished, and the gap volume and the wall thickness built.
+    // The gussets are finished here.
+    // Without a gap the surface has no gap volume; the gap solid itself comes with the
+    // surface's outline regions, and the wall thickness after it.
+    if (IsPlaneClass(*this) && !parameters.gap.Enabled) {
+        meshes.volumeItem.reset();
+        volumeLines.Clear();
+    }
 }
 
 void MSupportSurface::ApplyPlatformOnly(int32_t mode)
@@ -322,18 +337,26 @@ void MSupportSurface::ApplyPlatformOnly(int32_t mode)
 void MSupport::Rebuild(bool interactive)
 {
     ++m_rebuilds;
+    MProgress progress(0, 3);
     RebuildPlaneSurfacesByGroup(interactive);
-    RebuildVolumeSurfaces();
-    RebuildStlSurfaces(interactive);
+    progress.Increment();
+    if (!MProgress::GetAbortFlag()) {
+        RebuildVolumeSurfaces();
+        progress.Increment();
+        if (!MProgress::GetAbortFlag())
+            RebuildStlSurfaces(interactive);
+    }
     boxDirty = true;
 }
 
 void MSupport::RefinishSurfaces()
 {
     ++m_refinishes;
+    MProgress progress(0, double(m_surfaces.size()));
     for (const auto& s : m_surfaces) {
         s->PlanePassOne();
         s->PlanePassTwo();
+        progress.Increment();
     }
     boxDirty = true;
 }
@@ -347,6 +370,8 @@ void MSupport::RebuildPlaneSurfaces()
 
 void MSupport::RebuildPlaneSurfacesByGroup(bool /*dropLowReinforcements*/)
 {
+    if (trianglesAsIndices)
+        return;
     std::set<int32_t> offsets;
     for (const auto& s : m_surfaces)
         if (IsPlaneClass(*s))
@@ -358,12 +383,15 @@ void MSupport::RebuildPlaneSurfacesByGroup(bool /*dropLowReinforcements*/)
         ObstacleSet set;
         std::vector<std::unique_ptr<PlaneQueryBox>> boxes;
         std::vector<MSupportSurface*> group;
-        for (const auto& s : m_surfaces)
+        MProgress progress(0, double(m_surfaces.size()));
+        for (const auto& s : m_surfaces) {
             if (IsPlaneClass(*s) && s->parameters.surfaceOffset.VerticalWallOffset == v) {
                 s->ComputeFullBox();
                 AddPlaneObstacles(*s, boxes, set);
                 group.push_back(s.get());
             }
+            progress.Increment();
+        }
         AddSharedObstacles(*this, v, specifiedLength, set);
         Sweep(set, true, false);
         for (MSupportSurface* s : group)
@@ -381,9 +409,12 @@ void MSupport::RebuildPlaneSurfacesByGroup(bool /*dropLowReinforcements*/)
 
 void MSupport::RebuildVolumeSurfaces()
 {
-    for (const auto& s : m_surfaces)
+    MProgress progress(0, double(m_surfaces.size()));
+    for (const auto& s : m_surfaces) {
         if (s->supportType == 13)
             s->Rebuild();
+        progress.Increment();
+    }
 }
 
 void MSupport::RebuildStlSurfaces(bool /*pumpMessages*/)

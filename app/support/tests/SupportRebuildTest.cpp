@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <vector>
+#include "common/progress/MProgress.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "platform/win/window/Prompter.h"
 #include "support/MSupport.h"
@@ -88,6 +89,18 @@ TEST_F(Rebuilding, APlaneIsCutFromTheSurfaceAboveItDownToThePlatform)
         EXPECT_TRUE(span->Marks1() & 0x01);
     }
     EXPECT_FLOAT_EQ(x, 1);
+    // While the part is out of standard storage the structure stays as it is.
+    support->TrianglesToIndices();
+    ReleaseSpans(plane->profile);
+    s->Rebuild();
+    support->RebuildPlaneSurfacesByGroup(false);
+    EXPECT_TRUE(plane->profile.Empty());
+    support->IndicesToTriangles();
+    // Without a gap there is no gap volume.
+    s->meshes.volumeItem = std::make_unique<SupportStlItem>();
+    s->parameters.gap.Enabled = false;
+    s->Rebuild();
+    EXPECT_EQ(s->meshes.volumeItem, nullptr);
     // The segments were freed with the rebuild's records only in a group rebuild.
     support->RebuildPlaneSurfacesByGroup(false);
     EXPECT_TRUE(plane->segments.empty());
@@ -183,6 +196,20 @@ TEST_F(Rebuilding, VolumeSurfaces)
     EXPECT_GT(volume->CountTriangles(), 0u);
     EXPECT_LE(volume->GetBoundingBoxMaxZ(), 50001.0);
     EXPECT_GE(volume->GetBoundingBoxMinZ(), double(support->platformHeight) - 1);
+}
+
+TEST_F(Rebuilding, ACancelledRebuildSkipsTheRemainingStages)
+{
+    for (bool cancel : {true, false}) {
+        MSupportSurface* volume = Bottom(13);
+        volume->meshes.volumeItem = std::make_unique<SupportStlItem>();
+        MProgress::SetAbortFlag(cancel);
+        support->Rebuild(false);
+        MProgress::SetAbortFlag(false);
+        // A volume surface without planes loses its volume when its stage runs.
+        EXPECT_EQ(volume->meshes.volumeItem != nullptr, cancel);
+        support->DeleteSurface(volume);
+    }
 }
 
 } // namespace
