@@ -8,6 +8,7 @@
 #include "kernel/mesh/core/MStlIndexScopes.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
+#include "support/ObstacleSets.h"
 #include "support/SupportContext.h"
 
 // ---------------------------------------------------------------- context
@@ -167,7 +168,8 @@ std::vector<MSupport*> SupportsOf(MStlBase* mesh)
 // ---------------------------------------------------------------- support
 
 MSupport::MSupport(MStlBase* mesh)
-    : IStlDependency(mesh), offsetMesh(std::make_unique<MStlBase>()), capMesh(std::make_unique<MStlBase>())
+    : IStlDependency(mesh), offsetMesh(std::make_unique<MStlBase>()), capMesh(std::make_unique<MStlBase>()),
+      m_obstacles(std::make_unique<SupportObstacles>())
 {
     if (mesh)
         AttachToMesh(mesh);
@@ -218,9 +220,10 @@ void MSupport::OnMeshEvent(int event, void* data)
         const auto* r = static_cast<MStlEventTranslated*>(data);
         for (const auto& s : m_surfaces)
             s->Translate(r->dx, r->dy, r->dz);
+        // The caches hold the part where it was: gone before the rebuild needs them.
+        Moved();
         if (r->dz != 0)
             Rebuild(false);
-        Moved();
         return;
     }
     case STL_EVENT_SCALED: {
@@ -229,8 +232,8 @@ void MSupport::OnMeshEvent(int event, void* data)
             return;
         for (const auto& s : m_surfaces)
             s->Scale(r->factors, r->centre);
-        Rebuild(false);
         Moved();
+        Rebuild(false);
         return;
     }
     case STL_EVENT_TRANSFORMED: {
@@ -269,6 +272,7 @@ void MSupport::OnMeshEvent(int event, void* data)
 void MSupport::Moved()
 {
     boxDirty = true;
+    ClearObstacleCaches();
 }
 
 // ---- surfaces ----
@@ -618,6 +622,7 @@ void MSupport::TrianglesToIndices()
 {
     if (trianglesAsIndices)
         return;
+    ClearObstacleCaches();
     if (mesh) {
         MStlTriangleIndexingScope triangles(mesh);
         MStlPointIndexingScope points(mesh);
@@ -640,20 +645,6 @@ void MSupport::IndicesToTriangles()
     }
     trianglesAsIndices = 0;
     FlagPartTriangles();
-}
-
-void MSupport::Rebuild(bool /*interactive*/)
-{
-    ++m_rebuilds;
-    for (const auto& s : m_surfaces)
-        s->ResetStructureRange();
-    boxDirty = true;
-}
-
-void MSupport::RefinishSurfaces()
-{
-    ++m_refinishes;
-    boxDirty = true;
 }
 
 MSupport* CreateSupportOfType(MStlBase* mesh, uint8_t type)

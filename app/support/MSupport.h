@@ -15,7 +15,10 @@
 
 class MStlBase;
 class MSupport;
+class ObstacleCache;
+class ObstacleSet;
 struct MStlTriangle;
+struct SupportObstacles;
 
 // The low four bits of each part triangle's attribute byte 1.
 enum SupportFlags : uint8_t {
@@ -91,6 +94,25 @@ public:
     // The support flags of every triangle of the mesh; the number of triangles.
     uint32_t FlagPartTriangles();
 
+    // ---- obstacles ----
+    enum ObstacleKind { OBSTACLES_PART = 0, OBSTACLES_OFFSET = 1, OBSTACLES_CAP = 2 };
+    // Builds the cache of the kind (the offset part at `offsetDistance`, the cap at
+    // `capHeight`) when it is empty; nothing while the surfaces hold triangle indices.
+    void EnsureObstacleCache(int kind);
+    // The cache of the kind as it is now (null when there is none).
+    const ObstacleCache* GetObstacleCache(int kind) const;
+    void AddOffsetObstacles(int32_t distance, ObstacleSet& set);
+    void AddCapObstacles(int32_t height, ObstacleSet& set);
+    void AddBandObstacles(ObstacleSet& set);
+    void AddSpecifiedLengthObstacles(ObstacleSet& set);
+    void ClearObstacleCaches();
+    // Cuts every plane of the set with every triangle (of the part's cache and of the set)
+    // whose box meets the plane's: triangles of the plane's own surface when `own`, other
+    // triangles when `other`.
+    void Sweep(ObstacleSet& set, bool own, bool other);
+    // The same by merging every record along x, as a check of Sweep.
+    void SweepByMerge(ObstacleSet& set, bool own, bool other);
+
     // ---- the whole support ----
     void SetPlatformHeight(int32_t height);
     // Process-wide: every live support hears it; supports with walls are refinished.
@@ -99,9 +121,17 @@ public:
     void TrianglesToIndices();
     void IndicesToTriangles();
     // The structure of every surface rebuilt from its triangles (counted for callers that
-    // follow it).
+    // follow it): the plane surfaces by groups, then the volume and the mesh surfaces.
     void Rebuild(bool interactive);
+    // Every surface's profiles finished again from the segments it has.
     void RefinishSurfaces();
+    // Every surface of a type below 13 rebuilt on its own.
+    void RebuildPlaneSurfaces();
+    // The plane surfaces rebuilt together per distinct vertical wall offset, in ascending
+    // order, so that each group's planes meet the same obstacles.
+    void RebuildPlaneSurfacesByGroup(bool dropLowReinforcements);
+    void RebuildVolumeSurfaces();
+    void RebuildStlSurfaces(bool pumpMessages);
     uint32_t GetRebuildCount() const { return m_rebuilds; }
     uint32_t GetRefinishCount() const { return m_refinishes; }
 
@@ -135,6 +165,10 @@ private:
     void Moved();
 
     std::vector<std::unique_ptr<MSupportSurface>> m_surfaces;
+    std::unique_ptr<SupportObstacles> m_obstacles;
+    uint64_t SurfaceSignature() const;
+    // The cross-section of the part `height` above its lowest point, as up-facing triangles.
+    std::unique_ptr<MStlBase> BuildCapMesh(int32_t height);
     uint32_t m_rebuilds = 0;
     uint32_t m_refinishes = 0;
 };

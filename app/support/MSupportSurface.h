@@ -19,6 +19,7 @@ class MMTransform;
 class MStlBase;
 class MSupport;
 struct MStlTriangle;
+class MStlTriangleList;
 
 // A contour layer owned by value: freed with its holder, copied by content.
 struct SupportContourLayer {
@@ -125,6 +126,19 @@ public:
     // The cached height range of the structure is stale.
     void ResetStructureRange();
 
+    // ---- rebuilding ----
+    // The structure rebuilt from the triangles, planes and parameters by the type class.
+    void Rebuild();
+    // 0.1 mm above the highest triangle: the top of the planes' query boxes.
+    int32_t DefaultTop() const;
+    // The profiles reset to one span and shaped by the ceilings; then by obstacles and
+    // floors and finished. The planes' segments come from the sweeps before each.
+    void PlanePassOne();
+    void PlanePassTwo();
+    // Platform-only supports: modes 0 and 1 drop the planes unless some (every) span stands
+    // on the platform, modes 2 and 3 drop the spans that do not.
+    void ApplyPlatformOnly(int32_t mode);
+
     // Triangles to indices and back, with the border's points (inside the caller's
     // indexing scopes).
     void TrianglesToIndices();
@@ -182,6 +196,9 @@ public:
     bool localMinimaValid = false;
     int32_t index = 0;
     std::vector<std::pair<int32_t, int32_t>> coneCandidates;
+    // The part's face group this surface was made from, for the types that support their
+    // own triangles from inside (10 and 11); null otherwise.
+    const MStlTriangleList* ownFaceGroup = nullptr;
 
 private:
     bool trianglesAsIndices() const;

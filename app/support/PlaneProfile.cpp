@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <new>
+#include "support/profile/PlaneSegments.h"
 #include "support/SupportContext.h"
 #include "support/SupportPlane.h"
 
@@ -341,16 +342,6 @@ ProfileSpan* SplitAt(PlaneProfile& profile, const SupportPlane* plane, float x)
 
 namespace {
 
-// Length of the plane's line with both ends transformed at the height.
-double LineLengthAt(const SupportPlane& plane, const AngledTransformation& t, double height, int mode)
-{
-    double ax, ay, bx, by;
-    PointAtHeight(plane.startX, plane.startY, t, height, mode == 1 ? 1 : -1, ax, ay);
-    PointAtHeight(double(plane.startX) + plane.dirX, double(plane.startY) + plane.dirY, t, height, mode == 1 ? 1 : -1,
-                  bx, by);
-    return std::hypot(bx - ax, by - ay);
-}
-
 double SegmentHeightAt(const PlaneSegment& s, float x)
 {
     return InterpolateHeight(nullptr, 0, x, s.x1, s.z1, s.x2, s.z2);
@@ -370,14 +361,10 @@ float Crossing(const PlaneSegment& segment, const ProfileSpan& span, float line1
 float InterpolateHeight(const SupportPlane* plane, int mode, float x, float xa, float za, float xb, float zb)
 {
     double w = 1.0;
-    if (plane && (mode == 1 || mode == -1)) {
-        const AngledTransformation* t = GetAngledTransformation(*plane);
-        if (t && t->Active) {
-            const double la = LineLengthAt(*plane, *t, za, mode);
-            const double lb = LineLengthAt(*plane, *t, zb, mode);
-            if (la > 0.0 && std::isfinite(lb / la))
-                w = lb / la;
-        }
+    if (plane) {
+        const double ratio = AngledLengthRatio(*plane, mode, za, zb);
+        if (std::isfinite(ratio))
+            w = ratio;
     }
     const double a = double(xa) - x;
     const double denominator = a + w * (double(x) - xb);

@@ -82,6 +82,7 @@ const hvn::win::StringTableEntry kStringTable[] = {
     HVN_STRING(1835, L"&Help"),
     HVN_STRING(1836, L"Do not show this message again"),
     HVN_STRING(1837, L"Do not ask this question again"),
+    HVN_STRING(1841, L"\uFF8E\uFF9E\uFF98\uFF6D\uFF70\uFF91 \uFF7B\uFF8E\uFF9F\uFF70\uFF84\u3092\u4F5C\u6210\u3067\u304D\u307E\u305B\u3093\u3067\u3057\u305F\u3002"), // ﾎﾞﾘｭｰﾑ ｻﾎﾟｰﾄを作成できませんでした。
     HVN_STRING(1845, L"None"),
     HVN_STRING(1846, L"Left click"),
     HVN_STRING(1847, L"Left double-click"),

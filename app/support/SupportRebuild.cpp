@@ -1,0 +1,424 @@
+// The rebuilding of support surfaces and of the whole support.
+#include "support/SupportRebuild.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+#include "common/MInternalUnits.h"
+#include "common/progress/MProgress.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/regions/MStlMarkTriangles.h"
+#include "kernel/modelling/profilecut/MCutProfile.h"
+#include "platform/mfc/CDialog.h"
+#include "support/MSupport.h"
+#include "support/ObstacleSets.h"
+#include "support/SupportContext.h"
+#include "support/profile/PlaneSegments.h"
+#include "support/profile/ProfileFinishing.h"
+#include "support/profile/ProfileClipping.h"
+
+namespace {
+
+double Unit()
+{
+    return StdBase::MInternalUnits::Get();
+}
+
+// Spans merged when their lines meet within 0.001 mm.
+float MergeTolerance()
+{
+    return float(std::trunc(Unit()) * 0.001);
+}
+
+SegmentApplier ApplierFor(SupportPlane& plane)
+{
+    return [&plane](const PlaneSegment& segment) { ApplySegment(segment, plane.profile, plane); };
+}
+
+bool IsPlaneClass(const MSupportSurface& s)
+{
+    return RebuildKindOf(s) == REBUILD_PLANES;
+}
+
+// The query boxes of a surface's planes, each plane's segments emptied first.
+void AddPlaneObstacles(MSupportSurface& s, std::vector<std::unique_ptr<PlaneQueryBox>>& boxes, ObstacleSet& set)
+{
+    const int32_t top = s.DefaultTop();
+    for (const auto& p : s.planes) {
+        FreeSegments(p->segments);
+        boxes.push_back(std::make_unique<PlaneQueryBox>());
+        MakePlaneQueryBox(*boxes.back(), &s, p.get(), top);
+        set.Insert(boxes.back().get());
+    }
+}
+
+void RefreshBoxes(std::vector<std::unique_ptr<PlaneQueryBox>>& boxes)
+{
+    std::vector<PlaneQueryBox*> raw;
+    for (auto& b : boxes)
+        raw.push_back(b.get());
+    RefreshPlaneQueryBoxes(raw);
+}
+
+// The obstacles every plane surface of a group shares: the offset part, the cap of
+// platform-only supports, the bands and the specified-length records.
+void AddSharedObstacles(MSupport& support, int32_t wallOffset, bool specifiedLength, ObstacleSet& set)
+{
+    support.AddOffsetObstacles(wallOffset, set);
+    if (support.selectionParameters.PlatformSupportType == 3)
+        support.AddCapObstacles(int32_t(std::lround(Unit())), set);
+    support.AddBandObstacles(set);
+    if (specifiedLength)
+        support.AddSpecifiedLengthObstacles(set);
+}
+
+bool UsesSpecifiedLength(const MSupportSurface& s)
+{
+    return s.parameters.common.UseSpecifiedLength && s.parameters.common.SpecifiedLength > 0;
+}
+
+void ResetStructure(MSupportSurface& s)
+{
+    s.structureRangeSet = false;
+    s.structureLow = INT32_MIN;
+    s.structureHigh = INT32_MAX;
+    s.perforationsApplied = false;
+}
+
+bool OnPlatform(const ProfileSpan& span, float platform)
+{
+    return span.lower1 == platform || span.lower2 == platform || span.upper1 == platform || span.upper2 == platform;
+}
+
+void ClearMarking(MStlBase& mesh)
+{
+    IStlMarkTriangles& marking = mesh.GetMarking();
+    mesh.ForEachTriangle([&](MStlTriangle* t) { marking.Unmark(t); });
+}
+
+// The part cut into the surface's volume support by the outline its planes draw.
+void RebuildVolume(MSupportSurface& s)
+{
+    s.meshes.volumeItem.reset();
+    MSupport* support = s.owner;
+    if (s.planes.Empty() || !support || !support->mesh)
+        return;
+    const SupportAngulatedParameters& a = s.parameters.angulation;
+    if (a.Enabled && (a.ShiftX != 0 || a.ShiftY != 0 || a.DraftX != 0 || a.DraftY != 0))
+        return; // the angled prism comes with the angled set-up of surfaces
+    MStlBase& part = *support->mesh;
+    const bool reversed = s.parameters.volumeOffset.Direction != 0;
+    const int32_t u = reversed ? -s.parameters.surfaceOffset.UpperOffset : s.parameters.surfaceOffset.UpperOffset;
+    const int32_t l = reversed ? -s.parameters.surfaceOffset.LowerOffset : s.parameters.surfaceOffset.LowerOffset;
+    ClearMarking(part);
+    IStlMarkTriangles& marking = part.GetMarking();
+    for (MStlTriangle* t : s.triangles)
+        marking.Mark(t);
+    {
+        MCutProfile profile;
+        for (const auto& p : s.planes) {
+            if (p->type == 28 || !profile.tail)
+                profile.AddContour();
+            profile.AppendPoint(p->startX, p->startY);
+            profile.AppendPoint(SupportTruncate(double(p->startX) + p->dirX),
+                                SupportTruncate(double(p->startY) + p->dirY));
+        }
+        profile.blockFloor = support->platformHeight;
+        profile.downFacingOffset = l;
+        profile.upFacingDrop = u;
+        profile.angleFactor = 0.0;
+        profile.maxAngle = 0.0;
+        profile.sourceMesh = &part;
+        profile.workingMesh = new MStlBase();
+        profile.workingMesh->CopyFrom(part);
+        profile.ownsWorkingMesh = true;
+        profile.operation = MCutProfile::OPERATION_SUPPORT_BLOCK;
+        const uint8_t code = profile.Execute();
+        std::unique_ptr<MStlBase> result(code == 0 ? profile.insidePart : nullptr);
+        if (code == 0)
+            profile.insidePart = nullptr;
+        if (TakeVolumeCutResult(s, code, std::move(result))) {
+            SupportStlItem& item = *s.meshes.volumeItem;
+            ClearMarking(*item.raw);
+            MStlBase* current = item.CurrentMesh();
+            if (current && current->CountTriangles() > 0) {
+                MCutProfile trim;
+                trim.sourceMesh = item.raw.get();
+                trim.workingMesh = item.raw.get();
+                trim.ownsWorkingMesh = false;
+                trim.operation = MCutProfile::OPERATION_CUT_AT_Z;
+                const int32_t d = reversed ? s.parameters.surfaceOffset.UpperOffset
+                                           : -s.parameters.surfaceOffset.UpperOffset;
+                trim.level = SupportTruncate(double(s.box.zmax) + d + 1);
+                if (trim.Execute() == 0 && trim.insidePart) {
+                    std::unique_ptr<MStlBase> below(trim.insidePart);
+                    trim.insidePart = nullptr;
+                    trim.workingMesh = nullptr;
+                    trim.sourceMesh = nullptr;
+                    item.raw = std::move(below);
+                    item.trimmed.reset();
+                    item.postProcessed.reset();
+                }
+            }
+        }
+    }
+    ClearMarking(part);
+}
+
+void RebuildPlanes(MSupportSurface& s)
+{
+    MSupport* support = s.owner;
+    if (!support)
+        return;
+    ObstacleSet set;
+    std::vector<std::unique_ptr<PlaneQueryBox>> boxes;
+    // Gussets, radius rings and the angled set-up come with their own steps.
+    AddPlaneObstacles(s, boxes, set);
+    AddSharedObstacles(*support, s.parameters.surfaceOffset.VerticalWallOffset, UsesSpecifiedLength(s), set);
+    support->Sweep(set, true, false);
+    s.PlanePassOne();
+    RefreshBoxes(boxes);
+    support->Sweep(set, false, true);
+    s.PlanePassTwo();
+}
+
+} // namespace
+
+SupportRebuildKind RebuildKindOf(const MSupportSurface& s)
+{
+    switch (s.GetTypeClass()) {
+    case SUPPORT_CLASS_VOLUME:
+        return REBUILD_VOLUME;
+    case SUPPORT_CLASS_CONES:
+        return s.owner && s.owner->buildParameters.cone.PreviewNeeded ? REBUILD_NOTHING : REBUILD_MESHES;
+    case SUPPORT_CLASS_MESHES:
+        return s.supportType == 15 ? REBUILD_MESHES : REBUILD_NOTHING;
+    default:
+        return REBUILD_PLANES;
+    }
+}
+
+bool TakeVolumeCutResult(MSupportSurface& s, uint8_t code, std::unique_ptr<MStlBase> mesh)
+{
+    if (code == 1) {
+        AfxMessageBox(IDS_SUPPORT_VOLUME_FAILED, MB_OK);
+        return false;
+    }
+    if (code != 0 || !mesh)
+        return false;
+    if (!s.meshes.volumeItem)
+        s.meshes.volumeItem = std::make_unique<SupportStlItem>();
+    SupportStlItem& item = *s.meshes.volumeItem;
+    item.raw = std::move(mesh);
+    item.trimmed.reset();
+    item.postProcessed.reset();
+    return true;
+}
+
+int32_t MSupportSurface::DefaultTop() const
+{
+    return SupportTruncate(Unit() * 0.1 + double(box.zmax));
+}
+
+void MSupportSurface::Rebuild()
+{
+    // Triangles held as indices (the part outside standard storage) cannot be cut: the
+    // structure stays as it was rather than losing what the part gave it.
+    if (owner && owner->trianglesAsIndices)
+        return;
+    switch (RebuildKindOf(*this)) {
+    case REBUILD_PLANES:
+        RebuildPlanes(*this);
+        break;
+    case REBUILD_VOLUME:
+        RebuildVolume(*this);
+        break;
+    case REBUILD_MESHES: // the support meshes come with the mesh supports themselves
+    case REBUILD_NOTHING:
+        break;
+    }
+    if (owner)
+        owner->boxDirty = true;
+}
+
+void MSupportSurface::PlanePassOne()
+{
+    ResetStructure(*this);
+    if (GetSupportContext().newTrimmer)
+        return; // the alternative trimmer's passes come with it
+    MProgress progress(0, double(planes.Count()));
+    for (const auto& p : planes) {
+        progress.Increment();
+        InitialSpan(*p);
+        ApplyCeilings(*p);
+        if (p->type == 10 || p->type == 11)
+            ApplyOwnSurfaceCeilings(*p);
+    }
+    for (const auto& p : planes) {
+        const SegmentApplier apply = ApplierFor(*p);
+        EndTreatment(*p, apply);
+        FitAngledZoneToTop(*p);
+        ShapeGusset(*p, apply);
+    }
+}
+
+void MSupportSurface::PlanePassTwo()
+{
+    ResetStructure(*this);
+    MProgress progress(0, double(planes.Count()));
+    if (!GetSupportContext().newTrimmer)
+        for (const auto& p : planes) {
+            progress.Increment();
+            ApplyObstacles(*p);
+            if (p->type == 5 || p->type == 6)
+                p->flags |= PLANE_TRIM_LOWER;
+            ApplyFloors(*p);
+            MarkBottomSpans(*p);
+        }
+    // Short dips along the chains are filtered and the planes measured here.
+    if (owner && owner->selectionParameters.PlatformSupportOnly)
+        ApplyPlatformOnly(owner->selectionParameters.PlatformSupportType);
+    const float tolerance = MergeTolerance();
+    for (const auto& p : planes)
+        MergeSpans(*p, tolerance);
+    // Radius rings are added here.
+    for (const auto& p : planes)
+        Sink(*p);
+    for (const auto& p : planes) {
+        // Each plane's teeth are set up here.
+        MergeSpans(*p, tolerance);
+        OffsetIntoPart(*p, parameters.surfaceOffset.LowerOffset, parameters.surfaceOffset.UpperOffset);
+    }
+    // The walls are perforated here.
+    for (const auto& p : planes) {
+        const AngledTransformation* a = GetAngledTransformation(*p);
+        if (a && a->Active) {
+            CutProfileAtHeight(p->profile, float(a->Bottom));
+            CutProfileAtHeight(p->profile, float(a->Top));
+        }
+    }
+    // The gussets are finished here.
+    // Without a gap the surface has no gap volume; the gap solid itself comes with the
+    // surface's outline regions, and the wall thickness after it.
+    if (IsPlaneClass(*this) && !parameters.gap.Enabled) {
+        meshes.volumeItem.reset();
+        volumeLines.Clear();
+    }
+}
+
+void MSupportSurface::ApplyPlatformOnly(int32_t mode)
+{
+    if (mode < 0 || mode > 3)
+        return;
+    const float platform = float(owner ? owner->platformHeight : MSupport::kDefaultPlatformHeight);
+    if (mode >= 2) {
+        for (const auto& p : planes)
+            for (ProfileSpan* span = p->profile.First(); span;)
+                span = OnPlatform(*span, platform) ? p->profile.Next(span) : RemoveSpan(p->profile, span, true);
+        return;
+    }
+    bool any = false, all = true;
+    for (const auto& p : planes)
+        for (const ProfileSpan* span : p->profile.Spans()) {
+            const bool on = OnPlatform(*span, platform);
+            any = any || on;
+            all = all && on;
+        }
+    if (mode == 0 ? !any : !all) {
+        planes.Clear();
+        supportType = NormaliseSupportType(supportType);
+    }
+}
+
+// ---- the whole support ----
+
+void MSupport::Rebuild(bool interactive)
+{
+    ++m_rebuilds;
+    MProgress progress(0, 3);
+    RebuildPlaneSurfacesByGroup(interactive);
+    progress.Increment();
+    if (!MProgress::GetAbortFlag()) {
+        RebuildVolumeSurfaces();
+        progress.Increment();
+        if (!MProgress::GetAbortFlag())
+            RebuildStlSurfaces(interactive);
+    }
+    boxDirty = true;
+}
+
+void MSupport::RefinishSurfaces()
+{
+    ++m_refinishes;
+    MProgress progress(0, double(m_surfaces.size()));
+    for (const auto& s : m_surfaces) {
+        s->PlanePassOne();
+        s->PlanePassTwo();
+        progress.Increment();
+    }
+    boxDirty = true;
+}
+
+void MSupport::RebuildPlaneSurfaces()
+{
+    for (const auto& s : m_surfaces)
+        if (s->supportType < 13 || s->supportType > 17)
+            s->Rebuild();
+}
+
+void MSupport::RebuildPlaneSurfacesByGroup(bool /*dropLowReinforcements*/)
+{
+    if (trianglesAsIndices)
+        return;
+    std::set<int32_t> offsets;
+    for (const auto& s : m_surfaces)
+        if (IsPlaneClass(*s))
+            offsets.insert(s->parameters.surfaceOffset.VerticalWallOffset);
+    bool specifiedLength = false;
+    for (const auto& s : m_surfaces)
+        specifiedLength = specifiedLength || UsesSpecifiedLength(*s);
+    for (int32_t v : offsets) {
+        ObstacleSet set;
+        std::vector<std::unique_ptr<PlaneQueryBox>> boxes;
+        std::vector<MSupportSurface*> group;
+        MProgress progress(0, double(m_surfaces.size()));
+        for (const auto& s : m_surfaces) {
+            if (IsPlaneClass(*s) && s->parameters.surfaceOffset.VerticalWallOffset == v) {
+                s->ComputeFullBox();
+                AddPlaneObstacles(*s, boxes, set);
+                group.push_back(s.get());
+            }
+            progress.Increment();
+        }
+        AddSharedObstacles(*this, v, specifiedLength, set);
+        Sweep(set, true, false);
+        for (MSupportSurface* s : group)
+            s->PlanePassOne();
+        RefreshBoxes(boxes);
+        Sweep(set, false, true);
+        for (MSupportSurface* s : group)
+            s->PlanePassTwo();
+        for (MSupportSurface* s : group)
+            for (const auto& p : s->planes)
+                FreeSegments(p->segments);
+    }
+    // Dropping reinforcement planes that span too little height comes with the plane kinds.
+}
+
+void MSupport::RebuildVolumeSurfaces()
+{
+    MProgress progress(0, double(m_surfaces.size()));
+    for (const auto& s : m_surfaces) {
+        if (s->supportType == 13)
+            s->Rebuild();
+        progress.Increment();
+    }
+}
+
+void MSupport::RebuildStlSurfaces(bool /*pumpMessages*/)
+{
+    // Cone and mesh support items are made by the mesh supports' own code; until it is
+    // there a rebuild leaves them as they are.
+}
