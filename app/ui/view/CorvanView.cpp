@@ -84,6 +84,8 @@ CCorvanView::~CCorvanView()
 {
     if (m_cameraTimerId && m_hWnd)
         KillTimer(m_cameraTimerId);
+    // The items' render data belong to this view's back-end.
+    DiscardAllRenderingData();
     // The composer refers to the surface.
     m_composer.reset();
     m_surface.reset();

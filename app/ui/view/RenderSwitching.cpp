@@ -228,16 +228,9 @@ LRESULT CCorvanView::OnDisplayChangeMessage(WPARAM, LPARAM)
 {
     const int old = GetRenderBackEndType();
     m_retryFailed = false;
-    DiscardAllRenderingData();
-    if (IsDirect3D(old))
-        SetVertexBufferOption();
-    m_composer.reset();
-    m_surface.reset();
-    ShutdownRenderBackEnd();
-    if (old)
-        StorePreferredType(old);
-    UpdateRenderSurface();
-    AfterBackEndChange();
+    // The same back-end made again on the changed display; without one running yet, the
+    // preferred one.
+    SwitchRenderBackEnd(old ? old : PreferredType(), true);
     return 0;
 }
 

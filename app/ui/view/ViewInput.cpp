@@ -239,7 +239,8 @@ void CCorvanView::OnChar(UINT ch, UINT repeat, UINT flags)
     (void)repeat;
     (void)flags;
     if (ch == VK_SPACE) {
-        // A fresh full frame at once.
+        // A fresh full frame at once, every item's render data made again.
+        DiscardAllRenderingData();
         RequestRedraw();
         UpdateWindow();
     } else if (ch == VK_ESCAPE) {

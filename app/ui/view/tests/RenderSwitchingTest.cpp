@@ -236,6 +236,16 @@ TEST_F(RenderSwitching, ADisplayChangeRebuildsTheBackEndAndTellsTheDocument)
     EXPECT_EQ(listener.heard, (std::vector<std::wstring>{L"30"}));
 }
 
+// The render data the items cached belong to the back-end of the view that goes.
+TEST(ViewLifetime, AViewThatGoesMakesTheItemsDropTheirRenderData)
+{
+    CorvanCore::Application app;
+    auto* item = new CachedItem;
+    app.GetDatabase()->MoveItemToDataSet(app.GetDatabase()->GetMainDataSet(), item, false);
+    delete new CCorvanView;
+    EXPECT_EQ(item->discards, 1);
+}
+
 TEST_F(RenderSwitching, TheDirect3DTypesTakeTheVertexBufferPreferenceAsOptionBit4)
 {
     struct Case {
