@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "mfcext/Extras.h"
@@ -30,6 +31,16 @@ constexpr UINT WM_VIEW_ZOOM_WINDOW = 32812;
 // The alignment tools tell the view about their step.
 constexpr UINT WM_VIEW_ALIGNMENT = WM_USER + 401;
 
+namespace CorvanCore {
+struct IntegerBox;
+}
+
+// A coordinate system as the view's display switch sees it.
+struct ViewCoordinateSystem {
+    std::wstring name;
+    std::function<void(bool visible)> setVisible;
+};
+
 // What the view asks of the frame and the application above it; they fill it in.
 struct CorvanViewHooks {
     // The application's check of its file associations (it may ask the user).
@@ -46,8 +57,23 @@ struct CorvanViewHooks {
     // The application modes the view's commands ask about.
     std::function<bool()> supportGenerationMode;
     std::function<bool()> fixtureDesignMode;
-    // The render settings' switch that draws the borders of marked regions.
-    std::function<bool()> markedBordersShown;
+    // The application mode: 0 normal, 1 support generation, 2 tooling, 3 alignment, 6 tooling
+    // quotation.
+    std::function<int()> applicationMode;
+    // The section mode takes the handler that turns the camera perpendicular onto the
+    // triangle the user picks.
+    std::function<void()> startPerpendicularView;
+    // Fits the data set's camera to a box (internal units).
+    std::function<void(CorvanCore::DataSet*, const CorvanCore::IntegerBox&)> fitViewPointToBox;
+    // Whether the data set's slice manager holds stored slices.
+    std::function<bool(CorvanCore::DataSet*)> hasStoredSlices;
+    // Whether the main frame's tooling window shows.
+    std::function<bool()> toolingWindowVisible;
+    // The tab strip's scene operations.
+    std::function<void()> activateNextScene;
+    std::function<void()> rebuildSceneTabs;
+    // The coordinate systems of the data set's coordinate-system manager (made when absent).
+    std::function<std::vector<ViewCoordinateSystem>(CorvanCore::DataSet*)> coordinateSystems;
     // Commands bound on the view whose work belongs to other tools (the fix pages' command,
     // stepping through supports, the interactive part moves): the command and its update.
     std::function<void(UINT id)> delegatedCommand;
@@ -128,8 +154,21 @@ public:
     // To the software back-end while parts or supports are see-through (asking first unless
     // `noConfirmation`), back to the type before when they no longer are.
     void ApplyTransparencyMode(bool noConfirmation);
-    void SetTransparencyMode(bool on);
+    // Nothing is see-through while no data set holds a part. The parts of every data set take
+    // the mode and the transparency; the window marking cannot see through them and ends.
+    void SetTransparencyMode(bool on, bool noConfirmation = false);
     bool GetTransparencyMode() const { return m_transparencyMode; }
+    // The transparency the parts take while the mode is on (the transparency slider's value).
+    void SetTransparency(float value);
+    float GetTransparency() const { return m_transparency; }
+    // The mode, or the see-through supports of the data set.
+    bool IsTransparent();
+    void ClearTransparency();
+    // Turns the camera perpendicular onto the data set's current section plane.
+    void LookAtSectionPlane();
+    // Ends picking and placing parts (the frame calls it too) when the application's flag
+    // says it runs, leaving its modes.
+    void EndPickAndPlace();
     bool GetSupportToggle() const { return m_supportToggle; }
     bool IsFrameRateShown() const { return m_frameRateShown; }
     // Every item rebuilds the render data it cached for the old back-end at its next drawing.
@@ -206,6 +245,7 @@ private:
     void RebuildComposer();
     void SendDocumentNotification(int32_t code);
     void NotifyTransparencyModeChanged();
+    void ApplyTransparencyToParts();
 
     // The view hears the database (through its proxy) and the document.
     struct Listener : MListener {
@@ -236,6 +276,7 @@ private:
     bool m_firstInitialUpdate = true;
     bool m_transparencyMode = false;
     bool m_supportToggle = false;
+    float m_transparency = 0.5f;
     // A retry that still left nothing to draw on: paints ask no more until the window's size or
     // the display changes, or the retry message and the paint it forces would feed each other.
     bool m_retryFailed = false;

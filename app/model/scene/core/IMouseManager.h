@@ -12,6 +12,7 @@ namespace CorvanCore {
 
 // Mouse-mode indices the view names.
 namespace MouseModes {
+constexpr int MarkWindow = 1;
 constexpr int Support = 9;
 constexpr int Fixture = 10;
 constexpr int Select = 11;
@@ -23,6 +24,10 @@ constexpr int Cut = 25;
 constexpr int Angle = 31;
 constexpr int Distance = 33;
 constexpr int BoundingBoxMeasure = 36;
+constexpr int PickAndPlace = 38;
+constexpr int PlaceOnBasePlates = 39;
+constexpr int PlaceOnBeams = 40;
+constexpr int Section = 42;
 } // namespace MouseModes
 
 // The right-button camera rotation and its spin, bound to the rotation mode.
@@ -62,6 +67,8 @@ public:
     virtual void ResetMode(int /*index*/) {}
     // The active mode's sub-kind (marking modes share an index); -1 without an active mode.
     virtual int GetActiveModeSubKind() const { return -1; }
+    // The sub-kind a mode takes when it is activated next (the section mode's picking kind).
+    virtual void SetModeSubKind(int /*index*/, int /*subKind*/) {}
     virtual void AllowRotation(bool /*allow*/) {}
     // Whether `AllowRotation` (false) put the mode in the disabled set.
     virtual bool IsModeDisabled(int /*index*/) const { return false; }

@@ -14,7 +14,10 @@
 
 #include "ViewTestSupport.h"
 #include "document/CorvanDoc.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
 #include "platform/gl/Wgl.h"
 #include "platform/tests/ResourceModule.h"
 #include "platform/win/modules/Module.h"
@@ -168,6 +171,13 @@ TEST_F(RenderSwitching, ItemsDropTheirRenderDataOncePerChangeButNotBetweenTheSof
 
 TEST_F(RenderSwitching, TransparencyUnderOpenGLMovesToSoftwareAndBackOrIsTurnedOff)
 {
+    // Only parts are made see-through.
+    auto* mesh = new MStlBase();
+    const int32_t a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {0, 10, 0};
+    mesh->AddTriangle(a, b, c);
+    auto* part = new CorvanCore::Part(mesh);
+    CorvanCore::Database* database = rig.app.GetDatabase();
+    database->MoveItemToDataSet(database->GetActiveDataSet(), part, false);
     rig.view->SwitchRenderBackEnd(kRenderOpenGLBufferObjects, false);
     ASSERT_EQ(GetRenderBackEndType(), kRenderOpenGLBufferObjects);
     listener.heard.clear();
@@ -186,10 +196,12 @@ TEST_F(RenderSwitching, TransparencyUnderOpenGLMovesToSoftwareAndBackOrIsTurnedO
     auto* soft = dynamic_cast<IVDisplaySurfaceSoft*>(rig.view->GetDisplaySurface());
     ASSERT_NE(soft, nullptr);
     EXPECT_EQ(soft->GetKind(), kSurfaceKindSoftSeeThrough);
+    EXPECT_TRUE(CorvanCore::GetOrCreatePartMaterial(*part)->IsTransparent());
 
     rig.view->SetTransparencyMode(false);
     EXPECT_EQ(GetRenderBackEndType(), kRenderOpenGLBufferObjects);
     EXPECT_EQ(CCorvanView::GetTypeBeforeTransparency(), kRenderSoftware);
+    EXPECT_FALSE(CorvanCore::GetOrCreatePartMaterial(*part)->IsTransparent());
     EXPECT_EQ(listener.heard, (std::vector<std::wstring>{L"30", L"transparency", L"30", L"transparency"}));
     EXPECT_EQ(Prompter::Log().size(), 2u);
 }
