@@ -17,7 +17,12 @@
 #include "model/scene/database/AlignData.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/database/SectionData.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
+#include "fixtures/FixtureItems.h"
+#include "platform/win/window/Prompter.h"
 #include "model/scene/parts/StlMarking.h"
 #include "ui/view/CorvanView.h"
 
@@ -33,6 +38,7 @@ struct ModeLog : CorvanCore::IMouseManager {
     void ActivateMode(int index) override { stack.push_back(index); }
     void PopMode(bool) override { stack.pop_back(); }
     void ResetMode(int index) override { resets.push_back(index); }
+    void SetModeSubKind(int, int kind) override { subKind = kind; }
     int GetActiveModeSubKind() const override { return stack.empty() ? -1 : subKind; }
     bool IsModeDisabled(int index) const override { return disabled.count(index) != 0; }
 };
@@ -172,7 +178,7 @@ TEST_F(ViewCommands, SelectIsBoundInTheMessageMapAndResetsTheMode)
 
 TEST_F(ViewCommands, DisplaySwitchesToggleAndTick)
 {
-    for (UINT id : {33337u, 33338u}) {
+    for (UINT id : {33337u, 33338u, 38826u}) {
         EXPECT_EQ(Update(id), (State{true, 1})) << id; // shown by default
         rig.Paint();
         Command(id);
@@ -357,3 +363,197 @@ TEST(ViewCommandBinding, ACommandOnAnotherTargetThrowsBadCast)
 }
 
 } // namespace
+
+TEST_F(ViewCommands, PerpendicularViewPicksWithTheSectionModeAndToggles)
+{
+    EXPECT_FALSE(Update(32799).enabled);
+    AddPart(false);
+    EXPECT_EQ(Update(32799), (State{true, 0}));
+    int handed = 0;
+    CCorvanView::Hooks().startPerpendicularView = [&handed] { ++handed; };
+    Command(32799);
+    EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::Section});
+    EXPECT_EQ(mouse.subKind, 4);
+    EXPECT_EQ(mouse.resets, std::vector<int>{CorvanCore::MouseModes::Section});
+    EXPECT_EQ(handed, 1);
+    EXPECT_EQ(Update(32799), (State{true, 1}));
+    Command(32799);
+    EXPECT_TRUE(mouse.stack.empty());
+    rig.view->Set2DViewMode(true);
+    EXPECT_FALSE(Update(32799).enabled);
+}
+
+TEST_F(ViewCommands, PlatformFitTakesTheMachinesBoxAndKeepsTheAnglesIn2D)
+{
+    int mode = 0;
+    CCorvanView::Hooks().applicationMode = [&mode] { return mode; };
+    EXPECT_FALSE(Update(32932).enabled) << "no machine";
+    MachineLayer::SetMachine(Set(), new MachineLayer::MachineRP);
+    EXPECT_TRUE(Update(32932).enabled);
+    for (int refused : {2, 6}) {
+        mode = refused;
+        EXPECT_FALSE(Update(32932).enabled) << refused;
+    }
+    mode = 0;
+
+    std::vector<CorvanCore::IntegerBox> boxes;
+    CCorvanView::Hooks().fitViewPointToBox = [&boxes](CorvanCore::DataSet*, const CorvanCore::IntegerBox& box) {
+        boxes.push_back(box);
+    };
+    CorvanCore::ViewPoint& camera = Set()->GetViewPoint();
+    camera.SetAngles(10, 20, 30);
+    Command(32932);
+    EXPECT_EQ(camera.GetStandardView(), 7);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].IsNonEmpty());
+
+    rig.view->Set2DViewMode(true);
+    camera.SetAngles(10, 20, 30);
+    Command(32932);
+    double a[3];
+    camera.GetAngles(a[0], a[1], a[2]);
+    EXPECT_EQ(std::vector<double>(a, a + 3), (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(boxes.size(), 2u);
+}
+
+TEST_F(ViewCommands, PickAndPlaceKeepsTheModeAndTheApplicationsFlagTogether)
+{
+    EXPECT_FALSE(Update(32848).enabled);
+    AddPart(false);
+    CorvanCore::Application& app = rig.app;
+    CCorvanView::Hooks().hasStoredSlices = [](CorvanCore::DataSet*) { return true; };
+    hvn::win::Prompter::ClearLog();
+    Command(32848);
+    EXPECT_TRUE(app.IsPickAndPlace());
+    EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::PickAndPlace});
+    EXPECT_EQ(mouse.resets, (std::vector<int>{CorvanCore::MouseModes::Select, CorvanCore::MouseModes::PickAndPlace}));
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u) << "stored slices are told about";
+    EXPECT_TRUE(rig.Invalidated());
+    EXPECT_EQ(Update(32848), (State{true, 1}));
+    Command(32848);
+    EXPECT_FALSE(app.IsPickAndPlace());
+    EXPECT_TRUE(mouse.stack.empty());
+
+    // The update rule mends either side that ended alone.
+    app.SetPickAndPlace(true);
+    EXPECT_EQ(Update(32848), (State{true, 0}));
+    EXPECT_FALSE(app.IsPickAndPlace());
+    mouse.stack = {CorvanCore::MouseModes::PickAndPlace};
+    EXPECT_EQ(Update(32848), (State{true, 1}));
+    EXPECT_TRUE(app.IsPickAndPlace());
+    // In tooling design the tick follows the frame's tooling window.
+    CCorvanView::Hooks().applicationMode = [] { return 2; };
+    CCorvanView::Hooks().toolingWindowVisible = [] { return false; };
+    EXPECT_EQ(Update(32848).check, 0);
+}
+
+TEST_F(ViewCommands, FixturePlacingNeedsTheFixtureDesignAndItsItems)
+{
+    bool fixture = false;
+    CCorvanView::Hooks().fixtureDesignMode = [&fixture] { return fixture; };
+    CorvanCore::Database* db = rig.app.GetDatabase();
+    db->MoveItemToDataSet(Set(), new Holdrex::MFBasePlate, false);
+    for (UINT id : {33757u, 5175u})
+        EXPECT_EQ(Update(id), (State{false, 0})) << id;
+    fixture = true;
+    EXPECT_EQ(Update(33757), (State{true, 0}));
+    EXPECT_EQ(Update(5175), (State{false, 0})) << "no beam";
+    rig.app.SetPickAndPlace(true);
+    mouse.stack = {CorvanCore::MouseModes::PickAndPlace};
+    Command(33757);
+    EXPECT_FALSE(rig.app.IsPickAndPlace());
+    EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::PlaceOnBasePlates});
+    EXPECT_EQ(Update(33757).check, 1);
+    Command(5175);
+    EXPECT_EQ(mouse.stack, (std::vector<int>{CorvanCore::MouseModes::PlaceOnBasePlates, CorvanCore::MouseModes::PlaceOnBeams}));
+}
+
+TEST_F(ViewCommands, ScenesCoordinateSystemsPartDimensionsAndPlatform)
+{
+    int next = 0, rebuilt = 0;
+    CCorvanView::Hooks().activateNextScene = [&next] { ++next; };
+    CCorvanView::Hooks().rebuildSceneTabs = [&rebuilt] { ++rebuilt; };
+    Command(38673);
+    EXPECT_EQ(next, 1);
+    // The parts scene goes while it is the active one: the next scene takes over.
+    ASSERT_EQ(Set(), rig.app.GetDatabase()->GetMainDataSet());
+    Command(38727);
+    EXPECT_EQ(next, 2);
+    EXPECT_EQ(Update(38727), (State{true, 0}));
+    Command(38727);
+    EXPECT_EQ(next, 2);
+    EXPECT_EQ(rebuilt, 2);
+
+    std::vector<std::pair<std::wstring, bool>> shown;
+    CCorvanView::Hooks().coordinateSystems = [&shown](CorvanCore::DataSet*) {
+        std::vector<ViewCoordinateSystem> systems;
+        for (const wchar_t* name : {L"a", L"b"})
+            systems.push_back({name, [&shown, name](bool on) { shown.emplace_back(name, on); }});
+        return systems;
+    };
+    Command(33337);
+    Command(33337);
+    EXPECT_EQ(shown, (std::vector<std::pair<std::wstring, bool>>{{L"a", false}, {L"b", false}, {L"a", true}, {L"b", true}}));
+
+    EXPECT_EQ(Update(33607), (State{false, 0}));
+    AddPart(false);
+    Command(33607);
+    EXPECT_TRUE(rig.app.GetRenderSettings().partDimensions);
+    EXPECT_EQ(Update(33607), (State{true, 1}));
+
+    EXPECT_EQ(Update(32887), (State{false, 0})) << "no machine";
+    auto* machine = new MachineLayer::MachineRP;
+    MachineLayer::SetMachine(Set(), machine);
+    EXPECT_EQ(Update(32887), (State{true, 1}));
+    Command(32887);
+    EXPECT_EQ(Update(32887), (State{true, 0}));
+    // Out of reach in tooling design, a hidden platform comes back.
+    CCorvanView::Hooks().applicationMode = [] { return 2; };
+    EXPECT_EQ(Update(32887), (State{false, 1}));
+    EXPECT_TRUE(machine->IsVisible());
+}
+
+TEST_F(ViewCommands, TransparencyReachesEveryPartOnlyWithParts)
+{
+    rig.view->SetTransparencyMode(true, true);
+    EXPECT_FALSE(rig.view->GetTransparencyMode());
+    CorvanCore::Part* part = AddPart(false);
+    rig.view->SetTransparencyMode(true, true);
+    CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part);
+    EXPECT_TRUE(material->IsTransparent());
+    EXPECT_FLOAT_EQ(material->GetTransparency(), 0.5f);
+    rig.Paint();
+    rig.view->SetTransparency(0.25f);
+    EXPECT_FLOAT_EQ(material->GetTransparency(), 0.25f);
+    EXPECT_TRUE(rig.Invalidated());
+    rig.view->SetTransparency(0.25f);
+    EXPECT_FALSE(rig.Invalidated()) << "the same value changes nothing";
+    EXPECT_TRUE(rig.view->IsTransparent());
+    rig.view->ClearTransparency();
+    EXPECT_FALSE(rig.view->IsTransparent());
+}
+
+TEST_F(ViewCommands, LookingAtTheSectionPlaneTurnsTheCameraOntoItsNormal)
+{
+    struct Case {
+        MMPoint3d<double> normal;
+        double angles[3];
+    };
+    const Case cases[] = {
+        {{0, 0, 1}, {0, 0, 0}},
+        {{0, 0, -1}, {180, 0, 0}},
+        {{0, 1, 0}, {90, 180, 0}},
+        {{1, 0, 0}, {90, 180, 90}},
+    };
+    CorvanCore::SectionData* sections = CorvanCore::GetOrCreateSectionData(*Set());
+    ASSERT_NE(sections, nullptr);
+    sections->ActiveSection = 2;
+    for (const Case& c : cases) {
+        sections->sections[2].NormalVector = c.normal;
+        rig.view->LookAtSectionPlane();
+        double a[3];
+        Set()->GetViewPoint().GetAngles(a[0], a[1], a[2]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(a[i], c.angles[i], 1e-4) << c.normal.x << c.normal.y << c.normal.z << " angle " << i;
+    }
+}
