@@ -65,6 +65,7 @@ CCorvanView::CCorvanView() : m_tabs(std::make_unique<CTabCtrlView>())
 void CCorvanView::RegisterCommandHandlers(MFCA::CmdMessageDispatcher& commands, MFCA::WndMessageDispatcher& messages)
 {
     RegisterViewCommands(commands);
+    RegisterToolCommands(commands);
     using MFCA::Param::LParam;
     using MFCA::Param::WParam;
     MFCA::SetMessageHandler<WParam, LParam>(messages, WM_MOUSELEAVE, &CCorvanView::OnMouseLeaveMessage);

@@ -41,6 +41,14 @@ struct ViewCoordinateSystem {
     std::function<void(bool visible)> setVisible;
 };
 
+// What the marking tools take: tolerances in radians and internal units.
+struct ViewMarkingParameters {
+    double angleTolerance = 0;
+    double distanceTolerance = 0;
+    bool firstSwitch = true;
+    bool secondSwitch = true;
+};
+
 // What the view asks of the frame and the application above it; they fill it in.
 struct CorvanViewHooks {
     // The application's check of its file associations (it may ask the user).
@@ -72,6 +80,24 @@ struct CorvanViewHooks {
     // The tab strip's scene operations.
     std::function<void()> activateNextScene;
     std::function<void()> rebuildSceneTabs;
+    // The main frame's marking options take the marking parameters.
+    std::function<void(const ViewMarkingParameters&)> applyMarkingParameters;
+    // Deletes the data set's selected measurements; false when none is selected.
+    std::function<bool(CorvanCore::DataSet*)> deleteSelectedMeasurements;
+    // The cut tool: whether its preview shows, and its whole reset (state, cutting line,
+    // preview, the frame's cut window).
+    std::function<bool()> cutPreviewShown;
+    std::function<void()> resetCutTool;
+    // The tool sheet shows the measurement page for a distance kind (0 point to point, 7
+    // thickness).
+    std::function<void(int kind)> showMeasurementPage;
+    // Whether a modeless tool dialog is open, the collision result windows show and the
+    // propagation dialog shows.
+    std::function<bool()> modelessToolDialogOpen;
+    std::function<bool()> collisionResultsShown;
+    std::function<bool()> propagationDialogShown;
+    // The shell opens a document; `nameId` names it in the error message.
+    std::function<void(const std::wstring& path, UINT nameId)> openDocument;
     // The coordinate systems of the data set's coordinate-system manager (made when absent).
     std::function<std::vector<ViewCoordinateSystem>(CorvanCore::DataSet*)> coordinateSystems;
     // Commands bound on the view whose work belongs to other tools (the fix pages' command,
@@ -166,6 +192,10 @@ public:
     void ClearTransparency();
     // Turns the camera perpendicular onto the data set's current section plane.
     void LookAtSectionPlane();
+    // Whether some selected part of the data set has marked triangles.
+    bool HasMarkedTriangles();
+    // Every part of the data set takes a new random colour.
+    void RandomisePartColours();
     // Ends picking and placing parts (the frame calls it too) when the application's flag
     // says it runs, leaving its modes.
     void EndPickAndPlace();
@@ -229,6 +259,8 @@ private:
     friend struct ViewCommandAccess;
     // The view's own commands (ViewCommands.cpp).
     static void RegisterViewCommands(MFCA::CmdMessageDispatcher& commands);
+    // Those of the tools, the marking, measuring, reports and help (ViewToolCommands.cpp).
+    static void RegisterToolCommands(MFCA::CmdMessageDispatcher& commands);
     CorvanCore::ICameraInteraction* Camera();
     bool NavigationBlocked() const;
     // Whether the press goes on to the manager: it captures the mouse, and false when a

@@ -64,16 +64,6 @@ bool HasPlatformToShow(const MachineLayer::IMachine& machine)
     return machine.GetMachineDefinition().GetPlatform().GetPlatformMesh() || MachineLayer::GetPlatformArea(&machine) > 0;
 }
 
-bool HasMarkedTriangles(CorvanCore::DataSet* set)
-{
-    if (!set)
-        return false;
-    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
-        if (CorvanCore::StlMarking* marking = part->GetMarking();
-            part->IsSelected() && marking && marking->CountMarkedTriangles() > 0)
-            return true;
-    return false;
-}
 
 // The status texts of the standard views, by view code.
 UINT StandardViewText(int code)
@@ -255,13 +245,14 @@ struct ViewCommandAccess {
     }
     static void UpdateWithMarked(CCmdTarget& target, CCmdUI& ui)
     {
-        CorvanCore::DataSet* set = ViewOf(target).GetDataSet();
-        Enable(ui, HasParts(set) && HasMarkedTriangles(set));
+        CCorvanView& view = ViewOf(target);
+        Enable(ui, HasParts(view.GetDataSet()) && view.HasMarkedTriangles());
     }
     static void UpdateMarkedBorders(CCmdTarget& target, CCmdUI& ui)
     {
-        CorvanCore::DataSet* set = ViewOf(target).GetDataSet();
-        EnableAndTick(ui, HasParts(set) && HasMarkedTriangles(set), RenderSettings() && RenderSettings()->showMarkedBorders);
+        CCorvanView& view = ViewOf(target);
+        EnableAndTick(ui, HasParts(view.GetDataSet()) && view.HasMarkedTriangles(),
+                      RenderSettings() && RenderSettings()->showMarkedBorders);
     }
 
     // "View.DefaultViews.PerpendicularTriangle": the section mode picks the triangle.

@@ -13,6 +13,7 @@ namespace CorvanCore {
 // Mouse-mode indices the view names.
 namespace MouseModes {
 constexpr int MarkWindow = 1;
+constexpr int MarkPolyline = 7;
 constexpr int Support = 9;
 constexpr int Fixture = 10;
 constexpr int Select = 11;
@@ -21,6 +22,8 @@ constexpr int Pan = 13;
 constexpr int ZoomWindow = 16;
 constexpr int Align = 24;
 constexpr int Cut = 25;
+constexpr int CutContour = 26;
+constexpr int MarkSection = 30;
 constexpr int Angle = 31;
 constexpr int Distance = 33;
 constexpr int BoundingBoxMeasure = 36;
@@ -69,6 +72,8 @@ public:
     virtual int GetActiveModeSubKind() const { return -1; }
     // The sub-kind a mode takes when it is activated next (the section mode's picking kind).
     virtual void SetModeSubKind(int /*index*/, int /*subKind*/) {}
+    // The most points the polyline marking mode takes.
+    virtual void SetPolylinePointLimit(int /*points*/) {}
     virtual void AllowRotation(bool /*allow*/) {}
     // Whether `AllowRotation` (false) put the mode in the disabled set.
     virtual bool IsModeDisabled(int /*index*/) const { return false; }
