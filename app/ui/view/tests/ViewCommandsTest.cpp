@@ -20,6 +20,7 @@
 #include "model/scene/database/SectionData.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/items/MachineLayer.h"
+#include "document/CorvanDoc.h"
 #include "model/scene/parts/Part.h"
 #include "fixtures/FixtureItems.h"
 #include "platform/win/window/Prompter.h"
@@ -39,6 +40,8 @@ struct ModeLog : CorvanCore::IMouseManager {
     void PopMode(bool) override { stack.pop_back(); }
     void ResetMode(int index) override { resets.push_back(index); }
     void SetModeSubKind(int, int kind) override { subKind = kind; }
+    int polylineLimit = 0;
+    void SetPolylinePointLimit(int points) override { polylineLimit = points; }
     int GetActiveModeSubKind() const override { return stack.empty() ? -1 : subKind; }
     bool IsModeDisabled(int index) const override { return disabled.count(index) != 0; }
 };
@@ -555,5 +558,132 @@ TEST_F(ViewCommands, LookingAtTheSectionPlaneTurnsTheCameraOntoItsNormal)
         Set()->GetViewPoint().GetAngles(a[0], a[1], a[2]);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(a[i], c.angles[i], 1e-4) << c.normal.x << c.normal.y << c.normal.z << " angle " << i;
+    }
+}
+
+TEST_F(ViewCommands, MarkingParametersInRadiansWithThePolylineLimitClamped)
+{
+    std::vector<ViewMarkingParameters> handed;
+    CCorvanView::Hooks().applyMarkingParameters = [&handed](const ViewMarkingParameters& p) { handed.push_back(p); };
+    rig.preferences.SetValue(L"Marking", L"angle", 30.0);
+    Command(32914);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_DOUBLE_EQ(handed[0].angleTolerance, 0.5235987755982988);
+    EXPECT_EQ(mouse.polylineLimit, 0) << "no polyline marking active";
+
+    mouse.stack = {CorvanCore::MouseModes::MarkPolyline};
+    const std::pair<int32_t, int> limits[] = {{1, 2}, {300, 255}, {40, 40}};
+    for (const auto& [stored, given] : limits) {
+        rig.preferences.SetValue(L"Marking", L"polyline_points", stored);
+        Command(32914);
+        EXPECT_EQ(mouse.polylineLimit, given) << stored;
+        EXPECT_EQ(rig.preferences.Get<int32_t>(L"Marking", L"polyline_points", 0), given) << stored;
+    }
+}
+
+TEST_F(ViewCommands, DeleteTakesSelectedMeasurementsBeforeMarks)
+{
+    CCorvanDoc document;
+    document.AddView(rig.view);
+    CorvanCore::Part* part = AddPart(true);
+    MStlTriangle* first = nullptr;
+    part->GetStl()->GetSurfaceList().VisitSurfaces([&](MStlSurface* s) {
+        if (!first)
+            first = s->GetTriangles().GetHead();
+    });
+    ASSERT_NE(first, nullptr);
+    part->GetMarking()->Mark(first);
+    bool measurements = true;
+    int asked = 0;
+    CCorvanView::Hooks().deleteSelectedMeasurements = [&](CorvanCore::DataSet*) {
+        ++asked;
+        return measurements;
+    };
+    Command(32809);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(part->GetMarking()->CountMarkedTriangles(), 1u) << "the marks stay";
+    // Without selected measurements the document's delete of marked triangles runs.
+    measurements = false;
+    Command(32809);
+    EXPECT_EQ(asked, 2);
+    document.RemoveView(rig.view);
+}
+
+TEST_F(ViewCommands, ToolStartersAndTheirUpdateRules)
+{
+    CorvanViewHooks& hooks = CCorvanView::Hooks();
+    std::vector<UINT> delegated;
+    hooks.delegatedCommand = [&delegated](UINT id) { delegated.push_back(id); };
+    bool results = false, modeless = false, propagation = false;
+    hooks.collisionResultsShown = [&results] { return results; };
+    hooks.modelessToolDialogOpen = [&modeless] { return modeless; };
+    hooks.propagationDialogShown = [&propagation] { return propagation; };
+    int mode = 0;
+    hooks.applicationMode = [&mode] { return mode; };
+
+    for (UINT id : {32895u, 38842u, 38821u, 32776u, 38093u})
+        EXPECT_FALSE(Update(id).enabled) << id;
+    AddPart(false);
+    EXPECT_FALSE(Update(32895).enabled) << "two parts collide";
+    EXPECT_TRUE(Update(38842).enabled);
+    EXPECT_FALSE(Update(32776).enabled) << "no part selected";
+    AddPart(true);
+    for (UINT id : {32895u, 38842u, 38821u, 32776u, 38093u, 38092u})
+        EXPECT_TRUE(Update(id).enabled) << id;
+    results = true;
+    EXPECT_FALSE(Update(32895).enabled);
+    EXPECT_FALSE(Update(38842).enabled);
+    modeless = propagation = true;
+    EXPECT_EQ(Update(38821), (State{false, 1}));
+    Command(38821);
+    EXPECT_TRUE(delegated.empty()) << "another modeless dialog is open";
+    modeless = false;
+    Command(38821);
+    EXPECT_FALSE(Update(33802).enabled);
+    mode = 6;
+    EXPECT_TRUE(Update(33802).enabled);
+
+    rig.Paint();
+    for (UINT id : {32895u, 33563u, 32776u, 33636u, 33801u, 38828u, 33010u})
+        Command(id);
+    EXPECT_EQ(delegated, (std::vector<UINT>{38821, 32895, 33563, 32776, 33636, 33801, 38828, 33010}));
+    EXPECT_TRUE(rig.Invalidated());
+
+    std::vector<int> pages;
+    hooks.showMeasurementPage = [&pages](int kind) { pages.push_back(kind); };
+    Command(38092);
+    EXPECT_EQ(pages, std::vector<int>{7});
+    EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::Distance});
+
+    std::pair<std::wstring, UINT> opened;
+    hooks.openDocument = [&opened](const std::wstring& path, UINT name) { opened = {path, name}; };
+    Command(38827);
+    EXPECT_TRUE(opened.first.ends_with(L"/help/Corvan_whatsnew.pdf")) << opened.first;
+    EXPECT_EQ(opened.second, 1464u);
+}
+
+TEST_F(ViewCommands, TheSectionAndCutResetAndTheCuttingLine)
+{
+    int cutResets = 0;
+    bool preview = false;
+    CCorvanView::Hooks().resetCutTool = [&cutResets] { ++cutResets; };
+    CCorvanView::Hooks().cutPreviewShown = [&preview] { return preview; };
+    Command(33346);
+    EXPECT_EQ(mouse.resets, (std::vector<int>{30, 30, 26}));
+    EXPECT_EQ(cutResets, 1);
+    EXPECT_TRUE(Update(32942).enabled);
+    preview = true;
+    EXPECT_FALSE(Update(32942).enabled);
+}
+
+TEST_F(ViewCommands, RandomColoursReachEveryPartOfTheDataSet)
+{
+    CorvanCore::Part* parts[] = {AddPart(false), AddPart(false)};
+    rig.Paint();
+    rig.view->RandomisePartColours();
+    EXPECT_TRUE(rig.Invalidated());
+    for (CorvanCore::Part* part : parts) {
+        const MColor colour = CorvanCore::GetOrCreatePartMaterial(*part)->GetColor();
+        EXPECT_FALSE(colour.red == colour.green && colour.green == colour.blue) << "a saturated colour";
     }
 }
