@@ -66,6 +66,7 @@ void CCorvanView::RegisterCommandHandlers(MFCA::CmdMessageDispatcher& commands, 
 {
     RegisterViewCommands(commands);
     RegisterToolCommands(commands);
+    RegisterSupportCommands(commands, messages);
     using MFCA::Param::LParam;
     using MFCA::Param::WParam;
     MFCA::SetMessageHandler<WParam, LParam>(messages, WM_MOUSELEAVE, &CCorvanView::OnMouseLeaveMessage);

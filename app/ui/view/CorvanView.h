@@ -28,6 +28,8 @@ class CCorvanView;
 constexpr UINT WM_VIEW_RENDER_RETRY = WM_USER + 729;
 // The main frame's "View.Zoom.Window": the view enters the zoom-window mode.
 constexpr UINT WM_VIEW_ZOOM_WINDOW = 32812;
+// The tooling asks the view to enter or leave the draft marking.
+constexpr UINT WM_VIEW_DRAFT_MARKING = WM_USER + 410;
 // The alignment tools tell the view about their step.
 constexpr UINT WM_VIEW_ALIGNMENT = WM_USER + 401;
 
@@ -47,6 +49,21 @@ struct ViewMarkingParameters {
     double distanceTolerance = 0;
     bool firstSwitch = true;
     bool secondSwitch = true;
+};
+
+// The tooling module's object behind the mould commands: two three-valued settings (0, 1, 2)
+// and a flag, its controls and its window.
+class IViewToolingCommandObject {
+public:
+    virtual ~IViewToolingCommandObject() = default;
+    virtual int GetSetting(int which) const = 0;
+    virtual void SetSetting(int which, int value) = 0;
+    virtual bool GetFlag() const = 0;
+    virtual void Refresh() = 0;
+    // The stored values go to its controls.
+    virtual void UpdateControls() = 0;
+    virtual void SetPartingBorderDisplay(bool on) = 0;
+    virtual HWND GetWindow() const = 0;
 };
 
 // What the view asks of the frame and the application above it; they fill it in.
@@ -98,6 +115,20 @@ struct CorvanViewHooks {
     std::function<bool()> propagationDialogShown;
     // The shell opens a document; `nameId` names it in the error message.
     std::function<void(const std::wstring& path, UINT nameId)> openDocument;
+    // The support module: its two-state display setting, and the refresh of its parameter
+    // page.
+    std::function<bool()> supportDisplaySetting;
+    std::function<void(bool on)> setSupportDisplaySetting;
+    std::function<void()> refreshSupportParameterPage;
+    // The tree-support editor's tool kind (0: none); setting one stops the editor's current
+    // interaction and starts the tool.
+    std::function<int()> treeSupportToolKind;
+    std::function<void(int kind)> setTreeSupportToolKind;
+    // The tooling module's command object of the view (null without one).
+    std::function<IViewToolingCommandObject*()> toolingCommandObject;
+    // The document's tooling data enters or ends the draft marking.
+    std::function<void()> beginDraftMarking;
+    std::function<void()> endDraftMarking;
     // The coordinate systems of the data set's coordinate-system manager (made when absent).
     std::function<std::vector<ViewCoordinateSystem>(CorvanCore::DataSet*)> coordinateSystems;
     // Commands bound on the view whose work belongs to other tools (the fix pages' command,
@@ -196,6 +227,10 @@ public:
     bool HasMarkedTriangles();
     // Every part of the data set takes a new random colour.
     void RandomisePartColours();
+    // The support placing: ended (the application's flag cleared), or kept in line with the
+    // support page.
+    void EndSupportPlacing();
+    void SyncSupportPlacing(bool pageWantsPlacing);
     // Ends picking and placing parts (the frame calls it too) when the application's flag
     // says it runs, leaving its modes.
     void EndPickAndPlace();
@@ -261,6 +296,10 @@ private:
     static void RegisterViewCommands(MFCA::CmdMessageDispatcher& commands);
     // Those of the tools, the marking, measuring, reports and help (ViewToolCommands.cpp).
     static void RegisterToolCommands(MFCA::CmdMessageDispatcher& commands);
+    // Those of the support and tooling modes (ViewSupportCommands.cpp).
+    static void RegisterSupportCommands(MFCA::CmdMessageDispatcher& commands, MFCA::WndMessageDispatcher& messages);
+    // The tooling's draft marking: request 0 ends it, 1 to 4 enter it.
+    LRESULT OnDraftMarkingMessage(WPARAM request, LPARAM);
     CorvanCore::ICameraInteraction* Camera();
     bool NavigationBlocked() const;
     // Whether the press goes on to the manager: it captures the mouse, and false when a

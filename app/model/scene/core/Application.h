@@ -64,6 +64,11 @@ public:
     // Set while parts are picked up and placed again (the view's pick-and-place mode).
     bool IsPickAndPlace() const { return m_pickAndPlace; }
     void SetPickAndPlace(bool on) { m_pickAndPlace = on; }
+    // Set while supports are placed by hand, and while the support generation runs.
+    bool IsSupportPlacing() const { return m_supportPlacing; }
+    void SetSupportPlacing(bool on) { m_supportPlacing = on; }
+    bool IsSupportMode() const { return m_supportMode; }
+    void SetSupportMode(bool on) { m_supportMode = on; }
     // The registered preferences and mouse manager; null when none is registered.
     IPreferences* GetPreferencesRP() const;
     IMouseManager* GetMouseManager() const;
@@ -74,6 +79,8 @@ private:
     std::unique_ptr<Renderers> m_renderers;
     bool m_slicePreview = false;
     bool m_pickAndPlace = false;
+    bool m_supportPlacing = false;
+    bool m_supportMode = false;
     RenderSettings m_renderSettings;
 };
 

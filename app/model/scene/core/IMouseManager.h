@@ -25,12 +25,14 @@ constexpr int Cut = 25;
 constexpr int CutContour = 26;
 constexpr int MarkSection = 30;
 constexpr int Angle = 31;
+constexpr int DraftMarking = 29;
 constexpr int Distance = 33;
 constexpr int BoundingBoxMeasure = 36;
 constexpr int PickAndPlace = 38;
 constexpr int PlaceOnBasePlates = 39;
 constexpr int PlaceOnBeams = 40;
 constexpr int Section = 42;
+constexpr int PlaceSupports = 55;
 } // namespace MouseModes
 
 // The right-button camera rotation and its spin, bound to the rotation mode.
