@@ -687,3 +687,91 @@ TEST_F(ViewCommands, RandomColoursReachEveryPartOfTheDataSet)
         EXPECT_FALSE(colour.red == colour.green && colour.green == colour.blue) << "a saturated colour";
     }
 }
+
+TEST_F(ViewCommands, TreeSupportToolsOnlyInSupportGenerationAndChosenAgainTurnOff)
+{
+    int mode = 0, kind = 0;
+    CCorvanView::Hooks().applicationMode = [&mode] { return mode; };
+    CCorvanView::Hooks().treeSupportToolKind = [&kind] { return kind; };
+    CCorvanView::Hooks().setTreeSupportToolKind = [&kind](int k) { kind = k; };
+    Command(934);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(Update(934), (State{false, 0}));
+    mode = 1;
+    Command(934);
+    EXPECT_EQ(kind, 3);
+    EXPECT_EQ(Update(934), (State{true, 1}));
+    EXPECT_EQ(Update(938), (State{true, 0}));
+    Command(938);
+    EXPECT_EQ(kind, 7);
+    Command(938);
+    EXPECT_EQ(kind, 0);
+}
+
+TEST_F(ViewCommands, LeavingSupportGenerationLeavesThePlacingFirst)
+{
+    rig.app.SetSupportMode(true);
+    mouse.stack = {CorvanCore::MouseModes::Select, CorvanCore::MouseModes::PlaceSupports};
+    Command(33023);
+    EXPECT_FALSE(rig.app.IsSupportMode());
+    EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::Select});
+
+    // The support page's wish for placing is followed only while the flag says placing.
+    rig.view->SyncSupportPlacing(true);
+    EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::Select});
+    rig.app.SetSupportPlacing(true);
+    rig.view->SyncSupportPlacing(true);
+    EXPECT_EQ(mouse.stack.back(), CorvanCore::MouseModes::PlaceSupports);
+    rig.view->EndSupportPlacing();
+    EXPECT_FALSE(rig.app.IsSupportPlacing());
+    EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::Select});
+}
+
+TEST_F(ViewCommands, TheMouldCommandObjectsSettingsChangeOnlyWhenDifferent)
+{
+    struct Object : IViewToolingCommandObject {
+        int settings[2] = {0, 0};
+        std::vector<std::string> log;
+        int GetSetting(int which) const override { return settings[which]; }
+        void SetSetting(int which, int value) override
+        {
+            settings[which] = value;
+            log.push_back("set" + std::to_string(which) + "=" + std::to_string(value));
+        }
+        bool GetFlag() const override { return true; }
+        void Refresh() override { log.push_back("refresh"); }
+        void UpdateControls() override { log.push_back("controls"); }
+        void SetPartingBorderDisplay(bool on) override { log.push_back(on ? "borders on" : "borders off"); }
+        HWND GetWindow() const override { return nullptr; }
+    } object;
+    int state = 0;
+    CCorvanView::Hooks().toolingCommandObject = [&object] { return &object; };
+    CCorvanView::Hooks().toolingProjectState = [&state] { return state; };
+    Command(33162);
+    EXPECT_TRUE(object.log.empty()) << "already 0";
+    Command(33160);
+    Command(33157);
+    Command(33159);
+    EXPECT_EQ(object.log, (std::vector<std::string>{"refresh", "set0=2", "controls", "set1=2", "borders on", "refresh",
+                                                    "controls", "set1=0", "borders off", "refresh", "controls"}));
+    EXPECT_EQ(Update(33160), (State{true, 1}));
+    EXPECT_EQ(Update(33167), (State{true, 1}));
+    state = 4;
+    EXPECT_EQ(Update(33160), (State{false, 1}));
+}
+
+TEST_F(ViewCommands, TheDraftMarkingMessageEntersAndLeavesItsMode)
+{
+    int begun = 0, ended = 0;
+    CCorvanView::Hooks().beginDraftMarking = [&begun] { ++begun; };
+    CCorvanView::Hooks().endDraftMarking = [&ended] { ++ended; };
+    for (WPARAM request : {WPARAM(2), WPARAM(3)})
+        EXPECT_EQ(rig.view->SendMessage(WM_VIEW_DRAFT_MARKING, request, 0), 0);
+    EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::DraftMarking}) << "entered once";
+    EXPECT_EQ(begun, 2);
+    rig.view->SendMessage(WM_VIEW_DRAFT_MARKING, 7, 0);
+    EXPECT_EQ(begun, 2) << "not a request";
+    rig.view->SendMessage(WM_VIEW_DRAFT_MARKING, 0, 0);
+    EXPECT_TRUE(mouse.stack.empty());
+    EXPECT_EQ(ended, 1);
+}
