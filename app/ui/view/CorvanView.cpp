@@ -9,6 +9,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/database/ViewProperties.h"
 #include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
@@ -21,6 +22,8 @@
 
 namespace {
 constexpr UINT kNoPictureText = 15;
+// The application tells that the database's unit changed.
+constexpr int32_t kUnitChanged = 31;
 } // namespace
 
 IMPLEMENT_DYNCREATE(CCorvanView, CView)
@@ -408,11 +411,70 @@ void CCorvanView::AttachListener()
     m_listenerAttached = true;
 }
 
+namespace {
+
+// The measurement tools' unit preference for a database unit code.
+int32_t MeasurementUnitOf(int code)
+{
+    switch (code) {
+    case 1: return 1;
+    case 2: return 3;
+    case 3: return 2;
+    case 4: return 4;
+    case 5: return 5;
+    default: return 0;
+    }
+}
+
+bool HoldsPerforatorCone(CorvanCore::DataSet* set)
+{
+    const auto& isCone = CCorvanView::Hooks().isPerforatorCone;
+    if (!set || !isCone)
+        return false;
+    for (CorvanCore::IDataItem* item : CorvanCore::DataSetQuery<CorvanCore::IDataItem>(set))
+        if (isCone(item))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void CCorvanView::Listener::OnNotify(INotification* notification)
 {
-    if (dynamic_cast<CorvanCore::Notifications::DataSetActivated*>(notification))
+    namespace N = CorvanCore::Notifications;
+    const CorvanViewHooks& hooks = Hooks();
+    const auto allowRotation = [this] {
         if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance())
             mouse->AllowRotation(!view.Is2DViewMode());
+    };
+    if (dynamic_cast<N::DataSetActivated*>(notification)) {
+        allowRotation();
+    } else if (auto* changed = dynamic_cast<N::ChangeNotificationT<CorvanCore::DataSet>*>(notification)) {
+        if (hooks.slicePreviewTakeSettings)
+            hooks.slicePreviewTakeSettings(changed->GetObject());
+        view.RequestRedraw();
+        view.SetFocus();
+    } else if (auto* added = dynamic_cast<N::NewObjectNotificationT<CorvanCore::IDataItem>*>(notification)) {
+        if (auto* part = dynamic_cast<CorvanCore::Part*>(added->GetObject()))
+            view.ApplyTransparencyTo(*part);
+        else if (hooks.isPerforatorCone && hooks.isPerforatorCone(added->GetObject()))
+            view.RequestRedraw();
+    } else if (auto* completed = dynamic_cast<N::OperationCompleted*>(notification)) {
+        if (completed->GetChanges() & N::ItemAdded) {
+            CorvanCore::DataSet* set = view.GetDataSet();
+            if (set)
+                for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
+                    view.ApplyTransparencyTo(*part);
+            if (view.m_transparencyMode || HoldsPerforatorCone(set))
+                view.RequestRedraw();
+        }
+        if (completed->GetChanges() & N::ActiveDataSetChanged)
+            allowRotation();
+    } else if (auto* coded = dynamic_cast<N::Old::Notification*>(notification)) {
+        if (coded->GetCode() == kUnitChanged && hooks.databaseUnitCode)
+            if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
+                preferences->SetValue(L"Measurements", L"unit", MeasurementUnitOf(hooks.databaseUnitCode()));
+    }
 }
 
 void CCorvanView::OnUpdate(CView*, LPARAM hint, CObject*)

@@ -35,7 +35,8 @@ constexpr UINT WM_VIEW_ALIGNMENT = WM_USER + 401;
 
 namespace CorvanCore {
 struct IntegerBox;
-}
+class Part;
+} // namespace CorvanCore
 
 // A coordinate system as the view's display switch sees it.
 struct ViewCoordinateSystem {
@@ -129,6 +130,13 @@ struct CorvanViewHooks {
     // The document's tooling data enters or ends the draft marking.
     std::function<void()> beginDraftMarking;
     std::function<void()> endDraftMarking;
+    // The slice-preview page takes the slicing settings of the data set's machine (a default
+    // machine's without one).
+    std::function<void(CorvanCore::DataSet*)> slicePreviewTakeSettings;
+    // Whether an item is a perforator cone (they change the picture when they come or go).
+    std::function<bool(CorvanCore::IDataItem*)> isPerforatorCone;
+    // The database's unit code, which the measurement tools follow.
+    std::function<int()> databaseUnitCode;
     // The coordinate systems of the data set's coordinate-system manager (made when absent).
     std::function<std::vector<ViewCoordinateSystem>(CorvanCore::DataSet*)> coordinateSystems;
     // Commands bound on the view whose work belongs to other tools (the fix pages' command,
@@ -317,6 +325,7 @@ private:
     void SendDocumentNotification(int32_t code);
     void NotifyTransparencyModeChanged();
     void ApplyTransparencyToParts();
+    void ApplyTransparencyTo(CorvanCore::Part& part);
 
     // The view hears the database (through its proxy) and the document.
     struct Listener : MListener {

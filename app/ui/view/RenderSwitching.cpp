@@ -224,10 +224,15 @@ void CCorvanView::ApplyTransparencyToParts()
         return;
     for (CorvanCore::DataSet* set : CorvanCore::AllDataSets(*database))
         for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
-            if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part)) {
-                material->SetTransparency(m_transparency);
-                material->SetTransparent(m_transparencyMode);
-            }
+            ApplyTransparencyTo(*part);
+}
+
+void CCorvanView::ApplyTransparencyTo(CorvanCore::Part& part)
+{
+    if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(part)) {
+        material->SetTransparency(m_transparency);
+        material->SetTransparent(m_transparencyMode);
+    }
 }
 
 bool CCorvanView::IsTransparent()
