@@ -18,6 +18,7 @@
 #include "platform/win/window/Window.h"
 #include "render/DisplaySurface.h"
 #include "render/RenderFactory.h"
+#include "ui/view/PerformanceMeasurer.h"
 #include "ui/view/TabCtrlView.h"
 
 namespace {
@@ -83,6 +84,16 @@ BOOL CCorvanView::PreCreateWindow(CREATESTRUCT& cs)
 {
     cs.style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     return CView::PreCreateWindow(cs);
+}
+
+void CCorvanView::SetInteracting(bool on)
+{
+    if (!m_performanceMeasurer)
+        return;
+    if (on)
+        m_performanceMeasurer->BeginInteraction();
+    else
+        m_performanceMeasurer->EndInteraction();
 }
 
 CCorvanView::~CCorvanView()
@@ -201,6 +212,8 @@ int CCorvanView::OnCreate(LPCREATESTRUCT cs)
     RECT client{};
     GetClientRect(&client);
     m_tabs->Create(RECT{0, 0, client.right, kTabStripHeight}, this);
+    if (CorvanCore::Application* application = CorvanCore::Application::Instance())
+        m_performanceMeasurer = std::make_unique<PerformanceMeasurer>(*this, application->GetRenderSettings());
     return 0;
 }
 
@@ -264,14 +277,27 @@ void CCorvanView::PaintFrame(CDC& dc)
             GetViewPoint().SetViewportRect(area.left, area.top, width, height);
     }
     ComposedPaint passes = m_passes;
-    if (m_densityColumns)
-        passes.overlay = [this, area = client](CDC* memory) {
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    // Fast frames draw no frame rates.
+    const bool rates = m_frameRateShown && m_performanceMeasurer && application &&
+                       !application->GetRenderSettings().fastFrame;
+    if (m_densityColumns || rates)
+        passes.overlay = [this, area = client, rates](CDC* memory) {
             if (m_passes.overlay)
                 m_passes.overlay(memory);
-            const auto& source = NestingDensitySource();
-            PaintNestingDensity(memory->GetSafeHdc(), area, *m_densityColumns, source ? source() : std::nullopt);
+            if (m_densityColumns) {
+                const auto& source = NestingDensitySource();
+                PaintNestingDensity(memory->GetSafeHdc(), area, *m_densityColumns, source ? source() : std::nullopt);
+            }
+            if (rates)
+                m_performanceMeasurer->DrawFrameRates(*memory);
         };
-    if (!PaintComposed(*m_composer, &dc, enabled && full, enabled && overlay, GetBackgroundColour(), passes) && enabled) {
+    if (enabled && m_performanceMeasurer)
+        m_performanceMeasurer->Start();
+    const bool painted = PaintComposed(*m_composer, &dc, enabled && full, enabled && overlay, GetBackgroundColour(), passes);
+    if (enabled && m_performanceMeasurer)
+        m_performanceMeasurer->Stop();
+    if (!painted && enabled) {
         // Another view was drawing: what this paint took waits for the next one.
         std::lock_guard<std::mutex> lock(m_viewLock);
         m_fullRedrawPending = m_fullRedrawPending || full;

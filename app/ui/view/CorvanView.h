@@ -244,6 +244,11 @@ public:
     void EndPickAndPlace();
     bool GetSupportToggle() const { return m_supportToggle; }
     bool IsFrameRateShown() const { return m_frameRateShown; }
+    class PerformanceMeasurer;
+    // Made with the window; null before.
+    PerformanceMeasurer* GetPerformanceMeasurer() const { return m_performanceMeasurer.get(); }
+    // A camera drag starts or ends: slow full frames make it run in fast frames.
+    void SetInteracting(bool on) override;
     // Every item rebuilds the render data it cached for the old back-end at its next drawing.
     static void DiscardAllRenderingData();
     static int GetTypeBeforeTransparency();
@@ -352,6 +357,7 @@ private:
     UINT_PTR m_cameraTimerId = 0;
     bool m_mouseTracking = false;
     CPoint m_rightButtonDown{-1, -1};
+    std::unique_ptr<PerformanceMeasurer> m_performanceMeasurer;
     std::unique_ptr<CorvanCore::ICameraInteraction> m_cameraInteraction;
     bool m_firstInitialUpdate = true;
     bool m_transparencyMode = false;

@@ -16,6 +16,7 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "ui/view/CorvanView.h"
+#include "ui/view/PerformanceMeasurer.h"
 
 namespace {
 
@@ -243,6 +244,10 @@ void CCorvanView::OnChar(UINT ch, UINT repeat, UINT flags)
         DiscardAllRenderingData();
         RequestRedraw();
         UpdateWindow();
+        if (m_performanceMeasurer) {
+            CClientDC dc(this);
+            m_performanceMeasurer->DrawFullFrameRate(dc);
+        }
     } else if (ch == VK_ESCAPE) {
         if (CorvanCore::IMouseManager* mouse = Mouse())
             mouse->OnEscape();
