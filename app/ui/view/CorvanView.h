@@ -146,6 +146,9 @@ struct CorvanViewHooks {
     // The state of the document's tooling project (0 without one); in states 1 and 2 the
     // view's context menu is the tooling one.
     std::function<int()> toolingProjectState;
+    // The tool sheet's current page, which takes the commands of the tooling context menu
+    // (null: none; the main window then does).
+    std::function<CWnd*()> currentToolSheetPage;
     // How many docking bars the main frame holds.
     std::function<int()> frameDockBarCount;
     // Brings the user unit in line with the data set (its machine's or the preferences').

@@ -283,8 +283,10 @@ void CCorvanView::OnContextMenu(CWnd*, CPoint point)
         if (loaded(m_contextMenu, kContextMenu)) {
             if (mouse)
                 mouse->CancelActiveAction();
-            CWnd* main = AfxGetMainWnd();
-            m_contextMenu->TrackPopupMenu(0, TPM_LEFTBUTTON, point.x, point.y, main ? main : this);
+            CWnd* owner = Hooks().currentToolSheetPage ? Hooks().currentToolSheetPage() : nullptr;
+            if (!owner)
+                owner = AfxGetMainWnd();
+            m_contextMenu->TrackPopupMenu(0, TPM_LEFTBUTTON, point.x, point.y, owner ? owner : this);
         }
     } else if (mouse && mouse->IsActiveMode(CorvanCore::MouseModes::Cut) &&
                (!Hooks().frameDockBarCount || Hooks().frameDockBarCount() <= 2)) {

@@ -339,6 +339,23 @@ TEST_F(ViewCommands, ContextMenusForToolingProjectsAndTheCutMode)
         EXPECT_EQ(tracked[0].at.x, 30);
         EXPECT_EQ(tracked[0].at.y, 40);
     }
+    // The tooling menu's commands go to the tool sheet's current page.
+    struct Page : CWnd {
+        int asked = 0;
+        BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
+        {
+            asked += code == int(CN_UPDATE_COMMAND_UI);
+            return CWnd::OnCmdMsg(id, code, extra, info);
+        }
+    } page;
+    ASSERT_TRUE(page.CreateEx(0, L"STATIC", L"page", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
+    CCorvanView::Hooks().currentToolSheetPage = [&page] { return &page; };
+    tooling = 1;
+    hvn::win::ClearTrackedMenus();
+    rig.view->SendMessage(WM_CONTEXTMENU, WPARAM(rig.view->m_hWnd), MAKELPARAM(30, 40));
+    ASSERT_EQ(hvn::win::TrackedMenus().size(), 1u);
+    EXPECT_GT(page.asked, 0) << "the page keeps the menu's items up to date";
+    page.DestroyWindow();
     hvn::win::ClearTrackedMenus();
     AfxSetResourceHandle(before);
 }
