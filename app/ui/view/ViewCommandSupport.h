@@ -70,6 +70,18 @@ inline CCorvanView& ViewOf(CCmdTarget& target)
     return *view;
 }
 
+// A command whose work another tool owns goes to it; without one nothing happens.
+inline void Delegate(UINT id)
+{
+    if (const auto& run = CCorvanView::Hooks().delegatedCommand)
+        run(id);
+}
+inline void Forward(CCmdTarget& target, UINT id)
+{
+    ViewOf(target);
+    Delegate(id);
+}
+
 // The idle text comes back on every way out of a handler.
 struct ScopedText {
     StatusMessageScope scope;
@@ -92,6 +104,8 @@ struct Registrar {
         Command(id, command);
         Update(id, update);
     }
+    // The command goes to the tool that owns it.
+    void Forwarded(UINT id) { MFCA::SetCommandHandler<MFCA::Param::Target, MFCA::Param::Identifier>(d, id, 0, &Forward); }
 };
 
 } // namespace viewcommands

@@ -485,12 +485,6 @@ struct ViewCommandAccess {
     static void Unchanged(CCmdTarget& target, CCmdUI&) { ViewOf(target); }
 
     // Commands whose work another tool owns; without its handler they stay disabled.
-    static void Delegated(CCmdTarget& target, UINT id)
-    {
-        ViewOf(target);
-        if (const auto& run = CCorvanView::Hooks().delegatedCommand)
-            run(id);
-    }
     static void UpdateDelegated(CCmdTarget& target, CCmdUI& ui)
     {
         ViewOf(target);
@@ -505,14 +499,11 @@ namespace {
 
 
 using A = ViewCommandAccess;
-using MFCA::Param::Identifier;
-using MFCA::Param::Target;
 
 struct ViewRegistrar : Registrar {
-    void DelegatedCommand(UINT id) { MFCA::SetCommandHandler<Target, Identifier>(d, id, 0, &A::Delegated); }
     void DelegatedBoth(UINT id)
     {
-        DelegatedCommand(id);
+        Forwarded(id);
         Update(id, &A::UpdateDelegated);
     }
 };
@@ -685,9 +676,9 @@ void CCorvanView::RegisterViewCommands(MFCA::CmdMessageDispatcher& commands)
     r.Update(38828, &A::Unchanged);
 
     // The fix pages' command, support stepping, the interactive part moves.
-    r.DelegatedCommand(33631);
-    r.DelegatedCommand(32991);
-    r.DelegatedCommand(32992);
+    r.Forwarded(33631);
+    r.Forwarded(32991);
+    r.Forwarded(32992);
     r.DelegatedBoth(38822);
     r.DelegatedBoth(38823);
 }

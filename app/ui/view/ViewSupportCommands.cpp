@@ -21,18 +21,6 @@ constexpr int kToolingProjectLocked = 4;
 
 CorvanCore::Application* App() { return CorvanCore::Application::Instance(); }
 
-void Delegate(UINT id)
-{
-    if (const auto& run = CCorvanView::Hooks().delegatedCommand)
-        run(id);
-}
-
-void Forward(CCmdTarget& target, UINT id)
-{
-    ViewOf(target);
-    Delegate(id);
-}
-
 void Nothing(CCmdTarget& target) { ViewOf(target); }
 
 // Support generation needs a selected part and a machine with a platform.
@@ -211,11 +199,8 @@ LRESULT CCorvanView::OnDraftMarkingMessage(WPARAM request, LPARAM)
 void CCorvanView::RegisterSupportCommands(MFCA::CmdMessageDispatcher& commands, MFCA::WndMessageDispatcher& messages)
 {
     Registrar r{commands};
-    const auto forward = [&commands](UINT id) {
-        MFCA::SetCommandHandler<MFCA::Param::Target, MFCA::Param::Identifier>(commands, id, 0, &Forward);
-    };
     for (UINT id : {32990u, 33092u, 41453u}) {
-        forward(id);
+        r.Forwarded(id);
         r.Update(id, &UpdatePartsAndMachine);
     }
     r.Both(38252, &Nothing, &UpdatePartsAndMachine);
@@ -236,7 +221,7 @@ void CCorvanView::RegisterSupportCommands(MFCA::CmdMessageDispatcher& commands, 
 
     // The parting line and the undercut detection run the tooling module's dialogs.
     for (UINT id : {38211u, 33408u}) {
-        forward(id);
+        r.Forwarded(id);
         r.Update(id, &UpdateWithParts);
     }
     r.Both(33161, &CommandObjectSetting<0, 1>, &UpdateCommandObjectSetting<0, 1>);

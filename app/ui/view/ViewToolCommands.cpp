@@ -30,12 +30,6 @@ constexpr UINT kWhatsNewName = 1464;
 constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr int kPolylinePointsMin = 2, kPolylinePointsMax = 255;
 
-void Delegate(UINT id)
-{
-    if (const auto& run = CCorvanView::Hooks().delegatedCommand)
-        run(id);
-}
-
 // Whether the view's data set holds at least `count` parts.
 bool PartsAtLeast(CCorvanView& view, uint32_t count)
 {
@@ -196,12 +190,6 @@ void UpdateAllSupports(CCmdTarget& target, CCmdUI& ui)
     EnableAndTick(ui, true, Preference(L"Support", L"show_all_supports", false));
 }
 
-void Forward(CCmdTarget& target, UINT id)
-{
-    ViewOf(target);
-    Delegate(id);
-}
-
 } // namespace
 
 bool CCorvanView::HasMarkedTriangles()
@@ -232,12 +220,9 @@ void CCorvanView::RandomisePartColours()
 void CCorvanView::RegisterToolCommands(MFCA::CmdMessageDispatcher& commands)
 {
     Registrar r{commands};
-    const auto forward = [&commands](UINT id) {
-        MFCA::SetCommandHandler<MFCA::Param::Target, MFCA::Param::Identifier>(commands, id, 0, &Forward);
-    };
     r.Both(32914, &MarkingParameters, &Enabled);
     r.Command(32809, &Delete);
-    forward(32905);
+    r.Forwarded(32905);
     r.Both(32942, &ClearCuttingLine, &UpdateClearCuttingLine);
     r.Command(33346, &ResetSectionAndCut);
     r.Both(38093, &MeasureDistance<0>, &UpdateWithActiveParts);
@@ -246,25 +231,25 @@ void CCorvanView::RegisterToolCommands(MFCA::CmdMessageDispatcher& commands)
     r.Both(38842, &DelegatedThenRedraw<38842>, &UpdateCollision<1>);
     r.Both(38821, &Propagation, &UpdatePropagation);
     r.Both(33563, &DelegatedThenRedraw<33563>, &Enabled);
-    forward(33553);
+    r.Forwarded(33553);
     r.Update(33553, &Enabled);
     r.Both(32776, &DelegatedThenRedraw<32776>, &UpdateRotation);
     for (UINT id : {33677u, 33636u, 33801u}) {
-        forward(id);
+        r.Forwarded(id);
         r.Update(id, &Enabled);
     }
     // The chosen-template spreadsheet belongs to the tooling quotation.
-    forward(33802);
+    r.Forwarded(33802);
     r.Update(33802, [](CCmdTarget& target, CCmdUI& ui) {
         ViewOf(target);
         Enable(ui, ApplicationMode() == 6);
     });
     r.Command(38827, &WhatsNew);
-    forward(38828);
-    forward(33011);
+    r.Forwarded(38828);
+    r.Forwarded(33011);
     r.Update(33011, &UpdateAllSupports);
     for (UINT id : {33008u, 33009u, 33010u, 33025u, 33115u}) {
-        forward(id);
+        r.Forwarded(id);
         r.Update(id, &Enabled);
     }
 }

@@ -172,12 +172,7 @@ TEST_F(RenderSwitching, ItemsDropTheirRenderDataOncePerChangeButNotBetweenTheSof
 TEST_F(RenderSwitching, TransparencyUnderOpenGLMovesToSoftwareAndBackOrIsTurnedOff)
 {
     // Only parts are made see-through.
-    auto* mesh = new MStlBase();
-    const int32_t a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {0, 10, 0};
-    mesh->AddTriangle(a, b, c);
-    auto* part = new CorvanCore::Part(mesh);
-    CorvanCore::Database* database = rig.app.GetDatabase();
-    database->MoveItemToDataSet(database->GetActiveDataSet(), part, false);
+    CorvanCore::Part* part = viewtest::AddTrianglePart(*rig.app.GetDatabase(), rig.app.GetDatabase()->GetActiveDataSet());
     rig.view->SwitchRenderBackEnd(kRenderOpenGLBufferObjects, false);
     ASSERT_EQ(GetRenderBackEndType(), kRenderOpenGLBufferObjects);
     listener.heard.clear();

@@ -64,14 +64,19 @@ protected:
     CorvanCore::DataSet* Set() { return rig.view->GetDataSet(); }
     CorvanCore::Part* AddPart(bool selected)
     {
-        auto* mesh = new MStlBase();
-        const int32_t a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {0, 10, 0};
-        mesh->AddTriangle(a, b, c);
-        auto* part = new CorvanCore::Part(mesh);
         CorvanCore::Database* db = rig.app.GetDatabase();
-        db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+        CorvanCore::Part* part = viewtest::AddTrianglePart(*db, db->GetActiveDataSet());
         part->SetSelected(selected);
         return part;
+    }
+    static MStlTriangle* FirstTriangle(CorvanCore::Part* part)
+    {
+        MStlTriangle* first = nullptr;
+        part->GetStl()->GetSurfaceList().VisitSurfaces([&](MStlSurface* s) {
+            if (!first)
+                first = s->GetTriangles().GetHead();
+        });
+        return first;
     }
 
     struct State {
@@ -234,11 +239,7 @@ TEST_F(ViewCommands, MarkOperationsNeedMarksOnASelectedPart)
     const UINT ids[] = {38136, 38137, 38138, 38139, 32916, 32917, 32920};
     for (UINT id : ids)
         EXPECT_FALSE(Update(id).enabled) << id;
-    MStlTriangle* first = nullptr;
-    part->GetStl()->GetSurfaceList().VisitSurfaces([&](MStlSurface* s) {
-        if (!first)
-            first = s->GetTriangles().GetHead();
-    });
+    MStlTriangle* first = FirstTriangle(part);
     ASSERT_NE(first, nullptr);
     part->GetMarking()->Mark(first);
     EXPECT_FALSE(Update(38136).enabled) << "the marked part is not selected";
@@ -266,11 +267,7 @@ TEST_F(ViewCommands, ToolsOwnTheirDelegatedCommands)
 TEST_F(ViewCommands, AlignmentStepsRefreshOrMoveToTheAlignMode)
 {
     CorvanCore::Part* part = AddPart(true);
-    MStlTriangle* first = nullptr;
-    part->GetStl()->GetSurfaceList().VisitSurfaces([&](MStlSurface* s) {
-        if (!first)
-            first = s->GetTriangles().GetHead();
-    });
+    MStlTriangle* first = FirstTriangle(part);
     ASSERT_NE(first, nullptr);
     constexpr int kAlign = CorvanCore::MouseModes::Align, kOther = 33;
     struct Case {
@@ -603,11 +600,7 @@ TEST_F(ViewCommands, DeleteTakesSelectedMeasurementsBeforeMarks)
     CCorvanDoc document;
     document.AddView(rig.view);
     CorvanCore::Part* part = AddPart(true);
-    MStlTriangle* first = nullptr;
-    part->GetStl()->GetSurfaceList().VisitSurfaces([&](MStlSurface* s) {
-        if (!first)
-            first = s->GetTriangles().GetHead();
-    });
+    MStlTriangle* first = FirstTriangle(part);
     ASSERT_NE(first, nullptr);
     part->GetMarking()->Mark(first);
     bool measurements = true;

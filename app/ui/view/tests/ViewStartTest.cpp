@@ -111,11 +111,7 @@ TEST_F(ViewStart, TheListenerKeepsNewPartsSeeThroughAndFollowsTheUnitAndTheDataS
     namespace N = CorvanCore::Notifications;
     rig.view->OnInitialUpdate();
     CorvanCore::Database::NotificationProxy* proxy = rig.app.GetDatabase()->GetNotificationProxy();
-    auto* mesh = new MStlBase();
-    const int32_t a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {0, 10, 0};
-    mesh->AddTriangle(a, b, c);
-    auto* part = new CorvanCore::Part(mesh);
-    rig.app.GetDatabase()->MoveItemToDataSet(rig.view->GetDataSet(), part, false);
+    CorvanCore::Part* part = viewtest::AddTrianglePart(*rig.app.GetDatabase(), rig.view->GetDataSet());
     rig.view->SetTransparencyMode(true, true);
     rig.view->SetTransparencyMode(false, true);
 
