@@ -9,6 +9,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/database/ViewProperties.h"
 #include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
@@ -17,10 +18,13 @@
 #include "platform/win/window/Window.h"
 #include "render/DisplaySurface.h"
 #include "render/RenderFactory.h"
+#include "ui/view/PerformanceMeasurer.h"
 #include "ui/view/TabCtrlView.h"
 
 namespace {
 constexpr UINT kNoPictureText = 15;
+// The application tells that the database's unit changed.
+constexpr int32_t kUnitChanged = 31;
 } // namespace
 
 IMPLEMENT_DYNCREATE(CCorvanView, CView)
@@ -65,6 +69,8 @@ CCorvanView::CCorvanView() : m_tabs(std::make_unique<CTabCtrlView>())
 void CCorvanView::RegisterCommandHandlers(MFCA::CmdMessageDispatcher& commands, MFCA::WndMessageDispatcher& messages)
 {
     RegisterViewCommands(commands);
+    RegisterToolCommands(commands);
+    RegisterSupportCommands(commands, messages);
     using MFCA::Param::LParam;
     using MFCA::Param::WParam;
     MFCA::SetMessageHandler<WParam, LParam>(messages, WM_MOUSELEAVE, &CCorvanView::OnMouseLeaveMessage);
@@ -80,10 +86,22 @@ BOOL CCorvanView::PreCreateWindow(CREATESTRUCT& cs)
     return CView::PreCreateWindow(cs);
 }
 
+void CCorvanView::SetInteracting(bool on)
+{
+    if (!m_performanceMeasurer)
+        return;
+    if (on)
+        m_performanceMeasurer->BeginInteraction();
+    else
+        m_performanceMeasurer->EndInteraction();
+}
+
 CCorvanView::~CCorvanView()
 {
     if (m_cameraTimerId && m_hWnd)
         KillTimer(m_cameraTimerId);
+    // The items' render data belong to this view's back-end.
+    DiscardAllRenderingData();
     // The composer refers to the surface.
     m_composer.reset();
     m_surface.reset();
@@ -194,6 +212,8 @@ int CCorvanView::OnCreate(LPCREATESTRUCT cs)
     RECT client{};
     GetClientRect(&client);
     m_tabs->Create(RECT{0, 0, client.right, kTabStripHeight}, this);
+    if (CorvanCore::Application* application = CorvanCore::Application::Instance())
+        m_performanceMeasurer = std::make_unique<PerformanceMeasurer>(*this, application->GetRenderSettings());
     return 0;
 }
 
@@ -257,14 +277,27 @@ void CCorvanView::PaintFrame(CDC& dc)
             GetViewPoint().SetViewportRect(area.left, area.top, width, height);
     }
     ComposedPaint passes = m_passes;
-    if (m_densityColumns)
-        passes.overlay = [this, area = client](CDC* memory) {
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    // Fast frames draw no frame rates.
+    const bool rates = m_frameRateShown && m_performanceMeasurer && application &&
+                       !application->GetRenderSettings().fastFrame;
+    if (m_densityColumns || rates)
+        passes.overlay = [this, area = client, rates](CDC* memory) {
             if (m_passes.overlay)
                 m_passes.overlay(memory);
-            const auto& source = NestingDensitySource();
-            PaintNestingDensity(memory->GetSafeHdc(), area, *m_densityColumns, source ? source() : std::nullopt);
+            if (m_densityColumns) {
+                const auto& source = NestingDensitySource();
+                PaintNestingDensity(memory->GetSafeHdc(), area, *m_densityColumns, source ? source() : std::nullopt);
+            }
+            if (rates)
+                m_performanceMeasurer->DrawFrameRates(*memory);
         };
-    if (!PaintComposed(*m_composer, &dc, enabled && full, enabled && overlay, GetBackgroundColour(), passes) && enabled) {
+    if (enabled && m_performanceMeasurer)
+        m_performanceMeasurer->Start();
+    const bool painted = PaintComposed(*m_composer, &dc, enabled && full, enabled && overlay, GetBackgroundColour(), passes);
+    if (enabled && m_performanceMeasurer)
+        m_performanceMeasurer->Stop();
+    if (!painted && enabled) {
         // Another view was drawing: what this paint took waits for the next one.
         std::lock_guard<std::mutex> lock(m_viewLock);
         m_fullRedrawPending = m_fullRedrawPending || full;
@@ -404,11 +437,70 @@ void CCorvanView::AttachListener()
     m_listenerAttached = true;
 }
 
+namespace {
+
+// The measurement tools' unit preference for a database unit code.
+int32_t MeasurementUnitOf(int code)
+{
+    switch (code) {
+    case 1: return 1;
+    case 2: return 3;
+    case 3: return 2;
+    case 4: return 4;
+    case 5: return 5;
+    default: return 0;
+    }
+}
+
+bool HoldsPerforatorCone(CorvanCore::DataSet* set)
+{
+    const auto& isCone = CCorvanView::Hooks().isPerforatorCone;
+    if (!set || !isCone)
+        return false;
+    for (CorvanCore::IDataItem* item : CorvanCore::DataSetQuery<CorvanCore::IDataItem>(set))
+        if (isCone(item))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void CCorvanView::Listener::OnNotify(INotification* notification)
 {
-    if (dynamic_cast<CorvanCore::Notifications::DataSetActivated*>(notification))
+    namespace N = CorvanCore::Notifications;
+    const CorvanViewHooks& hooks = Hooks();
+    const auto allowRotation = [this] {
         if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance())
             mouse->AllowRotation(!view.Is2DViewMode());
+    };
+    if (dynamic_cast<N::DataSetActivated*>(notification)) {
+        allowRotation();
+    } else if (auto* changed = dynamic_cast<N::ChangeNotificationT<CorvanCore::DataSet>*>(notification)) {
+        if (hooks.slicePreviewTakeSettings)
+            hooks.slicePreviewTakeSettings(changed->GetObject());
+        view.RequestRedraw();
+        view.SetFocus();
+    } else if (auto* added = dynamic_cast<N::NewObjectNotificationT<CorvanCore::IDataItem>*>(notification)) {
+        if (auto* part = dynamic_cast<CorvanCore::Part*>(added->GetObject()))
+            view.ApplyTransparencyTo(*part);
+        else if (hooks.isPerforatorCone && hooks.isPerforatorCone(added->GetObject()))
+            view.RequestRedraw();
+    } else if (auto* completed = dynamic_cast<N::OperationCompleted*>(notification)) {
+        if (completed->GetChanges() & N::ItemAdded) {
+            CorvanCore::DataSet* set = view.GetDataSet();
+            if (set)
+                for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
+                    view.ApplyTransparencyTo(*part);
+            if (view.m_transparencyMode || HoldsPerforatorCone(set))
+                view.RequestRedraw();
+        }
+        if (completed->GetChanges() & N::ActiveDataSetChanged)
+            allowRotation();
+    } else if (auto* coded = dynamic_cast<N::Old::Notification*>(notification)) {
+        if (coded->GetCode() == kUnitChanged && hooks.databaseUnitCode)
+            if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
+                preferences->SetValue(L"Measurements", L"unit", MeasurementUnitOf(hooks.databaseUnitCode()));
+    }
 }
 
 void CCorvanView::OnUpdate(CView*, LPARAM hint, CObject*)

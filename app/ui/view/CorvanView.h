@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "mfcext/Extras.h"
@@ -27,8 +28,44 @@ class CCorvanView;
 constexpr UINT WM_VIEW_RENDER_RETRY = WM_USER + 729;
 // The main frame's "View.Zoom.Window": the view enters the zoom-window mode.
 constexpr UINT WM_VIEW_ZOOM_WINDOW = 32812;
+// The tooling asks the view to enter or leave the draft marking.
+constexpr UINT WM_VIEW_DRAFT_MARKING = WM_USER + 410;
 // The alignment tools tell the view about their step.
 constexpr UINT WM_VIEW_ALIGNMENT = WM_USER + 401;
+
+namespace CorvanCore {
+struct IntegerBox;
+class Part;
+} // namespace CorvanCore
+
+// A coordinate system as the view's display switch sees it.
+struct ViewCoordinateSystem {
+    std::wstring name;
+    std::function<void(bool visible)> setVisible;
+};
+
+// What the marking tools take: tolerances in radians and internal units.
+struct ViewMarkingParameters {
+    double angleTolerance = 0;
+    double distanceTolerance = 0;
+    bool firstSwitch = true;
+    bool secondSwitch = true;
+};
+
+// The tooling module's object behind the mould commands: two three-valued settings (0, 1, 2)
+// and a flag, its controls and its window.
+class IViewToolingCommandObject {
+public:
+    virtual ~IViewToolingCommandObject() = default;
+    virtual int GetSetting(int which) const = 0;
+    virtual void SetSetting(int which, int value) = 0;
+    virtual bool GetFlag() const = 0;
+    virtual void Refresh() = 0;
+    // The stored values go to its controls.
+    virtual void UpdateControls() = 0;
+    virtual void SetPartingBorderDisplay(bool on) = 0;
+    virtual HWND GetWindow() const = 0;
+};
 
 // What the view asks of the frame and the application above it; they fill it in.
 struct CorvanViewHooks {
@@ -46,8 +83,62 @@ struct CorvanViewHooks {
     // The application modes the view's commands ask about.
     std::function<bool()> supportGenerationMode;
     std::function<bool()> fixtureDesignMode;
-    // The render settings' switch that draws the borders of marked regions.
-    std::function<bool()> markedBordersShown;
+    // The application mode: 0 normal, 1 support generation, 2 tooling, 3 alignment, 6 tooling
+    // quotation.
+    std::function<int()> applicationMode;
+    // The section mode takes the handler that turns the camera perpendicular onto the
+    // triangle the user picks.
+    std::function<void()> startPerpendicularView;
+    // Fits the data set's camera to a box (internal units).
+    std::function<void(CorvanCore::DataSet*, const CorvanCore::IntegerBox&)> fitViewPointToBox;
+    // Whether the data set's slice manager holds stored slices.
+    std::function<bool(CorvanCore::DataSet*)> hasStoredSlices;
+    // Whether the main frame's tooling window shows.
+    std::function<bool()> toolingWindowVisible;
+    // The tab strip's scene operations.
+    std::function<void()> activateNextScene;
+    std::function<void()> rebuildSceneTabs;
+    // The main frame's marking options take the marking parameters.
+    std::function<void(const ViewMarkingParameters&)> applyMarkingParameters;
+    // Deletes the data set's selected measurements; false when none is selected.
+    std::function<bool(CorvanCore::DataSet*)> deleteSelectedMeasurements;
+    // The cut tool: whether its preview shows, and its whole reset (state, cutting line,
+    // preview, the frame's cut window).
+    std::function<bool()> cutPreviewShown;
+    std::function<void()> resetCutTool;
+    // The tool sheet shows the measurement page for a distance kind (0 point to point, 7
+    // thickness).
+    std::function<void(int kind)> showMeasurementPage;
+    // Whether a modeless tool dialog is open, the collision result windows show and the
+    // propagation dialog shows.
+    std::function<bool()> modelessToolDialogOpen;
+    std::function<bool()> collisionResultsShown;
+    std::function<bool()> propagationDialogShown;
+    // The shell opens a document; `nameId` names it in the error message.
+    std::function<void(const std::wstring& path, UINT nameId)> openDocument;
+    // The support module: its two-state display setting, and the refresh of its parameter
+    // page.
+    std::function<bool()> supportDisplaySetting;
+    std::function<void(bool on)> setSupportDisplaySetting;
+    std::function<void()> refreshSupportParameterPage;
+    // The tree-support editor's tool kind (0: none); setting one stops the editor's current
+    // interaction and starts the tool.
+    std::function<int()> treeSupportToolKind;
+    std::function<void(int kind)> setTreeSupportToolKind;
+    // The tooling module's command object of the view (null without one).
+    std::function<IViewToolingCommandObject*()> toolingCommandObject;
+    // The document's tooling data enters or ends the draft marking.
+    std::function<void()> beginDraftMarking;
+    std::function<void()> endDraftMarking;
+    // The slice-preview page takes the slicing settings of the data set's machine (a default
+    // machine's without one).
+    std::function<void(CorvanCore::DataSet*)> slicePreviewTakeSettings;
+    // Whether an item is a perforator cone (they change the picture when they come or go).
+    std::function<bool(CorvanCore::IDataItem*)> isPerforatorCone;
+    // The database's unit code, which the measurement tools follow.
+    std::function<int()> databaseUnitCode;
+    // The coordinate systems of the data set's coordinate-system manager (made when absent).
+    std::function<std::vector<ViewCoordinateSystem>(CorvanCore::DataSet*)> coordinateSystems;
     // Commands bound on the view whose work belongs to other tools (the fix pages' command,
     // stepping through supports, the interactive part moves): the command and its update.
     std::function<void(UINT id)> delegatedCommand;
@@ -55,6 +146,9 @@ struct CorvanViewHooks {
     // The state of the document's tooling project (0 without one); in states 1 and 2 the
     // view's context menu is the tooling one.
     std::function<int()> toolingProjectState;
+    // The tool sheet's current page, which takes the commands of the tooling context menu
+    // (null: none; the main window then does).
+    std::function<CWnd*()> currentToolSheetPage;
     // How many docking bars the main frame holds.
     std::function<int()> frameDockBarCount;
     // Brings the user unit in line with the data set (its machine's or the preferences').
@@ -128,10 +222,36 @@ public:
     // To the software back-end while parts or supports are see-through (asking first unless
     // `noConfirmation`), back to the type before when they no longer are.
     void ApplyTransparencyMode(bool noConfirmation);
-    void SetTransparencyMode(bool on);
+    // Nothing is see-through while no data set holds a part. The parts of every data set take
+    // the mode and the transparency; the window marking cannot see through them and ends.
+    void SetTransparencyMode(bool on, bool noConfirmation = false);
     bool GetTransparencyMode() const { return m_transparencyMode; }
+    // The transparency the parts take while the mode is on (the transparency slider's value).
+    void SetTransparency(float value);
+    float GetTransparency() const { return m_transparency; }
+    // The mode, or the see-through supports of the data set.
+    bool IsTransparent();
+    void ClearTransparency();
+    // Turns the camera perpendicular onto the data set's current section plane.
+    void LookAtSectionPlane();
+    // Whether some selected part of the data set has marked triangles.
+    bool HasMarkedTriangles();
+    // Every part of the data set takes a new random colour.
+    void RandomisePartColours();
+    // The support placing: ended (the application's flag cleared), or kept in line with the
+    // support page.
+    void EndSupportPlacing();
+    void SyncSupportPlacing(bool pageWantsPlacing);
+    // Ends picking and placing parts (the frame calls it too) when the application's flag
+    // says it runs, leaving its modes.
+    void EndPickAndPlace();
     bool GetSupportToggle() const { return m_supportToggle; }
     bool IsFrameRateShown() const { return m_frameRateShown; }
+    class PerformanceMeasurer;
+    // Made with the window; null before.
+    PerformanceMeasurer* GetPerformanceMeasurer() const { return m_performanceMeasurer.get(); }
+    // A camera drag starts or ends: slow full frames make it run in fast frames.
+    void SetInteracting(bool on) override;
     // Every item rebuilds the render data it cached for the old back-end at its next drawing.
     static void DiscardAllRenderingData();
     static int GetTypeBeforeTransparency();
@@ -190,6 +310,12 @@ private:
     friend struct ViewCommandAccess;
     // The view's own commands (ViewCommands.cpp).
     static void RegisterViewCommands(MFCA::CmdMessageDispatcher& commands);
+    // Those of the tools, the marking, measuring, reports and help (ViewToolCommands.cpp).
+    static void RegisterToolCommands(MFCA::CmdMessageDispatcher& commands);
+    // Those of the support and tooling modes (ViewSupportCommands.cpp).
+    static void RegisterSupportCommands(MFCA::CmdMessageDispatcher& commands, MFCA::WndMessageDispatcher& messages);
+    // The tooling's draft marking: request 0 ends it, 1 to 4 enter it.
+    LRESULT OnDraftMarkingMessage(WPARAM request, LPARAM);
     CorvanCore::ICameraInteraction* Camera();
     bool NavigationBlocked() const;
     // Whether the press goes on to the manager: it captures the mouse, and false when a
@@ -206,6 +332,8 @@ private:
     void RebuildComposer();
     void SendDocumentNotification(int32_t code);
     void NotifyTransparencyModeChanged();
+    void ApplyTransparencyToParts();
+    void ApplyTransparencyTo(CorvanCore::Part& part);
 
     // The view hears the database (through its proxy) and the document.
     struct Listener : MListener {
@@ -232,10 +360,12 @@ private:
     UINT_PTR m_cameraTimerId = 0;
     bool m_mouseTracking = false;
     CPoint m_rightButtonDown{-1, -1};
+    std::unique_ptr<PerformanceMeasurer> m_performanceMeasurer;
     std::unique_ptr<CorvanCore::ICameraInteraction> m_cameraInteraction;
     bool m_firstInitialUpdate = true;
     bool m_transparencyMode = false;
     bool m_supportToggle = false;
+    float m_transparency = 0.5f;
     // A retry that still left nothing to draw on: paints ask no more until the window's size or
     // the display changes, or the retry message and the paint it forces would feed each other.
     bool m_retryFailed = false;

@@ -5,7 +5,10 @@
 #include "document/CorvanDoc.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
+#include "model/operations/undo/OperationKinds.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/window/Window.h"
@@ -14,6 +17,7 @@
 #include "render/soft/DisplaySurfaceSoft.h"
 #include "render/soft/RenderSoft.h"
 #include "ui/view/CorvanView.h"
+#include "ui/view/ViewCommandSupport.h"
 
 namespace {
 
@@ -192,10 +196,53 @@ void CCorvanView::ApplyTransparencyMode(bool noConfirmation)
     }
 }
 
-void CCorvanView::SetTransparencyMode(bool on)
+void CCorvanView::SetTransparencyMode(bool on, bool noConfirmation)
 {
-    m_transparencyMode = on;
-    ApplyTransparencyMode(false);
+    // Nothing can be see-through without parts.
+    m_transparencyMode = on && viewcommands::AnyDataSetHasParts();
+    ApplyTransparencyMode(noConfirmation);
+    ApplyTransparencyToParts();
+    if (m_transparencyMode && viewcommands::ModeActive(CorvanCore::MouseModes::MarkWindow))
+        LeaveMode();
+    RequestRedraw();
+}
+
+void CCorvanView::SetTransparency(float value)
+{
+    if (m_transparency == value)
+        return;
+    m_transparency = value;
+    ApplyTransparencyToParts();
+    RequestRedraw();
+}
+
+void CCorvanView::ApplyTransparencyToParts()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    if (!database)
+        return;
+    for (CorvanCore::DataSet* set : CorvanCore::AllDataSets(*database))
+        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
+            ApplyTransparencyTo(*part);
+}
+
+void CCorvanView::ApplyTransparencyTo(CorvanCore::Part& part)
+{
+    if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(part)) {
+        material->SetTransparency(m_transparency);
+        material->SetTransparent(m_transparencyMode);
+    }
+}
+
+bool CCorvanView::IsTransparent()
+{
+    return IsTransparencyWanted();
+}
+
+void CCorvanView::ClearTransparency()
+{
+    TurnTransparencyOff();
 }
 
 void CCorvanView::DiscardAllRenderingData()
@@ -228,16 +275,9 @@ LRESULT CCorvanView::OnDisplayChangeMessage(WPARAM, LPARAM)
 {
     const int old = GetRenderBackEndType();
     m_retryFailed = false;
-    DiscardAllRenderingData();
-    if (IsDirect3D(old))
-        SetVertexBufferOption();
-    m_composer.reset();
-    m_surface.reset();
-    ShutdownRenderBackEnd();
-    if (old)
-        StorePreferredType(old);
-    UpdateRenderSurface();
-    AfterBackEndChange();
+    // The same back-end made again on the changed display; without one running yet, the
+    // preferred one.
+    SwitchRenderBackEnd(old ? old : PreferredType(), true);
     return 0;
 }
 

@@ -1,99 +1,69 @@
 // The view's own commands and update rules, bound by id on its command dispatcher: the
 // standard views, zooming and fitting, the navigation and select modes, the display switches,
 // the marking tools' update rules, and the ids whose handlers other tools own.
+#include <cmath>
 #include <initializer_list>
 
-#include "document/StatusMessages.h"
-#include "mfcext/CmdDispatch.h"
+#include "fixtures/FixtureItems.h"
+#include "model/operations/undo/LogUtilities.h"
+#include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/database/SectionData.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
+#include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/view/CorvanView.h"
+#include "ui/view/ViewCommandSupport.h"
 
 namespace {
 
 using CorvanCore::IMouseManager;
 namespace Modes = CorvanCore::MouseModes;
+using namespace viewcommands;
 
 // The main frame updates its camera-dependent controls.
 constexpr UINT WM_FRAME_CAMERA_CHANGED = WM_USER + 243;
 constexpr UINT kStatusFit = 35988;
 constexpr UINT kStatusIsoView = 35982;
+constexpr UINT kStatusSectionView = 35983;
 
-IMouseManager* Mouse() { return IMouseManager::GetInstance(); }
+constexpr int kIsoView = 7;
+// The section mode's sub-kind that picks the triangle to look at.
+constexpr int kPerpendicularPick = 4;
+constexpr int kToolingMode = 2;
+constexpr int kToolingQuotationMode = 6;
+constexpr UINT kStoredSlicesWarning = 41433;
+constexpr int32_t kCoordinateSystemVisibility = 258;
 
-bool ModeActive(int index)
-{
-    IMouseManager* mouse = Mouse();
-    return mouse && mouse->IsActiveMode(index);
-}
+constexpr wchar_t kCoordinateSystem[] = L"show_coordinate_system";
+constexpr wchar_t kOrientationIndicator[] = L"show_orientation_indicator";
+constexpr wchar_t kRulers[] = L"show_rulers";
+constexpr wchar_t kPartsScene[] = L"show_parts_scene";
 
-bool ModeActiveWithKind(int index, int subKind)
-{
-    IMouseManager* mouse = Mouse();
-    return mouse && mouse->IsActiveMode(index) && mouse->GetActiveModeSubKind() == subKind;
-}
-
-bool HasParts(CorvanCore::DataSet* set) { return set && CorvanCore::DataSet::CountParts(set, false) > 0; }
-
-bool AnyDataSetHasParts()
+CorvanCore::RenderSettings* RenderSettings()
 {
     CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    if (!database)
-        return false;
-    if (HasParts(database->GetMainDataSet()) || HasParts(database->GetActiveDataSet()))
-        return true;
-    for (CorvanCore::DataSet* set : database->GetDataSets())
-        if (HasParts(set))
-            return true;
-    return false;
+    return application ? &application->GetRenderSettings() : nullptr;
 }
 
-bool HasMarkedTriangles(CorvanCore::DataSet* set)
+MachineLayer::IMachine* ActiveMachine()
 {
-    if (!set)
-        return false;
-    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
-        if (CorvanCore::StlMarking* marking = part->GetMarking();
-            part->IsSelected() && marking && marking->CountMarkedTriangles() > 0)
-            return true;
-    return false;
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application ? MachineLayer::GetActiveMachine(application->GetDatabase()) : nullptr;
 }
 
-bool Preference(const wchar_t* chapter, const wchar_t* name, bool fallback)
+// A machine shows a platform when its definition has one of its own or an area to plate.
+bool HasPlatformToShow(const MachineLayer::IMachine& machine)
 {
-    return CorvanCore::GetPreference<bool>(chapter, name, fallback);
+    return machine.GetMachineDefinition().GetPlatform().GetPlatformMesh() || MachineLayer::GetPlatformArea(&machine) > 0;
 }
 
-void TogglePreference(const wchar_t* chapter, const wchar_t* name, bool fallback)
-{
-    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
-        preferences->SetValue(chapter, name, CorvanCore::PreferenceValue(!Preference(chapter, name, fallback)));
-}
-
-void Enable(CCmdUI& ui, bool on) { ui.Enable(on ? TRUE : FALSE); }
-void EnableAndTick(CCmdUI& ui, bool on, bool ticked)
-{
-    ui.Enable(on ? TRUE : FALSE);
-    ui.SetCheck(ticked ? 1 : 0);
-}
-
-void PostToMainFrame(UINT message)
-{
-    if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)
-        frame->PostMessage(message, 0, 0);
-}
-void SendToMainFrame(UINT message)
-{
-    if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)
-        frame->SendMessage(message, 0, 0);
-}
 
 // The status texts of the standard views, by view code.
 UINT StandardViewText(int code)
@@ -111,16 +81,34 @@ UINT StandardViewText(int code)
 
 } // namespace
 
+bool viewcommands::AnyDataSetHasParts()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    if (!database)
+        return false;
+    if (HasParts(database->GetMainDataSet()) || HasParts(database->GetActiveDataSet()))
+        return true;
+    for (CorvanCore::DataSet* set : database->GetDataSets())
+        if (HasParts(set))
+            return true;
+    return false;
+}
+
+void viewcommands::PostToMainFrame(UINT message)
+{
+    if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)
+        frame->PostMessage(message, 0, 0);
+}
+
+void viewcommands::SendToMainFrame(UINT message)
+{
+    if (CWnd* frame = AfxGetMainWnd(); frame && frame->m_hWnd)
+        frame->SendMessage(message, 0, 0);
+}
+
 // The view's private state for its command handlers.
 struct ViewCommandAccess {
-    static CCorvanView& ViewOf(CCmdTarget& target)
-    {
-        auto* view = dynamic_cast<CCorvanView*>(&target);
-        if (!view)
-            throw MFCA::BadHandlerCast();
-        return *view;
-    }
-
     template <int Code>
     static void StandardView(CCmdTarget& target)
     {
@@ -227,9 +215,7 @@ struct ViewCommandAccess {
     static void ToggleTransparency(CCmdTarget& target)
     {
         CCorvanView& view = ViewOf(target);
-        // Nothing can be see-through without parts.
-        view.SetTransparencyMode(!view.m_transparencyMode && AnyDataSetHasParts());
-        view.RequestRedraw();
+        view.SetTransparencyMode(!view.m_transparencyMode, false);
     }
     static void UpdateTransparency(CCmdTarget& target, CCmdUI& ui)
     {
@@ -259,26 +245,246 @@ struct ViewCommandAccess {
     }
     static void UpdateWithMarked(CCmdTarget& target, CCmdUI& ui)
     {
-        CorvanCore::DataSet* set = ViewOf(target).GetDataSet();
-        Enable(ui, HasParts(set) && HasMarkedTriangles(set));
+        CCorvanView& view = ViewOf(target);
+        Enable(ui, HasParts(view.GetDataSet()) && view.HasMarkedTriangles());
     }
     static void UpdateMarkedBorders(CCmdTarget& target, CCmdUI& ui)
     {
-        CorvanCore::DataSet* set = ViewOf(target).GetDataSet();
+        CCorvanView& view = ViewOf(target);
+        EnableAndTick(ui, HasParts(view.GetDataSet()) && view.HasMarkedTriangles(),
+                      RenderSettings() && RenderSettings()->showMarkedBorders);
+    }
+
+    // "View.DefaultViews.PerpendicularTriangle": the section mode picks the triangle.
+    static void PerpendicularTriangle(CCmdTarget& target)
+    {
+        CCorvanView& view = ViewOf(target);
+        IMouseManager* mouse = Mouse();
+        if (!mouse)
+            return;
+        if (ModeActiveWithKind(Modes::Section, kPerpendicularPick)) {
+            CCorvanView::LeaveMode();
+        } else {
+            mouse->SetModeSubKind(Modes::Section, kPerpendicularPick);
+            mouse->ResetMode(Modes::Section);
+            mouse->ActivateMode(Modes::Section);
+            if (const auto& start = CCorvanView::Hooks().startPerpendicularView)
+                start();
+        }
+        view.SetFocus();
+    }
+    static void UpdatePerpendicularTriangle(CCmdTarget& target, CCmdUI& ui)
+    {
+        CCorvanView& view = ViewOf(target);
+        EnableAndTick(ui, HasParts(view.GetDataSet()) && !view.Is2DViewMode(),
+                      ModeActiveWithKind(Modes::Section, kPerpendicularPick));
+    }
+
+    // "View.Zoom.PlatformUnzoom": the iso view onto the machine's box; in 2D only centre and
+    // zoom change.
+    static void FitPlatform(CCmdTarget& target)
+    {
+        CCorvanView& view = ViewOf(target);
+        CorvanCore::DataSet* set = view.GetDataSet();
+        if (!set)
+            return;
+        CorvanCore::ViewPoint& camera = set->GetViewPoint();
+        double angles[3];
+        camera.GetAngles(angles[0], angles[1], angles[2]);
+        camera.SetStandardView(kIsoView);
+        PostToMainFrame(WM_FRAME_CAMERA_CHANGED);
         const CorvanViewHooks& hooks = CCorvanView::Hooks();
-        EnableAndTick(ui, HasParts(set) && HasMarkedTriangles(set), hooks.markedBordersShown && hooks.markedBordersShown());
+        CorvanCore::IntegerBox box;
+        if (MachineLayer::IMachine* machine = MachineLayer::GetMachine(set))
+            MachineLayer::GetEnvelopeBox(box, machine);
+        if (box.IsNonEmpty()) {
+            if (hooks.fitViewPointToBox)
+                hooks.fitViewPointToBox(set, box);
+            else
+                camera.FitBox(box);
+        } else if (hooks.fitViewPointToDataSet) {
+            hooks.fitViewPointToDataSet(set, true);
+        }
+        if (view.Is2DViewMode())
+            camera.SetAngles(angles[0], angles[1], angles[2]);
+        view.RequestRedraw();
+    }
+    static void UpdateFitPlatform(CCmdTarget& target, CCmdUI& ui)
+    {
+        ViewOf(target);
+        const int mode = ApplicationMode();
+        const CorvanViewHooks& hooks = CCorvanView::Hooks();
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        const bool machine = application && MachineLayer::GetActiveMachine(application->GetDatabase());
+        Enable(ui, mode != kToolingQuotationMode && mode != kToolingMode &&
+                       (machine || (hooks.fixtureDesignMode && hooks.fixtureDesignMode())));
+    }
+
+    // "Edit.PickAndPlace".
+    static void PickAndPlace(CCmdTarget& target)
+    {
+        CCorvanView& view = ViewOf(target);
+        IMouseManager* mouse = Mouse();
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        if (!mouse || !application)
+            return;
+        if (mouse->IsActiveMode(Modes::PickAndPlace)) {
+            view.EndPickAndPlace();
+            return;
+        }
+        mouse->ResetMode(Modes::Select);
+        // The mode's start state: armed, nothing placed yet.
+        mouse->ResetMode(Modes::PickAndPlace);
+        if (!application->IsPickAndPlace()) {
+            application->SetPickAndPlace(true);
+            view.RequestRedraw();
+        }
+        if (const auto& stored = CCorvanView::Hooks().hasStoredSlices; stored && stored(view.GetDataSet()))
+            AfxMessageBox(kStoredSlicesWarning, MB_OK | MB_ICONINFORMATION);
+        SendToMainFrame(32848);
+        mouse->ActivateMode(Modes::PickAndPlace);
+        view.RequestOverlayRedraw();
+    }
+    static void UpdatePickAndPlace(CCmdTarget& target, CCmdUI& ui)
+    {
+        CCorvanView& view = ViewOf(target);
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        if (!application) {
+            EnableAndTick(ui, false, false);
+            return;
+        }
+        // The mode and the flag are brought in line first: either may have ended alone.
+        const bool active = ModeActive(Modes::PickAndPlace);
+        if (!active && application->IsPickAndPlace()) {
+            view.EndPickAndPlace();
+        } else if (active && !application->IsPickAndPlace()) {
+            application->SetPickAndPlace(true);
+            view.RequestRedraw();
+        }
+        bool ticked = ModeActive(Modes::PickAndPlace) || application->IsPickAndPlace();
+        if (ApplicationMode() == kToolingMode) {
+            const auto& visible = CCorvanView::Hooks().toolingWindowVisible;
+            ticked = visible && visible();
+        }
+        EnableAndTick(ui, HasParts(view.GetDataSet()), ticked);
+    }
+
+    // Placing onto base plates (33757) and onto beams (5175) in the fixture design.
+    static void PlaceOnBasePlates(CCmdTarget& target)
+    {
+        CCorvanView& view = ViewOf(target);
+        IMouseManager* mouse = Mouse();
+        if (!mouse)
+            return;
+        view.EndPickAndPlace();
+        if (mouse->IsActiveMode(Modes::PlaceOnBasePlates))
+            return;
+        SendToMainFrame(33757);
+        mouse->ActivateMode(Modes::PlaceOnBasePlates);
+        view.RequestOverlayRedraw();
+    }
+    static void PlaceOnBeams(CCmdTarget& target)
+    {
+        CCorvanView& view = ViewOf(target);
+        IMouseManager* mouse = Mouse();
+        if (!mouse)
+            return;
+        view.EndPickAndPlace();
+        if (!mouse->IsActiveMode(Modes::PlaceOnBeams))
+            mouse->ActivateMode(Modes::PlaceOnBeams);
+    }
+    template <int Mode, class Item>
+    static void UpdateFixturePlacing(CCmdTarget& target, CCmdUI& ui)
+    {
+        CCorvanView& view = ViewOf(target);
+        const auto& fixture = CCorvanView::Hooks().fixtureDesignMode;
+        if (!(fixture && fixture())) {
+            EnableAndTick(ui, false, false);
+            return;
+        }
+        const bool active = ModeActive(Mode);
+        if (active)
+            view.EndPickAndPlace();
+        const CorvanCore::DataSetQuery<Item> items(view.GetDataSet());
+        EnableAndTick(ui, items.begin() != items.end(), active);
+    }
+
+    static void NextScene(CCmdTarget& target)
+    {
+        ViewOf(target);
+        if (const auto& next = CCorvanView::Hooks().activateNextScene)
+            next();
+    }
+    // "View.PartsScene": without the parts scene, the view moves on to the next scene.
+    static void ToggleScene(CCmdTarget& target)
+    {
+        CCorvanView& view = ViewOf(target);
+        TogglePreference(L"General", kPartsScene, true);
+        const CorvanViewHooks& hooks = CCorvanView::Hooks();
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+        if (!Preference(L"General", kPartsScene, true) && database &&
+            view.GetDataSet() == database->GetMainDataSet() && hooks.activateNextScene)
+            hooks.activateNextScene();
+        if (hooks.rebuildSceneTabs)
+            hooks.rebuildSceneTabs();
+    }
+
+    // "View.CoordinateSystem": every coordinate system follows the switch, each as an undo
+    // step of its own with its log line.
+    static void ToggleCoordinateSystems(CCmdTarget& target)
+    {
+        CCorvanView& view = ViewOf(target);
+        TogglePreference(L"General", kCoordinateSystem, true);
+        const bool visible = Preference(L"General", kCoordinateSystem, true);
+        if (const auto& systems = CCorvanView::Hooks().coordinateSystems) {
+            for (const ViewCoordinateSystem& system : systems(view.GetDataSet())) {
+                CorvanCore::LogUtilities::ScopedLogOperation log(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
+                CorvanCore::RegisterUndoableAction(kCoordinateSystemVisibility, log);
+                CorvanCore::OperationFake::LogExtendedInfo(L"CoordinateSystem " + system.name + L" visibility set to: " +
+                                                           (visible ? L"true" : L"false"));
+                if (system.setVisible)
+                    system.setVisible(visible);
+            }
+        }
+        view.RequestRedraw();
+    }
+
+    static void TogglePartDimensions(CCmdTarget& target)
+    {
+        CCorvanView& view = ViewOf(target);
+        if (CorvanCore::RenderSettings* settings = RenderSettings())
+            settings->partDimensions = !settings->partDimensions;
+        view.RequestOverlayRedraw();
+    }
+    static void UpdatePartDimensions(CCmdTarget& target, CCmdUI& ui)
+    {
+        EnableAndTick(ui, HasParts(ViewOf(target).GetDataSet()), RenderSettings() && RenderSettings()->partDimensions);
+    }
+
+    // "View.BuildPlatform": the active machine's platform shown or hidden.
+    static void TogglePlatform(CCmdTarget& target)
+    {
+        CCorvanView& view = ViewOf(target);
+        if (MachineLayer::IMachine* machine = ActiveMachine())
+            machine->SetVisible(!machine->IsVisible());
+        view.RequestRedraw();
+    }
+    static void UpdatePlatform(CCmdTarget& target, CCmdUI& ui)
+    {
+        ViewOf(target);
+        MachineLayer::IMachine* machine = ActiveMachine();
+        const bool on = ApplicationMode() != kToolingMode && machine && HasPlatformToShow(*machine);
+        // A platform hidden where the switch cannot reach it comes back.
+        if (!on && machine && !machine->IsVisible())
+            machine->SetVisible(true);
+        EnableAndTick(ui, on, machine && machine->IsVisible());
     }
 
     static void Nothing(CCmdTarget& target) { ViewOf(target); }
     static void Unchanged(CCmdTarget& target, CCmdUI&) { ViewOf(target); }
 
     // Commands whose work another tool owns; without its handler they stay disabled.
-    static void Delegated(CCmdTarget& target, UINT id)
-    {
-        ViewOf(target);
-        if (const auto& run = CCorvanView::Hooks().delegatedCommand)
-            run(id);
-    }
     static void UpdateDelegated(CCmdTarget& target, CCmdUI& ui)
     {
         ViewOf(target);
@@ -287,38 +493,17 @@ struct ViewCommandAccess {
         else
             Enable(ui, false);
     }
-
-    // The idle text comes back on every way out of a handler.
-    struct ScopedText {
-        StatusMessageScope scope;
-        explicit ScopedText(UINT id) { BeginStatusMessage(scope, id); }
-        ~ScopedText() { EndStatusMessage(scope); }
-    };
 };
 
 namespace {
 
-constexpr wchar_t kCoordinateSystem[] = L"show_coordinate_system";
-constexpr wchar_t kOrientationIndicator[] = L"show_orientation_indicator";
 
 using A = ViewCommandAccess;
-using MFCA::Param::CmdUI;
-using MFCA::Param::Identifier;
-using MFCA::Param::Target;
 
-struct Registrar {
-    MFCA::CmdMessageDispatcher& d;
-    void Command(UINT id, void (*handler)(CCmdTarget&)) { MFCA::SetCommandHandler<Target>(d, id, 0, handler); }
-    void Update(UINT id, void (*handler)(CCmdTarget&, CCmdUI&)) { MFCA::SetUIStatusHandler<Target, CmdUI>(d, id, handler); }
-    void Both(UINT id, void (*command)(CCmdTarget&), void (*update)(CCmdTarget&, CCmdUI&))
-    {
-        Command(id, command);
-        Update(id, update);
-    }
-    void DelegatedCommand(UINT id) { MFCA::SetCommandHandler<Target, Identifier>(d, id, 0, &A::Delegated); }
+struct ViewRegistrar : Registrar {
     void DelegatedBoth(UINT id)
     {
-        DelegatedCommand(id);
+        Forwarded(id);
         Update(id, &A::UpdateDelegated);
     }
 };
@@ -355,9 +540,71 @@ void CCorvanView::OnSelectCommand()
     mouse->ActivateMode(Modes::Select);
 }
 
+void CCorvanView::EndPickAndPlace()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    if (!application || !application->IsPickAndPlace())
+        return;
+    application->SetPickAndPlace(false);
+    for (int mode : {Modes::PickAndPlace, Modes::PlaceOnBeams, Modes::PlaceOnBasePlates, Modes::Fixture})
+        if (ModeActive(mode)) {
+            LeaveMode();
+            break;
+        }
+    RequestRedraw();
+}
+
+namespace {
+
+// The angle in degrees that turns `v` about one axis until its component `a` vanishes,
+// leaving `b` on the positive side: atan(a / b), 0 for a vanishing `a`, 90 for a vanishing `b`.
+float AxisAngle(float a, float b)
+{
+    constexpr float kTiny = 0.00001f;
+    constexpr double kDegrees = 180.0 / 3.14159265359;
+    if (std::fabs(a) < kTiny)
+        return b < 0 ? 180.0f : 0.0f;
+    if (std::fabs(b) < kTiny)
+        return a < 0 ? 270.0f : 90.0f;
+    const float angle = float(std::atan(double(a) / double(b)) * kDegrees);
+    return b < 0 ? angle + 180.0f : angle;
+}
+
+MMPoint3d<float> Turned(const MMPoint3d<float>& v, double x, double y, double z)
+{
+    MMTransformMatrix turn;
+    turn.RotateZYX(x, y, z);
+    return turn.Transformed(v, true);
+}
+
+} // namespace
+
+void CCorvanView::LookAtSectionPlane()
+{
+    CorvanCore::DataSet* set = GetDataSet();
+    CorvanCore::SectionData* sections = set ? CorvanCore::GetOrCreateSectionData(*set) : nullptr;
+    if (!sections || sections->ActiveSection < 0 || sections->ActiveSection >= CorvanCore::SectionData::COUNT)
+        return;
+    ScopedText text(kStatusSectionView);
+    const MMPoint3d<double>& normal = sections->sections[sections->ActiveSection].NormalVector;
+    const MMPoint3d<float> n{float(normal.x), float(normal.y), float(normal.z)};
+    const float zAngle = AxisAngle(n.x, n.y);
+    const MMPoint3d<float> turned = Turned(n, 0, 0, zAngle);
+    float xAngle = AxisAngle(turned.y, turned.z);
+    float yAngle = 0;
+    if (xAngle > 0 && xAngle < 180) {
+        yAngle = 180;
+        const MMPoint3d<float> flipped = Turned(turned, 0, 180, 0);
+        xAngle = AxisAngle(flipped.y, flipped.z);
+    }
+    set->GetViewPoint().SetAngles(xAngle, yAngle, zAngle);
+    RequestRedraw();
+    UpdateWindow();
+}
+
 void CCorvanView::RegisterViewCommands(MFCA::CmdMessageDispatcher& commands)
 {
-    Registrar r{commands};
+    ViewRegistrar r{{commands}};
     r.Command(32786, &A::StandardView<2>);
     r.Command(32787, &A::StandardView<1>);
     r.Command(32788, &A::StandardView<3>);
@@ -382,8 +629,18 @@ void CCorvanView::RegisterViewCommands(MFCA::CmdMessageDispatcher& commands)
     // The frame sends the zoom-window message for the command; the view keeps its tick.
     r.Update(32812, &A::UpdateMode<Modes::ZoomWindow>);
     r.Update(32847, &A::UpdateSelect);
+    r.Both(32799, &A::PerpendicularTriangle, &A::UpdatePerpendicularTriangle);
+    r.Both(32932, &A::FitPlatform, &A::UpdateFitPlatform);
+    r.Both(32848, &A::PickAndPlace, &A::UpdatePickAndPlace);
+    r.Both(33757, &A::PlaceOnBasePlates, &A::UpdateFixturePlacing<Modes::PlaceOnBasePlates, Holdrex::MFBasePlate>);
+    r.Both(5175, &A::PlaceOnBeams, &A::UpdateFixturePlacing<Modes::PlaceOnBeams, Holdrex::MFBeam>);
+    r.Command(38673, &A::NextScene);
+    r.Both(38727, &A::ToggleScene, &A::UpdateGeneral<kPartsScene>);
 
-    r.Both(33337, &A::ToggleGeneral<kCoordinateSystem>, &A::UpdateGeneral<kCoordinateSystem>);
+    r.Both(33337, &A::ToggleCoordinateSystems, &A::UpdateGeneral<kCoordinateSystem>);
+    r.Both(38826, &A::ToggleGeneral<kRulers>, &A::UpdateGeneral<kRulers>);
+    r.Both(33607, &A::TogglePartDimensions, &A::UpdatePartDimensions);
+    r.Both(32887, &A::TogglePlatform, &A::UpdatePlatform);
     r.Both(33338, &A::ToggleGeneral<kOrientationIndicator>, &A::UpdateGeneral<kOrientationIndicator>);
     r.Command(38477, &A::ToggleFrameRate);
     r.Both(33512, &A::ToggleTransparency, &A::UpdateTransparency);
@@ -419,9 +676,9 @@ void CCorvanView::RegisterViewCommands(MFCA::CmdMessageDispatcher& commands)
     r.Update(38828, &A::Unchanged);
 
     // The fix pages' command, support stepping, the interactive part moves.
-    r.DelegatedCommand(33631);
-    r.DelegatedCommand(32991);
-    r.DelegatedCommand(32992);
+    r.Forwarded(33631);
+    r.Forwarded(32991);
+    r.Forwarded(32992);
     r.DelegatedBoth(38822);
     r.DelegatedBoth(38823);
 }

@@ -16,6 +16,7 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "ui/view/CorvanView.h"
+#include "ui/view/PerformanceMeasurer.h"
 
 namespace {
 
@@ -239,9 +240,14 @@ void CCorvanView::OnChar(UINT ch, UINT repeat, UINT flags)
     (void)repeat;
     (void)flags;
     if (ch == VK_SPACE) {
-        // A fresh full frame at once.
+        // A fresh full frame at once, every item's render data made again.
+        DiscardAllRenderingData();
         RequestRedraw();
         UpdateWindow();
+        if (m_performanceMeasurer) {
+            CClientDC dc(this);
+            m_performanceMeasurer->DrawFullFrameRate(dc);
+        }
     } else if (ch == VK_ESCAPE) {
         if (CorvanCore::IMouseManager* mouse = Mouse())
             mouse->OnEscape();
@@ -277,8 +283,10 @@ void CCorvanView::OnContextMenu(CWnd*, CPoint point)
         if (loaded(m_contextMenu, kContextMenu)) {
             if (mouse)
                 mouse->CancelActiveAction();
-            CWnd* main = AfxGetMainWnd();
-            m_contextMenu->TrackPopupMenu(0, TPM_LEFTBUTTON, point.x, point.y, main ? main : this);
+            CWnd* owner = Hooks().currentToolSheetPage ? Hooks().currentToolSheetPage() : nullptr;
+            if (!owner)
+                owner = AfxGetMainWnd();
+            m_contextMenu->TrackPopupMenu(0, TPM_LEFTBUTTON, point.x, point.y, owner ? owner : this);
         }
     } else if (mouse && mouse->IsActiveMode(CorvanCore::MouseModes::Cut) &&
                (!Hooks().frameDockBarCount || Hooks().frameDockBarCount() <= 2)) {

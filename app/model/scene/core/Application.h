@@ -36,6 +36,14 @@ private:
     std::unique_ptr<IDataItemRenderer> m_partRenderer;
 };
 
+// The switches the view's drawing and its commands read; all off at start.
+struct RenderSettings {
+    // A frame drawn in the fast style while the frame rate is low.
+    bool fastFrame = false;
+    bool partDimensions = false;
+    bool showMarkedBorders = false;
+};
+
 class Application : private boost::noncopyable {
 public:
     // Becomes the instance first, then makes the database and the renderers.
@@ -52,6 +60,15 @@ public:
     Renderers* GetRenderers() const { return m_renderers.get(); }
     bool IsSlicePreview() const { return m_slicePreview; }
     void SetSlicePreview(bool on) { m_slicePreview = on; }
+    RenderSettings& GetRenderSettings() { return m_renderSettings; }
+    // Set while parts are picked up and placed again (the view's pick-and-place mode).
+    bool IsPickAndPlace() const { return m_pickAndPlace; }
+    void SetPickAndPlace(bool on) { m_pickAndPlace = on; }
+    // Set while supports are placed by hand, and while the support generation runs.
+    bool IsSupportPlacing() const { return m_supportPlacing; }
+    void SetSupportPlacing(bool on) { m_supportPlacing = on; }
+    bool IsSupportMode() const { return m_supportMode; }
+    void SetSupportMode(bool on) { m_supportMode = on; }
     // The registered preferences and mouse manager; null when none is registered.
     IPreferences* GetPreferencesRP() const;
     IMouseManager* GetMouseManager() const;
@@ -61,6 +78,10 @@ private:
     OperationManager* m_operationManager = nullptr;
     std::unique_ptr<Renderers> m_renderers;
     bool m_slicePreview = false;
+    bool m_pickAndPlace = false;
+    bool m_supportPlacing = false;
+    bool m_supportMode = false;
+    RenderSettings m_renderSettings;
 };
 
 } // namespace CorvanCore

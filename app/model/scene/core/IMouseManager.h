@@ -12,6 +12,8 @@ namespace CorvanCore {
 
 // Mouse-mode indices the view names.
 namespace MouseModes {
+constexpr int MarkWindow = 1;
+constexpr int MarkPolyline = 7;
 constexpr int Support = 9;
 constexpr int Fixture = 10;
 constexpr int Select = 11;
@@ -20,9 +22,17 @@ constexpr int Pan = 13;
 constexpr int ZoomWindow = 16;
 constexpr int Align = 24;
 constexpr int Cut = 25;
+constexpr int CutContour = 26;
+constexpr int MarkSection = 30;
 constexpr int Angle = 31;
+constexpr int DraftMarking = 29;
 constexpr int Distance = 33;
 constexpr int BoundingBoxMeasure = 36;
+constexpr int PickAndPlace = 38;
+constexpr int PlaceOnBasePlates = 39;
+constexpr int PlaceOnBeams = 40;
+constexpr int Section = 42;
+constexpr int PlaceSupports = 55;
 } // namespace MouseModes
 
 // The right-button camera rotation and its spin, bound to the rotation mode.
@@ -62,6 +72,10 @@ public:
     virtual void ResetMode(int /*index*/) {}
     // The active mode's sub-kind (marking modes share an index); -1 without an active mode.
     virtual int GetActiveModeSubKind() const { return -1; }
+    // The sub-kind a mode takes when it is activated next (the section mode's picking kind).
+    virtual void SetModeSubKind(int /*index*/, int /*subKind*/) {}
+    // The most points the polyline marking mode takes.
+    virtual void SetPolylinePointLimit(int /*points*/) {}
     virtual void AllowRotation(bool /*allow*/) {}
     // Whether `AllowRotation` (false) put the mode in the disabled set.
     virtual bool IsModeDisabled(int /*index*/) const { return false; }

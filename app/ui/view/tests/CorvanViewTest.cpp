@@ -12,11 +12,13 @@
 #include "model/scene/core/Application.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/window/Window.h"
 #include "render/DisplaySurface.h"
 #include "render/RenderFactory.h"
 #include "render/soft/RenderSoft.h"
 #include "ui/view/CorvanView.h"
+#include "ui/view/PerformanceMeasurer.h"
 #include "ui/view/TabCtrlView.h"
 
 namespace {
@@ -229,3 +231,57 @@ TEST(CorvanView, TheNestingDensityRowsShowOnlyWhileOnAndWithAMachine)
 }
 
 } // namespace
+
+namespace {
+
+// Whether some pixel of the rows top..bottom, columns left..right shows white.
+bool WhiteIn(const std::vector<uint32_t>& pixels, int left, int top, int right, int bottom)
+{
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (pixels[size_t(y) * viewtest::kW + size_t(x)] == 0xFFFFFFu)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST(CorvanView, ASlowFullFrameMakesTheNextDragRunInFastFramesAndTheRatesShow)
+{
+    hvn::win::VirtualClockScope clock;
+    viewtest::ViewRig rig;
+    uint64_t frameMs = 200;
+    rig.duringScene = [&] { clock.Advance(frameMs); };
+    rig.preferences.SetValue(L"Visualisation/Renderer", L"fast_render", true);
+    rig.preferences.SetValue(L"Visualisation/Renderer", L"minimum_framerate", 10.0f);
+    rig.Paint();
+    CCorvanView::PerformanceMeasurer* measurer = rig.view->GetPerformanceMeasurer();
+    ASSERT_NE(measurer, nullptr);
+    EXPECT_DOUBLE_EQ(measurer->GetFullFrameRate(), 5.0);
+    EXPECT_TRUE(measurer->IsFastWanted());
+
+    // The drag starts with a fast frame drawn at once; its end goes back to full frames.
+    CorvanCore::RenderSettings& settings = rig.app.GetRenderSettings();
+    frameMs = 50;
+    rig.view->SetInteracting(true);
+    EXPECT_TRUE(settings.fastFrame);
+    EXPECT_DOUBLE_EQ(measurer->GetFastFrameRate(), 20.0);
+    EXPECT_DOUBLE_EQ(measurer->GetFullFrameRate(), 5.0);
+    rig.view->SetInteracting(false);
+    EXPECT_FALSE(settings.fastFrame);
+    EXPECT_TRUE(rig.Invalidated());
+
+    // A frame faster than a millisecond counts as one.
+    frameMs = 0;
+    rig.view->OnCmdMsg(38477, int(CN_COMMAND), nullptr, nullptr);
+    rig.Paint();
+    EXPECT_DOUBLE_EQ(measurer->GetFullFrameRate(), 1000.0);
+    EXPECT_FALSE(measurer->IsFastWanted());
+    const std::vector<uint32_t> shown = rig.Shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(WhiteIn(shown, 0, 0, 200, 22)) << "Full frame";
+    EXPECT_TRUE(WhiteIn(shown, 200, 22, 250, 44)) << "the fast rate";
+    rig.view->OnCmdMsg(38477, int(CN_COMMAND), nullptr, nullptr);
+    rig.Paint();
+    EXPECT_FALSE(WhiteIn(rig.Shown(), 0, 0, 250, 22));
+}

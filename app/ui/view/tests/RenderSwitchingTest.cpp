@@ -14,7 +14,10 @@
 
 #include "ViewTestSupport.h"
 #include "document/CorvanDoc.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
 #include "platform/gl/Wgl.h"
 #include "platform/tests/ResourceModule.h"
 #include "platform/win/modules/Module.h"
@@ -168,6 +171,8 @@ TEST_F(RenderSwitching, ItemsDropTheirRenderDataOncePerChangeButNotBetweenTheSof
 
 TEST_F(RenderSwitching, TransparencyUnderOpenGLMovesToSoftwareAndBackOrIsTurnedOff)
 {
+    // Only parts are made see-through.
+    CorvanCore::Part* part = viewtest::AddTrianglePart(*rig.app.GetDatabase(), rig.app.GetDatabase()->GetActiveDataSet());
     rig.view->SwitchRenderBackEnd(kRenderOpenGLBufferObjects, false);
     ASSERT_EQ(GetRenderBackEndType(), kRenderOpenGLBufferObjects);
     listener.heard.clear();
@@ -186,10 +191,12 @@ TEST_F(RenderSwitching, TransparencyUnderOpenGLMovesToSoftwareAndBackOrIsTurnedO
     auto* soft = dynamic_cast<IVDisplaySurfaceSoft*>(rig.view->GetDisplaySurface());
     ASSERT_NE(soft, nullptr);
     EXPECT_EQ(soft->GetKind(), kSurfaceKindSoftSeeThrough);
+    EXPECT_TRUE(CorvanCore::GetOrCreatePartMaterial(*part)->IsTransparent());
 
     rig.view->SetTransparencyMode(false);
     EXPECT_EQ(GetRenderBackEndType(), kRenderOpenGLBufferObjects);
     EXPECT_EQ(CCorvanView::GetTypeBeforeTransparency(), kRenderSoftware);
+    EXPECT_FALSE(CorvanCore::GetOrCreatePartMaterial(*part)->IsTransparent());
     EXPECT_EQ(listener.heard, (std::vector<std::wstring>{L"30", L"transparency", L"30", L"transparency"}));
     EXPECT_EQ(Prompter::Log().size(), 2u);
 }
@@ -234,6 +241,16 @@ TEST_F(RenderSwitching, ADisplayChangeRebuildsTheBackEndAndTellsTheDocument)
     EXPECT_EQ(item->discards, 1);
     EXPECT_EQ(told, kRenderSoftware);
     EXPECT_EQ(listener.heard, (std::vector<std::wstring>{L"30"}));
+}
+
+// The render data the items cached belong to the back-end of the view that goes.
+TEST(ViewLifetime, AViewThatGoesMakesTheItemsDropTheirRenderData)
+{
+    CorvanCore::Application app;
+    auto* item = new CachedItem;
+    app.GetDatabase()->MoveItemToDataSet(app.GetDatabase()->GetMainDataSet(), item, false);
+    delete new CCorvanView;
+    EXPECT_EQ(item->discards, 1);
 }
 
 TEST_F(RenderSwitching, TheDirect3DTypesTakeTheVertexBufferPreferenceAsOptionBit4)

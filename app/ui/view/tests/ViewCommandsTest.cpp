@@ -17,7 +17,13 @@
 #include "model/scene/database/AlignData.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/database/SectionData.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/items/MachineLayer.h"
+#include "document/CorvanDoc.h"
 #include "model/scene/parts/Part.h"
+#include "fixtures/FixtureItems.h"
+#include "platform/win/window/Prompter.h"
 #include "model/scene/parts/StlMarking.h"
 #include "ui/view/CorvanView.h"
 
@@ -33,6 +39,9 @@ struct ModeLog : CorvanCore::IMouseManager {
     void ActivateMode(int index) override { stack.push_back(index); }
     void PopMode(bool) override { stack.pop_back(); }
     void ResetMode(int index) override { resets.push_back(index); }
+    void SetModeSubKind(int, int kind) override { subKind = kind; }
+    int polylineLimit = 0;
+    void SetPolylinePointLimit(int points) override { polylineLimit = points; }
     int GetActiveModeSubKind() const override { return stack.empty() ? -1 : subKind; }
     bool IsModeDisabled(int index) const override { return disabled.count(index) != 0; }
 };
@@ -55,14 +64,19 @@ protected:
     CorvanCore::DataSet* Set() { return rig.view->GetDataSet(); }
     CorvanCore::Part* AddPart(bool selected)
     {
-        auto* mesh = new MStlBase();
-        const int32_t a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {0, 10, 0};
-        mesh->AddTriangle(a, b, c);
-        auto* part = new CorvanCore::Part(mesh);
         CorvanCore::Database* db = rig.app.GetDatabase();
-        db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+        CorvanCore::Part* part = viewtest::AddTrianglePart(*db, db->GetActiveDataSet());
         part->SetSelected(selected);
         return part;
+    }
+    static MStlTriangle* FirstTriangle(CorvanCore::Part* part)
+    {
+        MStlTriangle* first = nullptr;
+        part->GetStl()->GetSurfaceList().VisitSurfaces([&](MStlSurface* s) {
+            if (!first)
+                first = s->GetTriangles().GetHead();
+        });
+        return first;
     }
 
     struct State {
@@ -172,7 +186,7 @@ TEST_F(ViewCommands, SelectIsBoundInTheMessageMapAndResetsTheMode)
 
 TEST_F(ViewCommands, DisplaySwitchesToggleAndTick)
 {
-    for (UINT id : {33337u, 33338u}) {
+    for (UINT id : {33337u, 33338u, 38826u}) {
         EXPECT_EQ(Update(id), (State{true, 1})) << id; // shown by default
         rig.Paint();
         Command(id);
@@ -225,11 +239,7 @@ TEST_F(ViewCommands, MarkOperationsNeedMarksOnASelectedPart)
     const UINT ids[] = {38136, 38137, 38138, 38139, 32916, 32917, 32920};
     for (UINT id : ids)
         EXPECT_FALSE(Update(id).enabled) << id;
-    MStlTriangle* first = nullptr;
-    part->GetStl()->GetSurfaceList().VisitSurfaces([&](MStlSurface* s) {
-        if (!first)
-            first = s->GetTriangles().GetHead();
-    });
+    MStlTriangle* first = FirstTriangle(part);
     ASSERT_NE(first, nullptr);
     part->GetMarking()->Mark(first);
     EXPECT_FALSE(Update(38136).enabled) << "the marked part is not selected";
@@ -257,11 +267,7 @@ TEST_F(ViewCommands, ToolsOwnTheirDelegatedCommands)
 TEST_F(ViewCommands, AlignmentStepsRefreshOrMoveToTheAlignMode)
 {
     CorvanCore::Part* part = AddPart(true);
-    MStlTriangle* first = nullptr;
-    part->GetStl()->GetSurfaceList().VisitSurfaces([&](MStlSurface* s) {
-        if (!first)
-            first = s->GetTriangles().GetHead();
-    });
+    MStlTriangle* first = FirstTriangle(part);
     ASSERT_NE(first, nullptr);
     constexpr int kAlign = CorvanCore::MouseModes::Align, kOther = 33;
     struct Case {
@@ -330,6 +336,23 @@ TEST_F(ViewCommands, ContextMenusForToolingProjectsAndTheCutMode)
         EXPECT_EQ(tracked[0].at.x, 30);
         EXPECT_EQ(tracked[0].at.y, 40);
     }
+    // The tooling menu's commands go to the tool sheet's current page.
+    struct Page : CWnd {
+        int asked = 0;
+        BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
+        {
+            asked += code == int(CN_UPDATE_COMMAND_UI);
+            return CWnd::OnCmdMsg(id, code, extra, info);
+        }
+    } page;
+    ASSERT_TRUE(page.CreateEx(0, L"STATIC", L"page", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
+    CCorvanView::Hooks().currentToolSheetPage = [&page] { return &page; };
+    tooling = 1;
+    hvn::win::ClearTrackedMenus();
+    rig.view->SendMessage(WM_CONTEXTMENU, WPARAM(rig.view->m_hWnd), MAKELPARAM(30, 40));
+    ASSERT_EQ(hvn::win::TrackedMenus().size(), 1u);
+    EXPECT_GT(page.asked, 0) << "the page keeps the menu's items up to date";
+    page.DestroyWindow();
     hvn::win::ClearTrackedMenus();
     AfxSetResourceHandle(before);
 }
@@ -357,3 +380,408 @@ TEST(ViewCommandBinding, ACommandOnAnotherTargetThrowsBadCast)
 }
 
 } // namespace
+
+TEST_F(ViewCommands, PerpendicularViewPicksWithTheSectionModeAndToggles)
+{
+    EXPECT_FALSE(Update(32799).enabled);
+    AddPart(false);
+    EXPECT_EQ(Update(32799), (State{true, 0}));
+    int handed = 0;
+    CCorvanView::Hooks().startPerpendicularView = [&handed] { ++handed; };
+    Command(32799);
+    EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::Section});
+    EXPECT_EQ(mouse.subKind, 4);
+    EXPECT_EQ(mouse.resets, std::vector<int>{CorvanCore::MouseModes::Section});
+    EXPECT_EQ(handed, 1);
+    EXPECT_EQ(Update(32799), (State{true, 1}));
+    Command(32799);
+    EXPECT_TRUE(mouse.stack.empty());
+    rig.view->Set2DViewMode(true);
+    EXPECT_FALSE(Update(32799).enabled);
+}
+
+TEST_F(ViewCommands, PlatformFitTakesTheMachinesBoxAndKeepsTheAnglesIn2D)
+{
+    int mode = 0;
+    CCorvanView::Hooks().applicationMode = [&mode] { return mode; };
+    EXPECT_FALSE(Update(32932).enabled) << "no machine";
+    MachineLayer::SetMachine(Set(), new MachineLayer::MachineRP);
+    EXPECT_TRUE(Update(32932).enabled);
+    for (int refused : {2, 6}) {
+        mode = refused;
+        EXPECT_FALSE(Update(32932).enabled) << refused;
+    }
+    mode = 0;
+
+    std::vector<CorvanCore::IntegerBox> boxes;
+    CCorvanView::Hooks().fitViewPointToBox = [&boxes](CorvanCore::DataSet*, const CorvanCore::IntegerBox& box) {
+        boxes.push_back(box);
+    };
+    CorvanCore::ViewPoint& camera = Set()->GetViewPoint();
+    camera.SetAngles(10, 20, 30);
+    Command(32932);
+    EXPECT_EQ(camera.GetStandardView(), 7);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].IsNonEmpty());
+
+    rig.view->Set2DViewMode(true);
+    camera.SetAngles(10, 20, 30);
+    Command(32932);
+    double a[3];
+    camera.GetAngles(a[0], a[1], a[2]);
+    EXPECT_EQ(std::vector<double>(a, a + 3), (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(boxes.size(), 2u);
+}
+
+TEST_F(ViewCommands, PickAndPlaceKeepsTheModeAndTheApplicationsFlagTogether)
+{
+    EXPECT_FALSE(Update(32848).enabled);
+    AddPart(false);
+    CorvanCore::Application& app = rig.app;
+    CCorvanView::Hooks().hasStoredSlices = [](CorvanCore::DataSet*) { return true; };
+    hvn::win::Prompter::ClearLog();
+    Command(32848);
+    EXPECT_TRUE(app.IsPickAndPlace());
+    EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::PickAndPlace});
+    EXPECT_EQ(mouse.resets, (std::vector<int>{CorvanCore::MouseModes::Select, CorvanCore::MouseModes::PickAndPlace}));
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u) << "stored slices are told about";
+    EXPECT_TRUE(rig.Invalidated());
+    EXPECT_EQ(Update(32848), (State{true, 1}));
+    Command(32848);
+    EXPECT_FALSE(app.IsPickAndPlace());
+    EXPECT_TRUE(mouse.stack.empty());
+
+    // The update rule mends either side that ended alone.
+    app.SetPickAndPlace(true);
+    EXPECT_EQ(Update(32848), (State{true, 0}));
+    EXPECT_FALSE(app.IsPickAndPlace());
+    mouse.stack = {CorvanCore::MouseModes::PickAndPlace};
+    EXPECT_EQ(Update(32848), (State{true, 1}));
+    EXPECT_TRUE(app.IsPickAndPlace());
+    // In tooling design the tick follows the frame's tooling window.
+    CCorvanView::Hooks().applicationMode = [] { return 2; };
+    CCorvanView::Hooks().toolingWindowVisible = [] { return false; };
+    EXPECT_EQ(Update(32848).check, 0);
+}
+
+TEST_F(ViewCommands, FixturePlacingNeedsTheFixtureDesignAndItsItems)
+{
+    bool fixture = false;
+    CCorvanView::Hooks().fixtureDesignMode = [&fixture] { return fixture; };
+    CorvanCore::Database* db = rig.app.GetDatabase();
+    db->MoveItemToDataSet(Set(), new Holdrex::MFBasePlate, false);
+    for (UINT id : {33757u, 5175u})
+        EXPECT_EQ(Update(id), (State{false, 0})) << id;
+    fixture = true;
+    EXPECT_EQ(Update(33757), (State{true, 0}));
+    EXPECT_EQ(Update(5175), (State{false, 0})) << "no beam";
+    rig.app.SetPickAndPlace(true);
+    mouse.stack = {CorvanCore::MouseModes::PickAndPlace};
+    Command(33757);
+    EXPECT_FALSE(rig.app.IsPickAndPlace());
+    EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::PlaceOnBasePlates});
+    EXPECT_EQ(Update(33757).check, 1);
+    Command(5175);
+    EXPECT_EQ(mouse.stack, (std::vector<int>{CorvanCore::MouseModes::PlaceOnBasePlates, CorvanCore::MouseModes::PlaceOnBeams}));
+}
+
+TEST_F(ViewCommands, ScenesCoordinateSystemsPartDimensionsAndPlatform)
+{
+    int next = 0, rebuilt = 0;
+    CCorvanView::Hooks().activateNextScene = [&next] { ++next; };
+    CCorvanView::Hooks().rebuildSceneTabs = [&rebuilt] { ++rebuilt; };
+    Command(38673);
+    EXPECT_EQ(next, 1);
+    // The parts scene goes while it is the active one: the next scene takes over.
+    ASSERT_EQ(Set(), rig.app.GetDatabase()->GetMainDataSet());
+    Command(38727);
+    EXPECT_EQ(next, 2);
+    EXPECT_EQ(Update(38727), (State{true, 0}));
+    Command(38727);
+    EXPECT_EQ(next, 2);
+    EXPECT_EQ(rebuilt, 2);
+
+    std::vector<std::pair<std::wstring, bool>> shown;
+    CCorvanView::Hooks().coordinateSystems = [&shown](CorvanCore::DataSet*) {
+        std::vector<ViewCoordinateSystem> systems;
+        for (const wchar_t* name : {L"a", L"b"})
+            systems.push_back({name, [&shown, name](bool on) { shown.emplace_back(name, on); }});
+        return systems;
+    };
+    Command(33337);
+    Command(33337);
+    EXPECT_EQ(shown, (std::vector<std::pair<std::wstring, bool>>{{L"a", false}, {L"b", false}, {L"a", true}, {L"b", true}}));
+
+    EXPECT_EQ(Update(33607), (State{false, 0}));
+    AddPart(false);
+    Command(33607);
+    EXPECT_TRUE(rig.app.GetRenderSettings().partDimensions);
+    EXPECT_EQ(Update(33607), (State{true, 1}));
+
+    EXPECT_EQ(Update(32887), (State{false, 0})) << "no machine";
+    auto* machine = new MachineLayer::MachineRP;
+    MachineLayer::SetMachine(Set(), machine);
+    EXPECT_EQ(Update(32887), (State{true, 1}));
+    Command(32887);
+    EXPECT_EQ(Update(32887), (State{true, 0}));
+    // Out of reach in tooling design, a hidden platform comes back.
+    CCorvanView::Hooks().applicationMode = [] { return 2; };
+    EXPECT_EQ(Update(32887), (State{false, 1}));
+    EXPECT_TRUE(machine->IsVisible());
+}
+
+TEST_F(ViewCommands, TransparencyReachesEveryPartOnlyWithParts)
+{
+    rig.view->SetTransparencyMode(true, true);
+    EXPECT_FALSE(rig.view->GetTransparencyMode());
+    CorvanCore::Part* part = AddPart(false);
+    rig.view->SetTransparencyMode(true, true);
+    CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part);
+    EXPECT_TRUE(material->IsTransparent());
+    EXPECT_FLOAT_EQ(material->GetTransparency(), 0.5f);
+    rig.Paint();
+    rig.view->SetTransparency(0.25f);
+    EXPECT_FLOAT_EQ(material->GetTransparency(), 0.25f);
+    EXPECT_TRUE(rig.Invalidated());
+    rig.view->SetTransparency(0.25f);
+    EXPECT_FALSE(rig.Invalidated()) << "the same value changes nothing";
+    EXPECT_TRUE(rig.view->IsTransparent());
+    rig.view->ClearTransparency();
+    EXPECT_FALSE(rig.view->IsTransparent());
+}
+
+TEST_F(ViewCommands, LookingAtTheSectionPlaneTurnsTheCameraOntoItsNormal)
+{
+    struct Case {
+        MMPoint3d<double> normal;
+        double angles[3];
+    };
+    const Case cases[] = {
+        {{0, 0, 1}, {0, 0, 0}},
+        {{0, 0, -1}, {180, 0, 0}},
+        {{0, 1, 0}, {90, 180, 0}},
+        {{1, 0, 0}, {90, 180, 90}},
+    };
+    CorvanCore::SectionData* sections = CorvanCore::GetOrCreateSectionData(*Set());
+    ASSERT_NE(sections, nullptr);
+    sections->ActiveSection = 2;
+    for (const Case& c : cases) {
+        sections->sections[2].NormalVector = c.normal;
+        rig.view->LookAtSectionPlane();
+        double a[3];
+        Set()->GetViewPoint().GetAngles(a[0], a[1], a[2]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(a[i], c.angles[i], 1e-4) << c.normal.x << c.normal.y << c.normal.z << " angle " << i;
+    }
+}
+
+TEST_F(ViewCommands, MarkingParametersInRadiansWithThePolylineLimitClamped)
+{
+    std::vector<ViewMarkingParameters> handed;
+    CCorvanView::Hooks().applyMarkingParameters = [&handed](const ViewMarkingParameters& p) { handed.push_back(p); };
+    rig.preferences.SetValue(L"Marking", L"angle", 30.0);
+    Command(32914);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_DOUBLE_EQ(handed[0].angleTolerance, 0.5235987755982988);
+    EXPECT_EQ(mouse.polylineLimit, 0) << "no polyline marking active";
+
+    mouse.stack = {CorvanCore::MouseModes::MarkPolyline};
+    const std::pair<int32_t, int> limits[] = {{1, 2}, {300, 255}, {40, 40}};
+    for (const auto& [stored, given] : limits) {
+        rig.preferences.SetValue(L"Marking", L"polyline_points", stored);
+        Command(32914);
+        EXPECT_EQ(mouse.polylineLimit, given) << stored;
+        EXPECT_EQ(rig.preferences.Get<int32_t>(L"Marking", L"polyline_points", 0), given) << stored;
+    }
+}
+
+TEST_F(ViewCommands, DeleteTakesSelectedMeasurementsBeforeMarks)
+{
+    CCorvanDoc document;
+    document.AddView(rig.view);
+    CorvanCore::Part* part = AddPart(true);
+    MStlTriangle* first = FirstTriangle(part);
+    ASSERT_NE(first, nullptr);
+    part->GetMarking()->Mark(first);
+    bool measurements = true;
+    int asked = 0;
+    CCorvanView::Hooks().deleteSelectedMeasurements = [&](CorvanCore::DataSet*) {
+        ++asked;
+        return measurements;
+    };
+    Command(32809);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(part->GetMarking()->CountMarkedTriangles(), 1u) << "the marks stay";
+    // Without selected measurements the document's delete of marked triangles runs.
+    measurements = false;
+    Command(32809);
+    EXPECT_EQ(asked, 2);
+    document.RemoveView(rig.view);
+}
+
+TEST_F(ViewCommands, ToolStartersAndTheirUpdateRules)
+{
+    CorvanViewHooks& hooks = CCorvanView::Hooks();
+    std::vector<UINT> delegated;
+    hooks.delegatedCommand = [&delegated](UINT id) { delegated.push_back(id); };
+    bool results = false, modeless = false, propagation = false;
+    hooks.collisionResultsShown = [&results] { return results; };
+    hooks.modelessToolDialogOpen = [&modeless] { return modeless; };
+    hooks.propagationDialogShown = [&propagation] { return propagation; };
+    int mode = 0;
+    hooks.applicationMode = [&mode] { return mode; };
+
+    for (UINT id : {32895u, 38842u, 38821u, 32776u, 38093u})
+        EXPECT_FALSE(Update(id).enabled) << id;
+    AddPart(false);
+    EXPECT_FALSE(Update(32895).enabled) << "two parts collide";
+    EXPECT_TRUE(Update(38842).enabled);
+    EXPECT_FALSE(Update(32776).enabled) << "no part selected";
+    AddPart(true);
+    for (UINT id : {32895u, 38842u, 38821u, 32776u, 38093u, 38092u})
+        EXPECT_TRUE(Update(id).enabled) << id;
+    results = true;
+    EXPECT_FALSE(Update(32895).enabled);
+    EXPECT_FALSE(Update(38842).enabled);
+    modeless = propagation = true;
+    EXPECT_EQ(Update(38821), (State{false, 1}));
+    Command(38821);
+    EXPECT_TRUE(delegated.empty()) << "another modeless dialog is open";
+    modeless = false;
+    Command(38821);
+    EXPECT_FALSE(Update(33802).enabled);
+    mode = 6;
+    EXPECT_TRUE(Update(33802).enabled);
+
+    rig.Paint();
+    for (UINT id : {32895u, 33563u, 32776u, 33636u, 33801u, 38828u, 33010u})
+        Command(id);
+    EXPECT_EQ(delegated, (std::vector<UINT>{38821, 32895, 33563, 32776, 33636, 33801, 38828, 33010}));
+    EXPECT_TRUE(rig.Invalidated());
+
+    std::vector<int> pages;
+    hooks.showMeasurementPage = [&pages](int kind) { pages.push_back(kind); };
+    Command(38092);
+    EXPECT_EQ(pages, std::vector<int>{7});
+    EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::Distance});
+
+    std::pair<std::wstring, UINT> opened;
+    hooks.openDocument = [&opened](const std::wstring& path, UINT name) { opened = {path, name}; };
+    Command(38827);
+    EXPECT_TRUE(opened.first.ends_with(L"/help/Corvan_whatsnew.pdf")) << opened.first;
+    EXPECT_EQ(opened.second, 1464u);
+}
+
+TEST_F(ViewCommands, TheSectionAndCutResetAndTheCuttingLine)
+{
+    int cutResets = 0;
+    bool preview = false;
+    CCorvanView::Hooks().resetCutTool = [&cutResets] { ++cutResets; };
+    CCorvanView::Hooks().cutPreviewShown = [&preview] { return preview; };
+    Command(33346);
+    EXPECT_EQ(mouse.resets, (std::vector<int>{30, 30, 26}));
+    EXPECT_EQ(cutResets, 1);
+    EXPECT_TRUE(Update(32942).enabled);
+    preview = true;
+    EXPECT_FALSE(Update(32942).enabled);
+}
+
+TEST_F(ViewCommands, RandomColoursReachEveryPartOfTheDataSet)
+{
+    CorvanCore::Part* parts[] = {AddPart(false), AddPart(false)};
+    rig.Paint();
+    rig.view->RandomisePartColours();
+    EXPECT_TRUE(rig.Invalidated());
+    for (CorvanCore::Part* part : parts) {
+        const MColor colour = CorvanCore::GetOrCreatePartMaterial(*part)->GetColor();
+        EXPECT_FALSE(colour.red == colour.green && colour.green == colour.blue) << "a saturated colour";
+    }
+}
+
+TEST_F(ViewCommands, TreeSupportToolsOnlyInSupportGenerationAndChosenAgainTurnOff)
+{
+    int mode = 0, kind = 0;
+    CCorvanView::Hooks().applicationMode = [&mode] { return mode; };
+    CCorvanView::Hooks().treeSupportToolKind = [&kind] { return kind; };
+    CCorvanView::Hooks().setTreeSupportToolKind = [&kind](int k) { kind = k; };
+    Command(934);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(Update(934), (State{false, 0}));
+    mode = 1;
+    Command(934);
+    EXPECT_EQ(kind, 3);
+    EXPECT_EQ(Update(934), (State{true, 1}));
+    EXPECT_EQ(Update(938), (State{true, 0}));
+    Command(938);
+    EXPECT_EQ(kind, 7);
+    Command(938);
+    EXPECT_EQ(kind, 0);
+}
+
+TEST_F(ViewCommands, LeavingSupportGenerationLeavesThePlacingFirst)
+{
+    rig.app.SetSupportMode(true);
+    mouse.stack = {CorvanCore::MouseModes::Select, CorvanCore::MouseModes::PlaceSupports};
+    Command(33023);
+    EXPECT_FALSE(rig.app.IsSupportMode());
+    EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::Select});
+
+    // The support page's wish for placing is followed only while the flag says placing.
+    rig.view->SyncSupportPlacing(true);
+    EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::Select});
+    rig.app.SetSupportPlacing(true);
+    rig.view->SyncSupportPlacing(true);
+    EXPECT_EQ(mouse.stack.back(), CorvanCore::MouseModes::PlaceSupports);
+    rig.view->EndSupportPlacing();
+    EXPECT_FALSE(rig.app.IsSupportPlacing());
+    EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::Select});
+}
+
+TEST_F(ViewCommands, TheMouldCommandObjectsSettingsChangeOnlyWhenDifferent)
+{
+    struct Object : IViewToolingCommandObject {
+        int settings[2] = {0, 0};
+        std::vector<std::string> log;
+        int GetSetting(int which) const override { return settings[which]; }
+        void SetSetting(int which, int value) override
+        {
+            settings[which] = value;
+            log.push_back("set" + std::to_string(which) + "=" + std::to_string(value));
+        }
+        bool GetFlag() const override { return true; }
+        void Refresh() override { log.push_back("refresh"); }
+        void UpdateControls() override { log.push_back("controls"); }
+        void SetPartingBorderDisplay(bool on) override { log.push_back(on ? "borders on" : "borders off"); }
+        HWND GetWindow() const override { return nullptr; }
+    } object;
+    int state = 0;
+    CCorvanView::Hooks().toolingCommandObject = [&object] { return &object; };
+    CCorvanView::Hooks().toolingProjectState = [&state] { return state; };
+    Command(33162);
+    EXPECT_TRUE(object.log.empty()) << "already 0";
+    Command(33160);
+    Command(33157);
+    Command(33159);
+    EXPECT_EQ(object.log, (std::vector<std::string>{"refresh", "set0=2", "controls", "set1=2", "borders on", "refresh",
+                                                    "controls", "set1=0", "borders off", "refresh", "controls"}));
+    EXPECT_EQ(Update(33160), (State{true, 1}));
+    EXPECT_EQ(Update(33167), (State{true, 1}));
+    state = 4;
+    EXPECT_EQ(Update(33160), (State{false, 1}));
+}
+
+TEST_F(ViewCommands, TheDraftMarkingMessageEntersAndLeavesItsMode)
+{
+    int begun = 0, ended = 0;
+    CCorvanView::Hooks().beginDraftMarking = [&begun] { ++begun; };
+    CCorvanView::Hooks().endDraftMarking = [&ended] { ++ended; };
+    for (WPARAM request : {WPARAM(2), WPARAM(3)})
+        EXPECT_EQ(rig.view->SendMessage(WM_VIEW_DRAFT_MARKING, request, 0), 0);
+    EXPECT_EQ(mouse.stack, std::vector<int>{CorvanCore::MouseModes::DraftMarking}) << "entered once";
+    EXPECT_EQ(begun, 2);
+    rig.view->SendMessage(WM_VIEW_DRAFT_MARKING, 7, 0);
+    EXPECT_EQ(begun, 2) << "not a request";
+    rig.view->SendMessage(WM_VIEW_DRAFT_MARKING, 0, 0);
+    EXPECT_TRUE(mouse.stack.empty());
+    EXPECT_EQ(ended, 1);
+}

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewTestSupport.h"
+#include "model/scene/database/Database.h"
 #include "model/scene/database/SectionData.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Input.h"
@@ -296,9 +297,19 @@ TEST_F(ViewInput, EscapeCancelsTheModeAndSpaceDrawsAFreshFrameAtOnce)
     const Log log = mouse.Take();
     EXPECT_EQ(std::count(log.begin(), log.end(), "escape"), 1);
     EXPECT_EQ(rig.scenes, scenes + 1); // the redraw it asked for
+    // Space also makes every item build its render data again.
+    struct CachedItem : CorvanCore::IDataItem {
+        int discards = 0;
+        std::wstring GetDescription() const override { return L"cached"; }
+        void DiscardRenderingData() override { ++discards; }
+    };
+    auto* item = new CachedItem;
+    CorvanCore::Database* database = rig.app.GetDatabase();
+    database->MoveItemToDataSet(database->GetMainDataSet(), item, false);
     hvn::win::InjectKeyPress(VK_SPACE);
     hvn::win::PumpMessages();
     EXPECT_EQ(rig.scenes, scenes + 2);
+    EXPECT_EQ(item->discards, 1);
 }
 
 TEST_F(ViewInput, LeavingTheViewAndTheZoomWindowMessageReachTheManager)

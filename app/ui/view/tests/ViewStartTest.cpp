@@ -10,6 +10,9 @@
 #include "ViewTestSupport.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
 #include "platform/tests/ResourceModule.h"
 #include "platform/win/modules/Module.h"
 #include "ui/view/CorvanView.h"
@@ -101,6 +104,50 @@ TEST_F(ViewStart, EachUpdateSelectsAndUpdatesTheUnitTheListenerIsAttachedOnce)
     proxy->Notify(&activated);
     EXPECT_EQ(mouse.allowed, std::vector<bool>{false});
     rig.view->Set2DViewMode(false);
+}
+
+TEST_F(ViewStart, TheListenerKeepsNewPartsSeeThroughAndFollowsTheUnitAndTheDataSet)
+{
+    namespace N = CorvanCore::Notifications;
+    rig.view->OnInitialUpdate();
+    CorvanCore::Database::NotificationProxy* proxy = rig.app.GetDatabase()->GetNotificationProxy();
+    CorvanCore::Part* part = viewtest::AddTrianglePart(*rig.app.GetDatabase(), rig.view->GetDataSet());
+    rig.view->SetTransparencyMode(true, true);
+    rig.view->SetTransparencyMode(false, true);
+
+    // A part added while the mode is on takes the view's transparency.
+    rig.view->SetTransparencyMode(true, true);
+    CorvanCore::GetOrCreatePartMaterial(*part)->SetTransparent(false);
+    N::NewObjectNotificationT<CorvanCore::IDataItem> added(part);
+    proxy->Notify(&added);
+    EXPECT_TRUE(CorvanCore::GetOrCreatePartMaterial(*part)->IsTransparent());
+    CorvanCore::GetOrCreatePartMaterial(*part)->SetTransparent(false);
+    rig.Paint();
+    rig.Validate();
+    N::OperationCompleted completed(N::ItemAdded | N::ActiveDataSetChanged);
+    mouse.allowed.clear();
+    proxy->Notify(&completed);
+    EXPECT_TRUE(CorvanCore::GetOrCreatePartMaterial(*part)->IsTransparent());
+    EXPECT_TRUE(rig.Invalidated());
+    EXPECT_EQ(mouse.allowed, std::vector<bool>{true});
+
+    int settings = 0;
+    CCorvanView::Hooks().slicePreviewTakeSettings = [&settings](CorvanCore::DataSet*) { ++settings; };
+    rig.Paint();
+    rig.Validate();
+    N::ChangeNotificationT<CorvanCore::DataSet> changed(rig.view->GetDataSet());
+    proxy->Notify(&changed);
+    EXPECT_EQ(settings, 1);
+    EXPECT_TRUE(rig.Invalidated());
+
+    // The database's unit codes as the measurement tools number them.
+    const std::pair<int, int32_t> units[] = {{1, 1}, {2, 3}, {3, 2}, {4, 4}, {5, 5}, {9, 0}};
+    for (const auto& [code, unit] : units) {
+        CCorvanView::Hooks().databaseUnitCode = [code] { return code; };
+        N::Old::Notification unitChanged(nullptr, 31);
+        proxy->Notify(&unitChanged);
+        EXPECT_EQ(rig.preferences.Get<int32_t>(L"Measurements", L"unit", -1), unit) << code;
+    }
 }
 
 TEST_F(ViewStart, TwoDOnAndOffGivesTheCameraBackExactly)

@@ -15,6 +15,9 @@
 #include "platform/win/window/Window.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 #include "render/DisplaySurface.h"
 #include "render/RenderFactory.h"
 #include "render/soft/RenderSoft.h"
@@ -32,6 +35,17 @@ inline void DrawTriangle(IVRender* render)
     soft->SetMaterialColor(0x0000FFu);
     const Vec3 a{40, 40, 0}, b{280, 40, 0}, c{160, 200, 0};
     soft->DrawTriangle(&a, &b, &c, nullptr);
+}
+
+// A part of one triangle in the data set.
+inline CorvanCore::Part* AddTrianglePart(CorvanCore::Database& database, CorvanCore::DataSet* set)
+{
+    auto* mesh = new MStlBase();
+    const int32_t a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {0, 10, 0};
+    mesh->AddTriangle(a, b, c);
+    auto* part = new CorvanCore::Part(mesh);
+    database.MoveItemToDataSet(set, part, false);
+    return part;
 }
 
 // Rows from the top, blue in the low byte; empty when they cannot be read.

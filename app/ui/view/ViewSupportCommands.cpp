@@ -1,0 +1,238 @@
+// The view's commands of the support generation and the mould tooling: entering and leaving
+// the support generation, the tree-support edit tools, the support display switches, the
+// mould module's command object settings, and the draft-marking message. The work itself
+// belongs to the support and tooling modules, which take it through the view's hooks and
+// delegated commands.
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/MachineLayer.h"
+#include "ui/view/ViewCommandSupport.h"
+
+namespace {
+
+using namespace viewcommands;
+namespace Modes = CorvanCore::MouseModes;
+
+constexpr int kSupportGenerationMode = 1;
+constexpr UINT kStatusDraftMarking = 36032;
+constexpr UINT kCommandObjectFlagCommand = 33325;
+// The tooling project's state in which the command object's settings are fixed.
+constexpr int kToolingProjectLocked = 4;
+
+CorvanCore::Application* App() { return CorvanCore::Application::Instance(); }
+
+void Nothing(CCmdTarget& target) { ViewOf(target); }
+
+// Support generation needs a selected part and a machine with a platform.
+void UpdatePartsAndMachine(CCmdTarget& target, CCmdUI& ui)
+{
+    CCorvanView& view = ViewOf(target);
+    CorvanCore::Application* application = App();
+    MachineLayer::IMachine* machine = application ? MachineLayer::GetActiveMachine(application->GetDatabase()) : nullptr;
+    Enable(ui, HasParts(view.GetDataSet(), true) && machine && MachineLayer::GetPlatformArea(machine) > 0);
+}
+
+void UpdateWithParts(CCmdTarget& target, CCmdUI& ui) { Enable(ui, HasParts(ViewOf(target).GetDataSet())); }
+
+// "Support.Exit".
+void ExitSupport(CCmdTarget& target)
+{
+    CCorvanView& view = ViewOf(target);
+    if (CorvanCore::Application* application = App())
+        application->SetSupportMode(false);
+    if (ModeActive(Modes::PlaceSupports))
+        CCorvanView::LeaveMode();
+    view.RequestOverlayRedraw();
+}
+
+// The support display preference of all views.
+void ToggleSupportDisplay(CCmdTarget& target)
+{
+    ViewOf(target);
+    TogglePreference(L"Support", L"show_support_display", true);
+    if (ApplicationMode() == kSupportGenerationMode)
+        if (const auto& refresh = CCorvanView::Hooks().refreshSupportParameterPage)
+            refresh();
+    CorvanCore::RedrawAllViews();
+}
+
+template <bool On>
+void SetSupportDisplay(CCmdTarget& target)
+{
+    ViewOf(target);
+    if (const auto& set = CCorvanView::Hooks().setSupportDisplaySetting)
+        set(On);
+}
+template <bool On>
+void UpdateSupportDisplay(CCmdTarget& target, CCmdUI& ui)
+{
+    ViewOf(target);
+    const auto& setting = CCorvanView::Hooks().supportDisplaySetting;
+    EnableAndTick(ui, bool(setting), setting && setting() == On);
+}
+
+void SupportToggle(CCmdTarget& target) { ViewOf(target).OnSupportToggle(); }
+
+int TreeToolKind()
+{
+    const auto& kind = CCorvanView::Hooks().treeSupportToolKind;
+    return kind ? kind() : 0;
+}
+
+// The tree-support edit tools 932 to 938: kinds 1 to 7, the active one chosen again turns off.
+template <int Kind>
+void TreeTool(CCmdTarget& target)
+{
+    ViewOf(target);
+    const auto& set = CCorvanView::Hooks().setTreeSupportToolKind;
+    if (ApplicationMode() != kSupportGenerationMode || !set)
+        return;
+    set(TreeToolKind() == Kind ? 0 : Kind);
+}
+template <int Kind>
+void UpdateTreeTool(CCmdTarget& target, CCmdUI& ui)
+{
+    ViewOf(target);
+    const bool on = ApplicationMode() == kSupportGenerationMode;
+    EnableAndTick(ui, on, on && TreeToolKind() == Kind);
+}
+
+IViewToolingCommandObject* CommandObject()
+{
+    const auto& object = CCorvanView::Hooks().toolingCommandObject;
+    return object ? object() : nullptr;
+}
+
+bool CommandObjectLocked()
+{
+    const auto& state = CCorvanView::Hooks().toolingProjectState;
+    return state && state() == kToolingProjectLocked;
+}
+
+// The command object's first setting (33161, 33160, 33162) and second (33158, 33157, 33159).
+template <int Which, int Value>
+void CommandObjectSetting(CCmdTarget& target)
+{
+    ViewOf(target);
+    IViewToolingCommandObject* object = CommandObject();
+    if (!object || object->GetSetting(Which) == Value)
+        return;
+    if (Which == 0) {
+        object->Refresh();
+        object->SetSetting(Which, Value);
+    } else {
+        object->SetSetting(Which, Value);
+        object->SetPartingBorderDisplay(Value != 0);
+        object->Refresh();
+    }
+    object->UpdateControls();
+}
+template <int Which, int Value>
+void UpdateCommandObjectSetting(CCmdTarget& target, CCmdUI& ui)
+{
+    ViewOf(target);
+    IViewToolingCommandObject* object = CommandObject();
+    EnableAndTick(ui, object && !CommandObjectLocked(), object && object->GetSetting(Which) == Value);
+}
+
+void CommandObjectFlag(CCmdTarget& target)
+{
+    ViewOf(target);
+    if (IViewToolingCommandObject* object = CommandObject(); object && object->GetWindow())
+        ::SendMessageW(object->GetWindow(), WM_COMMAND, kCommandObjectFlagCommand, 0);
+}
+void UpdateCommandObjectFlag(CCmdTarget& target, CCmdUI& ui)
+{
+    ViewOf(target);
+    IViewToolingCommandObject* object = CommandObject();
+    EnableAndTick(ui, object && !CommandObjectLocked(), object && object->GetFlag());
+}
+
+} // namespace
+
+void CCorvanView::EndSupportPlacing()
+{
+    if (CorvanCore::Application* application = App())
+        application->SetSupportPlacing(false);
+    if (ModeActive(Modes::PlaceSupports))
+        LeaveMode();
+    RequestOverlayRedraw();
+}
+
+void CCorvanView::SyncSupportPlacing(bool pageWantsPlacing)
+{
+    CorvanCore::Application* application = App();
+    CorvanCore::IMouseManager* mouse = Mouse();
+    if (!application || !application->IsSupportPlacing() || !mouse)
+        return;
+    const bool active = mouse->IsActiveMode(Modes::PlaceSupports);
+    if (!pageWantsPlacing && active) {
+        LeaveMode();
+    } else if (pageWantsPlacing && !active) {
+        mouse->ResetMode(Modes::PlaceSupports);
+        mouse->ActivateMode(Modes::PlaceSupports);
+    }
+}
+
+LRESULT CCorvanView::OnDraftMarkingMessage(WPARAM request, LPARAM)
+{
+    CorvanCore::IMouseManager* mouse = Mouse();
+    const CorvanViewHooks& hooks = Hooks();
+    if (request == 0) {
+        if (mouse && mouse->IsActiveMode(Modes::DraftMarking))
+            LeaveMode();
+        if (hooks.endDraftMarking)
+            hooks.endDraftMarking();
+    } else if (request <= 4) {
+        StatusMessageScope scope;
+        BeginStatusMessage(scope, kStatusDraftMarking);
+        scope.postIdleAtEnd = true;
+        if (hooks.beginDraftMarking)
+            hooks.beginDraftMarking();
+        if (mouse && !mouse->IsActiveMode(Modes::DraftMarking))
+            mouse->ActivateMode(Modes::DraftMarking);
+        EndStatusMessage(scope);
+    }
+    return 0;
+}
+
+void CCorvanView::RegisterSupportCommands(MFCA::CmdMessageDispatcher& commands, MFCA::WndMessageDispatcher& messages)
+{
+    Registrar r{commands};
+    for (UINT id : {32990u, 33092u, 41453u}) {
+        r.Forwarded(id);
+        r.Update(id, &UpdatePartsAndMachine);
+    }
+    r.Both(38252, &Nothing, &UpdatePartsAndMachine);
+    r.Command(33023, &ExitSupport);
+    r.Command(32995, &ToggleSupportDisplay);
+    r.Both(33741, &SetSupportDisplay<false>, &UpdateSupportDisplay<false>);
+    r.Both(33742, &SetSupportDisplay<true>, &UpdateSupportDisplay<true>);
+    r.Command(32996, &Nothing);
+    r.Command(33514, &SupportToggle);
+
+    r.Both(932, &TreeTool<1>, &UpdateTreeTool<1>);
+    r.Both(933, &TreeTool<2>, &UpdateTreeTool<2>);
+    r.Both(934, &TreeTool<3>, &UpdateTreeTool<3>);
+    r.Both(935, &TreeTool<4>, &UpdateTreeTool<4>);
+    r.Both(936, &TreeTool<5>, &UpdateTreeTool<5>);
+    r.Both(937, &TreeTool<6>, &UpdateTreeTool<6>);
+    r.Both(938, &TreeTool<7>, &UpdateTreeTool<7>);
+
+    // The parting line and the undercut detection run the tooling module's dialogs.
+    for (UINT id : {38211u, 33408u}) {
+        r.Forwarded(id);
+        r.Update(id, &UpdateWithParts);
+    }
+    r.Both(33161, &CommandObjectSetting<0, 1>, &UpdateCommandObjectSetting<0, 1>);
+    r.Both(33160, &CommandObjectSetting<0, 2>, &UpdateCommandObjectSetting<0, 2>);
+    r.Both(33162, &CommandObjectSetting<0, 0>, &UpdateCommandObjectSetting<0, 0>);
+    r.Both(33158, &CommandObjectSetting<1, 1>, &UpdateCommandObjectSetting<1, 1>);
+    r.Both(33157, &CommandObjectSetting<1, 2>, &UpdateCommandObjectSetting<1, 2>);
+    r.Both(33159, &CommandObjectSetting<1, 0>, &UpdateCommandObjectSetting<1, 0>);
+    r.Both(33167, &CommandObjectFlag, &UpdateCommandObjectFlag);
+
+    using MFCA::Param::LParam;
+    using MFCA::Param::WParam;
+    MFCA::SetMessageHandler<WParam, LParam>(messages, WM_VIEW_DRAFT_MARKING, &CCorvanView::OnDraftMarkingMessage);
+}

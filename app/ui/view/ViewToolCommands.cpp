@@ -1,0 +1,255 @@
+// The view's commands of the tools: the marking parameters, deleting marks or measurements,
+// the section and cut reset, the measuring, collision and propagation starters, colour,
+// rotation, reports and help. Where a tool's own dialog or page does the work, the command
+// goes to the tool through the view's delegated commands.
+#include <algorithm>
+#include <cmath>
+
+#include "common/MInternalUnits.h"
+#include "document/CorvanDoc.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/OperationContract.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
+#include "platform/mfc/CDialog.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/shell/Shell.h"
+#include "ui/view/ViewCommandSupport.h"
+
+namespace {
+
+using namespace viewcommands;
+namespace Modes = CorvanCore::MouseModes;
+
+constexpr wchar_t kMarking[] = L"Marking";
+constexpr UINT kWhatsNewName = 1464;
+constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr int kPolylinePointsMin = 2, kPolylinePointsMax = 255;
+
+// Whether the view's data set holds at least `count` parts.
+bool PartsAtLeast(CCorvanView& view, uint32_t count)
+{
+    CorvanCore::DataSet* set = view.GetDataSet();
+    return set && CorvanCore::DataSet::CountParts(set, false) >= count;
+}
+
+bool HookSays(const std::function<bool()>& hook) { return hook && hook(); }
+
+void Enabled(CCmdTarget& target, CCmdUI& ui)
+{
+    ViewOf(target);
+    Enable(ui, true);
+}
+
+// "Tools.Mark" parameters: the tolerances of the preferences in the marking tools' units.
+void MarkingParameters(CCmdTarget& target)
+{
+    CCorvanView& view = ViewOf(target);
+    ViewMarkingParameters parameters;
+    parameters.angleTolerance = CorvanCore::GetPreference<double>(kMarking, L"angle", 30.0) * kDegreesToRadians;
+    const bool inch = StdBase::MInternalUnits::GetInstance().GetConversionFactor() > 1.0;
+    parameters.distanceTolerance = StdBase::MInternalUnits::Get() *
+                                   CorvanCore::GetPreference<double>(kMarking, inch ? L"distance_inch" : L"distance_mm", 0.1);
+    if (ModeActive(Modes::MarkPolyline)) {
+        CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
+        const int32_t stored = CorvanCore::GetPreference<int32_t>(kMarking, L"polyline_points", kPolylinePointsMax);
+        const int32_t points = std::clamp(stored, kPolylinePointsMin, kPolylinePointsMax);
+        if (preferences && points != stored)
+            preferences->SetValue(kMarking, L"polyline_points", points);
+        Mouse()->SetPolylinePointLimit(points);
+        view.RequestOverlayRedraw();
+    }
+    if (const auto& apply = CCorvanView::Hooks().applyMarkingParameters)
+        apply(parameters);
+}
+
+// Delete: the selected measurements, else the marked triangles.
+void Delete(CCmdTarget& target)
+{
+    CCorvanView& view = ViewOf(target);
+    view.RequestOverlayRedraw();
+    if (const auto& measurements = CCorvanView::Hooks().deleteSelectedMeasurements;
+        measurements && measurements(view.GetDataSet()))
+        return;
+    if (auto* document = dynamic_cast<CCorvanDoc*>(view.GetDocument()))
+        document->DeleteMarkedTriangles();
+}
+
+void ClearCuttingLine(CCmdTarget& target)
+{
+    CCorvanView& view = ViewOf(target);
+    Delegate(32942);
+    view.RequestOverlayRedraw();
+}
+void UpdateClearCuttingLine(CCmdTarget& target, CCmdUI& ui)
+{
+    ViewOf(target);
+    Enable(ui, !HookSays(CCorvanView::Hooks().cutPreviewShown));
+}
+
+// The frame's reset of the section and cut marking.
+void ResetSectionAndCut(CCmdTarget& target)
+{
+    CCorvanView& view = ViewOf(target);
+    CorvanCore::IMouseManager* mouse = Mouse();
+    if (mouse) {
+        // The section marking keeps a picked plane over a first reset.
+        mouse->ResetMode(Modes::MarkSection);
+        mouse->ResetMode(Modes::MarkSection);
+    }
+    if (const auto& reset = CCorvanView::Hooks().resetCutTool)
+        reset();
+    view.RequestOverlayRedraw();
+    if (mouse)
+        mouse->ResetMode(Modes::CutContour);
+}
+
+template <int Kind>
+void MeasureDistance(CCmdTarget& target)
+{
+    ViewOf(target);
+    if (const auto& page = CCorvanView::Hooks().showMeasurementPage)
+        page(Kind);
+    if (CorvanCore::IMouseManager* mouse = Mouse()) {
+        mouse->ActivateMode(Modes::Distance);
+        mouse->ResetMode(Modes::Distance);
+    }
+}
+void UpdateWithActiveParts(CCmdTarget& target, CCmdUI& ui)
+{
+    ViewOf(target);
+    Enable(ui, CorvanCore::Database::CountActiveParts(false) > 0);
+}
+
+template <UINT Id>
+void DelegatedThenRedraw(CCmdTarget& target)
+{
+    CCorvanView& view = ViewOf(target);
+    Delegate(Id);
+    view.RequestRedraw();
+}
+
+template <uint32_t Parts>
+void UpdateCollision(CCmdTarget& target, CCmdUI& ui)
+{
+    Enable(ui, PartsAtLeast(ViewOf(target), Parts) && !HookSays(CCorvanView::Hooks().collisionResultsShown));
+}
+
+// Propagation: only for items the operation contracts allow.
+void Propagation(CCmdTarget& target)
+{
+    CCorvanView& view = ViewOf(target);
+    if (HookSays(CCorvanView::Hooks().modelessToolDialogOpen))
+        return;
+    std::vector<CorvanCore::IDataItem*> items;
+    if (CorvanCore::DataSet* set = view.GetDataSet())
+        for (CorvanCore::IDataItem* item : CorvanCore::DataSetQuery<CorvanCore::IDataItem>(set))
+            items.push_back(item);
+    if (!CorvanCore::ValidateOperationContract(CorvanCore::OperationContract(), items))
+        return;
+    Delegate(38821);
+}
+void UpdatePropagation(CCmdTarget& target, CCmdUI& ui)
+{
+    CCorvanView& view = ViewOf(target);
+    const CorvanViewHooks& hooks = CCorvanView::Hooks();
+    EnableAndTick(ui, PartsAtLeast(view, 1) && !HookSays(hooks.modelessToolDialogOpen),
+                  HookSays(hooks.propagationDialogShown));
+}
+
+void UpdateRotation(CCmdTarget& target, CCmdUI& ui)
+{
+    ViewOf(target);
+    Enable(ui, CorvanCore::Database::CountActiveParts(true) > 0);
+}
+
+// "Help.WhatsNew": the document beside the program.
+void WhatsNew(CCmdTarget& target)
+{
+    ViewOf(target);
+    wchar_t module[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring path(module, std::min<DWORD>(length, MAX_PATH));
+    const size_t slash = path.find_last_of(L"/\\");
+    path = (slash == std::wstring::npos ? std::wstring() : path.substr(0, slash)) + L"/help/Corvan_whatsnew.pdf";
+    if (const auto& open = CCorvanView::Hooks().openDocument) {
+        open(path, kWhatsNewName);
+        return;
+    }
+    if (reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) <= 32)
+        AfxMessageBox(kWhatsNewName, MB_OK | MB_ICONERROR);
+}
+
+void UpdateAllSupports(CCmdTarget& target, CCmdUI& ui)
+{
+    ViewOf(target);
+    EnableAndTick(ui, true, Preference(L"Support", L"show_all_supports", false));
+}
+
+} // namespace
+
+bool CCorvanView::HasMarkedTriangles()
+{
+    CorvanCore::DataSet* set = GetDataSet();
+    if (!set)
+        return false;
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
+        if (CorvanCore::StlMarking* marking = part->GetMarking();
+            part->IsSelected() && marking && marking->CountMarkedTriangles() > 0)
+            return true;
+    return false;
+}
+
+void CCorvanView::RandomisePartColours()
+{
+    if (CorvanCore::DataSet* set = GetDataSet())
+        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
+            MStlColor colour = 0;
+            MakeRandomPartColor(colour);
+            if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part))
+                material->SetColorRgb(float(colour & 0xFFu) / 255.0f, float((colour >> 8) & 0xFFu) / 255.0f,
+                                      float((colour >> 16) & 0xFFu) / 255.0f);
+        }
+    RequestRedraw();
+}
+
+void CCorvanView::RegisterToolCommands(MFCA::CmdMessageDispatcher& commands)
+{
+    Registrar r{commands};
+    r.Both(32914, &MarkingParameters, &Enabled);
+    r.Command(32809, &Delete);
+    r.Forwarded(32905);
+    r.Both(32942, &ClearCuttingLine, &UpdateClearCuttingLine);
+    r.Command(33346, &ResetSectionAndCut);
+    r.Both(38093, &MeasureDistance<0>, &UpdateWithActiveParts);
+    r.Both(38092, &MeasureDistance<7>, &UpdateWithActiveParts);
+    r.Both(32895, &DelegatedThenRedraw<32895>, &UpdateCollision<2>);
+    r.Both(38842, &DelegatedThenRedraw<38842>, &UpdateCollision<1>);
+    r.Both(38821, &Propagation, &UpdatePropagation);
+    r.Both(33563, &DelegatedThenRedraw<33563>, &Enabled);
+    r.Forwarded(33553);
+    r.Update(33553, &Enabled);
+    r.Both(32776, &DelegatedThenRedraw<32776>, &UpdateRotation);
+    for (UINT id : {33677u, 33636u, 33801u}) {
+        r.Forwarded(id);
+        r.Update(id, &Enabled);
+    }
+    // The chosen-template spreadsheet belongs to the tooling quotation.
+    r.Forwarded(33802);
+    r.Update(33802, [](CCmdTarget& target, CCmdUI& ui) {
+        ViewOf(target);
+        Enable(ui, ApplicationMode() == 6);
+    });
+    r.Command(38827, &WhatsNew);
+    r.Forwarded(38828);
+    r.Forwarded(33011);
+    r.Update(33011, &UpdateAllSupports);
+    for (UINT id : {33008u, 33009u, 33010u, 33025u, 33115u}) {
+        r.Forwarded(id);
+        r.Update(id, &Enabled);
+    }
+}
