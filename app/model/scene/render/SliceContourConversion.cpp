@@ -1,5 +1,7 @@
 #include "model/scene/render/SliceContourConversion.h"
 
+#include "kernel/polygon2d/ScanLines.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -136,71 +138,26 @@ bool PolygonsToContourList(const std::vector<ContourPolygon>& polygons, LIST_CON
 
 namespace {
 
-struct Edge {
-    int32_t a0, a1; // the two ends across the scan lines (y for horizontal lines)
-    int32_t b0, b1; // and along them
-    uint32_t contour;
-};
-
-struct Crossing {
-    double at;
-    uint32_t contour;
-    bool operator<(const Crossing& o) const { return at != o.at ? at < o.at : contour < o.contour; }
-};
-
 // For every contour, the crossings of other contours on its line before its first own
-// crossing and after its last one ({-1, -1} when it has none). One sweep over the lines in
-// order keeps the edges a line crosses (low end <= line < high end) in an active set, so
-// the work is the sorting plus the crossings themselves, not lines times edges.
-void CountOutsideCrossings(const std::vector<Edge>& edges, const std::vector<int32_t>& lines,
+// crossing and after its last one ({-1, -1} when it has none). Contours on the same line
+// share one pass over it.
+void CountOutsideCrossings(std::vector<ScanEdge> edges, const std::vector<int32_t>& lines,
                            std::vector<std::pair<int64_t, int64_t>>& counts)
 {
     const uint32_t contourCount = uint32_t(lines.size());
     counts.assign(contourCount, {-1, -1});
-    std::vector<uint32_t> byLow, byHigh;
-    for (uint32_t e = 0; e < edges.size(); ++e)
-        if (edges[e].a0 != edges[e].a1)
-            byLow.push_back(e);
-    byHigh = byLow;
-    auto low = [&](uint32_t e) { return std::min(edges[e].a0, edges[e].a1); };
-    auto high = [&](uint32_t e) { return std::max(edges[e].a0, edges[e].a1); };
-    std::sort(byLow.begin(), byLow.end(), [&](uint32_t x, uint32_t y) { return low(x) < low(y); });
-    std::sort(byHigh.begin(), byHigh.end(), [&](uint32_t x, uint32_t y) { return high(x) < high(y); });
-
     std::vector<uint32_t> order(contourCount);
     for (uint32_t i = 0; i < contourCount; ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return lines[x] < lines[y]; });
 
-    constexpr uint32_t NONE = ~0u;
-    std::vector<uint32_t> active, slot(edges.size(), NONE);
+    ScanLineSweep sweep(std::move(edges));
     std::vector<int64_t> first(contourCount, -1), last(contourCount, -1);
-    std::vector<Crossing> crossings;
-    crossings.reserve(200);
-    size_t nextLow = 0, nextHigh = 0;
     for (size_t q = 0; q < order.size();) {
         const int32_t line = lines[order[q]];
-        for (; nextLow < byLow.size() && low(byLow[nextLow]) <= line; ++nextLow) {
-            slot[byLow[nextLow]] = uint32_t(active.size());
-            active.push_back(byLow[nextLow]);
-        }
-        for (; nextHigh < byHigh.size() && high(byHigh[nextHigh]) <= line; ++nextHigh) {
-            const uint32_t e = byHigh[nextHigh];
-            const uint32_t s = slot[e];
-            slot[active.back()] = s;
-            active[s] = active.back();
-            active.pop_back();
-            slot[e] = NONE;
-        }
-        crossings.clear();
-        for (uint32_t e : active) {
-            const Edge& g = edges[e];
-            const double t = (double(line) - g.a0) / (double(g.a1) - g.a0);
-            crossings.push_back({double(g.b0) + t * (double(g.b1) - g.b0), g.contour});
-        }
-        std::sort(crossings.begin(), crossings.end());
+        const std::vector<ScanCrossing>& crossings = sweep.Advance(line);
         for (size_t k = 0; k < crossings.size(); ++k) {
-            const uint32_t c = crossings[k].contour;
+            const uint32_t c = crossings[k].owner;
             if (first[c] < 0)
                 first[c] = int64_t(k);
             last[c] = int64_t(k);
@@ -211,8 +168,8 @@ void CountOutsideCrossings(const std::vector<Edge>& edges, const std::vector<int
             if (first[c] >= 0)
                 counts[c] = {first[c], n - 1 - last[c]};
         }
-        for (const Crossing& x : crossings)
-            first[x.contour] = last[x.contour] = -1;
+        for (const ScanCrossing& x : crossings)
+            first[x.owner] = last[x.owner] = -1;
     }
 }
 
@@ -229,7 +186,7 @@ void ClassifyOuterContours(M2DSliceContourLayer& layer)
         if (c->pointCount > 0)
             contours.push_back(c);
 
-    std::vector<Edge> horizontal, vertical;
+    std::vector<ScanEdge> horizontal, vertical;
     std::vector<int32_t> centreY(contours.size()), centreX(contours.size());
     for (uint32_t i = 0; i < contours.size(); ++i) {
         const M2DSliceContour& c = *contours[i];
@@ -243,8 +200,8 @@ void ClassifyOuterContours(M2DSliceContourLayer& layer)
             maxY = std::max(maxY, p->y);
             if (k < edgeCount) {
                 const M2DSliceContourPoint* q = M2DSliceContour::Next(p);
-                horizontal.push_back({p->y, q->y, p->x, q->x, i});
-                vertical.push_back({p->x, q->x, p->y, q->y, i});
+                horizontal.push_back({double(p->y), double(q->y), double(p->x), double(q->x), i});
+                vertical.push_back({double(p->x), double(q->x), double(p->y), double(q->y), i});
             }
         }
         centreX[i] = int32_t((int64_t(minX) + maxX) / 2);
@@ -252,8 +209,8 @@ void ClassifyOuterContours(M2DSliceContourLayer& layer)
     }
 
     std::vector<std::pair<int64_t, int64_t>> alongY, alongX;
-    CountOutsideCrossings(horizontal, centreY, alongY);
-    CountOutsideCrossings(vertical, centreX, alongX);
+    CountOutsideCrossings(std::move(horizontal), centreY, alongY);
+    CountOutsideCrossings(std::move(vertical), centreX, alongX);
     for (uint32_t i = 0; i < contours.size(); ++i) {
         int votes = 0;
         const auto [left, right] = alongY[i];
