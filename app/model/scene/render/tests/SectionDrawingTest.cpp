@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "RecordingRenderer.h"
+#include "TestPreferences.h"
 #include "base/MMaterial.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/core/IPreferences.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/items/MStlSectionInfo.h"
@@ -44,20 +44,8 @@ private:
     MMTransformMatrix m_placement;
 };
 
-class SectionPreferences : public IPreferences {
-public:
-    std::optional<PreferenceValue> FindValue(const std::wstring& chapter, const std::wstring& name) const override
-    {
-        if (chapter == L"View/Section" && name == L"m_as_part")
-            return PreferenceValue(asPart);
-        return std::nullopt;
-    }
-    bool SetValue(const std::wstring&, const std::wstring&, const PreferenceValue&) override { return false; }
-    bool asPart = false;
-};
-
 struct Scene {
-    SectionPreferences preferences;
+    scenetest::TestPreferences preferences;
     SectionData sections;
     CubeSection info{&sections};
     ViewPoint viewPoint;
@@ -131,7 +119,7 @@ TEST(SectionDrawing, ContoursInThePlaneColourThroughPlacementAndView)
     // A contour of kind 's' is three pixels wide; with "m_as_part" the part's diffuse
     // colour is truncated.
     s.info.GetSectionContours(2, false).head->userValue = 's';
-    s.preferences.asPart = true;
+    s.preferences.SetValue(L"View/Section", L"m_as_part", true);
     RecordingDC second;
     overlay.dc = &second.dc;
     DrawSectionContours(&overlay, s.info, s.material);

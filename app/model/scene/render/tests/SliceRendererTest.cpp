@@ -2,11 +2,10 @@
 // segments per contour, hatches, offsets and extra contour sets.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 #include "RecordingRenderer.h"
-#include "model/scene/core/IPreferences.h"
+#include "TestPreferences.h"
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/render/RenderingContext.h"
 #include "model/scene/render/SliceRenderer.h"
@@ -16,22 +15,16 @@ using namespace CorvanCore;
 namespace {
 
 // Colour i of the chapter has red i/20, so a vertex's red byte names its colour.
-class SliceColours : public IPreferences {
-public:
-    std::optional<PreferenceValue> FindValue(const std::wstring& chapter, const std::wstring& name) const override
+struct SliceColours : scenetest::TestPreferences {
+    SliceColours()
     {
-        static const wchar_t* names[] = {L"outer_contour", L"inner_contour", L"open_contour", L"hatchings",
-                                         L"cl_border", L"cl_slice_border", L"cl_skin", L"cl_core",
-                                         L"cl_quadrant_border", L"cl_additional_contours_inside",
-                                         L"cl_additional_contours_outside"};
-        if (chapter != L"Visualisation/Colors/Slice_Preview")
-            return std::nullopt;
+        const wchar_t* names[] = {L"outer_contour", L"inner_contour", L"open_contour", L"hatchings",
+                                  L"cl_border", L"cl_slice_border", L"cl_skin", L"cl_core",
+                                  L"cl_quadrant_border", L"cl_additional_contours_inside",
+                                  L"cl_additional_contours_outside"};
         for (int i = 0; i < 11; ++i)
-            if (name == names[i])
-                return PreferenceValue(MColor(float(i) / 20.f, 0, 0, 1));
-        return std::nullopt;
+            SetValue(L"Visualisation/Colors/Slice_Preview", names[i], MColor(float(i) / 20.f, 0, 0, 1));
     }
-    bool SetValue(const std::wstring&, const std::wstring&, const PreferenceValue&) override { return false; }
 };
 
 uint8_t Red(SliceRenderer::Colour c) { return uint8_t(float(c) / 20.f * 255.f + 0.5f); }
