@@ -70,4 +70,33 @@ TEST(RecordingDC, LogsPrimitivesWithWhatTheyWereDrawnWith)
     EXPECT_TRUE(DeleteDC(dc));
 }
 
+TEST(RecordingDC, PolyPolylineDrawsEachPolylineApartAndLogsItsCounts)
+{
+    HDC dc = hvn::win::CreateRecordingDC(20, 20);
+    ASSERT_NE(dc, nullptr);
+    const LOGPEN asked{PS_SOLID, POINT{3, 0}, RGB(255, 0, 0)};
+    HPEN pen = CreatePenIndirect(&asked);
+    LOGPEN back{};
+    ASSERT_EQ(GetObjectW(pen, sizeof back, &back), int(sizeof back));
+    EXPECT_EQ(back.lopnWidth.x, 3);
+    EXPECT_EQ(back.lopnColor, RGB(255, 0, 0));
+    SelectObject(dc, pen);
+    // Two polylines; nothing joins the end of the first to the start of the second.
+    const POINT points[] = {{1, 1}, {5, 1}, {10, 10}, {10, 15}, {12, 15}};
+    const DWORD counts[] = {2, 3};
+    ASSERT_TRUE(PolyPolyline(dc, points, counts, 2));
+    EXPECT_FALSE(PolyPolyline(dc, points, counts, 0));
+    const auto log = hvn::win::RecordedPrimitives(dc);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].op, "PolyPolyline");
+    EXPECT_EQ(log[0].counts, (std::vector<DWORD>{2, 3}));
+    EXPECT_EQ(log[0].points.size(), 5u);
+    EXPECT_EQ(log[0].penWidth, 3);
+    EXPECT_EQ(GetPixel(dc, 3, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 10, 12), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 7, 5), GetPixel(dc, 0, 19)); // nothing joins (5, 1) to (10, 10)
+    DeleteDC(dc);
+    DeleteObject(pen);
+}
+
 } // namespace

@@ -72,6 +72,10 @@ public:
     // A new contour with the layer's default vector type.
     M2DSliceContour* NewContour() override;
     uint32_t GetCount() const { return contourCount; }
+
+    // Where a layer that stands alone (a slice preview's) lies; a slice's own layers take
+    // their height from the slice's Z range instead.
+    int32_t height = 0;
 };
 
 // ---- vectors and points ----

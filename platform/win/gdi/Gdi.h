@@ -204,6 +204,9 @@ HVN_PLATFORM_API int GetDeviceCaps(HDC dc, int index);
 HVN_PLATFORM_API BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
 HVN_PLATFORM_API BOOL LineTo(HDC dc, int x, int y);
 HVN_PLATFORM_API BOOL Polyline(HDC dc, const POINT* points, int count);
+// `polylines` polylines one after the other in `points`, counts[i] points each; a polyline
+// of fewer than two points draws nothing. Recorded as one primitive.
+HVN_PLATFORM_API BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD polylines);
 HVN_PLATFORM_API BOOL GetCurrentPositionEx(HDC dc, LPPOINT point);
 // Elliptical arcs of the box's ellipse, counter-clockwise from the radial through the start
 // point to the one through the end point, in the pen; ArcTo first draws a line from the
@@ -268,7 +271,9 @@ namespace hvn::win {
 struct DrawRecord {
     std::string op;            // "FillRect", "Rectangle", "LineTo", "BitBlt", "TextOut", ...
     std::vector<POINT> points; // corners or line ends
+    std::vector<DWORD> counts; // PolyPolyline: the points of each polyline
     COLORREF pen = CLR_INVALID;
+    int penWidth = 0;
     COLORREF brush = CLR_INVALID;
     COLORREF textColour = 0;
     COLORREF bkColour = 0;

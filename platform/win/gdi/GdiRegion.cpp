@@ -436,6 +436,28 @@ BOOL Polyline(HDC dc, const POINT* points, int count)
     return TRUE;
 }
 
+BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD polylines)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (!c || !points || !counts || polylines == 0)
+        return FALSE;
+    std::vector<POINT> device;
+    for (DWORD i = 0; i < polylines; ++i)
+        for (DWORD k = 0; k < counts[i]; ++k)
+            device.push_back(ToDevice(*c, points[device.size()]));
+    Record(*c, "PolyPolyline", device);
+    if (c->log)
+        c->log->back().counts.assign(counts, counts + polylines);
+    size_t start = 0;
+    for (DWORD i = 0; i < polylines; ++i) {
+        for (DWORD k = 1; k < counts[i]; ++k)
+            Line(*c, device[start + k - 1], device[start + k]);
+        start += counts[i];
+    }
+    return TRUE;
+}
+
 // The arc of the box's ellipse counter-clockwise from the radial through `start` to the
 // one through `end` (the same radial: the whole ellipse), as a polyline of pixel-sized
 // steps. With `fromPosition` a line joins the current position to the arc first, and the

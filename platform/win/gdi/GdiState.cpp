@@ -520,6 +520,7 @@ void Record(Context& c, const char* op, std::vector<POINT> points, DWORD rop, st
     r.op = op;
     r.points = std::move(points);
     r.pen = c.pen->Null() ? CLR_INVALID : c.pen->colour;
+    r.penWidth = c.pen->width;
     r.brush = c.brush->null ? CLR_INVALID : c.brush->colour;
     r.textColour = c.textColour;
     r.bkColour = c.bkColour;

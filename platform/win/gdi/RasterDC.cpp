@@ -326,6 +326,16 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer)
         std::memcpy(buffer, &static_cast<Font*>(o)->log, sizeof(LOGFONTW));
         return int(sizeof(LOGFONTW));
     }
+    if (o && o->kind == Kind::Pen) {
+        if (!buffer)
+            return int(sizeof(LOGPEN));
+        if (size < int(sizeof(LOGPEN)))
+            return 0;
+        const auto* p = static_cast<Pen*>(o);
+        const LOGPEN log{UINT(p->style), POINT{p->width, 0}, p->colour};
+        std::memcpy(buffer, &log, sizeof log);
+        return int(sizeof(LOGPEN));
+    }
     if (o && o->kind == Kind::Palette) {
         // The number of entries, as a WORD.
         if (!buffer)
@@ -394,6 +404,15 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap)
         }
     g.objects.insert(b);
     return reinterpret_cast<HBRUSH>(static_cast<Object*>(b));
+}
+
+HPEN CreatePenIndirect(const LOGPEN* pen)
+{
+    if (!pen) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return CreatePen(int(pen->lopnStyle), int(pen->lopnWidth.x), pen->lopnColor);
 }
 
 HPEN CreatePen(int style, int width, COLORREF colour)

@@ -48,6 +48,13 @@ struct BITMAPINFO {
     RGBQUAD bmiColors[1];
 };
 
+// The width is lopnWidth.x; y is unused.
+struct LOGPEN {
+    UINT lopnStyle;
+    POINT lopnWidth;
+    COLORREF lopnColor;
+};
+
 struct BITMAP {
     LONG bmType;
     LONG bmWidth;
@@ -195,7 +202,7 @@ HVN_PLATFORM_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 HVN_PLATFORM_API HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 // Stock objects are never deleted; a bitmap selected into a context is refused.
 HVN_PLATFORM_API BOOL DeleteObject(HGDIOBJ object);
-// BITMAP for bitmaps.
+// BITMAP for bitmaps, LOGFONTW for fonts, LOGPEN for pens.
 HVN_PLATFORM_API int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
 HVN_PLATFORM_API HGDIOBJ GetStockObject(int index);
 HVN_PLATFORM_API HBRUSH CreateSolidBrush(COLORREF colour);
@@ -204,6 +211,7 @@ HVN_PLATFORM_API HBRUSH CreateSolidBrush(COLORREF colour);
 HVN_PLATFORM_API HBRUSH CreatePatternBrush(HBITMAP bitmap);
 // Solid or null pens; every visible pen draws one pixel wide.
 HVN_PLATFORM_API HPEN CreatePen(int style, int width, COLORREF colour);
+HVN_PLATFORM_API HPEN CreatePenIndirect(const LOGPEN* pen);
 
 HVN_PLATFORM_API DWORD GetSysColor(int index);
 HVN_PLATFORM_API HBRUSH GetSysColorBrush(int index);

@@ -1,0 +1,224 @@
+#include "model/scene/render/SliceRenderer.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "guicontrols/drawing/MColor.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "kernel/polygon2d/M2dOffsetter.h"
+#include "kernel/polygon2d/ScanLines.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/database/ViewPoint.h"
+#include "model/scene/render/Drawers.h"
+#include "model/scene/render/RenderingContext.h"
+#include "model/scene/render/SliceContourConversion.h"
+#include "render/VertexStream.h"
+
+namespace CorvanCore {
+
+namespace {
+
+constexpr const wchar_t* kColourNames[SliceRenderer::COLOUR_COUNT] = {
+    L"outer_contour", L"inner_contour", L"open_contour", L"hatchings", L"cl_border", L"cl_slice_border",
+    L"cl_skin", L"cl_core", L"cl_quadrant_border", L"cl_additional_contours_inside",
+    L"cl_additional_contours_outside"};
+
+// Kinds 100 to 106 and their colours.
+constexpr SliceRenderer::Colour kKindColours[7] = {
+    SliceRenderer::Border, SliceRenderer::Skin, SliceRenderer::Core, SliceRenderer::QuadrantBorder,
+    SliceRenderer::SliceBorder, SliceRenderer::AdditionalInside, SliceRenderer::AdditionalOutside};
+
+struct ListHolder {
+    LIST_CONTOUR list;
+    ListHolder() { InitListContour(&list); }
+    ~ListHolder() { ClearListContour(&list); }
+    ListHolder(const ListHolder&) = delete;
+    ListHolder& operator=(const ListHolder&) = delete;
+};
+
+// Lines at scene points through the view transformation onto a renderer drawer, between
+// the drawer's Begin and End.
+class ScreenLines {
+public:
+    ScreenLines(IRenderingContext* context, const ViewPoint& viewPoint)
+    {
+        viewPoint.GetViewMatrix(m_view);
+        int32_t viewport[4];
+        viewPoint.GetViewportRect(viewport);
+        // The view transformation maps depths into +- half the viewport width: just inside
+        // its end the lines stay in front of everything.
+        m_drawer.SetRenderer(context->GetRenderer(), 0.5f * float(viewport[2]) - 1.f);
+        m_drawer.Begin();
+    }
+    ~ScreenLines() { m_drawer.End(); }
+    ScreenLines(const ScreenLines&) = delete;
+    ScreenLines& operator=(const ScreenLines&) = delete;
+
+    IDrawer& Drawer() { return m_drawer; }
+
+    DrawerPoint Screen(double x, double y, double z) const
+    {
+        MMPoint3d<double> out;
+        m_view.Transform(out, MMPoint3d<double>(x, y, z), false);
+        return {TruncateContourCoordinate(out.x), TruncateContourCoordinate(out.y)};
+    }
+
+    void Contour(const M2DSliceContour& c, double z)
+    {
+        // Imported layers may hold empty contours.
+        if (c.pointCount == 0)
+            return;
+        const M2DSliceContourPoint* p = c.head;
+        m_drawer.MoveTo(Screen(p->x, p->y, z));
+        for (uint32_t i = 1; i < c.pointCount; ++i) {
+            p = M2DSliceContour::Next(p);
+            m_drawer.LineTo(Screen(p->x, p->y, z));
+        }
+        if (c.closed)
+            m_drawer.LineTo(Screen(c.head->x, c.head->y, z));
+    }
+
+    void Polyline(const std::vector<MMPoint3d<double>>& points)
+    {
+        if (points.empty())
+            return;
+        m_drawer.MoveTo(Screen(points[0].x, points[0].y, points[0].z));
+        for (size_t i = 1; i < points.size(); ++i)
+            m_drawer.LineTo(Screen(points[i].x, points[i].y, points[i].z));
+        m_drawer.LineTo(Screen(points[0].x, points[0].y, points[0].z));
+    }
+
+    // Hatch lines along the first axis and turned a quarter ((a, b) to (b, -a)).
+    void Hatch(const LIST_CONTOUR& list, int32_t spacing, const float colour[4])
+    {
+        std::vector<HatchSegment> segments;
+        if (!HatchContourList(list, 1, 0, spacing, segments) || !HatchContourList(list, 0, -1, spacing, segments))
+            return;
+        m_drawer.SetColor(colour, 1);
+        const double z = list.value;
+        for (const HatchSegment& s : segments)
+            m_drawer.Line(Screen(s.x1, s.y1, z), Screen(s.x2, s.y2, z));
+    }
+
+private:
+    MMTransformMatrix m_view;
+    DrawerIV m_drawer;
+};
+
+bool CanDraw(IRenderingContext* context)
+{
+    return context && context->GetRenderer() && context->GetViewPoint();
+}
+
+int32_t SaturatedProduct(int32_t a, int32_t b)
+{
+    const int64_t v = int64_t(a) * b;
+    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+SliceRenderer::SliceRenderer()
+{
+    for (int i = 0; i < COLOUR_COUNT; ++i) {
+        const MColor c =
+            GetPreference<MColor>(L"Visualisation/Colors/Slice_Preview", kColourNames[i], MColor(-1, -1, -1, -1));
+        m_colours[i] = {c.red, c.green, c.blue, c.alpha};
+    }
+    SetKindSwitches(true, false, true, true, true, true, true);
+}
+
+void SliceRenderer::SetKindSwitches(bool k100, bool k104, bool k101, bool k102, bool k103, bool k105, bool k106)
+{
+    m_shown = {k100, k101, k102, k103, k104, k105, k106};
+}
+
+bool SliceRenderer::IsKindShown(uint8_t kind) const
+{
+    return kind < 100 || kind > 106 || m_shown[kind - 100];
+}
+
+const float* SliceRenderer::ContourColour(const M2DSliceContour& contour) const
+{
+    const uint8_t kind = contour.spare;
+    if (kind >= 100 && kind <= 106)
+        return m_shown[kind - 100] ? GetColour(kKindColours[kind - 100]) : nullptr;
+    if (!contour.closed)
+        return GetColour(OpenContour);
+    return GetColour(contour.outer ? OuterContour : InnerContour);
+}
+
+namespace {
+
+void DrawContours(ScreenLines& lines, const SliceRenderer& renderer, const M2DSliceContourLayer& layer)
+{
+    for (const M2DSliceContour* c = layer.head; c; c = c->next) {
+        const float* colour = renderer.ContourColour(*c);
+        if (!colour)
+            continue;
+        lines.Drawer().SetColor(colour, 1);
+        lines.Contour(*c, layer.height);
+    }
+}
+
+} // namespace
+
+void SliceRenderer::Draw(IRenderingContext* context, const M2DSliceContourLayer& layer, bool hatch)
+{
+    if (!CanDraw(context))
+        return;
+    ScreenLines lines(context, *context->GetViewPoint());
+    DrawContours(lines, *this, layer);
+    if (!hatch)
+        return;
+    ListHolder closed;
+    LayerToContourList(layer, closed.list);
+    if (closed.list.contours.count > 0)
+        lines.Hatch(closed.list, kHatchSpacing, GetColour(Hatchings));
+}
+
+void SliceRenderer::DrawWithOptions(IRenderingContext* context, const M2DSliceContourLayer& layer, bool hatch,
+                                    const SliceDisplayOptions& options, const ExtraContourSet* first,
+                                    const ExtraContourSet* second)
+{
+    if (!CanDraw(context))
+        return;
+    ListHolder saved;
+    LayerToContourList(layer, saved.list);
+
+    // The offsets are drawn from a layer of their own: the caller's layer keeps its open
+    // contours, flags and kinds.
+    M2DSliceContourLayer offsetLayer;
+    const M2DSliceContourLayer* shown = &layer;
+    if (options.offsets) {
+        ListHolder offsets;
+        offsets.list.value = layer.height;
+        MIntBorder input;
+        ContourLayerToBorder(input, &saved.list.contours);
+        for (int32_t k = 1; k <= options.offsetCount; ++k) {
+            MIntBorder output;
+            OffsetBorderWithCornerStyle(nullptr, input, output, -SaturatedProduct(options.offsetDistance, k));
+            CONTOUR_LAYER ring;
+            InitContourLayer(&ring);
+            if (BorderToContourLayer(output, &ring))
+                MoveContours(&ring, &offsets.list.contours);
+            ClearContourLayer(&ring);
+        }
+        ContourListToLayer(offsets.list, offsetLayer);
+        shown = &offsetLayer;
+    }
+
+    ScreenLines lines(context, *context->GetViewPoint());
+    DrawContours(lines, *this, *shown);
+    if (!options.noExtraContours) {
+        lines.Drawer().SetColor(GetColour(AdditionalInside), 1);
+        for (const ExtraContourSet* set : {first, second})
+            if (set)
+                for (const auto& polyline : *set)
+                    lines.Polyline(polyline);
+    }
+    if (hatch && options.hatch && saved.list.contours.count > 0)
+        lines.Hatch(saved.list, options.hatchSpacing, GetColour(Hatchings));
+}
+
+} // namespace CorvanCore

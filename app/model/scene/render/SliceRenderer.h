@@ -1,0 +1,73 @@
+#pragma once
+// The slice preview in the 3D pass: a part's slice contour layer drawn as lines at the
+// layer's height, coloured by contour kind, with offset contours, extra contour sets and
+// hatch lines on request. Lines go through a renderer drawer just inside the far end of
+// the depth range, so the part's faces do not hide them.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "kernel/geometry/MMPoint.h"
+#include "slicing/layers/M2DSlice.h"
+
+namespace CorvanCore {
+
+class IRenderingContext;
+class IDrawer;
+class ViewPoint;
+
+// What the slice preview lets the user choose for its display.
+struct SliceDisplayOptions {
+    bool hatch = false;
+    bool offsets = false;
+    int32_t offsetCount = 0;
+    int32_t offsetDistance = 0; // internal units
+    int32_t hatchSpacing = 0;   // internal units
+    bool noExtraContours = false;
+};
+
+// Closed polylines, each point at its own height (internal units).
+using ExtraContourSet = std::vector<std::vector<MMPoint3d<double>>>;
+
+class SliceRenderer {
+public:
+    // The colours in the order of the preference chapter "Visualisation/Colors/Slice_Preview".
+    enum Colour {
+        OuterContour,
+        InnerContour,
+        OpenContour,
+        Hatchings,
+        Border,              // kind 100
+        SliceBorder,         // kind 104
+        Skin,                // kind 101
+        Core,                // kind 102
+        QuadrantBorder,      // kind 103
+        AdditionalInside,    // kind 105
+        AdditionalOutside,   // kind 106
+        COLOUR_COUNT
+    };
+    static constexpr int32_t kHatchSpacing = 1000;
+
+    // Colours from the preferences (all four components -1 where they have none); every
+    // kind shown but 104.
+    SliceRenderer();
+
+    void SetKindSwitches(bool k100, bool k104, bool k101, bool k102, bool k103, bool k105, bool k106);
+    bool IsKindShown(uint8_t kind) const;
+    const float* GetColour(Colour c) const { return m_colours[c].data(); }
+    // The colour a contour is drawn in; null when its kind is switched off.
+    const float* ContourColour(const M2DSliceContour& contour) const;
+
+    void Draw(IRenderingContext* context, const M2DSliceContourLayer& layer, bool hatch);
+    // With offsets on, the offset contours are drawn in place of the layer's own; the
+    // layer itself is left as it is.
+    void DrawWithOptions(IRenderingContext* context, const M2DSliceContourLayer& layer, bool hatch,
+                         const SliceDisplayOptions& options, const ExtraContourSet* first,
+                         const ExtraContourSet* second);
+
+private:
+    std::array<std::array<float, 4>, COLOUR_COUNT> m_colours;
+    std::array<bool, 7> m_shown; // kinds 100 to 106
+};
+
+} // namespace CorvanCore

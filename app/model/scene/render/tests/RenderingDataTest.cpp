@@ -1,0 +1,169 @@
+// The per-mesh container cache: what rebuilds when, the stream modes it picks, and its
+// place in an item's properties.
+#include <gtest/gtest.h>
+
+#include "RecordingRenderer.h"
+#include "TestPreferences.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/core/PropertyCollection.h"
+#include "model/scene/render/RenderingContext.h"
+#include "model/scene/render/RenderingData.h"
+#include "render/mesh/MeshContainers.h"
+
+using namespace CorvanCore;
+
+namespace {
+
+// A strip of n triangles in the z = 0 plane, facing +z.
+void AddStrip(MStlBase& mesh, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const int32_t x = i * 10;
+        mesh.AddTriangle(mesh.AddPoint(x, 0, 0), mesh.AddPoint(x + 10, 0, 0), mesh.AddPoint(x, 10, 0));
+    }
+}
+
+struct Fixture {
+    explicit Fixture(int typeId = kRenderOpenGLGeneric) : backEnd(typeId) { context.renderer = backEnd.renderer; }
+    scenetest::RecordingBackEnd backEnd;
+    FixedRenderingContext context;
+    StlMaterial options;
+};
+
+TEST(RenderingData, OnlyAChangedTrackerOrAnotherVariantRebuilds)
+{
+    Fixture f;
+    MStlBase mesh;
+    AddStrip(mesh, 4);
+    StlRenderingData data(&mesh);
+    f.options.SetRenderFlag(StlMaterial::kFaces, true);
+    data.DrawPlain(&f.context, f.options);
+    data.DrawPlain(&f.context, f.options);
+    EXPECT_EQ(data.GetBuildCount(), 1);
+    data.DrawColored(&f.context, f.options);
+    EXPECT_EQ(data.GetPlain(), nullptr); // one triangle container at a time
+    data.DrawPlain(&f.context, f.options);
+    EXPECT_EQ(data.GetBuildCount(), 3);
+    EXPECT_EQ(data.GetColored(), nullptr);
+
+    const float black[4] = {0, 0, 0, 1};
+    data.DrawWireframe(&f.context, black);
+    const int before = data.GetBuildCount();
+    // Hiding a triangle changes the visibility tracker only.
+    MStlTriangle* first = nullptr;
+    mesh.ForEachTriangle([&](MStlTriangle* t) { first = first ? first : t; });
+    first->attributes[1] &= uint8_t(~STL_TRI_VISIBLE);
+    mesh.GetTracker(TrackVisibility).MarkChanged();
+    auto* wireframe = data.GetWireframe();
+    data.DrawWireframe(&f.context, black);
+    data.DrawPlain(&f.context, f.options);
+    EXPECT_EQ(data.GetWireframe(), wireframe);
+    EXPECT_EQ(data.GetBuildCount(), before + 1);
+    // Moving geometry rebuilds both.
+    mesh.AddTriangle(mesh.AddPoint(0, 0, 50), mesh.AddPoint(10, 0, 50), mesh.AddPoint(0, 10, 50));
+    data.DrawWireframe(&f.context, black);
+    data.DrawPlain(&f.context, f.options);
+    EXPECT_EQ(data.GetBuildCount(), before + 3);
+}
+
+TEST(RenderingData, StaticStreamsFromAThousandTrianglesWhenAsked)
+{
+    scenetest::TestPreferences prefs;
+    prefs.SetValue(L"Visualisation/Renderer", L"static_vertex_arrays", true);
+    struct Case {
+        int triangles;
+        bool staticArrays;
+        bool dynamic;
+    };
+    const Case cases[] = {{999, true, true}, {1000, true, false}, {1000, false, true}};
+    for (const Case& c : cases) {
+        prefs.SetValue(L"Visualisation/Renderer", L"static_vertex_arrays", c.staticArrays);
+        Fixture f;
+        MStlBase mesh;
+        AddStrip(mesh, c.triangles);
+        StlRenderingData data(&mesh);
+        f.options.SetRenderFlag(StlMaterial::kFaces | StlMaterial::kSmooth, true);
+        data.DrawPlain(&f.context, f.options);
+        ASSERT_NE(data.GetPlain(), nullptr);
+        EXPECT_EQ(data.GetPlain()->IsDynamic(), c.dynamic) << c.triangles << c.staticArrays;
+        EXPECT_TRUE(data.GetPlain()->IsSmooth());
+    }
+}
+
+TEST(RenderingData, SoftwareRendererNeverSmooth)
+{
+    Fixture f(kRenderSoftware);
+    MStlBase mesh;
+    AddStrip(mesh, 2);
+    StlRenderingData data(&mesh);
+    f.options.SetRenderFlag(StlMaterial::kFaces | StlMaterial::kSmooth, true);
+    data.DrawPlain(&f.context, f.options);
+    ASSERT_NE(data.GetPlain(), nullptr);
+    EXPECT_FALSE(data.GetPlain()->IsSmooth());
+    EXPECT_FALSE(data.GetPlain()->IsDynamic());
+}
+
+TEST(RenderingData, AnItemsCacheFollowsItsMesh)
+{
+    PropertyCollection item;
+    auto a = std::make_unique<MStlBase>();
+    MStlBase b;
+    StlRenderingData* first = GetOrCreateRenderingData(item, a.get());
+    EXPECT_EQ(GetOrCreateRenderingData(item, a.get()), first);
+    StlRenderingData* other = GetOrCreateRenderingData(item, &b);
+    EXPECT_EQ(other->GetMesh(), &b);
+    // Copies of the item never take the cache.
+    PropertyCollection copy(item);
+    EXPECT_EQ(copy.GetProperty(L"RenderingData"), nullptr);
+    // A cache whose mesh is gone is replaced, even for a new mesh at the same address.
+    StlRenderingData* onA = GetOrCreateRenderingData(item, a.get());
+    a.reset();
+    EXPECT_FALSE(onA->IsBound());
+    DiscardRenderingData(item);
+    EXPECT_EQ(item.GetProperty(L"RenderingData"), nullptr);
+}
+
+TEST(RenderingData, WireframeBuildKeepsTheTriangleWorkBytes)
+{
+    Fixture f;
+    MStlBase mesh;
+    AddStrip(mesh, 3);
+    mesh.EnsureWireframe();
+    mesh.ForEachTriangle([](MStlTriangle* t) {
+        t->attributes[2] = 0x5A;
+        t->attributes[3] = 0xA5;
+    });
+    StlRenderingData data(&mesh);
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    data.DrawWireframe(&f.context, grey);
+    ASSERT_FALSE(f.backEnd.log.batches.empty());
+    EXPECT_EQ(f.backEnd.log.batches.back().kind, 'l');
+    EXPECT_FALSE(f.backEnd.log.batches.back().vertices.empty());
+    mesh.ForEachTriangle([](MStlTriangle* t) {
+        EXPECT_EQ(t->attributes[2], 0x5A);
+        EXPECT_EQ(t->attributes[3], 0xA5);
+    });
+}
+
+TEST(RenderingData, PointCloudKeepsVerticesFacingTheViewer)
+{
+    Fixture f;
+    MStlBase mesh;
+    AddStrip(mesh, 1);
+    mesh.AddTriangle(mesh.AddPoint(0, 0, 100), mesh.AddPoint(0, 10, 100), mesh.AddPoint(10, 0, 100)); // faces -z
+    mesh.AddPoint(500, 500, 500, true);                                                               // loose
+    StlRenderingData data(&mesh);
+    MMTransformMatrix identity;
+    data.DrawPoints(&f.context, identity);
+    ASSERT_EQ(f.backEnd.log.batches.size(), 1u);
+    const auto& points = f.backEnd.log.batches[0].vertices;
+    EXPECT_EQ(f.backEnd.log.batches[0].kind, 'p');
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_EQ(points.back().position[0], 500.f);
+    EXPECT_EQ(points.back().normal[2], -1.f);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(points[i].position[2], 0.f);
+}
+
+} // namespace
