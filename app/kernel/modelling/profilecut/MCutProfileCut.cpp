@@ -1231,13 +1231,12 @@ uint32_t MCutProfile::CloseCut()
             else
                 cap.push_back({tri[0], tri[1], tri[2]});
         }
-        std::unordered_map<const MStlPoint*, std::pair<double, double>> inPlane;
-        for (const CapRing& ring : outlines.Rings())
-            for (const CapVertex& v : ring)
-                inPlane.emplace(v.point, std::make_pair(v.x, v.y));
-        // Seen from the edge's left: the way the outlines turn.
+        // Seen from the edge's left: the way the outlines turn. The swaps are judged where
+        // the points are, which for a point rounded onto another is not where its outline
+        // put it.
         const double wallNormal[3] = {double(e->deltaY / len), double(-e->deltaX / len), 0};
-        UntipFlatTriangles(cap, [&](const MStlPoint* p) { return inPlane.at(p); }, wallNormal);
+        UntipFlatTriangles(
+            cap, [&](const MStlPoint* p) { return std::make_pair(along(p), double(p->z)); }, wallNormal);
         for (const auto& tri : cap) {
             MStlPoint* a = tri[0];
             MStlPoint* b = tri[1];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include "kernel/mesh/containers/M3dBorder.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
@@ -338,58 +339,92 @@ void UntipFlatTriangles(std::vector<std::array<MStlPoint*, 3>>& triangles,
         const auto a = inPlane(t[0]), b = inPlane(t[1]), c = inPlane(t[2]);
         return (b.first - a.first) * (c.second - a.second) - (b.second - a.second) * (c.first - a.first);
     };
+    if (triangles.size() < 2)
+        return;
     double total = 0;
     for (const auto& t : triangles)
         total += turn(t);
-    if (total == 0 || triangles.size() < 2)
+    if (total == 0)
         return;
     const double way = total > 0 ? 1 : -1;
     const double along[3] = {facing[0] * way, facing[1] * way, facing[2] * way};
-    std::vector<double> q(triangles.size());
-    for (size_t i = 0; i < triangles.size(); ++i)
-        q[i] = Facing(triangles[i], along);
     constexpr double kTipped = 0.5;
-    for (int pass = 0, swapped = 1; swapped && pass < 32; ++pass) {
-        swapped = 0;
-        for (size_t i = 0; i < triangles.size(); ++i) {
-            if (q[i] >= kTipped)
-                continue;
+    std::vector<double> q(triangles.size());
+    std::vector<size_t> tipped;
+    for (size_t i = 0; i < triangles.size(); ++i)
+        if ((q[i] = Facing(triangles[i], along)) < kTipped)
+            tipped.push_back(i);
+    if (tipped.empty())
+        return; // the common case: nothing to look up
+    // Directed side -> the triangle holding it.
+    using Side = std::pair<const MStlPoint*, const MStlPoint*>;
+    struct SideHash {
+        size_t operator()(const Side& s) const
+        {
+            return std::hash<const void*>()(s.first) * 31 + std::hash<const void*>()(s.second);
+        }
+    };
+    std::unordered_map<Side, size_t, SideHash> sides;
+    sides.reserve(triangles.size() * 3);
+    const auto enter = [&](size_t t, bool add) {
+        for (int m = 0; m < 3; ++m) {
+            const Side s{triangles[t][m], triangles[t][(m + 1) % 3]};
+            if (add)
+                sides[s] = t;
+            else
+                sides.erase(s);
+        }
+    };
+    for (size_t i = 0; i < triangles.size(); ++i)
+        enter(i, true);
+    std::vector<char> listed(triangles.size(), 0);
+    for (int pass = 0; pass < 32 && !tipped.empty(); ++pass) {
+        std::vector<size_t> next;
+        std::fill(listed.begin(), listed.end(), 0);
+        const auto relist = [&](size_t t) {
+            if (q[t] < kTipped && !listed[t]) {
+                listed[t] = 1;
+                next.push_back(t);
+            }
+        };
+        bool swapped = false;
+        for (const size_t i : tipped) {
             for (int k = 0; k < 3 && q[i] < kTipped; ++k) {
                 // The side p -> n of triangle i, r its third corner; j holds n -> p.
                 MStlPoint* p = triangles[i][k];
                 MStlPoint* n = triangles[i][(k + 1) % 3];
                 MStlPoint* r = triangles[i][(k + 2) % 3];
-                size_t j = triangles.size();
-                MStlPoint* o = nullptr;
-                for (size_t m = 0; m < triangles.size() && !o; ++m)
-                    for (int c = 0; c < 3 && m != i; ++c)
-                        if (triangles[m][c] == n && triangles[m][(c + 1) % 3] == p) {
-                            j = m;
-                            o = triangles[m][(c + 2) % 3];
-                            break;
-                        }
-                if (!o || o == r)
+                const auto it = sides.find({n, p});
+                if (it == sides.end() || it->second == i)
                     continue;
+                const size_t j = it->second;
+                MStlPoint* o = nullptr;
+                for (int c = 0; c < 3; ++c)
+                    if (triangles[j][c] == n && triangles[j][(c + 1) % 3] == p)
+                        o = triangles[j][(c + 2) % 3];
+                if (!o || o == r || sides.count({r, o}) || sides.count({o, r}))
+                    continue; // the new side r - o must be new to the region
                 const std::array<MStlPoint*, 3> a{p, o, r}, b{o, n, r};
                 if (turn(a) * way <= 0 || turn(b) * way <= 0)
-                    continue;
-                bool sideExists = false; // the new side r - o must be new to the region
-                for (size_t m = 0; m < triangles.size() && !sideExists; ++m)
-                    for (int c = 0; c < 3; ++c) {
-                        const MStlPoint *x = triangles[m][c], *y = triangles[m][(c + 1) % 3];
-                        sideExists |= (x == r && y == o) || (x == o && y == r);
-                    }
-                if (sideExists)
                     continue;
                 const double qa = Facing(a, along), qb = Facing(b, along);
                 if (std::min(qa, qb) <= std::min(q[i], q[j]))
                     continue;
+                enter(i, false);
+                enter(j, false);
                 triangles[i] = a;
                 triangles[j] = b;
                 q[i] = qa;
                 q[j] = qb;
-                swapped = 1;
+                enter(i, true);
+                enter(j, true);
+                swapped = true;
+                relist(j);
             }
+            relist(i);
         }
+        if (!swapped)
+            break;
+        tipped.swap(next);
     }
 }

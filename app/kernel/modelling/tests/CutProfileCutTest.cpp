@@ -838,6 +838,8 @@ void CheckRandomProfiles(const std::vector<std::function<void(MStlBase&)>>& soli
             profile.capPointLimit = seed % 2 ? 500 : 8;
             const uint32_t open = CutIntoParts(profile, source, contour);
             const PartCheck in = CheckPart(*profile.insidePart), out = CheckPart(*profile.outsidePart);
+            if (in.crossing < 0 || out.crossing < 0)
+                ADD_FAILURE() << "seed " << seed << " solid " << si << ": the crossing check failed to run";
             const bool crossing = in.crossing != 0 || out.crossing != 0;
             const bool known = stillCrossing.count({seed, si}) != 0;
             if (known && !crossing)
