@@ -1,0 +1,41 @@
+#pragma once
+// How a part looks in each view mode: the layers of the 3D pass in their order, with their
+// colours, widths and preference switches, and the overlay pass's boxes and centre dot.
+#include "model/scene/core/Application.h"
+
+class MMaterial;
+struct IVMaterial;
+
+namespace CorvanCore {
+
+class Part;
+
+// What one draw of a part covers.
+struct PartRenderSet {
+    bool drawPart = true;
+    bool drawSubParts = false;
+};
+
+class PartRenderer : public IDataItemRenderer {
+public:
+    void Render(IRenderingContext* context, IDataItem* item) override;
+
+    virtual void DrawShaded(IRenderingContext* context, Part* part, const PartRenderSet& set);
+    virtual void DrawFeatureEdges(IRenderingContext* context, Part* part, const PartRenderSet& set);
+    virtual void DrawWireframe(IRenderingContext* context, Part* part, const PartRenderSet& set);
+    virtual void DrawPoints(IRenderingContext* context, Part* part, const PartRenderSet& set);
+    virtual void DrawMarkedBorders(IRenderingContext* context, Part* part, const PartRenderSet& set);
+    virtual void DrawTextureBorders(IRenderingContext* context, Part* part, const PartRenderSet& set);
+    virtual void DrawBadEdges(IRenderingContext* context, Part* part, const PartRenderSet& set);
+    virtual void RenderOverlay(IRenderingContext* context, Part* part, const PartRenderSet& set);
+
+private:
+    void Render3D(IRenderingContext* context, Part* part, const PartRenderSet& set);
+};
+
+// The property "lattrix_preview_mode" holds true.
+bool IsLattrixPreview(const Part* part);
+// The renderer's material from the model's one.
+IVMaterial ToRenderMaterial(const MMaterial& material);
+
+} // namespace CorvanCore
