@@ -25,9 +25,12 @@
 #include "model/scene/render/RenderState.h"
 #include "model/scene/render/RenderingContext.h"
 #include "model/scene/render/RenderingData.h"
+#include "model/scene/render/TriangleOverlays.h"
 #include "platform/mfc/AfxGdi.h"
 #include "render/ColorPacking.h"
 #include "render/Render.h"
+#include "render/RenderFactory.h"
+#include "render/VertexStream.h"
 #include "slicing/properties/PersistentProperties.h"
 
 namespace CorvanCore {
@@ -176,6 +179,8 @@ void PartRenderer::Render3D(IRenderingContext* context, Part* part, const PartRe
         if (!angleColouring)
             DrawShaded(context, part, set);
         model.Reapply();
+        if (set.drawPart)
+            DrawTriangleOverlay(context, part, true);
         DrawFeatureEdges(context, part, set);
         model.Reapply();
     }
@@ -352,6 +357,110 @@ void PartRenderer::RenderOverlay(IRenderingContext* context, Part* part, const P
     GetTransformedBoxCorners(own, part->GetTransformation(), corners);
     DrawBoxCornerMarks(context, corners, inMain ? MColor(0, 1, 0, 1) : MColor(1, 1, 1, 1),
                        inMain ? MColor(0, 0.7058824f, 0, 1) : MColor(0.4901961f, 0.4901961f, 0, 1));
+}
+
+void PartRenderer::DrawTriangleOverlay(IRenderingContext* context, Part* part, bool twoSets)
+{
+    IVRender* renderer = context ? context->GetRenderer() : nullptr;
+    StlMarking* marking = part ? part->GetMarking() : nullptr;
+    if (!renderer || !marking)
+        return;
+    const uint32_t marked = marking->CountMarkedTriangles();
+    const bool angleMode = ModeSwitch(L"visualise_triangle_angle", false) && part->IsSelected();
+    // No-support zones come with the support data: nothing of that kind is kept here yet.
+    if (marked == 0 && !angleMode)
+        return;
+    PartMaterial* material = GetOrCreatePartMaterial(*part);
+    renderer->SetFrontMaterial(ToRenderMaterial(material->GetColors()));
+    std::unique_ptr<IIVVertexStream<IVVertexPNC>> batch(CreateVertexStream<IVVertexPNC>(renderer, true, false));
+    if (!batch)
+        return;
+    batch->fill = true;
+    batch->wire = material->GetViewMode() == Material::ShadedEdges;
+    batch->wireColour = PackColorRGBA(StlColour(L"triangles_border", MColor(0.196f, 0, 0.196f, 1)).rgba);
+    if (angleMode)
+        DrawAngleColoring(*batch, part, *material);
+    if (marked == 0)
+        return;
+    const Colour first = StlColour(L"marked_triangles", MColor(0, 1, 0, 1));
+    const MColor secondFallback(1, 0, 1, 1);
+    const MColor secondColour =
+        GetPreference<MColor>(L"Visualisation/Colors/Tooling", L"undercut_detector_2nd_mark_color", secondFallback);
+    const float second[4] = {secondColour.red, secondColour.green, secondColour.blue, secondColour.alpha};
+    const Colour back = twoSets ? first : StlColour(L"flipped_triangles", MColor(1, 0, 0, 1));
+    renderer->SetBackMaterialColor(PackColorRGBA(back.rgba));
+    const bool smooth = material->GetSmoothShading();
+    batch->BeginTriangles();
+    for (uint32_t i = 0; i < marked; ++i) {
+        const MStlTriangle* t = marking->GetMarkedTriangle(i);
+        if (!t)
+            continue;
+        const float* colour = first.rgba;
+        float own[4];
+        if (twoSets && marking->IsMarkedBit(t, 1)) {
+            colour = second;
+        } else if (!twoSets && t->HasColor()) {
+            const uint32_t rgb = t->GetColorRGB();
+            own[0] = (rgb & 0xFF) / 255.f;
+            own[1] = ((rgb >> 8) & 0xFF) / 255.f;
+            own[2] = ((rgb >> 16) & 0xFF) / 255.f;
+            own[3] = 1.f;
+            colour = own;
+        }
+        DrawOverlayTriangle(*batch, t, colour, smooth);
+    }
+    batch->End();
+}
+
+void PartRenderer::DrawAngleColoring(IIVVertexStream<IVVertexPNC>& batch, Part* part, const PartMaterial& material)
+{
+    const MColor begin = GetPreference<MColor>(L"Visualisation/Colors/Support", L"triangle_angle_color_range_begin",
+                                               MColor(1, 0, 0, 1));
+    const MColor end =
+        GetPreference<MColor>(L"Visualisation/Colors/Support", L"triangle_angle_color_range_end", MColor(0, 0, 1, 1));
+    float hsv[3];
+    const float beginRgb[3] = {begin.red, begin.green, begin.blue}, endRgb[3] = {end.red, end.green, end.blue};
+    RgbToHsv(beginRgb, hsv);
+    const float h0 = hsv[0];
+    RgbToHsv(endRgb, hsv);
+    float span = hsv[0] - h0;
+    if (span < 0)
+        span += 1;
+    constexpr double pi = 3.14159265358979323846;
+    const double a = GetPreference<float>(L"DialogSettings/VIsualiseTriangleAngle", L"angle", 0.f);
+    const double threshold = std::fabs(a) < 2.3841858e-7 ? -2.0 : std::cos(pi - a);
+    MMPoint3d<double> up(0, 0, 1);
+    MMPoint3d<double> mapped;
+    if (part->GetTransformation().InverseTransform(mapped, up, true))
+        up = mapped;
+    const double length = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
+    if (length > 0)
+        up = MMPoint3d<double>(up.x / length, up.y / length, up.z / length);
+    float r, g, b, alpha;
+    material.GetColors().GetDiffuse(r, g, b, alpha);
+    const float diffuse[4] = {r, g, b, alpha};
+    const bool smooth = material.GetSmoothShading();
+    StlMarking* marking = part->GetMarking();
+    batch.BeginTriangles();
+    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) {
+        if (marking && marking->IsMarked(t))
+            return;
+        const double x = t->normal[0] * up.x + t->normal[1] * up.y + t->normal[2] * up.z;
+        if (x > threshold) {
+            DrawOverlayTriangle(batch, t, diffuse, smooth);
+            return;
+        }
+        const double s = (pi - std::acos(std::clamp(x, -1.0, 1.0))) / a;
+        float hue = float(h0 + span * s);
+        if (hue >= 1)
+            hue -= 1;
+        const float shade[3] = {hue, 0.5f, 1.f};
+        float rgb[3];
+        HsvToRgb(shade, rgb);
+        const float colour[4] = {rgb[0], rgb[1], rgb[2], 1.f};
+        DrawOverlayTriangle(batch, t, colour, smooth);
+    });
+    batch.End();
 }
 
 } // namespace CorvanCore

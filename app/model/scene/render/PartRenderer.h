@@ -3,12 +3,16 @@
 // colours, widths and preference switches, and the overlay pass's boxes and centre dot.
 #include "model/scene/core/Application.h"
 
+#include "render/VertexFormats.h"
+
 class MMaterial;
 struct IVMaterial;
+template <class V> class IIVVertexStream;
 
 namespace CorvanCore {
 
 class Part;
+class PartMaterial;
 
 // What one draw of a part covers.
 struct PartRenderSet {
@@ -28,6 +32,9 @@ public:
     virtual void DrawTextureBorders(IRenderingContext* context, Part* part, const PartRenderSet& set);
     virtual void DrawBadEdges(IRenderingContext* context, Part* part, const PartRenderSet& set);
     virtual void RenderOverlay(IRenderingContext* context, Part* part, const PartRenderSet& set);
+    // Marked triangles (with two mark sets) or the angle colouring over the shaded part.
+    void DrawTriangleOverlay(IRenderingContext* context, Part* part, bool twoSets);
+    void DrawAngleColoring(IIVVertexStream<IVVertexPNC>& batch, Part* part, const PartMaterial& material);
 
 private:
     void Render3D(IRenderingContext* context, Part* part, const PartRenderSet& set);

@@ -12,6 +12,7 @@
 #include "model/scene/database/SectionData.h"
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/items/Material.h"
+#include "model/scene/parts/StlMarking.h"
 #include "model/scene/render/PartRenderer.h"
 #include "model/scene/render/RenderState.h"
 #include "model/scene/render/RenderingContext.h"
@@ -189,6 +190,69 @@ TEST(PartRenderer, DimensionsAndCentreDots)
     s.app.SetSlicePreview(true);
     log = s.Overlay();
     EXPECT_EQ(CountOps(log, "LineTo"), 24);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<const scenetest::Batch*> OverlayBatches(const Scene& s)
+{
+    std::vector<const scenetest::Batch*> out;
+    for (const auto& b : s.backEnd.log.batches)
+        if (b.kind == 't' && b.format == IVVertexPNC::kFvf)
+            out.push_back(&b);
+    return out;
+}
+
+TEST(TriangleOverlay, MarksInTheirSetColoursAngleHuesAndNeverTwice)
+{
+    Scene s;
+    s.SetMode(4);
+    std::vector<MStlTriangle*> triangles = scenetest::Triangles(*s.part->GetStl());
+    StlMarking* marking = s.part->GetMarking();
+    ASSERT_NE(marking, nullptr);
+    marking->Mark(triangles[0]); // a bottom face (normal -z)
+    marking->Mark(triangles[2]);
+    marking->MarkBit(triangles[2], 1);
+    s.part->Render(&s.context3d);
+    auto overlay = OverlayBatches(s);
+    ASSERT_EQ(overlay.size(), 1u);
+    ASSERT_EQ(overlay[0]->vertices.size(), 6u);
+    EXPECT_TRUE(overlay[0]->wire); // view mode 4: with edges
+    const auto* v = overlay[0]->vertices.data();
+    EXPECT_EQ(std::vector<uint8_t>(v[0].colour, v[0].colour + 4), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(v[3].colour, v[3].colour + 4), (std::vector<uint8_t>{255, 0, 255, 255}));
+
+    // Angle colouring of a selected part: straight down takes the begin hue (red); the
+    // marked triangles keep their mark colours and come once.
+    s.prefs.SetValue(L"Visualisation/Mode", L"visualise_triangle_angle", true);
+    s.prefs.SetValue(L"DialogSettings/VIsualiseTriangleAngle", L"angle", 1.5f);
+    s.part->SetSelected(true);
+    s.backEnd.log.Clear();
+    s.part->Render(&s.context3d);
+    overlay = OverlayBatches(s);
+    size_t total = 0;
+    for (const auto* b : overlay)
+        total += b->vertices.size();
+    EXPECT_EQ(total, 3u * 12u);
+    // The angle layer replaces the shaded draw of a selected part.
+    for (const auto& b : s.backEnd.log.batches)
+        EXPECT_NE(b.format, IVVertexPN::kFvf);
+    const auto& angle = overlay[0]->vertices;
+    ASSERT_EQ(angle.size(), 30u);
+    // Triangle 1 is the other bottom face (0 is marked).
+    EXPECT_EQ(angle[0].colour[0], 255);
+    EXPECT_EQ(angle[0].colour[1], 128);
+    EXPECT_EQ(angle[0].colour[2], 128);
+}
+
+TEST(TriangleOverlay, NothingWithoutMarksOrAngleMode)
+{
+    Scene s;
+    s.SetMode(1);
+    s.part->Render(&s.context3d);
+    EXPECT_TRUE(OverlayBatches(s).empty());
 }
 
 } // namespace
