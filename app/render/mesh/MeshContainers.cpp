@@ -151,7 +151,7 @@ void IVVertexContainerSTLDataWireframe::Fill(IIVVertexStream<IVVertexP>& stream)
             }
             continue;
         }
-        hybrid.GetCompact().ForEachContourSegment(c, [&](const MStlCompactPoint& p, const MStlCompactPoint& q) {
+        ForEachCompactContourSegment(hybrid.GetCompact(), c, [&](const MStlCompactPoint& p, const MStlCompactPoint& q) {
             SetPosition(a.position, p);
             SetPosition(b.position, q);
             stream.AddLine(a, b);

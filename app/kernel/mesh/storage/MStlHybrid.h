@@ -84,23 +84,6 @@ public:
     // The contour's recorded range, null when it has none.
     const MStlCompactContourRange* FindContour(const MStlSurfaceBorderContour* c) const;
     int32_t GetContourIndex(uint32_t position) const { return m_contourIndices[position]; }
-    // f(a, b) with the points of each segment of the contour's run, which closes itself:
-    // from its last point to its first, then along it. Indices out of range are skipped.
-    template <class F>
-    void ForEachContourSegment(const MStlSurfaceBorderContour* c, F&& f) const
-    {
-        const MStlCompactContourRange* run = FindContour(c);
-        if (!run || run->count < 2)
-            return;
-        const uint32_t points = GetPointCount();
-        int32_t previous = GetContourIndex(run->start + run->count - 1);
-        for (uint32_t j = 0; j < run->count; ++j) {
-            const int32_t next = GetContourIndex(run->start + j);
-            if (previous >= 0 && next >= 0 && uint32_t(previous) < points && uint32_t(next) < points)
-                f(GetPoint(uint32_t(previous)), GetPoint(uint32_t(next)));
-            previous = next;
-        }
-    }
     size_t GetContourRangeCount() const { return m_contourRanges.size(); }
     // The open-border (bad-edge) contours of the compact geometry: each becomes a new contour
     // of the mesh's border of bad edges, its points recorded here in border-edge direction.

@@ -11,6 +11,7 @@
 #include "model/scene/render/Drawers.h"
 #include "model/scene/render/RenderingContext.h"
 #include "render/RenderFactory.h"
+#include "render/mesh/MeshContainers.h"
 #include "render/VertexStream.h"
 
 namespace CorvanCore {
@@ -39,7 +40,7 @@ void ForEachSegment(const MStlSurfaceBorder* border, F&& f)
             continue;
         }
         // Compact: the contour's index run, always closed; no marks there.
-        hybrid.GetCompact().ForEachContourSegment(c, [&f](const MStlCompactPoint& a, const MStlCompactPoint& b) {
+        ForEachCompactContourSegment(hybrid.GetCompact(), c, [&f](const MStlCompactPoint& a, const MStlCompactPoint& b) {
             f(a.x, a.y, a.z, b.x, b.y, b.z, false);
         });
     }
