@@ -151,22 +151,11 @@ void IVVertexContainerSTLDataWireframe::Fill(IIVVertexStream<IVVertexP>& stream)
             }
             continue;
         }
-        const MStlCompactHybrid& compact = hybrid.GetCompact();
-        const MStlCompactContourRange* run = compact.FindContour(c);
-        if (!run || run->count < 2)
-            continue;
-        const uint32_t points = compact.GetPointCount();
-        // The run closes itself: from its last point to its first, then along it.
-        int32_t previous = compact.GetContourIndex(run->start + run->count - 1);
-        for (uint32_t j = 0; j < run->count; ++j) {
-            const int32_t next = compact.GetContourIndex(run->start + j);
-            if (previous >= 0 && next >= 0 && uint32_t(previous) < points && uint32_t(next) < points) {
-                SetPosition(a.position, compact.GetPoint(uint32_t(previous)));
-                SetPosition(b.position, compact.GetPoint(uint32_t(next)));
-                stream.AddLine(a, b);
-            }
-            previous = next;
-        }
+        ForEachCompactContourSegment(hybrid.GetCompact(), c, [&](const MStlCompactPoint& p, const MStlCompactPoint& q) {
+            SetPosition(a.position, p);
+            SetPosition(b.position, q);
+            stream.AddLine(a, b);
+        });
     }
     stream.End();
 }

@@ -6,9 +6,28 @@
 #include <memory>
 
 #include "render/mesh/SharedNormals.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "render/soft/VertexContainer.h"
 
 class MStlBase;
+
+// f(a, b) with the points of each segment of a compact contour's run, which closes itself:
+// from its last point to its first, then along it. Indices out of range are skipped.
+template <class F>
+void ForEachCompactContourSegment(const MStlCompactHybrid& compact, const MStlSurfaceBorderContour* c, F&& f)
+{
+    const MStlCompactContourRange* run = compact.FindContour(c);
+    if (!run || run->count < 2)
+        return;
+    const uint32_t points = compact.GetPointCount();
+    int32_t previous = compact.GetContourIndex(run->start + run->count - 1);
+    for (uint32_t j = 0; j < run->count; ++j) {
+        const int32_t next = compact.GetContourIndex(run->start + j);
+        if (previous >= 0 && next >= 0 && uint32_t(previous) < points && uint32_t(next) < points)
+            f(compact.GetPoint(uint32_t(previous)), compact.GetPoint(uint32_t(next)));
+        previous = next;
+    }
+}
 
 // The containers of one mesh; the mesh outlives them.
 template <class V> class IVVertexContainerSTLData : public IVVertexContainer<V> {

@@ -3,6 +3,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/database/History.h"
 #include "model/scene/core/IPreferences.h"
+#include "model/scene/render/PartRenderer.h"
 
 namespace CorvanCore {
 
@@ -14,6 +15,13 @@ IMouseManager* g_mouseManager = nullptr;
 
 Renderers::Renderers() = default;
 Renderers::~Renderers() = default;
+
+IDataItemRenderer* Renderers::GetPartRenderer()
+{
+    if (!m_partRenderer)
+        m_partRenderer = std::make_unique<PartRenderer>();
+    return m_partRenderer.get();
+}
 
 std::unique_ptr<IDataItemRenderer> Renderers::SetPartRenderer(std::unique_ptr<IDataItemRenderer> renderer)
 {

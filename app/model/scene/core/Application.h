@@ -22,18 +22,42 @@ public:
     virtual void Render(IRenderingContext* context, IDataItem* item) = 0;
 };
 
-// The item renderers of the application; the part renderer draws every part.
+class SliceRenderer;
+
+// The item renderers of the application, made on first request, and the display switches
+// they share.
 class Renderers : private boost::noncopyable {
 public:
     Renderers();
     ~Renderers();
-    // Null until one is installed.
-    IDataItemRenderer* GetPartRenderer() const { return m_partRenderer.get(); }
-    // Installs another part renderer and gives the previous one back.
+    // A `PartRenderer` unless another one is installed.
+    IDataItemRenderer* GetPartRenderer();
+    // Installs another part renderer and gives the previous one back (null when none was
+    // made yet).
     std::unique_ptr<IDataItemRenderer> SetPartRenderer(std::unique_ptr<IDataItemRenderer> renderer);
+    // Null: slice previews are not drawn yet.
+    SliceRenderer* GetSliceRenderer() { return nullptr; }
+
+    bool IsForceBadEdges() const { return m_forceBadEdges; }
+    bool IsForceMarkedBorders() const { return m_forceMarkedBorders; }
+    bool IsBorderLines() const { return m_borderLines; }
+    bool IsShowPartDimensions() const { return m_showPartDimensions; }
+    bool IsFastDraw() const { return m_fastDraw; }
+    bool IsPlainMachine() const { return m_plainMachine; }
+    void SetForceBadEdges(bool on) { m_forceBadEdges = on; }
+    void SetBorderLines(bool on) { m_borderLines = on; }
+    void SetShowPartDimensions(bool on) { m_showPartDimensions = on; }
+    void SetFastDraw(bool on) { m_fastDraw = on; }
+    void SetPlainMachine(bool on) { m_plainMachine = on; }
 
 private:
     std::unique_ptr<IDataItemRenderer> m_partRenderer;
+    bool m_forceBadEdges = false;
+    bool m_forceMarkedBorders = false;
+    bool m_borderLines = true;
+    bool m_showPartDimensions = false;
+    bool m_fastDraw = false;
+    bool m_plainMachine = false;
 };
 
 // The switches the view's drawing and its commands read; all off at start.

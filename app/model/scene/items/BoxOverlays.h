@@ -1,24 +1,23 @@
 #pragma once
-// Box overlays of the scene. The drawing itself comes with the render layer; until it is
-// there a drawer that the program or a test installs receives the corner marks.
+// Box overlays of the overlay pass: a dimension box (all twelve edges, sizes on three) and
+// corner marks (the end tenths of each edge). The edges at the hidden corner are thinner.
+#include <string>
+
 #include "guicontrols/drawing/MColor.h"
 
 namespace CorvanCore {
 
 class IRenderingContext;
+struct IntegerBox;
 
-class IBoxCornerMarkDrawer {
-public:
-    virtual ~IBoxCornerMarkDrawer() = default;
-    virtual void DrawBoxCornerMarks(IRenderingContext* context, const double corners[8][3], const MColor& visible,
-                                    const MColor& hidden) = 0;
-};
-
-// Null removes it; without one nothing is drawn.
-void SetBoxCornerMarkDrawer(IBoxCornerMarkDrawer* drawer);
-// A short mark at each of the eight corners, in the visible colour where the scene does not
-// hide it and in the hidden colour where it does.
+// Labels only when asked; the sizes in the user's unit ("%.4f" in inches, else "%.3f").
+void DrawDimensionBox(IRenderingContext* context, const IntegerBox& box, const MColor& colour, bool labels);
+// Corners already in world coordinates (an oriented box).
 void DrawBoxCornerMarks(IRenderingContext* context, const double corners[8][3], const MColor& visible,
                         const MColor& hidden);
+// The two end tenths of one screen segment with the selected pen.
+void DrawEdgeEnds(IRenderingContext* context, int x1, int y1, int x2, int y2);
+// The label text of one axis: "X: " and the size.
+std::wstring DimensionLabel(wchar_t axis, double internalSize);
 
 } // namespace CorvanCore

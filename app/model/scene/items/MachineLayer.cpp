@@ -1,5 +1,16 @@
 #include "model/scene/items/MachineLayer.h"
 
+#include "base/MMaterial.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/render/BorderDrawing.h"
+#include "model/scene/render/PartRenderer.h"
+#include "model/scene/render/RenderingContext.h"
+#include "model/scene/render/RenderingData.h"
+#include "render/Render.h"
+#include "render/soft/RenderSoft.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,7 +51,57 @@ constexpr int32_t UNDO_FILE_SIZE = 262144;
 
 } // namespace
 
-void MachineRenderer::Render(CorvanCore::IRenderingContext*, IMachine*) {}
+void MachineRenderer::Render(CorvanCore::IRenderingContext* context, IMachine* machine)
+{
+    using namespace CorvanCore;
+    IVRender* renderer = context ? context->GetRenderer() : nullptr;
+    if (!renderer || !machine || !machine->IsVisible())
+        return;
+    Application* app = Application::Instance();
+    Renderers* renderers = app ? app->GetRenderers() : nullptr;
+    const bool fast = renderers && renderers->IsFastDraw();
+    const bool plain = renderers && renderers->IsPlainMachine();
+    MStlBase& platform = machine->GetPlatformMesh(true);
+    if (!fast) {
+        renderer->twoSided = false;
+        renderer->backFollowsFront = false;
+        renderer->backFaceColours = false;
+        renderer->ApplyFaceMode();
+        StlRenderingData* cache = GetOrCreateRenderingData(*machine, &platform);
+        if (plain) {
+            const float black[4] = {0, 0, 0, 1};
+            platform.EnsureWireframe();
+            cache->DrawWireframe(context, black);
+            return;
+        }
+        // The platform is seen from above: its underside need not be rasterised.
+        auto* soft = dynamic_cast<IVRenderSoft*>(renderer);
+        const bool culled = soft && soft->GetCullBackFragments();
+        if (soft)
+            soft->SetCullBackFragments(true);
+        MachineMaterial* material = GetOrCreateMachineMaterial(*machine);
+        const MColor c = material->GetColor();
+        const float colour[4] = {c.red, c.green, c.blue, c.alpha};
+        StlMaterial options;
+        options.SetRenderFlag(StlMaterial::kFaces, true);
+        options.SetBaseColor(colour);
+        MMaterial front;
+        front.SetDiffuse(PackColorRounded(c));
+        renderer->SetFrontMaterial(ToRenderMaterial(front));
+        renderer->SetBackMaterial(ToRenderMaterial(front));
+        if (material->GetUseMeshColors() && platform.HasColours())
+            cache->DrawColored(context, options);
+        else
+            cache->DrawPlain(context, options);
+        if (soft)
+            soft->SetCullBackFragments(culled);
+    }
+    if (plain)
+        return;
+    const float yellow[4] = {1, 1, 0, 1};
+    MStlSurfaceBorder& border = platform.GetSurfaceBorder(true);
+    DrawSurfaceBorderLines(context, &border, yellow, yellow);
+}
 
 MachineBase::MachineBase() : m_platform(std::make_unique<MStlBase>()), m_renderer(std::make_shared<MachineRenderer>())
 {

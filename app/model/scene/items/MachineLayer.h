@@ -24,7 +24,8 @@ namespace MachineLayer {
 
 class IMachine;
 
-// Draws a machine item; shared by all copies of an item. Draws nothing yet.
+// Draws a machine item in the 3D pass: its platform shaded (or as a black wireframe for
+// report pictures), and the platform's border; shared by all copies of an item.
 class MachineRenderer {
 public:
     virtual ~MachineRenderer() = default;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "model/scene/database/ViewPoint.h"
+#include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/AfxGdi.h"
 #include "render/RenderFactory.h"
 #include "render/VertexStream.h"
@@ -117,7 +119,14 @@ CPen* DrawerPolyPolyline::RestorePen(CPen* pen)
 
 void DrawerPolyPolyline::SetColor(const float rgba[4], int width)
 {
-    CPen pen(PS_SOLID, width, RGB(ColourByte(rgba[0]), ColourByte(rgba[1]), ColourByte(rgba[2])));
+    const COLORREF colour = RGB(ColourByte(rgba[0]), ColourByte(rgba[1]), ColourByte(rgba[2]));
+    // A new pen of the look already selected would flush for nothing: callers set the
+    // colour before every segment.
+    LOGPEN current{};
+    if (m_ownPen && IsSelected(m_ownPen.get()) && m_ownPen->GetObject(sizeof current, &current) &&
+        current.lopnStyle == PS_SOLID && current.lopnWidth.x == width && current.lopnColor == colour)
+        return;
+    CPen pen(PS_SOLID, width, colour);
     SetPen(&pen);
 }
 
@@ -228,6 +237,36 @@ void DrawerIV::LineTo(const DrawerPoint& p)
 {
     Line(m_current, p);
     m_current = p;
+}
+
+std::unique_ptr<IDrawer> CreateContextDrawer(IRenderingContext* context)
+{
+    if (!context)
+        return nullptr;
+    if (IVRender* renderer = context->GetRenderer()) {
+        auto drawer = std::make_unique<DrawerIV>();
+        drawer->SetRenderer(renderer, 0.f);
+        drawer->Begin();
+        int32_t viewport[4] = {0, 0, 0, 0};
+        if (const ViewPoint* view = context->GetViewPoint())
+            view->GetViewportRect(viewport);
+        if (viewport[2] > 0 && viewport[3] > 0) {
+            // Pixels to normalised device coordinates, the near plane in front.
+            const float w = float(viewport[2]), h = float(viewport[3]);
+            const float x0 = float(viewport[0]), y0 = float(viewport[1]);
+            const float pixels[16] = {2 / w, 0, 0, -1 - 2 * x0 / w, 0, -2 / h, 0, 1 + 2 * y0 / h,
+                                      0,     0, 1, 0,               0, 0,      0, 1};
+            renderer->SetProjectionMatrix(pixels);
+        }
+        return drawer;
+    }
+    if (CDC* dc = context->GetDC()) {
+        auto drawer = std::make_unique<DrawerPolyPolyline>();
+        drawer->SetDeviceContext(dc);
+        drawer->Begin();
+        return drawer;
+    }
+    return nullptr;
 }
 
 } // namespace CorvanCore

@@ -111,4 +111,11 @@ private:
     DrawerPoint m_current;
 };
 
+class IRenderingContext;
+
+// The drawer of the context's pass, begun: polylines on the device context in the overlay
+// pass; in the 3D pass renderer batches in which the points are pixels of the view point's
+// viewport (y down), drawn in front. Null when the pass has neither. End it when done.
+std::unique_ptr<IDrawer> CreateContextDrawer(IRenderingContext* context);
+
 } // namespace CorvanCore

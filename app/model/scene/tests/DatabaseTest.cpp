@@ -7,6 +7,7 @@
 #include "SceneTestSupport.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/render/PartRenderer.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/parts/UniquePart.h"
 
@@ -269,12 +270,15 @@ TEST(Application, RootAndServices)
 
         Part* p = NewPart(L"drawn");
         app.GetDatabase()->MoveItemToDataSet(app.GetDatabase()->GetMainDataSet(), p, false);
-        p->Render(nullptr); // no renderer yet
+        p->Render(nullptr); // the part renderer is made; without a context it draws nothing
         auto renderer = std::make_unique<CountingRenderer>();
         CountingRenderer* raw = renderer.get();
-        EXPECT_EQ(app.GetRenderers()->SetPartRenderer(std::move(renderer)), nullptr);
+        std::unique_ptr<IDataItemRenderer> previous = app.GetRenderers()->SetPartRenderer(std::move(renderer));
+        EXPECT_NE(dynamic_cast<PartRenderer*>(previous.get()), nullptr);
         p->Render(nullptr);
         EXPECT_EQ(raw->drawn, std::vector<IDataItem*>{p});
+        // Put back, the first renderer draws again.
+        EXPECT_EQ(app.GetRenderers()->SetPartRenderer(std::move(previous)).get(), raw);
         app.SetSlicePreview(true);
         EXPECT_TRUE(app.IsSlicePreview());
     }

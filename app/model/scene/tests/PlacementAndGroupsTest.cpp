@@ -17,6 +17,9 @@
 #include "model/scene/items/BoxOverlays.h"
 #include "model/scene/items/Group.h"
 #include "model/scene/items/ItemPlacement.h"
+#include "model/scene/database/ViewPoint.h"
+#include "model/scene/render/RenderingContext.h"
+#include "platform/mfc/AfxGdi.h"
 #include "SceneTestSupport.h"
 
 using namespace CorvanCore;
@@ -320,33 +323,42 @@ TEST_F(Grouped, UndoRecordsRebuildTheGroupOnceAllMembersArrived)
     EXPECT_EQ(Group::CountPendingRecords(), 0u);
 }
 
-struct CornerMarks : IBoxCornerMarkDrawer {
-    void DrawBoxCornerMarks(IRenderingContext*, const double corners[8][3], const MColor& visible,
-                            const MColor& hidden) override
-    {
-        drawn.push_back({corners[0][0], corners[7][0], corners[0][1], corners[7][1], corners[0][2], corners[7][2]});
-        colours.push_back({visible, hidden});
-    }
-    std::vector<std::array<double, 6>> drawn;
-    std::vector<std::pair<MColor, MColor>> colours;
-};
-
 TEST_F(Grouped, OneBoxPerGroupAtItsFirstMember)
 {
-    CornerMarks marks;
-    SetBoxCornerMarkDrawer(&marks);
+    // A camera looking down z at the group's box: the corner at minimum z is hidden.
+    ViewPoint view;
+    view.SetViewportRect(0, 0, 300, 300);
+    view.SetViewWindow(0, -100, 300, 200);
+    view.SetDepthRange(-100, 100);
+    HDC dc = hvn::win::CreateRecordingDC(300, 300);
+    CDC cdc(dc);
+    FixedRenderingContext context;
+    context.dc = &cdc;
+    context.viewPoint = &view;
+
     std::shared_ptr<Group> group = Group::Create({parts[1], parts[2]});
     IntegerBox box;
     group->GetBoundingBox(box, false);
     EXPECT_EQ(box, IntegerBox(100, 212, 0, 12, 0, 12));
-    group->DrawBox(nullptr, parts[2]);
-    EXPECT_TRUE(marks.drawn.empty());
-    group->DrawBox(nullptr, parts[1]);
-    SetBoxCornerMarkDrawer(nullptr);
-    ASSERT_EQ(marks.drawn.size(), 1u);
-    EXPECT_EQ(marks.drawn[0], (std::array<double, 6>{100, 212, 0, 12, 0, 12}));
-    EXPECT_EQ(marks.colours[0].first, MColor(1, 0, 0, 1));
-    EXPECT_EQ(marks.colours[0].second, MColor(180.0f / 255.0f, 0, 0, 1));
+    group->DrawBox(&context, parts[2]);
+    EXPECT_TRUE(hvn::win::RecordedPrimitives(dc).empty());
+    group->DrawBox(&context, parts[1]);
+    const auto log = hvn::win::RecordedPrimitives(dc);
+    // Twelve edges, each as its two end tenths; the three at the hidden corner thin.
+    ASSERT_EQ(log.size(), 24u);
+    int thin = 0;
+    for (const auto& line : log) {
+        EXPECT_EQ(line.op, "LineTo");
+        if (line.penWidth == 1) {
+            EXPECT_EQ(line.pen, RGB(180, 0, 0));
+            ++thin;
+        } else {
+            EXPECT_EQ(line.penWidth, 2);
+            EXPECT_EQ(line.pen, RGB(255, 0, 0));
+        }
+    }
+    EXPECT_EQ(thin, 6);
+    DeleteDC(dc);
 }
 
 } // namespace

@@ -128,7 +128,12 @@ public:
         m_log->calls.push_back("projection");
         IVRender::SetProjectionMatrix(m);
     }
-    void ApplyFrontMaterial() override { m_log->calls.push_back("front-material"); }
+    void ApplyFrontMaterial() override
+    {
+        const D3DCOLORVALUE& d = frontMaterial.diffuse;
+        m_log->calls.push_back("front-material " + std::to_string(int(d.r * 255 + 0.5f)) + " " +
+                               std::to_string(int(d.g * 255 + 0.5f)) + " " + std::to_string(int(d.b * 255 + 0.5f)));
+    }
     void ApplyFaceMode() override { m_log->calls.push_back("face-mode"); }
 
 private:

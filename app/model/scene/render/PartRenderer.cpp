@@ -1,0 +1,466 @@
+#include "model/scene/render/PartRenderer.h"
+
+#include <cmath>
+
+#include "base/MMaterial.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/textures/MStlTexture.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
+#include "model/projectmodel/Object.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/core/PropertyCollection.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/SectionData.h"
+#include "model/scene/database/ViewPoint.h"
+#include "model/scene/items/BoxOverlays.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/items/ItemPlacement.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
+#include "model/scene/parts/UniquePart.h"
+#include "model/scene/render/BorderDrawing.h"
+#include "model/scene/render/RenderState.h"
+#include "model/scene/render/RenderingContext.h"
+#include "model/scene/render/RenderingData.h"
+#include "model/scene/render/TriangleOverlays.h"
+#include "platform/mfc/AfxGdi.h"
+#include "render/ColorPacking.h"
+#include "render/Render.h"
+#include "render/RenderFactory.h"
+#include "render/VertexStream.h"
+#include "slicing/properties/PersistentProperties.h"
+
+namespace CorvanCore {
+
+namespace {
+
+const wchar_t kMode[] = L"Visualisation/Mode";
+const wchar_t kStlColours[] = L"Visualisation/Colors/Stl";
+
+bool ModeSwitch(const wchar_t* name, bool fallback)
+{
+    return GetPreference<bool>(kMode, name, fallback);
+}
+
+struct Colour {
+    float rgba[4];
+};
+
+Colour StlColour(const wchar_t* name, const MColor& fallback)
+{
+    const MColor c = GetPreference<MColor>(kStlColours, name, fallback);
+    return Colour{{c.red, c.green, c.blue, c.alpha}};
+}
+
+int StlWidth(const wchar_t* name, int fallback)
+{
+    return GetPreference<int32_t>(kStlColours, name, fallback);
+}
+
+bool BoolProperty(const Part* part, const wchar_t* name)
+{
+    const auto* value = dynamic_cast<const SimplePropertyValue<bool>*>(part->GetProperty(name));
+    return value && value->GetValue();
+}
+
+// The unique part holds the cache, so that virtual copies share it.
+StlRenderingData* CacheOf(Part* part)
+{
+    PropertyCollection* holder = part->GetUniquePart() ? static_cast<PropertyCollection*>(part->GetUniquePart())
+                                                        : static_cast<PropertyCollection*>(part);
+    return GetOrCreateRenderingData(*holder, part->GetStl());
+}
+
+Renderers* TheRenderers()
+{
+    Application* app = Application::Instance();
+    return app ? app->GetRenderers() : nullptr;
+}
+
+D3DCOLORVALUE Value(float r, float g, float b, float a)
+{
+    return D3DCOLORVALUE{r, g, b, a};
+}
+
+} // namespace
+
+IVMaterial ToRenderMaterial(const MMaterial& m)
+{
+    IVMaterial out;
+    float r, g, b, a, shininess;
+    m.GetAmbient(r, g, b, a);
+    out.ambient = Value(r, g, b, a);
+    m.GetDiffuse(r, g, b, a);
+    out.diffuse = Value(r, g, b, a);
+    m.GetSpecular(r, g, b, a, shininess);
+    out.specular = Value(r, g, b, a);
+    out.shininess = shininess;
+    m.GetEmissive(r, g, b, a);
+    out.emission = Value(r, g, b, a);
+    return out;
+}
+
+bool IsLattrixPreview(const Part* part)
+{
+    return part && BoolProperty(part, L"lattrix_preview_mode");
+}
+
+void PartRenderer::Render(IRenderingContext* context, IDataItem* item)
+{
+    auto* part = dynamic_cast<Part*>(item);
+    if (!context || !part || !part->IsVisible() || !part->GetStl())
+        return;
+    // Sub-parts of assembly meshes are drawn by their own renderer; the part's mesh here.
+    PartRenderSet set;
+    if (context->GetRenderer())
+        Render3D(context, part, set);
+    else
+        RenderOverlay(context, part, set);
+}
+
+void PartRenderer::Render3D(IRenderingContext* context, Part* part, const PartRenderSet& set)
+{
+    MStlBase* mesh = part->GetStl();
+    IVRender* renderer = context->GetRenderer();
+    if (mesh->GetStorageState() == MStlStorageState::OnDisk)
+        return;
+    SectionData* sections = part->GetDataSet() ? GetOrCreateSectionData(*part->GetDataSet()) : nullptr;
+    if (sections && sections->SectionsOnly) {
+        for (int i = 0; i < 5; ++i)
+            if (sections->sections[i].Enable)
+                return;
+    }
+    Renderers* renderers = TheRenderers();
+    const bool fast = renderers && renderers->IsFastDraw();
+
+    ScopedModelMatrix model(context, part->GetTransformation());
+    ScopedClipPlanes clip(context->GetClipPlaneState(), true);
+
+    PartMaterial* material = GetOrCreatePartMaterial(*part);
+    const bool distinctBack = ModeSwitch(L"show_flipped_triangles", true) && !material->IsTransparent();
+    renderer->twoSided = distinctBack;
+    renderer->backFollowsFront = !distinctBack;
+    renderer->backFaceColours = ModeSwitch(L"use_native_color_flipped_triangles", false);
+    renderer->ApplyFaceMode();
+    const IVMaterial colours = ToRenderMaterial(material->GetColors());
+    renderer->SetFrontMaterial(colours);
+    renderer->SetBackMaterial(colours);
+    if (HvnAM::Object* object = part->GetObject())
+        if (const PersistentProperties* properties = object->GetProperties())
+            if (properties->HasProperty(L"PartMaterialColor")) {
+                const uint32_t packed = properties->GetUnsigned(L"PartMaterialColor", 0);
+                renderer->SetMaterialColor(packed);
+                renderer->SetBackMaterialColor(packed);
+            }
+    if (distinctBack) {
+        const Colour back = StlColour(L"flipped_triangles", MColor(1, 0, 0, 1));
+        renderer->SetBackMaterialColor(PackColorRGBA(back.rgba));
+    }
+
+    if (fast) {
+        if (mesh->GetWireframe())
+            DrawWireframe(context, part, set);
+        else
+            DrawPoints(context, part, set);
+        return;
+    }
+    if (sections && sections->SliceOnly) {
+        DrawWireframe(context, part, set);
+        return;
+    }
+    const int32_t mode = material->GetViewMode();
+    const bool lattrix = IsLattrixPreview(part);
+    if (!lattrix && material->IsShadedViewMode()) {
+        const bool angleColouring = ModeSwitch(L"visualise_triangle_angle", false) && part->IsSelected() &&
+                                    !set.drawSubParts;
+        if (!angleColouring)
+            DrawShaded(context, part, set);
+        model.Reapply();
+        if (set.drawPart)
+            DrawTriangleOverlay(context, part, true);
+        DrawFeatureEdges(context, part, set);
+        model.Reapply();
+    }
+    if (lattrix || mode == Material::Wireframe || mode == Material::ShadedWireframe) {
+        DrawWireframe(context, part, set);
+        model.Reapply();
+    }
+    clip.Restore();
+    DrawMarkedBorders(context, part, set);
+    DrawTextureBorders(context, part, set);
+    DrawBadEdges(context, part, set);
+}
+
+void PartRenderer::DrawShaded(IRenderingContext* context, Part* part, const PartRenderSet& set)
+{
+    if (!set.drawPart)
+        return;
+    MStlBase* mesh = part->GetStl();
+    PartMaterial* material = GetOrCreatePartMaterial(*part);
+    StlMaterial options;
+    options.SetRenderFlag(StlMaterial::kFaces, true);
+    options.SetRenderFlag(StlMaterial::kSmooth, material->GetSmoothShading());
+    options.SetRenderFlag(StlMaterial::kEdges, material->GetViewMode() == Material::ShadedEdges);
+    options.SetRenderFlag(StlMaterial::kModulateTexture, mesh->HasColours() && material->GetShowMeshColors());
+    float r, g, b, a;
+    material->GetColors().GetDiffuse(r, g, b, a);
+    const float diffuse[4] = {r, g, b, a};
+    options.SetBaseColor(diffuse);
+    options.SetEdgeColor(StlColour(L"triangles_border", MColor(0.196f, 0, 0.196f, 1)).rgba);
+    CacheOf(part)->Draw(context, options, !IsSoftwareRenderer(context->GetRenderer()), material->GetShowMeshColors());
+}
+
+void PartRenderer::DrawFeatureEdges(IRenderingContext* context, Part* part, const PartRenderSet& set)
+{
+    if (!set.drawPart)
+        return;
+    float r, g, b, a;
+    GetOrCreatePartMaterial(*part)->GetColors().GetDiffuse(r, g, b, a);
+    const float diffuse[4] = {r, g, b, a};
+    CacheOf(part)->DrawGraphs(context, diffuse);
+}
+
+void PartRenderer::DrawWireframe(IRenderingContext* context, Part* part, const PartRenderSet& set)
+{
+    if (!set.drawPart)
+        return;
+    Colour colour = StlColour(L"wireframe", MColor(0, 0, 0, 1));
+    if (IsLattrixPreview(part))
+        colour.rgba[0] = colour.rgba[1] = colour.rgba[2] = 1.f;
+    part->GetStl()->EnsureWireframe();
+    CacheOf(part)->DrawWireframe(context, colour.rgba);
+}
+
+void PartRenderer::DrawPoints(IRenderingContext* context, Part* part, const PartRenderSet& set)
+{
+    if (set.drawPart)
+        CacheOf(part)->DrawPoints(context, part->GetTransformation());
+}
+
+void PartRenderer::DrawMarkedBorders(IRenderingContext* context, Part* part, const PartRenderSet& set)
+{
+    Renderers* renderers = TheRenderers();
+    const bool forced = renderers && renderers->IsForceMarkedBorders();
+    if (!set.drawPart || (renderers && renderers->IsFastDraw()) ||
+        (!ModeSwitch(L"show_borders_marked_triangles", true) && !forced))
+        return;
+    MStlSurfaceBorder* border = part->GetMarking() ? part->GetMarking()->GetMarkedBorder() : nullptr;
+    if (!border)
+        return;
+    const Colour colour = StlColour(L"marked_triangles_borders", MColor(1, 0, 0, 1));
+    const bool hiddenLines = ModeSwitch(L"show_borders_marked_triangles_hidden_lines", false);
+    if (hiddenLines)
+        DrawSurfaceBorderLines(context, border, colour.rgba, colour.rgba);
+    if (renderers && !renderers->IsBorderLines())
+        return;
+    if (hiddenLines && !forced)
+        return;
+    const int width = forced ? 3 : StlWidth(L"marked_border_thickness", 2);
+    DrawSurfaceBorderThick(context, border, colour.rgba, colour.rgba, part->GetTransformation(), width);
+}
+
+void PartRenderer::DrawTextureBorders(IRenderingContext* context, Part* part, const PartRenderSet& set)
+{
+    Renderers* renderers = TheRenderers();
+    const MStlTextureFactory* textures = part->GetStl()->FindTextureFactory();
+    if (!set.drawPart || (renderers && renderers->IsFastDraw()) || !textures)
+        return;
+    const Colour colour = StlColour(L"marked_texture_border", MColor(0, 0, 1, 1));
+    const int width = StlWidth(L"marked_textures_borders_thickness", 2);
+    for (MStlTexture* texture : textures->GetTextures())
+        if (texture && texture->IsSelected())
+            DrawSurfaceBorderThick(context, texture->GetBorder(), colour.rgba, colour.rgba, part->GetTransformation(),
+                                   width);
+}
+
+void PartRenderer::DrawBadEdges(IRenderingContext* context, Part* part, const PartRenderSet& set)
+{
+    Renderers* renderers = TheRenderers();
+    const bool forced = renderers && renderers->IsForceBadEdges();
+    if (!set.drawPart || (renderers && renderers->IsFastDraw()) || (!ModeSwitch(L"show_bad_edges", true) && !forced))
+        return;
+    const int width = forced ? 3 : 1;
+    const Colour colour = StlColour(L"bad_edges", MColor(1, 1, 0, 1));
+    const Colour selected = StlColour(L"bad_edges_selected", MColor(0, 1, 0, 1));
+    MStlSurfaceBorder& border = part->GetStl()->GetSurfaceBorder(true);
+    if (!border.GetFirst())
+        return;
+    if (ModeSwitch(L"show_bad_edges_hidden_lines", false) && !forced)
+        DrawSurfaceBorderLines(context, &border, colour.rgba, selected.rgba);
+    else
+        DrawSurfaceBorderThick(context, &border, colour.rgba, selected.rgba, part->GetTransformation(), width);
+}
+
+void PartRenderer::RenderOverlay(IRenderingContext* context, Part* part, const PartRenderSet&)
+{
+    CDC* cdc = context->GetDC();
+    const ViewPoint* view = context->GetViewPoint();
+    if (!cdc || !view)
+        return;
+    Renderers* renderers = TheRenderers();
+    PartMaterial* material = GetOrCreatePartMaterial(*part);
+    const bool showDimensions = renderers && renderers->IsShowPartDimensions() &&
+                                !BoolProperty(part, L"part_dimensions_suppression");
+    const bool onDisk = part->GetStl()->GetStorageState() == MStlStorageState::OnDisk;
+    IntegerBox box;
+    bool haveBox = false;
+    if (material->GetViewMode() == Material::Box || showDimensions || onDisk) {
+        part->GetBoundingBox(box, true, MMTransformMatrix());
+        const Colour c = StlColour(L"bad_edges", MColor(1, 1, 0, 1));
+        DrawDimensionBox(context, box, MColor(c.rgba[0], c.rgba[1], c.rgba[2], c.rgba[3]), showDimensions);
+        haveBox = true;
+    }
+    Application* app = Application::Instance();
+    const DataSet* main = app && app->GetDatabase() ? app->GetDatabase()->GetMainDataSet() : nullptr;
+    const bool inMain = main && part->GetDataSet() == main;
+    if (!haveBox)
+        part->GetBoundingBox(box, false, MMTransformMatrix());
+    if (!box.IsNonEmpty())
+        return;
+
+    // The centre dot, in the colour of the part's kind and selection.
+    MMTransformMatrix toScreen;
+    view->GetViewMatrix(toScreen);
+    MMPoint3d<double> centre;
+    toScreen.Transform(centre,
+                       MMPoint3d<double>((int64_t(box[0]) + box[1]) / 2, (int64_t(box[2]) + box[3]) / 2,
+                                         (int64_t(box[4]) + box[5]) / 2),
+                       false);
+    const bool selected = part->IsSelected();
+    COLORREF dot = selected ? RGB(255, 255, 255) : RGB(125, 125, 0);
+    if (part->GetGroup())
+        dot = selected ? RGB(255, 0, 0) : RGB(125, 0, 0);
+    else if (inMain)
+        dot = selected ? RGB(0, 255, 0) : RGB(100, 100, 100);
+    HDC dc = cdc->GetSafeHdc();
+    HBRUSH brush = CreateSolidBrush(dot);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    Ellipse(dc, int(std::lround(centre.x - 4)), int(std::lround(centre.y - 4)), int(std::lround(centre.x + 4)),
+            int(std::lround(centre.y + 4)));
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+
+    if (!selected || !app || !app->IsSlicePreview())
+        return;
+    if (const std::shared_ptr<Group>& group = part->GetGroup()) {
+        group->DrawBox(context, part);
+        return;
+    }
+    MStlBase* mesh = part->GetStl();
+    const IntegerBox own(int32_t(mesh->GetBoundingBoxMinX()), int32_t(mesh->GetBoundingBoxMaxX()),
+                         int32_t(mesh->GetBoundingBoxMinY()), int32_t(mesh->GetBoundingBoxMaxY()),
+                         int32_t(mesh->GetBoundingBoxMinZ()), int32_t(mesh->GetBoundingBoxMaxZ()));
+    double corners[8][3];
+    GetTransformedBoxCorners(own, part->GetTransformation(), corners);
+    DrawBoxCornerMarks(context, corners, inMain ? MColor(0, 1, 0, 1) : MColor(1, 1, 1, 1),
+                       inMain ? MColor(0, 0.7058824f, 0, 1) : MColor(0.4901961f, 0.4901961f, 0, 1));
+}
+
+void PartRenderer::DrawTriangleOverlay(IRenderingContext* context, Part* part, bool twoSets)
+{
+    IVRender* renderer = context ? context->GetRenderer() : nullptr;
+    StlMarking* marking = part ? part->GetMarking() : nullptr;
+    if (!renderer || !marking)
+        return;
+    const uint32_t marked = marking->CountMarkedTriangles();
+    const bool angleMode = ModeSwitch(L"visualise_triangle_angle", false) && part->IsSelected();
+    // No-support zones come with the support data: nothing of that kind is kept here yet.
+    if (marked == 0 && !angleMode)
+        return;
+    PartMaterial* material = GetOrCreatePartMaterial(*part);
+    renderer->SetFrontMaterial(ToRenderMaterial(material->GetColors()));
+    std::unique_ptr<IIVVertexStream<IVVertexPNC>> batch(CreateVertexStream<IVVertexPNC>(renderer, true, false));
+    if (!batch)
+        return;
+    batch->fill = true;
+    batch->wire = material->GetViewMode() == Material::ShadedEdges;
+    batch->wireColour = PackColorRGBA(StlColour(L"triangles_border", MColor(0.196f, 0, 0.196f, 1)).rgba);
+    if (angleMode)
+        DrawAngleColoring(*batch, part, *material);
+    if (marked == 0)
+        return;
+    const Colour first = StlColour(L"marked_triangles", MColor(0, 1, 0, 1));
+    const MColor secondFallback(1, 0, 1, 1);
+    const MColor secondColour =
+        GetPreference<MColor>(L"Visualisation/Colors/Tooling", L"undercut_detector_2nd_mark_color", secondFallback);
+    const float second[4] = {secondColour.red, secondColour.green, secondColour.blue, secondColour.alpha};
+    const Colour back = twoSets ? first : StlColour(L"flipped_triangles", MColor(1, 0, 0, 1));
+    renderer->SetBackMaterialColor(PackColorRGBA(back.rgba));
+    const bool smooth = material->GetSmoothShading();
+    batch->BeginTriangles();
+    for (uint32_t i = 0; i < marked; ++i) {
+        const MStlTriangle* t = marking->GetMarkedTriangle(i);
+        if (!t)
+            continue;
+        const float* colour = first.rgba;
+        float own[4];
+        if (twoSets && marking->IsMarkedBit(t, 1)) {
+            colour = second;
+        } else if (!twoSets && t->HasColor()) {
+            const uint32_t rgb = t->GetColorRGB();
+            own[0] = (rgb & 0xFF) / 255.f;
+            own[1] = ((rgb >> 8) & 0xFF) / 255.f;
+            own[2] = ((rgb >> 16) & 0xFF) / 255.f;
+            own[3] = 1.f;
+            colour = own;
+        }
+        DrawOverlayTriangle(*batch, t, colour, smooth);
+    }
+    batch->End();
+}
+
+void PartRenderer::DrawAngleColoring(IIVVertexStream<IVVertexPNC>& batch, Part* part, const PartMaterial& material)
+{
+    const MColor begin = GetPreference<MColor>(L"Visualisation/Colors/Support", L"triangle_angle_color_range_begin",
+                                               MColor(1, 0, 0, 1));
+    const MColor end =
+        GetPreference<MColor>(L"Visualisation/Colors/Support", L"triangle_angle_color_range_end", MColor(0, 0, 1, 1));
+    float hsv[3];
+    const float beginRgb[3] = {begin.red, begin.green, begin.blue}, endRgb[3] = {end.red, end.green, end.blue};
+    RgbToHsv(beginRgb, hsv);
+    const float h0 = hsv[0];
+    RgbToHsv(endRgb, hsv);
+    float span = hsv[0] - h0;
+    if (span < 0)
+        span += 1;
+    constexpr double pi = 3.14159265358979323846;
+    const double a = GetPreference<float>(L"DialogSettings/VIsualiseTriangleAngle", L"angle", 0.f);
+    const double threshold = std::fabs(a) < 2.3841858e-7 ? -2.0 : std::cos(pi - a);
+    MMPoint3d<double> up(0, 0, 1);
+    MMPoint3d<double> mapped;
+    if (part->GetTransformation().InverseTransform(mapped, up, true))
+        up = mapped;
+    const double length = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
+    if (length > 0)
+        up = MMPoint3d<double>(up.x / length, up.y / length, up.z / length);
+    float r, g, b, alpha;
+    material.GetColors().GetDiffuse(r, g, b, alpha);
+    const float diffuse[4] = {r, g, b, alpha};
+    const bool smooth = material.GetSmoothShading();
+    StlMarking* marking = part->GetMarking();
+    batch.BeginTriangles();
+    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) {
+        if (marking && marking->IsMarked(t))
+            return;
+        const double x = t->normal[0] * up.x + t->normal[1] * up.y + t->normal[2] * up.z;
+        if (x > threshold) {
+            DrawOverlayTriangle(batch, t, diffuse, smooth);
+            return;
+        }
+        const double s = (pi - std::acos(std::clamp(x, -1.0, 1.0))) / a;
+        float hue = float(h0 + span * s);
+        if (hue >= 1)
+            hue -= 1;
+        const float shade[3] = {hue, 0.5f, 1.f};
+        float rgb[3];
+        HsvToRgb(shade, rgb);
+        const float colour[4] = {rgb[0], rgb[1], rgb[2], 1.f};
+        DrawOverlayTriangle(batch, t, colour, smooth);
+    });
+    batch.End();
+}
+
+} // namespace CorvanCore

@@ -1,0 +1,48 @@
+#pragma once
+// How a part looks in each view mode: the layers of the 3D pass in their order, with their
+// colours, widths and preference switches, and the overlay pass's boxes and centre dot.
+#include "model/scene/core/Application.h"
+
+#include "render/VertexFormats.h"
+
+class MMaterial;
+struct IVMaterial;
+template <class V> class IIVVertexStream;
+
+namespace CorvanCore {
+
+class Part;
+class PartMaterial;
+
+// What one draw of a part covers.
+struct PartRenderSet {
+    bool drawPart = true;
+    bool drawSubParts = false;
+};
+
+class PartRenderer : public IDataItemRenderer {
+public:
+    void Render(IRenderingContext* context, IDataItem* item) override;
+
+    virtual void DrawShaded(IRenderingContext* context, Part* part, const PartRenderSet& set);
+    virtual void DrawFeatureEdges(IRenderingContext* context, Part* part, const PartRenderSet& set);
+    virtual void DrawWireframe(IRenderingContext* context, Part* part, const PartRenderSet& set);
+    virtual void DrawPoints(IRenderingContext* context, Part* part, const PartRenderSet& set);
+    virtual void DrawMarkedBorders(IRenderingContext* context, Part* part, const PartRenderSet& set);
+    virtual void DrawTextureBorders(IRenderingContext* context, Part* part, const PartRenderSet& set);
+    virtual void DrawBadEdges(IRenderingContext* context, Part* part, const PartRenderSet& set);
+    virtual void RenderOverlay(IRenderingContext* context, Part* part, const PartRenderSet& set);
+    // Marked triangles (with two mark sets) or the angle colouring over the shaded part.
+    void DrawTriangleOverlay(IRenderingContext* context, Part* part, bool twoSets);
+    void DrawAngleColoring(IIVVertexStream<IVVertexPNC>& batch, Part* part, const PartMaterial& material);
+
+private:
+    void Render3D(IRenderingContext* context, Part* part, const PartRenderSet& set);
+};
+
+// The property "lattrix_preview_mode" holds true.
+bool IsLattrixPreview(const Part* part);
+// The renderer's material from the model's one.
+IVMaterial ToRenderMaterial(const MMaterial& material);
+
+} // namespace CorvanCore

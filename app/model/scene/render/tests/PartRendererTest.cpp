@@ -1,0 +1,258 @@
+// What the part renderer draws per view mode and switch, read back from a recording
+// back-end (3D pass) and a recording device context (overlay pass).
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "../../tests/SceneTestSupport.h"
+#include "RecordingRenderer.h"
+#include "TestPreferences.h"
+#include "model/projectmodel/Object.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/SectionData.h"
+#include "model/scene/database/ViewPoint.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/StlMarking.h"
+#include "model/scene/render/PartRenderer.h"
+#include "model/scene/render/RenderState.h"
+#include "model/scene/render/RenderingContext.h"
+#include "platform/mfc/AfxGdi.h"
+#include "slicing/properties/PersistentProperties.h"
+
+using namespace CorvanCore;
+
+namespace {
+
+struct Scene {
+    Scene()
+    {
+        part = scenetest::NewPart(L"cube", 10000);
+        app.GetDatabase()->MoveItemToDataSet(app.GetDatabase()->GetMainDataSet(), part, false);
+        view.SetViewportRect(0, 0, 200, 200);
+        view.SetViewWindow(-20000, -20000, 20000, 20000);
+        view.SetDepthRange(-20000, 20000);
+        InitClipPlaneState(clipPlanes, backEnd.renderer);
+        context3d.renderer = backEnd.renderer;
+        context3d.viewPoint = &view;
+        context3d.clipPlanes = &clipPlanes;
+        overlay.dc = &cdc;
+        overlay.viewPoint = &view;
+    }
+    ~Scene() { DeleteDC(dc); }
+    void SetMode(int32_t mode) { GetOrCreatePartMaterial(*part)->SetViewMode(mode); }
+    // Batches of triangles, and line batches that hold lines.
+    int Count(char kind) const
+    {
+        int n = 0;
+        for (const auto& b : backEnd.log.batches)
+            n += b.kind == kind && !b.vertices.empty();
+        return n;
+    }
+    std::vector<hvn::win::DrawRecord> Overlay()
+    {
+        hvn::win::ClearRecordedPrimitives(dc);
+        part->Render(&overlay);
+        return hvn::win::RecordedPrimitives(dc);
+    }
+
+    scenetest::TestPreferences prefs;
+    scenetest::RecordingBackEnd backEnd;
+    Application app;
+    Part* part = nullptr;
+    ViewPoint view;
+    ClipPlaneState clipPlanes;
+    HDC dc = hvn::win::CreateRecordingDC(200, 200);
+    CDC cdc{dc};
+    FixedRenderingContext context3d, overlay;
+};
+
+int CountOps(const std::vector<hvn::win::DrawRecord>& log, const char* op)
+{
+    int n = 0;
+    for (const auto& r : log)
+        n += r.op == op;
+    return n;
+}
+
+TEST(PartRenderer, ViewModes)
+{
+    struct Case {
+        int32_t mode;
+        int triangles;
+        int lines;
+        bool edges;
+        int overlayLines; // the dimension box of the box mode
+    };
+    const Case cases[] = {{1, 1, 0, false, 0}, {2, 1, 1, false, 0}, {3, 0, 1, false, 0},
+                          {4, 1, 0, true, 0},  {5, 0, 0, false, 12}, {6, 0, 0, false, 0}};
+    for (const Case& c : cases) {
+        Scene s;
+        s.SetMode(c.mode);
+        s.part->Render(&s.context3d);
+        EXPECT_EQ(s.Count('t'), c.triangles) << c.mode;
+        EXPECT_EQ(s.Count('l'), c.lines) << c.mode;
+        for (const auto& b : s.backEnd.log.batches)
+            if (b.kind == 't') {
+                EXPECT_EQ(b.wire, c.edges) << c.mode;
+                if (c.edges)
+                    EXPECT_EQ(b.wireColour, 0xFF320032u); // "triangles_border" 0.196, 0, 0.196
+            }
+        // The model matrix is the identity again afterwards.
+        EXPECT_EQ(s.backEnd.renderer->world.m[0][0], 1.f);
+        const auto log = s.Overlay();
+        EXPECT_EQ(CountOps(log, "LineTo"), c.overlayLines) << c.mode;
+        EXPECT_EQ(CountOps(log, "Ellipse"), 1) << c.mode;
+    }
+}
+
+TEST(PartRenderer, FastDrawSectionsAndSliceOnly)
+{
+    {
+        Scene s;
+        s.SetMode(1);
+        s.app.GetRenderers()->SetFastDraw(true);
+        s.part->Render(&s.context3d);
+        EXPECT_EQ(s.Count('t'), 0);
+        EXPECT_EQ(s.Count('l'), 1);
+    }
+    {
+        Scene s;
+        s.SetMode(1);
+        SectionData* sections = GetOrCreateSectionData(*s.part->GetDataSet());
+        sections->SectionsOnly = true;
+        sections->sections[5].Enable = true; // the slice preview's plane does not count
+        s.part->Render(&s.context3d);
+        EXPECT_EQ(s.Count('t'), 1);
+        s.backEnd.log.Clear();
+        sections->sections[2].Enable = true;
+        s.part->Render(&s.context3d);
+        EXPECT_TRUE(s.backEnd.log.batches.empty());
+        sections->SectionsOnly = false;
+        sections->SliceOnly = true;
+        s.part->Render(&s.context3d);
+        EXPECT_EQ(s.Count('t'), 0);
+        EXPECT_EQ(s.Count('l'), 1);
+    }
+}
+
+TEST(PartRenderer, MaterialsAndBackFaces)
+{
+    Scene s;
+    s.SetMode(1);
+    s.part->Render(&s.context3d);
+    // Flipped triangles shown: back faces apart, in the "flipped_triangles" red.
+    EXPECT_TRUE(s.backEnd.renderer->twoSided);
+    EXPECT_FLOAT_EQ(s.backEnd.renderer->backMaterial.diffuse.r, 1.f);
+    EXPECT_FLOAT_EQ(s.backEnd.renderer->backMaterial.diffuse.g, 0.f);
+
+    auto* properties = new PersistentProperties;
+    properties->SetTyped<uint32_t>(L"PartMaterialColor", 0xFF0000FFu); // red in the low byte
+    s.part->GetObject()->SetProperties(properties, true);
+    s.prefs.SetValue(L"Visualisation/Mode", L"show_flipped_triangles", false);
+    s.backEnd.log.Clear();
+    s.part->Render(&s.context3d);
+    EXPECT_FALSE(s.backEnd.renderer->twoSided);
+    const auto& calls = s.backEnd.log.calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "front-material 255 0 0"), calls.end());
+}
+
+TEST(PartRenderer, DimensionsAndCentreDots)
+{
+    Scene s;
+    s.SetMode(1);
+    s.app.GetRenderers()->SetShowPartDimensions(true);
+    auto log = s.Overlay();
+    EXPECT_EQ(CountOps(log, "TextOut"), 3);
+    s.part->SetProperty(L"part_dimensions_suppression", new SimplePropertyValue<bool>(true));
+    log = s.Overlay();
+    EXPECT_EQ(CountOps(log, "LineTo"), 0);
+    s.SetMode(5); // the box mode still shows the box, without labels
+    log = s.Overlay();
+    EXPECT_EQ(CountOps(log, "LineTo"), 12);
+    EXPECT_EQ(CountOps(log, "TextOut"), 0);
+
+    s.SetMode(1);
+    struct Case {
+        bool selected;
+        COLORREF dot;
+    };
+    for (const Case& c : {Case{false, RGB(100, 100, 100)}, Case{true, RGB(0, 255, 0)}}) {
+        s.part->SetSelected(c.selected);
+        log = s.Overlay();
+        ASSERT_EQ(CountOps(log, "Ellipse"), 1);
+        for (const auto& r : log)
+            if (r.op == "Ellipse") {
+                EXPECT_EQ(r.brush, c.dot);
+                EXPECT_EQ(r.points[1].x - r.points[0].x, 8);
+            }
+    }
+    // Selected in the slice preview: corner marks of the mesh's own box.
+    s.app.SetSlicePreview(true);
+    log = s.Overlay();
+    EXPECT_EQ(CountOps(log, "LineTo"), 24);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<const scenetest::Batch*> OverlayBatches(const Scene& s)
+{
+    std::vector<const scenetest::Batch*> out;
+    for (const auto& b : s.backEnd.log.batches)
+        if (b.kind == 't' && b.format == IVVertexPNC::kFvf)
+            out.push_back(&b);
+    return out;
+}
+
+TEST(TriangleOverlay, MarksInTheirSetColoursAngleHuesAndNeverTwice)
+{
+    Scene s;
+    s.SetMode(4);
+    std::vector<MStlTriangle*> triangles = scenetest::Triangles(*s.part->GetStl());
+    StlMarking* marking = s.part->GetMarking();
+    ASSERT_NE(marking, nullptr);
+    marking->Mark(triangles[0]); // a bottom face (normal -z)
+    marking->Mark(triangles[2]);
+    marking->MarkBit(triangles[2], 1);
+    s.part->Render(&s.context3d);
+    auto overlay = OverlayBatches(s);
+    ASSERT_EQ(overlay.size(), 1u);
+    ASSERT_EQ(overlay[0]->vertices.size(), 6u);
+    EXPECT_TRUE(overlay[0]->wire); // view mode 4: with edges
+    const auto* v = overlay[0]->vertices.data();
+    EXPECT_EQ(std::vector<uint8_t>(v[0].colour, v[0].colour + 4), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(v[3].colour, v[3].colour + 4), (std::vector<uint8_t>{255, 0, 255, 255}));
+
+    // Angle colouring of a selected part: straight down takes the begin hue (red); the
+    // marked triangles keep their mark colours and come once.
+    s.prefs.SetValue(L"Visualisation/Mode", L"visualise_triangle_angle", true);
+    s.prefs.SetValue(L"DialogSettings/VIsualiseTriangleAngle", L"angle", 1.5f);
+    s.part->SetSelected(true);
+    s.backEnd.log.Clear();
+    s.part->Render(&s.context3d);
+    overlay = OverlayBatches(s);
+    size_t total = 0;
+    for (const auto* b : overlay)
+        total += b->vertices.size();
+    EXPECT_EQ(total, 3u * 12u);
+    // The angle layer replaces the shaded draw of a selected part.
+    for (const auto& b : s.backEnd.log.batches)
+        EXPECT_NE(b.format, IVVertexPN::kFvf);
+    const auto& angle = overlay[0]->vertices;
+    ASSERT_EQ(angle.size(), 30u);
+    // Triangle 1 is the other bottom face (0 is marked).
+    EXPECT_EQ(angle[0].colour[0], 255);
+    EXPECT_EQ(angle[0].colour[1], 128);
+    EXPECT_EQ(angle[0].colour[2], 128);
+}
+
+TEST(TriangleOverlay, NothingWithoutMarksOrAngleMode)
+{
+    Scene s;
+    s.SetMode(1);
+    s.part->Render(&s.context3d);
+    EXPECT_TRUE(OverlayBatches(s).empty());
+}
+
+} // namespace
