@@ -351,12 +351,14 @@ void MergeHoles(Border& border)
     MergeHoles(border, [](const auto& outer, const auto& hole) { return outer.group == hole.group; });
 }
 
-// Merges the holes, then clips every contour of more than two points, in border order.
-// The contours are consumed. Empty when no contour has three points.
-template <class Border, class D = decltype(std::remove_pointer_t<decltype(Border::head)>::head->data)>
-std::vector<MPayloadTriangle<D>> Triangulate(Border& border)
+// Merges the holes (a hole joins an outer contour that `pairs` (outer, hole) accepts), then
+// clips every contour of more than two points, in border order. The contours are consumed.
+// Empty when no contour has three points.
+template <class Border, class Pairs,
+          class D = decltype(std::remove_pointer_t<decltype(Border::head)>::head->data)>
+std::vector<MPayloadTriangle<D>> Triangulate(Border& border, Pairs&& pairs)
 {
-    MergeHoles(border);
+    MergeHoles(border, pairs);
     size_t total = 0;
     for (auto* c = border.head; c; c = c->next)
         if (c->pointCount > 2)
@@ -366,4 +368,11 @@ std::vector<MPayloadTriangle<D>> Triangulate(Border& border)
     for (auto* c = border.head; c; c = c->next)
         EarClip(*c, out);
     return out;
+}
+
+// The same with holes joining outer contours of their own group.
+template <class Border, class D = decltype(std::remove_pointer_t<decltype(Border::head)>::head->data)>
+std::vector<MPayloadTriangle<D>> Triangulate(Border& border)
+{
+    return Triangulate(border, [](const auto& outer, const auto& hole) { return outer.group == hole.group; });
 }

@@ -1,22 +1,20 @@
 #include "support/profile/CapTriangulation.h"
 
+namespace {
+
+bool SameKind(const MIntBorderContour& outer, const MIntBorderContour& hole)
+{
+    return outer.closed == hole.closed;
+}
+
+} // namespace
+
 void MergeCapHoles(MIntBorder& border)
 {
-    MergeHoles(border, [](const MIntBorderContour& outer, const MIntBorderContour& hole) {
-        return outer.closed == hole.closed;
-    });
+    MergeHoles(border, SameKind);
 }
 
 std::vector<CapTriangle> TriangulateContours(MIntBorder& border)
 {
-    MergeCapHoles(border);
-    size_t total = 0;
-    for (const MIntBorderContour* c = border.head; c; c = c->next)
-        if (c->pointCount > 2)
-            total += c->pointCount - 2;
-    std::vector<CapTriangle> out;
-    out.reserve(total);
-    for (MIntBorderContour* c = border.head; c; c = c->next)
-        EarClip(*c, out);
-    return out;
+    return Triangulate(border, SameKind);
 }

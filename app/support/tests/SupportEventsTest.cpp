@@ -122,23 +122,34 @@ TEST_F(Events, AHorizontalMoveKeepsTheStructureAndMovesTheBox)
     EXPECT_FLOAT_EQ(PlaneTop(*surface->planes.First(), 1), 90005);
 }
 
+// A surface's volume mesh follows the part's scaling, mirroring and transformation; its
+// trimmed mesh is dropped to be cut again. (Scaling and mirroring are the surface's own step
+// here: the part's scaling event rebuilds the support afterwards, which replaces the volume
+// mesh.)
 TEST_F(Events, TheVolumeMeshFollowsScalingAndTransformation)
 {
     struct Case {
         const char* what;
-        std::function<void(MStlBase&)> move;
+        std::function<void(MStlBase&, MSupportSurface&)> move;
         double minX, maxX, minZ;
     };
     const Case cases[] = {
         {"scaling",
-         [](MStlBase& m) {
+         [](MStlBase&, MSupportSurface& surface) {
+             const float f[3] = {2, 2, 2};
              const int32_t c[3] = {0, 0, 0};
-             m.Scale(2, 2, 2, c);
+             surface.Scale(f, c);
          },
          -100000, 100000, 100000},
-        {"mirror about x = 10000", [](MStlBase& m) { m.MirrorAxis(0, 10000); }, -30000, 70000, 50000},
+        {"mirror about x = 10000",
+         [](MStlBase&, MSupportSurface& surface) {
+             const float f[3] = {-1, 1, 1};
+             const int32_t c[3] = {10000, 0, 0};
+             surface.Scale(f, c);
+         },
+         -30000, 70000, 50000},
         {"transformation",
-         [](MStlBase& m) {
+         [](MStlBase& m, MSupportSurface&) {
              MMTransformMatrix t;
              t.SetTranslation(MMPoint3d<double>(500, 0, 700));
              m.Transform(t);
@@ -152,7 +163,8 @@ TEST_F(Events, TheVolumeMeshFollowsScalingAndTransformation)
         surface->meshes.volumeItem = std::make_unique<SupportStlItem>();
         surface->meshes.volumeItem->raw = MakeBox();
         surface->meshes.volumeItem->trimmed = MakeBox();
-        c.move(*mesh);
+        c.move(*mesh, *surface);
+        ASSERT_NE(surface->meshes.volumeItem, nullptr) << c.what;
         SupportStlItem& item = *surface->meshes.volumeItem;
         EXPECT_EQ(item.trimmed, nullptr) << c.what;
         ASSERT_NE(item.raw, nullptr) << c.what;
@@ -160,6 +172,15 @@ TEST_F(Events, TheVolumeMeshFollowsScalingAndTransformation)
         EXPECT_DOUBLE_EQ(item.raw->GetBoundingBoxMaxX(), c.maxX) << c.what;
         EXPECT_DOUBLE_EQ(item.raw->GetBoundingBoxMinZ(), c.minZ) << c.what;
     }
+    // The part's scaling rebuilds the support: a plane surface without a gap keeps no volume
+    // mesh.
+    auto mesh = MakeBox();
+    MSupportSurface* surface = Supported(*mesh)->Surface(0);
+    surface->meshes.volumeItem = std::make_unique<SupportStlItem>();
+    surface->meshes.volumeItem->raw = MakeBox();
+    const int32_t centre[3] = {0, 0, 0};
+    mesh->Scale(2, 2, 2, centre);
+    EXPECT_EQ(surface->meshes.volumeItem, nullptr);
 }
 
 TEST_F(Events, ACopiedMeshGetsACopyByIndex)

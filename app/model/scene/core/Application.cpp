@@ -4,6 +4,7 @@
 #include "model/scene/database/History.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/render/PartRenderer.h"
+#include "model/scene/render/SliceRenderer.h"
 
 namespace CorvanCore {
 
@@ -21,6 +22,13 @@ IDataItemRenderer* Renderers::GetPartRenderer()
     if (!m_partRenderer)
         m_partRenderer = std::make_unique<PartRenderer>();
     return m_partRenderer.get();
+}
+
+SliceRenderer* Renderers::GetSliceRenderer()
+{
+    if (!m_sliceRenderer)
+        m_sliceRenderer = std::make_unique<SliceRenderer>();
+    return m_sliceRenderer.get();
 }
 
 std::unique_ptr<IDataItemRenderer> Renderers::SetPartRenderer(std::unique_ptr<IDataItemRenderer> renderer)

@@ -35,8 +35,8 @@ public:
     // Installs another part renderer and gives the previous one back (null when none was
     // made yet).
     std::unique_ptr<IDataItemRenderer> SetPartRenderer(std::unique_ptr<IDataItemRenderer> renderer);
-    // Null: slice previews are not drawn yet.
-    SliceRenderer* GetSliceRenderer() { return nullptr; }
+    // Made on first request; its colours come from the preferences at that time.
+    SliceRenderer* GetSliceRenderer();
 
     bool IsForceBadEdges() const { return m_forceBadEdges; }
     bool IsForceMarkedBorders() const { return m_forceMarkedBorders; }
@@ -52,6 +52,7 @@ public:
 
 private:
     std::unique_ptr<IDataItemRenderer> m_partRenderer;
+    std::unique_ptr<SliceRenderer> m_sliceRenderer;
     bool m_forceBadEdges = false;
     bool m_forceMarkedBorders = false;
     bool m_borderLines = true;

@@ -117,6 +117,11 @@ MachineBase::MachineBase(const MachineBase& other)
 
 MachineBase::~MachineBase() = default;
 
+void MachineBase::DiscardRenderingData()
+{
+    CorvanCore::DiscardRenderingData(*this);
+}
+
 MStlBase& MachineBase::GetPlatformMesh(bool update)
 {
     if (update)

@@ -67,6 +67,7 @@ public:
     // The definition and the plate copied, the renderer shared; needs update.
     MachineBase(const MachineBase& other);
     ~MachineBase() override;
+    void DiscardRenderingData() override;
 
     const MStlBase& GetPlatformMesh() const override { return *m_platform; }
     MStlBase& GetPlatformMesh(bool update) override;

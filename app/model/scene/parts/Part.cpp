@@ -15,6 +15,7 @@
 #include "model/scene/parts/StlMarking.h"
 #include "model/scene/items/SubPart.h"
 #include "model/scene/parts/UniquePart.h"
+#include "model/scene/render/RenderingData.h"
 #include "platform/win/Format.h"
 #include "slicing/properties/PersistentProperties.h"
 
@@ -181,6 +182,13 @@ void Part::Render(IRenderingContext* context)
     if (Application* app = Application::Instance())
         if (IDataItemRenderer* renderer = app->GetRenderers()->GetPartRenderer())
             renderer->Render(context, this);
+}
+
+void Part::DiscardRenderingData()
+{
+    if (m_uniquePart)
+        CorvanCore::DiscardRenderingData(*m_uniquePart);
+    CorvanCore::DiscardRenderingData(*this);
 }
 
 // ---- changes ----

@@ -82,6 +82,8 @@ public:
 
     // The application's part renderer draws the part.
     void Render(IRenderingContext* context) override;
+    // Drops the drawing cache, which the unique part holds for all its virtual copies.
+    void DiscardRenderingData() override;
     MStlBase* GetPickStl() override { return GetStl(); }
     const MMTransformMatrix& GetPickTransformation() const override { return m_transformation; }
     // The group takes the change first and spreads it to every member. Selecting shows a

@@ -16,6 +16,8 @@
 #include "model/scene/render/PartRenderer.h"
 #include "model/scene/render/RenderState.h"
 #include "model/scene/render/RenderingContext.h"
+#include "model/scene/render/RenderingData.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/mfc/AfxGdi.h"
 #include "slicing/properties/PersistentProperties.h"
 
@@ -103,6 +105,25 @@ TEST(PartRenderer, ViewModes)
         EXPECT_EQ(CountOps(log, "LineTo"), c.overlayLines) << c.mode;
         EXPECT_EQ(CountOps(log, "Ellipse"), 1) << c.mode;
     }
+}
+
+// A change of back-end drops the part's cache (held by its unique part): the next frame
+// fills new containers, where an unchanged frame fills none.
+TEST(PartRenderer, DiscardedRenderingDataIsBuiltAgain)
+{
+    Scene s;
+    s.SetMode(1);
+    s.part->Render(&s.context3d);
+    PropertyCollection* holder = s.part->GetUniquePart() ? static_cast<PropertyCollection*>(s.part->GetUniquePart())
+                                                         : static_cast<PropertyCollection*>(s.part);
+    const int first = GetOrCreateRenderingData(*holder, s.part->GetStl())->GetBuildCount();
+    EXPECT_GT(first, 0);
+    s.part->Render(&s.context3d);
+    EXPECT_EQ(GetOrCreateRenderingData(*holder, s.part->GetStl())->GetBuildCount(), first);
+    s.part->DiscardRenderingData();
+    EXPECT_EQ(GetOrCreateRenderingData(*holder, s.part->GetStl())->GetBuildCount(), 0);
+    s.part->Render(&s.context3d);
+    EXPECT_EQ(GetOrCreateRenderingData(*holder, s.part->GetStl())->GetBuildCount(), first);
 }
 
 TEST(PartRenderer, FastDrawSectionsAndSliceOnly)
