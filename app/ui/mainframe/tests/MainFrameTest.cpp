@@ -19,9 +19,13 @@
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiProfile.h"
+#include "ui/guiframework/MGuiProfileDockState.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "ui/mainframe/GuiRegistrarCorvan.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSetView.h"
+#include "model/scene/database/Database.h"
 #include "ui/mainframe/MStatusBar.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainWindowPlacement.h"
@@ -556,8 +560,61 @@ TEST_F(MainFrameTest, HelpFromAMenuOrTheFrameOpensTheManualDialogsTakeTheirConte
     MainFrameHooks::InstallFrameHost(&host);
 }
 
-TEST_F(MainFrameTest, AfterARebuildTheBoxesTakeTheFramesTearOffAnswer)
+TEST_F(MainFrameTest, ADockStateShowsNoBoxWhoseTabsWereAllHiddenSinceAndKeepsTheOthersAsItSays)
 {
+    ASSERT_TRUE(Make());
+    CToolSheetManager& sheets = *frame->GetToolSheetManager();
+    struct Case {
+        const wchar_t* title;
+        bool shownInState, tabLeft, shownAfter;
+    };
+    const Case cases[] = {
+        {L"Emptied", true, false, false},
+        {L"Kept", true, true, true},
+        {L"Closed", false, true, false},
+    };
+    std::vector<std::pair<CDockToolBox*, CDockToolPage*>> boxes;
+    for (const Case& c : cases) {
+        CDockToolBox* box = sheets.CreateToolBox(c.title, 0);
+        ASSERT_NE(box, nullptr);
+        // The manager owns the page from here.
+        auto* page = new CDockToolPage(c.title);
+        box->AddPage(page);
+        frame->ShowControlBar(box, c.shownInState, FALSE);
+        boxes.emplace_back(box, page);
+    }
+    MGuiProfileDockState state;
+    frame->GetDockState(state);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        if (!cases[i].tabLeft)
+            sheets.HideToolPage(boxes[i].second);
+    EXPECT_TRUE(frame->ApplyDockState(&state));
+    for (size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(boxes[i].first->IsVisible() != FALSE, cases[i].shownAfter) << cases[i].title;
+}
+
+// Hears the frame's announcement and what the boxes looked like at that moment.
+class UiUpdatedListener : public MListener {
+public:
+    explicit UiUpdatedListener(MNotifier& notifier, const CDockToolBox& box) : m_box(box)
+    {
+        notifier.AddListener(this);
+        SetEnabled(true);
+    }
+    void OnNotify(INotification* n) override
+    {
+        if (dynamic_cast<Zirov3I::UIUpdated*>(n))
+            dragAllowedWhenHeard.push_back(m_box.IsTabDragAllowed());
+    }
+    std::vector<bool> dragAllowedWhenHeard;
+
+private:
+    const CDockToolBox& m_box;
+};
+
+TEST_F(MainFrameTest, ARebuildGivesTheBoxesTheFramesTearOffAnswerThenTellsTheDatabasesListeners)
+{
+    CorvanCore::Application application;
     ASSERT_TRUE(Make());
     CToolSheetManager& sheets = *frame->GetToolSheetManager();
     CDockToolBox* box = sheets.CreateToolBox(L"Box", 0);
@@ -565,9 +622,11 @@ TEST_F(MainFrameTest, AfterARebuildTheBoxesTakeTheFramesTearOffAnswer)
     EXPECT_FALSE(box->IsTabDragAllowed()) << "the main frame allows no tear-off";
     CDockToolBox::SetTabDragging(true);
     box->SetTabDragAllowed(true);
+    UiUpdatedListener listener(*application.GetDatabase(), *box);
     frame->Rebuild();
     EXPECT_FALSE(CDockToolBox::IsTabDragging());
     EXPECT_FALSE(box->IsTabDragAllowed());
+    EXPECT_EQ(listener.dragAllowedWhenHeard, std::vector<bool>{false}) << "once, after the rebuild";
 }
 
 // ---- closing -------------------------------------------------------------------------------------------
