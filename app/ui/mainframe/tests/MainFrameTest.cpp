@@ -5,10 +5,13 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/logging/ILogWnd.h"
+#include "base/logging/MLogManager.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/modules/Module.h"
@@ -258,6 +261,18 @@ CControlBarInfo* BarRecord(UINT id, bool floating, std::vector<DWORD> bars)
     return record;
 }
 
+// The log lines the repair writes.
+class LogLines : public ILogWnd {
+public:
+    LONG GetShow() const override { return 0; }
+    DWORD AddLog(const MLogPlugIn&, LONG, const wchar_t* text) override
+    {
+        lines.emplace_back(text);
+        return 0;
+    }
+    std::vector<std::wstring> lines;
+};
+
 TEST(DockStateRepair, ABarListedTwiceStaysInTheFirstAndEmptiedFloatingFramesGo)
 {
     struct Case {
@@ -275,6 +290,11 @@ TEST(DockStateRepair, ABarListedTwiceStaysInTheFirstAndEmptiedFloatingFramesGo)
          true},
         {"an empty floating frame alone", {{AFX_IDW_DOCKBAR_FLOAT, true, {0}}, {59419, false, {0, 5}}}, {{0, 5}}, false},
     };
+    LogLines log;
+    MLogManager manager;
+    ASSERT_TRUE(manager.OpenLogWnd(&log));
+    MLogManager::GetPlugIn().SetLevel(MLogPlugIn::OUTPUT_WND, 15);
+    const std::wstring repaired = L"Corrupted toolsheet layout data for mode \"Main\" has been partially restored";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CDockState state;
@@ -285,7 +305,16 @@ TEST(DockStateRepair, ABarListedTwiceStaysInTheFirstAndEmptiedFloatingFramesGo)
         for (const CControlBarInfo* record : state.m_arrBarInfo)
             left.push_back(record->m_arrBarID);
         EXPECT_EQ(left, c.left);
+        EXPECT_EQ(std::exchange(log.lines, {}), c.changed ? std::vector<std::wstring>{repaired} : std::vector<std::wstring>{})
+            << "an emptied floating frame alone is not worth a line";
     }
+    // The frame's own repair names no mode.
+    CDockState state;
+    state.m_arrBarInfo.push_back(BarRecord(59419, false, {0, 1}));
+    state.m_arrBarInfo.push_back(BarRecord(59420, false, {0, 1}));
+    EXPECT_TRUE(RepairDockState(state, std::wstring()));
+    EXPECT_EQ(log.lines, std::vector<std::wstring>{L"Corrupted toolsheet layout data has been partially restored"});
+    manager.CloseLogWnd();
 }
 
 TEST_F(MainFrameTest, AToolBoxRecordMakesItsBoxAndTheCompanyBoxNeverKeepsItsPin)
@@ -591,6 +620,29 @@ TEST_F(MainFrameTest, ADockStateShowsNoBoxWhoseTabsWereAllHiddenSinceAndKeepsThe
     EXPECT_TRUE(frame->ApplyDockState(&state));
     for (size_t i = 0; i < boxes.size(); ++i)
         EXPECT_EQ(boxes[i].first->IsVisible() != FALSE, cases[i].shownAfter) << cases[i].title;
+}
+
+TEST_F(MainFrameTest, TheLogWindowIsMadeHiddenWithTheFrameAndItsCommandTogglesIt)
+{
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::LogWindow, [](CMainFrame& owner) {
+        auto log = std::make_unique<CWnd>();
+        EXPECT_TRUE(log->CreateEx(0, L"STATIC", L"Log", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), &owner, 0));
+        return log;
+    });
+    const bool made = Make();
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::LogWindow, nullptr);
+    ASSERT_TRUE(made);
+    CWnd* log = frame->GetToolWindow(FrameToolWindow::LogWindow);
+    ASSERT_NE(log, nullptr);
+    for (const bool shown : {false, true, false}) {
+        EXPECT_EQ(log->IsWindowVisible() != FALSE, shown);
+        CCmdUI ui;
+        ui.m_nID = 873;
+        ui.m_nCheck = 7;
+        EXPECT_TRUE(frame->OnCmdMsg(873, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+        EXPECT_EQ(ui.m_nCheck, shown ? 1 : 0);
+        frame->OnCmdMsg(873, int(CN_COMMAND), nullptr, nullptr);
+    }
 }
 
 // Hears the frame's announcement and what the boxes looked like at that moment.
