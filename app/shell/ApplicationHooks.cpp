@@ -18,6 +18,7 @@
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "shell/status/ElapsedTimeDialog.h"
+#include "shell/status/LogOptionsDialogs.h"
 #include "shell/status/MLogManagerRP.h"
 #include "ui/mainframe/ApplicationStatusCallback.h"
 #include "ui/mainframe/MStatusInfo.h"
@@ -249,11 +250,26 @@ public:
 
 FrameHost g_frameHost;
 
+// The frame makes it hidden when its window is made; none without the application's log.
+std::unique_ptr<CWnd> MakeLogWindow(CMainFrame& frame)
+{
+    auto* app = dynamic_cast<CCorvanApp*>(AfxGetApp());
+    MLogManager* manager = app ? app->GetLogManager() : nullptr;
+    if (!manager)
+        return nullptr;
+    auto window = std::make_unique<CLogWindow>(*manager, &frame);
+    if (!window->Create(CDlgLogging::IDD, &frame))
+        return nullptr;
+    return window;
+}
+
 } // namespace
 
 void InstallFrameHooks(bool install)
 {
     MainFrameHooks::InstallFrameHost(install ? &g_frameHost : nullptr);
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::LogWindow,
+                                          install ? CMainFrame::ToolWindowFactory(MakeLogWindow) : nullptr);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/logging/MLogManager.h"
 #include "base/logging/MLogPlugIn.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/win/controls/CommCtrl.h"
@@ -336,3 +337,19 @@ void CDlgLogging::OnShowWindow(BOOL show, UINT status)
     y = std::max<LONG>(y, 0);
     ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+CLogWindow::CLogWindow(MLogManager& manager, CWnd* parent)
+    : CDlgLogging(&m_ownLines, parent), m_manager(manager)
+{
+    m_manager.OpenLogWnd(&m_ownLines);
+}
+
+CLogWindow::~CLogWindow()
+{
+    // A manager that went first took its outputs with it.
+    if (MLogManager::GetManager() == &m_manager)
+        m_manager.CloseLogWnd();
+    if (m_hWnd)
+        DestroyWindow();
+}
+

@@ -15,6 +15,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CString.h"
 
+class MLogManager;
 class MLogPlugIn;
 
 namespace Corvan {
@@ -149,3 +150,18 @@ private:
     RECT m_margins{0, 0, 0, 0};
     bool m_ready = false;
 };
+
+// The main frame's log window: it keeps the lines it shows and is the log manager's window
+// output for as long as it exists, so nothing logs into lines that are gone.
+class CLogWindow : public CDlgLogging {
+public:
+    CLogWindow(MLogManager& manager, CWnd* parent);
+    ~CLogWindow() override;
+    const LogWindowLines& GetLines() const { return m_ownLines; }
+
+private:
+    // Only its address reaches the base before it is made; the base reads it once shown.
+    LogWindowLines m_ownLines;
+    MLogManager& m_manager;
+};
+

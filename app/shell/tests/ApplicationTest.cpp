@@ -35,6 +35,8 @@
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/system/NamedObjects.h"
+#include "shell/status/LogOptionsDialogs.h"
+#include "shell/status/MLogManagerRP.h"
 #include "shell/external/AutoTestInterface.h"
 #include "shell/external/PreviewRendererServer.h"
 #include "platform/win/window/Prompter.h"
@@ -446,6 +448,17 @@ TEST_F(Startup, AProjectLoadLogsWhatItReadOrThatItFailed)
         EXPECT_NE(LogText().find(line), std::string::npos) << LogText();
     }
     hvn::win::Prompter::ClearScript();
+}
+
+TEST_F(Startup, TheFrameOpensWithItsLogWindowHiddenAsTheLogsWindowOutput)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    auto* log = dynamic_cast<CLogWindow*>(frame->GetToolWindow(FrameToolWindow::LogWindow));
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->m_hWnd && !log->IsWindowVisible());
+    EXPECT_TRUE(app->GetLogManager()->IsLogWnd());
 }
 
 TEST_F(Startup, StatusTextsTravelToTheFrameAsMessage2524)

@@ -219,12 +219,26 @@ TEST(LogWindow, OutputKeepsOnlyTheLatestLines)
     EXPECT_TRUE(lines.GetLines().empty());
 }
 
-TEST(LogWindow, ViewFillsTheClientAreaWithinTwoPixelMargins)
-{
-    CWinApp app(L"LogWindowTest");
-    ASSERT_TRUE(LoadLanguageLibrary(1));
+// The log window's dialogs over a frame-like parent, with the language library's templates.
+class LogWindowScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadLanguageLibrary(1));
+        ASSERT_TRUE(
+            parent.CreateEx(0, L"Message", L"Frame", WS_OVERLAPPED | WS_VISIBLE, 100, 80, 800, 600, nullptr, 0));
+    }
+    void TearDown() override
+    {
+        parent.DestroyWindow();
+        AfxSetResourceHandle(nullptr);
+    }
+    CWinApp app{L"LogWindowTest"};
     CWnd parent;
-    ASSERT_TRUE(parent.CreateEx(0, L"Message", L"Frame", WS_OVERLAPPED | WS_VISIBLE, 100, 80, 800, 600, nullptr, 0));
+};
+
+TEST_F(LogWindowScreen, ViewFillsTheClientAreaWithinTwoPixelMargins)
+{
     // The manager's window output collects what the plug-ins send to the window.
     LogWindowLines lines;
     {
@@ -265,8 +279,25 @@ TEST(LogWindow, ViewFillsTheClientAreaWithinTwoPixelMargins)
     EXPECT_EQ(placed.left, corner.x);
     EXPECT_EQ(placed.top, corner.y);
     dialog.DestroyWindow();
-    parent.DestroyWindow();
-    AfxSetResourceHandle(nullptr);
+}
+
+TEST_F(LogWindowScreen, TheFramesLogWindowIsTheLogsWindowOutputWhileItLives)
+{
+    MLogManager manager;
+    MLogPlugIn source(L"Source", L"window lines");
+    source.SetLevel(MLogPlugIn::OUTPUT_WND, 15);
+    {
+        CLogWindow window(manager, &parent);
+        EXPECT_TRUE(manager.IsLogWnd());
+        source.Info(L"kept line");
+        ASSERT_TRUE(window.Create(CDlgLogging::IDD, &parent));
+        const HWND list = GetDlgItem(window.GetSafeHwnd(), CDlgLogging::IDC_LOG_VIEW);
+        ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+        EXPECT_NE(ItemText(list, 0, 0).find(L"kept line"), std::wstring::npos);
+    }
+    EXPECT_FALSE(manager.IsLogWnd());
+    // Nothing reaches the lines that went with the window.
+    source.Info(L"later line");
 }
 
 } // namespace

@@ -173,6 +173,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     EnableDocking(CBRS_ALIGN_ANY);
     DockToolbarHost();
     InstallMenuBar();
+    // Made now, so that the log has its window output from the start.
+    if (CWnd* log = EnsureToolWindow(FrameToolWindow::LogWindow); log && log->m_hWnd)
+        log->ShowWindow(SW_HIDE);
     m_hotkeys = MainFrameHooks::FrameHost().InstallHotKeys(m_hWnd);
     m_commandHost = MakeFrameCommandHost(*this);
     DocumentHooks::InstallCommandHost(m_commandHost.get());

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "document/GuiProfileCorvan.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/database/Database.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/shell/HtmlHelp.h"
@@ -301,7 +304,10 @@ bool CMainFrame::ApplyDockState(MGuiProfileDockState* state)
 {
     if (state)
         RepairDockState(*state, std::wstring());
-    return MGuiManagedWnd::ApplyDockState(state);
+    const bool applied = MGuiManagedWnd::ApplyDockState(state);
+    if (m_toolSheets)
+        m_toolSheets->RestoreToolPages();
+    return applied;
 }
 
 std::wstring CMainFrame::GetProfileFolder() const
@@ -325,6 +331,11 @@ void CMainFrame::Rebuild()
     // A rebuild follows every change of the GUI settings.
     if (m_toolSheets)
         m_toolSheets->ApplyTabDragSetting();
+    if (CorvanCore::Application* application = CorvanCore::Application::Instance())
+        if (CorvanCore::Database* database = application->GetDatabase()) {
+            Zirov3I::UIUpdated updated;
+            database->Notify(&updated);
+        }
 }
 
 void CMainFrame::OnProfileImported()

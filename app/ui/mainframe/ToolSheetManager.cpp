@@ -248,6 +248,15 @@ void CToolSheetManager::ApplyTabDragSetting()
             host->SetTearOffAllowed(drag);
 }
 
+void CToolSheetManager::RestoreToolPages()
+{
+    for (CDockToolBox* box : m_boxes) {
+        HideEmptyBox(box);
+        if (box->GetTabCount() > 0)
+            box->Resize(box->GetHeight(), true);
+    }
+}
+
 CDockToolPage* CToolSheetManager::CreateToolPageByName(const std::wstring& name, bool lookUpOnly)
 {
     for (int kind = 0; kind < KindCount; ++kind) {

@@ -94,6 +94,10 @@ public:
     // The frame's tear-off answer becomes the tab-drag switch of the boxes and the toolbar
     // host; each box is laid out again and its shown page repainted.
     void ApplyTabDragSetting();
+    // After the frame took a dock state, which knows the boxes but not their pages: a box
+    // the state showed without a tab left is hidden again, the others are laid out anew; a
+    // box the state hid stays hidden.
+    void RestoreToolPages();
 
     const std::vector<CDockToolBox*>& GetToolBoxes() const { return m_boxes; }
     const std::vector<CDockToolPage*>& GetRegisteredPages() const { return m_registered; }

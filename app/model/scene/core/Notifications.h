@@ -194,3 +194,10 @@ void SetRedrawAllViewsHandler(std::function<void()> handler);
 void RedrawAllViews();
 
 } // namespace CorvanCore
+
+// What the main frame tells the database's listeners once it has rebuilt its menus and
+// toolbars: menu handles taken before it are gone (the print-queue module builds its menu
+// again).
+namespace Zirov3I {
+class UIUpdated : public INotification {};
+} // namespace Zirov3I

@@ -40,8 +40,26 @@ void OnShading(CMainFrame&)
     S().Run(Action::ShadingMode, ViewMode);
 }
 
-void OnLogWindow(CMainFrame&) { ToggleWindow(Window::LogWindow); }
-void OnUpdateLogWindow(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, true, S().IsWindowVisible(Window::LogWindow)); }
+// The frame's own log window where the shell gave it one, else the services'.
+CWnd* FrameLogWindow(CMainFrame& frame)
+{
+    CWnd* log = frame.GetToolWindow(FrameToolWindow::LogWindow);
+    return log && log->m_hWnd ? log : nullptr;
+}
+
+void OnLogWindow(CMainFrame& frame)
+{
+    if (CWnd* log = FrameLogWindow(frame))
+        log->ShowWindow(log->IsWindowVisible() ? SW_HIDE : SW_SHOW);
+    else
+        ToggleWindow(Window::LogWindow);
+}
+
+void OnUpdateLogWindow(CMainFrame& frame, CCmdUI& ui)
+{
+    CWnd* log = FrameLogWindow(frame);
+    EnableAndTick(ui, true, log ? log->IsWindowVisible() != FALSE : S().IsWindowVisible(Window::LogWindow));
+}
 
 void OnRenderTest(CMainFrame& frame)
 {

@@ -5,10 +5,13 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/logging/ILogWnd.h"
+#include "base/logging/MLogManager.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/modules/Module.h"
@@ -19,9 +22,13 @@
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiProfile.h"
+#include "ui/guiframework/MGuiProfileDockState.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "ui/mainframe/GuiRegistrarCorvan.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSetView.h"
+#include "model/scene/database/Database.h"
 #include "ui/mainframe/MStatusBar.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainWindowPlacement.h"
@@ -254,6 +261,18 @@ CControlBarInfo* BarRecord(UINT id, bool floating, std::vector<DWORD> bars)
     return record;
 }
 
+// The log lines the repair writes.
+class LogLines : public ILogWnd {
+public:
+    LONG GetShow() const override { return 0; }
+    DWORD AddLog(const MLogPlugIn&, LONG, const wchar_t* text) override
+    {
+        lines.emplace_back(text);
+        return 0;
+    }
+    std::vector<std::wstring> lines;
+};
+
 TEST(DockStateRepair, ABarListedTwiceStaysInTheFirstAndEmptiedFloatingFramesGo)
 {
     struct Case {
@@ -271,6 +290,11 @@ TEST(DockStateRepair, ABarListedTwiceStaysInTheFirstAndEmptiedFloatingFramesGo)
          true},
         {"an empty floating frame alone", {{AFX_IDW_DOCKBAR_FLOAT, true, {0}}, {59419, false, {0, 5}}}, {{0, 5}}, false},
     };
+    LogLines log;
+    MLogManager manager;
+    ASSERT_TRUE(manager.OpenLogWnd(&log));
+    MLogManager::GetPlugIn().SetLevel(MLogPlugIn::OUTPUT_WND, 15);
+    const std::wstring repaired = L"Corrupted toolsheet layout data for mode \"Main\" has been partially restored";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CDockState state;
@@ -281,7 +305,16 @@ TEST(DockStateRepair, ABarListedTwiceStaysInTheFirstAndEmptiedFloatingFramesGo)
         for (const CControlBarInfo* record : state.m_arrBarInfo)
             left.push_back(record->m_arrBarID);
         EXPECT_EQ(left, c.left);
+        EXPECT_EQ(std::exchange(log.lines, {}), c.changed ? std::vector<std::wstring>{repaired} : std::vector<std::wstring>{})
+            << "an emptied floating frame alone is not worth a line";
     }
+    // The frame's own repair names no mode.
+    CDockState state;
+    state.m_arrBarInfo.push_back(BarRecord(59419, false, {0, 1}));
+    state.m_arrBarInfo.push_back(BarRecord(59420, false, {0, 1}));
+    EXPECT_TRUE(RepairDockState(state, std::wstring()));
+    EXPECT_EQ(log.lines, std::vector<std::wstring>{L"Corrupted toolsheet layout data has been partially restored"});
+    manager.CloseLogWnd();
 }
 
 TEST_F(MainFrameTest, AToolBoxRecordMakesItsBoxAndTheCompanyBoxNeverKeepsItsPin)
@@ -547,8 +580,84 @@ TEST_F(MainFrameTest, HelpFromAMenuOrTheFrameOpensTheManualDialogsTakeTheirConte
     MainFrameHooks::InstallFrameHost(&host);
 }
 
-TEST_F(MainFrameTest, AfterARebuildTheBoxesTakeTheFramesTearOffAnswer)
+TEST_F(MainFrameTest, ADockStateShowsNoBoxWhoseTabsWereAllHiddenSinceAndKeepsTheOthersAsItSays)
 {
+    ASSERT_TRUE(Make());
+    CToolSheetManager& sheets = *frame->GetToolSheetManager();
+    struct Case {
+        const wchar_t* title;
+        bool shownInState, tabLeft, shownAfter;
+    };
+    const Case cases[] = {
+        {L"Emptied", true, false, false},
+        {L"Kept", true, true, true},
+        {L"Closed", false, true, false},
+    };
+    std::vector<std::pair<CDockToolBox*, CDockToolPage*>> boxes;
+    for (const Case& c : cases) {
+        CDockToolBox* box = sheets.CreateToolBox(c.title, 0);
+        ASSERT_NE(box, nullptr);
+        // The manager owns the page from here.
+        auto* page = new CDockToolPage(c.title);
+        box->AddPage(page);
+        frame->ShowControlBar(box, c.shownInState, FALSE);
+        boxes.emplace_back(box, page);
+    }
+    MGuiProfileDockState state;
+    frame->GetDockState(state);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        if (!cases[i].tabLeft)
+            sheets.HideToolPage(boxes[i].second);
+    EXPECT_TRUE(frame->ApplyDockState(&state));
+    for (size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(boxes[i].first->IsVisible() != FALSE, cases[i].shownAfter) << cases[i].title;
+}
+
+TEST_F(MainFrameTest, TheLogWindowIsMadeHiddenWithTheFrameAndItsCommandTogglesIt)
+{
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::LogWindow, [](CMainFrame& owner) {
+        auto log = std::make_unique<CWnd>();
+        EXPECT_TRUE(log->CreateEx(0, L"STATIC", L"Log", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), &owner, 0));
+        return log;
+    });
+    const bool made = Make();
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::LogWindow, nullptr);
+    ASSERT_TRUE(made);
+    CWnd* log = frame->GetToolWindow(FrameToolWindow::LogWindow);
+    ASSERT_NE(log, nullptr);
+    for (const bool shown : {false, true, false}) {
+        EXPECT_EQ(log->IsWindowVisible() != FALSE, shown);
+        CCmdUI ui;
+        ui.m_nID = 873;
+        ui.m_nCheck = 7;
+        EXPECT_TRUE(frame->OnCmdMsg(873, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+        EXPECT_EQ(ui.m_nCheck, shown ? 1 : 0);
+        frame->OnCmdMsg(873, int(CN_COMMAND), nullptr, nullptr);
+    }
+}
+
+// Hears the frame's announcement and what the boxes looked like at that moment.
+class UiUpdatedListener : public MListener {
+public:
+    explicit UiUpdatedListener(MNotifier& notifier, const CDockToolBox& box) : m_box(box)
+    {
+        notifier.AddListener(this);
+        SetEnabled(true);
+    }
+    void OnNotify(INotification* n) override
+    {
+        if (dynamic_cast<Zirov3I::UIUpdated*>(n))
+            dragAllowedWhenHeard.push_back(m_box.IsTabDragAllowed());
+    }
+    std::vector<bool> dragAllowedWhenHeard;
+
+private:
+    const CDockToolBox& m_box;
+};
+
+TEST_F(MainFrameTest, ARebuildGivesTheBoxesTheFramesTearOffAnswerThenTellsTheDatabasesListeners)
+{
+    CorvanCore::Application application;
     ASSERT_TRUE(Make());
     CToolSheetManager& sheets = *frame->GetToolSheetManager();
     CDockToolBox* box = sheets.CreateToolBox(L"Box", 0);
@@ -556,9 +665,11 @@ TEST_F(MainFrameTest, AfterARebuildTheBoxesTakeTheFramesTearOffAnswer)
     EXPECT_FALSE(box->IsTabDragAllowed()) << "the main frame allows no tear-off";
     CDockToolBox::SetTabDragging(true);
     box->SetTabDragAllowed(true);
+    UiUpdatedListener listener(*application.GetDatabase(), *box);
     frame->Rebuild();
     EXPECT_FALSE(CDockToolBox::IsTabDragging());
     EXPECT_FALSE(box->IsTabDragAllowed());
+    EXPECT_EQ(listener.dragAllowedWhenHeard, std::vector<bool>{false}) << "once, after the rebuild";
 }
 
 // ---- closing -------------------------------------------------------------------------------------------
