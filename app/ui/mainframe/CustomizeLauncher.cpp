@@ -128,6 +128,7 @@ int ApplyWireframeAngleChange()
     if (!PreferenceChanged(chapter, L"wireframe_angle"))
         return 0;
     const float angle = float(PreferenceValue<int32_t>(chapter, L"wireframe_angle"));
+    SetMeshWireframeAngle(angle); // for the wireframes made from now on
     int rebuilt = 0;
     CorvanCore::Application* application = CorvanCore::Application::Instance();
     CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;

@@ -19,7 +19,9 @@
 #include "ui/mainframe/FrameCommandHost.h"
 #include "ui/mainframe/MStatusBar.h"
 #include "ui/mainframe/MainToolsMenu.h"
+#include "kernel/mesh/regions/MStlWireframe.h"
 #include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/PreferenceLookup.h"
 #include "ui/preferences/PreferencesDialog.h"
 #include "ui/mainframe/GuiRegistrarDesktop.h"
 #include "ui/mainframe/GuiRegistrarMain.h"
@@ -62,6 +64,8 @@ constexpr const wchar_t* kCorvanKey = L"SOFTWARE\\Harrowgrove\\CorvanV";
 constexpr const wchar_t* kNewCorvanValue = L"NewCorvanInstalled";
 
 CCmdTarget* g_temporaryTarget = nullptr;
+// The frame whose tool windows resetting the preferences closes.
+const CMainFrame* g_closeToolDialogsOwner = nullptr;
 // The stored placement is applied at the first show of the process only.
 bool g_placementShown = false;
 
@@ -166,6 +170,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     m_toolSheets = std::make_unique<CToolSheetManager>(this);
     if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
         m_mouseModeShortcuts.LoadShortcutsFromPreferences(*preferences);
+    SetMeshWireframeAngle(float(PreferenceValue<int32_t>(L"Visualisation/Wireframe", L"wireframe_angle")));
 
     CreateUndoRedoLists();
     if (!CreateStatusBar())
@@ -181,6 +186,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     DocumentHooks::InstallCommandHost(m_commandHost.get());
     // Resetting every preference goes through the windows that show them.
     PreferencesHooks().closeToolDialogs = [this] { DestroyToolWindows(); };
+    g_closeToolDialogsOwner = this;
     return 0;
 }
 
@@ -357,7 +363,11 @@ void CMainFrame::OnDestroy()
     if (m_commandHost && &DocumentHooks::GetCommandHost() == m_commandHost.get())
         DocumentHooks::InstallCommandHost(nullptr);
     m_commandHost.reset();
-    PreferencesHooks().closeToolDialogs = nullptr;
+    // Only this frame's own hook goes: another frame made later holds it now.
+    if (g_closeToolDialogsOwner == this) {
+        PreferencesHooks().closeToolDialogs = nullptr;
+        g_closeToolDialogsOwner = nullptr;
+    }
     m_toolSheets.reset();
     m_statusCallback.reset();
     m_statusInfo.reset();

@@ -174,8 +174,6 @@ public:
     // id of the command under an open menu + 0x10000 (its module's help file becoming the
     // application's), else the last prompt + 0x20000; 0 for nothing.
     DWORD_PTR CommandHelpContext(DWORD_PTR context, bool menuTracked, UINT trackedCommand);
-    // Help asked of the frame opens the manual.
-    virtual void HtmlHelp(DWORD_PTR data, UINT command);
 
     // Managed GUI hooks.
     MGuiProfile* CreateProfile() override;

@@ -115,18 +115,11 @@ BOOL CMainFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
         RECT screen{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
         // The registrar sees its own id; the notification goes on under the global one.
         const int item = toolbar->iItem;
-        LRESULT answer = 0;
-        controller->RouteMessage(int(notification->code), notification, &answer, &screen);
+        LRESULT ignored = 0; // the frame's own answer below stands
+        controller->RouteMessage(int(notification->code), notification, &ignored, &screen);
         toolbar->iItem = item;
     }
     return CFrameWnd::OnNotify(wParam, lParam, result);
-}
-
-void CMainFrame::HtmlHelp(DWORD_PTR, UINT)
-{
-    // The frame has no context-help mode to leave: help is asked by message, not by a
-    // pointer that waits for a click.
-    MainFrameHooks::FrameHost().OpenManual();
 }
 
 LRESULT CMainFrame::OnHelpMessage(WPARAM, LPARAM lParam)

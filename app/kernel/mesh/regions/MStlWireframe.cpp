@@ -1,4 +1,5 @@
 #include "kernel/mesh/regions/MStlWireframe.h"
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include "kernel/mesh/core/MStlBase.h"
@@ -11,7 +12,22 @@
 
 // ---- wireframe ----
 
-MStlDataWireFrame::MStlDataWireFrame(MStlBase* mesh) : MStlSurfaceBorder(mesh, false, false), m_wireMesh(mesh)
+namespace {
+std::atomic<float> g_meshWireframeAngle{MStlDataWireFrame::DEFAULT_ANGLE};
+} // namespace
+
+float MeshWireframeAngle()
+{
+    return g_meshWireframeAngle.load(std::memory_order_relaxed);
+}
+
+void SetMeshWireframeAngle(float degrees)
+{
+    g_meshWireframeAngle.store(degrees, std::memory_order_relaxed);
+}
+
+MStlDataWireFrame::MStlDataWireFrame(MStlBase* mesh)
+    : MStlSurfaceBorder(mesh, false, false), m_wireMesh(mesh), m_angle(MeshWireframeAngle())
 {
     if (!mesh)
         return;

@@ -51,8 +51,13 @@ private:
     // Set by Calculate; cleared by any change the incremental update cannot follow.
     bool m_inStep = false;
     MStlBase* m_wireMesh;
-    float m_angle = DEFAULT_ANGLE;
+    float m_angle;
 };
+
+// The angle (degrees) every wireframe made from now on starts with, process-wide: the frame
+// sets it from the preferences when it starts and when they change.
+float MeshWireframeAngle();
+void SetMeshWireframeAngle(float degrees);
 
 // The marked triangles of a mesh (as one marking sees them) and the border around them.
 class MStlMarkedTrianglesInfo {

@@ -90,6 +90,12 @@ TEST(MStlDataWireFrame, MadeOnRequestWithThirtyDegrees)
     EXPECT_FLOAT_EQ(w.GetAngle(), 30.0f);
     EXPECT_TRUE(w.IsEnabled());
     EXPECT_FALSE(w.GetCacheSlot().IsValid());
+    // Wireframes made later start with the process-wide angle; those made stay as they are.
+    SetMeshWireframeAngle(45.0f);
+    MStlBase later;
+    EXPECT_FLOAT_EQ(later.EnsureWireframe().GetAngle(), 45.0f);
+    EXPECT_FLOAT_EQ(w.GetAngle(), 30.0f);
+    SetMeshWireframeAngle(MStlDataWireFrame::DEFAULT_ANGLE);
 }
 
 TEST(MStlDataWireFrame, CubeGivesOneClosedContourPerFace)

@@ -4,6 +4,7 @@
 #include "base/text/StringMaps.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/win/files/Registry.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/system/Process.h"
 #include "ui/mainframe/GuiRegistrarCorvan.h"
 #include "ui/mainframe/MainFrame.h"
@@ -118,15 +119,21 @@ std::wstring ReadInstallFolder()
     return MGuiRegistrarCorvan::ReadMakerProgramFolder(folder) ? folder : std::wstring();
 }
 
-// The update rule asks on every idle pass: the store is read again only after it changed.
+// The update rule asks on every idle pass: the store is read again after it changed here,
+// and every few seconds for an install by another process, which this process's own
+// change count cannot see.
 std::wstring InstallFolder()
 {
+    constexpr ULONGLONG kRecheck = 3000;
     static uint64_t readAt = ~uint64_t(0);
+    static ULONGLONG readTick = 0;
     static std::wstring folder;
-    if (readAt != hvn::win::RegistryChangeCount()) {
+    const ULONGLONG now = GetTickCount64();
+    if (readAt != hvn::win::RegistryChangeCount() || now - readTick >= kRecheck) {
         folder = ReadInstallFolder();
         // Taken after the read, which may itself load the store.
         readAt = hvn::win::RegistryChangeCount();
+        readTick = now;
     }
     return folder;
 }

@@ -537,7 +537,7 @@ TEST_F(MainFrameTest, MenuColourAndOwnerDrawMessagesReachTheGuiController)
     delete MGuiManagement::ReplaceController(previous.release());
 }
 
-TEST_F(MainFrameTest, HelpFromAMenuOrTheFrameOpensTheManualDialogsTakeTheirContextHelp)
+TEST_F(MainFrameTest, HelpFromAMenuOpensTheManualDialogsTakeTheirContextHelp)
 {
     struct ManualHost : Host {
         void OpenManual() override { ++opened; }
@@ -552,8 +552,7 @@ TEST_F(MainFrameTest, HelpFromAMenuOrTheFrameOpensTheManualDialogsTakeTheirConte
     EXPECT_EQ(manual.opened, 0) << "a window's help is its own";
     info.iContextType = HELPINFO_MENUITEM;
     EXPECT_TRUE(frame->SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info)));
-    frame->HtmlHelp(0x10005, HH_HELP_CONTEXT);
-    EXPECT_EQ(manual.opened, 2);
+    EXPECT_EQ(manual.opened, 1);
 
     // Dialogs: German and Japanese runs open the help file at its start, others the topic.
     CToolSheetManager& sheets = *frame->GetToolSheetManager();
@@ -862,6 +861,11 @@ TEST_F(MainFrameTest, ThePreferencesDestroyTheToolWindowsTheyAffectOwnOnesDelete
     ASSERT_TRUE(PreferencesHooks().closeToolDialogs);
     PreferencesHooks().closeToolDialogs();
     EXPECT_EQ(services.calls, processWide);
+    // A frame made later holds the hook: the first one going leaves it.
+    TestFrame* first = frame;
+    ASSERT_TRUE(Make());
+    first->DestroyWindow();
+    EXPECT_TRUE(PreferencesHooks().closeToolDialogs);
     frame->DestroyWindow();
     EXPECT_FALSE(PreferencesHooks().closeToolDialogs);
 }
