@@ -279,3 +279,34 @@ TEST_F(Toolbar, AnEmbeddedWindowsTooltipRequestGetsItsItemsTextInEitherWidth)
     child.DestroyWindow();
     stranger.DestroyWindow();
 }
+
+TEST_F(Toolbar, ATooltipLostWithAnOldFrameIsMadeAgainInTheBarsNewFrame)
+{
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, L"Message", L"other", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 100), nullptr, 0));
+    CToolTipCtrl& tip = bar->GetToolTip();
+    ASSERT_EQ(::GetParent(tip.GetSafeHwnd()), owner.GetSafeHwnd());
+    // The bar moves on (as a bar docks out of its floating frame), then the old frame goes.
+    ::SetParent(bar->GetSafeHwnd(), other.GetSafeHwnd());
+    owner.DestroyWindow();
+    ASSERT_TRUE(bar->GetSafeHwnd());
+    ASSERT_TRUE(tip.GetSafeHwnd()) << "made again";
+    EXPECT_EQ(::GetParent(tip.GetSafeHwnd()), other.GetSafeHwnd());
+    EXPECT_EQ(tip.SendMessage(TTM_GETTOOLCOUNT), 1);
+
+    // Going down with its own frame, or after its bar, the tooltip stays gone.
+    for (bool barFirst : {false, true}) {
+        CWnd frame;
+        ASSERT_TRUE(frame.CreateEx(0, L"Message", L"frame", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 100), nullptr, 0));
+        CToolBarEx inner(registry, 0);
+        ASSERT_TRUE(inner.Create(&frame, 78));
+        ASSERT_TRUE(inner.GetToolTip().GetSafeHwnd());
+        if (barFirst)
+            inner.DestroyWindow();
+        frame.DestroyWindow();
+        EXPECT_FALSE(inner.GetSafeHwnd()) << barFirst;
+        EXPECT_FALSE(inner.GetToolTip().GetSafeHwnd()) << barFirst;
+    }
+    bar.reset();
+    other.DestroyWindow();
+}
