@@ -310,3 +310,29 @@ TEST_F(Toolbar, ATooltipLostWithAnOldFrameIsMadeAgainInTheBarsNewFrame)
     bar.reset();
     other.DestroyWindow();
 }
+
+TEST_F(Toolbar, TheBarsOwnUpdateHandlerComesBeforeItsOwners)
+{
+    // Disables A itself; its owner would enable everything.
+    class OwnUpdates : public CToolBarEx {
+    public:
+        using CToolBarEx::CToolBarEx;
+        UINT handled = 0;
+        BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
+        {
+            if (code == int(CN_UPDATE_COMMAND_UI) && extra && id == handled) {
+                static_cast<CCmdUI*>(extra)->Enable(FALSE);
+                return TRUE;
+            }
+            return CToolBarEx::OnCmdMsg(id, code, extra, info);
+        }
+    };
+    bar.reset();
+    auto own = std::make_unique<OwnUpdates>(registry, 0);
+    own->handled = Id(L"A");
+    ASSERT_TRUE(own->Create(&owner, 77));
+    bar = std::move(own);
+    Fill({L"A", L"B"});
+    EXPECT_FALSE(bar->FindItem(Id(L"A"))->IsEnabled());
+    EXPECT_TRUE(bar->FindItem(Id(L"B"))->IsEnabled());
+}

@@ -863,6 +863,9 @@ void CToolBarEx::OnIdleUpdate(bool disableIfNoHandler, uint32_t)
         update.m_nIndex = index - 1;
         update.m_nIndexMax = UINT(m_items.size());
         update.m_pOther = this;
+        // The bar's own update handlers come before its owner's.
+        if (OnCmdMsg(item->m_command, int(CN_UPDATE_COMMAND_UI), &update, nullptr))
+            continue;
         if (target)
             update.DoUpdate(target, disableIfNoHandler ? TRUE : FALSE);
     }
