@@ -393,6 +393,18 @@ void CMiniDockFrameWnd::RecalcLayout(BOOL)
     GetClientRect(&client);
     const int frameX = window.Width() - client.Width(), frameY = window.Height() - client.Height();
     SetWindowPos(nullptr, 0, 0, inside.cx + frameX, inside.cy + frameY, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // A frame that holds one bar is captioned with the bar's name.
+    if (m_wndDockBar.GetDockedCount() == 1) {
+        for (const auto& row : m_wndDockBar.m_rows) {
+            if (row.empty() || !row.front()->GetSafeHwnd())
+                continue;
+            CString name, caption;
+            row.front()->GetWindowText(name);
+            GetWindowText(caption);
+            if (name != caption)
+                SetWindowText(name);
+        }
+    }
     const bool show = m_wndDockBar.GetDockedVisibleCount() > 0;
     if (show != (IsWindowVisible() != FALSE))
         ShowWindow(show ? SW_SHOWNA : SW_HIDE);

@@ -154,6 +154,16 @@ TEST_F(Docking, TheDockStateListsRowsHiddenBarsAndFloatingFramesAndComesBack)
     EXPECT_EQ(ScreenRect(*frame.GetFloatingFrames().front()).TopLeft(), CPoint(300, 200));
 }
 
+TEST_F(Docking, AFloatingFrameOfOneBarIsCaptionedWithItsName)
+{
+    c.SetWindowText(L"Tools");
+    frame.FloatControlBar(&c, CPoint(300, 200), CBRS_ALIGN_LEFT);
+    ASSERT_EQ(frame.GetFloatingFrames().size(), 1u);
+    CString caption;
+    frame.GetFloatingFrames().front()->GetWindowText(caption);
+    EXPECT_EQ(caption, CString(L"Tools"));
+}
+
 TEST_F(Docking, ABarDestroyedBeforeItsFrameLeavesItsRow)
 {
     auto extra = std::make_unique<SizedBar>();

@@ -279,3 +279,60 @@ TEST_F(Toolbar, AnEmbeddedWindowsTooltipRequestGetsItsItemsTextInEitherWidth)
     child.DestroyWindow();
     stranger.DestroyWindow();
 }
+
+TEST_F(Toolbar, ATooltipLostWithAnOldFrameIsMadeAgainInTheBarsNewFrame)
+{
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, L"Message", L"other", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 100), nullptr, 0));
+    CToolTipCtrl& tip = bar->GetToolTip();
+    ASSERT_EQ(::GetParent(tip.GetSafeHwnd()), owner.GetSafeHwnd());
+    // The bar moves on (as a bar docks out of its floating frame), then the old frame goes.
+    ::SetParent(bar->GetSafeHwnd(), other.GetSafeHwnd());
+    owner.DestroyWindow();
+    ASSERT_TRUE(bar->GetSafeHwnd());
+    ASSERT_TRUE(tip.GetSafeHwnd()) << "made again";
+    EXPECT_EQ(::GetParent(tip.GetSafeHwnd()), other.GetSafeHwnd());
+    EXPECT_EQ(tip.SendMessage(TTM_GETTOOLCOUNT), 1);
+
+    // Going down with its own frame, or after its bar, the tooltip stays gone.
+    for (bool barFirst : {false, true}) {
+        CWnd frame;
+        ASSERT_TRUE(frame.CreateEx(0, L"Message", L"frame", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 100), nullptr, 0));
+        CToolBarEx inner(registry, 0);
+        ASSERT_TRUE(inner.Create(&frame, 78));
+        ASSERT_TRUE(inner.GetToolTip().GetSafeHwnd());
+        if (barFirst)
+            inner.DestroyWindow();
+        frame.DestroyWindow();
+        EXPECT_FALSE(inner.GetSafeHwnd()) << barFirst;
+        EXPECT_FALSE(inner.GetToolTip().GetSafeHwnd()) << barFirst;
+    }
+    bar.reset();
+    other.DestroyWindow();
+}
+
+TEST_F(Toolbar, TheBarsOwnUpdateHandlerComesBeforeItsOwners)
+{
+    // Disables A itself; its owner would enable everything.
+    class OwnUpdates : public CToolBarEx {
+    public:
+        using CToolBarEx::CToolBarEx;
+        UINT handled = 0;
+        BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
+        {
+            if (code == int(CN_UPDATE_COMMAND_UI) && extra && id == handled) {
+                static_cast<CCmdUI*>(extra)->Enable(FALSE);
+                return TRUE;
+            }
+            return CToolBarEx::OnCmdMsg(id, code, extra, info);
+        }
+    };
+    bar.reset();
+    auto own = std::make_unique<OwnUpdates>(registry, 0);
+    own->handled = Id(L"A");
+    ASSERT_TRUE(own->Create(&owner, 77));
+    bar = std::move(own);
+    Fill({L"A", L"B"});
+    EXPECT_FALSE(bar->FindItem(Id(L"A"))->IsEnabled());
+    EXPECT_TRUE(bar->FindItem(Id(L"B"))->IsEnabled());
+}

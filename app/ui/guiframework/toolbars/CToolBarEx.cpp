@@ -310,10 +310,36 @@ BOOL CToolBarEx::Create(CWnd* parent, UINT id)
     if (!CWnd::Create(nullptr, L"CToolBarEx window", WS_CHILD | WS_VISIBLE, CRect(0, 0, area.Width(), 2 * m_button.cy),
                       parent, id))
         return FALSE;
-    m_tooltip.Create(this);
+    CreateToolTip();
+    return TRUE;
+}
+
+void CToolBarEx::CreateToolTip()
+{
+    if (!GetSafeHwnd() || m_tooltip.GetSafeHwnd() || !m_tooltip.Create(this))
+        return;
     m_tooltip.AddTool(this, L"ToolTip");
     m_tooltip.Activate(TRUE);
-    return TRUE;
+}
+
+LRESULT CToolTipCtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY) {
+        m_parentAtDestroy = ::GetParent(m_hWnd);
+        m_ownerAtDestroy = m_bar ? m_bar->GetSafeHwnd() : nullptr;
+    }
+    return CToolTipCtrl::WindowProc(message, wParam, lParam);
+}
+
+void CToolTipCtrlEx::PostNcDestroy()
+{
+    const HWND owner = m_ownerAtDestroy, parent = m_parentAtDestroy;
+    m_ownerAtDestroy = m_parentAtDestroy = nullptr;
+    // Dying with the bar's own top-level window (the bar goes too), or after the bar: nothing to do.
+    if (!owner || !::IsWindow(owner) || CWnd::FromHandlePermanent(owner) != m_bar)
+        return;
+    if (::GetAncestor(owner, GA_ROOT) != parent)
+        m_bar->CreateToolTip();
 }
 
 IImageList* CToolBarEx::GetImages() const
@@ -837,6 +863,9 @@ void CToolBarEx::OnIdleUpdate(bool disableIfNoHandler, uint32_t)
         update.m_nIndex = index - 1;
         update.m_nIndexMax = UINT(m_items.size());
         update.m_pOther = this;
+        // The bar's own update handlers come before its owner's.
+        if (OnCmdMsg(item->m_command, int(CN_UPDATE_COMMAND_UI), &update, nullptr))
+            continue;
         if (target)
             update.DoUpdate(target, disableIfNoHandler ? TRUE : FALSE);
     }

@@ -19,6 +19,25 @@
 class CToolBar;
 class IImageList;
 class MCommandInfoManager;
+class CToolBarEx;
+
+// The toolbar's tooltip. Being a pop-up it belongs to the toolbar's top-level window and dies
+// with it; a toolbar that has moved on into another frame (a bar docked out of its floating
+// frame) then makes its tooltip again there.
+class CToolTipCtrlEx : public CToolTipCtrl {
+public:
+    explicit CToolTipCtrlEx(CToolBarEx* bar) : m_bar(bar) {}
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PostNcDestroy() override;
+
+private:
+    CToolBarEx* m_bar;
+    // Who it belonged to when it was destroyed: its top-level window and its toolbar.
+    HWND m_parentAtDestroy = nullptr;
+    HWND m_ownerAtDestroy = nullptr;
+};
 
 // The smallest size the window asks for (its answer to WM_GETMINMAXINFO).
 CSize MinimumTrackSize(CWnd& window);
@@ -168,6 +187,8 @@ public:
     CToolBarItem* GetHotItem() const { return m_hot; }
     IImageList* GetImages() const;
     CToolTipCtrl& GetToolTip() { return m_tooltip; }
+    // Creates the tooltip control, owned by this bar's top-level window, with the bar as its tool.
+    void CreateToolTip();
     // The tooltip of the hot item, with its key: what the tooltip control was given last.
     const std::wstring& GetTooltipText() const { return m_tipText; }
 
@@ -217,7 +238,7 @@ private:
     CToolBarItem* m_hot = nullptr;
     std::vector<Group> m_groups;
     CSize m_button{24, 15};
-    CToolTipCtrl m_tooltip;
+    CToolTipCtrlEx m_tooltip{this};
     MCommandInfoManager* m_registry;
     bool m_horizontal = true;
     int m_imageKind;

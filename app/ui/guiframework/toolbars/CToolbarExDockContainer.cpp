@@ -78,6 +78,9 @@ CSize CToolbarExDockContainer::CalcDynamicLayout(int, DWORD mode)
             LayOutVertical();
         else if (m_vertical && floating)
             LayOutHorizontal();
+        else if (floating != m_wasFloating)
+            // Docked from floating (or floated) without turning: the gripper comes or goes.
+            LayOut(m_vertical);
     } else {
         const bool wrong = m_vertical ? (mode & LM_HORZ) != 0 : (mode & LM_HORZ) == 0;
         if (wrong) {

@@ -80,3 +80,77 @@ TEST(TearOffScreen, ATabDraggedOffShowsItsFrameFloatsAndDropsBackOnTheStrip)
     EXPECT_TRUE(scene.tabbed->HasTab(L"One"));
     EXPECT_EQ(scene.Current(), L"One");
 }
+
+namespace {
+
+// Grip dots (their dark middle pixel) in the band of `thickness` pixels along the top
+// (vertical) or the left of the window's client area, as the screen shows it.
+int GripDotsOnScreen(CWnd& window, bool vertical, int thickness)
+{
+    CRect r;
+    window.GetClientRect(&r);
+    window.ClientToScreen(&r);
+    const unsigned long middle = 0x8D887A; // 141, 136, 122
+    int dots = 0;
+    const int length = vertical ? r.Width() : r.Height();
+    for (int along = 0; along < length; ++along)
+        for (int across = 0; across < thickness; ++across)
+            if (x11_test::ScreenPixel(vertical ? r.left + along : r.left + across,
+                                      vertical ? r.top + across : r.top + along) == middle)
+                ++dots;
+    return dots;
+}
+
+} // namespace
+
+TEST(TearOffScreen, ATornOffBarDockedOnAnySideDrawsItsGripperAndFloatingNone)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    hvn::win::ResetInputState();
+    guiframeworktest::TearOffScene scene;
+    ASSERT_TRUE(scene.Make(CRect(40, 40, 840, 640)));
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return screen_test::Shown(scene.frame.m_hWnd); }));
+    CToolbarExDockContainer* bar = scene.tabbed->SeparateTab(L"One", 10000);
+    ASSERT_NE(bar, nullptr);
+    scene.frame.ShowControlBar(bar, TRUE, FALSE);
+    CWnd& inner = *bar->GetTabbedToolbar();
+    const struct {
+        UINT side;
+        bool vertical;
+    } sides[] = {{AFX_IDW_DOCKBAR_LEFT, true}, {AFX_IDW_DOCKBAR_BOTTOM, false}, {AFX_IDW_DOCKBAR_RIGHT, true}};
+    for (const auto& s : sides) {
+        // From floating, as a drag brings it there.
+        scene.frame.FloatControlBar(bar, scene.InClient(300, 300), CBRS_ALIGN_TOP);
+        scene.frame.DockControlBar(bar, s.side, nullptr);
+        scene.frame.RecalcLayout();
+        ASSERT_FALSE(bar->IsFloating()) << s.side;
+        EXPECT_EQ(bar->IsVertical(), s.vertical) << s.side;
+        CRect client;
+        inner.GetClientRect(&client);
+        const int length = s.vertical ? client.Width() : client.Height();
+        ASSERT_GT(length, 4) << s.side;
+        EXPECT_TRUE(x11_test::PumpUntil([&] { return GripDotsOnScreen(inner, s.vertical, 9) == (length - 1) / 4; }))
+            << s.side << ": " << GripDotsOnScreen(inner, s.vertical, 9) << " of " << (length - 1) / 4;
+    }
+    scene.frame.FloatControlBar(bar, scene.InClient(300, 300), CBRS_ALIGN_TOP);
+    scene.frame.RecalcLayout();
+    ASSERT_TRUE(bar->IsFloating());
+    EXPECT_TRUE(x11_test::PumpUntil([&] { return screen_test::Shown(bar->GetDockingFrame()->m_hWnd); }));
+    EXPECT_TRUE(x11_test::PumpUntil([&] { return GripDotsOnScreen(inner, false, 9) == 0; })) << "floating: no gripper";
+    // Its frame's caption names it, on the server too.
+    Display* d = x11_test::Observer();
+    const ::Window xid = ::Window(hvn::win::DisplayWindowOf(bar->GetDockingFrame()->m_hWnd));
+    const Atom name = XInternAtom(d, "_NET_WM_NAME", False);
+    EXPECT_TRUE(x11_test::PumpUntil([&] {
+        Atom type;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, xid, name, 0, 64, False, AnyPropertyType, &type, &format, &count, &after, &data) !=
+                Success || !data)
+            return false;
+        const bool named = std::string(reinterpret_cast<char*>(data), count) == "One";
+        XFree(data);
+        return named;
+    }));
+}
