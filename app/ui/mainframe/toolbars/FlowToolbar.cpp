@@ -143,6 +143,10 @@ void CFlowToolbar::ShowSubToolbar(UINT command, bool show)
     PlaceSubToolbars();
     PlaceBanner();
     Invalidate();
+    // The bar is as wide as its buttons: the frame gives it the width the open sub-toolbar
+    // adds or frees, else the buttons after it and the banner fall off its end.
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->RecalcLayout();
 }
 
 void CFlowToolbar::PlaceSubToolbars()
@@ -159,6 +163,7 @@ void CFlowToolbar::PlaceSubToolbars()
 void CFlowToolbar::LayoutSubToolbars()
 {
     for (const auto& [command, sub] : m_subToolbars) {
+        sub->FitButtonsToCaptions();
         const int columns = std::max(1, sub->ArrangeInThreeRows());
         const LRESULT packed = sub->SendMessage(TB_GETBUTTONSIZE);
         const int rows = std::min(std::max(1, sub->GetCount()), kRows);
