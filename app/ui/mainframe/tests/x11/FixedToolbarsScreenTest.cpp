@@ -169,3 +169,41 @@ TEST_F(FixedToolbarsScreen, CaptionsAreDrawnBelowOrBesideTheImages)
             EXPECT_EQ(screen_test::CountPixels(area, ink, 96), 0);
     }
 }
+
+// The white look fills the bar with white and draws every unlit button lit; the classic look
+// fills it with the button face and leaves them flat.
+TEST_F(FixedToolbarsScreen, TheWhiteLookLightsTheButtonsAndTheClassicLookKeepsThemFlat)
+{
+    Display* d = x11_test::Observer();
+    XTestFakeMotionEvent(d, -1, 1279, 1023, CurrentTime);
+    XFlush(d);
+    frame->SetWindowPos(nullptr, 0, 0, 1280, 600, SWP_NOZORDER | SWP_NOACTIVATE);
+    frame->RecalcLayout();
+    // Inside a button's edge, off its image.
+    const auto inside = [&](UINT command) {
+        CRect r;
+        flow->SendMessage(TB_GETRECT, command, reinterpret_cast<LPARAM>(&r));
+        CPoint at(r.left + 2, r.top + 2);
+        flow->ClientToScreen(&at);
+        return at;
+    };
+    // A connector is disabled: never lit, it shows the bar's background.
+    const CPoint background = inside(CFlowToolbar::kFirstSpacerId + 1);
+    const CPoint face = inside(FixedToolbars::kPlatformStep);
+    const COLORREF white = RGB(255, 255, 255), buttonFace = GetSysColor(COLOR_BTNFACE);
+    EXPECT_FALSE(flow->IsClassicLook());
+    for (bool classic : {false, true}) {
+        SCOPED_TRACE(classic ? "classic" : "white");
+        flow->SetClassicLook(classic);
+        EXPECT_EQ(flow->GetBackgroundColour(), classic ? buttonFace : white);
+        flow->UpdateWindow();
+        EXPECT_TRUE(x11_test::PumpUntil([&] {
+            return x11_test::ScreenPixel(background.x, background.y) == Pixel(flow->GetBackgroundColour());
+        })) << "the bar's background";
+        const auto lit = [&] {
+            const unsigned long pixel = x11_test::ScreenPixel(face.x, face.y);
+            return pixel != Pixel(white) && pixel != Pixel(buttonFace);
+        };
+        EXPECT_TRUE(x11_test::PumpUntil([&] { return lit() != classic; })) << "the unlit step's face";
+    }
+}
