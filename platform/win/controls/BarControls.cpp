@@ -34,6 +34,9 @@ struct ToolbarData : ControlBase {
     int bitmaps = 0;
 };
 
+// The space between a button's edge, its image and its caption.
+constexpr int kToolbarPad = 3;
+
 HWND ToolbarOwner(HWND hwnd, const ToolbarData& d)
 {
     return d.owner ? d.owner : GetParent(hwnd);
@@ -379,6 +382,8 @@ LRESULT ToolbarProc(HWND hwnd, ToolbarData& d, UINT message, WPARAM wParam, LPAR
         const LRESULT pre = ToolbarNotify(hwnd, d, cd.hdr, NM_CUSTOMDRAW);
         if (!(pre & CDRF_SKIPDEFAULT))
             FillSolid(dc, client, GetSysColor(COLOR_BTNFACE));
+        const HGDIOBJ oldFont = SelectObject(dc, FontOf(d.font));
+        const bool list = (GetWindowLongW(hwnd, GWL_STYLE) & TBSTYLE_LIST) != 0;
         for (size_t i = 0; i < d.buttons.size(); ++i) {
             const TBBUTTON& b = d.buttons[i].button;
             if (b.fsState & TBSTATE_HIDDEN)
@@ -399,20 +404,44 @@ LRESULT ToolbarProc(HWND hwnd, ToolbarData& d, UINT message, WPARAM wParam, LPAR
                 if (ToolbarNotify(hwnd, d, item.hdr, NM_CUSTOMDRAW) & CDRF_SKIPDEFAULT)
                     continue;
             }
+            const RECT r = ButtonRect(d, static_cast<int>(i));
             {
                 // Pressed and checked buttons sink; the one under the pointer is lit.
-                const RECT r = ButtonRect(d, static_cast<int>(i));
                 const bool down = (b.fsState & (TBSTATE_PRESSED | TBSTATE_CHECKED)) != 0;
                 if (down || static_cast<int>(i) == d.hot)
                     DrawPushFace(dc, r, down, false, (b.fsState & TBSTATE_ENABLED) != 0, !down);
             }
-            HIMAGELIST list = (b.fsState & TBSTATE_ENABLED) || !d.disabledImages ? d.images : d.disabledImages;
-            if (list && b.iBitmap >= 0) {
-                const RECT r = ButtonRect(d, static_cast<int>(i));
-                ImageList_Draw(list, b.iBitmap, dc, r.left + (d.buttonSize.cx - d.bitmapSize.cx) / 2,
-                               r.top + (d.buttonSize.cy - d.bitmapSize.cy) / 2, ILD_TRANSPARENT);
+            const std::wstring& text = d.buttons[i].text;
+            // With mixed buttons a list bar shows only the captions its buttons ask for.
+            const bool captioned = !text.empty() && (!list || !(d.exStyle & TBSTYLE_EX_MIXEDBUTTONS) ||
+                                                     (b.fsStyle & BTNS_SHOWTEXT));
+            // A caption goes below the image, or right of it in a list bar.
+            POINT image{r.left + (d.buttonSize.cx - d.bitmapSize.cx) / 2, r.top + (d.buttonSize.cy - d.bitmapSize.cy) / 2};
+            if (captioned && list)
+                image.x = r.left + kToolbarPad;
+            else if (captioned)
+                image.y = r.top + kToolbarPad;
+            HIMAGELIST images = (b.fsState & TBSTATE_ENABLED) || !d.disabledImages ? d.images : d.disabledImages;
+            const bool hasImage = images && b.iBitmap >= 0;
+            if (hasImage)
+                ImageList_Draw(images, b.iBitmap, dc, image.x, image.y, ILD_TRANSPARENT);
+            if (captioned) {
+                RECT area = r;
+                UINT format = DT_SINGLELINE | DT_END_ELLIPSIS | ((b.fsStyle & BTNS_NOPREFIX) ? DT_NOPREFIX : 0);
+                if (list) {
+                    area.left = hasImage ? image.x + d.bitmapSize.cx + kToolbarPad : r.left + kToolbarPad;
+                    area.right -= kToolbarPad;
+                    format |= DT_LEFT | DT_VCENTER;
+                } else {
+                    area.top = hasImage ? image.y + d.bitmapSize.cy + 1 : r.top + kToolbarPad;
+                    area.left += 2;
+                    area.right -= 2;
+                    format |= DT_CENTER | DT_TOP;
+                }
+                DrawLabel(dc, text, area, format, (b.fsState & TBSTATE_ENABLED) != 0, GetSysColor(COLOR_BTNTEXT));
             }
         }
+        SelectObject(dc, oldFont);
         EndPaint(hwnd, &ps);
         return 0;
     }

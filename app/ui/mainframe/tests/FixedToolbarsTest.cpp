@@ -193,7 +193,7 @@ TEST_F(FixedToolbarsTest, TheFlowToolbarRunsStepsAndConnectorsAndEachStepHasAHid
                     {38570, 3, kOn, 0, L"Unload"}, filler1}, {1, 3}},
         {41517, 6, {{32925, 7, kOn, 0, L"Load"}, {32879, 9, kOn, 0, L"Unload"}, {32865, 8, kOn, 0, L"Save"}}, {0, 1}},
         {41518, 7, {{38822, 0, kOn, 0, L"Move"}, {32778, 3, kOn, 0, L""}, {32891, 6, kOn, 0, L""},
-                    {38823, 1, kOn, 0, L"Pan"}, {32944, 4, kOn, 0, L"mm to inch"}, filler1,
+                    {38823, 1, kOn, 0, L"Rotate"}, {32944, 4, kOn, 0, L"mm to inch"}, filler1,
                     {32889, 2, kOn, 0, L"Bottom plane"}, {32945, 5, kOn, 0, L"inch to mm"}, filler2}, {2, 5}},
         // The image table lists 41515 first.
         {41519, 2, {{41514, 1, kOn, 0, L"Check build"}, {41515, 0, kOn, 0, L"Build time"}}, {0}},

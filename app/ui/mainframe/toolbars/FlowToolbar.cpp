@@ -13,6 +13,7 @@ namespace {
 // One line of caption below a button's image.
 constexpr int kTextLine = 16;
 constexpr int kButtonPad = 8;
+constexpr LRESULT kMarked = 0x80; // TBSTATE_MARKED
 
 } // namespace
 
@@ -92,7 +93,7 @@ bool CFlowToolbar::AddStepButton(UINT command, int image)
     if (!AddEntry(separator))
         return false;
     auto sub = std::make_unique<CSimpleToolbar>();
-    const DWORD control = TBSTYLE_WRAPABLE | TBSTYLE_LIST | TBSTYLE_TRANSPARENT | TBSTYLE_FLAT;
+    const DWORD control = TBSTYLE_WRAPABLE | TBSTYLE_LIST | TBSTYLE_TRANSPARENT | (m_classic ? TBSTYLE_FLAT : 0);
     if (!sub->CreateEx(this, control, WS_CHILD | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_FIXED, kSubToolbarId))
         return false;
     sub->SetCommandTarget(GetCommandTarget());
@@ -143,6 +144,10 @@ void CFlowToolbar::ShowSubToolbar(UINT command, bool show)
     PlaceSubToolbars();
     PlaceBanner();
     Invalidate();
+    // The bar is as wide as its buttons: the frame gives it the width the open sub-toolbar
+    // adds or frees, else the buttons after it and the banner fall off its end.
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->RecalcLayout();
 }
 
 void CFlowToolbar::PlaceSubToolbars()
@@ -159,6 +164,7 @@ void CFlowToolbar::PlaceSubToolbars()
 void CFlowToolbar::LayoutSubToolbars()
 {
     for (const auto& [command, sub] : m_subToolbars) {
+        sub->FitButtonsToCaptions();
         const int columns = std::max(1, sub->ArrangeInThreeRows());
         const LRESULT packed = sub->SendMessage(TB_GETBUTTONSIZE);
         const int rows = std::min(std::max(1, sub->GetCount()), kRows);
@@ -181,7 +187,7 @@ bool CFlowToolbar::ShowBanner(bool show)
         return true;
     const LPCWSTR name = MAKEINTRESOURCEW(kBannerResource);
     SIZE size{};
-    HBITMAP picture = ToolbarImages::FlattenPng(AfxFindResourceHandle(name, L"PNG"), name, m_background, size);
+    HBITMAP picture = ToolbarImages::FlattenPng(AfxFindResourceHandle(name, L"PNG"), name, GetBackgroundColour(), size);
     if (!picture)
         return false;
     auto banner = std::make_unique<CWnd>();
@@ -235,4 +241,50 @@ LRESULT CFlowToolbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_SIZE)
         PlaceBanner();
     return result;
+}
+
+void CFlowToolbar::SetClassicLook(bool classic)
+{
+    m_classic = classic;
+    if (m_hWnd)
+        Invalidate();
+}
+
+COLORREF CFlowToolbar::GetBackgroundColour() const
+{
+    return m_classic ? GetSysColor(COLOR_BTNFACE) : RGB(255, 255, 255);
+}
+
+BOOL CFlowToolbar::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (message != WM_NOTIFY || !header || header->hwndFrom != m_hWnd || header->code != UINT(NM_CUSTOMDRAW))
+        return CSimpleToolbar::OnChildNotify(message, wParam, lParam, result);
+    auto& draw = *reinterpret_cast<NMCUSTOMDRAW*>(lParam);
+    LRESULT answer = CDRF_DODEFAULT;
+    if (draw.dwDrawStage == CDDS_PREPAINT) {
+        // The bar's own background in place of the control's face.
+        CDC::FromHandle(draw.hdc)->FillSolidRect(&draw.rc, GetBackgroundColour());
+        answer = CDRF_SKIPDEFAULT | (m_classic ? 0 : CDRF_NOTIFYITEMDRAW);
+    } else if (draw.dwDrawStage == CDDS_ITEMPREPAINT && !m_classic) {
+        // The lit face under the control's own image and caption.
+        const LRESULT state = SendMessage(TB_GETSTATE, WPARAM(draw.dwItemSpec));
+        const int index = CommandToIndex(UINT(draw.dwItemSpec));
+        const bool lit = index >= 0 && SendMessage(TB_GETHOTITEM) == index;
+        if (state >= 0 && (state & TBSTATE_ENABLED) &&
+            !(state & (TBSTATE_CHECKED | TBSTATE_PRESSED | kMarked)) && !lit) {
+            const COLORREF face = GetSysColor(COLOR_BTNFACE), light = GetSysColor(COLOR_HIGHLIGHT);
+            const auto mix = [](int a, int b) { return (a * 88 + b * 12 + 50) / 100; };
+            CDC* dc = CDC::FromHandle(draw.hdc);
+            dc->FillSolidRect(&draw.rc, RGB(mix(GetRValue(face), GetRValue(light)), mix(GetGValue(face), GetGValue(light)),
+                                            mix(GetBValue(face), GetBValue(light))));
+            if (HBRUSH edge = CreateSolidBrush(GetSysColor(COLOR_3DDKSHADOW))) {
+                ::FrameRect(draw.hdc, &draw.rc, edge);
+                DeleteObject(edge);
+            }
+        }
+    }
+    if (result)
+        *result = answer;
+    return TRUE;
 }

@@ -44,10 +44,17 @@ public:
     // The banner picture (resource 2251); false when it cannot be shown.
     bool ShowBanner(bool show);
     CWnd* GetBanner() const { return m_banner.get(); }
+    // The classic look fills the bar with the button face; the other, white, draws every
+    // enabled button that is not checked, pressed or lit as if lit. Set it before filling the
+    // bar: the sub-toolbars take their flat style when made.
+    void SetClassicLook(bool classic);
+    bool IsClassicLook() const { return m_classic; }
+    COLORREF GetBackgroundColour() const;
     UINT PeekNextSpacerId() const { return m_nextSpacer; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
     int SeparatorIndex(UINT command) const;
@@ -59,4 +66,5 @@ private:
     std::map<UINT, std::unique_ptr<CSimpleToolbar>> m_subToolbars;
     std::unique_ptr<CWnd> m_banner;
     HBITMAP m_bannerPicture = nullptr;
+    bool m_classic = false;
 };

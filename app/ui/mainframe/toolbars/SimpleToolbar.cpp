@@ -1,6 +1,7 @@
 #include "ui/mainframe/toolbars/SimpleToolbar.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "guicontrols/drawing/MControlDrawing.h"
 #include "guicontrols/menus/MImageList.h"
@@ -206,6 +207,46 @@ bool CSimpleToolbar::AddSeparator(UINT id)
 bool CSimpleToolbar::AddEntry(TBBUTTON button)
 {
     return m_hWnd && SendMessage(TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button)) != 0;
+}
+
+int CSimpleToolbar::FitButtonsToCaptions()
+{
+    if (!m_hWnd)
+        return 0;
+    const LRESULT packed = SendMessage(TB_GETBUTTONSIZE);
+    int width = LOWORD(packed);
+    if (!(GetStyle() & TBSTYLE_LIST) || m_captions.empty())
+        return width;
+    // The control draws with its own font, the GUI font without one; it pads the image and
+    // the caption by three pixels on each side.
+    HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+    if (!font)
+        font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font);
+    int widest = 0;
+    for (int i = 0; i < GetCount(); ++i) {
+        TBBUTTON button{};
+        if (!GetButton(i, &button) || (button.fsStyle & TBSTYLE_SEP))
+            continue;
+        wchar_t text[kMaxCaption + 1] = {};
+        TBBUTTONINFOW info{};
+        info.cbSize = sizeof info;
+        info.dwMask = TBIF_TEXT | TBIF_BYINDEX;
+        info.pszText = text;
+        info.cchText = kMaxCaption + 1;
+        SendMessage(TB_GETBUTTONINFOW, WPARAM(i), reinterpret_cast<LPARAM>(&info));
+        SIZE extent{};
+        if (text[0] && GetTextExtentPoint32W(dc, text, int(wcslen(text)), &extent))
+            widest = std::max<int>(widest, extent.cx);
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    constexpr int kPad = 3;
+    if (widest > 0)
+        width = std::max(width, kPad + m_imageSize + kPad + widest + kPad);
+    SendMessage(TB_SETBUTTONSIZE, 0, MAKELPARAM(width, HIWORD(packed)));
+    return width;
 }
 
 int CSimpleToolbar::ArrangeInThreeRows()

@@ -52,6 +52,10 @@ public:
     // string after its first line feed (the whole string without one), at most 255 units.
     static std::wstring CaptionFor(UINT command, UINT textId);
 
+    // A bar that lists captions beside its images (TBSTYLE_LIST) widens its buttons to fit
+    // the longest caption; the button width afterwards.
+    int FitButtonsToCaptions();
+
     // Three rows: a bar of more than three buttons is padded with image-less, disabled
     // fillers (ids from 41521) to a multiple of three, and the buttons are reordered so that
     // the order they were added in runs down the rows column by column. The columns made.

@@ -310,8 +310,8 @@ TEST(MouseCommands, DefaultsNamesAndResets)
 {
     World world;
     ResourceTextTable texts;
-    texts.Set(34704, L"Rotate");
-    texts.Set(35439, L"Pan");
+    texts.Set(34704, L"Pan");
+    texts.Set(35439, L"Rotate");
     texts.Set(35437, L"Zoom");
     ScopedResourceTextProvider provider(&texts);
     CPreferencesRP root;
@@ -331,7 +331,7 @@ TEST(MouseCommands, DefaultsNamesAndResets)
         }
         return out;
     };
-    const std::wstring defaults = L"13/0 Rotate: S3 5;12/1 Pan: 3;14/2 Zoom: 7 C3;";
+    const std::wstring defaults = L"13/0 Pan: S3 5;12/1 Rotate: 3;14/2 Zoom: 7 C3;";
     EXPECT_EQ(describe(), defaults);
     root.ResetToDefaults();
     root.ResetToDefaults();

@@ -1,6 +1,6 @@
 // The frame's fixed toolbars on a real screen (a private Xvfb): the flow toolbar's step
 // shows its image, and a click on the step through XTest runs the step command, which opens
-// the step's sub-toolbar with its own images below the bar's row.
+// the step's sub-toolbar with its own images below the bar's row; the captions are drawn.
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -50,19 +50,38 @@ CPoint ButtonCentreOnScreen(CToolBar& bar, int index)
 
 } // namespace
 
-TEST(FixedToolbarsScreen, AStepShowsItsImageAndAClickOpensItsSubToolbar)
-{
-    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
-    ASSERT_NE(x11_test::Observer(), nullptr);
-    hvn::win::ResetInputState();
+// The program's frame on the screen with the English texts and images.
+class FixedToolbarsScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+        ASSERT_NE(x11_test::Observer(), nullptr);
+        hvn::win::ResetInputState();
+        ASSERT_NE(english.library, nullptr);
+        frame = screen_test::OpenMainFrame();
+        ASSERT_NE(frame, nullptr);
+        hwnd = frame->m_hWnd;
+        flow = FixedToolbars::FindFlowToolbar(*frame);
+        ASSERT_NE(flow, nullptr);
+    }
+    void TearDown() override
+    {
+        // The frame deletes itself when its window goes.
+        if (hwnd && IsWindow(hwnd))
+            SendMessageW(hwnd, WM_CLOSE, 0, 0);
+        hvn::win::PumpMessages();
+    }
+
     App app;
     frametest::EnglishResources english;
-    ASSERT_NE(english.library, nullptr);
-    CMainFrame* frame = screen_test::OpenMainFrame();
-    ASSERT_NE(frame, nullptr);
-    const HWND hwnd = frame->m_hWnd;
-    CFlowToolbar* flow = FixedToolbars::FindFlowToolbar(*frame);
-    ASSERT_NE(flow, nullptr);
+    CMainFrame* frame = nullptr;
+    HWND hwnd = nullptr;
+    CFlowToolbar* flow = nullptr;
+};
+
+TEST_F(FixedToolbarsScreen, AStepShowsItsImageAndAClickOpensItsSubToolbar)
+{
 
     // The placeholder strip's second image: a green square.
     const int step = flow->CommandToIndex(FixedToolbars::kPlatformStep);
@@ -81,8 +100,12 @@ TEST(FixedToolbarsScreen, AStepShowsItsImageAndAClickOpensItsSubToolbar)
     XFlush(d);
     EXPECT_TRUE(x11_test::PumpUntil([&] { return sub->IsWindowVisible() != FALSE; })) << "the click ran the step";
 
-    // Its first button shows an image of its own strip where the bar's separator was.
-    const CPoint onSubButton = ButtonCentreOnScreen(*sub, 0);
+    // Its first button shows an image of its own strip where the bar's separator was; the
+    // image sits at the button's left, its caption beside it.
+    CRect first;
+    sub->SendMessage(TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    CPoint onSubButton(first.left + 3 + sub->GetImageSize() / 2, first.CenterPoint().y);
+    sub->ClientToScreen(&onSubButton);
     CRect bar;
     flow->GetWindowRect(&bar);
     EXPECT_TRUE(bar.PtInRect(onSubButton));
@@ -93,4 +116,94 @@ TEST(FixedToolbarsScreen, AStepShowsItsImageAndAClickOpensItsSubToolbar)
     frame->SendMessage(WM_CLOSE);
     EXPECT_FALSE(IsWindow(hwnd));
     hvn::win::PumpMessages();
+}
+
+// Captions are drawn in the text colour: below a flow step's image, beside a sub-toolbar
+// button's image; a button without a caption shows none.
+TEST_F(FixedToolbarsScreen, CaptionsAreDrawnBelowOrBesideTheImages)
+{
+    // Wide enough for the whole flow: the screen's black background would read as text.
+    frame->SetWindowPos(nullptr, 0, 0, 1280, 600, SWP_NOZORDER | SWP_NOACTIVATE);
+    frame->RecalcLayout();
+    // The bar grows by the open sub-toolbar: the buttons after it stay on the bar.
+    flow->ShowSubToolbar(FixedToolbars::kPlatformStep, true);
+    CSimpleToolbar* sub = flow->GetSubToolbar(FixedToolbars::kPlatformStep);
+    ASSERT_NE(sub, nullptr);
+    const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+
+    // The part of a button where its caption goes, on the screen.
+    const auto captionArea = [](CSimpleToolbar& bar, UINT command, bool beside) {
+        CRect r;
+        bar.SendMessage(TB_GETRECT, command, reinterpret_cast<LPARAM>(&r));
+        // Inside the face's edges, which a lit button draws dark.
+        r.DeflateRect(2, 2);
+        if (beside)
+            r.left += 1 + bar.GetImageSize();
+        else
+            r.top += 1 + bar.GetImageSize();
+        bar.ClientToScreen(&r);
+        return r;
+    };
+    const struct {
+        CSimpleToolbar* bar;
+        UINT command;
+        bool beside;
+        bool captioned;
+    } cases[] = {
+        {flow, FixedToolbars::kPlatformStep, false, true}, // "Platform"
+        {flow, FixedToolbars::kBuildCommand, false, true}, // "Build"
+        {sub, 38574, true, true},                          // "New"
+        {sub, 40534, true, true},                          // "Save"
+        {sub, 33387, true, false},                         // MultiPlatform.ChangeMachine: no text
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const CRect area = captionArea(*c.bar, c.command, c.beside);
+        CRect onScreen;
+        c.bar->GetWindowRect(&onScreen);
+        ASSERT_TRUE(onScreen.PtInRect(area.TopLeft()) && onScreen.PtInRect(area.BottomRight() - CSize(1, 1)))
+            << "the button lies on its bar";
+        if (c.captioned)
+            EXPECT_TRUE(x11_test::PumpUntil([&] { return screen_test::CountPixels(area, ink, 96) >= 8; }));
+        else // drawn in the same pass as the captions before it
+            EXPECT_EQ(screen_test::CountPixels(area, ink, 96), 0);
+    }
+}
+
+// The white look fills the bar with white and draws every unlit button lit; the classic look
+// fills it with the button face and leaves them flat.
+TEST_F(FixedToolbarsScreen, TheWhiteLookLightsTheButtonsAndTheClassicLookKeepsThemFlat)
+{
+    Display* d = x11_test::Observer();
+    XTestFakeMotionEvent(d, -1, 1279, 1023, CurrentTime);
+    XFlush(d);
+    frame->SetWindowPos(nullptr, 0, 0, 1280, 600, SWP_NOZORDER | SWP_NOACTIVATE);
+    frame->RecalcLayout();
+    // Inside a button's edge, off its image.
+    const auto inside = [&](UINT command) {
+        CRect r;
+        flow->SendMessage(TB_GETRECT, command, reinterpret_cast<LPARAM>(&r));
+        CPoint at(r.left + 2, r.top + 2);
+        flow->ClientToScreen(&at);
+        return at;
+    };
+    // A connector is disabled: never lit, it shows the bar's background.
+    const CPoint background = inside(CFlowToolbar::kFirstSpacerId + 1);
+    const CPoint face = inside(FixedToolbars::kPlatformStep);
+    const COLORREF white = RGB(255, 255, 255), buttonFace = GetSysColor(COLOR_BTNFACE);
+    EXPECT_FALSE(flow->IsClassicLook());
+    for (bool classic : {false, true}) {
+        SCOPED_TRACE(classic ? "classic" : "white");
+        flow->SetClassicLook(classic);
+        EXPECT_EQ(flow->GetBackgroundColour(), classic ? buttonFace : white);
+        flow->UpdateWindow();
+        EXPECT_TRUE(x11_test::PumpUntil([&] {
+            return x11_test::ScreenPixel(background.x, background.y) == Pixel(flow->GetBackgroundColour());
+        })) << "the bar's background";
+        const auto lit = [&] {
+            const unsigned long pixel = x11_test::ScreenPixel(face.x, face.y);
+            return pixel != Pixel(white) && pixel != Pixel(buttonFace);
+        };
+        EXPECT_TRUE(x11_test::PumpUntil([&] { return lit() != classic; })) << "the unlit step's face";
+    }
 }
