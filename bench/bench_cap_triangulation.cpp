@@ -3,6 +3,7 @@
 // of the same contours (inserted as bench_contours inserts its comb).
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -48,6 +49,23 @@ size_t PointCount(const std::vector<std::vector<XY>>& rings)
     return n;
 }
 
+// Twice the area the rings enclose: the outer contour's less the holes'.
+int64_t TwiceArea(const std::vector<std::vector<XY>>& rings)
+{
+    int64_t total = 0;
+    for (size_t i = 0; i < rings.size(); ++i) {
+        int64_t a = 0;
+        const auto& r = rings[i];
+        for (size_t k = 0; k < r.size(); ++k) {
+            const XY& p = r[k];
+            const XY& q = r[(k + 1) % r.size()];
+            a += int64_t(p.first) * q.second - int64_t(q.first) * p.second;
+        }
+        total += i == 0 ? std::llabs(a) : -std::llabs(a);
+    }
+    return total;
+}
+
 void Fill(MIntBorder& border, const std::vector<std::vector<XY>>& rings)
 {
     uintptr_t id = 0;
@@ -80,8 +98,30 @@ BENCHMARK(BM_CapHoleMerge)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
 void BM_CapEarClipping(benchmark::State& state)
 {
     const auto rings = PlateRings(state.range(0));
-    // A ring of n points gives n - 2 triangles; every bridged hole adds two.
+    // A ring of n points gives n - 2 triangles; every bridged hole adds two. Together they
+    // cover the plate less its holes exactly, none turned over.
     const size_t expected = PointCount(rings) + 2 * (rings.size() - 1) - 2;
+    std::vector<XY> at;
+    for (const auto& r : rings)
+        at.insert(at.end(), r.begin(), r.end());
+    const int64_t area = TwiceArea(rings);
+    const auto covers = [&](const std::vector<CapTriangle>& tris) {
+        int64_t sum = 0;
+        int sign = 0;
+        for (const CapTriangle& t : tris) {
+            const XY& a = at[reinterpret_cast<uintptr_t>(t[0])];
+            const XY& b = at[reinterpret_cast<uintptr_t>(t[1])];
+            const XY& c = at[reinterpret_cast<uintptr_t>(t[2])];
+            const int64_t twice = (int64_t(b.first) - a.first) * (int64_t(c.second) - a.second) -
+                                  (int64_t(b.second) - a.second) * (int64_t(c.first) - a.first);
+            if (twice != 0 && sign == 0)
+                sign = twice > 0 ? 1 : -1;
+            if (twice * sign < 0)
+                return false;
+            sum += std::llabs(twice);
+        }
+        return sum == area;
+    };
     for (auto _ : state) {
         state.PauseTiming();
         MIntBorder border;
@@ -92,6 +132,8 @@ void BM_CapEarClipping(benchmark::State& state)
         state.PauseTiming();
         if (tris.size() != expected)
             state.SkipWithError("holes left unbridged");
+        else if (!covers(tris))
+            state.SkipWithError("the triangles do not cover the plate less its holes");
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * int64_t(PointCount(rings)));

@@ -92,6 +92,8 @@ struct SupportObstacles {
     ObstacleCache part;
     // The part's triangles and surfaces the part cache was made from.
     MCacheSlotSet partSlots;
+    // The part as the offset and cap caches saw it: an edit of the part drops both.
+    MCacheSlotSet derivedSlots;
     uint64_t partSignature = 0;
     // One offset part per distance, and the cap per height.
     std::map<int32_t, std::unique_ptr<ObstacleCache>> offsets;

@@ -163,6 +163,16 @@ void MSupport::EnsureObstacleCache(int kind)
         o.partSignature = signature;
         return;
     }
+    if ((kind == OBSTACLES_OFFSET || kind == OBSTACLES_CAP) &&
+        (o.derivedSlots.GetCount() == 0 || !o.derivedSlots.CheckEntriesUpToDate())) {
+        o.offsets.clear();
+        o.caps.clear();
+        o.derivedSlots.Clear();
+        o.derivedSlots.AddSlot(&mesh->GetTracker(TrackGeometry), L"DerivedObstacles");
+        o.derivedSlots.AddSlot(&mesh->GetTracker(TrackTopology), L"DerivedObstacles");
+        o.derivedSlots.AddSlot(&mesh->GetTracker(TrackPoints), L"DerivedObstacles");
+        o.derivedSlots.ValidateAll();
+    }
     if (kind == OBSTACLES_OFFSET) {
         if (offsetDistance == 0 || o.offsets.count(offsetDistance))
             return;

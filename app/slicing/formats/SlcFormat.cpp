@@ -107,7 +107,7 @@ bool SlcFormat::ReadLayerTable(SliceLayerTable& table)
             if (!layer.IntoFloat(scale, entry))
                 return fail();
             overall.Add(layer);
-            table.layers.emplace_hint(table.layers.upper_bound(key), key, entry);
+            table.Add(key, entry);
         }
         if (IStatusCallback::STATUS_GET_ABORT())
             return fail();
@@ -169,6 +169,9 @@ bool SlcFormat::ReadLayerContours(SliceLayerData& layer, bool)
         for (size_t k = 0; k < xy.size(); ++k)
             if (!ToInternalFloat(xy[k], scale, p[k]))
                 return false;
+        // The second pass reads the counts again: a file changed in between holds more.
+        if (values.size() - at < size_t(vertices - 1) * 4)
+            return false;
         for (uint32_t k = 1; k < vertices; ++k) {
             std::memcpy(&values[at], &p[2 * (k - 1)], 4 * sizeof(int32_t));
             at += 4;

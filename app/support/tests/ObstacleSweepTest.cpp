@@ -255,6 +255,17 @@ TEST(ObstacleCaches, PartOffsetAndCap)
     EXPECT_EQ(cap->Bounds().v[0], -50000);
     EXPECT_EQ(cap->Bounds().v[1], 50000);
 
+    // An edit of the part that is no move (a repair adding an upright triangle above it)
+    // makes the offset part again instead of cutting against the old one.
+    const size_t before = offset->Count();
+    mesh->AddTriangle(0, -50000, 200000, 40000, -50000, 200000, 0, -50000, 260000);
+    ObstacleSet again;
+    support->AddOffsetObstacles(2000, again);
+    offset = support->GetObstacleCache(MSupport::OBSTACLES_OFFSET);
+    ASSERT_NE(offset, nullptr);
+    EXPECT_GT(offset->Count(), before);
+    EXPECT_GT(offset->Bounds().v[5], 250000);
+
     // Moving the part empties every cache.
     mesh->Translate(0, 0, 1000);
     EXPECT_EQ(support->GetObstacleCache(MSupport::OBSTACLES_OFFSET), nullptr);

@@ -344,10 +344,13 @@ bool CMainFrame::AskModuleBeforeClosing()
     } else {
         return true;
     }
+    // Leaving the module marks the document changed; edits made before keep their mark, so
+    // that the closing still asks to save them.
+    const bool modified = document && document->IsModified();
     SwitchMode(this, std::wstring());
     Rebuild();
     if (document)
-        document->SetModifiedFlag(FALSE);
+        document->SetModifiedFlag(modified);
     return true;
 }
 

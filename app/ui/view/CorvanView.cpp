@@ -292,11 +292,14 @@ void CCorvanView::PaintFrame(CDC& dc)
             if (rates)
                 m_performanceMeasurer->DrawFrameRates(*memory);
         };
-    if (enabled && m_performanceMeasurer)
+    // Only a drawn full frame tells the scene's rate: an overlay-only paint or one another
+    // view held back would read as a fast scene.
+    const bool timed = enabled && full && m_performanceMeasurer;
+    if (timed)
         m_performanceMeasurer->Start();
     const bool painted = PaintComposed(*m_composer, &dc, enabled && full, enabled && overlay, GetBackgroundColour(), passes);
-    if (enabled && m_performanceMeasurer)
-        m_performanceMeasurer->Stop();
+    if (timed)
+        m_performanceMeasurer->Stop(painted);
     if (!painted && enabled) {
         // Another view was drawing: what this paint took waits for the next one.
         std::lock_guard<std::mutex> lock(m_viewLock);

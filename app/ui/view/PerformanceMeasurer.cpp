@@ -58,14 +58,15 @@ void CCorvanView::PerformanceMeasurer::Start()
     m_start = hvn::win::PerformanceCounter();
 }
 
-void CCorvanView::PerformanceMeasurer::Stop()
+void CCorvanView::PerformanceMeasurer::Stop(bool record)
 {
     if (!m_measuring)
         return;
     m_measuring = false;
+    if (!record)
+        return;
     const int64_t end = hvn::win::PerformanceCounter();
     const double milliseconds = double(end - m_start) * 1000.0 / double(hvn::win::PerformanceFrequency());
-    m_start = end;
     const double rate = 1000.0 / std::max(milliseconds, 1.0);
     if (m_settings.fastFrame) {
         m_fastFrameRate = rate;

@@ -12,7 +12,8 @@ public:
 
     // Around one paint's passes.
     void Start();
-    void Stop();
+    // Ends the timing; the time counts as a frame's only when `record`.
+    void Stop(bool record = true);
     // A camera drag starts and ends.
     void BeginInteraction();
     void EndInteraction();

@@ -388,7 +388,8 @@ template <class T> void CDynEditNumber<T>::SetValue(T value)
     m_busy = true;
     CString text;
     if constexpr (std::is_floating_point_v<T>)
-        text.Format(L"%g", double(value));
+        // Enough digits that the value read back from the text is the value set.
+        text.Format(L"%.9g", double(value));
     else if constexpr (std::is_signed_v<T>)
         text.Format(L"%d", int(value));
     else

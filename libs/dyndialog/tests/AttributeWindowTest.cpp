@@ -185,6 +185,12 @@ TEST_F(AttributeWindow, NumbersAreToldOncePerSettingAndFollowTheSlider)
     EXPECT_EQ(z, 3.0f);
     EXPECT_EQ(m_sheet.heard, (std::vector<std::wstring>{L"number 2 5 0", L"number 3 1 0", L"number 3 2 1",
                                                         L"number 3 3 2"}));
+    // A value of more than six digits comes back as it was set, not rounded by its text.
+    m_sheet._SetFloat3D(vector, 1234.5678f, -0.000123456789f, 98765.4321f);
+    EXPECT_TRUE(m_sheet._GetFloat3D(vector, x, y, z));
+    EXPECT_EQ(x, 1234.5678f);
+    EXPECT_EQ(y, -0.000123456789f);
+    EXPECT_EQ(z, 98765.4321f);
 }
 
 TEST_F(AttributeWindow, RadiosCountFromTheGroupsFirst)

@@ -427,7 +427,9 @@ void PartRenderer::DrawAngleColoring(IIVVertexStream<IVVertexPNC>& batch, Part* 
     if (span < 0)
         span += 1;
     constexpr double pi = 3.14159265358979323846;
-    const double a = GetPreference<float>(L"DialogSettings/VIsualiseTriangleAngle", L"angle", 0.f);
+    double a = GetPreference<float>(L"DialogSettings/VIsualiseTriangleAngle", L"angle", 0.f);
+    if (!std::isfinite(a))
+        a = 0; // a damaged setting colours nothing
     const double threshold = std::fabs(a) < 2.3841858e-7 ? -2.0 : std::cos(pi - a);
     MMPoint3d<double> up(0, 0, 1);
     MMPoint3d<double> mapped;

@@ -110,9 +110,10 @@ bool CanDraw(IRenderingContext* context)
     return context && context->GetRenderer() && context->GetViewPoint();
 }
 
-int32_t SaturatedProduct(int32_t a, int32_t b)
+// The k-th offset, inward: -(distance x k), kept in the 32-bit range.
+int32_t NthOffset(int32_t distance, int32_t k)
 {
-    const int64_t v = int64_t(a) * b;
+    const int64_t v = -(int64_t(distance) * k);
     return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
@@ -197,7 +198,11 @@ void SliceRenderer::DrawWithOptions(IRenderingContext* context, const M2DSliceCo
         ContourLayerToBorder(input, &saved.list.contours);
         for (int32_t k = 1; k <= options.offsetCount; ++k) {
             MIntBorder output;
-            OffsetBorderWithCornerStyle(nullptr, input, output, -SaturatedProduct(options.offsetDistance, k));
+            OffsetBorderWithCornerStyle(nullptr, input, output, NthOffset(options.offsetDistance, k));
+            // Once an offset leaves nothing, every further one leaves nothing too (a count
+            // from a damaged setting need not be walked to its end).
+            if (!output.head)
+                break;
             CONTOUR_LAYER ring;
             InitContourLayer(&ring);
             if (BorderToContourLayer(output, &ring))

@@ -78,7 +78,7 @@ void RgbToHsv(const float rgb[3], float hsv[3])
 void HsvToRgb(const float hsv[3], float rgb[3])
 {
     const float h = (hsv[0] - std::floor(hsv[0])) * 6, s = hsv[1], v = hsv[2];
-    const int sector = std::min(5, int(h));
+    const int sector = h >= 0 ? std::min(5, int(h)) : 0; // NaN falls to the first
     const float f = h - sector, p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     const float table[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
     std::copy(table[sector], table[sector] + 3, rgb);

@@ -698,7 +698,12 @@ bool CToolBarEx::OnChildTipRequest(NMHDR* request)
         m_childTipW[n] = 0;
         reinterpret_cast<NMTTDISPINFOW*>(request)->lpszText = m_childTipW.data();
     } else {
-        const int n = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), int(text.size()), m_childTipA.data(),
+        // A text longer than the buffer is cut, not dropped: the conversion fails whole.
+        int length = int(text.size());
+        while (length > 0 && ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), length, nullptr, 0, nullptr, nullptr) >
+                                 int(m_childTipA.size() - 1))
+            --length;
+        const int n = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), length, m_childTipA.data(),
                                             int(m_childTipA.size() - 1), nullptr, nullptr);
         m_childTipA[size_t(std::max(n, 0))] = 0;
         reinterpret_cast<NMTTDISPINFOA*>(request)->lpszText = m_childTipA.data();
