@@ -110,9 +110,12 @@ bool ExportTo(const MCommandInfoManager& registry, const std::filesystem::path& 
             }
             // Captions that differ only in what the file name cannot hold would share a picture.
             std::wstring picture = CommandPictureName(command.caption);
+            // The id makes it unique unless a caption already reads so; then a count follows.
             if (!names.insert(Folded(picture)).second) {
-                picture += L"_" + std::to_wstring(command.globalId);
-                names.insert(Folded(picture));
+                const std::wstring base = picture + L"_" + std::to_wstring(command.globalId);
+                picture = base;
+                for (int n = 2; !names.insert(Folded(picture)).second; ++n)
+                    picture = base + L"_" + std::to_wstring(n);
             }
             written = written && writer.WriteStartTag(L"command");
             written = written && writer.WriteTaggedCharacterData(L"label", command.caption.c_str());

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "kernel/polygon2d/ContourLayer.h"
 #include "common/MInternalUnits.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "model/scene/database/ViewPoint.h"
@@ -35,7 +36,7 @@ bool Project(IRenderingContext* context, const double corners[8][3], Projected& 
     for (int k = 0; k < 8; ++k) {
         MMPoint3d<double> s;
         view.Transform(s, MMPoint3d<double>(corners[k][0], corners[k][1], corners[k][2]), false);
-        out.screen[k] = POINT{LONG(s.x), LONG(s.y)};
+        out.screen[k] = POINT{TruncateContourCoordinate(s.x), TruncateContourCoordinate(s.y)}; // behind the camera too
         if (k == 0 || s.z < nearest) {
             nearest = s.z;
             out.hidden = k;

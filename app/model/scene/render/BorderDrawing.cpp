@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "kernel/polygon2d/ContourLayer.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
@@ -88,7 +89,8 @@ void DrawSurfaceBorderThick(IRenderingContext* context, const MStlSurfaceBorder*
     auto screen = [&toScreen](int32_t x, int32_t y, int32_t z) {
         MMPoint3d<double> s;
         toScreen.Transform(s, MMPoint3d<double>(x, y, z), false);
-        return DrawerPoint{int32_t(std::lround(s.x)), int32_t(std::lround(s.y))};
+        // Far off the screen (or behind the camera) the point is held at the range's end.
+        return DrawerPoint{TruncateContourCoordinate(std::round(s.x)), TruncateContourCoordinate(std::round(s.y))};
     };
     ForEachSegment(border, [&](int32_t ax, int32_t ay, int32_t az, int32_t bx, int32_t by, int32_t bz, bool marked) {
         drawer->SetColor(marked ? markedColour : colour, width);

@@ -21,6 +21,8 @@ namespace CorvanCore {
 namespace {
 
 const wchar_t kProperty[] = L"RenderingData";
+// The sub-parts' caches per component mesh, under a name of their own.
+const wchar_t kAssemblyProperty[] = L"AssemblyRenderingData";
 
 bool StaticVertexArrays()
 {
@@ -242,6 +244,7 @@ StlRenderingData* GetOrCreateRenderingData(PropertyCollection& collection, MStlB
 void DiscardRenderingData(PropertyCollection& collection)
 {
     collection.RemoveProperty(kProperty);
+    collection.RemoveProperty(kAssemblyProperty);
 }
 
 StlRenderingData* AssemblyComponentRenderingData::GetRenderingData(MStlBase* componentMesh)
@@ -254,10 +257,10 @@ StlRenderingData* AssemblyComponentRenderingData::GetRenderingData(MStlBase* com
 
 AssemblyComponentRenderingData* GetOrCreateAssemblyComponentRenderingData(PropertyCollection& collection)
 {
-    if (auto* data = HeldValue<AssemblyComponentRenderingData>(collection.GetProperty(kProperty)))
+    if (auto* data = HeldValue<AssemblyComponentRenderingData>(collection.GetProperty(kAssemblyProperty)))
         return data;
     auto* made = new AssemblyComponentRenderingData;
-    collection.SetProperty(kProperty, new PropertyNoClone<AssemblyComponentRenderingData>(made));
+    collection.SetProperty(kAssemblyProperty, new PropertyNoClone<AssemblyComponentRenderingData>(made));
     return made;
 }
 

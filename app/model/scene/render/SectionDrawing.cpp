@@ -10,6 +10,7 @@
 #include "model/scene/database/SectionData.h"
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/items/MStlSectionInfo.h"
+#include "model/scene/render/PartRenderer.h"
 #include "model/scene/render/Drawers.h"
 #include "model/scene/render/RenderState.h"
 #include "model/scene/render/RenderingContext.h"
@@ -58,16 +59,6 @@ private:
     MMTransformMatrix m_placement;
     MMTransformMatrix m_view;
 };
-
-IVMaterial ToRenderMaterial(const MMaterial& m)
-{
-    IVMaterial out;
-    m.GetAmbient(out.ambient.r, out.ambient.g, out.ambient.b, out.ambient.a);
-    m.GetDiffuse(out.diffuse.r, out.diffuse.g, out.diffuse.b, out.diffuse.a);
-    m.GetSpecular(out.specular.r, out.specular.g, out.specular.b, out.specular.a, out.shininess);
-    m.GetEmissive(out.emission.r, out.emission.g, out.emission.b, out.emission.a);
-    return out;
-}
 
 } // namespace
 
