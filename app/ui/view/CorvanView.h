@@ -20,6 +20,8 @@
 #include "ui/view/ViewComposer.h"
 
 class CTabCtrlView;
+class CWebBrowserCtrl;
+class SceneTabs;
 class MPopupMenu;
 class IVDisplaySurface;
 class CCorvanView;
@@ -71,6 +73,9 @@ public:
 struct CorvanViewHooks {
     // The application's check of its file associations (it may ask the user).
     std::function<void()> checkFileAssociations;
+    // The address of the information page (the start page installed with the program when
+    // empty).
+    std::function<std::wstring()> informationPageUrl;
     // Fits the data set's camera to its items; `itemBox` takes the items' boxes only.
     std::function<void(CorvanCore::DataSet*, bool itemBox)> fitViewPointToDataSet;
     // The frame is told that the 2D view mode of the active data set changed.
@@ -95,9 +100,6 @@ struct CorvanViewHooks {
     std::function<bool(CorvanCore::DataSet*)> hasStoredSlices;
     // Whether the main frame's tooling window shows.
     std::function<bool()> toolingWindowVisible;
-    // The tab strip's scene operations.
-    std::function<void()> activateNextScene;
-    std::function<void()> rebuildSceneTabs;
     // The main frame's marking options take the marking parameters.
     std::function<void(const ViewMarkingParameters&)> applyMarkingParameters;
     // Deletes the data set's selected measurements; false when none is selected.
@@ -267,6 +269,12 @@ public:
     // The passes a paint runs until the frame drawing is built on the view.
     void SetPasses(ComposedPaint passes) { m_passes = std::move(passes); }
     CTabCtrlView* GetTabStrip() const { return m_tabs.get(); }
+    // One tab per scene: made again from the database, or moved on to the next scene.
+    void RebuildSceneTabs();
+    void ActivateNextScene();
+    SceneTabs& GetSceneTabs() { return *m_sceneTabs; }
+    // The information page's browser, a window from the first initial update on.
+    CWebBrowserCtrl* GetInformationBrowser() const { return m_infoPage.get(); }
     // The nesting-density display: its columns exist exactly while it is on.
     void ShowNestingDensity(bool on);
     bool IsNestingDensityShown() const { return m_densityColumns.has_value(); }
@@ -354,6 +362,8 @@ private:
     bool m_listenerAttached = false;
     std::vector<ICommandBlocker*> m_blockers;
     std::unique_ptr<CTabCtrlView> m_tabs;
+    std::unique_ptr<SceneTabs> m_sceneTabs;
+    std::unique_ptr<CWebBrowserCtrl> m_infoPage;
     std::unique_ptr<IVDisplaySurface> m_surface;
     std::unique_ptr<ViewComposer> m_composer;
     ComposedPaint m_passes;
