@@ -361,6 +361,8 @@ void CCorvanView::PaintUnusable(CDC& dc, const RECT& client)
 namespace {
 
 constexpr int32_t kTopView = 5;
+// The preference that turns the camera to the iso view and fits it at every initial update.
+constexpr wchar_t kFitAtStart[] = L"fit_view_at_start";
 constexpr int32_t kIsoFrontLeftTop = 7;
 
 // The exact substrings of a mesh file opened as the document.
@@ -425,7 +427,8 @@ void CCorvanView::OnInitialUpdate()
         document->SetTitle(title.GetString());
     }
     CorvanCore::DataSet* set = GetDataSet();
-    if (set && CorvanCore::DataSet::CountParts(set, false) == 1) {
+    const bool fitAtStart = CorvanCore::GetPreference<bool>(L"General", kFitAtStart, false);
+    if (set && (fitAtStart || CorvanCore::DataSet::CountParts(set, false) == 1)) {
         if (!Is2DViewMode()) {
             set->GetViewPoint().SetStandardView(kIsoFrontLeftTop);
             RequestRedraw();

@@ -4,9 +4,11 @@
 // picture; it hands the mouse and the keys to the mouse manager, holding the capture while a
 // button is down, and spins the camera on a 20 ms timer after a released rotation. Its
 // command blockers forbid commands while a tool page covers it.
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,13 @@ struct CorvanViewHooks {
     std::function<CWnd*()> currentToolSheetPage;
     // How many docking bars the main frame holds.
     std::function<int()> frameDockBarCount;
+    // The support surface list page selects an entry (0: none, else a surface's index plus 1).
+    std::function<void(int32_t entry)> selectSupportSurfaceEntry;
+    // The state the first part's support surface reports (1: ready; taken as ready without
+    // the hook).
+    std::function<int()> firstPartSupportState;
+    // The distance page's three snapping switches (all on while the page does not exist).
+    std::function<std::optional<std::array<bool, 3>>()> distanceSnapping;
     // Brings the user unit in line with the data set (its machine's or the preferences').
     std::function<void(CorvanCore::DataSet*)> updateUserUnit;
 };
@@ -247,6 +256,18 @@ public:
     // Ends picking and placing parts (the frame calls it too) when the application's flag
     // says it runs, leaving its modes.
     void EndPickAndPlace();
+    // Every part of every data set takes the preferences' smooth-shading switch into its
+    // material and makes its render data again.
+    void ApplyMaterialPreference();
+    // The support surface list shows the current surface of the one selected part's support
+    // (support generation mode only).
+    void RefreshSupportSurfaceList();
+    // The support mode ends outside the support generation mode, and inside it while the
+    // first part's support surface is not ready.
+    void CheckSupportMode();
+    // The render benchmark: 100 full frames of a rotation drag, then one result appended to
+    // the render-test results.
+    void RunRenderTest();
     bool GetSupportToggle() const { return m_supportToggle; }
     bool IsFrameRateShown() const { return m_frameRateShown; }
     class PerformanceMeasurer;

@@ -306,3 +306,36 @@ TEST_F(ViewStart, SceneTabsFollowTheDataSetsTheirNamesAndTheActiveOne)
     EXPECT_EQ(captions(), std::vector<std::wstring>{L"Parts"});
     EXPECT_EQ(scenes.KeyOf(platform), L"");
 }
+
+TEST_F(ViewStart, TheUpdateTurnsToTheIsoViewAndFitsForOnePartOrThePreference)
+{
+    struct Case {
+        int parts;
+        bool preference;
+        bool twoD;
+        size_t fits;
+        bool iso;
+    } cases[] = {
+        {0, false, false, 1, false},
+        {1, false, false, 2, true},
+        {0, true, false, 2, true},
+        {2, false, false, 1, false},
+        {1, false, true, 2, false},
+    };
+    CorvanCore::DataSet* set = rig.view->GetDataSet();
+    for (const Case& c : cases) {
+        std::vector<CorvanCore::Part*> parts;
+        for (int i = 0; i < c.parts; ++i)
+            parts.push_back(viewtest::AddTrianglePart(*rig.app.GetDatabase(), set));
+        rig.preferences.SetValue(L"General", L"fit_view_at_start", c.preference);
+        rig.view->Set2DViewMode(c.twoD);
+        set->GetViewPoint().SetStandardView(2);
+        fits.clear();
+        rig.view->OnInitialUpdate();
+        EXPECT_EQ(fits.size(), c.fits) << c.parts << c.preference << c.twoD;
+        EXPECT_EQ(set->GetViewPoint().GetStandardView(), c.iso ? 7 : 2) << c.parts << c.preference << c.twoD;
+        rig.view->Set2DViewMode(false);
+        for (CorvanCore::Part* part : parts)
+            rig.app.GetDatabase()->RemoveItem(part, false);
+    }
+}
