@@ -55,15 +55,10 @@ std::vector<RenderTestResult>& RenderTestResults()
 void CCorvanView::ApplyMaterialPreference()
 {
     const bool smooth = CorvanCore::GetPreference<bool>(L"Visualisation/General", L"enable_smooth_shading", false);
-    if (CorvanCore::Database* database = ActiveDatabase()) {
-        std::vector<CorvanCore::DataSet*> sets{database->GetMainDataSet()};
-        sets.insert(sets.end(), database->GetDataSets().begin(), database->GetDataSets().end());
-        for (CorvanCore::DataSet* set : sets)
-            for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
-                if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part))
-                    material->SetSmoothShading(smooth);
-                part->DiscardRenderingData();
-            }
+    for (CorvanCore::Part* part : CorvanCore::DatabaseQuery<CorvanCore::Part>(ActiveDatabase())) {
+        if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part))
+            material->SetSmoothShading(smooth);
+        part->DiscardRenderingData();
     }
     RequestRedraw();
 }
