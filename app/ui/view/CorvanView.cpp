@@ -526,7 +526,6 @@ void CCorvanView::Listener::OnNotify(INotification* notification)
         else if (hooks.isPerforatorCone && hooks.isPerforatorCone(added->GetObject()))
             view.RequestRedraw();
     } else if (auto* completed = dynamic_cast<N::OperationCompleted*>(notification)) {
-        // An undo brings data sets back without a word to the view: the summary tells.
         if (completed->GetChanges() & (N::DataSetAdded | N::DataSetRemoved))
             view.RebuildSceneTabs();
         if (completed->GetChanges() & N::ItemAdded) {
@@ -540,6 +539,9 @@ void CCorvanView::Listener::OnNotify(INotification* notification)
         if (completed->GetChanges() & N::ActiveDataSetChanged)
             allowRotation();
     } else if (auto* coded = dynamic_cast<N::Old::Notification*>(notification)) {
+        // An undo puts back the database's list of data sets without announcing each.
+        if (coded->GetCode() == DocCodeAfterUndo)
+            view.RebuildSceneTabs();
         if (coded->GetCode() == kUnitChanged && hooks.databaseUnitCode)
             if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
                 preferences->SetValue(L"Measurements", L"unit", MeasurementUnitOf(hooks.databaseUnitCode()));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewTestSupport.h"
+#include "document/CorvanDoc.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -305,6 +306,12 @@ TEST_F(ViewStart, SceneTabsFollowTheDataSetsTheirNamesAndTheActiveOne)
     db->RemoveItem(platform, false);
     EXPECT_EQ(captions(), std::vector<std::wstring>{L"Parts"});
     EXPECT_EQ(scenes.KeyOf(platform), L"");
+
+    // After an undo the list is read again whole.
+    rig.preferences.SetValue(L"General", L"show_parts_scene", false);
+    CorvanCore::Notifications::Old::Notification afterUndo(nullptr, DocCodeAfterUndo);
+    db->GetNotificationProxy()->Notify(&afterUndo);
+    EXPECT_TRUE(captions().empty());
 }
 
 TEST_F(ViewStart, TheUpdateTurnsToTheIsoViewAndFitsForOnePartOrThePreference)
