@@ -30,6 +30,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Profile.h"
+#include "measure/Measurements.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 IMPLEMENT_DYNCREATE(CCorvanDoc, CDocument)
@@ -169,6 +170,13 @@ CCorvanDoc::CCorvanDoc() : m_tooling(std::make_unique<MToolingGlobal>())
     m_partSelection = std::make_unique<PartSelection>();
     ConfigureOperationManager();
     MListener::SetEnabled(true);
+}
+
+Measure::MeasurementsManager& CCorvanDoc::GetMeasurementsManager()
+{
+    if (!m_measurements)
+        m_measurements = std::make_unique<Measure::MeasurementsManager>(GetDatabase());
+    return *m_measurements;
 }
 
 CCorvanDoc::~CCorvanDoc()

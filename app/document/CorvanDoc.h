@@ -16,6 +16,9 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/Collections.h"
 
+namespace Measure {
+class MeasurementsManager;
+}
 namespace CorvanCore {
 class DataSet;
 class Part;
@@ -286,6 +289,10 @@ public:
     void OnExportCvx();
     void OnExportWireframeAsIges();
 
+    // The measurements of the model, named and added to data sets here; made on first use
+    // for the application's database.
+    Measure::MeasurementsManager& GetMeasurementsManager();
+
 protected:
     DECLARE_MESSAGE_MAP()
 
@@ -307,6 +314,7 @@ private:
     std::unique_ptr<MPricoraData> m_quotation;
     std::unique_ptr<MToolingGlobal> m_tooling;
     std::unique_ptr<PartSelection> m_partSelection;
+    std::unique_ptr<Measure::MeasurementsManager> m_measurements;
     // Registered with the database's notification proxy and the operation manager.
     bool m_attached = false;
 };

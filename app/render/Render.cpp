@@ -83,25 +83,38 @@ Vec3 TransformPointProjective(const Vec3& p, float w, const float m[16])
     return {h[0] / d, h[1] / d, h[2] / d};
 }
 
+namespace {
+
+const struct {
+    const wchar_t* name;
+    int id;
+} kBackEndNames[] = {
+    {L"Direct3D Hal", kRenderDirect3D7Hardware},
+    {L"Direct3D9 Hal", kRenderDirect3D9Hardware},
+    {L"Direct3D9 Hal (Redirectable)", kRenderDirect3D9Redirectable},
+    {L"Direct3D Ref", kRenderDirect3D7Reference},
+    {L"OpenGL Generic", kRenderOpenGLGeneric},
+    {L"OpenGL Accelerated (VA)", kRenderOpenGLVertexArrays},
+    {L"OpenGL Accelerated (VBO)", kRenderOpenGLBufferObjects},
+    {L"Software DirectDraw", kRenderSoftwareDirectDraw},
+};
+
+} // namespace
+
 int RenderBackEndTypeFromName(const std::wstring& name)
 {
-    static const struct {
-        const wchar_t* name;
-        int id;
-    } kNames[] = {
-        {L"Direct3D Hal", kRenderDirect3D7Hardware},
-        {L"Direct3D9 Hal", kRenderDirect3D9Hardware},
-        {L"Direct3D9 Hal (Redirectable)", kRenderDirect3D9Redirectable},
-        {L"Direct3D Ref", kRenderDirect3D7Reference},
-        {L"OpenGL Generic", kRenderOpenGLGeneric},
-        {L"OpenGL Accelerated (VA)", kRenderOpenGLVertexArrays},
-        {L"OpenGL Accelerated (VBO)", kRenderOpenGLBufferObjects},
-        {L"Software DirectDraw", kRenderSoftwareDirectDraw},
-    };
-    for (const auto& entry : kNames)
+    for (const auto& entry : kBackEndNames)
         if (name == entry.name)
             return entry.id;
     return kRenderSoftware;
+}
+
+std::wstring RenderBackEndName(int type)
+{
+    for (const auto& entry : kBackEndNames)
+        if (type == entry.id)
+            return entry.name;
+    return L"Software";
 }
 
 IVRender::IVRender(int typeId) : world(Identity()), view(Identity()), projection(Identity()), m_typeId(typeId) {}

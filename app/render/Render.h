@@ -29,6 +29,8 @@ enum RenderTypeId : int {
 // The id of a stored back-end name, compared exactly; every other name (the empty one too)
 // is 1, the software back-end.
 int RenderBackEndTypeFromName(const std::wstring& name);
+// The stored name of a back-end type; "Software" for the types without one of their own.
+std::wstring RenderBackEndName(int type);
 
 struct IVMaterial {
     D3DCOLORVALUE ambient{0.5f, 0.5f, 0.5f, 1.f};

@@ -18,7 +18,9 @@
 #include "platform/win/window/Window.h"
 #include "render/DisplaySurface.h"
 #include "render/RenderFactory.h"
+#include "ui/view/InformationBrowser.h"
 #include "ui/view/PerformanceMeasurer.h"
+#include "ui/view/SceneTabs.h"
 #include "ui/view/TabCtrlView.h"
 
 namespace {
@@ -60,7 +62,9 @@ CorvanViewHooks& CCorvanView::Hooks()
     return hooks;
 }
 
-CCorvanView::CCorvanView() : m_tabs(std::make_unique<CTabCtrlView>())
+CCorvanView::CCorvanView()
+    : m_tabs(std::make_unique<CTabCtrlView>()), m_sceneTabs(std::make_unique<SceneTabs>(m_tabs->GetController())),
+      m_infoPage(std::make_unique<CWebBrowserCtrl>())
 {
     RegisterCommandHandlers(_GetDefaultCmdMessageDispatcher(), _GetDefaultWndMessageDispatcher());
     Camera();
@@ -211,7 +215,9 @@ int CCorvanView::OnCreate(LPCREATESTRUCT cs)
         return -1;
     RECT client{};
     GetClientRect(&client);
-    m_tabs->Create(RECT{0, 0, client.right, kTabStripHeight}, this);
+    // The strip hears its controller once it has a window.
+    if (m_tabs->Create(RECT{0, 0, client.right, kTabStripHeight}, this))
+        RebuildSceneTabs();
     if (CorvanCore::Application* application = CorvanCore::Application::Instance())
         m_performanceMeasurer = std::make_unique<PerformanceMeasurer>(*this, application->GetRenderSettings());
     return 0;
@@ -222,6 +228,9 @@ void CCorvanView::OnSize(UINT type, int cx, int cy)
     CView::OnSize(type, cx, cy);
     if (m_tabs->m_hWnd)
         m_tabs->MoveWindow(0, 0, cx, kTabStripHeight);
+    // The page fills what the strip leaves, not a strip's height beyond the view's bottom.
+    if (m_infoPage->m_hWnd)
+        m_infoPage->MoveWindow(0, kTabStripHeight, cx, std::max(cy - kTabStripHeight, 0));
     m_retryFailed = false;
     UpdateRenderSurface();
 }
@@ -308,6 +317,17 @@ void CCorvanView::PaintFrame(CDC& dc)
     }
 }
 
+void CCorvanView::RebuildSceneTabs()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    m_sceneTabs->Rebuild(application ? application->GetDatabase() : nullptr);
+}
+
+void CCorvanView::ActivateNextScene()
+{
+    m_sceneTabs->ActivateNext();
+}
+
 void CCorvanView::ShowNestingDensity(bool on)
 {
     if (on == m_densityColumns.has_value())
@@ -341,6 +361,8 @@ void CCorvanView::PaintUnusable(CDC& dc, const RECT& client)
 namespace {
 
 constexpr int32_t kTopView = 5;
+// The preference that turns the camera to the iso view and fits it at every initial update.
+constexpr wchar_t kFitAtStart[] = L"fit_view_at_start";
 constexpr int32_t kIsoFrontLeftTop = 7;
 
 // The exact substrings of a mesh file opened as the document.
@@ -405,7 +427,8 @@ void CCorvanView::OnInitialUpdate()
         document->SetTitle(title.GetString());
     }
     CorvanCore::DataSet* set = GetDataSet();
-    if (set && CorvanCore::DataSet::CountParts(set, false) == 1) {
+    const bool fitAtStart = CorvanCore::GetPreference<bool>(L"General", kFitAtStart, false);
+    if (set && (fitAtStart || CorvanCore::DataSet::CountParts(set, false) == 1)) {
         if (!Is2DViewMode()) {
             set->GetViewPoint().SetStandardView(kIsoFrontLeftTop);
             RequestRedraw();
@@ -421,6 +444,10 @@ void CCorvanView::OnInitialUpdate()
         mouse && !mouse->IsActiveMode(CorvanCore::MouseModes::Select))
         OnSelectCommand();
     CView::OnInitialUpdate();
+    if (!m_infoPage->m_hWnd && m_infoPage->Create(L"InformationPageBrowser", WS_CHILD, RECT{}, this, 0)) {
+        const std::wstring url = Hooks().informationPageUrl ? Hooks().informationPageUrl() : std::wstring();
+        m_infoPage->Navigate(url.empty() ? LocalInformationPageUrl() : url);
+    }
     if (set && Hooks().fitViewPointToDataSet)
         Hooks().fitViewPointToDataSet(set, false);
     AttachListener();
@@ -477,8 +504,18 @@ void CCorvanView::Listener::OnNotify(INotification* notification)
             mouse->AllowRotation(!view.Is2DViewMode());
     };
     if (dynamic_cast<N::DataSetActivated*>(notification)) {
+        view.m_sceneTabs->FollowActive();
         allowRotation();
+    } else if (auto* gone = dynamic_cast<N::ObjectDeletedNotificationT<CorvanCore::DataSet>*>(notification)) {
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        view.m_sceneTabs->Rebuild(application ? application->GetDatabase() : nullptr, gone->GetObject());
+    } else if (dynamic_cast<N::NewObjectNotificationT<CorvanCore::DataSet>*>(notification)) {
+        view.RebuildSceneTabs();
+    } else if (dynamic_cast<N::ClearingDatabase*>(notification)) {
+        // The tabs would name data sets that are going; the summary after it lists them anew.
+        view.m_sceneTabs->Rebuild(nullptr);
     } else if (auto* changed = dynamic_cast<N::ChangeNotificationT<CorvanCore::DataSet>*>(notification)) {
+        view.m_sceneTabs->Renamed(changed->GetObject());
         if (hooks.slicePreviewTakeSettings)
             hooks.slicePreviewTakeSettings(changed->GetObject());
         view.RequestRedraw();
@@ -489,6 +526,8 @@ void CCorvanView::Listener::OnNotify(INotification* notification)
         else if (hooks.isPerforatorCone && hooks.isPerforatorCone(added->GetObject()))
             view.RequestRedraw();
     } else if (auto* completed = dynamic_cast<N::OperationCompleted*>(notification)) {
+        if (completed->GetChanges() & (N::DataSetAdded | N::DataSetRemoved))
+            view.RebuildSceneTabs();
         if (completed->GetChanges() & N::ItemAdded) {
             CorvanCore::DataSet* set = view.GetDataSet();
             if (set)
@@ -500,6 +539,9 @@ void CCorvanView::Listener::OnNotify(INotification* notification)
         if (completed->GetChanges() & N::ActiveDataSetChanged)
             allowRotation();
     } else if (auto* coded = dynamic_cast<N::Old::Notification*>(notification)) {
+        // An undo puts back the database's list of data sets without announcing each.
+        if (coded->GetCode() == DocCodeAfterUndo)
+            view.RebuildSceneTabs();
         if (coded->GetCode() == kUnitChanged && hooks.databaseUnitCode)
             if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
                 preferences->SetValue(L"Measurements", L"unit", MeasurementUnitOf(hooks.databaseUnitCode()));

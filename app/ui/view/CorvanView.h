@@ -4,9 +4,11 @@
 // picture; it hands the mouse and the keys to the mouse manager, holding the capture while a
 // button is down, and spins the camera on a 20 ms timer after a released rotation. Its
 // command blockers forbid commands while a tool page covers it.
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@
 #include "ui/view/ViewComposer.h"
 
 class CTabCtrlView;
+class CWebBrowserCtrl;
+class SceneTabs;
 class MPopupMenu;
 class IVDisplaySurface;
 class CCorvanView;
@@ -71,6 +75,9 @@ public:
 struct CorvanViewHooks {
     // The application's check of its file associations (it may ask the user).
     std::function<void()> checkFileAssociations;
+    // The address of the information page (the start page installed with the program when
+    // empty).
+    std::function<std::wstring()> informationPageUrl;
     // Fits the data set's camera to its items; `itemBox` takes the items' boxes only.
     std::function<void(CorvanCore::DataSet*, bool itemBox)> fitViewPointToDataSet;
     // The frame is told that the 2D view mode of the active data set changed.
@@ -95,9 +102,6 @@ struct CorvanViewHooks {
     std::function<bool(CorvanCore::DataSet*)> hasStoredSlices;
     // Whether the main frame's tooling window shows.
     std::function<bool()> toolingWindowVisible;
-    // The tab strip's scene operations.
-    std::function<void()> activateNextScene;
-    std::function<void()> rebuildSceneTabs;
     // The main frame's marking options take the marking parameters.
     std::function<void(const ViewMarkingParameters&)> applyMarkingParameters;
     // Deletes the data set's selected measurements; false when none is selected.
@@ -151,6 +155,13 @@ struct CorvanViewHooks {
     std::function<CWnd*()> currentToolSheetPage;
     // How many docking bars the main frame holds.
     std::function<int()> frameDockBarCount;
+    // The support surface list page selects an entry (0: none, else a surface's index plus 1).
+    std::function<void(int32_t entry)> selectSupportSurfaceEntry;
+    // The state the first part's support surface reports (1: ready; taken as ready without
+    // the hook).
+    std::function<int()> firstPartSupportState;
+    // The distance page's three snapping switches (all on while the page does not exist).
+    std::function<std::optional<std::array<bool, 3>>()> distanceSnapping;
     // Brings the user unit in line with the data set (its machine's or the preferences').
     std::function<void(CorvanCore::DataSet*)> updateUserUnit;
 };
@@ -245,6 +256,18 @@ public:
     // Ends picking and placing parts (the frame calls it too) when the application's flag
     // says it runs, leaving its modes.
     void EndPickAndPlace();
+    // Every part of every data set takes the preferences' smooth-shading switch into its
+    // material and makes its render data again.
+    void ApplyMaterialPreference();
+    // The support surface list shows the current surface of the one selected part's support
+    // (support generation mode only).
+    void RefreshSupportSurfaceList();
+    // The support mode ends outside the support generation mode, and inside it while the
+    // first part's support surface is not ready.
+    void CheckSupportMode();
+    // The render benchmark: 100 full frames of a rotation drag, then one result appended to
+    // the render-test results.
+    void RunRenderTest();
     bool GetSupportToggle() const { return m_supportToggle; }
     bool IsFrameRateShown() const { return m_frameRateShown; }
     class PerformanceMeasurer;
@@ -267,6 +290,12 @@ public:
     // The passes a paint runs until the frame drawing is built on the view.
     void SetPasses(ComposedPaint passes) { m_passes = std::move(passes); }
     CTabCtrlView* GetTabStrip() const { return m_tabs.get(); }
+    // One tab per scene: made again from the database, or moved on to the next scene.
+    void RebuildSceneTabs();
+    void ActivateNextScene();
+    SceneTabs& GetSceneTabs() { return *m_sceneTabs; }
+    // The information page's browser, a window from the first initial update on.
+    CWebBrowserCtrl* GetInformationBrowser() const { return m_infoPage.get(); }
     // The nesting-density display: its columns exist exactly while it is on.
     void ShowNestingDensity(bool on);
     bool IsNestingDensityShown() const { return m_densityColumns.has_value(); }
@@ -354,6 +383,8 @@ private:
     bool m_listenerAttached = false;
     std::vector<ICommandBlocker*> m_blockers;
     std::unique_ptr<CTabCtrlView> m_tabs;
+    std::unique_ptr<SceneTabs> m_sceneTabs;
+    std::unique_ptr<CWebBrowserCtrl> m_infoPage;
     std::unique_ptr<IVDisplaySurface> m_surface;
     std::unique_ptr<ViewComposer> m_composer;
     ComposedPaint m_passes;

@@ -409,25 +409,17 @@ struct ViewCommandAccess {
         EnableAndTick(ui, items.begin() != items.end(), active);
     }
 
-    static void NextScene(CCmdTarget& target)
-    {
-        ViewOf(target);
-        if (const auto& next = CCorvanView::Hooks().activateNextScene)
-            next();
-    }
+    static void NextScene(CCmdTarget& target) { ViewOf(target).ActivateNextScene(); }
     // "View.PartsScene": without the parts scene, the view moves on to the next scene.
     static void ToggleScene(CCmdTarget& target)
     {
         CCorvanView& view = ViewOf(target);
         TogglePreference(L"General", kPartsScene, true);
-        const CorvanViewHooks& hooks = CCorvanView::Hooks();
         CorvanCore::Application* application = CorvanCore::Application::Instance();
         CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-        if (!Preference(L"General", kPartsScene, true) && database &&
-            view.GetDataSet() == database->GetMainDataSet() && hooks.activateNextScene)
-            hooks.activateNextScene();
-        if (hooks.rebuildSceneTabs)
-            hooks.rebuildSceneTabs();
+        if (!Preference(L"General", kPartsScene, true) && database && view.GetDataSet() == database->GetMainDataSet())
+            view.ActivateNextScene();
+        view.RebuildSceneTabs();
     }
 
     // "View.CoordinateSystem": every coordinate system follows the switch, each as an undo

@@ -111,12 +111,19 @@ void ResetSectionAndCut(CCmdTarget& target)
 template <int Kind>
 void MeasureDistance(CCmdTarget& target)
 {
-    ViewOf(target);
+    CCorvanView& view = ViewOf(target);
+    CorvanCore::DistanceModeSetUp setUp;
+    setUp.values[2] = Kind;
+    if (const auto& snapping = CCorvanView::Hooks().distanceSnapping)
+        if (const std::optional<std::array<bool, 3>> switches = snapping())
+            std::copy(switches->begin(), switches->end(), setUp.snapping);
     if (const auto& page = CCorvanView::Hooks().showMeasurementPage)
         page(Kind);
+    if (auto* document = dynamic_cast<CCorvanDoc*>(view.GetDocument()))
+        setUp.measurements = &document->GetMeasurementsManager();
     if (CorvanCore::IMouseManager* mouse = Mouse()) {
         mouse->ActivateMode(Modes::Distance);
-        mouse->ResetMode(Modes::Distance);
+        mouse->SetUpDistanceMode(setUp);
     }
 }
 void UpdateWithActiveParts(CCmdTarget& target, CCmdUI& ui)

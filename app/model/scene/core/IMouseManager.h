@@ -8,7 +8,22 @@
 
 #include "platform/win/Geometry.h"
 
+namespace Measure {
+class MeasurementsManager;
+}
+
 namespace CorvanCore {
+
+// What the distance mode takes when a distance measuring starts.
+struct DistanceModeSetUp {
+    // The measurement page's record: two values, then the distance kind (0 point to point,
+    // 7 thickness).
+    int32_t values[3] = {1, 1, 0};
+    // The distance page's three snapping switches.
+    bool snapping[3] = {true, true, true};
+    // The document's; the mode adds its measurements there.
+    Measure::MeasurementsManager* measurements = nullptr;
+};
 
 // Mouse-mode indices the view names.
 namespace MouseModes {
@@ -104,6 +119,13 @@ public:
     virtual void OnEscape() {}
     // The active mode drops the action it has begun (a context menu is about to open).
     virtual void CancelActiveAction() {}
+    // The distance mode takes the manager, drops its state, is reset and keeps the record's
+    // values and the switches.
+    virtual void SetUpDistanceMode(const DistanceModeSetUp& /*setUp*/) {}
+    // A drag that the mode of the index follows without being the active mode (the render
+    // benchmark turns the camera so): the press at a point, then the moves.
+    virtual void BeginModeDrag(int /*index*/, POINT /*point*/) {}
+    virtual void DragModeTo(int /*index*/, POINT /*point*/) {}
 };
 
 } // namespace CorvanCore

@@ -16,6 +16,22 @@ DataSet::DataSet() : m_object(std::make_unique<HvnAM::Object>(true, true)) {}
 
 DataSet::~DataSet() = default;
 
+const std::wstring& DataSet::GetName() const
+{
+    return m_object->GetName();
+}
+
+void DataSet::SetName(const std::wstring& name)
+{
+    if (name == m_object->GetName())
+        return;
+    m_object->SetName(name);
+    if (m_database) {
+        Notifications::ChangeNotificationT<DataSet> n(this);
+        m_database->Notify(&n);
+    }
+}
+
 void DataSet::AddItem(IDataItem* item)
 {
     if (!item)

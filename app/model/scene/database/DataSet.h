@@ -66,6 +66,10 @@ public:
 
     Database* GetDatabase() const { return m_database; }
     HvnAM::Object* GetObject() const { return m_object.get(); }
+    // The name lives in the project-model object, which the project file writes and reads.
+    const std::wstring& GetName() const;
+    // A new name is announced as a change of the data set when it has a database.
+    void SetName(const std::wstring& name);
     // The camera of the data set.
     ViewPoint& GetViewPoint() { return m_viewPoint; }
     const ViewPoint& GetViewPoint() const { return m_viewPoint; }

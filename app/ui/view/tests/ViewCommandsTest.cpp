@@ -2,12 +2,15 @@
 // select modes with their ticks, the display switches, the marking tools' update rules under
 // transparency and marks, the ids handed to the tools that own them, and a command reaching
 // another target failing with "bad cast".
+#include <algorithm>
 #include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ViewTestSupport.h"
+#include "base/logging/ILogWnd.h"
+#include "base/logging/MLogManager.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "mfcext/CmdDispatch.h"
 #include "platform/mfc/CWinApp.h"
@@ -26,6 +29,8 @@
 #include "platform/win/window/Prompter.h"
 #include "model/scene/parts/StlMarking.h"
 #include "ui/view/CorvanView.h"
+#include "ui/view/SceneTabs.h"
+#include "ui/view/TabCtrlView.h"
 
 namespace {
 
@@ -487,19 +492,27 @@ TEST_F(ViewCommands, FixturePlacingNeedsTheFixtureDesignAndItsItems)
 
 TEST_F(ViewCommands, ScenesCoordinateSystemsPartDimensionsAndPlatform)
 {
-    int next = 0, rebuilt = 0;
-    CCorvanView::Hooks().activateNextScene = [&next] { ++next; };
-    CCorvanView::Hooks().rebuildSceneTabs = [&rebuilt] { ++rebuilt; };
+    CorvanCore::Database* db = rig.app.GetDatabase();
+    CorvanCore::DataSet* main = db->GetMainDataSet();
+    auto* platform = new CorvanCore::DataSet();
+    db->AddDataSet(platform);
+    rig.view->RebuildSceneTabs();
+    const TabViewController& tabs = rig.view->GetTabStrip()->GetController();
+    // The next scene after the last is the first.
     Command(38673);
-    EXPECT_EQ(next, 1);
+    EXPECT_EQ(Set(), platform);
+    Command(38673);
+    EXPECT_EQ(Set(), main);
     // The parts scene goes while it is the active one: the next scene takes over.
-    ASSERT_EQ(Set(), rig.app.GetDatabase()->GetMainDataSet());
     Command(38727);
-    EXPECT_EQ(next, 2);
+    EXPECT_EQ(Set(), platform);
+    EXPECT_EQ(tabs.GetTabs().size(), 1u);
     EXPECT_EQ(Update(38727), (State{true, 0}));
     Command(38727);
-    EXPECT_EQ(next, 2);
-    EXPECT_EQ(rebuilt, 2);
+    EXPECT_EQ(Set(), platform);
+    EXPECT_EQ(tabs.GetTabs().size(), 2u);
+    EXPECT_EQ(tabs.GetActiveKey(), rig.view->GetSceneTabs().KeyOf(platform));
+    db->ActivateDataSet(main);
 
     std::vector<std::pair<std::wstring, bool>> shown;
     CCorvanView::Hooks().coordinateSystems = [&shown](CorvanCore::DataSet*) {
@@ -508,9 +521,29 @@ TEST_F(ViewCommands, ScenesCoordinateSystemsPartDimensionsAndPlatform)
             systems.push_back({name, [&shown, name](bool on) { shown.emplace_back(name, on); }});
         return systems;
     };
+    struct LogLines : ILogWnd {
+        LONG GetShow() const override { return 0; }
+        DWORD AddLog(const MLogPlugIn&, LONG, const wchar_t* text) override
+        {
+            lines.emplace_back(text);
+            return 0;
+        }
+        std::vector<std::wstring> lines;
+    } log;
+    MLogManager logManager;
+    ASSERT_TRUE(logManager.OpenLogWnd(&log));
+    MLogManager::GetPlugIn().SetLevel(MLogPlugIn::OUTPUT_WND, 15);
     Command(33337);
     Command(33337);
     EXPECT_EQ(shown, (std::vector<std::pair<std::wstring, bool>>{{L"a", false}, {L"b", false}, {L"a", true}, {L"b", true}}));
+    // Each system's step tells its new state in the log.
+    const auto logged = [&log](const std::wstring& text) {
+        return std::any_of(log.lines.begin(), log.lines.end(),
+                           [&text](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
+    };
+    EXPECT_TRUE(logged(L"CoordinateSystem a visibility set to: false"));
+    EXPECT_TRUE(logged(L"CoordinateSystem b visibility set to: true"));
+    logManager.CloseLogWnd();
 
     EXPECT_EQ(Update(33607), (State{false, 0}));
     AddPart(false);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewTestSupport.h"
+#include "document/CorvanDoc.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -16,6 +17,9 @@
 #include "platform/tests/ResourceModule.h"
 #include "platform/win/modules/Module.h"
 #include "ui/view/CorvanView.h"
+#include "ui/view/InformationBrowser.h"
+#include "ui/view/SceneTabs.h"
+#include "ui/view/TabCtrlView.h"
 
 namespace {
 
@@ -229,3 +233,116 @@ TEST_F(ViewStart, AnUnusableSurfaceShowsTheNoPictureTextAboveTheMiddle)
 }
 
 } // namespace
+
+TEST_F(ViewStart, TheFirstUpdateMakesTheHiddenInformationBrowserUnderTheStrip)
+{
+    CWebBrowserCtrl* browser = rig.view->GetInformationBrowser();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->m_hWnd, nullptr);
+    rig.view->OnInitialUpdate();
+    const HWND made = browser->m_hWnd;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(::GetParent(made), rig.view->m_hWnd);
+    EXPECT_FALSE(::IsWindowVisible(made));
+    CString name;
+    browser->GetWindowText(name);
+    EXPECT_EQ(std::wstring(name.GetString()), L"InformationPageBrowser");
+    EXPECT_EQ(browser->GetLocation(), LocalInformationPageUrl());
+    EXPECT_EQ(LocalInformationPageUrl().rfind(L"file://", 0), 0u);
+
+    // A later update keeps the window; a new size puts it under the strip, inside the view.
+    CCorvanView::Hooks().informationPageUrl = [] { return std::wstring(L"http://info.example/start-en"); };
+    rig.view->OnInitialUpdate();
+    EXPECT_EQ(browser->m_hWnd, made);
+    EXPECT_EQ(browser->GetLocation(), LocalInformationPageUrl());
+    rig.view->MoveWindow(0, 0, 400, 300);
+    RECT placed{};
+    ::GetWindowRect(made, &placed);
+    ::MapWindowPoints(nullptr, rig.view->m_hWnd, reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(placed.left, 0);
+    EXPECT_EQ(placed.top, CCorvanView::kTabStripHeight);
+    EXPECT_EQ(placed.right, 400);
+    EXPECT_EQ(placed.bottom, 300);
+}
+
+TEST_F(ViewStart, SceneTabsFollowTheDataSetsTheirNamesAndTheActiveOne)
+{
+    CorvanCore::Database* db = rig.app.GetDatabase();
+    CorvanCore::DataSet* main = db->GetMainDataSet();
+    main->SetName(L"Parts");
+    rig.view->OnInitialUpdate();
+    db->GetNotificationProxy()->SetEnabled(true);
+    const TabViewController& controller = rig.view->GetTabStrip()->GetController();
+    SceneTabs& scenes = rig.view->GetSceneTabs();
+    const auto captions = [this] {
+        std::vector<std::wstring> list;
+        const CCorvanTabContainer& container = rig.view->GetTabStrip()->GetContainer();
+        for (size_t i = 0; i < container.GetCount(); ++i)
+            list.push_back(container.GetEntry(i).caption);
+        return list;
+    };
+
+    auto* platform = new CorvanCore::DataSet();
+    platform->SetName(L"Platform 1");
+    db->AddDataSet(platform);
+    EXPECT_EQ(captions(), (std::vector<std::wstring>{L"Parts", L"Platform 1"}));
+    const std::wstring mainKey = scenes.KeyOf(main), platformKey = scenes.KeyOf(platform);
+    EXPECT_EQ(controller.GetActiveKey(), mainKey);
+
+    // A rename changes the caption; the keys and the active tab stay.
+    platform->SetName(L"Left plate");
+    EXPECT_EQ(captions(), (std::vector<std::wstring>{L"Parts", L"Left plate"}));
+    EXPECT_EQ(scenes.KeyOf(platform), platformKey);
+    EXPECT_EQ(controller.GetActiveKey(), mainKey);
+    EXPECT_EQ(rig.view->GetTabStrip()->GetContainer().GetActive(), 0);
+
+    // The tab activates its data set; a data set activated elsewhere takes its tab along.
+    rig.view->GetTabStrip()->GetController().ActivateTab(platformKey);
+    EXPECT_EQ(db->GetActiveDataSet(), platform);
+    db->ActivateDataSet(main);
+    EXPECT_EQ(controller.GetActiveKey(), mainKey);
+
+    // A data set that goes takes its tab along.
+    db->RemoveItem(platform, false);
+    EXPECT_EQ(captions(), std::vector<std::wstring>{L"Parts"});
+    EXPECT_EQ(scenes.KeyOf(platform), L"");
+
+    // After an undo the list is read again whole.
+    rig.preferences.SetValue(L"General", L"show_parts_scene", false);
+    CorvanCore::Notifications::Old::Notification afterUndo(nullptr, DocCodeAfterUndo);
+    db->GetNotificationProxy()->Notify(&afterUndo);
+    EXPECT_TRUE(captions().empty());
+}
+
+TEST_F(ViewStart, TheUpdateTurnsToTheIsoViewAndFitsForOnePartOrThePreference)
+{
+    struct Case {
+        int parts;
+        bool preference;
+        bool twoD;
+        size_t fits;
+        bool iso;
+    } cases[] = {
+        {0, false, false, 1, false},
+        {1, false, false, 2, true},
+        {0, true, false, 2, true},
+        {2, false, false, 1, false},
+        {1, false, true, 2, false},
+    };
+    CorvanCore::DataSet* set = rig.view->GetDataSet();
+    for (const Case& c : cases) {
+        std::vector<CorvanCore::Part*> parts;
+        for (int i = 0; i < c.parts; ++i)
+            parts.push_back(viewtest::AddTrianglePart(*rig.app.GetDatabase(), set));
+        rig.preferences.SetValue(L"General", L"fit_view_at_start", c.preference);
+        rig.view->Set2DViewMode(c.twoD);
+        set->GetViewPoint().SetStandardView(2);
+        fits.clear();
+        rig.view->OnInitialUpdate();
+        EXPECT_EQ(fits.size(), c.fits) << c.parts << c.preference << c.twoD;
+        EXPECT_EQ(set->GetViewPoint().GetStandardView(), c.iso ? 7 : 2) << c.parts << c.preference << c.twoD;
+        rig.view->Set2DViewMode(false);
+        for (CorvanCore::Part* part : parts)
+            rig.app.GetDatabase()->RemoveItem(part, false);
+    }
+}
