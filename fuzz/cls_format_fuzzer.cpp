@@ -3,11 +3,7 @@
 // file). Read whole into a stack, then through the format adapter: the table, every layer
 // into a slice and into a layer record.
 #include <cstdint>
-#include <cstdio>
-#include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "SliceFormatFuzz.h"
 #include "platform/win/CodePage.h"
@@ -17,25 +13,6 @@
 
 namespace {
 
-const std::string& Folder()
-{
-    static const std::string folder = [] {
-        std::string f = "/tmp/corvan-fuzz-cls-" + std::to_string(getpid());
-        mkdir(f.c_str(), 0700);
-        return f + "/";
-    }();
-    return folder;
-}
-
-bool Write(const std::string& path, std::string_view bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 struct Stack : M2DSliceStack {
     Stack() { SetCachingStrategy(M2DSliceStack::NoTempFiles); }
 };
@@ -44,16 +21,10 @@ struct Stack : M2DSliceStack {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string_view input(reinterpret_cast<const char*>(data), size);
-    constexpr std::string_view separator = "@@SIDE@@";
-    const char* names[] = {"main.cls", "side1.cls", "side2.cls"};
-    for (int k = 0; k < 3; ++k) {
-        const size_t cut = k < 2 ? input.find(separator) : std::string_view::npos;
-        if (!Write(Folder() + names[k], input.substr(0, cut)))
-            return 0;
-        input = cut == std::string_view::npos ? std::string_view() : input.substr(cut + separator.size());
-    }
-    const std::wstring path = hvn::win::Utf8ToWide(Folder() + names[0]);
+    static const char* const names[] = {"main.cls", "side1.cls", "side2.cls"};
+    if (!fuzz::WriteSideFiles(std::string_view(reinterpret_cast<const char*>(data), size), names))
+        return 0;
+    const std::wstring path = hvn::win::Utf8ToWide(fuzz::SideFolder() + names[0]);
     {
         MFile file;
         if (file.OPEN_READ(MFileName(path.c_str()))) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Seed files for the slice-file fuzz targets, made from the formats' descriptions:
 (the import by format code takes the other folders' seeds behind their code byte)
-SLI, SLC, binary CLI (long and short), KBL, ZUV/SLM layer files, ZUV build profiles and CLS
+SLI, SLC, binary CLI (long and short), SCDB (an index and its layer file), KBL, ZUV/SLM layer files, ZUV build profiles and CLS
 files of versions 1 to 5 (version 5 also with side files after "@@SIDE@@").
 They are kept in fuzz/corpus; `python3 fuzz/slice_file_seeds.py fuzz/corpus` makes them again."""
 import os
@@ -197,6 +197,32 @@ for v in (1, 2, 3, 4):
 put("cls", "seed5.cls", cls5([10, 20], [], [(-1, 0), (-1, 1)]))
 put("cls", "seed6.cls", cls5([10], [[20, 30], [40]], [(-1, 0), (1, 0), (1, 1), (2, 0)]))
 
+
+
+# SCDB: an index file naming its layer file, which follows after "@@SIDE@@" (big-endian
+# 1024-byte header with the layer's Z at 288, then one record of 32-byte blocks).
+def scdb_points(xyz):
+    data = b"".join(struct.pack(">3f", *p) for p in xyz)
+    blocks = (len(data) + 31) // 32
+    head = struct.pack(">3i", 10, blocks, len(data)).ljust(32, b"\0")
+    return head + data.ljust(blocks * 32, b"\0")
+
+
+def scdb_layer(z, subrecords):
+    header = bytearray(1024)
+    header[288:296] = struct.pack(">d", z)
+    body = b"".join(subrecords)
+    blocks = 2 + len(body) // 32
+    record = struct.pack(">2i", 10, blocks).ljust(32, b"\0") + body
+    return bytes(header) + record + struct.pack(">i", -1).ljust(32, b"\0")
+
+
+square = [(0, 0, 1), (10, 0, 1), (10, 10, 1), (0, 10, 1), (0, 0, 1)]
+run = [(2, 2, 1), (8, 2, 1), (8, 8, 1)]
+skipped = struct.pack(">i", 11).ljust(64, b"\0")
+index = b"SCDB index\n$m 0 0 10 10 1 0.1 layer.001\n"
+put("scdb", "seed1.scdb", index + b"@@SIDE@@" + scdb_layer(1.0, [scdb_points(square), scdb_points(run)]))
+put("scdb", "seed2.scdb", index + b"@@SIDE@@" + scdb_layer(2.5, [skipped, scdb_points(square[:2])]))
 
 # The import by format code: each folder's seeds behind the byte of a code that reads them.
 for folder, code in (("cli", 0), ("cli", 35), ("sli", 3), ("slc", 4), ("ssl", 5), ("fs", 6), ("cls", 16),

@@ -27,6 +27,7 @@ LRESULT g_notifyAnswer = 0;
 UINT g_blockCode = 0;
 std::vector<NMLISTVIEW> g_listChanges;
 std::vector<NMTREEVIEWW> g_treeChanges;
+std::vector<COMPAREITEMSTRUCT> g_compares;
 
 LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -47,6 +48,11 @@ LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 21;
         g_heard.push_back({message, static_cast<UINT>(wParam), 0});
         return TRUE;
+    case WM_COMPAREITEM: {
+        const auto* c = reinterpret_cast<COMPAREITEMSTRUCT*>(lParam);
+        g_compares.push_back(*c);
+        return c->itemData1 < c->itemData2 ? -1 : c->itemData1 > c->itemData2 ? 1 : 0;
+    }
     case WM_DRAWITEM:
         g_heard.push_back({message, static_cast<UINT>(wParam), static_cast<int>(reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->itemID)});
         return TRUE;
@@ -73,6 +79,7 @@ protected:
         g_heard.clear();
         g_listChanges.clear();
         g_treeChanges.clear();
+        g_compares.clear();
         g_notifyAnswer = 0;
         g_blockCode = 0;
     }
@@ -296,6 +303,27 @@ TEST_F(ControlsTest, OwnerDrawnListsMeasureAndDrawThroughTheParent)
         if (h.message == WM_DRAWITEM)
             draws.push_back(h);
     EXPECT_EQ(draws, (std::vector<Heard>{{WM_DRAWITEM, 50, 0}, {WM_DRAWITEM, 50, 1}}));
+}
+
+TEST_F(ControlsTest, SortedOwnerDataListsAskTheParentWithBothItemsIndices)
+{
+    HWND list = Child(WC_LISTBOXW, LBS_OWNERDRAWFIXED | LBS_SORT, 51, RECT{0, 0, 100, 100});
+    for (ULONG_PTR data : {30, 10, 20, 40})
+        SendMessageW(list, LB_ADDSTRING, 0, LPARAM(data));
+    std::vector<LRESULT> order;
+    for (int k = 0; k < 4; ++k)
+        order.push_back(SendMessageW(list, LB_GETITEMDATA, k, 0));
+    EXPECT_EQ(order, (std::vector<LRESULT>{10, 20, 30, 40}));
+    ASSERT_FALSE(g_compares.empty());
+    for (const COMPAREITEMSTRUCT& c : g_compares) {
+        EXPECT_EQ(c.CtlID, 51u);
+        EXPECT_EQ(c.itemID1, UINT(-1)) << "the new item";
+        // Where the item held against sat when it was asked: by the time of the last
+        // insertion (40) the list held 10, 20, 30.
+        if (c.itemData1 == 40) {
+            EXPECT_EQ(ULONG_PTR((c.itemID2 + 1) * 10), c.itemData2);
+        }
+    }
 }
 
 TEST_F(ControlsTest, UpDownStepsAskFirstAndUpdateTheBuddy)

@@ -206,15 +206,13 @@ bool CliFormat::OpenRead(const MFileName& name)
 bool CliFormat::Close()
 {
     bool ok = true;
-    if (m_file.IS_OPEN_UPDATE() && m_headerLength > 0) {
+    const bool written = m_file.IS_OPEN_UPDATE() && m_headerLength > 0;
+    if (written) {
         // Rewritten only into the room the first header took, never over the first layer.
         const std::string text = HeaderText(false);
         ok = int64_t(text.size()) == m_headerLength && m_file.SEEK(0, 0) && PutText(m_file, text);
-        m_file.FLUSH();
-        ok = ok && m_file.GET_RESULT() == 0;
     }
-    m_file.CLOSE();
-    m_marks.clear();
+    ok = CloseFile(written, ok);
     m_headerLength = 0;
     return ok;
 }

@@ -59,15 +59,7 @@ bool DXFFormat::OpenWrite(const MFileName& name)
 
 bool DXFFormat::Close()
 {
-    // The layers wait in the file's buffer: a full disk shows only when it is flushed.
-    bool ok = true;
-    if (m_writing && m_file.IS_OPEN()) {
-        m_file.FLUSH();
-        ok = m_file.GET_RESULT() == 0;
-    }
-    m_file.CLOSE();
-    m_marks.clear();
-    return ok;
+    return CloseFile(m_writing && m_file.IS_OPEN());
 }
 
 std::string DXFFormat::DrawingText(const SliceLayerData& layer, int32_t layerNumber) const

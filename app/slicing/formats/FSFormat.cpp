@@ -86,10 +86,8 @@ bool FSFormat::OpenWrite(const MFileName& name)
 
 bool FSFormat::Close()
 {
-    m_file.CLOSE();
-    m_marks.clear();
     m_headerPosition = -1;
-    return true;
+    return CloseFile();
 }
 
 bool FSFormat::WriteFooter()

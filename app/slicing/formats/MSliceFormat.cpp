@@ -54,6 +54,17 @@ bool MSliceFormat::CopyMarkedSections(MFile& target)
     return true;
 }
 
+bool MSliceFormat::CloseFile(bool flush, bool ok)
+{
+    if (flush) {
+        m_file.FLUSH();
+        ok = ok && m_file.GET_RESULT() == 0;
+    }
+    m_file.CLOSE();
+    m_marks.clear();
+    return ok;
+}
+
 bool MSliceFormat::OpenEmptyForUpdate(const MFileName& name)
 {
     m_marks.clear();

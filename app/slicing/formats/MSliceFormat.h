@@ -92,6 +92,9 @@ protected:
     // The marks are cleared; `name` is then open for update at its start or, with `atEnd`,
     // at its end.
     bool FinishIntoSibling(const MFileName& name, std::string_view header, bool atEnd);
+    // Ends the file: with `flush`, what waits in its buffer is written first (a full disk
+    // shows only then); closed, the marks cleared. False when `ok` is, or the flush failed.
+    bool CloseFile(bool flush = false, bool ok = true);
 
     MFile m_file{FILE_BUFFER_SIZE};
     unsigned m_bufferSize = FILE_BUFFER_SIZE;

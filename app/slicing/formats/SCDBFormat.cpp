@@ -93,15 +93,8 @@ bool SCDBFormat::OpenWrite(const MFileName& name)
 
 bool SCDBFormat::Close()
 {
-    bool ok = true;
-    if (m_writing && m_file.IS_OPEN()) {
-        ok = WriteHeader();
-        m_file.FLUSH();
-        ok = ok && m_file.GET_RESULT() == 0;
-    }
-    m_file.CLOSE();
-    m_marks.clear();
-    return ok;
+    const bool written = m_writing && m_file.IS_OPEN();
+    return CloseFile(written, !written || WriteHeader());
 }
 
 std::string SCDBFormat::HeaderBytes() const

@@ -301,16 +301,10 @@ std::string SlcFormat::SamplingTable() const
 
 bool SlcFormat::Close()
 {
-    if (!m_writing || !m_file.IS_OPEN()) {
-        m_file.CLOSE();
-        m_marks.clear();
-        return true;
-    }
+    if (!m_writing || !m_file.IS_OPEN())
+        return CloseFile();
     m_writing = false;
     // One section from the start to the end: the whole file behind the new front.
     m_marks.assign(1, 0);
-    const bool ok = m_file.SEEK(0, SEEK_END) && FinishIntoSibling(m_fileName, HeaderText() + SamplingTable(), true);
-    m_file.CLOSE();
-    m_marks.clear();
-    return ok;
+    return CloseFile(false, m_file.SEEK(0, SEEK_END) && FinishIntoSibling(m_fileName, HeaderText() + SamplingTable(), true));
 }

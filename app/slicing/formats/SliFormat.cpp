@@ -107,9 +107,7 @@ bool SliFormat::OpenWrite(const MFileName& name)
 
 bool SliFormat::Close()
 {
-    m_file.CLOSE();
-    m_marks.clear();
-    return true;
+    return CloseFile();
 }
 
 bool SliFormat::ReadHeader()

@@ -211,9 +211,7 @@ bool SslFormat::OpenWrite(const MFileName& name)
 
 bool SslFormat::Close()
 {
-    m_file.CLOSE();
-    m_marks.clear();
-    return true;
+    return CloseFile();
 }
 
 bool SslFormat::ReadHeader()

@@ -24,13 +24,14 @@ std::wstring GroupOf(const std::wstring& name)
     return stop == std::wstring::npos ? std::wstring() : name.substr(0, stop);
 }
 
-// The picture of one image on a grey ground in a 3-D frame, saved as PNG.
-void SavePicture(const IImageList& images, int32_t index, const std::wstring& path)
+// The picture of one image on a grey ground in a 3-D frame, saved as PNG; false when it
+// could not be made or written.
+bool SavePicture(const IImageList& images, int32_t index, const std::wstring& path)
 {
     const int width = int(images.GetItemWidth()) + 4, height = int(images.GetItemHeight()) + 4;
     HDC dc = hvn::win::CreateRecordingDC(width, height);
     if (!dc)
-        return;
+        return false;
     CDC* canvas = CDC::FromHandle(dc);
     const CRect all(0, 0, width, height);
     canvas->FillSolidRect(&all, RGB(200, 200, 200));
@@ -48,8 +49,7 @@ void SavePicture(const IImageList& images, int32_t index, const std::wstring& pa
         }
     DeleteDC(dc);
     std::vector<uint8_t> bytes;
-    if (hvn::gdiplus::EncodePng(picture, false, bytes))
-        hvn::gdiplus::WritePictureFile(path, bytes);
+    return hvn::gdiplus::EncodePng(picture, false, bytes) && hvn::gdiplus::WritePictureFile(path, bytes) == 0;
 }
 
 // File systems that ignore case would make "Open" and "OPEN" one picture.
@@ -93,6 +93,7 @@ bool ExportTo(const MCommandInfoManager& registry, const std::filesystem::path& 
 
     const MGuiController* controller = MGuiManagement::GetController();
     std::set<std::wstring> groups, names, pictures;
+    bool picturesSaved = true;
     for (const auto& entry : registry.GetCommands())
         groups.insert(GroupOf(entry.second->name));
     for (const std::wstring& group : groups) {
@@ -134,7 +135,9 @@ bool ExportTo(const MCommandInfoManager& registry, const std::filesystem::path& 
                 written = written &&
                           writer.WriteTaggedCharacterData((L"image_" + kindName).c_str(), (L"images/" + file).c_str());
                 if (pictures.insert(Folded(file)).second)
-                    SavePicture(*images, command.imageIndex, (root / "images" / hvn::win::ToFsPath(file)).wstring());
+                    picturesSaved =
+                        SavePicture(*images, command.imageIndex, (root / "images" / hvn::win::ToFsPath(file)).wstring()) &&
+                        picturesSaved;
             }
             written = written && writer.WriteEndTag(L"images");
             for (size_t key = 0; key < command.keys.size(); ++key)
@@ -145,7 +148,7 @@ bool ExportTo(const MCommandInfoManager& registry, const std::filesystem::path& 
         written = written && writer.WriteEndTag(L"group");
     }
     written = written && writer.WriteEndTag(L"commands");
-    return writer.Close() && written;
+    return writer.Close() && written && picturesSaved;
 }
 
 } // namespace

@@ -10,7 +10,7 @@ class MCommandInfoManager;
 // in the picture's name and in the list alike.
 std::wstring CommandPictureName(const std::wstring& caption);
 
-// False when the folder is empty, a text holds what UTF-16 cannot, or the list could not be
-// written; the pictures are made all the same, and one that cannot be saved is left out.
+// False when the folder is empty, a text holds what UTF-16 cannot, or the list or one of the
+// pictures could not be written; the rest is made all the same.
 // Captions whose picture names meet (ignoring case) give the later command "_<globalId>".
 bool ExportCommandList(const MCommandInfoManager& registry, const std::wstring& folder);

@@ -37,7 +37,7 @@ struct ItemList {
     // `compare` orders items of a sorted list without strings (below zero: the first goes
     // first); without one they are appended.
     int Insert(intptr_t at, const wchar_t* text, ULONG_PTR data,
-               const std::function<int(ULONG_PTR, ULONG_PTR)>& compare = nullptr)
+               const std::function<int(ULONG_PTR, ULONG_PTR, int)>& compare = nullptr)
     {
         ListItem item;
         if (hasStrings)
@@ -55,7 +55,7 @@ struct ItemList {
         } else if (sorted && compare && at < 0) {
             pos = static_cast<size_t>(std::upper_bound(items.begin(), items.end(), item.data,
                                                        [&](ULONG_PTR d, const ListItem& e) {
-                                                           return compare(d, e.data) < 0;
+                                                           return compare(d, e.data, int(&e - items.data())) < 0;
                                                        }) -
                                       items.begin());
         } else if (at >= 0 && static_cast<size_t>(at) <= items.size()) {
@@ -311,13 +311,15 @@ LRESULT ListBoxProc(HWND hwnd, ListBoxData& d, UINT message, WPARAM wParam, LPAR
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case LB_ADDSTRING:
     case LB_INSERTSTRING: {
-        std::function<int(ULONG_PTR, ULONG_PTR)> compare;
+        std::function<int(ULONG_PTR, ULONG_PTR, int)> compare;
         if (message == LB_ADDSTRING && list.sorted && !list.hasStrings)
-            compare = [hwnd](ULONG_PTR a, ULONG_PTR b) {
+            compare = [hwnd](ULONG_PTR a, ULONG_PTR b, int existing) {
                 HWND parent = GetParent(hwnd);
                 if (!parent)
                     return 1;
-                COMPAREITEMSTRUCT c{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(hwnd)), hwnd, UINT(-1), a, 0, b, 0};
+                // The new item has no index yet; the one it is held against has its own.
+                COMPAREITEMSTRUCT c{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(hwnd)), hwnd, UINT(-1), a,
+                                    static_cast<UINT>(existing), b, 0};
                 return static_cast<int>(SendMessageW(parent, WM_COMPAREITEM, c.CtlID, reinterpret_cast<LPARAM>(&c)));
             };
         const int at = list.Insert(message == LB_ADDSTRING ? -1 : (index < 0 ? list.Count() : index),

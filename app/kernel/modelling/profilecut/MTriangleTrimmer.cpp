@@ -38,6 +38,27 @@ MTrimEnd Normalised(MTrimEnd e)
     return e;
 }
 
+// The unit normal of (b - a) x (c - a) in doubles; (0, 0, 0) for a triangle of no area.
+void UnitNormal(const std::array<MStlPoint*, 3>& t, double n[3])
+{
+    const double u[3] = {double(t[1]->x) - t[0]->x, double(t[1]->y) - t[0]->y, double(t[1]->z) - t[0]->z};
+    const double v[3] = {double(t[2]->x) - t[0]->x, double(t[2]->y) - t[0]->y, double(t[2]->z) - t[0]->z};
+    n[0] = u[1] * v[2] - u[2] * v[1];
+    n[1] = u[2] * v[0] - u[0] * v[2];
+    n[2] = u[0] * v[1] - u[1] * v[0];
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (int k = 0; k < 3; ++k)
+        n[k] = len > 0 ? n[k] / len : 0;
+}
+
+// The cosine between a triangle's normal and `facing`; 0 for one of no area.
+double Facing(const std::array<MStlPoint*, 3>& t, const double facing[3])
+{
+    double n[3];
+    UnitNormal(t, n);
+    return n[0] * facing[0] + n[1] * facing[1] + n[2] * facing[2];
+}
+
 } // namespace
 
 // A plane frame in which the triangle runs anticlockwise seen from its front, with the
@@ -286,18 +307,8 @@ bool MTriangleTrimmer::TraceSide(int side, const Frame& frame)
         made.push_back({a, b, c});
     }
     const std::array<MStlPoint*, 3> whole{m_triangle->points[0], m_triangle->points[1], m_triangle->points[2]};
-    double normal[3] = {0, 0, 0};
-    {
-        const MStlPoint *p0 = whole[0], *p1 = whole[1], *p2 = whole[2];
-        const double u[3] = {double(p1->x) - p0->x, double(p1->y) - p0->y, double(p1->z) - p0->z};
-        const double v[3] = {double(p2->x) - p0->x, double(p2->y) - p0->y, double(p2->z) - p0->z};
-        normal[0] = u[1] * v[2] - u[2] * v[1];
-        normal[1] = u[2] * v[0] - u[0] * v[2];
-        normal[2] = u[0] * v[1] - u[1] * v[0];
-        const double len = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-        for (double& x : normal)
-            x = len > 0 ? x / len : 0;
-    }
+    double normal[3];
+    UnitNormal(whole, normal);
     UntipFlatTriangles(
         made,
         [&](const MStlPoint* p) {
@@ -316,20 +327,6 @@ bool MTriangleTrimmer::TraceSide(int side, const Frame& frame)
     }
     return true;
 }
-
-namespace {
-
-// The cosine between a triangle's normal and `facing`; 0 for one of no area.
-double Facing(const std::array<MStlPoint*, 3>& t, const double facing[3])
-{
-    const double u[3] = {double(t[1]->x) - t[0]->x, double(t[1]->y) - t[0]->y, double(t[1]->z) - t[0]->z};
-    const double v[3] = {double(t[2]->x) - t[0]->x, double(t[2]->y) - t[0]->y, double(t[2]->z) - t[0]->z};
-    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    return len > 0 ? (n[0] * facing[0] + n[1] * facing[1] + n[2] * facing[2]) / len : 0;
-}
-
-} // namespace
 
 void UntipFlatTriangles(std::vector<std::array<MStlPoint*, 3>>& triangles,
                         const std::function<std::pair<double, double>(const MStlPoint*)>& inPlane,

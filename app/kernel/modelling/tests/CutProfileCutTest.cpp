@@ -513,8 +513,9 @@ TEST(CutProfilePrism, WallsGrazingCornersOnTheGrid)
         EXPECT_EQ(CutIntoParts(profile, source, c.contour), c.open);
         MStlBase& in = *profile.insidePart;
         MStlBase& out = *profile.outsidePart;
-        if (c.insideManifold)
+        if (c.insideManifold) {
             EXPECT_EQ(modellingtest::BadEdges(in), 0);
+        }
         EXPECT_EQ(UnbalancedSides(in), 0);
         EXPECT_EQ(UnbalancedSides(out), 0);
         EXPECT_EQ(FlawedTriangles(in), 0);

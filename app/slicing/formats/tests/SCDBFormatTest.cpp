@@ -109,8 +109,9 @@ TEST(SCDBFormat, LayerNumberFromTheExtension)
     for (const Case& c : {Case{"a.007", true}, Case{"a.abc", false}, Case{"a", false}, Case{"a.-1", false}, Case{"a.7x", false}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Write(folder, c.name, {Layer{0, {{0, 0, 1, 0, 1, 1}}, {}}}), c.ok);
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(folder.Read(c.name).size(), 1024u);
+        }
     }
 }
 
@@ -142,8 +143,9 @@ TEST(SCDBFormat, IndexedLayerFileReadsBack)
         EXPECT_FALSE(format.ReadLayerTable(table));
         Record r;
         EXPECT_EQ(format.ReadLayerContours(r.list, true), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(r.Plain(), (Layer{20000, {{0, 0, 10000, 0, 0, 30000}}, {{1, {0, 0, 5000, 0, 5000, 0, 5000, 5000}}}}));
+        }
     }
 }
 

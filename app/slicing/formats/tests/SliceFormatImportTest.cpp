@@ -160,8 +160,9 @@ TEST(SliceFormatImport, EveryCodeTakesItsRoute)
             if (stack.GetSlice(k)->GetHeight() != 12345)
                 heights.push_back(stack.GetSlice(k)->GetHeight());
         EXPECT_EQ(heights, c.heights);
-        if (c.prefilled)
+        if (c.prefilled) {
             EXPECT_NE(stack.FindSlice(12345), nullptr) << "the stack is not emptied";
+        }
         const MSliceFileParameters& p = stack.GetFileParameters();
         switch (c.parameters) {
         case Untouched:

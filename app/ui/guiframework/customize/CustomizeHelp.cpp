@@ -6,6 +6,7 @@
 #include "guicontrols/input/ComboBoxes.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/modules/Module.h"
@@ -21,12 +22,7 @@ namespace {
 
 std::wstring HelpFilePath()
 {
-    wchar_t buffer[4096] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, buffer, DWORD(std::size(buffer)));
-    std::wstring path(buffer, length);
-    const size_t slash = path.find_last_of(L"/\\");
-    path = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-    return path + L"Help/HvnGuiManagement.chm";
+    return hvn::win::Utf8ToWide(hvn::win::ProgramFolder()) + L"/Help/HvnGuiManagement.chm";
 }
 
 // The records of the current mode of a profile reset to the defaults.

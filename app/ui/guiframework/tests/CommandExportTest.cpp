@@ -162,6 +162,12 @@ TEST_F(CommandExport, CaptionsBecomeSafeFileNamesAndAnUnwritableListAnswersFalse
     std::filesystem::create_directories(root / "blocked" / "Commands.xml"); // a folder where the file goes
     EXPECT_FALSE(ExportCommandList(*scope.Controller().GetRegistry(), (root / "blocked").wstring()));
     EXPECT_TRUE(std::filesystem::exists(root / "blocked" / "images" / "&Open_normal.png")) << "pictures all the same";
+
+    std::filesystem::create_directories(root / "nopictures");
+    std::ofstream(root / "nopictures" / "images") << "a file where the pictures' folder goes";
+    EXPECT_FALSE(ExportCommandList(*scope.Controller().GetRegistry(), (root / "nopictures").wstring()))
+        << "pictures that cannot be saved are a failure";
+    EXPECT_TRUE(std::filesystem::exists(root / "nopictures" / "Commands.xml")) << "the list all the same";
 }
 
 TEST_F(CommandExport, CaptionsMeetingInOneNameKeepTheirOwnPicturesAndBadInputAnswersFalse)
