@@ -51,11 +51,11 @@ BOOL CToolBar::CreateEx(CWnd* parent, DWORD controlStyle, DWORD style, UINT id)
     return TRUE;
 }
 
-CSize CToolBar::CalcFixedLayout(BOOL, BOOL horizontal)
+CSize CToolBar::CalcFixedLayout(BOOL stretch, BOOL horizontal)
 {
     const int count = m_hWnd ? GetCount() : 0;
     if (count <= 0)
-        return CControlBar::CalcFixedLayout(FALSE, horizontal);
+        return CControlBar::CalcFixedLayout(stretch, horizontal);
     // The buttons lie side by side; a vertical bar stacks them at the same size.
     int along = 0, across = 0;
     for (int i = 0; i < count; ++i) {
@@ -67,7 +67,10 @@ CSize CToolBar::CalcFixedLayout(BOOL, BOOL horizontal)
     }
     const int borderAlong = horizontal ? m_cxLeftBorder + m_cxRightBorder : m_cyTopBorder + m_cyBottomBorder;
     const int borderAcross = horizontal ? m_cyTopBorder + m_cyBottomBorder : m_cxLeftBorder + m_cxRightBorder;
-    return horizontal ? CSize(along + borderAlong, across + borderAcross) : CSize(across + borderAcross, along + borderAlong);
+    // Stretched, the bar asks for the whole length of its side; the dock row cuts it to what
+    // it has.
+    along = stretch ? std::max(along + borderAlong, kStretchedLength) : along + borderAlong;
+    return horizontal ? CSize(along, across + borderAcross) : CSize(across + borderAcross, along);
 }
 
 BOOL CToolBar::LoadToolBar(LPCWSTR name)

@@ -10,6 +10,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
+#include "ui/guiframework/MGuiProfileDockState.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
@@ -54,6 +55,13 @@ std::vector<Entry> EntriesOf(CToolBar& bar)
         entries.push_back({b.idCommand, b.iBitmap, b.fsState, b.fsStyle, text});
     }
     return entries;
+}
+
+// Flattened over the background, a colour may be off by the rounding.
+bool Near(COLORREF a, COLORREF b)
+{
+    const auto close = [](int x, int y) { return x - y <= 2 && y - x <= 2; };
+    return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) && close(GetBValue(a), GetBValue(b));
 }
 
 constexpr BYTE kOn = TBSTATE_ENABLED;
@@ -217,6 +225,66 @@ TEST_F(FixedToolbarsTest, TheFlowToolbarRunsStepsAndConnectorsAndEachStepHasAHid
         EXPECT_EQ(rowEnds, s.rowEnds);
     }
     EXPECT_EQ(flow->GetSubToolbar(41513), nullptr) << "a plain button has none";
+}
+
+TEST_F(FixedToolbarsTest, TheFlowToolbarSpansTheFrameAndShowsItsBannerAtItsRightEnd)
+{
+    ASSERT_NE(flow, nullptr);
+    CWnd* banner = flow->GetBanner();
+    ASSERT_NE(banner, nullptr);
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        hvn::win::PumpMessages();
+        CRect client, bar, placed;
+        frame->GetClientRect(&client);
+        flow->GetClientRect(&bar);
+        EXPECT_EQ(bar.Width(), client.Width()) << "stretched over its dock row";
+        banner->GetWindowRect(&placed);
+        flow->ScreenToClient(&placed);
+        EXPECT_EQ(placed.right, bar.right - CFlowToolbar::kBannerMargin);
+        EXPECT_TRUE(bar.PtInRect(placed.TopLeft()) && bar.PtInRect(CPoint(placed.right - 1, placed.bottom - 1)));
+        // The placeholder banner: a light band across a dark blue plate.
+        HDC dc = ::GetDC(banner->m_hWnd);
+        EXPECT_PRED2(Near, GetPixel(dc, placed.Width() / 2, 4), RGB(30, 60, 110));
+        EXPECT_PRED2(Near, GetPixel(dc, placed.Width() / 2, placed.Height() / 2), RGB(230, 230, 240));
+        ::ReleaseDC(banner->m_hWnd, dc);
+    };
+    check("as made");
+    frame->SetWindowPos(nullptr, 0, 0, 1500, 900, SWP_NOMOVE | SWP_NOZORDER);
+    frame->RecalcLayout();
+    check("wider");
+    // The view toolbar down the left keeps its buttons' width.
+    CRect view_;
+    view->GetWindowRect(&view_);
+    EXPECT_LT(view_.Width(), 100);
+}
+
+TEST_F(FixedToolbarsTest, AStoredDockStateNamesEachBarOnceAndPutsBothToolbarsBack)
+{
+    ASSERT_NE(flow, nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(frame->GetControlBar(kViewToolbarId), view);
+    LogLines log;
+    frame->ShowControlBar(view, FALSE, FALSE);
+    MGuiProfileDockState state;
+    frame->GetDockState(state);
+    std::vector<DWORD> listed;
+    for (const CControlBarInfo* record : state.m_arrBarInfo)
+        for (DWORD id : record->m_arrBarID)
+            if (id != 0)
+                listed.push_back(id & 0xFFFFu);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end()) << "a bar listed twice";
+
+    frame->ShowControlBar(view, TRUE, FALSE);
+    frame->ShowControlBar(flow, FALSE, FALSE);
+    EXPECT_TRUE(frame->ApplyDockState(&state));
+    EXPECT_TRUE(flow->IsVisible());
+    EXPECT_FALSE(view->IsVisible());
+    ASSERT_TRUE(flow->GetDockBar() && view->GetDockBar());
+    EXPECT_EQ(flow->GetDockBar()->GetDlgCtrlID(), AFX_IDW_DOCKBAR_TOP);
+    EXPECT_EQ(view->GetDockBar()->GetDlgCtrlID(), AFX_IDW_DOCKBAR_LEFT);
+    EXPECT_EQ(log.lines, std::vector<std::wstring>{}) << "nothing to repair";
 }
 
 TEST_F(FixedToolbarsTest, AStepCommandOpensAndClosesItsSubToolbarInPlaceOfItsSeparator)

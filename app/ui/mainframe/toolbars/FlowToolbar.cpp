@@ -96,6 +96,10 @@ bool CFlowToolbar::AddStepButton(UINT command, int image)
     const DWORD control = TBSTYLE_WRAPABLE | TBSTYLE_LIST | TBSTYLE_TRANSPARENT | (m_classic ? TBSTYLE_FLAT : 0);
     if (!sub->CreateEx(this, control, WS_CHILD | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_FIXED, kSubToolbarId))
         return false;
+    // This bar places it: it is none of the frame's bars, so a dock state neither lists it
+    // nor gives it the flow toolbar's record (both carry the standard toolbar id).
+    if (CFrameWnd* site = sub->GetDockSite())
+        site->RemoveControlBar(sub.get());
     sub->SetCommandTarget(GetCommandTarget());
     sub->ShowWindow(SW_HIDE);
     m_subToolbars.emplace(command, std::move(sub));

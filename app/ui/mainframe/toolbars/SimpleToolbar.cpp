@@ -339,6 +339,12 @@ LRESULT CSimpleToolbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CToolBar::WindowProc(message, wParam, lParam);
 }
 
+CSize CSimpleToolbar::CalcFixedLayout(BOOL stretch, BOOL horizontal)
+{
+    // A floating frame has no row to fill: there the bar keeps its buttons' size.
+    return CToolBar::CalcFixedLayout(stretch || (m_fixedLayout && !IsFloating()), horizontal);
+}
+
 void CSimpleToolbar::PostNcDestroy()
 {
     CToolBar::PostNcDestroy();

@@ -27,6 +27,10 @@ public:
     bool GetShowText() const { return m_showText; }
     // The object deletes itself when its window goes (the frame's fixed bars).
     void SetAutoDelete(bool on) { m_autoDelete = on; }
+    // Set, the docked bar lays out stretched: it takes the whole length of its dock row.
+    void SetFixedLayout(bool on) { m_fixedLayout = on; }
+    bool GetFixedLayout() const { return m_fixedLayout; }
+    CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
     // The window the buttons' commands and the update requests go to (default: the frame the
     // bar belongs to).
     void SetCommandTarget(CWnd* target);
@@ -82,6 +86,7 @@ private:
     std::deque<std::wstring> m_captions;
     bool m_showText = true;
     bool m_autoDelete = false;
+    bool m_fixedLayout = false;
     HWND m_target = nullptr;
 };
 
