@@ -64,6 +64,22 @@ bool Near(COLORREF a, COLORREF b)
     return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) && close(GetBValue(a), GetBValue(b));
 }
 
+// The middle pixel of an image of the list as drawn.
+COLORREF CentrePixel(CImageList& list, int index)
+{
+    int width = 0, height = 0;
+    ImageList_GetIconSize(list, &width, &height);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(width, height, 1, 32, nullptr);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    ImageList_Draw(list, index, dc, 0, 0, ILD_NORMAL);
+    const COLORREF pixel = GetPixel(dc, width / 2, height / 2);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixel;
+}
+
 constexpr BYTE kOn = TBSTATE_ENABLED;
 constexpr BYTE kSep = TBSTYLE_SEP;
 constexpr BYTE kHiddenSep = TBSTATE_HIDDEN;
@@ -130,9 +146,9 @@ TEST_F(FixedToolbarsTest, TheViewToolbarHoldsTheNavigationButtonsAndPrintWithThe
     ASSERT_TRUE(view->GetDockBar() && flow->GetDockBar());
     EXPECT_EQ(view->GetDockBar()->GetDlgCtrlID(), AFX_IDW_DOCKBAR_LEFT);
     EXPECT_EQ(flow->GetDockBar()->GetDlgCtrlID(), AFX_IDW_DOCKBAR_TOP);
-    // MAIN_VIEW's 21 images, then MAIN_FILE's 6.
-    ASSERT_EQ(view->GetNormalImages().GetImageCount(), 27);
-    EXPECT_EQ(view->GetDisabledImages().GetImageCount(), 27);
+    // MAIN_VIEW's 29 images, then MAIN_FILE's print image alone.
+    ASSERT_EQ(view->GetNormalImages().GetImageCount(), 30);
+    EXPECT_EQ(view->GetDisabledImages().GetImageCount(), 30);
     const Entry sep{0, 0, 0, kSep, L""};
     const std::vector<Entry> expected = {
         {32810, 18, kOn, 0, L""}, {32811, 25, kOn, 0, L""}, {32812, 19, kOn, 0, L""}, {32813, 22, kOn, 0, L""},
@@ -141,8 +157,12 @@ TEST_F(FixedToolbarsTest, TheViewToolbarHoldsTheNavigationButtonsAndPrintWithThe
         {32790, 4, kOn, 0, L""}, {32791, 5, kOn, 0, L""}, {32801, 6, kOn, 0, L""}, sep,
         {32887, 15, kOn, 0, L""}, {33337, 7, kOn, 0, L""}, {33338, 8, kOn, 0, L""}, sep,
         {32850, 14, kOn, 0, L""}, {33607, 17, kOn, 0, L""}, sep,
-        {33377, 28, kOn, 0, L""}, {int(CSimpleToolbar::kPrintCommand), 26, kOn, 0, L""}};
+        {33377, 28, kOn, 0, L""}, {int(CSimpleToolbar::kPrintCommand), 29, kOn, 0, L""}};
     EXPECT_EQ(EntriesOf(*view), expected) << "no captions: the bar shows none";
+    // Each placeholder cell has a colour of its own: the copy button shows the view strip's
+    // last cell, print the file strip's print cell.
+    EXPECT_PRED2(Near, CentrePixel(view->GetNormalImages(), 28), RGB(116, 86, 216));
+    EXPECT_PRED2(Near, CentrePixel(view->GetNormalImages(), 29), RGB(203, 86, 216));
     EXPECT_EQ(view->SendMessage(TB_GETBUTTONSIZE), MAKELRESULT(32, 32));
     EXPECT_EQ(std::vector<int>({view->m_cxLeftBorder, view->m_cyTopBorder, view->m_cxRightBorder,
                                 view->m_cyBottomBorder}),
@@ -196,16 +216,16 @@ TEST_F(FixedToolbarsTest, TheFlowToolbarRunsStepsAndConnectorsAndEachStepHasAHid
     };
     const Entry filler1{41521, -1, 0, 0, L""}, filler2{41522, -1, 0, 0, L""};
     const Sub subs[] = {
-        {41516, 5, {{38574, 0, kOn, 0, L"New"}, {33387, 14, kOn, 0, L""},
+        {41516, 15, {{38574, 0, kOn, 0, L"New"}, {33387, 14, kOn, 0, L""},
                     {41532, 13, kOn, 0, L"Load"}, {40534, 7, kOn, 0, L"Save"},
                     {38570, 3, kOn, 0, L"Unload"}, filler1}, {1, 3}},
-        {41517, 6, {{32925, 7, kOn, 0, L"Load"}, {32879, 9, kOn, 0, L"Unload"}, {32865, 8, kOn, 0, L"Save"}}, {0, 1}},
+        {41517, 13, {{32925, 7, kOn, 0, L"Load"}, {32879, 9, kOn, 0, L"Unload"}, {32865, 8, kOn, 0, L"Save"}}, {0, 1}},
         {41518, 7, {{38822, 0, kOn, 0, L"Move"}, {32778, 3, kOn, 0, L""}, {32891, 6, kOn, 0, L""},
                     {38823, 1, kOn, 0, L"Rotate"}, {32944, 4, kOn, 0, L"mm to inch"}, filler1,
                     {32889, 2, kOn, 0, L"Bottom plane"}, {32945, 5, kOn, 0, L"inch to mm"}, filler2}, {2, 5}},
         // The image table lists 41515 first.
         {41519, 2, {{41514, 1, kOn, 0, L"Check build"}, {41515, 0, kOn, 0, L"Build time"}}, {0}},
-        {41520, 6, {{33636, 11, kOn, 0, L"Report"}, {33677, 10, kOn, 0, L"Template"}}, {0}},
+        {41520, 13, {{33636, 11, kOn, 0, L"Report"}, {33677, 10, kOn, 0, L"Template"}}, {0}},
     };
     for (const Sub& s : subs) {
         SCOPED_TRACE(s.step);
@@ -223,6 +243,8 @@ TEST_F(FixedToolbarsTest, TheFlowToolbarRunsStepsAndConnectorsAndEachStepHasAHid
             }
         EXPECT_EQ(entries, s.entries);
         EXPECT_EQ(rowEnds, s.rowEnds);
+        for (const Entry& e : entries)
+            EXPECT_LT(e.image, s.images) << e.command << ": every image the buttons name is in the strip";
     }
     EXPECT_EQ(flow->GetSubToolbar(41513), nullptr) << "a plain button has none";
 }

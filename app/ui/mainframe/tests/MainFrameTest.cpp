@@ -277,6 +277,10 @@ TEST(DockStateRepair, ABarListedTwiceStaysInTheFirstAndEmptiedFloatingFramesGo)
          {{0, 1, 2}, {0, 4}},
          true},
         {"an empty floating frame alone", {{AFX_IDW_DOCKBAR_FLOAT, true, {0}}, {59419, false, {0, 5}}}, {{0, 5}}, false},
+        {"a floating bar's own record", {{59500, true, {}}, {AFX_IDW_DOCKBAR_FLOAT, true, {0, 59500, 0}}},
+         {{}, {0, 59500, 0}}, false},
+        {"hidden and shown", {{59419, false, {0, 1, 0}}, {59420, false, {0, 0x10001u, 0, 2}}}, {{0, 1, 0}, {0, 0, 2}},
+         true},
     };
     LogLines log;
     const std::wstring repaired = L"Corrupted toolsheet layout data for mode \"Main\" has been partially restored";

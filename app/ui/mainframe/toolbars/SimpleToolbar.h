@@ -17,6 +17,7 @@ class CSimpleToolbar : public CToolBar {
     DECLARE_DYNAMIC(CSimpleToolbar)
 public:
     static constexpr UINT kPrintCommand = 57607; // File.Print
+    static constexpr int kPrintImage = 12;
     static constexpr int kMaxCaption = 255;
 
     CSimpleToolbar() = default;
@@ -39,7 +40,8 @@ public:
     // The strip of the current resource chain, cut into cells `size` pixels wide, becomes the
     // image list (and, faded, the disabled one); false, the lists unchanged, without the strip.
     virtual bool SetImages(LPCWSTR name, int size, COLORREF background);
-    // The strip's images are appended to both lists and a File.Print button takes the last.
+    // The strip's print image (kPrintImage) is appended to both lists and a File.Print button
+    // takes it; false, nothing added, when the strip has no such image.
     bool AppendPrintButton(LPCWSTR name, COLORREF background);
     // The n-th command of the list uses image n.
     void SetCommandImages(const std::vector<UINT>& commands);
@@ -91,9 +93,11 @@ private:
 };
 
 namespace ToolbarImages {
-// Appends the strip's cells (cell width `size`) drawn over the background to the list, made
-// with that cell size when it has none yet; the number of images added, 0 without the strip.
-int AppendPngStrip(CImageList& list, HMODULE module, LPCWSTR name, int size, COLORREF background, bool disabled);
+// Appends the strip's cells (cell width `size`), or only its cell `only`, drawn over the
+// background to the list, made with that cell size when it has none yet; the number of images
+// added, 0 without the strip or that cell.
+int AppendPngStrip(CImageList& list, HMODULE module, LPCWSTR name, int size, COLORREF background, bool disabled,
+                   int only = -1);
 // The strip's cells side by side over the background (the caller deletes it); null without
 // the strip.
 HBITMAP FlattenPngStrip(HMODULE module, LPCWSTR name, int size, COLORREF background, bool disabled, int& count,
