@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
 #include "ui/guiframework/MGuiProfileDockState.h"
@@ -307,6 +308,44 @@ TEST_F(FixedToolbarsTest, AStoredDockStateNamesEachBarOnceAndPutsBothToolbarsBac
     EXPECT_EQ(flow->GetDockBar()->GetDlgCtrlID(), AFX_IDW_DOCKBAR_TOP);
     EXPECT_EQ(view->GetDockBar()->GetDlgCtrlID(), AFX_IDW_DOCKBAR_LEFT);
     EXPECT_EQ(log.lines, std::vector<std::wstring>{}) << "nothing to repair";
+}
+
+TEST_F(FixedToolbarsTest, AButtonRestedOnShowsItsTipFromTheFrame)
+{
+    ASSERT_NE(flow, nullptr);
+    hvn::win::VirtualClockScope clock;
+    services.facts[Fact::PartsPresent] = 1;
+    flow->ShowSubToolbar(kVerifyStep, true);
+    CSimpleToolbar* verify = flow->GetSubToolbar(kVerifyStep);
+    struct Case {
+        CToolBar* bar;
+        UINT command;
+        const wchar_t* tip;
+    };
+    const Case cases[] = {
+        {flow, kPlatformStep, L"Platform"},
+        {verify, kCheckBuild, L"Check build"},
+        {view, 33377, nullptr}, // the English texts have no string for it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        CRect r;
+        c.bar->SendMessage(TB_GETITEMRECT, WPARAM(c.bar->CommandToIndex(c.command)), reinterpret_cast<LPARAM>(&r));
+        CPoint screen = r.CenterPoint();
+        c.bar->ClientToScreen(&screen);
+        SetCursorPos(screen.x, screen.y);
+        c.bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y));
+        clock.Advance(600);
+        hvn::win::PumpMessages();
+        const HWND tips = reinterpret_cast<HWND>(c.bar->SendMessage(TB_GETTOOLTIPS));
+        ASSERT_NE(tips, nullptr);
+        EXPECT_EQ(IsWindowVisible(tips) != FALSE, c.tip != nullptr);
+        wchar_t text[128] = {};
+        ::GetWindowTextW(tips, text, 128);
+        EXPECT_EQ(std::wstring(text), c.tip ? c.tip : L"");
+        c.bar->SendMessage(WM_MOUSELEAVE);
+        EXPECT_FALSE(IsWindowVisible(tips));
+    }
 }
 
 TEST_F(FixedToolbarsTest, AStepCommandOpensAndClosesItsSubToolbarInPlaceOfItsSeparator)

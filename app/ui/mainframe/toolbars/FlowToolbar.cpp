@@ -241,6 +241,13 @@ void CFlowToolbar::PlaceBanner()
 
 LRESULT CFlowToolbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The bar's background, for itself and for the transparent sub-toolbars that ask for it.
+    if (message == WM_ERASEBKGND && wParam) {
+        CRect client;
+        GetClientRect(&client);
+        CDC::FromHandle(reinterpret_cast<HDC>(wParam))->FillSolidRect(&client, GetBackgroundColour());
+        return TRUE;
+    }
     const LRESULT result = CSimpleToolbar::WindowProc(message, wParam, lParam);
     if (message == WM_SIZE)
         PlaceBanner();
