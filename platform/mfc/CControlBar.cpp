@@ -81,12 +81,15 @@ BOOL CControlBar::IsFloating() const
     return m_pDockBar && m_pDockBar->m_bFloating;
 }
 
-CSize CControlBar::CalcFixedLayout(BOOL, BOOL)
+CSize CControlBar::CalcFixedLayout(BOOL stretch, BOOL horizontal)
 {
     CRect r;
     if (m_hWnd)
         GetWindowRect(&r);
-    return CSize(r.Width(), r.Height());
+    CSize size(r.Width(), r.Height());
+    if (stretch)
+        (horizontal ? size.cx : size.cy) = std::max<int>(horizontal ? size.cx : size.cy, kStretchedLength);
+    return size;
 }
 
 void CControlBar::CalcInsideRect(CRect& rect, BOOL horizontal) const
@@ -262,7 +265,7 @@ int CDockBar::GetDockedVisibleCount() const
     return count;
 }
 
-CSize CDockBar::Layout()
+CSize CDockBar::Layout(int length)
 {
     const bool horizontal = m_bFloating || (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
     int across = 0, longest = 0;
@@ -276,8 +279,12 @@ CSize CDockBar::Layout()
                 mode |= LM_MRUWIDTH | (bar->IsHorizontal() ? LM_HORZ : 0);
             else
                 mode |= horizontal ? LM_HORZ | LM_HORZDOCK : LM_VERTDOCK;
-            const CSize size = (bar->m_dwStyle & CBRS_SIZE_DYNAMIC) ? bar->CalcDynamicLayout(-1, mode)
-                                                                     : bar->CalcFixedLayout(FALSE, bar->IsHorizontal());
+            CSize size = (bar->m_dwStyle & CBRS_SIZE_DYNAMIC) ? bar->CalcDynamicLayout(-1, mode)
+                                                               : bar->CalcFixedLayout(FALSE, bar->IsHorizontal());
+            // A stretched bar takes what is left of its row (all of it when it comes first).
+            LONG& extent = horizontal ? size.cx : size.cy;
+            if (extent >= kStretchedLength && length >= 0)
+                extent = std::max(0, length - along);
             if (horizontal)
                 bar->SetWindowPos(nullptr, along, across, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
             else
@@ -619,7 +626,8 @@ RECT CFrameWnd::LayoutDockBars(RECT client)
         CDockBar* dockBar = FindDockBar(id);
         if (!dockBar)
             continue;
-        const CSize size = dockBar->Layout();
+        const bool across = id == AFX_IDW_DOCKBAR_TOP || id == AFX_IDW_DOCKBAR_BOTTOM;
+        const CSize size = dockBar->Layout(across ? client.right - client.left : client.bottom - client.top);
         switch (id) {
         case AFX_IDW_DOCKBAR_TOP:
             dockBar->SetWindowPos(nullptr, client.left, client.top, client.right - client.left, size.cy,

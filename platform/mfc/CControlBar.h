@@ -51,6 +51,9 @@
 // A bar hidden in its row keeps its place: its id in the row carries this bit.
 #define AFX_DOCKED_HIDDEN_BAR 0x10000u
 
+// What a stretched bar asks for along its side: all of it (its dock row gives what it has).
+inline constexpr int kStretchedLength = 32767;
+
 class CDockBar;
 class CDockContext;
 
@@ -70,7 +73,8 @@ public:
     BOOL IsVisible() const { return m_hWnd && (GetStyle() & WS_VISIBLE) != 0; }
     BOOL IsHorizontal() const { return (m_dwStyle & CBRS_ORIENT_HORZ) != 0 || !(m_dwStyle & CBRS_ORIENT_VERT); }
     virtual BOOL IsDockBar() const { return FALSE; }
-    // The size the bar takes in a row: its window's size.
+    // The size the bar takes in a row: its window's size; stretched, the whole length
+    // (kStretchedLength) along the orientation asked for.
     virtual CSize CalcFixedLayout(BOOL stretch, BOOL horizontal);
     // The size for a length along the bar (-1: none) and the LM_* mode; a bar that cannot
     // change its shape answers its fixed layout.
@@ -125,10 +129,12 @@ public:
     void Remove(CControlBar* bar);
     int GetDockedCount() const;
     int GetDockedVisibleCount() const;
-    // Places the rows' visible bars from the bar's own origin along `length` and answers the
-    // size they need (0 across when nothing is visible). A bar of dynamic size is asked for
-    // its committed layout on this side (CalcDynamicLayout with LM_COMMIT).
-    CSize Layout();
+    // Places the rows' visible bars from the bar's own origin and answers the size they need
+    // (0 across when nothing is visible). A bar of dynamic size is asked for its committed
+    // layout on this side (CalcDynamicLayout with LM_COMMIT). A stretched bar (one that asks
+    // for kStretchedLength) gets what is left of `length` in its row; with no length (-1,
+    // a floating frame) it keeps what it asked for.
+    CSize Layout(int length = -1);
 
     void GetBarInfo(CControlBarInfo* info) const override;
     // The rows named by the entry's bar list, after the rows of bars it does not name.

@@ -45,17 +45,19 @@ BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
 
 BOOL CToolBar::CreateEx(CWnd* parent, DWORD controlStyle, DWORD style, UINT id)
 {
+    if (style & CBRS_TOOLTIPS)
+        controlStyle |= TBSTYLE_TOOLTIPS;
     if (!CreateBar(TOOLBARCLASSNAMEW, style, CRect(0, 0, 0, 0), parent, id, controlStyle))
         return FALSE;
     SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
     return TRUE;
 }
 
-CSize CToolBar::CalcFixedLayout(BOOL, BOOL horizontal)
+CSize CToolBar::CalcFixedLayout(BOOL stretch, BOOL horizontal)
 {
     const int count = m_hWnd ? GetCount() : 0;
     if (count <= 0)
-        return CControlBar::CalcFixedLayout(FALSE, horizontal);
+        return CControlBar::CalcFixedLayout(stretch, horizontal);
     // The buttons lie side by side; a vertical bar stacks them at the same size.
     int along = 0, across = 0;
     for (int i = 0; i < count; ++i) {
@@ -67,7 +69,10 @@ CSize CToolBar::CalcFixedLayout(BOOL, BOOL horizontal)
     }
     const int borderAlong = horizontal ? m_cxLeftBorder + m_cxRightBorder : m_cyTopBorder + m_cyBottomBorder;
     const int borderAcross = horizontal ? m_cyTopBorder + m_cyBottomBorder : m_cxLeftBorder + m_cxRightBorder;
-    return horizontal ? CSize(along + borderAlong, across + borderAcross) : CSize(across + borderAcross, along + borderAlong);
+    // Stretched, the bar asks for the whole length of its side; the dock row cuts it to what
+    // it has.
+    along = stretch ? std::max(along + borderAlong, kStretchedLength) : along + borderAlong;
+    return horizontal ? CSize(along, across + borderAcross) : CSize(across + borderAcross, along);
 }
 
 BOOL CToolBar::LoadToolBar(LPCWSTR name)
@@ -141,4 +146,25 @@ UINT CToolBar::GetButtonStyle(int index) const
 int CToolBar::CommandToIndex(UINT id) const
 {
     return int(SendMessage(TB_COMMANDTOINDEX, id));
+}
+
+LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CControlBar::WindowProc(message, wParam, lParam);
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (message != WM_NOTIFY || !header || header->code != UINT(TTN_NEEDTEXTW) || !m_hWnd ||
+        header->hwndFrom != reinterpret_cast<HWND>(SendMessage(TB_GETTOOLTIPS)))
+        return result;
+    auto& info = *reinterpret_cast<NMTTDISPINFOW*>(lParam);
+    if ((info.lpszText && info.lpszText != LPSTR_TEXTCALLBACKW) || info.szText[0] || (info.uFlags & TTF_IDISHWND))
+        return result;
+    CString full;
+    const UINT id = UINT(header->idFrom);
+    const int feed = id && full.LoadString(id) ? full.Find(L'\n') : -1;
+    m_tipText = feed >= 0 ? full.Mid(feed + 1) : CString();
+    // Only the tip part: a second line feed ends it.
+    if (const int end = m_tipText.Find(L'\n'); end >= 0)
+        m_tipText = m_tipText.Left(end);
+    info.lpszText = const_cast<LPWSTR>(m_tipText.GetString());
+    return result;
 }

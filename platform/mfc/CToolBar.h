@@ -2,7 +2,7 @@
 // The framework's tool bar window over the toolbar control: its buttons come from an
 // RT_TOOLBAR resource (16-bit version 1, bitmap width and height, count, then one command
 // id a button, 0 for a separator) and the bitmap resource of the same id. It docks and floats
-// as a control bar (CControlBar.h).
+// as a control bar (CControlBar.h). A bar made with CBRS_TOOLTIPS shows its buttons' tips.
 #include <vector>
 
 #include "platform/mfc/AfxControls.h"
@@ -40,6 +40,13 @@ public:
     // Set while the buttons' layout waits for the next one (a layout that commits clears it).
     BOOL m_bDelayedButtonLayout = TRUE;
 
+protected:
+    // A tip the bar's owner left empty is the tooltip part of the button command's string
+    // ("prompt\ntip"); a string without that part gives no tip.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
     CImageList m_images;
+    // The text the last tip pointed at.
+    CString m_tipText;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,11 @@
 #include "platform/tests/GdiFixtures.h"
 #include "platform/tests/ResourceModule.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/modules/Module.h"
 #include "platform/win/modules/Resource.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/window/Input.h"
+#include "platform/win/window/RecordingWindow.h"
 
 namespace {
 
@@ -94,6 +98,126 @@ TEST(ToolBar, ButtonsComeFromTheToolbarResourceInOrder)
         EXPECT_EQ(toolbar.GetCount(), 4) << "a malformed resource leaves the buttons";
     }
     DestroyWindow(parent);
+}
+
+std::wstring WindowText(HWND hwnd)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(hwnd, text, 256);
+    return text;
+}
+
+TEST(ToolBar, ATipShowsAfterTheHoverDelayWithTheOwnersTextElseTheCommandsTipPart)
+{
+    hvn::win::VirtualClockScope clock;
+    ResourceModule module;
+    const wchar_t open[] = L"Opens a file\nOpen", prompt[] = L"Only a prompt", save[] = L"Saves\nSave\nmore";
+    const hvn::win::StringTableEntry strings[] = {
+        {101, open, UINT(std::wcslen(open))}, {102, prompt, UINT(std::wcslen(prompt))}, {104, save, UINT(std::wcslen(save))}};
+    hvn::win::RegisterStringTable(module.Handle(), strings, 3);
+    // The owner answers for 103 only.
+    hvn::win::RecordingWindow::Options options;
+    options.style = WS_OVERLAPPED | WS_VISIBLE;
+    options.rect = RECT{0, 0, 300, 100};
+    options.handler = [](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(l);
+        if (m == WM_NOTIFY && info->hdr.code == UINT(TTN_NEEDTEXTW) && info->hdr.idFrom == 103)
+            std::wcscpy(info->szText, L"The owner's");
+        return std::nullopt;
+    };
+    hvn::win::RecordingWindow owner(options, WM_NULL, WM_NULL);
+    CToolBar bar;
+    ASSERT_TRUE(bar.Create(CWnd::FromHandle(owner.Handle()), WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS));
+    const UINT ids[] = {101, 102, 103, 104};
+    ASSERT_TRUE(bar.SetButtons(ids, 4));
+    bar.SetWindowPos(nullptr, 0, 0, 300, 30, SWP_NOZORDER);
+    const auto over = [&](int index) {
+        RECT r{};
+        bar.SendMessage(TB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r));
+        return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    struct Step {
+        const char* what;
+        UINT message;
+        LPARAM at;
+        unsigned wait;
+        bool shown;
+        const wchar_t* text;
+    };
+    const Step steps[] = {
+        {"resting, not long enough", WM_MOUSEMOVE, over(0), 400, false, nullptr},
+        {"the delay is over", WM_MOUSEMOVE, over(0), 150, true, L"Open"},
+        {"a prompt without a tip part", WM_MOUSEMOVE, over(1), 0, false, nullptr},
+        {"the owner's text first", WM_MOUSEMOVE, over(2), 600, true, L"The owner's"},
+        {"another tip at once; only the part after the first line feed", WM_MOUSEMOVE, over(3), 0, true, L"Save"},
+        {"a press hides it", WM_LBUTTONDOWN, over(3), 0, false, nullptr},
+        {"off every button", WM_MOUSEMOVE, MAKELPARAM(290, 10), 600, false, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        // The pointer is there too: a bar that tracks its leaving asks where it is.
+        POINT screen{GET_X_LPARAM(step.at), GET_Y_LPARAM(step.at)};
+        bar.ClientToScreen(&screen);
+        SetCursorPos(screen.x, screen.y);
+        bar.SendMessage(step.message, 0, step.at);
+        if (step.message == WM_LBUTTONDOWN)
+            bar.SendMessage(WM_LBUTTONUP, 0, step.at);
+        clock.Advance(step.wait);
+        hvn::win::PumpMessages();
+        const HWND tips = reinterpret_cast<HWND>(bar.SendMessage(TB_GETTOOLTIPS));
+        ASSERT_NE(tips, nullptr);
+        EXPECT_EQ(IsWindowVisible(tips) != FALSE, step.shown);
+        if (step.text)
+            EXPECT_EQ(WindowText(tips), step.text);
+    }
+    const HWND tips = reinterpret_cast<HWND>(bar.SendMessage(TB_GETTOOLTIPS));
+    bar.DestroyWindow();
+    EXPECT_FALSE(IsWindow(tips)) << "the bar's own tooltip goes with it";
+    hvn::win::UnregisterStringTable(module.Handle());
+}
+
+TEST(ToolBar, ATransparentBarShowsItsParentsBackgroundWhereItHasNoButtons)
+{
+    // The parent's background: green left of x 150, blue right of it.
+    hvn::win::RecordingWindow::Options options;
+    options.style = WS_OVERLAPPED | WS_VISIBLE;
+    options.rect = RECT{0, 0, 300, 100};
+    options.handler = [](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_ERASEBKGND)
+            return std::nullopt;
+        HDC dc = reinterpret_cast<HDC>(w);
+        const RECT left{0, 0, 150, 100}, right{150, 0, 300, 100};
+        HBRUSH green = CreateSolidBrush(RGB(0, 200, 0)), blue = CreateSolidBrush(RGB(0, 0, 200));
+        FillRect(dc, &left, green);
+        FillRect(dc, &right, blue);
+        DeleteObject(green);
+        DeleteObject(blue);
+        return 1;
+    };
+    hvn::win::RecordingWindow parent(options, WM_NULL, WM_NULL);
+    struct Case {
+        DWORD control;
+        COLORREF at60, at140;
+    };
+    const Case cases[] = {
+        {TBSTYLE_TRANSPARENT, RGB(0, 200, 0), RGB(0, 0, 200)},
+        {0, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNFACE)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        CToolBar bar;
+        ASSERT_TRUE(bar.CreateEx(CWnd::FromHandle(parent.Handle()), c.control, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+        const UINT ids[] = {101};
+        bar.SetButtons(ids, 1);
+        // From x 50 of the parent: the bar's x 60 is the parent's 110, its 140 the parent's 190.
+        bar.SetWindowPos(nullptr, 50, 10, 200, 30, SWP_NOZORDER);
+        bar.UpdateWindow();
+        hvn::win::PumpMessages();
+        HDC dc = ::GetDC(bar.m_hWnd);
+        EXPECT_EQ(GetPixel(dc, 60, 15), c.at60);
+        EXPECT_EQ(GetPixel(dc, 140, 15), c.at140);
+        ::ReleaseDC(bar.m_hWnd, dc);
+    }
 }
 
 TEST(MappedBitmaps, ColoursAreMappedAndBlendsMix)

@@ -160,15 +160,17 @@ void MCommandInfoManager::ImportMenuCaptions(HMENU menu, const MGuiRegistrar* re
         ImportCaptions(*this, menu, registrar, 0);
 }
 
-void MCommandInfoManager::AddToolbarImages(HINSTANCE module, CToolBar& toolbar, const MGuiRegistrar* registrar,
+long MCommandInfoManager::AddToolbarImages(HINSTANCE module, CToolBar& toolbar, const MGuiRegistrar* registrar,
                                            LPCWSTR resourceName)
 {
     const int base = m_normalImages ? int(m_normalImages->GetItemCount()) : 0;
     const int count = toolbar.GetCount();
+    long named = 0;
     for (int i = 0; i < count; ++i) {
         TBBUTTON button{};
         if (!toolbar.GetButton(i, &button) || button.idCommand == 0 || (button.fsStyle & TBSTYLE_SEP))
             continue;
+        named = std::max(named, long(button.iBitmap) + 1);
         const int32_t global = FindCommandId(int32_t(button.idCommand), registrar);
         if (MCommandInfo* info = global < 0 ? nullptr : FindCommand(uint32_t(global)))
             info->imageIndex = base + button.iBitmap;
@@ -179,16 +181,19 @@ void MCommandInfoManager::AddToolbarImages(HINSTANCE module, CToolBar& toolbar, 
         const HIMAGELIST own = reinterpret_cast<HIMAGELIST>(toolbar.SendMessage(TB_GETIMAGELIST));
         int width = 0, height = 0;
         if (!own || !ImageList_GetIconSize(own, &width, &height))
-            return;
+            return named;
         const COLORREF mask = ImageList_GetBkColor(own);
         auto list = std::make_unique<MImageList>(mask == CLR_NONE ? RGB(255, 0, 255) : mask);
         list->Create(width);
         m_normalImages = std::move(list);
     }
-    m_normalImages->Add(module, resourceName);
+    if (!m_normalImages->Add(module, resourceName))
+        return named;
+    return m_normalImages->GetItemCount() - base;
 }
 
-bool MCommandInfoManager::AddImages(const std::wstring& kind, HINSTANCE module, LPCWSTR resourceName, long imageSize)
+bool MCommandInfoManager::AddImages(const std::wstring& kind, HINSTANCE module, LPCWSTR resourceName, long imageSize,
+                                    long cells)
 {
     IImageList* list = _ListOfKind(kind);
     if (!list) {
@@ -199,6 +204,9 @@ bool MCommandInfoManager::AddImages(const std::wstring& kind, HINSTANCE module, 
         list = alpha.get();
         m_images[kind] = std::move(alpha);
     }
+    if (cells >= 0)
+        if (auto* alpha = dynamic_cast<MImageListAlpha*>(list))
+            return alpha->AddCells(module, resourceName, cells);
     return list->Add(module, resourceName);
 }
 

@@ -78,11 +78,15 @@ public:
     // commands that have none yet, through every pop-up.
     void ImportMenuCaptions(HMENU menu, const MGuiRegistrar* registrar);
     // The registrar's commands on the loaded toolbar get the images of its bitmap, after the
-    // images already held; the bitmap is appended to the normal list.
-    void AddToolbarImages(HINSTANCE module, CToolBar& toolbar, const MGuiRegistrar* registrar, LPCWSTR resourceName);
+    // images already held; the bitmap is appended to the normal list. The cells the toolbar
+    // takes in the lists: what its bitmap added, else (no bitmap) as many as its buttons name.
+    long AddToolbarImages(HINSTANCE module, CToolBar& toolbar, const MGuiRegistrar* registrar, LPCWSTR resourceName);
     // The strip appended to the list of that kind; an alpha list over "PNG" resources is
-    // made for a kind named with "png".
-    bool AddImages(const std::wstring& kind, HINSTANCE module, LPCWSTR resourceName, long imageSize);
+    // made for a kind named with "png". With a cell count (not -1) an alpha list takes
+    // exactly that many cells of the strip, so that a strip wider or narrower than its
+    // toolbar's bitmap moves no later command's image.
+    bool AddImages(const std::wstring& kind, HINSTANCE module, LPCWSTR resourceName, long imageSize,
+                   long cells = -1);
     // The list of that kind, else the normal list (null when neither exists).
     IImageList* GetImageList(int kind) const;
     SIZE GetImageSize(const std::wstring& kind) const;

@@ -163,13 +163,14 @@ void MGuiRegistrar::RegisterToolbar(HINSTANCE module, LPCWSTR resourceName)
     }
     if (const HIMAGELIST own = reinterpret_cast<HIMAGELIST>(toolbar.SendMessage(TB_GETIMAGELIST)))
         ImageList_SetBkColor(own, RGB(255, 0, 255));
-    registry->AddToolbarImages(module, toolbar, this, resourceName);
+    // Every kind takes as many cells as the toolbar's bitmap, so that one index fits them all.
+    const long cells = registry->AddToolbarImages(module, toolbar, this, resourceName);
     const std::wstring large = StripName(resourceName, L"TOOLBAR_LARGE");
     if (!large.empty())
-        registry->AddImages(L"large_png", module, large.c_str(), 24);
+        registry->AddImages(L"large_png", module, large.c_str(), 24, cells);
     const std::wstring small = StripName(resourceName, L"TOOLBAR_SMALL");
     if (!small.empty())
-        registry->AddImages(L"normal_png", module, small.c_str(), 16);
+        registry->AddImages(L"normal_png", module, small.c_str(), 16, cells);
     toolbar.DestroyWindow();
 }
 

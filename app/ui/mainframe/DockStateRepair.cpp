@@ -12,13 +12,15 @@ bool RepairDockState(CDockState& state, const std::wstring& modeName)
     auto& records = state.m_arrBarInfo;
     for (size_t i = 0; i < records.size();) {
         CControlBarInfo* record = records[i];
-        const bool floating = record->m_bFloating || record->m_nBarID == AFX_IDW_DOCKBAR_FLOAT;
+        // A floating frame's record lists its bars; a floating bar's own record lists none
+        // and must stay, or the bar loses its place.
+        const bool floating = record->m_nBarID == AFX_IDW_DOCKBAR_FLOAT || (record->m_bFloating && record->m_bDockBar);
         bool empty = floating;
         auto& bars = record->m_arrBarID;
         for (size_t b = 0; b < bars.size();) {
             if (bars[b] == 0) {
                 ++b;
-            } else if (seen.insert(bars[b]).second) {
+            } else if (seen.insert(bars[b] & 0xFFFFu).second) {
                 empty = false;
                 ++b;
             } else {

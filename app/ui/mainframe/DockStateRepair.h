@@ -1,7 +1,8 @@
 #pragma once
-// A docking layout read back from a profile may name a control bar in two places (it then
-// appears in the first only) and keep floating frames whose bars all went that way (they
-// are dropped). A repair that had to drop names says so in the error log, with the mode.
+// A docking layout read back from a profile may name a control bar in two places, shown or
+// hidden (it then appears in the first only), and keep floating frames whose bars all went
+// that way (they are dropped; a floating bar's own record stays). A repair that had to drop
+// names says so in the error log, with the mode.
 #include <string>
 
 #include "platform/mfc/CDockState.h"

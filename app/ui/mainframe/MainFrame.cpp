@@ -194,20 +194,23 @@ bool CMainFrame::CreateFixedToolbars()
 {
     constexpr UINT kToolbarId = 0xE800; // AFX_IDW_TOOLBAR
     // A bar made here deletes itself when its window goes; null when it cannot be made.
-    auto make = [this](auto bar, DWORD control, DWORD style) -> decltype(bar.release()) {
-        if (!bar->CreateEx(this, control, WS_CHILD | WS_VISIBLE | CBRS_FLYBY | CBRS_TOOLTIPS | style, kToolbarId))
+    auto make = [this](auto bar, DWORD control, DWORD style, UINT id) -> decltype(bar.release()) {
+        if (!bar->CreateEx(this, control, WS_CHILD | WS_VISIBLE | CBRS_FLYBY | CBRS_TOOLTIPS | style, id))
             return nullptr;
         bar->SetCommandTarget(this);
         bar->SetAutoDelete(true);
         return bar.release();
     };
     CFlowToolbar* flow = make(std::make_unique<CFlowToolbar>(), TBSTYLE_CUSTOMERASE,
-                              WS_CLIPCHILDREN | CBRS_ALIGN_TOP | CBRS_BORDER_TOP | CBRS_BORDER_BOTTOM);
+                              WS_CLIPCHILDREN | CBRS_ALIGN_TOP | CBRS_BORDER_TOP | CBRS_BORDER_BOTTOM, kToolbarId);
     if (!flow)
         return false;
+    // The banner sits at the bar's right end: the bar spans the frame.
+    flow->SetFixedLayout(true);
     FixedToolbars::FillFlowToolbar(*flow);
     FixedToolbars::BindFlowToolbarCommands(_GetDefaultCmdMessageDispatcher());
-    CSimpleToolbar* view = make(std::make_unique<CSimpleToolbar>(), TBSTYLE_FLAT, CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT);
+    CSimpleToolbar* view = make(std::make_unique<CSimpleToolbar>(), TBSTYLE_FLAT, CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT,
+                                FixedToolbars::kViewToolbarId);
     if (!view)
         return false;
     FixedToolbars::FillViewToolbar(*view);

@@ -86,21 +86,36 @@ bool MImageListAlpha::Add(HINSTANCE module, LPCWSTR name)
         return false;
     m_height = cell.cy;
     m_count += long(cells);
-    m_strips.emplace_back(strip);
+    m_strips.emplace_back(std::unique_ptr<CGuiImage>(strip), long(cells));
     return true;
+}
+
+bool MImageListAlpha::AddCells(HINSTANCE module, LPCWSTR name, long cells)
+{
+    if (m_width <= 0 || cells < 0)
+        return false;
+    CGuiImage* strip = nullptr;
+    UINT found = 0;
+    CSize cell{int(m_width), int(m_height)};
+    const bool read = MControlDrawing::ReadPng(&strip, found, module, name, m_resourceType, cell);
+    if (read)
+        m_height = cell.cy;
+    m_count += cells;
+    m_strips.emplace_back(std::unique_ptr<CGuiImage>(read ? strip : nullptr), cells);
+    return read;
 }
 
 void MImageListAlpha::Draw(CDC& dc, long index, CPoint at, bool disabled, bool hot) const
 {
     if (index < 0 || m_width <= 0)
         return;
-    // Counted in whole cells across the strips, as Add counted them: the unused columns at
-    // a strip's end hold no image.
-    for (const auto& strip : m_strips) {
-        const long cells = long(strip->GetWidth()) / m_width;
+    // Counted in the cells each strip counts for: the columns past a strip's end hold no
+    // image.
+    for (const auto& [strip, cells] : m_strips) {
         if (index < cells) {
-            menuimages::BlendCell(dc.m_hDC, *strip, int(index * m_width), SIZE{int(m_width), int(m_height)}, at,
-                                  disabled, hot);
+            if (strip && (index + 1) * m_width <= long(strip->GetWidth()))
+                menuimages::BlendCell(dc.m_hDC, *strip, int(index * m_width), SIZE{int(m_width), int(m_height)}, at,
+                                      disabled, hot);
             return;
         }
         index -= cells;

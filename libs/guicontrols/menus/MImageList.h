@@ -8,6 +8,7 @@
 // shows the images hears (IControlUpdater) when indices move.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "guicontrols/GuiControlsExport.h"
@@ -61,6 +62,9 @@ public:
     bool Create(long width) override;
     // A PNG strip of whole cells (or as high as the item height); false leaves the list.
     bool Add(HINSTANCE module, LPCWSTR name) override;
+    // Exactly `cells` cells from the strip: its first ones, blank past its end, all blank
+    // without it (false then), so the lists filled side by side keep one index.
+    bool AddCells(HINSTANCE module, LPCWSTR name, long cells);
     // Counted in whole cells across the strips in the order they were added; beyond the
     // last nothing.
     void Draw(CDC& dc, long index, CPoint at, bool disabled, bool hot) const override;
@@ -72,7 +76,8 @@ private:
     long m_width = 0;
     long m_height = 0;
     long m_count = 0;
-    std::vector<std::unique_ptr<CGuiImage>> m_strips;
+    // Each strip with the cells it counts for (null: blank cells).
+    std::vector<std::pair<std::unique_ptr<CGuiImage>, long>> m_strips;
     const wchar_t* m_resourceType;
 };
 

@@ -32,6 +32,12 @@ struct ToolbarData : ControlBase {
     int pressed = -1;
     int hot = -1;
     int bitmaps = 0;
+    // The tooltip the bar made itself (TBSTYLE_TOOLTIPS), the button ids it holds tools for,
+    // the button the pointer rests on while the hover delay runs and where it rests.
+    bool ownTooltips = false;
+    std::vector<int> tools;
+    int tipButton = -1;
+    LPARAM tipAt = 0;
 };
 
 // The space between a button's edge, its image and its caption.
@@ -117,6 +123,90 @@ void ClickToolButton(HWND hwnd, ToolbarData& d, int i)
     InvalidateRect(hwnd, nullptr, FALSE);
     if (HWND owner = ToolbarOwner(hwnd, d))
         SendMessageW(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(b.idCommand), BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+}
+
+// How long the pointer rests on a button before its tip shows (the tooltip's usual initial
+// delay); the timer that counts it.
+constexpr UINT kTipDelay = 500;
+constexpr UINT_PTR kTipTimer = 0x7154;
+
+// The bar's own tooltip, made on first use, with a tool for every shown button (its
+// command id, its rectangle, the text asked for when it shows).
+HWND SyncTooltipTools(HWND hwnd, ToolbarData& d)
+{
+    if (!d.tooltips && (GetWindowLongW(hwnd, GWL_STYLE) & TBSTYLE_TOOLTIPS)) {
+        d.tooltips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                                     hwnd, nullptr, nullptr, nullptr);
+        d.ownTooltips = d.tooltips != nullptr;
+    }
+    if (!d.tooltips)
+        return nullptr;
+    std::vector<int> now;
+    for (size_t i = 0; i < d.buttons.size(); ++i) {
+        const TBBUTTON& b = d.buttons[i].button;
+        if (b.fsStyle & BTNS_SEP)
+            continue;
+        TOOLINFOW info{};
+        info.cbSize = sizeof info;
+        info.hwnd = hwnd;
+        info.uId = static_cast<UINT_PTR>(b.idCommand);
+        info.rect = ButtonRect(d, static_cast<int>(i));
+        info.lpszText = LPSTR_TEXTCALLBACKW;
+        if (std::find(d.tools.begin(), d.tools.end(), b.idCommand) != d.tools.end())
+            SendMessageW(d.tooltips, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
+        else
+            SendMessageW(d.tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        now.push_back(b.idCommand);
+    }
+    for (int id : d.tools)
+        if (std::find(now.begin(), now.end(), id) == now.end()) {
+            TOOLINFOW gone{};
+            gone.cbSize = sizeof gone;
+            gone.hwnd = hwnd;
+            gone.uId = static_cast<UINT_PTR>(id);
+            SendMessageW(d.tooltips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&gone));
+        }
+    d.tools = std::move(now);
+    return d.tooltips;
+}
+
+void RelayToTooltip(HWND hwnd, ToolbarData& d, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!d.tooltips || !IsWindow(d.tooltips))
+        return;
+    MSG msg{};
+    msg.hwnd = hwnd;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    SendMessageW(d.tooltips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+}
+
+// The pointer over the bar: a tip shows once it has rested on a button for the delay; with a
+// tip showing, another button's tip follows at once and a move off every button hides it.
+void TrackTip(HWND hwnd, ToolbarData& d, WPARAM wParam, LPARAM lParam)
+{
+    if (!SyncTooltipTools(hwnd, d))
+        return;
+    TRACKMOUSEEVENT leave{};
+    leave.cbSize = sizeof leave;
+    leave.dwFlags = TME_LEAVE;
+    leave.hwndTrack = hwnd;
+    TrackMouseEvent(&leave);
+    const int button = ToolbarHit(d, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    const int over = button >= 0 && (d.buttons[static_cast<size_t>(button)].button.fsState & TBSTATE_HIDDEN) == 0 ? button
+                                                                                                                   : -1;
+    if (over < 0 || IsWindowVisible(d.tooltips)) {
+        KillTimer(hwnd, kTipTimer);
+        d.tipButton = over;
+        RelayToTooltip(hwnd, d, WM_MOUSEMOVE, wParam, lParam);
+        return;
+    }
+    d.tipAt = lParam;
+    if (over != d.tipButton) {
+        d.tipButton = over;
+        SetTimer(hwnd, kTipTimer, kTipDelay, nullptr);
+    }
 }
 
 LRESULT ToolbarNotify(HWND hwnd, ToolbarData& d, NMHDR& header, UINT code)
@@ -285,7 +375,11 @@ LRESULT ToolbarProc(HWND hwnd, ToolbarData& d, UINT message, WPARAM wParam, LPAR
     case TB_GETIMAGELIST:
         return reinterpret_cast<LRESULT>(d.images);
     case TB_SETTOOLTIPS:
+        if (d.ownTooltips && d.tooltips && IsWindow(d.tooltips) && d.tooltips != reinterpret_cast<HWND>(wParam))
+            DestroyWindow(d.tooltips);
         d.tooltips = reinterpret_cast<HWND>(wParam);
+        d.ownTooltips = false;
+        d.tools.clear();
         return 0;
     case TB_GETTOOLTIPS:
         return reinterpret_cast<LRESULT>(d.tooltips);
@@ -326,7 +420,42 @@ LRESULT ToolbarProc(HWND hwnd, ToolbarData& d, UINT message, WPARAM wParam, LPAR
         }
         return 0;
     }
+    case WM_MOUSEMOVE:
+        TrackTip(hwnd, d, wParam, lParam);
+        break;
+    case WM_MOUSELEAVE:
+        KillTimer(hwnd, kTipTimer);
+        d.tipButton = -1;
+        if (d.tooltips && IsWindow(d.tooltips))
+            SendMessageW(d.tooltips, TTM_POP, 0, 0);
+        return 0;
+    case WM_TIMER:
+        if (wParam != kTipTimer)
+            break;
+        KillTimer(hwnd, kTipTimer);
+        if (d.tipButton >= 0)
+            RelayToTooltip(hwnd, d, WM_MOUSEMOVE, 0, d.tipAt);
+        return 0;
+    case WM_NOTIFY: {
+        // The tooltip asks for a button's text: the bar's owner answers, as for the bar's own
+        // notifications.
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (!header || !d.tooltips || header->hwndFrom != d.tooltips)
+            break;
+        HWND owner = ToolbarOwner(hwnd, d);
+        return owner ? SendMessageW(owner, WM_NOTIFY, wParam, lParam) : 0;
+    }
+    case WM_DESTROY:
+        KillTimer(hwnd, kTipTimer);
+        if (d.ownTooltips && d.tooltips && IsWindow(d.tooltips))
+            DestroyWindow(d.tooltips);
+        d.tooltips = nullptr;
+        d.ownTooltips = false;
+        break;
     case WM_LBUTTONDOWN: {
+        KillTimer(hwnd, kTipTimer);
+        d.tipButton = -1;
+        RelayToTooltip(hwnd, d, message, wParam, lParam);
         const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         const int i = ToolbarHit(d, pt);
         if (i < 0)
@@ -380,8 +509,22 @@ LRESULT ToolbarProc(HWND hwnd, ToolbarData& d, UINT message, WPARAM wParam, LPAR
         cd.hdc = dc;
         cd.rc = client;
         const LRESULT pre = ToolbarNotify(hwnd, d, cd.hdr, NM_CUSTOMDRAW);
-        if (!(pre & CDRF_SKIPDEFAULT))
-            FillSolid(dc, client, GetSysColor(COLOR_BTNFACE));
+        if (!(pre & CDRF_SKIPDEFAULT)) {
+            // A transparent bar shows its parent's background: the parent erases into the
+            // bar's surface in its own coordinates; one that erases nothing leaves the face.
+            bool erased = false;
+            HWND parent = GetParent(hwnd);
+            if (parent && (GetWindowLongW(hwnd, GWL_STYLE) & TBSTYLE_TRANSPARENT)) {
+                POINT origin{0, 0};
+                MapWindowPoints(hwnd, parent, &origin, 1);
+                POINT old{};
+                SetViewportOrgEx(dc, -origin.x, -origin.y, &old);
+                erased = SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
+                SetViewportOrgEx(dc, old.x, old.y, nullptr);
+            }
+            if (!erased)
+                FillSolid(dc, client, GetSysColor(COLOR_BTNFACE));
+        }
         const HGDIOBJ oldFont = SelectObject(dc, FontOf(d.font));
         const bool list = (GetWindowLongW(hwnd, GWL_STYLE) & TBSTYLE_LIST) != 0;
         for (size_t i = 0; i < d.buttons.size(); ++i) {

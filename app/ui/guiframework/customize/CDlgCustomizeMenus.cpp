@@ -181,7 +181,20 @@ void CDlgCustomizeMenus::OnNewMenu()
     CString name;
     if (!AskForText(Text(kNewMenuTitle), name, Text(kNewMenuPrompt), this) || name.IsEmpty())
         return;
-    auto menu = std::make_unique<MGuiProfileMenu>(L"Custom." + std::wstring(name.GetString()), name.GetString());
+    // Menus nest: an id is taken anywhere in the tree.
+    std::function<bool(const MGuiProfileMenu&, const std::wstring&)> holds = [&](const MGuiProfileMenu& menu,
+                                                                                 const std::wstring& id) {
+        return SameName(menu.m_id, id) ||
+               std::any_of(menu.GetSubItems().begin(), menu.GetSubItems().end(), [&](const auto& item) {
+                   const auto* sub = dynamic_cast<const MGuiProfileMenu*>(item.get());
+                   return sub && holds(*sub, id);
+               });
+    };
+    const std::wstring id = UniqueCustomId(name.GetString(), [&](const std::wstring& candidate) {
+        return std::any_of(m_working.begin(), m_working.end(),
+                           [&](const auto& menu) { return holds(*menu, candidate); });
+    });
+    auto menu = std::make_unique<MGuiProfileMenu>(id, name.GetString());
     MGuiProfileMenu* added = menu.get();
     if (MGuiProfileMenu* target = TargetMenu())
         target->AddSubItem(menu.release());

@@ -299,7 +299,7 @@ bool CDlgCustomizeToolbars::IsNameTaken(const std::wstring& name) const
     const std::wstring unnamed = Text(kUnnamedText).GetString();
     return std::any_of(m_working.begin(), m_working.end(), [&](const auto& toolbar) {
         const std::wstring display = toolbar->GetCaption();
-        return display == name || (display.empty() && name == unnamed);
+        return SameName(display, name) || (display.empty() && SameName(name, unnamed));
     });
 }
 
@@ -328,7 +328,10 @@ void CDlgCustomizeToolbars::MakeToolbar(bool copy)
     if (copy)
         if (const MGuiProfileToolbar* source = FindByEntry(original))
             *record = *source;
-    record->m_id = kCustomPrefix + name;
+    record->m_id = UniqueCustomId(name, [this](const std::wstring& id) {
+        return std::any_of(m_working.begin(), m_working.end(),
+                           [&](const auto& toolbar) { return SameName(toolbar->m_id, id); });
+    });
     record->m_name = name;
     m_working.push_back(std::move(record));
     FillToolbars();

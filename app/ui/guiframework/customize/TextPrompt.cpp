@@ -29,3 +29,17 @@ bool AskForText(const CString& title, CString& value, const CString& prompt, CWn
     value = dialog.m_value;
     return true;
 }
+
+bool SameName(const std::wstring& a, const std::wstring& b)
+{
+    return CString(a.c_str()).CompareNoCase(b.c_str()) == 0;
+}
+
+std::wstring UniqueCustomId(const std::wstring& name, const std::function<bool(const std::wstring&)>& taken)
+{
+    const std::wstring base = L"Custom." + name;
+    std::wstring id = base;
+    for (int n = 2; taken(id); ++n)
+        id = base + L" (" + std::to_wstring(n) + L")";
+    return id;
+}

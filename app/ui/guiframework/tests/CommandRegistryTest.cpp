@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "guicontrols/menus/MImageList.h"
 #include "guicontrols/tests/GuiTestSupport.h"
@@ -339,6 +341,76 @@ TEST(CommandRegistry, PromptsAndTooltipsComeFromTheLocalIdsString)
     EXPECT_EQ(uint8_t(ansi.szText[3]), 0xE9u) << "one byte in the ANSI code page";
     EXPECT_EQ(ansi.szText[78], 'x');
     hvn::win::UnregisterStringTable(module.Handle());
+}
+
+// The middle pixel of an image drawn over white.
+COLORREF DrawnImage(const IImageList& list, long index)
+{
+    const long width = list.GetItemWidth(), height = list.GetItemHeight();
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(int(width), int(height), 1, 32, nullptr);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECT all{0, 0, int(width), int(height)};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    list.Draw(*CDC::FromHandle(dc), index, CPoint(0, 0), false, false);
+    const COLORREF pixel = GetPixel(dc, int(width / 2), int(height / 2));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixel;
+}
+
+TEST(CommandRegistry, EveryKindTakesTheCellsOfTheToolbarsBitmapWhateverWidthItsStripsHave)
+{
+    guitest::ResourceModule module;
+    const HMODULE m = module.Handle();
+    // Bitmaps of 2, 3 and 1 cells; ONE's strips are wider, TWO's large one narrower and its
+    // small one missing.
+    const uint16_t one[] = {1, 16, 16, 2, 50, 51};
+    const uint16_t two[] = {1, 16, 16, 3, 52, 53, 54};
+    const uint16_t three[] = {1, 16, 16, 1, 55};
+    hvn::win::RegisterResource(m, RT_TOOLBAR, L"TOOLBAR::ONE", one, sizeof one);
+    hvn::win::RegisterResource(m, RT_TOOLBAR, L"TOOLBAR::TWO", two, sizeof two);
+    hvn::win::RegisterResource(m, RT_TOOLBAR, L"TOOLBAR::THREE", three, sizeof three);
+    std::vector<std::vector<uint8_t>> bitmaps;
+    for (const auto& [name, cells] : {std::pair{L"TOOLBAR::ONE", 2}, {L"TOOLBAR::TWO", 3}, {L"TOOLBAR::THREE", 1}}) {
+        bitmaps.push_back(guitest::BitmapResource(16 * cells, 16, std::vector<COLORREF>(size_t(16 * cells * 16), 0)));
+        hvn::win::RegisterResource(m, RT_BITMAP, name, bitmaps.back().data(), bitmaps.back().size());
+    }
+    guitest::PngResources strips(m);
+    ASSERT_TRUE(strips.Add(L"TOOLBAR_LARGE::ONE", 96, 24, 0xFF00FF00u));
+    ASSERT_TRUE(strips.Add(L"TOOLBAR_SMALL::ONE", 64, 16, 0xFF00FF00u));
+    ASSERT_TRUE(strips.Add(L"TOOLBAR_LARGE::TWO", 24, 24, 0xFF0000FFu));
+    ASSERT_TRUE(strips.Add(L"TOOLBAR_LARGE::THREE", 24, 24, 0xFFFF0000u));
+    ASSERT_TRUE(strips.Add(L"TOOLBAR_SMALL::THREE", 16, 16, 0xFFFF0000u));
+
+    Built gui;
+    TestRegistrar* registrar = gui.Add(
+        new TestRegistrar(nullptr, {{50, L"A"}, {51, L"B"}, {52, L"C"}, {53, L"D"}, {54, L"E"}, {55, L"F"}}));
+    gui.Controller().Build();
+    for (const wchar_t* bar : {L"TOOLBAR::ONE", L"TOOLBAR::TWO", L"TOOLBAR::THREE"})
+        registrar->RegisterToolbar(m, bar);
+    MCommandInfoManager& registry = gui.Registry();
+    for (int kind : {0, 2, 3})
+        EXPECT_EQ(registry.GetImageList(kind)->GetItemCount(), 6) << kind;
+    const COLORREF none = RGB(255, 255, 255);
+    const struct {
+        int kind;
+        const wchar_t* command;
+        COLORREF colour;
+    } cases[] = {
+        {3, L"B", RGB(0, 255, 0)}, {3, L"C", RGB(0, 0, 255)}, {3, L"D", none}, {3, L"F", RGB(255, 0, 0)},
+        {2, L"B", RGB(0, 255, 0)}, {2, L"C", none},           {2, L"F", RGB(255, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        const MCommandInfo* info = registry.FindCommandByName(c.command);
+        ASSERT_NE(info, nullptr);
+        // Blending leaves a unit of rounding.
+        const COLORREF drawn = DrawnImage(*registry.GetImageList(c.kind), info->imageIndex);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int((drawn >> shift) & 0xFF), int((c.colour >> shift) & 0xFF), 2)
+                << "kind " << c.kind << " " << std::string(c.command, c.command + 1);
+    }
 }
 
 TEST(CommandRegistry, ToolbarImagesFollowOneAnotherInEveryKindAndMenusFillOnlyEmptyCaptions)

@@ -876,6 +876,22 @@ TEST_F(MenuEditor, EditsActOnTheSelectedMenuOrTheParentOfTheSelectedItem)
     EXPECT_EQ(gui->GetProfile()->FindMode(L"Main")->m_menus.size(), 2u) << "nothing stored yet";
 }
 
+TEST_F(MenuEditor, NewMenusOfOneNameInAnyCaseTakeIdsOfTheirOwnAnywhereInTheTree)
+{
+    OpenMenus();
+    NewMenu(L"Tools");
+    NewMenu(L"tools"); // the new menu is selected: this one goes into it
+    NewMenu(L"TOOLS");
+    const MGuiProfileMenu& tools = *menus->GetWorkingList().back();
+    EXPECT_EQ(tools.m_id, L"Custom.Tools");
+    const auto* nested = dynamic_cast<const MGuiProfileMenu*>(tools.GetSubItems().back().get());
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->m_id, L"Custom.tools (2)");
+    const auto* deeper = dynamic_cast<const MGuiProfileMenu*>(nested->GetSubItems().back().get());
+    ASSERT_NE(deeper, nullptr);
+    EXPECT_EQ(deeper->m_id, L"Custom.TOOLS (3)");
+}
+
 TEST_F(MenuEditor, OkStoresTheMenusAndRebuilds)
 {
     Prompter::ScriptSteps(
@@ -1209,7 +1225,7 @@ TEST_F(ToolbarEditor, NewCopyRenameAndDeleteRefuseTakenNamesSilently)
     Open(true);
     const size_t count = editor->GetWorkingList().size();
     Prompter::ClearLog();
-    for (const wchar_t* refused : {L"Zeta", L"Standard", L"", static_cast<const wchar_t*>(nullptr)}) {
+    for (const wchar_t* refused : {L"Zeta", L"zETA", L"Standard", L"", static_cast<const wchar_t*>(nullptr)}) {
         Answer(refused);
         editor->OnNewToolbar();
     }
@@ -1243,6 +1259,14 @@ TEST_F(ToolbarEditor, NewCopyRenameAndDeleteRefuseTakenNamesSilently)
     editor->OnRenameToolbar();
     EXPECT_EQ(Working(L"Custom.Mine")->m_name, L"Ours") << "the identifier stays";
     EXPECT_EQ(Entry(), L"Ours");
+    // The freed name again: its id is still the renamed toolbar's.
+    Answer(L"mine");
+    editor->OnNewToolbar();
+    ASSERT_NE(Working(L"Custom.mine (2)"), nullptr);
+    EXPECT_EQ(Working(L"Custom.mine (2)")->m_name, L"mine");
+    ChooseToolbar(L"mine");
+    editor->OnDeleteToolbar();
+    ChooseToolbar(L"Ours");
     EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"Standard", L"Alpha", L"Empty", L"Ours", L"Zeta", L"Zeta copy"}));
 
     ChooseToolbar(L"Standard");

@@ -3,11 +3,14 @@
 // tooltips with the command's key, the item-rectangle query and help hit tests.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/mfc/CToolBar.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/files/Registry.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
@@ -335,4 +338,38 @@ TEST_F(Toolbar, TheBarsOwnUpdateHandlerComesBeforeItsOwners)
     Fill({L"A", L"B"});
     EXPECT_FALSE(bar->FindItem(Id(L"A"))->IsEnabled());
     EXPECT_TRUE(bar->FindItem(Id(L"B"))->IsEnabled());
+}
+
+TEST(PressedGradient, ItsSettingsAreReadOnceAndAgainAfterAReload)
+{
+    char folder[] = "/tmp/xplookXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    hvn::win::SetRegistryFolder(folder);
+    {
+        CWinApp app(L"PressedGradient");
+        app.SetRegistryKey(L"Harrowgrove");
+        // The top band's first row shows the top colour.
+        const auto top = [] {
+            HDC dc = CreateCompatibleDC(nullptr);
+            HBITMAP bitmap = CreateBitmap(20, 20, 1, 32, nullptr);
+            const HGDIOBJ old = SelectObject(dc, bitmap);
+            PaintPressedGradient(*CDC::FromHandle(dc), CRect(0, 0, 20, 20), true);
+            const COLORREF pixel = GetPixel(dc, 10, 0);
+            SelectObject(dc, old);
+            DeleteObject(bitmap);
+            DeleteDC(dc);
+            return pixel;
+        };
+        app.WriteProfileInt(L"_test_xplook_", L"Color Top", int(RGB(200, 0, 0)));
+        ReloadPressedGradient();
+        EXPECT_EQ(top(), RGB(200, 0, 0));
+        app.WriteProfileInt(L"_test_xplook_", L"Color Top", int(RGB(0, 0, 200)));
+        EXPECT_EQ(top(), RGB(200, 0, 0)) << "a paint reads no settings";
+        ReloadPressedGradient();
+        EXPECT_EQ(top(), RGB(0, 0, 200));
+    }
+    ReloadPressedGradient();
+    hvn::win::SetRegistryFolder("");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }

@@ -1,6 +1,7 @@
 #include "ui/guiframework/toolbars/CToolBarEx.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "guicontrols/drawing/MControlDrawing.h"
 #include "guicontrols/menus/MImageList.h"
@@ -76,17 +77,42 @@ void DrawImage(CDC& dc, IImageList* images, int32_t index, CPoint at, bool disab
 
 } // namespace
 
+namespace {
+
+struct PressedLook {
+    COLORREF top, bottom;
+    int width;
+};
+
+// Read from the settings on first use after a reload, not on every paint.
+std::optional<PressedLook>& CachedPressedLook()
+{
+    static std::optional<PressedLook> look;
+    return look;
+}
+
+} // namespace
+
+void ReloadPressedGradient()
+{
+    CachedPressedLook().reset();
+}
+
 // The look of a pressed button, from the application's "_test_xplook_" settings.
 void PaintPressedGradient(CDC& dc, const CRect& area, bool horizontal)
 {
-    COLORREF top = GetSysColor(COLOR_3DHIGHLIGHT), bottom = GetSysColor(COLOR_3DFACE);
-    int width = 5;
-    if (CWinApp* app = AfxGetApp()) {
-        top = COLORREF(app->GetProfileInt(L"_test_xplook_", L"Color Top", int(top)));
-        bottom = COLORREF(app->GetProfileInt(L"_test_xplook_", L"Color Bottom", int(bottom)));
-        width = int(app->GetProfileInt(L"_test_xplook_", L"Width", width));
+    std::optional<PressedLook>& look = CachedPressedLook();
+    if (!look) {
+        PressedLook read{GetSysColor(COLOR_3DHIGHLIGHT), GetSysColor(COLOR_3DFACE), 5};
+        if (CWinApp* app = AfxGetApp()) {
+            read.top = COLORREF(app->GetProfileInt(L"_test_xplook_", L"Color Top", int(read.top)));
+            read.bottom = COLORREF(app->GetProfileInt(L"_test_xplook_", L"Color Bottom", int(read.bottom)));
+            read.width = int(app->GetProfileInt(L"_test_xplook_", L"Width", read.width));
+        }
+        look = read;
     }
-    ThreeBands(dc.GetSafeHdc(), area, horizontal, top, Halfway(bottom, top), bottom, width);
+    ThreeBands(dc.GetSafeHdc(), area, horizontal, look->top, Halfway(look->bottom, look->top), look->bottom,
+               look->width);
 }
 
 // ---------------------------------------------------------------- items

@@ -42,8 +42,10 @@ private:
 // The smallest size the window asks for (its answer to WM_GETMINMAXINFO).
 CSize MinimumTrackSize(CWnd& window);
 // The look of a pressed button across a bar of that orientation, in the application's
-// "_test_xplook_" colours and width.
+// "_test_xplook_" colours and width, read once and again after ReloadPressedGradient (the
+// bars call it when the skin reloads: the defaults are system colours).
 void PaintPressedGradient(CDC& dc, const CRect& area, bool horizontal);
+void ReloadPressedGradient();
 
 class CToolBarEx : public CWnd, public ISkinnable {
 public:
@@ -204,7 +206,11 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void SkinReloaded() override { Invalidate(); }
+    void SkinReloaded() override
+    {
+        ReloadPressedGradient();
+        Invalidate();
+    }
 
     void OnPaint();
     void OnMouseMove(CPoint point);

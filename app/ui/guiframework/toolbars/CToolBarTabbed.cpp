@@ -336,3 +336,9 @@ LRESULT CToolBarTabbed::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }
+
+void CToolBarTabbed::SkinReloaded()
+{
+    ReloadPressedGradient();
+    Invalidate();
+}

@@ -54,7 +54,7 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void SkinReloaded() override { Invalidate(); }
+    void SkinReloaded() override;
     void OnPaint();
     // Along the top of a vertical host, the left of a horizontal one.
     void PaintGripper(CDC& dc, const CRect& client) const;

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
+#include "ui/guiframework/MGuiProfileDockState.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
@@ -54,6 +56,29 @@ std::vector<Entry> EntriesOf(CToolBar& bar)
         entries.push_back({b.idCommand, b.iBitmap, b.fsState, b.fsStyle, text});
     }
     return entries;
+}
+
+// Flattened over the background, a colour may be off by the rounding.
+bool Near(COLORREF a, COLORREF b)
+{
+    const auto close = [](int x, int y) { return x - y <= 2 && y - x <= 2; };
+    return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) && close(GetBValue(a), GetBValue(b));
+}
+
+// The middle pixel of an image of the list as drawn.
+COLORREF CentrePixel(CImageList& list, int index)
+{
+    int width = 0, height = 0;
+    ImageList_GetIconSize(list, &width, &height);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(width, height, 1, 32, nullptr);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    ImageList_Draw(list, index, dc, 0, 0, ILD_NORMAL);
+    const COLORREF pixel = GetPixel(dc, width / 2, height / 2);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixel;
 }
 
 constexpr BYTE kOn = TBSTATE_ENABLED;
@@ -122,9 +147,9 @@ TEST_F(FixedToolbarsTest, TheViewToolbarHoldsTheNavigationButtonsAndPrintWithThe
     ASSERT_TRUE(view->GetDockBar() && flow->GetDockBar());
     EXPECT_EQ(view->GetDockBar()->GetDlgCtrlID(), AFX_IDW_DOCKBAR_LEFT);
     EXPECT_EQ(flow->GetDockBar()->GetDlgCtrlID(), AFX_IDW_DOCKBAR_TOP);
-    // MAIN_VIEW's 21 images, then MAIN_FILE's 6.
-    ASSERT_EQ(view->GetNormalImages().GetImageCount(), 27);
-    EXPECT_EQ(view->GetDisabledImages().GetImageCount(), 27);
+    // MAIN_VIEW's 29 images, then MAIN_FILE's print image alone.
+    ASSERT_EQ(view->GetNormalImages().GetImageCount(), 30);
+    EXPECT_EQ(view->GetDisabledImages().GetImageCount(), 30);
     const Entry sep{0, 0, 0, kSep, L""};
     const std::vector<Entry> expected = {
         {32810, 18, kOn, 0, L""}, {32811, 25, kOn, 0, L""}, {32812, 19, kOn, 0, L""}, {32813, 22, kOn, 0, L""},
@@ -133,8 +158,12 @@ TEST_F(FixedToolbarsTest, TheViewToolbarHoldsTheNavigationButtonsAndPrintWithThe
         {32790, 4, kOn, 0, L""}, {32791, 5, kOn, 0, L""}, {32801, 6, kOn, 0, L""}, sep,
         {32887, 15, kOn, 0, L""}, {33337, 7, kOn, 0, L""}, {33338, 8, kOn, 0, L""}, sep,
         {32850, 14, kOn, 0, L""}, {33607, 17, kOn, 0, L""}, sep,
-        {33377, 28, kOn, 0, L""}, {int(CSimpleToolbar::kPrintCommand), 26, kOn, 0, L""}};
+        {33377, 28, kOn, 0, L""}, {int(CSimpleToolbar::kPrintCommand), 29, kOn, 0, L""}};
     EXPECT_EQ(EntriesOf(*view), expected) << "no captions: the bar shows none";
+    // Each placeholder cell has a colour of its own: the copy button shows the view strip's
+    // last cell, print the file strip's print cell.
+    EXPECT_PRED2(Near, CentrePixel(view->GetNormalImages(), 28), RGB(116, 86, 216));
+    EXPECT_PRED2(Near, CentrePixel(view->GetNormalImages(), 29), RGB(203, 86, 216));
     EXPECT_EQ(view->SendMessage(TB_GETBUTTONSIZE), MAKELRESULT(32, 32));
     EXPECT_EQ(std::vector<int>({view->m_cxLeftBorder, view->m_cyTopBorder, view->m_cxRightBorder,
                                 view->m_cyBottomBorder}),
@@ -188,16 +217,16 @@ TEST_F(FixedToolbarsTest, TheFlowToolbarRunsStepsAndConnectorsAndEachStepHasAHid
     };
     const Entry filler1{41521, -1, 0, 0, L""}, filler2{41522, -1, 0, 0, L""};
     const Sub subs[] = {
-        {41516, 5, {{38574, 0, kOn, 0, L"New"}, {33387, 14, kOn, 0, L""},
+        {41516, 15, {{38574, 0, kOn, 0, L"New"}, {33387, 14, kOn, 0, L""},
                     {41532, 13, kOn, 0, L"Load"}, {40534, 7, kOn, 0, L"Save"},
                     {38570, 3, kOn, 0, L"Unload"}, filler1}, {1, 3}},
-        {41517, 6, {{32925, 7, kOn, 0, L"Load"}, {32879, 9, kOn, 0, L"Unload"}, {32865, 8, kOn, 0, L"Save"}}, {0, 1}},
+        {41517, 13, {{32925, 7, kOn, 0, L"Load"}, {32879, 9, kOn, 0, L"Unload"}, {32865, 8, kOn, 0, L"Save"}}, {0, 1}},
         {41518, 7, {{38822, 0, kOn, 0, L"Move"}, {32778, 3, kOn, 0, L""}, {32891, 6, kOn, 0, L""},
                     {38823, 1, kOn, 0, L"Rotate"}, {32944, 4, kOn, 0, L"mm to inch"}, filler1,
                     {32889, 2, kOn, 0, L"Bottom plane"}, {32945, 5, kOn, 0, L"inch to mm"}, filler2}, {2, 5}},
         // The image table lists 41515 first.
         {41519, 2, {{41514, 1, kOn, 0, L"Check build"}, {41515, 0, kOn, 0, L"Build time"}}, {0}},
-        {41520, 6, {{33636, 11, kOn, 0, L"Report"}, {33677, 10, kOn, 0, L"Template"}}, {0}},
+        {41520, 13, {{33636, 11, kOn, 0, L"Report"}, {33677, 10, kOn, 0, L"Template"}}, {0}},
     };
     for (const Sub& s : subs) {
         SCOPED_TRACE(s.step);
@@ -215,8 +244,108 @@ TEST_F(FixedToolbarsTest, TheFlowToolbarRunsStepsAndConnectorsAndEachStepHasAHid
             }
         EXPECT_EQ(entries, s.entries);
         EXPECT_EQ(rowEnds, s.rowEnds);
+        for (const Entry& e : entries)
+            EXPECT_LT(e.image, s.images) << e.command << ": every image the buttons name is in the strip";
     }
     EXPECT_EQ(flow->GetSubToolbar(41513), nullptr) << "a plain button has none";
+}
+
+TEST_F(FixedToolbarsTest, TheFlowToolbarSpansTheFrameAndShowsItsBannerAtItsRightEnd)
+{
+    ASSERT_NE(flow, nullptr);
+    CWnd* banner = flow->GetBanner();
+    ASSERT_NE(banner, nullptr);
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        hvn::win::PumpMessages();
+        CRect client, bar, placed;
+        frame->GetClientRect(&client);
+        flow->GetClientRect(&bar);
+        EXPECT_EQ(bar.Width(), client.Width()) << "stretched over its dock row";
+        banner->GetWindowRect(&placed);
+        flow->ScreenToClient(&placed);
+        EXPECT_EQ(placed.right, bar.right - CFlowToolbar::kBannerMargin);
+        EXPECT_TRUE(bar.PtInRect(placed.TopLeft()) && bar.PtInRect(CPoint(placed.right - 1, placed.bottom - 1)));
+        // The placeholder banner: a light band across a dark blue plate.
+        HDC dc = ::GetDC(banner->m_hWnd);
+        EXPECT_PRED2(Near, GetPixel(dc, placed.Width() / 2, 4), RGB(30, 60, 110));
+        EXPECT_PRED2(Near, GetPixel(dc, placed.Width() / 2, placed.Height() / 2), RGB(230, 230, 240));
+        ::ReleaseDC(banner->m_hWnd, dc);
+    };
+    check("as made");
+    frame->SetWindowPos(nullptr, 0, 0, 1500, 900, SWP_NOMOVE | SWP_NOZORDER);
+    frame->RecalcLayout();
+    check("wider");
+    // The view toolbar down the left keeps its buttons' width.
+    CRect view_;
+    view->GetWindowRect(&view_);
+    EXPECT_LT(view_.Width(), 100);
+}
+
+TEST_F(FixedToolbarsTest, AStoredDockStateNamesEachBarOnceAndPutsBothToolbarsBack)
+{
+    ASSERT_NE(flow, nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(frame->GetControlBar(kViewToolbarId), view);
+    LogLines log;
+    frame->ShowControlBar(view, FALSE, FALSE);
+    MGuiProfileDockState state;
+    frame->GetDockState(state);
+    std::vector<DWORD> listed;
+    for (const CControlBarInfo* record : state.m_arrBarInfo)
+        for (DWORD id : record->m_arrBarID)
+            if (id != 0)
+                listed.push_back(id & 0xFFFFu);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end()) << "a bar listed twice";
+
+    frame->ShowControlBar(view, TRUE, FALSE);
+    frame->ShowControlBar(flow, FALSE, FALSE);
+    EXPECT_TRUE(frame->ApplyDockState(&state));
+    EXPECT_TRUE(flow->IsVisible());
+    EXPECT_FALSE(view->IsVisible());
+    ASSERT_TRUE(flow->GetDockBar() && view->GetDockBar());
+    EXPECT_EQ(flow->GetDockBar()->GetDlgCtrlID(), AFX_IDW_DOCKBAR_TOP);
+    EXPECT_EQ(view->GetDockBar()->GetDlgCtrlID(), AFX_IDW_DOCKBAR_LEFT);
+    EXPECT_EQ(log.lines, std::vector<std::wstring>{}) << "nothing to repair";
+}
+
+TEST_F(FixedToolbarsTest, AButtonRestedOnShowsItsTipFromTheFrame)
+{
+    ASSERT_NE(flow, nullptr);
+    hvn::win::VirtualClockScope clock;
+    services.facts[Fact::PartsPresent] = 1;
+    flow->ShowSubToolbar(kVerifyStep, true);
+    CSimpleToolbar* verify = flow->GetSubToolbar(kVerifyStep);
+    struct Case {
+        CToolBar* bar;
+        UINT command;
+        const wchar_t* tip;
+    };
+    const Case cases[] = {
+        {flow, kPlatformStep, L"Platform"},
+        {verify, kCheckBuild, L"Check build"},
+        {view, 33377, nullptr}, // the English texts have no string for it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        CRect r;
+        c.bar->SendMessage(TB_GETITEMRECT, WPARAM(c.bar->CommandToIndex(c.command)), reinterpret_cast<LPARAM>(&r));
+        CPoint screen = r.CenterPoint();
+        c.bar->ClientToScreen(&screen);
+        SetCursorPos(screen.x, screen.y);
+        c.bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y));
+        clock.Advance(600);
+        hvn::win::PumpMessages();
+        const HWND tips = reinterpret_cast<HWND>(c.bar->SendMessage(TB_GETTOOLTIPS));
+        ASSERT_NE(tips, nullptr);
+        EXPECT_EQ(IsWindowVisible(tips) != FALSE, c.tip != nullptr);
+        wchar_t text[128] = {};
+        ::GetWindowTextW(tips, text, 128);
+        EXPECT_EQ(std::wstring(text), c.tip ? c.tip : L"");
+        c.bar->SendMessage(WM_MOUSELEAVE);
+        EXPECT_FALSE(IsWindowVisible(tips));
+    }
 }
 
 TEST_F(FixedToolbarsTest, AStepCommandOpensAndClosesItsSubToolbarInPlaceOfItsSeparator)

@@ -12,6 +12,8 @@
 
 #include <stdlib.h>
 
+#include "base/logging/ILogWnd.h"
+#include "base/logging/MLogManager.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Registry.h"
 #include "ui/mainframe/MainFrameHooks.h"
@@ -160,6 +162,28 @@ public:
 
     HINSTANCE previous = AfxGetResourceHandle();
     HMODULE library = LoadLibraryW(L"Corvan_English.dll");
+};
+
+// The lines the program writes to its log window, the window opened for as long as the
+// object lives.
+class LogLines : public ILogWnd {
+public:
+    LogLines()
+    {
+        m_manager.OpenLogWnd(this);
+        MLogManager::GetPlugIn().SetLevel(MLogPlugIn::OUTPUT_WND, 15);
+    }
+    ~LogLines() { m_manager.CloseLogWnd(); }
+    LONG GetShow() const override { return 0; }
+    DWORD AddLog(const MLogPlugIn&, LONG, const wchar_t* text) override
+    {
+        lines.emplace_back(text);
+        return 0;
+    }
+    std::vector<std::wstring> lines;
+
+private:
+    MLogManager m_manager;
 };
 
 } // namespace frametest

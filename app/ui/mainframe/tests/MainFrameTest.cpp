@@ -261,18 +261,6 @@ CControlBarInfo* BarRecord(UINT id, bool floating, std::vector<DWORD> bars)
     return record;
 }
 
-// The log lines the repair writes.
-class LogLines : public ILogWnd {
-public:
-    LONG GetShow() const override { return 0; }
-    DWORD AddLog(const MLogPlugIn&, LONG, const wchar_t* text) override
-    {
-        lines.emplace_back(text);
-        return 0;
-    }
-    std::vector<std::wstring> lines;
-};
-
 TEST(DockStateRepair, ABarListedTwiceStaysInTheFirstAndEmptiedFloatingFramesGo)
 {
     struct Case {
@@ -289,11 +277,12 @@ TEST(DockStateRepair, ABarListedTwiceStaysInTheFirstAndEmptiedFloatingFramesGo)
          {{0, 1, 2}, {0, 4}},
          true},
         {"an empty floating frame alone", {{AFX_IDW_DOCKBAR_FLOAT, true, {0}}, {59419, false, {0, 5}}}, {{0, 5}}, false},
+        {"a floating bar's own record", {{59500, true, {}}, {AFX_IDW_DOCKBAR_FLOAT, true, {0, 59500, 0}}},
+         {{}, {0, 59500, 0}}, false},
+        {"hidden and shown", {{59419, false, {0, 1, 0}}, {59420, false, {0, 0x10001u, 0, 2}}}, {{0, 1, 0}, {0, 0, 2}},
+         true},
     };
     LogLines log;
-    MLogManager manager;
-    ASSERT_TRUE(manager.OpenLogWnd(&log));
-    MLogManager::GetPlugIn().SetLevel(MLogPlugIn::OUTPUT_WND, 15);
     const std::wstring repaired = L"Corrupted toolsheet layout data for mode \"Main\" has been partially restored";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -314,7 +303,6 @@ TEST(DockStateRepair, ABarListedTwiceStaysInTheFirstAndEmptiedFloatingFramesGo)
     state.m_arrBarInfo.push_back(BarRecord(59420, false, {0, 1}));
     EXPECT_TRUE(RepairDockState(state, std::wstring()));
     EXPECT_EQ(log.lines, std::vector<std::wstring>{L"Corrupted toolsheet layout data has been partially restored"});
-    manager.CloseLogWnd();
 }
 
 TEST_F(MainFrameTest, AToolBoxRecordMakesItsBoxAndTheCompanyBoxNeverKeepsItsPin)

@@ -15,6 +15,10 @@ class CSimpleToolbar;
 
 namespace FixedToolbars {
 
+// The view toolbar's control id: the flow toolbar keeps the standard toolbar id, and a dock
+// state must name each bar once.
+constexpr uint32_t kViewToolbarId = 0xE820;
+
 // The steps and the commands that only the flow toolbar carries.
 constexpr uint32_t kPlatformStep = 41516;
 constexpr uint32_t kPartsStep = 41517;

@@ -96,6 +96,10 @@ bool CFlowToolbar::AddStepButton(UINT command, int image)
     const DWORD control = TBSTYLE_WRAPABLE | TBSTYLE_LIST | TBSTYLE_TRANSPARENT | (m_classic ? TBSTYLE_FLAT : 0);
     if (!sub->CreateEx(this, control, WS_CHILD | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_FIXED, kSubToolbarId))
         return false;
+    // This bar places it: it is none of the frame's bars, so a dock state neither lists it
+    // nor gives it the flow toolbar's record (both carry the standard toolbar id).
+    if (CFrameWnd* site = sub->GetDockSite())
+        site->RemoveControlBar(sub.get());
     sub->SetCommandTarget(GetCommandTarget());
     sub->ShowWindow(SW_HIDE);
     m_subToolbars.emplace(command, std::move(sub));
@@ -237,6 +241,13 @@ void CFlowToolbar::PlaceBanner()
 
 LRESULT CFlowToolbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The bar's background, for itself and for the transparent sub-toolbars that ask for it.
+    if (message == WM_ERASEBKGND && wParam) {
+        CRect client;
+        GetClientRect(&client);
+        CDC::FromHandle(reinterpret_cast<HDC>(wParam))->FillSolidRect(&client, GetBackgroundColour());
+        return TRUE;
+    }
     const LRESULT result = CSimpleToolbar::WindowProc(message, wParam, lParam);
     if (message == WM_SIZE)
         PlaceBanner();

@@ -64,12 +64,30 @@ HBITMAP FlattenPngStrip(HMODULE module, LPCWSTR name, int size, COLORREF backgro
     return bitmap;
 }
 
-int AppendPngStrip(CImageList& list, HMODULE module, LPCWSTR name, int size, COLORREF background, bool disabled)
+int AppendPngStrip(CImageList& list, HMODULE module, LPCWSTR name, int size, COLORREF background, bool disabled,
+                   int only)
 {
     int count = 0, height = 0;
-    const HBITMAP bitmap = FlattenPngStrip(module, name, size, background, disabled, count, height);
+    HBITMAP bitmap = FlattenPngStrip(module, name, size, background, disabled, count, height);
     if (!bitmap)
         return 0;
+    if (only >= 0) {
+        HBITMAP cell = only < count ? CreateBitmap(size, height, 1, 32, nullptr) : nullptr;
+        if (cell) {
+            HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+            const HGDIOBJ oldFrom = SelectObject(from, bitmap), oldTo = SelectObject(to, cell);
+            BitBlt(to, 0, 0, size, height, from, only * size, 0, SRCCOPY);
+            SelectObject(from, oldFrom);
+            SelectObject(to, oldTo);
+            DeleteDC(from);
+            DeleteDC(to);
+        }
+        DeleteObject(bitmap);
+        if (!cell)
+            return 0;
+        bitmap = cell;
+        count = 1;
+    }
     int added = 0;
     if (list.GetSafeHandle() || list.Create(size, height, ILC_COLOR32 | ILC_MASK, count, 1)) {
         const int before = list.GetImageCount();
@@ -144,9 +162,9 @@ bool CSimpleToolbar::AppendPrintButton(LPCWSTR name, COLORREF background)
 {
     const HMODULE module = AfxFindResourceHandle(name, L"PNG");
     const int size = m_normal.GetSafeHandle() ? m_imageSize : 24;
-    if (!ToolbarImages::AppendPngStrip(m_normal, module, name, size, background, false))
+    if (!ToolbarImages::AppendPngStrip(m_normal, module, name, size, background, false, kPrintImage))
         return false;
-    ToolbarImages::AppendPngStrip(m_disabled, module, name, size, background, true);
+    ToolbarImages::AppendPngStrip(m_disabled, module, name, size, background, true, kPrintImage);
     // The lists were made anew when the bar had none: the control takes them again.
     SendMessage(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_normal.GetSafeHandle()));
     SendMessage(TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(m_disabled.GetSafeHandle()));
@@ -337,6 +355,12 @@ LRESULT CSimpleToolbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CToolBar::WindowProc(message, wParam, lParam);
+}
+
+CSize CSimpleToolbar::CalcFixedLayout(BOOL stretch, BOOL horizontal)
+{
+    // A floating frame has no row to fill: there the bar keeps its buttons' size.
+    return CToolBar::CalcFixedLayout(stretch || (m_fixedLayout && !IsFloating()), horizontal);
 }
 
 void CSimpleToolbar::PostNcDestroy()

@@ -17,6 +17,7 @@ class CSimpleToolbar : public CToolBar {
     DECLARE_DYNAMIC(CSimpleToolbar)
 public:
     static constexpr UINT kPrintCommand = 57607; // File.Print
+    static constexpr int kPrintImage = 12;
     static constexpr int kMaxCaption = 255;
 
     CSimpleToolbar() = default;
@@ -27,6 +28,10 @@ public:
     bool GetShowText() const { return m_showText; }
     // The object deletes itself when its window goes (the frame's fixed bars).
     void SetAutoDelete(bool on) { m_autoDelete = on; }
+    // Set, the docked bar lays out stretched: it takes the whole length of its dock row.
+    void SetFixedLayout(bool on) { m_fixedLayout = on; }
+    bool GetFixedLayout() const { return m_fixedLayout; }
+    CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
     // The window the buttons' commands and the update requests go to (default: the frame the
     // bar belongs to).
     void SetCommandTarget(CWnd* target);
@@ -35,7 +40,8 @@ public:
     // The strip of the current resource chain, cut into cells `size` pixels wide, becomes the
     // image list (and, faded, the disabled one); false, the lists unchanged, without the strip.
     virtual bool SetImages(LPCWSTR name, int size, COLORREF background);
-    // The strip's images are appended to both lists and a File.Print button takes the last.
+    // The strip's print image (kPrintImage) is appended to both lists and a File.Print button
+    // takes it; false, nothing added, when the strip has no such image.
     bool AppendPrintButton(LPCWSTR name, COLORREF background);
     // The n-th command of the list uses image n.
     void SetCommandImages(const std::vector<UINT>& commands);
@@ -82,13 +88,16 @@ private:
     std::deque<std::wstring> m_captions;
     bool m_showText = true;
     bool m_autoDelete = false;
+    bool m_fixedLayout = false;
     HWND m_target = nullptr;
 };
 
 namespace ToolbarImages {
-// Appends the strip's cells (cell width `size`) drawn over the background to the list, made
-// with that cell size when it has none yet; the number of images added, 0 without the strip.
-int AppendPngStrip(CImageList& list, HMODULE module, LPCWSTR name, int size, COLORREF background, bool disabled);
+// Appends the strip's cells (cell width `size`), or only its cell `only`, drawn over the
+// background to the list, made with that cell size when it has none yet; the number of images
+// added, 0 without the strip or that cell.
+int AppendPngStrip(CImageList& list, HMODULE module, LPCWSTR name, int size, COLORREF background, bool disabled,
+                   int only = -1);
 // The strip's cells side by side over the background (the caller deletes it); null without
 // the strip.
 HBITMAP FlattenPngStrip(HMODULE module, LPCWSTR name, int size, COLORREF background, bool disabled, int& count,

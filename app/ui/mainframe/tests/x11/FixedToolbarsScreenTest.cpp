@@ -207,3 +207,43 @@ TEST_F(FixedToolbarsScreen, TheWhiteLookLightsTheButtonsAndTheClassicLookKeepsTh
         EXPECT_TRUE(x11_test::PumpUntil([&] { return lit() != classic; })) << "the unlit step's face";
     }
 }
+
+// The flow toolbar spans the frame: its banner shows at the bar's right end, and the bar
+// follows the frame when it widens.
+TEST_F(FixedToolbarsScreen, TheBannerShowsAtTheRightEndOfTheBarAndFollowsTheFrame)
+{
+    ASSERT_NE(flow->GetBanner(), nullptr);
+    for (int width : {1200, 1270}) {
+        SCOPED_TRACE(width);
+        frame->SetWindowPos(nullptr, 0, 0, width, 600, SWP_NOZORDER | SWP_NOACTIVATE);
+        frame->RecalcLayout();
+        CRect bar, banner;
+        flow->GetWindowRect(&bar);
+        flow->GetBanner()->GetWindowRect(&banner);
+        EXPECT_EQ(banner.right, bar.right - CFlowToolbar::kBannerMargin);
+        // The placeholder banner's dark plate, just inside its top edge.
+        const CPoint plate(banner.CenterPoint().x, banner.top + 4);
+        EXPECT_TRUE(x11_test::PumpUntil([&] { return Near(x11_test::ScreenPixel(plate.x, plate.y), RGB(30, 60, 110)); }))
+            << "the banner at " << plate.x << "," << plate.y;
+    }
+}
+
+// A step the pointer rests on shows its tip on the screen.
+TEST_F(FixedToolbarsScreen, AStepThePointerRestsOnShowsItsTip)
+{
+    const CPoint onStep = ButtonCentreOnScreen(*flow, flow->CommandToIndex(FixedToolbars::kPlatformStep));
+    Display* d = x11_test::Observer();
+    XTestFakeMotionEvent(d, -1, onStep.x, onStep.y, CurrentTime);
+    XFlush(d);
+    HWND tips = nullptr;
+    EXPECT_TRUE(x11_test::PumpUntil([&] {
+        tips = reinterpret_cast<HWND>(flow->SendMessage(TB_GETTOOLTIPS));
+        return tips && IsWindowVisible(tips) && screen_test::Mapped(tips);
+    })) << "the tip after the hover delay";
+    wchar_t text[64] = {};
+    if (tips)
+        GetWindowTextW(tips, text, 64);
+    EXPECT_STREQ(text, L"Platform");
+    XTestFakeMotionEvent(d, -1, 1279, 1023, CurrentTime);
+    XFlush(d);
+}
