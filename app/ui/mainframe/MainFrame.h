@@ -259,8 +259,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The 3D mouse's link for this window, when a driver runs.
-    void Start3DMouse();
+    // The 3D mouse's link for this window (when a driver runs) and the measurement pages'
+    // projections kept across the views' 2D mode.
+    void StartLinks();
     void CreateUndoRedoLists();
     // The module's questions at closing; false when closing stops.
     bool AskModuleBeforeClosing();

@@ -10,6 +10,8 @@
 
 namespace CorvanCore {
 
+class DataSet;
+
 // Mouse-mode indices the view names.
 namespace MouseModes {
 constexpr int MarkWindow = 1;
@@ -74,6 +76,9 @@ public:
     virtual int GetActiveModeSubKind() const { return -1; }
     // The sub-kind a mode takes when it is activated next (the section mode's picking kind).
     virtual void SetModeSubKind(int /*index*/, int /*subKind*/) {}
+    // A mode's two-way setting, taken with the scene it works in (the fix tools' point
+    // marking: which of its two actions).
+    virtual void SetModeSwitch(int /*index*/, bool /*on*/, DataSet* /*scene*/) {}
     // The most points the polyline marking mode takes.
     virtual void SetPolylinePointLimit(int /*points*/) {}
     virtual void AllowRotation(bool /*allow*/) {}
