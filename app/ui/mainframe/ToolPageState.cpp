@@ -1,5 +1,7 @@
 #include "ui/mainframe/ToolPageState.h"
 
+#include <iterator>
+
 #include "model/scene/core/PropertyCollection.h"
 
 namespace ToolPages {
