@@ -9,8 +9,11 @@
 #include "kernel/geometry/transforms/ViewMapping.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/ViewPoint.h"
+#include "platform/mfc/CDocView.h"
 #include "platform/win/window/Window.h"
+#include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/ThreeDMouse.h"
+#include "ui/mainframe/tests/FrameTestSupport.h"
 #include "ui/mainframe/ThreeDMouseNavigation.h"
 
 namespace {
@@ -192,4 +195,49 @@ TEST_F(ThreeDMouse, QueuedMotionsMakeOneCameraChangeAndOneRedraw)
     // Not a motion: nothing moves.
     EXPECT_FALSE(HandleThreeDMouseMessage(link, client, link->buttonPressMessage, 1, 0, &view));
     EXPECT_EQ(view.redraws, 1);
+}
+
+namespace {
+
+class MotionView : public CView, public FakeView {
+public:
+    CorvanCore::DataSet* GetDataSet() override { return nullptr; }
+};
+
+} // namespace
+
+TEST_F(ThreeDMouse, TheMainWindowMovesItsActiveView)
+{
+    StartDriver();
+    frametest::HelpApp app;
+    frametest::Host host;
+    frametest::RecordingServices services;
+    MainFrameHooks::InstallFrameHost(&host);
+    FrameHandling::InstallFrameServices(&services);
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, L"Corvan", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 480)));
+    // The frame made the link with its window and asked the driver for its rate.
+    const UINT command = RegisterWindowMessageW(L"CommandEvent");
+    std::vector<std::pair<WPARAM, LPARAM>> told;
+    MSG msg;
+    while (PeekMessageW(&msg, driver, command, command, PM_REMOVE))
+        told.emplace_back(msg.wParam, msg.lParam);
+    const std::vector<std::pair<WPARAM, LPARAM>> expected = {
+        {kThreeDMouseRegisterClient, reinterpret_cast<LPARAM>(frame->m_hWnd)}, {kThreeDMouseSetRate, 250}};
+    EXPECT_EQ(told, expected);
+
+    MotionView view;
+    frame->SetActiveView(&view, FALSE);
+    const UINT motion = RegisterWindowMessageW(L"MotionEvent");
+    PostMessageW(frame->m_hWnd, motion, WPARAM(100u << 22), 0);
+    frame->SendMessage(motion, WPARAM(400u << 22), 0); // tz 400
+    EXPECT_EQ(view.redraws, 1);
+    const auto w = view.Window();
+    EXPECT_NEAR(w[1] - w[0], 2000 * 20.0 / 21.0, 1e-6);
+    EXPECT_FALSE(PeekMessageW(&msg, frame->m_hWnd, motion, motion, PM_NOREMOVE));
+
+    frame->SetActiveView(nullptr, FALSE);
+    frame->DestroyWindow();
+    FrameHandling::InstallFrameServices(nullptr);
+    MainFrameHooks::InstallFrameHost(nullptr);
 }
