@@ -125,6 +125,14 @@ void SetFixToolCode(int32_t code)
         }
 }
 
+void ReloadFixPagesFromProfile()
+{
+    if (const auto& pages = GetToolPageAccess().fixPages)
+        for (IFixToolPage* page : pages())
+            if (page)
+                page->ReloadFromProfile();
+}
+
 void SaveMeasurePageState(MeasurePageState& state)
 {
     const auto& access = GetToolPageAccess().activeMeasurePage;

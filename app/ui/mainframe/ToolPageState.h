@@ -9,6 +9,7 @@
 // interface the frame needs of it. Without a page the helpers do nothing.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace CorvanCore {
 class PropertyCollection;
@@ -31,6 +32,8 @@ public:
     // The page's data from its controls, and its controls from its data.
     virtual void ReadControls() = 0;
     virtual void ShowData() = 0;
+    // The page's values again from the current fix profile.
+    virtual void ReloadFromProfile() {}
 };
 
 class IMeasurePage {
@@ -63,6 +66,8 @@ struct MeasurePageState {
 struct ToolPageAccess {
     // The fix page that drives the marking mouse mode; null: none.
     std::function<IFixToolPage*()> activeFixPage;
+    // Every fix page that exists.
+    std::function<std::vector<IFixToolPage*>()> fixPages;
     // The measurement page that is active; null: none.
     std::function<IMeasurePage*()> activeMeasurePage;
     // The measurement page of the kind when it exists.
@@ -80,6 +85,9 @@ void GetFixToolCode(int32_t& code);
 // the hole page's, 7 and 8 the point page's; other codes, and codes for a page that is not
 // active, do nothing.
 void SetFixToolCode(int32_t code);
+
+// Every fix page takes the current fix profile's values again (after the profile changed).
+void ReloadFixPagesFromProfile();
 
 // Nothing without an active measurement page.
 void SaveMeasurePageState(MeasurePageState& state);

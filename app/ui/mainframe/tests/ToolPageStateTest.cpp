@@ -37,6 +37,7 @@ public:
     }
     void ReadControls() override { log += L"read "; }
     void ShowData() override { log += L"show"; }
+    void ReloadFromProfile() override { log += L"reload"; }
     Kind kind;
     int32_t tool;
     std::wstring log;
@@ -180,6 +181,12 @@ TEST_F(ToolPageState, SetFixToolCodeActsOnlyOnItsPage)
     }
     GetToolPageAccess() = {};
     SetFixToolCode(1); // no page: nothing to do
+    ReloadFixPagesFromProfile();
+
+    FakeFixPage basic(FixKind::Basic, 0), hole(FixKind::Hole, 0);
+    GetToolPageAccess().fixPages = [&] { return std::vector<IFixToolPage*>{&basic, nullptr, &hole}; };
+    ReloadFixPagesFromProfile();
+    EXPECT_EQ(basic.log + L"|" + hole.log, L"reload|reload");
 }
 
 TEST_F(ToolPageState, FixToolCodesDriveTheMarkingModes)
