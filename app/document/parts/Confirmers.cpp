@@ -30,14 +30,23 @@ OversizedPart::OversizedPart(double extent, double factor, const std::wstring& f
     SetInput(extent, 1.0, factor);
 }
 
+void StoreOversizedAnswer(const OversizedPartState& answer)
+{
+    if (CorvanCore::IPreferences* p = CorvanCore::IPreferences::GetInstance()) {
+        p->SetValue(L"Import/STL", L"rescale_factor_for_oversized_part", answer.scale);
+        p->SetValue(L"Import/STL", L"add_rescale_to_name_for_oversized_part", answer.appendScaleToName);
+    }
+}
+
+void StoreOversizedAnswerIfRemembered(const OversizedPartState& answer)
+{
+    if (answer.rememberAsDefault)
+        StoreOversizedAnswer(answer);
+}
+
 OversizedPart::~OversizedPart()
 {
-    if (m_state->rememberAsDefault) {
-        if (CorvanCore::IPreferences* p = CorvanCore::IPreferences::GetInstance()) {
-            p->SetValue(L"Import/STL", L"rescale_factor_for_oversized_part", m_state->scale);
-            p->SetValue(L"Import/STL", L"add_rescale_to_name_for_oversized_part", m_state->appendScaleToName);
-        }
-    }
+    StoreOversizedAnswerIfRemembered(*m_state);
 }
 
 void OversizedPart::SetSharedState(OversizedPartState* state)

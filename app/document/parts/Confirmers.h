@@ -21,6 +21,11 @@ struct OversizedPartState {
     bool rememberAsDefault = false;
 };
 
+// The answer's scale and append flag become the preferences' defaults for the question.
+void StoreOversizedAnswer(const OversizedPartState& answer);
+// The same, only when the answer is to be remembered.
+void StoreOversizedAnswerIfRemembered(const OversizedPartState& answer);
+
 // A part's integer bounding box; empty while minimum > maximum.
 struct OversizedPartBox {
     int32_t minX = 2147483647, maxX = -2147483647;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
+#include <optional>
 
 #include "document/parts/Confirmers.h"
 #include "document/dialogs/PartDialogs.h"
+#include "model/scene/core/IPreferences.h"
 #include "DocumentTestSupport.h"
 
 using namespace Confirmers;
@@ -217,4 +220,43 @@ TEST_F(ConfirmerDialogs, PercentageEditFollowsItsLabelsText)
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_GT(edit.left, label.left + 20); // after the text ("Scale:") and the gap
     EXPECT_EQ(sign.left, edit.right + 7);
+}
+
+namespace {
+
+class StoredPreferences : public CorvanCore::IPreferences {
+public:
+    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter, const std::wstring& name) const override
+    {
+        const auto it = values.find(chapter + L"|" + name);
+        return it == values.end() ? std::nullopt : std::optional<CorvanCore::PreferenceValue>(it->second);
+    }
+    bool SetValue(const std::wstring& chapter, const std::wstring& name, const CorvanCore::PreferenceValue& value) override
+    {
+        values[chapter + L"|" + name] = value;
+        return true;
+    }
+    std::map<std::wstring, CorvanCore::PreferenceValue> values;
+};
+
+} // namespace
+
+TEST(ConfirmerAnswer, StoredAsDefaultsOnlyWhenRemembered)
+{
+    for (const bool remember : {false, true}) {
+        StoredPreferences prefs;
+        OversizedPartState answer;
+        answer.scale = 0.25;
+        answer.appendScaleToName = false;
+        answer.rememberAsDefault = remember;
+        StoreOversizedAnswerIfRemembered(answer);
+        EXPECT_EQ(prefs.values.size(), remember ? 2u : 0u);
+        { // the confirmer stores its answer the same way when it goes
+            OversizedPart confirmer(1.0, 5.0, L"a.stl", Box(1), &answer);
+        }
+        EXPECT_EQ(prefs.values.size(), remember ? 2u : 0u);
+        StoreOversizedAnswer(answer);
+        EXPECT_EQ(prefs.Get<double>(L"Import/STL", L"rescale_factor_for_oversized_part", 1.0), 0.25);
+        EXPECT_EQ(prefs.Get<bool>(L"Import/STL", L"add_rescale_to_name_for_oversized_part", true), false);
+    }
 }

@@ -225,16 +225,16 @@ std::vector<std::wstring> ListFiles(const std::wstring& pattern)
     return found;
 }
 
-std::wstring CreateUniqueTempFile(const std::wstring& prefix, const std::wstring& suffix)
+namespace {
+
+// A new empty file "<folder>\<prefix><8 hex digits><suffix>", created exclusively with
+// rights for this user only, so nobody can put a file or link of their own in its place.
+std::wstring CreateUniqueFileIn(const std::wstring& folder, const std::wstring& prefix, const std::wstring& suffix)
 {
-    wchar_t temp[kMaxPath + 1] = {};
-    const DWORD n = GetTempPathW(kMaxPath, temp);
-    if (n == 0 || n > kMaxPath)
-        return {};
     DWORD counter = GetTickCount();
     // Every name of the counter's range can be tried; a full folder ends the search.
     for (uint32_t attempt = 0; attempt < 65536; ++attempt, ++counter) {
-        const std::wstring name = AppendPath(temp, hvn::win::FormatW(L"%s%08X%s", prefix.c_str(), counter, suffix.c_str()));
+        const std::wstring name = AppendPath(folder, hvn::win::FormatW(L"%s%08X%s", prefix.c_str(), counter, suffix.c_str()));
         if (name.empty())
             return {};
         const int fd = ::open(Fs(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -246,6 +246,69 @@ std::wstring CreateUniqueTempFile(const std::wstring& prefix, const std::wstring
             return {};
     }
     return {};
+}
+
+bool IsExistingFile(const std::wstring& path)
+{
+    struct stat st;
+    return !path.empty() && ::stat(Fs(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+size_t LastSeparator(const std::wstring& path)
+{
+    return path.find_last_of(L"\\/");
+}
+
+} // namespace
+
+std::wstring CreateUniqueTempFile(const std::wstring& prefix, const std::wstring& suffix)
+{
+    wchar_t temp[kMaxPath + 1] = {};
+    const DWORD n = GetTempPathW(kMaxPath, temp);
+    if (n == 0 || n > kMaxPath)
+        return {};
+    return CreateUniqueFileIn(temp, prefix, suffix);
+}
+
+std::wstring MakeTempFileName(const std::wstring& prefix, const std::wstring& extension)
+{
+    return CreateUniqueTempFile(prefix.empty() ? std::wstring(L"~TMP") : prefix,
+                                extension.empty() ? std::wstring(L".tmp") : extension);
+}
+
+std::wstring MakeTempFileNameBeside(const std::wstring& path)
+{
+    const size_t sep = LastSeparator(path);
+    const std::wstring folder = sep == std::wstring::npos ? std::wstring(L".") : path.substr(0, sep);
+    return CreateUniqueFileIn(folder.empty() ? std::wstring(L"/") : folder, L"~TMP", L".tmp");
+}
+
+std::wstring MakeUniqueFileName(const std::wstring& fileName)
+{
+    if (!IsExistingFile(fileName))
+        return fileName;
+    const size_t sep = LastSeparator(fileName);
+    const size_t dot = fileName.find_last_of(L'.');
+    const size_t stemEnd = dot != std::wstring::npos && (sep == std::wstring::npos || dot > sep) ? dot : fileName.size();
+    const std::wstring stem = fileName.substr(0, stemEnd), extension = fileName.substr(stemEnd);
+    // Beyond three digits the counter simply grows; the bound only keeps a file system that
+    // claims every name from holding the caller forever.
+    for (uint32_t counter = 1; counter < 100000000u; ++counter) {
+        const std::wstring candidate = stem + hvn::win::FormatW(L"%03u", counter) + extension;
+        if (!IsExistingFile(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+bool FileExists(std::pair<std::wstring, std::wstring>& out, const std::wstring& path)
+{
+    out.first.clear();
+    out.second.clear();
+    if (!IsExistingFile(path))
+        return false;
+    out.second = path;
+    return true;
 }
 
 TempFile::~TempFile()

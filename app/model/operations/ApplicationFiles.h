@@ -4,6 +4,7 @@
 // deletion, file listing, self-deleting unique temporary files, and the registration of
 // the program's document type and file extensions with the desktop.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/files/MFileName.h"
@@ -46,6 +47,18 @@ std::vector<std::wstring> ListFiles(const std::wstring& pattern);
 // created exclusively for this user; the counter starts at the tick count and moves on
 // past names already taken. Empty when none can be made.
 std::wstring CreateUniqueTempFile(const std::wstring& prefix, const std::wstring& suffix);
+// A new unique temporary file ("~TMP" for an empty prefix; the extension, ".tmp" when
+// empty, ends the name). The file stays, made empty and for this user only: the caller
+// writes or replaces it, so no one else can take the name between making and use.
+std::wstring MakeTempFileName(const std::wstring& prefix = {}, const std::wstring& extension = {});
+// The same with prefix "~TMP" in the folder of the path (the file stays). Empty when none
+// can be made.
+std::wstring MakeTempFileNameBeside(const std::wstring& path);
+// The name itself when no such file exists; otherwise the first free "<folder and
+// stem><counter><extension>", the counter from 001 up (more digits past 999).
+std::wstring MakeUniqueFileName(const std::wstring& fileName);
+// Both strings cleared; when the file exists the second is the path, and the answer true.
+bool FileExists(std::pair<std::wstring, std::wstring>& out, const std::wstring& path);
 
 // A temporary file's path; the file is deleted when the object ends.
 class TempFile {

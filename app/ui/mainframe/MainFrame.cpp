@@ -187,6 +187,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     // Resetting every preference goes through the windows that show them.
     PreferencesHooks().closeToolDialogs = [this] { DestroyToolWindows(); };
     g_closeToolDialogsOwner = this;
+    StartLinks();
     return 0;
 }
 

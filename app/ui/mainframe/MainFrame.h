@@ -32,6 +32,7 @@
 class CorvanApiProvider;
 class MStatusBar;
 class CToolSheetManager;
+struct ThreeDMouseLink;
 class MGuiProfile;
 class MGuiRegistrar;
 
@@ -165,6 +166,9 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void OnUpdateFrameTitle(BOOL addToTitle) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    // The 3D mouse's motion events move the active view's camera; every message then takes
+    // the usual way.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The GUI's status prompt of the command first, else its string up to the line feed.
     virtual void GetMessageString(UINT id, CString& text) const;
     // The command's tooltip: the GUI's text with its first key in brackets, else the part
@@ -255,6 +259,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The 3D mouse's link for this window (when a driver runs) and the measurement pages'
+    // projections kept across the views' 2D mode.
+    void StartLinks();
     void CreateUndoRedoLists();
     // The module's questions at closing; false when closing stops.
     bool AskModuleBeforeClosing();
@@ -277,5 +284,6 @@ private:
     // The mouse modes' keyboard shortcuts, read from the preferences when the frame is made.
     MMouseModeShortcutMap m_mouseModeShortcuts;
     UINT m_trackedCommand = 0;
+    ThreeDMouseLink* m_threeDMouse = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/Errors.h"
+#include "platform/win/shell/Mail.h"
 
 #include "platform/d3d/D3D9.h"
 
@@ -44,6 +45,8 @@ Module g_modules[] = {
     {L"dwmapi",
      {{"DwmIsCompositionEnabled", reinterpret_cast<void*>(&DwmIsCompositionEnabled)},
       {"DwmEnableComposition", reinterpret_cast<void*>(&DwmEnableComposition)}}},
+    // Simple MAPI over the installed mail transport.
+    {L"mapi32", {{"MAPISendMail", reinterpret_cast<void*>(&MAPISendMail)}}},
     // Present only while a test has installed the fake.
     {L"d3d9", {{"Direct3DCreate9", reinterpret_cast<void*>(&hvn::d3d::detail::Direct3DCreate9)}}},
 };
@@ -148,6 +151,14 @@ HMODULE BuiltInModule(const std::wstring& name)
             return g_missingModules.count(stem) ? nullptr : reinterpret_cast<HMODULE>(&m);
         }
     return nullptr;
+}
+
+bool IsBuiltInModuleHandle(HMODULE module)
+{
+    for (Module& m : g_modules)
+        if (module != nullptr && reinterpret_cast<HMODULE>(&m) == module)
+            return true;
+    return false;
 }
 
 void* BuiltInEntry(HMODULE module, const char* name)

@@ -1,6 +1,7 @@
 #pragma once
 // System modules that exist inside the platform library: LoadLibraryW("user32.dll"),
-// "uxtheme.dll", "dwmapi.dll" and "comctl32.dll" (DllGetVersion) give built-in modules (and
+// "uxtheme.dll", "dwmapi.dll", "comctl32.dll" (DllGetVersion) and "MAPI32.DLL"
+// (MAPISendMail, over the mail transport of platform/win/shell/Mail.h) give built-in modules (and
 // "d3d9.dll" while a test has installed its fake, platform/d3d/D3D9.h) whose GetProcAddress finds the
 // entries the program looks up by name. Tests can take a module or an entry away, as on
 // a system that lacks them (LoadLibraryW then fails with 126, GetProcAddress with 127).
@@ -51,6 +52,8 @@ HVN_PLATFORM_API HRESULT DwmEnableComposition(UINT action);
 namespace hvn::win {
 // A built-in module's handle for its name ("user32.dll", "USER32"), null when it has none.
 HMODULE BuiltInModule(const std::wstring& name);
+// Whether the handle is one of the built-in modules (whether present or taken away).
+bool IsBuiltInModuleHandle(HMODULE module);
 // An entry of a built-in module, null when it has none (or it was taken away).
 void* BuiltInEntry(HMODULE module, const char* name);
 

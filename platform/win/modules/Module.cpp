@@ -79,10 +79,7 @@ bool EndsWithNoCase(const std::wstring& s, const wchar_t* tail)
 // A built-in system module (its handle is the address of its table in this library).
 bool IsBuiltIn(HMODULE module)
 {
-    for (const wchar_t* name : {L"user32", L"uxtheme", L"dwmapi", L"comctl32", L"d3d9"})
-        if (module != nullptr && hvn::win::BuiltInModule(name) == module)
-            return true;
-    return false;
+    return hvn::win::IsBuiltInModuleHandle(module);
 }
 
 } // namespace

@@ -43,6 +43,7 @@ extern "C" ULONG MAPISendMail(ULONG_PTR, ULONG_PTR, MapiMessage* message, ULONG 
         mail.attachments.push_back(
             {hvn::win::Ansi(message->lpFiles[i].lpszPathName), hvn::win::Ansi(message->lpFiles[i].lpszFileName)});
     mail.showDialog = (flags & MAPI_DIALOG) != 0;
+    mail.flags = flags;
     mail.fileArray = message->lpFiles != nullptr;
     return transport->Send(mail);
 }

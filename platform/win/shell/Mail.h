@@ -83,6 +83,7 @@ struct MailMessage {
     std::vector<Attachment> attachments;
     bool showDialog = true; // the user sees the message and sends or cancels it
     bool fileArray = false; // the sender passed an array of files (possibly empty)
+    ULONG flags = 0;        // as the sender passed them (MAPI_LOGON_UI, MAPI_DIALOG)
 };
 
 class HVN_PLATFORM_API IMailTransport {

@@ -69,11 +69,6 @@ uint32_t GetFreeEjectorPinId(const DataSet& set, uint32_t wanted)
 
 namespace {
 
-void SetIntProperty(const std::wstring& name, int32_t value, PropertyCollection& collection)
-{
-    collection.SetProperty(name, new SimplePropertyValue<int32_t>(value));
-}
-
 MachineLayer::IMachine* CreateMachineItem(const Machine& machine)
 {
     auto* item = new MachineLayer::MachineRP();
@@ -177,9 +172,9 @@ void ConvertLegacyModel(Database& database, const PartSelection& selection, bool
             SetEjectorPinId(GetFreeEjectorPinId(*main, 0), *part);
         if (UniquePart* unique = part->GetUniquePart()) {
             if (data->surfaceQuality != -1)
-                SetIntProperty(kKyvernSurfaceQuality, data->surfaceQuality, *unique);
+                SetIntProperty(*unique, kKyvernSurfaceQuality, data->surfaceQuality);
             if (data->supportStyle != 0)
-                SetIntProperty(kKyvernSupportStyle, data->supportStyle, *unique);
+                SetIntProperty(*unique, kKyvernSupportStyle, data->supportStyle);
         }
     }
 

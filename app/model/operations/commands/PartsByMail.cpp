@@ -21,6 +21,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/UniquePart.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/modules/Module.h"
 #include "platform/win/shell/Mail.h"
 #include "platform/win/window/Prompter.h"
 
@@ -158,8 +159,36 @@ std::wstring MakeFileTitle(const std::wstring& name)
     return out;
 }
 
-ULONG CMapiMessage::Send(HWND parent)
+CMapiMessage::~CMapiMessage()
 {
+    if (m_library)
+        FreeLibrary(m_library);
+}
+
+bool CMapiMessage::LoadMapi()
+{
+    if (m_sendMail)
+        return true;
+    if (!m_library)
+        m_library = LoadLibraryW(L"MAPI32.DLL");
+    if (!m_library)
+        return false;
+    m_sendMail = reinterpret_cast<SendMailEntry>(GetProcAddress(m_library, "MAPISendMail"));
+    if (!m_sendMail) {
+        FreeLibrary(m_library);
+        m_library = nullptr;
+    }
+    return m_sendMail != nullptr;
+}
+
+bool CMapiMessage::Send(HWND parent)
+{
+    if (!LoadMapi()) {
+        result = MAPI_E_FAILURE;
+        return false;
+    }
+    // The mail program tells an absent text from an empty one.
+    auto textOrNone = [](std::string& text) { return text.empty() ? nullptr : text.data(); };
     std::string subjectText = Narrow(subject), note = Narrow(noteText);
     std::vector<std::string> names, paths;
     for (const auto& a : lists[3]) {
@@ -171,16 +200,16 @@ ULONG CMapiMessage::Send(HWND parent)
         files[i] = MapiFileDesc{};
         files[i].nPosition = ULONG(-1);
         files[i].lpszPathName = paths[i].data();
-        files[i].lpszFileName = names[i].data();
+        files[i].lpszFileName = textOrNone(names[i]);
     }
     MapiMessage message{};
-    message.lpszSubject = subjectText.data();
-    message.lpszNoteText = note.data();
+    message.lpszSubject = textOrNone(subjectText);
+    message.lpszNoteText = textOrNone(note);
     message.nFileCount = ULONG(files.size());
     message.lpFiles = files.empty() ? nullptr : files.data();
     lastFlags = SEND_FLAGS;
-    result = MAPISendMail(0, reinterpret_cast<ULONG_PTR>(parent), &message, SEND_FLAGS, 0);
-    return result;
+    result = m_sendMail(0, reinterpret_cast<ULONG_PTR>(parent), &message, SEND_FLAGS, 0);
+    return result == SUCCESS_SUCCESS;
 }
 
 PartsByMailServices& GetPartsByMailServices()

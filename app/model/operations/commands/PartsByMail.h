@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win/Types.h"
+#include "platform/win/shell/Mail.h"
 
 namespace CorvanCore {
 class Part;
@@ -17,8 +18,8 @@ class Part;
 class CMailMessage {
 public:
     virtual ~CMailMessage() = default;
-    // A Simple MAPI result.
-    virtual ULONG Send(HWND parent) = 0;
+    // True when the message was handed over to the mail program.
+    virtual bool Send(HWND parent) = 0;
 
     std::wstring subject;
     std::wstring noteText;
@@ -26,16 +27,31 @@ public:
     std::vector<std::pair<std::wstring, std::wstring>> lists[4];
 };
 
-// Through the system's simple mail interface: texts in the ANSI code page, the logon and
-// compose dialogs asked for (flags 9).
+// Through the system's simple mail interface ("MAPI32.DLL", loaded on the first send and
+// freed with the message): texts in the ANSI code page, empty ones passed as none, the
+// logon and compose dialogs asked for (flags 9).
 class CMapiMessage : public CMailMessage {
 public:
     static constexpr ULONG SEND_FLAGS = 0x1u | 0x8u;
-    ULONG Send(HWND parent) override;
+    CMapiMessage() = default;
+    ~CMapiMessage() override;
+    CMapiMessage(const CMapiMessage&) = delete;
+    CMapiMessage& operator=(const CMapiMessage&) = delete;
+
+    // Whether the library and its entry MAPISendMail are there; without the entry the
+    // library is freed again.
+    bool LoadMapi();
+    // Without the library or its entry nothing is sent (result MAPI_E_FAILURE).
+    bool Send(HWND parent) override;
     std::vector<std::pair<std::wstring, std::wstring>>& Attachments() { return lists[3]; }
 
     ULONG result = 0;
     ULONG lastFlags = 0;
+
+private:
+    using SendMailEntry = ULONG (*)(ULONG_PTR, ULONG_PTR, MapiMessage*, ULONG, ULONG);
+    HMODULE m_library = nullptr;
+    SendMailEntry m_sendMail = nullptr;
 };
 
 struct MailAttachmentChoice {

@@ -152,7 +152,7 @@ bool OperationMirror::_DoOperation()
             target = source->CreateCopy();
             if (services.copyColourRecord)
                 services.copyColourRecord(target->GetStl(), sourceMesh);
-            HistoryUtilities::CopyHistory(target->GetStl(), sourceMesh);
+            CopyRevisionIdentity(target->GetStl(), sourceMesh);
             if (db)
                 db->MoveItemToDataSet(active, target, true);
             groupCopies.Record(source, target);

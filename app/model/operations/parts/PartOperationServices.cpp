@@ -7,6 +7,9 @@
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
 #include "model/scene/items/Group.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/items/SubPart.h"
@@ -104,6 +107,40 @@ void MarkMeshRevisionChanged(MStlBase* mesh)
         return;
     if (MStlRevisionSystem::MStlIDCard* card = MStlRevisionSystem::GetIDCard(mesh))
         card->MarkModified();
+}
+
+bool HaveSameRevision(MStlBase* a, MStlBase* b)
+{
+    if (a == b)
+        return a != nullptr;
+    if (!a || !b)
+        return false;
+    MHistory& ha = a->GetHistory();
+    MHistory& hb = b->GetHistory();
+    const size_t n = ha.GetCount();
+    return n != 0 && n == hb.GetCount() && ha.Get(n - 1)->guid == hb.Get(n - 1)->guid;
+}
+
+Part* FindPartWithSameRevision(Database* database, MStlBase* mesh)
+{
+    DataSet* main = database ? database->GetMainDataSet() : nullptr;
+    if (!main || !mesh)
+        return nullptr;
+    for (Part* part : DataSetQuery<Part>(main))
+        if (HaveSameRevision(part->GetStl(), mesh))
+            return part;
+    return nullptr;
+}
+
+void CopyRevisionIdentity(MStlBase* target, MStlBase* source)
+{
+    MStlRevisionSystem::MStlIDCard* to = MStlRevisionSystem::GetIDCard(target);
+    MStlRevisionSystem::MStlIDCard* from = MStlRevisionSystem::GetIDCard(source);
+    if (!to || !from || to == from)
+        return;
+    to->SetGlobalGuid(from->globalGuid);
+    to->SetRevisionGuid(from->revisionGuid, true);
+    HistoryUtilities::CopyHistory(target, source);
 }
 
 int AskUser(uint32_t textId, uint32_t type)

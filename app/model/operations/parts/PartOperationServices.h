@@ -20,6 +20,7 @@ class MStlBase;
 namespace CorvanCore {
 
 class DataSet;
+class Database;
 class IDataItem;
 class Part;
 
@@ -106,6 +107,14 @@ void ForEachSubPartMesh(Part* part, const std::function<void(MStlBase*, const MM
 int32_t UserLengthToInternal(double value);
 // Marks the mesh's identity card changed (the card is made when missing).
 void MarkMeshRevisionChanged(MStlBase* mesh);
+// The same mesh; or two histories of the same, non-zero length whose last events carry the
+// same revision identity (two empty histories say nothing about their meshes).
+bool HaveSameRevision(MStlBase* a, MStlBase* b);
+// The first part of the main data set whose mesh has the mesh's revision; null when none.
+Part* FindPartWithSameRevision(Database* database, MStlBase* mesh);
+// The target's identity card takes the source's global and revision identity (each card
+// made when missing) as its current state, then the source's history.
+void CopyRevisionIdentity(MStlBase* target, MStlBase* source);
 // A message box with the text of the resource id under the application's title; the
 // button pressed.
 int AskUser(uint32_t textId, uint32_t type);

@@ -199,6 +199,58 @@ TEST_F(Files, UniqueTempFilesInOneTick)
     TempFile other(b);
 }
 
+TEST_F(Files, TemporaryNamesAreFilesKeptForTheCaller)
+{
+    hvn::win::VirtualClockScope clock(0xAB);
+    const auto mode = [](const std::wstring& path) {
+        struct stat st {};
+        return ::stat(hvn::win::ToFsPath(std::wstring_view(path)).c_str(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    const std::string beside = temp + "/work";
+    ::mkdir(beside.c_str(), 0700);
+    const struct {
+        std::wstring made, expectedFolder, expectedName;
+    } cases[] = {
+        {MakeTempFileName(), W(temp), L"~TMP000000AB.tmp"},
+        {MakeTempFileName(L"job", L".xml"), W(temp), L"job000000AB.xml"},
+        {MakeTempFileNameBeside(W(beside) + L"\\fixture.fxd"), W(beside), L"~TMP000000AB.tmp"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.made.empty());
+        EXPECT_EQ(c.made.substr(c.made.find_last_of(L"\\/") + 1), c.expectedName);
+        EXPECT_EQ(hvn::win::ToFsPath(std::wstring_view(c.made)).rfind(hvn::win::WideToUtf8(c.expectedFolder), 0), 0u);
+        // Created exclusively for this user and left in place: nobody can slip in between.
+        EXPECT_EQ(mode(c.made), 0600);
+    }
+    EXPECT_TRUE(MakeTempFileNameBeside(W(temp) + L"/missing/part.stl").empty());
+}
+
+TEST_F(Files, UniqueFileNamesAndExistence)
+{
+    const std::wstring folder = W(temp);
+    std::ofstream(temp + "/part.stl") << "x";
+    std::ofstream(temp + "/part001.stl") << "x";
+    std::ofstream(temp + "/notes") << "x";
+    ::mkdir((temp + "/dir.stl").c_str(), 0700);
+    const struct {
+        std::wstring in, out;
+    } cases[] = {
+        {folder + L"/free.stl", folder + L"/free.stl"},
+        {folder + L"/part.stl", folder + L"/part002.stl"},
+        {folder + L"/notes", folder + L"/notes001"},
+        {folder + L"/dir.stl", folder + L"/dir.stl"}, // a folder is no file
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeUniqueFileName(c.in), c.out);
+
+    std::pair<std::wstring, std::wstring> found{L"old", L"old"};
+    EXPECT_TRUE(FileExists(found, folder + L"/part.stl"));
+    EXPECT_EQ(found, std::make_pair(std::wstring(), folder + L"/part.stl"));
+    found = {L"old", L"old"};
+    EXPECT_FALSE(FileExists(found, folder + L"/none.stl"));
+    EXPECT_EQ(found, std::make_pair(std::wstring(), std::wstring()));
+}
+
 TEST_F(Files, DocumentTypeRegistration)
 {
     const std::wstring prog = CorvanDocumentProgId;

@@ -15,6 +15,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/parts/UniquePart.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/modules/BuiltInModules.h"
 #include "platform/win/shell/Mail.h"
 #include "platform/win/window/Prompter.h"
 
@@ -210,4 +211,36 @@ TEST_F(Mail, TheAttachmentQuestionGoesThroughThePrompter)
     EXPECT_EQ(hvn::win::Prompter::Log().at(0).kind, L"AttachmentSelect");
     EXPECT_EQ(hvn::win::Prompter::Log().at(0).text, L"gear\nshaft\n");
     hvn::win::Prompter::ClearScript();
+}
+
+TEST_F(Mail, TheMailLibraryIsLoadedOnSendAndItsAbsenceSendsNothing)
+{
+    const struct {
+        bool moduleMissing, entryMissing, sent;
+    } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+    for (const auto& c : cases) {
+        transport.sent.clear();
+        hvn::win::SetBuiltInModuleMissing(L"MAPI32.DLL", c.moduleMissing);
+        hvn::win::SetBuiltInEntryMissing(L"MAPI32.DLL", "MAPISendMail", c.entryMissing);
+        CMapiMessage message;
+        message.subject = L"Teile f\u00fcr Stra\u00dfe \u20ac";
+        message.Attachments().push_back({L"gro\u00df.stl", L"/tmp/gro\u00df.stl"});
+        message.Attachments().push_back({L"", L"/tmp/plain.stl"});
+        EXPECT_EQ(message.LoadMapi(), c.sent);
+        EXPECT_EQ(message.Send(nullptr), c.sent);
+        ASSERT_EQ(transport.sent.size(), c.sent ? 1u : 0u);
+        if (!c.sent) {
+            EXPECT_EQ(message.result, ULONG(MAPI_E_FAILURE));
+            continue;
+        }
+        const hvn::win::MailMessage& mail = transport.sent[0];
+        EXPECT_EQ(mail.flags, 9u);
+        // Windows-1252 carries these; the second attachment has no display name.
+        EXPECT_EQ(mail.subject, L"Teile f\u00fcr Stra\u00dfe \u20ac");
+        ASSERT_EQ(mail.attachments.size(), 2u);
+        EXPECT_EQ(mail.attachments[0].name, L"gro\u00df.stl");
+        EXPECT_EQ(mail.attachments[0].path, L"/tmp/gro\u00df.stl");
+        EXPECT_EQ(mail.attachments[1].name, L"");
+    }
+    hvn::win::ResetBuiltInModules();
 }

@@ -1,10 +1,12 @@
 // Rescale, mirror, unit conversion and rotation to the bottom plane.
+#include <algorithm>
 #include <array>
 #include <set>
 
 #include "PartOperationsTestSupport.h"
 #include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/tracking/MHistory.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
 #include "model/operations/parts/OperationMirror.h"
 #include "model/operations/parts/OperationRescale.h"
 #include "model/operations/parts/OperationRotateBottomPlane.h"
@@ -247,6 +249,8 @@ TEST_F(Scene, MirrorOfVirtualCopiesInPlaceAndIntoCopies)
     // Into copies: one new mirrored mesh shared by two new parts in a new group; the
     // sources stay as they were.
     const size_t items = db.GetMainDataSet()->GetItemCount();
+    MStlRevisionSystem::MStlIDCard* sourceCard = MStlRevisionSystem::GetIDCard(mesh);
+    const MStlRevisionSystem::MRevGuid sourceRevision = sourceCard->GetRevisionGuid(true);
     auto* copies = new OperationMirror(46);
     copies->GetParameters() = inPlace->GetParameters();
     heard.Take();
@@ -264,6 +268,16 @@ TEST_F(Scene, MirrorOfVirtualCopiesInPlaceAndIntoCopies)
     ASSERT_TRUE(ca->GetGroup());
     EXPECT_EQ(ca->GetGroup(), cb->GetGroup());
     EXPECT_NE(ca->GetGroup(), a->GetGroup());
+    // The copy is the source's part, mirrored: same identity, its revision the source's or
+    // one made from it.
+    MStlRevisionSystem::MStlIDCard* copyCard = MStlRevisionSystem::GetIDCard(ca->GetStl());
+    EXPECT_TRUE(copyCard->globalGuid == sourceCard->globalGuid);
+    std::vector<MStlRevisionSystem::MRelation*> parents;
+    MStlRevisionSystem::GetParentLinks(copyCard->revisionGuid, parents);
+    const bool fromSource = copyCard->revisionGuid == sourceRevision ||
+                            std::any_of(parents.begin(), parents.end(),
+                                        [&](const MStlRevisionSystem::MRelation* r) { return r->parent == sourceRevision; });
+    EXPECT_TRUE(fromSource);
     ASSERT_TRUE(manager.Undo());
     EXPECT_EQ(db.GetMainDataSet()->GetItemCount(), items);
 }

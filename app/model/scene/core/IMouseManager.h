@@ -14,6 +14,8 @@ class MeasurementsManager;
 
 namespace CorvanCore {
 
+class DataSet;
+
 // What the distance mode takes when a distance measuring starts.
 struct DistanceModeSetUp {
     // The measurement page's record: two values, then the distance kind (0 point to point,
@@ -89,6 +91,9 @@ public:
     virtual int GetActiveModeSubKind() const { return -1; }
     // The sub-kind a mode takes when it is activated next (the section mode's picking kind).
     virtual void SetModeSubKind(int /*index*/, int /*subKind*/) {}
+    // A mode's two-way setting, taken with the scene it works in (the fix tools' point
+    // marking: which of its two actions).
+    virtual void SetModeSwitch(int /*index*/, bool /*on*/, DataSet* /*scene*/) {}
     // The most points the polyline marking mode takes.
     virtual void SetPolylinePointLimit(int /*points*/) {}
     virtual void AllowRotation(bool /*allow*/) {}

@@ -125,4 +125,15 @@ private:
     Map m_properties;
 };
 
+// The integer stored under the name becomes `value`. A stored integer keeps its value object
+// (holders of it see the change); a value of another kind, or none, is replaced by a new
+// integer value.
+inline void SetIntProperty(PropertyCollection& properties, const std::wstring& name, int32_t value)
+{
+    if (auto* stored = dynamic_cast<SimplePropertyValue<int32_t>*>(properties.GetProperty(name)))
+        stored->SetValue(value);
+    else
+        properties.SetProperty(name, new SimplePropertyValue<int32_t>(value));
+}
+
 } // namespace CorvanCore

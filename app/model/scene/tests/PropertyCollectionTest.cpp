@@ -95,3 +95,19 @@ TEST(PropertyCollection, SetRemoveAndOrder)
     c.ClearProperties();
     EXPECT_TRUE(c.GetProperties().empty());
 }
+
+TEST(PropertyCollection, SetIntPropertyChangesAStoredIntegerInPlace)
+{
+    PropertyCollection c;
+    SetIntProperty(c, L"n", 3);
+    auto* stored = As<SimplePropertyValue<int32_t>>(c, L"n");
+    ASSERT_NE(stored, nullptr);
+    SetIntProperty(c, L"n", 7);
+    EXPECT_EQ(As<SimplePropertyValue<int32_t>>(c, L"n"), stored); // the same object
+    EXPECT_EQ(stored->GetValue(), 7);
+    // A value of another kind under the name gives way to an integer.
+    c.SetProperty(L"b", new SimplePropertyValue<bool>(true));
+    SetIntProperty(c, L"b", 2);
+    ASSERT_NE(As<SimplePropertyValue<int32_t>>(c, L"b"), nullptr);
+    EXPECT_EQ(As<SimplePropertyValue<int32_t>>(c, L"b")->GetValue(), 2);
+}

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "base/text/StringMaps.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
@@ -29,15 +31,27 @@ void OnSupportTransform(CMainFrame&)
 }
 void OnUpdateFreeSurface(CMainFrame&, CCmdUI& ui) { Enable(ui, SelectedSurfaceIsFree()); }
 
+bool SupportPlacing()
+{
+    const CorvanCore::Application* app = CorvanCore::Application::Instance();
+    return app && app->IsSupportPlacing();
+}
+// Ends the placing of supports by hand; while it is off there is nothing to end.
 void OnSupportEditing(CMainFrame&)
 {
-    if (S().GetFact(Fact::ViewAcceptsSupportEditing))
-        S().Run(Action::SupportEditingToggle);
+    CorvanCore::Application* app = CorvanCore::Application::Instance();
+    if (!SupportPlacing())
+        return;
+    app->SetSupportPlacing(false);
+    CorvanCore::IMouseManager* mouse = app->GetMouseManager();
+    if (mouse && mouse->IsActiveMode(CorvanCore::MouseModes::PlaceSupports))
+        mouse->PopMode(true);
+    S().Run(Action::Redraw);
 }
 void OnUpdateSupportEditing(CMainFrame&, CCmdUI& ui)
 {
     const bool on = SupportMode() && SelectedSurfaceIsFree();
-    EnableAndTick(ui, on, on && S().GetFact(Fact::ViewSupportEditing) != 0);
+    EnableAndTick(ui, on, on && SupportPlacing());
 }
 
 void OnSupportDeselectAll(CMainFrame&)
