@@ -188,4 +188,5 @@ void CMainFrame::DescribeCommandHandlers(MFCA::CmdMessageDispatcher& commands, M
     FrameHandling::BindSupportHandlers(binder);
     FrameHandling::BindToolingHandlers(binder);
     FrameHandling::BindMessageHandlers(binder);
+    FrameHandling::BindToolSheetHandlers(binder);
 }

@@ -62,6 +62,7 @@ void BindModuleHandlers(Binder& binder);
 void BindSupportHandlers(Binder& binder);
 void BindToolingHandlers(Binder& binder);
 void BindMessageHandlers(Binder& binder);
+void BindToolSheetHandlers(Binder& binder);
 
 // ---- what the handlers share ----------------------------------------------------------------
 

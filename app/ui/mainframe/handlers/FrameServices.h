@@ -184,12 +184,6 @@ public:
     // Creates the window on first use; false hides it.
     virtual void ShowWindow(Window, bool /*show*/) {}
     virtual void DestroyWindow(Window) {}
-    // The tool pages toggled by command id (33534, 161, 5173).
-    virtual bool IsToolPageVisible(uint32_t /*command*/) const { return false; }
-    virtual void ToggleToolPage(uint32_t /*command*/) {}
-    // Shows the tool box of the group with those pages.
-    virtual void OpenToolbox(const std::wstring& /*group*/, const std::vector<std::wstring>& /*pages*/) {}
-    virtual void HideToolPage(const std::wstring& /*page*/) {}
 
     virtual void Run(Action /*action*/, int64_t /*a*/ = 0, int64_t /*b*/ = 0, int64_t /*c*/ = 0) {}
     // The contract check on the selected parts; true when the operation may go on.

@@ -1,4 +1,4 @@
-// View and display, marking and tool-sheet commands of the main frame.
+// View and display and marking commands of the main frame.
 #include "platform/mfc/CDocView.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/RenderTestLauncher.h"
@@ -116,79 +116,7 @@ void OnMarkingOperation(CMainFrame&)
         S().Run(Action::Marking, Kind, Notification);
 }
 
-// ---- tool sheets ------------------------------------------------------------------------------
-
-struct Toolbox {
-    uint32_t id;
-    const wchar_t* group;
-    std::vector<std::wstring> pages;
-};
-
-const std::vector<Toolbox>& Toolboxes()
-{
-    static const std::vector<Toolbox> boxes = {
-        {38461,
-         L"View.Toolsheet.View",
-         {L"View.Toolsheet.View.View", L"View.Toolsheet.View.Slices", L"View.Toolsheet.View.MultiSection",
-          L"View.Toolsheet.View.Grid", L"View.Toolsheet.View.Support", L"View.Toolsheet.View.Holdrex"}},
-        {38465,
-         L"View.Toolsheet.Fix",
-         {L"View.Toolsheet.Fix.Basic", L"View.Toolsheet.Fix.Triangle", L"View.Toolsheet.Fix.Hole",
-          L"View.Toolsheet.Fix.Point", L"View.Toolsheet.Fix.Auto", L"View.Toolsheet.Fix.Shells",
-          L"View.Toolsheet.Fix.Overlaps"}},
-        {38466,
-         L"View.Toolsheet.Part",
-         {L"View.Toolsheet.Part.List", L"View.Toolsheet.Part.FixInfo", L"View.Toolsheet.Part.OrdrixInfo",
-          L"View.Toolsheet.Part.Assemblies", L"View.Toolsheet.Part.QuenlyPartTags", L"View.Toolsheet.MultiPlatform"}},
-        {38467,
-         L"View.Toolsheet.Measure",
-         {L"View.Toolsheet.Measure.Distance", L"View.Toolsheet.Measure.Radius", L"View.Toolsheet.Measure.Angle",
-          L"View.Toolsheet.Measure.Info", L"View.Toolsheet.Measure.Real", L"View.Toolsheet.Measure.Report"}},
-        {38585,
-         L"View.Toolsheet.Annotation",
-         {L"View.Toolsheet.Measure.Annotation", L"View.Toolsheet.Annotation.Textures",
-          L"View.Toolsheet.Annotation.Drawing", L"View.Toolsheet.Annotation.Attachments"}},
-        {38738,
-         L"Holdrex.View.Toolsheet",
-         {L"Holdrex.View.Toolsheet.Fixtures", L"Holdrex.View.Toolsheet.Beams", L"Holdrex.View.Toolsheet.Baseplates"}},
-        {32856,
-         L"Support.View.Toolsheet.SupportParameters",
-         {L"Support.View.Toolsheet.SupportParameters.Type", L"Support.View.Toolsheet.SupportParameters.Common",
-          L"Support.View.Toolsheet.SupportParameters.Advanced", L"Support.View.Toolsheet.SupportParameters.Block",
-          L"Support.View.Toolsheet.SupportParameters.Line", L"Support.View.Toolsheet.SupportParameters.LineSpecial",
-          L"Support.View.Toolsheet.SupportParameters.Point", L"Support.View.Toolsheet.SupportParameters.Web",
-          L"Support.View.Toolsheet.SupportParameters.Contour", L"Support.View.Toolsheet.SupportParameters.Gusset",
-          L"Support.View.Toolsheet.SupportParameters.Combi", L"Support.View.Toolsheet.SupportParameters.Cones",
-          L"Support.View.Toolsheet.SupportParameters.Volume",
-          L"Support.View.Toolsheet.SupportParameters.PostProcessing"}},
-        {32854,
-         L"View.Toolsheet.Support_Surface",
-         {L"Support.View.Toolsheet.SurfaceList", L"Support.View.Toolsheet.SurfaceInfo", L"View.Toolsheet.Part.Info"}},
-    };
-    return boxes;
-}
-
-template <uint32_t Id>
-void OnToolbox(CMainFrame&)
-{
-    for (const Toolbox& box : Toolboxes())
-        if (box.id == Id) {
-            S().OpenToolbox(box.group, box.pages);
-            if (Id == 38461)
-                S().HideToolPage(L"View.Toolsheet.View.Section");
-        }
-}
-
-template <uint32_t Id>
-void OnToolPage(CMainFrame&)
-{
-    S().ToggleToolPage(Id);
-}
-template <uint32_t Id>
-void OnUpdateToolPage(CMainFrame&, CCmdUI& ui)
-{
-    EnableAndTick(ui, true, S().IsToolPageVisible(Id));
-}
+// ---- tool pages ------------------------------------------------------------------------------
 
 void OnToolingPage(CMainFrame&) { ToggleWindow(Window::ToolingPage); }
 void OnUpdateToolingPage(CMainFrame&, CCmdUI& ui)
@@ -229,17 +157,6 @@ void BindViewHandlers(Binder& b)
     b.Command(38138, &OnMarkingOperation<1043, 20>);
     b.Command(38139, &OnMarkingOperation<1044, 20>);
 
-    b.Command(38461, &OnToolbox<38461>);
-    b.Command(38465, &OnToolbox<38465>);
-    b.Command(38466, &OnToolbox<38466>);
-    b.Command(38467, &OnToolbox<38467>);
-    b.Command(38585, &OnToolbox<38585>);
-    b.Command(38738, &OnToolbox<38738>);
-    b.Command(32856, &OnToolbox<32856>);
-    b.Command(32854, &OnToolbox<32854>);
-    b.Both(33534, &OnToolPage<33534>, &OnUpdateToolPage<33534>);
-    b.Both(161, &OnToolPage<161>, &OnUpdateToolPage<161>);
-    b.Both(5173, &OnToolPage<5173>, &OnUpdateToolPage<5173>);
     b.Both(33692, &OnToolingPage, &OnUpdateToolingPage);
 }
 

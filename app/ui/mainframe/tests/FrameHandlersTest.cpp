@@ -362,21 +362,6 @@ TEST_F(FrameHandlers, LogWindowTogglesAndTicksWhileShown)
     EXPECT_EQ(Update(873), (State{true, 0}));
 }
 
-TEST_F(FrameHandlers, ToolboxesOpenWithTheirPages)
-{
-    Command(38461);
-    ASSERT_EQ(services.toolboxes.size(), 1u);
-    EXPECT_EQ(services.toolboxes[0].first, L"View.Toolsheet.View");
-    EXPECT_EQ(services.toolboxes[0].second.size(), 6u);
-    EXPECT_EQ(services.hidden, std::vector<std::wstring>{L"View.Toolsheet.View.Section"});
-    Command(32854);
-    ASSERT_EQ(services.toolboxes.size(), 2u);
-    EXPECT_EQ(services.toolboxes[1].second,
-              (std::vector<std::wstring>{L"Support.View.Toolsheet.SurfaceList", L"Support.View.Toolsheet.SurfaceInfo",
-                                         L"View.Toolsheet.Part.Info"}));
-    EXPECT_EQ(services.hidden.size(), 1u);
-}
-
 TEST_F(FrameHandlers, ToolsAskForTheContractAndTheSelection)
 {
     // Without a selection: 37334, and the dialog stays shut.
