@@ -189,4 +189,5 @@ void CMainFrame::DescribeCommandHandlers(MFCA::CmdMessageDispatcher& commands, M
     FrameHandling::BindToolingHandlers(binder);
     FrameHandling::BindMessageHandlers(binder);
     FrameHandling::BindToolSheetHandlers(binder);
+    FrameHandling::BindMarkingHandlers(binder);
 }

@@ -63,6 +63,7 @@ void BindSupportHandlers(Binder& binder);
 void BindToolingHandlers(Binder& binder);
 void BindMessageHandlers(Binder& binder);
 void BindToolSheetHandlers(Binder& binder);
+void BindMarkingHandlers(Binder& binder);
 
 // ---- what the handlers share ----------------------------------------------------------------
 

@@ -100,7 +100,6 @@ enum class Action : int {
     MouseMode,              // a: mode number
     MouseSubMode,           // a: mode object, b: state, c: sub-mode
     ColourPicking,          // a, b: the picking values
-    Marking,                // a: operation kind, b: document notification
     StartLabelTool,
     SplitByColour,
     MachineConfigUpdate,    // modal

@@ -12,6 +12,7 @@
 #include "support/MSupport.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/ViewFit.h"
+#include "ui/mainframe/tests/CountingView.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 
 using namespace doctest_support;
@@ -19,23 +20,12 @@ using CorvanCore::IntegerBox;
 
 namespace {
 
-class CountingView : public CView, public CorvanCore::DataSetView {
-public:
-    CorvanCore::DataSet* GetDataSet() override { return set; }
-    void RequestRedraw() override { ++full; }
-    void RequestOverlayRedraw() override { ++overlays; }
-    bool Is2DViewMode() override { return twoD; }
-    CorvanCore::DataSet* set = nullptr;
-    int full = 0, overlays = 0;
-    bool twoD = false;
-};
-
 class ViewFitTest : public DocumentTest {
 protected:
     ViewFitTest()
     {
         MainFrameHooks::InstallFrameHost(&host);
-        app.m_pMainWnd = &frame;
+        winApp.m_pMainWnd = &frame;
         view = new CountingView;
         view->set = Db()->GetActiveDataSet();
         frame.SetActiveView(view, FALSE);
@@ -44,7 +34,7 @@ protected:
     {
         frame.SetActiveView(nullptr, FALSE);
         delete view;
-        app.m_pMainWnd = nullptr;
+        winApp.m_pMainWnd = nullptr;
         ViewFit::GetSources() = {};
         MainFrameHooks::InstallFrameHost(nullptr);
     }
@@ -64,7 +54,6 @@ protected:
         return {w, w + 6};
     }
 
-    frametest::HelpApp app;
     frametest::Host host;
     CMainFrame frame;
     CountingView* view = nullptr;
@@ -97,7 +86,7 @@ TEST_F(ViewFitTest, RedrawReachesTheEditWindowsOnlyInTheSupportModule)
     CorvanCore::SetRedrawAllViewsHandler(nullptr);
     EXPECT_EQ(view->full, 1);
     // Without a main window nothing is asked of anybody.
-    app.m_pMainWnd = nullptr;
+    winApp.m_pMainWnd = nullptr;
     ViewFit::RedrawAllViews();
     EXPECT_EQ(view->full, 1);
 }
