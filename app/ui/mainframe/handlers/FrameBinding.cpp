@@ -190,4 +190,5 @@ void CMainFrame::DescribeCommandHandlers(MFCA::CmdMessageDispatcher& commands, M
     FrameHandling::BindMessageHandlers(binder);
     FrameHandling::BindToolSheetHandlers(binder);
     FrameHandling::BindMarkingHandlers(binder);
+    FrameHandling::BindAutoFixHandlers(binder);
 }

@@ -64,6 +64,7 @@ void BindToolingHandlers(Binder& binder);
 void BindMessageHandlers(Binder& binder);
 void BindToolSheetHandlers(Binder& binder);
 void BindMarkingHandlers(Binder& binder);
+void BindAutoFixHandlers(Binder& binder);
 
 // ---- what the handlers share ----------------------------------------------------------------
 

@@ -105,8 +105,6 @@ enum class Action : int {
     MachineConfigUpdate,    // modal
     LoadUcsFile,            // asks for the file (title 35716)
     EndAlignment,           // a: 1 apply, 0 cancel
-    AutoFix,                // a: history type, b: passes
-    RemoveNoiseShells,      // on the first selected part
     ShellRepair,            // kind 11 on the fix list
     FillHoleOptions,
     StepFixPages,           // a: +1 forward, -1 backward
