@@ -107,7 +107,6 @@ enum class Action : int {
     EndAlignment,           // a: 1 apply, 0 cancel
     ShellRepair,            // kind 11 on the fix list
     FillHoleOptions,
-    StepFixPages,           // a: +1 forward, -1 backward
     SlicePreview,           // a: 0 normal, 1 vendor, 2 third variant
     StepSlicePreview,       // a: +1, -1
     ApplyFixtureData,

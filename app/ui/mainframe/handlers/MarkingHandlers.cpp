@@ -1,10 +1,12 @@
-// Shading, the triangle-marking tools and the marking commands of the main frame.
+// Shading, the triangle-marking tools, the marking commands and the section steps of the
+// main frame.
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MarkingRunners.h"
+#include "ui/mainframe/SectionStep.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/view/CorvanView.h"
 
@@ -83,6 +85,12 @@ void OnMarkingOperation(CMainFrame&)
         Run(Kind, Notification, std::move(parts));
 }
 
+template <int Direction>
+void OnSectionStep(CMainFrame& frame)
+{
+    SectionStep::StepShownSectionPlane(frame, Direction);
+}
+
 } // namespace
 
 void BindMarkingHandlers(Binder& b)
@@ -114,6 +122,9 @@ void BindMarkingHandlers(Binder& b)
     b.Command(38136, &OnMarkingOperation<1042, kMarksChanged, &RunExpandMarking>);
     b.Command(38138, &OnMarkingOperation<1043, kMarksChanged, &RunShrinkExpandMarking>);
     b.Command(38139, &OnMarkingOperation<1044, kMarksChanged, &RunExpandShrinkMarking>);
+
+    b.Command(32960, &OnSectionStep<-1>);
+    b.Command(32961, &OnSectionStep<+1>);
 }
 
 } // namespace FrameHandling

@@ -164,13 +164,6 @@ void OnShellRepair(CMainFrame&)
     S().Run(Action::RefreshViews);
 }
 void OnFillHoleOptions(CMainFrame&) { S().Run(Action::FillHoleOptions); }
-template <int Step>
-void OnStepFixPages(CMainFrame& frame)
-{
-    frame.SetMessageText(35984);
-    S().Run(Action::StepFixPages, Step);
-    FocusView(frame);
-}
 
 } // namespace
 
@@ -199,8 +192,6 @@ void BindPartToolHandlers(Binder& b)
     b.Update(38243, &EnabledWhenSelected);
     b.Update(38209, &EnabledWhenSelected);
     b.Both(33597, &OnFillHoleOptions, &AlwaysEnabled);
-    b.Command(32960, &OnStepFixPages<1>);
-    b.Command(32961, &OnStepFixPages<-1>);
 }
 
 } // namespace FrameHandling
