@@ -85,7 +85,7 @@ void ResetActiveView();
 void ResetViewAfterLoad(bool onlyWhenSingle);
 
 // The preference that resets the view after every load.
-inline constexpr const wchar_t* kResetChapter = L"View";
-inline constexpr const wchar_t* kResetElement = L"Reset_After_Load";
+inline constexpr const wchar_t* kResetChapter = L"View/Mode";
+inline constexpr const wchar_t* kResetElement = L"reset_view_after_load";
 
 } // namespace ViewFit

@@ -3,10 +3,15 @@
 // without a selection; the drawn marking tools wait while the parts are shown see-through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "document/tests/DocumentFixture.h"
+#include "common/progress/MProgress.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/commands/MarkingOperations.h"
 #include "model/scene/parts/StlMarking.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/MarkingRunners.h"
 #include "ui/mainframe/tests/CountingView.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "ui/view/CorvanView.h"
@@ -110,6 +115,27 @@ TEST_F(MarkingCommands, EachActionIsOneUndoStepThatNotifiesAndRedraws)
     Command(32919);
     EXPECT_EQ(Hidden(), 0u);
     EXPECT_EQ(part->GetMarking()->CountMarkedTriangles(), 0u);
+}
+
+TEST_F(MarkingCommands, ACancelledRunNeitherNotifiesNorRedraws)
+{
+    // The action cancels the way a user does, through the progress abort flag.
+    class Cancelling : public Marking::IFunctorBase {
+    public:
+        void Apply(std::vector<CorvanCore::Part*>& parts) override
+        {
+            Marking::ToggleMarking().Apply(parts);
+            MProgress::SetAbortFlag(true);
+        }
+    } action;
+    Reset();
+    CodeRecorder codes(*document);
+    EXPECT_FALSE(MarkingRunners::RunMarking(76, MarkingRunners::kMarksChanged, action, {part, nullptr}));
+    MProgress::ResetAbortFlag();
+    // The manager may report its own restoring; the run's notification does not come.
+    EXPECT_EQ(std::count(codes.codes.begin(), codes.codes.end(), MarkingRunners::kMarksChanged), 0);
+    EXPECT_EQ(view.full, 0);
+    EXPECT_EQ(part->GetMarking()->CountMarkedTriangles(), 1u) << "the marks as before";
 }
 
 TEST_F(MarkingCommands, WithoutASelectionNothingHappensAndNothingIsSaid)
