@@ -11,6 +11,7 @@
 #include "model/operations/parts/OperationNoiseShells.h"
 #include "model/scene/database/History.h"
 #include "ui/mainframe/AutomaticFixes.h"
+#include "ui/mainframe/tests/FixUtilitiesDouble.h"
 
 using namespace doctest_support;
 using AutomaticFixes::Fix;
@@ -25,10 +26,8 @@ Steps StepsOf(const MStlBaseOperatorFixerProfile& p)
     return {a.normals, a.stitch, a.holes, a.unify, a.sharpTriangles};
 }
 
-class FixRecorder : public DocumentHooks::IFixUtilities {
+class FixRecorder : public FixUtilitiesDouble {
 public:
-    bool IsFixWizardRunning() const override { return false; }
-    CorvanCore::Part* GetFixWizardPart() const override { return nullptr; }
     MStlBaseOperatorFixerProfile* GetCurrentFixProfile() override { return withProfile ? &profile : nullptr; }
     int FixParts(const MStlBaseOperatorFixerProfile& p, const std::vector<CorvanCore::Part*>& parts, int32_t kind) override
     {
@@ -37,11 +36,6 @@ public:
         fixed += parts.size();
         return 0;
     }
-    int UnifyShells(const std::vector<CorvanCore::Part*>&, int32_t) override { return 0; }
-    bool DeleteMarkedTriangles(const std::vector<CorvanCore::Part*>&) override { return false; }
-    bool SeparateMarkedTriangles(const std::vector<CorvanCore::Part*>&, bool) override { return false; }
-    bool MergeParts(const std::vector<CorvanCore::Part*>&) override { return false; }
-    bool DivideInShells(const std::vector<CorvanCore::Part*>&) override { return false; }
 
     MStlBaseOperatorFixerProfile profile;
     bool withProfile = true;
