@@ -188,6 +188,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     // The model's redraw requests reach the views of whichever window is the main one (the
     // handler holds no frame, so it may outlive this one).
     CorvanCore::SetRedrawAllViewsHandler(&ViewFit::RedrawAllViews);
+    ViewFit::InstallViewHooks();
     // Resetting every preference goes through the windows that show them.
     PreferencesHooks().closeToolDialogs = [this] { DestroyToolWindows(); };
     g_closeToolDialogsOwner = this;

@@ -14,6 +14,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "support/MSupport.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/view/CorvanView.h"
 
 namespace ViewFit {
 
@@ -86,13 +87,27 @@ MMPoint3d<double> FloatCentre(const IntegerBox& box)
                              (double(box[4]) + box[5]) / 2);
 }
 
-void FitToBox(CorvanCore::ViewPoint& viewPoint, const IntegerBox& box)
+} // namespace
+
+void FitViewPointToBox(CorvanCore::ViewPoint& viewPoint, const IntegerBox& box)
 {
     PlaceWindow(viewPoint, box);
     viewPoint.SetCenter(FloatCentre(box));
 }
 
-} // namespace
+void InstallViewHooks()
+{
+    CorvanViewHooks& hooks = CCorvanView::Hooks();
+    hooks.fitViewPointToDataSet = [](DataSet* set, bool itemBox) {
+        if (set)
+            FitViewPointToDataSet(set, set->GetViewPoint(),
+                                  itemBox ? kNoPlatformOutline | kNoOverlayLayer | kNoMachineExtra : 0);
+    };
+    hooks.fitViewPointToBox = [](DataSet* set, const IntegerBox& box) {
+        if (set && box.IsNonEmpty())
+            FitViewPointToBox(set->GetViewPoint(), box);
+    };
+}
 
 Sources& GetSources()
 {
@@ -199,7 +214,7 @@ void FitViewPointToDataSet(DataSet* set, CorvanCore::ViewPoint& viewPoint, uint3
         if (MachineLayer::IMachine* machine = MachineLayer::GetMachine(set))
             box = ComputeMachineBox(machine);
     if (box.IsNonEmpty())
-        FitToBox(viewPoint, box);
+        FitViewPointToBox(viewPoint, box);
 }
 
 void FitViewPointToPlatform(DataSet* set)
@@ -213,7 +228,7 @@ void FitViewPointToPlatform(DataSet* set)
     if (MachineLayer::IMachine* machine = MachineLayer::GetMachine(set))
         box = ComputeMachineBox(machine);
     if (box.IsNonEmpty())
-        FitToBox(viewPoint, box);
+        FitViewPointToBox(viewPoint, box);
     else
         FitViewPointToDataSet(set, viewPoint, 0);
 }

@@ -70,6 +70,8 @@ void RedrawFrameViews(CMainFrame& frame, bool overlaysOnly);
 IntegerBox& ComputeDataSetBoundingBox(CorvanCore::DataSet* set, IntegerBox& box, uint32_t flags);
 // The platform plate and the build volume, empty without a platform.
 IntegerBox ComputeMachineBox(MachineLayer::IMachine* machine);
+// The square of the box's space diagonal about its x/y centre, turned about its centre.
+void FitViewPointToBox(CorvanCore::ViewPoint& viewPoint, const IntegerBox& box);
 // Nothing changes when neither the items nor the data set's machine give a box.
 void FitViewPointToDataSet(CorvanCore::DataSet* set, CorvanCore::ViewPoint& viewPoint, uint32_t flags);
 void FitViewPointToPlatform(CorvanCore::DataSet* set);
@@ -83,6 +85,9 @@ void ShowPresetView();
 void ResetActiveView();
 // With `onlyWhenSingle` and the reset switch off only a data set of one part is reset.
 void ResetViewAfterLoad(bool onlyWhenSingle);
+
+// The view's own fit commands take these fits.
+void InstallViewHooks();
 
 // The preference that resets the view after every load.
 inline constexpr const wchar_t* kResetChapter = L"View/Mode";

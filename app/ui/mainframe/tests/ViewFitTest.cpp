@@ -14,6 +14,7 @@
 #include "ui/mainframe/ViewFit.h"
 #include "ui/mainframe/tests/CountingView.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
+#include "ui/view/CorvanView.h"
 
 using namespace doctest_support;
 using CorvanCore::IntegerBox;
@@ -198,6 +199,23 @@ TEST_F(ViewFitTest, PlatformFitUsesTheMachineElseTheItems)
     ViewFit::FitViewPointToPlatform(Db()->GetActiveDataSet());
     EXPECT_DOUBLE_EQ(Camera().GetCenter().x, (double(platform[0]) + platform[1]) / 2);
     EXPECT_DOUBLE_EQ(Camera().GetCenter().z, (double(platform[4]) + platform[5]) / 2);
+}
+
+TEST_F(ViewFitTest, TheViewsFitCommandsTakeTheFrameFits)
+{
+    ViewFit::InstallViewHooks();
+    CorvanViewHooks& hooks = CCorvanView::Hooks();
+    Add(10, 0, 0, 0);
+    ViewFit::GetSources().platformOutlineBox = [](IntegerBox& b) { return b = IntegerBox(0, 1000, 0, 0, 0, 0), true; };
+    // The items' boxes alone, or with the platform's outline.
+    hooks.fitViewPointToDataSet(Db()->GetActiveDataSet(), true);
+    EXPECT_EQ(Camera().GetCenter().x, 5);
+    hooks.fitViewPointToDataSet(Db()->GetActiveDataSet(), false);
+    EXPECT_EQ(Camera().GetCenter().x, 500);
+    hooks.fitViewPointToBox(Db()->GetActiveDataSet(), IntegerBox(-20, 0, 0, 0, 0, 0));
+    EXPECT_EQ(Camera().GetCenter().x, -10);
+    hooks.fitViewPointToDataSet = nullptr;
+    hooks.fitViewPointToBox = nullptr;
 }
 
 TEST_F(ViewFitTest, ResetAfterLoadWantsOnePartUnlessTold)
