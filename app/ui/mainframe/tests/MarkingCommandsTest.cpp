@@ -109,12 +109,18 @@ TEST_F(MarkingCommands, EachActionIsOneUndoStepThatNotifiesAndRedraws)
         EXPECT_EQ(codes.codes, std::vector<int32_t>{c.notification});
         EXPECT_EQ(view.full, redraws + 1);
     }
-    // A hidden triangle comes back unmarked.
+    // A hidden triangle comes back unmarked; one undo brings back the hidden one, the next
+    // its mark.
     Reset();
     Command(32917);
     Command(32919);
     EXPECT_EQ(Hidden(), 0u);
     EXPECT_EQ(part->GetMarking()->CountMarkedTriangles(), 0u);
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_EQ(Hidden(), 1u);
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_EQ(Hidden(), 0u);
+    EXPECT_EQ(part->GetMarking()->CountMarkedTriangles(), 1u);
 }
 
 TEST_F(MarkingCommands, ACancelledRunNeitherNotifiesNorRedraws)
