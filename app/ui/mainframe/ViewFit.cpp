@@ -289,8 +289,9 @@ void ResetViewAfterLoad(bool onlyWhenSingle)
 {
     bool reset = !onlyWhenSingle || CorvanCore::GetPreference<bool>(kResetChapter, kResetElement, false);
     if (!reset) {
-        DataSetView* view = ActiveView();
-        reset = view && view->GetDataSet() && DataSet::CountParts(view->GetDataSet(), false) == 1;
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        DataSet* active = application ? application->GetDatabase()->GetActiveDataSet() : nullptr;
+        reset = active && DataSet::CountParts(active, false) == 1;
     }
     if (!reset)
         return;
