@@ -1,7 +1,7 @@
 #include "model/operations/commands/MarkingOperations.h"
 
-#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "common/MUserUnit.h"
@@ -192,18 +192,21 @@ void ForEachMarking(std::vector<Part*>& parts, F&& f)
 template <class F>
 void ForEachMesh(std::vector<Part*>& parts, F&& f)
 {
-    std::vector<MStlBase*> seen;
+    // In the parts' order, each mesh at its first part.
+    std::vector<MStlBase*> order;
+    std::unordered_map<MStlBase*, std::vector<CorvanCore::StlMarking*>> markings;
     for (Part* part : parts) {
         MStlBase* mesh = part ? part->GetStl() : nullptr;
-        if (!mesh || std::find(seen.begin(), seen.end(), mesh) != seen.end())
+        if (!mesh)
             continue;
-        seen.push_back(mesh);
-        std::vector<CorvanCore::StlMarking*> markings;
-        for (Part* other : parts)
-            if (other && other->GetStl() == mesh && other->GetMarking())
-                markings.push_back(other->GetMarking());
-        f(*mesh, markings);
+        auto [it, added] = markings.try_emplace(mesh);
+        if (added)
+            order.push_back(mesh);
+        if (part->GetMarking())
+            it->second.push_back(part->GetMarking());
     }
+    for (MStlBase* mesh : order)
+        f(*mesh, markings[mesh]);
 }
 
 void SetTriangleVisible(MStlBase& mesh, MStlTriangle* t, bool visible,
