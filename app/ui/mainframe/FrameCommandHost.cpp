@@ -5,6 +5,7 @@
 #include "model/scene/database/DataSetView.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 
 namespace {
@@ -12,9 +13,6 @@ namespace {
 using DocumentHooks::ClipboardAction;
 using DocumentHooks::ToolWindow;
 using DocumentHooks::ToolWindowSettings;
-
-// The application module whose 2D edit windows show the support.
-constexpr int32_t kSupportModule = 1;
 
 // The tool windows the frame keeps; the others belong to their subsystems.
 std::optional<FrameToolWindow> FrameSlot(ToolWindow window)
@@ -96,23 +94,7 @@ public:
     void RefreshAllViewOverlays() override { Redraw(true); }
 
 private:
-    // The active view, and in the support module the 2D edit windows' views too.
-    void Redraw(bool overlaysOnly)
-    {
-        auto request = [overlaysOnly](CorvanCore::DataSetView* view) {
-            if (!view)
-                return;
-            if (overlaysOnly)
-                view->RequestOverlayRedraw();
-            else
-                view->RequestRedraw();
-        };
-        request(dynamic_cast<CorvanCore::DataSetView*>(m_frame.GetActiveView()));
-        if (MainFrameHooks::FrameHost().GetModule() != kSupportModule)
-            return;
-        for (FrameToolWindow slot : {FrameToolWindow::SupportEdit2D, FrameToolWindow::VolumeEdit2D})
-            request(dynamic_cast<CorvanCore::DataSetView*>(m_frame.GetToolWindow(slot)));
-    }
+    void Redraw(bool overlaysOnly) { ViewFit::RedrawFrameViews(m_frame, overlaysOnly); }
 
     CMainFrame& m_frame;
 };

@@ -26,6 +26,7 @@
 #include "ui/mainframe/GuiRegistrarDesktop.h"
 #include "ui/mainframe/GuiRegistrarMain.h"
 #include "ui/mainframe/ToolSheetManager.h"
+#include "ui/mainframe/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/mainframe/toolbars/FixedToolbars.h"
 #include "ui/mainframe/toolbars/FlowToolbar.h"
@@ -184,6 +185,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     m_hotkeys = MainFrameHooks::FrameHost().InstallHotKeys(m_hWnd);
     m_commandHost = MakeFrameCommandHost(*this);
     DocumentHooks::InstallCommandHost(m_commandHost.get());
+    // The model's redraw requests reach the views of whichever window is the main one (the
+    // handler holds no frame, so it may outlive this one).
+    CorvanCore::SetRedrawAllViewsHandler(&ViewFit::RedrawAllViews);
+    ViewFit::InstallViewHooks();
     // Resetting every preference goes through the windows that show them.
     PreferencesHooks().closeToolDialogs = [this] { DestroyToolWindows(); };
     g_closeToolDialogsOwner = this;

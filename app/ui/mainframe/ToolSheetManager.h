@@ -102,8 +102,10 @@ public:
     const std::vector<CDockToolBox*>& GetToolBoxes() const { return m_boxes; }
     const std::vector<CDockToolPage*>& GetRegisteredPages() const { return m_registered; }
 
-private:
+    // Its box visible and it the box's visible page.
     bool IsShown(const CDockToolPage* page) const;
+
+private:
     bool FrameAllowsTearOff() const;
     void HideEmptyBox(CDockToolBox* box);
 

@@ -374,6 +374,8 @@ std::unique_ptr<CPreferencesChapterRP> MakeViewChapter()
     mode->AddSimple(L"recalculate_normals", false, kCorvanRegistryKey, L"RecalculateNormals");
     mode->AddSimple(L"preview_flag", false, kCorvanRegistryKey, L"FileOpenPreview");
     mode->AddSimple(L"file_new_dialog", false, kCorvanRegistryKey, L"FileNewDialog");
+    // Every load resets and fits the view, not only the load of a single part.
+    mode->AddSimple(L"reset_view_after_load", false);
     view->AddChapter(std::move(mode));
 
     auto rotation = Chapter(L"Rotation");

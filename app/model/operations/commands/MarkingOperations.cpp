@@ -1,6 +1,8 @@
 #include "model/operations/commands/MarkingOperations.h"
 
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -171,3 +173,150 @@ bool OperationMarkBase::_DoOperation()
         m_parameters.functor->Apply(parts);
     return true;
 }
+
+// ---- the marking commands' actions ----------------------------------------------------------
+
+namespace {
+
+using TriangleList = std::vector<MStlTriangle*>;
+
+template <class F>
+void ForEachMarking(std::vector<Part*>& parts, F&& f)
+{
+    for (Part* part : parts)
+        if (part && part->GetStl() && part->GetMarking())
+            f(*part->GetStl(), *part->GetMarking());
+}
+
+// Each mesh once, however many parts share it, with every part's marking of it.
+template <class F>
+void ForEachMesh(std::vector<Part*>& parts, F&& f)
+{
+    // In the parts' order, each mesh at its first part.
+    std::vector<MStlBase*> order;
+    std::unordered_map<MStlBase*, std::vector<CorvanCore::StlMarking*>> markings;
+    for (Part* part : parts) {
+        MStlBase* mesh = part ? part->GetStl() : nullptr;
+        if (!mesh)
+            continue;
+        auto [it, added] = markings.try_emplace(mesh);
+        if (added)
+            order.push_back(mesh);
+        if (part->GetMarking())
+            it->second.push_back(part->GetMarking());
+    }
+    for (MStlBase* mesh : order)
+        f(*mesh, markings[mesh]);
+}
+
+void SetTriangleVisible(MStlBase& mesh, MStlTriangle* t, bool visible,
+                        const std::vector<CorvanCore::StlMarking*>& markings)
+{
+    if (t->IsVisible() == visible)
+        return;
+    if (visible) {
+        t->attributes[1] = uint8_t(t->attributes[1] | STL_TRI_VISIBLE);
+    } else {
+        t->attributes[1] = uint8_t(t->attributes[1] & ~STL_TRI_VISIBLE);
+        for (CorvanCore::StlMarking* marking : markings)
+            marking->Unmark(t);
+    }
+    mesh.GetTracker(TrackVisibility).MarkChanged();
+}
+
+// Whether some edge of the triangle has no visible neighbour of the given marked state.
+bool HasNeighbour(const MStlTriangle* t, const CorvanCore::StlMarking& marking, bool marked)
+{
+    for (int k = 0; k < 3; ++k) {
+        const MStlTriangle* n = t->GetNeighbourAcrossEdge(k, true);
+        if (marked ? (n && n->IsVisible() && marking.IsMarked(n)) : (!n || !n->IsVisible() || !marking.IsMarked(n)))
+            return true;
+    }
+    return false;
+}
+
+// One ring: the changes are found on the marks before the step, then made.
+void StepMarking(std::vector<Part*>& parts, bool expand)
+{
+    ForEachMarking(parts, [expand](MStlBase& mesh, CorvanCore::StlMarking& marking) {
+        TriangleList changing;
+        mesh.ForEachTriangle([&](MStlTriangle* t) {
+            if (!t->IsVisible() || marking.IsMarked(t) == expand)
+                return;
+            if (HasNeighbour(t, marking, expand))
+                changing.push_back(t);
+        });
+        for (MStlTriangle* t : changing)
+            expand ? marking.Mark(t) : marking.Unmark(t);
+    });
+}
+
+} // namespace
+
+namespace Marking {
+
+void ToggleMarking::Apply(std::vector<Part*>& parts)
+{
+    ForEachMarking(parts, [](MStlBase& mesh, CorvanCore::StlMarking& marking) {
+        mesh.ForEachTriangle([&](MStlTriangle* t) {
+            if (!t->IsVisible())
+                return;
+            if (marking.IsMarked(t))
+                marking.Unmark(t);
+            else
+                marking.Mark(t);
+        });
+    });
+}
+
+void UnmarkAll::Apply(std::vector<Part*>& parts)
+{
+    ForEachMarking(parts, [](MStlBase&, CorvanCore::StlMarking& marking) { marking.UnmarkAll(); });
+}
+
+void HideMarked::Apply(std::vector<Part*>& parts)
+{
+    ForEachMesh(parts, [](MStlBase& mesh, const std::vector<CorvanCore::StlMarking*>& markings) {
+        TriangleList marked;
+        mesh.ForEachTriangle([&](MStlTriangle* t) {
+            for (CorvanCore::StlMarking* marking : markings)
+                if (marking->IsMarked(t)) {
+                    marked.push_back(t);
+                    return;
+                }
+        });
+        for (MStlTriangle* t : marked)
+            SetTriangleVisible(mesh, t, false, markings);
+    });
+}
+
+void ToggleVisibility::Apply(std::vector<Part*>& parts)
+{
+    ForEachMesh(parts, [](MStlBase& mesh, const std::vector<CorvanCore::StlMarking*>& markings) {
+        mesh.ForEachTriangle([&](MStlTriangle* t) { SetTriangleVisible(mesh, t, !t->IsVisible(), markings); });
+    });
+}
+
+void MakeAllVisible::Apply(std::vector<Part*>& parts)
+{
+    ForEachMesh(parts, [](MStlBase& mesh, const std::vector<CorvanCore::StlMarking*>& markings) {
+        mesh.ForEachTriangle([&](MStlTriangle* t) { SetTriangleVisible(mesh, t, true, markings); });
+    });
+}
+
+void ShrinkMarking::Apply(std::vector<Part*>& parts) { StepMarking(parts, false); }
+void ExpandMarking::Apply(std::vector<Part*>& parts) { StepMarking(parts, true); }
+
+void ShrinkExpandMarking::Apply(std::vector<Part*>& parts)
+{
+    StepMarking(parts, false);
+    StepMarking(parts, true);
+}
+
+void ExpandShrinkMarking::Apply(std::vector<Part*>& parts)
+{
+    StepMarking(parts, true);
+    StepMarking(parts, false);
+}
+
+} // namespace Marking

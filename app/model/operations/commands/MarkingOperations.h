@@ -24,6 +24,51 @@ public:
     virtual void Apply(std::vector<CorvanCore::Part*>& parts) = 0;
 };
 
+// The marking commands' actions. Marks are each part's own; visibility belongs to the
+// mesh, so parts sharing a mesh change it once. A triangle that is hidden loses its mark.
+// Shrinking and expanding look at the marks as they were before the step, one ring of
+// triangles across their edges per step.
+class ToggleMarking : public IFunctorBase {
+public:
+    // Every visible triangle: marked becomes unmarked and back.
+    void Apply(std::vector<CorvanCore::Part*>& parts) override;
+};
+class UnmarkAll : public IFunctorBase {
+public:
+    void Apply(std::vector<CorvanCore::Part*>& parts) override;
+};
+class HideMarked : public IFunctorBase {
+public:
+    void Apply(std::vector<CorvanCore::Part*>& parts) override;
+};
+class ToggleVisibility : public IFunctorBase {
+public:
+    void Apply(std::vector<CorvanCore::Part*>& parts) override;
+};
+class MakeAllVisible : public IFunctorBase {
+public:
+    void Apply(std::vector<CorvanCore::Part*>& parts) override;
+};
+// Unmarks each marked triangle with an unmarked, hidden or missing neighbour.
+class ShrinkMarking : public IFunctorBase {
+public:
+    void Apply(std::vector<CorvanCore::Part*>& parts) override;
+};
+// Marks each visible unmarked triangle with a marked neighbour.
+class ExpandMarking : public IFunctorBase {
+public:
+    void Apply(std::vector<CorvanCore::Part*>& parts) override;
+};
+// Shrinking then expanding drops thin spurs; the other order closes small gaps.
+class ShrinkExpandMarking : public IFunctorBase {
+public:
+    void Apply(std::vector<CorvanCore::Part*>& parts) override;
+};
+class ExpandShrinkMarking : public IFunctorBase {
+public:
+    void Apply(std::vector<CorvanCore::Part*>& parts) override;
+};
+
 } // namespace Marking
 
 // Pointers into the model, valid during execution only; undo and redo never read them.

@@ -107,17 +107,6 @@ std::vector<IDataItem*> ScopeItems(const UndoScope& scope)
     return CollectDataItemsOfUndoScope(scope);
 }
 
-// Clears the marks of every part it is given.
-class UnmarkAllFunctor : public Marking::IFunctorBase {
-public:
-    void Apply(std::vector<Part*>& parts) override
-    {
-        for (Part* p : parts)
-            if (p->GetMarking())
-                p->GetMarking()->UnmarkAll();
-    }
-};
-
 } // namespace
 
 namespace CorvanCore {
@@ -273,7 +262,7 @@ bool OperationDetectOverlaps::_DoOperation()
     CollectSelectedPartsOfDataSet(selected, active);
     LogUtilities::LogPartNames(selected);
 
-    UnmarkAllFunctor unmark;
+    Marking::UnmarkAll unmark;
     {
         auto clear = std::make_unique<OperationMarkBase>(0);
         for (Part* part : parts)

@@ -188,4 +188,7 @@ void CMainFrame::DescribeCommandHandlers(MFCA::CmdMessageDispatcher& commands, M
     FrameHandling::BindSupportHandlers(binder);
     FrameHandling::BindToolingHandlers(binder);
     FrameHandling::BindMessageHandlers(binder);
+    FrameHandling::BindToolSheetHandlers(binder);
+    FrameHandling::BindMarkingHandlers(binder);
+    FrameHandling::BindAutoFixHandlers(binder);
 }

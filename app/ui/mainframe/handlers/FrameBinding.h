@@ -62,6 +62,9 @@ void BindModuleHandlers(Binder& binder);
 void BindSupportHandlers(Binder& binder);
 void BindToolingHandlers(Binder& binder);
 void BindMessageHandlers(Binder& binder);
+void BindToolSheetHandlers(Binder& binder);
+void BindMarkingHandlers(Binder& binder);
+void BindAutoFixHandlers(Binder& binder);
 
 // ---- what the handlers share ----------------------------------------------------------------
 

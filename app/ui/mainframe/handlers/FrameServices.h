@@ -100,17 +100,13 @@ enum class Action : int {
     MouseMode,              // a: mode number
     MouseSubMode,           // a: mode object, b: state, c: sub-mode
     ColourPicking,          // a, b: the picking values
-    Marking,                // a: operation kind, b: document notification
     StartLabelTool,
     SplitByColour,
     MachineConfigUpdate,    // modal
     LoadUcsFile,            // asks for the file (title 35716)
     EndAlignment,           // a: 1 apply, 0 cancel
-    AutoFix,                // a: history type, b: passes
-    RemoveNoiseShells,      // on the first selected part
     ShellRepair,            // kind 11 on the fix list
     FillHoleOptions,
-    StepFixPages,           // a: +1 forward, -1 backward
     SlicePreview,           // a: 0 normal, 1 vendor, 2 third variant
     StepSlicePreview,       // a: +1, -1
     ApplyFixtureData,
@@ -184,12 +180,6 @@ public:
     // Creates the window on first use; false hides it.
     virtual void ShowWindow(Window, bool /*show*/) {}
     virtual void DestroyWindow(Window) {}
-    // The tool pages toggled by command id (33534, 161, 5173).
-    virtual bool IsToolPageVisible(uint32_t /*command*/) const { return false; }
-    virtual void ToggleToolPage(uint32_t /*command*/) {}
-    // Shows the tool box of the group with those pages.
-    virtual void OpenToolbox(const std::wstring& /*group*/, const std::vector<std::wstring>& /*pages*/) {}
-    virtual void HideToolPage(const std::wstring& /*page*/) {}
 
     virtual void Run(Action /*action*/, int64_t /*a*/ = 0, int64_t /*b*/ = 0, int64_t /*c*/ = 0) {}
     // The contract check on the selected parts; true when the operation may go on.

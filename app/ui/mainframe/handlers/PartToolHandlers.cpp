@@ -158,33 +158,12 @@ void OnEndAlignment(CMainFrame& frame)
 
 // ---- fixing -----------------------------------------------------------------------------------
 
-template <int HistoryType, int Passes>
-void OnAutoFix(CMainFrame&)
-{
-    if (SelectedParts() == 0)
-        return;
-    S().Run(Action::AutoFix, HistoryType, Passes);
-    if (Passes == 2)
-        S().Run(Action::RemoveNoiseShells);
-}
-void OnNoiseShells(CMainFrame&)
-{
-    if (SelectedParts() > 0)
-        S().Run(Action::RemoveNoiseShells);
-}
 void OnShellRepair(CMainFrame&)
 {
     S().Run(Action::ShellRepair);
     S().Run(Action::RefreshViews);
 }
 void OnFillHoleOptions(CMainFrame&) { S().Run(Action::FillHoleOptions); }
-template <int Step>
-void OnStepFixPages(CMainFrame& frame)
-{
-    frame.SetMessageText(35984);
-    S().Run(Action::StepFixPages, Step);
-    FocusView(frame);
-}
 
 } // namespace
 
@@ -209,18 +188,10 @@ void BindPartToolHandlers(Binder& b)
     b.Update(33441, &EnabledWhenSelected);
     b.Command(33468, &OnEndAlignment);
 
-    b.Both(38697, &OnAutoFix<7, 1>, &EnabledWhenSelected);
-    b.Both(38698, &OnAutoFix<8, 1>, &EnabledWhenSelected);
-    b.Both(38700, &OnNoiseShells, &EnabledWhenSelected);
-    b.Both(38701, &OnAutoFix<9, 1>, &EnabledWhenSelected);
-    b.Both(38702, &OnAutoFix<10, 2>, &EnabledWhenSelected);
-    b.Both(38703, &OnAutoFix<12, 2>, &EnabledWhenSelected);
     b.Both(38704, &OnShellRepair, &EnabledWhenSelected);
     b.Update(38243, &EnabledWhenSelected);
     b.Update(38209, &EnabledWhenSelected);
     b.Both(33597, &OnFillHoleOptions, &AlwaysEnabled);
-    b.Command(32960, &OnStepFixPages<1>);
-    b.Command(32961, &OnStepFixPages<-1>);
 }
 
 } // namespace FrameHandling

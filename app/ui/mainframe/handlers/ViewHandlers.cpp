@@ -1,4 +1,4 @@
-// View and display, marking and tool-sheet commands of the main frame.
+// View and display commands of the main frame.
 #include "platform/mfc/CDocView.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/RenderTestLauncher.h"
@@ -17,27 +17,12 @@ void SendToActiveView(CMainFrame& frame, UINT message, WPARAM wParam = 0, LPARAM
         view->SendMessage(message, wParam, lParam);
 }
 
-bool InteractionLocked(CMainFrame& frame)
-{
-    const auto* view = dynamic_cast<const CCorvanView*>(frame.GetActiveView());
-    return view && view->IsInteractionLocked();
-}
-
 // ---- view and display ---------------------------------------------------------------------------
 
 void OnZoomWindow(CMainFrame& frame)
 {
     S().Run(Action::ActivateToolPageMouseMode);
     SendToActiveView(frame, 32812);
-}
-
-// The preference and the view count shading modes differently: the preference's 2 is
-// wireframe, the view's 2 shade-and-wire.
-template <int Preference, int ViewMode>
-void OnShading(CMainFrame&)
-{
-    S().Run(Action::ShadingPreference, Preference);
-    S().Run(Action::ShadingMode, ViewMode);
 }
 
 // The frame's own log window where the shell gave it one, else the services'.
@@ -66,12 +51,6 @@ void OnRenderTest(CMainFrame& frame)
     ToggleRenderTest(dynamic_cast<CCorvanView*>(frame.GetActiveView()), &frame);
 }
 
-void OnMarkedBorders(CMainFrame&)
-{
-    S().Run(Action::ToggleMarkedBorders);
-    S().Run(Action::RefreshViews);
-}
-
 void OnAllSupports(CMainFrame&)
 {
     S().Run(Action::ToggleShowAllSupports);
@@ -80,115 +59,7 @@ void OnAllSupports(CMainFrame&)
     S().Run(Action::Redraw);
 }
 
-// ---- marking ----------------------------------------------------------------------------------
-
-// The mouse modes that draw a marking wait while an interaction holds the view; then no
-// error box comes either.
-template <int Mode>
-void OnDrawnMarking(CMainFrame& frame)
-{
-    if (InteractionLocked(frame) || !RequireSelection(MB_ICONERROR))
-        return;
-    S().Run(Action::MouseMode, Mode);
-}
-
-template <int Mode, int SubMode>
-void OnPickMarking(CMainFrame&)
-{
-    if (!RequireSelection(MB_ICONERROR))
-        return;
-    S().Run(Action::MouseSubMode, Mode, Mode, SubMode);
-}
-
-void OnColourMarking(CMainFrame&)
-{
-    if (!RequireSelection(MB_ICONERROR))
-        return;
-    S().Run(Action::MouseSubMode, 0, 0, 13);
-    S().Run(Action::MouseMode, 0);
-    S().Run(Action::ColourPicking, 1, 1);
-}
-
-template <int Kind, int Notification>
-void OnMarkingOperation(CMainFrame&)
-{
-    if (SelectedParts() > 0)
-        S().Run(Action::Marking, Kind, Notification);
-}
-
-// ---- tool sheets ------------------------------------------------------------------------------
-
-struct Toolbox {
-    uint32_t id;
-    const wchar_t* group;
-    std::vector<std::wstring> pages;
-};
-
-const std::vector<Toolbox>& Toolboxes()
-{
-    static const std::vector<Toolbox> boxes = {
-        {38461,
-         L"View.Toolsheet.View",
-         {L"View.Toolsheet.View.View", L"View.Toolsheet.View.Slices", L"View.Toolsheet.View.MultiSection",
-          L"View.Toolsheet.View.Grid", L"View.Toolsheet.View.Support", L"View.Toolsheet.View.Holdrex"}},
-        {38465,
-         L"View.Toolsheet.Fix",
-         {L"View.Toolsheet.Fix.Basic", L"View.Toolsheet.Fix.Triangle", L"View.Toolsheet.Fix.Hole",
-          L"View.Toolsheet.Fix.Point", L"View.Toolsheet.Fix.Auto", L"View.Toolsheet.Fix.Shells",
-          L"View.Toolsheet.Fix.Overlaps"}},
-        {38466,
-         L"View.Toolsheet.Part",
-         {L"View.Toolsheet.Part.List", L"View.Toolsheet.Part.FixInfo", L"View.Toolsheet.Part.OrdrixInfo",
-          L"View.Toolsheet.Part.Assemblies", L"View.Toolsheet.Part.QuenlyPartTags", L"View.Toolsheet.MultiPlatform"}},
-        {38467,
-         L"View.Toolsheet.Measure",
-         {L"View.Toolsheet.Measure.Distance", L"View.Toolsheet.Measure.Radius", L"View.Toolsheet.Measure.Angle",
-          L"View.Toolsheet.Measure.Info", L"View.Toolsheet.Measure.Real", L"View.Toolsheet.Measure.Report"}},
-        {38585,
-         L"View.Toolsheet.Annotation",
-         {L"View.Toolsheet.Measure.Annotation", L"View.Toolsheet.Annotation.Textures",
-          L"View.Toolsheet.Annotation.Drawing", L"View.Toolsheet.Annotation.Attachments"}},
-        {38738,
-         L"Holdrex.View.Toolsheet",
-         {L"Holdrex.View.Toolsheet.Fixtures", L"Holdrex.View.Toolsheet.Beams", L"Holdrex.View.Toolsheet.Baseplates"}},
-        {32856,
-         L"Support.View.Toolsheet.SupportParameters",
-         {L"Support.View.Toolsheet.SupportParameters.Type", L"Support.View.Toolsheet.SupportParameters.Common",
-          L"Support.View.Toolsheet.SupportParameters.Advanced", L"Support.View.Toolsheet.SupportParameters.Block",
-          L"Support.View.Toolsheet.SupportParameters.Line", L"Support.View.Toolsheet.SupportParameters.LineSpecial",
-          L"Support.View.Toolsheet.SupportParameters.Point", L"Support.View.Toolsheet.SupportParameters.Web",
-          L"Support.View.Toolsheet.SupportParameters.Contour", L"Support.View.Toolsheet.SupportParameters.Gusset",
-          L"Support.View.Toolsheet.SupportParameters.Combi", L"Support.View.Toolsheet.SupportParameters.Cones",
-          L"Support.View.Toolsheet.SupportParameters.Volume",
-          L"Support.View.Toolsheet.SupportParameters.PostProcessing"}},
-        {32854,
-         L"View.Toolsheet.Support_Surface",
-         {L"Support.View.Toolsheet.SurfaceList", L"Support.View.Toolsheet.SurfaceInfo", L"View.Toolsheet.Part.Info"}},
-    };
-    return boxes;
-}
-
-template <uint32_t Id>
-void OnToolbox(CMainFrame&)
-{
-    for (const Toolbox& box : Toolboxes())
-        if (box.id == Id) {
-            S().OpenToolbox(box.group, box.pages);
-            if (Id == 38461)
-                S().HideToolPage(L"View.Toolsheet.View.Section");
-        }
-}
-
-template <uint32_t Id>
-void OnToolPage(CMainFrame&)
-{
-    S().ToggleToolPage(Id);
-}
-template <uint32_t Id>
-void OnUpdateToolPage(CMainFrame&, CCmdUI& ui)
-{
-    EnableAndTick(ui, true, S().IsToolPageVisible(Id));
-}
+// ---- tool pages ------------------------------------------------------------------------------
 
 void OnToolingPage(CMainFrame&) { ToggleWindow(Window::ToolingPage); }
 void OnUpdateToolingPage(CMainFrame&, CCmdUI& ui)
@@ -202,44 +73,10 @@ void OnUpdateToolingPage(CMainFrame&, CCmdUI& ui)
 void BindViewHandlers(Binder& b)
 {
     b.Command(32812, &OnZoomWindow);
-    b.Command(32783, &OnShading<1, 1>);
-    b.Command(32781, &OnShading<2, 3>);
-    b.Command(32784, &OnShading<4, 4>);
-    b.Command(33440, &OnShading<5, 5>);
     b.Both(873, &OnLogWindow, &OnUpdateLogWindow);
     b.Command(38502, &OnRenderTest);
-    b.Command(32920, &OnMarkedBorders);
     b.Command(33011, &OnAllSupports);
 
-    b.Command(164, &OnDrawnMarking<1>);
-    b.Command(32910, &OnPickMarking<0, 0>);
-    b.Command(33232, &OnPickMarking<3, 5>);
-    b.Command(32912, &OnPickMarking<4, 9>);
-    b.Command(32913, &OnPickMarking<5, 7>);
-    b.Command(33533, &OnColourMarking);
-    b.Command(38135, &OnDrawnMarking<7>);
-    b.Command(38458, &OnDrawnMarking<8>);
-    b.Command(32915, &OnMarkingOperation<76, 20>);
-    b.Command(32916, &OnMarkingOperation<75, 20>);
-    b.Command(32917, &OnMarkingOperation<77, 21>);
-    b.Command(32918, &OnMarkingOperation<78, 21>);
-    b.Command(32919, &OnMarkingOperation<79, 21>);
-    b.Command(38137, &OnMarkingOperation<1041, 20>);
-    b.Command(38136, &OnMarkingOperation<1042, 20>);
-    b.Command(38138, &OnMarkingOperation<1043, 20>);
-    b.Command(38139, &OnMarkingOperation<1044, 20>);
-
-    b.Command(38461, &OnToolbox<38461>);
-    b.Command(38465, &OnToolbox<38465>);
-    b.Command(38466, &OnToolbox<38466>);
-    b.Command(38467, &OnToolbox<38467>);
-    b.Command(38585, &OnToolbox<38585>);
-    b.Command(38738, &OnToolbox<38738>);
-    b.Command(32856, &OnToolbox<32856>);
-    b.Command(32854, &OnToolbox<32854>);
-    b.Both(33534, &OnToolPage<33534>, &OnUpdateToolPage<33534>);
-    b.Both(161, &OnToolPage<161>, &OnUpdateToolPage<161>);
-    b.Both(5173, &OnToolPage<5173>, &OnUpdateToolPage<5173>);
     b.Both(33692, &OnToolingPage, &OnUpdateToolingPage);
 }
 

@@ -71,7 +71,7 @@ protected:
 // ---- the binding table ----------------------------------------------------------------------------
 
 const std::vector<uint32_t> kCommands = {
-    32812, 32783, 32781, 32784, 33440, 873,   38502, 32920, 33011, 164,   32910, 33232, 32912, 32913, 33533,
+    32812, 32783, 32781, 32782, 32911, 32784, 33440, 873,   38502, 32920, 33011, 164,   32910, 33232, 32912, 32913, 33533,
     38135, 38458, 32915, 32916, 32917, 32918, 32919, 38137, 38136, 38138, 38139, 38461, 38465, 38466, 38467,
     38585, 38738, 32856, 32854, 33534, 161,   5173,  33692, 32889, 32896, 38760, 32837, 33527, 33508, 32770,
     33621, 38824, 41501, 38588, 38720, 33744, 38735, 33516, 38582, 33468, 38697, 38698, 38700, 38701, 38702,
@@ -118,7 +118,7 @@ TEST(FrameBinding, EveryIdIsBoundOnceUnderItsKind)
         EXPECT_EQ(std::adjacent_find(wanted.begin(), wanted.end()), wanted.end());
         EXPECT_EQ(sorted, wanted);
     }
-    EXPECT_EQ(kCommands.size(), 167u);
+    EXPECT_EQ(kCommands.size(), 169u);
     EXPECT_EQ(kUpdates.size(), 128u);
     EXPECT_EQ(kMessages.size(), 16u);
 }
@@ -283,7 +283,7 @@ TEST_F(FrameHandlers, ModuleAndSelectionRules)
 
 TEST_F(FrameHandlers, ShadingStoresThePreferenceAndRunsTheViewsNumbering)
 {
-    const std::tuple<unsigned, int, int> cases[] = {{32783, 1, 1}, {32781, 2, 3}, {32784, 4, 4}, {33440, 5, 5}};
+    const std::tuple<unsigned, int, int> cases[] = {{32783, 1, 1}, {32781, 2, 3}, {32782, 3, 2}, {32784, 4, 4}, {33440, 5, 5}};
     for (const auto& [id, preference, view] : cases) {
         Command(id);
         EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::ShadingPreference, preference), Ran(Action::ShadingMode, view)}))
@@ -308,16 +308,13 @@ TEST_F(FrameHandlers, MarkingNeedsASelectionAndWaitsForTheInteractionLock)
         {32912, {Ran(Action::MouseSubMode, 4, 4, 9)}},
         {32913, {Ran(Action::MouseSubMode, 5, 5, 7)}},
         {33533, {Ran(Action::MouseSubMode, 0, 0, 13), Ran(Action::MouseMode, 0), Ran(Action::ColourPicking, 1, 1)}},
-        {32915, {Ran(Action::Marking, 76, 20)}},
-        {32919, {Ran(Action::Marking, 79, 21)}},
-        {38139, {Ran(Action::Marking, 1044, 20)}},
+        {32911, {Ran(Action::MouseSubMode, 2, 2, 3)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        const bool mode = c.selected.front().what == "run" && c.selected.front().id != int64_t(Action::Marking);
         services.facts[Fact::SelectedParts] = 0;
         Command(c.id);
-        EXPECT_EQ(TakeCalls(), mode ? std::vector<Call>{Box(37334, MB_ICONERROR)} : std::vector<Call>{});
+        EXPECT_EQ(TakeCalls(), std::vector<Call>{Box(37334, MB_ICONERROR)});
         services.facts[Fact::SelectedParts] = 2;
         Command(c.id);
         EXPECT_EQ(TakeCalls(), c.selected);
@@ -360,21 +357,6 @@ TEST_F(FrameHandlers, LogWindowTogglesAndTicksWhileShown)
     Command(873);
     EXPECT_EQ(TakeCalls(), std::vector<Call>{Shown(Window::LogWindow, false)});
     EXPECT_EQ(Update(873), (State{true, 0}));
-}
-
-TEST_F(FrameHandlers, ToolboxesOpenWithTheirPages)
-{
-    Command(38461);
-    ASSERT_EQ(services.toolboxes.size(), 1u);
-    EXPECT_EQ(services.toolboxes[0].first, L"View.Toolsheet.View");
-    EXPECT_EQ(services.toolboxes[0].second.size(), 6u);
-    EXPECT_EQ(services.hidden, std::vector<std::wstring>{L"View.Toolsheet.View.Section"});
-    Command(32854);
-    ASSERT_EQ(services.toolboxes.size(), 2u);
-    EXPECT_EQ(services.toolboxes[1].second,
-              (std::vector<std::wstring>{L"Support.View.Toolsheet.SurfaceList", L"Support.View.Toolsheet.SurfaceInfo",
-                                         L"View.Toolsheet.Part.Info"}));
-    EXPECT_EQ(services.hidden.size(), 1u);
 }
 
 TEST_F(FrameHandlers, ToolsAskForTheContractAndTheSelection)

@@ -70,11 +70,6 @@ public:
         visible.erase(w);
         existing.erase(w);
     }
-    void OpenToolbox(const std::wstring& group, const std::vector<std::wstring>& pages) override
-    {
-        toolboxes.push_back({group, pages});
-    }
-    void HideToolPage(const std::wstring& page) override { hidden.push_back(page); }
     void Run(Action action, int64_t a, int64_t b, int64_t c) override { calls.push_back(Ran(action, a, b, c)); }
     bool CheckContract(Contract contract) override
     {
@@ -100,8 +95,6 @@ public:
     std::set<Window> visible, existing;
     std::vector<Call> calls;
     std::map<UINT, int> answers;
-    std::vector<std::pair<std::wstring, std::vector<std::wstring>>> toolboxes;
-    std::vector<std::wstring> hidden;
     std::vector<std::wstring> opened;
     std::wstring savedPart;
     std::wstring address;

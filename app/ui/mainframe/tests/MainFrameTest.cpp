@@ -1085,3 +1085,47 @@ TEST_F(MainFrameTest, GoingTheFrameDestroysItsToolWindowsInOrderAndForgetsTheNew
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, AToolSheetCommandGathersItsPagesInTheBoxOfItsCaption)
+{
+    using Kind = CToolSheetManager::Kind;
+    for (int kind = 0; kind < Kind::KindCount; ++kind)
+        CToolSheetManager::RegisterPageFactory(
+            Kind(kind), [kind] { return new CDockToolPage(CToolSheetManager::GetSheetName(Kind(kind))); });
+    ASSERT_TRUE(Make());
+    CToolSheetManager& sheets = *frame->GetToolSheetManager();
+    CDockToolBox* old = sheets.CreateToolBox(L"Old", 0);
+    old->AddPage(sheets.CreateToolPageByName(L"View.Toolsheet.View.Section", false));
+    frame->ShowControlBar(old, TRUE, FALSE);
+
+    EXPECT_TRUE(frame->OnCmdMsg(38461, int(CN_COMMAND), nullptr, nullptr));
+    const std::wstring caption = Controller().GetCommandCaption(L"View.Toolsheet.View");
+    CDockToolBox* box = sheets.FindToolBoxByTitle(caption);
+    ASSERT_NE(box, nullptr) << "titled by the group's caption";
+    EXPECT_EQ(box->GetTabCount(), 6);
+    EXPECT_EQ(box->GetActivePage(), sheets.GetPage(Kind::ViewHoldrex));
+    EXPECT_FALSE(sheets.IsShown(sheets.GetPage(Kind::Section)));
+    EXPECT_FALSE(old->IsVisible());
+
+    // A fixture page toggles and ticks.
+    sheets.CreateToolPageByName(L"Holdrex.View.Toolsheet.Fixtures", false);
+    EXPECT_TRUE(frame->OnCmdMsg(38738, int(CN_COMMAND), nullptr, nullptr));
+    auto ticked = [&] {
+        CCmdUI ui;
+        ui.m_nID = 33534;
+        EXPECT_TRUE(frame->OnCmdMsg(33534, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+        return ui.m_nCheck;
+    };
+    CDockToolPage* fixtures = sheets.GetPage(Kind::HoldrexFixtures);
+    fixtures->GetParentToolBox()->Activate(fixtures);
+    EXPECT_EQ(ticked(), 1);
+    EXPECT_TRUE(frame->OnCmdMsg(33534, int(CN_COMMAND), nullptr, nullptr));
+    EXPECT_EQ(ticked(), 0);
+    frame->DestroyWindow();
+    for (int kind = 0; kind < Kind::KindCount; ++kind)
+        CToolSheetManager::RegisterPageFactory(Kind(kind), nullptr);
+}
+
+} // namespace

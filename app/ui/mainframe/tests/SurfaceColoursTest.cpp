@@ -10,25 +10,16 @@
 #include "model/operations/manager/MemoryStates.h"
 #include "model/scene/database/History.h"
 #include "ui/mainframe/SurfaceColours.h"
+#include "ui/mainframe/tests/FixUtilitiesDouble.h"
 
 using namespace doctest_support;
 
 namespace {
 
-class FixWizard : public DocumentHooks::IFixUtilities {
+class FixWizard : public FixUtilitiesDouble {
 public:
     bool IsFixWizardRunning() const override { return running; }
     CorvanCore::Part* GetFixWizardPart() const override { return part; }
-    MStlBaseOperatorFixerProfile* GetCurrentFixProfile() override { return nullptr; }
-    int FixParts(const MStlBaseOperatorFixerProfile&, const std::vector<CorvanCore::Part*>&, int32_t) override
-    {
-        return 0;
-    }
-    int UnifyShells(const std::vector<CorvanCore::Part*>&, int32_t) override { return 0; }
-    bool DeleteMarkedTriangles(const std::vector<CorvanCore::Part*>&) override { return false; }
-    bool SeparateMarkedTriangles(const std::vector<CorvanCore::Part*>&, bool) override { return false; }
-    bool MergeParts(const std::vector<CorvanCore::Part*>&) override { return false; }
-    bool DivideInShells(const std::vector<CorvanCore::Part*>&) override { return false; }
     bool running = false;
     CorvanCore::Part* part = nullptr;
 };

@@ -1,0 +1,66 @@
+// The frame's show-all commands of the tool-sheet groups and the toggles of the single
+// fixture pages.
+#include "ui/guiframework/MGuiController.h"
+#include "ui/guiframework/MGuiRegistrar.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/ToolSheetCommands.h"
+#include "ui/mainframe/ToolSheetManager.h"
+#include "ui/mainframe/handlers/FrameBinding.h"
+
+namespace FrameHandling {
+
+namespace {
+
+// The group's title is its command's caption; an unregistered group gets an untitled box.
+std::wstring SheetTitle(const wchar_t* sheet)
+{
+    MGuiController* controller = MGuiManagement::GetController();
+    return controller ? controller->GetCommandCaption(sheet) : std::wstring();
+}
+
+template <uint32_t Command>
+void OnToolSheet(CMainFrame& frame)
+{
+    CToolSheetManager* manager = frame.GetToolSheetManager();
+    if (!manager)
+        return;
+    for (const ToolSheetCommands::ToolSheet& sheet : ToolSheetCommands::GetToolSheets())
+        if (sheet.command == Command)
+            ToolSheetCommands::ShowToolSheet(*manager, SheetTitle(sheet.name), sheet.pages);
+    if (Command == 38461)
+        ToolSheetCommands::HidePage(*manager, ToolSheetCommands::kSectionPage);
+}
+
+template <CToolSheetManager::Kind Kind>
+void OnFixturePage(CMainFrame& frame)
+{
+    if (CToolSheetManager* manager = frame.GetToolSheetManager())
+        ToolSheetCommands::TogglePage(*manager, manager->GetPage(Kind));
+}
+
+template <CToolSheetManager::Kind Kind>
+void OnUpdateFixturePage(CMainFrame& frame, CCmdUI& ui)
+{
+    CToolSheetManager* manager = frame.GetToolSheetManager();
+    CDockToolPage* page = manager ? manager->GetPage(Kind) : nullptr;
+    EnableAndTick(ui, true, page && page->m_hWnd && manager->IsShown(page));
+}
+
+} // namespace
+
+void BindToolSheetHandlers(Binder& b)
+{
+    b.Command(38461, &OnToolSheet<38461>);
+    b.Command(38465, &OnToolSheet<38465>);
+    b.Command(38466, &OnToolSheet<38466>);
+    b.Command(38467, &OnToolSheet<38467>);
+    b.Command(38585, &OnToolSheet<38585>);
+    b.Command(38738, &OnToolSheet<38738>);
+    b.Command(32856, &OnToolSheet<32856>);
+    b.Command(32854, &OnToolSheet<32854>);
+    b.Both(33534, &OnFixturePage<CToolSheetManager::HoldrexFixtures>, &OnUpdateFixturePage<CToolSheetManager::HoldrexFixtures>);
+    b.Both(161, &OnFixturePage<CToolSheetManager::HoldrexBaseplates>, &OnUpdateFixturePage<CToolSheetManager::HoldrexBaseplates>);
+    b.Both(5173, &OnFixturePage<CToolSheetManager::HoldrexBeams>, &OnUpdateFixturePage<CToolSheetManager::HoldrexBeams>);
+}
+
+} // namespace FrameHandling

@@ -1,0 +1,15 @@
+#pragma once
+// A view of a data set that counts the redraw requests it gets.
+#include "model/scene/database/DataSetView.h"
+#include "platform/mfc/CDocView.h"
+
+class CountingView : public CView, public CorvanCore::DataSetView {
+public:
+    CorvanCore::DataSet* GetDataSet() override { return set; }
+    void RequestRedraw() override { ++full; }
+    void RequestOverlayRedraw() override { ++overlays; }
+    bool Is2DViewMode() override { return twoD; }
+    CorvanCore::DataSet* set = nullptr;
+    int full = 0, overlays = 0;
+    bool twoD = false;
+};

@@ -1,0 +1,179 @@
+// The marking commands as undo steps over the selected parts: what each action does to one
+// marked triangle inside a grid, the notification it sends and the redraw; nothing at all
+// without a selection; the drawn marking tools wait while the parts are shown see-through.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "document/tests/DocumentFixture.h"
+#include "common/progress/MProgress.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/commands/MarkingOperations.h"
+#include "model/scene/parts/StlMarking.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/MarkingRunners.h"
+#include "ui/mainframe/tests/CountingView.h"
+#include "ui/mainframe/tests/FrameTestSupport.h"
+#include "ui/view/CorvanView.h"
+
+using namespace doctest_support;
+
+namespace {
+
+// A 4 x 4 grid of squares of 10 units, each two triangles, all facing up.
+MStlBase* Grid()
+{
+    auto* m = new MStlBase();
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            const int32_t a[3] = {i * 10, j * 10, 0}, b[3] = {(i + 1) * 10, j * 10, 0};
+            const int32_t c[3] = {(i + 1) * 10, (j + 1) * 10, 0}, e[3] = {i * 10, (j + 1) * 10, 0};
+            m->AddTriangle(a, b, c);
+            m->AddTriangle(a, c, e);
+        }
+    return m;
+}
+
+class MarkingCommands : public DocumentTest {
+protected:
+    MarkingCommands()
+    {
+        MainFrameHooks::InstallFrameHost(&host);
+        winApp.m_pMainWnd = &frame;
+        view.set = Db()->GetActiveDataSet();
+        frame.SetActiveView(&view, FALSE);
+        part = new CorvanCore::Part(Grid());
+        Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), part, false);
+        part->SetSelected(true);
+    }
+    ~MarkingCommands() override
+    {
+        frame.SetActiveView(nullptr, FALSE);
+        winApp.m_pMainWnd = nullptr;
+        MainFrameHooks::InstallFrameHost(nullptr);
+    }
+    void Command(unsigned id) { frame.OnCmdMsg(id, int(CN_COMMAND), nullptr, nullptr); }
+    std::vector<MStlTriangle*> Triangles()
+    {
+        std::vector<MStlTriangle*> out;
+        part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { out.push_back(t); });
+        return out;
+    }
+    // Every triangle visible, only the lower triangle of the square (1, 1) marked: all three
+    // of its edges are inner edges.
+    void Reset()
+    {
+        for (MStlTriangle* t : Triangles())
+            t->attributes[1] |= STL_TRI_VISIBLE;
+        part->GetMarking()->UnmarkAll();
+        for (MStlTriangle* t : Triangles()) {
+            if (t->points[0]->x == 10 && t->points[0]->y == 10 && t->points[1]->y == 10)
+                part->GetMarking()->Mark(t);
+        }
+        ASSERT_EQ(part->GetMarking()->CountMarkedTriangles(), 1u);
+    }
+    size_t Hidden()
+    {
+        size_t n = 0;
+        for (MStlTriangle* t : Triangles())
+            n += !t->IsVisible();
+        return n;
+    }
+
+    frametest::Host host;
+    CMainFrame frame;
+    CountingView view;
+    CorvanCore::Part* part = nullptr;
+};
+
+TEST_F(MarkingCommands, EachActionIsOneUndoStepThatNotifiesAndRedraws)
+{
+    struct Case {
+        unsigned id;
+        uint32_t marked;
+        size_t hidden;
+        int32_t notification;
+    };
+    const Case cases[] = {
+        {32915, 31, 0, 20}, {32916, 0, 0, 20},  {32917, 0, 1, 21},  {32918, 0, 32, 21}, {32919, 1, 0, 21},
+        {38137, 0, 0, 20},  {38136, 4, 0, 20},  {38138, 0, 0, 20},  {38139, 1, 0, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Reset();
+        CodeRecorder codes(*document);
+        const int redraws = view.full;
+        Command(c.id);
+        EXPECT_EQ(part->GetMarking()->CountMarkedTriangles(), c.marked);
+        EXPECT_EQ(Hidden(), c.hidden);
+        EXPECT_EQ(codes.codes, std::vector<int32_t>{c.notification});
+        EXPECT_EQ(view.full, redraws + 1);
+    }
+    // A hidden triangle comes back unmarked; one undo brings back the hidden one, the next
+    // its mark.
+    Reset();
+    Command(32917);
+    Command(32919);
+    EXPECT_EQ(Hidden(), 0u);
+    EXPECT_EQ(part->GetMarking()->CountMarkedTriangles(), 0u);
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_EQ(Hidden(), 1u);
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_EQ(Hidden(), 0u);
+    EXPECT_EQ(part->GetMarking()->CountMarkedTriangles(), 1u);
+}
+
+TEST_F(MarkingCommands, ACancelledRunNeitherNotifiesNorRedraws)
+{
+    // The action cancels the way a user does, through the progress abort flag.
+    class Cancelling : public Marking::IFunctorBase {
+    public:
+        void Apply(std::vector<CorvanCore::Part*>& parts) override
+        {
+            Marking::ToggleMarking().Apply(parts);
+            MProgress::SetAbortFlag(true);
+        }
+    } action;
+    Reset();
+    CodeRecorder codes(*document);
+    EXPECT_FALSE(MarkingRunners::RunMarking(76, MarkingRunners::kMarksChanged, action, {part, nullptr}));
+    MProgress::ResetAbortFlag();
+    // The manager may report its own restoring; the run's notification does not come.
+    EXPECT_EQ(std::count(codes.codes.begin(), codes.codes.end(), MarkingRunners::kMarksChanged), 0);
+    EXPECT_EQ(view.full, 0);
+    EXPECT_EQ(part->GetMarking()->CountMarkedTriangles(), 1u) << "the marks as before";
+}
+
+TEST_F(MarkingCommands, WithoutASelectionNothingHappensAndNothingIsSaid)
+{
+    Reset();
+    part->SetSelected(false);
+    CodeRecorder codes(*document);
+    for (unsigned id : {32915u, 32916u, 32917u, 32918u, 32919u, 38136u, 38137u, 38138u, 38139u})
+        Command(id);
+    EXPECT_EQ(part->GetMarking()->CountMarkedTriangles(), 1u);
+    EXPECT_EQ(Hidden(), 0u);
+    EXPECT_TRUE(codes.codes.empty());
+    EXPECT_EQ(view.full, 0);
+    EXPECT_EQ(MessageBoxes(), 0u);
+}
+
+TEST_F(MarkingCommands, DrawnMarkingWaitsWhileThePartsAreSeeThrough)
+{
+    frametest::RecordingServices services;
+    FrameHandling::InstallFrameServices(&services);
+    CCorvanView corvanView;
+    frame.SetActiveView(&corvanView, FALSE);
+    corvanView.SetTransparencyMode(true, true);
+    services.facts[FrameHandling::Fact::SelectedParts] = 0;
+    for (unsigned id : {164u, 38135u, 38458u})
+        Command(id);
+    EXPECT_TRUE(services.calls.empty()) << "not even the selection message";
+    corvanView.SetTransparencyMode(false, true);
+    Command(164);
+    EXPECT_EQ(services.calls, std::vector<frametest::Call>{frametest::Box(37334, MB_ICONERROR)});
+    frame.SetActiveView(&view, FALSE);
+    FrameHandling::InstallFrameServices(nullptr);
+}
+
+} // namespace
