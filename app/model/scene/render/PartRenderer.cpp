@@ -18,6 +18,8 @@
 #include "model/scene/items/Group.h"
 #include "model/scene/items/ItemPlacement.h"
 #include "model/scene/items/Material.h"
+#include "model/scene/items/SubPart.h"
+#include "model/projectmodel/Assembly.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "model/scene/parts/UniquePart.h"
@@ -25,6 +27,8 @@
 #include "model/scene/render/RenderState.h"
 #include "model/scene/render/RenderingContext.h"
 #include "model/scene/render/RenderingData.h"
+#include "model/scene/render/SectionDrawing.h"
+#include "model/scene/render/SubPartRenderer.h"
 #include "model/scene/render/TriangleOverlays.h"
 #include "platform/mfc/AfxGdi.h"
 #include "render/ColorPacking.h"
@@ -80,6 +84,28 @@ Renderers* TheRenderers()
     return app ? app->GetRenderers() : nullptr;
 }
 
+SubPartRenderer* SubParts()
+{
+    Renderers* renderers = TheRenderers();
+    return renderers ? renderers->GetSubPartRenderer() : nullptr;
+}
+
+// Calls f(renderer, subPart) for every collected sub-part.
+template <class F>
+void ForEachSubPart(const PartRenderSet& set, F&& f)
+{
+    if (SubPartRenderer* renderer = set.subParts.empty() ? nullptr : SubParts())
+        for (SubPart* subPart : set.subParts)
+            f(*renderer, subPart);
+}
+
+Colour Diffuse(const PartMaterial& material)
+{
+    Colour c;
+    material.GetColors().GetDiffuse(c.rgba[0], c.rgba[1], c.rgba[2], c.rgba[3]);
+    return c;
+}
+
 D3DCOLORVALUE Value(float r, float g, float b, float a)
 {
     return D3DCOLORVALUE{r, g, b, a};
@@ -103,6 +129,48 @@ IVMaterial ToRenderMaterial(const MMaterial& m)
     return out;
 }
 
+PartRenderSet MakePartRenderSet(Part* part)
+{
+    PartRenderSet set;
+    SubPart* root = part && part->HasSubPartData() ? part->GetSubPart() : nullptr;
+    if (!root)
+        return set;
+    set.drawSubParts = true;
+    set.drawPart = root->GetComponent()->buildMode.mode != 0;
+    SubPartsQuery<> query{root};
+    for (auto it = SubPartPreorderQuery<>::begin(query); it != SubPartPreorderQuery<>::end(query); ++it) {
+        SubPart* subPart = *it;
+        if (subPart && subPart->IsVisible() && subPart->HasGeometry() && subPart->GetComponent()->buildMode.mode != 0)
+            set.subParts.push_back(subPart);
+    }
+    return set;
+}
+
+bool ApplyPartBackFaces(IVRender* renderer, const PartMaterial& material)
+{
+    const bool distinctBack = ModeSwitch(L"show_flipped_triangles", true) && !material.IsTransparent();
+    renderer->twoSided = distinctBack;
+    renderer->backFollowsFront = !distinctBack;
+    renderer->backFaceColours = ModeSwitch(L"use_native_color_flipped_triangles", false);
+    renderer->ApplyFaceMode();
+    return distinctBack;
+}
+
+void SetFlippedBackMaterial(IVRender* renderer)
+{
+    const Colour back = StlColour(L"flipped_triangles", MColor(1, 0, 0, 1));
+    renderer->SetBackMaterialColor(PackColorRGBA(back.rgba));
+}
+
+bool GetPartMaterialColor(const HvnAM::Object* object, uint32_t& packed)
+{
+    const PersistentProperties* properties = object ? object->GetProperties() : nullptr;
+    if (!properties || !properties->HasProperty(L"PartMaterialColor"))
+        return false;
+    packed = properties->GetUnsigned(L"PartMaterialColor", 0);
+    return true;
+}
+
 bool IsLattrixPreview(const Part* part)
 {
     return part && BoolProperty(part, L"lattrix_preview_mode");
@@ -113,12 +181,16 @@ void PartRenderer::Render(IRenderingContext* context, IDataItem* item)
     auto* part = dynamic_cast<Part*>(item);
     if (!context || !part || !part->IsVisible() || !part->GetStl())
         return;
-    // Sub-parts of assembly meshes are drawn by their own renderer; the part's mesh here.
-    PartRenderSet set;
+    const PartRenderSet set = MakePartRenderSet(part);
     if (context->GetRenderer())
         Render3D(context, part, set);
     else
         RenderOverlay(context, part, set);
+    const MMaterial& colours = GetOrCreatePartMaterial(*part)->GetColors();
+    if (set.drawPart)
+        DrawSectionInfo(context, *part->GetSectionInfo(), colours);
+    for (SubPart* subPart : set.subParts)
+        DrawSectionInfo(context, *subPart->GetSectionInfo(), colours);
 }
 
 void PartRenderer::Render3D(IRenderingContext* context, Part* part, const PartRenderSet& set)
@@ -140,25 +212,17 @@ void PartRenderer::Render3D(IRenderingContext* context, Part* part, const PartRe
     ScopedClipPlanes clip(context->GetClipPlaneState(), true);
 
     PartMaterial* material = GetOrCreatePartMaterial(*part);
-    const bool distinctBack = ModeSwitch(L"show_flipped_triangles", true) && !material->IsTransparent();
-    renderer->twoSided = distinctBack;
-    renderer->backFollowsFront = !distinctBack;
-    renderer->backFaceColours = ModeSwitch(L"use_native_color_flipped_triangles", false);
-    renderer->ApplyFaceMode();
+    const bool distinctBack = ApplyPartBackFaces(renderer, *material);
     const IVMaterial colours = ToRenderMaterial(material->GetColors());
     renderer->SetFrontMaterial(colours);
     renderer->SetBackMaterial(colours);
-    if (HvnAM::Object* object = part->GetObject())
-        if (const PersistentProperties* properties = object->GetProperties())
-            if (properties->HasProperty(L"PartMaterialColor")) {
-                const uint32_t packed = properties->GetUnsigned(L"PartMaterialColor", 0);
-                renderer->SetMaterialColor(packed);
-                renderer->SetBackMaterialColor(packed);
-            }
-    if (distinctBack) {
-        const Colour back = StlColour(L"flipped_triangles", MColor(1, 0, 0, 1));
-        renderer->SetBackMaterialColor(PackColorRGBA(back.rgba));
+    uint32_t packed = 0;
+    if (GetPartMaterialColor(part->GetObject(), packed)) {
+        renderer->SetMaterialColor(packed);
+        renderer->SetBackMaterialColor(packed);
     }
+    if (distinctBack)
+        SetFlippedBackMaterial(renderer);
 
     if (fast) {
         if (mesh->GetWireframe())
@@ -196,8 +260,6 @@ void PartRenderer::Render3D(IRenderingContext* context, Part* part, const PartRe
 
 void PartRenderer::DrawShaded(IRenderingContext* context, Part* part, const PartRenderSet& set)
 {
-    if (!set.drawPart)
-        return;
     MStlBase* mesh = part->GetStl();
     PartMaterial* material = GetOrCreatePartMaterial(*part);
     StlMaterial options;
@@ -205,39 +267,39 @@ void PartRenderer::DrawShaded(IRenderingContext* context, Part* part, const Part
     options.SetRenderFlag(StlMaterial::kSmooth, material->GetSmoothShading());
     options.SetRenderFlag(StlMaterial::kEdges, material->GetViewMode() == Material::ShadedEdges);
     options.SetRenderFlag(StlMaterial::kModulateTexture, mesh->HasColours() && material->GetShowMeshColors());
-    float r, g, b, a;
-    material->GetColors().GetDiffuse(r, g, b, a);
-    const float diffuse[4] = {r, g, b, a};
-    options.SetBaseColor(diffuse);
+    options.SetBaseColor(Diffuse(*material).rgba);
     options.SetEdgeColor(StlColour(L"triangles_border", MColor(0.196f, 0, 0.196f, 1)).rgba);
-    CacheOf(part)->Draw(context, options, !IsSoftwareRenderer(context->GetRenderer()), material->GetShowMeshColors());
+    if (set.drawPart)
+        CacheOf(part)->Draw(context, options, !IsSoftwareRenderer(context->GetRenderer()),
+                            material->GetShowMeshColors());
+    ForEachSubPart(set, [&](SubPartRenderer& r, SubPart* s) { r.DrawShaded(s, context, options); });
 }
 
 void PartRenderer::DrawFeatureEdges(IRenderingContext* context, Part* part, const PartRenderSet& set)
 {
-    if (!set.drawPart)
-        return;
-    float r, g, b, a;
-    GetOrCreatePartMaterial(*part)->GetColors().GetDiffuse(r, g, b, a);
-    const float diffuse[4] = {r, g, b, a};
-    CacheOf(part)->DrawGraphs(context, diffuse);
+    const Colour diffuse = Diffuse(*GetOrCreatePartMaterial(*part));
+    if (set.drawPart)
+        CacheOf(part)->DrawGraphs(context, diffuse.rgba);
+    ForEachSubPart(set, [&](SubPartRenderer& r, SubPart* s) { r.DrawGraphs(s, context, diffuse.rgba); });
 }
 
 void PartRenderer::DrawWireframe(IRenderingContext* context, Part* part, const PartRenderSet& set)
 {
-    if (!set.drawPart)
-        return;
     Colour colour = StlColour(L"wireframe", MColor(0, 0, 0, 1));
     if (IsLattrixPreview(part))
         colour.rgba[0] = colour.rgba[1] = colour.rgba[2] = 1.f;
-    part->GetStl()->EnsureWireframe();
-    CacheOf(part)->DrawWireframe(context, colour.rgba);
+    if (set.drawPart) {
+        part->GetStl()->EnsureWireframe();
+        CacheOf(part)->DrawWireframe(context, colour.rgba);
+    }
+    ForEachSubPart(set, [&](SubPartRenderer& r, SubPart* s) { r.DrawWireframe(s, context, colour.rgba); });
 }
 
 void PartRenderer::DrawPoints(IRenderingContext* context, Part* part, const PartRenderSet& set)
 {
     if (set.drawPart)
         CacheOf(part)->DrawPoints(context, part->GetTransformation());
+    ForEachSubPart(set, [&](SubPartRenderer& r, SubPart* s) { r.DrawPoints(s, context); });
 }
 
 void PartRenderer::DrawMarkedBorders(IRenderingContext* context, Part* part, const PartRenderSet& set)
@@ -280,26 +342,30 @@ void PartRenderer::DrawBadEdges(IRenderingContext* context, Part* part, const Pa
 {
     Renderers* renderers = TheRenderers();
     const bool forced = renderers && renderers->IsForceBadEdges();
-    if (!set.drawPart || (renderers && renderers->IsFastDraw()) || (!ModeSwitch(L"show_bad_edges", true) && !forced))
+    if ((renderers && renderers->IsFastDraw()) || (!ModeSwitch(L"show_bad_edges", true) && !forced))
         return;
     const int width = forced ? 3 : 1;
     const Colour colour = StlColour(L"bad_edges", MColor(1, 1, 0, 1));
     const Colour selected = StlColour(L"bad_edges_selected", MColor(0, 1, 0, 1));
-    MStlSurfaceBorder& border = part->GetStl()->GetSurfaceBorder(true);
-    if (!border.GetFirst())
-        return;
-    if (ModeSwitch(L"show_bad_edges_hidden_lines", false) && !forced)
-        DrawSurfaceBorderLines(context, &border, colour.rgba, selected.rgba);
-    else
-        DrawSurfaceBorderThick(context, &border, colour.rgba, selected.rgba, part->GetTransformation(), width);
+    MStlSurfaceBorder* border = set.drawPart ? &part->GetStl()->GetSurfaceBorder(true) : nullptr;
+    if (border && border->GetFirst()) {
+        if (ModeSwitch(L"show_bad_edges_hidden_lines", false) && !forced)
+            DrawSurfaceBorderLines(context, border, colour.rgba, selected.rgba);
+        else
+            DrawSurfaceBorderThick(context, border, colour.rgba, selected.rgba, part->GetTransformation(), width);
+    }
+    ForEachSubPart(set, [&](SubPartRenderer& r, SubPart* s) {
+        r.DrawBadEdges(s, context, colour.rgba, selected.rgba, width);
+    });
 }
 
-void PartRenderer::RenderOverlay(IRenderingContext* context, Part* part, const PartRenderSet&)
+void PartRenderer::RenderOverlay(IRenderingContext* context, Part* part, const PartRenderSet& set)
 {
     CDC* cdc = context->GetDC();
     const ViewPoint* view = context->GetViewPoint();
     if (!cdc || !view)
         return;
+    ForEachSubPart(set, [&](SubPartRenderer& r, SubPart* s) { r.DrawCenterDot(context, s); });
     Renderers* renderers = TheRenderers();
     PartMaterial* material = GetOrCreatePartMaterial(*part);
     const bool showDimensions = renderers && renderers->IsShowPartDimensions() &&

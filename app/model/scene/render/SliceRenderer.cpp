@@ -43,11 +43,7 @@ public:
     ScreenLines(IRenderingContext* context, const ViewPoint& viewPoint)
     {
         viewPoint.GetViewMatrix(m_view);
-        int32_t viewport[4];
-        viewPoint.GetViewportRect(viewport);
-        // The view transformation maps depths into +- half the viewport width: just inside
-        // its end the lines stay in front of everything.
-        m_drawer.SetRenderer(context->GetRenderer(), 0.5f * float(viewport[2]) - 1.f);
+        m_drawer.SetRenderer(context->GetRenderer(), DrawerFrontDepth(&viewPoint));
         m_drawer.Begin();
     }
     ~ScreenLines() { m_drawer.End(); }
