@@ -7,11 +7,13 @@
 #include "../../tests/SceneTestSupport.h"
 #include "RecordingRenderer.h"
 #include "TestPreferences.h"
+#include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/Object.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/items/Material.h"
+#include "model/scene/items/SubPart.h"
 #include "model/scene/parts/StlMarking.h"
 #include "model/scene/render/PartRenderer.h"
 #include "model/scene/render/RenderState.h"
@@ -224,6 +226,70 @@ std::vector<const scenetest::Batch*> OverlayBatches(const Scene& s)
         if (b.kind == 't' && b.format == IVVertexPNC::kFvf)
             out.push_back(&b);
     return out;
+}
+
+MMTransformMatrix Shift(double x, double y)
+{
+    MMTransformMatrix m;
+    m.SetTranslation(MMPoint3d<double>(x, y, 0));
+    return m;
+}
+
+// An assembly part: a component of three instances is drawn three times, each under its
+// placement combined with the part's transformation, in its own colour over the part's.
+TEST(PartRenderer, SubPartsDrawEveryInstance)
+{
+    Scene s;
+    s.SetMode(1);
+    s.part->SetTransformation(Shift(0, 500));
+    HvnAM::Assembly* assembly = HvnAM::GetAssemblyInfo(s.part->GetStl(), true);
+    HvnAM::AssemblyComponent* root = assembly->GetMainComponent();
+    HvnAM::AssemblyComponent* component = root->AddSubComponent();
+    component->SetMesh(scenetest::Cube(5), true);
+    for (int i = 1; i <= 3; ++i)
+        component->instances.push_back(Shift(1000.0 * i, 0));
+    root->AddSubComponent(); // no geometry: not drawn
+    auto* own = new PersistentProperties;
+    own->SetTyped<uint32_t>(L"PartMaterialColor", 0xFF00FF00u);
+    component->SetProperties(own, true);
+    auto* partColour = new PersistentProperties;
+    partColour->SetTyped<uint32_t>(L"PartMaterialColor", 0xFF0000FFu);
+    s.part->GetObject()->SetProperties(partColour, true);
+
+    auto shaded = [&s] {
+        std::vector<std::pair<float, float>> at;
+        for (const auto& b : s.backEnd.log.batches)
+            if (b.kind == 't' && !b.vertices.empty())
+                at.emplace_back(b.worldTranslation[0], b.worldTranslation[1]);
+        return at;
+    };
+    s.part->Render(&s.context3d);
+    using At = std::vector<std::pair<float, float>>;
+    EXPECT_EQ(shaded(), (At{{0.f, 500.f}, {1000.f, 500.f}, {2000.f, 500.f}, {3000.f, 500.f}}));
+    const auto& calls = s.backEnd.log.calls;
+    auto green = std::find(calls.begin(), calls.end(), "front-material 0 255 0");
+    ASSERT_NE(green, calls.end());
+    // The part's material is put back after the sub-part.
+    EXPECT_EQ(*std::find_if(green + 1, calls.end(), [](const std::string& c) { return c.rfind("front-", 0) == 0; }),
+              "front-material 255 0 0");
+    // Overlay: the part's centre dot and the drawn sub-part's.
+    EXPECT_EQ(CountOps(s.Overlay(), "Ellipse"), 2);
+
+    // An unbuilt root leaves only the sub-parts; an unbuilt or hidden component is skipped.
+    root->buildMode.mode = 0;
+    s.backEnd.log.Clear();
+    s.part->Render(&s.context3d);
+    EXPECT_EQ(shaded(), (At{{1000.f, 500.f}, {2000.f, 500.f}, {3000.f, 500.f}}));
+    component->buildMode.mode = 0;
+    s.backEnd.log.Clear();
+    s.part->Render(&s.context3d);
+    EXPECT_EQ(shaded(), At{});
+    component->buildMode.mode = 2;
+    s.part->GetSubPart()->GetChild(0)->SetVisible(false);
+    s.backEnd.log.Clear();
+    s.part->Render(&s.context3d);
+    EXPECT_EQ(shaded(), At{});
+    HvnAM::RemoveAssemblyInfo(s.part->GetStl());
 }
 
 TEST(TriangleOverlay, MarksInTheirSetColoursAngleHuesAndNeverTwice)
