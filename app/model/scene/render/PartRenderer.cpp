@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/MMaterial.h"
+#include "kernel/formats/SurfaceZones.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/textures/MStlTexture.h"
@@ -433,8 +434,14 @@ void PartRenderer::DrawTriangleOverlay(IRenderingContext* context, Part* part, b
         return;
     const uint32_t marked = marking->CountMarkedTriangles();
     const bool angleMode = ModeSwitch(L"visualise_triangle_angle", false) && part->IsSelected();
-    // No-support zones come with the support data: nothing of that kind is kept here yet.
-    if (marked == 0 && !angleMode)
+    MColor zoneColour;
+    bool showZones = false;
+    PartMaterial::GetNoSupportZonesColor(zoneColour, showZones);
+    SurfaceZone* zone = showZones ? GetSurfaceZone(part->GetStl(), false) : nullptr;
+    if (zone)
+        zone->EnsureTriangleList();
+    const size_t zones = zone ? zone->GetTriangleList().size() : 0;
+    if (marked == 0 && zones == 0 && !angleMode)
         return;
     PartMaterial* material = GetOrCreatePartMaterial(*part);
     renderer->SetFrontMaterial(ToRenderMaterial(material->GetColors()));
@@ -444,8 +451,18 @@ void PartRenderer::DrawTriangleOverlay(IRenderingContext* context, Part* part, b
     batch->fill = true;
     batch->wire = material->GetViewMode() == Material::ShadedEdges;
     batch->wireColour = PackColorRGBA(StlColour(L"triangles_border", MColor(0.196f, 0, 0.196f, 1)).rgba);
-    if (angleMode)
+    if (angleMode) {
         DrawAngleColoring(*batch, part, *material);
+    } else if (zones > 0) {
+        const float colour[4] = {zoneColour.red, zoneColour.green, zoneColour.blue, zoneColour.alpha};
+        renderer->SetBackMaterialColor(PackColorRGBA(colour));
+        const bool smooth = material->GetSmoothShading();
+        batch->BeginTriangles();
+        for (MStlTriangle* t : zone->GetTriangleList())
+            if (t && !marking->IsMarked(t))
+                DrawOverlayTriangle(*batch, t, colour, smooth);
+        batch->End();
+    }
     if (marked == 0)
         return;
     const Colour first = StlColour(L"marked_triangles", MColor(0, 1, 0, 1));

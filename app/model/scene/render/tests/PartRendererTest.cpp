@@ -7,6 +7,7 @@
 #include "../../tests/SceneTestSupport.h"
 #include "RecordingRenderer.h"
 #include "TestPreferences.h"
+#include "kernel/formats/SurfaceZones.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/Object.h"
 #include "model/scene/core/Application.h"
@@ -228,7 +229,7 @@ std::vector<const scenetest::Batch*> OverlayBatches(const Scene& s)
     return out;
 }
 
-MMTransformMatrix Shift(double x, double y)
+MMTransformMatrix Translated(double x, double y)
 {
     MMTransformMatrix m;
     m.SetTranslation(MMPoint3d<double>(x, y, 0));
@@ -241,13 +242,13 @@ TEST(PartRenderer, SubPartsDrawEveryInstance)
 {
     Scene s;
     s.SetMode(1);
-    s.part->SetTransformation(Shift(0, 500));
+    s.part->SetTransformation(Translated(0, 500));
     HvnAM::Assembly* assembly = HvnAM::GetAssemblyInfo(s.part->GetStl(), true);
     HvnAM::AssemblyComponent* root = assembly->GetMainComponent();
     HvnAM::AssemblyComponent* component = root->AddSubComponent();
     component->SetMesh(scenetest::Cube(5), true);
     for (int i = 1; i <= 3; ++i)
-        component->instances.push_back(Shift(1000.0 * i, 0));
+        component->instances.push_back(Translated(1000.0 * i, 0));
     root->AddSubComponent(); // no geometry: not drawn
     auto* own = new PersistentProperties;
     own->SetTyped<uint32_t>(L"PartMaterialColor", 0xFF00FF00u);
@@ -332,6 +333,37 @@ TEST(TriangleOverlay, MarksInTheirSetColoursAngleHuesAndNeverTwice)
     EXPECT_EQ(angle[0].colour[0], 255);
     EXPECT_EQ(angle[0].colour[1], 128);
     EXPECT_EQ(angle[0].colour[2], 128);
+}
+
+// No-support zones when shown, in their colour, without the marked triangles, which come
+// once in the marked colour.
+TEST(TriangleOverlay, NoSupportZonesLeaveTheMarkedTrianglesOut)
+{
+    Scene s;
+    s.SetMode(1);
+    std::vector<MStlTriangle*> triangles = scenetest::Triangles(*s.part->GetStl());
+    SurfaceZone* zone = GetSurfaceZone(s.part->GetStl(), true);
+    for (int i = 0; i < 4; ++i)
+        zone->Add(MStlTriangleRef::Of(triangles[i]));
+    s.part->GetMarking()->Mark(triangles[0]);
+    struct Case {
+        bool show;
+        int zoneVertices;
+    };
+    for (const Case& c : {Case{false, 0}, Case{true, 9}}) {
+        s.prefs.SetValue(L"Visualisation/Colors/Support", L"show_no_support_zones", c.show);
+        s.backEnd.log.Clear();
+        s.part->Render(&s.context3d);
+        int zoneVertices = 0, markedVertices = 0;
+        for (const auto* b : OverlayBatches(s))
+            for (const auto& v : b->vertices) {
+                const std::vector<uint8_t> colour(v.colour, v.colour + 3);
+                zoneVertices += colour == std::vector<uint8_t>{218, 7, 248}; // "no_support_zones"
+                markedVertices += colour == std::vector<uint8_t>{0, 255, 0};
+            }
+        EXPECT_EQ(zoneVertices, c.zoneVertices) << c.show;
+        EXPECT_EQ(markedVertices, 3) << c.show;
+    }
 }
 
 TEST(TriangleOverlay, NothingWithoutMarksOrAngleMode)
