@@ -6,6 +6,7 @@
 #include "kernel/formats/SurfaceZones.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "model/projectmodel/Object.h"
@@ -525,14 +526,10 @@ void PartRenderer::DrawAngleColoring(IIVVertexStream<IVVertexPNC>& batch, Part* 
     material.GetColors().GetDiffuse(r, g, b, alpha);
     const float diffuse[4] = {r, g, b, alpha};
     const bool smooth = material.GetSmoothShading();
-    StlMarking* marking = part->GetMarking();
-    batch.BeginTriangles();
-    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) {
-        if (marking && marking->IsMarked(t))
-            return;
-        const double x = t->normal[0] * up.x + t->normal[1] * up.y + t->normal[2] * up.z;
+    // The diffuse colour above the threshold, else the hue of the angle from straight down.
+    auto colourOf = [&](double x, float colour[4]) {
         if (x > threshold) {
-            DrawOverlayTriangle(batch, t, diffuse, smooth);
+            std::copy(diffuse, diffuse + 4, colour);
             return;
         }
         const double s = (pi - std::acos(std::clamp(x, -1.0, 1.0))) / a;
@@ -540,11 +537,29 @@ void PartRenderer::DrawAngleColoring(IIVVertexStream<IVVertexPNC>& batch, Part* 
         if (hue >= 1)
             hue -= 1;
         const float shade[3] = {hue, 0.5f, 1.f};
-        float rgb[3];
-        HsvToRgb(shade, rgb);
-        const float colour[4] = {rgb[0], rgb[1], rgb[2], 1.f};
-        DrawOverlayTriangle(batch, t, colour, smooth);
-    });
+        HsvToRgb(shade, colour);
+        colour[3] = 1.f;
+    };
+    MStlBase* mesh = part->GetStl();
+    batch.BeginTriangles();
+    if (mesh->GetStorageState() == MStlStorageState::Compact) {
+        const MStlCompact& compact = mesh->GetHybrid().GetCompact();
+        for (uint32_t i = 0, n = compact.GetTriangleCount(); i < n; ++i) {
+            const MStlCompactTriangle& t = compact.GetTriangle(i);
+            float colour[4];
+            colourOf((t.NormalByte(0) * up.x + t.NormalByte(1) * up.y + t.NormalByte(2) * up.z) / 127.0, colour);
+            DrawOverlayCompactTriangle(batch, compact, t, colour);
+        }
+    } else if (mesh->GetStorageState() == MStlStorageState::Standard) {
+        StlMarking* marking = part->GetMarking();
+        mesh->ForEachTriangle([&](MStlTriangle* t) {
+            if (marking && marking->IsMarked(t))
+                return;
+            float colour[4];
+            colourOf(t->normal[0] * up.x + t->normal[1] * up.y + t->normal[2] * up.z, colour);
+            DrawOverlayTriangle(batch, t, colour, smooth);
+        });
+    }
     batch.End();
 }
 

@@ -8,6 +8,7 @@
 #include "RecordingRenderer.h"
 #include "TestPreferences.h"
 #include "kernel/formats/SurfaceZones.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/Object.h"
 #include "model/scene/core/Application.h"
@@ -333,6 +334,31 @@ TEST(TriangleOverlay, MarksInTheirSetColoursAngleHuesAndNeverTwice)
     EXPECT_EQ(angle[0].colour[0], 255);
     EXPECT_EQ(angle[0].colour[1], 128);
     EXPECT_EQ(angle[0].colour[2], 128);
+}
+
+// A compact mesh is angle coloured triangle by triangle from its packed normals: every one
+// of its triangles, those facing down in the begin hue.
+TEST(TriangleOverlay, CompactMeshesAngleColouredFromPackedNormals)
+{
+    Scene s;
+    s.SetMode(1);
+    s.prefs.SetValue(L"Visualisation/Mode", L"visualise_triangle_angle", true);
+    s.prefs.SetValue(L"DialogSettings/VIsualiseTriangleAngle", L"angle", 1.5f);
+    s.part->SetSelected(true);
+    s.part->GetStl()->GetHybrid().SetStorageState(MStlStorageState::Compact);
+    ASSERT_EQ(s.part->GetStl()->GetStorageState(), MStlStorageState::Compact);
+    s.part->Render(&s.context3d);
+    const auto overlay = OverlayBatches(s);
+    ASSERT_EQ(overlay.size(), 1u);
+    const auto& v = overlay[0]->vertices;
+    ASSERT_EQ(v.size(), 3u * 12u);
+    int down = 0;
+    for (size_t i = 0; i < v.size(); i += 3)
+        if (v[i].normal[2] < -0.99f) {
+            ++down;
+            EXPECT_EQ(std::vector<uint8_t>(v[i].colour, v[i].colour + 3), (std::vector<uint8_t>{255, 128, 128}));
+        }
+    EXPECT_EQ(down, 2);
 }
 
 // No-support zones when shown, in their colour, without the marked triangles, which come
