@@ -14,6 +14,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/database/ViewPoint.h"
+#include "model/scene/items/MStlSectionInfo.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/items/SubPart.h"
 #include "model/scene/parts/StlMarking.h"
@@ -158,6 +159,41 @@ TEST(PartRenderer, FastDrawSectionsAndSliceOnly)
         EXPECT_EQ(s.Count('t'), 0);
         EXPECT_EQ(s.Count('l'), 1);
     }
+}
+
+// A part's own sections: with sections only and plane 1 on, the mesh gives way to the cut
+// face (both sides) in the 3D pass; the overlay pass draws the cut contour.
+TEST(PartRenderer, SectionsOfThePart)
+{
+    Scene s;
+    s.SetMode(1);
+    SectionData* sections = GetOrCreateSectionData(*s.part->GetDataSet());
+    SectionParameters& plane = sections->sections[0];
+    plane.Enable = true;
+    plane.HideFront = true;
+    plane.NormalVector = {0, 0, 1};
+    plane.Position = 5000;
+    sections->SolidSections = true;
+    sections->SectionsOnly = true;
+    std::vector<MStlSectionInfo*> infos; // binds the items' section infos to the planes
+    CollectSliceableSectionInfos(*s.part->GetDataSet(), infos);
+    s.part->Render(&s.context3d);
+    ASSERT_EQ(s.Count('t'), 1);
+    for (const auto& b : s.backEnd.log.batches)
+        if (b.kind == 't') {
+            EXPECT_GT(b.vertices.size(), 0u);
+            EXPECT_EQ(b.vertices.size() % 6, 0u); // every cut triangle twice
+            EXPECT_EQ(b.vertices[0].position[2], 5000.f);
+        }
+    const auto log = s.Overlay();
+    size_t contourSegments = 0;
+    for (const auto& r : log)
+        if (r.op == "PolyPolyline")
+            contourSegments += r.counts.size();
+    MStlSectionInfo* info = s.part->GetSectionInfo();
+    const size_t loose = info->GetSectionSegments(0).size();
+    ASSERT_NE(info->GetSectionContours(0, false).head, nullptr);
+    EXPECT_EQ(contourSegments, info->GetSectionContours(0, false).head->pointCount + loose);
 }
 
 TEST(PartRenderer, MaterialsAndBackFaces)
