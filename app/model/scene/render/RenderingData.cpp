@@ -6,6 +6,7 @@
 
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/regions/MStlWireframe.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "model/scene/core/IPreferences.h"
@@ -208,18 +209,23 @@ void StlRenderingData::DrawLines(IRenderingContext* context, std::unique_ptr<C>&
     IVRender* renderer = context ? context->GetRenderer() : nullptr;
     if (!renderer || !m_mesh)
         return;
+    bool built = false;
     if (!container || !slot.IsValid()) {
         container = std::make_unique<C>(m_mesh);
         ++m_builds;
+        built = true;
     }
     // The renderer kind does not count here.
     container->SetDynamic(!(StaticVertexArrays() && m_mesh->CountTriangles() >= kStaticStreamTriangles));
     renderer->SetMaterialColor(PackColorRGBA(colour));
-    {
-        // A fill walks the triangles with their work bytes; the first draw fills.
-        TriangleFlagSnapshot keep(m_mesh);
-        container->Draw(renderer, true, false, 0);
-    }
+    // Only a build, or a fill that traces the wireframe again, writes the triangles' work
+    // bytes: only then are they kept, not on every frame of a large mesh.
+    MStlDataWireFrame* wireframe = m_mesh->GetWireframe();
+    TriangleFlagSnapshotHolder keep;
+    if (built || (wireframe && !wireframe->GetCacheSlot().IsValid()))
+        keep = std::make_unique<TriangleFlagSnapshot>(m_mesh);
+    container->Draw(renderer, true, false, 0);
+    keep.reset();
     slot.Validate();
 }
 
