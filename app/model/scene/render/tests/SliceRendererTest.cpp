@@ -187,4 +187,43 @@ TEST(SliceRenderer, OptionsDrawOffsetsExtraSetsAndHatchesLeavingTheLayer)
     EXPECT_EQ(plain.size(), 5u) << "the layer's own contours; no extra sets, no hatch without the option";
 }
 
+// A redraw of an unchanged layer with the same options works nothing out again and draws
+// the same lines; a moved point, other offsets or another hatch spacing do.
+TEST(SliceRenderer, UnchangedLayerRedrawnFromItsConversion)
+{
+    Scene s;
+    M2DSliceContourLayer layer;
+    M2DSliceContour* square = Add(layer, {{0, 0}, {0, 4000}, {4000, 4000}, {4000, 0}}, true, 'x', true);
+    SliceDisplayOptions options;
+    options.offsets = true;
+    options.offsetCount = 2;
+    options.offsetDistance = 100;
+    options.hatch = true;
+    options.hatchSpacing = 2000;
+    auto draw = [&] {
+        s.backEnd.log.Clear();
+        s.renderer.DrawWithOptions(&s.context, layer, true, options, nullptr, nullptr);
+        std::vector<float> xs;
+        for (const auto& v : s.LineVertices())
+            xs.push_back(v.position[0]);
+        return xs;
+    };
+    const auto first = draw();
+    const int conversions = s.renderer.GetConversionCount();
+    EXPECT_EQ(conversions, 3); // the list, its offsets, its hatches
+    EXPECT_EQ(draw(), first);
+    EXPECT_EQ(s.renderer.GetConversionCount(), conversions);
+
+    options.offsetCount = 1;
+    draw();
+    EXPECT_EQ(s.renderer.GetConversionCount(), conversions + 1); // the offsets only
+    options.hatchSpacing = 1000;
+    draw();
+    EXPECT_EQ(s.renderer.GetConversionCount(), conversions + 2);
+    square->head->x = -1000; // the layer changed: all again
+    const auto moved = draw();
+    EXPECT_EQ(s.renderer.GetConversionCount(), conversions + 5);
+    EXPECT_NE(moved, first);
+}
+
 } // namespace
