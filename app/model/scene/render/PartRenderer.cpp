@@ -173,6 +173,28 @@ bool GetPartMaterialColor(const HvnAM::Object* object, uint32_t& packed)
     return true;
 }
 
+void DrawCentreDot(IRenderingContext* context, const IntegerBox& box, COLORREF colour)
+{
+    CDC* cdc = context ? context->GetDC() : nullptr;
+    const ViewPoint* view = context ? context->GetViewPoint() : nullptr;
+    if (!cdc || !view || !box.IsNonEmpty())
+        return;
+    MMTransformMatrix toScreen;
+    view->GetViewMatrix(toScreen);
+    MMPoint3d<double> centre;
+    toScreen.Transform(centre,
+                       MMPoint3d<double>((int64_t(box[0]) + box[1]) / 2, (int64_t(box[2]) + box[3]) / 2,
+                                         (int64_t(box[4]) + box[5]) / 2),
+                       false);
+    HDC dc = cdc->GetSafeHdc();
+    HBRUSH brush = CreateSolidBrush(colour);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    Ellipse(dc, int(std::lround(centre.x - 4)), int(std::lround(centre.y - 4)), int(std::lround(centre.x + 4)),
+            int(std::lround(centre.y + 4)));
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+}
+
 bool IsLattrixPreview(const Part* part)
 {
     return part && BoolProperty(part, L"lattrix_preview_mode");
@@ -390,26 +412,13 @@ void PartRenderer::RenderOverlay(IRenderingContext* context, Part* part, const P
         return;
 
     // The centre dot, in the colour of the part's kind and selection.
-    MMTransformMatrix toScreen;
-    view->GetViewMatrix(toScreen);
-    MMPoint3d<double> centre;
-    toScreen.Transform(centre,
-                       MMPoint3d<double>((int64_t(box[0]) + box[1]) / 2, (int64_t(box[2]) + box[3]) / 2,
-                                         (int64_t(box[4]) + box[5]) / 2),
-                       false);
     const bool selected = part->IsSelected();
     COLORREF dot = selected ? RGB(255, 255, 255) : RGB(125, 125, 0);
     if (part->GetGroup())
         dot = selected ? RGB(255, 0, 0) : RGB(125, 0, 0);
     else if (inMain)
         dot = selected ? RGB(0, 255, 0) : RGB(100, 100, 100);
-    HDC dc = cdc->GetSafeHdc();
-    HBRUSH brush = CreateSolidBrush(dot);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    Ellipse(dc, int(std::lround(centre.x - 4)), int(std::lround(centre.y - 4)), int(std::lround(centre.x + 4)),
-            int(std::lround(centre.y + 4)));
-    SelectObject(dc, oldBrush);
-    DeleteObject(brush);
+    DrawCentreDot(context, box, dot);
 
     if (!selected || !app || !app->IsSlicePreview())
         return;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/scene/items/ItemInterfaces.h"
+#include "platform/win/Types.h"
 #include "render/VertexFormats.h"
 
 class IVRender;
@@ -59,6 +61,10 @@ bool ApplyPartBackFaces(IVRender* renderer, const PartMaterial& material);
 void SetFlippedBackMaterial(IVRender* renderer);
 // The persistent "PartMaterialColor" of a project-model object, when it has one.
 bool GetPartMaterialColor(const HvnAM::Object* object, uint32_t& packed);
+
+// Overlay pass: a filled circle from -4 to +4 pixels around the box's projected centre
+// (the integer mean per axis).
+void DrawCentreDot(IRenderingContext* context, const IntegerBox& box, COLORREF colour);
 
 // The property "lattrix_preview_mode" holds true.
 bool IsLattrixPreview(const Part* part);

@@ -8,7 +8,6 @@
 #include "model/projectmodel/Assembly.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
-#include "model/scene/database/ViewPoint.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/items/SubPart.h"
 #include "model/scene/parts/Part.h"
@@ -136,28 +135,11 @@ void SubPartRenderer::DrawBadEdges(SubPart* subPart, IRenderingContext* context,
 
 void SubPartRenderer::DrawCenterDot(IRenderingContext* context, SubPart* subPart)
 {
-    CDC* cdc = context ? context->GetDC() : nullptr;
-    const ViewPoint* view = context ? context->GetViewPoint() : nullptr;
-    if (!cdc || !view || !Drawable(subPart))
+    if (!context || !context->GetDC() || !Drawable(subPart))
         return;
     IntegerBox box;
     subPart->GetBoundingBox(box, false, MMTransformMatrix());
-    if (!box.IsNonEmpty())
-        return;
-    MMTransformMatrix toScreen;
-    view->GetViewMatrix(toScreen);
-    MMPoint3d<double> centre;
-    toScreen.Transform(centre,
-                       MMPoint3d<double>((double(box[0]) + box[1]) / 2, (double(box[2]) + box[3]) / 2,
-                                         (double(box[4]) + box[5]) / 2),
-                       false);
-    HDC dc = cdc->GetSafeHdc();
-    HBRUSH brush = CreateSolidBrush(RGB(255, 255, 255));
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    Ellipse(dc, int(std::lround(centre.x - 4)), int(std::lround(centre.y - 4)), int(std::lround(centre.x + 4)),
-            int(std::lround(centre.y + 4)));
-    SelectObject(dc, oldBrush);
-    DeleteObject(brush);
+    DrawCentreDot(context, box, RGB(255, 255, 255));
 }
 
 } // namespace CorvanCore

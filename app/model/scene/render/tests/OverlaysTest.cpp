@@ -169,8 +169,9 @@ TEST(BorderDrawing, PlainBorderSegmentsOpenAndClosed)
         EXPECT_EQ(v[0].position[0], 100.f); // segment 0 ends at the second point
         EXPECT_EQ(v[1].position[2], 77.f);  // and starts at the mesh point
         EXPECT_EQ(v[0].colour[1], 255);
-        if (c.closed)
+        if (c.closed) {
             EXPECT_EQ(v[v.size() - 2].position[2], 77.f); // back to the first point
+        }
 
         Overlay o;
         DrawBorderThick(&o.context, &border, colour, MMTransformMatrix(), 2);

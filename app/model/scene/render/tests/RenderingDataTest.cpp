@@ -198,10 +198,10 @@ TEST(RenderingData, CompactCloudsThinToAboutThirtyThousandPoints)
         ASSERT_EQ(f.backEnd.log.batches.size(), 1u) << c.side;
         const auto& points = f.backEnd.log.batches[0].vertices;
         EXPECT_EQ(points.size(), c.points) << c.side << c.facing;
-        if (!points.empty())
+        if (points.size() > 1) { // every third vertex of the grid
             EXPECT_NEAR(points[0].normal[2], 1.f, 1e-6f);
-        if (points.size() > 1) // every third vertex of the grid
             EXPECT_EQ(points[1].position[0], c.side == 300 ? 30.f : 10.f);
+        }
     }
 }
 

@@ -66,6 +66,17 @@ struct Scene {
     }
 };
 
+SliceDisplayOptions TwoOffsetsAndHatches()
+{
+    SliceDisplayOptions options;
+    options.offsets = true;
+    options.offsetCount = 2;
+    options.offsetDistance = 100;
+    options.hatch = true;
+    options.hatchSpacing = 2000;
+    return options;
+}
+
 M2DSliceContour* Add(M2DSliceContourLayer& layer, std::vector<std::pair<int32_t, int32_t>> points, bool closed,
                      uint8_t kind = 0, bool outer = true)
 {
@@ -161,12 +172,7 @@ TEST(SliceRenderer, OptionsDrawOffsetsExtraSetsAndHatchesLeavingTheLayer)
     Add(layer, {{0, 0}, {10, 10}}, false);
     const ExtraContourSet extra = {{{0, 0, 5}, {10, 0, 5}, {10, 10, 5}}};
 
-    SliceDisplayOptions options;
-    options.offsets = true;
-    options.offsetCount = 2;
-    options.offsetDistance = 100;
-    options.hatch = true;
-    options.hatchSpacing = 2000;
+    SliceDisplayOptions options = TwoOffsetsAndHatches();
     s.renderer.DrawWithOptions(&s.context, layer, true, options, &extra, nullptr);
     const auto colours = s.SegmentColours();
     using R = SliceRenderer;
@@ -194,12 +200,7 @@ TEST(SliceRenderer, UnchangedLayerRedrawnFromItsConversion)
     Scene s;
     M2DSliceContourLayer layer;
     M2DSliceContour* square = Add(layer, {{0, 0}, {0, 4000}, {4000, 4000}, {4000, 0}}, true, 'x', true);
-    SliceDisplayOptions options;
-    options.offsets = true;
-    options.offsetCount = 2;
-    options.offsetDistance = 100;
-    options.hatch = true;
-    options.hatchSpacing = 2000;
+    SliceDisplayOptions options = TwoOffsetsAndHatches();
     auto draw = [&] {
         s.backEnd.log.Clear();
         s.renderer.DrawWithOptions(&s.context, layer, true, options, nullptr, nullptr);
