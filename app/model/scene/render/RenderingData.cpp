@@ -1,6 +1,7 @@
 #include "model/scene/render/RenderingData.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <cmath>
 #include <vector>
 
@@ -220,7 +221,8 @@ void StlRenderingData::DrawLines(IRenderingContext* context, std::unique_ptr<C>&
     renderer->SetMaterialColor(PackColorRGBA(colour));
     // Only a build, or a fill that traces the wireframe again, writes the triangles' work
     // bytes: only then are they kept, not on every frame of a large mesh.
-    MStlDataWireFrame* wireframe = m_mesh->GetWireframe();
+    MStlDataWireFrame* wireframe =
+        std::is_same_v<C, IVVertexContainerSTLDataWireframe> ? m_mesh->GetWireframe() : nullptr;
     TriangleFlagSnapshotHolder keep;
     if (built || (wireframe && !wireframe->GetCacheSlot().IsValid()))
         keep = std::make_unique<TriangleFlagSnapshot>(m_mesh);
