@@ -1,6 +1,7 @@
 // What the part renderer draws per view mode and switch, read back from a recording
 // back-end (3D pass) and a recording device context (overlay pass).
 #include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -279,7 +280,11 @@ TEST(PartRenderer, SubPartsDrawEveryInstance)
 {
     Scene s;
     s.SetMode(1);
-    s.part->SetTransformation(Translated(0, 500));
+    // Turned a quarter about z: each instance's offset turns with the part.
+    MMTransformMatrix turned;
+    turned.SetRotationZYX(0, 0, 90);
+    turned.SetTranslationPart(MMPoint3d<double>(0, 500, 0));
+    s.part->SetTransformation(turned);
     HvnAM::Assembly* assembly = HvnAM::GetAssemblyInfo(s.part->GetStl(), true);
     HvnAM::AssemblyComponent* root = assembly->GetMainComponent();
     HvnAM::AssemblyComponent* component = root->AddSubComponent();
@@ -294,6 +299,12 @@ TEST(PartRenderer, SubPartsDrawEveryInstance)
     partColour->SetTyped<uint32_t>(L"PartMaterialColor", 0xFF0000FFu);
     s.part->GetObject()->SetProperties(partColour, true);
 
+    auto near = [](const std::vector<std::pair<float, float>>& a, const std::vector<std::pair<float, float>>& b) {
+        bool same = a.size() == b.size();
+        for (size_t i = 0; same && i < a.size(); ++i)
+            same = std::fabs(a[i].first - b[i].first) < 0.01f && std::fabs(a[i].second - b[i].second) < 0.01f;
+        return same;
+    };
     auto shaded = [&s] {
         std::vector<std::pair<float, float>> at;
         for (const auto& b : s.backEnd.log.batches)
@@ -301,9 +312,18 @@ TEST(PartRenderer, SubPartsDrawEveryInstance)
                 at.emplace_back(b.worldTranslation[0], b.worldTranslation[1]);
         return at;
     };
-    s.part->Render(&s.context3d);
     using At = std::vector<std::pair<float, float>>;
-    EXPECT_EQ(shaded(), (At{{0.f, 500.f}, {1000.f, 500.f}, {2000.f, 500.f}, {3000.f, 500.f}}));
+    At instances;
+    for (int i = 1; i <= 3; ++i) {
+        MMPoint3d<double> at;
+        turned.Transform(at, MMPoint3d<double>(1000.0 * i, 0, 0), false);
+        instances.emplace_back(float(at.x), float(at.y));
+    }
+    ASSERT_NEAR(instances[0].second, 1500.f, 1e-3f); // (1000, 0) turned to (0, 1000), then moved
+    s.part->Render(&s.context3d);
+    At expected{{0.f, 500.f}};
+    expected.insert(expected.end(), instances.begin(), instances.end());
+    EXPECT_TRUE(near(shaded(), expected));
     const auto& calls = s.backEnd.log.calls;
     auto green = std::find(calls.begin(), calls.end(), "front-material 0 255 0");
     ASSERT_NE(green, calls.end());
@@ -317,7 +337,7 @@ TEST(PartRenderer, SubPartsDrawEveryInstance)
     root->buildMode.mode = 0;
     s.backEnd.log.Clear();
     s.part->Render(&s.context3d);
-    EXPECT_EQ(shaded(), (At{{1000.f, 500.f}, {2000.f, 500.f}, {3000.f, 500.f}}));
+    EXPECT_TRUE(near(shaded(), instances));
     component->buildMode.mode = 0;
     s.backEnd.log.Clear();
     s.part->Render(&s.context3d);
