@@ -209,22 +209,28 @@ TEST_P(Pictures, ShadedCubeWithAMarkedFace)
         EXPECT_EQ(rig.Pixel(x, y), kBackground) << x << "," << y;
 }
 
-// A closed square border drawn five pixels wide in front of the scene: pixels of the edge
-// and within two pixels of it take the colour, the inside and the outside stay clear.
+// A closed square border drawn five pixels wide in front of the scene (a block whose top
+// is nearer than the border's plane): pixels of the edge and within two pixels of it take
+// the colour, the inside and the outside show what lies there.
 TEST_P(Pictures, ThickBorderOnTheWindowPixels)
 {
     PictureRig rig(GetParam());
     ASSERT_NE(rig.render, nullptr);
-    ViewPoint view;
+    Application app;
+    std::unique_ptr<Part> block(new Part(scenetest::Cube(40, 0, 0, 20)));
+    GetOrCreatePartMaterial(*block)->SetViewMode(1);
+    ViewPoint view; // from above: a world unit a pixel, y up
+    view.SetAngles(0, 0, 0);
+    const double box[6] = {0, kPictureW, 0, kPictureH, -100, 100};
+    view.SetViewBox(box);
     view.SetViewportRect(0, 0, kPictureW, kPictureH);
-    view.SetViewWindow(0, 0, kPictureW, kPictureH);
-    view.SetDepthRange(-100, 100);
     MStlBorder border;
     MStlBorderContour* square = border.AddContour();
     for (const auto& [x, y] : {std::pair{16, 12}, {48, 12}, {48, 36}, {16, 36}})
         square->AddPoint(MStlBorderPointData{}, x, y);
     const float yellow[4] = {1, 1, 0, 1};
     rig.Frame(view, [&](IRenderingContext* context) {
+        block->Render(context);
         DrawBorderThick(context, &border, yellow, MMTransformMatrix(), 5);
     });
     const ScreenPoint edge = Project(view, {32, 12, 0});
@@ -233,7 +239,15 @@ TEST_P(Pictures, ThickBorderOnTheWindowPixels)
         EXPECT_TRUE(isYellow(rig.Pixel(edge.x, edge.y + dy))) << dy << " " << std::hex << rig.Pixel(edge.x, edge.y + dy);
     const ScreenPoint side = Project(view, {16, 24, 0});
     EXPECT_TRUE(isYellow(rig.Pixel(side.x, side.y)));
-    for (const ScreenPoint& clear : {Project(view, {32, 24, 0}), Project(view, {32, 4, 0}), ScreenPoint{edge.x, edge.y + 5, 0}})
+    // Over the block the edge still shows; beside the border the block or the background.
+    const ScreenPoint onBlock = Project(view, {30, 36, 0});
+    EXPECT_TRUE(isYellow(rig.Pixel(onBlock.x, onBlock.y))) << std::hex << rig.Pixel(onBlock.x, onBlock.y);
+    const ScreenPoint blockInside = Project(view, {30, 30, 0});
+    EXPECT_NE(rig.Pixel(blockInside.x, blockInside.y), kBackground);
+    EXPECT_FALSE(isYellow(rig.Pixel(blockInside.x, blockInside.y)));
+    const ScreenPoint right = Project(view, {48, 24, 0});
+    EXPECT_TRUE(isYellow(rig.Pixel(right.x, right.y)));
+    for (const ScreenPoint& clear : {Project(view, {43, 18, 0}), Project(view, {56, 4, 0}), ScreenPoint{right.x + 5, right.y, 0}})
         EXPECT_EQ(rig.Pixel(clear.x, clear.y), kBackground) << clear.x << "," << clear.y;
 }
 
