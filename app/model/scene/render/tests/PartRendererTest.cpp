@@ -332,6 +332,11 @@ TEST(PartRenderer, SubPartsDrawEveryInstance)
               "front-material 255 0 0");
     // Overlay: the part's centre dot and the drawn sub-part's.
     EXPECT_EQ(CountOps(s.Overlay(), "Ellipse"), 2);
+    // The part's caches go with the sub-parts' (a back-end change drops them all).
+    SubPart* drawn = s.part->GetSubPart()->GetChild(0);
+    EXPECT_EQ(GetOrCreateAssemblyComponentRenderingData(*drawn)->GetCount(), 1u);
+    s.part->DiscardRenderingData();
+    EXPECT_EQ(GetOrCreateAssemblyComponentRenderingData(*drawn)->GetCount(), 0u);
 
     // An unbuilt root leaves only the sub-parts; an unbuilt or hidden component is skipped.
     root->buildMode.mode = 0;
