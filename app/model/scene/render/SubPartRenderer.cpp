@@ -29,8 +29,8 @@ bool Drawable(const SubPart* subPart)
     return subPart && subPart->IsVisible() && subPart->GetOwner() && subPart->GetComponent() && subPart->GetStl();
 }
 
-// Calls f(cache) once per instance with the instance's placement loaded as the model
-// matrix.
+// Calls f(cache, placement) once per instance, the instance's placement under the owner's
+// transformation loaded as the model matrix meanwhile.
 template <class F>
 void ForEachInstance(SubPart* subPart, IRenderingContext* context, F&& f)
 {
