@@ -5,6 +5,7 @@
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/render/PartRenderer.h"
 #include "model/scene/render/SliceRenderer.h"
+#include "model/scene/render/SubPartRenderer.h"
 
 namespace CorvanCore {
 
@@ -29,6 +30,13 @@ SliceRenderer* Renderers::GetSliceRenderer()
     if (!m_sliceRenderer)
         m_sliceRenderer = std::make_unique<SliceRenderer>();
     return m_sliceRenderer.get();
+}
+
+SubPartRenderer* Renderers::GetSubPartRenderer()
+{
+    if (!m_subPartRenderer)
+        m_subPartRenderer = std::make_unique<SubPartRenderer>();
+    return m_subPartRenderer.get();
 }
 
 std::unique_ptr<IDataItemRenderer> Renderers::SetPartRenderer(std::unique_ptr<IDataItemRenderer> renderer)

@@ -23,6 +23,7 @@ public:
 };
 
 class SliceRenderer;
+class SubPartRenderer;
 
 // The item renderers of the application, made on first request, and the display switches
 // they share.
@@ -37,6 +38,7 @@ public:
     std::unique_ptr<IDataItemRenderer> SetPartRenderer(std::unique_ptr<IDataItemRenderer> renderer);
     // Made on first request; its colours come from the preferences at that time.
     SliceRenderer* GetSliceRenderer();
+    SubPartRenderer* GetSubPartRenderer();
 
     bool IsForceBadEdges() const { return m_forceBadEdges; }
     bool IsForceMarkedBorders() const { return m_forceMarkedBorders; }
@@ -53,6 +55,8 @@ public:
 private:
     std::unique_ptr<IDataItemRenderer> m_partRenderer;
     std::unique_ptr<SliceRenderer> m_sliceRenderer;
+    // Declared last: it goes first, then the slice and the part renderers.
+    std::unique_ptr<SubPartRenderer> m_subPartRenderer;
     bool m_forceBadEdges = false;
     bool m_forceMarkedBorders = false;
     bool m_borderLines = true;

@@ -3,6 +3,10 @@
 #include "base/MMaterial.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/database/ViewPoint.h"
+#include "render/RenderFactory.h"
+#include "render/VertexStream.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/render/BorderDrawing.h"
 #include "model/scene/render/PartRenderer.h"
@@ -31,6 +35,73 @@ namespace MachineLayer {
 namespace {
 
 constexpr double PI = 3.141592653589793;
+
+uint8_t ColourByte(float c)
+{
+    const float v = c * 255.f + 0.5f;
+    return !(v > 0.f) ? 0 : v >= 255.f ? 255 : uint8_t(v);
+}
+
+// The build envelope as renderer lines: a cylinder of 72 steps of 5 degrees with four
+// upright lines, or the twelve edges of a box, those at the corner farthest from the
+// viewer in the second colour.
+void DrawBuildEnvelope(CorvanCore::IRenderingContext* context, const MSAXMachine& m, const float colour[4],
+                       const float hiddenColour[4])
+{
+    std::unique_ptr<IIVVertexStream<IVVertexPC>> batch(
+        CreateVertexStream<IVVertexPC>(context->GetRenderer(), true, false));
+    if (!batch)
+        return;
+    auto vertex = [](double x, double y, double z, const float* c) {
+        return IVVertexPC{{float(x), float(y), float(z)},
+                          {ColourByte(c[0]), ColourByte(c[1]), ColourByte(c[2]), ColourByte(c[3])}};
+    };
+    const double z0 = m.GetOriginZ(), z1 = z0 + double(m.GetBuildHeight());
+    batch->BeginLines();
+    if (m.IsRoundPlatform() == 1) {
+        const double cx = m.GetOriginX(), cy = m.GetOriginY(), r = m.GetPlatformRadius();
+        constexpr int kSteps = 72;
+        constexpr double kStep = 0.08726647;
+        for (int i = 0; i < kSteps; ++i) {
+            const double a = i * kStep, b = (i + 1) * kStep;
+            const double ax = cx + r * std::cos(a), ay = cy + r * std::sin(a);
+            const double bx = cx + r * std::cos(b), by = cy + r * std::sin(b);
+            batch->AddLine(vertex(ax, ay, z0, colour), vertex(bx, by, z0, colour));
+            batch->AddLine(vertex(ax, ay, z1, colour), vertex(bx, by, z1, colour));
+            if ((i + 1) % 18 == 0)
+                batch->AddLine(vertex(bx, by, z0, colour), vertex(bx, by, z1, colour));
+        }
+    } else if (m.IsRoundPlatform() == 0) {
+        const double x[2] = {m.GetOriginX(), double(m.GetOriginX()) + m.GetPlatformSizeX()};
+        const double y[2] = {m.GetOriginY(), double(m.GetOriginY()) + m.GetPlatformSizeY()};
+        const double z[2] = {z0, z1};
+        // Corner k: bit 2 the x bound, bit 1 the y bound, bit 0 the z bound.
+        int hidden = -1;
+        if (const CorvanCore::ViewPoint* view = context->GetViewPoint()) {
+            MMTransformMatrix toScreen;
+            view->GetViewMatrix(toScreen);
+            double nearest = 0;
+            for (int k = 0; k < 8; ++k) {
+                MMPoint3d<double> s;
+                toScreen.Transform(s, MMPoint3d<double>(x[k >> 2 & 1], y[k >> 1 & 1], z[k & 1]), false);
+                if (hidden < 0 || s.z < nearest) {
+                    hidden = k;
+                    nearest = s.z;
+                }
+            }
+        }
+        for (int k = 0; k < 8; ++k)
+            for (int bit = 1; bit <= 4; bit <<= 1) {
+                if (k & bit)
+                    continue;
+                const int other = k | bit;
+                const float* c = k == hidden || other == hidden ? hiddenColour : colour;
+                batch->AddLine(vertex(x[k >> 2 & 1], y[k >> 1 & 1], z[k & 1], c),
+                               vertex(x[other >> 2 & 1], y[other >> 1 & 1], z[other & 1], c));
+            }
+    }
+    batch->End();
+}
 
 int32_t RoundAway(float v)
 {
@@ -101,6 +172,11 @@ void MachineRenderer::Render(CorvanCore::IRenderingContext* context, IMachine* m
     const float yellow[4] = {1, 1, 0, 1};
     MStlSurfaceBorder& border = platform.GetSurfaceBorder(true);
     DrawSurfaceBorderLines(context, &border, yellow, yellow);
+    if (context->IsRegularMode()) {
+        const MColor c = GetPreference<MColor>(L"Visualisation/Colors/Other", L"build_envelope", MColor(1, 1, 1, 1));
+        const float envelope[4] = {c.red, c.green, c.blue, 1.f};
+        DrawBuildEnvelope(context, machine->GetMachineDefinition(), envelope, envelope);
+    }
 }
 
 MachineBase::MachineBase() : m_platform(std::make_unique<MStlBase>()), m_renderer(std::make_shared<MachineRenderer>())

@@ -1,5 +1,7 @@
 #include "model/scene/items/SubPart.h"
 
+#include "model/scene/render/RenderingData.h"
+
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/scene/database/Database.h"
@@ -111,6 +113,14 @@ void SubPart::_GetBoundingBox(IntegerBox& box, bool exact, const MMTransformMatr
         return;
     }
     box = GetTransformedMeshBoundingBox(exact, *mesh, m_owner->GetTransformation(), reference, false);
+}
+
+void SubPart::DiscardRenderingData()
+{
+    CorvanCore::DiscardRenderingData(*this);
+    for (const std::unique_ptr<SubPart>& child : m_children)
+        if (child)
+            child->DiscardRenderingData();
 }
 
 } // namespace CorvanCore

@@ -70,6 +70,9 @@ public:
     // A mesh with at least one triangle or point.
     bool HasGeometry() const;
     bool IsUpToDate();
+    // Drops the drawing caches of this sub-part and of the children made so far (a change of
+    // back-end leaves them pointing at streams of the old one).
+    void DiscardRenderingData();
 
 protected:
     // Computed at every call from the component's mesh and the owner's transformation.

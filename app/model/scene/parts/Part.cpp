@@ -189,6 +189,8 @@ void Part::DiscardRenderingData()
     if (m_uniquePart)
         CorvanCore::DiscardRenderingData(*m_uniquePart);
     CorvanCore::DiscardRenderingData(*this);
+    if (m_subPart)
+        m_subPart->DiscardRenderingData();
 }
 
 // ---- changes ----

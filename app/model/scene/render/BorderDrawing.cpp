@@ -7,6 +7,7 @@
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
+#include "kernel/mesh/regions/MStlBorder.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/render/Drawers.h"
@@ -47,16 +48,40 @@ void ForEachSegment(const MStlSurfaceBorder* border, F&& f)
     }
 }
 
+// Calls f(a, b, marked) for every segment; a closed contour joins its last point back to
+// the first. Points that are not on the mesh keep their plane position.
+template <class F>
+void ForEachSegment(const MStlBorder* border, F&& f)
+{
+    auto at = [](const MStlBorderPoint& p, int32_t& x, int32_t& y, int32_t& z) {
+        if (const MStlPoint* q = p.data.point) {
+            x = q->x, y = q->y, z = q->z;
+        } else {
+            x = TruncateContourCoordinate(std::round(p.x)), y = TruncateContourCoordinate(std::round(p.y)), z = 0;
+        }
+    };
+    for (const MStlBorderContour* c = border ? border->head : nullptr; c; c = c->next) {
+        const uint32_t n = c->pointCount;
+        const uint32_t segments = c->closed ? n : (n > 0 ? n - 1 : 0);
+        const MStlBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < segments && p && p->next; ++i, p = p->next) {
+            int32_t a[3], b[3];
+            at(*p, a[0], a[1], a[2]);
+            at(*p->next, b[0], b[1], b[2]);
+            f(a[0], a[1], a[2], b[0], b[1], b[2], false);
+        }
+    }
+}
+
 uint8_t Byte(float c)
 {
     const float v = c * 255.f + 0.5f;
     return !(v > 0.f) ? 0 : v >= 255.f ? 255 : uint8_t(v);
 }
 
-} // namespace
-
-void DrawSurfaceBorderLines(IRenderingContext* context, const MStlSurfaceBorder* border, const float colour[4],
-                            const float markedColour[4])
+// The segments as 3D lines in one renderer batch, the end point first.
+template <class Border>
+void EmitLines(IRenderingContext* context, const Border* border, const float colour[4], const float markedColour[4])
 {
     IVRender* renderer = context ? context->GetRenderer() : nullptr;
     if (!renderer || !border)
@@ -75,8 +100,11 @@ void DrawSurfaceBorderLines(IRenderingContext* context, const MStlSurfaceBorder*
     batch->End();
 }
 
-void DrawSurfaceBorderThick(IRenderingContext* context, const MStlSurfaceBorder* border, const float colour[4],
-                            const float markedColour[4], const MMTransformMatrix& transformation, int width)
+// The segments projected through the view and the item's transformation, as lines of the
+// width through the pass's drawer.
+template <class Border>
+void EmitThick(IRenderingContext* context, const Border* border, const float colour[4], const float markedColour[4],
+               const MMTransformMatrix& transformation, int width)
 {
     if (!border || !context || !context->GetViewPoint())
         return;
@@ -97,6 +125,31 @@ void DrawSurfaceBorderThick(IRenderingContext* context, const MStlSurfaceBorder*
         drawer->Line(screen(ax, ay, az), screen(bx, by, bz));
     });
     drawer->End();
+}
+
+} // namespace
+
+void DrawBorderLines(IRenderingContext* context, const MStlBorder* border, const float colour[4])
+{
+    EmitLines(context, border, colour, colour);
+}
+
+void DrawBorderThick(IRenderingContext* context, const MStlBorder* border, const float colour[4],
+                     const MMTransformMatrix& transformation, int width)
+{
+    EmitThick(context, border, colour, colour, transformation, width);
+}
+
+void DrawSurfaceBorderLines(IRenderingContext* context, const MStlSurfaceBorder* border, const float colour[4],
+                            const float markedColour[4])
+{
+    EmitLines(context, border, colour, markedColour);
+}
+
+void DrawSurfaceBorderThick(IRenderingContext* context, const MStlSurfaceBorder* border, const float colour[4],
+                            const float markedColour[4], const MMTransformMatrix& transformation, int width)
+{
+    EmitThick(context, border, colour, markedColour, transformation, width);
 }
 
 } // namespace CorvanCore

@@ -239,25 +239,26 @@ void DrawerIV::LineTo(const DrawerPoint& p)
     m_current = p;
 }
 
+float DrawerFrontDepth(const ViewPoint* view)
+{
+    int32_t viewport[4] = {0, 0, 0, 0};
+    if (view)
+        view->GetViewportRect(viewport);
+    // The view maps depths into +- half the viewport's width: just inside its near end the
+    // lines stay in front of everything.
+    return viewport[2] > 0 ? 0.5f * float(viewport[2]) - 1.f : 0.f;
+}
+
 std::unique_ptr<IDrawer> CreateContextDrawer(IRenderingContext* context)
 {
     if (!context)
         return nullptr;
     if (IVRender* renderer = context->GetRenderer()) {
+        // Every back-end's projection ends in window pixels, which the points already are:
+        // the matrices stay the identity.
         auto drawer = std::make_unique<DrawerIV>();
-        drawer->SetRenderer(renderer, 0.f);
+        drawer->SetRenderer(renderer, DrawerFrontDepth(context->GetViewPoint()));
         drawer->Begin();
-        int32_t viewport[4] = {0, 0, 0, 0};
-        if (const ViewPoint* view = context->GetViewPoint())
-            view->GetViewportRect(viewport);
-        if (viewport[2] > 0 && viewport[3] > 0) {
-            // Pixels to normalised device coordinates, the near plane in front.
-            const float w = float(viewport[2]), h = float(viewport[3]);
-            const float x0 = float(viewport[0]), y0 = float(viewport[1]);
-            const float pixels[16] = {2 / w, 0, 0, -1 - 2 * x0 / w, 0, -2 / h, 0, 1 + 2 * y0 / h,
-                                      0,     0, 1, 0,               0, 0,      0, 1};
-            renderer->SetProjectionMatrix(pixels);
-        }
         return drawer;
     }
     if (CDC* dc = context->GetDC()) {

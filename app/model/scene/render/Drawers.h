@@ -112,10 +112,15 @@ private:
 };
 
 class IRenderingContext;
+class ViewPoint;
+
+// The depth at which renderer drawers draw in front of the view's scene.
+float DrawerFrontDepth(const ViewPoint* view);
 
 // The drawer of the context's pass, begun: polylines on the device context in the overlay
-// pass; in the 3D pass renderer batches in which the points are pixels of the view point's
-// viewport (y down), drawn in front. Null when the pass has neither. End it when done.
+// pass; in the 3D pass renderer batches in which the points are window pixels (y down), as
+// the view transformation gives them, drawn in front. Null when the pass has neither. End
+// it when done.
 std::unique_ptr<IDrawer> CreateContextDrawer(IRenderingContext* context);
 
 } // namespace CorvanCore

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "base/MMaterial.h"
+#include "kernel/formats/SurfaceZones.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "model/projectmodel/Object.h"
@@ -18,6 +20,8 @@
 #include "model/scene/items/Group.h"
 #include "model/scene/items/ItemPlacement.h"
 #include "model/scene/items/Material.h"
+#include "model/scene/items/SubPart.h"
+#include "model/projectmodel/Assembly.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "model/scene/parts/UniquePart.h"
@@ -25,6 +29,8 @@
 #include "model/scene/render/RenderState.h"
 #include "model/scene/render/RenderingContext.h"
 #include "model/scene/render/RenderingData.h"
+#include "model/scene/render/SectionDrawing.h"
+#include "model/scene/render/SubPartRenderer.h"
 #include "model/scene/render/TriangleOverlays.h"
 #include "platform/mfc/AfxGdi.h"
 #include "render/ColorPacking.h"
@@ -80,6 +86,28 @@ Renderers* TheRenderers()
     return app ? app->GetRenderers() : nullptr;
 }
 
+SubPartRenderer* SubParts()
+{
+    Renderers* renderers = TheRenderers();
+    return renderers ? renderers->GetSubPartRenderer() : nullptr;
+}
+
+// Calls f(renderer, subPart) for every collected sub-part.
+template <class F>
+void ForEachSubPart(const PartRenderSet& set, F&& f)
+{
+    if (SubPartRenderer* renderer = set.subParts.empty() ? nullptr : SubParts())
+        for (SubPart* subPart : set.subParts)
+            f(*renderer, subPart);
+}
+
+Colour Diffuse(const PartMaterial& material)
+{
+    Colour c;
+    material.GetColors().GetDiffuse(c.rgba[0], c.rgba[1], c.rgba[2], c.rgba[3]);
+    return c;
+}
+
 D3DCOLORVALUE Value(float r, float g, float b, float a)
 {
     return D3DCOLORVALUE{r, g, b, a};
@@ -103,6 +131,70 @@ IVMaterial ToRenderMaterial(const MMaterial& m)
     return out;
 }
 
+PartRenderSet MakePartRenderSet(Part* part)
+{
+    PartRenderSet set;
+    SubPart* root = part && part->HasSubPartData() ? part->GetSubPart() : nullptr;
+    if (!root)
+        return set;
+    set.drawSubParts = true;
+    set.drawPart = root->GetComponent()->buildMode.mode != 0;
+    SubPartsQuery<> query{root};
+    for (auto it = SubPartPreorderQuery<>::begin(query); it != SubPartPreorderQuery<>::end(query); ++it) {
+        SubPart* subPart = *it;
+        if (subPart && subPart->IsVisible() && subPart->HasGeometry() && subPart->GetComponent()->buildMode.mode != 0)
+            set.subParts.push_back(subPart);
+    }
+    return set;
+}
+
+bool ApplyPartBackFaces(IVRender* renderer, const PartMaterial& material)
+{
+    const bool distinctBack = ModeSwitch(L"show_flipped_triangles", true) && !material.IsTransparent();
+    renderer->twoSided = distinctBack;
+    renderer->backFollowsFront = !distinctBack;
+    renderer->backFaceColours = ModeSwitch(L"use_native_color_flipped_triangles", false);
+    renderer->ApplyFaceMode();
+    return distinctBack;
+}
+
+void SetFlippedBackMaterial(IVRender* renderer)
+{
+    const Colour back = StlColour(L"flipped_triangles", MColor(1, 0, 0, 1));
+    renderer->SetBackMaterialColor(PackColorRGBA(back.rgba));
+}
+
+bool GetPartMaterialColor(const HvnAM::Object* object, uint32_t& packed)
+{
+    const PersistentProperties* properties = object ? object->GetProperties() : nullptr;
+    if (!properties || !properties->HasProperty(L"PartMaterialColor"))
+        return false;
+    packed = properties->GetUnsigned(L"PartMaterialColor", 0);
+    return true;
+}
+
+void DrawCentreDot(IRenderingContext* context, const IntegerBox& box, COLORREF colour)
+{
+    CDC* cdc = context ? context->GetDC() : nullptr;
+    const ViewPoint* view = context ? context->GetViewPoint() : nullptr;
+    if (!cdc || !view || !box.IsNonEmpty())
+        return;
+    MMTransformMatrix toScreen;
+    view->GetViewMatrix(toScreen);
+    MMPoint3d<double> centre;
+    toScreen.Transform(centre,
+                       MMPoint3d<double>((int64_t(box[0]) + box[1]) / 2, (int64_t(box[2]) + box[3]) / 2,
+                                         (int64_t(box[4]) + box[5]) / 2),
+                       false);
+    HDC dc = cdc->GetSafeHdc();
+    HBRUSH brush = CreateSolidBrush(colour);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    Ellipse(dc, int(std::lround(centre.x - 4)), int(std::lround(centre.y - 4)), int(std::lround(centre.x + 4)),
+            int(std::lround(centre.y + 4)));
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+}
+
 bool IsLattrixPreview(const Part* part)
 {
     return part && BoolProperty(part, L"lattrix_preview_mode");
@@ -113,12 +205,16 @@ void PartRenderer::Render(IRenderingContext* context, IDataItem* item)
     auto* part = dynamic_cast<Part*>(item);
     if (!context || !part || !part->IsVisible() || !part->GetStl())
         return;
-    // Sub-parts of assembly meshes are drawn by their own renderer; the part's mesh here.
-    PartRenderSet set;
+    const PartRenderSet set = MakePartRenderSet(part);
     if (context->GetRenderer())
         Render3D(context, part, set);
     else
         RenderOverlay(context, part, set);
+    const MMaterial& colours = GetOrCreatePartMaterial(*part)->GetColors();
+    if (set.drawPart)
+        DrawSectionInfo(context, *part->GetSectionInfo(), colours);
+    for (SubPart* subPart : set.subParts)
+        DrawSectionInfo(context, *subPart->GetSectionInfo(), colours);
 }
 
 void PartRenderer::Render3D(IRenderingContext* context, Part* part, const PartRenderSet& set)
@@ -140,25 +236,17 @@ void PartRenderer::Render3D(IRenderingContext* context, Part* part, const PartRe
     ScopedClipPlanes clip(context->GetClipPlaneState(), true);
 
     PartMaterial* material = GetOrCreatePartMaterial(*part);
-    const bool distinctBack = ModeSwitch(L"show_flipped_triangles", true) && !material->IsTransparent();
-    renderer->twoSided = distinctBack;
-    renderer->backFollowsFront = !distinctBack;
-    renderer->backFaceColours = ModeSwitch(L"use_native_color_flipped_triangles", false);
-    renderer->ApplyFaceMode();
+    const bool distinctBack = ApplyPartBackFaces(renderer, *material);
     const IVMaterial colours = ToRenderMaterial(material->GetColors());
     renderer->SetFrontMaterial(colours);
     renderer->SetBackMaterial(colours);
-    if (HvnAM::Object* object = part->GetObject())
-        if (const PersistentProperties* properties = object->GetProperties())
-            if (properties->HasProperty(L"PartMaterialColor")) {
-                const uint32_t packed = properties->GetUnsigned(L"PartMaterialColor", 0);
-                renderer->SetMaterialColor(packed);
-                renderer->SetBackMaterialColor(packed);
-            }
-    if (distinctBack) {
-        const Colour back = StlColour(L"flipped_triangles", MColor(1, 0, 0, 1));
-        renderer->SetBackMaterialColor(PackColorRGBA(back.rgba));
+    uint32_t packed = 0;
+    if (GetPartMaterialColor(part->GetObject(), packed)) {
+        renderer->SetMaterialColor(packed);
+        renderer->SetBackMaterialColor(packed);
     }
+    if (distinctBack)
+        SetFlippedBackMaterial(renderer);
 
     if (fast) {
         if (mesh->GetWireframe())
@@ -196,8 +284,6 @@ void PartRenderer::Render3D(IRenderingContext* context, Part* part, const PartRe
 
 void PartRenderer::DrawShaded(IRenderingContext* context, Part* part, const PartRenderSet& set)
 {
-    if (!set.drawPart)
-        return;
     MStlBase* mesh = part->GetStl();
     PartMaterial* material = GetOrCreatePartMaterial(*part);
     StlMaterial options;
@@ -205,39 +291,39 @@ void PartRenderer::DrawShaded(IRenderingContext* context, Part* part, const Part
     options.SetRenderFlag(StlMaterial::kSmooth, material->GetSmoothShading());
     options.SetRenderFlag(StlMaterial::kEdges, material->GetViewMode() == Material::ShadedEdges);
     options.SetRenderFlag(StlMaterial::kModulateTexture, mesh->HasColours() && material->GetShowMeshColors());
-    float r, g, b, a;
-    material->GetColors().GetDiffuse(r, g, b, a);
-    const float diffuse[4] = {r, g, b, a};
-    options.SetBaseColor(diffuse);
+    options.SetBaseColor(Diffuse(*material).rgba);
     options.SetEdgeColor(StlColour(L"triangles_border", MColor(0.196f, 0, 0.196f, 1)).rgba);
-    CacheOf(part)->Draw(context, options, !IsSoftwareRenderer(context->GetRenderer()), material->GetShowMeshColors());
+    if (set.drawPart)
+        CacheOf(part)->Draw(context, options, !IsSoftwareRenderer(context->GetRenderer()),
+                            material->GetShowMeshColors());
+    ForEachSubPart(set, [&](SubPartRenderer& r, SubPart* s) { r.DrawShaded(s, context, options); });
 }
 
 void PartRenderer::DrawFeatureEdges(IRenderingContext* context, Part* part, const PartRenderSet& set)
 {
-    if (!set.drawPart)
-        return;
-    float r, g, b, a;
-    GetOrCreatePartMaterial(*part)->GetColors().GetDiffuse(r, g, b, a);
-    const float diffuse[4] = {r, g, b, a};
-    CacheOf(part)->DrawGraphs(context, diffuse);
+    const Colour diffuse = Diffuse(*GetOrCreatePartMaterial(*part));
+    if (set.drawPart)
+        CacheOf(part)->DrawGraphs(context, diffuse.rgba);
+    ForEachSubPart(set, [&](SubPartRenderer& r, SubPart* s) { r.DrawGraphs(s, context, diffuse.rgba); });
 }
 
 void PartRenderer::DrawWireframe(IRenderingContext* context, Part* part, const PartRenderSet& set)
 {
-    if (!set.drawPart)
-        return;
     Colour colour = StlColour(L"wireframe", MColor(0, 0, 0, 1));
     if (IsLattrixPreview(part))
         colour.rgba[0] = colour.rgba[1] = colour.rgba[2] = 1.f;
-    part->GetStl()->EnsureWireframe();
-    CacheOf(part)->DrawWireframe(context, colour.rgba);
+    if (set.drawPart) {
+        part->GetStl()->EnsureWireframe();
+        CacheOf(part)->DrawWireframe(context, colour.rgba);
+    }
+    ForEachSubPart(set, [&](SubPartRenderer& r, SubPart* s) { r.DrawWireframe(s, context, colour.rgba); });
 }
 
 void PartRenderer::DrawPoints(IRenderingContext* context, Part* part, const PartRenderSet& set)
 {
     if (set.drawPart)
         CacheOf(part)->DrawPoints(context, part->GetTransformation());
+    ForEachSubPart(set, [&](SubPartRenderer& r, SubPart* s) { r.DrawPoints(s, context); });
 }
 
 void PartRenderer::DrawMarkedBorders(IRenderingContext* context, Part* part, const PartRenderSet& set)
@@ -280,26 +366,30 @@ void PartRenderer::DrawBadEdges(IRenderingContext* context, Part* part, const Pa
 {
     Renderers* renderers = TheRenderers();
     const bool forced = renderers && renderers->IsForceBadEdges();
-    if (!set.drawPart || (renderers && renderers->IsFastDraw()) || (!ModeSwitch(L"show_bad_edges", true) && !forced))
+    if ((renderers && renderers->IsFastDraw()) || (!ModeSwitch(L"show_bad_edges", true) && !forced))
         return;
     const int width = forced ? 3 : 1;
     const Colour colour = StlColour(L"bad_edges", MColor(1, 1, 0, 1));
     const Colour selected = StlColour(L"bad_edges_selected", MColor(0, 1, 0, 1));
-    MStlSurfaceBorder& border = part->GetStl()->GetSurfaceBorder(true);
-    if (!border.GetFirst())
-        return;
-    if (ModeSwitch(L"show_bad_edges_hidden_lines", false) && !forced)
-        DrawSurfaceBorderLines(context, &border, colour.rgba, selected.rgba);
-    else
-        DrawSurfaceBorderThick(context, &border, colour.rgba, selected.rgba, part->GetTransformation(), width);
+    MStlSurfaceBorder* border = set.drawPart ? &part->GetStl()->GetSurfaceBorder(true) : nullptr;
+    if (border && border->GetFirst()) {
+        if (ModeSwitch(L"show_bad_edges_hidden_lines", false) && !forced)
+            DrawSurfaceBorderLines(context, border, colour.rgba, selected.rgba);
+        else
+            DrawSurfaceBorderThick(context, border, colour.rgba, selected.rgba, part->GetTransformation(), width);
+    }
+    ForEachSubPart(set, [&](SubPartRenderer& r, SubPart* s) {
+        r.DrawBadEdges(s, context, colour.rgba, selected.rgba, width);
+    });
 }
 
-void PartRenderer::RenderOverlay(IRenderingContext* context, Part* part, const PartRenderSet&)
+void PartRenderer::RenderOverlay(IRenderingContext* context, Part* part, const PartRenderSet& set)
 {
     CDC* cdc = context->GetDC();
     const ViewPoint* view = context->GetViewPoint();
     if (!cdc || !view)
         return;
+    ForEachSubPart(set, [&](SubPartRenderer& r, SubPart* s) { r.DrawCenterDot(context, s); });
     Renderers* renderers = TheRenderers();
     PartMaterial* material = GetOrCreatePartMaterial(*part);
     const bool showDimensions = renderers && renderers->IsShowPartDimensions() &&
@@ -322,26 +412,13 @@ void PartRenderer::RenderOverlay(IRenderingContext* context, Part* part, const P
         return;
 
     // The centre dot, in the colour of the part's kind and selection.
-    MMTransformMatrix toScreen;
-    view->GetViewMatrix(toScreen);
-    MMPoint3d<double> centre;
-    toScreen.Transform(centre,
-                       MMPoint3d<double>((int64_t(box[0]) + box[1]) / 2, (int64_t(box[2]) + box[3]) / 2,
-                                         (int64_t(box[4]) + box[5]) / 2),
-                       false);
     const bool selected = part->IsSelected();
     COLORREF dot = selected ? RGB(255, 255, 255) : RGB(125, 125, 0);
     if (part->GetGroup())
         dot = selected ? RGB(255, 0, 0) : RGB(125, 0, 0);
     else if (inMain)
         dot = selected ? RGB(0, 255, 0) : RGB(100, 100, 100);
-    HDC dc = cdc->GetSafeHdc();
-    HBRUSH brush = CreateSolidBrush(dot);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    Ellipse(dc, int(std::lround(centre.x - 4)), int(std::lround(centre.y - 4)), int(std::lround(centre.x + 4)),
-            int(std::lround(centre.y + 4)));
-    SelectObject(dc, oldBrush);
-    DeleteObject(brush);
+    DrawCentreDot(context, box, dot);
 
     if (!selected || !app || !app->IsSlicePreview())
         return;
@@ -367,8 +444,14 @@ void PartRenderer::DrawTriangleOverlay(IRenderingContext* context, Part* part, b
         return;
     const uint32_t marked = marking->CountMarkedTriangles();
     const bool angleMode = ModeSwitch(L"visualise_triangle_angle", false) && part->IsSelected();
-    // No-support zones come with the support data: nothing of that kind is kept here yet.
-    if (marked == 0 && !angleMode)
+    MColor zoneColour;
+    bool showZones = false;
+    PartMaterial::GetNoSupportZonesColor(zoneColour, showZones);
+    SurfaceZone* zone = showZones ? GetSurfaceZone(part->GetStl(), false) : nullptr;
+    if (zone)
+        zone->EnsureTriangleList();
+    const size_t zones = zone ? zone->GetTriangleList().size() : 0;
+    if (marked == 0 && zones == 0 && !angleMode)
         return;
     PartMaterial* material = GetOrCreatePartMaterial(*part);
     renderer->SetFrontMaterial(ToRenderMaterial(material->GetColors()));
@@ -378,8 +461,18 @@ void PartRenderer::DrawTriangleOverlay(IRenderingContext* context, Part* part, b
     batch->fill = true;
     batch->wire = material->GetViewMode() == Material::ShadedEdges;
     batch->wireColour = PackColorRGBA(StlColour(L"triangles_border", MColor(0.196f, 0, 0.196f, 1)).rgba);
-    if (angleMode)
+    if (angleMode) {
         DrawAngleColoring(*batch, part, *material);
+    } else if (zones > 0) {
+        const float colour[4] = {zoneColour.red, zoneColour.green, zoneColour.blue, zoneColour.alpha};
+        renderer->SetBackMaterialColor(PackColorRGBA(colour));
+        const bool smooth = material->GetSmoothShading();
+        batch->BeginTriangles();
+        for (MStlTriangle* t : zone->GetTriangleList())
+            if (t && !marking->IsMarked(t))
+                DrawOverlayTriangle(*batch, t, colour, smooth);
+        batch->End();
+    }
     if (marked == 0)
         return;
     const Colour first = StlColour(L"marked_triangles", MColor(0, 1, 0, 1));
@@ -442,14 +535,10 @@ void PartRenderer::DrawAngleColoring(IIVVertexStream<IVVertexPNC>& batch, Part* 
     material.GetColors().GetDiffuse(r, g, b, alpha);
     const float diffuse[4] = {r, g, b, alpha};
     const bool smooth = material.GetSmoothShading();
-    StlMarking* marking = part->GetMarking();
-    batch.BeginTriangles();
-    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) {
-        if (marking && marking->IsMarked(t))
-            return;
-        const double x = t->normal[0] * up.x + t->normal[1] * up.y + t->normal[2] * up.z;
+    // The diffuse colour above the threshold, else the hue of the angle from straight down.
+    auto colourOf = [&](double x, float colour[4]) {
         if (x > threshold) {
-            DrawOverlayTriangle(batch, t, diffuse, smooth);
+            std::copy(diffuse, diffuse + 4, colour);
             return;
         }
         const double s = (pi - std::acos(std::clamp(x, -1.0, 1.0))) / a;
@@ -457,11 +546,29 @@ void PartRenderer::DrawAngleColoring(IIVVertexStream<IVVertexPNC>& batch, Part* 
         if (hue >= 1)
             hue -= 1;
         const float shade[3] = {hue, 0.5f, 1.f};
-        float rgb[3];
-        HsvToRgb(shade, rgb);
-        const float colour[4] = {rgb[0], rgb[1], rgb[2], 1.f};
-        DrawOverlayTriangle(batch, t, colour, smooth);
-    });
+        HsvToRgb(shade, colour);
+        colour[3] = 1.f;
+    };
+    MStlBase* mesh = part->GetStl();
+    batch.BeginTriangles();
+    if (mesh->GetStorageState() == MStlStorageState::Compact) {
+        const MStlCompact& compact = mesh->GetHybrid().GetCompact();
+        for (uint32_t i = 0, n = compact.GetTriangleCount(); i < n; ++i) {
+            const MStlCompactTriangle& t = compact.GetTriangle(i);
+            float colour[4];
+            colourOf((t.NormalByte(0) * up.x + t.NormalByte(1) * up.y + t.NormalByte(2) * up.z) / 127.0, colour);
+            DrawOverlayCompactTriangle(batch, compact, t, colour);
+        }
+    } else if (mesh->GetStorageState() == MStlStorageState::Standard) {
+        StlMarking* marking = part->GetMarking();
+        mesh->ForEachTriangle([&](MStlTriangle* t) {
+            if (marking && marking->IsMarked(t))
+                return;
+            float colour[4];
+            colourOf(t->normal[0] * up.x + t->normal[1] * up.y + t->normal[2] * up.z, colour);
+            DrawOverlayTriangle(batch, t, colour, smooth);
+        });
+    }
     batch.End();
 }
 

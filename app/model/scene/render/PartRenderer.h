@@ -3,21 +3,33 @@
 // colours, widths and preference switches, and the overlay pass's boxes and centre dot.
 #include "model/scene/core/Application.h"
 
+#include <cstdint>
+#include <vector>
+
+#include "model/scene/items/ItemInterfaces.h"
+#include "platform/win/Types.h"
 #include "render/VertexFormats.h"
 
+class IVRender;
 class MMaterial;
 struct IVMaterial;
+namespace HvnAM {
+class Object;
+}
 template <class V> class IIVVertexStream;
 
 namespace CorvanCore {
 
 class Part;
 class PartMaterial;
+class SubPart;
 
-// What one draw of a part covers.
+// What one draw of a part covers: its own mesh unless its assembly's root is not built,
+// and the visible sub-parts with geometry whose components are built.
 struct PartRenderSet {
     bool drawPart = true;
     bool drawSubParts = false;
+    std::vector<SubPart*> subParts;
 };
 
 class PartRenderer : public IDataItemRenderer {
@@ -39,6 +51,20 @@ public:
 private:
     void Render3D(IRenderingContext* context, Part* part, const PartRenderSet& set);
 };
+
+// The set of one draw of the part.
+PartRenderSet MakePartRenderSet(Part* part);
+// Distinct back faces when the preferences show flipped triangles and the material is not
+// see-through; the renderer's face mode follows. Returns whether they are distinct.
+bool ApplyPartBackFaces(IVRender* renderer, const PartMaterial& material);
+// The back material in the flipped triangles' colour.
+void SetFlippedBackMaterial(IVRender* renderer);
+// The persistent "PartMaterialColor" of a project-model object, when it has one.
+bool GetPartMaterialColor(const HvnAM::Object* object, uint32_t& packed);
+
+// Overlay pass: a filled circle from -4 to +4 pixels around the box's projected centre
+// (the integer mean per axis).
+void DrawCentreDot(IRenderingContext* context, const IntegerBox& box, COLORREF colour);
 
 // The property "lattrix_preview_mode" holds true.
 bool IsLattrixPreview(const Part* part);

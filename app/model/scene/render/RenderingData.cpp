@@ -1,9 +1,14 @@
 #include "model/scene/render/RenderingData.h"
 
+#include <algorithm>
+#include <type_traits>
 #include <cmath>
+#include <vector>
 
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/regions/MStlWireframe.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/core/PropertyCollection.h"
@@ -37,7 +42,41 @@ T* HeldValue(IPropertyValue* value)
     return nullptr;
 }
 
+// The normal a compact vertex shows: that of its first triangle in index order (0: none).
+std::vector<uint32_t> FirstTriangleNormals(const MStlCompact& compact)
+{
+    std::vector<uint32_t> normals(compact.GetPointCount(), 0);
+    const uint32_t points = compact.GetPointCount();
+    for (uint32_t t = 0, n = compact.GetTriangleCount(); t < n; ++t) {
+        const MStlCompactTriangle& triangle = compact.GetTriangle(t);
+        for (uint32_t corner : triangle.corners)
+            if (corner < points && normals[corner] == 0)
+                normals[corner] = triangle.normal | 0xFF000000u; // never 0 once set
+    }
+    return normals;
+}
+
 } // namespace
+
+void AddCompactPoints(IIVVertexStream<IVVertexPN>& batch, const MStlCompact& compact, const MMPoint3d<double>& toViewer)
+{
+    const uint32_t n = compact.GetPointCount();
+    // Large clouds are thinned to about this many points.
+    const uint32_t step = std::max<uint32_t>(1, n / kCompactCloudPoints);
+    const std::vector<uint32_t> normals = FirstTriangleNormals(compact);
+    for (uint32_t i = 0; i < n;) {
+        const uint32_t packed = normals[i];
+        const float normal[3] = {float(int8_t(uint8_t(packed))) / 127.f, float(int8_t(uint8_t(packed >> 8))) / 127.f,
+                                 float(int8_t(uint8_t(packed >> 16))) / 127.f};
+        if (packed != 0 && normal[0] * toViewer.x + normal[1] * toViewer.y + normal[2] * toViewer.z > 0) {
+            const MStlCompactPoint& p = compact.GetPoint(i);
+            batch.AddPoint(IVVertexPN{{float(p.x), float(p.y), float(p.z)}, {normal[0], normal[1], normal[2]}});
+            i += step;
+        } else {
+            ++i;
+        }
+    }
+}
 
 void StlMaterial::SetBaseColor(const float rgba[4])
 {
@@ -171,18 +210,24 @@ void StlRenderingData::DrawLines(IRenderingContext* context, std::unique_ptr<C>&
     IVRender* renderer = context ? context->GetRenderer() : nullptr;
     if (!renderer || !m_mesh)
         return;
+    bool built = false;
     if (!container || !slot.IsValid()) {
         container = std::make_unique<C>(m_mesh);
         ++m_builds;
+        built = true;
     }
     // The renderer kind does not count here.
     container->SetDynamic(!(StaticVertexArrays() && m_mesh->CountTriangles() >= kStaticStreamTriangles));
     renderer->SetMaterialColor(PackColorRGBA(colour));
-    {
-        // A fill walks the triangles with their work bytes; the first draw fills.
-        TriangleFlagSnapshot keep(m_mesh);
-        container->Draw(renderer, true, false, 0);
-    }
+    // Only a build, or a fill that traces the wireframe again, writes the triangles' work
+    // bytes: only then are they kept, not on every frame of a large mesh.
+    MStlDataWireFrame* wireframe =
+        std::is_same_v<C, IVVertexContainerSTLDataWireframe> ? m_mesh->GetWireframe() : nullptr;
+    TriangleFlagSnapshotHolder keep;
+    if (built || (wireframe && !wireframe->GetCacheSlot().IsValid()))
+        keep = std::make_unique<TriangleFlagSnapshot>(m_mesh);
+    container->Draw(renderer, true, false, 0);
+    keep.reset();
     slot.Validate();
 }
 
@@ -199,7 +244,8 @@ void StlRenderingData::DrawGraphs(IRenderingContext* context, const float colour
 void StlRenderingData::DrawPoints(IRenderingContext* context, const MMTransformMatrix& placement)
 {
     IVRender* renderer = context ? context->GetRenderer() : nullptr;
-    if (!renderer || !m_mesh || m_mesh->GetStorageState() != MStlStorageState::Standard)
+    const MStlStorageState storage = m_mesh ? m_mesh->GetStorageState() : MStlStorageState::OnDisk;
+    if (!renderer || storage == MStlStorageState::OnDisk)
         return;
     // Towards the viewer: the eye's +z taken back through the camera's rotation, then into
     // the mesh's own coordinates.
@@ -215,6 +261,11 @@ void StlRenderingData::DrawPoints(IRenderingContext* context, const MMTransformM
     if (!batch)
         return;
     batch->BeginPoints();
+    if (storage == MStlStorageState::Compact) {
+        AddCompactPoints(*batch, m_mesh->GetHybrid().GetCompact(), d);
+        batch->End();
+        return;
+    }
     const float back[3] = {float(-d.x), float(-d.y), float(-d.z)};
     for (MStlPoint* p = m_mesh->GetPointContainer().GetHead(); p; p = p->Next()) {
         IVVertexPN v{{float(p->x), float(p->y), float(p->z)}, {back[0], back[1], back[2]}};

@@ -12,6 +12,10 @@
 
 class IVRender;
 class MStlBase;
+class MStlCompact;
+template <class T> struct MMPoint3d;
+struct IVVertexPN;
+template <class V> class IIVVertexStream;
 class MMTransformMatrix;
 class IVVertexContainerSTLDataTriangles;
 class IVVertexContainerSTLDataTrianglesColored;
@@ -47,6 +51,11 @@ public:
 
 // The software back-end: it streams every draw and has no smooth normals.
 bool IsSoftwareRenderer(const IVRender* renderer);
+
+// A compact mesh's cloud: the vertices whose first triangle faces `toViewer` (mesh
+// coordinates); above this many vertices every step-th facing vertex of n / this many.
+inline constexpr uint32_t kCompactCloudPoints = 30000;
+void AddCompactPoints(IIVVertexStream<IVVertexPN>& batch, const MStlCompact& compact, const MMPoint3d<double>& toViewer);
 
 // Meshes of this many triangles and more keep static streams when the preference asks.
 inline constexpr uint32_t kStaticStreamTriangles = 1000;

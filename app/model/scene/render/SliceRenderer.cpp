@@ -43,11 +43,7 @@ public:
     ScreenLines(IRenderingContext* context, const ViewPoint& viewPoint)
     {
         viewPoint.GetViewMatrix(m_view);
-        int32_t viewport[4];
-        viewPoint.GetViewportRect(viewport);
-        // The view transformation maps depths into +- half the viewport width: just inside
-        // its end the lines stay in front of everything.
-        m_drawer.SetRenderer(context->GetRenderer(), 0.5f * float(viewport[2]) - 1.f);
+        m_drawer.SetRenderer(context->GetRenderer(), DrawerFrontDepth(&viewPoint));
         m_drawer.Begin();
     }
     ~ScreenLines() { m_drawer.End(); }
@@ -88,14 +84,11 @@ public:
         m_drawer.LineTo(Screen(points[0].x, points[0].y, points[0].z));
     }
 
-    // Hatch lines along the first axis and turned a quarter ((a, b) to (b, -a)).
-    void Hatch(const LIST_CONTOUR& list, int32_t spacing, const float colour[4])
+    void Hatch(const std::vector<HatchSegment>& segments, double z, const float colour[4])
     {
-        std::vector<HatchSegment> segments;
-        if (!HatchContourList(list, 1, 0, spacing, segments) || !HatchContourList(list, 0, -1, spacing, segments))
+        if (segments.empty())
             return;
         m_drawer.SetColor(colour, 1);
-        const double z = list.value;
         for (const HatchSegment& s : segments)
             m_drawer.Line(Screen(s.x1, s.y1, z), Screen(s.x2, s.y2, z));
     }
@@ -117,7 +110,99 @@ int32_t NthOffset(int32_t distance, int32_t k)
     return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+// What the list, its offsets and its hatches are made from: the height and every closed
+// contour's points and flags, folded into 64 bits.
+uint64_t Fingerprint(const M2DSliceContourLayer& layer)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+        h ^= h >> 29;
+    };
+    mix(uint32_t(layer.height));
+    for (const M2DSliceContour* c = layer.head; c; c = c->next) {
+        if (!c->closed || c->pointCount == 0)
+            continue;
+        mix(uint64_t(c->pointCount) << 24 | uint64_t(c->outer) << 16 | uint64_t(c->group) << 8 | c->spare);
+        const M2DSliceContourPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = M2DSliceContour::Next(p))
+            mix(uint64_t(uint32_t(p->x)) << 32 | uint32_t(p->y));
+    }
+    return h;
+}
+
 } // namespace
+
+struct SliceRenderer::Converted {
+    uint64_t fingerprint = 0;
+    ListHolder closed;
+    bool offsetsMade = false;
+    int32_t offsetCount = 0, offsetDistance = 0;
+    M2DSliceContourLayer offsets;
+    bool hatchesMade = false;
+    int32_t hatchSpacing = 0;
+    std::vector<HatchSegment> hatches;
+};
+
+SliceRenderer::~SliceRenderer() = default;
+
+SliceRenderer::Converted& SliceRenderer::Convert(const M2DSliceContourLayer& layer)
+{
+    const uint64_t fingerprint = Fingerprint(layer);
+    if (m_converted && m_converted->fingerprint == fingerprint)
+        return *m_converted;
+    m_converted = std::make_unique<Converted>();
+    m_converted->fingerprint = fingerprint;
+    LayerToContourList(layer, m_converted->closed.list);
+    ++m_conversions;
+    return *m_converted;
+}
+
+const M2DSliceContourLayer& SliceRenderer::Offsets(Converted& converted, int32_t count, int32_t distance)
+{
+    if (converted.offsetsMade && converted.offsetCount == count && converted.offsetDistance == distance)
+        return converted.offsets;
+    ++m_conversions;
+    converted.offsetsMade = true;
+    converted.offsetCount = count;
+    converted.offsetDistance = distance;
+    ListHolder offsets;
+    offsets.list.value = converted.closed.list.value;
+    MIntBorder input;
+    ContourLayerToBorder(input, &converted.closed.list.contours);
+    for (int32_t k = 1; k <= count; ++k) {
+        MIntBorder output;
+        OffsetBorderWithCornerStyle(nullptr, input, output, NthOffset(distance, k));
+        // Once an offset leaves nothing, every further one leaves nothing too (a count from
+        // a damaged setting need not be walked to its end).
+        if (!output.head)
+            break;
+        CONTOUR_LAYER ring;
+        InitContourLayer(&ring);
+        if (BorderToContourLayer(output, &ring))
+            MoveContours(&ring, &offsets.list.contours);
+        ClearContourLayer(&ring);
+    }
+    ContourListToLayer(offsets.list, converted.offsets);
+    return converted.offsets;
+}
+
+const std::vector<HatchSegment>& SliceRenderer::Hatches(Converted& converted, int32_t spacing)
+{
+    if (converted.hatchesMade && converted.hatchSpacing == spacing)
+        return converted.hatches;
+    ++m_conversions;
+    converted.hatchesMade = true;
+    converted.hatchSpacing = spacing;
+    converted.hatches.clear();
+    // Lines along the first axis and turned a quarter ((a, b) to (b, -a)).
+    const LIST_CONTOUR& list = converted.closed.list;
+    if (list.contours.count > 0 && (!HatchContourList(list, 1, 0, spacing, converted.hatches) ||
+                                    !HatchContourList(list, 0, -1, spacing, converted.hatches)))
+        converted.hatches.clear();
+    return converted.hatches;
+}
 
 SliceRenderer::SliceRenderer()
 {
@@ -170,12 +255,8 @@ void SliceRenderer::Draw(IRenderingContext* context, const M2DSliceContourLayer&
         return;
     ScreenLines lines(context, *context->GetViewPoint());
     DrawContours(lines, *this, layer);
-    if (!hatch)
-        return;
-    ListHolder closed;
-    LayerToContourList(layer, closed.list);
-    if (closed.list.contours.count > 0)
-        lines.Hatch(closed.list, kHatchSpacing, GetColour(Hatchings));
+    if (hatch)
+        lines.Hatch(Hatches(Convert(layer), kHatchSpacing), layer.height, GetColour(Hatchings));
 }
 
 void SliceRenderer::DrawWithOptions(IRenderingContext* context, const M2DSliceContourLayer& layer, bool hatch,
@@ -184,37 +265,14 @@ void SliceRenderer::DrawWithOptions(IRenderingContext* context, const M2DSliceCo
 {
     if (!CanDraw(context))
         return;
-    ListHolder saved;
-    LayerToContourList(layer, saved.list);
-
+    Converted& converted = Convert(layer);
     // The offsets are drawn from a layer of their own: the caller's layer keeps its open
     // contours, flags and kinds.
-    M2DSliceContourLayer offsetLayer;
-    const M2DSliceContourLayer* shown = &layer;
-    if (options.offsets) {
-        ListHolder offsets;
-        offsets.list.value = layer.height;
-        MIntBorder input;
-        ContourLayerToBorder(input, &saved.list.contours);
-        for (int32_t k = 1; k <= options.offsetCount; ++k) {
-            MIntBorder output;
-            OffsetBorderWithCornerStyle(nullptr, input, output, NthOffset(options.offsetDistance, k));
-            // Once an offset leaves nothing, every further one leaves nothing too (a count
-            // from a damaged setting need not be walked to its end).
-            if (!output.head)
-                break;
-            CONTOUR_LAYER ring;
-            InitContourLayer(&ring);
-            if (BorderToContourLayer(output, &ring))
-                MoveContours(&ring, &offsets.list.contours);
-            ClearContourLayer(&ring);
-        }
-        ContourListToLayer(offsets.list, offsetLayer);
-        shown = &offsetLayer;
-    }
+    const M2DSliceContourLayer& shown =
+        options.offsets ? Offsets(converted, options.offsetCount, options.offsetDistance) : layer;
 
     ScreenLines lines(context, *context->GetViewPoint());
-    DrawContours(lines, *this, *shown);
+    DrawContours(lines, *this, shown);
     if (!options.noExtraContours) {
         lines.Drawer().SetColor(GetColour(AdditionalInside), 1);
         for (const ExtraContourSet* set : {first, second})
@@ -222,8 +280,8 @@ void SliceRenderer::DrawWithOptions(IRenderingContext* context, const M2DSliceCo
                 for (const auto& polyline : *set)
                     lines.Polyline(polyline);
     }
-    if (hatch && options.hatch && saved.list.contours.count > 0)
-        lines.Hatch(saved.list, options.hatchSpacing, GetColour(Hatchings));
+    if (hatch && options.hatch)
+        lines.Hatch(Hatches(converted, options.hatchSpacing), layer.height, GetColour(Hatchings));
 }
 
 } // namespace CorvanCore

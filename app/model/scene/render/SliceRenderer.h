@@ -5,10 +5,13 @@
 // the depth range, so the part's faces do not hide them.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kernel/geometry/MMPoint.h"
 #include "slicing/layers/M2DSlice.h"
+
+struct HatchSegment;
 
 namespace CorvanCore {
 
@@ -51,6 +54,9 @@ public:
     // Colours from the preferences (all four components -1 where they have none); every
     // kind shown but 104.
     SliceRenderer();
+    ~SliceRenderer();
+    SliceRenderer(const SliceRenderer&) = delete;
+    SliceRenderer& operator=(const SliceRenderer&) = delete;
 
     void SetKindSwitches(bool k100, bool k104, bool k101, bool k102, bool k103, bool k105, bool k106);
     bool IsKindShown(uint8_t kind) const;
@@ -65,7 +71,20 @@ public:
                          const SliceDisplayOptions& options, const ExtraContourSet* first,
                          const ExtraContourSet* second);
 
+    // How often a layer's closed contours, offsets or hatches were worked out anew.
+    int GetConversionCount() const { return m_conversions; }
+
 private:
+    struct Converted;
+    // The closed contours as a list, their offsets and their hatches, kept while the layer's
+    // contours and the options stay the same: a redraw of an unchanged preview works out
+    // nothing again.
+    Converted& Convert(const M2DSliceContourLayer& layer);
+    const M2DSliceContourLayer& Offsets(Converted& converted, int32_t count, int32_t distance);
+    const std::vector<::HatchSegment>& Hatches(Converted& converted, int32_t spacing);
+
+    std::unique_ptr<Converted> m_converted;
+    int m_conversions = 0;
     std::array<std::array<float, 4>, COLOUR_COUNT> m_colours;
     std::array<bool, 7> m_shown; // kinds 100 to 106
 };

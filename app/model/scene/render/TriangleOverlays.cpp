@@ -1,5 +1,7 @@
 #include "model/scene/render/TriangleOverlays.h"
 
+#include "kernel/mesh/storage/MStlCompact.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,6 +50,25 @@ void DrawOverlayTriangle(OverlayBatch& batch, const MStlTriangle* triangle, cons
             AverageVertexNormal(p, triangle->normal, v[k].normal);
         else
             std::copy(triangle->normal, triangle->normal + 3, v[k].normal);
+        for (int c = 0; c < 4; ++c)
+            v[k].colour[c] = Byte(colour[c]);
+    }
+    batch.AddTriangle(v[0], v[1], v[2]);
+}
+
+void DrawOverlayCompactTriangle(OverlayBatch& batch, const MStlCompact& compact, const MStlCompactTriangle& triangle,
+                                const float colour[4])
+{
+    IVVertexPNC v[3];
+    for (int k = 0; k < 3; ++k) {
+        if (triangle.corners[k] >= compact.GetPointCount())
+            return;
+        const MStlCompactPoint& p = compact.GetPoint(triangle.corners[k]);
+        v[k].position[0] = float(p.x);
+        v[k].position[1] = float(p.y);
+        v[k].position[2] = float(p.z);
+        for (int c = 0; c < 3; ++c)
+            v[k].normal[c] = float(triangle.NormalByte(c)) / 127.f;
         for (int c = 0; c < 4; ++c)
             v[k].colour[c] = Byte(colour[c]);
     }

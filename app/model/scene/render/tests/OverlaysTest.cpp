@@ -7,6 +7,7 @@
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
+#include "kernel/mesh/regions/MStlBorder.h"
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/items/BoxOverlays.h"
 #include "model/scene/items/ItemInterfaces.h"
@@ -135,6 +136,52 @@ TEST(BorderDrawing, SegmentsByContourKindAndMarkedColour)
     EXPECT_EQ(log[0].penWidth, 3);
     EXPECT_EQ(log[1].counts.size(), 2u);
     EXPECT_EQ(log[1].pen, RGB(0, 0, 255));
+}
+
+// Plain borders: an open contour of four points has three segments, a closed one four (the
+// last back to the first); renderer lines give the end point first, mesh points their
+// own height.
+TEST(BorderDrawing, PlainBorderSegmentsOpenAndClosed)
+{
+    MStlBase mesh;
+    MStlPoint* raised = mesh.AddPoint(0, 0, 77);
+    struct Case {
+        bool closed;
+        size_t segments;
+    };
+    for (const Case& c : {Case{false, 3}, Case{true, 4}}) {
+        MStlBorder border;
+        MStlBorderContour* contour = border.AddContour();
+        contour->closed = c.closed;
+        MStlBorderPointData onMesh;
+        onMesh.point = raised;
+        contour->AddPoint(onMesh, 0, 0);
+        for (const auto& [x, y] : {std::pair{100, 0}, {100, 100}, {0, 100}})
+            contour->AddPoint(MStlBorderPointData{}, x, y);
+        scenetest::RecordingBackEnd backEnd;
+        FixedRenderingContext context;
+        context.renderer = backEnd.renderer;
+        const float colour[4] = {0, 1, 0, 1};
+        DrawBorderLines(&context, &border, colour);
+        ASSERT_EQ(backEnd.log.batches.size(), 1u) << c.closed;
+        const auto& v = backEnd.log.batches[0].vertices;
+        ASSERT_EQ(v.size(), 2 * c.segments) << c.closed;
+        EXPECT_EQ(v[0].position[0], 100.f); // segment 0 ends at the second point
+        EXPECT_EQ(v[1].position[2], 77.f);  // and starts at the mesh point
+        EXPECT_EQ(v[0].colour[1], 255);
+        if (c.closed) {
+            EXPECT_EQ(v[v.size() - 2].position[2], 77.f); // back to the first point
+        }
+
+        Overlay o;
+        DrawBorderThick(&o.context, &border, colour, MMTransformMatrix(), 2);
+        const auto log = hvn::win::RecordedPrimitives(o.dc);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].counts.size(), c.segments) << c.closed;
+        EXPECT_EQ(log[0].penWidth, 2);
+    }
+    // No border, no context: nothing, no crash.
+    DrawBorderLines(nullptr, nullptr, nullptr);
 }
 
 } // namespace

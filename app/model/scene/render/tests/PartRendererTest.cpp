@@ -1,17 +1,23 @@
 // What the part renderer draws per view mode and switch, read back from a recording
 // back-end (3D pass) and a recording device context (overlay pass).
 #include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "../../tests/SceneTestSupport.h"
 #include "RecordingRenderer.h"
 #include "TestPreferences.h"
+#include "kernel/formats/SurfaceZones.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/Object.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/database/ViewPoint.h"
+#include "model/scene/items/MStlSectionInfo.h"
 #include "model/scene/items/Material.h"
+#include "model/scene/items/SubPart.h"
 #include "model/scene/parts/StlMarking.h"
 #include "model/scene/render/PartRenderer.h"
 #include "model/scene/render/RenderState.h"
@@ -156,6 +162,41 @@ TEST(PartRenderer, FastDrawSectionsAndSliceOnly)
     }
 }
 
+// A part's own sections: with sections only and plane 1 on, the mesh gives way to the cut
+// face (both sides) in the 3D pass; the overlay pass draws the cut contour.
+TEST(PartRenderer, SectionsOfThePart)
+{
+    Scene s;
+    s.SetMode(1);
+    SectionData* sections = GetOrCreateSectionData(*s.part->GetDataSet());
+    SectionParameters& plane = sections->sections[0];
+    plane.Enable = true;
+    plane.HideFront = true;
+    plane.NormalVector = {0, 0, 1};
+    plane.Position = 5000;
+    sections->SolidSections = true;
+    sections->SectionsOnly = true;
+    std::vector<MStlSectionInfo*> infos; // binds the items' section infos to the planes
+    CollectSliceableSectionInfos(*s.part->GetDataSet(), infos);
+    s.part->Render(&s.context3d);
+    ASSERT_EQ(s.Count('t'), 1);
+    for (const auto& b : s.backEnd.log.batches)
+        if (b.kind == 't') {
+            EXPECT_GT(b.vertices.size(), 0u);
+            EXPECT_EQ(b.vertices.size() % 6, 0u); // every cut triangle twice
+            EXPECT_EQ(b.vertices[0].position[2], 5000.f);
+        }
+    const auto log = s.Overlay();
+    size_t contourSegments = 0;
+    for (const auto& r : log)
+        if (r.op == "PolyPolyline")
+            contourSegments += r.counts.size();
+    MStlSectionInfo* info = s.part->GetSectionInfo();
+    const size_t loose = info->GetSectionSegments(0).size();
+    ASSERT_NE(info->GetSectionContours(0, false).head, nullptr);
+    EXPECT_EQ(contourSegments, info->GetSectionContours(0, false).head->pointCount + loose);
+}
+
 TEST(PartRenderer, MaterialsAndBackFaces)
 {
     Scene s;
@@ -226,6 +267,94 @@ std::vector<const scenetest::Batch*> OverlayBatches(const Scene& s)
     return out;
 }
 
+MMTransformMatrix Translated(double x, double y)
+{
+    MMTransformMatrix m;
+    m.SetTranslation(MMPoint3d<double>(x, y, 0));
+    return m;
+}
+
+// An assembly part: a component of three instances is drawn three times, each under its
+// placement combined with the part's transformation, in its own colour over the part's.
+TEST(PartRenderer, SubPartsDrawEveryInstance)
+{
+    Scene s;
+    s.SetMode(1);
+    // Turned a quarter about z: each instance's offset turns with the part.
+    MMTransformMatrix turned;
+    turned.SetRotationZYX(0, 0, 90);
+    turned.SetTranslationPart(MMPoint3d<double>(0, 500, 0));
+    s.part->SetTransformation(turned);
+    HvnAM::Assembly* assembly = HvnAM::GetAssemblyInfo(s.part->GetStl(), true);
+    HvnAM::AssemblyComponent* root = assembly->GetMainComponent();
+    HvnAM::AssemblyComponent* component = root->AddSubComponent();
+    component->SetMesh(scenetest::Cube(5), true);
+    for (int i = 1; i <= 3; ++i)
+        component->instances.push_back(Translated(1000.0 * i, 0));
+    root->AddSubComponent(); // no geometry: not drawn
+    auto* own = new PersistentProperties;
+    own->SetTyped<uint32_t>(L"PartMaterialColor", 0xFF00FF00u);
+    component->SetProperties(own, true);
+    auto* partColour = new PersistentProperties;
+    partColour->SetTyped<uint32_t>(L"PartMaterialColor", 0xFF0000FFu);
+    s.part->GetObject()->SetProperties(partColour, true);
+
+    auto near = [](const std::vector<std::pair<float, float>>& a, const std::vector<std::pair<float, float>>& b) {
+        bool same = a.size() == b.size();
+        for (size_t i = 0; same && i < a.size(); ++i)
+            same = std::fabs(a[i].first - b[i].first) < 0.01f && std::fabs(a[i].second - b[i].second) < 0.01f;
+        return same;
+    };
+    auto shaded = [&s] {
+        std::vector<std::pair<float, float>> at;
+        for (const auto& b : s.backEnd.log.batches)
+            if (b.kind == 't' && !b.vertices.empty())
+                at.emplace_back(b.worldTranslation[0], b.worldTranslation[1]);
+        return at;
+    };
+    using At = std::vector<std::pair<float, float>>;
+    At instances;
+    for (int i = 1; i <= 3; ++i) {
+        MMPoint3d<double> at;
+        turned.Transform(at, MMPoint3d<double>(1000.0 * i, 0, 0), false);
+        instances.emplace_back(float(at.x), float(at.y));
+    }
+    ASSERT_NEAR(instances[0].second, 1500.f, 1e-3f); // (1000, 0) turned to (0, 1000), then moved
+    s.part->Render(&s.context3d);
+    At expected{{0.f, 500.f}};
+    expected.insert(expected.end(), instances.begin(), instances.end());
+    EXPECT_TRUE(near(shaded(), expected));
+    const auto& calls = s.backEnd.log.calls;
+    auto green = std::find(calls.begin(), calls.end(), "front-material 0 255 0");
+    ASSERT_NE(green, calls.end());
+    // The part's material is put back after the sub-part.
+    EXPECT_EQ(*std::find_if(green + 1, calls.end(), [](const std::string& c) { return c.rfind("front-", 0) == 0; }),
+              "front-material 255 0 0");
+    // Overlay: the part's centre dot and the drawn sub-part's.
+    EXPECT_EQ(CountOps(s.Overlay(), "Ellipse"), 2);
+    // The part's caches go with the sub-parts' (a back-end change drops them all).
+    SubPart* drawn = s.part->GetSubPart()->GetChild(0);
+    EXPECT_EQ(GetOrCreateAssemblyComponentRenderingData(*drawn)->GetCount(), 1u);
+    s.part->DiscardRenderingData();
+    EXPECT_EQ(GetOrCreateAssemblyComponentRenderingData(*drawn)->GetCount(), 0u);
+
+    // An unbuilt root leaves only the sub-parts; an unbuilt or hidden component is skipped.
+    root->buildMode.mode = 0;
+    s.backEnd.log.Clear();
+    s.part->Render(&s.context3d);
+    EXPECT_TRUE(near(shaded(), instances));
+    component->buildMode.mode = 0;
+    s.backEnd.log.Clear();
+    s.part->Render(&s.context3d);
+    EXPECT_EQ(shaded(), At{});
+    component->buildMode.mode = 2;
+    s.part->GetSubPart()->GetChild(0)->SetVisible(false);
+    s.backEnd.log.Clear();
+    s.part->Render(&s.context3d);
+    EXPECT_EQ(shaded(), At{});
+    HvnAM::RemoveAssemblyInfo(s.part->GetStl());
+}
+
 TEST(TriangleOverlay, MarksInTheirSetColoursAngleHuesAndNeverTwice)
 {
     Scene s;
@@ -266,6 +395,62 @@ TEST(TriangleOverlay, MarksInTheirSetColoursAngleHuesAndNeverTwice)
     EXPECT_EQ(angle[0].colour[0], 255);
     EXPECT_EQ(angle[0].colour[1], 128);
     EXPECT_EQ(angle[0].colour[2], 128);
+}
+
+// A compact mesh is angle coloured triangle by triangle from its packed normals: every one
+// of its triangles, those facing down in the begin hue.
+TEST(TriangleOverlay, CompactMeshesAngleColouredFromPackedNormals)
+{
+    Scene s;
+    s.SetMode(1);
+    s.prefs.SetValue(L"Visualisation/Mode", L"visualise_triangle_angle", true);
+    s.prefs.SetValue(L"DialogSettings/VIsualiseTriangleAngle", L"angle", 1.5f);
+    s.part->SetSelected(true);
+    s.part->GetStl()->GetHybrid().SetStorageState(MStlStorageState::Compact);
+    ASSERT_EQ(s.part->GetStl()->GetStorageState(), MStlStorageState::Compact);
+    s.part->Render(&s.context3d);
+    const auto overlay = OverlayBatches(s);
+    ASSERT_EQ(overlay.size(), 1u);
+    const auto& v = overlay[0]->vertices;
+    ASSERT_EQ(v.size(), 3u * 12u);
+    int down = 0;
+    for (size_t i = 0; i < v.size(); i += 3)
+        if (v[i].normal[2] < -0.99f) {
+            ++down;
+            EXPECT_EQ(std::vector<uint8_t>(v[i].colour, v[i].colour + 3), (std::vector<uint8_t>{255, 128, 128}));
+        }
+    EXPECT_EQ(down, 2);
+}
+
+// No-support zones when shown, in their colour, without the marked triangles, which come
+// once in the marked colour.
+TEST(TriangleOverlay, NoSupportZonesLeaveTheMarkedTrianglesOut)
+{
+    Scene s;
+    s.SetMode(1);
+    std::vector<MStlTriangle*> triangles = scenetest::Triangles(*s.part->GetStl());
+    SurfaceZone* zone = GetSurfaceZone(s.part->GetStl(), true);
+    for (int i = 0; i < 4; ++i)
+        zone->Add(MStlTriangleRef::Of(triangles[i]));
+    s.part->GetMarking()->Mark(triangles[0]);
+    struct Case {
+        bool show;
+        int zoneVertices;
+    };
+    for (const Case& c : {Case{false, 0}, Case{true, 9}}) {
+        s.prefs.SetValue(L"Visualisation/Colors/Support", L"show_no_support_zones", c.show);
+        s.backEnd.log.Clear();
+        s.part->Render(&s.context3d);
+        int zoneVertices = 0, markedVertices = 0;
+        for (const auto* b : OverlayBatches(s))
+            for (const auto& v : b->vertices) {
+                const std::vector<uint8_t> colour(v.colour, v.colour + 3);
+                zoneVertices += colour == std::vector<uint8_t>{218, 7, 248}; // "no_support_zones"
+                markedVertices += colour == std::vector<uint8_t>{0, 255, 0};
+            }
+        EXPECT_EQ(zoneVertices, c.zoneVertices) << c.show;
+        EXPECT_EQ(markedVertices, 3) << c.show;
+    }
 }
 
 TEST(TriangleOverlay, NothingWithoutMarksOrAngleMode)

@@ -27,6 +27,7 @@ struct Batch {
     bool wire = false;
     uint32_t wireColour = 0;
     DWORD format = 0;
+    float worldTranslation[3]{}; // the renderer's model matrix when the group ended
     std::vector<Vertex> vertices;
 };
 
@@ -40,7 +41,11 @@ struct Transcript {
 
 template <class V> class RecordingStream : public IIVVertexStream<V> {
 public:
-    RecordingStream(Transcript* log, bool dynamic) : m_log(log), m_dynamic(dynamic) { ++m_log->streamsMade; }
+    RecordingStream(Transcript* log, bool dynamic, const IVRender* renderer)
+        : m_log(log), m_dynamic(dynamic), m_renderer(renderer)
+    {
+        ++m_log->streamsMade;
+    }
     bool HasData() override { return !m_dynamic && m_stored; }
     void Clear() override { m_stored = false; }
     void Render() override { ++m_log->streamRenders; }
@@ -52,6 +57,9 @@ public:
         m_open.fill = this->fill;
         m_open.wire = this->wire;
         m_open.wireColour = this->wireColour;
+        if (m_renderer)
+            for (int i = 0; i < 3; ++i)
+                m_open.worldTranslation[i] = m_renderer->world.m[i][3];
         m_log->batches.push_back(m_open);
         m_stored = true;
         m_open = Batch{};
@@ -95,6 +103,7 @@ private:
 
     Transcript* m_log;
     bool m_dynamic;
+    const IVRender* m_renderer;
     bool m_stored = false;
     Batch m_open;
 };
@@ -151,7 +160,7 @@ public:
 #define SCENETEST_CREATOR(V)                                                                                \
     IIVVertexStream<V>* CreateVertexStream(VertexFormatTag<V>, bool dynamic, bool) override                 \
     {                                                                                                       \
-        return new RecordingStream<V>(m_log, dynamic);                                                      \
+        return new RecordingStream<V>(m_log, dynamic, GetRender());                                         \
     }
     IV_FOR_EACH_VERTEX_FORMAT(SCENETEST_CREATOR)
 #undef SCENETEST_CREATOR

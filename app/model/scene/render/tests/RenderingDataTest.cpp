@@ -6,6 +6,7 @@
 #include "TestPreferences.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/core/PropertyCollection.h"
 #include "model/scene/render/RenderingContext.h"
 #include "model/scene/render/RenderingData.h"
@@ -164,6 +165,44 @@ TEST(RenderingData, PointCloudKeepsVerticesFacingTheViewer)
     EXPECT_EQ(points.back().normal[2], -1.f);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(points[i].position[2], 0.f);
+}
+
+// A compact mesh's cloud takes the vertices whose first triangle faces the viewer; above
+// 30000 vertices every step-th of them, the step n / 30000.
+TEST(RenderingData, CompactCloudsThinToAboutThirtyThousandPoints)
+{
+    struct Case {
+        int side;         // a side x side grid of vertices in the z = 0 plane
+        bool facing;      // its triangles face +z, towards the default viewer
+        size_t points;
+    };
+    for (const Case& c : {Case{300, true, 30000}, Case{300, false, 0}, Case{100, true, 10000}}) {
+        Fixture f;
+        MStlBase mesh;
+        mesh.GetHybrid().SetStorageState(MStlStorageState::Compact);
+        ASSERT_EQ(mesh.GetStorageState(), MStlStorageState::Compact);
+        MStlCompact& compact = mesh.GetHybrid().GetCompact();
+        for (int y = 0; y < c.side; ++y)
+            for (int x = 0; x < c.side; ++x)
+                compact.AppendCompactPoint(x * 10, y * 10, 0, 0);
+        std::vector<uint32_t> corners;
+        for (int y = 0; y + 1 < c.side; ++y)
+            for (int x = 0; x + 1 < c.side; ++x) {
+                const uint32_t a = uint32_t(y * c.side + x), b = a + 1, d = a + uint32_t(c.side), e = d + 1;
+                for (uint32_t k : c.facing ? std::vector<uint32_t>{a, b, e, a, e, d} : std::vector<uint32_t>{a, e, b, a, d, e})
+                    corners.push_back(k);
+            }
+        compact.AddTriangles(corners.data(), uint32_t(corners.size() / 3));
+        StlRenderingData data(&mesh);
+        data.DrawPoints(&f.context, MMTransformMatrix());
+        ASSERT_EQ(f.backEnd.log.batches.size(), 1u) << c.side;
+        const auto& points = f.backEnd.log.batches[0].vertices;
+        EXPECT_EQ(points.size(), c.points) << c.side << c.facing;
+        if (points.size() > 1) { // every third vertex of the grid
+            EXPECT_NEAR(points[0].normal[2], 1.f, 1e-6f);
+            EXPECT_EQ(points[1].position[0], c.side == 300 ? 30.f : 10.f);
+        }
+    }
 }
 
 } // namespace

@@ -66,6 +66,17 @@ struct Scene {
     }
 };
 
+SliceDisplayOptions TwoOffsetsAndHatches()
+{
+    SliceDisplayOptions options;
+    options.offsets = true;
+    options.offsetCount = 2;
+    options.offsetDistance = 100;
+    options.hatch = true;
+    options.hatchSpacing = 2000;
+    return options;
+}
+
 M2DSliceContour* Add(M2DSliceContourLayer& layer, std::vector<std::pair<int32_t, int32_t>> points, bool closed,
                      uint8_t kind = 0, bool outer = true)
 {
@@ -161,12 +172,7 @@ TEST(SliceRenderer, OptionsDrawOffsetsExtraSetsAndHatchesLeavingTheLayer)
     Add(layer, {{0, 0}, {10, 10}}, false);
     const ExtraContourSet extra = {{{0, 0, 5}, {10, 0, 5}, {10, 10, 5}}};
 
-    SliceDisplayOptions options;
-    options.offsets = true;
-    options.offsetCount = 2;
-    options.offsetDistance = 100;
-    options.hatch = true;
-    options.hatchSpacing = 2000;
+    SliceDisplayOptions options = TwoOffsetsAndHatches();
     s.renderer.DrawWithOptions(&s.context, layer, true, options, &extra, nullptr);
     const auto colours = s.SegmentColours();
     using R = SliceRenderer;
@@ -185,6 +191,40 @@ TEST(SliceRenderer, OptionsDrawOffsetsExtraSetsAndHatchesLeavingTheLayer)
     s.renderer.DrawWithOptions(&s.context, layer, true, options, &extra, &extra);
     const auto plain = s.SegmentColours();
     EXPECT_EQ(plain.size(), 5u) << "the layer's own contours; no extra sets, no hatch without the option";
+}
+
+// A redraw of an unchanged layer with the same options works nothing out again and draws
+// the same lines; a moved point, other offsets or another hatch spacing do.
+TEST(SliceRenderer, UnchangedLayerRedrawnFromItsConversion)
+{
+    Scene s;
+    M2DSliceContourLayer layer;
+    M2DSliceContour* square = Add(layer, {{0, 0}, {0, 4000}, {4000, 4000}, {4000, 0}}, true, 'x', true);
+    SliceDisplayOptions options = TwoOffsetsAndHatches();
+    auto draw = [&] {
+        s.backEnd.log.Clear();
+        s.renderer.DrawWithOptions(&s.context, layer, true, options, nullptr, nullptr);
+        std::vector<float> xs;
+        for (const auto& v : s.LineVertices())
+            xs.push_back(v.position[0]);
+        return xs;
+    };
+    const auto first = draw();
+    const int conversions = s.renderer.GetConversionCount();
+    EXPECT_EQ(conversions, 3); // the list, its offsets, its hatches
+    EXPECT_EQ(draw(), first);
+    EXPECT_EQ(s.renderer.GetConversionCount(), conversions);
+
+    options.offsetCount = 1;
+    draw();
+    EXPECT_EQ(s.renderer.GetConversionCount(), conversions + 1); // the offsets only
+    options.hatchSpacing = 1000;
+    draw();
+    EXPECT_EQ(s.renderer.GetConversionCount(), conversions + 2);
+    square->head->x = -1000; // the layer changed: all again
+    const auto moved = draw();
+    EXPECT_EQ(s.renderer.GetConversionCount(), conversions + 5);
+    EXPECT_NE(moved, first);
 }
 
 } // namespace

@@ -1,0 +1,145 @@
+#include "model/scene/render/SubPartRenderer.h"
+
+#include <cmath>
+
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
+#include "model/projectmodel/Assembly.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/items/SubPart.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/render/BorderDrawing.h"
+#include "model/scene/render/PartRenderer.h"
+#include "model/scene/render/RenderState.h"
+#include "model/scene/render/RenderingContext.h"
+#include "model/scene/render/RenderingData.h"
+#include "platform/mfc/AfxGdi.h"
+#include "render/ColorPacking.h"
+#include "render/Render.h"
+
+namespace CorvanCore {
+
+namespace {
+
+bool Drawable(const SubPart* subPart)
+{
+    return subPart && subPart->IsVisible() && subPart->GetOwner() && subPart->GetComponent() && subPart->GetStl();
+}
+
+// Calls f(cache, placement) once per instance, the instance's placement under the owner's
+// transformation loaded as the model matrix meanwhile.
+template <class F>
+void ForEachInstance(SubPart* subPart, IRenderingContext* context, F&& f)
+{
+    HvnAM::AssemblyComponent* component = subPart->GetComponent();
+    MStlBase* mesh = subPart->GetStl();
+    AssemblyComponentRenderingData* caches = GetOrCreateAssemblyComponentRenderingData(*subPart);
+    MStlBase* meshes[] = {mesh};
+    caches->Refresh(meshes);
+    StlRenderingData* cache = caches->GetRenderingData(mesh);
+    for (const MMTransformMatrix& instance : component->instances) {
+        MMTransformMatrix placement = subPart->GetOwner()->GetTransformation();
+        placement.PostMultiply(instance, false);
+        ModelMatrixScope scope;
+        PushModelMatrix(scope, context, placement);
+        f(*cache, placement);
+        PopModelMatrix(scope);
+    }
+}
+
+} // namespace
+
+void SubPartRenderer::DrawShaded(SubPart* subPart, IRenderingContext* context, const StlMaterial& options)
+{
+    IVRender* renderer = context ? context->GetRenderer() : nullptr;
+    if (!renderer || !Drawable(subPart))
+        return;
+    const IVMaterial front = renderer->frontMaterial, back = renderer->backMaterial;
+    Part* part = subPart->GetOwner();
+    uint32_t packed = 0;
+    if (!GetPartMaterialColor(subPart->GetComponent(), packed) && !GetPartMaterialColor(part->GetObject(), packed))
+        packed = subPart->GetStl()->GetDisplayAttributes().colour;
+    renderer->SetMaterialColor(packed);
+    renderer->SetBackMaterialColor(packed);
+
+    PartMaterial* material = GetOrCreatePartMaterial(*part);
+    if (ApplyPartBackFaces(renderer, *material))
+        SetFlippedBackMaterial(renderer);
+
+    StlMaterial own = options;
+    if (material->GetShowMeshColors()) {
+        // The front colour as the device holds it: bytes, truncated.
+        const D3DCOLORVALUE& d = renderer->frontMaterial.diffuse;
+        const float base[4] = {float(int(d.r * 255.f)) / 255.f, float(int(d.g * 255.f)) / 255.f,
+                               float(int(d.b * 255.f)) / 255.f, float(int(d.a * 255.f)) / 255.f};
+        own.SetBaseColor(base);
+    }
+    const bool meshColours = material->GetShowMeshColors() && subPart->GetStl()->HasColours();
+    own.SetRenderFlag(StlMaterial::kModulateTexture, meshColours);
+    const bool textures = !IsSoftwareRenderer(renderer);
+    ForEachInstance(subPart, context, [&](StlRenderingData& cache, const MMTransformMatrix&) {
+        cache.Draw(context, own, textures, meshColours);
+    });
+    renderer->SetFrontMaterial(front);
+    renderer->SetBackMaterial(back);
+}
+
+void SubPartRenderer::DrawWireframe(SubPart* subPart, IRenderingContext* context, const float colour[4])
+{
+    if (!context || !context->GetRenderer() || !Drawable(subPart))
+        return;
+    subPart->GetStl()->EnsureWireframe();
+    ForEachInstance(subPart, context,
+                    [&](StlRenderingData& cache, const MMTransformMatrix&) { cache.DrawWireframe(context, colour); });
+}
+
+void SubPartRenderer::DrawGraphs(SubPart* subPart, IRenderingContext* context, const float colour[4])
+{
+    if (!context || !context->GetRenderer() || !Drawable(subPart))
+        return;
+    ForEachInstance(subPart, context,
+                    [&](StlRenderingData& cache, const MMTransformMatrix&) { cache.DrawGraphs(context, colour); });
+}
+
+void SubPartRenderer::DrawPoints(SubPart* subPart, IRenderingContext* context)
+{
+    if (!context || !context->GetRenderer() || !Drawable(subPart))
+        return;
+    const MMTransformMatrix& owner = subPart->GetOwner()->GetTransformation();
+    ForEachInstance(subPart, context,
+                    [&](StlRenderingData& cache, const MMTransformMatrix&) { cache.DrawPoints(context, owner); });
+}
+
+void SubPartRenderer::DrawBadEdges(SubPart* subPart, IRenderingContext* context, const float colour[4],
+                                   const float selectedColour[4], int width)
+{
+    if (!context || !Drawable(subPart))
+        return;
+    MStlSurfaceBorder& border = subPart->GetStl()->GetSurfaceBorder(true);
+    if (!border.GetFirst())
+        return;
+    Application* app = Application::Instance();
+    const bool forced = app && app->GetRenderers()->IsForceBadEdges();
+    const bool screenLines =
+        !GetPreference<bool>(L"Visualisation/Mode", L"show_bad_edges_hidden_lines", false) || forced;
+    ForEachInstance(subPart, context, [&](StlRenderingData&, const MMTransformMatrix& placement) {
+        if (screenLines)
+            DrawSurfaceBorderThick(context, &border, colour, selectedColour, placement, width);
+        else
+            DrawSurfaceBorderLines(context, &border, colour, selectedColour);
+    });
+}
+
+void SubPartRenderer::DrawCenterDot(IRenderingContext* context, SubPart* subPart)
+{
+    if (!context || !context->GetDC() || !Drawable(subPart))
+        return;
+    IntegerBox box;
+    subPart->GetBoundingBox(box, false, MMTransformMatrix());
+    DrawCentreDot(context, box, RGB(255, 255, 255));
+}
+
+} // namespace CorvanCore
