@@ -450,7 +450,7 @@ bool FixTriangleMergeParts(const std::vector<Part*>& parts)
     merged->SetName(partnames::ExpandNamePattern(partnames::GetNamePattern(partnames::Merge),
                                                  parts.front()->GetName(), std::wstring(), 0, 0));
     db->MoveItemToDataSet(db->GetActiveDataSet(), merged, true);
-    CorvanCore::OperationFake::LogExtendedInfo(L"Resulting part: " + merged->GetName());
+    CorvanCore::LogUtilities::LogParameters(L"Resulting part: " + merged->GetName());
     CorvanCore::SetZCompensationStatus(merged, ZCompensation::NotCompensated);
     MStlBase* target = merged->GetStl();
 
@@ -464,7 +464,7 @@ bool FixTriangleMergeParts(const std::vector<Part*>& parts)
             MProgressManager::ResetAbortFlag();
             return false;
         }
-        CorvanCore::OperationFake::LogExtendedInfo(L"process part: " + part->GetName());
+        CorvanCore::LogUtilities::LogParameters(L"process part: " + part->GetName());
         MStlBase* mesh = part->GetStl();
         if (mesh) {
             revisions.push_back(MStlRevisionSystem::GetRevisionGuid(mesh, true));

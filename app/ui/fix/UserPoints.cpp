@@ -63,7 +63,7 @@ bool AddUserPoint(const int32_t point[3])
         return false;
     LogScope scope(LogScope::Execution);
     CorvanCore::RegisterUndoableAction(400, scope);
-    CorvanCore::OperationFake::LogExtendedInfo(hvn::win::FormatW(L"Add User Point: [%d, %d, %d] to part: %s", point[0],
+    CorvanCore::LogUtilities::LogParameters(hvn::win::FormatW(L"Add User Point: [%d, %d, %d] to part: %s", point[0],
                                                                  point[1], point[2], part->GetName().c_str()));
     std::vector<Part*> resolved;
     CorvanCore::ResolveSharedMeshesSecondMode(resolved, {part});
@@ -96,7 +96,7 @@ bool RemoveFreePoints(int32_t force)
     std::vector<Part*> working;
     CorvanCore::ResolveSharedMeshesSecondMode(working, {part});
     Part* target = working.empty() ? part : working.front();
-    CorvanCore::OperationFake::LogExtendedInfo(
+    CorvanCore::LogUtilities::LogParameters(
         hvn::win::FormatW(L"Remove all free points from part: %s", target->GetName().c_str()));
     MStlBase* mesh = target->GetStl();
     {
