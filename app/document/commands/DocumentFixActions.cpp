@@ -1,12 +1,15 @@
 // The repair actions of the document: they collect the parts to repair (the fix wizard's
 // part while it runs, else the selection), show a status text, run one repair utility of
 // the fix subsystem and tell the listeners and views what changed.
+#include <memory>
 #include <vector>
 
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "document/parts/PartHelpers.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/ColorOperations.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
@@ -14,6 +17,7 @@
 #include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
+#include "platform/mfc/CWinApp.h"
 
 namespace {
 
@@ -21,6 +25,9 @@ constexpr int32_t kCodeMeshesChanged = 17;
 constexpr int32_t kCodePartsSeparated = 14;
 constexpr int32_t kCodePartsMerged = 15;
 constexpr int32_t kCodeShellsUnified = 20;
+constexpr int32_t kCodeNormalsInverted = 23;
+constexpr UINT kUnmarkAllCommand = 32916;
+constexpr int32_t kColourMarkedKind = 305;
 constexpr int kResultChanged = 2;
 
 DocumentHooks::IFixUtilities& Fix()
@@ -109,6 +116,78 @@ void CCorvanDoc::DivideInShells(const std::vector<CorvanCore::Part*>& parts)
     ActionStatus status(2203);
     if (!parts.empty())
         AfterRepair(kCodePartsSeparated, Fix().DivideInShells(parts));
+}
+
+bool CCorvanDoc::RunFixProfileOnPart(int32_t kind, const MStlBaseOperatorFixerProfile& profile,
+                                     CorvanCore::Part* part)
+{
+    if (!part || !Fix().ValidateParts({part}))
+        return false;
+    const bool changed = Fix().FixParts(profile, {part}, kind) == kResultChanged;
+    AfterRepair(kCodeMeshesChanged, changed);
+    return changed;
+}
+
+void CCorvanDoc::InvertNormalsOfParts()
+{
+    ActionStatus status(2215);
+    const std::vector<CorvanCore::Part*> parts = CollectPartsToRepair();
+    if (!parts.empty())
+        AfterRepair(kCodeNormalsInverted, Fix().InvertNormals(parts));
+}
+
+void CCorvanDoc::InvertMarkedTriangles()
+{
+    ActionStatus status(2214);
+    const std::vector<CorvanCore::Part*> parts = CollectPartsToRepair();
+    if (!parts.empty())
+        AfterRepair(kCodeNormalsInverted, Fix().InvertMarkedTriangles(parts));
+}
+
+void CCorvanDoc::UnmarkParts()
+{
+    ActionStatus status(2213);
+    const std::vector<CorvanCore::Part*> parts = CollectPartsToRepair();
+    if (!parts.empty())
+        AfterRepair(kCodeMeshesChanged, Fix().UnmarkParts(parts));
+}
+
+bool CCorvanDoc::DeleteShells(CorvanCore::Part* part, const std::vector<uint32_t>& shells)
+{
+    if (!part || !Fix().DeleteShells(part, shells))
+        return false;
+    ActionStatus status(2207);
+    PostDocumentNotification(kCodeMeshesChanged, this, nullptr);
+    DocumentHooks::GetCommandHost().RedrawAllViews();
+    return true;
+}
+
+void CCorvanDoc::SeparateMarkedTrianglesOfPart(CorvanCore::Part* part)
+{
+    ActionStatus status(2205);
+    if (part)
+        AfterRepair(kCodePartsSeparated, Fix().SeparateMarkedTriangles({part}, false));
+}
+
+void CCorvanDoc::MarkIntersections(const std::vector<CorvanCore::Part*>& parts, bool colour)
+{
+    if (CWnd* frame = AfxGetMainWnd())
+        SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, WPARAM(kUnmarkAllCommand), 0);
+    for (CorvanCore::Part* part : parts) {
+        ActionStatus status(2206);
+        Fix().MarkIntersectingTriangles(part);
+    }
+    MStlBaseOperatorFixerProfile* profile = Fix().GetCurrentFixProfile();
+    if (colour && profile) {
+        auto operation = std::make_unique<OperationColorMarkedTriangles>(kColourMarkedKind);
+        operation->GetParameters().color = profile->triangles.color;
+        for (CorvanCore::Part* part : CollectPartsToRepair())
+            operation->AddToUndoScope(part);
+        std::unique_ptr<CorvanCore::IOperation> owned(std::move(operation));
+        ExecuteOperation(owned);
+    }
+    DocumentHooks::GetCommandHost().RedrawAllViews();
+    SetModifiedAndRefresh();
 }
 
 // ---- commands ---------------------------------------------------------------------------------
