@@ -341,6 +341,12 @@ TEST_F(FixCommands, UnifyAsksForMeshesThatCannotBeUnitedAndCancelLeavesNoStep)
     Fix::SetPartRepair([](AutomaticFixTarget&) {});
     EXPECT_EQ(Fix::UnifyParts({good}, 21), 2);
     EXPECT_EQ(LastKind(), 411);
+    // Newest first: the run merged into the union step, the union step, the preparation
+    // merged into the step before it.
+    std::vector<std::pair<int32_t, bool>> newest;
+    for (auto it = manager.GetUndoList().rbegin(); it != manager.GetUndoList().rend() && newest.size() < 3; ++it)
+        newest.emplace_back((*it)->GetOperation()->GetKind(), (*it)->IsGroupedWithPrevious());
+    EXPECT_EQ(newest, (std::vector<std::pair<int32_t, bool>>{{411, true}, {411, false}, {2000, true}}));
 }
 
 TEST_F(FixCommands, UserPointsAreFlaggedOnlyWhereNewAndFreePointsGoByForce)
