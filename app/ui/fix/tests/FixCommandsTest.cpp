@@ -143,10 +143,12 @@ TEST_F(FixCommands, EachCommandIsOneStepOfItsKindWithEventStatusAndChangedMark)
         ASSERT_TRUE(c.run(part)) << c.what;
         EXPECT_EQ(UndoEntries(), entries + 1) << c.what;
         EXPECT_EQ(LastKind(), c.kind) << c.what;
-        if (c.event)
+        if (c.event) {
             EXPECT_EQ(LastHistoryKey(part->GetStl()), KeyOf(c.event)) << c.what;
-        if (c.statusId)
+        }
+        if (c.statusId) {
             EXPECT_TRUE(HasStatus(L"Text" + std::to_wstring(c.statusId) + L" cubes")) << c.what;
+        }
         EXPECT_EQ(part->GetOriginalFileInfo()->DiffersFromFile(), c.changed) << c.what;
     }
 
@@ -199,8 +201,9 @@ TEST_F(FixCommands, DivideMakesOnePartPerShellNumberedAndRemovesTheSource)
     EXPECT_EQ(single->GetMarking()->CountMarkedTriangles(), 0u);
     for (Part* p : ActiveParts()) {
         EXPECT_EQ(p->GetStl()->CountTriangles(), 12u) << p->GetName().c_str();
-        if (p != single)
+        if (p != single) {
             EXPECT_EQ(LastHistoryKey(p->GetStl()), KeyOf(23));
+        }
     }
     size_t extracted = 0;
     for (const std::string& line : LogLines(log))
@@ -215,9 +218,11 @@ TEST_F(FixCommands, DivideMakesOnePartPerShellNumberedAndRemovesTheSource)
     Part* simple = AddPart(L"simple", Cubes(2), true);
     const std::vector<Part*> before = ActiveParts();
     ASSERT_TRUE(Fix::DivideInShells({simple}));
-    for (Part* p : ActiveParts())
-        if (std::find(before.begin(), before.end(), p) == before.end())
+    for (Part* p : ActiveParts()) {
+        if (std::find(before.begin(), before.end(), p) == before.end()) {
             EXPECT_NE(LastHistoryKey(p->GetStl()), KeyOf(23)) << p->GetName().c_str();
+        }
+    }
 }
 
 TEST_F(FixCommands, MergeAsksForCopiesCancelsBackAndTheLastPartDecidesTheCompensation)
