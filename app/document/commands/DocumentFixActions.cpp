@@ -38,18 +38,6 @@ DocumentHooks::IFixUtilities& Fix()
 // The status text of an action for its whole run.
 using ActionStatus = DocumentHooks::ScopedStatusMessage;
 
-// The wait cursor while a repair runs.
-class WaitCursor {
-public:
-    explicit WaitCursor(CCmdTarget& target) : m_target(target) { m_target.BeginWaitCursor(); }
-    ~WaitCursor() { m_target.EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    CCmdTarget& m_target;
-};
-
 bool ActiveHasParts()
 {
     return CorvanCore::DataSet::CountParts(GetActiveDataSet(), false) > 0;
@@ -77,7 +65,7 @@ void CCorvanDoc::AfterRepair(int32_t code, bool changed)
 bool CCorvanDoc::FixPartsWithProfile(const MStlBaseOperatorFixerProfile& profile,
                                      const std::vector<CorvanCore::Part*>& parts, int32_t logKind)
 {
-    WaitCursor wait(*this);
+    CWaitCursorScope wait(*this);
     const bool changed = Fix().FixParts(profile, parts, logKind) == kResultChanged;
     AfterRepair(kCodeMeshesChanged, changed);
     return changed;
@@ -92,7 +80,7 @@ bool CCorvanDoc::RunFixOnParts(const MStlBaseOperatorFixerProfile& profile, int3
 
 void CCorvanDoc::DeleteMarkedTriangles()
 {
-    WaitCursor wait(*this);
+    CWaitCursorScope wait(*this);
     ActionStatus status(2210);
     std::vector<CorvanCore::Part*> parts;
     for (CorvanCore::Part* part : CollectPartsToRepair())
@@ -105,7 +93,7 @@ void CCorvanDoc::DeleteMarkedTriangles()
 
 void CCorvanDoc::SeparateMarkedTriangles(bool copy)
 {
-    WaitCursor wait(*this);
+    CWaitCursorScope wait(*this);
     ActionStatus status(2209);
     const std::vector<CorvanCore::Part*> parts = CollectPartsToRepair();
     if (!parts.empty())
@@ -114,7 +102,7 @@ void CCorvanDoc::SeparateMarkedTriangles(bool copy)
 
 void CCorvanDoc::MergeParts()
 {
-    WaitCursor wait(*this);
+    CWaitCursorScope wait(*this);
     ActionStatus status(2208);
     const std::vector<CorvanCore::Part*> parts = GetSelectedPartsOfActiveDataSet();
     if (!parts.empty())
@@ -129,7 +117,7 @@ void CCorvanDoc::MergeSelectedParts()
 
 void CCorvanDoc::DivideInShells(const std::vector<CorvanCore::Part*>& parts)
 {
-    WaitCursor wait(*this);
+    CWaitCursorScope wait(*this);
     ActionStatus status(2203);
     if (!parts.empty())
         AfterRepair(kCodePartsSeparated, Fix().DivideInShells(parts));
@@ -138,7 +126,7 @@ void CCorvanDoc::DivideInShells(const std::vector<CorvanCore::Part*>& parts)
 bool CCorvanDoc::RunFixProfileOnPart(int32_t kind, const MStlBaseOperatorFixerProfile& profile,
                                      CorvanCore::Part* part)
 {
-    WaitCursor wait(*this);
+    CWaitCursorScope wait(*this);
     if (!part || !Fix().ValidateParts({part}))
         return false;
     const bool changed = Fix().FixParts(profile, {part}, kind) == kResultChanged;
@@ -148,7 +136,7 @@ bool CCorvanDoc::RunFixProfileOnPart(int32_t kind, const MStlBaseOperatorFixerPr
 
 void CCorvanDoc::InvertNormalsOfParts()
 {
-    WaitCursor wait(*this);
+    CWaitCursorScope wait(*this);
     ActionStatus status(2215);
     const std::vector<CorvanCore::Part*> parts = CollectPartsToRepair();
     if (!parts.empty())
@@ -157,7 +145,7 @@ void CCorvanDoc::InvertNormalsOfParts()
 
 void CCorvanDoc::InvertMarkedTriangles()
 {
-    WaitCursor wait(*this);
+    CWaitCursorScope wait(*this);
     ActionStatus status(2214);
     const std::vector<CorvanCore::Part*> parts = CollectPartsToRepair();
     if (!parts.empty())
@@ -166,7 +154,7 @@ void CCorvanDoc::InvertMarkedTriangles()
 
 void CCorvanDoc::UnmarkParts()
 {
-    WaitCursor wait(*this);
+    CWaitCursorScope wait(*this);
     ActionStatus status(2213);
     const std::vector<CorvanCore::Part*> parts = CollectPartsToRepair();
     if (!parts.empty())
@@ -175,7 +163,7 @@ void CCorvanDoc::UnmarkParts()
 
 bool CCorvanDoc::DeleteShells(CorvanCore::Part* part, const std::vector<uint32_t>& shells)
 {
-    WaitCursor wait(*this);
+    CWaitCursorScope wait(*this);
     if (!part || !Fix().DeleteShells(part, shells))
         return false;
     ActionStatus status(2207);
@@ -186,7 +174,7 @@ bool CCorvanDoc::DeleteShells(CorvanCore::Part* part, const std::vector<uint32_t
 
 void CCorvanDoc::SeparateMarkedTrianglesOfPart(CorvanCore::Part* part)
 {
-    WaitCursor wait(*this);
+    CWaitCursorScope wait(*this);
     ActionStatus status(2205);
     if (part)
         AfterRepair(kCodePartsSeparated, Fix().SeparateMarkedTriangles({part}, false));
@@ -194,7 +182,7 @@ void CCorvanDoc::SeparateMarkedTrianglesOfPart(CorvanCore::Part* part)
 
 void CCorvanDoc::MarkIntersections(const std::vector<CorvanCore::Part*>& parts, bool colour)
 {
-    WaitCursor wait(*this);
+    CWaitCursorScope wait(*this);
     if (CWnd* frame = AfxGetMainWnd())
         SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, WPARAM(kUnmarkAllCommand), 0);
     for (CorvanCore::Part* part : parts) {
@@ -246,7 +234,7 @@ void CCorvanDoc::OnFixStitching()
 
 void CCorvanDoc::OnShellsUnify()
 {
-    WaitCursor wait(*this);
+    CWaitCursorScope wait(*this);
     if (!ActiveHasParts())
         return;
     ActionStatus status(2201);
