@@ -231,6 +231,19 @@ public:
     void MergeParts();
     void MergeSelectedParts();
     void DivideInShells(const std::vector<CorvanCore::Part*>& parts);
+    // The profile run on one part under the kind (0: the runner registers no step); true
+    // when the part changed.
+    bool RunFixProfileOnPart(int32_t kind, const MStlBaseOperatorFixerProfile& profile, CorvanCore::Part* part);
+    void InvertNormalsOfParts();
+    void InvertMarkedTriangles();
+    void UnmarkParts();
+    // The shells of the indices off the part's mesh; true when removed.
+    bool DeleteShells(CorvanCore::Part* part, const std::vector<uint32_t>& shells);
+    // The part's marked triangles moved into a new part.
+    void SeparateMarkedTrianglesOfPart(CorvanCore::Part* part);
+    // Clears every mark (the frame's unmark command), marks the crossing triangles of each
+    // part and, when asked, colours the marked triangles of the selection.
+    void MarkIntersections(const std::vector<CorvanCore::Part*>& parts, bool colour);
     void OnFixCopyMarked();
     void OnFixSeparateMarked();
     void OnFixStitching();

@@ -198,6 +198,14 @@ public:
     virtual bool SeparateMarkedTriangles(const std::vector<CorvanCore::Part*>& parts, bool copy) = 0;
     virtual bool MergeParts(const std::vector<CorvanCore::Part*>& parts) = 0;
     virtual bool DivideInShells(const std::vector<CorvanCore::Part*>& parts) = 0;
+    // The direct commands of the fix subsystem; true when they ran (default: none runs).
+    virtual bool InvertNormals(const std::vector<CorvanCore::Part*>&) { return false; }
+    virtual bool InvertMarkedTriangles(const std::vector<CorvanCore::Part*>&) { return false; }
+    virtual bool UnmarkParts(const std::vector<CorvanCore::Part*>&) { return false; }
+    virtual bool DeleteShells(CorvanCore::Part*, const std::vector<uint32_t>&) { return false; }
+    virtual bool MarkIntersectingTriangles(CorvanCore::Part*) { return false; }
+    // Checks the parts against the repair contract (false when refused).
+    virtual bool ValidateParts(const std::vector<CorvanCore::Part*>&) { return true; }
 };
 
 // Installing: the previous one is replaced; null restores the default. Getting never

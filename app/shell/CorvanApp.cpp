@@ -32,6 +32,7 @@
 #include "platform/win/window/Window.h"
 #include "shell/ApplicationCommands.h"
 #include "shell/ApplicationHooks.h"
+#include "ui/fix/FixCommands.h"
 #include "ui/fix/FixUtilities.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/external/AutoTestInterface.h"
@@ -291,11 +292,13 @@ void CCorvanApp::StartFixSubsystem()
     m_fixProfile = std::make_unique<CorvanFixProfileCurrent>();
     DocumentRepair::InstallRepairServices(&m_fixProfile->GetProfile());
     Corvan::Fix::InstallFixUtilities();
+    Corvan::Fix::GetFixCommandServices().activeModule = [this] { return int(GetActiveModule()); };
 }
 
 void CCorvanApp::StopFixSubsystem()
 {
     // The open wizard and the services go before the profile they use.
+    Corvan::Fix::GetFixCommandServices() = Corvan::Fix::FixCommandServices();
     Corvan::Fix::RemoveFixUtilities();
     DocumentRepair::RemoveRepairServices();
     m_fixProfile.reset();

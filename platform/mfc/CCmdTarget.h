@@ -338,6 +338,18 @@ protected:
     const AFX_MSGMAP_ENTRY* FindEntry(UINT message, UINT code, UINT id) const;
 };
 
+// The target's wait cursor for a scope, ended however the scope ends.
+class CWaitCursorScope {
+public:
+    explicit CWaitCursorScope(CCmdTarget& target) : m_target(target) { m_target.BeginWaitCursor(); }
+    ~CWaitCursorScope() { m_target.EndWaitCursor(); }
+    CWaitCursorScope(const CWaitCursorScope&) = delete;
+    CWaitCursorScope& operator=(const CWaitCursorScope&) = delete;
+
+private:
+    CCmdTarget& m_target;
+};
+
 // Calls a command handler of the given signature; the answer is whether it handled.
 HVN_PLATFORM_API BOOL AfxDispatchCmdMsg(CCmdTarget* target, UINT nID, int nCode, AFX_PMSG pfn, void* pExtra,
                                         UINT_PTR nSig, AFX_CMDHANDLERINFO* pHandlerInfo);

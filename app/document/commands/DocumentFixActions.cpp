@@ -1,12 +1,15 @@
 // The repair actions of the document: they collect the parts to repair (the fix wizard's
 // part while it runs, else the selection), show a status text, run one repair utility of
 // the fix subsystem and tell the listeners and views what changed.
+#include <memory>
 #include <vector>
 
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "document/parts/PartHelpers.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/ColorOperations.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
@@ -14,6 +17,7 @@
 #include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
+#include "platform/mfc/CWinApp.h"
 
 namespace {
 
@@ -21,6 +25,9 @@ constexpr int32_t kCodeMeshesChanged = 17;
 constexpr int32_t kCodePartsSeparated = 14;
 constexpr int32_t kCodePartsMerged = 15;
 constexpr int32_t kCodeShellsUnified = 20;
+constexpr int32_t kCodeNormalsInverted = 23;
+constexpr UINT kUnmarkAllCommand = 32916;
+constexpr int32_t kColourMarkedKind = 305;
 constexpr int kResultChanged = 2;
 
 DocumentHooks::IFixUtilities& Fix()
@@ -58,6 +65,7 @@ void CCorvanDoc::AfterRepair(int32_t code, bool changed)
 bool CCorvanDoc::FixPartsWithProfile(const MStlBaseOperatorFixerProfile& profile,
                                      const std::vector<CorvanCore::Part*>& parts, int32_t logKind)
 {
+    CWaitCursorScope wait(*this);
     const bool changed = Fix().FixParts(profile, parts, logKind) == kResultChanged;
     AfterRepair(kCodeMeshesChanged, changed);
     return changed;
@@ -72,6 +80,7 @@ bool CCorvanDoc::RunFixOnParts(const MStlBaseOperatorFixerProfile& profile, int3
 
 void CCorvanDoc::DeleteMarkedTriangles()
 {
+    CWaitCursorScope wait(*this);
     ActionStatus status(2210);
     std::vector<CorvanCore::Part*> parts;
     for (CorvanCore::Part* part : CollectPartsToRepair())
@@ -84,6 +93,7 @@ void CCorvanDoc::DeleteMarkedTriangles()
 
 void CCorvanDoc::SeparateMarkedTriangles(bool copy)
 {
+    CWaitCursorScope wait(*this);
     ActionStatus status(2209);
     const std::vector<CorvanCore::Part*> parts = CollectPartsToRepair();
     if (!parts.empty())
@@ -92,6 +102,7 @@ void CCorvanDoc::SeparateMarkedTriangles(bool copy)
 
 void CCorvanDoc::MergeParts()
 {
+    CWaitCursorScope wait(*this);
     ActionStatus status(2208);
     const std::vector<CorvanCore::Part*> parts = GetSelectedPartsOfActiveDataSet();
     if (!parts.empty())
@@ -106,9 +117,89 @@ void CCorvanDoc::MergeSelectedParts()
 
 void CCorvanDoc::DivideInShells(const std::vector<CorvanCore::Part*>& parts)
 {
+    CWaitCursorScope wait(*this);
     ActionStatus status(2203);
     if (!parts.empty())
         AfterRepair(kCodePartsSeparated, Fix().DivideInShells(parts));
+}
+
+bool CCorvanDoc::RunFixProfileOnPart(int32_t kind, const MStlBaseOperatorFixerProfile& profile,
+                                     CorvanCore::Part* part)
+{
+    CWaitCursorScope wait(*this);
+    if (!part || !Fix().ValidateParts({part}))
+        return false;
+    const bool changed = Fix().FixParts(profile, {part}, kind) == kResultChanged;
+    AfterRepair(kCodeMeshesChanged, changed);
+    return changed;
+}
+
+void CCorvanDoc::InvertNormalsOfParts()
+{
+    CWaitCursorScope wait(*this);
+    ActionStatus status(2215);
+    const std::vector<CorvanCore::Part*> parts = CollectPartsToRepair();
+    if (!parts.empty())
+        AfterRepair(kCodeNormalsInverted, Fix().InvertNormals(parts));
+}
+
+void CCorvanDoc::InvertMarkedTriangles()
+{
+    CWaitCursorScope wait(*this);
+    ActionStatus status(2214);
+    const std::vector<CorvanCore::Part*> parts = CollectPartsToRepair();
+    if (!parts.empty())
+        AfterRepair(kCodeNormalsInverted, Fix().InvertMarkedTriangles(parts));
+}
+
+void CCorvanDoc::UnmarkParts()
+{
+    CWaitCursorScope wait(*this);
+    ActionStatus status(2213);
+    const std::vector<CorvanCore::Part*> parts = CollectPartsToRepair();
+    if (!parts.empty())
+        AfterRepair(kCodeMeshesChanged, Fix().UnmarkParts(parts));
+}
+
+bool CCorvanDoc::DeleteShells(CorvanCore::Part* part, const std::vector<uint32_t>& shells)
+{
+    CWaitCursorScope wait(*this);
+    if (!part || !Fix().DeleteShells(part, shells))
+        return false;
+    ActionStatus status(2207);
+    PostDocumentNotification(kCodeMeshesChanged, this, nullptr);
+    DocumentHooks::GetCommandHost().RedrawAllViews();
+    return true;
+}
+
+void CCorvanDoc::SeparateMarkedTrianglesOfPart(CorvanCore::Part* part)
+{
+    CWaitCursorScope wait(*this);
+    ActionStatus status(2205);
+    if (part)
+        AfterRepair(kCodePartsSeparated, Fix().SeparateMarkedTriangles({part}, false));
+}
+
+void CCorvanDoc::MarkIntersections(const std::vector<CorvanCore::Part*>& parts, bool colour)
+{
+    CWaitCursorScope wait(*this);
+    if (CWnd* frame = AfxGetMainWnd())
+        SendMessageW(frame->GetSafeHwnd(), WM_COMMAND, WPARAM(kUnmarkAllCommand), 0);
+    for (CorvanCore::Part* part : parts) {
+        ActionStatus status(2206);
+        Fix().MarkIntersectingTriangles(part);
+    }
+    MStlBaseOperatorFixerProfile* profile = Fix().GetCurrentFixProfile();
+    if (colour && profile) {
+        auto operation = std::make_unique<OperationColorMarkedTriangles>(kColourMarkedKind);
+        operation->GetParameters().color = profile->triangles.color;
+        for (CorvanCore::Part* part : CollectPartsToRepair())
+            operation->AddToUndoScope(part);
+        std::unique_ptr<CorvanCore::IOperation> owned(std::move(operation));
+        ExecuteOperation(owned);
+    }
+    DocumentHooks::GetCommandHost().RedrawAllViews();
+    SetModifiedAndRefresh();
 }
 
 // ---- commands ---------------------------------------------------------------------------------
@@ -143,6 +234,7 @@ void CCorvanDoc::OnFixStitching()
 
 void CCorvanDoc::OnShellsUnify()
 {
+    CWaitCursorScope wait(*this);
     if (!ActiveHasParts())
         return;
     ActionStatus status(2201);

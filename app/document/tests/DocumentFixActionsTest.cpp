@@ -44,6 +44,32 @@ public:
         Record(L"divide", parts);
         return result == 2;
     }
+    bool InvertNormals(const std::vector<CorvanCore::Part*>& parts) override
+    {
+        Record(L"invert", parts);
+        return result == 2;
+    }
+    bool InvertMarkedTriangles(const std::vector<CorvanCore::Part*>& parts) override
+    {
+        Record(L"invert marked", parts);
+        return result == 2;
+    }
+    bool UnmarkParts(const std::vector<CorvanCore::Part*>& parts) override
+    {
+        Record(L"unmark", parts);
+        return result == 2;
+    }
+    bool DeleteShells(CorvanCore::Part* part, const std::vector<uint32_t>& shells) override
+    {
+        Record(L"delete shells " + std::to_wstring(shells.size()), {part});
+        return result == 2;
+    }
+    bool MarkIntersectingTriangles(CorvanCore::Part* part) override
+    {
+        Record(L"mark crossing", {part});
+        return result == 2;
+    }
+    bool ValidateParts(const std::vector<CorvanCore::Part*>&) override { return result == 2; }
     // "what kind: part names".
     void Record(const std::wstring& what, const std::vector<CorvanCore::Part*>& parts)
     {
@@ -147,4 +173,41 @@ TEST_F(FixActions, TheRunningWizardsPartIsTheOnlyOneRepaired)
     for (UINT id : {1802u, 33750u, 38677u})
         Command(id);
     EXPECT_TRUE(fix.calls.empty());
+}
+
+TEST_F(FixActions, DirectCommandsRunOnThePartsToRepairAndPostTheirCode)
+{
+    struct Case {
+        const char* what;
+        void (*run)(CCorvanDoc&, CorvanCore::Part*);
+        std::wstring call;
+        std::vector<int32_t> posted;
+    };
+    MStlBaseOperatorFixerProfile profile;
+    const Case cases[] = {
+        {"invert normals", [](CCorvanDoc& d, CorvanCore::Part*) { d.InvertNormalsOfParts(); }, L"invert: a", {23}},
+        {"invert marked", [](CCorvanDoc& d, CorvanCore::Part*) { d.InvertMarkedTriangles(); }, L"invert marked: a", {23}},
+        {"unmark", [](CCorvanDoc& d, CorvanCore::Part*) { d.UnmarkParts(); }, L"unmark: a", {17}},
+        {"delete shells", [](CCorvanDoc& d, CorvanCore::Part* p) { d.DeleteShells(p, {0, 1}); }, L"delete shells 2: b",
+         {17}},
+        {"separate one part", [](CCorvanDoc& d, CorvanCore::Part* p) { d.SeparateMarkedTrianglesOfPart(p); },
+         L"separate: b", {14}},
+        {"fix one part", [](CCorvanDoc& d, CorvanCore::Part* p) { d.RunFixProfileOnPart(95, MStlBaseOperatorFixerProfile(), p); },
+         L"fix 95: b", {17}},
+        {"mark crossing", [](CCorvanDoc& d, CorvanCore::Part* p) { d.MarkIntersections({p}, false); },
+         L"mark crossing: b", {}},
+    };
+    for (const Case& c : cases) {
+        for (int result : {2, 0}) {
+            fix.calls.clear();
+            codes.codes.clear();
+            fix.result = result;
+            c.run(*document, parts[1]);
+            // A refused part (result 0) never reaches the fix subsystem's profile run.
+            const bool refusedEarly = result == 0 && c.call.rfind(L"fix", 0) == 0;
+            EXPECT_EQ(fix.calls, refusedEarly ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.call})
+                << c.what;
+            EXPECT_EQ(codes.codes, result == 2 ? c.posted : std::vector<int32_t>{}) << c.what;
+        }
+    }
 }

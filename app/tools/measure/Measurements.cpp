@@ -1,5 +1,6 @@
 #include "measure/Measurements.h"
 
+#include "model/operations/undo/OperationKinds.h"
 #include "model/scene/database/Database.h"
 
 namespace Measure {
@@ -58,6 +59,32 @@ void MeasurementsManager::Add(RPMeasurement* measurement, CorvanCore::DataSet& s
     }
     if (m_database)
         m_database->MoveItemToDataSet(&set, measurement, true);
+}
+
+
+uint32_t MeasurementsManager::UpdateAfterOperation(int32_t operation, CorvanCore::Part* part,
+                                                   CorvanCore::DataSet* set, const MMTransformMatrix*)
+{
+    constexpr int32_t kDividedIntoShells = 9;
+    constexpr int32_t kMerged = 55;
+    if (!part || (operation != kDividedIntoShells && operation != kMerged))
+        return 0;
+    uint32_t unlinked = 0;
+    const auto unlink = [&](CorvanCore::DataSet* s) {
+        if (!s)
+            return;
+        for (CorvanCore::IDataItem* item : s->GetItems())
+            if (auto* feature = dynamic_cast<RPMeasurementFeature*>(item); feature && feature->part == part) {
+                feature->part = nullptr;
+                ++unlinked;
+            }
+    };
+    if (set)
+        unlink(set);
+    else if (m_database)
+        for (CorvanCore::DataSet* s : CorvanCore::AllDataSets(*m_database))
+            unlink(s);
+    return unlinked;
 }
 
 } // namespace Measure

@@ -11,6 +11,8 @@
 
 #include "model/scene/database/DataSet.h"
 
+class MMTransformMatrix;
+
 namespace CorvanCore {
 class Database;
 class Part;
@@ -88,6 +90,13 @@ public:
     // attachment the next letter name and the label format; then it moves into the data set.
     void Add(RPMeasurement* measurement, CorvanCore::DataSet& set);
     CorvanCore::Database* GetDatabase() const { return m_database; }
+    // After an operation on the part (its code, the data set it lay in, the placement
+    // change when it moved): measurements hold values only, so what is left to keep
+    // right is the link of the features that lay on the part. A part the operation takes
+    // away (dividing into shells: 9, merging: 55) leaves its features unlinked, never
+    // pointing at a removed part. Returns how many features lost their link.
+    uint32_t UpdateAfterOperation(int32_t operation, CorvanCore::Part* part, CorvanCore::DataSet* set,
+                                  const MMTransformMatrix* transform);
 
     bool textAligned = true;
     std::wstring labelFormat = L"%v";

@@ -25,6 +25,7 @@
 #include "model/scene/parts/UniquePart.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/win/Format.h"
+#include "ui/fix/FixCommands.h"
 #include "ui/fix/FixWizardRecord.h"
 
 namespace Corvan::Fix {
@@ -67,20 +68,6 @@ bool FollowsRunOfKind(const CorvanCore::OperationManagerBase& manager, int32_t k
             return false;
     }
     return false;
-}
-
-// Registers the action and, when asked, makes its entry one undo step with the entry before
-// it: only an entry this registration added is merged, never an older one.
-void RegisterAction(int32_t kind, LogScope& scope, bool merge)
-{
-    OperationManager* manager = GetGlobalOperationManager();
-    const auto newest = [manager]() -> const void* {
-        return manager && !manager->GetUndoList().empty() ? manager->GetUndoList().back().get() : nullptr;
-    };
-    const void* before = newest();
-    CorvanCore::RegisterUndoableAction(kind, scope);
-    if (merge && manager && newest() && newest() != before)
-        manager->JoinLastEntryWithPrevious();
 }
 
 // The process-wide cancel, taken when it is acted on.
@@ -144,8 +131,7 @@ bool RepairPart(MStlBaseOperatorFixerProfile& profile, CorvanCore::Part& part, b
         if (TakeCancel())
             return false;
     }
-    if (CorvanCore::OriginalFileInfo* file = part.GetOriginalFileInfo())
-        file->SetSyncState(true);
+    MarkPartChanged(&part);
     return true;
 }
 
@@ -198,7 +184,7 @@ bool CollectPartsForFix(std::vector<CorvanCore::Part*>& parts, bool registerUndo
         return false;
     LogScope scope(LogScope::Execution);
     if (registerUndo)
-        RegisterAction(kPrepareFixKind, scope, true);
+        RegisterFixAction(kPrepareFixKind, scope, true);
     CorvanCore::LogUtilities::LogPartNames(working);
     std::vector<CorvanCore::Part*> resolved;
     CorvanCore::ResolveSharedMeshes(resolved, working);
@@ -258,7 +244,7 @@ OperationResult FixParts(MStlBaseOperatorFixerProfile& profile, const std::vecto
     try {
         if (operationKind != 0) {
             OperationManager* manager = GetGlobalOperationManager();
-            RegisterAction(operationKind, scope, manager && FollowsRunOfKind(*manager, operationKind));
+            RegisterFixAction(operationKind, scope, manager && FollowsRunOfKind(*manager, operationKind));
         }
         DescribeFixProfile(profile);
         CorvanCore::LogUtilities::LogPartNames(parts);
@@ -294,6 +280,18 @@ const std::wstring& FormatStitchParameterLines(std::wstring& out, const MStlBase
     out += hvn::win::FormatW(L"[%s] = %d\r\n", LoadResourceText(kStitchIterationsText).c_str(),
                              profile.badEdges.tolerances.iterations);
     return out;
+}
+
+void RegisterFixAction(int32_t kind, CorvanCore::LogUtilities::ScopedLogOperation& scope, bool merge)
+{
+    OperationManager* manager = GetGlobalOperationManager();
+    const auto newest = [manager]() -> const void* {
+        return manager && !manager->GetUndoList().empty() ? manager->GetUndoList().back().get() : nullptr;
+    };
+    const void* before = newest();
+    CorvanCore::RegisterUndoableAction(kind, scope);
+    if (merge && manager && newest() && newest() != before)
+        manager->JoinLastEntryWithPrevious();
 }
 
 void SetPartRepair(PartRepair repair)

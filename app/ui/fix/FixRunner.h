@@ -14,6 +14,9 @@ struct AutomaticFixTarget;
 
 namespace CorvanCore {
 class Part;
+namespace LogUtilities {
+class ScopedLogOperation;
+}
 }
 
 namespace Corvan::Fix {
@@ -64,6 +67,11 @@ void FormatStitchDistanceLine(std::wstring& out, int32_t length);
 // The distance line of the stitch tolerance, then "[stitch iterations] = <n>\r\n"; `out`
 // is also returned.
 const std::wstring& FormatStitchParameterLines(std::wstring& out, const MStlBaseOperatorFixerProfile& profile);
+
+// Registers the undoable action of the kind and begins the scope's log; with `merge` its
+// entry becomes one undo step with the entry before it (only an entry this registration
+// added is merged, never an older one).
+void RegisterFixAction(int32_t kind, CorvanCore::LogUtilities::ScopedLogOperation& scope, bool merge);
 
 // The repair of one part's mesh inside FixParts: RunAutomaticFix unless a test puts
 // another in (empty restores it).

@@ -1,7 +1,11 @@
 #include "ui/fix/FixUtilities.h"
 
 #include "document/DocumentHooks.h"
+#include "kernel/repair/profile/AutomaticFix.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
+#include "model/operations/parts/OperationNoiseShells.h"
+#include "ui/preferences/PreferenceChapters.h"
+#include "ui/fix/FixCommands.h"
 #include "ui/fix/FixRunner.h"
 #include "ui/fix/FixWizardRecord.h"
 
@@ -21,12 +25,32 @@ public:
         MStlBaseOperatorFixerProfile run(profile);
         return int(Fix::FixParts(run, parts, logKind, true));
     }
-    // The mesh commands come with their own subsystem; until then they change nothing.
-    int UnifyShells(const std::vector<CorvanCore::Part*>&, int32_t) override { return 0; }
-    bool DeleteMarkedTriangles(const std::vector<CorvanCore::Part*>&) override { return false; }
-    bool SeparateMarkedTriangles(const std::vector<CorvanCore::Part*>&, bool) override { return false; }
-    bool MergeParts(const std::vector<CorvanCore::Part*>&) override { return false; }
-    bool DivideInShells(const std::vector<CorvanCore::Part*>&) override { return false; }
+    int UnifyShells(const std::vector<CorvanCore::Part*>& parts, int32_t logKind) override
+    {
+        return UnifyParts(parts, logKind);
+    }
+    bool DeleteMarkedTriangles(const std::vector<CorvanCore::Part*>& parts) override
+    {
+        return DeleteMarkedTrianglesOfParts(parts);
+    }
+    bool SeparateMarkedTriangles(const std::vector<CorvanCore::Part*>& parts, bool copy) override
+    {
+        return Fix::SeparateMarkedTriangles(parts, CPreferencesRPColorsStl::NextPartColor(), copy);
+    }
+    bool MergeParts(const std::vector<CorvanCore::Part*>& parts) override { return FixTriangleMergeParts(parts); }
+    bool DivideInShells(const std::vector<CorvanCore::Part*>& parts) override { return Fix::DivideInShells(parts); }
+    bool InvertNormals(const std::vector<CorvanCore::Part*>& parts) override { return InvertNormalsOfParts(parts); }
+    bool InvertMarkedTriangles(const std::vector<CorvanCore::Part*>& parts) override
+    {
+        return InvertMarkedTrianglesOfParts(parts);
+    }
+    bool UnmarkParts(const std::vector<CorvanCore::Part*>& parts) override { return Fix::UnmarkParts(parts); }
+    bool DeleteShells(CorvanCore::Part* part, const std::vector<uint32_t>& shells) override
+    {
+        return Fix::DeleteShells(shells, part);
+    }
+    bool MarkIntersectingTriangles(CorvanCore::Part* part) override { return Fix::MarkIntersectingTriangles(part); }
+    bool ValidateParts(const std::vector<CorvanCore::Part*>& parts) override { return ValidateFixParts(parts); }
 };
 
 Utilities g_utilities;
@@ -36,11 +60,13 @@ Utilities g_utilities;
 void InstallFixUtilities()
 {
     DocumentHooks::InstallFixUtilities(&g_utilities);
+    SetNoiseShellFinder([](MStlBase& mesh) { return FindNoiseShells(&mesh); });
 }
 
 void RemoveFixUtilities()
 {
     DocumentHooks::InstallFixUtilities(nullptr);
+    SetNoiseShellFinder(nullptr);
     DestroyFixWizard();
 }
 

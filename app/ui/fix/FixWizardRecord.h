@@ -26,6 +26,8 @@ public:
     virtual void ShowWizardWindow() = 0;
     // The part of the part chooser; null when none is chosen.
     virtual CorvanCore::Part* GetChosenPart() const = 0;
+    // Reloads the page with the key from the model (nothing by default).
+    virtual void RefreshPage(int /*key*/) {}
 };
 
 // Makes the wizard object (no window yet). Without a creator no wizard opens.

@@ -8,6 +8,7 @@
 #include "platform/win/files/Paths.h"
 #include "platform/win/system/SystemFacts.h"
 #include "render/Render.h"
+#include "ui/preferences/CPreferencesRP.h"
 
 namespace {
 
@@ -454,4 +455,13 @@ std::unique_ptr<CPreferencesChapterRP> MakeSnappingChapter()
     for (const Row& r : rows)
         c->AddSimple(r.tag, r.value);
     return c;
+}
+
+MMaterial CPreferencesRPColorsStl::NextPartColor()
+{
+    if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
+        if (CPreferencesRPMaterials* materials = preferences->GetMaterials())
+            if (const MMaterial* next = materials->GetNextPartMaterial())
+                return *next;
+    return MMaterial();
 }

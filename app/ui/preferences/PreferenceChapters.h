@@ -37,6 +37,14 @@ private:
     MMaterial m_spare;
 };
 
+// The "Stl" colours' hand-out of new parts' colours.
+class CPreferencesRPColorsStl {
+public:
+    // The colour block of the next new part, as the materials chapter of the current
+    // preferences hands it out (moving its counter on); the default block without them.
+    static MMaterial NextPartColor();
+};
+
 // "Renderer": the back-end id and its tuning. The registry import takes the back-end from
 // its stored name and the vertex-buffer switch from the inverted "disable" flag.
 class CPreferencesRPVisualisationRenderer : public CPreferencesChapterRP {

@@ -30,17 +30,6 @@ LPITEMIDLIST SingleItem(const BYTE* item)
     return reinterpret_cast<LPITEMIDLIST>(out);
 }
 
-class WaitCursor {
-public:
-    explicit WaitCursor(CCmdTarget& target) : m_target(target) { m_target.BeginWaitCursor(); }
-    ~WaitCursor() { m_target.EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    CCmdTarget& m_target;
-};
-
 } // namespace
 
 IMPLEMENT_DYNAMIC(MCtrlDirTree, CTreeCtrl)
@@ -244,7 +233,7 @@ bool MCtrlDirTree::GOTO(const wchar_t* path, bool keepExpanded, bool restoreStat
 {
     if (!path || !*path)
         return false;
-    WaitCursor wait(*this);
+    CWaitCursorScope wait(*this);
     const size_t length = std::wcslen(path);
     if (length >= MAX_PATH)
         return false;

@@ -259,6 +259,99 @@ void MStlTriangleCollectionManagerBase::DeleteCollectionTriangles(uint32_t index
     m_collections[index]->VisitByMask([mesh](MStlTriangle* t) { mesh->RemoveTriangle(t); });
 }
 
+template <class F>
+void MStlTriangleCollectionManagerBase::VisitCollectionsByMask(const std::vector<bool>& chosen, F&& f)
+{
+    if (!m_mesh)
+        return;
+    uint64_t left = 0;
+    for (size_t i = 0; i < m_collections.size(); ++i)
+        if (m_collections[i] && (chosen.empty() || (i < chosen.size() && chosen[i])))
+            left += m_collections[i]->GetCount();
+    MStlTriangleCursor cursor(m_mesh);
+    while (left > 0) {
+        MStlTriangle* t = cursor.Take();
+        if (!t)
+            break;
+        const MMTriangleCollection* c = GetCollectionOf(t);
+        if (IsNoCollection(c))
+            continue;
+        const uint32_t index = c->GetIndex();
+        if (index >= m_collections.size() || m_collections[index] != c ||
+            (!chosen.empty() && (index >= chosen.size() || !chosen[index])))
+            continue;
+        --left;
+        if (!f(t, index))
+            return;
+    }
+}
+
+bool MStlTriangleCollectionManagerBase::DeleteCollectionsTriangles(const std::vector<bool>& chosen,
+                                                                   const std::function<bool()>& keepGoing,
+                                                                   uint32_t step)
+{
+    Update();
+    if (!m_mesh || std::none_of(chosen.begin(), chosen.end(), [](bool b) { return b; }))
+        return true;
+    MStlBase* mesh = m_mesh;
+    uint32_t sinceAsked = 0;
+    bool finished = true;
+    VisitCollectionsByMask(chosen, [&](MStlTriangle* t, uint32_t) {
+        mesh->RemoveTriangle(t);
+        if (keepGoing && step > 0 && ++sinceAsked >= step) {
+            sinceAsked = 0;
+            finished = keepGoing();
+        }
+        return finished;
+    });
+    return finished;
+}
+
+void MStlTriangleCollectionManagerBase::CopyCollectionsToMeshes(const std::vector<MStlBase*>& targets)
+{
+    Update();
+    std::vector<bool> chosen(targets.size());
+    for (size_t i = 0; i < targets.size(); ++i)
+        chosen[i] = targets[i] != nullptr;
+    if (std::none_of(chosen.begin(), chosen.end(), [](bool b) { return b; }))
+        return;
+    VisitCollectionsByMask(chosen, [&](MStlTriangle* t, uint32_t index) {
+        MStlBase* target = targets[index];
+        MStlPoint* a = target->AddPoint(t->points[0], false);
+        MStlPoint* b = target->AddPoint(t->points[1], false);
+        MStlPoint* d = target->AddPoint(t->points[2], false);
+        if (MStlTriangle* n = target->AddTriangle(a, b, d)) {
+            CopyDerivedTriangleAttributes(t, n);
+            NotifyTriangleDerived(target, n, t);
+        }
+        return true;
+    });
+}
+
+uint64_t MStlTriangleCollectionManagerBase::SetCollectionsVisible(const std::vector<bool>& chosen, bool visible)
+{
+    Update();
+    if (!m_mesh || std::none_of(chosen.begin(), chosen.end(), [](bool b) { return b; }))
+        return 0;
+    IStlMarkTriangles& marking = m_mesh->GetMarking();
+    uint64_t changed = 0;
+    VisitCollectionsByMask(chosen, [&](MStlTriangle* t, uint32_t) {
+        if (t->IsVisible() != visible) {
+            marking.Unmark(t);
+            t->attributes[1] = visible ? uint8_t(t->attributes[1] | STL_TRI_VISIBLE)
+                                       : uint8_t(t->attributes[1] & ~STL_TRI_VISIBLE);
+            ++changed;
+        }
+        return true;
+    });
+    for (size_t i = 0; i < m_collections.size() && i < chosen.size(); ++i)
+        if (chosen[i] && m_collections[i])
+            m_collections[i]->m_visible = visible;
+    if (changed)
+        m_mesh->GetTracker(TrackVisibility).MarkChanged();
+    return changed;
+}
+
 void MStlTriangleCollectionManagerBase::CopyCollectionToMesh(uint32_t index, MStlBase* target)
 {
     Update();

@@ -3,6 +3,7 @@
 // owns the groups of one mesh, knows each triangle's group and applies the repair
 // interface's operations to whole groups.
 #include <cstdint>
+#include <functional>
 #include <vector>
 #include "kernel/mesh/tracking/MChangeTracker.h"
 #include "stdbase/MDataMask.h"
@@ -107,6 +108,19 @@ public:
     void FillCollectionArrays();
     void DeleteCollectionTriangles(uint32_t index);
     void CopyCollectionToMesh(uint32_t index, MStlBase* target);
+    // Many collections in one walk of the mesh by the mask as it stands (never a walk per
+    // collection): the triangles of every collection i with chosen[i] set are removed;
+    // `keepGoing`, when given, is asked after every `step` removals and stops the walk
+    // (false) when it answers false. True when the walk went to its end.
+    bool DeleteCollectionsTriangles(const std::vector<bool>& chosen, const std::function<bool()>& keepGoing = {},
+                                    uint32_t step = 4096);
+    // The triangles of collection i copied into targets[i] (none where it is null), with
+    // their attributes, in one walk.
+    void CopyCollectionsToMeshes(const std::vector<MStlBase*>& targets);
+    // Collection i with chosen[i] set shown or hidden through the triangles' visibility
+    // bit: each triangle whose bit differs is unmarked in the mesh's marking and takes
+    // the bit. One walk; returns how many triangles changed.
+    uint64_t SetCollectionsVisible(const std::vector<bool>& chosen, bool visible);
     // Through shared corners, over visible triangles of the seed's collection.
     void MarkConnectedCollection(MStlTriangle* seed);
     void UnmarkConnectedCollection(MStlTriangle* seed);
@@ -136,6 +150,11 @@ protected:
     uint64_t m_generation = 0;
 
 private:
+    // f(t, index) for every triangle of a collection i with chosen[i] set (all when
+    // `chosen` is empty), by the mask as it stands; f may remove t. Stops when f answers
+    // false.
+    template <class F>
+    void VisitCollectionsByMask(const std::vector<bool>& chosen, F&& f);
     template <class Apply, class Wanted>
     void WalkConnected(MStlTriangle* seed, Apply&& apply, Wanted&& wanted);
 };

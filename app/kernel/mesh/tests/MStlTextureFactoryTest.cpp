@@ -223,3 +223,29 @@ TEST(MStlTextureFactory, CopyReusesTexturesMappedInTheSameCopy)
     EXPECT_EQ(target.GetTextureFactory().GetTextures()[0], mapped);
     EXPECT_EQ(mapped->GetTriangleCount(), 1u);
 }
+
+TEST(MStlTextureFactory, UnusedTexturesGoOnlyWhenNoTriangleUsesThem)
+{
+    MStlBase mesh;
+    fixtures::AddCube(mesh, 10);
+    MStlTextureFactory& f = mesh.GetTextureFactory();
+    MStlTexture* used = f.CreateTexture();
+    MStlTexture* emptied = f.CreateTexture();
+    MStlTexture* never = f.CreateTexture();
+    std::vector<MStlTriangle*> tris = Triangles(mesh);
+    used->AddTriangle(tris[0], kUV, true);
+    emptied->AddTriangle(tris[1], kUV, true);
+    mesh.RemoveTriangle(tris[1]);
+
+    // Given one texture, only that one is looked at.
+    EXPECT_EQ(RemoveUnusedTextures(used, &mesh), 0u);
+    EXPECT_EQ(RemoveUnusedTextures(never, &mesh), 1u);
+    EXPECT_EQ(f.GetTextures(), (std::vector<MStlTexture*>{used, emptied}));
+    EXPECT_EQ(RemoveUnusedTextures(nullptr, &mesh), 1u);
+    EXPECT_EQ(f.GetTextures(), std::vector<MStlTexture*>{used});
+    EXPECT_TRUE(used->IsAppliedTo(tris[0]));
+
+    MStlBase bare;
+    EXPECT_EQ(RemoveUnusedTextures(nullptr, &bare), 0u);
+    EXPECT_EQ(RemoveUnusedTextures(nullptr, nullptr), 0u);
+}

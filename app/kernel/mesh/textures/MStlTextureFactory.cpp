@@ -332,3 +332,20 @@ void MStlBase::DeleteTextureFactory()
 {
     m_textureFactory.reset(); // unset while its textures go
 }
+
+uint32_t RemoveUnusedTextures(MStlTexture* only, MStlBase* mesh)
+{
+    MStlTextureFactory* factory = mesh ? mesh->FindTextureFactory() : nullptr;
+    if (!factory)
+        return 0;
+    std::vector<MStlTexture*> unused;
+    for (MStlTexture* texture : factory->GetTextures())
+        if ((!only || texture == only) && texture->GetTriangleCount() == 0)
+            unused.push_back(texture);
+    // Each texture unlists itself from the factory as it goes.
+    for (MStlTexture* texture : unused)
+        delete texture;
+    if (!unused.empty())
+        mesh->GetColourTracker().MarkChanged();
+    return uint32_t(unused.size());
+}

@@ -67,3 +67,8 @@ private:
     std::vector<MStlTriangle*> m_plainTriangles[2];
     std::vector<uint32_t> m_plainIndices[2];
 };
+
+// Deletes the mesh's textures that no triangle uses any more (a split or a separation
+// leaves them behind); with a texture given, only that one when unused. Returns how many
+// went.
+uint32_t RemoveUnusedTextures(MStlTexture* only, MStlBase* mesh);

@@ -148,27 +148,39 @@ void StitchStep(AutomaticFixTarget& target)
     }
 }
 
-void RemoveNoiseShellsStep(AutomaticFixTarget& target)
+std::vector<uint32_t> FindNoiseShells(MStlBase* mesh)
 {
-    if (!Ready(target))
-        return;
+    MStlShellManager* manager = mesh ? MStlShellManager::Get(mesh) : nullptr;
+    if (!manager)
+        return {};
     MStlBaseOperatorFixerProfile noiseProfile;
     noiseProfile.shells.noiseMark = true;
-    MStlAnalyser& analyser = GetMeshAnalyser(target.mesh);
-    MStlShellManager* manager = MStlShellManager::Get(target.mesh);
-    if (!manager)
-        return;
+    MStlAnalyser& analyser = GetMeshAnalyser(mesh);
     AttachedProfile attached(analyser, &noiseProfile);
     analyser.GetNoiseShellsCount();
-    HeldShells held(manager);
     std::vector<MMShell*> shells;
     MStlShellManager::GetShells(shells, manager);
     std::vector<uint32_t> noise;
     for (const MMShell* s : shells)
         if (s->IsMarked())
             noise.push_back(s->GetIndex());
+    return noise;
+}
+
+void RemoveNoiseShellsStep(AutomaticFixTarget& target)
+{
+    if (!Ready(target))
+        return;
+    MStlShellManager* manager = MStlShellManager::Get(target.mesh);
+    if (!manager)
+        return;
+    const std::vector<uint32_t> noise = FindNoiseShells(target.mesh);
+    HeldShells held(manager);
+    std::vector<bool> chosen(manager->GetCollectionCount(), false);
     for (uint32_t index : noise)
-        manager->DeleteCollectionTriangles(index);
+        if (index < chosen.size())
+            chosen[index] = true;
+    manager->DeleteCollectionsTriangles(chosen);
     target.report.removedNoiseShells += int32_t(noise.size());
 }
 

@@ -51,6 +51,9 @@ AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target);
 void FixNormalsStep(AutomaticFixTarget& target);
 void StitchStep(AutomaticFixTarget& target);
 void RemoveNoiseShellsStep(AutomaticFixTarget& target);
+// The indices of the mesh's noise shells (small loose shells beside the largest), as the
+// shell manager numbers them; their shells are flagged and their triangles marked.
+std::vector<uint32_t> FindNoiseShells(MStlBase* mesh);
 // True when the union ran (false for a null mesh or one the conditional check skipped).
 // The union leaves no shell without volume beside the body.
 bool UnifyStep(AutomaticFixTarget& target);

@@ -4,7 +4,6 @@
 
 #include "common/progress/MProgress.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 
 namespace {
@@ -32,40 +31,21 @@ bool RemoveShellTriangles(MStlBase& mesh, const std::vector<bool>& doomed)
         return true;
     manager->Update();
     const std::vector<MMTriangleCollection*>& shells = manager->GetCollections();
-    std::vector<bool> isGone(shells.size(), false);
     uint64_t left = 0;
     for (size_t i = 0; i < shells.size() && i < doomed.size(); ++i)
-        if (doomed[i] && shells[i]) {
-            isGone[i] = true;
+        if (doomed[i] && shells[i])
             left += shells[i]->GetCount();
-        }
     if (left == 0)
         return true;
-
     MProgress progress(0, double(left));
-    // The walk goes by the mask as it stands: the removals change the topology, and an
-    // update in between would renumber the shells under it.
-    MStlTriangleCursor cursor(&mesh);
-    uint64_t removed = 0;
-    uint32_t sinceStep = 0;
-    while (removed < left) {
-        MStlTriangle* t = cursor.Take();
-        if (!t)
-            break;
-        const MMTriangleCollection* c = manager->GetCollectionOf(t);
-        if (MStlTriangleCollectionManagerBase::IsNoCollection(c) || c->GetIndex() >= isGone.size() ||
-            shells[c->GetIndex()] != c || !isGone[c->GetIndex()])
-            continue;
-        mesh.RemoveTriangle(t);
-        ++removed;
-        if (++sinceStep == kTrianglesPerStep) {
-            sinceStep = 0;
+    const bool finished = manager->DeleteCollectionsTriangles(
+        doomed,
+        [&progress] {
             progress.Increment(double(kTrianglesPerStep));
-            if (MProgress::GetAbortFlag())
-                return false;
-        }
-    }
-    return !MProgress::GetAbortFlag();
+            return !MProgress::GetAbortFlag();
+        },
+        kTrianglesPerStep);
+    return finished && !MProgress::GetAbortFlag();
 }
 
 void OperationNoiseShells::SetMesh(MStlBase* mesh)

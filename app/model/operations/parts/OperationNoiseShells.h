@@ -7,10 +7,9 @@
 #include <functional>
 #include <vector>
 
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tracking/MRegisteredID.h"
 #include "model/operations/undo/OperationTemplates.h"
-
-class MStlBase;
 
 struct ParametersNoiseShells {
     // The repaired mesh; held while the operation lives, released with it.

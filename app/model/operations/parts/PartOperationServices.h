@@ -51,6 +51,8 @@ struct PartOperationServices {
     std::function<void(Part*, double ax, double ay, double az, const int32_t centre[3])> rotateAttachedSystems;
     // Each origin o becomes c + (o - c) x factor per axis.
     std::function<void(Part*, const double centre[3], const double factors[3])> rescaleAttachedSystems;
+    // The systems of `from` go over to `to` (a merge gathers them on the merged part).
+    std::function<void(Part* from, Part* to)> handOverAttachedSystems;
 
     // Measurements and annotations of the part after an operation of the code.
     std::function<void(int32_t code, Part*, DataSet*, const MeasurementUpdateRecord&)> updateMeasurements;

@@ -2,6 +2,7 @@
 
 #include "measure/Measurements.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 
 using namespace Measure;
 
@@ -32,4 +33,26 @@ TEST(Measurements, AddNamesAllButTextsAndAttachments)
     EXPECT_EQ(text->textAlignment, 4);
     EXPECT_TRUE(attachment->name.empty());
     EXPECT_EQ(database.GetMainDataSet()->GetItemCount(), 4u);
+}
+
+TEST(Measurements, FeaturesForgetAPartThatAnOperationTookAway)
+{
+    CorvanCore::Database database;
+    MeasurementsManager manager(&database);
+    CorvanCore::Part owner;
+    CorvanCore::Part* part = &owner;
+    auto* onPart = new RPMeasurementFeature(FeatureKind::Point, {1, 2, 3});
+    auto* elsewhere = new RPMeasurementFeature(FeatureKind::Point, {4, 5, 6});
+    onPart->part = part;
+    for (RPMeasurementFeature* f : {onPart, elsewhere})
+        database.MoveItemToDataSet(database.GetMainDataSet(), f, false);
+    // Only the operations that remove the part (divide 9, merge 55) unlink.
+    const struct {
+        int32_t operation;
+        uint32_t unlinked;
+    } rows[] = {{40, 0}, {9, 1}, {55, 0}};
+    for (const auto& row : rows)
+        EXPECT_EQ(manager.UpdateAfterOperation(row.operation, part, nullptr, nullptr), row.unlinked) << row.operation;
+    EXPECT_EQ(onPart->part, nullptr);
+    EXPECT_EQ(onPart->values, (std::vector<double>{1, 2, 3}));
 }

@@ -1,0 +1,60 @@
+#include "model/scene/parts/PartPropertySnapshot.h"
+
+#include "model/scene/parts/Part.h"
+
+namespace CorvanCore {
+
+const wchar_t* const kZCompensationProperty = L"ZCompensation";
+
+namespace {
+
+using StatusValue = SimplePropertyValue<ZCompensation::Status>;
+
+StatusValue* FindStatus(const Part* part)
+{
+    return part ? dynamic_cast<StatusValue*>(part->GetProperty(kZCompensationProperty)) : nullptr;
+}
+
+} // namespace
+
+bool HasZCompensationStatus(const Part* part)
+{
+    return part && part->GetProperty(kZCompensationProperty) != nullptr;
+}
+
+ZCompensation::Status GetZCompensationStatus(const Part* part)
+{
+    const StatusValue* value = FindStatus(part);
+    return value ? value->GetValue() : ZCompensation::NotCompensated;
+}
+
+void SetZCompensationStatus(Part* part, ZCompensation::Status status)
+{
+    if (!part)
+        return;
+    if (StatusValue* value = FindStatus(part))
+        value->SetValue(status);
+    else
+        part->SetProperty(kZCompensationProperty, new StatusValue(status));
+}
+
+void SetZCompensationStatusFrom(Part* target, const Part* source)
+{
+    SetZCompensationStatus(target, HasZCompensationStatus(source) ? ZCompensation::DerivedFromCompensated
+                                                                   : ZCompensation::NotCompensated);
+}
+
+void CFreeControlInfo::Take(const Part* part)
+{
+    m_values.ClearProperties();
+    if (part)
+        part->CopyPropertiesTo(m_values);
+}
+
+void CFreeControlInfo::ApplyTo(Part* part) const
+{
+    if (part)
+        m_values.CopyPropertiesTo(*part);
+}
+
+} // namespace CorvanCore
