@@ -39,10 +39,18 @@ struct ModeLog : CorvanCore::IMouseManager {
     std::set<int> disabled;
     int subKind = -1;
     std::vector<int> resets;
-    bool HasActiveMode() const override { return !stack.empty(); }
-    bool IsActiveMode(int index) const override { return !stack.empty() && stack.back() == index; }
-    void ActivateMode(int index) override { stack.push_back(index); }
-    void PopMode(bool) override { stack.pop_back(); }
+    bool HasModes() const override { return !stack.empty(); }
+    bool IsModeActive(int index) const override { return !stack.empty() && stack.back() == index; }
+    MMOUSE* ActivateMode(int index) override
+    {
+        stack.push_back(index);
+        return nullptr;
+    }
+    MMOUSE* PopMode(bool) override
+    {
+        stack.pop_back();
+        return nullptr;
+    }
     void ResetMode(int index) override { resets.push_back(index); }
     void SetModeSubKind(int, int kind) override { subKind = kind; }
     int polylineLimit = 0;

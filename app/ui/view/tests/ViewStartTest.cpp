@@ -29,9 +29,17 @@ const std::wstring kNoPicture = L"No picture can be drawn";
 struct RotationLog : CorvanCore::IMouseManager {
     std::vector<bool> allowed;
     std::vector<int> activated;
-    void AllowRotation(bool allow) override { allowed.push_back(allow); }
-    bool IsActiveMode(int index) const override { return !activated.empty() && activated.back() == index; }
-    void ActivateMode(int index) override { activated.push_back(index); }
+    bool SetRotationBindingEnabled(bool enable) override
+    {
+        allowed.push_back(enable);
+        return true;
+    }
+    bool IsModeActive(int index) const override { return !activated.empty() && activated.back() == index; }
+    MMOUSE* ActivateMode(int index) override
+    {
+        activated.push_back(index);
+        return nullptr;
+    }
 };
 
 class ViewStart : public ::testing::Test {
