@@ -589,6 +589,17 @@ MMouseManager* MMouseManager::GetInstance()
     return g_manager;
 }
 
+void MMouseManager::RegisterViewModes(CWnd* view)
+{
+    // The rotation first: the view's camera interaction is built over it. The 2D editors'
+    // indexes (17 to 20, 22, 23) live on their own managers.
+    static const int kViewModes[] = {12, 16, 13, 33, 31, 35, 36, 34, 32, 51, 42, 11, 38, 60, 59, 61, 58, 41, 39, 40,
+                                     9,  30, 47, 29, 48, 5,  0,  2,  3,  4,  15, 24, 6,  56, 25, 52, 53, 26, 57, 62,
+                                     64, 21, 46, 10, 1,  8,  7,  43, 44, 49, 50, 45, 27, 37, 28, 14, 54, 55, 63};
+    for (int index : kViewModes)
+        GetOrCreateMode(view, index);
+}
+
 bool MMouseManager::IsMeasurementModeActive() const
 {
     const int index = GetActiveModeIndex();

@@ -112,6 +112,8 @@ public:
     ~MMouseManager() override;
     static MMouseManager* GetInstance();
 
+    // The 3D view's indexes, in the order the view registers them.
+    void RegisterViewModes(CWnd* view) override;
     // The model's view of the manager answers with the manager's own operations.
     MMOUSE* ActivateMode(int index) override { return MMouseManagerBase::ActivateMode(index); }
     MMOUSE* PopMode(bool reactivate) override { return MMouseManagerBase::PopMode(reactivate); }

@@ -68,6 +68,8 @@ CCorvanView::CCorvanView()
       m_infoPage(std::make_unique<CWebBrowserCtrl>())
 {
     RegisterCommandHandlers(_GetDefaultCmdMessageDispatcher(), _GetDefaultWndMessageDispatcher());
+    if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance())
+        mouse->RegisterViewModes(this);
     Camera();
 }
 

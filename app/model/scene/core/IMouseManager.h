@@ -14,6 +14,7 @@ class MeasurementsManager;
 
 // The mouse modes' base; the window side defines it.
 class MMOUSE;
+class CWnd;
 
 namespace CorvanCore {
 
@@ -81,6 +82,9 @@ public:
     // The camera interaction on the rotation mode; null while the manager has none.
     virtual std::unique_ptr<ICameraInteraction> CreateCameraInteraction() { return nullptr; }
 
+    // The 3D view's modes, made for the view unless the manager holds them already (a second
+    // view shares the first one's).
+    virtual void RegisterViewModes(CWnd* /*view*/) {}
     // Whether any mode is on the stack.
     virtual bool HasModes() const { return false; }
     virtual bool IsModeActive(int /*index*/) const { return false; }

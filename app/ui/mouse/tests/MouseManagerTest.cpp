@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "MouseTestSupport.h"
 #include "common/strings/LoadResourceText.h"
@@ -416,18 +417,34 @@ TEST_F(MouseManager, FactoryMakesEachModeOncePerManager)
     EXPECT_EQ(manager->GetOrCreateMode(&view, 65), nullptr);
     EXPECT_EQ(manager->FindMode(65), nullptr);
 
-    // A second view reuses the modes of the first.
+    // The view's list makes each of its modes once; a second view reuses them.
+    std::map<int, int> made;
+    for (int index = 21; index <= 64; ++index)
+        RegisterMouseMode(index, [&made, this, index](CWnd* owner) -> std::unique_ptr<MMOUSE> {
+            ++made[index];
+            return std::make_unique<Tool>(owner, index, log);
+        });
     TestView second;
+    manager->RegisterViewModes(&view);
+    manager->RegisterViewModes(&second);
+    for (int index = 21; index <= 64; ++index) {
+        SCOPED_TRACE(index);
+        const bool twoD = index == 22 || index == 23; // the 2D editors' own
+        EXPECT_EQ(made[index], twoD ? 0 : 1);
+        if (!twoD)
+            EXPECT_EQ(manager->FindMode(index)->GetOwner(), &view);
+        RegisterMouseMode(index, {});
+    }
     MMOUSE* rotation = manager->GetOrCreateMode(&second, 12);
     EXPECT_EQ(rotation, manager->FindMode(12));
     EXPECT_EQ(rotation->GetOwner(), &view);
     EXPECT_EQ(rotation->GetManager(), manager.get());
 
     // A constructor that throws leaves nothing behind and passes the error on.
-    RegisterMouseMode(30, [](CWnd*) -> std::unique_ptr<MMOUSE> { throw std::runtime_error("no"); });
-    EXPECT_THROW(manager->GetOrCreateMode(&view, 30), std::runtime_error);
-    EXPECT_EQ(manager->FindMode(30), nullptr);
-    RegisterMouseMode(30, {});
+    RegisterMouseMode(22, [](CWnd*) -> std::unique_ptr<MMOUSE> { throw std::runtime_error("no"); });
+    EXPECT_THROW(manager->GetOrCreateMode(&view, 22), std::runtime_error);
+    EXPECT_EQ(manager->FindMode(22), nullptr);
+    RegisterMouseMode(22, {});
 
     // A 2D view's manager holds modes of its own.
     MMouseManagerBase other;
