@@ -57,7 +57,7 @@ MMOUSE* MMouseManagerBase::GetActiveMode() const
 int MMouseManagerBase::GetActiveModeIndex() const
 {
     const MMOUSE* active = GetActiveMode();
-    return active ? active->GetModeIndex() : MouseModeIndex::None;
+    return active ? active->GetModeIndex() : MouseModeIndex::NoMode;
 }
 
 MMOUSE* MMouseManagerBase::ActivateMode(int index)

@@ -93,7 +93,7 @@ void MMOUSE::OnSuspend(MMOUSE* next)
 bool MMOUSE::IsCameraModeIndex(int index)
 {
     return index == MouseModeIndex::Rotation || index == MouseModeIndex::Pan || index == MouseModeIndex::WheelZoom ||
-           index == MouseModeIndex::Zoom;
+           index == MouseModeIndex::ZoomWindow;
 }
 
 CorvanCore::DataSetView* MMOUSE::GetOwnerView() const

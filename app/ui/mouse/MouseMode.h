@@ -6,6 +6,7 @@
 // wheel-end timer that turns a run of wheel turns into one release.
 #include <cstdint>
 
+#include "model/scene/core/IMouseManager.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/Geometry.h"
 
@@ -16,16 +17,7 @@ class IRenderingContext;
 
 class MMouseManagerBase;
 
-// Mode indexes the manager itself names.
-namespace MouseModeIndex {
-constexpr int Select = 11;
-constexpr int Rotation = 12;
-constexpr int Pan = 13;
-constexpr int WheelZoom = 14;
-constexpr int Zoom = 16;
-constexpr int Last = 64;
-constexpr int None = 65;
-} // namespace MouseModeIndex
+namespace MouseModeIndex = CorvanCore::MouseModes;
 
 class MMOUSE {
 public:

@@ -38,6 +38,7 @@ constexpr int Fixture = 10;
 constexpr int Select = 11;
 constexpr int Rotation = 12;
 constexpr int Pan = 13;
+constexpr int WheelZoom = 14;
 constexpr int ZoomWindow = 16;
 constexpr int Align = 24;
 constexpr int Cut = 25;
@@ -52,6 +53,9 @@ constexpr int PlaceOnBasePlates = 39;
 constexpr int PlaceOnBeams = 40;
 constexpr int Section = 42;
 constexpr int PlaceSupports = 55;
+constexpr int Last = 64;
+// What the manager answers while no mode is active.
+constexpr int NoMode = 65;
 } // namespace MouseModes
 
 // The right-button camera rotation and its spin, bound to the rotation mode.
@@ -88,8 +92,7 @@ public:
     // Whether any mode is on the stack.
     virtual bool HasModes() const { return false; }
     virtual bool IsModeActive(int /*index*/) const { return false; }
-    // 65 while no mode is active.
-    virtual int GetActiveModeIndex() const { return 65; }
+    virtual int GetActiveModeIndex() const { return MouseModes::NoMode; }
     // Whether the active mode is one of the measurement modes.
     virtual bool IsMeasurementModeActive() const { return false; }
     // The mode of the index becomes active; null when the index has no mode.
