@@ -504,44 +504,39 @@ MMOUSE* MMouseManagerBase::EngageBindingOnMove(UINT flags, POINT point)
     return GetActiveMode();
 }
 
-bool MMouseManagerBase::Bound(UINT flags, POINT point, uint8_t code, int extra)
-{
-    return EngageBinding(flags, point, code, extra);
-}
-
 bool MMouseManagerBase::BoundLButtonDown(UINT flags, POINT point)
 {
-    return Bound(flags, point, MouseButtonCode::Left, 0);
+    return EngageBinding(flags, point, MouseButtonCode::Left, 0);
 }
 
 bool MMouseManagerBase::BoundRButtonDown(UINT flags, POINT point)
 {
-    return Bound(flags, point, MouseButtonCode::Right, 0);
+    return EngageBinding(flags, point, MouseButtonCode::Right, 0);
 }
 
 bool MMouseManagerBase::BoundMButtonDown(UINT flags, POINT point)
 {
-    return Bound(flags, point, MouseButtonCode::Middle, 0);
+    return EngageBinding(flags, point, MouseButtonCode::Middle, 0);
 }
 
 bool MMouseManagerBase::BoundLButtonDblClk(UINT flags, POINT point)
 {
-    return Bound(flags, point, MouseButtonCode::LeftDouble, 0);
+    return EngageBinding(flags, point, MouseButtonCode::LeftDouble, 0);
 }
 
 bool MMouseManagerBase::BoundRButtonDblClk(UINT flags, POINT point)
 {
-    return Bound(flags, point, MouseButtonCode::RightDouble, 0);
+    return EngageBinding(flags, point, MouseButtonCode::RightDouble, 0);
 }
 
 bool MMouseManagerBase::BoundMButtonDblClk(UINT flags, POINT point)
 {
-    return Bound(flags, point, MouseButtonCode::MiddleDouble, 0);
+    return EngageBinding(flags, point, MouseButtonCode::MiddleDouble, 0);
 }
 
 bool MMouseManagerBase::BoundMouseWheel(UINT flags, short delta, POINT point)
 {
-    return Bound(flags, point, MouseButtonCode::Wheel, delta);
+    return EngageBinding(flags, point, MouseButtonCode::Wheel, delta);
 }
 
 ICustomizeMouse* MMouseManagerBase::GetCustomizableMode(int index) const

@@ -90,7 +90,6 @@ private:
     enum class Button { Left, Right, Middle };
     void ForwardPress(Button button, bool doubleClick, UINT flags, POINT point);
     void ForwardRelease(Button button, UINT flags, POINT point);
-    bool Bound(UINT flags, POINT point, uint8_t code, int extra);
     // Escape's way back to the selection mode of the application's manager.
     static void ReturnToSelection();
 

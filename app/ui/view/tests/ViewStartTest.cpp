@@ -29,6 +29,8 @@ const std::wstring kNoPicture = L"No picture can be drawn";
 struct RotationLog : CorvanCore::IMouseManager {
     std::vector<bool> allowed;
     std::vector<int> activated;
+    std::vector<CWnd*> registered; // views that made their modes
+    void RegisterViewModes(CWnd* view) override { registered.push_back(view); }
     bool SetRotationBindingEnabled(bool enable) override
     {
         allowed.push_back(enable);
@@ -93,6 +95,8 @@ TEST_F(ViewStart, AMeshFileOpenedAsTheDocumentGetsTheNewProjectName)
 
 TEST_F(ViewStart, EachUpdateSelectsAndUpdatesTheUnitTheListenerIsAttachedOnce)
 {
+    // The view made its modes on the manager when it was built.
+    EXPECT_EQ(mouse.registered, std::vector<CWnd*>{rig.view});
     int unitUpdates = 0;
     CCorvanView::Hooks().updateUserUnit = [&](CorvanCore::DataSet* set) {
         EXPECT_EQ(set, rig.view->GetDataSet());
