@@ -34,23 +34,10 @@
 
 namespace {
 
-struct ModeLog : CorvanCore::IMouseManager {
-    std::vector<int> stack; // the active mode last
+struct ModeLog : viewtest::ModeStack {
     std::set<int> disabled;
     int subKind = -1;
     std::vector<int> resets;
-    bool HasModes() const override { return !stack.empty(); }
-    bool IsModeActive(int index) const override { return !stack.empty() && stack.back() == index; }
-    MMOUSE* ActivateMode(int index) override
-    {
-        stack.push_back(index);
-        return nullptr;
-    }
-    MMOUSE* PopMode(bool) override
-    {
-        stack.pop_back();
-        return nullptr;
-    }
     void ResetMode(int index) override { resets.push_back(index); }
     void SetModeSubKind(int, int kind) override { subKind = kind; }
     int polylineLimit = 0;
