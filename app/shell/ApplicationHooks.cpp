@@ -25,6 +25,7 @@
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
 #include "ui/mainframe/XMessageBox.h"
+#include "ui/mouse/MouseManager.h"
 #include "ui/preferences/PartNamePatterns.h"
 #include "platform/win/modules/Module.h"
 
@@ -73,8 +74,16 @@ public:
             frame->GetActiveView()->Invalidate();
         return previous;
     }
-    int32_t GetTopMouseMode() const override { return kNoMouseMode; }
-    void PopAllMouseModes() override {}
+    int32_t GetTopMouseMode() const override
+    {
+        MMouseManager* mouse = MMouseManager::GetInstance();
+        return mouse ? mouse->GetActiveModeIndex() : kNoMouseMode;
+    }
+    void PopAllMouseModes() override
+    {
+        if (MMouseManager* mouse = MMouseManager::GetInstance())
+            mouse->PopAllModes();
+    }
     void RefreshUnitControls() override
     {
         if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))

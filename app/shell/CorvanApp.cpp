@@ -34,6 +34,7 @@
 #include "shell/ApplicationHooks.h"
 #include "ui/fix/FixCommands.h"
 #include "ui/fix/FixUtilities.h"
+#include "ui/mouse/MouseManager.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/external/AutoTestInterface.h"
 #include "shell/services/CorvanRecoveryClient.h"
@@ -508,7 +509,10 @@ void CCorvanApp::LoadPreferenceSet()
     if (!m_preferences)
         return;
     const MProductDefinition& definition = MProductDefinition::GetInstance();
-    m_preferences->SetHost({definition.GetProductName(), wchar_t(definition.GetProductLineCode()), {}});
+    m_preferences->SetHost({definition.GetProductName(), wchar_t(definition.GetProductLineCode()), [] {
+                                if (MMouseManager* mouse = MMouseManager::GetInstance())
+                                    mouse->ReloadMouseBindings();
+                            }});
     // Without a set the built-in defaults serve.
     m_preferences->LoadPreferenceSet(nullptr);
 }
@@ -589,6 +593,9 @@ BOOL CCorvanApp::InitInstance()
     m_operationManager = std::make_unique<OperationManager>();
     m_model->SetOperationManager(m_operationManager.get());
     m_operationManager->SetTimingLog(true);
+    // The mouse manager, with the user's bindings, before any view registers its modes.
+    m_mouseManager.reset();
+    m_mouseManager = std::make_unique<MMouseManager>();
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();
     InstallSupportServices();

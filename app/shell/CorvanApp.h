@@ -25,6 +25,7 @@ class CorvanFixProfileCurrent;
 class CPreferencesRP;
 class MExternalCommandFile;
 class MLogManagerRP;
+class MMouseManager;
 class OperationManager;
 class PreviewServerRegistration;
 
@@ -172,6 +173,7 @@ private:
     std::unique_ptr<CorvanCore::Application> m_model;
     std::unique_ptr<CEvent> m_startupEvent;
     std::unique_ptr<OperationManager> m_operationManager;
+    std::unique_ptr<MMouseManager> m_mouseManager;
     std::unique_ptr<CorvanFixProfileCurrent> m_fixProfile;
     std::unique_ptr<CPreferencesRP> m_preferences;
     std::unique_ptr<CDlgSplashScreen> m_splash;

@@ -10,6 +10,7 @@
 #include "model/scene/database/ViewProperties.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
@@ -67,6 +68,8 @@ CCorvanView::CCorvanView()
       m_infoPage(std::make_unique<CWebBrowserCtrl>())
 {
     RegisterCommandHandlers(_GetDefaultCmdMessageDispatcher(), _GetDefaultWndMessageDispatcher());
+    if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance())
+        mouse->RegisterViewModes(this);
     Camera();
 }
 
@@ -290,10 +293,19 @@ void CCorvanView::PaintFrame(CDC& dc)
     // Fast frames draw no frame rates.
     const bool rates = m_frameRateShown && m_performanceMeasurer && application &&
                        !application->GetRenderSettings().fastFrame;
-    if (m_densityColumns || rates)
-        passes.overlay = [this, area = client, rates](CDC* memory) {
+    CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+    const bool modes = mouse && mouse->HasModes();
+    if (m_densityColumns || rates || modes)
+        passes.overlay = [this, area = client, rates, mouse, modes](CDC* memory) {
             if (m_passes.overlay)
                 m_passes.overlay(memory);
+            if (modes) {
+                // The overlay pass draws on a device context, never on the 3D back-end.
+                CorvanCore::FixedRenderingContext context;
+                context.dc = memory;
+                context.viewPoint = &GetViewPoint();
+                mouse->DrawModes(&context);
+            }
             if (m_densityColumns) {
                 const auto& source = NestingDensitySource();
                 PaintNestingDensity(memory->GetSafeHdc(), area, *m_densityColumns, source ? source() : std::nullopt);
@@ -391,7 +403,7 @@ void CCorvanView::Set2DViewMode(bool on)
     CorvanCore::SetBoolProperty(*set, CorvanCore::kTwoDViewMode, on);
     CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
     if (mouse && mouse->IsMeasurementModeActive())
-        mouse->OnEscape();
+        mouse->OnCancel();
     if (on) {
         m_savedViewPoint = set->GetViewPoint();
         set->GetViewPoint().SetStandardView(kTopView);
@@ -407,7 +419,7 @@ void CCorvanView::Set2DViewMode(bool on)
     }
     RequestRedraw();
     if (mouse)
-        mouse->AllowRotation(!Is2DViewMode());
+        mouse->SetRotationBindingEnabled(!Is2DViewMode());
 }
 
 void CCorvanView::OnInitialUpdate()
@@ -441,7 +453,7 @@ void CCorvanView::OnInitialUpdate()
         Hooks().updateUserUnit(set);
     SendDocumentNotification(DocCodePartConvertedToUnit);
     if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
-        mouse && !mouse->IsActiveMode(CorvanCore::MouseModes::Select))
+        mouse && !mouse->IsModeActive(CorvanCore::MouseModes::Select))
         OnSelectCommand();
     CView::OnInitialUpdate();
     if (!m_infoPage->m_hWnd && m_infoPage->Create(L"InformationPageBrowser", WS_CHILD, RECT{}, this, 0)) {
@@ -501,7 +513,7 @@ void CCorvanView::Listener::OnNotify(INotification* notification)
     const CorvanViewHooks& hooks = Hooks();
     const auto allowRotation = [this] {
         if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance())
-            mouse->AllowRotation(!view.Is2DViewMode());
+            mouse->SetRotationBindingEnabled(!view.Is2DViewMode());
     };
     if (dynamic_cast<N::DataSetActivated*>(notification)) {
         view.m_sceneTabs->FollowActive();

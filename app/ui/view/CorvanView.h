@@ -349,9 +349,10 @@ private:
     bool NavigationBlocked() const;
     // Whether the press goes on to the manager: it captures the mouse, and false when a
     // customised shortcut took the press.
-    bool BeginPress(UINT message, UINT flags, CPoint point);
+    using BoundHandler = bool (CorvanCore::IMouseManager::*)(uint32_t, POINT);
+    bool BeginPress(BoundHandler bound, UINT flags, CPoint point);
     using DoubleClickHandler = void (CorvanCore::IMouseManager::*)(uint32_t, POINT);
-    void ForwardDoubleClick(UINT message, UINT flags, CPoint point, DoubleClickHandler handler);
+    void ForwardDoubleClick(BoundHandler bound, UINT flags, CPoint point, DoubleClickHandler handler);
     void StartSpinTimer();
     void StopSpinTimer();
     void StepSectionPlane(int direction);

@@ -17,13 +17,13 @@ inline CorvanCore::IMouseManager* Mouse() { return CorvanCore::IMouseManager::Ge
 inline bool ModeActive(int index)
 {
     CorvanCore::IMouseManager* mouse = Mouse();
-    return mouse && mouse->IsActiveMode(index);
+    return mouse && mouse->IsModeActive(index);
 }
 
 inline bool ModeActiveWithKind(int index, int subKind)
 {
     CorvanCore::IMouseManager* mouse = Mouse();
-    return mouse && mouse->IsActiveMode(index) && mouse->GetActiveModeSubKind() == subKind;
+    return mouse && mouse->IsModeActive(index) && mouse->GetActiveModeSubKind() == subKind;
 }
 
 inline bool HasParts(CorvanCore::DataSet* set, bool selectedOnly = false)

@@ -170,7 +170,7 @@ struct ViewCommandAccess {
         IMouseManager* mouse = Mouse();
         if (!mouse)
             return;
-        if (mouse->IsActiveMode(Mode)) {
+        if (mouse->IsModeActive(Mode)) {
             CCorvanView::LeaveMode();
             return;
         }
@@ -328,7 +328,7 @@ struct ViewCommandAccess {
         CorvanCore::Application* application = CorvanCore::Application::Instance();
         if (!mouse || !application)
             return;
-        if (mouse->IsActiveMode(Modes::PickAndPlace)) {
+        if (mouse->IsModeActive(Modes::PickAndPlace)) {
             view.EndPickAndPlace();
             return;
         }
@@ -377,7 +377,7 @@ struct ViewCommandAccess {
         if (!mouse)
             return;
         view.EndPickAndPlace();
-        if (mouse->IsActiveMode(Modes::PlaceOnBasePlates))
+        if (mouse->IsModeActive(Modes::PlaceOnBasePlates))
             return;
         SendToMainFrame(33757);
         mouse->ActivateMode(Modes::PlaceOnBasePlates);
@@ -390,7 +390,7 @@ struct ViewCommandAccess {
         if (!mouse)
             return;
         view.EndPickAndPlace();
-        if (!mouse->IsActiveMode(Modes::PlaceOnBeams))
+        if (!mouse->IsModeActive(Modes::PlaceOnBeams))
             mouse->ActivateMode(Modes::PlaceOnBeams);
     }
     template <int Mode, class Item>
@@ -505,18 +505,18 @@ struct ViewRegistrar : Registrar {
 void CCorvanView::LeaveMode()
 {
     IMouseManager* mouse = Mouse();
-    if (!mouse || !mouse->HasActiveMode())
+    if (!mouse || !mouse->HasModes())
         return;
     // The marking and tooling modes under a tool are left with it.
     const auto stacked = [mouse] {
         for (int mode : {30, 29, 47, 48, Modes::Fixture})
-            if (mouse->IsActiveMode(mode))
+            if (mouse->IsModeActive(mode))
                 return true;
         return false;
     };
     do
         mouse->PopMode(true);
-    while (mouse->HasActiveMode() && stacked());
+    while (mouse->HasModes() && stacked());
 }
 
 void CCorvanView::OnSelectCommand()
@@ -524,7 +524,7 @@ void CCorvanView::OnSelectCommand()
     IMouseManager* mouse = Mouse();
     if (!mouse)
         return;
-    if (mouse->IsActiveMode(Modes::Select)) {
+    if (mouse->IsModeActive(Modes::Select)) {
         LeaveMode();
         return;
     }

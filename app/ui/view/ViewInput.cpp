@@ -61,16 +61,16 @@ bool CCorvanView::NavigationBlocked() const
     return IsCommandBlocked(kViewRotate) && IsCommandBlocked(kViewPan);
 }
 
-bool CCorvanView::BeginPress(UINT message, UINT flags, CPoint point)
+bool CCorvanView::BeginPress(BoundHandler bound, UINT flags, CPoint point)
 {
     SetCapture();
     CorvanCore::IMouseManager* mouse = Mouse();
-    return !(mouse && mouse->HandleButtonShortcut(message, flags, AsPoint(point)));
+    return !(mouse && (mouse->*bound)(flags, AsPoint(point)));
 }
 
 void CCorvanView::OnLButtonDown(UINT flags, CPoint point)
 {
-    if (!NavigationBlocked() && BeginPress(WM_LBUTTONDOWN, flags, point)) {
+    if (!NavigationBlocked() && BeginPress(&CorvanCore::IMouseManager::BoundLButtonDown, flags, point)) {
         StopSpinTimer();
         if (CorvanCore::IMouseManager* mouse = Mouse())
             mouse->OnLButtonDown(flags, AsPoint(point));
@@ -80,7 +80,7 @@ void CCorvanView::OnLButtonDown(UINT flags, CPoint point)
 
 void CCorvanView::OnRButtonDown(UINT flags, CPoint point)
 {
-    if (!NavigationBlocked() && BeginPress(WM_RBUTTONDOWN, flags, point)) {
+    if (!NavigationBlocked() && BeginPress(&CorvanCore::IMouseManager::BoundRButtonDown, flags, point)) {
         m_rightButtonDown = point;
         StopSpinTimer();
         if (CorvanCore::IMouseManager* mouse = Mouse())
@@ -91,7 +91,7 @@ void CCorvanView::OnRButtonDown(UINT flags, CPoint point)
 
 void CCorvanView::OnMButtonDown(UINT flags, CPoint point)
 {
-    if (!NavigationBlocked() && BeginPress(WM_MBUTTONDOWN, flags, point))
+    if (!NavigationBlocked() && BeginPress(&CorvanCore::IMouseManager::BoundMButtonDown, flags, point))
         if (CorvanCore::IMouseManager* mouse = Mouse())
             mouse->OnMButtonDown(flags, AsPoint(point));
     Default();
@@ -121,8 +121,8 @@ void CCorvanView::OnRButtonUp(UINT flags, CPoint point)
     bool moved = false;
     if (mouse) {
         mouse->OnRButtonUp(flags, AsPoint(point));
-        moved = mouse->MovedSinceRightButtonDown();
-        if (point == m_rightButtonDown && mouse->IsActiveMode(CorvanCore::MouseModes::Support))
+        moved = mouse->PointerMovedSincePress();
+        if (point == m_rightButtonDown && mouse->IsModeActive(CorvanCore::MouseModes::Support))
             mouse->OnActiveModeRightClick(flags, AsPoint(point));
     }
     CorvanCore::ICameraInteraction* camera = Camera();
@@ -143,27 +143,27 @@ void CCorvanView::OnRButtonUp(UINT flags, CPoint point)
     ::ReleaseCapture();
 }
 
-void CCorvanView::ForwardDoubleClick(UINT message, UINT flags, CPoint point, DoubleClickHandler handler)
+void CCorvanView::ForwardDoubleClick(BoundHandler bound, UINT flags, CPoint point, DoubleClickHandler handler)
 {
     CorvanCore::IMouseManager* mouse = Mouse();
-    if (mouse && !mouse->HandleButtonShortcut(message, flags, AsPoint(point)))
+    if (mouse && !(mouse->*bound)(flags, AsPoint(point)))
         (mouse->*handler)(flags, AsPoint(point));
     Default();
 }
 
 void CCorvanView::OnLButtonDblClk(UINT flags, CPoint point)
 {
-    ForwardDoubleClick(WM_LBUTTONDBLCLK, flags, point, &CorvanCore::IMouseManager::OnLButtonDblClk);
+    ForwardDoubleClick(&CorvanCore::IMouseManager::BoundLButtonDblClk, flags, point, &CorvanCore::IMouseManager::OnLButtonDblClk);
 }
 
 void CCorvanView::OnRButtonDblClk(UINT flags, CPoint point)
 {
-    ForwardDoubleClick(WM_RBUTTONDBLCLK, flags, point, &CorvanCore::IMouseManager::OnRButtonDblClk);
+    ForwardDoubleClick(&CorvanCore::IMouseManager::BoundRButtonDblClk, flags, point, &CorvanCore::IMouseManager::OnRButtonDblClk);
 }
 
 void CCorvanView::OnMButtonDblClk(UINT flags, CPoint point)
 {
-    ForwardDoubleClick(WM_MBUTTONDBLCLK, flags, point, &CorvanCore::IMouseManager::OnMButtonDblClk);
+    ForwardDoubleClick(&CorvanCore::IMouseManager::BoundMButtonDblClk, flags, point, &CorvanCore::IMouseManager::OnMButtonDblClk);
 }
 
 void CCorvanView::OnMouseMove(UINT flags, CPoint point)
@@ -192,12 +192,13 @@ BOOL CCorvanView::OnMouseWheel(UINT flags, short delta, CPoint)
 {
     if (IsCommandBlocked(kViewZoomWindow))
         return BOOL(Default());
-    // The message's point is on the screen; the modes work in client pixels.
+    // The message's point is on the screen; the modes work in client pixels. The wheel
+    // reaches the modes only through the user's bindings.
     POINT cursor{};
     ::GetCursorPos(&cursor);
     ::ScreenToClient(m_hWnd, &cursor);
     if (CorvanCore::IMouseManager* mouse = Mouse())
-        mouse->OnMouseWheel(flags, delta, cursor);
+        mouse->BoundMouseWheel(flags, delta, cursor);
     return BOOL(Default());
 }
 
@@ -250,7 +251,7 @@ void CCorvanView::OnChar(UINT ch, UINT repeat, UINT flags)
         }
     } else if (ch == VK_ESCAPE) {
         if (CorvanCore::IMouseManager* mouse = Mouse())
-            mouse->OnEscape();
+            mouse->OnCancel();
         RequestRedraw();
     }
 }
@@ -261,7 +262,7 @@ BOOL CCorvanView::OnSetCursor(CWnd*, UINT, UINT)
     // The physical right button: the left one when the buttons are swapped.
     const int rightButton = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_LBUTTON : VK_RBUTTON;
     const bool rightDown = (::GetAsyncKeyState(rightButton) & 0x8000) != 0;
-    if (!(mouse && mouse->HasActiveMode()) && !rightDown)
+    if (!(mouse && mouse->HasModes()) && !rightDown)
         ArrowCursor();
     return TRUE;
 }
@@ -288,7 +289,7 @@ void CCorvanView::OnContextMenu(CWnd*, CPoint point)
                 owner = AfxGetMainWnd();
             m_contextMenu->TrackPopupMenu(0, TPM_LEFTBUTTON, point.x, point.y, owner ? owner : this);
         }
-    } else if (mouse && mouse->IsActiveMode(CorvanCore::MouseModes::Cut) &&
+    } else if (mouse && mouse->IsModeActive(CorvanCore::MouseModes::Cut) &&
                (!Hooks().frameDockBarCount || Hooks().frameDockBarCount() <= 2)) {
         if (loaded(m_cutContextMenu, kCutContextMenu))
             m_cutContextMenu->TrackPopupMenu(0, TPM_LEFTBUTTON, point.x, point.y, this);
@@ -310,7 +311,7 @@ LRESULT CCorvanView::OnAlignmentMessage(WPARAM data, LPARAM)
         return 0;
     CorvanCore::IMouseManager* mouse = Mouse();
     const auto leaveMode = [mouse] {
-        if (mouse && mouse->HasActiveMode())
+        if (mouse && mouse->HasModes())
             mouse->PopMode(true);
     };
     const auto refresh = [this] {

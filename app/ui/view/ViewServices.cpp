@@ -88,7 +88,7 @@ void CCorvanView::RefreshSupportSurfaceList()
 void CCorvanView::CheckSupportMode()
 {
     CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
-    if (!mouse || !mouse->IsActiveMode(Modes::Support))
+    if (!mouse || !mouse->IsModeActive(Modes::Support))
         return;
     if (!SupportGenerationMode()) {
         mouse->PopMode(true);

@@ -165,7 +165,7 @@ void CCorvanView::SyncSupportPlacing(bool pageWantsPlacing)
     CorvanCore::IMouseManager* mouse = Mouse();
     if (!application || !application->IsSupportPlacing() || !mouse)
         return;
-    const bool active = mouse->IsActiveMode(Modes::PlaceSupports);
+    const bool active = mouse->IsModeActive(Modes::PlaceSupports);
     if (!pageWantsPlacing && active) {
         LeaveMode();
     } else if (pageWantsPlacing && !active) {
@@ -179,7 +179,7 @@ LRESULT CCorvanView::OnDraftMarkingMessage(WPARAM request, LPARAM)
     CorvanCore::IMouseManager* mouse = Mouse();
     const CorvanViewHooks& hooks = Hooks();
     if (request == 0) {
-        if (mouse && mouse->IsActiveMode(Modes::DraftMarking))
+        if (mouse && mouse->IsModeActive(Modes::DraftMarking))
             LeaveMode();
         if (hooks.endDraftMarking)
             hooks.endDraftMarking();
@@ -189,7 +189,7 @@ LRESULT CCorvanView::OnDraftMarkingMessage(WPARAM request, LPARAM)
         scope.postIdleAtEnd = true;
         if (hooks.beginDraftMarking)
             hooks.beginDraftMarking();
-        if (mouse && !mouse->IsActiveMode(Modes::DraftMarking))
+        if (mouse && !mouse->IsModeActive(Modes::DraftMarking))
             mouse->ActivateMode(Modes::DraftMarking);
         EndStatusMessage(scope);
     }

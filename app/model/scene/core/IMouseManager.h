@@ -12,6 +12,10 @@ namespace Measure {
 class MeasurementsManager;
 }
 
+// The mouse modes' base; the window side defines it.
+class MMOUSE;
+class CWnd;
+
 namespace CorvanCore {
 
 class DataSet;
@@ -36,6 +40,7 @@ constexpr int Fixture = 10;
 constexpr int Select = 11;
 constexpr int Rotation = 12;
 constexpr int Pan = 13;
+constexpr int WheelZoom = 14;
 constexpr int ZoomWindow = 16;
 constexpr int Align = 24;
 constexpr int Cut = 25;
@@ -50,6 +55,9 @@ constexpr int PlaceOnBasePlates = 39;
 constexpr int PlaceOnBeams = 40;
 constexpr int Section = 42;
 constexpr int PlaceSupports = 55;
+constexpr int Last = 64;
+// What the manager answers while no mode is active.
+constexpr int NoMode = 65;
 } // namespace MouseModes
 
 // The right-button camera rotation and its spin, bound to the rotation mode.
@@ -67,6 +75,8 @@ public:
     virtual void End() = 0;
 };
 
+class IRenderingContext;
+
 class IMouseManager {
 public:
     IMouseManager();
@@ -78,13 +88,21 @@ public:
     // The camera interaction on the rotation mode; null while the manager has none.
     virtual std::unique_ptr<ICameraInteraction> CreateCameraInteraction() { return nullptr; }
 
-    virtual bool HasActiveMode() const { return false; }
-    virtual bool IsActiveMode(int /*index*/) const { return false; }
+    // The 3D view's modes, made for the view unless the manager holds them already (a second
+    // view shares the first one's).
+    virtual void RegisterViewModes(CWnd* /*view*/) {}
+    // Whether any mode is on the stack.
+    virtual bool HasModes() const { return false; }
+    virtual bool IsModeActive(int /*index*/) const { return false; }
+    virtual int GetActiveModeIndex() const { return MouseModes::NoMode; }
     // Whether the active mode is one of the measurement modes.
     virtual bool IsMeasurementModeActive() const { return false; }
-    virtual void ActivateMode(int /*index*/) {}
-    // Leaves the active mode; with `reactivatePrevious` the mode before it becomes active.
-    virtual void PopMode(bool /*reactivatePrevious*/) {}
+    // The mode of the index becomes active; null when the index has no mode.
+    virtual MMOUSE* ActivateMode(int /*index*/) { return nullptr; }
+    // Leaves the active mode; with `reactivate` the mode before it becomes active again.
+    // Answers the mode that was on top.
+    virtual MMOUSE* PopMode(bool /*reactivate*/) { return nullptr; }
+    virtual void PopAllModes() {}
     // A mode starts over (its picking state cleared) before it is activated.
     virtual void ResetMode(int /*index*/) {}
     // The active mode's sub-kind (marking modes share an index); -1 without an active mode.
@@ -96,13 +114,21 @@ public:
     virtual void SetModeSwitch(int /*index*/, bool /*on*/, DataSet* /*scene*/) {}
     // The most points the polyline marking mode takes.
     virtual void SetPolylinePointLimit(int /*points*/) {}
-    virtual void AllowRotation(bool /*allow*/) {}
-    // Whether `AllowRotation` (false) put the mode in the disabled set.
+    // Off: the user's rotation binding is ignored (a data set that must not turn).
+    virtual bool SetRotationBindingEnabled(bool /*enable*/) { return false; }
+    // Whether the mode's bindings are ignored (`SetRotationBindingEnabled` false).
     virtual bool IsModeDisabled(int /*index*/) const { return false; }
 
-    // True when a customised mouse shortcut consumed the press or double click `message`.
-    virtual bool HandleButtonShortcut(uint32_t /*message*/, uint32_t /*flags*/, POINT /*point*/) { return false; }
-    virtual bool MovedSinceRightButtonDown() const { return false; }
+    // True when a user binding took the press, double click or wheel turn.
+    virtual bool BoundLButtonDown(uint32_t /*flags*/, POINT /*point*/) { return false; }
+    virtual bool BoundRButtonDown(uint32_t /*flags*/, POINT /*point*/) { return false; }
+    virtual bool BoundMButtonDown(uint32_t /*flags*/, POINT /*point*/) { return false; }
+    virtual bool BoundLButtonDblClk(uint32_t /*flags*/, POINT /*point*/) { return false; }
+    virtual bool BoundRButtonDblClk(uint32_t /*flags*/, POINT /*point*/) { return false; }
+    virtual bool BoundMButtonDblClk(uint32_t /*flags*/, POINT /*point*/) { return false; }
+    virtual bool BoundMouseWheel(uint32_t /*flags*/, int16_t /*delta*/, POINT /*point*/) { return false; }
+    // Whether the last release lay elsewhere than the press that engaged a binding.
+    virtual bool PointerMovedSincePress() const { return false; }
     // The active mode's handling of a right click that did not move.
     virtual void OnActiveModeRightClick(uint32_t /*flags*/, POINT /*point*/) {}
 
@@ -117,13 +143,15 @@ public:
     virtual void OnMButtonDblClk(uint32_t /*flags*/, POINT /*point*/) {}
     virtual void OnMouseMove(uint32_t /*flags*/, POINT /*point*/) {}
     virtual void OnMouseLeave() {}
-    virtual void OnMouseWheel(uint32_t /*flags*/, int16_t /*delta*/, POINT /*point*/) {}
     virtual void OnKeyDown(uint32_t /*key*/, uint32_t /*repeat*/, uint32_t /*flags*/) {}
     virtual void OnKeyUp(uint32_t /*key*/, uint32_t /*repeat*/, uint32_t /*flags*/) {}
-    // Cancels the active mode's action and returns to the select mode.
-    virtual void OnEscape() {}
+    // Escape: cancels the active mode's action and returns to the select mode.
+    virtual void OnCancel() {}
     // The active mode drops the action it has begun (a context menu is about to open).
     virtual void CancelActiveAction() {}
+    // The overlay pass: the active mode draws (and the tool under a camera mode).
+    virtual void DrawModes(IRenderingContext* /*context*/) {}
+    virtual void DrawModesAlternate(IRenderingContext* /*context*/) {}
     // The distance mode takes the manager, drops its state, is reset and keeps the record's
     // values and the switches.
     virtual void SetUpDistanceMode(const DistanceModeSetUp& /*setUp*/) {}

@@ -139,4 +139,21 @@ public:
     static iterator end(const SubPartsQuery<Traits>&) { return iterator(); }
 };
 
+// Predicates over the elements of a depth walk (a data set's items, each part followed by its
+// sub-parts in preorder): an element of a type, either of two predicates, the negation.
+template <class Element, class T>
+struct QueryDepthType {
+    bool operator()(Element* element) const { return dynamic_cast<T*>(element) != nullptr; }
+};
+
+template <class Element, class A, class B>
+struct QueryDepthOr {
+    bool operator()(Element* element) const { return A()(element) || B()(element); }
+};
+
+template <class Element, class Q>
+struct QueryDepthInvert {
+    bool operator()(Element* element) const { return !Q()(element); }
+};
+
 } // namespace CorvanCore

@@ -44,7 +44,7 @@ void OnSupportEditing(CMainFrame&)
         return;
     app->SetSupportPlacing(false);
     CorvanCore::IMouseManager* mouse = app->GetMouseManager();
-    if (mouse && mouse->IsActiveMode(CorvanCore::MouseModes::PlaceSupports))
+    if (mouse && mouse->IsModeActive(CorvanCore::MouseModes::PlaceSupports))
         mouse->PopMode(true);
     S().Run(Action::Redraw);
 }

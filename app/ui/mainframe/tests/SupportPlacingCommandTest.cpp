@@ -14,7 +14,7 @@ using namespace frametest;
 
 class PlacingMouse : public CorvanCore::IMouseManager {
 public:
-    bool IsActiveMode(int index) const override { return index == onTop; }
+    bool IsModeActive(int index) const override { return index == onTop; }
     void PopMode(bool again) override { pops.push_back(again); }
     int onTop = -1;
     std::vector<bool> pops;

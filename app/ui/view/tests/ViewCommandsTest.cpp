@@ -34,15 +34,10 @@
 
 namespace {
 
-struct ModeLog : CorvanCore::IMouseManager {
-    std::vector<int> stack; // the active mode last
+struct ModeLog : viewtest::ModeStack {
     std::set<int> disabled;
     int subKind = -1;
     std::vector<int> resets;
-    bool HasActiveMode() const override { return !stack.empty(); }
-    bool IsActiveMode(int index) const override { return !stack.empty() && stack.back() == index; }
-    void ActivateMode(int index) override { stack.push_back(index); }
-    void PopMode(bool) override { stack.pop_back(); }
     void ResetMode(int index) override { resets.push_back(index); }
     void SetModeSubKind(int, int kind) override { subKind = kind; }
     int polylineLimit = 0;

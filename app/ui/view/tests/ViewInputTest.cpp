@@ -52,9 +52,18 @@ struct RecordingMouse : CorvanCore::IMouseManager {
         camera = made.get();
         return made;
     }
-    bool HandleButtonShortcut(uint32_t, uint32_t, POINT) override { return consumeShortcuts; }
-    bool MovedSinceRightButtonDown() const override { return moved; }
-    void ActivateMode(int index) override { log.push_back("activate " + std::to_string(index)); }
+    bool BoundLButtonDown(uint32_t, POINT) override { return consumeShortcuts; }
+    bool BoundRButtonDown(uint32_t, POINT) override { return consumeShortcuts; }
+    bool BoundMButtonDown(uint32_t, POINT) override { return consumeShortcuts; }
+    bool BoundLButtonDblClk(uint32_t, POINT) override { return consumeShortcuts; }
+    bool BoundRButtonDblClk(uint32_t, POINT) override { return consumeShortcuts; }
+    bool BoundMButtonDblClk(uint32_t, POINT) override { return consumeShortcuts; }
+    bool PointerMovedSincePress() const override { return moved; }
+    MMOUSE* ActivateMode(int index) override
+    {
+        log.push_back("activate " + std::to_string(index));
+        return nullptr;
+    }
     void OnLButtonDown(uint32_t, POINT p) override { log.push_back(At("ldown", p)); }
     void OnLButtonUp(uint32_t, POINT p) override { log.push_back(At("lup", p)); }
     void OnRButtonDown(uint32_t, POINT p) override
@@ -73,9 +82,13 @@ struct RecordingMouse : CorvanCore::IMouseManager {
         }
     }
     void OnMouseLeave() override { log.push_back("leave"); }
-    void OnMouseWheel(uint32_t, int16_t delta, POINT p) override { log.push_back(At(("wheel " + std::to_string(delta)).c_str(), p)); }
+    bool BoundMouseWheel(uint32_t, int16_t delta, POINT p) override
+    {
+        log.push_back(At(("wheel " + std::to_string(delta)).c_str(), p));
+        return true;
+    }
     void OnKeyDown(uint32_t key, uint32_t, uint32_t) override { log.push_back("key " + std::to_string(key)); }
-    void OnEscape() override { log.push_back("escape"); }
+    void OnCancel() override { log.push_back("escape"); }
     Log Take() { return std::exchange(log, {}); }
 };
 

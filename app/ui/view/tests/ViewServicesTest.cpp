@@ -19,15 +19,10 @@ namespace {
 
 namespace Modes = CorvanCore::MouseModes;
 
-struct ModeLog : CorvanCore::IMouseManager {
-    std::vector<int> stack; // the active mode last
+struct ModeLog : viewtest::ModeStack {
     int cancels = 0;
     std::vector<CorvanCore::DistanceModeSetUp> setUps;
     std::vector<std::pair<int, POINT>> drags; // the press first
-    bool HasActiveMode() const override { return !stack.empty(); }
-    bool IsActiveMode(int index) const override { return !stack.empty() && stack.back() == index; }
-    void ActivateMode(int index) override { stack.push_back(index); }
-    void PopMode(bool) override { stack.pop_back(); }
     void CancelActiveAction() override { ++cancels; }
     void SetUpDistanceMode(const CorvanCore::DistanceModeSetUp& setUp) override { setUps.push_back(setUp); }
     void BeginModeDrag(int index, POINT point) override { drags.emplace_back(index, point); }

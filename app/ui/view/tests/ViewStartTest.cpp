@@ -29,9 +29,19 @@ const std::wstring kNoPicture = L"No picture can be drawn";
 struct RotationLog : CorvanCore::IMouseManager {
     std::vector<bool> allowed;
     std::vector<int> activated;
-    void AllowRotation(bool allow) override { allowed.push_back(allow); }
-    bool IsActiveMode(int index) const override { return !activated.empty() && activated.back() == index; }
-    void ActivateMode(int index) override { activated.push_back(index); }
+    std::vector<CWnd*> registered; // views that made their modes
+    void RegisterViewModes(CWnd* view) override { registered.push_back(view); }
+    bool SetRotationBindingEnabled(bool enable) override
+    {
+        allowed.push_back(enable);
+        return true;
+    }
+    bool IsModeActive(int index) const override { return !activated.empty() && activated.back() == index; }
+    MMOUSE* ActivateMode(int index) override
+    {
+        activated.push_back(index);
+        return nullptr;
+    }
 };
 
 class ViewStart : public ::testing::Test {
@@ -85,6 +95,8 @@ TEST_F(ViewStart, AMeshFileOpenedAsTheDocumentGetsTheNewProjectName)
 
 TEST_F(ViewStart, EachUpdateSelectsAndUpdatesTheUnitTheListenerIsAttachedOnce)
 {
+    // The view made its modes on the manager when it was built.
+    EXPECT_EQ(mouse.registered, std::vector<CWnd*>{rig.view});
     int unitUpdates = 0;
     CCorvanView::Hooks().updateUserUnit = [&](CorvanCore::DataSet* set) {
         EXPECT_EQ(set, rig.view->GetDataSet());

@@ -92,6 +92,23 @@ struct TestPreferences : CorvanCore::IPreferences {
 };
 
 // A 320 x 240 view on the software back-end whose scene pass draws the triangle.
+// A mouse manager that keeps only the stack of mode indexes, the active one last.
+struct ModeStack : CorvanCore::IMouseManager {
+    std::vector<int> stack;
+    bool HasModes() const override { return !stack.empty(); }
+    bool IsModeActive(int index) const override { return !stack.empty() && stack.back() == index; }
+    MMOUSE* ActivateMode(int index) override
+    {
+        stack.push_back(index);
+        return nullptr;
+    }
+    MMOUSE* PopMode(bool) override
+    {
+        stack.pop_back();
+        return nullptr;
+    }
+};
+
 struct ViewRig {
     CorvanCore::Application app;
     TestPreferences preferences;

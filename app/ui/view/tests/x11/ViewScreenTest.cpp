@@ -40,7 +40,7 @@ struct Mouse : CorvanCore::IMouseManager {
         camera = made.get();
         return made;
     }
-    bool MovedSinceRightButtonDown() const override { return moved; }
+    bool PointerMovedSincePress() const override { return moved; }
     void OnRButtonDown(uint32_t, POINT) override
     {
         moved = false;

@@ -1,0 +1,114 @@
+#pragma once
+// A headless view, recording modes and the factory rows that make them.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/DataSetView.h"
+#include "platform/mfc/CWnd.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+#include "ui/mouse/MouseManager.h"
+#include "ui/mouse/MouseModeFactory.h"
+#include "ui/preferences/CPreferencesRP.h"
+
+namespace mousetest {
+
+using Log = std::vector<std::string>;
+
+inline std::string At(const std::string& what, POINT p)
+{
+    return what + " " + std::to_string(p.x) + "," + std::to_string(p.y);
+}
+
+class TestView : public CWnd, public CorvanCore::DataSetView {
+public:
+    TestView()
+    {
+        CreateEx(0, L"Message", L"view", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 200, nullptr, 0);
+    }
+    ~TestView() override { DestroyWindow(); }
+    CorvanCore::DataSet* GetDataSet() override { return &set; }
+    void RequestRedraw() override { ++redraws; }
+    void RequestOverlayRedraw() override {}
+    CorvanCore::DataSet set;
+    int redraws = 0;
+};
+
+// Logs every call as "<index> <event>".
+template <class Base>
+class Recording : public Base {
+public:
+    Recording(CWnd* owner, int index, Log& log, int cursor = 0) : Base(owner, cursor), m_index(index), m_log(log) {}
+    int GetModeIndex() const override { return m_index; }
+    void OnActivate(bool active) override { Note(active ? "activate" : "deactivate"); }
+    void OnSuspend(MMOUSE* next) override
+    {
+        Base::OnSuspend(next);
+        Note(next ? "suspend " + std::to_string(next->GetModeIndex()) : "suspend null");
+    }
+    void OnLButtonDown(UINT flags, POINT p) override { Note(At("ldown", p) + Flags(flags)); }
+    void OnLButtonUp(UINT flags, POINT p) override
+    {
+        Note(At("lup", p) + Flags(flags));
+        if (onLeftUp)
+            onLeftUp();
+    }
+    void OnRButtonDown(UINT flags, POINT p) override { Note(At("rdown", p) + Flags(flags)); }
+    void OnRButtonUp(UINT flags, POINT p) override { Note(At("rup", p) + Flags(flags)); }
+    void OnMouseWheel(UINT flags, short delta, POINT p) override
+    {
+        Base::OnMouseWheel(flags, delta, p);
+        Note("wheel " + std::to_string(delta));
+    }
+    void OnMove(UINT, POINT p) override { Note(At("move", p)); }
+    void OnMouseLeave() override { Note("leave"); }
+    void OnCancel() override { Note("cancel"); }
+    void OnModeChanged(MMOUSE* next, MMOUSE* previous) override
+    {
+        Note("changed " + std::to_string(next->GetModeIndex()) + " over " +
+             (previous ? std::to_string(previous->GetModeIndex()) : std::string("null")));
+    }
+    void DrawOverlay(CorvanCore::IRenderingContext*) override { Note("draw"); }
+    std::function<void()> onLeftUp;
+
+private:
+    static std::string Flags(UINT flags) { return flags ? " f" + std::to_string(flags) : std::string(); }
+    void Note(const std::string& what) { m_log.push_back(std::to_string(m_index) + " " + what); }
+    int m_index;
+    Log& m_log;
+};
+
+using Tool = Recording<MMOUSE>;
+using Camera = Recording<MLookCustomizeMouse>;
+
+// Indexes 0 to 20 make recording tools, the camera indexes recording camera modes; the rows
+// are cleared again at the end.
+class Rows {
+public:
+    explicit Rows(Log& log)
+    {
+        for (int index = 0; index <= 20; ++index)
+            RegisterMouseMode(index, [&log, index](CWnd* owner) -> std::unique_ptr<MMOUSE> {
+                if (MMOUSE::IsCameraModeIndex(index))
+                    return std::make_unique<Camera>(owner, index, log);
+                return std::make_unique<Tool>(owner, index, log);
+            });
+    }
+    ~Rows()
+    {
+        for (int index = 0; index <= 20; ++index)
+            RegisterMouseMode(index, {});
+    }
+};
+
+// Holds a key (or button) as the next input message the thread takes tells it.
+inline void Hold(TestView& view, WORD key, bool down)
+{
+    ::SetFocus(view.m_hWnd);
+    hvn::win::InjectKey(key, down);
+    hvn::win::PumpMessages();
+}
+
+} // namespace mousetest
