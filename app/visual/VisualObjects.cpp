@@ -56,69 +56,6 @@ bool GetSceneReference(MFile& file, int64_t end, MHDynBase& object)
     return true;
 }
 
-// ---- parameters --------------------------------------------------------------------------
-
-bool WriteParPart(MFile& file, const IVParSTLData& p)
-{
-    return WriteLeafClass(file, "PAR", 2, 1, [&] { return Put(file, uint8_t(p.override_)) && Put(file, uint8_t(p.active)); });
-}
-
-template <typename F>
-bool WriteParClass(MFile& file, const char* tag, const IVParSTLData& p, F fields)
-{
-    ChunkWriter cls(tag, 2, 1), data("DATA", 2, 0);
-    return cls.Begin(file) && WriteParPart(file, p) && data.Begin(file) && fields() && data.End(file) && cls.End(file);
-}
-
-bool ReadParPart(MFile& file, const Chunk& chunk, IVParSTLData& p)
-{
-    std::vector<Chunk> children;
-    if (!ListChildren(file, chunk, children))
-        return false;
-    const Chunk* data = nullptr;
-    if (!SeekData(file, children, 2, data))
-        return false;
-    if (!data)
-        return true;
-    uint8_t over = 0, active = 1;
-    if (!Get(file, over))
-        return false;
-    p.override_ = over != 0;
-    if (data->minor >= 1) {
-        if (!Get(file, active))
-            return false;
-        p.active = active != 0;
-    }
-    return true;
-}
-
-// A class chunk: its base part `baseTag` through `base` when present (a present part that
-// fails fails the class), then its DATA of major `major` through `fields` when present.
-template <typename B, typename F>
-bool ReadClassParts(MFile& file, const Chunk& chunk, const char* baseTag, B base, uint8_t major, F fields)
-{
-    std::vector<Chunk> children;
-    if (!ListChildren(file, chunk, children))
-        return false;
-    if (const Chunk* part = baseTag ? FindChild(children, baseTag, 2, 2) : nullptr)
-        if (!base(*part))
-            return false;
-    const Chunk* data = nullptr;
-    if (!SeekData(file, children, major, data))
-        return false;
-    return !data || fields(*data);
-}
-
-// A parameter class: its "PAR" part, then its DATA through `fields`.
-template <typename F>
-bool ReadParClass(MFile& file, const Chunk& chunk, IVParSTLData& p, F fields)
-{
-    return ReadClassParts(
-        file, chunk, "PAR", [&](const Chunk& par) { return ReadParPart(file, par, p); }, 2,
-        [&](const Chunk&) { return fields(); });
-}
-
-
 // Decodes `size` bytes at the file's position into the mesh; the decoder never reads
 // beyond them.
 bool DecodeMesh(MFile& file, int64_t size, MStlBase& mesh)
@@ -266,7 +203,7 @@ bool IVSTLData::LoadMeshFrom(MFile& stream)
 const MDynClassInfo& IVParSTLData::ClassInfo()
 {
     static const MDynClassInfo info(ClassRegistry::Global(), "IVParSTLData", "PSTL", 2, 0, &MakeMeshParameters,
-                                    "MUID");
+                                    "IVParTriangle", "IVParBaseLine", "IVParClip");
     return info;
 }
 
@@ -291,21 +228,9 @@ void IVParSTLData::SetPackedColour(uint32_t colour)
 bool IVParSTLData::Write(MFile& file)
 {
     ChunkWriter cls("PSTL", 2, 1), data("DATA", 2, 0);
-    bool ok = cls.Begin(file) && WriteUID(file, ClassInfo());
-    ok = ok && WriteParClass(file, "PTRIAN", *this, [&] {
-        bool good = true;
-        for (const Colour& c : triangleColours)
-            good = good && PutColour(file, c);
-        return good && Put(file, triangleStyle);
-    });
-    ok = ok && WriteParClass(file, "PBLINE", *this, [&] {
-        return PutColour(file, lineColour) && Put(file, lineValue2) && Put(file, lineValue3) && Put(file, lineSize);
-    });
-    ok = ok && WriteParClass(file, "PCLIP", *this, [&] {
-        return file.WRITE(clipNormal.data(), 3) == 3 && file.WRITE(clipPoint.data(), 3) == 3 &&
-               Put(file, uint8_t(clipOn));
-    });
-    ok = ok && data.Begin(file) && Put(file, displayFlags) && Put(file, setting2) && Put(file, setting3);
+    bool ok = cls.Begin(file) && WriteUID(file, ClassInfo()) && WriteTrianglePart(file) && WriteLinePart(file) &&
+              WriteClipPart(file) && data.Begin(file) && Put(file, displayFlags) && Put(file, setting2) &&
+              Put(file, setting3);
     for (const Colour& c : colours)
         ok = ok && PutColour(file, c);
     return ok && data.End(file) && cls.End(file);
@@ -317,32 +242,15 @@ bool IVParSTLData::Read(MFile& file)
     std::vector<Chunk> children;
     if (!OpenClass(file, cls, children, FileEnd(file)))
         return false;
-    if (const Chunk* c = FindChild(children, "PTRIAN", 2, 2)) {
-        if (!ReadParClass(file, *c, *this, [&] {
-                for (Colour& colour : triangleColours)
-                    if (!GetColour(file, colour))
-                        return false;
-                return Get(file, triangleStyle);
-            }))
+    if (const Chunk* c = FindChild(children, "PTRIAN", 2, 2))
+        if (!ReadTrianglePart(file, *c))
             return false;
-    }
-    if (const Chunk* c = FindChild(children, "PBLINE", 2, 2)) {
-        if (!ReadParClass(file, *c, *this, [&] {
-                return GetColour(file, lineColour) && Get(file, lineValue2) && Get(file, lineValue3) &&
-                       Get(file, lineSize);
-            }))
+    if (const Chunk* c = FindChild(children, "PBLINE", 2, 2))
+        if (!ReadLinePart(file, *c))
             return false;
-    }
-    if (const Chunk* c = FindChild(children, "PCLIP", 2, 2)) {
-        if (!ReadParClass(file, *c, *this, [&] {
-                uint8_t on = 0;
-                if (file.READ(clipNormal.data(), 3) != 3 || file.READ(clipPoint.data(), 3) != 3 || !Get(file, on))
-                    return false;
-                clipOn = on != 0;
-                return true;
-            }))
+    if (const Chunk* c = FindChild(children, "PCLIP", 2, 2))
+        if (!ReadClipPart(file, *c))
             return false;
-    }
     const Chunk* data = nullptr;
     if (!SeekData(file, children, 2, data))
         return false;
@@ -517,6 +425,7 @@ bool IVSceneDependency::Read(MFile& file)
 
 void RegisterVisualObjectClasses()
 {
+    RegisterParameterClasses();
     (void)IVSTLData::ClassInfo();
     (void)IVParSTLData::ClassInfo();
     (void)IVSection::ClassInfo();

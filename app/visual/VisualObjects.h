@@ -12,6 +12,7 @@
 
 #include "common/files/MFileName.h"
 #include "visual/ObjectChunks.h"
+#include "visual/Parameters.h"
 #include "visual/VisualBase.h"
 
 class MFile;
@@ -66,7 +67,8 @@ private:
     bool m_ownsMesh = true;
 };
 
-class IVParSTLData : public virtual MUID {
+// How a mesh visual is drawn: the triangle, line and clip parts and settings of its own.
+class IVParSTLData : public virtual IVParTriangle, public virtual IVParBaseLine, public virtual IVParClip {
 public:
     IVParSTLData();
     // "PSTL", DATA 2.0.
@@ -75,21 +77,6 @@ public:
     bool Write(MFile& file) override;
     bool Read(MFile& file) override;
 
-    // "PAR"
-    bool override_ = false;
-    bool active = true;
-    // "PTRIAN": edge, front start, front end, back start, back end; style flags
-    std::array<Colour, 5> triangleColours{};
-    int32_t triangleStyle = 1;
-    // "PBLINE"
-    Colour lineColour{};
-    int32_t lineValue2 = 0;
-    int32_t lineValue3 = 13;
-    int32_t lineSize = 1;
-    // "PCLIP"
-    std::array<float, 3> clipNormal{1, 1, 1};
-    std::array<float, 3> clipPoint{0, 0, 0};
-    bool clipOn = true;
     // own
     int32_t displayFlags = 3;
     int32_t setting2 = 0;
