@@ -8,6 +8,7 @@
 #include "common/files/MFileMemory.h"
 #include "kernel/formats/MStlCompressor.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "visual/ObjectChunks.h"
 
 namespace vis {
@@ -139,7 +140,7 @@ bool IVSTLData::Write(MFile& file)
             compressor.AttachStream(nullptr);
             if (!ok)
                 return false;
-            storedSize = int32_t(f.TELL() - before);
+            storedSize = f.TELL() - before;
             compressionRatio = binarySize > 0 ? float(storedSize) / float(binarySize) : -1.0f;
             return true;
         });
@@ -166,7 +167,7 @@ bool IVSTLData::Read(MFile& file)
         deferred = true;
     storageKind = 6;
     dataOffset = data->dataPos;
-    storedSize = int32_t(std::min<int64_t>(data->size, 0x7FFFFFFF));
+    storedSize = data->size;
     if (!file.SEEK(data->dataPos, 0))
         return false;
     if (deferred)
@@ -174,6 +175,10 @@ bool IVSTLData::Read(MFile& file)
     if (!DecodeMesh(file, data->size, *m_mesh))
         return false;
     triangleCount = int32_t(m_mesh->CountTriangles());
+    MStlBaseStatistics statistics;
+    m_mesh->GetProperties().CalculateStatisticsInUnit(nullptr, statistics, UnitUser);
+    volume = statistics.volume;
+    area = m_mesh->GetProperties().GetMeshSurfaceArea(UnitUser);
     binarySize = int32_t(std::min<int64_t>(50 * int64_t(triangleCount) + 84, 0x7FFFFFFF));
     compressionRatio = float(storedSize) / float(binarySize);
     return file.SEEK(data->End(), 0);
@@ -192,10 +197,79 @@ bool IVSTLData::LoadMesh()
 
 bool IVSTLData::LoadMeshFrom(MFile& stream)
 {
-    if (storageKind != 6 || storedSize < 0 || dataOffset < 0 || dataOffset + storedSize > stream.SIZE() ||
-        !stream.SEEK(dataOffset, 0))
+    switch (storageKind) {
+    case 1:
+        // An ASCII file is read from its beginning.
+        if (!stream.SEEK(0, 0))
+            return false;
+        return ReadStlInto(stream, true);
+    case 2:
+        if (dataOffset < 0 || !stream.SEEK(dataOffset, 0))
+            return false;
+        return ReadStlInto(stream, false);
+    case 6:
+        if (storedSize < 0 || dataOffset < 0 || dataOffset + storedSize > stream.SIZE() || !stream.SEEK(dataOffset, 0))
+            return false;
+        return DecodeMesh(stream, storedSize, *m_mesh);
+    default:
+        // The older mesh stream has no reader here.
         return false;
-    return DecodeMesh(stream, storedSize, *m_mesh);
+    }
+}
+
+bool IVSTLData::ReadStlInto(MFile& stream, bool ascii)
+{
+    m_mesh->Clear(false);
+    const int result = ascii ? m_mesh->ReadAsciiStl(stream, 0, 0) : m_mesh->ReadStl(stream, 0, 0);
+    m_mesh->Update(0xFFFF);
+    return result != 0;
+}
+
+void IVSTLData::GetBounds(float& xmin, float& xmax, float& ymin, float& ymax, float& zmin, float& zmax) const
+{
+    if (!m_mesh || m_mesh->CountTriangles() == 0) {
+        IVDependency::GetBounds(xmin, xmax, ymin, ymax, zmin, zmax);
+        return;
+    }
+    int32_t box[6];
+    m_mesh->GetProperties().GetBoundingBox(box, nullptr, nullptr);
+    xmin = float(box[0]);
+    xmax = float(box[1]);
+    ymin = float(box[2]);
+    ymax = float(box[3]);
+    zmin = float(box[4]);
+    zmax = float(box[5]);
+}
+
+void IVSTLData::GetParameters(MHDynBase& out)
+{
+    out.Create("IVParSTLData");
+    if (auto* clip = dynamic_cast<IVParClip*>(out.Get())) {
+        clip->clipNormal = {0, 0, 0};
+        clip->clipOn = false;
+    }
+}
+
+bool IVSTLData::ApplyParameters(MDynBase* engine, MDynBase* parameters)
+{
+    auto* drawer = dynamic_cast<IVDrawEngine*>(engine);
+    if (!drawer || !parameters || !drawer->Apply(*parameters))
+        return false;
+    drawer->ReadBack(*parameters);
+    // Parameters without display flags draw no triangle.
+    const auto* mesh = dynamic_cast<IVParSTLData*>(parameters);
+    if (!mesh || !(mesh->displayFlags & 1) || !m_mesh)
+        return true;
+    m_mesh->ForEachTriangle([&](MStlTriangle* t) {
+        float corners[3][3];
+        for (int k = 0; k < 3; ++k) {
+            corners[k][0] = float(t->points[k]->x);
+            corners[k][1] = float(t->points[k]->y);
+            corners[k][2] = float(t->points[k]->z);
+        }
+        drawer->DrawTriangle(t->normal, corners[0], corners[1], corners[2]);
+    });
+    return true;
 }
 
 // ---- mesh parameters ---------------------------------------------------------------------

@@ -46,23 +46,37 @@ public:
     MStlBase* GetMesh() const { return m_mesh; }
     // Hands an owned mesh to the caller (the visual keeps a fresh empty one).
     MStlBase* ReleaseMesh();
-    // Loads a deferred mesh from the source file; false when it cannot be read.
+    // The mesh's bounding box; the empty box for an empty mesh.
+    void GetBounds(float& xmin, float& xmax, float& ymin, float& ymax, float& zmin, float& zmax) const override;
+    // A new mesh parameter object with its clip part off and without a normal.
+    void GetParameters(MHDynBase& out) override;
+    // Applies the parameters to a drawing engine, then sends the mesh's triangles to it
+    // when the parameters' display flags ask for them; false for anything the engine
+    // does not apply.
+    bool ApplyParameters(MDynBase* engine, MDynBase* parameters) override;
+
+    // Loads a deferred mesh from the source file by its storage kind (1 ASCII STL, 2
+    // binary STL at the data offset, 6 compressed mesh); false when the file does not
+    // open or position, or the kind cannot be loaded; the mesh is then untouched.
     bool LoadMesh();
     // The same from the stream it was read from (still open).
     bool LoadMeshFrom(MFile& stream);
 
     MFileName sourceFile;
-    int32_t storageKind = 0; // 5 older mesh stream, 6 compressed mesh
+    // 1 ASCII STL file, 2 binary STL, 5 older mesh stream, 6 compressed mesh
+    int32_t storageKind = 0;
     int64_t dataOffset = 0;
     int32_t triangleCount = -1;
+    // In the mesh's user unit.
     double volume = -1.0;
     double area = -1.0;
     int32_t binarySize = -1;
-    int32_t storedSize = -1;
+    int64_t storedSize = -1;
     float compressionRatio = -1.0f;
     bool deferred = false;
 
 private:
+    bool ReadStlInto(MFile& stream, bool ascii);
     MStlBase* m_mesh = nullptr;
     bool m_ownsMesh = true;
 };
