@@ -31,6 +31,10 @@ MDynBase* MakeSection()
 {
     return new IVSection;
 }
+MDynBase* MakeSectionParameters()
+{
+    return new IVParSection;
+}
 MDynBase* MakeScene()
 {
     return new IVScene;
@@ -338,13 +342,75 @@ bool IVParSTLData::Read(MFile& file)
 
 // ---- section -----------------------------------------------------------------------------
 
-IVSection::IVSection() : IVObject(2) {}
+IVSection::IVSection() : IVObject(2)
+{
+    SetRecompute(true);
+}
+
+IVSection::~IVSection()
+{
+    ClearContours();
+}
 
 const MDynClassInfo& IVSection::ClassInfo()
 {
     static const MDynClassInfo info(ClassRegistry::Global(), "IVSection", "IVSEC", 1, 0, &MakeSection,
                                     "IVDependency");
     return info;
+}
+
+void IVSection::CopyFrom(const MDynBase& source)
+{
+    IVDependency::CopyFrom(source);
+    if (const auto* other = dynamic_cast<const IVSection*>(&source)) {
+        planePoint = other->planePoint;
+        planeNormal = other->planeNormal;
+    }
+}
+
+IVSTLData* IVSection::SourceMesh() const
+{
+    return Sources().empty() ? nullptr : dynamic_cast<IVSTLData*>(Sources().front().Get());
+}
+
+void IVSection::GetBounds(float& xmin, float& xmax, float& ymin, float& ymax, float& zmin, float& zmax) const
+{
+    if (const IVSTLData* mesh = SourceMesh())
+        mesh->GetBounds(xmin, xmax, ymin, ymax, zmin, zmax);
+    else
+        IVDependency::GetBounds(xmin, xmax, ymin, ymax, zmin, zmax);
+}
+
+void IVSection::GetParameters(MHDynBase& out)
+{
+    out.Create("IVParSection");
+    if (auto* line = dynamic_cast<IVParBaseLine*>(out.Get()))
+        line->line.colour = Colour{255, 0, 0, 0};
+}
+
+void IVSection::ApplyTransform(const MTransform& t)
+{
+    float p[3], n[3];
+    MultiplyF(p, t.linear, planePoint.data());
+    MultiplyF(n, t.linear, planeNormal.data());
+    for (int i = 0; i < 3; ++i) {
+        planePoint[size_t(i)] = p[i] + t.translation[i];
+        planeNormal[size_t(i)] = n[i];
+    }
+    if (GetMesh())
+        Recompute();
+}
+
+void IVSection::Recompute()
+{
+    ClearContours();
+    IVSTLData* source = SourceMesh();
+    if (!source || !source->GetMesh())
+        return;
+    SetMesh(source->GetMesh());
+    const float d = planeNormal[0] * planePoint[0] + planeNormal[1] * planePoint[1] + planeNormal[2] * planePoint[2];
+    SetPlane(planeNormal[0], planeNormal[1], planeNormal[2], d);
+    Calculate();
 }
 
 bool IVSection::Write(MFile& file)
@@ -364,12 +430,53 @@ bool IVSection::Read(MFile& file)
             return false;
         return file.READ(planePoint.data(), 3) == 3 && file.READ(planeNormal.data(), 3) == 3;
     }
+    // Content that holds no chunk at all is the older layout under a newer header: damaged.
+    std::vector<Chunk> children;
+    if (!ListChildren(file, cls, children) || (children.empty() && cls.size > 0))
+        return false;
     return file.SEEK(cls.headerPos, 0) &&
            ReadClassChunk(file, ClassInfo(), {{&IVDependency::ClassInfo(), [&](MFile& f) { return ReadVisualPart(f); }}},
                           [&](MFile& f, int64_t end) {
                               return end - f.TELL() >= 24 && f.READ(planePoint.data(), 3) == 3 &&
                                      f.READ(planeNormal.data(), 3) == 3;
                           });
+}
+
+// ---- section parameters ------------------------------------------------------------------
+
+IVParSection::IVParSection()
+{
+    line.colour = Colour{255, 0, 0, 0};
+}
+
+const MDynClassInfo& IVParSection::ClassInfo()
+{
+    static const MDynClassInfo info(ClassRegistry::Global(), "IVParSection", "PSEC", 2, 0, &MakeSectionParameters,
+                                    "IVParBaseLine");
+    return info;
+}
+
+bool IVParSection::Write(MFile& file)
+{
+    ChunkWriter cls("PSEC", 2, 1), data("DATA", 2, 0);
+    return cls.Begin(file) && WriteUID(file, ClassInfo()) && WriteLinePart(file) && data.Begin(file) &&
+           data.End(file) && cls.End(file);
+}
+
+bool IVParSection::Read(MFile& file)
+{
+    Chunk cls;
+    if (!ReadHeader(file, cls, FileEnd(file)))
+        return false;
+    if (cls.major <= 1)
+        return true;
+    std::vector<Chunk> children;
+    if (!ListChildren(file, cls, children))
+        return false;
+    if (const Chunk* part = FindChild(children, "PBLINE", 2, 2))
+        if (!ReadLinePart(file, *part))
+            return false;
+    return file.SEEK(cls.End(), 0);
 }
 
 // ---- scene -------------------------------------------------------------------------------
@@ -503,6 +610,7 @@ void RegisterVisualObjectClasses()
     (void)IVSTLData::ClassInfo();
     (void)IVParSTLData::ClassInfo();
     (void)IVSection::ClassInfo();
+    (void)IVParSection::ClassInfo();
     (void)IVScene::ClassInfo();
     (void)IVSceneDependency::ClassInfo();
 }

@@ -12,6 +12,7 @@
 
 #include "common/files/MFileName.h"
 #include "visual/ObjectChunks.h"
+#include "model/exchange/MSection.h"
 #include "visual/Parameters.h"
 #include "visual/VisualBase.h"
 
@@ -102,16 +103,46 @@ public:
     void SetPackedColour(uint32_t colour);
 };
 
-class IVSection : public IVDependency {
+// A planar section through the mesh of its first source (a mesh visual): the plane as a
+// point and a normal (not normalised), and the contours the plane cuts out.
+class IVSection : public IVDependency, public MSection {
 public:
     IVSection();
+    ~IVSection() override;
     // "IVSEC", DATA 1.0, on "IVDependency".
     static const MDynClassInfo& ClassInfo();
     const MDynClassInfo& GetClassInfo() const override { return ClassInfo(); }
     bool Write(MFile& file) override;
     bool Read(MFile& file) override;
+    // The visual part's copy, then the plane.
+    void CopyFrom(const MDynBase& source) override;
+
+    // The bounds of the first source's mesh; the empty box without one.
+    void GetBounds(float& xmin, float& xmax, float& ymin, float& ymax, float& zmin, float& zmax) const override;
+    // A new section parameter object, red.
+    void GetParameters(MHDynBase& out) override;
+    // Moves and turns the plane; the contours follow once a mesh was attached.
+    void ApplyTransform(const MTransform& t) override;
+    // The contours of the plane through the first source's mesh; none without a source
+    // that is a mesh visual.
+    void Recompute();
+
     std::array<float, 3> planePoint{0, 0, 0};
     std::array<float, 3> planeNormal{0, 0, 0};
+
+private:
+    IVSTLData* SourceMesh() const;
+};
+
+// How a section is drawn: a base line, red by default.
+class IVParSection : public virtual IVParBaseLine {
+public:
+    IVParSection();
+    // "PSEC", DATA 2.0 (empty), on "IVParBaseLine".
+    static const MDynClassInfo& ClassInfo();
+    const MDynClassInfo& GetClassInfo() const override { return ClassInfo(); }
+    bool Write(MFile& file) override;
+    bool Read(MFile& file) override;
 };
 
 struct SceneEntry {

@@ -122,7 +122,8 @@ TEST(VisualObjects, MeshVisualsAndSceneRoundTrip)
     // objects read.
     ASSERT_EQ(readScene->entries.size(), 2u);
     EXPECT_EQ(readScene->entries[0].object, objects[2]);
-    EXPECT_FALSE(readScene->entries[0].parameters);
+    // Written without parameters, the section's entry is given the section's own.
+    EXPECT_NE(As<vis::IVParSection>(readScene->entries[0].parameters), nullptr);
     EXPECT_EQ(readScene->entries[1].object, objects[0]);
     EXPECT_EQ(readScene->entries[1].parameters, objects[1]);
     EXPECT_EQ(readScene->entries[1].layer, 3);
