@@ -1,12 +1,14 @@
 #include "visual/VisualObjects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/files/MTag.h"
 #include "common/files/MFile.h"
 #include "common/files/MFileMemory.h"
 #include "kernel/formats/MStlCompressor.h"
+#include "kernel/geometry/transforms/AxisLetters.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "visual/ObjectChunks.h"
@@ -494,11 +496,195 @@ size_t IVScene::AddObject(const MHDynBase& object, const MHDynBase& parameters, 
     entry.object = object;
     entry.parameters = parameters;
     entry.layer = uint8_t(layer);
+    entry.placement.Create();
     size_t at = 0;
     while (at < entries.size() && int8_t(entries[at].layer) <= layer)
         ++at;
     entries.insert(entries.begin() + ptrdiff_t(at), std::move(entry));
+    if (const auto* visual = dynamic_cast<const IVObject*>(object.Get()))
+        for (int k = 0; k < 4; ++k)
+            if (visual->renderPasses & (1 << k)) {
+                ++passCounts[k];
+                passFlags = uint8_t(passFlags | (1 << k));
+            }
+    UpdateEntryTransform(at);
     return at;
+}
+
+void IVScene::UpdateEntryTransform(size_t index)
+{
+    if (index >= entries.size())
+        return;
+    SceneEntry& entry = entries[index];
+    if (!entry.placement)
+        entry.placement.Create();
+    MTransform scene, own;
+    IVAxisOrient::GetTransform(scene);
+    scene.Invert();
+    if (const auto* visual = dynamic_cast<const IVObject*>(entry.object.Get()))
+        visual->GetTransform(own);
+    else
+        own.SetIdentity();
+    MTransform::Compose(entry.placement->transform, scene, own);
+    entry.placement->transform.valid = true;
+    changed = true;
+}
+
+size_t IVScene::IndexOf(const IVObject* object) const
+{
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (dynamic_cast<const IVObject*>(entries[i].object.Get()) == object)
+            return i;
+    return entries.size();
+}
+
+namespace {
+
+constexpr float kBig = 3.4028235e38f;
+
+// An entry counts towards the bounds when it, its object and its parameters are on.
+const IVObject* Counting(const SceneEntry& e)
+{
+    const auto* visual = dynamic_cast<const IVObject*>(e.object.Get());
+    const auto* par = dynamic_cast<const IVPar*>(e.parameters.Get());
+    return e.visible && visual && visual->visible && par && par->active ? visual : nullptr;
+}
+
+} // namespace
+
+void IVScene::GetBounds3D(float& xmin, float& xmax, float& ymin, float& ymax, float& zmin, float& zmax)
+{
+    float lo[3] = {kBig, kBig, kBig}, hi[3] = {-kBig, -kBig, -kBig};
+    for (SceneEntry& e : entries) {
+        const IVObject* visual = Counting(e);
+        if (!visual)
+            continue;
+        float b[6];
+        visual->GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
+        if (b[0] > b[1])
+            continue;
+        if (!e.placement)
+            e.placement.Create();
+        const MTransform& t = e.placement->transform;
+        for (int corner = 0; corner < 8; ++corner) {
+            const float p[3] = {b[corner & 1], b[2 + ((corner >> 1) & 1)], b[4 + ((corner >> 2) & 1)]};
+            float q[3];
+            MultiplyF(q, t.linear, p);
+            for (int i = 0; i < 3; ++i) {
+                q[i] += t.translation[i];
+                lo[i] = std::min(lo[i], q[i]);
+                hi[i] = std::max(hi[i], q[i]);
+            }
+        }
+    }
+    xmin = lo[0];
+    xmax = hi[0];
+    ymin = lo[1];
+    ymax = hi[1];
+    zmin = lo[2];
+    zmax = hi[2];
+}
+
+void IVScene::GetBounds2D(float& xmin, float& xmax, float& ymin, float& ymax) const
+{
+    xmin = ymin = kBig;
+    xmax = ymax = -kBig;
+    for (const SceneEntry& e : entries) {
+        const IVObject* visual = Counting(e);
+        if (!visual)
+            continue;
+        float b[4];
+        visual->GetBounds2D(b[0], b[1], b[2], b[3]);
+        if (b[0] > b[1])
+            continue;
+        xmin = std::min(xmin, b[0]);
+        xmax = std::max(xmax, b[1]);
+        ymin = std::min(ymin, b[2]);
+        ymax = std::max(ymax, b[3]);
+    }
+}
+
+void IVScene::FitView()
+{
+    auto place = [&](const float c[3]) {
+        for (int i = 0; i < 3; ++i)
+            centre[i] = target[i] = c[i];
+    };
+    const float origin[3] = {0, 0, 0};
+    if (entries.empty()) {
+        place(origin);
+        const float w[4] = {0, 0, 300, 200};
+        std::copy(w, w + 4, window);
+        changed = true;
+        return;
+    }
+    float b[6], f[4];
+    GetBounds3D(b[0], b[1], b[2], b[3], b[4], b[5]);
+    GetBounds2D(f[0], f[1], f[2], f[3]);
+    const bool flat = f[0] <= f[1];
+    auto margin = [&] {
+        const double w = double(f[1]) - f[0], h = double(f[3]) - f[2];
+        return float(std::sqrt(w * w + h * h) / 20.0);
+    };
+    if (b[0] == kBig) {
+        if (f[0] == kBig)
+            f[0] = 0;
+        if (f[1] == -kBig)
+            f[1] = 300;
+        if (f[2] == kBig)
+            f[2] = 0;
+        if (f[3] == -kBig)
+            f[3] = 200;
+        const float m = margin();
+        place(origin);
+        const float w[4] = {f[0] - m, f[2] - m, f[1] + m, f[3] + m};
+        std::copy(w, w + 4, window);
+    } else {
+        const float c[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2};
+        float turned[3];
+        MultiplyF(turned, viewTransform.linear, c);
+        for (int i = 0; i < 3; ++i)
+            viewTransform.translation[i] = c[i] - turned[i];
+        viewTransform.valid = true;
+        place(c);
+        const double dx = double(b[1]) - b[0], dy = double(b[3]) - b[2], dz = double(b[5]) - b[4];
+        const float r = float(std::sqrt(dx * dx + dy * dy + dz * dz) / 2);
+        float w[4] = {c[0] - r, c[1] - r, c[0] + r, c[1] + r};
+        if (flat) {
+            const float m = margin();
+            w[0] = std::min(w[0], f[0] - m);
+            w[1] = std::min(w[1], f[2] - m);
+            w[2] = std::max(w[2], f[1] + m);
+            w[3] = std::max(w[3], f[3] + m);
+        }
+        std::copy(w, w + 4, window);
+    }
+    changed = true;
+}
+
+void IVScene::SetStandardView(int code)
+{
+    struct View {
+        const wchar_t* code;
+        float a, b, c;
+    };
+    static const View views[14] = {
+        {L"ABR", 0, 0, 0},     {L"PBL", 0, 0, 0},    {L"LPB", 0, 0, 180},  {L"LAT", 0, 0, 0},   {L"RBP", 0, 0, 0},
+        {L"LBA", 0, 0, 0},     {L"RBP", 20, -20, 0}, {L"RBP", 20, 20, 0},  {L"RBP", -20, -20, 0},
+        {L"RBP", -20, 20, 0},  {L"LBA", 20, 20, 0},  {L"LBA", 20, -20, 0}, {L"LBA", -20, 20, 0},
+        {L"LBA", -20, -20, 0},
+    };
+    const View& v = views[code >= 0 && code < 14 ? code : 0];
+    const wchar_t own[4] = {wchar_t(IVAxisOrient::code[0]), wchar_t(IVAxisOrient::code[1]),
+                            wchar_t(IVAxisOrient::code[2]), 0};
+    float m[3][3];
+    AxisLettersToMatrix(own, v.code, m);
+    RotateMatrixF(2, m, v.c);
+    RotateMatrixF(1, m, v.b);
+    RotateMatrixF(0, m, v.a);
+    float x = 0, y = 0, z = 0;
+    MTransform::GetAnglesF(m, x, y, z);
+    SetRotation(x, y, z);
 }
 
 bool IVScene::WriteScenePart(MFile& file)
@@ -540,6 +726,8 @@ bool IVScene::ReadScenePart(MFile& file)
         return true;
     const int64_t end = data->End();
     entries.clear();
+    std::fill(passCounts, passCounts + 4, 0);
+    passFlags = 0;
     int32_t n = 0;
     if (!Get(file, n) || n < 0 || int64_t(n) * 17 > end - file.TELL())
         return false;

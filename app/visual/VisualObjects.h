@@ -150,6 +150,8 @@ struct SceneEntry {
     MHDynBase parameters; // may be empty
     uint8_t layer = 0;
     uint8_t visible = 1;
+    // The object's transform seen from the scene's orientation; made on first need.
+    MHTransform placement;
 };
 
 // A scene: its view point, its axis orientation (not persisted) and the visual objects it
@@ -163,12 +165,30 @@ public:
     bool Read(MFile& file) override { return ReadScenePart(file); }
     void CopyFrom(const MDynBase&) override {}
 
-    // Inserts before the first entry of a greater layer (signed); the index.
+    // Inserts before the first entry of a greater layer (signed), visible, with its
+    // placement; the index.
     size_t AddObject(const MHDynBase& object, const MHDynBase& parameters, int8_t layer);
+    // placement = (scene orientation)⁻¹ after the object's own transform.
+    void UpdateEntryTransform(size_t index);
+    // The first entry showing the object; the entry count when none does.
+    size_t IndexOf(const IVObject* object) const;
+    MString GetName() const { return name; }
+
+    // The boxes of the entries that count (visible, their object visible, their parameters
+    // active), the 3D ones through their placements; the empty box when none counts.
+    void GetBounds3D(float& xmin, float& xmax, float& ymin, float& ymax, float& zmin, float& zmax);
+    void GetBounds2D(float& xmin, float& xmax, float& ymin, float& ymax) const;
+    // Centres the view on what the scene shows, its window around it with a margin.
+    void FitView();
+    // One of the fourteen standard views (0 to 13; any other code is 0).
+    void SetStandardView(int code);
 
     std::vector<SceneEntry> entries;
     MString name{L"Scene 1"};
     int32_t number = 1;
+    // Entries whose object draws in render pass bit k, and bit k set while any does.
+    int32_t passCounts[4] = {0, 0, 0, 0};
+    uint8_t passFlags = 0;
 
 protected:
     bool WriteScenePart(MFile& file);
