@@ -12,6 +12,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "visual/ObjectChunks.h"
+#include "visual/UpdateRecords.h"
 
 namespace vis {
 
@@ -810,6 +811,7 @@ void RegisterVisualClasses()
     RegisterAxisClasses();
     RegisterVisualBaseClasses();
     RegisterVisualObjectClasses();
+    RegisterUpdateClasses();
 }
 
 int ReadVisObject(MFile& file, MHDynBase& object, bool deferMeshes)
