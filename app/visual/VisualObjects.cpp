@@ -64,6 +64,17 @@ bool GetSceneReference(MFile& file, int64_t end, MHDynBase& object)
     return true;
 }
 
+// The class chunk at the file's position: 2 with its children listed (newer format), 1 for
+// the older format, which holds nothing these classes read, 0 when it cannot be read.
+int OpenFormat(MFile& file, Chunk& cls, std::vector<Chunk>& children)
+{
+    if (!ReadHeader(file, cls, FileEnd(file)))
+        return 0;
+    if (cls.major <= 1)
+        return 1;
+    return ListChildren(file, cls, children) ? 2 : 0;
+}
+
 // Decodes `size` bytes at the file's position into the mesh; the decoder never reads
 // beyond them.
 bool DecodeMesh(MFile& file, int64_t size, MStlBase& mesh)
@@ -469,13 +480,10 @@ bool IVParSection::Write(MFile& file)
 bool IVParSection::Read(MFile& file)
 {
     Chunk cls;
-    if (!ReadHeader(file, cls, FileEnd(file)))
-        return false;
-    if (cls.major <= 1)
-        return true;
     std::vector<Chunk> children;
-    if (!ListChildren(file, cls, children))
-        return false;
+    const int format = OpenFormat(file, cls, children);
+    if (format != 2)
+        return format == 1;
     if (const Chunk* part = FindChild(children, "PBLINE", 2, 2))
         if (!ReadLinePart(file, *part))
             return false;
@@ -775,13 +783,10 @@ bool IVSceneDependency::Write(MFile& file)
 bool IVSceneDependency::Read(MFile& file)
 {
     Chunk cls;
-    if (!ReadHeader(file, cls, FileEnd(file)))
-        return false;
-    if (cls.major <= 1)
-        return true;
     std::vector<Chunk> children;
-    if (!ListChildren(file, cls, children))
-        return false;
+    const int format = OpenFormat(file, cls, children);
+    if (format != 2)
+        return format == 1;
     if (const Chunk* scene = FindChild(children, "IVSCN", 2, 2))
         if (!file.SEEK(scene->headerPos, 0) || !ReadScenePart(file))
             return false;

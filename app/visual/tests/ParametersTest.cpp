@@ -12,19 +12,8 @@ namespace {
 
 using vis::Colour;
 using vis_test::Bytes;
+using vis_test::Chunk;
 using vis_test::Written;
-
-Bytes Chunk(const char* name, uint8_t major, uint8_t minor, const Bytes& content)
-{
-    Bytes out(12, 0);
-    std::memcpy(out.data(), name, std::min<size_t>(6, std::strlen(name)));
-    out[6] = major;
-    out[7] = minor;
-    const uint32_t n = uint32_t(content.size());
-    std::memcpy(out.data() + 8, &n, 4);
-    out.insert(out.end(), content.begin(), content.end());
-    return out;
-}
 
 Bytes Cat(std::initializer_list<Bytes> parts)
 {

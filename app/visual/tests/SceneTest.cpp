@@ -9,22 +9,12 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "visual/VisualObjects.h"
+#include "visual/tests/ChunkTestSupport.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes Chunk(const char* name, uint8_t major, uint8_t minor, const Bytes& content)
-{
-    Bytes out(12, 0);
-    std::memcpy(out.data(), name, std::min<size_t>(6, std::strlen(name)));
-    out[6] = major;
-    out[7] = minor;
-    const uint32_t n = uint32_t(content.size());
-    std::memcpy(out.data() + 8, &n, 4);
-    out.insert(out.end(), content.begin(), content.end());
-    return out;
-}
+using vis_test::Bytes;
+using vis_test::Chunk;
 
 // A section with a visible byte and render passes of its own, for entries that do not
 // need a mesh.
