@@ -20,9 +20,10 @@ int32_t CeilRow(double y)
     return int32_t(std::clamp(r, -1.0, double(INT32_MAX / 2)));
 }
 
-int32_t Fixed(double x)
+// Edges far outside the buffer are followed in 64 bits, so that no row overflows.
+int64_t Fixed(double x)
 {
-    return int32_t(std::clamp(std::trunc(x * kOne), double(INT32_MIN / 2), double(INT32_MAX / 2)));
+    return int64_t(std::clamp(std::trunc(x * kOne), -0x1p52, 0x1p52));
 }
 
 bool Finite(const float* p)
@@ -77,6 +78,7 @@ bool SpanRenderer::Allocate(void* colourBuffer, int32_t width, int32_t height, i
     m_layers.shrink_to_fit();
     m_template.clear();
     m_colour = colourBuffer;
+    m_indexedBuffer = (m_flags & kIndexed) != 0;
     m_width = m_height = m_pixels = m_widthFixed = m_layersPerPixel = 0;
     m_widthF = m_heightF = 0;
     const int64_t pixels = int64_t(width) * height;
@@ -195,7 +197,8 @@ void SpanRenderer::Extend(float depth)
 
 void SpanRenderer::PutPlain(size_t pixel, int32_t colour)
 {
-    if (!m_colour)
+    // A buffer given for one pixel size is never written in the other.
+    if (!m_colour || ((m_flags & kIndexed) != 0) != m_indexedBuffer)
         return;
     if (m_flags & kIndexed)
         static_cast<uint8_t*>(m_colour)[pixel] = uint8_t(colour);
@@ -241,10 +244,10 @@ bool SpanRenderer::ClipSpan(int32_t row, int32_t& xs, int32_t& xe, float& depth,
         if (startRemoved) {
             if (!turns || t > length)
                 return false;
-            xs += Fixed(t);
+            xs += int32_t(Fixed(t));
             depth = float(s + m * t);
         } else if (leaves && t < length) {
-            xe = xs + Fixed(t);
+            xe = xs + int32_t(Fixed(t));
         }
         if (xe <= xs)
             return false;
@@ -252,15 +255,15 @@ bool SpanRenderer::ClipSpan(int32_t row, int32_t& xs, int32_t& xe, float& depth,
     return true;
 }
 
-void SpanRenderer::Span(int32_t row, int32_t xs, int32_t xe, float depth, float slope, int32_t colour)
+void SpanRenderer::Span(int32_t row, int64_t start, int64_t end, float depth, float slope, int32_t colour)
 {
-    if (row < 0 || row >= m_height || xs >= m_widthFixed || xe < 0 || xe <= xs)
+    if (row < 0 || row >= m_height || start >= m_widthFixed || end < 0 || end <= start)
         return;
-    if (xs < 0) {
-        depth -= slope * float(xs) / float(kOne);
-        xs = 0;
+    if (start < 0) {
+        depth -= float(double(slope) * double(start) / kOne);
+        start = 0;
     }
-    xe = std::min(xe, m_widthFixed);
+    int32_t xs = int32_t(start), xe = int32_t(std::min<int64_t>(end, m_widthFixed));
     if ((m_flags & kClipping) && !ClipSpan(row, xs, xe, depth, slope))
         return;
     const int32_t first = xs / kOne, last = std::min(m_width, xe / kOne);
@@ -313,8 +316,13 @@ bool SpanRenderer::DrawTriangle(const float normal[3], const float a[3], const f
 
     // An edge followed row by row: x in fixed point advanced by the truncated slope.
     struct Edge {
-        int32_t x = 0, step = 0;
+        int64_t x = 0, step = 0;
         double z = 0, dz = 0;
+        void Advance()
+        {
+            x = std::clamp<int64_t>(x + step, -(int64_t(1) << 52), int64_t(1) << 52);
+            z += dz;
+        }
     };
     auto start = [](const Vertex& from, const Vertex& to, int32_t row) {
         Edge e;
@@ -345,10 +353,8 @@ bool SpanRenderer::DrawTriangle(const float normal[3], const float a[3], const f
             const Edge& left = middleRight ? longEdge : shortEdge;
             const Edge& right = middleRight ? shortEdge : longEdge;
             Span(row, left.x, right.x, float(left.z), slope, colour);
-            longEdge.x += longEdge.step;
-            longEdge.z += longEdge.dz;
-            shortEdge.x += shortEdge.step;
-            shortEdge.z += shortEdge.dz;
+            longEdge.Advance();
+            shortEdge.Advance();
         }
     };
     half(t, m, rowTop, rowMiddle);
@@ -435,20 +441,20 @@ bool SpanRenderer::DrawLine(const float a[3], const float b[3])
             const double ya = std::max(p[1], double(row)), yb = std::min(q[1], double(row + 1));
             const double xa = dy != 0 ? p[0] + (ya - p[1]) * dxdy : p[0];
             const double xb = dy != 0 ? p[0] + (yb - p[1]) * dxdy : q[0];
-            int32_t fa = Fixed(xa), fb = Fixed(xb);
+            int64_t fa = Fixed(xa), fb = Fixed(xb);
             if (fa > fb)
                 std::swap(fa, fb);
-            for (int32_t x = fa / kOne; x <= fb / kOne; ++x)
+            for (int32_t x = int32_t(fa / kOne); x <= int32_t(fb / kOne); ++x)
                 LinePixel(x, row, float(z0 + (double(x) - p[0]) * dzdx), colour);
         }
     } else {
         // Row by row; the error term carries the column's fraction in 13 bits.
-        const int32_t step = Fixed(std::fabs(dx / dy));
+        const int32_t step = int32_t(Fixed(std::fabs(dx / dy)));
         const int32_t direction = dx < 0 ? -1 : 1;
         const double dzdy = dz / dy;
         int32_t x = int32_t(p[0]);
         const double fraction = p[0] - std::floor(p[0]);
-        int32_t error = Fixed(direction > 0 ? fraction : 1.0 - fraction) - kOne;
+        int32_t error = int32_t(Fixed(direction > 0 ? fraction : 1.0 - fraction)) - kOne;
         double z = z0;
         for (int32_t row = int32_t(p[1]); row <= int32_t(q[1]); ++row, z += dzdy) {
             LinePixel(x, row, float(z), colour);

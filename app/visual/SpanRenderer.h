@@ -40,7 +40,8 @@ public:
     SpanRenderer();
 
     // Frees the previous storage and makes the depth buffer or the layer lists for the
-    // size; false (nothing held) when the size overflows or memory runs out.
+    // size; false (nothing held) when the size overflows or memory runs out. The buffer's
+    // pixel size is the current mode's (single bytes when indexed).
     bool Allocate(void* colourBuffer, int32_t width, int32_t height, int32_t layersPerPixel);
     void SetModeFlags(int32_t flags);
     int32_t ModeFlags() const { return m_flags; }
@@ -70,7 +71,7 @@ private:
     // The colour of a face with the given view z of its normal.
     int32_t Shade(float facing) const;
     int32_t ElementColour() const;
-    void Span(int32_t row, int32_t xs, int32_t xe, float depth, float slope, int32_t colour);
+    void Span(int32_t row, int64_t start, int64_t end, float depth, float slope, int32_t colour);
     bool ClipSpan(int32_t row, int32_t& xs, int32_t& xe, float& depth, float slope) const;
     void Insert(size_t pixel, float depth, int32_t colour);
     void PutPlain(size_t pixel, int32_t colour);
@@ -79,6 +80,7 @@ private:
     void Extend(float depth);
 
     void* m_colour = nullptr;
+    bool m_indexedBuffer = false; // the buffer's pixels are single bytes
     std::unique_ptr<float[]> m_depth;
     std::vector<std::unique_ptr<Fragment[]>> m_layers;
     std::vector<Fragment> m_template;

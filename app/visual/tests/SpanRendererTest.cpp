@@ -186,6 +186,19 @@ TEST(SpanRenderer, SizesThatOverflowAreRefused)
     spans.ClearDepth();
     const float a[3] = {0, 0, 0}, b[3] = {5, 0, 0}, d[3] = {0, 5, 0};
     EXPECT_TRUE(spans.DrawTriangle(kFacing, a, b, d)); // no colour buffer: depth only
+    // Edges reaching far outside are followed without overflow.
+    const float far[3] = {-3e30f, 7.5f, 0}, farther[3] = {3e30f, 0.5f, 0};
+    EXPECT_TRUE(spans.DrawTriangle(kFacing, a, far, farther));
+}
+
+TEST(SpanRenderer, ABufferIsWrittenOnlyInThePixelSizeItWasGivenFor)
+{
+    Canvas canvas(4, 4, SpanRenderer::kIndexed);
+    canvas.spans.SetShadeColours({9, 9, 9, 0}, {9, 9, 9, 0});
+    canvas.spans.SetModeFlags(SpanRenderer::kTrueColour);
+    Cover(canvas.spans, 4, 4, 1.0f);
+    for (uint8_t b : canvas.bytes)
+        ASSERT_EQ(b, 0);
 }
 
 } // namespace
