@@ -206,8 +206,7 @@ bool IVParClip::Read(MFile& file)
 
 const MDynClassInfo& IVParDepth::ClassInfo()
 {
-    static const MDynClassInfo info(ClassRegistry::Global(), "IVParDepth", "PDEPTH", 2, 1, &Make<IVParDepth>,
-                                    "IVPar");
+    static const MDynClassInfo info(ClassRegistry::Global(), "IVParDepth", "PDEPTH", 2, 1, &Make<IVParDepth>, "IVPar");
     return info;
 }
 

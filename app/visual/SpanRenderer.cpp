@@ -133,8 +133,8 @@ void SpanRenderer::SetClipPlane(bool on, float z0, float dzdx, float dzdy)
 void SpanRenderer::SetEdgeColour(Colour colour, bool on)
 {
     m_edgeIndex = colour[0];
-    m_edgeColour = int32_t(uint32_t(colour[2]) | uint32_t(colour[1]) << 8 | uint32_t(colour[0]) << 16 |
-                           uint32_t(colour[3]) << 24);
+    m_edgeColour =
+        int32_t(uint32_t(colour[2]) | uint32_t(colour[1]) << 8 | uint32_t(colour[0]) << 16 | uint32_t(colour[3]) << 24);
     m_flags = on ? (m_flags | kEdges) : (m_flags & ~kEdges);
 }
 
@@ -492,9 +492,11 @@ bool SpanRenderer::DrawPoint(const float pt[3], int32_t size)
         else if (m_depth && (strict ? depth > m_depth[pixel] : depth >= m_depth[pixel]))
             PutPlain(pixel, colour);
     };
-    for (int64_t px = std::max<int64_t>(0, int64_t(x) - size); px <= std::min<int64_t>(m_width - 1, int64_t(x) + size); ++px)
+    for (int64_t px = std::max<int64_t>(0, int64_t(x) - size); px <= std::min<int64_t>(m_width - 1, int64_t(x) + size);
+         ++px)
         put(int32_t(px), y, true);
-    for (int64_t py = std::max<int64_t>(0, int64_t(y) - size); py <= std::min<int64_t>(m_height - 1, int64_t(y) + size); ++py)
+    for (int64_t py = std::max<int64_t>(0, int64_t(y) - size); py <= std::min<int64_t>(m_height - 1, int64_t(y) + size);
+         ++py)
         put(x, int32_t(py), false);
     return true;
 }

@@ -16,9 +16,9 @@ namespace vis {
 class SpanRenderer {
 public:
     // Mode flags.
-    static constexpr int32_t kIndexed = 1;     // one byte a pixel
-    static constexpr int32_t kTrueColour = 2;  // four bytes a pixel: blue, green, red, flags
-    static constexpr int32_t kLayerStore = 4;  // layer lists instead of a depth buffer
+    static constexpr int32_t kIndexed = 1; // one byte a pixel
+    static constexpr int32_t kTrueColour = 2; // four bytes a pixel: blue, green, red, flags
+    static constexpr int32_t kLayerStore = 4; // layer lists instead of a depth buffer
     static constexpr int32_t kClipping = 8;
     static constexpr int32_t kEdges = 16;
     static constexpr int32_t kNoCulling = 32;

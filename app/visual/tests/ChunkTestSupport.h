@@ -8,6 +8,7 @@
 
 #include "common/files/MFileMemory.h"
 #include "visual/DynObjects.h"
+#include "visual/VisualObjects.h"
 
 namespace vis_test {
 
@@ -38,6 +39,17 @@ inline Bytes Chunk(const char* name, uint8_t major, uint8_t minor, const Bytes& 
     std::memcpy(out.data() + 8, &n, 4);
     out.insert(out.end(), content.begin(), content.end());
     return out;
+}
+
+// A counted mesh visual showing the mesh without owning it; the caller takes the mesh
+// away (SetMesh(nullptr, false)) before the mesh goes.
+inline vis::MHDynBase MeshVisualOf(MStlBase& mesh)
+{
+    auto* made = new vis::IVSTLData;
+    made->SetMesh(&mesh, false);
+    vis::MHDynBase visual;
+    visual.Adopt(made);
+    return visual;
 }
 
 // Every result of reading the bytes object by object, up to the end marker -3; the objects

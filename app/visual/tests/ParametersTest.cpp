@@ -52,8 +52,8 @@ TEST(Parameters, FlagsOfAnOlderParPartKeepActive)
         {Chunk("PCLIP", 2, 1, par), true, true, true},
         {Chunk("PCLIP", 2, 1, Chunk("PAR", 2, 1, Chunk("DATA", 2, 1, {1, 0}))), true, true, false},
         {Chunk("PCLIP", 2, 1, Chunk("PAR", 2, 1, Chunk("DATA", 2, 1, {1}))), false, true, true}, // short
-        {Chunk("PCLIP", 2, 1, Cat({par, Chunk("DATA", 2, 0, {0, 0, 0})})), false, true, true},  // short fields
-        {Chunk("PCLIP", 2, 1, Cat({par, Chunk("DATA", 3, 0, {})})), true, true, true},         // no fields of ours
+        {Chunk("PCLIP", 2, 1, Cat({par, Chunk("DATA", 2, 0, {0, 0, 0})})), false, true, true}, // short fields
+        {Chunk("PCLIP", 2, 1, Cat({par, Chunk("DATA", 3, 0, {})})), true, true, true}, // no fields of ours
     };
     for (const Case& c : cases) {
         vis::IVParClip clip;
@@ -114,7 +114,8 @@ TEST(Parameters, DepthLayersWriteTwoBytesAnEntryAndReadBothForms)
     // The older form: four colour bytes an entry, every entry enabled.
     vis::IVParDepth older;
     older.layers = {{1, false}};
-    ASSERT_TRUE(ReadInto(older, Chunk("PDEPTH", 2, 1, Chunk("DATA", 2, 0, {2, 0, 0, 0, 7, 1, 1, 0, 8, 0, 0, 2, 0, 0, 0, 0}))));
+    ASSERT_TRUE(
+        ReadInto(older, Chunk("PDEPTH", 2, 1, Chunk("DATA", 2, 0, {2, 0, 0, 0, 7, 1, 1, 0, 8, 0, 0, 2, 0, 0, 0, 0}))));
     EXPECT_EQ(older.layers, (std::vector<vis::DepthLayer>{{7, true}, {8, true}}));
     // A count beyond the chunk fails before anything is sized.
     EXPECT_FALSE(ReadInto(older, Chunk("PDEPTH", 2, 1, Chunk("DATA", 2, 1, {0xFF, 0xFF, 0xFF, 0x7F, 1, 1}))));
@@ -151,7 +152,8 @@ struct Engine {
     {
         e.colourMode = mode;
         e.spans.SetModeFlags(flags);
-        e.spans.Allocate((flags & vis::SpanRenderer::kIndexed) ? static_cast<void*>(bytes.data()) : pixels.data(), 8, 8, 0);
+        e.spans.Allocate((flags & vis::SpanRenderer::kIndexed) ? static_cast<void*>(bytes.data()) : pixels.data(), 8, 8,
+                         0);
         e.spans.ClearDepth();
     }
     bool Any() const

@@ -92,10 +92,8 @@ TEST(Scene, FitViewAroundWhatCounts)
     MStlBase cube;
     fixtures::AddCube(cube, 10);
     cube.Update(0xFFFF);
-    vis::MHDynBase visual;
-    visual.Adopt(new vis::IVSTLData);
+    vis::MHDynBase visual = vis_test::MeshVisualOf(cube);
     auto* mesh = dynamic_cast<vis::IVSTLData*>(visual.Get());
-    mesh->SetMesh(&cube, false);
     vis::MHDynBase meshParameters;
     mesh->GetParameters(meshParameters);
     vis::IVScene shown;

@@ -43,10 +43,8 @@ TEST(Section, ATransformMovesThePlaneAndRecomputesOnceAMeshWasCut)
     MStlBase cube;
     fixtures::AddCube(cube, 10);
     cube.Update(0xFFFF);
-    vis::MHDynBase visual;
-    visual.Adopt(new vis::IVSTLData);
+    vis::MHDynBase visual = vis_test::MeshVisualOf(cube);
     auto* mesh = dynamic_cast<vis::IVSTLData*>(visual.Get());
-    mesh->SetMesh(&cube, false);
 
     vis::IVSection section;
     section.planeNormal = {0, 0, 1};

@@ -22,7 +22,8 @@ int32_t Bgra(Colour c)
 
 // A small true-colour or indexed buffer with the renderer drawing into it, depth cleared.
 struct Canvas {
-    Canvas(int w, int h, int32_t flags, int layers = 0) : width(w), height(h), pixels(size_t(w * h), 0), bytes(size_t(w * h), 0)
+    Canvas(int w, int h, int32_t flags, int layers = 0)
+        : width(w), height(h), pixels(size_t(w * h), 0), bytes(size_t(w * h), 0)
     {
         spans.SetModeFlags(flags);
         void* buffer = (flags & SpanRenderer::kIndexed) ? static_cast<void*>(bytes.data()) : pixels.data();
@@ -31,7 +32,8 @@ struct Canvas {
     }
     int32_t At(int x, int y) const
     {
-        return (spans.ModeFlags() & SpanRenderer::kIndexed) ? bytes[size_t(y * width + x)] : pixels[size_t(y * width + x)];
+        return (spans.ModeFlags() & SpanRenderer::kIndexed) ? bytes[size_t(y * width + x)]
+                                                            : pixels[size_t(y * width + x)];
     }
     float& Depth(int x, int y) { return spans.Depth()[y * width + x]; }
     int width, height;
@@ -166,7 +168,7 @@ TEST(SpanRenderer, PointsTestTheRowStrictlyTheColumnInclusivelyAndLeaveTheDepth)
     const int32_t ink = Bgra({9, 0, 0, 0});
     for (int d = -2; d <= 2; ++d) {
         EXPECT_EQ(canvas.At(4 + d, 4), d == 0 ? ink : 0) << d; // the row: 2 > 2 fails
-        EXPECT_EQ(canvas.At(4, 4 + d), ink) << d;             // the column: 2 >= 2
+        EXPECT_EQ(canvas.At(4, 4 + d), ink) << d; // the column: 2 >= 2
     }
     for (int i = 0; i < 81; ++i)
         ASSERT_FLOAT_EQ(canvas.spans.Depth()[i], 2.0f);

@@ -19,7 +19,7 @@ TEST(UpdateRecords, AnUpdateInfoKeepsOnlyItsClass)
     info.last[1] = 0;
     const vis_test::Bytes bytes = vis_test::Written([&](MFile& f) { return info.Write(f); });
     vis_test::Bytes expected = {'M', 'U', 'I', 'N', 'F', 'O', 2, 1, 12, 0, 0, 0,
-                                'D', 'A', 'T', 'A', 0, 0, 2, 0, 0, 0, 0, 0};
+                                'D', 'A', 'T', 'A', 0,   0,   2, 0, 0,  0, 0, 0};
     EXPECT_EQ(bytes, expected);
 
     std::vector<vis::MHDynBase> objects;
@@ -35,7 +35,7 @@ TEST(UpdateRecords, AnUpdateInfoKeepsOnlyItsClass)
         EXPECT_NE(read->DynCast(*base), nullptr);
     // Without its DATA chunk it reads all the same.
     vis_test::Bytes bare = {'M', 'U', 'I', 'N', 'F', 'O', 2, 1, 12, 0, 0, 0,
-                            'X', 'T', 'R', 'A', 0, 0, 2, 0, 0, 0, 0, 0};
+                            'X', 'T', 'R', 'A', 0,   0,   2, 0, 0,  0, 0, 0};
     objects.clear();
     EXPECT_EQ(vis_test::ReadObjects(bare, objects), (std::vector<int>{1, -3}));
 }
