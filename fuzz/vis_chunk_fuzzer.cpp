@@ -11,6 +11,7 @@
 #include "visual/Bitmap.h"
 #include "visual/Dependency.h"
 #include "visual/DynObjects.h"
+#include "visual/VisualObjects.h"
 
 namespace {
 
@@ -85,6 +86,29 @@ vis::MDynBase* MakeLinked()
     return new Linked;
 }
 
+// What was read is drawn as a drawing engine would draw it (every mesh visual with every
+// parameter object, into a small buffer), and scenes fit and turn their views.
+void DrawObjects(const std::vector<vis::MHDynBase>& objects)
+{
+    std::vector<int32_t> pixels(16 * 16);
+    vis::IVDrawEngine engine;
+    engine.spans.SetModeFlags(vis::SpanRenderer::kTrueColour);
+    engine.spans.Allocate(pixels.data(), 16, 16, 0);
+    engine.spans.ClearDepth();
+    for (const vis::MHDynBase& object : objects) {
+        if (auto* scene = dynamic_cast<vis::IVScene*>(object.Get())) {
+            scene->FitView();
+            scene->SetStandardView(7);
+        }
+        auto* visual = dynamic_cast<vis::IVObject*>(object.Get());
+        if (!visual)
+            continue;
+        for (const vis::MHDynBase& parameters : objects)
+            if (dynamic_cast<vis::IVPar*>(parameters.Get()))
+                visual->ApplyParameters(&engine, parameters.Get());
+    }
+}
+
 void ReadObjects(const std::vector<uint8_t>& bytes, const vis::ClassRegistry& registry)
 {
     MFileMemory stream;
@@ -99,6 +123,7 @@ void ReadObjects(const std::vector<uint8_t>& bytes, const vis::ClassRegistry& re
         if (object)
             objects.push_back(object);
     }
+    DrawObjects(objects);
     // A file may make objects name each other (or themselves): undo those rings of shares.
     for (vis::MHDynBase& object : objects)
         if (auto* linked = dynamic_cast<Linked*>(object.Get()))

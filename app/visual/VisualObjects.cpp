@@ -1,14 +1,18 @@
 #include "visual/VisualObjects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/files/MTag.h"
 #include "common/files/MFile.h"
 #include "common/files/MFileMemory.h"
 #include "kernel/formats/MStlCompressor.h"
+#include "kernel/geometry/transforms/AxisLetters.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "visual/ObjectChunks.h"
+#include "visual/UpdateRecords.h"
 
 namespace vis {
 
@@ -29,6 +33,10 @@ MDynBase* MakeMeshParameters()
 MDynBase* MakeSection()
 {
     return new IVSection;
+}
+MDynBase* MakeSectionParameters()
+{
+    return new IVParSection;
 }
 MDynBase* MakeScene()
 {
@@ -56,68 +64,16 @@ bool GetSceneReference(MFile& file, int64_t end, MHDynBase& object)
     return true;
 }
 
-// ---- parameters --------------------------------------------------------------------------
-
-bool WriteParPart(MFile& file, const IVParSTLData& p)
+// The class chunk at the file's position: 2 with its children listed (newer format), 1 for
+// the older format, which holds nothing these classes read, 0 when it cannot be read.
+int OpenFormat(MFile& file, Chunk& cls, std::vector<Chunk>& children)
 {
-    return WriteLeafClass(file, "PAR", 2, 1, [&] { return Put(file, uint8_t(p.override_)) && Put(file, uint8_t(p.active)); });
+    if (!ReadHeader(file, cls, FileEnd(file)))
+        return 0;
+    if (cls.major <= 1)
+        return 1;
+    return ListChildren(file, cls, children) ? 2 : 0;
 }
-
-template <typename F>
-bool WriteParClass(MFile& file, const char* tag, const IVParSTLData& p, F fields)
-{
-    ChunkWriter cls(tag, 2, 1), data("DATA", 2, 0);
-    return cls.Begin(file) && WriteParPart(file, p) && data.Begin(file) && fields() && data.End(file) && cls.End(file);
-}
-
-bool ReadParPart(MFile& file, const Chunk& chunk, IVParSTLData& p)
-{
-    std::vector<Chunk> children;
-    if (!ListChildren(file, chunk, children))
-        return false;
-    const Chunk* data = nullptr;
-    if (!SeekData(file, children, 2, data))
-        return false;
-    if (!data)
-        return true;
-    uint8_t over = 0, active = 1;
-    if (!Get(file, over))
-        return false;
-    p.override_ = over != 0;
-    if (data->minor >= 1) {
-        if (!Get(file, active))
-            return false;
-        p.active = active != 0;
-    }
-    return true;
-}
-
-// A class chunk: its base part `baseTag` through `base` when present (a present part that
-// fails fails the class), then its DATA of major `major` through `fields` when present.
-template <typename B, typename F>
-bool ReadClassParts(MFile& file, const Chunk& chunk, const char* baseTag, B base, uint8_t major, F fields)
-{
-    std::vector<Chunk> children;
-    if (!ListChildren(file, chunk, children))
-        return false;
-    if (const Chunk* part = baseTag ? FindChild(children, baseTag, 2, 2) : nullptr)
-        if (!base(*part))
-            return false;
-    const Chunk* data = nullptr;
-    if (!SeekData(file, children, major, data))
-        return false;
-    return !data || fields(*data);
-}
-
-// A parameter class: its "PAR" part, then its DATA through `fields`.
-template <typename F>
-bool ReadParClass(MFile& file, const Chunk& chunk, IVParSTLData& p, F fields)
-{
-    return ReadClassParts(
-        file, chunk, "PAR", [&](const Chunk& par) { return ReadParPart(file, par, p); }, 2,
-        [&](const Chunk&) { return fields(); });
-}
-
 
 // Decodes `size` bytes at the file's position into the mesh; the decoder never reads
 // beyond them.
@@ -202,7 +158,7 @@ bool IVSTLData::Write(MFile& file)
             compressor.AttachStream(nullptr);
             if (!ok)
                 return false;
-            storedSize = int32_t(f.TELL() - before);
+            storedSize = f.TELL() - before;
             compressionRatio = binarySize > 0 ? float(storedSize) / float(binarySize) : -1.0f;
             return true;
         });
@@ -229,7 +185,7 @@ bool IVSTLData::Read(MFile& file)
         deferred = true;
     storageKind = 6;
     dataOffset = data->dataPos;
-    storedSize = int32_t(std::min<int64_t>(data->size, 0x7FFFFFFF));
+    storedSize = data->size;
     if (!file.SEEK(data->dataPos, 0))
         return false;
     if (deferred)
@@ -237,6 +193,10 @@ bool IVSTLData::Read(MFile& file)
     if (!DecodeMesh(file, data->size, *m_mesh))
         return false;
     triangleCount = int32_t(m_mesh->CountTriangles());
+    MStlBaseStatistics statistics;
+    m_mesh->GetProperties().CalculateStatisticsInUnit(nullptr, statistics, UnitUser);
+    volume = statistics.volume;
+    area = m_mesh->GetProperties().GetMeshSurfaceArea(UnitUser);
     binarySize = int32_t(std::min<int64_t>(50 * int64_t(triangleCount) + 84, 0x7FFFFFFF));
     compressionRatio = float(storedSize) / float(binarySize);
     return file.SEEK(data->End(), 0);
@@ -255,10 +215,79 @@ bool IVSTLData::LoadMesh()
 
 bool IVSTLData::LoadMeshFrom(MFile& stream)
 {
-    if (storageKind != 6 || storedSize < 0 || dataOffset < 0 || dataOffset + storedSize > stream.SIZE() ||
-        !stream.SEEK(dataOffset, 0))
+    switch (storageKind) {
+    case 1:
+        // An ASCII file is read from its beginning.
+        if (!stream.SEEK(0, 0))
+            return false;
+        return ReadStlInto(stream, true);
+    case 2:
+        if (dataOffset < 0 || !stream.SEEK(dataOffset, 0))
+            return false;
+        return ReadStlInto(stream, false);
+    case 6:
+        if (storedSize < 0 || dataOffset < 0 || dataOffset + storedSize > stream.SIZE() || !stream.SEEK(dataOffset, 0))
+            return false;
+        return DecodeMesh(stream, storedSize, *m_mesh);
+    default:
+        // The older mesh stream has no reader here.
         return false;
-    return DecodeMesh(stream, storedSize, *m_mesh);
+    }
+}
+
+bool IVSTLData::ReadStlInto(MFile& stream, bool ascii)
+{
+    m_mesh->Clear(false);
+    const int result = ascii ? m_mesh->ReadAsciiStl(stream, 0, 0) : m_mesh->ReadStl(stream, 0, 0);
+    m_mesh->Update(0xFFFF);
+    return result != 0;
+}
+
+void IVSTLData::GetBounds(float& xmin, float& xmax, float& ymin, float& ymax, float& zmin, float& zmax) const
+{
+    if (!m_mesh || m_mesh->CountTriangles() == 0) {
+        IVDependency::GetBounds(xmin, xmax, ymin, ymax, zmin, zmax);
+        return;
+    }
+    int32_t box[6];
+    m_mesh->GetProperties().GetBoundingBox(box, nullptr, nullptr);
+    xmin = float(box[0]);
+    xmax = float(box[1]);
+    ymin = float(box[2]);
+    ymax = float(box[3]);
+    zmin = float(box[4]);
+    zmax = float(box[5]);
+}
+
+void IVSTLData::GetParameters(MHDynBase& out)
+{
+    out.Create("IVParSTLData");
+    if (auto* clip = dynamic_cast<IVParClip*>(out.Get())) {
+        clip->clipNormal = {0, 0, 0};
+        clip->clipOn = false;
+    }
+}
+
+bool IVSTLData::ApplyParameters(MDynBase* engine, MDynBase* parameters)
+{
+    auto* drawer = dynamic_cast<IVDrawEngine*>(engine);
+    if (!drawer || !parameters || !drawer->Apply(*parameters))
+        return false;
+    drawer->ReadBack(*parameters);
+    // Parameters without display flags draw no triangle.
+    const auto* mesh = dynamic_cast<IVParSTLData*>(parameters);
+    if (!mesh || !(mesh->displayFlags & 1) || !m_mesh)
+        return true;
+    m_mesh->ForEachTriangle([&](MStlTriangle* t) {
+        float corners[3][3];
+        for (int k = 0; k < 3; ++k) {
+            corners[k][0] = float(t->points[k]->x);
+            corners[k][1] = float(t->points[k]->y);
+            corners[k][2] = float(t->points[k]->z);
+        }
+        drawer->DrawTriangle(t->normal, corners[0], corners[1], corners[2]);
+    });
+    return true;
 }
 
 // ---- mesh parameters ---------------------------------------------------------------------
@@ -266,7 +295,7 @@ bool IVSTLData::LoadMeshFrom(MFile& stream)
 const MDynClassInfo& IVParSTLData::ClassInfo()
 {
     static const MDynClassInfo info(ClassRegistry::Global(), "IVParSTLData", "PSTL", 2, 0, &MakeMeshParameters,
-                                    "MUID");
+                                    "IVParTriangle", "IVParBaseLine", "IVParClip");
     return info;
 }
 
@@ -291,21 +320,9 @@ void IVParSTLData::SetPackedColour(uint32_t colour)
 bool IVParSTLData::Write(MFile& file)
 {
     ChunkWriter cls("PSTL", 2, 1), data("DATA", 2, 0);
-    bool ok = cls.Begin(file) && WriteUID(file, ClassInfo());
-    ok = ok && WriteParClass(file, "PTRIAN", *this, [&] {
-        bool good = true;
-        for (const Colour& c : triangleColours)
-            good = good && PutColour(file, c);
-        return good && Put(file, triangleStyle);
-    });
-    ok = ok && WriteParClass(file, "PBLINE", *this, [&] {
-        return PutColour(file, lineColour) && Put(file, lineValue2) && Put(file, lineValue3) && Put(file, lineSize);
-    });
-    ok = ok && WriteParClass(file, "PCLIP", *this, [&] {
-        return file.WRITE(clipNormal.data(), 3) == 3 && file.WRITE(clipPoint.data(), 3) == 3 &&
-               Put(file, uint8_t(clipOn));
-    });
-    ok = ok && data.Begin(file) && Put(file, displayFlags) && Put(file, setting2) && Put(file, setting3);
+    bool ok = cls.Begin(file) && WriteUID(file, ClassInfo()) && WriteTrianglePart(file) && WriteLinePart(file) &&
+              WriteClipPart(file) && data.Begin(file) && Put(file, displayFlags) && Put(file, setting2) &&
+              Put(file, setting3);
     for (const Colour& c : colours)
         ok = ok && PutColour(file, c);
     return ok && data.End(file) && cls.End(file);
@@ -317,32 +334,15 @@ bool IVParSTLData::Read(MFile& file)
     std::vector<Chunk> children;
     if (!OpenClass(file, cls, children, FileEnd(file)))
         return false;
-    if (const Chunk* c = FindChild(children, "PTRIAN", 2, 2)) {
-        if (!ReadParClass(file, *c, *this, [&] {
-                for (Colour& colour : triangleColours)
-                    if (!GetColour(file, colour))
-                        return false;
-                return Get(file, triangleStyle);
-            }))
+    if (const Chunk* c = FindChild(children, "PTRIAN", 2, 2))
+        if (!ReadTrianglePart(file, *c))
             return false;
-    }
-    if (const Chunk* c = FindChild(children, "PBLINE", 2, 2)) {
-        if (!ReadParClass(file, *c, *this, [&] {
-                return GetColour(file, lineColour) && Get(file, lineValue2) && Get(file, lineValue3) &&
-                       Get(file, lineSize);
-            }))
+    if (const Chunk* c = FindChild(children, "PBLINE", 2, 2))
+        if (!ReadLinePart(file, *c))
             return false;
-    }
-    if (const Chunk* c = FindChild(children, "PCLIP", 2, 2)) {
-        if (!ReadParClass(file, *c, *this, [&] {
-                uint8_t on = 0;
-                if (file.READ(clipNormal.data(), 3) != 3 || file.READ(clipPoint.data(), 3) != 3 || !Get(file, on))
-                    return false;
-                clipOn = on != 0;
-                return true;
-            }))
+    if (const Chunk* c = FindChild(children, "PCLIP", 2, 2))
+        if (!ReadClipPart(file, *c))
             return false;
-    }
     const Chunk* data = nullptr;
     if (!SeekData(file, children, 2, data))
         return false;
@@ -356,13 +356,75 @@ bool IVParSTLData::Read(MFile& file)
 
 // ---- section -----------------------------------------------------------------------------
 
-IVSection::IVSection() : IVObject(2) {}
+IVSection::IVSection() : IVObject(2)
+{
+    SetRecompute(true);
+}
+
+IVSection::~IVSection()
+{
+    ClearContours();
+}
 
 const MDynClassInfo& IVSection::ClassInfo()
 {
     static const MDynClassInfo info(ClassRegistry::Global(), "IVSection", "IVSEC", 1, 0, &MakeSection,
                                     "IVDependency");
     return info;
+}
+
+void IVSection::CopyFrom(const MDynBase& source)
+{
+    IVDependency::CopyFrom(source);
+    if (const auto* other = dynamic_cast<const IVSection*>(&source)) {
+        planePoint = other->planePoint;
+        planeNormal = other->planeNormal;
+    }
+}
+
+IVSTLData* IVSection::SourceMesh() const
+{
+    return Sources().empty() ? nullptr : dynamic_cast<IVSTLData*>(Sources().front().Get());
+}
+
+void IVSection::GetBounds(float& xmin, float& xmax, float& ymin, float& ymax, float& zmin, float& zmax) const
+{
+    if (const IVSTLData* mesh = SourceMesh())
+        mesh->GetBounds(xmin, xmax, ymin, ymax, zmin, zmax);
+    else
+        IVDependency::GetBounds(xmin, xmax, ymin, ymax, zmin, zmax);
+}
+
+void IVSection::GetParameters(MHDynBase& out)
+{
+    out.Create("IVParSection");
+    if (auto* line = dynamic_cast<IVParBaseLine*>(out.Get()))
+        line->line.colour = Colour{255, 0, 0, 0};
+}
+
+void IVSection::ApplyTransform(const MTransform& t)
+{
+    float p[3], n[3];
+    MultiplyF(p, t.linear, planePoint.data());
+    MultiplyF(n, t.linear, planeNormal.data());
+    for (int i = 0; i < 3; ++i) {
+        planePoint[size_t(i)] = p[i] + t.translation[i];
+        planeNormal[size_t(i)] = n[i];
+    }
+    if (GetMesh())
+        Recompute();
+}
+
+void IVSection::Recompute()
+{
+    ClearContours();
+    IVSTLData* source = SourceMesh();
+    if (!source || !source->GetMesh())
+        return;
+    SetMesh(source->GetMesh());
+    const float d = planeNormal[0] * planePoint[0] + planeNormal[1] * planePoint[1] + planeNormal[2] * planePoint[2];
+    SetPlane(planeNormal[0], planeNormal[1], planeNormal[2], d);
+    Calculate();
 }
 
 bool IVSection::Write(MFile& file)
@@ -382,12 +444,50 @@ bool IVSection::Read(MFile& file)
             return false;
         return file.READ(planePoint.data(), 3) == 3 && file.READ(planeNormal.data(), 3) == 3;
     }
+    // Content that holds no chunk at all is the older layout under a newer header: damaged.
+    std::vector<Chunk> children;
+    if (!ListChildren(file, cls, children) || (children.empty() && cls.size > 0))
+        return false;
     return file.SEEK(cls.headerPos, 0) &&
            ReadClassChunk(file, ClassInfo(), {{&IVDependency::ClassInfo(), [&](MFile& f) { return ReadVisualPart(f); }}},
                           [&](MFile& f, int64_t end) {
                               return end - f.TELL() >= 24 && f.READ(planePoint.data(), 3) == 3 &&
                                      f.READ(planeNormal.data(), 3) == 3;
                           });
+}
+
+// ---- section parameters ------------------------------------------------------------------
+
+IVParSection::IVParSection()
+{
+    line.colour = Colour{255, 0, 0, 0};
+}
+
+const MDynClassInfo& IVParSection::ClassInfo()
+{
+    static const MDynClassInfo info(ClassRegistry::Global(), "IVParSection", "PSEC", 2, 0, &MakeSectionParameters,
+                                    "IVParBaseLine");
+    return info;
+}
+
+bool IVParSection::Write(MFile& file)
+{
+    ChunkWriter cls("PSEC", 2, 1), data("DATA", 2, 0);
+    return cls.Begin(file) && WriteUID(file, ClassInfo()) && WriteLinePart(file) && data.Begin(file) &&
+           data.End(file) && cls.End(file);
+}
+
+bool IVParSection::Read(MFile& file)
+{
+    Chunk cls;
+    std::vector<Chunk> children;
+    const int format = OpenFormat(file, cls, children);
+    if (format != 2)
+        return format == 1;
+    if (const Chunk* part = FindChild(children, "PBLINE", 2, 2))
+        if (!ReadLinePart(file, *part))
+            return false;
+    return file.SEEK(cls.End(), 0);
 }
 
 // ---- scene -------------------------------------------------------------------------------
@@ -405,11 +505,195 @@ size_t IVScene::AddObject(const MHDynBase& object, const MHDynBase& parameters, 
     entry.object = object;
     entry.parameters = parameters;
     entry.layer = uint8_t(layer);
+    entry.placement.Create();
     size_t at = 0;
     while (at < entries.size() && int8_t(entries[at].layer) <= layer)
         ++at;
     entries.insert(entries.begin() + ptrdiff_t(at), std::move(entry));
+    if (const auto* visual = dynamic_cast<const IVObject*>(object.Get()))
+        for (int k = 0; k < 4; ++k)
+            if (visual->renderPasses & (1 << k)) {
+                ++passCounts[k];
+                passFlags = uint8_t(passFlags | (1 << k));
+            }
+    UpdateEntryTransform(at);
     return at;
+}
+
+void IVScene::UpdateEntryTransform(size_t index)
+{
+    if (index >= entries.size())
+        return;
+    SceneEntry& entry = entries[index];
+    if (!entry.placement)
+        entry.placement.Create();
+    MTransform scene, own;
+    IVAxisOrient::GetTransform(scene);
+    scene.Invert();
+    if (const auto* visual = dynamic_cast<const IVObject*>(entry.object.Get()))
+        visual->GetTransform(own);
+    else
+        own.SetIdentity();
+    MTransform::Compose(entry.placement->transform, scene, own);
+    entry.placement->transform.valid = true;
+    changed = true;
+}
+
+size_t IVScene::IndexOf(const IVObject* object) const
+{
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (dynamic_cast<const IVObject*>(entries[i].object.Get()) == object)
+            return i;
+    return entries.size();
+}
+
+namespace {
+
+constexpr float kBig = 3.4028235e38f;
+
+// An entry counts towards the bounds when it, its object and its parameters are on.
+const IVObject* Counting(const SceneEntry& e)
+{
+    const auto* visual = dynamic_cast<const IVObject*>(e.object.Get());
+    const auto* par = dynamic_cast<const IVPar*>(e.parameters.Get());
+    return e.visible && visual && visual->visible && par && par->active ? visual : nullptr;
+}
+
+} // namespace
+
+void IVScene::GetBounds3D(float& xmin, float& xmax, float& ymin, float& ymax, float& zmin, float& zmax)
+{
+    float lo[3] = {kBig, kBig, kBig}, hi[3] = {-kBig, -kBig, -kBig};
+    for (SceneEntry& e : entries) {
+        const IVObject* visual = Counting(e);
+        if (!visual)
+            continue;
+        float b[6];
+        visual->GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
+        if (b[0] > b[1])
+            continue;
+        if (!e.placement)
+            e.placement.Create();
+        const MTransform& t = e.placement->transform;
+        for (int corner = 0; corner < 8; ++corner) {
+            const float p[3] = {b[corner & 1], b[2 + ((corner >> 1) & 1)], b[4 + ((corner >> 2) & 1)]};
+            float q[3];
+            MultiplyF(q, t.linear, p);
+            for (int i = 0; i < 3; ++i) {
+                q[i] += t.translation[i];
+                lo[i] = std::min(lo[i], q[i]);
+                hi[i] = std::max(hi[i], q[i]);
+            }
+        }
+    }
+    xmin = lo[0];
+    xmax = hi[0];
+    ymin = lo[1];
+    ymax = hi[1];
+    zmin = lo[2];
+    zmax = hi[2];
+}
+
+void IVScene::GetBounds2D(float& xmin, float& xmax, float& ymin, float& ymax) const
+{
+    xmin = ymin = kBig;
+    xmax = ymax = -kBig;
+    for (const SceneEntry& e : entries) {
+        const IVObject* visual = Counting(e);
+        if (!visual)
+            continue;
+        float b[4];
+        visual->GetBounds2D(b[0], b[1], b[2], b[3]);
+        if (b[0] > b[1])
+            continue;
+        xmin = std::min(xmin, b[0]);
+        xmax = std::max(xmax, b[1]);
+        ymin = std::min(ymin, b[2]);
+        ymax = std::max(ymax, b[3]);
+    }
+}
+
+void IVScene::FitView()
+{
+    auto place = [&](const float c[3]) {
+        for (int i = 0; i < 3; ++i)
+            centre[i] = target[i] = c[i];
+    };
+    const float origin[3] = {0, 0, 0};
+    if (entries.empty()) {
+        place(origin);
+        const float w[4] = {0, 0, 300, 200};
+        std::copy(w, w + 4, window);
+        changed = true;
+        return;
+    }
+    float b[6], f[4];
+    GetBounds3D(b[0], b[1], b[2], b[3], b[4], b[5]);
+    GetBounds2D(f[0], f[1], f[2], f[3]);
+    const bool flat = f[0] <= f[1];
+    auto margin = [&] {
+        const double w = double(f[1]) - f[0], h = double(f[3]) - f[2];
+        return float(std::sqrt(w * w + h * h) / 20.0);
+    };
+    if (b[0] == kBig) {
+        if (f[0] == kBig)
+            f[0] = 0;
+        if (f[1] == -kBig)
+            f[1] = 300;
+        if (f[2] == kBig)
+            f[2] = 0;
+        if (f[3] == -kBig)
+            f[3] = 200;
+        const float m = margin();
+        place(origin);
+        const float w[4] = {f[0] - m, f[2] - m, f[1] + m, f[3] + m};
+        std::copy(w, w + 4, window);
+    } else {
+        const float c[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2};
+        float turned[3];
+        MultiplyF(turned, viewTransform.linear, c);
+        for (int i = 0; i < 3; ++i)
+            viewTransform.translation[i] = c[i] - turned[i];
+        viewTransform.valid = true;
+        place(c);
+        const double dx = double(b[1]) - b[0], dy = double(b[3]) - b[2], dz = double(b[5]) - b[4];
+        const float r = float(std::sqrt(dx * dx + dy * dy + dz * dz) / 2);
+        float w[4] = {c[0] - r, c[1] - r, c[0] + r, c[1] + r};
+        if (flat) {
+            const float m = margin();
+            w[0] = std::min(w[0], f[0] - m);
+            w[1] = std::min(w[1], f[2] - m);
+            w[2] = std::max(w[2], f[1] + m);
+            w[3] = std::max(w[3], f[3] + m);
+        }
+        std::copy(w, w + 4, window);
+    }
+    changed = true;
+}
+
+void IVScene::SetStandardView(int code)
+{
+    struct View {
+        const wchar_t* code;
+        float a, b, c;
+    };
+    static const View views[14] = {
+        {L"ABR", 0, 0, 0},     {L"PBL", 0, 0, 0},    {L"LPB", 0, 0, 180},  {L"LAT", 0, 0, 0},   {L"RBP", 0, 0, 0},
+        {L"LBA", 0, 0, 0},     {L"RBP", 20, -20, 0}, {L"RBP", 20, 20, 0},  {L"RBP", -20, -20, 0},
+        {L"RBP", -20, 20, 0},  {L"LBA", 20, 20, 0},  {L"LBA", 20, -20, 0}, {L"LBA", -20, 20, 0},
+        {L"LBA", -20, -20, 0},
+    };
+    const View& v = views[code >= 0 && code < 14 ? code : 0];
+    const wchar_t own[4] = {wchar_t(IVAxisOrient::code[0]), wchar_t(IVAxisOrient::code[1]),
+                            wchar_t(IVAxisOrient::code[2]), 0};
+    float m[3][3];
+    AxisLettersToMatrix(own, v.code, m);
+    RotateMatrixF(2, m, v.c);
+    RotateMatrixF(1, m, v.b);
+    RotateMatrixF(0, m, v.a);
+    float x = 0, y = 0, z = 0;
+    MTransform::GetAnglesF(m, x, y, z);
+    SetRotation(x, y, z);
 }
 
 bool IVScene::WriteScenePart(MFile& file)
@@ -451,6 +735,8 @@ bool IVScene::ReadScenePart(MFile& file)
         return true;
     const int64_t end = data->End();
     entries.clear();
+    std::fill(passCounts, passCounts + 4, 0);
+    passFlags = 0;
     int32_t n = 0;
     if (!Get(file, n) || n < 0 || int64_t(n) * 17 > end - file.TELL())
         return false;
@@ -497,13 +783,10 @@ bool IVSceneDependency::Write(MFile& file)
 bool IVSceneDependency::Read(MFile& file)
 {
     Chunk cls;
-    if (!ReadHeader(file, cls, FileEnd(file)))
-        return false;
-    if (cls.major <= 1)
-        return true;
     std::vector<Chunk> children;
-    if (!ListChildren(file, cls, children))
-        return false;
+    const int format = OpenFormat(file, cls, children);
+    if (format != 2)
+        return format == 1;
     if (const Chunk* scene = FindChild(children, "IVSCN", 2, 2))
         if (!file.SEEK(scene->headerPos, 0) || !ReadScenePart(file))
             return false;
@@ -517,9 +800,11 @@ bool IVSceneDependency::Read(MFile& file)
 
 void RegisterVisualObjectClasses()
 {
+    RegisterParameterClasses();
     (void)IVSTLData::ClassInfo();
     (void)IVParSTLData::ClassInfo();
     (void)IVSection::ClassInfo();
+    (void)IVParSection::ClassInfo();
     (void)IVScene::ClassInfo();
     (void)IVSceneDependency::ClassInfo();
 }
@@ -531,6 +816,7 @@ void RegisterVisualClasses()
     RegisterAxisClasses();
     RegisterVisualBaseClasses();
     RegisterVisualObjectClasses();
+    RegisterUpdateClasses();
 }
 
 int ReadVisObject(MFile& file, MHDynBase& object, bool deferMeshes)

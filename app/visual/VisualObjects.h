@@ -12,6 +12,8 @@
 
 #include "common/files/MFileName.h"
 #include "visual/ObjectChunks.h"
+#include "model/exchange/MSection.h"
+#include "visual/Parameters.h"
 #include "visual/VisualBase.h"
 
 class MFile;
@@ -45,28 +47,43 @@ public:
     MStlBase* GetMesh() const { return m_mesh; }
     // Hands an owned mesh to the caller (the visual keeps a fresh empty one).
     MStlBase* ReleaseMesh();
-    // Loads a deferred mesh from the source file; false when it cannot be read.
+    // The mesh's bounding box; the empty box for an empty mesh.
+    void GetBounds(float& xmin, float& xmax, float& ymin, float& ymax, float& zmin, float& zmax) const override;
+    // A new mesh parameter object with its clip part off and without a normal.
+    void GetParameters(MHDynBase& out) override;
+    // Applies the parameters to a drawing engine, then sends the mesh's triangles to it
+    // when the parameters' display flags ask for them; false for anything the engine
+    // does not apply.
+    bool ApplyParameters(MDynBase* engine, MDynBase* parameters) override;
+
+    // Loads a deferred mesh from the source file by its storage kind (1 ASCII STL, 2
+    // binary STL at the data offset, 6 compressed mesh); false when the file does not
+    // open or position, or the kind cannot be loaded; the mesh is then untouched.
     bool LoadMesh();
     // The same from the stream it was read from (still open).
     bool LoadMeshFrom(MFile& stream);
 
     MFileName sourceFile;
-    int32_t storageKind = 0; // 5 older mesh stream, 6 compressed mesh
+    // 1 ASCII STL file, 2 binary STL, 5 older mesh stream, 6 compressed mesh
+    int32_t storageKind = 0;
     int64_t dataOffset = 0;
     int32_t triangleCount = -1;
+    // In the mesh's user unit.
     double volume = -1.0;
     double area = -1.0;
     int32_t binarySize = -1;
-    int32_t storedSize = -1;
+    int64_t storedSize = -1;
     float compressionRatio = -1.0f;
     bool deferred = false;
 
 private:
+    bool ReadStlInto(MFile& stream, bool ascii);
     MStlBase* m_mesh = nullptr;
     bool m_ownsMesh = true;
 };
 
-class IVParSTLData : public virtual MUID {
+// How a mesh visual is drawn: the triangle, line and clip parts and settings of its own.
+class IVParSTLData : public virtual IVParTriangle, public virtual IVParBaseLine, public virtual IVParClip {
 public:
     IVParSTLData();
     // "PSTL", DATA 2.0.
@@ -75,21 +92,6 @@ public:
     bool Write(MFile& file) override;
     bool Read(MFile& file) override;
 
-    // "PAR"
-    bool override_ = false;
-    bool active = true;
-    // "PTRIAN": edge, front start, front end, back start, back end; style flags
-    std::array<Colour, 5> triangleColours{};
-    int32_t triangleStyle = 1;
-    // "PBLINE"
-    Colour lineColour{};
-    int32_t lineValue2 = 0;
-    int32_t lineValue3 = 13;
-    int32_t lineSize = 1;
-    // "PCLIP"
-    std::array<float, 3> clipNormal{1, 1, 1};
-    std::array<float, 3> clipPoint{0, 0, 0};
-    bool clipOn = true;
     // own
     int32_t displayFlags = 3;
     int32_t setting2 = 0;
@@ -101,16 +103,46 @@ public:
     void SetPackedColour(uint32_t colour);
 };
 
-class IVSection : public IVDependency {
+// A planar section through the mesh of its first source (a mesh visual): the plane as a
+// point and a normal (not normalised), and the contours the plane cuts out.
+class IVSection : public IVDependency, public MSection {
 public:
     IVSection();
+    ~IVSection() override;
     // "IVSEC", DATA 1.0, on "IVDependency".
     static const MDynClassInfo& ClassInfo();
     const MDynClassInfo& GetClassInfo() const override { return ClassInfo(); }
     bool Write(MFile& file) override;
     bool Read(MFile& file) override;
+    // The visual part's copy, then the plane.
+    void CopyFrom(const MDynBase& source) override;
+
+    // The bounds of the first source's mesh; the empty box without one.
+    void GetBounds(float& xmin, float& xmax, float& ymin, float& ymax, float& zmin, float& zmax) const override;
+    // A new section parameter object, red.
+    void GetParameters(MHDynBase& out) override;
+    // Moves and turns the plane; the contours follow once a mesh was attached.
+    void ApplyTransform(const MTransform& t) override;
+    // The contours of the plane through the first source's mesh; none without a source
+    // that is a mesh visual.
+    void Recompute();
+
     std::array<float, 3> planePoint{0, 0, 0};
     std::array<float, 3> planeNormal{0, 0, 0};
+
+private:
+    IVSTLData* SourceMesh() const;
+};
+
+// How a section is drawn: a base line, red by default.
+class IVParSection : public virtual IVParBaseLine {
+public:
+    IVParSection();
+    // "PSEC", DATA 2.0 (empty), on "IVParBaseLine".
+    static const MDynClassInfo& ClassInfo();
+    const MDynClassInfo& GetClassInfo() const override { return ClassInfo(); }
+    bool Write(MFile& file) override;
+    bool Read(MFile& file) override;
 };
 
 struct SceneEntry {
@@ -118,6 +150,8 @@ struct SceneEntry {
     MHDynBase parameters; // may be empty
     uint8_t layer = 0;
     uint8_t visible = 1;
+    // The object's transform seen from the scene's orientation; made on first need.
+    MHTransform placement;
 };
 
 // A scene: its view point, its axis orientation (not persisted) and the visual objects it
@@ -131,12 +165,30 @@ public:
     bool Read(MFile& file) override { return ReadScenePart(file); }
     void CopyFrom(const MDynBase&) override {}
 
-    // Inserts before the first entry of a greater layer (signed); the index.
+    // Inserts before the first entry of a greater layer (signed), visible, with its
+    // placement; the index.
     size_t AddObject(const MHDynBase& object, const MHDynBase& parameters, int8_t layer);
+    // placement = (scene orientation)⁻¹ after the object's own transform.
+    void UpdateEntryTransform(size_t index);
+    // The first entry showing the object; the entry count when none does.
+    size_t IndexOf(const IVObject* object) const;
+    MString GetName() const { return name; }
+
+    // The boxes of the entries that count (visible, their object visible, their parameters
+    // active), the 3D ones through their placements; the empty box when none counts.
+    void GetBounds3D(float& xmin, float& xmax, float& ymin, float& ymax, float& zmin, float& zmax);
+    void GetBounds2D(float& xmin, float& xmax, float& ymin, float& ymax) const;
+    // Centres the view on what the scene shows, its window around it with a margin.
+    void FitView();
+    // One of the fourteen standard views (0 to 13; any other code is 0).
+    void SetStandardView(int code);
 
     std::vector<SceneEntry> entries;
     MString name{L"Scene 1"};
     int32_t number = 1;
+    // Entries whose object draws in render pass bit k, and bit k set while any does.
+    int32_t passCounts[4] = {0, 0, 0, 0};
+    uint8_t passFlags = 0;
 
 protected:
     bool WriteScenePart(MFile& file);

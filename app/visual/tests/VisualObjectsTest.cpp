@@ -41,17 +41,7 @@ void Append(Bytes& to, const Bytes& more)
     to.insert(to.end(), more.begin(), more.end());
 }
 
-Bytes Chunk(const char* name, uint8_t major, uint8_t minor, const Bytes& content)
-{
-    Bytes out(12, 0);
-    std::memcpy(out.data(), name, std::min<size_t>(6, std::strlen(name)));
-    out[6] = major;
-    out[7] = minor;
-    const uint32_t n = uint32_t(content.size());
-    std::memcpy(out.data() + 8, &n, 4);
-    Append(out, content);
-    return out;
-}
+using vis_test::Chunk;
 
 template <typename T>
 T* As(const vis::MHDynBase& handle)
@@ -122,7 +112,8 @@ TEST(VisualObjects, MeshVisualsAndSceneRoundTrip)
     // objects read.
     ASSERT_EQ(readScene->entries.size(), 2u);
     EXPECT_EQ(readScene->entries[0].object, objects[2]);
-    EXPECT_FALSE(readScene->entries[0].parameters);
+    // Written without parameters, the section's entry is given the section's own.
+    EXPECT_NE(As<vis::IVParSection>(readScene->entries[0].parameters), nullptr);
     EXPECT_EQ(readScene->entries[1].object, objects[0]);
     EXPECT_EQ(readScene->entries[1].parameters, objects[1]);
     EXPECT_EQ(readScene->entries[1].layer, 3);
