@@ -480,6 +480,9 @@ HVN_PLATFORM_API BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lPa
 HVN_PLATFORM_API BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam);
 
 HVN_PLATFORM_API LONG_PTR GetWindowLongPtrW(HWND window, int index);
+// The help context number a window carries for context help (0: none).
+HVN_PLATFORM_API BOOL SetWindowContextHelpId(HWND window, DWORD id);
+HVN_PLATFORM_API DWORD GetWindowContextHelpId(HWND window);
 // GWL_STYLE and GWL_EXSTYLE send WM_STYLECHANGING and WM_STYLECHANGED around the change.
 HVN_PLATFORM_API LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 HVN_PLATFORM_API LONG GetWindowLongW(HWND window, int index);
