@@ -260,6 +260,7 @@ static_assert(sizeof(WINDOWPLACEMENT) == 44);
 #define HTLEFT 10
 #define HTRIGHT 11
 #define HTTOP 12
+#define HTGROWBOX 4
 #define HTTOPLEFT 13
 #define HTTOPRIGHT 14
 #define HTBOTTOM 15
