@@ -264,8 +264,9 @@ void CDragTabCtrl::OnLButtonDown(UINT flags, CPoint point)
     ::ReleaseCapture();
     CPoint screen = point;
     ClientToScreen(&screen);
-    if (m_allow_dragging && pressed >= 0 && ::DragDetect(m_hWnd, screen) &&
-        (m_allow_direct_drag || pressed == before) && !IsInMinimisedDockedBox()) {
+    // The cheap conditions first: detecting a drag waits for the pointer to move.
+    if (m_allow_dragging && pressed >= 0 && (m_allow_direct_drag || pressed == before) && !IsInMinimisedDockedBox() &&
+        ::DragDetect(m_hWnd, screen)) {
         ::SetCursor(::LoadCursorW(nullptr, IDC_SIZEALL));
         SetCapture();
         m_dragging = true;

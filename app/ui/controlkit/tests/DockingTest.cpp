@@ -16,6 +16,7 @@
 #include "ui/controlkit/CDialogBarEx.h"
 #include "ui/controlkit/CDockBarEx.h"
 #include "ui/controlkit/CDockContextEx.h"
+#include "ui/controlkit/CDragTabCtrl.h"
 
 namespace {
 
@@ -373,4 +374,34 @@ TEST_F(Docking, DragsEscapeAndCornerResizes)
     EXPECT_EQ(bar.m_width, width + 40);
     EXPECT_EQ(bar.m_height, height + 30);
     EXPECT_EQ(context->GetHitTest(), HTBOTTOMRIGHT);
+}
+
+TEST_F(Docking, TabsOfAMinimisedDockedBoxStartNoDrag)
+{
+    TestBar& bar = Add(200);
+    m_frame.RecalcLayout();
+    CDragTabCtrl tabs;
+    ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 30), &bar, 139));
+    tabs.InsertItem(0, L"A");
+    tabs.InsertItem(1, L"B");
+    tabs.SetCurSel(1);
+    RECT second{};
+    tabs.GetItemRect(1, &second);
+    const CPoint press(second.left + 3, second.top + 3);
+    struct Case {
+        bool minimised;
+        bool drags;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        bar.SetMinimized(c.minimised);
+        tabs.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(press.x + 40, press.y));
+        tabs.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+        EXPECT_EQ(tabs.IsDragging(), c.drags) << "minimised " << c.minimised;
+        if (c.drags)
+            EXPECT_EQ(tabs.GetSrcIndex(), 1);
+        tabs.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(press.x, press.y));
+        EXPECT_FALSE(tabs.IsDragging());
+        Pump();
+    }
+    tabs.DestroyWindow();
 }
