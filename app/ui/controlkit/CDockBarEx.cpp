@@ -1,6 +1,7 @@
 #include "ui/controlkit/CDockBarEx.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/mfc/AfxException.h"
 #include "platform/mfc/CDockContext.h"
@@ -51,9 +52,12 @@ DWORD ModeFor(const CControlBar* bar)
     return LM_VERTDOCK;
 }
 
-CSize SizeOf(CControlBar* bar)
+// A bar of fixed size answers its fixed layout; laying out commits a dynamic one's shape.
+CSize SizeOf(CControlBar* bar, bool commit = false)
 {
-    return const_cast<CControlBar*>(bar)->CalcDynamicLayout(-1, ModeFor(bar));
+    if (!(bar->m_dwStyle & CBRS_SIZE_DYNAMIC))
+        return bar->CalcFixedLayout(FALSE, bar->IsHorizontal());
+    return bar->CalcDynamicLayout(-1, ModeFor(bar) | (commit ? LM_COMMIT : 0));
 }
 
 } // namespace
@@ -85,6 +89,17 @@ void CDockBarEx::FrameEnableDocking(CFrameWnd* frame, DWORD dockStyle, bool useS
             continue;
         if (dynamic_cast<CDockBarEx*>(frame->GetControlBar(side.id)))
             continue;
+        // Bars docked on the plain side already move over rather than go with it.
+        std::vector<std::vector<CControlBar*>> rows;
+        if (auto* plain = dynamic_cast<CDockBar*>(frame->GetControlBar(side.id))) {
+            rows = plain->m_rows;
+            for (const auto& row : rows)
+                for (CControlBar* docked : row) {
+                    plain->Remove(docked);
+                    if (docked->m_hWnd)
+                        ::SetParent(docked->m_hWnd, frame->m_hWnd);
+                }
+        }
         frame->RemoveDockBar(side.id);
         const bool right = side.id == AFX_IDW_DOCKBAR_RIGHT;
         auto* bar = new CDockBarEx(right && useScrollbar, right && useArrowButton, minimumHeight);
@@ -94,6 +109,15 @@ void CDockBarEx::FrameEnableDocking(CFrameWnd* frame, DWORD dockStyle, bool useS
             AfxThrowResourceException();
         }
         frame->AdoptDockBar(bar);
+        for (auto& row : rows) {
+            for (CControlBar* docked : row)
+                bar->Insert(docked, nullptr);
+            // Insert starts a row per bar: the bars of one row stay together.
+            if (row.size() > 1) {
+                bar->m_rows.resize(bar->m_rows.size() - row.size());
+                bar->m_rows.push_back(row);
+            }
+        }
     }
     frame->RecalcLayout();
 }
@@ -222,7 +246,7 @@ CSize CDockBarEx::LayOutColumns()
             if (dialogBar && dialogBar->IsAutoResizable() && !dialogBar->IsMinimized() && !dialogBar->IsPushpined() &&
                 !m_use_scrollbar)
                 _AdjustAutoresizableDialogBar(dialogBar);
-            const CSize size = SizeOf(bar);
+            const CSize size = SizeOf(bar, true);
             int top = y + (first ? 0 : 2);
             if (top + size.cy > available + 2)
                 top = std::max(previousEnd + (first ? 0 : 2), available + 2 - size.cy);

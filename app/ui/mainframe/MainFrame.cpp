@@ -15,6 +15,8 @@
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/guiframework/MGuiRegistrar.h"
+#include "ui/controlkit/CDialogXPStyle.h"
+#include "ui/controlkit/CDockBarEx.h"
 #include "ui/mainframe/CommandBlocker.h"
 #include "ui/mainframe/FrameCommandHost.h"
 #include "ui/mainframe/MStatusBar.h"
@@ -175,7 +177,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     CreateUndoRedoLists();
     if (!CreateStatusBar())
         return -1;
-    EnableDocking(CBRS_ALIGN_ANY);
+    CDockBarEx::FrameEnableDocking(this, CBRS_ALIGN_ANY, false, false, 0);
     DockToolbarHost();
     InstallMenuBar();
     // Made now, so that the log has its window output from the start.
@@ -187,6 +189,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     // Resetting every preference goes through the windows that show them.
     PreferencesHooks().closeToolDialogs = [this] { DestroyToolWindows(); };
     g_closeToolDialogsOwner = this;
+    // The dialogs keep their placements in this frame's GUI profile.
+    CXPDialogManager::GetInstance()->SetGuiManagedWnd(this);
     return 0;
 }
 
@@ -372,6 +376,8 @@ void CMainFrame::OnDestroy()
         g_closeToolDialogsOwner = nullptr;
     }
     m_toolSheets.reset();
+    if (CXPDialogManager::GetInstance()->GetGuiManagedWnd() == this)
+        CXPDialogManager::DestroyInstance();
     m_statusCallback.reset();
     m_statusInfo.reset();
     CFrameWnd::OnDestroy();

@@ -405,3 +405,28 @@ TEST_F(Docking, TabsOfAMinimisedDockedBoxStartNoDrag)
     }
     tabs.DestroyWindow();
 }
+
+TEST(DockBarInstall, BarsDockedOnThePlainSidesMoveOver)
+{
+    CFrameWnd& frame = *new CFrameWnd; // deletes itself with its window
+    ASSERT_TRUE(frame.Create(nullptr, L"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 700)));
+    frame.EnableDocking(CBRS_ALIGN_ANY);
+    TestBar first(100), second(120);
+    ASSERT_TRUE(first.Create(&frame, 139, CBRS_ALIGN_LEFT | CBRS_SIZE_DYNAMIC, 0xE950));
+    ASSERT_TRUE(second.Create(&frame, 139, CBRS_ALIGN_LEFT | CBRS_SIZE_DYNAMIC, 0xE951));
+    for (TestBar* bar : {&first, &second}) {
+        bar->EnableDocking(CBRS_ALIGN_ANY);
+        frame.DockControlBar(bar, AFX_IDW_DOCKBAR_LEFT);
+    }
+    CDockBarEx::FrameEnableDocking(&frame, CBRS_ALIGN_ANY, false, false, 0);
+    CDockBarEx* left = CDockBarEx::GetDockBar(&frame, AFX_IDW_DOCKBAR_LEFT);
+    ASSERT_NE(left, nullptr);
+    for (TestBar* bar : {&first, &second}) {
+        EXPECT_TRUE(::IsWindow(bar->m_hWnd)) << "not destroyed with the plain side";
+        EXPECT_EQ(bar->GetDockBar(), left);
+    }
+    EXPECT_EQ(left->GetDockedCount(), 2);
+    first.DestroyWindow();
+    second.DestroyWindow();
+    frame.DestroyWindow();
+}
