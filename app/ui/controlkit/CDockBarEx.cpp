@@ -8,6 +8,7 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/Controls.h"
+#include "platform/win/controls/Menu.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/modules/Resource.h"
 #include "platform/win/window/Input.h"
@@ -342,14 +343,51 @@ void CDockBarEx::AddShowHideButtonEx(const std::array<UINT, 8>& bitmaps)
     _UpdateShowHideExButtonImage();
 }
 
-UINT CDockBarEx::GetPinBitmap() const
+namespace {
+
+UINT BitmapFor(const std::array<UINT, 8>& bitmaps, bool first, UINT itemState)
 {
-    return m_pin_bitmaps[m_pinned ? 0 : 1];
+    const size_t look = (itemState & ODS_DISABLED) ? 3 : (itemState & ODS_SELECTED) ? 1 : (itemState & ODS_FOCUS) ? 2 : 0;
+    const size_t side = first ? 0 : 1;
+    const UINT chosen = bitmaps[look * 2 + side];
+    return chosen ? chosen : bitmaps[side];
 }
 
-UINT CDockBarEx::GetShowHideBitmap() const
+} // namespace
+
+UINT CDockBarEx::GetPinBitmap(UINT itemState) const
 {
-    return m_show_hide_bitmaps[m_hidden ? 1 : 0];
+    return BitmapFor(m_pin_bitmaps, m_pinned, itemState);
+}
+
+UINT CDockBarEx::GetShowHideBitmap(UINT itemState) const
+{
+    return BitmapFor(m_show_hide_bitmaps, !m_hidden, itemState);
+}
+
+LRESULT CDockBarEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DRAWITEM && lParam) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        const bool pin = item->hwndItem && item->hwndItem == m_pin_button.m_hWnd;
+        const bool showHide = item->hwndItem && item->hwndItem == m_show_hide_button.m_hWnd;
+        if (pin || showHide) {
+            const UINT id = pin ? GetPinBitmap(item->itemState) : GetShowHideBitmap(item->itemState);
+            HBITMAP bitmap =
+                id ? ::LoadBitmapW(AfxFindResourceHandle(MAKEINTRESOURCEW(id), RT_BITMAP), MAKEINTRESOURCEW(id)) : nullptr;
+            if (bitmap) {
+                HDC memory = ::CreateCompatibleDC(item->hDC);
+                HGDIOBJ previous = ::SelectObject(memory, bitmap);
+                ::BitBlt(item->hDC, item->rcItem.left, item->rcItem.top, item->rcItem.right - item->rcItem.left,
+                         item->rcItem.bottom - item->rcItem.top, memory, 0, 0, SRCCOPY);
+                ::SelectObject(memory, previous);
+                ::DeleteDC(memory);
+                ::DeleteObject(bitmap);
+            }
+            return TRUE;
+        }
+    }
+    return CDockBar::WindowProc(message, wParam, lParam);
 }
 
 void CDockBarEx::_UpdatePinButtonImage()

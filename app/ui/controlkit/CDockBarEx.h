@@ -62,8 +62,10 @@ public:
     bool IsLeaveWatchRunning() const { return m_leave_timer != 0; }
     CButton& GetPinButton() { return m_pin_button; }
     CButton& GetShowHideButton() { return m_show_hide_button; }
-    UINT GetPinBitmap() const;
-    UINT GetShowHideBitmap() const;
+    // The bitmap each button shows for an owner-draw item state (ODS_*): the look's pair,
+    // the first of it while pinned (shown); a look without a bitmap shows the normal one.
+    UINT GetPinBitmap(UINT itemState = 0) const;
+    UINT GetShowHideBitmap(UINT itemState = 0) const;
 
     int _GetPinButtonLeft() const { return m_pin_rect.left; }
     int _GetPinButtonTop() const { return m_pin_rect.top; }
@@ -83,6 +85,7 @@ public:
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnTimer(UINT_PTR id);
     void OnMouseMove(UINT flags, CPoint point);
     DECLARE_MESSAGE_MAP()

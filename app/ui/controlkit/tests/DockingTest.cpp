@@ -5,10 +5,12 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/mfc/CDocView.h"
 #include "platform/tests/ResourceModule.h"
+#include "platform/win/controls/Menu.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Animation.h"
@@ -308,12 +310,23 @@ TEST_F(Docking, UnpinnedRightSideHidesOnceThePointerLeaves)
     EXPECT_TRUE(right->IsHidden());
     EXPECT_EQ(Window(*right).Width(), 24 + 2) << "the widest button plus 2";
 
+    struct Look {
+        UINT state;
+        UINT pin;
+        UINT showHide;
+    };
+    for (const Look l : {Look{0, 1377, 1373}, Look{ODS_SELECTED, 1377, 1373}}) // hidden, not pinned
+        EXPECT_EQ(std::make_pair(right->GetPinBitmap(l.state), right->GetShowHideBitmap(l.state)),
+                  std::make_pair(l.pin, l.showHide)) << "looks without a bitmap show the normal one";
+
     // Below the buttons the pointer brings it back; pinned, it stays.
     right->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, right->_GetButtonsBarHeigh() + 10));
     EXPECT_FALSE(right->IsHidden());
     EXPECT_EQ(Window(*right).Width(), shownWidth);
     right->SendMessage(WM_COMMAND, CDockBarEx::kPinCommand, 0);
     EXPECT_TRUE(right->IsPinned());
+    EXPECT_EQ(right->GetPinBitmap(), 1374u);
+    EXPECT_EQ(right->GetShowHideBitmap(), 1375u);
     EXPECT_FALSE(right->IsLeaveWatchRunning());
     hvn::win::AdvanceVirtualClock(300);
     Pump();
