@@ -65,6 +65,13 @@ namespace {
 constexpr const wchar_t* kCorvanKey = L"SOFTWARE\\Harrowgrove\\CorvanV";
 constexpr const wchar_t* kNewCorvanValue = L"NewCorvanInstalled";
 
+// The right dock bar's auto-hide buttons and the delimiter under them.
+constexpr UINT kPinnedBitmap = 1374;
+constexpr UINT kUnpinnedBitmap = 1377;
+constexpr UINT kShownBitmap = 1375;
+constexpr UINT kHiddenBitmap = 1373;
+constexpr UINT kDockDelimiterBitmap = 1376;
+
 CCmdTarget* g_temporaryTarget = nullptr;
 // The frame whose tool windows resetting the preferences closes.
 const CMainFrame* g_closeToolDialogsOwner = nullptr;
@@ -178,6 +185,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     if (!CreateStatusBar())
         return -1;
     CDockBarEx::FrameEnableDocking(this, CBRS_ALIGN_ANY, false, false, 0);
+    if (CDockBarEx* right = CDockBarEx::GetDockBar(this, AFX_IDW_DOCKBAR_RIGHT)) {
+        right->SetButtonBarDelimiterId(kDockDelimiterBitmap);
+        right->AddPinButton({kPinnedBitmap, kUnpinnedBitmap, 0, 0, 0, 0, 0, 0});
+        right->AddShowHideButtonEx({kShownBitmap, kHiddenBitmap, 0, 0, 0, 0, 0, 0});
+    }
     DockToolbarHost();
     InstallMenuBar();
     // Made now, so that the log has its window output from the start.
