@@ -31,6 +31,17 @@ public:
     CMemoryException() : CException("out of memory") {}
 };
 
+// A window or other system resource could not be made.
+class CResourceException : public CException {
+public:
+    CResourceException() : CException("resource could not be made") {}
+};
+
+[[noreturn]] inline void AfxThrowResourceException()
+{
+    throw CResourceException();
+}
+
 [[noreturn]] inline void AfxThrowUserException()
 {
     throw CUserException();

@@ -1,10 +1,15 @@
 #include "platform/mfc/CControlBar.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 
 #include "platform/mfc/AfxException.h"
 #include "platform/mfc/CDockContext.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/dialogs/Dialog.h"
+#include "platform/win/modules/Resource.h"
+#include "platform/win/system/SystemFacts.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/gdi/RasterDC.h"
@@ -12,6 +17,7 @@
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 IMPLEMENT_DYNAMIC(CDockBar, CControlBar)
 IMPLEMENT_DYNAMIC(CMiniDockFrameWnd, CFrameWnd)
+IMPLEMENT_DYNAMIC(CDialogBar, CControlBar)
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
 namespace {
@@ -248,6 +254,15 @@ void CDockBar::Insert(CControlBar* bar, const RECT* screenRect)
         m_rows[rowAt].insert(m_rows[rowAt].begin() + std::ptrdiff_t(columnAt), bar);
 }
 
+CSize CDockBar::CalcFixedLayout(BOOL, BOOL)
+{
+    // Stretched bars fill the length the frame offers; floating, or offered none, they keep
+    // what they ask for.
+    if (m_bFloating || m_rectLayout.IsRectEmpty())
+        return Layout();
+    return Layout((m_dwStyle & CBRS_ORIENT_HORZ) != 0 ? m_rectLayout.Width() : m_rectLayout.Height());
+}
+
 int CDockBar::GetDockedCount() const
 {
     int count = 0;
@@ -354,6 +369,39 @@ void CDockBar::SetBarInfo(const CControlBarInfo* info, CFrameWnd* frame)
     }
 }
 
+// ---------------------------------------------------------------- CDialogBar
+
+BOOL CDialogBar::Create(CWnd* parent, UINT templateId, UINT style, UINT id)
+{
+    m_sizeDefault = CSize(0, 0);
+    HINSTANCE instance = AfxFindResourceHandle(MAKEINTRESOURCEW(templateId), RT_DIALOG);
+    HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(templateId), RT_DIALOG);
+    const void* bytes = found ? ::LockResource(::LoadResource(instance, found)) : nullptr;
+    if (bytes && ::SizeofResource(instance, found) >= sizeof(DLGTEMPLATE)) {
+        DLGTEMPLATE head{};
+        std::memcpy(&head, bytes, sizeof head);
+        // An extended template keeps its size further in.
+        const auto* words = static_cast<const WORD*>(bytes);
+        if (words[0] == 1 && words[1] == 0xFFFF && ::SizeofResource(instance, found) >= 26) {
+            short cx = 0, cy = 0;
+            std::memcpy(&cx, static_cast<const BYTE*>(bytes) + 22, 2);
+            std::memcpy(&cy, static_cast<const BYTE*>(bytes) + 24, 2);
+            head.cx = cx;
+            head.cy = cy;
+        }
+        const LONG base = ::GetDialogBaseUnits();
+        m_sizeDefault = CSize(::MulDiv(head.cx, LOWORD(base), 4), ::MulDiv(head.cy, HIWORD(base), 8));
+    }
+    return CreateBar(nullptr, style | WS_VISIBLE, CRect(CPoint(0, 0), m_sizeDefault), parent, id);
+}
+
+CSize CDialogBar::CalcFixedLayout(BOOL stretch, BOOL horizontal)
+{
+    if (!stretch)
+        return m_sizeDefault;
+    return horizontal ? CSize(32767, m_sizeDefault.cy) : CSize(m_sizeDefault.cx, 32767);
+}
+
 // ---------------------------------------------------------------- CMiniDockFrameWnd
 
 CMiniDockFrameWnd::~CMiniDockFrameWnd()
@@ -434,6 +482,28 @@ void CFrameWnd::EnableDocking(DWORD dockStyle)
         m_dockBars.emplace_back(bar);
     }
     RecalcLayout();
+}
+
+void CFrameWnd::RemoveDockBar(UINT id)
+{
+    for (auto it = m_dockBars.begin(); it != m_dockBars.end(); ++it) {
+        if (!(*it)->m_hWnd || UINT((*it)->GetDlgCtrlID()) != id)
+            continue;
+        std::unique_ptr<CDockBar> bar = std::move(*it);
+        m_dockBars.erase(it);
+        RemoveControlBar(bar.get());
+        bar->DestroyWindow();
+        return;
+    }
+}
+
+void CFrameWnd::AdoptDockBar(CDockBar* bar)
+{
+    if (!bar)
+        return;
+    bar->m_pDockSite = this;
+    AddControlBar(bar);
+    m_dockBars.emplace_back(bar);
 }
 
 CDockBar* CFrameWnd::FindDockBar(UINT id) const
@@ -626,8 +696,8 @@ RECT CFrameWnd::LayoutDockBars(RECT client)
         CDockBar* dockBar = FindDockBar(id);
         if (!dockBar)
             continue;
-        const bool across = id == AFX_IDW_DOCKBAR_TOP || id == AFX_IDW_DOCKBAR_BOTTOM;
-        const CSize size = dockBar->Layout(across ? client.right - client.left : client.bottom - client.top);
+        dockBar->m_rectLayout = client;
+        const CSize size = dockBar->CalcFixedLayout(TRUE, (dockBar->m_dwStyle & CBRS_ORIENT_HORZ) != 0);
         switch (id) {
         case AFX_IDW_DOCKBAR_TOP:
             dockBar->SetWindowPos(nullptr, client.left, client.top, client.right - client.left, size.cy,

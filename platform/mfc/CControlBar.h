@@ -135,6 +135,8 @@ public:
     // for kStretchedLength) gets what is left of `length` in its row; with no length (-1,
     // a floating frame) it keeps what it asked for.
     CSize Layout(int length = -1);
+    // The side's layout: Layout() along the room the frame offers in m_rectLayout first.
+    CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
 
     void GetBarInfo(CControlBarInfo* info) const override;
     // The rows named by the entry's bar list, after the rows of bars it does not name.
@@ -142,10 +144,27 @@ public:
 
     BOOL m_bFloating;
     std::vector<std::vector<CControlBar*>> m_rows;
+    // The frame's client area still free when the side was laid out last (frame client
+    // coordinates; empty before).
+    CRect m_rectLayout{0, 0, 0, 0};
 
 private:
     // Out of its previous row, onto this bar's side (style, parent, pointer).
     void Attach(CControlBar* bar);
+};
+
+// A bar whose size comes from a dialog template of the resource chain (dialog units into
+// pixels through the dialog base units); the template's controls are not made, its owner
+// adds what it shows. A missing template gives an empty bar.
+class HVN_PLATFORM_API CDialogBar : public CControlBar {
+    DECLARE_DYNAMIC(CDialogBar)
+public:
+    CDialogBar() = default;
+    virtual BOOL Create(CWnd* parent, UINT templateId, UINT style, UINT id);
+    // The template's size, stretched to 32767 along a stretched side.
+    CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
+
+    CSize m_sizeDefault{0, 0};
 };
 
 // The frame a floating bar sits in: a pop-up owned by the frame it belongs to.

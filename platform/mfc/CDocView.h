@@ -182,6 +182,12 @@ public:
     // afresh, and the layout recalculated.
     void SetDockState(const CDockState& state);
     void AddControlBar(CControlBar* bar);
+    // The side dock bar of the id goes (its window and the object; bars docked on it are
+    // left undocked); another may take its place through AdoptDockBar.
+    void RemoveDockBar(UINT id);
+    // A side dock bar made by the caller (created on this frame with a side's id), owned by
+    // the frame from now on.
+    void AdoptDockBar(CDockBar* bar);
     void RemoveControlBar(CControlBar* bar);
     const std::vector<CControlBar*>& GetControlBars() const { return m_listControlBars; }
     // The floating frames that hold bars (or held them), in the order they were made.

@@ -15,6 +15,8 @@
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/guiframework/MGuiRegistrar.h"
+#include "ui/controlkit/CDialogXPStyle.h"
+#include "ui/controlkit/CDockBarEx.h"
 #include "ui/mainframe/CommandBlocker.h"
 #include "ui/mainframe/FrameCommandHost.h"
 #include "ui/mainframe/MStatusBar.h"
@@ -63,6 +65,13 @@ namespace {
 
 constexpr const wchar_t* kCorvanKey = L"SOFTWARE\\Harrowgrove\\CorvanV";
 constexpr const wchar_t* kNewCorvanValue = L"NewCorvanInstalled";
+
+// The right dock bar's auto-hide buttons and the delimiter under them.
+constexpr UINT kPinnedBitmap = 1374;
+constexpr UINT kUnpinnedBitmap = 1377;
+constexpr UINT kShownBitmap = 1375;
+constexpr UINT kHiddenBitmap = 1373;
+constexpr UINT kDockDelimiterBitmap = 1376;
 
 CCmdTarget* g_temporaryTarget = nullptr;
 // The frame whose tool windows resetting the preferences closes.
@@ -176,7 +185,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     CreateUndoRedoLists();
     if (!CreateStatusBar())
         return -1;
-    EnableDocking(CBRS_ALIGN_ANY);
+    CDockBarEx::FrameEnableDocking(this, CBRS_ALIGN_ANY, false, false, 0);
+    if (CDockBarEx* right = CDockBarEx::GetDockBar(this, AFX_IDW_DOCKBAR_RIGHT)) {
+        right->SetButtonBarDelimiterId(kDockDelimiterBitmap);
+        right->AddPinButton({kPinnedBitmap, kUnpinnedBitmap, 0, 0, 0, 0, 0, 0});
+        right->AddShowHideButtonEx({kShownBitmap, kHiddenBitmap, 0, 0, 0, 0, 0, 0});
+    }
     DockToolbarHost();
     InstallMenuBar();
     // Made now, so that the log has its window output from the start.
@@ -192,6 +206,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     // Resetting every preference goes through the windows that show them.
     PreferencesHooks().closeToolDialogs = [this] { DestroyToolWindows(); };
     g_closeToolDialogsOwner = this;
+    // The dialogs keep their placements in this frame's GUI profile.
+    CXPDialogManager::GetInstance()->SetGuiManagedWnd(this);
     StartLinks();
     return 0;
 }
@@ -381,6 +397,8 @@ void CMainFrame::OnDestroy()
         g_closeToolDialogsOwner = nullptr;
     }
     m_toolSheets.reset();
+    if (CXPDialogManager::GetInstance()->GetGuiManagedWnd() == this)
+        CXPDialogManager::DestroyInstance();
     m_statusCallback.reset();
     m_statusInfo.reset();
     CFrameWnd::OnDestroy();

@@ -4,6 +4,9 @@
 #include <array>
 
 #include "model/scene/database/SectionData.h"
+#include "ui/controlkit/CDialogBarEx.h"
+#include "ui/controlkit/CDragTabCtrl.h"
+#include "ui/controlkit/CDropContainer.h"
 #include "ui/guiframework/FrameRelays.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CDocView.h"
@@ -122,6 +125,11 @@ CorvanCore::DataSet* ActiveDataSet(CFrameWnd* frame)
     return view ? view->GetDataSet() : nullptr;
 }
 
+constexpr UINT kCaptionButtonImages = 1071;
+constexpr UINT kDropContainerIcon = 1253;
+constexpr UINT kProhibitedCursor = 664;
+constexpr UINT kDragCursor = 658;
+
 } // namespace
 
 CToolSheetManager::CToolSheetManager(CFrameWnd* frame) : m_frame(frame)
@@ -129,6 +137,11 @@ CToolSheetManager::CToolSheetManager(CFrameWnd* frame) : m_frame(frame)
     m_boxes.reserve(10);
     m_registered.reserve(20);
     mp_this = this;
+    // The kit's pictures and cursors come from the program's resources.
+    CDialogBarEx::SetImageList(kCaptionButtonImages);
+    CDropContainer::SetDropIcon(kDropContainerIcon);
+    CDragTabCtrl::SetCursorProhibited(kProhibitedCursor);
+    CDragTabCtrl::SetCursorDrag(kDragCursor);
 }
 
 CToolSheetManager::~CToolSheetManager()

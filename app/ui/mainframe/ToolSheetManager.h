@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/guiframework/DockToolBox.h"
+#include "ui/controlkit/CDockToolBox.h"
 #include "ui/guiframework/IToolsheetManager.h"
 
 class CCmdUI;

@@ -75,6 +75,8 @@ public:
     static bool SaveLoadRectInRegistry(CRect& rect, LPCWSTR section, bool save);
 
     INT_PTR DoModal() override;
+    // True while its own modal loop runs.
+    bool IsModalRun() const { return m_modalRun; }
     BOOL OnInitDialog() override;
 
     static constexpr UINT IDD_DUMMY_DIALOG = 123;

@@ -1567,6 +1567,25 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam)
     return TRUE;
 }
 
+BOOL SetWindowContextHelpId(HWND hwnd, DWORD id)
+{
+    WindowSystem& sys = System();
+    std::lock_guard<std::mutex> lock(sys.mutex);
+    auto window = FindOrFailLocked(sys, hwnd);
+    if (!window)
+        return FALSE;
+    window->contextHelpId = id;
+    return TRUE;
+}
+
+DWORD GetWindowContextHelpId(HWND hwnd)
+{
+    WindowSystem& sys = System();
+    std::lock_guard<std::mutex> lock(sys.mutex);
+    auto window = FindOrFailLocked(sys, hwnd);
+    return window ? window->contextHelpId : 0;
+}
+
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index)
 {
     WindowSystem& sys = System();

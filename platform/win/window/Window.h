@@ -260,6 +260,7 @@ static_assert(sizeof(WINDOWPLACEMENT) == 44);
 #define HTLEFT 10
 #define HTRIGHT 11
 #define HTTOP 12
+#define HTGROWBOX 4
 #define HTTOPLEFT 13
 #define HTTOPRIGHT 14
 #define HTBOTTOM 15
@@ -480,6 +481,9 @@ HVN_PLATFORM_API BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lPa
 HVN_PLATFORM_API BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam);
 
 HVN_PLATFORM_API LONG_PTR GetWindowLongPtrW(HWND window, int index);
+// The help context number a window carries for context help (0: none).
+HVN_PLATFORM_API BOOL SetWindowContextHelpId(HWND window, DWORD id);
+HVN_PLATFORM_API DWORD GetWindowContextHelpId(HWND window);
 // GWL_STYLE and GWL_EXSTYLE send WM_STYLECHANGING and WM_STYLECHANGED around the change.
 HVN_PLATFORM_API LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 HVN_PLATFORM_API LONG GetWindowLongW(HWND window, int index);

@@ -118,6 +118,7 @@ struct Window {
     DWORD exStyle = 0;
     LONG_PTR id = 0;
     LONG_PTR userData = 0;
+    DWORD contextHelpId = 0;
     std::vector<uint8_t> extra;
     RECT rect{0, 0, 0, 0};   // window rectangle: parent client coordinates, or screen
     RECT client{0, 0, 0, 0}; // client rectangle in the same coordinates

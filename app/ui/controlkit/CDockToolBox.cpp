@@ -1,4 +1,4 @@
-#include "ui/guiframework/DockToolBox.h"
+#include "ui/controlkit/CDockToolBox.h"
 
 #include <algorithm>
 
@@ -8,8 +8,8 @@
 
 namespace {
 
-// Identifiers of boxes made without one.
-UINT g_nextBoxId = 0xE900;
+// Control ids handed out to boxes made without one.
+UINT g_nextDynamicId = 61439;
 
 template <class T>
 bool Drop(std::vector<T*>& list, const T* item)
@@ -69,7 +69,17 @@ bool CDockToolBox::IsTabDragging()
 
 UINT CDockToolBox::GenerateId()
 {
-    return g_nextBoxId++;
+    return g_nextDynamicId++;
+}
+
+UINT CDockToolBox::GetCurrentDynamicID()
+{
+    return g_nextDynamicId;
+}
+
+void CDockToolBox::SetId(UINT id)
+{
+    g_nextDynamicId = id;
 }
 
 BOOL CDockToolBox::Create(CFrameWnd* frame, UINT, DWORD style, UINT id)

@@ -39,8 +39,11 @@ public:
     explicit CDockToolBox(const std::wstring& title);
     ~CDockToolBox() override;
 
-    // The next identifier of a box made without one.
+    // Control ids of boxes made without one, from 61439 on: the next one handed out, then
+    // counted on; the counter read and set.
     static UINT GenerateId();
+    static UINT GetCurrentDynamicID();
+    static void SetId(UINT id);
     // The docking windows' switch: tabs may be dragged out of their boxes (each box takes
     // it when made and when the setting is applied again).
     static void SetTabDragging(bool allowed);

@@ -1,0 +1,100 @@
+// The tool boxes' tab strip: titles shrinking with ".." one character at a time, the full
+// titles kept as tool tips, and where the insertion mark puts a dragged tab.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/window/Window.h"
+#include "ui/controlkit/CDragTabCtrl.h"
+
+namespace {
+
+class DragTabs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 800, 200, nullptr, nullptr));
+    }
+    void TearDown() override
+    {
+        m_tabs.DestroyWindow();
+        m_parent.DestroyWindow();
+    }
+    void Make(int width)
+    {
+        ASSERT_TRUE(m_tabs.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, width, 100), &m_parent, 139));
+        m_tabs.AllowEllipsis(true);
+    }
+    std::wstring Text(int i) { return m_tabs._GetItemText(i).GetString(); }
+
+    CWnd m_parent;
+    CDragTabCtrl m_tabs;
+};
+
+} // namespace
+
+TEST_F(DragTabs, LongTitlesShrinkOneCharacterAtATimeKeepingTheSelectedWhole)
+{
+    Make(780);
+    const wchar_t* titles[] = {L"Part information", L"Support parameters", L"Measurement results"};
+    for (int i = 0; i < 3; ++i)
+        m_tabs.InsertItem(i, titles[i]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Text(i), titles[i]) << "room enough: whole";
+
+    m_tabs.MoveWindow(0, 0, 160, 100);
+    m_tabs.SetCurSel(1);
+    EXPECT_EQ(Text(1), titles[1]) << "the selected tab keeps its title";
+    RECT last{};
+    m_tabs.GetItemRect(2, &last);
+    int total = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::wstring text = Text(i);
+        const std::wstring full = titles[i];
+        if (i != 1) {
+            ASSERT_GE(text.size(), 3u);
+            EXPECT_EQ(text.substr(text.size() - 2), L"..");
+            EXPECT_EQ(full.compare(0, text.size() - 2, text, 0, text.size() - 2), 0) << "cut from the end";
+        }
+        RECT r{};
+        m_tabs.GetItemRect(i, &r);
+        total += r.right - r.left;
+        EXPECT_EQ(std::wstring(m_tabs.GetFullTitle(i).GetString()), full);
+        CString tip;
+        ASSERT_NE(m_tabs.GetToolTips(), nullptr);
+        m_tabs.GetToolTips()->GetText(tip, &m_tabs, UINT_PTR(i + 1));
+        EXPECT_EQ(std::wstring(tip.GetString()), full) << "the tool tip keeps the full title";
+    }
+
+    m_tabs.MoveWindow(0, 0, 780, 100);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Text(i), titles[i]) << "widened: whole again";
+    m_tabs.DeleteItem(0);
+    EXPECT_EQ(std::wstring(m_tabs.GetFullTitle(0).GetString()), titles[1]);
+    EXPECT_EQ(std::wstring(m_tabs.GetFullTitle(1).GetString()), titles[2]);
+}
+
+TEST_F(DragTabs, TheMarkOnTheRightHalfOfTheLastTabMeansTheEnd)
+{
+    Make(400);
+    for (const wchar_t* title : {L"A", L"B", L"C"})
+        m_tabs.InsertItem(m_tabs.GetItemCount(), title);
+    RECT last{}, first{};
+    m_tabs.GetItemRect(2, &last);
+    m_tabs.GetItemRect(0, &first);
+    struct Case {
+        int x;
+        int destination;
+    };
+    const Case cases[] = {
+        {last.right - 2, 3},
+        {last.left + 1, 2},
+        {first.left + 1, 0},
+        {first.right - 2, 1},
+    };
+    for (const Case& c : cases) {
+        m_tabs._DrawIndicator(c.x, last.top + 2);
+        EXPECT_EQ(m_tabs.GetDestinationIndex(), c.destination) << c.x;
+    }
+}
