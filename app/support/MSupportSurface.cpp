@@ -497,6 +497,8 @@ void MSupportSurface::Transform(const MMTransform& transformation)
 
 void MSupportSurface::TrianglesToIndices()
 {
+    // The border goes over as point indices, so it must match the triangles first.
+    EnsureBorder();
     triangleIndices.clear();
     triangleIndices.reserve(triangles.size());
     for (const MStlTriangle* t : triangles)
@@ -525,6 +527,7 @@ void MSupportSurface::IndicesToTriangles(MStlBase& mesh)
             if (MStlTriangle* t = ix.GetTableTriangle(uint32_t(i)))
                 triangles.push_back(t);
     std::vector<int32_t>().swap(triangleIndices);
+    bool lost = false;
     for (MStlBorderContour* c = border.head; c; c = c->next) {
         MStlBorderPoint* p = c->head;
         for (uint32_t i = 0; i < c->pointCount; ++i, p = MStlBorderContour::Next(p)) {
@@ -532,6 +535,17 @@ void MSupportSurface::IndicesToTriangles(MStlBase& mesh)
             p->data.point =
                 pointTable && index != kNoIndex && index < pointTable->GetCount() ? ix.GetTablePoint(index) : nullptr;
             p->data.spare = 0;
+            if (p->data.point) {
+                p->x = p->data.point->x;
+                p->y = p->data.point->y;
+            } else {
+                lost = true;
+            }
         }
+    }
+    // A border naming points the mesh does not have is traced again from the triangles.
+    if (lost) {
+        border.DeleteAllContours();
+        borderValid = false;
     }
 }

@@ -3,6 +3,7 @@
 // border, its own copy of the support parameters, the structure built for it (planes,
 // polylines, meshes) and the 2D regions cached while building.
 #include <climits>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "machines/support/SupportParameters.h"
 #include "support/AngledTransformation.h"
 #include "support/SupportPlane.h"
+#include "support/surface/SupportGusset.h"
 #include "support/SupportStlSet.h"
 #include "xmlpersist/SAXPersist.h"
 
@@ -139,6 +141,42 @@ public:
     // on the platform, modes 2 and 3 drop the spans that do not.
     void ApplyPlatformOnly(int32_t mode);
 
+    // ---- triangles and border ----
+    // The border traced from the triangles: contours along the triangles' own edges, the
+    // surface on their right seen from above. Nothing without a supported mesh.
+    void BuildBorder();
+    void EnsureBorder();
+    // Re-selection around the current triangles: those not within `angle` degrees of
+    // straight down peeled off, qualifying neighbours added (never another surface's).
+    // Nothing for 0 or the types that are not grown by angle.
+    void GrowByAngle(double angle);
+    // Adds the down-facing triangles the test accepts; false when nothing changed.
+    bool AddDownFacingTriangles(const std::function<bool(const MStlTriangle*)>& test);
+
+    // ---- regions ----
+    // Makes region `kind` (0 outline, 1 wall strip, 2 clear outline, 3 type offset region)
+    // valid; nothing for the types that have no regions.
+    void GetRegion(int kind);
+    void BuildWallStrip();
+    // Total XY length of the border edges with a wall distance; contours with a free edge
+    // restart at the first one.
+    float WallBorderLength();
+
+    // ---- angled supports and extent ----
+    void SetUpAngledTransformation(bool fitTop);
+    void HeightRange();
+    void WidenExtent(int32_t& xmin, int32_t& ymin, int32_t& zmin, int32_t& xmax, int32_t& ymax, int32_t& zmax);
+
+    // ---- parameter lookups and plane rules ----
+    const SupportToothParameters* ToothParametersFor(const SupportPlane& plane) const;
+    const SupportLineParameters& LineParameters() const;
+    SupportLineParameters& LineParameters();
+    void ResetSupportType();
+    bool IsSelected() const { return selected; }
+    // False unless teeth are synchronised along lines and the line teeth are on.
+    bool FitTeethAlongContour(const CONTOUR& contour, float margin);
+    void DropLowReinforcements(int32_t threshold);
+
     // Triangles to indices and back, with the border's points (inside the caller's
     // indexing scopes).
     void TrianglesToIndices();
@@ -200,6 +238,10 @@ public:
     // own triangles from inside (10 and 11); null otherwise.
     const MStlTriangleList* ownFaceGroup = nullptr;
 
+    // Gussets: walls standing on border edges, in list order.
+    std::vector<std::unique_ptr<SupportGusset>> gussets;
+
 private:
     bool trianglesAsIndices() const;
+    void TraceBorder(const void* scratchOwner = nullptr);
 };
