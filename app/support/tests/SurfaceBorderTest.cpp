@@ -13,6 +13,7 @@ namespace {
 
 using supporttest::DownFacing;
 using supporttest::MakeBox;
+using supporttest::Strip;
 using supporttest::Triangles;
 
 std::vector<std::vector<MStlPoint*>> Contours(const MStlBorder& b)
@@ -173,42 +174,6 @@ TEST_F(SurfaceBorder, IndicesRoundTripAndDamagedPointIndices)
 }
 
 // ---------------------------------------------------------------- wall distance
-
-// A strip along y over [0, W], its cross-section the profile (x, z) extruded; the first
-// segment is the support surface (a ceiling facing down).
-struct Strip {
-    explicit Strip(const std::vector<std::pair<int32_t, int32_t>>& profile) : mesh(std::make_unique<MStlBase>())
-    {
-        for (size_t i = 0; i + 1 < profile.size(); ++i) {
-            const auto [x0, z0] = profile[i];
-            const auto [x1, z1] = profile[i + 1];
-            const int32_t A[3] = {x0, 0, z0}, B[3] = {x1, 0, z1}, C[3] = {x1, W, z1}, D[3] = {x0, W, z0};
-            MStlTriangle* t0 = mesh->AddTriangle(A, C, B);
-            MStlTriangle* t1 = mesh->AddTriangle(A, D, C);
-            if (i == 0)
-                surface = {t0, t1};
-        }
-        mesh->RecalculateNormals(false);
-        for (MStlTriangle* t : surface)
-            t->attributes[1] |= SUPPORT_FLAG_SURFACE;
-        const auto find = [&](int32_t x, int32_t y, int32_t z) {
-            MStlPoint* found = nullptr;
-            mesh->ForEachTriangle([&](MStlTriangle* t) {
-                for (MStlPoint* p : t->points)
-                    if (p->x == x && p->y == y && p->z == z)
-                        found = p;
-            });
-            return found;
-        };
-        const auto [xe, ze] = profile[1];
-        edge.start = find(xe, W, ze);
-        edge.end = find(xe, 0, ze);
-    }
-    static constexpr int32_t W = 20000;
-    std::unique_ptr<MStlBase> mesh;
-    std::vector<MStlTriangle*> surface;
-    WallEdge edge;
-};
 
 TEST(WallDistance, Table)
 {
