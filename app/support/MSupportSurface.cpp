@@ -65,6 +65,18 @@ void SupportPlaneList::Clear()
     m_planes.clear();
 }
 
+void SupportPlaneList::RemoveIf(const std::function<bool(const SupportPlane&)>& pick)
+{
+    std::vector<std::unique_ptr<SupportPlane>> kept;
+    kept.reserve(m_planes.size());
+    for (auto& p : m_planes)
+        if (!pick(*p))
+            kept.push_back(std::move(p));
+    m_planes.swap(kept);
+    for (size_t i = 0; i < m_planes.size(); ++i)
+        m_planes[i]->next = i + 1 < m_planes.size() ? m_planes[i + 1].get() : nullptr;
+}
+
 void SupportPlaneList::DropOwner()
 {
     for (auto& p : m_planes)

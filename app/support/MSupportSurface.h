@@ -67,6 +67,8 @@ public:
     // Takes the plane and sets its owner; the surface's plane kinds learn its type.
     SupportPlane* Append(std::unique_ptr<SupportPlane> plane);
     void Clear();
+    // Destroys the planes the test picks; the others keep their order and chain links.
+    void RemoveIf(const std::function<bool(const SupportPlane&)>& pick);
     // Planes outlive the list's owner only as orphans: their back references go first.
     void DropOwner();
 
