@@ -39,7 +39,6 @@ void MSupportSurface::SetUpAngledTransformation(bool fitTop)
     if (t.Shift[0] == 0 && t.Shift[1] == 0 && t.DraftShift[0] == 0 && t.DraftShift[1] == 0)
         t.Active = false;
     InvalidateRegions();
-    ResetStructureRange();
     angulation = t;
 }
 

@@ -40,7 +40,6 @@ void AddBorderPoint(MStlBorderContour* c, MStlPoint* p)
 void DropDerived(MSupportSurface& s)
 {
     s.InvalidateRegions();
-    s.ResetStructureRange();
 }
 
 } // namespace
