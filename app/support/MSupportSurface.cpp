@@ -166,6 +166,7 @@ void MSupportSurface::Clear()
     std::vector<int32_t>().swap(triangleIndices);
     planeKinds = 0;
     planes.Clear();
+    gussets.clear();
     for (SupportRegion& r : regions) {
         r.contours.Clear();
         r.valid = false;
