@@ -8,6 +8,7 @@
 #include "common/MInternalUnits.h"
 #include "common/progress/MProgress.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/modelling/profilecut/MCutProfile.h"
@@ -176,6 +177,7 @@ void WalkGussets(MSupportSurface& s, bool limitLength)
     if (!support || !support->mesh)
         return;
     const uint32_t cap = support->mesh->CountTriangles() + 1;
+    MStlFansForWalk fans(support->mesh);
     MProgress progress(0, double(s.gussets.size()));
     for (const auto& g : s.gussets) {
         progress.Increment();

@@ -54,7 +54,12 @@ void MSupportSurface::TraceBorder(const void* who)
         return;
     MStlScratchClaim claim(mesh, MStlScratch::TriangleByte, "support border", who ? who : this);
     MStlFansForWalk fans(mesh);
-    mesh->ForEachTriangle([](MStlTriangle* t) { t->attributes[3] = kOutside; });
+    // Only the surface's triangles and their neighbours are ever asked: those are marked,
+    // so that tracing stays local to the surface.
+    for (MStlTriangle* t : triangles)
+        for (int i = 0; i < 3; ++i)
+            if (MStlTriangle* n = Across(t, i))
+                n->attributes[3] = kOutside;
     for (MStlTriangle* t : triangles)
         t->attributes[3] = 0;
     const auto inside = [](const MStlTriangle* n) { return n && n->attributes[3] != kOutside; };
@@ -177,7 +182,7 @@ void MSupportSurface::GrowByAngle(double angle)
     borderValid = true;
     propertiesValid = false;
     DropDerived(*this);
-    owner->ClearObstacleCaches();
+    owner->ClearPartObstacleCache();
 }
 
 bool MSupportSurface::AddDownFacingTriangles(const std::function<bool(const MStlTriangle*)>& test)
@@ -207,6 +212,6 @@ bool MSupportSurface::AddDownFacingTriangles(const std::function<bool(const MStl
     borderValid = false;
     propertiesValid = false;
     DropDerived(*this);
-    owner->ClearObstacleCaches();
+    owner->ClearPartObstacleCache();
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/regions/MStlBorder.h"
 #include "kernel/polygon2d/ContourSimplification.h"
 #include "kernel/polygon2d/M2dBorderOperations.h"
@@ -269,6 +270,7 @@ void MSupportSurface::BuildWallStrip()
     const int32_t limit = parameters.surfaceOffset.NoSupportOffsetTreshold;
     const int32_t sliver = Millimetres(0.001);
     const uint32_t cap = StepCap(*this);
+    MStlFansForWalk fans(owner ? owner->mesh : nullptr);
     MIntBorder inner, outer;
     for (const MStlBorderContour* c = border.head; c; c = c->next) {
         if (c->pointCount < 3)
@@ -356,6 +358,7 @@ float MSupportSurface::WallBorderLength()
     EnsureBorder();
     const int32_t limit = parameters.surfaceOffset.NoSupportOffsetTreshold;
     const uint32_t cap = StepCap(*this);
+    MStlFansForWalk fans(owner ? owner->mesh : nullptr);
     double total = 0;
     for (MStlBorderContour* c = border.head; c; c = c->next) {
         MStlBorderPoint* p = c->head;
