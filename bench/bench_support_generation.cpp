@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <vector>
 #include "CgalBenchMeshes.h"
+#include "BenchMemory.h"
 #include "StlBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -36,19 +37,7 @@ using CgalMesh = CGAL::Surface_mesh<Epick::Point_3>;
 constexpr double kAngle = 45.0;
 const float kThreshold = float(std::cos((180.0 - kAngle) * M_PI / 180.0));
 
-double PeakKilobytes()
-{
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    double kb = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kb = std::atof(line + 6);
-    std::fclose(f);
-    return kb;
-}
+using benchmeshes::PeakKilobytes;
 
 struct Part {
     int64_t n = -1;

@@ -157,18 +157,9 @@ void AddCrossLines(MSupportSurface& surface, const CONTOUR& contour, const CONTO
     CONTOUR_LAYER chains;
     InitContourLayer(&chains);
     const auto add = [&](const std::vector<CONTOUR_POINT>& points) {
-        CONTOUR* c = new CONTOUR();
-        c->closed = 1;
-        c->count = int32_t(points.size());
-        c->points = static_cast<CONTOUR_POINT*>(malloc(points.size() * sizeof(CONTOUR_POINT)));
-        std::copy(points.begin(), points.end(), c->points);
-        c->layer = &chains;
-        if (chains.tail)
-            chains.tail->next = c;
-        else
-            chains.head = c;
-        chains.tail = c;
-        ++chains.count;
+        CONTOUR* c = AppendContour(&chains, int32_t(points.size()), true);
+        if (c)
+            std::copy(points.begin(), points.end(), c->points);
     };
     if (contour.closed) {
         add(starts);

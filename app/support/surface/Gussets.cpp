@@ -84,10 +84,8 @@ float GussetWalk(SupportGusset& g, float notchDistance, int32_t wallDistance, bo
         MStlTriangle* T = Running(A, B, C);
         if (!T || !OnSurface(T) || !C)
             break;
-        if (side(C) == side(A))
-            A = C;
-        else
-            B = C;
+        if (!StepAcross(line, A, B, C))
+            break;
         const LineCrossing x = LineMeshEdgeCrossing(line, A, B);
         const double r = rOf(x.t, x.z);
         if (r < rPrev)
@@ -128,10 +126,8 @@ float GussetWalk(SupportGusset& g, float notchDistance, int32_t wallDistance, bo
         MStlTriangle* T = Running(A, B, C);
         if (!T || !C)
             break;
-        if (side(C) == side(A))
-            A = C;
-        else
-            B = C;
+        if (!StepAcross(line, A, B, C))
+            break;
         const double tPrev = t, zPrevW = z;
         rPrev = r;
         x = LineMeshEdgeCrossing(line, A, B);

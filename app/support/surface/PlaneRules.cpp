@@ -82,10 +82,11 @@ bool MSupportSurface::FitTeethAlongContour(const CONTOUR& contour, float margin)
     const SupportLineParameters& line = LineParameters();
     if (line.Sync == SupportLineParameters::Off || !(line.tooth.LowerOn || line.tooth.UpperOn))
         return false;
+    (void)contour;
     (void)margin;
     // Synchronised teeth need the tooth pattern fitted to the contour, which the teeth
     // set-up does; until it is there, lines are laid as if not synchronised.
-    return false && contour.count > 0;
+    return false;
 }
 
 void MSupportSurface::DropLowReinforcements(int32_t threshold)

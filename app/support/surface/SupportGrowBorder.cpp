@@ -160,12 +160,10 @@ int32_t WallProbe(WallEdge& e, int32_t limit, float f, uint32_t maxSteps)
     if (!inner.triangle || !OnSurface(inner.triangle))
         return 0;
     {
-        const int rs = side(inner.third);
-        const MStlPoint* a = rs != side(Q) ? Q : (rs == side(P) ? nullptr : inner.third);
-        const MStlPoint* b = rs != side(Q) ? inner.third : P;
-        if (!a)
-            return 0;
-        if (LineMeshEdgeCrossing(line, a, b).t == 0.0)
+        // The line's way out of the inner triangle must lead somewhere.
+        MStlPoint* a = Q;
+        MStlPoint* b = P;
+        if (!StepAcross(line, a, b, inner.third) || LineMeshEdgeCrossing(line, a, b).t == 0.0)
             return 0;
     }
 
@@ -178,13 +176,8 @@ int32_t WallProbe(WallEdge& e, int32_t limit, float f, uint32_t maxSteps)
     for (uint32_t steps = 0; n.triangle; ++steps) {
         if (steps >= maxSteps)
             return 0; // came round without deciding
-        const int rs = side(n.third);
-        if (rs != side(a))
-            b = n.third;
-        else if (rs == side(b))
+        if (!StepAcross(line, a, b, n.third))
             break;
-        else
-            a = n.third;
         const LineCrossing x = LineMeshEdgeCrossing(line, a, b);
         zmin = std::min(zmin, x.z);
         if (x.z > zmin + hundredth)
@@ -206,13 +199,8 @@ int32_t WallProbe(WallEdge& e, int32_t limit, float f, uint32_t maxSteps)
     for (uint32_t steps = 0; n.triangle && OnSurface(n.triangle); ++steps) {
         if (steps >= maxSteps)
             return 0;
-        const int rs = side(n.third);
-        if (rs != side(a))
-            b = n.third;
-        else if (rs == side(b))
+        if (!StepAcross(line, a, b, n.third))
             break;
-        else
-            a = n.third;
         if (a == Q && b == P)
             return 0;
         last = LineMeshEdgeCrossing(line, a, b);

@@ -16,6 +16,18 @@ SideLine LineOf(const PlaneLine& line)
     return SideLine{double(line.startX), double(line.startY), double(line.dirX), double(line.dirY)};
 }
 
+bool StepAcross(const SideLine& line, MStlPoint*& a, MStlPoint*& b, MStlPoint* third)
+{
+    const int side = PointSide(line, third->x, third->y);
+    if (side != PointSide(line, a->x, a->y))
+        b = third;
+    else if (side == PointSide(line, b->x, b->y))
+        return false;
+    else
+        a = third;
+    return true;
+}
+
 MIntBorderContour* ContainingContour(const MIntBorder& border, const MIntBorderContour& contour)
 {
     if (contour.pointCount == 0)

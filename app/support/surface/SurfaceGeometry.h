@@ -57,3 +57,8 @@ LineCrossing LineMeshEdgeCrossing(const SideLine& line, const MStlPoint* p, cons
 void LineContourCrossings(const CONTOUR_LAYER& layer, std::vector<float>& out, const SideLine& line);
 
 SideLine LineOf(const PlaneLine& line);
+
+// A walk along the line across a triangle: its crossed edge (a, b), a on one side and b on
+// the other, moves to the edge through the triangle's third corner, which replaces the
+// end on its side. False when the corner lies on both sides (a degenerate edge).
+bool StepAcross(const SideLine& line, MStlPoint*& a, MStlPoint*& b, MStlPoint* third);
