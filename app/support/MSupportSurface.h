@@ -120,6 +120,8 @@ public:
     // The surface offsets of the parameters taken into the caches, regions dropped when
     // they changed.
     void TakeSurfaceOffsets();
+    // The offset of the type offset region; the region is dropped when it changes.
+    void SetTypeOffset(int32_t offset);
     // Moves the structure with the part (planes, spans, segments, transformations, box).
     void Translate(int32_t dx, int32_t dy, int32_t dz);
     // Scales the planes' lines about the centre (heights stay) and mirrors the border when

@@ -261,6 +261,14 @@ void MSupportSurface::GetRegion(int kind)
     }
 }
 
+void MSupportSurface::SetTypeOffset(int32_t offset)
+{
+    if (offset == typeOffset)
+        return;
+    typeOffset = offset;
+    regions[3].valid = false;
+}
+
 void MSupportSurface::BuildWallStrip()
 {
     CONTOUR_LAYER& strip = regions[1].contours.layer;

@@ -250,6 +250,20 @@ TEST(SurfaceGeometry, SidesNestingAndEdgeTriangles)
     EXPECT_TRUE(inner.triangle == closed.surface[0] || inner.triangle == closed.surface[1]);
 }
 
+TEST(SurfaceGeometry, SameAngledTransformation)
+{
+    AngledTransformation a;
+    a.Active = true;
+    a.Top = 5000;
+    a.Shift[0] = 100;
+    EXPECT_TRUE(SameAngledTransformation(a, a));
+    // A copy made onto a plane takes Top as its reference height.
+    SupportPlane plane;
+    SetAngledTransformation(plane, a);
+    ASSERT_TRUE(plane.angled);
+    EXPECT_FALSE(SameAngledTransformation(a, *plane.angled));
+}
+
 TEST(SurfaceGeometry, Crossings)
 {
     const SideLine line{0, 0, 10, 0};

@@ -73,9 +73,16 @@ TEST_F(Regions, WithoutWallsTheClearOutlineIsTheOutline)
 
     // Asked again, kinds 0 and 1 are not made again.
     s->regions[0].contours.layer.head->tag = 77;
+    s->SetTypeOffset(-5000);
     s->GetRegion(3);
     EXPECT_EQ(s->regions[0].contours.layer.head->tag, 77);
+    ASSERT_TRUE(s->regions[3].valid);
+    // The type offset region lies 0.5 mm outside the outline; a new offset drops it.
+    EXPECT_EQ(s->regions[3].contours.layer.maxX, 50000 - 100 + 5000);
+    s->SetTypeOffset(-5000);
     EXPECT_TRUE(s->regions[3].valid);
+    s->SetTypeOffset(0);
+    EXPECT_FALSE(s->regions[3].valid);
 }
 
 TEST_F(Regions, WallBandWidth)
