@@ -22,6 +22,7 @@
 #include "BenchMemory.h"
 #include "StlBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "support/MSupport.h"
 #include "support/SupportContext.h"

@@ -136,6 +136,10 @@ float GussetWalk(SupportGusset& g, float notchDistance, int32_t wallDistance, bo
         r = rOf(t, z);
         bool stop = false;
         if (!entered) {
+            // A wall met only beyond the wall distance would be cut to nothing at once:
+            // the search ends there instead of following the part round.
+            if (std::fabs((t - t0) * L) > wallDistance && std::fabs((tPrev - t0) * L) > wallDistance)
+                break;
             if (r < notch || r <= rPrev)
                 continue;
             const double zn = zPrevW + (z - zPrevW) * (notch - rPrev) / (r - rPrev);

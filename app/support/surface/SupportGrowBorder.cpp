@@ -1,7 +1,6 @@
 #include "support/surface/SupportGrowBorder.h"
 
 #include <cmath>
-#include <deque>
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -60,36 +59,12 @@ bool MSupportGrowBorder::FindCandidate()
 
 void MSupportGrowBorder::Shrink(const std::vector<MStlTriangle*>& selection)
 {
-    // Peeling from the border inward: a triangle goes when it does not qualify and touches
-    // the outside (a neighbour not selected, or no single neighbour) across an edge.
-    const auto outsideAcross = [](MStlTriangle* t, int i) {
-        MStlTriangle* n = nullptr;
-        MStlPoint* third = nullptr;
-        const int32_t count = GetEdgeTriangles(t->points[(i + 1) % 3], t->points[i], n, third, true);
-        return count != 1 || !n || n->attributes[3] != MARK_SELECTED;
-    };
-    std::deque<MStlTriangle*> work;
+    // Every selected triangle that does not qualify leaves, also inside the selection: a
+    // peel from the border alone keeps islands of triangles that miss the angle by a
+    // rounding step, enclosed by ones that meet it.
     for (MStlTriangle* t : selection)
         if (t->attributes[3] == MARK_SELECTED && !Qualifies(t, threshold))
-            for (int i = 0; i < 3; ++i)
-                if (outsideAcross(t, i)) {
-                    work.push_back(t);
-                    break;
-                }
-    while (!work.empty()) {
-        MStlTriangle* t = work.front();
-        work.pop_front();
-        if (t->attributes[3] != MARK_SELECTED)
-            continue;
-        t->attributes[3] = MARK_FREE;
-        for (int i = 0; i < 3; ++i) {
-            MStlTriangle* n = nullptr;
-            MStlPoint* third = nullptr;
-            if (GetEdgeTriangles(t->points[(i + 1) % 3], t->points[i], n, third, true) == 1 && n &&
-                n->attributes[3] == MARK_SELECTED && !Qualifies(n, threshold))
-                work.push_back(n);
-        }
-    }
+            t->attributes[3] = MARK_FREE;
 }
 
 void MSupportGrowBorder::Resume(const std::vector<MStlTriangle*>& region)

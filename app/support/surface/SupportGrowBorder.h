@@ -20,8 +20,7 @@ public:
     // Only the crossing guard: seen from above, steep faces fold onto lines, where the
     // turn guards would refuse every one of them.
     bool FindCandidate() override;
-    // Shrink pass: selected triangles that do not qualify, reached from the border across
-    // edges of removed or outside triangles, leave the selection.
+    // Shrink pass: selected triangles that do not qualify leave the selection.
     void Shrink(const std::vector<MStlTriangle*>& selection);
     // Grows on from the contours held now around `region` (taken already): the sweep's
     // edge sets and work list are made from them.
