@@ -198,8 +198,9 @@ void CheckGeneration(Part& part)
     const MSupportSurface& s = *part.surface;
     if (s.planes.Empty())
         throw std::runtime_error("no planes laid");
-    const float platform = float(part.support->platformHeight);
-    const float top = float(s.DefaultTop());
+    // Offsets into the part take the spans' ends beyond the platform and the surface.
+    const float platform = float(part.support->platformHeight) - float(s.parameters.surfaceOffset.LowerOffset);
+    const float top = float(s.DefaultTop()) + float(s.parameters.surfaceOffset.UpperOffset);
     size_t empty = 0;
     for (const auto& p : s.planes) {
         if (!p->profile.First())
@@ -207,7 +208,9 @@ void CheckGeneration(Part& part)
         for (const ProfileSpan* span : p->profile.Spans())
             if (span->lower1 < platform - 1 || span->lower2 < platform - 1 || span->upper1 > top + 1 ||
                 span->upper2 > top + 1)
-                throw std::runtime_error("a span leaves the room between platform and surface");
+                throw std::runtime_error("a span leaves the room between platform and surface: " +
+                                         std::to_string(span->lower1) + " " + std::to_string(span->upper1) + " in " +
+                                         std::to_string(platform) + " " + std::to_string(top));
     }
     if (empty != 0)
         throw std::runtime_error(std::to_string(empty) + " planes have no profile");

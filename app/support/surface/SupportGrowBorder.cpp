@@ -67,20 +67,6 @@ void MSupportGrowBorder::Shrink(const std::vector<MStlTriangle*>& selection)
             t->attributes[3] = MARK_FREE;
 }
 
-void MSupportGrowBorder::Resume(const std::vector<MStlTriangle*>& region)
-{
-    ResetSweep();
-    ResumeOnContours();
-    // Inner edges toggle twice and leave only the region's border in the edge sets.
-    for (MStlTriangle* t : region)
-        TriangleTaken(t);
-    for (Contour* c = head; c; c = c->next) {
-        Point* p = c->head;
-        for (uint32_t i = 0; i < c->pointCount; ++i, p = Contour::Next(p))
-            OnSegmentAdded(p, c);
-    }
-}
-
 void CopyStlBorder(MStlBorder& target, const MStlBorder& source)
 {
     if (&target == &source)

@@ -22,9 +22,6 @@ public:
     bool FindCandidate() override;
     // Shrink pass: selected triangles that do not qualify leave the selection.
     void Shrink(const std::vector<MStlTriangle*>& selection);
-    // Grows on from the contours held now around `region` (taken already): the sweep's
-    // edge sets and work list are made from them.
-    void Resume(const std::vector<MStlTriangle*>& region);
     static bool Qualifies(const MStlTriangle* t, float threshold);
 
     uint8_t mode = 0;

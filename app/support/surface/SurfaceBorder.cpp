@@ -153,9 +153,13 @@ void MSupportSurface::GrowByAngle(double angle)
             kept.push_back(t);
     triangles.swap(kept);
 
-    // Grow from the border of what is left; the tracing borrows the scratch byte.
+    // Grow from the border of what is left. The tracing borrows the scratch byte of the
+    // surface's triangles and their neighbours only: those get their marks back.
     TraceBorder(&grow);
-    mesh->ForEachTriangle([](MStlTriangle* t) { t->attributes[3] = MARK_FREE; });
+    for (MStlTriangle* t : triangles)
+        for (int i = 0; i < 3; ++i)
+            if (MStlTriangle* n = Across(t, i))
+                n->attributes[3] = MARK_FREE;
     for (const auto& other : owner->Surfaces())
         if (other.get() != this)
             for (MStlTriangle* t : other->triangles)
@@ -164,9 +168,15 @@ void MSupportSurface::GrowByAngle(double angle)
         t->attributes[3] = MARK_SELECTED;
     CopyStlBorder(grow, border);
     grow.mode = 2;
-    grow.Resume(triangles);
+    grow.ResumeSweepOnContours();
     grow.Run();
-    ClearGrowState(grow, false);
+    // Only points on the final border still count border points.
+    for (MStlBorderContour* c = grow.head; c; c = c->next) {
+        MStlBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = MStlBorderContour::Next(p))
+            if (p->data.point)
+                p->data.point->state = 0;
+    }
 
     triangles.clear();
     mesh->ForEachTriangle([&](MStlTriangle* t) {

@@ -826,6 +826,22 @@ void MStlGrowBorderWithIntersectionTest::ResetSweep()
     m_workSize = 0;
 }
 
+void MStlGrowBorderWithIntersectionTest::ResumeSweepOnContours()
+{
+    ResetSweep();
+    ResumeOnContours();
+    if (!m_sweep)
+        return;
+    for (Contour* c = head; c; c = c->next) {
+        Point* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = Contour::Next(p)) {
+            if (p->data.point && Contour::Next(p)->data.point)
+                ToggleEdge(p->data.point, Contour::Next(p)->data.point);
+            OnSegmentAdded(p, c);
+        }
+    }
+}
+
 void MStlGrowBorderWithIntersectionTest::Start(MStlTriangle* seed)
 {
     ResetSweep();

@@ -252,6 +252,9 @@ public:
 
     // Empties the edge sets and the work list.
     void ResetSweep();
+    // ResumeOnContours for a sweep run: the edge sets and the work list are made from the
+    // contours' own segments (the region's border), not from its triangles.
+    void ResumeSweepOnContours();
 
     // Identity (u, v = x, y) until set.
     void SetProjection(const MDominantAxisProjection& projection) { m_projection = projection; }
