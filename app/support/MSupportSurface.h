@@ -247,5 +247,6 @@ public:
 
 private:
     bool trianglesAsIndices() const;
-    void TraceBorder(const void* scratchOwner = nullptr);
+    // With `outsideMarked` the caller has marked every triangle outside the surface.
+    void TraceBorder(const void* scratchOwner = nullptr, bool outsideMarked = false);
 };

@@ -44,7 +44,7 @@ void DropDerived(MSupportSurface& s)
 
 } // namespace
 
-void MSupportSurface::TraceBorder(const void* who)
+void MSupportSurface::TraceBorder(const void* who, bool outsideMarked)
 {
     MStlBase* mesh = owner ? owner->mesh : nullptr;
     if (!mesh)
@@ -56,10 +56,11 @@ void MSupportSurface::TraceBorder(const void* who)
     MStlFansForWalk fans(mesh);
     // Only the surface's triangles and their neighbours are ever asked: those are marked,
     // so that tracing stays local to the surface.
-    for (MStlTriangle* t : triangles)
-        for (int i = 0; i < 3; ++i)
-            if (MStlTriangle* n = Across(t, i))
-                n->attributes[3] = kOutside;
+    if (!outsideMarked)
+        for (MStlTriangle* t : triangles)
+            for (int i = 0; i < 3; ++i)
+                if (MStlTriangle* n = Across(t, i))
+                    n->attributes[3] = kOutside;
     for (MStlTriangle* t : triangles)
         t->attributes[3] = 0;
     const auto inside = [](const MStlTriangle* n) { return n && n->attributes[3] != kOutside; };
@@ -153,13 +154,14 @@ void MSupportSurface::GrowByAngle(double angle)
             kept.push_back(t);
     triangles.swap(kept);
 
-    // Grow from the border of what is left. The tracing borrows the scratch byte of the
-    // surface's triangles and their neighbours only: those get their marks back.
-    TraceBorder(&grow);
-    for (MStlTriangle* t : triangles)
-        for (int i = 0; i < 3; ++i)
-            if (MStlTriangle* n = Across(t, i))
-                n->attributes[3] = MARK_FREE;
+    // Grow from the border of what is left.
+    // Two plain passes over the mesh cost less than finding every neighbour twice.
+    mesh->ForEachTriangle([](MStlTriangle* t) {
+        if (t->attributes[3] != MARK_SELECTED)
+            t->attributes[3] = kOutside;
+    });
+    TraceBorder(&grow, true);
+    mesh->ForEachTriangle([](MStlTriangle* t) { t->attributes[3] = MARK_FREE; });
     for (const auto& other : owner->Surfaces())
         if (other.get() != this)
             for (MStlTriangle* t : other->triangles)
