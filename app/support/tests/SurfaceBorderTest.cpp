@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -124,6 +125,23 @@ TEST_F(SurfaceBorder, GrowthByAngle)
         }
         support->DeleteSurface(s);
     }
+}
+
+TEST_F(SurfaceBorder, GrowthDropsWhatMissesTheAngle)
+{
+    const std::vector<MStlTriangle*> bottom = DownFacing(*mesh);
+    MStlTriangle* side = nullptr;
+    for (MStlTriangle* t : Triangles(*mesh))
+        if (std::fabs(t->normal[2]) < 1e-6f && !side)
+            side = t;
+    ASSERT_NE(side, nullptr);
+    MSupportSurface* s = SurfaceOf({bottom[0], side});
+    s->GrowByAngle(45.0);
+    EXPECT_EQ(s->triangles.size(), 2u);
+    for (MStlTriangle* t : s->triangles)
+        EXPECT_LT(t->normal[2], -0.9f);
+    ASSERT_EQ(Contours(s->border).size(), 1u);
+    EXPECT_EQ(Contours(s->border)[0].size(), 4u);
 }
 
 TEST_F(SurfaceBorder, GrowthNeverTakesAnotherSurfacesTriangles)
