@@ -134,4 +134,24 @@ TEST_F(Gussets, TheProfileKeepsTheWallBetweenNotchAndEnd)
     }
 }
 
+TEST_F(Gussets, CopiedAndMovedWithTheirSurface)
+{
+    Make(30000);
+    surface->gussets.push_back(std::move(gusset));
+    MSupportSurface* copy = support->NewSurface(0);
+    copy->CopyFrom(*surface);
+    ASSERT_EQ(copy->gussets.size(), 1u);
+    const SupportGusset& g = *copy->gussets[0];
+    EXPECT_EQ(g.owner, copy);
+    ASSERT_NE(g.borderPoint, nullptr);
+    EXPECT_NE(g.borderPoint, edgePoint); // a point of the copy's own border
+    EXPECT_EQ(g.borderPoint->data.point, edgePoint->data.point);
+    EXPECT_EQ(g.dirX, -100000);
+
+    const int32_t x = g.startX;
+    copy->Translate(1000, 2000, 0);
+    EXPECT_EQ(g.startX, x + 1000);
+    EXPECT_EQ(g.startY, Strip::W / 2 + 2000);
+}
+
 } // namespace
