@@ -161,7 +161,13 @@ void MSupportSurface::GrowByAngle(double angle)
             t->attributes[3] = kOutside;
     });
     TraceBorder(&grow, true);
-    mesh->ForEachTriangle([](MStlTriangle* t) { t->attributes[3] = MARK_FREE; });
+    // The growth reads the border counters of triangle corners only: clearing them here,
+    // in triangle order, costs less than a walk of the point list.
+    mesh->ForEachTriangle([](MStlTriangle* t) {
+        t->attributes[3] = MARK_FREE;
+        for (MStlPoint* p : t->points)
+            p->state = 0;
+    });
     for (const auto& other : owner->Surfaces())
         if (other.get() != this)
             for (MStlTriangle* t : other->triangles)
@@ -170,7 +176,7 @@ void MSupportSurface::GrowByAngle(double angle)
         t->attributes[3] = MARK_SELECTED;
     CopyStlBorder(grow, border);
     grow.mode = 2;
-    grow.ResumeSweepOnContours();
+    grow.ResumeSweepOnContours(false);
     grow.Run();
     // Only points on the final border still count border points.
     for (MStlBorderContour* c = grow.head; c; c = c->next) {
