@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <tuple>
 #include <vector>
+#include "BenchMemory.h"
 #include "StlBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -25,19 +26,7 @@ namespace {
 
 constexpr int kGroup = 200;
 
-double PeakKilobytes()
-{
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    double kb = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kb = std::atof(line + 6);
-    std::fclose(f);
-    return kb;
-}
+using benchmeshes::PeakKilobytes;
 
 // Three planes along x across the surface's box.
 void LayPlanes(MSupportSurface& s)

@@ -106,6 +106,8 @@ public:
     void AddBandObstacles(ObstacleSet& set);
     void AddSpecifiedLengthObstacles(ObstacleSet& set);
     void ClearObstacleCaches();
+    // Only the part's triangle records, which name the surfaces' triangles.
+    void ClearPartObstacleCache();
     // Cuts every plane of the set with every triangle (of the part's cache and of the set)
     // whose box meets the plane's: triangles of the plane's own surface when `own`, other
     // triangles when `other`.

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <unordered_map>
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlIndexing.h"
@@ -63,6 +64,18 @@ SupportPlane* SupportPlaneList::Append(std::unique_ptr<SupportPlane> plane)
 void SupportPlaneList::Clear()
 {
     m_planes.clear();
+}
+
+void SupportPlaneList::RemoveIf(const std::function<bool(const SupportPlane&)>& pick)
+{
+    std::vector<std::unique_ptr<SupportPlane>> kept;
+    kept.reserve(m_planes.size());
+    for (auto& p : m_planes)
+        if (!pick(*p))
+            kept.push_back(std::move(p));
+    m_planes.swap(kept);
+    for (size_t i = 0; i < m_planes.size(); ++i)
+        m_planes[i]->next = i + 1 < m_planes.size() ? m_planes[i + 1].get() : nullptr;
 }
 
 void SupportPlaneList::DropOwner()
@@ -154,6 +167,7 @@ void MSupportSurface::Clear()
     std::vector<int32_t>().swap(triangleIndices);
     planeKinds = 0;
     planes.Clear();
+    gussets.clear();
     for (SupportRegion& r : regions) {
         r.contours.Clear();
         r.valid = false;
@@ -290,6 +304,29 @@ void MSupportSurface::CopyFrom(const MSupportSurface& source)
         if (p->length != 0.0f)
             planes.Append(std::make_unique<SupportPlane>(*p));
 
+    // Gussets stand on the same border edge of the copied border: by place in its rings.
+    {
+        std::unordered_map<const MStlBorderPoint*, MStlBorderPoint*> place;
+        if (source.borderValid) {
+            const MStlBorderContour* from = source.border.head;
+            MStlBorderContour* to = border.head;
+            for (; from && to; from = from->next, to = to->next) {
+                const MStlBorderPoint* a = from->head;
+                MStlBorderPoint* b = to->head;
+                for (uint32_t i = 0; i < from->pointCount && i < to->pointCount;
+                     ++i, a = MStlBorderContour::Next(a), b = MStlBorderContour::Next(b))
+                    place[a] = b;
+            }
+        }
+        for (const auto& g : source.gussets) {
+            auto copy = std::make_unique<SupportGusset>(*g);
+            copy->owner = this;
+            const auto found = place.find(g->borderPoint);
+            copy->borderPoint = found != place.end() ? found->second : nullptr;
+            gussets.push_back(std::move(copy));
+        }
+    }
+
     // Triangles, in order, in this support's form.
     if (sourceIndices) {
         if (targetIndices)
@@ -364,7 +401,7 @@ void MSupportSurface::Translate(int32_t dx, int32_t dy, int32_t dz)
             s->upper2 += float(dz);
         }
     };
-    for (const auto& p : planes) {
+    const auto move = [&](SupportPlane* p) {
         MakePlaneLine(*p, SupportTruncate(double(p->startX) + dx), SupportTruncate(double(p->startY) + dy), p->dirX,
                       p->dirY);
         if ((p->flags & PLANE_TOP_DEFINED) && !(p->flags & PLANE_TOP_LOCKED))
@@ -385,7 +422,11 @@ void MSupportSurface::Translate(int32_t dx, int32_t dy, int32_t dz)
             p->angled->Top += dz;
             p->angled->Bottom += dz;
         }
-    }
+    };
+    for (const auto& p : planes)
+        move(p.get());
+    for (const auto& g : gussets)
+        move(g.get());
     RefreshBorderCoordinates();
     for (SupportStlItem* item : {meshes.volumeItem.get(), meshes.thicknessItem.get()})
         if (item)
@@ -419,7 +460,7 @@ void MSupportSurface::Scale(const float factors[3], const int32_t centre[3])
 {
     const double fx = factors[0], fy = factors[1];
     const bool mirrored = double(factors[0]) * factors[1] * factors[2] < 0.0;
-    for (const auto& p : planes) {
+    const auto scale = [&](SupportPlane* p) {
         const double sx = centre[0] + (double(p->startX) - centre[0]) * fx;
         const double sy = centre[1] + (double(p->startY) - centre[1]) * fy;
         const double ex = centre[0] + (double(p->startX) + p->dirX - centre[0]) * fx;
@@ -432,7 +473,11 @@ void MSupportSurface::Scale(const float factors[3], const int32_t centre[3])
             p->angled->Shift[0] *= fx;
             p->angled->Shift[1] *= fy;
         }
-    }
+    };
+    for (const auto& p : planes)
+        scale(p.get());
+    for (const auto& g : gussets)
+        scale(g.get());
     if (mirrored)
         for (MStlBorderContour* c = border.head; c; c = c->next)
             c->Reverse();
@@ -475,7 +520,7 @@ void MSupportSurface::Transform(const MMTransform& transformation)
         apply(a.Shift[0], a.Shift[1], true, a.Shift[0], a.Shift[1]);
         apply(a.DraftShift[0], a.DraftShift[1], true, a.DraftShift[0], a.DraftShift[1]);
     };
-    for (const auto& p : planes) {
+    const auto place = [&](SupportPlane* p) {
         double sx, sy, ex, ey;
         apply(p->startX, p->startY, false, sx, sy);
         apply(double(p->startX) + p->dirX, double(p->startY) + p->dirY, false, ex, ey);
@@ -484,7 +529,11 @@ void MSupportSurface::Transform(const MMTransform& transformation)
                       SupportTruncate(double(SupportTruncate(ey)) - y));
         if (p->angled)
             moveAngled(*p->angled);
-    }
+    };
+    for (const auto& p : planes)
+        place(p.get());
+    for (const auto& g : gussets)
+        place(g.get());
     moveAngled(angulation);
     const auto transform = [&](MStlBase& m) { m.Transform(transformation); };
     MoveRawMesh(meshes.volumeItem.get(), transform);
@@ -497,6 +546,8 @@ void MSupportSurface::Transform(const MMTransform& transformation)
 
 void MSupportSurface::TrianglesToIndices()
 {
+    // The border goes over as point indices, so it must match the triangles first.
+    EnsureBorder();
     triangleIndices.clear();
     triangleIndices.reserve(triangles.size());
     for (const MStlTriangle* t : triangles)
@@ -525,6 +576,7 @@ void MSupportSurface::IndicesToTriangles(MStlBase& mesh)
             if (MStlTriangle* t = ix.GetTableTriangle(uint32_t(i)))
                 triangles.push_back(t);
     std::vector<int32_t>().swap(triangleIndices);
+    bool lost = false;
     for (MStlBorderContour* c = border.head; c; c = c->next) {
         MStlBorderPoint* p = c->head;
         for (uint32_t i = 0; i < c->pointCount; ++i, p = MStlBorderContour::Next(p)) {
@@ -532,6 +584,17 @@ void MSupportSurface::IndicesToTriangles(MStlBase& mesh)
             p->data.point =
                 pointTable && index != kNoIndex && index < pointTable->GetCount() ? ix.GetTablePoint(index) : nullptr;
             p->data.spare = 0;
+            if (p->data.point) {
+                p->x = p->data.point->x;
+                p->y = p->data.point->y;
+            } else {
+                lost = true;
+            }
         }
+    }
+    // A border naming points the mesh does not have is traced again from the triangles.
+    if (lost) {
+        border.DeleteAllContours();
+        borderValid = false;
     }
 }

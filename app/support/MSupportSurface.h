@@ -3,6 +3,7 @@
 // border, its own copy of the support parameters, the structure built for it (planes,
 // polylines, meshes) and the 2D regions cached while building.
 #include <climits>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "machines/support/SupportParameters.h"
 #include "support/AngledTransformation.h"
 #include "support/SupportPlane.h"
+#include "support/surface/SupportGusset.h"
 #include "support/SupportStlSet.h"
 #include "xmlpersist/SAXPersist.h"
 
@@ -65,6 +67,8 @@ public:
     // Takes the plane and sets its owner; the surface's plane kinds learn its type.
     SupportPlane* Append(std::unique_ptr<SupportPlane> plane);
     void Clear();
+    // Destroys the planes the test picks; the others keep their order and chain links.
+    void RemoveIf(const std::function<bool(const SupportPlane&)>& pick);
     // Planes outlive the list's owner only as orphans: their back references go first.
     void DropOwner();
 
@@ -116,6 +120,8 @@ public:
     // The surface offsets of the parameters taken into the caches, regions dropped when
     // they changed.
     void TakeSurfaceOffsets();
+    // The offset of the type offset region; the region is dropped when it changes.
+    void SetTypeOffset(int32_t offset);
     // Moves the structure with the part (planes, spans, segments, transformations, box).
     void Translate(int32_t dx, int32_t dy, int32_t dz);
     // Scales the planes' lines about the centre (heights stay) and mirrors the border when
@@ -138,6 +144,42 @@ public:
     // Platform-only supports: modes 0 and 1 drop the planes unless some (every) span stands
     // on the platform, modes 2 and 3 drop the spans that do not.
     void ApplyPlatformOnly(int32_t mode);
+
+    // ---- triangles and border ----
+    // The border traced from the triangles: contours along the triangles' own edges, the
+    // surface on their right seen from above. Nothing without a supported mesh.
+    void BuildBorder();
+    void EnsureBorder();
+    // Re-selection around the current triangles: those not within `angle` degrees of
+    // straight down peeled off, qualifying neighbours added (never another surface's).
+    // Nothing for 0 or the types that are not grown by angle.
+    void GrowByAngle(double angle);
+    // Adds the down-facing triangles the test accepts; false when nothing changed.
+    bool AddDownFacingTriangles(const std::function<bool(const MStlTriangle*)>& test);
+
+    // ---- regions ----
+    // Makes region `kind` (0 outline, 1 wall strip, 2 clear outline, 3 type offset region)
+    // valid; nothing for the types that have no regions.
+    void GetRegion(int kind);
+    void BuildWallStrip();
+    // Total XY length of the border edges with a wall distance; contours with a free edge
+    // restart at the first one.
+    float WallBorderLength();
+
+    // ---- angled supports and extent ----
+    void SetUpAngledTransformation(bool fitTop);
+    void HeightRange();
+    void WidenExtent(int32_t& xmin, int32_t& ymin, int32_t& zmin, int32_t& xmax, int32_t& ymax, int32_t& zmax);
+
+    // ---- parameter lookups and plane rules ----
+    const SupportToothParameters* ToothParametersFor(const SupportPlane& plane) const;
+    const SupportLineParameters& LineParameters() const;
+    SupportLineParameters& LineParameters();
+    void ResetSupportType();
+    bool IsSelected() const { return selected; }
+    // False unless teeth are synchronised along lines and the line teeth are on.
+    bool FitTeethAlongContour(const CONTOUR& contour, float margin);
+    void DropLowReinforcements(int32_t threshold);
 
     // Triangles to indices and back, with the border's points (inside the caller's
     // indexing scopes).
@@ -200,6 +242,11 @@ public:
     // own triangles from inside (10 and 11); null otherwise.
     const MStlTriangleList* ownFaceGroup = nullptr;
 
+    // Gussets: walls standing on border edges, in list order.
+    std::vector<std::unique_ptr<SupportGusset>> gussets;
+
 private:
     bool trianglesAsIndices() const;
+    // With `outsideMarked` the caller has marked every triangle outside the surface.
+    void TraceBorder(const void* scratchOwner = nullptr, bool outsideMarked = false);
 };

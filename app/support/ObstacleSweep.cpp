@@ -238,11 +238,15 @@ void MSupport::AddSpecifiedLengthObstacles(ObstacleSet& /*set*/)
 
 void MSupport::ClearObstacleCaches()
 {
-    SupportObstacles& o = *m_obstacles;
-    o.part.Clear();
-    o.partSlots.Clear();
-    o.offsets.clear();
-    o.caps.clear();
+    ClearPartObstacleCache();
+    m_obstacles->offsets.clear();
+    m_obstacles->caps.clear();
+}
+
+void MSupport::ClearPartObstacleCache()
+{
+    m_obstacles->part.Clear();
+    m_obstacles->partSlots.Clear();
 }
 
 void MSupport::Sweep(ObstacleSet& set, bool own, bool other)

@@ -8,6 +8,7 @@
 #include "common/MInternalUnits.h"
 #include "common/progress/MProgress.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/modelling/profilecut/MCutProfile.h"
@@ -18,6 +19,7 @@
 #include "support/profile/PlaneSegments.h"
 #include "support/profile/ProfileFinishing.h"
 #include "support/profile/ProfileClipping.h"
+#include "support/surface/SupportGusset.h"
 
 namespace {
 
@@ -167,6 +169,26 @@ void RebuildVolume(MSupportSurface& s)
     ClearMarking(part);
 }
 
+// Each gusset's walk over the part redone from its border edge; the grouped rebuild also
+// holds each to the gusset length limit.
+void WalkGussets(MSupportSurface& s, bool limitLength)
+{
+    MSupport* support = s.owner;
+    if (!support || !support->mesh)
+        return;
+    const uint32_t cap = support->mesh->CountTriangles() + 1;
+    MStlFansForWalk fans(support->mesh);
+    MProgress progress(0, double(s.gussets.size()));
+    for (const auto& g : s.gussets) {
+        progress.Increment();
+        FreeSegments(g->segments);
+        GussetWalk(*g, float(s.parameters.gusset.NotchDistance),
+                   support->selectionParameters.MaximalGussetWallDistance, true, false, false, cap);
+        if (limitLength)
+            LimitGussetLength(*g, s.parameters.gusset.MaxLength);
+    }
+}
+
 void RebuildPlanes(MSupportSurface& s)
 {
     MSupport* support = s.owner;
@@ -174,7 +196,9 @@ void RebuildPlanes(MSupportSurface& s)
         return;
     ObstacleSet set;
     std::vector<std::unique_ptr<PlaneQueryBox>> boxes;
-    // Gussets, radius rings and the angled set-up come with their own steps.
+    WalkGussets(s, false);
+    // Radius rings come with their own step.
+    s.SetUpAngledTransformation(false);
     AddPlaneObstacles(s, boxes, set);
     AddSharedObstacles(*support, s.parameters.surfaceOffset.VerticalWallOffset, UsesSpecifiedLength(s), set);
     support->Sweep(set, true, false);
@@ -299,7 +323,17 @@ void MSupportSurface::PlanePassTwo()
             CutProfileAtHeight(p->profile, float(a->Top));
         }
     }
-    // The gussets are finished here.
+    {
+        MProgress gussetProgress(0, double(gussets.size()));
+        for (const auto& g : gussets) {
+            gussetProgress.Increment();
+            GussetProfile(*g);
+            MergeSpans(*g, tolerance);
+            // Teeth of gussets are set up here.
+            OffsetIntoPart(*g, parameters.surfaceOffset.LowerOffset, parameters.surfaceOffset.UpperOffset);
+            AddGussetLowerEdge(*g, -parameters.surfaceOffset.UpperOffset);
+        }
+    }
     // Without a gap the surface has no gap volume; the gap solid itself comes with the
     // surface's outline regions, and the wall thickness after it.
     if (IsPlaneClass(*this) && !parameters.gap.Enabled) {
@@ -368,7 +402,7 @@ void MSupport::RebuildPlaneSurfaces()
             s->Rebuild();
 }
 
-void MSupport::RebuildPlaneSurfacesByGroup(bool /*dropLowReinforcements*/)
+void MSupport::RebuildPlaneSurfacesByGroup(bool dropLowReinforcements)
 {
     if (trianglesAsIndices)
         return;
@@ -387,6 +421,8 @@ void MSupport::RebuildPlaneSurfacesByGroup(bool /*dropLowReinforcements*/)
         for (const auto& s : m_surfaces) {
             if (IsPlaneClass(*s) && s->parameters.surfaceOffset.VerticalWallOffset == v) {
                 s->ComputeFullBox();
+                WalkGussets(*s, true);
+                s->SetUpAngledTransformation(false);
                 AddPlaneObstacles(*s, boxes, set);
                 group.push_back(s.get());
             }
@@ -404,7 +440,10 @@ void MSupport::RebuildPlaneSurfacesByGroup(bool /*dropLowReinforcements*/)
             for (const auto& p : s->planes)
                 FreeSegments(p->segments);
     }
-    // Dropping reinforcement planes that span too little height comes with the plane kinds.
+    if (dropLowReinforcements)
+        for (const auto& s : m_surfaces)
+            s->DropLowReinforcements(s->supportType == 3 ? selectionParameters.MinimalReinforcementHeightPoint
+                                                         : selectionParameters.MinimalReinforcementHeightLine);
 }
 
 void MSupport::RebuildVolumeSurfaces()

@@ -1,11 +1,14 @@
 #pragma once
 // A small closed part for the support tests: a 10 mm box standing 5 mm above the origin,
-// two triangles per face, and its down-facing triangles.
+// two triangles per face, and its down-facing triangles; and an open strip of a given
+// cross-section whose first segment is a ceiling, for the wall tests.
 #include <memory>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
 #include "kernel/mesh/elements/MStlElements.h"
+#include "support/MSupport.h"
+#include "support/surface/SupportGrowBorder.h"
 
 namespace supporttest {
 
@@ -34,5 +37,41 @@ inline std::vector<MStlTriangle*> DownFacing(MStlBase& mesh)
     });
     return out;
 }
+
+// A strip along y over [0, W], its cross-section the profile (x, z) extruded; the first
+// segment is the support surface (a ceiling facing down).
+struct Strip {
+    explicit Strip(const std::vector<std::pair<int32_t, int32_t>>& profile) : mesh(std::make_unique<MStlBase>())
+    {
+        for (size_t i = 0; i + 1 < profile.size(); ++i) {
+            const auto [x0, z0] = profile[i];
+            const auto [x1, z1] = profile[i + 1];
+            const int32_t A[3] = {x0, 0, z0}, B[3] = {x1, 0, z1}, C[3] = {x1, W, z1}, D[3] = {x0, W, z0};
+            MStlTriangle* t0 = mesh->AddTriangle(A, C, B);
+            MStlTriangle* t1 = mesh->AddTriangle(A, D, C);
+            if (i == 0)
+                surface = {t0, t1};
+        }
+        mesh->RecalculateNormals(false);
+        for (MStlTriangle* t : surface)
+            t->attributes[1] |= SUPPORT_FLAG_SURFACE;
+        const auto find = [&](int32_t x, int32_t y, int32_t z) {
+            MStlPoint* found = nullptr;
+            mesh->ForEachTriangle([&](MStlTriangle* t) {
+                for (MStlPoint* p : t->points)
+                    if (p->x == x && p->y == y && p->z == z)
+                        found = p;
+            });
+            return found;
+        };
+        const auto [xe, ze] = profile[1];
+        edge.start = find(xe, W, ze);
+        edge.end = find(xe, 0, ze);
+    }
+    static constexpr int32_t W = 20000;
+    std::unique_ptr<MStlBase> mesh;
+    std::vector<MStlTriangle*> surface;
+    WallEdge edge;
+};
 
 } // namespace supporttest

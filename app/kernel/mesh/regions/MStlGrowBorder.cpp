@@ -606,14 +606,15 @@ bool MStlGrowBorder::ApplyChange()
     return true;
 }
 
-void MStlGrowBorder::ResumeOnContours()
+void MStlGrowBorder::ResumeOnContours(bool clearCounters)
 {
     StandReset();
     m_currentContour = nullptr;
     m_currentPoint = m_stopPoint = nullptr;
     if (!m_mesh)
         return;
-    ClearPointCounters(*m_mesh);
+    if (clearCounters)
+        ClearPointCounters(*m_mesh);
     for (Contour* c = head; c; c = c->next) {
         Point* x = c->head;
         for (uint32_t i = 0; i < c->pointCount; ++i, x = NextOf(x)) {
@@ -824,6 +825,22 @@ void MStlGrowBorderWithIntersectionTest::ResetSweep()
     m_work.clear();
     m_workHead = m_workTail = m_workFree = m_workPosition = NONE;
     m_workSize = 0;
+}
+
+void MStlGrowBorderWithIntersectionTest::ResumeSweepOnContours(bool clearCounters)
+{
+    ResetSweep();
+    ResumeOnContours(clearCounters);
+    if (!m_sweep)
+        return;
+    for (Contour* c = head; c; c = c->next) {
+        Point* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = Contour::Next(p)) {
+            if (p->data.point && Contour::Next(p)->data.point)
+                ToggleEdge(p->data.point, Contour::Next(p)->data.point);
+            OnSegmentAdded(p, c);
+        }
+    }
 }
 
 void MStlGrowBorderWithIntersectionTest::Start(MStlTriangle* seed)

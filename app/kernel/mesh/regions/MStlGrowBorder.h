@@ -65,8 +65,9 @@ public:
     // Makes the contours held now (after GrowAll, say) the border to grow from: every mesh
     // point's counter becomes the number of border points on it, and the walk starts and
     // stops at the first point of the first contour. The caller holds the scratch bytes
-    // and sets the taken flags of the region's triangles; Run then grows.
-    void ResumeOnContours();
+    // and sets the taken flags of the region's triangles; Run then grows. Without
+    // `clearCounters` the caller has set the counter of every triangle corner to 0.
+    void ResumeOnContours(bool clearCounters = true);
     // A decoder's replay of one recorded growth across the current edge (current point p,
     // its next point n): the border gives the third corner r for the remove and close
     // cases; for a new point, a split and a merge `third(p, n, contour, found,
@@ -252,6 +253,9 @@ public:
 
     // Empties the edge sets and the work list.
     void ResetSweep();
+    // ResumeOnContours for a sweep run: the edge sets and the work list are made from the
+    // contours' own segments (the region's border), not from its triangles.
+    void ResumeSweepOnContours(bool clearCounters = true);
 
     // Identity (u, v = x, y) until set.
     void SetProjection(const MDominantAxisProjection& projection) { m_projection = projection; }

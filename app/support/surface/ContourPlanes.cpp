@@ -1,0 +1,319 @@
+#include "support/surface/ContourPlanes.h"
+
+#include <algorithm>
+#include <cmath>
+#include "common/MInternalUnits.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
+#include "support/surface/SurfaceGeometry.h"
+#include "support/surface/SurfaceRegions.h"
+
+namespace {
+
+double Millimetres(double d)
+{
+    return std::trunc(StdBase::MInternalUnits::Get()) * d;
+}
+
+void PutLine(SupportPlane& plane, double x0, double y0, double x1, double y1)
+{
+    const int32_t sx = SupportTruncate(x0), sy = SupportTruncate(y0);
+    MakePlaneLine(plane, sx, sy, SupportTruncate(SupportTruncate(x1) - double(sx)),
+                  SupportTruncate(SupportTruncate(y1) - double(sy)));
+}
+
+SupportPlane* AppendCopy(MSupportSurface& surface, const SupportPlane& plane)
+{
+    if (plane.length == 0.0f)
+        return nullptr;
+    auto copy = std::make_unique<SupportPlane>();
+    AssignPlane(*copy, plane);
+    return surface.planes.Append(std::move(copy));
+}
+
+} // namespace
+
+void AddPlanesAlongContours(const CONTOUR_LAYER* layer, MSupportSurface& surface, uint8_t kind)
+{
+    if (!layer)
+        return;
+    for (const CONTOUR* c = layer->head; c; c = c->next) {
+        if (!c->points || c->count < 2)
+            continue;
+        SupportPlane plane;
+        plane.owner = &surface;
+        uint8_t h = kind;
+        bool sink = false;
+        switch (kind) {
+        case 6:
+            h = 5;
+            break;
+        case 11:
+            h = 10;
+            sink = surface.LineParameters().Reinforced;
+            break;
+        case 15:
+            h = 14;
+            sink = surface.parameters.point.Reinforced;
+            break;
+        default:
+            break;
+        }
+        if (sink)
+            SetPlaneSunkenDistance(plane, float(Millimetres(2.0)));
+        const int32_t n = c->count;
+        const int32_t last = c->closed ? n : n - 1;
+        for (int32_t i = 1; i <= last; ++i) {
+            const CONTOUR_POINT& a = c->points[i - 1];
+            const CONTOUR_POINT& b = c->points[i % n];
+            MakePlaneLine(plane, a.x, a.y, SupportTruncate(double(b.x) - a.x), SupportTruncate(double(b.y) - a.y));
+            plane.type = h;
+            if (plane.length == 0.0f)
+                continue;
+            AppendCopy(surface, plane);
+            h = kind;
+        }
+        plane.owner = nullptr;
+    }
+}
+
+void AddContourPlanes(MSupportSurface& surface, const CONTOUR_LAYER& contours, const CONTOUR_LAYER* region)
+{
+    AddPlanesAlongContours(&contours, surface, 6);
+    for (const CONTOUR* c = contours.head; c; c = c->next)
+        AddCrossLines(surface, *c, region);
+}
+
+void AddCrossLines(MSupportSurface& surface, const CONTOUR& contour, const CONTOUR_LAYER* region)
+{
+    const double C = ContourLength(contour);
+    const SupportLineParameters& line = surface.LineParameters();
+    double I = line.Interval;
+    // No interval: no cross lines (the walk would not move on).
+    if (!(C > 0) || !(I > 0) || contour.count < 2)
+        return;
+    const bool special = surface.supportType == 6;
+    const double H = special ? Millimetres(0.1) : line.Length;
+    const bool trim = !special && region;
+    int64_t k = 0;
+    double s = 0;
+    // Synchronised lines follow the tooth pattern where it is fitted.
+    surface.FitTeethAlongContour(contour, 0.0f);
+    if (contour.closed) {
+        k = int64_t(std::trunc(C / I)) + 1;
+        I = C / double(k);
+        s = I / 2;
+    } else {
+        const int64_t h = int64_t(std::trunc(C / I));
+        k = h + 1;
+        s = (C - double(h) * I) / 2;
+        if (I * 0.1 > s && k > 1) {
+            k = h;
+            s = (C - double(h - 1) * I) / 2;
+        }
+    }
+    const bool reinforced = line.Reinforced;
+    std::vector<CONTOUR_POINT> starts, ends;
+    const double platform = surface.owner ? surface.owner->platformHeight : MSupport::kDefaultPlatformHeight;
+    const int32_t n = contour.count;
+    const int32_t edges = contour.closed ? n : n - 1;
+    int32_t edge = 0;
+    int64_t made = 0;
+    for (int64_t guard = 0; made < k && guard < int64_t(edges) + 4 * k + 4;) {
+        const CONTOUR_POINT& a = contour.points[edge];
+        const CONTOUR_POINT& b = contour.points[(edge + 1) % n];
+        const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;
+        const double e = std::hypot(ex, ey);
+        if (!(s < e)) {
+            s -= e;
+            edge = (edge + 1) % edges;
+            ++guard;
+            continue;
+        }
+        const double ux = ex / e, uy = ey / e;
+        const double cx = std::trunc(a.x + s * ux), cy = std::trunc(a.y + s * uy);
+        const double nx = -uy, ny = ux;
+        SupportPlane plane;
+        plane.owner = &surface;
+        PutLine(plane, cx + H / 2 * nx, cy + H / 2 * ny, cx - H / 2 * nx, cy - H / 2 * ny);
+        if (trim)
+            TrimCrossLine(surface, plane, *region);
+        if (reinforced) {
+            starts.push_back({SupportTruncate(AngledPlaneX(plane, 0.0f, float(platform))),
+                              SupportTruncate(AngledPlaneY(plane, 0.0f, float(platform)))});
+            ends.push_back({SupportTruncate(AngledPlaneX(plane, 1.0f, float(platform))),
+                            SupportTruncate(AngledPlaneY(plane, 1.0f, float(platform)))});
+        }
+        plane.type = 9;
+        if (line.CrossLineSunkenEnabled)
+            SetPlaneSunkenDistance(plane, float(line.CrossLineSunkenDistance));
+        AppendCopy(surface, plane);
+        plane.owner = nullptr;
+        s += I;
+        ++made;
+    }
+    if (!reinforced || starts.empty())
+        return;
+    CONTOUR_LAYER chains;
+    InitContourLayer(&chains);
+    const auto add = [&](const std::vector<CONTOUR_POINT>& points) {
+        CONTOUR* c = AppendContour(&chains, int32_t(points.size()), true);
+        if (c)
+            std::copy(points.begin(), points.end(), c->points);
+    };
+    if (contour.closed) {
+        add(starts);
+        add(ends);
+    } else {
+        std::vector<CONTOUR_POINT> ring;
+        ring.push_back(contour.points[0]);
+        ring.insert(ring.end(), starts.begin(), starts.end());
+        ring.push_back(contour.points[n - 1]);
+        ring.insert(ring.end(), ends.rbegin(), ends.rend());
+        add(ring);
+    }
+    AddPlanesAlongContours(&chains, surface, 11);
+    ClearContourLayer(&chains);
+}
+
+void TrimCrossLine(MSupportSurface& surface, SupportPlane& plane, const CONTOUR_LAYER& region)
+{
+    const double L = plane.length;
+    if (!(L > 0))
+        return;
+    std::vector<float> crossings;
+    LineContourCrossings(region, crossings, SideLine{double(plane.startX), double(plane.startY), double(plane.dirX),
+                                                     double(plane.dirY)});
+    int a = 0, b = 0;
+    double p = -1e30, q = 1e30;
+    for (float t : crossings)
+        if (t < 0.5f) {
+            ++a;
+            p = std::max(p, double(t));
+        } else {
+            ++b;
+            q = std::min(q, double(t));
+        }
+    if (a % 2 == 0 || b % 2 == 0)
+        return;
+    const double o = surface.LineParameters().Offset;
+    double p2 = p + std::min(o, (0.5 - p) * L / 2) / L;
+    double q2 = q - std::min(o, (q - 0.5) * L / 2) / L;
+    p2 = std::max(p2, 0.0);
+    q2 = std::min(q2, 1.0);
+    const double x0 = plane.startX, y0 = plane.startY, dx = plane.dirX, dy = plane.dirY;
+    PutLine(plane, x0 + std::trunc(p2 * dx), y0 + std::trunc(p2 * dy), x0 + std::trunc(q2 * dx),
+            y0 + std::trunc(q2 * dy));
+    ExtendPlane(plane, true, float(surface.LineParameters().RibLength), true);
+}
+
+bool ClipLineToRegion(SupportPlane& plane, const CONTOUR_LAYER& region)
+{
+    std::vector<float> crossings;
+    LineContourCrossings(region, crossings, SideLine{double(plane.startX), double(plane.startY), double(plane.dirX),
+                                                     double(plane.dirY)});
+    int a = 0;
+    std::vector<double> inside;
+    for (float t : crossings)
+        if (t < 0)
+            ++a;
+        else if (t < 1)
+            inside.push_back(t);
+    std::sort(inside.begin(), inside.end());
+    const double x0 = plane.startX, y0 = plane.startY, dx = plane.dirX, dy = plane.dirY;
+    const auto at = [&](double t, double& x, double& y) {
+        x = x0 + std::trunc(t * dx);
+        y = y0 + std::trunc(t * dy);
+    };
+    double sx = x0, sy = y0, ex = x0 + dx, ey = y0 + dy;
+    if (a % 2 == 0) {
+        if (inside.empty())
+            return false;
+        at(inside[0], sx, sy);
+        if (inside.size() > 1)
+            at(inside[1], ex, ey);
+    } else if (!inside.empty()) {
+        at(inside[0], ex, ey);
+    }
+    PutLine(plane, sx, sy, ex, ey);
+    return true;
+}
+
+SupportPlane* AddGussetLinePlane(MSupportSurface& surface, int32_t startX, int32_t startY, int32_t endX,
+                                 int32_t endY, bool leaning, bool border)
+{
+    SupportPlane plane;
+    plane.owner = &surface;
+    PutLine(plane, startX, startY, endX, endY);
+    plane.type = border ? 42 : 26;
+    SupportPlane* added = AppendCopy(surface, plane);
+    plane.owner = nullptr;
+    if (added && leaning)
+        SetGussetAngulation(surface, *added, border);
+    return added;
+}
+
+void SetGussetAngulation(MSupportSurface& surface, SupportPlane& plane, bool border)
+{
+    const double alpha = border ? surface.parameters.block.gussetBorder.GussetBorderAngle
+                                : surface.parameters.gusset.Angle;
+    const double L = plane.length;
+    const double tanAlpha = std::tan(alpha * M_PI / 180.0);
+    AngledTransformation t;
+    t.Active = true;
+    t.Top = surface.box.zmin;
+    t.Bottom = surface.owner ? surface.owner->platformHeight : MSupport::kDefaultPlatformHeight;
+    // A flat or zero-length gusset has no lean to give.
+    if (L > 0 && std::isfinite(tanAlpha) && tanAlpha != 0) {
+        const double f = (t.Top - t.Bottom) / (L * tanAlpha);
+        t.Shift[0] = -plane.dirX * f;
+        t.Shift[1] = -plane.dirY * f;
+    }
+    SetAngledTransformation(plane, t);
+}
+
+void AddPlaneOutline(MIntBorder& border, const SupportPlane& plane, double a, double b, double c, bool clearFirst)
+{
+    if (clearFirst)
+        border.DeleteAllContours();
+    const double L = plane.length;
+    if (L == 0)
+        return;
+    double ux = plane.dirX, uy = plane.dirY;
+    const double len = std::hypot(ux, uy);
+    if (len >= 3.140185e-16) {
+        ux /= len;
+        uy /= len;
+    }
+    const double vx = -uy, vy = ux;
+    double l = b + L - c;
+    if (l < 0) {
+        l = L;
+        c = b;
+    }
+    MIntBorderContour* ring = border.NewContour();
+    if (!ring)
+        return;
+    ring->closed = 1;
+    const double px = plane.startX, py = plane.startY;
+    for (int i = 0; i <= 16; ++i) {
+        const double th = 3 * M_PI / 2 - i * M_PI / 16;
+        ring->AddPoint(nullptr, SupportTruncate(px + a * (std::cos(th) * ux + std::sin(th) * vx)),
+                       SupportTruncate(py + a * (std::cos(th) * uy + std::sin(th) * vy)));
+    }
+    const double qx = px + std::trunc(l * plane.dirX / L), qy = py + std::trunc(l * plane.dirY / L);
+    for (int j = 0; j <= 16; ++j) {
+        const double ph = M_PI / 2 - j * M_PI / 16;
+        ring->AddPoint(nullptr, SupportTruncate(qx + c * std::cos(ph) * ux + a * std::sin(ph) * vx),
+                       SupportTruncate(qy + c * std::cos(ph) * uy + a * std::sin(ph) * vy));
+    }
+    // At the head of the border.
+    ring->previous = nullptr;
+    ring->next = border.head;
+    if (border.head)
+        border.head->previous = ring;
+    else
+        border.tail = ring;
+    border.head = ring;
+    ++border.contourCount;
+}

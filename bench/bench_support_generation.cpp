@@ -1,0 +1,247 @@
+// Support generation on a lying torus of 0.25 to 4 M triangles (1 M the reference), in two
+// stages timed apart: overhang detection (one surface seeded with every down-facing
+// triangle, re-selected by a support angle of 45 degrees, its border traced) beside
+// CGAL's connected_components on a Surface_mesh copy with the edges constrained where
+// the down-facing test changes; and support generation on that surface (its regions,
+// contour planes and cross lines along its outline, a gusset on every 50th border edge,
+// the rebuild) with the default parameter set. Before timing: the grown triangles equal
+// a plain normal test, every border contour closes, every plane's profile lies between
+// the platform and the surface. Peak memory is reported per part triangle.
+#include <benchmark/benchmark.h>
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/connected_components.h>
+#include <CGAL/Surface_mesh.h>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+#include "CgalBenchMeshes.h"
+#include "BenchMemory.h"
+#include "StlBenchMeshes.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "support/MSupport.h"
+#include "support/SupportContext.h"
+#include "support/surface/ContourPlanes.h"
+#include "support/surface/SupportGrowBorder.h"
+#include "support/surface/SupportGusset.h"
+
+namespace {
+
+using Epick = CGAL::Exact_predicates_inexact_constructions_kernel;
+using CgalMesh = CGAL::Surface_mesh<Epick::Point_3>;
+
+constexpr double kAngle = 45.0;
+const float kThreshold = float(std::cos((180.0 - kAngle) * M_PI / 180.0));
+
+using benchmeshes::PeakKilobytes;
+
+struct Part {
+    int64_t n = -1;
+    std::unique_ptr<MStlBase> mesh;
+    MSupport* support = nullptr;
+    MSupportSurface* surface = nullptr;
+    std::vector<MStlTriangle*> downFacing;
+    std::unique_ptr<CgalMesh> cgal;
+    std::vector<uint8_t> cgalQualifies; // per CGAL face
+};
+
+Part& PartFor(int64_t n)
+{
+    static Part& part = *new Part;
+    if (part.n == n)
+        return part;
+    ShutdownSupports();
+    part.cgal.reset();
+    part.mesh = std::make_unique<MStlBase>();
+    benchmeshes::Build(*part.mesh, benchmeshes::TorusSoup(n, false));
+    part.mesh->RecalculateNormals(true);
+    part.mesh->SetKeepFans(true);
+    part.support = SupportAttachment::Create(nullptr, part.mesh.get())->support;
+    part.support->platformHeight = -2100000; // below the ring, which reaches 200 mm down
+    part.surface = part.support->NewSurface(0);
+    part.downFacing.clear();
+    part.mesh->ForEachTriangle([&](MStlTriangle* t) {
+        if (t->normal[2] < 0)
+            part.downFacing.push_back(t);
+    });
+    part.cgal = std::make_unique<CgalMesh>();
+    benchmeshes::CopyToCgal<CgalMesh, Epick::Point_3>(*part.mesh, *part.cgal);
+    part.cgalQualifies.clear();
+    part.mesh->ForEachTriangle(
+        [&](MStlTriangle* t) { part.cgalQualifies.push_back(MSupportGrowBorder::Qualifies(t, kThreshold)); });
+    part.n = n;
+    return part;
+}
+
+void Detect(Part& part)
+{
+    MSupportSurface& s = *part.surface;
+    s.triangles = part.downFacing;
+    s.borderValid = false;
+    s.GrowByAngle(kAngle);
+}
+
+void CheckDetection(Part& part)
+{
+    Detect(part);
+    size_t plain = 0;
+    part.mesh->ForEachTriangle([&](MStlTriangle* t) { plain += MSupportGrowBorder::Qualifies(t, kThreshold); });
+    for (MStlTriangle* t : part.surface->triangles)
+        if (!MSupportGrowBorder::Qualifies(t, kThreshold))
+            throw std::runtime_error("a grown triangle fails the normal test");
+    if (part.surface->triangles.size() != plain)
+        throw std::runtime_error("the grown triangles differ from the plain normal test");
+    if (!part.surface->border.head)
+        throw std::runtime_error("no border traced");
+    for (const MStlBorderContour* c = part.surface->border.head; c; c = c->next) {
+        if (c->pointCount < 3)
+            throw std::runtime_error("a border contour does not close");
+        // Each step of the ring, the closing one too, runs along a surface triangle.
+        const MStlBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = MStlBorderContour::Next(p)) {
+            MStlTriangle* t = nullptr;
+            MStlPoint* third = nullptr;
+            if (GetEdgeTriangles(p->data.point, MStlBorderContour::Next(p)->data.point, t, third, true) < 1 ||
+                !MSupportGrowBorder::Qualifies(t, kThreshold))
+                throw std::runtime_error("a border step leaves the surface");
+        }
+    }
+}
+
+void BM_OverhangDetection(benchmark::State& state)
+{
+    Part& part = PartFor(state.range(0));
+    CheckDetection(part);
+    for (auto _ : state)
+        Detect(part);
+    const double n = double(part.mesh->CountTriangles());
+    state.counters["triangles"] = n;
+    state.counters["surface_triangles"] = double(part.surface->triangles.size());
+    state.counters["seconds_per_triangle"] =
+        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["peak_bytes_per_triangle"] = PeakKilobytes() * 1024 / n;
+}
+
+void BM_CgalConnectedComponents(benchmark::State& state)
+{
+    Part& part = PartFor(state.range(0));
+    CgalMesh& m = *part.cgal;
+    size_t count = 0;
+    for (auto _ : state) {
+        auto constrained = m.add_property_map<CgalMesh::Edge_index, bool>("e:constrained", false).first;
+        for (CgalMesh::Edge_index e : m.edges()) {
+            const auto h = m.halfedge(e);
+            const auto f0 = m.face(h), f1 = m.face(m.opposite(h));
+            constrained[e] = !f0.is_valid() || !f1.is_valid() || part.cgalQualifies[f0] != part.cgalQualifies[f1];
+        }
+        auto component = m.add_property_map<CgalMesh::Face_index, std::size_t>("f:component", 0).first;
+        count = CGAL::Polygon_mesh_processing::connected_components(
+            m, component, CGAL::parameters::edge_is_constrained_map(constrained));
+        benchmark::DoNotOptimize(count);
+        m.remove_property_map(component);
+        m.remove_property_map(constrained);
+    }
+    const double n = double(m.number_of_faces());
+    state.counters["triangles"] = n;
+    state.counters["components"] = double(count);
+    state.counters["seconds_per_triangle"] =
+        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Regions, contour planes with cross lines, gussets and the rebuild of the detected surface.
+void Generate(Part& part)
+{
+    MSupportSurface& s = *part.surface;
+    s.planes.Clear();
+    s.planeKinds = 0;
+    s.gussets.clear();
+    s.InvalidateRegions();
+    s.TakeSurfaceOffsets();
+    s.typeOffset = s.parameters.block.Offset;
+    for (int kind = 0; kind < 4; ++kind)
+        s.GetRegion(kind);
+    AddContourPlanes(s, s.regions[2].contours.layer, &s.regions[0].contours.layer);
+    // A gusset on every 50th border edge, across it and 20 mm under the surface.
+    int k = 0;
+    for (MStlBorderContour* c = s.border.head; c; c = c->next) {
+        MStlBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = MStlBorderContour::Next(p)) {
+            if (k++ % 50 != 0)
+                continue;
+            const MStlBorderPoint* q = MStlBorderContour::Next(p);
+            const double ex = q->x - p->x, ey = q->y - p->y, e = std::hypot(ex, ey);
+            if (!(e > 0))
+                continue;
+            // Into the surface: the edge turned a quarter clockwise.
+            const double nx = ey / e, ny = -ex / e;
+            auto g = std::make_unique<SupportGusset>();
+            InitGusset(*g);
+            g->owner = &s;
+            g->borderPoint = p;
+            g->type = 21;
+            const double mx = (p->x + q->x) / 2 - 20000 * nx, my = (p->y + q->y) / 2 - 20000 * ny;
+            MakePlaneLine(*g, int32_t(mx), int32_t(my), int32_t(220000 * nx), int32_t(220000 * ny));
+            s.gussets.push_back(std::move(g));
+        }
+    }
+    s.Rebuild();
+}
+
+void CheckGeneration(Part& part)
+{
+    Generate(part);
+    const MSupportSurface& s = *part.surface;
+    if (s.planes.Empty())
+        throw std::runtime_error("no planes laid");
+    // Offsets into the part take the spans' ends beyond the platform and the surface.
+    const float platform = float(part.support->platformHeight) - float(s.parameters.surfaceOffset.LowerOffset);
+    const float top = float(s.DefaultTop()) + float(s.parameters.surfaceOffset.UpperOffset);
+    size_t empty = 0;
+    for (const auto& p : s.planes) {
+        if (!p->profile.First())
+            ++empty;
+        for (const ProfileSpan* span : p->profile.Spans())
+            if (span->lower1 < platform - 1 || span->lower2 < platform - 1 || span->upper1 > top + 1 ||
+                span->upper2 > top + 1)
+                throw std::runtime_error("a span leaves the room between platform and surface: " +
+                                         std::to_string(span->lower1) + " " + std::to_string(span->upper1) + " in " +
+                                         std::to_string(platform) + " " + std::to_string(top));
+    }
+    if (empty != 0)
+        throw std::runtime_error(std::to_string(empty) + " planes have no profile");
+}
+
+void BM_SupportGeneration(benchmark::State& state)
+{
+    Part& part = PartFor(state.range(0));
+    Detect(part);
+    try {
+        CheckGeneration(part);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    for (auto _ : state)
+        Generate(part);
+    const double n = double(part.mesh->CountTriangles());
+    state.counters["triangles"] = n;
+    state.counters["planes"] = double(part.surface->planes.Count());
+    state.counters["gussets"] = double(part.surface->gussets.size());
+    state.counters["seconds_per_triangle"] =
+        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["peak_bytes_per_triangle"] = PeakKilobytes() * 1024 / n;
+}
+
+} // namespace
+
+BENCHMARK(BM_OverhangDetection)->Arg(250000)->Arg(500000)->Arg(1000000)->Arg(2000000)->Arg(4000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CgalConnectedComponents)->Arg(250000)->Arg(500000)->Arg(1000000)->Arg(2000000)->Arg(4000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupportGeneration)->Arg(250000)->Arg(500000)->Arg(1000000)->Arg(2000000)->Arg(4000000)
+    ->Unit(benchmark::kMillisecond);
