@@ -15,7 +15,11 @@ using namespace frametest;
 class PlacingMouse : public CorvanCore::IMouseManager {
 public:
     bool IsModeActive(int index) const override { return index == onTop; }
-    void PopMode(bool again) override { pops.push_back(again); }
+    MMOUSE* PopMode(bool again) override
+    {
+        pops.push_back(again);
+        return nullptr;
+    }
     int onTop = -1;
     std::vector<bool> pops;
 };

@@ -67,8 +67,16 @@ public:
 
 class RecordingMouse : public CorvanCore::IMouseManager {
 public:
-    void ActivateMode(int index) override { calls.push_back(hvn::win::FormatW(L"activate %d", index)); }
-    void PopMode(bool again) override { calls.push_back(again ? L"pop again" : L"pop"); }
+    MMOUSE* ActivateMode(int index) override
+    {
+        calls.push_back(hvn::win::FormatW(L"activate %d", index));
+        return nullptr;
+    }
+    MMOUSE* PopMode(bool again) override
+    {
+        calls.push_back(again ? L"pop again" : L"pop");
+        return nullptr;
+    }
     void SetModeSubKind(int index, int sub) override { calls.push_back(hvn::win::FormatW(L"sub %d %d", index, sub)); }
     void SetModeSwitch(int index, bool on, CorvanCore::DataSet* scene) override
     {
