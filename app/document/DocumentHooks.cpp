@@ -49,14 +49,8 @@ public:
                         parts.push_back(p);
         return Switch(parts, state);
     }
-    bool EnsurePartsInMemory(const std::vector<CorvanCore::Part*>& parts, bool) override
-    {
-        return Switch(parts, 0);
-    }
-    bool EnsurePartMemoryState(CorvanCore::Part* part, int32_t state, bool) override
-    {
-        return Switch({part}, state);
-    }
+    bool EnsurePartsInMemory(const std::vector<CorvanCore::Part*>& parts, bool) override { return Switch(parts, 0); }
+    bool EnsurePartMemoryState(CorvanCore::Part* part, int32_t state, bool) override { return Switch({part}, state); }
 
 private:
     static bool Switch(const std::vector<CorvanCore::Part*>& parts, int32_t state)
@@ -93,8 +87,11 @@ class DefaultToolDialogs : public IToolDialogs {
 public:
     bool RunHollowDialog(HollowValues&) override { return false; }
     bool RunHollow(const std::vector<CorvanCore::Part*>&, const HollowValues&, int32_t) override { return false; }
-    bool RunZCompensationDialog(ZCompensationValues&) override { return false; }
-    bool RunZCompensation(const std::vector<CorvanCore::Part*>&, const ZCompensationValues&) override { return false; }
+    bool RunZCompensationDialog(ZCompensation::ZCompensationParameters&) override { return false; }
+    bool RunZCompensation(const std::vector<CorvanCore::Part*>&, const ZCompensation::ZCompensationParameters&) override
+    {
+        return false;
+    }
     bool RunMarkedTrianglesStitcher(double&, double&) override { return false; }
     bool RunPartFilterDialog(PartFilterValues&) override { return false; }
 };

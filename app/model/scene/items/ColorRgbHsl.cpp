@@ -66,7 +66,8 @@ void ColorRgbHsl::UpdateHsl()
 
 void ColorRgbHsl::HslToRgb()
 {
-    const float m2 = lightness <= 0.5f ? lightness * (1.0f + saturation) : lightness + saturation - lightness * saturation;
+    const float m2 =
+        lightness <= 0.5f ? lightness * (1.0f + saturation) : lightness + saturation - lightness * saturation;
     const float m1 = 2.0f * lightness - m2;
     if (saturation == 0.0f) {
         red = green = blue = lightness;

@@ -9,13 +9,9 @@ TEST(ColorRgbHsl, HslOfPrimariesAndMixesAndBack)
     struct Case {
         float r, g, b, hue, saturation, lightness;
     } cases[] = {
-        {1, 0, 0, 0.0f, 1, 0.5f},
-        {0, 1, 0, 1.0f / 3, 1, 0.5f},
-        {0, 0, 1, 2.0f / 3, 1, 0.5f},
-        {1, 1, 0, 1.0f / 6, 1, 0.5f},
-        {1, 0, 1, 5.0f / 6, 1, 0.5f}, // the negative sixth wraps round
-        {0.5f, 0.5f, 0.5f, 0, 0, 0.5f},
-        {0, 0, 0, 0, 0, 0},
+        {1, 0, 0, 0.0f, 1, 0.5f},       {0, 1, 0, 1.0f / 3, 1, 0.5f}, {0, 0, 1, 2.0f / 3, 1, 0.5f},
+        {1, 1, 0, 1.0f / 6, 1, 0.5f},   {1, 0, 1, 5.0f / 6, 1, 0.5f}, // the negative sixth wraps round
+        {0.5f, 0.5f, 0.5f, 0, 0, 0.5f}, {0, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         ColorRgbHsl colour(c.r, c.g, c.b);
