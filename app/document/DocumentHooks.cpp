@@ -49,8 +49,14 @@ public:
                         parts.push_back(p);
         return Switch(parts, state);
     }
-    bool EnsurePartsInMemory(const std::vector<CorvanCore::Part*>& parts, bool) override { return Switch(parts, 0); }
-    bool EnsurePartMemoryState(CorvanCore::Part* part, int32_t state, bool) override { return Switch({part}, state); }
+    bool EnsurePartsInMemory(const std::vector<CorvanCore::Part*>& parts, bool) override
+    {
+        return Switch(parts, 0);
+    }
+    bool EnsurePartMemoryState(CorvanCore::Part* part, int32_t state, bool) override
+    {
+        return Switch({part}, state);
+    }
 
 private:
     static bool Switch(const std::vector<CorvanCore::Part*>& parts, int32_t state)
