@@ -14,6 +14,8 @@
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "platform/tests/TempFolder.h"
+#include "platform/win/modules/Module.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
 #include "shell/external/CorvanApiProvider.h"
 #include "slicing/layers/PositionMatrixProperty.h"
@@ -238,6 +240,7 @@ TEST(CorvanApiProvider, ProjectsWithLooseReferencesOrDamageAreRefused)
 
 TEST(CorvanApiProvider, DataSetsSharingAMachineNameAreNumberedAmongThemselves)
 {
+    AfxSetResourceHandle(LoadLibraryW(L"Corvan_English.dll"));
     CorvanCore::Application app;
     CorvanCore::Database& db = *app.GetDatabase();
     std::vector<DataSet*> sets;
@@ -259,4 +262,5 @@ TEST(CorvanApiProvider, DataSetsSharingAMachineNameAreNumberedAmongThemselves)
     EXPECT_EQ(provider.GetDataSetName(sets[2]), L"Scene 1"); // counted among those without a machine
     EXPECT_EQ(provider.GetDataSetName(sets[3]), L"Build (2)");
     EXPECT_EQ(provider.GetDataSetName(sets[4]), L"Scene 2");
+    AfxSetResourceHandle(nullptr);
 }
