@@ -24,20 +24,6 @@ protected:
         std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    std::vector<std::wstring> Messages() const
-    {
-        std::vector<std::wstring> texts;
-        for (const auto& p : Prompter::Log())
-            if (p.kind == L"MessageBox")
-                texts.push_back(p.text);
-        return texts;
-    }
-    static std::wstring Text(unsigned id)
-    {
-        CString text;
-        text.LoadString(id);
-        return static_cast<LPCWSTR>(text);
-    }
 };
 
 std::vector<uint8_t> Plain(const char* signature, size_t rest)
