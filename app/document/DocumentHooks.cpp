@@ -93,8 +93,11 @@ class DefaultToolDialogs : public IToolDialogs {
 public:
     bool RunHollowDialog(HollowValues&) override { return false; }
     bool RunHollow(const std::vector<CorvanCore::Part*>&, const HollowValues&, int32_t) override { return false; }
-    bool RunZCompensationDialog(ZCompensationValues&) override { return false; }
-    bool RunZCompensation(const std::vector<CorvanCore::Part*>&, const ZCompensationValues&) override { return false; }
+    bool RunZCompensationDialog(ZCompensation::ZCompensationParameters&) override { return false; }
+    bool RunZCompensation(const std::vector<CorvanCore::Part*>&, const ZCompensation::ZCompensationParameters&) override
+    {
+        return false;
+    }
     bool RunMarkedTrianglesStitcher(double&, double&) override { return false; }
     bool RunPartFilterDialog(PartFilterValues&) override { return false; }
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/StatusMessages.h"
+#include "model/operations/undo/PluginUndoProviders.h"
 
 namespace CorvanCore {
 class Part;
@@ -148,10 +149,6 @@ public:
 // The modal dialogs of the document's tool commands and the tool operations behind them,
 // which the tool subsystems supply. Each dialog answers false for Cancel. Default: every
 // dialog is cancelled, no tool operation runs.
-struct ZCompensationValues {
-    double compensation = 0.0;
-    std::wstring logText; // the dialog's text for the parts' histories
-};
 struct PartFilterValues {
     bool allParts = false;
     int32_t criterion = 0; // 0 surface area, 1 volume, 2 triangle count
@@ -171,9 +168,10 @@ public:
     // The hollowing of the parts with the wall in internal units, one undoable operation.
     virtual bool RunHollow(const std::vector<CorvanCore::Part*>& parts, const HollowValues& values,
                            int32_t wallThickness) = 0;
-    virtual bool RunZCompensationDialog(ZCompensationValues& values) = 0;
+    virtual bool RunZCompensationDialog(ZCompensation::ZCompensationParameters& values) = 0;
     // The Z compensation itself on the parts, as one undoable operation; its result.
-    virtual bool RunZCompensation(const std::vector<CorvanCore::Part*>& parts, const ZCompensationValues& values) = 0;
+    virtual bool RunZCompensation(const std::vector<CorvanCore::Part*>& parts,
+                                  const ZCompensation::ZCompensationParameters& values) = 0;
     // Length in the current unit and angle in degrees, shown with the given values.
     virtual bool RunMarkedTrianglesStitcher(double& maxEdgeLength, double& angle) = 0;
     virtual bool RunPartFilterDialog(PartFilterValues& values) = 0;

@@ -92,7 +92,7 @@ void CCorvanDoc::OnZCompensation()
     if (!GetSelectedPartsOrShowError(parts))
         return;
     DocumentHooks::IToolDialogs& dialogs = DocumentHooks::GetToolDialogs();
-    DocumentHooks::ZCompensationValues values;
+    ZCompensation::ZCompensationParameters values;
     if (!dialogs.RunZCompensationDialog(values))
         return;
     // No compensation: no step, no notification.

@@ -101,11 +101,8 @@ void SetContainerPasswordAsker(ContainerPasswordAsker asker)
 
 std::string ContainerPasswordBytes(const CString& password)
 {
-    std::string bytes;
     const wchar_t* text = static_cast<LPCWSTR>(password);
-    for (; text && *text; ++text)
-        bytes.push_back(*text < 0x100 ? char(*text) : '?');
-    return bytes;
+    return text ? hvn::win::WideToAnsi(text) : std::string();
 }
 
 // ---- loading ---------------------------------------------------------------------------------

@@ -166,6 +166,21 @@ protected:
         return folder.File(name);
     }
     static std::wstring W(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+    // The texts of the message boxes shown so far.
+    static std::vector<std::wstring> Messages()
+    {
+        std::vector<std::wstring> texts;
+        for (const auto& p : hvn::win::Prompter::Log())
+            if (p.kind == L"MessageBox")
+                texts.push_back(p.text);
+        return texts;
+    }
+    static std::wstring Text(unsigned id)
+    {
+        CString text;
+        text.LoadString(id);
+        return static_cast<LPCWSTR>(text);
+    }
     size_t MessageBoxes() const
     {
         size_t n = 0;

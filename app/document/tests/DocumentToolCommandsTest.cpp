@@ -21,13 +21,13 @@ public:
         walls.push_back(w);
         return true;
     }
-    bool RunZCompensationDialog(DocumentHooks::ZCompensationValues& v) override
+    bool RunZCompensationDialog(ZCompensation::ZCompensationParameters& v) override
     {
         v = zValues;
         return answer;
     }
     bool RunZCompensation(const std::vector<CorvanCore::Part*>& parts,
-                          const DocumentHooks::ZCompensationValues&) override
+                          const ZCompensation::ZCompensationParameters&) override
     {
         zRuns.push_back(parts.size());
         return true;
@@ -48,7 +48,7 @@ public:
     bool answer = true;
     double wall = 0.0;
     std::vector<int32_t> walls;
-    DocumentHooks::ZCompensationValues zValues;
+    ZCompensation::ZCompensationParameters zValues;
     std::vector<size_t> zRuns;
     std::vector<std::pair<double, double>> offered;
     std::optional<double> answerLength;

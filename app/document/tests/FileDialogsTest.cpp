@@ -34,14 +34,6 @@ protected:
         hvn::win::SetSystemFactsForTesting(&facts);
     }
     static PromptStep Answer(const std::wstring& text, int button = IDOK) { return PromptStep{button, nullptr, text}; }
-    std::vector<std::wstring> Messages() const
-    {
-        std::vector<std::wstring> texts;
-        for (const auto& p : Prompter::Log())
-            if (p.kind == L"MessageBox")
-                texts.push_back(p.text);
-        return texts;
-    }
 };
 
 TEST_F(FileDialogs, SaveRefusesForbiddenNamesAndTakesTheDefaultExtension)

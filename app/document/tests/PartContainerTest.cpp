@@ -46,20 +46,6 @@ protected:
         return LoadPartContainer(nullptr, password, document.get(), MFileName(Path(name).c_str()), 0, noDialogs, true,
                                  unattended, false);
     }
-    std::vector<std::wstring> Messages() const
-    {
-        std::vector<std::wstring> texts;
-        for (const auto& p : Prompter::Log())
-            if (p.kind == L"MessageBox")
-                texts.push_back(p.text);
-        return texts;
-    }
-    static std::wstring Text(unsigned id)
-    {
-        CString text;
-        text.LoadString(id);
-        return static_cast<LPCWSTR>(text);
-    }
     std::vector<std::string> FolderNames() const
     {
         std::vector<std::string> names;

@@ -52,6 +52,17 @@ struct MMPoint3d {
     T& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
     T operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
 
+    // Divides by the length unless it is exactly 0: no threshold, however short.
+    void Normalize()
+    {
+        const double len = std::sqrt(double(x) * double(x) + double(y) * double(y) + double(z) * double(z));
+        if (len == 0.0)
+            return;
+        x = static_cast<T>(x / len);
+        y = static_cast<T>(y / len);
+        z = static_cast<T>(z / len);
+    }
+
     double Distance(const MMPoint3d& q) const
     {
         const double dx = double(q.x) - double(x);

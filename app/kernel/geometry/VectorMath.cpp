@@ -1,6 +1,9 @@
 #include "kernel/geometry/VectorMath.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "kernel/geometry/transforms/MMTransform.h"
 
 bool NormalizeVector(MMPoint3d<double>& v)
 {
@@ -15,12 +18,7 @@ bool NormalizeVector(MMPoint3d<double>& v)
 
 void NormalizeIfNonZero(MMPoint3d<double>& v)
 {
-    const double len = VectorLength(v);
-    if (len == 0.0)
-        return;
-    v.x /= len;
-    v.y /= len;
-    v.z /= len;
+    v.Normalize();
 }
 
 bool NormalizeVector2D(MMPoint2d<double>& v)
@@ -75,6 +73,57 @@ bool IntersectPlaneLine(const MMPlaneEquation& plane, double& t, MMPoint3d<doubl
     point = linePoint + direction * t;
     return true;
 }
+
+template <class T>
+void MMPlaneEq<T>::Transform(const MMTransform& t)
+{
+    const T len2 = normal.x * normal.x + normal.y * normal.y + normal.z * normal.z;
+    if (len2 == T(0))
+        return;
+    const T k = -offset / len2;
+    MMPoint3d<double> nearest, tip, origin;
+    t.Transform(nearest, MMPoint3d<double>(normal * k), false);
+    t.Transform(tip, MMPoint3d<double>(normal), false);
+    t.Transform(origin, MMPoint3d<double>(), false);
+    const auto single = [](double v) { return T(float(v)); };
+    MMPoint3d<T> n(single(tip.x - origin.x), single(tip.y - origin.y), single(tip.z - origin.z));
+    const MMPoint3d<T> p(single(nearest.x), single(nearest.y), single(nearest.z));
+    const T r = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (r != T(0))
+        n = n / r;
+    normal = n;
+    offset = -(n.x * p.x + n.y * p.y + n.z * p.z);
+}
+
+template <class T>
+int MMPlaneEq<T>::Intersect(MMPoint3d<T>& point, MMPoint3d<T>& direction, const MMPlaneEq& other, T tolerance) const
+{
+    const T a1 = normal.x, b1 = normal.y, c1 = normal.z, d1 = offset;
+    const T a2 = other.normal.x, b2 = other.normal.y, c2 = other.normal.z, d2 = other.offset;
+    direction = MMPoint3d<T>(b1 * c2 - b2 * c1, c1 * a2 - a1 * c2, a1 * b2 - b1 * a2);
+    direction.Normalize();
+    T det = b1 * a2 - b2 * a1;
+    if (tolerance < std::abs(det)) {
+        point = MMPoint3d<T>((b2 * d1 - b1 * d2) / det, (a1 * d2 - a2 * d1) / det, T(0));
+        return 1;
+    }
+    det = c1 * a2 - a1 * c2;
+    if (tolerance < std::abs(det)) {
+        point = MMPoint3d<T>((c2 * d1 - c1 * d2) / det, T(0), (a1 * d2 - a2 * d1) / det);
+        return 1;
+    }
+    det = b2 * c1 - b1 * c2;
+    if (tolerance < std::abs(det)) {
+        point = MMPoint3d<T>(T(0), (c2 * d1 - c1 * d2) / det, (b1 * d2 - b2 * d1) / det);
+        return 1;
+    }
+    const T s = a1 * a2 + b1 * b2 + c1 * c2;
+    if ((s > T(0) && std::abs(d1 - d2) < tolerance) || (s < T(0) && std::abs(d1 + d2) < tolerance))
+        return 2;
+    return 0;
+}
+
+template struct MMPlaneEq<double>;
 
 void NormalizePlane(MMPlaneEquation& plane)
 {

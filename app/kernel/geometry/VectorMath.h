@@ -76,11 +76,27 @@ void SegmentClosestParameters(const MMPoint3d<double>& p0, double& u, const MMPo
 // (a.b) / sqrt(|a|^2 |b|^2) clamped to [-1, 1]; 0 when that root is below 2^-26.
 double CosAngleBetweenVectors(const MMPoint3d<double>& a, const MMPoint3d<double>& b);
 
-// A plane as normal . p + offset = 0.
-struct MMPlaneEquation {
-    MMPoint3d<double> normal;
-    double offset = 0.0;
+class MMTransform;
+
+// A plane as normal . p + offset = 0 (a, b, c, d in that order).
+template <class T>
+struct MMPlaneEq {
+    MMPoint3d<T> normal;
+    T offset = T(0);
+
+    // Moves the plane by the transform: the point nearest the origin and the normal, taken
+    // as the difference of two transformed points, are carried over and rounded to single
+    // precision, so the result is only as accurate as a float. A zero normal leaves the
+    // plane as it is.
+    void Transform(const MMTransform& t);
+    // The line in which this plane meets `other`: 1 with `point` on it (z = 0, else y = 0,
+    // else x = 0, whichever determinant first exceeds the tolerance), 2 when the planes
+    // coincide, 0 when they are parallel and distinct. `direction` (the unit cross product
+    // of the normals) is always written, `point` only for 1. Comparisons are strict.
+    int Intersect(MMPoint3d<T>& point, MMPoint3d<T>& direction, const MMPlaneEq& other, T tolerance) const;
 };
+extern template struct MMPlaneEq<double>;
+using MMPlaneEquation = MMPlaneEq<double>;
 
 // Divides normal and offset by the normal's length; unchanged when that length is 0.
 void NormalizePlane(MMPlaneEquation& plane);

@@ -5,6 +5,7 @@
 
 #include "document/DocumentHooks.h"
 #include "model/operations/CorvanException.h"
+#include "model/operations/DisplayNames.h"
 #include "model/projectmodel/AMDatabase.h"
 #include "model/projectmodel/AMProjectFile.h"
 #include "model/projectmodel/ExternalProperties.h"
@@ -159,32 +160,7 @@ bool SaveDataSetAsAMProject(CorvanCore::DataSet& set, const std::wstring& path, 
 
 std::wstring CorvanApiProvider::GetDataSetName(const CorvanCore::DataSet* set)
 {
-    CorvanCore::Database* database = set ? set->GetDatabase() : nullptr;
-    if (!set || (database && set == database->GetMainDataSet()))
-        return LoadText(35374);
-    std::wstring name = set->GetObject() ? set->GetObject()->GetName() : std::wstring();
-    if (!database)
-        return name;
-    // Sets sharing a name are told apart by their position among them; unnamed ones by
-    // their number.
-    uint32_t same = 0;
-    uint32_t position = 0;
-    uint32_t number = 0;
-    for (const CorvanCore::DataSet* other : database->GetDataSets()) {
-        if (other == set)
-            number = position + 1;
-        ++position;
-    }
-    if (name.empty())
-        return hvn::win::FormatW(L"Platform %u", number);
-    uint32_t index = 0;
-    for (const CorvanCore::DataSet* other : database->GetDataSets())
-        if (other->GetObject() && other->GetObject()->GetName() == name) {
-            ++same;
-            if (other == set)
-                index = same;
-        }
-    return same > 1 ? hvn::win::FormatW(L"%s (%u)", name.c_str(), index) : name;
+    return CorvanCore::GetDataSetDisplayName(set);
 }
 
 bool CorvanApiProvider::SaveProject(CorvanCore::DataSet* set, const std::wstring& path, int32_t level)

@@ -11,8 +11,11 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "platform/tests/TempFolder.h"
+#include "platform/win/modules/Module.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
 #include "shell/external/CorvanApiProvider.h"
 #include "slicing/layers/PositionMatrixProperty.h"
@@ -235,19 +238,29 @@ TEST(CorvanApiProvider, ProjectsWithLooseReferencesOrDamageAreRefused)
     }
 }
 
-TEST(CorvanApiProvider, DataSetsSharingANameAreNumberedAmongThemselves)
+TEST(CorvanApiProvider, DataSetsSharingAMachineNameAreNumberedAmongThemselves)
 {
+    AfxSetResourceHandle(LoadLibraryW(L"Corvan_English.dll"));
     CorvanCore::Application app;
     CorvanCore::Database& db = *app.GetDatabase();
     std::vector<DataSet*> sets;
-    for (const wchar_t* name : {L"Build", L"Solo", L"", L"Build"}) {
+    for (const wchar_t* machineName : {L"Build", L"Solo", L"", L"Build", L""}) {
         sets.push_back(new DataSet());
-        sets.back()->GetObject()->SetName(name);
         db.AddDataSet(sets.back());
+        if (*machineName) {
+            auto* machine = new MachineLayer::MachineRP;
+            MSAXMachine definition;
+            definition.SetName(machineName);
+            machine->SetMachineDefinition(definition);
+            MachineLayer::SetMachine(sets.back(), machine);
+        }
     }
     CorvanApiProvider provider;
+    EXPECT_EQ(provider.GetDataSetName(db.GetMainDataSet()), L"Main Platform");
     EXPECT_EQ(provider.GetDataSetName(sets[0]), L"Build (1)");
     EXPECT_EQ(provider.GetDataSetName(sets[1]), L"Solo");
-    EXPECT_EQ(provider.GetDataSetName(sets[2]), L"Platform 3");
+    EXPECT_EQ(provider.GetDataSetName(sets[2]), L"Scene 1"); // counted among those without a machine
     EXPECT_EQ(provider.GetDataSetName(sets[3]), L"Build (2)");
+    EXPECT_EQ(provider.GetDataSetName(sets[4]), L"Scene 2");
+    AfxSetResourceHandle(nullptr);
 }

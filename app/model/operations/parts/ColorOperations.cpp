@@ -11,6 +11,7 @@
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/database/History.h"
+#include "model/scene/items/ColorRgbHsl.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/PartUtilities.h"
@@ -23,55 +24,19 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct Hsl {
-    double h = 0, s = 0, l = 0;
-};
-
-Hsl RgbToHsl(double r, double g, double b)
+// The colour with its lightness changed, through the shared HSL model; the channels are
+// taken as they are (not snapped to bytes), so material colours keep their precision.
+ColorRgbHsl WithLightness(double r, double g, double b, const std::function<double(double)>& change)
 {
-    const double high = std::max({r, g, b}), low = std::min({r, g, b});
-    Hsl out;
-    out.l = (high + low) / 2.0;
-    if (high == low)
-        return out;
-    const double d = high - low;
-    out.s = out.l > 0.5 ? d / (2.0 - high - low) : d / (high + low);
-    if (high == r)
-        out.h = (g - b) / d + (g < b ? 6.0 : 0.0);
-    else if (high == g)
-        out.h = (b - r) / d + 2.0;
-    else
-        out.h = (r - g) / d + 4.0;
-    out.h /= 6.0;
-    return out;
-}
-
-double HueToRgb(double p, double q, double t)
-{
-    if (t < 0.0)
-        t += 1.0;
-    if (t > 1.0)
-        t -= 1.0;
-    if (t < 1.0 / 6.0)
-        return p + (q - p) * 6.0 * t;
-    if (t < 0.5)
-        return q;
-    if (t < 2.0 / 3.0)
-        return p + (q - p) * (2.0 / 3.0 - t) * 6.0;
-    return p;
-}
-
-void HslToRgb(const Hsl& c, double rgb[3])
-{
-    if (c.s == 0.0) {
-        rgb[0] = rgb[1] = rgb[2] = c.l;
-        return;
-    }
-    const double q = c.l < 0.5 ? c.l * (1.0 + c.s) : c.l + c.s - c.l * c.s;
-    const double p = 2.0 * c.l - q;
-    rgb[0] = HueToRgb(p, q, c.h + 1.0 / 3.0);
-    rgb[1] = HueToRgb(p, q, c.h);
-    rgb[2] = HueToRgb(p, q, c.h - 1.0 / 3.0);
+    ColorRgbHsl c;
+    c.red = float(r);
+    c.green = float(g);
+    c.blue = float(b);
+    c.UpdateHsl();
+    float h, l, sat;
+    c.GetHsl(h, l, sat);
+    c.SetHsl(h, float(std::clamp(change(l), 0.0, 1.0)), sat);
+    return c;
 }
 
 uint32_t PackByte(double v)
@@ -94,11 +59,8 @@ void AdjustParts(const std::vector<Part*>& parts, const std::function<double(dou
         if (!material)
             continue;
         const MColor c = material->GetColor();
-        Hsl hsl = RgbToHsl(c.red, c.green, c.blue);
-        hsl.l = std::clamp(change(hsl.l), 0.0, 1.0);
-        double rgb[3];
-        HslToRgb(hsl, rgb);
-        material->SetColorRgb(float(rgb[0]), float(rgb[1]), float(rgb[2]));
+        const ColorRgbHsl changed = WithLightness(c.red, c.green, c.blue, change);
+        material->SetColorRgb(changed.red, changed.green, changed.blue);
     }
 }
 
@@ -134,11 +96,8 @@ uint32_t AdjustColorLightness(uint32_t colour, const std::function<double(double
     const double r = double(colour & 0xFF) / 255.0;
     const double g = double((colour >> 8) & 0xFF) / 255.0;
     const double b = double((colour >> 16) & 0xFF) / 255.0;
-    Hsl hsl = RgbToHsl(r, g, b);
-    hsl.l = std::clamp(change(hsl.l), 0.0, 1.0);
-    double rgb[3];
-    HslToRgb(hsl, rgb);
-    return PackByte(rgb[0]) | (PackByte(rgb[1]) << 8) | (PackByte(rgb[2]) << 16);
+    const ColorRgbHsl changed = WithLightness(r, g, b, change);
+    return PackByte(changed.red) | (PackByte(changed.green) << 8) | (PackByte(changed.blue) << 16);
 }
 
 bool ExecuteColorMarkedTriangles(const OperationColorMarkedTrianglesParameters& parameters,

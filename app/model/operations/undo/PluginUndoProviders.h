@@ -1,21 +1,64 @@
 #pragma once
 // The plug-in undo providers the operation manager installs: the supports' and the Z
-// compensation's sections at the end of every undo file. Their data come with the support
-// model and the Z compensation; until then each section is empty.
+// compensation's sections at the end of every undo file. The supports' data come with the
+// support model; until then its section is empty.
+#include <string>
+#include <vector>
+
 #include "model/operations/undo/Operation.h"
+
+namespace CorvanCore {
+class Part;
+}
 
 namespace SupportGeneration {
 class SupportUndoProvider : public CorvanCore::IPluginUndoProvider {
 public:
-    void SaveUndo(CorvanCore::UndoStreamOut&, const CorvanCore::UndoStateInfo&, const CorvanCore::UndoScope&) override {}
+    void SaveUndo(CorvanCore::UndoStreamOut&, const CorvanCore::UndoStateInfo&, const CorvanCore::UndoScope&) override
+    {
+    }
     void RestoreUndo(CorvanCore::UndoStreamIn&, const CorvanCore::UndoStateInfo&) override {}
 };
 } // namespace SupportGeneration
 
 namespace ZCompensation {
+
+// How far a part's mesh was compensated; kept in the "ZCompensation" property of its
+// unique part, so every virtual copy shares it.
+using Status = int32_t;
+// The part's own property first, then its unique part's; 0 when neither has one.
+Status GetStatus(const CorvanCore::Part& part);
+// On the unique part: an existing value object keeps its identity and takes the status.
+void SetStatus(CorvanCore::Part& part, Status status);
+
+// Only with a unique-part record: the count, then per distinct mesh the 32-bit undo
+// reference of its first part and its status. The block has no length of its own, so save
+// and restore read and write exactly the same fields. References that no longer name a
+// live part are read and skipped.
 class ZCompensateUndoProvider : public CorvanCore::IPluginUndoProvider {
 public:
-    void SaveUndo(CorvanCore::UndoStreamOut&, const CorvanCore::UndoStateInfo&, const CorvanCore::UndoScope&) override {}
-    void RestoreUndo(CorvanCore::UndoStreamIn&, const CorvanCore::UndoStateInfo&) override {}
+    void SaveUndo(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos,
+                  const CorvanCore::UndoScope& scope) override;
+    void RestoreUndo(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos) override;
 };
+
+// The Z-compensation operation's settings, at their defaults.
+struct ZCompensationParameters {
+    ZCompensationParameters();
+
+    float compensation = 0.125f;
+    int32_t removeSelfIntersections = 1;
+    int32_t preserveSmallFeatures = 0;
+    int32_t compensationType = 0; // index of the chosen type
+    int32_t furtherValue = 0;
+    float preserveThinThickness = 0.01f;
+    int32_t saveCompensationToPartName = 1;
+    // The dialog sets it from its settings; 0 until then rather than undefined.
+    int32_t useAngleCorrection = 0;
+    // 1 - sin(15 degrees * k), k = 0..6, rounded.
+    std::vector<float> angleCorrectionFactors;
+    int32_t filterSharpTriangles = 1;
+    std::wstring logText; // the confirmed dialog's settings, for the parts' histories
+};
+
 } // namespace ZCompensation

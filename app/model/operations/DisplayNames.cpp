@@ -1,0 +1,144 @@
+#include "model/operations/DisplayNames.h"
+
+#include <vector>
+
+#include "model/operations/ApplicationFiles.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
+#include "model/scene/parts/UniquePartNames.h"
+#include "platform/mfc/CDialog.h"
+#include "platform/mfc/CString.h"
+#include "platform/win/Format.h"
+
+namespace CorvanCore {
+
+namespace {
+
+constexpr uint32_t kMainDataSetName = 35374;
+constexpr uint32_t kNumberedDataSetName = 37273;
+constexpr uint32_t kPartNameInUse = 34612;
+
+// From the current resource module, as the frame's own texts are.
+std::wstring Text(uint32_t id)
+{
+    CString text;
+    text.LoadString(id);
+    return static_cast<LPCWSTR>(text);
+}
+
+} // namespace
+
+bool GetPrinterDataSetName(const DataSet*, std::wstring&)
+{
+    return false;
+}
+
+bool GetMachineDataSetName(const DataSet* set, std::wstring& name)
+{
+    const MachineLayer::IMachine* machine = MachineLayer::GetMachine(set);
+    if (!machine)
+        return false;
+    name = machine->GetName();
+    const Database* database = set->GetDatabase();
+    if (!database)
+        return true;
+    uint32_t same = 0, position = 0;
+    std::wstring unused;
+    for (const DataSet* other : database->GetDataSets()) {
+        if (GetPrinterDataSetName(other, unused))
+            continue;
+        const MachineLayer::IMachine* m = MachineLayer::GetMachine(other);
+        if (!m || m->GetName() != name)
+            continue;
+        ++same;
+        if (other == set)
+            position = same;
+    }
+    if (same > 1)
+        name += hvn::win::FormatW(L" (%u)", position);
+    return true;
+}
+
+std::wstring GetNumberedDataSetName(const Database* database, const DataSet* set, bool onlyWithoutMachine)
+{
+    uint32_t before = 0;
+    if (database)
+        for (const DataSet* other : database->GetDataSets()) {
+            if (other == set)
+                break;
+            if (!onlyWithoutMachine || !MachineLayer::HasMachine(other))
+                ++before;
+        }
+    return Text(kNumberedDataSetName) + hvn::win::FormatW(L" %u", before + 1);
+}
+
+std::wstring GetDataSetDisplayName(const DataSet* set)
+{
+    const Database* database = set ? set->GetDatabase() : nullptr;
+    if (!set || (database && set == database->GetMainDataSet()))
+        return Text(kMainDataSetName);
+    std::wstring name;
+    if (GetPrinterDataSetName(set, name) || GetMachineDataSetName(set, name))
+        return name;
+    return GetNumberedDataSetName(database, set, true);
+}
+
+std::wstring GetPartInstanceName(const Part* part, bool uniqueStyle)
+{
+    if (!part)
+        return std::wstring();
+    std::wstring name = part->GetName();
+    const UniquePart* unique = part->GetUniquePart();
+    if (!unique)
+        return name;
+    size_t position = 0, index = 0;
+    for (const Part* copy : unique->GetParts()) {
+        if (copy->GetDataSet() != part->GetDataSet())
+            continue;
+        ++index;
+        if (copy == part)
+            position = index;
+    }
+    if (position < 2)
+        return name;
+    if (!uniqueStyle)
+        return name + hvn::win::FormatW(L"_%u", unsigned(position));
+    const DataSet* set = part->GetDataSet();
+    UniquePartNames names;
+    names.InitUniquePartNames(set ? set->GetDatabase() : nullptr, 1, true, 1);
+    // Each pass hands out the next free variant of the same name.
+    std::wstring variant = name;
+    for (size_t pass = 1; pass < position; ++pass) {
+        variant = name;
+        names.MakeUniquePartName(variant);
+    }
+    return variant;
+}
+
+bool ValidatePartName(const Part* part, const std::wstring& name)
+{
+    if (!part)
+        return false;
+    if (!ValidateComponentName(name, part->GetName()))
+        return false;
+    if (name == part->GetName())
+        return true;
+    const DataSet* set = part->GetDataSet();
+    if (!set)
+        return true;
+    for (const IDataItem* item : set->GetItems()) {
+        const auto* other = dynamic_cast<const Part*>(item);
+        if (!other || other == part || other->IsRemoved() || other->GetUniquePart() == part->GetUniquePart())
+            continue;
+        if (other->GetName() == name) {
+            AfxMessageBox(hvn::win::FormatW(Text(kPartNameInUse).c_str(), name.c_str()).c_str(), MB_OK | MB_ICONERROR);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace CorvanCore
