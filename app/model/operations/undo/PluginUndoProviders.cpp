@@ -12,20 +12,15 @@ using namespace CorvanCore;
 
 namespace ZCompensation {
 
-namespace {
-const wchar_t kStatusProperty[] = L"ZCompensation";
-}
-
 Status GetStatus(const Part& part)
 {
-    const auto* value = dynamic_cast<const SimplePropertyValue<Status>*>(part.GetProperty(kStatusProperty));
-    return value ? value->GetValue() : 0;
+    return CorvanCore::GetZCompensationStatus(&part);
 }
 
 void SetStatus(Part& part, Status status)
 {
     if (UniquePart* unique = part.GetUniquePart())
-        SetIntProperty(*unique, kStatusProperty, status);
+        SetIntProperty(*unique, CorvanCore::kZCompensationProperty, status);
 }
 
 void ZCompensateUndoProvider::SaveUndo(UndoStreamOut& stream, const UndoStateInfo& infos, const UndoScope& scope)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/operations/undo/Operation.h"
+#include "model/scene/parts/PartPropertySnapshot.h"
 
 namespace CorvanCore {
 class Part;
@@ -23,10 +24,8 @@ public:
 
 namespace ZCompensation {
 
-// How far a part's mesh was compensated; kept in the "ZCompensation" property of its
-// unique part, so every virtual copy shares it.
-using Status = int32_t;
-// The part's own property first, then its unique part's; 0 when neither has one.
+// The status of undo and redo is kept on the part's unique part, so every virtual copy
+// shares it. The part's own property first, then its unique part's; 0 when neither has one.
 Status GetStatus(const CorvanCore::Part& part);
 // On the unique part: an existing value object keeps its identity and takes the status.
 void SetStatus(CorvanCore::Part& part, Status status);

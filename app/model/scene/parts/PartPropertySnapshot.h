@@ -12,9 +12,10 @@ class Part;
 }
 
 namespace ZCompensation {
-// Stored as a 32-bit value; the fix commands use 0 (not compensated) and 2 (made from a
-// compensated part).
-enum Status : int32_t { NotCompensated = 0, Compensated = 1, DerivedFromCompensated = 2 };
+// How far a part's mesh was compensated, a 32-bit value in the "ZCompensation" property;
+// the fix commands use 0 (not compensated) and 2 (made from a compensated part).
+using Status = int32_t;
+enum : Status { NotCompensated = 0, Compensated = 1, DerivedFromCompensated = 2 };
 } // namespace ZCompensation
 
 namespace CorvanCore {
@@ -24,7 +25,7 @@ extern const wchar_t* const kZCompensationProperty;
 
 // Whether the part has the property at all.
 bool HasZCompensationStatus(const Part* part);
-// 0 for a part without the property.
+// The part's own property, else its unique part's; 0 for a part without either.
 ZCompensation::Status GetZCompensationStatus(const Part* part);
 // Overwrites the value in place, or adds the property.
 void SetZCompensationStatus(Part* part, ZCompensation::Status status);
