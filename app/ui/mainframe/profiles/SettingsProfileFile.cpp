@@ -14,7 +14,7 @@
 #include "base/settings/MRegKey.h"
 #include "base/system/SystemInfo.h"
 #include "common/progress/MProgress.h"
-#include "common/strings/LoadResourceText.h"
+#include "platform/mfc/CString.h"
 #include "platform/win/Format.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/shell/ShellFolders.h"
@@ -178,6 +178,14 @@ void SetExportFilters(ProfileTransferSettings& s)
 
 namespace SettingsProfile {
 
+std::wstring Text(unsigned id)
+{
+    CString text;
+    if (!text.LoadString(id))
+        return {};
+    return text.GetString();
+}
+
 bool IsSafeEntryName(const std::wstring& name)
 {
     if (name.empty() || name == L"." || name == L".." || name.size() > 255)
@@ -212,7 +220,7 @@ bool MatchesPattern(const std::wstring& pattern, const std::wstring& name)
 
 ExportSizeAllowance::ExportSizeAllowance()
 {
-    warning = hvn::win::FormatW(LoadResourceText(2255).c_str(), 200);
+    warning = hvn::win::FormatW(SettingsProfile::Text(2255).c_str(), 200);
 }
 
 bool ExportSizeAllowance::Accept(uint64_t size)

@@ -167,6 +167,8 @@ private:
 };
 
 namespace SettingsProfile {
+// A text of the language library (the resource module); empty when it has none.
+std::wstring Text(unsigned id);
 // A name an entry of the profile may have: no separator, drive, "." or "..", control
 // character or character Windows forbids in names.
 bool IsSafeEntryName(const std::wstring& name);
