@@ -610,8 +610,10 @@ bool CorvanSAXFileSystemFile::HandleTag(const std::wstring& tag, MSAXReader& rea
 
 // ---------------------------------------------------------------------------------------
 
-bool SaveSettingsProfileFile(ProfileTransferSettings& settings)
+bool SaveSettingsProfileFile(ProfileTransferSettings& settings, bool* fileWritten)
 {
+    if (fileWritten)
+        *fileWritten = false;
     const std::wstring& path = settings.SlotPath(ProfileTransferSettings::ProfileFile);
     bool ok = false;
     bool written = false;
@@ -622,6 +624,8 @@ bool SaveSettingsProfileFile(ProfileTransferSettings& settings)
         ok = CorvanSAXProfileFile(settings).Write(writer);
         written = writer.Close();
     }
+    if (fileWritten)
+        *fileWritten = written;
     if (!written) {
         // A half-written profile would fail at every import: it goes.
         std::error_code ignored;

@@ -79,8 +79,8 @@ void SetExportFilters(ProfileTransferSettings& settings);
 
 // Writes slot 0's file. False when an element was incomplete (a missing folder, a file
 // left out at the size question) or the file could not be written; a file that could not
-// be written at all is removed again.
-bool SaveSettingsProfileFile(ProfileTransferSettings& settings);
+// be written at all is removed again and `fileWritten` (when given) says false.
+bool SaveSettingsProfileFile(ProfileTransferSettings& settings, bool* fileWritten = nullptr);
 // The content pass into the destinations of the record; the library's errors propagate.
 bool LoadSettingsProfileFile(ProfileTransferSettings& settings);
 // The folder-list pass: the slots of the record take the source installation's paths.
