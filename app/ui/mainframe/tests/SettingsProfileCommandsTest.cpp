@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/mfc/CWinApp.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/MainFrameHooks.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
 #include "ui/mainframe/profiles/SettingsProfileCommands.h"
@@ -62,7 +64,11 @@ public:
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
-    std::wstring AskProfilePath(bool, const std::wstring&, const std::wstring&) override { return profile; }
+    std::wstring AskProfilePath(bool save, const std::wstring& title, const std::wstring&) override
+    {
+        asked.push_back({save, title});
+        return profile;
+    }
     bool SaveGuiProfile(const std::wstring& path) override
     {
         Put(hvn::win::ToFsPath(path), "gui of " + root.filename().string());
@@ -104,6 +110,7 @@ public:
     std::string appliedGui;
     bool adoptMachines = false, dialogRan = false, afterImport = false;
     std::vector<std::wstring> messages;
+    std::vector<std::pair<bool, std::wstring>> asked;
 };
 
 class SettingsProfileCommands : public ::testing::Test {
@@ -209,6 +216,25 @@ TEST_F(SettingsProfileCommands, FailuresAreReportedAndChangeNothing)
     EXPECT_FALSE(ExportCorvanProfile(host));
     EXPECT_FALSE(ImportCorvanProfile(host));
     EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(SettingsProfileCommands, TheFrameCommandsRunThroughTheInstalledHost)
+{
+    struct ProfileFrameHost : frametest::Host {
+        ProfileCommandHost* GetProfileCommandHost() override { return profiles; }
+        ProfileCommandHost* profiles = nullptr;
+    } frameHost;
+    Host profiles;
+    frameHost.profiles = &profiles;
+    MainFrameHooks::InstallFrameHost(&frameHost);
+    {
+        CMainFrame frame;
+        for (unsigned id : {38769u, 38768u})
+            EXPECT_TRUE(frame.OnCmdMsg(id, int(CN_COMMAND), nullptr, nullptr)) << id;
+    }
+    MainFrameHooks::InstallFrameHost(nullptr);
+    EXPECT_EQ(profiles.asked, (std::vector<std::pair<bool, std::wstring>>{{true, L"Export Corvan Profile"},
+                                                                          {false, L"Import Corvan Profile"}}));
 }
 
 } // namespace
