@@ -10,6 +10,7 @@
 #include "platform/win/window/Prompter.h"
 #include "ui/mainframe/profiles/ImportProfileDialog.h"
 #include "xmlpersist/SAXError.h"
+#include "xmlpersist/zip/MZipArchive.h"
 
 namespace fs = std::filesystem;
 
@@ -132,6 +133,9 @@ bool ImportCorvanProfile(ProfileCommandHost& host)
     } catch (const MSAXError::MGeneric& error) {
         report(error.message);
         return false;
+    } catch (const MZipArchiveError::MGeneric& error) {
+        report(error.message);
+        return false;
     } catch (...) {
         return false;
     }
@@ -158,6 +162,9 @@ bool ImportCorvanProfile(ProfileCommandHost& host)
         LoadSettingsProfileFile(target);
     } catch (const MSAXError::MGeneric& error) {
         // What was written before the error stays; nothing is applied from a broken profile.
+        report(error.message);
+        return false;
+    } catch (const MZipArchiveError::MGeneric& error) {
         report(error.message);
         return false;
     }

@@ -23,6 +23,7 @@
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXStreamBinary.h"
+#include "xmlpersist/zip/MZipArchive.h"
 
 namespace fs = std::filesystem;
 
@@ -576,7 +577,14 @@ bool CorvanSAXFileSystemFile::HandleTag(const std::wstring& tag, MSAXReader& rea
     if (tag != L"Data" || m_target.empty())
         return false;
     ISAXBlobRead* blob = nullptr;
-    MSAXStreamBinaryIn* in = reader.ReadValue(blob) && blob ? blob->GetStream() : nullptr;
+    MSAXStreamBinaryIn* in = nullptr;
+    try {
+        in = reader.ReadValue(blob) && blob ? blob->GetStream() : nullptr;
+    } catch (const MZipArchiveError::MGeneric& error) {
+        // A damaged profile may name a blob the archive does not hold: that file is left out.
+        LogRefused(L"file data", m_target + L" (" + error.message + L")");
+        return false;
+    }
     if (!in)
         return false;
     const std::string fsPath = hvn::win::ToFsPath(m_target);
