@@ -179,6 +179,15 @@ void SetExportFilters(ProfileTransferSettings& s)
 
 namespace SettingsProfile {
 
+std::wstring ProgramVersion()
+{
+    MVersionInfo version;
+    if (!version.GET_MODULE_VERSION_INFO(nullptr))
+        return std::wstring();
+    return hvn::win::FormatW(L"V%d.%d.%d.%d", int(version.GET_VERSION_VALUE(0)), int(version.GET_VERSION_VALUE(1)),
+                             int(version.GET_VERSION_VALUE(2)), int(version.GET_VERSION_VALUE(3)));
+}
+
 std::wstring Text(unsigned id)
 {
     CString text;
@@ -255,13 +264,7 @@ bool CorvanSAXProfileFile::Write(MSAXWriter& writer) const
     t_allowance = &allowance;
 
     writer.WriteStartTag(L"CorvanProfile");
-    MVersionInfo version;
-    std::wstring versionText;
-    if (version.GET_MODULE_VERSION_INFO(nullptr))
-        versionText = hvn::win::FormatW(L"V%d.%d.%d.%d", int(version.GET_VERSION_VALUE(0)),
-                                             int(version.GET_VERSION_VALUE(1)), int(version.GET_VERSION_VALUE(2)),
-                                             int(version.GET_VERSION_VALUE(3)));
-    writer.WriteValue(L"Version", versionText);
+    writer.WriteValue(L"Version", SettingsProfile::ProgramVersion());
 
     bool ok = CorvanSAXProfileFileReadDir(m_settings).Write(writer);
 

@@ -167,6 +167,9 @@ private:
 };
 
 namespace SettingsProfile {
+// "V" and the four parts of the program file's version joined by points; empty without a
+// version resource.
+std::wstring ProgramVersion();
 // A text of the language library (the resource module); empty when it has none.
 std::wstring Text(unsigned id);
 // A name an entry of the profile may have: no separator, drive, "." or "..", control
