@@ -4,7 +4,9 @@
 #include <system_error>
 
 #include "base/files/Directory.h"
+#include "mfcext/CmdDispatch.h"
 #include "model/operations/commands/PartsByMail.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/win/Format.h"
 #include "platform/win/controls/CommCtrl.h"
@@ -135,6 +137,14 @@ std::wstring OfficeAddress(const std::wstring& name)
         if (name == office)
             return address;
     return std::wstring();
+}
+
+void BindTechSupportRequest(MFCA::CmdMessageDispatcher& dispatcher)
+{
+    MFCA::SetCommandHandler(dispatcher, 32774, 0, +[] {
+        CDlgRequest dialog(AfxGetMainWnd());
+        dialog.DoModal();
+    });
 }
 
 void SetSourcesProvider(std::function<SupportSources()> provider)

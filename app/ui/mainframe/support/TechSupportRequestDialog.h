@@ -11,12 +11,20 @@
 #include "ui/mainframe/support/SupportRequestContents.h"
 #include "ui/preferences/DialogCorvan.h"
 
+namespace MFCA {
+class CmdMessageDispatcher;
+}
+
 namespace TechSupportRequest {
 
 // The offices' display names and support addresses, in their fixed order.
 const std::array<std::pair<const wchar_t*, const wchar_t*>, 9>& SupportOffices();
 // The address of the first office named exactly `name`; empty for any other name.
 std::wstring OfficeAddress(const std::wstring& name);
+
+// Binds "Help.TechSupportRequest" (32774) on a dispatcher (the document's, which holds it
+// as pending until the frame is made): the command runs the request dialog modally.
+void BindTechSupportRequest(MFCA::CmdMessageDispatcher& dispatcher);
 
 // Where the additional entries come from; the frame fills it (default: nothing known).
 void SetSourcesProvider(std::function<SupportSources()> provider);

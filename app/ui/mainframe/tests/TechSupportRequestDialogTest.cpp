@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mfcext/CmdDispatch.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/shell/Mail.h"
@@ -184,6 +185,25 @@ TEST_F(TechSupportRequestDialog, NothingIsKeptWithoutARequestThatWentOut)
         EXPECT_EQ(Questions(), c.questions);
         EXPECT_EQ(Stored(L"last_name"), L"");
     }
+}
+
+TEST_F(TechSupportRequestDialog, TheHelpCommandOpensTheDialog)
+{
+    MFCA::CmdMessageDispatcher commands;
+    TechSupportRequest::BindTechSupportRequest(commands);
+    bool shown = false;
+    PromptStep look;
+    look.action = [&shown](HWND dialog) {
+        shown = GetDlgItem(dialog, CDlgRequest::IDC_OFFICE) != nullptr;
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    };
+    Prompter::ScriptSteps({look});
+    CCmdTarget target;
+    MFCA::CmdMessage message(target, 32774, int(CN_COMMAND), nullptr, nullptr);
+    MFCA::CmdMessageCall call(message, nullptr, nullptr);
+    EXPECT_TRUE(commands.DispatchMessage(call));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(transport.sent.empty());
 }
 
 } // namespace
