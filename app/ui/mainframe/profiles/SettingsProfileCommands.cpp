@@ -1,6 +1,7 @@
 #include "ui/mainframe/profiles/SettingsProfileCommands.h"
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "base/files/Directory.h"
@@ -123,22 +124,27 @@ bool ImportCorvanProfile(ProfileCommandHost& host)
     if (path.empty())
         return false;
 
-    auto report = [&](const std::wstring& error) {
+    // A reading pass that fails is reported with the library's text and ends the import;
+    // what a content pass wrote before its error stays.
+    auto read = [&](const std::function<void()>& pass) {
+        std::wstring error;
+        try {
+            pass();
+            return true;
+        } catch (const MSAXError::MGeneric& e) {
+            error = e.message;
+        } catch (const MZipArchiveError::MGeneric& e) {
+            error = e.message;
+        } catch (...) {
+            return false;
+        }
         host.Message(hvn::win::FormatW(SettingsProfile::Text(kImportError).c_str(), error.c_str()), MB_ICONERROR);
         LogError(L"Failed to import profile: " + path + L". " + error);
+        return false;
     };
     S source(path);
-    try {
-        ReadSettingsProfileFolders(source);
-    } catch (const MSAXError::MGeneric& error) {
-        report(error.message);
+    if (!read([&] { ReadSettingsProfileFolders(source); }))
         return false;
-    } catch (const MZipArchiveError::MGeneric& error) {
-        report(error.message);
-        return false;
-    } catch (...) {
-        return false;
-    }
 
     S target(path);
     if (!host.RunImportDialog(target, source))
@@ -158,16 +164,8 @@ bool ImportCorvanProfile(ProfileCommandHost& host)
         target.SetSlot(a.slot, folders[a.slot], true);
     target.SetSlot(S::Holdrex, host.Folder(S::Holdrex), true);
 
-    try {
-        LoadSettingsProfileFile(target);
-    } catch (const MSAXError::MGeneric& error) {
-        // What was written before the error stays; nothing is applied from a broken profile.
-        report(error.message);
+    if (!read([&] { LoadSettingsProfileFile(target); }))
         return false;
-    } catch (const MZipArchiveError::MGeneric& error) {
-        report(error.message);
-        return false;
-    }
 
     const S::Path& gui = target.slots[S::GuiProfile];
     if (target.import[S::ImportGuiProfile] && !gui.folder) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/mainframe/tests/ProfileTestSupport.h"
+
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/DriveRoots.h"
 #include "platform/win/window/Prompter.h"
@@ -14,6 +16,9 @@
 #include "ui/mainframe/tests/FrameTestSupport.h"
 
 namespace {
+
+using profiletest::Answer;
+using profiletest::Press;
 
 namespace fs = std::filesystem;
 using hvn::win::Prompter;
@@ -32,20 +37,6 @@ PromptStep Click(int control, std::vector<int>* shownAfter = nullptr)
         if (shownAfter)
             shownAfter->push_back(IsDlgButtonChecked(dialog, control) == BST_CHECKED);
     };
-    return step;
-}
-
-PromptStep Answer(int answer)
-{
-    PromptStep step;
-    step.answer = answer;
-    return step;
-}
-
-PromptStep Press(int button)
-{
-    PromptStep step;
-    step.action = [button](HWND dialog) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); };
     return step;
 }
 

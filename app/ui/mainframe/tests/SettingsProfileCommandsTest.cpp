@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/mainframe/tests/ProfileTestSupport.h"
+
 #include "platform/mfc/CWinApp.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
@@ -22,29 +24,12 @@
 
 namespace {
 
+using profiletest::Get;
+using profiletest::Put;
+using profiletest::Wide;
+
 namespace fs = std::filesystem;
 using S = ProfileTransferSettings;
-
-std::wstring Wide(const fs::path& p)
-{
-    std::wstring w = hvn::win::Utf8ToWide(p.string());
-    std::replace(w.begin(), w.end(), L'/', L'\\');
-    return w;
-}
-
-void Put(const fs::path& p, const std::string& bytes)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::optional<std::string> Get(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // One installation: its folders in a sandbox, and what the commands asked of it.
 class Host : public ProfileCommandHost {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/mainframe/tests/ProfileTestSupport.h"
+
 #include "base/files/Directory.h"
 #include "base/settings/MRegKey.h"
 #include "platform/win/CodePage.h"
@@ -25,31 +27,14 @@
 
 namespace {
 
+using profiletest::Get;
+using profiletest::Put;
+using profiletest::Wide;
+
 namespace fs = std::filesystem;
 using hvn::win::Prompt;
 using hvn::win::Prompter;
 using S = ProfileTransferSettings;
-
-std::wstring Wide(const fs::path& p)
-{
-    std::wstring w = hvn::win::Utf8ToWide(p.string());
-    std::replace(w.begin(), w.end(), L'/', L'\\');
-    return w;
-}
-
-void Put(const fs::path& p, const std::string& bytes)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::optional<std::string> Get(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void Sparse(const fs::path& p, uintmax_t size)
 {

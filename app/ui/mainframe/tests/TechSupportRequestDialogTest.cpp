@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/mainframe/tests/ProfileTestSupport.h"
+
 #include "mfcext/CmdDispatch.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
@@ -19,6 +21,9 @@
 #include "xmlpersist/zip/MZipArchive.h"
 
 namespace {
+
+using profiletest::Answer;
+using profiletest::Press;
 
 namespace fs = std::filesystem;
 using hvn::win::Prompter;
@@ -57,21 +62,6 @@ PromptStep Fill(const Form& form, int button = IDOK)
         CheckDlgButton(dialog, CDlgRequest::IDC_HISTORY, form.history ? BST_CHECKED : BST_UNCHECKED);
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
     };
-    return step;
-}
-
-PromptStep Answer(int answer, const std::wstring& text = L"")
-{
-    PromptStep step;
-    step.answer = answer;
-    step.text = text;
-    return step;
-}
-
-PromptStep Press(int button)
-{
-    PromptStep step;
-    step.action = [button](HWND dialog) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); };
     return step;
 }
 
