@@ -111,4 +111,12 @@ TEST_F(AutorecoveryDialog, WithoutALogFileBothButtonsDoNothing)
     }
 }
 
+TEST_F(AutorecoveryDialog, TheClientRecoversExactlyOnOK)
+{
+    for (const auto& [button, recovers] : {std::pair{IDOK, true}, std::pair{IDCANCEL, false}}) {
+        Prompter::ScriptSteps({Press(button)});
+        EXPECT_EQ(CorvanRecoveryClient().AskToRecover(), recovers) << button;
+    }
+}
+
 } // namespace
