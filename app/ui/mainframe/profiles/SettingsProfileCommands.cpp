@@ -9,6 +9,9 @@
 #include "platform/win/Format.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/window/Prompter.h"
+#include "ui/guiframework/MGuiManaged.h"
+#include "ui/guiframework/MGuiProfile.h"
+#include "ui/mainframe/DockStateRepair.h"
 #include "ui/mainframe/profiles/ImportProfileDialog.h"
 #include "xmlpersist/SAXError.h"
 #include "xmlpersist/zip/MZipArchive.h"
@@ -81,6 +84,17 @@ bool UsableFolder(const std::wstring& folder)
 }
 
 } // namespace
+
+bool ApplyImportedGuiProfile(MGuiManaged& gui, const std::wstring& path)
+{
+    MGuiProfile* profile = gui.GetProfile();
+    if (!profile || !profile->LoadFile(path))
+        return false;
+    profile->ResetToDefaults(false, false, nullptr);
+    RepairProfileDockStates(*profile);
+    gui.Rebuild();
+    return true;
+}
 
 bool ProfileCommandHost::RunImportDialog(ProfileTransferSettings& target, const ProfileTransferSettings& source)
 {

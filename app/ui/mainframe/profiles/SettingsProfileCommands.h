@@ -6,6 +6,13 @@
 
 #include "ui/mainframe/profiles/SettingsProfileFile.h"
 
+class MGuiManaged;
+
+// An imported GUI profile made current: loaded into the managed GUI's profile, the
+// registrars' defaults added, every mode's docking layout repaired, the GUI rebuilt.
+// False (nothing changed) when there is no profile or the file cannot be read.
+bool ApplyImportedGuiProfile(MGuiManaged& gui, const std::wstring& path);
+
 class ProfileCommandHost {
 public:
     virtual ~ProfileCommandHost() = default;

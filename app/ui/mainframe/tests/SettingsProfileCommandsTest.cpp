@@ -15,6 +15,8 @@
 #include "ui/mainframe/tests/ProfileTestSupport.h"
 
 #include "platform/mfc/CWinApp.h"
+#include "ui/guiframework/MGuiManaged.h"
+#include "ui/guiframework/MGuiProfile.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
 #include "platform/win/CodePage.h"
@@ -220,6 +222,63 @@ TEST_F(SettingsProfileCommands, TheFrameCommandsRunThroughTheInstalledHost)
     MainFrameHooks::InstallFrameHost(nullptr);
     EXPECT_EQ(profiles.asked, (std::vector<std::pair<bool, std::wstring>>{{true, L"Export Corvan Profile"},
                                                                           {false, L"Import Corvan Profile"}}));
+}
+
+// Whether a mode's layout still lists bar 7 twice.
+bool Duplicated(const MGuiProfile& profile)
+{
+    const MGuiProfileMode* mode = profile.FindMode(L"Main");
+    if (!mode || !mode->m_dockState)
+        return false;
+    int seen = 0;
+    for (const CControlBarInfo* record : mode->m_dockState->m_arrBarInfo)
+        seen += int(std::count(record->m_arrBarID.begin(), record->m_arrBarID.end(), DWORD(7)));
+    return seen > 1;
+}
+
+TEST_F(SettingsProfileCommands, AnImportedGuiProfileGetsTheDefaultsThenTheRepairThenARebuild)
+{
+    Host sandbox;
+    const std::wstring path = Wide(sandbox.root / "GUISettings.uip");
+    {
+        MGuiProfile written{MSAXProductInfo(), MSAXApplicationInfo()};
+        written.AddMode(new MGuiProfileMode(L"Main"));
+        ASSERT_TRUE(SaveGuiProfileFile(path, written));
+    }
+    std::vector<std::string> steps;
+    struct Profile : MGuiProfile {
+        explicit Profile(std::vector<std::string>& s) : MGuiProfile(MSAXProductInfo(), MSAXApplicationInfo()), steps(s) {}
+        // The registrars' defaults: here a layout that lists bar 7 in two rows, which the
+        // repair after them must mend before the rebuild.
+        void ResetToDefaults(bool, bool, const MSAXApplicationInfo*) override
+        {
+            steps.push_back("defaults");
+            MGuiProfileMode* mode = FindMode(L"Main");
+            if (!mode)
+                return;
+            MGuiProfileDockState* state = mode->CreateDockState();
+            for (unsigned i = 0; i < 2; ++i) {
+                auto* record = new CControlBarInfo;
+                record->m_nBarID = 59419u + i;
+                record->m_arrBarID = {7};
+                state->m_arrBarInfo.push_back(record);
+            }
+        }
+        std::vector<std::string>& steps;
+    };
+    auto* profile = new Profile(steps); // the managed GUI owns its profile
+    struct Gui : MGuiManaged {
+        explicit Gui(std::vector<std::string>& s) : steps(s) {}
+        void Rebuild() override { steps.push_back(Duplicated(*GetProfile()) ? "rebuild unrepaired" : "rebuild"); }
+        std::wstring GetCurrentModeName() const override { return L"Main"; }
+        std::vector<std::string>& steps;
+    } gui(steps);
+    gui.SetProfile(profile);
+    ASSERT_TRUE(ApplyImportedGuiProfile(gui, path));
+    EXPECT_EQ(steps, (std::vector<std::string>{"defaults", "rebuild"}));
+    steps.clear();
+    EXPECT_FALSE(ApplyImportedGuiProfile(gui, path + L".missing"));
+    EXPECT_TRUE(steps.empty());
 }
 
 } // namespace
