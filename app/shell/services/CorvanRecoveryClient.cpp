@@ -1,5 +1,8 @@
 #include "shell/services/CorvanRecoveryClient.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "document/CorvanDoc.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
@@ -8,7 +11,13 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
-#include "platform/mfc/CDialog.h"
+#include "base/files/Directory.h"
+#include "base/logging/MLogManager.h"
+#include "model/operations/commands/PartsByMail.h"
+#include "platform/mfc/CString.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/mfc/CommonDialogs.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 
@@ -18,9 +27,59 @@ CorvanCore::Database* ApplicationDatabase()
     return application ? application->GetDatabase() : nullptr;
 }
 
-constexpr UINT kRecoveryQuestion = 874;
+constexpr UINT kLogFilter = 36295;
+
+// The session log's file; empty without a log manager or a file.
+std::wstring LogFile()
+{
+    MLogManager* log = MLogManager::GetManager();
+    return log ? std::wstring(log->GetLogFileName().GET()) : std::wstring();
+}
 
 } // namespace
+
+BEGIN_MESSAGE_MAP(CDlgAutorecovery, CDialog)
+ON_BN_CLICKED(CDlgAutorecovery::IDC_MAIL_LOG, OnMailLog)
+ON_BN_CLICKED(CDlgAutorecovery::IDC_SAVE_LOG, OnSaveLog)
+END_MESSAGE_MAP()
+
+BOOL CDlgAutorecovery::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (HWND save = ::GetDlgItem(m_hWnd, IDC_SAVE_LOG))
+        ::ShowWindow(save, SW_SHOW);
+    return TRUE;
+}
+
+void CDlgAutorecovery::OnMailLog()
+{
+    const std::wstring log = LogFile();
+    if (log.empty())
+        return;
+    // No recipient, subject or text: the user completes the mail in the mail program.
+    CMapiMessage mail;
+    mail.Attachments().emplace_back(L"", log);
+    CWnd* main = AfxGetMainWnd();
+    mail.Send(main ? main->m_hWnd : m_hWnd);
+}
+
+void CDlgAutorecovery::OnSaveLog()
+{
+    const std::wstring log = LogFile();
+    if (log.empty())
+        return;
+    CString filter;
+    filter.LoadString(kLogFilter);
+    const size_t cut = log.find_last_of(L"\\/");
+    const std::wstring name = cut == std::wstring::npos ? log : log.substr(cut + 1);
+    CFileDialog dialog(FALSE, L"log", name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.GetString(), this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    // A failed copy is not reported: the question itself matters more than the log.
+    std::error_code ignored;
+    std::filesystem::copy_file(hvn::win::ToFsPath(log), hvn::win::ToFsPath(std::wstring(dialog.GetPathName().GetString())),
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+}
 
 bool CorvanRecoveryClient::SaveRecoveryFile(const std::wstring& path)
 {
@@ -42,7 +101,7 @@ bool CorvanRecoveryClient::SaveRecoveryFile(const std::wstring& path)
 
 bool CorvanRecoveryClient::AskToRecover()
 {
-    CDialog dialog(kRecoveryQuestion, nullptr);
+    CDlgAutorecovery dialog;
     return dialog.DoModal() == IDOK;
 }
 

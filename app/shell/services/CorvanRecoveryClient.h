@@ -5,6 +5,23 @@
 #include <string>
 
 #include "model/operations/undo/Operation.h"
+#include "platform/mfc/CDialog.h"
+
+// The question whether to recover the work of a session that did not end (template 874),
+// with two services for that session's log: mailing the log file and saving a copy.
+class CDlgAutorecovery : public CDialog {
+public:
+    enum : int { IDD = 874, IDC_MAIL_LOG = 3, IDC_SAVE_LOG = 4 };
+    explicit CDlgAutorecovery(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+
+protected:
+    BOOL OnInitDialog() override;
+    // Both do nothing when the log manager has no file.
+    void OnMailLog();
+    void OnSaveLog();
+
+    DECLARE_MESSAGE_MAP()
+};
 
 class CorvanRecoveryClient : public CorvanCore::IRecoveryClient {
 public:

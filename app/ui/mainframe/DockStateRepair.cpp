@@ -4,6 +4,7 @@
 
 #include "base/logging/MLogManager.h"
 #include "platform/mfc/CControlBar.h"
+#include "ui/guiframework/MGuiProfile.h"
 
 bool RepairDockState(CDockState& state, const std::wstring& modeName)
 {
@@ -44,4 +45,11 @@ bool RepairDockState(CDockState& state, const std::wstring& modeName)
             log->Error(nullptr, text.c_str());
         }
     return changed;
+}
+
+void RepairProfileDockStates(MGuiProfile& profile)
+{
+    for (const auto& mode : profile.GetModes())
+        if (mode && mode->m_dockState)
+            RepairDockState(*mode->m_dockState, mode->m_name);
 }

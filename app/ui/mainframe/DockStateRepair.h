@@ -7,5 +7,10 @@
 
 #include "platform/mfc/CDockState.h"
 
+class MGuiProfile;
+
 // True when a bar listed twice was dropped; the empty floating frames alone do not count.
 bool RepairDockState(CDockState& state, const std::wstring& modeName);
+
+// Every mode of the profile that has a docking layout, repaired with the mode's name.
+void RepairProfileDockStates(MGuiProfile& profile);

@@ -6,6 +6,7 @@
 #include "common/strings/LoadResourceText.h"
 #include "platform/com/OleFactory.h"
 #include "document/CorvanDoc.h"
+#include "ui/mainframe/support/TechSupportRequestDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/modules/Module.h"
@@ -178,6 +179,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 
     m_strTitle = WithoutVersionMarker(MainFrameHooks::FrameHost().GetProduct().title).c_str();
     m_toolSheets = std::make_unique<CToolSheetManager>(this);
+    // The document holds the support request as pending: the frame brings its dialog.
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        TechSupportRequest::BindTechSupportRequest(document->_GetDefaultCmdMessageDispatcher());
     if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
         m_mouseModeShortcuts.LoadShortcutsFromPreferences(*preferences);
     SetMeshWireframeAngle(float(PreferenceValue<int32_t>(L"Visualisation/Wireframe", L"wireframe_angle")));

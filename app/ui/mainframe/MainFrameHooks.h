@@ -12,6 +12,7 @@
 
 class CorvanApiProvider;
 class IBottomPlaneStore;
+class ProfileCommandHost;
 
 namespace MainFrameHooks {
 
@@ -95,6 +96,9 @@ public:
     virtual IBottomPlaneStore* GetFrontEndBottomPlaneStore() { return nullptr; }
     // Opens the program's manual (default: nothing).
     virtual void OpenManual() {}
+    // What the settings-profile commands need of the GUI profile, the preferences and the
+    // file dialogs; null (the default) leaves both commands to the frame's services.
+    virtual ProfileCommandHost* GetProfileCommandHost() { return nullptr; }
 
 private:
     HMODULE m_shortcutLibrary = nullptr;

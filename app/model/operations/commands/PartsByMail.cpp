@@ -202,7 +202,25 @@ bool CMapiMessage::Send(HWND parent)
         files[i].lpszPathName = paths[i].data();
         files[i].lpszFileName = textOrNone(names[i]);
     }
+    // Lists 0 to 2 are the "to", "cc" and "bcc" recipients: (display name, address).
+    std::vector<std::string> recipientNames, recipientAddresses;
+    std::vector<ULONG> recipientClasses;
+    for (int kind = 0; kind < 3; ++kind)
+        for (const auto& r : lists[kind]) {
+            recipientNames.push_back(Narrow(r.first.empty() ? r.second : r.first));
+            recipientAddresses.push_back(Narrow(r.second));
+            recipientClasses.push_back(ULONG(MAPI_TO + kind));
+        }
+    std::vector<MapiRecipDesc> recipients(recipientNames.size());
+    for (size_t i = 0; i < recipients.size(); ++i) {
+        recipients[i] = MapiRecipDesc{};
+        recipients[i].ulRecipClass = recipientClasses[i];
+        recipients[i].lpszName = recipientNames[i].data();
+        recipients[i].lpszAddress = textOrNone(recipientAddresses[i]);
+    }
     MapiMessage message{};
+    message.nRecipCount = ULONG(recipients.size());
+    message.lpRecips = recipients.empty() ? nullptr : recipients.data();
     message.lpszSubject = textOrNone(subjectText);
     message.lpszNoteText = textOrNone(note);
     message.nFileCount = ULONG(files.size());

@@ -11,6 +11,7 @@
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
+#include "ui/mainframe/profiles/SettingsProfileCommands.h"
 
 namespace FrameHandling {
 
@@ -82,8 +83,20 @@ void OnUpdateSupportPage(CMainFrame&, CCmdUI& ui)
 // ---- files, options and profiles --------------------------------------------------------------
 
 void OnCustomise(CMainFrame&) { S().Run(Action::Customise, MainFrameHooks::FrameHost().GetModule() == 0 ? 1 : 0); }
-void OnExportProfile(CMainFrame&) { S().Run(Action::ExportProfile); }
-void OnImportProfile(CMainFrame&) { S().Run(Action::ImportProfile); }
+void OnExportProfile(CMainFrame&)
+{
+    if (ProfileCommandHost* host = MainFrameHooks::FrameHost().GetProfileCommandHost())
+        ExportCorvanProfile(*host);
+    else
+        S().Run(Action::ExportProfile);
+}
+void OnImportProfile(CMainFrame&)
+{
+    if (ProfileCommandHost* host = MainFrameHooks::FrameHost().GetProfileCommandHost())
+        ImportCorvanProfile(*host);
+    else
+        S().Run(Action::ImportProfile);
+}
 
 bool IsWebAddress(const std::wstring& address)
 {
