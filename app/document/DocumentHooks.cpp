@@ -10,6 +10,12 @@
 #include "model/scene/parts/Part.h"
 
 namespace DocumentHooks {
+
+std::unique_ptr<IOpenDialog> IApplicationHost::OpenElapsedTimeDialog(const std::wstring&)
+{
+    return nullptr;
+}
+
 namespace {
 
 class DefaultHost : public IApplicationHost {

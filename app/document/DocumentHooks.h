@@ -29,6 +29,12 @@ namespace DocumentHooks {
 
 // The application around the document: its start-up state, frame, active view and mouse
 // manager.
+// A dialog that stays open while the object lives.
+class IOpenDialog {
+public:
+    virtual ~IOpenDialog() = default;
+};
+
 class IApplicationHost {
 public:
     virtual ~IApplicationHost() = default;
@@ -59,6 +65,10 @@ public:
     // The interactive wrong-unit question of an opened part file (default: none, the part
     // is kept as read).
     virtual std::unique_ptr<StlUnitsSizeChecker> CreateUnitsChecker() = 0;
+    // Opens the elapsed-time dialog with the text while the main thread waits for an outside
+    // program; it closes, and the main window comes back, when the answer is destroyed
+    // (default: none, the wait goes on without a dialog).
+    virtual std::unique_ptr<IOpenDialog> OpenElapsedTimeDialog(const std::wstring& text);
 };
 
 // The status bar text of long document actions.
