@@ -2,6 +2,7 @@
 
 #include "document/DocumentHooks.h"
 #include "document/RepairServices.h"
+#include "document/parts/WrongUnitsCheck.h"
 #include "kernel/modelling/ModellingServices.h"
 #include "kernel/reduction/ReductionServices.h"
 #include "model/operations/assemblies/SceneOperations.h"
@@ -81,7 +82,7 @@ public:
         if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
             frame->OnUnitsChanged();
     }
-    std::unique_ptr<StlUnitsSizeChecker> CreateUnitsChecker() override { return nullptr; }
+    std::unique_ptr<StlUnitsSizeChecker> CreateUnitsChecker() override { return std::make_unique<WrongUnitsCheck>(); }
     std::unique_ptr<DocumentHooks::IOpenDialog> OpenElapsedTimeDialog(const std::wstring& text) override
     {
         // The busy scope disables the main window for the wait and gives it back, with its
