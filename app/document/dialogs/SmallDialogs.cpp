@@ -1,11 +1,15 @@
 #include "document/dialogs/SmallDialogs.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "common/MUserUnit.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/gdi/GdiText.h"
+#include "platform/win/window/Prompter.h"
 
 namespace {
 
@@ -22,6 +26,20 @@ CRect ChildRect(CWnd& parent, CWnd& child)
     child.GetWindowRect(&rect);
     parent.ScreenToClient(&rect);
     return rect;
+}
+
+bool FolderExists(const CString& path)
+{
+    std::error_code error;
+    return !path.IsEmpty() && std::filesystem::is_directory(hvn::win::ToFsPath(std::wstring_view(path.GetString())), error);
+}
+
+// With the missing parents; whether the folder exists afterwards.
+bool MakeFolder(const CString& path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(hvn::win::ToFsPath(std::wstring_view(path.GetString())), error);
+    return FolderExists(path);
 }
 
 } // namespace
@@ -218,4 +236,114 @@ void CDlgWrongUnits::OnCancel()
     OnSameForAll();
     m_answer = 2;
     CDialogCorvan::OnCancel();
+}
+
+// ---- folder picker ----------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CDlgDirectory, CDialog)
+ON_NOTIFY(TVN_SELCHANGEDW, CDlgDirectory::IDC_TREE, OnTreeSelection)
+ON_BN_CLICKED(CDlgDirectory::IDC_NEW_FOLDER, OnNewFolder)
+END_MESSAGE_MAP()
+
+CDlgDirectory::CDlgDirectory(const CString& startFolder, bool showNewFolder, const CString& prompt,
+                             const wchar_t* title, CWnd* parent, bool showHidden)
+    : CDialog(IDD, parent), m_prompt(prompt), m_path(startFolder), m_selected(startFolder),
+      m_title(title ? CString(title) : Text(392)), m_showNewFolder(showNewFolder), m_showHidden(showHidden)
+{
+}
+
+void CDlgDirectory::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_TREE, m_tree);
+    DDX_Text(dx, IDC_PROMPT, m_prompt);
+    DDX_Text(dx, IDC_PATH, m_path);
+    DDX_Check(dx, IDC_CHECK, m_checked);
+}
+
+BOOL CDlgDirectory::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(m_title);
+    if (CWnd* button = GetDlgItem(IDC_NEW_FOLDER))
+        button->ShowWindow(m_showNewFolder ? SW_SHOW : SW_HIDE);
+    m_tree.SET_HIDDEN(m_showHidden);
+    m_tree.INIT(false);
+    m_tree.GOTO(m_selected, false, false);
+    if (m_prompt.IsEmpty())
+        CloseUpEmptyPrompt();
+    if (CWnd* box = GetDlgItem(IDC_CHECK)) {
+        box->EnableWindow(m_showCheckBox);
+        box->ShowWindow(m_showCheckBox ? SW_SHOW : SW_HIDE);
+    }
+    // The tree's own selection may have replaced the start folder in the edit.
+    m_path = m_selected;
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+// Without a prompt its line goes: what stood below it moves up into its place, and the
+// tree keeps its bottom, so it grows by that much.
+void CDlgDirectory::CloseUpEmptyPrompt()
+{
+    CWnd* prompt = GetDlgItem(IDC_PROMPT);
+    CWnd* edit = GetDlgItem(IDC_PATH);
+    if (!prompt || !edit)
+        return;
+    prompt->ShowWindow(SW_HIDE);
+    const int up = ChildRect(*this, *edit).top - ChildRect(*this, *prompt).top;
+    for (int id : {int(IDC_PATH), int(IDC_PATH_LABEL), IDOK, IDCANCEL, int(IDC_NEW_FOLDER)})
+        if (CWnd* control = GetDlgItem(id)) {
+            const CRect r = ChildRect(*this, *control);
+            control->SetWindowPos(nullptr, r.left, r.top - up, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        }
+    const CRect tree = ChildRect(*this, m_tree);
+    m_tree.SetWindowPos(nullptr, tree.left, tree.top - up, tree.Width(), tree.Height() + up, SWP_NOZORDER);
+}
+
+void CDlgDirectory::OnTreeSelection(NMHDR*, LRESULT* result)
+{
+    m_selected = m_tree.GET_DIRECTORY().c_str();
+    SetDlgItemText(IDC_PATH, m_selected);
+    if (result)
+        *result = 0;
+}
+
+void CDlgDirectory::OnNewFolder()
+{
+    CDlgName name(Text(393));
+    if (name.DoModal() != IDOK || name.m_text.IsEmpty())
+        return;
+    CString folder = m_selected;
+    // The separator the folder's path already uses.
+    if (!folder.IsEmpty() && folder.Right(1) != L"\\" && folder.Right(1) != L"/")
+        folder += folder.Find(L'\\') >= 0 ? L"\\" : L"/";
+    folder += name.m_text;
+    if (!MakeFolder(folder)) {
+        AfxMessageBox(40218, MB_ICONERROR);
+        return;
+    }
+    m_tree.REFRESH();
+    m_selected = folder;
+    SetDlgItemText(IDC_PATH, m_selected);
+    m_tree.GOTO(m_selected, false, false);
+}
+
+void CDlgDirectory::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    if (!FolderExists(m_path)) {
+        if (AfxMessageBox(40217, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            EndDialog(IDCANCEL);
+            return;
+        }
+        if (!MakeFolder(m_path)) {
+            AfxMessageBox(40218, MB_ICONERROR);
+            EndDialog(IDCANCEL);
+            return;
+        }
+    }
+    m_selected = m_path;
+    EndDialog(IDOK);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The small modal dialogs many commands share: a one-line text entry, another file name
 // when the target exists, a name with an optional check, and the question whether a
-// newly read part is in the wrong length unit.
+// newly read part is in the wrong length unit, and a folder picker with a folder tree.
 #include "document/dialogs/DialogCorvan.h"
+#include "guicontrols/lists/MCtrlDirTree.h"
 
 // Runs the text entry with the caption; OK puts the entered value into `text` and answers
 // true, Cancel leaves it and answers false.
@@ -96,4 +97,43 @@ protected:
     void OnKeep();
     void OnSameForAll();
     DECLARE_MESSAGE_MAP()
+};
+
+// A folder picker over the folder tree, with an edit for a path typed in; a path that does
+// not exist is created when the user agrees.
+class CDlgDirectory : public CDialog {
+public:
+    enum {
+        IDD = 111,
+        IDC_TREE = 1000,
+        IDC_NEW_FOLDER = 1169,
+        IDC_PROMPT = 1221,
+        IDC_PATH_LABEL = 1222,
+        IDC_PATH = 1224,
+        IDC_CHECK = 38670,
+    };
+    // A null title takes the standard one.
+    CDlgDirectory(const CString& startFolder, bool showNewFolder, const CString& prompt,
+                  const wchar_t* title = nullptr, CWnd* parent = nullptr, bool showHidden = false);
+
+    CString m_prompt;
+    CString m_path;
+    CString m_selected; // the chosen folder after OK
+    CString m_title;
+    bool m_showNewFolder = false;
+    bool m_showHidden = false;
+    bool m_showCheckBox = false;
+    BOOL m_checked = FALSE;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnTreeSelection(NMHDR* header, LRESULT* result);
+    void OnNewFolder();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void CloseUpEmptyPrompt();
+    MCtrlDirTree m_tree;
 };

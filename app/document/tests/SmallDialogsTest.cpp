@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "DocumentTestSupport.h"
 #include "document/dialogs/SmallDialogs.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
@@ -181,6 +183,75 @@ TEST_F(SmallDialogs, WrongUnitsAnswersAndTheSameForAllFlag)
         EXPECT_EQ(c.check, dialog.m_sameForAll);
         EXPECT_NE(std::wstring::npos, message.find(L"\"bracket\" is only 0.5")) << message;
         EXPECT_EQ(L"Convert it from inches to millimetres?", question);
+    }
+}
+
+RECT ChildRect(HWND dialog, int id)
+{
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    return r;
+}
+
+TEST_F(SmallDialogs, FolderPickerWithoutPromptLeavesNoGap)
+{
+    testsupport::TempFolder folder;
+    const CString start(std::wstring(folder.Path().begin(), folder.Path().end()).c_str());
+    RECT prompt[2]{}, edit[2]{}, tree[2]{}, ok[2]{};
+    bool promptVisible[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        Prompter::ScriptSteps({Act([&, i](HWND d) {
+            prompt[i] = ChildRect(d, CDlgDirectory::IDC_PROMPT);
+            edit[i] = ChildRect(d, CDlgDirectory::IDC_PATH);
+            tree[i] = ChildRect(d, CDlgDirectory::IDC_TREE);
+            ok[i] = ChildRect(d, IDOK);
+            promptVisible[i] = IsWindowVisible(GetDlgItem(d, CDlgDirectory::IDC_PROMPT));
+            Click(d, IDCANCEL);
+        })});
+        CDlgDirectory dialog(start, true, i == 0 ? L"Where do the parts go?" : L"");
+        EXPECT_EQ(IDCANCEL, dialog.DoModal());
+    }
+    EXPECT_TRUE(promptVisible[0]);
+    EXPECT_FALSE(promptVisible[1]);
+    const int up = edit[0].top - prompt[0].top;
+    ASSERT_GT(up, 0);
+    EXPECT_EQ(prompt[0].top, edit[1].top);
+    EXPECT_EQ(ok[0].top - up, ok[1].top);
+    EXPECT_EQ(tree[0].top - up, tree[1].top);
+    EXPECT_EQ(tree[0].bottom, tree[1].bottom);
+}
+
+TEST_F(SmallDialogs, FolderPickerCreatesAMissingFolderOnlyWhenAsked)
+{
+    testsupport::TempFolder folder;
+    const CString start(std::wstring(folder.Path().begin(), folder.Path().end()).c_str());
+    const struct {
+        const char* typed; // below the temporary folder; empty: the folder itself
+        int answer;        // to the question whether to create it; 0: not asked
+        INT_PTR result;
+        bool exists;
+    } cases[] = {
+        {"", 0, IDOK, true},
+        {"a/b", IDNO, IDCANCEL, false},
+        {"c/d", IDYES, IDOK, true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = *c.typed ? folder.File(c.typed) : folder.Path();
+        const std::wstring wide(path.begin(), path.end());
+        std::vector<PromptStep> steps{Act([&](HWND d) {
+            SetDlgItemTextW(d, CDlgDirectory::IDC_PATH, wide.c_str());
+            Click(d, IDOK);
+        })};
+        if (c.answer)
+            steps.push_back(PromptStep{c.answer, nullptr, L""});
+        Prompter::ClearLog();
+        Prompter::ScriptSteps(steps);
+        CDlgDirectory dialog(start, false, L"Folder");
+        EXPECT_EQ(c.result, dialog.DoModal()) << c.typed;
+        EXPECT_EQ(c.exists, std::filesystem::is_directory(path)) << c.typed;
+        EXPECT_EQ(0u, Prompter::StepsLeft());
+        if (c.result == IDOK)
+            EXPECT_EQ(wide, std::wstring(dialog.m_selected.GetString()));
     }
 }
 
