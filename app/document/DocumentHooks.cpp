@@ -11,6 +11,8 @@
 
 namespace DocumentHooks {
 
+void ICommandHost::EnableFrameInput(bool) {}
+
 std::unique_ptr<IOpenDialog> IApplicationHost::OpenElapsedTimeDialog(const std::wstring&)
 {
     return nullptr;

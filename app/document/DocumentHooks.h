@@ -153,6 +153,10 @@ public:
     virtual void RunAdvancedTranslate() = 0;
     virtual void RedrawAllViews() = 0;
     virtual void RefreshAllViewOverlays() = 0;
+    // Greys the frame's control bars, the view's child window and the menu bar (false) or
+    // gives them back (true), while a dialog lets the user pick parts in the view
+    // (default: nothing).
+    virtual void EnableFrameInput(bool enable);
 };
 
 // The modal dialogs of the document's tool commands and the tool operations behind them,
