@@ -1,0 +1,52 @@
+#include "document/parts/SelectedPartsExport.h"
+
+#include <vector>
+
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
+#include "kernel/formats/MStlFiles.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "platform/mfc/CString.h"
+
+std::wstring ExportSelectedParts(const std::wstring& folder)
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    if (!database)
+        return {};
+    std::vector<MStlBase*> meshes;
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(database->GetActiveDataSet()))
+        if (part->IsSelected() && part->GetStl())
+            meshes.push_back(part->GetStl());
+    if (meshes.empty())
+        return {};
+    CString name;
+    name.LoadString(36349);
+    const std::wstring path = folder + std::wstring(name.GetString()).substr(0, 256);
+
+    MFile file(262144);
+    if (!file.OPEN_WRITE(MFileName(path.c_str())))
+        return {};
+    MStlBinaryWriter writer(&file, true);
+    // The header carries the first part's colour and material; every mesh follows it.
+    const MStlDisplayAttributes& first = meshes.front()->GetDisplayAttributes();
+    MStlMaterial material;
+    material.ambient = first.material0;
+    material.diffuse = first.colour;
+    material.specular = first.material2;
+    material.emissive = first.material3;
+    material.shininess = first.materialValue;
+    material.hasColour = first.hasColour;
+    bool ok = writer.WriteHeader(meshes.front(), material);
+    for (MStlBase* mesh : meshes)
+        ok = ok && writer.WriteMesh(mesh, 1.0);
+    ok = ok && writer.WriteFacetCount();
+    writer.Close();
+    file.CLOSE();
+    // A file left half written is no export.
+    return ok && file.GET_RESULT() == 0 ? path : std::wstring();
+}
