@@ -2,7 +2,7 @@
 
 #include "document/DocumentHooks.h"
 #include "document/RepairServices.h"
-#include "document/parts/WrongUnitsCheck.h"
+#include "document/dialogs/WrongUnitsCheck.h"
 #include "kernel/modelling/ModellingServices.h"
 #include "kernel/reduction/ReductionServices.h"
 #include "model/operations/assemblies/SceneOperations.h"

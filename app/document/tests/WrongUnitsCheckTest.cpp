@@ -6,7 +6,7 @@
 #include "DocumentFixture.h"
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
-#include "document/parts/WrongUnitsCheck.h"
+#include "document/dialogs/WrongUnitsCheck.h"
 #include "platform/win/window/Prompter.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "document/parts/WrongUnitsCheck.h"
+#include "document/dialogs/WrongUnitsCheck.h"
 
 #include <algorithm>
 
