@@ -31,17 +31,10 @@ std::wstring ExportSelectedParts(const std::wstring& folder)
     MFile file(262144);
     if (!file.OPEN_WRITE(MFileName(path.c_str())))
         return {};
+    // The first mesh's write puts its colour and material into the header; the others
+    // follow it.
     MStlBinaryWriter writer(&file, true);
-    // The header carries the first part's colour and material; every mesh follows it.
-    const MStlDisplayAttributes& first = meshes.front()->GetDisplayAttributes();
-    MStlMaterial material;
-    material.ambient = first.material0;
-    material.diffuse = first.colour;
-    material.specular = first.material2;
-    material.emissive = first.material3;
-    material.shininess = first.materialValue;
-    material.hasColour = first.hasColour;
-    bool ok = writer.WriteHeader(meshes.front(), material);
+    bool ok = true;
     for (MStlBase* mesh : meshes)
         ok = ok && writer.WriteMesh(mesh, 1.0);
     ok = ok && writer.WriteFacetCount();
