@@ -10,6 +10,14 @@
 #include "model/scene/parts/Part.h"
 
 namespace DocumentHooks {
+
+void ICommandHost::EnableFrameInput(bool) {}
+
+std::unique_ptr<IOpenDialog> IApplicationHost::OpenElapsedTimeDialog(const std::wstring&)
+{
+    return nullptr;
+}
+
 namespace {
 
 class DefaultHost : public IApplicationHost {

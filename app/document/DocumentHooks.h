@@ -30,6 +30,12 @@ namespace DocumentHooks {
 
 // The application around the document: its start-up state, frame, active view and mouse
 // manager.
+// A dialog that stays open while the object lives.
+class IOpenDialog {
+public:
+    virtual ~IOpenDialog() = default;
+};
+
 class IApplicationHost {
 public:
     virtual ~IApplicationHost() = default;
@@ -60,6 +66,10 @@ public:
     // The interactive wrong-unit question of an opened part file (default: none, the part
     // is kept as read).
     virtual std::unique_ptr<StlUnitsSizeChecker> CreateUnitsChecker() = 0;
+    // Opens the elapsed-time dialog with the text while the main thread waits for an outside
+    // program; it closes, and the main window comes back, when the answer is destroyed
+    // (default: none, the wait goes on without a dialog).
+    virtual std::unique_ptr<IOpenDialog> OpenElapsedTimeDialog(const std::wstring& text);
 };
 
 // The status bar text of long document actions.
@@ -144,6 +154,10 @@ public:
     virtual void RunAdvancedTranslate() = 0;
     virtual void RedrawAllViews() = 0;
     virtual void RefreshAllViewOverlays() = 0;
+    // Greys the frame's control bars, the view's child window and the menu bar (false) or
+    // gives them back (true), while a dialog lets the user pick parts in the view
+    // (default: nothing).
+    virtual void EnableFrameInput(bool enable);
 };
 
 // The modal dialogs of the document's tool commands and the tool operations behind them,

@@ -2,6 +2,7 @@
 
 #include "document/DocumentHooks.h"
 #include "document/RepairServices.h"
+#include "document/dialogs/WrongUnitsCheck.h"
 #include "kernel/modelling/ModellingServices.h"
 #include "kernel/reduction/ReductionServices.h"
 #include "model/operations/assemblies/SceneOperations.h"
@@ -28,6 +29,7 @@
 #include "ui/mouse/MouseManager.h"
 #include "ui/preferences/PartNamePatterns.h"
 #include "platform/win/modules/Module.h"
+#include "platform/win/system/Clock.h"
 
 namespace Corvan {
 
@@ -89,7 +91,24 @@ public:
         if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
             frame->OnUnitsChanged();
     }
-    std::unique_ptr<StlUnitsSizeChecker> CreateUnitsChecker() override { return nullptr; }
+    std::unique_ptr<StlUnitsSizeChecker> CreateUnitsChecker() override { return std::make_unique<WrongUnitsCheck>(); }
+    std::unique_ptr<DocumentHooks::IOpenDialog> OpenElapsedTimeDialog(const std::wstring& text) override
+    {
+        // The busy scope disables the main window for the wait and gives it back, with its
+        // focus, when the dialog closes.
+        struct Open final : DocumentHooks::IOpenDialog {
+            explicit Open(const std::wstring& title) : busy(CString(title.c_str()))
+            {
+                // Once now, whatever the last pump was.
+                MessagePumpRecord& pump = busy.GetPumpRecord();
+                pump.app = AfxGetApp();
+                pump.lastPump = GetTickCount() - pump.interval;
+                PumpPendingMessages(pump);
+            }
+            ScopedBusyUI busy;
+        };
+        return std::make_unique<Open>(text);
+    }
 };
 
 class Status : public DocumentHooks::IStatusMessages {

@@ -92,6 +92,7 @@ public:
     void RunAdvancedTranslate() override { FrameHandling::Services().Run(FrameHandling::Action::AdvancedTranslate); }
     void RedrawAllViews() override { Redraw(false); }
     void RefreshAllViewOverlays() override { Redraw(true); }
+    void EnableFrameInput(bool enable) override { m_frame.EnableFrameInput(!enable); }
 
 private:
     void Redraw(bool overlaysOnly) { ViewFit::RedrawFrameViews(m_frame, overlaysOnly); }

@@ -110,6 +110,22 @@ TEST_F(CalculatorTest, ACalculatorOfAnotherTitleIsLeftAlone)
     EXPECT_EQ(Calculators(), 1);
 }
 
+TEST_F(CalculatorTest, AUsersCalculatorIsNeitherTakenOverNorClosed)
+{
+    HWND users =
+        CreateWindowExW(0, L"SciCalc", L"Calculator", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    CWindowsCalculator calculator;
+    EXPECT_TRUE(calculator.Toggle());
+    EXPECT_EQ(m_launcher.starts, 1);
+    wchar_t title[32] = {};
+    GetWindowTextW(users, title, 32);
+    EXPECT_STREQ(title, L"Calculator");
+    EXPECT_NE(FindWindowW(L"SciCalc", L"Calculator!"), nullptr);
+    EXPECT_TRUE(calculator.Toggle());
+    EXPECT_EQ(Calculators(), 1);
+    EXPECT_TRUE(IsWindow(users));
+}
+
 TEST_F(CalculatorTest, DestructionClosesOneItFinds)
 {
     CWindowsCalculator starter;

@@ -126,19 +126,8 @@ void OnUpdatePreparePlatform(CMainFrame&, CCmdUI& ui)
     Enable(ui, controller && !controller->IsBusy());
 }
 
-// The program table's calculator, through the launcher; one already running comes forward.
-void OnCalculator(CMainFrame& frame)
-{
-    CWindowsCalculator& calculator = frame.GetCalculator();
-    if (!calculator.IsActive()) {
-        calculator.Activate();
-        return;
-    }
-    if (HWND window = FindWindowW(L"SciCalc", nullptr)) {
-        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-        SetForegroundWindow(window);
-    }
-}
+// The program's own calculator, started or closed; one the user opened is left alone.
+void OnCalculator(CMainFrame& frame) { frame.GetCalculator().Toggle(); }
 void OnUpdateCalculator(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, true, frame.GetCalculator().IsActive()); }
 
 void OnMachineConfigUpdate(CMainFrame&) { S().Run(Action::MachineConfigUpdate); }
