@@ -68,6 +68,7 @@ CCorvanView::CCorvanView()
 {
     RegisterCommandHandlers(_GetDefaultCmdMessageDispatcher(), _GetDefaultWndMessageDispatcher());
     Camera();
+    m_passes = OwnPasses();
 }
 
 void CCorvanView::RegisterCommandHandlers(MFCA::CmdMessageDispatcher& commands, MFCA::WndMessageDispatcher& messages)
