@@ -11,8 +11,10 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/GridParameters.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/database/ViewPoint.h"
+#include "model/scene/render/GridDrawing.h"
 #include "render/DisplaySurface.h"
 #include "render/Render.h"
 #include "render/RenderFactory.h"
@@ -196,6 +198,13 @@ IntegerBox CCorvanView::SceneBox(DataSet& set)
     }
     if (layers.extraBoxes)
         layers.extraBoxes(&set, box);
+    if (CorvanCore::GridParameters* grid = CorvanCore::GetOrCreateGridParameters(set)) {
+        grid->AdaptToBox(box);
+        IntegerBox square;
+        grid->GetBox(square);
+        if (grid->IsShown())
+            Add(box, square);
+    }
     // 2.5 per cent of the extent more in all, half on each side.
     for (int axis = 0; axis < 3; ++axis) {
         const int64_t lo = box[2 * axis], hi = box[2 * axis + 1];
@@ -330,8 +339,11 @@ void CCorvanView::Draw3DPass(IRenderingContext& context)
         fixed->regularMode = ApplicationMode() != kSupportGenerationMode;
     DrawRenderableItems(context);
     const ViewFrameLayers& layers = FrameLayers();
-    if (!fast)
+    if (!fast) {
         RunLayers(layers.layers, context, set);
+        CorvanCore::DrawGrid(*set, &context);
+        RunLayers(layers.layersAfterGrid, context, set);
+    }
     if (OrientationIndicatorShown())
         RunLayer(layers.orientationIndicator, context, set);
 }

@@ -49,8 +49,10 @@ struct ViewFrameLayers {
     std::function<void(CorvanCore::DataSet*, CorvanCore::IntegerBox&)> extraBoxes;
     // The document's tooling project reports its special state (tooling quotation).
     std::function<bool()> toolingProjectSpecial;
-    // The 3D layers after the items, in order; fast frames skip them.
+    // The 3D layers after the items, in order, before and after the data set's grid; fast
+    // frames skip them.
     std::vector<FrameLayer> layers;
+    std::vector<FrameLayer> layersAfterGrid;
     // Drawn in both passes while "show_orientation_indicator" is set, also in fast frames.
     FrameLayer orientationIndicator;
     // The overlay pass: before the items unless fast (IGES points, the slice overlay), the

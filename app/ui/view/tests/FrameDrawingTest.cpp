@@ -14,6 +14,7 @@
 #include "ViewTestSupport.h"
 #include "common/MInternalUnits.h"
 #include "model/projectmodel/Object.h"
+#include "model/scene/database/GridParameters.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/items/Material.h"
@@ -421,6 +422,25 @@ TEST(FrameSections, TheSlicePreviewPlaneLiesAtItsHeightFacingAwayFromTheViewer)
         EXPECT_EQ(record.height, 25000);
     }
     CorvanCore::SetSlicePreviewPlaneSlot(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FrameCamera, AShownGridSizesToTheItemsAndWidensTheSceneBox)
+{
+    LayersReset reset;
+    viewtest::ViewRig rig;
+    CorvanCore::DataSet& set = *rig.app.GetDatabase()->GetActiveDataSet();
+    CCorvanView::FrameLayers().itemBox = [](CorvanCore::DataSet*, IntegerBox& box, uint32_t) {
+        box = IntegerBox(-37000, 45000, 12000, 90000, 0, 0);
+    };
+    CorvanCore::GridParameters& grid = *CorvanCore::GetOrCreateGridParameters(set);
+    EXPECT_EQ(rig.view->SceneBox(set), IntegerBox(-38025, 46025, -11250, 91250, -10250, 10250));
+    EXPECT_EQ(grid.extent, 100000) << "sized while hidden too";
+    grid.visible = true;
+    EXPECT_EQ(rig.view->SceneBox(set), IntegerBox(-102500, 102500, -102500, 102500, -10250, 10250));
 }
 
 } // namespace
