@@ -64,6 +64,7 @@ private:
     StatusMessageScope m_scope;
 };
 
+// The fitting code's union lives above the view.
 void Add(IntegerBox& box, const IntegerBox& other)
 {
     if (!other.IsNonEmpty())
@@ -317,8 +318,10 @@ void CCorvanView::Draw3DPass(IRenderingContext& context)
         return;
     SetupCamera(*set, renderer);
     ApplySectionPlanes(context);
-    const MColor ambient = CorvanCore::GetPreference<MColor>(L"Visualisation/Lighting", L"ambient", MColor(0.2f, 0.2f, 0.2f, 1));
-    const MColor diffuse = CorvanCore::GetPreference<MColor>(L"Visualisation/Lighting", L"diffuse", MColor(0.8f, 0.8f, 0.8f, 1));
+    const MColor ambient =
+        CorvanCore::GetPreference<MColor>(L"Visualisation/Lighting", L"ambient", MColor(0.2f, 0.2f, 0.2f, 1));
+    const MColor diffuse =
+        CorvanCore::GetPreference<MColor>(L"Visualisation/Lighting", L"diffuse", MColor(0.8f, 0.8f, 0.8f, 1));
     const MColor specular =
         CorvanCore::GetPreference<MColor>(L"Visualisation/Lighting", L"specular", MColor(0.5f, 0.5f, 0.5f, 1));
     renderer->SetAmbientLight(ambient.red, ambient.green, ambient.blue);
@@ -387,8 +390,8 @@ void CCorvanView::DrawViewPointInto(const CorvanCore::ViewPoint& viewPoint, IVDi
         }
     } restore{*this, *set, set->GetViewPoint()};
     set->GetViewPoint() = viewPoint;
-    const MColor c = CorvanCore::GetPreference<MColor>(L"Visualisation/Colors/Other", L"background",
-                                                       MColor(0.784f, 0.784f, 1, 1));
+    const MColor c =
+        CorvanCore::GetPreference<MColor>(L"Visualisation/Colors/Other", L"background", MColor(0.784f, 0.784f, 1, 1));
     const auto byte = [](float v) { return BYTE(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     const COLORREF background = RGB(byte(c.red), byte(c.green), byte(c.blue));
     IIVRenderFactoryStub* stub = GetCurrentRenderFactoryStub();

@@ -17,7 +17,10 @@ namespace {
 const wchar_t* const GRID = L"Grid";
 
 // The distance from the origin of the period line beyond a lower and an upper bound.
-int64_t OuterLowerBound(int64_t v, int64_t period) { return std::llabs(v + std::llabs(v) % period - period); }
+int64_t OuterLowerBound(int64_t v, int64_t period)
+{
+    return std::llabs(v + std::llabs(v) % period - period);
+}
 int64_t OuterUpperBound(int64_t v, int64_t period)
 {
     return std::llabs(v - std::llabs(v) % period + period);
@@ -47,8 +50,8 @@ void GridParameters::AdaptToBox(const IntegerBox& box)
         return;
     }
     const int64_t d = ThickPeriod();
-    const int64_t largest = std::max({OuterLowerBound(box[0], d), OuterUpperBound(box[1], d), OuterLowerBound(box[2], d),
-                                      OuterUpperBound(box[3], d)});
+    const int64_t largest = std::max({OuterLowerBound(box[0], d), OuterUpperBound(box[1], d),
+                                      OuterLowerBound(box[2], d), OuterUpperBound(box[3], d)});
     extent = int32_t(std::min<int64_t>(largest, INT32_MAX));
 }
 

@@ -51,7 +51,10 @@ struct LayersReset {
     }
 };
 
-int Channel(uint32_t dib, int shift) { return int(dib >> shift & 0xFF); }
+int Channel(uint32_t dib, int shift)
+{
+    return int(dib >> shift & 0xFF);
+}
 
 bool Near(uint32_t a, uint32_t b, int tolerance)
 {
@@ -159,7 +162,8 @@ TEST(FrameChain, TheCubeIsLitOverTheBackgroundSectionsMoveItsEdgeAndBothBackEnds
         EXPECT_GT(Channel(lit, 16) - Channel(lit, 0), 60) << std::hex << lit;
     }
     const uint32_t background = scene.Background();
-    for (const auto& [x, y] : {std::pair{1, viewtest::kH - 2}, {viewtest::kW - 2, viewtest::kH - 2}, {viewtest::kW - 2, 30}})
+    for (const auto& [x, y] :
+         {std::pair{1, viewtest::kH - 2}, {viewtest::kW - 2, viewtest::kH - 2}, {viewtest::kW - 2, 30}})
         EXPECT_TRUE(Near(mesa[size_t(y) * viewtest::kW + size_t(x)], background, 2)) << x << "," << y;
     const Coverage whole = Cover(mesa, background);
     const auto [left, right] = Columns(view, 0, s, s);
@@ -253,14 +257,16 @@ using Calls = std::vector<std::string>;
 TEST(FramePasses, FullOverlayOnlyAndFastFramesDrawTheirLayers)
 {
     PassRig pass;
-    const Calls full{"item3", "locked3", "grid3", "indicator3", "iges2", "item2", "rulers2", "alignment2", "indicator2", "mouse2"};
+    const Calls full{"item3", "locked3", "grid3",      "indicator3", "iges2",
+                     "item2", "rulers2", "alignment2", "indicator2", "mouse2"};
     EXPECT_EQ(pass.Paint(true), full);
     EXPECT_EQ(pass.Paint(false), (Calls{"iges2", "item2", "rulers2", "alignment2", "indicator2", "mouse2"}));
     pass.rig.app.GetRenderSettings().fastFrame = true;
     EXPECT_EQ(pass.Paint(true), (Calls{"item3", "indicator3", "item2", "rulers2"}));
     pass.rig.app.GetRenderSettings().fastFrame = false;
     pass.rig.preferences.SetValue(L"Visualisation/General", L"show_orientation_indicator", false);
-    EXPECT_EQ(pass.Paint(true), (Calls{"item3", "locked3", "grid3", "iges2", "item2", "rulers2", "alignment2", "mouse2"}));
+    EXPECT_EQ(pass.Paint(true),
+              (Calls{"item3", "locked3", "grid3", "iges2", "item2", "rulers2", "alignment2", "mouse2"}));
 }
 
 TEST(FramePasses, DrawingFromAnotherCameraGivesTheCameraBackAlsoWhenDrawingThrows)
@@ -283,7 +289,8 @@ TEST(FramePasses, DrawingFromAnotherCameraGivesTheCameraBackAlsoWhenDrawingThrow
     EXPECT_EQ((std::vector<double>{a[0], a[1], a[2]}), (std::vector<double>{10, 20, 30}));
 
     pass.item->during = [] { throw std::runtime_error("drawing failed"); };
-    EXPECT_THROW(pass.rig.view->DrawViewPointInto(other, pass.rig.view->GetDisplaySurface(), nullptr), std::runtime_error);
+    EXPECT_THROW(pass.rig.view->DrawViewPointInto(other, pass.rig.view->GetDisplaySurface(), nullptr),
+                 std::runtime_error);
     own.GetAngles(a[0], a[1], a[2]);
     EXPECT_EQ((std::vector<double>{a[0], a[1], a[2]}), (std::vector<double>{10, 20, 30}));
 }
