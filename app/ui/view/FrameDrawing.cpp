@@ -14,6 +14,7 @@
 #include "model/scene/database/GridParameters.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/database/ViewPoint.h"
+#include "model/scene/parts/Part.h"
 #include "model/scene/render/GridDrawing.h"
 #include "render/DisplaySurface.h"
 #include "render/Render.h"
@@ -86,6 +87,22 @@ void ItemsBox(DataSet& set, IntegerBox& box)
         IntegerBox itemBox;
         bounded->GetBoundingBox(itemBox, false, identity);
         Add(box, itemBox);
+    }
+}
+
+// The points no triangle uses, of every visible part, while the fix-point page shows them.
+void DrawFreePoints(IRenderingContext& context, DataSet& set)
+{
+    if (!CorvanCore::GetPreference<bool>(L"Visualisation/General", L"show_free_points", false))
+        return;
+    const MColor c =
+        CorvanCore::GetPreference<MColor>(L"Visualisation/Colors/Other", L"created_points", MColor(0.5f, 1, 1, 1));
+    const float colour[4] = {c.red, c.green, c.blue, 1};
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(&set)) {
+        if (!part->IsVisible() || !part->GetStl())
+            continue;
+        CorvanCore::ScopedModelMatrix model(&context, part->GetTransformation());
+        CorvanCore::DrawMeshPointMarkers(&context, part->GetStl(), colour);
     }
 }
 
@@ -345,6 +362,7 @@ void CCorvanView::Draw3DPass(IRenderingContext& context)
     if (!fast) {
         RunLayers(layers.layers, context, set);
         CorvanCore::DrawGrid(*set, &context);
+        DrawFreePoints(context, *set);
         RunLayers(layers.layersAfterGrid, context, set);
     }
     if (OrientationIndicatorShown())

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../../model/scene/render/tests/RecordingRenderer.h"
 #include "ViewTestSupport.h"
 #include "common/MInternalUnits.h"
 #include "model/projectmodel/Object.h"
@@ -392,9 +393,10 @@ TEST(FrameSections, SectionsClipWhenEnabledWithTheirClippingFlagUnlessSuppressed
             rig.view->ApplySectionPlanes(context);
             EXPECT_EQ(renderer->IsClipPlaneEnabled(1), c.on) << c.what;
             float p[4]{};
-            if (c.on && renderer->GetClipPlane(1, &p[0], &p[1], &p[2], &p[3]))
+            if (c.on && renderer->GetClipPlane(1, &p[0], &p[1], &p[2], &p[3])) {
                 for (int k = 0; k < 4; ++k)
                     EXPECT_NEAR(p[k], c.plane[k], 1e-3) << c.what << " " << k;
+            }
         }
         EXPECT_FALSE(renderer->IsClipPlaneEnabled(1)) << c.what << ": the pass's end takes the plane away";
     }
@@ -448,6 +450,47 @@ TEST(FrameCamera, AShownGridSizesToTheItemsAndWidensTheSceneBox)
     EXPECT_EQ(grid.extent, 100000) << "sized while hidden too";
     grid.visible = true;
     EXPECT_EQ(rig.view->SceneBox(set), IntegerBox(-102500, 102500, -102500, 102500, -10250, 10250));
+}
+
+} // namespace
+
+namespace {
+
+// Free points are drawn as markers under the part's placement while the preference shows
+// them, in full frames only.
+TEST(FrameLayersOfTheView, FreePointsOfVisiblePartsWhileShown)
+{
+    LayersReset reset;
+    viewtest::ViewRig rig;
+    CorvanCore::Database& database = *rig.app.GetDatabase();
+    CorvanCore::Part* part = viewtest::AddTrianglePart(database, database.GetActiveDataSet());
+    part->GetStl()->AddPoint(1000, 2000, 3000, true);
+    MMTransformMatrix moved;
+    moved.SetTranslation(MMPoint3d<double>(500, 0, 0));
+    part->SetTransformation(moved);
+    scenetest::RecordingBackEnd backEnd;
+    const auto markerBatches = [&] {
+        backEnd.log.Clear();
+        RenderingContext context(backEnd.renderer, nullptr, &database.GetActiveDataSet()->GetViewPoint());
+        rig.view->Draw3DPass(context);
+        std::vector<float> shifts;
+        // The marker of the free point: a double pyramid whose first line starts at its
+        // upper apex.
+        for (const scenetest::Batch& b : backEnd.log.batches)
+            if (b.kind == 'l' && b.vertices.size() == 16 && b.vertices[0].position[0] == 1000 &&
+                b.vertices[0].position[2] == 8000)
+                shifts.push_back(b.worldTranslation[0]);
+        return shifts;
+    };
+    EXPECT_TRUE(markerBatches().empty());
+    rig.preferences.SetValue(L"Visualisation/General", L"show_free_points", true);
+    EXPECT_EQ(markerBatches(), std::vector<float>{500});
+    part->SetVisible(false);
+    EXPECT_TRUE(markerBatches().empty());
+    part->SetVisible(true);
+    rig.app.GetRenderSettings().fastFrame = true;
+    EXPECT_TRUE(markerBatches().empty());
+    rig.app.GetRenderSettings().fastFrame = false;
 }
 
 } // namespace
