@@ -15,6 +15,7 @@
 #include "model/scene/items/Group.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/database/GridParameters.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/parts/StlMarking.h"
 #include "model/scene/parts/UniquePart.h"
@@ -350,6 +351,13 @@ bool SAXDataSetProperties::WriteProperty(const std::wstring& name, MSAXWriter& w
         MSAXTagWriter tag(writer, L"Sections");
         return SAXSectionData(data).Write(writer);
     }
+    if (name == L"Grid") {
+        GridParameters* grid = GetOrCreateGridParameters(*m_set);
+        if (!grid)
+            return true;
+        MSAXTagWriter tag(writer, L"Grid");
+        return SAXGridParameters(grid).Write(writer);
+    }
     return SAXPropertyCollection::WriteProperty(name, writer);
 }
 
@@ -367,6 +375,13 @@ bool SAXDataSetProperties::HandleTag(const std::wstring& tag, MSAXReader& reader
         if (!data)
             return false;
         reader.PushTagHandlerHelper(new SAXSectionData(data));
+        return true;
+    }
+    if (tag == L"Grid") {
+        GridParameters* grid = GetOrCreateGridParameters(*m_set);
+        if (!grid)
+            return false;
+        reader.PushTagHandlerHelper(new SAXGridParameters(grid));
         return true;
     }
     return SAXPropertyCollection::HandleTag(tag, reader);

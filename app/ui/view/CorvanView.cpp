@@ -71,6 +71,7 @@ CCorvanView::CCorvanView()
     if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance())
         mouse->RegisterViewModes(this);
     Camera();
+    m_passes = OwnPasses();
 }
 
 void CCorvanView::RegisterCommandHandlers(MFCA::CmdMessageDispatcher& commands, MFCA::WndMessageDispatcher& messages)

@@ -26,7 +26,9 @@ class CWebBrowserCtrl;
 class SceneTabs;
 class MPopupMenu;
 class IVDisplaySurface;
+class IVRender;
 class CCorvanView;
+struct ViewFrameLayers;
 
 // The view asks its back-end objects to be made again.
 constexpr UINT WM_VIEW_RENDER_RETRY = WM_USER + 729;
@@ -39,6 +41,7 @@ constexpr UINT WM_VIEW_ALIGNMENT = WM_USER + 401;
 
 namespace CorvanCore {
 struct IntegerBox;
+class IRenderingContext;
 class Part;
 } // namespace CorvanCore
 
@@ -287,8 +290,26 @@ public:
     void SetDisplaySurface(std::unique_ptr<IVDisplaySurface> surface);
     IVDisplaySurface* GetDisplaySurface() const { return m_surface.get(); }
     ViewComposer* GetComposer() const { return m_composer.get(); }
-    // The passes a paint runs until the frame drawing is built on the view.
+    // Other passes for a paint than the view's own frame drawing (off-screen tools, tests).
     void SetPasses(ComposedPaint passes) { m_passes = std::move(passes); }
+    ComposedPaint OwnPasses();
+    // The layers the neighbouring tools add to every view's frames.
+    static ViewFrameLayers& FrameLayers();
+    // The 3D pass: camera, section planes, lights, the items, then (unless in fast frames)
+    // the further layers, and the orientation indicator.
+    void Draw3DPass(CorvanCore::IRenderingContext& context);
+    // The overlay pass; off screen it leaves out the rulers, the mouse mode and the status
+    // text.
+    void DrawOverlayPass(CorvanCore::IRenderingContext& context, bool offScreen);
+    // The scene box (items, further boxes, 2.5 per cent margins) gives the depth range;
+    // the first set-up also centres the camera on it and takes the standard view.
+    void SetupCamera(CorvanCore::DataSet& set, IVRender* renderer);
+    CorvanCore::IntegerBox SceneBox(CorvanCore::DataSet& set);
+    void ApplySectionPlanes(CorvanCore::IRenderingContext& context);
+    void DrawRenderableItems(CorvanCore::IRenderingContext& context);
+    // The active data set seen from another camera into another surface and context (the
+    // printing of the view); the data set's camera is given back on every way out.
+    void DrawViewPointInto(const CorvanCore::ViewPoint& viewPoint, IVDisplaySurface* surface, CDC* dc);
     CTabCtrlView* GetTabStrip() const { return m_tabs.get(); }
     // One tab per scene: made again from the database, or moved on to the next scene.
     void RebuildSceneTabs();

@@ -339,6 +339,35 @@ public:
         }
         return sum;
     }
+    // 0 on the ring, 1 inside, 2 outside (also for an empty ring), by the crossings of a
+    // ray towards smaller x; each edge counts at its lower end only, so a ray through a
+    // point crosses once.
+    int ContainsPoint(double x, double y) const
+    {
+        if (!head || pointCount == 0)
+            return 2;
+        uint32_t crossings = 0;
+        const Point* p = head;
+        for (uint32_t i = 0; i < pointCount; ++i, p = Next(p)) {
+            const Point* q = Next(p);
+            const double px = double(p->x), py = double(p->y), qx = double(q->x), qy = double(q->y);
+            if (x == px && y == py)
+                return 0;
+            if (py == y && qy == y) {
+                if ((x - qx) * (x - px) <= 0)
+                    return 0;
+                continue;
+            }
+            if ((qy <= y && y < py) || (py <= y && y < qy)) {
+                const double f = px + (y - py) * (qx - px) / (qy - py);
+                if (x == f)
+                    return 0;
+                if (x > f)
+                    ++crossings;
+            }
+        }
+        return crossings % 2 == 1 ? 1 : 2;
+    }
     void Reverse()
     {
         Point* p = head;

@@ -402,3 +402,23 @@ TEST(ContourContainers, PagesAcrossChunksComeBackInChainOrder)
 }
 
 } // namespace
+
+TEST(ContourContainers, ContainsPointTellsBoundaryInsideAndOutside)
+{
+    struct Case {
+        double x, y;
+        int expected;
+    };
+    const auto check = [](std::vector<std::pair<double, double>> ring, std::vector<Case> cases) {
+        Contour contour;
+        for (const auto& [x, y] : ring)
+            contour.AddPoint(nullptr, x, y);
+        for (const Case& c : cases)
+            EXPECT_EQ(contour.ContainsPoint(c.x, c.y), c.expected) << c.x << "," << c.y;
+    };
+    check({{0, 0}, {10, 0}, {0, 10}}, {{2, 2, 1}, {5, 0, 0}, {20, 20, 2}, {0, 0, 0}, {5, 5, 0}, {0, 4, 0}, {-1, 5, 2}});
+    // Rays through a corner cross once: the left corner of the diamond is level with the
+    // points tested.
+    check({{0, -10}, {10, 0}, {0, 10}, {-10, 0}}, {{5, 0, 1}, {-20, 0, 2}, {20, 0, 2}, {-10, 0, 0}});
+    check({}, {{0, 0, 2}});
+}

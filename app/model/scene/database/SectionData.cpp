@@ -41,6 +41,8 @@ void SetSlicePreviewPlaneSlot(SlicePreviewPlaneSlot slot)
     PreviewSlot() = std::move(slot);
 }
 
+const SlicePreviewPlaneSlot& GetSlicePreviewPlaneSlot() { return PreviewSlot(); }
+
 bool GetClipPlane(int index, float plane[4])
 {
     if (index < 0)
@@ -65,7 +67,7 @@ bool GetClipPlane(int index, float plane[4])
     if (!data)
         return false;
     const SectionParameters& section = data->sections[index];
-    if (!section.Enable || !section.HideFront)
+    if (!section.Enable || !section.HideFront || data->Suppressed)
         return false;
     const double s = section.FlipFront ? -1.0 : 1.0;
     plane[0] = float(s * section.NormalVector.x);

@@ -43,6 +43,14 @@ public:
     // 0..5, or -1 for none.
     int32_t ActiveSection = -1;
     SectionParameters sections[COUNT];
+    // While set no section clips (not saved).
+    bool Suppressed = false;
+    // The slice preview's plane as the view last set it (not saved).
+    struct PreviewPlane {
+        bool active = false;
+        MMPoint3d<double> normal{0, 0, 0};
+        double height = 0;
+    } previewPlane;
 };
 
 // The section data of the data set's "Sections" property (also inside a complex property);
@@ -63,6 +71,7 @@ struct SlicePreviewPlane {
 // Filled by the main frame while it has a slice preview; empty: no such plane.
 using SlicePreviewPlaneSlot = std::function<SlicePreviewPlane()>;
 void SetSlicePreviewPlaneSlot(SlicePreviewPlaneSlot slot);
+const SlicePreviewPlaneSlot& GetSlicePreviewPlaneSlot();
 
 // The cutting plane a*x + b*y + c*z + d = 0 (mesh coordinates, internal units) that the
 // view clips with, for tools that clip the same way. 0 to 5: the active data set's

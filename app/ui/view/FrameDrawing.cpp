@@ -1,0 +1,440 @@
+#include "ui/view/FrameDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "common/MInternalUnits.h"
+#include "document/StatusMessages.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/GridParameters.h"
+#include "model/scene/database/SectionData.h"
+#include "model/scene/database/ViewPoint.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/render/GridDrawing.h"
+#include "render/DisplaySurface.h"
+#include "render/Render.h"
+#include "render/RenderFactory.h"
+#include "ui/view/CorvanView.h"
+
+using CorvanCore::DataSet;
+using CorvanCore::IntegerBox;
+using CorvanCore::IRenderingContext;
+
+namespace {
+
+constexpr uint32_t kScenePassText = 38897;
+constexpr uint32_t kOverlayPassText = 38896;
+constexpr int kSupportGenerationMode = 1;
+constexpr int kToolingDesignMode = 2;
+constexpr int kToolingQuotationMode = 6;
+constexpr int kSectionPlanes = 5;
+constexpr int kSlicePreviewPlane = 5;
+constexpr int32_t kInitialStandardView = 7;
+
+int ApplicationMode()
+{
+    const auto& mode = CCorvanView::Hooks().applicationMode;
+    return mode ? mode() : 0;
+}
+
+bool FastFrames()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application && application->GetRenderSettings().fastFrame;
+}
+
+bool OrientationIndicatorShown()
+{
+    return CorvanCore::GetPreference<bool>(L"Visualisation/General", L"show_orientation_indicator", true);
+}
+
+// Ends the pass's status text on every way out.
+class PassStatus {
+public:
+    explicit PassStatus(uint32_t text) { BeginStatusMessage(m_scope, text); }
+    ~PassStatus() { EndStatusMessage(m_scope); }
+    PassStatus(const PassStatus&) = delete;
+    PassStatus& operator=(const PassStatus&) = delete;
+
+private:
+    StatusMessageScope m_scope;
+};
+
+// The fitting code's union lives above the view.
+void Add(IntegerBox& box, const IntegerBox& other)
+{
+    if (!other.IsNonEmpty())
+        return;
+    for (int axis = 0; axis < 3; ++axis) {
+        box[2 * axis] = std::min(box[2 * axis], other[2 * axis]);
+        box[2 * axis + 1] = std::max(box[2 * axis + 1], other[2 * axis + 1]);
+    }
+}
+
+void ItemsBox(DataSet& set, IntegerBox& box)
+{
+    const MMTransformMatrix identity;
+    for (CorvanCore::IDataItem* item : set.GetItems()) {
+        auto* bounded = dynamic_cast<CorvanCore::IBoundingBox*>(item);
+        auto* visible = dynamic_cast<CorvanCore::IVisible*>(item);
+        if (!bounded || (visible && !visible->IsVisible()))
+            continue;
+        IntegerBox itemBox;
+        bounded->GetBoundingBox(itemBox, false, identity);
+        Add(box, itemBox);
+    }
+}
+
+// The points no triangle uses, of every visible part, while the fix-point page shows them.
+void DrawFreePoints(IRenderingContext& context, DataSet& set)
+{
+    if (!CorvanCore::GetPreference<bool>(L"Visualisation/General", L"show_free_points", false))
+        return;
+    const MColor c =
+        CorvanCore::GetPreference<MColor>(L"Visualisation/Colors/Other", L"created_points", MColor(0.5f, 1, 1, 1));
+    const float colour[4] = {c.red, c.green, c.blue, 1};
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(&set)) {
+        if (!part->IsVisible() || !part->GetStl())
+            continue;
+        CorvanCore::ScopedModelMatrix model(&context, part->GetTransformation());
+        CorvanCore::DrawMeshPointMarkers(&context, part->GetStl(), colour);
+    }
+}
+
+int32_t Clamp32(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, -INT32_MAX, INT32_MAX));
+}
+
+void RunLayers(const std::vector<FrameLayer>& layers, IRenderingContext& context, DataSet* set)
+{
+    for (const FrameLayer& layer : layers)
+        if (layer)
+            layer(&context, set);
+}
+
+void RunLayer(const FrameLayer& layer, IRenderingContext& context, DataSet* set)
+{
+    if (layer)
+        layer(&context, set);
+}
+
+} // namespace
+
+RenderingContext::RenderingContext(IVRender* renderer_, IVDisplaySurface* surface_, CorvanCore::ViewPoint* viewPoint_)
+{
+    renderer = renderer_;
+    surface = surface_;
+    viewPoint = viewPoint_;
+    regularMode = ApplicationMode() != kSupportGenerationMode;
+    CorvanCore::InitClipPlaneState(m_clipPlaneState, renderer_);
+    clipPlanes = &m_clipPlaneState;
+    // Planes a drawing before this pass left on would clip the whole frame.
+    if (renderer_)
+        for (int plane = 0; plane < m_clipPlaneState.GetCount(); ++plane)
+            renderer_->EnableClipPlane(unsigned(plane), false);
+}
+
+RenderingContext::RenderingContext(CDC* dc_, CorvanCore::ViewPoint* viewPoint_)
+{
+    dc = dc_;
+    viewPoint = viewPoint_;
+    regularMode = false;
+    CorvanCore::InitClipPlaneState(m_clipPlaneState, nullptr);
+    clipPlanes = &m_clipPlaneState;
+}
+
+RenderingContext::~RenderingContext()
+{
+    // What the pass switched on does not outlive it.
+    m_clipPlaneState.EnableAll(false);
+    CorvanCore::FreeClipPlaneState(m_clipPlaneState);
+}
+
+bool SectionClipPlane(const CorvanCore::SectionParameters& section, double plane[4])
+{
+    if (!section.Enable || !section.HideFront)
+        return false;
+    const MMPoint3d<double>& u = section.NormalVector;
+    const double s = section.FlipFront ? -1.0 : 1.0;
+    const double n[3] = {s * u.x, s * u.y, s * u.z};
+    const double p = double(section.Position);
+    const double d = -(n[0] * p * u.x + n[1] * p * u.y + n[2] * p * u.z);
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    const double scale = length > 0 ? 1.0 / length : 1.0;
+    plane[0] = n[0] * scale;
+    plane[1] = n[1] * scale;
+    plane[2] = n[2] * scale;
+    plane[3] = d * scale;
+    return true;
+}
+
+ViewFrameLayers& CCorvanView::FrameLayers()
+{
+    static ViewFrameLayers layers;
+    return layers;
+}
+
+ComposedPaint CCorvanView::OwnPasses()
+{
+    ComposedPaint passes;
+    passes.scene = [this](IVRender* renderer) {
+        RenderingContext context(renderer, m_surface.get(), &GetViewPoint());
+        Draw3DPass(context);
+    };
+    passes.overlay = [this](CDC* memory) {
+        RenderingContext context(memory, &GetViewPoint());
+        DrawOverlayPass(context, false);
+    };
+    return passes;
+}
+
+IntegerBox CCorvanView::SceneBox(DataSet& set)
+{
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    IntegerBox box(-mm, mm, -mm, mm, -mm, mm);
+    const int mode = ApplicationMode();
+    uint32_t flags = 0;
+    if (mode == kSupportGenerationMode)
+        flags |= kSceneBoxSelectedOnly;
+    const ViewFrameLayers& layers = FrameLayers();
+    if (!(mode == kToolingQuotationMode && layers.toolingProjectSpecial && layers.toolingProjectSpecial()))
+        flags |= kSceneBoxNoMachineExtra;
+    if (mode != kToolingDesignMode)
+        flags |= kSceneBoxNoPlatformOutline;
+    if (layers.itemBox) {
+        IntegerBox items;
+        layers.itemBox(&set, items, flags);
+        Add(box, items);
+    } else {
+        ItemsBox(set, box);
+    }
+    if (layers.extraBoxes)
+        layers.extraBoxes(&set, box);
+    if (CorvanCore::GridParameters* grid = CorvanCore::GetOrCreateGridParameters(set)) {
+        grid->AdaptToBox(box);
+        IntegerBox square;
+        grid->GetBox(square);
+        if (grid->IsShown())
+            Add(box, square);
+    }
+    // 2.5 per cent of the extent more in all, half on each side.
+    for (int axis = 0; axis < 3; ++axis) {
+        const int64_t lo = box[2 * axis], hi = box[2 * axis + 1];
+        const int64_t margin = (hi - lo) * 5 / 200 / 2;
+        box[2 * axis] = Clamp32(lo - margin);
+        box[2 * axis + 1] = Clamp32(hi + margin);
+    }
+    return box;
+}
+
+void CCorvanView::SetupCamera(DataSet& set, IVRender* renderer)
+{
+    const IntegerBox box = SceneBox(set);
+    CorvanCore::ViewPoint& viewPoint = set.GetViewPoint();
+    if (!viewPoint.IsProjectionValid()) {
+        viewPoint.FitBox(box);
+        viewPoint.SetCenter(MMPoint3d<double>((double(box[0]) + box[1]) / 2, (double(box[2]) + box[3]) / 2,
+                                              (double(box[4]) + box[5]) / 2));
+        viewPoint.SetStandardView(kInitialStandardView);
+    }
+    const MMTransformMatrix& rotation = viewPoint.GetRotationMatrix();
+    double zMin = std::numeric_limits<double>::max(), zMax = -std::numeric_limits<double>::max();
+    for (int corner = 0; corner < 8; ++corner) {
+        const MMPoint3d<double> p(box[corner & 1], box[2 + (corner >> 1 & 1)], box[4 + (corner >> 2 & 1)]);
+        MMPoint3d<double> turned;
+        rotation.Transform(turned, p, false);
+        zMin = std::min(zMin, turned.z);
+        zMax = std::max(zMax, turned.z);
+    }
+    viewPoint.SetDepthRange(zMin, zMax);
+    CorvanCore::LoadViewPointMatrices(renderer, viewPoint, MMTransformMatrix());
+}
+
+void CCorvanView::ApplySectionPlanes(IRenderingContext& context)
+{
+    DataSet* set = GetDataSet();
+    CorvanCore::ClipPlaneState* planes = context.GetClipPlaneState();
+    CorvanCore::SectionData* sections = set ? CorvanCore::GetOrCreateSectionData(*set) : nullptr;
+    if (!planes || !sections)
+        return;
+    for (int i = 0; i < kSectionPlanes; ++i) {
+        double plane[4];
+        if (!sections->Suppressed && SectionClipPlane(sections->sections[i], plane)) {
+            planes->SetPlane(i, float(plane[0]), float(plane[1]), float(plane[2]), float(plane[3]));
+            planes->Enable(i, true);
+        } else if (planes->IsSet(i)) {
+            planes->Enable(i, false);
+        }
+    }
+    CorvanCore::SectionData::PreviewPlane& record = sections->previewPlane;
+    const auto& slot = CorvanCore::GetSlicePreviewPlaneSlot();
+    const CorvanCore::SlicePreviewPlane preview = slot ? slot() : CorvanCore::SlicePreviewPlane{};
+    if (!preview.shown || !preview.planeOn) {
+        if (planes->IsSet(kSlicePreviewPlane))
+            planes->Enable(kSlicePreviewPlane, false);
+        record = {};
+        return;
+    }
+    // The side of the plane towards the viewer is cut away.
+    MMPoint3d<double> up;
+    const MMPoint3d<double> origin(0, 0, 0), z(0, 0, 1);
+    MMPoint3d<double> o;
+    const MMTransformMatrix& rotation = context.GetViewPoint()->GetRotationMatrix();
+    rotation.Transform(up, z, false);
+    rotation.Transform(o, origin, false);
+    const double c = up.z - o.z > 0 ? -1.0 : 1.0;
+    planes->SetPlane(kSlicePreviewPlane, 0, 0, float(c), float(-c * preview.height));
+    planes->Enable(kSlicePreviewPlane, true);
+    record.active = true;
+    record.normal = MMPoint3d<double>(0, 0, c);
+    record.height = preview.height;
+}
+
+void CCorvanView::DrawRenderableItems(IRenderingContext& context)
+{
+    DataSet* set = GetDataSet();
+    if (!set)
+        return;
+    IVRender* renderer = context.GetRenderer();
+    IVRenderState state;
+    if (renderer) {
+        renderer->SetFrontMaterial(IVMaterial());
+        renderer->SetBackMaterial(IVMaterial());
+        renderer->ApplyFrontMaterial();
+        renderer->ApplyBackMaterial();
+        renderer->SetTexture(nullptr);
+        renderer->twoSided = false;
+        renderer->ApplyFaceMode();
+        CorvanCore::LoadViewPointMatrices(renderer, *context.GetViewPoint(), MMTransformMatrix());
+        renderer->GetState(state);
+    }
+    // Items may add or remove items while drawing; the index walk stays in range.
+    for (uint32_t i = 0; i < set->GetItemCount(); ++i) {
+        auto* renderable = dynamic_cast<CorvanCore::IRenderable*>(set->GetItem(i));
+        if (!renderable)
+            continue;
+        if (renderer)
+            renderer->RestoreState(state);
+        renderable->Render(&context);
+    }
+}
+
+void CCorvanView::Draw3DPass(IRenderingContext& context)
+{
+    PassStatus status(kScenePassText);
+    const bool fast = FastFrames();
+    DataSet* set = GetDataSet();
+    IVRender* renderer = context.GetRenderer();
+    if (!set || !renderer)
+        return;
+    SetupCamera(*set, renderer);
+    ApplySectionPlanes(context);
+    const MColor ambient =
+        CorvanCore::GetPreference<MColor>(L"Visualisation/Lighting", L"ambient", MColor(0.2f, 0.2f, 0.2f, 1));
+    const MColor diffuse =
+        CorvanCore::GetPreference<MColor>(L"Visualisation/Lighting", L"diffuse", MColor(0.8f, 0.8f, 0.8f, 1));
+    const MColor specular =
+        CorvanCore::GetPreference<MColor>(L"Visualisation/Lighting", L"specular", MColor(0.5f, 0.5f, 0.5f, 1));
+    renderer->SetAmbientLight(ambient.red, ambient.green, ambient.blue);
+    for (IVLightColors* light : {&renderer->headLight, &renderer->counterLight}) {
+        light->diffuse[0] = diffuse.red;
+        light->diffuse[1] = diffuse.green;
+        light->diffuse[2] = diffuse.blue;
+    }
+    renderer->headLight.specular[0] = specular.red;
+    renderer->headLight.specular[1] = specular.green;
+    renderer->headLight.specular[2] = specular.blue;
+    std::fill(std::begin(renderer->counterLight.specular), std::end(renderer->counterLight.specular), 0.0f);
+    renderer->ApplyLights();
+    // A frame is lit; a drawing before it may have left the lights off.
+    renderer->lighting = true;
+    renderer->ApplyLightingSwitch();
+    if (auto* fixed = dynamic_cast<CorvanCore::FixedRenderingContext*>(&context))
+        fixed->regularMode = ApplicationMode() != kSupportGenerationMode;
+    DrawRenderableItems(context);
+    const ViewFrameLayers& layers = FrameLayers();
+    if (!fast) {
+        RunLayers(layers.layers, context, set);
+        CorvanCore::DrawGrid(*set, &context);
+        DrawFreePoints(context, *set);
+        RunLayers(layers.layersAfterGrid, context, set);
+    }
+    if (OrientationIndicatorShown())
+        RunLayer(layers.orientationIndicator, context, set);
+}
+
+void CCorvanView::DrawOverlayPass(IRenderingContext& context, bool offScreen)
+{
+    std::optional<PassStatus> status;
+    if (!offScreen)
+        status.emplace(kOverlayPassText);
+    const bool fast = !offScreen && FastFrames();
+    DataSet* set = GetDataSet();
+    const ViewFrameLayers& layers = FrameLayers();
+    if (!fast)
+        RunLayers(layers.overlayBeforeItems, context, set);
+    DrawRenderableItems(context);
+    if (!offScreen)
+        RunLayer(layers.rulers, context, set);
+    if (fast)
+        return;
+    RunLayers(layers.annotations, context, set);
+    if (OrientationIndicatorShown())
+        RunLayer(layers.orientationIndicator, context, set);
+    if (!offScreen)
+        RunLayer(layers.mouseMode, context, set);
+}
+
+void CCorvanView::DrawViewPointInto(const CorvanCore::ViewPoint& viewPoint, IVDisplaySurface* surface, CDC* dc)
+{
+    DataSet* set = GetDataSet();
+    if (!set)
+        return;
+    // The data set's own camera comes back however the drawing ends.
+    struct Restore {
+        CCorvanView& view;
+        DataSet& set;
+        CorvanCore::ViewPoint saved;
+        ~Restore()
+        {
+            set.GetViewPoint() = saved;
+            view.RequestRedraw();
+        }
+    } restore{*this, *set, set->GetViewPoint()};
+    set->GetViewPoint() = viewPoint;
+    const MColor c =
+        CorvanCore::GetPreference<MColor>(L"Visualisation/Colors/Other", L"background", MColor(0.784f, 0.784f, 1, 1));
+    const auto byte = [](float v) { return BYTE(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    const COLORREF background = RGB(byte(c.red), byte(c.green), byte(c.blue));
+    IIVRenderFactoryStub* stub = GetCurrentRenderFactoryStub();
+    IVRender* renderer = stub ? stub->GetRender() : nullptr;
+    if (renderer && surface && renderer->Attach(surface, dc)) {
+        struct Detach {
+            IVRender* renderer;
+            bool attached = true;
+            void operator()()
+            {
+                if (std::exchange(attached, false))
+                    renderer->Detach();
+            }
+            ~Detach() { (*this)(); }
+        } detach{renderer};
+        surface->Clear(background, true, true);
+        {
+            RenderingContext context(renderer, surface, &set->GetViewPoint());
+            Draw3DPass(context);
+        }
+        detach();
+        surface->Present(dc);
+    }
+    if (dc) {
+        RenderingContext context(dc, &set->GetViewPoint());
+        DrawOverlayPass(context, true);
+    }
+}
