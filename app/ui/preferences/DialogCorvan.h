@@ -1,11 +1,16 @@
 #pragma once
-// The base of the tool dialogs: where a tool's dialog meets its chapter under
-// "Dialog_Settings". The control kit builds the rest of the class on top of these hooks.
+// The base of the application's own dialogs: where a tool's dialog meets its chapter under
+// "Dialog_Settings", and whether the dialog runs modally, so that shared code it calls can
+// tell a modal run from a modeless window. The control kit builds the rest of the class on
+// top of these hooks.
 #include "platform/mfc/CDialog.h"
 
 class CDialogCorvan : public CDialog {
 public:
     using CDialog::CDialog;
+
+    INT_PTR DoModal() override;
+    bool IsRunningModal() const { return m_runningModal; }
 
 protected:
     // Copies the chapter's current values into the dialog's fields; a tool calls it at the
@@ -15,4 +20,7 @@ protected:
     // UpdateData, before EndDialog (modeless tools on close or apply). Nothing is written to
     // the preference file until the set is next saved.
     virtual void SaveSettings() {}
+
+private:
+    bool m_runningModal = false;
 };

@@ -1,4 +1,4 @@
-#include "document/dialogs/DialogCorvan.h"
+#include "ui/preferences/DialogCorvan.h"
 
 INT_PTR CDialogCorvan::DoModal()
 {
