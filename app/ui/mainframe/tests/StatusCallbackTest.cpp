@@ -47,6 +47,8 @@ class StatusCallback : public ::testing::Test {
 protected:
     StatusCallback()
     {
+        // What other tests asked before this one is not this test's.
+        hvn::win::Prompter::ClearLog();
         recorder.TreatLParamAsText(kText);
         main.Attach(recorder.Handle());
         app.m_pMainWnd = &main;
