@@ -207,7 +207,7 @@ TEST_F(MarkingCommands, ShadingStoresThePreferenceAndDrawsTheVisiblePartsInTheVi
         EXPECT_EQ(codes.codes, std::vector<int32_t>{31});
         EXPECT_EQ(redraws, before + 1);
     }
-    EXPECT_FALSE(manager.Undo()) << "a display choice leaves no undo step";
+    EXPECT_TRUE(manager.GetUndoList().empty()) << "a display choice leaves no undo step";
     CorvanCore::SetRedrawAllViewsHandler({});
 }
 
