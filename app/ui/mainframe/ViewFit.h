@@ -92,5 +92,9 @@ void InstallViewHooks();
 // The preference that resets the view after every load.
 inline constexpr const wchar_t* kResetChapter = L"View/Mode";
 inline constexpr const wchar_t* kResetElement = L"reset_view_after_load";
+// The shading the user chose last, in the preference numbering (1 shade, 2 wireframe,
+// 3 shade and wire, 4 triangles, 5 bounding box).
+inline constexpr const wchar_t* kShadingChapter = L"View/Mode";
+inline constexpr const wchar_t* kShadingElement = L"shading_mode";
 
 } // namespace ViewFit

@@ -613,6 +613,18 @@ void MMouseManager::SetModeSubKind(int index, int subKind)
         mode->SetSubMode(subKind);
 }
 
+int MMouseManager::GetModeKind(int index) const
+{
+    const MMOUSE* mode = FindMode(index);
+    return mode ? mode->GetModeIndex() : -1;
+}
+
+void MMouseManager::SetModeAlternativeCursor(int index, bool on)
+{
+    if (MMOUSE* mode = FindMode(index))
+        mode->SetAlternativeCursor(on);
+}
+
 void MMouseManager::CancelActiveAction()
 {
     if (MMOUSE* mode = GetActiveMode())

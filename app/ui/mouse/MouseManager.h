@@ -125,6 +125,8 @@ public:
     bool IsMeasurementModeActive() const override;
     int GetActiveModeSubKind() const override;
     void SetModeSubKind(int index, int subKind) override;
+    int GetModeKind(int index) const override;
+    void SetModeAlternativeCursor(int index, bool on) override;
     void CancelActiveAction() override;
     void BeginModeDrag(int index, POINT point) override;
     void DragModeTo(int index, POINT point) override;

@@ -38,6 +38,10 @@ public:
     virtual void SetSubMode(int subMode) { m_subMode = subMode; }
     virtual int GetSubMode() const { return m_subMode; }
     virtual bool IsSubMode(int subMode) const { return m_subMode == subMode; }
+    // The mode's second cursor (the marking mode's colour pipette) instead of its own; the
+    // mode chooses which one that is.
+    virtual void SetAlternativeCursor(bool on) { m_alternativeCursor = on; }
+    bool UsesAlternativeCursor() const { return m_alternativeCursor; }
     virtual void SetTrackOnlyWhileDown(bool on) { m_trackOnlyWhileDown = on; }
     virtual bool GetTrackOnlyWhileDown() const { return m_trackOnlyWhileDown; }
     virtual void SetLeftDown(bool down) { m_leftDown = down; }
@@ -102,6 +106,7 @@ private:
     bool m_rightDown = false;
     MMouseManagerBase* m_manager = nullptr;
     int m_subMode = -1;
+    bool m_alternativeCursor = false;
     int m_modeState = 0;
     bool m_suspendedByTool = true;
 };

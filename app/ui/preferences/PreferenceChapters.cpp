@@ -377,6 +377,8 @@ std::unique_ptr<CPreferencesChapterRP> MakeViewChapter()
     mode->AddSimple(L"file_new_dialog", false, kCorvanRegistryKey, L"FileNewDialog");
     // Every load resets and fits the view, not only the load of a single part.
     mode->AddSimple(L"reset_view_after_load", false);
+    // The shading commands' last choice: 3 shade and wire, as new parts are drawn.
+    mode->AddSimple<int32_t>(L"shading_mode", 3);
     view->AddChapter(std::move(mode));
 
     auto rotation = Chapter(L"Rotation");

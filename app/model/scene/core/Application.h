@@ -47,6 +47,7 @@ public:
     bool IsFastDraw() const { return m_fastDraw; }
     bool IsPlainMachine() const { return m_plainMachine; }
     void SetForceBadEdges(bool on) { m_forceBadEdges = on; }
+    void SetForceMarkedBorders(bool on) { m_forceMarkedBorders = on; }
     void SetBorderLines(bool on) { m_borderLines = on; }
     void SetShowPartDimensions(bool on) { m_showPartDimensions = on; }
     void SetFastDraw(bool on) { m_fastDraw = on; }

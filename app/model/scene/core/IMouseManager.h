@@ -109,6 +109,11 @@ public:
     virtual int GetActiveModeSubKind() const { return -1; }
     // The sub-kind a mode takes when it is activated next (the section mode's picking kind).
     virtual void SetModeSubKind(int /*index*/, int /*subKind*/) {}
+    // The kind the mode of the index reports, without activating it; -1 when the index has
+    // no mode.
+    virtual int GetModeKind(int /*index*/) const { return -1; }
+    // The mode of the index shows its alternative cursor (colour picking's pipette) or its own.
+    virtual void SetModeAlternativeCursor(int /*index*/, bool /*on*/) {}
     // A mode's two-way setting, taken with the scene it works in (the fix tools' point
     // marking: which of its two actions).
     virtual void SetModeSwitch(int /*index*/, bool /*on*/, DataSet* /*scene*/) {}

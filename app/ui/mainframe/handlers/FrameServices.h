@@ -89,17 +89,12 @@ enum class Window : int {
 
 // Work of other subsystems that a handler starts; the arguments are named at each value.
 enum class Action : int {
-    ShadingPreference,      // a: preference numbering (1 shade ... 5 bounding box)
-    ShadingMode,            // a: view numbering, as the undoable operation on the active view
-    ToggleMarkedBorders,
     ToggleShowAllSupports,
     RefreshSupportView,
     RefreshViews,
     Redraw,
     ActivateToolPageMouseMode,
     MouseMode,              // a: mode number
-    MouseSubMode,           // a: mode object, b: state, c: sub-mode
-    ColourPicking,          // a, b: the picking values
     StartLabelTool,
     SplitByColour,
     MachineConfigUpdate,    // modal

@@ -1,12 +1,19 @@
 // Shading, the triangle-marking tools, the marking commands and the section steps of the
 // main frame.
+#include <memory>
+
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/OperationShadingMode.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
+#include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MarkingRunners.h"
 #include "ui/mainframe/SectionStep.h"
+#include "ui/mainframe/ViewFit.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/view/CorvanView.h"
 
@@ -14,21 +21,25 @@ namespace FrameHandling {
 
 namespace {
 
-IFrameServices& S() { return Services(); }
-
 // The preference and the view count shading modes differently: the preference's 2 is
 // wireframe, the view's 2 shade-and-wire.
 template <int Preference, int ViewMode>
-void OnShading(CMainFrame&)
+void OnShading(CMainFrame& frame)
 {
-    S().Run(Action::ShadingPreference, Preference);
-    S().Run(Action::ShadingMode, ViewMode);
+    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
+        preferences->SetValue(ViewFit::kShadingChapter, ViewFit::kShadingElement, CorvanCore::PreferenceValue(int32_t(Preference)));
+    std::unique_ptr<CorvanCore::IOperation> operation = std::make_unique<OperationShadingMode>(0, ViewMode);
+    ExecuteOperation(operation);
+    if (CView* view = frame.GetActiveView())
+        view->SetFocus();
 }
 
 void OnMarkedBorders(CMainFrame&)
 {
-    S().Run(Action::ToggleMarkedBorders);
-    S().Run(Action::RefreshViews);
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    if (CorvanCore::Renderers* renderers = application ? application->GetRenderers() : nullptr)
+        renderers->SetForceMarkedBorders(!renderers->IsForceMarkedBorders());
+    ViewFit::RedrawAllViews();
 }
 
 // The mouse modes that draw a marking cannot pick through parts shown see-through, and
@@ -39,30 +50,46 @@ bool DrawingBlocked(CMainFrame& frame)
     return view && (view->GetTransparencyMode() || view->IsInteractionLocked());
 }
 
+CorvanCore::IMouseManager* Mice() { return CorvanCore::IMouseManager::GetInstance(); }
+
 template <int Mode>
 void OnDrawnMarking(CMainFrame& frame)
 {
     if (DrawingBlocked(frame) || !RequireSelection(MB_ICONERROR))
         return;
-    S().Run(Action::MouseMode, Mode);
+    if (CorvanCore::IMouseManager* mice = Mice())
+        mice->ActivateMode(Mode);
 }
 
-// The sub-mode is set only when the mode then active reports the tool's mode as its kind.
+// The picking marking modes share their mode objects with other tools: the sub-mode is set
+// only when the mode then active reports the tool's mode as its kind, so a mode that refused
+// to start is not retuned.
 template <int Mode, int SubMode>
 void OnPickMarking(CMainFrame&)
 {
     if (!RequireSelection(MB_ICONERROR))
         return;
-    S().Run(Action::MouseSubMode, Mode, Mode, SubMode);
+    CorvanCore::IMouseManager* mice = Mice();
+    if (!mice)
+        return;
+    mice->ActivateMode(Mode);
+    const int active = mice->GetActiveModeIndex();
+    if (active == Mode && mice->GetModeKind(active) == Mode)
+        mice->SetModeSubKind(Mode, SubMode);
 }
 
+// Colour marking is the triangle mode picking by colour: tuned before it starts, so its
+// first click already picks colours, and shown with the pipette.
 void OnColourMarking(CMainFrame&)
 {
     if (!RequireSelection(MB_ICONERROR))
         return;
-    S().Run(Action::MouseSubMode, 0, 0, 13);
-    S().Run(Action::MouseMode, 0);
-    S().Run(Action::ColourPicking, 1, 1);
+    CorvanCore::IMouseManager* mice = Mice();
+    if (!mice || mice->GetModeKind(0) != 0)
+        return;
+    mice->SetModeSubKind(0, 13);
+    mice->ActivateMode(0);
+    mice->SetModeAlternativeCursor(0, true);
 }
 
 std::vector<CorvanCore::Part*> SelectedPartsOfActiveDataSet()

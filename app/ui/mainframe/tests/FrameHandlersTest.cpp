@@ -281,34 +281,25 @@ TEST_F(FrameHandlers, ModuleAndSelectionRules)
 
 // ---- handlers and the services ---------------------------------------------------------------------
 
-TEST_F(FrameHandlers, ShadingStoresThePreferenceAndRunsTheViewsNumbering)
-{
-    const std::tuple<unsigned, int, int> cases[] = {{32783, 1, 1}, {32781, 2, 3}, {32782, 3, 2}, {32784, 4, 4}, {33440, 5, 5}};
-    for (const auto& [id, preference, view] : cases) {
-        Command(id);
-        EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::ShadingPreference, preference), Ran(Action::ShadingMode, view)}))
-            << id;
-    }
-}
-
 TEST_F(FrameHandlers, MarkingNeedsASelectionAndWaitsForTheInteractionLock)
 {
     CCorvanView view;
     frame.SetActiveView(&view, FALSE);
+    RecordingMouseManager mice(services.calls);
     struct Case {
         unsigned id;
         std::vector<Call> selected;
     };
     const Case cases[] = {
-        {164, {Ran(Action::MouseMode, 1)}},
-        {38135, {Ran(Action::MouseMode, 7)}},
-        {38458, {Ran(Action::MouseMode, 8)}},
-        {32910, {Ran(Action::MouseSubMode, 0, 0, 0)}},
-        {33232, {Ran(Action::MouseSubMode, 3, 3, 5)}},
-        {32912, {Ran(Action::MouseSubMode, 4, 4, 9)}},
-        {32913, {Ran(Action::MouseSubMode, 5, 5, 7)}},
-        {33533, {Ran(Action::MouseSubMode, 0, 0, 13), Ran(Action::MouseMode, 0), Ran(Action::ColourPicking, 1, 1)}},
-        {32911, {Ran(Action::MouseSubMode, 2, 2, 3)}},
+        {164, {Activated(1)}},
+        {38135, {Activated(7)}},
+        {38458, {Activated(8)}},
+        {32910, {Activated(0), SubMode(0, 0)}},
+        {33232, {Activated(3), SubMode(3, 5)}},
+        {32912, {Activated(4), SubMode(4, 9)}},
+        {32913, {Activated(5), SubMode(5, 7)}},
+        {33533, {SubMode(0, 13), Activated(0), AlternativeCursor(0)}},
+        {32911, {Activated(2), SubMode(2, 3)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -328,7 +319,7 @@ TEST_F(FrameHandlers, MarkingNeedsASelectionAndWaitsForTheInteractionLock)
         EXPECT_TRUE(TakeCalls().empty());
     }
     Command(32910);
-    EXPECT_EQ(TakeCalls().size(), 1u);
+    EXPECT_EQ(TakeCalls().size(), 2u);
     frame.SetActiveView(nullptr, FALSE);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // What the frame's tests share: the services double that records what the handlers start
 // and answers their message boxes, the hosts with a module controller and a vendor module,
-// an application that records help requests, and a registry of the test's own.
+// a mouse manager that records the modes asked for, an application that records help
+// requests, and a registry of the test's own.
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -14,6 +16,8 @@
 
 #include "base/logging/ILogWnd.h"
 #include "base/logging/MLogManager.h"
+#include "model/scene/core/IMouseManager.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Registry.h"
 #include "ui/mainframe/MainFrameHooks.h"
@@ -99,6 +103,68 @@ public:
     std::wstring savedPart;
     std::wstring address;
     bool contractPasses = true;
+};
+
+inline Call Activated(int index) { return {"mode", index}; }
+inline Call SubMode(int index, int subMode) { return {"submode", index, subMode}; }
+inline Call AlternativeCursor(int index) { return {"cursor", index}; }
+
+// A mouse manager whose modes report their index as kind, except those listed in `kinds`;
+// what the handlers ask of it goes into `calls` (the services' record, to keep the order).
+class RecordingMouseManager : public CorvanCore::IMouseManager {
+public:
+    explicit RecordingMouseManager(std::vector<Call>& record) : calls(record) {}
+    MMOUSE* ActivateMode(int index) override
+    {
+        calls.push_back(Activated(index));
+        if (refused.count(index) == 0)
+            active = index;
+        return nullptr;
+    }
+    int GetActiveModeIndex() const override { return active; }
+    int GetModeKind(int index) const override
+    {
+        auto it = kinds.find(index);
+        return it == kinds.end() ? index : it->second;
+    }
+    void SetModeSubKind(int index, int subKind) override { calls.push_back(SubMode(index, subKind)); }
+    void SetModeAlternativeCursor(int index, bool on) override
+    {
+        if (on)
+            calls.push_back(AlternativeCursor(index));
+    }
+
+    std::vector<Call>& calls;
+    std::map<int, int> kinds;
+    std::set<int> refused; // modes that do not start
+    int active = CorvanCore::MouseModes::NoMode;
+};
+
+// Preferences that keep whatever is set, as the chapter and the element's name joined by '/'.
+class RecordingPreferences : public CorvanCore::IPreferences {
+public:
+    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter, const std::wstring& name) const override
+    {
+        auto it = values.find(chapter + L"/" + name);
+        return it == values.end() ? std::nullopt : std::optional(it->second);
+    }
+    bool SetValue(const std::wstring& chapter, const std::wstring& name, const CorvanCore::PreferenceValue& value) override
+    {
+        values[chapter + L"/" + name] = value;
+        return true;
+    }
+    // The integer set under the path, removed; -1 when none was set.
+    int32_t Take(const std::wstring& path)
+    {
+        auto it = values.find(path);
+        if (it == values.end())
+            return -1;
+        const int32_t* v = std::get_if<int32_t>(&it->second);
+        const int32_t taken = v ? *v : -1;
+        values.erase(it);
+        return taken;
+    }
+    std::map<std::wstring, CorvanCore::PreferenceValue> values;
 };
 
 class VendorModule : public MainFrameHooks::IVendorModule {

@@ -359,20 +359,22 @@ TEST_F(MainFrameTest, CommandsGoBlockersTemporaryTargetRegistrarsThenTheBoundHan
 {
     ASSERT_TRUE(Make());
     const uint32_t shade = GlobalId(L"View.Shading.Shade");
-    const std::vector<Call> handled{Ran(Action::ShadingPreference, 1), Ran(Action::ShadingMode, 1)};
+    // The bound handler stores the shading the user chose.
+    RecordingPreferences preferences;
+    auto handled = [&] { return preferences.Take(L"View/Mode/shading_mode") == 1; };
 
     // The registrar hands the command back under its local id, whose bound handler runs.
     EXPECT_TRUE(frame->OnCmdMsg(shade, int(CN_COMMAND), nullptr, nullptr));
-    EXPECT_EQ(std::exchange(services.calls, {}), handled);
+    EXPECT_TRUE(handled());
 
     Target target;
     {
         CMainFrame::TemporaryCommandTarget scope(&target);
         EXPECT_TRUE(frame->OnCmdMsg(shade, int(CN_COMMAND), nullptr, nullptr));
-        EXPECT_TRUE(services.calls.empty()) << "the temporary target claimed it";
+        EXPECT_FALSE(handled()) << "the temporary target claimed it";
         target.claims = FALSE;
         EXPECT_TRUE(frame->OnCmdMsg(shade, int(CN_COMMAND), nullptr, nullptr));
-        EXPECT_EQ(std::exchange(services.calls, {}), handled) << "an unclaimed command goes on";
+        EXPECT_TRUE(handled()) << "an unclaimed command goes on";
 
         CCorvanView view;
         Blocker blocker(shade);
@@ -387,7 +389,7 @@ TEST_F(MainFrameTest, CommandsGoBlockersTemporaryTargetRegistrarsThenTheBoundHan
         EXPECT_FALSE(ui.m_bEnabled);
         EXPECT_TRUE(frame->OnCmdMsg(shade, int(CN_COMMAND), nullptr, nullptr));
         EXPECT_TRUE(target.heard.empty()) << "the blocker comes first";
-        EXPECT_TRUE(services.calls.empty());
+        EXPECT_FALSE(handled());
         frame->SetActiveView(nullptr, FALSE);
     }
     EXPECT_EQ(CMainFrame::GetTemporaryCommandTarget(), nullptr);
@@ -396,6 +398,7 @@ TEST_F(MainFrameTest, CommandsGoBlockersTemporaryTargetRegistrarsThenTheBoundHan
 TEST_F(MainFrameTest, AnAcceleratorReachesItsHandler)
 {
     ASSERT_TRUE(Make());
+    RecordingPreferences preferences;
     MCommandInfoManager& registry = *Controller().GetRegistry();
     MCommandInfo* shade = registry.FindCommand(GlobalId(L"View.Shading.Shade"));
     ASSERT_NE(shade, nullptr);
@@ -412,7 +415,7 @@ TEST_F(MainFrameTest, AnAcceleratorReachesItsHandler)
     msg.wParam = key;
     EXPECT_TRUE(frame->PreTranslateMessage(&msg));
     hvn::win::PumpMessages();
-    EXPECT_EQ(services.calls, (std::vector<Call>{Ran(Action::ShadingPreference, 1), Ran(Action::ShadingMode, 1)}));
+    EXPECT_EQ(preferences.Take(L"View/Mode/shading_mode"), 1);
 }
 
 TEST_F(MainFrameTest, TooltipsAndHelpTakeTheGuisTextsAndIds)
@@ -420,6 +423,7 @@ TEST_F(MainFrameTest, TooltipsAndHelpTakeTheGuisTextsAndIds)
     EnglishResources english;
     ASSERT_NE(english.library, nullptr);
     ASSERT_TRUE(Make());
+    RecordingPreferences preferences;
     MCommandInfoManager& registry = *Controller().GetRegistry();
     MCommandInfo* shade = registry.FindCommand(GlobalId(L"View.Shading.Shade"));
     ASSERT_NE(shade, nullptr);

@@ -1,14 +1,22 @@
 // The marking commands as undo steps over the selected parts: what each action does to one
 // marked triangle inside a grid, the notification it sends and the redraw; nothing at all
-// without a selection; the drawn marking tools wait while the parts are shown see-through.
+// without a selection; the drawn marking tools wait while the parts are shown see-through;
+// the shading commands' two numberings; the marking tools' modes and sub-modes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
 
 #include "document/tests/DocumentFixture.h"
 #include "common/progress/MProgress.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/commands/MarkingOperations.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/items/Material.h"
 #include "model/scene/parts/StlMarking.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MarkingRunners.h"
@@ -174,6 +182,78 @@ TEST_F(MarkingCommands, DrawnMarkingWaitsWhileThePartsAreSeeThrough)
     EXPECT_EQ(services.calls, std::vector<frametest::Call>{frametest::Box(37334, MB_ICONERROR)});
     frame.SetActiveView(&view, FALSE);
     FrameHandling::InstallFrameServices(nullptr);
+}
+
+TEST_F(MarkingCommands, ShadingStoresThePreferenceAndDrawsTheVisiblePartsInTheViewsNumbering)
+{
+    frametest::RecordingPreferences preferences;
+    int redraws = 0;
+    CorvanCore::SetRedrawAllViewsHandler([&] { ++redraws; });
+    auto* hidden = new CorvanCore::Part(Grid());
+    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), hidden, false);
+    hidden->SetVisible(false);
+    CorvanCore::GetOrCreatePartMaterial(*hidden)->SetViewMode(1);
+    // Id, preference, the material's view mode.
+    const std::tuple<unsigned, int32_t, int32_t> cases[] = {
+        {32783, 1, 1}, {32781, 2, 3}, {32782, 3, 2}, {32784, 4, 4}, {33440, 5, 5}};
+    for (const auto& [id, preference, mode] : cases) {
+        SCOPED_TRACE(id);
+        CodeRecorder codes(*document);
+        const int before = redraws;
+        Command(id);
+        EXPECT_EQ(preferences.Take(L"View/Mode/shading_mode"), preference);
+        EXPECT_EQ(CorvanCore::GetOrCreatePartMaterial(*part)->GetViewMode(), mode);
+        EXPECT_EQ(CorvanCore::GetOrCreatePartMaterial(*hidden)->GetViewMode(), 1) << "hidden parts keep theirs";
+        EXPECT_EQ(codes.codes, std::vector<int32_t>{31});
+        EXPECT_EQ(redraws, before + 1);
+    }
+    EXPECT_TRUE(manager.GetUndoList().empty()) << "a display choice leaves no undo step";
+    CorvanCore::SetRedrawAllViewsHandler({});
+}
+
+TEST_F(MarkingCommands, APickingToolTunesOnlyTheModeThatStartedAsItsKind)
+{
+    frametest::RecordingServices services;
+    FrameHandling::InstallFrameServices(&services);
+    services.facts[FrameHandling::Fact::SelectedParts] = 1;
+    using frametest::Activated;
+    using frametest::SubMode;
+    struct Case {
+        const char* what;
+        std::map<int, int> kinds;
+        std::set<int> refused;
+        unsigned id;
+        std::vector<frametest::Call> calls;
+    };
+    const Case cases[] = {
+        {"started, its kind", {}, {}, 33232, {Activated(3), SubMode(3, 5)}},
+        {"started, another kind", {{3, 7}}, {}, 33232, {Activated(3)}},
+        {"refused to start", {}, {3}, 33232, {Activated(3)}},
+        {"colour: mode 0 of kind 0", {}, {}, 33533, {SubMode(0, 13), Activated(0), frametest::AlternativeCursor(0)}},
+        {"colour: mode 0 of another kind", {{0, 4}}, {}, 33533, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frametest::RecordingMouseManager mice(services.calls);
+        mice.kinds = c.kinds;
+        mice.refused = c.refused;
+        Command(c.id);
+        EXPECT_EQ(std::exchange(services.calls, {}), c.calls);
+    }
+    FrameHandling::InstallFrameServices(nullptr);
+}
+
+TEST_F(MarkingCommands, TheMarkedBordersSwitchTogglesAndRedraws)
+{
+    CorvanCore::Renderers* renderers = app.GetRenderers();
+    ASSERT_NE(renderers, nullptr);
+    const bool before = renderers->IsForceMarkedBorders();
+    Command(32920);
+    EXPECT_NE(renderers->IsForceMarkedBorders(), before);
+    EXPECT_EQ(view.full, 1);
+    Command(32920);
+    EXPECT_EQ(renderers->IsForceMarkedBorders(), before);
+    EXPECT_EQ(view.full, 2);
 }
 
 } // namespace

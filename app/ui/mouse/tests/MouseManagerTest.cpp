@@ -458,3 +458,22 @@ TEST_F(MouseManager, FactoryMakesEachModeOncePerManager)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MouseManager, ModesAnswerTheirKindAndTakeSubModeAndCursorWithoutStarting)
+{
+    CorvanCore::IMouseManager& model = *CorvanCore::IMouseManager::GetInstance();
+    EXPECT_EQ(model.GetModeKind(3), 3);
+    EXPECT_EQ(model.GetModeKind(21), -1) << "no mode of that index";
+    model.SetModeSubKind(0, 13);
+    model.SetModeAlternativeCursor(0, true);
+    model.SetModeAlternativeCursor(21, true); // nothing to tune
+    EXPECT_TRUE(Stack().empty()) << "none of it starts a mode";
+    manager->ActivateMode(0);
+    EXPECT_EQ(model.GetActiveModeSubKind(), 13);
+    EXPECT_TRUE(manager->FindMode(0)->UsesAlternativeCursor());
+    EXPECT_FALSE(manager->FindMode(3)->UsesAlternativeCursor());
+}
+
+} // namespace
