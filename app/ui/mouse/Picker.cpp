@@ -275,9 +275,8 @@ std::shared_ptr<MeshQueries::M3DTriangleTree> MSPicker::CollectAlong(IPickable* 
     std::shared_ptr<MeshQueries::M3DTriangleTree> tree = MeshQueries::GetTriangleTree(mesh);
     if (!tree)
         return nullptr;
-    tree->CollectAlongLine(origin, direction, out);
-    // The tree holds the triangles in the mesh's order: ties then keep the mesh's first.
-    std::sort(out.begin(), out.end());
+    // In the mesh's order: exact ties then keep the triangle a walk of the mesh meets first.
+    tree->CollectAlongLineInListOrder(origin, direction, out);
     return tree;
 }
 

@@ -31,8 +31,7 @@ const MeshQueries::M3DTriangleTree* CandidatesAlong(MStlBase* mesh, const float 
         return nullptr;
     const double o[3] = {origin[0], origin[1], origin[2]};
     const double d[3] = {direction[0], direction[1], direction[2]};
-    tree->CollectAlongLine(o, d, out);
-    std::sort(out.begin(), out.end());
+    tree->CollectAlongLineInListOrder(o, d, out);
     // The mesh's cache keeps the tree alive until the mesh changes.
     return tree.get();
 }
