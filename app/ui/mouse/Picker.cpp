@@ -242,11 +242,8 @@ bool MSPicker::PicksSurfaceOf(IPickable* item)
     auto* part = dynamic_cast<CorvanCore::Part*>(item);
     if (!part)
         return true;
-    if (m_set) {
-        CorvanCore::SectionData* data = CorvanCore::GetOrCreateSectionData(*m_set);
-        if (data && data->SectionsOnly)
-            return false;
-    }
+    if (ShowsSectionsOnly())
+        return false;
     if (pickAllShadingModes)
         return true;
     const int32_t mode = m_environment.shadingMode ? m_environment.shadingMode(*part) : 1;
@@ -254,30 +251,94 @@ bool MSPicker::PicksSurfaceOf(IPickable* item)
 }
 
 std::shared_ptr<MeshQueries::M3DTriangleTree> MSPicker::CollectAlong(IPickable* item, double x, double y,
-                                                                    std::vector<uint32_t>& out) const
+                                                                    std::vector<uint32_t>& out, double radius) const
 {
     out.clear();
     MStlBase* mesh = item ? item->GetPickStl() : nullptr;
     if (!mesh || mesh->CountTriangles() == 0)
         return nullptr;
-    // The window line's preimage: two depths mapped back to the world, then into the mesh.
-    MMPoint world[2], local[2];
+    // The window line's preimage: two depths mapped back to the world, then into the mesh;
+    // with a radius, the window offsets (radius, 0) and (0, radius) bound the cylinder.
     const MMTransformMatrix& placement = item->GetPickTransformation();
-    for (int k = 0; k < 2; ++k)
-        if (!m_view.InverseTransform(world[k], MMPoint(x, y, double(k)), false) ||
-            !placement.InverseTransform(local[k], world[k], false))
-            return nullptr;
+    const auto toMesh = [&](double wx, double wy, double wz, MMPoint& local) {
+        MMPoint world;
+        return m_view.InverseTransform(world, MMPoint(wx, wy, wz), false) &&
+               placement.InverseTransform(local, world, false);
+    };
+    MMPoint local[4];
+    if (!toMesh(x, y, 0, local[0]) || !toMesh(x, y, 1, local[1]) || !toMesh(x + radius, y, 0, local[2]) ||
+        !toMesh(x, y + radius, 0, local[3]))
+        return nullptr;
     const double origin[3] = {local[0].x, local[0].y, local[0].z};
     const double direction[3] = {local[1].x - local[0].x, local[1].y - local[0].y, local[1].z - local[0].z};
-    if (!std::isfinite(direction[0] + direction[1] + direction[2] + origin[0] + origin[1] + origin[2]) ||
+    const double margin = 1.0 + Distance(local[2], local[0]) + Distance(local[3], local[0]);
+    if (!std::isfinite(direction[0] + direction[1] + direction[2] + origin[0] + origin[1] + origin[2] + margin) ||
         (direction[0] == 0 && direction[1] == 0 && direction[2] == 0))
         return nullptr;
     std::shared_ptr<MeshQueries::M3DTriangleTree> tree = MeshQueries::GetTriangleTree(mesh);
     if (!tree)
         return nullptr;
-    // In the mesh's order: exact ties then keep the triangle a walk of the mesh meets first.
-    tree->CollectAlongLineInListOrder(origin, direction, out);
+    // A perspective view widens the cone with depth: every triangle is a candidate then.
+    // In the mesh's order, so that exact ties keep the triangle a walk of the mesh meets first.
+    if (radius > 0 && m_view.projective)
+        tree->CollectNearLineInListOrder(origin, direction, HUGE_VAL, out);
+    else
+        tree->CollectNearLineInListOrder(origin, direction, margin, out);
     return tree;
+}
+
+void MSPicker::PickEdges()
+{
+    m_provider->Refresh();
+    for (size_t i = 0; i < m_provider->GetCount(); ++i) {
+        IPickable* item = m_provider->GetItem(i);
+        if (auto* visible = dynamic_cast<CorvanCore::IVisible*>(item); visible && !visible->IsVisible())
+            continue;
+        if (dynamic_cast<CorvanCore::Part*>(item) && ShowsSectionsOnly())
+            continue;
+        EdgesOfItem(item);
+    }
+}
+
+bool MSPicker::ShowsSectionsOnly() const
+{
+    CorvanCore::SectionData* data = m_set ? CorvanCore::GetOrCreateSectionData(*m_set) : nullptr;
+    return data && data->SectionsOnly;
+}
+
+void MSPicker::EdgesOfItem(IPickable* item)
+{
+    std::shared_ptr<MeshQueries::M3DTriangleTree> tree =
+        CollectAlong(item, m_cursorX, m_cursorY, m_candidates, pickRadius);
+    if (!tree)
+        return;
+    // Towards the viewer, in mesh coordinates, so that a placed part's normals compare.
+    const MMTransformMatrix& placement = item->GetPickTransformation();
+    MMPoint towardsViewer, local;
+    if (!m_view.InverseTransform(towardsViewer, MMPoint(0, 0, 1), true) ||
+        !placement.InverseTransform(local, towardsViewer, true))
+        return;
+    for (uint32_t index : m_candidates) {
+        MStlTriangle* t = tree->GetTriangle(index);
+        if (!t->IsVisible() || t->normal[0] * local.x + t->normal[1] * local.y + t->normal[2] * local.z < 0)
+            continue;
+        MMPoint corners[3];
+        for (int k = 0; k < 3; ++k)
+            placement.Transform(corners[k], Corner(*t, k), false);
+        for (int k = 0; k < 3; ++k) {
+            HitRecord record;
+            if (!TestSegment(corners[k], corners[(k + 1) % 3], true, false, record))
+                continue;
+            MIntersection hit;
+            hit.kind = KIND_EDGE;
+            hit.item = item;
+            hit.SetRecord(record);
+            hit.elements[0] = t->points[k];
+            hit.elements[1] = t->points[(k + 1) % 3];
+            LiftDepth(hit);
+            Insert(hit);
+        }
+    }
 }
 
 bool MSPicker::Project(const MMTransformMatrix& placement, const MStlTriangle& t, MMPoint corners[3],

@@ -131,6 +131,8 @@ public:
 
     // The passes; each adds to the list.
     void PickSurfaces();
+    // Kind 10: the edges of triangles facing the viewer within the pick radius.
+    void PickEdges();
     void PickSlices(bool hover);
 
     // The nearest best hit of the kind (smallest distance), null when none; nothing behind
@@ -158,8 +160,9 @@ public:
 
     // The triangles of the mesh whose tree boxes the window line at (x, y) meets, in the
     // mesh's order (null tree: the item has no mesh or the view cannot be inverted).
+    // With a radius (pixels), every triangle that may come within it of the line.
     std::shared_ptr<MeshQueries::M3DTriangleTree> CollectAlong(CorvanCore::IPickable* item, double x, double y,
-                                                              std::vector<uint32_t>& out) const;
+                                                              std::vector<uint32_t>& out, double radius = 0) const;
     // False for a part skipped by the surface pass and by the occlusion test.
     bool PicksSurfaceOf(CorvanCore::IPickable* item);
 
@@ -186,6 +189,8 @@ public:
 private:
     void AdoptProvider(IItemsProvider* provider);
     void SurfaceOfItem(CorvanCore::IPickable* item);
+    void EdgesOfItem(CorvanCore::IPickable* item);
+    bool ShowsSectionsOnly() const;
     bool Project(const MMTransformMatrix& placement, const MStlTriangle& t, MMPoint3d<double> corners[3],
                  MMPoint3d<double> window[3]) const;
 

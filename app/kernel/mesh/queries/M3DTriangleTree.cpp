@@ -240,7 +240,13 @@ void M3DTriangleTree::CollectAlongLine(const double origin[3], const double dire
 void M3DTriangleTree::CollectAlongLineInListOrder(const double origin[3], const double direction[3],
                                                   std::vector<uint32_t>& out) const
 {
-    CollectAlongLine(origin, direction, out);
+    CollectNearLineInListOrder(origin, direction, 1.0, out);
+}
+
+void M3DTriangleTree::CollectNearLineInListOrder(const double origin[3], const double direction[3], double margin,
+                                                 std::vector<uint32_t>& out) const
+{
+    CollectWhere([&](const int32_t box[6]) { return LineMeetsBox(box, origin, direction, margin); }, out);
     std::sort(out.begin(), out.end(), [this](uint32_t a, uint32_t b) { return m_listOrder[a] < m_listOrder[b]; });
 }
 

@@ -78,6 +78,10 @@ public:
     // triangle that a walk of the mesh meets first.
     void CollectAlongLineInListOrder(const double origin[3], const double direction[3],
                                      std::vector<uint32_t>& out) const;
+    // The triangles whose boxes, widened by `margin` on every side, the line meets (every
+    // triangle within `margin` of the line is among them), in list order.
+    void CollectNearLineInListOrder(const double origin[3], const double direction[3], double margin,
+                                    std::vector<uint32_t>& out) const;
     // The indices of the triangles whose boxes meet the box (x min, x max, y min, y max,
     // z min, z max, bounds inclusive), in tree order, into `out` (emptied first).
     void CollectInBox(const int32_t box[6], std::vector<uint32_t>& out) const;

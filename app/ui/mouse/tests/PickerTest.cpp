@@ -134,6 +134,43 @@ void LiteralSurfaces(MSPicker& picker)
     }
 }
 
+// The edge pass over every triangle of every mesh.
+void LiteralEdges(MSPicker& picker)
+{
+    IItemsProvider* provider = picker.GetProvider();
+    provider->Refresh();
+    for (size_t i = 0; i < provider->GetCount(); ++i) {
+        IPickable* item = provider->GetItem(i);
+        if (!picker.PicksSurfaceOf(item))
+            continue;
+        const MMTransformMatrix& placement = item->GetPickTransformation();
+        MMPoint towards, local;
+        picker.GetView().InverseTransform(towards, MMPoint(0, 0, 1), true);
+        placement.InverseTransform(local, towards, true);
+        HvnMesh::StlBase::Handle::StlConstHandle handle(item->GetPickStl());
+        for (auto it = handle.TrianglesBegin(); it != handle.TrianglesEnd(); ++it) {
+            MStlTriangle* t = *it;
+            if (!t->IsVisible() || t->normal[0] * local.x + t->normal[1] * local.y + t->normal[2] * local.z < 0)
+                continue;
+            MMPoint c[3];
+            for (int k = 0; k < 3; ++k)
+                placement.Transform(c[k], MMPoint(t->points[k]->x, t->points[k]->y, t->points[k]->z), false);
+            for (int k = 0; k < 3; ++k) {
+                MSPicker::HitRecord record;
+                if (!picker.TestSegment(c[k], c[(k + 1) % 3], true, false, record))
+                    continue;
+                Hit hit;
+                hit.kind = MSPicker::KIND_EDGE;
+                hit.item = item;
+                hit.SetRecord(record);
+                hit.elements[0] = t->points[k];
+                picker.LiftDepth(hit);
+                picker.Insert(hit);
+            }
+        }
+    }
+}
+
 using Row = std::tuple<int32_t, IPickable*, void*, double>;
 std::vector<Row> Rows(MSPicker& picker)
 {
@@ -389,6 +426,36 @@ TEST(PickerBest, LiftOcclusionSectionsContoursAndSelection)
     EXPECT_EQ(selected->item, near);
 }
 
+TEST(PickerEdges, OnlyFacesTowardsTheViewerGiveEdges)
+{
+    Scene scene;
+    // The same triangle twice, once wound the other way (facing away) and a little lower;
+    // the cursor lies 3 pixels from their common edge y = -100000.
+    Part* front = scene.Add(Flat(0, 0, 0));
+    auto* away = new MStlBase();
+    away->AddTriangle(-100000, -100000, -1000, 0, 100000, -1000, 100000, -100000, -1000);
+    scene.Add(away);
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    picker.SetCursor(200, 97);
+    picker.PickEdges();
+    ASSERT_EQ(picker.GetIntersections().count, 1);
+    const Hit& hit = picker.GetIntersections().head->value;
+    EXPECT_EQ(hit.item, front);
+    EXPECT_EQ(hit.kind, MSPicker::KIND_EDGE);
+    EXPECT_NEAR(hit.distance, 3, 1e-9);
+    // Turned over, the other one faces the viewer.
+    picker.SetView(View(180, 0, 0));
+    picker.SetCursor(200, 303);
+    picker.PickEdges();
+    ASSERT_EQ(picker.GetIntersections().count, 1);
+    EXPECT_NE(picker.GetIntersections().head->value.item, front);
+    picker.pickRadius = 2;
+    picker.SetCursor(200, 303);
+    picker.PickEdges();
+    EXPECT_EQ(picker.GetIntersections().count, 0);
+}
+
 TEST(PickerEquivalence, TreeBackedSurfacesMatchTheScanAndTreesFollowTheMesh)
 {
     Scene scene;
@@ -402,7 +469,7 @@ TEST(PickerEquivalence, TreeBackedSurfacesMatchTheScanAndTreesFollowTheMesh)
     std::mt19937 random(11);
     std::uniform_real_distribution<double> angle(0, 360);
     std::uniform_int_distribution<int32_t> pixel(40, 360);
-    size_t hits = 0;
+    size_t hits = 0, edges = 0;
     for (int view = 0; view < 12; ++view) {
         const MMTransformMatrix v = View(angle(random), angle(random), angle(random));
         tree.SetView(v);
@@ -415,9 +482,14 @@ TEST(PickerEquivalence, TreeBackedSurfacesMatchTheScanAndTreesFollowTheMesh)
             LiteralSurfaces(scan);
             ASSERT_EQ(Rows(tree), Rows(scan)) << view << " " << x << "," << y;
             hits += size_t(tree.GetIntersections().count);
+            tree.PickEdges();
+            LiteralEdges(scan);
+            ASSERT_EQ(Rows(tree), Rows(scan)) << "edges " << view << " " << x << "," << y;
+            edges += size_t(tree.GetIntersections().count);
         }
     }
     EXPECT_GT(hits, 50u);
+    EXPECT_GT(edges, hits + 50);
 
     // A moved part keeps its mesh's tree; a moved point makes a new one.
     MStlBase* mesh = copy->GetStl();
