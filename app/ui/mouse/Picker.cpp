@@ -6,6 +6,7 @@
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
+#include "kernel/mesh/queries/MeshPointOrder.h"
 #include "model/scene/database/SectionData.h"
 
 using CorvanCore::IPickable;
@@ -297,6 +298,60 @@ void MSPicker::PickEdges()
         if (dynamic_cast<CorvanCore::Part*>(item) && ShowsSectionsOnly())
             continue;
         EdgesOfItem(item);
+    }
+}
+
+void MSPicker::PickPoints()
+{
+    if (!pickUsedPoints && !pickFreePoints && !pickWireframe && !pickBorders)
+        return;
+    m_provider->Refresh();
+    for (size_t i = 0; i < m_provider->GetCount(); ++i) {
+        IPickable* item = m_provider->GetItem(i);
+        if (auto* visible = dynamic_cast<CorvanCore::IVisible*>(item); visible && !visible->IsVisible())
+            continue;
+        if (dynamic_cast<CorvanCore::Part*>(item) && ShowsSectionsOnly())
+            continue;
+        PointsOfItem(item);
+    }
+}
+
+void MSPicker::PointsOfItem(IPickable* item)
+{
+    MStlBase* mesh = item ? item->GetPickStl() : nullptr;
+    if (!mesh || RejectByBox(item, pickRadius))
+        return;
+    std::shared_ptr<const MeshQueries::M3DTriangleTree> tree;
+    if (pickUsedPoints)
+        tree = CollectAlong(item, m_cursorX, m_cursorY, m_candidates, pickRadius);
+    // Marks live here, not in the points: each candidate once, in the point list's order.
+    m_points.clear();
+    if (tree)
+        for (uint32_t index : m_candidates)
+            for (MStlPoint* p : tree->GetTriangle(index)->points)
+                m_points.push_back(p);
+    std::shared_ptr<const MeshQueries::MeshPointOrder> order = MeshQueries::GetPointOrder(mesh);
+    if (!order)
+        return;
+    if (pickFreePoints)
+        m_points.insert(m_points.end(), order->freePoints.begin(), order->freePoints.end());
+    std::sort(m_points.begin(), m_points.end(),
+              [&](const MStlPoint* a, const MStlPoint* b) { return order->PositionOf(a) < order->PositionOf(b); });
+    m_points.erase(std::unique(m_points.begin(), m_points.end()), m_points.end());
+    const MMTransformMatrix& placement = item->GetPickTransformation();
+    for (MStlPoint* p : m_points) {
+        MMPoint world;
+        placement.Transform(world, MMPoint(p->x, p->y, p->z), false);
+        HitRecord record;
+        if (!TestPoint(world, true, record))
+            continue;
+        MIntersection hit;
+        hit.kind = KIND_POINT;
+        hit.item = item;
+        hit.SetRecord(record);
+        hit.elements[0] = p;
+        LiftDepth(hit);
+        Insert(hit);
     }
 }
 

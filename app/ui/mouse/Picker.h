@@ -20,6 +20,7 @@
 #include "ui/mouse/PickingContext.h"
 
 struct MStlTriangle;
+struct MStlPoint;
 
 namespace MeshQueries {
 class M3DTriangleTree;
@@ -133,6 +134,8 @@ public:
     void PickSurfaces();
     // Kind 10: the edges of triangles facing the viewer within the pick radius.
     void PickEdges();
+    // Kind 6: mesh points within the pick radius, used ones and free ones as switched.
+    void PickPoints();
     void PickSlices(bool hover);
 
     // The nearest best hit of the kind (smallest distance), null when none; nothing behind
@@ -190,6 +193,7 @@ private:
     void AdoptProvider(IItemsProvider* provider);
     void SurfaceOfItem(CorvanCore::IPickable* item);
     void EdgesOfItem(CorvanCore::IPickable* item);
+    void PointsOfItem(CorvanCore::IPickable* item);
     bool ShowsSectionsOnly() const;
     bool Project(const MMTransformMatrix& placement, const MStlTriangle& t, MMPoint3d<double> corners[3],
                  MMPoint3d<double> window[3]) const;
@@ -202,6 +206,7 @@ private:
     std::unique_ptr<MIntersectionList> m_intersections;
     Environment m_environment;
     std::vector<uint32_t> m_candidates;
+    std::vector<MStlPoint*> m_points;
 };
 
 // What an outside picker sees of the picker.

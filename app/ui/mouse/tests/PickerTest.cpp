@@ -171,6 +171,34 @@ void LiteralEdges(MSPicker& picker)
     }
 }
 
+// The point pass over every point of every mesh.
+void LiteralPoints(MSPicker& picker)
+{
+    IItemsProvider* provider = picker.GetProvider();
+    provider->Refresh();
+    for (size_t i = 0; i < provider->GetCount(); ++i) {
+        IPickable* item = provider->GetItem(i);
+        if (!picker.PicksSurfaceOf(item) || picker.RejectByBox(item, picker.pickRadius))
+            continue;
+        for (MStlPoint* p = item->GetPickStl()->GetPointContainer().GetHead(); p; p = p->Next()) {
+            if (!(p->fanCount ? picker.pickUsedPoints : picker.pickFreePoints))
+                continue;
+            MMPoint world;
+            item->GetPickTransformation().Transform(world, MMPoint(p->x, p->y, p->z), false);
+            MSPicker::HitRecord record;
+            if (!picker.TestPoint(world, true, record))
+                continue;
+            Hit hit;
+            hit.kind = MSPicker::KIND_POINT;
+            hit.item = item;
+            hit.SetRecord(record);
+            hit.elements[0] = p;
+            picker.LiftDepth(hit);
+            picker.Insert(hit);
+        }
+    }
+}
+
 using Row = std::tuple<int32_t, IPickable*, void*, double>;
 std::vector<Row> Rows(MSPicker& picker)
 {
@@ -456,12 +484,47 @@ TEST(PickerEdges, OnlyFacesTowardsTheViewerGiveEdges)
     EXPECT_EQ(picker.GetIntersections().count, 0);
 }
 
+TEST(PickerPoints, SwitchesChooseUsedAndFreePoints)
+{
+    Scene scene;
+    MStlBase* mesh = Flat(0, 0, 0);
+    MStlPoint* free = mesh->AddPoint(-96000, -100000, 0, true); // 4 pixels from a corner
+    Part* part = scene.Add(mesh);
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    struct Case {
+        bool used, free, wireframe, borders;
+        size_t hits;
+    } cases[] = {{true, true, false, false, 2},  {true, false, false, false, 1}, {false, true, false, false, 1},
+                 {false, false, false, false, 0}, {true, true, true, true, 2}};
+    for (const Case& c : cases) {
+        picker.pickUsedPoints = c.used;
+        picker.pickFreePoints = c.free;
+        picker.pickWireframe = c.wireframe;
+        picker.pickBorders = c.borders;
+        picker.SetCursor(101, 100);
+        picker.PickPoints();
+        EXPECT_EQ(size_t(picker.GetIntersections().count), c.hits) << c.used << c.free;
+        if (c.hits == 1)
+            EXPECT_EQ(picker.GetIntersections().head->value.elements[0] == free, c.free);
+    }
+    picker.pickUsedPoints = picker.pickFreePoints = true;
+    part->SetVisible(false);
+    picker.SetCursor(101, 100);
+    picker.PickPoints();
+    EXPECT_EQ(picker.GetIntersections().count, 0);
+}
+
 TEST(PickerEquivalence, TreeBackedSurfacesMatchTheScanAndTreesFollowTheMesh)
 {
     Scene scene;
     scene.Add(Sphere(80000, 24, 32));
     Part* torus = scene.Add(Torus(120000, 30000, 40, 16));
     Part* copy = scene.Add(Sphere(40000, 12, 16, 0, 0, 90000));
+    // Free points scattered through the scene, on the small sphere's mesh.
+    for (int i = 0; i < 400; ++i)
+        copy->GetStl()->AddPoint(int32_t(i * 7919 % 200000) - 100000, int32_t(i * 104729 % 200000) - 100000,
+                                 int32_t(i * 31 % 100000), true);
     MMTransformMatrix shift;
     shift.SetTranslation(MMPoint(30000, -20000, 10000));
     torus->SetTransformation(shift);
@@ -469,7 +532,7 @@ TEST(PickerEquivalence, TreeBackedSurfacesMatchTheScanAndTreesFollowTheMesh)
     std::mt19937 random(11);
     std::uniform_real_distribution<double> angle(0, 360);
     std::uniform_int_distribution<int32_t> pixel(40, 360);
-    size_t hits = 0, edges = 0;
+    size_t hits = 0, edges = 0, points = 0;
     for (int view = 0; view < 12; ++view) {
         const MMTransformMatrix v = View(angle(random), angle(random), angle(random));
         tree.SetView(v);
@@ -486,10 +549,15 @@ TEST(PickerEquivalence, TreeBackedSurfacesMatchTheScanAndTreesFollowTheMesh)
             LiteralEdges(scan);
             ASSERT_EQ(Rows(tree), Rows(scan)) << "edges " << view << " " << x << "," << y;
             edges += size_t(tree.GetIntersections().count);
+            tree.PickPoints();
+            LiteralPoints(scan);
+            ASSERT_EQ(Rows(tree), Rows(scan)) << "points " << view << " " << x << "," << y;
+            points += size_t(tree.GetIntersections().count);
         }
     }
     EXPECT_GT(hits, 50u);
     EXPECT_GT(edges, hits + 50);
+    EXPECT_GT(points, edges + 20);
 
     // A moved part keeps its mesh's tree; a moved point makes a new one.
     MStlBase* mesh = copy->GetStl();
