@@ -5,6 +5,7 @@
 
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "kernel/mesh/queries/MeshPointOrder.h"
 #include "model/scene/database/SectionData.h"
@@ -352,6 +353,57 @@ void MSPicker::PointsOfItem(IPickable* item)
         hit.elements[0] = p;
         LiftDepth(hit);
         Insert(hit);
+    }
+}
+
+void MSPicker::PickContours()
+{
+    m_provider->Refresh();
+    for (size_t i = 0; i < m_provider->GetCount(); ++i) {
+        IPickable* item = m_provider->GetItem(i);
+        if (auto* visible = dynamic_cast<CorvanCore::IVisible*>(item); visible && !visible->IsVisible())
+            continue;
+        if (dynamic_cast<CorvanCore::Part*>(item) && ShowsSectionsOnly())
+            continue;
+        if (pickBorders)
+            BordersOfItem(item);
+    }
+    PickSlices(false);
+}
+
+void MSPicker::BordersOfItem(IPickable* item)
+{
+    MStlBase* mesh = item ? item->GetPickStl() : nullptr;
+    if (!mesh || RejectByBox(item, pickRadius))
+        return;
+    MStlSurfaceBorderBadEdges& border = mesh->GetSurfaceBorder(true);
+    // Hidden borders are still found, through the part.
+    const bool shown = !m_environment.bordersShown || m_environment.bordersShown();
+    const MMTransformMatrix& placement = item->GetPickTransformation();
+    for (MStlSurfaceBorderContour* c = border.GetFirst(); c; c = c->next) {
+        MStlContourPoint* first = c->GetFirst();
+        MStlContourPoint* r = first;
+        for (int32_t k = 0; r && k < c->GetCount(); ++k) {
+            MStlContourPoint* n = r->next ? r->next : first;
+            MMPoint a, b;
+            placement.Transform(a, MMPoint(r->point->x, r->point->y, r->point->z), false);
+            placement.Transform(b, MMPoint(n->point->x, n->point->y, n->point->z), false);
+            HitRecord record;
+            if (TestSegment(a, b, true, false, record)) {
+                MIntersection hit;
+                hit.kind = KIND_BORDER;
+                hit.item = item;
+                hit.SetRecord(record);
+                hit.elements[0] = r;
+                hit.elements[1] = c;
+                hit.elements[2] = &border;
+                LiftDepth(hit);
+                if (!shown)
+                    hit.depth = double(FLT_MAX);
+                Insert(hit);
+            }
+            r = n;
+        }
     }
 }
 

@@ -112,6 +112,8 @@ public:
         std::function<int32_t(CorvanCore::Part&)> shadingMode;
         // The slice viewer's picker, or null.
         std::function<Corvan::PrimitivesPicker*()> primitivesPicker;
+        // Whether the view shows the meshes' borders; hidden ones are found through parts.
+        std::function<bool()> bordersShown;
     };
 
     // Without a provider, one of every pickable item of the data set, filled at once.
@@ -136,6 +138,8 @@ public:
     void PickEdges();
     // Kind 6: mesh points within the pick radius, used ones and free ones as switched.
     void PickPoints();
+    // Kind 13 (border segments, the mesh's holes), then the slice pass.
+    void PickContours();
     void PickSlices(bool hover);
 
     // The nearest best hit of the kind (smallest distance), null when none; nothing behind
@@ -194,6 +198,7 @@ private:
     void SurfaceOfItem(CorvanCore::IPickable* item);
     void EdgesOfItem(CorvanCore::IPickable* item);
     void PointsOfItem(CorvanCore::IPickable* item);
+    void BordersOfItem(CorvanCore::IPickable* item);
     bool ShowsSectionsOnly() const;
     bool Project(const MMTransformMatrix& placement, const MStlTriangle& t, MMPoint3d<double> corners[3],
                  MMPoint3d<double> window[3]) const;

@@ -358,7 +358,7 @@ TEST(PickerSurface, InsideEdgeEdgeOnHiddenAndShading)
 
     // A hidden part and shading modes other than 1, 2 and 4 pick nothing.
     int32_t mode = 1;
-    picker.SetEnvironment({[&](Part&) { return mode; }, nullptr});
+    picker.SetEnvironment({[&](Part&) { return mode; }, nullptr, nullptr});
     for (int32_t m : {1, 2, 3, 4, 5}) {
         mode = m;
         for (bool all : {false, true}) {
@@ -515,6 +515,33 @@ TEST(PickerPoints, SwitchesChooseUsedAndFreePoints)
     EXPECT_EQ(picker.GetIntersections().count, 0);
 }
 
+TEST(PickerBorders, BehindThePartFoundOnlyWhileBordersAreHidden)
+{
+    Scene scene;
+    scene.Add(Flat(0, 0, 100000, 300000)); // covers the small one, its own rim far off
+    Part* small = scene.Add(Flat(0, 0, 0));
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    bool shown = true;
+    picker.SetEnvironment({nullptr, nullptr, [&] { return shown; }});
+    for (bool on : {true, false}) {
+        shown = on;
+        picker.SetCursor(200, 97);
+        picker.PickSurfaces();
+        picker.PickContours();
+        Hit* border = picker.FindBest(MSPicker::KIND_BORDER);
+        ASSERT_EQ(border != nullptr, !on);
+        if (border) {
+            EXPECT_EQ(border->item, small);
+            EXPECT_NEAR(border->distance, 3, 1e-9);
+        }
+    }
+    picker.pickBorders = false;
+    picker.SetCursor(200, 97);
+    picker.PickContours();
+    EXPECT_EQ(picker.GetIntersections().count, 0);
+}
+
 TEST(PickerEquivalence, TreeBackedSurfacesMatchTheScanAndTreesFollowTheMesh)
 {
     Scene scene;
@@ -588,7 +615,7 @@ TEST(PickerContext, OutsideHitsAndLineTest)
     DataSet set;
     MSPicker picker(&set);
     picker.SetView(View());
-    picker.SetEnvironment({nullptr, [&] { return &outside; }});
+    picker.SetEnvironment({nullptr, [&] { return &outside; }, nullptr});
     picker.SetCursor(203, 204);
     picker.PickSlices(false);
     ASSERT_EQ(picker.GetIntersections().count, 1);
