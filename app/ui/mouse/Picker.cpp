@@ -289,7 +289,8 @@ std::shared_ptr<MeshQueries::M3DTriangleTree> MSPicker::CollectAlong(IPickable* 
     return tree;
 }
 
-void MSPicker::PickEdges()
+template <class Visit>
+void MSPicker::ForEachFeatureItem(Visit&& visit)
 {
     m_provider->Refresh();
     for (size_t i = 0; i < m_provider->GetCount(); ++i) {
@@ -298,23 +299,20 @@ void MSPicker::PickEdges()
             continue;
         if (dynamic_cast<CorvanCore::Part*>(item) && ShowsSectionsOnly())
             continue;
-        EdgesOfItem(item);
+        visit(item);
     }
+}
+
+void MSPicker::PickEdges()
+{
+    ForEachFeatureItem([this](IPickable* item) { EdgesOfItem(item); });
 }
 
 void MSPicker::PickPoints()
 {
     if (!pickUsedPoints && !pickFreePoints && !pickWireframe && !pickBorders)
         return;
-    m_provider->Refresh();
-    for (size_t i = 0; i < m_provider->GetCount(); ++i) {
-        IPickable* item = m_provider->GetItem(i);
-        if (auto* visible = dynamic_cast<CorvanCore::IVisible*>(item); visible && !visible->IsVisible())
-            continue;
-        if (dynamic_cast<CorvanCore::Part*>(item) && ShowsSectionsOnly())
-            continue;
-        PointsOfItem(item);
-    }
+    ForEachFeatureItem([this](IPickable* item) { PointsOfItem(item); });
 }
 
 void MSPicker::PointsOfItem(IPickable* item)
@@ -358,16 +356,8 @@ void MSPicker::PointsOfItem(IPickable* item)
 
 void MSPicker::PickContours()
 {
-    m_provider->Refresh();
-    for (size_t i = 0; i < m_provider->GetCount(); ++i) {
-        IPickable* item = m_provider->GetItem(i);
-        if (auto* visible = dynamic_cast<CorvanCore::IVisible*>(item); visible && !visible->IsVisible())
-            continue;
-        if (dynamic_cast<CorvanCore::Part*>(item) && ShowsSectionsOnly())
-            continue;
-        if (pickBorders)
-            BordersOfItem(item);
-    }
+    if (pickBorders)
+        ForEachFeatureItem([this](IPickable* item) { BordersOfItem(item); });
     PickSlices(false);
 }
 
@@ -448,15 +438,14 @@ void MSPicker::EdgesOfItem(IPickable* item)
     }
 }
 
-bool MSPicker::Project(const MMTransformMatrix& placement, const MStlTriangle& t, MMPoint corners[3],
-                       MMPoint window[3]) const
+bool MSPicker::Project(const MMTransformMatrix& placement, const MStlTriangle& t, double cx, double cy,
+                       MMPoint corners[3], MMPoint window[3]) const
 {
     for (int k = 0; k < 3; ++k) {
         placement.Transform(corners[k], Corner(t, k), false);
         m_view.Transform(window[k], corners[k], false);
     }
-    return (ClassOf(window[0], m_cursorX, m_cursorY) | ClassOf(window[1], m_cursorX, m_cursorY) |
-            ClassOf(window[2], m_cursorX, m_cursorY)) == 15;
+    return (ClassOf(window[0], cx, cy) | ClassOf(window[1], cx, cy) | ClassOf(window[2], cx, cy)) == 15;
 }
 
 void MSPicker::PickSurfaces()
@@ -481,7 +470,7 @@ void MSPicker::SurfaceOfItem(IPickable* item)
     for (uint32_t index : m_candidates) {
         MStlTriangle* t = tree->GetTriangle(index);
         MMPoint corners[3], window[3];
-        if (!t->IsVisible() || !Project(placement, *t, corners, window))
+        if (!t->IsVisible() || !Project(placement, *t, m_cursorX, m_cursorY, corners, window))
             continue;
         HitRecord record;
         if (!TestTriangle(corners, true, record))
@@ -539,13 +528,7 @@ bool MSPicker::IsVisible(const MMPoint& w)
         for (uint32_t index : candidates) {
             MStlTriangle* t = tree->GetTriangle(index);
             MMPoint corners[3], window[3];
-            if (!t->IsVisible())
-                continue;
-            for (int k = 0; k < 3; ++k) {
-                placement.Transform(corners[k], Corner(*t, k), false);
-                m_view.Transform(window[k], corners[k], false);
-            }
-            if ((ClassOf(window[0], w.x, w.y) | ClassOf(window[1], w.x, w.y) | ClassOf(window[2], w.x, w.y)) != 15)
+            if (!t->IsVisible() || !Project(placement, *t, w.x, w.y, corners, window))
                 continue;
             double q = 0;
             if (!DepthInside(window, w.x, w.y, q) || !(q > w.z + 2))

@@ -196,12 +196,16 @@ public:
 private:
     void AdoptProvider(IItemsProvider* provider);
     void SurfaceOfItem(CorvanCore::IPickable* item);
+    // The items the mesh-feature passes visit: shown ones, and no part while only sections show.
+    template <class Visit>
+    void ForEachFeatureItem(Visit&& visit);
     void EdgesOfItem(CorvanCore::IPickable* item);
     void PointsOfItem(CorvanCore::IPickable* item);
     void BordersOfItem(CorvanCore::IPickable* item);
     bool ShowsSectionsOnly() const;
-    bool Project(const MMTransformMatrix& placement, const MStlTriangle& t, MMPoint3d<double> corners[3],
-                 MMPoint3d<double> window[3]) const;
+    // Corners in world and window; true when they straddle (cx, cy) on both axes.
+    bool Project(const MMTransformMatrix& placement, const MStlTriangle& t, double cx, double cy,
+                 MMPoint3d<double> corners[3], MMPoint3d<double> window[3]) const;
 
     CorvanCore::DataSet* m_set;
     IItemsProvider* m_provider = nullptr;
