@@ -9,6 +9,7 @@
 #include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "kernel/mesh/queries/MeshPointOrder.h"
 #include "model/scene/database/SectionData.h"
+#include "model/scene/items/MStlSectionInfo.h"
 
 using CorvanCore::IPickable;
 using MMPoint = MMPoint3d<double>;
@@ -358,7 +359,118 @@ void MSPicker::PickContours()
 {
     if (pickBorders)
         ForEachFeatureItem([this](IPickable* item) { BordersOfItem(item); });
+    if (pickSections)
+        ForEachSectionInfo([this](IPickable* item, CorvanCore::MStlSectionInfo& info) { SectionLines(item, info); });
     PickSlices(false);
+}
+
+template <class Visit>
+void MSPicker::ForEachSectionInfo(Visit&& visit)
+{
+    m_provider->Refresh();
+    for (size_t i = 0; i < m_provider->GetCount(); ++i) {
+        IPickable* item = m_provider->GetItem(i);
+        if (auto* visible = dynamic_cast<CorvanCore::IVisible*>(item); visible && !visible->IsVisible())
+            continue;
+        auto* sliceable = dynamic_cast<CorvanCore::ISliceable*>(item);
+        if (CorvanCore::MStlSectionInfo* info = sliceable ? sliceable->GetSectionInfo() : nullptr)
+            visit(item, *info);
+    }
+}
+
+void MSPicker::PickSectionPoints()
+{
+    if (pickSections)
+        ForEachSectionInfo([this](IPickable* item, CorvanCore::MStlSectionInfo& info) { SectionPoints(item, info); });
+}
+
+// Section features sort in front of every surface.
+void MSPicker::InsertSectionHit(int32_t kind, IPickable* item, const HitRecord& record, void* first, void* second,
+                                void* third)
+{
+    MIntersection hit;
+    hit.kind = kind;
+    hit.item = item;
+    hit.SetRecord(record);
+    hit.depth = double(FLT_MAX);
+    hit.elements[0] = first;
+    hit.elements[1] = second;
+    hit.elements[2] = third;
+    Insert(hit);
+}
+
+void MSPicker::SectionLines(IPickable* item, CorvanCore::MStlSectionInfo& info)
+{
+    const MMTransformMatrix& placement = item->GetPickTransformation();
+    const auto place = [&](double x, double y, double z) {
+        MMPoint world;
+        placement.Transform(world, MMPoint(x, y, z), false);
+        return world;
+    };
+    for (int s = 0; s < CorvanCore::MStlSectionInfo::SECTIONS; ++s)
+        for (const CorvanCore::MStlSectionInfo::Segment& segment : info.GetSectionSegments(s)) {
+            HitRecord record;
+            if (TestSegment(place(segment.first[0], segment.first[1], segment.first[2]),
+                            place(segment.second[0], segment.second[1], segment.second[2]), false, false, record))
+                InsertSectionHit(KIND_SECTION_LINE, item, record, const_cast<CorvanCore::MStlSectionInfo::Segment*>(&segment));
+        }
+    for (int s = 0; s < CorvanCore::MStlSectionInfo::SECTIONS; ++s) {
+        if (!info.IsSectionActive(s))
+            continue;
+        MSliceContourSet& contours = info.GetSectionContours(s, false);
+        for (MSliceContour* c = contours.head; c; c = c->next) {
+            MSliceContourPoint* p = c->head;
+            for (uint32_t k = 0; p && k < c->pointCount; ++k, p = MSliceContour::Next(p)) {
+                const MSliceContourPoint* q = MSliceContour::Next(p);
+                HitRecord record;
+                if (TestSegment(place(p->data.x, p->data.y, p->data.z), place(q->data.x, q->data.y, q->data.z), false,
+                                false, record))
+                    InsertSectionHit(KIND_CONTOUR, item, record, p, c, &contours);
+            }
+        }
+    }
+}
+
+void MSPicker::SectionPoints(IPickable* item, CorvanCore::MStlSectionInfo& info)
+{
+    const MMTransformMatrix& placement = item->GetPickTransformation();
+    const auto test = [&](double x, double y, double z, HitRecord& record) {
+        MMPoint world;
+        placement.Transform(world, MMPoint(x, y, z), false);
+        return TestPoint(world, false, record);
+    };
+    // The first four sections only give their lines' end points.
+    for (int s = 0; s < 4; ++s) {
+        if (!info.IsSectionActive(s))
+            continue;
+        for (const CorvanCore::MStlSectionInfo::Segment& segment : info.GetSectionSegments(s))
+            for (int end = 0; end < 2; ++end) {
+                const float* e = end ? segment.second : segment.first;
+                HitRecord record;
+                if (test(e[0], e[1], e[2], record))
+                    InsertSectionHit(KIND_SECTION_END, item, record,
+                                     const_cast<CorvanCore::MStlSectionInfo::Segment*>(&segment),
+                                     reinterpret_cast<void*>(intptr_t(end)));
+            }
+    }
+    for (const MMPoint& p : info.GetCrossingPoints()) {
+        HitRecord record;
+        if (test(p.x, p.y, p.z, record))
+            InsertSectionHit(KIND_SECTION_POINT, item, record);
+    }
+    for (int s = 0; s < CorvanCore::MStlSectionInfo::SECTIONS; ++s) {
+        if (!info.IsSectionActive(s))
+            continue;
+        MSliceContourSet& contours = info.GetSectionContours(s, false);
+        for (MSliceContour* c = contours.head; c; c = c->next) {
+            MSliceContourPoint* p = c->head;
+            for (uint32_t k = 0; p && k < c->pointCount; ++k, p = MSliceContour::Next(p)) {
+                HitRecord record;
+                if (test(p->data.x, p->data.y, p->data.z, record))
+                    InsertSectionHit(KIND_SECTION_POINT, item, record, p, c);
+            }
+        }
+    }
 }
 
 void MSPicker::BordersOfItem(IPickable* item)

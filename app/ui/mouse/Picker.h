@@ -25,6 +25,9 @@ struct MStlPoint;
 namespace MeshQueries {
 class M3DTriangleTree;
 }
+namespace CorvanCore {
+class MStlSectionInfo;
+}
 
 class MSPicker : private boost::noncopyable {
 public:
@@ -138,8 +141,11 @@ public:
     void PickEdges();
     // Kind 6: mesh points within the pick radius, used ones and free ones as switched.
     void PickPoints();
-    // Kind 13 (border segments, the mesh's holes), then the slice pass.
+    // Kind 13 (border segments, the mesh's holes), kinds 15 and 9 (section lines and
+    // contours), then the slice pass.
     void PickContours();
+    // Kinds 5 (section line ends, first four sections) and 4 (section points).
+    void PickSectionPoints();
     void PickSlices(bool hover);
 
     // The nearest best hit of the kind (smallest distance), null when none; nothing behind
@@ -202,6 +208,12 @@ private:
     void EdgesOfItem(CorvanCore::IPickable* item);
     void PointsOfItem(CorvanCore::IPickable* item);
     void BordersOfItem(CorvanCore::IPickable* item);
+    template <class Visit>
+    void ForEachSectionInfo(Visit&& visit);
+    void SectionLines(CorvanCore::IPickable* item, CorvanCore::MStlSectionInfo& info);
+    void SectionPoints(CorvanCore::IPickable* item, CorvanCore::MStlSectionInfo& info);
+    void InsertSectionHit(int32_t kind, CorvanCore::IPickable* item, const HitRecord& record, void* first = nullptr,
+                          void* second = nullptr, void* third = nullptr);
     bool ShowsSectionsOnly() const;
     // Corners in world and window; true when they straddle (cx, cy) on both axes.
     bool Project(const MMTransformMatrix& placement, const MStlTriangle& t, double cx, double cy,

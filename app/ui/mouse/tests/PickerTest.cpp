@@ -14,6 +14,7 @@
 #include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/SectionData.h"
+#include "model/scene/items/MStlSectionInfo.h"
 #include "model/scene/parts/Part.h"
 #include "ui/mouse/Picker.h"
 
@@ -539,6 +540,40 @@ TEST(PickerBorders, BehindThePartFoundOnlyWhileBordersAreHidden)
     picker.pickBorders = false;
     picker.SetCursor(200, 97);
     picker.PickContours();
+    EXPECT_EQ(picker.GetIntersections().count, 0);
+}
+
+TEST(PickerSections, ContoursAndTheirPointsSortBeforeGeometry)
+{
+    Scene scene;
+    Part* ball = scene.Add(Sphere(80000, 24, 32));
+    scene.Add(Flat(0, 0, 200000, 300000)); // in front of everything
+    SectionData* sections = GetOrCreateSectionData(scene.set);
+    SectionParameters& fifth = sections->sections[4]; // normal y: a horizontal line at window y = 201
+    fifth.Enable = true;
+    fifth.Position = 1234;
+    MStlSectionInfo* info = ball->GetSectionInfo();
+    info->SetSectionData(sections);
+    ASSERT_GT(info->GetSectionContours(4, true).contourCount, 0u);
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    picker.SetCursor(150, 201);
+    picker.PickSurfaces();
+    picker.PickContours();
+    picker.PickSectionPoints();
+    Hit* contour = picker.FindBest(MSPicker::KIND_CONTOUR);
+    ASSERT_NE(contour, nullptr);
+    EXPECT_EQ(contour->item, ball);
+    EXPECT_LT(contour->distance, 1.0);
+    Hit* point = picker.FindBest(MSPicker::KIND_SECTION_POINT);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->elements[1], contour->elements[1]);
+    EXPECT_EQ(picker.FindBest(MSPicker::KIND_SECTION_END), nullptr);
+    // Off, nothing of the sections.
+    picker.pickSections = false;
+    picker.SetCursor(150, 201);
+    picker.PickContours();
+    picker.PickSectionPoints();
     EXPECT_EQ(picker.GetIntersections().count, 0);
 }
 
