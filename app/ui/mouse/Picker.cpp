@@ -6,6 +6,7 @@
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
+#include "kernel/mesh/regions/MStlWireframe.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "kernel/mesh/queries/MeshPointOrder.h"
 #include "model/scene/database/SectionData.h"
@@ -335,6 +336,20 @@ void MSPicker::PointsOfItem(IPickable* item)
         return;
     if (pickFreePoints)
         m_points.insert(m_points.end(), order->freePoints.begin(), order->freePoints.end());
+    const auto ringPoints = [this](MStlSurfaceBorder& rings) {
+        for (MStlSurfaceBorderContour* c = rings.GetFirst(); c; c = c->next) {
+            MStlContourPoint* r = c->GetFirst();
+            for (int32_t k = 0; r && k < c->GetCount(); ++k, r = r->next)
+                m_points.push_back(r->point);
+        }
+    };
+    if (pickWireframe) {
+        MStlDataWireFrame& wireframe = mesh->EnsureWireframe();
+        wireframe.Refresh();
+        ringPoints(wireframe);
+    }
+    if (pickBorders)
+        ringPoints(mesh->GetSurfaceBorder(true));
     std::sort(m_points.begin(), m_points.end(),
               [&](const MStlPoint* a, const MStlPoint* b) { return order->PositionOf(a) < order->PositionOf(b); });
     m_points.erase(std::unique(m_points.begin(), m_points.end()), m_points.end());
@@ -357,8 +372,12 @@ void MSPicker::PointsOfItem(IPickable* item)
 
 void MSPicker::PickContours()
 {
-    if (pickBorders)
-        ForEachFeatureItem([this](IPickable* item) { BordersOfItem(item); });
+    ForEachFeatureItem([this](IPickable* item) {
+        if (pickWireframe)
+            WireframeOfItem(item);
+        if (pickBorders)
+            BordersOfItem(item);
+    });
     if (pickSections)
         ForEachSectionInfo([this](IPickable* item, CorvanCore::MStlSectionInfo& info) { SectionLines(item, info); });
     PickSlices(false);
@@ -473,16 +492,30 @@ void MSPicker::SectionPoints(IPickable* item, CorvanCore::MStlSectionInfo& info)
     }
 }
 
+void MSPicker::WireframeOfItem(IPickable* item)
+{
+    MStlBase* mesh = item ? item->GetPickStl() : nullptr;
+    if (!mesh || RejectByBox(item, pickRadius))
+        return;
+    MStlDataWireFrame& wireframe = mesh->EnsureWireframe();
+    wireframe.Refresh();
+    RingsOfItem(item, wireframe, KIND_WIREFRAME, false);
+}
+
 void MSPicker::BordersOfItem(IPickable* item)
 {
     MStlBase* mesh = item ? item->GetPickStl() : nullptr;
     if (!mesh || RejectByBox(item, pickRadius))
         return;
-    MStlSurfaceBorderBadEdges& border = mesh->GetSurfaceBorder(true);
     // Hidden borders are still found, through the part.
     const bool shown = !m_environment.bordersShown || m_environment.bordersShown();
+    RingsOfItem(item, mesh->GetSurfaceBorder(true), KIND_BORDER, !shown);
+}
+
+void MSPicker::RingsOfItem(IPickable* item, MStlSurfaceBorder& rings, int32_t kind, bool inFront)
+{
     const MMTransformMatrix& placement = item->GetPickTransformation();
-    for (MStlSurfaceBorderContour* c = border.GetFirst(); c; c = c->next) {
+    for (MStlSurfaceBorderContour* c = rings.GetFirst(); c; c = c->next) {
         MStlContourPoint* first = c->GetFirst();
         MStlContourPoint* r = first;
         for (int32_t k = 0; r && k < c->GetCount(); ++k) {
@@ -493,14 +526,14 @@ void MSPicker::BordersOfItem(IPickable* item)
             HitRecord record;
             if (TestSegment(a, b, true, false, record)) {
                 MIntersection hit;
-                hit.kind = KIND_BORDER;
+                hit.kind = kind;
                 hit.item = item;
                 hit.SetRecord(record);
                 hit.elements[0] = r;
                 hit.elements[1] = c;
-                hit.elements[2] = &border;
+                hit.elements[2] = &rings;
                 LiftDepth(hit);
-                if (!shown)
+                if (inFront)
                     hit.depth = double(FLT_MAX);
                 Insert(hit);
             }

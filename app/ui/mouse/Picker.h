@@ -21,6 +21,7 @@
 
 struct MStlTriangle;
 struct MStlPoint;
+class MStlSurfaceBorder;
 
 namespace MeshQueries {
 class M3DTriangleTree;
@@ -139,9 +140,10 @@ public:
     void PickSurfaces();
     // Kind 10: the edges of triangles facing the viewer within the pick radius.
     void PickEdges();
-    // Kind 6: mesh points within the pick radius, used ones and free ones as switched.
+    // Kind 6: mesh points within the pick radius: used, free, wireframe and border points
+    // as switched, each once.
     void PickPoints();
-    // Kind 13 (border segments, the mesh's holes), kinds 15 and 9 (section lines and
+    // Kinds 11 (wireframe) and 13 (border segments, the mesh's holes), kinds 15 and 9 (section lines and
     // contours), then the slice pass.
     void PickContours();
     // Kinds 5 (section line ends, first four sections) and 4 (section points).
@@ -207,7 +209,10 @@ private:
     void ForEachFeatureItem(Visit&& visit);
     void EdgesOfItem(CorvanCore::IPickable* item);
     void PointsOfItem(CorvanCore::IPickable* item);
+    void WireframeOfItem(CorvanCore::IPickable* item);
     void BordersOfItem(CorvanCore::IPickable* item);
+    // The closed rings' segments, lifted; `inFront` sorts them before every surface.
+    void RingsOfItem(CorvanCore::IPickable* item, MStlSurfaceBorder& rings, int32_t kind, bool inFront);
     template <class Visit>
     void ForEachSectionInfo(Visit&& visit);
     void SectionLines(CorvanCore::IPickable* item, CorvanCore::MStlSectionInfo& info);

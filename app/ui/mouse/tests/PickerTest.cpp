@@ -497,7 +497,8 @@ TEST(PickerPoints, SwitchesChooseUsedAndFreePoints)
         bool used, free, wireframe, borders;
         size_t hits;
     } cases[] = {{true, true, false, false, 2},  {true, false, false, false, 1}, {false, true, false, false, 1},
-                 {false, false, false, false, 0}, {true, true, true, true, 2}};
+                 {false, false, false, false, 0}, {true, true, true, true, 2},  {false, false, true, false, 1},
+                 {false, false, false, true, 1}}; // the triangle's rim is wireframe and border
     for (const Case& c : cases) {
         picker.pickUsedPoints = c.used;
         picker.pickFreePoints = c.free;
@@ -507,7 +508,7 @@ TEST(PickerPoints, SwitchesChooseUsedAndFreePoints)
         picker.PickPoints();
         EXPECT_EQ(size_t(picker.GetIntersections().count), c.hits) << c.used << c.free;
         if (c.hits == 1)
-            EXPECT_EQ(picker.GetIntersections().head->value.elements[0] == free, c.free);
+            EXPECT_EQ(picker.GetIntersections().head->value.elements[0] == free, c.free && !c.used);
     }
     picker.pickUsedPoints = picker.pickFreePoints = true;
     part->SetVisible(false);
@@ -516,7 +517,7 @@ TEST(PickerPoints, SwitchesChooseUsedAndFreePoints)
     EXPECT_EQ(picker.GetIntersections().count, 0);
 }
 
-TEST(PickerBorders, BehindThePartFoundOnlyWhileBordersAreHidden)
+TEST(PickerRings, BordersBehindThePartFoundOnlyWhileHiddenAndWireframe)
 {
     Scene scene;
     scene.Add(Flat(0, 0, 100000, 300000)); // covers the small one, its own rim far off
@@ -537,7 +538,13 @@ TEST(PickerBorders, BehindThePartFoundOnlyWhileBordersAreHidden)
             EXPECT_NEAR(border->distance, 3, 1e-9);
         }
     }
+    // The open rim is wireframe too.
     picker.pickBorders = false;
+    picker.SetCursor(200, 97);
+    picker.PickContours();
+    ASSERT_EQ(picker.GetIntersections().count, 1);
+    EXPECT_EQ(picker.GetIntersections().head->value.kind, MSPicker::KIND_WIREFRAME);
+    picker.pickWireframe = false;
     picker.SetCursor(200, 97);
     picker.PickContours();
     EXPECT_EQ(picker.GetIntersections().count, 0);
