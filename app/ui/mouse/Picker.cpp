@@ -60,6 +60,20 @@ bool DepthInside(const MMPoint p[3], double cx, double cy, double& z)
     return true;
 }
 
+// One entry of the list, from a test's record.
+MSPicker::MIntersection HitOf(int32_t kind, IPickable* item, const MSPicker::HitRecord& record, void* first = nullptr,
+                              void* second = nullptr, void* third = nullptr)
+{
+    MSPicker::MIntersection hit;
+    hit.kind = kind;
+    hit.item = item;
+    hit.SetRecord(record);
+    hit.elements[0] = first;
+    hit.elements[1] = second;
+    hit.elements[2] = third;
+    return hit;
+}
+
 } // namespace
 
 int MSPicker::MIntersectionList::Compare(const MIntersection* e, const Node* n)
@@ -360,11 +374,7 @@ void MSPicker::PointsOfItem(IPickable* item)
         HitRecord record;
         if (!TestPoint(world, true, record))
             continue;
-        MIntersection hit;
-        hit.kind = KIND_POINT;
-        hit.item = item;
-        hit.SetRecord(record);
-        hit.elements[0] = p;
+        MIntersection hit = HitOf(KIND_POINT, item, record, p);
         LiftDepth(hit);
         Insert(hit);
     }
@@ -407,14 +417,8 @@ void MSPicker::PickSectionPoints()
 void MSPicker::InsertSectionHit(int32_t kind, IPickable* item, const HitRecord& record, void* first, void* second,
                                 void* third)
 {
-    MIntersection hit;
-    hit.kind = kind;
-    hit.item = item;
-    hit.SetRecord(record);
+    MIntersection hit = HitOf(kind, item, record, first, second, third);
     hit.depth = double(FLT_MAX);
-    hit.elements[0] = first;
-    hit.elements[1] = second;
-    hit.elements[2] = third;
     Insert(hit);
 }
 
@@ -525,13 +529,7 @@ void MSPicker::RingsOfItem(IPickable* item, MStlSurfaceBorder& rings, int32_t ki
             placement.Transform(b, MMPoint(n->point->x, n->point->y, n->point->z), false);
             HitRecord record;
             if (TestSegment(a, b, true, false, record)) {
-                MIntersection hit;
-                hit.kind = kind;
-                hit.item = item;
-                hit.SetRecord(record);
-                hit.elements[0] = r;
-                hit.elements[1] = c;
-                hit.elements[2] = &rings;
+                MIntersection hit = HitOf(kind, item, record, r, c, &rings);
                 LiftDepth(hit);
                 if (inFront)
                     hit.depth = double(FLT_MAX);
@@ -571,12 +569,7 @@ void MSPicker::EdgesOfItem(IPickable* item)
             HitRecord record;
             if (!TestSegment(corners[k], corners[(k + 1) % 3], true, false, record))
                 continue;
-            MIntersection hit;
-            hit.kind = KIND_EDGE;
-            hit.item = item;
-            hit.SetRecord(record);
-            hit.elements[0] = t->points[k];
-            hit.elements[1] = t->points[(k + 1) % 3];
+            MIntersection hit = HitOf(KIND_EDGE, item, record, t->points[k], t->points[(k + 1) % 3]);
             LiftDepth(hit);
             Insert(hit);
         }
@@ -620,12 +613,7 @@ void MSPicker::SurfaceOfItem(IPickable* item)
         HitRecord record;
         if (!TestTriangle(corners, true, record))
             continue;
-        MIntersection hit;
-        hit.kind = KIND_SURFACE;
-        hit.item = item;
-        hit.SetRecord(record);
-        hit.elements[0] = t;
-        Insert(hit);
+        Insert(HitOf(KIND_SURFACE, item, record, t));
     }
 }
 
@@ -722,9 +710,7 @@ bool MSPicker::PickingContextImpl::TestSegment(const Corvan::PickLine& s)
 
 void MSPicker::PickingContextImpl::AddHit(const std::shared_ptr<Corvan::PickedObject>& object)
 {
-    MIntersection hit;
-    hit.kind = KIND_OBJECT;
-    hit.SetRecord(m_record);
+    MIntersection hit = HitOf(KIND_OBJECT, nullptr, m_record);
     hit.payload = object;
     m_picker.Insert(hit);
 }

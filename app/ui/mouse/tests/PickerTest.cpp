@@ -98,6 +98,19 @@ MStlBase* Flat(int32_t x, int32_t y, int32_t z, int32_t size = 100000)
     return mesh;
 }
 
+// A reference entry; lifted like the picker's mesh features unless it is a surface.
+void Add(MSPicker& picker, int32_t kind, IPickable* item, const MSPicker::HitRecord& record, void* element)
+{
+    Hit hit;
+    hit.kind = kind;
+    hit.item = item;
+    hit.SetRecord(record);
+    hit.elements[0] = element;
+    if (kind != MSPicker::KIND_SURFACE)
+        picker.LiftDepth(hit);
+    picker.Insert(hit);
+}
+
 // The surface pass as a scan of every triangle, with the points classified once each.
 void LiteralSurfaces(MSPicker& picker)
 {
@@ -125,12 +138,7 @@ void LiteralSurfaces(MSPicker& picker)
             MSPicker::HitRecord record;
             if (classes != 15 || !picker.TestTriangle(corners, true, record))
                 continue;
-            Hit hit;
-            hit.kind = MSPicker::KIND_SURFACE;
-            hit.item = item;
-            hit.SetRecord(record);
-            hit.elements[0] = t;
-            picker.Insert(hit);
+            Add(picker, MSPicker::KIND_SURFACE, item, record, t);
         }
     }
 }
@@ -160,13 +168,7 @@ void LiteralEdges(MSPicker& picker)
                 MSPicker::HitRecord record;
                 if (!picker.TestSegment(c[k], c[(k + 1) % 3], true, false, record))
                     continue;
-                Hit hit;
-                hit.kind = MSPicker::KIND_EDGE;
-                hit.item = item;
-                hit.SetRecord(record);
-                hit.elements[0] = t->points[k];
-                picker.LiftDepth(hit);
-                picker.Insert(hit);
+                Add(picker, MSPicker::KIND_EDGE, item, record, t->points[k]);
             }
         }
     }
@@ -189,13 +191,7 @@ void LiteralPoints(MSPicker& picker)
             MSPicker::HitRecord record;
             if (!picker.TestPoint(world, true, record))
                 continue;
-            Hit hit;
-            hit.kind = MSPicker::KIND_POINT;
-            hit.item = item;
-            hit.SetRecord(record);
-            hit.elements[0] = p;
-            picker.LiftDepth(hit);
-            picker.Insert(hit);
+            Add(picker, MSPicker::KIND_POINT, item, record, p);
         }
     }
 }
