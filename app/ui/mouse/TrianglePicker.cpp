@@ -31,7 +31,15 @@ const MeshQueries::M3DTriangleTree* CandidatesAlong(MStlBase* mesh, const float 
         return nullptr;
     const double o[3] = {origin[0], origin[1], origin[2]};
     const double d[3] = {direction[0], direction[1], direction[2]};
-    tree->CollectAlongLineInListOrder(o, d, out);
+    // The single-precision line test accepts within its rounding: a few units of the last
+    // place of the largest coordinate widen the boxes beyond that.
+    double extent = 0;
+    if (const MeshQueries::M3DTriangleTree::Node* root = tree->GetRoot())
+        for (int k = 0; k < 6; ++k)
+            extent = std::max(extent, std::fabs(double(root->box[k])));
+    for (int k = 0; k < 3; ++k)
+        extent = std::max(extent, std::fabs(o[k]) + std::fabs(d[k]));
+    tree->CollectNearLineInListOrder(o, d, 1.0 + extent * 1e-6, out);
     // The mesh's cache keeps the tree alive until the mesh changes.
     return tree.get();
 }

@@ -237,12 +237,6 @@ void M3DTriangleTree::CollectAlongLine(const double origin[3], const double dire
     CollectWhere([&](const int32_t box[6]) { return LineMeetsBox(box, origin, direction, kMargin); }, out);
 }
 
-void M3DTriangleTree::CollectAlongLineInListOrder(const double origin[3], const double direction[3],
-                                                  std::vector<uint32_t>& out) const
-{
-    CollectNearLineInListOrder(origin, direction, 1.0, out);
-}
-
 void M3DTriangleTree::CollectNearLineInListOrder(const double origin[3], const double direction[3], double margin,
                                                  std::vector<uint32_t>& out) const
 {

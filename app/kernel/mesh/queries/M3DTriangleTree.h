@@ -74,12 +74,9 @@ public:
     // `direction` passes (both ways), in tree order, into `out` (emptied first). Boxes are
     // taken a unit wider, so a triangle that the line touches within rounding is among them.
     void CollectAlongLine(const double origin[3], const double direction[3], std::vector<uint32_t>& out) const;
-    // The same in the order of the mesh's triangle list, for callers whose ties go to the
-    // triangle that a walk of the mesh meets first.
-    void CollectAlongLineInListOrder(const double origin[3], const double direction[3],
-                                     std::vector<uint32_t>& out) const;
     // The triangles whose boxes, widened by `margin` on every side, the line meets (every
-    // triangle within `margin` of the line is among them), in list order.
+    // triangle within `margin` of the line is among them), in the order of the mesh's
+    // triangle list, for callers whose ties go to the triangle a walk of the mesh meets first.
     void CollectNearLineInListOrder(const double origin[3], const double direction[3], double margin,
                                     std::vector<uint32_t>& out) const;
     // The indices of the triangles whose boxes meet the box (x min, x max, y min, y max,
