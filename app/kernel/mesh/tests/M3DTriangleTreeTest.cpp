@@ -519,10 +519,12 @@ TEST(M3DTriangleTreeTest, NearLineInListOrder)
         EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << margin;
         for (MStlTriangle* t : listed) {
             const bool in = std::find(got.begin(), got.end(), t) != got.end();
-            if (distance(t) <= margin)
+            if (distance(t) <= margin) {
                 EXPECT_TRUE(in) << margin;
-            if (distance(t) > margin + 80000) // beyond the margin by more than a box diagonal
+            }
+            if (distance(t) > margin + 80000) { // beyond the margin by more than a box diagonal
                 EXPECT_FALSE(in) << margin;
+            }
         }
     }
 }
