@@ -503,8 +503,9 @@ TEST(PickerPoints, SwitchesChooseUsedAndFreePoints)
         picker.SetCursor(101, 100);
         picker.PickPoints();
         EXPECT_EQ(size_t(picker.GetIntersections().count), c.hits) << c.used << c.free;
-        if (c.hits == 1)
+        if (c.hits == 1) {
             EXPECT_EQ(picker.GetIntersections().head->value.elements[0] == free, c.free && !c.used);
+        }
     }
     picker.pickUsedPoints = picker.pickFreePoints = true;
     part->SetVisible(false);
