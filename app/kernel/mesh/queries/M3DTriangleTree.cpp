@@ -84,6 +84,9 @@ void M3DTriangleTree::Build()
     for (auto it = m_mesh.TrianglesBegin(); it != m_mesh.TrianglesEnd(); ++it)
         m_triangles.push_back(*it);
     const int64_t n = int64_t(m_triangles.size());
+    m_listOrder.resize(size_t(n));
+    for (int64_t i = 0; i < n; ++i)
+        m_listOrder[size_t(i)] = uint32_t(i);
     if (m_settings.cacheBoxes) {
         m_boxes.resize(size_t(n) * 6);
 #pragma omp parallel for schedule(static) if (n > 4096)
@@ -116,6 +119,7 @@ void M3DTriangleTree::Split(Node* node, std::vector<Node*>& next)
         if (i == j)
             return;
         std::swap(m_triangles[i], m_triangles[j]);
+        std::swap(m_listOrder[i], m_listOrder[j]);
         if (!m_boxes.empty())
             std::swap_ranges(&m_boxes[size_t(i) * 6], &m_boxes[size_t(i) * 6 + 6], &m_boxes[size_t(j) * 6]);
     };
@@ -231,6 +235,13 @@ void M3DTriangleTree::CollectAlongLine(const double origin[3], const double dire
 {
     constexpr double kMargin = 1.0;
     CollectWhere([&](const int32_t box[6]) { return LineMeetsBox(box, origin, direction, kMargin); }, out);
+}
+
+void M3DTriangleTree::CollectNearLineInListOrder(const double origin[3], const double direction[3], double margin,
+                                                 std::vector<uint32_t>& out) const
+{
+    CollectWhere([&](const int32_t box[6]) { return LineMeetsBox(box, origin, direction, margin); }, out);
+    std::sort(out.begin(), out.end(), [this](uint32_t a, uint32_t b) { return m_listOrder[a] < m_listOrder[b]; });
 }
 
 void M3DTriangleTree::CollectInBox(const int32_t query[6], std::vector<uint32_t>& out) const

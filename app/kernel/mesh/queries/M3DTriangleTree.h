@@ -74,6 +74,11 @@ public:
     // `direction` passes (both ways), in tree order, into `out` (emptied first). Boxes are
     // taken a unit wider, so a triangle that the line touches within rounding is among them.
     void CollectAlongLine(const double origin[3], const double direction[3], std::vector<uint32_t>& out) const;
+    // The triangles whose boxes, widened by `margin` on every side, the line meets (every
+    // triangle within `margin` of the line is among them), in the order of the mesh's
+    // triangle list, for callers whose ties go to the triangle a walk of the mesh meets first.
+    void CollectNearLineInListOrder(const double origin[3], const double direction[3], double margin,
+                                    std::vector<uint32_t>& out) const;
     // The indices of the triangles whose boxes meet the box (x min, x max, y min, y max,
     // z min, z max, bounds inclusive), in tree order, into `out` (emptied first).
     void CollectInBox(const int32_t box[6], std::vector<uint32_t>& out) const;
@@ -90,6 +95,8 @@ private:
     Settings m_settings;
     std::vector<MStlTriangle*> m_triangles;
     std::vector<int32_t> m_boxes;
+    // The mesh-list position of the triangle at each tree index.
+    std::vector<uint32_t> m_listOrder;
     MFixedPool<Node> m_nodes;
     Node* m_root = nullptr;
     uint64_t m_builds = 0;

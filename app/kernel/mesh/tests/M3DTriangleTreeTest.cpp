@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -481,4 +482,49 @@ TEST(CompactCollisionSetTest, FewItemsAndFlatPlacements)
     flattened.AddMesh(b.get(), flat);
     flattened.Run();
     EXPECT_TRUE(flattened.Failed());
+}
+
+// Every triangle within the margin of the line, in the mesh's list order, and no other
+// far beyond it.
+TEST(M3DTriangleTreeTest, NearLineInListOrder)
+{
+    std::unique_ptr<MStlBase> mesh(Sphere(50000, 20, 24));
+    M3DTriangleTree tree{M3DTriangleTree::Handle(mesh.get())};
+    tree.Build();
+    std::vector<MStlTriangle*> listed;
+    for (auto it = tree.GetHandle().TrianglesBegin(); it != tree.GetHandle().TrianglesEnd(); ++it)
+        listed.push_back(*it);
+    const double o[3] = {1000, -2000, 0}, d[3] = {0.2, 0.1, 1};
+    // Distance of the centroid to the line, against the margin with the triangles' size.
+    const auto distance = [&](const MStlTriangle* t) {
+        double c[3] = {0, 0, 0};
+        for (const MStlPoint* p : t->points) {
+            c[0] += p->x / 3.0;
+            c[1] += p->y / 3.0;
+            c[2] += p->z / 3.0;
+        }
+        const double v[3] = {c[0] - o[0], c[1] - o[1], c[2] - o[2]};
+        const double x[3] = {v[1] * d[2] - v[2] * d[1], v[2] * d[0] - v[0] * d[2], v[0] * d[1] - v[1] * d[0]};
+        return std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]) / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    };
+    for (double margin : {1.0, 5000.0, 20000.0}) {
+        std::vector<uint32_t> found;
+        tree.CollectNearLineInListOrder(o, d, margin, found);
+        std::vector<MStlTriangle*> got;
+        for (uint32_t i : found)
+            got.push_back(tree.GetTriangle(i));
+        std::vector<size_t> positions;
+        for (MStlTriangle* t : got)
+            positions.push_back(size_t(std::find(listed.begin(), listed.end(), t) - listed.begin()));
+        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << margin;
+        for (MStlTriangle* t : listed) {
+            const bool in = std::find(got.begin(), got.end(), t) != got.end();
+            if (distance(t) <= margin) {
+                EXPECT_TRUE(in) << margin;
+            }
+            if (distance(t) > margin + 80000) { // beyond the margin by more than a box diagonal
+                EXPECT_FALSE(in) << margin;
+            }
+        }
+    }
 }

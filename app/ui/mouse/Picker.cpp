@@ -1,0 +1,716 @@
+#include "ui/mouse/Picker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/MInternalUnits.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
+#include "kernel/mesh/regions/MStlWireframe.h"
+#include "kernel/mesh/queries/M3DTriangleTree.h"
+#include "kernel/mesh/queries/MeshPointOrder.h"
+#include "model/scene/database/SectionData.h"
+#include "model/scene/items/MStlSectionInfo.h"
+
+using CorvanCore::IPickable;
+using MMPoint = MMPoint3d<double>;
+
+namespace {
+
+double UnitsPerMillimetre()
+{
+    return double(int64_t(StdBase::MInternalUnits::Get()));
+}
+
+MMPoint Corner(const MStlTriangle& t, int k)
+{
+    return MMPoint(double(t.points[k]->x), double(t.points[k]->y), double(t.points[k]->z));
+}
+
+double Distance(const MMPoint& a, const MMPoint& b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// Class bits of a window point against the cursor: 1 or 2 for x, 4 or 8 for y.
+int ClassOf(const MMPoint& w, double cx, double cy)
+{
+    return (w.x <= cx ? 1 : 2) | (w.y <= cy ? 4 : 8);
+}
+
+// The cursor inside (or on an edge of) the projected triangle: the depth there.
+bool DepthInside(const MMPoint p[3], double cx, double cy, double& z)
+{
+    const MMPoint e0(p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z);
+    const MMPoint e1(p[2].x - p[1].x, p[2].y - p[1].y, p[2].z - p[1].z);
+    const double nx = e0.y * e1.z - e0.z * e1.y;
+    const double ny = e0.z * e1.x - e0.x * e1.z;
+    const double nz = e0.x * e1.y - e0.y * e1.x;
+    if (nz == 0)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        const MMPoint& a = p[i];
+        const MMPoint& b = p[(i + 1) % 3];
+        const double w = (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x);
+        if (w * nz < 0)
+            return false;
+    }
+    z = p[0].z - (nx * (cx - p[0].x) + ny * (cy - p[0].y)) / nz;
+    return true;
+}
+
+// One entry of the list, from a test's record.
+MSPicker::MIntersection HitOf(int32_t kind, IPickable* item, const MSPicker::HitRecord& record, void* first = nullptr,
+                              void* second = nullptr, void* third = nullptr)
+{
+    MSPicker::MIntersection hit;
+    hit.kind = kind;
+    hit.item = item;
+    hit.SetRecord(record);
+    hit.elements[0] = first;
+    hit.elements[1] = second;
+    hit.elements[2] = third;
+    return hit;
+}
+
+} // namespace
+
+int MSPicker::MIntersectionList::Compare(const MIntersection* e, const Node* n)
+{
+    const MIntersection& v = n->value;
+    if (v.depth > e->depth)
+        return 1;
+    if (v.depth < e->depth)
+        return -1;
+    if (e->kind < v.kind)
+        return 1;
+    if (e->kind > v.kind)
+        return -1;
+    if (v.distance > e->distance)
+        return -1;
+    if (v.distance < e->distance)
+        return 1;
+    return 0;
+}
+
+MSPicker::MSPicker(CorvanCore::DataSet* set, IItemsProvider* provider)
+    : m_set(set), m_intersections(std::make_unique<MIntersectionList>())
+{
+    const double units = UnitsPerMillimetre();
+    lineTolerance = units * 0.01;
+    firstFitTolerance = units * 0.01;
+    secondFitTolerance = units * 0.05;
+    AdoptProvider(provider);
+}
+
+MSPicker::~MSPicker()
+{
+    m_intersections.reset();
+    delete m_provider;
+}
+
+void MSPicker::AdoptProvider(IItemsProvider* provider)
+{
+    if (m_provider != provider)
+        delete m_provider;
+    m_provider = provider;
+    if (!m_provider) {
+        m_provider = new ProviderByType<IPickable>(m_set);
+        m_provider->Refresh();
+    }
+    if (m_set || provider)
+        m_provider->GetViewPoint().GetViewMatrix(m_view);
+}
+
+void MSPicker::Retarget(CorvanCore::DataSet* set, IItemsProvider* provider)
+{
+    m_set = set;
+    AdoptProvider(provider);
+}
+
+void MSPicker::SetCursor(int32_t x, int32_t y)
+{
+    m_cursorX = double(x);
+    m_cursorY = double(y);
+    current = nullptr;
+    m_intersections->Reset();
+}
+
+bool MSPicker::IsClipped(const MMPoint& p) const
+{
+    if (m_set) {
+        if (CorvanCore::SectionData* data = CorvanCore::GetOrCreateSectionData(*m_set)) {
+            for (const CorvanCore::SectionParameters& s : data->sections) {
+                if (!s.Enable || !s.HideFront)
+                    continue;
+                const double sign = s.FlipFront ? -1.0 : 1.0;
+                const double v = sign * (s.NormalVector.x * p.x + s.NormalVector.y * p.y + s.NormalVector.z * p.z) -
+                                 sign * double(s.Position);
+                if (v < 0)
+                    return true;
+            }
+        }
+    }
+    float plane[4];
+    if (CorvanCore::GetClipPlane(CorvanCore::SectionData::COUNT, plane))
+        return double(plane[0]) * p.x + double(plane[1]) * p.y + double(plane[2]) * p.z + double(plane[3]) < 0;
+    return false;
+}
+
+bool MSPicker::TestTriangle(const MMPoint corners[3], bool sectionTest, HitRecord& out) const
+{
+    MMPoint p[3];
+    for (int k = 0; k < 3; ++k)
+        m_view.Transform(p[k], corners[k], false);
+    double z = 0;
+    if (!DepthInside(p, m_cursorX, m_cursorY, z))
+        return false;
+    const MMPoint window(m_cursorX, m_cursorY, z);
+    MMPoint world;
+    if (!m_view.InverseTransform(world, window, false))
+        return false;
+    if (sectionTest && IsClipped(world))
+        return false;
+    out.world = world;
+    out.window = window;
+    out.distance = 0;
+    out.depth = z;
+    return true;
+}
+
+bool MSPicker::TestSegment(const MMPoint& a, const MMPoint& b, bool sectionTest, bool alwaysMeasure,
+                           HitRecord& out) const
+{
+    MMPoint pa, pb;
+    m_view.Transform(pa, a, false);
+    m_view.Transform(pb, b, false);
+    const double ex = pb.x - pa.x, ey = pb.y - pa.y;
+    const double l = std::sqrt(ex * ex + ey * ey);
+    const double vx = m_cursorX - pa.x, vy = m_cursorY - pa.y;
+    double distance;
+    MMPoint closest = pa;
+    const double m = l > 0 ? (vx * ex + vy * ey) / (l * l) : -1.0;
+    if (l > 0 && m >= 0 && m <= 1) {
+        distance = std::fabs(ex * vy - ey * vx) / l;
+        closest = MMPoint(pa.x + m * (pb.x - pa.x), pa.y + m * (pb.y - pa.y), pa.z + m * (pb.z - pa.z));
+    } else if (l > 0 && m > 1) {
+        closest = pb;
+        distance = std::hypot(m_cursorX - pb.x, m_cursorY - pb.y);
+    } else {
+        distance = std::hypot(vx, vy);
+    }
+    if (distance >= pickRadius && !alwaysMeasure)
+        return false;
+    MMPoint world;
+    if (!m_view.InverseTransform(world, closest, false))
+        return false;
+    if (sectionTest && IsClipped(world))
+        return false;
+    out.world = world;
+    out.window = closest;
+    out.distance = distance;
+    out.depth = closest.z;
+    return distance < pickRadius;
+}
+
+bool MSPicker::TestPoint(const MMPoint& p, bool sectionTest, HitRecord& out) const
+{
+    MMPoint w;
+    m_view.Transform(w, p, false);
+    const double distance = std::hypot(w.x - m_cursorX, w.y - m_cursorY);
+    if (distance >= pickRadius)
+        return false;
+    if (sectionTest && IsClipped(p))
+        return false;
+    out.world = p;
+    out.window = w;
+    out.distance = distance;
+    out.depth = w.z;
+    return true;
+}
+
+bool MSPicker::RejectByBox(IPickable* item, double t) const
+{
+    auto* boxed = dynamic_cast<CorvanCore::IBoundingBox*>(item);
+    if (!boxed)
+        return false;
+    CorvanCore::IntegerBox box;
+    boxed->GetBoundingBox(box, false, MMTransformMatrix());
+    if (!box.IsNonEmpty())
+        return true;
+    double lo[2] = {0, 0}, hi[2] = {0, 0};
+    for (int c = 0; c < 8; ++c) {
+        const MMPoint corner(box[(c & 1) ? 1 : 0], box[(c & 2) ? 3 : 2], box[(c & 4) ? 5 : 4]);
+        MMPoint w;
+        m_view.Transform(w, corner, false);
+        const double x = std::trunc(w.x), y = std::trunc(w.y);
+        lo[0] = c ? std::min(lo[0], x) : x;
+        hi[0] = c ? std::max(hi[0], x) : x;
+        lo[1] = c ? std::min(lo[1], y) : y;
+        hi[1] = c ? std::max(hi[1], y) : y;
+    }
+    return m_cursorX < lo[0] - t || m_cursorX > hi[0] + t || m_cursorY < lo[1] - t || m_cursorY > hi[1] + t;
+}
+
+bool MSPicker::PicksSurfaceOf(IPickable* item)
+{
+    if (auto* visible = dynamic_cast<CorvanCore::IVisible*>(item); visible && !visible->IsVisible())
+        return false;
+    auto* part = dynamic_cast<CorvanCore::Part*>(item);
+    if (!part)
+        return true;
+    if (ShowsSectionsOnly())
+        return false;
+    if (pickAllShadingModes)
+        return true;
+    const int32_t mode = m_environment.shadingMode ? m_environment.shadingMode(*part) : 1;
+    return mode == 1 || mode == 2 || mode == 4;
+}
+
+std::shared_ptr<MeshQueries::M3DTriangleTree> MSPicker::CollectAlong(IPickable* item, double x, double y,
+                                                                    std::vector<uint32_t>& out, double radius) const
+{
+    out.clear();
+    MStlBase* mesh = item ? item->GetPickStl() : nullptr;
+    if (!mesh || mesh->CountTriangles() == 0)
+        return nullptr;
+    // The window line's preimage: two depths mapped back to the world, then into the mesh;
+    // with a radius, the window offsets (radius, 0) and (0, radius) bound the cylinder.
+    const MMTransformMatrix& placement = item->GetPickTransformation();
+    const auto toMesh = [&](double wx, double wy, double wz, MMPoint& local) {
+        MMPoint world;
+        return m_view.InverseTransform(world, MMPoint(wx, wy, wz), false) &&
+               placement.InverseTransform(local, world, false);
+    };
+    MMPoint local[4];
+    if (!toMesh(x, y, 0, local[0]) || !toMesh(x, y, 1, local[1]) || !toMesh(x + radius, y, 0, local[2]) ||
+        !toMesh(x, y + radius, 0, local[3]))
+        return nullptr;
+    const double origin[3] = {local[0].x, local[0].y, local[0].z};
+    const double direction[3] = {local[1].x - local[0].x, local[1].y - local[0].y, local[1].z - local[0].z};
+    const double margin = 1.0 + Distance(local[2], local[0]) + Distance(local[3], local[0]);
+    if (!std::isfinite(direction[0] + direction[1] + direction[2] + origin[0] + origin[1] + origin[2] + margin) ||
+        (direction[0] == 0 && direction[1] == 0 && direction[2] == 0))
+        return nullptr;
+    std::shared_ptr<MeshQueries::M3DTriangleTree> tree = MeshQueries::GetTriangleTree(mesh);
+    if (!tree)
+        return nullptr;
+    // A perspective view widens the cone with depth: every triangle is a candidate then.
+    // In the mesh's order, so that exact ties keep the triangle a walk of the mesh meets first.
+    if (radius > 0 && m_view.projective)
+        tree->CollectNearLineInListOrder(origin, direction, HUGE_VAL, out);
+    else
+        tree->CollectNearLineInListOrder(origin, direction, margin, out);
+    return tree;
+}
+
+template <class Visit>
+void MSPicker::ForEachFeatureItem(Visit&& visit)
+{
+    m_provider->Refresh();
+    for (size_t i = 0; i < m_provider->GetCount(); ++i) {
+        IPickable* item = m_provider->GetItem(i);
+        if (auto* visible = dynamic_cast<CorvanCore::IVisible*>(item); visible && !visible->IsVisible())
+            continue;
+        if (dynamic_cast<CorvanCore::Part*>(item) && ShowsSectionsOnly())
+            continue;
+        visit(item);
+    }
+}
+
+void MSPicker::PickEdges()
+{
+    ForEachFeatureItem([this](IPickable* item) { EdgesOfItem(item); });
+}
+
+void MSPicker::PickPoints()
+{
+    if (!pickUsedPoints && !pickFreePoints && !pickWireframe && !pickBorders)
+        return;
+    ForEachFeatureItem([this](IPickable* item) { PointsOfItem(item); });
+}
+
+void MSPicker::PointsOfItem(IPickable* item)
+{
+    MStlBase* mesh = item ? item->GetPickStl() : nullptr;
+    if (!mesh || RejectByBox(item, pickRadius))
+        return;
+    std::shared_ptr<const MeshQueries::M3DTriangleTree> tree;
+    if (pickUsedPoints)
+        tree = CollectAlong(item, m_cursorX, m_cursorY, m_candidates, pickRadius);
+    // Marks live here, not in the points: each candidate once, in the point list's order.
+    m_points.clear();
+    if (tree)
+        for (uint32_t index : m_candidates)
+            for (MStlPoint* p : tree->GetTriangle(index)->points)
+                m_points.push_back(p);
+    std::shared_ptr<const MeshQueries::MeshPointOrder> order = MeshQueries::GetPointOrder(mesh);
+    if (!order)
+        return;
+    if (pickFreePoints)
+        m_points.insert(m_points.end(), order->freePoints.begin(), order->freePoints.end());
+    const auto ringPoints = [this](MStlSurfaceBorder& rings) {
+        for (MStlSurfaceBorderContour* c = rings.GetFirst(); c; c = c->next) {
+            MStlContourPoint* r = c->GetFirst();
+            for (int32_t k = 0; r && k < c->GetCount(); ++k, r = r->next)
+                m_points.push_back(r->point);
+        }
+    };
+    if (pickWireframe) {
+        MStlDataWireFrame& wireframe = mesh->EnsureWireframe();
+        wireframe.Refresh();
+        ringPoints(wireframe);
+    }
+    if (pickBorders)
+        ringPoints(mesh->GetSurfaceBorder(true));
+    std::sort(m_points.begin(), m_points.end(),
+              [&](const MStlPoint* a, const MStlPoint* b) { return order->PositionOf(a) < order->PositionOf(b); });
+    m_points.erase(std::unique(m_points.begin(), m_points.end()), m_points.end());
+    const MMTransformMatrix& placement = item->GetPickTransformation();
+    for (MStlPoint* p : m_points) {
+        MMPoint world;
+        placement.Transform(world, MMPoint(p->x, p->y, p->z), false);
+        HitRecord record;
+        if (!TestPoint(world, true, record))
+            continue;
+        MIntersection hit = HitOf(KIND_POINT, item, record, p);
+        LiftDepth(hit);
+        Insert(hit);
+    }
+}
+
+void MSPicker::PickContours()
+{
+    ForEachFeatureItem([this](IPickable* item) {
+        if (pickWireframe)
+            WireframeOfItem(item);
+        if (pickBorders)
+            BordersOfItem(item);
+    });
+    if (pickSections)
+        ForEachSectionInfo([this](IPickable* item, CorvanCore::MStlSectionInfo& info) { SectionLines(item, info); });
+    PickSlices(false);
+}
+
+template <class Visit>
+void MSPicker::ForEachSectionInfo(Visit&& visit)
+{
+    m_provider->Refresh();
+    for (size_t i = 0; i < m_provider->GetCount(); ++i) {
+        IPickable* item = m_provider->GetItem(i);
+        if (auto* visible = dynamic_cast<CorvanCore::IVisible*>(item); visible && !visible->IsVisible())
+            continue;
+        auto* sliceable = dynamic_cast<CorvanCore::ISliceable*>(item);
+        if (CorvanCore::MStlSectionInfo* info = sliceable ? sliceable->GetSectionInfo() : nullptr)
+            visit(item, *info);
+    }
+}
+
+void MSPicker::PickSectionPoints()
+{
+    if (pickSections)
+        ForEachSectionInfo([this](IPickable* item, CorvanCore::MStlSectionInfo& info) { SectionPoints(item, info); });
+}
+
+// Section features sort in front of every surface.
+void MSPicker::InsertSectionHit(int32_t kind, IPickable* item, const HitRecord& record, void* first, void* second,
+                                void* third)
+{
+    MIntersection hit = HitOf(kind, item, record, first, second, third);
+    hit.depth = double(FLT_MAX);
+    Insert(hit);
+}
+
+void MSPicker::SectionLines(IPickable* item, CorvanCore::MStlSectionInfo& info)
+{
+    const MMTransformMatrix& placement = item->GetPickTransformation();
+    const auto place = [&](double x, double y, double z) {
+        MMPoint world;
+        placement.Transform(world, MMPoint(x, y, z), false);
+        return world;
+    };
+    for (int s = 0; s < CorvanCore::MStlSectionInfo::SECTIONS; ++s)
+        for (const CorvanCore::MStlSectionInfo::Segment& segment : info.GetSectionSegments(s)) {
+            HitRecord record;
+            if (TestSegment(place(segment.first[0], segment.first[1], segment.first[2]),
+                            place(segment.second[0], segment.second[1], segment.second[2]), false, false, record))
+                InsertSectionHit(KIND_SECTION_LINE, item, record, const_cast<CorvanCore::MStlSectionInfo::Segment*>(&segment));
+        }
+    for (int s = 0; s < CorvanCore::MStlSectionInfo::SECTIONS; ++s) {
+        if (!info.IsSectionActive(s))
+            continue;
+        MSliceContourSet& contours = info.GetSectionContours(s, false);
+        for (MSliceContour* c = contours.head; c; c = c->next) {
+            MSliceContourPoint* p = c->head;
+            for (uint32_t k = 0; p && k < c->pointCount; ++k, p = MSliceContour::Next(p)) {
+                const MSliceContourPoint* q = MSliceContour::Next(p);
+                HitRecord record;
+                if (TestSegment(place(p->data.x, p->data.y, p->data.z), place(q->data.x, q->data.y, q->data.z), false,
+                                false, record))
+                    InsertSectionHit(KIND_CONTOUR, item, record, p, c, &contours);
+            }
+        }
+    }
+}
+
+void MSPicker::SectionPoints(IPickable* item, CorvanCore::MStlSectionInfo& info)
+{
+    const MMTransformMatrix& placement = item->GetPickTransformation();
+    const auto test = [&](double x, double y, double z, HitRecord& record) {
+        MMPoint world;
+        placement.Transform(world, MMPoint(x, y, z), false);
+        return TestPoint(world, false, record);
+    };
+    // The first four sections only give their lines' end points.
+    for (int s = 0; s < 4; ++s) {
+        if (!info.IsSectionActive(s))
+            continue;
+        for (const CorvanCore::MStlSectionInfo::Segment& segment : info.GetSectionSegments(s))
+            for (int end = 0; end < 2; ++end) {
+                const float* e = end ? segment.second : segment.first;
+                HitRecord record;
+                if (test(e[0], e[1], e[2], record))
+                    InsertSectionHit(KIND_SECTION_END, item, record,
+                                     const_cast<CorvanCore::MStlSectionInfo::Segment*>(&segment),
+                                     reinterpret_cast<void*>(intptr_t(end)));
+            }
+    }
+    for (const MMPoint& p : info.GetCrossingPoints()) {
+        HitRecord record;
+        if (test(p.x, p.y, p.z, record))
+            InsertSectionHit(KIND_SECTION_POINT, item, record);
+    }
+    for (int s = 0; s < CorvanCore::MStlSectionInfo::SECTIONS; ++s) {
+        if (!info.IsSectionActive(s))
+            continue;
+        MSliceContourSet& contours = info.GetSectionContours(s, false);
+        for (MSliceContour* c = contours.head; c; c = c->next) {
+            MSliceContourPoint* p = c->head;
+            for (uint32_t k = 0; p && k < c->pointCount; ++k, p = MSliceContour::Next(p)) {
+                HitRecord record;
+                if (test(p->data.x, p->data.y, p->data.z, record))
+                    InsertSectionHit(KIND_SECTION_POINT, item, record, p, c);
+            }
+        }
+    }
+}
+
+void MSPicker::WireframeOfItem(IPickable* item)
+{
+    MStlBase* mesh = item ? item->GetPickStl() : nullptr;
+    if (!mesh || RejectByBox(item, pickRadius))
+        return;
+    MStlDataWireFrame& wireframe = mesh->EnsureWireframe();
+    wireframe.Refresh();
+    RingsOfItem(item, wireframe, KIND_WIREFRAME, false);
+}
+
+void MSPicker::BordersOfItem(IPickable* item)
+{
+    MStlBase* mesh = item ? item->GetPickStl() : nullptr;
+    if (!mesh || RejectByBox(item, pickRadius))
+        return;
+    // Hidden borders are still found, through the part.
+    const bool shown = !m_environment.bordersShown || m_environment.bordersShown();
+    RingsOfItem(item, mesh->GetSurfaceBorder(true), KIND_BORDER, !shown);
+}
+
+void MSPicker::RingsOfItem(IPickable* item, MStlSurfaceBorder& rings, int32_t kind, bool inFront)
+{
+    const MMTransformMatrix& placement = item->GetPickTransformation();
+    for (MStlSurfaceBorderContour* c = rings.GetFirst(); c; c = c->next) {
+        MStlContourPoint* first = c->GetFirst();
+        MStlContourPoint* r = first;
+        for (int32_t k = 0; r && k < c->GetCount(); ++k) {
+            MStlContourPoint* n = r->next ? r->next : first;
+            MMPoint a, b;
+            placement.Transform(a, MMPoint(r->point->x, r->point->y, r->point->z), false);
+            placement.Transform(b, MMPoint(n->point->x, n->point->y, n->point->z), false);
+            HitRecord record;
+            if (TestSegment(a, b, true, false, record)) {
+                MIntersection hit = HitOf(kind, item, record, r, c, &rings);
+                LiftDepth(hit);
+                if (inFront)
+                    hit.depth = double(FLT_MAX);
+                Insert(hit);
+            }
+            r = n;
+        }
+    }
+}
+
+bool MSPicker::ShowsSectionsOnly() const
+{
+    CorvanCore::SectionData* data = m_set ? CorvanCore::GetOrCreateSectionData(*m_set) : nullptr;
+    return data && data->SectionsOnly;
+}
+
+void MSPicker::EdgesOfItem(IPickable* item)
+{
+    std::shared_ptr<MeshQueries::M3DTriangleTree> tree =
+        CollectAlong(item, m_cursorX, m_cursorY, m_candidates, pickRadius);
+    if (!tree)
+        return;
+    // Towards the viewer, in mesh coordinates, so that a placed part's normals compare.
+    const MMTransformMatrix& placement = item->GetPickTransformation();
+    MMPoint towardsViewer, local;
+    if (!m_view.InverseTransform(towardsViewer, MMPoint(0, 0, 1), true) ||
+        !placement.InverseTransform(local, towardsViewer, true))
+        return;
+    for (uint32_t index : m_candidates) {
+        MStlTriangle* t = tree->GetTriangle(index);
+        if (!t->IsVisible() || t->normal[0] * local.x + t->normal[1] * local.y + t->normal[2] * local.z < 0)
+            continue;
+        MMPoint corners[3];
+        for (int k = 0; k < 3; ++k)
+            placement.Transform(corners[k], Corner(*t, k), false);
+        for (int k = 0; k < 3; ++k) {
+            HitRecord record;
+            if (!TestSegment(corners[k], corners[(k + 1) % 3], true, false, record))
+                continue;
+            MIntersection hit = HitOf(KIND_EDGE, item, record, t->points[k], t->points[(k + 1) % 3]);
+            LiftDepth(hit);
+            Insert(hit);
+        }
+    }
+}
+
+bool MSPicker::Project(const MMTransformMatrix& placement, const MStlTriangle& t, double cx, double cy,
+                       MMPoint corners[3], MMPoint window[3]) const
+{
+    for (int k = 0; k < 3; ++k) {
+        placement.Transform(corners[k], Corner(t, k), false);
+        m_view.Transform(window[k], corners[k], false);
+    }
+    return (ClassOf(window[0], cx, cy) | ClassOf(window[1], cx, cy) | ClassOf(window[2], cx, cy)) == 15;
+}
+
+void MSPicker::PickSurfaces()
+{
+    m_provider->Refresh();
+    for (size_t i = 0; i < m_provider->GetCount(); ++i) {
+        IPickable* item = m_provider->GetItem(i);
+        if (auto* visible = dynamic_cast<CorvanCore::IVisible*>(item); visible && !visible->IsVisible())
+            continue;
+        SurfaceOfItem(item);
+    }
+}
+
+void MSPicker::SurfaceOfItem(IPickable* item)
+{
+    if (!PicksSurfaceOf(item) || RejectByBox(item, 0))
+        return;
+    std::shared_ptr<MeshQueries::M3DTriangleTree> tree = CollectAlong(item, m_cursorX, m_cursorY, m_candidates);
+    if (!tree)
+        return;
+    const MMTransformMatrix& placement = item->GetPickTransformation();
+    for (uint32_t index : m_candidates) {
+        MStlTriangle* t = tree->GetTriangle(index);
+        MMPoint corners[3], window[3];
+        if (!t->IsVisible() || !Project(placement, *t, m_cursorX, m_cursorY, corners, window))
+            continue;
+        HitRecord record;
+        if (!TestTriangle(corners, true, record))
+            continue;
+        Insert(HitOf(KIND_SURFACE, item, record, t));
+    }
+}
+
+MSPicker::MIntersection* MSPicker::FindBest(int32_t kind)
+{
+    MIntersection* best = nullptr;
+    for (auto* node = m_intersections->head; node; node = node->next) {
+        MIntersection& e = node->value;
+        bool candidate = e.kind == kind;
+        if (candidate && selectedOnly) {
+            auto* selectable = dynamic_cast<CorvanCore::ISelectable*>(e.item);
+            candidate = selectable && selectable->IsSelected();
+        }
+        if (candidate && (!best || e.distance < best->distance))
+            best = &e;
+        if (e.kind == KIND_SURFACE || e.kind == KIND_SUPPORT_SURFACE)
+            break;
+    }
+    if (!best)
+        return nullptr;
+    switch (best->kind) {
+    case KIND_SURFACE:
+    case KIND_SECTION_POINT:
+    case KIND_CONTOUR:
+    case KIND_BORDER:
+    case KIND_SUPPORT_SURFACE:
+        return best;
+    default:
+        return IsVisible(best->window) ? best : nullptr;
+    }
+}
+
+bool MSPicker::IsVisible(const MMPoint& w)
+{
+    m_provider->Refresh();
+    std::vector<uint32_t> candidates;
+    for (size_t i = 0; i < m_provider->GetCount(); ++i) {
+        IPickable* item = m_provider->GetItem(i);
+        if (!PicksSurfaceOf(item))
+            continue;
+        std::shared_ptr<MeshQueries::M3DTriangleTree> tree = CollectAlong(item, w.x, w.y, candidates);
+        if (!tree)
+            continue;
+        const MMTransformMatrix& placement = item->GetPickTransformation();
+        for (uint32_t index : candidates) {
+            MStlTriangle* t = tree->GetTriangle(index);
+            MMPoint corners[3], window[3];
+            if (!t->IsVisible() || !Project(placement, *t, w.x, w.y, corners, window))
+                continue;
+            double q = 0;
+            if (!DepthInside(window, w.x, w.y, q) || !(q > w.z + 2))
+                continue;
+            MMPoint world;
+            if (m_view.InverseTransform(world, MMPoint(w.x, w.y, q), false) && !IsClipped(world))
+                return false;
+        }
+    }
+    return true;
+}
+
+void MSPicker::LiftDepth(MIntersection& hit)
+{
+    const MIntersection* surface = FindBest(KIND_SURFACE);
+    if (surface && Distance(hit.world, surface->world) < UnitsPerMillimetre() && hit.window.z < surface->window.z)
+        hit.depth = surface->depth;
+}
+
+void MSPicker::PickSlices(bool hover)
+{
+    if (!pickSlices || !m_environment.primitivesPicker)
+        return;
+    if (Corvan::PrimitivesPicker* picker = m_environment.primitivesPicker()) {
+        PickingContextImpl context(*this, hover);
+        picker->Pick(context);
+    }
+}
+
+bool MSPicker::PickingContextImpl::IsPointOnLine(const double point[3], const Corvan::PickLine& line) const
+{
+    const MMPoint d(line.second[0] - line.first[0], line.second[1] - line.first[1], line.second[2] - line.first[2]);
+    const MMPoint v(point[0] - line.first[0], point[1] - line.first[1], point[2] - line.first[2]);
+    if (!(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) > 0))
+        return false;
+    const MMPoint c(d.y * v.z - d.z * v.y, d.z * v.x - d.x * v.z, d.x * v.y - d.y * v.x);
+    return std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z) < m_picker.lineTolerance &&
+           d.x * v.x + d.y * v.y + d.z * v.z > 1;
+}
+
+bool MSPicker::PickingContextImpl::TestSegment(const Corvan::PickLine& s)
+{
+    return m_picker.TestSegment(MMPoint(s.first[0], s.first[1], s.first[2]),
+                                MMPoint(s.second[0], s.second[1], s.second[2]), true, false, m_record);
+}
+
+void MSPicker::PickingContextImpl::AddHit(const std::shared_ptr<Corvan::PickedObject>& object)
+{
+    MIntersection hit = HitOf(KIND_OBJECT, nullptr, m_record);
+    hit.payload = object;
+    m_picker.Insert(hit);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// What outside pickers (the slice viewer's) see of the 3D view's picker: a context that
+// tests their primitives in window space and takes their hits, and the picked objects they
+// hand back. The slice viewer implements the pickers and the objects.
+#include <memory>
+
+namespace Corvan {
+
+class PickingContext;
+
+// An object an outside picker found; the picker's list keeps a shared reference to it.
+class PickedObject {
+public:
+    virtual ~PickedObject() = default;
+};
+
+class PrimitivesPicker {
+public:
+    virtual ~PrimitivesPicker() = default;
+    // Tests the picker's primitives through the context and adds its hits there.
+    virtual void Pick(PickingContext& context) { (void)context; }
+};
+
+// A line from `first` to `second`, world coordinates.
+struct PickLine {
+    double first[3] = {0, 0, 0};
+    double second[3] = {0, 0, 0};
+};
+
+class PickingContext {
+public:
+    virtual ~PickingContext() = default;
+    virtual bool IsPointOnLine(const double point[3], const PickLine& line) const = 0;
+    // A segment within the pick radius of the cursor; its closest point becomes the hit.
+    virtual bool TestSegment(const PickLine& segment) = 0;
+    // The last tested segment's hit, carrying the object.
+    virtual void AddHit(const std::shared_ptr<PickedObject>& object) = 0;
+    virtual double GetFirstFitTolerance() const = 0;
+    virtual double GetSecondFitTolerance() const = 0;
+};
+
+} // namespace Corvan

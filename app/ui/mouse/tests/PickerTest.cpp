@@ -1,0 +1,679 @@
+// The picker: its ordered hit list, the surface pass through the meshes' trees against a
+// whole-mesh scan, the best-hit search with occlusion, and the picking context.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlHandle.h"
+#include "kernel/mesh/queries/M3DTriangleTree.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/SectionData.h"
+#include "model/scene/items/MStlSectionInfo.h"
+#include "model/scene/parts/Part.h"
+#include "ui/mouse/Picker.h"
+
+using namespace CorvanCore;
+using MMPoint = MMPoint3d<double>;
+using Hit = MSPicker::MIntersection;
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// Rotated by the angles (degrees), scaled to pixels and centred at (200, 200); depth grows
+// towards the viewer (+z).
+MMTransformMatrix View(double ax = 0, double ay = 0, double az = 0, double scale = 0.001)
+{
+    MMTransformMatrix r;
+    r.RotateXYZ(ax, ay, az);
+    double m[16] = {0};
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c)
+            m[row * 4 + c] = scale * r.At(row, c);
+    m[3] = 200;
+    m[7] = 200;
+    m[15] = 1;
+    MMTransformMatrix view;
+    view.SetMatrix(m);
+    return view;
+}
+
+MStlBase* Sphere(double radius, int rings, int segments, double cx = 0, double cy = 0, double cz = 0)
+{
+    auto* mesh = new MStlBase();
+    auto at = [&](int i, int j, int32_t p[3]) {
+        const double th = kPi * i / rings, ph = 2 * kPi * j / segments;
+        p[0] = int32_t(std::lround(cx + radius * std::sin(th) * std::cos(ph)));
+        p[1] = int32_t(std::lround(cy + radius * std::sin(th) * std::sin(ph)));
+        p[2] = int32_t(std::lround(cz + radius * std::cos(th)));
+    };
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            int32_t a[3], b[3], c[3], d[3];
+            at(i, j, a);
+            at(i + 1, j, b);
+            at(i + 1, j + 1, c);
+            at(i, j + 1, d);
+            if (i != rings - 1)
+                mesh->AddTriangle(a, b, c);
+            if (i != 0)
+                mesh->AddTriangle(a, c, d);
+        }
+    return mesh;
+}
+
+MStlBase* Torus(double major, double minor, int n, int m)
+{
+    auto* mesh = new MStlBase();
+    auto at = [&](int i, int j, int32_t p[3]) {
+        const double u = 2 * kPi * i / n, v = 2 * kPi * j / m;
+        p[0] = int32_t(std::lround((major + minor * std::cos(v)) * std::cos(u)));
+        p[1] = int32_t(std::lround((major + minor * std::cos(v)) * std::sin(u)));
+        p[2] = int32_t(std::lround(minor * std::sin(v)));
+    };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j) {
+            int32_t a[3], b[3], c[3], d[3];
+            at(i, j, a);
+            at(i + 1, j, b);
+            at(i + 1, j + 1, c);
+            at(i, j + 1, d);
+            mesh->AddTriangle(a, b, c);
+            mesh->AddTriangle(a, c, d);
+        }
+    return mesh;
+}
+
+// A part of one triangle facing the viewer at height z, around (x, y) (world units).
+MStlBase* Flat(int32_t x, int32_t y, int32_t z, int32_t size = 100000)
+{
+    auto* mesh = new MStlBase();
+    mesh->AddTriangle(x - size, y - size, z, x + size, y - size, z, x, y + size, z);
+    return mesh;
+}
+
+// A reference entry; lifted like the picker's mesh features unless it is a surface.
+void Add(MSPicker& picker, int32_t kind, IPickable* item, const MSPicker::HitRecord& record, void* element)
+{
+    Hit hit;
+    hit.kind = kind;
+    hit.item = item;
+    hit.SetRecord(record);
+    hit.elements[0] = element;
+    if (kind != MSPicker::KIND_SURFACE)
+        picker.LiftDepth(hit);
+    picker.Insert(hit);
+}
+
+// The surface pass as a scan of every triangle, with the points classified once each.
+void LiteralSurfaces(MSPicker& picker)
+{
+    IItemsProvider* provider = picker.GetProvider();
+    provider->Refresh();
+    const MMTransformMatrix& view = picker.GetView();
+    for (size_t i = 0; i < provider->GetCount(); ++i) {
+        IPickable* item = provider->GetItem(i);
+        if (!picker.PicksSurfaceOf(item) || picker.RejectByBox(item, 0))
+            continue;
+        const MMTransformMatrix& placement = item->GetPickTransformation();
+        HvnMesh::StlBase::Handle::StlConstHandle handle(item->GetPickStl());
+        for (auto it = handle.TrianglesBegin(); it != handle.TrianglesEnd(); ++it) {
+            MStlTriangle* t = *it;
+            if (!t->IsVisible())
+                continue;
+            MMPoint corners[3];
+            int classes = 0;
+            for (int k = 0; k < 3; ++k) {
+                placement.Transform(corners[k], MMPoint(t->points[k]->x, t->points[k]->y, t->points[k]->z), false);
+                MMPoint w;
+                view.Transform(w, corners[k], false);
+                classes |= (w.x <= picker.GetCursorX() ? 1 : 2) | (w.y <= picker.GetCursorY() ? 4 : 8);
+            }
+            MSPicker::HitRecord record;
+            if (classes != 15 || !picker.TestTriangle(corners, true, record))
+                continue;
+            Add(picker, MSPicker::KIND_SURFACE, item, record, t);
+        }
+    }
+}
+
+// The edge pass over every triangle of every mesh.
+void LiteralEdges(MSPicker& picker)
+{
+    IItemsProvider* provider = picker.GetProvider();
+    provider->Refresh();
+    for (size_t i = 0; i < provider->GetCount(); ++i) {
+        IPickable* item = provider->GetItem(i);
+        if (!picker.PicksSurfaceOf(item))
+            continue;
+        const MMTransformMatrix& placement = item->GetPickTransformation();
+        MMPoint towards, local;
+        picker.GetView().InverseTransform(towards, MMPoint(0, 0, 1), true);
+        placement.InverseTransform(local, towards, true);
+        HvnMesh::StlBase::Handle::StlConstHandle handle(item->GetPickStl());
+        for (auto it = handle.TrianglesBegin(); it != handle.TrianglesEnd(); ++it) {
+            MStlTriangle* t = *it;
+            if (!t->IsVisible() || t->normal[0] * local.x + t->normal[1] * local.y + t->normal[2] * local.z < 0)
+                continue;
+            MMPoint c[3];
+            for (int k = 0; k < 3; ++k)
+                placement.Transform(c[k], MMPoint(t->points[k]->x, t->points[k]->y, t->points[k]->z), false);
+            for (int k = 0; k < 3; ++k) {
+                MSPicker::HitRecord record;
+                if (!picker.TestSegment(c[k], c[(k + 1) % 3], true, false, record))
+                    continue;
+                Add(picker, MSPicker::KIND_EDGE, item, record, t->points[k]);
+            }
+        }
+    }
+}
+
+// The point pass over every point of every mesh.
+void LiteralPoints(MSPicker& picker)
+{
+    IItemsProvider* provider = picker.GetProvider();
+    provider->Refresh();
+    for (size_t i = 0; i < provider->GetCount(); ++i) {
+        IPickable* item = provider->GetItem(i);
+        if (!picker.PicksSurfaceOf(item) || picker.RejectByBox(item, picker.pickRadius))
+            continue;
+        for (MStlPoint* p = item->GetPickStl()->GetPointContainer().GetHead(); p; p = p->Next()) {
+            if (!(p->fanCount ? picker.pickUsedPoints : picker.pickFreePoints))
+                continue;
+            MMPoint world;
+            item->GetPickTransformation().Transform(world, MMPoint(p->x, p->y, p->z), false);
+            MSPicker::HitRecord record;
+            if (!picker.TestPoint(world, true, record))
+                continue;
+            Add(picker, MSPicker::KIND_POINT, item, record, p);
+        }
+    }
+}
+
+using Row = std::tuple<int32_t, IPickable*, void*, double>;
+std::vector<Row> Rows(MSPicker& picker)
+{
+    std::vector<Row> rows;
+    for (auto* n = picker.GetIntersections().head; n; n = n->next)
+        rows.emplace_back(n->value.kind, n->value.item, n->value.elements[0], n->value.depth);
+    return rows;
+}
+
+Hit Entry(int32_t kind, double depth, double distance, IPickable* item = nullptr)
+{
+    Hit h;
+    h.kind = kind;
+    h.depth = depth;
+    h.distance = distance;
+    h.item = item;
+    h.window.z = depth;
+    return h;
+}
+
+struct Scene {
+    DataSet set;
+    std::vector<std::unique_ptr<Part>> parts;
+    Part* Add(MStlBase* mesh)
+    {
+        parts.push_back(std::make_unique<Part>(mesh));
+        set.AddItem(parts.back().get());
+        return parts.back().get();
+    }
+    ~Scene()
+    {
+        for (auto& p : parts)
+            set.RemoveItem(p.get(), false);
+    }
+};
+
+} // namespace
+
+TEST(PickerList, OrderTiesAndBuckets)
+{
+    MSPicker::MIntersectionList list;
+    Part a(Flat(0, 0, 0)), b(Flat(0, 0, 0));
+    // Equal depth, kind and distance: the first stays.
+    Hit* first = list.Insert(Entry(10, 5, 1, &a));
+    EXPECT_EQ(list.Insert(Entry(10, 5, 1, &b)), first);
+    EXPECT_EQ(first->item, &a);
+    // Depth descending, kind descending, distance ascending.
+    list.Insert(Entry(10, 5, 0.5));
+    list.Insert(Entry(11, 5, 3));
+    list.Insert(Entry(2, 7, 0));
+    list.Insert(Entry(9, 1, 0));
+    std::vector<std::tuple<int32_t, double, double>> order;
+    for (auto* n = list.head; n; n = n->next)
+        order.emplace_back(n->value.kind, n->value.depth, n->value.distance);
+    const std::vector<std::tuple<int32_t, double, double>> expected = {
+        {2, 7, 0}, {11, 5, 3}, {10, 5, 0.5}, {10, 5, 1}, {9, 1, 0}};
+    EXPECT_EQ(order, expected);
+
+    // A bucket past 20 nodes splits into 10 and 11 (the list's first node is counted in the
+    // index's end slot); then 200 random entries against a sorted reference.
+    list.Reset();
+    for (int i = 0; i < 22; ++i)
+        list.Insert(Entry(6, -i, 0));
+    ASSERT_EQ(list.bucketIndex->GetBucketCount(), 2);
+    EXPECT_EQ(list.bucketIndex->GetSlot(0).count, 10);
+    EXPECT_EQ(list.bucketIndex->GetSlot(1).count, 11);
+    list.Reset();
+    std::mt19937 random(7);
+    std::vector<std::tuple<double, int32_t, double>> reference;
+    for (int i = 0; i < 200; ++i) {
+        const Hit h = Entry(int32_t(random() % 4) * 4 + 2, double(random() % 30), double(random() % 5));
+        if (std::find(reference.begin(), reference.end(), std::make_tuple(-h.depth, -h.kind, h.distance)) ==
+            reference.end())
+            reference.emplace_back(-h.depth, -h.kind, h.distance);
+        list.Insert(h);
+    }
+    std::sort(reference.begin(), reference.end());
+    std::vector<std::tuple<double, int32_t, double>> got;
+    for (auto* n = list.head; n; n = n->next)
+        got.emplace_back(-n->value.depth, -n->value.kind, n->value.distance);
+    EXPECT_EQ(got, reference);
+    EXPECT_EQ(size_t(list.count), reference.size());
+}
+
+TEST(PickerList, ResetFreesEveryNode)
+{
+    struct Counting : MSPicker::MIntersectionList {
+        ~Counting() override { Clear(); }
+        Node* NewNode() override
+        {
+            ++live;
+            return MIntersectionList::NewNode();
+        }
+        void DeleteNode(Node* n) override
+        {
+            --live;
+            MIntersectionList::DeleteNode(n);
+        }
+        int live = 0;
+    } list;
+    auto payload = std::make_shared<Corvan::PickedObject>();
+    for (int i = 0; i < 50; ++i) {
+        Hit h = Entry(1, i, 0);
+        h.payload = payload;
+        list.Insert(h);
+    }
+    EXPECT_EQ(list.live, 50);
+    list.Reset();
+    EXPECT_EQ(list.live, 0);
+    EXPECT_EQ(payload.use_count(), 1);
+    EXPECT_EQ(list.head, nullptr);
+}
+
+TEST(PickerSurface, InsideEdgeEdgeOnHiddenAndShading)
+{
+    Scene scene;
+    // Corners at window (100, 100), (300, 100), (200, 300); depth 50 at the back, 150 at
+    // the apex side: the plane tilts about x.
+    auto* tilted = new MStlBase();
+    tilted->AddTriangle(-100000, -100000, 50000, 100000, -100000, 50000, 0, 100000, 150000);
+    Part* part = scene.Add(tilted);
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+
+    struct Case {
+        int32_t x, y;
+        bool hit;
+        double depth;
+    } cases[] = {{200, 200, true, 100}, {200, 100, true, 50}, {150, 200, true, 100}, {100, 100, true, 50},
+                 {99, 100, false, 0},   {200, 301, false, 0}};
+    for (const Case& c : cases) {
+        picker.SetCursor(c.x, c.y);
+        picker.PickSurfaces();
+        Hit* best = picker.FindBest(MSPicker::KIND_SURFACE);
+        ASSERT_EQ(best != nullptr, c.hit) << c.x << "," << c.y;
+        if (!best)
+            continue;
+        EXPECT_NEAR(best->depth, c.depth, 1e-9);
+        EXPECT_EQ(best->item, part);
+        EXPECT_EQ(best->distance, 0);
+        EXPECT_NE(best->elements[0], nullptr);
+    }
+
+    // Seen edge-on: world y becomes depth, so a flat triangle projects onto one line.
+    {
+        Scene flat;
+        flat.Add(Flat(0, 0, 0));
+        MSPicker side(&flat.set);
+        const double m[16] = {0.001, 0, 0, 200, 0, 0, 0.001, 200, 0, 0.001, 0, 0, 0, 0, 0, 1};
+        MMTransformMatrix view;
+        view.SetMatrix(m);
+        side.SetView(view);
+        side.SetCursor(200, 200);
+        side.PickSurfaces();
+        EXPECT_EQ(side.GetIntersections().count, 0);
+    }
+
+    // A hidden part and shading modes other than 1, 2 and 4 pick nothing.
+    int32_t mode = 1;
+    picker.SetEnvironment({[&](Part&) { return mode; }, nullptr, nullptr});
+    for (int32_t m : {1, 2, 3, 4, 5}) {
+        mode = m;
+        for (bool all : {false, true}) {
+            picker.pickAllShadingModes = all;
+            picker.SetCursor(200, 200);
+            picker.PickSurfaces();
+            EXPECT_EQ(picker.GetIntersections().count, (all || m == 1 || m == 2 || m == 4) ? 1 : 0) << m;
+        }
+    }
+    picker.pickAllShadingModes = false;
+    part->SetVisible(false);
+    picker.SetCursor(200, 200);
+    picker.PickSurfaces();
+    EXPECT_EQ(picker.GetIntersections().count, 0);
+}
+
+TEST(PickerBest, LiftOcclusionSectionsContoursAndSelection)
+{
+    Scene scene;
+    Part* near = scene.Add(Flat(0, 0, 100000)); // depth 100
+    Part* far = scene.Add(Flat(0, 0, 0));       // depth 0
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    picker.SetCursor(200, 200);
+    picker.PickSurfaces();
+    Hit* surface = picker.FindBest(MSPicker::KIND_SURFACE);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->item, near);
+    const double depth = surface->depth;
+
+    // An edge 0.5 mm from the surface hit and slightly behind sorts at its depth; one 2 mm
+    // away keeps its own.
+    Hit edge = Entry(MSPicker::KIND_EDGE, depth - 0.5, 3, near);
+    edge.world = surface->world;
+    edge.world.x += 5000;
+    edge.window = MMPoint(203, 200, depth - 0.5);
+    picker.LiftDepth(edge);
+    EXPECT_EQ(edge.depth, depth);
+    Hit distant = edge;
+    distant.depth = depth - 0.5;
+    distant.world.x += 15000;
+    picker.LiftDepth(distant);
+    EXPECT_EQ(distant.depth, depth - 0.5);
+    picker.Insert(edge);
+    EXPECT_EQ(picker.FindBest(MSPicker::KIND_EDGE)->depth, depth);
+
+    // Behind the first surface: never returned, even as the only one of its kind.
+    picker.Insert(Entry(MSPicker::KIND_WIREFRAME, depth - 10, 1, far));
+    EXPECT_EQ(picker.FindBest(MSPicker::KIND_WIREFRAME), nullptr);
+    // A contour segment needs no visibility check: returned though geometry covers it.
+    MSPicker contourOnly(&scene.set);
+    contourOnly.SetView(View());
+    contourOnly.SetCursor(200, 200);
+    Hit contour = Entry(MSPicker::KIND_CONTOUR, 1e30, 0);
+    contour.window = MMPoint(200, 200, -50);
+    contourOnly.Insert(contour);
+    contourOnly.PickSurfaces();
+    ASSERT_NE(contourOnly.FindBest(MSPicker::KIND_CONTOUR), nullptr);
+
+    // A point on the far part is covered by the near one (100 depth units nearer), unless a
+    // section plane cuts the covering point away; 2 units nearer does not hide.
+    const MMPoint farPoint(200, 200, 0);
+    EXPECT_FALSE(picker.IsVisible(farPoint));
+    EXPECT_TRUE(picker.IsVisible(MMPoint(200, 200, 98)));
+    EXPECT_FALSE(picker.IsVisible(MMPoint(200, 200, 97.9)));
+    SectionData* sections = GetOrCreateSectionData(scene.set);
+    SectionParameters& cut = sections->sections[2];
+    cut.Enable = cut.HideFront = true;
+    cut.FlipFront = true; // keeps z below 50000
+    cut.NormalVector = MMPoint(0, 0, 1);
+    cut.Position = 50000;
+    EXPECT_TRUE(picker.IsVisible(farPoint));
+    cut.Enable = false;
+
+    // The nearest point by distance is covered, so there is none; selected-only skips the
+    // unselected items and keeps looking.
+    MSPicker points(&scene.set);
+    points.SetView(View());
+    points.SetCursor(200, 200);
+    Hit hidden = Entry(MSPicker::KIND_POINT, 500, 1, far);
+    hidden.window = farPoint;
+    points.Insert(hidden);
+    EXPECT_EQ(points.FindBest(MSPicker::KIND_POINT), nullptr);
+    Hit visible = Entry(MSPicker::KIND_POINT, 400, 2, near);
+    visible.window = MMPoint(200, 200, 100);
+    points.Insert(visible);
+    EXPECT_EQ(points.FindBest(MSPicker::KIND_POINT), nullptr);
+    points.selectedOnly = true;
+    EXPECT_EQ(points.FindBest(MSPicker::KIND_POINT), nullptr);
+    near->SetSelected(true);
+    Hit* selected = points.FindBest(MSPicker::KIND_POINT);
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->item, near);
+}
+
+TEST(PickerEdges, OnlyFacesTowardsTheViewerGiveEdges)
+{
+    Scene scene;
+    // The same triangle twice, once wound the other way (facing away) and a little lower;
+    // the cursor lies 3 pixels from their common edge y = -100000.
+    Part* front = scene.Add(Flat(0, 0, 0));
+    auto* away = new MStlBase();
+    away->AddTriangle(-100000, -100000, -1000, 0, 100000, -1000, 100000, -100000, -1000);
+    scene.Add(away);
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    picker.SetCursor(200, 97);
+    picker.PickEdges();
+    ASSERT_EQ(picker.GetIntersections().count, 1);
+    const Hit& hit = picker.GetIntersections().head->value;
+    EXPECT_EQ(hit.item, front);
+    EXPECT_EQ(hit.kind, MSPicker::KIND_EDGE);
+    EXPECT_NEAR(hit.distance, 3, 1e-9);
+    // Turned over, the other one faces the viewer.
+    picker.SetView(View(180, 0, 0));
+    picker.SetCursor(200, 303);
+    picker.PickEdges();
+    ASSERT_EQ(picker.GetIntersections().count, 1);
+    EXPECT_NE(picker.GetIntersections().head->value.item, front);
+    picker.pickRadius = 2;
+    picker.SetCursor(200, 303);
+    picker.PickEdges();
+    EXPECT_EQ(picker.GetIntersections().count, 0);
+}
+
+TEST(PickerPoints, SwitchesChooseUsedAndFreePoints)
+{
+    Scene scene;
+    MStlBase* mesh = Flat(0, 0, 0);
+    MStlPoint* free = mesh->AddPoint(-96000, -100000, 0, true); // 4 pixels from a corner
+    Part* part = scene.Add(mesh);
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    struct Case {
+        bool used, free, wireframe, borders;
+        size_t hits;
+    } cases[] = {{true, true, false, false, 2},  {true, false, false, false, 1}, {false, true, false, false, 1},
+                 {false, false, false, false, 0}, {true, true, true, true, 2},  {false, false, true, false, 1},
+                 {false, false, false, true, 1}}; // the triangle's rim is wireframe and border
+    for (const Case& c : cases) {
+        picker.pickUsedPoints = c.used;
+        picker.pickFreePoints = c.free;
+        picker.pickWireframe = c.wireframe;
+        picker.pickBorders = c.borders;
+        picker.SetCursor(101, 100);
+        picker.PickPoints();
+        EXPECT_EQ(size_t(picker.GetIntersections().count), c.hits) << c.used << c.free;
+        if (c.hits == 1) {
+            EXPECT_EQ(picker.GetIntersections().head->value.elements[0] == free, c.free && !c.used);
+        }
+    }
+    picker.pickUsedPoints = picker.pickFreePoints = true;
+    part->SetVisible(false);
+    picker.SetCursor(101, 100);
+    picker.PickPoints();
+    EXPECT_EQ(picker.GetIntersections().count, 0);
+}
+
+TEST(PickerRings, BordersBehindThePartFoundOnlyWhileHiddenAndWireframe)
+{
+    Scene scene;
+    scene.Add(Flat(0, 0, 100000, 300000)); // covers the small one, its own rim far off
+    Part* small = scene.Add(Flat(0, 0, 0));
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    bool shown = true;
+    picker.SetEnvironment({nullptr, nullptr, [&] { return shown; }});
+    for (bool on : {true, false}) {
+        shown = on;
+        picker.SetCursor(200, 97);
+        picker.PickSurfaces();
+        picker.PickContours();
+        Hit* border = picker.FindBest(MSPicker::KIND_BORDER);
+        ASSERT_EQ(border != nullptr, !on);
+        if (border) {
+            EXPECT_EQ(border->item, small);
+            EXPECT_NEAR(border->distance, 3, 1e-9);
+        }
+    }
+    // The open rim is wireframe too.
+    picker.pickBorders = false;
+    picker.SetCursor(200, 97);
+    picker.PickContours();
+    ASSERT_EQ(picker.GetIntersections().count, 1);
+    EXPECT_EQ(picker.GetIntersections().head->value.kind, MSPicker::KIND_WIREFRAME);
+    picker.pickWireframe = false;
+    picker.SetCursor(200, 97);
+    picker.PickContours();
+    EXPECT_EQ(picker.GetIntersections().count, 0);
+}
+
+TEST(PickerSections, ContoursAndTheirPointsSortBeforeGeometry)
+{
+    Scene scene;
+    Part* ball = scene.Add(Sphere(80000, 24, 32));
+    scene.Add(Flat(0, 0, 200000, 300000)); // in front of everything
+    SectionData* sections = GetOrCreateSectionData(scene.set);
+    SectionParameters& fifth = sections->sections[4]; // normal y: a horizontal line at window y = 201
+    fifth.Enable = true;
+    fifth.Position = 1234;
+    MStlSectionInfo* info = ball->GetSectionInfo();
+    info->SetSectionData(sections);
+    ASSERT_GT(info->GetSectionContours(4, true).contourCount, 0u);
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    picker.SetCursor(150, 201);
+    picker.PickSurfaces();
+    picker.PickContours();
+    picker.PickSectionPoints();
+    Hit* contour = picker.FindBest(MSPicker::KIND_CONTOUR);
+    ASSERT_NE(contour, nullptr);
+    EXPECT_EQ(contour->item, ball);
+    EXPECT_LT(contour->distance, 1.0);
+    Hit* point = picker.FindBest(MSPicker::KIND_SECTION_POINT);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->elements[1], contour->elements[1]);
+    EXPECT_EQ(picker.FindBest(MSPicker::KIND_SECTION_END), nullptr);
+    // Off, nothing of the sections.
+    picker.pickSections = false;
+    picker.SetCursor(150, 201);
+    picker.PickContours();
+    picker.PickSectionPoints();
+    EXPECT_EQ(picker.GetIntersections().count, 0);
+}
+
+TEST(PickerEquivalence, TreeBackedSurfacesMatchTheScanAndTreesFollowTheMesh)
+{
+    Scene scene;
+    scene.Add(Sphere(80000, 24, 32));
+    Part* torus = scene.Add(Torus(120000, 30000, 40, 16));
+    Part* copy = scene.Add(Sphere(40000, 12, 16, 0, 0, 90000));
+    // Free points scattered through the scene, on the small sphere's mesh.
+    for (int i = 0; i < 400; ++i)
+        copy->GetStl()->AddPoint(int32_t(i * 7919 % 200000) - 100000, int32_t(i * 104729 % 200000) - 100000,
+                                 int32_t(i * 31 % 100000), true);
+    MMTransformMatrix shift;
+    shift.SetTranslation(MMPoint(30000, -20000, 10000));
+    torus->SetTransformation(shift);
+    MSPicker tree(&scene.set), scan(&scene.set);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> angle(0, 360);
+    std::uniform_int_distribution<int32_t> pixel(40, 360);
+    size_t hits = 0, edges = 0, points = 0;
+    for (int view = 0; view < 12; ++view) {
+        const MMTransformMatrix v = View(angle(random), angle(random), angle(random));
+        tree.SetView(v);
+        scan.SetView(v);
+        for (int q = 0; q < 25; ++q) {
+            const int32_t x = pixel(random), y = pixel(random);
+            tree.SetCursor(x, y);
+            scan.SetCursor(x, y);
+            tree.PickSurfaces();
+            LiteralSurfaces(scan);
+            ASSERT_EQ(Rows(tree), Rows(scan)) << view << " " << x << "," << y;
+            hits += size_t(tree.GetIntersections().count);
+            tree.PickEdges();
+            LiteralEdges(scan);
+            ASSERT_EQ(Rows(tree), Rows(scan)) << "edges " << view << " " << x << "," << y;
+            edges += size_t(tree.GetIntersections().count);
+            tree.PickPoints();
+            LiteralPoints(scan);
+            ASSERT_EQ(Rows(tree), Rows(scan)) << "points " << view << " " << x << "," << y;
+            points += size_t(tree.GetIntersections().count);
+        }
+    }
+    EXPECT_GT(hits, 50u);
+    EXPECT_GT(edges, hits + 50);
+    EXPECT_GT(points, edges + 20);
+
+    // A moved part keeps its mesh's tree; a moved point makes a new one.
+    MStlBase* mesh = copy->GetStl();
+    const uint64_t builds = MeshQueries::GetTriangleTree(mesh)->GetBuildCount();
+    copy->SetTransformation(shift);
+    (*HvnMesh::StlBase::Handle::StlConstHandle(mesh).TrianglesBegin())->attributes[1] &= uint8_t(~STL_TRI_VISIBLE);
+    EXPECT_EQ(MeshQueries::GetTriangleTree(mesh)->GetBuildCount(), builds);
+    MStlPoint* p = (*HvnMesh::StlBase::Handle::StlConstHandle(mesh).TrianglesBegin())->points[0];
+    p->SetPosition(p->x + 10.0, p->y, p->z);
+    EXPECT_EQ(MeshQueries::GetTriangleTree(mesh)->GetBuildCount(), builds + 1);
+}
+
+TEST(PickerContext, OutsideHitsAndLineTest)
+{
+    struct Object : Corvan::PickedObject {};
+    struct Outside : Corvan::PrimitivesPicker {
+        void Pick(Corvan::PickingContext& context) override
+        {
+            Corvan::PickLine segment{{-10000, 0, 0}, {10000, 0, 0}};
+            if (context.TestSegment(segment))
+                context.AddHit(object);
+            Corvan::PickLine far{{0, 90000, 0}, {10000, 90000, 0}};
+            if (context.TestSegment(far))
+                context.AddHit(object);
+        }
+        std::shared_ptr<Corvan::PickedObject> object = std::make_shared<Object>();
+    } outside;
+    DataSet set;
+    MSPicker picker(&set);
+    picker.SetView(View());
+    picker.SetEnvironment({nullptr, [&] { return &outside; }, nullptr});
+    picker.SetCursor(203, 204);
+    picker.PickSlices(false);
+    ASSERT_EQ(picker.GetIntersections().count, 1);
+    const Hit& hit = picker.GetIntersections().head->value;
+    EXPECT_EQ(hit.kind, MSPicker::KIND_OBJECT);
+    EXPECT_EQ(hit.payload, outside.object);
+    EXPECT_NEAR(hit.distance, 4, 1e-9);
+    picker.pickSlices = false;
+    picker.SetCursor(203, 204);
+    picker.PickSlices(false);
+    EXPECT_EQ(picker.GetIntersections().count, 0);
+
+    MSPicker::PickingContextImpl context(picker, true);
+    const Corvan::PickLine line{{0, 0, 0}, {10000, 0, 0}};
+    struct Case {
+        double p[3];
+        bool on;
+    } cases[] = {{{5000, 0.005, 0}, true}, {{5000, 0, 150}, false}, {{-5000, 0, 0}, false}, {{20000, 0, 0}, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(context.IsPointOnLine(c.p, line), c.on) << c.p[0] << " " << c.p[2];
+    EXPECT_FALSE(context.IsPointOnLine(cases[0].p, Corvan::PickLine{}));
+}
