@@ -20,6 +20,7 @@
 #include "support/profile/ProfileFinishing.h"
 #include "support/profile/ProfileClipping.h"
 #include "support/surface/SupportGusset.h"
+#include "support/walls/ToothCutting.h"
 
 namespace {
 
@@ -310,8 +311,11 @@ void MSupportSurface::PlanePassTwo()
     // Radius rings are added here.
     for (const auto& p : planes)
         Sink(*p);
+    ToothContext upperTeeth, lowerTeeth;
+    InitToothContext(upperTeeth, 0);
+    InitToothContext(lowerTeeth, 1);
     for (const auto& p : planes) {
-        // Each plane's teeth are set up here.
+        SetUpPlaneTeeth(upperTeeth, lowerTeeth, *p);
         MergeSpans(*p, tolerance);
         OffsetIntoPart(*p, parameters.surfaceOffset.LowerOffset, parameters.surfaceOffset.UpperOffset);
     }
@@ -329,7 +333,7 @@ void MSupportSurface::PlanePassTwo()
             gussetProgress.Increment();
             GussetProfile(*g);
             MergeSpans(*g, tolerance);
-            // Teeth of gussets are set up here.
+            SetUpItemTeeth(*g);
             OffsetIntoPart(*g, parameters.surfaceOffset.LowerOffset, parameters.surfaceOffset.UpperOffset);
             AddGussetLowerEdge(*g, -parameters.surfaceOffset.UpperOffset);
         }

@@ -245,7 +245,7 @@ bool FitToothPattern(ToothContext& c, double stretchScale)
             c.scale = shift / (shift + offset);
     }
     const double topLength = upper ? b.UpperTopLength : b.LowerTopLength;
-    c.height = upper ? b.UpperHeight : b.LowerHeight;
+    c.height = (upper ? b.UpperHeight : b.LowerHeight) * c.heightFactor;
     c.base = upper ? b.UpperBaseLength : b.LowerBaseLength;
     double m = upper ? b.UpperBaseInterval : b.LowerBaseInterval;
     c.waist = c.scale * (upper ? b.UpperWaistOffset : b.LowerWaistOffset);

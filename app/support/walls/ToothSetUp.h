@@ -32,6 +32,7 @@ struct ToothContext {
     double solidHeight = 0.0; // S
     double phase = 0.0;
     double stretchScale = 1.0;
+    double heightFactor = 1.0;  // the fitted tooth height's multiplier (gusset slopes)
     float stretchLength = 0.0f;  // L
     int32_t count = 0;
     const SupportToothParameters* block = nullptr;

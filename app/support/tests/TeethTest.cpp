@@ -6,6 +6,7 @@
 #include "support/MSupport.h"
 #include "support/SupportContext.h"
 #include "support/walls/HatchGrid.h"
+#include "support/walls/ToothCutting.h"
 #include "support/walls/ToothSetUp.h"
 
 namespace {
@@ -42,6 +43,11 @@ protected:
         p.thickness.ThicknessEnabled = false;
         p.block.HatchOrientation = 0.0f;
         p.block.XShift = p.block.YShift = 0;
+        p.solidBorder.DrawSolidBorders = false;
+        p.teethSynchronization.TeethSynchronization = false;
+        support->selectionParameters.TeethAtPlatform = false;
+        support->selectionParameters.SolidHeight = 0;
+        support->platformHeight = int32_t(1 * mm);
     }
     ~Teeth() override { ShutdownSupports(); }
 
@@ -328,6 +334,205 @@ TEST_F(Teeth, SolidHeights)
         EXPECT_EQ(upper, c.upper) << int(c.type);
         EXPECT_EQ(lower, c.lower) << int(c.type);
     }
+}
+
+// A wall of one span over the whole plane, heights in mm.
+void Wall(SupportPlane& plane, double lower, double upper, uint32_t marks = 0, float x1 = 0.0f, float x2 = 1.0f)
+{
+    ProfileSpan* s = TakeSpan();
+    *s = ProfileSpan{marks, x1, x2, float(lower * mm), float(lower * mm), float(upper * mm), float(upper * mm)};
+    InsertSpanOrdered(s, nullptr, plane.profile);
+}
+
+// The highest top (lowest foot) of material at x mm along a straight plane.
+double TopAt(const SupportPlane& plane, double x)
+{
+    double top = -1;
+    const float f = float(x * mm / plane.length);
+    for (const ProfileSpan* s : plane.profile.Spans())
+        if (s->x1 <= f && f <= s->x2 && s->upper1 > s->lower1)
+            top = std::max(top, double(s->upper1 + (f - s->x1) / (s->x2 - s->x1) * (s->upper2 - s->upper1)) / mm);
+    return top;
+}
+
+double FootAt(const SupportPlane& plane, double x)
+{
+    double foot = 1e9;
+    const float f = float(x * mm / plane.length);
+    for (const ProfileSpan* s : plane.profile.Spans())
+        if (s->x1 <= f && f <= s->x2 && s->upper1 > s->lower1)
+            foot = std::min(foot, double(s->lower1 + (f - s->x1) / (s->x2 - s->x1) * (s->lower2 - s->lower1)) / mm);
+    return foot;
+}
+
+int CountMarked(const SupportPlane& plane, uint32_t bits)
+{
+    int n = 0;
+    for (const ProfileSpan* s : plane.profile.Spans())
+        n += (s->marks & bits) != 0;
+    return n;
+}
+
+// Upper teeth 2 mm wide and high on a 10 mm line: a period of 5 mm, the tops around
+// 0, 5 and 10 mm.
+TEST_F(Teeth, UpperTeethFollowTheFittedPattern)
+{
+    SupportPlane* plane = Add(5, 0, 0, int32_t(10 * mm), 0);
+    Wall(*plane, 1, 10);
+    ToothContext c;
+    InitToothContext(c, 0);
+    ASSERT_TRUE(SelectToothContext(c, *plane, 1.0));
+    CutTeeth(c, false);
+    for (double x : {0.5, 5.5, 9.5})
+        EXPECT_NEAR(TopAt(*plane, x), 10.0, 1e-3) << x;
+    for (double x : {2.0, 3.5, 7.5})
+        EXPECT_NEAR(TopAt(*plane, x), 8.0, 1e-3) << x;
+    EXPECT_NEAR(FootAt(*plane, 3.5), 1.0, 1e-3);
+    EXPECT_EQ(CountMarked(*plane, 0x02), 0) << "no waist, no floating heads";
+
+    // With a waist the tooth heads overhang their flanks: floating head spans appear.
+    surface->planes.Clear();
+    plane = Add(5, 0, 0, int32_t(10 * mm), 0);
+    Wall(*plane, 1, 10);
+    auto& t = surface->parameters.line.tooth;
+    t.UpperTopLength = int32_t(1 * mm);
+    t.UpperWaistOffset = int32_t(0.6 * mm);
+    t.UpperZShift = int32_t(1 * mm);
+    InitToothContext(c, 0);
+    ASSERT_TRUE(SelectToothContext(c, *plane, 1.0));
+    CutTeeth(c, false);
+    EXPECT_GT(CountMarked(*plane, 0x02), 0);
+}
+
+TEST_F(Teeth, HeightLimitsOnLowWalls)
+{
+    struct Case {
+        bool otherSide, solidBorders;
+        double gapTop;  // mm, on a wall from 1 to 5 mm with 5 mm teeth
+    };
+    const Case cases[] = {{false, false, 5 - 0.99 * 4}, {false, true, 5 - 0.5 * 4},
+                          {true, false, 5 - 0.49 * 4}, {true, true, 5 - 0.33333 * 4}};
+    for (const Case& k : cases) {
+        surface->planes.Clear();
+        surface->parameters.solidBorder.DrawSolidBorders = k.solidBorders;
+        surface->parameters.line.tooth.UpperHeight = int32_t(5 * mm);
+        SupportPlane* plane = Add(5, 0, 0, int32_t(10 * mm), 0);
+        Wall(*plane, 1, 5);
+        ToothContext c;
+        InitToothContext(c, 0);
+        ASSERT_TRUE(SelectToothContext(c, *plane, 1.0));
+        CutTeeth(c, k.otherSide);
+        EXPECT_NEAR(TopAt(*plane, 3.5), k.gapTop, 1e-3) << k.otherSide << k.solidBorders;
+        EXPECT_NEAR(TopAt(*plane, 0.5), 5.0, 1e-3);
+        if (k.otherSide) {
+            EXPECT_GE(FootAt(*plane, 3.5), 1.0 - 1e-3);
+        }
+    }
+}
+
+TEST_F(Teeth, SolidStripsOfInactivePerforatedSides)
+{
+    auto& p = surface->parameters;
+    p.line.perforation.On = true;
+    for (double strip : {2.0, 0.0}) {
+        p.line.perforation.SolidHeight = int32_t(strip * mm);
+        for (int side : {0, 1}) {
+            surface->planes.Clear();
+            SupportPlane* plane = Add(5, 0, 0, int32_t(10 * mm), 0);
+            Wall(*plane, 3, 10);
+            ToothContext c;
+            InitToothContext(c, side);
+            ASSERT_TRUE(SelectToothContext(c, *plane, 1.0));
+            c.active = false;
+            CutTeeth(c, false);
+            const uint32_t stripMark = uint32_t(side == 0 ? 0x02 : 0x01) << 16;
+            EXPECT_EQ(CountMarked(*plane, stripMark), strip > 0 ? 1 : 0) << side;
+            for (const ProfileSpan* s : plane->profile.Spans())
+                if (s->marks & stripMark) {
+                    EXPECT_NEAR(s->upper1 - s->lower1, strip * mm, 1e-3);
+                }
+            EXPECT_NEAR(TopAt(*plane, 5), 10.0, 1e-3);
+            EXPECT_NEAR(FootAt(*plane, 5), 3.0, 1e-3);
+        }
+    }
+}
+
+TEST_F(Teeth, LowerTeethOnThePlatformAndBelowIt)
+{
+    for (bool atPlatform : {false, true}) {
+        support->selectionParameters.TeethAtPlatform = atPlatform;
+        surface->planes.Clear();
+        SupportPlane* plane = Add(5, 0, 0, int32_t(10 * mm), 0);
+        Wall(*plane, 1, 10);
+        ToothContext c;
+        InitToothContext(c, 1);
+        ASSERT_TRUE(SelectToothContext(c, *plane, 1.0));
+        CutTeeth(c, false);
+        EXPECT_NEAR(FootAt(*plane, 3.5), atPlatform ? 3.0 : 1.0, 1e-3) << atPlatform;
+        EXPECT_NEAR(FootAt(*plane, 0.5), 1.0, 1e-3);
+    }
+    // A foot reaching below the platform is cut off there.
+    surface->planes.Clear();
+    SupportPlane* plane = Add(5, 0, 0, int32_t(10 * mm), 0);
+    Wall(*plane, 0.5, 10);
+    ToothContext c;
+    InitToothContext(c, 1);
+    ASSERT_TRUE(SelectToothContext(c, *plane, 1.0));
+    CutTeeth(c, false);
+    for (const ProfileSpan* s : plane->profile.Spans()) {
+        EXPECT_GE(s->lower1, 1 * mm);
+        EXPECT_GE(s->lower2, 1 * mm);
+    }
+}
+
+TEST_F(Teeth, StackedSpansAndTheEndOfType21Feet)
+{
+    SupportPlane* plane = Add(5, 0, 0, int32_t(10 * mm), 0);
+    Wall(*plane, 1, 4);
+    Wall(*plane, 6, 9);
+    ToothContext c;
+    InitToothContext(c, 0);
+    ASSERT_TRUE(SelectToothContext(c, *plane, 1.0));
+    CutTeeth(c, false);
+    EXPECT_NEAR(TopAt(*plane, 3.5), 9.0, 1e-3) << "the stacked span keeps its top";
+    double lowerTop = -1;
+    for (const ProfileSpan* s : plane->profile.Spans())
+        if (s->lower1 < 2 * mm && s->x1 <= 0.35f && 0.35f <= s->x2)
+            lowerTop = std::max(lowerTop, double(s->upper1) / mm);
+    EXPECT_NEAR(lowerTop, 2.0, 1e-3) << "the first span is toothed";
+
+    // Feet of a type 21 plane with its own lean end 2 mm before the plane's end.
+    surface->planes.Clear();
+    plane = Add(21, 0, 0, int32_t(10 * mm), 0);
+    AngledTransformation lean;
+    SetAngledTransformation(*plane, lean);
+    Wall(*plane, 3, 10);
+    InitToothContext(c, 1);
+    ASSERT_TRUE(SelectToothContext(c, *plane, 1.0));
+    CutTeeth(c, false);
+    bool raised = false;
+    for (double x = 0.25; x < 8.0; x += 0.5)
+        raised = raised || FootAt(*plane, x) > 3.0 + 1e-3;
+    EXPECT_TRUE(raised);
+    for (double x : {8.25, 9.0, 9.75})
+        EXPECT_NEAR(FootAt(*plane, x), 3.0, 1e-3) << x;
+}
+
+TEST_F(Teeth, OutlineWrapsAtThePeriodStart)
+{
+    ToothContext c;
+    InitToothContext(c, 0);
+    c.period = 4;
+    AddToothOutlineSegment(c, -1, 0, 1, 2);
+    EXPECT_EQ(c.breakpoints, (std::vector<double>{0, 1, 3, 4}));
+    ASSERT_EQ(c.outline.size(), 2u);
+    for (const ToothOutlineSegment& s : c.outline) {
+        EXPECT_GE(std::min(s.x0, s.x1), 0.0);
+        EXPECT_LE(std::max(s.x0, s.x1), 4.0);
+    }
+    c.height = 2;
+    EXPECT_NEAR(ToothDepthsAt(c, false, 3.5).first, 1.5, 1e-9);
+    EXPECT_NEAR(ToothDepthsAt(c, false, 4.5).first, 0.5, 1e-9) << "positions reduced by the period";
 }
 
 } // namespace
