@@ -20,6 +20,7 @@
 #include "support/profile/ProfileFinishing.h"
 #include "support/profile/ProfileClipping.h"
 #include "support/surface/SupportGusset.h"
+#include "support/walls/Perforation.h"
 #include "support/walls/ToothCutting.h"
 
 namespace {
@@ -319,7 +320,7 @@ void MSupportSurface::PlanePassTwo()
         MergeSpans(*p, tolerance);
         OffsetIntoPart(*p, parameters.surfaceOffset.LowerOffset, parameters.surfaceOffset.UpperOffset);
     }
-    // The walls are perforated here.
+    PerforateSurface(*this);
     for (const auto& p : planes) {
         const AngledTransformation* a = GetAngledTransformation(*p);
         if (a && a->Active) {
