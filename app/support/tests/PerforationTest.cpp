@@ -44,11 +44,23 @@ protected:
         return surface->planes.Append(std::move(p));
     }
 
-    static void Wall(SupportPlane& plane)
+    static void Wall(SupportPlane& plane, double top = 5, float x1 = 0.0f, float x2 = 1.0f)
     {
         ProfileSpan* s = TakeSpan();
-        *s = ProfileSpan{0, 0.0f, 1.0f, float(1 * mm), float(1 * mm), float(5 * mm), float(5 * mm)};
+        *s = ProfileSpan{0, x1, x2, float(1 * mm), float(1 * mm), float(top * mm), float(top * mm)};
         InsertSpanOrdered(s, nullptr, plane.profile);
+    }
+
+    // Rows of holes 1 mm wide and 0.5 mm high, 0.5 mm apart.
+    void Rectangles(int32_t rows)
+    {
+        auto& r = surface->parameters.line.perforation;
+        r.Shape = SupportPerforationParameters::Rectangular;
+        r.rectangular.Width = int32_t(1 * mm);
+        r.rectangular.Height = int32_t(0.5 * mm);
+        r.rectangular.Interval = int32_t(0.5 * mm);
+        r.rectangular.FullOrNumber = rows;
+        r.rectangular.Number = int16_t(rows);
     }
 
     // Material height at x mm along a straight plane.
@@ -144,6 +156,76 @@ TEST_F(Perforation, HolesOnceAndSolidWallsWhereAsked)
     const size_t spans = line->profile.Count();
     PerforateSurface(*surface);
     EXPECT_EQ(line->profile.Count(), spans) << "applied once";
+}
+
+TEST_F(Perforation, RectangularRows)
+{
+    // Holes [2, 3], [4, 5] ... mm along a 10 mm wall; rows from 0.5 mm above its foot.
+    struct Case {
+        int32_t rows;  // 0: as many as fit
+        double left;   // material left in a hole's column, mm
+    };
+    for (const Case& c : {Case{0, 4.0 - 3 * 0.5}, Case{2, 4.0 - 2 * 0.5}}) {
+        surface->planes.Clear();
+        surface->perforationsApplied = false;
+        Rectangles(c.rows);
+        SupportPlane* plane = Add(5, 0, 0, int32_t(10 * mm), 0);
+        Wall(*plane);
+        PerforateSurface(*surface);
+        EXPECT_NEAR(MaterialAt(*plane, 2.5), c.left, 1e-3) << c.rows;
+        EXPECT_NEAR(MaterialAt(*plane, 8.5), c.left, 1e-3) << c.rows;
+        EXPECT_NEAR(MaterialAt(*plane, 1.5), 4.0, 1e-3) << c.rows;
+        EXPECT_NEAR(MaterialAt(*plane, 9.5), 4.0, 1e-3) << c.rows;
+    }
+
+    // A hole that would run from the band into a lower part of the wall is skipped whole.
+    surface->planes.Clear();
+    surface->perforationsApplied = false;
+    Rectangles(0);
+    SupportPlane* stepped = Add(5, 0, 0, int32_t(10 * mm), 0);
+    Wall(*stepped, 5, 0.0f, 0.45f);
+    Wall(*stepped, 3.2, 0.45f, 1.0f);
+    PerforateSurface(*surface);
+    EXPECT_NEAR(MaterialAt(*stepped, 4.25), 4.0 - 2 * 0.5, 1e-3) << "only the rows the lower part shares";
+    EXPECT_NEAR(MaterialAt(*stepped, 2.5), 4.0 - 3 * 0.5, 1e-3);
+
+    // Walls taller than 1000 mm are banded only up to 1000 mm.
+    surface->planes.Clear();
+    surface->perforationsApplied = false;
+    SupportPlane* tall = Add(5, 0, 0, int32_t(10 * mm), 0);
+    Wall(*tall, 1200);
+    PerforateSurface(*surface);
+    double above = 0;
+    for (const ProfileSpan* s : tall->profile.Spans())
+        if (s->x1 <= 0.25f && 0.25f < s->x2 && s->lower1 >= 999 * mm)
+            above += (s->upper1 - s->lower1) / mm;
+    EXPECT_NEAR(above, 201.0, 1e-2);
+}
+
+TEST_F(Perforation, ContinuationPlanesOfLineChainsGetAPassOfTheirOwn)
+{
+    Rectangles(1);
+    SupportPlane* head = Add(10, 0, 0, int32_t(5 * mm), 0);
+    SupportPlane* tail = Add(11, int32_t(5 * mm), 0, int32_t(10 * mm), 0);
+    Wall(*head);
+    Wall(*tail);
+    PerforateSurface(*surface);
+    // Holes of the chain at 6 to 7 mm, of the plane's own pass at 2 to 3 mm along it.
+    EXPECT_NEAR(MaterialAt(*tail, 1.5), 3.5, 1e-3);
+    EXPECT_NEAR(MaterialAt(*tail, 2.5), 3.5, 1e-3);
+    EXPECT_NEAR(MaterialAt(*head, 2.5), 3.5, 1e-3);
+    EXPECT_NEAR(MaterialAt(*head, 1.5), 4.0, 1e-3);
+
+    // Sizes that would band without end leave the walls solid.
+    surface->planes.Clear();
+    surface->perforationsApplied = false;
+    auto& r = surface->parameters.line.perforation.rectangular;
+    r.Height = int32_t(0.5 * mm);
+    r.Interval = -int32_t(0.5 * mm);
+    SupportPlane* plane = Add(5, 0, 0, int32_t(10 * mm), 0);
+    Wall(*plane);
+    PerforateSurface(*surface);
+    EXPECT_EQ(plane->profile.Count(), 1u);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "support/walls/Perforation.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 #include "common/MInternalUnits.h"
 #include "support/MSupport.h"
@@ -200,6 +202,273 @@ void PerforateChainDiamond(MSupportSurface& surface, SupportPlane& head, const S
     }
 }
 
+namespace {
+
+std::vector<SupportPlane*> ChainOf(SupportPlane& head)
+{
+    std::vector<SupportPlane*> out;
+    const SupportPlane* last = ChainLast(head);
+    for (SupportPlane* p = &head; p; p = p == last ? nullptr : p->next)
+        out.push_back(p);
+    return out;
+}
+
+// Positions along a plane come from float fractions: ends within this of each other meet.
+constexpr double kJoin = 0.01;
+
+bool IsBandSpan(const ProfileSpan& s, float z0, float z1)
+{
+    return s.lower1 == z0 && s.lower2 == z0 && s.upper1 == z1 && s.upper2 == z1;
+}
+
+// Level spans of one band that join are one span; spans of no height go.
+void MergeFlatBandSpans(SupportPlane& plane)
+{
+    ProfileSpan* prev = nullptr;
+    for (ProfileSpan* s = plane.profile.First(); s;) {
+        if (s->upper1 == s->lower1 && s->upper2 == s->lower2) {
+            s = RemoveSpan(plane.profile, s, true);
+            continue;
+        }
+        if (prev && s->lower1 == s->lower2 && s->upper1 == s->upper2 && prev->lower1 == prev->lower2 &&
+            prev->upper1 == prev->upper2 && prev->lower2 == s->lower1 && prev->upper2 == s->upper1 && prev->x2 == s->x1) {
+            prev->x2 = s->x2;
+            s = RemoveSpan(plane.profile, s, true);
+            continue;
+        }
+        prev = s;
+        s = plane.profile.Next(s);
+    }
+}
+
+// The band runs on without a gap from the span up to position e (in the span's plane).
+bool HoleFitsBand(const std::vector<SupportPlane*>& chain, size_t planeIndex, ProfileSpan* span, double e, float z0,
+                  float z1)
+{
+    const SupportPlane* plane = chain[planeIndex];
+    double end = double(span->x2) * plane->length;
+    float x2 = span->x2;
+    for (ProfileSpan* n = plane->profile.Next(span);; n = plane->profile.Next(n)) {
+        if (end >= e)
+            return true;
+        if (!n) {
+            if (std::fabs(double(1.0f - x2) * plane->length) > kJoin || ++planeIndex >= chain.size())
+                return false;
+            e -= plane->length;
+            plane = chain[planeIndex];
+            n = plane->profile.First();
+            x2 = 0.0f;
+            while (n && !IsBandSpan(*n, z0, z1))
+                n = plane->profile.Next(n);
+            if (!n)
+                return false;
+        }
+        if (!IsBandSpan(*n, z0, z1)) {
+            if (n->lower1 >= z1 && n->lower2 >= z1)
+                return false;
+            continue;
+        }
+        if (std::fabs(double(n->x1 - x2) * plane->length) > kJoin)
+            return false;
+        x2 = n->x2;
+        end = double(n->x2) * plane->length;
+    }
+}
+
+// Cuts one row; `from` holds, per plane, the first span not below the band (spans are
+// grouped by band, lowest first) and is moved on to the first span above it.
+void CutRectangularHoleRow(MSupportSurface& surface, const std::vector<SupportPlane*>& chain,
+                           std::vector<ProfileSpan*>& from, double W, float z0, float z1)
+{
+    const SupportPlane& head = *chain.front();
+    const SupportBlockParameters& b = surface.parameters.block;
+    double s, e, p;
+    if (head.type == 3 || head.type == 4) {
+        const int64_t x = head.type == 4 ? head.startX : head.startY;
+        const int64_t period = head.type == 4 ? b.XHatching : b.YHatching;
+        const int64_t shift = head.type == 4 ? b.XShift : b.YShift;
+        if (period <= 0)
+            return;
+        const double c = double(NextGridPosition(x, period, shift) - x) + double(period) / 2;
+        s = c - W / 2;
+        e = c + W / 2;
+        p = double(period);
+    } else {
+        s = 2 * W;
+        e = 3 * W;
+        p = 2 * W;
+    }
+    bool continuing = false;
+    auto moveOn = [&] {
+        s += p;
+        e += p;
+        continuing = false;
+    };
+    for (size_t k = 0; k < chain.size(); ++k) {
+        SupportPlane& plane = *chain[k];
+        const double l = plane.length;
+        ProfileSpan* span = from[k];
+        while (span) {
+            if (span->upper1 <= z0 && span->upper2 <= z0) {
+                span = plane.profile.Next(span);
+                from[k] = span;
+                continue;
+            }
+            if (span->lower1 >= z1 && span->lower2 >= z1)
+                break;
+            if (!IsBandSpan(*span, z0, z1)) {
+                span = plane.profile.Next(span);
+                continue;
+            }
+            const double a = double(span->x1) * l, bEnd = double(span->x2) * l;
+            const bool startsAtHole = std::fabs(a - s) <= kJoin;
+            if (a >= e - kJoin) {
+                moveOn();
+            } else if (bEnd <= s + kJoin) {
+                span = plane.profile.Next(span);
+            } else if (a <= s + kJoin && e < bEnd - kJoin) {
+                if (startsAtHole) {
+                    span->x1 = float(e / l);
+                } else {
+                    ProfileSpan* rest = TakeSpan();
+                    *rest = *span;
+                    rest->x1 = float(e / l);
+                    span->x2 = float(s / l);
+                    InsertSpanAfter(rest, span, plane.profile);
+                    span = rest;
+                }
+                moveOn();
+            } else if (a > s + kJoin && bEnd > e + kJoin) {
+                if (continuing)
+                    span->x1 = float(e / l);
+                moveOn();
+            } else if (a > s + kJoin) {
+                if (continuing) {
+                    const bool wasFirst = from[k] == span;
+                    span = RemoveSpan(plane.profile, span, true);
+                    if (wasFirst)
+                        from[k] = span;
+                } else {
+                    span = plane.profile.Next(span);
+                }
+            } else if (HoleFitsBand(chain, k, span, e - kJoin, z0, z1)) {
+                if (startsAtHole) {
+                    const bool wasFirst = from[k] == span;
+                    span = RemoveSpan(plane.profile, span, true);
+                    if (wasFirst)
+                        from[k] = span;
+                } else {
+                    span->x2 = float(s / l);
+                    span = plane.profile.Next(span);
+                }
+                continuing = true;
+            } else {
+                moveOn();
+            }
+        }
+        from[k] = span;
+        s -= l;
+        e -= l;
+    }
+}
+
+// Every span cut at the band heights in one go: level spans directly into their pieces,
+// sloped ones through the profile cut, then regrouped by band, lowest first.
+void CutIntoBands(SupportPlane& plane, const std::vector<float>& heights)
+{
+    std::vector<ProfileSpan*> spans;
+    for (ProfileSpan* s : plane.profile.Spans())
+        spans.push_back(s);
+    for (ProfileSpan* s : spans)
+        RemoveSpan(plane.profile, s, false);
+    std::vector<ProfileSpan*> pieces;
+    for (ProfileSpan* s : spans) {
+        const float lo = std::min(s->lower1, s->lower2), hi = std::max(s->upper1, s->upper2);
+        auto first = std::upper_bound(heights.begin(), heights.end(), lo);
+        auto last = std::lower_bound(heights.begin(), heights.end(), hi);
+        if (s->lower1 == s->lower2 && s->upper1 == s->upper2) {
+            float bottom = s->lower1;
+            for (auto h = first; h < last; ++h) {
+                ProfileSpan* piece = TakeSpan();
+                *piece = *s;
+                piece->lower1 = piece->lower2 = bottom;
+                piece->upper1 = piece->upper2 = *h;
+                pieces.push_back(piece);
+                bottom = *h;
+            }
+            s->lower1 = s->lower2 = bottom;
+            pieces.push_back(s);
+            continue;
+        }
+        PlaneProfile one;
+        InsertSpanAfter(s, nullptr, one);
+        for (auto h = first; h < last; ++h)
+            CutProfileAtHeight(one, *h);
+        std::vector<ProfileSpan*> cut;
+        for (ProfileSpan* q : one.Spans())
+            cut.push_back(q);
+        for (ProfileSpan* q : cut) {
+            RemoveSpan(one, q, false);
+            pieces.push_back(q);
+        }
+    }
+    auto band = [&](const ProfileSpan* s) {
+        const float mid = (std::min(s->lower1, s->lower2) + std::max(s->upper1, s->upper2)) / 2;
+        return std::upper_bound(heights.begin(), heights.end(), mid) - heights.begin();
+    };
+    std::stable_sort(pieces.begin(), pieces.end(), [&](const ProfileSpan* a, const ProfileSpan* b) {
+        const auto ba = band(a), bb = band(b);
+        return ba != bb ? ba < bb : a->x1 < b->x1;
+    });
+    ProfileSpan* after = nullptr;
+    for (ProfileSpan* s : pieces) {
+        InsertSpanAfter(s, after, plane.profile);
+        after = s;
+    }
+}
+
+} // namespace
+
+void PerforateChainRectangular(MSupportSurface& surface, SupportPlane& head, const SupportPerforationParameters& block)
+{
+    const auto& r = block.rectangular;
+    const double height = r.Height, interval = r.Interval, W = r.Width;
+    // Sizes from files that would band endlessly or cut nothing leave the wall solid.
+    if (!(height + interval > 0) || !(height > 0) || !(W > 0))
+        return;
+    const int64_t limit = r.FullOrNumber != 0 ? int64_t(r.Number) : INT64_MAX;
+    const std::vector<SupportPlane*> chain = ChainOf(head);
+    double zmin = 3.4028235e38, zmax = -3.4028235e38;
+    for (SupportPlane* p : chain)
+        for (const ProfileSpan* s : p->profile.Spans()) {
+            zmin = std::min({zmin, double(s->lower1), double(s->lower2)});
+            zmax = std::max({zmax, double(s->upper1), double(s->upper2)});
+        }
+    if (zmin > zmax)
+        return;
+    zmax = std::min(zmax, Units() * 1000);
+    const double zstart = zmin + Units() * 0.5, zend = zmax - Units() * 0.5;
+    std::vector<float> heights;
+    for (double z = zstart; zend > z; z += height + interval)
+        for (double cut : {z, z + height})
+            if (heights.empty() || float(cut) > heights.back())
+                heights.push_back(float(cut));
+    for (SupportPlane* p : chain) {
+        CutIntoBands(*p, heights);
+        MergeFlatBandSpans(*p);
+    }
+    std::vector<ProfileSpan*> from;
+    for (SupportPlane* p : chain)
+        from.push_back(p->profile.First());
+    int64_t i = 0;
+    for (double z = zstart; zend > z && i < limit; z += height + interval, ++i)
+        CutRectangularHoleRow(surface, chain, from, W, float(z), float(z + height));
+    for (SupportPlane* p : chain)
+        for (ProfileSpan* s : p->profile.Spans())
+            if (s->marks & 0x08)
+                s->marks = (s->marks & ~0x08u) | 0x04u;
+}
+
 void PerforateSurface(MSupportSurface& surface)
 {
     if (surface.perforationsApplied)
@@ -212,6 +481,8 @@ void PerforateSurface(MSupportSurface& surface)
             continue;
         if (block->Shape == SupportPerforationParameters::Diamond)
             PerforateChainDiamond(surface, *p, *block);
+        else if (block->Shape == SupportPerforationParameters::Rectangular)
+            PerforateChainRectangular(surface, *p, *block);
         surface.perforationsApplied = true;
     }
     const float tolerance = float(Units() * 0.0005);

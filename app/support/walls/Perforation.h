@@ -1,6 +1,6 @@
 #pragma once
 // Holes cut into the walls of a support surface along whole plane chains: a staggered
-// lattice of diamonds.
+// lattice of diamonds, or rows of rectangles.
 #include <cstdint>
 
 class MSupportSurface;
@@ -28,6 +28,9 @@ const SupportPerforationParameters* PerforationBlockFor(const MSupportSurface& s
 
 DiamondLayout LayOutDiamonds(const MSupportSurface& surface, const SupportPlane& head,
                              const SupportPerforationParameters& block);
+
+// Rows of rectangular holes in horizontal bands along the chain the plane heads.
+void PerforateChainRectangular(MSupportSurface& surface, SupportPlane& head, const SupportPerforationParameters& block);
 
 // Cuts the diamonds of the chain the plane heads.
 void PerforateChainDiamond(MSupportSurface& surface, SupportPlane& head, const SupportPerforationParameters& block);
