@@ -37,11 +37,7 @@ protected:
 
     SupportPlane* Add(uint8_t type, int32_t x, int32_t y, int32_t dx, int32_t dy, uint16_t flags = 0)
     {
-        auto p = std::make_unique<SupportPlane>();
-        MakePlaneLine(*p, x, y, dx, dy);
-        p->type = type;
-        p->flags = flags;
-        return surface->planes.Append(std::move(p));
+        return supporttest::AddPlane(*surface, type, x, y, dx, dy, flags);
     }
 
     static void Wall(SupportPlane& plane, double top = 5, float x1 = 0.0f, float x2 = 1.0f)

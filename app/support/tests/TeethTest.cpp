@@ -53,11 +53,7 @@ protected:
 
     SupportPlane* Add(uint8_t type, int32_t x, int32_t y, int32_t dx, int32_t dy, uint16_t flags = 0)
     {
-        auto p = std::make_unique<SupportPlane>();
-        MakePlaneLine(*p, x, y, dx, dy);
-        p->type = type;
-        p->flags = flags;
-        return surface->planes.Append(std::move(p));
+        return supporttest::AddPlane(*surface, type, x, y, dx, dy, flags);
     }
 
     // The context of the side fitted to a stretch of `length` mm; false when either step
@@ -345,24 +341,28 @@ void Wall(SupportPlane& plane, double lower, double upper, uint32_t marks = 0, f
 }
 
 // The highest top (lowest foot) of material at x mm along a straight plane.
+double EdgeAt(const SupportPlane& plane, double x, bool top)
+{
+    double out = top ? -1 : 1e9;
+    const float f = float(x * mm / plane.length);
+    for (const ProfileSpan* s : plane.profile.Spans()) {
+        if (!(s->x1 <= f && f <= s->x2 && s->upper1 > s->lower1))
+            continue;
+        const float t = (f - s->x1) / (s->x2 - s->x1);
+        const double z = top ? s->upper1 + t * (s->upper2 - s->upper1) : s->lower1 + t * (s->lower2 - s->lower1);
+        out = top ? std::max(out, z / mm) : std::min(out, z / mm);
+    }
+    return out;
+}
+
 double TopAt(const SupportPlane& plane, double x)
 {
-    double top = -1;
-    const float f = float(x * mm / plane.length);
-    for (const ProfileSpan* s : plane.profile.Spans())
-        if (s->x1 <= f && f <= s->x2 && s->upper1 > s->lower1)
-            top = std::max(top, double(s->upper1 + (f - s->x1) / (s->x2 - s->x1) * (s->upper2 - s->upper1)) / mm);
-    return top;
+    return EdgeAt(plane, x, true);
 }
 
 double FootAt(const SupportPlane& plane, double x)
 {
-    double foot = 1e9;
-    const float f = float(x * mm / plane.length);
-    for (const ProfileSpan* s : plane.profile.Spans())
-        if (s->x1 <= f && f <= s->x2 && s->upper1 > s->lower1)
-            foot = std::min(foot, double(s->lower1 + (f - s->x1) / (s->x2 - s->x1) * (s->lower2 - s->lower1)) / mm);
-    return foot;
+    return EdgeAt(plane, x, false);
 }
 
 int CountMarked(const SupportPlane& plane, uint32_t bits)

@@ -20,12 +20,6 @@ double Units()
     return std::trunc(StdBase::MInternalUnits::Get());
 }
 
-bool ChainClosed(const SupportPlane& head)
-{
-    const SupportPlane* last = ChainLast(head);
-    return int64_t(last->startX) + last->dirX == head.startX && int64_t(last->startY) + last->dirY == head.startY;
-}
-
 // One half hole: straight lower and upper edges over [x0, x1], in positions along the plane.
 struct HalfHole {
     double x0, x1;

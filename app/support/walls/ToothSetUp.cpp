@@ -47,11 +47,6 @@ int64_t EndY(const SupportPlane& p)
     return int64_t(p.startY) + p.dirY;
 }
 
-bool ChainClosed(const ToothContext& c)
-{
-    return SamePoint(c.first->startX, c.first->startY, EndX(*c.last), EndY(*c.last));
-}
-
 // Fit mode 0: whole periods stretched or squeezed to the stretch.
 void FitPeriodic(ToothContext& c, double L)
 {
@@ -283,7 +278,7 @@ bool FitToothPattern(ToothContext& c, double stretchScale)
         mode = b.FullTooth ? 2 : 1;
         break;
     case 1: case 5: case 7: case 10: case 14: case 18: case 20: case 22: case 24: case 30: case 38:
-        if (!b.FullTooth || ChainClosed(c)) {
+        if (!b.FullTooth || ChainClosed(*c.first)) {
             mode = 0;
         } else {
             bool start = false, end = false;
