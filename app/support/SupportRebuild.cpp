@@ -20,6 +20,7 @@
 #include "support/profile/ProfileFinishing.h"
 #include "support/profile/ProfileClipping.h"
 #include "support/surface/SupportGusset.h"
+#include "support/walls/DipFiltering.h"
 #include "support/walls/Perforation.h"
 #include "support/walls/ToothCutting.h"
 
@@ -303,7 +304,8 @@ void MSupportSurface::PlanePassTwo()
             ApplyFloors(*p);
             MarkBottomSpans(*p);
         }
-    // Short dips along the chains are filtered and the planes measured here.
+    FilterShortDips(*this, parameters.common.FilterShortSegments);
+    // The planes are measured here.
     if (owner && owner->selectionParameters.PlatformSupportOnly)
         ApplyPlatformOnly(owner->selectionParameters.PlatformSupportType);
     const float tolerance = MergeTolerance();
