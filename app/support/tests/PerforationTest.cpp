@@ -224,4 +224,28 @@ TEST_F(Perforation, ContinuationPlanesOfLineChainsGetAPassOfTheirOwn)
     EXPECT_EQ(plane->profile.Count(), 1u);
 }
 
+TEST_F(Perforation, TheWallStaysSolidBesideAStepOfItsFoot)
+{
+    // A foot stepping up from 1 mm to 3 mm halfway: the diamond next to the step would reach
+    // below 3 mm; one beam beside the step the wall below the step level stays whole.
+    SupportPlane* plane = Add(5, 0, 0, int32_t(10 * mm), 0);
+    ProfileSpan* low = TakeSpan();
+    *low = ProfileSpan{0, 0.0f, 0.5f, float(1 * mm), float(1 * mm), float(5 * mm), float(5 * mm)};
+    InsertSpanOrdered(low, nullptr, plane->profile);
+    ProfileSpan* high = TakeSpan();
+    *high = ProfileSpan{0, 0.5f, 1.0f, float(3 * mm), float(3 * mm), float(5 * mm), float(5 * mm)};
+    InsertSpanOrdered(high, nullptr, plane->profile);
+    auto below = [&](double x) {
+        double sum = 0;
+        const float f = float(x * mm / plane->length);
+        for (const ProfileSpan* s : plane->profile.Spans())
+            if (s->x1 <= f && f < s->x2)
+                sum += std::max(0.0, std::min(double(s->upper1), 3 * mm) - double(s->lower1));
+        return sum / mm;
+    };
+    PerforateSurface(*surface);
+    EXPECT_NEAR(below(4.75), 2.0, 1e-3);
+    EXPECT_LT(below(4.0), 2.0 - 1e-3) << "holes reach below the step further away";
+}
+
 } // namespace

@@ -146,11 +146,63 @@ DiamondLayout LayOutDiamonds(const MSupportSurface& surface, const SupportPlane&
     return d;
 }
 
+namespace {
+
+// Below a step of the wall's foot the wall stays solid for one beam beside the step: such
+// columns are parked as windows until the pass ends.
+void ProtectProfileSteps(SupportPlane& head, double beam)
+{
+    struct Column {
+        double from, to;
+        float z;
+    };
+    std::vector<Column> columns;
+    const double step = Units();
+    ChainSpanIterator prev = ChainBegin(head);
+    while (prev.span) {
+        ChainSpanIterator next;
+        Advance(prev, next);
+        if (!next.span)
+            break;
+        const double e = prev.offset + double(prev.span->x2) * prev.plane->length;
+        const double s = next.offset + double(next.span->x1) * next.plane->length;
+        if (!next.contiguous || next.span->lower1 < prev.span->lower2 - step)
+            columns.push_back({e, e + beam, prev.span->lower2});
+        if ((!next.contiguous && e < s) || (next.contiguous && next.span->lower1 > prev.span->lower2 + step))
+            columns.push_back({s - beam, s, next.span->lower1});
+        prev = next;
+    }
+    if (columns.empty())
+        return;
+    const SupportPlane* last = ChainLast(head);
+    double offset = 0;
+    for (SupportPlane* plane = &head; plane; plane = plane == last ? nullptr : plane->next) {
+        const double l = plane->length;
+        if (l > 0)
+            for (const Column& c : columns) {
+                const double a = std::max((c.from - offset) / l, 0.0), b = std::min((c.to - offset) / l, 1.0);
+                if (!(a < b))
+                    continue;
+                PlaneSegment segment;
+                segment.kind = 0x24;
+                segment.x1 = float(a);
+                segment.x2 = float(b);
+                segment.z1 = segment.z2 = c.z;
+                ApplySegment(segment, plane->profile, *plane);
+                ParkWindowSpans(*plane);
+            }
+        offset += l;
+    }
+}
+
+} // namespace
+
 void PerforateChainDiamond(MSupportSurface& surface, SupportPlane& head, const SupportPerforationParameters& block)
 {
     const DiamondLayout d = LayOutDiamonds(surface, head, block);
     if (!d.valid)
         return;
+    ProtectProfileSteps(head, block.diamond.BeamThickness);
     const double platform = surface.owner ? surface.owner->platformHeight : MSupport::kDefaultPlatformHeight;
     const double ztop = double(surface.box.zmax) + Units() * 0.1;
     const double g = d.pitch, w = d.width, H = d.holeHeight, V = d.verticalPitch, v = block.diamond.BeamHeight;
