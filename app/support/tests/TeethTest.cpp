@@ -67,6 +67,15 @@ protected:
         return FitToothPattern(c, 1.0);
     }
 
+    // Teeth of one side cut into the chain the plane heads.
+    static void CutSide(SupportPlane& plane, int side, bool otherSide)
+    {
+        ToothContext c;
+        InitToothContext(c, side);
+        EXPECT_TRUE(SelectToothContext(c, plane, 1.0));
+        CutTeeth(c, otherSide);
+    }
+
     std::unique_ptr<MStlBase> mesh;
     MSupport* support;
     MSupportSurface* surface;
@@ -379,10 +388,7 @@ TEST_F(Teeth, UpperTeethFollowTheFittedPattern)
 {
     SupportPlane* plane = Add(5, 0, 0, int32_t(10 * mm), 0);
     Wall(*plane, 1, 10);
-    ToothContext c;
-    InitToothContext(c, 0);
-    ASSERT_TRUE(SelectToothContext(c, *plane, 1.0));
-    CutTeeth(c, false);
+    CutSide(*plane, 0, false);
     for (double x : {0.5, 5.5, 9.5})
         EXPECT_NEAR(TopAt(*plane, x), 10.0, 1e-3) << x;
     for (double x : {2.0, 3.5, 7.5})
@@ -398,9 +404,7 @@ TEST_F(Teeth, UpperTeethFollowTheFittedPattern)
     t.UpperTopLength = int32_t(1 * mm);
     t.UpperWaistOffset = int32_t(0.6 * mm);
     t.UpperZShift = int32_t(1 * mm);
-    InitToothContext(c, 0);
-    ASSERT_TRUE(SelectToothContext(c, *plane, 1.0));
-    CutTeeth(c, false);
+    CutSide(*plane, 0, false);
     EXPECT_GT(CountMarked(*plane, 0x02), 0);
 }
 
@@ -418,10 +422,7 @@ TEST_F(Teeth, HeightLimitsOnLowWalls)
         surface->parameters.line.tooth.UpperHeight = int32_t(5 * mm);
         SupportPlane* plane = Add(5, 0, 0, int32_t(10 * mm), 0);
         Wall(*plane, 1, 5);
-        ToothContext c;
-        InitToothContext(c, 0);
-        ASSERT_TRUE(SelectToothContext(c, *plane, 1.0));
-        CutTeeth(c, k.otherSide);
+        CutSide(*plane, 0, k.otherSide);
         EXPECT_NEAR(TopAt(*plane, 3.5), k.gapTop, 1e-3) << k.otherSide << k.solidBorders;
         EXPECT_NEAR(TopAt(*plane, 0.5), 5.0, 1e-3);
         if (k.otherSide) {
@@ -464,10 +465,7 @@ TEST_F(Teeth, LowerTeethOnThePlatformAndBelowIt)
         surface->planes.Clear();
         SupportPlane* plane = Add(5, 0, 0, int32_t(10 * mm), 0);
         Wall(*plane, 1, 10);
-        ToothContext c;
-        InitToothContext(c, 1);
-        ASSERT_TRUE(SelectToothContext(c, *plane, 1.0));
-        CutTeeth(c, false);
+        CutSide(*plane, 1, false);
         EXPECT_NEAR(FootAt(*plane, 3.5), atPlatform ? 3.0 : 1.0, 1e-3) << atPlatform;
         EXPECT_NEAR(FootAt(*plane, 0.5), 1.0, 1e-3);
     }
@@ -475,10 +473,7 @@ TEST_F(Teeth, LowerTeethOnThePlatformAndBelowIt)
     surface->planes.Clear();
     SupportPlane* plane = Add(5, 0, 0, int32_t(10 * mm), 0);
     Wall(*plane, 0.5, 10);
-    ToothContext c;
-    InitToothContext(c, 1);
-    ASSERT_TRUE(SelectToothContext(c, *plane, 1.0));
-    CutTeeth(c, false);
+    CutSide(*plane, 1, false);
     for (const ProfileSpan* s : plane->profile.Spans()) {
         EXPECT_GE(s->lower1, 1 * mm);
         EXPECT_GE(s->lower2, 1 * mm);
@@ -490,10 +485,7 @@ TEST_F(Teeth, StackedSpansAndTheEndOfType21Feet)
     SupportPlane* plane = Add(5, 0, 0, int32_t(10 * mm), 0);
     Wall(*plane, 1, 4);
     Wall(*plane, 6, 9);
-    ToothContext c;
-    InitToothContext(c, 0);
-    ASSERT_TRUE(SelectToothContext(c, *plane, 1.0));
-    CutTeeth(c, false);
+    CutSide(*plane, 0, false);
     EXPECT_NEAR(TopAt(*plane, 3.5), 9.0, 1e-3) << "the stacked span keeps its top";
     double lowerTop = -1;
     for (const ProfileSpan* s : plane->profile.Spans())
@@ -507,9 +499,7 @@ TEST_F(Teeth, StackedSpansAndTheEndOfType21Feet)
     AngledTransformation lean;
     SetAngledTransformation(*plane, lean);
     Wall(*plane, 3, 10);
-    InitToothContext(c, 1);
-    ASSERT_TRUE(SelectToothContext(c, *plane, 1.0));
-    CutTeeth(c, false);
+    CutSide(*plane, 1, false);
     bool raised = false;
     for (double x = 0.25; x < 8.0; x += 0.5)
         raised = raised || FootAt(*plane, x) > 3.0 + 1e-3;
