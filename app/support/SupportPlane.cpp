@@ -264,6 +264,12 @@ const SupportPlane* ChainLast(const SupportPlane& plane)
     return last;
 }
 
+bool ChainClosed(const SupportPlane& head)
+{
+    const SupportPlane* last = ChainLast(head);
+    return int64_t(last->startX) + last->dirX == head.startX && int64_t(last->startY) + last->dirY == head.startY;
+}
+
 namespace {
 
 PlaneLine LineOf(const SupportPlane& plane)

@@ -114,6 +114,8 @@ bool ChainHeadType(uint8_t type, uint8_t& head);
 bool ContinuationType(uint8_t type, uint8_t& continuation);
 float ChainLength(const SupportPlane& plane);
 const SupportPlane* ChainLast(const SupportPlane& plane);
+// The chain's last plane ends exactly where the plane starts.
+bool ChainClosed(const SupportPlane& head);
 
 PlaneLine ContactLine(const SupportPlane& plane);
 PlaneLine AngledLine(const SupportPlane& plane, double height);

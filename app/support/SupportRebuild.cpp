@@ -20,6 +20,9 @@
 #include "support/profile/ProfileFinishing.h"
 #include "support/profile/ProfileClipping.h"
 #include "support/surface/SupportGusset.h"
+#include "support/walls/DipFiltering.h"
+#include "support/walls/Perforation.h"
+#include "support/walls/ToothCutting.h"
 
 namespace {
 
@@ -301,7 +304,8 @@ void MSupportSurface::PlanePassTwo()
             ApplyFloors(*p);
             MarkBottomSpans(*p);
         }
-    // Short dips along the chains are filtered and the planes measured here.
+    FilterShortDips(*this, parameters.common.FilterShortSegments);
+    // The planes are measured here.
     if (owner && owner->selectionParameters.PlatformSupportOnly)
         ApplyPlatformOnly(owner->selectionParameters.PlatformSupportType);
     const float tolerance = MergeTolerance();
@@ -310,12 +314,15 @@ void MSupportSurface::PlanePassTwo()
     // Radius rings are added here.
     for (const auto& p : planes)
         Sink(*p);
+    ToothContext upperTeeth, lowerTeeth;
+    InitToothContext(upperTeeth, 0);
+    InitToothContext(lowerTeeth, 1);
     for (const auto& p : planes) {
-        // Each plane's teeth are set up here.
+        SetUpPlaneTeeth(upperTeeth, lowerTeeth, *p);
         MergeSpans(*p, tolerance);
         OffsetIntoPart(*p, parameters.surfaceOffset.LowerOffset, parameters.surfaceOffset.UpperOffset);
     }
-    // The walls are perforated here.
+    PerforateSurface(*this);
     for (const auto& p : planes) {
         const AngledTransformation* a = GetAngledTransformation(*p);
         if (a && a->Active) {
@@ -329,7 +336,7 @@ void MSupportSurface::PlanePassTwo()
             gussetProgress.Increment();
             GussetProfile(*g);
             MergeSpans(*g, tolerance);
-            // Teeth of gussets are set up here.
+            SetUpItemTeeth(*g);
             OffsetIntoPart(*g, parameters.surfaceOffset.LowerOffset, parameters.surfaceOffset.UpperOffset);
             AddGussetLowerEdge(*g, -parameters.surfaceOffset.UpperOffset);
         }

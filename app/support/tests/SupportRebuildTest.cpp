@@ -32,6 +32,8 @@ protected:
         MSupportSurface* s = support->NewSurface(type);
         s->triangles = DownFacing(*mesh);
         s->ComputeBox();
+        // Plain walls: the teeth have tests of their own.
+        s->parameters.block.toothBorder.UpperOn = s->parameters.block.toothBorder.LowerOn = false;
         return s;
     }
     static SupportPlane* AddPlane(MSupportSurface* s, int32_t x, int32_t y, int32_t dx, int32_t dy, uint8_t type)

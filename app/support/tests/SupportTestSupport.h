@@ -8,6 +8,8 @@
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "support/MSupport.h"
+#include "support/MSupportSurface.h"
+#include "support/SupportPlane.h"
 #include "support/surface/SupportGrowBorder.h"
 
 namespace supporttest {
@@ -73,5 +75,16 @@ struct Strip {
     std::vector<MStlTriangle*> surface;
     WallEdge edge;
 };
+
+// A straight plane of the type appended to the surface.
+inline SupportPlane* AddPlane(MSupportSurface& surface, uint8_t type, int32_t x, int32_t y, int32_t dx, int32_t dy,
+                              uint16_t flags = 0)
+{
+    auto p = std::make_unique<SupportPlane>();
+    MakePlaneLine(*p, x, y, dx, dy);
+    p->type = type;
+    p->flags = flags;
+    return surface.planes.Append(std::move(p));
+}
 
 } // namespace supporttest

@@ -1,0 +1,24 @@
+#pragma once
+// Rings of short walls around the footprint of a surface's walls on the platform: which
+// rings a surface asks for and their heights.
+#include <cstdint>
+#include <vector>
+
+class MSupportSurface;
+
+struct RadiusRingJob {
+    uint8_t firstType = 0, continuationType = 0;
+    bool inward = false, outward = false;
+    int32_t reach = 0, height = 0, spacing = 0, minimumHeight = 0;  // R, H, S, M
+};
+
+// The border job (33/32) and the inner-wall job (36/37) the surface's radius parameters
+// ask for, border first; a small surface takes the broaden values for both.
+std::vector<RadiusRingJob> RadiusRingJobs(const MSupportSurface& surface);
+
+// Heights above the platform of rings 1, 2, ... of one direction, falling along a parabola
+// from H to M; none for a job that makes no rings.
+std::vector<double> RadiusRingHeights(const RadiusRingJob& job);
+
+// Every ring plane (types 32, 33, 36, 37) removed; the other planes keep their order.
+void RemoveRadiusRings(MSupportSurface& surface);
