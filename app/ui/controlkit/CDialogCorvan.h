@@ -1,11 +1,11 @@
 #pragma once
-// The base of the tool dialogs: where a tool's dialog meets its chapter under
-// "Dialog_Settings". The control kit builds the rest of the class on top of these hooks.
-#include "platform/mfc/CDialog.h"
+// The base of the tool dialogs: the kit's dialog base with the hooks where a tool's dialog
+// meets its chapter under "Dialog_Settings".
+#include "ui/controlkit/CDialogXPStyle.h"
 
-class CDialogCorvan : public CDialog {
+class CDialogCorvan : public CDialogXPStyle {
 public:
-    using CDialog::CDialog;
+    using CDialogXPStyle::CDialogXPStyle;
 
 protected:
     // Copies the chapter's current values into the dialog's fields; a tool calls it at the
