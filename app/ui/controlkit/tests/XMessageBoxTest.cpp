@@ -6,6 +6,8 @@
 
 #include "common/strings/LoadResourceText.h"
 #include "platform/tests/TempFolder.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/files/Registry.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/controlkit/XMessageBox.h"
 
@@ -139,6 +141,7 @@ TEST(XMessageBox, RememberedAnswersByModuleAndLine)
     EXPECT_EQ(Prompter::Log().size(), 4u);
     Prompter::ClearScript();
     Prompter::ClearLog();
+    RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\" + company).c_str());
 }
 
 } // namespace
