@@ -3,16 +3,9 @@
 #include <string>
 
 #include "common/strings/LoadResourceText.h"
-#include "platform/mfc/CDialog.h"
-#include "platform/win/Format.h"
+#include "guicontrols/frame/MessageBox.h"
 
-int FormatMessageBoxV(UINT type, const wchar_t* format, va_list args)
-{
-    std::wstring text;
-    if (format)
-        text = hvn::win::TryVFormatW(format, args).value_or(format);
-    return AfxMessageBox(text.c_str(), type, 0);
-}
+int FormatMessageBoxV(UINT type, const wchar_t* format, va_list args) { return MESSAGE_VBOX(type, format, args); }
 
 int FormatMessageBox(UINT type, const wchar_t* format, ...)
 {
