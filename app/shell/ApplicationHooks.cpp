@@ -25,7 +25,7 @@
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
-#include "ui/mainframe/XMessageBox.h"
+#include "ui/controlkit/XMessageBox.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/preferences/PartNamePatterns.h"
 #include "platform/win/modules/Module.h"

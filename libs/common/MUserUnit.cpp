@@ -101,6 +101,17 @@ int32_t MUserUnit::ConvertFromUIToStlUnits(double x) const { return MUnit::Conve
 double MUserUnit::ConvertFromStlUnitsToUI(int32_t s) const { return s / Scale() / m_factor; }
 double FixedToUnitValue(const MUserUnit& unit, int32_t value) { return unit.ConvertFromStlUnitsToUI(value); }
 
+int32_t ValueToFixed(double mm)
+{
+    const double units = Scale() * mm;
+    return std::isfinite(units) ? MUnit::_Round(units) : 0;
+}
+
+int32_t UnitValueToFixed(const MUserUnit& unit, double value)
+{
+    return ValueToFixed(unit.ConvertFromUIToMm(value));
+}
+
 double MUserUnit::_ConvertFromUIToStlUnits(double x) const { return Scale() * (m_factor * x); }
 double MUserUnit::_ConvertFromStlUnitsToUI(double s) const { return s / Scale() / m_factor; }
 

@@ -83,6 +83,11 @@ private:
 // An internal length in the unit: divided by the internal units per millimetre and by the
 // unit's millimetres per unit.
 HVN_COMMON_API double FixedToUnitValue(const MUserUnit& unit, int32_t value);
+// A length in millimetres as internal units, rounded like MUnit::_Round; a product that
+// is not finite gives 0, so a mistyped huge or undefined number never becomes a length.
+HVN_COMMON_API int32_t ValueToFixed(double mm);
+// A length in the unit as internal units: the unit's factor is applied first.
+HVN_COMMON_API int32_t UnitValueToFixed(const MUserUnit& unit, double value);
 
 // What shows lengths: registered with the process-wide unit for its lifetime (a copy is not).
 class HVN_COMMON_API IUserUnitDependent {

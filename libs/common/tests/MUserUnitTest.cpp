@@ -123,6 +123,26 @@ TEST_F(UserUnit, InternalLengthsInAUnit)
     EXPECT_DOUBLE_EQ(FixedToUnitValue(mm, 250), 0.25);
 }
 
+TEST_F(UserUnit, UserValuesToInternalLengths)
+{
+    const MUserUnit mm(MUserUnit::UNIT_MM);
+    const MUserUnit inch(MUserUnit::UNIT_INCH);
+    EXPECT_EQ(UnitValueToFixed(inch, 1.0), 254000);
+    EXPECT_EQ(UnitValueToFixed(mm, 25.4), 254000);
+    EXPECT_DOUBLE_EQ(FixedToUnitValue(mm, INT32_MAX), 214748.3647);
+    // Millimetres times 10000 units: halves away from zero, beyond the range saturated,
+    // what is not a finite number nothing.
+    const struct {
+        double mm;
+        int32_t units;
+    } cases[] = {{0.00025, 3},  {-0.00025, -3},       {0.00024999, 2},   {0.0, 0},
+                 {1e10, INT32_MAX}, {-1e10, INT32_MIN}, {INFINITY, 0}, {-INFINITY, 0},
+                 {NAN, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ValueToFixed(c.mm), c.units) << c.mm;
+    EXPECT_EQ(UnitValueToFixed(inch, INFINITY), 0);
+}
+
 TEST_F(UserUnit, MillimetresPrintWithTwoDigits)
 {
     MUserUnit& u = MUserUnit::GetInstance();

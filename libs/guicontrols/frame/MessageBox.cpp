@@ -7,12 +7,14 @@
 #include "common/strings/ResStringHooks.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CString.h"
+#include "platform/win/Format.h"
 
 int MESSAGE_VBOX(UINT type, const wchar_t* format, va_list args)
 {
-    MString text;
-    text.VFORMAT(format, args);
-    return AfxMessageBox(text.C_STR(), type, 0);
+    std::wstring text;
+    if (format)
+        text = hvn::win::TryVFormatW(format, args).value_or(format);
+    return AfxMessageBox(text.c_str(), type, 0);
 }
 
 int MESSAGE_BOX(UINT type, const wchar_t* format, ...)

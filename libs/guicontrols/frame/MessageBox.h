@@ -1,7 +1,8 @@
 #pragma once
 // Message boxes by text identifier or format text: the text is formatted printf-style
 // (the Windows wide rules) with the values that follow and shown with the framework's
-// message box, whose answer is returned. The help context handed on is always 0.
+// message box, whose answer is returned. The help context handed on is always 0. A format
+// the formatter refuses (an unknown or unsafe conversion) is shown as it stands.
 #include <cstdarg>
 
 #include "guicontrols/GuiControlsExport.h"

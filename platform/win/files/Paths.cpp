@@ -9,6 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cwctype>
+#include <vector>
+
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
 #include "platform/win/Format.h"
@@ -58,6 +62,60 @@ std::FILE* OpenRegularFile(const std::string& fsPath, bool update)
         errno = err;
     }
     return stream;
+}
+
+std::wstring FullPath(std::wstring_view path)
+{
+    if (path.empty() || path.find(L'\0') != std::wstring_view::npos)
+        return {};
+    std::wstring text(path);
+    for (wchar_t& c : text)
+        if (c == L'\\')
+            c = L'/';
+    std::wstring root;
+    if (text.size() >= 2 && text[1] == L':' && iswalpha(text[0])) {
+        root = text.substr(0, 2);
+        text.erase(0, 2);
+    } else if (text[0] != L'/') {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd))
+            return {};
+        text = Utf8ToWide(cwd) + L"/" + text;
+    }
+    std::vector<std::wstring> levels;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t end = std::min(text.find(L'/', at), text.size());
+        const std::wstring level = text.substr(at, end - at);
+        if (level == L"..") {
+            if (!levels.empty())
+                levels.pop_back();
+        } else if (!level.empty() && level != L".") {
+            levels.push_back(level);
+        }
+        at = end + 1;
+    }
+    std::wstring full = root;
+    for (const std::wstring& level : levels)
+        full += L"/" + level;
+    return full.empty() || full == root ? root + L"/" : full;
+}
+
+bool IsFolder(const std::wstring& path)
+{
+    struct stat info{};
+    return !path.empty() && stat(ToFsPath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool CanReadAndWriteFolder(const std::wstring& path)
+{
+    const std::string fs = ToFsPath(path);
+    struct stat info{};
+    if (path.empty() || stat(fs.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    if (faccessat(AT_FDCWD, fs.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    return (info.st_mode & 0444) != 0 && (info.st_mode & 0222) != 0;
 }
 
 bool MakeFolders(const std::string& fsPath, unsigned mode)

@@ -19,6 +19,15 @@ HVN_PLATFORM_API std::string UserConfigFolder();
 HVN_PLATFORM_API bool WildcardMatch(const wchar_t* pattern, const wchar_t* name);
 // Creates every missing level of a folder; true when it exists afterwards.
 HVN_PLATFORM_API bool MakeFolders(const std::string& fsPath, unsigned mode = 0700);
+// The absolute form of a path: a relative one is taken from the working folder; "." and
+// ".." levels are resolved and '/' separates. Empty for an empty path or one with a NUL.
+HVN_PLATFORM_API std::wstring FullPath(std::wstring_view path);
+// Whether the path names an existing folder.
+HVN_PLATFORM_API bool IsFolder(const std::wstring& path);
+// Whether this process may list, read and write in the folder (its effective rights). A
+// folder that grants writing or reading to nobody is refused even where the process could
+// override its rights, so that a folder meant read-only is treated as one.
+HVN_PLATFORM_API bool CanReadAndWriteFolder(const std::wstring& path);
 // Opens an existing file to read ("rb", or "rb+" with `update`) without ever waiting on
 // it: a folder, a named pipe, a device or a socket is refused at once (null, errno
 // EACCES, as Windows refuses a folder), so that no reader blocks on a pipe or reads a

@@ -262,6 +262,15 @@ double MStlBaseProperties::GetMeshSurfaceArea(int32_t unit)
     return L == 0 ? 0 : a / (L * L);
 }
 
+double MStlBaseProperties::GetMeshVolume(int32_t unit)
+{
+    const double v = GetStatistics().volume;
+    if (unit == UnitInternal)
+        return v;
+    const double L = UnitDivisor(unit);
+    return L == 0 ? 0 : v / (L * L * L);
+}
+
 void MStlBaseProperties::CalculateDownFacingStatistics(const MMTransform* transform, double& height,
                                                        double& projectedArea, double& volume, int32_t referenceZ,
                                                        float degrees, int32_t unit)

@@ -43,6 +43,10 @@ public:
     void CalculateStatistics(MStlBaseStatistics& out, const MMTransform* transform);
     void CalculateStatisticsInUnit(const MMTransform* transform, MStlBaseStatistics& out, int32_t unit);
     double GetMeshSurfaceArea(int32_t unit);
+    // The enclosed volume in the unit's cubed length; 0 for a unit without a length.
+    double GetMeshVolume(int32_t unit);
+    // Whether volume and areas are known without recomputing them.
+    bool IsVolumeCurrent() { return m_statisticsSlot.IsValid(); }
     void CalculateDownFacingStatistics(const MMTransform* transform, double& height, double& projectedArea,
                                        double& volume, int32_t referenceZ, float degrees, int32_t unit);
     int32_t GetTriangleCount();

@@ -477,6 +477,8 @@ double MeshStatistic(MStlBase* mesh, ComponentStatistic statistic)
         return mesh->GetProperties().GetStatistics().volume;
     case ComponentStatistic::SurfaceArea:
         return mesh->GetProperties().GetStatistics().area;
+    case ComponentStatistic::VisibleTriangles:
+        return double(mesh->CountTriangles()) - mesh->GetProperties().GetHiddenTriangleCount();
     }
     return 0;
 }

@@ -108,7 +108,7 @@ void ConvertUntypedAssembliesToRegular(const std::vector<CorvanCore::Part*>& par
 void ConvertTypedAssembliesToRegular(const std::vector<CorvanCore::Part*>& parts);
 
 // Per-mesh values that the part list and the assemblies tree show.
-enum class ComponentStatistic { Triangles, Points, Shells, Volume, SurfaceArea };
+enum class ComponentStatistic { Triangles, Points, Shells, Volume, SurfaceArea, VisibleTriangles };
 // The component's own value or, with `recursive`, the sum over its subtree; a component
 // without a mesh counts 0. Areas and volumes in internal units.
 double GetComponentStatistic(const HvnAM::AssemblyComponent* component, ComponentStatistic statistic, bool recursive);

@@ -5,7 +5,7 @@
 
 #include "platform/mfc/CDialog.h"
 #include "ui/mainframe/profiles/SettingsProfileFile.h"
-#include "ui/preferences/DialogCorvan.h"
+#include "ui/controlkit/CDialogCorvan.h"
 
 class CDlgImportCorvanProfile : public CDialogCorvan {
 public:

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "ui/mainframe/support/SupportRequestContents.h"
-#include "ui/preferences/DialogCorvan.h"
+#include "ui/controlkit/CDialogCorvan.h"
 
 namespace MFCA {
 class CmdMessageDispatcher;

@@ -1,4 +1,4 @@
-#include "ui/preferences/DialogCorvan.h"
+#include "ui/controlkit/CDialogCorvan.h"
 
 INT_PTR CDialogCorvan::DoModal()
 {
@@ -7,5 +7,5 @@ INT_PTR CDialogCorvan::DoModal()
         ~Running() { flag = false; }
         bool& flag;
     } running(m_runningModal);
-    return CDialog::DoModal();
+    return CDialogXPStyle::DoModal();
 }

@@ -1,13 +1,12 @@
 #pragma once
-// The base of the application's own dialogs: where a tool's dialog meets its chapter under
-// "Dialog_Settings", and whether the dialog runs modally, so that shared code it calls can
-// tell a modal run from a modeless window. The control kit builds the rest of the class on
-// top of these hooks.
-#include "platform/mfc/CDialog.h"
+// The base of the application's own dialogs: the kit's dialog base with the hooks where a
+// tool's dialog meets its chapter under "Dialog_Settings", and whether the dialog runs
+// modally, so that shared code it calls can tell a modal run from a modeless window.
+#include "ui/controlkit/CDialogXPStyle.h"
 
-class CDialogCorvan : public CDialog {
+class CDialogCorvan : public CDialogXPStyle {
 public:
-    using CDialog::CDialog;
+    using CDialogXPStyle::CDialogXPStyle;
 
     INT_PTR DoModal() override;
     bool IsRunningModal() const { return m_runningModal; }

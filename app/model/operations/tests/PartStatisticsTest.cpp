@@ -1,0 +1,77 @@
+// Part figures: the part's own mesh, its sub-parts and its assembly, in the asked unit.
+#include "PartOperationsTestSupport.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "model/operations/parts/PartStatistics.h"
+#include "model/projectmodel/Assembly.h"
+
+using namespace CorvanCore;
+using namespace Operations;
+
+namespace {
+
+using Scene = partops::Scene;
+using scenetest::Cube;
+
+TEST_F(Scene, PlainPartGivesItsMeshFigures)
+{
+    Part* part = Add(Cube(10000), L"plain");
+    MStlBaseProperties& mesh = part->GetStl()->GetProperties();
+    EXPECT_EQ(GetPartTriangleCount(part), 12);
+    EXPECT_EQ(GetPartVisibleTriangleCount(part), 12);
+    EXPECT_EQ(GetPartPointCount(part), 8);
+    EXPECT_EQ(GetPartShellCount(part), 1);
+    EXPECT_EQ(GetPartBadEdgeCountWithSubParts(part), mesh.GetBadEdgeCount());
+    // Unit kinds: internal, millimetres (10000 units each), and an unknown kind as internal.
+    const struct {
+        int32_t unit;
+        double area, volume;
+    } cases[] = {{0, 6e8, 1e12}, {2, 6.0, 1.0}, {3, 6.0 / 645.16, 1.0 / 16387.064}, {9, 6e8, 1e12}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(GetPartSurfaceAreaWithSubParts(part, c.unit), c.area, c.area * 1e-9) << c.unit;
+        EXPECT_NEAR(GetPartVolumeWithSubParts(part, c.unit), c.volume, c.volume * 1e-9) << c.unit;
+    }
+    EXPECT_TRUE(IsPartVolumeCurrentWithSubParts(part));
+    EXPECT_NEAR(GetPartProjectedAreaWithSubParts(part), 2.0, 1e-9); // top and bottom
+    EXPECT_NEAR(GetPartLateralAreaWithSubParts(part), 4.0, 1e-9);
+}
+
+TEST_F(Scene, AssembliesAndSubPartsCombine)
+{
+    Part* part = Add(Cube(10000), L"assembly");
+    HvnAM::Assembly* assembly = HvnAM::GetAssemblyInfo(part->GetStl(), true);
+    HvnAM::AssemblyComponent* sub = assembly->GetMainComponent()->AddSubComponent();
+    sub->SetMesh(Cube(20000, 0, 0, 30000), true);
+    EXPECT_EQ(GetPartTriangleCount(part), 24);
+    EXPECT_EQ(GetPartPointCount(part), 16);
+    EXPECT_EQ(GetPartShellCount(part), 2);
+    EXPECT_EQ(GetPartVisibleTriangleCount(part), 24);
+    EXPECT_NEAR(GetPartVolumeWithSubParts(part, 2), 1.0 + 8.0, 1e-9);
+    EXPECT_NEAR(GetPartSurfaceAreaWithSubParts(part, 2), 6.0 + 24.0, 1e-9);
+    EXPECT_NEAR(GetPartProjectedAreaWithSubParts(part), 2.0 + 8.0, 1e-9);
+
+    // Down-facing: the heights combine by maximum, areas and volumes by sum.
+    double height = -1, area = -1, volume = -1;
+    GetPartDownFacingStatisticsWithSubParts(part, height, area, volume, 0, 30.0f, 2);
+    double ownHeight, ownArea, ownVolume, subHeight, subArea, subVolume;
+    const MMTransformMatrix placement = part->GetTransformation();
+    part->GetStl()->GetProperties().CalculateDownFacingStatistics(&placement, ownHeight, ownArea, ownVolume, 0, 30.0f,
+                                                                  2);
+    sub->GetMesh()->GetProperties().CalculateDownFacingStatistics(&placement, subHeight, subArea, subVolume, 0, 30.0f,
+                                                                  2);
+    EXPECT_DOUBLE_EQ(height, std::max(ownHeight, subHeight));
+    EXPECT_DOUBLE_EQ(area, ownArea + subArea);
+    EXPECT_DOUBLE_EQ(volume, ownVolume + subVolume);
+    EXPECT_NEAR(area, 1.0 + 4.0, 1e-9);
+    EXPECT_NEAR(volume, 4.0 * 3.0, 1e-9);
+}
+
+TEST_F(Scene, NoPartGivesNothing)
+{
+    double height = 1, area = 1, volume = 1;
+    GetPartDownFacingStatisticsWithSubParts(nullptr, height, area, volume, 0, 30.0f, 0);
+    EXPECT_EQ(height + area + volume, 0.0);
+    EXPECT_EQ(GetPartTriangleCount(nullptr), 0);
+    EXPECT_EQ(GetPartVolumeWithSubParts(nullptr, 0), 0.0);
+}
+
+} // namespace
