@@ -116,6 +116,16 @@ BOOL CWebBrowserCtrl::Create(LPCWSTR windowName, DWORD style, const RECT& rect, 
     return CWnd::Create(WC_WEBBROWSERW, windowName, style, rect, parent, id);
 }
 
+bool CWebBrowserCtrl::Navigate(const std::wstring& address)
+{
+    return m_hWnd && hvn::win::WebBrowserNavigate(m_hWnd, address);
+}
+
+std::wstring CWebBrowserCtrl::GetLocation() const
+{
+    return hvn::win::WebBrowserUrl(m_hWnd);
+}
+
 // ---------------------------------------------------------------- progress with text
 
 LRESULT ProgressCtrlWithText::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -3,6 +3,8 @@
 // background, the hosted web browser (which first makes sure the browser renders in the
 // mode the program's pages are written for), and a progress bar that prints its window
 // text over itself.
+#include <string>
+
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/AtlImage.h"
 
@@ -28,6 +30,10 @@ public:
 
     CWebBrowserCtrl();
     BOOL Create(LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    // False without a window.
+    bool Navigate(const std::wstring& address);
+    // The address last gone to; empty without a window.
+    std::wstring GetLocation() const;
 
     // The program's value under the browser's emulation key set to the mode, unless it is
     // already; registry failures are left alone (the browser then renders in its default).
