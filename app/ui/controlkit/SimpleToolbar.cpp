@@ -1,4 +1,4 @@
-#include "ui/mainframe/toolbars/SimpleToolbar.h"
+#include "ui/controlkit/SimpleToolbar.h"
 
 #include <algorithm>
 #include <cwchar>
