@@ -1,7 +1,5 @@
 #include "ui/controlkit/CGradientTabDialog.h"
 
-#include <strings.h>
-
 #include <algorithm>
 
 #include "platform/win/controls/Controls.h"
@@ -9,21 +7,14 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/window/Input.h"
+#include "ui/controlkit/KitHelpers.h"
 
 namespace {
 
 constexpr UINT kCtlColorButton = 3;
 constexpr UINT kCtlColorStatic = 6;
 constexpr DWORD kFlatButton = 0x8000;
-constexpr DWORD kPushLike = 0x1000;
 constexpr COLORREF kNoHost = RGB(255, 0, 0);
-
-bool IsClass(HWND window, const wchar_t* name)
-{
-    wchar_t buffer[64] = {};
-    ::GetClassNameW(window, buffer, 64);
-    return ::wcscasecmp(buffer, name) == 0;
-}
 
 CRect RectIn(HWND child, HWND parent)
 {
@@ -48,23 +39,6 @@ CGradientTabDialog::CGradientTabDialog(UINT templateId, CWnd* parent) : CDialog(
 
 CGradientTabDialog::~CGradientTabDialog() = default;
 
-bool CGradientTabDialog::TakesFlatLook(DWORD style)
-{
-    switch (style & 0x0F) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 9:
-    case 12:
-    case 13:
-        return !(style & kPushLike);
-    default:
-        return false;
-    }
-}
-
 INT_PTR CGradientTabDialog::DoModal()
 {
     m_modal = true;
@@ -80,7 +54,7 @@ BOOL CGradientTabDialog::OnInitDialog()
     if (CDialogXPStyle::m_is_flat_buttons) {
         for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
             const DWORD style = DWORD(::GetWindowLongW(child, GWL_STYLE));
-            if (TakesFlatLook(style))
+            if (controlkit::TakesFlatLook(style, true))
                 ::SetWindowLongW(child, GWL_STYLE, LONG(style | kFlatButton));
         }
     }
@@ -196,7 +170,7 @@ HBRUSH CGradientTabDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
         return CDialog::OnCtlColor(dc, wnd, ctlColor);
     if (wnd->m_hWnd == m_hWnd)
         return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
-    if (IsClass(wnd->m_hWnd, L"EDIT"))
+    if (controlkit::IsWindowClass(wnd->m_hWnd, L"EDIT"))
         return CDialog::OnCtlColor(dc, wnd, ctlColor);
     if (ctlColor != kCtlColorStatic && ctlColor != kCtlColorButton)
         return CDialog::OnCtlColor(dc, wnd, ctlColor);
@@ -207,7 +181,7 @@ HBRUSH CGradientTabDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
     if (!m_transparent) {
         result = SolidBrush(GetColorOfPoint(at));
     } else {
-        const bool isStatic = IsClass(wnd->m_hWnd, L"STATIC");
+        const bool isStatic = controlkit::IsWindowClass(wnd->m_hWnd, L"STATIC");
         const bool icon = (wnd->GetStyle() & 0x3) == 0x3;
         CWnd* parent = GetParent();
         if (!isStatic || icon) {
@@ -255,7 +229,7 @@ void CGradientTabDialog::OnShowWindow(BOOL show, UINT status)
 void CGradientTabDialog::OnActivate(UINT state, CWnd* other, BOOL minimized)
 {
     CDialog::OnActivate(state, other, minimized);
-    if (m_first_control && IsClass(m_first_control, L"EDIT")) {
+    if (m_first_control && controlkit::IsWindowClass(m_first_control, L"EDIT")) {
         ::SetFocus(m_first_control);
         ::SendMessageW(m_first_control, EM_SETSEL, 0, -1);
     }

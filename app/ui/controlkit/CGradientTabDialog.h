@@ -27,9 +27,6 @@ public:
     HWND GetFirstControl() const { return m_first_control; }
     bool IsModal() const { return m_modal; }
 
-    // The button types that take the flat look; push-like ones keep theirs.
-    static bool TakesFlatLook(DWORD style);
-
 protected:
     HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
     void OnPaint();

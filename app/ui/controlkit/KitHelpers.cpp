@@ -1,13 +1,45 @@
 #include "ui/controlkit/KitHelpers.h"
 
+#include <cwchar>
 #include <vector>
+
+#include <strings.h>
 
 #include "common/strings/ResStringHooks.h"
 #include "platform/win/Format.h"
 #include "platform/win/MessageText.h"
 #include "platform/win/modules/Module.h"
+#include "platform/win/window/Window.h"
 
 namespace controlkit {
+
+bool IsWindowClass(HWND window, const wchar_t* name, bool ignoreCase)
+{
+    wchar_t buffer[64] = {};
+    ::GetClassNameW(window, buffer, 64);
+    return ignoreCase ? ::wcscasecmp(buffer, name) == 0 : std::wcscmp(buffer, name) == 0;
+}
+
+bool TakesFlatLook(DWORD style, bool splitButtonsToo)
+{
+    constexpr DWORD kPushLike = 0x1000;
+    if (style & kPushLike)
+        return false;
+    switch (style & 0x0F) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+        return true;
+    case 12:
+    case 13:
+        return splitButtonsToo;
+    default:
+        return false;
+    }
+}
 
 bool IsClassicLook()
 {

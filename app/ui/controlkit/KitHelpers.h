@@ -7,6 +7,12 @@
 
 namespace controlkit {
 
+// The window's class name compared with the name (64 characters at most are read).
+bool IsWindowClass(HWND window, const wchar_t* name, bool ignoreCase = true);
+// Whether a button of the style takes the flat look: check boxes, radio buttons and
+// three-state boxes (and split buttons when asked), unless they are push-like.
+bool TakesFlatLook(DWORD style, bool splitButtonsToo);
+
 // True when the theme module cannot be loaded, lacks its theme queries, or either answers
 // that no theme is in force.
 bool IsClassicLook();
