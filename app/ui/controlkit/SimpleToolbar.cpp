@@ -16,7 +16,7 @@ constexpr UINT kSetNotifyWindow = WM_USER + 37; // TB_SETPARENT
 // A button's update request sets the control's own state.
 class ButtonCmdUI : public CCmdUI {
 public:
-    explicit ButtonCmdUI(CSimpleToolbar& bar) : m_bar(bar) {}
+    explicit ButtonCmdUI(CToolBar& bar) : m_bar(bar) {}
     void Enable(BOOL on) override
     {
         CCmdUI::Enable(on);
@@ -32,7 +32,7 @@ public:
     }
 
 private:
-    CSimpleToolbar& m_bar;
+    CToolBar& m_bar;
 };
 
 } // namespace
@@ -327,22 +327,26 @@ int CSimpleToolbar::ArrangeInThreeRows()
 
 void CSimpleToolbar::UpdateButtons(bool disableIfNoHandler)
 {
-    CWnd* target = GetCommandTarget();
-    if (!target || !m_hWnd)
+    ToolbarImages::UpdateToolbarButtons(*this, GetCommandTarget(), disableIfNoHandler);
+}
+
+void ToolbarImages::UpdateToolbarButtons(CToolBar& bar, CWnd* target, bool disableIfNoHandler)
+{
+    if (!target || !bar.m_hWnd)
         return;
-    const int count = GetCount();
+    const int count = bar.GetCount();
     for (int i = 0; i < count; ++i) {
         TBBUTTON button{};
-        if (!GetButton(i, &button) || (button.fsStyle & TBSTYLE_SEP) || button.idCommand == 0)
+        if (!bar.GetButton(i, &button) || (button.fsStyle & TBSTYLE_SEP) || button.idCommand == 0)
             continue;
-        ButtonCmdUI ui(*this);
+        ButtonCmdUI ui(bar);
         ui.m_nID = UINT(button.idCommand);
         ui.m_nIndex = UINT(i);
         ui.m_nIndexMax = UINT(count);
-        ui.m_pOther = this;
+        ui.m_pOther = &bar;
         ui.DoUpdate(target, disableIfNoHandler ? TRUE : FALSE);
         // A handler may have taken the bar down.
-        if (!m_hWnd)
+        if (!bar.m_hWnd)
             return;
     }
 }

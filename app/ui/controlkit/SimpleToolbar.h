@@ -102,6 +102,9 @@ int AppendPngStrip(CImageList& list, HMODULE module, LPCWSTR name, int size, COL
 // the strip.
 HBITMAP FlattenPngStrip(HMODULE module, LPCWSTR name, int size, COLORREF background, bool disabled, int& count,
                         int& height);
+// Each button's update request to the target window, which enables and checks it
+// (disableIfNoHandler: buttons whose command has no handler are disabled).
+void UpdateToolbarButtons(CToolBar& bar, CWnd* target, bool disableIfNoHandler);
 // A whole PNG over the background as one picture; null without it.
 HBITMAP FlattenPng(HMODULE module, LPCWSTR name, COLORREF background, SIZE& size);
 } // namespace ToolbarImages
