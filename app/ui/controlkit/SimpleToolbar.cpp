@@ -1,11 +1,14 @@
 #include "ui/controlkit/SimpleToolbar.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 
 #include "guicontrols/drawing/MControlDrawing.h"
 #include "guicontrols/menus/MImageList.h"
+#include "platform/gdiplus/ImageDecode.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/modules/Resource.h"
 
 IMPLEMENT_DYNAMIC(CSimpleToolbar, CToolBar)
 
@@ -38,6 +41,36 @@ private:
 } // namespace
 
 namespace ToolbarImages {
+
+bool LoadPngImageList(CImageList& list, UINT pngId, int cx, int cy, int grow)
+{
+    list.DeleteImageList();
+    const LPCWSTR name = MAKEINTRESOURCEW(pngId);
+    const HMODULE module = AfxFindResourceHandle(name, L"PNG");
+    HRSRC found = module ? FindResourceW(module, name, L"PNG") : nullptr;
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const auto* bytes = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
+    hvn::gdiplus::DecodedImage image;
+    if (!bytes || !hvn::gdiplus::DecodePng(bytes, SizeofResource(module, found), image) || cx <= 0 || cy <= 0)
+        return false;
+    // A top-down 32-bit picture keeps the alpha the list takes over.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = LONG(image.width);
+    info.bmiHeader.biHeight = -LONG(image.height);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap)
+        return false;
+    std::memcpy(bits, image.pixels.data(), image.pixels.size() * sizeof(uint32_t));
+    const bool added = list.Create(cx, cy, ILC_COLOR32 | ILC_MASK, 0, grow) && ImageList_Add(list, bitmap, nullptr) >= 0;
+    DeleteObject(bitmap);
+    if (!added)
+        list.DeleteImageList();
+    return added;
+}
 
 HBITMAP FlattenPngStrip(HMODULE module, LPCWSTR name, int size, COLORREF background, bool disabled, int& count,
                         int& height)

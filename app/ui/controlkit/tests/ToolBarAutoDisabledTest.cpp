@@ -73,3 +73,31 @@ TEST(SkinToolbars, ASkinChangeRebuildsBothListsMaskedByTheNewBackground)
     missing.SetPngResource(kStrip + 1);
     EXPECT_FALSE(missing.RebuildImages());
 }
+
+TEST(SkinToolbars, PngImageListsKeepTheAlphaAndRefuseWhatTheyCannotRead)
+{
+    testsupport::ResourceModule module;
+    // Two 16-pixel cells: the first transparent on its left half and green on its right.
+    hvn::gdiplus::DecodedImage strip;
+    strip.width = 32;
+    strip.height = 16;
+    strip.pixels.resize(32 * 16);
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 32; ++x)
+            strip.pixels[y * 32 + x] = x < 8 ? 0x00000000u : 0xFF00C000u;
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(hvn::gdiplus::EncodePng(strip, true, png));
+    const uint8_t damaged[] = {0x89, 'P', 'N', 'G', 1, 2, 3};
+    hvn::win::RegisterResource(module.Handle(), L"PNG", MAKEINTRESOURCEW(kStrip), png.data(), png.size());
+    hvn::win::RegisterResource(module.Handle(), L"PNG", MAKEINTRESOURCEW(kStrip + 1), damaged, sizeof damaged);
+
+    CImageList list;
+    ASSERT_TRUE(ToolbarImages::LoadPngImageList(list, kStrip, 16, 16, 1));
+    EXPECT_EQ(list.GetImageCount(), 2);
+    EXPECT_EQ(DrawnAt(list, 2, 2), RGB(255, 0, 255)) << "transparent";
+    EXPECT_EQ(DrawnAt(list, 12, 2), RGB(0, 0xC0, 0));
+    for (UINT id : {kStrip + 1, kStrip + 2}) {
+        EXPECT_FALSE(ToolbarImages::LoadPngImageList(list, id, 16, 16, 1)) << id;
+        EXPECT_EQ(list.GetSafeHandle(), nullptr) << "the old list went";
+    }
+}
