@@ -33,6 +33,22 @@ COLORREF DrawnAt(CImageList& list, int x, int y)
     return pixel;
 }
 
+// A PNG strip whose columns take the colour the function gives for x.
+template <typename Column>
+std::vector<uint8_t> Strip(uint32_t width, uint32_t height, Column column)
+{
+    hvn::gdiplus::DecodedImage strip;
+    strip.width = width;
+    strip.height = height;
+    strip.pixels.resize(size_t(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            strip.pixels[y * width + x] = column(x);
+    std::vector<uint8_t> png;
+    hvn::gdiplus::EncodePng(strip, true, png);
+    return png;
+}
+
 } // namespace
 
 TEST(SkinToolbars, ASkinChangeRebuildsBothListsMaskedByTheNewBackground)
@@ -40,15 +56,9 @@ TEST(SkinToolbars, ASkinChangeRebuildsBothListsMaskedByTheNewBackground)
     testsupport::ResourceModule module;
     // Two 24-pixel cells: the first transparent in its left half and half covered in black
     // on its right, the second opaque blue.
-    hvn::gdiplus::DecodedImage strip;
-    strip.width = 48;
-    strip.height = 24;
-    strip.pixels.resize(48 * 24);
-    for (uint32_t y = 0; y < 24; ++y)
-        for (uint32_t x = 0; x < 48; ++x)
-            strip.pixels[y * 48 + x] = x >= 24 ? 0xFF0000FFu : x < 12 ? 0x00000000u : 0x80000000u;
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(hvn::gdiplus::EncodePng(strip, true, png));
+    const std::vector<uint8_t> png =
+        Strip(48, 24, [](uint32_t x) { return x >= 24 ? 0xFF0000FFu : x < 12 ? 0x00000000u : 0x80000000u; });
+    ASSERT_FALSE(png.empty());
     hvn::win::RegisterResource(module.Handle(), L"PNG", MAKEINTRESOURCEW(kStrip), png.data(), png.size());
 
     const INT face = COLOR_BTNFACE;
@@ -78,15 +88,8 @@ TEST(SkinToolbars, PngImageListsKeepTheAlphaAndRefuseWhatTheyCannotRead)
 {
     testsupport::ResourceModule module;
     // Two 16-pixel cells: the first transparent on its left half and green on its right.
-    hvn::gdiplus::DecodedImage strip;
-    strip.width = 32;
-    strip.height = 16;
-    strip.pixels.resize(32 * 16);
-    for (uint32_t y = 0; y < 16; ++y)
-        for (uint32_t x = 0; x < 32; ++x)
-            strip.pixels[y * 32 + x] = x < 8 ? 0x00000000u : 0xFF00C000u;
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(hvn::gdiplus::EncodePng(strip, true, png));
+    const std::vector<uint8_t> png = Strip(32, 16, [](uint32_t x) { return x < 8 ? 0x00000000u : 0xFF00C000u; });
+    ASSERT_FALSE(png.empty());
     const uint8_t damaged[] = {0x89, 'P', 'N', 'G', 1, 2, 3};
     hvn::win::RegisterResource(module.Handle(), L"PNG", MAKEINTRESOURCEW(kStrip), png.data(), png.size());
     hvn::win::RegisterResource(module.Handle(), L"PNG", MAKEINTRESOURCEW(kStrip + 1), damaged, sizeof damaged);
