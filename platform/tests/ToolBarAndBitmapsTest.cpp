@@ -310,3 +310,38 @@ TEST(HotKeyNames, KeysAndCombinationsReadAsKeyboardsLabelThem)
     control.DestroyWindow();
     DestroyWindow(parent);
 }
+
+TEST(ImageLists, ThirtyTwoBitListsKeepThePicturesAlpha)
+{
+    // Pixel 0 transparent, the rest opaque blue; a picture without any alpha stays opaque.
+    struct Case {
+        UINT flags;
+        bool withAlpha;
+        bool bottomUp;
+        COLORREF corner; // drawn over white
+    };
+    const Case cases[] = {
+        {ILC_COLOR32 | ILC_MASK, true, false, RGB(255, 255, 255)},
+        {ILC_COLOR32, true, true, RGB(255, 255, 255)},
+        {ILC_COLOR32, false, false, RGB(0, 0, 0)},
+        {ILC_COLOR24, true, false, RGB(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flags << " alpha " << c.withAlpha);
+        gdi_test::Dib picture(4, 4, c.bottomUp);
+        for (int i = 0; i < 16; ++i)
+            picture.bits[i] = c.withAlpha ? 0xFF0000FFu : 0x000000FFu;
+        // The top-left pixel: the first row in memory for top-down, the last for bottom-up.
+        picture.bits[c.bottomUp ? 12 : 0] = 0;
+        HIMAGELIST list = ImageList_Create(4, 4, c.flags, 1, 0);
+        SelectObject(picture.dc, picture.old);
+        ASSERT_GE(ImageList_Add(list, picture.bitmap, nullptr), 0);
+        gdi_test::Dib target(4, 4);
+        for (int i = 0; i < 16; ++i)
+            target.bits[i] = 0x00FFFFFFu;
+        ImageList_Draw(list, 0, target.dc, 0, 0, ILD_NORMAL);
+        EXPECT_EQ(GetPixel(target.dc, 0, 0), c.corner);
+        EXPECT_EQ(GetPixel(target.dc, 2, 2), RGB(0, 0, 255));
+        ImageList_Destroy(list);
+    }
+}

@@ -10,6 +10,7 @@
 #include "platform/win/modules/Module.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "ui/controlkit/CDropContainer.h"
+#include "ui/controlkit/KitHelpers.h"
 #include "ui/guiframework/IToolsheetManager.h"
 #include "ui/guiframework/MGuiManagedWnd.h"
 #include "ui/guiframework/MGuiProfile.h"
@@ -26,13 +27,6 @@ MGuiProfileMode* CurrentMode(MGuiManagedWnd* gui)
     if (name.empty())
         name = L"Main";
     return gui->GetProfile()->FindMode(name);
-}
-
-bool ClassIs(HWND window, const wchar_t* name, bool ignoreCase)
-{
-    wchar_t buffer[64] = {};
-    ::GetClassNameW(window, buffer, 64);
-    return ignoreCase ? ::wcscasecmp(buffer, name) == 0 : std::wcscmp(buffer, name) == 0;
 }
 
 CRect ClientRectOf(CWnd& child, CWnd& parent)
@@ -275,22 +269,10 @@ void CDialogXPStyle::_OnDropped()
 
 void CDialogXPStyle::CorrectStyles(CWnd* window)
 {
-    if (!m_is_flat_buttons || !window || !window->m_hWnd || !ClassIs(window->m_hWnd, L"Button", false))
+    if (!m_is_flat_buttons || !window || !window->m_hWnd || !controlkit::IsWindowClass(window->m_hWnd, L"Button", false))
         return;
-    const DWORD style = window->GetStyle();
-    switch (style & 0x0F) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 9:
-        if (!(style & BS_PUSHLIKE))
-            window->ModifyStyle(0, BS_FLAT);
-        break;
-    default:
-        break;
-    }
+    if (controlkit::TakesFlatLook(window->GetStyle(), false))
+        window->ModifyStyle(0, BS_FLAT);
 }
 
 COLORREF CDialogXPStyle::GetColorOfPoint(CPoint& point)
@@ -395,7 +377,7 @@ void CDialogXPStyle::OnShowWindow(BOOL show, UINT status)
         if (m_first_tab_id && !IsToolPage()) {
             HWND first = ::GetDlgItem(m_hWnd, int(m_first_tab_id));
             HWND next = first ? ::GetNextDlgTabItem(m_hWnd, first, FALSE) : nullptr;
-            if (next && next != m_hWnd && ClassIs(next, L"EDIT", true))
+            if (next && next != m_hWnd && controlkit::IsWindowClass(next, L"EDIT", true))
                 PostMessage(WM_NEXTDLGCTL, WPARAM(first), TRUE);
         }
         if (m_storing && !m_is_placed) {

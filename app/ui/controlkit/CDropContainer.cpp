@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "platform/win/gdi/Gdi.h"
+#include "ui/controlkit/KitHelpers.h"
 
 namespace {
 
@@ -12,13 +13,6 @@ constexpr UINT kCtlColorStatic = 6;
 
 constexpr int kImageWidth = 16;
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
-
-bool ClassIs(HWND window, const wchar_t* name)
-{
-    wchar_t buffer[64] = {};
-    ::GetClassNameW(window, buffer, 64);
-    return ::wcscasecmp(buffer, name) == 0;
-}
 
 CRect RectIn(CWnd& child, CWnd& reference)
 {
@@ -352,11 +346,11 @@ HBRUSH CDropContainer::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
         return CWnd::OnCtlColor(dc, wnd, ctlColor);
     if (wnd->m_hWnd == m_hWnd)
         return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
-    const bool edit = ClassIs(wnd->m_hWnd, L"EDIT");
+    const bool edit = controlkit::IsWindowClass(wnd->m_hWnd, L"EDIT");
     if (edit && !(wnd->GetStyle() & ES_READONLY))
         return CWnd::OnCtlColor(dc, wnd, ctlColor);
     const bool caption = wnd->m_hWnd == m_caption.m_hWnd;
-    const bool isStatic = caption || ClassIs(wnd->m_hWnd, L"STATIC");
+    const bool isStatic = caption || controlkit::IsWindowClass(wnd->m_hWnd, L"STATIC");
     // The colour of the container where the control stands.
     auto sampled = [&]() -> HBRUSH {
         CRect r;

@@ -32,7 +32,7 @@
 #include "ui/mainframe/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/mainframe/toolbars/FixedToolbars.h"
-#include "ui/mainframe/toolbars/FlowToolbar.h"
+#include "ui/controlkit/FlowToolbar.h"
 #include "ui/undoredo/UndoRedoPopUp.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)

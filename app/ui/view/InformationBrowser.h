@@ -1,21 +1,10 @@
 #pragma once
 // The browser window of the information page, a hidden child of the view under its tab
-// strip until the page is shown. No web engine runs here: the window keeps the address it was
-// sent to, which is what the page's owner and the tests read.
+// strip until the page is shown: the kit's browser control, which keeps the address it was
+// sent to (what the page's owner and the tests read), and the installed start page.
 #include <string>
 
-#include "platform/mfc/CWnd.h"
-
-class CWebBrowserCtrl : public CWnd {
-public:
-    BOOL Create(LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    // False without a window.
-    bool Navigate(const std::wstring& address);
-    const std::wstring& GetLocation() const { return m_location; }
-
-private:
-    std::wstring m_location;
-};
+#include "ui/controlkit/SmallControls.h"
 
 // The start page installed with the program: "file://", the program folder, then
 // "help/information/InfoPage.html".

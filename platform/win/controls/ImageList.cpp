@@ -9,6 +9,7 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/Errors.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiState.h"
 #include "platform/win/modules/Resource.h"
 #include "platform/win/modules/TemplateReader.h"
 #include "platform/win/system/SystemFacts.h"
@@ -75,6 +76,28 @@ bool ReadBitmap(HBITMAP bitmap, int& width, int& height, Pixels& out)
     for (uint32_t& p : out)
         p |= 0xFF000000u;
     return true;
+}
+
+// A 32-bit picture's own alpha, for lists of 32-bit colour; one whose alpha bytes are all
+// zero was drawn without alpha and stays opaque, as the system treats it.
+void KeepAlpha(HBITMAP bitmap, Pixels& pixels)
+{
+    namespace gdi = hvn::win::gdi;
+    std::lock_guard<std::recursive_mutex> guard(gdi::G().lock);
+    gdi::Raster* r = gdi::ToRaster(bitmap);
+    if (!r || r->bpp != 32 || pixels.size() != size_t(r->width) * size_t(r->height))
+        return;
+    bool any = false;
+    for (int y = 0; y < r->height && !any; ++y)
+        for (int x = 0; x < r->width && !any; ++x)
+            any = r->Alpha(x, y) != 0;
+    if (!any)
+        return;
+    for (int y = 0; y < r->height; ++y)
+        for (int x = 0; x < r->width; ++x) {
+            uint32_t& p = pixels[size_t(y) * size_t(r->width) + size_t(x)];
+            p = (p & 0x00FFFFFFu) | uint32_t(r->Alpha(x, y)) << 24;
+        }
 }
 
 COLORREF ToColorRef(uint32_t argb)
@@ -244,6 +267,14 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask)
     if (!ReadBitmap(image, w, h, strip))
         return -1;
     const bool haveMask = mask && ReadBitmap(mask, mw, mh, maskPixels) && mw == w && mh == h;
+    UINT flags = 0;
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        if (ImageList* l = Find(list))
+            flags = l->flags;
+    }
+    if (!haveMask && (flags & 0xFE) == ILC_COLOR32)
+        KeepAlpha(image, strip);
     std::lock_guard<std::mutex> guard(State().lock);
     ImageList* l = Find(list);
     return l ? AddStrip(*l, strip, w, h, haveMask ? &maskPixels : nullptr, CLR_NONE) : -1;

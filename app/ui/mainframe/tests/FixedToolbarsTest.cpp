@@ -16,7 +16,7 @@
 #include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "ui/mainframe/toolbars/FixedToolbars.h"
-#include "ui/mainframe/toolbars/FlowToolbar.h"
+#include "ui/controlkit/FlowToolbar.h"
 
 namespace {
 
@@ -276,6 +276,26 @@ TEST_F(FixedToolbarsTest, TheFlowToolbarSpansTheFrameAndShowsItsBannerAtItsRight
     frame->SetWindowPos(nullptr, 0, 0, 1500, 900, SWP_NOMOVE | SWP_NOZORDER);
     frame->RecalcLayout();
     check("wider");
+    // Too narrow for the margin at the right: the banner follows the last button instead.
+    frame->SetWindowPos(nullptr, 0, 0, 500, 900, SWP_NOMOVE | SWP_NOZORDER);
+    frame->RecalcLayout();
+    hvn::win::PumpMessages();
+    int lastRight = 0;
+    for (int i = 0; i < flow->GetCount(); ++i) {
+        RECT r{};
+        if (flow->SendMessage(TB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r)) && r.right > r.left)
+            lastRight = std::max<int>(lastRight, r.right);
+    }
+    CRect placed;
+    banner->GetWindowRect(&placed);
+    flow->ScreenToClient(&placed);
+    CRect bar;
+    flow->GetClientRect(&bar);
+    ASSERT_GT(lastRight + CFlowToolbar::kBannerMargin + placed.Width() + CFlowToolbar::kBannerMargin, bar.right)
+        << "the case needs a bar too narrow for the banner";
+    EXPECT_EQ(placed.left, lastRight + CFlowToolbar::kBannerMargin);
+    frame->SetWindowPos(nullptr, 0, 0, 1500, 900, SWP_NOMOVE | SWP_NOZORDER);
+    frame->RecalcLayout();
     // The view toolbar down the left keeps its buttons' width.
     CRect view_;
     view->GetWindowRect(&view_);

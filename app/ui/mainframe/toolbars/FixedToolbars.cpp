@@ -2,7 +2,7 @@
 
 #include "platform/mfc/CControlBar.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
-#include "ui/mainframe/toolbars/FlowToolbar.h"
+#include "ui/controlkit/FlowToolbar.h"
 
 namespace FixedToolbars {
 

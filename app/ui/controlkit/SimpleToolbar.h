@@ -102,6 +102,13 @@ int AppendPngStrip(CImageList& list, HMODULE module, LPCWSTR name, int size, COL
 // the strip.
 HBITMAP FlattenPngStrip(HMODULE module, LPCWSTR name, int size, COLORREF background, bool disabled, int& count,
                         int& height);
+// Each button's update request to the target window, which enables and checks it
+// (disableIfNoHandler: buttons whose command has no handler are disabled).
+void UpdateToolbarButtons(CToolBar& bar, CWnd* target, bool disableIfNoHandler);
+// The PNG of the resource chain with its alpha, cut into cells of cx x cy, replaces what
+// the list held (32-bit colour with mask, no mask colour); false, the list emptied, when the
+// picture is missing, cannot be decoded or cannot be added.
+bool LoadPngImageList(CImageList& list, UINT pngId, int cx, int cy, int grow);
 // A whole PNG over the background as one picture; null without it.
 HBITMAP FlattenPng(HMODULE module, LPCWSTR name, COLORREF background, SIZE& size);
 } // namespace ToolbarImages

@@ -1,4 +1,4 @@
-#include "ui/mainframe/toolbars/FlowToolbar.h"
+#include "ui/controlkit/FlowToolbar.h"
 
 #include <algorithm>
 #include <cstdint>

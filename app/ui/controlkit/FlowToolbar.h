@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "ui/mainframe/toolbars/SimpleToolbar.h"
+#include "ui/controlkit/SimpleToolbar.h"
 
 class CFlowToolbar : public CSimpleToolbar {
     DECLARE_DYNAMIC(CFlowToolbar)

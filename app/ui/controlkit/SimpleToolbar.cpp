@@ -1,11 +1,14 @@
-#include "ui/mainframe/toolbars/SimpleToolbar.h"
+#include "ui/controlkit/SimpleToolbar.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 
 #include "guicontrols/drawing/MControlDrawing.h"
 #include "guicontrols/menus/MImageList.h"
+#include "platform/gdiplus/ImageDecode.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/modules/Resource.h"
 
 IMPLEMENT_DYNAMIC(CSimpleToolbar, CToolBar)
 
@@ -16,7 +19,7 @@ constexpr UINT kSetNotifyWindow = WM_USER + 37; // TB_SETPARENT
 // A button's update request sets the control's own state.
 class ButtonCmdUI : public CCmdUI {
 public:
-    explicit ButtonCmdUI(CSimpleToolbar& bar) : m_bar(bar) {}
+    explicit ButtonCmdUI(CToolBar& bar) : m_bar(bar) {}
     void Enable(BOOL on) override
     {
         CCmdUI::Enable(on);
@@ -32,12 +35,42 @@ public:
     }
 
 private:
-    CSimpleToolbar& m_bar;
+    CToolBar& m_bar;
 };
 
 } // namespace
 
 namespace ToolbarImages {
+
+bool LoadPngImageList(CImageList& list, UINT pngId, int cx, int cy, int grow)
+{
+    list.DeleteImageList();
+    const LPCWSTR name = MAKEINTRESOURCEW(pngId);
+    const HMODULE module = AfxFindResourceHandle(name, L"PNG");
+    HRSRC found = module ? FindResourceW(module, name, L"PNG") : nullptr;
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const auto* bytes = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
+    hvn::gdiplus::DecodedImage image;
+    if (!bytes || !hvn::gdiplus::DecodePng(bytes, SizeofResource(module, found), image) || cx <= 0 || cy <= 0)
+        return false;
+    // A top-down 32-bit picture keeps the alpha the list takes over.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = LONG(image.width);
+    info.bmiHeader.biHeight = -LONG(image.height);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap)
+        return false;
+    std::memcpy(bits, image.pixels.data(), image.pixels.size() * sizeof(uint32_t));
+    const bool added = list.Create(cx, cy, ILC_COLOR32 | ILC_MASK, 0, grow) && ImageList_Add(list, bitmap, nullptr) >= 0;
+    DeleteObject(bitmap);
+    if (!added)
+        list.DeleteImageList();
+    return added;
+}
 
 HBITMAP FlattenPngStrip(HMODULE module, LPCWSTR name, int size, COLORREF background, bool disabled, int& count,
                         int& height)
@@ -327,22 +360,26 @@ int CSimpleToolbar::ArrangeInThreeRows()
 
 void CSimpleToolbar::UpdateButtons(bool disableIfNoHandler)
 {
-    CWnd* target = GetCommandTarget();
-    if (!target || !m_hWnd)
+    ToolbarImages::UpdateToolbarButtons(*this, GetCommandTarget(), disableIfNoHandler);
+}
+
+void ToolbarImages::UpdateToolbarButtons(CToolBar& bar, CWnd* target, bool disableIfNoHandler)
+{
+    if (!target || !bar.m_hWnd)
         return;
-    const int count = GetCount();
+    const int count = bar.GetCount();
     for (int i = 0; i < count; ++i) {
         TBBUTTON button{};
-        if (!GetButton(i, &button) || (button.fsStyle & TBSTYLE_SEP) || button.idCommand == 0)
+        if (!bar.GetButton(i, &button) || (button.fsStyle & TBSTYLE_SEP) || button.idCommand == 0)
             continue;
-        ButtonCmdUI ui(*this);
+        ButtonCmdUI ui(bar);
         ui.m_nID = UINT(button.idCommand);
         ui.m_nIndex = UINT(i);
         ui.m_nIndexMax = UINT(count);
-        ui.m_pOther = this;
+        ui.m_pOther = &bar;
         ui.DoUpdate(target, disableIfNoHandler ? TRUE : FALSE);
         // A handler may have taken the bar down.
-        if (!m_hWnd)
+        if (!bar.m_hWnd)
             return;
     }
 }

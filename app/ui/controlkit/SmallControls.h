@@ -1,0 +1,46 @@
+#pragma once
+// Small controls of the kit: a static that shows a PNG with its alpha over the parent's
+// background, the hosted web browser (which first makes sure the browser renders in the
+// mode the program's pages are written for), and a progress bar that prints its window
+// text over itself.
+#include <string>
+
+#include "platform/mfc/AfxControls.h"
+#include "platform/mfc/AtlImage.h"
+
+class CTransparentImagePng : public CStatic {
+public:
+    // The list is rebuilt at the picture's size, keeping its background colour; with resize
+    // the control takes that size. False when there is no picture or it cannot be added.
+    bool SetImage(CImage* image, bool resize);
+    CImageList& GetImageList() { return m_images; }
+
+protected:
+    void OnPaint();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CImageList m_images;
+};
+
+class CWebBrowserCtrl : public CWnd {
+    DECLARE_DYNCREATE(CWebBrowserCtrl)
+public:
+    static constexpr DWORD kEmulationMode = 9000;
+
+    CWebBrowserCtrl();
+    BOOL Create(LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    // False without a window.
+    bool Navigate(const std::wstring& address);
+    // The address last gone to; empty without a window.
+    std::wstring GetLocation() const;
+
+    // The program's value under the browser's emulation key set to the mode, unless it is
+    // already; registry failures are left alone (the browser then renders in its default).
+    static void EnsureBrowserEmulation();
+};
+
+class ProgressCtrlWithText : public CProgressCtrl {
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
