@@ -19,8 +19,8 @@ Status GetStatus(const Part& part)
 
 void SetStatus(Part& part, Status status)
 {
-    if (UniquePart* unique = part.GetUniquePart())
-        SetIntProperty(*unique, CorvanCore::kZCompensationProperty, status);
+    if (part.GetUniquePart())
+        CorvanCore::SetZCompensationStatus(&part, status);
 }
 
 void ZCompensateUndoProvider::SaveUndo(UndoStreamOut& stream, const UndoStateInfo& infos, const UndoScope& scope)

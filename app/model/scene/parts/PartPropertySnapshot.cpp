@@ -1,6 +1,7 @@
 #include "model/scene/parts/PartPropertySnapshot.h"
 
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
 
 namespace CorvanCore {
 
@@ -32,10 +33,12 @@ void SetZCompensationStatus(Part* part, ZCompensation::Status status)
 {
     if (!part)
         return;
-    if (StatusValue* value = FindStatus(part))
-        value->SetValue(status);
+    // On the unique part, where undo restores it and every virtual copy reads it; a part
+    // without one keeps it itself.
+    if (UniquePart* unique = part->GetUniquePart())
+        SetIntProperty(*unique, kZCompensationProperty, status);
     else
-        part->SetProperty(kZCompensationProperty, new StatusValue(status));
+        SetIntProperty(*part, kZCompensationProperty, status);
 }
 
 void SetZCompensationStatusFrom(Part* target, const Part* source)

@@ -27,7 +27,8 @@ extern const wchar_t* const kZCompensationProperty;
 bool HasZCompensationStatus(const Part* part);
 // The part's own property, else its unique part's; 0 for a part without either.
 ZCompensation::Status GetZCompensationStatus(const Part* part);
-// Overwrites the value in place, or adds the property.
+// On the part's unique part (the part itself without one): overwrites the value in place,
+// or adds the property.
 void SetZCompensationStatus(Part* part, ZCompensation::Status status);
 // What the parts made from `source` get: 2 when the source has the property, else 0.
 void SetZCompensationStatusFrom(Part* target, const Part* source);
