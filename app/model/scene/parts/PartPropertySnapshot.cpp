@@ -50,14 +50,24 @@ void SetZCompensationStatusFrom(Part* target, const Part* source)
 void CFreeControlInfo::Take(const Part* part)
 {
     m_values.ClearProperties();
-    if (part)
-        part->CopyPropertiesTo(m_values);
+    if (!part)
+        return;
+    part->CopyPropertiesTo(m_values);
+    // The status lives on the unique part, which the part's own values do not hold.
+    if (HasZCompensationStatus(part))
+        SetIntProperty(m_values, kZCompensationProperty, GetZCompensationStatus(part));
 }
 
 void CFreeControlInfo::ApplyTo(Part* part) const
 {
-    if (part)
-        m_values.CopyPropertiesTo(*part);
+    if (!part)
+        return;
+    m_values.CopyPropertiesTo(*part);
+    // Back where its one writer keeps it, not shadowing the unique part's value.
+    if (const auto* status = dynamic_cast<const StatusValue*>(m_values.GetProperty(kZCompensationProperty))) {
+        part->RemoveProperty(kZCompensationProperty);
+        SetZCompensationStatus(part, status->GetValue());
+    }
 }
 
 } // namespace CorvanCore
