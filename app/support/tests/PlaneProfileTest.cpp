@@ -235,8 +235,10 @@ TEST(PlaneProfiles, SpansAreTakenFirstInFirstOut)
     a->marks = b->marks = 0x00FFFFFFu;
     GetSpanPool().Give(b);
     GetSpanPool().Give(a);
+    // Spans earlier tests gave back come out first; a is the last of them all.
+    const size_t waiting = GetSpanPool().FreeCount();
     std::vector<ProfileSpan*> taken;
-    for (size_t i = 0; i < SpanPool::kBlockSpans + 2 && (taken.empty() || (taken.back() != a)); ++i)
+    for (size_t i = 0; i < waiting + 2 && (taken.empty() || (taken.back() != a)); ++i)
         taken.push_back(TakeSpan());
     ASSERT_GE(taken.size(), 2u);
     EXPECT_EQ(taken[taken.size() - 2], b);
