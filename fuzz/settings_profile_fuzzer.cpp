@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "FuzzSupport.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/mainframe/profiles/SettingsProfileFile.h"
 #include "xmlpersist/zip/MZipArchive.h"
@@ -31,6 +32,26 @@ std::wstring Wide(const fs::path& p)
         if (c == L'/')
             c = L'\\';
     return w;
+}
+
+// Whether the path lies in the folder, compared by whole components after ".." and links
+// are resolved: "temp2" is not in "temp", nor is "temp\..\..\x".
+bool Within(const std::wstring& path, const fs::path& folder)
+{
+    const auto normal = [](const fs::path& p) {
+        std::error_code ec;
+        fs::path n = fs::weakly_canonical(p, ec);
+        if (ec)
+            n = p.lexically_normal();
+        return n.has_filename() ? n : n.parent_path();
+    };
+    const fs::path inside = normal(fs::path(hvn::win::ToFsPath(path)));
+    const fs::path root = normal(folder);
+    auto p = inside.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++p)
+        if (p == inside.end() || *p != *r)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -70,10 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const MZipArchiveError::MGeneric&) {
     } catch (const std::exception&) {
     }
-    // The files named as imported lie under the destinations.
-    for (int slot : {ProfileTransferSettings::GuiProfile, ProfileTransferSettings::PreferenceSet}) {
-        const ProfileTransferSettings::Path& p = target.slots[size_t(slot)];
-        if (!p.folder && p.path.rfind(Wide(Sandbox() / "temp"), 0) != 0)
+    // Every destination, and every file named as imported, still lies in the folder it was
+    // given.
+    for (int slot = ProfileTransferSettings::GuiProfile; slot < ProfileTransferSettings::SlotCount; ++slot) {
+        const fs::path folder = slot < ProfileTransferSettings::FixProfiles ? Sandbox() / "temp"
+                                                                            : into / std::to_string(slot);
+        if (!Within(target.slots[size_t(slot)].path, folder))
             std::abort();
     }
     fs::remove_all(Sandbox(), ignored);

@@ -17,6 +17,8 @@
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CommonDialogs.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/Format.h"
 #include "platform/win/files/Paths.h"
 
 namespace {
@@ -28,6 +30,7 @@ CorvanCore::Database* ApplicationDatabase()
 }
 
 constexpr UINT kLogFilter = 36295;
+constexpr UINT kCannotCreate = 34699;
 
 // The session log's file; empty without a log manager or a file.
 std::wstring LogFile()
@@ -75,10 +78,18 @@ void CDlgAutorecovery::OnSaveLog()
     CFileDialog dialog(FALSE, L"log", name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.GetString(), this);
     if (dialog.DoModal() != IDOK)
         return;
-    // A failed copy is not reported: the question itself matters more than the log.
-    std::error_code ignored;
-    std::filesystem::copy_file(hvn::win::ToFsPath(log), hvn::win::ToFsPath(std::wstring(dialog.GetPathName().GetString())),
-                               std::filesystem::copy_options::overwrite_existing, ignored);
+    // The user chose where the log goes and relies on it being there: a failed copy says so.
+    const std::wstring target = dialog.GetPathName().GetString();
+    std::error_code failed;
+    std::filesystem::copy_file(hvn::win::ToFsPath(log), hvn::win::ToFsPath(target),
+                               std::filesystem::copy_options::overwrite_existing, failed);
+    if (!failed)
+        return;
+    CString text;
+    text.LoadString(kCannotCreate);
+    const std::wstring message =
+        hvn::win::FormatW(text.GetString(), target.c_str()) + L"\n" + hvn::win::Utf8ToWide(failed.message());
+    AfxMessageBox(message.c_str(), MB_ICONERROR | MB_OK);
 }
 
 bool CorvanRecoveryClient::SaveRecoveryFile(const std::wstring& path)

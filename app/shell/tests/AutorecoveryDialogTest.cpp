@@ -98,6 +98,23 @@ TEST_F(AutorecoveryDialog, TheLogGoesByMailWithoutRecipientAndIsCopied)
     EXPECT_TRUE(fs::exists(root / "kept.log"));
 }
 
+TEST_F(AutorecoveryDialog, ACopyThatFailsIsReported)
+{
+    MLogManager manager;
+    ASSERT_TRUE(manager.OpenLogFile(MFileName(hvn::win::Utf8ToWide((root / "session_1.log").string()).c_str()), false));
+    const fs::path target = root / "missing" / "kept.log";
+    Prompter::ClearLog();
+    EXPECT_EQ(Run({Press(CDlgAutorecovery::IDC_SAVE_LOG), Answer(IDOK, hvn::win::Utf8ToWide(target.string())),
+                   Answer(IDOK), Press(IDCANCEL)}),
+              IDCANCEL);
+    std::vector<std::wstring> boxes;
+    for (const auto& p : Prompter::Log())
+        if (p.kind == L"MessageBox")
+            boxes.push_back(p.text);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind(L"The file " + hvn::win::Utf8ToWide(target.string()) + L" cannot be created.\n", 0), 0u);
+}
+
 TEST_F(AutorecoveryDialog, WithoutALogFileBothButtonsDoNothing)
 {
     std::optional<MLogManager> manager;

@@ -5,6 +5,7 @@
 #include "common/strings/LoadResourceText.h"
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "model/operations/undo/LogUtilities.h"
 #include "model/operations/undo/UndoableAction.h"
@@ -61,6 +62,13 @@ bool AddUserPoint(const int32_t point[3])
     if (!part->GetTransformation().InverseTransform(
             local, MMPoint3d<double>(double(point[0]), double(point[1]), double(point[2])), false))
         return false;
+    // A shrinking placement or a far pick can put the point beyond the mesh's coordinate
+    // range; a saturated point would land somewhere the user never picked.
+    int32_t at[3];
+    const double coordinates[3] = {local.x, local.y, local.z};
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(coordinates[i]) <= double(INT32_MAX)) || !RoundToInt32(coordinates[i], at[i]))
+            return false;
     LogScope scope(LogScope::Execution);
     CorvanCore::RegisterUndoableAction(400, scope);
     CorvanCore::LogUtilities::LogParameters(hvn::win::FormatW(L"Add User Point: [%d, %d, %d] to part: %s", point[0],
@@ -72,8 +80,7 @@ bool AddUserPoint(const int32_t point[3])
     bool flagged = false;
     {
         CorvanCore::HistoryUtilities::ScopedOperationEvent event(mesh, 25);
-        MStlPoint* added = mesh->AddPoint(int32_t(std::trunc(local.x)), int32_t(std::trunc(local.y)),
-                                          int32_t(std::trunc(local.z)));
+        MStlPoint* added = mesh->AddPoint(at[0], at[1], at[2]);
         if (added && !mesh->IsPointUsed(*added, true)) {
             added->flags = uint8_t(added->flags | STL_POINT_KEEP);
             flagged = true;

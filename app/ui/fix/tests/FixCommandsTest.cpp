@@ -387,14 +387,32 @@ TEST_F(FixCommands, UserPointsAreFlaggedOnlyWhereNewAndFreePointsGoByForce)
     const std::vector<std::string> after = LogLines(log);
     EXPECT_NE(std::find(after.begin(), after.end(), "... Remove all free points from part: cube"), after.end());
 
-    // A placement without an inverse is refused before anything is recorded.
-    MMTransformMatrix flat;
-    flat.SetScale(1, 1, 0);
-    part->SetTransformation(flat);
+    // Through a placement the point rounds halves away from zero; one beyond the mesh's
+    // coordinate range is refused before anything is recorded, as is a placement without
+    // an inverse.
+    const struct {
+        const char* what;
+        double scale[3];
+        int32_t at[3];
+        bool added;
+        int32_t local[3];
+    } placed[] = {
+        {"halves", {2, 2, 2}, {3, 5, -7}, true, {2, 3, -4}},
+        {"beyond the range", {0.001, 1, 1}, {2000000000, 0, 0}, false, {}},
+        {"no inverse", {1, 1, 0}, {1, 2, 3}, false, {}},
+    };
+    for (const auto& c : placed) {
+        MMTransformMatrix placement;
+        placement.SetScale(c.scale[0], c.scale[1], c.scale[2]);
+        part->SetTransformation(placement);
+        const size_t before = UndoEntries();
+        EXPECT_EQ(Fix::AddUserPoint(c.at), c.added) << c.what;
+        EXPECT_EQ(UndoEntries(), before + (c.added ? 1 : 0)) << c.what;
+        if (c.added)
+            EXPECT_TRUE(part->GetStl()->FindPoint(c.local[0], c.local[1], c.local[2])) << c.what;
+    }
     const size_t entries = UndoEntries();
     const int32_t at[3] = {1, 2, 3};
-    EXPECT_FALSE(Fix::AddUserPoint(at));
-    EXPECT_EQ(UndoEntries(), entries);
 
     // Not exactly one part: the box says so.
     AddPart(L"second", Cube(100), true);

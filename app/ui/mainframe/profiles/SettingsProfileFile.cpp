@@ -458,11 +458,16 @@ bool CorvanSAXFileSystem::_WritePath(MSAXWriter& writer, const std::wstring& pat
         return true;
     std::error_code ec;
     const fs::path fsPath(hvn::win::ToFsPath(path));
-    const fs::file_status status = fs::status(fsPath, ec);
+    // The exported folder itself may be a link the user set up; a link inside it is not
+    // followed, or it would carry files from anywhere into a profile meant for other
+    // machines (the import refuses links for the same reason).
+    const fs::file_status status = top ? fs::status(fsPath, ec) : fs::symlink_status(fsPath, ec);
     if (ec || !fs::exists(status))
         return false;
+    if (fs::is_symlink(status))
+        return true;
     if (fs::is_directory(status)) {
-        // Links that loop back end here instead of running the export forever.
+        // The import refuses a deeper tree, so the export does not write one.
         if (depth > kMaxDepth)
             return false;
         if (!top) {

@@ -198,36 +198,34 @@ std::wstring BuildRequestMailBody(const SupportRequest& r, const SupportFacts& f
     return body;
 }
 
-bool BuildInstallationHistory(std::wstring& text, bool wow64)
+bool BuildInstallationHistory(std::wstring& text, [[maybe_unused]] bool wow64)
 {
     text = L"------- Installation history -------";
-    // Only the registry's default view exists here; a 32-bit program on 64-bit Windows would
-    // list the 64-bit view after it.
-    const wchar_t* headings[] = {L"\r\n--------- x86 applications ---------", L"\r\n--------- x64 applications ---------"};
-    for (int view = 0; view < (wow64 ? 2 : 1); ++view) {
-        text += headings[view];
-        MRegKey uninstall(kUninstallKey, MRegKey(HKEY_LOCAL_MACHINE, 0));
-        if (!uninstall)
+    // Our registry has only the default view. A 32-bit program on 64-bit Windows would list
+    // the 64-bit view after it, under "x64 applications"; opening the default key a second
+    // time under that heading would only repeat the same entries.
+    text += L"\r\n--------- x86 applications ---------";
+    MRegKey uninstall(kUninstallKey, MRegKey(HKEY_LOCAL_MACHINE, 0));
+    if (!uninstall)
+        return false;
+    std::vector<std::wstring> names;
+    uninstall.GetSubKeyNames(names);
+    for (const std::wstring& name : names) {
+        MRegKey entry(name.c_str(), uninstall);
+        if (!entry)
             return false;
-        std::vector<std::wstring> names;
-        uninstall.GetSubKeyNames(names);
-        for (const std::wstring& name : names) {
-            MRegKey entry(name.c_str(), uninstall);
-            if (!entry)
-                return false;
-            std::wstring publisher;
-            entry.GetRegStr(L"Publisher", publisher);
-            if (publisher.find(L"Harrowgrove") == std::wstring::npos)
-                continue;
-            std::wstring display, version, date;
-            entry.GetRegStr(L"DisplayName", display);
-            entry.GetRegStr(L"DisplayVersion", version);
-            entry.GetRegStr(L"InstallDate", date);
-            if (display.empty() && version.empty() && date.empty())
-                continue;
-            text += L"\r\nApplication name:    " + display + L"\r\nApplication version: " + version +
-                    L"\r\nInstallation date:   " + date + L"\r\n------------------------------------";
-        }
+        std::wstring publisher;
+        entry.GetRegStr(L"Publisher", publisher);
+        if (publisher.find(L"Harrowgrove") == std::wstring::npos)
+            continue;
+        std::wstring display, version, date;
+        entry.GetRegStr(L"DisplayName", display);
+        entry.GetRegStr(L"DisplayVersion", version);
+        entry.GetRegStr(L"InstallDate", date);
+        if (display.empty() && version.empty() && date.empty())
+            continue;
+        text += L"\r\nApplication name:    " + display + L"\r\nApplication version: " + version +
+                L"\r\nInstallation date:   " + date + L"\r\n------------------------------------";
     }
     return true;
 }

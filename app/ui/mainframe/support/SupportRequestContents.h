@@ -35,7 +35,8 @@ struct SupportSources {
     // Writes the view's two pictures (scene, screen) into the given files; null without an
     // active view.
     std::function<bool(const std::wstring& scene, const std::wstring& screen)> pictures;
-    // The program runs as a 32-bit program on 64-bit Windows.
+    // The program runs as a 32-bit program on 64-bit Windows (its second registry view
+    // cannot be read yet).
     bool wow64 = false;
 };
 

@@ -264,8 +264,13 @@ bool CDlgRequest::_SendMail()
     std::wstring archive;
     if (m_request.AnyOption()) {
         archive = BuildAdditionalInfoZip(html, m_request, Sources());
-        if (!archive.empty())
-            mail.Attachments().emplace_back(L"", archive);
+        // A mail without the data the user chose to send is no request sent: the caller
+        // offers to save it instead, where the same failure is reported.
+        if (archive.empty()) {
+            Remove(html);
+            return false;
+        }
+        mail.Attachments().emplace_back(L"", archive);
     }
     const bool sent = mail.LoadMapi() && mail.Send(m_hWnd);
     if (!archive.empty())

@@ -179,6 +179,10 @@ TEST(SettingsProfileFile, ExportThenImportIntoASecondSandbox)
     Installation installation(*source);
     MRegKey(L"SOFTWARE\\Harrowgrove\\CorvanV\\UserInfo", MRegKey(HKEY_LOCAL_MACHINE, 0)).SetRegStr(L"UserName", L"Ada");
     MRegKey(L"SOFTWARE\\Harrowgrove\\CorvanV", MRegKey(HKEY_CURRENT_USER, 0)).SetRegStr(L"DefaultPlatform", L"P1");
+    // Links inside an exported folder, to a folder or to a file, stay out of the profile.
+    Put(source->root / "private" / "key.mmcf", "private");
+    fs::create_directory_symlink(source->root / "private", installation.machines / "private");
+    fs::create_symlink(source->root / "private" / "key.mmcf", installation.machines / "key.mmcf");
     Sandbox target;
     profile = target.root / "out.mpf";
     source->Activate();
@@ -218,6 +222,8 @@ TEST(SettingsProfileFile, ExportThenImportIntoASecondSandbox)
         EXPECT_FALSE(fs::exists(docs / "Machines" / "old.d"));
         EXPECT_FALSE(fs::exists(docs / "Machines" / "notes.txt"));
         EXPECT_FALSE(fs::exists(docs / "Machines" / "README"));
+        EXPECT_FALSE(fs::exists(docs / "Machines" / "private"));
+        EXPECT_FALSE(fs::exists(docs / "Machines" / "key.mmcf"));
         EXPECT_EQ(Get(docs / "Fix" / "x.fix"), "fix");
         EXPECT_EQ(Get(docs / "Templates" / "r.dotx"), "report");
         EXPECT_FALSE(fs::exists(docs / "Templates" / "r.doc"));

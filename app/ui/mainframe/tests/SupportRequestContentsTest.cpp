@@ -134,8 +134,8 @@ TEST_F(SupportRequestContents, TheInstallationHistoryListsTheMakersPrograms)
         std::wstring text;
     } cases[] = {
         {false, head + L"\r\n--------- x86 applications ---------" + block},
-        {true, head + L"\r\n--------- x86 applications ---------" + block + L"\r\n--------- x64 applications ---------" +
-                   block},
+        // Only one registry view can be read: it is listed once.
+        {true, head + L"\r\n--------- x86 applications ---------" + block},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(BuildInstallationHistory(text, c.wow64));

@@ -154,6 +154,20 @@ TEST_F(TechSupportRequestDialog, AMailNotSentLeadsToTheSaveQuestion)
     EXPECT_EQ(Stored(L"first_name"), L"Zoë");
 }
 
+TEST_F(TechSupportRequestDialog, AMailWithoutTheChosenAttachmentsIsNotSent)
+{
+    // The installation history was asked for, but the registry has no uninstall key: the
+    // additional archive fails, so the request is not mailed with the document alone.
+    Form form;
+    form.history = true;
+    EXPECT_EQ(Run({Fill(form), Answer(IDNO), Press(IDCANCEL)}), IDCANCEL);
+    EXPECT_TRUE(transport.sent.empty());
+    ASSERT_EQ(Questions().size(), 1u);
+    EXPECT_EQ(Questions()[0].rfind(L"The request could not be sent by mail.", 0), 0u);
+    EXPECT_TRUE(fs::is_empty(root / "temp"));
+    EXPECT_EQ(Stored(L"last_name"), L"");
+}
+
 TEST_F(TechSupportRequestDialog, NothingIsKeptWithoutARequestThatWentOut)
 {
     transport.result = MAPI_E_FAILURE;
