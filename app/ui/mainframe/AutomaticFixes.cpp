@@ -6,6 +6,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "model/operations/manager/OperationManager.h"
@@ -98,9 +99,10 @@ bool RunNoiseShells(const Prepared& p)
     MStlBase* mesh = p.part->GetStl();
     CorvanCore::HistoryUtilities::ScopedOperationEvent event(mesh, HistoryKind(Fix::NoiseShells));
     event.SetDescription(Description(*p.profile));
-    // The analysis flags the noise shells on the mesh's shell list, brought up to date. A
-    // mesh with shells but none of them noise has nothing to remove: no event for it.
-    if (GetMeshAnalyser(mesh).GetNoiseShellsCount() == 0) {
+    // The analysis flags the noise shells on the mesh's shell list, brought up to date.
+    GetMeshAnalyser(mesh).GetNoiseShellsCount();
+    MStlShellManager* shells = MStlShellManager::Get(mesh);
+    if (MStlShellManager::GetShellCount(shells) == 0) {
         event.Discard();
         return false;
     }

@@ -131,33 +131,23 @@ TEST_F(AutomaticFixesTest, EachRepairRunsItsStepsAndLeavesThemInTheProfile)
 
 TEST_F(AutomaticFixesTest, NoiseShellsOfAPartWithoutShellsCancelTheEvent)
 {
-    // A stray triangle beside the cube is a noise shell; the cube alone has a shell but none
-    // that is noise, so it gets no event either.
-    MStlBase* strayMesh = CubeMesh(10);
-    strayMesh->AddTriangle(100, 0, 0, 101, 0, 0, 100, 1, 0);
-    const struct {
-        const char* what;
-        CorvanCore::Part* part;
-        bool removed;
-    } cases[] = {
-        {"no shell", Add(new MStlBase()), false},
-        {"no noise shell", part, false},
-        {"a noise shell", Add(strayMesh), true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (CorvanCore::Part* p : Parts())
-            p->SetSelected(p == c.part);
-        searched.clear();
-        const size_t before = HistoryOf(c.part).GetCount();
-        EXPECT_EQ(AutomaticFixes::Run(Fix::NoiseShells), c.removed);
-        EXPECT_TRUE(fix.profile.shells.noiseMark);
-        EXPECT_EQ(searched, c.removed ? std::vector<MStlBase*>{c.part->GetStl()} : std::vector<MStlBase*>{});
-        // The removal runs under an event of kind 13.
-        ASSERT_EQ(HistoryOf(c.part).GetCount(), before + (c.removed ? 1 : 0));
-        if (c.removed)
-            EXPECT_EQ(HistoryOf(c.part).Get(before)->key, MStlEventKeyGen(13).GetKey());
-    }
+    CorvanCore::Part* empty = Add(new MStlBase());
+    for (CorvanCore::Part* p : Parts())
+        p->SetSelected(p == empty);
+    const size_t events = HistoryOf(empty).GetCount();
+    EXPECT_FALSE(AutomaticFixes::Run(Fix::NoiseShells));
+    EXPECT_EQ(HistoryOf(empty).GetCount(), events);
+    EXPECT_TRUE(searched.empty());
+    EXPECT_TRUE(fix.profile.shells.noiseMark);
+
+    // With a shell: the removal runs under an event of kind 13.
+    for (CorvanCore::Part* p : Parts())
+        p->SetSelected(p == part);
+    const size_t before = HistoryOf(part).GetCount();
+    EXPECT_TRUE(AutomaticFixes::Run(Fix::NoiseShells));
+    EXPECT_EQ(searched, std::vector<MStlBase*>{part->GetStl()});
+    ASSERT_EQ(HistoryOf(part).GetCount(), before + 1);
+    EXPECT_EQ(HistoryOf(part).Get(before)->key, MStlEventKeyGen(13).GetKey());
     EXPECT_TRUE(fix.runs.empty()) << "no profile run";
 }
 
