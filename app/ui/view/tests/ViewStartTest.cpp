@@ -320,7 +320,7 @@ TEST_F(ViewStart, SceneTabsFollowTheDataSetsTheirNamesAndTheActiveOne)
     EXPECT_EQ(scenes.KeyOf(platform), L"");
 
     // After an undo the list is read again whole.
-    rig.preferences.SetValue(L"General", L"show_parts_scene", false);
+    rig.preferences.SetValue(L"General/Other", L"part_scene_visible", false);
     CorvanCore::Notifications::Old::Notification afterUndo(nullptr, DocCodeAfterUndo);
     db->GetNotificationProxy()->Notify(&afterUndo);
     EXPECT_TRUE(captions().empty());
@@ -346,7 +346,7 @@ TEST_F(ViewStart, TheUpdateTurnsToTheIsoViewAndFitsForOnePartOrThePreference)
         std::vector<CorvanCore::Part*> parts;
         for (int i = 0; i < c.parts; ++i)
             parts.push_back(viewtest::AddTrianglePart(*rig.app.GetDatabase(), set));
-        rig.preferences.SetValue(L"General", L"fit_view_at_start", c.preference);
+        rig.preferences.SetValue(L"View/Mode", L"reset_view_after_load", c.preference);
         rig.view->Set2DViewMode(c.twoD);
         set->GetViewPoint().SetStandardView(2);
         fits.clear();
