@@ -108,6 +108,11 @@ CCorvanView::~CCorvanView()
 {
     if (m_cameraTimerId && m_hWnd)
         KillTimer(m_cameraTimerId);
+    // The manager outlives the view; the modes made for it hold it as their owner. The
+    // camera interaction is built over one of them.
+    m_cameraInteraction.reset();
+    if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance())
+        mouse->UnregisterViewModes(this);
     // The items' render data belong to this view's back-end.
     DiscardAllRenderingData();
     // The composer refers to the surface.

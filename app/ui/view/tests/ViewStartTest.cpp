@@ -31,6 +31,8 @@ struct RotationLog : CorvanCore::IMouseManager {
     std::vector<int> activated;
     std::vector<CWnd*> registered; // views that made their modes
     void RegisterViewModes(CWnd* view) override { registered.push_back(view); }
+    std::vector<CWnd*> unregistered;
+    void UnregisterViewModes(CWnd* view) override { unregistered.push_back(view); }
     bool SetRotationBindingEnabled(bool enable) override
     {
         allowed.push_back(enable);
@@ -91,6 +93,16 @@ TEST_F(ViewStart, AMeshFileOpenedAsTheDocumentGetsTheNewProjectName)
             << c.path;
     }
     EXPECT_EQ(associationChecks, 1); // the first update only
+}
+
+TEST_F(ViewStart, AViewGivesItsModesBackWhenItGoes)
+{
+    auto* other = new CCorvanView; // no window: deleted here
+    EXPECT_EQ(mouse.registered.back(), other);
+    const CWnd* const gone = other;
+    delete other;
+    ASSERT_EQ(mouse.unregistered.size(), 1u);
+    EXPECT_EQ(mouse.unregistered[0], gone);
 }
 
 TEST_F(ViewStart, EachUpdateSelectsAndUpdatesTheUnitTheListenerIsAttachedOnce)
