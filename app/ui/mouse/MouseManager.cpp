@@ -552,10 +552,24 @@ MMOUSE* MMouseManagerBase::GetOrCreateMode(CWnd* owner, int index)
         return found->second.get();
     std::unique_ptr<MMOUSE> made = CreateMouseMode(index, owner);
     MMOUSE* mode = made.get();
-    if (mode)
-        mode->SetManager(this);
+    // A null entry would hide a maker registered later.
+    if (!mode)
+        return nullptr;
+    mode->SetManager(this);
     m_modes.emplace(index, std::move(made));
     return mode;
+}
+
+void MMouseManagerBase::RemoveModesOf(CWnd* owner)
+{
+    if (!owner)
+        return;
+    // The owner is going: its modes are not told, they would call back into it.
+    const auto owned = [owner](const MMOUSE* mode) { return mode && mode->GetOwner() == owner; };
+    m_stack.erase(std::remove_if(m_stack.begin(), m_stack.end(), owned), m_stack.end());
+    m_listeners.erase(std::remove_if(m_listeners.begin(), m_listeners.end(), owned), m_listeners.end());
+    for (auto at = m_modes.begin(); at != m_modes.end();)
+        at = owned(at->second.get()) ? m_modes.erase(at) : std::next(at);
 }
 
 void MMouseManagerBase::DeleteAllModes()

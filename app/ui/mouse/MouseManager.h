@@ -75,9 +75,11 @@ public:
     virtual void ReleaseBoundMode(UINT flags, const MouseBinding& binding, POINT point, uint8_t code);
     virtual MMOUSE* EngageBindingOnMove(UINT flags, POINT point);
 
-    // The registered mode of the index, made by the factory for the owner when there is none
-    // (an index the factory cannot make stays registered as null).
+    // The registered mode of the index, made by the factory for the owner when there is none;
+    // null, with nothing registered, while the factory cannot make it.
     MMOUSE* GetOrCreateMode(CWnd* owner, int index);
+    // Every mode of the owner leaves the stack, the listeners and the table, telling none.
+    void RemoveModesOf(CWnd* owner);
     // Off: the rotation binding is ignored; on: an active rotation mode is left first.
     bool SetRotationBindingEnabled(bool enable);
     bool IsBindingExcluded(int index) const { return m_excludedBindings.count(index) != 0; }
@@ -113,6 +115,7 @@ public:
 
     // The 3D view's indexes, in the order the view registers them.
     void RegisterViewModes(CWnd* view) override;
+    void UnregisterViewModes(CWnd* view) override { RemoveModesOf(view); }
     // The model's view of the manager answers with the manager's own operations.
     MMOUSE* ActivateMode(int index) override { return MMouseManagerBase::ActivateMode(index); }
     MMOUSE* PopMode(bool reactivate) override { return MMouseManagerBase::PopMode(reactivate); }

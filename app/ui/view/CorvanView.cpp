@@ -108,6 +108,11 @@ CCorvanView::~CCorvanView()
 {
     if (m_cameraTimerId && m_hWnd)
         KillTimer(m_cameraTimerId);
+    // The manager outlives the view; the modes made for it hold it as their owner. The
+    // camera interaction is built over one of them.
+    m_cameraInteraction.reset();
+    if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance())
+        mouse->UnregisterViewModes(this);
     // The items' render data belong to this view's back-end.
     DiscardAllRenderingData();
     // The composer refers to the surface.
@@ -374,8 +379,10 @@ void CCorvanView::PaintUnusable(CDC& dc, const RECT& client)
 namespace {
 
 constexpr int32_t kTopView = 5;
-// The preference that turns the camera to the iso view and fits it at every initial update.
-constexpr wchar_t kFitAtStart[] = L"fit_view_at_start";
+// The switch that resets and fits the view after every load, not only for a single part;
+// the main frame's load fitting reads the same one.
+constexpr wchar_t kResetChapter[] = L"View/Mode";
+constexpr wchar_t kResetElement[] = L"reset_view_after_load";
 constexpr int32_t kIsoFrontLeftTop = 7;
 
 // The exact substrings of a mesh file opened as the document.
@@ -440,7 +447,7 @@ void CCorvanView::OnInitialUpdate()
         document->SetTitle(title.GetString());
     }
     CorvanCore::DataSet* set = GetDataSet();
-    const bool fitAtStart = CorvanCore::GetPreference<bool>(L"General", kFitAtStart, false);
+    const bool fitAtStart = CorvanCore::GetPreference<bool>(kResetChapter, kResetElement, false);
     if (set && (fitAtStart || CorvanCore::DataSet::CountParts(set, false) == 1)) {
         if (!Is2DViewMode()) {
             set->GetViewPoint().SetStandardView(kIsoFrontLeftTop);

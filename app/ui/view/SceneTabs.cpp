@@ -31,7 +31,7 @@ void SceneTabs::Rebuild(CorvanCore::Database* database, const CorvanCore::DataSe
     if (database) {
         // The parts scene, which the database keeps apart from its list, comes first.
         std::vector<CorvanCore::DataSet*> sets;
-        if (CorvanCore::GetPreference<bool>(L"General", L"show_parts_scene", true))
+        if (CorvanCore::GetPreference<bool>(L"General/Other", L"part_scene_visible", true))
             sets.push_back(database->GetMainDataSet());
         sets.insert(sets.end(), database->GetDataSets().begin(), database->GetDataSets().end());
         for (CorvanCore::DataSet* set : sets) {

@@ -41,10 +41,14 @@ constexpr int kToolingQuotationMode = 6;
 constexpr UINT kStoredSlicesWarning = 41433;
 constexpr int32_t kCoordinateSystemVisibility = 258;
 
+// The display switches, each in the chapter that declares it.
+constexpr wchar_t kDisplayChapter[] = L"Visualisation/General";
 constexpr wchar_t kCoordinateSystem[] = L"show_coordinate_system";
 constexpr wchar_t kOrientationIndicator[] = L"show_orientation_indicator";
-constexpr wchar_t kRulers[] = L"show_rulers";
-constexpr wchar_t kPartsScene[] = L"show_parts_scene";
+constexpr wchar_t kRulersChapter[] = L"Visualisation/Rulers";
+constexpr wchar_t kRulers[] = L"show";
+constexpr wchar_t kOtherChapter[] = L"General/Other";
+constexpr wchar_t kPartsScene[] = L"part_scene_visible";
 
 CorvanCore::RenderSettings* RenderSettings()
 {
@@ -191,18 +195,18 @@ struct ViewCommandAccess {
         EnableAndTick(ui, HasParts(ViewOf(target).GetDataSet()), ModeActive(Modes::Select));
     }
 
-    template <const wchar_t* Name>
-    static void ToggleGeneral(CCmdTarget& target)
+    template <const wchar_t* Chapter, const wchar_t* Name>
+    static void ToggleSwitch(CCmdTarget& target)
     {
         CCorvanView& view = ViewOf(target);
-        TogglePreference(L"General", Name, true);
+        TogglePreference(Chapter, Name, true);
         view.RequestRedraw();
     }
-    template <const wchar_t* Name>
-    static void UpdateGeneral(CCmdTarget& target, CCmdUI& ui)
+    template <const wchar_t* Chapter, const wchar_t* Name>
+    static void UpdateSwitch(CCmdTarget& target, CCmdUI& ui)
     {
         ViewOf(target);
-        EnableAndTick(ui, true, Preference(L"General", Name, true));
+        EnableAndTick(ui, true, Preference(Chapter, Name, true));
     }
 
     static void ToggleFrameRate(CCmdTarget& target)
@@ -414,10 +418,10 @@ struct ViewCommandAccess {
     static void ToggleScene(CCmdTarget& target)
     {
         CCorvanView& view = ViewOf(target);
-        TogglePreference(L"General", kPartsScene, true);
+        TogglePreference(kOtherChapter, kPartsScene, true);
         CorvanCore::Application* application = CorvanCore::Application::Instance();
         CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-        if (!Preference(L"General", kPartsScene, true) && database && view.GetDataSet() == database->GetMainDataSet())
+        if (!Preference(kOtherChapter, kPartsScene, true) && database && view.GetDataSet() == database->GetMainDataSet())
             view.ActivateNextScene();
         view.RebuildSceneTabs();
     }
@@ -427,8 +431,8 @@ struct ViewCommandAccess {
     static void ToggleCoordinateSystems(CCmdTarget& target)
     {
         CCorvanView& view = ViewOf(target);
-        TogglePreference(L"General", kCoordinateSystem, true);
-        const bool visible = Preference(L"General", kCoordinateSystem, true);
+        TogglePreference(kDisplayChapter, kCoordinateSystem, true);
+        const bool visible = Preference(kDisplayChapter, kCoordinateSystem, true);
         if (const auto& systems = CCorvanView::Hooks().coordinateSystems) {
             for (const ViewCoordinateSystem& system : systems(view.GetDataSet())) {
                 CorvanCore::LogUtilities::ScopedLogOperation log(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
@@ -627,13 +631,14 @@ void CCorvanView::RegisterViewCommands(MFCA::CmdMessageDispatcher& commands)
     r.Both(33757, &A::PlaceOnBasePlates, &A::UpdateFixturePlacing<Modes::PlaceOnBasePlates, Holdrex::MFBasePlate>);
     r.Both(5175, &A::PlaceOnBeams, &A::UpdateFixturePlacing<Modes::PlaceOnBeams, Holdrex::MFBeam>);
     r.Command(38673, &A::NextScene);
-    r.Both(38727, &A::ToggleScene, &A::UpdateGeneral<kPartsScene>);
+    r.Both(38727, &A::ToggleScene, &A::UpdateSwitch<kOtherChapter, kPartsScene>);
 
-    r.Both(33337, &A::ToggleCoordinateSystems, &A::UpdateGeneral<kCoordinateSystem>);
-    r.Both(38826, &A::ToggleGeneral<kRulers>, &A::UpdateGeneral<kRulers>);
+    r.Both(33337, &A::ToggleCoordinateSystems, &A::UpdateSwitch<kDisplayChapter, kCoordinateSystem>);
+    r.Both(38826, &A::ToggleSwitch<kRulersChapter, kRulers>, &A::UpdateSwitch<kRulersChapter, kRulers>);
     r.Both(33607, &A::TogglePartDimensions, &A::UpdatePartDimensions);
     r.Both(32887, &A::TogglePlatform, &A::UpdatePlatform);
-    r.Both(33338, &A::ToggleGeneral<kOrientationIndicator>, &A::UpdateGeneral<kOrientationIndicator>);
+    r.Both(33338, &A::ToggleSwitch<kDisplayChapter, kOrientationIndicator>,
+           &A::UpdateSwitch<kDisplayChapter, kOrientationIndicator>);
     r.Command(38477, &A::ToggleFrameRate);
     r.Both(33512, &A::ToggleTransparency, &A::UpdateTransparency);
     r.Update(33514, &A::UpdateSupportToggle);

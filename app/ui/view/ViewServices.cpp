@@ -129,7 +129,7 @@ void CCorvanView::RunRenderTest()
     for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
         if (MStlBase* mesh = part->GetStl())
             result.triangles += int32_t(mesh->CountTriangles());
-    result.flippedTriangles = CorvanCore::GetPreference<bool>(L"Visualisation/Mode", L"show_flipped_triangles", true);
+    result.flippedTriangles = CorvanCore::GetPreference<bool>(L"View/Mode", L"show_flipped_triangles", true);
     result.smoothShading = CorvanCore::GetPreference<bool>(L"Visualisation/General", L"enable_smooth_shading", false);
     // The frames were composed from a kept copy of the 3D picture.
     result.renderCopy = m_composer != nullptr;

@@ -5,6 +5,8 @@
 namespace {
 
 std::mutex g_mutex;
+// Recordings may nest; calls are kept while any is open.
+int g_recordings = 0;
 std::vector<hvn::win::AnimatedRects> g_calls;
 
 } // namespace
@@ -14,11 +16,25 @@ BOOL DrawAnimatedRects(HWND window, int animation, const RECT* from, const RECT*
     if (!from || !to)
         return FALSE;
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_calls.push_back(hvn::win::AnimatedRects{window, animation, *from, *to});
+    if (g_recordings > 0)
+        g_calls.push_back(hvn::win::AnimatedRects{window, animation, *from, *to});
     return TRUE;
 }
 
 namespace hvn::win {
+
+AnimatedRectsRecording::AnimatedRectsRecording()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    ++g_recordings;
+}
+
+AnimatedRectsRecording::~AnimatedRectsRecording()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (--g_recordings == 0)
+        std::vector<AnimatedRects>().swap(g_calls);
+}
 
 std::vector<AnimatedRects> TakeAnimatedRects()
 {

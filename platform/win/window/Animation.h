@@ -1,6 +1,7 @@
 #pragma once
-// The system's window animations: nothing is drawn here; each call is recorded, so tests
-// can read which animation was asked for between which rectangles.
+// The system's window animations: nothing is drawn here. While a test holds a recording,
+// each call is kept, so it can read which animation was asked for between which rectangles;
+// otherwise nothing is kept.
 #include <vector>
 
 #include "platform/win/Export.h"
@@ -23,7 +24,16 @@ struct AnimatedRects {
     RECT to;
 };
 
-// The calls so far, oldest first; taking them empties the record.
+// Calls are kept from its start to its end; the end drops what was not taken.
+class HVN_PLATFORM_API AnimatedRectsRecording {
+public:
+    AnimatedRectsRecording();
+    ~AnimatedRectsRecording();
+    AnimatedRectsRecording(const AnimatedRectsRecording&) = delete;
+    AnimatedRectsRecording& operator=(const AnimatedRectsRecording&) = delete;
+};
+
+// The calls kept so far, oldest first; taking them empties the record.
 HVN_PLATFORM_API std::vector<AnimatedRects> TakeAnimatedRects();
 
 } // namespace hvn::win

@@ -91,6 +91,9 @@ public:
     // The 3D view's modes, made for the view unless the manager holds them already (a second
     // view shares the first one's).
     virtual void RegisterViewModes(CWnd* /*view*/) {}
+    // The modes made for the view go with it (they keep the view as their owner): off the
+    // stack, out of the listeners and out of the table, so the next view makes its own.
+    virtual void UnregisterViewModes(CWnd* /*view*/) {}
     // Whether any mode is on the stack.
     virtual bool HasModes() const { return false; }
     virtual bool IsModeActive(int /*index*/) const { return false; }

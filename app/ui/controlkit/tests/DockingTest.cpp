@@ -160,7 +160,7 @@ TEST_F(Docking, CaptionButtonsAndMinimisedHeight)
     bar.SendMessage(WM_NCLBUTTONUP, CDialogBarEx::kHitMinMax, MAKELPARAM(minMax.x, minMax.y));
     EXPECT_TRUE(bar.IsMinimized());
     EXPECT_EQ(Window(bar).Height(), 45) << "whatever its page height";
-    hvn::win::TakeAnimatedRects();
+    hvn::win::AnimatedRectsRecording recording;
     bar.SetMinimized(false);
     const auto animations = hvn::win::TakeAnimatedRects();
     ASSERT_EQ(animations.size(), 1u);

@@ -457,6 +457,38 @@ TEST_F(MouseManager, FactoryMakesEachModeOncePerManager)
     EXPECT_EQ(CorvanCore::IMouseManager::GetInstance(), nullptr);
 }
 
+TEST_F(MouseManager, AViewsModesGoWithItAndAMissingMakerIsNotRemembered)
+{
+    // An index without a maker leaves nothing behind: a maker registered later is used.
+    EXPECT_EQ(manager->GetOrCreateMode(&view, 21), nullptr);
+    RegisterMouseMode(21, [this](CWnd* owner) -> std::unique_ptr<MMOUSE> { return std::make_unique<Tool>(owner, 21, log); });
+    TestView second;
+    MMOUSE* late = manager->GetOrCreateMode(&second, 21);
+    RegisterMouseMode(21, {});
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->GetOwner(), &second);
+
+    manager->ActivateMode(11);
+    manager->ActivateMode(21);
+    ASSERT_TRUE(manager->SetModeListener(manager->FindMode(5), true));
+    ASSERT_TRUE(manager->SetModeListener(late, true));
+    Take();
+    CorvanCore::IMouseManager::GetInstance()->UnregisterViewModes(&view);
+    EXPECT_EQ(Take(), Log{}) << "the going view's modes are not told";
+    EXPECT_EQ(Stack(), std::vector<int>{21});
+    for (int index = 0; index <= 20; ++index)
+        EXPECT_EQ(manager->FindMode(index), nullptr) << index;
+    EXPECT_EQ(manager->FindMode(21), late);
+
+    // Only the other view's listener hears the next push (a dropped one would be freed).
+    manager->GetOrCreateMode(&second, 5);
+    manager->ActivateMode(5);
+    const Log heard = Take();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "21 changed 5 over 21"), heard.end());
+    manager->UnregisterViewModes(&second);
+    EXPECT_FALSE(manager->HasModes());
+}
+
 } // namespace
 
 namespace {

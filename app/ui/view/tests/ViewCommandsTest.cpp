@@ -3,6 +3,7 @@
 // transparency and marks, the ids handed to the tools that own them, and a command reaching
 // another target failing with "bad cast".
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "ui/view/CorvanView.h"
 #include "ui/view/SceneTabs.h"
 #include "ui/view/TabCtrlView.h"
+#include "ui/preferences/CPreferencesRP.h"
 
 namespace {
 
@@ -196,6 +198,40 @@ TEST_F(ViewCommands, DisplaySwitchesToggleAndTick)
     EXPECT_FALSE(rig.view->IsFrameRateShown());
     Command(38477);
     EXPECT_TRUE(rig.view->IsFrameRateShown());
+}
+
+// Against the real preference root, which keeps only declared elements: each switch flips
+// its element there and the view's readers follow it.
+TEST_F(ViewCommands, DisplaySwitchesFlipTheRootsElementsAndTheReadersFollow)
+{
+    CPreferencesRP root;
+    struct Case {
+        UINT id;
+        const wchar_t* chapter;
+        const wchar_t* name;
+    } cases[] = {
+        {33337, L"Visualisation/General", L"show_coordinate_system"},
+        {33338, L"Visualisation/General", L"show_orientation_indicator"},
+        {38826, L"Visualisation/Rulers", L"show"},
+        {38727, L"General/Other", L"part_scene_visible"},
+    };
+    for (const Case& c : cases) {
+        const auto value = [&root, &c] { return root.FindValue(c.chapter, c.name); };
+        ASSERT_EQ(value(), std::optional<CorvanCore::PreferenceValue>(true)) << c.id;
+        Command(c.id);
+        EXPECT_EQ(value(), std::optional<CorvanCore::PreferenceValue>(false)) << c.id;
+        EXPECT_EQ(Update(c.id), (State{true, 0})) << c.id;
+        if (c.id == 38727)
+            EXPECT_TRUE(rig.view->GetTabStrip()->GetController().GetTabs().empty()) << "the parts scene's tab goes";
+        Command(c.id);
+        EXPECT_EQ(value(), std::optional<CorvanCore::PreferenceValue>(true)) << c.id;
+    }
+
+    // The reset switch turns even an empty scene to the iso view at the initial update.
+    ASSERT_TRUE(root.SetValue(L"View/Mode", L"reset_view_after_load", true));
+    Set()->GetViewPoint().SetStandardView(2);
+    rig.view->OnInitialUpdate();
+    EXPECT_EQ(Set()->GetViewPoint().GetStandardView(), 7);
 }
 
 TEST_F(ViewCommands, TransparencyNeedsAPartAndDisablesTheDrawnMarkings)

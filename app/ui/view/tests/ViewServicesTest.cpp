@@ -13,6 +13,7 @@
 #include "platform/win/window/Input.h"
 #include "support/MSupport.h"
 #include "measure/Measurements.h"
+#include "ui/preferences/CPreferencesRP.h"
 #include "ui/view/RenderTest.h"
 
 namespace {
@@ -177,6 +178,8 @@ TEST_F(ViewServices, DistanceMeasuringSetsUpItsModeWithTheSwitchesAndTheDocument
 TEST_F(ViewServices, TheRenderTestDrawsAHundredFramesOfARotationDragAndKeepsOneResult)
 {
     AddPart(rig.view->GetDataSet(), false);
+    CPreferencesRP root;
+    ASSERT_TRUE(root.SetValue(L"View/Mode", L"show_flipped_triangles", false));
     int fits = 0;
     CCorvanView::Hooks().fitViewPointToDataSet = [&fits](CorvanCore::DataSet*, bool) { ++fits; };
     const size_t before = RenderTestResults().size();
@@ -202,6 +205,7 @@ TEST_F(ViewServices, TheRenderTestDrawsAHundredFramesOfARotationDragAndKeepsOneR
     EXPECT_EQ(result.renderer, L"Software");
     EXPECT_EQ(result.triangles, 1);
     EXPECT_TRUE(result.renderCopy);
+    EXPECT_FALSE(result.flippedTriangles) << "the preference's, not the default";
     EXPECT_GT(result.workingSet, 0.0f);
     EXPECT_GT(result.availablePhysical, 0.0f);
     RenderTestResults().resize(before);

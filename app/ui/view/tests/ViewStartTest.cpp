@@ -31,6 +31,8 @@ struct RotationLog : CorvanCore::IMouseManager {
     std::vector<int> activated;
     std::vector<CWnd*> registered; // views that made their modes
     void RegisterViewModes(CWnd* view) override { registered.push_back(view); }
+    std::vector<CWnd*> unregistered;
+    void UnregisterViewModes(CWnd* view) override { unregistered.push_back(view); }
     bool SetRotationBindingEnabled(bool enable) override
     {
         allowed.push_back(enable);
@@ -91,6 +93,16 @@ TEST_F(ViewStart, AMeshFileOpenedAsTheDocumentGetsTheNewProjectName)
             << c.path;
     }
     EXPECT_EQ(associationChecks, 1); // the first update only
+}
+
+TEST_F(ViewStart, AViewGivesItsModesBackWhenItGoes)
+{
+    auto* other = new CCorvanView; // no window: deleted here
+    EXPECT_EQ(mouse.registered.back(), other);
+    const CWnd* const gone = other;
+    delete other;
+    ASSERT_EQ(mouse.unregistered.size(), 1u);
+    EXPECT_EQ(mouse.unregistered[0], gone);
 }
 
 TEST_F(ViewStart, EachUpdateSelectsAndUpdatesTheUnitTheListenerIsAttachedOnce)
@@ -320,7 +332,7 @@ TEST_F(ViewStart, SceneTabsFollowTheDataSetsTheirNamesAndTheActiveOne)
     EXPECT_EQ(scenes.KeyOf(platform), L"");
 
     // After an undo the list is read again whole.
-    rig.preferences.SetValue(L"General", L"show_parts_scene", false);
+    rig.preferences.SetValue(L"General/Other", L"part_scene_visible", false);
     CorvanCore::Notifications::Old::Notification afterUndo(nullptr, DocCodeAfterUndo);
     db->GetNotificationProxy()->Notify(&afterUndo);
     EXPECT_TRUE(captions().empty());
@@ -346,7 +358,7 @@ TEST_F(ViewStart, TheUpdateTurnsToTheIsoViewAndFitsForOnePartOrThePreference)
         std::vector<CorvanCore::Part*> parts;
         for (int i = 0; i < c.parts; ++i)
             parts.push_back(viewtest::AddTrianglePart(*rig.app.GetDatabase(), set));
-        rig.preferences.SetValue(L"General", L"fit_view_at_start", c.preference);
+        rig.preferences.SetValue(L"View/Mode", L"reset_view_after_load", c.preference);
         rig.view->Set2DViewMode(c.twoD);
         set->GetViewPoint().SetStandardView(2);
         fits.clear();
