@@ -43,7 +43,15 @@ namespace CorvanCore {
 
 namespace {
 
-const wchar_t kMode[] = L"Visualisation/Mode";
+// The display switches of the "Mode" chapter under "View".
+const wchar_t kMode[] = L"View/Mode";
+// The triangle-angle tool's switch and angle.
+const wchar_t kTriangleAngle[] = L"Dialog_Settings/VIsualiseTriangleAngle";
+
+bool AngleColouringOn()
+{
+    return GetPreference<bool>(kTriangleAngle, L"visualise_triangle_angle", false);
+}
 const wchar_t kStlColours[] = L"Visualisation/Colors/Stl";
 
 bool ModeSwitch(const wchar_t* name, bool fallback)
@@ -262,7 +270,7 @@ void PartRenderer::Render3D(IRenderingContext* context, Part* part, const PartRe
     const int32_t mode = material->GetViewMode();
     const bool lattrix = IsLattrixPreview(part);
     if (!lattrix && material->IsShadedViewMode()) {
-        const bool angleColouring = ModeSwitch(L"visualise_triangle_angle", false) && part->IsSelected() &&
+        const bool angleColouring = AngleColouringOn() && part->IsSelected() &&
                                     !set.drawSubParts;
         if (!angleColouring)
             DrawShaded(context, part, set);
@@ -443,7 +451,7 @@ void PartRenderer::DrawTriangleOverlay(IRenderingContext* context, Part* part, b
     if (!renderer || !marking)
         return;
     const uint32_t marked = marking->CountMarkedTriangles();
-    const bool angleMode = ModeSwitch(L"visualise_triangle_angle", false) && part->IsSelected();
+    const bool angleMode = AngleColouringOn() && part->IsSelected();
     MColor zoneColour;
     bool showZones = false;
     PartMaterial::GetNoSupportZonesColor(zoneColour, showZones);
@@ -520,7 +528,7 @@ void PartRenderer::DrawAngleColoring(IIVVertexStream<IVVertexPNC>& batch, Part* 
     if (span < 0)
         span += 1;
     constexpr double pi = 3.14159265358979323846;
-    double a = GetPreference<float>(L"DialogSettings/VIsualiseTriangleAngle", L"angle", 0.f);
+    double a = GetPreference<float>(kTriangleAngle, L"angle", 0.f);
     if (!std::isfinite(a))
         a = 0; // a damaged setting colours nothing
     const double threshold = std::fabs(a) < 2.3841858e-7 ? -2.0 : std::cos(pi - a);

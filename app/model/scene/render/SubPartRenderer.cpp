@@ -124,7 +124,7 @@ void SubPartRenderer::DrawBadEdges(SubPart* subPart, IRenderingContext* context,
     Application* app = Application::Instance();
     const bool forced = app && app->GetRenderers()->IsForceBadEdges();
     const bool screenLines =
-        !GetPreference<bool>(L"Visualisation/Mode", L"show_bad_edges_hidden_lines", false) || forced;
+        !GetPreference<bool>(L"View/Mode", L"show_bad_edges_hidden_lines", false) || forced;
     ForEachInstance(subPart, context, [&](StlRenderingData&, const MMTransformMatrix& placement) {
         if (screenLines)
             DrawSurfaceBorderThick(context, &border, colour, selectedColour, placement, width);

@@ -210,7 +210,7 @@ TEST(PartRenderer, MaterialsAndBackFaces)
     auto* properties = new PersistentProperties;
     properties->SetTyped<uint32_t>(L"PartMaterialColor", 0xFF0000FFu); // red in the low byte
     s.part->GetObject()->SetProperties(properties, true);
-    s.prefs.SetValue(L"Visualisation/Mode", L"show_flipped_triangles", false);
+    s.prefs.SetValue(L"View/Mode", L"show_flipped_triangles", false);
     s.backEnd.log.Clear();
     s.part->Render(&s.context3d);
     EXPECT_FALSE(s.backEnd.renderer->twoSided);
@@ -376,8 +376,8 @@ TEST(TriangleOverlay, MarksInTheirSetColoursAngleHuesAndNeverTwice)
 
     // Angle colouring of a selected part: straight down takes the begin hue (red); the
     // marked triangles keep their mark colours and come once.
-    s.prefs.SetValue(L"Visualisation/Mode", L"visualise_triangle_angle", true);
-    s.prefs.SetValue(L"DialogSettings/VIsualiseTriangleAngle", L"angle", 1.5f);
+    s.prefs.SetValue(L"Dialog_Settings/VIsualiseTriangleAngle", L"visualise_triangle_angle", true);
+    s.prefs.SetValue(L"Dialog_Settings/VIsualiseTriangleAngle", L"angle", 1.5f);
     s.part->SetSelected(true);
     s.backEnd.log.Clear();
     s.part->Render(&s.context3d);
@@ -403,8 +403,8 @@ TEST(TriangleOverlay, CompactMeshesAngleColouredFromPackedNormals)
 {
     Scene s;
     s.SetMode(1);
-    s.prefs.SetValue(L"Visualisation/Mode", L"visualise_triangle_angle", true);
-    s.prefs.SetValue(L"DialogSettings/VIsualiseTriangleAngle", L"angle", 1.5f);
+    s.prefs.SetValue(L"Dialog_Settings/VIsualiseTriangleAngle", L"visualise_triangle_angle", true);
+    s.prefs.SetValue(L"Dialog_Settings/VIsualiseTriangleAngle", L"angle", 1.5f);
     s.part->SetSelected(true);
     s.part->GetStl()->GetHybrid().SetStorageState(MStlStorageState::Compact);
     ASSERT_EQ(s.part->GetStl()->GetStorageState(), MStlStorageState::Compact);
