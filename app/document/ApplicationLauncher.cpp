@@ -52,7 +52,9 @@ bool ApplicationLauncher::Run(const CString& commandLine, ApplicationLauncher& l
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = WORD((launcher.m_flags & FlagShowWindow) ? SW_SHOWNORMAL : SW_HIDE);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+    // No caller redirects the child's standard handles, so it inherits none of ours (open
+    // project files, the log).
+    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
                         &startup, &info)) {
         const DWORD error = GetLastError();
         if (!(launcher.m_flags & FlagSilent))
@@ -69,6 +71,9 @@ bool ApplicationLauncher::Run(const CString& commandLine, ApplicationLauncher& l
         std::unique_ptr<DocumentHooks::IOpenDialog> dialog =
             DocumentHooks::GetApplicationHost().OpenElapsedTimeDialog(launcher.m_waitText.GetString());
         while (WaitForSingleObject(info.hProcess, kWaitStepMs) == WAIT_TIMEOUT) {
+            // The dialog's Cancel, and the paints of the waiting windows, arrive only
+            // through the thread's queue.
+            hvn::win::PumpMessages();
             if (MProgress::GetAbortFlag()) {
                 result = false;
                 break;

@@ -2,7 +2,8 @@
 // The one way the application starts its companion programs (converters, the support
 // program, the job tool, viewers): a small value the caller fills, uses for one start and
 // discards. It starts the program shown or hidden, waits for it as asked (without limit, or
-// in steps while the elapsed-time dialog offers a Cancel), and reports a failed start in a
+// in steps while the elapsed-time dialog offers a Cancel, handling the thread's messages
+// between steps), and reports a failed start in a
 // message box unless it is silent. A started program is never ended by the launcher.
 #include <cstdint>
 

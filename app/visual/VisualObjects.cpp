@@ -8,6 +8,7 @@
 #include "common/files/MFile.h"
 #include "common/files/MFileMemory.h"
 #include "kernel/formats/MStlCompressor.h"
+#include "kernel/formats/MStlFiles.h"
 #include "kernel/geometry/transforms/AxisLetters.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
@@ -75,7 +76,7 @@ int OpenFormat(MFile& file, Chunk& cls, std::vector<Chunk>& children)
     return ListChildren(file, cls, children) ? 2 : 0;
 }
 
-// Decodes `size` bytes at the file's position into the mesh; the decoder never reads
+// Decodes `size` bytes at the file's position into an empty mesh; the decoder never reads
 // beyond them.
 bool DecodeMesh(MFile& file, int64_t size, MStlBase& mesh)
 {
@@ -87,7 +88,6 @@ bool DecodeMesh(MFile& file, int64_t size, MStlBase& mesh)
     MFileMemory memory;
     if (!memory.OPEN_READ(int32_t(size), bytes.data()))
         return false;
-    mesh.Clear(false);
     MStlCompressor compressor;
     compressor.SetMesh(&mesh);
     compressor.AttachStream(&memory);
@@ -190,16 +190,26 @@ bool IVSTLData::Read(MFile& file)
         return false;
     if (deferred)
         return file.SEEK(data->End(), 0);
-    if (!DecodeMesh(file, data->size, *m_mesh))
+    MStlBase loaded;
+    if (!DecodeMesh(file, data->size, loaded))
         return false;
+    TakeLoadedMesh(loaded);
+    return file.SEEK(data->End(), 0);
+}
+
+void IVSTLData::TakeLoadedMesh(MStlBase& loaded)
+{
+    // Into the visual's own mesh object: callers may hold it.
+    loaded.MoveTo(m_mesh);
+    m_mesh->Update(0xFFFF);
+    deferred = false;
     triangleCount = int32_t(m_mesh->CountTriangles());
     MStlBaseStatistics statistics;
     m_mesh->GetProperties().CalculateStatisticsInUnit(nullptr, statistics, UnitUser);
     volume = statistics.volume;
     area = m_mesh->GetProperties().GetMeshSurfaceArea(UnitUser);
     binarySize = int32_t(std::min<int64_t>(50 * int64_t(triangleCount) + 84, 0x7FFFFFFF));
-    compressionRatio = float(storedSize) / float(binarySize);
-    return file.SEEK(data->End(), 0);
+    compressionRatio = storedSize >= 0 ? float(storedSize) / float(binarySize) : -1.0f;
 }
 
 
@@ -225,10 +235,15 @@ bool IVSTLData::LoadMeshFrom(MFile& stream)
         if (dataOffset < 0 || !stream.SEEK(dataOffset, 0))
             return false;
         return ReadStlInto(stream, false);
-    case 6:
+    case 6: {
         if (storedSize < 0 || dataOffset < 0 || dataOffset + storedSize > stream.SIZE() || !stream.SEEK(dataOffset, 0))
             return false;
-        return DecodeMesh(stream, storedSize, *m_mesh);
+        MStlBase loaded;
+        if (!DecodeMesh(stream, storedSize, loaded))
+            return false;
+        TakeLoadedMesh(loaded);
+        return true;
+    }
     default:
         // The older mesh stream has no reader here.
         return false;
@@ -237,10 +252,15 @@ bool IVSTLData::LoadMeshFrom(MFile& stream)
 
 bool IVSTLData::ReadStlInto(MFile& stream, bool ascii)
 {
-    m_mesh->Clear(false);
-    const int result = ascii ? m_mesh->ReadAsciiStl(stream, 0, 0) : m_mesh->ReadStl(stream, 0, 0);
-    m_mesh->Update(0xFFFF);
-    return result != 0;
+    // A damaged file (cut short, unreadable numbers) leaves the mesh as it was.
+    MStlBase loaded;
+    StlReadReport report;
+    const int result = ascii ? loaded.ReadAsciiStl(stream, 0, 0, nullptr, &report)
+                             : loaded.ReadStl(stream, 0, 0, nullptr, nullptr, &report);
+    if (result == 0 || report.damage != StlReadReport::Damage::None)
+        return false;
+    TakeLoadedMesh(loaded);
+    return true;
 }
 
 void IVSTLData::GetBounds(float& xmin, float& xmax, float& ymin, float& ymax, float& zmin, float& zmax) const

@@ -15,6 +15,7 @@
 #include "platform/tests/TempFolder.h"
 #include "platform/win/system/Process.h"
 #include "platform/win/window/Prompter.h"
+#include "platform/win/window/Window.h"
 
 namespace {
 
@@ -175,6 +176,27 @@ TEST_F(ApplicationLauncherTest, CancelledWaitGivesFalseAfterOneStepAndLeavesTheC
     EXPECT_EQ(std::vector<DWORD>{500}, launcher.child->waits);
     EXPECT_FALSE(launcher.child->terminated);
     EXPECT_EQ(STILL_ACTIVE, run.m_exitCode);
+    EXPECT_EQ(0, host.open);
+}
+
+TEST_F(ApplicationLauncherTest, CancelPressedDuringTheWaitEndsIt)
+{
+    // The Cancel click reaches the wait only through the thread's queue.
+    constexpr UINT kCancelClick = WM_APP + 7;
+    hvn::win::PushMessageFilter([](MSG& msg) {
+        if (msg.message != kCancelClick)
+            return false;
+        MProgress::SetAbortFlag(true);
+        return true;
+    });
+    ASSERT_TRUE(PostMessageW(nullptr, kCancelClick, 0, 0));
+    launcher.endsAfterWaits = 4;
+    ApplicationLauncher run;
+    run.m_flags = ApplicationLauncher::FlagWaitWithDialog;
+    const bool started = ApplicationLauncher::Launch(L"", ProgramPath(), run);
+    hvn::win::PopMessageFilter();
+    EXPECT_FALSE(started);
+    EXPECT_EQ(std::vector<DWORD>{500}, launcher.child->waits);
     EXPECT_EQ(0, host.open);
 }
 

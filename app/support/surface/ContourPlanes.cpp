@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include "common/MInternalUnits.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
@@ -29,6 +30,89 @@ SupportPlane* AppendCopy(MSupportSurface& surface, const SupportPlane& plane)
     auto copy = std::make_unique<SupportPlane>();
     AssignPlane(*copy, plane);
     return surface.planes.Append(std::move(copy));
+}
+
+// No contour gets more cross lines than this: a tiny interval from a damaged profile would
+// otherwise make one plane per unit of contour length. The interval widens to spread them.
+constexpr double kMaxCrossLinesPerContour = 10000;
+
+// The region's edges in runs along each contour, each with its bounding box, so a line
+// looks only at the runs it can cross instead of every edge of the region.
+class RegionEdges {
+public:
+    explicit RegionEdges(const CONTOUR_LAYER& region)
+    {
+        for (const CONTOUR* c = region.head; c; c = c->next) {
+            if (c->count < 2 || !c->points)
+                continue;
+            const int32_t edges = c->closed ? c->count : c->count - 1;
+            const int32_t step = std::max<int32_t>(16, int32_t(std::sqrt(double(edges))));
+            for (int32_t first = 0; first < edges; first += step) {
+                Run run{c, first, std::min(edges, first + step)};
+                for (int32_t i = first; i <= run.end; ++i) {
+                    const CONTOUR_POINT& p = c->points[i % c->count];
+                    run.minX = std::min(run.minX, double(p.x));
+                    run.maxX = std::max(run.maxX, double(p.x));
+                    run.minY = std::min(run.minY, double(p.y));
+                    run.maxY = std::max(run.maxY, double(p.y));
+                }
+                m_runs.push_back(run);
+            }
+        }
+    }
+    void Crossings(std::vector<float>& out, const SideLine& line) const
+    {
+        // A margin of a unit keeps rounding near the line from skipping a run it touches.
+        const double margin = std::abs(line.dx) + std::abs(line.dy);
+        const auto side = [&](double x, double y) { return line.dx * (y - line.y) - line.dy * (x - line.x); };
+        for (const Run& r : m_runs) {
+            const double s[4] = {side(r.minX, r.minY), side(r.maxX, r.minY), side(r.minX, r.maxY),
+                                 side(r.maxX, r.maxY)};
+            const auto [lo, hi] = std::minmax_element(std::begin(s), std::end(s));
+            if (*lo > margin || *hi < -margin)
+                continue;
+            LineEdgeRangeCrossings(*r.contour, r.first, r.end, out, line);
+        }
+    }
+
+private:
+    struct Run {
+        const CONTOUR* contour;
+        int32_t first, end;
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    };
+    std::vector<Run> m_runs;
+};
+
+void TrimCrossLine(MSupportSurface& surface, SupportPlane& plane, const RegionEdges& region)
+{
+    const double L = plane.length;
+    if (!(L > 0))
+        return;
+    std::vector<float> crossings;
+    region.Crossings(crossings, SideLine{double(plane.startX), double(plane.startY), double(plane.dirX),
+                                         double(plane.dirY)});
+    int a = 0, b = 0;
+    double p = -1e30, q = 1e30;
+    for (float t : crossings)
+        if (t < 0.5f) {
+            ++a;
+            p = std::max(p, double(t));
+        } else {
+            ++b;
+            q = std::min(q, double(t));
+        }
+    if (a % 2 == 0 || b % 2 == 0)
+        return;
+    const double o = surface.LineParameters().Offset;
+    double p2 = p + std::min(o, (0.5 - p) * L / 2) / L;
+    double q2 = q - std::min(o, (q - 0.5) * L / 2) / L;
+    p2 = std::max(p2, 0.0);
+    q2 = std::min(q2, 1.0);
+    const double x0 = plane.startX, y0 = plane.startY, dx = plane.dirX, dy = plane.dirY;
+    PutLine(plane, x0 + std::trunc(p2 * dx), y0 + std::trunc(p2 * dy), x0 + std::trunc(q2 * dx),
+            y0 + std::trunc(q2 * dy));
+    ExtendPlane(plane, true, float(surface.LineParameters().RibLength), true);
 }
 
 } // namespace
@@ -95,6 +179,7 @@ void AddCrossLines(MSupportSurface& surface, const CONTOUR& contour, const CONTO
     const bool special = surface.supportType == 6;
     const double H = special ? Millimetres(0.1) : line.Length;
     const bool trim = !special && region;
+    I = std::max(I, C / kMaxCrossLinesPerContour);
     int64_t k = 0;
     double s = 0;
     // Synchronised lines follow the tooth pattern where it is fitted.
@@ -119,6 +204,9 @@ void AddCrossLines(MSupportSurface& surface, const CONTOUR& contour, const CONTO
     const int32_t edges = contour.closed ? n : n - 1;
     int32_t edge = 0;
     int64_t made = 0;
+    std::optional<RegionEdges> regionEdges;
+    if (trim)
+        regionEdges.emplace(*region);
     for (int64_t guard = 0; made < k && guard < int64_t(edges) + 4 * k + 4;) {
         const CONTOUR_POINT& a = contour.points[edge];
         const CONTOUR_POINT& b = contour.points[(edge + 1) % n];
@@ -136,8 +224,8 @@ void AddCrossLines(MSupportSurface& surface, const CONTOUR& contour, const CONTO
         SupportPlane plane;
         plane.owner = &surface;
         PutLine(plane, cx + H / 2 * nx, cy + H / 2 * ny, cx - H / 2 * nx, cy - H / 2 * ny);
-        if (trim)
-            TrimCrossLine(surface, plane, *region);
+        if (regionEdges)
+            TrimCrossLine(surface, plane, *regionEdges);
         if (reinforced) {
             starts.push_back({SupportTruncate(AngledPlaneX(plane, 0.0f, float(platform))),
                               SupportTruncate(AngledPlaneY(plane, 0.0f, float(platform)))});
@@ -178,33 +266,7 @@ void AddCrossLines(MSupportSurface& surface, const CONTOUR& contour, const CONTO
 
 void TrimCrossLine(MSupportSurface& surface, SupportPlane& plane, const CONTOUR_LAYER& region)
 {
-    const double L = plane.length;
-    if (!(L > 0))
-        return;
-    std::vector<float> crossings;
-    LineContourCrossings(region, crossings, SideLine{double(plane.startX), double(plane.startY), double(plane.dirX),
-                                                     double(plane.dirY)});
-    int a = 0, b = 0;
-    double p = -1e30, q = 1e30;
-    for (float t : crossings)
-        if (t < 0.5f) {
-            ++a;
-            p = std::max(p, double(t));
-        } else {
-            ++b;
-            q = std::min(q, double(t));
-        }
-    if (a % 2 == 0 || b % 2 == 0)
-        return;
-    const double o = surface.LineParameters().Offset;
-    double p2 = p + std::min(o, (0.5 - p) * L / 2) / L;
-    double q2 = q - std::min(o, (q - 0.5) * L / 2) / L;
-    p2 = std::max(p2, 0.0);
-    q2 = std::min(q2, 1.0);
-    const double x0 = plane.startX, y0 = plane.startY, dx = plane.dirX, dy = plane.dirY;
-    PutLine(plane, x0 + std::trunc(p2 * dx), y0 + std::trunc(p2 * dy), x0 + std::trunc(q2 * dx),
-            y0 + std::trunc(q2 * dy));
-    ExtendPlane(plane, true, float(surface.LineParameters().RibLength), true);
+    TrimCrossLine(surface, plane, RegionEdges(region));
 }
 
 bool ClipLineToRegion(SupportPlane& plane, const CONTOUR_LAYER& region)

@@ -1,5 +1,6 @@
 #include "support/surface/SurfaceGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
@@ -154,23 +155,29 @@ LineCrossing LineMeshEdgeCrossing(const SideLine& line, const MStlPoint* p, cons
     return LineEdgeCrossing(line, a, b);
 }
 
-void LineContourCrossings(const CONTOUR_LAYER& layer, std::vector<float>& out, const SideLine& line)
+void LineEdgeRangeCrossings(const CONTOUR& contour, int32_t first, int32_t end, std::vector<float>& out,
+                            const SideLine& line)
 {
+    if (contour.count < 2 || !contour.points)
+        return;
     const auto positive = [&](const CONTOUR_POINT& p) {
         return line.dx * (double(p.y) - line.y) - line.dy * (double(p.x) - line.x) > 0;
     };
-    for (const CONTOUR* c = layer.head; c; c = c->next) {
-        if (c->count < 2 || !c->points)
+    const int32_t edges = contour.closed ? contour.count : contour.count - 1;
+    end = std::min(end, edges);
+    for (int32_t i = std::max(first, 0); i < end; ++i) {
+        const CONTOUR_POINT& a = contour.points[i];
+        const CONTOUR_POINT& b = contour.points[(i + 1) % contour.count];
+        if (positive(a) == positive(b))
             continue;
-        const int32_t edges = c->closed ? c->count : c->count - 1;
-        for (int32_t i = 0; i < edges; ++i) {
-            const CONTOUR_POINT& a = c->points[i];
-            const CONTOUR_POINT& b = c->points[(i + 1) % c->count];
-            if (positive(a) == positive(b))
-                continue;
-            const LineCrossing x = LineSegmentCrossing(line, a.x, a.y, b.x, b.y);
-            if (x.found)
-                out.push_back(float(x.t));
-        }
+        const LineCrossing x = LineSegmentCrossing(line, a.x, a.y, b.x, b.y);
+        if (x.found)
+            out.push_back(float(x.t));
     }
+}
+
+void LineContourCrossings(const CONTOUR_LAYER& layer, std::vector<float>& out, const SideLine& line)
+{
+    for (const CONTOUR* c = layer.head; c; c = c->next)
+        LineEdgeRangeCrossings(*c, 0, c->count, out, line);
 }

@@ -55,6 +55,9 @@ LineCrossing LineMeshEdgeCrossing(const SideLine& line, const MStlPoint* p, cons
 // Line parameters where the line crosses the layer's contours (an end on the line counts
 // only with the other end strictly on the positive side), appended in contour order.
 void LineContourCrossings(const CONTOUR_LAYER& layer, std::vector<float>& out, const SideLine& line);
+// The same for the edges first .. end - 1 of one contour (edge i runs from point i to the next).
+void LineEdgeRangeCrossings(const CONTOUR& contour, int32_t first, int32_t end, std::vector<float>& out,
+                            const SideLine& line);
 
 SideLine LineOf(const PlaneLine& line);
 

@@ -20,6 +20,10 @@ struct Layer {
     Layer(std::vector<CONTOUR_POINT> points, bool closed)
     {
         InitContourLayer(&layer);
+        Add(std::move(points), closed);
+    }
+    void Add(std::vector<CONTOUR_POINT> points, bool closed)
+    {
         CONTOUR* c = new CONTOUR();
         c->closed = closed ? 1 : 0;
         c->count = int32_t(points.size());
@@ -192,6 +196,17 @@ TEST_F(Planes, CrossLines)
     AddCrossLines(*surface, *square.layer.head, nullptr);
     EXPECT_EQ(centres(), (std::vector<std::pair<int32_t, int32_t>>{{0, 40}, {20, 100}, {100, 100}, {100, 20}, {40, 0}}));
 
+    // A tiny interval on a long contour: the lines are capped and spread over all of it.
+    surface->planes.Clear();
+    line.Interval = 1;
+    Layer wide({{0, 0}, {0, 100000}, {100000, 100000}, {100000, 0}}, true);
+    AddCrossLines(*surface, *wide.layer.head, nullptr);
+    const auto spread = centres();
+    ASSERT_GE(spread.size(), 10000u);
+    EXPECT_LE(spread.size(), 10001u);
+    EXPECT_EQ(spread.back().second, 0);
+    EXPECT_LT(spread.back().first, 100);
+
     // No interval: no cross lines.
     surface->planes.Clear();
     line.Interval = 0;
@@ -203,6 +218,19 @@ TEST_F(Planes, CrossLines)
 TEST_F(Planes, TrimmingAndClippingToARegion)
 {
     Layer region({{0, 0}, {0, 100}, {100, 100}, {100, 0}}, true);
+    // The same square in many short edges, and a contour far off every line below: the
+    // trim looks at parts of the region only, with the same result.
+    std::vector<CONTOUR_POINT> fine;
+    for (int32_t y = 0; y < 100; y += 7)
+        fine.push_back({0, y});
+    for (int32_t x = 0; x < 100; x += 7)
+        fine.push_back({x, 100});
+    for (int32_t y = 100; y > 0; y -= 7)
+        fine.push_back({100, y});
+    for (int32_t x = 100; x > 0; x -= 7)
+        fine.push_back({x, 0});
+    Layer fineRegion(fine, true);
+    fineRegion.Add({{0, 5000}, {0, 5100}, {100, 5100}, {100, 5000}}, true);
     SupportLineParameters& line = surface->parameters.line;
     line.Offset = 10;
     line.RibLength = 0;
@@ -213,13 +241,14 @@ TEST_F(Planes, TrimmingAndClippingToARegion)
         {-50, 50, 150, 50, 10, 90},   // middle inside: cut back to the region less the offset
         {150, 50, 350, 50, 150, 350}, // middle outside: kept whole
     };
-    for (const Case& c : cases) {
-        SupportPlane plane;
-        MakePlaneLine(plane, c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
-        TrimCrossLine(*surface, plane, region.layer);
-        EXPECT_EQ(plane.startX, c.startX);
-        EXPECT_EQ(plane.startX + plane.dirX, c.endX);
-    }
+    for (const CONTOUR_LAYER* layer : {&region.layer, &fineRegion.layer})
+        for (const Case& c : cases) {
+            SupportPlane plane;
+            MakePlaneLine(plane, c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
+            TrimCrossLine(*surface, plane, *layer);
+            EXPECT_EQ(plane.startX, c.startX);
+            EXPECT_EQ(plane.startX + plane.dirX, c.endX);
+        }
 
     SupportPlane outside;
     MakePlaneLine(outside, 200, 50, 100, 0);

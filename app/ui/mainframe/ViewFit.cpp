@@ -117,12 +117,7 @@ Sources& GetSources()
 
 void Unite(IntegerBox& box, const IntegerBox& other)
 {
-    if (!other.IsNonEmpty())
-        return;
-    for (int axis = 0; axis < 3; ++axis) {
-        box[2 * axis] = std::min(box[2 * axis], other[2 * axis]);
-        box[2 * axis + 1] = std::max(box[2 * axis + 1], other[2 * axis + 1]);
-    }
+    box.Unite(other);
 }
 
 void RedrawFrameViews(CMainFrame& frame, bool overlaysOnly)

@@ -65,17 +65,6 @@ private:
     StatusMessageScope m_scope;
 };
 
-// The fitting code's union lives above the view.
-void Add(IntegerBox& box, const IntegerBox& other)
-{
-    if (!other.IsNonEmpty())
-        return;
-    for (int axis = 0; axis < 3; ++axis) {
-        box[2 * axis] = std::min(box[2 * axis], other[2 * axis]);
-        box[2 * axis + 1] = std::max(box[2 * axis + 1], other[2 * axis + 1]);
-    }
-}
-
 void ItemsBox(DataSet& set, IntegerBox& box)
 {
     const MMTransformMatrix identity;
@@ -86,7 +75,7 @@ void ItemsBox(DataSet& set, IntegerBox& box)
             continue;
         IntegerBox itemBox;
         bounded->GetBoundingBox(itemBox, false, identity);
-        Add(box, itemBox);
+        box.Unite(itemBox);
     }
 }
 
@@ -210,7 +199,7 @@ IntegerBox CCorvanView::SceneBox(DataSet& set)
     if (layers.itemBox) {
         IntegerBox items;
         layers.itemBox(&set, items, flags);
-        Add(box, items);
+        box.Unite(items);
     } else {
         ItemsBox(set, box);
     }
@@ -221,7 +210,7 @@ IntegerBox CCorvanView::SceneBox(DataSet& set)
         IntegerBox square;
         grid->GetBox(square);
         if (grid->IsShown())
-            Add(box, square);
+            box.Unite(square);
     }
     // 2.5 per cent of the extent more in all, half on each side.
     for (int axis = 0; axis < 3; ++axis) {

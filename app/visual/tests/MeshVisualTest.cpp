@@ -109,7 +109,8 @@ TEST(MeshVisual, AScannedContainerLoadsItsMeshesLater)
     auto* second = dynamic_cast<vis::IVSTLData*>(visuals[1].Get());
     ASSERT_TRUE(second->LoadMesh());
     EXPECT_EQ(second->GetMesh()->CountTriangles(), 1000u);
-    EXPECT_EQ(second->triangleCount, -1);
+    EXPECT_EQ(second->triangleCount, 1000);
+    EXPECT_FALSE(second->deferred);
 
     // Read in full (the scanned visuals gone, so that new ones are made): the statistics
     // are computed.
@@ -154,6 +155,7 @@ TEST(MeshVisual, LoadingByStorageKind)
     MStlBase cube;
     fixtures::AddCube(cube, 1000);
     cube.Update(0xFFFF);
+    const std::string cutPath = SaveTemp("cube_cut.stl", Bytes(binary.begin(), binary.begin() + 84 + 50 * 5 + 20));
     const std::string containerPath = SaveTemp("one_part.hvnc", TwoPartContainer(cube, cube));
     std::vector<vis::MHDynBase> scanned = Scan(containerPath);
     auto* compressed = dynamic_cast<vis::IVSTLData*>(scanned.at(0).Get());
@@ -171,9 +173,15 @@ TEST(MeshVisual, LoadingByStorageKind)
         {"compressed", containerPath, 6, compressed->dataOffset, true, 12},
         {"older stream", containerPath, 5, compressed->dataOffset, false, 0},
         {"unopenable", testing::TempDir() + "does_not_exist.stl", 2, 0, false, 0},
+        {"binary cut short", cutPath, 2, 0, false, 0},
+        {"damaged compressed", containerPath, 6, compressed->dataOffset + 7, false, 0},
     };
     for (const Case& c : cases) {
         vis::IVSTLData visual;
+        // What the visual shows before: a failed load must leave it.
+        fixtures::AddCube(*visual.GetMesh(), 500);
+        fixtures::AddCube(*visual.GetMesh(), 2000);
+        visual.GetMesh()->Update(0xFFFF);
         visual.sourceFile = Name(c.path);
         visual.storageKind = c.kind;
         visual.dataOffset = c.offset;
@@ -181,10 +189,12 @@ TEST(MeshVisual, LoadingByStorageKind)
         MStlBase* before = visual.GetMesh();
         EXPECT_EQ(visual.LoadMesh(), c.ok) << c.what;
         EXPECT_EQ(visual.GetMesh(), before) << c.what;
-        EXPECT_EQ(visual.GetMesh()->CountTriangles(), c.triangles) << c.what;
-        EXPECT_EQ(visual.triangleCount, -1) << c.what;
+        EXPECT_EQ(visual.GetMesh()->CountTriangles(), c.ok ? c.triangles : 24u) << c.what;
+        EXPECT_EQ(visual.triangleCount, c.ok ? int32_t(c.triangles) : -1) << c.what;
+        if (c.ok)
+            EXPECT_GT(visual.area, 0.0) << c.what;
     }
-    for (const std::string& p : {binaryPath, asciiPath, containerPath})
+    for (const std::string& p : {binaryPath, asciiPath, cutPath, containerPath})
         std::remove(p.c_str());
 }
 

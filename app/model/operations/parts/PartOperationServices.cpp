@@ -56,23 +56,11 @@ IntegerBox GetExactPartBox(Part* part)
     return box;
 }
 
-namespace {
-void Unite(IntegerBox& into, const IntegerBox& box)
-{
-    if (!box.IsNonEmpty())
-        return;
-    for (int axis = 0; axis < 3; ++axis) {
-        into[2 * axis] = std::min(into[2 * axis], box[2 * axis]);
-        into[2 * axis + 1] = std::max(into[2 * axis + 1], box[2 * axis + 1]);
-    }
-}
-} // namespace
-
 IntegerBox GetBoundingBoxOfParts(const std::vector<Part*>& parts)
 {
     IntegerBox box;
     for (Part* p : parts)
-        Unite(box, GetExactPartBox(p));
+        box.Unite(GetExactPartBox(p));
     return box;
 }
 

@@ -2,6 +2,7 @@
 // What the view, picking, the part list and the tools ask of scene items, one small
 // interface each, so that an item implements only what it supports and callers test for
 // an interface with a runtime-type cast.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -29,6 +30,16 @@ struct IntegerBox {
     }
     // The minimum is at most the maximum on all three axes.
     bool IsNonEmpty() const { return v[0] <= v[1] && v[2] <= v[3] && v[4] <= v[5]; }
+    // Smaller minima and larger maxima; an empty box adds nothing.
+    void Unite(const IntegerBox& other)
+    {
+        if (!other.IsNonEmpty())
+            return;
+        for (int axis = 0; axis < 3; ++axis) {
+            v[2 * axis] = std::min(v[2 * axis], other.v[2 * axis]);
+            v[2 * axis + 1] = std::max(v[2 * axis + 1], other.v[2 * axis + 1]);
+        }
+    }
     int32_t& operator[](int i) { return v[i]; }
     int32_t operator[](int i) const { return v[i]; }
     bool operator==(const IntegerBox& o) const

@@ -5,6 +5,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/ViewPoint.h"
+#include "render/ColorPacking.h"
 #include "render/RenderFactory.h"
 #include "render/VertexStream.h"
 #include "model/scene/items/Material.h"
@@ -36,12 +37,6 @@ namespace {
 
 constexpr double PI = 3.141592653589793;
 
-uint8_t ColourByte(float c)
-{
-    const float v = c * 255.f + 0.5f;
-    return !(v > 0.f) ? 0 : v >= 255.f ? 255 : uint8_t(v);
-}
-
 // The build envelope as renderer lines: a cylinder of 72 steps of 5 degrees with four
 // upright lines, or the twelve edges of a box, those at the corner farthest from the
 // viewer in the second colour.
@@ -54,7 +49,7 @@ void DrawBuildEnvelope(CorvanCore::IRenderingContext* context, const MSAXMachine
         return;
     auto vertex = [](double x, double y, double z, const float* c) {
         return IVVertexPC{{float(x), float(y), float(z)},
-                          {ColourByte(c[0]), ColourByte(c[1]), ColourByte(c[2]), ColourByte(c[3])}};
+                          {ColorComponentByte(c[0]), ColorComponentByte(c[1]), ColorComponentByte(c[2]), ColorComponentByte(c[3])}};
     };
     const double z0 = m.GetOriginZ(), z1 = z0 + double(m.GetBuildHeight());
     batch->BeginLines();

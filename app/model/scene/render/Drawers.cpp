@@ -5,6 +5,7 @@
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/AfxGdi.h"
+#include "render/ColorPacking.h"
 #include "render/RenderFactory.h"
 #include "render/VertexStream.h"
 
@@ -13,15 +14,6 @@ namespace CorvanCore {
 namespace {
 
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-// c·255 + 0.5, kept inside a byte (an unset colour is -1).
-uint8_t ColourByte(float c)
-{
-    const float v = c * 255.f + 0.5f;
-    if (!(v > 0.f))
-        return 0;
-    return v >= 255.f ? 255 : uint8_t(v);
-}
 
 } // namespace
 
@@ -119,7 +111,7 @@ CPen* DrawerPolyPolyline::RestorePen(CPen* pen)
 
 void DrawerPolyPolyline::SetColor(const float rgba[4], int width)
 {
-    const COLORREF colour = RGB(ColourByte(rgba[0]), ColourByte(rgba[1]), ColourByte(rgba[2]));
+    const COLORREF colour = RGB(ColorComponentByte(rgba[0]), ColorComponentByte(rgba[1]), ColorComponentByte(rgba[2]));
     // A new pen of the look already selected would flush for nothing: callers set the
     // colour before every segment.
     LOGPEN current{};
@@ -202,7 +194,7 @@ void DrawerIV::UseBatch(BatchKind kind)
 IVVertexPC DrawerIV::Vertex(float x, float y) const
 {
     return IVVertexPC{{x, y, m_depth},
-                      {ColourByte(m_color[0]), ColourByte(m_color[1]), ColourByte(m_color[2]), ColourByte(m_color[3])}};
+                      {ColorComponentByte(m_color[0]), ColorComponentByte(m_color[1]), ColorComponentByte(m_color[2]), ColorComponentByte(m_color[3])}};
 }
 
 void DrawerIV::Line(const DrawerPoint& a, const DrawerPoint& b)
