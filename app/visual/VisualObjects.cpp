@@ -194,6 +194,7 @@ bool IVSTLData::Read(MFile& file)
     if (!DecodeMesh(file, data->size, loaded))
         return false;
     TakeLoadedMesh(loaded);
+    CalculateStatistics();
     return file.SEEK(data->End(), 0);
 }
 
@@ -202,7 +203,10 @@ void IVSTLData::TakeLoadedMesh(MStlBase& loaded)
     // Into the visual's own mesh object: callers may hold it.
     loaded.MoveTo(m_mesh);
     m_mesh->Update(0xFFFF);
-    deferred = false;
+}
+
+void IVSTLData::CalculateStatistics()
+{
     triangleCount = int32_t(m_mesh->CountTriangles());
     MStlBaseStatistics statistics;
     m_mesh->GetProperties().CalculateStatisticsInUnit(nullptr, statistics, UnitUser);

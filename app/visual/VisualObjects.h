@@ -59,8 +59,8 @@ public:
     // Loads a deferred mesh from the source file by its storage kind (1 ASCII STL, 2
     // binary STL at the data offset, 6 compressed mesh); false when the file does not
     // open or position, the kind cannot be loaded or the data is damaged (an STL cut short
-    // or with unreadable numbers); the mesh is then untouched. A load refreshes the
-    // triangle count, volume, area and sizes.
+    // or with unreadable numbers); the mesh is then untouched. The statistics are those of
+    // a full read only.
     bool LoadMesh();
     // The same from the stream it was read from (still open).
     bool LoadMeshFrom(MFile& stream);
@@ -80,8 +80,10 @@ public:
 
 private:
     bool ReadStlInto(MFile& stream, bool ascii);
-    // The loaded mesh's content moves into the visual's mesh; the statistics follow it.
+    // The loaded mesh's content moves into the visual's mesh.
     void TakeLoadedMesh(MStlBase& loaded);
+    // Triangle count, volume, area and sizes of the mesh as read in full.
+    void CalculateStatistics();
     MStlBase* m_mesh = nullptr;
     bool m_ownsMesh = true;
 };

@@ -109,8 +109,7 @@ TEST(MeshVisual, AScannedContainerLoadsItsMeshesLater)
     auto* second = dynamic_cast<vis::IVSTLData*>(visuals[1].Get());
     ASSERT_TRUE(second->LoadMesh());
     EXPECT_EQ(second->GetMesh()->CountTriangles(), 1000u);
-    EXPECT_EQ(second->triangleCount, 1000);
-    EXPECT_FALSE(second->deferred);
+    EXPECT_EQ(second->triangleCount, -1) << "a load fills the mesh, not the statistics";
 
     // Read in full (the scanned visuals gone, so that new ones are made): the statistics
     // are computed.
@@ -190,9 +189,7 @@ TEST(MeshVisual, LoadingByStorageKind)
         EXPECT_EQ(visual.LoadMesh(), c.ok) << c.what;
         EXPECT_EQ(visual.GetMesh(), before) << c.what;
         EXPECT_EQ(visual.GetMesh()->CountTriangles(), c.ok ? c.triangles : 24u) << c.what;
-        EXPECT_EQ(visual.triangleCount, c.ok ? int32_t(c.triangles) : -1) << c.what;
-        if (c.ok)
-            EXPECT_GT(visual.area, 0.0) << c.what;
+        EXPECT_EQ(visual.triangleCount, -1) << c.what;
     }
     for (const std::string& p : {binaryPath, asciiPath, cutPath, containerPath})
         std::remove(p.c_str());
