@@ -492,9 +492,12 @@ bool SpanRenderer::DrawPoint(const float pt[3], int32_t size)
         else if (m_depth && (strict ? depth > m_depth[pixel] : depth >= m_depth[pixel]))
             PutPlain(pixel, colour);
     };
+    // The centre once, by the column's rule (the one that decides it in a plain buffer): a
+    // second visit would give a layered pixel the same fragment twice.
     for (int64_t px = std::max<int64_t>(0, int64_t(x) - size); px <= std::min<int64_t>(m_width - 1, int64_t(x) + size);
          ++px)
-        put(int32_t(px), y, true);
+        if (px != x)
+            put(int32_t(px), y, true);
     for (int64_t py = std::max<int64_t>(0, int64_t(y) - size); py <= std::min<int64_t>(m_height - 1, int64_t(y) + size);
          ++py)
         put(x, int32_t(py), false);

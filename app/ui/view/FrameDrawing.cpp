@@ -16,6 +16,7 @@
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/render/GridDrawing.h"
+#include "render/ColorPacking.h"
 #include "render/DisplaySurface.h"
 #include "render/Render.h"
 #include "render/RenderFactory.h"
@@ -399,8 +400,8 @@ void CCorvanView::DrawViewPointInto(const CorvanCore::ViewPoint& viewPoint, IVDi
     set->GetViewPoint() = viewPoint;
     const MColor c =
         CorvanCore::GetPreference<MColor>(L"Visualisation/Colors/Other", L"background", MColor(0.784f, 0.784f, 1, 1));
-    const auto byte = [](float v) { return BYTE(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    const COLORREF background = RGB(byte(c.red), byte(c.green), byte(c.blue));
+    const COLORREF background =
+        RGB(ColorComponentByte(c.red), ColorComponentByte(c.green), ColorComponentByte(c.blue));
     IIVRenderFactoryStub* stub = GetCurrentRenderFactoryStub();
     IVRender* renderer = stub ? stub->GetRender() : nullptr;
     if (renderer && surface && renderer->Attach(surface, dc)) {

@@ -176,6 +176,19 @@ TEST(SpanRenderer, PointsTestTheRowStrictlyTheColumnInclusivelyAndLeaveTheDepth)
     EXPECT_FALSE(canvas.spans.DrawPoint(outside, 1));
 }
 
+TEST(SpanRenderer, APointGivesALayeredPixelOneFragment)
+{
+    // Two layers: the surface below, the point above; the centre must keep both.
+    Canvas layered(9, 9, SpanRenderer::kLayerStore, 2);
+    Cover(layered.spans, 9, 9, 1.0f, kAway);
+    const float p[3] = {4, 4, 2};
+    ASSERT_TRUE(layered.spans.DrawPoint(p, 1));
+    const SpanRenderer::Fragment* centre = layered.spans.Layers(4, 4);
+    ASSERT_NE(centre, nullptr);
+    EXPECT_FLOAT_EQ(centre[0].depth, 2.0f);
+    EXPECT_FLOAT_EQ(centre[1].depth, 0.9f) << "the surface's fragment (a back face, 0.1 further) is kept";
+}
+
 TEST(SpanRenderer, SizesThatOverflowAreRefused)
 {
     SpanRenderer spans;
