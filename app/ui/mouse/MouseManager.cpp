@@ -658,3 +658,11 @@ void MMouseManager::DragModeTo(int index, POINT point)
     if (MMOUSE* mode = FindMode(index))
         mode->OnMove(MK_LBUTTON, point);
 }
+
+void MMouseManager::EndModeDrag(int index, POINT point)
+{
+    if (MMOUSE* mode = FindMode(index)) {
+        mode->OnLButtonUp(0, point);
+        mode->SetLeftDown(false);
+    }
+}

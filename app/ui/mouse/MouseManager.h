@@ -133,6 +133,7 @@ public:
     void CancelActiveAction() override;
     void BeginModeDrag(int index, POINT point) override;
     void DragModeTo(int index, POINT point) override;
+    void EndModeDrag(int index, POINT point) override;
     bool BoundLButtonDown(uint32_t flags, POINT point) override { return MMouseManagerBase::BoundLButtonDown(flags, point); }
     bool BoundRButtonDown(uint32_t flags, POINT point) override { return MMouseManagerBase::BoundRButtonDown(flags, point); }
     bool BoundMButtonDown(uint32_t flags, POINT point) override { return MMouseManagerBase::BoundMButtonDown(flags, point); }

@@ -144,6 +144,8 @@ void CCorvanView::RunRenderTest()
     result.availableVirtual = Megabytes(facts.availableCommit);
     RenderTestResults().push_back(result);
 
+    if (mouse)
+        mouse->EndModeDrag(Modes::Rotation, point);
     ::ReleaseCapture();
     RequestRedraw();
     m_frameRateShown = rateShown;

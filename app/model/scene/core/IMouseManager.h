@@ -164,9 +164,11 @@ public:
     // values and the switches.
     virtual void SetUpDistanceMode(const DistanceModeSetUp& /*setUp*/) {}
     // A drag that the mode of the index follows without being the active mode (the render
-    // benchmark turns the camera so): the press at a point, then the moves.
+    // benchmark turns the camera so): the press at a point, the moves, then the release,
+    // after which the mode no longer counts its button as held.
     virtual void BeginModeDrag(int /*index*/, POINT /*point*/) {}
     virtual void DragModeTo(int /*index*/, POINT /*point*/) {}
+    virtual void EndModeDrag(int /*index*/, POINT /*point*/) {}
 };
 
 } // namespace CorvanCore

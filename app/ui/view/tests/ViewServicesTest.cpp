@@ -28,6 +28,8 @@ struct ModeLog : viewtest::ModeStack {
     void SetUpDistanceMode(const CorvanCore::DistanceModeSetUp& setUp) override { setUps.push_back(setUp); }
     void BeginModeDrag(int index, POINT point) override { drags.emplace_back(index, point); }
     void DragModeTo(int index, POINT point) override { drags.emplace_back(index, point); }
+    void EndModeDrag(int index, POINT point) override { ends.emplace_back(index, point); }
+    std::vector<std::pair<int, POINT>> ends;
 };
 
 struct CountingPart : CorvanCore::Part {
@@ -196,6 +198,8 @@ TEST_F(ViewServices, TheRenderTestDrawsAHundredFramesOfARotationDragAndKeepsOneR
     EXPECT_EQ(mouse.drags.front().second.y, viewtest::kH / 2);
     EXPECT_EQ(mouse.drags.back().second.x, viewtest::kW / 2 + 1000);
     EXPECT_EQ(mouse.drags.back().second.y, viewtest::kH / 2 + 1000);
+    ASSERT_EQ(mouse.ends.size(), 1u) << "the drag is let go where it ended";
+    EXPECT_EQ(mouse.ends.front().second.x, mouse.drags.back().second.x);
     EXPECT_EQ(::GetCapture(), nullptr);
     EXPECT_FALSE(rig.view->IsFrameRateShown());
     EXPECT_TRUE(rig.Invalidated());
