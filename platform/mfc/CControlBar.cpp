@@ -399,7 +399,7 @@ CSize CDialogBar::CalcFixedLayout(BOOL stretch, BOOL horizontal)
 {
     if (!stretch)
         return m_sizeDefault;
-    return horizontal ? CSize(32767, m_sizeDefault.cy) : CSize(m_sizeDefault.cx, 32767);
+    return horizontal ? CSize(kStretchedLength, m_sizeDefault.cy) : CSize(m_sizeDefault.cx, kStretchedLength);
 }
 
 // ---------------------------------------------------------------- CMiniDockFrameWnd

@@ -186,8 +186,8 @@ int CDialogBarEx::GetWidth() const
 
 CSize CDialogBarEx::CalcFixedLayout(BOOL stretch, BOOL horizontal)
 {
-    const int width = stretch && horizontal ? 32767 : GetWidth();
-    const int height = stretch && !horizontal ? 32767 : GetHeight();
+    const int width = stretch && horizontal ? kStretchedLength : GetWidth();
+    const int height = stretch && !horizontal ? kStretchedLength : GetHeight();
     return CSize(width, height);
 }
 

@@ -1,3 +1,4 @@
+#include "ui/controlkit/KitHelpers.h"
 #include "ui/controlkit/DialogWithLog.h"
 
 #include <cwchar>
@@ -33,9 +34,8 @@ bool Enabled(HWND window) { return window && ::IsWindowEnabled(window); }
 
 bool IsAutoRadio(HWND window)
 {
-    wchar_t cls[16] = {};
-    ::GetClassNameW(window, cls, 16);
-    return std::wcscmp(cls, L"Button") == 0 && (::GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
+    return controlkit::IsWindowClass(window, L"Button", false) &&
+           (::GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
 }
 
 bool Checked(HWND window) { return ::SendMessageW(window, BM_GETCHECK, 0, 0) == BST_CHECKED; }

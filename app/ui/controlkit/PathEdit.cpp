@@ -1,3 +1,4 @@
+#include "ui/controlkit/KitHelpers.h"
 #include "ui/controlkit/PathEdit.h"
 
 #include <cwchar>
@@ -24,9 +25,7 @@ HWND PathEdit::SuggestionList()
     m_suggestionsLooked = true;
     const DWORD thread = ::GetWindowThreadProcessId(GetSafeHwnd(), nullptr);
     for (HWND top = ::GetTopWindow(nullptr); top; top = ::GetWindow(top, GW_HWNDNEXT)) {
-        wchar_t cls[64] = {};
-        ::GetClassNameW(top, cls, 64);
-        if (::GetWindowThreadProcessId(top, nullptr) == thread && std::wcscmp(cls, kSuggestionClass) == 0) {
+        if (::GetWindowThreadProcessId(top, nullptr) == thread && controlkit::IsWindowClass(top, kSuggestionClass, false)) {
             m_suggestions = top;
             break;
         }
