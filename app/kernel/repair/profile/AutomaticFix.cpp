@@ -191,16 +191,20 @@ int32_t RemoveSliverShells(MStlBase* mesh)
         return 0;
     std::vector<MMShell*> shells;
     MStlShellManager::GetShells(shells, manager);
-    std::vector<uint32_t> slivers;
+    // One walk of the mesh for all of them, never one per shell.
+    std::vector<bool> chosen(manager->GetCollections().size(), false);
+    size_t slivers = 0;
     for (const MMShell* s : shells)
-        if (s->GetCount() && s->GetOpenEdgeCount() == 0 && 2 * std::fabs(s->GetVolume()) < s->GetArea())
-            slivers.push_back(s->GetIndex());
-    if (slivers.empty() || slivers.size() == shells.size())
+        if (s->GetCount() && s->GetOpenEdgeCount() == 0 && 2 * std::fabs(s->GetVolume()) < s->GetArea() &&
+            s->GetIndex() < chosen.size()) {
+            chosen[s->GetIndex()] = true;
+            ++slivers;
+        }
+    if (slivers == 0 || slivers == shells.size())
         return 0;
     HeldShells held(manager);
-    for (uint32_t index : slivers)
-        manager->DeleteCollectionTriangles(index);
-    return int32_t(slivers.size());
+    manager->DeleteCollectionsTriangles(chosen);
+    return int32_t(slivers);
 }
 
 namespace {
