@@ -254,6 +254,13 @@ bool IsExistingFile(const std::wstring& path)
     return !path.empty() && ::stat(Fs(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Any entry, a folder or a dangling link too: a new file could not take its name.
+bool IsNameTaken(const std::wstring& path)
+{
+    struct stat st;
+    return !path.empty() && ::lstat(Fs(path).c_str(), &st) == 0;
+}
+
 size_t LastSeparator(const std::wstring& path)
 {
     return path.find_last_of(L"\\/");
@@ -285,7 +292,7 @@ std::wstring MakeTempFileNameBeside(const std::wstring& path)
 
 std::wstring MakeUniqueFileName(const std::wstring& fileName)
 {
-    if (!IsExistingFile(fileName))
+    if (!IsNameTaken(fileName))
         return fileName;
     const size_t sep = LastSeparator(fileName);
     const size_t dot = fileName.find_last_of(L'.');
@@ -295,7 +302,7 @@ std::wstring MakeUniqueFileName(const std::wstring& fileName)
     // claims every name from holding the caller forever.
     for (uint32_t counter = 1; counter < 100000000u; ++counter) {
         const std::wstring candidate = stem + hvn::win::FormatW(L"%03u", counter) + extension;
-        if (!IsExistingFile(candidate))
+        if (!IsNameTaken(candidate))
             return candidate;
     }
     return {};

@@ -238,7 +238,7 @@ TEST_F(Files, UniqueFileNamesAndExistence)
         {folder + L"/free.stl", folder + L"/free.stl"},
         {folder + L"/part.stl", folder + L"/part002.stl"},
         {folder + L"/notes", folder + L"/notes001"},
-        {folder + L"/dir.stl", folder + L"/dir.stl"}, // a folder is no file
+        {folder + L"/dir.stl", folder + L"/dir001.stl"}, // a folder takes the name too
     };
     for (const auto& c : cases)
         EXPECT_EQ(MakeUniqueFileName(c.in), c.out);
