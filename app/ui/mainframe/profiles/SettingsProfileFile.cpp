@@ -253,15 +253,9 @@ bool ExportSizeAllowance::Accept(uint64_t size)
 
 // ---------------------------------------------------------------------------------------
 
-namespace {
-// The export's allowance, made by the document's Write and seen by its folder elements.
-thread_local ExportSizeAllowance* t_allowance = nullptr;
-} // namespace
-
 bool CorvanSAXProfileFile::Write(MSAXWriter& writer) const
 {
     ExportSizeAllowance allowance;
-    t_allowance = &allowance;
 
     writer.WriteStartTag(L"CorvanProfile");
     writer.WriteValue(L"Version", SettingsProfile::ProgramVersion());
@@ -300,7 +294,6 @@ bool CorvanSAXProfileFile::Write(MSAXWriter& writer) const
     writer.WriteEndTag(L"GeneralInfo");
     Advance();
     writer.WriteEndTag(L"CorvanProfile");
-    t_allowance = nullptr;
     return ok;
 }
 
@@ -388,7 +381,12 @@ bool CorvanSAXProfileFileReadDir::Write(MSAXWriter& writer) const
         unsigned code = 0;
         std::wstring rest = path;
         for (unsigned c = 1; c <= 8; ++c) {
-            if (!roots[c].empty() && path.compare(0, roots[c].size(), roots[c]) == 0) {
+            // A whole folder of the root only: "Program Files (x86)" is not under "Program Files".
+            const std::wstring& root = roots[c];
+            const bool under = !root.empty() && path.compare(0, root.size(), root) == 0 &&
+                               (path.size() == root.size() || root.back() == L'\\' || root.back() == L'/' ||
+                                path[root.size()] == L'\\' || path[root.size()] == L'/');
+            if (under) {
                 code = c;
                 rest = path.substr(roots[c].size());
                 break;
@@ -462,8 +460,10 @@ bool CorvanSAXFileSystem::_WritePath(MSAXWriter& writer, const std::wstring& pat
     // followed, or it would carry files from anywhere into a profile meant for other
     // machines (the import refuses links for the same reason).
     const fs::file_status status = top ? fs::status(fsPath, ec) : fs::symlink_status(fsPath, ec);
+    // An entry gone since its folder was listed is skipped; stopping there would leave the
+    // rest of its folder out.
     if (ec || !fs::exists(status))
-        return false;
+        return !top;
     if (fs::is_symlink(status))
         return true;
     if (fs::is_directory(status)) {
