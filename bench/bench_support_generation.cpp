@@ -116,7 +116,12 @@ void CheckDetection(Part& part)
 void BM_OverhangDetection(benchmark::State& state)
 {
     Part& part = PartFor(state.range(0));
-    CheckDetection(part);
+    try {
+        CheckDetection(part);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what()); // the later sizes still run
+        return;
+    }
     for (auto _ : state)
         Detect(part);
     const double n = double(part.mesh->CountTriangles());

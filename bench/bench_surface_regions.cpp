@@ -31,7 +31,7 @@ struct Part {
     std::vector<std::unique_ptr<SupportGusset>> gussets;
 };
 
-Part& PartFor(int64_t n)
+Part& MakePartFor(int64_t n)
 {
     static Part& part = *new Part;
     if (part.n == n)
@@ -92,9 +92,24 @@ Part& PartFor(int64_t n)
     return part;
 }
 
+// The part of the size, or null with the benchmark skipped when its set-up check fails
+// (a throw would end the whole program and every later size).
+Part* PartFor(benchmark::State& state)
+{
+    try {
+        return &MakePartFor(state.range(0));
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return nullptr;
+    }
+}
+
 void BM_Regions(benchmark::State& state)
 {
-    Part& part = PartFor(state.range(0));
+    Part* made = PartFor(state);
+    if (!made)
+        return;
+    Part& part = *made;
     MSupportSurface& s = *part.surface;
     s.TakeSurfaceOffsets();
     s.typeOffset = kOffset;
@@ -112,7 +127,10 @@ void BM_Regions(benchmark::State& state)
 
 void BM_GussetWalks(benchmark::State& state)
 {
-    Part& part = PartFor(state.range(0));
+    Part* made = PartFor(state);
+    if (!made)
+        return;
+    Part& part = *made;
     const uint32_t cap = part.mesh->CountTriangles() + 1;
     double walls = 0;
     for (auto _ : state)
@@ -127,7 +145,10 @@ void BM_GussetWalks(benchmark::State& state)
 
 void BM_RegionOffset(benchmark::State& state)
 {
-    Part& part = PartFor(state.range(0));
+    Part* made = PartFor(state);
+    if (!made)
+        return;
+    Part& part = *made;
     MSupportSurface& s = *part.surface;
     s.GetRegion(0);
     CONTOUR_LAYER source, target;
@@ -146,7 +167,10 @@ void BM_RegionOffset(benchmark::State& state)
 
 void BM_ClipperRegionOffset(benchmark::State& state)
 {
-    Part& part = PartFor(state.range(0));
+    Part* made = PartFor(state);
+    if (!made)
+        return;
+    Part& part = *made;
     MSupportSurface& s = *part.surface;
     s.GetRegion(0);
     ClipperLib::Paths paths;
