@@ -1,11 +1,13 @@
 #include "ui/mainframe/profiles/SettingsProfileCommands.h"
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <system_error>
 
 #include "base/files/Directory.h"
 #include "base/logging/MLogManager.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/window/Prompter.h"
@@ -149,8 +151,11 @@ bool ImportCorvanProfile(ProfileCommandHost& host)
             error = e.message;
         } catch (const MZipArchiveError::MGeneric& e) {
             error = e.message;
+        } catch (const std::exception& e) {
+            // Out of memory or a file-system error: told like the readers' own errors.
+            error = hvn::win::Utf8ToWide(e.what());
         } catch (...) {
-            return false;
+            error = L"unknown error";
         }
         host.Message(hvn::win::FormatW(SettingsProfile::Text(kImportError).c_str(), error.c_str()), MB_ICONERROR);
         LogError(L"Failed to import profile: " + path + L". " + error);
