@@ -2,7 +2,8 @@
 // quads under a lying torus) on parts of 1 M and 4 M triangles: the wall probes of the
 // wall strip and the gusset walks stay local to each border edge, so region and gusset
 // time should not grow with the part. The region offset (the outline moved 0.5 mm in) is
-// timed beside Clipper's ClipperOffset of the same contours.
+// timed beside Clipper's ClipperOffset of the same contours; both results must enclose
+// the same area before either is timed.
 #include <benchmark/benchmark.h>
 
 #include <polyclipping/clipper.hpp>
@@ -143,6 +144,78 @@ void BM_GussetWalks(benchmark::State& state)
     state.counters["with_wall"] = walls > 0 ? 1 : 0;
 }
 
+// Signed area in square internal units, counter-clockwise positive.
+double PathArea(const ClipperLib::Path& p)
+{
+    double twice = 0;
+    for (size_t i = 0, n = p.size(); i < n; ++i) {
+        const ClipperLib::IntPoint& a = p[i];
+        const ClipperLib::IntPoint& b = p[(i + 1) % n];
+        twice += double(a.X) * double(b.Y) - double(b.X) * double(a.Y);
+    }
+    return twice / 2;
+}
+
+double LayerArea(const CONTOUR_LAYER& layer)
+{
+    double sum = 0;
+    for (const CONTOUR* c = layer.head; c; c = c->next) {
+        ClipperLib::Path p;
+        for (int32_t i = 0; i < c->count; ++i)
+            p.push_back(ClipperLib::IntPoint(c->points[i].x, c->points[i].y));
+        sum += PathArea(p);
+    }
+    return sum;
+}
+
+ClipperLib::Paths ClipperPaths(const CONTOUR_LAYER& layer)
+{
+    ClipperLib::Paths paths;
+    for (const CONTOUR* c = layer.head; c; c = c->next) {
+        ClipperLib::Path p;
+        // Clipper's outer contours run counter-clockwise; ours clockwise.
+        for (int32_t i = c->count - 1; i >= 0; --i)
+            p.push_back(ClipperLib::IntPoint(c->points[i].x, c->points[i].y));
+        paths.push_back(std::move(p));
+    }
+    return paths;
+}
+
+ClipperLib::Paths ClipperOffset(const ClipperLib::Paths& paths)
+{
+    ClipperLib::ClipperOffset co(2.0, 50.0);
+    co.AddPaths(paths, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths solution;
+    co.Execute(solution, -double(kOffset));
+    return solution;
+}
+
+// Our offset and Clipper's of the region's contours, compared by enclosed area (the two
+// round corners differently, so within a tolerance). An empty or mismatching result
+// ends the size with an error instead of timing a wrong answer.
+bool OffsetsAgree(benchmark::State& state, const CONTOUR_LAYER& region)
+{
+    CONTOUR_LAYER source, target;
+    InitContourLayer(&source);
+    InitContourLayer(&target);
+    CopyContourLayer(&source, &region);
+    OffsetRegionLayer(source, target, kOffset, false);
+    const double ours = std::fabs(LayerArea(target));
+    ClearContourLayer(&source);
+    ClearContourLayer(&target);
+    double theirs = 0;
+    for (const ClipperLib::Path& p : ClipperOffset(ClipperPaths(region)))
+        theirs += PathArea(p);
+    theirs = std::fabs(theirs);
+    state.counters["offset_area_mm2"] = ours * 1e-8;
+    if (ours <= 0 || std::fabs(ours - theirs) > 0.01 * theirs) {
+        state.SkipWithError(("offset area " + std::to_string(ours * 1e-8) + " mm2, Clipper's " +
+                             std::to_string(theirs * 1e-8) + " mm2").c_str());
+        return false;
+    }
+    return true;
+}
+
 void BM_RegionOffset(benchmark::State& state)
 {
     Part* made = PartFor(state);
@@ -151,6 +224,8 @@ void BM_RegionOffset(benchmark::State& state)
     Part& part = *made;
     MSupportSurface& s = *part.surface;
     s.GetRegion(0);
+    if (!OffsetsAgree(state, s.regions[0].contours.layer))
+        return;
     CONTOUR_LAYER source, target;
     InitContourLayer(&source);
     InitContourLayer(&target);
@@ -173,21 +248,12 @@ void BM_ClipperRegionOffset(benchmark::State& state)
     Part& part = *made;
     MSupportSurface& s = *part.surface;
     s.GetRegion(0);
-    ClipperLib::Paths paths;
-    for (const CONTOUR* c = s.regions[0].contours.layer.head; c; c = c->next) {
-        ClipperLib::Path p;
-        // Clipper's outer contours run counter-clockwise; ours clockwise.
-        for (int32_t i = c->count - 1; i >= 0; --i)
-            p.push_back(ClipperLib::IntPoint(c->points[i].x, c->points[i].y));
-        paths.push_back(std::move(p));
-    }
+    if (!OffsetsAgree(state, s.regions[0].contours.layer))
+        return;
+    const ClipperLib::Paths paths = ClipperPaths(s.regions[0].contours.layer);
     size_t out = 0;
     for (auto _ : state) {
-        ClipperLib::ClipperOffset co(2.0, 50.0);
-        co.AddPaths(paths, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
-        ClipperLib::Paths solution;
-        co.Execute(solution, -double(kOffset));
-        out = solution.size();
+        out = ClipperOffset(paths).size();
         benchmark::DoNotOptimize(out);
     }
     state.counters["contours"] = double(paths.size());
