@@ -20,6 +20,9 @@ namespace {
 constexpr uint32_t kMainDataSetName = 35374;
 constexpr uint32_t kNumberedDataSetName = 37273;
 constexpr uint32_t kPartNameInUse = 34612;
+constexpr uint32_t kPrinterDataSetName = 2192;
+
+const IPrintQueuePrinters* g_printers = nullptr;
 
 // From the current resource module, as the frame's own texts are.
 std::wstring Text(uint32_t id)
@@ -31,9 +34,32 @@ std::wstring Text(uint32_t id)
 
 } // namespace
 
-bool GetPrinterDataSetName(const DataSet*, std::wstring&)
+void InstallPrintQueuePrinters(const IPrintQueuePrinters* printers)
 {
-    return false;
+    g_printers = printers;
+}
+
+bool GetPrinterDataSetName(const DataSet* set, std::wstring& name)
+{
+    std::wstring printer;
+    if (!g_printers || !set || !g_printers->GetAssignedPrinter(set, printer))
+        return false;
+    name = Text(kPrinterDataSetName) + printer;
+    const Database* database = set->GetDatabase();
+    if (!database)
+        return true;
+    uint32_t same = 0, position = 0;
+    std::wstring other;
+    for (const DataSet* s : database->GetDataSets()) {
+        if (!g_printers->GetAssignedPrinter(s, other) || other != printer)
+            continue;
+        ++same;
+        if (s == set)
+            position = same;
+    }
+    if (same > 1)
+        name += hvn::win::FormatW(L" (%u)", position);
+    return true;
 }
 
 bool GetMachineDataSetName(const DataSet* set, std::wstring& name)
@@ -48,7 +74,7 @@ bool GetMachineDataSetName(const DataSet* set, std::wstring& name)
     uint32_t same = 0, position = 0;
     std::wstring unused;
     for (const DataSet* other : database->GetDataSets()) {
-        if (GetPrinterDataSetName(other, unused))
+        if (g_printers && g_printers->GetAssignedPrinter(other, unused))
             continue;
         const MachineLayer::IMachine* m = MachineLayer::GetMachine(other);
         if (!m || m->GetName() != name)
