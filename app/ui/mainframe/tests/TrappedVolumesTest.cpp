@@ -95,12 +95,6 @@ protected:
         EXPECT_TRUE(Dispatch(kDetectCommand, int(CN_UPDATE_COMMAND_UI), &ui));
         return ui.m_bEnabled != FALSE;
     }
-    static std::vector<double> Window(const CorvanCore::ViewPoint& vp)
-    {
-        double w[6];
-        vp.GetViewWindow(w);
-        return {w, w + 6};
-    }
 
     frametest::Host host;
     CMainFrame frame;
@@ -188,9 +182,9 @@ TEST_F(TrappedVolumesTest, ZoomToItemsUnitesTheirBoxes)
     view.set = Db()->GetActiveDataSet();
     frame.SetActiveView(&view, FALSE);
     CorvanCore::ViewPoint& camera = Db()->GetActiveDataSet()->GetViewPoint();
-    const std::vector<double> before = Window(camera);
+    const std::vector<double> before = ViewWindow(camera);
     ZoomToItems({});
-    EXPECT_EQ(Window(camera), before);
+    EXPECT_EQ(ViewWindow(camera), before);
     EXPECT_EQ(view.full, 0);
 
     CorvanCore::Part* left = Add(0);
