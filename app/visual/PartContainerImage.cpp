@@ -12,15 +12,25 @@ namespace vis {
 
 namespace {
 
-bool StartsWith(const std::vector<uint8_t>& image, const char* text)
+bool StartsWith(const uint8_t* data, size_t size, const char* text)
 {
     const size_t n = std::strlen(text);
-    return image.size() >= n && std::memcmp(image.data(), text, n) == 0;
+    return size >= n && std::memcmp(data, text, n) == 0;
+}
+
+bool StartsWith(const std::vector<uint8_t>& image, const char* text)
+{
+    return StartsWith(image.data(), image.size(), text);
+}
+
+bool IsPlain(const uint8_t* data, size_t size)
+{
+    return StartsWith(data, size, "HVNCOM") || StartsWith(data, size, "HVNZIP");
 }
 
 bool IsPlain(const std::vector<uint8_t>& image)
 {
-    return StartsWith(image, "HVNCOM") || StartsWith(image, "HVNZIP");
+    return IsPlain(image.data(), image.size());
 }
 
 } // namespace
@@ -35,6 +45,16 @@ bool IsPlainContainer(const std::vector<uint8_t>& image)
     return IsPlain(image);
 }
 
+bool OpenContainerHead(uint8_t* head, size_t size, const std::string& password8)
+{
+    if (IsPlain(head, size))
+        return true;
+    if (size < 8)
+        return false;
+    hvn::cipher::DecryptData(head + 4, 4, HvnCryptography::PDESKeyGen(password8.c_str()));
+    return IsPlain(head, size);
+}
+
 ContainerUnpack UnpackPartContainer(std::vector<uint8_t>& image, const std::string& password8, bool tryEmpty)
 {
     if (!HasContainerSignature(image))
@@ -42,15 +62,12 @@ ContainerUnpack UnpackPartContainer(std::vector<uint8_t>& image, const std::stri
     if (!IsPlain(image)) {
         if (password8.empty() && !tryEmpty)
             return ContainerUnpack::NeedsPassword;
-        if (image.size() < 8)
+        if (!OpenContainerHead(image.data(), image.size(), password8))
             return ContainerUnpack::WrongPassword;
         // Bytes 4-7 and 8 onwards are two runs; the word cipher makes them one.
-        const uint32_t key = HvnCryptography::PDESKeyGen(password8.c_str());
-        hvn::cipher::DecryptData(image.data() + 4, 4, key);
-        if (!IsPlain(image))
-            return ContainerUnpack::WrongPassword;
         if (image.size() > 8)
-            hvn::cipher::DecryptData(image.data() + 8, uint32_t(image.size() - 8), key);
+            hvn::cipher::DecryptData(image.data() + 8, uint32_t(image.size() - 8),
+                                     HvnCryptography::PDESKeyGen(password8.c_str()));
     }
     if (StartsWith(image, "HVNZIP")) {
         if (image.size() < 9 || (image[8] != 0 && image[8] != 1))

@@ -16,6 +16,12 @@ bool HasContainerSignature(const std::vector<uint8_t>& image);
 // "HVNCOM" or "HVNZIP" in front: not enciphered.
 bool IsPlainContainer(const std::vector<uint8_t>& image);
 
+// The password test on a container's first bytes (`head`, `size` of them; eight are enough):
+// a plain container passes whatever the password; an enciphered one has bytes 4-7
+// deciphered in place with the password's key and passes when they complete "HVNCOM" or
+// "HVNZIP" (never when fewer than eight bytes are given).
+bool OpenContainerHead(uint8_t* head, size_t size, const std::string& password8);
+
 enum class ContainerUnpack { Ok, NotAContainer, WrongPassword, NeedsPassword, Corrupt };
 
 // `image` is the whole file; on Ok it holds the plain chunked stream from byte 0. An

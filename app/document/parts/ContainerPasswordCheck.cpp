@@ -1,12 +1,14 @@
 #include "document/parts/ContainerPasswordCheck.h"
 
-#include <cstring>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
-#include "common/WordCipher.h"
 #include "common/files/MFile.h"
 #include "document/parts/PartContainer.h"
 #include "platform/mfc/CDialog.h"
-#include "xmlpersist/zip/SAXEncryption.h"
+#include "platform/mfc/CWinApp.h"
+#include "visual/PartContainerImage.h"
 
 namespace {
 
@@ -29,14 +31,15 @@ bool CheckContainerPassword(const std::wstring& password, const std::wstring& pa
         AfxMessageBox(kContainerNotAContainer, MB_OK);
         throw FileIsBadException();
     }
-    unsigned char head[8] = {};
-    if (in.file.READ(head, 8) != 8) {
-        AfxMessageBox(kContainerPasswordWrong, MB_OK);
-        return false;
-    }
-    const std::string password8 = ContainerPasswordBytes(CString(password.c_str()));
-    hvn::cipher::DecryptData(head + 4, 4, HvnCryptography::PDESKeyGen(password8.c_str()));
-    if (std::memcmp(head, "HVNCOM", 6) == 0 || std::memcmp(head, "HVNZIP", 6) == 0)
+    std::optional<CWaitCursorScope> wait;
+    if (CWinApp* app = AfxGetApp())
+        wait.emplace(*app);
+    // The same test the container reader makes, so a file passes here exactly when the
+    // reader will open it with this password.
+    uint8_t head[8] = {};
+    const unsigned read = in.file.READ(head, 8);
+    if (vis::HasContainerSignature(std::vector<uint8_t>(head, head + read)) &&
+        vis::OpenContainerHead(head, read, ContainerPasswordBytes(CString(password.c_str()))))
         return true;
     AfxMessageBox(kContainerPasswordWrong, MB_OK);
     return false;

@@ -15,7 +15,8 @@ public:
     const char* what() const noexcept override { return "the file has no content"; }
 };
 
-// True when bytes 4 to 7, deciphered with the key of the password's Windows-1252 bytes,
-// complete "HVNCOM" or "HVNZIP"; otherwise message 40019 and false (also for a file shorter
-// than the eight bytes the test reads).
+// True when the container reader would open the file with the password: a plain container,
+// or an enciphered one whose bytes 4 to 7, deciphered with the key of the password's
+// Windows-1252 bytes, complete "HVNCOM" or "HVNZIP"; otherwise message 40019 and false (also
+// for an enciphered file shorter than the eight bytes the test reads, or another kind of file).
 bool CheckContainerPassword(const std::wstring& password, const std::wstring& path);

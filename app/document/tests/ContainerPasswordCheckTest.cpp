@@ -58,8 +58,11 @@ TEST_F(ContainerPassword, AgreesWithTheContainerReader)
         {enciphered("HVNCOM", ""), L"", true},
         {enciphered("HVNCOM", ""), L"x", false},
         {enciphered("HVNCom", "pw"), L"pw", false}, // the letters' case counts
-        {Plain("HVNCOM", 4), L"pw", false}, // not enciphered at all
-        {{'H', 'V', 'N', 'C', 'O'}, L"pw", false}, // shorter than the test reads
+        {Plain("HVNCOM", 4), L"pw", true}, // not enciphered at all: any password opens it
+        {Plain("HVNZIP", 0), L"", true},
+        {{'H', 'V', 'N', 'C', 'O', 'M'}, L"pw", true}, // plain, shorter than the test reads
+        {{'H', 'V', 'N', 'C', 'O'}, L"pw", false}, // enciphered, shorter than the test reads
+        {Plain("MFILEP", 4), L"pw", false}, // not a container
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -70,12 +73,12 @@ TEST_F(ContainerPassword, AgreesWithTheContainerReader)
         EXPECT_EQ(CheckContainerPassword(c.password, path), c.accepted);
         EXPECT_EQ(Messages(), c.accepted ? std::vector<std::wstring>{} : std::vector<std::wstring>{Text(40019)});
         EXPECT_EQ(Read(path), before);
-        if (c.image.size() >= 8 && c.image != Plain("HVNCOM", 4)) {
-            std::vector<uint8_t> image = c.image;
-            const bool read = vis::UnpackPartContainer(image, ContainerPasswordBytes(CString(c.password.c_str())),
-                                                       true) == vis::ContainerUnpack::Ok;
-            EXPECT_EQ(read, c.accepted);
-        }
+        std::vector<uint8_t> image = c.image;
+        // The reader may still find the contents damaged; the password is what must agree.
+        const vis::ContainerUnpack read =
+            vis::UnpackPartContainer(image, ContainerPasswordBytes(CString(c.password.c_str())), true);
+        EXPECT_EQ(read != vis::ContainerUnpack::WrongPassword && read != vis::ContainerUnpack::NotAContainer,
+                  c.accepted);
     }
 }
 

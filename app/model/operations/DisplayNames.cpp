@@ -1,5 +1,6 @@
 #include "model/operations/DisplayNames.h"
 
+#include <functional>
 #include <vector>
 
 #include "model/operations/ApplicationFiles.h"
@@ -20,6 +21,9 @@ namespace {
 constexpr uint32_t kMainDataSetName = 35374;
 constexpr uint32_t kNumberedDataSetName = 37273;
 constexpr uint32_t kPartNameInUse = 34612;
+constexpr uint32_t kPrinterDataSetName = 2192;
+
+const IPrintQueuePrinters* g_printers = nullptr;
 
 // From the current resource module, as the frame's own texts are.
 std::wstring Text(uint32_t id)
@@ -29,11 +33,43 @@ std::wstring Text(uint32_t id)
     return static_cast<LPCWSTR>(text);
 }
 
+// " (n)" after the name when several data sets of the database are alike, n the set's
+// 1-based place among them.
+void AppendPlaceAmongAlike(std::wstring& name, const DataSet* set, const std::function<bool(const DataSet*)>& alike)
+{
+    const Database* database = set->GetDatabase();
+    if (!database)
+        return;
+    uint32_t count = 0, position = 0;
+    for (const DataSet* other : database->GetDataSets()) {
+        if (!alike(other))
+            continue;
+        ++count;
+        if (other == set)
+            position = count;
+    }
+    if (count > 1)
+        name += hvn::win::FormatW(L" (%u)", position);
+}
+
 } // namespace
 
-bool GetPrinterDataSetName(const DataSet*, std::wstring&)
+void InstallPrintQueuePrinters(const IPrintQueuePrinters* printers)
 {
-    return false;
+    g_printers = printers;
+}
+
+bool GetPrinterDataSetName(const DataSet* set, std::wstring& name)
+{
+    std::wstring printer;
+    if (!g_printers || !set || !g_printers->GetAssignedPrinter(set, printer))
+        return false;
+    name = Text(kPrinterDataSetName) + printer;
+    AppendPlaceAmongAlike(name, set, [&printer](const DataSet* other) {
+        std::wstring assigned;
+        return g_printers->GetAssignedPrinter(other, assigned) && assigned == printer;
+    });
+    return true;
 }
 
 bool GetMachineDataSetName(const DataSet* set, std::wstring& name)
@@ -42,23 +78,13 @@ bool GetMachineDataSetName(const DataSet* set, std::wstring& name)
     if (!machine)
         return false;
     name = machine->GetName();
-    const Database* database = set->GetDatabase();
-    if (!database)
-        return true;
-    uint32_t same = 0, position = 0;
-    std::wstring unused;
-    for (const DataSet* other : database->GetDataSets()) {
-        if (GetPrinterDataSetName(other, unused))
-            continue;
+    AppendPlaceAmongAlike(name, set, [machineName = name](const DataSet* other) {
+        std::wstring printer;
+        if (g_printers && g_printers->GetAssignedPrinter(other, printer))
+            return false;
         const MachineLayer::IMachine* m = MachineLayer::GetMachine(other);
-        if (!m || m->GetName() != name)
-            continue;
-        ++same;
-        if (other == set)
-            position = same;
-    }
-    if (same > 1)
-        name += hvn::win::FormatW(L" (%u)", position);
+        return m && m->GetName() == machineName;
+    });
     return true;
 }
 

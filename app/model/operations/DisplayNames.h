@@ -11,11 +11,23 @@ class Part;
 // Text 35374 for the main data set; else the printer name, the machine name or the
 // numbered name, in that order of preference.
 std::wstring GetDataSetDisplayName(const DataSet* set);
-// Text 2192 and the printer the data set is assigned to (" (n)" when several data sets
-// share it). No print queue is built in, so no data set is ever assigned: false.
+// The print-queue module's printers as the names need them; the module installs it while it
+// has a connection to its printers (not owned; null: no printers, the default).
+class IPrintQueuePrinters {
+public:
+    virtual ~IPrintQueuePrinters() = default;
+    // The name of the printer the data set is assigned to; false when it is assigned to none.
+    virtual bool GetAssignedPrinter(const DataSet* set, std::wstring& printer) const = 0;
+};
+void InstallPrintQueuePrinters(const IPrintQueuePrinters* printers);
+
+// Text 2192 and the printer the data set is assigned to, with " (n)", n its 1-based place
+// among the database's data sets assigned to that printer, when there are several. False
+// when it is assigned to none.
 bool GetPrinterDataSetName(const DataSet* set, std::wstring& name);
 // The machine's name, with " (n)", n its 1-based place among the data sets whose machines
-// have that name, when there are several. False without a machine.
+// have that name (those assigned to a printer not counted), when there are several. False
+// without a machine.
 bool GetMachineDataSetName(const DataSet* set, std::wstring& name);
 // Text 37273, a blank and 1 plus the number of data sets before it (with
 // `onlyWithoutMachine`, only those without a machine count).

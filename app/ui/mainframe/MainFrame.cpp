@@ -32,6 +32,7 @@
 #include "ui/mainframe/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/mainframe/toolbars/FixedToolbars.h"
+#include "ui/mainframe/trappedvolumes/TrappedVolumes.h"
 #include "ui/controlkit/FlowToolbar.h"
 #include "ui/undoredo/UndoRedoPopUp.h"
 
@@ -180,8 +181,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     m_strTitle = WithoutVersionMarker(MainFrameHooks::FrameHost().GetProduct().title).c_str();
     m_toolSheets = std::make_unique<CToolSheetManager>(this);
     // The document holds the support request as pending: the frame brings its dialog.
-    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent()) {
         TechSupportRequest::BindTechSupportRequest(document->_GetDefaultCmdMessageDispatcher());
+        TrappedVolumesDetection::BindTrappedVolumeCommand(document->_GetDefaultCmdMessageDispatcher());
+    }
     if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
         m_mouseModeShortcuts.LoadShortcutsFromPreferences(*preferences);
     SetMeshWireframeAngle(float(PreferenceValue<int32_t>(L"Visualisation/Wireframe", L"wireframe_angle")));

@@ -1,3 +1,5 @@
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "model/operations/DisplayNames.h"
@@ -74,6 +76,39 @@ TEST_F(DisplayNames, PlatformsAreNamedByMachineOrNumber)
     std::wstring name;
     EXPECT_FALSE(GetPrinterDataSetName(first, name));
     EXPECT_FALSE(GetMachineDataSetName(bare, name));
+}
+
+TEST_F(DisplayNames, PlatformsOnAPrinterAreNamedByIt)
+{
+    struct Printers : IPrintQueuePrinters {
+        std::map<const DataSet*, std::wstring> assigned;
+        bool GetAssignedPrinter(const DataSet* set, std::wstring& printer) const override
+        {
+            const auto found = assigned.find(set);
+            if (found == assigned.end())
+                return false;
+            printer = found->second;
+            return true;
+        }
+    } printers;
+    DataSet* first = AddPlatform(L"M");
+    DataSet* onM = AddPlatform(L"M");
+    DataSet* alone = AddPlatform(L"");
+    DataSet* plain = AddPlatform(L"M");
+    DataSet* second = AddPlatform(L"");
+    printers.assigned = {{first, L"Vela"}, {onM, L"Orin"}, {alone, L"Orin2"}, {second, L"Vela"},
+                         {db.GetMainDataSet(), L"Vela"}};
+    InstallPrintQueuePrinters(&printers);
+    const std::pair<DataSet*, const wchar_t*> cases[] = {
+        {first, L"Printer: Vela (1)"}, {second, L"Printer: Vela (2)"}, // the main data set not counted
+        {onM, L"Printer: Orin"},      {alone, L"Printer: Orin2"},
+        {plain, L"M"}, // the machines of data sets on a printer are not counted
+        {db.GetMainDataSet(), L"Main Platform"},
+    };
+    for (const auto& [set, expected] : cases)
+        EXPECT_EQ(GetDataSetDisplayName(set), expected);
+    InstallPrintQueuePrinters(nullptr);
+    EXPECT_EQ(GetDataSetDisplayName(first), L"M (1)");
 }
 
 TEST_F(DisplayNames, VirtualCopiesAreToldApart)

@@ -48,12 +48,6 @@ protected:
         return part;
     }
     CorvanCore::ViewPoint& Camera() { return Db()->GetActiveDataSet()->GetViewPoint(); }
-    static std::vector<double> Window(const CorvanCore::ViewPoint& vp)
-    {
-        double w[6];
-        vp.GetViewWindow(w);
-        return {w, w + 6};
-    }
 
     frametest::Host host;
     CMainFrame frame;
@@ -155,14 +149,14 @@ TEST_F(ViewFitTest, FittingTakesTheSpaceDiagonalAboutTheCentre)
     // An empty data set without a machine leaves the camera alone.
     ViewFit::GetSources().platformOutlineBox = [](IntegerBox&) { return false; };
     Camera().SetViewWindow(1, 2, 101, 102);
-    const std::vector<double> before = Window(Camera());
+    const std::vector<double> before = ViewWindow(Camera());
     ViewFit::FitViewPointToDataSet(Db()->GetActiveDataSet(), Camera(), 0);
-    EXPECT_EQ(Window(Camera()), before);
+    EXPECT_EQ(ViewWindow(Camera()), before);
 
     // Extents 30, 40 and 0: a window of side 50 about (15, 20), turned about (15, 20, 0).
     ViewFit::GetSources().platformOutlineBox = [](IntegerBox& b) { return b = IntegerBox(0, 30, 0, 40, 0, 0), true; };
     ViewFit::FitViewPointToDataSet(Db()->GetActiveDataSet(), Camera(), 0);
-    const std::vector<double> w = Window(Camera());
+    const std::vector<double> w = ViewWindow(Camera());
     EXPECT_DOUBLE_EQ(w[1] - w[0], 50);
     EXPECT_DOUBLE_EQ(w[3] - w[2], 50);
     EXPECT_DOUBLE_EQ((w[0] + w[1]) / 2, 15);
@@ -177,7 +171,7 @@ TEST_F(ViewFitTest, FittingTakesTheSpaceDiagonalAboutTheCentre)
     EXPECT_EQ(Camera().GetCenter().x, 50000000);
     EXPECT_EQ(Camera().GetCenter().y, 2050000000);
     EXPECT_EQ(Camera().GetCenter().z, 0);
-    const std::vector<double> zoomed = Window(Camera());
+    const std::vector<double> zoomed = ViewWindow(Camera());
     EXPECT_NEAR(zoomed[1] - zoomed[0], 4100000000.0 * std::sqrt(1 + 1.0 / 1681 + 121.0 / 4100000000.0 / 4100000000.0), 1);
     EXPECT_EQ(zoomed[4], -5);
     EXPECT_EQ(zoomed[5], 6);
