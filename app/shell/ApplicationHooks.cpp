@@ -15,6 +15,7 @@
 #include "shell/external/CorvanApiProvider.h"
 #include "shell/external/DevHotkeysHandler.h"
 #include "shell/services/PartMemoryStates.h"
+#include "shell/services/SettingsProfileHost.h"
 #include "shell/startup/MProductDefinition.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
@@ -274,6 +275,7 @@ public:
         if (auto* app = dynamic_cast<CCorvanApp*>(AfxGetApp()))
             app->ReleaseOwnAutomationLock();
     }
+    ProfileCommandHost* GetProfileCommandHost() override { return &GetSettingsProfileHost(); }
 };
 
 FrameHost g_frameHost;

@@ -48,6 +48,9 @@
 #include "ui/guiframework/MGuiManaged.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MStatusInfo.h"
+#include "ui/mainframe/profiles/SettingsProfileFile.h"
+#include "ui/guiframework/MGuiProfile.h"
+#include "platform/win/files/Paths.h"
 #include "shell/services/PartMemoryStates.h"
 #include "shell/startup/RecentAndPlatforms.h"
 #include "xmlpersist/MSAXReader.h"
@@ -696,6 +699,69 @@ TEST_F(Startup, TheFrameReachesTheApplicationModeAndItsModules)
     }
     Corvan::InstallFrameHooks(false);
     SwitchMode(nullptr, L"");
+}
+
+hvn::win::PromptStep Answer(int answer, const std::wstring& text = L"")
+{
+    hvn::win::PromptStep step;
+    step.answer = answer;
+    step.text = text;
+    return step;
+}
+
+hvn::win::PromptStep Press(int button)
+{
+    hvn::win::PromptStep step;
+    step.action = [button](HWND dialog) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); };
+    return step;
+}
+
+// The two frame commands with the application's own host: the file dialogs, the frame's
+// GUI profile, the preference set and the folders of this installation.
+TEST_F(Startup, ASettingsProfileExportedFromTheFrameImportsBackIntoTheProgram)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    CorvanCore::IPreferences& preferences = *CorvanCore::IPreferences::GetInstance();
+    const std::wstring fixFolder =
+        CorvanCore::GetPreference<std::wstring>(L"General/Working_Folders", L"fix_profiles_folder", L"");
+    const std::string fixFile = hvn::win::ToFsPath(fixFolder + L"\\mine.fix");
+    std::filesystem::create_directories(std::filesystem::path(fixFile).parent_path());
+    std::ofstream(fixFile) << "fix";
+    ASSERT_TRUE(preferences.SetValue(L"Import/STL", L"ask_mem_state_conversions", CorvanCore::PreferenceValue(false)));
+    const std::wstring profile = hvn::win::Utf8ToWide(temp.File("carried.mpf"));
+    hvn::win::Prompter::SetOverrunHandler([](const hvn::win::Prompt& p) {
+        ADD_FAILURE() << "unexpected question: " << hvn::win::WideToUtf8(p.text);
+    });
+
+    hvn::win::Prompter::ScriptSteps({Answer(IDOK, profile)});
+    EXPECT_TRUE(frame->OnCmdMsg(38769, int(CN_COMMAND), nullptr, nullptr));
+    ASSERT_TRUE(std::filesystem::exists(hvn::win::ToFsPath(profile)));
+    ProfileTransferSettings listed(profile);
+    ReadSettingsProfileFolders(listed);
+    EXPECT_EQ(hvn::win::ToFsPath(listed.SlotPath(ProfileTransferSettings::FixProfiles)), hvn::win::ToFsPath(fixFolder));
+
+    // What the import brings back: the fix profile, the preference, the GUI profile.
+    std::filesystem::remove(fixFile);
+    ASSERT_TRUE(preferences.SetValue(L"Import/STL", L"ask_mem_state_conversions", CorvanCore::PreferenceValue(true)));
+    CPreferencesRP& root = *CPreferencesRP::GetInstance();
+    root.GetProfilesName().SetValue(L"elsewhere");
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::ScriptSteps({Answer(IDOK, profile), Press(IDOK), Answer(IDYES)});
+    EXPECT_TRUE(frame->OnCmdMsg(38768, int(CN_COMMAND), nullptr, nullptr));
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
+    EXPECT_TRUE(std::filesystem::exists(fixFile));
+    EXPECT_FALSE(CorvanCore::GetPreference<bool>(L"Import/STL", L"ask_mem_state_conversions", true));
+    const std::wstring set = root.GetProfilesName().GetValue();
+    EXPECT_EQ(set.rfind(L"defaults_", 0), 0u) << hvn::win::WideToUtf8(set);
+    EXPECT_TRUE(std::filesystem::exists(
+        hvn::win::ToFsPath(root.GetProfilesFolder().GetValue() + L"\\mpf_" + set + L".xml")));
+    ASSERT_NE(frame->GetProfile(), nullptr);
+    EXPECT_FALSE(frame->GetProfile()->GetModes().empty());
+    for (const auto& p : hvn::win::Prompter::Log())
+        EXPECT_NE(p.icon, UINT(MB_ICONERROR)) << hvn::win::WideToUtf8(p.text);
+    hvn::win::Prompter::SetOverrunHandler(nullptr);
 }
 
 } // namespace

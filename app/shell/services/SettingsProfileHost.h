@@ -1,0 +1,13 @@
+#pragma once
+// The application's side of the frame's settings-profile commands: the program's file
+// dialogs, the frame's GUI profile, the preference root's set and folders, the registry
+// settings and what an import changes afterwards.
+class ProfileCommandHost;
+
+namespace Corvan {
+
+// The one host, valid for the process; it reaches the application, the main frame and the
+// preference root when called and does nothing where one is missing.
+ProfileCommandHost& GetSettingsProfileHost();
+
+} // namespace Corvan
