@@ -4,6 +4,8 @@
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/shell/ShellFolders.h"
 #include "platform/win/system/Environment.h"
 #include "shell/CorvanApp.h"
 #include "shell/startup/RecentAndPlatforms.h"
@@ -22,6 +24,9 @@ constexpr DWORD kDialogFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENAB
 // The view applies its rendering preferences again.
 constexpr UINT kApplyRenderingPreferences = 1753;
 
+const wchar_t* const kWorkingFolders = L"General/Working_Folders";
+const wchar_t* const kTessoryFolder = L"tessory_profiles_folder";
+
 // Where each folder slot lives in the preferences; a slot without a place has none here.
 struct FolderPlace {
     const wchar_t* chapter;
@@ -29,7 +34,7 @@ struct FolderPlace {
 };
 FolderPlace PlaceOf(int slot)
 {
-    const wchar_t* const folders = L"General/Working_Folders";
+    const wchar_t* const folders = kWorkingFolders;
     switch (slot) {
     case S::FixProfiles: return {folders, L"fix_profiles_folder"};
     case S::MachineFiles: return {folders, L"machines_user_folder"};
@@ -40,6 +45,7 @@ FolderPlace PlaceOf(int slot)
     case S::Holdrex: return {folders, L"holdrex_folder"};
     case S::WorkingFolder: return {folders, L"application_working_folder"};
     case S::LogFolder: return {L"General/Logging", L"folder"};
+    case S::TessoryProfiles: return {folders, kTessoryFolder};
     default: return {nullptr, nullptr};
     }
 }
@@ -135,6 +141,13 @@ public:
 };
 
 } // namespace
+
+void AddSettingsProfilePreferences(CPreferencesRP& root)
+{
+    const std::wstring shared =
+        hvn::win::Utf8ToWide(hvn::win::SpecialFolderPath(CSIDL_COMMON_APPDATA)) + L"\\Harrowgrove\\MiniCorvan";
+    root.EnsureElement(kWorkingFolders, kTessoryFolder, shared + L"\\Settings\\Tessory");
+}
 
 ProfileCommandHost& GetSettingsProfileHost()
 {

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -740,7 +741,16 @@ TEST_F(Startup, ASettingsProfileExportedFromTheFrameImportsBackIntoTheProgram)
     ASSERT_TRUE(std::filesystem::exists(hvn::win::ToFsPath(profile)));
     ProfileTransferSettings listed(profile);
     ReadSettingsProfileFolders(listed);
-    EXPECT_EQ(hvn::win::ToFsPath(listed.SlotPath(ProfileTransferSettings::FixProfiles)), hvn::win::ToFsPath(fixFolder));
+    using S = ProfileTransferSettings;
+    for (const auto& [slot, chapter, name] : {std::tuple{S::FixProfiles, L"Working_Folders", L"fix_profiles_folder"},
+                                              {S::ReportTemplates, L"Working_Folders", L"doc_gen_folder"},
+                                              {S::TessoryProfiles, L"Working_Folders", L"tessory_profiles_folder"},
+                                              {S::LogFolder, L"Logging", L"folder"}}) {
+        const std::wstring folder =
+            CorvanCore::GetPreference<std::wstring>(std::wstring(L"General/") + chapter, name, L"");
+        EXPECT_FALSE(folder.empty()) << slot;
+        EXPECT_EQ(hvn::win::ToFsPath(listed.SlotPath(slot)), hvn::win::ToFsPath(folder)) << slot;
+    }
 
     // What the import brings back: the fix profile, the preference, the GUI profile.
     std::filesystem::remove(fixFile);
