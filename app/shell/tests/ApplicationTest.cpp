@@ -49,6 +49,9 @@
 #include "ui/guiframework/MGuiManaged.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MStatusInfo.h"
+#include "ui/mainframe/support/TechSupportRequestDialog.h"
+#include "platform/win/shell/Mail.h"
+#include "xmlpersist/zip/MZipArchive.h"
 #include "ui/mainframe/profiles/SettingsProfileFile.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "platform/win/files/Paths.h"
@@ -772,6 +775,58 @@ TEST_F(Startup, ASettingsProfileExportedFromTheFrameImportsBackIntoTheProgram)
     for (const auto& p : hvn::win::Prompter::Log())
         EXPECT_NE(p.icon, UINT(MB_ICONERROR)) << hvn::win::WideToUtf8(p.text);
     hvn::win::Prompter::SetOverrunHandler(nullptr);
+}
+
+// The request's additional information comes from the running program: its GUI profile, its
+// preference set and two pictures of its view.
+TEST_F(Startup, ASupportRequestTakesTheProgramsProfilePreferencesAndViewPictures)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->GetActiveView(), nullptr);
+    CPreferencesRP::GetInstance()->SavePreferenceSet();
+    struct Transport : hvn::win::IMailTransport {
+        ULONG Send(const hvn::win::MailMessage& message) override
+        {
+            for (const auto& a : message.attachments) {
+                MZipArchive zip;
+                if (a.path.size() > 4 && a.path.substr(a.path.size() - 4) == L".zip" && zip.OpenArchiveRead(a.path))
+                    for (const auto& entry : zip.GetDirectory())
+                        entries.push_back(entry.name);
+            }
+            return SUCCESS_SUCCESS;
+        }
+        std::vector<std::string> entries;
+    } transport;
+    hvn::win::IMailTransport* previous = hvn::win::SetMailTransport(&transport);
+    hvn::win::PromptStep fill;
+    fill.action = [](HWND dialog) {
+        using TechSupportRequest::CDlgRequest;
+        SetDlgItemTextW(dialog, CDlgRequest::IDC_OFFICE, L"Harrowgrove USA");
+        for (int id : {CDlgRequest::IDC_FIRST_NAME, CDlgRequest::IDC_LAST_NAME, CDlgRequest::IDC_COMPANY,
+                       CDlgRequest::IDC_EMAIL, CDlgRequest::IDC_DESCRIPTION})
+            SetDlgItemTextW(dialog, id, L"x");
+        CheckDlgButton(dialog, CDlgRequest::IDC_HISTORY, BST_UNCHECKED);
+        for (int id : {CDlgRequest::IDC_PREFERENCES, CDlgRequest::IDC_GUI_PROFILE, CDlgRequest::IDC_PICTURES})
+            CheckDlgButton(dialog, id, BST_CHECKED);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::ScriptSteps({fill});
+    EXPECT_TRUE(frame->OnCmdMsg(32774, int(CN_COMMAND), nullptr, nullptr));
+    hvn::win::SetMailTransport(previous);
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
+    const std::wstring set = CPreferencesRP::GetInstance()->GetProfilesName().GetValue();
+    const std::string setEntry = "Preferences\\mpf_" + hvn::win::WideToUtf8(set) + ".xml";
+    const std::vector<std::string> entries = transport.entries;
+    ASSERT_EQ(entries.size(), 4u) << ::testing::PrintToString(entries);
+    EXPECT_EQ(entries[0].rfind("GuiProfiles\\", 0), 0u) << entries[0];
+    EXPECT_EQ(entries[1], setEntry);
+    EXPECT_EQ(entries[2], "Pictures\\Picture_scene.bmp");
+    EXPECT_EQ(entries[3], "Pictures\\Picture_screen.bmp");
+    for (const auto& p : hvn::win::Prompter::Log())
+        EXPECT_NE(p.kind, L"MessageBox") << hvn::win::WideToUtf8(p.text);
 }
 
 } // namespace
