@@ -1,6 +1,8 @@
 #include "ui/view/ViewPictures.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "model/scene/database/DataSet.h"
@@ -54,6 +56,48 @@ std::vector<uint32_t> ReadPixels(HBITMAP bitmap, int width, int height)
     return pixels;
 }
 
+BOOL CollectTopLevel(HWND window, LPARAM windows)
+{
+    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+    return TRUE;
+}
+
+// The client area of a window in screen coordinates; empty without one.
+RECT ScreenClient(HWND window, int width, int height)
+{
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    return RECT{origin.x, origin.y, origin.x + width, origin.y + height};
+}
+
+// Each window keeps a raster of its own here: where a visible top-level window lies over
+// the view, its pixels are what the screen shows there. Painted from the lowest of them
+// to the topmost.
+void LayWindowsAbove(HWND root, const std::vector<HWND>& zOrder, const RECT& area, std::vector<uint32_t>& pixels)
+{
+    const auto own = std::find(zOrder.begin(), zOrder.end(), root);
+    if (own == zOrder.end())
+        return;
+    const int width = area.right - area.left;
+    for (auto it = std::make_reverse_iterator(own); it != zOrder.rend(); ++it) {
+        int w = 0, h = 0;
+        if (!IsWindowVisible(*it) || !ClientSize(*it, w, h))
+            continue;
+        const RECT client = ScreenClient(*it, w, h);
+        RECT overlap{};
+        HBITMAP surface = hvn::win::GetClientSurface(*it);
+        if (!surface || !IntersectRect(&overlap, &client, &area))
+            continue;
+        const std::vector<uint32_t> above = ReadPixels(surface, w, h);
+        if (above.empty())
+            continue;
+        for (int y = overlap.top; y < overlap.bottom; ++y)
+            for (int x = overlap.left; x < overlap.right; ++x)
+                pixels[size_t(y - area.top) * size_t(width) + size_t(x - area.left)] =
+                    above[size_t(y - client.top) * size_t(w) + size_t(x - client.left)];
+    }
+}
+
 } // namespace
 
 bool WriteScenePicture(CCorvanView& view, const std::wstring& path)
@@ -91,12 +135,19 @@ bool WriteScreenPicture(CCorvanView& view, const std::wstring& path)
     int width = 0, height = 0;
     if (!ClientSize(view.m_hWnd, width, height))
         return false;
-    HWND top = GetAncestor(view.m_hWnd, GA_ROOT);
-    RedrawWindow(top ? top : view.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    std::vector<HWND> zOrder;
+    EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&zOrder));
+    for (HWND window : zOrder)
+        if (IsWindowVisible(window))
+            RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     Sleep(kSettleMs);
     HBITMAP surface = hvn::win::GetClientSurface(view.m_hWnd);
     std::vector<uint32_t> pixels = surface ? ReadPixels(surface, width, height) : std::vector<uint32_t>();
-    return !pixels.empty() && WriteBmp(path, pixels, width, height);
+    if (pixels.empty())
+        return false;
+    HWND root = GetAncestor(view.m_hWnd, GA_ROOT);
+    LayWindowsAbove(root ? root : view.m_hWnd, zOrder, ScreenClient(view.m_hWnd, width, height), pixels);
+    return WriteBmp(path, pixels, width, height);
 }
 
 } // namespace ViewPictures

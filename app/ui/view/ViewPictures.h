@@ -10,8 +10,8 @@ namespace ViewPictures {
 // The view's scene from its data set's camera at the view's client size, on its background,
 // with the off-screen overlays; false without a data set, a client area or a written file.
 bool WriteScenePicture(CCorvanView& view, const std::wstring& path);
-// The view's client area once every window was redrawn and 400 ms passed, so that windows
-// over it show as they do; false without a client area or a written file.
+// The view's client area once every window was redrawn and 400 ms passed, with the
+// top-level windows that lie over it; false without a client area or a written file.
 bool WriteScreenPicture(CCorvanView& view, const std::wstring& path);
 
 } // namespace ViewPictures

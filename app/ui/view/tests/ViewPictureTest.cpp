@@ -146,4 +146,47 @@ TEST(ViewPictures, TheScreenShowsWhatTheViewShowsAndTheSceneIsDrawnAgain)
     EXPECT_FALSE(std::filesystem::exists(temp.File("none")));
 }
 
+// A window lying over a corner of the view shows in the screen picture there, as it would
+// on a screen; a hidden one does not.
+TEST(ViewPictures, TheScreenPictureShowsTheWindowsOverTheView)
+{
+    hvn::win::VirtualClockScope clock;
+    testsupport::TempFolder temp{"viewpictures-"};
+    viewtest::ViewRig rig;
+    rig.Paint();
+    const std::vector<uint32_t> shown = rig.Shown();
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = L"ViewPicturesCover";
+        return RegisterClassW(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    const RECT place{200, 150, 300, 230};
+    auto cover = [&](COLORREF colour, bool visible) {
+        HWND window = CreateWindowExW(0, L"ViewPicturesCover", L"", WS_POPUP | (visible ? WS_VISIBLE : 0), place.left,
+                                      place.top, 100, 80, nullptr, nullptr, nullptr, nullptr);
+        HDC dc = GetDC(window);
+        const RECT all{0, 0, 100, 80};
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        ReleaseDC(window, dc);
+        return window;
+    };
+    HWND over = cover(RGB(0, 0, 255), true);
+    HWND hidden = cover(RGB(255, 0, 0), false); // above the other one
+    ASSERT_TRUE(ViewPictures::WriteScreenPicture(*rig.view, hvn::win::Utf8ToWide(temp.File("screen.bmp"))));
+    DestroyWindow(over);
+    DestroyWindow(hidden);
+    uint32_t width = 0, height = 0;
+    const std::vector<uint32_t> picture = ReadBmp(temp.File("screen.bmp"), width, height);
+    ASSERT_EQ(picture.size(), shown.size());
+    const auto at = [](const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * viewtest::kW + size_t(x)]; };
+    EXPECT_EQ(at(picture, 250, 190), 0x0000FFu);
+    EXPECT_EQ(at(picture, 200, 150), 0x0000FFu);
+    EXPECT_EQ(at(picture, 199, 150), at(shown, 199, 150));
+    EXPECT_EQ(at(picture, 10, 10), at(shown, 10, 10));
+}
+
 } // namespace
