@@ -9,6 +9,7 @@
 #include "platform/win/system/Environment.h"
 #include "shell/CorvanApp.h"
 #include "shell/startup/RecentAndPlatforms.h"
+#include "ui/controlkit/CDockBarEx.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/profiles/SettingsProfileCommands.h"
@@ -26,6 +27,7 @@ constexpr UINT kApplyRenderingPreferences = 1753;
 
 const wchar_t* const kWorkingFolders = L"General/Working_Folders";
 const wchar_t* const kTessoryFolder = L"tessory_profiles_folder";
+const wchar_t* const kRightDockBar = L"View/DockBar/Right";
 
 // Where each folder slot lives in the preferences; a slot without a place has none here.
 struct FolderPlace {
@@ -130,9 +132,16 @@ public:
             app->GetDefaultPlatforms().clear();
             ReadDefaultPlatforms(app->GetDefaultPlatforms());
         }
-        if (CMainFrame* frame = Frame())
-            if (CView* view = frame->GetActiveView(); view && view->m_hWnd)
-                view->SendMessage(kApplyRenderingPreferences, 0, 0);
+        CMainFrame* frame = Frame();
+        if (!frame)
+            return;
+        // The imported set says how the right dock bar shows.
+        if (CDockBarEx* right = CDockBarEx::GetDockBar(frame, AFX_IDW_DOCKBAR_RIGHT)) {
+            right->SetPinned(CorvanCore::GetPreference<bool>(kRightDockBar, L"Pinned", true));
+            right->SetHidden(CorvanCore::GetPreference<bool>(kRightDockBar, L"Hidden", false));
+        }
+        if (CView* view = frame->GetActiveView(); view && view->m_hWnd)
+            view->SendMessage(kApplyRenderingPreferences, 0, 0);
     }
     void Message(const std::wstring& text, unsigned icon) override
     {

@@ -49,6 +49,7 @@
 #include "ui/guiframework/MGuiManaged.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MStatusInfo.h"
+#include "ui/controlkit/CDockBarEx.h"
 #include "ui/mainframe/support/TechSupportRequestDialog.h"
 #include "platform/win/shell/Mail.h"
 #include "xmlpersist/zip/MZipArchive.h"
@@ -734,6 +735,8 @@ TEST_F(Startup, ASettingsProfileExportedFromTheFrameImportsBackIntoTheProgram)
     std::filesystem::create_directories(std::filesystem::path(fixFile).parent_path());
     std::ofstream(fixFile) << "fix";
     ASSERT_TRUE(preferences.SetValue(L"Import/STL", L"ask_mem_state_conversions", CorvanCore::PreferenceValue(false)));
+    ASSERT_TRUE(preferences.SetValue(L"View/DockBar/Right", L"Pinned", CorvanCore::PreferenceValue(false)));
+    ASSERT_TRUE(preferences.SetValue(L"View/DockBar/Right", L"Hidden", CorvanCore::PreferenceValue(true)));
     const std::wstring profile = hvn::win::Utf8ToWide(temp.File("carried.mpf"));
     hvn::win::Prompter::SetOverrunHandler([](const hvn::win::Prompt& p) {
         ADD_FAILURE() << "unexpected question: " << hvn::win::WideToUtf8(p.text);
@@ -758,6 +761,12 @@ TEST_F(Startup, ASettingsProfileExportedFromTheFrameImportsBackIntoTheProgram)
     // What the import brings back: the fix profile, the preference, the GUI profile.
     std::filesystem::remove(fixFile);
     ASSERT_TRUE(preferences.SetValue(L"Import/STL", L"ask_mem_state_conversions", CorvanCore::PreferenceValue(true)));
+    CDockBarEx* right = CDockBarEx::GetDockBar(frame, AFX_IDW_DOCKBAR_RIGHT);
+    ASSERT_NE(right, nullptr);
+    right->SetPinned(true);
+    right->SetHidden(false);
+    ASSERT_TRUE(preferences.SetValue(L"View/DockBar/Right", L"Pinned", CorvanCore::PreferenceValue(true)));
+    ASSERT_TRUE(preferences.SetValue(L"View/DockBar/Right", L"Hidden", CorvanCore::PreferenceValue(false)));
     CPreferencesRP& root = *CPreferencesRP::GetInstance();
     root.GetProfilesName().SetValue(L"elsewhere");
     hvn::win::Prompter::ClearLog();
@@ -766,6 +775,8 @@ TEST_F(Startup, ASettingsProfileExportedFromTheFrameImportsBackIntoTheProgram)
     EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
     EXPECT_TRUE(std::filesystem::exists(fixFile));
     EXPECT_FALSE(CorvanCore::GetPreference<bool>(L"Import/STL", L"ask_mem_state_conversions", true));
+    EXPECT_FALSE(right->IsPinned());
+    EXPECT_TRUE(right->IsHidden());
     const std::wstring set = root.GetProfilesName().GetValue();
     EXPECT_EQ(set.rfind(L"defaults_", 0), 0u) << hvn::win::WideToUtf8(set);
     EXPECT_TRUE(std::filesystem::exists(
