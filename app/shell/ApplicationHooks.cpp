@@ -15,6 +15,7 @@
 #include "shell/external/CorvanApiProvider.h"
 #include "shell/external/DevHotkeysHandler.h"
 #include "shell/services/PartMemoryStates.h"
+#include "shell/services/SettingsProfileHost.h"
 #include "shell/startup/MProductDefinition.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
@@ -25,6 +26,11 @@
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
+#include "ui/mainframe/support/TechSupportRequestDialog.h"
+#include "ui/guiframework/MGuiProfile.h"
+#include "ui/preferences/CPreferencesRP.h"
+#include "ui/view/CorvanView.h"
+#include "ui/view/ViewPictures.h"
 #include "ui/controlkit/XMessageBox.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/preferences/PartNamePatterns.h"
@@ -274,6 +280,7 @@ public:
         if (auto* app = dynamic_cast<CCorvanApp*>(AfxGetApp()))
             app->ReleaseOwnAutomationLock();
     }
+    ProfileCommandHost* GetProfileCommandHost() override { return &GetSettingsProfileHost(); }
 };
 
 FrameHost g_frameHost;
@@ -291,11 +298,35 @@ std::unique_ptr<CWnd> MakeLogWindow(CMainFrame& frame)
     return window;
 }
 
+// What a support request takes along, from the main window as it is when the request goes.
+SupportSources CurrentSupportSources()
+{
+    SupportSources sources;
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (MGuiProfile* profile = frame ? frame->GetProfile() : nullptr) {
+        sources.haveGuiProfile = true;
+        sources.guiProfileFile = profile->m_filePath;
+    }
+    if (CPreferencesRP* preferences = CPreferencesRP::GetInstance()) {
+        sources.preferenceSetKnown = true;
+        sources.preferenceFile = preferences->GetPrimaryFile().GET();
+    }
+    auto* view = frame ? dynamic_cast<CCorvanView*>(frame->GetActiveView()) : nullptr;
+    if (view && view->m_hWnd) {
+        // The screen first: drawing the scene again repaints the view.
+        sources.pictures = [view](const std::wstring& scene, const std::wstring& screen) {
+            return ViewPictures::WriteScreenPicture(*view, screen) && ViewPictures::WriteScenePicture(*view, scene);
+        };
+    }
+    return sources;
+}
+
 } // namespace
 
 void InstallFrameHooks(bool install)
 {
     MainFrameHooks::InstallFrameHost(install ? &g_frameHost : nullptr);
+    TechSupportRequest::SetSourcesProvider(install ? std::function<SupportSources()>(CurrentSupportSources) : nullptr);
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::LogWindow,
                                           install ? CMainFrame::ToolWindowFactory(MakeLogWindow) : nullptr);
 }

@@ -38,6 +38,7 @@
 #include "shell/ApplicationUtilities.h"
 #include "shell/external/AutoTestInterface.h"
 #include "shell/services/CorvanRecoveryClient.h"
+#include "shell/services/SettingsProfileHost.h"
 #include "shell/startup/LanguageLibrary.h"
 #include "shell/external/MExternalCommandFile.h"
 #include "shell/external/MExternalCommandsCorvan.h"
@@ -545,6 +546,7 @@ BOOL CCorvanApp::InitInstance()
     m_preferences = std::make_unique<CPreferencesRP>();
     // Every element exists before the saved set is read, so that saved values reach it.
     AddDocumentPreferences(*m_preferences);
+    Corvan::AddSettingsProfilePreferences(*m_preferences);
     m_logManager->StartSession();
     // 7, 8, 9. Names, language, log header.
     FillProcessTexts();

@@ -1,10 +1,13 @@
 #include "xmlpersist/SAXContainerUtilities.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "common/files/MFileName.h"
+#include "platform/win/files/NoFollow.h"
 #include "platform/win/files/Paths.h"
 #include "xmlpersist/zip/MZipArchive.h"
 #include "xmlpersist/zip/SAXEncryption.h"
@@ -57,6 +60,12 @@ struct FileCloser {
     }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
+
+// A byte count past an int's range saturates: the copy itself is not limited.
+int Count(int64_t total)
+{
+    return total > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(total);
+}
 
 // The new header, enciphered into the staging folder.
 void EncipherInto(ISAXEncryptor& encryptor, const std::wstring& source, const std::wstring& target)
@@ -220,17 +229,17 @@ bool ReplaceHeaderFile(const wchar_t* containerPath, const wchar_t* newHeaderPat
 
 int CopyFileToStream(const std::wstring& path, MSAXStreamBinaryOut& stream)
 {
-    File f(hvn::win::OpenRegularFile(Fs(path)));
+    File f(hvn::win::OpenRegularFileNoFollow(Fs(path)));
     if (!f)
         return -1;
     char buffer[1024];
-    int total = 0;
+    int64_t total = 0;
     while (!std::ferror(f.get()) && !std::feof(f.get())) {
         const size_t got = std::fread(buffer, 1, sizeof buffer, f.get());
         if (got > 0)
             total += stream.WriteBuffer(buffer, static_cast<int>(got));
     }
-    return total;
+    return Count(total);
 }
 
 int CopyFileToStream(const MFileName& path, MSAXStreamBinaryOut& stream)
@@ -240,21 +249,28 @@ int CopyFileToStream(const MFileName& path, MSAXStreamBinaryOut& stream)
 
 int CopyStreamToFile(MSAXStreamBinaryIn& stream, const std::wstring& path)
 {
-    File f(std::fopen(Fs(path).c_str(), "wb"));
+    File f(hvn::win::CreateRegularFileNoFollow(Fs(path)));
     if (!f)
         return -1;
     char buffer[1024];
-    int total = 0;
-    while (!std::ferror(f.get())) {
+    int64_t total = 0;
+    for (;;) {
         const int got = stream.ReadBuffer(buffer, static_cast<int>(sizeof buffer));
         if (got > 0) {
-            std::fwrite(buffer, 1, static_cast<size_t>(got), f.get());
+            if (std::fwrite(buffer, 1, static_cast<size_t>(got), f.get()) != static_cast<size_t>(got))
+                break;
             total += got;
         }
         if (got < static_cast<int>(sizeof buffer))
             break;
     }
-    return total;
+    // A file the disk did not take whole would pass for the stream's copy: it goes.
+    const bool whole = !std::ferror(f.get());
+    if (std::fclose(f.release()) != 0 || !whole) {
+        std::remove(Fs(path).c_str());
+        return -1;
+    }
+    return Count(total);
 }
 
 int CopyStreamToFile(MSAXStreamBinaryIn& stream, const MFileName& path)

@@ -26,10 +26,13 @@ HVN_FILEIO_API bool ExtractXMLHeader(const wchar_t* containerPath, const wchar_t
 // Not empty, starting with an ASCII letter, "_" or ":", and holding no "<", ">" or blank.
 HVN_FILEIO_API bool IsValidTag(const std::wstring& tag);
 
+// The copies never follow a symbolic link in the file's place (an archive's entry names
+// may lead into folders other people write to); counts past an int's range saturate.
 // The bytes the stream took, or -1 when the file cannot be opened.
 HVN_FILEIO_API int CopyFileToStream(const std::wstring& path, MSAXStreamBinaryOut& stream);
 HVN_FILEIO_API int CopyFileToStream(const MFileName& path, MSAXStreamBinaryOut& stream);
-// The bytes written, or -1 when the file cannot be created.
+// The bytes written, or -1 when the file cannot be created or the disk does not take them
+// all (the partial file is removed then).
 HVN_FILEIO_API int CopyStreamToFile(MSAXStreamBinaryIn& stream, const std::wstring& path);
 HVN_FILEIO_API int CopyStreamToFile(MSAXStreamBinaryIn& stream, const MFileName& path);
 

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,13 @@
 #include "ui/guiframework/MGuiManaged.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MStatusInfo.h"
+#include "ui/controlkit/CDockBarEx.h"
+#include "ui/mainframe/support/TechSupportRequestDialog.h"
+#include "platform/win/shell/Mail.h"
+#include "xmlpersist/zip/MZipArchive.h"
+#include "ui/mainframe/profiles/SettingsProfileFile.h"
+#include "ui/guiframework/MGuiProfile.h"
+#include "platform/win/files/Paths.h"
 #include "shell/services/PartMemoryStates.h"
 #include "shell/startup/RecentAndPlatforms.h"
 #include "xmlpersist/MSAXReader.h"
@@ -696,6 +704,140 @@ TEST_F(Startup, TheFrameReachesTheApplicationModeAndItsModules)
     }
     Corvan::InstallFrameHooks(false);
     SwitchMode(nullptr, L"");
+}
+
+hvn::win::PromptStep Answer(int answer, const std::wstring& text = L"")
+{
+    hvn::win::PromptStep step;
+    step.answer = answer;
+    step.text = text;
+    return step;
+}
+
+hvn::win::PromptStep Press(int button)
+{
+    hvn::win::PromptStep step;
+    step.action = [button](HWND dialog) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); };
+    return step;
+}
+
+// The two frame commands with the application's own host: the file dialogs, the frame's
+// GUI profile, the preference set and the folders of this installation.
+TEST_F(Startup, ASettingsProfileExportedFromTheFrameImportsBackIntoTheProgram)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    CorvanCore::IPreferences& preferences = *CorvanCore::IPreferences::GetInstance();
+    const std::wstring fixFolder =
+        CorvanCore::GetPreference<std::wstring>(L"General/Working_Folders", L"fix_profiles_folder", L"");
+    const std::string fixFile = hvn::win::ToFsPath(fixFolder + L"\\mine.fix");
+    std::filesystem::create_directories(std::filesystem::path(fixFile).parent_path());
+    std::ofstream(fixFile) << "fix";
+    ASSERT_TRUE(preferences.SetValue(L"Import/STL", L"ask_mem_state_conversions", CorvanCore::PreferenceValue(false)));
+    ASSERT_TRUE(preferences.SetValue(L"View/DockBar/Right", L"Pinned", CorvanCore::PreferenceValue(false)));
+    ASSERT_TRUE(preferences.SetValue(L"View/DockBar/Right", L"Hidden", CorvanCore::PreferenceValue(true)));
+    const std::wstring profile = hvn::win::Utf8ToWide(temp.File("carried.mpf"));
+    hvn::win::Prompter::SetOverrunHandler([](const hvn::win::Prompt& p) {
+        ADD_FAILURE() << "unexpected question: " << hvn::win::WideToUtf8(p.text);
+    });
+
+    hvn::win::Prompter::ScriptSteps({Answer(IDOK, profile)});
+    EXPECT_TRUE(frame->OnCmdMsg(38769, int(CN_COMMAND), nullptr, nullptr));
+    ASSERT_TRUE(std::filesystem::exists(hvn::win::ToFsPath(profile)));
+    ProfileTransferSettings listed(profile);
+    ReadSettingsProfileFolders(listed);
+    using S = ProfileTransferSettings;
+    for (const auto& [slot, chapter, name] : {std::tuple{S::FixProfiles, L"Working_Folders", L"fix_profiles_folder"},
+                                              {S::ReportTemplates, L"Working_Folders", L"doc_gen_folder"},
+                                              {S::TessoryProfiles, L"Working_Folders", L"tessory_profiles_folder"},
+                                              {S::LogFolder, L"Logging", L"folder"}}) {
+        const std::wstring folder =
+            CorvanCore::GetPreference<std::wstring>(std::wstring(L"General/") + chapter, name, L"");
+        EXPECT_FALSE(folder.empty()) << slot;
+        EXPECT_EQ(hvn::win::ToFsPath(listed.SlotPath(slot)), hvn::win::ToFsPath(folder)) << slot;
+    }
+
+    // What the import brings back: the fix profile, the preference, the GUI profile.
+    std::filesystem::remove(fixFile);
+    ASSERT_TRUE(preferences.SetValue(L"Import/STL", L"ask_mem_state_conversions", CorvanCore::PreferenceValue(true)));
+    CDockBarEx* right = CDockBarEx::GetDockBar(frame, AFX_IDW_DOCKBAR_RIGHT);
+    ASSERT_NE(right, nullptr);
+    right->SetPinned(true);
+    right->SetHidden(false);
+    ASSERT_TRUE(preferences.SetValue(L"View/DockBar/Right", L"Pinned", CorvanCore::PreferenceValue(true)));
+    ASSERT_TRUE(preferences.SetValue(L"View/DockBar/Right", L"Hidden", CorvanCore::PreferenceValue(false)));
+    CPreferencesRP& root = *CPreferencesRP::GetInstance();
+    root.GetProfilesName().SetValue(L"elsewhere");
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::ScriptSteps({Answer(IDOK, profile), Press(IDOK), Answer(IDYES)});
+    EXPECT_TRUE(frame->OnCmdMsg(38768, int(CN_COMMAND), nullptr, nullptr));
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
+    EXPECT_TRUE(std::filesystem::exists(fixFile));
+    EXPECT_FALSE(CorvanCore::GetPreference<bool>(L"Import/STL", L"ask_mem_state_conversions", true));
+    EXPECT_FALSE(right->IsPinned());
+    EXPECT_TRUE(right->IsHidden());
+    const std::wstring set = root.GetProfilesName().GetValue();
+    EXPECT_EQ(set.rfind(L"defaults_", 0), 0u) << hvn::win::WideToUtf8(set);
+    EXPECT_TRUE(std::filesystem::exists(
+        hvn::win::ToFsPath(root.GetProfilesFolder().GetValue() + L"\\mpf_" + set + L".xml")));
+    ASSERT_NE(frame->GetProfile(), nullptr);
+    EXPECT_FALSE(frame->GetProfile()->GetModes().empty());
+    for (const auto& p : hvn::win::Prompter::Log())
+        EXPECT_NE(p.icon, UINT(MB_ICONERROR)) << hvn::win::WideToUtf8(p.text);
+    hvn::win::Prompter::SetOverrunHandler(nullptr);
+}
+
+// The request's additional information comes from the running program: its GUI profile, its
+// preference set and two pictures of its view.
+TEST_F(Startup, ASupportRequestTakesTheProgramsProfilePreferencesAndViewPictures)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->GetActiveView(), nullptr);
+    CPreferencesRP::GetInstance()->SavePreferenceSet();
+    struct Transport : hvn::win::IMailTransport {
+        ULONG Send(const hvn::win::MailMessage& message) override
+        {
+            for (const auto& a : message.attachments) {
+                MZipArchive zip;
+                if (a.path.size() > 4 && a.path.substr(a.path.size() - 4) == L".zip" && zip.OpenArchiveRead(a.path))
+                    for (const auto& entry : zip.GetDirectory())
+                        entries.push_back(entry.name);
+            }
+            return SUCCESS_SUCCESS;
+        }
+        std::vector<std::string> entries;
+    } transport;
+    hvn::win::IMailTransport* previous = hvn::win::SetMailTransport(&transport);
+    hvn::win::PromptStep fill;
+    fill.action = [](HWND dialog) {
+        using TechSupportRequest::CDlgRequest;
+        SetDlgItemTextW(dialog, CDlgRequest::IDC_OFFICE, L"Harrowgrove USA");
+        for (int id : {CDlgRequest::IDC_FIRST_NAME, CDlgRequest::IDC_LAST_NAME, CDlgRequest::IDC_COMPANY,
+                       CDlgRequest::IDC_EMAIL, CDlgRequest::IDC_DESCRIPTION})
+            SetDlgItemTextW(dialog, id, L"x");
+        CheckDlgButton(dialog, CDlgRequest::IDC_HISTORY, BST_UNCHECKED);
+        for (int id : {CDlgRequest::IDC_PREFERENCES, CDlgRequest::IDC_GUI_PROFILE, CDlgRequest::IDC_PICTURES})
+            CheckDlgButton(dialog, id, BST_CHECKED);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::ScriptSteps({fill});
+    EXPECT_TRUE(frame->OnCmdMsg(32774, int(CN_COMMAND), nullptr, nullptr));
+    hvn::win::SetMailTransport(previous);
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
+    const std::wstring set = CPreferencesRP::GetInstance()->GetProfilesName().GetValue();
+    const std::string setEntry = "Preferences\\mpf_" + hvn::win::WideToUtf8(set) + ".xml";
+    const std::vector<std::string> entries = transport.entries;
+    ASSERT_EQ(entries.size(), 4u) << ::testing::PrintToString(entries);
+    EXPECT_EQ(entries[0].rfind("GuiProfiles\\", 0), 0u) << entries[0];
+    EXPECT_EQ(entries[1], setEntry);
+    EXPECT_EQ(entries[2], "Pictures\\Picture_scene.bmp");
+    EXPECT_EQ(entries[3], "Pictures\\Picture_screen.bmp");
+    for (const auto& p : hvn::win::Prompter::Log())
+        EXPECT_NE(p.kind, L"MessageBox") << hvn::win::WideToUtf8(p.text);
 }
 
 } // namespace

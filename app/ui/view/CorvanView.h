@@ -308,8 +308,10 @@ public:
     void ApplySectionPlanes(CorvanCore::IRenderingContext& context);
     void DrawRenderableItems(CorvanCore::IRenderingContext& context);
     // The active data set seen from another camera into another surface and context (the
-    // printing of the view); the data set's camera is given back on every way out.
-    void DrawViewPointInto(const CorvanCore::ViewPoint& viewPoint, IVDisplaySurface* surface, CDC* dc);
+    // printing of the view); the data set's camera is given back on every way out. Without
+    // a background colour the main scene's is used.
+    void DrawViewPointInto(const CorvanCore::ViewPoint& viewPoint, IVDisplaySurface* surface, CDC* dc,
+                           std::optional<COLORREF> background = std::nullopt);
     CTabCtrlView* GetTabStrip() const { return m_tabs.get(); }
     // One tab per scene: made again from the database, or moved on to the next scene.
     void RebuildSceneTabs();

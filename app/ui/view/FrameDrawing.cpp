@@ -381,7 +381,8 @@ void CCorvanView::DrawOverlayPass(IRenderingContext& context, bool offScreen)
         RunLayer(layers.mouseMode, context, set);
 }
 
-void CCorvanView::DrawViewPointInto(const CorvanCore::ViewPoint& viewPoint, IVDisplaySurface* surface, CDC* dc)
+void CCorvanView::DrawViewPointInto(const CorvanCore::ViewPoint& viewPoint, IVDisplaySurface* surface, CDC* dc,
+                                    std::optional<COLORREF> ownBackground)
 {
     DataSet* set = GetDataSet();
     if (!set)
@@ -400,8 +401,8 @@ void CCorvanView::DrawViewPointInto(const CorvanCore::ViewPoint& viewPoint, IVDi
     set->GetViewPoint() = viewPoint;
     const MColor c =
         CorvanCore::GetPreference<MColor>(L"Visualisation/Colors/Other", L"background", MColor(0.784f, 0.784f, 1, 1));
-    const COLORREF background =
-        RGB(ColorComponentByte(c.red), ColorComponentByte(c.green), ColorComponentByte(c.blue));
+    const COLORREF background = ownBackground.value_or(
+        RGB(ColorComponentByte(c.red), ColorComponentByte(c.green), ColorComponentByte(c.blue)));
     IIVRenderFactoryStub* stub = GetCurrentRenderFactoryStub();
     IVRender* renderer = stub ? stub->GetRender() : nullptr;
     if (renderer && surface && renderer->Attach(surface, dc)) {

@@ -172,6 +172,37 @@ TEST(ContainerUtilities, CopiesBetweenFilesAndStreams)
     EXPECT_EQ(CopyStreamToFile(in, dir.WPath("no/folder/x")), -1);
 }
 
+// A link in a copy's place leads nowhere: neither its target is read nor written.
+TEST(ContainerUtilities, CopiesNeverFollowALinkInTheFilesPlace)
+{
+    ScratchFolder dir;
+    WriteAll(dir.Path("in.bin"), std::string(100, 'a'));
+    WriteAll(dir.Path("secret"), "kept");
+    std::filesystem::create_symlink(dir.Path("secret"), dir.Path("link"));
+    std::filesystem::create_directory(dir.Path("folder"));
+    WriteAll(dir.Path("old.bin"), std::string(5000, 'x'));
+    {
+        FILE* f = std::fopen(dir.Path("copy.bin").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        HvnSAX::MFileStreamBinaryOut out(f);
+        EXPECT_EQ(CopyFileToStream(dir.WPath("link"), out), -1);
+        EXPECT_EQ(CopyFileToStream(dir.WPath("folder"), out), -1);
+    }
+    EXPECT_EQ(ReadAll(dir.Path("copy.bin")), "");
+    const struct {
+        const char* target;
+        int result;
+    } cases[] = {{"link", -1}, {"folder", -1}, {"old.bin", 100}};
+    for (const auto& c : cases) {
+        HvnSAX::MFileStreamBinaryIn in(dir.WPath("in.bin"));
+        EXPECT_EQ(CopyStreamToFile(in, dir.WPath(c.target)), c.result) << c.target;
+    }
+    EXPECT_EQ(ReadAll(dir.Path("secret")), "kept");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link")));
+    // An older, longer file is replaced, not overwritten at its start.
+    EXPECT_EQ(ReadAll(dir.Path("old.bin")), std::string(100, 'a'));
+}
+
 } // namespace
 
 TEST(ContainerUtilities, DecimalTextIsThatOfTheStandardLibrary)

@@ -17,6 +17,7 @@
 #include "platform/win/Errors.h"
 #include "platform/win/Format.h"
 #include "platform/win/files/DriveRoots.h"
+#include "platform/win/files/NoFollow.h"
 #include "platform/win/files/Registry.h"
 
 namespace hvn::win {
@@ -35,11 +36,14 @@ std::string ToFsPath(std::wstring_view path)
     return ToFsPath(WideToUtf8(path));
 }
 
-std::FILE* OpenRegularFile(const std::string& fsPath, bool update)
+namespace {
+
+// A plain file opened with the given access flags; opening a pipe waits for its writer
+// unless the open does not block, so the flag goes again once the file is known to be a
+// plain one.
+std::FILE* OpenPlainFile(const std::string& fsPath, int flags, const char* mode)
 {
-    // Opening a pipe waits for its writer unless the open does not block; the flag goes
-    // again once the file is known to be a plain file.
-    const int fd = ::open(fsPath.c_str(), (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(fsPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0)
         return nullptr;
     struct stat st {};
@@ -48,20 +52,46 @@ std::FILE* OpenRegularFile(const std::string& fsPath, bool update)
         errno = EACCES;
         return nullptr;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
         const int err = errno;
         ::close(fd);
         errno = err;
         return nullptr;
     }
-    std::FILE* stream = ::fdopen(fd, update ? "rb+" : "rb");
+    std::FILE* stream = ::fdopen(fd, mode);
     if (!stream) {
         const int err = errno;
         ::close(fd);
         errno = err;
     }
     return stream;
+}
+
+} // namespace
+
+std::FILE* OpenRegularFile(const std::string& fsPath, bool update)
+{
+    return OpenPlainFile(fsPath, update ? O_RDWR : O_RDONLY, update ? "rb+" : "rb");
+}
+
+std::FILE* OpenRegularFileNoFollow(const std::string& fsPath)
+{
+    return OpenPlainFile(fsPath, O_RDONLY | O_NOFOLLOW, "rb");
+}
+
+std::FILE* CreateRegularFileNoFollow(const std::string& fsPath)
+{
+    // Emptied only once it is known to be a plain file: a pipe or device in the file's
+    // place is left as it is.
+    std::FILE* file = OpenPlainFile(fsPath, O_WRONLY | O_CREAT | O_NOFOLLOW, "wb");
+    if (file && ::ftruncate(::fileno(file), 0) != 0) {
+        const int err = errno;
+        std::fclose(file);
+        errno = err;
+        return nullptr;
+    }
+    return file;
 }
 
 std::wstring FullPath(std::wstring_view path)

@@ -11,6 +11,7 @@
 namespace {
 using S = ProfileTransferSettings;
 constexpr DWORD kGenericWrite = 0x40000000u;
+constexpr UINT kAdoptFrame = 6210;
 } // namespace
 
 const std::array<CDlgImportCorvanProfile::Box, 15> CDlgImportCorvanProfile::kBoxes = {{
@@ -51,6 +52,9 @@ void CDlgImportCorvanProfile::DoDataExchange(CDataExchange* dx)
 BOOL CDlgImportCorvanProfile::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
+    // The adopt boxes' frame, always open.
+    AddDropContainer(nullptr, kAdoptFrame, false, true, true);
+    InitDropContainers();
     for (size_t i = 0; i < kBoxes.size(); ++i)
         m_values[i] = kBoxes[i].adopt ? 0 : 1;
     UpdateData(FALSE);

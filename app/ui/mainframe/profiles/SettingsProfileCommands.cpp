@@ -7,6 +7,8 @@
 
 #include "base/files/Directory.h"
 #include "base/logging/MLogManager.h"
+#include "common/progress/MProgress.h"
+#include "dyndialog/progress/MProgressController.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
 #include "platform/win/files/Paths.h"
@@ -77,6 +79,27 @@ std::wstring NamePart(const std::wstring& path)
     return cut == std::wstring::npos ? path : path.substr(cut + 1);
 }
 
+// The progress window of a reading or writing pass, over the disabled main window, with
+// the pass's ten steps; closed however the pass ends.
+class PassProgress {
+public:
+    explicit PassProgress(unsigned titleId)
+        : m_title(SettingsProfile::Text(titleId)),
+          m_controller(m_title.c_str(), false, false, false, false, nullptr, false), m_steps(0.0, 10.0, false)
+    {
+        m_controller.SetTitle(m_title.c_str());
+        m_controller.Start();
+        m_steps.Begin(0, 10);
+    }
+    PassProgress(const PassProgress&) = delete;
+    PassProgress& operator=(const PassProgress&) = delete;
+
+private:
+    std::wstring m_title;
+    MProgressController m_controller;
+    MProgress m_steps;
+};
+
 // A folder another installation named is taken only when this one can work in it.
 bool UsableFolder(const std::wstring& folder)
 {
@@ -123,7 +146,10 @@ bool ExportCorvanProfile(ProfileCommandHost& host)
     SetExportFilters(settings);
 
     bool written = false;
-    SaveSettingsProfileFile(settings, &written);
+    {
+        PassProgress progress(kExportTitle);
+        SaveSettingsProfileFile(settings, &written);
+    }
     Remove(gui);
     if (!written) {
         const std::wstring text = hvn::win::FormatW(SettingsProfile::Text(kExportError).c_str(), path.c_str());
@@ -183,7 +209,10 @@ bool ImportCorvanProfile(ProfileCommandHost& host)
         target.SetSlot(a.slot, folders[a.slot], true);
     target.SetSlot(S::Holdrex, host.Folder(S::Holdrex), true);
 
-    if (!read([&] { LoadSettingsProfileFile(target); }))
+    if (!read([&] {
+            PassProgress progress(kImportTitle);
+            LoadSettingsProfileFile(target);
+        }))
         return false;
 
     const S::Path& gui = target.slots[S::GuiProfile];

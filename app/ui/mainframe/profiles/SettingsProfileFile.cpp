@@ -5,9 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/files/Directory.h"
 #include "base/logging/MLogManager.h"
@@ -22,6 +20,7 @@
 #include "ui/controlkit/XMessageBox.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
+#include "xmlpersist/SAXContainerUtilities.h"
 #include "xmlpersist/SAXStreamBinary.h"
 #include "xmlpersist/zip/MZipArchive.h"
 
@@ -29,7 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPiece = 1024;
 // Deeper folders or longer paths in a profile are refused: no installation has them, and a
 // crafted file must not drive the import into unbounded recursion or path lengths.
 constexpr int kMaxDepth = 64;
@@ -141,14 +139,6 @@ bool IsPlainFolder(const std::string& fsPath)
     return ::lstat(fsPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Creates or replaces the file without following a link in its place.
-int CreateTarget(const std::string& fsPath)
-{
-    struct stat st{};
-    if (::lstat(fsPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return -1;
-    return ::open(fsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-}
 
 } // namespace
 
@@ -554,17 +544,7 @@ bool CorvanSAXFileSystemFile::Write(MSAXWriter& writer) const
     if (!blob)
         return false;
     // An unreadable file travels as an empty one.
-    if (std::FILE* file = hvn::win::OpenRegularFile(hvn::win::ToFsPath(Join(m_folder, m_name)))) {
-        char piece[kPiece];
-        for (;;) {
-            const size_t n = std::fread(piece, 1, sizeof piece, file);
-            if (n > 0 && blob->GetStream()->WriteBuffer(piece, int(n)) != int(n))
-                ok = false;
-            if (n < sizeof piece)
-                break;
-        }
-        std::fclose(file);
-    }
+    HvnSAXUtilities::CopyFileToStream(Join(m_folder, m_name), *blob->GetStream());
     return writer.WriteValue(L"Data", blob) && ok;
 }
 
@@ -595,28 +575,8 @@ bool CorvanSAXFileSystemFile::HandleTag(const std::wstring& tag, MSAXReader& rea
     }
     if (!in)
         return false;
-    const std::string fsPath = hvn::win::ToFsPath(m_target);
-    const int fd = CreateTarget(fsPath);
-    if (fd < 0)
+    if (HvnSAXUtilities::CopyStreamToFile(*in, m_target) < 0)
         return false;
-    char piece[kPiece];
-    bool ok = true;
-    for (;;) {
-        const int n = in->ReadBuffer(piece, kPiece);
-        if (n <= 0)
-            break;
-        if (::write(fd, piece, size_t(n)) != n) {
-            ok = false;
-            break;
-        }
-        if (n < kPiece)
-            break;
-    }
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        ::unlink(fsPath.c_str());
-        return false;
-    }
     if (m_result) {
         m_result->path = m_target;
         m_result->folder = false;
@@ -651,9 +611,8 @@ bool SaveSettingsProfileFile(ProfileTransferSettings& settings, bool* fileWritte
     return ok;
 }
 
-bool LoadSettingsProfileFile(ProfileTransferSettings& settings)
+void LoadSettingsProfileFile(ProfileTransferSettings& settings)
 {
     CorvanSAXProfileFile root(settings);
     ParseFileIntoHandler(settings.SlotPath(ProfileTransferSettings::ProfileFile).c_str(), &root);
-    return true;
 }

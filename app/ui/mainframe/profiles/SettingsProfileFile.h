@@ -81,8 +81,9 @@ void SetExportFilters(ProfileTransferSettings& settings);
 // left out at the size question) or the file could not be written; a file that could not
 // be written at all is removed again and `fileWritten` (when given) says false.
 bool SaveSettingsProfileFile(ProfileTransferSettings& settings, bool* fileWritten = nullptr);
-// The content pass into the destinations of the record; the library's errors propagate.
-bool LoadSettingsProfileFile(ProfileTransferSettings& settings);
+// The content pass into the destinations of the record; a damaged profile is reported by
+// the library's errors, which propagate (what was written before stays).
+void LoadSettingsProfileFile(ProfileTransferSettings& settings);
 // The folder-list pass: the slots of the record take the source installation's paths.
 void ReadSettingsProfileFolders(ProfileTransferSettings& settings);
 

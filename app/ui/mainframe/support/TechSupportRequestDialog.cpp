@@ -30,6 +30,8 @@ constexpr unsigned kSaveFailed = 40649;
 constexpr unsigned kProposedName = 40651;
 constexpr unsigned kSaveFilter = 40652;
 constexpr unsigned kSubject = 1534;
+constexpr UINT kContactFrame = 6858;
+constexpr UINT kSendAlongFrame = 6863;
 
 const wchar_t* const kChapter = L"Dialog_Settings/TechSupportRequest";
 
@@ -155,6 +157,10 @@ void SetSourcesProvider(std::function<SupportSources()> provider)
 BOOL CDlgRequest::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
+    // The contact frame stays open; what goes along can be folded away.
+    AddDropContainer(nullptr, kContactFrame, false, false, true);
+    AddDropContainer(nullptr, kSendAlongFrame, true, true, true);
+    InitDropContainers();
     m_facts = GatherSupportFacts(std::wstring());
     LoadFromSettings();
     _ShowControls();

@@ -13,6 +13,7 @@
 #include "platform/win/files/DriveRoots.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/mainframe/profiles/ImportProfileDialog.h"
+#include "ui/controlkit/CDropContainer.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 
 namespace {
@@ -143,6 +144,22 @@ TEST_F(ImportProfileDialog, TheConfirmationDecidesWhetherTheChoicesArrive)
         EXPECT_EQ(target.adopt[S::AdoptMachineFiles], yes);
         EXPECT_FALSE(target.adopt[S::AdoptFixProfiles]);
     }
+}
+
+// The adopt boxes lie in an open frame without a fold button; they stay where they can be
+// ticked.
+TEST_F(ImportProfileDialog, TheAdoptBoxesLieInAnOpenFrame)
+{
+    bool open = false, boxesShown = false;
+    PromptStep look;
+    look.action = [&](HWND dialog) {
+        auto* frame = dynamic_cast<CDropContainer*>(CWnd::FromHandlePermanent(GetDlgItem(dialog, 6210)));
+        open = frame && frame->IsDrop() && !GetDlgItem(frame->m_hWnd, CDropContainer::kButtonId);
+        boxesShown = IsWindowVisible(GetDlgItem(dialog, kMachinesAdopt)) && frame && frame->IsControlMy(kMachinesAdopt);
+    };
+    EXPECT_EQ(Run({look, Press(IDCANCEL)}), IDCANCEL);
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(boxesShown);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "platform/win/files/Paths.h"
 #include "ui/mainframe/profiles/SettingsProfileCommands.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
+#include "common/progress/MProgress.h"
 
 namespace {
 
@@ -203,6 +204,31 @@ TEST_F(SettingsProfileCommands, FailuresAreReportedAndChangeNothing)
     EXPECT_FALSE(ExportCorvanProfile(host));
     EXPECT_FALSE(ImportCorvanProfile(host));
     EXPECT_TRUE(host.messages.empty());
+}
+
+// The size question comes in the middle of the writing pass: the window shows then, and
+// is gone with its progress level once the command ends.
+TEST_F(SettingsProfileCommands, EachPassShowsItsProgressWindowUntilItEnds)
+{
+    auto progressShown = [](const wchar_t* title) {
+        HWND window = FindWindowW(nullptr, title);
+        return window && IsWindowVisible(window);
+    };
+    Host host;
+    const fs::path big = hvn::win::ToFsPath(host.folders[S::FixProfiles] + L"\\big.fix");
+    Put(big, "");
+    fs::resize_file(big, 300ull << 20);
+    host.profile = Wide(host.root / "big.mpf");
+    std::vector<bool> shown;
+    hvn::win::Prompter::SetResponder([&](const hvn::win::Prompt& p) {
+        shown.push_back(progressShown(L"Export Corvan Profile"));
+        return hvn::win::Prompter::DefaultAnswer(p.type);
+    });
+    ExportCorvanProfile(host);
+    hvn::win::Prompter::SetResponder(nullptr);
+    EXPECT_EQ(shown, std::vector<bool>{true});
+    EXPECT_FALSE(progressShown(L"Export Corvan Profile"));
+    EXPECT_EQ(MProgressManager::back(), nullptr);
 }
 
 TEST_F(SettingsProfileCommands, TheFrameCommandsRunThroughTheInstalledHost)

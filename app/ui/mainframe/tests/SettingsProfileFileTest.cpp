@@ -213,7 +213,7 @@ TEST(SettingsProfileFile, ExportThenImportIntoASecondSandbox)
         fs::copy_file(profile, box.root / "in.mpf");
         S destinations = Destinations(box, box.root / "in.mpf");
         destinations.import[S::ImportPreferenceSet] = c.preferenceFlag;
-        EXPECT_TRUE(LoadSettingsProfileFile(destinations));
+        EXPECT_NO_THROW(LoadSettingsProfileFile(destinations));
 
         const fs::path docs = box.Documents();
         EXPECT_EQ(Get(docs / "Machines" / "a.mmcf"), "machine a");
@@ -244,7 +244,7 @@ TEST(SettingsProfileFile, ExportThenImportIntoASecondSandbox)
     fs::copy_file(profile, box.root / "in.mpf");
     S none = Destinations(box, box.root / "in.mpf");
     none.import.fill(false);
-    EXPECT_TRUE(LoadSettingsProfileFile(none));
+    EXPECT_NO_THROW(LoadSettingsProfileFile(none));
     EXPECT_FALSE(fs::exists(box.Documents()));
     EXPECT_TRUE(fs::is_empty(box.root / "temp"));
 }
@@ -355,7 +355,7 @@ TEST(SettingsProfileFile, SizeAllowanceAsksOnceAndTheAnswerHolds)
         in.SetSlot(S::MachineFiles, Wide(out / "M"), true);
         in.SetSlot(S::Holdrex, Wide(out / "H"), true);
         in.SetSlot(S::TessoryProfiles, Wide(out / "T"), true);
-        EXPECT_TRUE(LoadSettingsProfileFile(in));
+        EXPECT_NO_THROW(LoadSettingsProfileFile(in));
         EXPECT_EQ(Get(out / "M" / "a.mmcf"), "small a");
         EXPECT_FALSE(fs::exists(out / "M" / "b.mmcf"));
         EXPECT_FALSE(fs::exists(out / "M" / "c.mmcf"));
@@ -419,7 +419,7 @@ TEST(SettingsProfileFile, NamesThatWouldLeaveTheDestinationAreSkipped)
         S in(Wide(box.root / "crafted.mpf"));
         in.SetSlot(S::MachineFiles, Wide(dest), true);
         in.import.fill(true);
-        EXPECT_TRUE(LoadSettingsProfileFile(in));
+        EXPECT_NO_THROW(LoadSettingsProfileFile(in));
 
         std::vector<std::string> found;
         for (fs::recursive_directory_iterator it(box.root), end; it != end; ++it)

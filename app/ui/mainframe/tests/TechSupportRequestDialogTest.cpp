@@ -16,6 +16,7 @@
 #include "platform/win/shell/Mail.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/mainframe/support/TechSupportRequestDialog.h"
+#include "ui/controlkit/CDropContainer.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "xmlpersist/zip/MZipArchive.h"
@@ -208,6 +209,40 @@ TEST_F(TechSupportRequestDialog, TheHelpCommandOpensTheDialog)
     EXPECT_TRUE(commands.DispatchMessage(call));
     EXPECT_TRUE(shown);
     EXPECT_TRUE(transport.sent.empty());
+}
+
+// The contact frame stays open; the choices of what goes along fold away with their button
+// and come back as they were.
+TEST_F(TechSupportRequestDialog, TheChoicesFoldAwayAndTheContactFrameStaysOpen)
+{
+    CDropContainer::SetDropIcon(1253);
+    struct Seen {
+        bool contactOpen = false, contactButton = true, sendOpen = false, foldedHidden = false, backShown = false;
+    } seen;
+    PromptStep look;
+    look.action = [&seen](HWND dialog) {
+        auto frame = [dialog](int id) {
+            return dynamic_cast<CDropContainer*>(CWnd::FromHandlePermanent(GetDlgItem(dialog, id)));
+        };
+        CDropContainer* contact = frame(6858);
+        CDropContainer* send = frame(6863);
+        if (!contact || !send)
+            return;
+        seen.contactOpen = contact->IsDrop();
+        seen.contactButton = GetDlgItem(contact->m_hWnd, CDropContainer::kButtonId) != nullptr;
+        seen.sendOpen = send->IsDrop();
+        send->Undrop();
+        seen.foldedHidden = !IsWindowVisible(GetDlgItem(dialog, CDlgRequest::IDC_PICTURES));
+        send->Drop();
+        seen.backShown = IsWindowVisible(GetDlgItem(dialog, CDlgRequest::IDC_PICTURES)) != FALSE;
+    };
+    EXPECT_EQ(Run({look, Press(IDCANCEL)}), IDCANCEL);
+    CDropContainer::SetDropIcon(0);
+    EXPECT_TRUE(seen.contactOpen);
+    EXPECT_FALSE(seen.contactButton);
+    EXPECT_TRUE(seen.sendOpen);
+    EXPECT_TRUE(seen.foldedHidden);
+    EXPECT_TRUE(seen.backShown);
 }
 
 } // namespace
