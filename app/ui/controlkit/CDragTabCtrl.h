@@ -30,6 +30,7 @@ public:
     void AllowEllipsis(bool allow);
     bool IsEllipsis() const { return m_ellipsis; }
     void AllowDragging(bool allow) { m_allow_dragging = allow; }
+    bool IsDraggingAllowed() const { return m_allow_dragging; }
     void AllowDirectDrag(bool allow) { m_allow_direct_drag = allow; }
     bool IsDragging() const { return m_dragging; }
     int GetSrcIndex() const { return m_src_index; }
