@@ -180,8 +180,11 @@ BOOL CDockToolPage::CreatePage(CWnd* parent)
 {
     if (m_hWnd)
         return TRUE;
-    if (m_lpszTemplateName && Create(m_lpszTemplateName, parent))
-        return TRUE;
+    // A page that names a template is made from it and from nothing else.
+    if (m_lpszTemplateName)
+        return Create(m_lpszTemplateName, parent);
+    if (m_page_id)
+        return Create(m_page_id, parent);
     return CreateIndirect(PlainPageTemplate(), parent);
 }
 
@@ -884,6 +887,8 @@ LRESULT CDockToolBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             }
             return 0;
         case UINT(TCN_SELCHANGE):
+            // The strip hears its own change first (it fits its titles).
+            CDialogBarEx::WindowProc(message, wParam, lParam);
             return Activate(m_tab.GetCurSel());
         case UINT(NM_CLICK):
             if (IsMinimized() && IsDocked())

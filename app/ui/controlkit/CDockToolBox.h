@@ -23,7 +23,7 @@ public:
     static constexpr int kDefMinWidth = 340;
     static constexpr int kDefMinHeight = 170;
 
-    // A page without a template of its own (an empty child dialog the page fills).
+    // Made from the template of the page id; id 0: an empty child dialog the page fills.
     explicit CDockToolPage(const std::wstring& caption, UINT pageId = 0);
     CDockToolPage(UINT templateId, CWnd* parent);
     CDockToolPage(LPCWSTR templateName, CWnd* parent);
@@ -64,7 +64,8 @@ public:
     // The gradient behind the page's controls: a container over the whole page, made from
     // a static of the gradient id. A page with containers of its own keeps them.
     void InitGradientFill(bool unused);
-    // The window in the tab strip: from the page's template, or an empty child dialog.
+    // The window in the tab strip: from the page's template (its page id), or an empty
+    // child dialog for a page without one. False when a named template cannot be made.
     virtual BOOL CreatePage(CWnd* parent);
 
     static void SetGradientStatic(UINT id) { m_gradient_static_id = id; }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/mfc/CDocView.h"
+#include "platform/tests/ResourceModule.h"
+#include "KitTestSupport.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
@@ -261,6 +263,25 @@ TEST_F(ToolBox, PagesShowHideAndReturnToTheirHomePlace)
     box.AddPage(&twin);
     EXPECT_EQ(box.GetTabControl().GetItemCount(), 2);
     EXPECT_EQ(box.GetNumberOfPages(false), 2);
+}
+
+TEST_F(ToolBox, PagesAreMadeFromTheirTemplateWithoutCaptionAndAMissingOneAddsNoTab)
+{
+    testsupport::ResourceModule module;
+    const std::vector<WORD> words = kittest::PlainTemplate(WS_CHILD | WS_CAPTION);
+    hvn::win::RegisterResource(module.Handle(), RT_DIALOG, MAKEINTRESOURCEW(7101), words.data(), words.size() * 2);
+    CDockToolBox& box = Box({L"Plain"});
+    CDockToolPage made(L"Sheet.Made", 7101), missing(L"Sheet.Missing", 7102);
+    made.SetTitle(L"Made");
+    missing.SetTitle(L"Missing");
+    box.AddPage(&made);
+    box.AddPage(&missing);
+    ASSERT_TRUE(::IsWindow(made.m_hWnd));
+    EXPECT_EQ(made.GetStyle() & WS_CAPTION, 0u);
+    EXPECT_EQ(::GetParent(made.m_hWnd), box.GetTabControl().m_hWnd);
+    EXPECT_EQ(missing.m_hWnd, nullptr);
+    EXPECT_EQ(Titles(box.GetTabs()), L"PlainMade");
+    EXPECT_EQ(missing.GetParentToolBox(), nullptr);
 }
 
 TEST_F(ToolBox, InsertingAtTheSelectedTabTakesItsPlaceAndAnIndexPastTheEndIsBeforeTheLast)
