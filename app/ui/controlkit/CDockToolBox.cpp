@@ -5,6 +5,7 @@
 
 #include "common/strings/ResStringHooks.h"
 #include "guicontrols/menus/MPopupMenu.h"
+#include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/CommCtrl.h"
@@ -902,6 +903,9 @@ LRESULT CDockToolBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CONTEXTMENU:
         OnContextMenu(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         return 0;
+    case WM_IDLEUPDATECMDUI:
+        OnUpdateCmdUI();
+        break;
     case WM_NCHITTEST: {
         const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         if (m_actions.m_hWnd && m_actions.IsWindowVisible()) {

@@ -172,7 +172,8 @@ public:
     void OnChangeMinMaxState() override;
     CSize CalcDynamicLayout(int length, DWORD mode) override;
     void UpdateAllDialogBars() override;
-    // The selected page's command states, unless the box is minimised.
+    // The selected page's command states, unless the box is minimised (at every idle
+    // update the main window sends down).
     void OnUpdateCmdUI();
     const CRect& GetPageRect() const { return m_page_rect; }
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CDocView.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/tests/ResourceModule.h"
 #include "KitTestSupport.h"
 #include "platform/win/controls/Menu.h"
@@ -17,6 +19,7 @@
 #include "ui/controlkit/CDockBarEx.h"
 #include "ui/controlkit/CDockToolBox.h"
 #include "ui/guiframework/IToolsheetManager.h"
+#include "ui/guiframework/MGuiManagedWnd.h"
 #include "ui/guiframework/MGuiProfileRecords.h"
 
 namespace {
@@ -35,6 +38,8 @@ public:
         ++activations;
         return TRUE;
     }
+    void OnUpdateCmdUI() override { ++updates; }
+    bool IsEnableForPopupMenu() const override { return inMenu; }
     void FillActionsMenu(CMenu& menu) const override
     {
         menu.AppendMenu(MF_STRING, 4711, L"Act");
@@ -43,6 +48,8 @@ public:
     bool available = true;
     bool grouped = true;
     int activations = 0;
+    int updates = 0;
+    bool inMenu = true;
     mutable int fills = 0;
 };
 
@@ -532,4 +539,59 @@ TEST_F(ToolBox, DraggedTabsReorderMoveToAnotherBoxAndTearOff)
     EXPECT_EQ(floating.TopLeft(), CPoint(elsewhere.x - 30, elsewhere.y - 35));
     for (auto& made : m_sheets->boxes)
         made->RemoveAllPages(false);
+}
+
+TEST_F(ToolBox, IdleUpdatesReachTheSelectedPageUnlessTheBoxIsMinimised)
+{
+    CDockToolBox& box = Box({L"A", L"B"});
+    auto* a = static_cast<Page*>(Find(box, L"A"));
+    auto* b = static_cast<Page*>(Find(box, L"B"));
+    box.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_EQ(a->updates, 1);
+    EXPECT_EQ(b->updates, 0);
+    box.SetMinimized(true);
+    box.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_EQ(a->updates, 1);
+}
+
+namespace {
+
+// A main window that is the GUI manager, as the program's frame is.
+class GuiFrame : public CFrameWnd, public MGuiManagedWnd {
+public:
+    std::wstring GetCurrentModeName() const override { return L"Main"; }
+    void PostNcDestroy() override {}
+};
+
+} // namespace
+
+TEST_F(ToolBox, TheContextMenuListsTheHomePagesForTheGuiManager)
+{
+    CDockToolBox& box = Box({L"A", L"B", L"C"});
+    static_cast<Page*>(Find(box, L"B"))->inMenu = false;
+    box.HidePage(Find(box, L"C"));
+    const CPoint at(300, 200);
+    struct Case {
+        bool guiMain, dragging;
+        int items; // -1: no menu
+    };
+    GuiFrame main;
+    ASSERT_TRUE(main.Create(nullptr, L"Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+    CWinApp app;
+    for (const Case c : {Case{true, true, 2}, Case{true, false, -1}, Case{false, true, -1}}) {
+        app.m_pMainWnd = c.guiMain ? static_cast<CWnd*>(&main) : &m_frame;
+        CDialogBarEx::SetAllowDragging(c.dragging);
+        hvn::win::ClearTrackedMenus();
+        box.SendMessage(WM_CONTEXTMENU, WPARAM(box.m_hWnd), MAKELPARAM(at.x, at.y));
+        const auto tracked = hvn::win::TrackedMenus();
+        ASSERT_EQ(tracked.size(), c.items < 0 ? 0u : 1u) << c.guiMain << c.dragging;
+        if (c.items >= 0) {
+            EXPECT_EQ(::GetMenuItemCount(tracked[0].menu), c.items) << "the hidden page too, the one left out not";
+            EXPECT_EQ(tracked[0].at.x, at.x);
+            EXPECT_EQ(tracked[0].at.y, at.y);
+        }
+    }
+    app.m_pMainWnd = nullptr;
+    CDialogBarEx::SetAllowDragging(true);
+    main.DestroyWindow();
 }
