@@ -191,7 +191,8 @@ TEST(DialogBar, TakesItsTemplatesSizeInDialogUnitsAndADamagedTemplateGivesAnEmpt
     plain.cy = 60;
     std::vector<WORD> plainWords(sizeof plain / 2 + 3, 0);
     std::memcpy(plainWords.data(), &plain, sizeof plain);
-    std::vector<WORD> extended = {1, 0xFFFF, 0, 0, 0, 0, WORD(WS_CHILD), WORD(WS_CHILD >> 16), 0, 0, 0, 80, 40, 0, 0, 0};
+    std::vector<WORD> extended = {1, 0xFFFF, 0,  0, 0, 0, WORD(WS_CHILD), WORD(WS_CHILD >> 16), 0, 0,
+                                  0, 80,     40, 0, 0, 0};
     hvn::win::RegisterResource(module.Handle(), RT_DIALOG, MAKEINTRESOURCEW(701), plainWords.data(),
                                plainWords.size() * 2);
     hvn::win::RegisterResource(module.Handle(), RT_DIALOG, MAKEINTRESOURCEW(702), extended.data(), extended.size() * 2);
@@ -203,9 +204,9 @@ TEST(DialogBar, TakesItsTemplatesSizeInDialogUnitsAndADamagedTemplateGivesAnEmpt
         UINT id;
         CSize size;
     };
-    for (const Case c : {Case{701, CSize(MulDiv(100, 6, 4), MulDiv(60, 13, 8))},
-                         Case{702, CSize(MulDiv(80, 6, 4), MulDiv(40, 13, 8))}, Case{703, CSize(0, 0)},
-                         Case{704, CSize(0, 0)}}) {
+    for (const Case c :
+         {Case{701, CSize(MulDiv(100, 6, 4), MulDiv(60, 13, 8))}, Case{702, CSize(MulDiv(80, 6, 4), MulDiv(40, 13, 8))},
+          Case{703, CSize(0, 0)}, Case{704, CSize(0, 0)}}) {
         CDialogBar bar;
         ASSERT_TRUE(bar.Create(&frame, c.id, CBRS_TOP, 0xE900 + c.id)) << c.id;
         EXPECT_EQ(bar.CalcFixedLayout(FALSE, TRUE), c.size) << c.id;

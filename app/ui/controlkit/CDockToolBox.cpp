@@ -267,8 +267,7 @@ BOOL CDockToolBox::Create(CWnd* parent, UINT templateId, UINT style, UINT id)
     return TRUE;
 }
 
-CDockToolBox* CDockToolBox::CreateDummyToolBox(CFrameWnd* parent, UINT templateId, UINT style, LPCWSTR title,
-                                               UINT id)
+CDockToolBox* CDockToolBox::CreateDummyToolBox(CFrameWnd* parent, UINT templateId, UINT style, LPCWSTR title, UINT id)
 {
     auto* box = new CDockToolBox(std::wstring(title ? title : L""));
     if (!box->Create(parent, templateId, style, id ? id : GenerateId())) {
@@ -297,9 +296,8 @@ void CDockToolBox::Track(CDockToolPage* page)
     const bool held = IndexOf(m_shown, page) >= 0 || IndexOf(m_hidden, page) >= 0 || IndexOf(m_home, page) >= 0;
     if (held)
         page->m_box = this;
-    else if (page->m_box == this) {
+    else if (page->m_box == this)
         page->m_box = nullptr;
-    }
 }
 
 bool CDockToolBox::PrepareWindow(CDockToolPage* page)

@@ -84,9 +84,9 @@ protected:
 
     std::wstring m_caption;
     UINT m_page_id = 0;
-    int m_height = kDefMinHeight;    // layout units
+    int m_height = kDefMinHeight; // layout units
     int m_min_height = kDefMinHeight; // pixels
-    int m_width = kDefMinWidth;      // layout units
+    int m_width = kDefMinWidth; // layout units
     CString m_title;
     bool m_auto_resizable = false;
     bool m_gradient_fill = true;
@@ -121,8 +121,7 @@ public:
     BOOL Create(CWnd* parent, UINT templateId, UINT style, UINT id) override;
     BOOL Create(CWnd* parent, UINT templateId, UINT style) { return Create(parent, templateId, style, GenerateId()); }
     // Made and dockable on every side.
-    static CDockToolBox* CreateDummyToolBox(CFrameWnd* parent, UINT templateId, UINT style, LPCWSTR title,
-                                            UINT id = 0);
+    static CDockToolBox* CreateDummyToolBox(CFrameWnd* parent, UINT templateId, UINT style, LPCWSTR title, UINT id = 0);
 
     // Pages.
     void AddPage(CDockToolPage* page);

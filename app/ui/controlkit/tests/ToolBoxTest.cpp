@@ -319,13 +319,12 @@ TEST_F(ToolBox, MovingATabKeepsTheSelectedPage)
         int selectedAfter;
     };
     const Case cases[] = {
-        {0, 3, 0, L"BCAD", 2},  // the selected page moves: the selection follows it
-        {0, 3, 2, L"BCAD", 1},  // between: one place towards the start
-        {3, 1, 2, L"ADBC", 3},  // between, moving left: one place towards the end
-        {3, 2, 2, L"ABDC", 2},  // onto the selected place: the moved page is selected
-        {1, 1, 0, L"ABCD", 0},  // nowhere
-        {-1, 2, 0, L"ABCD", 0},
-        {1, 4, 0, L"ACDB", 0},  // past the end: the last place
+        {0, 3, 0, L"BCAD", 2}, // the selected page moves: the selection follows it
+        {0, 3, 2, L"BCAD", 1}, // between: one place towards the start
+        {3, 1, 2, L"ADBC", 3}, // between, moving left: one place towards the end
+        {3, 2, 2, L"ABDC", 2}, // onto the selected place: the moved page is selected
+        {1, 1, 0, L"ABCD", 0}, // nowhere
+        {-1, 2, 0, L"ABCD", 0}, {1, 4, 0, L"ACDB", 0}, // past the end: the last place
     };
     for (const Case& c : cases) {
         CDockToolBox& box = Box({L"A", L"B", L"C", L"D"});
