@@ -487,6 +487,12 @@ TEST_F(ToolBox, DraggedTabsReorderMoveToAnotherBoxAndTearOff)
     m_frame.RecalcLayout();
     CDockToolPage* a = Find(box, L"A");
 
+    // Outside every window of the program: nothing happens.
+    const size_t before = m_sheets->boxes.size();
+    DragTab(box, CPoint(-5000, -5000));
+    EXPECT_EQ(Titles(box.GetTabs()), L"ABC");
+    EXPECT_EQ(m_sheets->boxes.size(), before);
+
     // Onto the right half of the last tab of its own strip: the end.
     RECT last{};
     box.GetTabControl().GetItemRect(2, &last);
