@@ -377,20 +377,11 @@ BOOL CDialogBar::Create(CWnd* parent, UINT templateId, UINT style, UINT id)
     HINSTANCE instance = AfxFindResourceHandle(MAKEINTRESOURCEW(templateId), RT_DIALOG);
     HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(templateId), RT_DIALOG);
     const void* bytes = found ? ::LockResource(::LoadResource(instance, found)) : nullptr;
-    if (bytes && ::SizeofResource(instance, found) >= sizeof(DLGTEMPLATE)) {
-        DLGTEMPLATE head{};
-        std::memcpy(&head, bytes, sizeof head);
-        // An extended template keeps its size further in.
-        const auto* words = static_cast<const WORD*>(bytes);
-        if (words[0] == 1 && words[1] == 0xFFFF && ::SizeofResource(instance, found) >= 26) {
-            short cx = 0, cy = 0;
-            std::memcpy(&cx, static_cast<const BYTE*>(bytes) + 22, 2);
-            std::memcpy(&cy, static_cast<const BYTE*>(bytes) + 24, 2);
-            head.cx = cx;
-            head.cy = cy;
-        }
+    hvn::win::DialogTemplateInfo info;
+    // A damaged template gives an empty bar, as a missing one does.
+    if (bytes && hvn::win::ParseDialogTemplate(bytes, ::SizeofResource(instance, found), info)) {
         const LONG base = ::GetDialogBaseUnits();
-        m_sizeDefault = CSize(::MulDiv(head.cx, LOWORD(base), 4), ::MulDiv(head.cy, HIWORD(base), 8));
+        m_sizeDefault = CSize(::MulDiv(info.cx, LOWORD(base), 4), ::MulDiv(info.cy, HIWORD(base), 8));
     }
     return CreateBar(nullptr, style | WS_VISIBLE, CRect(CPoint(0, 0), m_sizeDefault), parent, id);
 }

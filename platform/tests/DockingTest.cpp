@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -7,6 +8,9 @@
 #include "platform/mfc/AfxException.h"
 #include "platform/mfc/CControlBar.h"
 #include "platform/mfc/CDockState.h"
+#include "platform/tests/ResourceModule.h"
+#include "platform/win/dialogs/Dialog.h"
+#include "platform/win/system/SystemFacts.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/window/RecordingWindow.h"
@@ -175,6 +179,41 @@ TEST_F(Docking, ABarDestroyedBeforeItsFrameLeavesItsRow)
     EXPECT_EQ(Rows(AFX_IDW_DOCKBAR_TOP), (std::vector<std::vector<int>>{{101}}));
     EXPECT_EQ(frame.GetControlBar(104), nullptr);
     frame.RecalcLayout();
+}
+
+TEST(DialogBar, TakesItsTemplatesSizeInDialogUnitsAndADamagedTemplateGivesAnEmptyBar)
+{
+    testsupport::ResourceModule module;
+    // A plain template 100 x 60 units; an extended one 80 x 40; one cut inside its header.
+    DLGTEMPLATE plain{};
+    plain.style = WS_CHILD;
+    plain.cx = 100;
+    plain.cy = 60;
+    std::vector<WORD> plainWords(sizeof plain / 2 + 3, 0);
+    std::memcpy(plainWords.data(), &plain, sizeof plain);
+    std::vector<WORD> extended = {1, 0xFFFF, 0,  0, 0, 0, WORD(WS_CHILD), WORD(WS_CHILD >> 16), 0, 0,
+                                  0, 80,     40, 0, 0, 0};
+    hvn::win::RegisterResource(module.Handle(), RT_DIALOG, MAKEINTRESOURCEW(701), plainWords.data(),
+                               plainWords.size() * 2);
+    hvn::win::RegisterResource(module.Handle(), RT_DIALOG, MAKEINTRESOURCEW(702), extended.data(), extended.size() * 2);
+    hvn::win::RegisterResource(module.Handle(), RT_DIALOG, MAKEINTRESOURCEW(703), plainWords.data(), 10);
+    hvn::win::SetDialogBaseUnitsForTesting(6, 13);
+    CFrameWnd& frame = *new CFrameWnd; // deletes itself with its window
+    ASSERT_TRUE(frame.Create(nullptr, L"Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
+    struct Case {
+        UINT id;
+        CSize size;
+    };
+    for (const Case c :
+         {Case{701, CSize(MulDiv(100, 6, 4), MulDiv(60, 13, 8))}, Case{702, CSize(MulDiv(80, 6, 4), MulDiv(40, 13, 8))},
+          Case{703, CSize(0, 0)}, Case{704, CSize(0, 0)}}) {
+        CDialogBar bar;
+        ASSERT_TRUE(bar.Create(&frame, c.id, CBRS_TOP, 0xE900 + c.id)) << c.id;
+        EXPECT_EQ(bar.CalcFixedLayout(FALSE, TRUE), c.size) << c.id;
+        bar.DestroyWindow();
+    }
+    hvn::win::SetDialogBaseUnitsForTesting(8, 16);
+    frame.DestroyWindow();
 }
 
 TEST(LockWindowUpdate, ALockedWindowPaintsOnlyWhenUnlocked)

@@ -176,6 +176,69 @@ TEST(ToolBar, ATipShowsAfterTheHoverDelayWithTheOwnersTextElseTheCommandsTipPart
     hvn::win::UnregisterStringTable(module.Handle());
 }
 
+TEST(ToolBar, TheHoverDelayIsTheTooltipsAndItsToolsFollowTheButtons)
+{
+    hvn::win::VirtualClockScope clock;
+    hvn::win::RecordingWindow::Options options;
+    options.style = WS_OVERLAPPED | WS_VISIBLE;
+    options.rect = RECT{0, 0, 300, 100};
+    options.handler = [](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(l);
+        if (m == WM_NOTIFY && info->hdr.code == UINT(TTN_NEEDTEXTW))
+            std::wcscpy(info->szText, L"Tip");
+        return std::nullopt;
+    };
+    hvn::win::RecordingWindow owner(options, WM_NULL, WM_NULL);
+    CToolBar bar;
+    ASSERT_TRUE(bar.Create(CWnd::FromHandle(owner.Handle()), WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS));
+    const UINT ids[] = {201, 202, 203};
+    ASSERT_TRUE(bar.SetButtons(ids, 3));
+    bar.SetWindowPos(nullptr, 0, 0, 300, 30, SWP_NOZORDER);
+    RECT r{};
+    bar.SendMessage(TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    const LPARAM first = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    POINT screen{GET_X_LPARAM(first), GET_Y_LPARAM(first)};
+    bar.ClientToScreen(&screen);
+    SetCursorPos(screen.x, screen.y);
+    bar.SendMessage(WM_MOUSEMOVE, 0, first);
+    const HWND tips = reinterpret_cast<HWND>(bar.SendMessage(TB_GETTOOLTIPS));
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(tips, TTM_GETDELAYTIME, TTDT_INITIAL, 0), 500);
+    EXPECT_EQ(SendMessageW(tips, TTM_GETDELAYTIME, TTDT_RESHOW, 0), 100);
+
+    // A shorter initial delay of the tooltip is the bar's rest before the tip.
+    SendMessageW(tips, TTM_SETDELAYTIME, TTDT_AUTOMATIC, MAKELPARAM(200, 0));
+    EXPECT_EQ(SendMessageW(tips, TTM_GETDELAYTIME, TTDT_RESHOW, 0), 40);
+    EXPECT_EQ(SendMessageW(tips, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 2000);
+    bar.SendMessage(WM_MOUSELEAVE, 0, 0);
+    bar.SendMessage(WM_MOUSEMOVE, 0, first);
+    clock.Advance(150);
+    hvn::win::PumpMessages();
+    EXPECT_FALSE(IsWindowVisible(tips));
+    clock.Advance(60);
+    hvn::win::PumpMessages();
+    EXPECT_TRUE(IsWindowVisible(tips));
+    SendMessageW(tips, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(WORD(-1), 0));
+    EXPECT_EQ(SendMessageW(tips, TTM_GETDELAYTIME, TTDT_INITIAL, 0), 500) << "a negative length: the default";
+
+    // A hidden button's tool goes at the next move; one shown again comes back.
+    bar.SendMessage(TB_HIDEBUTTON, 202, TRUE);
+    bar.SendMessage(WM_MOUSEMOVE, 0, first);
+    EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 3) << "hidden buttons keep a tool with an empty area";
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.hwnd = bar.m_hWnd;
+    info.uId = 202;
+    ASSERT_TRUE(SendMessageW(tips, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info)));
+    EXPECT_TRUE(IsRectEmpty(&info.rect));
+    bar.SendMessage(TB_HIDEBUTTON, 202, FALSE);
+    bar.SendMessage(WM_MOUSEMOVE, 0, first);
+    ASSERT_TRUE(SendMessageW(tips, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info)));
+    EXPECT_FALSE(IsRectEmpty(&info.rect));
+    bar.DestroyWindow();
+}
+
 TEST(ToolBar, ATransparentBarShowsItsParentsBackgroundWhereItHasNoButtons)
 {
     // The parent's background: green left of x 150, blue right of it.

@@ -1,42 +1,115 @@
 #pragma once
-// The least docking tool box and tool page the frame's tool-sheet manager needs until the
-// docking windows come: a page is a child window with its tool-sheet name as caption; a box
-// is a control bar of the frame holding its pages, each shown as a tab or hidden, one of
-// the shown ones active. A page registers with the tool-sheet manager when it is made.
+// The docking tool boxes and their pages. A page is a dialog that lives in a box's tab strip;
+// its size is kept in layout units (dialog base units) so that it follows the system font.
+// A box is a dialog bar holding its pages in three lists: the shown ones in tab order, the
+// hidden ones (they belong to the box but have no tab) and all of them in their home order,
+// the order the profile stores; a page shown again goes back behind the home pages before
+// it that are shown. The box does not own its pages: the tool-sheet manager does, and every
+// page registers with it when made.
 #include <string>
 #include <vector>
 
-#include "platform/mfc/CControlBar.h"
+#include "platform/mfc/AfxControls.h"
+#include "platform/mfc/CMenu.h"
+#include "ui/controlkit/CDialogBarEx.h"
+#include "ui/controlkit/CDialogXPStyle.h"
+#include "ui/controlkit/CDragTabCtrl.h"
 
 class CDockToolBox;
 class MGuiProfileToolbox;
 
-class CDockToolPage : public CWnd {
+class CDockToolPage : public CDialogXPStyle {
 public:
     static constexpr int kDefMinWidth = 340;
+    static constexpr int kDefMinHeight = 170;
 
-    explicit CDockToolPage(const std::wstring& caption);
+    // Made from the template of the page id; id 0: an empty child dialog the page fills.
+    explicit CDockToolPage(const std::wstring& caption, UINT pageId = 0);
+    CDockToolPage(UINT templateId, CWnd* parent);
+    CDockToolPage(LPCWSTR templateName, CWnd* parent);
     ~CDockToolPage() override;
 
-    const std::wstring& GetCaption() const { return m_caption; }
-    const std::wstring& GetTitle() const { return m_title; }
-    void SetTitle(const std::wstring& title) { m_title = title; }
-    CDockToolBox* GetParentToolBox() const { return m_box; }
+    // Pixels.
+    virtual int GetHeight() const;
+    virtual void SetHeight(int pixels);
+    virtual int GetDefMinWidth() const { return kDefMinWidth; }
+    virtual int GetDefMinHeight() const { return kDefMinHeight; }
+    virtual BOOL OnSetActive() { return TRUE; }
+    virtual void OnDeactivate() {}
+    // The page stops being the selected one: another took its index.
+    virtual void OnChangeActive(int) {}
+    // The box gave the page a new size.
+    virtual void OnSize() {}
+    using CDialogXPStyle::OnSize;
+    virtual void OnUpdateCmdUI() {}
     virtual bool IsToolpageAvailable() const { return true; }
-    static int GetDefMinWidth() { return kDefMinWidth; }
-    // Its window, a child of the box (made when the box first takes the page).
-    virtual bool CreatePage(CWnd* parent);
+    virtual bool IsEnableForPopupMenu() const { return IsToolpageAvailable(); }
+    virtual void SetGrouped(bool) {}
+    virtual bool GetGrouped() const { return true; }
+    virtual void FillActionsMenu(CMenu&) const {}
+
+    const std::wstring& GetCaption() const { return m_caption; }
+    const CString& GetTitle() const { return m_title; }
+    void SetTitle(const CString& title) { m_title = title; }
+    // What the page's tab shows: its title, its caption while it has none.
+    CString GetTabText() const;
+    UINT GetID() const { return m_page_id; }
+    // Pixels.
+    int GetWidth() const;
+    void SetWidth(int pixels);
+    bool IsAutoResizable() const { return m_auto_resizable; }
+    CDockToolBox* GetParentToolBox() const;
+    // Out of its box, its window destroyed.
+    void DestroyPage();
+    // The gradient behind the page's controls: a container over the whole page, made from
+    // a static of the gradient id. A page with containers of its own keeps them.
+    void InitGradientFill(bool unused);
+    // The window in the tab strip: from the page's template (its page id), or an empty
+    // child dialog for a page without one. False when a named template cannot be made.
+    virtual BOOL CreatePage(CWnd* parent);
+
+    static void SetGradientStatic(UINT id) { m_gradient_static_id = id; }
+    static UINT GetGradientStatic() { return m_gradient_static_id; }
+    static inline UINT m_gradient_static_id = 0;
+
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+protected:
+    void SetCaption(const std::wstring& caption) { m_caption = caption; }
+    void SetID(UINT id) { m_page_id = id; }
+    void SetAutoResizable(bool autoResizable) { m_auto_resizable = autoResizable; }
+    bool IsToolPage() const override { return true; }
+
+    std::wstring m_caption;
+    UINT m_page_id = 0;
+    int m_height = kDefMinHeight; // layout units
+    int m_min_height = kDefMinHeight; // pixels
+    int m_width = kDefMinWidth; // layout units
+    CString m_title;
+    bool m_auto_resizable = false;
+    bool m_gradient_fill = true;
 
 private:
     friend class CDockToolBox;
-    std::wstring m_caption;
-    std::wstring m_title;
+    void Register();
+    // The box whose lists hold the page.
     CDockToolBox* m_box = nullptr;
 };
 
-class CDockToolBox : public CControlBar {
+class CDockToolBox : public CDialogBarEx {
+    DECLARE_DYNAMIC(CDockToolBox)
 public:
-    explicit CDockToolBox(const std::wstring& title);
+    static constexpr UINT kTabId = 139;
+    static constexpr UINT kActionsId = 140;
+    static constexpr LRESULT kHitActions = 325;
+    // What a minimised docked box keeps of its tab strip.
+    static constexpr int kMinimizedStrip = 18;
+
+    explicit CDockToolBox(const std::wstring& title = std::wstring());
+    // The title from the program's strings; empty without them.
+    explicit CDockToolBox(UINT titleId);
     ~CDockToolBox() override;
 
     // Control ids of boxes made without one, from 61439 on: the next one handed out, then
@@ -44,65 +117,117 @@ public:
     static UINT GenerateId();
     static UINT GetCurrentDynamicID();
     static void SetId(UINT id);
-    // The docking windows' switch: tabs may be dragged out of their boxes (each box takes
-    // it when made and when the setting is applied again).
-    static void SetTabDragging(bool allowed);
-    static bool IsTabDragging();
-    void SetTabDragAllowed(bool allowed) { m_tabDrag = allowed; }
-    bool IsTabDragAllowed() const { return m_tabDrag; }
-    BOOL Create(CFrameWnd* frame, UINT templateId, DWORD style, UINT id);
 
-    // Appended as a shown tab.
+    BOOL Create(CWnd* parent, UINT templateId, UINT style, UINT id) override;
+    BOOL Create(CWnd* parent, UINT templateId, UINT style) { return Create(parent, templateId, style, GenerateId()); }
+    // Made and dockable on every side.
+    static CDockToolBox* CreateDummyToolBox(CFrameWnd* parent, UINT templateId, UINT style, LPCWSTR title, UINT id = 0);
+
+    // Pages.
     void AddPage(CDockToolPage* page);
-    // As a shown tab before the tab of the index (past the end: the last).
-    void InsertPage(int index, CDockToolPage* page, bool activate);
-    // The shown tab of the index leaves the box.
-    void RemovePage(int index, bool destroy, bool activate);
-    // The page leaves the box, tab or hidden.
-    void DetachPage(CDockToolPage* page) { Forget(page); }
-    // Every page leaves the box; destroy: their windows too.
+    // Past the tabs: before the last; negative: the first. notHome: the home order stays.
+    void InsertPage(int index, CDockToolPage* page, bool notHome = false);
+    // The shown tab; false for an index outside the tabs. keepHome: it stays a home page.
+    bool RemovePage(int index, bool destroy, bool keepHome = false);
+    // A shown page by its index; a hidden one leaves the hidden pages (false).
+    bool RemovePage(CDockToolPage* page, bool destroy, bool keepHome = false);
     void RemoveAllPages(bool destroy);
-    // A hidden page of the box becomes a tab again (the last); activate: the active one.
-    void ShowPage(CDockToolPage* page, bool activate);
-    void HidePage(CDockToolPage* page);
-    // 1 when the page is a tab of the box, 0 when it is hidden in it, -1 when not in it.
+    // Its tab goes, the page stays; the box hides with its last tab. False when not shown.
+    bool HidePage(CDockToolPage* page);
+    // A hidden page goes back among the tabs after the shown home pages before it; a hidden
+    // box shows with this page alone. False when the page was not hidden or is unavailable.
+    bool ShowPage(CDockToolPage* page, bool activate);
+    // 0 when hidden in the box, else 1.
     int IsPageVisible(const CDockToolPage* page) const;
-    CDockToolPage* GetActivePage() const { return m_active; }
-    void Activate(CDockToolPage* page);
-    // Past the last tab: the last; negative: nothing.
-    void Activate(int index);
-    int GetNumberOfPages(bool shownOnly) const;
-    int GetTabCount() const { return int(m_tabs.size()); }
+    CDockToolPage* GetPage(int index) const;
+    // The selected tab's page, null without tabs.
+    CDockToolPage* GetActivePage() const;
+    // The tab index, -1 when not shown.
+    int GetPageIndex(const CDockToolPage* page) const;
+    int GetActiveIndex() const { return m_active_index; }
+    // The selected tab, -1 without one.
     int GetCurSel() const;
-    const std::vector<CDockToolPage*>& GetTabs() const { return m_tabs; }
+    // true: the tabs; false: the home pages.
+    int GetNumberOfPages(bool shown) const;
+    int GetTabCount() const { return int(m_shown.size()); }
+    const std::vector<CDockToolPage*>& GetTabs() const { return m_shown; }
+    const std::vector<CDockToolPage*>& GetHomePages() const { return m_home; }
+    const std::vector<CDockToolPage*>& GetHiddenPages() const { return m_hidden; }
     // Tabs first, then the hidden pages.
     std::vector<CDockToolPage*> GetAllPages() const;
-    void Resize(int height, bool) { m_height = height; }
-    int GetHeight() const { return m_height; }
-    bool IsMinimized() const { return m_minimized; }
-    bool IsPushPinEnabled() const { return m_pushPinEnabled; }
-    void EnablePushPin(bool enable) { m_pushPinEnabled = enable; }
-    bool IsActive() const { return m_active_flag; }
-    void SetActive(bool active) { m_active_flag = active; }
+    void ChangePagePosition(int from, int to);
+    // The tab past the last: the last; negative: nothing. The page's answer to being shown.
+    BOOL Activate(int index);
+    // 0 when the page has no tab.
+    BOOL Activate(CDockToolPage* page);
 
-    // The box into the record: one tool sheet per page in tab order, then its state.
-    void GetToolBoxInfo(MGuiProfileToolbox* record) const;
-    // The record into the box: minimised, pinned, caption, size.
-    void SetToolBoxInfo(const MGuiProfileToolbox* record);
+    // Sizes, pixels.
+    int GetHeight() const override;
+    int GetWidth() const override;
+    void Resize(int height, bool force) override;
+    void SetWidthHeight(int width, int height);
+    bool IsAutoResizable() const override;
+    void SetMinimized(bool minimized) override;
+    void OnChangeMinMaxState() override;
+    CSize CalcDynamicLayout(int length, DWORD mode) override;
+    void UpdateAllDialogBars() override;
+    // The selected page's command states, unless the box is minimised (at every idle
+    // update the main window sends down).
+    void OnUpdateCmdUI();
+    const CRect& GetPageRect() const { return m_page_rect; }
+
+    // The profile's record of the box.
+    virtual void SetToolBoxInfo(const MGuiProfileToolbox* info);
+    virtual void GetToolBoxInfo(MGuiProfileToolbox* info) const;
+    void SetStoredWidth(int width) { m_stored_width = width; }
+    int GetStoredWidth() const { return m_stored_width; }
+    void SetStoredHeight(int height) { m_stored_height = height; }
+    int GetStoredHeight() const { return m_stored_height; }
+
+    // Look.
+    void SetTitle(const CString& title);
+    void SetHasActionsMenu(bool has) { m_has_actions_menu = has; }
+    virtual bool HasActionsMenu() const { return m_has_actions_menu; }
+    void SetUseGradientedTabHeader(bool gradient);
+    void AllowDirectTabDrag(bool allow) { m_tab.AllowDirectDrag(allow); }
+    int GetSrcIndex() const { return m_tab.GetSrcIndex(); }
+    int GetDestinationIndex() const { return m_tab.GetDestinationIndex(); }
+    CDragTabCtrl& GetTabControl() { return m_tab; }
+    const CDragTabCtrl& GetTabControl() const { return m_tab; }
+    CButton& GetActionsButton() { return m_actions; }
+
+    // The frame the box is shown and hidden in.
+    CFrameWnd* GetSite() const;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnContextMenu(CPoint screen);
+    void OnActionsMenu();
 
 private:
-    void Take(CDockToolPage* page);
-    void Forget(CDockToolPage* page);
+    void _Construct();
+    // The page's window, made in the tab strip when missing.
+    bool PrepareWindow(CDockToolPage* page);
+    void ComputePageRect();
+    // The client area less the margins the tab strip keeps, bottom at the given height.
+    CRect InnerRect(int bottom) const;
+    void PlaceControls(const CRect& inner);
+    void InsertTab(int index, const CDockToolPage* page);
+    void ShowOnly(int index);
+    // The page's box pointer after a change of the lists.
+    void Track(CDockToolPage* page);
 
-    std::wstring m_title;
-    std::vector<CDockToolPage*> m_tabs;
+    CMenu m_pages_menu;
+    CDragTabCtrl m_tab;
+    CRect m_page_rect{0, 0, 0, 0};
+    std::vector<CDockToolPage*> m_shown;
     std::vector<CDockToolPage*> m_hidden;
-    CDockToolPage* m_active = nullptr;
-    int m_height = 300;
-    int m_width = 250;
-    bool m_minimized = false;
-    bool m_pinned = false;
-    bool m_pushPinEnabled = true;
-    bool m_active_flag = false;
-    bool m_tabDrag = true;
+    std::vector<CDockToolPage*> m_home;
+    CString m_title;
+    int m_current_height = 0;
+    int m_active_index = -1;
+    CButton m_actions;
+    bool m_has_actions_menu = false;
+    int m_stored_width = -1;
+    int m_stored_height = -1;
 };

@@ -1,10 +1,17 @@
 #include "ui/controlkit/CDragTabCtrl.h"
 
+#include <algorithm>
+
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/win/system/SystemFacts.h"
 #include "ui/controlkit/CDialogBarEx.h"
+#include "ui/controlkit/CDockContextEx.h"
+#include "ui/controlkit/CDockToolBox.h"
+#include "ui/guiframework/IToolsheetManager.h"
 
 IMPLEMENT_DYNAMIC(CDragTabCtrl, CGradientTabCtrl)
 
@@ -83,25 +90,12 @@ BOOL CDragTabCtrl::DeleteItem(int index)
 {
     if (index < 0 || index >= GetItemCount())
         return FALSE;
-    // Titles of the later tabs keep their places: the parameters say where they are.
-    TCITEMW item{};
-    item.mask = TCIF_PARAM;
-    GetItem(index, &item);
     const BOOL done = CGradientTabCtrl::DeleteItem(index);
-    if (done && m_ellipsis) {
-        const size_t gone = size_t(item.lParam);
-        if (gone < m_full_titles.size())
-            m_full_titles.erase(m_full_titles.begin() + std::ptrdiff_t(gone));
-        for (int i = 0; i < GetItemCount(); ++i) {
-            TCITEMW other{};
-            other.mask = TCIF_PARAM;
-            GetItem(i, &other);
-            if (size_t(other.lParam) > gone) {
-                other.lParam -= 1;
-                SetItem(i, &other);
-            }
-        }
-        _AdjustTabs();
+    if (done) {
+        if (size_t(index) < m_full_titles.size())
+            m_full_titles.erase(m_full_titles.begin() + index);
+        if (m_ellipsis)
+            _AdjustTabs();
     }
     return done;
 }
@@ -116,23 +110,18 @@ int CDragTabCtrl::SetCurSel(int index)
 
 void CDragTabCtrl::_OnInsertItem(int index)
 {
-    if (!m_ellipsis)
-        return;
-    m_full_titles.push_back(_GetItemText(index));
-    TCITEMW item{};
-    item.mask = TCIF_PARAM;
-    item.lParam = LPARAM(m_full_titles.size() - 1);
-    SetItem(index, &item);
-    _AdjustTabs();
+    // Kept in every mode, so that switching the shrinking on later finds them.
+    const size_t at = std::min(size_t(std::max(index, 0)), m_full_titles.size());
+    m_full_titles.insert(m_full_titles.begin() + std::ptrdiff_t(at), _GetItemText(index));
+    if (m_ellipsis)
+        _AdjustTabs();
 }
 
 CString CDragTabCtrl::GetFullTitle(int index) const
 {
-    TCITEMW item{};
-    item.mask = TCIF_PARAM;
-    if (!m_ellipsis || !GetItem(index, &item) || size_t(item.lParam) >= m_full_titles.size())
-        return _GetItemText(index);
-    return m_full_titles[size_t(item.lParam)];
+    if (index >= 0 && size_t(index) < m_full_titles.size() && int(m_full_titles.size()) == GetItemCount())
+        return m_full_titles[size_t(index)];
+    return _GetItemText(index);
 }
 
 void CDragTabCtrl::_SetItemText(int index, const CString& text)
@@ -322,15 +311,127 @@ void CDragTabCtrl::_DrawIndicator(int x, int y)
     dc.FillSolidRect(&m_indicator, ::GetSysColor(COLOR_HOTLIGHT));
 }
 
+void CDragTabCtrl::_EraseIndicator()
+{
+    if (m_indicator.IsRectEmpty())
+        return;
+    if (CWnd* parent = GetParent()) {
+        CRect old = m_indicator;
+        ClientToScreen(&old);
+        parent->ScreenToClient(&old);
+        parent->InvalidateRect(&old, TRUE);
+    }
+    m_indicator.SetRectEmpty();
+}
+
+void CDragTabCtrl::_DrawFocusRect(int x, int y, bool overTabs)
+{
+    const CRect rect(x - 10, y - 30, x + m_box_size.cx, y + m_box_size.cy - 10);
+    const CSize frame = overTabs ? CSize(0, 0)
+                                 : CSize(std::max(0, ::GetSystemMetrics(SM_CXFRAME) - 2),
+                                         std::max(0, ::GetSystemMetrics(SM_CYFRAME) - 2));
+    CWnd* main = AfxGetMainWnd();
+    HWND target = main && main->m_hWnd ? main->m_hWnd : nullptr;
+    if (HDC hdc = ::GetDCEx(target, nullptr, DCX_WINDOW)) {
+        CDC dc;
+        dc.Attach(hdc);
+        // The rectangle is drawn in screen coordinates on the window's device context.
+        CRect at = rect, last = m_drag_rect;
+        CRect origin(0, 0, 0, 0);
+        if (target)
+            ::GetWindowRect(target, &origin);
+        at.OffsetRect(-origin.left, -origin.top);
+        last.OffsetRect(-origin.left, -origin.top);
+        dc.DrawDragRect(&at, frame, m_drag_drawn ? &last : nullptr, m_drag_frame);
+        dc.Detach();
+        ::ReleaseDC(target, hdc);
+    }
+    m_drag_rect = rect;
+    m_drag_frame = frame;
+    m_drag_drawn = true;
+}
+
+void CDragTabCtrl::EraseDragRect()
+{
+    if (!m_drag_drawn)
+        return;
+    CWnd* main = AfxGetMainWnd();
+    HWND target = main && main->m_hWnd ? main->m_hWnd : nullptr;
+    if (HDC hdc = ::GetDCEx(target, nullptr, DCX_WINDOW)) {
+        CDC dc;
+        dc.Attach(hdc);
+        CRect origin(0, 0, 0, 0);
+        if (target)
+            ::GetWindowRect(target, &origin);
+        CRect last = m_drag_rect;
+        last.OffsetRect(-origin.left, -origin.top);
+        const CRect none(0, 0, 0, 0);
+        dc.DrawDragRect(&none, CSize(0, 0), &last, m_drag_frame);
+        dc.Detach();
+        ::ReleaseDC(target, hdc);
+    }
+    m_drag_drawn = false;
+    m_drag_rect.SetRectEmpty();
+}
+
+CDockToolBox* CDragTabCtrl::OwnBox() const
+{
+    CWnd* parent = m_hWnd ? GetParent() : nullptr;
+    return parent ? dynamic_cast<CDockToolBox*>(parent) : nullptr;
+}
+
+CDragTabCtrl::Over CDragTabCtrl::TargetAt(CPoint screen, CDragTabCtrl** strip) const
+{
+    *strip = nullptr;
+    const CDockToolBox* own = OwnBox();
+    for (HWND h = ::WindowFromPoint(screen); h; h = ::GetParent(h)) {
+        CWnd* wnd = CWnd::FromHandlePermanent(h);
+        if (!wnd)
+            continue;
+        if (auto* tabs = dynamic_cast<CDragTabCtrl*>(wnd)) {
+            *strip = tabs;
+            return tabs == this ? Over::Self : Over::OtherStrip;
+        }
+        if (auto* box = dynamic_cast<CDockToolBox*>(wnd)) {
+            *strip = &box->GetTabControl();
+            return box == own ? Over::Self : Over::OtherStrip;
+        }
+        if (dynamic_cast<CFrameWnd*>(wnd))
+            return Over::Frame;
+    }
+    return Over::Nothing;
+}
+
 void CDragTabCtrl::OnMouseMove(UINT flags, CPoint point)
 {
     CGradientTabCtrl::OnMouseMove(flags, point);
     if (!m_dragging)
         return;
-    CRect client;
-    GetClientRect(&client);
-    if (client.PtInRect(point))
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    CDragTabCtrl* strip = nullptr;
+    const Over over = TargetAt(screen, &strip);
+    if (over == Over::Nothing) {
+        if (m_resource_cursor_prohibited_id)
+            ::SetCursor(::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(m_resource_cursor_prohibited_id)));
+        return;
+    }
+    if (m_last_target && m_last_target != strip)
+        m_last_target->_EraseIndicator();
+    if (over == Over::Self) {
         _DrawIndicator(point.x, point.y);
+    } else if (over == Over::OtherStrip && strip->m_hWnd) {
+        CPoint there = screen;
+        strip->ScreenToClient(&there);
+        strip->_DrawIndicator(there.x, there.y);
+    }
+    m_last_target = over == Over::Frame ? nullptr : strip;
+    const bool overTabs = over != Over::Frame;
+    _DrawFocusRect(screen.x, screen.y, overTabs);
+    if (overTabs && m_resource_cursor_drag_id)
+        ::SetCursor(::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(m_resource_cursor_drag_id)));
+    else
+        ::SetCursor(::LoadCursorW(nullptr, IDC_SIZEALL));
 }
 
 void CDragTabCtrl::OnLButtonUp(UINT flags, CPoint point)
@@ -340,13 +441,101 @@ void CDragTabCtrl::OnLButtonUp(UINT flags, CPoint point)
         return;
     }
     ::ReleaseCapture();
+    EraseDragRect();
     ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     m_dragging = false;
-    if (CWnd* parent = GetParent(); parent && !m_indicator.IsRectEmpty()) {
-        CRect old = m_indicator;
-        ClientToScreen(&old);
-        parent->ScreenToClient(&old);
-        parent->InvalidateRect(&old, TRUE);
+    _EraseIndicator();
+    if (m_last_target && m_last_target != this && m_last_target->m_hWnd)
+        m_last_target->_EraseIndicator();
+    m_last_target = nullptr;
+
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    CDragTabCtrl* strip = nullptr;
+    CDockToolBox* own = OwnBox();
+    switch (TargetAt(screen, &strip)) {
+    case Over::Self:
+        if (own) {
+            own->ChangePagePosition(m_src_index, m_dest_index);
+            own->Invalidate();
+        }
+        return;
+    case Over::OtherStrip:
+        if (CWnd* parent = strip->GetParent())
+            _MovePageToToolbox(dynamic_cast<CDockToolBox*>(parent));
+        return;
+    case Over::Frame:
+        TearOff(screen);
+        return;
+    case Over::Nothing:
+        return;
     }
-    m_indicator.SetRectEmpty();
+}
+
+void CDragTabCtrl::_MovePageToToolbox(CDockToolBox* box)
+{
+    CDockToolBox* own = OwnBox();
+    IToolsheetManager* manager = IToolsheetManager::GetInstance();
+    if (!box || !own || box == own || !manager)
+        return;
+    if (CDockToolPage* page = own->GetActivePage())
+        manager->MovePageToToolBox(page, box);
+}
+
+namespace {
+
+// A docked box floats through its own dock context.
+void FloatBox(CDockToolBox& box)
+{
+    if (box.IsFloating())
+        return;
+    if (auto* context = dynamic_cast<controlkit::CDockContextEx*>(box.m_pDockContext))
+        context->ToggleDocking();
+    else if (CFrameWnd* site = box.GetSite())
+        site->FloatControlBar(&box, CPoint(0, 0), CBRS_ALIGN_TOP);
+}
+
+void MoveFloatingFrame(CDockToolBox& box, CPoint topLeft)
+{
+    if (!box.IsFloating())
+        return;
+    if (CFrameWnd* mini = box.GetDockingFrame())
+        mini->SetWindowPos(nullptr, topLeft.x, topLeft.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
+
+void CDragTabCtrl::TearOff(CPoint screen)
+{
+    CDockToolBox* own = OwnBox();
+    if (!own)
+        return;
+    const CPoint corner(screen.x - kTearOffLeft, screen.y - kTearOffUp);
+    CFrameWnd* site = own->GetSite();
+    if (own->GetTabCount() == 1) {
+        if (!own->IsFloating()) {
+            if (site)
+                site->ShowControlBar(own, FALSE, FALSE);
+            FloatBox(*own);
+        }
+        MoveFloatingFrame(*own, corner);
+        if (site)
+            site->ShowControlBar(own, TRUE, FALSE);
+        return;
+    }
+    IToolsheetManager* manager = IToolsheetManager::GetInstance();
+    CDockToolBox* free = manager ? manager->GetFreeToolBox() : nullptr;
+    CDockToolPage* page = own->GetActivePage();
+    if (!free || free == own || !page)
+        return;
+    const int index = own->GetCurSel();
+    own->RemovePage(index, false, false);
+    manager->RefreshToolBox(own);
+    own->Activate(index);
+    FloatBox(*free);
+    MoveFloatingFrame(*free, corner);
+    free->InsertPage(0, page, false);
+    manager->RefreshToolBox(free);
+    free->Activate(page);
+    free->Invalidate();
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The tab strip of the tool boxes: titles that shrink with ".." when the tabs do not fit,
-// the full title kept as each tab's tool tip, and tabs that are dragged with the insertion
-// mark showing where they would go.
+// the full title kept as each tab's tool tip, and tabs that are dragged: within the strip to
+// reorder the box's pages, onto another box to move the page there, and onto free space of
+// the frame to tear the page off into a floating box.
 #include <memory>
 #include <vector>
 
 #include "guicontrols/skin/CGradientTabCtrl.h"
+
+class CDockToolBox;
 
 class CDragTabCtrl : public CGradientTabCtrl {
     DECLARE_DYNAMIC(CDragTabCtrl)
@@ -27,6 +30,7 @@ public:
     void AllowEllipsis(bool allow);
     bool IsEllipsis() const { return m_ellipsis; }
     void AllowDragging(bool allow) { m_allow_dragging = allow; }
+    bool IsDraggingAllowed() const { return m_allow_dragging; }
     void AllowDirectDrag(bool allow) { m_allow_direct_drag = allow; }
     bool IsDragging() const { return m_dragging; }
     int GetSrcIndex() const { return m_src_index; }
@@ -48,6 +52,18 @@ public:
     void _AdjustTabs();
     // The insertion mark at a point of the client area; sets the destination index.
     void _DrawIndicator(int x, int y);
+    // The mark's place repainted, no mark left.
+    void _EraseIndicator();
+    // The outline of the dragged box at a screen point; invisible over a tab strip.
+    void _DrawFocusRect(int x, int y, bool overTabs);
+    // The selected page into the box, through the tool-sheet manager.
+    void _MovePageToToolbox(CDockToolBox* box);
+    const CRect& GetIndicatorRect() const { return m_indicator; }
+    // The outline last drawn (screen), empty when none shows.
+    const CRect& GetDragRect() const { return m_drag_rect; }
+    // Where a floating box torn off at the cursor puts its top-left corner.
+    static constexpr int kTearOffLeft = 30;
+    static constexpr int kTearOffUp = 35;
 
 protected:
     void OnLButtonDown(UINT flags, CPoint point);
@@ -60,16 +76,28 @@ protected:
 
     // Whether the tab box the strip lives in is minimised on its side.
     bool IsInMinimisedDockedBox() const;
+    CDockToolBox* OwnBox() const;
+    // What lies under a screen point: this strip (or its box), another strip, free space of
+    // a frame, or nothing of the program.
+    enum class Over { Self, OtherStrip, Frame, Nothing };
+    Over TargetAt(CPoint screen, CDragTabCtrl** strip) const;
+    void TearOff(CPoint screen);
+    void EraseDragRect();
     int TabWidth(int index) const;
 
     bool m_allow_dragging = true;
     bool m_allow_direct_drag = false;
     bool m_dragging = false;
     bool m_ellipsis = false;
+    // In tab order, whatever the tabs' own parameters hold.
     std::vector<CString> m_full_titles;
     CRect m_indicator{0, 0, 0, 0};
     int m_src_index = -1;
     int m_dest_index = -1;
     CSize m_box_size{0, 0};
+    CRect m_drag_rect{0, 0, 0, 0};
+    CSize m_drag_frame{0, 0};
+    bool m_drag_drawn = false;
+    CDragTabCtrl* m_last_target = nullptr;
     std::unique_ptr<CToolTipCtrl> m_tool_tips;
 };

@@ -271,7 +271,7 @@ void CMainFrame::ApplyToolbox(MGuiProfileToolbox* record)
         return;
     }
     if (record->GetId() == L"View.Toolsheet.Company")
-        box->EnablePushPin(false);
+        box->SetPushPinEnabled(false);
     box->SetToolBoxInfo(record);
     std::vector<std::wstring> names;
     std::vector<bool> visible;

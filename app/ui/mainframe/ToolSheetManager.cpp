@@ -126,6 +126,7 @@ CorvanCore::DataSet* ActiveDataSet(CFrameWnd* frame)
 }
 
 constexpr UINT kCaptionButtonImages = 1071;
+constexpr UINT kGradientStatic = 5284;
 constexpr UINT kDropContainerIcon = 1253;
 constexpr UINT kProhibitedCursor = 664;
 constexpr UINT kDragCursor = 658;
@@ -139,6 +140,7 @@ CToolSheetManager::CToolSheetManager(CFrameWnd* frame) : m_frame(frame)
     mp_this = this;
     // The kit's pictures and cursors come from the program's resources.
     CDialogBarEx::SetImageList(kCaptionButtonImages);
+    CDockToolPage::SetGradientStatic(kGradientStatic);
     CDropContainer::SetDropIcon(kDropContainerIcon);
     CDragTabCtrl::SetCursorProhibited(kProhibitedCursor);
     CDragTabCtrl::SetCursorDrag(kDragCursor);
@@ -149,6 +151,12 @@ CToolSheetManager::~CToolSheetManager()
     DestroyToolPages(true);
     if (mp_this == this)
         mp_this = nullptr;
+}
+
+void CToolSheetManager::UpdateMinMaxStates()
+{
+    for (CDockToolBox* box : m_boxes)
+        box->CalculateMinMaxState();
 }
 
 void CToolSheetManager::RegisterPageFactory(Kind kind, PageFactory factory)
@@ -172,9 +180,9 @@ void CToolSheetManager::RegisterPage(CDockToolPage* page)
     if (!page)
         return;
     m_registered.push_back(page);
-    if (page->GetTitle().empty())
+    if (page->GetTitle().IsEmpty())
         if (MGuiController* controller = MGuiManagement::GetController())
-            page->SetTitle(controller->GetCommandCaption(page->GetCaption()));
+            page->SetTitle(controller->GetCommandCaption(page->GetCaption()).c_str());
 }
 
 CDockToolBox* CToolSheetManager::GetFreeToolBox()
@@ -201,7 +209,7 @@ void CToolSheetManager::MovePageToToolBox(CDockToolPage* page, CDockToolBox* tar
         return;
     CDockToolBox* old = page->GetParentToolBox();
     if (old) {
-        old->DetachPage(page);
+        old->RemovePage(page, false, false);
         RefreshToolBox(old);
     }
     target->InsertPage(target->GetCurSel() < 0 ? 0 : target->GetCurSel(), page, false);
@@ -212,7 +220,7 @@ void CToolSheetManager::MovePageToToolBox(CDockToolPage* page, CDockToolBox* tar
         target->GetWindowRect(&r);
         if (r.right <= 0)
             if (CFrameWnd* floating = target->GetDockingFrame())
-                floating->SetWindowPos(nullptr, r.left - r.right + CDockToolPage::GetDefMinWidth(), r.top, 0, 0,
+                floating->SetWindowPos(nullptr, r.left - r.right + CDockToolPage::kDefMinWidth, r.top, 0, 0,
                                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
@@ -249,12 +257,14 @@ bool CToolSheetManager::FrameAllowsTearOff() const
 void CToolSheetManager::ApplyTabDragSetting()
 {
     const bool drag = FrameAllowsTearOff();
-    CDockToolBox::SetTabDragging(drag);
+    CDialogBarEx::SetAllowDragging(drag);
     for (CDockToolBox* box : m_boxes) {
-        box->SetTabDragAllowed(drag);
+        box->GetTabControl().AllowDragging(drag);
+        box->OnChangeMinMaxState();
         box->Resize(box->GetHeight(), true);
-        if (CDockToolPage* page = box->GetActivePage(); page && page->m_hWnd && !box->IsMinimized())
-            page->Invalidate();
+        box->OnChangeMinMaxState();
+        if (CDockToolPage* page = box->GetActivePage(); page && !box->IsMinimized())
+            page->InitGradientFill(true);
     }
     if (const auto* managed = dynamic_cast<const MGuiManagedWnd*>(m_frame))
         if (MGuiToolbarHost* host = managed->GetToolbarHost())
@@ -302,12 +312,12 @@ CDockToolPage* CToolSheetManager::GetToolPageByCommand(UINT command) const
 
 CDockToolBox* CToolSheetManager::CreateToolBox(const std::wstring& title, UINT id)
 {
-    CDockToolBox::SetTabDragging(FrameAllowsTearOff());
+    CDialogBarEx::SetAllowDragging(FrameAllowsTearOff());
     auto box = std::make_unique<CDockToolBox>(title);
-    box->SetTabDragAllowed(CDockToolBox::IsTabDragging());
     if (!m_frame || !box->Create(m_frame, kBoxTemplate, kBoxStyle, id ? id : CDockToolBox::GenerateId()))
         return nullptr;
     box->EnableDocking(CBRS_ALIGN_ANY);
+    box->SetDrawGripper(false);
     m_frame->DockControlBar(box.get(), AFX_IDW_DOCKBAR_RIGHT);
     m_frame->ShowControlBar(box.get(), FALSE, FALSE);
     m_boxes.push_back(box.release());
@@ -377,7 +387,7 @@ void CToolSheetManager::ActivateToolPageByName(const std::wstring& name)
 void CToolSheetManager::SetToolBoxesActive(bool active)
 {
     for (CDockToolBox* box : m_boxes) {
-        box->SetActive(active);
+        box->ActivateWindow(active);
         if (active)
             if (CWnd* top = box->GetTopLevelParent())
                 top->SetActiveWindow();
@@ -388,6 +398,10 @@ void CToolSheetManager::SetToolBoxesActive(bool active)
 
 void CToolSheetManager::RemoveAllToolPages()
 {
+    if (CDialogBarEx* last = CDialogBarEx::GetLastActiveBar()) {
+        last->ActivateWindow(false);
+        CDialogBarEx::SetLastActiveBar(nullptr);
+    }
     for (CDockToolBox* box : m_boxes) {
         box->RemoveAllPages(true);
         if (m_frame)

@@ -61,7 +61,7 @@ public:
 
     // IToolsheetManager
     void RegisterPage(CDockToolPage* page) override;
-    void UpdateMinMaxStates() override {}
+    void UpdateMinMaxStates() override;
     CDockToolBox* GetFreeToolBox() override;
     void RefreshToolBox(CDockToolBox* box) override;
     void MovePageToToolBox(CDockToolPage* page, CDockToolBox* target) override;
@@ -92,7 +92,7 @@ public:
     // Every page with a window that shows lengths reads the user unit again.
     void RefreshToolPagesForUnits();
     // The frame's tear-off answer becomes the tab-drag switch of the boxes and the toolbar
-    // host; each box is laid out again and its shown page repainted.
+    // host; each box is laid out again and its shown page lays its gradient again.
     void ApplyTabDragSetting();
     // After the frame took a dock state, which knows the boxes but not their pages: a box
     // the state showed without a tab left is hidden again, the others are laid out anew; a

@@ -36,6 +36,9 @@ struct ToolbarData : ControlBase {
     // the button the pointer rests on while the hover delay runs and where it rests.
     bool ownTooltips = false;
     std::vector<int> tools;
+    // The tools no longer match the buttons: set by every message that may move, add,
+    // remove or hide one, cleared by the next sync.
+    bool toolsStale = true;
     int tipButton = -1;
     LPARAM tipAt = 0;
 };
@@ -125,10 +128,56 @@ void ClickToolButton(HWND hwnd, ToolbarData& d, int i)
         SendMessageW(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(b.idCommand), BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
 }
 
-// How long the pointer rests on a button before its tip shows (the tooltip's usual initial
-// delay); the timer that counts it.
-constexpr UINT kTipDelay = 500;
+// The timer that counts how long the pointer rests on a button; the length is the tooltip
+// control's initial delay.
 constexpr UINT_PTR kTipTimer = 0x7154;
+
+// Messages that leave every button where it is (the rest may move one).
+bool KeepsButtons(UINT message)
+{
+    switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_MOUSELEAVE:
+    case WM_NCMOUSEMOVE:
+    case WM_NCHITTEST:
+    case WM_SETCURSOR:
+    case WM_TIMER:
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+    case WM_NCPAINT:
+    case WM_NOTIFY:
+    case WM_GETDLGCODE:
+    case WM_CAPTURECHANGED:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case TB_BUTTONCOUNT:
+    case TB_GETBUTTON:
+    case TB_GETBUTTONINFOW:
+    case TB_GETBUTTONSIZE:
+    case TB_GETEXTENDEDSTYLE:
+    case TB_GETHOTITEM:
+    case TB_GETIMAGELIST:
+    case TB_GETITEMRECT:
+    case TB_GETRECT:
+    case TB_GETSTATE:
+    case TB_GETSTYLE:
+    case TB_GETTOOLTIPS:
+    case TB_HITTEST:
+    case TB_COMMANDTOINDEX:
+    case TB_ISBUTTONCHECKED:
+    case TB_ISBUTTONENABLED:
+    case TB_ISBUTTONHIDDEN:
+    case TB_ISBUTTONPRESSED:
+    case TB_SETHOTITEM:
+    case TB_ENABLEBUTTON:
+    case TB_CHECKBUTTON:
+    case TB_PRESSBUTTON:
+    case TB_INDETERMINATE:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The bar's own tooltip, made on first use, with a tool for every shown button (its
 // command id, its rectangle, the text asked for when it shows).
@@ -141,6 +190,9 @@ HWND SyncTooltipTools(HWND hwnd, ToolbarData& d)
     }
     if (!d.tooltips)
         return nullptr;
+    if (!d.toolsStale)
+        return d.tooltips;
+    d.toolsStale = false;
     std::vector<int> now;
     for (size_t i = 0; i < d.buttons.size(); ++i) {
         const TBBUTTON& b = d.buttons[i].button;
@@ -205,7 +257,8 @@ void TrackTip(HWND hwnd, ToolbarData& d, WPARAM wParam, LPARAM lParam)
     d.tipAt = lParam;
     if (over != d.tipButton) {
         d.tipButton = over;
-        SetTimer(hwnd, kTipTimer, kTipDelay, nullptr);
+        const auto delay = static_cast<UINT>(SendMessageW(d.tooltips, TTM_GETDELAYTIME, TTDT_INITIAL, 0));
+        SetTimer(hwnd, kTipTimer, delay, nullptr);
     }
 }
 
@@ -220,6 +273,8 @@ LRESULT ToolbarNotify(HWND hwnd, ToolbarData& d, NMHDR& header, UINT code)
 
 LRESULT ToolbarProc(HWND hwnd, ToolbarData& d, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (!KeepsButtons(message))
+        d.toolsStale = true;
     const int byCommand = IndexOfCommand(d, static_cast<int>(wParam));
     auto state = [&](BYTE flag, bool on) {
         if (byCommand < 0)
@@ -606,6 +661,11 @@ LRESULT CALLBACK_Toolbar(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 // ---------------------------------------------------------------- tooltip
 
+// By TTDT_ index: the rest before a tip shows is the initial one, a reshow follows another
+// tip, an autopop hides it.
+constexpr UINT kDefaultInitialDelay = 500;
+constexpr UINT kDefaultDelays[4] = {0, kDefaultInitialDelay / 5, kDefaultInitialDelay * 10, kDefaultInitialDelay};
+
 struct Tool {
     TOOLINFOW info{};
     std::wstring text;
@@ -615,7 +675,7 @@ struct TooltipData : ControlBase {
     std::vector<Tool> tools;
     bool active = true;
     int maxWidth = -1;
-    UINT delays[4] = {0, 100, 5000, 500};
+    UINT delays[4] = {kDefaultDelays[0], kDefaultDelays[1], kDefaultDelays[2], kDefaultDelays[3]};
     UINT relayed = 0;
     bool tracking = false;
     POINT trackAt{0, 0};
@@ -823,10 +883,21 @@ LRESULT TooltipProc(HWND hwnd, TooltipData& d, UINT message, WPARAM wParam, LPAR
         d.maxWidth = static_cast<int>(lParam);
         return old;
     }
-    case TTM_SETDELAYTIME:
-        if (wParam < 4)
-            d.delays[wParam] = static_cast<UINT>(static_cast<short>(LOWORD(lParam)));
+    case TTM_SETDELAYTIME: {
+        const int value = static_cast<short>(LOWORD(lParam));
+        if (wParam == TTDT_AUTOMATIC) {
+            // One length sets the others in proportion; a negative one brings the defaults back.
+            const UINT initial = value < 0 ? kDefaultInitialDelay : static_cast<UINT>(value);
+            d.delays[TTDT_INITIAL] = initial;
+            d.delays[TTDT_RESHOW] = initial / 5;
+            d.delays[TTDT_AUTOPOP] = initial * 10;
+        } else if (wParam < 4) {
+            d.delays[wParam] = value < 0 ? kDefaultDelays[wParam] : static_cast<UINT>(value);
+        }
         return 0;
+    }
+    case TTM_GETDELAYTIME:
+        return wParam < 4 && wParam != TTDT_AUTOMATIC ? static_cast<LRESULT>(d.delays[wParam]) : 0;
     case TTM_RELAYEVENT:
         ++d.relayed;
         if (const auto* msg = reinterpret_cast<const MSG*>(lParam))

@@ -98,3 +98,28 @@ TEST_F(DragTabs, TheMarkOnTheRightHalfOfTheLastTabMeansTheEnd)
         EXPECT_EQ(m_tabs.GetDestinationIndex(), c.destination) << c.x;
     }
 }
+
+TEST_F(DragTabs, TheCallersItemParametersStayAndTitlesFollowInsertsInTheMiddle)
+{
+    Make(400);
+    m_tabs.InsertItem(TCIF_TEXT | TCIF_PARAM, 0, L"First", -1, 101);
+    m_tabs.InsertItem(TCIF_TEXT | TCIF_PARAM, 1, L"Last", -1, 303);
+    m_tabs.InsertItem(TCIF_TEXT | TCIF_PARAM, 1, L"Middle", -1, 202);
+    const struct {
+        const wchar_t* title;
+        LPARAM param;
+    } expected[] = {{L"First", 101}, {L"Middle", 202}, {L"Last", 303}};
+    for (int i = 0; i < 3; ++i) {
+        TCITEMW item{};
+        item.mask = TCIF_PARAM;
+        ASSERT_TRUE(m_tabs.GetItem(i, &item));
+        EXPECT_EQ(item.lParam, expected[i].param) << i;
+        EXPECT_EQ(std::wstring(m_tabs.GetFullTitle(i).GetString()), expected[i].title) << i;
+    }
+    m_tabs.DeleteItem(1);
+    EXPECT_EQ(std::wstring(m_tabs.GetFullTitle(1).GetString()), L"Last");
+    TCITEMW item{};
+    item.mask = TCIF_PARAM;
+    ASSERT_TRUE(m_tabs.GetItem(1, &item));
+    EXPECT_EQ(item.lParam, 303);
+}

@@ -317,7 +317,7 @@ TEST_F(MainFrameTest, AToolBoxRecordMakesItsBoxAndTheCompanyBoxNeverKeepsItsPin)
         frame->ApplyToolbox(&record);
         auto* box = dynamic_cast<CDockToolBox*>(frame->GetControlBar(record.m_toolboxId));
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->IsPushPinEnabled(), name[15] != L'C') << std::wstring(name).size();
+        EXPECT_EQ(box->GetPushPinEnabled(), name[15] != L'C') << std::wstring(name).size();
     }
     std::vector<std::unique_ptr<MGuiProfileToolbox>> collected;
     frame->CollectToolboxes(collected);
@@ -638,7 +638,7 @@ public:
     void OnNotify(INotification* n) override
     {
         if (dynamic_cast<Zirov3I::UIUpdated*>(n))
-            dragAllowedWhenHeard.push_back(m_box.IsTabDragAllowed());
+            dragAllowedWhenHeard.push_back(m_box.GetTabControl().IsDraggingAllowed());
     }
     std::vector<bool> dragAllowedWhenHeard;
 
@@ -653,13 +653,13 @@ TEST_F(MainFrameTest, ARebuildGivesTheBoxesTheFramesTearOffAnswerThenTellsTheDat
     CToolSheetManager& sheets = *frame->GetToolSheetManager();
     CDockToolBox* box = sheets.CreateToolBox(L"Box", 0);
     ASSERT_NE(box, nullptr);
-    EXPECT_FALSE(box->IsTabDragAllowed()) << "the main frame allows no tear-off";
-    CDockToolBox::SetTabDragging(true);
-    box->SetTabDragAllowed(true);
+    EXPECT_FALSE(box->GetTabControl().IsDraggingAllowed()) << "the main frame allows no tear-off";
+    CDialogBarEx::SetAllowDragging(true);
+    box->GetTabControl().AllowDragging(true);
     UiUpdatedListener listener(*application.GetDatabase(), *box);
     frame->Rebuild();
-    EXPECT_FALSE(CDockToolBox::IsTabDragging());
-    EXPECT_FALSE(box->IsTabDragAllowed());
+    EXPECT_FALSE(CDialogBarEx::GetAllowDragging());
+    EXPECT_FALSE(box->GetTabControl().IsDraggingAllowed());
     EXPECT_EQ(listener.dragAllowedWhenHeard, std::vector<bool>{false}) << "once, after the rebuild";
 }
 

@@ -242,7 +242,7 @@ TEST_F(ToolSheets, PagesMoveIntoTheTargetsSelectedPlaceAndAFloatingBoxComesBackO
     manager->MovePageToToolBox(draft, first);
     CRect after;
     first->GetDockingFrame()->GetWindowRect(&after);
-    EXPECT_EQ(after.left, before.left - before.right + CDockToolPage::GetDefMinWidth());
+    EXPECT_EQ(after.left, before.left - before.right + CDockToolPage::kDefMinWidth);
 }
 
 TEST_F(ToolSheets, SwitchingModesDestroysThePagesAndKeepsTheBoxes)
