@@ -302,6 +302,7 @@ private:
     int m_buttonWidth = 0, m_buttonHeight = 0, m_countdownWidth = 0, m_checkBoxHeight = 0;
     int m_timeout = 0, m_disabled = 0; // seconds left
     bool m_counting = false;
+    bool m_locked = false; // the disabled time runs
     RECT m_messageRect{};
     int m_dialogWidth = 0, m_dialogHeight = 0;
     std::vector<Button> m_buttons;
@@ -766,6 +767,7 @@ BOOL CXDialogTemplate::OnInitDialog()
     if (m_disabled) {
         EnableButtons(false);
         EnableClose(false);
+        m_locked = true;
     }
     ::CheckDlgButton(m_dialog, IDXMBCHECKBOX, BST_UNCHECKED);
     ::SendMessageW(m_dialog, DM_SETDEFID, WPARAM(m_defaultId), 0);
@@ -849,6 +851,9 @@ void CXDialogTemplate::OnCommand(WORD id, WORD code)
     StopTimeout();
     if (code != BN_CLICKED && code != 1)
         return;
+    // While the buttons are held disabled nothing ends the box, Escape and Enter included.
+    if (m_locked && id != IDXMBHELP && id != IDXMBREPORT)
+        return;
     switch (id) {
     case IDCANCEL:
         // The check box is not asked: a cancelled box remembers nothing.
@@ -917,6 +922,7 @@ void CXDialogTemplate::OnTimer(UINT_PTR id)
             return;
         }
         ::KillTimer(m_dialog, kDisabledTimer);
+        m_locked = false;
         EnableButtons(true);
         if (m_cancellable || m_okOnly)
             EnableClose(true);
@@ -966,9 +972,11 @@ int XMessageBox(HWND parent, LPCWSTR message, LPCWSTR caption, UINT style, XMess
             parent = ::GetLastActivePopup(active);
     }
     // A system-modal error is the system's own box.
-    if ((style & MB_ICONMASK) == MB_ICONERROR && (style & MB_SYSTEMMODAL))
-        return ::MessageBoxW(parent, IS_INTRESOURCE(message) ? L"" : message,
-                             IS_INTRESOURCE(caption) ? L"" : caption, style);
+    if ((style & MB_ICONMASK) == MB_ICONERROR && (style & MB_SYSTEMMODAL)) {
+        HINSTANCE strings = params ? params->stringsModule : nullptr;
+        const std::wstring text = TextOrId(strings, message), title = TextOrId(strings, caption);
+        return ::MessageBoxW(parent, text.c_str(), caption ? title.c_str() : L"Error", style);
+    }
     XMessageBoxParams copy;
     if (params)
         copy = *params;

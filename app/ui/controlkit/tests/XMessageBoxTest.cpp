@@ -388,9 +388,14 @@ TEST_F(XMessageBoxWindow, TheDisabledTimeCountsInTheTitleThenFreesTheButtons)
         hvn::win::PumpMessages();
         look(d);
     };
-    // An OK pressed while disabled does nothing.
-    Prompter::ScriptSteps({{0, look, {}}, {IDOK, nullptr, {}}, {0, tick, {}}, {0, tick, {}}, {0, tick, {}},
-                           {0, tick, {}}, {IDOK, nullptr, {}}});
+    // An OK pressed, Escape typed or the window closed while disabled does nothing.
+    const auto escape = [](HWND d) {
+        Key(d, VK_ESCAPE);
+        ::PostMessageW(d, WM_CLOSE, 0, 0);
+        hvn::win::PumpMessages();
+    };
+    Prompter::ScriptSteps({{0, look, {}}, {IDOK, nullptr, {}}, {0, escape, {}},
+                           {0, tick, {}}, {0, tick, {}}, {0, tick, {}}, {0, tick, {}}, {IDOK, nullptr, {}}});
     EXPECT_EQ(XMessageBox(nullptr, L"Read this", L"Title", MB_OKCANCEL | MB_DONOTTELLAGAIN, &params), IDOK);
     ASSERT_EQ(seen.size(), 5u);
     const std::wstring titles[] = {L"Title", L"Title 3", L"Title 2", L"Title 1", L"Title"};
