@@ -3,9 +3,6 @@
 // through XTest answers the box.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/window/Display.h"
@@ -23,27 +20,11 @@ unsigned long ScreenColour(COLORREF c)
     return (unsigned long)(GetRValue(c)) << 16 | (unsigned long)(GetGValue(c)) << 8 | GetBValue(c);
 }
 
-bool Mapped(HWND top)
-{
-    XWindowAttributes a{};
-    const ::Window xid = ::Window(hvn::win::DisplayWindowOf(top));
-    return xid && XGetWindowAttributes(x11_test::Observer(), xid, &a) && a.map_state == IsViewable;
-}
-
 POINT OnScreen(HWND window, int x, int y)
 {
     POINT p{x, y};
     ::ClientToScreen(window, &p);
     return p;
-}
-
-void Click(POINT screen)
-{
-    Display* d = x11_test::Observer();
-    XTestFakeMotionEvent(d, -1, screen.x, screen.y, CurrentTime);
-    XTestFakeButtonEvent(d, 1, True, CurrentTime);
-    XTestFakeButtonEvent(d, 1, False, CurrentTime);
-    XFlush(d);
 }
 
 // What the look at the box found, read inside the box's own loop.
@@ -59,7 +40,7 @@ void LookAndClick(HWND, UINT, UINT_PTR timer, DWORD)
     HWND box = ::FindWindowW(nullptr, L"On the screen");
     if (!box)
         return;
-    g_seen.mapped = x11_test::PumpUntil([&] { return Mapped(box); });
+    g_seen.mapped = x11_test::PumpUntil([&] { return x11_test::Mapped(box); });
     RECT client{};
     ::GetClientRect(box, &client);
     const POINT band = OnScreen(box, 4, 4), row = OnScreen(box, 4, client.bottom - 4);
@@ -69,7 +50,7 @@ void LookAndClick(HWND, UINT, UINT_PTR timer, DWORD)
     HWND no = ::GetDlgItem(box, IDNO);
     RECT r{};
     ::GetWindowRect(no, &r);
-    Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    x11_test::Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     g_seen.clicked = true;
 }
 
