@@ -5,6 +5,7 @@
 #include "platform/win/controls/Controls.h"
 #include "platform/win/window/Input.h"
 #include "ui/mouse/MouseManager.h"
+#include "ui/mouse/MousePage.h"
 
 namespace {
 
@@ -164,3 +165,5 @@ void CDlgCustomizeMousePage::ResetToDefaults()
     if (GetSafeHwnd())
         LoadCommands();
 }
+
+IPreferencesPage* NewMouseCustomizePage() { return new CDlgCustomizeMousePage; }
