@@ -967,10 +967,15 @@ INT_PTR CXDialogTemplate::OnStaticColour(HDC dc, HWND control)
 
 int XMessageBox(HWND parent, LPCWSTR message, LPCWSTR caption, UINT style, XMessageBoxParams* params)
 {
+    if (parent && !::IsWindow(parent))
+        parent = nullptr;
     if (!parent) {
         if (HWND active = ::GetActiveWindow())
             parent = ::GetLastActivePopup(active);
     }
+    // The window disabled while the box runs is the owner's top level.
+    if (parent)
+        parent = ::GetAncestor(parent, GA_ROOT);
     // A system-modal error is the system's own box.
     if ((style & MB_ICONMASK) == MB_ICONERROR && (style & MB_SYSTEMMODAL)) {
         HINSTANCE strings = params ? params->stringsModule : nullptr;

@@ -486,7 +486,10 @@ TEST_F(XMessageBoxWindow, SoundsOwnerAndTheSystemModalError)
                             },
                             {}},
                            {IDOK, nullptr, {}}});
-    EXPECT_EQ(XMessageBox(owner, L"Quiet", L"Title", MB_OK | MB_NOSOUND, &params), IDOK);
+    // A control of the owner stands for its top-level window.
+    HWND control = ::CreateWindowExW(0, L"Button", L"b", WS_CHILD | WS_VISIBLE, 0, 0, 40, 20, owner, nullptr,
+                                     nullptr, nullptr);
+    EXPECT_EQ(XMessageBox(control, L"Quiet", L"Title", MB_OK | MB_NOSOUND, &params), IDOK);
     EXPECT_FALSE(ownerEnabled) << "disabled while the box is up";
     EXPECT_EQ(ownedBy, owner);
     EXPECT_TRUE(::IsWindowEnabled(owner));
