@@ -22,9 +22,13 @@ constexpr int IDCUSTOM2 = 24;
 constexpr int IDCUSTOM3 = 25;
 constexpr int IDCUSTOM4 = 26;
 
-// Buttons beyond the platform box's.
-constexpr int IDTRYAGAIN = 10;
-constexpr int IDCONTINUE = 11;
+// Buttons beyond the platform box's (the system's names where it has them).
+#ifndef IDTRYAGAIN
+#define IDTRYAGAIN 10
+#endif
+#ifndef IDCONTINUE
+#define IDCONTINUE 11
+#endif
 constexpr int IDSKIP = 14;
 constexpr int IDSKIPALL = 15;
 constexpr int IDIGNOREALL = 16;
@@ -38,17 +42,27 @@ constexpr int IDXMBMESSAGE = 1001;
 constexpr int IDXMBCHECKBOX = 5555;
 
 // Button sets beyond the platform box's (the low four bits of the style).
-constexpr UINT MB_CANCELTRYCONTINUE = 6;
+#ifndef MB_CANCELTRYCONTINUE
+#define MB_CANCELTRYCONTINUE 6u
+#endif
 constexpr UINT MB_CONTINUEABORT = 7;
 constexpr UINT MB_SKIPSKIPALLCANCEL = 8;
 constexpr UINT MB_IGNOREIGNOREALLCANCEL = 9;
-constexpr UINT MB_DEFBUTTON4 = 0x300;
+#ifndef MB_DEFBUTTON4
+#define MB_DEFBUTTON4 0x300u
+#endif
 constexpr UINT MB_DEFBUTTON5 = 0x400;
 constexpr UINT MB_DEFBUTTON6 = 0x500;
 // Style flags of this box.
-constexpr UINT MB_HELP = 0x4000;
-constexpr UINT MB_SETFOREGROUND = 0x10000;
-constexpr UINT MB_TOPMOST = 0x40000;
+#ifndef MB_HELP
+#define MB_HELP 0x4000u
+#endif
+#ifndef MB_SETFOREGROUND
+#define MB_SETFOREGROUND 0x10000u
+#endif
+#ifndef MB_TOPMOST
+#define MB_TOPMOST 0x40000u
+#endif
 constexpr UINT MB_YESTOALL = 0x08000000;
 constexpr UINT MB_NOTOALL = 0x10000000;
 constexpr UINT MB_NORESOURCE = 0x20000000;
