@@ -11,6 +11,7 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/gdi/RasterDC.h"
+#include "platform/win/modules/Resource.h"
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/system/GlobalMemory.h"
 #include "platform/win/system/SystemFacts.h"

@@ -1,7 +1,9 @@
 #pragma once
-// An edit for a folder path. Enter closes an open suggestion list instead of the dialog;
-// the exchange from the control makes the text a full path, offers to create a missing
-// folder and refuses one this process cannot read and write.
+// An edit for a folder path. Its owner switches the system's completion on for folders
+// (SHAutoComplete with SHACF_FILESYS_DIRS, platform/win/shell/AutoComplete.h) when the edit
+// is to complete; Enter then closes an open suggestion list instead of the dialog. The
+// exchange from the control makes the text a full path, offers to create a missing folder
+// and refuses one this process cannot read and write.
 #include <string>
 
 #include "platform/mfc/AfxControls.h"

@@ -11,6 +11,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
 #include "ui/guiframework/MGuiProfile.h"
+#include "ui/mouse/MousePage.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/preferences/PreferencesDialog.h"
 #include "ui/preferences/PreferencePageBase.h"
@@ -22,6 +23,8 @@ const wchar_t* const kTemporaryToolCommands[12] = {
     L"Tools.Measure.Distance.PointToPoint", L"Quenly.NoSupportZones", L"Quenly.ShowNoSupportZones"};
 
 namespace {
+
+constexpr UINT kMousePageCaption = 34273;
 
 std::unique_ptr<CustomizeDialogParameters>& Installed()
 {
@@ -42,6 +45,8 @@ IPreferencesPage* MakePage(UINT caption)
     const auto& make = CustomizeHooks().makePage;
     if (IPreferencesPage* page = make ? make(caption) : nullptr)
         return page;
+    if (caption == kMousePageCaption)
+        return NewMouseCustomizePage();
     if (IPreferencesPage* page = MakePreferencePage(caption))
         return page;
     return new CPreferencesPageRPEmpty;

@@ -26,9 +26,9 @@ struct CustomizeDialogParameters {
 };
 
 struct CustomizeLauncherHooks {
-    // Pages of other subsystems by caption (the mouse page 34273, the support, tooling,
-    // fixture, slice viewer and light edition colours, the measurements page 36267); null
-    // or unset gives the blank page.
+    // Pages of other subsystems by caption (the support, tooling, fixture, slice viewer and
+    // light edition colours, the measurements page 36267); null or unset gives the mouse
+    // page for 34273, a preference page of that caption, else the blank page.
     std::function<IPreferencesPage*(UINT caption)> makePage;
     std::function<MGuiProfile*()> currentProfile;
     // The application's active module is not 0.

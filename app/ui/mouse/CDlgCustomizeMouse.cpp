@@ -5,11 +5,14 @@
 #include "platform/win/controls/Controls.h"
 #include "platform/win/window/Input.h"
 #include "ui/mouse/MouseManager.h"
+#include "ui/mouse/MousePage.h"
 
 namespace {
 
 constexpr uint32_t kIdCommandColumn = 35020;
 constexpr int kCommandColumnWidth = 160;
+constexpr int kImageSize = 24;
+constexpr COLORREF kTransparent = RGB(192, 192, 192);
 
 } // namespace
 
@@ -38,8 +41,19 @@ void CDlgCustomizeMouse::DoDataExchange(CDataExchange* dx)
 
 BOOL CDlgCustomizeMouse::OnInitDialog()
 {
+    const bool container = GetDlgItem(kDropContainer) != nullptr;
     const BOOL result = CDialogCorvan::OnInitDialog();
+    if (container) {
+        AddDropContainer(nullptr, kDropContainer, false, true, false);
+        InitDropContainers();
+    }
+    if (!m_images.GetSafeHandle() && m_images.Create(kImageSize, kImageSize, ILC_COLOR16 | ILC_MASK, 0, 3)) {
+        CBitmap pictures;
+        if (pictures.LoadBitmap(kCommandImages))
+            m_images.Add(&pictures, kTransparent);
+    }
     m_commands.ModifyStyle(0, LVS_SINGLESEL);
+    m_commands.SetImageList(&m_images, LVSIL_SMALL);
     m_commands.InsertColumn(0, LoadResourceText(kIdCommandColumn).c_str(), LVCFMT_LEFT, kCommandColumnWidth);
     LoadCommands();
     UpdateButtons();
@@ -52,7 +66,7 @@ void CDlgCustomizeMouse::LoadCommands()
     m_editor.Load();
     int row = 0;
     for (const MouseBindingEntry* entry : m_editor.Commands())
-        m_commands.InsertItem(row++, entry->binding.name);
+        m_commands.InsertItem(row++, entry->binding.name, entry->binding.imageIndex);
     RefreshChords();
 }
 
@@ -88,16 +102,19 @@ BOOL CDlgCustomizeMouse::OnCommand(WPARAM wParam, LPARAM lParam)
     const int id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
     if (id == kAssign && code == BN_CLICKED) {
-        if (m_editor.Assign(m_chord.GetChord()))
+        if (m_editor.Assign(m_chord.GetChord())) {
             RefreshChords();
-        else
+            OnBindingsChanged();
+        } else
             ShowMessage();
         return TRUE;
     }
     if (id == kRemove && code == BN_CLICKED) {
         const auto line = int(::SendMessageW(::GetDlgItem(m_hWnd, kChordList), LB_GETCURSEL, 0, 0));
-        if (m_editor.Remove(line))
+        if (m_editor.Remove(line)) {
             RefreshChords();
+            OnBindingsChanged();
+        }
         return TRUE;
     }
     if (id == kChordList && code == LBN_SELCHANGE) {
@@ -132,3 +149,21 @@ void CDlgCustomizeMouse::OnOK()
     m_editor.Apply(MMouseManager::GetInstance());
     EndDialog(IDOK);
 }
+
+CDlgCustomizeMousePage::CDlgCustomizeMousePage() : CDlgCustomizeMouse(nullptr, IDD) {}
+
+void CDlgCustomizeMousePage::SaveChanges()
+{
+    if (GetSafeHwnd())
+        SetDlgItemText(kMessage, L"");
+    m_editor.Apply(MMouseManager::GetInstance());
+}
+
+void CDlgCustomizeMousePage::ResetToDefaults()
+{
+    m_editor.Reset(MMouseManager::GetInstance());
+    if (GetSafeHwnd())
+        LoadCommands();
+}
+
+IPreferencesPage* NewMouseCustomizePage() { return new CDlgCustomizeMousePage; }

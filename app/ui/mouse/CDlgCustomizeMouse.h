@@ -1,10 +1,13 @@
 #pragma once
 // The mouse-button preferences as a dialog: the bindable commands, the chords of the
 // selected one, a field that records a mouse chord and the buttons that assign and remove
-// chords. It edits a copy of the bindings, written and read by the manager on OK.
+// chords. It edits a copy of the bindings, written and read by the manager on OK. The
+// same dialog is the mouse page of the customise dialog, applied with its Apply button.
 #include "guicontrols/input/HotKeyControls.h"
+#include "guicontrols/lists/CListCtrlPaint.h"
 #include "platform/mfc/AfxControls.h"
 #include "ui/controlkit/CDialogCorvan.h"
+#include "ui/guiframework/customize/CustomizePage.h"
 #include "ui/mouse/MouseCustomizer.h"
 
 class CDlgCustomizeMouse;
@@ -22,7 +25,9 @@ class CDlgCustomizeMouse : public CDialogCorvan {
 public:
     static constexpr UINT kTemplateId = 1290;
     static constexpr int kCommandList = 1340, kChordList = 1342, kChordField = 5454, kMessage = 5920,
-                         kAssign = 5815, kRemove = 5816;
+                         kAssign = 5815, kRemove = 5816, kDropContainer = 5915;
+    // The commands' 24 x 24 pictures, light grey transparent.
+    static constexpr UINT kCommandImages = 1295;
 
     explicit CDlgCustomizeMouse(CWnd* parent = nullptr, UINT templateId = kTemplateId);
 
@@ -36,14 +41,40 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnOK() override;
+    // A chord was assigned or removed.
+    virtual void OnBindingsChanged() {}
+    void LoadCommands();
+
+    MouseCustomizer m_editor;
 
 private:
-    void LoadCommands();
     void RefreshChords();
     void UpdateButtons();
     void ShowMessage();
 
-    MouseCustomizer m_editor;
-    CListCtrl m_commands;
+    CListCtrlForGradient m_commands;
+    CImageList m_images;
     CMouseHotKey m_chord;
+};
+
+// The dialog as the customise dialog's mouse page: edits enable the dialog's Apply button
+// (1321), applying writes the copy and lets the manager read it, reset goes back to the
+// default commands.
+class CDlgCustomizeMousePage : public CDlgCustomizeMouse, public ICustomizeDialog<CDlgCustomizeMousePage, 1353> {
+public:
+    static constexpr UINT IDD = 1353;
+    static constexpr UINT kApplyButton = 1321;
+
+    CDlgCustomizeMousePage();
+
+    bool CanResetToDefaults() override { return true; }
+    void ResetToDefaults() override;
+    void SaveChanges() override;
+
+protected:
+    UINT GetApplyButtonId() const override { return kApplyButton; }
+    void OnBindingsChanged() override { EnableApply(true); }
+    // Enter and Escape belong to the dialog around the page.
+    void OnOK() override {}
+    void OnCancel() override {}
 };

@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -103,6 +104,22 @@ unsigned long ScreenPixel(int x, int y)
     const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
     XDestroyImage(image);
     return pixel;
+}
+
+bool Mapped(HWND top)
+{
+    XWindowAttributes a{};
+    const ::Window xid = ::Window(hvn::win::DisplayWindowOf(top));
+    return xid && XGetWindowAttributes(Observer(), xid, &a) && a.map_state == IsViewable;
+}
+
+void Click(int x, int y)
+{
+    Display* d = Observer();
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XFlush(d);
 }
 
 } // namespace x11_test

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/win/Types.h"
+
 // Xlib's connection, without Xlib's macros (its None and Bool collide with GoogleTest's).
 typedef struct _XDisplay Display;
 
@@ -24,5 +26,10 @@ bool PumpUntil(const std::function<bool()>& done);
 
 // A pixel of the screen as 0x00RRGGBB.
 unsigned long ScreenPixel(int x, int y);
+
+// Whether the server shows the top-level window (its X window is viewable).
+bool Mapped(HWND top);
+// A left click at a point of the screen through XTest.
+void Click(int x, int y);
 
 } // namespace x11_test

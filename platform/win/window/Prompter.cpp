@@ -115,6 +115,16 @@ int Prompter::DefaultAnswer(UINT type)
     return kind < 6 ? buttons[kind][which < 3 ? which : 0] : IDOK;
 }
 
+int Prompter::Respond(const Prompt& question, int defaultAnswer)
+{
+    Responder responder;
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        responder = State().responder;
+    }
+    return responder ? responder(question) : defaultAnswer;
+}
+
 bool PeopleAnswer()
 {
     if (!detail::Backend())
@@ -234,12 +244,7 @@ Prompt Ask(Prompt prompt, int defaultAnswer)
             answered = true;
         },
         [&] {
-            Prompter::Responder responder;
-            {
-                std::lock_guard<std::mutex> guard(State().lock);
-                responder = State().responder;
-            }
-            prompt.answer = responder ? responder(prompt) : defaultAnswer;
+            prompt.answer = Prompter::Respond(prompt, defaultAnswer);
             answered = true;
         },
         &prompt.answerText);

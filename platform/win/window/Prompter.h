@@ -101,6 +101,9 @@ public:
     static void ClearLog();
     // The default button of a box type.
     static int DefaultAnswer(UINT type);
+    // The responder's answer to `question`, or `defaultAnswer` without one: what a dialog of
+    // its own asks when its modal loop found no scripted step.
+    static int Respond(const Prompt& question, int defaultAnswer);
 };
 
 // Whether questions go to a person: a display shows the windows and neither a script nor a

@@ -1,6 +1,7 @@
 // Part figures: the part's own mesh, its sub-parts and its assembly, in the asked unit.
 #include "PartOperationsTestSupport.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/parts/PartStatistics.h"
 #include "model/projectmodel/Assembly.h"
 
@@ -63,6 +64,31 @@ TEST_F(Scene, AssembliesAndSubPartsCombine)
     EXPECT_DOUBLE_EQ(volume, ownVolume + subVolume);
     EXPECT_NEAR(area, 1.0 + 4.0, 1e-9);
     EXPECT_NEAR(volume, 4.0 * 3.0, 1e-9);
+}
+
+TEST_F(Scene, AMeshOnDiskAddsNothingToTheDownFacingFigures)
+{
+    // A plain part whose mesh is on disk: nothing.
+    Part* plain = Add(Cube(10000, 0, 0, 20000), L"stored");
+    plain->GetStl()->GetHybrid().SetStorageState(MStlStorageState::OnDisk);
+    ASSERT_EQ(plain->GetStl()->GetStorageState(), MStlStorageState::OnDisk);
+    double height = -1, area = -1, volume = -1;
+    GetPartDownFacingStatisticsWithSubParts(plain, height, area, volume, 0, 30.0f, 2);
+    EXPECT_EQ(height, 0.0);
+    EXPECT_EQ(area, 0.0);
+    EXPECT_EQ(volume, 0.0);
+
+    // An assembly whose own mesh is on disk: its sub-part's figures alone.
+    Part* part = Add(Cube(10000), L"assembly");
+    HvnAM::Assembly* assembly = HvnAM::GetAssemblyInfo(part->GetStl(), true);
+    HvnAM::AssemblyComponent* sub = assembly->GetMainComponent()->AddSubComponent();
+    sub->SetMesh(Cube(20000, 0, 0, 30000), true);
+    part->GetStl()->GetHybrid().SetStorageState(MStlStorageState::OnDisk);
+    ASSERT_EQ(part->GetStl()->GetStorageState(), MStlStorageState::OnDisk);
+    GetPartDownFacingStatisticsWithSubParts(part, height, area, volume, 0, 30.0f, 2);
+    EXPECT_NEAR(area, 4.0, 1e-9);
+    EXPECT_NEAR(volume, 4.0 * 3.0, 1e-9);
+    EXPECT_NEAR(height, 3.0, 1e-9);
 }
 
 TEST_F(Scene, NoPartGivesNothing)

@@ -1,5 +1,5 @@
 // The folder path edit: full paths, the creation question, refused folders and Enter over
-// the suggestion list.
+// the system's suggestion list.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
+#include "platform/win/shell/AutoComplete.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/controlkit/PathEdit.h"
@@ -105,19 +106,24 @@ TEST_F(FolderEdit, ReadOnlyFoldersAreRefused)
 
 TEST_F(FolderEdit, EnterClosesOnlyTheSuggestionList)
 {
-    WNDCLASSW cls{};
-    cls.lpfnWndProc = DefWindowProcW;
-    cls.lpszClassName = PathEdit::kSuggestionClass;
-    RegisterClassW(&cls);
+    ASSERT_EQ(::mkdir(m_folder.File("parts").c_str(), 0700), 0);
     CDataExchange bind(&m_dialog, FALSE);
     DDX_Path(&bind, kEditId, m_edit);
-    HWND list = ::CreateWindowExW(0, PathEdit::kSuggestionClass, L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
-                                  nullptr, nullptr, nullptr);
+    // The owner switches the system's completion on, for folders.
+    ASSERT_EQ(SHAutoComplete(m_edit.GetSafeHwnd(), SHACF_FILESYS_DIRS), S_OK);
+    const std::wstring typed = hvn::win::Utf8ToWide(m_folder.Path()) + L"/pa";
+    ::SetWindowTextW(m_edit.GetSafeHwnd(), typed.substr(0, typed.size() - 1).c_str());
+    m_edit.SetSel(int(typed.size()), int(typed.size()));
+    m_edit.SendMessage(WM_CHAR, L'a', 0);
+    HWND list = hvn::win::AutoSuggestList(m_edit.GetSafeHwnd());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(::IsWindowVisible(list));
     MSG enter{m_edit.GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
     EXPECT_TRUE(m_edit.PreTranslateMessage(&enter));
     EXPECT_FALSE(::IsWindowVisible(list));
+    EXPECT_TRUE(::IsWindow(m_dialog.m_hWnd));
+    EXPECT_EQ(Shown(), typed) << "the text stays as typed";
     EXPECT_FALSE(m_edit.PreTranslateMessage(&enter)); // the list is closed: Enter goes on
-    ::DestroyWindow(list);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "ui/mainframe/CustomizeLauncher.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/PreferencePageBase.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
 using namespace doctest_support;
@@ -89,6 +90,10 @@ TEST_F(CustomizeLauncher, TheDialogGetsItsPagesInOrderTheStartPageAndTheFlags)
         tree.emplace_back(page.caption, page.parent);
         EXPECT_NE(page.page, nullptr);
     }
+    // The mouse page, which goes back to its defaults, in place of the blank page.
+    IPreferencesPage* mouse = seen->pages.front().page.get();
+    EXPECT_EQ(dynamic_cast<CPreferencesPageRPEmpty*>(mouse), nullptr);
+    EXPECT_TRUE(mouse->CanResetToDefaults());
     EXPECT_EQ(tree, (std::vector<std::pair<UINT, UINT>>{
                         {34273, 0}, {36251, 0}, {36252, 36251}, {37444, 36252}, {36254, 36252},
                         {36255, 36252}, {36256, 36252}, {36257, 36252}, {37458, 36252}, {36258, 36252},

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
 #include "common/strings/LoadResourceText.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/tests/TempFolder.h"
@@ -27,21 +24,7 @@
 
 namespace {
 
-bool Mapped(HWND top)
-{
-    XWindowAttributes a{};
-    const ::Window xid = ::Window(hvn::win::DisplayWindowOf(top));
-    return xid && XGetWindowAttributes(x11_test::Observer(), xid, &a) && a.map_state == IsViewable;
-}
-
-void Click(POINT screen)
-{
-    Display* d = x11_test::Observer();
-    XTestFakeMotionEvent(d, -1, screen.x, screen.y, CurrentTime);
-    XTestFakeButtonEvent(d, 1, True, CurrentTime);
-    XTestFakeButtonEvent(d, 1, False, CurrentTime);
-    XFlush(d);
-}
+void Click(POINT screen) { x11_test::Click(screen.x, screen.y); }
 
 // The middle of a control, or a point at `fraction` of its width, on the screen.
 POINT On(HWND control, double fraction = 0.5)
@@ -78,7 +61,7 @@ TEST_F(PreferencesScreen, ClickingInchesAndOkStoresTheInchName)
     dialog.SetStartPage(L"Units");
     ASSERT_TRUE(dialog.Create());
     dialog.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(x11_test::PumpUntil([&] { return Mapped(dialog.m_hWnd); }));
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return x11_test::Mapped(dialog.m_hWnd); }));
     // The units page is the one child dialog holding the inch radio.
     HWND inches = nullptr;
     for (HWND child = ::GetWindow(dialog.m_hWnd, GW_CHILD); child && !inches; child = ::GetWindow(child, GW_HWNDNEXT))
@@ -105,7 +88,7 @@ TEST_F(PreferencesScreen, AClickOnALightingSliderMovesTheLightBeforeOk)
     CPreferencesPageRPLighting lighting;
     ASSERT_TRUE(lighting.CreatePageWindow(&host, nullptr));
     ASSERT_TRUE(lighting.Activate());
-    ASSERT_TRUE(x11_test::PumpUntil([&] { return Mapped(host.m_hWnd); }));
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return x11_test::Mapped(host.m_hWnd); }));
     const float before = PreferenceValue<MColor>(L"Visualisation/Lighting", L"specular").red;
     HWND slider = ::GetDlgItem(lighting.m_hWnd, 1376);
     Click(On(slider, 0.95));
