@@ -121,6 +121,13 @@ public:
     void DestroyToolWindows();
     // Every shown tool window of the frame is hidden (a new document starts).
     void CloseModelessToolWindows();
+    // The tool windows that must not outlive the current tool are hidden, closed or
+    // destroyed, each only when it exists, in a fixed order.
+    void CloseToolWindows();
+    // The coordinate system shown in the user-coordinate-system window takes origin a and
+    // the axes along b - a and (b - a) x (c - a), after the data set's first coordinate
+    // system when it has one; one undo step, then every view redraws.
+    void AlignToThreePoints(CWnd* coordinateSystemWindow, const double a[3], const double b[3], const double c[3]);
     // The user unit changed: every window and tool page that shows lengths takes it, then
     // the active view has the focus again.
     void OnUnitsChanged();

@@ -1,12 +1,18 @@
 // What other subsystems ask of the frame: its tool windows closed or destroyed, the unit,
 // section, bottom-plane and support-list relays, and the frame's input switched off while a
 // dialog picks parts in the view.
+#include <algorithm>
+#include <iterator>
+
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CMenu.h"
+#include "model/operations/undo/UndoableAction.h"
 #include "ui/history/PartHistoryDialog.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/ToolSheetManager.h"
+#include "ui/mainframe/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/mainframe/toolwindows/FrameToolWindows.h"
 
 namespace {
 
@@ -41,6 +47,73 @@ void CMainFrame::CloseModelessToolWindows()
     for (std::unique_ptr<CWnd>& window : m_toolWindows)
         if (window && window->m_hWnd && window->IsWindowVisible())
             window->ShowWindow(SW_HIDE);
+}
+
+void CMainFrame::CloseToolWindows()
+{
+    using FrameHandling::Window;
+    FrameHandling::IFrameServices& services = FrameHandling::Services();
+    auto destroy = [&services](Window window) {
+        if (services.WindowExists(window))
+            services.DestroyWindow(window);
+    };
+    auto close = [&services](Window window) {
+        if (services.WindowExists(window))
+            services.CloseWindow(window);
+    };
+    auto hideOwn = [this](FrameToolWindow slot) {
+        if (CWnd* window = GetToolWindow(slot); window && window->m_hWnd)
+            window->ShowWindow(SW_HIDE);
+    };
+    auto closeOwn = [this](FrameToolWindow slot) {
+        if (CWnd* window = GetToolWindow(slot); window && window->m_hWnd)
+            window->SendMessage(WM_CLOSE);
+    };
+    destroy(Window::RefineSmooth);
+    destroy(Window::PaintPart);
+    hideOwn(FrameToolWindow::UserCoordinateSystem);
+    if (services.WindowExists(Window::LabelDialog))
+        services.SendWindowCommand(Window::LabelDialog, IDCANCEL);
+    services.Run(FrameHandling::Action::CloseToolPageEditors);
+    hideOwn(FrameToolWindow::FillHoleOptions);
+    hideOwn(FrameToolWindow::BottomPlane);
+    // The cut window's preview lives in the view, which ends it on this command.
+    if (CWnd* cut = GetToolWindow(FrameToolWindow::Cut); cut && cut->m_hWnd && cut->IsWindowVisible())
+        if (CView* view = GetActiveView(); view && view->m_hWnd)
+            view->SendMessage(WM_COMMAND, 33346);
+    closeOwn(FrameToolWindow::IgesPoints);
+    closeOwn(FrameToolWindow::Alignment);
+    hideOwn(FrameToolWindow::SlicePreview);
+    close(Window::InteractiveTranslate);
+    close(Window::InteractiveRotate);
+    destroy(Window::OrientationTool);
+    close(Window::FoamCreator);
+    destroy(Window::NoSupportZones);
+    destroy(Window::LabelPlanning);
+    destroy(Window::TriangleAngle);
+    destroy(Window::OriginalPosition);
+    destroy(Window::TrappedVolumes);
+}
+
+void CMainFrame::AlignToThreePoints(CWnd* coordinateSystemWindow, const double a[3], const double b[3], const double c[3])
+{
+    auto* shown = dynamic_cast<FrameTools::IUserCoordinateSystemWindow*>(coordinateSystemWindow);
+    if (!shown || !a || !b || !c)
+        return;
+    const FrameTools::CoordinateFrame frame =
+        FrameTools::FrameFromThreePoints({a[0], a[1], a[2]}, {b[0], b[1], b[2]}, {c[0], c[1], c[2]});
+    FrameTools::Matrix4 transform = FrameTools::FrameTransform(frame);
+    double base[16] = {};
+    if (FrameHandling::Services().GetFirstCoordinateSystem(base)) {
+        FrameTools::Matrix4 first;
+        std::copy(std::begin(base), std::end(base), first.begin());
+        transform = FrameTools::Multiply(first, transform);
+    }
+    {
+        CorvanCore::UndoableActionScope action(252);
+        shown->SetShownCoordinateSystem(frame, transform);
+    }
+    ViewFit::RedrawAllViews();
 }
 
 void CMainFrame::OnUnitsChanged()

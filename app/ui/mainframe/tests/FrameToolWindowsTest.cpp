@@ -1,0 +1,102 @@
+// The frame's share of its tool windows: the slice preview's steps and the three-point
+// alignment of the user coordinate system.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/mainframe/tests/FrameTestSupport.h"
+#include "ui/mainframe/toolwindows/FrameToolWindows.h"
+
+namespace {
+
+using namespace FrameTools;
+
+TEST(SliceSteps, LayersClampHeightsDoNot)
+{
+    struct Case {
+        SlicePosition from;
+        int direction;
+        int32_t layer;
+        double height;
+    };
+    const Case cases[] = {
+        {{true, 3, 10, 0, 2, 1}, +1, 5, 0},       {{true, 9, 10, 0, 2, 1}, +1, 10, 0},
+        {{true, 1, 10, 0, 2, 1}, -1, 0, 0},       {{true, 0, 0, 0, 1, 1}, +1, 0, 0},
+        {{true, 5, 10, 0, 2147483647, 1}, +1, 10, 0},
+        {{false, 0, 10, 1.0, 2, 0.25}, +1, 0, 1.5}, {{false, 0, 10, 0.1, 2, 0.25}, -1, 0, -0.4},
+    };
+    for (const Case& c : cases) {
+        const SlicePosition to = StepSlicePosition(c.from, c.direction);
+        EXPECT_EQ(to.layer, c.layer) << c.from.layer << " " << c.direction;
+        EXPECT_DOUBLE_EQ(to.height, c.height);
+    }
+}
+
+void ExpectNear(const Vector3& got, const Vector3& want)
+{
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-12) << i;
+}
+
+TEST(ThreePoints, AxesFollowTheFirstEdgeAndTheNormal)
+{
+    const CoordinateFrame f = FrameFromThreePoints({1, 1, 1}, {3, 1, 1}, {1, 5, 1});
+    ExpectNear(f.origin, {1, 1, 1});
+    ExpectNear(f.xAxis, {1, 0, 0});
+    ExpectNear(f.yAxis, {0, 1, 0});
+    ExpectNear(f.zAxis, {0, 0, 1});
+    // c off the perpendicular: y still stands at right angles to x in the points' plane.
+    const CoordinateFrame g = FrameFromThreePoints({0, 0, 0}, {0, 2, 0}, {5, 1, 0});
+    ExpectNear(g.xAxis, {0, 1, 0});
+    ExpectNear(g.zAxis, {0, 0, -1});
+    ExpectNear(g.yAxis, {1, 0, 0});
+    // Points on one line: no normal to divide by.
+    const CoordinateFrame line = FrameFromThreePoints({0, 0, 0}, {1, 0, 0}, {2, 0, 0});
+    for (double v : line.zAxis)
+        EXPECT_FALSE(std::isnan(v));
+}
+
+struct CoordinateSystemWindow : CWnd, IUserCoordinateSystemWindow {
+    void SetShownCoordinateSystem(const CoordinateFrame& f, const Matrix4& t) override
+    {
+        frame = f, transform = t, ++set;
+    }
+    CoordinateFrame frame;
+    Matrix4 transform{};
+    int set = 0;
+};
+
+TEST(ThreePoints, TheShownSystemFollowsTheDataSetsFirstOne)
+{
+    frametest::RecordingServices services;
+    FrameHandling::InstallFrameServices(&services);
+    CMainFrame frame;
+    CoordinateSystemWindow window;
+    const double a[3] = {1, 2, 3}, b[3] = {1, 4, 3}, c[3] = {0, 2, 3};
+    frame.AlignToThreePoints(&window, a, b, c);
+    ASSERT_EQ(window.set, 1);
+    ExpectNear(window.frame.xAxis, {0, 1, 0});
+    ExpectNear(window.frame.zAxis, {0, 0, 1});
+    // Without a first system the transformation is the frame's own: the origin in column 4.
+    EXPECT_DOUBLE_EQ(window.transform[3], 1);
+    EXPECT_DOUBLE_EQ(window.transform[7], 2);
+    EXPECT_DOUBLE_EQ(window.transform[11], 3);
+
+    // A first system shifted by (10, 0, 0) moves the result along.
+    services.firstCoordinateSystem = std::array<double, 16>{1, 0, 0, 10, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    frame.AlignToThreePoints(&window, a, b, c);
+    EXPECT_DOUBLE_EQ(window.transform[3], 11);
+    EXPECT_DOUBLE_EQ(window.transform[0], 0);
+    EXPECT_DOUBLE_EQ(window.transform[4], 1);
+    EXPECT_DOUBLE_EQ(window.transform[1], -1) << "y = z x x";
+
+    // A window that shows no coordinate system is left alone.
+    CWnd other;
+    frame.AlignToThreePoints(&other, a, b, c);
+    EXPECT_EQ(window.set, 2);
+    FrameHandling::InstallFrameServices(nullptr);
+}
+
+} // namespace
