@@ -533,12 +533,21 @@ TEST_F(FrameHandlers, TheVendorsProgramOpensFromItsKnownLocation)
     EXPECT_EQ(TakeCalls(), std::vector<Call>{Box(35488, MB_ICONERROR)});
 }
 
-TEST_F(FrameHandlers, TheHandOverSavesFirstAndStartsNothingWhenTheSaveDidNotHappen)
-{
+// The maker's program installed in a registry of the test's own, its starts recorded.
+struct InstalledMakerProgram {
+    InstalledMakerProgram()
+    {
+        SetString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quillane, Inc.\\General", L"Install Directory", program.folder);
+    }
     PrivateRegistry registry;
     RecordingLauncher launcher;
-    ProgramFile program("Vantrel.exe");
-    SetString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quillane, Inc.\\General", L"Install Directory", program.folder);
+    ProgramFile program{"Vantrel.exe"};
+};
+
+TEST_F(FrameHandlers, TheHandOverSavesFirstAndStartsNothingWhenTheSaveDidNotHappen)
+{
+    InstalledMakerProgram maker;
+    RecordingLauncher& launcher = maker.launcher;
     services.savedPart = L"/parts/bracket.stl";
 
     // Nothing selected: nothing asked, nothing saved.
@@ -786,10 +795,9 @@ bool CloseWaits(HWND window)
 
 TEST_F(FrameMessages, AStartedHandOverClosesTheProgramAskingOnlyForEarlierChanges)
 {
-    PrivateRegistry registry;
-    RecordingLauncher launcher;
-    ProgramFile program("Vantrel.exe");
-    SetString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quillane, Inc.\\General", L"Install Directory", program.folder);
+    InstalledMakerProgram maker;
+    RecordingLauncher& launcher = maker.launcher;
+    const ProgramFile& program = maker.program;
     services.savedPart = L"/parts/my bracket.stl";
     services.facts[Fact::SelectedParts] = 1;
     CDocument document;
