@@ -252,6 +252,14 @@ TEST_F(FrameHandlers, ExclusiveToolDialogsHoldBackTheTools)
     TakeCalls();
     Command(38760);
     EXPECT_TRUE(TakeCalls().empty());
+    // Made once; an existing one, even hidden, is left as it is.
+    services.visible.clear();
+    Command(38760);
+    services.visible.clear();
+    services.existing = {Window::Perforator};
+    Command(38760);
+    const Call contract{"contract", int64_t(Contract::StandardMode)};
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{contract, Shown(Window::Perforator, true), contract}));
 }
 
 TEST_F(FrameHandlers, ModuleAndSelectionRules)
@@ -369,6 +377,17 @@ TEST_F(FrameHandlers, ToolsAskForTheContractAndTheSelection)
     Command(32889);
     EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"contract", int64_t(Contract::NoAssembly)}, Shown(Window::BottomPlane, true),
                                               {"contract", int64_t(Contract::NoAssembly)}, Shown(Window::BottomPlane, false)}));
+}
+
+TEST_F(FrameHandlers, TheCutWindowTogglesOnlyWithASelection)
+{
+    Command(32896);
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Box(37334, MB_ICONERROR)});
+    EXPECT_FALSE(services.WindowExists(Window::Cut));
+    services.facts[Fact::SelectedParts] = 1;
+    Command(32896);
+    Command(32896);
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Shown(Window::Cut, true), Shown(Window::Cut, false)}));
 }
 
 TEST_F(FrameHandlers, QuestionsDecideWhatRuns)
