@@ -55,10 +55,10 @@ void OnUpdatePerforator(CMainFrame&, CCmdUI& ui)
 
 void OnLabelTags(CMainFrame&)
 {
-    if (!S().CheckContract(Contract::StandardMode))
-        return;
+    // Made anew at every use, so it always starts from the current parts.
     S().DestroyWindow(Window::LabelTags);
-    S().ShowWindow(Window::LabelTags, true);
+    if (S().CheckContract(Contract::StandardMode))
+        S().ShowWindow(Window::LabelTags, true);
 }
 void OnUpdateLabelTags(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, PartsPresent() > 0, Visible(Window::LabelTags)); }
 

@@ -390,6 +390,29 @@ TEST_F(FrameHandlers, TheCutWindowTogglesOnlyWithASelection)
     EXPECT_EQ(TakeCalls(), (std::vector<Call>{Shown(Window::Cut, true), Shown(Window::Cut, false)}));
 }
 
+TEST_F(FrameHandlers, ToolWindowsOpenOnceOrAnewAsTheirCommandsSay)
+{
+    const Call contract{"contract", int64_t(Contract::StandardMode)};
+    // Label tags: the old window goes first, so two commands leave one window.
+    Command(32837);
+    Command(32837);
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"destroy", int64_t(Window::LabelTags)}, contract,
+                                              Shown(Window::LabelTags, true), {"destroy", int64_t(Window::LabelTags)},
+                                              contract, Shown(Window::LabelTags, true)}));
+    EXPECT_EQ(services.visible, std::set<Window>{Window::LabelTags});
+
+    // A second preview while one exists does nothing.
+    services.existing.insert(Window::VendorPreview);
+    Command(38752);
+    EXPECT_TRUE(TakeCalls().empty());
+
+    // The user coordinate system is off as soon as a machine is active.
+    for (const bool machine : {false, true}) {
+        services.facts[Fact::ActiveMachine] = machine;
+        EXPECT_EQ(Update(33516).enabled, !machine);
+    }
+}
+
 TEST_F(FrameHandlers, QuestionsDecideWhatRuns)
 {
     struct Case {
