@@ -28,6 +28,7 @@
 #include "ui/mainframe/DockStateRepair.h"
 #include "ui/mainframe/MainWindowPlacement.h"
 #include "ui/mainframe/MouseModeShortcutMap.h"
+#include "model/scene/database/SectionData.h"
 
 class CorvanApiProvider;
 class MStatusBar;
@@ -128,6 +129,10 @@ public:
     // the axes along b - a and (b - a) x (c - a), after the data set's first coordinate
     // system when it has one; one undo step, then every view redraws.
     void AlignToThreePoints(CWnd* coordinateSystemWindow, const double a[3], const double b[3], const double c[3]);
+    // The slice preview's horizontal plane as the active view sees it: shown while the
+    // preview window is visible, on while it stands at a height. The views' section drawing
+    // reads it through the model's slot, which the frame fills while its window exists.
+    CorvanCore::SlicePreviewPlane GetSlicePreviewPlane() const;
     // The user unit changed: every window and tool page that shows lengths takes it, then
     // the active view has the focus again.
     void OnUnitsChanged();

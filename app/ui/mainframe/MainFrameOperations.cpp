@@ -7,6 +7,7 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CMenu.h"
 #include "model/operations/undo/UndoableAction.h"
+#include "model/scene/database/DataSetView.h"
 #include "ui/history/PartHistoryDialog.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/ToolSheetManager.h"
@@ -114,6 +115,24 @@ void CMainFrame::AlignToThreePoints(CWnd* coordinateSystemWindow, const double a
         shown->SetShownCoordinateSystem(frame, transform);
     }
     ViewFit::RedrawAllViews();
+}
+
+CorvanCore::SlicePreviewPlane CMainFrame::GetSlicePreviewPlane() const
+{
+    CorvanCore::SlicePreviewPlane plane;
+    CWnd* window = GetToolWindow(FrameToolWindow::SlicePreview);
+    const auto* preview = dynamic_cast<const FrameTools::ISlicePreviewWindow*>(window);
+    if (!preview || !window->m_hWnd || !window->IsWindowVisible())
+        return plane;
+    plane.shown = true;
+    plane.planeOn = preview->GetCurrentHeight(plane.height);
+    auto* view = dynamic_cast<CorvanCore::DataSetView*>(GetActiveView());
+    if (view && view->GetDataSet()) {
+        MMPoint3d<double> up;
+        if (view->GetViewTransformation().Transform(up, MMPoint3d<double>(0, 0, 1), true))
+            plane.downward = up.z > 0;
+    }
+    return plane;
 }
 
 void CMainFrame::OnUnitsChanged()

@@ -63,7 +63,7 @@ template <int Step>
 void OnStepSlicePreview(CMainFrame& frame)
 {
     CWnd* window = frame.GetToolWindow(FrameToolWindow::SlicePreview);
-    auto* preview = dynamic_cast<FrameTools::ISlicePreviewStepping*>(window);
+    auto* preview = dynamic_cast<FrameTools::ISlicePreviewWindow*>(window);
     if (!preview || !window->m_hWnd || !window->IsWindowVisible())
         return;
     preview->SetSlicePosition(FrameTools::StepSlicePosition(preview->GetSlicePosition(), Step));

@@ -611,14 +611,23 @@ TEST_F(FrameHandlers, TheHandOverSavesFirstAndStartsNothingWhenTheSaveDidNotHapp
     EXPECT_EQ(TakeCalls(), std::vector<Call>{Box(35479, MB_YESNO | MB_ICONQUESTION)});
 }
 
+// A slice preview window as the frame sees it.
+struct Preview : CWnd, FrameTools::ISlicePreviewWindow {
+    FrameTools::SlicePosition GetSlicePosition() const override { return position; }
+    void SetSlicePosition(const FrameTools::SlicePosition& p) override { position = p, ++refreshed; }
+    bool GetCurrentHeight(double& h) const override
+    {
+        h = height;
+        return hasHeight;
+    }
+    FrameTools::SlicePosition position;
+    int refreshed = 0;
+    double height = 0;
+    bool hasHeight = false;
+};
+
 TEST_F(FrameHandlers, SliceStepsMoveAVisiblePreviewOnly)
 {
-    struct Preview : CWnd, FrameTools::ISlicePreviewStepping {
-        FrameTools::SlicePosition GetSlicePosition() const override { return position; }
-        void SetSlicePosition(const FrameTools::SlicePosition& p) override { position = p, ++refreshed; }
-        FrameTools::SlicePosition position;
-        int refreshed = 0;
-    };
     auto owned = std::make_unique<Preview>();
     Preview* preview = owned.get();
     ASSERT_TRUE(preview->CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
@@ -907,6 +916,26 @@ TEST_F(FrameMessages, ClosingToolWindowsGoesInItsOrderAndSkipsWhatIsNotThere)
                                               destroyed(Window::TrappedVolumes)}));
     EXPECT_FALSE(ucs->IsWindowVisible());
     EXPECT_FALSE(slices->IsWindowVisible());
+}
+
+TEST_F(FrameMessages, TheViewsClipAtTheShownPreviewsHeight)
+{
+    float plane[4] = {9, 9, 9, 9};
+    const int previewPlane = CorvanCore::SectionData::COUNT;
+    EXPECT_FALSE(CorvanCore::GetClipPlane(previewPlane, plane)) << "no preview";
+    auto owned = std::make_unique<Preview>();
+    Preview* preview = owned.get();
+    ASSERT_TRUE(preview->CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 10, 10), window, 0));
+    window->SetToolWindow(FrameToolWindow::SlicePreview, std::move(owned));
+    preview->height = 12.5;
+    preview->hasHeight = true;
+    EXPECT_FALSE(CorvanCore::GetClipPlane(previewPlane, plane)) << "hidden";
+    preview->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(CorvanCore::GetClipPlane(previewPlane, plane));
+    EXPECT_EQ((std::vector<float>(plane, plane + 4)), (std::vector<float>{0, 0, 1, -12.5f}));
+    preview->hasHeight = false;
+    EXPECT_FALSE(CorvanCore::GetClipPlane(previewPlane, plane)) << "no section shown";
+    window->SetToolWindow(FrameToolWindow::SlicePreview, nullptr);
 }
 
 TEST_F(FrameMessages, CommandsReachTheFrameThroughItsWindow)

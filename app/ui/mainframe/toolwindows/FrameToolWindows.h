@@ -1,7 +1,7 @@
 #pragma once
 // What the frame asks of the tool windows that other subsystems make for its slots: the
-// slice preview's position for the step commands and the user coordinate system the
-// three-point alignment sets. A window answers by implementing the interface; the frame
+// slice preview's position for the step commands and its height for the views' sections,
+// and the user coordinate system the three-point alignment sets. A window answers by implementing the interface; the frame
 // only computes and hands over.
 #include <array>
 #include <cstdint>
@@ -24,12 +24,14 @@ struct SlicePosition {
 // height is not clamped, the preview shows an empty section outside the part.
 SlicePosition StepSlicePosition(SlicePosition position, int direction);
 
-class ISlicePreviewStepping {
+class ISlicePreviewWindow {
 public:
-    virtual ~ISlicePreviewStepping() = default;
+    virtual ~ISlicePreviewWindow() = default;
     virtual SlicePosition GetSlicePosition() const = 0;
     // Moves to the position and refreshes the preview.
     virtual void SetSlicePosition(const SlicePosition& position) = 0;
+    // The height of the section shown (internal units); false while it shows none.
+    virtual bool GetCurrentHeight(double& height) const = 0;
 };
 
 // ---- user coordinate systems --------------------------------------------------------------
