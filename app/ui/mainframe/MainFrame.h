@@ -133,6 +133,12 @@ public:
     // preview window is visible, on while it stands at a height. The views' section drawing
     // reads it through the model's slot, which the frame fills while its window exists.
     CorvanCore::SlicePreviewPlane GetSlicePreviewPlane() const;
+    // The tooling steps' windows: kind 0 opens the two 2D editors, kinds 1 and 5 the three
+    // parting-plane dialogs (each set once), kind 4 the volume removal wizard. Closing:
+    // kind 1 the editors and their tooling window, kind 2 the parting-plane dialogs, kind 5
+    // the wizard. Other kinds do nothing.
+    void OpenToolingDialogs(int32_t kind);
+    void CloseToolingDialogs(int32_t kind);
     // The user unit changed: every window and tool page that shows lengths takes it, then
     // the active view has the focus again.
     void OnUnitsChanged();
@@ -297,5 +303,12 @@ private:
     MMouseModeShortcutMap m_mouseModeShortcuts;
     UINT m_trackedCommand = 0;
     ThreeDMouseLink* m_threeDMouse = nullptr;
+    bool m_editorsOpen = false;
+    bool m_partingDialogsOpen = false;
+    // What the volume removal wizard hid while it is open.
+    bool m_wizardHidCoordinateSystem = false;
+    bool m_wizardHidFillHoleOptions = false;
+    void OpenVolumeRemovalWizard();
+    void CloseVolumeRemovalWizard();
 };
 

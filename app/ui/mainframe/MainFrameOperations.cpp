@@ -6,6 +6,7 @@
 
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CMenu.h"
+#include "platform/win/window/Input.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/database/DataSetView.h"
 #include "ui/history/PartHistoryDialog.h"
@@ -133,6 +134,116 @@ CorvanCore::SlicePreviewPlane CMainFrame::GetSlicePreviewPlane() const
             plane.downward = up.z > 0;
     }
     return plane;
+}
+
+namespace {
+
+constexpr FrameToolWindow kEditors[] = {FrameToolWindow::SupportEdit2D, FrameToolWindow::VolumeEdit2D};
+constexpr FrameToolWindow kPartingDialogs[] = {FrameToolWindow::PartingPlanesHorizontal,
+                                              FrameToolWindow::PartingPlanesProjectionAngle,
+                                              FrameToolWindow::AutomaticProjection};
+
+bool Shows(CWnd* window) { return window && window->m_hWnd && window->IsWindowVisible(); }
+
+} // namespace
+
+void CMainFrame::OpenToolingDialogs(int32_t kind)
+{
+    switch (kind) {
+    case 0:
+        if (!m_editorsOpen) {
+            for (FrameToolWindow slot : kEditors)
+                EnsureToolWindow(slot);
+            m_editorsOpen = true;
+        }
+        break;
+    case 1:
+    case 5:
+        if (!m_partingDialogsOpen) {
+            for (FrameToolWindow slot : kPartingDialogs)
+                EnsureToolWindow(slot);
+            m_partingDialogsOpen = true;
+        }
+        break;
+    case 4:
+        OpenVolumeRemovalWizard();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::CloseToolingDialogs(int32_t kind)
+{
+    switch (kind) {
+    case 1:
+        if (m_editorsOpen) {
+            for (FrameToolWindow slot : kEditors)
+                SetToolWindow(slot, nullptr);
+            SetToolWindow(FrameToolWindow::ToolingEdit2D, nullptr);
+            m_editorsOpen = false;
+        }
+        break;
+    case 2:
+        if (m_partingDialogsOpen) {
+            for (FrameToolWindow slot : kPartingDialogs)
+                SetToolWindow(slot, nullptr);
+            m_partingDialogsOpen = false;
+        }
+        break;
+    case 5:
+        CloseVolumeRemovalWizard();
+        break;
+    default:
+        break;
+    }
+}
+
+// The wizard works in the view's top-left corner; the coordinate-system and fill-hole
+// windows would cover it, so they step aside until it closes.
+void CMainFrame::OpenVolumeRemovalWizard()
+{
+    CView* view = GetActiveView();
+    // Opened again while open, it would take the windows it hid for hidden ones and never
+    // bring them back.
+    if (!GetToolWindow(FrameToolWindow::VolumeRemovalWizard)) {
+        CWnd* coordinates = GetToolWindow(FrameToolWindow::UserCoordinateSystem);
+        CWnd* fillHole = GetToolWindow(FrameToolWindow::FillHoleOptions);
+        m_wizardHidCoordinateSystem = Shows(coordinates);
+        m_wizardHidFillHoleOptions = Shows(fillHole);
+        if (m_wizardHidCoordinateSystem)
+            coordinates->ShowWindow(SW_HIDE);
+        if (m_wizardHidFillHoleOptions)
+            fillHole->ShowWindow(SW_HIDE);
+        CWnd* wizard = EnsureToolWindow(FrameToolWindow::VolumeRemovalWizard);
+        if (wizard && wizard->m_hWnd) {
+            if (view && view->m_hWnd) {
+                CPoint corner(0, 0);
+                view->ClientToScreen(&corner);
+                if (CWnd* parent = wizard->GetParent(); parent && (wizard->GetStyle() & WS_CHILD))
+                    parent->ScreenToClient(&corner);
+                wizard->SetWindowPos(nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            }
+            wizard->ShowWindow(SW_SHOW);
+        }
+    }
+    if (view && view->m_hWnd)
+        view->SetFocus();
+}
+
+void CMainFrame::CloseVolumeRemovalWizard()
+{
+    if (CWnd* coordinates = GetToolWindow(FrameToolWindow::UserCoordinateSystem);
+        m_wizardHidCoordinateSystem && coordinates && coordinates->m_hWnd)
+        coordinates->ShowWindow(SW_SHOW);
+    if (CWnd* fillHole = GetToolWindow(FrameToolWindow::FillHoleOptions);
+        m_wizardHidFillHoleOptions && fillHole && fillHole->m_hWnd)
+        fillHole->ShowWindow(SW_SHOW);
+    m_wizardHidCoordinateSystem = m_wizardHidFillHoleOptions = false;
+    SetToolWindow(FrameToolWindow::VolumeRemovalWizard, nullptr);
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    if (CView* view = GetActiveView(); view && view->m_hWnd)
+        view->SetFocus();
 }
 
 void CMainFrame::OnUnitsChanged()

@@ -1,6 +1,9 @@
 // The frame's share of its tool windows: the slice preview's steps and the three-point
 // alignment of the user coordinate system.
 #include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,96 @@ TEST(ThreePoints, TheShownSystemFollowsTheDataSetsFirstOne)
     frame.AlignToThreePoints(&other, a, b, c);
     EXPECT_EQ(window.set, 2);
     FrameHandling::InstallFrameServices(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Factories for the tooling windows that count what they make; gone with the object.
+struct CountingFactories {
+    explicit CountingFactories(std::vector<FrameToolWindow> slots) : slots(std::move(slots))
+    {
+        for (FrameToolWindow slot : this->slots)
+            CMainFrame::RegisterToolWindowFactory(slot, [this, slot](CMainFrame&) {
+                ++made[slot];
+                auto window = std::make_unique<CWnd>();
+                window->CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 40, 30), nullptr, 0);
+                return window;
+            });
+    }
+    ~CountingFactories()
+    {
+        for (FrameToolWindow slot : slots)
+            CMainFrame::RegisterToolWindowFactory(slot, nullptr);
+    }
+    std::vector<FrameToolWindow> slots;
+    std::map<FrameToolWindow, int> made;
+};
+
+TEST(ToolingDialogs, EachSetOpensOnceAndClosesByItsOwnKind)
+{
+    using W = FrameToolWindow;
+    CountingFactories factories({W::SupportEdit2D, W::VolumeEdit2D, W::PartingPlanesHorizontal,
+                                 W::PartingPlanesProjectionAngle, W::AutomaticProjection});
+    CMainFrame frame;
+    auto open = [&](std::initializer_list<W> slots) {
+        for (W slot : slots)
+            if (!frame.GetToolWindow(slot))
+                return false;
+        return true;
+    };
+    for (int32_t kind : {2, 3, 0, 0})
+        frame.OpenToolingDialogs(kind);
+    EXPECT_EQ(factories.made[W::SupportEdit2D], 1);
+    EXPECT_EQ(factories.made[W::VolumeEdit2D], 1);
+    EXPECT_FALSE(frame.GetToolWindow(W::PartingPlanesHorizontal));
+    for (int32_t kind : {1, 5})
+        frame.OpenToolingDialogs(kind);
+    EXPECT_EQ(factories.made[W::AutomaticProjection], 1);
+    EXPECT_TRUE(open({W::PartingPlanesHorizontal, W::PartingPlanesProjectionAngle, W::AutomaticProjection}));
+
+    // Kind 0 closes nothing; kind 1 the editors only, kind 2 the parting-plane dialogs.
+    frame.SetToolWindow(W::ToolingEdit2D, std::make_unique<CWnd>());
+    frame.CloseToolingDialogs(0);
+    EXPECT_TRUE(open({W::SupportEdit2D, W::VolumeEdit2D}));
+    frame.CloseToolingDialogs(1);
+    EXPECT_FALSE(frame.GetToolWindow(W::SupportEdit2D) || frame.GetToolWindow(W::VolumeEdit2D) ||
+                 frame.GetToolWindow(W::ToolingEdit2D));
+    EXPECT_TRUE(open({W::PartingPlanesHorizontal}));
+    frame.CloseToolingDialogs(2);
+    EXPECT_FALSE(frame.GetToolWindow(W::PartingPlanesHorizontal) || frame.GetToolWindow(W::AutomaticProjection));
+    // Closed sets open again.
+    frame.OpenToolingDialogs(0);
+    EXPECT_EQ(factories.made[W::SupportEdit2D], 2);
+}
+
+TEST(ToolingDialogs, TheWizardPutsTheWindowsItHidBack)
+{
+    using W = FrameToolWindow;
+    CountingFactories factories({W::VolumeRemovalWizard});
+    CMainFrame frame;
+    auto own = [&](W slot, bool visible) {
+        auto window = std::make_unique<CWnd>();
+        window->CreateEx(0, L"STATIC", L"", WS_POPUP | (visible ? WS_VISIBLE : 0), CRect(0, 0, 10, 10), nullptr, 0);
+        CWnd* kept = window.get();
+        frame.SetToolWindow(slot, std::move(window));
+        return kept;
+    };
+    CWnd* coordinates = own(W::UserCoordinateSystem, true);
+    CWnd* fillHole = own(W::FillHoleOptions, false);
+    frame.OpenToolingDialogs(4);
+    CWnd* wizard = frame.GetToolWindow(W::VolumeRemovalWizard);
+    ASSERT_TRUE(wizard);
+    EXPECT_TRUE(wizard->IsWindowVisible());
+    EXPECT_FALSE(coordinates->IsWindowVisible());
+    frame.OpenToolingDialogs(4);
+    EXPECT_EQ(factories.made[W::VolumeRemovalWizard], 1) << "one wizard";
+    EXPECT_FALSE(coordinates->IsWindowVisible()) << "what it hid stays remembered";
+    frame.CloseToolingDialogs(5);
+    EXPECT_FALSE(frame.GetToolWindow(W::VolumeRemovalWizard));
+    EXPECT_TRUE(coordinates->IsWindowVisible());
+    EXPECT_FALSE(fillHole->IsWindowVisible()) << "hidden before, hidden after";
 }
 
 } // namespace
