@@ -139,6 +139,8 @@ public:
     // the wizard. Other kinds do nothing.
     void OpenToolingDialogs(int32_t kind);
     void CloseToolingDialogs(int32_t kind);
+    // Every tool box the current mode's profile lists is hidden when no tab is left in it.
+    void HideEmptyToolBoxes();
     // The user unit changed: every window and tool page that shows lengths takes it, then
     // the active view has the focus again.
     void OnUnitsChanged();

@@ -12,6 +12,7 @@
 #include "ui/history/PartHistoryDialog.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/ToolSheetManager.h"
+#include "ui/guiframework/MGuiProfile.h"
 #include "ui/mainframe/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/mainframe/toolwindows/FrameToolWindows.h"
@@ -244,6 +245,18 @@ void CMainFrame::CloseVolumeRemovalWizard()
     ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     if (CView* view = GetActiveView(); view && view->m_hWnd)
         view->SetFocus();
+}
+
+void CMainFrame::HideEmptyToolBoxes()
+{
+    MGuiProfile* profile = GetProfile();
+    MGuiProfileMode* mode = profile ? profile->FindMode(GetCurrentModeName()) : nullptr;
+    if (!mode)
+        return;
+    for (const std::unique_ptr<MGuiProfileToolbox>& record : mode->m_toolboxes)
+        if (auto* box = dynamic_cast<CDockToolBox*>(GetControlBar(UINT(record->m_toolboxId)));
+            box && box->m_hWnd && box->GetTabCount() == 0)
+            ShowControlBar(box, FALSE, FALSE);
 }
 
 void CMainFrame::OnUnitsChanged()
