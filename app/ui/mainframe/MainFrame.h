@@ -141,6 +141,9 @@ public:
     void CloseToolingDialogs(int32_t kind);
     // Every tool box the current mode's profile lists is hidden when no tab is left in it.
     void HideEmptyToolBoxes();
+    // The view's slicing tool on the one selected part, in the slice module; 35469 without
+    // exactly one, and nothing when the user keeps data the tool would drop (35592).
+    void StartSlicePreviewTool();
     // The user unit changed: every window and tool page that shows lengths takes it, then
     // the active view has the focus again.
     void OnUnitsChanged();

@@ -259,6 +259,19 @@ void CMainFrame::HideEmptyToolBoxes()
             ShowControlBar(box, FALSE, FALSE);
 }
 
+void CMainFrame::StartSlicePreviewTool()
+{
+    using FrameHandling::Fact;
+    FrameHandling::IFrameServices& services = FrameHandling::Services();
+    if (services.GetFact(Fact::SelectedParts) != 1) {
+        services.MessageBox(35469, MB_ICONINFORMATION);
+        return;
+    }
+    if (services.GetFact(Fact::SelectedPartSliceData) && services.MessageBox(35592, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        return;
+    services.Run(FrameHandling::Action::StartSlicingTool);
+}
+
 void CMainFrame::OnUnitsChanged()
 {
     FrameHandling::Services().Run(FrameHandling::Action::UnitsChanged);

@@ -51,6 +51,7 @@ enum class Fact : int {
     DataSetsListed,          // data sets (platforms) the database lists besides the main one
     SliceManagerBusy,        // the active view's data set's slice manager is computing
     SelectedPartDiffers,     // the first selected part's mesh differs from its file: 1, 0; -1 no part
+    SelectedPartSliceData,   // the selected part's mesh holds data that slicing it would drop
 };
 
 // The frame-owned dialogs and windows whose classes belong to other subsystems.
@@ -165,6 +166,7 @@ enum class Action : int {
     AdvancedTranslate,      // the advanced translate dialog, modal
     CloseToolPageEditors,   // the tool pages that edit in the view end their editing
     SaveSelectedPart,       // command 32865 on the first selected part
+    StartSlicingTool,       // the slice module, and the view's slicing tool on the selected part
 };
 
 // The requirements a contract check sets (the no-assembly validators among them).

@@ -413,6 +413,28 @@ TEST_F(FrameHandlers, ToolWindowsOpenOnceOrAnewAsTheirCommandsSay)
     }
 }
 
+TEST_F(FrameHandlers, TheSlicingToolTakesOnePartAndSparesItsDataWhenAsked)
+{
+    const struct {
+        int64_t selected, sliceData;
+        int answer;
+        std::vector<Call> calls;
+    } cases[] = {
+        {0, 0, IDNO, {Box(35469, MB_ICONINFORMATION)}},
+        {2, 1, IDNO, {Box(35469, MB_ICONINFORMATION)}},
+        {1, 0, IDYES, {Ran(Action::StartSlicingTool)}},
+        {1, 1, IDYES, {Box(35592, MB_YESNO | MB_ICONQUESTION)}},
+        {1, 1, IDNO, {Box(35592, MB_YESNO | MB_ICONQUESTION), Ran(Action::StartSlicingTool)}},
+    };
+    for (const auto& c : cases) {
+        services.facts[Fact::SelectedParts] = c.selected;
+        services.facts[Fact::SelectedPartSliceData] = c.sliceData;
+        services.answers[35592] = c.answer;
+        frame.StartSlicePreviewTool();
+        EXPECT_EQ(TakeCalls(), c.calls) << c.selected << " " << c.sliceData << " " << c.answer;
+    }
+}
+
 TEST_F(FrameHandlers, QuestionsDecideWhatRuns)
 {
     struct Case {
