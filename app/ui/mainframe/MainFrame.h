@@ -129,6 +129,14 @@ public:
     // the axes along b - a and (b - a) x (c - a), after the data set's first coordinate
     // system when it has one; one undo step, then every view redraws.
     void AlignToThreePoints(CWnd* coordinateSystemWindow, const double a[3], const double b[3], const double c[3]);
+    // The hidden tool dialogs other tools drive: made on first use (through their module's
+    // factory) and left hidden; null without a factory.
+    CWnd* GetExtrudeDialog() { return GetHiddenToolDialog(FrameToolWindow::Extrude); }
+    CWnd* GetSmoothDialog() { return GetHiddenToolDialog(FrameToolWindow::Smoothing); }
+    CWnd* GetOffsetDialog() { return GetHiddenToolDialog(FrameToolWindow::Offset); }
+    // The extrude dialog takes the direction, or its default one when the user has not
+    // chosen one of its own, and shows it.
+    void SetExtrudeDirection(float x, float y, float z);
     // The slice preview's horizontal plane as the active view sees it: shown while the
     // preview window is visible, on while it stands at a height. The views' section drawing
     // reads it through the model's slot, which the frame fills while its window exists.
@@ -315,5 +323,6 @@ private:
     bool m_wizardHidFillHoleOptions = false;
     void OpenVolumeRemovalWizard();
     void CloseVolumeRemovalWizard();
+    CWnd* GetHiddenToolDialog(FrameToolWindow slot);
 };
 

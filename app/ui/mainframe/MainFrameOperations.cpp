@@ -259,6 +259,27 @@ void CMainFrame::HideEmptyToolBoxes()
             ShowControlBar(box, FALSE, FALSE);
 }
 
+CWnd* CMainFrame::GetHiddenToolDialog(FrameToolWindow slot)
+{
+    if (GetToolWindow(slot))
+        return GetToolWindow(slot);
+    CWnd* made = EnsureToolWindow(slot);
+    if (made && made->m_hWnd)
+        made->ShowWindow(SW_HIDE);
+    return made;
+}
+
+void CMainFrame::SetExtrudeDirection(float x, float y, float z)
+{
+    auto* dialog = dynamic_cast<FrameTools::IExtrudeWindow*>(GetExtrudeDialog());
+    if (!dialog)
+        return;
+    dialog->SetDirection(x, y, z);
+    if (!dialog->HasOwnDirection())
+        dialog->UseDefaultDirection();
+    dialog->RefreshControls();
+}
+
 void CMainFrame::StartSlicePreviewTool()
 {
     using FrameHandling::Fact;

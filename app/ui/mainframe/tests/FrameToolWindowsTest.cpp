@@ -1,6 +1,7 @@
 // The frame's share of its tool windows: the slice preview's steps and the three-point
 // alignment of the user coordinate system.
 #include <cmath>
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -190,6 +191,46 @@ TEST(ToolingDialogs, TheWizardPutsTheWindowsItHidBack)
     EXPECT_FALSE(frame.GetToolWindow(W::VolumeRemovalWizard));
     EXPECT_TRUE(coordinates->IsWindowVisible());
     EXPECT_FALSE(fillHole->IsWindowVisible()) << "hidden before, hidden after";
+}
+
+struct ExtrudeDialog : CWnd, IExtrudeWindow {
+    void SetDirection(float x, float y, float z) override { direction = {x, y, z}; }
+    bool HasOwnDirection() const override { return own; }
+    void UseDefaultDirection() override { direction = {0, 0, 1}; }
+    void RefreshControls() override { ++refreshed; }
+    std::array<float, 3> direction{};
+    bool own = false;
+    int refreshed = 0;
+};
+
+TEST(HiddenToolDialogs, MadeHiddenOnceAndTheExtrudeDirectionKeepsTheDefaultUnlessOwn)
+{
+    int made = 0;
+    ExtrudeDialog* dialog = nullptr;
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Extrude, [&](CMainFrame&) {
+        ++made;
+        auto window = std::make_unique<ExtrudeDialog>();
+        window->CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 10, 10), nullptr, 0);
+        dialog = window.get();
+        return window;
+    });
+    CMainFrame frame;
+    EXPECT_EQ(frame.GetSmoothDialog(), nullptr) << "no factory";
+    CWnd* first = frame.GetExtrudeDialog();
+    ASSERT_EQ(first, dialog);
+    EXPECT_FALSE(first->IsWindowVisible());
+    first->ShowWindow(SW_SHOW);
+    EXPECT_EQ(frame.GetExtrudeDialog(), first);
+    EXPECT_TRUE(first->IsWindowVisible()) << "an existing dialog is left as it is";
+    EXPECT_EQ(made, 1);
+
+    frame.SetExtrudeDirection(1, 0, 0);
+    EXPECT_EQ(dialog->direction, (std::array<float, 3>{0, 0, 1}));
+    dialog->own = true;
+    frame.SetExtrudeDirection(1, 0, 0);
+    EXPECT_EQ(dialog->direction, (std::array<float, 3>{1, 0, 0}));
+    EXPECT_EQ(dialog->refreshed, 2);
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Extrude, nullptr);
 }
 
 } // namespace

@@ -61,4 +61,17 @@ public:
     virtual void SetShownCoordinateSystem(const CoordinateFrame& frame, const Matrix4& transform) = 0;
 };
 
+// ---- the extrude tool ---------------------------------------------------------------------
+
+class IExtrudeWindow {
+public:
+    virtual ~IExtrudeWindow() = default;
+    virtual void SetDirection(float x, float y, float z) = 0;
+    // The user asked for a direction of the dialog's own; without it the dialog's default
+    // direction stands.
+    virtual bool HasOwnDirection() const = 0;
+    virtual void UseDefaultDirection() = 0;
+    virtual void RefreshControls() = 0;
+};
+
 } // namespace FrameTools
