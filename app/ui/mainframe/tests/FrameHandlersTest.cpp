@@ -3,6 +3,7 @@
 // own the work, and the frame's private messages.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +18,11 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/shell/HtmlHelp.h"
+#include "platform/win/shell/Shell.h"
+#include "document/CorvanDoc.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
 #include "platform/win/system/Process.h"
 #include "platform/win/window/Window.h"
 #include "ui/mainframe/MStatusBar.h"
@@ -97,7 +103,7 @@ const std::vector<uint32_t> kUpdates = {
     33389, 33699, 33688, 33693, 33696, 33680, 33700, 33519, 33704, 33745, 33706, 33748, 33705, 33747, 33719,
     38078, 38079, 38073, 38074, 38075, 38076, 38077, 32899};
 const std::vector<uint32_t> kMessages = {126,  32810, 32811, 32847, 32848, 869,  2524, 2024,
-                                         2025, 2026,  2027,  1425,  1438,  1267, 1779, 1780};
+                                         2025, 2026,  2027,  1425,  1438,  1267, 1779, 1780, 563};
 
 TEST(FrameBinding, EveryIdIsBoundOnceUnderItsKind)
 {
@@ -123,7 +129,7 @@ TEST(FrameBinding, EveryIdIsBoundOnceUnderItsKind)
     }
     EXPECT_EQ(kCommands.size(), 169u);
     EXPECT_EQ(kUpdates.size(), 128u);
-    EXPECT_EQ(kMessages.size(), 16u);
+    EXPECT_EQ(kMessages.size(), 17u);
 }
 
 TEST(FrameBinding, AHandlerOnAnotherTargetThrowsBadCast)
@@ -958,6 +964,28 @@ TEST_F(FrameMessages, TheViewsClipAtTheShownPreviewsHeight)
     preview->hasHeight = false;
     EXPECT_FALSE(CorvanCore::GetClipPlane(previewPlane, plane)) << "no section shown";
     window->SetToolWindow(FrameToolWindow::SlicePreview, nullptr);
+}
+
+TEST_F(FrameMessages, FilesDroppedOnTheFrameJoinTheDocumentsScene)
+{
+    CorvanCore::Application application;
+    OperationManager manager;
+    CCorvanDoc document;
+    document.OnNewDocument();
+    CView view;
+    view.m_pDocument = &document;
+    window->SetActiveView(&view, FALSE);
+    ProgramFile stl("plate.stl");
+    {
+        std::ofstream out(stl.path);
+        out << "solid plate\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 40 0 0\nvertex 0 40 0\n"
+               "endloop\nendfacet\nendsolid plate\n";
+    }
+    DragAcceptFiles(window->m_hWnd, TRUE);
+    ASSERT_TRUE(hvn::win::DropFiles(window->m_hWnd, {std::wstring(stl.path.begin(), stl.path.end())}, POINT{5, 5}));
+    hvn::win::PumpMessages();
+    EXPECT_EQ(CorvanCore::Database::CountActiveParts(false), 1);
+    window->SetActiveView(nullptr, FALSE);
 }
 
 TEST_F(FrameMessages, CommandsReachTheFrameThroughItsWindow)
