@@ -298,6 +298,10 @@ public:
     // compressed-mesh and wireframe export (CvxExport.cpp).
     bool OpenFile(const CString& path, int storageKind);
     bool LoadPartFile(const CString& path);
+    // Files dropped on the main window: the first file that is no part file (a project)
+    // opens as the open command would, then the part files join the scene. Further projects
+    // are left alone, each would replace the one before; a refused opening adds nothing.
+    void OpenDroppedFiles(const std::vector<std::wstring>& files);
     void OnFileProjectLoad();
     void OnExportCvx();
     void OnExportWireframeAsIges();

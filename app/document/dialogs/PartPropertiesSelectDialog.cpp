@@ -4,6 +4,7 @@
 #include <set>
 
 #include "document/DocumentHooks.h"
+#include "document/dialogs/SmallDialogs.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -60,6 +61,7 @@ std::vector<CorvanCore::Part*> CDlgPartPropertiesSelect::ListedParts() const
 BOOL CDlgPartPropertiesSelect::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
+    AddPlainDropContainer(*this, IDC_CONTAINER);
     m_report.SubclassDlgItem(IDC_REPORT, this);
     m_combo.SubclassDlgItem(IDC_COMBO, this);
     if (IsSelectionMode()) {
@@ -99,6 +101,11 @@ BOOL CDlgPartPropertiesSelect::OnInitDialog()
     m_rowCount = int(parts.size());
     if (m_rowCount > 0)
         m_report.SelectSingleItem(0);
+    BindToByID(IDC_REPORT, EGripType::eGripBottomRight, this, EGripType::eGripBottomRight, EBindType::eBindStretch);
+    BindToByID(IDC_CONTAINER, EGripType::eGripTopRight, this, EGripType::eGripTopRight, EBindType::eBindMove);
+    for (UINT id : {UINT(IDOK), UINT(IDCANCEL), UINT(IDC_SIZE_GRIP)})
+        BindToByID(id, EGripType::eGripBottomRight, this, EGripType::eGripBottomRight, EBindType::eBindMove);
+    Bind();
     for (int column = 0; column < m_report.GetColumnCount(); ++column)
         m_report.SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
     return TRUE;

@@ -22,7 +22,7 @@ class Part;
 
 class CDlgPartPropertiesSelect : public CDialogCorvan, public MListener {
 public:
-    enum { IDD = 685, IDC_REPORT = 1340, IDC_COMBO = 4119 };
+    enum { IDD = 685, IDC_REPORT = 1340, IDC_COMBO = 4119, IDC_CONTAINER = 5580, IDC_SIZE_GRIP = 57670 };
     // The window message that puts the view into its selection mouse mode.
     static constexpr UINT kViewSelectionMode = 32847;
     // The change bit of a selection change in the operation-completed summary.

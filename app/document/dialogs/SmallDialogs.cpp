@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/MUserUnit.h"
+#include "common/progress/MProgress.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/files/Paths.h"
@@ -43,6 +44,14 @@ bool MakeFolder(const CString& path)
 }
 
 } // namespace
+
+void AddPlainDropContainer(CDialogXPStyle& dialog, UINT placeholderId)
+{
+    if (!dialog.GetDlgItem(int(placeholderId)))
+        return;
+    dialog.AddDropContainer(nullptr, placeholderId, false, true, false);
+    dialog.InitDropContainers();
+}
 
 // ---- text entry -------------------------------------------------------------------------------
 
@@ -84,6 +93,8 @@ CSaveRename::CSaveRename(CWnd* parent) : CDialogCorvan(IDD, parent) {}
 BOOL CSaveRename::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
+    AddPlainDropContainer(*this, IDC_CONTAINER);
+    OnPrepare();
     if (m_hideCancel)
         if (CWnd* cancel = GetDlgItem(IDCANCEL))
             cancel->ShowWindow(SW_HIDE);
@@ -206,6 +217,7 @@ void CDlgWrongUnits::SetWrongUnitsTexts(int kind, const CString& partName, doubl
 BOOL CDlgWrongUnits::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
+    AddPlainDropContainer(*this, IDC_CONTAINER);
     SetDlgItemText(IDC_MESSAGE, m_message);
     SetDlgItemText(IDC_QUESTION, m_question);
     SetDlgItemText(IDC_SAME_FOR_ALL, m_checkText);
@@ -346,4 +358,33 @@ void CDlgDirectory::OnOK()
     }
     m_selected = m_path;
     EndDialog(IDOK);
+}
+
+// ---- the status window's list -------------------------------------------------------------
+
+void PumpWindowMessages(HWND window)
+{
+    MSG message{};
+    while (window && PeekMessageW(&message, window, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+bool AddStatusLine(CWnd& dialog, HWND list, int minimumLevel, int nesting, int level, const CString& text)
+{
+    if (level >= minimumLevel && list) {
+        CString line;
+        for (int i = 1; i < nesting; ++i)
+            line += L'\t';
+        line += text;
+        const LRESULT index = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.GetString()));
+        if (index >= 0)
+            SendMessageW(list, LB_SETCURSEL, WPARAM(index), 0);
+        if (dialog.m_hWnd) {
+            dialog.UpdateData(FALSE);
+            PumpWindowMessages(dialog.m_hWnd);
+        }
+    }
+    return MProgress::GetAbortFlag();
 }

@@ -5,6 +5,11 @@
 #include "ui/controlkit/CDialogCorvan.h"
 #include "guicontrols/lists/MCtrlDirTree.h"
 
+// The template's placeholder control becomes the dialog's open container, without a drop
+// button: the background of the flat look behind the controls it covers. Nothing happens
+// without the placeholder.
+void AddPlainDropContainer(CDialogXPStyle& dialog, UINT placeholderId);
+
 // Runs the text entry with the caption; OK puts the entered value into `text` and answers
 // true, Cancel leaves it and answers false.
 bool ShowTextEntryDialog(const CString& caption, CString& text);
@@ -24,8 +29,10 @@ protected:
 // Another name for a file that exists: OK only with a name.
 class CSaveRename : public CDialogCorvan {
 public:
-    enum { IDD = 308, IDC_NEW_NAME = 1365, IDC_LABEL = 1366, IDC_MESSAGE = 1367 };
+    enum { IDD = 308, IDC_NEW_NAME = 1365, IDC_LABEL = 1366, IDC_MESSAGE = 1367, IDC_CONTAINER = 5915 };
     explicit CSaveRename(CWnd* parent = nullptr);
+    // Called in OnInitDialog after the container, before the texts go to the controls.
+    virtual void OnPrepare() {}
     CString m_label;
     CString m_message;
     CString m_newName;
@@ -77,6 +84,7 @@ public:
         IDC_CONVERT = 3775,
         IDC_KEEP = 3776,
         IDC_SAME_FOR_ALL = 6686,
+        IDC_CONTAINER = 5610,
     };
     // Kind 0: an inch document and a part that looks drawn in millimetres; kind 1: a
     // millimetre document and a part that looks drawn in inches. The size is in millimetres.
@@ -137,3 +145,14 @@ private:
     void CloseUpEmptyPrompt();
     MCtrlDirTree m_tree;
 };
+
+// ---- the status window's list -------------------------------------------------------------
+
+// Takes every message waiting for the window and hands it on, so a window a long task
+// writes into shows its lines meanwhile.
+void PumpWindowMessages(HWND window);
+// Adds a status line of the level to the list box of the dialog, unless the level is below
+// the minimum: indented by one tab per nesting level beyond the first, selected, the
+// dialog's data shown again and its waiting messages handled. Answers whether the user has
+// asked to cancel the running task (the process's progress cancellation).
+bool AddStatusLine(CWnd& dialog, HWND list, int minimumLevel, int nesting, int level, const CString& text);

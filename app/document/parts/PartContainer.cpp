@@ -430,6 +430,18 @@ bool CCorvanDoc::LoadPartFile(const CString& path)
     return LoadPartFileIntoScene(*this, static_cast<LPCWSTR>(path));
 }
 
+void CCorvanDoc::OpenDroppedFiles(const std::vector<std::wstring>& files)
+{
+    auto isPart = [](const std::wstring& file) { return HasExtension(file, L".stl") || HasExtension(file, L".cvx"); };
+    // The project first: opening it replaces the scene the parts are to join.
+    auto project = std::find_if_not(files.begin(), files.end(), isPart);
+    if (project != files.end() && !OpenDocumentFile(*this, *project, DefaultStorageKind()))
+        return;
+    for (const std::wstring& file : files)
+        if (isPart(file))
+            LoadPartFileIntoScene(*this, file);
+}
+
 void CCorvanDoc::OnFileProjectLoad()
 {
     // The filter: the entries of the language library that exist, joined by "|".

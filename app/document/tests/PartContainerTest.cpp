@@ -305,6 +305,18 @@ TEST_F(PartContainer, ScriptedExportByIndex)
     EXPECT_EQ(Parts()[0]->GetName(), L"shaft");
 }
 
+TEST_F(PartContainer, DroppedPartsJoinTheSceneUnlessTheProjectBeforeThemFails)
+{
+    std::vector<CorvanCore::Part*> parts = TwoParts();
+    ASSERT_TRUE(WriteCvxFile(Path("two.cvx"), L"", parts, false));
+    ClearParts();
+    document->OpenDroppedFiles({Path("two.cvx"), Path("two.cvx")});
+    EXPECT_EQ(Parts().size(), 4u);
+    // A project that cannot be opened: the parts dropped with it stay out.
+    document->OpenDroppedFiles({Path("two.cvx"), Path("missing.corvan")});
+    EXPECT_EQ(Parts().size(), 4u);
+}
+
 TEST_F(PartContainer, DocumentOpensAndAddsContainers)
 {
     std::vector<CorvanCore::Part*> parts = TwoParts();

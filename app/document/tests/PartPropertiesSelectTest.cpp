@@ -123,6 +123,46 @@ TEST_F(PartPropertiesSelect, OtherModesListOnlyTheSelectedParts)
     EXPECT_TRUE(commandHost.frameInput.empty());
 }
 
+RECT RectIn(HWND dialog, int id)
+{
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST_F(PartPropertiesSelect, TheListGrowsWithTheDialogAndTheButtonsFollowItsCorner)
+{
+    AddParts(1);
+    ValueDialog dialog(1);
+    RECT before[4]{}, after[4]{};
+    const int ids[4] = {CDlgPartPropertiesSelect::IDC_REPORT, CDlgPartPropertiesSelect::IDC_CONTAINER, IDOK, IDCANCEL};
+    size_t containers = 0;
+    Run(dialog, [&](HWND d) {
+        containers = dialog.GetContainers().size();
+        for (int i = 0; i < 4; ++i)
+            before[i] = RectIn(d, ids[i]);
+        RECT window{};
+        GetWindowRect(d, &window);
+        SetWindowPos(d, nullptr, 0, 0, window.right - window.left + 40, window.bottom - window.top + 30,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        for (int i = 0; i < 4; ++i)
+            after[i] = RectIn(d, ids[i]);
+    });
+    EXPECT_EQ(containers, 1u);
+    // The list: both edges; the container moves with the right edge (its width is its own);
+    // OK and Cancel: right and down.
+    const int moves[4][4] = {{0, 0, 40, 30}, {40, 0, -1, 0}, {40, 30, 40, 30}, {40, 30, 40, 30}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(ids[i]);
+        EXPECT_EQ(after[i].left - before[i].left, moves[i][0]);
+        EXPECT_EQ(after[i].top - before[i].top, moves[i][1]);
+        if (moves[i][2] >= 0)
+            EXPECT_EQ(after[i].right - before[i].right, moves[i][2]);
+        EXPECT_EQ(after[i].bottom - before[i].bottom, moves[i][3]);
+    }
+}
+
 TEST_F(PartPropertiesSelect, AnEditReachesTheSelectedRowsAndTheirGroups)
 {
     std::vector<CorvanCore::Part*> parts = AddParts(6);

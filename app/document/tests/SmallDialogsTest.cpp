@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "DocumentTestSupport.h"
+#include "common/progress/MProgress.h"
 #include "document/dialogs/SmallDialogs.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/tests/TempFolder.h"
+#include "platform/win/files/Registry.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
@@ -184,6 +186,84 @@ TEST_F(SmallDialogs, WrongUnitsAnswersAndTheSameForAllFlag)
         EXPECT_NE(std::wstring::npos, message.find(L"\"bracket\" is only 0.5")) << message;
         EXPECT_EQ(L"Convert it from inches to millimetres?", question);
     }
+}
+
+TEST_F(SmallDialogs, RenameAndWrongUnitsStandOnTheirContainers)
+{
+    // The container takes the placeholder's place and holds the controls it covers; the
+    // buttons below stay free.
+    CSaveRename rename;
+    CDlgWrongUnits units;
+    const struct {
+        CDialogXPStyle& dialog;
+        UINT container, inner;
+    } cases[] = {{rename, CSaveRename::IDC_CONTAINER, CSaveRename::IDC_NEW_NAME},
+                 {units, CDlgWrongUnits::IDC_CONTAINER, CDlgWrongUnits::IDC_SAME_FOR_ALL}};
+    for (const auto& c : cases) {
+        int owner = -2, buttonOwner = -2;
+        size_t containers = 0;
+        Prompter::ScriptSteps({Act([&](HWND d) {
+            containers = c.dialog.GetContainers().size();
+            owner = c.dialog.GetDropOwner(c.inner);
+            buttonOwner = c.dialog.GetDropOwner(IDCANCEL);
+            Click(d, IDCANCEL);
+        })});
+        EXPECT_EQ(IDCANCEL, c.dialog.DoModal());
+        EXPECT_EQ(containers, 1u) << c.container;
+        EXPECT_EQ(owner, 0);
+        EXPECT_EQ(buttonOwner, -1);
+    }
+}
+
+TEST_F(SmallDialogs, WrongUnitsStoresItsPlacementOnCancelOnlyWhenAsked)
+{
+    testsupport::TempFolder folder;
+    hvn::win::SetRegistryFolder(folder.Path());
+    app.SetRegistryKey(L"SmallDialogsTest");
+    for (const bool keep : {false, true}) {
+        const CString section = keep ? L"UnitsKept" : L"UnitsNotKept";
+        Prompter::ScriptSteps({Act([](HWND d) {
+            SetWindowPos(d, nullptr, 33, 44, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            Click(d, IDCANCEL);
+        })});
+        CDlgWrongUnits dialog;
+        dialog.KeepWindowPlacement(keep, section);
+        EXPECT_EQ(IDCANCEL, dialog.DoModal());
+        EXPECT_EQ(dialog.m_answer, 2);
+        EXPECT_EQ(app.GetProfileInt(section, L"Left", -1), keep ? 33 : -1);
+        EXPECT_EQ(app.GetProfileInt(section, L"Top", -1), keep ? 44 : -1);
+    }
+    hvn::win::SetRegistryFolder("");
+}
+
+TEST_F(SmallDialogs, StatusLinesBelowTheMinimumStayOutAndNestingIndents)
+{
+    CWnd window;
+    ASSERT_TRUE(window.CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 200, 200), nullptr, 0));
+    const HWND list = CreateWindowExW(0, L"ListBox", L"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 200, window.m_hWnd,
+                                      nullptr, nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    const struct {
+        int level, nesting;
+        const wchar_t* line; // null: not added
+    } cases[] = {{1, 1, nullptr}, {2, 1, L"read"}, {3, 0, L"read"}, {2, 3, L"\t\tread"}};
+    for (const auto& c : cases) {
+        const LRESULT before = SendMessageW(list, LB_GETCOUNT, 0, 0);
+        EXPECT_FALSE(AddStatusLine(window, list, 2, c.nesting, c.level, L"read"));
+        const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+        ASSERT_EQ(count, before + (c.line ? 1 : 0)) << c.level;
+        if (!c.line)
+            continue;
+        wchar_t text[64] = {};
+        SendMessageW(list, LB_GETTEXT, WPARAM(count - 1), reinterpret_cast<LPARAM>(text));
+        EXPECT_EQ(std::wstring(text), c.line);
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), count - 1) << "the new line is selected";
+    }
+    // The answer is the task's cancellation, also when the line stays out.
+    MProgress::SetAbortFlag(true);
+    EXPECT_TRUE(AddStatusLine(window, list, 2, 1, 0, L"late"));
+    MProgress::SetAbortFlag(false);
+    window.DestroyWindow();
 }
 
 RECT ChildRect(HWND dialog, int id)

@@ -33,6 +33,7 @@
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/mainframe/toolbars/FixedToolbars.h"
 #include "ui/mainframe/trappedvolumes/TrappedVolumes.h"
+#include "model/scene/database/SectionData.h"
 #include "ui/controlkit/FlowToolbar.h"
 #include "ui/undoredo/UndoRedoPopUp.h"
 
@@ -78,6 +79,8 @@ constexpr UINT kDockDelimiterBitmap = 1376;
 CCmdTarget* g_temporaryTarget = nullptr;
 // The frame whose tool windows resetting the preferences closes.
 const CMainFrame* g_closeToolDialogsOwner = nullptr;
+// The frame whose slice preview the views' section drawing asks for its plane.
+const CMainFrame* g_slicePlaneOwner = nullptr;
 // The stored placement is applied at the first show of the process only.
 bool g_placementShown = false;
 
@@ -213,6 +216,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     // Resetting every preference goes through the windows that show them.
     PreferencesHooks().closeToolDialogs = [this] { DestroyToolWindows(); };
     g_closeToolDialogsOwner = this;
+    CorvanCore::SetSlicePreviewPlaneSlot([this] { return GetSlicePreviewPlane(); });
+    g_slicePlaneOwner = this;
     // The dialogs keep their placements in this frame's GUI profile.
     CXPDialogManager::GetInstance()->SetGuiManagedWnd(this);
     StartLinks();
@@ -399,6 +404,10 @@ void CMainFrame::OnDestroy()
         DocumentHooks::InstallCommandHost(nullptr);
     m_commandHost.reset();
     // Only this frame's own hook goes: another frame made later holds it now.
+    if (g_slicePlaneOwner == this) {
+        CorvanCore::SetSlicePreviewPlaneSlot(nullptr);
+        g_slicePlaneOwner = nullptr;
+    }
     if (g_closeToolDialogsOwner == this) {
         PreferencesHooks().closeToolDialogs = nullptr;
         g_closeToolDialogsOwner = nullptr;

@@ -28,6 +28,7 @@
 #include "ui/mainframe/DockStateRepair.h"
 #include "ui/mainframe/MainWindowPlacement.h"
 #include "ui/mainframe/MouseModeShortcutMap.h"
+#include "model/scene/database/SectionData.h"
 
 class CorvanApiProvider;
 class MStatusBar;
@@ -121,6 +122,36 @@ public:
     void DestroyToolWindows();
     // Every shown tool window of the frame is hidden (a new document starts).
     void CloseModelessToolWindows();
+    // The tool windows that must not outlive the current tool are hidden, closed or
+    // destroyed, each only when it exists, in a fixed order.
+    void CloseToolWindows();
+    // The coordinate system shown in the user-coordinate-system window takes origin a and
+    // the axes along b - a and (b - a) x (c - a), after the data set's first coordinate
+    // system when it has one; one undo step, then every view redraws.
+    void AlignToThreePoints(CWnd* coordinateSystemWindow, const double a[3], const double b[3], const double c[3]);
+    // The hidden tool dialogs other tools drive: made on first use (through their module's
+    // factory) and left hidden; null without a factory.
+    CWnd* GetExtrudeDialog() { return GetHiddenToolDialog(FrameToolWindow::Extrude); }
+    CWnd* GetSmoothDialog() { return GetHiddenToolDialog(FrameToolWindow::Smoothing); }
+    CWnd* GetOffsetDialog() { return GetHiddenToolDialog(FrameToolWindow::Offset); }
+    // The extrude dialog takes the direction, or its default one when the user has not
+    // chosen one of its own, and shows it.
+    void SetExtrudeDirection(float x, float y, float z);
+    // The slice preview's horizontal plane as the active view sees it: shown while the
+    // preview window is visible, on while it stands at a height. The views' section drawing
+    // reads it through the model's slot, which the frame fills while its window exists.
+    CorvanCore::SlicePreviewPlane GetSlicePreviewPlane() const;
+    // The tooling steps' windows: kind 0 opens the two 2D editors, kinds 1 and 5 the three
+    // parting-plane dialogs (each set once), kind 4 the volume removal wizard. Closing:
+    // kind 1 the editors and their tooling window, kind 2 the parting-plane dialogs, kind 5
+    // the wizard. Other kinds do nothing.
+    void OpenToolingDialogs(int32_t kind);
+    void CloseToolingDialogs(int32_t kind);
+    // Every tool box the current mode's profile lists is hidden when no tab is left in it.
+    void HideEmptyToolBoxes();
+    // The view's slicing tool on the one selected part, in the slice module; 35469 without
+    // exactly one, and nothing when the user keeps data the tool would drop (35592).
+    void StartSlicePreviewTool();
     // The user unit changed: every window and tool page that shows lengths takes it, then
     // the active view has the focus again.
     void OnUnitsChanged();
@@ -285,5 +316,13 @@ private:
     MMouseModeShortcutMap m_mouseModeShortcuts;
     UINT m_trackedCommand = 0;
     ThreeDMouseLink* m_threeDMouse = nullptr;
+    bool m_editorsOpen = false;
+    bool m_partingDialogsOpen = false;
+    // What the volume removal wizard hid while it is open.
+    bool m_wizardHidCoordinateSystem = false;
+    bool m_wizardHidFillHoleOptions = false;
+    void OpenVolumeRemovalWizard();
+    void CloseVolumeRemovalWizard();
+    CWnd* GetHiddenToolDialog(FrameToolWindow slot);
 };
 

@@ -1,12 +1,21 @@
 // What other subsystems ask of the frame: its tool windows closed or destroyed, the unit,
 // section, bottom-plane and support-list relays, and the frame's input switched off while a
 // dialog picks parts in the view.
+#include <algorithm>
+#include <iterator>
+
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CMenu.h"
+#include "platform/win/window/Input.h"
+#include "model/operations/undo/UndoableAction.h"
+#include "model/scene/database/DataSetView.h"
 #include "ui/history/PartHistoryDialog.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/ToolSheetManager.h"
+#include "ui/guiframework/MGuiProfile.h"
+#include "ui/mainframe/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/mainframe/toolwindows/FrameToolWindows.h"
 
 namespace {
 
@@ -41,6 +50,247 @@ void CMainFrame::CloseModelessToolWindows()
     for (std::unique_ptr<CWnd>& window : m_toolWindows)
         if (window && window->m_hWnd && window->IsWindowVisible())
             window->ShowWindow(SW_HIDE);
+}
+
+void CMainFrame::CloseToolWindows()
+{
+    using FrameHandling::Window;
+    FrameHandling::IFrameServices& services = FrameHandling::Services();
+    auto destroy = [&services](Window window) {
+        if (services.WindowExists(window))
+            services.DestroyWindow(window);
+    };
+    auto close = [&services](Window window) {
+        if (services.WindowExists(window))
+            services.CloseWindow(window);
+    };
+    auto hideOwn = [this](FrameToolWindow slot) {
+        if (CWnd* window = GetToolWindow(slot); window && window->m_hWnd)
+            window->ShowWindow(SW_HIDE);
+    };
+    auto closeOwn = [this](FrameToolWindow slot) {
+        if (CWnd* window = GetToolWindow(slot); window && window->m_hWnd)
+            window->SendMessage(WM_CLOSE);
+    };
+    destroy(Window::RefineSmooth);
+    destroy(Window::PaintPart);
+    hideOwn(FrameToolWindow::UserCoordinateSystem);
+    if (services.WindowExists(Window::LabelDialog))
+        services.SendWindowCommand(Window::LabelDialog, IDCANCEL);
+    services.Run(FrameHandling::Action::CloseToolPageEditors);
+    hideOwn(FrameToolWindow::FillHoleOptions);
+    hideOwn(FrameToolWindow::BottomPlane);
+    // The cut window's preview lives in the view, which ends it on this command.
+    if (CWnd* cut = GetToolWindow(FrameToolWindow::Cut); cut && cut->m_hWnd && cut->IsWindowVisible())
+        if (CView* view = GetActiveView(); view && view->m_hWnd)
+            view->SendMessage(WM_COMMAND, 33346);
+    closeOwn(FrameToolWindow::IgesPoints);
+    closeOwn(FrameToolWindow::Alignment);
+    hideOwn(FrameToolWindow::SlicePreview);
+    close(Window::InteractiveTranslate);
+    close(Window::InteractiveRotate);
+    destroy(Window::OrientationTool);
+    close(Window::FoamCreator);
+    destroy(Window::NoSupportZones);
+    destroy(Window::LabelPlanning);
+    destroy(Window::TriangleAngle);
+    destroy(Window::OriginalPosition);
+    destroy(Window::TrappedVolumes);
+}
+
+void CMainFrame::AlignToThreePoints(CWnd* coordinateSystemWindow, const double a[3], const double b[3], const double c[3])
+{
+    auto* shown = dynamic_cast<FrameTools::IUserCoordinateSystemWindow*>(coordinateSystemWindow);
+    if (!shown || !a || !b || !c)
+        return;
+    const FrameTools::CoordinateFrame frame =
+        FrameTools::FrameFromThreePoints({a[0], a[1], a[2]}, {b[0], b[1], b[2]}, {c[0], c[1], c[2]});
+    FrameTools::Matrix4 transform = FrameTools::FrameTransform(frame);
+    double base[16] = {};
+    if (FrameHandling::Services().GetFirstCoordinateSystem(base)) {
+        FrameTools::Matrix4 first;
+        std::copy(std::begin(base), std::end(base), first.begin());
+        transform = FrameTools::Multiply(first, transform);
+    }
+    {
+        CorvanCore::UndoableActionScope action(252);
+        shown->SetShownCoordinateSystem(frame, transform);
+    }
+    ViewFit::RedrawAllViews();
+}
+
+CorvanCore::SlicePreviewPlane CMainFrame::GetSlicePreviewPlane() const
+{
+    CorvanCore::SlicePreviewPlane plane;
+    CWnd* window = GetToolWindow(FrameToolWindow::SlicePreview);
+    const auto* preview = dynamic_cast<const FrameTools::ISlicePreviewWindow*>(window);
+    if (!preview || !window->m_hWnd || !window->IsWindowVisible())
+        return plane;
+    plane.shown = true;
+    plane.planeOn = preview->GetCurrentHeight(plane.height);
+    auto* view = dynamic_cast<CorvanCore::DataSetView*>(GetActiveView());
+    if (view && view->GetDataSet()) {
+        MMPoint3d<double> up;
+        if (view->GetViewTransformation().Transform(up, MMPoint3d<double>(0, 0, 1), true))
+            plane.downward = up.z > 0;
+    }
+    return plane;
+}
+
+namespace {
+
+constexpr FrameToolWindow kEditors[] = {FrameToolWindow::SupportEdit2D, FrameToolWindow::VolumeEdit2D};
+constexpr FrameToolWindow kPartingDialogs[] = {FrameToolWindow::PartingPlanesHorizontal,
+                                              FrameToolWindow::PartingPlanesProjectionAngle,
+                                              FrameToolWindow::AutomaticProjection};
+
+bool Shows(CWnd* window) { return window && window->m_hWnd && window->IsWindowVisible(); }
+
+} // namespace
+
+void CMainFrame::OpenToolingDialogs(int32_t kind)
+{
+    switch (kind) {
+    case 0:
+        if (!m_editorsOpen) {
+            for (FrameToolWindow slot : kEditors)
+                EnsureToolWindow(slot);
+            m_editorsOpen = true;
+        }
+        break;
+    case 1:
+    case 5:
+        if (!m_partingDialogsOpen) {
+            for (FrameToolWindow slot : kPartingDialogs)
+                EnsureToolWindow(slot);
+            m_partingDialogsOpen = true;
+        }
+        break;
+    case 4:
+        OpenVolumeRemovalWizard();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::CloseToolingDialogs(int32_t kind)
+{
+    switch (kind) {
+    case 1:
+        if (m_editorsOpen) {
+            for (FrameToolWindow slot : kEditors)
+                SetToolWindow(slot, nullptr);
+            SetToolWindow(FrameToolWindow::ToolingEdit2D, nullptr);
+            m_editorsOpen = false;
+        }
+        break;
+    case 2:
+        if (m_partingDialogsOpen) {
+            for (FrameToolWindow slot : kPartingDialogs)
+                SetToolWindow(slot, nullptr);
+            m_partingDialogsOpen = false;
+        }
+        break;
+    case 5:
+        CloseVolumeRemovalWizard();
+        break;
+    default:
+        break;
+    }
+}
+
+// The wizard works in the view's top-left corner; the coordinate-system and fill-hole
+// windows would cover it, so they step aside until it closes.
+void CMainFrame::OpenVolumeRemovalWizard()
+{
+    CView* view = GetActiveView();
+    // Opened again while open, it would take the windows it hid for hidden ones and never
+    // bring them back.
+    if (!GetToolWindow(FrameToolWindow::VolumeRemovalWizard)) {
+        CWnd* coordinates = GetToolWindow(FrameToolWindow::UserCoordinateSystem);
+        CWnd* fillHole = GetToolWindow(FrameToolWindow::FillHoleOptions);
+        m_wizardHidCoordinateSystem = Shows(coordinates);
+        m_wizardHidFillHoleOptions = Shows(fillHole);
+        if (m_wizardHidCoordinateSystem)
+            coordinates->ShowWindow(SW_HIDE);
+        if (m_wizardHidFillHoleOptions)
+            fillHole->ShowWindow(SW_HIDE);
+        CWnd* wizard = EnsureToolWindow(FrameToolWindow::VolumeRemovalWizard);
+        if (wizard && wizard->m_hWnd) {
+            if (view && view->m_hWnd) {
+                CPoint corner(0, 0);
+                view->ClientToScreen(&corner);
+                if (CWnd* parent = wizard->GetParent(); parent && (wizard->GetStyle() & WS_CHILD))
+                    parent->ScreenToClient(&corner);
+                wizard->SetWindowPos(nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            }
+            wizard->ShowWindow(SW_SHOW);
+        }
+    }
+    if (view && view->m_hWnd)
+        view->SetFocus();
+}
+
+void CMainFrame::CloseVolumeRemovalWizard()
+{
+    if (CWnd* coordinates = GetToolWindow(FrameToolWindow::UserCoordinateSystem);
+        m_wizardHidCoordinateSystem && coordinates && coordinates->m_hWnd)
+        coordinates->ShowWindow(SW_SHOW);
+    if (CWnd* fillHole = GetToolWindow(FrameToolWindow::FillHoleOptions);
+        m_wizardHidFillHoleOptions && fillHole && fillHole->m_hWnd)
+        fillHole->ShowWindow(SW_SHOW);
+    m_wizardHidCoordinateSystem = m_wizardHidFillHoleOptions = false;
+    SetToolWindow(FrameToolWindow::VolumeRemovalWizard, nullptr);
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    if (CView* view = GetActiveView(); view && view->m_hWnd)
+        view->SetFocus();
+}
+
+void CMainFrame::HideEmptyToolBoxes()
+{
+    MGuiProfile* profile = GetProfile();
+    MGuiProfileMode* mode = profile ? profile->FindMode(GetCurrentModeName()) : nullptr;
+    if (!mode)
+        return;
+    for (const std::unique_ptr<MGuiProfileToolbox>& record : mode->m_toolboxes)
+        if (auto* box = dynamic_cast<CDockToolBox*>(GetControlBar(UINT(record->m_toolboxId)));
+            box && box->m_hWnd && box->GetTabCount() == 0)
+            ShowControlBar(box, FALSE, FALSE);
+}
+
+CWnd* CMainFrame::GetHiddenToolDialog(FrameToolWindow slot)
+{
+    if (GetToolWindow(slot))
+        return GetToolWindow(slot);
+    CWnd* made = EnsureToolWindow(slot);
+    if (made && made->m_hWnd)
+        made->ShowWindow(SW_HIDE);
+    return made;
+}
+
+void CMainFrame::SetExtrudeDirection(float x, float y, float z)
+{
+    auto* dialog = dynamic_cast<FrameTools::IExtrudeWindow*>(GetExtrudeDialog());
+    if (!dialog)
+        return;
+    dialog->SetDirection(x, y, z);
+    if (!dialog->HasOwnDirection())
+        dialog->UseDefaultDirection();
+    dialog->RefreshControls();
+}
+
+void CMainFrame::StartSlicePreviewTool()
+{
+    using FrameHandling::Fact;
+    FrameHandling::IFrameServices& services = FrameHandling::Services();
+    if (services.GetFact(Fact::SelectedParts) != 1) {
+        services.MessageBox(35469, MB_ICONINFORMATION);
+        return;
+    }
+    if (services.GetFact(Fact::SelectedPartSliceData) && services.MessageBox(35592, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        return;
+    services.Run(FrameHandling::Action::StartSlicingTool);
 }
 
 void CMainFrame::OnUnitsChanged()

@@ -2,7 +2,11 @@
 
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/mfc/CDialog.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/shell/Shell.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/view/CorvanView.h"
@@ -133,6 +137,21 @@ void ToggleWindow(Window window)
 
 // ---- the default services -----------------------------------------------------------------------
 
+namespace {
+
+CorvanCore::Part* FirstSelectedPart()
+{
+    const CorvanCore::Application* application = CorvanCore::Application::Instance();
+    const CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    std::vector<CorvanCore::Part*> parts;
+    if (!database || CorvanCore::CollectSelectedPartsOfDataSet(parts, database->GetActiveDataSet()) <= 0 ||
+        parts.empty())
+        return nullptr;
+    return parts.front();
+}
+
+} // namespace
+
 int64_t IFrameServices::GetFact(Fact fact) const
 {
     switch (fact) {
@@ -147,6 +166,11 @@ int64_t IFrameServices::GetFact(Fact fact) const
         const CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
         return database ? int64_t(database->GetDataSets().size()) : 0;
     }
+    case Fact::SelectedPartDiffers: {
+        CorvanCore::Part* part = FirstSelectedPart();
+        CorvanCore::OriginalFileInfo* record = part ? part->GetOriginalFileInfo() : nullptr;
+        return record ? (record->DiffersFromFile() ? 1 : 0) : -1;
+    }
     case Fact::FirstPartSupportType:
     case Fact::SelectedSupportSurfaceType:
     case Fact::FirstPartSupportSurfaces:
@@ -157,6 +181,37 @@ int64_t IFrameServices::GetFact(Fact fact) const
 }
 
 int IFrameServices::MessageBox(UINT textId, UINT type) { return AfxMessageBox(textId, type); }
+
+void IFrameServices::Run(Action action, int64_t, int64_t, int64_t)
+{
+    if (action == Action::SaveSelectedPart)
+        if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
+            main->SendMessage(WM_COMMAND, 32865);
+}
+
+int IFrameServices::CaptionedMessageBox(UINT textId, UINT captionId, UINT type)
+{
+    CString text, caption;
+    text.LoadString(textId);
+    caption.LoadString(captionId);
+    CWnd* main = AfxGetMainWnd();
+    return ::MessageBoxW(main ? main->m_hWnd : nullptr, text, caption, type);
+}
+
+void IFrameServices::SetSelectedPartDiffers(bool differs)
+{
+    if (CorvanCore::Part* part = FirstSelectedPart(); part && part->GetUniquePart())
+        part->GetUniquePart()->SetOriginalFileSyncState(differs);
+}
+
+std::wstring IFrameServices::GetSelectedPartFile() const
+{
+    CorvanCore::Part* part = FirstSelectedPart();
+    const CorvanCore::OriginalFileInfo* record = part ? part->GetOriginalFileInfo() : nullptr;
+    if (!record || record->folder.empty())
+        return {};
+    return record->folder + part->GetName() + record->extension;
+}
 
 bool IFrameServices::OpenAddress(const std::wstring& address)
 {

@@ -49,6 +49,9 @@ enum class Fact : int {
     FirstPartSupportSurfaces, // surface counter of the first part's support data; -1 without
     AlignmentData,           // the active view's data set holds alignment steps
     DataSetsListed,          // data sets (platforms) the database lists besides the main one
+    SliceManagerBusy,        // the active view's data set's slice manager is computing
+    SelectedPartDiffers,     // the first selected part's mesh differs from its file: 1, 0; -1 no part
+    SelectedPartSliceData,   // the selected part's mesh holds data that slicing it would drop
 };
 
 // The frame-owned dialogs and windows whose classes belong to other subsystems.
@@ -85,6 +88,12 @@ enum class Window : int {
     OriginalPosition,   // the document's tool windows the frame does not keep
     Structures,
     AdvancedMeshTools,  // any modeless window of the advanced mesh tools
+    LabelTool,
+    InteractiveTranslate,
+    InteractiveRotate,
+    OrientationTool,
+    LabelPlanning,
+    TrappedVolumes,
 };
 
 // Work of other subsystems that a handler starts; the arguments are named at each value.
@@ -103,11 +112,9 @@ enum class Action : int {
     ShellRepair,            // kind 11 on the fix list
     FillHoleOptions,
     SlicePreview,           // a: 0 normal, 1 vendor, 2 third variant
-    StepSlicePreview,       // a: +1, -1
     ApplyFixtureData,
     VendorPreview,
     HatchProfile,
-    LocateVendorProgram,
     ToggleNoSupportZones,
     SendSelectedParts,      // the job-tool bridge
     SendPlatform,
@@ -157,6 +164,9 @@ enum class Action : int {
     AfterUndoRedo,          // a: 1 redo, b: the application mode
     UndoAlignmentStep,      // the last alignment step of the active view's data set
     AdvancedTranslate,      // the advanced translate dialog, modal
+    CloseToolPageEditors,   // the tool pages that edit in the view end their editing
+    SaveSelectedPart,       // command 32865 on the first selected part
+    StartSlicingTool,       // the slice module, and the view's slicing tool on the selected part
 };
 
 // The requirements a contract check sets (the no-assembly validators among them).
@@ -175,14 +185,27 @@ public:
     // Creates the window on first use; false hides it.
     virtual void ShowWindow(Window, bool /*show*/) {}
     virtual void DestroyWindow(Window) {}
+    // Closes it as its own Close would (it may stay made, hidden).
+    virtual void CloseWindow(Window) {}
+    // A command sent to the window, as its buttons send them.
+    virtual void SendWindowCommand(Window, UINT /*command*/) {}
 
-    virtual void Run(Action /*action*/, int64_t /*a*/ = 0, int64_t /*b*/ = 0, int64_t /*c*/ = 0) {}
+    // Without a subsystem behind it nothing runs, except the part's save, which is the
+    // document's command.
+    virtual void Run(Action action, int64_t a = 0, int64_t b = 0, int64_t c = 0);
     // The contract check on the selected parts; true when the operation may go on.
     virtual bool CheckContract(Contract) { return true; }
     // A message box of the language library's text; the prompter's answer.
     virtual int MessageBox(UINT textId, UINT type);
-    // Saves the (first) selected part for an outside program; its file, empty on failure.
-    virtual std::wstring SaveSelectedPart() { return {}; }
+    // The same with the caption of a resource text.
+    virtual int CaptionedMessageBox(UINT textId, UINT captionId, UINT type);
+    // The first selected part's file state (Fact::SelectedPartDiffers).
+    virtual void SetSelectedPartDiffers(bool /*differs*/);
+    // The file the first selected part was last saved to or read from; empty without one.
+    virtual std::wstring GetSelectedPartFile() const;
+    // The transformation of the active data set's first user coordinate system, row-major;
+    // false when its manager holds none.
+    virtual bool GetFirstCoordinateSystem(double (&/*transform*/)[16]) const { return false; }
     // The online repair service's address (a setting).
     virtual std::wstring GetRepairServiceAddress() const { return {}; }
     // Opens an address in the default browser; false when it cannot.

@@ -3,6 +3,8 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/shell/HtmlHelp.h"
+#include "platform/win/shell/Shell.h"
+#include "document/CorvanDoc.h"
 #include "ui/mainframe/MStatusBar.h"
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
@@ -163,10 +165,34 @@ LRESULT OnVendorPreviewSettings(CMainFrame&, WPARAM, LPARAM)
     return 0;
 }
 
+// Files dragged from a file manager onto the frame: the program comes to the front and the
+// document opens them.
+LRESULT OnDropFiles(CMainFrame& frame, WPARAM wParam, LPARAM)
+{
+    const HDROP drop = reinterpret_cast<HDROP>(wParam);
+    std::vector<std::wstring> files;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring name(DragQueryFileW(drop, i, nullptr, 0), L'\0');
+        if (name.empty())
+            continue;
+        std::vector<wchar_t> buffer(name.size() + 1);
+        DragQueryFileW(drop, i, buffer.data(), UINT(buffer.size()));
+        files.emplace_back(buffer.data());
+    }
+    DragFinish(drop);
+    if (frame.m_hWnd)
+        frame.SetActiveWindow();
+    if (auto* document = dynamic_cast<CCorvanDoc*>(frame.GetActiveDocument()); document && !files.empty())
+        document->OpenDroppedFiles(files);
+    return 0;
+}
+
 } // namespace
 
 void BindMessageHandlers(Binder& b)
 {
+    b.Message(WM_DROPFILES, &OnDropFiles);
     b.Message(WM_DISPLAYCHANGE, &OnDisplayChange);
     b.Message(32810, &OnNavigationMode);
     b.Message(32811, &OnNavigationMode);

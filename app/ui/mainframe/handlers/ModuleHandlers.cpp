@@ -3,6 +3,7 @@
 
 #include "base/text/StringMaps.h"
 #include "platform/mfc/CDocView.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/system/Process.h"
@@ -10,6 +11,8 @@
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
+#include "ui/mainframe/toolwindows/FrameToolWindows.h"
+#include "ui/mainframe/toolwindows/LocateLumacraftDialog.h"
 
 namespace FrameHandling {
 
@@ -24,8 +27,14 @@ bool MachineAndParts() { return HasActiveMachine() && PartsPresent() > 0; }
 template <int Variant>
 void OnSlicePreview(CMainFrame&)
 {
-    if (S().CheckContract(Contract::StandardMode))
-        S().Run(Action::SlicePreview, Variant);
+    if (!S().CheckContract(Contract::StandardMode))
+        return;
+    // A preview started while the slices are computed would read them half made.
+    if (S().GetFact(Fact::SliceManagerBusy)) {
+        S().CaptionedMessageBox(38894, 34053, MB_OK);
+        return;
+    }
+    S().Run(Action::SlicePreview, Variant);
 }
 template <bool Vendor>
 void OnUpdateSlicePreview(CMainFrame&, CCmdUI& ui)
@@ -51,9 +60,13 @@ void OnLeaveFixtures(CMainFrame&)
 }
 
 template <int Step>
-void OnStepSlicePreview(CMainFrame&)
+void OnStepSlicePreview(CMainFrame& frame)
 {
-    S().Run(Action::StepSlicePreview, Step);
+    CWnd* window = frame.GetToolWindow(FrameToolWindow::SlicePreview);
+    auto* preview = dynamic_cast<FrameTools::ISlicePreviewWindow*>(window);
+    if (!preview || !window->m_hWnd || !window->IsWindowVisible())
+        return;
+    preview->SetSlicePosition(FrameTools::StepSlicePosition(preview->GetSlicePosition(), Step));
 }
 
 void OnVendorPreview(CMainFrame&)
@@ -86,28 +99,25 @@ void OnUpdateVendorStep(CMainFrame&, CCmdUI& ui)
     EnableAndTick(ui, kyvern, module && module->GetCurrentStep() == Step);
 }
 
-void OnLocateVendorProgram(CMainFrame&) { S().Run(Action::LocateVendorProgram); }
-std::wstring VendorProgramLocation()
-{
-    std::wstring location;
-    hvn::win::ReadRegistryString(HKEY_CURRENT_USER, L"SOFTWARE\\BrightlayHarrowgroveDataInterchange", L"LumacraftLocation", location);
-    return location;
-}
+void OnLocateVendorProgram(CMainFrame& frame) { CDLgLocateLumacraft(&frame).DoModal(); }
 
-void OnOpenVendorProgram(CMainFrame&)
+void OnOpenVendorProgram(CMainFrame& frame)
 {
-    std::wstring location = VendorProgramLocation();
+    std::wstring location = CDLgLocateLumacraft::RecordedLocation();
     if (location.empty()) {
-        S().Run(Action::LocateVendorProgram);
-        location = VendorProgramLocation();
+        CDLgLocateLumacraft(&frame).DoModal();
+        location = CDLgLocateLumacraft::RecordedLocation();
     }
     if (location.empty()) {
         S().MessageBox(35487, MB_ICONERROR);
         return;
     }
     // The location names a program: the shell's opener starts no programs, the launcher
-    // does, with the program alone as its argument vector.
-    if (!hvn::win::StartProgram(location, {location}, L""))
+    // does, with the program alone as its argument vector. Only the file recorded itself
+    // starts, never a program of the same name found elsewhere.
+    const std::string program = hvn::win::ResolveProgram(location);
+    if (program.empty() || program != hvn::win::ToFsPath(std::wstring_view(location)) ||
+        !hvn::win::StartProgram(location, {location}, L"", nullptr, SW_SHOWNORMAL))
         S().MessageBox(35488, MB_ICONERROR);
 }
 
@@ -139,14 +149,29 @@ std::wstring InstallFolder()
 }
 
 // The part goes to the program as one argument of its own: no command line is built, so
-// no file name can be read as further arguments or shell syntax.
-void OnLaunchVantrel(CMainFrame&)
+// no file name can be read as further arguments or shell syntax. The program's window is
+// the program's to show; nothing waits for it.
+void OnLaunchVantrel(CMainFrame& frame)
 {
-    if (!RequireSelection(MB_ICONERROR))
+    if (SelectedParts() <= 0)
         return;
-    if (SelectedParts() > 1 && S().MessageBox(35479, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    if (SelectedParts() > 1) {
+        if (S().MessageBox(35479, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
         S().Run(Action::MergeSelectedParts);
-    const std::wstring file = S().SaveSelectedPart();
+    }
+    CDocument* document = frame.GetActiveDocument();
+    const bool modifiedBefore = document && document->IsModified();
+    // Marked as differing, the save writes the part whatever its state; when the mark is
+    // still there afterwards the save did not happen (cancelled or failed).
+    const int64_t state = S().GetFact(Fact::SelectedPartDiffers);
+    S().SetSelectedPartDiffers(true);
+    S().Run(Action::SaveSelectedPart);
+    if (S().GetFact(Fact::SelectedPartDiffers) != 0) {
+        S().SetSelectedPartDiffers(state != 0);
+        return;
+    }
+    const std::wstring file = S().GetSelectedPartFile();
     std::wstring folder = ReadInstallFolder();
     if (file.empty() || folder.empty()) {
         S().MessageBox(35480, MB_ICONERROR);
@@ -155,8 +180,17 @@ void OnLaunchVantrel(CMainFrame&)
     if (folder.back() != L'\\' && folder.back() != L'/')
         folder += L'\\';
     const std::wstring program = folder + L"Vantrel.exe";
-    if (!hvn::win::StartProgram(program, {program, file}, folder))
+    // A failed start leaves the program and its document as they are.
+    if (!hvn::win::StartProgram(program, {program, file}, folder, nullptr, SW_HIDE)) {
         S().MessageBox(35480, MB_ICONERROR);
+        return;
+    }
+    // The program goes once the part is handed over. Only what the hand-over itself changed
+    // (merge, save) is dropped unasked; earlier changes get the close's save question.
+    if (document && !modifiedBefore)
+        document->SetModifiedFlag(FALSE);
+    if (frame.m_hWnd)
+        frame.PostMessage(WM_CLOSE);
 }
 void OnUpdateLaunchVantrel(CMainFrame&, CCmdUI& ui) { Enable(ui, PartsPresent() > 0 && !InstallFolder().empty()); }
 

@@ -36,7 +36,7 @@ void OnUpdateBottomPlane(CMainFrame&, CCmdUI& ui)
 void OnCut(CMainFrame&)
 {
     if (RequireSelection(MB_ICONERROR))
-        S().ShowWindow(Window::Cut, true);
+        ToggleWindow(Window::Cut);
 }
 void OnUpdateCut(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, PartsPresent() > 0, Visible(Window::Cut)); }
 
@@ -44,7 +44,9 @@ void OnPerforator(CMainFrame&)
 {
     if (ExclusiveToolVisible() || !S().CheckContract(Contract::StandardMode))
         return;
-    S().ShowWindow(Window::Perforator, true);
+    // An existing perforator, hidden or not, keeps its state.
+    if (!S().WindowExists(Window::Perforator))
+        S().ShowWindow(Window::Perforator, true);
 }
 void OnUpdatePerforator(CMainFrame&, CCmdUI& ui)
 {
@@ -53,10 +55,10 @@ void OnUpdatePerforator(CMainFrame&, CCmdUI& ui)
 
 void OnLabelTags(CMainFrame&)
 {
-    if (!S().CheckContract(Contract::StandardMode))
-        return;
+    // Made anew at every use, so it always starts from the current parts.
     S().DestroyWindow(Window::LabelTags);
-    S().ShowWindow(Window::LabelTags, true);
+    if (S().CheckContract(Contract::StandardMode))
+        S().ShowWindow(Window::LabelTags, true);
 }
 void OnUpdateLabelTags(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, PartsPresent() > 0, Visible(Window::LabelTags)); }
 

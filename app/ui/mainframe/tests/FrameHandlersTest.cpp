@@ -3,6 +3,7 @@
 // own the work, and the frame's private messages.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +18,11 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/shell/HtmlHelp.h"
+#include "platform/win/shell/Shell.h"
+#include "document/CorvanDoc.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
 #include "platform/win/system/Process.h"
 #include "platform/win/window/Window.h"
 #include "ui/mainframe/MStatusBar.h"
@@ -26,6 +32,9 @@
 #include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "ui/mainframe/tests/TestFrameHost.h"
+#include "ui/mainframe/toolwindows/FrameToolWindows.h"
+#include "ui/mainframe/toolwindows/LocateLumacraftDialog.h"
+#include "platform/win/window/Prompter.h"
 #include "ui/view/CorvanView.h"
 
 namespace {
@@ -94,7 +103,7 @@ const std::vector<uint32_t> kUpdates = {
     33389, 33699, 33688, 33693, 33696, 33680, 33700, 33519, 33704, 33745, 33706, 33748, 33705, 33747, 33719,
     38078, 38079, 38073, 38074, 38075, 38076, 38077, 32899};
 const std::vector<uint32_t> kMessages = {126,  32810, 32811, 32847, 32848, 869,  2524, 2024,
-                                         2025, 2026,  2027,  1425,  1438,  1267, 1779, 1780};
+                                         2025, 2026,  2027,  1425,  1438,  1267, 1779, 1780, 563};
 
 TEST(FrameBinding, EveryIdIsBoundOnceUnderItsKind)
 {
@@ -120,7 +129,7 @@ TEST(FrameBinding, EveryIdIsBoundOnceUnderItsKind)
     }
     EXPECT_EQ(kCommands.size(), 169u);
     EXPECT_EQ(kUpdates.size(), 128u);
-    EXPECT_EQ(kMessages.size(), 16u);
+    EXPECT_EQ(kMessages.size(), 17u);
 }
 
 TEST(FrameBinding, AHandlerOnAnotherTargetThrowsBadCast)
@@ -249,6 +258,14 @@ TEST_F(FrameHandlers, ExclusiveToolDialogsHoldBackTheTools)
     TakeCalls();
     Command(38760);
     EXPECT_TRUE(TakeCalls().empty());
+    // Made once; an existing one, even hidden, is left as it is.
+    services.visible.clear();
+    Command(38760);
+    services.visible.clear();
+    services.existing = {Window::Perforator};
+    Command(38760);
+    const Call contract{"contract", int64_t(Contract::StandardMode)};
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{contract, Shown(Window::Perforator, true), contract}));
 }
 
 TEST_F(FrameHandlers, ModuleAndSelectionRules)
@@ -368,6 +385,62 @@ TEST_F(FrameHandlers, ToolsAskForTheContractAndTheSelection)
                                               {"contract", int64_t(Contract::NoAssembly)}, Shown(Window::BottomPlane, false)}));
 }
 
+TEST_F(FrameHandlers, TheCutWindowTogglesOnlyWithASelection)
+{
+    Command(32896);
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Box(37334, MB_ICONERROR)});
+    EXPECT_FALSE(services.WindowExists(Window::Cut));
+    services.facts[Fact::SelectedParts] = 1;
+    Command(32896);
+    Command(32896);
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Shown(Window::Cut, true), Shown(Window::Cut, false)}));
+}
+
+TEST_F(FrameHandlers, ToolWindowsOpenOnceOrAnewAsTheirCommandsSay)
+{
+    const Call contract{"contract", int64_t(Contract::StandardMode)};
+    // Label tags: the old window goes first, so two commands leave one window.
+    Command(32837);
+    Command(32837);
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"destroy", int64_t(Window::LabelTags)}, contract,
+                                              Shown(Window::LabelTags, true), {"destroy", int64_t(Window::LabelTags)},
+                                              contract, Shown(Window::LabelTags, true)}));
+    EXPECT_EQ(services.visible, std::set<Window>{Window::LabelTags});
+
+    // A second preview while one exists does nothing.
+    services.existing.insert(Window::VendorPreview);
+    Command(38752);
+    EXPECT_TRUE(TakeCalls().empty());
+
+    // The user coordinate system is off as soon as a machine is active.
+    for (const bool machine : {false, true}) {
+        services.facts[Fact::ActiveMachine] = machine;
+        EXPECT_EQ(Update(33516).enabled, !machine);
+    }
+}
+
+TEST_F(FrameHandlers, TheSlicingToolTakesOnePartAndSparesItsDataWhenAsked)
+{
+    const struct {
+        int64_t selected, sliceData;
+        int answer;
+        std::vector<Call> calls;
+    } cases[] = {
+        {0, 0, IDNO, {Box(35469, MB_ICONINFORMATION)}},
+        {2, 1, IDNO, {Box(35469, MB_ICONINFORMATION)}},
+        {1, 0, IDYES, {Ran(Action::StartSlicingTool)}},
+        {1, 1, IDYES, {Box(35592, MB_YESNO | MB_ICONQUESTION)}},
+        {1, 1, IDNO, {Box(35592, MB_YESNO | MB_ICONQUESTION), Ran(Action::StartSlicingTool)}},
+    };
+    for (const auto& c : cases) {
+        services.facts[Fact::SelectedParts] = c.selected;
+        services.facts[Fact::SelectedPartSliceData] = c.sliceData;
+        services.answers[35592] = c.answer;
+        frame.StartSlicePreviewTool();
+        EXPECT_EQ(TakeCalls(), c.calls) << c.selected << " " << c.sliceData << " " << c.answer;
+    }
+}
+
 TEST_F(FrameHandlers, QuestionsDecideWhatRuns)
 {
     struct Case {
@@ -420,18 +493,32 @@ TEST_F(FrameHandlers, TheRepairServiceOpensOnlyWebAddresses)
     }
 }
 
+// A started program that goes on running.
+struct Running final : hvn::win::IProcess {
+    DWORD Id() const override { return 7; }
+    bool Ended(DWORD&) override { return false; }
+    bool Wait(DWORD) override { return false; }
+    bool Terminate(UINT) override { return true; }
+};
+
 // The launcher double hears what would start.
 class RecordingLauncher final : public hvn::win::ILauncher {
 public:
     RecordingLauncher() { m_previous = hvn::win::SetLauncherForTesting(this); }
     ~RecordingLauncher() override { hvn::win::SetLauncherForTesting(m_previous); }
-    bool Launch(const hvn::win::LaunchRequest& request, std::shared_ptr<hvn::win::IProcess>&, DWORD& error) override
+    bool Launch(const hvn::win::LaunchRequest& request, std::shared_ptr<hvn::win::IProcess>& process,
+                DWORD& error) override
     {
         requests.push_back(request);
+        if (starts) {
+            process = std::make_shared<Running>();
+            return true;
+        }
         error = ERROR_FILE_NOT_FOUND;
         return false;
     }
     std::vector<hvn::win::LaunchRequest> requests;
+    bool starts = false;
 
 private:
     hvn::win::ILauncher* m_previous = nullptr;
@@ -503,7 +590,7 @@ TEST_F(FrameHandlers, TheVendorsProgramOpensFromItsKnownLocation)
     RecordingLauncher launcher;
     // Unknown, and still unknown after asking: 35487.
     Command(33800);
-    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::LocateVendorProgram), Box(35487, MB_ICONERROR)}));
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Box(35487, MB_ICONERROR)}));
     EXPECT_TRUE(launcher.requests.empty());
 
     ProgramFile program("Lumacraft");
@@ -514,6 +601,126 @@ TEST_F(FrameHandlers, TheVendorsProgramOpensFromItsKnownLocation)
     EXPECT_EQ(launcher.requests[0].program, program.path);
     EXPECT_EQ(launcher.requests[0].arguments, std::vector<std::string>{program.path});
     EXPECT_EQ(TakeCalls(), std::vector<Call>{Box(35488, MB_ICONERROR)});
+}
+
+// The maker's program installed in a registry of the test's own, its starts recorded.
+struct InstalledMakerProgram {
+    InstalledMakerProgram()
+    {
+        SetString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quillane, Inc.\\General", L"Install Directory", program.folder);
+    }
+    PrivateRegistry registry;
+    RecordingLauncher launcher;
+    ProgramFile program{"Vantrel.exe"};
+};
+
+TEST_F(FrameHandlers, TheHandOverSavesFirstAndStartsNothingWhenTheSaveDidNotHappen)
+{
+    InstalledMakerProgram maker;
+    RecordingLauncher& launcher = maker.launcher;
+    services.savedPart = L"/parts/bracket.stl";
+
+    // Nothing selected: nothing asked, nothing saved.
+    Command(33634);
+    EXPECT_TRUE(TakeCalls().empty());
+
+    // One part: no merge question; a save that does not happen puts the part's state back.
+    services.facts[Fact::SelectedParts] = 1;
+    services.partSaves = false;
+    services.facts[Fact::SelectedPartDiffers] = 0;
+    Command(33634);
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"differs", 1}, Ran(Action::SaveSelectedPart), {"differs", 0}}));
+    EXPECT_TRUE(launcher.requests.empty());
+
+    // Several parts, the merge refused: nothing happens.
+    services.facts[Fact::SelectedParts] = 2;
+    services.answers[35479] = IDNO;
+    Command(33634);
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Box(35479, MB_YESNO | MB_ICONQUESTION)});
+}
+
+// A slice preview window as the frame sees it.
+struct Preview : CWnd, FrameTools::ISlicePreviewWindow {
+    FrameTools::SlicePosition GetSlicePosition() const override { return position; }
+    void SetSlicePosition(const FrameTools::SlicePosition& p) override { position = p, ++refreshed; }
+    bool GetCurrentHeight(double& h) const override
+    {
+        h = height;
+        return hasHeight;
+    }
+    FrameTools::SlicePosition position;
+    int refreshed = 0;
+    double height = 0;
+    bool hasHeight = false;
+};
+
+TEST_F(FrameHandlers, SliceStepsMoveAVisiblePreviewOnly)
+{
+    auto owned = std::make_unique<Preview>();
+    Preview* preview = owned.get();
+    ASSERT_TRUE(preview->CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    frame.SetToolWindow(FrameToolWindow::SlicePreview, std::move(owned));
+    preview->position = {true, 4, 5, 0, 1, 1};
+    Command(177);
+    EXPECT_EQ(preview->refreshed, 0) << "hidden";
+    preview->ShowWindow(SW_SHOW);
+    for (unsigned id : {177u, 177u, 177u})
+        Command(id);
+    EXPECT_EQ(preview->position.layer, 5);
+    Command(176);
+    EXPECT_EQ(preview->position.layer, 4);
+    EXPECT_EQ(preview->refreshed, 4);
+    frame.SetToolWindow(FrameToolWindow::SlicePreview, nullptr);
+}
+
+TEST_F(FrameHandlers, ABusySliceManagerKeepsThePreviewClosed)
+{
+    services.facts[Fact::PartsPresent] = 1;
+    services.facts[Fact::SliceManagerBusy] = 1;
+    Command(32973);
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"contract", int64_t(Contract::StandardMode)}, {"box", 38894, MB_OK, 34053}}));
+    services.facts[Fact::SliceManagerBusy] = 0;
+    Command(38248);
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"contract", int64_t(Contract::StandardMode)}, Ran(Action::SlicePreview, 1)}));
+}
+
+TEST_F(FrameHandlers, TheLocateDialogRecordsTheProgramOnlyOnOk)
+{
+    EnglishResources english;
+    PrivateRegistry registry;
+    RecordingLauncher launcher;
+    // Cancelled: nothing recorded, so nothing starts: 35487.
+    std::wstring preset = L"?";
+    hvn::win::PromptStep cancel;
+    cancel.action = [&](HWND d) {
+        wchar_t text[64] = {};
+        GetDlgItemTextW(d, CDLgLocateLumacraft::IDC_PATH, text, 64);
+        preset = text;
+        SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+    };
+    hvn::win::Prompter::ScriptSteps({cancel});
+    Command(33800);
+    EXPECT_EQ(preset, L"");
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Box(35487, MB_ICONERROR)});
+    EXPECT_EQ(CDLgLocateLumacraft::RecordedLocation(), L"");
+
+    // OK records the path; one that names no program file is never started: 35488.
+    ProgramFile data("notes.txt");
+    chmod(data.path.c_str(), 0600);
+    for (const std::string& path : {data.path, data.folder, data.folder + "/xdg-open"}) {
+        hvn::win::PromptStep ok;
+        ok.action = [&](HWND d) {
+            SetDlgItemTextW(d, CDLgLocateLumacraft::IDC_PATH, std::wstring(path.begin(), path.end()).c_str());
+            SendMessageW(d, WM_COMMAND, IDOK, 0);
+        };
+        hvn::win::Prompter::ScriptSteps({ok});
+        Command(33796);
+        EXPECT_EQ(CDLgLocateLumacraft::RecordedLocation(), std::wstring(path.begin(), path.end()));
+        Command(33800);
+        EXPECT_EQ(TakeCalls(), std::vector<Call>{Box(35488, MB_ICONERROR)}) << path;
+    }
+    EXPECT_TRUE(launcher.requests.empty());
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
 }
 
 // ---- the frame's messages --------------------------------------------------------------------------
@@ -657,6 +864,128 @@ TEST_F(FrameMessages, ModulesAndToolsPassTheirMessagesOn)
                                  Ran(Action::AlignmentUpdate, 77),
                                  Ran(Action::ActivateToolPageMouseMode),
                                  Ran(Action::ActivateToolPageMouseMode)}));
+}
+
+bool CloseWaits(HWND window)
+{
+    MSG message{};
+    return PeekMessageW(&message, window, WM_CLOSE, WM_CLOSE, PM_REMOVE) != FALSE;
+}
+
+TEST_F(FrameMessages, AStartedHandOverClosesTheProgramAskingOnlyForEarlierChanges)
+{
+    InstalledMakerProgram maker;
+    RecordingLauncher& launcher = maker.launcher;
+    const ProgramFile& program = maker.program;
+    services.savedPart = L"/parts/my bracket.stl";
+    services.facts[Fact::SelectedParts] = 1;
+    CDocument document;
+    CView view;
+    view.m_pDocument = &document;
+    window->SetActiveView(&view, FALSE);
+
+    // A failed start: the program stays, the document as it was.
+    document.SetModifiedFlag(TRUE);
+    window->OnCmdMsg(33634, int(CN_COMMAND), nullptr, nullptr);
+    EXPECT_FALSE(CloseWaits(window->m_hWnd));
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_EQ(TakeCalls().back(), Box(35480, MB_ICONERROR));
+
+    launcher.starts = true;
+    for (const bool modifiedBefore : {true, false}) {
+        document.SetModifiedFlag(modifiedBefore);
+        // The save marks the document changed, as saving a part into the project does.
+        services.onRun = [&](Action action) {
+            if (action == Action::SaveSelectedPart)
+                document.SetModifiedFlag(TRUE);
+        };
+        window->OnCmdMsg(33634, int(CN_COMMAND), nullptr, nullptr);
+        ASSERT_EQ(launcher.requests.size(), modifiedBefore ? 2u : 3u);
+        EXPECT_EQ(launcher.requests.back().arguments, (std::vector<std::string>{program.path, "/parts/my bracket.stl"}));
+        EXPECT_EQ(launcher.requests.back().show, SW_HIDE);
+        EXPECT_TRUE(CloseWaits(window->m_hWnd));
+        // Earlier changes keep their save question for the ordinary close.
+        EXPECT_EQ(document.IsModified() != FALSE, modifiedBefore);
+    }
+    services.onRun = nullptr;
+    window->SetActiveView(nullptr, FALSE);
+}
+
+TEST_F(FrameMessages, ClosingToolWindowsGoesInItsOrderAndSkipsWhatIsNotThere)
+{
+    const Window process[] = {Window::RefineSmooth,     Window::PaintPart,           Window::LabelDialog,
+                              Window::InteractiveTranslate, Window::InteractiveRotate, Window::OrientationTool,
+                              Window::FoamCreator,      Window::NoSupportZones,      Window::LabelPlanning,
+                              Window::TriangleAngle,    Window::OriginalPosition,    Window::TrappedVolumes};
+    window->CloseToolWindows();
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Ran(Action::CloseToolPageEditors)}) << "nothing else exists";
+
+    for (Window w : process)
+        services.existing.insert(w);
+    auto ownWindow = [&](FrameToolWindow slot) {
+        auto owned = std::make_unique<CWnd>();
+        CWnd* made = owned.get();
+        EXPECT_TRUE(made->CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 10, 10), window, 0));
+        window->SetToolWindow(slot, std::move(owned));
+        return made;
+    };
+    CWnd* ucs = ownWindow(FrameToolWindow::UserCoordinateSystem);
+    CWnd* slices = ownWindow(FrameToolWindow::SlicePreview);
+    window->CloseToolWindows();
+    auto destroyed = [](Window w) { return Call{"destroy", int64_t(w)}; };
+    auto closed = [](Window w) { return Call{"close", int64_t(w)}; };
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{destroyed(Window::RefineSmooth), destroyed(Window::PaintPart),
+                                              {"send", int64_t(Window::LabelDialog), IDCANCEL},
+                                              Ran(Action::CloseToolPageEditors),
+                                              closed(Window::InteractiveTranslate), closed(Window::InteractiveRotate),
+                                              destroyed(Window::OrientationTool), closed(Window::FoamCreator),
+                                              destroyed(Window::NoSupportZones), destroyed(Window::LabelPlanning),
+                                              destroyed(Window::TriangleAngle), destroyed(Window::OriginalPosition),
+                                              destroyed(Window::TrappedVolumes)}));
+    EXPECT_FALSE(ucs->IsWindowVisible());
+    EXPECT_FALSE(slices->IsWindowVisible());
+}
+
+TEST_F(FrameMessages, TheViewsClipAtTheShownPreviewsHeight)
+{
+    float plane[4] = {9, 9, 9, 9};
+    const int previewPlane = CorvanCore::SectionData::COUNT;
+    EXPECT_FALSE(CorvanCore::GetClipPlane(previewPlane, plane)) << "no preview";
+    auto owned = std::make_unique<Preview>();
+    Preview* preview = owned.get();
+    ASSERT_TRUE(preview->CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 10, 10), window, 0));
+    window->SetToolWindow(FrameToolWindow::SlicePreview, std::move(owned));
+    preview->height = 12.5;
+    preview->hasHeight = true;
+    EXPECT_FALSE(CorvanCore::GetClipPlane(previewPlane, plane)) << "hidden";
+    preview->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(CorvanCore::GetClipPlane(previewPlane, plane));
+    EXPECT_EQ((std::vector<float>(plane, plane + 4)), (std::vector<float>{0, 0, 1, -12.5f}));
+    preview->hasHeight = false;
+    EXPECT_FALSE(CorvanCore::GetClipPlane(previewPlane, plane)) << "no section shown";
+    window->SetToolWindow(FrameToolWindow::SlicePreview, nullptr);
+}
+
+TEST_F(FrameMessages, FilesDroppedOnTheFrameJoinTheDocumentsScene)
+{
+    CorvanCore::Application application;
+    OperationManager manager;
+    CCorvanDoc document;
+    document.OnNewDocument();
+    CView view;
+    view.m_pDocument = &document;
+    window->SetActiveView(&view, FALSE);
+    ProgramFile stl("plate.stl");
+    {
+        std::ofstream out(stl.path);
+        out << "solid plate\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 40 0 0\nvertex 0 40 0\n"
+               "endloop\nendfacet\nendsolid plate\n";
+    }
+    DragAcceptFiles(window->m_hWnd, TRUE);
+    ASSERT_TRUE(hvn::win::DropFiles(window->m_hWnd, {std::wstring(stl.path.begin(), stl.path.end())}, POINT{5, 5}));
+    hvn::win::PumpMessages();
+    EXPECT_EQ(CorvanCore::Database::CountActiveParts(false), 1);
+    window->SetActiveView(nullptr, FALSE);
 }
 
 TEST_F(FrameMessages, CommandsReachTheFrameThroughItsWindow)

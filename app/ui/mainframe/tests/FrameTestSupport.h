@@ -3,7 +3,10 @@
 // and answers their message boxes, the hosts with a module controller and a vendor module,
 // a mouse manager that records the modes asked for, an application that records help
 // requests, and a registry of the test's own.
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -74,7 +77,17 @@ public:
         visible.erase(w);
         existing.erase(w);
     }
-    void Run(Action action, int64_t a, int64_t b, int64_t c) override { calls.push_back(Ran(action, a, b, c)); }
+    void CloseWindow(Window w) override { calls.push_back({"close", int64_t(w)}); }
+    void SendWindowCommand(Window w, UINT command) override { calls.push_back({"send", int64_t(w), command}); }
+    void Run(Action action, int64_t a, int64_t b, int64_t c) override
+    {
+        calls.push_back(Ran(action, a, b, c));
+        if (onRun)
+            onRun(action);
+        // A save that happens leaves the part equal to its file.
+        if (action == Action::SaveSelectedPart && partSaves)
+            facts[Fact::SelectedPartDiffers] = 0;
+    }
     bool CheckContract(Contract contract) override
     {
         calls.push_back({"contract", int64_t(contract)});
@@ -86,7 +99,25 @@ public:
         auto it = answers.find(id);
         return it == answers.end() ? IDCANCEL : it->second;
     }
-    std::wstring SaveSelectedPart() override { return savedPart; }
+    int CaptionedMessageBox(UINT id, UINT caption, UINT type) override
+    {
+        calls.push_back({"box", id, type, caption});
+        auto it = answers.find(id);
+        return it == answers.end() ? IDCANCEL : it->second;
+    }
+    void SetSelectedPartDiffers(bool differs) override
+    {
+        calls.push_back({"differs", differs ? 1 : 0});
+        facts[Fact::SelectedPartDiffers] = differs ? 1 : 0;
+    }
+    std::wstring GetSelectedPartFile() const override { return savedPart; }
+    bool GetFirstCoordinateSystem(double (&transform)[16]) const override
+    {
+        if (!firstCoordinateSystem)
+            return false;
+        std::copy(firstCoordinateSystem->begin(), firstCoordinateSystem->end(), transform);
+        return true;
+    }
     std::wstring GetRepairServiceAddress() const override { return address; }
     bool OpenAddress(const std::wstring& a) override
     {
@@ -100,7 +131,10 @@ public:
     std::vector<Call> calls;
     std::map<UINT, int> answers;
     std::vector<std::wstring> opened;
-    std::wstring savedPart;
+    std::wstring savedPart; // the file of the first selected part
+    bool partSaves = true;
+    std::function<void(Action)> onRun;
+    std::optional<std::array<double, 16>> firstCoordinateSystem;
     std::wstring address;
     bool contractPasses = true;
 };

@@ -333,6 +333,45 @@ TEST_F(MainFrameTest, AToolBoxRecordMakesItsBoxAndTheCompanyBoxNeverKeepsItsPin)
     EXPECT_FALSE(ui.m_bEnabled);
 }
 
+TEST_F(MainFrameTest, EmptyToolBoxesOfTheModeGoOthersStay)
+{
+    ASSERT_TRUE(Make());
+    ModeScope scope(frame, L"Main");
+    MGuiProfileMode* mode = frame->GetProfile()->FindMode(frame->GetCurrentModeName());
+    ASSERT_NE(mode, nullptr);
+    // Only the boxes below are listed (the registrars' own may share their ids).
+    mode->m_toolboxes.clear();
+    CToolSheetManager& sheets = *frame->GetToolSheetManager();
+    auto list = [&](CDockToolBox* box) {
+        auto record = std::make_unique<MGuiProfileToolbox>(L"box");
+        record->m_toolboxId = box->GetDlgCtrlID();
+        mode->m_toolboxes.push_back(std::move(record));
+    };
+    // A listed box with a tab and an empty one the profile does not list both stay.
+    CDockToolBox* filled = sheets.CreateToolBox(L"Filled", 0);
+    CDockToolBox* unlisted = sheets.CreateToolBox(L"Unlisted", 0);
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::View, [] {
+        return new CDockToolPage(CToolSheetManager::GetSheetName(CToolSheetManager::View));
+    });
+    filled->AddPage(sheets.CreateToolPageByName(CToolSheetManager::GetSheetName(CToolSheetManager::View), false));
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::View, nullptr);
+    list(filled);
+    // Shown without a new layout, which would itself put away a box without tabs.
+    for (CDockToolBox* box : {filled, unlisted})
+        frame->ShowControlBar(box, TRUE, TRUE);
+    frame->HideEmptyToolBoxes();
+    EXPECT_TRUE(filled->IsVisible());
+    EXPECT_TRUE(unlisted->IsVisible());
+    // A listed box without tabs goes.
+    CDockToolBox* empty = sheets.CreateToolBox(L"Empty", 0);
+    list(empty);
+    frame->ShowControlBar(empty, TRUE, TRUE);
+    ASSERT_TRUE(empty->IsVisible());
+    frame->HideEmptyToolBoxes();
+    EXPECT_FALSE(empty->IsVisible());
+    EXPECT_TRUE(filled->IsVisible());
+}
+
 // ---- routing -----------------------------------------------------------------------------------------
 
 class Blocker : public ICommandBlocker {
