@@ -67,21 +67,28 @@ void RefreshBoxes(std::vector<std::unique_ptr<PlaneQueryBox>>& boxes)
     RefreshPlaneQueryBoxes(raw);
 }
 
-// The obstacles every plane surface of a group shares: the offset part, the cap of
-// platform-only supports, the bands and the specified-length records.
-void AddSharedObstacles(MSupport& support, int32_t wallOffset, bool specifiedLength, ObstacleSet& set)
+bool UsesSpecifiedLength(const MSupportSurface& s)
+{
+    return s.parameters.common.UseSpecifiedLength && s.parameters.common.SpecifiedLength > 0;
+}
+
+// The obstacles every plane surface of a group shares (the offset part, the cap of
+// platform-only supports), then each surface's border band and specified-length floor.
+void AddSharedObstacles(MSupport& support, int32_t wallOffset, const std::vector<MSupportSurface*>& group,
+                        ObstacleSet& set)
 {
     support.AddOffsetObstacles(wallOffset, set);
     if (support.selectionParameters.PlatformSupportType == 3)
         support.AddCapObstacles(int32_t(std::lround(Unit())), set);
-    support.AddBandObstacles(set);
-    if (specifiedLength)
-        support.AddSpecifiedLengthObstacles(set);
-}
-
-bool UsesSpecifiedLength(const MSupportSurface& s)
-{
-    return s.parameters.common.UseSpecifiedLength && s.parameters.common.SpecifiedLength > 0;
+    for (MSupportSurface* s : group) {
+        s->CollectBorderBand(set);
+        if (!UsesSpecifiedLength(*s))
+            continue;
+        if (s->supportType == 1 || s->supportType == 2 || s->supportType == 4 || s->supportType == 6)
+            s->HangPlanes(set);
+        else
+            s->CollectLoweredSurface(set);
+    }
 }
 
 void ResetStructure(MSupportSurface& s)
@@ -203,7 +210,7 @@ void RebuildPlanes(MSupportSurface& s)
     // Radius rings come with their own step.
     s.SetUpAngledTransformation(false);
     AddPlaneObstacles(s, boxes, set);
-    AddSharedObstacles(*support, s.parameters.surfaceOffset.VerticalWallOffset, UsesSpecifiedLength(s), set);
+    AddSharedObstacles(*support, s.parameters.surfaceOffset.VerticalWallOffset, {&s}, set);
     support->Sweep(set, true, false);
     s.PlanePassOne();
     RefreshBoxes(boxes);
@@ -417,9 +424,6 @@ void MSupport::RebuildPlaneSurfacesByGroup(bool dropLowReinforcements)
     for (const auto& s : m_surfaces)
         if (IsPlaneClass(*s))
             offsets.insert(s->parameters.surfaceOffset.VerticalWallOffset);
-    bool specifiedLength = false;
-    for (const auto& s : m_surfaces)
-        specifiedLength = specifiedLength || UsesSpecifiedLength(*s);
     for (int32_t v : offsets) {
         ObstacleSet set;
         std::vector<std::unique_ptr<PlaneQueryBox>> boxes;
@@ -435,7 +439,7 @@ void MSupport::RebuildPlaneSurfacesByGroup(bool dropLowReinforcements)
             }
             progress.Increment();
         }
-        AddSharedObstacles(*this, v, specifiedLength, set);
+        AddSharedObstacles(*this, v, group, set);
         Sweep(set, true, false);
         for (MSupportSurface* s : group)
             s->PlanePassOne();
