@@ -16,6 +16,7 @@
 #include "support/MSupport.h"
 #include "support/ObstacleSets.h"
 #include "support/SupportContext.h"
+#include "support/profile/AlternativeProfile.h"
 #include "support/profile/PlaneSegments.h"
 #include "support/profile/ProfileFinishing.h"
 #include "support/profile/ProfileClipping.h"
@@ -280,9 +281,16 @@ void MSupportSurface::Rebuild()
 void MSupportSurface::PlanePassOne()
 {
     ResetStructure(*this);
-    if (GetSupportContext().newTrimmer)
-        return; // the alternative trimmer's passes come with it
     MProgress progress(0, double(planes.Count()));
+    if (GetSupportContext().newTrimmer) {
+        for (const auto& p : planes) {
+            progress.Increment();
+            AlternativeStageA(*p);
+        }
+        for (const auto& p : planes)
+            AlternativeFinish(*p);
+        return;
+    }
     for (const auto& p : planes) {
         progress.Increment();
         InitialSpan(*p);
@@ -310,6 +318,11 @@ void MSupportSurface::PlanePassTwo()
                 p->flags |= PLANE_TRIM_LOWER;
             ApplyFloors(*p);
             MarkBottomSpans(*p);
+        }
+    else
+        for (const auto& p : planes) {
+            progress.Increment();
+            AlternativeStageB(*p);
         }
     FilterShortDips(*this, parameters.common.FilterShortSegments);
     // The planes are measured here.
