@@ -23,6 +23,7 @@
 #include "support/surface/SupportGusset.h"
 #include "support/walls/DipFiltering.h"
 #include "support/walls/Perforation.h"
+#include "support/walls/RadiusRings.h"
 #include "support/walls/ToothCutting.h"
 
 namespace {
@@ -57,6 +58,31 @@ void AddPlaneObstacles(MSupportSurface& s, std::vector<std::unique_ptr<PlaneQuer
         boxes.push_back(std::make_unique<PlaneQueryBox>());
         MakePlaneQueryBox(*boxes.back(), &s, p.get(), top);
         set.Insert(boxes.back().get());
+    }
+}
+
+// Ring planes come after the sweeps: they are cut from the part on their own, through the
+// same indexed query.
+void ClipRings(MSupportSurface& s, const std::vector<SupportPlane*>& rings, float tolerance)
+{
+    if (rings.empty())
+        return;
+    std::vector<PlaneQueryBox> boxes(rings.size());
+    ObstacleSet set;
+    for (size_t i = 0; i < rings.size(); ++i) {
+        FreeSegments(rings[i]->segments);
+        MakePlaneQueryBox(boxes[i], &s, rings[i], s.DefaultTop());
+        set.Insert(&boxes[i]);
+    }
+    if (s.owner && s.owner->mesh)
+        s.owner->Sweep(set, true, true);
+    for (SupportPlane* p : rings) {
+        InitialSpan(*p);
+        ApplyCeilings(*p);
+        ApplyObstacles(*p);
+        ApplyFloors(*p);
+        MergeSpans(*p, tolerance);
+        FreeSegments(p->segments);
     }
 }
 
@@ -208,7 +234,7 @@ void RebuildPlanes(MSupportSurface& s)
     ObstacleSet set;
     std::vector<std::unique_ptr<PlaneQueryBox>> boxes;
     WalkGussets(s, false);
-    // Radius rings come with their own step.
+    RemoveRadiusRings(s);
     s.SetUpAngledTransformation(false);
     AddPlaneObstacles(s, boxes, set);
     AddSharedObstacles(*support, s.parameters.surfaceOffset.VerticalWallOffset, {&s}, set);
@@ -331,7 +357,7 @@ void MSupportSurface::PlanePassTwo()
     const float tolerance = MergeTolerance();
     for (const auto& p : planes)
         MergeSpans(*p, tolerance);
-    // Radius rings are added here.
+    ClipRings(*this, MakeRadiusRings(*this), tolerance);
     for (const auto& p : planes)
         Sink(*p);
     ToothContext upperTeeth, lowerTeeth;
@@ -446,6 +472,7 @@ void MSupport::RebuildPlaneSurfacesByGroup(bool dropLowReinforcements)
             if (IsPlaneClass(*s) && s->parameters.surfaceOffset.VerticalWallOffset == v) {
                 s->ComputeFullBox();
                 WalkGussets(*s, true);
+                RemoveRadiusRings(*s);
                 s->SetUpAngledTransformation(false);
                 AddPlaneObstacles(*s, boxes, set);
                 group.push_back(s.get());
