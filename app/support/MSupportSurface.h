@@ -22,6 +22,7 @@ class MStlBase;
 class ObstacleSet;
 struct BorderBand;
 struct LoweredSurface;
+struct ToothContext;
 class MSupport;
 struct MStlTriangle;
 class MStlTriangleList;
@@ -180,8 +181,10 @@ public:
     SupportLineParameters& LineParameters();
     void ResetSupportType();
     bool IsSelected() const { return selected; }
-    // False unless teeth are synchronised along lines and the line teeth are on.
-    bool FitTeethAlongContour(const CONTOUR& contour, float margin);
+    // The line tooth pattern fitted along the whole contour (less the margin at both ends)
+    // into the context, for cross lines that follow the teeth; false, the context
+    // untouched, unless teeth are synchronised along lines and the line teeth are on.
+    bool FitTeethAlongContour(const CONTOUR& contour, ToothContext& context, float margin);
     void DropLowReinforcements(int32_t threshold);
 
     // ---- walls of a specified length and the border band ----

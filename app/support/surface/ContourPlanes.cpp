@@ -8,6 +8,7 @@
 #include "support/MSupportSurface.h"
 #include "support/surface/SurfaceGeometry.h"
 #include "support/surface/SurfaceRegions.h"
+#include "support/walls/ToothSetUp.h"
 
 namespace {
 
@@ -190,9 +191,29 @@ void AddCrossLines(MSupportSurface& surface, const CONTOUR& contour, const CONTO
     I = std::max(I, C / kMaxCrossLinesPerContour);
     int64_t k = 0;
     double s = 0;
-    // Synchronised lines follow the tooth pattern where it is fitted.
-    surface.FitTeethAlongContour(contour, 0.0f);
-    if (contour.closed) {
+    ToothContext teeth;
+    if (surface.FitTeethAlongContour(contour, teeth, 0.0f) && teeth.period > 0) {
+        // Cross lines on the teeth (or between them) a whole number of periods apart.
+        const double P = teeth.period;
+        const double f = std::round(C / P);
+        const double m = std::max(1.0, std::floor(I / P));
+        I = m * P;
+        k = int64_t(std::floor(f / m)) + 1;
+        double v = f - double(k - 1) * m;
+        if (line.Sync == SupportLineParameters::On && f >= 2) {
+            while (v < 2) {
+                --k;
+                v += m;
+            }
+            s = std::floor(v / 2) * P;
+        } else {
+            if (v == 0) {
+                --k;
+                v = f - double(k - 1) * m;
+            }
+            s = std::floor(v / 2) * P + P / 2;
+        }
+    } else if (contour.closed) {
         k = int64_t(std::trunc(C / I)) + 1;
         I = C / double(k);
         s = I / 2;
