@@ -456,6 +456,7 @@ void AlternativeStageA(SupportPlane& plane)
 {
     ReleaseSpans(plane.profile);
     ProfileSpan* top = TakeSpan();
+    top->marks = 0; // nothing kept from the span's last use
     top->x1 = 0.0f, top->x2 = 1.0f;
     top->lower1 = top->lower2 = Platform(plane);
     top->upper1 = PlaneTop(plane, 0);
@@ -465,6 +466,7 @@ void AlternativeStageA(SupportPlane& plane)
     InsertSpanOrdered(top, nullptr, plane.profile);
     if (plane.flags & PLANE_BOTTOM_DEFINED) {
         ProfileSpan* bottom = TakeSpan();
+        bottom->marks = 0;
         bottom->x1 = 0.0f, bottom->x2 = 1.0f;
         bottom->lower1 = bottom->lower2 = Platform(plane);
         bottom->upper1 = PlaneBottom(plane, 0);
