@@ -122,6 +122,32 @@ TEST_F(DrawnPlanes, AdvancedGussetsStandAtTheIntervalAlongTheLine)
     }
 }
 
+TEST_F(DrawnPlanes, TrimmedGussetsStayInsideTheClearOutline)
+{
+    SupportAdvancedGussetParameters& g = surface->parameters.advancedGusset;
+    g.Angle = 0;
+    g.AngulationAngle = 90;
+    g.Interval = 10000;
+    g.Notch = 1000;
+    g.Length = 4000;
+    g.Reinforced = false;
+    supporttest::AddPlane(*surface, 3, -70000, 0, 140000, 0);
+    // Across the 10 mm bottom face and 1 mm beyond it on both sides, a foot every 1 mm up
+    // to the last, which ends the line.
+    AddPolyline(surface->advancedGussetLines.layer, {{-60000, 0}, {60000, 0}});
+    for (const bool trim : {false, true}) {
+        g.TrimEnabled = trim;
+        surface->MakeAdvancedGussets();
+        const auto gussets = OfType(35);
+        ASSERT_EQ(gussets.size(), trim ? 9u : 12u) << trim;
+        for (const SupportPlane* p : gussets)
+            if (trim)
+                EXPECT_LT(std::abs(p->startX), 50000) << p->startX;
+        // The other planes stay.
+        EXPECT_EQ(OfType(3).size(), 1u);
+    }
+}
+
 TEST_F(DrawnPlanes, BracesReachBackTheirSpanOfGussets)
 {
     SupportAdvancedGussetParameters& g = surface->parameters.advancedGusset;
