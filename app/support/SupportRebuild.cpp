@@ -71,7 +71,9 @@ void ClipRings(MSupportSurface& s, const std::vector<SupportPlane*>& rings, floa
     ObstacleSet set;
     for (size_t i = 0; i < rings.size(); ++i) {
         FreeSegments(rings[i]->segments);
-        MakePlaneQueryBox(boxes[i], &s, rings[i], s.DefaultTop());
+        // Nothing above a ring's locked top can shape it.
+        const float top = std::max(PlaneTop(*rings[i], 0), PlaneTop(*rings[i], 1));
+        MakePlaneQueryBox(boxes[i], &s, rings[i], std::min(s.DefaultTop(), SupportTruncate(std::ceil(top)) + 1));
         set.Insert(&boxes[i]);
     }
     if (s.owner && s.owner->mesh)
