@@ -202,6 +202,29 @@ TEST_F(SpecifiedLength, HungPlanesAndTheirSunkenAllowance)
     }
 }
 
+TEST_F(SpecifiedLength, ARebuildHangsTheWallsOfLineSurfaces)
+{
+    MSupportSurface* s = Bottom(1, 20000);
+    s->parameters.line.CrossLineSunkenEnabled = true;
+    s->parameters.line.CrossLineSunkenDistance = 30000;
+    AddPlane(*s, 9, -40000, 10000, 80000, 0);
+    SupportPlane* wall = AddPlane(*s, 1, -40000, 0, 80000, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0)
+            s->Rebuild();
+        else
+            support->RebuildPlaneSurfacesByGroup(false);
+        // The cross line sunken deeper than the length is gone; the wall hangs 2 mm below
+        // its top.
+        ASSERT_EQ(s->planes.Count(), 1u) << pass;
+        ASSERT_EQ(s->planes.First(), wall);
+        ASSERT_FALSE(wall->profile.Empty());
+        for (const ProfileSpan* span : wall->profile.Spans())
+            EXPECT_FLOAT_EQ(span->lower1, PlaneTop(*wall, 0) - 20000) << pass;
+        AddPlane(*s, 9, -40000, 10000, 80000, 0);
+    }
+}
+
 TEST_F(SpecifiedLength, BorderBandsOfReinforcedLines)
 {
     struct Case {
