@@ -61,9 +61,12 @@ struct GussetRow {
         t.Active = true;
         t.Top = top;
         t.Bottom = bottom;
+        // A gusset leaning flat (an angulation angle of 0 or less) has no foot to shift to.
         const double k = -std::tan(lean) * heightAbove / double(p->length);
-        t.Shift[0] = k * p->dirX;
-        t.Shift[1] = k * p->dirY;
+        if (std::abs(lean) < M_PI / 2 - 1e-9 && std::isfinite(k)) {
+            t.Shift[0] = k * p->dirX;
+            t.Shift[1] = k * p->dirY;
+        }
         SetAngledTransformation(*p, t);
         made.push_back(surface.planes.Append(std::move(p)));
     }

@@ -86,6 +86,7 @@ TEST_F(DrawnPlanes, AdvancedGussetsStandAtTheIntervalAlongTheLine)
         {0, 90, 10000, 25000, 3, 0, 1000, 0, 4000, false},  // across it, on the left
         {0, 60, 10000, 5000, 1, 0, 1000, 0, 4000, true},    // shorter than the interval: one
         {0, 60, 0, 25000, 0, 0, 0, 0, 0, false},            // no interval: none
+        {0, 0, 10000, 25000, 3, 0, 1000, 0, 4000, false},   // leaning flat: no shift
     };
     for (const Case& c : cases) {
         SupportAdvancedGussetParameters& g = surface->parameters.advancedGusset;
