@@ -4,9 +4,12 @@
 // CGAL's connected_components on a Surface_mesh copy with the edges constrained where
 // the down-facing test changes; and support generation on that surface (its regions,
 // contour planes and cross lines along its outline, a gusset on every 50th border edge,
-// the rebuild) with the default parameter set. Before timing: the grown triangles equal
-// a plain normal test, every border contour closes, every plane's profile lies between
-// the platform and the surface. Peak memory is reported per part triangle.
+// the rebuild) with the default parameter set: its teeth and dip filter, its radius rings
+// (off), and diamond perforation of the line walls switched on. Before timing: the grown
+// triangles equal a plain normal test, every border contour closes, every plane's profile
+// lies between the platform and the surface, teeth and holes are cut, and no dip shorter
+// than the limit is left on walls without lower teeth. Peak memory is reported per part
+// triangle. Rings at scale are measured by bench_support_walls.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -29,6 +32,7 @@
 #include "support/surface/ContourPlanes.h"
 #include "support/surface/SupportGrowBorder.h"
 #include "support/surface/SupportGusset.h"
+#include "support/walls/DipFiltering.h"
 
 namespace {
 
@@ -64,6 +68,7 @@ Part& PartFor(int64_t n)
     part.support = SupportAttachment::Create(nullptr, part.mesh.get())->support;
     part.support->platformHeight = -2100000; // below the ring, which reaches 200 mm down
     part.surface = part.support->NewSurface(0);
+    part.surface->parameters.line.perforation.On = true;
     part.downFacing.clear();
     part.mesh->ForEachTriangle([&](MStlTriangle* t) {
         if (t->normal[2] < 0)
@@ -219,6 +224,35 @@ void CheckGeneration(Part& part)
     }
     if (empty != 0)
         throw std::runtime_error(std::to_string(empty) + " planes have no profile");
+    size_t toothed = 0;
+    for (const auto& p : s.planes)
+        for (const ProfileSpan* span : p->profile.Spans())
+            toothed += (span->Marks1() & 0x06) != 0;
+    if (toothed == 0)
+        throw std::runtime_error("no teeth cut");
+    if (!s.perforationsApplied)
+        throw std::runtime_error("no holes cut");
+    // The dip filter finds nothing left to bridge on walls without lower teeth, whose feet
+    // are narrow pits of their own.
+    const auto footless = [](const SupportPlane& p) {
+        for (const ProfileSpan* span : p.profile.Spans())
+            if (span->Marks1() & 0x02)
+                return false;
+        return true;
+    };
+    std::vector<std::vector<float>> before;
+    for (const auto& p : s.planes)
+        if (footless(*p))
+            for (const ProfileSpan* span : p->profile.Spans())
+                before.push_back({span->x1, span->lower1, span->lower2});
+    FilterShortDips(*part.surface, s.parameters.common.FilterShortSegments);
+    std::vector<std::vector<float>> after;
+    for (const auto& p : s.planes)
+        if (footless(*p))
+            for (const ProfileSpan* span : p->profile.Spans())
+                after.push_back({span->x1, span->lower1, span->lower2});
+    if (after != before)
+        throw std::runtime_error("a dip shorter than the limit is left");
 }
 
 void BM_SupportGeneration(benchmark::State& state)
@@ -237,6 +271,7 @@ void BM_SupportGeneration(benchmark::State& state)
     state.counters["triangles"] = n;
     state.counters["planes"] = double(part.surface->planes.Count());
     state.counters["gussets"] = double(part.surface->gussets.size());
+
     state.counters["seconds_per_triangle"] =
         benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["peak_bytes_per_triangle"] = PeakKilobytes() * 1024 / n;

@@ -103,8 +103,6 @@ public:
     const ObstacleCache* GetObstacleCache(int kind) const;
     void AddOffsetObstacles(int32_t distance, ObstacleSet& set);
     void AddCapObstacles(int32_t height, ObstacleSet& set);
-    void AddBandObstacles(ObstacleSet& set);
-    void AddSpecifiedLengthObstacles(ObstacleSet& set);
     void ClearObstacleCaches();
     // Only the part's triangle records, which name the surfaces' triangles.
     void ClearPartObstacleCache();

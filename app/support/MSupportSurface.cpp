@@ -7,6 +7,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlIndexing.h"
 #include "support/MSupport.h"
+#include "support/walls/SpecifiedLength.h"
 
 // ---------------------------------------------------------------- small records
 
@@ -452,8 +453,8 @@ void MSupportSurface::Translate(int32_t dx, int32_t dy, int32_t dz)
     angulation.Bottom += dz;
     InvalidateRegions();
     ComputeFullBox();
-    bandMesh.reset();
-    bandWidth = 0;
+    band.reset();
+    cutCache.reset();
 }
 
 void MSupportSurface::Scale(const float factors[3], const int32_t centre[3])
@@ -493,6 +494,8 @@ void MSupportSurface::Scale(const float factors[3], const int32_t centre[3])
     angulation.Shift[0] *= fx;
     angulation.Shift[1] *= fy;
     InvalidateRegions();
+    band.reset();
+    cutCache.reset();
     ComputeFullBox();
     wallOffset = wallSearchLimit = INT32_MAX;
 }
@@ -540,6 +543,8 @@ void MSupportSurface::Transform(const MMTransform& transformation)
     for (const auto& item : meshes.items)
         MoveRawMesh(item.get(), transform);
     InvalidateRegions();
+    band.reset();
+    cutCache.reset();
     ComputeFullBox();
     wallOffset = wallSearchLimit = INT32_MAX;
 }

@@ -19,6 +19,10 @@
 
 class MMTransform;
 class MStlBase;
+class ObstacleSet;
+struct BorderBand;
+struct LoweredSurface;
+struct ToothContext;
 class MSupport;
 struct MStlTriangle;
 class MStlTriangleList;
@@ -177,9 +181,39 @@ public:
     SupportLineParameters& LineParameters();
     void ResetSupportType();
     bool IsSelected() const { return selected; }
-    // False unless teeth are synchronised along lines and the line teeth are on.
-    bool FitTeethAlongContour(const CONTOUR& contour, float margin);
+    // The line tooth pattern fitted along the whole contour (less the margin at both ends)
+    // into the context, for cross lines that follow the teeth; false, the context
+    // untouched, unless teeth are synchronised along lines and the line teeth are on.
+    bool FitTeethAlongContour(const CONTOUR& contour, ToothContext& context, float margin);
     void DropLowReinforcements(int32_t threshold);
+
+    // ---- walls of a specified length and the border band ----
+    // The band of quads along the border, built again when asked for another width.
+    MStlBase* GetBorderBand(int32_t width);
+    // Per border edge a quad of the width on its left, stretched by the width past both
+    // ends; a type 6 surface gets a second one on the right.
+    void BuildBorderBand(int32_t width);
+    // The band's records into the set, for a reinforced line surface (types 5 and 6).
+    void CollectBorderBand(ObstacleSet& set);
+    // The lowered surface's records into the set (rebuilt when the length or the
+    // angulation changed), then the planes' floor stretches beyond the border.
+    void CollectLoweredSurface(ObstacleSet& set);
+    void RebuildLoweredSurface();
+    void AddFloorSegments();
+    // Each plane's bottom hung the specified length (less its sunken allowance) below its
+    // top; a plane sunken deeper than the length goes, its records leaving the set.
+    void HangPlanes(ObstacleSet& set);
+
+    // ---- planes drawn as polylines ----
+    // The planes of types 40 and 41 made again from the reinforcement lines, a wall of the
+    // reinforcement height per polyline segment; nothing while there are no lines.
+    void MakeReinforcementPlanes();
+    // The reinforcement lines read back from the chains of types 40 and 41.
+    void ReadReinforcementLines();
+    // The gussets (type 35) made again along the advanced gusset lines: one every interval,
+    // leaning back along themselves, braces when reinforced, trimmed to the clear outline
+    // when asked; nothing while there are no lines.
+    void MakeAdvancedGussets();
 
     // Triangles to indices and back, with the border's points (inside the caller's
     // indexing scopes).
@@ -195,8 +229,9 @@ public:
     SupportContourLayer volumeLines;
     SupportBuildParameters parameters;
     AngledTransformation angulation;
-    std::unique_ptr<MStlBase> bandMesh;
-    int32_t bandWidth = 0;
+    // Built on demand and kept while their key holds; moving the surface drops both.
+    std::unique_ptr<BorderBand> band;
+    std::unique_ptr<LoweredSurface> cutCache;
     SupportBox box;
     bool structureRangeSet = false;
     int32_t structureLow = INT32_MIN;

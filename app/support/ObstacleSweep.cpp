@@ -225,17 +225,6 @@ void MSupport::AddCapObstacles(int32_t height, ObstacleSet& set)
     set.AddCache(GetObstacleCache(OBSTACLES_CAP));
 }
 
-void MSupport::AddBandObstacles(ObstacleSet& /*set*/)
-{
-    // The border bands of reinforced line supports come with supports of a specified
-    // length and their obstacle meshes; until then there are none.
-}
-
-void MSupport::AddSpecifiedLengthObstacles(ObstacleSet& /*set*/)
-{
-    // The sunken-distance and cut-cache records come with supports of a specified length.
-}
-
 void MSupport::ClearObstacleCaches()
 {
     ClearPartObstacleCache();

@@ -16,12 +16,14 @@
 #include "support/MSupport.h"
 #include "support/ObstacleSets.h"
 #include "support/SupportContext.h"
+#include "support/profile/AlternativeProfile.h"
 #include "support/profile/PlaneSegments.h"
 #include "support/profile/ProfileFinishing.h"
 #include "support/profile/ProfileClipping.h"
 #include "support/surface/SupportGusset.h"
 #include "support/walls/DipFiltering.h"
 #include "support/walls/Perforation.h"
+#include "support/walls/RadiusRings.h"
 #include "support/walls/ToothCutting.h"
 
 namespace {
@@ -59,6 +61,33 @@ void AddPlaneObstacles(MSupportSurface& s, std::vector<std::unique_ptr<PlaneQuer
     }
 }
 
+// Ring planes come after the sweeps: they are cut from the part on their own, through the
+// same indexed query.
+void ClipRings(MSupportSurface& s, const std::vector<SupportPlane*>& rings, float tolerance)
+{
+    if (rings.empty())
+        return;
+    std::vector<PlaneQueryBox> boxes(rings.size());
+    ObstacleSet set;
+    for (size_t i = 0; i < rings.size(); ++i) {
+        FreeSegments(rings[i]->segments);
+        // Nothing above a ring's locked top can shape it.
+        const float top = std::max(PlaneTop(*rings[i], 0), PlaneTop(*rings[i], 1));
+        MakePlaneQueryBox(boxes[i], &s, rings[i], std::min(s.DefaultTop(), SupportTruncate(std::ceil(top)) + 1));
+        set.Insert(&boxes[i]);
+    }
+    if (s.owner && s.owner->mesh)
+        s.owner->Sweep(set, true, true);
+    for (SupportPlane* p : rings) {
+        InitialSpan(*p);
+        ApplyCeilings(*p);
+        ApplyObstacles(*p);
+        ApplyFloors(*p);
+        MergeSpans(*p, tolerance);
+        FreeSegments(p->segments);
+    }
+}
+
 void RefreshBoxes(std::vector<std::unique_ptr<PlaneQueryBox>>& boxes)
 {
     std::vector<PlaneQueryBox*> raw;
@@ -67,21 +96,28 @@ void RefreshBoxes(std::vector<std::unique_ptr<PlaneQueryBox>>& boxes)
     RefreshPlaneQueryBoxes(raw);
 }
 
-// The obstacles every plane surface of a group shares: the offset part, the cap of
-// platform-only supports, the bands and the specified-length records.
-void AddSharedObstacles(MSupport& support, int32_t wallOffset, bool specifiedLength, ObstacleSet& set)
+bool UsesSpecifiedLength(const MSupportSurface& s)
+{
+    return s.parameters.common.UseSpecifiedLength && s.parameters.common.SpecifiedLength > 0;
+}
+
+// The obstacles every plane surface of a group shares (the offset part, the cap of
+// platform-only supports), then each surface's border band and specified-length floor.
+void AddSharedObstacles(MSupport& support, int32_t wallOffset, const std::vector<MSupportSurface*>& group,
+                        ObstacleSet& set)
 {
     support.AddOffsetObstacles(wallOffset, set);
     if (support.selectionParameters.PlatformSupportType == 3)
         support.AddCapObstacles(int32_t(std::lround(Unit())), set);
-    support.AddBandObstacles(set);
-    if (specifiedLength)
-        support.AddSpecifiedLengthObstacles(set);
-}
-
-bool UsesSpecifiedLength(const MSupportSurface& s)
-{
-    return s.parameters.common.UseSpecifiedLength && s.parameters.common.SpecifiedLength > 0;
+    for (MSupportSurface* s : group) {
+        s->CollectBorderBand(set);
+        if (!UsesSpecifiedLength(*s))
+            continue;
+        if (s->supportType == 1 || s->supportType == 2 || s->supportType == 4 || s->supportType == 6)
+            s->HangPlanes(set);
+        else
+            s->CollectLoweredSurface(set);
+    }
 }
 
 void ResetStructure(MSupportSurface& s)
@@ -200,10 +236,10 @@ void RebuildPlanes(MSupportSurface& s)
     ObstacleSet set;
     std::vector<std::unique_ptr<PlaneQueryBox>> boxes;
     WalkGussets(s, false);
-    // Radius rings come with their own step.
+    RemoveRadiusRings(s);
     s.SetUpAngledTransformation(false);
     AddPlaneObstacles(s, boxes, set);
-    AddSharedObstacles(*support, s.parameters.surfaceOffset.VerticalWallOffset, UsesSpecifiedLength(s), set);
+    AddSharedObstacles(*support, s.parameters.surfaceOffset.VerticalWallOffset, {&s}, set);
     support->Sweep(set, true, false);
     s.PlanePassOne();
     RefreshBoxes(boxes);
@@ -273,9 +309,16 @@ void MSupportSurface::Rebuild()
 void MSupportSurface::PlanePassOne()
 {
     ResetStructure(*this);
-    if (GetSupportContext().newTrimmer)
-        return; // the alternative trimmer's passes come with it
     MProgress progress(0, double(planes.Count()));
+    if (GetSupportContext().newTrimmer) {
+        for (const auto& p : planes) {
+            progress.Increment();
+            AlternativeStageA(*p);
+        }
+        for (const auto& p : planes)
+            AlternativeFinish(*p);
+        return;
+    }
     for (const auto& p : planes) {
         progress.Increment();
         InitialSpan(*p);
@@ -304,6 +347,11 @@ void MSupportSurface::PlanePassTwo()
             ApplyFloors(*p);
             MarkBottomSpans(*p);
         }
+    else
+        for (const auto& p : planes) {
+            progress.Increment();
+            AlternativeStageB(*p);
+        }
     FilterShortDips(*this, parameters.common.FilterShortSegments);
     // The planes are measured here.
     if (owner && owner->selectionParameters.PlatformSupportOnly)
@@ -311,7 +359,7 @@ void MSupportSurface::PlanePassTwo()
     const float tolerance = MergeTolerance();
     for (const auto& p : planes)
         MergeSpans(*p, tolerance);
-    // Radius rings are added here.
+    ClipRings(*this, MakeRadiusRings(*this), tolerance);
     for (const auto& p : planes)
         Sink(*p);
     ToothContext upperTeeth, lowerTeeth;
@@ -417,9 +465,6 @@ void MSupport::RebuildPlaneSurfacesByGroup(bool dropLowReinforcements)
     for (const auto& s : m_surfaces)
         if (IsPlaneClass(*s))
             offsets.insert(s->parameters.surfaceOffset.VerticalWallOffset);
-    bool specifiedLength = false;
-    for (const auto& s : m_surfaces)
-        specifiedLength = specifiedLength || UsesSpecifiedLength(*s);
     for (int32_t v : offsets) {
         ObstacleSet set;
         std::vector<std::unique_ptr<PlaneQueryBox>> boxes;
@@ -429,13 +474,14 @@ void MSupport::RebuildPlaneSurfacesByGroup(bool dropLowReinforcements)
             if (IsPlaneClass(*s) && s->parameters.surfaceOffset.VerticalWallOffset == v) {
                 s->ComputeFullBox();
                 WalkGussets(*s, true);
+                RemoveRadiusRings(*s);
                 s->SetUpAngledTransformation(false);
                 AddPlaneObstacles(*s, boxes, set);
                 group.push_back(s.get());
             }
             progress.Increment();
         }
-        AddSharedObstacles(*this, v, specifiedLength, set);
+        AddSharedObstacles(*this, v, group, set);
         Sweep(set, true, false);
         for (MSupportSurface* s : group)
             s->PlanePassOne();

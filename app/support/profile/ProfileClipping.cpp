@@ -109,6 +109,8 @@ void InitialSpan(SupportPlane& plane)
 {
     ReleaseSpans(plane.profile);
     ProfileSpan* s = TakeSpan();
+    // A span from the pool keeps the strip marks of its last use; a new wall has none.
+    s->marks = 0;
     s->x1 = 0.0f;
     s->x2 = 1.0f;
     s->lower1 = PlaneBottom(plane, 0);

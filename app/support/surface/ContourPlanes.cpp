@@ -8,6 +8,7 @@
 #include "support/MSupportSurface.h"
 #include "support/surface/SurfaceGeometry.h"
 #include "support/surface/SurfaceRegions.h"
+#include "support/walls/ToothSetUp.h"
 
 namespace {
 
@@ -84,11 +85,14 @@ private:
     std::vector<Run> m_runs;
 };
 
-void TrimCrossLine(MSupportSurface& surface, SupportPlane& plane, const RegionEdges& region)
+// The line cut back to the stretch of the region around its middle, each end kept `offset`
+// inside (at most a quarter of the way to the middle); false when the line's middle lies
+// outside or the region does not close around it.
+bool TrimAroundMiddle(SupportPlane& plane, const RegionEdges& region, double o)
 {
     const double L = plane.length;
     if (!(L > 0))
-        return;
+        return false;
     std::vector<float> crossings;
     region.Crossings(crossings, SideLine{double(plane.startX), double(plane.startY), double(plane.dirX),
                                          double(plane.dirY)});
@@ -103,8 +107,7 @@ void TrimCrossLine(MSupportSurface& surface, SupportPlane& plane, const RegionEd
             q = std::min(q, double(t));
         }
     if (a % 2 == 0 || b % 2 == 0)
-        return;
-    const double o = surface.LineParameters().Offset;
+        return false;
     double p2 = p + std::min(o, (0.5 - p) * L / 2) / L;
     double q2 = q - std::min(o, (q - 0.5) * L / 2) / L;
     p2 = std::max(p2, 0.0);
@@ -112,7 +115,13 @@ void TrimCrossLine(MSupportSurface& surface, SupportPlane& plane, const RegionEd
     const double x0 = plane.startX, y0 = plane.startY, dx = plane.dirX, dy = plane.dirY;
     PutLine(plane, x0 + std::trunc(p2 * dx), y0 + std::trunc(p2 * dy), x0 + std::trunc(q2 * dx),
             y0 + std::trunc(q2 * dy));
-    ExtendPlane(plane, true, float(surface.LineParameters().RibLength), true);
+    return true;
+}
+
+void TrimCrossLine(MSupportSurface& surface, SupportPlane& plane, const RegionEdges& region)
+{
+    if (TrimAroundMiddle(plane, region, surface.LineParameters().Offset))
+        ExtendPlane(plane, true, float(surface.LineParameters().RibLength), true);
 }
 
 } // namespace
@@ -182,9 +191,29 @@ void AddCrossLines(MSupportSurface& surface, const CONTOUR& contour, const CONTO
     I = std::max(I, C / kMaxCrossLinesPerContour);
     int64_t k = 0;
     double s = 0;
-    // Synchronised lines follow the tooth pattern where it is fitted.
-    surface.FitTeethAlongContour(contour, 0.0f);
-    if (contour.closed) {
+    ToothContext teeth;
+    if (surface.FitTeethAlongContour(contour, teeth, 0.0f) && teeth.period > 0) {
+        // Cross lines on the teeth (or between them) a whole number of periods apart.
+        const double P = teeth.period;
+        const double f = std::round(C / P);
+        const double m = std::max(1.0, std::floor(I / P));
+        I = m * P;
+        k = int64_t(std::floor(f / m)) + 1;
+        double v = f - double(k - 1) * m;
+        if (line.Sync == SupportLineParameters::On && f >= 2) {
+            while (v < 2) {
+                --k;
+                v += m;
+            }
+            s = std::floor(v / 2) * P;
+        } else {
+            if (v == 0) {
+                --k;
+                v = f - double(k - 1) * m;
+            }
+            s = std::floor(v / 2) * P + P / 2;
+        }
+    } else if (contour.closed) {
         k = int64_t(std::trunc(C / I)) + 1;
         I = C / double(k);
         s = I / 2;
@@ -378,4 +407,76 @@ void AddPlaneOutline(MIntBorder& border, const SupportPlane& plane, double a, do
         border.tail = ring;
     border.head = ring;
     ++border.contourCount;
+}
+
+void TrimRib(SupportPlane& rib, const CONTOUR_LAYER& region, const SupportPointParameters& parameters)
+{
+    TrimAroundMiddle(rib, RegionEdges(region), parameters.Offset);
+}
+
+void AddPointSupport(MSupportSurface& surface, const SupportPointParameters& pp, int32_t x, int32_t y,
+                     const CONTOUR_LAYER* region, float startAngle, double diameter, double topHeight)
+{
+    surface.TakeSurfaceOffsets();
+    const int32_t N = pp.NumberOfRibs;
+    if (N <= 0)
+        return;
+    const bool own = surface.supportType == 4;
+    const double D = own ? double(pp.ContactLength) : diameter > 0 ? std::trunc(diameter) : double(pp.ContactLength);
+    const bool trim = !own && region;
+    std::optional<RegionEdges> regionEdges;
+    if (trim)
+        regionEdges.emplace(*region);
+    // Sunken ribs spread evenly, turned so that rib 0 stands.
+    std::vector<bool> marks(size_t(N), false), sunken(size_t(N), false);
+    const int32_t w = std::min<int32_t>(std::max(pp.NumberOfSunkenRibs, 0), N - 1);
+    for (int32_t i = 0; i < w; ++i) {
+        const int64_t k = std::llround(double(N) / double(w) * i);
+        if (k >= 0 && k < N)
+            marks[size_t(k)] = true;
+    }
+    int32_t f = 0;
+    while (f < N && marks[size_t(f)])
+        ++f;
+    for (int32_t j = 0; j < N; ++j)
+        sunken[size_t(j)] = marks[size_t((j + f) % N)];
+    const double platform = surface.owner ? surface.owner->platformHeight : MSupport::kDefaultPlatformHeight;
+    std::vector<CONTOUR_POINT> ring(pp.Reinforced ? size_t(2 * N) : 0);
+    const double r = D / 2;
+    const bool lengthen = pp.ContactAngleEnabled ? pp.ContactAngle >= 1.1920929e-7f : pp.ContactEdge >= 1.1920929e-7f;
+    for (int32_t i = 0; i < N; ++i) {
+        const float th = startAngle + float(i) * float(M_PI) / float(N);
+        const double c = std::cos(th), s = std::sin(th);
+        SupportPlane rib;
+        rib.owner = &surface;
+        PutLine(rib, x + std::trunc(r * c), y + std::trunc(r * s), std::trunc(x - r * c), std::trunc(y - r * s));
+        if (regionEdges)
+            TrimAroundMiddle(rib, *regionEdges, pp.Offset);
+        rib.type = own ? 16 : 13;
+        if (own) {
+            SetPlaneTop(false, rib, float(surface.box.zmin), float(surface.box.zmin));
+        } else if (topHeight > 0) {
+            SetPlaneTop(false, rib, float(topHeight), float(topHeight));
+        } else if (sunken[size_t(i)]) {
+            SetPlaneSunkenDistance(rib, float(pp.SunkenDistance));
+        }
+        if (lengthen)
+            ExtendPlane(rib, true, float(pp.Length), true);
+        if (pp.Reinforced) {
+            ring[size_t(i)] = {SupportTruncate(AngledPlaneX(rib, 0.0f, float(platform))),
+                               SupportTruncate(AngledPlaneY(rib, 0.0f, float(platform)))};
+            ring[size_t(N + i)] = {SupportTruncate(AngledPlaneX(rib, 1.0f, float(platform))),
+                                   SupportTruncate(AngledPlaneY(rib, 1.0f, float(platform)))};
+        }
+        AppendCopy(surface, rib);
+        rib.owner = nullptr;
+    }
+    if (!pp.Reinforced)
+        return;
+    CONTOUR_LAYER loop;
+    InitContourLayer(&loop);
+    if (CONTOUR* c = AppendContour(&loop, int32_t(ring.size()), true))
+        std::copy(ring.begin(), ring.end(), c->points);
+    AddPlanesAlongContours(&loop, surface, 15);
+    ClearContourLayer(&loop);
 }

@@ -3,6 +3,7 @@
 // them, single gusset lines, and the stadium outline around a plane.
 #include <cstdint>
 #include "kernel/polygon2d/ContourLayer.h"
+#include "machines/support/SupportParameters.h"
 
 class MSupportSurface;
 class SupportPlane;
@@ -27,3 +28,14 @@ void SetGussetAngulation(MSupportSurface& surface, SupportPlane& plane, bool bor
 // A closed 34-point stadium around the plane at the head of the border: half circles of
 // radius a behind the start and (half-length c) beyond the end, the end b past the plane.
 void AddPlaneOutline(MIntBorder& border, const SupportPlane& plane, double a, double b, double c, bool clearFirst);
+
+// The rib cut back to the stretch of the region around its middle, each end "Offset"
+// inside; a rib whose middle lies outside is kept whole.
+void TrimRib(SupportPlane& rib, const CONTOUR_LAYER& region, const SupportPointParameters& parameters);
+// A star of "NumberOfRibs" ribs through (x, y), the first at the start angle (radians):
+// each "ContactLength" long (or the diameter when positive), trimmed to the region, of the
+// given top height when positive, some sunken, lengthened to "Length" beyond their
+// contact, and tied at the platform by a reinforcement loop when reinforced. A surface of
+// type 4 takes its own ribs (type 16) at its lowest point, untrimmed.
+void AddPointSupport(MSupportSurface& surface, const SupportPointParameters& parameters, int32_t x, int32_t y,
+                     const CONTOUR_LAYER* region, float startAngle, double diameter, double topHeight);

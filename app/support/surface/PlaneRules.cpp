@@ -1,11 +1,16 @@
 // Parameter lookups by plane and support type, and the small plane rules.
 #include "support/surface/PlaneRules.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/profile/ProfileFinishing.h"
+#include "support/surface/SurfaceRegions.h"
+#include "support/walls/ToothSetUp.h"
 
 namespace {
 
@@ -77,16 +82,40 @@ void MSupportSurface::ResetSupportType()
     supportType = NormaliseSupportType(supportType);
 }
 
-bool MSupportSurface::FitTeethAlongContour(const CONTOUR& contour, float margin)
+bool MSupportSurface::FitTeethAlongContour(const CONTOUR& contour, ToothContext& c, float margin)
 {
     const SupportLineParameters& line = LineParameters();
     if (line.Sync == SupportLineParameters::Off || !(line.tooth.LowerOn || line.tooth.UpperOn))
         return false;
-    (void)contour;
-    (void)margin;
-    // Synchronised teeth need the tooth pattern fitted to the contour, which the teeth
-    // set-up does; until it is there, lines are laid as if not synchronised.
-    return false;
+    const double length = ContourLength(contour);
+    if (!(length > 0) || !contour.points)
+        return false;
+    // The contour as a chain of line planes for the set-up to read, gone again afterwards.
+    const int32_t kinds = planeKinds;
+    std::vector<const SupportPlane*> made;
+    for (int32_t i = 0; i + 1 < contour.count; ++i) {
+        const CONTOUR_POINT& a = contour.points[i];
+        const CONTOUR_POINT& b = contour.points[i + 1];
+        auto p = std::make_unique<SupportPlane>();
+        MakePlaneLine(*p, a.x, a.y, SupportTruncate(double(b.x) - a.x), SupportTruncate(double(b.y) - a.y));
+        if (p->length == 0.0f)
+            continue;
+        p->type = made.empty() ? 5 : 6;
+        made.push_back(planes.Append(std::move(p)));
+    }
+    bool fitted = false;
+    if (!made.empty()) {
+        InitToothContext(c, 0);
+        if (SelectToothContext(c, *made.front(), 1.0)) {
+            c.active = line.tooth.UpperOn;
+            c.stretchLength = float(length - 2.0 * margin);
+            fitted = FitToothPattern(c, 1.0, 1);
+        }
+        c.first = c.last = nullptr;
+    }
+    planes.RemoveIf([&](const SupportPlane& p) { return std::find(made.begin(), made.end(), &p) != made.end(); });
+    planeKinds = kinds;
+    return fitted;
 }
 
 void MSupportSurface::DropLowReinforcements(int32_t threshold)

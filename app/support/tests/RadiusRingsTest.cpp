@@ -98,3 +98,68 @@ TEST_F(RadiusRings, RemakingNeverAccumulates)
 }
 
 } // namespace
+
+namespace {
+
+// A closed chain of border walls standing on the platform: a 60 mm square around the box.
+class RingRebuild : public ::testing::Test {
+protected:
+    RingRebuild() : mesh(supporttest::MakeBox()), support(SupportAttachment::Create(nullptr, mesh.get())->support)
+    {
+        surface = support->NewSurface(1);
+        surface->triangles = supporttest::DownFacing(*mesh);
+        surface->ComputeBox();
+        surface->parameters.block.toothBorder.UpperOn = surface->parameters.block.toothBorder.LowerOn = false;
+        const int32_t h = 30 * mm;
+        supporttest::AddPlane(*surface, 1, -h, -h, 2 * h, 0);
+        supporttest::AddPlane(*surface, 2, h, -h, 0, 2 * h);
+        supporttest::AddPlane(*surface, 2, h, h, -2 * h, 0);
+        supporttest::AddPlane(*surface, 2, -h, h, 0, -2 * h);
+    }
+    ~RingRebuild() override { ShutdownSupports(); }
+
+    std::vector<const SupportPlane*> Heads() const
+    {
+        std::vector<const SupportPlane*> out;
+        for (const auto& p : surface->planes)
+            if (p->type == 33)
+                out.push_back(p.get());
+        return out;
+    }
+
+    std::unique_ptr<MStlBase> mesh;
+    MSupport* support;
+    MSupportSurface* surface;
+};
+
+TEST_F(RingRebuild, RingsStandAroundTheFootprintAndAreMadeAfresh)
+{
+    surface->parameters.radius.BorderEnabled = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        surface->Rebuild();
+        const auto heads = Heads();
+        // 40 rings out and 40 in, each one closed chain.
+        ASSERT_EQ(heads.size(), 80u) << pass;
+        // The first ring out stands 5 mm, the last 1 mm high.
+        EXPECT_FLOAT_EQ(PlaneTop(*heads.front(), 0), float(support->platformHeight + 5 * mm));
+        EXPECT_FLOAT_EQ(PlaneTop(*heads[39], 0), float(support->platformHeight + 1 * mm));
+        // 0.1 mm out of the square.
+        EXPECT_EQ(std::abs(heads.front()->startX), 30 * mm + mm / 10);
+        ASSERT_FALSE(heads.front()->profile.Empty());
+        EXPECT_FLOAT_EQ(heads.front()->profile.First()->lower1, float(support->platformHeight));
+    }
+    surface->parameters.radius.BorderIn = surface->parameters.radius.BorderOut = false;
+    surface->Rebuild();
+    EXPECT_TRUE(Heads().empty());
+}
+
+TEST_F(RingRebuild, WallsOffThePlatformGetNoRings)
+{
+    surface->parameters.radius.BorderEnabled = true;
+    surface->parameters.common.UseSpecifiedLength = true;
+    surface->parameters.common.SpecifiedLength = 20 * 1000;
+    surface->Rebuild();
+    EXPECT_TRUE(Heads().empty());
+}
+
+} // namespace

@@ -215,3 +215,43 @@ TEST_F(Rebuilding, ACancelledRebuildSkipsTheRemainingStages)
 }
 
 } // namespace
+
+namespace {
+
+using Snapshot = std::vector<std::vector<float>>;
+
+Snapshot Profiles(const MSupportSurface& s)
+{
+    Snapshot out;
+    for (const auto& p : s.planes)
+        for (const ProfileSpan* span : p->profile.Spans())
+            out.push_back({span->x1, span->x2, span->lower1, span->lower2, span->upper1, span->upper2,
+                           float(span->marks)});
+    return out;
+}
+
+TEST_F(Rebuilding, RebuildingAgainGivesTheSameWalls)
+{
+    // Teeth and holes along a chain round the bottom face: spans come and go through the
+    // pool with every rebuild, and none may bring marks from an earlier one.
+    support->platformHeight = -200000; // walls 25 mm tall
+    MSupportSurface* s = support->NewSurface(1);
+    s->triangles = DownFacing(*mesh);
+    s->ComputeBox();
+    s->parameters.block.perforation.On = true;
+    s->parameters.block.UnperforatedBorder = false;
+    const int32_t h = 40000;
+    AddPlane(s, -h, -h, 2 * h, 0, 1);
+    AddPlane(s, h, -h, 0, 2 * h, 2);
+    AddPlane(s, h, h, -2 * h, 0, 2);
+    AddPlane(s, -h, h, 0, -2 * h, 2);
+    s->Rebuild();
+    const Snapshot first = Profiles(*s);
+    ASSERT_GT(first.size(), 8u);
+    for (int pass = 0; pass < 3; ++pass) {
+        s->Rebuild();
+        EXPECT_EQ(Profiles(*s), first) << pass;
+    }
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include "support/SupportContext.h"
 #include "support/surface/ContourPlanes.h"
 #include "support/surface/PlaneRules.h"
+#include "support/walls/ToothSetUp.h"
 
 namespace {
 
@@ -113,10 +114,11 @@ TEST_F(Planes, PairsTypeResetAndTeethSynchronisation)
     surface->supportType = 0;
     surface->parameters.line.Sync = SupportLineParameters::Off;
     surface->parameters.line.tooth.LowerOn = true;
-    EXPECT_FALSE(surface->FitTeethAlongContour(*square.layer.head, 0.0f));
+    ToothContext teeth;
+    EXPECT_FALSE(surface->FitTeethAlongContour(*square.layer.head, teeth, 0.0f));
     surface->parameters.line.Sync = SupportLineParameters::On;
     surface->parameters.line.tooth.LowerOn = surface->parameters.line.tooth.UpperOn = false;
-    EXPECT_FALSE(surface->FitTeethAlongContour(*square.layer.head, 0.0f));
+    EXPECT_FALSE(surface->FitTeethAlongContour(*square.layer.head, teeth, 0.0f));
 }
 
 TEST_F(Planes, LowReinforcementsAreDropped)
@@ -295,6 +297,51 @@ TEST_F(Planes, RayIntoThePart)
     EXPECT_EQ(CastRayIntoMesh(origin, none, mesh.get()).triangle, nullptr);
     const double shortUp[3] = {0, 0, 1000};
     EXPECT_EQ(CastRayIntoMesh(origin, shortUp, mesh.get()).triangle, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Planes, SynchronisedCrossLinesFollowTheTeeth)
+{
+    struct Case {
+        int16_t sync;
+        std::vector<double> centres; // mm along the line
+    };
+    // Teeth 2 mm wide 2 mm apart fit a 98 mm line at a period of 4 mm: 24.5 periods, 25
+    // rounded; a 20 mm interval is 5 periods.
+    const Case cases[] = {
+        {SupportLineParameters::Off, {9, 29, 49, 69, 89}},
+        {SupportLineParameters::On, {8, 28, 48, 68, 88}},
+        {SupportLineParameters::Between, {10, 30, 50, 70, 90}},
+    };
+    constexpr double mm = 10000;
+    for (const Case& c : cases) {
+        surface->planes.Clear();
+        SupportLineParameters& line = surface->parameters.line;
+        line.Sync = c.sync;
+        line.Interval = int32_t(20 * mm);
+        line.Length = int32_t(6 * mm);
+        line.Reinforced = false;
+        line.CrossLineSunkenEnabled = false;
+        SupportToothParameters& t = line.tooth;
+        t.UpperOn = t.LowerOn = t.SameAsUpper = true;
+        t.UpperBaseLength = int32_t(2 * mm);
+        t.UpperBaseInterval = int32_t(2 * mm);
+        t.UpperTopLength = int32_t(2 * mm);
+        t.UpperWaistOffset = 0;
+        t.UpperZShift = 0;
+        Layer path({{0, 0}, {int32_t(98 * mm), 0}}, false);
+        AddCrossLines(*surface, *path.layer.head, nullptr);
+        std::vector<double> got;
+        for (const auto& p : surface->planes)
+            if (p->type == 9)
+                got.push_back(std::round((p->startX + p->dirX / 2.0) / mm));
+        EXPECT_EQ(got, c.centres) << c.sync;
+        // The fitting leaves no plane of its own behind.
+        EXPECT_EQ(surface->planes.Count(), c.centres.size()) << c.sync;
+    }
 }
 
 } // namespace

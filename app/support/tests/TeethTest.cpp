@@ -526,3 +526,43 @@ TEST_F(Teeth, OutlineWrapsAtThePeriodStart)
 }
 
 } // namespace
+
+namespace {
+
+// Stretches of raised foot (gaps between lower teeth) along a straight plane whose wall
+// stands 3 mm up.
+int FootGaps(const SupportPlane& plane, double length)
+{
+    int gaps = 0;
+    bool in = false;
+    for (double x = 0.05; x < length; x += 0.1) {
+        const bool raised = FootAt(plane, x) > 3.0 + 1e-3;
+        gaps += raised && !in;
+        in = raised;
+    }
+    return gaps;
+}
+
+TEST_F(Teeth, LowerTeethOfALeaningWallFitTheLineAtItsFeet)
+{
+    struct Case {
+        double draft; // full below 2 mm: at the 3 mm feet the line is 1.94 times as long
+        int gaps;
+    };
+    for (const Case c : {Case{0.0, 5}, Case{1.0, 10}}) {
+        surface->planes.Clear();
+        SupportPlane* plane = Add(5, 0, 0, int32_t(20 * mm), 0);
+        AngledTransformation lean;
+        lean.Active = c.draft != 0;
+        lean.Top = 20 * mm;
+        lean.Bottom = 2 * mm;
+        // Drafts count per internal unit.
+        lean.DraftShift[0] = lean.DraftShift[1] = c.draft * mm;
+        SetAngledTransformation(*plane, lean);
+        Wall(*plane, 3, 10);
+        CutSide(*plane, 1, false);
+        EXPECT_EQ(FootGaps(*plane, 20), c.gaps) << c.draft;
+    }
+}
+
+} // namespace

@@ -3,8 +3,10 @@
 // rings a surface asks for and their heights.
 #include <cstdint>
 #include <vector>
+#include "kernel/polygon2d/ContourLayer.h"
 
 class MSupportSurface;
+class SupportPlane;
 
 struct RadiusRingJob {
     uint8_t firstType = 0, continuationType = 0;
@@ -22,3 +24,14 @@ std::vector<double> RadiusRingHeights(const RadiusRingJob& job);
 
 // Every ring plane (types 32, 33, 36, 37) removed; the other planes keep their order.
 void RemoveRadiusRings(MSupportSurface& surface);
+
+// The footprint of the planes on the platform: one segment per run of spans standing on it
+// (shifted by a plane's own angulation there), joined into contours, closed or open.
+void PlaneFootprint(const std::vector<const SupportPlane*>& planes, const MSupportSurface& surface,
+                    CONTOUR_LAYER& layer);
+// The rings of one job around the footprint appended to the surface: outward rings first,
+// then inward ones, every spacing up to the reach, each a chain of planes with a locked
+// top at its height above the platform. The new planes are returned for their profiles.
+std::vector<SupportPlane*> MakeRings(const CONTOUR_LAYER& footprint, MSupportSurface& surface, const RadiusRingJob& job);
+// Old rings removed, then the border and inner-wall rings the parameters ask for.
+std::vector<SupportPlane*> MakeRadiusRings(MSupportSurface& surface);

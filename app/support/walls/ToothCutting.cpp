@@ -1,5 +1,7 @@
 #include "support/walls/ToothCutting.h"
 
+#include "support/profile/PlaneSegments.h"
+
 #include <algorithm>
 #include <cmath>
 #include "common/MInternalUnits.h"
@@ -8,6 +10,7 @@
 #include "support/PlaneProfile.h"
 #include "support/SupportPlane.h"
 #include "support/profile/AngledTransform.h"
+#include "support/profile/PlaneSegments.h"
 #include "support/profile/ProfileClipping.h"
 #include "support/profile/ProfileFinishing.h"
 #include "support/surface/SupportGusset.h"
@@ -459,7 +462,21 @@ void CutTeeth(ToothContext& c, bool otherSide)
             ++j;
         const double start = Left(chain[i]);
         c.stretchLength = float(Right(chain[j - 1]) - start);
-        if (!FitToothPattern(c, c.stretchScale)) {
+        // Feet of a leaning wall: the pattern is fitted to the line's length at the feet.
+        double scale = c.stretchScale;
+        if (!upperSide && !sync) {
+            double sum = 0;
+            for (size_t k = i; k < j; ++k)
+                sum += (double(chain[k].span->lower1) + chain[k].span->lower2) / 2;
+            const SupportPlane& p = *chain[i].plane;
+            const AngledTransformation* t = GetAngledTransformation(p);
+            if (t && t->Active && p.length > 0) {
+                const double ratio = PlaneLineAtHeight(p, *t, -1, sum / double(j - i)).length / p.length;
+                if (ratio > 0)
+                    scale = c.stretchScale / ratio;
+            }
+        }
+        if (!FitToothPattern(c, scale)) {
             i = j;
             continue;
         }

@@ -225,7 +225,7 @@ bool SelectToothContext(ToothContext& c, const SupportPlane& plane, double stret
     return true;
 }
 
-bool FitToothPattern(ToothContext& c, double stretchScale)
+bool FitToothPattern(ToothContext& c, double stretchScale, int fitMode)
 {
     if (c.stretchLength == 0.0f || !c.block || !c.first || !c.last)
         return false;
@@ -298,6 +298,8 @@ bool FitToothPattern(ToothContext& c, double stretchScale)
     default:
         return false;
     }
+    if (fitMode >= 0 && fitMode <= 6)
+        mode = fitMode;
     // A period or stretch of no length has nothing to fit.
     if (c.period > 0 && L > 0) {
         switch (mode) {

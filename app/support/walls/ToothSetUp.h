@@ -51,7 +51,8 @@ void InitToothContext(ToothContext& c, int side);
 bool SelectToothContext(ToothContext& c, const SupportPlane& plane, double stretchScale);
 
 // Fits the pattern to the context's stretch length; false means no teeth for the stretch.
-bool FitToothPattern(ToothContext& c, double stretchScale);
+// A fit mode of 0 to 6 overrides the one the chain's type chooses.
+bool FitToothPattern(ToothContext& c, double stretchScale, int fitMode = -1);
 
 // Teeth spaced to a hatch pitch d, x the distance to the first crossing line: centred on
 // the crossings with `cross`, between them without. Nothing for a pitch or period that is
