@@ -2,6 +2,7 @@
 // on the software back-end and on OpenGL (Mesa), which layers each pass and fast frames
 // draw, the camera set-up from the scene box, the section clip planes and the drawing from
 // another camera.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -14,6 +15,9 @@
 #include "../../../model/scene/render/tests/RecordingRenderer.h"
 #include "ViewTestSupport.h"
 #include "common/MInternalUnits.h"
+#include "document/commands/LockedAreas.h"
+#include "machines/MSAXMachine.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/projectmodel/Object.h"
 #include "model/scene/database/GridParameters.h"
 #include "model/scene/database/SectionData.h"
@@ -491,6 +495,60 @@ TEST(FrameLayersOfTheView, FreePointsOfVisiblePartsWhileShown)
     rig.app.GetRenderSettings().fastFrame = true;
     EXPECT_TRUE(markerBatches().empty());
     rig.app.GetRenderSettings().fastFrame = false;
+}
+
+} // namespace
+
+namespace {
+
+// The machine's locked areas: drawn in full frames with their material, taken into the
+// camera's box while enabled, together with the machine's platform.
+TEST(FrameLayersOfTheView, LockedAreasOfTheMachineDrawAndWidenTheSceneBox)
+{
+    LayersReset reset;
+    viewtest::ViewRig rig;
+    CorvanCore::DataSet& set = *rig.app.GetDatabase()->GetActiveDataSet();
+    const IntegerBox empty = rig.view->SceneBox(set);
+    auto* machine = new MachineLayer::MachineRP();
+    // A box area 4 mm wide and 30 mm high far off the platform, at x = 20 m.
+    MSAXMachine definition = machine->GetMachineDefinition();
+    LockedAreas::AreaDefinitions& areas = definition.GetLockedAreas().definitions;
+    areas.areas[L"far"] = {LockedAreas::RectangleKind(), LockedAreas::Rectangle{20000, 0, 4, 4, 0, 30}};
+    machine->SetMachineDefinition(definition);
+    MachineLayer::SetMachine(&set, machine);
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    const IntegerBox withAreas = rig.view->SceneBox(set);
+    EXPECT_GT(withAreas[1], 20002 * mm);
+
+    scenetest::RecordingBackEnd backEnd;
+    const auto areaVertices = [&] {
+        backEnd.log.Clear();
+        RenderingContext context(backEnd.renderer, nullptr, &set.GetViewPoint());
+        rig.view->Draw3DPass(context);
+        size_t n = 0;
+        for (const scenetest::Batch& b : backEnd.log.batches)
+            if (b.kind == 't' && !b.vertices.empty() &&
+                std::all_of(b.vertices.begin(), b.vertices.end(), [&](const scenetest::Vertex& v) {
+                    return std::abs(v.position[0] - 20000.0f * float(mm)) <= 2.0f * float(mm);
+                }))
+                n += b.vertices.size();
+        return n;
+    };
+    // The box's twelve triangles.
+    EXPECT_EQ(areaVertices(), 36u);
+    rig.app.GetRenderSettings().fastFrame = true;
+    EXPECT_EQ(areaVertices(), 0u);
+    rig.app.GetRenderSettings().fastFrame = false;
+
+    MSAXMachine disabled = machine->GetMachineDefinition();
+    disabled.GetLockedAreas().definitions.enabled = false;
+    machine->SetMachineDefinition(disabled);
+    LockedAreas::EnsureManager(machine);
+    EXPECT_EQ(areaVertices(), 0u);
+    const IntegerBox platformOnly = rig.view->SceneBox(set);
+    EXPECT_LT(platformOnly[1], 20000 * mm);
+    // The platform counts without its areas.
+    EXPECT_GT(platformOnly[1], empty[1]);
 }
 
 } // namespace
