@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
 #include "document/StatusMessages.h"
 #include "document/commands/LockedAreas.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -454,8 +455,12 @@ void CCorvanView::DrawOverlayPass(IRenderingContext& context, bool offScreen)
     if (!fast)
         RunLayers(layers.overlayBeforeItems, context, set);
     DrawRenderableItems(context);
-    if (!offScreen)
-        RunLayer(layers.rulers, context, set);
+    if (!offScreen) {
+        if (layers.rulers)
+            layers.rulers(&context, set);
+        else
+            DrawRulers(context);
+    }
     if (fast)
         return;
     RunLayers(layers.annotations, context, set);
@@ -463,6 +468,27 @@ void CCorvanView::DrawOverlayPass(IRenderingContext& context, bool offScreen)
         RunLayer(layers.orientationIndicator, context, set);
     if (!offScreen)
         RunLayer(layers.mouseMode, context, set);
+}
+
+void CCorvanView::DrawRulers(IRenderingContext& context)
+{
+    CDC* dc = context.GetDC();
+    const CorvanCore::ViewPoint* viewPoint = context.GetViewPoint();
+    if (!dc || !viewPoint || !(m_rulerState.left || m_rulerState.bottom))
+        return;
+    int32_t viewport[4];
+    viewPoint->GetViewportRect(viewport);
+    double window[6];
+    viewPoint->GetViewWindow(window);
+    const double pixelsPerUnit = ViewRulers::PixelsPerUnit(GetUserUnitLength(), window[1] - window[0],
+                                                           window[3] - window[2], viewport[2], viewport[3]);
+    const MUserUnit& unit = MUserUnit::GetInstance();
+    const ViewRulers::Scale scale =
+        ViewRulers::ComputeScale(pixelsPerUnit, unit.GetAbbreviation(), unit.GetUnit() == MUserUnit::UNIT_MM);
+    ViewRulers::Style style;
+    style.background = GetBackgroundColour();
+    ViewRulers::Draw(dc->GetSafeHdc(), m_rulerState, {viewport[0], viewport[1], viewport[2], viewport[3]}, scale,
+                     style);
 }
 
 void CCorvanView::DrawViewPointInto(const CorvanCore::ViewPoint& viewPoint, IVDisplaySurface* surface, CDC* dc)

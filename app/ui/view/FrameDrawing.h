@@ -63,8 +63,8 @@ struct ViewFrameLayers {
     // Drawn in both passes while "show_orientation_indicator" is set, also in fast frames.
     FrameLayer orientationIndicator;
     // The overlay pass: before the items unless fast (IGES points, the slice overlay), the
-    // rulers after the items always, then unless fast the annotations and the active mouse
-    // mode.
+    // rulers after the items always (the view's own without a drawer here), then unless
+    // fast the annotations and the active mouse mode.
     std::vector<FrameLayer> overlayBeforeItems;
     FrameLayer rulers;
     std::vector<FrameLayer> annotations;

@@ -552,3 +552,51 @@ TEST(FrameLayersOfTheView, LockedAreasOfTheMachineDrawAndWidenTheSceneBox)
 }
 
 } // namespace
+
+namespace {
+
+// The rulers' bands come off the 3D viewport (the left band shifts it, the bottom band
+// shortens it) and the overlay pass paints them, in fast frames too.
+TEST(FrameRulers, BandsComeOffTheViewportAndDrawInEveryOnScreenFrame)
+{
+    CubeScene scene;
+    ASSERT_TRUE(scene.Use(kRenderSoftware));
+    const uint32_t background = scene.Background();
+    const auto viewport = [&] {
+        int32_t r[4];
+        scene.set->GetViewPoint().GetViewportRect(r);
+        return std::vector<int32_t>(r, r + 4);
+    };
+    const int32_t band = ViewRulers::kBandWidth;
+    // Pixels next to the axes, inside the left band and the bottom band.
+    const size_t left = size_t(30) * viewtest::kW + size_t(band - 2);
+    const size_t bottom = size_t(viewtest::kH - band + 2) * viewtest::kW + size_t(viewtest::kW - 20);
+    struct Case {
+        bool show, left, bottom, fast;
+        std::vector<int32_t> viewport;
+    };
+    const Case cases[] = {
+        {false, true, true, false, {0, 0, viewtest::kW, viewtest::kH}},
+        {true, true, true, false, {band, 0, viewtest::kW - band, viewtest::kH - band}},
+        {true, true, true, true, {band, 0, viewtest::kW - band, viewtest::kH - band}},
+        {true, false, true, false, {0, 0, viewtest::kW, viewtest::kH - band}},
+        {true, true, false, false, {band, 0, viewtest::kW - band, viewtest::kH}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.show << c.left << c.bottom << c.fast);
+        scene.rig.preferences.SetValue(L"Visualisation/Rulers", L"show", c.show);
+        scene.rig.preferences.SetValue(L"Visualisation/Rulers", L"left", c.left);
+        scene.rig.preferences.SetValue(L"Visualisation/Rulers", L"bottom", c.bottom);
+        scene.rig.app.GetRenderSettings().fastFrame = c.fast;
+        const std::vector<uint32_t> shown = scene.Paint();
+        scene.rig.app.GetRenderSettings().fastFrame = false;
+        ASSERT_EQ(shown.size(), size_t(viewtest::kW * viewtest::kH));
+        EXPECT_EQ(viewport(), c.viewport);
+        EXPECT_EQ(scene.rig.view->GetRulerState().left, c.show && c.left);
+        EXPECT_EQ(scene.rig.view->GetRulerState().bottom, c.show && c.bottom);
+        EXPECT_EQ(!Near(shown[left], background, 2), c.show && c.left) << std::hex << shown[left];
+        EXPECT_EQ(!Near(shown[bottom], background, 2), c.show && c.bottom) << std::hex << shown[bottom];
+    }
+}
+
+} // namespace
