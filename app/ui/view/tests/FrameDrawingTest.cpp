@@ -15,6 +15,9 @@
 #include "../../../model/scene/render/tests/RecordingRenderer.h"
 #include "ViewTestSupport.h"
 #include "common/MInternalUnits.h"
+#include "common/strings/LoadResourceText.h"
+#include "document/DocumentHooks.h"
+#include "document/StatusMessages.h"
 #include "document/commands/LockedAreas.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/items/MachineLayer.h"
@@ -597,6 +600,45 @@ TEST(FrameRulers, BandsComeOffTheViewportAndDrawInEveryOnScreenFrame)
         EXPECT_EQ(!Near(shown[left], background, 2), c.show && c.left) << std::hex << shown[left];
         EXPECT_EQ(!Near(shown[bottom], background, 2), c.show && c.bottom) << std::hex << shown[bottom];
     }
+}
+
+} // namespace
+
+namespace {
+
+struct StatusLines : DocumentHooks::IStatusMessages {
+    StatusLines() { DocumentHooks::InstallStatusMessages(this); }
+    ~StatusLines() override { DocumentHooks::InstallStatusMessages(nullptr); }
+    void BeginStatusMessage(const std::wstring& text) override { lines.push_back(text); }
+    void SetStatusMessage(const std::wstring& text) override { lines.push_back(text); }
+    void PostIdleStatusMessage() override { lines.push_back(L"idle"); }
+    std::vector<std::wstring> lines;
+};
+
+// Each on-screen pass shows its text from the language library while it draws and gives the
+// idle text back.
+TEST(FramePasses, EachPassShowsItsStatusTextWhileItDraws)
+{
+    HMODULE english = LoadLibraryW(L"Corvan_English.dll");
+    ASSERT_NE(english, nullptr);
+    ResourceTextTable texts;
+    for (uint32_t id : {38896u, 38897u, uint32_t(kIdleStatusText)}) {
+        CString text;
+        text.LoadString(english, id);
+        texts.Set(id, std::wstring(text));
+    }
+    SetMResStringWrapper(&texts);
+    {
+        CubeScene scene;
+        StatusLines status;
+        scene.Paint();
+        const std::wstring idle = LoadResourceText(kIdleStatusText);
+        EXPECT_FALSE(idle.empty());
+        EXPECT_EQ(status.lines, (std::vector<std::wstring>{L"Drawing the scene...", idle,
+                                                            L"Drawing the annotations...", idle}));
+    }
+    SetMResStringWrapper(nullptr);
+    FreeLibrary(english);
 }
 
 } // namespace
