@@ -28,6 +28,16 @@ namespace {
 constexpr UINT kNoPictureText = 15;
 // The application tells that the database's unit changed.
 constexpr int32_t kUnitChanged = 31;
+
+ViewRulers::Settings RulerSettings()
+{
+    constexpr wchar_t kRulers[] = L"Visualisation/Rulers";
+    ViewRulers::Settings settings;
+    settings.show = CorvanCore::GetPreference<bool>(kRulers, L"show", true);
+    settings.bottom = CorvanCore::GetPreference<bool>(kRulers, L"bottom", true);
+    settings.left = CorvanCore::GetPreference<bool>(kRulers, L"left", true);
+    return settings;
+}
 } // namespace
 
 IMPLEMENT_DYNCREATE(CCorvanView, CView)
@@ -291,8 +301,11 @@ void CCorvanView::PaintFrame(CDC& dc)
         if (m_tabs->m_hWnd && (m_tabs->GetStyle() & WS_VISIBLE))
             area.top += kTabStripHeight;
         const int width = area.right - area.left, height = area.bottom - area.top;
-        if (width > 0 && height > 0)
-            GetViewPoint().SetViewportRect(area.left, area.top, width, height);
+        if (width > 0 && height > 0) {
+            const ViewRulers::Rect viewport =
+                ViewRulers::Layout(m_rulerState, RulerSettings(), {area.left, area.top, width, height});
+            GetViewPoint().SetViewportRect(viewport.x, viewport.y, viewport.width, viewport.height);
+        }
     }
     ComposedPaint passes = m_passes;
     CorvanCore::Application* application = CorvanCore::Application::Instance();

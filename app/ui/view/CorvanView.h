@@ -17,6 +17,7 @@
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSetView.h"
 #include "platform/mfc/CDocView.h"
+#include "document/ViewRulers.h"
 #include "ui/preferences/NestingDensityOverlay.h"
 #include "ui/view/ICommandBlocker.h"
 #include "ui/view/ViewComposer.h"
@@ -307,11 +308,15 @@ public:
     CorvanCore::IntegerBox SceneBox(CorvanCore::DataSet& set);
     void ApplySectionPlanes(CorvanCore::IRenderingContext& context);
     void DrawRenderableItems(CorvanCore::IRenderingContext& context);
+    // The rulers shown at the last paint, which left the 3D viewport room for them.
+    const ViewRulers::State& GetRulerState() const { return m_rulerState; }
     // The active data set seen from another camera into another surface and context (the
     // printing of the view); the data set's camera is given back on every way out. Without
     // a background colour the main scene's is used.
     void DrawViewPointInto(const CorvanCore::ViewPoint& viewPoint, IVDisplaySurface* surface, CDC* dc,
                            std::optional<COLORREF> background = std::nullopt);
+    // The rulers around the viewport, on the overlay pass's device context.
+    void DrawRulers(CorvanCore::IRenderingContext& context);
     CTabCtrlView* GetTabStrip() const { return m_tabs.get(); }
     // One tab per scene: made again from the database, or moved on to the next scene.
     void RebuildSceneTabs();
@@ -427,6 +432,7 @@ private:
     bool m_frameRateShown = false;
     CorvanCore::ViewPoint m_savedViewPoint;
     std::optional<NestingDensityColumns> m_densityColumns;
+    ViewRulers::State m_rulerState;
     // Guards the gate and the pending flags; the paint copies and clears the flags under it
     // and draws outside it, so a request made while drawing waits for the next paint.
     mutable std::mutex m_viewLock;

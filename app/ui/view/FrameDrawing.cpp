@@ -7,20 +7,27 @@
 #include <utility>
 
 #include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
 #include "document/StatusMessages.h"
+#include "document/commands/LockedAreas.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/GridParameters.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/database/ViewPoint.h"
+#include "model/scene/items/ItemPlacement.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/render/RenderingData.h"
 #include "model/scene/render/GridDrawing.h"
 #include "render/ColorPacking.h"
 #include "render/DisplaySurface.h"
 #include "render/Render.h"
 #include "render/RenderFactory.h"
 #include "ui/view/CorvanView.h"
+#include "ui/view/CutPreview.h"
 
 using CorvanCore::DataSet;
 using CorvanCore::IntegerBox;
@@ -93,6 +100,78 @@ void DrawFreePoints(IRenderingContext& context, DataSet& set)
             continue;
         CorvanCore::ScopedModelMatrix model(&context, part->GetTransformation());
         CorvanCore::DrawMeshPointMarkers(&context, part->GetStl(), colour);
+    }
+}
+
+// The machine's locked areas, its manager made from the machine's definition when it has
+// none yet.
+LockedAreas::Manager* LockedAreasOf(DataSet& set)
+{
+    MachineLayer::IMachine* machine = MachineLayer::GetMachine(&set);
+    if (!machine)
+        return nullptr;
+    if (!LockedAreas::GetManager(machine))
+        LockedAreas::EnsureManager(machine);
+    return LockedAreas::GetManager(machine);
+}
+
+// Draws the area meshes in the model's own frame with the material each area asks for.
+class ContextAreaRenderer : public LockedAreas::IAreaRenderer {
+public:
+    explicit ContextAreaRenderer(IRenderingContext& context) : m_context(context) {}
+    void DrawArea(MStlBase& mesh, const float m[17], uint32_t flags) override
+    {
+        IVRender* renderer = m_context.GetRenderer();
+        if (!renderer)
+            return;
+        IVMaterial material;
+        material.ambient = {m[0], m[1], m[2], m[3]};
+        material.diffuse = {m[4], m[5], m[6], m[7]};
+        material.specular = {m[8], m[9], m[10], m[11]};
+        material.shininess = m[12];
+        material.emission = {m[13], m[14], m[15], m[16]};
+        renderer->SetFrontMaterial(material);
+        renderer->SetBackMaterial(material);
+        renderer->ApplyFrontMaterial();
+        renderer->ApplyBackMaterial();
+        // The areas are few small solids: their containers are made for the frame.
+        CorvanCore::StlRenderingData data(&mesh);
+        CorvanCore::StlMaterial options;
+        options.flags = flags;
+        data.DrawPlain(&m_context, options);
+    }
+
+private:
+    IRenderingContext& m_context;
+};
+
+void DrawLockedAreas(IRenderingContext& context, DataSet& set)
+{
+    LockedAreas::Manager* areas = LockedAreasOf(set);
+    IVRender* renderer = context.GetRenderer();
+    if (!areas || !renderer || !context.GetViewPoint())
+        return;
+    // The last item may have left its own placement loaded.
+    CorvanCore::LoadViewPointMatrices(renderer, *context.GetViewPoint(), MMTransformMatrix());
+    ContextAreaRenderer drawer(context);
+    areas->Draw(drawer);
+}
+
+// The machine's platform and, while they are enabled, its locked areas.
+void MachineBoxes(DataSet& set, IntegerBox& box)
+{
+    MachineLayer::IMachine* machine = MachineLayer::GetMachine(&set);
+    if (!machine)
+        return;
+    const MMTransformMatrix identity;
+    box.Unite(CorvanCore::GetTransformedMeshBoundingBox(true, machine->GetPlatformMesh(true), identity, identity,
+                                                        true));
+    const LockedAreas::Manager* areas = LockedAreasOf(set);
+    if (!areas || !machine->GetMachineDefinition().GetLockedAreas().definitions.enabled)
+        return;
+    for (const auto& [name, unit] : areas->GetUnits()) {
+        const int32_t* b = unit->GetBox();
+        box.Unite(IntegerBox(b[0], b[1], b[2], b[3], b[4], b[5]));
     }
 }
 
@@ -206,6 +285,8 @@ IntegerBox CCorvanView::SceneBox(DataSet& set)
     }
     if (layers.extraBoxes)
         layers.extraBoxes(&set, box);
+    else
+        MachineBoxes(set, box);
     if (CorvanCore::GridParameters* grid = CorvanCore::GetOrCreateGridParameters(set)) {
         grid->AdaptToBox(box);
         IntegerBox square;
@@ -350,7 +431,11 @@ void CCorvanView::Draw3DPass(IRenderingContext& context)
     DrawRenderableItems(context);
     const ViewFrameLayers& layers = FrameLayers();
     if (!fast) {
+        DrawLockedAreas(context, *set);
         RunLayers(layers.layers, context, set);
+        if (layers.cutPreview)
+            layers.cutPreview->Draw(&context, set);
+        RunLayers(layers.layersBeforeGrid, context, set);
         CorvanCore::DrawGrid(*set, &context);
         DrawFreePoints(context, *set);
         RunLayers(layers.layersAfterGrid, context, set);
@@ -370,8 +455,12 @@ void CCorvanView::DrawOverlayPass(IRenderingContext& context, bool offScreen)
     if (!fast)
         RunLayers(layers.overlayBeforeItems, context, set);
     DrawRenderableItems(context);
-    if (!offScreen)
-        RunLayer(layers.rulers, context, set);
+    if (!offScreen) {
+        if (layers.rulers)
+            layers.rulers(&context, set);
+        else
+            DrawRulers(context);
+    }
     if (fast)
         return;
     RunLayers(layers.annotations, context, set);
@@ -379,6 +468,27 @@ void CCorvanView::DrawOverlayPass(IRenderingContext& context, bool offScreen)
         RunLayer(layers.orientationIndicator, context, set);
     if (!offScreen)
         RunLayer(layers.mouseMode, context, set);
+}
+
+void CCorvanView::DrawRulers(IRenderingContext& context)
+{
+    CDC* dc = context.GetDC();
+    const CorvanCore::ViewPoint* viewPoint = context.GetViewPoint();
+    if (!dc || !viewPoint || !(m_rulerState.left || m_rulerState.bottom))
+        return;
+    int32_t viewport[4];
+    viewPoint->GetViewportRect(viewport);
+    double window[6];
+    viewPoint->GetViewWindow(window);
+    const double pixelsPerUnit = ViewRulers::PixelsPerUnit(GetUserUnitLength(), window[1] - window[0],
+                                                           window[3] - window[2], viewport[2], viewport[3]);
+    const MUserUnit& unit = MUserUnit::GetInstance();
+    const ViewRulers::Scale scale =
+        ViewRulers::ComputeScale(pixelsPerUnit, unit.GetAbbreviation(), unit.GetUnit() == MUserUnit::UNIT_MM);
+    ViewRulers::Style style;
+    style.background = GetBackgroundColour();
+    ViewRulers::Draw(dc->GetSafeHdc(), m_rulerState, {viewport[0], viewport[1], viewport[2], viewport[3]}, scale,
+                     style);
 }
 
 void CCorvanView::DrawViewPointInto(const CorvanCore::ViewPoint& viewPoint, IVDisplaySurface* surface, CDC* dc,

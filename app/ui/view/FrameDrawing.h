@@ -11,6 +11,8 @@
 #include "model/scene/render/RenderState.h"
 #include "model/scene/render/RenderingContext.h"
 
+class CutPreview;
+
 namespace CorvanCore {
 class DataSet;
 class SectionParameters;
@@ -45,19 +47,24 @@ struct ViewFrameLayers {
     // The data set's item box with the flags above (the main frame's fitting code); without
     // it the union of the items' own boxes.
     std::function<void(CorvanCore::DataSet*, CorvanCore::IntegerBox&, uint32_t flags)> itemBox;
-    // What else the camera takes in: the locked areas and the machine's platform.
+    // What else the camera takes in; without it the data set's machine platform and its
+    // locked areas while they are enabled.
     std::function<void(CorvanCore::DataSet*, CorvanCore::IntegerBox&)> extraBoxes;
     // The document's tooling project reports its special state (tooling quotation).
     std::function<bool()> toolingProjectSpecial;
-    // The 3D layers after the items, in order, before and after the data set's grid; fast
-    // frames skip them.
+    // The 3D layers after the items and the machine's locked areas, in order; fast frames
+    // skip them. First the machine's own layer, the build preparation, the slice preview
+    // and the supports; then the cut tool's preview; then label planning, coordinate
+    // systems and tooling; the data set's grid and free points; then the rest.
     std::vector<FrameLayer> layers;
+    CutPreview* cutPreview = nullptr;
+    std::vector<FrameLayer> layersBeforeGrid;
     std::vector<FrameLayer> layersAfterGrid;
     // Drawn in both passes while "show_orientation_indicator" is set, also in fast frames.
     FrameLayer orientationIndicator;
     // The overlay pass: before the items unless fast (IGES points, the slice overlay), the
-    // rulers after the items always, then unless fast the annotations and the active mouse
-    // mode.
+    // rulers after the items always (the view's own without a drawer here), then unless
+    // fast the annotations and the active mouse mode.
     std::vector<FrameLayer> overlayBeforeItems;
     FrameLayer rulers;
     std::vector<FrameLayer> annotations;

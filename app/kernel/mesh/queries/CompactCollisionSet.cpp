@@ -118,6 +118,11 @@ ClearanceTree::ClearanceTree(const ClearanceTriangles& triangles, unsigned leafS
 
 ClearanceTree::~ClearanceTree() = default;
 
+const void* ClearanceTree::GetItem(size_t i) const
+{
+    return m_tree->GetItem(i);
+}
+
 const BoxTreeCore::Node* ClearanceTree::GetRoot() const
 {
     return m_tree->GetItemCount() ? m_tree->GetRoot() : nullptr;

@@ -71,6 +71,8 @@ public:
 
     const BoxTreeCore::Node* GetRoot() const;
     size_t CountNodes() const;
+    // The tree's order of the items (nodes hold ranges of it), for searches of their own.
+    const void* GetItem(size_t i) const;
 
 private:
     void Search(const BoxTreeCore::Node* node, TriangleClearanceQuery& query, double& best, const void*& hit) const;

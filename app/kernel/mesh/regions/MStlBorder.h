@@ -30,6 +30,14 @@ using MStlBorderContour = M3dBorderContour<double, MStlBorderPointData, MStlBord
 class MStlBorder : public M3dBorder<double, MStlBorderPointData, MStlBorderContour>, public ISAXReference {
 public:
     MStlBorder() = default;
+    // Deep copies: the contours and their points are the border's own, the mesh points of
+    // their payloads are shared. Assignment empties the border first.
+    MStlBorder(const MStlBorder& other) : M3dBorder(), ISAXReference() { CopyFrom(other); }
+    MStlBorder& operator=(const MStlBorder& other)
+    {
+        CopyFrom(other);
+        return *this;
+    }
     ~MStlBorder() override;
 
     // Moves every contour of `other`, in order, to the end of this border.

@@ -10,6 +10,7 @@
 #include "kernel/mesh/containers/M3dBorder.h"
 #include "kernel/mesh/containers/MPointerChunkQueue.h"
 #include "kernel/mesh/containers/MTempListElement.h"
+#include "kernel/mesh/regions/MStlBorder.h"
 
 namespace {
 
@@ -422,3 +423,43 @@ TEST(ContourContainers, ContainsPointTellsBoundaryInsideAndOutside)
     check({{0, -10}, {10, 0}, {0, 10}, {-10, 0}}, {{5, 0, 1}, {-20, 0, 2}, {20, 0, 2}, {-10, 0, 0}});
     check({}, {{0, 0, 2}});
 }
+
+namespace {
+
+// A copied border owns its contours and points; the payload's mesh points are shared.
+// Assignment empties the target first.
+TEST(ContourContainers, BorderCopiesAreDeepButShareTheirMeshPoints)
+{
+    MStlPoint a{}, b{};
+    MStlBorder source;
+    MStlBorderContour* first = source.AddContour();
+    MStlBorderPointData da, db;
+    da.point = &a;
+    db.point = &b;
+    first->AddPoint(da, 1, 2);
+    first->AddPoint(db, 3, 4);
+    first->closed = 0;
+    source.AddContour()->AddPoint(da, 5, 6);
+
+    MStlBorder target;
+    target.AddContour()->AddPoint(db, 9, 9);
+    target = source;
+    const MStlBorder constructed(source);
+    for (const MStlBorder* copy : {static_cast<const MStlBorder*>(&target), &constructed}) {
+        ASSERT_EQ(copy->contourCount, 2u);
+        const MStlBorderContour* c = copy->head;
+        EXPECT_NE(c, first);
+        ASSERT_EQ(c->pointCount, 2u);
+        EXPECT_EQ(c->closed, 0);
+        EXPECT_EQ((std::vector<double>{c->head->x, c->head->y, c->head->next->x, c->head->next->y}),
+                  (std::vector<double>{1, 2, 3, 4}));
+        EXPECT_EQ(c->head->data.point, &a);
+        EXPECT_EQ(c->head->next->data.point, &b);
+        EXPECT_EQ(c->next->head->x, 5);
+    }
+    source.DeleteAllContours();
+    EXPECT_EQ(target.head->head->data.point, &a);
+    EXPECT_EQ(constructed.CountPoints(), 3u);
+}
+
+} // namespace

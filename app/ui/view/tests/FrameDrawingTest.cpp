@@ -2,6 +2,7 @@
 // on the software back-end and on OpenGL (Mesa), which layers each pass and fast frames
 // draw, the camera set-up from the scene box, the section clip planes and the drawing from
 // another camera.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -14,6 +15,12 @@
 #include "../../../model/scene/render/tests/RecordingRenderer.h"
 #include "ViewTestSupport.h"
 #include "common/MInternalUnits.h"
+#include "common/strings/LoadResourceText.h"
+#include "document/DocumentHooks.h"
+#include "document/StatusMessages.h"
+#include "document/commands/LockedAreas.h"
+#include "machines/MSAXMachine.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/projectmodel/Object.h"
 #include "model/scene/database/GridParameters.h"
 #include "model/scene/database/SectionData.h"
@@ -491,6 +498,147 @@ TEST(FrameLayersOfTheView, FreePointsOfVisiblePartsWhileShown)
     rig.app.GetRenderSettings().fastFrame = true;
     EXPECT_TRUE(markerBatches().empty());
     rig.app.GetRenderSettings().fastFrame = false;
+}
+
+} // namespace
+
+namespace {
+
+// The machine's locked areas: drawn in full frames with their material, taken into the
+// camera's box while enabled, together with the machine's platform.
+TEST(FrameLayersOfTheView, LockedAreasOfTheMachineDrawAndWidenTheSceneBox)
+{
+    LayersReset reset;
+    viewtest::ViewRig rig;
+    CorvanCore::DataSet& set = *rig.app.GetDatabase()->GetActiveDataSet();
+    const IntegerBox empty = rig.view->SceneBox(set);
+    auto* machine = new MachineLayer::MachineRP();
+    // A box area 4 mm wide and 30 mm high far off the platform, at x = 20 m.
+    MSAXMachine definition = machine->GetMachineDefinition();
+    LockedAreas::AreaDefinitions& areas = definition.GetLockedAreas().definitions;
+    areas.areas[L"far"] = {LockedAreas::RectangleKind(), LockedAreas::Rectangle{20000, 0, 4, 4, 0, 30}};
+    machine->SetMachineDefinition(definition);
+    MachineLayer::SetMachine(&set, machine);
+    const int32_t mm = int32_t(StdBase::MInternalUnits::Get());
+    const IntegerBox withAreas = rig.view->SceneBox(set);
+    EXPECT_GT(withAreas[1], 20002 * mm);
+
+    scenetest::RecordingBackEnd backEnd;
+    const auto areaVertices = [&] {
+        backEnd.log.Clear();
+        RenderingContext context(backEnd.renderer, nullptr, &set.GetViewPoint());
+        rig.view->Draw3DPass(context);
+        size_t n = 0;
+        for (const scenetest::Batch& b : backEnd.log.batches)
+            if (b.kind == 't' && !b.vertices.empty() &&
+                std::all_of(b.vertices.begin(), b.vertices.end(), [&](const scenetest::Vertex& v) {
+                    return std::abs(v.position[0] - 20000.0f * float(mm)) <= 2.0f * float(mm);
+                }))
+                n += b.vertices.size();
+        return n;
+    };
+    // The box's twelve triangles.
+    EXPECT_EQ(areaVertices(), 36u);
+    rig.app.GetRenderSettings().fastFrame = true;
+    EXPECT_EQ(areaVertices(), 0u);
+    rig.app.GetRenderSettings().fastFrame = false;
+
+    MSAXMachine disabled = machine->GetMachineDefinition();
+    disabled.GetLockedAreas().definitions.enabled = false;
+    machine->SetMachineDefinition(disabled);
+    LockedAreas::EnsureManager(machine);
+    EXPECT_EQ(areaVertices(), 0u);
+    const IntegerBox platformOnly = rig.view->SceneBox(set);
+    EXPECT_LT(platformOnly[1], 20000 * mm);
+    // The platform counts without its areas.
+    EXPECT_GT(platformOnly[1], empty[1]);
+}
+
+} // namespace
+
+namespace {
+
+// The rulers' bands come off the 3D viewport (the left band shifts it, the bottom band
+// shortens it) and the overlay pass paints them, in fast frames too.
+TEST(FrameRulers, BandsComeOffTheViewportAndDrawInEveryOnScreenFrame)
+{
+    CubeScene scene;
+    ASSERT_TRUE(scene.Use(kRenderSoftware));
+    const uint32_t background = scene.Background();
+    const auto viewport = [&] {
+        int32_t r[4];
+        scene.set->GetViewPoint().GetViewportRect(r);
+        return std::vector<int32_t>(r, r + 4);
+    };
+    const int32_t band = ViewRulers::kBandWidth;
+    // Pixels next to the axes, inside the left band and the bottom band.
+    const size_t left = size_t(30) * viewtest::kW + size_t(band - 2);
+    const size_t bottom = size_t(viewtest::kH - band + 2) * viewtest::kW + size_t(viewtest::kW - 20);
+    struct Case {
+        bool show, left, bottom, fast;
+        std::vector<int32_t> viewport;
+    };
+    const Case cases[] = {
+        {false, true, true, false, {0, 0, viewtest::kW, viewtest::kH}},
+        {true, true, true, false, {band, 0, viewtest::kW - band, viewtest::kH - band}},
+        {true, true, true, true, {band, 0, viewtest::kW - band, viewtest::kH - band}},
+        {true, false, true, false, {0, 0, viewtest::kW, viewtest::kH - band}},
+        {true, true, false, false, {band, 0, viewtest::kW - band, viewtest::kH}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.show << c.left << c.bottom << c.fast);
+        scene.rig.preferences.SetValue(L"Visualisation/Rulers", L"show", c.show);
+        scene.rig.preferences.SetValue(L"Visualisation/Rulers", L"left", c.left);
+        scene.rig.preferences.SetValue(L"Visualisation/Rulers", L"bottom", c.bottom);
+        scene.rig.app.GetRenderSettings().fastFrame = c.fast;
+        const std::vector<uint32_t> shown = scene.Paint();
+        scene.rig.app.GetRenderSettings().fastFrame = false;
+        ASSERT_EQ(shown.size(), size_t(viewtest::kW * viewtest::kH));
+        EXPECT_EQ(viewport(), c.viewport);
+        EXPECT_EQ(scene.rig.view->GetRulerState().left, c.show && c.left);
+        EXPECT_EQ(scene.rig.view->GetRulerState().bottom, c.show && c.bottom);
+        EXPECT_EQ(!Near(shown[left], background, 2), c.show && c.left) << std::hex << shown[left];
+        EXPECT_EQ(!Near(shown[bottom], background, 2), c.show && c.bottom) << std::hex << shown[bottom];
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct StatusLines : DocumentHooks::IStatusMessages {
+    StatusLines() { DocumentHooks::InstallStatusMessages(this); }
+    ~StatusLines() override { DocumentHooks::InstallStatusMessages(nullptr); }
+    void BeginStatusMessage(const std::wstring& text) override { lines.push_back(text); }
+    void SetStatusMessage(const std::wstring& text) override { lines.push_back(text); }
+    void PostIdleStatusMessage() override { lines.push_back(L"idle"); }
+    std::vector<std::wstring> lines;
+};
+
+// Each on-screen pass shows its text from the language library while it draws and gives the
+// idle text back.
+TEST(FramePasses, EachPassShowsItsStatusTextWhileItDraws)
+{
+    HMODULE english = LoadLibraryW(L"Corvan_English.dll");
+    ASSERT_NE(english, nullptr);
+    ResourceTextTable texts;
+    for (uint32_t id : {38896u, 38897u, uint32_t(kIdleStatusText)}) {
+        CString text;
+        text.LoadString(english, id);
+        texts.Set(id, std::wstring(text));
+    }
+    SetMResStringWrapper(&texts);
+    {
+        CubeScene scene;
+        StatusLines status;
+        scene.Paint();
+        const std::wstring idle = LoadResourceText(kIdleStatusText);
+        EXPECT_FALSE(idle.empty());
+        EXPECT_EQ(status.lines, (std::vector<std::wstring>{L"Drawing the scene...", idle,
+                                                            L"Drawing the annotations...", idle}));
+    }
+    SetMResStringWrapper(nullptr);
+    FreeLibrary(english);
 }
 
 } // namespace

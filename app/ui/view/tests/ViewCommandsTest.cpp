@@ -188,6 +188,8 @@ TEST_F(ViewCommands, SelectIsBoundInTheMessageMapAndResetsTheMode)
 
 TEST_F(ViewCommands, DisplaySwitchesToggleAndTick)
 {
+    // The rig keeps its pictures free of rulers; here they start as the preferences have them.
+    rig.preferences.values.erase({L"Visualisation/Rulers", L"show"});
     for (UINT id : {33337u, 33338u, 38826u}) {
         EXPECT_EQ(Update(id), (State{true, 1})) << id; // shown by default
         rig.Paint();

@@ -74,10 +74,13 @@ inline void MarkOverlay(CDC* dc)
 }
 constexpr uint32_t kClearDib = 0x00004000u, kMarkDib = 0x00FFFFFFu;
 
-// The preferences the view reads, by chapter and name; the background is dark green.
+// The preferences the view reads, by chapter and name; the background is dark green and
+// the rulers are off.
 struct TestPreferences : CorvanCore::IPreferences {
     std::map<std::pair<std::wstring, std::wstring>, CorvanCore::PreferenceValue> values{
-        {{L"Visualisation/Colors/Other", L"background"}, MColor(0, 64.0f / 255.0f, 0, 1)}};
+        {{L"Visualisation/Colors/Other", L"background"}, MColor(0, 64.0f / 255.0f, 0, 1)},
+        // The pictures keep the whole client area; the rulers' own test shows them.
+        {{L"Visualisation/Rulers", L"show"}, false}};
     std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter,
                                                          const std::wstring& name) const override
     {

@@ -1,0 +1,251 @@
+// Full frames of the 3D view on Mesa (llvmpipe, OpenGL with buffer objects) at 1280 x 800:
+// a torus part of 1, 2 and 4 M triangles, its containers filled once (static streams). A
+// frame is one whole paint: the 3D pass, the overlay pass with the rulers, the capture and
+// the present. Beside it the physical bound: a plain OpenGL program drawing the same vertex
+// bytes (the part's stream buffers read back into one buffer object) on the view's surface
+// with the camera, light and depth test the view left, finished and read back once. Before
+// timing, both pictures must cover the same sampled pixels and a frame must upload nothing.
+// Frames interleaved, medians in milliseconds; per triangle, 4 M should cost about what
+// 1 M does.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/ViewPoint.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
+#include "model/scene/render/RenderState.h"
+#include "model/scene/render/RenderingData.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "render/DisplaySurface.h"
+#include "render/RenderFactory.h"
+#include "render/gl/StreamsOGL.h"
+#include "render/mesh/MeshContainers.h"
+#include "ui/view/CorvanView.h"
+
+#include "PlainGlPeer.h"
+#include "StlBenchMeshes.h"
+
+namespace {
+
+constexpr int kW = 1280, kH = 800;
+
+struct Preferences : CorvanCore::IPreferences {
+    std::map<std::pair<std::wstring, std::wstring>, CorvanCore::PreferenceValue> values{
+        {{L"Visualisation/Renderer", L"type"}, int32_t(kRenderOpenGLBufferObjects)},
+        {{L"Visualisation/Renderer", L"static_vertex_arrays"}, true}};
+    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter,
+                                                         const std::wstring& name) const override
+    {
+        const auto found = values.find({chapter, name});
+        return found == values.end() ? std::nullopt : std::optional(found->second);
+    }
+    bool SetValue(const std::wstring& chapter, const std::wstring& name, const CorvanCore::PreferenceValue& value) override
+    {
+        values[{chapter, name}] = value;
+        return true;
+    }
+};
+
+struct Scene {
+    CorvanCore::Application app;
+    Preferences preferences;
+    CCorvanView* view = new CCorvanView; // deleted with its window
+    CorvanCore::Part* part = nullptr;
+    int64_t triangles = 0;
+    bool ready = false;
+
+    Scene()
+    {
+        if (!view->Create(nullptr, L"view", WS_POPUP | WS_VISIBLE, RECT{0, 0, kW, kH}, nullptr, 1))
+            return;
+        view->SetPasses(view->OwnPasses());
+        view->UpdateRenderSurface();
+        ready = GetRenderBackEndType() == kRenderOpenGLBufferObjects && view->GetDisplaySurface();
+    }
+    CorvanCore::DataSet* Set() { return app.GetDatabase()->GetActiveDataSet(); }
+    void Use(int64_t count)
+    {
+        if (part && triangles == count)
+            return;
+        if (part)
+            app.GetDatabase()->DetachItem(part, false);
+        auto* mesh = new MStlBase();
+        benchmeshes::Build(*mesh, benchmeshes::TorusSoup(count, false));
+        part = new CorvanCore::Part(mesh);
+        app.GetDatabase()->MoveItemToDataSet(Set(), part, false);
+        triangles = count;
+    }
+    void Frame()
+    {
+        view->RequestRedraw();
+        InvalidateRect(view->m_hWnd, nullptr, FALSE);
+        UpdateWindow(view->m_hWnd);
+    }
+    // What the window shows, rows from the top, blue in the low byte.
+    std::vector<uint32_t> Shown() const
+    {
+        BITMAPINFO info = TopDownInfo32(kW, kH);
+        std::vector<uint32_t> pixels(size_t(kW) * kH);
+        HDC memory = CreateCompatibleDC(nullptr);
+        const int rows = GetDIBits(memory, hvn::win::GetClientSurface(view->m_hWnd), 0, UINT(kH), pixels.data(), &info,
+                                   DIB_RGB_COLORS);
+        DeleteDC(memory);
+        if (rows != kH)
+            pixels.clear();
+        for (uint32_t& p : pixels)
+            p &= 0xFFFFFFu;
+        return pixels;
+    }
+};
+
+Scene& TheScene()
+{
+    static Scene scene;
+    return scene;
+}
+
+using GlStream = IVVertexStreamStaticVBOOGL<IVVertexPN>;
+
+// The plain program on the view's surface: attached, cleared to the view's background,
+// under the camera the view loads, drawn, finished and read back (rows from the bottom).
+// Runs `work` with the back-end's renderer attached to the view's surface, its context
+// current; false when it does not attach.
+template <class F>
+bool OnViewSurface(Scene& scene, F&& work)
+{
+    IVRender* renderer = GetCurrentRenderFactoryStub()->GetRender();
+    HDC windowDC = GetDC(scene.view->m_hWnd);
+    CDC dc;
+    dc.Attach(windowDC);
+    const bool attached = renderer && renderer->Attach(scene.view->GetDisplaySurface(), &dc);
+    if (attached) {
+        work(renderer);
+        renderer->Detach();
+    }
+    dc.Detach();
+    ReleaseDC(scene.view->m_hWnd, windowDC);
+    return attached;
+}
+
+void PeerFrame(Scene& scene, const benchgl::PlainGlPeer& peer, std::vector<uint8_t>& frame)
+{
+    OnViewSurface(scene, [&](IVRender* renderer) {
+        scene.view->GetDisplaySurface()->Clear(scene.view->GetBackgroundColour(), true, true);
+        CorvanCore::LoadViewPointMatrices(renderer, scene.Set()->GetViewPoint(), scene.part->GetTransformation());
+        renderer->ApplyLights();
+        peer.Draw();
+        frame.resize(size_t(kW) * kH * 4);
+        glFinish();
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    });
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0. : v[v.size() / 2];
+}
+
+void BM_ViewFrameBesidePlainGl(benchmark::State& state)
+{
+    const int64_t triangles = state.range(0);
+    Scene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("no OpenGL back-end with buffer objects on Mesa");
+        return;
+    }
+    scene.Use(triangles);
+    scene.Frame(); // fills the containers
+    // The unique part holds the drawing's cache.
+    CorvanCore::PropertyCollection* holder =
+        scene.part->GetUniquePart() ? static_cast<CorvanCore::PropertyCollection*>(scene.part->GetUniquePart())
+                                    : static_cast<CorvanCore::PropertyCollection*>(scene.part);
+    CorvanCore::StlRenderingData* data = CorvanCore::GetOrCreateRenderingData(*holder, scene.part->GetStl());
+    const IVVertexContainerSTLDataTriangles* plain = data ? data->GetPlain() : nullptr;
+    const auto* stream = plain ? dynamic_cast<const GlStream*>(plain->GetStream()) : nullptr;
+    if (!stream) {
+        state.SkipWithError("the part is not drawn from a static buffer-object stream");
+        return;
+    }
+    // The buffers belong to the view's context: read and made while it is current.
+    std::vector<float> bytes;
+    std::unique_ptr<benchgl::PlainGlPeer> made;
+    OnViewSurface(scene, [&](IVRender*) {
+        for (size_t i = 0; i < stream->ChunkCount(); ++i)
+            benchgl::PlainGlPeer::ReadBack(stream->GetChunk(i).GetName(), stream->GetChunk(i).GetCount(), bytes);
+        made = std::make_unique<benchgl::PlainGlPeer>(bytes);
+    });
+    if (!made || bytes.size() != size_t(scene.part->GetStl()->CountTriangles()) * 18) {
+        state.SkipWithError("the stream does not hold every triangle");
+        return;
+    }
+    const benchgl::PlainGlPeer& peer = *made;
+
+    const int builds = data->GetBuildCount();
+    scene.Frame();
+    const std::vector<uint32_t> mine = scene.Shown();
+    std::vector<uint8_t> theirs;
+    PeerFrame(scene, peer, theirs);
+    if (data->GetBuildCount() != builds) {
+        state.SkipWithError("a frame filled the containers again");
+        return;
+    }
+    // The sampled pixels of the 3D viewport (the rulers' bands aside) that differ from the
+    // background must be the same in both pictures.
+    const COLORREF b = scene.view->GetBackgroundColour();
+    const uint32_t background = uint32_t(GetRValue(b)) << 16 | uint32_t(GetGValue(b)) << 8 | GetBValue(b);
+    int covered = 0, differ = 0;
+    for (int y = 7; y < kH - 40; y += 37)
+        for (int x = 45; x < kW; x += 41) {
+            const bool a = mine.size() == size_t(kW) * kH && mine[size_t(y) * kW + size_t(x)] != background;
+            const uint8_t* p = &theirs[(size_t(kH - 1 - y) * kW + size_t(x)) * 4];
+            const bool c = (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) != background;
+            covered += a || c;
+            differ += a != c;
+        }
+    if (covered == 0 || differ * 20 > covered) {
+        state.SkipWithError("the view's picture does not cover the plain program's");
+        return;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ownMs, peerMs;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        scene.Frame();
+        const auto t1 = Clock::now();
+        PeerFrame(scene, peer, theirs);
+        const auto t2 = Clock::now();
+        ownMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        peerMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    if (data->GetBuildCount() != builds)
+        state.SkipWithError("a timed frame filled the containers again");
+    const double s = Median(ownMs), p = Median(peerMs);
+    state.counters["frame_ms"] = s;
+    state.counters["plain_gl_ms"] = p;
+    state.counters["fps"] = s > 0 ? 1000. / s : 0.;
+    state.counters["plain_gl_fps"] = p > 0 ? 1000. / p : 0.;
+    state.counters["ratio"] = p > 0 ? s / p : 0.;
+    state.counters["ns/triangle"] = s * 1e6 / double(triangles);
+    state.counters["sampled"] = covered;
+}
+
+} // namespace
+
+BENCHMARK(BM_ViewFrameBesidePlainGl)
+    ->Arg(1 << 20)
+    ->Arg(2 << 20)
+    ->Arg(4 << 20)
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
