@@ -3,6 +3,7 @@
 // the language library, which never ends itself on Enter; the pages the customise dialog
 // also shows carry the help mix-in that opens their help topic.
 #include "dyndialog/preferences/IPreferencesPage.h"
+#include "dyndialog/preferences/IShowHelp.h"
 
 class CPreferencesPageRP : public CDlgPreferencesPage {
 public:
@@ -14,12 +15,6 @@ public:
     BOOL OnInitDialog() override;
     // Enter inside a page's edit: neither the page nor the dialog around it closes.
     void OnOK() override {}
-};
-
-class IShowHelp {
-public:
-    virtual void ShowHelp() = 0;
-    virtual ~IShowHelp() = default;
 };
 
 class CPreferencesToCustomizeHelp : public IShowHelp {

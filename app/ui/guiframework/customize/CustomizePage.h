@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dyndialog/preferences/IPreferencesPage.h"
+#include "dyndialog/preferences/IShowHelp.h"
 #include "platform/mfc/CDialog.h"
 #include "ui/guiframework/MGuiProfile.h"
 
@@ -21,12 +22,6 @@ struct MCommandInfo;
 class MGuiProfileAccelerator;
 class MGuiProfileMenu;
 class MGuiProfileToolbar;
-
-class IShowHelp {
-public:
-    virtual ~IShowHelp() = default;
-    virtual bool ShowHelp() = 0;
-};
 
 // The help topic of the customise dialogs: the command-help message to the main window with
 // the dialog's help id while the application's help file is "Help/HvnGuiManagement.chm"
@@ -123,7 +118,7 @@ public:
     BOOL DestroyPageWindow() override { return Window().GetSafeHwnd() ? Window().DestroyWindow() : FALSE; }
     HWND GetPageSafeHwnd() const override { return static_cast<const T*>(this)->GetSafeHwnd(); }
     bool CanResetToDefaults() override { return false; }
-    bool ShowHelp() override { return ShowCustomizeHelp(GetHelpId()); }
+    void ShowHelp() override { ShowCustomizeHelp(GetHelpId()); }
 
     virtual void SaveChanges() = 0;
     virtual UINT GetHelpId() const { return ID; }
