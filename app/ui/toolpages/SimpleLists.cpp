@@ -115,8 +115,14 @@ void CListBoxEx::TrackTool(POINT point)
     const int item = ToolHitTest(point, &rect);
     if (item == m_tipItem)
         return;
-    if (m_tipItem >= 0)
-        m_tips.DelTool(this, UINT_PTR(m_tipItem));
+    if (m_tipItem >= 0) {
+        // Sent directly: DelTool takes id 0 for the window itself, and item 0 is a tool too.
+        TOOLINFOW gone{};
+        gone.cbSize = sizeof gone;
+        gone.hwnd = GetSafeHwnd();
+        gone.uId = UINT_PTR(m_tipItem);
+        m_tips.SendMessage(TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&gone));
+    }
     m_tipItem = item;
     if (item >= 0)
         m_tips.AddTool(this, LPSTR_TEXTCALLBACKW, &rect, UINT_PTR(item));

@@ -173,6 +173,14 @@ TEST(CListBoxEx, ToolTipsShowTheItemTextCutToTheBuffer)
     EXPECT_EQ(hit.bottom, item1.bottom);
     EXPECT_EQ(box.ToolHitTest(POINT{5, 95}, nullptr), -1); // below the last item
 
+    // The one tool follows the mouse from item to item and goes outside them.
+    box.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, item1.top + 1));
+    EXPECT_EQ(box.GetToolTip().GetToolCount(), 1);
+    box.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 2));
+    EXPECT_EQ(box.GetToolTip().GetToolCount(), 1);
+    box.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 95));
+    EXPECT_EQ(box.GetToolTip().GetToolCount(), 0);
+
     struct Case {
         UINT_PTR item;
         std::string expected;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../document/tests/DocumentFixture.h"
 #include "../../../model/scene/tests/SceneTestSupport.h"
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -45,20 +46,6 @@ struct PreviewOpen : ISlicePreviewState {
     bool IsSlicePreviewOpen() const override { return true; }
 };
 
-class CodeRecorder : public MListener {
-public:
-    explicit CodeRecorder(MNotifier& notifier)
-    {
-        SetEnabled(true);
-        notifier.AddListener(this);
-    }
-    void OnNotify(INotification* n) override
-    {
-        if (auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(n))
-            codes.push_back(coded->GetCode());
-    }
-    std::vector<int32_t> codes;
-};
 
 class PartListPartsTest : public testing::Test {
 protected:
@@ -90,7 +77,7 @@ protected:
     OperationManager manager;
     MemoryQuestions memory;
     MNotifier notifier;
-    CodeRecorder codes{notifier};
+    doctest_support::CodeRecorder codes{notifier};
     PartListParts source;
 };
 
