@@ -18,6 +18,8 @@ public:
     void SetDiffuse(DWORD rgba);
     void SetEmissive(DWORD rgba);
     void SetSpecular(DWORD rgba, float shininess);
+    // The colour of a part or item: its diffuse colour.
+    void SetColorRGBA(DWORD rgba) { SetDiffuse(rgba); }
 
     void GetAmbient(float& r, float& g, float& b, float& a) const;
     void GetDiffuse(float& r, float& g, float& b, float& a) const;

@@ -37,6 +37,20 @@ TEST(MMaterialTest, PackedColoursReadBackAsBytesOver255)
     EXPECT_FLOAT_EQ(m.GetShininess(), 7.0f);
 }
 
+TEST(MMaterialTest, ColorRgbaSetsTheDiffuseRedFromTheLowByte)
+{
+    MMaterial m;
+    const DWORD ambient = m.GetAmbient();
+    m.SetColorRGBA(0x40302010u);
+    float r, g, b, a;
+    m.GetDiffuse(r, g, b, a);
+    EXPECT_EQ(r, 0x10 / 255.0f);
+    EXPECT_EQ(g, 0x20 / 255.0f);
+    EXPECT_EQ(b, 0x30 / 255.0f);
+    EXPECT_EQ(a, 0x40 / 255.0f);
+    EXPECT_EQ(m.GetAmbient(), ambient);
+}
+
 TEST(MMaterialTest, OutOfRangeComponentsAreClamped)
 {
     MMaterial m;

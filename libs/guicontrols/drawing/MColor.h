@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 // A colour as four floats, each meant in 0..1; persisted fonts and scenes keep it as is.
 // Negative components mark "not set" in some owners, so nothing here clamps.
 
@@ -13,3 +15,15 @@ struct MColor {
 
     constexpr bool operator==(const MColor&) const = default;
 };
+
+// The GDI colour of red, green and blue (alpha ignored): each channel kept to 0..1 first, so
+// none spills into its neighbour's byte, then times 255, rounded; red in the low byte, the
+// top byte 0.
+constexpr uint32_t ColorToColorref(const MColor& colour)
+{
+    auto byte = [](float c) -> uint32_t {
+        const float kept = c > 1.0f ? 1.0f : c > 0.0f ? c : 0.0f; // NaN gives 0
+        return uint32_t(kept * 255.0f + 0.5f) & 0xFFu;
+    };
+    return byte(colour.red) | byte(colour.green) << 8 | byte(colour.blue) << 16;
+}

@@ -10,6 +10,7 @@
 
 #include "GuiTestSupport.h"
 #include "guicontrols/drawing/GdiHelpers.h"
+#include "guicontrols/drawing/MColor.h"
 #include "guicontrols/drawing/MControlDrawing.h"
 #include "guicontrols/drawing/MDwmController.h"
 #include "guicontrols/drawing/WDC.h"
@@ -342,4 +343,19 @@ TEST(Drawing, MemoryContextsCopyBackOrDrawStraightOnPrinters)
     stamp.Draw(&out.DC(), 0, 0);
     EXPECT_EQ(out.At(0, 0), RGB(10, 10, 10));
     EXPECT_EQ(out.At(1, 0), RGB(200, 200, 200));
+}
+
+TEST(ColorToColorref, RoundsClampsAndPacksRedLow)
+{
+    struct Case {
+        MColor colour;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {{1, 1, 1, 0}, 0x00FFFFFFu},       {{0.5f, 0.5f, 0.5f, 1}, 0x00808080u},
+        {{1.5f, 1.5f, 1.5f, 1}, 0x00FFFFFFu}, {{-0.5f, 0, 0, 1}, 0x00000000u},
+        {{1, 0, 0, 1}, 0x000000FFu},       {{0, 0, 1, 1}, 0x00FF0000u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ColorToColorref(c.colour), c.expected) << c.colour.red << ' ' << c.colour.blue;
 }

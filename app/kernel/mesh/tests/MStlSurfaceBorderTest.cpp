@@ -287,3 +287,32 @@ TEST(MStlSurfaceBorderContour, CornersWithoutPartnerTracking)
     EXPECT_EQ(other.CountPoints(), 3);
     EXPECT_EQ(foreign.GetFirst()->GetFirst()->point->x, 0);
 }
+
+TEST(MStlBase, RemovePointIfUnusedKeepsPointsInUse)
+{
+    MStlBase m, other;
+    MStlTriangle* t = m.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0, m.GetDefaultSurface());
+    MStlPoint* free = m.AddPoint(50, 50, 50);
+    MStlPoint* onBorder = m.AddPoint(60, 60, 60);
+    MStlPoint* foreign = other.AddPoint(1, 2, 3);
+    MStlSurfaceBorder border(&m);
+    MStlContourPoint* use = border.AddContour()->AppendPoint(onBorder);
+    EXPECT_EQ(free->GetMesh(), &m);
+    EXPECT_EQ(foreign->GetMesh(), &other);
+
+    const int32_t before = m.CountPoints();
+    struct Case {
+        MStlPoint* point;
+        bool removed;
+    };
+    const Case cases[] = {{t->points[0], false}, {onBorder, false}, {foreign, false}, {nullptr, false}, {free, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(m.RemovePointIfUnused(c.point), c.removed);
+    EXPECT_EQ(m.CountPoints(), before - 1);
+    EXPECT_EQ(other.CountPoints(), 1);
+
+    // Dropping the one contour record that uses the point frees it.
+    use->contour->RemovePoint(use, true);
+    EXPECT_TRUE(m.RemovePointIfUnused(onBorder));
+    EXPECT_EQ(m.CountPoints(), before - 2);
+}

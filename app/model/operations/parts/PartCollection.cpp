@@ -57,6 +57,56 @@ void CollectPartsBySelection(std::vector<Part*>& parts, const DataSet* set, bool
         CollectUnselectedPartsOfDataSet(parts, set);
 }
 
+PartPosition& GetPartsBegin(const DataSet* set, PartPosition& out)
+{
+    out = PartPosition{set, 0, nullptr};
+    AdvanceToNextPart(out);
+    return out;
+}
+
+Part* AdvanceToNextPart(PartPosition& position)
+{
+    position.part = nullptr;
+    if (!position.set) {
+        position.index = 0;
+        return nullptr;
+    }
+    for (; position.index < position.set->GetItemCount(); ++position.index)
+        if (auto* part = dynamic_cast<Part*>(position.set->GetItem(position.index)))
+            return position.part = part;
+    position.index = uint32_t(position.set->GetItemCount());
+    return nullptr;
+}
+
+PartPosition& GetPartsEnd(const DataSet* set, PartPosition& out)
+{
+    out = PartPosition{set, set ? uint32_t(set->GetItemCount()) : 0u, nullptr};
+    return out;
+}
+
+uint32_t CountPartsInDataSet(const DataSet* set)
+{
+    uint32_t count = 0;
+    PartPosition at, end;
+    for (GetPartsBegin(set, at); !(at == GetPartsEnd(set, end)); AdvanceToNextPart(at)) {
+        ++count;
+        ++at.index;
+    }
+    return count;
+}
+
+uint32_t CountSelectedParts(PartsBySelectionRange begin, const PartPosition& end)
+{
+    uint32_t count = 0;
+    NextPartBySelection(begin);
+    while (begin.index < end.index && begin.set && begin.index < begin.set->GetItemCount()) {
+        ++count;
+        ++begin.index;
+        NextPartBySelection(begin);
+    }
+    return count;
+}
+
 PartsBySelectionRange BeginPartsBySelection(const DataSet* set, bool wanted)
 {
     PartsBySelectionRange range{set, wanted, 0};

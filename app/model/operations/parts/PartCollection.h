@@ -20,6 +20,24 @@ int32_t CollectSelectedPartsOfDataSet(std::vector<Part*>& parts, const DataSet* 
 int32_t CollectUnselectedPartsOfDataSet(std::vector<Part*>& parts, const DataSet* set);
 void CollectPartsBySelection(std::vector<Part*>& parts, const DataSet* set, bool selected);
 
+// A walk over the parts of a data set that skips every other item. The item count is read
+// at every settling step, so items appended during a walk are reached; removing items
+// while walking is not allowed. Positions compare by index only.
+struct PartPosition {
+    const DataSet* set = nullptr;
+    uint32_t index = 0;
+    Part* part = nullptr;
+    bool operator==(const PartPosition& other) const { return index == other.index; }
+};
+// At the first part (or the end); `out` is also returned.
+PartPosition& GetPartsBegin(const DataSet* set, PartPosition& out);
+// Settles on the first part from the current index on (staying on one it stands at) and
+// returns it; at the end: null, index = item count. Step with ++index first.
+Part* AdvanceToNextPart(PartPosition& position);
+// {set, item count, none}.
+PartPosition& GetPartsEnd(const DataSet* set, PartPosition& out);
+uint32_t CountPartsInDataSet(const DataSet* set);
+
 // The parts of a data set whose selection state is the wanted one, one at a time.
 struct PartsBySelectionRange {
     const DataSet* set = nullptr;
@@ -31,6 +49,8 @@ PartsBySelectionRange BeginPartsBySelection(const DataSet* set, bool wanted);
 // The first matching part from the current index on, which stays on it; null at the end.
 // Step past it (++range.index) for the next one.
 Part* NextPartBySelection(PartsBySelectionRange& range);
+// The matching parts from `begin` up to the end index.
+uint32_t CountSelectedParts(PartsBySelectionRange begin, const PartPosition& end);
 
 // The undo-persistable side of every item; returns by how much the scope grew.
 int32_t InsertUndoPersistItems(UndoScope& scope, const std::vector<IDataItem*>& items);

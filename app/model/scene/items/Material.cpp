@@ -70,17 +70,8 @@ T* GetOrCreate(PropertyCollection& collection)
 
 uint32_t PackColorRounded(const MColor& colour)
 {
-    const float c[4] = {colour.red, colour.green, colour.blue, colour.alpha};
-    uint32_t packed = 0;
-    for (int i = 3; i >= 0; --i) {
-        float v = c[i];
-        if (!(v > 0.0f)) // NaN too
-            v = 0.0f;
-        if (v > 1.0f)
-            v = 1.0f;
-        packed = (packed << 8) | uint32_t(v * 255.0f + 0.5f);
-    }
-    return packed;
+    // Alpha by the same rounding, as if it were a red channel.
+    return ColorToColorref(colour) | ColorToColorref(MColor(colour.alpha, 0, 0, 0)) << 24;
 }
 
 // ---- Material ----

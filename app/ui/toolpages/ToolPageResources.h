@@ -1,0 +1,10 @@
+#pragma once
+// Resource numbers of the tool pages' texts and pictures.
+#include <cstdint>
+
+namespace ToolPageResources {
+// The shading pictures: 25 x 16 pixel cells, light grey transparent.
+constexpr uint32_t kShadingBitmap = 1181;
+constexpr uint32_t kSlicePreviewCaption = 34053;
+constexpr uint32_t kSlicePreviewOpenText = 38895;
+} // namespace ToolPageResources
