@@ -22,6 +22,12 @@ bool KeyHeld(int key)
 
 } // namespace
 
+HFONT CTreeCtrlEx::GetDrawingFont() const
+{
+    auto own = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+    return own ? own : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+}
+
 bool CTreeCtrlEx::IsSelected(HTREEITEM item) const
 {
     return item && std::find(m_selection.begin(), m_selection.end(), item) != m_selection.end();
@@ -262,7 +268,7 @@ void CTreeCtrlEx::BeginDrag(CPoint point)
         const RECT all{0, 0, bounds.Width(), bounds.Height()};
         ::FillRect(dc, &all, magenta);
         ::DeleteObject(magenta);
-        HGDIOBJ oldFont = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT)));
+        HGDIOBJ oldFont = ::SelectObject(dc, GetDrawingFont());
         ::SetBkMode(dc, TRANSPARENT);
         ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
         for (auto& [item, r] : shown) {

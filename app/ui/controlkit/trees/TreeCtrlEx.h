@@ -38,6 +38,8 @@ public:
     // cursor holds it, in client coordinates of its top-left corner.
     CImageList& GetDragImage() { return m_dragImage; }
     CPoint GetDragImageOrigin() const { return m_dragOrigin; }
+    // The font the control draws its labels with.
+    HFONT GetDrawingFont() const;
     UINT GetScrollInterval() const { return m_scrollInterval; }
     bool IsScrollTimerRunning() const { return m_scrollTimer != 0; }
 
