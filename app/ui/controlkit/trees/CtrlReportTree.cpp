@@ -8,6 +8,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/gdi/RasterDC.h"
+#include "ui/controlkit/trees/DragPicture.h"
 
 CtrlReportTreeRow::CtrlReportTreeRow(void* data, uint32_t style, CtrlReportTreeRow* parent)
     : MCtrlReportRow(data, false), m_parent(parent), m_style(style)
@@ -318,23 +319,12 @@ std::unique_ptr<CImageList> CtrlReportTree::CreateSelectionDragImage(CPoint* top
     }
     if (rows.empty())
         return nullptr;
-    HDC screen = ::GetDC(m_hWnd);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, bounds.Width(), bounds.Height());
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
-    HBRUSH green = ::CreateSolidBrush(kDragMask);
-    const RECT all{0, 0, bounds.Width(), bounds.Height()};
-    ::FillRect(dc, &all, green);
-    ::DeleteObject(green);
-    for (const CRect& r : rows)
-        ::BitBlt(dc, r.left - bounds.left, r.top - bounds.top, r.Width(), r.Height(), screen, r.left, r.top, SRCCOPY);
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-    ::ReleaseDC(m_hWnd, screen);
     auto image = std::make_unique<CImageList>();
-    const bool made = image->Create(bounds.Width(), bounds.Height(), ILC_COLOR32 | ILC_MASK, 1, 1) &&
-                      ImageList_AddMasked(image->GetSafeHandle(), bitmap, kDragMask) >= 0;
-    ::DeleteObject(bitmap);
+    const bool made = controlkit::ComposeDragPicture(*image, m_hWnd, bounds.Size(), kDragMask, [&](HDC screen, HDC dc) {
+        for (const CRect& r : rows)
+            ::BitBlt(dc, r.left - bounds.left, r.top - bounds.top, r.Width(), r.Height(), screen, r.left, r.top,
+                     SRCCOPY);
+    });
     if (!made)
         return nullptr;
     if (topLeft)

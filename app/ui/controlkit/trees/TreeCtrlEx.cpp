@@ -9,6 +9,7 @@
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
+#include "ui/controlkit/trees/DragPicture.h"
 
 namespace {
 
@@ -258,16 +259,7 @@ void CTreeCtrlEx::BeginDrag(CPoint point)
         else
             bounds.UnionRect(&bounds, &r);
     }
-    m_dragImage.DeleteImageList();
-    if (!bounds.IsRectEmpty()) {
-        HDC screen = ::GetDC(m_hWnd);
-        HDC dc = ::CreateCompatibleDC(screen);
-        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, bounds.Width(), bounds.Height());
-        HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
-        HBRUSH magenta = ::CreateSolidBrush(kDragMask);
-        const RECT all{0, 0, bounds.Width(), bounds.Height()};
-        ::FillRect(dc, &all, magenta);
-        ::DeleteObject(magenta);
+    controlkit::ComposeDragPicture(m_dragImage, m_hWnd, bounds.Size(), kDragMask, [&](HDC, HDC dc) {
         HGDIOBJ oldFont = ::SelectObject(dc, GetDrawingFont());
         ::SetBkMode(dc, TRANSPARENT);
         ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
@@ -277,13 +269,7 @@ void CTreeCtrlEx::BeginDrag(CPoint point)
             ::DrawTextW(dc, text.GetString(), text.GetLength(), &at, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         }
         ::SelectObject(dc, oldFont);
-        ::SelectObject(dc, oldBitmap);
-        ::DeleteDC(dc);
-        ::ReleaseDC(m_hWnd, screen);
-        m_dragImage.Create(bounds.Width(), bounds.Height(), ILC_COLOR32 | ILC_MASK, 1, 1);
-        ImageList_AddMasked(m_dragImage.GetSafeHandle(), bitmap, kDragMask);
-        ::DeleteObject(bitmap);
-    }
+    });
     m_dragHotSpot = CPoint(point.x - bounds.left, point.y - bounds.top);
     m_dragOrigin = bounds.TopLeft();
     StopScrollTimer();
