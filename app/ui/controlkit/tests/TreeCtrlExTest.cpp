@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/RasterDC.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
@@ -23,6 +25,7 @@ public:
     std::vector<Heard> heard;
     bool allowDrag = true;
     bool allowDrop = true;
+    std::vector<std::pair<UINT, CPoint>> rightClicks;
 
     std::vector<int> Codes(int code) const
     {
@@ -43,6 +46,8 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (message == WM_RBUTTONDOWN || message == WM_RBUTTONUP)
+            rightClicks.emplace_back(message, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         if (message == WM_NOTIFY) {
             const auto* record = reinterpret_cast<const NMTREEVIEWW*>(lParam);
             const int code = static_cast<int>(record->hdr.code);
@@ -215,8 +220,30 @@ TEST_F(TreeEx, DraggingMovesTheWholeSelectionOntoAllowedTargets)
     Move(CPoint(Label(b).x + 1, Label(b).y));
     EXPECT_EQ(host.Codes(CTreeCtrlEx::kCanDrop).size(), 1u) << "a highlighted target is not asked again";
 
+    // The picture follows the cursor over the empty part of the tree, and goes with the drop.
+    auto inkBelowTheItems = [&] {
+        tree.UpdateWindow();
+        HBITMAP picture = hvn::win::CaptureWindowPicture(host.m_hWnd);
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ old = ::SelectObject(dc, picture);
+        const COLORREF window = ::GetSysColor(COLOR_WINDOW);
+        bool ink = false;
+        for (int y = 250; y < 390 && !ink; ++y)
+            for (int x = 0; x < 300 && !ink; ++x)
+                ink = ::GetPixel(dc, x, y) != window;
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+        ::DeleteObject(picture);
+        return ink;
+    };
+    Move(CPoint(first.left + 5, 300));
+    EXPECT_EQ(tree.GetDropHilightItem(), nullptr);
+    EXPECT_TRUE(inkBelowTheItems());
+    Move(Label(b));
+
     const CPoint drop = Label(b);
     tree.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(drop.x, drop.y));
+    EXPECT_FALSE(inkBelowTheItems());
     EXPECT_FALSE(tree.IsDragging());
     EXPECT_EQ(tree.GetDragImage().GetSafeHandle(), nullptr);
     EXPECT_EQ(tree.GetDropHilightItem(), nullptr);
@@ -255,6 +282,17 @@ TEST_F(TreeEx, TheBottomMarginScrollsAfter500ThenEvery250Milliseconds)
     EXPECT_FALSE(tree.IsScrollTimerRunning());
     EXPECT_EQ(tree.GetScrollInterval(), CTreeCtrlEx::kFirstInterval);
     tree.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(40, client.Height() / 2));
+}
+
+TEST_F(TreeEx, RightClicksGoToTheParentInItsCoordinates)
+{
+    tree.MoveWindow(30, 40, 200, 300);
+    tree.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 6));
+    tree.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 6));
+    ASSERT_EQ(host.rightClicks.size(), 2u);
+    EXPECT_EQ(host.rightClicks[0].first, UINT(WM_RBUTTONDOWN));
+    EXPECT_EQ(host.rightClicks[1].first, UINT(WM_RBUTTONUP));
+    EXPECT_EQ(host.rightClicks[1].second, CPoint(35, 46));
 }
 
 TEST_F(TreeEx, KeysMoveTheCaret)

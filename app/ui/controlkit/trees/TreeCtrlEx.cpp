@@ -278,7 +278,11 @@ void CTreeCtrlEx::BeginDrag(CPoint point)
 
 void CTreeCtrlEx::DragMove(CPoint point)
 {
-    m_dragOrigin = CPoint(point.x - m_dragHotSpot.x, point.y - m_dragHotSpot.y);
+    const CPoint origin(point.x - m_dragHotSpot.x, point.y - m_dragHotSpot.y);
+    if (!(origin == m_dragOrigin)) {
+        m_dragOrigin = origin;
+        Invalidate(FALSE);
+    }
     TVHITTESTINFO hit{};
     hit.pt = point;
     HitTest(&hit);
@@ -446,6 +450,16 @@ LRESULT CTreeCtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             Notify(kSelectionChanged, nullptr);
         } else {
             Invalidate(FALSE);
+        }
+        return done;
+    }
+    case WM_PAINT: {
+        const LRESULT done = CTreeCtrl::WindowProc(message, wParam, lParam);
+        // The dragged items over the control's own picture, where the cursor holds them.
+        if (m_dragging && m_dragImage.GetSafeHandle()) {
+            HDC dc = ::GetDC(m_hWnd);
+            ImageList_Draw(m_dragImage.GetSafeHandle(), 0, dc, m_dragOrigin.x, m_dragOrigin.y, ILD_TRANSPARENT);
+            ::ReleaseDC(m_hWnd, dc);
         }
         return done;
     }
