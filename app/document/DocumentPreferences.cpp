@@ -46,8 +46,4 @@ void AddDocumentPreferences(CPreferencesRP& root)
             Element<int32_t>(converter, name, 0);
     }
     Element<bool>(Chapter(root, nullptr, PLATFORM_PREFERENCES), UNLOAD_NEVER_ASK, false);
-    // The open-image dialog's check box and last folder.
-    CPreferencesChapterRP* openImage = Chapter(root, nullptr, L"Open_Image");
-    Element<bool>(openImage, L"preview", true);
-    Element<std::wstring>(openImage, L"cur_path", std::wstring());
 }

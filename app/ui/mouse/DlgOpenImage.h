@@ -2,7 +2,7 @@
 // The open dialog through which the texture and picture tools choose a picture: the
 // program's file dialog with a "preview" check box and a frame in which the selected
 // picture is drawn, scaled to fit. The check box and the last folder shown are kept in the
-// "Open_Image" preferences ("preview", "cur_path").
+// dialog settings' "Open_Image" chapter ("preview", "cur_path").
 #include <memory>
 #include <string>
 
@@ -16,7 +16,7 @@ public:
     static constexpr UINT kPreviewFrame = 7022;
     static constexpr UINT kPictureFilter = 40220;
     static constexpr UINT kAllFilesFilter = 37267;
-    static constexpr const wchar_t* kChapter = L"Open_Image";
+    static constexpr const wchar_t* kChapter = L"Dialog_Settings/Open_Image";
     static constexpr const wchar_t* kPreviewName = L"preview";
     static constexpr const wchar_t* kFolderName = L"cur_path";
 

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <string>
 
-#include "document/DocumentPreferences.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
@@ -20,7 +19,6 @@ class OpenImage : public ::testing::Test {
 protected:
     OpenImage()
     {
-        AddDocumentPreferences(*CPreferencesRP::GetInstance());
         hvn::win::Prompter::ClearScript();
         CImage red;
         red.Create(40, 10, 24);
