@@ -63,9 +63,9 @@ protected:
         explicit Painted(const CDlgOpenImage& dialog)
         {
             dc = ::CreateCompatibleDC(nullptr);
-            bitmap = ::CreateBitmap(240, 180, 1, 32, nullptr);
+            bitmap = ::CreateBitmap(240, 240, 1, 32, nullptr);
             old = ::SelectObject(dc, bitmap);
-            const RECT all{0, 0, 240, 180};
+            const RECT all{0, 0, 240, 240};
             ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
             dialog.PaintPreview(dc);
         }
@@ -110,6 +110,24 @@ TEST_F(OpenImage, ThePreviewFollowsTheCheckBoxAndTheSelection)
 
     dialog.OnPreviewClicked(false);
     EXPECT_TRUE(dialog.GetImage().IsNull());
+}
+
+TEST_F(OpenImage, TransparentPixelsShowWhatIsBehind)
+{
+    CImage half;
+    half.Create(20, 20, 32, CImage::createAlphaChannel);
+    auto* row = static_cast<uint8_t*>(half.GetBits());
+    for (int y = 0; y < 20; ++y, row += half.GetPitch())
+        for (int x = 0; x < 20; ++x)
+            reinterpret_cast<uint32_t*>(row)[x] = x < 10 ? 0x000000FFu : 0xFF0000FFu; // clear, then opaque blue
+    ASSERT_EQ(half.Save(W("half.png").c_str()), S_OK);
+    CDlgOpenImage dialog(nullptr, true);
+    dialog.SetPreviewFrame(CRect(10, 10, 210, 210));
+    Pick(dialog, W("half.png"));
+    ASSERT_FALSE(dialog.GetImage().IsNull());
+    const Painted painted(dialog);
+    EXPECT_EQ(painted.At(50, 110), RGB(255, 255, 255));
+    EXPECT_EQ(painted.At(170, 110), RGB(0, 0, 255));
 }
 
 TEST_F(OpenImage, AFileThatCannotBeReadLeavesTheOutline)
