@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/tests/ResourceModule.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
@@ -293,6 +294,24 @@ TEST_F(TreeEx, RightClicksGoToTheParentInItsCoordinates)
     EXPECT_EQ(host.rightClicks[0].first, UINT(WM_RBUTTONDOWN));
     EXPECT_EQ(host.rightClicks[1].first, UINT(WM_RBUTTONUP));
     EXPECT_EQ(host.rightClicks[1].second, CPoint(35, 46));
+}
+
+TEST_F(TreeEx, HoldingCtrlShowsTheCopyCursor)
+{
+    testsupport::ResourceModule module;
+    const uint8_t group[] = {0, 0, 2, 0, 1, 0};
+    hvn::win::RegisterResource(module.Handle(), RT_GROUP_CURSOR, MAKEINTRESOURCEW(CTreeCtrlEx::kCopyCursor), group,
+                               sizeof group);
+    ::SetFocus(tree.m_hWnd);
+    for (bool held : {true, false}) {
+        hvn::win::InjectKey(VK_CONTROL, held);
+        hvn::win::PumpMessages();
+        tree.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(tree.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        const std::wstring shown = hvn::win::CursorName(::GetCursor());
+        EXPECT_EQ(shown.find(L"#1335") != std::wstring::npos, held) << shown;
+        if (!held)
+            EXPECT_EQ(shown, L"IDC_ARROW");
+    }
 }
 
 TEST_F(TreeEx, KeysMoveTheCaret)

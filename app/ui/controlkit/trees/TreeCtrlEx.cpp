@@ -433,7 +433,8 @@ LRESULT CTreeCtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETCURSOR:
         if (KeyHeld(VK_CONTROL)) {
-            HCURSOR copy = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kCopyCursor));
+            const LPCWSTR name = MAKEINTRESOURCEW(kCopyCursor);
+            HCURSOR copy = ::LoadCursorW(AfxFindResourceHandle(name, RT_GROUP_CURSOR), name);
             ::SetCursor(copy ? copy : ::LoadCursorW(nullptr, IDC_ARROW));
         } else {
             ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
