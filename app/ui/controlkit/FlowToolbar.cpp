@@ -24,8 +24,6 @@ CFlowToolbar::~CFlowToolbar()
     DestroyWindow();
     m_subToolbars.clear();
     m_banner.reset();
-    if (m_bannerPicture)
-        DeleteObject(m_bannerPicture);
 }
 
 BOOL CFlowToolbar::CreateEx(CWnd* parent, DWORD controlStyle, DWORD style, UINT id)
@@ -189,22 +187,16 @@ bool CFlowToolbar::ShowBanner(bool show)
     }
     if (m_banner)
         return true;
-    const LPCWSTR name = MAKEINTRESOURCEW(kBannerResource);
-    SIZE size{};
-    HBITMAP picture = ToolbarImages::FlattenPng(AfxFindResourceHandle(name, L"PNG"), name, GetBackgroundColour(), size);
-    if (!picture)
+    CImage picture;
+    if (!ToolbarImages::LoadPngImage(picture, kBannerResource))
         return false;
-    auto banner = std::make_unique<CWnd>();
-    if (!banner->Create(L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_BITMAP, CRect(0, 0, size.cx, size.cy), this,
-                        kBannerId)) {
-        DeleteObject(picture);
+    auto banner = std::make_unique<CTransparentImagePng>();
+    const CRect at(0, 0, picture.GetWidth(), picture.GetHeight());
+    if (!banner->Create(nullptr, WS_CHILD | WS_VISIBLE, at, this, kBannerId) || !banner->SetImage(&picture, true))
         return false;
-    }
-    if (m_bannerPicture)
-        DeleteObject(m_bannerPicture);
-    m_bannerPicture = picture;
-    banner->SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
-    banner->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Its transparent pixels show the bar's own background.
+    banner->GetImageList().SetBkColor(GetBackgroundColour());
+    banner->Invalidate();
     m_banner = std::move(banner);
     PlaceBanner();
     Invalidate();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ui/controlkit/SimpleToolbar.h"
+#include "ui/controlkit/SmallControls.h"
 
 class CFlowToolbar : public CSimpleToolbar {
     DECLARE_DYNAMIC(CFlowToolbar)
@@ -64,7 +65,6 @@ private:
 
     UINT m_nextSpacer = kFirstSpacerId;
     std::map<UINT, std::unique_ptr<CSimpleToolbar>> m_subToolbars;
-    std::unique_ptr<CWnd> m_banner;
-    HBITMAP m_bannerPicture = nullptr;
+    std::unique_ptr<CTransparentImagePng> m_banner;
     bool m_classic = false;
 };

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <cwchar>
 
-#include "guicontrols/drawing/MControlDrawing.h"
 #include "guicontrols/menus/MImageList.h"
 #include "platform/gdiplus/ImageDecode.h"
 #include "platform/mfc/CWinApp.h"
@@ -42,16 +41,26 @@ private:
 
 namespace ToolbarImages {
 
-bool LoadPngImageList(CImageList& list, UINT pngId, int cx, int cy, int grow)
+namespace {
+
+// The PNG resource decoded by the platform's bounded decoder; false without it.
+bool DecodePngResource(UINT pngId, hvn::gdiplus::DecodedImage& image)
 {
-    list.DeleteImageList();
     const LPCWSTR name = MAKEINTRESOURCEW(pngId);
     const HMODULE module = AfxFindResourceHandle(name, L"PNG");
     HRSRC found = module ? FindResourceW(module, name, L"PNG") : nullptr;
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const auto* bytes = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
+    return bytes && hvn::gdiplus::DecodePng(bytes, SizeofResource(module, found), image);
+}
+
+} // namespace
+
+bool LoadPngImageList(CImageList& list, UINT pngId, int cx, int cy, int grow)
+{
+    list.DeleteImageList();
     hvn::gdiplus::DecodedImage image;
-    if (!bytes || !hvn::gdiplus::DecodePng(bytes, SizeofResource(module, found), image) || cx <= 0 || cy <= 0)
+    if (!DecodePngResource(pngId, image) || cx <= 0 || cy <= 0)
         return false;
     // A top-down 32-bit picture keeps the alpha the list takes over.
     BITMAPINFO info{};
@@ -70,6 +79,36 @@ bool LoadPngImageList(CImageList& list, UINT pngId, int cx, int cy, int grow)
     if (!added)
         list.DeleteImageList();
     return added;
+}
+
+bool LoadPngImage(CImage& image, UINT pngId)
+{
+    image.Destroy();
+    hvn::gdiplus::DecodedImage decoded;
+    if (!DecodePngResource(pngId, decoded) || decoded.width == 0 || decoded.height == 0 ||
+        !image.Create(int(decoded.width), int(decoded.height), 32, CImage::createAlphaChannel))
+        return false;
+    auto* row = static_cast<uint8_t*>(image.GetBits());
+    for (uint32_t y = 0; y < decoded.height; ++y, row += image.GetPitch())
+        std::memcpy(row, decoded.pixels.data() + size_t(y) * decoded.width, decoded.width * sizeof(uint32_t));
+    return true;
+}
+
+HBITMAP ExtractImage(CImageList& list, int index)
+{
+    int cx = 0, cy = 0;
+    if (!list.GetSafeHandle() || index < 0 || index >= list.GetImageCount() ||
+        !ImageList_GetIconSize(list.GetSafeHandle(), &cx, &cy))
+        return nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, cx, cy);
+    const HGDIOBJ previous = SelectObject(dc, bitmap);
+    ImageList_Draw(list.GetSafeHandle(), index, dc, 0, 0, ILD_NORMAL);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return bitmap;
 }
 
 HBITMAP FlattenPngStrip(HMODULE module, LPCWSTR name, int size, COLORREF background, bool disabled, int& count,
@@ -129,23 +168,6 @@ int AppendPngStrip(CImageList& list, HMODULE module, LPCWSTR name, int size, COL
     }
     DeleteObject(bitmap);
     return added;
-}
-
-HBITMAP FlattenPng(HMODULE module, LPCWSTR name, COLORREF background, SIZE& size)
-{
-    size = SIZE{0, 0};
-    CGuiImage* image = nullptr;
-    UINT cells = 0;
-    CSize cell(1, 0);
-    if (!module || !MControlDrawing::ReadPng(&image, cells, module, name, L"PNG", cell))
-        return nullptr;
-    const int width = image->GetWidth();
-    delete image;
-    int count = 0, height = 0;
-    HBITMAP bitmap = FlattenPngStrip(module, name, width, background, false, count, height);
-    if (bitmap)
-        size = SIZE{width, height};
-    return bitmap;
 }
 
 } // namespace ToolbarImages

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mfc/AtlImage.h"
 #include "platform/mfc/CToolBar.h"
 
 class CSimpleToolbar : public CToolBar {
@@ -109,6 +110,10 @@ void UpdateToolbarButtons(CToolBar& bar, CWnd* target, bool disableIfNoHandler);
 // the list held (32-bit colour with mask, no mask colour); false, the list emptied, when the
 // picture is missing, cannot be decoded or cannot be added.
 bool LoadPngImageList(CImageList& list, UINT pngId, int cx, int cy, int grow);
-// A whole PNG over the background as one picture; null without it.
-HBITMAP FlattenPng(HMODULE module, LPCWSTR name, COLORREF background, SIZE& size);
+// The PNG of the resource chain with its alpha as a 32-bit picture; false, the picture
+// emptied, when it is missing or cannot be decoded.
+bool LoadPngImage(CImage& image, UINT pngId);
+// Image index of the list drawn alone (the list's normal drawing) into a new bitmap of the
+// image's size, which the caller deletes; null for an index the list does not hold.
+HBITMAP ExtractImage(CImageList& list, int index);
 } // namespace ToolbarImages

@@ -1064,9 +1064,15 @@ void MCtrlReport::DrawItem(LPDRAWITEMSTRUCT dis)
             dc->FillSolidRect(&textRect, cellBack);
         }
         dc->SetTextColor(cell.IsForegroundColorUsed() ? cell.GetForegroundColor() : text);
-        RECT drawn = textRect;
-        ::DrawTextW(dc->m_hDC, label.GetString(), label.GetLength(), &drawn,
-                    align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        if (provider && imageSize.cx == 0) {
+            // A cell without an image is the provider's whole, over its background and in
+            // the row's text colour.
+            provider->DrawCell(dc, item, column, cellRect);
+        } else {
+            RECT drawn = textRect;
+            ::DrawTextW(dc->m_hDC, label.GetString(), label.GetLength(), &drawn,
+                        align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
 
         if (descriptor.GET_TYPE() == MCtrlReportColumn::DROPDOWN && !cell.IsDropdownArrowHidden() &&
             (cell.IsDropdownArrowForced() || (selected && focused) || descriptor.IsDropdownArrowShownAlways())) {

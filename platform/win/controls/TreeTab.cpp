@@ -297,8 +297,9 @@ void Apply(TreeData& d, Node& n, const TVITEMW& in)
     if (in.mask & TVIF_PARAM)
         n.param = in.lParam;
     if (in.mask & TVIF_STATE) {
-        const UINT mask = in.stateMask & ~static_cast<UINT>(TVIS_SELECTED);
-        n.state = (n.state & ~mask) | (in.state & mask);
+        // The selected state may be set on any item (trees with several selected items
+        // keep it themselves); the caret stays the control's own.
+        n.state = (n.state & ~in.stateMask) | (in.state & in.stateMask);
     }
     (void)d;
 }
@@ -600,7 +601,7 @@ void PaintTree(HWND hwnd, TreeData& d, HDC dc, LRESULT pre)
         const std::wstring text = NodeText(hwnd, d, id);
         const int width = TextWidth(dc, text) + 4;
         const RECT label{x, y, std::min<LONG>(x + width, area.right), y + h};
-        const bool selected = id == d.caret || (n.state & TVIS_DROPHILITED);
+        const bool selected = id == d.caret || (n.state & (TVIS_SELECTED | TVIS_DROPHILITED));
         COLORREF textInk = ink;
         if (selected && (focused || (style & TVS_SHOWSELALWAYS) || (n.state & TVIS_DROPHILITED))) {
             FillSolid(dc, label, GetSysColor(focused || (n.state & TVIS_DROPHILITED) ? COLOR_HIGHLIGHT : COLOR_BTNFACE));

@@ -104,3 +104,40 @@ TEST(SkinToolbars, PngImageListsKeepTheAlphaAndRefuseWhatTheyCannotRead)
         EXPECT_EQ(list.GetSafeHandle(), nullptr) << "the old list went";
     }
 }
+
+TEST(SkinToolbars, APngPictureKeepsItsAlphaAndOneImageComesOutAlone)
+{
+    testsupport::ResourceModule module;
+    // Left half transparent, right half green; the second 16-pixel cell blue.
+    const std::vector<uint8_t> png =
+        Strip(32, 16, [](uint32_t x) { return x < 8 ? 0x00000000u : x < 16 ? 0xFF00C000u : 0xFF0000FFu; });
+    hvn::win::RegisterResource(module.Handle(), L"PNG", MAKEINTRESOURCEW(kStrip), png.data(), png.size());
+
+    CImage picture;
+    ASSERT_TRUE(ToolbarImages::LoadPngImage(picture, kStrip));
+    EXPECT_EQ(picture.GetWidth(), 32);
+    EXPECT_EQ(picture.GetHeight(), 16);
+    EXPECT_EQ(picture.GetBPP(), 32);
+    const auto* top = static_cast<const uint32_t*>(picture.GetBits());
+    EXPECT_EQ(top[2] >> 24, 0u) << "transparent";
+    EXPECT_EQ(top[12], 0xFF00C000u);
+    EXPECT_FALSE(ToolbarImages::LoadPngImage(picture, kStrip + 1));
+    EXPECT_TRUE(picture.IsNull());
+
+    CImageList list;
+    ASSERT_TRUE(ToolbarImages::LoadPngImageList(list, kStrip, 16, 16, 1));
+    HBITMAP second = ToolbarImages::ExtractImage(list, 1);
+    ASSERT_NE(second, nullptr);
+    BITMAP info{};
+    ::GetObjectW(second, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, 16);
+    EXPECT_EQ(info.bmHeight, 16);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = ::SelectObject(dc, second);
+    EXPECT_EQ(::GetPixel(dc, 8, 8), RGB(0, 0, 0xFF)) << "the blue cell";
+    ::SelectObject(dc, previous);
+    ::DeleteDC(dc);
+    ::DeleteObject(second);
+    for (int index : {-1, 2})
+        EXPECT_EQ(ToolbarImages::ExtractImage(list, index), nullptr) << index;
+}
