@@ -7,7 +7,10 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
+#include "kernel/mesh/queries/CompactPickTree.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
+#include "kernel/mesh/regions/MStlTrianglesInView.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/queries/MeshPointOrder.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/items/MStlSectionInfo.h"
@@ -20,6 +23,17 @@ namespace {
 double UnitsPerMillimetre()
 {
     return double(int64_t(StdBase::MInternalUnits::Get()));
+}
+
+bool IsStandard(const MStlBase& mesh)
+{
+    return mesh.GetStorageState() == MStlStorageState::Standard;
+}
+
+MMPoint CompactCorner(const MStlCompact& compact, const MStlCompactTriangle& t, int k)
+{
+    const MStlCompactPoint& p = compact.GetPoint(t.corners[k]);
+    return MMPoint(double(p.x), double(p.y), double(p.z));
 }
 
 MMPoint Corner(const MStlTriangle& t, int k)
@@ -268,13 +282,9 @@ bool MSPicker::PicksSurfaceOf(IPickable* item)
     return mode == 1 || mode == 2 || mode == 4;
 }
 
-std::shared_ptr<MeshQueries::M3DTriangleTree> MSPicker::CollectAlong(IPickable* item, double x, double y,
-                                                                    std::vector<uint32_t>& out, double radius) const
+bool MSPicker::LineInMesh(IPickable* item, double x, double y, double radius, double origin[3],
+                          double direction[3], double& margin) const
 {
-    out.clear();
-    MStlBase* mesh = item ? item->GetPickStl() : nullptr;
-    if (!mesh || mesh->CountTriangles() == 0)
-        return nullptr;
     // The window line's preimage: two depths mapped back to the world, then into the mesh;
     // with a radius, the window offsets (radius, 0) and (0, radius) bound the cylinder.
     const MMTransformMatrix& placement = item->GetPickTransformation();
@@ -286,23 +296,73 @@ std::shared_ptr<MeshQueries::M3DTriangleTree> MSPicker::CollectAlong(IPickable* 
     MMPoint local[4];
     if (!toMesh(x, y, 0, local[0]) || !toMesh(x, y, 1, local[1]) || !toMesh(x + radius, y, 0, local[2]) ||
         !toMesh(x, y + radius, 0, local[3]))
+        return false;
+    origin[0] = local[0].x;
+    origin[1] = local[0].y;
+    origin[2] = local[0].z;
+    direction[0] = local[1].x - local[0].x;
+    direction[1] = local[1].y - local[0].y;
+    direction[2] = local[1].z - local[0].z;
+    margin = 1.0 + Distance(local[2], local[0]) + Distance(local[3], local[0]);
+    // A perspective view widens the cone with depth: every element is a candidate then.
+    if (radius > 0 && m_view.projective)
+        margin = HUGE_VAL;
+    return std::isfinite(direction[0] + direction[1] + direction[2] + origin[0] + origin[1] + origin[2]) &&
+           !std::isnan(margin) && (direction[0] != 0 || direction[1] != 0 || direction[2] != 0);
+}
+
+std::shared_ptr<MeshQueries::M3DTriangleTree> MSPicker::CollectAlong(IPickable* item, double x, double y,
+                                                                    std::vector<uint32_t>& out, double radius,
+                                                                    bool subsetOnly) const
+{
+    out.clear();
+    MStlBase* mesh = item ? item->GetPickStl() : nullptr;
+    if (!mesh || mesh->CountTriangles() == 0)
         return nullptr;
-    const double origin[3] = {local[0].x, local[0].y, local[0].z};
-    const double direction[3] = {local[1].x - local[0].x, local[1].y - local[0].y, local[1].z - local[0].z};
-    const double margin = 1.0 + Distance(local[2], local[0]) + Distance(local[3], local[0]);
-    if (!std::isfinite(direction[0] + direction[1] + direction[2] + origin[0] + origin[1] + origin[2] + margin) ||
-        (direction[0] == 0 && direction[1] == 0 && direction[2] == 0))
+    double origin[3], direction[3], margin = 0;
+    if (!LineInMesh(item, x, y, radius, origin, direction, margin))
         return nullptr;
     std::shared_ptr<MeshQueries::M3DTriangleTree> tree = MeshQueries::GetTriangleTree(mesh);
     if (!tree)
         return nullptr;
-    // A perspective view widens the cone with depth: every triangle is a candidate then.
     // In the mesh's order, so that exact ties keep the triangle a walk of the mesh meets first.
-    if (radius > 0 && m_view.projective)
-        tree->CollectNearLineInListOrder(origin, direction, HUGE_VAL, out);
-    else
-        tree->CollectNearLineInListOrder(origin, direction, margin, out);
+    tree->CollectNearLineInListOrder(origin, direction, margin, out);
+    // Outside the subset that the mesh's attachment restricts picking to, no triangle counts.
+    if (subsetOnly && SubsetActive(*mesh))
+        out.erase(std::remove_if(out.begin(), out.end(),
+                                 [&](uint32_t index) { return !InSubset(*tree->GetTriangle(index)); }),
+                  out.end());
     return tree;
+}
+
+std::shared_ptr<const MeshQueries::CompactPickTree> MSPicker::CollectCompactAlong(IPickable* item, bool points,
+                                                                                 std::vector<uint32_t>& out) const
+{
+    out.clear();
+    MStlBase* mesh = item ? item->GetPickStl() : nullptr;
+    std::shared_ptr<const MeshQueries::CompactPickTree> tree = MeshQueries::GetCompactPickTree(mesh);
+    double origin[3], direction[3], margin = 0;
+    if (!tree || !LineInMesh(item, m_cursorX, m_cursorY, points ? pickRadius : 0, origin, direction, margin))
+        return nullptr;
+    if (points)
+        tree->CollectPointsNearLine(origin, direction, margin, out);
+    else
+        tree->CollectTrianglesNearLine(origin, direction, margin, out);
+    return tree;
+}
+
+bool MSPicker::SubsetActive(MStlBase& mesh)
+{
+    MStlTrianglesInView& subset = mesh.GetTrianglesInView();
+    if (!subset.IsActive())
+        return false;
+    subset.Refresh();
+    return true;
+}
+
+bool MSPicker::InSubset(const MStlTriangle& t)
+{
+    return (t.attributes[1] & STL_TRI_ATTR_BITS) == 1;
 }
 
 template <class Visit>
@@ -336,9 +396,10 @@ void MSPicker::PointsOfItem(IPickable* item)
     MStlBase* mesh = item ? item->GetPickStl() : nullptr;
     if (!mesh || RejectByBox(item, pickRadius))
         return;
+    CompactPointsOfItem(item);
     std::shared_ptr<const MeshQueries::M3DTriangleTree> tree;
     if (pickUsedPoints)
-        tree = CollectAlong(item, m_cursorX, m_cursorY, m_candidates, pickRadius);
+        tree = CollectAlong(item, m_cursorX, m_cursorY, m_candidates, pickRadius, false);
     // Marks live here, not in the points: each candidate once, in the point list's order.
     m_points.clear();
     if (tree)
@@ -357,6 +418,9 @@ void MSPicker::PointsOfItem(IPickable* item)
                 m_points.push_back(r->point);
         }
     };
+    // Outside the standard state the contours are recorded in the compact store instead.
+    if (!IsStandard(*mesh))
+        return;
     if (pickWireframe) {
         MStlDataWireFrame& wireframe = mesh->EnsureWireframe();
         wireframe.Refresh();
@@ -501,9 +565,13 @@ void MSPicker::WireframeOfItem(IPickable* item)
     MStlBase* mesh = item ? item->GetPickStl() : nullptr;
     if (!mesh || RejectByBox(item, pickRadius))
         return;
-    MStlDataWireFrame& wireframe = mesh->EnsureWireframe();
-    wireframe.Refresh();
-    RingsOfItem(item, wireframe, KIND_WIREFRAME, false);
+    if (IsStandard(*mesh)) {
+        MStlDataWireFrame& wireframe = mesh->EnsureWireframe();
+        wireframe.Refresh();
+        RingsOfItem(item, wireframe, KIND_WIREFRAME, false);
+    }
+    if (MStlDataWireFrame* wireframe = mesh->GetWireframe())
+        CompactRingsOfItem(item, *wireframe, KIND_WIREFRAME_SECOND);
 }
 
 void MSPicker::BordersOfItem(IPickable* item)
@@ -513,7 +581,63 @@ void MSPicker::BordersOfItem(IPickable* item)
         return;
     // Hidden borders are still found, through the part.
     const bool shown = !m_environment.bordersShown || m_environment.bordersShown();
-    RingsOfItem(item, mesh->GetSurfaceBorder(true), KIND_BORDER, !shown);
+    if (IsStandard(*mesh))
+        RingsOfItem(item, mesh->GetSurfaceBorder(true), KIND_BORDER, !shown);
+    CompactRingsOfItem(item, mesh->GetSurfaceBorder(false), KIND_BORDER_SECOND);
+}
+
+void MSPicker::CompactRingsOfItem(IPickable* item, MStlSurfaceBorder& rings, int32_t kind)
+{
+    MStlBase* mesh = item->GetPickStl();
+    if (mesh->GetStorageState() != MStlStorageState::Compact)
+        return;
+    MStlCompactHybrid& compact = mesh->GetHybrid().GetCompact();
+    const MMTransformMatrix& placement = item->GetPickTransformation();
+    for (MStlSurfaceBorderContour* c = rings.GetFirst(); c; c = c->next) {
+        const MStlCompactContourRange* run = compact.FindContour(c);
+        if (!run || run->count == 0)
+            continue;
+        const auto pointAt = [&](uint32_t i) -> MStlCompactPoint* {
+            const int32_t index = compact.GetContourIndex(run->start + i);
+            return index >= 0 && uint32_t(index) < compact.GetPointCount() ? &compact.GetPoint(uint32_t(index))
+                                                                              : nullptr;
+        };
+        for (uint32_t i = 0; i < run->count; ++i) {
+            MStlCompactPoint* a = pointAt(i);
+            MStlCompactPoint* b = pointAt((i + 1) % run->count);
+            if (!a || !b)
+                continue;
+            MMPoint wa, wb;
+            placement.Transform(wa, MMPoint(a->x, a->y, a->z), false);
+            placement.Transform(wb, MMPoint(b->x, b->y, b->z), false);
+            HitRecord record;
+            if (!TestSegment(wa, wb, true, false, record))
+                continue;
+            MIntersection hit = HitOf(kind, item, record, a, b);
+            LiftDepth(hit);
+            Insert(hit);
+        }
+    }
+}
+
+void MSPicker::CompactPointsOfItem(IPickable* item)
+{
+    std::shared_ptr<const MeshQueries::CompactPickTree> tree = CollectCompactAlong(item, true, m_candidates);
+    if (!tree)
+        return;
+    MStlCompact& compact = item->GetPickStl()->GetHybrid().GetCompact();
+    const MMTransformMatrix& placement = item->GetPickTransformation();
+    for (uint32_t index : m_candidates) {
+        MStlCompactPoint& p = compact.GetPoint(index);
+        MMPoint world;
+        placement.Transform(world, MMPoint(p.x, p.y, p.z), false);
+        HitRecord record;
+        if (!TestPoint(world, true, record))
+            continue;
+        MIntersection hit = HitOf(KIND_COMPACT_POINT, item, record, nullptr, &p);
+        LiftDepth(hit);
+        Insert(hit);
+    }
 }
 
 void MSPicker::RingsOfItem(IPickable* item, MStlSurfaceBorder& rings, int32_t kind, bool inFront)
@@ -601,19 +725,38 @@ void MSPicker::SurfaceOfItem(IPickable* item)
 {
     if (!PicksSurfaceOf(item) || RejectByBox(item, 0))
         return;
-    std::shared_ptr<MeshQueries::M3DTriangleTree> tree = CollectAlong(item, m_cursorX, m_cursorY, m_candidates);
-    if (!tree)
-        return;
     const MMTransformMatrix& placement = item->GetPickTransformation();
+    if (std::shared_ptr<MeshQueries::M3DTriangleTree> tree =
+            CollectAlong(item, m_cursorX, m_cursorY, m_candidates)) {
+        for (uint32_t index : m_candidates) {
+            MStlTriangle* t = tree->GetTriangle(index);
+            MMPoint corners[3], window[3];
+            if (!t->IsVisible() || !Project(placement, *t, m_cursorX, m_cursorY, corners, window))
+                continue;
+            HitRecord record;
+            if (!TestTriangle(corners, true, record))
+                continue;
+            Insert(HitOf(KIND_SURFACE, item, record, t));
+        }
+    }
+    // The compact records carry no visibility: all are tested. Their classes live here,
+    // so the points' own index words are never written.
+    if (!CollectCompactAlong(item, false, m_candidates))
+        return;
+    MStlCompact& compact = item->GetPickStl()->GetHybrid().GetCompact();
     for (uint32_t index : m_candidates) {
-        MStlTriangle* t = tree->GetTriangle(index);
+        MStlCompactTriangle& t = compact.GetTriangle(index);
         MMPoint corners[3], window[3];
-        if (!t->IsVisible() || !Project(placement, *t, m_cursorX, m_cursorY, corners, window))
-            continue;
+        int classes = 0;
+        for (int k = 0; k < 3; ++k) {
+            placement.Transform(corners[k], CompactCorner(compact, t, k), false);
+            m_view.Transform(window[k], corners[k], false);
+            classes |= ClassOf(window[k], m_cursorX, m_cursorY);
+        }
         HitRecord record;
-        if (!TestTriangle(corners, true, record))
+        if (classes != 15 || !TestTriangle(corners, true, record))
             continue;
-        Insert(HitOf(KIND_SURFACE, item, record, t));
+        Insert(HitOf(KIND_SURFACE, item, record, nullptr, &t));
     }
 }
 

@@ -23,8 +23,11 @@ struct MStlTriangle;
 struct MStlPoint;
 class MStlSurfaceBorder;
 
+class MStlBase;
+
 namespace MeshQueries {
 class M3DTriangleTree;
+class CompactPickTree;
 }
 namespace CorvanCore {
 class MStlSectionInfo;
@@ -175,9 +178,11 @@ public:
 
     // The triangles of the mesh whose tree boxes the window line at (x, y) meets, in the
     // mesh's order (null tree: the item has no mesh or the view cannot be inverted).
-    // With a radius (pixels), every triangle that may come within it of the line.
+    // With a radius (pixels), every triangle that may come within it of the line. While
+    // the mesh's triangle subset is active only its triangles, unless `subsetOnly` is off.
     std::shared_ptr<MeshQueries::M3DTriangleTree> CollectAlong(CorvanCore::IPickable* item, double x, double y,
-                                                              std::vector<uint32_t>& out, double radius = 0) const;
+                                                              std::vector<uint32_t>& out, double radius = 0,
+                                                              bool subsetOnly = true) const;
     // False for a part skipped by the surface pass and by the occlusion test.
     bool PicksSurfaceOf(CorvanCore::IPickable* item);
 
@@ -204,6 +209,20 @@ public:
 private:
     void AdoptProvider(IItemsProvider* provider);
     void SurfaceOfItem(CorvanCore::IPickable* item);
+    // The window line at (x, y) in the item's mesh coordinates, and the margin around it
+    // that holds everything within `radius` pixels of it.
+    bool LineInMesh(CorvanCore::IPickable* item, double x, double y, double radius, double origin[3],
+                    double direction[3], double& margin) const;
+    // The compact triangles (or points within the pick radius) the cursor's line may meet,
+    // in record order; null outside the compact state.
+    std::shared_ptr<const MeshQueries::CompactPickTree> CollectCompactAlong(CorvanCore::IPickable* item, bool points,
+                                                                           std::vector<uint32_t>& out) const;
+    // The mesh restricts picking to its triangle subset (brought up to date first).
+    static bool SubsetActive(MStlBase& mesh);
+    static bool InSubset(const MStlTriangle& t);
+    void CompactPointsOfItem(CorvanCore::IPickable* item);
+    // The compact store's run of each contour, as a closed ring of segments.
+    void CompactRingsOfItem(CorvanCore::IPickable* item, MStlSurfaceBorder& rings, int32_t kind);
     // The items the mesh-feature passes visit: shown ones, and no part while only sections show.
     template <class Visit>
     void ForEachFeatureItem(Visit&& visit);

@@ -12,6 +12,8 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlHandle.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
+#include "kernel/mesh/regions/MStlTrianglesInView.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/items/MStlSectionInfo.h"
@@ -676,4 +678,181 @@ TEST(PickerContext, OutsideHitsAndLineTest)
     for (const Case& c : cases)
         EXPECT_EQ(context.IsPointOnLine(c.p, line), c.on) << c.p[0] << " " << c.p[2];
     EXPECT_FALSE(context.IsPointOnLine(cases[0].p, Corvan::PickLine{}));
+}
+
+namespace {
+
+// A coarse open bowl: sharp enough for a wireframe, its rim a border.
+MStlBase* Bowl(double radius, int rings, int segments)
+{
+    auto* mesh = new MStlBase();
+    auto at = [&](int i, int j, int32_t p[3]) {
+        const double th = kPi * i / (2 * rings), ph = 2 * kPi * j / segments;
+        p[0] = int32_t(std::lround(radius * std::sin(th) * std::cos(ph)));
+        p[1] = int32_t(std::lround(radius * std::sin(th) * std::sin(ph)));
+        p[2] = int32_t(std::lround(-radius * std::cos(th)));
+    };
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            int32_t a[3], b[3], c[3], d[3];
+            at(i, j, a);
+            at(i + 1, j, b);
+            at(i + 1, j + 1, c);
+            at(i, j + 1, d);
+            mesh->AddTriangle(a, c, b);
+            if (i != 0)
+                mesh->AddTriangle(a, d, c);
+        }
+    return mesh;
+}
+
+// Kind (compact kinds named as their standard ones), depth, distance, sorted.
+using Feature = std::tuple<int32_t, double, double>;
+std::vector<Feature> Features(MSPicker& picker)
+{
+    std::vector<Feature> out;
+    for (auto* n = picker.GetIntersections().head; n; n = n->next) {
+        int32_t kind = n->value.kind;
+        if (kind == MSPicker::KIND_COMPACT_POINT || kind == MSPicker::KIND_WIREFRAME_SECOND ||
+            kind == MSPicker::KIND_BORDER_SECOND)
+            kind -= 1;
+        out.emplace_back(kind, n->value.depth, n->value.distance);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void ExpectSameFeatures(const std::vector<Feature>& a, const std::vector<Feature>& b, const char* what)
+{
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(std::get<0>(a[i]), std::get<0>(b[i])) << what << " " << i;
+        EXPECT_NEAR(std::get<1>(a[i]), std::get<1>(b[i]), 1e-6) << what << " " << i;
+        EXPECT_NEAR(std::get<2>(a[i]), std::get<2>(b[i]), 1e-6) << what << " " << i;
+    }
+}
+
+} // namespace
+
+TEST(PickerCompact, CompactCopyGivesTheStandardHitsUnderItsOwnKinds)
+{
+    Scene scene;
+    Part* part = scene.Add(Bowl(100000, 5, 10));
+    MStlBase* mesh = part->GetStl();
+    MMTransformMatrix shift;
+    shift.SetTranslation(MMPoint(20000, -10000, 5000));
+    part->SetTransformation(shift);
+    MSPicker picker(&scene.set);
+    struct Query {
+        MMTransformMatrix view;
+        int32_t x, y;
+    };
+    std::vector<Query> queries;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> angle(0, 360);
+    std::uniform_int_distribution<int32_t> pixel(80, 320);
+    for (int v = 0; v < 10; ++v) {
+        const MMTransformMatrix view = View(angle(random), angle(random), angle(random));
+        for (int q = 0; q < 30; ++q)
+            queries.push_back({view, pixel(random), pixel(random)});
+    }
+    // Per query: surfaces, points, contours.
+    const auto run = [&](const Query& q, int pass) {
+        picker.SetView(q.view);
+        picker.SetCursor(q.x, q.y);
+        if (pass == 0)
+            picker.PickSurfaces();
+        else if (pass == 1)
+            picker.PickPoints();
+        else
+            picker.PickContours();
+        return Features(picker);
+    };
+    std::vector<std::vector<Feature>> standard;
+    size_t counts[16] = {0};
+    for (const Query& q : queries)
+        for (int pass = 0; pass < 3; ++pass) {
+            standard.push_back(run(q, pass));
+            for (const Feature& f : standard.back())
+                ++counts[std::get<0>(f)];
+        }
+    EXPECT_GT(counts[MSPicker::KIND_SURFACE], 20u);
+    EXPECT_GT(counts[MSPicker::KIND_POINT], 10u);
+    EXPECT_GT(counts[MSPicker::KIND_WIREFRAME], 10u);
+    EXPECT_GT(counts[MSPicker::KIND_BORDER], 5u);
+
+    mesh->GetHybrid().SetStorageState(MStlStorageState::Compact);
+    ASSERT_EQ(mesh->GetStorageState(), MStlStorageState::Compact);
+    MStlCompactHybrid& compact = mesh->GetHybrid().GetCompact();
+    ASSERT_GT(compact.GetTriangleCount(), 0u);
+    size_t k = 0;
+    for (const Query& q : queries)
+        for (int pass = 0; pass < 3; ++pass, ++k) {
+            ExpectSameFeatures(run(q, pass), standard[k], pass == 0 ? "surfaces" : pass == 1 ? "points" : "contours");
+            for (auto* n = picker.GetIntersections().head; n; n = n->next) {
+                const Hit& h = n->value;
+                if (h.kind == MSPicker::KIND_SURFACE || h.kind == MSPicker::KIND_COMPACT_POINT)
+                    EXPECT_EQ(h.elements[0], nullptr);
+                if (h.kind == MSPicker::KIND_SURFACE)
+                    EXPECT_LT(compact.IndexOf(*static_cast<MStlCompactTriangle*>(h.elements[1])),
+                              compact.GetTriangleCount());
+            }
+        }
+    // Nothing wrote the points' own index words.
+    for (uint32_t i = 0; i < compact.GetPointCount(); ++i)
+        ASSERT_EQ(compact.GetPoint(i).index, i);
+    // Triangle edges come from standard triangles only; no point switch, no compact point.
+    picker.SetView(queries[0].view);
+    picker.SetCursor(queries[0].x, queries[0].y);
+    picker.PickEdges();
+    EXPECT_EQ(picker.GetIntersections().count, 0);
+    picker.pickUsedPoints = picker.pickFreePoints = picker.pickWireframe = picker.pickBorders = false;
+    for (const Query& q : queries) {
+        picker.SetView(q.view);
+        picker.SetCursor(q.x, q.y);
+        picker.PickPoints();
+        ASSERT_EQ(picker.GetIntersections().count, 0);
+    }
+    // A compact mesh hides nothing behind it.
+    picker.SetView(View());
+    EXPECT_TRUE(picker.IsVisible(MMPoint(200, 200, -1e9)));
+}
+
+TEST(PickerSubset, ActiveTriangleSubsetAloneIsSurfaceAndEdges)
+{
+    Scene scene;
+    MStlBase* mesh = Flat(0, 0, 0);
+    mesh->AddTriangle(-100000, 150000, 0, 100000, 150000, 0, 0, 250000, 0); // above the first
+    scene.Add(mesh);
+    HvnMesh::StlBase::Handle::StlConstHandle handle(mesh);
+    MStlTriangle* first = *handle.TrianglesBegin();
+    for (MStlPoint* p = mesh->GetPointContainer().GetHead(); p; p = p->Next())
+        p->state = 0;
+    for (MStlPoint* p : first->points)
+        p->state = 15;
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    struct Case {
+        bool active;
+        int32_t y;
+        int32_t surfaces;
+    } cases[] = {{false, 200, 1}, {false, 400, 1}, {true, 200, 1}, {true, 400, 0}};
+    for (const Case& c : cases) {
+        mesh->GetTrianglesInView().SetActive(c.active);
+        picker.SetCursor(200, c.y);
+        picker.PickSurfaces();
+        EXPECT_EQ(picker.GetIntersections().count, c.surfaces) << c.active << " " << c.y;
+    }
+    // Edges: the second triangle's lower edge (y = 350 px) is found only without the subset;
+    // its corners stay points to pick either way.
+    for (bool active : {false, true}) {
+        mesh->GetTrianglesInView().SetActive(active);
+        picker.SetCursor(200, 352);
+        picker.PickEdges();
+        EXPECT_EQ(picker.GetIntersections().count, active ? 0 : 1) << active;
+        picker.SetCursor(102, 350);
+        picker.PickPoints();
+        EXPECT_EQ(picker.GetIntersections().count, 1) << active;
+    }
+    mesh->GetTrianglesInView().SetActive(false);
 }
