@@ -13,6 +13,8 @@
 
 #include "kernel/geometry/MMPoint.h"
 #include "kernel/mesh/core/MStlHandle.h"
+#include "kernel/mesh/elements/MStlTriangleList.h"
+#include "kernel/mesh/queries/GraphEdgeLookup.h"
 #include "kernel/mesh/elements/MStlOperand.h"
 #include "ui/mouse/Picker.h"
 
@@ -183,6 +185,32 @@ public:
     }
     virtual MStlTriangle* GetHitTriangle() const { return m_hitTriangles[m_nearest]; }
     virtual MStlBase* GetHitMesh() const { return m_hitTriangles[m_nearest]->GetMesh(); }
+    // The second owner of the hit triangle's list (the surface that holds it); null when
+    // the triangle is in no list.
+    virtual MStlFeatureItem* GetHitListOwner() const
+    {
+        const MStlTriangle* t = m_hitTriangles[m_nearest];
+        return t->owner ? t->owner->GetItem() : nullptr;
+    }
+    // The graph lookup of that owner, up to date; null without an owner.
+    virtual std::shared_ptr<const MeshQueries::GraphEdgeLookup> GetOwnerLookup() const
+    {
+        return MeshQueries::GetOwnerLookup(GetHitListOwner());
+    }
+    // The lookup's node nearest to the hit point (valid while the mesh's graphs stay), or null.
+    virtual const MeshQueries::LookupNode* FindLookupNode() const
+    {
+        const std::shared_ptr<const MeshQueries::GraphEdgeLookup> lookup = GetOwnerLookup();
+        const double p[3] = {m_hitPoints[m_nearest].x, m_hitPoints[m_nearest].y, m_hitPoints[m_nearest].z};
+        return lookup ? lookup->FindNode(p) : nullptr;
+    }
+    // That node's edge nearest to the hit point; empty without one.
+    virtual MeshQueries::LookupEntry FindLookupEntry() const
+    {
+        const std::shared_ptr<const MeshQueries::GraphEdgeLookup> lookup = GetOwnerLookup();
+        const double p[3] = {m_hitPoints[m_nearest].x, m_hitPoints[m_nearest].y, m_hitPoints[m_nearest].z};
+        return lookup ? lookup->FindEntry(p) : MeshQueries::LookupEntry();
+    }
 
     size_t GetNearestIndex() const { return m_nearest; }
     const std::vector<MMPoint3d<float>>& GetHitPoints() const { return m_hitPoints; }
