@@ -14,6 +14,9 @@
 #include "kernel/mesh/queries/MeshPointOrder.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/items/MStlSectionInfo.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
+#include "support/SupportPlane.h"
 
 using CorvanCore::IPickable;
 using MMPoint = MMPoint3d<double>;
@@ -282,12 +285,11 @@ bool MSPicker::PicksSurfaceOf(IPickable* item)
     return mode == 1 || mode == 2 || mode == 4;
 }
 
-bool MSPicker::LineInMesh(IPickable* item, double x, double y, double radius, double origin[3],
+bool MSPicker::LineInMesh(const MMTransformMatrix& placement, double x, double y, double radius, double origin[3],
                           double direction[3], double& margin) const
 {
     // The window line's preimage: two depths mapped back to the world, then into the mesh;
     // with a radius, the window offsets (radius, 0) and (0, radius) bound the cylinder.
-    const MMTransformMatrix& placement = item->GetPickTransformation();
     const auto toMesh = [&](double wx, double wy, double wz, MMPoint& local) {
         MMPoint world;
         return m_view.InverseTransform(world, MMPoint(wx, wy, wz), false) &&
@@ -316,11 +318,20 @@ std::shared_ptr<MeshQueries::M3DTriangleTree> MSPicker::CollectAlong(IPickable* 
                                                                     bool subsetOnly) const
 {
     out.clear();
-    MStlBase* mesh = item ? item->GetPickStl() : nullptr;
+    return item ? CollectAlongMesh(item->GetPickStl(), item->GetPickTransformation(), x, y, out, radius, subsetOnly)
+                : nullptr;
+}
+
+std::shared_ptr<MeshQueries::M3DTriangleTree> MSPicker::CollectAlongMesh(MStlBase* mesh,
+                                                                        const MMTransformMatrix& placement, double x,
+                                                                        double y, std::vector<uint32_t>& out,
+                                                                        double radius, bool subsetOnly) const
+{
+    out.clear();
     if (!mesh || mesh->CountTriangles() == 0)
         return nullptr;
     double origin[3], direction[3], margin = 0;
-    if (!LineInMesh(item, x, y, radius, origin, direction, margin))
+    if (!LineInMesh(placement, x, y, radius, origin, direction, margin))
         return nullptr;
     std::shared_ptr<MeshQueries::M3DTriangleTree> tree = MeshQueries::GetTriangleTree(mesh);
     if (!tree)
@@ -342,7 +353,8 @@ std::shared_ptr<const MeshQueries::CompactPickTree> MSPicker::CollectCompactAlon
     MStlBase* mesh = item ? item->GetPickStl() : nullptr;
     std::shared_ptr<const MeshQueries::CompactPickTree> tree = MeshQueries::GetCompactPickTree(mesh);
     double origin[3], direction[3], margin = 0;
-    if (!tree || !LineInMesh(item, m_cursorX, m_cursorY, points ? pickRadius : 0, origin, direction, margin))
+    if (!tree || !LineInMesh(item->GetPickTransformation(), m_cursorX, m_cursorY, points ? pickRadius : 0, origin,
+                             direction, margin))
         return nullptr;
     if (points)
         tree->CollectPointsNearLine(origin, direction, margin, out);
@@ -718,6 +730,85 @@ void MSPicker::PickSurfaces()
         if (auto* visible = dynamic_cast<CorvanCore::IVisible*>(item); visible && !visible->IsVisible())
             continue;
         SurfaceOfItem(item);
+        auto* part = dynamic_cast<CorvanCore::Part*>(item);
+        const int32_t settings = m_environment.supportViewSettings ? m_environment.supportViewSettings() : 0;
+        if (part && (settings & 0x40) == 0 && SupportAttachment::Get(part->GetStl())->support) {
+            const bool currentOnly = m_environment.currentSupportSurfaceOnly && m_environment.currentSupportSurfaceOnly();
+            PickSupport(item, currentOnly ? 1 : 0);
+        }
+    }
+}
+
+void MSPicker::PickSupport(IPickable* item, int32_t mode)
+{
+    auto* part = dynamic_cast<CorvanCore::Part*>(item);
+    MSupport* support = part && part->GetStl() ? SupportAttachment::Get(part->GetStl())->support : nullptr;
+    if (!support || !support->currentSurface)
+        return;
+    const int32_t settings = m_environment.supportViewSettings ? m_environment.supportViewSettings() : 0;
+    const bool sectionTest = (settings & 0x20) != 0;
+    if (mode & 0xFF) {
+        SupportSurfaceHits(item, *support->currentSurface, sectionTest);
+        return;
+    }
+    for (const std::unique_ptr<MSupportSurface>& surface : support->Surfaces())
+        if (surface)
+            SupportSurfaceHits(item, *surface, sectionTest);
+}
+
+void MSPicker::SupportSurfaceHits(IPickable* item, MSupportSurface& surface, bool sectionTest)
+{
+    // Walls: each span of a plane's profile is a trapezoid over its x range, its corners on
+    // the plane's line in single precision and leaning with the angled transformation.
+    for (const std::unique_ptr<SupportPlane>& plane : surface.planes) {
+        const AngledTransformation& leaning = plane->angled ? *plane->angled : surface.angulation;
+        const auto corner = [&](float u, float h) {
+            const float x = float(double(plane->dirX) * u + plane->startX);
+            const float y = float(double(plane->dirY) * u + plane->startY);
+            MMPoint p(x, y, h);
+            AngulationApply(x, y, h, -1, leaning, p.x, p.y);
+            return p;
+        };
+        for (ProfileSpan* span : plane->profile.Spans()) {
+            const MMPoint c[4] = {corner(span->x1, span->lower1), corner(span->x1, span->upper1),
+                                  corner(span->x2, span->lower2), corner(span->x2, span->upper2)};
+            for (int first = 0; first < 2; ++first) {
+                const MMPoint triangle[3] = {c[first], c[first + 1], c[first + 2]};
+                HitRecord record;
+                if (TestTriangle(triangle, sectionTest, record))
+                    Insert(HitOf(KIND_SUPPORT_SURFACE, item, record, &surface, plane.get()));
+            }
+        }
+    }
+    // Meshes, in world coordinates: the first mesh alone, else the second, else every item
+    // (each by its most finished mesh), recorded in the slot of where it came from.
+    const auto meshHits = [&](MStlBase* mesh, int slot) {
+        std::shared_ptr<MeshQueries::M3DTriangleTree> tree =
+            CollectAlongMesh(mesh, MMTransformMatrix(), m_cursorX, m_cursorY, m_candidates, 0, false);
+        if (!tree)
+            return;
+        for (uint32_t index : m_candidates) {
+            const MStlTriangle* t = tree->GetTriangle(index);
+            const MMPoint corners[3] = {Corner(*t, 0), Corner(*t, 1), Corner(*t, 2)};
+            HitRecord record;
+            if (!TestTriangle(corners, sectionTest, record))
+                continue;
+            MIntersection hit = HitOf(KIND_SUPPORT_SURFACE, item, record, &surface);
+            hit.elements[slot] = mesh;
+            Insert(hit);
+        }
+    };
+    // Type 16 always takes the list.
+    SupportStlSet& meshes = surface.meshes;
+    const bool own = surface.supportType != 16;
+    if (own && meshes.volumeItem && meshes.volumeItem->CurrentMesh()) {
+        meshHits(meshes.volumeItem->CurrentMesh(), 3);
+    } else if (own && meshes.thicknessItem && meshes.thicknessItem->CurrentMesh()) {
+        meshHits(meshes.thicknessItem->CurrentMesh(), 4);
+    } else {
+        for (const std::unique_ptr<SupportStlItem>& entry : meshes.items)
+            if (entry)
+                meshHits(entry->CurrentMesh(), 2);
     }
 }
 

@@ -24,6 +24,7 @@ struct MStlPoint;
 class MStlSurfaceBorder;
 
 class MStlBase;
+class MSupportSurface;
 
 namespace MeshQueries {
 class M3DTriangleTree;
@@ -121,6 +122,12 @@ public:
         std::function<Corvan::PrimitivesPicker*()> primitivesPicker;
         // Whether the view shows the meshes' borders; hidden ones are found through parts.
         std::function<bool()> bordersShown;
+        // The data set's support view settings: with 0x20 the sections cut support hits,
+        // with 0x40 the surface pass leaves supports out.
+        std::function<int32_t()> supportViewSettings;
+        // The application is in its support mode with the all-surfaces toggle off: the
+        // surface pass then picks only the current support surface.
+        std::function<bool()> currentSupportSurfaceOnly;
     };
 
     // Without a provider, one of every pickable item of the data set, filled at once.
@@ -152,6 +159,9 @@ public:
     // Kinds 5 (section line ends, first four sections) and 4 (section points).
     void PickSectionPoints();
     void PickSlices(bool hover);
+    // Kind 18: the walls and meshes of a part's support (only the current surface while the
+    // low byte of `mode` is set); nothing without a current support surface.
+    void PickSupport(CorvanCore::IPickable* item, int32_t mode);
 
     // The nearest best hit of the kind (smallest distance), null when none; nothing behind
     // the first surface is considered, and hits other than surfaces, section points,
@@ -211,8 +221,14 @@ private:
     void SurfaceOfItem(CorvanCore::IPickable* item);
     // The window line at (x, y) in the item's mesh coordinates, and the margin around it
     // that holds everything within `radius` pixels of it.
-    bool LineInMesh(CorvanCore::IPickable* item, double x, double y, double radius, double origin[3],
+    bool LineInMesh(const MMTransformMatrix& placement, double x, double y, double radius, double origin[3],
                     double direction[3], double& margin) const;
+    // CollectAlong for a mesh under a placement.
+    std::shared_ptr<MeshQueries::M3DTriangleTree> CollectAlongMesh(MStlBase* mesh, const MMTransformMatrix& placement,
+                                                                  double x, double y, std::vector<uint32_t>& out,
+                                                                  double radius, bool subsetOnly) const;
+    // The support hits of one surface's walls and meshes.
+    void SupportSurfaceHits(CorvanCore::IPickable* item, MSupportSurface& surface, bool sectionTest);
     // The compact triangles (or points within the pick radius) the cursor's line may meet,
     // in record order; null outside the compact state.
     std::shared_ptr<const MeshQueries::CompactPickTree> CollectCompactAlong(CorvanCore::IPickable* item, bool points,

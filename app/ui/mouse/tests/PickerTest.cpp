@@ -18,6 +18,9 @@
 #include "model/scene/database/SectionData.h"
 #include "model/scene/items/MStlSectionInfo.h"
 #include "model/scene/parts/Part.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
+#include "support/SupportPlane.h"
 #include "ui/mouse/Picker.h"
 
 using namespace CorvanCore;
@@ -855,4 +858,86 @@ TEST(PickerSubset, ActiveTriangleSubsetAloneIsSurfaceAndEdges)
         EXPECT_EQ(picker.GetIntersections().count, 1) << active;
     }
     mesh->GetTrianglesInView().SetActive(false);
+}
+
+namespace {
+
+// A vertical wall in the plane y = 0 over x in [x0, x0 + length], heights -h .. h.
+SupportPlane* Wall(MSupportSurface& surface, int32_t x0, int32_t length, float h)
+{
+    auto plane = std::make_unique<SupportPlane>();
+    MakePlaneLine(*plane, x0, 0, length, 0);
+    ProfileSpan* span = TakeSpan();
+    *span = ProfileSpan{0, 0.0f, 1.0f, -h, -h, h, h};
+    InsertSpanOrdered(span, nullptr, plane->profile);
+    return surface.planes.Append(std::move(plane));
+}
+
+} // namespace
+
+TEST(PickerSupport, WallsAndMeshesOfTheCurrentOrEverySurface)
+{
+    Scene scene;
+    Part* part = scene.Add(Flat(0, 0, 0));
+    MSupport* support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+    MSupportSurface* current = support->NewSurface(0);
+    MSupportSurface* other = support->NewSurface(0);
+    SupportPlane* near = Wall(*current, -100000, 200000, 100000);
+    SupportPlane* far = Wall(*other, 150000, 100000, 100000);
+    // A mesh standing in the plane y = 50000, in front of the first wall or behind it.
+    auto* volume = new MStlBase();
+    volume->AddTriangle(-100000, 50000, -100000, 100000, 50000, -100000, 0, 50000, 100000);
+    current->meshes.volumeItem = std::make_unique<SupportStlItem>();
+    current->meshes.volumeItem->raw.reset(volume);
+    // Seen from the side: the walls face the viewer.
+    MSPicker picker(&scene.set);
+    picker.SetView(View(90, 0, 0));
+    const auto hits = [&](int32_t x, int32_t mode) {
+        picker.SetCursor(x, 200);
+        picker.PickSupport(part, mode);
+        std::vector<std::tuple<void*, void*, void*>> out;
+        for (auto* n = picker.GetIntersections().head; n; n = n->next) {
+            EXPECT_EQ(n->value.kind, MSPicker::KIND_SUPPORT_SURFACE);
+            out.emplace_back(n->value.elements[0], n->value.elements[1], n->value.elements[3]);
+        }
+        return out;
+    };
+    support->currentSurface = current;
+    // Wall and volume mesh at the centre (the two wall triangles share the cursor's edge).
+    auto centre = hits(200, 0);
+    ASSERT_GE(centre.size(), 2u);
+    EXPECT_EQ(std::count(centre.begin(), centre.end(), std::make_tuple<void*, void*, void*>(current, nullptr, volume)),
+              1);
+    EXPECT_GE(std::count(centre.begin(), centre.end(), std::make_tuple<void*, void*, void*>(current, near, nullptr)),
+              1);
+    // The other surface's wall: with every surface, not with the current one alone.
+    ASSERT_EQ(hits(380, 0).size(), 1u);
+    EXPECT_EQ(std::get<1>(hits(380, 0)[0]), far);
+    EXPECT_TRUE(hits(380, 1).empty());
+    // A leaning wall is found where it leans to.
+    current->angulation.Active = true;
+    current->angulation.Top = 1e6;
+    current->angulation.Bottom = -1e6;
+    current->angulation.ReferenceHeight = 1e6;
+    current->angulation.Shift[0] = 100000; // half of it at height 0
+    current->meshes.volumeItem.reset();
+    EXPECT_EQ(hits(330, 1).size(), 1u);
+    EXPECT_TRUE(hits(110, 1).empty());
+    // No current surface: nothing, even for every surface.
+    support->currentSurface = nullptr;
+    EXPECT_TRUE(hits(380, 0).empty());
+
+    // Through the surface pass: the view settings may leave supports out.
+    support->currentSurface = current;
+    int32_t settings = 0;
+    picker.SetEnvironment({nullptr, nullptr, nullptr, [&] { return settings; }, [] { return true; }});
+    for (int32_t s : {0, 0x40}) {
+        settings = s;
+        picker.SetCursor(380, 200);
+        picker.PickSurfaces();
+        EXPECT_EQ(picker.GetIntersections().count, 0);
+        picker.SetCursor(330, 200);
+        picker.PickSurfaces();
+        EXPECT_EQ(picker.GetIntersections().count > 0, s == 0) << s;
+    }
 }
