@@ -14,6 +14,7 @@
 #include "kernel/mesh/queries/MeshPointOrder.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/items/MStlSectionInfo.h"
+#include "document/tooling/PartingPlanes.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportPlane.h"
@@ -736,6 +737,32 @@ void MSPicker::PickSurfaces()
             const bool currentOnly = m_environment.currentSupportSurfaceOnly && m_environment.currentSupportSurfaceOnly();
             PickSupport(item, currentOnly ? 1 : 0);
         }
+    }
+}
+
+void MSPicker::PickTooling(CorvanCore::Part* part)
+{
+    PartToolingInformation* field = GetOrCreateToolingInformation(part);
+    if (!field)
+        return;
+    const auto test = [&](ToolingArea& area, const ToolingTriangle& t) {
+        MMPoint corners[3];
+        for (int k = 0; k < 3; ++k) {
+            const std::array<double, 3> c = t.Corner(k);
+            corners[k] = MMPoint(c[0], c[1], c[2]);
+        }
+        HitRecord record;
+        if (TestTriangle(corners, true, record))
+            Insert(HitOf(KIND_TOOLING, part, record, const_cast<ToolingTriangle*>(&t), &area));
+    };
+    for (ToolingArea& area : field->areas) {
+        const ToolingTriangleSet* set = area.GetSet();
+        if (!set)
+            continue;
+        for (const ToolingTriangleEntry& entry : set->indexed)
+            test(area, entry.triangle);
+        for (const ToolingTriangle& t : set->linked)
+            test(area, t);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "model/scene/database/SectionData.h"
 #include "model/scene/items/MStlSectionInfo.h"
 #include "model/scene/parts/Part.h"
+#include "document/tooling/PartingPlanes.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportPlane.h"
@@ -940,4 +941,65 @@ TEST(PickerSupport, WallsAndMeshesOfTheCurrentOrEverySurface)
         picker.PickSurfaces();
         EXPECT_EQ(picker.GetIntersections().count > 0, s == 0) << s;
     }
+}
+
+TEST(PickerTooling, AreaTrianglesWithExactCornersBehindTheSurfaceStop)
+{
+    Scene scene;
+    Part* part = scene.Add(Flat(0, 0, 0));
+    PartToolingInformation* field = GetOrCreateToolingInformation(part);
+    ASSERT_NE(field, nullptr);
+    // One coordinate of corner 1 of a triangle around (0, 0) at height z, given with a weight.
+    const auto triangle = [](int32_t z, RationalCoordinate x1) {
+        ToolingTriangle t;
+        const int64_t c[3][2] = {{-100000, -100000}, {100000, -100000}, {0, 100000}};
+        for (int k = 0; k < 3; ++k) {
+            t.corners[k].x.numerator = c[k][0];
+            t.corners[k].y.numerator = c[k][1];
+            t.heights[k] = z;
+        }
+        t.corners[1].x = x1;
+        return t;
+    };
+    field->areas.resize(2);
+    // First area: only a second set, its triangle in the list, above the part.
+    field->areas[0].second.emplace().linked.push_back(triangle(50000, RationalCoordinate{100000, 1, 0}));
+    // Second area: corner 1 given as a double, then as 300001 / 3 (truncated to 100000).
+    ToolingTriangleSet& set = field->areas[1].first.emplace();
+    set.indexed.push_back({triangle(-50000, RationalCoordinate{0, 0, 100000.7}), 0});
+    set.indexed.push_back({triangle(-60000, RationalCoordinate{300001, 3, 0}), 0});
+    field->areas[1].second.emplace().linked.push_back(triangle(0, RationalCoordinate{1, 1, 0})); // never used
+
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    picker.SetCursor(200, 200);
+    picker.PickSurfaces();
+    picker.PickTooling(part);
+    std::vector<std::pair<double, void*>> hits;
+    for (auto* n = picker.GetIntersections().head; n; n = n->next)
+        if (n->value.kind == MSPicker::KIND_TOOLING)
+            hits.emplace_back(n->value.window.z, n->value.elements[1]);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].second, &field->areas[0]);
+    EXPECT_EQ(hits[1].second, &field->areas[1]);
+    // The best tooling hit lies above the part; the ones below it are not reached.
+    Hit* best = picker.FindBest(MSPicker::KIND_TOOLING);
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->elements[1], &field->areas[0]);
+    field->areas[0].second.reset();
+    picker.SetCursor(200, 200);
+    picker.PickSurfaces();
+    picker.PickTooling(part);
+    EXPECT_EQ(picker.GetIntersections().count, 3);
+    EXPECT_EQ(picker.FindBest(MSPicker::KIND_TOOLING), nullptr);
+    // Exact corners: 100000 from the double and from 300001 / 3; the corner's x is truncated.
+    EXPECT_EQ(set.indexed[0].triangle.Corner(1)[0], 100000.0);
+    EXPECT_EQ(set.indexed[1].triangle.Corner(1)[0], 100000.0);
+    // Corners beyond the 32-bit range are held at its ends.
+    ToolingTriangle huge = triangle(0, RationalCoordinate{INT64_MAX, 1, 0});
+    EXPECT_EQ(huge.Corner(1)[0], double(INT32_MAX));
+    // A cursor beside every triangle finds none.
+    picker.SetCursor(20, 20);
+    picker.PickTooling(part);
+    EXPECT_EQ(picker.GetIntersections().count, 0);
 }
