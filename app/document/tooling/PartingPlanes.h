@@ -1,13 +1,15 @@
 #pragma once
 // The tooling information of a part: the parting planes of the tooling work's main part
 // with their export as IGES polylines in millimetres, and the tooling field's areas of
-// triangles that the parting-plane tools pick.
+// triangles that the parting-plane tools pick, and the draft triangles.
 #include <array>
 #include <cstdint>
 #include <list>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "document/tooling/DraftTriangles.h"
 
 namespace CorvanCore {
 class Part;
@@ -73,6 +75,7 @@ struct ToolingArea {
 struct PartToolingInformation {
     std::vector<PartingPlane> planes;
     std::vector<ToolingArea> areas;
+    DraftTriangleSet drafts;
 };
 PartToolingInformation* GetOrCreateToolingInformation(CorvanCore::Part* part);
 

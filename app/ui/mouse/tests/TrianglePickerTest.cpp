@@ -227,3 +227,38 @@ TEST(TrianglePicker, HitOwnerAndItsGraphLookup)
     EXPECT_TRUE(entry.firstOpen);
     EXPECT_FALSE(entry.secondOpen);
 }
+
+TEST(TrianglePicker, DraftTriangleUnderAWindowPoint)
+{
+    // Two meshes: a low triangle and a higher one over it, and one nobody drafted on top.
+    MStlBase low, high;
+    MStlTriangle* bottom = low.AddTriangle(-100, -100, 0, 100, -100, 0, 0, 100, 0);
+    MStlTriangle* top = high.AddTriangle(-100, -100, 50, 100, -100, 50, 0, 100, 50);
+    MStlTriangle* hidden = high.AddTriangle(-100, -100, 80, 0, 100, 80, 100, -100, 80); // facing down
+    high.AddTriangle(-100, -100, 90, 100, -100, 90, 0, 100, 90);                      // not a draft
+    PartToolingInformation tooling;
+    tooling.drafts.triangles = {bottom, top, hidden};
+    MMTransformMatrix view; // window = world
+    struct Case {
+        bool hideTop, hideBack;
+        MStlTriangle* hit;
+        MStlBase* mesh;
+    } cases[] = {{false, false, hidden, &high}, {false, true, top, &high}, {true, true, bottom, &low}};
+    for (const Case& c : cases) {
+        top->attributes[1] = uint8_t(c.hideTop ? top->attributes[1] & ~STL_TRI_VISIBLE : top->attributes[1] | STL_TRI_VISIBLE);
+        hidden->attributes[1] =
+            uint8_t(c.hideBack ? hidden->attributes[1] & ~STL_TRI_VISIBLE : hidden->attributes[1] | STL_TRI_VISIBLE);
+        MStlBase* mesh = nullptr;
+        EXPECT_EQ(PickDraftTriangleAt(MMPoint3d<double>(0, 0, 0), &mesh, &tooling, view), c.hit);
+        EXPECT_EQ(mesh, c.mesh);
+    }
+    // Beside every draft triangle, and without tooling data: nothing.
+    MStlBase* mesh = &low;
+    EXPECT_EQ(PickDraftTriangleAt(MMPoint3d<double>(500, 0, 0), &mesh, &tooling, view), nullptr);
+    EXPECT_EQ(mesh, nullptr);
+    EXPECT_EQ(PickDraftTriangleAt(MMPoint3d<double>(0, 0, 0), nullptr, nullptr, view), nullptr);
+    // A cursor's copy keeps its triangles when the set changes.
+    MStlIteratorDraftTriangle cursor = MStlIteratorDraftTriangle::Begin(tooling.drafts);
+    tooling.drafts.triangles.clear();
+    EXPECT_EQ(*cursor, bottom);
+}
