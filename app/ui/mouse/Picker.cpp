@@ -306,7 +306,14 @@ bool MSPicker::LineInMesh(const MMTransformMatrix& placement, double x, double y
     direction[0] = local[1].x - local[0].x;
     direction[1] = local[1].y - local[0].y;
     direction[2] = local[1].z - local[0].z;
-    margin = 1.0 + Distance(local[2], local[0]) + Distance(local[3], local[0]);
+    // The window circle of the radius maps to an ellipse spanned by a and b: its farthest
+    // point from the line's foot lies at the larger singular value of (a b).
+    const MMPoint a(local[2].x - local[0].x, local[2].y - local[0].y, local[2].z - local[0].z);
+    const MMPoint b(local[3].x - local[0].x, local[3].y - local[0].y, local[3].z - local[0].z);
+    const double aa = a.x * a.x + a.y * a.y + a.z * a.z, bb = b.x * b.x + b.y * b.y + b.z * b.z;
+    const double ab = a.x * b.x + a.y * b.y + a.z * b.z;
+    const double half = 0.5 * (aa - bb);
+    margin = 1.0 + std::sqrt(0.5 * (aa + bb) + std::sqrt(half * half + ab * ab)) * (1 + 1e-9);
     // A perspective view widens the cone with depth: every element is a candidate then.
     if (radius > 0 && m_view.projective)
         margin = HUGE_VAL;
@@ -410,20 +417,21 @@ void MSPicker::PointsOfItem(IPickable* item)
     if (!mesh || RejectByBox(item, pickRadius))
         return;
     CompactPointsOfItem(item);
-    std::shared_ptr<const MeshQueries::M3DTriangleTree> tree;
-    if (pickUsedPoints)
-        tree = CollectAlong(item, m_cursorX, m_cursorY, m_candidates, pickRadius, false);
     // Marks live here, not in the points: each candidate once, in the point list's order.
     m_points.clear();
-    if (tree)
-        for (uint32_t index : m_candidates)
-            for (MStlPoint* p : tree->GetTriangle(index)->points)
-                m_points.push_back(p);
     std::shared_ptr<const MeshQueries::MeshPointOrder> order = MeshQueries::GetPointOrder(mesh);
     if (!order)
         return;
-    if (pickFreePoints)
-        m_points.insert(m_points.end(), order->freePoints.begin(), order->freePoints.end());
+    double origin[3], direction[3], margin = 0;
+    if ((pickUsedPoints || pickFreePoints) &&
+        LineInMesh(item->GetPickTransformation(), m_cursorX, m_cursorY, pickRadius, origin, direction, margin)) {
+        order->CollectNearLine(origin, direction, margin, m_points);
+        m_points.erase(std::remove_if(m_points.begin(), m_points.end(),
+                                      [this](const MStlPoint* p) {
+                                          return !(p->fanCount ? pickUsedPoints : pickFreePoints);
+                                      }),
+                       m_points.end());
+    }
     const auto ringPoints = [this](MStlSurfaceBorder& rings) {
         for (MStlSurfaceBorderContour* c = rings.GetFirst(); c; c = c->next) {
             MStlContourPoint* r = c->GetFirst();
@@ -441,11 +449,21 @@ void MSPicker::PointsOfItem(IPickable* item)
     }
     if (pickBorders)
         ringPoints(mesh->GetSurfaceBorder(true));
-    std::sort(m_points.begin(), m_points.end(),
-              [&](const MStlPoint* a, const MStlPoint* b) { return order->PositionOf(a) < order->PositionOf(b); });
-    m_points.erase(std::unique(m_points.begin(), m_points.end()), m_points.end());
+    // Only points within the radius can hit: those are put in list order, each once.
     const MMTransformMatrix& placement = item->GetPickTransformation();
+    m_ordered.clear();
     for (MStlPoint* p : m_points) {
+        MMPoint world, window;
+        placement.Transform(world, MMPoint(p->x, p->y, p->z), false);
+        m_view.Transform(window, world, false);
+        const double dx = window.x - m_cursorX, dy = window.y - m_cursorY;
+        // A little wide: the exact test below decides.
+        if (dx * dx + dy * dy < pickRadius * pickRadius * (1 + 1e-9))
+            m_ordered.emplace_back(order->PositionOf(p), p);
+    }
+    std::sort(m_ordered.begin(), m_ordered.end());
+    m_ordered.erase(std::unique(m_ordered.begin(), m_ordered.end()), m_ordered.end());
+    for (const auto& [position, p] : m_ordered) {
         MMPoint world;
         placement.Transform(world, MMPoint(p->x, p->y, p->z), false);
         HitRecord record;

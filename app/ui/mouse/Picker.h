@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <boost/noncopyable.hpp>
@@ -271,6 +272,8 @@ private:
     Environment m_environment;
     std::vector<uint32_t> m_candidates;
     std::vector<MStlPoint*> m_points;
+    // Point candidates by list position.
+    std::vector<std::pair<uint32_t, MStlPoint*>> m_ordered;
 };
 
 // What an outside picker sees of the picker.

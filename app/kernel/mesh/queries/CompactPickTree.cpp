@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/mesh/queries/M3DTriangleTree.h"
+#include "kernel/mesh/queries/LineBoxWalk.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 
 namespace MeshQueries {
@@ -66,22 +66,7 @@ void CompactPickTree::Collect(const Tree& tree, const double origin[3], const do
                               std::vector<uint32_t>& out)
 {
     out.clear();
-    thread_local std::vector<const BoxTreeCore::Node*> stack;
-    stack.assign(1, tree.GetRoot());
-    while (!stack.empty()) {
-        const BoxTreeCore::Node* node = stack.back();
-        stack.pop_back();
-        if (!node || node->m_begin == node->m_end || !LineMeetsBox(node->m_box, origin, direction, margin))
-            continue;
-        if (!node->IsLeaf()) {
-            for (int k = 0; k < 3 && node->m_children[k]; ++k)
-                stack.push_back(node->m_children[k]);
-            continue;
-        }
-        for (uint32_t i = node->m_begin; i < node->m_end; ++i)
-            if (LineMeetsBox(tree.BoxAt(i).v, origin, direction, margin))
-                out.push_back(*tree.GetItem(i));
-    }
+    VisitNearLine(tree, origin, direction, margin, [&out](const uint32_t* number) { out.push_back(*number); });
     std::sort(out.begin(), out.end());
 }
 

@@ -1,6 +1,7 @@
 #include "kernel/mesh/queries/MeshPointOrder.h"
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/queries/LineBoxWalk.h"
 
 namespace MeshQueries {
 
@@ -25,9 +26,31 @@ std::shared_ptr<const MeshPointOrder> GetPointOrder(MStlBase* mesh)
         if (p->fanCount == 0)
             order->freePoints.push_back(p);
     }
+    std::vector<MStlPoint*> points;
+    points.reserve(order->position.size());
+    for (MStlPoint* p = mesh->GetPointContainer().GetHead(); p; p = p->Next())
+        points.push_back(p);
+    order->tree = std::make_unique<BoxTree<MStlPoint>>(
+        points.begin(), points.end(),
+        [](const MStlPoint* p) {
+            BoxTreeCore::Box box;
+            box.v[0] = box.v[1] = p->x;
+            box.v[2] = box.v[3] = p->y;
+            box.v[4] = box.v[5] = p->z;
+            return box;
+        },
+        true, true, 16);
     property->order = order;
     property->slot.ValidateAll();
     return order;
+}
+
+void MeshPointOrder::CollectNearLine(const double origin[3], const double direction[3], double margin,
+                                     std::vector<MStlPoint*>& out) const
+{
+    out.clear();
+    if (tree)
+        VisitNearLine(*tree, origin, direction, margin, [&out](MStlPoint* p) { out.push_back(p); });
 }
 
 } // namespace MeshQueries
