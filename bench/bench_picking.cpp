@@ -16,16 +16,15 @@
 #include <tuple>
 #include <vector>
 
-#include "BenchMemory.h"
 #include "StlBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBulkInsert.h"
-#include "kernel/mesh/core/MStlHandle.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/parts/Part.h"
 #include "ui/mouse/Picker.h"
 #include "ui/mouse/TrianglePicker.h"
+#include "ui/mouse/tests/PickerScans.h"
 
 #include <CGAL/AABB_face_graph_triangle_primitive.h>
 #include <CGAL/AABB_traits.h>
@@ -106,35 +105,6 @@ Scene& SceneOf(int64_t triangles)
     return *scenes.back().second;
 }
 
-// The surface pass as a scan of every visible triangle.
-void ScanSurfaces(MSPicker& picker, CorvanCore::Part& part)
-{
-    const MMTransformMatrix& view = picker.GetView();
-    HvnMesh::StlBase::Handle::StlConstHandle handle(part.GetStl());
-    for (auto it = handle.TrianglesBegin(); it != handle.TrianglesEnd(); ++it) {
-        MStlTriangle* t = *it;
-        if (!t->IsVisible())
-            continue;
-        MMPoint corners[3];
-        int classes = 0;
-        for (int k = 0; k < 3; ++k) {
-            corners[k] = MMPoint(t->points[k]->x, t->points[k]->y, t->points[k]->z);
-            MMPoint w;
-            view.Transform(w, corners[k], false);
-            classes |= (w.x <= picker.GetCursorX() ? 1 : 2) | (w.y <= picker.GetCursorY() ? 4 : 8);
-        }
-        MSPicker::HitRecord record;
-        if (classes != 15 || !picker.TestTriangle(corners, true, record))
-            continue;
-        MSPicker::MIntersection hit;
-        hit.kind = MSPicker::KIND_SURFACE;
-        hit.item = &part;
-        hit.SetRecord(record);
-        hit.elements[0] = t;
-        picker.Insert(hit);
-    }
-}
-
 std::vector<std::tuple<int32_t, void*, double>> Rows(MSPicker& picker)
 {
     std::vector<std::tuple<int32_t, void*, double>> rows;
@@ -180,7 +150,7 @@ void BM_SurfaceQuery(benchmark::State& state)
         picker.SetCursor(x, y);
         picker.PickSurfaces();
         scan.SetCursor(x, y);
-        ScanSurfaces(scan, *scene.part);
+        pickerscans::LiteralSurfaces(scan);
         if (Rows(picker) != Rows(scan)) {
             state.SkipWithError("the tree-backed surface pass differs from the scan");
             return;
@@ -236,7 +206,7 @@ void BM_SurfaceScan(benchmark::State& state)
     for (auto _ : state)
         for (int i = 0; i < kScans; ++i) {
             scan.SetCursor(scene.cursors[size_t(i)].first, scene.cursors[size_t(i)].second);
-            ScanSurfaces(scan, *scene.part);
+            pickerscans::LiteralSurfaces(scan);
         }
     PerPick(state, kScans);
 }
@@ -251,6 +221,34 @@ Kernel::Ray_3 CgalRay(const float o[3], const float d[3])
     return Kernel::Ray_3(Kernel::Point_3(o[0], o[1], o[2]), Kernel::Vector_3(d[0], d[1], d[2]));
 }
 
+// CGAL's copy of the scene's torus with its tree; the tree's build timed.
+struct CgalScene {
+    CgalMesh mesh;
+    std::unique_ptr<Tree> tree;
+    double build = 0;
+    explicit CgalScene(Scene& scene)
+    {
+        benchmeshes::CopyToCgal<CgalMesh, Kernel::Point_3>(*scene.mesh, mesh);
+        const auto t0 = std::chrono::steady_clock::now();
+        tree = std::make_unique<Tree>(faces(mesh).first, faces(mesh).second, mesh);
+        tree->build();
+        build = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+};
+
+// f(origin, direction) for the line of every cursor, `rounds` times over.
+template <class F>
+void ForEachLine(benchmark::State& state, Scene& scene, F&& f)
+{
+    const MMTransformMatrix view = View();
+    for (auto _ : state)
+        for (const auto& [x, y] : scene.cursors) {
+            float o[3], d[3];
+            scene.Line(view, x, y, o, d);
+            f(o, d);
+        }
+}
+
 void BM_TrianglePick(benchmark::State& state)
 {
     Scene& scene = SceneOf(state.range(0));
@@ -260,16 +258,13 @@ void BM_TrianglePick(benchmark::State& state)
     pick.AddMesh(scene.mesh);
     {
         // The nearest hit against CGAL's first intersection along the same lines.
-        CgalMesh cgal;
-        benchmeshes::CopyToCgal<CgalMesh, Kernel::Point_3>(*scene.mesh, cgal);
-        Tree tree(faces(cgal).first, faces(cgal).second, cgal);
-        tree.build();
+        CgalScene cgal(scene);
         for (int i = 0; i < kChecked; ++i) {
             float o[3], d[3];
             scene.Line(view, scene.cursors[size_t(i)].first, scene.cursors[size_t(i)].second, o, d);
             pick.SetRay(o, d, true, true);
             pick.Pick();
-            const auto first = tree.first_intersection(CgalRay(o, d));
+            const auto first = cgal.tree->first_intersection(CgalRay(o, d));
             const Kernel::Point_3* p = first ? boost::get<Kernel::Point_3>(&first->first) : nullptr;
             bool same = pick.HasHit() == (p != nullptr);
             if (same && p) {
@@ -284,71 +279,44 @@ void BM_TrianglePick(benchmark::State& state)
         }
     }
     int64_t hits = 0;
-    for (auto _ : state) {
-        hits = 0;
-        for (const auto& [x, y] : scene.cursors) {
-            float o[3], d[3];
-            scene.Line(view, x, y, o, d);
-            pick.SetRay(o, d, true, true);
-            pick.Pick();
-            hits += int64_t(pick.GetHitTriangles().size());
-        }
-    }
-    state.counters["hits_per_pick"] = double(hits) / kCursors;
+    ForEachLine(state, scene, [&](const float o[3], const float d[3]) {
+        pick.SetRay(o, d, true, true);
+        pick.Pick();
+        hits += int64_t(pick.GetHitTriangles().size());
+    });
+    state.counters["hits_per_pick"] = double(hits) / (kCursors * double(state.iterations()));
     PerPick(state, kCursors);
 }
 
 void BM_CgalAllIntersected(benchmark::State& state)
 {
     Scene& scene = SceneOf(state.range(0));
-    CgalMesh cgal;
-    benchmeshes::CopyToCgal<CgalMesh, Kernel::Point_3>(*scene.mesh, cgal);
-    const double before = benchmeshes::PeakKilobytes();
-    const auto t0 = std::chrono::steady_clock::now();
-    Tree tree(faces(cgal).first, faces(cgal).second, cgal);
-    tree.build();
-    const double build = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const double grown = benchmeshes::PeakKilobytes() - before;
-    const MMTransformMatrix view = View();
+    CgalScene cgal(scene);
     std::vector<Tree::Primitive_id> found;
     int64_t hits = 0;
-    for (auto _ : state) {
-        hits = 0;
-        for (const auto& [x, y] : scene.cursors) {
-            float o[3], d[3];
-            scene.Line(view, x, y, o, d);
-            found.clear();
-            tree.all_intersected_primitives(CgalRay(o, d), std::back_inserter(found));
-            hits += int64_t(found.size());
-        }
-    }
+    ForEachLine(state, scene, [&](const float o[3], const float d[3]) {
+        found.clear();
+        cgal.tree->all_intersected_primitives(CgalRay(o, d), std::back_inserter(found));
+        hits += int64_t(found.size());
+    });
     const double n = double(scene.mesh->CountTriangles());
-    state.counters["tree_build_ms"] = build * 1000;
-    state.counters["build_ns_per_triangle"] = build * 1e9 / n;
-    // The growth of the peak resident size while building: at least the tree's own bytes.
-    state.counters["tree_bytes_per_triangle"] = grown * 1024 / n;
-    state.counters["hits_per_pick"] = double(hits) / kCursors;
+    state.counters["tree_build_ms"] = cgal.build * 1000;
+    state.counters["build_ns_per_triangle"] = cgal.build * 1e9 / n;
+    // A primitive each and about as many nodes, each a box and two links.
+    state.counters["tree_bytes_per_triangle"] = double(sizeof(Primitive) + sizeof(CGAL::Bbox_3) + 2 * sizeof(void*));
+    state.counters["hits_per_pick"] = double(hits) / (kCursors * double(state.iterations()));
     PerPick(state, kCursors);
 }
 
 void BM_CgalFirstIntersection(benchmark::State& state)
 {
     Scene& scene = SceneOf(state.range(0));
-    CgalMesh cgal;
-    benchmeshes::CopyToCgal<CgalMesh, Kernel::Point_3>(*scene.mesh, cgal);
-    Tree tree(faces(cgal).first, faces(cgal).second, cgal);
-    tree.build();
-    const MMTransformMatrix view = View();
+    CgalScene cgal(scene);
     int64_t found = 0;
-    for (auto _ : state) {
-        found = 0;
-        for (const auto& [x, y] : scene.cursors) {
-            float o[3], d[3];
-            scene.Line(view, x, y, o, d);
-            found += bool(tree.first_intersection(CgalRay(o, d)));
-        }
-    }
-    state.counters["found_per_pick"] = double(found) / kCursors;
+    ForEachLine(state, scene, [&](const float o[3], const float d[3]) {
+        found += bool(cgal.tree->first_intersection(CgalRay(o, d)));
+    });
+    state.counters["found_per_pick"] = double(found) / (kCursors * double(state.iterations()));
     PerPick(state, kCursors);
 }
 

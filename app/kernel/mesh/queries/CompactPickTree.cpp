@@ -13,18 +13,6 @@ namespace {
 
 constexpr unsigned kLeafSize = 16;
 
-// Walks the addresses of an array's elements: the trees hold pointers to the numbers.
-struct Addresses {
-    const uint32_t* at;
-    const uint32_t* operator*() const { return at; }
-    Addresses& operator++()
-    {
-        ++at;
-        return *this;
-    }
-    bool operator!=(const Addresses& other) const { return at != other.at; }
-};
-
 } // namespace
 
 CompactPickTree::CompactPickTree(const MStlCompact& compact)
@@ -34,7 +22,7 @@ CompactPickTree::CompactPickTree(const MStlCompact& compact)
     std::iota(m_numbers.begin(), m_numbers.end(), 0u);
     const uint32_t* numbers = m_numbers.data();
     m_triangles = std::make_unique<Tree>(
-        Addresses{numbers}, Addresses{numbers + m_triangleCount},
+        NumberAddresses{numbers}, NumberAddresses{numbers + m_triangleCount},
         [&compact](const uint32_t* n) {
             const MStlCompactTriangle& t = compact.GetTriangle(*n);
             BoxTreeCore::Box box;
@@ -50,7 +38,7 @@ CompactPickTree::CompactPickTree(const MStlCompact& compact)
         },
         true, true, kLeafSize);
     m_points = std::make_unique<Tree>(
-        Addresses{numbers}, Addresses{numbers + m_pointCount},
+        NumberAddresses{numbers}, NumberAddresses{numbers + m_pointCount},
         [&compact](const uint32_t* n) {
             const MStlCompactPoint& p = compact.GetPoint(*n);
             BoxTreeCore::Box box;

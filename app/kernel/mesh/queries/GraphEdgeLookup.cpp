@@ -7,6 +7,7 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlGraph.h"
+#include "kernel/mesh/queries/LineBoxWalk.h"
 
 namespace MeshQueries {
 
@@ -15,17 +16,6 @@ namespace {
 constexpr unsigned kLeafSize = 8;
 // Larger than any distance between int32 points.
 constexpr double kNoDistance = 8.9884e307;
-
-struct Addresses {
-    const uint32_t* at;
-    const uint32_t* operator*() const { return at; }
-    Addresses& operator++()
-    {
-        ++at;
-        return *this;
-    }
-    bool operator!=(const Addresses& other) const { return at != other.at; }
-};
 
 double SegmentDistance(const double p[3], const MStlPoint& a, const MStlPoint& b)
 {
@@ -68,7 +58,7 @@ LookupNode::LookupNode(MStlGraph& graph) : m_graph(&graph)
     std::iota(m_positions.begin(), m_positions.end(), 0u);
     const uint32_t* positions = m_positions.data();
     m_tree = std::make_unique<BoxTree<const uint32_t>>(
-        Addresses{positions}, Addresses{positions + m_positions.size()},
+        NumberAddresses{positions}, NumberAddresses{positions + m_positions.size()},
         [this](const uint32_t* i) {
             const MStlGraphEdge& e = *m_edges[*i];
             BoxTreeCore::Box box;

@@ -1,12 +1,26 @@
 #pragma once
-// The items of a box tree whose boxes, widened by a margin, an unbounded line meets: the
-// walk prunes every node whose box the line misses.
+// Box trees over numbered records, and the items of a box tree whose boxes, widened by a
+// margin, an unbounded line meets: the walk prunes every node whose box the line misses.
+#include <cstdint>
 #include <vector>
 
 #include "kernel/geometry/trees/BoxTree.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
 
 namespace MeshQueries {
+
+// Walks the addresses of an array's numbers: a tree over records by number holds pointers
+// into such an array.
+struct NumberAddresses {
+    const uint32_t* at;
+    const uint32_t* operator*() const { return at; }
+    NumberAddresses& operator++()
+    {
+        ++at;
+        return *this;
+    }
+    bool operator!=(const NumberAddresses& other) const { return at != other.at; }
+};
 
 // visit(T*) for each such item, in no particular order.
 template <class T, class Visit>

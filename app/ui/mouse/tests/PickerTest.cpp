@@ -23,6 +23,7 @@
 #include "support/MSupportSurface.h"
 #include "support/SupportPlane.h"
 #include "ui/mouse/Picker.h"
+#include "ui/mouse/tests/PickerScans.h"
 
 using namespace CorvanCore;
 using MMPoint = MMPoint3d<double>;
@@ -115,38 +116,6 @@ void Add(MSPicker& picker, int32_t kind, IPickable* item, const MSPicker::HitRec
     if (kind != MSPicker::KIND_SURFACE)
         picker.LiftDepth(hit);
     picker.Insert(hit);
-}
-
-// The surface pass as a scan of every triangle, with the points classified once each.
-void LiteralSurfaces(MSPicker& picker)
-{
-    IItemsProvider* provider = picker.GetProvider();
-    provider->Refresh();
-    const MMTransformMatrix& view = picker.GetView();
-    for (size_t i = 0; i < provider->GetCount(); ++i) {
-        IPickable* item = provider->GetItem(i);
-        if (!picker.PicksSurfaceOf(item) || picker.RejectByBox(item, 0))
-            continue;
-        const MMTransformMatrix& placement = item->GetPickTransformation();
-        HvnMesh::StlBase::Handle::StlConstHandle handle(item->GetPickStl());
-        for (auto it = handle.TrianglesBegin(); it != handle.TrianglesEnd(); ++it) {
-            MStlTriangle* t = *it;
-            if (!t->IsVisible())
-                continue;
-            MMPoint corners[3];
-            int classes = 0;
-            for (int k = 0; k < 3; ++k) {
-                placement.Transform(corners[k], MMPoint(t->points[k]->x, t->points[k]->y, t->points[k]->z), false);
-                MMPoint w;
-                view.Transform(w, corners[k], false);
-                classes |= (w.x <= picker.GetCursorX() ? 1 : 2) | (w.y <= picker.GetCursorY() ? 4 : 8);
-            }
-            MSPicker::HitRecord record;
-            if (classes != 15 || !picker.TestTriangle(corners, true, record))
-                continue;
-            Add(picker, MSPicker::KIND_SURFACE, item, record, t);
-        }
-    }
 }
 
 // The edge pass over every triangle of every mesh.
@@ -614,7 +583,7 @@ TEST(PickerEquivalence, TreeBackedSurfacesMatchTheScanAndTreesFollowTheMesh)
             tree.SetCursor(x, y);
             scan.SetCursor(x, y);
             tree.PickSurfaces();
-            LiteralSurfaces(scan);
+            pickerscans::LiteralSurfaces(scan);
             ASSERT_EQ(Rows(tree), Rows(scan)) << view << " " << x << "," << y;
             hits += size_t(tree.GetIntersections().count);
             tree.PickEdges();
