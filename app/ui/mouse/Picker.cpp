@@ -784,6 +784,50 @@ void MSPicker::PickTooling(CorvanCore::Part* part)
     }
 }
 
+void MSPicker::SupportExtraHits(IPickable* item, MSupportSurface& surface, const SupportExtras& extras,
+                                bool sectionTest)
+{
+    // Inclined walls: a corner at parameter u and height z lies on the group's line where the
+    // slope has carried u back from the reference height.
+    for (const SupportExtras::InclinedGroup& group : extras.inclined) {
+        const double run = double(group.slope) * double(group.scale);
+        if (!(run != 0) || !std::isfinite(run))
+            continue;
+        const auto corner = [&](float u, float z) {
+            const double w = u - (double(group.referenceHeight) - z) / run;
+            return MMPoint(float(w * group.directionX + group.originX), float(w * group.directionY + group.originY), z);
+        };
+        for (const SupportExtras::InclinedWall& wall : group.walls) {
+            const MMPoint c[4] = {corner(wall.u0, wall.lower0), corner(wall.u0, wall.upper0),
+                                  corner(wall.u1, wall.lower1), corner(wall.u1, wall.upper1)};
+            for (int first = 0; first < 2; ++first) {
+                const MMPoint triangle[3] = {c[first], c[first + 1], c[first + 2]};
+                HitRecord record;
+                if (TestTriangle(triangle, sectionTest, record))
+                    Insert(HitOf(KIND_SUPPORT_SURFACE, item, record, &surface,
+                                 const_cast<SupportExtras::InclinedGroup*>(&group)));
+            }
+        }
+    }
+    if (surface.supportType != 17 || (!acceptSupportLines && !acceptSupportPoints))
+        return;
+    for (const SupportExtras::LineNetwork& network : extras.networks)
+        for (const SupportExtras::Segment& segment : network.segments) {
+            auto* net = const_cast<SupportExtras::LineNetwork*>(&network);
+            const MMPoint a(segment.a[0], segment.a[1], segment.a[2]), b(segment.b[0], segment.b[1], segment.b[2]);
+            if (acceptSupportPoints)
+                for (const int32_t* end : {segment.a, segment.b}) {
+                    HitRecord record;
+                    if (TestPoint(MMPoint(end[0], end[1], end[2]), true, record))
+                        Insert(HitOf(KIND_SUPPORT_POINT, item, record, &surface, net, const_cast<int32_t*>(end)));
+                }
+            HitRecord record;
+            if (acceptSupportLines && TestSegment(a, b, true, false, record))
+                Insert(HitOf(KIND_SUPPORT_LINE, item, record, &surface, net,
+                             const_cast<SupportExtras::Segment*>(&segment)));
+        }
+}
+
 void MSPicker::PickSupport(IPickable* item, int32_t mode)
 {
     auto* part = dynamic_cast<CorvanCore::Part*>(item);
@@ -825,6 +869,9 @@ void MSPicker::SupportSurfaceHits(IPickable* item, MSupportSurface& surface, boo
             }
         }
     }
+    if (m_environment.supportExtras)
+        if (const SupportExtras* extras = m_environment.supportExtras(surface))
+            SupportExtraHits(item, surface, *extras, sectionTest);
     // Meshes, in world coordinates: the first mesh alone, else the second, else every item
     // (each by its most finished mesh), recorded in the slot of where it came from.
     const auto meshHits = [&](MStlBase* mesh, int slot) {

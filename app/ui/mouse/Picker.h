@@ -113,6 +113,27 @@ public:
         static int Compare(const MIntersection* e, const Node* n);
     };
 
+    // Support geometry that the support model does not hold: a surface's inclined wall
+    // groups and its line networks.
+    struct SupportExtras {
+        struct InclinedWall {
+            float u0, u1, lower0, lower1, upper0, upper1;
+        };
+        struct InclinedGroup {
+            int32_t originX, originY, directionX, directionY;
+            float slope, scale, referenceHeight;
+            std::vector<InclinedWall> walls;
+        };
+        struct Segment {
+            int32_t a[3], b[3];
+        };
+        struct LineNetwork {
+            std::vector<Segment> segments;
+        };
+        std::vector<InclinedGroup> inclined;
+        std::vector<LineNetwork> networks;
+    };
+
     // What the picker asks of the application around it. Empty slots: every part is
     // drawn shaded, and there is no outside picker.
     struct Environment {
@@ -129,6 +150,8 @@ public:
         // The application is in its support mode with the all-surfaces toggle off: the
         // surface pass then picks only the current support surface.
         std::function<bool()> currentSupportSurfaceOnly;
+        // The surface's inclined walls and line networks, or null.
+        std::function<const SupportExtras*(MSupportSurface&)> supportExtras;
     };
 
     // Without a provider, one of every pickable item of the data set, filled at once.
@@ -164,7 +187,9 @@ public:
     // triangle, second the area); neither visibility nor the sections-only state counts.
     void PickTooling(CorvanCore::Part* part);
     // Kind 18: the walls and meshes of a part's support (only the current surface while the
-    // low byte of `mode` is set); nothing without a current support surface.
+    // low byte of `mode` is set), and of a line-network surface (type 17) the segments'
+    // ends (kind 8) and the segments (kind 16) as accepted; nothing without a current
+    // support surface.
     void PickSupport(CorvanCore::IPickable* item, int32_t mode);
 
     // The nearest best hit of the kind (smallest distance), null when none; nothing behind
@@ -233,6 +258,8 @@ private:
                                                                   double radius, bool subsetOnly) const;
     // The support hits of one surface's walls and meshes.
     void SupportSurfaceHits(CorvanCore::IPickable* item, MSupportSurface& surface, bool sectionTest);
+    void SupportExtraHits(CorvanCore::IPickable* item, MSupportSurface& surface, const SupportExtras& extras,
+                          bool sectionTest);
     // The compact triangles (or points within the pick radius) the cursor's line may meet,
     // in record order; null outside the compact state.
     std::shared_ptr<const MeshQueries::CompactPickTree> CollectCompactAlong(CorvanCore::IPickable* item, bool points,

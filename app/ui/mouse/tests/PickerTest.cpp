@@ -972,3 +972,65 @@ TEST(PickerTooling, AreaTrianglesWithExactCornersBehindTheSurfaceStop)
     picker.PickTooling(part);
     EXPECT_EQ(picker.GetIntersections().count, 0);
 }
+
+TEST(PickerSupport, InclinedWallsAndLineNetworksFromTheExtras)
+{
+    Scene scene;
+    Part* part = scene.Add(Flat(0, 0, 0));
+    MSupport* support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+    MSupportSurface* walls = support->NewSurface(0);
+    MSupportSurface* lines = support->NewSurface(0);
+    lines->supportType = 17;
+    // Leaning one direction length per 100000 units of height; upright at height 0.
+    MSPicker::SupportExtras inclined;
+    inclined.inclined.push_back({0, 0, 100000, 0, 100000.0f, 1.0f, 0.0f, {{0, 1, -100000, -100000, 100000, 100000}}});
+    MSPicker::SupportExtras network;
+    network.networks.push_back({{{{-150000, 0, 0}, {-50000, 0, 0}}}});
+    MSPicker picker(&scene.set);
+    picker.SetView(View(90, 0, 0));
+    picker.SetEnvironment({nullptr, nullptr, nullptr, nullptr, nullptr, [&](MSupportSurface& s) {
+                               return &s == walls ? &inclined : &s == lines ? &network : nullptr;
+                           }});
+    const auto kinds = [&](MSupportSurface* current, int32_t x, int32_t y) {
+        support->currentSurface = current;
+        picker.SetCursor(x, y);
+        picker.PickSupport(part, 1);
+        std::vector<int32_t> out;
+        for (auto* n = picker.GetIntersections().head; n; n = n->next)
+            out.push_back(n->value.kind);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    using K = std::vector<int32_t>;
+    EXPECT_EQ(kinds(walls, 230, 200), K{MSPicker::KIND_SUPPORT_SURFACE});
+    EXPECT_EQ(kinds(walls, 170, 200), K{});
+    // 80 pixels off the base the wall has leant 80 pixels sideways: not over its foot.
+    EXPECT_EQ(kinds(walls, 250, 280), K{});
+    EXPECT_EQ(kinds(walls, 350, 280).size() + kinds(walls, 150, 280).size(), 1u);
+    // Ends within the radius give kind 8, the segment kind 16, each only when accepted.
+    struct Case {
+        bool points, lines;
+        int32_t x, y;
+        K kinds;
+    } cases[] = {
+        {false, false, 100, 203, {}},
+        {false, true, 100, 203, {MSPicker::KIND_SUPPORT_LINE}},
+        {true, false, 100, 203, {}},
+        {true, false, 152, 200, {MSPicker::KIND_SUPPORT_POINT}},
+        {true, true, 152, 200, {MSPicker::KIND_SUPPORT_POINT, MSPicker::KIND_SUPPORT_LINE}},
+    };
+    for (const Case& c : cases) {
+        picker.acceptSupportPoints = c.points;
+        picker.acceptSupportLines = c.lines;
+        EXPECT_EQ(kinds(lines, c.x, c.y), c.kinds) << c.points << c.lines << " " << c.x;
+    }
+    // The end found is the segment's second.
+    kinds(lines, 152, 200);
+    EXPECT_EQ(picker.GetIntersections().head->value.kind == MSPicker::KIND_SUPPORT_POINT
+                  ? picker.GetIntersections().head->value.elements[2]
+                  : picker.GetIntersections().head->next->value.elements[2],
+              network.networks[0].segments[0].b);
+    // Line networks belong to type 17 only.
+    lines->supportType = 16;
+    EXPECT_EQ(kinds(lines, 152, 200), K{});
+}
