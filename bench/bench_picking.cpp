@@ -183,17 +183,19 @@ void BM_HoverPointQuery(benchmark::State& state)
     picker.PickPoints();
     state.counters["point_tree_build_ms"] =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * 1000;
-    int64_t found = 0;
+    int64_t found = 0, hits = 0;
     for (auto _ : state) {
-        found = 0;
+        found = hits = 0;
         for (const auto& [x, y] : scene.cursors) {
             picker.SetCursor(x, y);
             picker.PickSurfaces();
             picker.PickPoints();
+            hits += picker.GetIntersections().count;
             found += picker.FindBest(MSPicker::KIND_POINT) != nullptr;
         }
     }
     state.counters["found_per_pick"] = double(found) / kCursors;
+    state.counters["hits_per_pick"] = double(hits) / kCursors;
     PerPick(state, kCursors);
 }
 

@@ -413,6 +413,7 @@ void MSPicker::PickPoints()
 
 void MSPicker::PointsOfItem(IPickable* item)
 {
+    const MIntersection* surface = FindBest(KIND_SURFACE);
     MStlBase* mesh = item ? item->GetPickStl() : nullptr;
     if (!mesh || RejectByBox(item, pickRadius))
         return;
@@ -470,7 +471,7 @@ void MSPicker::PointsOfItem(IPickable* item)
         if (!TestPoint(world, true, record))
             continue;
         MIntersection hit = HitOf(KIND_POINT, item, record, p);
-        LiftDepth(hit);
+        LiftDepth(hit, surface);
         Insert(hit);
     }
 }
@@ -619,6 +620,7 @@ void MSPicker::BordersOfItem(IPickable* item)
 
 void MSPicker::CompactRingsOfItem(IPickable* item, MStlSurfaceBorder& rings, int32_t kind)
 {
+    const MIntersection* surface = FindBest(KIND_SURFACE);
     MStlBase* mesh = item->GetPickStl();
     if (mesh->GetStorageState() != MStlStorageState::Compact)
         return;
@@ -645,7 +647,7 @@ void MSPicker::CompactRingsOfItem(IPickable* item, MStlSurfaceBorder& rings, int
             if (!TestSegment(wa, wb, true, false, record))
                 continue;
             MIntersection hit = HitOf(kind, item, record, a, b);
-            LiftDepth(hit);
+            LiftDepth(hit, surface);
             Insert(hit);
         }
     }
@@ -653,6 +655,7 @@ void MSPicker::CompactRingsOfItem(IPickable* item, MStlSurfaceBorder& rings, int
 
 void MSPicker::CompactPointsOfItem(IPickable* item)
 {
+    const MIntersection* surface = FindBest(KIND_SURFACE);
     std::shared_ptr<const MeshQueries::CompactPickTree> tree = CollectCompactAlong(item, true, m_candidates);
     if (!tree)
         return;
@@ -666,13 +669,14 @@ void MSPicker::CompactPointsOfItem(IPickable* item)
         if (!TestPoint(world, true, record))
             continue;
         MIntersection hit = HitOf(KIND_COMPACT_POINT, item, record, nullptr, &p);
-        LiftDepth(hit);
+        LiftDepth(hit, surface);
         Insert(hit);
     }
 }
 
 void MSPicker::RingsOfItem(IPickable* item, MStlSurfaceBorder& rings, int32_t kind, bool inFront)
 {
+    const MIntersection* surface = FindBest(KIND_SURFACE);
     const MMTransformMatrix& placement = item->GetPickTransformation();
     for (MStlSurfaceBorderContour* c = rings.GetFirst(); c; c = c->next) {
         MStlContourPoint* first = c->GetFirst();
@@ -685,7 +689,7 @@ void MSPicker::RingsOfItem(IPickable* item, MStlSurfaceBorder& rings, int32_t ki
             HitRecord record;
             if (TestSegment(a, b, true, false, record)) {
                 MIntersection hit = HitOf(kind, item, record, r, c, &rings);
-                LiftDepth(hit);
+                LiftDepth(hit, surface);
                 if (inFront)
                     hit.depth = double(FLT_MAX);
                 Insert(hit);
@@ -703,6 +707,7 @@ bool MSPicker::ShowsSectionsOnly() const
 
 void MSPicker::EdgesOfItem(IPickable* item)
 {
+    const MIntersection* surface = FindBest(KIND_SURFACE);
     std::shared_ptr<MeshQueries::M3DTriangleTree> tree =
         CollectAlong(item, m_cursorX, m_cursorY, m_candidates, pickRadius);
     if (!tree)
@@ -725,7 +730,7 @@ void MSPicker::EdgesOfItem(IPickable* item)
             if (!TestSegment(corners[k], corners[(k + 1) % 3], true, false, record))
                 continue;
             MIntersection hit = HitOf(KIND_EDGE, item, record, t->points[k], t->points[(k + 1) % 3]);
-            LiftDepth(hit);
+            LiftDepth(hit, surface);
             Insert(hit);
         }
     }
@@ -1002,7 +1007,11 @@ bool MSPicker::IsVisible(const MMPoint& w)
 
 void MSPicker::LiftDepth(MIntersection& hit)
 {
-    const MIntersection* surface = FindBest(KIND_SURFACE);
+    LiftDepth(hit, FindBest(KIND_SURFACE));
+}
+
+void MSPicker::LiftDepth(MIntersection& hit, const MIntersection* surface)
+{
     if (surface && Distance(hit.world, surface->world) < UnitsPerMillimetre() && hit.window.z < surface->window.z)
         hit.depth = surface->depth;
 }

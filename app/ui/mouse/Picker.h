@@ -209,6 +209,9 @@ public:
     bool RejectByBox(CorvanCore::IPickable* item, double tolerance) const;
     // A hit within 1 mm of the surface hit and behind it sorts level with it.
     void LiftDepth(MIntersection& hit);
+    // The same against the given surface hit (null: none): a pass that adds no surface
+    // hits looks the best one up once.
+    void LiftDepth(MIntersection& hit, const MIntersection* surface);
     MIntersection* Insert(const MIntersection& hit) { return m_intersections->Insert(hit); }
 
     MIntersectionList& GetIntersections() { return *m_intersections; }

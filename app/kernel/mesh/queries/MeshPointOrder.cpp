@@ -49,8 +49,18 @@ void MeshPointOrder::CollectNearLine(const double origin[3], const double direct
                                      std::vector<MStlPoint*>& out) const
 {
     out.clear();
-    if (tree)
-        VisitNearLine(*tree, origin, direction, margin, [&out](MStlPoint* p) { out.push_back(p); });
+    if (!tree)
+        return;
+    // The boxes choose; each point's own distance from the line decides.
+    const double dd = direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2];
+    const double limit = margin * margin;
+    VisitNearLine(*tree, origin, direction, margin, [&](MStlPoint* p) {
+        const double v[3] = {p->x - origin[0], p->y - origin[1], p->z - origin[2]};
+        const double t = dd > 0 ? (v[0] * direction[0] + v[1] * direction[1] + v[2] * direction[2]) / dd : 0;
+        const double e[3] = {v[0] - t * direction[0], v[1] - t * direction[1], v[2] - t * direction[2]};
+        if (!(e[0] * e[0] + e[1] * e[1] + e[2] * e[2] > limit))
+            out.push_back(p);
+    });
 }
 
 } // namespace MeshQueries

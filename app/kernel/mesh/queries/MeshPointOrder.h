@@ -27,8 +27,8 @@ struct MeshPointOrder {
         const auto it = position.find(p);
         return it == position.end() ? UINT32_MAX : it->second;
     }
-    // The points within `margin` of the unbounded line's every axis (a box test), into `out`
-    // (emptied first), in no particular order.
+    // The points within `margin` of the unbounded line, into `out` (emptied first), in no
+    // particular order.
     void CollectNearLine(const double origin[3], const double direction[3], double margin,
                          std::vector<MStlPoint*>& out) const;
 };
