@@ -51,50 +51,48 @@ MMTransformMatrix View(double ax = 0, double ay = 0, double az = 0, double scale
     return view;
 }
 
-MStlBase* Sphere(double radius, int rings, int segments, double cx = 0, double cy = 0, double cz = 0)
+// Two triangles per cell of a rows x columns grid of points at(i, j, p); keep(i, second)
+// drops a row's first or second triangles, `flip` turns both round.
+template <class At, class Keep>
+MStlBase* QuadGrid(int rows, int columns, At at, Keep keep, bool flip = false)
 {
     auto* mesh = new MStlBase();
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            int32_t a[3], b[3], c[3], d[3];
+            at(i, j, a);
+            at(i + 1, j, b);
+            at(i + 1, j + 1, c);
+            at(i, j + 1, d);
+            if (keep(i, false))
+                flip ? mesh->AddTriangle(a, c, b) : mesh->AddTriangle(a, b, c);
+            if (keep(i, true))
+                flip ? mesh->AddTriangle(a, d, c) : mesh->AddTriangle(a, c, d);
+        }
+    return mesh;
+}
+
+MStlBase* Sphere(double radius, int rings, int segments, double cx = 0, double cy = 0, double cz = 0)
+{
     auto at = [&](int i, int j, int32_t p[3]) {
         const double th = kPi * i / rings, ph = 2 * kPi * j / segments;
         p[0] = int32_t(std::lround(cx + radius * std::sin(th) * std::cos(ph)));
         p[1] = int32_t(std::lround(cy + radius * std::sin(th) * std::sin(ph)));
         p[2] = int32_t(std::lround(cz + radius * std::cos(th)));
     };
-    for (int i = 0; i < rings; ++i)
-        for (int j = 0; j < segments; ++j) {
-            int32_t a[3], b[3], c[3], d[3];
-            at(i, j, a);
-            at(i + 1, j, b);
-            at(i + 1, j + 1, c);
-            at(i, j + 1, d);
-            if (i != rings - 1)
-                mesh->AddTriangle(a, b, c);
-            if (i != 0)
-                mesh->AddTriangle(a, c, d);
-        }
-    return mesh;
+    // The poles' cells are single triangles.
+    return QuadGrid(rings, segments, at, [&](int i, bool second) { return second ? i != 0 : i != rings - 1; });
 }
 
 MStlBase* Torus(double major, double minor, int n, int m)
 {
-    auto* mesh = new MStlBase();
     auto at = [&](int i, int j, int32_t p[3]) {
         const double u = 2 * kPi * i / n, v = 2 * kPi * j / m;
         p[0] = int32_t(std::lround((major + minor * std::cos(v)) * std::cos(u)));
         p[1] = int32_t(std::lround((major + minor * std::cos(v)) * std::sin(u)));
         p[2] = int32_t(std::lround(minor * std::sin(v)));
     };
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < m; ++j) {
-            int32_t a[3], b[3], c[3], d[3];
-            at(i, j, a);
-            at(i + 1, j, b);
-            at(i + 1, j + 1, c);
-            at(i, j + 1, d);
-            mesh->AddTriangle(a, b, c);
-            mesh->AddTriangle(a, c, d);
-        }
-    return mesh;
+    return QuadGrid(n, m, at, [](int, bool) { return true; });
 }
 
 // A part of one triangle facing the viewer at height z, around (x, y) (world units).
@@ -658,25 +656,13 @@ namespace {
 // A coarse open bowl: sharp enough for a wireframe, its rim a border.
 MStlBase* Bowl(double radius, int rings, int segments)
 {
-    auto* mesh = new MStlBase();
     auto at = [&](int i, int j, int32_t p[3]) {
         const double th = kPi * i / (2 * rings), ph = 2 * kPi * j / segments;
         p[0] = int32_t(std::lround(radius * std::sin(th) * std::cos(ph)));
         p[1] = int32_t(std::lround(radius * std::sin(th) * std::sin(ph)));
         p[2] = int32_t(std::lround(-radius * std::cos(th)));
     };
-    for (int i = 0; i < rings; ++i)
-        for (int j = 0; j < segments; ++j) {
-            int32_t a[3], b[3], c[3], d[3];
-            at(i, j, a);
-            at(i + 1, j, b);
-            at(i + 1, j + 1, c);
-            at(i, j + 1, d);
-            mesh->AddTriangle(a, c, b);
-            if (i != 0)
-                mesh->AddTriangle(a, d, c);
-        }
-    return mesh;
+    return QuadGrid(rings, segments, at, [](int i, bool second) { return !second || i != 0; }, true);
 }
 
 // Kind (compact kinds named as their standard ones), depth, distance, sorted.
