@@ -756,7 +756,7 @@ void MSPicker::PickSurfaces()
         SurfaceOfItem(item);
         auto* part = dynamic_cast<CorvanCore::Part*>(item);
         const int32_t settings = m_environment.supportViewSettings ? m_environment.supportViewSettings() : 0;
-        if (part && (settings & 0x40) == 0 && SupportAttachment::Get(part->GetStl())->support) {
+        if (part && part->GetStl() && (settings & 0x40) == 0 && SupportAttachment::Get(part->GetStl())->support) {
             const bool currentOnly = m_environment.currentSupportSurfaceOnly && m_environment.currentSupportSurfaceOnly();
             PickSupport(item, currentOnly ? 1 : 0);
         }

@@ -186,10 +186,12 @@ public:
     }
     virtual MStlTriangle* GetHitTriangle() const { return m_hitTriangles[m_nearest]; }
     virtual MStlBase* GetHitMesh() const { return m_hitTriangles[m_nearest]->GetMesh(); }
-    // The second owner of the hit triangle's list (the surface that holds it); null when
-    // the triangle is in no list.
+    // The second owner of the hit triangle's list (the surface that holds it); null without
+    // a hit or when the triangle is in no list.
     virtual MStlFeatureItem* GetHitListOwner() const
     {
+        if (!m_found)
+            return nullptr;
         const MStlTriangle* t = m_hitTriangles[m_nearest];
         return t->owner ? t->owner->GetItem() : nullptr;
     }
@@ -202,15 +204,19 @@ public:
     virtual const MeshQueries::LookupNode* FindLookupNode() const
     {
         const std::shared_ptr<const MeshQueries::GraphEdgeLookup> lookup = GetOwnerLookup();
+        if (!lookup)
+            return nullptr;
         const double p[3] = {m_hitPoints[m_nearest].x, m_hitPoints[m_nearest].y, m_hitPoints[m_nearest].z};
-        return lookup ? lookup->FindNode(p) : nullptr;
+        return lookup->FindNode(p);
     }
     // That node's edge nearest to the hit point; empty without one.
     virtual MeshQueries::LookupEntry FindLookupEntry() const
     {
         const std::shared_ptr<const MeshQueries::GraphEdgeLookup> lookup = GetOwnerLookup();
+        if (!lookup)
+            return MeshQueries::LookupEntry();
         const double p[3] = {m_hitPoints[m_nearest].x, m_hitPoints[m_nearest].y, m_hitPoints[m_nearest].z};
-        return lookup ? lookup->FindEntry(p) : MeshQueries::LookupEntry();
+        return lookup->FindEntry(p);
     }
 
     size_t GetNearestIndex() const { return m_nearest; }

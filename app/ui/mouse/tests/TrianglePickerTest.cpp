@@ -201,7 +201,13 @@ TEST(TrianglePicker, HitOwnerAndItsGraphLookup)
 
     MStlPick pick;
     AddWhole(pick, mesh);
-    const float origin[3] = {0, 0, 10}, down[3] = {0, 0, -1};
+    // Without a hit there is no owner and nothing to look up.
+    const float beside[3] = {500, 0, 10}, down[3] = {0, 0, -1};
+    ASSERT_EQ(PickAlong(pick, beside, down), 0u);
+    EXPECT_EQ(pick.GetHitListOwner(), nullptr);
+    EXPECT_EQ(pick.FindLookupNode(), nullptr);
+    EXPECT_TRUE(pick.FindLookupEntry().IsEmpty());
+    const float origin[3] = {0, 0, 10};
     ASSERT_EQ(PickAlong(pick, origin, down), 1u);
     ASSERT_TRUE(pick.HasHit());
     ASSERT_NE(pick.GetHitListOwner(), nullptr);
