@@ -322,8 +322,8 @@ bool MSPicker::LineInMesh(const MMTransformMatrix& placement, double x, double y
 }
 
 std::shared_ptr<MeshQueries::M3DTriangleTree> MSPicker::CollectAlong(IPickable* item, double x, double y,
-                                                                    std::vector<uint32_t>& out, double radius,
-                                                                    bool subsetOnly) const
+                                                                     std::vector<uint32_t>& out, double radius,
+                                                                     bool subsetOnly) const
 {
     out.clear();
     return item ? CollectAlongMesh(item->GetPickStl(), item->GetPickTransformation(), x, y, out, radius, subsetOnly)
@@ -331,9 +331,9 @@ std::shared_ptr<MeshQueries::M3DTriangleTree> MSPicker::CollectAlong(IPickable* 
 }
 
 std::shared_ptr<MeshQueries::M3DTriangleTree> MSPicker::CollectAlongMesh(MStlBase* mesh,
-                                                                        const MMTransformMatrix& placement, double x,
-                                                                        double y, std::vector<uint32_t>& out,
-                                                                        double radius, bool subsetOnly) const
+                                                                         const MMTransformMatrix& placement, double x,
+                                                                         double y, std::vector<uint32_t>& out,
+                                                                         double radius, bool subsetOnly) const
 {
     out.clear();
     if (!mesh || mesh->CountTriangles() == 0)
@@ -355,7 +355,7 @@ std::shared_ptr<MeshQueries::M3DTriangleTree> MSPicker::CollectAlongMesh(MStlBas
 }
 
 std::shared_ptr<const MeshQueries::CompactPickTree> MSPicker::CollectCompactAlong(IPickable* item, bool points,
-                                                                                 std::vector<uint32_t>& out) const
+                                                                                  std::vector<uint32_t>& out) const
 {
     out.clear();
     MStlBase* mesh = item ? item->GetPickStl() : nullptr;
@@ -427,11 +427,10 @@ void MSPicker::PointsOfItem(IPickable* item)
     if ((pickUsedPoints || pickFreePoints) &&
         LineInMesh(item->GetPickTransformation(), m_cursorX, m_cursorY, pickRadius, origin, direction, margin)) {
         order->CollectNearLine(origin, direction, margin, m_points);
-        m_points.erase(std::remove_if(m_points.begin(), m_points.end(),
-                                      [this](const MStlPoint* p) {
-                                          return !(p->fanCount ? pickUsedPoints : pickFreePoints);
-                                      }),
-                       m_points.end());
+        m_points.erase(
+            std::remove_if(m_points.begin(), m_points.end(),
+                           [this](const MStlPoint* p) { return !(p->fanCount ? pickUsedPoints : pickFreePoints); }),
+            m_points.end());
     }
     const auto ringPoints = [this](MStlSurfaceBorder& rings) {
         for (MStlSurfaceBorderContour* c = rings.GetFirst(); c; c = c->next) {
@@ -633,7 +632,7 @@ void MSPicker::CompactRingsOfItem(IPickable* item, MStlSurfaceBorder& rings, int
         const auto pointAt = [&](uint32_t i) -> MStlCompactPoint* {
             const int32_t index = compact.GetContourIndex(run->start + i);
             return index >= 0 && uint32_t(index) < compact.GetPointCount() ? &compact.GetPoint(uint32_t(index))
-                                                                              : nullptr;
+                                                                           : nullptr;
         };
         for (uint32_t i = 0; i < run->count; ++i) {
             MStlCompactPoint* a = pointAt(i);
@@ -757,7 +756,8 @@ void MSPicker::PickSurfaces()
         auto* part = dynamic_cast<CorvanCore::Part*>(item);
         const int32_t settings = m_environment.supportViewSettings ? m_environment.supportViewSettings() : 0;
         if (part && part->GetStl() && (settings & 0x40) == 0 && SupportAttachment::Get(part->GetStl())->support) {
-            const bool currentOnly = m_environment.currentSupportSurfaceOnly && m_environment.currentSupportSurfaceOnly();
+            const bool currentOnly =
+                m_environment.currentSupportSurfaceOnly && m_environment.currentSupportSurfaceOnly();
             PickSupport(item, currentOnly ? 1 : 0);
         }
     }
@@ -914,8 +914,7 @@ void MSPicker::SurfaceOfItem(IPickable* item)
     if (!PicksSurfaceOf(item) || RejectByBox(item, 0))
         return;
     const MMTransformMatrix& placement = item->GetPickTransformation();
-    if (std::shared_ptr<MeshQueries::M3DTriangleTree> tree =
-            CollectAlong(item, m_cursorX, m_cursorY, m_candidates)) {
+    if (std::shared_ptr<MeshQueries::M3DTriangleTree> tree = CollectAlong(item, m_cursorX, m_cursorY, m_candidates)) {
         for (uint32_t index : m_candidates) {
             MStlTriangle* t = tree->GetTriangle(index);
             MMPoint corners[3], window[3];

@@ -223,8 +223,8 @@ public:
     // With a radius (pixels), every triangle that may come within it of the line. While
     // the mesh's triangle subset is active only its triangles, unless `subsetOnly` is off.
     std::shared_ptr<MeshQueries::M3DTriangleTree> CollectAlong(CorvanCore::IPickable* item, double x, double y,
-                                                              std::vector<uint32_t>& out, double radius = 0,
-                                                              bool subsetOnly = true) const;
+                                                               std::vector<uint32_t>& out, double radius = 0,
+                                                               bool subsetOnly = true) const;
     // False for a part skipped by the surface pass and by the occlusion test.
     bool PicksSurfaceOf(CorvanCore::IPickable* item);
 
@@ -257,8 +257,8 @@ private:
                     double direction[3], double& margin) const;
     // CollectAlong for a mesh under a placement.
     std::shared_ptr<MeshQueries::M3DTriangleTree> CollectAlongMesh(MStlBase* mesh, const MMTransformMatrix& placement,
-                                                                  double x, double y, std::vector<uint32_t>& out,
-                                                                  double radius, bool subsetOnly) const;
+                                                                   double x, double y, std::vector<uint32_t>& out,
+                                                                   double radius, bool subsetOnly) const;
     // The support hits of one surface's walls and meshes.
     void SupportSurfaceHits(CorvanCore::IPickable* item, MSupportSurface& surface, bool sectionTest);
     void SupportExtraHits(CorvanCore::IPickable* item, MSupportSurface& surface, const SupportExtras& extras,
@@ -266,7 +266,7 @@ private:
     // The compact triangles (or points within the pick radius) the cursor's line may meet,
     // in record order; null outside the compact state.
     std::shared_ptr<const MeshQueries::CompactPickTree> CollectCompactAlong(CorvanCore::IPickable* item, bool points,
-                                                                           std::vector<uint32_t>& out) const;
+                                                                            std::vector<uint32_t>& out) const;
     // The mesh restricts picking to its triangle subset (brought up to date first).
     static bool SubsetActive(MStlBase& mesh);
     static bool InSubset(const MStlTriangle& t);

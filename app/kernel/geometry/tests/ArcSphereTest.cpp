@@ -289,12 +289,12 @@ TEST(Arc, AngleOnCircleCountsAFullTurnAsNone)
         P point;
         double angle;
     } cases[] = {
-        {P(3, 1, 0), 0.0},              // the start: 0 where AngleOf gives 2 pi
-        {P(9, 1, 4), 0.0},              // projected onto the start
-        {P(1, 4, -2), kPi / 2},         // a quarter turn, off the plane
-        {P(-3, 1, 0), kPi},             // half a turn
-        {P(1, -1, 0), 3 * kPi / 2},     // three quarters
-        {P(3, 1 - 1e-4, 0), 2 * kPi - 5e-5},  // just short of the full turn
+        {P(3, 1, 0), 0.0}, // the start: 0 where AngleOf gives 2 pi
+        {P(9, 1, 4), 0.0}, // projected onto the start
+        {P(1, 4, -2), kPi / 2}, // a quarter turn, off the plane
+        {P(-3, 1, 0), kPi}, // half a turn
+        {P(1, -1, 0), 3 * kPi / 2}, // three quarters
+        {P(3, 1 - 1e-4, 0), 2 * kPi - 5e-5}, // just short of the full turn
     };
     for (const Case& c : cases) {
         const double a = AngleOnCircle(arc, c.point);

@@ -662,7 +662,8 @@ MStlBase* Bowl(double radius, int rings, int segments)
         p[1] = int32_t(std::lround(radius * std::sin(th) * std::sin(ph)));
         p[2] = int32_t(std::lround(-radius * std::cos(th)));
     };
-    return QuadGrid(rings, segments, at, [](int i, bool second) { return !second || i != 0; }, true);
+    return QuadGrid(
+        rings, segments, at, [](int i, bool second) { return !second || i != 0; }, true);
 }
 
 // Kind (compact kinds named as their standard ones), depth, distance, sorted.

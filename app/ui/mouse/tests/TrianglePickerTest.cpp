@@ -241,7 +241,7 @@ TEST(TrianglePicker, DraftTriangleUnderAWindowPoint)
     MStlTriangle* bottom = low.AddTriangle(-100, -100, 0, 100, -100, 0, 0, 100, 0);
     MStlTriangle* top = high.AddTriangle(-100, -100, 50, 100, -100, 50, 0, 100, 50);
     MStlTriangle* hidden = high.AddTriangle(-100, -100, 80, 0, 100, 80, 100, -100, 80); // facing down
-    high.AddTriangle(-100, -100, 90, 100, -100, 90, 0, 100, 90);                      // not a draft
+    high.AddTriangle(-100, -100, 90, 100, -100, 90, 0, 100, 90); // not a draft
     PartToolingInformation tooling;
     tooling.drafts.triangles = {bottom, top, hidden};
     MMTransformMatrix view; // window = world
@@ -251,7 +251,8 @@ TEST(TrianglePicker, DraftTriangleUnderAWindowPoint)
         MStlBase* mesh;
     } cases[] = {{false, false, hidden, &high}, {false, true, top, &high}, {true, true, bottom, &low}};
     for (const Case& c : cases) {
-        top->attributes[1] = uint8_t(c.hideTop ? top->attributes[1] & ~STL_TRI_VISIBLE : top->attributes[1] | STL_TRI_VISIBLE);
+        top->attributes[1] =
+            uint8_t(c.hideTop ? top->attributes[1] & ~STL_TRI_VISIBLE : top->attributes[1] | STL_TRI_VISIBLE);
         hidden->attributes[1] =
             uint8_t(c.hideBack ? hidden->attributes[1] & ~STL_TRI_VISIBLE : hidden->attributes[1] | STL_TRI_VISIBLE);
         MStlBase* mesh = nullptr;
