@@ -1,5 +1,6 @@
 #include "document/tooling/PartingPlanes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/MInternalUnits.h"
@@ -31,6 +32,16 @@ double RationalCoordinate::ToDouble() const
     if (denominator == 1)
         return double(numerator);
     return double(numerator) / double(denominator);
+}
+
+std::array<double, 3> ToolingTriangle::Corner(int k) const
+{
+    const auto truncated = [](double v) {
+        if (!(v == v))
+            return 0.0;
+        return std::trunc(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+    };
+    return {truncated(corners[k].x.ToDouble()), truncated(corners[k].y.ToDouble()), double(heights[k])};
 }
 
 PartToolingInformation* GetOrCreateToolingInformation(CorvanCore::Part* part)

@@ -1,10 +1,15 @@
 #pragma once
-// The parting planes of the tooling work's main part, as its tooling information holds
-// them, and their export as IGES polylines in millimetres.
+// The tooling information of a part: the parting planes of the tooling work's main part
+// with their export as IGES polylines in millimetres, and the tooling field's areas of
+// triangles that the parting-plane tools pick, and the draft triangles.
 #include <array>
 #include <cstdint>
+#include <list>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "document/tooling/DraftTriangles.h"
 
 namespace CorvanCore {
 class Part;
@@ -39,9 +44,38 @@ struct PartingPlane {
     double height = 0;
 };
 
+// A triangle of the tooling field: three exact corners in the platform plane with a height
+// each (internal units).
+struct ToolingTriangle {
+    RationalPoint corners[3];
+    int32_t heights[3] = {0, 0, 0};
+    // Corner k in internal units, each coordinate truncated into the 32-bit range.
+    std::array<double, 3> Corner(int k) const;
+};
+
+struct ToolingTriangleEntry {
+    ToolingTriangle triangle;
+    uint32_t word = 0;
+};
+
+// The triangles of an area: an indexed vector and a linked list, walked in that order.
+struct ToolingTriangleSet {
+    std::vector<ToolingTriangleEntry> indexed;
+    std::list<ToolingTriangle> linked;
+};
+
+struct ToolingArea {
+    std::optional<ToolingTriangleSet> first;
+    std::optional<ToolingTriangleSet> second;
+    // The first set, else the second; null without either.
+    const ToolingTriangleSet* GetSet() const { return first ? &*first : second ? &*second : nullptr; }
+};
+
 // The tooling information of a part, made on first request.
 struct PartToolingInformation {
     std::vector<PartingPlane> planes;
+    std::vector<ToolingArea> areas;
+    DraftTriangleSet drafts;
 };
 PartToolingInformation* GetOrCreateToolingInformation(CorvanCore::Part* part);
 

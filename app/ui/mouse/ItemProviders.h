@@ -22,6 +22,10 @@ public:
     virtual void Refresh() = 0;
 };
 
+// The pickable items of a data set in order: from a start index on, each step moves to the
+// next item that is pickable.
+using PickableItemCursor = CorvanCore::DataSetQuery<CorvanCore::IPickable>::iterator;
+
 namespace itemproviders {
 
 // Calls `visit` with each pickable element of the depth walk.
@@ -30,11 +34,10 @@ void WalkDepth(const CorvanCore::DataSet* set, Visit&& visit)
 {
     if (!set)
         return;
-    for (uint32_t i = 0; i < set->GetItemCount(); ++i) {
-        CorvanCore::IDataItem* item = set->GetItem(i);
-        if (auto* pickable = dynamic_cast<CorvanCore::IPickable*>(item))
-            visit(pickable);
-        auto* part = dynamic_cast<CorvanCore::Part*>(item);
+    const PickableItemCursor end(nullptr, set->GetItemCount());
+    for (PickableItemCursor cursor(set, 0); cursor != end; ++cursor) {
+        visit(*cursor);
+        auto* part = dynamic_cast<CorvanCore::Part*>(*cursor);
         if (!part || !part->HasSubPartData())
             continue;
         CorvanCore::SubPartsQuery<> tree{part->GetSubPart()};

@@ -7,10 +7,17 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
+#include "kernel/mesh/queries/CompactPickTree.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
+#include "kernel/mesh/regions/MStlTrianglesInView.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/queries/MeshPointOrder.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/items/MStlSectionInfo.h"
+#include "document/tooling/PartingPlanes.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
+#include "support/SupportPlane.h"
 
 using CorvanCore::IPickable;
 using MMPoint = MMPoint3d<double>;
@@ -20,6 +27,17 @@ namespace {
 double UnitsPerMillimetre()
 {
     return double(int64_t(StdBase::MInternalUnits::Get()));
+}
+
+bool IsStandard(const MStlBase& mesh)
+{
+    return mesh.GetStorageState() == MStlStorageState::Standard;
+}
+
+MMPoint CompactCorner(const MStlCompact& compact, const MStlCompactTriangle& t, int k)
+{
+    const MStlCompactPoint& p = compact.GetPoint(t.corners[k]);
+    return MMPoint(double(p.x), double(p.y), double(p.z));
 }
 
 MMPoint Corner(const MStlTriangle& t, int k)
@@ -268,16 +286,11 @@ bool MSPicker::PicksSurfaceOf(IPickable* item)
     return mode == 1 || mode == 2 || mode == 4;
 }
 
-std::shared_ptr<MeshQueries::M3DTriangleTree> MSPicker::CollectAlong(IPickable* item, double x, double y,
-                                                                    std::vector<uint32_t>& out, double radius) const
+bool MSPicker::LineInMesh(const MMTransformMatrix& placement, double x, double y, double radius, double origin[3],
+                          double direction[3], double& margin) const
 {
-    out.clear();
-    MStlBase* mesh = item ? item->GetPickStl() : nullptr;
-    if (!mesh || mesh->CountTriangles() == 0)
-        return nullptr;
     // The window line's preimage: two depths mapped back to the world, then into the mesh;
     // with a radius, the window offsets (radius, 0) and (0, radius) bound the cylinder.
-    const MMTransformMatrix& placement = item->GetPickTransformation();
     const auto toMesh = [&](double wx, double wy, double wz, MMPoint& local) {
         MMPoint world;
         return m_view.InverseTransform(world, MMPoint(wx, wy, wz), false) &&
@@ -286,23 +299,90 @@ std::shared_ptr<MeshQueries::M3DTriangleTree> MSPicker::CollectAlong(IPickable* 
     MMPoint local[4];
     if (!toMesh(x, y, 0, local[0]) || !toMesh(x, y, 1, local[1]) || !toMesh(x + radius, y, 0, local[2]) ||
         !toMesh(x, y + radius, 0, local[3]))
+        return false;
+    origin[0] = local[0].x;
+    origin[1] = local[0].y;
+    origin[2] = local[0].z;
+    direction[0] = local[1].x - local[0].x;
+    direction[1] = local[1].y - local[0].y;
+    direction[2] = local[1].z - local[0].z;
+    // The window circle of the radius maps to an ellipse spanned by a and b: its farthest
+    // point from the line's foot lies at the larger singular value of (a b).
+    const MMPoint a(local[2].x - local[0].x, local[2].y - local[0].y, local[2].z - local[0].z);
+    const MMPoint b(local[3].x - local[0].x, local[3].y - local[0].y, local[3].z - local[0].z);
+    const double aa = a.x * a.x + a.y * a.y + a.z * a.z, bb = b.x * b.x + b.y * b.y + b.z * b.z;
+    const double ab = a.x * b.x + a.y * b.y + a.z * b.z;
+    const double half = 0.5 * (aa - bb);
+    margin = 1.0 + std::sqrt(0.5 * (aa + bb) + std::sqrt(half * half + ab * ab)) * (1 + 1e-9);
+    // A perspective view widens the cone with depth: every element is a candidate then.
+    if (radius > 0 && m_view.projective)
+        margin = HUGE_VAL;
+    return std::isfinite(direction[0] + direction[1] + direction[2] + origin[0] + origin[1] + origin[2]) &&
+           !std::isnan(margin) && (direction[0] != 0 || direction[1] != 0 || direction[2] != 0);
+}
+
+std::shared_ptr<MeshQueries::M3DTriangleTree> MSPicker::CollectAlong(IPickable* item, double x, double y,
+                                                                     std::vector<uint32_t>& out, double radius,
+                                                                     bool subsetOnly) const
+{
+    out.clear();
+    return item ? CollectAlongMesh(item->GetPickStl(), item->GetPickTransformation(), x, y, out, radius, subsetOnly)
+                : nullptr;
+}
+
+std::shared_ptr<MeshQueries::M3DTriangleTree> MSPicker::CollectAlongMesh(MStlBase* mesh,
+                                                                         const MMTransformMatrix& placement, double x,
+                                                                         double y, std::vector<uint32_t>& out,
+                                                                         double radius, bool subsetOnly) const
+{
+    out.clear();
+    if (!mesh || mesh->CountTriangles() == 0)
         return nullptr;
-    const double origin[3] = {local[0].x, local[0].y, local[0].z};
-    const double direction[3] = {local[1].x - local[0].x, local[1].y - local[0].y, local[1].z - local[0].z};
-    const double margin = 1.0 + Distance(local[2], local[0]) + Distance(local[3], local[0]);
-    if (!std::isfinite(direction[0] + direction[1] + direction[2] + origin[0] + origin[1] + origin[2] + margin) ||
-        (direction[0] == 0 && direction[1] == 0 && direction[2] == 0))
+    double origin[3], direction[3], margin = 0;
+    if (!LineInMesh(placement, x, y, radius, origin, direction, margin))
         return nullptr;
     std::shared_ptr<MeshQueries::M3DTriangleTree> tree = MeshQueries::GetTriangleTree(mesh);
     if (!tree)
         return nullptr;
-    // A perspective view widens the cone with depth: every triangle is a candidate then.
     // In the mesh's order, so that exact ties keep the triangle a walk of the mesh meets first.
-    if (radius > 0 && m_view.projective)
-        tree->CollectNearLineInListOrder(origin, direction, HUGE_VAL, out);
-    else
-        tree->CollectNearLineInListOrder(origin, direction, margin, out);
+    tree->CollectNearLineInListOrder(origin, direction, margin, out);
+    // Outside the subset that the mesh's attachment restricts picking to, no triangle counts.
+    if (subsetOnly && SubsetActive(*mesh))
+        out.erase(std::remove_if(out.begin(), out.end(),
+                                 [&](uint32_t index) { return !InSubset(*tree->GetTriangle(index)); }),
+                  out.end());
     return tree;
+}
+
+std::shared_ptr<const MeshQueries::CompactPickTree> MSPicker::CollectCompactAlong(IPickable* item, bool points,
+                                                                                  std::vector<uint32_t>& out) const
+{
+    out.clear();
+    MStlBase* mesh = item ? item->GetPickStl() : nullptr;
+    std::shared_ptr<const MeshQueries::CompactPickTree> tree = MeshQueries::GetCompactPickTree(mesh);
+    double origin[3], direction[3], margin = 0;
+    if (!tree || !LineInMesh(item->GetPickTransformation(), m_cursorX, m_cursorY, points ? pickRadius : 0, origin,
+                             direction, margin))
+        return nullptr;
+    if (points)
+        tree->CollectPointsNearLine(origin, direction, margin, out);
+    else
+        tree->CollectTrianglesNearLine(origin, direction, margin, out);
+    return tree;
+}
+
+bool MSPicker::SubsetActive(MStlBase& mesh)
+{
+    MStlTrianglesInView& subset = mesh.GetTrianglesInView();
+    if (!subset.IsActive())
+        return false;
+    subset.Refresh();
+    return true;
+}
+
+bool MSPicker::InSubset(const MStlTriangle& t)
+{
+    return (t.attributes[1] & STL_TRI_ATTR_BITS) == 1;
 }
 
 template <class Visit>
@@ -333,23 +413,25 @@ void MSPicker::PickPoints()
 
 void MSPicker::PointsOfItem(IPickable* item)
 {
+    const MIntersection* surface = FindBest(KIND_SURFACE);
     MStlBase* mesh = item ? item->GetPickStl() : nullptr;
     if (!mesh || RejectByBox(item, pickRadius))
         return;
-    std::shared_ptr<const MeshQueries::M3DTriangleTree> tree;
-    if (pickUsedPoints)
-        tree = CollectAlong(item, m_cursorX, m_cursorY, m_candidates, pickRadius);
+    CompactPointsOfItem(item);
     // Marks live here, not in the points: each candidate once, in the point list's order.
     m_points.clear();
-    if (tree)
-        for (uint32_t index : m_candidates)
-            for (MStlPoint* p : tree->GetTriangle(index)->points)
-                m_points.push_back(p);
     std::shared_ptr<const MeshQueries::MeshPointOrder> order = MeshQueries::GetPointOrder(mesh);
     if (!order)
         return;
-    if (pickFreePoints)
-        m_points.insert(m_points.end(), order->freePoints.begin(), order->freePoints.end());
+    double origin[3], direction[3], margin = 0;
+    if ((pickUsedPoints || pickFreePoints) &&
+        LineInMesh(item->GetPickTransformation(), m_cursorX, m_cursorY, pickRadius, origin, direction, margin)) {
+        order->CollectNearLine(origin, direction, margin, m_points);
+        m_points.erase(
+            std::remove_if(m_points.begin(), m_points.end(),
+                           [this](const MStlPoint* p) { return !(p->fanCount ? pickUsedPoints : pickFreePoints); }),
+            m_points.end());
+    }
     const auto ringPoints = [this](MStlSurfaceBorder& rings) {
         for (MStlSurfaceBorderContour* c = rings.GetFirst(); c; c = c->next) {
             MStlContourPoint* r = c->GetFirst();
@@ -357,6 +439,9 @@ void MSPicker::PointsOfItem(IPickable* item)
                 m_points.push_back(r->point);
         }
     };
+    // Outside the standard state the contours are recorded in the compact store instead.
+    if (!IsStandard(*mesh))
+        return;
     if (pickWireframe) {
         MStlDataWireFrame& wireframe = mesh->EnsureWireframe();
         wireframe.Refresh();
@@ -364,18 +449,28 @@ void MSPicker::PointsOfItem(IPickable* item)
     }
     if (pickBorders)
         ringPoints(mesh->GetSurfaceBorder(true));
-    std::sort(m_points.begin(), m_points.end(),
-              [&](const MStlPoint* a, const MStlPoint* b) { return order->PositionOf(a) < order->PositionOf(b); });
-    m_points.erase(std::unique(m_points.begin(), m_points.end()), m_points.end());
+    // Only points within the radius can hit: those are put in list order, each once.
     const MMTransformMatrix& placement = item->GetPickTransformation();
+    m_ordered.clear();
     for (MStlPoint* p : m_points) {
+        MMPoint world, window;
+        placement.Transform(world, MMPoint(p->x, p->y, p->z), false);
+        m_view.Transform(window, world, false);
+        const double dx = window.x - m_cursorX, dy = window.y - m_cursorY;
+        // A little wide: the exact test below decides.
+        if (dx * dx + dy * dy < pickRadius * pickRadius * (1 + 1e-9))
+            m_ordered.emplace_back(order->PositionOf(p), p);
+    }
+    std::sort(m_ordered.begin(), m_ordered.end());
+    m_ordered.erase(std::unique(m_ordered.begin(), m_ordered.end()), m_ordered.end());
+    for (const auto& [position, p] : m_ordered) {
         MMPoint world;
         placement.Transform(world, MMPoint(p->x, p->y, p->z), false);
         HitRecord record;
         if (!TestPoint(world, true, record))
             continue;
         MIntersection hit = HitOf(KIND_POINT, item, record, p);
-        LiftDepth(hit);
+        LiftDepth(hit, surface);
         Insert(hit);
     }
 }
@@ -501,9 +596,13 @@ void MSPicker::WireframeOfItem(IPickable* item)
     MStlBase* mesh = item ? item->GetPickStl() : nullptr;
     if (!mesh || RejectByBox(item, pickRadius))
         return;
-    MStlDataWireFrame& wireframe = mesh->EnsureWireframe();
-    wireframe.Refresh();
-    RingsOfItem(item, wireframe, KIND_WIREFRAME, false);
+    if (IsStandard(*mesh)) {
+        MStlDataWireFrame& wireframe = mesh->EnsureWireframe();
+        wireframe.Refresh();
+        RingsOfItem(item, wireframe, KIND_WIREFRAME, false);
+    }
+    if (MStlDataWireFrame* wireframe = mesh->GetWireframe())
+        CompactRingsOfItem(item, *wireframe, KIND_WIREFRAME_SECOND);
 }
 
 void MSPicker::BordersOfItem(IPickable* item)
@@ -513,11 +612,70 @@ void MSPicker::BordersOfItem(IPickable* item)
         return;
     // Hidden borders are still found, through the part.
     const bool shown = !m_environment.bordersShown || m_environment.bordersShown();
-    RingsOfItem(item, mesh->GetSurfaceBorder(true), KIND_BORDER, !shown);
+    if (IsStandard(*mesh))
+        RingsOfItem(item, mesh->GetSurfaceBorder(true), KIND_BORDER, !shown);
+    CompactRingsOfItem(item, mesh->GetSurfaceBorder(false), KIND_BORDER_SECOND);
+}
+
+void MSPicker::CompactRingsOfItem(IPickable* item, MStlSurfaceBorder& rings, int32_t kind)
+{
+    const MIntersection* surface = FindBest(KIND_SURFACE);
+    MStlBase* mesh = item->GetPickStl();
+    if (mesh->GetStorageState() != MStlStorageState::Compact)
+        return;
+    MStlCompactHybrid& compact = mesh->GetHybrid().GetCompact();
+    const MMTransformMatrix& placement = item->GetPickTransformation();
+    for (MStlSurfaceBorderContour* c = rings.GetFirst(); c; c = c->next) {
+        const MStlCompactContourRange* run = compact.FindContour(c);
+        if (!run || run->count == 0)
+            continue;
+        const auto pointAt = [&](uint32_t i) -> MStlCompactPoint* {
+            const int32_t index = compact.GetContourIndex(run->start + i);
+            return index >= 0 && uint32_t(index) < compact.GetPointCount() ? &compact.GetPoint(uint32_t(index))
+                                                                           : nullptr;
+        };
+        for (uint32_t i = 0; i < run->count; ++i) {
+            MStlCompactPoint* a = pointAt(i);
+            MStlCompactPoint* b = pointAt((i + 1) % run->count);
+            if (!a || !b)
+                continue;
+            MMPoint wa, wb;
+            placement.Transform(wa, MMPoint(a->x, a->y, a->z), false);
+            placement.Transform(wb, MMPoint(b->x, b->y, b->z), false);
+            HitRecord record;
+            if (!TestSegment(wa, wb, true, false, record))
+                continue;
+            MIntersection hit = HitOf(kind, item, record, a, b);
+            LiftDepth(hit, surface);
+            Insert(hit);
+        }
+    }
+}
+
+void MSPicker::CompactPointsOfItem(IPickable* item)
+{
+    const MIntersection* surface = FindBest(KIND_SURFACE);
+    std::shared_ptr<const MeshQueries::CompactPickTree> tree = CollectCompactAlong(item, true, m_candidates);
+    if (!tree)
+        return;
+    MStlCompact& compact = item->GetPickStl()->GetHybrid().GetCompact();
+    const MMTransformMatrix& placement = item->GetPickTransformation();
+    for (uint32_t index : m_candidates) {
+        MStlCompactPoint& p = compact.GetPoint(index);
+        MMPoint world;
+        placement.Transform(world, MMPoint(p.x, p.y, p.z), false);
+        HitRecord record;
+        if (!TestPoint(world, true, record))
+            continue;
+        MIntersection hit = HitOf(KIND_COMPACT_POINT, item, record, nullptr, &p);
+        LiftDepth(hit, surface);
+        Insert(hit);
+    }
 }
 
 void MSPicker::RingsOfItem(IPickable* item, MStlSurfaceBorder& rings, int32_t kind, bool inFront)
 {
+    const MIntersection* surface = FindBest(KIND_SURFACE);
     const MMTransformMatrix& placement = item->GetPickTransformation();
     for (MStlSurfaceBorderContour* c = rings.GetFirst(); c; c = c->next) {
         MStlContourPoint* first = c->GetFirst();
@@ -530,7 +688,7 @@ void MSPicker::RingsOfItem(IPickable* item, MStlSurfaceBorder& rings, int32_t ki
             HitRecord record;
             if (TestSegment(a, b, true, false, record)) {
                 MIntersection hit = HitOf(kind, item, record, r, c, &rings);
-                LiftDepth(hit);
+                LiftDepth(hit, surface);
                 if (inFront)
                     hit.depth = double(FLT_MAX);
                 Insert(hit);
@@ -548,6 +706,7 @@ bool MSPicker::ShowsSectionsOnly() const
 
 void MSPicker::EdgesOfItem(IPickable* item)
 {
+    const MIntersection* surface = FindBest(KIND_SURFACE);
     std::shared_ptr<MeshQueries::M3DTriangleTree> tree =
         CollectAlong(item, m_cursorX, m_cursorY, m_candidates, pickRadius);
     if (!tree)
@@ -570,7 +729,7 @@ void MSPicker::EdgesOfItem(IPickable* item)
             if (!TestSegment(corners[k], corners[(k + 1) % 3], true, false, record))
                 continue;
             MIntersection hit = HitOf(KIND_EDGE, item, record, t->points[k], t->points[(k + 1) % 3]);
-            LiftDepth(hit);
+            LiftDepth(hit, surface);
             Insert(hit);
         }
     }
@@ -594,6 +753,159 @@ void MSPicker::PickSurfaces()
         if (auto* visible = dynamic_cast<CorvanCore::IVisible*>(item); visible && !visible->IsVisible())
             continue;
         SurfaceOfItem(item);
+        auto* part = dynamic_cast<CorvanCore::Part*>(item);
+        const int32_t settings = m_environment.supportViewSettings ? m_environment.supportViewSettings() : 0;
+        if (part && part->GetStl() && (settings & 0x40) == 0 && SupportAttachment::Get(part->GetStl())->support) {
+            const bool currentOnly =
+                m_environment.currentSupportSurfaceOnly && m_environment.currentSupportSurfaceOnly();
+            PickSupport(item, currentOnly ? 1 : 0);
+        }
+    }
+}
+
+void MSPicker::PickTooling(CorvanCore::Part* part)
+{
+    PartToolingInformation* field = GetOrCreateToolingInformation(part);
+    if (!field)
+        return;
+    const auto test = [&](ToolingArea& area, const ToolingTriangle& t) {
+        MMPoint corners[3];
+        for (int k = 0; k < 3; ++k) {
+            const std::array<double, 3> c = t.Corner(k);
+            corners[k] = MMPoint(c[0], c[1], c[2]);
+        }
+        HitRecord record;
+        if (TestTriangle(corners, true, record))
+            Insert(HitOf(KIND_TOOLING, part, record, const_cast<ToolingTriangle*>(&t), &area));
+    };
+    for (ToolingArea& area : field->areas) {
+        const ToolingTriangleSet* set = area.GetSet();
+        if (!set)
+            continue;
+        for (const ToolingTriangleEntry& entry : set->indexed)
+            test(area, entry.triangle);
+        for (const ToolingTriangle& t : set->linked)
+            test(area, t);
+    }
+}
+
+void MSPicker::SupportExtraHits(IPickable* item, MSupportSurface& surface, const SupportExtras& extras,
+                                bool sectionTest)
+{
+    // Inclined walls: a corner at parameter u and height z lies on the group's line where the
+    // slope has carried u back from the reference height.
+    for (const SupportExtras::InclinedGroup& group : extras.inclined) {
+        const double run = double(group.slope) * double(group.scale);
+        if (!(run != 0) || !std::isfinite(run))
+            continue;
+        const auto corner = [&](float u, float z) {
+            const double w = u - (double(group.referenceHeight) - z) / run;
+            return MMPoint(float(w * group.directionX + group.originX), float(w * group.directionY + group.originY), z);
+        };
+        for (const SupportExtras::InclinedWall& wall : group.walls) {
+            const MMPoint c[4] = {corner(wall.u0, wall.lower0), corner(wall.u0, wall.upper0),
+                                  corner(wall.u1, wall.lower1), corner(wall.u1, wall.upper1)};
+            for (int first = 0; first < 2; ++first) {
+                const MMPoint triangle[3] = {c[first], c[first + 1], c[first + 2]};
+                HitRecord record;
+                if (TestTriangle(triangle, sectionTest, record))
+                    Insert(HitOf(KIND_SUPPORT_SURFACE, item, record, &surface,
+                                 const_cast<SupportExtras::InclinedGroup*>(&group)));
+            }
+        }
+    }
+    if (surface.supportType != 17 || (!acceptSupportLines && !acceptSupportPoints))
+        return;
+    for (const SupportExtras::LineNetwork& network : extras.networks)
+        for (const SupportExtras::Segment& segment : network.segments) {
+            auto* net = const_cast<SupportExtras::LineNetwork*>(&network);
+            const MMPoint a(segment.a[0], segment.a[1], segment.a[2]), b(segment.b[0], segment.b[1], segment.b[2]);
+            if (acceptSupportPoints)
+                for (const int32_t* end : {segment.a, segment.b}) {
+                    HitRecord record;
+                    if (TestPoint(MMPoint(end[0], end[1], end[2]), true, record))
+                        Insert(HitOf(KIND_SUPPORT_POINT, item, record, &surface, net, const_cast<int32_t*>(end)));
+                }
+            HitRecord record;
+            if (acceptSupportLines && TestSegment(a, b, true, false, record))
+                Insert(HitOf(KIND_SUPPORT_LINE, item, record, &surface, net,
+                             const_cast<SupportExtras::Segment*>(&segment)));
+        }
+}
+
+void MSPicker::PickSupport(IPickable* item, int32_t mode)
+{
+    auto* part = dynamic_cast<CorvanCore::Part*>(item);
+    MSupport* support = part && part->GetStl() ? SupportAttachment::Get(part->GetStl())->support : nullptr;
+    if (!support || !support->currentSurface)
+        return;
+    const int32_t settings = m_environment.supportViewSettings ? m_environment.supportViewSettings() : 0;
+    const bool sectionTest = (settings & 0x20) != 0;
+    if (mode & 0xFF) {
+        SupportSurfaceHits(item, *support->currentSurface, sectionTest);
+        return;
+    }
+    for (const std::unique_ptr<MSupportSurface>& surface : support->Surfaces())
+        if (surface)
+            SupportSurfaceHits(item, *surface, sectionTest);
+}
+
+void MSPicker::SupportSurfaceHits(IPickable* item, MSupportSurface& surface, bool sectionTest)
+{
+    // Walls: each span of a plane's profile is a trapezoid over its x range, its corners on
+    // the plane's line in single precision and leaning with the angled transformation.
+    for (const std::unique_ptr<SupportPlane>& plane : surface.planes) {
+        const AngledTransformation& leaning = plane->angled ? *plane->angled : surface.angulation;
+        const auto corner = [&](float u, float h) {
+            const float x = float(double(plane->dirX) * u + plane->startX);
+            const float y = float(double(plane->dirY) * u + plane->startY);
+            MMPoint p(x, y, h);
+            AngulationApply(x, y, h, -1, leaning, p.x, p.y);
+            return p;
+        };
+        for (ProfileSpan* span : plane->profile.Spans()) {
+            const MMPoint c[4] = {corner(span->x1, span->lower1), corner(span->x1, span->upper1),
+                                  corner(span->x2, span->lower2), corner(span->x2, span->upper2)};
+            for (int first = 0; first < 2; ++first) {
+                const MMPoint triangle[3] = {c[first], c[first + 1], c[first + 2]};
+                HitRecord record;
+                if (TestTriangle(triangle, sectionTest, record))
+                    Insert(HitOf(KIND_SUPPORT_SURFACE, item, record, &surface, plane.get()));
+            }
+        }
+    }
+    if (m_environment.supportExtras)
+        if (const SupportExtras* extras = m_environment.supportExtras(surface))
+            SupportExtraHits(item, surface, *extras, sectionTest);
+    // Meshes, in world coordinates: the first mesh alone, else the second, else every item
+    // (each by its most finished mesh), recorded in the slot of where it came from.
+    const auto meshHits = [&](MStlBase* mesh, int slot) {
+        std::shared_ptr<MeshQueries::M3DTriangleTree> tree =
+            CollectAlongMesh(mesh, MMTransformMatrix(), m_cursorX, m_cursorY, m_candidates, 0, false);
+        if (!tree)
+            return;
+        for (uint32_t index : m_candidates) {
+            const MStlTriangle* t = tree->GetTriangle(index);
+            const MMPoint corners[3] = {Corner(*t, 0), Corner(*t, 1), Corner(*t, 2)};
+            HitRecord record;
+            if (!TestTriangle(corners, sectionTest, record))
+                continue;
+            MIntersection hit = HitOf(KIND_SUPPORT_SURFACE, item, record, &surface);
+            hit.elements[slot] = mesh;
+            Insert(hit);
+        }
+    };
+    // Type 16 always takes the list.
+    SupportStlSet& meshes = surface.meshes;
+    const bool own = surface.supportType != 16;
+    if (own && meshes.volumeItem && meshes.volumeItem->CurrentMesh()) {
+        meshHits(meshes.volumeItem->CurrentMesh(), 3);
+    } else if (own && meshes.thicknessItem && meshes.thicknessItem->CurrentMesh()) {
+        meshHits(meshes.thicknessItem->CurrentMesh(), 4);
+    } else {
+        for (const std::unique_ptr<SupportStlItem>& entry : meshes.items)
+            if (entry)
+                meshHits(entry->CurrentMesh(), 2);
     }
 }
 
@@ -601,19 +913,37 @@ void MSPicker::SurfaceOfItem(IPickable* item)
 {
     if (!PicksSurfaceOf(item) || RejectByBox(item, 0))
         return;
-    std::shared_ptr<MeshQueries::M3DTriangleTree> tree = CollectAlong(item, m_cursorX, m_cursorY, m_candidates);
-    if (!tree)
-        return;
     const MMTransformMatrix& placement = item->GetPickTransformation();
+    if (std::shared_ptr<MeshQueries::M3DTriangleTree> tree = CollectAlong(item, m_cursorX, m_cursorY, m_candidates)) {
+        for (uint32_t index : m_candidates) {
+            MStlTriangle* t = tree->GetTriangle(index);
+            MMPoint corners[3], window[3];
+            if (!t->IsVisible() || !Project(placement, *t, m_cursorX, m_cursorY, corners, window))
+                continue;
+            HitRecord record;
+            if (!TestTriangle(corners, true, record))
+                continue;
+            Insert(HitOf(KIND_SURFACE, item, record, t));
+        }
+    }
+    // The compact records carry no visibility: all are tested. Their classes live here,
+    // so the points' own index words are never written.
+    if (!CollectCompactAlong(item, false, m_candidates))
+        return;
+    MStlCompact& compact = item->GetPickStl()->GetHybrid().GetCompact();
     for (uint32_t index : m_candidates) {
-        MStlTriangle* t = tree->GetTriangle(index);
+        MStlCompactTriangle& t = compact.GetTriangle(index);
         MMPoint corners[3], window[3];
-        if (!t->IsVisible() || !Project(placement, *t, m_cursorX, m_cursorY, corners, window))
-            continue;
+        int classes = 0;
+        for (int k = 0; k < 3; ++k) {
+            placement.Transform(corners[k], CompactCorner(compact, t, k), false);
+            m_view.Transform(window[k], corners[k], false);
+            classes |= ClassOf(window[k], m_cursorX, m_cursorY);
+        }
         HitRecord record;
-        if (!TestTriangle(corners, true, record))
+        if (classes != 15 || !TestTriangle(corners, true, record))
             continue;
-        Insert(HitOf(KIND_SURFACE, item, record, t));
+        Insert(HitOf(KIND_SURFACE, item, record, nullptr, &t));
     }
 }
 
@@ -676,7 +1006,11 @@ bool MSPicker::IsVisible(const MMPoint& w)
 
 void MSPicker::LiftDepth(MIntersection& hit)
 {
-    const MIntersection* surface = FindBest(KIND_SURFACE);
+    LiftDepth(hit, FindBest(KIND_SURFACE));
+}
+
+void MSPicker::LiftDepth(MIntersection& hit, const MIntersection* surface)
+{
     if (surface && Distance(hit.world, surface->world) < UnitsPerMillimetre() && hit.window.z < surface->window.z)
         hit.depth = surface->depth;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <boost/noncopyable.hpp>
@@ -23,8 +24,12 @@ struct MStlTriangle;
 struct MStlPoint;
 class MStlSurfaceBorder;
 
+class MStlBase;
+class MSupportSurface;
+
 namespace MeshQueries {
 class M3DTriangleTree;
+class CompactPickTree;
 }
 namespace CorvanCore {
 class MStlSectionInfo;
@@ -108,6 +113,27 @@ public:
         static int Compare(const MIntersection* e, const Node* n);
     };
 
+    // Support geometry that the support model does not hold: a surface's inclined wall
+    // groups and its line networks.
+    struct SupportExtras {
+        struct InclinedWall {
+            float u0, u1, lower0, lower1, upper0, upper1;
+        };
+        struct InclinedGroup {
+            int32_t originX, originY, directionX, directionY;
+            float slope, scale, referenceHeight;
+            std::vector<InclinedWall> walls;
+        };
+        struct Segment {
+            int32_t a[3], b[3];
+        };
+        struct LineNetwork {
+            std::vector<Segment> segments;
+        };
+        std::vector<InclinedGroup> inclined;
+        std::vector<LineNetwork> networks;
+    };
+
     // What the picker asks of the application around it. Empty slots: every part is
     // drawn shaded, and there is no outside picker.
     struct Environment {
@@ -118,6 +144,14 @@ public:
         std::function<Corvan::PrimitivesPicker*()> primitivesPicker;
         // Whether the view shows the meshes' borders; hidden ones are found through parts.
         std::function<bool()> bordersShown;
+        // The data set's support view settings: with 0x20 the sections cut support hits,
+        // with 0x40 the surface pass leaves supports out.
+        std::function<int32_t()> supportViewSettings;
+        // The application is in its support mode with the all-surfaces toggle off: the
+        // surface pass then picks only the current support surface.
+        std::function<bool()> currentSupportSurfaceOnly;
+        // The surface's inclined walls and line networks, or null.
+        std::function<const SupportExtras*(MSupportSurface&)> supportExtras;
     };
 
     // Without a provider, one of every pickable item of the data set, filled at once.
@@ -149,6 +183,14 @@ public:
     // Kinds 5 (section line ends, first four sections) and 4 (section points).
     void PickSectionPoints();
     void PickSlices(bool hover);
+    // Kind 17: the triangles of the part's tooling areas under the cursor (first element the
+    // triangle, second the area); neither visibility nor the sections-only state counts.
+    void PickTooling(CorvanCore::Part* part);
+    // Kind 18: the walls and meshes of a part's support (only the current surface while the
+    // low byte of `mode` is set), and of a line-network surface (type 17) the segments'
+    // ends (kind 8) and the segments (kind 16) as accepted; nothing without a current
+    // support surface.
+    void PickSupport(CorvanCore::IPickable* item, int32_t mode);
 
     // The nearest best hit of the kind (smallest distance), null when none; nothing behind
     // the first surface is considered, and hits other than surfaces, section points,
@@ -167,6 +209,9 @@ public:
     bool RejectByBox(CorvanCore::IPickable* item, double tolerance) const;
     // A hit within 1 mm of the surface hit and behind it sorts level with it.
     void LiftDepth(MIntersection& hit);
+    // The same against the given surface hit (null: none): a pass that adds no surface
+    // hits looks the best one up once.
+    void LiftDepth(MIntersection& hit, const MIntersection* surface);
     MIntersection* Insert(const MIntersection& hit) { return m_intersections->Insert(hit); }
 
     MIntersectionList& GetIntersections() { return *m_intersections; }
@@ -175,9 +220,11 @@ public:
 
     // The triangles of the mesh whose tree boxes the window line at (x, y) meets, in the
     // mesh's order (null tree: the item has no mesh or the view cannot be inverted).
-    // With a radius (pixels), every triangle that may come within it of the line.
+    // With a radius (pixels), every triangle that may come within it of the line. While
+    // the mesh's triangle subset is active only its triangles, unless `subsetOnly` is off.
     std::shared_ptr<MeshQueries::M3DTriangleTree> CollectAlong(CorvanCore::IPickable* item, double x, double y,
-                                                              std::vector<uint32_t>& out, double radius = 0) const;
+                                                               std::vector<uint32_t>& out, double radius = 0,
+                                                               bool subsetOnly = true) const;
     // False for a part skipped by the surface pass and by the occlusion test.
     bool PicksSurfaceOf(CorvanCore::IPickable* item);
 
@@ -204,6 +251,28 @@ public:
 private:
     void AdoptProvider(IItemsProvider* provider);
     void SurfaceOfItem(CorvanCore::IPickable* item);
+    // The window line at (x, y) in the item's mesh coordinates, and the margin around it
+    // that holds everything within `radius` pixels of it.
+    bool LineInMesh(const MMTransformMatrix& placement, double x, double y, double radius, double origin[3],
+                    double direction[3], double& margin) const;
+    // CollectAlong for a mesh under a placement.
+    std::shared_ptr<MeshQueries::M3DTriangleTree> CollectAlongMesh(MStlBase* mesh, const MMTransformMatrix& placement,
+                                                                   double x, double y, std::vector<uint32_t>& out,
+                                                                   double radius, bool subsetOnly) const;
+    // The support hits of one surface's walls and meshes.
+    void SupportSurfaceHits(CorvanCore::IPickable* item, MSupportSurface& surface, bool sectionTest);
+    void SupportExtraHits(CorvanCore::IPickable* item, MSupportSurface& surface, const SupportExtras& extras,
+                          bool sectionTest);
+    // The compact triangles (or points within the pick radius) the cursor's line may meet,
+    // in record order; null outside the compact state.
+    std::shared_ptr<const MeshQueries::CompactPickTree> CollectCompactAlong(CorvanCore::IPickable* item, bool points,
+                                                                            std::vector<uint32_t>& out) const;
+    // The mesh restricts picking to its triangle subset (brought up to date first).
+    static bool SubsetActive(MStlBase& mesh);
+    static bool InSubset(const MStlTriangle& t);
+    void CompactPointsOfItem(CorvanCore::IPickable* item);
+    // The compact store's run of each contour, as a closed ring of segments.
+    void CompactRingsOfItem(CorvanCore::IPickable* item, MStlSurfaceBorder& rings, int32_t kind);
     // The items the mesh-feature passes visit: shown ones, and no part while only sections show.
     template <class Visit>
     void ForEachFeatureItem(Visit&& visit);
@@ -233,6 +302,8 @@ private:
     Environment m_environment;
     std::vector<uint32_t> m_candidates;
     std::vector<MStlPoint*> m_points;
+    // Point candidates by list position.
+    std::vector<std::pair<uint32_t, MStlPoint*>> m_ordered;
 };
 
 // What an outside picker sees of the picker.

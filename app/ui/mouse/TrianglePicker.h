@@ -13,7 +13,10 @@
 
 #include "kernel/geometry/MMPoint.h"
 #include "kernel/mesh/core/MStlHandle.h"
+#include "kernel/mesh/elements/MStlTriangleList.h"
+#include "kernel/mesh/queries/GraphEdgeLookup.h"
 #include "kernel/mesh/elements/MStlOperand.h"
+#include "document/tooling/PartingPlanes.h"
 #include "ui/mouse/Picker.h"
 
 namespace trianglepick {
@@ -183,6 +186,38 @@ public:
     }
     virtual MStlTriangle* GetHitTriangle() const { return m_hitTriangles[m_nearest]; }
     virtual MStlBase* GetHitMesh() const { return m_hitTriangles[m_nearest]->GetMesh(); }
+    // The second owner of the hit triangle's list (the surface that holds it); null without
+    // a hit or when the triangle is in no list.
+    virtual MStlFeatureItem* GetHitListOwner() const
+    {
+        if (!m_found)
+            return nullptr;
+        const MStlTriangle* t = m_hitTriangles[m_nearest];
+        return t->owner ? t->owner->GetItem() : nullptr;
+    }
+    // The graph lookup of that owner, up to date; null without an owner.
+    virtual std::shared_ptr<const MeshQueries::GraphEdgeLookup> GetOwnerLookup() const
+    {
+        return MeshQueries::GetOwnerLookup(GetHitListOwner());
+    }
+    // The lookup's node nearest to the hit point (valid while the mesh's graphs stay), or null.
+    virtual const MeshQueries::LookupNode* FindLookupNode() const
+    {
+        const std::shared_ptr<const MeshQueries::GraphEdgeLookup> lookup = GetOwnerLookup();
+        if (!lookup)
+            return nullptr;
+        const double p[3] = {m_hitPoints[m_nearest].x, m_hitPoints[m_nearest].y, m_hitPoints[m_nearest].z};
+        return lookup->FindNode(p);
+    }
+    // That node's edge nearest to the hit point; empty without one.
+    virtual MeshQueries::LookupEntry FindLookupEntry() const
+    {
+        const std::shared_ptr<const MeshQueries::GraphEdgeLookup> lookup = GetOwnerLookup();
+        if (!lookup)
+            return MeshQueries::LookupEntry();
+        const double p[3] = {m_hitPoints[m_nearest].x, m_hitPoints[m_nearest].y, m_hitPoints[m_nearest].z};
+        return lookup->FindEntry(p);
+    }
 
     size_t GetNearestIndex() const { return m_nearest; }
     const std::vector<MMPoint3d<float>>& GetHitPoints() const { return m_hitPoints; }
@@ -237,6 +272,14 @@ private:
 };
 
 class MStlPick : public MStlPickBase<MStlIteratorStlTriangle> {};
+// Over the draft triangles of the tooling data.
+using MStlPickDraft = MStlPickBase<MStlIteratorDraftTriangle>;
+
+// The visible draft triangle (back faces too) under the window point: the ray from the point
+// at depth 0 into the view. Null without one; `mesh`, when given, receives the mesh of the
+// hit triangle's list (null without a hit).
+MStlTriangle* PickDraftTriangleAt(const MMPoint3d<double>& window, MStlBase** mesh,
+                                  const PartToolingInformation* tooling, const MMTransformMatrix& view);
 
 // The 3D view's picker that also picks triangles along a line.
 class MStlPickRPWrapper : public MSPicker {

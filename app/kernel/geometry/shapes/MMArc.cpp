@@ -70,6 +70,14 @@ double MMArc::AngleOf(const MMPoint3d<double>& point) const
     return kTwoPi - std::acos(x);
 }
 
+double AngleOnCircle(const MMArc& circle, const MMPoint3d<double>& point)
+{
+    if (!(circle.radius > 0.0))
+        return 0.0;
+    const double angle = circle.AngleOf(point);
+    return angle >= kTwoPi || !(angle == angle) ? 0.0 : angle;
+}
+
 double CircleArcAngle(const MMPoint3d<double>& centre, const MMPoint3d<double>& normal,
                       const MMPoint3d<double>& start, const MMPoint3d<double>& point)
 {

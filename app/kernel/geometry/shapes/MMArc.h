@@ -35,6 +35,10 @@ struct MMArc {
 double CircleArcAngle(const MMPoint3d<double>& centre, const MMPoint3d<double>& normal,
                       const MMPoint3d<double>& start, const MMPoint3d<double>& point);
 
+// The angle of the point, projected onto the circle, from its start about its normal, in
+// [0, 2 pi): MMArc::AngleOf with a full turn counted as none; 0 on a circle without radius.
+double AngleOnCircle(const MMArc& circle, const MMPoint3d<double>& point);
+
 // The largest number of chords an arc is ever cut into.
 inline constexpr int kMaxArcSegments = 1 << 20;
 

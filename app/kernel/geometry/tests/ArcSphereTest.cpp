@@ -279,3 +279,30 @@ TEST(IntegerPoints, RoundHalfAwayFromZero)
     InverseTransformIntegerPoint(flat, r);
     EXPECT_EQ(r, MMPoint3d<int32_t>(7, 8, 9));
 }
+
+TEST(Arc, AngleOnCircleCountsAFullTurnAsNone)
+{
+    MMArc arc;
+    arc.Set(P(1, 1, 0), P(0, 0, 1), 2);
+    arc.SetStart(P(5, 1, 0));
+    struct Case {
+        P point;
+        double angle;
+    } cases[] = {
+        {P(3, 1, 0), 0.0}, // the start: 0 where AngleOf gives 2 pi
+        {P(9, 1, 4), 0.0}, // projected onto the start
+        {P(1, 4, -2), kPi / 2}, // a quarter turn, off the plane
+        {P(-3, 1, 0), kPi}, // half a turn
+        {P(1, -1, 0), 3 * kPi / 2}, // three quarters
+        {P(3, 1 - 1e-4, 0), 2 * kPi - 5e-5}, // just short of the full turn
+    };
+    for (const Case& c : cases) {
+        const double a = AngleOnCircle(arc, c.point);
+        EXPECT_NEAR(a, c.angle, 1e-9) << c.point.x << "," << c.point.y;
+        EXPECT_GE(a, 0.0);
+        EXPECT_LT(a, 2 * kPi);
+    }
+    MMArc none;
+    none.Set(P(0, 0, 0), P(0, 0, 1), 0);
+    EXPECT_EQ(AngleOnCircle(none, P(1, 0, 0)), 0.0);
+}

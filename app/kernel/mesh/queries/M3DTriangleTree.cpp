@@ -176,9 +176,6 @@ void M3DTriangleTree::Split(Node* node, std::vector<Node*>& next)
 
 // ---- lines ----
 
-namespace {
-
-// Whether the line o + t d for some real t passes the box widened by `margin`.
 bool LineMeetsBox(const int32_t box[6], const double o[3], const double d[3], double margin)
 {
     double low = -HUGE_VAL, high = HUGE_VAL;
@@ -199,8 +196,6 @@ bool LineMeetsBox(const int32_t box[6], const double o[3], const double d[3], do
     }
     return true;
 }
-
-} // namespace
 
 template <class Meets>
 void M3DTriangleTree::CollectWhere(const Meets& meets, std::vector<uint32_t>& out) const

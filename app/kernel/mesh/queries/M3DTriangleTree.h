@@ -122,6 +122,10 @@ bool HasCachedTriangleTree(MStlBase* mesh);
 bool IntersectTrees(const MMTransformMatrix& transformA, CollisionPredicate* predicate, const M3DTriangleTree& treeA,
                     const M3DTriangleTree& treeB, const MMTransformMatrix& transformB);
 
+// Whether the line o + t d for some real t passes the box (x min, x max, y min, y max,
+// z min, z max) widened by `margin` on every side.
+bool LineMeetsBox(const int32_t box[6], const double o[3], const double d[3], double margin);
+
 // Separating-axis test of two triangles given by their corners and unit normals, in one
 // coordinate frame; touching within the tolerance counts as intersecting.
 bool TrianglesIntersect(const double a[3][3], const double normalA[3], const double b[3][3], const double normalB[3],

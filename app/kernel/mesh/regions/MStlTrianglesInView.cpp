@@ -40,3 +40,34 @@ void MStlTrianglesInView::Notify(int event, void* data)
     }
     m_slot.Validate();
 }
+
+void MStlTrianglesInView::SetActive(bool active)
+{
+    if (active == m_active || !m_mesh)
+        return;
+    m_active = active;
+    if (active) {
+        Attach(m_mesh);
+        Subscribe(STL_EVENT_TRIANGLE_ADDED);
+        Subscribe(STL_EVENT_TRIANGLE_REMOVED);
+        m_slot.Invalidate();
+        Refresh();
+    } else {
+        UnsubscribeAll();
+    }
+}
+
+void MStlTrianglesInView::Refresh()
+{
+    if (!m_mesh || m_slot.IsValid())
+        return;
+    m_inViewCount = 0;
+    m_mesh->ForEachTriangle([this](MStlTriangle* t) {
+        t->attributes[1] = uint8_t(t->attributes[1] & ~STL_TRI_ATTR_BITS);
+        if (AllCornersInView(t)) {
+            ++m_inViewCount;
+            t->attributes[1] = uint8_t(t->attributes[1] | 0x01);
+        }
+    });
+    m_slot.Validate();
+}

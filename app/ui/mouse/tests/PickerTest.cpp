@@ -12,11 +12,18 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlHandle.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
+#include "kernel/mesh/regions/MStlTrianglesInView.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/items/MStlSectionInfo.h"
 #include "model/scene/parts/Part.h"
+#include "document/tooling/PartingPlanes.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
+#include "support/SupportPlane.h"
 #include "ui/mouse/Picker.h"
+#include "ui/mouse/tests/PickerScans.h"
 
 using namespace CorvanCore;
 using MMPoint = MMPoint3d<double>;
@@ -44,50 +51,48 @@ MMTransformMatrix View(double ax = 0, double ay = 0, double az = 0, double scale
     return view;
 }
 
-MStlBase* Sphere(double radius, int rings, int segments, double cx = 0, double cy = 0, double cz = 0)
+// Two triangles per cell of a rows x columns grid of points at(i, j, p); keep(i, second)
+// drops a row's first or second triangles, `flip` turns both round.
+template <class At, class Keep>
+MStlBase* QuadGrid(int rows, int columns, At at, Keep keep, bool flip = false)
 {
     auto* mesh = new MStlBase();
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            int32_t a[3], b[3], c[3], d[3];
+            at(i, j, a);
+            at(i + 1, j, b);
+            at(i + 1, j + 1, c);
+            at(i, j + 1, d);
+            if (keep(i, false))
+                flip ? mesh->AddTriangle(a, c, b) : mesh->AddTriangle(a, b, c);
+            if (keep(i, true))
+                flip ? mesh->AddTriangle(a, d, c) : mesh->AddTriangle(a, c, d);
+        }
+    return mesh;
+}
+
+MStlBase* Sphere(double radius, int rings, int segments, double cx = 0, double cy = 0, double cz = 0)
+{
     auto at = [&](int i, int j, int32_t p[3]) {
         const double th = kPi * i / rings, ph = 2 * kPi * j / segments;
         p[0] = int32_t(std::lround(cx + radius * std::sin(th) * std::cos(ph)));
         p[1] = int32_t(std::lround(cy + radius * std::sin(th) * std::sin(ph)));
         p[2] = int32_t(std::lround(cz + radius * std::cos(th)));
     };
-    for (int i = 0; i < rings; ++i)
-        for (int j = 0; j < segments; ++j) {
-            int32_t a[3], b[3], c[3], d[3];
-            at(i, j, a);
-            at(i + 1, j, b);
-            at(i + 1, j + 1, c);
-            at(i, j + 1, d);
-            if (i != rings - 1)
-                mesh->AddTriangle(a, b, c);
-            if (i != 0)
-                mesh->AddTriangle(a, c, d);
-        }
-    return mesh;
+    // The poles' cells are single triangles.
+    return QuadGrid(rings, segments, at, [&](int i, bool second) { return second ? i != 0 : i != rings - 1; });
 }
 
 MStlBase* Torus(double major, double minor, int n, int m)
 {
-    auto* mesh = new MStlBase();
     auto at = [&](int i, int j, int32_t p[3]) {
         const double u = 2 * kPi * i / n, v = 2 * kPi * j / m;
         p[0] = int32_t(std::lround((major + minor * std::cos(v)) * std::cos(u)));
         p[1] = int32_t(std::lround((major + minor * std::cos(v)) * std::sin(u)));
         p[2] = int32_t(std::lround(minor * std::sin(v)));
     };
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < m; ++j) {
-            int32_t a[3], b[3], c[3], d[3];
-            at(i, j, a);
-            at(i + 1, j, b);
-            at(i + 1, j + 1, c);
-            at(i, j + 1, d);
-            mesh->AddTriangle(a, b, c);
-            mesh->AddTriangle(a, c, d);
-        }
-    return mesh;
+    return QuadGrid(n, m, at, [](int, bool) { return true; });
 }
 
 // A part of one triangle facing the viewer at height z, around (x, y) (world units).
@@ -109,38 +114,6 @@ void Add(MSPicker& picker, int32_t kind, IPickable* item, const MSPicker::HitRec
     if (kind != MSPicker::KIND_SURFACE)
         picker.LiftDepth(hit);
     picker.Insert(hit);
-}
-
-// The surface pass as a scan of every triangle, with the points classified once each.
-void LiteralSurfaces(MSPicker& picker)
-{
-    IItemsProvider* provider = picker.GetProvider();
-    provider->Refresh();
-    const MMTransformMatrix& view = picker.GetView();
-    for (size_t i = 0; i < provider->GetCount(); ++i) {
-        IPickable* item = provider->GetItem(i);
-        if (!picker.PicksSurfaceOf(item) || picker.RejectByBox(item, 0))
-            continue;
-        const MMTransformMatrix& placement = item->GetPickTransformation();
-        HvnMesh::StlBase::Handle::StlConstHandle handle(item->GetPickStl());
-        for (auto it = handle.TrianglesBegin(); it != handle.TrianglesEnd(); ++it) {
-            MStlTriangle* t = *it;
-            if (!t->IsVisible())
-                continue;
-            MMPoint corners[3];
-            int classes = 0;
-            for (int k = 0; k < 3; ++k) {
-                placement.Transform(corners[k], MMPoint(t->points[k]->x, t->points[k]->y, t->points[k]->z), false);
-                MMPoint w;
-                view.Transform(w, corners[k], false);
-                classes |= (w.x <= picker.GetCursorX() ? 1 : 2) | (w.y <= picker.GetCursorY() ? 4 : 8);
-            }
-            MSPicker::HitRecord record;
-            if (classes != 15 || !picker.TestTriangle(corners, true, record))
-                continue;
-            Add(picker, MSPicker::KIND_SURFACE, item, record, t);
-        }
-    }
 }
 
 // The edge pass over every triangle of every mesh.
@@ -608,7 +581,7 @@ TEST(PickerEquivalence, TreeBackedSurfacesMatchTheScanAndTreesFollowTheMesh)
             tree.SetCursor(x, y);
             scan.SetCursor(x, y);
             tree.PickSurfaces();
-            LiteralSurfaces(scan);
+            pickerscans::LiteralSurfaces(scan);
             ASSERT_EQ(Rows(tree), Rows(scan)) << view << " " << x << "," << y;
             hits += size_t(tree.GetIntersections().count);
             tree.PickEdges();
@@ -676,4 +649,375 @@ TEST(PickerContext, OutsideHitsAndLineTest)
     for (const Case& c : cases)
         EXPECT_EQ(context.IsPointOnLine(c.p, line), c.on) << c.p[0] << " " << c.p[2];
     EXPECT_FALSE(context.IsPointOnLine(cases[0].p, Corvan::PickLine{}));
+}
+
+namespace {
+
+// A coarse open bowl: sharp enough for a wireframe, its rim a border.
+MStlBase* Bowl(double radius, int rings, int segments)
+{
+    auto at = [&](int i, int j, int32_t p[3]) {
+        const double th = kPi * i / (2 * rings), ph = 2 * kPi * j / segments;
+        p[0] = int32_t(std::lround(radius * std::sin(th) * std::cos(ph)));
+        p[1] = int32_t(std::lround(radius * std::sin(th) * std::sin(ph)));
+        p[2] = int32_t(std::lround(-radius * std::cos(th)));
+    };
+    return QuadGrid(
+        rings, segments, at, [](int i, bool second) { return !second || i != 0; }, true);
+}
+
+// Kind (compact kinds named as their standard ones), depth, distance, sorted.
+using Feature = std::tuple<int32_t, double, double>;
+std::vector<Feature> Features(MSPicker& picker)
+{
+    std::vector<Feature> out;
+    for (auto* n = picker.GetIntersections().head; n; n = n->next) {
+        int32_t kind = n->value.kind;
+        if (kind == MSPicker::KIND_COMPACT_POINT || kind == MSPicker::KIND_WIREFRAME_SECOND ||
+            kind == MSPicker::KIND_BORDER_SECOND)
+            kind -= 1;
+        out.emplace_back(kind, n->value.depth, n->value.distance);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void ExpectSameFeatures(const std::vector<Feature>& a, const std::vector<Feature>& b, const char* what)
+{
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(std::get<0>(a[i]), std::get<0>(b[i])) << what << " " << i;
+        EXPECT_NEAR(std::get<1>(a[i]), std::get<1>(b[i]), 1e-6) << what << " " << i;
+        EXPECT_NEAR(std::get<2>(a[i]), std::get<2>(b[i]), 1e-6) << what << " " << i;
+    }
+}
+
+} // namespace
+
+TEST(PickerCompact, CompactCopyGivesTheStandardHitsUnderItsOwnKinds)
+{
+    Scene scene;
+    Part* part = scene.Add(Bowl(100000, 5, 10));
+    MStlBase* mesh = part->GetStl();
+    MMTransformMatrix shift;
+    shift.SetTranslation(MMPoint(20000, -10000, 5000));
+    part->SetTransformation(shift);
+    MSPicker picker(&scene.set);
+    struct Query {
+        MMTransformMatrix view;
+        int32_t x, y;
+    };
+    std::vector<Query> queries;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> angle(0, 360);
+    std::uniform_int_distribution<int32_t> pixel(80, 320);
+    for (int v = 0; v < 10; ++v) {
+        const MMTransformMatrix view = View(angle(random), angle(random), angle(random));
+        for (int q = 0; q < 30; ++q)
+            queries.push_back({view, pixel(random), pixel(random)});
+    }
+    // Per query: surfaces, points, contours.
+    const auto run = [&](const Query& q, int pass) {
+        picker.SetView(q.view);
+        picker.SetCursor(q.x, q.y);
+        if (pass == 0)
+            picker.PickSurfaces();
+        else if (pass == 1)
+            picker.PickPoints();
+        else
+            picker.PickContours();
+        return Features(picker);
+    };
+    std::vector<std::vector<Feature>> standard;
+    size_t counts[16] = {0};
+    for (const Query& q : queries)
+        for (int pass = 0; pass < 3; ++pass) {
+            standard.push_back(run(q, pass));
+            for (const Feature& f : standard.back())
+                ++counts[std::get<0>(f)];
+        }
+    EXPECT_GT(counts[MSPicker::KIND_SURFACE], 20u);
+    EXPECT_GT(counts[MSPicker::KIND_POINT], 10u);
+    EXPECT_GT(counts[MSPicker::KIND_WIREFRAME], 10u);
+    EXPECT_GT(counts[MSPicker::KIND_BORDER], 5u);
+
+    mesh->GetHybrid().SetStorageState(MStlStorageState::Compact);
+    ASSERT_EQ(mesh->GetStorageState(), MStlStorageState::Compact);
+    MStlCompactHybrid& compact = mesh->GetHybrid().GetCompact();
+    ASSERT_GT(compact.GetTriangleCount(), 0u);
+    size_t k = 0;
+    for (const Query& q : queries)
+        for (int pass = 0; pass < 3; ++pass, ++k) {
+            ExpectSameFeatures(run(q, pass), standard[k], pass == 0 ? "surfaces" : pass == 1 ? "points" : "contours");
+            for (auto* n = picker.GetIntersections().head; n; n = n->next) {
+                const Hit& h = n->value;
+                if (h.kind == MSPicker::KIND_SURFACE || h.kind == MSPicker::KIND_COMPACT_POINT)
+                    EXPECT_EQ(h.elements[0], nullptr);
+                if (h.kind == MSPicker::KIND_SURFACE)
+                    EXPECT_LT(compact.IndexOf(*static_cast<MStlCompactTriangle*>(h.elements[1])),
+                              compact.GetTriangleCount());
+            }
+        }
+    // Nothing wrote the points' own index words.
+    for (uint32_t i = 0; i < compact.GetPointCount(); ++i)
+        ASSERT_EQ(compact.GetPoint(i).index, i);
+    // Triangle edges come from standard triangles only; no point switch, no compact point.
+    picker.SetView(queries[0].view);
+    picker.SetCursor(queries[0].x, queries[0].y);
+    picker.PickEdges();
+    EXPECT_EQ(picker.GetIntersections().count, 0);
+    picker.pickUsedPoints = picker.pickFreePoints = picker.pickWireframe = picker.pickBorders = false;
+    for (const Query& q : queries) {
+        picker.SetView(q.view);
+        picker.SetCursor(q.x, q.y);
+        picker.PickPoints();
+        ASSERT_EQ(picker.GetIntersections().count, 0);
+    }
+    // A compact mesh hides nothing behind it.
+    picker.SetView(View());
+    EXPECT_TRUE(picker.IsVisible(MMPoint(200, 200, -1e9)));
+}
+
+TEST(PickerSubset, ActiveTriangleSubsetAloneIsSurfaceAndEdges)
+{
+    Scene scene;
+    MStlBase* mesh = Flat(0, 0, 0);
+    mesh->AddTriangle(-100000, 150000, 0, 100000, 150000, 0, 0, 250000, 0); // above the first
+    scene.Add(mesh);
+    HvnMesh::StlBase::Handle::StlConstHandle handle(mesh);
+    MStlTriangle* first = *handle.TrianglesBegin();
+    for (MStlPoint* p = mesh->GetPointContainer().GetHead(); p; p = p->Next())
+        p->state = 0;
+    for (MStlPoint* p : first->points)
+        p->state = 15;
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    struct Case {
+        bool active;
+        int32_t y;
+        int32_t surfaces;
+    } cases[] = {{false, 200, 1}, {false, 400, 1}, {true, 200, 1}, {true, 400, 0}};
+    for (const Case& c : cases) {
+        mesh->GetTrianglesInView().SetActive(c.active);
+        picker.SetCursor(200, c.y);
+        picker.PickSurfaces();
+        EXPECT_EQ(picker.GetIntersections().count, c.surfaces) << c.active << " " << c.y;
+    }
+    // Edges: the second triangle's lower edge (y = 350 px) is found only without the subset;
+    // its corners stay points to pick either way.
+    for (bool active : {false, true}) {
+        mesh->GetTrianglesInView().SetActive(active);
+        picker.SetCursor(200, 352);
+        picker.PickEdges();
+        EXPECT_EQ(picker.GetIntersections().count, active ? 0 : 1) << active;
+        picker.SetCursor(102, 350);
+        picker.PickPoints();
+        EXPECT_EQ(picker.GetIntersections().count, 1) << active;
+    }
+    mesh->GetTrianglesInView().SetActive(false);
+}
+
+namespace {
+
+// A vertical wall in the plane y = 0 over x in [x0, x0 + length], heights -h .. h.
+SupportPlane* Wall(MSupportSurface& surface, int32_t x0, int32_t length, float h)
+{
+    auto plane = std::make_unique<SupportPlane>();
+    MakePlaneLine(*plane, x0, 0, length, 0);
+    ProfileSpan* span = TakeSpan();
+    *span = ProfileSpan{0, 0.0f, 1.0f, -h, -h, h, h};
+    InsertSpanOrdered(span, nullptr, plane->profile);
+    return surface.planes.Append(std::move(plane));
+}
+
+} // namespace
+
+TEST(PickerSupport, WallsAndMeshesOfTheCurrentOrEverySurface)
+{
+    Scene scene;
+    Part* part = scene.Add(Flat(0, 0, 0));
+    MSupport* support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+    MSupportSurface* current = support->NewSurface(0);
+    MSupportSurface* other = support->NewSurface(0);
+    SupportPlane* near = Wall(*current, -100000, 200000, 100000);
+    SupportPlane* far = Wall(*other, 150000, 100000, 100000);
+    // A mesh standing in the plane y = 50000, in front of the first wall or behind it.
+    auto* volume = new MStlBase();
+    volume->AddTriangle(-100000, 50000, -100000, 100000, 50000, -100000, 0, 50000, 100000);
+    current->meshes.volumeItem = std::make_unique<SupportStlItem>();
+    current->meshes.volumeItem->raw.reset(volume);
+    // Seen from the side: the walls face the viewer.
+    MSPicker picker(&scene.set);
+    picker.SetView(View(90, 0, 0));
+    const auto hits = [&](int32_t x, int32_t mode) {
+        picker.SetCursor(x, 200);
+        picker.PickSupport(part, mode);
+        std::vector<std::tuple<void*, void*, void*>> out;
+        for (auto* n = picker.GetIntersections().head; n; n = n->next) {
+            EXPECT_EQ(n->value.kind, MSPicker::KIND_SUPPORT_SURFACE);
+            out.emplace_back(n->value.elements[0], n->value.elements[1], n->value.elements[3]);
+        }
+        return out;
+    };
+    support->currentSurface = current;
+    // Wall and volume mesh at the centre (the two wall triangles share the cursor's edge).
+    auto centre = hits(200, 0);
+    ASSERT_GE(centre.size(), 2u);
+    EXPECT_EQ(std::count(centre.begin(), centre.end(), std::make_tuple<void*, void*, void*>(current, nullptr, volume)),
+              1);
+    EXPECT_GE(std::count(centre.begin(), centre.end(), std::make_tuple<void*, void*, void*>(current, near, nullptr)),
+              1);
+    // The other surface's wall: with every surface, not with the current one alone.
+    ASSERT_EQ(hits(380, 0).size(), 1u);
+    EXPECT_EQ(std::get<1>(hits(380, 0)[0]), far);
+    EXPECT_TRUE(hits(380, 1).empty());
+    // A leaning wall is found where it leans to.
+    current->angulation.Active = true;
+    current->angulation.Top = 1e6;
+    current->angulation.Bottom = -1e6;
+    current->angulation.ReferenceHeight = 1e6;
+    current->angulation.Shift[0] = 100000; // half of it at height 0
+    current->meshes.volumeItem.reset();
+    EXPECT_EQ(hits(330, 1).size(), 1u);
+    EXPECT_TRUE(hits(110, 1).empty());
+    // No current surface: nothing, even for every surface.
+    support->currentSurface = nullptr;
+    EXPECT_TRUE(hits(380, 0).empty());
+
+    // Through the surface pass: the view settings may leave supports out.
+    support->currentSurface = current;
+    int32_t settings = 0;
+    picker.SetEnvironment({nullptr, nullptr, nullptr, [&] { return settings; }, [] { return true; }});
+    for (int32_t s : {0, 0x40}) {
+        settings = s;
+        picker.SetCursor(380, 200);
+        picker.PickSurfaces();
+        EXPECT_EQ(picker.GetIntersections().count, 0);
+        picker.SetCursor(330, 200);
+        picker.PickSurfaces();
+        EXPECT_EQ(picker.GetIntersections().count > 0, s == 0) << s;
+    }
+}
+
+TEST(PickerTooling, AreaTrianglesWithExactCornersBehindTheSurfaceStop)
+{
+    Scene scene;
+    Part* part = scene.Add(Flat(0, 0, 0));
+    PartToolingInformation* field = GetOrCreateToolingInformation(part);
+    ASSERT_NE(field, nullptr);
+    // One coordinate of corner 1 of a triangle around (0, 0) at height z, given with a weight.
+    const auto triangle = [](int32_t z, RationalCoordinate x1) {
+        ToolingTriangle t;
+        const int64_t c[3][2] = {{-100000, -100000}, {100000, -100000}, {0, 100000}};
+        for (int k = 0; k < 3; ++k) {
+            t.corners[k].x.numerator = c[k][0];
+            t.corners[k].y.numerator = c[k][1];
+            t.heights[k] = z;
+        }
+        t.corners[1].x = x1;
+        return t;
+    };
+    field->areas.resize(2);
+    // First area: only a second set, its triangle in the list, above the part.
+    field->areas[0].second.emplace().linked.push_back(triangle(50000, RationalCoordinate{100000, 1, 0}));
+    // Second area: corner 1 given as a double, then as 300001 / 3 (truncated to 100000).
+    ToolingTriangleSet& set = field->areas[1].first.emplace();
+    set.indexed.push_back({triangle(-50000, RationalCoordinate{0, 0, 100000.7}), 0});
+    set.indexed.push_back({triangle(-60000, RationalCoordinate{300001, 3, 0}), 0});
+    field->areas[1].second.emplace().linked.push_back(triangle(0, RationalCoordinate{1, 1, 0})); // never used
+
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    picker.SetCursor(200, 200);
+    picker.PickSurfaces();
+    picker.PickTooling(part);
+    std::vector<std::pair<double, void*>> hits;
+    for (auto* n = picker.GetIntersections().head; n; n = n->next)
+        if (n->value.kind == MSPicker::KIND_TOOLING)
+            hits.emplace_back(n->value.window.z, n->value.elements[1]);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].second, &field->areas[0]);
+    EXPECT_EQ(hits[1].second, &field->areas[1]);
+    // The best tooling hit lies above the part; the ones below it are not reached.
+    Hit* best = picker.FindBest(MSPicker::KIND_TOOLING);
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->elements[1], &field->areas[0]);
+    field->areas[0].second.reset();
+    picker.SetCursor(200, 200);
+    picker.PickSurfaces();
+    picker.PickTooling(part);
+    EXPECT_EQ(picker.GetIntersections().count, 3);
+    EXPECT_EQ(picker.FindBest(MSPicker::KIND_TOOLING), nullptr);
+    // Exact corners: 100000 from the double and from 300001 / 3; the corner's x is truncated.
+    EXPECT_EQ(set.indexed[0].triangle.Corner(1)[0], 100000.0);
+    EXPECT_EQ(set.indexed[1].triangle.Corner(1)[0], 100000.0);
+    // Corners beyond the 32-bit range are held at its ends.
+    ToolingTriangle huge = triangle(0, RationalCoordinate{INT64_MAX, 1, 0});
+    EXPECT_EQ(huge.Corner(1)[0], double(INT32_MAX));
+    // A cursor beside every triangle finds none.
+    picker.SetCursor(20, 20);
+    picker.PickTooling(part);
+    EXPECT_EQ(picker.GetIntersections().count, 0);
+}
+
+TEST(PickerSupport, InclinedWallsAndLineNetworksFromTheExtras)
+{
+    Scene scene;
+    Part* part = scene.Add(Flat(0, 0, 0));
+    MSupport* support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+    MSupportSurface* walls = support->NewSurface(0);
+    MSupportSurface* lines = support->NewSurface(0);
+    lines->supportType = 17;
+    // Leaning one direction length per 100000 units of height; upright at height 0.
+    MSPicker::SupportExtras inclined;
+    inclined.inclined.push_back({0, 0, 100000, 0, 100000.0f, 1.0f, 0.0f, {{0, 1, -100000, -100000, 100000, 100000}}});
+    MSPicker::SupportExtras network;
+    network.networks.push_back({{{{-150000, 0, 0}, {-50000, 0, 0}}}});
+    MSPicker picker(&scene.set);
+    picker.SetView(View(90, 0, 0));
+    picker.SetEnvironment({nullptr, nullptr, nullptr, nullptr, nullptr, [&](MSupportSurface& s) {
+                               return &s == walls ? &inclined : &s == lines ? &network : nullptr;
+                           }});
+    const auto kinds = [&](MSupportSurface* current, int32_t x, int32_t y) {
+        support->currentSurface = current;
+        picker.SetCursor(x, y);
+        picker.PickSupport(part, 1);
+        std::vector<int32_t> out;
+        for (auto* n = picker.GetIntersections().head; n; n = n->next)
+            out.push_back(n->value.kind);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    using K = std::vector<int32_t>;
+    EXPECT_EQ(kinds(walls, 230, 200), K{MSPicker::KIND_SUPPORT_SURFACE});
+    EXPECT_EQ(kinds(walls, 170, 200), K{});
+    // 80 pixels off the base the wall has leant 80 pixels sideways: not over its foot.
+    EXPECT_EQ(kinds(walls, 250, 280), K{});
+    EXPECT_EQ(kinds(walls, 350, 280).size() + kinds(walls, 150, 280).size(), 1u);
+    // Ends within the radius give kind 8, the segment kind 16, each only when accepted.
+    struct Case {
+        bool points, lines;
+        int32_t x, y;
+        K kinds;
+    } cases[] = {
+        {false, false, 100, 203, {}},
+        {false, true, 100, 203, {MSPicker::KIND_SUPPORT_LINE}},
+        {true, false, 100, 203, {}},
+        {true, false, 152, 200, {MSPicker::KIND_SUPPORT_POINT}},
+        {true, true, 152, 200, {MSPicker::KIND_SUPPORT_POINT, MSPicker::KIND_SUPPORT_LINE}},
+    };
+    for (const Case& c : cases) {
+        picker.acceptSupportPoints = c.points;
+        picker.acceptSupportLines = c.lines;
+        EXPECT_EQ(kinds(lines, c.x, c.y), c.kinds) << c.points << c.lines << " " << c.x;
+    }
+    // The end found is the segment's second.
+    kinds(lines, 152, 200);
+    EXPECT_EQ(picker.GetIntersections().head->value.kind == MSPicker::KIND_SUPPORT_POINT
+                  ? picker.GetIntersections().head->value.elements[2]
+                  : picker.GetIntersections().head->next->value.elements[2],
+              network.networks[0].segments[0].b);
+    // Line networks belong to type 17 only.
+    lines->supportType = 16;
+    EXPECT_EQ(kinds(lines, 152, 200), K{});
 }

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlGraph.h"
 #include "model/scene/database/DataSet.h"
 #include "ui/mouse/TrianglePicker.h"
 
@@ -175,4 +176,96 @@ TEST(TrianglePicker, WholeMeshThroughItsTreeMatchesTheScan)
     wrapper.GetTrianglePicker().AddMesh(&mesh);
     const float o[3] = {1234, 2345, 100000}, d[3] = {0, 0, -1};
     EXPECT_EQ(PickAlong(wrapper.GetTrianglePicker(), o, d), 2u);
+}
+
+TEST(TrianglePicker, HitOwnerAndItsGraphLookup)
+{
+    MStlBase mesh;
+    mesh.AddTriangle(-100, -100, 0, 100, -100, 0, 0, 100, 0);
+    MStlGraphFeature& graphs = *mesh.GetGraphFeature();
+    // Distances from the hit point (0, 0, 0): first graph 5 (an open chain of two edges),
+    // second graph 3 and 3 (its first edge wins), third graph 3 as well (a later node).
+    MStlGraph* far = graphs.NewGraph();
+    MStlPoint* a = mesh.AddPoint(-50, 5, 0, true);
+    MStlPoint* b = mesh.AddPoint(50, 5, 0, true);
+    MStlPoint* c = mesh.AddPoint(60, 40, 0, true);
+    far->GetEdges().AddEdge(a, b);
+    far->GetEdges().AddEdge(b, c);
+    MStlGraph* nearGraph = graphs.NewGraph();
+    MStlPoint* d = mesh.AddPoint(3, -50, 0, true);
+    MStlPoint* e = mesh.AddPoint(3, 50, 0, true);
+    MStlPoint* f = mesh.AddPoint(-3, 50, 0, true);
+    nearGraph->GetEdges().AddEdge(d, e);
+    nearGraph->GetEdges().AddEdge(f, mesh.AddPoint(-3, -50, 0, true));
+    graphs.NewGraph()->GetEdges().AddEdge(mesh.AddPoint(-50, -3, 0, true), mesh.AddPoint(50, -3, 0, true));
+
+    MStlPick pick;
+    AddWhole(pick, mesh);
+    // Without a hit there is no owner and nothing to look up.
+    const float beside[3] = {500, 0, 10}, down[3] = {0, 0, -1};
+    ASSERT_EQ(PickAlong(pick, beside, down), 0u);
+    EXPECT_EQ(pick.GetHitListOwner(), nullptr);
+    EXPECT_EQ(pick.FindLookupNode(), nullptr);
+    EXPECT_TRUE(pick.FindLookupEntry().IsEmpty());
+    const float origin[3] = {0, 0, 10};
+    ASSERT_EQ(PickAlong(pick, origin, down), 1u);
+    ASSERT_TRUE(pick.HasHit());
+    ASSERT_NE(pick.GetHitListOwner(), nullptr);
+    EXPECT_EQ(pick.GetHitListOwner()->GetMesh(), &mesh);
+    ASSERT_NE(pick.GetOwnerLookup(), nullptr);
+    EXPECT_EQ(pick.GetOwnerLookup()->CountNodes(), 3u);
+    const MeshQueries::LookupNode* node = pick.FindLookupNode();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(&node->GetGraph(), nearGraph);
+    MeshQueries::LookupEntry entry = pick.FindLookupEntry();
+    ASSERT_FALSE(entry.IsEmpty());
+    // Edges are linked at the front: the later edge comes first in the graph.
+    EXPECT_EQ(entry.first, f);
+    EXPECT_EQ(entry.nodeIndex, 1u);
+    EXPECT_EQ(entry.edgeIndex, 0u);
+    EXPECT_TRUE(entry.firstOpen && entry.secondOpen);
+
+    // A new edge nearer still: the lookup follows the graphs; the chain's shared end is closed.
+    far->GetEdges().AddEdge(mesh.AddPoint(0, 1, 0, true), a);
+    entry = pick.FindLookupEntry();
+    EXPECT_EQ(entry.nodeIndex, 0u);
+    EXPECT_EQ(entry.second, a);
+    EXPECT_TRUE(entry.firstOpen);
+    EXPECT_FALSE(entry.secondOpen);
+}
+
+TEST(TrianglePicker, DraftTriangleUnderAWindowPoint)
+{
+    // Two meshes: a low triangle and a higher one over it, and one nobody drafted on top.
+    MStlBase low, high;
+    MStlTriangle* bottom = low.AddTriangle(-100, -100, 0, 100, -100, 0, 0, 100, 0);
+    MStlTriangle* top = high.AddTriangle(-100, -100, 50, 100, -100, 50, 0, 100, 50);
+    MStlTriangle* hidden = high.AddTriangle(-100, -100, 80, 0, 100, 80, 100, -100, 80); // facing down
+    high.AddTriangle(-100, -100, 90, 100, -100, 90, 0, 100, 90); // not a draft
+    PartToolingInformation tooling;
+    tooling.drafts.triangles = {bottom, top, hidden};
+    MMTransformMatrix view; // window = world
+    struct Case {
+        bool hideTop, hideBack;
+        MStlTriangle* hit;
+        MStlBase* mesh;
+    } cases[] = {{false, false, hidden, &high}, {false, true, top, &high}, {true, true, bottom, &low}};
+    for (const Case& c : cases) {
+        top->attributes[1] =
+            uint8_t(c.hideTop ? top->attributes[1] & ~STL_TRI_VISIBLE : top->attributes[1] | STL_TRI_VISIBLE);
+        hidden->attributes[1] =
+            uint8_t(c.hideBack ? hidden->attributes[1] & ~STL_TRI_VISIBLE : hidden->attributes[1] | STL_TRI_VISIBLE);
+        MStlBase* mesh = nullptr;
+        EXPECT_EQ(PickDraftTriangleAt(MMPoint3d<double>(0, 0, 0), &mesh, &tooling, view), c.hit);
+        EXPECT_EQ(mesh, c.mesh);
+    }
+    // Beside every draft triangle, and without tooling data: nothing.
+    MStlBase* mesh = &low;
+    EXPECT_EQ(PickDraftTriangleAt(MMPoint3d<double>(500, 0, 0), &mesh, &tooling, view), nullptr);
+    EXPECT_EQ(mesh, nullptr);
+    EXPECT_EQ(PickDraftTriangleAt(MMPoint3d<double>(0, 0, 0), nullptr, nullptr, view), nullptr);
+    // A cursor's copy keeps its triangles when the set changes.
+    MStlIteratorDraftTriangle cursor = MStlIteratorDraftTriangle::Begin(tooling.drafts);
+    tooling.drafts.triangles.clear();
+    EXPECT_EQ(*cursor, bottom);
 }

@@ -1,0 +1,333 @@
+// Picking under the cursor on tori of 1M, 2M and 4M triangles, seen from a tilted view:
+// the surface query, the hover point query (surfaces, then points and the best point), the
+// triangle picker along the cursor's line (every hit and the nearest), each through the
+// mesh's cached triangle tree; beside them the surface pass as a scan of every triangle,
+// and CGAL's AABB tree (used here only, never by the product) with the same lines:
+// all_intersected_primitives and first_intersection. Builds are timed apart and the trees'
+// bytes per triangle reported. Before timing, the tree-backed surface pass is checked
+// against the scan and the triangle picker's nearest hit against CGAL's first one.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "StlBenchMeshes.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBulkInsert.h"
+#include "kernel/mesh/queries/M3DTriangleTree.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/parts/Part.h"
+#include "ui/mouse/Picker.h"
+#include "ui/mouse/TrianglePicker.h"
+#include "ui/mouse/tests/PickerScans.h"
+
+#include <CGAL/AABB_face_graph_triangle_primitive.h>
+#include <CGAL/AABB_traits.h>
+#include <CGAL/AABB_tree.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Surface_mesh.h>
+#include "CgalBenchMeshes.h"
+
+namespace {
+
+using MMPoint = MMPoint3d<double>;
+constexpr int kCursors = 2000;
+constexpr int kChecked = 100;
+
+// Tilted by 30 and 20 degrees; 5e-5 pixels per unit about (400, 400); depth towards the viewer.
+MMTransformMatrix View()
+{
+    MMTransformMatrix r;
+    r.RotateXYZ(30, 20, 0);
+    double m[16] = {0};
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c)
+            m[row * 4 + c] = 5e-5 * r.At(row, c);
+    m[3] = 400;
+    m[7] = 400;
+    m[15] = 1;
+    MMTransformMatrix view;
+    view.SetMatrix(m);
+    return view;
+}
+
+struct Scene {
+    CorvanCore::DataSet set;
+    std::unique_ptr<CorvanCore::Part> part;
+    MStlBase* mesh = nullptr;
+    std::vector<std::pair<int32_t, int32_t>> cursors;
+    explicit Scene(int64_t triangles)
+    {
+        const int v = 1000;
+        const int u = int(triangles / (2 * v));
+        std::vector<int32_t> soup;
+        benchmeshes::AppendTorus(soup, u, v);
+        mesh = new MStlBase();
+        {
+            MStlBulkTriangleInsert bulk(*mesh, int64_t(soup.size() / 9));
+            for (size_t i = 0; i + 9 <= soup.size(); i += 9)
+                bulk.Add(&soup[i]);
+            bulk.Finish();
+        }
+        part = std::make_unique<CorvanCore::Part>(mesh);
+        set.AddItem(part.get());
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int32_t> pixel(60, 740);
+        for (int i = 0; i < kCursors; ++i)
+            cursors.emplace_back(pixel(random), pixel(random));
+    }
+    ~Scene() { set.RemoveItem(part.get(), false); }
+    // The cursor's line in world (= mesh) coordinates: from in front of the torus through
+    // its depth (the single-precision line test wants the two points far apart).
+    void Line(const MMTransformMatrix& view, int32_t x, int32_t y, float origin[3], float direction[3]) const
+    {
+        MMPoint o, d;
+        view.InverseTransform(o, MMPoint(x, y, 1000), false);
+        view.InverseTransform(d, MMPoint(0, 0, -2000), true);
+        origin[0] = float(o.x), origin[1] = float(o.y), origin[2] = float(o.z);
+        direction[0] = float(d.x), direction[1] = float(d.y), direction[2] = float(d.z);
+    }
+};
+
+// Built once per size for every row.
+Scene& SceneOf(int64_t triangles)
+{
+    static std::vector<std::pair<int64_t, std::unique_ptr<Scene>>> scenes;
+    for (auto& s : scenes)
+        if (s.first == triangles)
+            return *s.second;
+    scenes.emplace_back(triangles, std::make_unique<Scene>(triangles));
+    return *scenes.back().second;
+}
+
+std::vector<std::tuple<int32_t, void*, double>> Rows(MSPicker& picker)
+{
+    std::vector<std::tuple<int32_t, void*, double>> rows;
+    for (auto* n = picker.GetIntersections().head; n; n = n->next)
+        rows.emplace_back(n->value.kind, n->value.elements[0], n->value.depth);
+    return rows;
+}
+
+void PerPick(benchmark::State& state, double picks)
+{
+    state.counters["us_per_pick"] =
+        benchmark::Counter(picks * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+double TreeBuild(Scene& scene)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    std::shared_ptr<MeshQueries::M3DTriangleTree> tree = MeshQueries::GetTriangleTree(scene.mesh);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void TreeCounters(benchmark::State& state, Scene& scene, double build)
+{
+    std::shared_ptr<MeshQueries::M3DTriangleTree> tree = MeshQueries::GetTriangleTree(scene.mesh);
+    const double n = double(tree->CountTriangles());
+    // Triangle pointer, cached box, list position; and the nodes.
+    const double bytes = n * (sizeof(MStlTriangle*) + 6 * sizeof(int32_t) + sizeof(uint32_t)) +
+                         double(tree->CountNodes()) * sizeof(MeshQueries::M3DTriangleTree::Node);
+    state.counters["tree_build_ms"] = build * 1000;
+    state.counters["build_ns_per_triangle"] = build * 1e9 / n;
+    state.counters["tree_bytes_per_triangle"] = bytes / n;
+}
+
+void BM_SurfaceQuery(benchmark::State& state)
+{
+    Scene& scene = SceneOf(state.range(0));
+    const double build = TreeBuild(scene);
+    MSPicker picker(&scene.set), scan(&scene.set);
+    picker.SetView(View());
+    scan.SetView(View());
+    for (int i = 0; i < kChecked; ++i) {
+        const auto [x, y] = scene.cursors[size_t(i)];
+        picker.SetCursor(x, y);
+        picker.PickSurfaces();
+        scan.SetCursor(x, y);
+        pickerscans::LiteralSurfaces(scan);
+        if (Rows(picker) != Rows(scan)) {
+            state.SkipWithError("the tree-backed surface pass differs from the scan");
+            return;
+        }
+    }
+    int64_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        for (const auto& [x, y] : scene.cursors) {
+            picker.SetCursor(x, y);
+            picker.PickSurfaces();
+            hits += picker.GetIntersections().count;
+        }
+    }
+    TreeCounters(state, scene, build);
+    state.counters["hits_per_pick"] = double(hits) / kCursors;
+    PerPick(state, kCursors);
+}
+
+void BM_HoverPointQuery(benchmark::State& state)
+{
+    Scene& scene = SceneOf(state.range(0));
+    TreeBuild(scene);
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    picker.pickWireframe = picker.pickBorders = false;
+    // The mesh's point order and point tree are built on the first pick: timed apart.
+    const auto t0 = std::chrono::steady_clock::now();
+    picker.SetCursor(400, 400);
+    picker.PickPoints();
+    state.counters["point_tree_build_ms"] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * 1000;
+    int64_t found = 0, hits = 0;
+    for (auto _ : state) {
+        found = hits = 0;
+        for (const auto& [x, y] : scene.cursors) {
+            picker.SetCursor(x, y);
+            picker.PickSurfaces();
+            picker.PickPoints();
+            hits += picker.GetIntersections().count;
+            found += picker.FindBest(MSPicker::KIND_POINT) != nullptr;
+        }
+    }
+    state.counters["found_per_pick"] = double(found) / kCursors;
+    state.counters["hits_per_pick"] = double(hits) / kCursors;
+    PerPick(state, kCursors);
+}
+
+void BM_SurfaceScan(benchmark::State& state)
+{
+    Scene& scene = SceneOf(state.range(0));
+    MSPicker scan(&scene.set);
+    scan.SetView(View());
+    constexpr int kScans = 10;
+    for (auto _ : state)
+        for (int i = 0; i < kScans; ++i) {
+            scan.SetCursor(scene.cursors[size_t(i)].first, scene.cursors[size_t(i)].second);
+            pickerscans::LiteralSurfaces(scan);
+        }
+    PerPick(state, kScans);
+}
+
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using CgalMesh = CGAL::Surface_mesh<Kernel::Point_3>;
+using Primitive = CGAL::AABB_face_graph_triangle_primitive<CgalMesh>;
+using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>>;
+
+Kernel::Ray_3 CgalRay(const float o[3], const float d[3])
+{
+    return Kernel::Ray_3(Kernel::Point_3(o[0], o[1], o[2]), Kernel::Vector_3(d[0], d[1], d[2]));
+}
+
+// CGAL's copy of the scene's torus with its tree; the tree's build timed.
+struct CgalScene {
+    CgalMesh mesh;
+    std::unique_ptr<Tree> tree;
+    double build = 0;
+    explicit CgalScene(Scene& scene)
+    {
+        benchmeshes::CopyToCgal<CgalMesh, Kernel::Point_3>(*scene.mesh, mesh);
+        const auto t0 = std::chrono::steady_clock::now();
+        tree = std::make_unique<Tree>(faces(mesh).first, faces(mesh).second, mesh);
+        tree->build();
+        build = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+};
+
+// f(origin, direction) for the line of every cursor, `rounds` times over.
+template <class F>
+void ForEachLine(benchmark::State& state, Scene& scene, F&& f)
+{
+    const MMTransformMatrix view = View();
+    for (auto _ : state)
+        for (const auto& [x, y] : scene.cursors) {
+            float o[3], d[3];
+            scene.Line(view, x, y, o, d);
+            f(o, d);
+        }
+}
+
+void BM_TrianglePick(benchmark::State& state)
+{
+    Scene& scene = SceneOf(state.range(0));
+    TreeBuild(scene);
+    const MMTransformMatrix view = View();
+    MStlPick pick;
+    pick.AddMesh(scene.mesh);
+    {
+        // The nearest hit against CGAL's first intersection along the same lines.
+        CgalScene cgal(scene);
+        for (int i = 0; i < kChecked; ++i) {
+            float o[3], d[3];
+            scene.Line(view, scene.cursors[size_t(i)].first, scene.cursors[size_t(i)].second, o, d);
+            pick.SetRay(o, d, true, true);
+            pick.Pick();
+            const auto first = cgal.tree->first_intersection(CgalRay(o, d));
+            const Kernel::Point_3* p = first ? boost::get<Kernel::Point_3>(&first->first) : nullptr;
+            bool same = pick.HasHit() == (p != nullptr);
+            if (same && p) {
+                float h[3];
+                pick.GetHitPoint(h);
+                same = std::fabs(h[0] - p->x()) + std::fabs(h[1] - p->y()) + std::fabs(h[2] - p->z()) < 64;
+            }
+            if (!same) {
+                state.SkipWithError("the nearest hit differs from CGAL's first intersection");
+                return;
+            }
+        }
+    }
+    int64_t hits = 0;
+    ForEachLine(state, scene, [&](const float o[3], const float d[3]) {
+        pick.SetRay(o, d, true, true);
+        pick.Pick();
+        hits += int64_t(pick.GetHitTriangles().size());
+    });
+    state.counters["hits_per_pick"] = double(hits) / (kCursors * double(state.iterations()));
+    PerPick(state, kCursors);
+}
+
+void BM_CgalAllIntersected(benchmark::State& state)
+{
+    Scene& scene = SceneOf(state.range(0));
+    CgalScene cgal(scene);
+    std::vector<Tree::Primitive_id> found;
+    int64_t hits = 0;
+    ForEachLine(state, scene, [&](const float o[3], const float d[3]) {
+        found.clear();
+        cgal.tree->all_intersected_primitives(CgalRay(o, d), std::back_inserter(found));
+        hits += int64_t(found.size());
+    });
+    const double n = double(scene.mesh->CountTriangles());
+    state.counters["tree_build_ms"] = cgal.build * 1000;
+    state.counters["build_ns_per_triangle"] = cgal.build * 1e9 / n;
+    // A primitive each and about as many nodes, each a box and two links.
+    state.counters["tree_bytes_per_triangle"] = double(sizeof(Primitive) + sizeof(CGAL::Bbox_3) + 2 * sizeof(void*));
+    state.counters["hits_per_pick"] = double(hits) / (kCursors * double(state.iterations()));
+    PerPick(state, kCursors);
+}
+
+void BM_CgalFirstIntersection(benchmark::State& state)
+{
+    Scene& scene = SceneOf(state.range(0));
+    CgalScene cgal(scene);
+    int64_t found = 0;
+    ForEachLine(state, scene, [&](const float o[3], const float d[3]) {
+        found += bool(cgal.tree->first_intersection(CgalRay(o, d)));
+    });
+    state.counters["found_per_pick"] = double(found) / (kCursors * double(state.iterations()));
+    PerPick(state, kCursors);
+}
+
+} // namespace
+
+#define PICK_SIZES ->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(1)
+BENCHMARK(BM_SurfaceQuery) PICK_SIZES;
+BENCHMARK(BM_HoverPointQuery) PICK_SIZES;
+BENCHMARK(BM_TrianglePick) PICK_SIZES;
+BENCHMARK(BM_CgalAllIntersected) PICK_SIZES;
+BENCHMARK(BM_CgalFirstIntersection) PICK_SIZES;
+BENCHMARK(BM_SurfaceScan) PICK_SIZES;
