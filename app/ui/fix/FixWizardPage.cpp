@@ -4,7 +4,6 @@
 #include <new>
 #include <string>
 
-#include "common/strings/LoadResourceText.h"
 #include "document/DocumentHooks.h"
 #include "dyndialog/layout/GridLayout.h"
 #include "model/scene/parts/Part.h"
@@ -27,7 +26,9 @@ constexpr UINT kButtonMode = 2; // image and caption
 
 CString Text(unsigned id)
 {
-    return CString(LoadResourceText(id).c_str());
+    CString text;
+    text.LoadString(id);
+    return text;
 }
 
 bool MakeFont(CFont& font, CWnd* window, LONG weight)
