@@ -190,6 +190,11 @@ void CAnalysisItem::ShowBold()
     ShowValue(true, 0);
 }
 
+void CAnalysisItem::ShowLight()
+{
+    ShowValue(false, kUnknownValueColour);
+}
+
 // ---------------------------------------------------------------- the page base
 
 BEGIN_MESSAGE_MAP(CDlgFixWizardPageImpl, CDialogCorvan)

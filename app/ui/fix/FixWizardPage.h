@@ -72,6 +72,8 @@ public:
     bool IsChecked() const;
     void ShowState();
     void ShowBold();
+    // Light and grey, whatever the row holds: a row whose parent is switched off.
+    void ShowLight();
     bool HasValue() const { return m_hasValue; }
     bool IsStale() const { return m_stale; }
     bool IsBold() const { return m_bold; }

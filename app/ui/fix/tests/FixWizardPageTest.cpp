@@ -1,42 +1,20 @@
 // The fix-wizard page base: which controls a page gets from its properties, the result rows'
 // values, fonts and icons, the commands a page passes on, a page that cannot be made whole,
 // and the separator page.
-#include <gtest/gtest.h>
+#include "FixWizardTestSupport.h"
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
-#include "platform/mfc/CDialog.h"
-#include "platform/mfc/CWinApp.h"
-#include "platform/win/modules/Module.h"
-#include "platform/win/window/Window.h"
 #include "ui/fix/FixWizardPage.h"
 #include "ui/fix/FixWizardRules.h"
 
 using namespace Corvan::Fix;
+using namespace fixwizardtest;
 
 namespace {
 
-struct WizardLog : IFixWizard {
-    CorvanCore::Part* GetSelectedPart() override { return nullptr; }
-    int GetState() override { return state; }
-    void SetState(int s) override { state = s; }
-    void SetFlag(int) override {}
-    int GetRecommendedPage() override { return 0; }
-    void SetRecommendedPage(int) override {}
-    CDlgFixWizardPage* GetPage(int) override { return nullptr; }
-    void ActivateAllPages() override {}
-    void DeactivateAllPages() override {}
-    void UnifySelectedPart() override {}
-    void UpdateGoButton() override {}
-    void GoToRecommendedPage() override { ++goes; }
-    int state = 0;
-    int goes = 0;
-};
-
-// The page's face towards the wizard, with the counts the tests read. The wizard side of
-// the page is owned by the page, so the log lives beside it.
+// A page of the properties given, counting the calls it gets.
 struct Props {
     unsigned description = 0;
     std::vector<unsigned> items;
@@ -67,30 +45,8 @@ private:
 };
 using TestPage = CDlgFixWizardPageAdapter<TestPageImpl>;
 
-std::vector<WORD> ParentTemplate()
-{
-    DLGTEMPLATE head{};
-    head.style = WS_POPUP | WS_CAPTION | WS_THICKFRAME;
-    head.cx = 300;
-    head.cy = 300;
-    std::vector<WORD> words(sizeof head / 2 + 3, 0);
-    std::memcpy(words.data(), &head, sizeof head);
-    return words;
-}
-
-class FixWizardPage : public ::testing::Test {
+class FixWizardPage : public WizardWindow {
 protected:
-    FixWizardPage()
-    {
-        AfxSetResourceHandle(m_english);
-        m_template = ParentTemplate();
-        m_parent.CreateIndirect(reinterpret_cast<const DLGTEMPLATE*>(m_template.data()));
-    }
-    ~FixWizardPage() override
-    {
-        m_parent.DestroyWindow();
-        AfxSetResourceHandle(nullptr);
-    }
     // A page made in the wizard window; null when it could not be made.
     TestPage* Make(Props props)
     {
@@ -102,11 +58,6 @@ protected:
         page->MoveWindow(0, 0, 320, 400);
         return page;
     }
-    static bool Has(CWnd* page, int id) { return ::GetDlgItem(page->m_hWnd, id) != nullptr; }
-
-    HMODULE m_english = LoadLibraryW(L"Corvan_English.dll");
-    std::vector<WORD> m_template;
-    CDialog m_parent;
     WizardLog* m_wizard = nullptr;
 };
 
