@@ -254,11 +254,13 @@ BOOL CDlgFixWizard::OnInitDialog()
         w->SetFont(GetFont());
     RefillPartChooser();
 
-    SelectRowOfKey(m_recommendedPage);
+    // Selecting the row resets the recommendation off the Analysis page: keep the key.
+    const int stored = m_recommendedPage;
+    SelectRowOfKey(stored);
     m_layoutReady = true;
     Layout();
     ShowWindow(SW_SHOW);
-    ShowPage(m_recommendedPage);
+    ShowPage(stored);
     if (g_language && g_language() == kGerman)
         SetWindowPos(nullptr, 0, 0, 563, 557, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
