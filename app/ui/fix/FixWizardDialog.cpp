@@ -6,7 +6,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "dyndialog/layout/GridLayout.h"
-#include "guicontrols/resize/CDlgResize.h"
+#include "guicontrols/resize/WindowPlacement.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
@@ -30,13 +30,6 @@ std::function<bool()> g_vendorEngaged;
 constexpr UINT kWizardIcon = 969;
 constexpr UINT kPageImages = 1291;
 constexpr int32_t kGerman = 3;
-
-CString Text(unsigned id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 CPreferencesRPDialogSettingsFixWizard* Chapter()
 {
@@ -160,7 +153,7 @@ std::vector<std::pair<int, CDlgFixWizard::PageFactory>> CDlgFixWizard::DefaultPa
 }
 
 CDlgFixWizard::CDlgFixWizard(CWnd* parent, std::vector<std::pair<int, PageFactory>> pages)
-    : CDialogDynamic(Text(36452), parent), m_frame(parent), m_factories(std::move(pages))
+    : CDialogDynamic(FixWizardText(36452), parent), m_frame(parent), m_factories(std::move(pages))
 {
     std::sort(m_factories.begin(), m_factories.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -189,7 +182,7 @@ bool CDlgFixWizard::CreateWizardWindow(CWnd& frame)
 BOOL CDlgFixWizard::OnInitDialog()
 {
     CDialogDynamic::OnInitDialog();
-    SetWindowText(Text(36452));
+    SetWindowText(FixWizardText(36452));
     if (HICON icon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kWizardIcon)))
         SetIcon(icon, FALSE);
     m_layout = std::make_unique<CGridLayout>();
@@ -228,8 +221,8 @@ BOOL CDlgFixWizard::OnInitDialog()
     }
     m_pageList.SetItemCount(int(m_pages.size()));
 
-    m_initFailed = !m_closeButton.Create(Text(34544), child | BS_PUSHBUTTON, none, this, kCloseButton) ||
-                   !m_goButton.Create(Text(1572), child | BS_OWNERDRAW, none, this, kGoButton);
+    m_initFailed = !m_closeButton.Create(FixWizardText(34544), child | BS_PUSHBUTTON, none, this, kCloseButton) ||
+                   !m_goButton.Create(FixWizardText(1572), child | BS_OWNERDRAW, none, this, kGoButton);
     if (!m_initFailed)
         m_goButton.INIT_PNG(L"BUTTONS_FIX_WIZARD", 20, 20, 2, 2);
 
@@ -241,10 +234,10 @@ BOOL CDlgFixWizard::OnInitDialog()
         m_recommendedPage = kPageAnalysis;
 
     m_initFailed = m_initFailed ||
-                   !m_helpButton.Create(Text(36453), child | BS_OWNERDRAW, none, this, kHelpButton) ||
-                   !m_partLabel.Create(Text(40569), WS_CHILD | WS_VISIBLE | SS_CENTER, none, this) ||
+                   !m_helpButton.Create(FixWizardText(36453), child | BS_OWNERDRAW, none, this, kHelpButton) ||
+                   !m_partLabel.Create(FixWizardText(40569), WS_CHILD | WS_VISIBLE | SS_CENTER, none, this) ||
                    !m_partCombo.Create(child | CBS_DROPDOWNLIST | WS_VSCROLL, none, this, kPartCombo) ||
-                   !m_nextPartButton.Create(Text(40570), child | BS_PUSHBUTTON, none, this, kNextPart);
+                   !m_nextPartButton.Create(FixWizardText(40570), child | BS_PUSHBUTTON, none, this, kNextPart);
     if (m_initFailed)
         return TRUE;
     for (CWnd* w : {static_cast<CWnd*>(&m_pageList), static_cast<CWnd*>(&m_closeButton),
@@ -275,7 +268,7 @@ void CDlgFixWizard::Layout()
     CGridItem* right = m_layout->AddColumn(root, 317, 100);
     CDC* dc = GetDC();
     CFont* old = dc ? dc->SelectObject(GetFont()) : nullptr;
-    const CString label = Text(40569);
+    const CString label = FixWizardText(40569);
     SIZE labelSize{50, 0};
     if (dc)
         GetTextExtentPoint32W(dc->m_hDC, label.GetString(), label.GetLength(), &labelSize);
@@ -381,7 +374,7 @@ void CDlgFixWizard::OnListNotify(NMHDR* header, LRESULT* result)
         const int key = KeyOfRow(info->item.iItem);
         CDlgFixWizardPage* page = GetPage(key);
         if ((info->item.mask & LVIF_TEXT) && info->item.pszText && info->item.cchTextMax > 0) {
-            const CString title = page && page->GetTitleId() ? Text(page->GetTitleId()) : CString();
+            const CString title = page && page->GetTitleId() ? FixWizardText(page->GetTitleId()) : CString();
             wcsncpy(info->item.pszText, title.GetString(), size_t(info->item.cchTextMax - 1));
             info->item.pszText[info->item.cchTextMax - 1] = L'\0';
         }
@@ -589,9 +582,9 @@ void CDlgFixWizard::RebuildTitle()
         return;
     CorvanCore::Part* part = GetSelectedPart();
     const std::wstring title = FixWizardTitle(
-        Text(36452).GetString(), Text(36523).GetString(), part ? part->GetName().c_str() : nullptr,
-        Text(36524).GetString(),
-        m_currentPage && m_currentPage->GetTitleId() ? Text(m_currentPage->GetTitleId()).GetString() : L"");
+        FixWizardText(36452).GetString(), FixWizardText(36523).GetString(), part ? part->GetName().c_str() : nullptr,
+        FixWizardText(36524).GetString(),
+        m_currentPage && m_currentPage->GetTitleId() ? FixWizardText(m_currentPage->GetTitleId()).GetString() : L"");
     SetWindowText(title.c_str());
 }
 

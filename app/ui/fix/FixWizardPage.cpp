@@ -24,13 +24,6 @@ constexpr UINT kHandCursor = 1051;
 constexpr const wchar_t* kButtonStrip = L"BUTTONS_FIX_WIZARD";
 constexpr UINT kButtonMode = 2; // image and caption
 
-CString Text(unsigned id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 bool MakeFont(CFont& font, CWnd* window, LONG weight)
 {
     CFont* base = window ? window->GetFont() : nullptr;
@@ -48,6 +41,13 @@ void Destroy(CWnd* window)
 }
 
 } // namespace
+
+CString Corvan::Fix::FixWizardText(unsigned id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
 
 // ---------------------------------------------------------------- CColorStatic
 
@@ -258,7 +258,7 @@ BOOL CDlgFixWizardPageImpl::OnInitDialog()
         m_updateButton = std::make_unique<MButtonBitmap>();
     for (unsigned id : ids) {
         // Generic rows share their ids: the page reads them through the row objects only.
-        m_items.push_back(std::make_unique<CAnalysisItem>(Text(id), 1000, this, 0, true));
+        m_items.push_back(std::make_unique<CAnalysisItem>(FixWizardText(id), 1000, this, 0, true));
         if (!m_items.back()->IsCreated())
             return TRUE;
     }
@@ -271,7 +271,7 @@ bool CDlgFixWizardPageImpl::CreateControls()
     const CRect none(0, 0, 0, 0);
     const DWORD child = WS_CHILD | WS_VISIBLE;
     if (m_description) {
-        if (!m_descriptionGroup->Create(Text(36490), child | BS_GROUPBOX, none, this, kDescriptionGroup))
+        if (!m_descriptionGroup->Create(FixWizardText(36490), child | BS_GROUPBOX, none, this, kDescriptionGroup))
             return false;
         m_descriptionGroup->SetFont(m_font.get());
         if (!m_description->Create(child | ES_READONLY | ES_MULTILINE | WS_VSCROLL, none, this, kDescriptionEdit))
@@ -283,7 +283,7 @@ bool CDlgFixWizardPageImpl::CreateControls()
         return false;
     m_resultLink->SetFont(m_font.get());
     if (m_fixButton) {
-        if (!m_fixButton->Create(Text(36454), child | WS_TABSTOP | BS_OWNERDRAW, CRect(0, 0, 75, 24), this,
+        if (!m_fixButton->Create(FixWizardText(36454), child | WS_TABSTOP | BS_OWNERDRAW, CRect(0, 0, 75, 24), this,
                                  kFixButton))
             return false;
         m_fixButton->INIT_PNG(kButtonStrip, 20, 20, 0, kButtonMode);
@@ -293,11 +293,11 @@ bool CDlgFixWizardPageImpl::CreateControls()
     if (m_optionsGroup && !m_optionsGroup->Create(L"", child | BS_GROUPBOX, none, this, kOptionsGroup))
         return false;
     if (m_updateButton) {
-        if (!m_updateButton->Create(Text(36704), child | WS_TABSTOP | BS_OWNERDRAW, CRect(0, 0, 75, 24), this,
+        if (!m_updateButton->Create(FixWizardText(36704), child | WS_TABSTOP | BS_OWNERDRAW, CRect(0, 0, 75, 24), this,
                                     kUpdateButton))
             return false;
         m_updateButton->INIT_PNG(kButtonStrip, 20, 20, 1, kButtonMode);
-        if (!m_itemsGroup->Create(Text(36767), child | BS_GROUPBOX, none, this, kItemsGroup))
+        if (!m_itemsGroup->Create(FixWizardText(36767), child | BS_GROUPBOX, none, this, kItemsGroup))
             return false;
         m_itemsGroup->SetFont(m_font.get());
     }
@@ -308,7 +308,7 @@ void CDlgFixWizardPageImpl::SetDescription(unsigned id)
 {
     m_descriptionId = id;
     if (m_description && m_description->m_hWnd)
-        m_description->SetWindowText(Text(id));
+        m_description->SetWindowText(FixWizardText(id));
 }
 
 void CDlgFixWizardPageImpl::Layout(bool apply)

@@ -53,13 +53,6 @@ bool& ProfileField(FixProfileAnalysis& analysis, int row)
     }
 }
 
-CString Text(unsigned id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 // The counts of the part's mesh as its analyser and shell manager hold or take them.
 class MeshAnalysisCounts : public IAnalysisCounts {
 public:
@@ -183,19 +176,19 @@ bool CDlgFixWizardPageAnalysisImpl::CreateControls()
     if (!CDlgFixWizardPageImpl::CreateControls())
         return false;
     for (int row = 0; row < kAnalysisRows; ++row) {
-        m_rows[row] = std::make_unique<CAnalysisItem>(Text(kRows[row].label), kRows[row].baseId, this,
+        m_rows[row] = std::make_unique<CAnalysisItem>(FixWizardText(kRows[row].label), kRows[row].baseId, this,
                                                       kRows[row].threshold, false);
         if (!m_rows[row]->IsCreated())
             return false;
     }
     const CRect none(0, 0, 0, 0);
-    if (!m_group.Create(Text(36767), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, none, this, kGroup))
+    if (!m_group.Create(FixWizardText(36767), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, none, this, kGroup))
         return false;
-    if (!m_runButton.Create(Text(36704), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, CRect(0, 0, 75, 24), this,
+    if (!m_runButton.Create(FixWizardText(36704), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, CRect(0, 0, 75, 24), this,
                             kRunButton))
         return false;
     m_runButton.INIT_PNG(L"BUTTONS_FIX_WIZARD", 20, 20, 1, 2);
-    if (!m_checkAll.Create(Text(36553), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, CRect(0, 0, 75, 24), this,
+    if (!m_checkAll.Create(FixWizardText(36553), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, CRect(0, 0, 75, 24), this,
                            kCheckAll))
         return false;
     for (CWnd* w : {static_cast<CWnd*>(&m_group), static_cast<CWnd*>(&m_runButton), static_cast<CWnd*>(&m_checkAll)})

@@ -462,39 +462,3 @@ void CDlgResize::_RestoreWindowPosAndState()
             ModifyStyle(WS_MAXIMIZE, WS_MINIMIZE);
     }
 }
-
-bool SaveWindowPlacementRect(CRect& rect, LPCWSTR section, bool write)
-{
-    return CDlgResize::SaveLoadRectInRegistry(rect, section, write);
-}
-
-bool RestoreWindowPlacement(CWnd* window, LPCWSTR section)
-{
-    CWinApp* app = AfxGetApp();
-    if (!window || !window->m_hWnd || !app || !section)
-        return false;
-    CRect r;
-    if (!SaveWindowPlacementRect(r, section, false))
-        return false;
-    const int state = int(app->GetProfileInt(section, L"State", kMissingEntry));
-    if (state == kMissingEntry)
-        return false;
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    if (!window->GetWindowPlacement(&placement))
-        return false;
-    CRect now;
-    window->GetWindowRect(&now);
-    const bool resizable = (window->GetStyle() & WS_THICKFRAME) != 0;
-    if (!resizable || r.Width() < now.Width())
-        r.right = r.left + now.Width();
-    if (!resizable || r.Height() < now.Height())
-        r.bottom = r.top + now.Height();
-    placement.rcNormalPosition = r;
-    const bool minimised = state == SW_SHOWMINIMIZED || state == SW_MINIMIZE || state == SW_SHOWMINNOACTIVE;
-    if (window->IsWindowVisible())
-        placement.showCmd = UINT(minimised ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
-    else
-        placement.showCmd = SW_HIDE;
-    return window->SetWindowPlacement(&placement) != FALSE;
-}

@@ -124,13 +124,3 @@ private:
     bool m_modalRun = false;
     WCtrlSizing m_grip;
 };
-
-// A window's placement kept under a profile section of its own, for windows that keep it
-// themselves (the main frame, modeless tools): "Left", "Right", "Top", "Bottom" written
-// (`write` true) or read as by CDlgResize::SaveLoadRectInRegistry.
-HVN_GUI_API bool SaveWindowPlacementRect(CRect& rect, LPCWSTR section, bool write);
-// Reads the rectangle and "State" of the section; only when all five are present is the
-// placement applied: a resizable window keeps at least its current size, another one its
-// size exactly; a visible window is shown normal or minimised without being activated, a
-// hidden one stays hidden. False when nothing was applied.
-HVN_GUI_API bool RestoreWindowPlacement(CWnd* window, LPCWSTR section);

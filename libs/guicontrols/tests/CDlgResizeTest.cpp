@@ -9,6 +9,7 @@
 
 #include "GuiTestSupport.h"
 #include "guicontrols/resize/CDlgResize.h"
+#include "guicontrols/resize/WindowPlacement.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/dialogs/Dialog.h"

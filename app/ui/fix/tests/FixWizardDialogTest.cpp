@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "guicontrols/resize/CDlgResize.h"
+#include "guicontrols/resize/WindowPlacement.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/window/Input.h"
