@@ -7,6 +7,8 @@
 #include "document/DocumentHooks.h"
 #include "dyndialog/layout/GridLayout.h"
 #include "guicontrols/resize/WindowPlacement.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
@@ -246,6 +248,8 @@ BOOL CDlgFixWizard::OnInitDialog()
                     static_cast<CWnd*>(&m_nextPartButton)})
         w->SetFont(GetFont());
     RefillPartChooser();
+    if (m_partCombo.GetCount() > 0)
+        m_partCombo.SetCurSel(0);
 
     // Selecting the row resets the recommendation off the Analysis page: keep the key.
     const int stored = m_recommendedPage;
@@ -254,6 +258,7 @@ BOOL CDlgFixWizard::OnInitDialog()
     Layout();
     ShowWindow(SW_SHOW);
     ShowPage(stored);
+    Listen(true);
     if (g_language && g_language() == kGerman)
         SetWindowPos(nullptr, 0, 0, 563, 557, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
@@ -639,8 +644,36 @@ void CDlgFixWizard::Close()
     DestroyWindow();
 }
 
+void CDlgFixWizard::Listen(bool on)
+{
+    SetEnabled(on);
+    if (on) {
+        CorvanCore::Application* app = CorvanCore::Application::Instance();
+        m_proxy = app && app->GetDatabase() ? app->GetDatabase()->GetNotificationProxy() : nullptr;
+        m_document = CCorvanDoc::GetCurrent();
+        for (MNotifier* notifier : {m_proxy, m_document})
+            if (notifier)
+                notifier->AddListener(this);
+        return;
+    }
+    for (MNotifier* notifier : {m_proxy, m_document})
+        if (notifier && IsListeningTo(notifier))
+            notifier->RemoveListener(this);
+    m_proxy = m_document = nullptr;
+}
+
+void CDlgFixWizard::OnNotify(INotification* notification)
+{
+    using namespace CorvanCore::Notifications;
+    if (const auto* coded = dynamic_cast<Old::Notification*>(notification))
+        OnDocumentNotification(coded->GetCode());
+    else if (const auto* done = dynamic_cast<OperationCompleted*>(notification))
+        OnOperationCompleted(done->GetChanges());
+}
+
 void CDlgFixWizard::OnDestroy()
 {
+    Listen(false);
     m_layoutReady = false;
     m_layout.reset();
     if (m_currentPage) {

@@ -13,6 +13,7 @@
 #include "guicontrols/buttons/MButtonBitmap.h"
 #include "guicontrols/lists/CListCtrlPaint.h"
 #include "guicontrols/resize/WCtrlSizing.h"
+#include "model/scene/core/Notifications.h"
 #include "platform/mfc/AfxControls.h"
 #include "ui/fix/FixWizardInterfaces.h"
 #include "ui/fix/FixWizardRecord.h"
@@ -41,7 +42,7 @@ private:
     bool OnSelectableRow(CPoint point);
 };
 
-class CDlgFixWizard : public CDialogDynamic, public Corvan::Fix::IFixWizardWindow {
+class CDlgFixWizard : public CDialogDynamic, public Corvan::Fix::IFixWizardWindow, public MListener {
 public:
     static constexpr UINT kCloseButton = 1231, kGoButton = 1233, kShowAnalysis = 1230, kGoToRecommended = 1232,
                           kPageList = 500, kPartCombo = 6329, kNextPart = 6330, kHelpButton = 57670;
@@ -85,6 +86,9 @@ public:
     // The model's notifications, filtered; the guard drops those a refresh causes.
     void OnDocumentNotification(int code);
     void OnOperationCompleted(uint32_t flags);
+    // From the application's notification proxy and the document's notifier while the
+    // window exists.
+    void OnNotify(INotification* notification) override;
 
     CDlgFixWizardListCtrlEx m_pageList;
     CComboBox m_partCombo;
@@ -114,6 +118,7 @@ private:
     void OnListNotify(NMHDR* header, LRESULT* result);
     void ChoosePart(int item);
     void RefreshAfterModelChange();
+    void Listen(bool on);
 
     CWnd* m_frame;
     std::vector<std::pair<int, PageFactory>> m_factories;
@@ -132,6 +137,9 @@ private:
     bool m_firstGo = true;
     bool m_initFailed = false;
     bool m_goEnabled = true;
+    // Compared, never followed, once listening ends: either may have gone first.
+    MNotifier* m_proxy = nullptr;
+    MNotifier* m_document = nullptr;
 };
 
 namespace Corvan::Fix {

@@ -268,4 +268,12 @@ TEST_F(FixWizardDialog, NotificationsRefreshThePageOnceAndTheGuardDropsTheirEcho
     m_wizard->OnOperationCompleted(0x10);
     EXPECT_EQ(m_calls.refreshes[kPageAnalysis], 2);
     EXPECT_FALSE(FixWizardNotificationGuard::IsBusy());
+
+    // As the notifiers deliver them.
+    CorvanCore::Notifications::Old::Notification coded(nullptr, 7), ignored(nullptr, 9);
+    CorvanCore::Notifications::OperationCompleted selection(CorvanCore::Notifications::SelectionChanged);
+    for (INotification* n : {static_cast<INotification*>(&coded), static_cast<INotification*>(&ignored),
+                             static_cast<INotification*>(&selection)})
+        m_wizard->Receive(n);
+    EXPECT_EQ(m_calls.refreshes[kPageAnalysis], 4);
 }
