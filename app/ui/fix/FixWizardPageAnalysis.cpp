@@ -3,6 +3,7 @@
 #include <new>
 
 #include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
 #include "dyndialog/layout/GridLayout.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
@@ -13,6 +14,8 @@
 using namespace Corvan::Fix;
 
 namespace {
+
+constexpr uint32_t kAnalysingText = 1551;
 
 struct RowSpec {
     UINT baseId;
@@ -302,6 +305,7 @@ void CDlgFixWizardPageAnalysisImpl::Update()
     if (!part || !m_counts->Prepare(part))
         return;
     Deactivate();
+    DocumentHooks::ScopedStatusMessage status(kAnalysingText);
     const bool badEdges = Checked(kRowBadEdges), shells = Checked(kRowShells);
     const std::pair<int, bool> runs[] = {
         {kRowNormals, Checked(kRowNormals)},
@@ -327,6 +331,7 @@ void CDlgFixWizardPageAnalysisImpl::Update()
     Refresh();
     if (m_description)
         m_description->ShowWindow(SW_SHOW);
+    status.End();
     PostCurrentDocumentNotification(24, nullptr);
 }
 

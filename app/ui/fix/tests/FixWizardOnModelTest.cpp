@@ -22,6 +22,7 @@ protected:
         AfxSetResourceHandle(english);
         winApp.m_pMainWnd = &frame;
         InstallFixWizard();
+        texts.Set(1551, L"Analysing");
         FixProfileAnalysis& a = profile.GetProfile().analysis;
         a.normals = a.badEdges = a.nearBadEdges = a.holes = a.shells = a.doubleSurfaces = a.intersectingTriangles = true;
     }
@@ -79,6 +80,7 @@ TEST_F(FixWizardOnModel, TheChooserStepsThroughTheSelectedPartsAndTheAnalysisFin
     wizard->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgFixWizard::kGoButton, BN_CLICKED), 0);
     EXPECT_EQ(analysis->GetDescriptionState(), 36528u) << "a closed cube: nothing to repair";
     EXPECT_EQ(wizard->GetState(), kWizardStateDone);
+    EXPECT_EQ(status.lines, (std::vector<std::wstring>{L"begin Analysing", L"idle"})) << "while it measures";
     auto* page = dynamic_cast<CDlgFixWizardPageAnalysisImpl*>(analysis);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->Row(kRowShells)->GetValue(), 1);
