@@ -10,6 +10,7 @@
 #include "guicontrols/resize/WindowPlacement.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/files/Registry.h"
+#include "platform/win/gdi/RasterDC.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Sizing.h"
 #include "ui/fix/FixWizardDialog.h"
@@ -277,3 +278,33 @@ TEST_F(FixWizardDialog, NotificationsRefreshThePageOnceAndTheGuardDropsTheirEcho
         m_wizard->Receive(n);
     EXPECT_EQ(m_calls.refreshes[kPageAnalysis], 4);
 }
+
+TEST_F(FixWizardDialog, SeparatorRowsAreCrossedByAGreyLine)
+{
+    ASSERT_TRUE(Open());
+    CListCtrl& list = m_wizard->m_pageList;
+    list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    const HBITMAP picture = hvn::win::CaptureWindowPicture(m_wizard->m_hWnd);
+    ASSERT_NE(picture, nullptr);
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, picture);
+    // Grey pixels along the middle of a row, in the wizard's client area.
+    auto greyAcross = [&](int row) {
+        CRect r;
+        list.GetItemRect(row, &r, LVIR_BOUNDS);
+        list.MapWindowPoints(m_wizard.get(), &r);
+        int n = 0;
+        for (int x = r.left; x < r.right; ++x)
+            n += GetPixel(dc, x, (r.top + r.bottom) / 2) == RGB(0x80, 0x80, 0x80) ? 1 : 0;
+        return std::pair<int, int>(n, r.Width());
+    };
+    for (const int row : {2, 10}) {
+        const auto [grey, width] = greyAcross(row);
+        EXPECT_GE(grey, width - 1) << row;
+    }
+    EXPECT_LT(greyAcross(3).first, greyAcross(3).second / 2) << "a page row has no line";
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(picture);
+}
+
