@@ -1,5 +1,6 @@
 #include "ui/fix/FixWizardPage.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <new>
 #include <string>
@@ -9,6 +10,8 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/controls/CommCtrl.h"
 #include "platform/win/Format.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Sizing.h"
@@ -425,8 +428,42 @@ void CDlgFixWizardPageImpl::OnSize(UINT type, int cx, int cy)
         InitDropContainers();
 }
 
+bool CDlgFixWizardPageImpl::AnswerToolTip(NMHDR* header)
+{
+    const bool wide = header->code == TTN_GETDISPINFOW;
+    if (!wide && header->code != TTN_GETDISPINFOA)
+        return false;
+    // Both forms begin alike up to their text buffers.
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+    const UINT flags = wide ? info->uFlags : reinterpret_cast<NMTTDISPINFOA*>(header)->uFlags;
+    UINT_PTR id = header->idFrom;
+    if (flags & TTF_IDISHWND)
+        id = UINT_PTR(::GetDlgCtrlID(reinterpret_cast<HWND>(header->idFrom)));
+    // The control's own string: its caption, a line feed, then the tooltip.
+    CString loaded;
+    if (id == 0 || !loaded.LoadString(UINT(id)))
+        return false;
+    const std::wstring full(loaded.GetString(), size_t(std::min(loaded.GetLength(), 255)));
+    const wchar_t* feed = std::wcschr(full.c_str(), L'\n');
+    const wchar_t* tip = feed ? feed + 1 : L"";
+    if (wide) {
+        std::wcsncpy(info->szText, tip, 79);
+        info->szText[79] = L'\0';
+        info->lpszText = info->szText;
+    } else {
+        auto* narrow = reinterpret_cast<NMTTDISPINFOA*>(header);
+        const int n = WideCharToMultiByte(CP_ACP, 0, tip, -1, narrow->szText, 80, nullptr, nullptr);
+        narrow->szText[n > 0 ? std::min(n, 80) - 1 : 0] = '\0';
+        narrow->lpszText = narrow->szText;
+    }
+    ::SetWindowPos(header->hwndFrom, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return true;
+}
+
 LRESULT CDlgFixWizardPageImpl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_NOTIFY && lParam && AnswerToolTip(reinterpret_cast<NMHDR*>(lParam)))
+        return TRUE;
     const LRESULT result = CDialogCorvan::WindowProc(message, wParam, lParam);
     if (message == WM_SIZING && m_initialised)
         ApplyLayout();

@@ -152,6 +152,8 @@ protected:
     void OnUpdateButton() { Update(); }
     void OnGoToRecommended();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // A tooltip's text from the string of the control's id, after its first line feed.
+    bool AnswerToolTip(NMHDR* header);
     void ApplyLayout();
     DECLARE_MESSAGE_MAP()
 

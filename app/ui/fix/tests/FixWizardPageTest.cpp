@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/win/controls/CommCtrl.h"
 #include "ui/fix/FixWizardPage.h"
 #include "ui/fix/FixWizardRules.h"
 
@@ -185,3 +186,29 @@ TEST_F(FixWizardPage, TheSeparatorIsAnEmptyPageUnderItsKey)
         page->Destroy();
     }
 }
+
+TEST_F(FixWizardPage, TooltipsTakeTheTextAfterTheFirstLineOfTheControlsString)
+{
+    TestPage* page = Make({36480, {36495}, true});
+    ASSERT_NE(page, nullptr);
+    NMTTDISPINFOW wide{};
+    wide.hdr.code = TTN_GETDISPINFOW;
+    wide.hdr.idFrom = reinterpret_cast<UINT_PTR>(::GetDlgItem(page->m_hWnd, kFixButton));
+    wide.uFlags = TTF_IDISHWND;
+    EXPECT_TRUE(page->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&wide)));
+    EXPECT_STREQ(wide.lpszText, L"Repairs the part with the settings of this page");
+
+    NMTTDISPINFOA narrow{};
+    narrow.hdr.code = TTN_GETDISPINFOA;
+    narrow.hdr.idFrom = kUpdateButton;
+    EXPECT_TRUE(page->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&narrow)));
+    EXPECT_STREQ(narrow.lpszText, "Measures the part again");
+
+    NMTTDISPINFOW none{};
+    none.hdr.code = TTN_GETDISPINFOW;
+    none.hdr.idFrom = kResultLink;
+    page->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&none));
+    EXPECT_EQ(none.lpszText, nullptr) << "a control without a string gets no text";
+    static_cast<CDlgFixWizardPage*>(page)->Destroy();
+}
+
