@@ -61,6 +61,9 @@ class MeshAnalysisCounts : public IAnalysisCounts {
 public:
     bool Prepare(CorvanCore::Part* part) override
     {
+        // A part kept compact or on disk is brought back first; the user may decline.
+        if (!part || !DocumentHooks::GetPartMemoryStates().EnsurePartsInMemory({part}, true))
+            return false;
         MStlBase* mesh = Mesh(part);
         if (!mesh)
             return false;
