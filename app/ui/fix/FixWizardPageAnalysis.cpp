@@ -9,6 +9,7 @@
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
+#include "model/operations/parts/PartStatistics.h"
 #include "model/scene/parts/Part.h"
 
 using namespace Corvan::Fix;
@@ -80,10 +81,12 @@ public:
         switch (row) {
         case kRowNormals:
             return a.IsNormalsValid() ? std::optional<int>(a.invertedNormals) : std::nullopt;
+        // The part's figures take in its sub-parts' meshes; they are current with the mesh's.
         case kRowBadEdges:
-            return a.IsBorderCountsValid() ? std::optional<int>(a.badEdges) : std::nullopt;
+            return a.IsBorderCountsValid() ? std::optional<int>(Operations::GetPartBadEdgeCountWithSubParts(part)) : std::nullopt;
         case kRowBadContours:
-            return a.IsBorderCountsValid() ? std::optional<int>(a.badContours) : std::nullopt;
+            return a.IsBorderCountsValid() ? std::optional<int>(Operations::GetPartBadContourCountWithSubParts(part))
+                                           : std::nullopt;
         case kRowNearBadEdges:
             return a.IsNearBadEdgesValid() ? std::optional<int>(a.nearBadEdges) : std::nullopt;
         case kRowHoles:
@@ -119,10 +122,10 @@ public:
             return a.GetInvertedNormalsCount();
         case kRowBadEdges:
             a.UpdateBadEdgeCounts();
-            return a.badEdges;
+            return Operations::GetPartBadEdgeCountWithSubParts(part);
         case kRowBadContours:
             a.UpdateBadEdgeCounts();
-            return a.badContours;
+            return Operations::GetPartBadContourCountWithSubParts(part);
         case kRowNearBadEdges:
             a.UpdateNearBadEdges();
             return a.nearBadEdges;
