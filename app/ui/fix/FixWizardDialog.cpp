@@ -98,9 +98,8 @@ void CDlgFixWizardListCtrlEx::OnKeyDown(UINT key, UINT, UINT)
     if (key != VK_UP && key != VK_DOWN)
         return;
     const int current = GetNextItem(-1, LVNI_SELECTED);
-    const int row = ArrowKeyRow(GetItemCount(), current, key == VK_UP, [this](int r) {
-        return isSeparator && isSeparator(r);
-    });
+    const int row =
+        ArrowKeyRow(GetItemCount(), current, key == VK_UP, [this](int r) { return isSeparator && isSeparator(r); });
     if (row >= 0)
         SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
@@ -143,11 +142,13 @@ std::vector<std::pair<int, CDlgFixWizard::PageFactory>> CDlgFixWizard::DefaultPa
     // The repair pages and the Profiles page join the list as their pages are built.
     return {
         {kPageAnalysis, [](IFixWizard* w) { return CreateAnalysisPage(w); }},
-        {kPageSeparator1, [](IFixWizard* w) {
+        {kPageSeparator1,
+         [](IFixWizard* w) {
              delete w;
              return CreateSeparatorPage(kPageSeparator1);
          }},
-        {kPageSeparator2, [](IFixWizard* w) {
+        {kPageSeparator2,
+         [](IFixWizard* w) {
              delete w;
              return CreateSeparatorPage(kPageSeparator2);
          }},
@@ -157,8 +158,7 @@ std::vector<std::pair<int, CDlgFixWizard::PageFactory>> CDlgFixWizard::DefaultPa
 CDlgFixWizard::CDlgFixWizard(CWnd* parent, std::vector<std::pair<int, PageFactory>> pages)
     : CDialogDynamic(FixWizardText(36452), parent), m_frame(parent), m_factories(std::move(pages))
 {
-    std::sort(m_factories.begin(), m_factories.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(m_factories.begin(), m_factories.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 CDlgFixWizard::~CDlgFixWizard()
@@ -242,10 +242,10 @@ BOOL CDlgFixWizard::OnInitDialog()
                    !m_nextPartButton.Create(FixWizardText(40570), child | BS_PUSHBUTTON, none, this, kNextPart);
     if (m_initFailed)
         return TRUE;
-    for (CWnd* w : {static_cast<CWnd*>(&m_pageList), static_cast<CWnd*>(&m_closeButton),
-                    static_cast<CWnd*>(&m_goButton), static_cast<CWnd*>(&m_helpButton),
-                    static_cast<CWnd*>(&m_partLabel), static_cast<CWnd*>(&m_partCombo),
-                    static_cast<CWnd*>(&m_nextPartButton)})
+    for (CWnd* w :
+         {static_cast<CWnd*>(&m_pageList), static_cast<CWnd*>(&m_closeButton), static_cast<CWnd*>(&m_goButton),
+          static_cast<CWnd*>(&m_helpButton), static_cast<CWnd*>(&m_partLabel), static_cast<CWnd*>(&m_partCombo),
+          static_cast<CWnd*>(&m_nextPartButton)})
         w->SetFont(GetFont());
     RefillPartChooser();
     if (m_partCombo.GetCount() > 0)
@@ -681,10 +681,10 @@ void CDlgFixWizard::OnDestroy()
             chapter->curPage->SetValue(m_currentPage->GetKey());
         m_currentPage->Deactivate();
     }
-    for (CWnd* w : {static_cast<CWnd*>(&m_closeButton), static_cast<CWnd*>(&m_goButton),
-                    static_cast<CWnd*>(&m_helpButton), static_cast<CWnd*>(&m_sizingGrip),
-                    static_cast<CWnd*>(&m_pageList), static_cast<CWnd*>(&m_partLabel),
-                    static_cast<CWnd*>(&m_partCombo), static_cast<CWnd*>(&m_nextPartButton)})
+    for (CWnd* w :
+         {static_cast<CWnd*>(&m_closeButton), static_cast<CWnd*>(&m_goButton), static_cast<CWnd*>(&m_helpButton),
+          static_cast<CWnd*>(&m_sizingGrip), static_cast<CWnd*>(&m_pageList), static_cast<CWnd*>(&m_partLabel),
+          static_cast<CWnd*>(&m_partCombo), static_cast<CWnd*>(&m_nextPartButton)})
         if (w->m_hWnd)
             w->DestroyWindow();
     for (auto& [key, page] : m_pages)

@@ -17,8 +17,7 @@ class CGridItem;
 namespace Corvan::Fix {
 constexpr COLORREF kUnknownValueColour = 0xA5A5A5;
 constexpr UINT kDescriptionEdit = 5800, kDescriptionGroup = 5801, kItemsGroup = 5802, kUpdateButton = 5803,
-               kFixGroup = 5804, kFixButton = 5805, kResultLink = 5806, kOptionsGroup = 5807,
-               kGoToRecommended = 5808;
+               kFixGroup = 5804, kFixButton = 5805, kResultLink = 5806, kOptionsGroup = 5807, kGoToRecommended = 5808;
 // The wizard's text of the id from the language library (through the resource chain).
 CString FixWizardText(unsigned id);
 } // namespace Corvan::Fix

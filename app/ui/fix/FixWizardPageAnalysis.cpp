@@ -28,14 +28,14 @@ struct RowSpec {
 
 // In display order (AnalysisRowKind).
 constexpr RowSpec kRows[kAnalysisRows] = {
-    {1010, 36496, 0, true, 20}, {1020, 36493, 0, true, 20}, {1030, 36504, 0, false, 40},
-    {1040, 36501, 0, true, 40}, {1050, 36495, 0, true, 40}, {1080, 36498, 1, true, 20},
+    {1010, 36496, 0, true, 20},  {1020, 36493, 0, true, 20}, {1030, 36504, 0, false, 40},
+    {1040, 36501, 0, true, 40},  {1050, 36495, 0, true, 40}, {1080, 36498, 1, true, 20},
     {1090, 36507, 0, false, 40}, {1070, 36494, 0, true, 20}, {1060, 36503, 0, true, 20},
 };
 
 // The rows whose boxes the user sees and the profile keeps.
-constexpr int kVisibleBoxes[] = {kRowNormals,       kRowBadEdges,       kRowNearBadEdges, kRowHoles,
-                                 kRowShells,        kRowDoubleSurfaces, kRowIntersecting};
+constexpr int kVisibleBoxes[] = {kRowNormals, kRowBadEdges,       kRowNearBadEdges, kRowHoles,
+                                 kRowShells,  kRowDoubleSurfaces, kRowIntersecting};
 
 bool& ProfileField(FixProfileAnalysis& analysis, int row)
 {
@@ -83,7 +83,8 @@ public:
             return a.IsNormalsValid() ? std::optional<int>(a.invertedNormals) : std::nullopt;
         // The part's figures take in its sub-parts' meshes; they are current with the mesh's.
         case kRowBadEdges:
-            return a.IsBorderCountsValid() ? std::optional<int>(Operations::GetPartBadEdgeCountWithSubParts(part)) : std::nullopt;
+            return a.IsBorderCountsValid() ? std::optional<int>(Operations::GetPartBadEdgeCountWithSubParts(part))
+                                           : std::nullopt;
         case kRowBadContours:
             return a.IsBorderCountsValid() ? std::optional<int>(Operations::GetPartBadContourCountWithSubParts(part))
                                            : std::nullopt;
@@ -169,7 +170,8 @@ ON_BN_CLICKED(CDlgFixWizardPageAnalysisImpl::kRunButton, OnRunButton)
 ON_BN_CLICKED(CDlgFixWizardPageAnalysisImpl::kCheckAll, OnCheckAll)
 END_MESSAGE_MAP()
 
-CDlgFixWizardPageAnalysisImpl::CDlgFixWizardPageAnalysisImpl(IFixWizard* wizard, std::unique_ptr<IAnalysisCounts> counts)
+CDlgFixWizardPageAnalysisImpl::CDlgFixWizardPageAnalysisImpl(IFixWizard* wizard,
+                                                             std::unique_ptr<IAnalysisCounts> counts)
     : CDlgFixWizardPageImpl(wizard), m_counts(counts ? std::move(counts) : MakeMeshAnalysisCounts())
 {
 }
@@ -193,12 +195,12 @@ bool CDlgFixWizardPageAnalysisImpl::CreateControls()
     const CRect none(0, 0, 0, 0);
     if (!m_group.Create(FixWizardText(36767), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, none, this, kGroup))
         return false;
-    if (!m_runButton.Create(FixWizardText(36704), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, CRect(0, 0, 75, 24), this,
-                            kRunButton))
+    if (!m_runButton.Create(FixWizardText(36704), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
+                            CRect(0, 0, 75, 24), this, kRunButton))
         return false;
     m_runButton.INIT_PNG(L"BUTTONS_FIX_WIZARD", 20, 20, 1, 2);
-    if (!m_checkAll.Create(FixWizardText(36553), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, CRect(0, 0, 75, 24), this,
-                           kCheckAll))
+    if (!m_checkAll.Create(FixWizardText(36553), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
+                           CRect(0, 0, 75, 24), this, kCheckAll))
         return false;
     for (CWnd* w : {static_cast<CWnd*>(&m_group), static_cast<CWnd*>(&m_runButton), static_cast<CWnd*>(&m_checkAll)})
         w->SetFont(m_font.get());

@@ -27,8 +27,7 @@ GoStep DecideGo(bool firstGo, int currentKey, unsigned state, int wizardState)
         return GoStep::Update;
     if (In(state, {36529, 36530, 36531, 36533, 36534, 36537, 36547}))
         return GoStep::Fix;
-    if ((state >= 36481 && state <= 36485) ||
-        In(state, {36487, 36488, 36527, 36532, 36535, 36536, 36541, 36700}))
+    if ((state >= 36481 && state <= 36485) || In(state, {36487, 36488, 36527, 36532, 36535, 36536, 36541, 36700}))
         return wizardState == kWizardStateDone ? GoStep::Close : GoStep::ShowRecommended;
     if (state == description::kUnify)
         return GoStep::Unify;
@@ -144,8 +143,8 @@ AnalysisDecision EvaluateAnalysis(const AnalysisRowFacts (&rows)[kAnalysisRows])
               S = value(kRowShells), Z = value(kRowNoiseShells), D = value(kRowDoubleSurfaces),
               I = value(kRowIntersecting);
     bool anyPending = false;
-    for (int row : {kRowNormals, kRowBadEdges, kRowDoubleSurfaces, kRowIntersecting, kRowShells, kRowNearBadEdges,
-                    kRowHoles})
+    for (int row :
+         {kRowNormals, kRowBadEdges, kRowDoubleSurfaces, kRowIntersecting, kRowShells, kRowNearBadEdges, kRowHoles})
         anyPending = anyPending || pending(row);
     // Nothing measured at all asks for a run; double surfaces and crossings alone are a
     // measurement too, or a page with only those two boxes checked could never move on.
@@ -172,8 +171,8 @@ AnalysisDecision EvaluateAnalysis(const AnalysisRowFacts (&rows)[kAnalysisRows])
     if (S >= 2)
         return {kPageShells, 13, description::kShells};
     bool allCounted = true;
-    for (int row : {kRowNormals, kRowBadEdges, kRowNearBadEdges, kRowHoles, kRowShells, kRowDoubleSurfaces,
-                    kRowIntersecting})
+    for (int row :
+         {kRowNormals, kRowBadEdges, kRowNearBadEdges, kRowHoles, kRowShells, kRowDoubleSurfaces, kRowIntersecting})
         allCounted = allCounted && (rows[row].checked || value(row) >= 0);
     if (allCounted)
         return {kPageAnalysis, kWizardStateDone, description::kAllClean};

@@ -30,12 +30,12 @@ constexpr unsigned kUnify = 36546;
 
 enum class GoStep {
     Nothing,
-    ShowAnalysis,    // the first press off the Analysis page
-    Update,          // the current page measures again
-    Fix,             // the current page repairs
+    ShowAnalysis, // the first press off the Analysis page
+    Update, // the current page measures again
+    Fix, // the current page repairs
     ShowRecommended, // the recommended page is shown and its row selected
-    Close,           // nothing is left to repair
-    Unify,           // the selected part is unified
+    Close, // nothing is left to repair
+    Unify, // the selected part is unified
 };
 
 // What a press of Go does on the page of the key with that description state.

@@ -76,8 +76,8 @@ TEST_F(AnalysisPage, ARunMeasuresTheCheckedRowsInOrderAndKeepsTheBoxes)
     Click(m_page, kBox[kRowHoles]); // off
     m_counts->measured = {{kRowShells, 1}};
     m_page->Update();
-    const std::vector<int> expected = {kRowNormals, kRowBadEdges, kRowBadContours, kRowNearBadEdges, kRowShells,
-                                       kRowNoiseShells, kRowDoubleSurfaces, kRowIntersecting};
+    const std::vector<int> expected = {kRowNormals, kRowBadEdges,    kRowBadContours,    kRowNearBadEdges,
+                                       kRowShells,  kRowNoiseShells, kRowDoubleSurfaces, kRowIntersecting};
     EXPECT_EQ(m_counts->order, expected);
     EXPECT_TRUE(m_page->Row(kRowShells)->IsBold());
     EXPECT_EQ(m_page->Row(kRowShells)->GetValue(), 1);
@@ -110,7 +110,10 @@ TEST_F(AnalysisPage, TheCountsProposeTheNextStepToTheWizard)
     const Case cases[] = {
         {"clean", {}, kPageAnalysis, kWizardStateDone, description::kAllClean},
         {"two shells", {{kRowShells, 2}}, kPageShells, 13, description::kShells},
-        {"normals and near bad edges", {{kRowNormals, 4}, {kRowNearBadEdges, 2}}, kPageAutomatic, 1,
+        {"normals and near bad edges",
+         {{kRowNormals, 4}, {kRowNearBadEdges, 2}},
+         kPageAutomatic,
+         1,
          description::kAutomatic},
         {"a failed crossing check", {{kRowIntersecting, -1}}, kPageAnalysis, 0, description::kAskForAnalysis},
     };

@@ -307,4 +307,3 @@ TEST_F(FixWizardDialog, SeparatorRowsAreCrossedByAGreyLine)
     DeleteDC(dc);
     DeleteObject(picture);
 }
-

@@ -24,7 +24,8 @@ protected:
         InstallFixWizard();
         texts.Set(1551, L"Analysing");
         FixProfileAnalysis& a = profile.GetProfile().analysis;
-        a.normals = a.badEdges = a.nearBadEdges = a.holes = a.shells = a.doubleSurfaces = a.intersectingTriangles = true;
+        a.normals = a.badEdges = a.nearBadEdges = a.holes = a.shells = a.doubleSurfaces = a.intersectingTriangles =
+            true;
     }
     ~FixWizardOnModel() override
     {

@@ -178,8 +178,8 @@ TEST_F(FixWizardPage, TheSeparatorIsAnEmptyPageUnderItsKey)
         EXPECT_EQ(page->GetTitleId(), 0u);
         EXPECT_EQ(page->GetDescriptionState(), description::kInitial);
         EXPECT_EQ(page->GetCurrentPart(), nullptr);
-        for (const int id : {kDescriptionEdit, kDescriptionGroup, kItemsGroup, kUpdateButton, kFixGroup, kFixButton,
-                             kOptionsGroup})
+        for (const int id :
+             {kDescriptionEdit, kDescriptionGroup, kItemsGroup, kUpdateButton, kFixGroup, kFixButton, kOptionsGroup})
             EXPECT_FALSE(Has(page->GetWindow(), id)) << id;
         page->Refresh();
         page->Fix();
@@ -211,4 +211,3 @@ TEST_F(FixWizardPage, TooltipsTakeTheTextAfterTheFirstLineOfTheControlsString)
     EXPECT_EQ(none.lpszText, nullptr) << "a control without a string gets no text";
     static_cast<CDlgFixWizardPage*>(page)->Destroy();
 }
-

@@ -71,7 +71,7 @@ TEST(FixWizardRules, ArrowKeysNeverStopOnASeparatorRow)
         bool up;
         int row;
     };
-    const Case cases[] = {{1, false, 3}, {3, true, 1}, {9, false, 11}, {11, true, 9},
+    const Case cases[] = {{1, false, 3}, {3, true, 1},    {9, false, 11}, {11, true, 9},
                           {0, true, -1}, {11, false, -1}, {4, true, 3}};
     for (const Case& c : cases)
         EXPECT_EQ(ArrowKeyRow(12, c.current, c.up, separator), c.row) << c.current << (c.up ? " up" : " down");
@@ -115,8 +115,10 @@ TEST(FixWizardRules, TheTitleNamesThePartsFileNameAndThePage)
 {
     EXPECT_EQ(FixWizardTitle(L"Fix wizard", L"Part", L"C:\\parts\\bracket.stl", L"none", L"Holes"),
               L"Fix wizard (Part: bracket) > Holes");
-    EXPECT_EQ(FixWizardTitle(L"Fix wizard", L"Part", L"bracket", L"none", L"Holes"), L"Fix wizard (Part: bracket) > Holes");
-    EXPECT_EQ(FixWizardTitle(L"Fix wizard", L"Part", nullptr, L"none", L"Analysis"), L"Fix wizard (Part: none) > Analysis");
+    EXPECT_EQ(FixWizardTitle(L"Fix wizard", L"Part", L"bracket", L"none", L"Holes"),
+              L"Fix wizard (Part: bracket) > Holes");
+    EXPECT_EQ(FixWizardTitle(L"Fix wizard", L"Part", nullptr, L"none", L"Analysis"),
+              L"Fix wizard (Part: none) > Analysis");
 }
 
 TEST(FixWizardRules, ARowsIconComparesItsValueWithTheThreshold)
@@ -171,9 +173,11 @@ TEST(FixWizardRules, TheAnalysisChoosesTheNextStepRowByRow)
     const Case cases[] = {
         {"normals and near bad edges", Rows().Set(kRowNormals, 3).Set(kRowNearBadEdges, 2), {1, 1, 36482}},
         {"normals alone", Rows().Set(kRowNormals, 3), {3, 2, 36483}},
-        {"normals with noise and bad edges", Rows().Set(kRowNormals, 3).Set(kRowNoiseShells, 1).Set(kRowBadEdges, 4),
+        {"normals with noise and bad edges",
+         Rows().Set(kRowNormals, 3).Set(kRowNoiseShells, 1).Set(kRowBadEdges, 4),
          {3, 2, 36483}},
-        {"normals with noise and holes", Rows().Set(kRowNormals, 3).Set(kRowNoiseShells, 1).Set(kRowHoles, 1),
+        {"normals with noise and holes",
+         Rows().Set(kRowNormals, 3).Set(kRowNoiseShells, 1).Set(kRowHoles, 1),
          {3, 2, 36483}},
         {"normals with noise only", Rows().Set(kRowNormals, 3).Set(kRowNoiseShells, 2), {5, 5, 36484}},
         {"near bad edges", Rows().Set(kRowNearBadEdges, 1).Set(kRowHoles, 1), {4, 3, 36485}},
