@@ -297,7 +297,8 @@ void CCorvanApp::StartFixSubsystem()
     Corvan::Fix::InstallFixUtilities();
     Corvan::Fix::GetFixCommandServices().activeModule = [this] { return int(GetActiveModule()); };
     Corvan::Fix::InstallFixWizard();
-    Corvan::Fix::SetFixWizardLanguageProvider([] { return int32_t(MProductDefinition::GetInstance().GetLanguageCode()); });
+    Corvan::Fix::SetFixWizardLanguageProvider(
+        [] { return int32_t(MProductDefinition::GetInstance().GetLanguageCode()); });
     // The printer maker's module counts as engaged once it runs a step.
     Corvan::Fix::SetFixWizardVendorModuleProvider([this] { return m_kyvern && m_kyvern->GetCurrentStep() != 0; });
 }

@@ -256,8 +256,8 @@ void CPreferencesRPDialogSettingsUndoRedo::SetHeight(bool undo, int height)
 CPreferencesRPDialogSettingsFixWizard::CPreferencesRPDialogSettingsFixWizard() : CPreferencesChapterRP(L"FixWizard")
 {
     curPage = AddSimple<int32_t>(L"cur_page", 0);
-    const wchar_t* const tags[kManualGroups] = {L"manual_combined_fix", L"manual_normals",   L"manual_stitching",
-                                                L"manual_noise_shells", L"manual_holes",     L"manual_triangles",
+    const wchar_t* const tags[kManualGroups] = {L"manual_combined_fix", L"manual_normals", L"manual_stitching",
+                                                L"manual_noise_shells", L"manual_holes",   L"manual_triangles",
                                                 L"manual_overlaps",     L"manual_shells"};
     for (int i = 0; i < kManualGroups; ++i)
         manual[i] = AddSimple(tags[i], false);

@@ -26,7 +26,17 @@ private:
 class CPreferencesRPDialogSettingsFixWizard : public CPreferencesChapterRP {
 public:
     // The pages with a group of manual operations, in the chapter's order.
-    enum ManualGroup { CombinedFix, Normals, Stitching, NoiseShells, Holes, Triangles, Overlaps, Shells, kManualGroups };
+    enum ManualGroup {
+        CombinedFix,
+        Normals,
+        Stitching,
+        NoiseShells,
+        Holes,
+        Triangles,
+        Overlaps,
+        Shells,
+        kManualGroups
+    };
 
     CPreferencesRPDialogSettingsFixWizard();
     CPreferencesElementSimpleRP<int32_t>* curPage = nullptr;
