@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
@@ -573,8 +574,19 @@ void CDlgFixWizard::ChoosePart(int item)
         auto* chosen = static_cast<CorvanCore::Part*>(m_partCombo.GetItemDataPtr(item));
         std::vector<CorvanCore::Part*> parts;
         GetSelectedPartsForFix(parts);
-        for (CorvanCore::Part* part : parts)
-            part->SetSelected(part == chosen);
+        CorvanCore::Application* app = CorvanCore::Application::Instance();
+        MNotifier* proxy = app && app->GetDatabase() ? app->GetDatabase()->GetNotificationProxy() : nullptr;
+        {
+            std::optional<ScopedNotificationSuspend> quiet;
+            if (proxy)
+                quiet.emplace(*proxy);
+            for (CorvanCore::Part* part : parts)
+                if (part->IsSelected())
+                    part->SetSelected(false);
+        }
+        // Only the chosen part's selection is told.
+        if (chosen)
+            chosen->SetSelected(true);
     }
     if (m_currentPage)
         m_currentPage->Refresh();

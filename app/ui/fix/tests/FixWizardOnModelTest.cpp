@@ -90,3 +90,18 @@ TEST_F(FixWizardOnModel, TheChooserStepsThroughTheSelectedPartsAndTheAnalysisFin
     wizard->SendMessage(WM_COMMAND, CDlgFixWizard::kGoToRecommended, 0);
     EXPECT_EQ(GetFixWizard(), nullptr) << "closed and gone from the record";
 }
+
+TEST_F(FixWizardOnModel, OfferingEveryPartTheChosenOneBecomesTheOnlySelectedOne)
+{
+    SetFixProfileProductCodeProvider([] { return int(kProductCodeAllParts); });
+    CorvanCore::Part* bracket = AddPart(L"bracket", Cube(10000), true);
+    CorvanCore::Part* lid = AddPart(L"lid", Cube(8000), false);
+    OpenFixWizard();
+    CDlgFixWizard* wizard = Wizard();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(wizard->m_partCombo.GetCount(), 2) << "every part of the data set";
+    wizard->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgFixWizard::kNextPart, BN_CLICKED), 0);
+    EXPECT_EQ(GetFixWizardPart(), lid);
+    EXPECT_TRUE(lid->IsSelected());
+    EXPECT_FALSE(bracket->IsSelected());
+}
