@@ -306,11 +306,7 @@ void CDlgFixWizard::ApplyLayout()
 {
     if (!m_layout || !m_layoutReady)
         return;
-    CRect client;
-    GetClientRect(&client);
-    client.DeflateRect(2, 2);
-    m_layout->Resize(client);
-    m_layout->PositionControls();
+    FitLayoutToClient(*this, *m_layout);
     m_sizingGrip.NewParentSize();
 }
 

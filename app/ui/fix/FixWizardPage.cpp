@@ -367,15 +367,19 @@ void CDlgFixWizardPageImpl::Layout(bool apply)
         ApplyLayout();
 }
 
+void Corvan::Fix::FitLayoutToClient(CWnd& window, CGridLayout& layout)
+{
+    CRect client;
+    window.GetClientRect(&client);
+    client.DeflateRect(2, 2);
+    layout.Resize(client);
+    layout.PositionControls();
+}
+
 void CDlgFixWizardPageImpl::ApplyLayout()
 {
-    if (!m_layout || !m_hWnd)
-        return;
-    CRect client;
-    GetClientRect(&client);
-    client.DeflateRect(2, 2);
-    m_layout->Resize(client);
-    m_layout->PositionControls();
+    if (m_layout && m_hWnd)
+        FitLayoutToClient(*this, *m_layout);
 }
 
 void CDlgFixWizardPageImpl::SetWizardState(int state)

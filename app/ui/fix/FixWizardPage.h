@@ -20,6 +20,9 @@ constexpr UINT kDescriptionEdit = 5800, kDescriptionGroup = 5801, kItemsGroup = 
                kFixGroup = 5804, kFixButton = 5805, kResultLink = 5806, kOptionsGroup = 5807, kGoToRecommended = 5808;
 // The wizard's text of the id from the language library (through the resource chain).
 CString FixWizardText(unsigned id);
+// The layout over the window's client area less 2 pixels on every side, every window it
+// holds moved in one batch.
+void FitLayoutToClient(CWnd& window, CGridLayout& layout);
 } // namespace Corvan::Fix
 
 // A static with its own text and background colours, answered to the reflected
