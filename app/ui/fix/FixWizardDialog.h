@@ -49,6 +49,7 @@ public:
     static constexpr int kMinWidth = 477, kMinHeight = 493;
     static constexpr const wchar_t* kPlacementSection = L"Position\\Dlg_FixWizard";
 
+    // A factory takes the wizard face it is given, also when it makes no page.
     using PageFactory = std::function<CDlgFixWizardPage*(IFixWizard*)>;
     // The pages the program's wizard makes, by key in list order.
     static std::vector<std::pair<int, PageFactory>> DefaultPages();

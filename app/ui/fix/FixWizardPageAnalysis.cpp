@@ -389,5 +389,9 @@ void CDlgFixWizardPageAnalysisImpl::OnDestroy()
 
 CDlgFixWizardPage* Corvan::Fix::CreateAnalysisPage(IFixWizard* wizard, std::unique_ptr<IAnalysisCounts> counts)
 {
-    return new (std::nothrow) CDlgFixWizardPageAdapter<CDlgFixWizardPageAnalysisImpl>(wizard, std::move(counts));
+    // The page owns its wizard face from its construction on; without a page nobody does.
+    auto* page = new (std::nothrow) CDlgFixWizardPageAdapter<CDlgFixWizardPageAnalysisImpl>(wizard, std::move(counts));
+    if (!page)
+        delete wizard;
+    return page;
 }

@@ -69,6 +69,6 @@ private:
 };
 
 namespace Corvan::Fix {
-// Null when the page could not be allocated.
+// The page takes the wizard face in any case; null when it could not be allocated.
 CDlgFixWizardPage* CreateAnalysisPage(IFixWizard* wizard, std::unique_ptr<IAnalysisCounts> counts = nullptr);
 } // namespace Corvan::Fix
