@@ -34,6 +34,7 @@
 #include "shell/ApplicationHooks.h"
 #include "ui/fix/FixCommands.h"
 #include "ui/fix/FixUtilities.h"
+#include "ui/fix/FixWizardDialog.h"
 #include "ui/mouse/MouseManager.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/external/AutoTestInterface.h"
@@ -295,6 +296,11 @@ void CCorvanApp::StartFixSubsystem()
     DocumentRepair::InstallRepairServices(&m_fixProfile->GetProfile());
     Corvan::Fix::InstallFixUtilities();
     Corvan::Fix::GetFixCommandServices().activeModule = [this] { return int(GetActiveModule()); };
+    Corvan::Fix::InstallFixWizard();
+    Corvan::Fix::SetFixWizardLanguageProvider(
+        [] { return int32_t(MProductDefinition::GetInstance().GetLanguageCode()); });
+    // The printer maker's module counts as engaged once it runs a step.
+    Corvan::Fix::SetFixWizardVendorModuleProvider([this] { return m_kyvern && m_kyvern->GetCurrentStep() != 0; });
 }
 
 void CCorvanApp::StopFixSubsystem()
@@ -302,6 +308,9 @@ void CCorvanApp::StopFixSubsystem()
     // The open wizard and the services go before the profile they use.
     Corvan::Fix::GetFixCommandServices() = Corvan::Fix::FixCommandServices();
     Corvan::Fix::RemoveFixUtilities();
+    Corvan::Fix::SetFixWizardCreator(nullptr);
+    Corvan::Fix::SetFixWizardLanguageProvider(nullptr);
+    Corvan::Fix::SetFixWizardVendorModuleProvider(nullptr);
     DocumentRepair::RemoveRepairServices();
     m_fixProfile.reset();
     SetFixProfileProductCodeProvider(nullptr);

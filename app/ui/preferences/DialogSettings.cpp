@@ -253,6 +253,16 @@ void CPreferencesRPDialogSettingsUndoRedo::SetHeight(bool undo, int height)
     (undo ? m_undo : m_redo)->SetValue(height);
 }
 
+CPreferencesRPDialogSettingsFixWizard::CPreferencesRPDialogSettingsFixWizard() : CPreferencesChapterRP(L"FixWizard")
+{
+    curPage = AddSimple<int32_t>(L"cur_page", 0);
+    const wchar_t* const tags[kManualGroups] = {L"manual_combined_fix", L"manual_normals", L"manual_stitching",
+                                                L"manual_noise_shells", L"manual_holes",   L"manual_triangles",
+                                                L"manual_overlaps",     L"manual_shells"};
+    for (int i = 0; i < kManualGroups; ++i)
+        manual[i] = AddSimple(tags[i], false);
+}
+
 CPreferencesRPDialogSettingsRescaleItem::CPreferencesRPDialogSettingsRescaleItem()
     : CPreferencesChapterRP(L"Rescale_Item")
 {
@@ -398,7 +408,7 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
     FillMirrorPart(*Make(L"Mirror_Part"));
     FillDuplicatePart(*Make(L"Dublicate_Part"));
     undoRedo = Make<CPreferencesRPDialogSettingsUndoRedo>();
-    FillFixWizard(*Make(L"FixWizard"));
+    fixWizard = Make<CPreferencesRPDialogSettingsFixWizard>();
     FillBoolean(*Make(L"Boolean"));
     FillHollowPart(*Make(L"Hollow_Part"));
     FillSmoothing(*Make(L"Smoothing"));

@@ -21,6 +21,28 @@ private:
     CPreferencesElementSimpleRP<int32_t>* m_redo;
 };
 
+// "FixWizard": the fix wizard's page shown last and, per repair page, whether its group of
+// manual operations was open.
+class CPreferencesRPDialogSettingsFixWizard : public CPreferencesChapterRP {
+public:
+    // The pages with a group of manual operations, in the chapter's order.
+    enum ManualGroup {
+        CombinedFix,
+        Normals,
+        Stitching,
+        NoiseShells,
+        Holes,
+        Triangles,
+        Overlaps,
+        Shells,
+        kManualGroups
+    };
+
+    CPreferencesRPDialogSettingsFixWizard();
+    CPreferencesElementSimpleRP<int32_t>* curPage = nullptr;
+    CPreferencesElementSimpleRP<bool>* manual[kManualGroups] = {};
+};
+
 // One entry of the rescale tool's factor library.
 class CPreferencesRPDialogSettingsRescaleItem : public CPreferencesChapterRP {
 public:
@@ -108,6 +130,7 @@ public:
     CPreferencesChapterRP* Child(const std::wstring& tag) const;
 
     CPreferencesRPDialogSettingsUndoRedo* undoRedo = nullptr;
+    CPreferencesRPDialogSettingsFixWizard* fixWizard = nullptr;
     CPreferencesRPDialogSettingsZCompensation* zCompensation = nullptr;
     CPreferencesRPDialogSettingsSlicerProperties* slicerProperties = nullptr;
     CPreferencesRPDialogSettingsCollisionDetection* clearanceDetection = nullptr;

@@ -158,14 +158,6 @@ void FillMirrorPart(Chapter& c)
     AddCentre(c);
 }
 
-void FillFixWizard(Chapter& c)
-{
-    c.AddSimple<int32_t>(L"cur_page", 0);
-    for (const wchar_t* tag : {L"manual_combined_fix", L"manual_normals", L"manual_stitching", L"manual_noise_shells",
-                               L"manual_holes", L"manual_triangles", L"manual_overlaps", L"manual_shells"})
-        c.AddSimple(tag, false);
-}
-
 void FillHollowPart(Chapter& c)
 {
     c.AddDual<float>(L"wall_thickness", 2.0f, 0.079f);

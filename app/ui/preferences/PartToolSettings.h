@@ -13,7 +13,6 @@ void FillRotatePart(CPreferencesChapterRP& chapter);
 void FillTranslatePart(CPreferencesChapterRP& chapter);
 void FillRescalePart(CPreferencesChapterRP& chapter);
 void FillMirrorPart(CPreferencesChapterRP& chapter);
-void FillFixWizard(CPreferencesChapterRP& chapter);
 void FillHollowPart(CPreferencesChapterRP& chapter);
 void FillSmoothing(CPreferencesChapterRP& chapter);
 void FillExtrude(CPreferencesChapterRP& chapter);

@@ -8,6 +8,9 @@
 #include <cwchar>
 
 #include "base/settings/COXRegistry.h"
+#include "guicontrols/resize/CDlgResize.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/mfc/CWnd.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/dialogs/Dialog.h"
 #include "platform/win/system/SystemFacts.h"
@@ -260,4 +263,45 @@ void MWP::Set(HWND window) const
         ::PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     else if (m_wp.showCmd == SW_SHOWMAXIMIZED)
         ::PostMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+}
+
+namespace {
+// No show command is this far down: a missing "State" reads as it.
+constexpr int kMissingState = -2147483647;
+} // namespace
+
+bool SaveWindowPlacementRect(CRect& rect, LPCWSTR section, bool write)
+{
+    return CDlgResize::SaveLoadRectInRegistry(rect, section, write);
+}
+
+bool RestoreWindowPlacement(CWnd* window, LPCWSTR section)
+{
+    CWinApp* app = AfxGetApp();
+    if (!window || !window->m_hWnd || !app || !section)
+        return false;
+    CRect r;
+    if (!SaveWindowPlacementRect(r, section, false))
+        return false;
+    const int state = int(app->GetProfileInt(section, L"State", kMissingState));
+    if (state == kMissingState)
+        return false;
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (!window->GetWindowPlacement(&placement))
+        return false;
+    CRect now;
+    window->GetWindowRect(&now);
+    const bool resizable = (window->GetStyle() & WS_THICKFRAME) != 0;
+    if (!resizable || r.Width() < now.Width())
+        r.right = r.left + now.Width();
+    if (!resizable || r.Height() < now.Height())
+        r.bottom = r.top + now.Height();
+    placement.rcNormalPosition = r;
+    const bool minimised = state == SW_SHOWMINIMIZED || state == SW_MINIMIZE || state == SW_SHOWMINNOACTIVE;
+    if (window->IsWindowVisible())
+        placement.showCmd = UINT(minimised ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
+    else
+        placement.showCmd = SW_HIDE;
+    return window->SetWindowPlacement(&placement) != FALSE;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Three ways to keep a window's placement apart from the resizable dialogs' profile:
+// Ways to keep a window's placement apart from the resizable dialogs' own records:
 // a compact 17-byte record of the normal rectangle and show state as one binary value,
 // put back inside the work area when recalled; a placement that remembers the screen it
 // was taken on, kept as text values and scaled to the screen it is read back on; and a
@@ -8,6 +8,8 @@
 #include "guicontrols/GuiControlsExport.h"
 #include "platform/mfc/AfxTypes.h"
 #include "platform/win/window/Window.h"
+
+class CWnd;
 
 // The record: show state (1 normal, 2 minimised, 3 maximised), then left, top, right and
 // bottom of the normal rectangle as signed little-endian 32-bit integers.
@@ -54,3 +56,13 @@ public:
 
     WINDOWPLACEMENT m_wp{};
 };
+
+// A window's placement kept under a profile section of its own, for windows that keep it
+// themselves (the main frame, modeless tools): "Left", "Right", "Top", "Bottom" written
+// (`write` true) or read as the resizable dialogs keep theirs.
+HVN_GUI_API bool SaveWindowPlacementRect(CRect& rect, LPCWSTR section, bool write);
+// Reads the rectangle and "State" of the section; only when all five are present is the
+// placement applied: a resizable window keeps at least its current size, another one its
+// size exactly; a visible window is shown normal or minimised without being activated, a
+// hidden one stays hidden. False when nothing was applied.
+HVN_GUI_API bool RestoreWindowPlacement(CWnd* window, LPCWSTR section);

@@ -9,6 +9,7 @@
 
 #include "GuiTestSupport.h"
 #include "guicontrols/resize/CDlgResize.h"
+#include "guicontrols/resize/WindowPlacement.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/dialogs/Dialog.h"
@@ -262,4 +263,53 @@ TEST_F(DlgResize, DraggingTheGapBetweenTwoPanesMovesTheSplitter)
     EXPECT_EQ(a.bottom - a.top, 120);
     EXPECT_EQ(b.bottom - b.top, 80);
     EXPECT_EQ(b.top - a.bottom, 4) << "the gap moved along";
+}
+
+TEST_F(DlgResize, AWindowsOwnPlacementSectionComesBackOnlyWhenComplete)
+{
+    // Resizable windows keep at least their size, fixed ones exactly theirs; a visible
+    // window is shown without being activated, minimised when it was.
+    struct Case {
+        DWORD style;
+        bool visible;
+        CRect stored;
+        int state;
+        CRect expected;
+        bool minimised;
+    };
+    const Case cases[] = {
+        {WS_POPUP | WS_CAPTION | WS_THICKFRAME, false, {30, 20, 530, 420}, SW_SHOWNORMAL, {30, 20, 530, 420}, false},
+        {WS_POPUP | WS_CAPTION | WS_THICKFRAME, true, {30, 20, 80, 60}, SW_SHOWNORMAL, {30, 20, 330, 220}, false},
+        {WS_POPUP | WS_CAPTION, true, {30, 20, 530, 420}, SW_SHOWMINIMIZED, {30, 20, 330, 220}, true},
+    };
+    const std::vector<WORD> bytes = PlainTemplate();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        WriteRect(L"Own", c.stored, c.state);
+        CDialog window;
+        ASSERT_TRUE(window.CreateIndirect(Bytes(PlainTemplate(c.style))));
+        window.MoveWindow(0, 0, 300, 200);
+        if (c.visible)
+            window.ShowWindow(SW_SHOWNOACTIVATE);
+        const HWND active = ::GetActiveWindow();
+        EXPECT_TRUE(RestoreWindowPlacement(&window, L"Own"));
+        EXPECT_EQ(Normal(window), c.expected);
+        EXPECT_EQ(window.IsWindowVisible() != FALSE, c.visible);
+        EXPECT_EQ(window.IsIconic() != FALSE, c.minimised);
+        EXPECT_EQ(::GetActiveWindow(), active);
+        window.DestroyWindow();
+    }
+
+    CRect back;
+    EXPECT_TRUE(SaveWindowPlacementRect(back, L"Own", false));
+    EXPECT_EQ(back, CRect(30, 20, 530, 420));
+    CRect partial(1, 2, 3, 4);
+    EXPECT_TRUE(SaveWindowPlacementRect(partial, L"NoState", true));
+    CDialog window;
+    ASSERT_TRUE(window.CreateIndirect(Bytes(bytes)));
+    window.MoveWindow(5, 6, 300, 200);
+    EXPECT_FALSE(RestoreWindowPlacement(&window, L"NoState")) << "without State nothing is applied";
+    EXPECT_FALSE(RestoreWindowPlacement(&window, L"Missing"));
+    EXPECT_EQ(Normal(window), CRect(5, 6, 305, 206));
+    window.DestroyWindow();
 }

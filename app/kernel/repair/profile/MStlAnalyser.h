@@ -57,6 +57,12 @@ public:
     bool IsNormalsValid() const { return m_normalsValid; }
     void SetNormalsValid(bool valid) { m_normalsValid = valid; }
     bool IsDoubleSurfacesValid() const { return m_doubleSurfacesValid; }
+    // Which of the other results are held, for readers that show them without measuring.
+    bool IsBorderCountsValid() const { return m_borderCountsValid; }
+    bool IsNearBadEdgesValid() const { return m_nearBadEdgesValid; }
+    bool IsHolesValid() const { return m_holesValid; }
+    bool IsIntersectionsValid() const { return m_intersectionsValid; }
+    bool IsNoiseShellsValid() const { return m_noiseShellsValid; }
 
     MStlBase* GetAnalysedMesh() const { return m_mesh; }
     MDataMaskBits<MStlTriangle>& GetNormalsMask() { return *m_normalsMask; }

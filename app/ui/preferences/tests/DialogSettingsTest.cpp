@@ -432,3 +432,28 @@ TEST(DialogSettingsHooks, ADialogTakesItsChapterAtStartAndGivesItBackOnOkForTheN
     ASSERT_TRUE(again.Load(file));
     EXPECT_EQ(again.Get<int32_t>(L"Dialog_Settings/Part_Select", L"width", 0), 42);
 }
+
+TEST(DialogSettings, TheFixWizardKeepsItsPageAndOpenGroupsThroughAFileAndResetsToClosed)
+{
+    testsupport::TempFolder folder{"prefs-tools-"};
+    const std::wstring file = hvn::win::Utf8ToWide(folder.File("set.xml"));
+    {
+        CPreferencesRP root;
+        CPreferencesRPDialogSettingsFixWizard& wizard = *Settings(root).fixWizard;
+        EXPECT_EQ(Settings(root).Child(L"FixWizard"), &wizard);
+        wizard.curPage->SetValue(9);
+        wizard.manual[CPreferencesRPDialogSettingsFixWizard::Holes]->SetValue(true);
+        ASSERT_TRUE(root.Save(file));
+    }
+    CPreferencesRP root;
+    ASSERT_TRUE(root.Load(file));
+    // Read by tag, as every preference is.
+    EXPECT_EQ(root.Get<int32_t>(L"Dialog_Settings/FixWizard", L"cur_page", -1), 9);
+    EXPECT_TRUE(root.Get<bool>(L"Dialog_Settings/FixWizard", L"manual_holes", false));
+    EXPECT_FALSE(root.Get<bool>(L"Dialog_Settings/FixWizard", L"manual_shells", true));
+    root.ResetToDefaults();
+    CPreferencesRPDialogSettingsFixWizard& wizard = *Settings(root).fixWizard;
+    EXPECT_EQ(wizard.curPage->GetValue(), 0);
+    for (const auto* open : wizard.manual)
+        EXPECT_FALSE(open->GetValue());
+}
