@@ -190,8 +190,7 @@ namespace {
 // The developer hot keys the frame holds.
 class FrameHotKeys : public MainFrameHooks::IHotKeys {
 public:
-    explicit FrameHotKeys(HWND frame) : m_handler(frame) {}
-    bool OnHotKey(WPARAM wParam) override { return m_handler.OnHotKey(wParam); }
+    explicit FrameHotKeys(CMainFrame* frame) : m_handler(frame) {}
 
 private:
     DevHotkeysHandler m_handler;
@@ -204,7 +203,7 @@ public:
         static CorvanApiProvider provider;
         return &provider;
     }
-    std::unique_ptr<MainFrameHooks::IHotKeys> InstallHotKeys(HWND frame) override
+    std::unique_ptr<MainFrameHooks::IHotKeys> InstallHotKeys(CMainFrame* frame) override
     {
         return std::make_unique<FrameHotKeys>(frame);
     }

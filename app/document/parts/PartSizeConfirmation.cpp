@@ -11,7 +11,6 @@
 #include "document/parts/StlFileToPart.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/parts/Part.h"
-#include "platform/win/Format.h"
 
 namespace {
 
@@ -140,7 +139,7 @@ int32_t ConfirmPart(CorvanCore::Part& part, const PartSizeConfirmers& confirmers
     if (oversize.outcome == Oversize::Rescale) {
         ScaleAboutOrigin(part, oversize.scale);
         if (oversize.append)
-            part.SetName(part.GetName() + hvn::win::FormatW(L"_Rescaled(%.3f)", oversize.scale));
+            AppendRescaledSuffix(part, oversize.scale);
         return 5;
     }
     if (oversize.outcome == Oversize::Refuse)

@@ -1,5 +1,6 @@
 #include "document/parts/StlFileToPart.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "common/files/MFile.h"
@@ -13,6 +14,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/parts/Part.h"
+#include "platform/win/Format.h"
 
 using namespace CorvanCore;
 
@@ -42,16 +44,49 @@ bool PrepareStlFile(MFile& file, const std::wstring& path)
 {
     if (!file.OPEN_READ(MFileName(path.c_str())))
         throw BadFileException("the STL file cannot be opened");
+    if (file.SIZE() == 0) {
+        file.CLOSE();
+        throw BadFileException("the STL file is empty");
+    }
     switch (ExamineStlFile(file).kind) {
     case StlFileKind::Text:
         return true;
-    case StlFileKind::NotStl:
-        throw BadFileException(file.SIZE() < 84 ? "the file is too short for a binary STL file"
-                                                : "the file is text but no STL text");
+    case StlFileKind::NotStl: {
+        const bool tooShort = file.SIZE() < 84;
+        file.CLOSE();
+        throw BadFileException(tooShort ? "the file is too short for a binary STL file"
+                                        : "the file is text but no STL text");
+    }
     case StlFileKind::Binary:
         break;
     }
     return false;
+}
+
+void ScanBinaryStlBounds(StlImportFile& request, MFile& file, std::array<double, 6>& box)
+{
+    const int64_t size = int64_t(file.SIZE());
+    if (size < int64_t(STL_BINARY_HEADER_SIZE) + 1)
+        throw BadFileException("the file is too short for a binary STL file");
+    const int64_t records = CountBinaryStlRecords(size);
+    request.triangleCount = uint64_t(records);
+    if (records == 0)
+        return;
+    // The scan restores the file's position itself.
+    MStlBinaryStlExtent extent;
+    ScanBinaryStlExtent(extent, file);
+    box[0] = std::min(box[0], double(extent.minX));
+    box[1] = std::max(box[1], double(extent.maxX));
+    box[2] = std::min(box[2], double(extent.minY));
+    box[3] = std::max(box[3], double(extent.maxY));
+    box[4] = std::min(box[4], double(extent.minZ));
+    box[5] = std::max(box[5], double(extent.maxZ));
+}
+
+void AppendRescaledSuffix(Part& part, double scale)
+{
+    if (scale != 1.0)
+        part.SetName(part.GetName() + hvn::win::FormatW(L"_Rescaled(%.3f)", scale));
 }
 
 double FileUnitsToInternal(double value)
@@ -96,6 +131,7 @@ Part* LoadStlFile(const StlImportFile& import)
         const int32_t origin[3] = {0, 0, 0};
         const float factor = float(import.scaleFactor);
         mesh->Scale(factor, factor, factor, origin);
+        AppendRescaledSuffix(*part, import.scaleFactor);
     }
     if (settings.afterLoad)
         settings.afterLoad(import, part.get());
@@ -122,13 +158,18 @@ std::array<double, 6> ReadStlBounds(const StlImportFile& import)
                   mesh.GetBoundingBoxMaxY(), mesh.GetBoundingBoxMinZ(), mesh.GetBoundingBoxMaxZ()};
         return bounds;
     }
-    MStlBinaryStlExtent extent;
-    ScanBinaryStlExtent(extent, file);
-    const int64_t records = CountBinaryStlRecords(int64_t(file.SIZE()));
+    StlImportFile request = import;
+    std::array<double, 6> box = bounds;
+    try {
+        ScanBinaryStlBounds(request, file, box);
+    } catch (const BadFileException&) {
+        file.CLOSE();
+        throw;
+    }
     file.CLOSE();
-    if (records == 0)
+    if (request.triangleCount == 0)
         return bounds;
-    bounds = {FileUnitsToInternal(extent.minX), FileUnitsToInternal(extent.maxX), FileUnitsToInternal(extent.minY),
-              FileUnitsToInternal(extent.maxY), FileUnitsToInternal(extent.minZ), FileUnitsToInternal(extent.maxZ)};
+    for (size_t i = 0; i < box.size(); ++i)
+        bounds[i] = FileUnitsToInternal(box[i]);
     return bounds;
 }

@@ -20,8 +20,9 @@ struct StlImportFile {
     int32_t storageMode = -1;
     // Applied to the mesh uniformly after reading.
     double scaleFactor = 1.0;
-    // The file's triangle count, compared with the large-mesh limit.
-    uint32_t triangleCount = 0;
+    // The file's triangle count, compared with the large-mesh limit; the pre-scan of a
+    // binary file sets it from the file's length.
+    uint64_t triangleCount = 0;
 };
 
 // The preferences the STL import reads, and what other modules add to it; the preferences
@@ -40,9 +41,19 @@ struct StlImportSettings {
 StlImportSettings& GetStlImportSettings();
 
 // Opens the file and checks that it can be an STL file: STL text, or binary with the 84-byte
-// header (ExamineStlFile); BadFileException otherwise, also for text that is no STL. True
-// for text.
+// header (ExamineStlFile); BadFileException otherwise (also for an empty file and for text
+// that is no STL), with the file closed. True for text.
 bool PrepareStlFile(MFile& file, const std::wstring& path);
+
+// Extends the box (min x, max x, min y, max y, min z, max z, in file units) by every corner
+// of the binary STL file and sets the request's triangle count from the file's length (the
+// header's count is not trusted). BadFileException for a file shorter than one record; the
+// file's position is left where it was.
+void ScanBinaryStlBounds(StlImportFile& request, MFile& file, std::array<double, 6>& box);
+
+// A part scaled while it was loaded carries "_Rescaled(<scale, 3 decimals>)" behind its name;
+// a scale of exactly 1 adds nothing.
+void AppendRescaledSuffix(CorvanCore::Part& part, double scale);
 
 // A new part named after the file, or null when the file is no usable STL file.
 CorvanCore::Part* LoadStlFile(const StlImportFile& file);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -58,23 +57,15 @@ bool WriteProject(const std::wstring& path)
     return Save(context, file, path);
 }
 
-// The history of a save under a new path: one event per distinct mesh of the active data
+// The history of a save under a new path: one event per distinct mesh of the main data
 // set and one per data set.
 void RecordSavedAs(Database* database, const std::wstring& path)
 {
-    std::set<MStlBase*> meshes;
-    for (Part* part : DataSetQuery<Part>(database->GetActiveDataSet())) {
-        MStlBase* mesh = part->GetStl();
-        if (!mesh || !meshes.insert(mesh).second)
-            continue;
-        HistoryUtilities::ScopedOperationEvent event(mesh, 56);
-        event.SetDescription(path);
-        event.Close();
-    }
-    for (DataSet* set : database->GetDataSets()) {
-        HistoryUtilities::ScopedPlatformEvent event(set, 10);
-        event.SetDescription(path);
-    }
+    std::vector<Part*> parts;
+    for (Part* part : DataSetQuery<Part>(database->GetMainDataSet()))
+        parts.push_back(part);
+    HistoryUtilities::RecordOperationEventForParts(path, parts);
+    HistoryUtilities::RecordPlatformEventForDataSets(path, database->GetDataSets());
 }
 
 } // namespace

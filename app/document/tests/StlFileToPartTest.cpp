@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "ProjectTestSupport.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "common/MUserUnit.h"
 #include "document/project/ProjectInformation.h"
 #include "document/parts/StlFileToPart.h"
@@ -71,7 +73,7 @@ TEST(StlFileToPart, BinaryAndAsciiFilesBecomeNamedScaledParts)
     binary.scaleFactor = 2.0;
     std::unique_ptr<CorvanCore::Part> part(LoadStlFile(binary));
     ASSERT_NE(part, nullptr);
-    EXPECT_EQ(part->GetName(), L"tetra");
+    EXPECT_EQ(part->GetName(), L"tetra_Rescaled(2.000)");
     EXPECT_EQ(part->GetStl()->CountTriangles(), 4u);
     EXPECT_EQ(part->GetStl()->GetBoundingBoxMaxX(), 20000);
 
@@ -141,5 +143,67 @@ TEST(StlFileToPart, RejectedFilesGiveNoPart)
     for (const char* name : {"short.stl", "absent.stl"}) {
         EXPECT_EQ(LoadStlFile(StlImportFile{sandbox.WFile(name)}), nullptr) << name;
         EXPECT_THROW(ReadStlBounds(StlImportFile{sandbox.WFile(name)}), BadFileException) << name;
+    }
+}
+
+TEST(StlFileToPart, BinaryPreScanCountsRecordsByLength)
+{
+    projecttest::Sandbox sandbox;
+    constexpr double kBig = 1.7976931348623157e308;
+    const std::array<double, 6> untouched{kBig, -kBig, kBig, -kBig, kBig, -kBig};
+    std::string two = BinaryStl({{1, 2, 3, -4, 5, 6, 7, -8, 9}, {0, 0, -3, 0, 0, 0, 0, 0, 0}});
+    two[80] = 99; // the header claims 99 triangles
+    two += "tail"; // and a partial record follows
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool throws;
+        uint64_t triangles;
+    } rows[] = {
+        {"empty.stl", "", true, 0},
+        {"absent.stl", "-", true, 0},
+        {"header.stl", BinaryStl({}), true, 0},
+        {"one-byte-more.stl", BinaryStl({}) + std::string(1, '\0'), false, 0},
+        {"almost-one.stl", BinaryStl({}) + std::string(49, '\x01'), false, 0},
+        {"two.stl", two, false, 2},
+    };
+    for (const Row& row : rows) {
+        if (row.bytes != "-")
+            projecttest::WriteBytes(sandbox.File(row.name), row.bytes);
+        StlImportFile request{sandbox.WFile(row.name)};
+        MFile file;
+        std::array<double, 6> box = untouched;
+        if (row.throws) {
+            EXPECT_THROW({
+                PrepareStlFile(file, request.path);
+                ScanBinaryStlBounds(request, file, box);
+            }, BadFileException) << row.name;
+            file.CLOSE();
+            continue;
+        }
+        ASSERT_FALSE(PrepareStlFile(file, request.path)) << row.name;
+        ASSERT_TRUE(file.SEEK(17, 0));
+        ScanBinaryStlBounds(request, file, box);
+        EXPECT_EQ(file.TELL(), 17) << row.name;
+        EXPECT_EQ(request.triangleCount, row.triangles) << row.name;
+        if (row.triangles == 0)
+            EXPECT_EQ(box, untouched) << row.name;
+        else
+            EXPECT_EQ(box, (std::array<double, 6>{-4, 7, -8, 5, -3, 9})) << row.name;
+        file.CLOSE();
+    }
+}
+
+TEST(StlFileToPart, RescaledSuffixOnlyForARealScale)
+{
+    struct Row {
+        double scale;
+        const wchar_t* expected;
+    } rows[] = {{1.0, L"p"}, {0.5, L"p_Rescaled(0.500)"}, {2.0, L"p_Rescaled(2.000)"}, {0.12345, L"p_Rescaled(0.123)"}};
+    for (const Row& row : rows) {
+        CorvanCore::Part part(new MStlBase());
+        part.SetName(L"p");
+        AppendRescaledSuffix(part, row.scale);
+        EXPECT_EQ(part.GetName(), row.expected) << row.scale;
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/win/Format.h"
 #include "platform/win/window/Input.h"
 #include "shell/ApplicationUtilities.h"
+#include "ui/mainframe/MainFrame.h"
 
 #include <log4cxx/logger.h>
 
@@ -14,21 +15,30 @@ namespace Corvan {
 
 namespace {
 
-const DevHotkey kHotkeys[] = {
-    {L"Change user units", 3, 0x31, &ToggleUserUnits},
+const HotKeyDefinition kHotkeys[] = {
+    {&ToggleUserUnits, L"Change user units", 3, 0x31},
 };
 
 DevHotkeysHandler* g_instance = nullptr;
 
+// WM_HOTKEY of the frame: the pressed key's identifier is in WPARAM. Taken whether or not a
+// handler knows it.
+bool DispatchHotKey(WPARAM id)
+{
+    if (DevHotkeysHandler* handler = DevHotkeysHandler::GetInstance())
+        handler->OnHotKey(id);
+    return true;
+}
+
 } // namespace
 
-const DevHotkey* GetDevHotkeys(size_t& count)
+const HotKeyDefinition* GetDevHotkeys(size_t& count)
 {
     count = sizeof(kHotkeys) / sizeof(kHotkeys[0]);
     return kHotkeys;
 }
 
-void ToggleUserUnits(WPARAM)
+void ToggleUserUnits()
 {
     CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
     if (preferences) {
@@ -42,25 +52,40 @@ void ToggleUserUnits(WPARAM)
     UpdateUserUnitFromActiveDataSet();
 }
 
-DevHotkeysHandler::DevHotkeysHandler(HWND mainWindow) : m_window(mainWindow), m_previous(g_instance)
+bool RegisterHotKeyMessageHandler(CMainFrame* frame)
+{
+    MFCA::SetMessageHandler<MFCA::Param::WParam>(frame->_GetDefaultWndMessageDispatcher(), WM_HOTKEY, &DispatchHotKey);
+    return true;
+}
+
+DevHotkeysHandler::DevHotkeysHandler(CMainFrame* frame) : m_previous(g_instance)
 {
     g_instance = this;
+    if (!frame)
+        return;
+    if (RegisterHotKeyMessageHandler(frame))
+        _RegisterHotKeys(frame);
+}
+
+void DevHotkeysHandler::_RegisterHotKeys(CMainFrame* frame)
+{
+    m_window = frame->GetSafeHwnd();
     size_t count = 0;
-    const DevHotkey* table = GetDevHotkeys(count);
+    const HotKeyDefinition* table = GetDevHotkeys(count);
     for (size_t i = 0; i < count; ++i) {
         const std::wstring atomName = hvn::win::FormatW(L"DevHotKey%d", int(i));
         const ATOM atom = GlobalAddAtomW(atomName.c_str());
         if (atom == 0)
             continue;
         if (RegisterHotKey(m_window, atom, table[i].modifiers, table[i].key)) {
-            m_actions[atom] = table[i].action;
+            m_actions[uint16_t(atom)] = table[i].action;
             continue;
         }
         GlobalDeleteAtom(atom);
         const auto logger = MLogManager::GetLogger();
         if (logger && logger->isInfoEnabled())
             logger->forcedLog(log4cxx::Level::getInfo(),
-                              std::wstring(L"Failed to register a required hotkey for ") + table[i].name,
+                              L"Failed to register a required hotkey for " + table[i].name,
                               log4cxx::spi::LocationInfo("DevHotkeysHandler", "DevHotkeysHandler", "Register", 0));
     }
 }
@@ -70,7 +95,7 @@ DevHotkeysHandler::~DevHotkeysHandler()
     // Global atoms outlive the program unless given back.
     for (const auto& entry : m_actions) {
         UnregisterHotKey(m_window, entry.first);
-        GlobalDeleteAtom(entry.first);
+        GlobalDeleteAtom(ATOM(entry.first));
     }
     m_actions.clear();
     if (g_instance == this)
@@ -79,10 +104,10 @@ DevHotkeysHandler::~DevHotkeysHandler()
 
 bool DevHotkeysHandler::OnHotKey(WPARAM wParam)
 {
-    const auto it = m_actions.find(ATOM(wParam & 0xFFFF));
+    const auto it = m_actions.find(uint16_t(wParam & 0xFFFF));
     if (it == m_actions.end())
         return false;
-    it->second(WPARAM(it->first));
+    it->second();
     return true;
 }
 

@@ -1,32 +1,43 @@
 #pragma once
-// System-wide hot keys on the main window for quick developer actions. The table is fixed at
+// System-wide hot keys on the main frame for quick developer actions. The table is fixed at
 // start; a key that another program holds is logged and left out.
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <string>
 
 #include "platform/win/Types.h"
 #include "platform/win/window/Window.h"
 
+class CMainFrame;
+
 namespace Corvan {
 
-struct DevHotkey {
-    const wchar_t* name;
-    UINT modifiers; // MOD_ALT 1, MOD_CONTROL 2, MOD_SHIFT 4
-    UINT key;       // virtual-key code
-    void (*action)(WPARAM id);
+struct HotKeyDefinition {
+    void (*action)();
+    std::wstring name;  // for the log when the key cannot be registered
+    uint32_t modifiers; // MOD_ALT 1, MOD_CONTROL 2, MOD_SHIFT 4
+    uint32_t key;       // virtual-key code
 };
 
 // The table: "Change user units", Alt+Control+1.
-const DevHotkey* GetDevHotkeys(size_t& count);
+const HotKeyDefinition* GetDevHotkeys(size_t& count);
 
 // Switches the unit preference between millimetres and inches (after turning off the unit
 // taken from the machine) and brings the user unit in line with the active data set.
-void ToggleUserUnits(WPARAM id = 0);
+void ToggleUserUnits();
+
+// Binds the frame's WM_HOTKEY to the dispatch of the process's handler, replacing an
+// earlier binding. The binding refers to no handler, so a press that arrives after the
+// handler is gone is still taken and does nothing. Always true.
+bool RegisterHotKeyMessageHandler(CMainFrame* frame);
 
 class DevHotkeysHandler {
 public:
-    // Registers the table's keys on the window, each under a global atom "DevHotKey<index>".
-    explicit DevHotkeysHandler(HWND mainWindow);
+    // Without a frame the handler stays empty. Otherwise the frame's WM_HOTKEY is bound
+    // first, so that no press arrives unbound, then the table's keys are registered on the
+    // frame's window, each under a global atom "DevHotKey<index>".
+    explicit DevHotkeysHandler(CMainFrame* frame);
     // Unregisters every key it registered.
     ~DevHotkeysHandler();
     DevHotkeysHandler(const DevHotkeysHandler&) = delete;
@@ -41,8 +52,10 @@ public:
     static DevHotkeysHandler* GetInstance();
 
 private:
-    HWND m_window;
-    std::map<ATOM, void (*)(WPARAM)> m_actions;
+    void _RegisterHotKeys(CMainFrame* frame);
+
+    HWND m_window = nullptr;
+    std::map<uint16_t, void (*)()> m_actions;
     DevHotkeysHandler* m_previous;
 };
 

@@ -23,19 +23,28 @@ namespace {
 struct HotkeyFixture : ::testing::Test {
     CWinApp app{L"HotkeysTest"};
     CPreferencesRP preferences;
-    CWnd main;
+    // A frame without the application's hooks, so that it holds no keys of its own.
+    CMainFrame* main = nullptr;
 
     void SetUp() override
     {
         ASSERT_TRUE(LoadLanguageLibrary(1));
-        ASSERT_TRUE(main.CreateEx(0, L"Message", L"Main", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr, 0));
-        SetForegroundWindow(main.GetSafeHwnd());
         Corvan::SetUserUnit(Corvan::UnitMillimetres);
+    }
+    CMainFrame* Frame()
+    {
+        if (!main) {
+            main = new CMainFrame;
+            EXPECT_TRUE(main->Create(nullptr, L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+            SetForegroundWindow(main->GetSafeHwnd());
+        }
+        return main;
     }
     void TearDown() override
     {
         Corvan::SetUserUnit(Corvan::UnitMillimetres);
-        main.DestroyWindow();
+        if (main)
+            main->DestroyWindow(); // the frame deletes itself
         hvn::win::ResetInputState();
         AfxSetResourceHandle(nullptr);
     }
@@ -56,7 +65,7 @@ struct HotkeyFixture : ::testing::Test {
         bool handled = false;
         MSG msg;
         while (PeekMessageW(&msg, nullptr, WM_HOTKEY, WM_HOTKEY, PM_REMOVE)) {
-            EXPECT_EQ(msg.hwnd, main.GetSafeHwnd());
+            EXPECT_EQ(msg.hwnd, main->GetSafeHwnd());
             EXPECT_EQ(msg.lParam, MAKELPARAM(3, 0x31));
             handled = handler.OnHotKey(msg.wParam) || handled;
         }
@@ -66,7 +75,7 @@ struct HotkeyFixture : ::testing::Test {
 
 TEST_F(HotkeyFixture, AltControlOneTogglesTheUnitAndTwiceRestoresIt)
 {
-    Corvan::DevHotkeysHandler handler(main.GetSafeHwnd());
+    Corvan::DevHotkeysHandler handler(Frame());
     EXPECT_EQ(Corvan::DevHotkeysHandler::GetInstance(), &handler);
     ASSERT_EQ(handler.GetRegisteredCount(), 1u);
     EXPECT_TRUE(preferences.Get<bool>(L"Import/Auto_Unit_Conversion", L"link_to_machine_setup", false));
@@ -88,15 +97,15 @@ TEST_F(HotkeyFixture, AltControlOneTogglesTheUnitAndTwiceRestoresIt)
 TEST_F(HotkeyFixture, KeysAreGoneWithTheHandler)
 {
     {
-        Corvan::DevHotkeysHandler handler(main.GetSafeHwnd());
+        Corvan::DevHotkeysHandler handler(Frame());
         ASSERT_EQ(handler.GetRegisteredCount(), 1u);
     }
     EXPECT_EQ(Corvan::DevHotkeysHandler::GetInstance(), nullptr);
     // The atom that named the key is given back as well.
     EXPECT_EQ(GlobalFindAtomW(L"DevHotKey0"), 0);
     // The combination is free again: another window may take it.
-    EXPECT_TRUE(RegisterHotKey(main.GetSafeHwnd(), 7, 3, 0x31));
-    EXPECT_TRUE(UnregisterHotKey(main.GetSafeHwnd(), 7));
+    EXPECT_TRUE(RegisterHotKey(main->GetSafeHwnd(), 7, 3, 0x31));
+    EXPECT_TRUE(UnregisterHotKey(main->GetSafeHwnd(), 7));
 }
 
 TEST_F(HotkeyFixture, AKeyHeldElsewhereIsLoggedAndLeftOut)
@@ -104,7 +113,7 @@ TEST_F(HotkeyFixture, AKeyHeldElsewhereIsLoggedAndLeftOut)
     testlog::Capture log("Log");
     hvn::win::ReserveHotKeyForTesting(3, 0x31);
     {
-        Corvan::DevHotkeysHandler handler(main.GetSafeHwnd());
+        Corvan::DevHotkeysHandler handler(Frame());
         EXPECT_EQ(handler.GetRegisteredCount(), 0u);
         EXPECT_FALSE(Press(handler));
     }
@@ -131,6 +140,41 @@ TEST_F(HotkeyFixture, TheMainFrameHoldsTheKeysWhileItLives)
     frame->DestroyWindow();
     EXPECT_EQ(Corvan::DevHotkeysHandler::GetInstance(), nullptr);
     Corvan::InstallFrameHooks(false);
+}
+
+TEST_F(HotkeyFixture, TheFramesMessageIsBoundOnceAndTakenWithoutAHandler)
+{
+    {
+        Corvan::DevHotkeysHandler empty(nullptr);
+        EXPECT_EQ(empty.GetRegisteredCount(), 0u);
+        EXPECT_EQ(GlobalFindAtomW(L"DevHotKey0"), 0);
+    }
+    const HWND window = Frame()->GetSafeHwnd();
+    { Corvan::DevHotkeysHandler first(main); }
+    Corvan::DevHotkeysHandler handler(main);
+    const ATOM atom = GlobalFindAtomW(L"DevHotKey0");
+    ASSERT_NE(atom, 0);
+    // The second handler's binding replaced the first: one press, one toggle.
+    SendMessageW(window, WM_HOTKEY, atom, MAKELPARAM(3, 0x31));
+    EXPECT_EQ(UnitPreference(), L"inch");
+    // The identifier is the low 16 bits of WPARAM.
+    SendMessageW(window, WM_HOTKEY, WPARAM(0x10000) | atom, MAKELPARAM(3, 0x31));
+    EXPECT_EQ(UnitPreference(), L"mm");
+    // An identifier that is not ours is taken and does nothing.
+    SendMessageW(window, WM_HOTKEY, 0x1234, 0);
+    EXPECT_EQ(UnitPreference(), L"mm");
+}
+
+TEST_F(HotkeyFixture, APressAfterTheHandlerIsGoneDoesNothing)
+{
+    const HWND window = Frame()->GetSafeHwnd();
+    ATOM atom = 0;
+    {
+        Corvan::DevHotkeysHandler handler(main);
+        atom = GlobalFindAtomW(L"DevHotKey0");
+    }
+    SendMessageW(window, WM_HOTKEY, atom, MAKELPARAM(3, 0x31));
+    EXPECT_EQ(UnitPreference(), L"");
 }
 
 } // namespace

@@ -59,7 +59,6 @@ ON_COMMAND_RANGE(CToolSheetManager::kFirstSupportCommand, CToolSheetManager::kLa
 // The support parameters' pages follow the same update rule.
 ON_UPDATE_COMMAND_UI_RANGE(CToolSheetManager::kFirstSupportCommand, CToolSheetManager::kLastSupportCommand,
                            OnUpdateToolSheetCommand)
-ON_MESSAGE(WM_HOTKEY, OnHotKey)
 ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
 ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
@@ -206,7 +205,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     // Made now, so that the log has its window output from the start.
     if (CWnd* log = EnsureToolWindow(FrameToolWindow::LogWindow); log && log->m_hWnd)
         log->ShowWindow(SW_HIDE);
-    m_hotkeys = MainFrameHooks::FrameHost().InstallHotKeys(m_hWnd);
+    m_hotkeys = MainFrameHooks::FrameHost().InstallHotKeys(this);
     m_commandHost = MakeFrameCommandHost(*this);
     DocumentHooks::InstallCommandHost(m_commandHost.get());
     // The model's redraw requests reach the views of whichever window is the main one (the
@@ -518,13 +517,6 @@ void CMainFrame::PostNcDestroy()
         RegCloseKey(key);
     }
     CFrameWnd::PostNcDestroy();
-}
-
-LRESULT CMainFrame::OnHotKey(WPARAM wParam, LPARAM)
-{
-    if (m_hotkeys)
-        m_hotkeys->OnHotKey(wParam);
-    return 0;
 }
 
 void CMainFrame::RememberStatusText(const CString& text)

@@ -286,7 +286,6 @@ protected:
     void OnUpdateToolSheetCommand(CCmdUI* ui);
     void OnSupportSheetCommand(UINT id);
     // The developer hot keys (registered while the frame lives).
-    LRESULT OnHotKey(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -6,7 +6,7 @@ namespace {
 class DefaultHost : public IFrameHost {
 public:
     CorvanApiProvider* GetApiProvider() override { return nullptr; }
-    std::unique_ptr<IHotKeys> InstallHotKeys(HWND) override { return nullptr; }
+    std::unique_ptr<IHotKeys> InstallHotKeys(CMainFrame*) override { return nullptr; }
     int32_t GetModule() const override { return 0; }
     void SwitchModule(int32_t, int32_t) override {}
     ProductFacts GetProduct() const override { return ProductFacts{}; }

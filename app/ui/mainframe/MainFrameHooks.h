@@ -10,18 +10,18 @@
 
 #include "platform/win/Types.h"
 
+class CMainFrame;
 class CorvanApiProvider;
 class IBottomPlaneStore;
 class ProfileCommandHost;
 
 namespace MainFrameHooks {
 
-// The frame's developer hot keys; they are released with the object.
+// The frame's developer hot keys; they are released with the object. They bind the frame's
+// WM_HOTKEY themselves.
 class IHotKeys {
 public:
     virtual ~IHotKeys() = default;
-    // WM_HOTKEY of the frame; false for a key that is not one of them.
-    virtual bool OnHotKey(WPARAM wParam) = 0;
 };
 
 enum class Edition { Main, Desktop, Fluxmere };
@@ -64,7 +64,7 @@ public:
     // The process's automation service (default none).
     virtual CorvanApiProvider* GetApiProvider() = 0;
     // Registers the developer hot keys on the frame (default none).
-    virtual std::unique_ptr<IHotKeys> InstallHotKeys(HWND frame) = 0;
+    virtual std::unique_ptr<IHotKeys> InstallHotKeys(CMainFrame* frame) = 0;
     // The application's current module: 0 main, 1 support, 2 mould tooling, ... (default 0).
     virtual int32_t GetModule() const = 0;
     // Runs the module switch as an operation (default: nothing).

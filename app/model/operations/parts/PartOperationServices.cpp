@@ -48,6 +48,12 @@ int32_t BoxCentre(const IntegerBox& box, int axis)
     return int32_t((int64_t(box[2 * axis]) + int64_t(box[2 * axis + 1])) / 2);
 }
 
+void BoxCentre(const IntegerBox& box, int32_t out[3])
+{
+    for (int axis = 0; axis < 3; ++axis)
+        out[axis] = BoxCentre(box, axis);
+}
+
 IntegerBox GetExactPartBox(Part* part)
 {
     IntegerBox box;

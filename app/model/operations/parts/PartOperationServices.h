@@ -97,6 +97,8 @@ std::vector<IDataItem*> CollectDataItemsOfUndoScope(const UndoScope& scope);
 void KeepOnePartPerMesh(std::vector<Part*>& parts);
 // The integer centre of a box on one axis: (min + max) / 2, truncated toward zero.
 int32_t BoxCentre(const IntegerBox& box, int axis);
+// The same on all three axes.
+void BoxCentre(const IntegerBox& box, int32_t out[3]);
 // The part's exact box in scene coordinates.
 IntegerBox GetExactPartBox(Part* part);
 // The union of the parts' exact boxes.

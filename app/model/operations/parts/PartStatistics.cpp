@@ -5,7 +5,12 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
+#include "common/MInternalUnits.h"
+#include "machines/MSAXMachine.h"
 #include "model/operations/assemblies/AssemblyHelpers.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/scene/items/SubPart.h"
 #include "model/scene/parts/Part.h"
 
@@ -143,6 +148,45 @@ void GetPartDownFacingStatisticsWithSubParts(CorvanCore::Part* part, double& max
 bool IsPartVolumeCurrentWithSubParts(CorvanCore::Part* part)
 {
     return ForEachMesh(part, [](MStlBase* mesh) { return mesh->GetProperties().IsVolumeCurrent(); });
+}
+
+PlatformFillFigures ComputePlatformFillFigures(const MachineLayer::IMachine* machine)
+{
+    PlatformFillFigures figures;
+    const CorvanCore::DataSet* set = machine ? machine->GetDataSet() : nullptr;
+    if (!set)
+        return figures;
+    const double units = StdBase::MInternalUnits::Get();
+    double total = 0, inside = 0;
+    bool anyInside = false;
+    int32_t top = 0;
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
+        const double volume = GetPartVolumeWithSubParts(part, 2);
+        total += volume;
+        CorvanCore::IntegerBox box;
+        part->GetBoundingBox(box, false, MMTransformMatrix());
+        if (!box.IsNonEmpty())
+            continue;
+        int32_t centre[3];
+        CorvanCore::BoxCentre(box, centre);
+        const double point[3] = {double(centre[0]), double(centre[1]), double(centre[2])};
+        if (!MachineLayer::IsPointInEnvelope(point, machine))
+            continue;
+        inside += volume;
+        top = anyInside ? std::max(top, box[5]) : box[5];
+        anyInside = true;
+    }
+    // The machine's sizes are internal units: squared and cubed into millimetres.
+    const double area = MachineLayer::GetPlatformArea(machine) / (units * units);
+    const double buildVolume = MachineLayer::GetEnvelopeVolume(machine) / (units * units * units);
+    if (buildVolume > 0)
+        figures.fillPercent = total / buildVolume * 100.0;
+    if (anyInside) {
+        const double height = (double(top) - double(machine->GetMachineDefinition().GetOriginZ())) / units;
+        if (area * height > 0)
+            figures.densityPercent = inside / (area * height) * 100.0;
+    }
+    return figures;
 }
 
 } // namespace Operations

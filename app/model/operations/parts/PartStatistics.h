@@ -7,6 +7,9 @@
 namespace CorvanCore {
 class Part;
 }
+namespace MachineLayer {
+class IMachine;
+}
 
 namespace Operations {
 
@@ -32,5 +35,14 @@ void GetPartDownFacingStatisticsWithSubParts(CorvanCore::Part* part, double& max
                                              int32_t level, float angle, int32_t unit);
 // Whether no covered mesh must recompute its volume.
 bool IsPartVolumeCurrentWithSubParts(CorvanCore::Part* part);
+
+// How much of the machine's build volume the parts of its data set fill, and how densely
+// the parts whose box centre lies in the envelope fill the platform up to the highest of
+// them; percentages, 0 where there is nothing to divide by. All in millimetres.
+struct PlatformFillFigures {
+    double fillPercent = 0;
+    double densityPercent = 0;
+};
+PlatformFillFigures ComputePlatformFillFigures(const MachineLayer::IMachine* machine);
 
 } // namespace Operations

@@ -3,7 +3,9 @@
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/parts/PartStatistics.h"
+#include "machines/MSAXMachine.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/scene/items/MachineLayer.h"
 
 using namespace CorvanCore;
 using namespace Operations;
@@ -98,6 +100,39 @@ TEST_F(Scene, NoPartGivesNothing)
     EXPECT_EQ(height + area + volume, 0.0);
     EXPECT_EQ(GetPartTriangleCount(nullptr), 0);
     EXPECT_EQ(GetPartVolumeWithSubParts(nullptr, 0), 0.0);
+}
+
+TEST_F(Scene, PlatformFillFromAllPartsDensityFromThoseInside)
+{
+    // 100 mm each way, the platform 2 mm up.
+    auto* machine = new MachineLayer::MachineRP();
+    MSAXMachine definition;
+    definition.GetPlatform().position = {0, 0, 20000};
+    definition.GetPlatform().envelope.Dx = definition.GetPlatform().envelope.Dy = 1000000;
+    definition.GetPlatform().envelope.Dz = 1000000;
+    machine->SetMachineDefinition(definition);
+    MachineLayer::SetMachine(db.GetMainDataSet(), machine);
+
+    PlatformFillFigures figures = ComputePlatformFillFigures(machine);
+    EXPECT_EQ(figures.fillPercent, 0);
+    EXPECT_EQ(figures.densityPercent, 0);
+
+    Add(Cube(100000, 2000000, 0, 0), L"outside"); // 1000 mm3 beyond the envelope
+    figures = ComputePlatformFillFigures(machine);
+    EXPECT_NEAR(figures.fillPercent, 0.1, 1e-9);
+    EXPECT_EQ(figures.densityPercent, 0);
+
+    Add(Cube(100000), L"inside"); // 10 mm cube, top 8 mm above the platform
+    figures = ComputePlatformFillFigures(machine);
+    EXPECT_NEAR(figures.fillPercent, 0.2, 1e-9);
+    EXPECT_NEAR(figures.densityPercent, 1000.0 / (100.0 * 100.0 * 8.0) * 100.0, 1e-9);
+
+    EXPECT_EQ(ComputePlatformFillFigures(nullptr).fillPercent, 0);
+    int32_t centre[3];
+    BoxCentre(IntegerBox(-3, 4, 2147483647, 2147483647, -2147483647, -2147483645), centre);
+    EXPECT_EQ(centre[0], 0);
+    EXPECT_EQ(centre[1], 2147483647);
+    EXPECT_EQ(centre[2], -2147483646);
 }
 
 } // namespace

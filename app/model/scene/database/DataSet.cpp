@@ -16,6 +16,12 @@ DataSet::DataSet() : m_object(std::make_unique<HvnAM::Object>(true, true)) {}
 
 DataSet::~DataSet() = default;
 
+Database* GetItemDatabase(const IDataItem* item)
+{
+    const DataSet* set = item ? item->GetDataSet() : nullptr;
+    return set ? set->GetDatabase() : nullptr;
+}
+
 const std::wstring& DataSet::GetName() const
 {
     return m_object->GetName();

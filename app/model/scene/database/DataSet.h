@@ -99,6 +99,10 @@ private:
     ViewPoint m_viewPoint;
 };
 
+// The database that owns the item's data set: null for an item in no data set, or in one
+// not (yet) added to a database.
+Database* GetItemDatabase(const IDataItem* item);
+
 // The items of a data set that are of type T (and pass the filter, when one is given), by
 // index; the list must not change meanwhile.
 template <class T>

@@ -9,6 +9,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/PartUtilities.h"
 #include "model/scene/parts/UniquePart.h"
 
 namespace CorvanCore {
@@ -307,11 +308,58 @@ HistoryWriterForFixWizard::HistoryWriterForFixWizard()
 HistoryWriterForFixWizard::~HistoryWriterForFixWizard()
 {
     m_batch.reset();
+    // Scopes opened by the pages against the same meshes end with the wizard too.
+    CloseOpenEventsOfMainParts(m_parts);
 }
 
 void HistoryWriterForFixWizard::SetDescription(const std::wstring& text)
 {
     m_batch->SetDescription(text);
+}
+
+void RecordOperationEventForParts(const std::wstring& description, const std::vector<Part*>& parts)
+{
+    std::vector<Part*> distinct;
+    CollectDistinctMeshes(distinct, parts);
+    for (Part* part : distinct) {
+        if (!part->GetStl())
+            continue;
+        ScopedOperationEvent event(part->GetStl(), 56);
+        event.SetDescription(description);
+    }
+}
+
+void RecordPlatformEventForDataSets(const std::wstring& description, const std::vector<DataSet*>& sets)
+{
+    for (DataSet* set : sets) {
+        if (!set)
+            continue;
+        ScopedPlatformEvent event(set, 10);
+        event.SetDescription(description);
+    }
+}
+
+void CloseOpenEventsOfMainParts(const std::vector<Part*>& parts)
+{
+    Application* app = Application::Instance();
+    Database* db = app ? app->GetDatabase() : nullptr;
+    std::set<Part*> mains;
+    for (Part* p : parts)
+        if (Part* main = Database::FindMainPart(p, db))
+            mains.insert(main);
+    HistoryManager& manager = HistoryManager::Instance();
+    for (Part* main : mains)
+        if (IHistoryEvent* open = manager.GetOpenEvent(GetMeshHistory(main->GetStl())))
+            manager.CommitEvent(open);
+}
+
+IHistoryEvent* TransferOpenEvent(MStlBase* source, MStlBase* target)
+{
+    HistoryManager& manager = HistoryManager::Instance();
+    MHistory* to = GetMeshHistory(target);
+    if (source != target)
+        manager.CopyOpenEvent(to, GetMeshHistory(source));
+    return to ? manager.GetOpenEvent(to) : nullptr;
 }
 
 void RecordDataSetCreation(DataSet* created, DataSet* source)

@@ -201,6 +201,17 @@ private:
     std::unique_ptr<BatchOfScopedEvents> m_batch;
 };
 
+// One-shot events for callers that keep no scope of their own. Each distinct mesh of the
+// parts (virtual copies share one) gets an operation event of type 56 with the description.
+void RecordOperationEventForParts(const std::wstring& description, const std::vector<Part*>& parts);
+// Each data set, in list order, gets a platform event of type 10 with the description.
+void RecordPlatformEventForDataSets(const std::wstring& description, const std::vector<DataSet*>& sets);
+// Writes (or drops, when not recording) the open event of each distinct main part's mesh.
+void CloseOpenEventsOfMainParts(const std::vector<Part*>& parts);
+// The open event of the source mesh continues on the target mesh; the answer is the
+// target's open event afterwards, or null.
+IHistoryEvent* TransferOpenEvent(MStlBase* source, MStlBase* target);
+
 // A platform entry on a new data set: type 18 with the line "[From] = <global GUID of the
 // source's card>" when it was copied, else type 1.
 void RecordDataSetCreation(DataSet* created, DataSet* source);

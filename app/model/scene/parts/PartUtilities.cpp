@@ -26,7 +26,7 @@ Database* ApplicationDatabase()
 
 Database* DatabaseOf(const Part* part)
 {
-    return part && part->GetDataSet() ? part->GetDataSet()->GetDatabase() : nullptr;
+    return GetItemDatabase(part);
 }
 
 // The name generator every place that names parts uses: first free number, suffix kept.

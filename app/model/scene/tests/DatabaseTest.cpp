@@ -166,6 +166,26 @@ TEST(Database, MainPartsAndPlatformCopiesLeaveTogether)
     EXPECT_FALSE(zMain->IsRemoved());
 }
 
+TEST(Database, OwningDatabaseOfAnItem)
+{
+    Database db;
+    auto* p1 = new DataSet();
+    auto* p2 = new DataSet();
+    db.AddDataSet(p1);
+    db.AddDataSet(p2);
+    Untracked a, b, loose, pendingItem;
+    p1->AddItem(&a);
+    p2->AddItem(&b);
+    DataSet pending; // not added to any database
+    pending.AddItem(&pendingItem);
+    EXPECT_EQ(GetItemDatabase(&a), &db);
+    EXPECT_EQ(GetItemDatabase(&b), &db);
+    EXPECT_EQ(GetItemDatabase(&loose), nullptr);
+    EXPECT_EQ(GetItemDatabase(&pendingItem), nullptr);
+    p1->RemoveItem(&a, false);
+    p2->RemoveItem(&b, false);
+}
+
 TEST(Database, RemoveKeepsDetachDeletes)
 {
     Database db;

@@ -283,4 +283,74 @@ TEST(HistoryScopes, DataSetCreationAndTheFixWizardWriter)
     EXPECT_EQ(GetMeshHistory(b->GetStl())->GetCount(), bBefore);
 }
 
+TEST(HistoryShortcuts, OneShotEventsPerMeshAndPerDataSet)
+{
+    Application app;
+    Database& db = *app.GetDatabase();
+    Part* a = NewPart(L"a");
+    db.MoveItemToDataSet(db.GetMainDataSet(), a, false);
+    Part* copy = a->CreateVirtualCopy();
+    db.MoveItemToDataSet(db.GetMainDataSet(), copy, false);
+    Part* b = NewPart(L"b");
+    db.MoveItemToDataSet(db.GetMainDataSet(), b, false);
+    auto* platform = new DataSet();
+    db.AddDataSet(platform);
+    MHistory* ha = GetMeshHistory(a->GetStl());
+    MHistory* hb = GetMeshHistory(b->GetStl());
+    MHistory* hp = GetPlatformHistory(platform);
+    const size_t aBefore = ha->GetCount(), bBefore = hb->GetCount(), pBefore = hp->GetCount();
+
+    RecordOperationEventForParts(L"saved.corvan", {});
+    RecordPlatformEventForDataSets(L"saved.corvan", {});
+    EXPECT_EQ(ha->GetCount(), aBefore);
+    EXPECT_EQ(hp->GetCount(), pBefore);
+
+    RecordOperationEventForParts(L"saved.corvan", {a, copy, b});
+    RecordPlatformEventForDataSets(L"saved.corvan", {platform});
+    ASSERT_EQ(ha->GetCount(), aBefore + 1); // the virtual copy shares a's event
+    ASSERT_EQ(hb->GetCount(), bBefore + 1);
+    ASSERT_EQ(hp->GetCount(), pBefore + 1);
+    EXPECT_EQ(Last(ha)->comment, L"saved.corvan");
+    EXPECT_EQ(Last(hp)->comment, L"saved.corvan");
+    EXPECT_EQ(Last(ha)->key, Last(hb)->key);
+    EXPECT_EQ(HistoryManager::Instance().CountOpenEvents(), 0u);
+}
+
+TEST(HistoryShortcuts, ClosingAndTransferringOpenEvents)
+{
+    Application app;
+    Database& db = *app.GetDatabase();
+    Part* main = NewPart(L"m");
+    db.MoveItemToDataSet(db.GetMainDataSet(), main, false);
+    auto* platform = new DataSet();
+    db.AddDataSet(platform);
+    Part* onPlatform = main->CreateVirtualCopy();
+    db.MoveItemToDataSet(platform, onPlatform, false);
+    std::unique_ptr<Part> loose(NewPart(L"loose"));
+    MHistory* history = GetMeshHistory(main->GetStl());
+    HistoryManager& manager = HistoryManager::Instance();
+    const size_t before = history->GetCount();
+
+    // Nothing open: nothing changes; a part in no data set has no main part.
+    CloseOpenEventsOfMainParts({main, onPlatform, loose.get()});
+    EXPECT_EQ(history->GetCount(), before);
+
+    ScopedOperationEvent scope(main->GetStl(), 34);
+    scope.SetDescription(L"mirror\n");
+    // Same mesh: nothing handed over, the open event comes back.
+    EXPECT_EQ(TransferOpenEvent(main->GetStl(), main->GetStl()), scope.GetEvent());
+    EXPECT_EQ(TransferOpenEvent(loose->GetStl(), loose->GetStl()), nullptr);
+    IHistoryEvent* moved = TransferOpenEvent(main->GetStl(), loose->GetStl());
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NE(moved, scope.GetEvent());
+    EXPECT_EQ(std::wstring(moved->GetDescription()), L"mirror\n");
+    manager.DiscardEvent(moved);
+
+    // The platform copy leads to the main part: its one event is written once.
+    CloseOpenEventsOfMainParts({onPlatform, main});
+    ASSERT_EQ(history->GetCount(), before + 1);
+    EXPECT_EQ(Last(history)->comment, L"mirror\n");
+    EXPECT_EQ(manager.CountOpenEvents(), 0u);
+}
+
 } // namespace

@@ -42,7 +42,6 @@ enum class Fact : int {
     TetraShellCanStart,
     ActiveHasFixtureData,
     SlicePreviewVendorMode,  // the slice preview shows its machine-vendor variant
-    ShowNoSupportZones,      // the preference
     MenuTracking,            // a menu of the managed GUI is open
     MenuCommandUnderCursor,  // the managed GUI's command under the cursor; 0 none
     ToolingHandOver,         // the tooling information is flagged for hand-over
@@ -115,7 +114,6 @@ enum class Action : int {
     ApplyFixtureData,
     VendorPreview,
     HatchProfile,
-    ToggleNoSupportZones,
     SendSelectedParts,      // the job-tool bridge
     SendPlatform,
     ShowIgesPoint,

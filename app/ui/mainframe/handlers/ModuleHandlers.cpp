@@ -2,11 +2,14 @@
 #include <cwctype>
 
 #include "base/text/StringMaps.h"
+#include "document/DocumentHooks.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/system/Process.h"
+#include "ui/controlkit/XMessageBox.h"
 #include "ui/mainframe/GuiRegistrarCorvan.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
@@ -196,20 +199,53 @@ void OnUpdateLaunchVantrel(CMainFrame&, CCmdUI& ui) { Enable(ui, PartsPresent() 
 
 // ---- no-support zones, the job tool, label planning ------------------------------------------------
 
-void OnNoSupportZones(CMainFrame&) { S().ShowWindow(Window::NoSupportZones, true); }
+const wchar_t kZonesChapter[] = L"Visualisation/Colors/Support";
+const wchar_t kZonesElement[] = L"show_no_support_zones";
+const wchar_t kZonesNoteChapter[] = L"Dialog_Settings/NoSupportZones";
+const wchar_t kZonesNoteElement[] = L"show_warning_message";
+
+bool ZonesShown() { return CorvanCore::GetPreference<bool>(kZonesChapter, kZonesElement, false); }
+
+void SetPreference(const wchar_t* chapter, const wchar_t* element, bool value)
+{
+    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
+        preferences->SetValue(chapter, element, CorvanCore::PreferenceValue(value));
+}
+
+// The zones are drawn on the meshes, so every part must be in memory (standard storage)
+// before they can be shown; when that fails they stay hidden.
+bool ShowNoSupportZones(bool show)
+{
+    if (show && !DocumentHooks::GetPartMemoryStates().EnsureActivePartsInMemory(false, 0, true))
+        show = false;
+    SetPreference(kZonesChapter, kZonesElement, show);
+    S().Run(Action::RefreshViews);
+    return show;
+}
+
+void OnNoSupportZones(CMainFrame& frame)
+{
+    if (S().WindowExists(Window::NoSupportZones) && Visible(Window::NoSupportZones))
+        return;
+    if (!ShowNoSupportZones(true))
+        return;
+    if (CorvanCore::GetPreference<bool>(kZonesNoteChapter, kZonesNoteElement, true)) {
+        const int answer = XMessageBox(frame.m_hWnd,
+                                       L"Supports are not generated inside the no-support zones marked on the "
+                                       L"parts. The zones are shown in the view while the dialog is open.",
+                                       L"No-support zones", MB_OK | MB_ICONINFORMATION | MB_DONOTSHOWAGAIN, nullptr);
+        if (answer != -1 && (UINT(answer) & MB_DONOTSHOWAGAIN))
+            SetPreference(kZonesNoteChapter, kZonesNoteElement, false);
+    }
+    // Made on first use and kept.
+    S().ShowWindow(Window::NoSupportZones, true);
+}
 void OnUpdateNoSupportZones(CMainFrame&, CCmdUI& ui)
 {
-    EnableAndTick(ui, PartsPresent() > 0, Visible(Window::NoSupportZones));
+    EnableAndTick(ui, PartsPresent() > 0, S().WindowExists(Window::NoSupportZones) && Visible(Window::NoSupportZones));
 }
-void OnShowNoSupportZones(CMainFrame&)
-{
-    S().Run(Action::ToggleNoSupportZones);
-    S().Run(Action::RefreshViews);
-}
-void OnUpdateShowNoSupportZones(CMainFrame&, CCmdUI& ui)
-{
-    EnableAndTick(ui, PartsPresent() > 0, S().GetFact(Fact::ShowNoSupportZones) != 0);
-}
+void OnShowNoSupportZones(CMainFrame&) { ShowNoSupportZones(!ZonesShown()); }
+void OnUpdateShowNoSupportZones(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, PartsPresent() > 0, ZonesShown()); }
 
 void OnSendSelectedParts(CMainFrame&) { S().Run(Action::SendSelectedParts); }
 void OnSendPlatform(CMainFrame&) { S().Run(Action::SendPlatform); }

@@ -20,6 +20,7 @@
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/Shell.h"
 #include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
@@ -36,6 +37,7 @@
 #include "ui/mainframe/toolwindows/LocateLumacraftDialog.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/view/CorvanView.h"
+#include "ui/controlkit/XMessageBox.h"
 
 namespace {
 
@@ -996,6 +998,70 @@ TEST_F(FrameMessages, CommandsReachTheFrameThroughItsWindow)
     // The quotation's second command goes the first one's way.
     Send(WM_COMMAND, 33745, 0);
     EXPECT_EQ(TakeCalls(), std::vector<Call>{Shown(Window::Quotation, true)});
+}
+
+class ZoneMemory : public DocumentHooks::IPartMemoryStates {
+public:
+    bool EnsureActivePartsInMemory(bool, int32_t, bool) override { return loads; }
+    bool EnsurePartsInMemory(const std::vector<CorvanCore::Part*>&, bool) override { return loads; }
+    bool EnsurePartMemoryState(CorvanCore::Part*, int32_t, bool) override { return loads; }
+    bool loads = false;
+};
+
+TEST_F(FrameHandlers, NoSupportZonesNeedPartsInMemoryAndTellTheirNoteOnce)
+{
+    RecordingPreferences preferences;
+    ZoneMemory memory;
+    DocumentHooks::InstallPartMemoryStates(&memory);
+    const std::wstring shown = L"Visualisation/Colors/Support/show_no_support_zones";
+    const std::wstring note = L"Dialog_Settings/NoSupportZones/show_warning_message";
+    auto zonesShown = [&] {
+        auto it = preferences.values.find(shown);
+        return it != preferences.values.end() && std::get<bool>(it->second);
+    };
+    EXPECT_EQ(Update(38819), (State{false, 0})) << "empty data set";
+    EXPECT_EQ(Update(38820), (State{false, 0}));
+    services.facts[Fact::PartsPresent] = 2;
+
+    // The parts cannot be loaded: the zones stay hidden, no note, no dialog.
+    hvn::win::Prompter::Script({IDOK});
+    Command(38820);
+    Command(38819);
+    EXPECT_FALSE(zonesShown());
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 1u);
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::RefreshViews), Ran(Action::RefreshViews)}));
+
+    memory.loads = true;
+    Command(38820);
+    EXPECT_TRUE(zonesShown());
+    EXPECT_EQ(Update(38820), (State{true, 1}));
+    Command(38820);
+    EXPECT_FALSE(zonesShown());
+    TakeCalls();
+
+    // The dialog: the note once while it is open, its check box ends the note for good.
+    Command(38819);
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
+    EXPECT_TRUE(zonesShown());
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::RefreshViews), Shown(Window::NoSupportZones, true)}));
+    EXPECT_EQ(Update(38819), (State{true, 1}));
+    hvn::win::Prompter::Script({IDOK});
+    Command(38819);
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 1u);
+    EXPECT_TRUE(TakeCalls().empty());
+
+    services.visible.clear();
+    hvn::win::Prompter::Script({int(IDOK | MB_DONOTSHOWAGAIN)});
+    Command(38819);
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
+    ASSERT_EQ(preferences.values.count(note), 1u);
+    EXPECT_FALSE(std::get<bool>(preferences.values[note]));
+    services.visible.clear();
+    hvn::win::Prompter::Script({IDOK});
+    Command(38819);
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 1u);
+    hvn::win::Prompter::ClearScript();
+    DocumentHooks::InstallPartMemoryStates(nullptr);
 }
 
 } // namespace

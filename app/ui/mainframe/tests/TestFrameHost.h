@@ -12,7 +12,7 @@ public:
             FreeLibrary(library);
     }
     CorvanApiProvider* GetApiProvider() override { return nullptr; }
-    std::unique_ptr<MainFrameHooks::IHotKeys> InstallHotKeys(HWND) override { return nullptr; }
+    std::unique_ptr<MainFrameHooks::IHotKeys> InstallHotKeys(CMainFrame*) override { return nullptr; }
     int32_t GetModule() const override { return 0; }
     void SwitchModule(int32_t, int32_t) override {}
     MainFrameHooks::ProductFacts GetProduct() const override { return facts; }
