@@ -29,6 +29,81 @@ std::wstring ShortMachineName(const std::wstring& name)
     return name.size() >= 31 ? name.substr(0, 27) + L"..." : name;
 }
 
+MachineSetupList::MachineSetupList(IMachineCatalogue& catalogue, const MachineFolders& folders,
+                                   ActiveMachineList& active)
+    : m_catalogue(catalogue), m_folders(folders), m_active(active)
+{
+}
+
+MachineInformation* MachineSetupList::Current() const
+{
+    return m_selected >= 0 ? m_entries[m_selected].get() : nullptr;
+}
+
+void MachineSetupList::Fill()
+{
+    const std::wstring previous = Current() ? Current()->DisplayName() : std::wstring();
+    const bool hadSelection = Current() != nullptr;
+    PruneActiveMachines(m_active, m_folders);
+    m_entries = m_catalogue.Query(kCatalogueNoMachine | kCatalogueMachineFiles | kCataloguePrinters);
+    m_lines.clear();
+    m_selected = -1;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        m_lines.push_back(SetupLine(*m_entries[i], m_active));
+        if (hadSelection && m_selected < 0 && m_entries[i]->DisplayName() == previous)
+            m_selected = static_cast<int>(i);
+    }
+    Show();
+}
+
+void MachineSetupList::SelectByMachineName(const std::wstring& name)
+{
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        MachineInformation& entry = *m_entries[i];
+        if (name.empty() ? entry.IsNoMachine()
+                         : (!entry.IsNoMachine() && entry.HasDefinition() && entry.Definition() &&
+                            entry.Definition()->GetName() == name)) {
+            Select(static_cast<int>(i));
+            return;
+        }
+    }
+}
+
+void MachineSetupList::Select(int line)
+{
+    m_selected = (line >= 0 && line < static_cast<int>(m_entries.size())) ? line : -1;
+    Show();
+}
+
+void MachineSetupList::Show()
+{
+    const MachineInformation* entry = Current();
+    const int position = entry ? m_active.Position(entry->DisplayName()) : 0;
+    m_toggleCaption = LoadText(position != 0 ? kTextDeactivate : kTextActivate);
+    m_positionIndex = position != 0 ? position - 1 : 0;
+    m_positionEnabled = position != 0;
+    m_nameText = entry ? ShortMachineName(entry->DisplayName()) : std::wstring();
+}
+
+void MachineSetupList::Toggle()
+{
+    const MachineInformation* entry = Current();
+    if (!entry)
+        return;
+    if (m_active.Contains(entry->DisplayName()))
+        m_active.Remove(entry->DisplayName());
+    else
+        m_active.Add(entry->DisplayName());
+    Fill();
+}
+
+void MachineSetupList::SetPositionIndex(int index)
+{
+    if (const MachineInformation* entry = Current())
+        m_active.SetPosition(entry->DisplayName(), PositionFromIndex(index));
+    Fill();
+}
+
 bool SaveMachineAs(const MachineFolders& folders, const MSAXMachine& definition, const std::wstring& name)
 {
     CString text(name.c_str());

@@ -16,6 +16,49 @@ std::wstring ShortMachineName(const std::wstring& name);
 // The position combo's index 0-9 as a position 1-10.
 inline int PositionFromIndex(int index) { return index + 1; }
 
+// The machine setup's list: the catalogue's entries as lines, the active list's toggle and
+// position for the selected entry.
+class MachineSetupList {
+public:
+    MachineSetupList(IMachineCatalogue& catalogue, const MachineFolders& folders, ActiveMachineList& active);
+
+    // Drops unopenable and no-machine names from the active list, queries the catalogue
+    // again and selects the line of the previous entry's name (else none).
+    void Fill();
+    const std::vector<std::wstring>& Lines() const { return m_lines; }
+    int SelectedLine() const { return m_selected; }
+    MachineInformation* Current() const;
+    // Selects the first line whose definition's "Name" is `name`, loading definitions in
+    // list order until it is found; an empty name selects the no-machine entry.
+    void SelectByMachineName(const std::wstring& name);
+    void Select(int line);
+
+    // For the selected entry: the toggle's caption, the position combo's index and whether
+    // it is enabled, the name as shown.
+    const std::wstring& ToggleCaption() const { return m_toggleCaption; }
+    int PositionIndex() const { return m_positionIndex; }
+    bool PositionEnabled() const { return m_positionEnabled; }
+    const std::wstring& NameText() const { return m_nameText; }
+
+    // Takes the selected entry into the active list or out of it; fills again.
+    void Toggle();
+    // The combo's index 0-9 as the selected active entry's position; fills again.
+    void SetPositionIndex(int index);
+
+private:
+    void Show();
+
+    IMachineCatalogue& m_catalogue;
+    MachineFolders m_folders;
+    ActiveMachineList& m_active;
+    MachineEntries m_entries;
+    std::vector<std::wstring> m_lines;
+    int m_selected = -1;
+    std::wstring m_toggleCaption, m_nameText;
+    int m_positionIndex = 0;
+    bool m_positionEnabled = false;
+};
+
 // Asks for the new name (prompt, starting with `name`) until it is a valid one whose file
 // does not exist or may be overwritten; then saves a copy of the definition under it.
 // False when the user cancelled or the save failed.
