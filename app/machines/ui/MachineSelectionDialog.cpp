@@ -1,6 +1,8 @@
 #include "machines/ui/MachineSelectionDialog.h"
 
+#include "document/commands/PlatformCommands.h"
 #include "machines/MSAXMachine.h"
+#include "model/scene/core/IPreferences.h"
 #include "model/scene/items/MachineLayer.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
@@ -115,6 +117,37 @@ bool SelectMachineFor(CorvanCore::DataSet* platform, const MachineFolders& folde
         return false;
     machine = std::move(dialog.m_chosen);
     return true;
+}
+
+} // namespace machines_ui
+
+namespace machines_ui {
+
+namespace {
+
+// Only the machine selection is built here; adding parts keeps answering Cancel.
+class MachinePlatformDialogs : public IPlatformDialogs {
+public:
+    bool SelectMachine(CorvanCore::DataSet* set, std::unique_ptr<MSAXMachine>& machine) override
+    {
+        CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
+        if (!preferences)
+            return false;
+        return SelectMachineFor(set, FoldersFromPreferences(*preferences), machine);
+    }
+    bool ChoosePartsToAdd(std::vector<CorvanCore::Part*>&) override { return false; }
+};
+
+MachinePlatformDialogs g_dialogs;
+
+} // namespace
+
+void InstallMachineDialogs(bool install)
+{
+    if (install && !GetPlatformDialogs())
+        InstallPlatformDialogs(&g_dialogs);
+    else if (!install && GetPlatformDialogs() == &g_dialogs)
+        InstallPlatformDialogs(nullptr);
 }
 
 } // namespace machines_ui

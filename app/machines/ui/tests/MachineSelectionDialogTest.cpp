@@ -1,5 +1,6 @@
 #include "FakeCatalogue.h"
 #include "MachineUiTestSupport.h"
+#include "document/commands/PlatformCommands.h"
 #include "machines/ui/MachineSelectionDialog.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
@@ -67,6 +68,29 @@ TEST_F(MachineSelectionDialogTest, OkGivesTheChosenMachineAndCancelNothing)
     CatalogueSlot() = nullptr;
     std::unique_ptr<MSAXMachine> machine;
     EXPECT_FALSE(SelectMachineFor(nullptr, folders, machine));
+}
+
+TEST(MachineDialogsInstall, TakesOnlyAnEmptySlotAndRemovesOnlyItsOwn)
+{
+    struct Other : IPlatformDialogs {
+        bool SelectMachine(CorvanCore::DataSet*, std::unique_ptr<MSAXMachine>&) override { return true; }
+        bool ChoosePartsToAdd(std::vector<CorvanCore::Part*>&) override { return true; }
+    } other;
+    InstallPlatformDialogs(nullptr);
+    InstallMachineDialogs(true);
+    IPlatformDialogs* mine = GetPlatformDialogs();
+    ASSERT_NE(mine, nullptr);
+    std::vector<CorvanCore::Part*> parts;
+    EXPECT_FALSE(mine->ChoosePartsToAdd(parts));
+    InstallMachineDialogs(false);
+    EXPECT_EQ(GetPlatformDialogs(), nullptr);
+
+    InstallPlatformDialogs(&other);
+    InstallMachineDialogs(true);
+    EXPECT_EQ(GetPlatformDialogs(), &other);
+    InstallMachineDialogs(false);
+    EXPECT_EQ(GetPlatformDialogs(), &other);
+    InstallPlatformDialogs(nullptr);
 }
 
 } // namespace
