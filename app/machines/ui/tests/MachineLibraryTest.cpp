@@ -3,6 +3,9 @@
 #include "MachineUiTestSupport.h"
 #include "document/dialogs/SmallDialogs.h"
 #include "machines/ui/MachineFileUpdate.h"
+#include "machines/ui/MachineFileUpdateDialog.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
 #include "machines/ui/MachineLibrary.h"
 #include "machines/ui/MachineSetup.h"
 #include "platform/win/files/Paths.h"
@@ -202,6 +205,36 @@ TEST_F(MachineUpdate, WrongFoldersAreToldAndNothingIsWritten)
     }
     EXPECT_TRUE(fs::is_empty(temp.File("src/inside")));
     EXPECT_TRUE(fs::is_empty(temp.File("user")));
+}
+
+TEST_F(MachineUpdate, DialogEnablesTheClassOnlyWhenNotKeptAndStaysOpenOnWrongPaths)
+{
+    fs::create_directories(temp.File("src"));
+    fs::create_directories(temp.File("dst"));
+    WriteMachine(temp.WFile("src/One.mmcf"), L"x");
+    std::vector<bool> radioEnabled;
+    hvn::win::PromptStep step;
+    step.action = [&](HWND d) {
+        radioEnabled.push_back(::IsWindowEnabled(::GetDlgItem(d, CDlgUpdateMMCF::IDC_CLASS_KYVERN)));
+        ::CheckDlgButton(d, CDlgUpdateMMCF::IDC_KEEP_CLASS, BST_UNCHECKED);
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(CDlgUpdateMMCF::IDC_KEEP_CLASS, BN_CLICKED), 0);
+        radioEnabled.push_back(::IsWindowEnabled(::GetDlgItem(d, CDlgUpdateMMCF::IDC_CLASS_KYVERN)));
+        ::CheckDlgButton(d, CDlgUpdateMMCF::IDC_CLASS_GENERAL, BST_UNCHECKED);
+        ::CheckDlgButton(d, CDlgUpdateMMCF::IDC_CLASS_KYVERN, BST_CHECKED);
+        ::SetDlgItemTextW(d, CDlgUpdateMMCF::IDC_SOURCE, temp.WFile("nowhere").c_str());
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); // stays open
+        ::SetDlgItemTextW(d, CDlgUpdateMMCF::IDC_SOURCE, (temp.WFile("src") + L"\\").c_str());
+        ::SetDlgItemTextW(d, CDlgUpdateMMCF::IDC_DESTINATION, temp.WFile("dst").c_str());
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    Prompter::ScriptSteps({step, Answer(IDOK)});
+    CDlgUpdateMMCF dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(radioEnabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(PromptTexts(), std::vector<std::wstring>{L"Wrong source path"});
+    MSAXMachine one;
+    ASSERT_TRUE(one.Load(MFileName(temp.WFile("dst/One.mmcf").c_str()), false));
+    EXPECT_EQ(one.GetMachineClass(), L"Kyvern");
 }
 
 } // namespace

@@ -45,11 +45,14 @@ protected:
         machine.SetMachineClass(cls);
         ASSERT_TRUE(machine.Save(MFileName(path.c_str())));
     }
+    // The message boxes' texts, in order; dialogs left out.
     static std::vector<std::wstring> PromptTexts()
     {
         std::vector<std::wstring> texts;
-        for (const auto& prompt : hvn::win::Prompter::Log())
-            texts.push_back(prompt.text);
+        for (const auto& prompt : hvn::win::Prompter::Log()) {
+            if (prompt.kind == L"MessageBox")
+                texts.push_back(prompt.text);
+        }
         return texts;
     }
 
