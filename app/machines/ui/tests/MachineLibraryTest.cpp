@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <map>
 
 #include "MachineUiTestSupport.h"
 #include "document/dialogs/SmallDialogs.h"
@@ -7,6 +8,8 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "machines/ui/MachineLibrary.h"
+#include "machines/ui/MachineLibraryDialog.h"
+#include "model/scene/core/IPreferences.h"
 #include "machines/ui/MachineSetup.h"
 #include "platform/win/files/Paths.h"
 
@@ -142,6 +145,59 @@ TEST_F(MachineLibrary, DeleteAsksAndDropsTheActiveName)
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[0], L"Delete the machine \"Doomed\"?");
     EXPECT_EQ(texts[3], L"The machine file could not be deleted.");
+}
+
+// The two folder preferences, kept in a map.
+class FolderPreferences : public CorvanCore::IPreferences {
+public:
+    std::map<std::wstring, std::wstring> values;
+    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter, const std::wstring& name) const override
+    {
+        const auto it = values.find(name);
+        if (chapter != L"General/Working_Folders" || it == values.end())
+            return std::nullopt;
+        return it->second;
+    }
+    bool SetValue(const std::wstring& chapter, const std::wstring& name, const CorvanCore::PreferenceValue& value) override
+    {
+        if (chapter != L"General/Working_Folders" || !std::holds_alternative<std::wstring>(value))
+            return false;
+        values[name] = std::get<std::wstring>(value);
+        return true;
+    }
+};
+
+TEST_F(MachineLibrary, DialogCopiesTheSelectedLibraryMachine)
+{
+    WriteMachine(LibraryFile("Alpha.mmcf"), L"Alpha");
+    WriteMachine(LibraryFile("Beta.mmcf"), L"Beta");
+    FolderPreferences preferences;
+    preferences.values = {{L"machines_user_folder", folders.userFolder},
+                          {L"machines_library_folder", folders.libraryFolder}};
+    std::wstring destination;
+    std::vector<std::wstring> tree;
+    int listed = 0;
+    hvn::win::PromptStep step;
+    step.action = [&](HWND d) {
+        CTreeCtrl* library = static_cast<CTreeCtrl*>(CWnd::FromHandle(::GetDlgItem(d, CDlgMachineLibrary::IDC_LIBRARY)));
+        for (HTREEITEM item = library->GetRootItem(); item; item = library->GetNextSiblingItem(item))
+            tree.emplace_back(library->GetItemText(item).GetString());
+        library->SelectItem(library->GetNextSiblingItem(library->GetRootItem()));
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(CDlgMachineLibrary::IDC_COPY, BN_CLICKED), 0);
+        listed = static_cast<int>(::SendDlgItemMessageW(d, CDlgMachineLibrary::IDC_MACHINES, LB_GETCOUNT, 0, 0));
+        wchar_t text[512] = {};
+        ::GetDlgItemTextW(d, CDlgMachineLibrary::IDC_DESTINATION, text, 512);
+        destination = text;
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    Prompter::ScriptSteps({step});
+    CDlgMachineLibrary dialog(preferences, {L"Old"});
+    dialog.DoModal();
+    EXPECT_EQ(tree, (std::vector<std::wstring>{L"Alpha", L"Beta"}));
+    EXPECT_EQ(destination, folders.userFolder);
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(dialog.Names(), (std::vector<std::wstring>{L"Old", L"Beta"}));
+    EXPECT_TRUE(fs::exists(UserFile(L"Beta")));
 }
 
 class MachineUpdate : public MachineUiTest {};
