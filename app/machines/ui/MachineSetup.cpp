@@ -40,6 +40,16 @@ MachineInformation* MachineSetupList::Current() const
     return m_selected >= 0 ? m_entries[m_selected].get() : nullptr;
 }
 
+std::vector<std::wstring> MachineSetupList::Names() const
+{
+    std::vector<std::wstring> names;
+    for (const auto& entry : m_entries) {
+        if (!entry->IsNoMachine() && entry->IsNotPrinter())
+            names.push_back(entry->DisplayName());
+    }
+    return names;
+}
+
 void MachineSetupList::Fill()
 {
     const std::wstring previous = Current() ? Current()->DisplayName() : std::wstring();

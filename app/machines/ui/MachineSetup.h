@@ -26,6 +26,8 @@ public:
     // again and selects the line of the previous entry's name (else none).
     void Fill();
     const std::vector<std::wstring>& Lines() const { return m_lines; }
+    // The display names of the machine files listed.
+    std::vector<std::wstring> Names() const;
     int SelectedLine() const { return m_selected; }
     MachineInformation* Current() const;
     // Selects the first line whose definition's "Name" is `name`, loading definitions in
