@@ -4,6 +4,7 @@
 #include "document/RepairServices.h"
 #include "document/dialogs/WrongUnitsCheck.h"
 #include "kernel/modelling/ModellingServices.h"
+#include "machines/ui/MachineSelectionDialog.h"
 #include "kernel/reduction/ReductionServices.h"
 #include "model/operations/assemblies/SceneOperations.h"
 #include "model/operations/manager/ContractValidators.h"
@@ -362,6 +363,7 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     DocumentRepair::InstallSelfClearance(true);
     partnames::InstallPartRenaming(true);
     InstallAssemblyConversion(true);
+    machines_ui::InstallMachineDialogs(true);
 }
 
 void RemoveApplicationHooks()
@@ -377,6 +379,7 @@ void RemoveApplicationHooks()
     DocumentRepair::InstallSelfClearance(false);
     partnames::InstallPartRenaming(false);
     InstallAssemblyConversion(false);
+    machines_ui::InstallMachineDialogs(false);
     RegisterModellingServices(false);
     RegisterReductionServices(false);
     g_host.startingUp = nullptr;

@@ -1,0 +1,153 @@
+#include "machines/ui/MachineSelectionDialog.h"
+
+#include "document/commands/PlatformCommands.h"
+#include "machines/MSAXMachine.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/items/MachineLayer.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+
+namespace machines_ui {
+
+IMachineCatalogue*& CatalogueSlot()
+{
+    static IMachineCatalogue* catalogue = nullptr;
+    return catalogue;
+}
+
+IKyvernManager*& KyvernManagerSlot()
+{
+    static IKyvernManager* manager = nullptr;
+    return manager;
+}
+
+BEGIN_MESSAGE_MAP(CDlgMachineSelection, CDialogXPStyle)
+ON_CBN_SELCHANGE(CDlgMachineSelection::IDC_MACHINES, OnSelectionChange)
+ON_MESSAGE(kMessageMachineLoaded, OnMachineLoaded)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CDlgMachineSelection::CDlgMachineSelection(IMachineCatalogue& catalogue, CorvanCore::DataSet* platform,
+                                           const MachineFolders& folders, CWnd* parent)
+    : CDialogXPStyle(IDD, parent), m_catalogue(catalogue), m_platform(platform), m_folders(folders)
+{
+}
+
+CDlgMachineSelection::~CDlgMachineSelection() = default;
+
+BOOL CDlgMachineSelection::OnInitDialog()
+{
+    CDialogXPStyle::OnInitDialog();
+    const MachineLayer::IMachine* current = m_platform ? MachineLayer::GetMachine(m_platform) : nullptr;
+    const std::wstring path = current ? MachineFilePath(m_folders, current->GetName()) : std::wstring();
+    const HWND window = GetSafeHwnd();
+    // Workers only post; a window gone by then drops the message, and the records stay
+    // queued until the selection is freed.
+    m_selection = std::make_unique<MachineSelection>(m_catalogue, current, path, m_offerNoMachine,
+                                                     [window] { ::PostMessageW(window, kMessageMachineLoaded, 0, 0); });
+    const HWND combo = ::GetDlgItem(window, IDC_MACHINES);
+    for (const std::wstring& line : m_selection->Lines())
+        ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    ::EnableWindow(combo, TRUE);
+    Show();
+    return TRUE;
+}
+
+void CDlgMachineSelection::Show()
+{
+    const HWND window = GetSafeHwnd();
+    ::SendDlgItemMessageW(window, IDC_MACHINES, CB_SETCURSEL, static_cast<WPARAM>(m_selection->SelectedLine()), 0);
+    ::SetDlgItemTextW(window, IDC_MATERIAL, m_selection->MaterialText().c_str());
+    ::SetDlgItemTextW(window, IDC_COMMENTS, m_selection->CommentsText().c_str());
+    ::SetDlgItemTextW(window, IDC_PROGRESS, m_selection->ProgressText().c_str());
+    ::ShowWindow(::GetDlgItem(window, IDC_PROGRESS), m_selection->ProgressVisible() ? SW_SHOW : SW_HIDE);
+    ::EnableWindow(::GetDlgItem(window, IDOK), m_selection->OkEnabled() ? TRUE : FALSE);
+}
+
+void CDlgMachineSelection::OnSelectionChange()
+{
+    if (!m_selection)
+        return;
+    const LRESULT line = ::SendDlgItemMessageW(GetSafeHwnd(), IDC_MACHINES, CB_GETCURSEL, 0, 0);
+    m_selection->Select(static_cast<int>(line));
+    Show();
+}
+
+LRESULT CDlgMachineSelection::OnMachineLoaded(WPARAM, LPARAM)
+{
+    if (m_selection) {
+        m_selection->HandleLoaded();
+        Show();
+    }
+    return 0;
+}
+
+void CDlgMachineSelection::OnOK()
+{
+    if (!m_selection || !m_selection->Ok(KyvernManagerSlot())) {
+        if (m_selection)
+            Show();
+        return;
+    }
+    const MSAXMachine* definition = m_selection->CurrentSelectedMachine();
+    m_chosen = definition ? std::make_unique<MSAXMachine>(*definition) : nullptr;
+    m_selection.reset();
+    EndDialog(IDOK);
+}
+
+void CDlgMachineSelection::OnCancel()
+{
+    m_selection.reset();
+    CDialogXPStyle::OnCancel();
+}
+
+void CDlgMachineSelection::OnDestroy()
+{
+    m_selection.reset();
+    CDialogXPStyle::OnDestroy();
+}
+
+bool SelectMachineFor(CorvanCore::DataSet* platform, const MachineFolders& folders, std::unique_ptr<MSAXMachine>& machine)
+{
+    IMachineCatalogue* catalogue = CatalogueSlot();
+    if (!catalogue)
+        return false;
+    CDlgMachineSelection dialog(*catalogue, platform, folders);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    machine = std::move(dialog.m_chosen);
+    return true;
+}
+
+} // namespace machines_ui
+
+namespace machines_ui {
+
+namespace {
+
+// Only the machine selection is built here; adding parts keeps answering Cancel.
+class MachinePlatformDialogs : public IPlatformDialogs {
+public:
+    bool SelectMachine(CorvanCore::DataSet* set, std::unique_ptr<MSAXMachine>& machine) override
+    {
+        CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
+        if (!preferences)
+            return false;
+        return SelectMachineFor(set, FoldersFromPreferences(*preferences), machine);
+    }
+    bool ChoosePartsToAdd(std::vector<CorvanCore::Part*>&) override { return false; }
+};
+
+MachinePlatformDialogs g_dialogs;
+
+} // namespace
+
+void InstallMachineDialogs(bool install)
+{
+    if (install && !GetPlatformDialogs())
+        InstallPlatformDialogs(&g_dialogs);
+    else if (!install && GetPlatformDialogs() == &g_dialogs)
+        InstallPlatformDialogs(nullptr);
+}
+
+} // namespace machines_ui

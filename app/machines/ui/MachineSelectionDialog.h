@@ -1,0 +1,63 @@
+#pragma once
+// The machine selection dialog of a platform, and the slots through which the machine
+// connections module gives the dialogs its catalogue and its Kyvern printer manager.
+#include <memory>
+
+#include "machines/ui/MachineFiles.h"
+#include "machines/ui/MachineSelection.h"
+#include "ui/controlkit/CDialogXPStyle.h"
+
+namespace CorvanCore {
+class DataSet;
+}
+
+namespace machines_ui {
+
+// Filled by the module that knows the printers; null until then.
+IMachineCatalogue*& CatalogueSlot();
+IKyvernManager*& KyvernManagerSlot();
+
+class CDlgMachineSelection : public CDialogXPStyle {
+public:
+    enum {
+        IDD = 1354,
+        IDC_MATERIAL = 4535,
+        IDC_COMMENTS = 5299,
+        IDC_MACHINES = 5298,
+        IDC_PROGRESS = 1002,
+    };
+    CDlgMachineSelection(IMachineCatalogue& catalogue, CorvanCore::DataSet* platform, const MachineFolders& folders,
+                         CWnd* parent = nullptr);
+    ~CDlgMachineSelection() override;
+
+    bool m_offerNoMachine = true;
+    // After OK: a copy of the chosen definition, null for the no-machine entry.
+    std::unique_ptr<MSAXMachine> m_chosen;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnSelectionChange();
+    LRESULT OnMachineLoaded(WPARAM, LPARAM);
+    void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void Show();
+
+    IMachineCatalogue& m_catalogue;
+    CorvanCore::DataSet* m_platform;
+    MachineFolders m_folders;
+    std::unique_ptr<MachineSelection> m_selection;
+};
+
+// Runs the dialog for the platform; false on Cancel or without a catalogue. On OK
+// `machine` holds the chosen definition (null for no machine).
+bool SelectMachineFor(CorvanCore::DataSet* platform, const MachineFolders& folders, std::unique_ptr<MSAXMachine>& machine);
+
+// Puts the selection dialog behind the platform commands (the folders from the
+// application's preferences), unless another installer got there first; false removes it.
+void InstallMachineDialogs(bool install);
+
+} // namespace machines_ui

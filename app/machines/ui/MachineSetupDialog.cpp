@@ -1,0 +1,139 @@
+#include "machines/ui/MachineSetupDialog.h"
+
+#include "machines/MSAXMachine.h"
+#include "machines/ui/MachineLibraryDialog.h"
+#include "machines/ui/MachineTexts.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+
+namespace machines_ui {
+
+BEGIN_MESSAGE_MAP(CDlgMachineSetup, CDialogXPStyle)
+ON_LBN_SELCHANGE(CDlgMachineSetup::IDC_MACHINES, OnSelectionChange)
+ON_CBN_SELCHANGE(CDlgMachineSetup::IDC_POSITION, OnPositionChange)
+ON_BN_CLICKED(CDlgMachineSetup::IDC_TOGGLE, OnToggle)
+ON_BN_CLICKED(CDlgMachineSetup::IDC_LIBRARY, OnLibrary)
+ON_BN_CLICKED(CDlgMachineSetup::IDC_SAVE_AS, OnSaveAs)
+ON_BN_CLICKED(CDlgMachineSetup::IDC_DELETE, OnDelete)
+END_MESSAGE_MAP()
+
+CDlgMachineSetup::CDlgMachineSetup(IMachineCatalogue& catalogue, CorvanCore::IPreferences& preferences,
+                                   const std::wstring& currentName, CWnd* parent)
+    : CDialogXPStyle(IDD, parent), m_preferences(preferences), m_currentName(currentName), m_catalogue(catalogue)
+{
+}
+
+CDlgMachineSetup::~CDlgMachineSetup() = default;
+
+BOOL CDlgMachineSetup::OnInitDialog()
+{
+    CDialogXPStyle::OnInitDialog();
+    const HWND window = GetSafeHwnd();
+    // One button closes: OK in Cancel's place, with the close text.
+    RECT cancel{};
+    const HWND cancelButton = ::GetDlgItem(window, IDCANCEL);
+    const HWND okButton = ::GetDlgItem(window, IDOK);
+    ::GetWindowRect(cancelButton, &cancel);
+    ::ScreenToClient(window, reinterpret_cast<POINT*>(&cancel.left));
+    ::ScreenToClient(window, reinterpret_cast<POINT*>(&cancel.right));
+    ::ShowWindow(cancelButton, SW_HIDE);
+    ::MoveWindow(okButton, cancel.left, cancel.top, cancel.right - cancel.left, cancel.bottom - cancel.top, TRUE);
+    ::SetWindowTextW(okButton, LoadText(kTextCloseButton).c_str());
+    for (int position = 1; position <= 10; ++position)
+        ::SendDlgItemMessageW(window, IDC_POSITION, CB_ADDSTRING, 0,
+                              reinterpret_cast<LPARAM>(std::to_wstring(position).c_str()));
+    m_folders = FoldersFromPreferences(m_preferences);
+    m_list = std::make_unique<MachineSetupList>(m_catalogue, m_folders, ActiveMachines());
+    m_list->Fill();
+    if (m_list->Lines().size() <= 1)
+        OnLibrary();
+    m_list->SelectByMachineName(m_currentName);
+    Fill();
+    return TRUE;
+}
+
+void CDlgMachineSetup::Fill()
+{
+    const HWND list = ::GetDlgItem(GetSafeHwnd(), IDC_MACHINES);
+    ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    for (const std::wstring& line : m_list->Lines())
+        ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    Show();
+}
+
+void CDlgMachineSetup::Show()
+{
+    const HWND window = GetSafeHwnd();
+    ::SendDlgItemMessageW(window, IDC_MACHINES, LB_SETCURSEL, static_cast<WPARAM>(m_list->SelectedLine()), 0);
+    ::SetDlgItemTextW(window, IDC_TOGGLE, m_list->ToggleCaption().c_str());
+    ::SendDlgItemMessageW(window, IDC_POSITION, CB_SETCURSEL, static_cast<WPARAM>(m_list->PositionIndex()), 0);
+    ::EnableWindow(::GetDlgItem(window, IDC_POSITION), m_list->PositionEnabled() ? TRUE : FALSE);
+    ::SetDlgItemTextW(window, IDC_NAME, m_list->NameText().c_str());
+    const BOOL selected = m_list->Current() != nullptr ? TRUE : FALSE;
+    for (const int id : {IDC_TOGGLE, IDC_SAVE_AS, IDC_DELETE})
+        ::EnableWindow(::GetDlgItem(window, id), selected);
+    // The properties dialog is not built yet.
+    ::EnableWindow(::GetDlgItem(window, IDC_PROPERTIES), FALSE);
+}
+
+void CDlgMachineSetup::OnSelectionChange()
+{
+    m_list->Select(static_cast<int>(::SendDlgItemMessageW(GetSafeHwnd(), IDC_MACHINES, LB_GETCURSEL, 0, 0)));
+    Show();
+}
+
+void CDlgMachineSetup::OnPositionChange()
+{
+    m_list->SetPositionIndex(static_cast<int>(::SendDlgItemMessageW(GetSafeHwnd(), IDC_POSITION, CB_GETCURSEL, 0, 0)));
+    Fill();
+}
+
+void CDlgMachineSetup::OnToggle()
+{
+    m_list->Toggle();
+    Fill();
+}
+
+void CDlgMachineSetup::OnLibrary()
+{
+    CDlgMachineLibrary library(m_preferences, m_list->Names(), this);
+    library.DoModal();
+    m_folders = FoldersFromPreferences(m_preferences);
+    m_list = std::make_unique<MachineSetupList>(m_catalogue, m_folders, ActiveMachines());
+    m_list->Fill();
+    Fill();
+}
+
+void CDlgMachineSetup::OnSaveAs()
+{
+    MachineInformation* entry = m_list->Current();
+    if (!entry || !entry->HasDefinition() || !entry->Definition())
+        return;
+    if (SaveMachineAs(m_folders, *entry->Definition(), entry->DisplayName())) {
+        m_list->Fill();
+        Fill();
+    }
+}
+
+void CDlgMachineSetup::OnDelete()
+{
+    const MachineInformation* entry = m_list->Current();
+    if (!entry || entry->IsNoMachine() || !entry->IsNotPrinter())
+        return;
+    DeleteMachine(m_folders, entry->DisplayName(), ActiveMachines());
+    m_list->Fill();
+    Fill();
+}
+
+void CDlgMachineSetup::OnOK()
+{
+    MachineInformation* entry = m_list ? m_list->Current() : nullptr;
+    if (entry && !entry->IsNoMachine() && entry->HasDefinition() && entry->Definition())
+        m_chosen = std::make_unique<MSAXMachine>(*entry->Definition());
+    EndDialog(IDOK);
+}
+
+// Escape closes as OK does.
+void CDlgMachineSetup::OnCancel() { OnOK(); }
+
+} // namespace machines_ui

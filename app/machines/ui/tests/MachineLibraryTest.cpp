@@ -1,0 +1,296 @@
+#include <filesystem>
+#include <map>
+
+#include "MachineUiTestSupport.h"
+#include "document/dialogs/SmallDialogs.h"
+#include "machines/ui/MachineFileUpdate.h"
+#include "machines/ui/MachineFileUpdateDialog.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+#include "machines/ui/MachineLibrary.h"
+#include "machines/ui/MachineLibraryDialog.h"
+#include "model/scene/core/IPreferences.h"
+#include "machines/ui/MachineSetup.h"
+#include "platform/win/files/Paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace machines_ui;
+using hvn::win::Prompter;
+using machines_ui_test::MachineUiTest;
+
+hvn::win::PromptStep Answer(int answer)
+{
+    hvn::win::PromptStep step;
+    step.answer = answer;
+    return step;
+}
+
+// Types the name into the text entry dialog and presses OK.
+hvn::win::PromptStep EnterName(const std::wstring& name)
+{
+    hvn::win::PromptStep step;
+    step.action = [name](HWND dialog) {
+        SetDlgItemTextW(dialog, CDlgTextEntry::IDC_VALUE, name.c_str());
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    return step;
+}
+
+class MachineLibrary : public MachineUiTest {
+protected:
+    std::wstring LibraryFile(const std::string& name) { return temp.WFile("library/" + name); }
+    std::string UserFile(const std::wstring& title) { return hvn::win::ToFsPath(MachineFilePath(folders, title)); }
+};
+
+TEST_F(MachineLibrary, TreeListsOnlyExactMmcfFilesOfTheFolderItself)
+{
+    WriteMachine(LibraryFile("Zeta.mmcf"), L"Zeta");
+    WriteMachine(LibraryFile("Alpha.mmcf"), L"Alpha");
+    WriteMachine(LibraryFile("Upper.MMCF"), L"Upper");
+    WriteMachine(LibraryFile("Other.mdf"), L"Other");
+    fs::create_directories(temp.File("library/Folder.mmcf"));
+    fs::create_directories(temp.File("library/Sub"));
+    WriteMachine(LibraryFile("Sub/Deep.mmcf"), L"Deep");
+    EXPECT_EQ(LibraryMachineTitles(folders.libraryFolder), (std::vector<std::wstring>{L"Alpha", L"Zeta"}));
+    EXPECT_TRUE(LibraryMachineTitles(temp.WFile("missing")).empty());
+}
+
+TEST_F(MachineLibrary, CopyAsksBeforeOverwritingAndClearsReadOnly)
+{
+    WriteMachine(LibraryFile("Press.mmcf"), L"Press");
+    fs::permissions(temp.File("library/Press.mmcf"), fs::perms::owner_write, fs::perm_options::remove);
+    std::vector<std::wstring> names{L"Old"};
+    ASSERT_EQ(CopyLibraryMachine(folders, L"Press", names), CopyResult::Copied);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Old", L"Press"}));
+    EXPECT_NE(fs::status(UserFile(L"Press")).permissions() & fs::perms::owner_write, fs::perms::none);
+    EXPECT_TRUE(PromptTexts().empty());
+
+    // No on the overwrite question leaves the list and the file alone.
+    temp.Write("user/Press.mdf", "mine");
+    names = {L"Old"};
+    Prompter::Script({IDNO});
+    EXPECT_EQ(CopyLibraryMachine(folders, L"Press", names), CopyResult::Refused);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Old"}));
+    EXPECT_EQ(temp.Read("user/Press.mdf"), "mine");
+    ASSERT_EQ(PromptTexts().size(), 1u);
+    EXPECT_NE(PromptTexts()[0].find(L"\n'" + MachineFilePath(folders, L"Press") + L"'"), std::wstring::npos);
+
+    Prompter::Script({IDYES});
+    EXPECT_EQ(CopyLibraryMachine(folders, L"Press", names), CopyResult::Copied);
+    EXPECT_NE(temp.Read("user/Press.mdf"), "mine");
+}
+
+TEST_F(MachineLibrary, FailedCopyTakesTheNameBackAndTellsSo)
+{
+    std::vector<std::wstring> names{L"Old"};
+    EXPECT_EQ(CopyLibraryMachine(folders, L"Missing", names), CopyResult::Failed);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Old"}));
+    ASSERT_EQ(PromptTexts().size(), 1u);
+    EXPECT_EQ(PromptTexts()[0], L"The machine could not be copied.");
+    // A title that would leave the user's folder writes nothing.
+    EXPECT_EQ(CopyLibraryMachine(folders, L"..", names), CopyResult::Refused);
+    EXPECT_EQ(names.size(), 1u);
+}
+
+TEST_F(MachineLibrary, ImportTellsUnreadableFilesAndGoesOn)
+{
+    temp.Write("broken.cfg", "not a configuration");
+    const std::vector<std::wstring> paths{temp.WFile("broken.cfg"), temp.WFile("absent.cfg")};
+    std::vector<std::wstring> names;
+    EXPECT_EQ(ImportConfigurationFiles(folders, paths, names), 0);
+    const auto texts = PromptTexts();
+    // The reader tells why, then the import which file.
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[1], L"This is not a machine configuration file." + paths[0]);
+    EXPECT_EQ(texts[3], L"This is not a machine configuration file." + paths[1]);
+    EXPECT_TRUE(names.empty());
+    EXPECT_TRUE(fs::is_empty(temp.File("user")));
+}
+
+TEST_F(MachineLibrary, SaveAsAsksAgainUntilTheNameMayBeWritten)
+{
+    WriteMachine(MachineFilePath(folders, L"Taken"), L"Taken");
+    MSAXMachine machine;
+    machine.SetComments(L"copied");
+    // A refused name is told and asked again; the overwrite question first Cancel, then OK.
+    Prompter::ScriptSteps({EnterName(L"a/b"), Answer(IDOK), EnterName(L"Taken"), Answer(IDCANCEL),
+                           EnterName(L"Taken"), Answer(IDOK)});
+    ASSERT_TRUE(SaveMachineAs(folders, machine, L"Source"));
+    MSAXMachine back;
+    ASSERT_TRUE(back.Load(MFileName(MachineFilePath(folders, L"Taken").c_str()), false));
+    EXPECT_EQ(back.GetComments(), L"copied");
+    EXPECT_EQ(back.GetName(), L"Taken");
+    EXPECT_FALSE(fs::exists(temp.File("user/a")));
+    EXPECT_EQ(Prompter::StepsLeft(), 0u);
+    // Cancelling the name entry writes nothing.
+    Prompter::ScriptSteps({Answer(IDCANCEL)});
+    EXPECT_FALSE(SaveMachineAs(folders, machine, L"Source"));
+}
+
+TEST_F(MachineLibrary, DeleteAsksAndDropsTheActiveName)
+{
+    WriteMachine(MachineFilePath(folders, L"Doomed"), L"Doomed");
+    ActiveMachineList active;
+    active.Add(L"Doomed");
+    Prompter::Script({IDNO, IDYES, IDYES});
+    EXPECT_FALSE(DeleteMachine(folders, L"Doomed", active));
+    EXPECT_TRUE(fs::exists(UserFile(L"Doomed")));
+    EXPECT_TRUE(DeleteMachine(folders, L"Doomed", active));
+    EXPECT_FALSE(fs::exists(UserFile(L"Doomed")));
+    EXPECT_FALSE(active.Contains(L"Doomed"));
+    EXPECT_FALSE(DeleteMachine(folders, L"Doomed", active));
+    const auto texts = PromptTexts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0], L"Delete the machine \"Doomed\"?");
+    EXPECT_EQ(texts[3], L"The machine file could not be deleted.");
+}
+
+// The two folder preferences, kept in a map.
+class FolderPreferences : public CorvanCore::IPreferences {
+public:
+    std::map<std::wstring, std::wstring> values;
+    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter, const std::wstring& name) const override
+    {
+        const auto it = values.find(name);
+        if (chapter != L"General/Working_Folders" || it == values.end())
+            return std::nullopt;
+        return it->second;
+    }
+    bool SetValue(const std::wstring& chapter, const std::wstring& name, const CorvanCore::PreferenceValue& value) override
+    {
+        if (chapter != L"General/Working_Folders" || !std::holds_alternative<std::wstring>(value))
+            return false;
+        values[name] = std::get<std::wstring>(value);
+        return true;
+    }
+};
+
+TEST_F(MachineLibrary, DialogCopiesTheSelectedLibraryMachine)
+{
+    WriteMachine(LibraryFile("Alpha.mmcf"), L"Alpha");
+    WriteMachine(LibraryFile("Beta.mmcf"), L"Beta");
+    FolderPreferences preferences;
+    preferences.values = {{L"machines_user_folder", folders.userFolder},
+                          {L"machines_library_folder", folders.libraryFolder}};
+    std::wstring destination;
+    std::vector<std::wstring> tree;
+    int listed = 0;
+    hvn::win::PromptStep step;
+    step.action = [&](HWND d) {
+        CTreeCtrl* library = static_cast<CTreeCtrl*>(CWnd::FromHandle(::GetDlgItem(d, CDlgMachineLibrary::IDC_LIBRARY)));
+        for (HTREEITEM item = library->GetRootItem(); item; item = library->GetNextSiblingItem(item))
+            tree.emplace_back(library->GetItemText(item).GetString());
+        library->SelectItem(library->GetNextSiblingItem(library->GetRootItem()));
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(CDlgMachineLibrary::IDC_COPY, BN_CLICKED), 0);
+        listed = static_cast<int>(::SendDlgItemMessageW(d, CDlgMachineLibrary::IDC_MACHINES, LB_GETCOUNT, 0, 0));
+        wchar_t text[512] = {};
+        ::GetDlgItemTextW(d, CDlgMachineLibrary::IDC_DESTINATION, text, 512);
+        destination = text;
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    Prompter::ScriptSteps({step});
+    CDlgMachineLibrary dialog(preferences, {L"Old"});
+    dialog.DoModal();
+    EXPECT_EQ(tree, (std::vector<std::wstring>{L"Alpha", L"Beta"}));
+    EXPECT_EQ(destination, folders.userFolder);
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(dialog.Names(), (std::vector<std::wstring>{L"Old", L"Beta"}));
+    EXPECT_TRUE(fs::exists(UserFile(L"Beta")));
+}
+
+class MachineUpdate : public MachineUiTest {};
+
+TEST_F(MachineUpdate, FolderTextsLoseTrailingBlanksTabsAndBackslashes)
+{
+    const struct {
+        const wchar_t* text;
+        const wchar_t* trimmed;
+    } cases[] = {{L"C:\\Machines\\ \t\\", L"C:\\Machines"}, {L"/a/b", L"/a/b"}, {L" \t\\", L""}, {L" a b ", L" a b"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TrimFolderText(c.text), c.trimmed) << c.text;
+}
+
+TEST_F(MachineUpdate, TreeIsRewrittenWithClassAndNamesFromTitles)
+{
+    fs::create_directories(temp.File("src/.hidden/deeper"));
+    fs::create_directories(temp.File("dst"));
+    WriteMachine(temp.WFile("src/Top.mmcf"), L"Inner name", L"Kyvern");
+    WriteMachine(temp.WFile("src/LOUD.MMCF"), L"x");
+    WriteMachine(temp.WFile("src/.hidden/deeper/Low.mmcf"), L"y");
+    temp.Write("src/readme.txt", "skip");
+    fs::create_directory_symlink(temp.File("src"), temp.File("src/loop"));
+
+    for (const auto& [keep, radio, cls] : {std::tuple{true, 1, L"Kyvern"}, std::tuple{false, 1, L"Zezedav Ozovuri"}}) {
+        MachineFileUpdate update{temp.WFile("src") + L"\\ ", temp.WFile("dst") + L"\t", keep, radio};
+        ASSERT_TRUE(RunMachineFileUpdate(update));
+        MSAXMachine top, low, loud;
+        ASSERT_TRUE(top.Load(MFileName(temp.WFile("dst/Top.mmcf").c_str()), false));
+        ASSERT_TRUE(low.Load(MFileName(temp.WFile("dst/.hidden/deeper/Low.mmcf").c_str()), false));
+        ASSERT_TRUE(loud.Load(MFileName(temp.WFile("dst/LOUD.MMCF").c_str()), false));
+        EXPECT_EQ(top.GetName(), L"Top");
+        EXPECT_EQ(low.GetName(), L"Low");
+        EXPECT_EQ(top.GetMachineClass(), cls);
+        if (!keep)
+            EXPECT_EQ(low.GetMachineClass(), L"Zezedav Ozovuri");
+    }
+    EXPECT_FALSE(fs::exists(temp.File("dst/readme.txt")));
+    EXPECT_FALSE(fs::exists(temp.File("dst/loop")));
+    EXPECT_TRUE(PromptTexts().empty());
+}
+
+TEST_F(MachineUpdate, WrongFoldersAreToldAndNothingIsWritten)
+{
+    fs::create_directories(temp.File("src/inside"));
+    WriteMachine(temp.WFile("src/A.mmcf"), L"A");
+    fs::create_directory_symlink(temp.File("src"), temp.File("link"));
+    const struct {
+        std::wstring source, destination, message;
+    } cases[] = {
+        {temp.WFile("nowhere"), temp.WFile("user"), L"Wrong source path"},
+        {temp.WFile("src"), temp.WFile("nowhere"), L"Wrong destination path"},
+        {temp.WFile("src"), temp.WFile("src/inside"), L"Wrong destination path"},
+        {temp.WFile("src"), temp.WFile("src"), L"Wrong destination path"},
+        {temp.WFile("link"), temp.WFile("user"), L"Wrong source path"},
+    };
+    for (const auto& c : cases) {
+        Prompter::ClearLog();
+        EXPECT_FALSE(RunMachineFileUpdate({c.source, c.destination, true, 0}));
+        EXPECT_EQ(PromptTexts(), std::vector<std::wstring>{c.message}) << c.source << " " << c.destination;
+    }
+    EXPECT_TRUE(fs::is_empty(temp.File("src/inside")));
+    EXPECT_TRUE(fs::is_empty(temp.File("user")));
+}
+
+TEST_F(MachineUpdate, DialogEnablesTheClassOnlyWhenNotKeptAndStaysOpenOnWrongPaths)
+{
+    fs::create_directories(temp.File("src"));
+    fs::create_directories(temp.File("dst"));
+    WriteMachine(temp.WFile("src/One.mmcf"), L"x");
+    std::vector<bool> radioEnabled;
+    hvn::win::PromptStep step;
+    step.action = [&](HWND d) {
+        radioEnabled.push_back(::IsWindowEnabled(::GetDlgItem(d, CDlgUpdateMMCF::IDC_CLASS_KYVERN)));
+        ::CheckDlgButton(d, CDlgUpdateMMCF::IDC_KEEP_CLASS, BST_UNCHECKED);
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(CDlgUpdateMMCF::IDC_KEEP_CLASS, BN_CLICKED), 0);
+        radioEnabled.push_back(::IsWindowEnabled(::GetDlgItem(d, CDlgUpdateMMCF::IDC_CLASS_KYVERN)));
+        ::CheckDlgButton(d, CDlgUpdateMMCF::IDC_CLASS_GENERAL, BST_UNCHECKED);
+        ::CheckDlgButton(d, CDlgUpdateMMCF::IDC_CLASS_KYVERN, BST_CHECKED);
+        ::SetDlgItemTextW(d, CDlgUpdateMMCF::IDC_SOURCE, temp.WFile("nowhere").c_str());
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); // stays open
+        ::SetDlgItemTextW(d, CDlgUpdateMMCF::IDC_SOURCE, (temp.WFile("src") + L"\\").c_str());
+        ::SetDlgItemTextW(d, CDlgUpdateMMCF::IDC_DESTINATION, temp.WFile("dst").c_str());
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    Prompter::ScriptSteps({step, Answer(IDOK)});
+    CDlgUpdateMMCF dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(radioEnabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(PromptTexts(), std::vector<std::wstring>{L"Wrong source path"});
+    MSAXMachine one;
+    ASSERT_TRUE(one.Load(MFileName(temp.WFile("dst/One.mmcf").c_str()), false));
+    EXPECT_EQ(one.GetMachineClass(), L"Kyvern");
+}
+
+} // namespace
