@@ -16,6 +16,10 @@
 #include "platform/win/window/Prompter.h"
 #include "slicing/properties/PersistentProperties.h"
 #include "ui/controlkit/QuestionDialogs.h"
+#include "guicontrols/lists/MCtrlReport.h"
+#include "platform/mfc/CWnd.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "ui/toolpages/AssemblyColumns.h"
 #include "ui/toolpages/AssemblyTreeItems.h"
 
 using CorvanCore::Part;
@@ -217,4 +221,101 @@ TEST_F(AssemblyTreeItemsTest, ComponentRenamesRefuseAnInvalidName)
     EXPECT_EQ(t.child->GetName(), L"Axle");
     EXPECT_EQ(Renames().size(), 1u);
     EXPECT_NE(before, L"Axle");
+}
+
+namespace {
+
+struct Columns {
+    AssembliesColumnDataID id;
+    AssembliesColumnDataVisibility visibility;
+    AssembliesColumnDataName name;
+    AssembliesColumnDataVolume volume;
+    AssembliesColumnDataSurface surface;
+    AssembliesColumnDataTrianglesNumber triangles;
+    AssembliesColumnDataShells shells;
+    std::vector<IAssembliesColumnData*> All() { return {&id, &visibility, &name, &volume, &surface, &triangles, &shells}; }
+};
+
+std::vector<std::wstring> Cells(Columns& columns, IAssemblyTreeItem& item)
+{
+    MCtrlReportRow row;
+    for (IAssembliesColumnData* c : columns.All())
+        c->FillCell(row, item);
+    std::vector<std::wstring> out;
+    for (unsigned k = 0; k < row.GetCellCount(); ++k)
+        out.push_back(k == 1 ? (row.GET_CELL(k)->GetFlag() ? L"on" : L"off") : row.GET_CELL(k)->GetText().C_STR());
+    return out;
+}
+
+} // namespace
+
+TEST_F(AssemblyTreeItemsTest, ColumnsAddTheirHeadersAndFillTheirCells)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 400, 300), nullptr, 0));
+    MCtrlReport report;
+    ASSERT_TRUE(report.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 380, 280), &parent, 3));
+    report.INIT(nullptr);
+    Columns columns;
+    for (IAssembliesColumnData* c : columns.All())
+        c->InsertColumn(report);
+    struct Header {
+        const wchar_t* text;
+        int format, width;
+        bool edit, flag;
+    };
+    const Header headers[] = {{L"ID", LVCFMT_LEFT, 25, false, false},      {L"Visible", LVCFMT_CENTER, 25, false, true},
+                              {L"Name", LVCFMT_LEFT, 105, true, false},    {L"Volume", LVCFMT_LEFT, 40, false, false},
+                              {L"Surface", LVCFMT_LEFT, 40, false, false}, {L"Triangles", LVCFMT_LEFT, 40, false, false},
+                              {L"Shells", LVCFMT_LEFT, 30, false, false}};
+    ASSERT_EQ(report.GetColumnDescriptorCount(), 7);
+    for (int k = 0; k < 7; ++k) {
+        const MCtrlReportColumn* column = report.GetColumn(k);
+        EXPECT_EQ(report.GetColumnIndexByName(headers[k].text), k);
+        EXPECT_EQ(column->GetFormat(), headers[k].format) << k;
+        EXPECT_EQ(report.GetColumnWidth(k), headers[k].width) << k;
+        EXPECT_EQ(column->IsEditEnabled(), headers[k].edit) << k;
+        EXPECT_EQ(column->IsFlagEnabled(), headers[k].flag) << k;
+    }
+    EXPECT_EQ(report.GetColumn(2)->GET_TYPE(), kAssemblyTreeColumnType);
+    EXPECT_EQ(report.GetColumn(1)->GetImageList(), &columns.visibility.GetImages());
+    EXPECT_EQ(columns.visibility.GetImages().GetImageCount(), 2);
+    EXPECT_EQ(report.GetColumn(1)->GET_IMAGE(true), 0);
+    EXPECT_EQ(report.GetColumn(1)->GET_IMAGE(false), 1);
+    report.DestroyWindow();
+    parent.DestroyWindow();
+
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
+    Tree t = MakeTree();
+    AssemblyTreeItemPart part(t.part);
+    part.SetNumber(7);
+    AssemblyTreeItemSubPart child(SubPartOf(t.part, {0}));
+    child.SetVisible(false);
+    EXPECT_EQ(Cells(columns, part), (std::vector<std::wstring>{L"7", L"on", L"asm", L"36", L"84", L"36", L"3"}));
+    EXPECT_EQ(Cells(columns, child), (std::vector<std::wstring>{L"", L"off", t.child->GetName(), L"8", L"24", L"12", L"1"}));
+    t.part->GetStl()->GetHybrid().SetStorageState(MStlStorageState::OnDisk);
+    EXPECT_EQ(Cells(columns, part).back(), L"n/a");
+    t.part->GetStl()->GetHybrid().SetStorageState(MStlStorageState::Standard);
+}
+
+TEST_F(AssemblyTreeItemsTest, VisibilityClicksTurnEachRowFromItsOwnState)
+{
+    Part* a = AddPart(L"a");
+    Part* b = AddPart(L"b");
+    b->SetVisible(false);
+    AssemblyTreeItemPart first(a), second(b);
+    AssembliesColumnDataVisibility visibility;
+    AssembliesColumnDataName name;
+    EXPECT_TRUE(visibility.IsClickable());
+    EXPECT_FALSE(name.IsClickable());
+    // The report reports one click per selected row.
+    EXPECT_TRUE(visibility.OnClick(first));
+    EXPECT_TRUE(visibility.OnClick(second));
+    EXPECT_FALSE(a->IsVisible());
+    EXPECT_TRUE(b->IsVisible());
+    // A double click in the name cell renames; a cancel changes nothing.
+    Prompter::ScriptSteps({{IDCANCEL, nullptr, {}}});
+    EXPECT_TRUE(name.IsDoubleClickable());
+    EXPECT_FALSE(name.OnDoubleClick(first));
+    EXPECT_FALSE(visibility.OnDoubleClick(first));
 }
