@@ -1,0 +1,190 @@
+// The part list's controller against a real model with the parts source: rebuilds, the
+// stable sorts, and the bulk actions as undoable steps with the notification proxy paused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../../document/tests/DocumentFixture.h"
+#include "../../../model/scene/tests/SceneTestSupport.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/parts/Part.h"
+#include "ui/toolpages/PartListController.h"
+
+using CorvanCore::Part;
+
+namespace {
+
+struct RecordingList : IPartListView {
+    uint32_t GetSortColumn() const override { return column; }
+    void SetSortColumn(uint32_t c) override { column = c; }
+    bool IsSortForward() const override { return forward; }
+    void SetSortForward(bool f) override { forward = f; }
+    void UpdateSortIndicator() override { ++indicators; }
+    bool IsInMouseClick() const override { return inClick; }
+    void SyncRows() override { ++syncs; }
+    void RefreshCells(int first, int last, uint32_t columns) override { refreshes.push_back({first, last, columns}); }
+    void ApplyRowOrder(const std::vector<int>& newIndex) override { orders.push_back(newIndex); }
+
+    struct Refresh {
+        int first, last;
+        uint32_t columns;
+        bool operator==(const Refresh&) const = default;
+    };
+    uint32_t column = PartListColumn::kName;
+    bool forward = false;
+    bool inClick = false;
+    int indicators = 0, syncs = 0;
+    std::vector<Refresh> refreshes;
+    std::vector<std::vector<int>> orders;
+};
+
+class PartListControllerTest : public doctest_support::DocumentTest {
+protected:
+    ~PartListControllerTest() override { ReleasePartListController(); }
+    Part* AddPart(const std::wstring& name, int32_t size = 10)
+    {
+        Part* part = scenetest::NewPart(name, size);
+        Db()->MoveItemToDataSet(Db()->GetMainDataSet(), part, false);
+        return part;
+    }
+    PartListController& Controller()
+    {
+        PartListController& c = GetPartListController(Db());
+        c.AttachList(&list);
+        return c;
+    }
+    std::vector<std::wstring> Names(PartListController& c)
+    {
+        std::vector<std::wstring> out;
+        for (const auto& row : c.GetRows())
+            out.push_back(row.source->GetName(row.item));
+        return out;
+    }
+
+    RecordingList list;
+};
+
+} // namespace
+
+TEST_F(PartListControllerTest, RebuildSelectsTheOnlyPartAndSortsNamesWithoutCase)
+{
+    Part* only = AddPart(L"only");
+    PartListController& c = Controller();
+    c.Rebuild();
+    EXPECT_TRUE(only->IsSelected());
+
+    AddPart(L"beta");
+    AddPart(L"Alpha");
+    AddPart(L"gamma");
+    only->SetSelected(false);
+    c.Rebuild();
+    EXPECT_EQ(Names(c), (std::vector<std::wstring>{L"Alpha", L"beta", L"gamma", L"only"}));
+    EXPECT_FALSE(only->IsSelected()); // more than one row: nothing is selected for the user
+    c.SyncAllLists();
+    EXPECT_EQ(list.syncs, 1);
+}
+
+TEST_F(PartListControllerTest, SortsAreStableInBothDirections)
+{
+    // Three pairs of equal sizes, added out of order.
+    AddPart(L"b1", 20);
+    AddPart(L"a1", 10);
+    AddPart(L"c1", 30);
+    AddPart(L"a2", 10);
+    AddPart(L"b2", 20);
+    PartListController& c = Controller();
+    c.Rebuild();
+    list.column = 0x800; // volume: the larger first when forward
+    for (int run = 0; run < 2; ++run) {
+        list.forward = true;
+        ASSERT_TRUE(c.SortList(&list));
+        EXPECT_EQ(Names(c), (std::vector<std::wstring>{L"c1", L"b1", L"b2", L"a1", L"a2"})) << run;
+        list.forward = false;
+        ASSERT_TRUE(c.SortList(&list));
+        EXPECT_EQ(Names(c), (std::vector<std::wstring>{L"a1", L"a2", L"b1", L"b2", L"c1"})) << run;
+    }
+    // The lists learn where each old row went.
+    list.orders.clear();
+    list.forward = true;
+    c.SortList(&list);
+    EXPECT_EQ(list.orders, (std::vector<std::vector<int>>{{3, 4, 1, 2, 0}}));
+    // No sort inside a click; a header click on the sort column turns the direction.
+    list.inClick = true;
+    EXPECT_FALSE(c.SortList(&list));
+    list.inClick = false;
+    c.OnHeaderClick(0x800, &list);
+    EXPECT_FALSE(list.forward);
+    EXPECT_EQ(list.indicators, 1);
+    EXPECT_EQ(Names(c).front(), L"a1");
+    c.OnHeaderClick(PartListColumn::kName, &list);
+    EXPECT_EQ(list.column, PartListColumn::kName);
+    EXPECT_FALSE(list.forward);
+}
+
+TEST_F(PartListControllerTest, BulkActionsChangeOnlyWhatNeedsItAndResumeTheProxy)
+{
+    Part* a = AddPart(L"a");
+    Part* b = AddPart(L"b");
+    Part* lone = AddPart(L"lone");
+    CorvanCore::Group::Create({a, b});
+    PartListController& c = Controller();
+    c.Rebuild();
+    MNotifier* proxy = Db()->GetNotificationProxy();
+    proxy->SetEnabled(true);
+    const std::vector<RecordingList::Refresh> all = {{0, 2, PartListColumn::kSelectionColumns}};
+
+    EXPECT_TRUE(c.SelectAll());
+    EXPECT_TRUE(a->IsSelected() && b->IsSelected() && lone->IsSelected());
+    EXPECT_EQ(list.refreshes, all);
+    list.refreshes.clear();
+    EXPECT_FALSE(c.SelectAll());
+    EXPECT_TRUE(list.refreshes.empty());
+
+    // The group turns over once, through its first member.
+    lone->SetSelected(false);
+    EXPECT_TRUE(c.InvertSelection());
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_FALSE(b->IsSelected());
+    EXPECT_TRUE(lone->IsSelected());
+    EXPECT_EQ(list.refreshes, all);
+
+    list.refreshes.clear();
+    EXPECT_TRUE(c.HideUnselected());
+    EXPECT_FALSE(a->IsVisible());
+    EXPECT_TRUE(lone->IsVisible());
+    EXPECT_EQ(list.refreshes, (std::vector<RecordingList::Refresh>{{0, 2, PartListColumn::kVisibilityColumns}}));
+    EXPECT_FALSE(c.HideUnselected());
+    EXPECT_TRUE(c.ShowAll());
+    EXPECT_TRUE(a->IsVisible() && b->IsVisible());
+    EXPECT_TRUE(proxy->IsEnabled());
+    // The step undoes.
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_FALSE(a->IsVisible());
+    EXPECT_TRUE(c.ShowAll());
+    EXPECT_FALSE(c.ShowAll());
+}
+
+TEST_F(PartListControllerTest, SelectAllIsUndoable)
+{
+    Part* a = AddPart(L"a");
+    AddPart(L"b");
+    PartListController& c = Controller();
+    c.Rebuild();
+    ASSERT_TRUE(c.SelectAll());
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_FALSE(a->IsSelected());
+}
+
+TEST_F(PartListControllerTest, PartsInListOrderAppendWithTheirRowIndices)
+{
+    AddPart(L"b");
+    Part* a = AddPart(L"a");
+    Controller().Rebuild();
+    std::vector<Part*> parts{nullptr};
+    std::vector<int> indices{-1};
+    CollectPartsInPartListOrder(parts, indices);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[1], a);
+    EXPECT_EQ(indices, (std::vector<int>{-1, 0, 1}));
+}
