@@ -8,7 +8,13 @@
 
 #include "document/DocumentHooks.h"
 #include "model/scene/core/Application.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartCleanupOperations.h"
+#include "model/operations/undo/LogUtilities.h"
 #include "model/operations/undo/UndoableAction.h"
+#include "platform/win/Format.h"
+#include "render/RenderFactory.h"
+#include "render/soft/RenderSoft.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "ui/toolpages/PartListEvents.h"
@@ -129,6 +135,19 @@ private:
     MNotifier* m_proxy;
 };
 
+bool IsSoftwareRenderer()
+{
+    IIVRenderFactoryStub* stub = GetCurrentRenderFactoryStub();
+    return stub && dynamic_cast<IVRenderSoft*>(stub->GetRender());
+}
+
+// A colour as the log shows it: alpha, blue, green, red from high to low byte.
+uint32_t PackAbgr(float r, float g, float b, float a)
+{
+    const auto channel = [](float v) { return uint32_t(int32_t(v * 255.0f)) & 0xFF; };
+    return channel(a) << 24 | channel(b) << 16 | channel(g) << 8 | channel(r);
+}
+
 std::unique_ptr<PartListController>& Holder()
 {
     static std::unique_ptr<PartListController> controller;
@@ -192,6 +211,11 @@ void PartListController::Rebuild()
 
 void PartListController::ResortList(IPartListView* list)
 {
+    // The software renderer draws nothing transparent, so that column cannot order rows.
+    if (list->GetSortColumn() == PartListColumn::kTransparent && IsSoftwareRenderer()) {
+        list->SetSortColumn(PartListColumn::kName);
+        list->UpdateSortIndicator();
+    }
     SortBy(list->IsSortForward(), list->GetSortColumn());
     if (m_rows.size() != 1)
         return;
@@ -269,6 +293,93 @@ std::vector<int> PartListController::SortOrder(bool forward, uint32_t column)
         sorted.push_back(m_rows[size_t(i)]);
     m_rows = std::move(sorted);
     return order;
+}
+
+bool PartListController::SetRowSelectedByCheck(int row, bool checked)
+{
+    const Row& r = m_rows.at(size_t(row));
+    // The step must see the state before the change to undo it.
+    CorvanCore::UndoableActionScope action(kSelectionKind);
+    uint32_t marks = 0;
+    if (checked && r.source->SetVisible(r.item, true))
+        marks |= PartListColumn::kVisible | PartListColumn::kShading;
+    if (r.source->SetSelected(r.item, checked))
+        marks |= PartListColumn::kSelected;
+    if (!marks)
+        return false;
+    RefreshRows(row, row, marks);
+    return true;
+}
+
+bool PartListController::SetRowVisible(int row, bool visible)
+{
+    const Row& r = m_rows.at(size_t(row));
+    CorvanCore::UndoableActionScope action(kVisibilityKind);
+    uint32_t marks = 0;
+    if (r.source->SetVisible(r.item, visible))
+        marks |= PartListColumn::kVisibilityColumns;
+    if (!visible)
+        marks |= PartListColumn::kSelected;
+    if (marks)
+        RefreshRows(row, row, marks);
+    return marks != 0;
+}
+
+bool PartListController::SetRowShading(int row, int mode)
+{
+    const Row& r = m_rows.at(size_t(row));
+    CorvanCore::UndoableActionScope action(kVisibilityKind);
+    bool changed = r.source->SetVisible(r.item, true);
+    changed |= r.source->SetShadingMode(r.item, mode);
+    if (changed)
+        RefreshRows(row, row, PartListColumn::kVisibilityColumns);
+    return changed;
+}
+
+bool PartListController::RenameRow(const std::wstring& name, int row)
+{
+    const Row& r = m_rows.at(size_t(row));
+    if (!r.source->SetName(r.item, name))
+        return false;
+    RefreshRows(row, row, PartListColumn::kName);
+    return true;
+}
+
+bool PartListController::SetRowMaterial(int row, const MMaterial& material)
+{
+    const Row& r = m_rows.at(size_t(row));
+    if (auto* part = dynamic_cast<CorvanCore::Part*>(r.item); part && dynamic_cast<PartListParts*>(r.source)) {
+        m_pendingMaterials[part] = material;
+        return false;
+    }
+    float c[4][4];
+    material.GetAmbient(c[0][0], c[0][1], c[0][2], c[0][3]);
+    material.GetDiffuse(c[1][0], c[1][1], c[1][2], c[1][3]);
+    material.GetSpecular(c[2][0], c[2][1], c[2][2], c[2][3]);
+    material.GetEmissive(c[3][0], c[3][1], c[3][2], c[3][3]);
+    uint32_t packed[4];
+    for (int k = 0; k < 4; ++k)
+        packed[k] = PackAbgr(c[k][0], c[k][1], c[k][2], c[k][3]);
+    const std::wstring name = r.source->GetName(r.item);
+    CorvanCore::LogUtilities::LogParameters(hvn::win::FormatW(
+        L"Applying material: ambient - %08X, diffuse - %08X, specular - %08X, shininess - %f, emissive - %08X to "
+        L"the \"%s\" data item",
+        packed[0], packed[1], packed[2], double(material.GetShininess()), packed[3], name.c_str()));
+    if (!r.source->SetMaterial(r.item, material))
+        return false;
+    RefreshRows(row, row, PartListColumn::kColour);
+    return true;
+}
+
+bool PartListController::CommitPendingMaterials()
+{
+    if (m_pendingMaterials.empty())
+        return false;
+    auto* operation = new OperationPartMaterial();
+    operation->GetParameters().materials = std::move(m_pendingMaterials);
+    m_pendingMaterials.clear();
+    std::unique_ptr<CorvanCore::IOperation> owned(operation);
+    return ExecuteOperation(owned);
 }
 
 bool PartListController::SelectAll()

@@ -4,7 +4,9 @@
 // the attached lists in step and carries out the bulk actions as undoable steps. User
 // interface thread only.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ui/toolpages/PartListSource.h"
@@ -74,6 +76,18 @@ public:
     // Equal rows keep their order in both directions.
     void SortBy(bool forward, uint32_t column);
 
+    // Per-row edits; true when the row changed.
+    bool SetRowSelectedByCheck(int row, bool checked);
+    // Hiding always reports a change: the selection column may change with it.
+    bool SetRowVisible(int row, bool visible);
+    bool SetRowShading(int row, int mode);
+    bool RenameRow(const std::wstring& name, int row);
+    // A part row's material waits for CommitPendingMaterials (false); any other row's
+    // applies at once.
+    bool SetRowMaterial(int row, const MMaterial& material);
+    // The pending materials as one undoable operation; false when none is pending.
+    bool CommitPendingMaterials();
+
     bool SelectAll();
     bool InvertSelection();
     bool HideUnselected();
@@ -94,6 +108,7 @@ private:
     std::vector<IPartListView*> m_lists;
     std::vector<Row> m_rows;
     bool m_rebuilding = false;
+    std::map<CorvanCore::Part*, MMaterial> m_pendingMaterials;
 };
 
 // The controller of the process, made with the database on the first call.

@@ -7,6 +7,7 @@
 
 #include "../../../document/tests/DocumentFixture.h"
 #include "../../../model/scene/tests/SceneTestSupport.h"
+#include "base/tests/LogCapture.h"
 #include "model/scene/items/Group.h"
 #include "model/scene/parts/Part.h"
 #include "ui/toolpages/PartListController.h"
@@ -187,4 +188,127 @@ TEST_F(PartListControllerTest, PartsInListOrderAppendWithTheirRowIndices)
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(parts[1], a);
     EXPECT_EQ(indices, (std::vector<int>{-1, 0, 1}));
+}
+
+namespace {
+
+// Rows that are no parts, as the slice viewer's imported stacks are.
+struct OtherRows : PartListSource {
+    void CollectRows(std::vector<Item*>& rows, const CorvanCore::DataSet*) override { rows.push_back(&thing); }
+    bool SetVisible(Item*, bool) override { return false; }
+    bool IsVisible(Item*) override { return true; }
+    bool SetShadingMode(Item*, int) override { return false; }
+    int GetShadingMode(Item*) override { return 1; }
+    bool UpdateItemState(Item*) override { return false; }
+    bool SetTransparent(Item*, bool) override { return false; }
+    bool IsTransparent(Item*) override { return false; }
+    bool SetSelected(Item*, bool) override { return false; }
+    bool IsSelected(Item*) override { return false; }
+    bool SetMaterial(Item*, const MMaterial& m) override
+    {
+        applied.push_back(m);
+        return true;
+    }
+    MMaterial GetMaterial(Item*) override { return {}; }
+    bool SetName(Item*, const std::wstring&) override { return false; }
+    std::wstring GetName(Item*) override { return L"stack"; }
+    std::wstring GetFullPath(Item*) override { return {}; }
+    bool IsNameValid(Item*, const std::wstring&) override { return true; }
+    double GetSurfaceArea(Item*) override { return 0; }
+    double GetVolume(Item*) override { return 0; }
+    double GetPlacementVolume(Item*) override { return 0; }
+    uint32_t GetTriangleCount(Item*) override { return 0; }
+    uint32_t GetVisibleTriangleCount(Item*) override { return 0; }
+    uint32_t GetPointCount(Item*) override { return 0; }
+    uint32_t GetBadEdgeCount(Item*) override { return 0; }
+    uint32_t GetBadContourCount(Item*) override { return 0; }
+    uint32_t GetShellCount(Item*) override { return 0; }
+    void SetWireframeAngle(Item*, float) override {}
+    float GetWireframeAngle(Item*) override { return 0; }
+    int GetCopyCount(Item*) override { return 1; }
+    std::wstring GetMainPartName(Item*) override { return {}; }
+    bool SetMemoryState(Item*, int) override { return false; }
+    int GetMemoryState(Item*) override { return 0; }
+    bool SetSupportFlag(Item*, bool) override { return false; }
+    bool IsSupport(Item*) override { return false; }
+    bool SetSolidFlag(Item*, bool) override { return false; }
+    bool IsSolid(Item*) override { return false; }
+    bool IsSavedToOriginalFile(Item*) override { return false; }
+
+    scenetest::Untracked thing;
+    std::vector<MMaterial> applied;
+};
+
+MMaterial Diffuse(float r, float g, float b)
+{
+    MMaterial m;
+    m.SetDiffuse(r, g, b, 0.0f);
+    return m;
+}
+
+} // namespace
+
+TEST_F(PartListControllerTest, PartColoursWaitForOneOperationAndOtherRowsApplyAtOnce)
+{
+    std::vector<Part*> parts;
+    for (const wchar_t* name : {L"a", L"b", L"c", L"d", L"e"})
+        parts.push_back(AddPart(name));
+    std::vector<DWORD> before;
+    for (Part* p : parts)
+        before.push_back(PartListParts().GetMaterial(p).GetDiffuse());
+    PartListController& c = Controller();
+    auto others = std::make_shared<OtherRows>();
+    c.AddSource(others);
+    ASSERT_EQ(c.GetRows().size(), 6u);
+
+    const MMaterial red = Diffuse(1, 0, 0);
+    for (int row = 0; row < 5; ++row)
+        EXPECT_FALSE(c.SetRowMaterial(row, red)) << row;
+    EXPECT_NE(PartListParts().GetMaterial(parts[0]).GetDiffuse() & 0xFFFFFFu, 0xFFu);
+    ASSERT_TRUE(c.CommitPendingMaterials());
+    for (Part* p : parts)
+        EXPECT_EQ(PartListParts().GetMaterial(p).GetDiffuse() & 0xFFFFFFu, 0xFFu);
+    EXPECT_FALSE(c.CommitPendingMaterials());
+    ASSERT_TRUE(manager.Undo()); // one step for all five
+    for (size_t k = 0; k < parts.size(); ++k)
+        EXPECT_EQ(PartListParts().GetMaterial(parts[k]).GetDiffuse(), before[k]);
+
+    testlog::Capture log("Log");
+    MMaterial m;
+    m.SetAmbient(0.5f, 0.5f, 0.5f, 1.0f);
+    m.SetDiffuse(1.0f, 0.5f, 0.0f, 0.0f);
+    m.SetSpecular(0.5f, 0.5f, 0.5f, 1.0f, 20.0f);
+    m.SetEmissive(0.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_TRUE(c.SetRowMaterial(5, m));
+    ASSERT_EQ(others->applied.size(), 1u);
+    bool logged = false;
+    for (const testlog::Event& e : log.Events())
+        logged |= e.message.find("Applying material: ambient - FF7F7F7F, diffuse - 00007FFF, specular - FF7F7F7F, "
+                                 "shininess - 20.000000, emissive - FF000000 to the \"stack\" data item") !=
+                  std::string::npos;
+    EXPECT_TRUE(logged);
+    c.RemoveSource(others);
+}
+
+TEST_F(PartListControllerTest, RowEditsMarkTheColumnsTheyChange)
+{
+    Part* a = AddPart(L"a");
+    AddPart(L"b");
+    PartListController& c = Controller();
+    c.Rebuild();
+    a->SetVisible(false);
+    // Checking a hidden part's selection shows it.
+    EXPECT_TRUE(c.SetRowSelectedByCheck(0, true));
+    EXPECT_TRUE(a->IsVisible() && a->IsSelected());
+    EXPECT_EQ(list.refreshes.back().columns, 0xEu);
+    EXPECT_FALSE(c.SetRowSelectedByCheck(0, true));
+    // Hiding reports a change even when the part is hidden already.
+    EXPECT_TRUE(c.SetRowVisible(0, false));
+    EXPECT_TRUE(c.SetRowVisible(0, false));
+    EXPECT_EQ(list.refreshes.back().columns, 0x2u);
+    EXPECT_TRUE(c.SetRowVisible(0, true));
+    EXPECT_FALSE(c.SetRowVisible(0, true));
+    EXPECT_TRUE(c.RenameRow(L"z", 0));
+    EXPECT_EQ(a->GetName(), L"z");
+    EXPECT_EQ(list.refreshes.back().columns, PartListColumn::kName);
 }
