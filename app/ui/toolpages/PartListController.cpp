@@ -14,7 +14,6 @@
 #include "model/operations/undo/UndoableAction.h"
 #include "platform/win/Format.h"
 #include "render/RenderFactory.h"
-#include "render/soft/RenderSoft.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "ui/toolpages/PartListEvents.h"
@@ -135,12 +134,6 @@ private:
     MNotifier* m_proxy;
 };
 
-bool IsSoftwareRenderer()
-{
-    IIVRenderFactoryStub* stub = GetCurrentRenderFactoryStub();
-    return stub && dynamic_cast<IVRenderSoft*>(stub->GetRender());
-}
-
 // A colour as the log shows it: alpha, blue, green, red from high to low byte.
 uint32_t PackAbgr(float r, float g, float b, float a)
 {
@@ -212,7 +205,7 @@ void PartListController::Rebuild()
 void PartListController::ResortList(IPartListView* list)
 {
     // The software renderer draws nothing transparent, so that column cannot order rows.
-    if (list->GetSortColumn() == PartListColumn::kTransparent && IsSoftwareRenderer()) {
+    if (list->GetSortColumn() == PartListColumn::kTransparent && IsSoftwareRenderBackEnd()) {
         list->SetSortColumn(PartListColumn::kName);
         list->UpdateSortIndicator();
     }

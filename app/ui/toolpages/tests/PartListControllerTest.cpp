@@ -10,6 +10,8 @@
 #include "base/tests/LogCapture.h"
 #include "model/scene/items/Group.h"
 #include "model/scene/parts/Part.h"
+#include "render/Render.h"
+#include "render/RenderFactory.h"
 #include "ui/toolpages/PartListController.h"
 
 using CorvanCore::Part;
@@ -311,4 +313,20 @@ TEST_F(PartListControllerTest, RowEditsMarkTheColumnsTheyChange)
     EXPECT_TRUE(c.RenameRow(L"z", 0));
     EXPECT_EQ(a->GetName(), L"z");
     EXPECT_EQ(list.refreshes.back().columns, PartListColumn::kName);
+}
+
+TEST_F(PartListControllerTest, TheTransparencySortGivesWayToNamesOnTheSoftwareRenderer)
+{
+    AddPart(L"b");
+    AddPart(L"a");
+    PartListController& c = Controller();
+    list.column = PartListColumn::kTransparent;
+    c.Rebuild();
+    EXPECT_EQ(list.column, PartListColumn::kTransparent);
+    ASSERT_NE(SelectRenderBackEnd(kRenderSoftware), nullptr);
+    c.Rebuild();
+    ShutdownRenderBackEnd();
+    EXPECT_EQ(list.column, PartListColumn::kName);
+    EXPECT_EQ(list.indicators, 1);
+    EXPECT_EQ(Names(c), (std::vector<std::wstring>{L"a", L"b"}));
 }
