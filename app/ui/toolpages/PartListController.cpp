@@ -7,6 +7,10 @@
 #include <string_view>
 
 #include "document/DocumentHooks.h"
+#include "document/legacy/model/LegacyPreferences.h"
+#include "guicontrols/drawing/MColor.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "model/scene/core/OperationContract.h"
 #include "model/scene/core/Application.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartCleanupOperations.h"
@@ -439,6 +443,52 @@ bool PartListController::ShowAll()
     if (changed)
         RefreshAll(PartListColumn::kVisibilityColumns);
     return changed;
+}
+
+bool PartListController::AssignRandomColours()
+{
+    std::vector<CorvanCore::IDataItem*> items;
+    items.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        items.push_back(row.item);
+    CorvanCore::OperationContract contract;
+    CorvanCore::CreateOperationContract(contract);
+    if (!CorvanCore::ValidateOperationContract(contract, items))
+        return false;
+
+    constexpr const wchar_t* kChapter = L"CorvanLite/Preferences_Kyvern";
+    const uint32_t glossy = ColorToColorref(Old::PreferenceColour(kChapter, L"color_sq_glossy"));
+    const uint32_t matte = ColorToColorref(Old::PreferenceColour(kChapter, L"color_sq_matte"));
+    CorvanCore::UndoableActionScope action(kColourKind);
+    bool applied = false, visibleChanged = false;
+    {
+        ProxyPause pause(m_database);
+        for (const Row& row : m_rows) {
+            MStlColor colour = 0;
+            do {
+                MakeRandomPartColor(colour);
+                colour &= 0xFFFFFFu;
+            } while (colour == glossy || colour == matte);
+            MMaterial material;
+            material.SetAmbient(0.5f, 0.5f, 0.5f, 1.0f);
+            material.SetDiffuse(float(colour & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
+                                float((colour >> 16) & 0xFF) / 255.0f, 0.0f);
+            material.SetSpecular(0.5f, 0.5f, 0.5f, 1.0f, 20.0f);
+            material.SetEmissive(0.0f, 0.0f, 0.0f, 1.0f);
+            if (row.source->SetMaterial(row.item, material)) {
+                applied = true;
+                visibleChanged |= row.source->IsVisible(row.item);
+            }
+        }
+    }
+    if (applied && !m_rows.empty()) {
+        for (IPartListView* list : m_lists)
+            list->RefreshCells(0, int(m_rows.size()) - 1, PartListColumn::kColour);
+        for (IPartListView* list : std::vector<IPartListView*>(m_lists))
+            if (list->GetSortColumn() == PartListColumn::kColour)
+                SortList(list);
+    }
+    return visibleChanged;
 }
 
 PartListController& GetPartListController(CorvanCore::Database* database)

@@ -59,6 +59,7 @@ public:
     // The undoable action kinds of the bulk actions.
     static constexpr int32_t kSelectionKind = 34;
     static constexpr int32_t kVisibilityKind = 141;
+    static constexpr int32_t kColourKind = 143;
 
     explicit PartListController(CorvanCore::Database* database);
 
@@ -92,6 +93,9 @@ public:
     bool InvertSelection();
     bool HideUnselected();
     bool ShowAll();
+    // A random colour per row, never one of the two model colours of the preferences; true
+    // when a visible item got a new colour.
+    bool AssignRandomColours();
 
     const std::vector<Row>& GetRows() const { return m_rows; }
     CorvanCore::Database* GetDatabase() const { return m_database; }

@@ -7,7 +7,9 @@
 
 #include "../../../document/tests/DocumentFixture.h"
 #include "../../../model/scene/tests/SceneTestSupport.h"
+#include "../../../model/scene/tests/SaxTestSupport.h"
 #include "base/tests/LogCapture.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 #include "model/scene/items/Group.h"
 #include "model/scene/parts/Part.h"
 #include "render/Render.h"
@@ -329,4 +331,36 @@ TEST_F(PartListControllerTest, TheTransparencySortGivesWayToNamesOnTheSoftwareRe
     EXPECT_EQ(list.column, PartListColumn::kName);
     EXPECT_EQ(list.indicators, 1);
     EXPECT_EQ(Names(c), (std::vector<std::wstring>{L"a", L"b"}));
+}
+
+TEST_F(PartListControllerTest, RandomColoursSkipTheModelColoursOfThePreferences)
+{
+    Part* part = AddPart(L"p");
+    PartListController& c = Controller();
+    c.Rebuild();
+    // The first two draws after the seed are the preferences' colours; the third is used.
+    const auto draw = [] {
+        MStlColor colour = 0;
+        MakeRandomPartColor(colour);
+        return colour & 0xFFFFFFu;
+    };
+    SeedPartColorRandom(7);
+    const MStlColor first = draw(), second = draw(), third = draw();
+    ASSERT_NE(first, second);
+    const auto asColour = [](MStlColor c) {
+        return MColor(float(c & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f, float((c >> 16) & 0xFF) / 255.0f, 1.0f);
+    };
+    saxtest::MapPreferences prefs;
+    prefs.values[L"CorvanLite/Preferences_Kyvern|color_sq_glossy"] = asColour(first);
+    prefs.values[L"CorvanLite/Preferences_Kyvern|color_sq_matte"] = asColour(second);
+    SeedPartColorRandom(7);
+    list.refreshes.clear();
+    EXPECT_TRUE(c.AssignRandomColours());
+    EXPECT_EQ(PartListParts().GetMaterial(part).GetDiffuse() & 0xFFFFFFu, third);
+    EXPECT_EQ(list.refreshes, (std::vector<RecordingList::Refresh>{{0, 0, PartListColumn::kColour}}));
+    // A hidden part takes a colour but the views need no redraw.
+    part->SetVisible(false);
+    EXPECT_FALSE(c.AssignRandomColours());
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_EQ(PartListParts().GetMaterial(part).GetDiffuse() & 0xFFFFFFu, third);
 }
