@@ -224,6 +224,13 @@ void PartListController::ResortList(IPartListView* list)
         DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
 }
 
+void PartListController::OnUnitsChanged()
+{
+    Rebuild();
+    SyncAllLists();
+    RefreshAll(PartListColumn::kAreasAndVolumes);
+}
+
 void PartListController::SyncAllLists()
 {
     for (IPartListView* list : m_lists)

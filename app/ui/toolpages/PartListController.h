@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/MUserUnit.h"
 #include "ui/toolpages/PartListSource.h"
 
 namespace CorvanCore {
@@ -49,7 +50,9 @@ constexpr uint32_t kSelectionColumns = 0x4E;
 constexpr uint32_t kVisibilityColumns = 0xC;
 } // namespace PartListColumn
 
-class PartListController {
+// Registered with the user unit for its life: a change of unit rebuilds the rows and
+// refreshes the area and volume cells.
+class PartListController : public IUserUnitDependent {
 public:
     struct Row {
         PartListSource::Item* item = nullptr;
@@ -69,6 +72,8 @@ public:
     void DetachList(IPartListView* list);
 
     void Rebuild();
+    void OnUserUnitChanged() override { OnUnitsChanged(); }
+    void OnUnitsChanged();
     void SyncAllLists();
     // Rows first to last (inclusive); lists sorted by one of the columns sort again.
     void RefreshRows(int first, int last, uint32_t columns);

@@ -88,6 +88,14 @@ TEST_F(PartListControllerTest, RebuildSelectsTheOnlyPartAndSortsNamesWithoutCase
     EXPECT_FALSE(only->IsSelected()); // more than one row: nothing is selected for the user
     c.SyncAllLists();
     EXPECT_EQ(list.syncs, 1);
+    // A change of the user unit resyncs and refreshes the area and volume cells.
+    MUserUnit& unit = MUserUnit::GetInstance();
+    const auto kept = unit.GetUnit();
+    unit.SetUnit(kept == MUserUnit::UNIT_MM ? MUserUnit::UNIT_INCH : MUserUnit::UNIT_MM);
+    unit.SetUnit(kept);
+    EXPECT_GE(list.syncs, 2);
+    ASSERT_FALSE(list.refreshes.empty());
+    EXPECT_EQ(list.refreshes.back(), (RecordingList::Refresh{0, 3, PartListColumn::kAreasAndVolumes}));
 }
 
 TEST_F(PartListControllerTest, SortsAreStableInBothDirections)
