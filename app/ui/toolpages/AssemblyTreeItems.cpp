@@ -11,27 +11,13 @@
 #include "model/projectmodel/Assembly.h"
 #include "model/scene/items/SubPart.h"
 #include "model/scene/parts/Part.h"
-#include "ui/toolpages/ToolPageResources.h"
+#include "ui/toolpages/RenameWithDialog.h"
 
 namespace {
 
 constexpr int32_t kUserUnit = 1;
 // The notification that the part names changed.
 constexpr int32_t kNamesChanged = 25;
-
-// Asks for the new name; false when the user cancels or keeps the name.
-bool AskNewName(const std::wstring& current, IRenameValidator& validator, std::wstring& name)
-{
-    CString pattern;
-    pattern.LoadString(ToolPageResources::kRenameCaption);
-    CString caption;
-    caption.Format(pattern, current.c_str());
-    CDlgRename dialog(caption.GetString(), current, &validator);
-    if (dialog.DoModal() != IDOK || dialog.m_name == current)
-        return false;
-    name = dialog.m_name;
-    return true;
-}
 
 void AnnounceRename()
 {

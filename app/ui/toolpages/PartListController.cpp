@@ -20,7 +20,9 @@
 #include "render/RenderFactory.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "ui/controlkit/QuestionDialogs.h"
 #include "ui/toolpages/PartListEvents.h"
+#include "ui/toolpages/RenameWithDialog.h"
 
 namespace {
 
@@ -338,6 +340,38 @@ bool PartListController::SetRowShading(int row, int mode)
     if (changed)
         RefreshRows(row, row, PartListColumn::kVisibilityColumns);
     return changed;
+}
+
+namespace {
+
+// Reads the row at the time of each check: the rows may be rebuilt while the dialog is up.
+class RowNameValidator : public IRenameValidator {
+public:
+    RowNameValidator(PartListController& controller, int row) : m_controller(controller), m_row(row) {}
+    bool IsValidName(const std::wstring& name) override
+    {
+        const auto& rows = m_controller.GetRows();
+        if (m_row < 0 || size_t(m_row) >= rows.size())
+            return false;
+        const PartListController::Row& r = rows[size_t(m_row)];
+        return r.source->IsNameValid(r.item, name);
+    }
+
+private:
+    PartListController& m_controller;
+    int m_row;
+};
+
+} // namespace
+
+void PartListController::RenameRowWithDialog(int row)
+{
+    const Row& r = m_rows.at(size_t(row));
+    RowNameValidator validator(*this, row);
+    std::wstring name;
+    const std::wstring current = r.source->GetName(r.item);
+    if (AskNewName(current, validator, name) && size_t(row) < m_rows.size())
+        RenameRow(name, row);
 }
 
 bool PartListController::RenameRow(const std::wstring& name, int row)

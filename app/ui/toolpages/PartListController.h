@@ -87,6 +87,8 @@ public:
     // Hiding always reports a change: the selection column may change with it.
     bool SetRowVisible(int row, bool visible);
     bool SetRowShading(int row, int mode);
+    // The rename dialog over the row's name; the row's source judges each proposal.
+    void RenameRowWithDialog(int row);
     bool RenameRow(const std::wstring& name, int row);
     // A part row's material waits for CommitPendingMaterials (false); any other row's
     // applies at once.

@@ -14,6 +14,8 @@
 #include "model/scene/parts/Part.h"
 #include "render/Render.h"
 #include "render/RenderFactory.h"
+#include "platform/win/window/Prompter.h"
+#include "ui/controlkit/QuestionDialogs.h"
 #include "ui/toolpages/PartListController.h"
 
 using CorvanCore::Part;
@@ -323,6 +325,19 @@ TEST_F(PartListControllerTest, RowEditsMarkTheColumnsTheyChange)
     EXPECT_TRUE(c.RenameRow(L"z", 0));
     EXPECT_EQ(a->GetName(), L"z");
     EXPECT_EQ(list.refreshes.back().columns, PartListColumn::kName);
+
+    // The dialog stays open on another part's name and renames on a free one.
+    const auto type = [](const wchar_t* text) {
+        std::wstring t = text;
+        return hvn::win::PromptStep{
+            0, [t](HWND d) { ::SetWindowTextW(::GetDlgItem(d, questiondialogs::kNameEdit), t.c_str()); }, {}};
+    };
+    const int row = c.GetRows()[0].item == a ? 0 : 1;
+    hvn::win::Prompter::ScriptSteps({type(L"b"), {IDOK, nullptr, {}}, {IDOK, nullptr, {}}, type(L"c"), {IDOK, nullptr, {}}});
+    c.RenameRowWithDialog(row);
+    EXPECT_EQ(a->GetName(), L"c");
+    EXPECT_EQ(MessageBoxes(), 1u);
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
 }
 
 TEST_F(PartListControllerTest, TheTransparencySortGivesWayToNamesOnTheSoftwareRenderer)
