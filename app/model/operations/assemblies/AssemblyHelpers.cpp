@@ -463,7 +463,8 @@ double MeshStatistic(MStlBase* mesh, ComponentStatistic statistic)
         return 0;
     switch (statistic) {
     case ComponentStatistic::Triangles:
-        return mesh->CountTriangles();
+        // The cached count, which a compact or on-disk mesh also knows.
+        return mesh->GetProperties().GetTriangleCount();
     case ComponentStatistic::Points:
         return mesh->GetProperties().GetPointCount();
     case ComponentStatistic::Shells: {
