@@ -1,0 +1,238 @@
+// Support mesh items: the trimmed mesh cut from the raw support by the part and the room
+// above the platform, the contact faces moved by type, points just under the platform
+// lifted, and the set's summary questions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "machines/support/SupportParameters.h"
+#include "platform/win/window/Prompter.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
+#include "support/SupportMeshItems.h"
+#include "support/SupportStlSet.h"
+#include "support/tests/SupportTestSupport.h"
+
+namespace {
+
+using supporttest::DownFacing;
+using supporttest::MakeBox;
+
+void AddBlock(MStlBase& m, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1)
+{
+    const int32_t c[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                             {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+    const int q[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+    for (const auto& f : q) {
+        m.AddTriangle(c[f[0]], c[f[1]], c[f[2]]);
+        m.AddTriangle(c[f[0]], c[f[2]], c[f[3]]);
+    }
+    m.RecalculateNormals(false);
+}
+
+struct ZRange {
+    int32_t low = INT32_MAX, high = INT32_MIN;
+};
+ZRange RangeOf(MStlBase& m)
+{
+    ZRange r;
+    MStlTriangleCursor cursor(&m);
+    while (MStlTriangle* t = cursor.Take())
+        for (const MStlPoint* p : t->points) {
+            r.low = std::min(r.low, p->z);
+            r.high = std::max(r.high, p->z);
+        }
+    return r;
+}
+
+// Every directed edge used once, and its reverse once.
+bool IsClosed(MStlBase& m)
+{
+    std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> used;
+    MStlTriangleCursor cursor(&m);
+    while (MStlTriangle* t = cursor.Take())
+        for (int k = 0; k < 3; ++k)
+            ++used[{t->points[k], t->points[(k + 1) % 3]}];
+    for (const auto& [e, n] : used) {
+        const auto back = used.find({e.second, e.first});
+        if (n != 1 || back == used.end() || back->second != 1)
+            return false;
+    }
+    return !used.empty();
+}
+
+// The 10 mm box from 5 mm to 15 mm, its bottom the support surface; a column stands under
+// its middle from the platform into the box, and a stray block beside the box touches
+// nothing.
+class MeshItems : public ::testing::Test {
+protected:
+    MeshItems() : part(MakeBox()), support(SupportAttachment::Create(nullptr, part.get())->support)
+    {
+        low = int32_t(part->GetBoundingBoxMinZ());
+        high = int32_t(part->GetBoundingBoxMaxZ());
+        size = high - low;
+    }
+    ~MeshItems() override
+    {
+        ShutdownSupports();
+        hvn::win::Prompter::ClearLog();
+    }
+
+    MSupportSurface* Surface(int32_t type)
+    {
+        MSupportSurface* s = support->NewSurface(type);
+        s->triangles = DownFacing(*part);
+        s->ComputeBox();
+        return s;
+    }
+    SupportStlItem* Column(MSupportSurface* s, bool stray = false)
+    {
+        SupportStlItem* item = s->meshes.AddItem();
+        item->raw = std::make_unique<MStlBase>();
+        const int32_t q = size / 4;
+        AddBlock(*item->raw, -q, -q, 0, q, q, low + size / 2);
+        if (stray)
+            AddBlock(*item->raw, 2 * size, 2 * size, 0, 2 * size + q, 2 * size + q, low / 2);
+        return item;
+    }
+    int Build(SupportStlItem* item, MSupportSurface* s)
+    {
+        return BuildSupportStlItem(*item, {part.get(), s, s->supportType, &s->parameters});
+    }
+
+    std::unique_ptr<MStlBase> part;
+    MSupport* support;
+    int32_t low = 0, high = 0, size = 0;
+};
+
+// The column's top ends where the part's bottom was, moved by type: into the part by the
+// upper offset, away from it by the upper gap, not at all for type 17 or a zero gap.
+TEST_F(MeshItems, ContactFacesMoveByType)
+{
+    struct Case {
+        std::string name;
+        int32_t type, upperOffset, upperGap, expectedShift;
+    };
+    const int32_t d = 200;
+    const Case cases[] = {
+        {"block offsets into the part", 0, d, 0, d},
+        {"type 17 keeps its contact faces", 17, d, 0, 0},
+        {"a gap type pulls away by the gap", 5, d, d, -d},
+        {"a gap type with no upper gap stays", 5, d, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MSupportSurface* s = Surface(c.type);
+        s->parameters.surfaceOffset.UpperOffset = c.upperOffset;
+        s->parameters.surfaceOffset.LowerOffset = 0;
+        s->parameters.gap.UpperGap = c.upperGap;
+        s->parameters.gap.LowerGap = 0;
+        SupportStlItem* item = Column(s);
+        item->postProcessed = std::make_unique<MStlBase>();
+        ASSERT_EQ(Build(item, s), 0);
+        EXPECT_EQ(item->postProcessed, nullptr);
+        ASSERT_NE(item->trimmed, nullptr);
+        const ZRange r = RangeOf(*item->trimmed);
+        EXPECT_EQ(r.low, 0);
+        EXPECT_EQ(r.high, low + c.expectedShift);
+        EXPECT_TRUE(IsClosed(*item->trimmed));
+        // The part is left as it was.
+        EXPECT_EQ(RangeOf(*part).low, low);
+        EXPECT_EQ(item->CurrentMesh(), item->trimmed.get());
+    }
+}
+
+// Only pieces touching the supported surface stay; without surface triangles all stay.
+TEST_F(MeshItems, PiecesAwayFromTheSurfaceGo)
+{
+    for (bool withTriangles : {true, false}) {
+        SCOPED_TRACE(withTriangles ? "surface with triangles" : "surface without triangles");
+        MSupportSurface* s = Surface(17);
+        if (!withTriangles)
+            s->triangles.clear();
+        SupportStlItem* item = Column(s, true);
+        ASSERT_EQ(Build(item, s), 0);
+        const double maxX = item->trimmed->GetBoundingBoxMaxX();
+        EXPECT_EQ(maxX > size, !withTriangles);
+    }
+}
+
+TEST(SupportMeshItemLift, PointsJustBelowTheBaseAreLifted)
+{
+    struct Case {
+        int32_t below;
+        bool lifted;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {2, true}, {3, false}, {10, false}};
+    const int32_t base = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.below);
+        MStlBase m;
+        AddBlock(m, 0, 0, base - c.below, 100, 100, base + 500);
+        EXPECT_EQ(LiftPointsNearBase(m, base), c.lifted);
+        const ZRange r = RangeOf(m);
+        EXPECT_EQ(r.low, c.lifted ? base : base - c.below);
+        EXPECT_EQ(r.high, base + 500);
+    }
+}
+
+TEST(SupportMeshItemMoves, OperatorAndDistancesByType)
+{
+    struct Case {
+        std::string name;
+        int32_t type, volumeDirection, coneDirection;
+        ContactMove expected;
+    };
+    const int32_t uo = 11, lo = 12, ug = 21, lg = 22;
+    const Case cases[] = {
+        {"block", 0, 0, 0, {false, uo, lo}},
+        {"type 17", 17, 0, 0, {false, uo, lo}},
+        {"volume, direction 0", 13, 0, 0, {true, -uo, -lo}},
+        {"volume, direction 1", 13, 1, 0, {false, uo, lo}},
+        {"cone, direction 1", 14, 0, 1, {true, -uo, -lo}},
+        {"cone, direction 2", 15, 0, 2, {false, uo, lo}},
+        {"gap type", 5, 0, 1, {true, -ug, -lg}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SupportBuildParameters p;
+        p.surfaceOffset.UpperOffset = uo;
+        p.surfaceOffset.LowerOffset = lo;
+        p.gap.UpperGap = ug;
+        p.gap.LowerGap = lg;
+        p.volumeOffset.Direction = c.volumeDirection;
+        p.cone.Direction = c.coneDirection;
+        const ContactMove m = ChooseContactMove(c.type, p);
+        EXPECT_EQ(m.adjustNeighbours, c.expected.adjustNeighbours);
+        EXPECT_EQ(m.first, c.expected.first);
+        EXPECT_EQ(m.second, c.expected.second);
+    }
+}
+
+TEST(SupportMeshItemSet, PostProcessedAndGeometry)
+{
+    SupportStlSet set(nullptr);
+    EXPECT_FALSE(AllItemsPostProcessed(set));
+    EXPECT_FALSE(HasSupportGeometry(set));
+    SupportStlItem* item = set.AddItem();
+    item->raw = std::make_unique<MStlBase>();
+    EXPECT_FALSE(HasSupportGeometry(set));
+    AddBlock(*item->raw, 0, 0, 0, 10, 10, 10);
+    EXPECT_TRUE(HasSupportGeometry(set));
+    EXPECT_FALSE(AllItemsPostProcessed(set));
+    item->postProcessed = std::make_unique<MStlBase>();
+    EXPECT_TRUE(AllItemsPostProcessed(set));
+    set.volumeItem = std::make_unique<SupportStlItem>();
+    EXPECT_FALSE(AllItemsPostProcessed(set));
+    set.volumeItem->postProcessed = std::make_unique<MStlBase>();
+    EXPECT_TRUE(AllItemsPostProcessed(set));
+}
+
+} // namespace
