@@ -14,7 +14,9 @@
 #include "kernel/mesh/core/MStlTriangleHelpers.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/modelling/MStlBaseOperatorPlaneCut.h"
 #include "machines/support/SupportParameters.h"
+#include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportStlSet.h"
 
@@ -331,4 +333,48 @@ int BuildSupportStlItem(SupportStlItem& item, const SupportItemContext& context)
     SplitContactFaces(trimmed, down, up);
     MoveContactFaces(ChooseContactMove(context.surfaceType, *context.parameters), down, up);
     return code;
+}
+
+bool CutConeItem(SupportStlItem& item)
+{
+    item.postProcessed.reset();
+    if (!item.trimmed)
+        item.trimmed = std::make_unique<MStlBase>();
+    item.trimmed->Clear(true);
+    if (!item.raw)
+        return false;
+    item.trimmed->CopyFrom(*item.raw);
+    if (item.trimmed->CountTriangles() == 0)
+        return true;
+    MStlBaseOperatorPlaneCut cut;
+    cut.mesh = item.trimmed.get();
+    cut.inPlace = 1;
+    cut.plane[2] = 1;
+    cut.plane[3] = -double(item.baseHeight);
+    if (cut.Execute())
+        return true;
+    item.trimmed->Clear(true);
+    return false;
+}
+
+int BuildSupportStlSet(SupportStlSet& set, const std::function<bool()>& keepGoing)
+{
+    MSupportSurface* surface = set.owner;
+    if (!surface)
+        return 0;
+    const SupportItemContext context{surface->owner ? surface->owner->mesh : nullptr, surface, surface->supportType,
+                                     &surface->parameters};
+    const bool coneCut = surface->supportType == 14 && surface->parameters.cone.Direction == 2;
+    int failed = 0;
+    for (const auto& item : set.items) {
+        if (keepGoing && !keepGoing())
+            return failed;
+        if (coneCut)
+            failed += !CutConeItem(*item);
+        else
+            failed += BuildSupportStlItem(*item, context) != 0;
+    }
+    if (set.volumeItem)
+        failed += BuildSupportStlItem(*set.volumeItem, context) != 0;
+    return failed;
 }

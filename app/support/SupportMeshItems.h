@@ -4,6 +4,7 @@
 // surface kept, and the faces where the support meets the part moved into the part (support
 // offsets) or away from it (gaps).
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class MStlBase;
@@ -49,3 +50,13 @@ struct SupportItemContext {
 // boolean's result code (0 done); on failure the trimmed mesh is left empty. The part's
 // triangles are as they were afterwards.
 int BuildSupportStlItem(SupportStlItem& item, const SupportItemContext& context);
+
+// The cone variant that points down onto the platform: the trimmed mesh is the raw mesh cut
+// at the base height, the part above kept. False when the cut failed (the trimmed mesh is
+// then empty).
+bool CutConeItem(SupportStlItem& item);
+
+// Builds every item of the set, then its volume item, against the part the set's surface
+// supports. `keepGoing`, when given, is asked before each item; false stops the loop and
+// leaves the remaining items as they were. Returns the number of items whose build failed.
+int BuildSupportStlSet(SupportStlSet& set, const std::function<bool()>& keepGoing = {});

@@ -164,6 +164,31 @@ TEST_F(MeshItems, PiecesAwayFromTheSurfaceGo)
     }
 }
 
+// Cones standing on the platform are cut at the base height only; a stop request leaves the
+// items not reached untouched, the volume item included.
+TEST_F(MeshItems, ConeCutAndStopping)
+{
+    MSupportSurface* s = Surface(14);
+    s->parameters.cone.Direction = 2;
+    SupportStlItem* first = s->meshes.AddItem();
+    first->raw = std::make_unique<MStlBase>();
+    AddBlock(*first->raw, -100, -100, -500, 100, 100, high + 500);
+    first->baseHeight = 0;
+    SupportStlItem* second = Column(s);
+    s->meshes.volumeItem = std::make_unique<SupportStlItem>();
+    s->meshes.volumeItem->raw = std::make_unique<MStlBase>();
+    int asked = 0;
+    EXPECT_EQ(BuildSupportStlSet(s->meshes, [&] { return ++asked < 2; }), 0);
+    EXPECT_EQ(asked, 2);
+    ASSERT_NE(first->trimmed, nullptr);
+    const ZRange r = RangeOf(*first->trimmed);
+    EXPECT_EQ(r.low, 0);
+    EXPECT_EQ(r.high, high + 500);
+    EXPECT_TRUE(IsClosed(*first->trimmed));
+    EXPECT_EQ(second->trimmed, nullptr);
+    EXPECT_EQ(s->meshes.volumeItem->trimmed, nullptr);
+}
+
 TEST(SupportMeshItemLift, PointsJustBelowTheBaseAreLifted)
 {
     struct Case {
