@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <map>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
@@ -23,6 +21,7 @@
 namespace {
 
 using supporttest::DownFacing;
+using supporttest::IsClosed;
 using supporttest::MakeBox;
 
 void AddBlock(MStlBase& m, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1)
@@ -50,22 +49,6 @@ ZRange RangeOf(MStlBase& m)
             r.high = std::max(r.high, p->z);
         }
     return r;
-}
-
-// Every directed edge used once, and its reverse once.
-bool IsClosed(MStlBase& m)
-{
-    std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> used;
-    MStlTriangleCursor cursor(&m);
-    while (MStlTriangle* t = cursor.Take())
-        for (int k = 0; k < 3; ++k)
-            ++used[{t->points[k], t->points[(k + 1) % 3]}];
-    for (const auto& [e, n] : used) {
-        const auto back = used.find({e.second, e.first});
-        if (n != 1 || back == used.end() || back->second != 1)
-            return false;
-    }
-    return !used.empty();
 }
 
 // The 10 mm box from 5 mm to 15 mm, its bottom the support surface; a column stands under
