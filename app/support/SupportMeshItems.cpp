@@ -1,6 +1,7 @@
 #include "support/SupportMeshItems.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -40,30 +41,21 @@ std::vector<MStlTriangle*> TrianglesOf(MStlBase& mesh)
     return out;
 }
 
-// The part's byte 2 marked for one build and given back on every exit.
-class PartMarks {
+// Byte 2 of every triangle of a mesh set for one build and given back on every exit.
+class ByteTwoMarks {
 public:
-    PartMarks(MStlBase& part, const MSupportSurface* surface) : m_triangles(TrianglesOf(part))
+    ByteTwoMarks(MStlBase& mesh, const std::function<uint8_t(const MStlTriangle*)>& mark)
+        : m_triangles(TrianglesOf(mesh))
     {
-        std::unordered_set<const MStlTriangle*> own;
-        if (surface)
-            own.insert(surface->triangles.begin(), surface->triangles.end());
         m_saved.reserve(m_triangles.size());
         for (MStlTriangle* t : m_triangles) {
             m_saved.push_back(t->attributes[2]);
-            uint8_t mark = kFromPart;
-            if (own.count(t))
-                mark |= kOnSupportSurface;
-            if (t->normal[2] < 0)
-                mark |= kFacingDown;
-            else if (t->normal[2] > 0)
-                mark |= kFacingUp;
-            t->attributes[2] = mark;
+            t->attributes[2] = mark(t);
         }
     }
-    PartMarks(const PartMarks&) = delete;
-    PartMarks& operator=(const PartMarks&) = delete;
-    ~PartMarks()
+    ByteTwoMarks(const ByteTwoMarks&) = delete;
+    ByteTwoMarks& operator=(const ByteTwoMarks&) = delete;
+    ~ByteTwoMarks()
     {
         for (size_t i = 0; i < m_triangles.size(); ++i)
             m_triangles[i]->attributes[2] = m_saved[i];
@@ -74,30 +66,18 @@ private:
     std::vector<uint8_t> m_saved;
 };
 
-// The raw mesh's byte 2 cleared for one build (its triangles are not the part's) and given
-// back on every exit.
-class RawMarksCleared {
-public:
-    explicit RawMarksCleared(MStlBase& raw) : m_triangles(TrianglesOf(raw))
-    {
-        m_saved.reserve(m_triangles.size());
-        for (MStlTriangle* t : m_triangles) {
-            m_saved.push_back(t->attributes[2]);
-            t->attributes[2] = 0;
-        }
-    }
-    RawMarksCleared(const RawMarksCleared&) = delete;
-    RawMarksCleared& operator=(const RawMarksCleared&) = delete;
-    ~RawMarksCleared()
-    {
-        for (size_t i = 0; i < m_triangles.size(); ++i)
-            m_triangles[i]->attributes[2] = m_saved[i];
-    }
-
-private:
-    std::vector<MStlTriangle*> m_triangles;
-    std::vector<uint8_t> m_saved;
-};
+// A part triangle's mark: from the part, on the supported surface or not, and its facing.
+uint8_t PartMark(const MStlTriangle* t, const std::unordered_set<const MStlTriangle*>& onSurface)
+{
+    uint8_t mark = kFromPart;
+    if (onSurface.count(t))
+        mark |= kOnSupportSurface;
+    if (t->normal[2] < 0)
+        mark |= kFacingDown;
+    else if (t->normal[2] > 0)
+        mark |= kFacingUp;
+    return mark;
+}
 
 // The boolean's copying of source surfaces is on for the item's two operations, and back as
 // it was however they end.
@@ -308,8 +288,12 @@ int BuildSupportStlItem(SupportStlItem& item, const SupportItemContext& context)
     MStlBase& trimmed = *item.trimmed;
     int code = MrtOperatorBoolean::kDone;
     {
-        PartMarks marks(part, context.surface);
-        RawMarksCleared rawMarks(*item.raw);
+        std::unordered_set<const MStlTriangle*> onSurface;
+        if (context.surface)
+            onSurface.insert(context.surface->triangles.begin(), context.surface->triangles.end());
+        ByteTwoMarks partMarks(part, [&](const MStlTriangle* t) { return PartMark(t, onSurface); });
+        // The raw support's own triangles are not the part's.
+        ByteTwoMarks rawMarks(*item.raw, [](const MStlTriangle*) { return uint8_t(0); });
         MStlBase box, work;
         BuildRoomBox(box, part, *item.raw, item.baseHeight);
         CopyFeaturesOn copying;

@@ -10,6 +10,7 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "machines/support/SupportParameters.h"
 #include "platform/win/window/Prompter.h"
 #include "support/MSupport.h"
@@ -26,13 +27,7 @@ using supporttest::MakeBox;
 
 void AddBlock(MStlBase& m, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1)
 {
-    const int32_t c[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
-                             {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
-    const int q[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
-    for (const auto& f : q) {
-        m.AddTriangle(c[f[0]], c[f[1]], c[f[2]]);
-        m.AddTriangle(c[f[0]], c[f[2]], c[f[3]]);
-    }
+    fixtures::AddBox(m, x0, y0, z0, x1, y1, z1);
     m.RecalculateNormals(false);
 }
 
