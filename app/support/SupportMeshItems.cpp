@@ -13,13 +13,13 @@
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleHelpers.h"
-#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/modelling/MStlBaseOperatorPlaneCut.h"
 #include "machines/support/SupportParameters.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportStlSet.h"
+#include "support/VertexOffset.h"
 
 namespace {
 
@@ -31,21 +31,11 @@ constexpr uint8_t kFacingMask = 0x03;
 constexpr uint8_t kFacingDown = 2;
 constexpr uint8_t kFacingUp = 3;
 
-std::vector<MStlTriangle*> TrianglesOf(MStlBase& mesh)
-{
-    std::vector<MStlTriangle*> out;
-    out.reserve(mesh.CountTriangles());
-    MStlTriangleCursor cursor(&mesh);
-    while (MStlTriangle* t = cursor.Take())
-        out.push_back(t);
-    return out;
-}
-
 // Byte 2 of every triangle of a mesh set for one build and given back on every exit.
 class ByteTwoMarks {
 public:
     ByteTwoMarks(MStlBase& mesh, const std::function<uint8_t(const MStlTriangle*)>& mark)
-        : m_triangles(TrianglesOf(mesh))
+        : m_triangles(MeshTriangles(mesh))
     {
         m_saved.reserve(m_triangles.size());
         for (MStlTriangle* t : m_triangles) {
@@ -130,7 +120,7 @@ void BuildRoomBox(MStlBase& box, MStlBase& part, MStlBase& raw, int32_t baseHeig
 // Removes every piece (edge-connected shell) holding no triangle of the support surface.
 void KeepPiecesTouchingSurface(MStlBase& mesh)
 {
-    const std::vector<MStlTriangle*> all = TrianglesOf(mesh);
+    const std::vector<MStlTriangle*> all = MeshTriangles(mesh);
     std::unordered_set<MStlTriangle*> seen;
     std::vector<MStlTriangle*> doomed;
     for (MStlTriangle* seed : all) {
@@ -165,7 +155,7 @@ void SplitContactFaces(MStlBase& mesh, std::vector<MStlSurface*>& down, std::vec
 {
     std::map<std::pair<MStlSurface*, uint8_t>, MStlSurface*> made;
     MStlSurfaceList& list = mesh.GetSurfaceList();
-    for (MStlTriangle* t : TrianglesOf(mesh)) {
+    for (MStlTriangle* t : MeshTriangles(mesh)) {
         const uint8_t mark = t->attributes[2];
         t->attributes[2] = 0;
         const uint8_t facing = mark & kFacingMask;
@@ -220,7 +210,7 @@ bool LiftPointsNearBase(MStlBase& mesh, int32_t baseHeight)
     std::vector<MStlPoint*> low;
     std::unordered_set<MStlPoint*> seen;
     int32_t lowest = std::numeric_limits<int32_t>::max();
-    for (MStlTriangle* t : TrianglesOf(mesh))
+    for (MStlTriangle* t : MeshTriangles(mesh))
         for (MStlPoint* p : t->points) {
             lowest = std::min(lowest, p->z);
             if (p->z < baseHeight && seen.insert(p).second)
@@ -310,7 +300,7 @@ int BuildSupportStlItem(SupportStlItem& item, const SupportItemContext& context)
         KeepPiecesTouchingSurface(trimmed);
     std::vector<MStlSurface*> down, up;
     if (context.surfaceType == 17) {
-        for (MStlTriangle* t : TrianglesOf(trimmed))
+        for (MStlTriangle* t : MeshTriangles(trimmed))
             t->attributes[2] = 0;
         return code;
     }

@@ -13,6 +13,7 @@
 #include "support/PlaneProfile.h"
 #include "support/SupportPlane.h"
 #include "support/SupportStlSet.h"
+#include "support/VertexOffset.h"
 
 namespace {
 
@@ -79,44 +80,61 @@ void AddSpanQuad(MStlBase& target, const SupportPlane& plane, const ProfileSpan&
     target.AddTriangle(p[2], p[1], p[3]);
 }
 
-bool BuildSurfaceWallMeshes(MStlBase* thin, MSupportSurface& surface, int32_t thickness)
+void BuildSurfaceWallMeshes(MStlBase* thin, MStlBase* solid, MSupportSurface& surface, int32_t thickness)
 {
-    if (thickness > 0)
-        return false;
-    if (!thin)
-        return true;
+    MStlBase* target = thickness > 0 ? solid : thin;
+    if (!target)
+        return;
+    // Odd thicknesses put the extra unit on the outer side.
+    const int32_t inner = -(thickness / 2), outer = thickness + inner;
     MStlBase chain;
+    const auto flush = [&] {
+        if (thickness > 0 && chain.CountTriangles() != 0) {
+            VertexOffsetSettings s;
+            s.mesh = &chain;
+            s.outer = {outer, outer, outer};
+            s.inner = {inner, inner, inner};
+            s.twoSided = true;
+            ApplyThickeningInPlace(s);
+        }
+        Flush(chain, *target);
+    };
     const SupportPlane* previous = nullptr;
     for (const auto& plane : surface.planes) {
         if (previous && !Continues(*previous, *plane))
-            Flush(chain, *thin);
+            flush();
         for (ProfileSpan* span : plane->profile.Spans())
             AddSpanQuad(chain, *plane, *span);
         previous = plane.get();
     }
-    Flush(chain, *thin);
-    return true;
+    flush();
 }
 
 bool WriteSupportStlFiles(MStlFileWriter* closedItems, const SupportStlExportOptions& options,
-                          MStlFileWriter* thinWalls)
+                          MStlFileWriter* thinWalls, MStlFileWriter* solidWalls)
 {
     if (!options.support)
         return false;
-    // Solid walls are not built: the items still go out, the export reports the walls missing.
-    bool ok = options.wallThickness <= 0;
-    MStlBase thin;
-    thin.GetProperties().isSupport = true;
-    thin.GetProperties().isSupposedSolid = false;
+    bool ok = true;
+    MStlBase thin, solid;
+    const auto reset = [&] {
+        thin.Clear(true);
+        solid.Clear(true);
+        thin.GetProperties().isSupport = solid.GetProperties().isSupport = true;
+        thin.GetProperties().isSupposedSolid = false;
+        solid.GetProperties().isSupposedSolid = true;
+    };
+    reset();
     for (size_t i = 0; i < options.support->SurfaceCount(); ++i) {
         MSupportSurface* surface = options.support->Surface(i);
-        if (thinWalls && options.wallThickness <= 0) {
-            BuildSurfaceWallMeshes(&thin, *surface, options.wallThickness);
-            if (thin.CountTriangles() != 0)
+        if (thinWalls || solidWalls) {
+            BuildSurfaceWallMeshes(thinWalls ? &thin : nullptr, solidWalls ? &solid : nullptr, *surface,
+                                   options.wallThickness);
+            if (thinWalls && thin.CountTriangles() != 0)
                 ok = thinWalls->WriteMesh(&thin) && ok;
-            thin.Clear(true);
-            thin.GetProperties().isSupport = true;
-            thin.GetProperties().isSupposedSolid = false;
+            if (solidWalls && solid.CountTriangles() != 0)
+                ok = solidWalls->WriteMesh(&solid) && ok;
+            reset();
         }
         SupportStlSet& set = surface->meshes;
         ok = WriteItem(closedItems, set.volumeItem.get(), true) && ok;
@@ -132,7 +150,7 @@ bool WriteSupportStlFiles(MStlFileWriter* closedItems, const SupportStlExportOpt
 }
 
 bool ExportSupportStl(const wchar_t* closedItemsPath, const SupportStlExportOptions& options,
-                      const wchar_t* thinWallsPath)
+                      const wchar_t* thinWallsPath, const wchar_t* solidWallsPath)
 {
     std::map<std::wstring, std::shared_ptr<MStlFileWriter>> writers;
     const auto writerFor = [&](const wchar_t* path) -> std::shared_ptr<MStlFileWriter> {
@@ -145,7 +163,8 @@ bool ExportSupportStl(const wchar_t* closedItemsPath, const SupportStlExportOpti
     };
     const std::shared_ptr<MStlFileWriter> closed = writerFor(closedItemsPath);
     const std::shared_ptr<MStlFileWriter> thin = writerFor(thinWallsPath);
-    bool ok = WriteSupportStlFiles(closed.get(), options, thin.get());
+    const std::shared_ptr<MStlFileWriter> solid = writerFor(solidWallsPath);
+    bool ok = WriteSupportStlFiles(closed.get(), options, thin.get(), solid.get());
     for (auto& [path, writer] : writers)
         ok = writer->Finish() && ok;
     return ok;

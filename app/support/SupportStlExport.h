@@ -25,18 +25,19 @@ struct SupportStlExportOptions {
 // transformation when it has an active one.
 void AddSpanQuad(MStlBase& target, const SupportPlane& plane, const ProfileSpan& span);
 
-// Appends the surface's walls to the thin target, one new mesh surface per chain of
-// planes. Solid walls are not built: false, nothing appended, for a positive thickness.
-bool BuildSurfaceWallMeshes(MStlBase* thin, MSupportSurface& surface, int32_t thickness);
+// Appends the surface's walls, one new mesh surface per chain of planes: to the thin
+// target for a thickness of 0 or below, else thickened into closed shells (half the
+// thickness to either side) to the solid target. A missing target takes nothing.
+void BuildSurfaceWallMeshes(MStlBase* thin, MStlBase* solid, MSupportSurface& surface, int32_t thickness);
 
-// Writes every surface's walls (thin ones to the thin writer) and mesh items: volume and
-// thickness items and closed items as solids to the closed-items writer, open items to the
-// thin writer. Missing writers and items are passed over. False when a write failed or
-// solid walls were asked for (the items are written all the same).
+// Writes every surface's walls (thin ones to the thin writer, thickened ones to the solid
+// writer) and mesh items: volume and thickness items and closed items as solids to the
+// closed-items writer, open items to the thin writer. Missing writers and items are passed
+// over. False when a write failed.
 bool WriteSupportStlFiles(MStlFileWriter* closedItems, const SupportStlExportOptions& options,
-                          MStlFileWriter* thinWalls);
+                          MStlFileWriter* thinWalls, MStlFileWriter* solidWalls);
 
 // The files given (null or empty for none) written through shared writers, one per distinct
 // path, finished before returning. False when any file could not be written completely.
 bool ExportSupportStl(const wchar_t* closedItemsPath, const SupportStlExportOptions& options,
-                      const wchar_t* thinWallsPath);
+                      const wchar_t* thinWallsPath, const wchar_t* solidWallsPath);

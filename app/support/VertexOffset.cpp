@@ -11,16 +11,6 @@
 
 namespace {
 
-std::vector<MStlTriangle*> TrianglesOf(MStlBase& mesh)
-{
-    std::vector<MStlTriangle*> out;
-    out.reserve(mesh.CountTriangles());
-    MStlTriangleCursor cursor(&mesh);
-    while (MStlTriangle* t = cursor.Take())
-        out.push_back(t);
-    return out;
-}
-
 int CornerOf(const MStlTriangle& t, const MStlPoint& p)
 {
     for (int k = 0; k < 3; ++k)
@@ -64,6 +54,16 @@ std::array<int32_t, 3> Position(const MStlPoint& p)
 
 } // namespace
 
+std::vector<MStlTriangle*> MeshTriangles(MStlBase& mesh)
+{
+    std::vector<MStlTriangle*> out;
+    out.reserve(mesh.CountTriangles());
+    MStlTriangleCursor cursor(&mesh);
+    while (MStlTriangle* t = cursor.Take())
+        out.push_back(t);
+    return out;
+}
+
 std::array<int32_t, 3> OffsetPoint(const MStlPoint& point, const VertexOffsetSettings& settings,
                                    const MStlTriangle* triangle, bool inner)
 {
@@ -106,7 +106,7 @@ std::unique_ptr<MStlBase> OffsetMesh(const VertexOffsetSettings& settings)
     if (!settings.mesh)
         return nullptr;
     std::unique_ptr<MStlBase> r(settings.mesh->CreateEmpty());
-    for (MStlTriangle* t : TrianglesOf(*settings.mesh)) {
+    for (MStlTriangle* t : MeshTriangles(*settings.mesh)) {
         MStlPoint* p[3];
         for (int k = 0; k < 3; ++k)
             p[k] = Add(*r, OffsetPoint(*t->points[k], settings, t, false));
@@ -126,7 +126,7 @@ std::unique_ptr<MStlBase> ThickenMesh(const VertexOffsetSettings& settings)
         if (MStlTriangle* n = r->AddTriangle(a, b, c))
             n->CopyAttributesFrom(source, false, true);
     };
-    for (MStlTriangle* t : TrianglesOf(*settings.mesh)) {
+    for (MStlTriangle* t : MeshTriangles(*settings.mesh)) {
         MStlPoint* o[3];
         MStlPoint* in[3];
         for (int k = 0; k < 3; ++k) {
@@ -169,9 +169,9 @@ void ApplyOffsetInPlace(const VertexOffsetSettings& settings)
     MStlBase& mesh = *settings.mesh;
     std::unique_ptr<MStlBase> r = OffsetMesh(settings);
     const MHistory history = mesh.GetHistory();
-    for (MStlTriangle* t : TrianglesOf(mesh))
+    for (MStlTriangle* t : MeshTriangles(mesh))
         mesh.RemoveTriangle(t);
-    for (MStlTriangle* t : TrianglesOf(*r)) {
+    for (MStlTriangle* t : MeshTriangles(*r)) {
         MStlPoint* p[3];
         for (int k = 0; k < 3; ++k)
             p[k] = Add(mesh, Position(*t->points[k]));

@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class MStlBase;
 struct MStlPoint;
 struct MStlTriangle;
+
+// The triangles of a mesh in surface order, to be edited after the walk.
+std::vector<MStlTriangle*> MeshTriangles(MStlBase& mesh);
 
 struct VertexOffsetSettings {
     MStlBase* mesh = nullptr;

@@ -2,6 +2,8 @@
 // items as solids and open ones with the thin walls, shared files, failures reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -65,16 +67,26 @@ protected:
 TEST_F(StlExport, OneMeshSurfacePerChain)
 {
     MStlBase thin;
-    ASSERT_TRUE(BuildSurfaceWallMeshes(&thin, *surface, 0));
+    BuildSurfaceWallMeshes(&thin, nullptr, *surface, 0);
     EXPECT_EQ(thin.CountTriangles(), 6u);
     size_t filled = 0;
     for (size_t i = 0; i < thin.GetSurfaceList().GetCount(); ++i)
         filled += thin.GetSurfaceList().GetSurface(i)->GetTriangles().GetHead() != nullptr;
     EXPECT_EQ(filled, 2u);
-    // Solid walls are not built here.
-    MStlBase untouched;
-    EXPECT_FALSE(BuildSurfaceWallMeshes(&untouched, *surface, 200));
-    EXPECT_EQ(untouched.CountTriangles(), 0u);
+    // A thickness: closed shells into the solid target only, one surface per chain; an odd
+    // thickness puts the extra unit outside.
+    MStlBase none, solid;
+    BuildSurfaceWallMeshes(&none, &solid, *surface, 3);
+    EXPECT_EQ(none.CountTriangles(), 0u);
+    EXPECT_TRUE(supporttest::IsClosed(solid));
+    int32_t lowest = INT32_MAX;
+    solid.ForEachTriangle([&](MStlTriangle* t) {
+        for (const MStlPoint* p : t->points)
+            lowest = std::min(lowest, p->y);
+    });
+    // The first wall runs along +x at y = 0: its sides lie 2 and 1 units off it.
+    EXPECT_GE(lowest, -2);
+    EXPECT_LE(lowest, -1);
 }
 
 TEST_F(StlExport, ClosedItemsAsSolidsOpenOnesWithTheWalls)
@@ -82,7 +94,7 @@ TEST_F(StlExport, ClosedItemsAsSolidsOpenOnesWithTheWalls)
     AddItems();
     SupportStlExportOptions options;
     options.support = support;
-    ASSERT_TRUE(ExportSupportStl(closedPath, options, thinPath));
+    ASSERT_TRUE(ExportSupportStl(closedPath, options, thinPath, nullptr));
     const std::string closed = closedFile.Read(), thin = thinFile.Read();
     EXPECT_EQ(CountAt80(closed), 12u);
     EXPECT_EQ(closed.size(), 84u + 12u * 50u);
@@ -91,8 +103,22 @@ TEST_F(StlExport, ClosedItemsAsSolidsOpenOnesWithTheWalls)
     EXPECT_NE(thin.substr(0, 80).find(";ISSUP;FACES"), std::string::npos);
 
     // One path for both: one writer, everything in one file.
-    ASSERT_TRUE(ExportSupportStl(closedPath, options, closedPath));
+    ASSERT_TRUE(ExportSupportStl(closedPath, options, closedPath, nullptr));
     EXPECT_EQ(CountAt80(closedFile.Read()), 12u + 6u + 1u);
+}
+
+TEST_F(StlExport, ThickWallsGoToTheSolidFile)
+{
+    AddItems();
+    SupportStlExportOptions options;
+    options.support = support;
+    options.wallThickness = 200;
+    ASSERT_TRUE(ExportSupportStl(closedPath, options, thinPath, thinPath));
+    const std::string walls = thinFile.Read();
+    // The shells and the open item share the one file: one writer, one count.
+    EXPECT_GT(CountAt80(walls), 1u);
+    EXPECT_EQ(walls.size(), 84u + 50u * CountAt80(walls));
+    EXPECT_EQ(CountAt80(closedFile.Read()), 12u);
 }
 
 TEST_F(StlExport, FailuresAreReported)
@@ -100,13 +126,9 @@ TEST_F(StlExport, FailuresAreReported)
     AddItems();
     SupportStlExportOptions options;
     options.support = support;
-    EXPECT_FALSE(ExportSupportStl(L"/nonexistent-directory/closed.stl", options, thinPath));
-    // Solid walls asked for: the items still go out, the export says the walls did not.
-    options.wallThickness = 200;
-    EXPECT_FALSE(ExportSupportStl(closedPath, options, nullptr));
-    EXPECT_EQ(CountAt80(closedFile.Read()), 12u);
+    EXPECT_FALSE(ExportSupportStl(L"/nonexistent-directory/closed.stl", options, thinPath, nullptr));
     options.support = nullptr;
-    EXPECT_FALSE(ExportSupportStl(closedPath, options, nullptr));
+    EXPECT_FALSE(ExportSupportStl(closedPath, options, nullptr, nullptr));
 }
 
 } // namespace
