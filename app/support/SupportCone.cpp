@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/modelling/MStlShapeBuilder.h"
 #include "machines/support/SupportParameters.h"
 #include "common/MInternalUnits.h"
@@ -114,4 +115,42 @@ void SupportCone::BuildSolid(MStlBase& mesh, const MSupportSurface* surface) con
     Stitch(mesh, t, b0);
     mesh.Update(0xffff);
     mesh.SetName(L"Cone");
+}
+
+void SupportCone::BuildPreviewGraph(const MSupportSurface& surface, MStlBase& mesh) const
+{
+    const SupportBuildParameters& p = surface.parameters;
+    const double d = p.cone.Direction != 0 ? -1.0 : 1.0;
+    const double g = p.angulation.Bottom;
+    MStlGraphEdgeList& edges = mesh.GetGraphFeature()->NewGraph()->GetEdges();
+    const auto point = [&](double x, double y, double z) {
+        const double xyz[3] = {x, y, z};
+        return mesh.AddPoint(xyz);
+    };
+    const auto edge = [&](MStlPoint* a, MStlPoint* b) {
+        if (a && b && a != b)
+            edges.AddEdge(a, b);
+    };
+    const auto octagon = [&](const double c[3], double r) {
+        MStlPoint* ring[8];
+        for (int i = 0; i < 8; ++i) {
+            const double a = 45.0 * i * kPi / 180;
+            ring[i] = point(c[0] - r * std::sin(a), c[1] + r * std::cos(a), c[2]);
+        }
+        for (int i = 0; i < 8; ++i)
+            edge(ring[i], ring[(i + 1) % 8]);
+    };
+    const double tipPoint[3] = {double(tip[0]), double(tip[1]), tip[2] + d * p.surfaceOffset.UpperOffset};
+    const double foot[3] = {double(base[0]) + p.angulation.ShiftX, double(base[1]) + p.angulation.ShiftY,
+                            base[2] - d * p.surfaceOffset.LowerOffset + g};
+    MStlPoint* P = point(tipPoint[0], tipPoint[1], tipPoint[2]);
+    MStlPoint* Q = point(foot[0], foot[1], foot[2]);
+    edge(Q, P);
+    octagon(foot, baseRadius);
+    octagon(tipPoint, tipRadius);
+    if (g != 0) {
+        const double lowered[3] = {foot[0], foot[1], foot[2] - g};
+        edge(point(lowered[0], lowered[1], lowered[2]), Q);
+        octagon(lowered, baseRadius);
+    }
 }

@@ -28,4 +28,8 @@ struct SupportCone {
     // Replaces the mesh's content by the cone, named "Cone". The surface (may be null) gives
     // the foot length below the base ("LowerOffset" of its parameters).
     void BuildSolid(MStlBase& mesh, const MSupportSurface* surface) const;
+    // The cone drawn as a new graph of the mesh instead: the axis from the (shifted) foot to
+    // the tip, octagons of the stored radii around both and, when the surface's angulation
+    // has a bottom, the foot lowered by it with its own octagon. No triangles.
+    void BuildPreviewGraph(const MSupportSurface& surface, MStlBase& mesh) const;
 };

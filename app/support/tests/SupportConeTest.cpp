@@ -13,6 +13,7 @@
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/features/MStlGraph.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportCone.h"
@@ -175,6 +176,44 @@ TEST_F(Cones, CollapsedRingsAndRebuilding)
     cone.BuildSolid(mesh, surface);
     EXPECT_EQ(Corners(mesh), first);
     EXPECT_TRUE(IsClosed(mesh));
+}
+
+TEST_F(Cones, PreviewOutline)
+{
+    struct Case {
+        std::string name;
+        int32_t tipRadius, bottom, direction;
+        int edges;
+        int32_t tipZ;
+    };
+    const int32_t up = 400;
+    const Case cases[] = {
+        {"axis and two octagons", 300, 0, 0, 1 + 8 + 8, 9000 + up},
+        {"a lowered foot adds its octagon", 300, 700, 0, 1 + 1 + 3 * 8, 9000 + up},
+        {"direction 1 turns the lift", 300, 0, 1, 17, 9000 - up},
+        {"a zero radius draws no octagon", 0, 0, 0, 1 + 8, 9000 + up},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        surface->parameters.surfaceOffset.UpperOffset = up;
+        surface->parameters.surfaceOffset.LowerOffset = 0;
+        surface->parameters.angulation.Bottom = c.bottom;
+        surface->parameters.angulation.ShiftX = surface->parameters.angulation.ShiftY = 0;
+        surface->parameters.cone.Direction = c.direction;
+        MStlBase mesh;
+        Cone(c.tipRadius, 1000).BuildPreviewGraph(*surface, mesh);
+        EXPECT_EQ(mesh.CountTriangles(), 0u);
+        int edges = 0;
+        int32_t high = INT32_MIN;
+        VisitStlGraphs(mesh.GetGraphFeature(), [&](MStlGraph* g) {
+            for (MStlGraphEdge* e = g->GetEdges().GetFirst(); e; e = e->Next()) {
+                ++edges;
+                high = std::max({high, e->first->z, e->second->z});
+            }
+        });
+        EXPECT_EQ(edges, c.edges);
+        EXPECT_EQ(high, c.tipZ);
+    }
 }
 
 } // namespace
