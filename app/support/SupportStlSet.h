@@ -1,6 +1,7 @@
 #pragma once
 // The ready-made meshes of a support surface: the volume support mesh, the wall thickness
 // mesh and the support mesh items of cone, mesh and tree supports.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct SupportStlItem {
     std::unique_ptr<MStlBase> trimmed;
     std::unique_ptr<MStlBase> postProcessed;
     std::unique_ptr<TreeSupportInfo> tree;
+    // Mesh units: the platform height the item stands on.
+    int32_t baseHeight = 0;
+    bool selected = false;
 };
 
 struct SupportStlSet {

@@ -2,7 +2,9 @@
 // A small closed part for the support tests: a 10 mm box standing 5 mm above the origin,
 // two triangles per face, and its down-facing triangles; and an open strip of a given
 // cross-section whose first segment is a ceiling, for the wall tests.
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
@@ -28,6 +30,22 @@ inline std::vector<MStlTriangle*> Triangles(MStlBase& mesh)
     std::vector<MStlTriangle*> out;
     mesh.ForEachTriangle([&](MStlTriangle* t) { out.push_back(t); });
     return out;
+}
+
+// Every directed edge used once, and its reverse once; an empty mesh is not closed.
+inline bool IsClosed(MStlBase& mesh)
+{
+    std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> used;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        for (int k = 0; k < 3; ++k)
+            ++used[{t->points[k], t->points[(k + 1) % 3]}];
+    });
+    for (const auto& [e, n] : used) {
+        const auto back = used.find({e.second, e.first});
+        if (n != 1 || back == used.end() || back->second != 1)
+            return false;
+    }
+    return !used.empty();
 }
 
 inline std::vector<MStlTriangle*> DownFacing(MStlBase& mesh)

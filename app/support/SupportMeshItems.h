@@ -1,0 +1,62 @@
+#pragma once
+// Building the trimmed mesh of a support mesh item: the raw support shape with the part
+// taken away and cut to the room above the platform, only the pieces touching the supported
+// surface kept, and the faces where the support meets the part moved into the part (support
+// offsets) or away from it (gaps).
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class MStlBase;
+class MStlSurface;
+class MSupportSurface;
+struct SupportBuildParameters;
+struct SupportStlItem;
+struct SupportStlSet;
+
+// True when every item and the volume item (when there is one) has a post-processed mesh;
+// a set with neither items nor a volume item has nothing post-processed.
+bool AllItemsPostProcessed(const SupportStlSet& set);
+// The volume item, else any item whose raw mesh has triangles.
+bool HasSupportGeometry(const SupportStlSet& set);
+
+// Points the boolean left just under the platform: when the lowest point lies less than 3
+// units below the base height, every point below it is put on it. True when points moved.
+bool LiftPointsNearBase(MStlBase& mesh, int32_t baseHeight);
+
+// How the contact faces of a surface type move: down-facing ones (the support's top, under
+// the part) by `first` with the chosen operator, up-facing ones (its foot on the part) by
+// `second` with the side-surface operator. Positive moves go into the part.
+struct ContactMove {
+    bool adjustNeighbours = false;
+    int32_t first = 0;
+    int32_t second = 0;
+};
+ContactMove ChooseContactMove(int32_t surfaceType, const SupportBuildParameters& parameters);
+// Moves the down-facing surfaces up by first and the up-facing ones down by second (a
+// zero distance moves nothing).
+void MoveContactFaces(const ContactMove& move, const std::vector<MStlSurface*>& down,
+                      const std::vector<MStlSurface*>& up);
+
+// What an item is built against: the part's mesh and the item's support surface.
+struct SupportItemContext {
+    MStlBase* part = nullptr;
+    const MSupportSurface* surface = nullptr;
+    int32_t surfaceType = 0;
+    const SupportBuildParameters* parameters = nullptr;
+};
+
+// Drops the post-processed mesh and builds the trimmed mesh from the raw one. Returns the
+// boolean's result code (0 done); on failure the trimmed mesh is left empty. The part's
+// triangles are as they were afterwards.
+int BuildSupportStlItem(SupportStlItem& item, const SupportItemContext& context);
+
+// The cone variant that points down onto the platform: the trimmed mesh is the raw mesh cut
+// at the base height, the part above kept. False when the cut failed (the trimmed mesh is
+// then empty).
+bool CutConeItem(SupportStlItem& item);
+
+// Builds every item of the set, then its volume item, against the part the set's surface
+// supports. `keepGoing`, when given, is asked before each item; false stops the loop and
+// leaves the remaining items as they were. Returns the number of items whose build failed.
+int BuildSupportStlSet(SupportStlSet& set, const std::function<bool()>& keepGoing = {});

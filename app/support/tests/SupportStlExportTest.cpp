@@ -1,0 +1,134 @@
+// Support walls as meshes and the STL export: one mesh surface per plane chain, closed
+// items as solids and open ones with the thin walls, shared files, failures reported.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <string>
+
+#include "kernel/formats/tests/StlFileTestSupport.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
+#include "kernel/mesh/features/MStlSurface.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
+#include "support/PlaneProfile.h"
+#include "support/SupportStlExport.h"
+#include "support/SupportStlSet.h"
+#include "support/tests/SupportTestSupport.h"
+
+namespace {
+
+uint32_t CountAt80(const std::string& s)
+{
+    return s.size() < 84 ? UINT32_MAX : stlfile::GetU32(s, 80);
+}
+
+class StlExport : public ::testing::Test {
+protected:
+    StlExport() : part(supporttest::MakeBox()), support(SupportAttachment::Create(nullptr, part.get())->support)
+    {
+        surface = support->NewSurface(0);
+        // A 5/6 chain of two planes, then a plane of its own.
+        Plane(5, 0, 0, 1000, 0);
+        Plane(6, 1000, 0, 0, 1000);
+        Plane(1, 5000, 5000, 1000, 0);
+    }
+    ~StlExport() override { ShutdownSupports(); }
+
+    void Plane(uint8_t type, int32_t x, int32_t y, int32_t dx, int32_t dy)
+    {
+        SupportPlane* p = supporttest::AddPlane(*surface, type, x, y, dx, dy);
+        ProfileSpan* span = TakeSpan();
+        *span = ProfileSpan{0, 0.0f, 1.0f, 0.0f, 0.0f, 3000.0f, 3000.0f};
+        InsertSpanOrdered(span, nullptr, p->profile);
+    }
+    void AddItems()
+    {
+        SupportStlItem* closed = surface->meshes.AddItem();
+        closed->raw = std::make_unique<MStlBase>();
+        fixtures::AddCube(*closed->raw, 1000);
+        closed->raw->RecalculateNormals(false);
+        SupportStlItem* open = surface->meshes.AddItem();
+        open->raw = std::make_unique<MStlBase>();
+        const int32_t a[3] = {0, 0, 0}, b[3] = {1000, 0, 0}, c[3] = {0, 1000, 0};
+        open->raw->AddTriangle(a, b, c);
+    }
+
+    std::unique_ptr<MStlBase> part;
+    MSupport* support;
+    MSupportSurface* surface;
+    stlfile::TempFile closedFile, thinFile;
+    const wchar_t* closedPath = closedFile.wpath.c_str();
+    const wchar_t* thinPath = thinFile.wpath.c_str();
+};
+
+TEST_F(StlExport, OneMeshSurfacePerChain)
+{
+    MStlBase thin;
+    BuildSurfaceWallMeshes(&thin, nullptr, *surface, 0);
+    EXPECT_EQ(thin.CountTriangles(), 6u);
+    size_t filled = 0;
+    for (size_t i = 0; i < thin.GetSurfaceList().GetCount(); ++i)
+        filled += thin.GetSurfaceList().GetSurface(i)->GetTriangles().GetHead() != nullptr;
+    EXPECT_EQ(filled, 2u);
+    // A thickness: closed shells into the solid target only, one surface per chain; an odd
+    // thickness puts the extra unit outside.
+    MStlBase none, solid;
+    BuildSurfaceWallMeshes(&none, &solid, *surface, 3);
+    EXPECT_EQ(none.CountTriangles(), 0u);
+    EXPECT_TRUE(supporttest::IsClosed(solid));
+    int32_t lowest = INT32_MAX;
+    solid.ForEachTriangle([&](MStlTriangle* t) {
+        for (const MStlPoint* p : t->points)
+            lowest = std::min(lowest, p->y);
+    });
+    // The first wall runs along +x at y = 0: its sides lie 2 and 1 units off it.
+    EXPECT_GE(lowest, -2);
+    EXPECT_LE(lowest, -1);
+}
+
+TEST_F(StlExport, ClosedItemsAsSolidsOpenOnesWithTheWalls)
+{
+    AddItems();
+    SupportStlExportOptions options;
+    options.support = support;
+    ASSERT_TRUE(ExportSupportStl(closedPath, options, thinPath, nullptr));
+    const std::string closed = closedFile.Read(), thin = thinFile.Read();
+    EXPECT_EQ(CountAt80(closed), 12u);
+    EXPECT_EQ(closed.size(), 84u + 12u * 50u);
+    EXPECT_NE(closed.substr(0, 80).find(";ISSUP;SOLID"), std::string::npos);
+    EXPECT_EQ(CountAt80(thin), 6u + 1u);
+    EXPECT_NE(thin.substr(0, 80).find(";ISSUP;FACES"), std::string::npos);
+
+    // One path for both: one writer, everything in one file.
+    ASSERT_TRUE(ExportSupportStl(closedPath, options, closedPath, nullptr));
+    EXPECT_EQ(CountAt80(closedFile.Read()), 12u + 6u + 1u);
+}
+
+TEST_F(StlExport, ThickWallsGoToTheSolidFile)
+{
+    AddItems();
+    SupportStlExportOptions options;
+    options.support = support;
+    options.wallThickness = 200;
+    ASSERT_TRUE(ExportSupportStl(closedPath, options, thinPath, thinPath));
+    const std::string walls = thinFile.Read();
+    // The shells and the open item share the one file: one writer, one count.
+    EXPECT_GT(CountAt80(walls), 1u);
+    EXPECT_EQ(walls.size(), 84u + 50u * CountAt80(walls));
+    EXPECT_EQ(CountAt80(closedFile.Read()), 12u);
+}
+
+TEST_F(StlExport, FailuresAreReported)
+{
+    AddItems();
+    SupportStlExportOptions options;
+    options.support = support;
+    EXPECT_FALSE(ExportSupportStl(L"/nonexistent-directory/closed.stl", options, thinPath, nullptr));
+    options.support = nullptr;
+    EXPECT_FALSE(ExportSupportStl(closedPath, options, nullptr, nullptr));
+}
+
+} // namespace
