@@ -240,6 +240,7 @@ void CMainFrame::DescribeCommandHandlers(MFCA::CmdMessageDispatcher& commands, M
     FrameHandling::BindViewHandlers(binder);
     FrameHandling::BindPartToolHandlers(binder);
     FrameHandling::BindModuleHandlers(binder);
+    FrameHandling::BindAlignmentHandlers(binder);
     FrameHandling::BindSupportHandlers(binder);
     FrameHandling::BindToolingHandlers(binder);
     FrameHandling::BindMessageHandlers(binder);

@@ -59,6 +59,7 @@ private:
 void BindViewHandlers(Binder& binder);
 void BindPartToolHandlers(Binder& binder);
 void BindModuleHandlers(Binder& binder);
+void BindAlignmentHandlers(Binder& binder);
 void BindSupportHandlers(Binder& binder);
 void BindToolingHandlers(Binder& binder);
 void BindMessageHandlers(Binder& binder);

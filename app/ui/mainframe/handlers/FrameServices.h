@@ -52,6 +52,9 @@ enum class Fact : int {
     SliceManagerBusy,        // the active view's data set's slice manager is computing
     SelectedPartDiffers,     // the first selected part's mesh differs from its file: 1, 0; -1 no part
     SelectedPartSliceData,   // the selected part's mesh holds data that slicing it would drop
+    SelectedItems,           // selectable items (parts or not) selected in the active view's data set
+    AlignmentState,          // the state code of that alignment (9 finished)
+    CoordinateSystemAligns,  // the user-coordinate-system window is visible with its alignment flag set
 };
 
 // The frame-owned dialogs and windows whose classes belong to other subsystems.
@@ -151,7 +154,6 @@ enum class Action : int {
     QuotationAnalysisRefresh, // a: 1 from the document first
     QuotationAllAnalyses,
     MergeSelectedParts,     // command 32924
-    AlignmentUpdate,        // a: the message's LPARAM
     VendorPreviewFinished,  // the document takes the preview's result
     VendorPreviewSettings,  // the document takes the preview's current settings
     LeaveQuotationModule,   // with quit: the program is closing
@@ -167,6 +169,18 @@ enum class Action : int {
     CloseToolPageEditors,   // the tool pages that edit in the view end their editing
     SaveSelectedPart,       // command 32865 on the first selected part
     StartSlicingTool,       // the slice module, and the view's slicing tool on the selected part
+    MakeAlignmentWindow,    // a: 1 when the document has no quotation data; the window is made
+    AlignmentWindowAlignsSystem, // the alignment window's coordinate-system flag is set
+    PrepareAlignmentData,   // made when missing; fixed system from the coordinate-system window
+    RemoveAlignmentData,    // the alignment data leaves the active view's data set
+    RelinkQuotation,        // to no part, then to the first selected part (of all when none is)
+    ResetViewInteraction,   // the active view leaves its temporary mouse modes and redraws
+    RefreshViewOverlays,
+    PrepareFixtureData,     // made when missing; the fixture values take the fixture preference
+    RemoveAllFixtures,      // with the wait cursor, under status text 34712, and their items
+    RefreshSelectedParts,   // the document refreshes its selected parts
+    UpdateAllViews,
+    ZoomToFit,              // the active view fits its data set
 };
 
 // The requirements a contract check sets (the no-assembly validators among them).
@@ -208,6 +222,10 @@ public:
     virtual bool GetFirstCoordinateSystem(double (&/*transform*/)[16]) const { return false; }
     // The online repair service's address (a setting).
     virtual std::wstring GetRepairServiceAddress() const { return {}; }
+    // The name of the part the alignment moves; empty when it names none.
+    virtual std::wstring GetAlignedPartName() const { return {}; }
+    // The message to the window, when it is made.
+    virtual void SendWindowMessage(Window, UINT /*message*/, WPARAM /*wParam*/) {}
     // Opens an address in the default browser; false when it cannot.
     virtual bool OpenAddress(const std::wstring& address);
 };
