@@ -37,9 +37,37 @@ private:
     int32_t m_mode = NO_WORK;
 };
 
+// A currency of the quotation: a three-letter upper-case code (16-bit units with a
+// terminating zero), its name and its rate.
+struct MCurrency {
+    std::array<char16_t, 4> code{};
+    std::wstring name;
+    float rate = 1.0f;
+    // The default currency: strings 33839 (its code's first three letters) and 33840.
+    MCurrency();
+    MCurrency(const std::wstring& codeText, std::wstring currencyName);
+    std::wstring Code() const;
+};
+
+// A picture of the quoted part with its description.
+struct MPricoraSnapshot {
+    std::wstring name, pictureFile, description;
+    bool pictureSaved = false;
+};
+
 // The quotation data as far as the tooling file carries it.
 class MPricoraData {
 public:
+    // The snapshots of the quotation and its currencies, the selected one by index.
+    std::vector<MPricoraSnapshot> snapshots;
+    std::vector<MCurrency> currencies;
+    int32_t selectedCurrency = 0;
+    // "snap" while no snapshot bears that name (in any case), else "snap" with the
+    // smallest free counter from 0.
+    std::wstring NextSnapshotName() const;
+    // A new snapshot of that name, its picture a ".jpg" of the name in the folder.
+    MPricoraSnapshot PrepareSnapshot(const std::wstring& folder, std::wstring description) const;
+
     std::wstring fileName;
     CorvanCore::Part* currentPart = nullptr;
     bool modified = false;

@@ -241,6 +241,7 @@ void CMainFrame::DescribeCommandHandlers(MFCA::CmdMessageDispatcher& commands, M
     FrameHandling::BindPartToolHandlers(binder);
     FrameHandling::BindModuleHandlers(binder);
     FrameHandling::BindAlignmentHandlers(binder);
+    FrameHandling::BindQuotationHandlers(binder);
     FrameHandling::BindSupportHandlers(binder);
     FrameHandling::BindToolingHandlers(binder);
     FrameHandling::BindMessageHandlers(binder);

@@ -60,6 +60,7 @@ void BindViewHandlers(Binder& binder);
 void BindPartToolHandlers(Binder& binder);
 void BindModuleHandlers(Binder& binder);
 void BindAlignmentHandlers(Binder& binder);
+void BindQuotationHandlers(Binder& binder);
 void BindSupportHandlers(Binder& binder);
 void BindToolingHandlers(Binder& binder);
 void BindMessageHandlers(Binder& binder);

@@ -55,6 +55,7 @@ enum class Fact : int {
     SelectedItems,           // selectable items (parts or not) selected in the active view's data set
     AlignmentState,          // the state code of that alignment (9 finished)
     CoordinateSystemAligns,  // the user-coordinate-system window is visible with its alignment flag set
+    SelectedPartMeshErrors,  // the mesh errors the selected part's analysis record counts
 };
 
 // The frame-owned dialogs and windows whose classes belong to other subsystems.
@@ -144,7 +145,6 @@ enum class Action : int {
     ToolingPageCommand,     // a: the command sent to the tooling tool page
     MouldPreviewSettings,
     ToolingPreprocessor,
-    QuotationSnapshot,
     QuotationTechnology,
     InjectionMaterials,
     QuotationRecalculate,
@@ -181,6 +181,15 @@ enum class Action : int {
     RefreshSelectedParts,   // the document refreshes its selected parts
     UpdateAllViews,
     ZoomToFit,              // the active view fits its data set
+    ClearUndoWithoutRecovery, // the undo history cleared and its recovery switched off
+    NewQuotation,           // a: 1 linked to the selected part (its name with ".mte" the file name)
+    ShowMouldedPartWhenNoneShown, // the tooling's display flag of the moulded part, unless one is set
+    RefreshSnapshotList,
+};
+
+struct SnapshotEdit {
+    bool accepted = false;
+    int32_t pictureOption = 0;
 };
 
 // The requirements a contract check sets (the no-assembly validators among them).
@@ -222,6 +231,18 @@ public:
     virtual bool GetFirstCoordinateSystem(double (&/*transform*/)[16]) const { return false; }
     // The online repair service's address (a setting).
     virtual std::wstring GetRepairServiceAddress() const { return {}; }
+    // The title of the analysis window's current page; empty without the window.
+    virtual std::wstring GetAnalysisPageTitle() const { return {}; }
+    // The snapshot dialog on the record (name, description); whether it was accepted and
+    // the picture option chosen.
+    virtual SnapshotEdit EditSnapshot(std::wstring& /*name*/, std::wstring& /*description*/)
+    {
+        return {};
+    }
+    // A picture of the active view into the file, on white; false when none was written.
+    virtual bool SaveViewPicture(const std::wstring& /*path*/, int32_t /*option*/) { return false; }
+    // The program's working folder.
+    virtual std::wstring GetWorkingFolder() const { return {}; }
     // The name of the part the alignment moves; empty when it names none.
     virtual std::wstring GetAlignedPartName() const { return {}; }
     // The message to the window, when it is made.

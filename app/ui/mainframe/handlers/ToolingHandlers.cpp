@@ -166,7 +166,6 @@ void BindToolingHandlers(Binder& b)
     b.Both(33748, &OnForward<33706>, &OnUpdateTickVisible<Window::QuotationSnapshots>);
     b.Both(33705, &OnQuotationWindow<Window::QuotationPricing>, &OnUpdateTickVisible<Window::QuotationPricing>);
     b.Both(33747, &OnForward<33705>, &OnUpdateTickVisible<Window::QuotationPricing>);
-    b.Command(33718, &OnRun<Action::QuotationSnapshot>);
     b.Command(33701, &NoAction);
     b.Both(33719, &NoAction, &NoChange);
     b.Both(38078, &OnRun<Action::QuotationTechnology>, &OnUpdateFact<Fact::QuotationProject>);

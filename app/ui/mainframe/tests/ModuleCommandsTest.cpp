@@ -1,10 +1,13 @@
-// Entering and leaving the alignment tool and the fixture module, and the alignment tool's
-// notification: the calls into the services in their order and the module switches.
+// Entering and leaving the alignment tool, the fixture module and the tooling quotation, the
+// alignment tool's notification and the quotation's snapshots: the calls into the services
+// in their order and the module switches.
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "document/CorvanDoc.h"
+#include "document/tooling/ToolingFiles.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/Operation.h"
 #include "model/scene/core/Application.h"
@@ -234,6 +237,103 @@ TEST_F(ModuleCommands, TheFixtureModuleIsEnteredAndLeftWithItsQuestion)
         EXPECT_EQ(TakeCalls(), c.calls);
         EXPECT_EQ(host.returns, c.returns);
     }
+}
+
+TEST_F(ModuleCommands, EnteringTheQuotationChecksThePartBeforeAnythingChanges)
+{
+    struct Case {
+        const char* what;
+        int64_t selected, present, meshErrors;
+        int answer;
+        bool refuse;
+        std::vector<Call> calls;
+        Switches switches;
+    };
+    const Call clear = Ran(Action::ClearUndoWithoutRecovery);
+    const Call errors = Box(35591, MB_YESNO | MB_ICONQUESTION);
+    const std::vector<Call> after = {Ran(Action::ResetViewInteraction), Ran(Action::ShowMouldedPartWhenNoneShown),
+                                     Ran(Action::UpdateAllViews)};
+    auto entered = [&](std::vector<Call> first) {
+        first.insert(first.end(), after.begin(), after.end());
+        return first;
+    };
+    const Case cases[] = {
+        {"empty data set", 0, 0, 0, 0, false, entered({clear, Ran(Action::NewQuotation, 0)}), {{0, 6}}},
+        {"parts, none selected", 0, 3, 0, 0, false, {Box(36297, MB_ICONINFORMATION)}, {}},
+        {"two selected", 2, 3, 0, 0, false, {Box(35482, MB_ICONINFORMATION)}, {}},
+        {"mesh errors, repair first", 1, 1, 4, IDYES, false, {errors}, {}},
+        {"mesh errors, go on", 1, 1, 4, IDNO, false, entered({errors, clear, Ran(Action::NewQuotation, 1)}), {{0, 6}}},
+        {"refused switch", 1, 1, 0, 0, true, {clear}, {{0, 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.module = 0;
+        host.switches.clear();
+        host.refuseSwitch = c.refuse;
+        services.facts[Fact::SelectedParts] = c.selected;
+        services.facts[Fact::PartsPresent] = c.present;
+        services.facts[Fact::SelectedPartMeshErrors] = c.meshErrors;
+        services.answers[35591] = c.answer;
+        Command(33680);
+        EXPECT_EQ(TakeCalls(), c.calls);
+        EXPECT_EQ(host.switches, c.switches);
+    }
+}
+
+// Snapshots edit a record of the active document's quotation.
+class Snapshots : public ModuleCommands {
+protected:
+    Snapshots()
+    {
+        view->m_pDocument = &document;
+        quotation = document.CreateQuotationData();
+    }
+    ~Snapshots() override { view->m_pDocument = nullptr; }
+
+    struct EditingServices : RecordingServices {
+        SnapshotEdit EditSnapshot(std::wstring& name, std::wstring& description) override
+        {
+            edited.push_back(name + L"|" + description);
+            return {accept, 2};
+        }
+        bool SaveViewPicture(const std::wstring& path, int32_t option) override
+        {
+            pictures.push_back(path + L"|" + std::to_wstring(option));
+            return true;
+        }
+        std::wstring GetWorkingFolder() const override { return L"/work/folder"; }
+        std::wstring GetAnalysisPageTitle() const override { return L"Draft"; }
+        std::vector<std::wstring> edited, pictures;
+        bool accept = true;
+    };
+
+    CorvanCore::Application application;
+    CCorvanDoc document;
+    MPricoraData* quotation = nullptr;
+};
+
+TEST_F(Snapshots, TheyAreNamedInTurnAndPicturedBesideTheQuotationFile)
+{
+    EditingServices editing;
+    InstallFrameServices(&editing);
+    editing.existing.insert(Window::Quotation);
+    Command(33718);
+    quotation->fileName = L"/quotes/bracket.mte";
+    Command(33718);
+    editing.accept = false;
+    Command(33718);
+    editing.accept = true;
+    editing.existing.insert(Window::QuotationSnapshots);
+    Command(33718);
+    EXPECT_EQ(editing.edited,
+              (std::vector<std::wstring>{L"snap|Draft", L"snap0|Draft", L"snap1|Draft", L"snap1|Draft"}));
+    EXPECT_EQ(editing.pictures, (std::vector<std::wstring>{L"/work/folder/snap.jpg|2", L"/quotes/snap0.jpg|2",
+                                                            L"/quotes/snap1.jpg|2"}));
+    ASSERT_EQ(quotation->snapshots.size(), 3u);
+    EXPECT_TRUE(quotation->snapshots.back().pictureSaved);
+    EXPECT_TRUE(quotation->modified);
+    EXPECT_EQ(editing.calls, std::vector<Call>{Ran(Action::RefreshSnapshotList)});
+    InstallFrameServices(&services);
 }
 
 } // namespace
