@@ -242,6 +242,7 @@ void CMainFrame::DescribeCommandHandlers(MFCA::CmdMessageDispatcher& commands, M
     FrameHandling::BindModuleHandlers(binder);
     FrameHandling::BindAlignmentHandlers(binder);
     FrameHandling::BindQuotationHandlers(binder);
+    FrameHandling::BindMouldToolingHandlers(binder);
     FrameHandling::BindSupportHandlers(binder);
     FrameHandling::BindToolingHandlers(binder);
     FrameHandling::BindMessageHandlers(binder);

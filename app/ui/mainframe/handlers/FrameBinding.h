@@ -61,6 +61,7 @@ void BindPartToolHandlers(Binder& binder);
 void BindModuleHandlers(Binder& binder);
 void BindAlignmentHandlers(Binder& binder);
 void BindQuotationHandlers(Binder& binder);
+void BindMouldToolingHandlers(Binder& binder);
 void BindSupportHandlers(Binder& binder);
 void BindToolingHandlers(Binder& binder);
 void BindMessageHandlers(Binder& binder);

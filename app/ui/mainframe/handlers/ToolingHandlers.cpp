@@ -1,6 +1,8 @@
 // The tooling project and the tooling quotation; most rules go by the project's stage.
 #include <initializer_list>
 
+#include "document/CorvanDoc.h"
+#include "document/tooling/ToolingFiles.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
@@ -10,20 +12,27 @@ namespace FrameHandling {
 namespace {
 
 IFrameServices& S() { return Services(); }
-int64_t Stage() { return S().GetFact(Fact::ToolingStage); }
-bool StageIn(std::initializer_list<int> stages)
+// The active document's tooling state; the services' answer without a document.
+int64_t Stage(CMainFrame& frame)
+{
+    if (auto* document = dynamic_cast<ICorvanDoc*>(frame.GetActiveDocument()))
+        if (MToolingGlobal* tooling = document->GetToolingGlobal())
+            return tooling->GetMode();
+    return S().GetFact(Fact::ToolingStage);
+}
+bool StageIn(CMainFrame& frame, std::initializer_list<int> stages)
 {
     for (int stage : stages)
-        if (Stage() == stage)
+        if (Stage(frame) == stage)
             return true;
     return false;
 }
 
 // A rule: enabled at some stages, ticked at one (0: never).
 template <int Ticked, int... Enabled>
-void OnUpdateStage(CMainFrame&, CCmdUI& ui)
+void OnUpdateStage(CMainFrame& frame, CCmdUI& ui)
 {
-    EnableAndTick(ui, StageIn({Enabled...}), Ticked != 0 && Stage() == Ticked);
+    EnableAndTick(ui, StageIn(frame, {Enabled...}), Ticked != 0 && Stage(frame) == Ticked);
 }
 void AlwaysDisabled(CMainFrame&, CCmdUI& ui) { ui.Enable(FALSE); }
 
@@ -48,11 +57,11 @@ void OnProcessToolingList(CMainFrame&)
         S().Run(Action::ToolingProcessList);
 }
 
-void OnUpdateStage4Ticked(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, true, Stage() == 4); }
+void OnUpdateStage4Ticked(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, true, Stage(frame) == 4); }
 
-void OnMouldSetUp(CMainFrame&)
+void OnMouldSetUp(CMainFrame& frame)
 {
-    if (Stage() == 3)
+    if (Stage(frame) == 3)
         return;
     if (S().GetFact(Fact::PartingData) && S().MessageBox(3350, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
@@ -60,21 +69,21 @@ void OnMouldSetUp(CMainFrame&)
 }
 
 void OnTwoDEditor(CMainFrame&) { ToggleWindow(Window::TwoDToolingEditor); }
-void OnUpdateTwoDEditor(CMainFrame&, CCmdUI& ui)
+void OnUpdateTwoDEditor(CMainFrame& frame, CCmdUI& ui)
 {
-    EnableAndTick(ui, Stage() == 5, S().IsWindowVisible(Window::TwoDToolingEditor));
+    EnableAndTick(ui, Stage(frame) == 5, S().IsWindowVisible(Window::TwoDToolingEditor));
 }
 
 void OnMouldOffsets(CMainFrame&) { S().Run(Action::MouldOffsets); }
 void OnImportTooling(CMainFrame&) { S().Run(Action::ImportTooling); }
 void OnUpdateDocument(CMainFrame&, CCmdUI& ui) { Enable(ui, S().GetFact(Fact::DocumentExists) != 0); }
 void OnExportTooling(CMainFrame&) { S().Run(Action::ExportTooling); }
-void OnUpdateExportTooling(CMainFrame&, CCmdUI& ui)
+void OnUpdateExportTooling(CMainFrame& frame, CCmdUI& ui)
 {
     const int64_t state = S().GetFact(Fact::FrameToolingState);
-    Enable(ui, StageIn({1, 2, 4}) || state == 5 || state == 8);
+    Enable(ui, StageIn(frame, {1, 2, 4}) || state == 5 || state == 8);
 }
-void OnUpdate33255(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, StageIn({4, 8}), Stage() == 8); }
+void OnUpdate33255(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, StageIn(frame, {4, 8}), Stage(frame) == 8); }
 
 template <int PageCommand>
 void OnToolingPageCommand(CMainFrame& frame)
@@ -87,7 +96,7 @@ void OnToolingPageCommand(CMainFrame& frame)
 }
 
 void OnMouldPreviewSettings(CMainFrame&) { S().Run(Action::MouldPreviewSettings); }
-void On33693(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, StageIn({3, 4, 6}) && SelectedParts() > 0, Stage() == 3); }
+void On33693(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, StageIn(frame, {3, 4, 6}) && SelectedParts() > 0, Stage(frame) == 3); }
 void OnToolingPreprocessor(CMainFrame&) { S().Run(Action::ToolingPreprocessor); }
 
 // ---- the quotation windows ---------------------------------------------------------------------

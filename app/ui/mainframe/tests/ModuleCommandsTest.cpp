@@ -1,6 +1,8 @@
 // Entering and leaving the alignment tool, the fixture module and the tooling quotation, the
 // alignment tool's notification and the quotation's snapshots: the calls into the services
 // in their order and the module switches.
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,11 +12,13 @@
 #include "document/tooling/ToolingFiles.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/Operation.h"
+#include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
+#include "ui/mainframe/tooling/MouldToolingDesign.h"
 
 namespace {
 
@@ -334,6 +338,160 @@ TEST_F(Snapshots, TheyAreNamedInTurnAndPicturedBesideTheQuotationFile)
     EXPECT_TRUE(quotation->modified);
     EXPECT_EQ(editing.calls, std::vector<Call>{Ran(Action::RefreshSnapshotList)});
     InstallFrameServices(&services);
+}
+
+// Every call of the steps into the tooling, by name, in order.
+struct RecordingDesign : ToolingPages::IMouldToolingDesign {
+    bool FieldHasResults() const override { return results; }
+    void ClearFieldResults() override { Note("clear results"), results = false; }
+    void FinishPlaneEditing() override { Note("finish planes"); }
+    void ComputeOutputs() override { Note("outputs"), results = true; }
+    void RefreshResults(bool) override { Note("refresh"); }
+    void ResetDraftValue() override { Note("reset draft"); }
+    void MarkPartingEdit() override { Note("mark"); }
+    void ShowReferencePart() override { Note("reference"); }
+    void ShowPartingLine() override { Note("line"); }
+    void CancelProjectionDialog() override { Note("cancel projection"); }
+    void KeepEditWindowLink() override { Note("link"); }
+    void BuildProjectionViews() override { Note("views"); }
+    void ShowEditWindow(bool show) override { Note(show ? "show 2D" : "hide 2D"); }
+    bool PrepareDraft() override
+    {
+        Note("prepare draft");
+        return draftTaken;
+    }
+    bool EndDraft() override
+    {
+        Note("end draft");
+        return true;
+    }
+    void ShowPage(ToolingPages::ToolingPage page, bool show) override
+    {
+        const char* names[] = {"planes", "features", "draft"};
+        Note(std::string(show ? "show " : "hide ") + names[int(page)]);
+    }
+    void Note(std::string what) { calls.push_back(std::move(what)); }
+    std::vector<std::string> TakeCalls() { return std::exchange(calls, {}); }
+
+    std::vector<std::string> calls;
+    bool results = false, draftTaken = true;
+};
+
+class MouldTooling : public ModuleCommands {
+protected:
+    MouldTooling()
+    {
+        view->m_pDocument = &document;
+        ToolingPages::InstallMouldToolingDesign(&design);
+    }
+    ~MouldTooling() override
+    {
+        ToolingPages::InstallMouldToolingDesign(nullptr);
+        view->m_pDocument = nullptr;
+    }
+    int32_t State() { return document.GetToolingGlobal()->GetMode(); }
+    struct Rule {
+        bool enabled;
+        int check;
+        bool operator==(const Rule& o) const { return enabled == o.enabled && check == o.check; }
+    };
+    Rule Update(unsigned id)
+    {
+        CCmdUI ui;
+        ui.m_nID = id;
+        EXPECT_TRUE(window->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr)) << id;
+        return {ui.m_bEnabled != FALSE, ui.m_nCheck};
+    }
+
+    CorvanCore::Application application;
+    OperationManager manager;
+    CCorvanDoc document;
+    RecordingDesign design;
+};
+
+TEST_F(MouldTooling, TheStepsMoveThroughTheirStatesWithTheirRules)
+{
+    using Strings = std::vector<std::string>;
+    // The rules of 33234, 33236, 33153, 33182 and 33255 in a state.
+    const std::map<int32_t, std::vector<Rule>> rules = {
+        {1, {{false, 0}, {false, 0}, {true, 0}, {false, 0}, {false, 0}}},
+        {2, {{false, 0}, {true, 1}, {true, 0}, {false, 0}, {false, 0}}},
+        {4, {{true, 0}, {true, 0}, {true, 1}, {true, 0}, {true, 0}}},
+        {5, {{false, 0}, {false, 0}, {true, 0}, {true, 1}, {false, 0}}},
+        {8, {{false, 0}, {false, 0}, {true, 0}, {false, 0}, {true, 1}}},
+    };
+    struct Step {
+        unsigned id;
+        int32_t state;
+        Strings calls;
+    };
+    const Step steps[] = {
+        {33153, 4, {"finish planes", "outputs", "refresh", "cancel projection", "link", "hide planes", "reset draft", "refresh"}},
+        {33236, 2, {"clear results", "reset draft", "mark", "reference", "refresh", "line", "show planes"}},
+        {33153, 4, {"finish planes", "refresh", "cancel projection", "hide planes", "reset draft", "refresh"}},
+        {33182, 5, {"reset draft", "refresh", "views", "show 2D", "show features"}},
+        {33153, 4, {"hide 2D", "hide features", "reset draft", "refresh"}},
+        {33255, 8, {"prepare draft", "show draft", "refresh"}},
+        {33153, 4, {"hide draft", "end draft", "reset draft", "refresh"}},
+    };
+    document.GetToolingGlobal()->SetMode(1);
+    auto checkRules = [&] {
+        const unsigned ids[] = {33234, 33236, 33153, 33182, 33255};
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(Update(ids[i]), rules.at(State())[i]) << ids[i] << " in state " << State();
+    };
+    checkRules();
+    services.answers[3345] = IDYES;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.id);
+        Command(step.id);
+        EXPECT_EQ(State(), step.state);
+        EXPECT_EQ(design.TakeCalls(), step.calls);
+        checkRules();
+    }
+}
+
+TEST_F(MouldTooling, StepsThatDoNotApplyChangeNothing)
+{
+    {
+        CorvanCore::UndoableActionScope earlier(52);
+    }
+    ASSERT_EQ(manager.GetUndoList().size(), 1u);
+    struct Case {
+        const char* what;
+        int32_t state;
+        unsigned id;
+        bool quotation;
+        int answer;
+    };
+    const Case cases[] = {
+        {"end in the resting state", 4, 33153, false, IDYES},
+        {"planes while planes are edited", 2, 33236, false, IDYES},
+        {"planes refused over results", 4, 33236, false, IDNO},
+        {"feature edit while open", 5, 33182, false, IDYES},
+        {"draft outside the resting state", 5, 33255, false, IDYES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        design.results = true;
+        document.GetToolingGlobal()->SetMode(c.state);
+        services.answers[3345] = c.answer;
+        Command(c.id);
+        EXPECT_EQ(State(), c.state);
+        EXPECT_EQ(manager.GetUndoList().size(), 1u);
+        EXPECT_EQ(design.TakeCalls(), std::vector<std::string>{});
+    }
+    // In a quotation the planes question is not asked and the step stops after the results
+    // are cleared.
+    services.facts[Fact::QuotationProject] = 1;
+    document.GetToolingGlobal()->SetMode(4);
+    Command(33236);
+    EXPECT_EQ(design.TakeCalls(), std::vector<std::string>{"clear results"});
+    EXPECT_EQ(State(), 4);
+    // A draft the page does not take keeps the resting state.
+    design.draftTaken = false;
+    Command(33255);
+    EXPECT_EQ(State(), 4);
 }
 
 } // namespace
