@@ -71,6 +71,8 @@ public:
     std::wstring fileName;
     CorvanCore::Part* currentPart = nullptr;
     bool modified = false;
+    // Set while a tooling file is read into the quoted work.
+    bool loading = false;
     int32_t workflowStep = 1;
     // The currency of the detailed costs (at most three letters) and the cost texts
     // (description, unit price, quantity).

@@ -243,6 +243,7 @@ void CMainFrame::DescribeCommandHandlers(MFCA::CmdMessageDispatcher& commands, M
     FrameHandling::BindAlignmentHandlers(binder);
     FrameHandling::BindQuotationHandlers(binder);
     FrameHandling::BindMouldToolingHandlers(binder);
+    FrameHandling::BindToolingFileHandlers(binder);
     FrameHandling::BindSupportHandlers(binder);
     FrameHandling::BindToolingHandlers(binder);
     FrameHandling::BindMessageHandlers(binder);

@@ -4,6 +4,7 @@
 // the frame (a target that is not the main frame raises std::bad_cast "bad cast"). Each
 // topic file binds its own handlers through one Binder, which also lists what it bound.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "mfcext/CmdDispatch.h"
@@ -12,6 +13,7 @@
 #include "ui/mainframe/handlers/FrameServices.h"
 
 class CMainFrame;
+class IToolingFrame;
 class CCmdUI;
 
 namespace FrameHandling {
@@ -62,6 +64,9 @@ void BindModuleHandlers(Binder& binder);
 void BindAlignmentHandlers(Binder& binder);
 void BindQuotationHandlers(Binder& binder);
 void BindMouldToolingHandlers(Binder& binder);
+void BindToolingFileHandlers(Binder& binder);
+// The frame's mould-tooling steps as the document's tooling-file reader calls them.
+std::unique_ptr<IToolingFrame> MakeToolingSteps(CMainFrame& frame);
 void BindSupportHandlers(Binder& binder);
 void BindToolingHandlers(Binder& binder);
 void BindMessageHandlers(Binder& binder);

@@ -140,8 +140,6 @@ enum class Action : int {
     ToolingProcessList,
     MouldSetUp,
     MouldOffsets,
-    ImportTooling,
-    ExportTooling,
     ToolingPageCommand,     // a: the command sent to the tooling tool page
     MouldPreviewSettings,
     ToolingPreprocessor,
@@ -185,6 +183,8 @@ enum class Action : int {
     NewQuotation,           // a: 1 linked to the selected part (its name with ".mte" the file name)
     ShowMouldedPartWhenNoneShown, // the tooling's display flag of the moulded part, unless one is set
     RefreshSnapshotList,
+    ClearDatabase,          // every part of the application's database goes
+    MakeAnalysisWindow,     // a: 1 shown; made when missing
 };
 
 struct SnapshotEdit {

@@ -3,7 +3,13 @@
 // 6 inactive, 7 loaded without a stored step, 8 draft.
 #include "document/CorvanDoc.h"
 #include "document/tooling/ToolingFiles.h"
+#include "base/files/MTag.h"
+#include "common/files/MFileName.h"
+#include "document/dialogs/FileDialogCorvan.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/scene/parts/Part.h"
+#include "platform/mfc/CString.h"
+#include "ui/mainframe/MainFrameHooks.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
@@ -181,3 +187,132 @@ void BindMouldToolingHandlers(Binder& b)
 }
 
 } // namespace FrameHandling
+
+// ---- tooling files ------------------------------------------------------------------------------
+
+namespace FrameHandling {
+
+namespace {
+
+constexpr int32_t kToolingModule = 2;
+
+// The document's reader restores a step through these, each ending in its own state.
+class ToolingSteps : public IToolingFrame {
+public:
+    explicit ToolingSteps(CMainFrame& frame) : m_frame(frame) {}
+    void RefreshToolingToolSheet() override { Design().ShowPartingLine(); }
+    void PartingPlaneStep() override { OnPartingPlanes(m_frame); }
+    void SetupStep() override { OnEndStep(m_frame); }
+    void FeatureEditingStep() override
+    {
+        Design().ShowPage(ToolingPage::PartingPlanes, false);
+        OnFeatureEdit(m_frame);
+    }
+    void DraftStep() override
+    {
+        Design().ShowPage(ToolingPage::PartingPlanes, false);
+        OnDraft(m_frame);
+    }
+    void SwitchToToolingModule() override
+    {
+        MainFrameHooks::FrameHost().SwitchModule(0, kToolingModule);
+    }
+
+private:
+    CMainFrame& m_frame;
+};
+
+std::wstring Text(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return static_cast<LPCWSTR>(text);
+}
+
+void OnLoadToolingFile(CMainFrame& frame)
+{
+    auto* document = dynamic_cast<CCorvanDoc*>(frame.GetActiveDocument());
+    if (!document)
+        return;
+    if (MPricoraData* quotation = document->GetQuotationData();
+        quotation && quotation->modified && !document->SaveToolingFileIfModified())
+        return;
+    const std::wstring filter = Text(35720), title = Text(35453);
+    CFileDialogCorvan dialog(TRUE, L"mtl", nullptr, OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                             filter.c_str());
+    dialog.m_ofn.lpstrTitle = title.c_str();
+    if (dialog.DoModal() == IDOK)
+        frame.LoadToolingFile(static_cast<LPCWSTR>(dialog.GetPathName()));
+}
+
+// The file carries the work itself, not only an empty frame of tags: its part, the parts'
+// flags and the step it stands at.
+void OnSaveToolingFile(CMainFrame& frame)
+{
+    auto* document = dynamic_cast<CCorvanDoc*>(frame.GetActiveDocument());
+    MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
+    if (!tooling)
+        return;
+    const std::wstring filter = Text(35720), title = Text(35454);
+    std::wstring initial;
+    if (CorvanCore::Part* part = tooling->GetMainPart())
+        initial = part->GetName();
+    CFileDialogCorvan dialog(FALSE, L"mtl", initial.c_str(), OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                             filter.c_str());
+    dialog.m_ofn.lpstrTitle = title.c_str();
+    if (dialog.DoModal() != IDOK)
+        return;
+    const std::wstring path = static_cast<LPCWSTR>(dialog.GetPathName());
+    MFileTagged file;
+    if (!file.OPEN_WRITE(MFileName(path.c_str()))) {
+        S().MessageBox(35455, MB_ICONERROR);
+        return;
+    }
+    const bool written = document->WriteToolingWork(file);
+    file.CLOSE();
+    if (file.GET_RESULT() == 29)
+        S().MessageBox(563, MB_ICONERROR);
+    else if (!written || file.GET_RESULT() != 0)
+        S().MessageBox(35455, MB_ICONERROR);
+}
+
+} // namespace
+
+std::unique_ptr<IToolingFrame> MakeToolingSteps(CMainFrame& frame) { return std::make_unique<ToolingSteps>(frame); }
+
+void BindToolingFileHandlers(Binder& b)
+{
+    b.Command(33248, &OnLoadToolingFile);
+    b.Command(33793, &OnLoadToolingFile);
+    b.Command(33249, &OnSaveToolingFile);
+}
+
+} // namespace FrameHandling
+
+// The file opens and its step is read before anything of a running quotation is dropped.
+bool CMainFrame::LoadToolingFile(const std::wstring& path)
+{
+    auto* document = dynamic_cast<CCorvanDoc*>(GetActiveDocument());
+    if (!document)
+        return false;
+    MFileTagged file;
+    if (!file.OPEN_READ(MFileName(path.c_str())))
+        return false;
+    MPricoraData* quotation = document->GetQuotationData();
+    if (quotation) {
+        quotation->loading = true;
+        quotation->currentPart = nullptr;
+        FrameHandling::Services().Run(FrameHandling::Action::ClearDatabase);
+    }
+    document->ReadToolingWorkPart(file);
+    document->ReadToolingMode(file);
+    file.CLOSE();
+    if (quotation) {
+        FrameHandling::Services().Run(FrameHandling::Action::MakeAnalysisWindow, 0);
+        quotation->workflowStep = 8;
+        quotation->loading = false;
+        if (MToolingGlobal* tooling = document->GetToolingGlobal())
+            quotation->currentPart = tooling->GetMainPart();
+    }
+    return true;
+}

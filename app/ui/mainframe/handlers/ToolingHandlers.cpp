@@ -75,9 +75,7 @@ void OnUpdateTwoDEditor(CMainFrame& frame, CCmdUI& ui)
 }
 
 void OnMouldOffsets(CMainFrame&) { S().Run(Action::MouldOffsets); }
-void OnImportTooling(CMainFrame&) { S().Run(Action::ImportTooling); }
 void OnUpdateDocument(CMainFrame&, CCmdUI& ui) { Enable(ui, S().GetFact(Fact::DocumentExists) != 0); }
-void OnExportTooling(CMainFrame&) { S().Run(Action::ExportTooling); }
 void OnUpdateExportTooling(CMainFrame& frame, CCmdUI& ui)
 {
     const int64_t state = S().GetFact(Fact::FrameToolingState);
@@ -151,9 +149,9 @@ void BindToolingHandlers(Binder& b)
     b.Update(33182, &OnUpdateStage<5, 4, 5>);
     b.Both(33242, &OnTwoDEditor, &OnUpdateTwoDEditor);
     b.Both(33199, &OnMouldOffsets, &AlwaysDisabled);
-    b.Both(33248, &OnImportTooling, &OnUpdateDocument);
-    b.Both(33793, &OnImportTooling, &OnUpdateDocument);
-    b.Both(33249, &OnExportTooling, &OnUpdateExportTooling);
+    b.Update(33248, &OnUpdateDocument);
+    b.Update(33793, &OnUpdateDocument);
+    b.Update(33249, &OnUpdateExportTooling);
     b.Update(33255, &OnUpdate33255);
     b.Command(33291, &OnToolingPageCommand<3184>);
     b.Command(33292, &OnToolingPageCommand<1385>);

@@ -1,6 +1,7 @@
 // Entering and leaving the alignment tool, the fixture module and the tooling quotation, the
 // alignment tool's notification and the quotation's snapshots: the calls into the services
 // in their order and the module switches.
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -10,7 +11,12 @@
 
 #include "document/CorvanDoc.h"
 #include "document/tooling/ToolingFiles.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "platform/win/window/Prompter.h"
+#include <unistd.h>
 #include "model/operations/undo/Operation.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
@@ -492,6 +498,58 @@ TEST_F(MouldTooling, StepsThatDoNotApplyChangeNothing)
     design.draftTaken = false;
     Command(33255);
     EXPECT_EQ(State(), 4);
+}
+
+TEST_F(MouldTooling, ASavedToolingFileLoadsBackToItsStepThroughTheFramesSteps)
+{
+    auto* mesh = new MStlBase();
+    const int32_t a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {0, 10, 0};
+    mesh->AddTriangle(a, b, c);
+    auto* part = new CorvanCore::Part(mesh);
+    part->SetName(L"insert");
+    CorvanCore::Database* db = application.GetDatabase();
+    db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+    MToolingGlobal* tooling = document.GetToolingGlobal();
+    tooling->SetMainPart(part);
+    tooling->SetMode(5);
+
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tooling-" + std::to_string(getpid()) + ".mtl");
+    hvn::win::PromptStep save;
+    save.answer = IDOK;
+    save.text = path.wstring();
+    hvn::win::Prompter::ScriptSteps({save});
+    Command(33249);
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{}) << "no failure reported";
+
+    tooling->SetMode(3);
+    EXPECT_FALSE(window->LoadToolingFile(path.wstring() + L".missing"));
+    EXPECT_EQ(State(), 3);
+    EXPECT_TRUE(host.switches.empty());
+
+    design.TakeCalls();
+    ASSERT_TRUE(window->LoadToolingFile(path.wstring()));
+    EXPECT_EQ(State(), 5);
+    EXPECT_EQ(host.switches, (Switches{{0, 2}}));
+    EXPECT_EQ(design.TakeCalls(), (std::vector<std::string>{"hide planes", "reset draft", "refresh", "views", "show 2D",
+                                                             "show features"}));
+    ASSERT_NE(tooling->GetMainPart(), nullptr);
+    EXPECT_EQ(tooling->GetMainPart()->GetName(), L"insert");
+
+    // During a quotation the stored feature edit restores the results, and the quotation
+    // takes the loaded part.
+    MPricoraData* quotation = document.CreateQuotationData();
+    services.facts[Fact::QuotationProject] = 1;
+    host.switches.clear();
+    tooling->SetMode(3);
+    ASSERT_TRUE(window->LoadToolingFile(path.wstring()));
+    EXPECT_EQ(State(), 4);
+    EXPECT_TRUE(host.switches.empty());
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::ClearDatabase), Ran(Action::MakeAnalysisWindow, 0)}));
+    EXPECT_EQ(quotation->workflowStep, 8);
+    EXPECT_FALSE(quotation->loading);
+    EXPECT_EQ(quotation->currentPart, tooling->GetMainPart());
+    std::filesystem::remove(path);
 }
 
 } // namespace
