@@ -135,8 +135,6 @@ enum class Action : int {
     OpenFixtureFile,
     SaveFixtures,
     SaveFixtureProject,
-    ToolingOtherStep,
-    ToolingSetUp,
     ToolingProcessList,
     MouldSetUp,
     MouldOffsets,

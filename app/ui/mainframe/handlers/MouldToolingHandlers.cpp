@@ -7,6 +7,7 @@
 #include "common/files/MFileName.h"
 #include "document/dialogs/FileDialogCorvan.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/IMouseManager.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
 #include "ui/mainframe/MainFrameHooks.h"
@@ -51,6 +52,8 @@ public:
     bool PrepareDraft() override { return false; }
     bool EndDraft() override { return false; }
     void ShowPage(ToolingPage, bool) override {}
+    void ResetPartingPlanesPage() override {}
+    void ClearFeatures() override {}
 };
 
 IMouldToolingDesign& Design()
@@ -176,10 +179,34 @@ void OnDraft(CMainFrame& frame)
     design.RefreshResults(true);
 }
 
+void OnLeaveModule(CMainFrame& frame)
+{
+    // A tooling handed over by another instance ends with the program.
+    if (S().GetFact(Fact::ToolingHandOver)) {
+        if (frame.m_hWnd)
+            frame.PostMessage(WM_CLOSE);
+        return;
+    }
+    if (S().MessageBox(3349, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    CWaitCursorScope wait(frame);
+    IMouldToolingDesign& design = Design();
+    design.ShowPage(ToolingPage::Draft, false);
+    design.ResetPartingPlanesPage();
+    design.ClearFeatures();
+    ClearUndoHistory();
+    if (CorvanCore::IMouseManager* mice = CorvanCore::IMouseManager::GetInstance())
+        mice->PopMode(false);
+    if (MToolingGlobal* tooling = ToolingOf(frame))
+        tooling->SetMode(MToolingGlobal::NO_WORK);
+    MainFrameHooks::FrameHost().SwitchModule(2, 0);
+}
+
 } // namespace
 
 void BindMouldToolingHandlers(Binder& b)
 {
+    b.Command(33154, &OnLeaveModule);
     b.Command(33153, &OnEndStep);
     b.Command(33236, &OnPartingPlanes);
     b.Command(33182, &OnFeatureEdit);

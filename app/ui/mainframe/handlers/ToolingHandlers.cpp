@@ -41,16 +41,6 @@ void OnUpdateProjectOrParts(CMainFrame&, CCmdUI& ui)
     Enable(ui, S().GetFact(Fact::ToolingProject) || PartsPresent() > 0);
 }
 
-void OnToolingStep(CMainFrame&)
-{
-    if (S().GetFact(Fact::ToolingSetUp)) {
-        S().Run(Action::ToolingOtherStep);
-        return;
-    }
-    if (S().MessageBox(3349, MB_YESNO | MB_ICONQUESTION) == IDYES)
-        S().Run(Action::ToolingSetUp);
-}
-
 void OnProcessToolingList(CMainFrame&)
 {
     if (S().MessageBox(548, MB_YESNO | MB_ICONQUESTION) == IDYES)
@@ -116,7 +106,12 @@ void OnUpdateTickVisible(CMainFrame&, CCmdUI& ui)
 {
     ui.SetCheck(S().IsWindowVisible(W) ? 1 : 0);
 }
-void OnUpdateQuotationForward(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, true, S().IsWindowVisible(Window::Quotation)); }
+// The second commands are always enabled, ticked while their window shows.
+template <Window W>
+void OnUpdateQuotationForward(CMainFrame&, CCmdUI& ui)
+{
+    EnableAndTick(ui, true, S().IsWindowVisible(W));
+}
 
 template <Action A, int Argument = 0>
 void OnRun(CMainFrame&)
@@ -140,7 +135,6 @@ void OnClearQuotationChanged(CMainFrame&)
 void BindToolingHandlers(Binder& b)
 {
     b.Update(33146, &OnUpdateProjectOrParts);
-    b.Command(33154, &OnToolingStep);
     b.Both(33156, &NoAction, &NoChange);
     b.Command(33165, &OnProcessToolingList);
     b.Update(33153, &OnUpdateStage4Ticked);
@@ -168,11 +162,11 @@ void BindToolingHandlers(Binder& b)
     b.Both(33519, &OnToolingPreprocessor, &EnabledWhenPresent);
 
     b.Both(33704, &OnQuotationWindow<Window::Quotation>, &OnUpdateTickVisible<Window::Quotation>);
-    b.Both(33745, &OnForward<33704>, &OnUpdateQuotationForward);
+    b.Both(33745, &OnForward<33704>, &OnUpdateQuotationForward<Window::Quotation>);
     b.Both(33706, &OnQuotationWindow<Window::QuotationSnapshots>, &OnUpdateTickVisible<Window::QuotationSnapshots>);
-    b.Both(33748, &OnForward<33706>, &OnUpdateTickVisible<Window::QuotationSnapshots>);
+    b.Both(33748, &OnForward<33706>, &OnUpdateQuotationForward<Window::QuotationSnapshots>);
     b.Both(33705, &OnQuotationWindow<Window::QuotationPricing>, &OnUpdateTickVisible<Window::QuotationPricing>);
-    b.Both(33747, &OnForward<33705>, &OnUpdateTickVisible<Window::QuotationPricing>);
+    b.Both(33747, &OnForward<33705>, &OnUpdateQuotationForward<Window::QuotationPricing>);
     b.Command(33701, &NoAction);
     b.Both(33719, &NoAction, &NoChange);
     b.Both(38078, &OnRun<Action::QuotationTechnology>, &OnUpdateFact<Fact::QuotationProject>);

@@ -456,7 +456,7 @@ TEST_F(FrameHandlers, QuestionsDecideWhatRuns)
         {38073, 33989, IDNO, {}},
         {38073, 33989, IDYES, {Ran(Action::QuotationClearChanged)}},
         {33165, 548, IDYES, {Ran(Action::ToolingProcessList)}},
-        {33154, 3349, IDYES, {Ran(Action::ToolingSetUp)}},
+        {33154, 3349, IDYES, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

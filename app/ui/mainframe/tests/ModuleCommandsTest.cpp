@@ -376,6 +376,8 @@ struct RecordingDesign : ToolingPages::IMouldToolingDesign {
         const char* names[] = {"planes", "features", "draft"};
         Note(std::string(show ? "show " : "hide ") + names[int(page)]);
     }
+    void ResetPartingPlanesPage() override { Note("reset planes"); }
+    void ClearFeatures() override { Note("clear features"); }
     void Note(std::string what) { calls.push_back(std::move(what)); }
     std::vector<std::string> TakeCalls() { return std::exchange(calls, {}); }
 
@@ -550,6 +552,68 @@ TEST_F(MouldTooling, ASavedToolingFileLoadsBackToItsStepThroughTheFramesSteps)
     EXPECT_FALSE(quotation->loading);
     EXPECT_EQ(quotation->currentPart, tooling->GetMainPart());
     std::filesystem::remove(path);
+}
+
+TEST_F(MouldTooling, LeavingAsksFirstAndAHandedOverToolingClosesTheFrame)
+{
+    struct Case {
+        bool handOver;
+        int answer;
+        std::vector<std::string> calls;
+        int32_t state;
+        Switches switches;
+    };
+    const Case cases[] = {
+        {false, IDNO, {}, 4, {}},
+        {false, IDYES, {"hide draft", "reset planes", "clear features"}, 6, {{2, 0}}},
+        {true, IDYES, {}, 4, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.handOver << " " << c.answer);
+        document.GetToolingGlobal()->SetMode(4);
+        host.switches.clear();
+        services.facts[Fact::ToolingHandOver] = c.handOver;
+        services.answers[3349] = c.answer;
+        Command(33154);
+        EXPECT_EQ(design.TakeCalls(), c.calls);
+        EXPECT_EQ(State(), c.state);
+        EXPECT_EQ(host.switches, c.switches);
+        const std::vector<Call> asked = c.handOver ? std::vector<Call>{} : std::vector<Call>{Box(3349, MB_YESNO | MB_ICONQUESTION)};
+        EXPECT_EQ(TakeCalls(), asked);
+    }
+    // The close was posted, not sent: the frame is still there to take it.
+    MSG message{};
+    EXPECT_TRUE(PeekMessageW(&message, window->m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+}
+
+TEST_F(ModuleCommands, TheQuotationWindowsSecondCommandsActAsTheFirst)
+{
+    const std::pair<unsigned, unsigned> pairs[] = {{33745, 33704}, {33748, 33706}, {33747, 33705}};
+    for (const auto& [second, first] : pairs) {
+        SCOPED_TRACE(second);
+        for (bool shown : {false, true}) {
+            services.visible.clear();
+            const Window w = first == 33704 ? Window::Quotation : first == 33706 ? Window::QuotationSnapshots
+                                                                                 : Window::QuotationPricing;
+            if (shown)
+                services.visible.insert(w);
+            window->SendMessage(WM_COMMAND, first, 0);
+            const std::vector<Call> byFirst = TakeCalls();
+            services.visible.clear();
+            if (shown)
+                services.visible.insert(w);
+            window->SendMessage(WM_COMMAND, second, 0);
+            EXPECT_EQ(TakeCalls(), byFirst);
+            services.visible.clear();
+            if (shown)
+                services.visible.insert(w);
+            CCmdUI ui;
+            ui.m_nID = second;
+            ASSERT_TRUE(window->OnCmdMsg(second, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+            EXPECT_TRUE(ui.m_bEnabled);
+            EXPECT_EQ(ui.m_nCheck, shown ? 1 : 0);
+        }
+    }
 }
 
 } // namespace

@@ -32,6 +32,12 @@ public:
     // The document's draft editing ends and its values are kept; false without a draft.
     virtual bool EndDraft() = 0;
     virtual void ShowPage(ToolingPage page, bool show) = 0;
+    // The parting-planes page's editing cancelled, the part's tooling information removed
+    // and the plane modes left.
+    virtual void ResetPartingPlanesPage() = 0;
+    // The reference part and its features shown again, the tooling's features and
+    // operations cleared.
+    virtual void ClearFeatures() = 0;
 };
 
 // Not owned; null restores the default (none).
