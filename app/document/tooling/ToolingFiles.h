@@ -32,6 +32,18 @@ public:
     int32_t GetMode() const { return m_mode; }
     void SetMode(int32_t mode) { m_mode = mode; }
 
+    // The setup's choices: the three search sides, the further choice, the length (internal
+    // units, 0 when off) and the last choice.
+    struct SetupChoices {
+        bool searchA = false, searchB = false, searchC = false, further = false;
+        int32_t length = 0;
+        bool last = false;
+    } setup;
+    // Whether the main part and the four result parts are shown.
+    std::array<bool, 5> displayFlags{};
+    // The tooling of a part another instance handed over.
+    bool handOver = false;
+
 private:
     std::array<CorvanCore::Part*, 3> m_parts{};
     int32_t m_mode = NO_WORK;

@@ -137,8 +137,6 @@ void ToggleWindow(Window window)
 
 // ---- the default services -----------------------------------------------------------------------
 
-namespace {
-
 CorvanCore::Part* FirstSelectedPart()
 {
     const CorvanCore::Application* application = CorvanCore::Application::Instance();
@@ -149,6 +147,8 @@ CorvanCore::Part* FirstSelectedPart()
         return nullptr;
     return parts.front();
 }
+
+namespace {
 
 } // namespace
 

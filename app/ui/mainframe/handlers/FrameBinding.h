@@ -13,6 +13,9 @@
 #include "ui/mainframe/handlers/FrameServices.h"
 
 class CMainFrame;
+namespace CorvanCore {
+class Part;
+}
 class IToolingFrame;
 class CCmdUI;
 
@@ -77,6 +80,8 @@ void BindAutoFixHandlers(Binder& binder);
 // ---- what the handlers share ----------------------------------------------------------------
 
 int64_t SelectedParts();
+// The first selected part of the active data set; null without one.
+CorvanCore::Part* FirstSelectedPart();
 int64_t PartsPresent();
 bool HasActiveMachine();
 // The standard enabled-when rules.

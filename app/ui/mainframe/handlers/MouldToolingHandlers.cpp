@@ -3,7 +3,12 @@
 // 6 inactive, 7 loaded without a stored step, 8 draft.
 #include "document/CorvanDoc.h"
 #include "document/tooling/ToolingFiles.h"
+#include <cmath>
+
 #include "base/files/MTag.h"
+#include "common/MInternalUnits.h"
+#include "model/scene/core/IPreferences.h"
+#include "ui/mainframe/tooling/ToolingPageHelpers.h"
 #include "common/files/MFileName.h"
 #include "document/dialogs/FileDialogCorvan.h"
 #include "model/operations/manager/OperationManager.h"
@@ -32,6 +37,7 @@ using ToolingPages::IMouldToolingDesign;
 using ToolingPages::ToolingPage;
 
 IFrameServices& S() { return Services(); }
+constexpr int32_t kToolingModuleNumber = 2;
 
 // Steps without a design still keep the state right; the calls below go nowhere.
 class NoDesign : public IMouldToolingDesign {
@@ -54,6 +60,13 @@ public:
     void ShowPage(ToolingPage, bool) override {}
     void ResetPartingPlanesPage() override {}
     void ClearFeatures() override {}
+    bool RunSetupDialog(ToolingPages::MouldSetup&) override { return false; }
+    ToolingPages::IToolingField* BuildField(int32_t, double) override { return nullptr; }
+    void SearchPartingLine(const ToolingPages::MouldSetup&) override {}
+    double ReportedVolume() const override { return 0; }
+    double PartVolume() const override { return 0; }
+    void BuildPlanes(int32_t, double) override {}
+    void UpdateCurrentPlane() override {}
 };
 
 IMouldToolingDesign& Design()
@@ -179,6 +192,55 @@ void OnDraft(CMainFrame& frame)
     design.RefreshResults(true);
 }
 
+int32_t ToInternal(double millimetres) { return int32_t(std::lround(millimetres * StdBase::MInternalUnits::Get())); }
+
+// The setup's values become the work's choices; the field is built and its parting line
+// searched, and the module starts at the found line.
+void RunSetup(MToolingGlobal& tooling, CorvanCore::Part* part, const ToolingPages::MouldSetup& v)
+{
+    IMouldToolingDesign& design = Design();
+    tooling.SetMainPart(part);
+    tooling.setup = {v.searchA, v.searchB, v.searchC, false, v.lengthOn ? ToInternal(v.length) : 0, v.last};
+    tooling.displayFlags = {true, v.searchA, v.searchB, v.searchC, v.further};
+    if (!v.searchA && !v.searchB) {
+        S().MessageBox(35449, MB_ICONINFORMATION);
+        return;
+    }
+    ToolingPages::IToolingField* field = design.BuildField(ToInternal(v.resolution), v.angle);
+    if (field)
+        ToolingPages::SetMinimumGap(*field, ToInternal(CorvanCore::GetPreference<double>(L"Tooling", L"MinimumGap", 0.0)));
+    design.SearchPartingLine(v);
+    const double partVolume = design.PartVolume();
+    if (design.ReportedVolume() > 0.001 * partVolume && !v.searchC)
+        S().MessageBox(35451, MB_ICONINFORMATION);
+    tooling.SetMode(1);
+    MainFrameHooks::FrameHost().SwitchModule(0, kToolingModuleNumber);
+    design.ShowPartingLine();
+    design.BuildPlanes(ToInternal(v.resolution), v.angle);
+    ClearUndoHistory();
+    S().Run(Action::ResetViewInteraction);
+    S().Run(Action::UpdateAllViews);
+    if (v.last)
+        design.UpdateCurrentPlane();
+    design.ShowPage(ToolingPage::PartingPlanes, true);
+}
+
+void OnEnterModule(CMainFrame& frame)
+{
+    MToolingGlobal* tooling = ToolingOf(frame);
+    if (SelectedParts() != 1) {
+        S().MessageBox(36702, MB_ICONINFORMATION);
+        return;
+    }
+    if (!tooling || !S().CheckContract(Contract::StandardMode))
+        return;
+    if (S().GetFact(Fact::SelectedPartMeshErrors) > 0 && S().MessageBox(35448, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    ToolingPages::MouldSetup values;
+    if (Design().RunSetupDialog(values))
+        RunSetup(*tooling, FirstSelectedPart(), values);
+}
+
 void OnLeaveModule(CMainFrame& frame)
 {
     // A tooling handed over by another instance ends with the program.
@@ -206,6 +268,7 @@ void OnLeaveModule(CMainFrame& frame)
 
 void BindMouldToolingHandlers(Binder& b)
 {
+    b.Command(33146, &OnEnterModule);
     b.Command(33154, &OnLeaveModule);
     b.Command(33153, &OnEndStep);
     b.Command(33236, &OnPartingPlanes);

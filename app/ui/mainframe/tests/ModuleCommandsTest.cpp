@@ -11,6 +11,7 @@
 
 #include "document/CorvanDoc.h"
 #include "document/tooling/ToolingFiles.h"
+#include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/database/Database.h"
@@ -25,6 +26,7 @@
 #include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "ui/mainframe/tooling/MouldToolingDesign.h"
+#include "ui/mainframe/tooling/ToolingPageHelpers.h"
 
 namespace {
 
@@ -376,13 +378,35 @@ struct RecordingDesign : ToolingPages::IMouldToolingDesign {
         const char* names[] = {"planes", "features", "draft"};
         Note(std::string(show ? "show " : "hide ") + names[int(page)]);
     }
+    bool RunSetupDialog(ToolingPages::MouldSetup& values) override
+    {
+        Note("setup dialog");
+        values = setup;
+        return setupAccepted;
+    }
+    ToolingPages::IToolingField* BuildField(int32_t resolution, double) override
+    {
+        Note("field " + std::to_string(resolution));
+        return &field;
+    }
+    void SearchPartingLine(const ToolingPages::MouldSetup&) override { Note("search"); }
+    double ReportedVolume() const override { return reported; }
+    double PartVolume() const override { return 1000.0; }
+    void BuildPlanes(int32_t, double) override { Note("planes built"); }
+    void UpdateCurrentPlane() override { Note("current plane"); }
     void ResetPartingPlanesPage() override { Note("reset planes"); }
     void ClearFeatures() override { Note("clear features"); }
     void Note(std::string what) { calls.push_back(std::move(what)); }
     std::vector<std::string> TakeCalls() { return std::exchange(calls, {}); }
 
+    struct Field : ToolingPages::IToolingField {
+        void SetMinimumGap(int32_t value) override { gap = value; }
+        int32_t gap = -1;
+    } field;
     std::vector<std::string> calls;
-    bool results = false, draftTaken = true;
+    bool results = false, draftTaken = true, setupAccepted = true;
+    ToolingPages::MouldSetup setup;
+    double reported = 0;
 };
 
 class MouldTooling : public ModuleCommands {
@@ -613,6 +637,55 @@ TEST_F(ModuleCommands, TheQuotationWindowsSecondCommandsActAsTheFirst)
             EXPECT_TRUE(ui.m_bEnabled);
             EXPECT_EQ(ui.m_nCheck, shown ? 1 : 0);
         }
+    }
+}
+
+TEST_F(MouldTooling, TheSetupEntersTheModuleAtTheFoundPartingLine)
+{
+    auto* part = new CorvanCore::Part(new MStlBase());
+    CorvanCore::Database* db = application.GetDatabase();
+    db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+    part->SetSelected(true);
+    services.facts[Fact::SelectedParts] = 1;
+    const int32_t units = int32_t(StdBase::MInternalUnits::Get());
+    using Strings = std::vector<std::string>;
+    const Strings entered = {"setup dialog", "field " + std::to_string(2 * units), "search", "line", "planes built",
+                             "show planes"};
+    struct Case {
+        const char* what;
+        bool a, b, c;
+        double reported;
+        Strings calls;
+        std::vector<Call> boxes;
+        int32_t state;
+    };
+    const Call contract{"contract", int64_t(Contract::StandardMode)};
+    const Call large = Box(35451, MB_ICONINFORMATION);
+    const Call ran[] = {Ran(Action::ResetViewInteraction), Ran(Action::UpdateAllViews)};
+    const Case cases[] = {
+        {"no search side", false, false, true, 0, {"setup dialog"}, {contract, Box(35449, MB_ICONINFORMATION)}, 6},
+        {"small volume", true, false, false, 1.0, entered, {contract, ran[0], ran[1]}, 1},
+        {"large volume", false, true, false, 1.01, entered, {contract, large, ran[0], ran[1]}, 1},
+        {"large volume, side C", true, true, true, 500, entered, {contract, ran[0], ran[1]}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        document.GetToolingGlobal()->SetMode(6);
+        host.module = 0;
+        design.setup = {};
+        design.setup.searchA = c.a;
+        design.setup.searchB = c.b;
+        design.setup.searchC = c.c;
+        design.setup.resolution = 2;
+        design.field.gap = -1;
+        design.reported = c.reported;
+        Command(33146);
+        EXPECT_EQ(design.TakeCalls(), c.calls);
+        EXPECT_EQ(TakeCalls(), c.boxes);
+        EXPECT_EQ(State(), c.state);
+        EXPECT_EQ(document.GetToolingGlobal()->GetMainPart(), part);
+        if (c.state == 1)
+            EXPECT_EQ(design.field.gap, units / 10) << "no gap set: a tenth of a millimetre";
     }
 }
 

@@ -3,7 +3,22 @@
 // the field's results, the result parts, the draft, the 2D edit window and the tooling
 // pages. That subsystem installs it (tests install a recording double); without it the
 // steps only move the tooling state.
+#include <cstdint>
+
 namespace ToolingPages {
+
+class IToolingField;
+
+// What the setup dialog answers: search sides A, B and C, a further choice, the length
+// option and its length (millimetres), the field's resolution (millimetres) and angle, a
+// data value and a last choice.
+struct MouldSetup {
+    bool searchA = false, searchB = false, searchC = false, further = false;
+    bool lengthOn = false;
+    double length = 0, resolution = 0, angle = 0;
+    int32_t data = 0;
+    bool last = false;
+};
 
 enum class ToolingPage { PartingPlanes, Features, Draft };
 
@@ -38,6 +53,16 @@ public:
     // The reference part and its features shown again, the tooling's features and
     // operations cleared.
     virtual void ClearFeatures() = 0;
+    // The setup dialog for the selected part; false unless OK.
+    virtual bool RunSetupDialog(MouldSetup& values) = 0;
+    // The field over a transformed copy of the part's mesh, and then that field.
+    virtual IToolingField* BuildField(int32_t resolution, double angle) = 0;
+    virtual void SearchPartingLine(const MouldSetup& values) = 0;
+    // The volume the field reports, and the part's mesh volume (both internal units cubed).
+    virtual double ReportedVolume() const = 0;
+    virtual double PartVolume() const = 0;
+    virtual void BuildPlanes(int32_t resolution, double angle) = 0;
+    virtual void UpdateCurrentPlane() = 0;
 };
 
 // Not owned; null restores the default (none).
