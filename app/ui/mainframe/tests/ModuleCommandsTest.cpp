@@ -67,6 +67,16 @@ protected:
         MainFrameHooks::InstallFrameHost(nullptr);
     }
     void Command(unsigned id) { EXPECT_TRUE(window->OnCmdMsg(id, int(CN_COMMAND), nullptr, nullptr)) << id; }
+    // In module 3, nothing recorded yet, with or without the alignment window.
+    void StartAlignment(bool windowMade)
+    {
+        host.module = 3;
+        host.switches.clear();
+        view->received.clear();
+        services.existing.clear();
+        if (windowMade)
+            services.existing.insert(Window::Alignment);
+    }
     std::vector<Call> TakeCalls() { return std::exchange(services.calls, {}); }
 
     HelpApp app;
@@ -166,12 +176,7 @@ TEST_F(ModuleCommands, LeavingTheAlignmentAsksAndAlwaysEndsInModule0)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.data << c.windowMade << c.answer);
-        host.module = 3;
-        host.switches.clear();
-        view->received.clear();
-        services.existing.clear();
-        if (c.windowMade)
-            services.existing.insert(Window::Alignment);
+        StartAlignment(c.windowMade);
         services.facts[Fact::AlignmentData] = c.data;
         services.answers[3378] = c.answer;
         Command(33468);
@@ -203,12 +208,7 @@ TEST_F(ModuleCommands, TheAlignmentNotificationClosesAFinishedOrLostAlignment)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        host.module = 3;
-        host.switches.clear();
-        view->received.clear();
-        services.existing.clear();
-        if (c.windowMade)
-            services.existing.insert(Window::Alignment);
+        StartAlignment(c.windowMade);
         services.facts[Fact::QuotationProject] = c.quotation;
         services.facts[Fact::AlignmentData] = c.data;
         services.facts[Fact::AlignmentState] = c.state;
