@@ -1,13 +1,55 @@
 // Tooling files: the tagged file's index, the quotation's tags of both kinds and the part
-// tag with its embedded mesh, name and flags, as the document reads them.
+// tag with its embedded mesh, name and flags, as the document reads them; and a tooling
+// work file (".mtl") read with its stored step restored through recording steps, which
+// must leave one of the steps' own states or the state the load found.
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
 #include "FuzzSupport.h"
 #include "base/files/MTag.h"
 #include "common/files/MFileName.h"
+#include "document/CorvanDoc.h"
 #include "document/tooling/ToolingFiles.h"
 #include "model/scene/parts/Part.h"
+
+namespace {
+
+// Counts the steps; none of them changes the state, so the reader's table alone decides.
+class RecordingSteps : public IToolingFrame {
+public:
+    void RefreshToolingToolSheet() override { ++steps; }
+    void PartingPlaneStep() override { ++steps; }
+    void SetupStep() override { ++steps; }
+    void DraftStep() override { ++steps; }
+    void FeatureEditingStep() override { ++steps; }
+    void SwitchToToolingModule() override {}
+    int steps = 0;
+};
+
+constexpr int32_t kFoundState = 3;
+
+void LoadToolingWork(const std::wstring& path)
+{
+    MFileTagged file;
+    if (!file.OPEN_READ(MFileName(path.c_str())))
+        return;
+    RecordingSteps steps;
+    InstallToolingFrame(&steps);
+    CCorvanDoc document;
+    document.GetToolingGlobal()->SetMode(kFoundState);
+    document.ReadToolingWorkPart(file);
+    document.ReadToolingMode(file);
+    file.CLOSE();
+    InstallToolingFrame(nullptr);
+    const int32_t state = document.GetToolingGlobal()->GetMode();
+    const bool tableState = state == 1 || state == 2 || state == 4 || state == 5 || state == 8;
+    if (steps.steps > 1 || (steps.steps == 1) != tableState || (!tableState && state != kFoundState))
+        std::abort();
+    delete document.GetToolingGlobal()->GetMainPart();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -32,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             file.READ(&value, 1);
         }
         file.CLOSE();
+        LoadToolingWork(path);
     } catch (const std::exception&) {
     }
     return 0;

@@ -287,7 +287,14 @@ public:
     bool SaveToolingFileIfModified();
     // An empty path asks for one.
     bool OpenToolingFile(const std::wstring& path);
+    // The stored tooling step restored through the frame's steps (7 without one); during a
+    // quotation a stored feature edit or draft restores the results.
     bool ReadToolingMode(MFileTagged& file);
+    // A tooling file of the tooling work: its part, its parts' flags and its step. False
+    // when a tag could not be written.
+    bool WriteToolingWork(MFileTagged& file);
+    // The tooling work's part from such a file, when it holds one, becomes the work's part.
+    void ReadToolingWorkPart(MFileTagged& file);
     void OnSaveToolingFile();
     void OnOpenToolingFile();
     void OnUpdateToolingFile(CCmdUI* ui);

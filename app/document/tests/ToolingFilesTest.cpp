@@ -297,3 +297,79 @@ TEST_F(ToolingFiles, DamagedFilesAreRefusedWithAMessage)
 }
 
 } // namespace
+
+// Each step the reader restores through, with the state it found.
+class StepFrame : public IToolingFrame {
+public:
+    explicit StepFrame(CCorvanDoc& doc) : m_doc(doc) {}
+    void RefreshToolingToolSheet() override { Note("line"); }
+    void PartingPlaneStep() override { Note("planes"); }
+    void SetupStep() override { Note("end"); }
+    void DraftStep() override { Note("draft"); }
+    void FeatureEditingStep() override { Note("features"); }
+    void SwitchToToolingModule() override { Note("module"); }
+    void Note(const char* what) { steps.push_back(std::string(what) + " " + std::to_string(m_doc.GetToolingGlobal()->GetMode())); }
+    std::vector<std::string> steps;
+
+private:
+    CCorvanDoc& m_doc;
+};
+
+TEST_F(ToolingFiles, TheToolingWorkFileLoadsBackToItsStep)
+{
+    Part* main = AddPart("main");
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    StepFrame steps(*document);
+    InstallToolingFrame(&steps);
+    using Steps = std::vector<std::string>;
+    struct Case {
+        int32_t stored;
+        bool quotation;
+        Steps calls;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {1, false, {"module 3", "line 3"}, 1},
+        {2, false, {"module 3", "planes 3"}, 2},
+        {4, false, {"module 3", "end 7"}, 4},
+        {7, false, {"module 3", "end 7"}, 4},
+        {5, false, {"module 3", "features 4"}, 5},
+        {8, false, {"module 3", "draft 4"}, 8},
+        {9, false, {"module 3"}, 3},
+        {-1, false, {"module 3"}, 3},
+        // Once a quotation is open it stays for the cases after.
+        {5, true, {"end 7"}, 4},
+        {8, true, {"end 7"}, 4},
+        {1, true, {"line 3"}, 1},
+    };
+    {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.stored << " " << c.quotation);
+            tooling->SetMainPart(main);
+            tooling->SetMode(c.stored);
+            const std::wstring path = W(folder.File("work.mtl"));
+            {
+                MFileTagged file;
+                ASSERT_TRUE(file.OPEN_WRITE(MFileName(path.c_str())));
+                ASSERT_TRUE(document->WriteToolingWork(file));
+                file.CLOSE();
+                ASSERT_EQ(file.GET_RESULT(), 0);
+            }
+            // The load finds the state the frame's own steps left.
+            tooling->SetMode(3);
+            if (c.quotation && !document->GetQuotationData())
+                document->CreateQuotationData();
+            MFileTagged file;
+            ASSERT_TRUE(file.OPEN_READ(MFileName(path.c_str())));
+            document->ReadToolingWorkPart(file);
+            document->ReadToolingMode(file);
+            file.CLOSE();
+            EXPECT_EQ(std::exchange(steps.steps, {}), c.calls);
+            EXPECT_EQ(tooling->GetMode(), c.state);
+            ASSERT_NE(tooling->GetMainPart(), nullptr);
+            EXPECT_EQ(tooling->GetMainPart()->GetName(), L"main");
+            main = tooling->GetMainPart();
+        }
+    }
+    InstallToolingFrame(&frame);
+}

@@ -52,6 +52,19 @@ MTag* FindTag(MFileTagged& file, const std::string& name, unsigned char major)
     return FindToolingTag(file, name, major, nullptr);
 }
 
+// The visible and selected bits of the work's parts (main, slot 2, slot 1).
+bool WriteWorkFlags(MFileTagged& file, const MToolingGlobal& tooling)
+{
+    return WriteToolingTag(file, "PETLFL", 1, 0, [&] {
+        unsigned char flags[3] = {0, 0, 0};
+        const int slots[3] = {0, 2, 1};
+        for (int i = 0; i < 3; ++i)
+            if (Part* part = tooling.GetPart(slots[i]))
+                flags[i] = (part->IsVisible() ? 1 : 0) | (part->IsSelected() ? 2 : 0);
+        return file.WRITE(flags, 3) == 3;
+    });
+}
+
 } // namespace
 
 // ---- the document's commands ----
@@ -99,14 +112,7 @@ bool CCorvanDoc::SaveToolingFile()
             // The tooling work's flags replace any part tag of an earlier save.
             MTag partTag(ToolingTagName(pe, "STLF").c_str(), 7, 2);
             file.REMOVE_TAGS(partTag);
-            written = WriteToolingTag(file, "PETLFL", 1, 0, [&] {
-                unsigned char flags[3] = {0, 0, 0};
-                const int slots[3] = {0, 2, 1};
-                for (int i = 0; i < 3; ++i)
-                    if (Part* part = m_tooling->GetPart(slots[i]))
-                        flags[i] = (part->IsVisible() ? 1 : 0) | (part->IsSelected() ? 2 : 0);
-                return file.WRITE(flags, 3) == 3;
-            });
+            written = WriteWorkFlags(file, *m_tooling);
         } else {
             // The quoted part, when it lies on the active data set; else the tag is empty.
             CorvanCore::Database* db = Db();
@@ -268,6 +274,10 @@ bool CCorvanDoc::ReadToolingMode(MFileTagged& file)
         db->MoveItemToDataSet(db->GetActiveDataSet(), m_tooling->GetMainPart(), false);
     if (!m_quotation)
         Frame().SwitchToToolingModule();
+    // A quotation has no feature edit or draft of its own: its parting-line analysis rests
+    // on the results.
+    if (m_quotation && (mode == 5 || mode == 8))
+        mode = 4;
     if (m_tooling) {
         switch (mode) {
         case 1:
@@ -286,12 +296,12 @@ bool CCorvanDoc::ReadToolingMode(MFileTagged& file)
             break;
         case 5:
             m_tooling->SetMode(4);
-            Frame().DraftStep();
+            Frame().FeatureEditingStep();
             m_tooling->SetMode(5);
             break;
         case 8:
             m_tooling->SetMode(4);
-            Frame().FeatureEditingStep();
+            Frame().DraftStep();
             m_tooling->SetMode(8);
             break;
         default:
@@ -302,6 +312,32 @@ bool CCorvanDoc::ReadToolingMode(MFileTagged& file)
     PostDocumentNotification(27, this, nullptr);
     UpdateAllViews(nullptr, 2, nullptr);
     return true;
+}
+
+bool CCorvanDoc::WriteToolingWork(MFileTagged& file)
+{
+    if (!m_tooling)
+        return false;
+    Part* main = m_tooling->GetMainPart();
+    const int32_t mode = m_tooling->GetMode();
+    // The part goes last: its mesh writer may leave the file short of the tag's end.
+    return WriteWorkFlags(file, *m_tooling) &&
+           WriteToolingTag(file, "TLMODE", 2, 0, [&] { return file.WRITE(&mode, 1) == 1; }) &&
+           WriteToolingTag(file, ToolingTagName(true, "STLF"), 7, 2, [&] { return WriteToolingPart(file, main); });
+}
+
+void CCorvanDoc::ReadToolingWorkPart(MFileTagged& file)
+{
+    MTag* tag = FindTag(file, ToolingTagName(true, "STLF"), 7);
+    if (!tag || !m_tooling)
+        return;
+    bool visible = false, selected = false;
+    Part* part = ReadToolingPart(file, *tag, visible, selected);
+    if (!part)
+        return;
+    part->SetVisible(visible);
+    part->SetSelected(visible && selected);
+    m_tooling->SetMainPart(part);
 }
 
 void CCorvanDoc::OnSaveToolingFile()

@@ -32,17 +32,59 @@ public:
     int32_t GetMode() const { return m_mode; }
     void SetMode(int32_t mode) { m_mode = mode; }
 
+    // The setup's choices: the three search sides, the further choice, the length (internal
+    // units, 0 when off) and the last choice.
+    struct SetupChoices {
+        bool searchA = false, searchB = false, searchC = false, further = false;
+        int32_t length = 0;
+        bool last = false;
+    } setup;
+    // Whether the main part and the four result parts are shown.
+    std::array<bool, 5> displayFlags{};
+    // The tooling of a part another instance handed over.
+    bool handOver = false;
+
 private:
     std::array<CorvanCore::Part*, 3> m_parts{};
     int32_t m_mode = NO_WORK;
 };
 
+// A currency of the quotation: a three-letter upper-case code (16-bit units with a
+// terminating zero), its name and its rate.
+struct MCurrency {
+    std::array<char16_t, 4> code{};
+    std::wstring name;
+    float rate = 1.0f;
+    // The default currency: strings 33839 (its code's first three letters) and 33840.
+    MCurrency();
+    MCurrency(const std::wstring& codeText, std::wstring currencyName);
+    std::wstring Code() const;
+};
+
+// A picture of the quoted part with its description.
+struct MPricoraSnapshot {
+    std::wstring name, pictureFile, description;
+    bool pictureSaved = false;
+};
+
 // The quotation data as far as the tooling file carries it.
 class MPricoraData {
 public:
+    // The snapshots of the quotation and its currencies, the selected one by index.
+    std::vector<MPricoraSnapshot> snapshots;
+    std::vector<MCurrency> currencies;
+    int32_t selectedCurrency = 0;
+    // "snap" while no snapshot bears that name (in any case), else "snap" with the
+    // smallest free counter from 0.
+    std::wstring NextSnapshotName() const;
+    // A new snapshot of that name, its picture a ".jpg" of the name in the folder.
+    MPricoraSnapshot PrepareSnapshot(const std::wstring& folder, std::wstring description) const;
+
     std::wstring fileName;
     CorvanCore::Part* currentPart = nullptr;
     bool modified = false;
+    // Set while a tooling file is read into the quoted work.
+    bool loading = false;
     int32_t workflowStep = 1;
     // The currency of the detailed costs (at most three letters) and the cost texts
     // (description, unit price, quantity).

@@ -6,6 +6,8 @@
 #include "common/strings/LoadResourceText.h"
 #include "platform/com/OleFactory.h"
 #include "document/CorvanDoc.h"
+#include "document/tooling/ToolingFiles.h"
+#include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/mainframe/support/TechSupportRequestDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Registry.h"
@@ -208,6 +210,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     m_hotkeys = MainFrameHooks::FrameHost().InstallHotKeys(this);
     m_commandHost = MakeFrameCommandHost(*this);
     DocumentHooks::InstallCommandHost(m_commandHost.get());
+    m_toolingSteps = FrameHandling::MakeToolingSteps(*this);
+    InstallToolingFrame(m_toolingSteps.get());
     // The model's redraw requests reach the views of whichever window is the main one (the
     // handler holds no frame, so it may outlive this one).
     CorvanCore::SetRedrawAllViewsHandler(&ViewFit::RedrawAllViews);
@@ -402,6 +406,9 @@ void CMainFrame::OnDestroy()
     if (m_commandHost && &DocumentHooks::GetCommandHost() == m_commandHost.get())
         DocumentHooks::InstallCommandHost(nullptr);
     m_commandHost.reset();
+    if (m_toolingSteps && GetToolingFrame() == m_toolingSteps.get())
+        InstallToolingFrame(nullptr);
+    m_toolingSteps.reset();
     // Only this frame's own hook goes: another frame made later holds it now.
     if (g_slicePlaneOwner == this) {
         CorvanCore::SetSlicePreviewPlaneSlot(nullptr);

@@ -31,6 +31,7 @@
 #include "model/scene/database/SectionData.h"
 
 class CorvanApiProvider;
+class IToolingFrame;
 class MStatusBar;
 class CToolSheetManager;
 struct ThreeDMouseLink;
@@ -101,6 +102,9 @@ public:
     ~CMainFrame() override;
 
     // The window of the slot (the frame owns it), null when none is made.
+    // A tooling file (".mtl") read into the document's tooling work, which then stands at
+    // the file's step; false when the file does not open (nothing changes then).
+    bool LoadToolingFile(const std::wstring& path);
     CWnd* GetToolWindow(FrameToolWindow slot) const;
     // Puts a window in the slot; one already there is destroyed first.
     void SetToolWindow(FrameToolWindow slot, std::unique_ptr<CWnd> window);
@@ -309,6 +313,8 @@ private:
     std::unique_ptr<MainFrameHooks::IHotKeys> m_hotkeys;
     // The document's side of the frame, installed while the window exists.
     std::unique_ptr<DocumentHooks::ICommandHost> m_commandHost;
+    // The mould-tooling steps the document's tooling-file reader restores a step through.
+    std::unique_ptr<IToolingFrame> m_toolingSteps;
     std::vector<CString> m_history;
     CWindowsCalculator m_calculator;
     // The mouse modes' keyboard shortcuts, read from the preferences when the frame is made.

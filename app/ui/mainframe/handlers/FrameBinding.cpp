@@ -137,8 +137,6 @@ void ToggleWindow(Window window)
 
 // ---- the default services -----------------------------------------------------------------------
 
-namespace {
-
 CorvanCore::Part* FirstSelectedPart()
 {
     const CorvanCore::Application* application = CorvanCore::Application::Instance();
@@ -149,6 +147,8 @@ CorvanCore::Part* FirstSelectedPart()
         return nullptr;
     return parts.front();
 }
+
+namespace {
 
 } // namespace
 
@@ -240,6 +240,10 @@ void CMainFrame::DescribeCommandHandlers(MFCA::CmdMessageDispatcher& commands, M
     FrameHandling::BindViewHandlers(binder);
     FrameHandling::BindPartToolHandlers(binder);
     FrameHandling::BindModuleHandlers(binder);
+    FrameHandling::BindAlignmentHandlers(binder);
+    FrameHandling::BindQuotationHandlers(binder);
+    FrameHandling::BindMouldToolingHandlers(binder);
+    FrameHandling::BindToolingFileHandlers(binder);
     FrameHandling::BindSupportHandlers(binder);
     FrameHandling::BindToolingHandlers(binder);
     FrameHandling::BindMessageHandlers(binder);

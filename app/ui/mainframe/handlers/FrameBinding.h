@@ -4,6 +4,7 @@
 // the frame (a target that is not the main frame raises std::bad_cast "bad cast"). Each
 // topic file binds its own handlers through one Binder, which also lists what it bound.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "mfcext/CmdDispatch.h"
@@ -12,6 +13,10 @@
 #include "ui/mainframe/handlers/FrameServices.h"
 
 class CMainFrame;
+namespace CorvanCore {
+class Part;
+}
+class IToolingFrame;
 class CCmdUI;
 
 namespace FrameHandling {
@@ -59,6 +64,12 @@ private:
 void BindViewHandlers(Binder& binder);
 void BindPartToolHandlers(Binder& binder);
 void BindModuleHandlers(Binder& binder);
+void BindAlignmentHandlers(Binder& binder);
+void BindQuotationHandlers(Binder& binder);
+void BindMouldToolingHandlers(Binder& binder);
+void BindToolingFileHandlers(Binder& binder);
+// The frame's mould-tooling steps as the document's tooling-file reader calls them.
+std::unique_ptr<IToolingFrame> MakeToolingSteps(CMainFrame& frame);
 void BindSupportHandlers(Binder& binder);
 void BindToolingHandlers(Binder& binder);
 void BindMessageHandlers(Binder& binder);
@@ -69,6 +80,8 @@ void BindAutoFixHandlers(Binder& binder);
 // ---- what the handlers share ----------------------------------------------------------------
 
 int64_t SelectedParts();
+// The first selected part of the active data set; null without one.
+CorvanCore::Part* FirstSelectedPart();
 int64_t PartsPresent();
 bool HasActiveMachine();
 // The standard enabled-when rules.

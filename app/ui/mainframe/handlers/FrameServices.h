@@ -51,6 +51,10 @@ enum class Fact : int {
     SliceManagerBusy,        // the active view's data set's slice manager is computing
     SelectedPartDiffers,     // the first selected part's mesh differs from its file: 1, 0; -1 no part
     SelectedPartSliceData,   // the selected part's mesh holds data that slicing it would drop
+    SelectedItems,           // selectable items (parts or not) selected in the active view's data set
+    AlignmentState,          // the state code of that alignment (9 finished)
+    CoordinateSystemAligns,  // the user-coordinate-system window is visible with its alignment flag set
+    SelectedPartMeshErrors,  // the mesh errors the selected part's analysis record counts
 };
 
 // The frame-owned dialogs and windows whose classes belong to other subsystems.
@@ -129,17 +133,12 @@ enum class Action : int {
     OpenFixtureFile,
     SaveFixtures,
     SaveFixtureProject,
-    ToolingOtherStep,
-    ToolingSetUp,
     ToolingProcessList,
     MouldSetUp,
     MouldOffsets,
-    ImportTooling,
-    ExportTooling,
     ToolingPageCommand,     // a: the command sent to the tooling tool page
     MouldPreviewSettings,
     ToolingPreprocessor,
-    QuotationSnapshot,
     QuotationTechnology,
     InjectionMaterials,
     QuotationRecalculate,
@@ -149,7 +148,6 @@ enum class Action : int {
     QuotationAnalysisRefresh, // a: 1 from the document first
     QuotationAllAnalyses,
     MergeSelectedParts,     // command 32924
-    AlignmentUpdate,        // a: the message's LPARAM
     VendorPreviewFinished,  // the document takes the preview's result
     VendorPreviewSettings,  // the document takes the preview's current settings
     LeaveQuotationModule,   // with quit: the program is closing
@@ -165,6 +163,29 @@ enum class Action : int {
     CloseToolPageEditors,   // the tool pages that edit in the view end their editing
     SaveSelectedPart,       // command 32865 on the first selected part
     StartSlicingTool,       // the slice module, and the view's slicing tool on the selected part
+    MakeAlignmentWindow,    // a: 1 when the document has no quotation data; the window is made
+    AlignmentWindowAlignsSystem, // the alignment window's coordinate-system flag is set
+    PrepareAlignmentData,   // made when missing; fixed system from the coordinate-system window
+    RemoveAlignmentData,    // the alignment data leaves the active view's data set
+    RelinkQuotation,        // to no part, then to the first selected part (of all when none is)
+    ResetViewInteraction,   // the active view leaves its temporary mouse modes and redraws
+    RefreshViewOverlays,
+    PrepareFixtureData,     // made when missing; the fixture values take the fixture preference
+    RemoveAllFixtures,      // with the wait cursor, under status text 34712, and their items
+    RefreshSelectedParts,   // the document refreshes its selected parts
+    UpdateAllViews,
+    ZoomToFit,              // the active view fits its data set
+    ClearUndoWithoutRecovery, // the undo history cleared and its recovery switched off
+    NewQuotation,           // a: 1 linked to the selected part (its name with ".mte" the file name)
+    ShowMouldedPartWhenNoneShown, // the tooling's display flag of the moulded part, unless one is set
+    RefreshSnapshotList,
+    ClearDatabase,          // every part of the application's database goes
+    MakeAnalysisWindow,     // a: 1 shown; made when missing
+};
+
+struct SnapshotEdit {
+    bool accepted = false;
+    int32_t pictureOption = 0;
 };
 
 // The requirements a contract check sets (the no-assembly validators among them).
@@ -206,6 +227,22 @@ public:
     virtual bool GetFirstCoordinateSystem(double (&/*transform*/)[16]) const { return false; }
     // The online repair service's address (a setting).
     virtual std::wstring GetRepairServiceAddress() const { return {}; }
+    // The title of the analysis window's current page; empty without the window.
+    virtual std::wstring GetAnalysisPageTitle() const { return {}; }
+    // The snapshot dialog on the record (name, description); whether it was accepted and
+    // the picture option chosen.
+    virtual SnapshotEdit EditSnapshot(std::wstring& /*name*/, std::wstring& /*description*/)
+    {
+        return {};
+    }
+    // A picture of the active view into the file, on white; false when none was written.
+    virtual bool SaveViewPicture(const std::wstring& /*path*/, int32_t /*option*/) { return false; }
+    // The program's working folder.
+    virtual std::wstring GetWorkingFolder() const { return {}; }
+    // The name of the part the alignment moves; empty when it names none.
+    virtual std::wstring GetAlignedPartName() const { return {}; }
+    // The message to the window, when it is made.
+    virtual void SendWindowMessage(Window, UINT /*message*/, WPARAM /*wParam*/) {}
     // Opens an address in the default browser; false when it cannot.
     virtual bool OpenAddress(const std::wstring& address);
 };

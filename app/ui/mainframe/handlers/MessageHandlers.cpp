@@ -132,11 +132,6 @@ LRESULT OnProgressText(CMainFrame& frame, WPARAM, LPARAM lParam)
     return 0;
 }
 
-LRESULT OnAlignmentUpdate(CMainFrame&, WPARAM, LPARAM lParam)
-{
-    S().Run(Action::AlignmentUpdate, int64_t(lParam));
-    return 0;
-}
 // The parting-plane editing the horizontal dialog started ends in the view.
 LRESULT OnPartingPlaneEdited(CMainFrame& frame, WPARAM wParam, LPARAM)
 {
@@ -204,7 +199,6 @@ void BindMessageHandlers(Binder& b)
     b.Message(2025, &OnProgressPosition);
     b.Message(2026, &OnProgressEnd);
     b.Message(2027, &OnProgressText);
-    b.Message(1425, &OnAlignmentUpdate);
     b.Message(1438, &OnPartingPlaneEdited);
     b.Message(1267, &OnRefreshCutControls);
     b.Message(1779, &OnVendorPreviewFinished);

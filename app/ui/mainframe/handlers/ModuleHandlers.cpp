@@ -49,19 +49,6 @@ void OnUpdateMachineAndParts(CMainFrame&, CCmdUI& ui) { Enable(ui, MachineAndPar
 
 void OnLeaveToNormal(CMainFrame&) { MainFrameHooks::FrameHost().ReturnToApplicationMode0(5); }
 
-void OnLeaveFixtures(CMainFrame&)
-{
-    if (S().GetFact(Fact::ActiveHasFixtureData)) {
-        const int answer = S().MessageBox(38109, MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDCANCEL)
-            return;
-        if (answer == IDYES)
-            S().Run(Action::ApplyFixtureData);
-    }
-    MainFrameHooks::FrameHost().ReturnToApplicationMode0(4);
-    S().Run(Action::RefreshViews);
-}
-
 template <int Step>
 void OnStepSlicePreview(CMainFrame& frame)
 {
@@ -270,7 +257,6 @@ void BindModuleHandlers(Binder& b)
     b.Both(33629, &OnSlicePreview<2>, &OnUpdateSlicePreview<false>);
     b.Update(33608, &OnUpdateMachineAndParts);
     b.Command(33609, &OnLeaveToNormal);
-    b.Command(33535, &OnLeaveFixtures);
     b.Both(177, &OnStepSlicePreview<1>, &AlwaysEnabled);
     b.Both(176, &OnStepSlicePreview<-1>, &AlwaysEnabled);
     b.Both(38752, &OnVendorPreview, &OnUpdateVendorPreview);

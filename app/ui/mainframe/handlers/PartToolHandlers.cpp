@@ -137,16 +137,6 @@ void OnUserCoordinateSystem(CMainFrame&) { S().ShowWindow(Window::UserCoordinate
 void OnUpdateUserCoordinateSystem(CMainFrame&, CCmdUI& ui) { Enable(ui, !HasActiveMachine()); }
 void OnLoadUcsFile(CMainFrame&) { S().Run(Action::LoadUcsFile); }
 
-void OnEndAlignment(CMainFrame& frame)
-{
-    const bool apply = S().MessageBox(3378, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
-    S().Run(Action::EndAlignment, apply ? 1 : 0);
-    if (CView* view = frame.GetActiveView(); view && view->m_hWnd)
-        view->SendMessage(1425, 0, 0);
-    S().ShowWindow(Window::Alignment, false);
-    MainFrameHooks::FrameHost().ReturnToApplicationMode0(0);
-}
-
 // ---- fixing -----------------------------------------------------------------------------------
 
 void OnShellRepair(CMainFrame&)
@@ -176,8 +166,6 @@ void BindPartToolHandlers(Binder& b)
     b.Both(38735, &OnMachineConfigUpdate, &AlwaysEnabled);
     b.Both(33516, &OnUserCoordinateSystem, &OnUpdateUserCoordinateSystem);
     b.Both(38582, &OnLoadUcsFile, &AlwaysEnabled);
-    b.Update(33441, &EnabledWhenSelected);
-    b.Command(33468, &OnEndAlignment);
 
     b.Both(38704, &OnShellRepair, &EnabledWhenSelected);
     b.Update(38243, &EnabledWhenSelected);

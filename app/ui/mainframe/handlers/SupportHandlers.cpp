@@ -177,7 +177,6 @@ void BindSupportHandlers(Binder& b)
     b.Both(33722, &OnSaveFixtureProject, &AlwaysEnabled);
     b.Both(38765, &OnSaveFixtureProject, &AlwaysEnabled);
     b.Update(33464, &AlwaysEnabled);
-    b.Update(33536, &EnabledWhenPresent);
 
     b.Command(38740, &OnDevelopmentCrash);
     b.Command(38741, &OnDevelopmentHang);

@@ -1,6 +1,8 @@
 // The tooling project and the tooling quotation; most rules go by the project's stage.
 #include <initializer_list>
 
+#include "document/CorvanDoc.h"
+#include "document/tooling/ToolingFiles.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
@@ -10,20 +12,27 @@ namespace FrameHandling {
 namespace {
 
 IFrameServices& S() { return Services(); }
-int64_t Stage() { return S().GetFact(Fact::ToolingStage); }
-bool StageIn(std::initializer_list<int> stages)
+// The active document's tooling state; the services' answer without a document.
+int64_t Stage(CMainFrame& frame)
+{
+    if (auto* document = dynamic_cast<ICorvanDoc*>(frame.GetActiveDocument()))
+        if (MToolingGlobal* tooling = document->GetToolingGlobal())
+            return tooling->GetMode();
+    return S().GetFact(Fact::ToolingStage);
+}
+bool StageIn(CMainFrame& frame, std::initializer_list<int> stages)
 {
     for (int stage : stages)
-        if (Stage() == stage)
+        if (Stage(frame) == stage)
             return true;
     return false;
 }
 
 // A rule: enabled at some stages, ticked at one (0: never).
 template <int Ticked, int... Enabled>
-void OnUpdateStage(CMainFrame&, CCmdUI& ui)
+void OnUpdateStage(CMainFrame& frame, CCmdUI& ui)
 {
-    EnableAndTick(ui, StageIn({Enabled...}), Ticked != 0 && Stage() == Ticked);
+    EnableAndTick(ui, StageIn(frame, {Enabled...}), Ticked != 0 && Stage(frame) == Ticked);
 }
 void AlwaysDisabled(CMainFrame&, CCmdUI& ui) { ui.Enable(FALSE); }
 
@@ -32,27 +41,17 @@ void OnUpdateProjectOrParts(CMainFrame&, CCmdUI& ui)
     Enable(ui, S().GetFact(Fact::ToolingProject) || PartsPresent() > 0);
 }
 
-void OnToolingStep(CMainFrame&)
-{
-    if (S().GetFact(Fact::ToolingSetUp)) {
-        S().Run(Action::ToolingOtherStep);
-        return;
-    }
-    if (S().MessageBox(3349, MB_YESNO | MB_ICONQUESTION) == IDYES)
-        S().Run(Action::ToolingSetUp);
-}
-
 void OnProcessToolingList(CMainFrame&)
 {
     if (S().MessageBox(548, MB_YESNO | MB_ICONQUESTION) == IDYES)
         S().Run(Action::ToolingProcessList);
 }
 
-void OnUpdateStage4Ticked(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, true, Stage() == 4); }
+void OnUpdateStage4Ticked(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, true, Stage(frame) == 4); }
 
-void OnMouldSetUp(CMainFrame&)
+void OnMouldSetUp(CMainFrame& frame)
 {
-    if (Stage() == 3)
+    if (Stage(frame) == 3)
         return;
     if (S().GetFact(Fact::PartingData) && S().MessageBox(3350, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
@@ -60,21 +59,19 @@ void OnMouldSetUp(CMainFrame&)
 }
 
 void OnTwoDEditor(CMainFrame&) { ToggleWindow(Window::TwoDToolingEditor); }
-void OnUpdateTwoDEditor(CMainFrame&, CCmdUI& ui)
+void OnUpdateTwoDEditor(CMainFrame& frame, CCmdUI& ui)
 {
-    EnableAndTick(ui, Stage() == 5, S().IsWindowVisible(Window::TwoDToolingEditor));
+    EnableAndTick(ui, Stage(frame) == 5, S().IsWindowVisible(Window::TwoDToolingEditor));
 }
 
 void OnMouldOffsets(CMainFrame&) { S().Run(Action::MouldOffsets); }
-void OnImportTooling(CMainFrame&) { S().Run(Action::ImportTooling); }
 void OnUpdateDocument(CMainFrame&, CCmdUI& ui) { Enable(ui, S().GetFact(Fact::DocumentExists) != 0); }
-void OnExportTooling(CMainFrame&) { S().Run(Action::ExportTooling); }
-void OnUpdateExportTooling(CMainFrame&, CCmdUI& ui)
+void OnUpdateExportTooling(CMainFrame& frame, CCmdUI& ui)
 {
     const int64_t state = S().GetFact(Fact::FrameToolingState);
-    Enable(ui, StageIn({1, 2, 4}) || state == 5 || state == 8);
+    Enable(ui, StageIn(frame, {1, 2, 4}) || state == 5 || state == 8);
 }
-void OnUpdate33255(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, StageIn({4, 8}), Stage() == 8); }
+void OnUpdate33255(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, StageIn(frame, {4, 8}), Stage(frame) == 8); }
 
 template <int PageCommand>
 void OnToolingPageCommand(CMainFrame& frame)
@@ -87,7 +84,7 @@ void OnToolingPageCommand(CMainFrame& frame)
 }
 
 void OnMouldPreviewSettings(CMainFrame&) { S().Run(Action::MouldPreviewSettings); }
-void On33693(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, StageIn({3, 4, 6}) && SelectedParts() > 0, Stage() == 3); }
+void On33693(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, StageIn(frame, {3, 4, 6}) && SelectedParts() > 0, Stage(frame) == 3); }
 void OnToolingPreprocessor(CMainFrame&) { S().Run(Action::ToolingPreprocessor); }
 
 // ---- the quotation windows ---------------------------------------------------------------------
@@ -109,7 +106,12 @@ void OnUpdateTickVisible(CMainFrame&, CCmdUI& ui)
 {
     ui.SetCheck(S().IsWindowVisible(W) ? 1 : 0);
 }
-void OnUpdateQuotationForward(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, true, S().IsWindowVisible(Window::Quotation)); }
+// The second commands are always enabled, ticked while their window shows.
+template <Window W>
+void OnUpdateQuotationForward(CMainFrame&, CCmdUI& ui)
+{
+    EnableAndTick(ui, true, S().IsWindowVisible(W));
+}
 
 template <Action A, int Argument = 0>
 void OnRun(CMainFrame&)
@@ -133,7 +135,6 @@ void OnClearQuotationChanged(CMainFrame&)
 void BindToolingHandlers(Binder& b)
 {
     b.Update(33146, &OnUpdateProjectOrParts);
-    b.Command(33154, &OnToolingStep);
     b.Both(33156, &NoAction, &NoChange);
     b.Command(33165, &OnProcessToolingList);
     b.Update(33153, &OnUpdateStage4Ticked);
@@ -142,9 +143,9 @@ void BindToolingHandlers(Binder& b)
     b.Update(33182, &OnUpdateStage<5, 4, 5>);
     b.Both(33242, &OnTwoDEditor, &OnUpdateTwoDEditor);
     b.Both(33199, &OnMouldOffsets, &AlwaysDisabled);
-    b.Both(33248, &OnImportTooling, &OnUpdateDocument);
-    b.Both(33793, &OnImportTooling, &OnUpdateDocument);
-    b.Both(33249, &OnExportTooling, &OnUpdateExportTooling);
+    b.Update(33248, &OnUpdateDocument);
+    b.Update(33793, &OnUpdateDocument);
+    b.Update(33249, &OnUpdateExportTooling);
     b.Update(33255, &OnUpdate33255);
     b.Command(33291, &OnToolingPageCommand<3184>);
     b.Command(33292, &OnToolingPageCommand<1385>);
@@ -161,12 +162,11 @@ void BindToolingHandlers(Binder& b)
     b.Both(33519, &OnToolingPreprocessor, &EnabledWhenPresent);
 
     b.Both(33704, &OnQuotationWindow<Window::Quotation>, &OnUpdateTickVisible<Window::Quotation>);
-    b.Both(33745, &OnForward<33704>, &OnUpdateQuotationForward);
+    b.Both(33745, &OnForward<33704>, &OnUpdateQuotationForward<Window::Quotation>);
     b.Both(33706, &OnQuotationWindow<Window::QuotationSnapshots>, &OnUpdateTickVisible<Window::QuotationSnapshots>);
-    b.Both(33748, &OnForward<33706>, &OnUpdateTickVisible<Window::QuotationSnapshots>);
+    b.Both(33748, &OnForward<33706>, &OnUpdateQuotationForward<Window::QuotationSnapshots>);
     b.Both(33705, &OnQuotationWindow<Window::QuotationPricing>, &OnUpdateTickVisible<Window::QuotationPricing>);
-    b.Both(33747, &OnForward<33705>, &OnUpdateTickVisible<Window::QuotationPricing>);
-    b.Command(33718, &OnRun<Action::QuotationSnapshot>);
+    b.Both(33747, &OnForward<33705>, &OnUpdateQuotationForward<Window::QuotationPricing>);
     b.Command(33701, &NoAction);
     b.Both(33719, &NoAction, &NoChange);
     b.Both(38078, &OnRun<Action::QuotationTechnology>, &OnUpdateFact<Fact::QuotationProject>);

@@ -85,7 +85,7 @@ const std::vector<uint32_t> kCommands = {
     32812, 32783, 32781, 32782, 32911, 32784, 33440, 873,   38502, 32920, 33011, 164,   32910, 33232, 32912, 32913, 33533,
     38135, 38458, 32915, 32916, 32917, 32918, 32919, 38137, 38136, 38138, 38139, 38461, 38465, 38466, 38467,
     38585, 38738, 32856, 32854, 33534, 161,   5173,  33692, 32889, 32896, 38760, 32837, 33527, 33508, 32770,
-    33621, 38824, 41501, 38588, 38720, 33744, 38735, 33516, 38582, 33468, 38697, 38698, 38700, 38701, 38702,
+    33621, 38824, 41501, 38588, 38720, 33744, 38735, 33516, 38582, 33441, 33468, 33536, 33680, 33146, 33153, 33236, 33182, 33255, 38697, 38698, 38700, 38701, 38702,
     38703, 38704, 33597, 32960, 32961, 32973, 38248, 33629, 33609, 33535, 177,   176,   38752, 38775, 38722,
     38723, 38724, 38725, 38726, 38748, 38749, 38750, 33796, 33800, 33799, 33634, 38819, 38820, 32900, 32844,
     32829, 38214, 33875, 38814, 38805, 38811, 38812, 38813, 38804, 38810, 33009, 33008, 33006, 33021, 33012,
@@ -129,7 +129,7 @@ TEST(FrameBinding, EveryIdIsBoundOnceUnderItsKind)
         EXPECT_EQ(std::adjacent_find(wanted.begin(), wanted.end()), wanted.end());
         EXPECT_EQ(sorted, wanted);
     }
-    EXPECT_EQ(kCommands.size(), 169u);
+    EXPECT_EQ(kCommands.size(), 177u);
     EXPECT_EQ(kUpdates.size(), 128u);
     EXPECT_EQ(kMessages.size(), 17u);
 }
@@ -458,7 +458,7 @@ TEST_F(FrameHandlers, QuestionsDecideWhatRuns)
         {38073, 33989, IDNO, {}},
         {38073, 33989, IDYES, {Ran(Action::QuotationClearChanged)}},
         {33165, 548, IDYES, {Ran(Action::ToolingProcessList)}},
-        {33154, 3349, IDYES, {Ran(Action::ToolingSetUp)}},
+        {33154, 3349, IDYES, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -856,14 +856,15 @@ TEST_F(FrameMessages, ModulesAndToolsPassTheirMessagesOn)
     services.existing.insert(Window::VendorPreview);
     EXPECT_EQ(Send(1779, 0, 0), 0);
     EXPECT_EQ(Send(1780, 0, 0), 0);
-    EXPECT_EQ(Send(1425, 0, 77), 0);
+    services.facts[Fact::QuotationProject] = 1;
+    EXPECT_EQ(Send(1425, 77, 0), 0);
     for (UINT message : {32810u, 32811u})
         EXPECT_EQ(Send(message, 0, 0), 0);
     EXPECT_EQ(TakeCalls(),
               (std::vector<Call>{Ran(Action::VendorPreviewFinished),
                                  {"destroy", int64_t(Window::VendorPreview)},
                                  Ran(Action::VendorPreviewSettings),
-                                 Ran(Action::AlignmentUpdate, 77),
+                                 Ran(Action::RelinkQuotation),
                                  Ran(Action::ActivateToolPageMouseMode),
                                  Ran(Action::ActivateToolPageMouseMode)}));
 }

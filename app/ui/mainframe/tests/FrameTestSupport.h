@@ -119,6 +119,11 @@ public:
         return true;
     }
     std::wstring GetRepairServiceAddress() const override { return address; }
+    std::wstring GetAlignedPartName() const override { return alignedPart; }
+    void SendWindowMessage(Window w, UINT message, WPARAM wParam) override
+    {
+        calls.push_back({"message", int64_t(w), message, int64_t(wParam)});
+    }
     bool OpenAddress(const std::wstring& a) override
     {
         opened.push_back(a);
@@ -136,6 +141,7 @@ public:
     std::function<void(Action)> onRun;
     std::optional<std::array<double, 16>> firstCoordinateSystem;
     std::wstring address;
+    std::wstring alignedPart;
     bool contractPasses = true;
 };
 
@@ -224,9 +230,18 @@ public:
     MainFrameHooks::IModuleController* GetModuleController() override { return withController ? &controller : nullptr; }
     MainFrameHooks::IVendorModule* GetVendorModule() override { return &vendorModule; }
     int32_t GetModule() const override { return module; }
+    // A switch the test refuses leaves the module.
+    void SwitchModule(int32_t previous, int32_t next) override
+    {
+        switches.push_back({previous, next});
+        if (!refuseSwitch)
+            module = next;
+    }
     int32_t mode = 0;
     int32_t module = 0;
     std::vector<int32_t> returns;
+    std::vector<std::pair<int32_t, int32_t>> switches;
+    bool refuseSwitch = false;
     Controller controller;
     bool withController = true;
     VendorModule vendorModule;

@@ -1,0 +1,69 @@
+// The quotation's snapshot names and its currencies.
+#include <cwctype>
+
+#include "document/FileNameParts.h"
+#include "document/tooling/ToolingFiles.h"
+#include "platform/mfc/CString.h"
+
+namespace {
+
+std::wstring Text(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return static_cast<LPCWSTR>(s);
+}
+
+} // namespace
+
+MCurrency::MCurrency() : MCurrency(Text(33839), Text(33840)) {}
+
+MCurrency::MCurrency(const std::wstring& codeText, std::wstring currencyName) : name(std::move(currencyName))
+{
+    for (size_t i = 0; i < 3 && i < codeText.size(); ++i)
+        code[i] = char16_t(std::towupper(wint_t(codeText[i])));
+}
+
+std::wstring MCurrency::Code() const
+{
+    std::wstring text;
+    for (char16_t unit : code) {
+        if (unit == 0)
+            break;
+        text += wchar_t(unit);
+    }
+    return text;
+}
+
+std::wstring MPricoraData::NextSnapshotName() const
+{
+    auto taken = [this](const std::wstring& name) {
+        for (const MPricoraSnapshot& snapshot : snapshots)
+            if (filenameparts::EqualsNoCase(snapshot.name, name))
+                return true;
+        return false;
+    };
+    const std::wstring base = L"snap";
+    if (!taken(base))
+        return base;
+    for (unsigned counter = 0;; ++counter) {
+        CString name;
+        name.Format(L"%s%u", base.c_str(), counter);
+        if (!taken(static_cast<LPCWSTR>(name)))
+            return static_cast<LPCWSTR>(name);
+    }
+}
+
+MPricoraSnapshot MPricoraData::PrepareSnapshot(const std::wstring& folder, std::wstring description) const
+{
+    MPricoraSnapshot snapshot;
+    snapshot.name = NextSnapshotName();
+    snapshot.description = std::move(description);
+    // The folder's own separator joins the name.
+    std::wstring path = folder;
+    const size_t separator = folder.find_last_of(L"\\/");
+    if (!path.empty() && path.back() != L'\\' && path.back() != L'/')
+        path += separator == std::wstring::npos ? L'\\' : folder[separator];
+    snapshot.pictureFile = path + snapshot.name + L".jpg";
+    return snapshot;
+}

@@ -1,0 +1,148 @@
+// The alignment tool (module 3) and the fixture module (module 4): entering and leaving them,
+// and the alignment tool's notification.
+#include "model/operations/undo/UndoableAction.h"
+#include "platform/mfc/CDocView.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/MainFrameHooks.h"
+#include "ui/mainframe/handlers/FrameBinding.h"
+
+namespace FrameHandling {
+
+namespace {
+
+constexpr int32_t kMainModule = 0;
+constexpr int32_t kAlignmentModule = 3;
+constexpr int32_t kFixtureModule = 4;
+constexpr int32_t kAlignmentAction = 124;
+constexpr int64_t kAlignmentFinished = 9;
+constexpr UINT kAlignmentMessage = 1425;
+
+IFrameServices& S() { return Services(); }
+bool Quotation() { return S().GetFact(Fact::QuotationProject) != 0; }
+
+void SwitchModuleTo(int32_t module)
+{
+    MainFrameHooks::IFrameHost& host = MainFrameHooks::FrameHost();
+    host.SwitchModule(host.GetModule(), module);
+}
+
+void ToView(CMainFrame& frame, WPARAM wParam)
+{
+    if (CView* view = frame.GetActiveView(); view && view->m_hWnd)
+        view->SendMessage(kAlignmentMessage, wParam, 0);
+}
+
+void OnEnterAlignment(CMainFrame&)
+{
+    if (S().GetFact(Fact::SelectedItems) <= 0) {
+        S().MessageBox(37334, MB_ICONERROR);
+        return;
+    }
+    if (!S().CheckContract(Contract::StandardMode))
+        return;
+    const bool quotation = Quotation();
+    if (!S().WindowExists(Window::Alignment))
+        S().Run(Action::MakeAlignmentWindow, quotation ? 0 : 1);
+    if (S().GetFact(Fact::CoordinateSystemAligns))
+        S().Run(Action::AlignmentWindowAlignsSystem);
+    S().Run(Action::PrepareAlignmentData);
+    {
+        // Reverting the alignment undoes back to and including this action.
+        CorvanCore::UndoableActionScope action(kAlignmentAction);
+        if (const std::wstring part = S().GetAlignedPartName(); !part.empty()) {
+            CString line;
+            line.Format(L"Part to be transformed: %s", part.c_str());
+            CorvanCore::OperationFake::LogExtendedInfo(static_cast<LPCWSTR>(line));
+        }
+        S().ShowWindow(Window::Alignment, true);
+        // A quotation keeps its own module; the alignment runs inside it.
+        if (!quotation) {
+            SwitchModuleTo(kAlignmentModule);
+            S().Run(Action::ResetViewInteraction);
+        }
+        S().Run(Action::RefreshViewOverlays);
+    }
+}
+
+void CloseAlignmentWindow()
+{
+    S().DestroyWindow(Window::Alignment);
+}
+
+void OnLeaveAlignment(CMainFrame& frame)
+{
+    if (S().GetFact(Fact::AlignmentData)) {
+        const bool apply = S().MessageBox(3378, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+        S().Run(Action::EndAlignment, apply ? 1 : 0);
+        ToView(frame, 0);
+        if (S().WindowExists(Window::Alignment)) {
+            S().SendWindowCommand(Window::Alignment, IDOK);
+            CloseAlignmentWindow();
+            S().Run(Action::RemoveAlignmentData);
+        }
+    }
+    SwitchModuleTo(kMainModule);
+}
+
+LRESULT OnAlignmentMessage(CMainFrame& frame, WPARAM wParam, LPARAM)
+{
+    const bool quotation = Quotation();
+    if (quotation)
+        S().Run(Action::RelinkQuotation);
+    if (S().WindowExists(Window::Alignment)) {
+        if (!S().GetFact(Fact::AlignmentData)) {
+            CloseAlignmentWindow();
+            if (!quotation)
+                SwitchModuleTo(kMainModule);
+            return 0;
+        }
+        if (S().GetFact(Fact::AlignmentState) == kAlignmentFinished) {
+            ToView(frame, wParam);
+            CloseAlignmentWindow();
+            S().Run(Action::RemoveAlignmentData);
+            if (!quotation)
+                SwitchModuleTo(kMainModule);
+            return 0;
+        }
+        S().SendWindowMessage(Window::Alignment, kAlignmentMessage, wParam);
+    }
+    ToView(frame, wParam);
+    return 0;
+}
+
+void OnEnterFixtures(CMainFrame&)
+{
+    S().Run(Action::PrepareFixtureData);
+    SwitchModuleTo(kFixtureModule);
+    S().Run(Action::ResetViewInteraction);
+    S().Run(Action::UpdateAllViews);
+}
+
+void OnLeaveFixtures(CMainFrame&)
+{
+    if (S().GetFact(Fact::ActiveHasFixtureData)) {
+        const int answer = S().MessageBox(38109, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL)
+            return;
+        if (answer == IDYES) {
+            S().Run(Action::RemoveAllFixtures);
+            S().Run(Action::RefreshSelectedParts);
+        }
+    }
+    MainFrameHooks::FrameHost().ReturnToApplicationMode0(kFixtureModule);
+    S().Run(Action::UpdateAllViews);
+    S().Run(Action::ZoomToFit);
+}
+
+} // namespace
+
+void BindAlignmentHandlers(Binder& b)
+{
+    b.Both(33441, &OnEnterAlignment, &EnabledWhenSelected);
+    b.Command(33468, &OnLeaveAlignment);
+    b.Message(kAlignmentMessage, &OnAlignmentMessage);
+    b.Both(33536, &OnEnterFixtures, &EnabledWhenPresent);
+    b.Command(33535, &OnLeaveFixtures);
+}
+
+} // namespace FrameHandling

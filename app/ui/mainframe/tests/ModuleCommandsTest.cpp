@@ -1,0 +1,692 @@
+// Entering and leaving the alignment tool, the fixture module and the tooling quotation, the
+// alignment tool's notification and the quotation's snapshots: the calls into the services
+// in their order and the module switches.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/CorvanDoc.h"
+#include "document/tooling/ToolingFiles.h"
+#include "common/MInternalUnits.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "platform/win/window/Prompter.h"
+#include <unistd.h>
+#include "model/operations/undo/Operation.h"
+#include "model/operations/undo/UndoableAction.h"
+#include "model/scene/core/Application.h"
+#include "platform/mfc/CDocView.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/handlers/FrameBinding.h"
+#include "ui/mainframe/tests/FrameTestSupport.h"
+#include "ui/mainframe/tooling/MouldToolingDesign.h"
+#include "ui/mainframe/tooling/ToolingPageHelpers.h"
+
+namespace {
+
+using namespace FrameHandling;
+using namespace frametest;
+using Switches = std::vector<std::pair<int32_t, int32_t>>;
+
+// A view window that keeps the alignment messages it is sent.
+class AlignmentView : public CView {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == 1425)
+            received.push_back(int64_t(wParam));
+        return CView::WindowProc(message, wParam, lParam);
+    }
+    std::vector<int64_t> received;
+};
+
+class ModuleCommands : public ::testing::Test {
+protected:
+    ModuleCommands()
+    {
+        MainFrameHooks::InstallFrameHost(&host);
+        InstallFrameServices(&services);
+        window = new CMainFrame;
+        EXPECT_TRUE(window->Create(nullptr, L"Corvan", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 480)));
+        // Views and frames delete themselves with their windows.
+        view = new AlignmentView;
+        EXPECT_TRUE(view->CreateEx(0, L"STATIC", L"", WS_CHILD, CRect(0, 0, 10, 10), window, 0));
+        window->SetActiveView(view, FALSE);
+    }
+    ~ModuleCommands() override
+    {
+        window->SetActiveView(nullptr, FALSE);
+        window->DestroyWindow();
+        InstallFrameServices(nullptr);
+        MainFrameHooks::InstallFrameHost(nullptr);
+    }
+    void Command(unsigned id) { EXPECT_TRUE(window->OnCmdMsg(id, int(CN_COMMAND), nullptr, nullptr)) << id; }
+    // In module 3, nothing recorded yet, with or without the alignment window.
+    void StartAlignment(bool windowMade)
+    {
+        host.module = 3;
+        host.switches.clear();
+        view->received.clear();
+        services.existing.clear();
+        if (windowMade)
+            services.existing.insert(Window::Alignment);
+    }
+    std::vector<Call> TakeCalls() { return std::exchange(services.calls, {}); }
+
+    HelpApp app;
+    Host host;
+    RecordingServices services;
+    CMainFrame* window = nullptr;
+    AlignmentView* view = nullptr;
+};
+
+TEST_F(ModuleCommands, EnteringTheAlignmentSwitchesToModule3OnlyWithoutAQuotation)
+{
+    struct Case {
+        const char* what;
+        int64_t selected;
+        bool contract, quotation, windowMade, systemAligns;
+        std::vector<Call> calls;
+        Switches switches;
+    };
+    const Call contract{"contract", int64_t(Contract::StandardMode)};
+    const Call show = Shown(Window::Alignment, true);
+    const Case cases[] = {
+        {"nothing selected", 0, true, false, false, false, {Box(37334, MB_ICONERROR)}, {}},
+        {"refused contract", 2, false, false, false, false, {contract}, {}},
+        {"plain",
+         1, true, false, false, false,
+         {contract, Ran(Action::MakeAlignmentWindow, 1), Ran(Action::PrepareAlignmentData), show,
+          Ran(Action::ResetViewInteraction), Ran(Action::RefreshViewOverlays)},
+         {{0, 3}}},
+        {"during a quotation, window kept, system aligns",
+         1, true, true, true, true,
+         {contract, Ran(Action::AlignmentWindowAlignsSystem), Ran(Action::PrepareAlignmentData), show,
+          Ran(Action::RefreshViewOverlays)},
+         {}},
+        {"during a quotation, new window", 1, true, true, false, false,
+         {contract, Ran(Action::MakeAlignmentWindow, 0), Ran(Action::PrepareAlignmentData), show,
+          Ran(Action::RefreshViewOverlays)},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.module = 0;
+        host.switches.clear();
+        services.visible.clear();
+        services.existing.clear();
+        services.facts[Fact::SelectedItems] = c.selected;
+        services.facts[Fact::QuotationProject] = c.quotation;
+        services.facts[Fact::CoordinateSystemAligns] = c.systemAligns;
+        services.contractPasses = c.contract;
+        if (c.windowMade)
+            services.existing.insert(Window::Alignment);
+        Command(33441);
+        EXPECT_EQ(TakeCalls(), c.calls);
+        EXPECT_EQ(host.switches, c.switches);
+    }
+}
+
+TEST_F(ModuleCommands, TheAlignmentIsOneUndoableActionThatNamesItsPart)
+{
+    CorvanCore::Application application;
+    OperationManager manager;
+    LogLines log;
+    services.facts[Fact::SelectedItems] = 1;
+    services.alignedPart = L"bracket";
+    size_t stepsWhileShown = 0, linesWhileShown = 0;
+    services.onRun = [&](Action action) {
+        if (action == Action::RefreshViewOverlays) {
+            stepsWhileShown = manager.GetUndoList().size();
+            linesWhileShown = log.lines.size();
+        }
+    };
+    Command(33441);
+    ASSERT_EQ(manager.GetUndoList().size(), 1u);
+    EXPECT_EQ(manager.GetUndoList().back()->GetOperation()->GetKind(), 124);
+    EXPECT_EQ(stepsWhileShown, 1u) << "the window is shown inside the action";
+    bool named = false;
+    for (size_t i = 0; i < linesWhileShown; ++i)
+        named = named || log.lines[i].find(L"Part to be transformed: bracket") != std::wstring::npos;
+    EXPECT_TRUE(named);
+}
+
+TEST_F(ModuleCommands, LeavingTheAlignmentAsksAndAlwaysEndsInModule0)
+{
+    struct Case {
+        bool data, windowMade;
+        int answer;
+        std::vector<Call> calls;
+        std::vector<int64_t> view;
+    };
+    const Case cases[] = {
+        {false, true, IDOK, {}, {}},
+        {true, false, IDCANCEL, {Box(3378, MB_OKCANCEL | MB_ICONQUESTION), Ran(Action::EndAlignment, 0)}, {0}},
+        {true, true, IDOK,
+         {Box(3378, MB_OKCANCEL | MB_ICONQUESTION), Ran(Action::EndAlignment, 1),
+          {"send", int64_t(Window::Alignment), IDOK}, {"destroy", int64_t(Window::Alignment)},
+          Ran(Action::RemoveAlignmentData)},
+         {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.data << c.windowMade << c.answer);
+        StartAlignment(c.windowMade);
+        services.facts[Fact::AlignmentData] = c.data;
+        services.answers[3378] = c.answer;
+        Command(33468);
+        EXPECT_EQ(TakeCalls(), c.calls);
+        EXPECT_EQ(view->received, c.view);
+        EXPECT_EQ(host.switches, (Switches{{3, 0}}));
+    }
+}
+
+TEST_F(ModuleCommands, TheAlignmentNotificationClosesAFinishedOrLostAlignment)
+{
+    struct Case {
+        const char* what;
+        bool quotation, windowMade, data;
+        int64_t state;
+        std::vector<Call> calls;
+        std::vector<int64_t> view;
+        Switches switches;
+    };
+    const Call destroy{"destroy", int64_t(Window::Alignment)};
+    const Case cases[] = {
+        {"no window", false, false, true, 9, {}, {5}, {}},
+        {"window without data", false, true, false, 0, {destroy}, {}, {{3, 0}}},
+        {"finished", false, true, true, 9, {destroy, Ran(Action::RemoveAlignmentData)}, {5}, {{3, 0}}},
+        {"running", false, true, true, 4, {{"message", int64_t(Window::Alignment), 1425, 5}}, {5}, {}},
+        {"finished in a quotation", true, true, true, 9,
+         {Ran(Action::RelinkQuotation), destroy, Ran(Action::RemoveAlignmentData)}, {5}, {}},
+        {"lost in a quotation", true, true, false, 0, {Ran(Action::RelinkQuotation), destroy}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAlignment(c.windowMade);
+        services.facts[Fact::QuotationProject] = c.quotation;
+        services.facts[Fact::AlignmentData] = c.data;
+        services.facts[Fact::AlignmentState] = c.state;
+        EXPECT_EQ(window->SendMessage(1425, 5, 0), 0);
+        EXPECT_EQ(TakeCalls(), c.calls);
+        EXPECT_EQ(view->received, c.view);
+        EXPECT_EQ(host.switches, c.switches);
+    }
+}
+
+TEST_F(ModuleCommands, TheFixtureModuleIsEnteredAndLeftWithItsQuestion)
+{
+    Command(33536);
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::PrepareFixtureData), Ran(Action::ResetViewInteraction),
+                                              Ran(Action::UpdateAllViews)}));
+    EXPECT_EQ(host.switches, (Switches{{0, 4}}));
+
+    struct Case {
+        bool fixtures;
+        int answer;
+        std::vector<Call> calls;
+        std::vector<int32_t> returns;
+    };
+    const Call box = Box(38109, MB_YESNOCANCEL | MB_ICONQUESTION);
+    const Call views = Ran(Action::UpdateAllViews), fit = Ran(Action::ZoomToFit);
+    const Case cases[] = {
+        {true, IDCANCEL, {box}, {}},
+        {true, IDNO, {box, views, fit}, {4}},
+        {true, IDYES, {box, Ran(Action::RemoveAllFixtures), Ran(Action::RefreshSelectedParts), views, fit}, {4}},
+        {false, IDCANCEL, {views, fit}, {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fixtures << " " << c.answer);
+        host.returns.clear();
+        services.facts[Fact::ActiveHasFixtureData] = c.fixtures;
+        services.answers[38109] = c.answer;
+        Command(33535);
+        EXPECT_EQ(TakeCalls(), c.calls);
+        EXPECT_EQ(host.returns, c.returns);
+    }
+}
+
+TEST_F(ModuleCommands, EnteringTheQuotationChecksThePartBeforeAnythingChanges)
+{
+    struct Case {
+        const char* what;
+        int64_t selected, present, meshErrors;
+        int answer;
+        bool refuse;
+        std::vector<Call> calls;
+        Switches switches;
+    };
+    const Call clear = Ran(Action::ClearUndoWithoutRecovery);
+    const Call errors = Box(35591, MB_YESNO | MB_ICONQUESTION);
+    const std::vector<Call> after = {Ran(Action::ResetViewInteraction), Ran(Action::ShowMouldedPartWhenNoneShown),
+                                     Ran(Action::UpdateAllViews)};
+    auto entered = [&](std::vector<Call> first) {
+        first.insert(first.end(), after.begin(), after.end());
+        return first;
+    };
+    const Case cases[] = {
+        {"empty data set", 0, 0, 0, 0, false, entered({clear, Ran(Action::NewQuotation, 0)}), {{0, 6}}},
+        {"parts, none selected", 0, 3, 0, 0, false, {Box(36297, MB_ICONINFORMATION)}, {}},
+        {"two selected", 2, 3, 0, 0, false, {Box(35482, MB_ICONINFORMATION)}, {}},
+        {"mesh errors, repair first", 1, 1, 4, IDYES, false, {errors}, {}},
+        {"mesh errors, go on", 1, 1, 4, IDNO, false, entered({errors, clear, Ran(Action::NewQuotation, 1)}), {{0, 6}}},
+        {"refused switch", 1, 1, 0, 0, true, {clear}, {{0, 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.module = 0;
+        host.switches.clear();
+        host.refuseSwitch = c.refuse;
+        services.facts[Fact::SelectedParts] = c.selected;
+        services.facts[Fact::PartsPresent] = c.present;
+        services.facts[Fact::SelectedPartMeshErrors] = c.meshErrors;
+        services.answers[35591] = c.answer;
+        Command(33680);
+        EXPECT_EQ(TakeCalls(), c.calls);
+        EXPECT_EQ(host.switches, c.switches);
+    }
+}
+
+// Snapshots edit a record of the active document's quotation.
+class Snapshots : public ModuleCommands {
+protected:
+    Snapshots()
+    {
+        view->m_pDocument = &document;
+        quotation = document.CreateQuotationData();
+    }
+    ~Snapshots() override { view->m_pDocument = nullptr; }
+
+    struct EditingServices : RecordingServices {
+        SnapshotEdit EditSnapshot(std::wstring& name, std::wstring& description) override
+        {
+            edited.push_back(name + L"|" + description);
+            return {accept, 2};
+        }
+        bool SaveViewPicture(const std::wstring& path, int32_t option) override
+        {
+            pictures.push_back(path + L"|" + std::to_wstring(option));
+            return true;
+        }
+        std::wstring GetWorkingFolder() const override { return L"/work/folder"; }
+        std::wstring GetAnalysisPageTitle() const override { return L"Draft"; }
+        std::vector<std::wstring> edited, pictures;
+        bool accept = true;
+    };
+
+    CorvanCore::Application application;
+    CCorvanDoc document;
+    MPricoraData* quotation = nullptr;
+};
+
+TEST_F(Snapshots, TheyAreNamedInTurnAndPicturedBesideTheQuotationFile)
+{
+    EditingServices editing;
+    InstallFrameServices(&editing);
+    editing.existing.insert(Window::Quotation);
+    Command(33718);
+    quotation->fileName = L"/quotes/bracket.mte";
+    Command(33718);
+    editing.accept = false;
+    Command(33718);
+    editing.accept = true;
+    editing.existing.insert(Window::QuotationSnapshots);
+    Command(33718);
+    EXPECT_EQ(editing.edited,
+              (std::vector<std::wstring>{L"snap|Draft", L"snap0|Draft", L"snap1|Draft", L"snap1|Draft"}));
+    EXPECT_EQ(editing.pictures, (std::vector<std::wstring>{L"/work/folder/snap.jpg|2", L"/quotes/snap0.jpg|2",
+                                                            L"/quotes/snap1.jpg|2"}));
+    ASSERT_EQ(quotation->snapshots.size(), 3u);
+    EXPECT_TRUE(quotation->snapshots.back().pictureSaved);
+    EXPECT_TRUE(quotation->modified);
+    EXPECT_EQ(editing.calls, std::vector<Call>{Ran(Action::RefreshSnapshotList)});
+    InstallFrameServices(&services);
+}
+
+// Every call of the steps into the tooling, by name, in order.
+struct RecordingDesign : ToolingPages::IMouldToolingDesign {
+    bool FieldHasResults() const override { return results; }
+    void ClearFieldResults() override { Note("clear results"), results = false; }
+    void FinishPlaneEditing() override { Note("finish planes"); }
+    void ComputeOutputs() override { Note("outputs"), results = true; }
+    void RefreshResults(bool) override { Note("refresh"); }
+    void ResetDraftValue() override { Note("reset draft"); }
+    void MarkPartingEdit() override { Note("mark"); }
+    void ShowReferencePart() override { Note("reference"); }
+    void ShowPartingLine() override { Note("line"); }
+    void CancelProjectionDialog() override { Note("cancel projection"); }
+    void KeepEditWindowLink() override { Note("link"); }
+    void BuildProjectionViews() override { Note("views"); }
+    void ShowEditWindow(bool show) override { Note(show ? "show 2D" : "hide 2D"); }
+    bool PrepareDraft() override
+    {
+        Note("prepare draft");
+        return draftTaken;
+    }
+    bool EndDraft() override
+    {
+        Note("end draft");
+        return true;
+    }
+    void ShowPage(ToolingPages::ToolingPage page, bool show) override
+    {
+        const char* names[] = {"planes", "features", "draft"};
+        Note(std::string(show ? "show " : "hide ") + names[int(page)]);
+    }
+    bool RunSetupDialog(ToolingPages::MouldSetup& values) override
+    {
+        Note("setup dialog");
+        values = setup;
+        return setupAccepted;
+    }
+    ToolingPages::IToolingField* BuildField(int32_t resolution, double) override
+    {
+        Note("field " + std::to_string(resolution));
+        return &field;
+    }
+    void SearchPartingLine(const ToolingPages::MouldSetup&) override { Note("search"); }
+    double ReportedVolume() const override { return reported; }
+    double PartVolume() const override { return 1000.0; }
+    void BuildPlanes(int32_t, double) override { Note("planes built"); }
+    void UpdateCurrentPlane() override { Note("current plane"); }
+    void ResetPartingPlanesPage() override { Note("reset planes"); }
+    void ClearFeatures() override { Note("clear features"); }
+    void Note(std::string what) { calls.push_back(std::move(what)); }
+    std::vector<std::string> TakeCalls() { return std::exchange(calls, {}); }
+
+    struct Field : ToolingPages::IToolingField {
+        void SetMinimumGap(int32_t value) override { gap = value; }
+        int32_t gap = -1;
+    } field;
+    std::vector<std::string> calls;
+    bool results = false, draftTaken = true, setupAccepted = true;
+    ToolingPages::MouldSetup setup;
+    double reported = 0;
+};
+
+class MouldTooling : public ModuleCommands {
+protected:
+    MouldTooling()
+    {
+        view->m_pDocument = &document;
+        ToolingPages::InstallMouldToolingDesign(&design);
+    }
+    ~MouldTooling() override
+    {
+        ToolingPages::InstallMouldToolingDesign(nullptr);
+        view->m_pDocument = nullptr;
+    }
+    int32_t State() { return document.GetToolingGlobal()->GetMode(); }
+    struct Rule {
+        bool enabled;
+        int check;
+        bool operator==(const Rule& o) const { return enabled == o.enabled && check == o.check; }
+    };
+    Rule Update(unsigned id)
+    {
+        CCmdUI ui;
+        ui.m_nID = id;
+        EXPECT_TRUE(window->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr)) << id;
+        return {ui.m_bEnabled != FALSE, ui.m_nCheck};
+    }
+
+    CorvanCore::Application application;
+    OperationManager manager;
+    CCorvanDoc document;
+    RecordingDesign design;
+};
+
+TEST_F(MouldTooling, TheStepsMoveThroughTheirStatesWithTheirRules)
+{
+    using Strings = std::vector<std::string>;
+    // The rules of 33234, 33236, 33153, 33182 and 33255 in a state.
+    const std::map<int32_t, std::vector<Rule>> rules = {
+        {1, {{false, 0}, {false, 0}, {true, 0}, {false, 0}, {false, 0}}},
+        {2, {{false, 0}, {true, 1}, {true, 0}, {false, 0}, {false, 0}}},
+        {4, {{true, 0}, {true, 0}, {true, 1}, {true, 0}, {true, 0}}},
+        {5, {{false, 0}, {false, 0}, {true, 0}, {true, 1}, {false, 0}}},
+        {8, {{false, 0}, {false, 0}, {true, 0}, {false, 0}, {true, 1}}},
+    };
+    struct Step {
+        unsigned id;
+        int32_t state;
+        Strings calls;
+    };
+    const Step steps[] = {
+        {33153, 4, {"finish planes", "outputs", "refresh", "cancel projection", "link", "hide planes", "reset draft", "refresh"}},
+        {33236, 2, {"clear results", "reset draft", "mark", "reference", "refresh", "line", "show planes"}},
+        {33153, 4, {"finish planes", "refresh", "cancel projection", "hide planes", "reset draft", "refresh"}},
+        {33182, 5, {"reset draft", "refresh", "views", "show 2D", "show features"}},
+        {33153, 4, {"hide 2D", "hide features", "reset draft", "refresh"}},
+        {33255, 8, {"prepare draft", "show draft", "refresh"}},
+        {33153, 4, {"hide draft", "end draft", "reset draft", "refresh"}},
+    };
+    document.GetToolingGlobal()->SetMode(1);
+    auto checkRules = [&] {
+        const unsigned ids[] = {33234, 33236, 33153, 33182, 33255};
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(Update(ids[i]), rules.at(State())[i]) << ids[i] << " in state " << State();
+    };
+    checkRules();
+    services.answers[3345] = IDYES;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.id);
+        Command(step.id);
+        EXPECT_EQ(State(), step.state);
+        EXPECT_EQ(design.TakeCalls(), step.calls);
+        checkRules();
+    }
+}
+
+TEST_F(MouldTooling, StepsThatDoNotApplyChangeNothing)
+{
+    {
+        CorvanCore::UndoableActionScope earlier(52);
+    }
+    ASSERT_EQ(manager.GetUndoList().size(), 1u);
+    struct Case {
+        const char* what;
+        int32_t state;
+        unsigned id;
+        bool quotation;
+        int answer;
+    };
+    const Case cases[] = {
+        {"end in the resting state", 4, 33153, false, IDYES},
+        {"planes while planes are edited", 2, 33236, false, IDYES},
+        {"planes refused over results", 4, 33236, false, IDNO},
+        {"feature edit while open", 5, 33182, false, IDYES},
+        {"draft outside the resting state", 5, 33255, false, IDYES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        design.results = true;
+        document.GetToolingGlobal()->SetMode(c.state);
+        services.answers[3345] = c.answer;
+        Command(c.id);
+        EXPECT_EQ(State(), c.state);
+        EXPECT_EQ(manager.GetUndoList().size(), 1u);
+        EXPECT_EQ(design.TakeCalls(), std::vector<std::string>{});
+    }
+    // In a quotation the planes question is not asked and the step stops after the results
+    // are cleared.
+    services.facts[Fact::QuotationProject] = 1;
+    document.GetToolingGlobal()->SetMode(4);
+    Command(33236);
+    EXPECT_EQ(design.TakeCalls(), std::vector<std::string>{"clear results"});
+    EXPECT_EQ(State(), 4);
+    // A draft the page does not take keeps the resting state.
+    design.draftTaken = false;
+    Command(33255);
+    EXPECT_EQ(State(), 4);
+}
+
+TEST_F(MouldTooling, ASavedToolingFileLoadsBackToItsStepThroughTheFramesSteps)
+{
+    auto* mesh = new MStlBase();
+    const int32_t a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {0, 10, 0};
+    mesh->AddTriangle(a, b, c);
+    auto* part = new CorvanCore::Part(mesh);
+    part->SetName(L"insert");
+    CorvanCore::Database* db = application.GetDatabase();
+    db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+    MToolingGlobal* tooling = document.GetToolingGlobal();
+    tooling->SetMainPart(part);
+    tooling->SetMode(5);
+
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tooling-" + std::to_string(getpid()) + ".mtl");
+    hvn::win::PromptStep save;
+    save.answer = IDOK;
+    save.text = path.wstring();
+    hvn::win::Prompter::ScriptSteps({save});
+    Command(33249);
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{}) << "no failure reported";
+
+    tooling->SetMode(3);
+    EXPECT_FALSE(window->LoadToolingFile(path.wstring() + L".missing"));
+    EXPECT_EQ(State(), 3);
+    EXPECT_TRUE(host.switches.empty());
+
+    design.TakeCalls();
+    ASSERT_TRUE(window->LoadToolingFile(path.wstring()));
+    EXPECT_EQ(State(), 5);
+    EXPECT_EQ(host.switches, (Switches{{0, 2}}));
+    EXPECT_EQ(design.TakeCalls(), (std::vector<std::string>{"hide planes", "reset draft", "refresh", "views", "show 2D",
+                                                             "show features"}));
+    ASSERT_NE(tooling->GetMainPart(), nullptr);
+    EXPECT_EQ(tooling->GetMainPart()->GetName(), L"insert");
+
+    // During a quotation the stored feature edit restores the results, and the quotation
+    // takes the loaded part.
+    MPricoraData* quotation = document.CreateQuotationData();
+    services.facts[Fact::QuotationProject] = 1;
+    host.switches.clear();
+    tooling->SetMode(3);
+    ASSERT_TRUE(window->LoadToolingFile(path.wstring()));
+    EXPECT_EQ(State(), 4);
+    EXPECT_TRUE(host.switches.empty());
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::ClearDatabase), Ran(Action::MakeAnalysisWindow, 0)}));
+    EXPECT_EQ(quotation->workflowStep, 8);
+    EXPECT_FALSE(quotation->loading);
+    EXPECT_EQ(quotation->currentPart, tooling->GetMainPart());
+    std::filesystem::remove(path);
+}
+
+TEST_F(MouldTooling, LeavingAsksFirstAndAHandedOverToolingClosesTheFrame)
+{
+    struct Case {
+        bool handOver;
+        int answer;
+        std::vector<std::string> calls;
+        int32_t state;
+        Switches switches;
+    };
+    const Case cases[] = {
+        {false, IDNO, {}, 4, {}},
+        {false, IDYES, {"hide draft", "reset planes", "clear features"}, 6, {{2, 0}}},
+        {true, IDYES, {}, 4, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.handOver << " " << c.answer);
+        document.GetToolingGlobal()->SetMode(4);
+        host.switches.clear();
+        services.facts[Fact::ToolingHandOver] = c.handOver;
+        services.answers[3349] = c.answer;
+        Command(33154);
+        EXPECT_EQ(design.TakeCalls(), c.calls);
+        EXPECT_EQ(State(), c.state);
+        EXPECT_EQ(host.switches, c.switches);
+        const std::vector<Call> asked = c.handOver ? std::vector<Call>{} : std::vector<Call>{Box(3349, MB_YESNO | MB_ICONQUESTION)};
+        EXPECT_EQ(TakeCalls(), asked);
+    }
+    // The close was posted, not sent: the frame is still there to take it.
+    MSG message{};
+    EXPECT_TRUE(PeekMessageW(&message, window->m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+}
+
+TEST_F(ModuleCommands, TheQuotationWindowsSecondCommandsActAsTheFirst)
+{
+    const std::pair<unsigned, unsigned> pairs[] = {{33745, 33704}, {33748, 33706}, {33747, 33705}};
+    for (const auto& [second, first] : pairs) {
+        SCOPED_TRACE(second);
+        for (bool shown : {false, true}) {
+            services.visible.clear();
+            const Window w = first == 33704 ? Window::Quotation : first == 33706 ? Window::QuotationSnapshots
+                                                                                 : Window::QuotationPricing;
+            if (shown)
+                services.visible.insert(w);
+            window->SendMessage(WM_COMMAND, first, 0);
+            const std::vector<Call> byFirst = TakeCalls();
+            services.visible.clear();
+            if (shown)
+                services.visible.insert(w);
+            window->SendMessage(WM_COMMAND, second, 0);
+            EXPECT_EQ(TakeCalls(), byFirst);
+            services.visible.clear();
+            if (shown)
+                services.visible.insert(w);
+            CCmdUI ui;
+            ui.m_nID = second;
+            ASSERT_TRUE(window->OnCmdMsg(second, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+            EXPECT_TRUE(ui.m_bEnabled);
+            EXPECT_EQ(ui.m_nCheck, shown ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(MouldTooling, TheSetupEntersTheModuleAtTheFoundPartingLine)
+{
+    auto* part = new CorvanCore::Part(new MStlBase());
+    CorvanCore::Database* db = application.GetDatabase();
+    db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+    part->SetSelected(true);
+    services.facts[Fact::SelectedParts] = 1;
+    const int32_t units = int32_t(StdBase::MInternalUnits::Get());
+    using Strings = std::vector<std::string>;
+    const Strings entered = {"setup dialog", "field " + std::to_string(2 * units), "search", "line", "planes built",
+                             "show planes"};
+    struct Case {
+        const char* what;
+        bool a, b, c;
+        double reported;
+        Strings calls;
+        std::vector<Call> boxes;
+        int32_t state;
+    };
+    const Call contract{"contract", int64_t(Contract::StandardMode)};
+    const Call large = Box(35451, MB_ICONINFORMATION);
+    const Call ran[] = {Ran(Action::ResetViewInteraction), Ran(Action::UpdateAllViews)};
+    const Case cases[] = {
+        {"no search side", false, false, true, 0, {"setup dialog"}, {contract, Box(35449, MB_ICONINFORMATION)}, 6},
+        {"small volume", true, false, false, 1.0, entered, {contract, ran[0], ran[1]}, 1},
+        {"large volume", false, true, false, 1.01, entered, {contract, large, ran[0], ran[1]}, 1},
+        {"large volume, side C", true, true, true, 500, entered, {contract, ran[0], ran[1]}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        document.GetToolingGlobal()->SetMode(6);
+        host.module = 0;
+        design.setup = {};
+        design.setup.searchA = c.a;
+        design.setup.searchB = c.b;
+        design.setup.searchC = c.c;
+        design.setup.resolution = 2;
+        design.field.gap = -1;
+        design.reported = c.reported;
+        Command(33146);
+        EXPECT_EQ(design.TakeCalls(), c.calls);
+        EXPECT_EQ(TakeCalls(), c.boxes);
+        EXPECT_EQ(State(), c.state);
+        EXPECT_EQ(document.GetToolingGlobal()->GetMainPart(), part);
+        if (c.state == 1)
+            EXPECT_EQ(design.field.gap, units / 10) << "no gap set: a tenth of a millimetre";
+    }
+}
+
+} // namespace

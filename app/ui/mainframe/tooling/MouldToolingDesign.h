@@ -1,0 +1,72 @@
+#pragma once
+// What the frame's mould-tooling steps ask of the tooling kernel and its design interface:
+// the field's results, the result parts, the draft, the 2D edit window and the tooling
+// pages. That subsystem installs it (tests install a recording double); without it the
+// steps only move the tooling state.
+#include <cstdint>
+
+namespace ToolingPages {
+
+class IToolingField;
+
+// What the setup dialog answers: search sides A, B and C, a further choice, the length
+// option and its length (millimetres), the field's resolution (millimetres) and angle, a
+// data value and a last choice.
+struct MouldSetup {
+    bool searchA = false, searchB = false, searchC = false, further = false;
+    bool lengthOn = false;
+    double length = 0, resolution = 0, angle = 0;
+    int32_t data = 0;
+    bool last = false;
+};
+
+enum class ToolingPage { PartingPlanes, Features, Draft };
+
+class IMouldToolingDesign {
+public:
+    virtual ~IMouldToolingDesign() = default;
+    virtual bool FieldHasResults() const = 0;
+    virtual void ClearFieldResults() = 0;
+    // The parting-planes page finishes its editing and the plane modes end.
+    virtual void FinishPlaneEditing() = 0;
+    // From a found parting line: the field's outputs and the four result parts.
+    virtual void ComputeOutputs() = 0;
+    virtual void RefreshResults(bool fit) = 0;
+    // The draft value of result part 3, when that part exists.
+    virtual void ResetDraftValue() = 0;
+    virtual void MarkPartingEdit() = 0;
+    virtual void ShowReferencePart() = 0;
+    virtual void ShowPartingLine() = 0;
+    virtual void CancelProjectionDialog() = 0;
+    virtual void KeepEditWindowLink() = 0;
+    virtual void BuildProjectionViews() = 0;
+    virtual void ShowEditWindow(bool show) = 0;
+    // Prepares the draft display and the document's draft; false when the draft page does
+    // not take it.
+    virtual bool PrepareDraft() = 0;
+    // The document's draft editing ends and its values are kept; false without a draft.
+    virtual bool EndDraft() = 0;
+    virtual void ShowPage(ToolingPage page, bool show) = 0;
+    // The parting-planes page's editing cancelled, the part's tooling information removed
+    // and the plane modes left.
+    virtual void ResetPartingPlanesPage() = 0;
+    // The reference part and its features shown again, the tooling's features and
+    // operations cleared.
+    virtual void ClearFeatures() = 0;
+    // The setup dialog for the selected part; false unless OK.
+    virtual bool RunSetupDialog(MouldSetup& values) = 0;
+    // The field over a transformed copy of the part's mesh, and then that field.
+    virtual IToolingField* BuildField(int32_t resolution, double angle) = 0;
+    virtual void SearchPartingLine(const MouldSetup& values) = 0;
+    // The volume the field reports, and the part's mesh volume (both internal units cubed).
+    virtual double ReportedVolume() const = 0;
+    virtual double PartVolume() const = 0;
+    virtual void BuildPlanes(int32_t resolution, double angle) = 0;
+    virtual void UpdateCurrentPlane() = 0;
+};
+
+// Not owned; null restores the default (none).
+void InstallMouldToolingDesign(IMouldToolingDesign* design);
+IMouldToolingDesign* GetMouldToolingDesign();
+
+} // namespace ToolingPages
