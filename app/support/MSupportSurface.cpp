@@ -175,6 +175,7 @@ void MSupportSurface::Clear()
     }
     volumeContours.Clear();
     meshes.Clear();
+    ++revision;
 }
 
 void MSupportSurface::InvalidateRegions()

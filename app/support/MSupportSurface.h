@@ -232,6 +232,10 @@ public:
     // Built on demand and kept while their key holds; moving the surface drops both.
     std::unique_ptr<BorderBand> band;
     std::unique_ptr<LoweredSurface> cutCache;
+    // Goes up whenever the triangles, the border or the part under them change: the band
+    // and the lowered surface built at another count are stale. A count rather than a
+    // reset, so a rebuild holding their records never sees them freed under it.
+    uint64_t revision = 0;
     SupportBox box;
     bool structureRangeSet = false;
     int32_t structureLow = INT32_MIN;

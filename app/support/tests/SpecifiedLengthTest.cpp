@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 #include "SupportTestSupport.h"
@@ -115,6 +116,77 @@ TEST_F(SpecifiedLength, TheLoweredSurfaceIsKeptUntilItsKeyChanges)
     // Moving the surface drops it.
     s->Translate(0, 0, 10);
     EXPECT_EQ(s->cutCache, nullptr);
+}
+
+// Starting from half the bottom face, every change of the triangles under the surface
+// makes the band and the lowered surface follow them.
+TEST_F(SpecifiedLength, TheBandAndTheLoweredSurfaceFollowTheTriangles)
+{
+    const std::vector<MStlTriangle*> all = DownFacing(*mesh);
+    ASSERT_GE(all.size(), 2u);
+    const size_t half = all.size() / 2;
+    struct Case {
+        const char* change;
+        std::function<void(MSupportSurface&)> apply;
+    };
+    const Case cases[] = {
+        {"grown", [&](MSupportSurface& s) { s.AddDownFacingTriangles([](const MStlTriangle*) { return true; }); }},
+        {"merged",
+         [&](MSupportSurface& s) {
+             MSupportSurface* other = Bottom(5, 20000);
+             other->triangles.assign(all.begin() + std::ptrdiff_t(half), all.end());
+             support->MergeSurfaces(&s, {other}, false);
+         }},
+        {"copied",
+         [&](MSupportSurface& s) {
+             MSupportSurface* whole = Bottom(5, 20000);
+             whole->EnsureBorder();
+             s.CopyFrom(*whole);
+             support->DeleteSurface(whole);
+         }},
+    };
+    const auto bandEdges = [](MSupportSurface& s) {
+        s.EnsureBorder();
+        uint32_t edges = 0;
+        for (const MStlBorderContour* b = s.border.head; b; b = b->next)
+            edges += b->closed ? b->pointCount : b->pointCount - 1;
+        return edges;
+    };
+    for (const Case& c : cases) {
+        MSupportSurface* s = Bottom(5, 20000);
+        s->LineParameters().Reinforced = true;
+        s->LineParameters().Length = 3000;
+        s->triangles.resize(half);
+        s->ComputeBox();
+        ObstacleSet before;
+        s->CollectBorderBand(before);
+        s->CollectLoweredSurface(before);
+        ASSERT_EQ(s->cutCache->mesh->CountTriangles(), half) << c.change;
+        c.apply(*s);
+        s->LineParameters().Reinforced = true;
+        s->LineParameters().Length = 3000;
+        ASSERT_EQ(s->triangles.size(), all.size()) << c.change;
+        ObstacleSet after;
+        s->CollectBorderBand(after);
+        s->CollectLoweredSurface(after);
+        EXPECT_EQ(s->cutCache->mesh->CountTriangles(), all.size()) << c.change;
+        EXPECT_EQ(s->band->mesh->CountTriangles(), 2 * bandEdges(*s)) << c.change;
+        support->DeleteSurface(s);
+    }
+    // A change of the part under an unchanged surface builds both again as well.
+    MSupportSurface* s = Bottom(5, 20000);
+    s->LineParameters().Reinforced = true;
+    s->LineParameters().Length = 3000;
+    ObstacleSet set;
+    s->CollectBorderBand(set);
+    s->CollectLoweredSurface(set);
+    const MStlBase* lowered = s->cutCache->mesh.get();
+    const MStlBase* band = s->band->mesh.get();
+    support->ClearObstacleCaches();
+    s->CollectBorderBand(set);
+    s->CollectLoweredSurface(set);
+    EXPECT_NE(s->cutCache->mesh.get(), lowered);
+    EXPECT_NE(s->band->mesh.get(), band);
 }
 
 TEST_F(SpecifiedLength, LoweredTrianglesBelowZeroAreCutAway)

@@ -91,7 +91,8 @@ void MergeFloorInterval(std::vector<FloorInterval>& list, const FloorInterval& n
 
 MStlBase* MSupportSurface::GetBorderBand(int32_t width)
 {
-    if (!band || !band->mesh || band->width != width)
+    EnsureBorder(); // first: tracing the border moves the revision on
+    if (!band || !band->mesh || band->width != width || band->revision != revision)
         BuildBorderBand(width);
     return band->mesh.get();
 }
@@ -150,6 +151,7 @@ void MSupportSurface::BuildBorderBand(int32_t width)
         }
     }
     band->width = width;
+    band->revision = revision;
     band->contexts.Fill(ContextsOf(mesh, 0, this));
 }
 
@@ -240,12 +242,14 @@ void MSupportSurface::RebuildLoweredSurface()
     AngulateMesh(*c.mesh, c.angulation);
     c.contexts.Fill(ContextsOf(*c.mesh, 1, this));
     c.length = L;
+    c.revision = revision;
 }
 
 void MSupportSurface::CollectLoweredSurface(ObstacleSet& set)
 {
     const int32_t L = parameters.common.SpecifiedLength;
-    if (!cutCache || !cutCache->mesh || cutCache->length != L ||
+    EnsureBorder(); // first: tracing the border moves the revision on
+    if (!cutCache || !cutCache->mesh || cutCache->length != L || cutCache->revision != revision ||
         !SameAngledTransformation(cutCache->angulation, angulation))
         RebuildLoweredSurface();
     if (!cutCache->contexts.Empty())
