@@ -206,11 +206,14 @@ TEST_F(SpecifiedLength, FloorStretchesFollowTheBorderCrossings)
     MSupportSurface* s = Bottom(0, 20000);
     // Ends on the border at both sides: the floor spans it whole.
     SupportPlane* through = AddPlane(*s, 3, -50000, 0, 100000, 0);
-    // From inside to 3 mm beyond the border: the stretch before the one crossing.
+    // From inside to 3 mm beyond the border: the stretch beyond the one crossing, though
+    // the hole's contour misses the plane.
     SupportPlane* out = AddPlane(*s, 3, 0, 10000, 80000, 0);
-    // Across a hole inside the outer border: the bottom from the lowest point, floors up
-    // to the hole and after it.
+    // Across a hole inside the outer border: the outer border's stretch takes in the
+    // hole's, and the plane lies wholly over the surface.
     SupportPlane* hole = AddPlane(*s, 3, -40000, -20000, 80000, 0);
+    // From inside the hole out beyond the border: the stretch beyond the outer crossing.
+    SupportPlane* fromHole = AddPlane(*s, 3, 0, -20000, 80000, 0);
     s->EnsureBorder();
     MStlBorderContour* ring = s->border.AddContour();
     ring->closed = 1;
@@ -227,16 +230,16 @@ TEST_F(SpecifiedLength, FloorStretchesFollowTheBorderCrossings)
     const PlaneSegment& f = out->segments[0];
     EXPECT_EQ(f.kind, SEGMENT_FLOOR);
     EXPECT_EQ(f.source, 29);
-    EXPECT_FLOAT_EQ(f.x1, 0.0f);
-    EXPECT_FLOAT_EQ(f.x2, 50000.0f / 80000.0f);
+    EXPECT_FLOAT_EQ(f.x1, 50000.0f / 80000.0f);
+    EXPECT_FLOAT_EQ(f.x2, 1.0f);
     EXPECT_FLOAT_EQ(f.z1, 30000.0f);
     EXPECT_FLOAT_EQ(f.z2, 30000.0f);
-    ASSERT_EQ(hole->segments.size(), 2u);
-    EXPECT_FLOAT_EQ(hole->segments[0].x1, 0.0f);
-    EXPECT_FLOAT_EQ(hole->segments[0].x2, 0.375f);
-    EXPECT_FLOAT_EQ(hole->segments[1].x1, 0.625f);
-    EXPECT_FLOAT_EQ(hole->segments[1].x2, 1.0f);
-    EXPECT_FLOAT_EQ(PlaneBottom(*hole, 0), 30000.0f);
+    EXPECT_FALSE(out->flags & PLANE_BOTTOM_DEFINED);
+    EXPECT_TRUE(hole->segments.empty());
+    EXPECT_FALSE(hole->flags & PLANE_BOTTOM_DEFINED);
+    ASSERT_EQ(fromHole->segments.size(), 1u);
+    EXPECT_FLOAT_EQ(fromHole->segments[0].x1, 50000.0f / 80000.0f);
+    EXPECT_FLOAT_EQ(fromHole->segments[0].x2, 1.0f);
     EXPECT_TRUE(away->segments.empty());
     ASSERT_TRUE(away->flags & PLANE_BOTTOM_DEFINED);
     EXPECT_FLOAT_EQ(PlaneBottom(*away, 0), 30000.0f);

@@ -285,28 +285,34 @@ void MSupportSurface::AddFloorSegments()
                 const double f = sa / (sa - sb);
                 const double cx = A->x + f * (double(B->x) - A->x), cy = A->y + f * (double(B->y) - A->y);
                 const double t = alongY ? (cy - y0) / dy : (cx - x0) / dx;
-                if (t >= 0.0 && t <= 1.0)
-                    crossings.push_back({t, A->z + f * (double(B->z) - A->z)});
+                crossings.push_back({t, A->z + f * (double(B->z) - A->z)});
             }
-            if (crossings.size() < 2)
-                SetPlaneBottom(false, *p, float(lowest - L), float(lowest - L));
+            // All crossings, so the parity of those at or before the start says whether
+            // the plane starts inside the contour; the stretches are then clipped to it.
             std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) { return a.t < b.t; });
+            const auto merge = [&](double t0, double z0, double t1, double z1) {
+                t0 = std::max(t0, 0.0), t1 = std::min(t1, 1.0);
+                if (t0 <= t1)
+                    MergeFloorInterval(floors, {t0, z0, t1, z1});
+            };
             size_t k = 0;
             while (k < crossings.size() && crossings[k].t <= 0.0)
                 ++k;
             size_t next = k;
             if (k % 2 == 1 && k < crossings.size()) {
-                MergeFloorInterval(floors, {0.0, crossings[k].z, crossings[k].t, crossings[k].z});
+                merge(0.0, crossings[k].z, crossings[k].t, crossings[k].z);
                 next = k + 1;
             }
             for (; next + 1 < crossings.size(); next += 2)
-                MergeFloorInterval(floors, {crossings[next].t, crossings[next].z, crossings[next + 1].t,
-                                            crossings[next + 1].z});
+                merge(crossings[next].t, crossings[next].z, crossings[next + 1].t, crossings[next + 1].z);
             if (next < crossings.size())
-                MergeFloorInterval(floors, {crossings[next].t, crossings[next].z, 1.0, crossings[next].z});
+                merge(crossings[next].t, crossings[next].z, 1.0, crossings[next].z);
         }
-        if (floors.empty())
+        // A plane that no contour gives a stretch hangs from the surface's lowest point.
+        if (floors.empty()) {
+            SetPlaneBottom(false, *p, float(lowest - L), float(lowest - L));
             continue;
+        }
         std::vector<PlaneSegment> add;
         const auto floor = [&](double a, double za, double b, double zb) {
             PlaneSegment s;
