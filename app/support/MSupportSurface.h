@@ -73,6 +73,8 @@ public:
     void Clear();
     // Destroys the planes the test picks; the others keep their order and chain links.
     void RemoveIf(const std::function<bool(const SupportPlane&)>& pick);
+    // Destroys the last `count` planes (all when there are fewer).
+    void PopBack(size_t count);
     // Planes outlive the list's owner only as orphans: their back references go first.
     void DropOwner();
 

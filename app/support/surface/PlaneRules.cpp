@@ -113,7 +113,7 @@ bool MSupportSurface::FitTeethAlongContour(const CONTOUR& contour, ToothContext&
         }
         c.first = c.last = nullptr;
     }
-    planes.RemoveIf([&](const SupportPlane& p) { return std::find(made.begin(), made.end(), &p) != made.end(); });
+    planes.PopBack(made.size()); // the chain is what was appended last
     planeKinds = kinds;
     return fitted;
 }

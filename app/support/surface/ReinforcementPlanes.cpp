@@ -2,6 +2,7 @@
 // leaning gussets with their braces.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
@@ -139,6 +140,8 @@ void MSupportSurface::MakeAdvancedGussets()
     const double G = L / std::tan(a2);
     const double interval = g.Interval;
     GussetRow row{*this, zLow - g.AngulationTop, platform, zLow - platform - g.AngulationTop, {}};
+    // Trimmed gussets of all rows go in one pass over the planes.
+    std::unordered_set<const SupportPlane*> trimmed;
     for (const CONTOUR* c = advancedGussetLines.layer.head; c; c = c->next) {
         if (!c->points)
             continue;
@@ -191,9 +194,10 @@ void MSupportSurface::MakeAdvancedGussets()
             continue;
         GetRegion(2);
         const CONTOUR_LAYER& clear = regions[2].contours.layer;
-        const std::vector<SupportPlane*> made = row.made;
-        planes.RemoveIf([&](const SupportPlane& p) {
-            return std::find(made.begin(), made.end(), &p) != made.end() && !LiesInside(p, clear);
-        });
+        for (const SupportPlane* p : row.made)
+            if (!LiesInside(*p, clear))
+                trimmed.insert(p);
     }
+    if (!trimmed.empty())
+        planes.RemoveIf([&](const SupportPlane& p) { return trimmed.count(&p) != 0; });
 }

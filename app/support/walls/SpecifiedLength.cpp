@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/modelling/profilecut/MCutProfile.h"
@@ -170,7 +171,7 @@ void MSupportSurface::CollectBorderBand(ObstacleSet& set)
 void MSupportSurface::HangPlanes(ObstacleSet& set)
 {
     const double L = parameters.common.SpecifiedLength;
-    std::vector<const SupportPlane*> gone;
+    std::unordered_set<const SupportPlane*> gone;
     for (const auto& p : planes) {
         double a = 0;
         const SupportLineParameters* lp = p->type == 9 || p->type == 23 ? &parameters.line
@@ -179,7 +180,7 @@ void MSupportSurface::HangPlanes(ObstacleSet& set)
         if (lp && lp->CrossLineSunkenEnabled)
             a = lp->CrossLineSunkenDistance;
         if (L < a) {
-            gone.push_back(p.get());
+            gone.insert(p.get());
             continue;
         }
         SetPlaneBottom(false, *p, float(double(PlaneTop(*p, 0)) - (L - a)), float(double(PlaneTop(*p, 1)) - (L - a)));
@@ -189,9 +190,9 @@ void MSupportSurface::HangPlanes(ObstacleSet& set)
     // The rebuild's records of a removed plane stay in the set without their plane, which
     // the sweep passes by.
     for (PlaneQueryBox* b : set.PlaneBoxes())
-        if (std::find(gone.begin(), gone.end(), b->plane) != gone.end())
+        if (gone.count(b->plane))
             b->plane = nullptr;
-    planes.RemoveIf([&](const SupportPlane& p) { return std::find(gone.begin(), gone.end(), &p) != gone.end(); });
+    planes.RemoveIf([&](const SupportPlane& p) { return gone.count(&p) != 0; });
 }
 
 void MSupportSurface::RebuildLoweredSurface()
