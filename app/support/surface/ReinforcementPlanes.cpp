@@ -172,10 +172,12 @@ void MSupportSurface::MakeAdvancedGussets()
                 // No brace interval gives no braces rather than a division by zero.
                 if (!g.Reinforced || every <= 0 || n < span || (n - span) % every != 0 || !(G > g.ReinforcementZMinimum))
                     continue;
-                const int64_t at = int64_t(planes.Count()) - span - std::min(m, span / every) - 1;
+                // Counted back through this row only: gussets of no length were never
+                // added, and what stands before the row is no gusset of it.
+                const int64_t at = int64_t(row.made.size()) - span - std::min(m, span / every) - 1;
                 if (at < 0)
                     continue;
-                const SupportPlane& back = *planes.At(size_t(at));
+                const SupportPlane& back = *row.made[size_t(at)];
                 const double Ex = double(back.startX) + back.dirX, Ey = double(back.startY) + back.dirY;
                 const double f = L != 0 ? double(g.Notch) / L : 0.0;
                 const size_t before = row.made.size();
