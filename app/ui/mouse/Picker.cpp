@@ -417,7 +417,8 @@ void MSPicker::PointsOfItem(IPickable* item)
     MStlBase* mesh = item ? item->GetPickStl() : nullptr;
     if (!mesh || RejectByBox(item, pickRadius))
         return;
-    CompactPointsOfItem(item);
+    if (pickUsedPoints || pickFreePoints)
+        CompactPointsOfItem(item);
     // Marks live here, not in the points: each candidate once, in the point list's order.
     m_points.clear();
     std::shared_ptr<const MeshQueries::MeshPointOrder> order = MeshQueries::GetPointOrder(mesh);

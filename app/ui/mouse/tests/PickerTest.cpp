@@ -774,6 +774,15 @@ TEST(PickerCompact, CompactCopyGivesTheStandardHitsUnderItsOwnKinds)
         picker.PickPoints();
         ASSERT_EQ(picker.GetIntersections().count, 0);
     }
+    // Wireframe or border points alone pick no mesh points.
+    picker.pickWireframe = picker.pickBorders = true;
+    for (const Query& q : queries) {
+        picker.SetView(q.view);
+        picker.SetCursor(q.x, q.y);
+        picker.PickPoints();
+        for (auto* n = picker.GetIntersections().head; n; n = n->next)
+            ASSERT_NE(n->value.kind, MSPicker::KIND_COMPACT_POINT);
+    }
     // A compact mesh hides nothing behind it.
     picker.SetView(View());
     EXPECT_TRUE(picker.IsVisible(MMPoint(200, 200, -1e9)));
