@@ -991,8 +991,7 @@ TEST(PickerSupport, SupportsArePlacedWithTheirPart)
     network.networks.push_back({{{{-50000, 0, 0}, {50000, 0, 0}}}});
     MSPicker picker(&scene.set);
     picker.SetView(View(90, 0, 0));
-    picker.SetEnvironment(
-        {nullptr, nullptr, nullptr, nullptr, nullptr, [&](MSupportSurface&) { return &network; }});
+    picker.SetEnvironment({nullptr, nullptr, nullptr, nullptr, nullptr, [&](MSupportSurface&) { return &network; }});
     picker.acceptSupportLines = true;
     const auto hits = [&](int32_t x) {
         picker.SetCursor(x, 200);
