@@ -413,6 +413,7 @@ void MSupport::MergeSurfaces(MSupportSurface* target, const std::vector<MSupport
     }
     target->ComputeBox();
     target->borderValid = false;
+    ++target->revision;
     for (SupportRegion& r : target->regions) {
         r.contours.Clear();
         r.valid = false;

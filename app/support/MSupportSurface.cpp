@@ -79,6 +79,13 @@ void SupportPlaneList::RemoveIf(const std::function<bool(const SupportPlane&)>& 
         m_planes[i]->next = i + 1 < m_planes.size() ? m_planes[i + 1].get() : nullptr;
 }
 
+void SupportPlaneList::PopBack(size_t count)
+{
+    m_planes.resize(m_planes.size() - std::min(count, m_planes.size()));
+    if (!m_planes.empty())
+        m_planes.back()->next = nullptr;
+}
+
 void SupportPlaneList::DropOwner()
 {
     for (auto& p : m_planes)
@@ -175,6 +182,7 @@ void MSupportSurface::Clear()
     }
     volumeContours.Clear();
     meshes.Clear();
+    ++revision;
 }
 
 void MSupportSurface::InvalidateRegions()

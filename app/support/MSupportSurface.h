@@ -73,6 +73,8 @@ public:
     void Clear();
     // Destroys the planes the test picks; the others keep their order and chain links.
     void RemoveIf(const std::function<bool(const SupportPlane&)>& pick);
+    // Destroys the last `count` planes (all when there are fewer).
+    void PopBack(size_t count);
     // Planes outlive the list's owner only as orphans: their back references go first.
     void DropOwner();
 
@@ -232,6 +234,10 @@ public:
     // Built on demand and kept while their key holds; moving the surface drops both.
     std::unique_ptr<BorderBand> band;
     std::unique_ptr<LoweredSurface> cutCache;
+    // Goes up whenever the triangles, the border or the part under them change: the band
+    // and the lowered surface built at another count are stale. A count rather than a
+    // reset, so a rebuild holding their records never sees them freed under it.
+    uint64_t revision = 0;
     SupportBox box;
     bool structureRangeSet = false;
     int32_t structureLow = INT32_MIN;

@@ -230,6 +230,9 @@ void MSupport::ClearObstacleCaches()
     ClearPartObstacleCache();
     m_obstacles->offsets.clear();
     m_obstacles->caps.clear();
+    // The walls' own caches lie on the part too.
+    for (const auto& s : m_surfaces)
+        ++s->revision;
 }
 
 void MSupport::ClearPartObstacleCache()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 #include "common/MInternalUnits.h"
 #include "support/MSupport.h"
@@ -46,14 +47,13 @@ class AltProfile {
 public:
     explicit AltProfile(SupportPlane& plane) : m_plane(plane)
     {
+        // Slabs in the order their columns first appear, found by their ends.
+        std::map<std::pair<float, float>, size_t> slabOf;
         for (const ProfileSpan* s : plane.profile.Spans()) {
-            auto it = std::find_if(m_slabs.begin(), m_slabs.end(),
-                                   [&](const Slab& slab) { return slab.x1 == s->x1 && slab.x2 == s->x2; });
-            if (it == m_slabs.end()) {
+            const auto [it, added] = slabOf.try_emplace({s->x1, s->x2}, m_slabs.size());
+            if (added)
                 m_slabs.push_back(Slab{s->x1, s->x2, {}});
-                it = m_slabs.end() - 1;
-            }
-            it->spans.push_back(*s);
+            m_slabs[it->second].spans.push_back(*s);
         }
         std::stable_sort(m_slabs.begin(), m_slabs.end(), [](const Slab& a, const Slab& b) { return a.x1 < b.x1; });
         for (Slab& slab : m_slabs)
@@ -82,7 +82,15 @@ public:
     // `at` take the height h there instead of their interpolated upper line.
     void SplitAt(float x, const std::vector<size_t>* at = nullptr, float h = 0.0f)
     {
-        for (size_t i = 0; i < m_slabs.size(); ++i) {
+        // The slabs are ordered by x1: only those starting at the last x1 before x can
+        // hold it.
+        size_t i = FirstAtOrAfter(x);
+        if (i == 0)
+            return;
+        const float start = m_slabs[i - 1].x1;
+        while (i > 0 && m_slabs[i - 1].x1 == start)
+            --i;
+        for (; i < m_slabs.size() && m_slabs[i].x1 == start; ++i) {
             Slab& slab = m_slabs[i];
             if (!(slab.x1 < x && x < slab.x2))
                 continue;
@@ -130,8 +138,9 @@ public:
             m0 |= 0x40;
         if (seg.kind & 0x40)
             m0 |= 0x80;
-        for (Slab& slab : m_slabs) {
-            if (slab.x1 < seg.x1 || !(slab.x1 < seg.x2) || slab.spans.empty())
+        for (size_t i = FirstAtOrAfter(seg.x1); i < m_slabs.size() && m_slabs[i].x1 < seg.x2; ++i) {
+            Slab& slab = m_slabs[i];
+            if (slab.spans.empty())
                 continue;
             const ProfileSpan& first = slab.spans.front();
             const ProfileSpan& top = slab.spans.back();
@@ -189,6 +198,12 @@ public:
     }
 
 private:
+    size_t FirstAtOrAfter(float x) const
+    {
+        return size_t(std::partition_point(m_slabs.begin(), m_slabs.end(), [x](const Slab& s) { return s.x1 < x; }) -
+                      m_slabs.begin());
+    }
+
     SupportPlane& m_plane;
     std::vector<Slab> m_slabs;
 };

@@ -93,9 +93,11 @@ bool MSupportSurface::FitTeethAlongContour(const CONTOUR& contour, ToothContext&
     // The contour as a chain of line planes for the set-up to read, gone again afterwards.
     const int32_t kinds = planeKinds;
     std::vector<const SupportPlane*> made;
-    for (int32_t i = 0; i + 1 < contour.count; ++i) {
+    // A closed contour's chain closes too: its length is the one fitted.
+    const int32_t edges = contour.closed ? contour.count : contour.count - 1;
+    for (int32_t i = 0; i < edges; ++i) {
         const CONTOUR_POINT& a = contour.points[i];
-        const CONTOUR_POINT& b = contour.points[i + 1];
+        const CONTOUR_POINT& b = contour.points[(i + 1) % contour.count];
         auto p = std::make_unique<SupportPlane>();
         MakePlaneLine(*p, a.x, a.y, SupportTruncate(double(b.x) - a.x), SupportTruncate(double(b.y) - a.y));
         if (p->length == 0.0f)
@@ -113,7 +115,7 @@ bool MSupportSurface::FitTeethAlongContour(const CONTOUR& contour, ToothContext&
         }
         c.first = c.last = nullptr;
     }
-    planes.RemoveIf([&](const SupportPlane& p) { return std::find(made.begin(), made.end(), &p) != made.end(); });
+    planes.PopBack(made.size()); // the chain is what was appended last
     planeKinds = kinds;
     return fitted;
 }

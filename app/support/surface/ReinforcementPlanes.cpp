@@ -2,6 +2,7 @@
 // leaning gussets with their braces.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
@@ -139,6 +140,8 @@ void MSupportSurface::MakeAdvancedGussets()
     const double G = L / std::tan(a2);
     const double interval = g.Interval;
     GussetRow row{*this, zLow - g.AngulationTop, platform, zLow - platform - g.AngulationTop, {}};
+    // Trimmed gussets of all rows go in one pass over the planes.
+    std::unordered_set<const SupportPlane*> trimmed;
     for (const CONTOUR* c = advancedGussetLines.layer.head; c; c = c->next) {
         if (!c->points)
             continue;
@@ -169,10 +172,12 @@ void MSupportSurface::MakeAdvancedGussets()
                 // No brace interval gives no braces rather than a division by zero.
                 if (!g.Reinforced || every <= 0 || n < span || (n - span) % every != 0 || !(G > g.ReinforcementZMinimum))
                     continue;
-                const int64_t at = int64_t(planes.Count()) - span - std::min(m, span / every) - 1;
+                // Counted back through this row only: gussets of no length were never
+                // added, and what stands before the row is no gusset of it.
+                const int64_t at = int64_t(row.made.size()) - span - std::min(m, span / every) - 1;
                 if (at < 0)
                     continue;
-                const SupportPlane& back = *planes.At(size_t(at));
+                const SupportPlane& back = *row.made[size_t(at)];
                 const double Ex = double(back.startX) + back.dirX, Ey = double(back.startY) + back.dirY;
                 const double f = L != 0 ? double(g.Notch) / L : 0.0;
                 const size_t before = row.made.size();
@@ -191,9 +196,10 @@ void MSupportSurface::MakeAdvancedGussets()
             continue;
         GetRegion(2);
         const CONTOUR_LAYER& clear = regions[2].contours.layer;
-        const std::vector<SupportPlane*> made = row.made;
-        planes.RemoveIf([&](const SupportPlane& p) {
-            return std::find(made.begin(), made.end(), &p) != made.end() && !LiesInside(p, clear);
-        });
+        for (const SupportPlane* p : row.made)
+            if (!LiesInside(*p, clear))
+                trimmed.insert(p);
     }
+    if (!trimmed.empty())
+        planes.RemoveIf([&](const SupportPlane& p) { return trimmed.count(&p) != 0; });
 }

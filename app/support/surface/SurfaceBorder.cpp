@@ -40,6 +40,7 @@ void AddBorderPoint(MStlBorderContour* c, MStlPoint* p)
 void DropDerived(MSupportSurface& s)
 {
     s.InvalidateRegions();
+    ++s.revision;
 }
 
 } // namespace

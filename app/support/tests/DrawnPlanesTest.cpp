@@ -182,6 +182,16 @@ TEST_F(DrawnPlanes, BracesReachBackTheirSpanOfGussets)
     g.ReinforcementInterval = 0;
     surface->MakeAdvancedGussets();
     EXPECT_EQ(OfType(35).size(), 5u);
+
+    // Gussets of no length are never made; their braces reach no wall standing before them.
+    g.ReinforcementInterval = 1;
+    g.Notch = g.Length = 0;
+    g.ReinforcementZMinimum = -1;
+    g.AngulationAngle = 45;
+    for (int k = 0; k < 4; ++k)
+        supporttest::AddPlane(*surface, 1, 0, 20000 + 1000 * k, 30000, 0);
+    surface->MakeAdvancedGussets();
+    EXPECT_TRUE(OfType(35).empty());
 }
 
 TEST_F(DrawnPlanes, PointSupportRibs)

@@ -72,9 +72,13 @@ TEST_F(RadiusRings, HeightsAlongTheParabola)
         {0, 5 * mm, 1000, 1 * mm, {}},
         {4 * mm, 5 * mm, 0, 1 * mm, {}},
         {4 * mm, 5 * mm, 2 * mm, -1, {}},
+        // What only a damaged machine file asks for: a spacing of 0.0001 mm, 2000 rings.
+        {4 * mm, 5 * mm, 1, 1 * mm, {}},
+        {200 * mm + 50, 5 * mm, 1000, 1 * mm, {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RadiusRingHeights(RadiusRingJob{33, 32, true, false, c.R, c.H, c.S, c.M}), c.heights) << c.S;
+    EXPECT_EQ(RadiusRingHeights(RadiusRingJob{33, 32, true, false, 100 * mm, 5 * mm, 1000, 1 * mm}).size(), 1000u);
 
     // M above H: H is raised and every ring stands M high.
     auto& rr = surface->parameters.radius;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 #include "SupportTestSupport.h"
@@ -117,6 +118,77 @@ TEST_F(SpecifiedLength, TheLoweredSurfaceIsKeptUntilItsKeyChanges)
     EXPECT_EQ(s->cutCache, nullptr);
 }
 
+// Starting from half the bottom face, every change of the triangles under the surface
+// makes the band and the lowered surface follow them.
+TEST_F(SpecifiedLength, TheBandAndTheLoweredSurfaceFollowTheTriangles)
+{
+    const std::vector<MStlTriangle*> all = DownFacing(*mesh);
+    ASSERT_GE(all.size(), 2u);
+    const size_t half = all.size() / 2;
+    struct Case {
+        const char* change;
+        std::function<void(MSupportSurface&)> apply;
+    };
+    const Case cases[] = {
+        {"grown", [&](MSupportSurface& s) { s.AddDownFacingTriangles([](const MStlTriangle*) { return true; }); }},
+        {"merged",
+         [&](MSupportSurface& s) {
+             MSupportSurface* other = Bottom(5, 20000);
+             other->triangles.assign(all.begin() + std::ptrdiff_t(half), all.end());
+             support->MergeSurfaces(&s, {other}, false);
+         }},
+        {"copied",
+         [&](MSupportSurface& s) {
+             MSupportSurface* whole = Bottom(5, 20000);
+             whole->EnsureBorder();
+             s.CopyFrom(*whole);
+             support->DeleteSurface(whole);
+         }},
+    };
+    const auto bandEdges = [](MSupportSurface& s) {
+        s.EnsureBorder();
+        uint32_t edges = 0;
+        for (const MStlBorderContour* b = s.border.head; b; b = b->next)
+            edges += b->closed ? b->pointCount : b->pointCount - 1;
+        return edges;
+    };
+    for (const Case& c : cases) {
+        MSupportSurface* s = Bottom(5, 20000);
+        s->LineParameters().Reinforced = true;
+        s->LineParameters().Length = 3000;
+        s->triangles.resize(half);
+        s->ComputeBox();
+        ObstacleSet before;
+        s->CollectBorderBand(before);
+        s->CollectLoweredSurface(before);
+        ASSERT_EQ(s->cutCache->mesh->CountTriangles(), half) << c.change;
+        c.apply(*s);
+        s->LineParameters().Reinforced = true;
+        s->LineParameters().Length = 3000;
+        ASSERT_EQ(s->triangles.size(), all.size()) << c.change;
+        ObstacleSet after;
+        s->CollectBorderBand(after);
+        s->CollectLoweredSurface(after);
+        EXPECT_EQ(s->cutCache->mesh->CountTriangles(), all.size()) << c.change;
+        EXPECT_EQ(s->band->mesh->CountTriangles(), 2 * bandEdges(*s)) << c.change;
+        support->DeleteSurface(s);
+    }
+    // A change of the part under an unchanged surface builds both again as well.
+    MSupportSurface* s = Bottom(5, 20000);
+    s->LineParameters().Reinforced = true;
+    s->LineParameters().Length = 3000;
+    ObstacleSet set;
+    s->CollectBorderBand(set);
+    s->CollectLoweredSurface(set);
+    const MStlBase* lowered = s->cutCache->mesh.get();
+    const MStlBase* band = s->band->mesh.get();
+    support->ClearObstacleCaches();
+    s->CollectBorderBand(set);
+    s->CollectLoweredSurface(set);
+    EXPECT_NE(s->cutCache->mesh.get(), lowered);
+    EXPECT_NE(s->band->mesh.get(), band);
+}
+
 TEST_F(SpecifiedLength, LoweredTrianglesBelowZeroAreCutAway)
 {
     // 6 mm below a face 5 mm up: the face would end 1 mm below zero.
@@ -134,11 +206,14 @@ TEST_F(SpecifiedLength, FloorStretchesFollowTheBorderCrossings)
     MSupportSurface* s = Bottom(0, 20000);
     // Ends on the border at both sides: the floor spans it whole.
     SupportPlane* through = AddPlane(*s, 3, -50000, 0, 100000, 0);
-    // From inside to 3 mm beyond the border: the stretch before the one crossing.
+    // From inside to 3 mm beyond the border: the stretch beyond the one crossing, though
+    // the hole's contour misses the plane.
     SupportPlane* out = AddPlane(*s, 3, 0, 10000, 80000, 0);
-    // Across a hole inside the outer border: the bottom from the lowest point, floors up
-    // to the hole and after it.
+    // Across a hole inside the outer border: the outer border's stretch takes in the
+    // hole's, and the plane lies wholly over the surface.
     SupportPlane* hole = AddPlane(*s, 3, -40000, -20000, 80000, 0);
+    // From inside the hole out beyond the border: the stretch beyond the outer crossing.
+    SupportPlane* fromHole = AddPlane(*s, 3, 0, -20000, 80000, 0);
     s->EnsureBorder();
     MStlBorderContour* ring = s->border.AddContour();
     ring->closed = 1;
@@ -155,16 +230,16 @@ TEST_F(SpecifiedLength, FloorStretchesFollowTheBorderCrossings)
     const PlaneSegment& f = out->segments[0];
     EXPECT_EQ(f.kind, SEGMENT_FLOOR);
     EXPECT_EQ(f.source, 29);
-    EXPECT_FLOAT_EQ(f.x1, 0.0f);
-    EXPECT_FLOAT_EQ(f.x2, 50000.0f / 80000.0f);
+    EXPECT_FLOAT_EQ(f.x1, 50000.0f / 80000.0f);
+    EXPECT_FLOAT_EQ(f.x2, 1.0f);
     EXPECT_FLOAT_EQ(f.z1, 30000.0f);
     EXPECT_FLOAT_EQ(f.z2, 30000.0f);
-    ASSERT_EQ(hole->segments.size(), 2u);
-    EXPECT_FLOAT_EQ(hole->segments[0].x1, 0.0f);
-    EXPECT_FLOAT_EQ(hole->segments[0].x2, 0.375f);
-    EXPECT_FLOAT_EQ(hole->segments[1].x1, 0.625f);
-    EXPECT_FLOAT_EQ(hole->segments[1].x2, 1.0f);
-    EXPECT_FLOAT_EQ(PlaneBottom(*hole, 0), 30000.0f);
+    EXPECT_FALSE(out->flags & PLANE_BOTTOM_DEFINED);
+    EXPECT_TRUE(hole->segments.empty());
+    EXPECT_FALSE(hole->flags & PLANE_BOTTOM_DEFINED);
+    ASSERT_EQ(fromHole->segments.size(), 1u);
+    EXPECT_FLOAT_EQ(fromHole->segments[0].x1, 50000.0f / 80000.0f);
+    EXPECT_FLOAT_EQ(fromHole->segments[0].x2, 1.0f);
     EXPECT_TRUE(away->segments.empty());
     ASSERT_TRUE(away->flags & PLANE_BOTTOM_DEFINED);
     EXPECT_FLOAT_EQ(PlaneBottom(*away, 0), 30000.0f);

@@ -158,6 +158,20 @@ TEST(SupportPlanes, ChainsRunOverTheContinuationTypeOnly)
     EXPECT_FALSE(ChainHeadType(3, head));
 }
 
+TEST(SupportPlanes, DroppingTheLastPlanesEndsTheChainBeforeThem)
+{
+    MSupport support(nullptr);
+    MSupportSurface* s = support.NewSurface(1);
+    for (uint8_t type : {1, 2, 2, 2})
+        s->planes.Append(Line(0, 0, 1, 0, type));
+    s->planes.PopBack(2);
+    ASSERT_EQ(s->planes.Count(), 2u);
+    EXPECT_FLOAT_EQ(ChainLength(*s->planes.First()), 2);
+    EXPECT_EQ(ChainLast(*s->planes.First()), s->planes.At(1));
+    s->planes.PopBack(5);
+    EXPECT_TRUE(s->planes.Empty());
+}
+
 TEST(SupportPlanes, AngledLineAndPointsFollowTheTransformation)
 {
     auto p = Line(0, 0, 1000, 0);

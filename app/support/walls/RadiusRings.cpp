@@ -11,6 +11,11 @@
 
 namespace {
 
+// The values come from machine files as they are: a ring count or spacing past these is a
+// damaged file, which would otherwise allocate and offset without end.
+constexpr int64_t kMaxRadiusRings = 1000;
+constexpr int64_t kMinRadiusRingSpacing = 100; // 0.01 mm
+
 RadiusRingJob Job(uint8_t first, uint8_t continuation, bool in, bool out, int32_t R, int32_t H, int32_t S, int32_t M)
 {
     return RadiusRingJob{first, continuation, in, out, R, std::max(H, M), S, M};
@@ -56,7 +61,8 @@ std::vector<double> RadiusRingHeights(const RadiusRingJob& job)
 {
     std::vector<double> out;
     const int64_t R = job.reach, S = job.spacing;
-    if (S >= R || R <= 0 || job.height <= 0 || S <= 0 || job.minimumHeight < 0 || !(job.inward || job.outward))
+    if (S >= R || R <= 0 || job.height <= 0 || S < kMinRadiusRingSpacing || job.minimumHeight < 0 ||
+        !(job.inward || job.outward) || R / S > kMaxRadiusRings)
         return out;
     const double H = job.height, M = job.minimumHeight;
     const double d = double(R - S) * double(R - S);

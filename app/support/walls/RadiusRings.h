@@ -19,7 +19,8 @@ struct RadiusRingJob {
 std::vector<RadiusRingJob> RadiusRingJobs(const MSupportSurface& surface);
 
 // Heights above the platform of rings 1, 2, ... of one direction, falling along a parabola
-// from H to M; none for a job that makes no rings.
+// from H to M; none for a job that makes no rings, and none for a spacing finer than
+// 0.01 mm or more than 1000 rings.
 std::vector<double> RadiusRingHeights(const RadiusRingJob& job);
 
 // Every ring plane (types 32, 33, 36, 37) removed; the other planes keep their order.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/modelling/profilecut/MCutProfile.h"
@@ -91,7 +92,8 @@ void MergeFloorInterval(std::vector<FloorInterval>& list, const FloorInterval& n
 
 MStlBase* MSupportSurface::GetBorderBand(int32_t width)
 {
-    if (!band || !band->mesh || band->width != width)
+    EnsureBorder(); // first: tracing the border moves the revision on
+    if (!band || !band->mesh || band->width != width || band->revision != revision)
         BuildBorderBand(width);
     return band->mesh.get();
 }
@@ -150,6 +152,7 @@ void MSupportSurface::BuildBorderBand(int32_t width)
         }
     }
     band->width = width;
+    band->revision = revision;
     band->contexts.Fill(ContextsOf(mesh, 0, this));
 }
 
@@ -168,7 +171,7 @@ void MSupportSurface::CollectBorderBand(ObstacleSet& set)
 void MSupportSurface::HangPlanes(ObstacleSet& set)
 {
     const double L = parameters.common.SpecifiedLength;
-    std::vector<const SupportPlane*> gone;
+    std::unordered_set<const SupportPlane*> gone;
     for (const auto& p : planes) {
         double a = 0;
         const SupportLineParameters* lp = p->type == 9 || p->type == 23 ? &parameters.line
@@ -177,7 +180,7 @@ void MSupportSurface::HangPlanes(ObstacleSet& set)
         if (lp && lp->CrossLineSunkenEnabled)
             a = lp->CrossLineSunkenDistance;
         if (L < a) {
-            gone.push_back(p.get());
+            gone.insert(p.get());
             continue;
         }
         SetPlaneBottom(false, *p, float(double(PlaneTop(*p, 0)) - (L - a)), float(double(PlaneTop(*p, 1)) - (L - a)));
@@ -187,9 +190,9 @@ void MSupportSurface::HangPlanes(ObstacleSet& set)
     // The rebuild's records of a removed plane stay in the set without their plane, which
     // the sweep passes by.
     for (PlaneQueryBox* b : set.PlaneBoxes())
-        if (std::find(gone.begin(), gone.end(), b->plane) != gone.end())
+        if (gone.count(b->plane))
             b->plane = nullptr;
-    planes.RemoveIf([&](const SupportPlane& p) { return std::find(gone.begin(), gone.end(), &p) != gone.end(); });
+    planes.RemoveIf([&](const SupportPlane& p) { return gone.count(&p) != 0; });
 }
 
 void MSupportSurface::RebuildLoweredSurface()
@@ -240,12 +243,14 @@ void MSupportSurface::RebuildLoweredSurface()
     AngulateMesh(*c.mesh, c.angulation);
     c.contexts.Fill(ContextsOf(*c.mesh, 1, this));
     c.length = L;
+    c.revision = revision;
 }
 
 void MSupportSurface::CollectLoweredSurface(ObstacleSet& set)
 {
     const int32_t L = parameters.common.SpecifiedLength;
-    if (!cutCache || !cutCache->mesh || cutCache->length != L ||
+    EnsureBorder(); // first: tracing the border moves the revision on
+    if (!cutCache || !cutCache->mesh || cutCache->length != L || cutCache->revision != revision ||
         !SameAngledTransformation(cutCache->angulation, angulation))
         RebuildLoweredSurface();
     if (!cutCache->contexts.Empty())
@@ -281,28 +286,34 @@ void MSupportSurface::AddFloorSegments()
                 const double f = sa / (sa - sb);
                 const double cx = A->x + f * (double(B->x) - A->x), cy = A->y + f * (double(B->y) - A->y);
                 const double t = alongY ? (cy - y0) / dy : (cx - x0) / dx;
-                if (t >= 0.0 && t <= 1.0)
-                    crossings.push_back({t, A->z + f * (double(B->z) - A->z)});
+                crossings.push_back({t, A->z + f * (double(B->z) - A->z)});
             }
-            if (crossings.size() < 2)
-                SetPlaneBottom(false, *p, float(lowest - L), float(lowest - L));
+            // All crossings, so the parity of those at or before the start says whether
+            // the plane starts inside the contour; the stretches are then clipped to it.
             std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) { return a.t < b.t; });
+            const auto merge = [&](double t0, double z0, double t1, double z1) {
+                t0 = std::max(t0, 0.0), t1 = std::min(t1, 1.0);
+                if (t0 <= t1)
+                    MergeFloorInterval(floors, {t0, z0, t1, z1});
+            };
             size_t k = 0;
             while (k < crossings.size() && crossings[k].t <= 0.0)
                 ++k;
             size_t next = k;
             if (k % 2 == 1 && k < crossings.size()) {
-                MergeFloorInterval(floors, {0.0, crossings[k].z, crossings[k].t, crossings[k].z});
+                merge(0.0, crossings[k].z, crossings[k].t, crossings[k].z);
                 next = k + 1;
             }
             for (; next + 1 < crossings.size(); next += 2)
-                MergeFloorInterval(floors, {crossings[next].t, crossings[next].z, crossings[next + 1].t,
-                                            crossings[next + 1].z});
+                merge(crossings[next].t, crossings[next].z, crossings[next + 1].t, crossings[next + 1].z);
             if (next < crossings.size())
-                MergeFloorInterval(floors, {crossings[next].t, crossings[next].z, 1.0, crossings[next].z});
+                merge(crossings[next].t, crossings[next].z, 1.0, crossings[next].z);
         }
-        if (floors.empty())
+        // A plane that no contour gives a stretch hangs from the surface's lowest point.
+        if (floors.empty()) {
+            SetPlaneBottom(false, *p, float(lowest - L), float(lowest - L));
             continue;
+        }
         std::vector<PlaneSegment> add;
         const auto floor = [&](double a, double za, double b, double zb) {
             PlaneSegment s;

@@ -17,6 +17,7 @@ struct LoweredSurface {
     ObstacleCache contexts;
     int32_t length = -1;
     AngledTransformation angulation;
+    uint64_t revision = 0;
 };
 
 // The band of quads along a surface border and its triangle records; width 0 never built.
@@ -24,6 +25,7 @@ struct BorderBand {
     std::unique_ptr<MStlBase> mesh;
     ObstacleCache contexts;
     int32_t width = 0;
+    uint64_t revision = 0;
 };
 
 // A stretch along a plane (t from 0 at its start to 1 at its end) where the surface

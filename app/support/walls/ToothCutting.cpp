@@ -1,7 +1,5 @@
 #include "support/walls/ToothCutting.h"
 
-#include "support/profile/PlaneSegments.h"
-
 #include <algorithm>
 #include <cmath>
 #include "common/MInternalUnits.h"

@@ -417,7 +417,8 @@ void MSPicker::PointsOfItem(IPickable* item)
     MStlBase* mesh = item ? item->GetPickStl() : nullptr;
     if (!mesh || RejectByBox(item, pickRadius))
         return;
-    CompactPointsOfItem(item);
+    if (pickUsedPoints || pickFreePoints)
+        CompactPointsOfItem(item);
     // Marks live here, not in the points: each candidate once, in the point list's order.
     m_points.clear();
     std::shared_ptr<const MeshQueries::MeshPointOrder> order = MeshQueries::GetPointOrder(mesh);
@@ -792,6 +793,13 @@ void MSPicker::PickTooling(CorvanCore::Part* part)
 void MSPicker::SupportExtraHits(IPickable* item, MSupportSurface& surface, const SupportExtras& extras,
                                 bool sectionTest)
 {
+    // Placed with the part, like the walls.
+    const MMTransformMatrix& placement = item->GetPickTransformation();
+    const auto placed = [&](const MMPoint& p) {
+        MMPoint world;
+        placement.Transform(world, p, false);
+        return world;
+    };
     // Inclined walls: a corner at parameter u and height z lies on the group's line where the
     // slope has carried u back from the reference height.
     for (const SupportExtras::InclinedGroup& group : extras.inclined) {
@@ -800,7 +808,8 @@ void MSPicker::SupportExtraHits(IPickable* item, MSupportSurface& surface, const
             continue;
         const auto corner = [&](float u, float z) {
             const double w = u - (double(group.referenceHeight) - z) / run;
-            return MMPoint(float(w * group.directionX + group.originX), float(w * group.directionY + group.originY), z);
+            return placed(
+                MMPoint(float(w * group.directionX + group.originX), float(w * group.directionY + group.originY), z));
         };
         for (const SupportExtras::InclinedWall& wall : group.walls) {
             const MMPoint c[4] = {corner(wall.u0, wall.lower0), corner(wall.u0, wall.upper0),
@@ -819,11 +828,12 @@ void MSPicker::SupportExtraHits(IPickable* item, MSupportSurface& surface, const
     for (const SupportExtras::LineNetwork& network : extras.networks)
         for (const SupportExtras::Segment& segment : network.segments) {
             auto* net = const_cast<SupportExtras::LineNetwork*>(&network);
-            const MMPoint a(segment.a[0], segment.a[1], segment.a[2]), b(segment.b[0], segment.b[1], segment.b[2]);
+            const MMPoint a = placed(MMPoint(segment.a[0], segment.a[1], segment.a[2]));
+            const MMPoint b = placed(MMPoint(segment.b[0], segment.b[1], segment.b[2]));
             if (acceptSupportPoints)
                 for (const int32_t* end : {segment.a, segment.b}) {
                     HitRecord record;
-                    if (TestPoint(MMPoint(end[0], end[1], end[2]), true, record))
+                    if (TestPoint(placed(MMPoint(end[0], end[1], end[2])), true, record))
                         Insert(HitOf(KIND_SUPPORT_POINT, item, record, &surface, net, const_cast<int32_t*>(end)));
                 }
             HitRecord record;
@@ -852,6 +862,8 @@ void MSPicker::PickSupport(IPickable* item, int32_t mode)
 
 void MSPicker::SupportSurfaceHits(IPickable* item, MSupportSurface& surface, bool sectionTest)
 {
+    // Supports are built on the part's mesh, so they are placed with it.
+    const MMTransformMatrix& placement = item->GetPickTransformation();
     // Walls: each span of a plane's profile is a trapezoid over its x range, its corners on
     // the plane's line in single precision and leaning with the angled transformation.
     for (const std::unique_ptr<SupportPlane>& plane : surface.planes) {
@@ -859,9 +871,10 @@ void MSPicker::SupportSurfaceHits(IPickable* item, MSupportSurface& surface, boo
         const auto corner = [&](float u, float h) {
             const float x = float(double(plane->dirX) * u + plane->startX);
             const float y = float(double(plane->dirY) * u + plane->startY);
-            MMPoint p(x, y, h);
+            MMPoint p(x, y, h), world;
             AngulationApply(x, y, h, -1, leaning, p.x, p.y);
-            return p;
+            placement.Transform(world, p, false);
+            return world;
         };
         for (ProfileSpan* span : plane->profile.Spans()) {
             const MMPoint c[4] = {corner(span->x1, span->lower1), corner(span->x1, span->upper1),
@@ -877,16 +890,18 @@ void MSPicker::SupportSurfaceHits(IPickable* item, MSupportSurface& surface, boo
     if (m_environment.supportExtras)
         if (const SupportExtras* extras = m_environment.supportExtras(surface))
             SupportExtraHits(item, surface, *extras, sectionTest);
-    // Meshes, in world coordinates: the first mesh alone, else the second, else every item
+    // Meshes, placed with the part: the first mesh alone, else the second, else every item
     // (each by its most finished mesh), recorded in the slot of where it came from.
     const auto meshHits = [&](MStlBase* mesh, int slot) {
         std::shared_ptr<MeshQueries::M3DTriangleTree> tree =
-            CollectAlongMesh(mesh, MMTransformMatrix(), m_cursorX, m_cursorY, m_candidates, 0, false);
+            CollectAlongMesh(mesh, placement, m_cursorX, m_cursorY, m_candidates, 0, false);
         if (!tree)
             return;
         for (uint32_t index : m_candidates) {
             const MStlTriangle* t = tree->GetTriangle(index);
-            const MMPoint corners[3] = {Corner(*t, 0), Corner(*t, 1), Corner(*t, 2)};
+            MMPoint corners[3];
+            for (int k = 0; k < 3; ++k)
+                placement.Transform(corners[k], Corner(*t, k), false);
             HitRecord record;
             if (!TestTriangle(corners, sectionTest, record))
                 continue;

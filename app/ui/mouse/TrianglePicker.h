@@ -200,14 +200,16 @@ public:
     {
         return MeshQueries::GetOwnerLookup(GetHitListOwner());
     }
-    // The lookup's node nearest to the hit point (valid while the mesh's graphs stay), or null.
-    virtual const MeshQueries::LookupNode* FindLookupNode() const
+    // The lookup's node nearest to the hit point, or null. It keeps its lookup alive: the
+    // next query after a graph change replaces the mesh's own.
+    virtual std::shared_ptr<const MeshQueries::LookupNode> FindLookupNode() const
     {
         const std::shared_ptr<const MeshQueries::GraphEdgeLookup> lookup = GetOwnerLookup();
         if (!lookup)
             return nullptr;
         const double p[3] = {m_hitPoints[m_nearest].x, m_hitPoints[m_nearest].y, m_hitPoints[m_nearest].z};
-        return lookup->FindNode(p);
+        const MeshQueries::LookupNode* node = lookup->FindNode(p);
+        return node ? std::shared_ptr<const MeshQueries::LookupNode>(lookup, node) : nullptr;
     }
     // That node's edge nearest to the hit point; empty without one.
     virtual MeshQueries::LookupEntry FindLookupEntry() const

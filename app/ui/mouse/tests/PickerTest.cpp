@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -773,6 +774,15 @@ TEST(PickerCompact, CompactCopyGivesTheStandardHitsUnderItsOwnKinds)
         picker.PickPoints();
         ASSERT_EQ(picker.GetIntersections().count, 0);
     }
+    // Wireframe or border points alone pick no mesh points.
+    picker.pickWireframe = picker.pickBorders = true;
+    for (const Query& q : queries) {
+        picker.SetView(q.view);
+        picker.SetCursor(q.x, q.y);
+        picker.PickPoints();
+        for (auto* n = picker.GetIntersections().head; n; n = n->next)
+            ASSERT_NE(n->value.kind, MSPicker::KIND_COMPACT_POINT);
+    }
     // A compact mesh hides nothing behind it.
     picker.SetView(View());
     EXPECT_TRUE(picker.IsVisible(MMPoint(200, 200, -1e9)));
@@ -958,6 +968,44 @@ TEST(PickerTooling, AreaTrianglesWithExactCornersBehindTheSurfaceStop)
     picker.SetCursor(20, 20);
     picker.PickTooling(part);
     EXPECT_EQ(picker.GetIntersections().count, 0);
+}
+
+TEST(PickerSupport, SupportsArePlacedWithTheirPart)
+{
+    Scene scene;
+    Part* part = scene.Add(Flat(0, 0, 0));
+    MMTransformMatrix shift;
+    shift.SetTranslation(MMPoint(150000, 0, 0));
+    part->SetTransformation(shift);
+    MSupport* support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+    MSupportSurface* surface = support->NewSurface(0);
+    surface->supportType = 17;
+    support->currentSurface = surface;
+    // In the mesh's frame, all three about x = 0: a wall, a mesh before it and a line.
+    SupportPlane* wall = Wall(*surface, -50000, 100000, 100000);
+    auto* volume = new MStlBase();
+    volume->AddTriangle(-50000, 50000, -100000, 50000, 50000, -100000, 0, 50000, 100000);
+    surface->meshes.volumeItem = std::make_unique<SupportStlItem>();
+    surface->meshes.volumeItem->raw.reset(volume);
+    MSPicker::SupportExtras network;
+    network.networks.push_back({{{{-50000, 0, 0}, {50000, 0, 0}}}});
+    MSPicker picker(&scene.set);
+    picker.SetView(View(90, 0, 0));
+    picker.SetEnvironment({nullptr, nullptr, nullptr, nullptr, nullptr, [&](MSupportSurface&) { return &network; }});
+    picker.acceptSupportLines = true;
+    const auto hits = [&](int32_t x) {
+        picker.SetCursor(x, 200);
+        picker.PickSupport(part, 1);
+        std::set<const void*> out;
+        for (auto* n = picker.GetIntersections().head; n; n = n->next)
+            out.insert(n->value.kind == MSPicker::KIND_SUPPORT_LINE ? static_cast<const void*>(&network)
+                       : n->value.elements[3]                       ? n->value.elements[3]
+                                                                    : n->value.elements[1]);
+        return out;
+    };
+    // Found 150 pixels over, where the part stands, and not at the mesh's own place.
+    EXPECT_EQ(hits(350), (std::set<const void*>{wall, volume, &network}));
+    EXPECT_TRUE(hits(200).empty());
 }
 
 TEST(PickerSupport, InclinedWallsAndLineNetworksFromTheExtras)

@@ -214,7 +214,7 @@ TEST(TrianglePicker, HitOwnerAndItsGraphLookup)
     EXPECT_EQ(pick.GetHitListOwner()->GetMesh(), &mesh);
     ASSERT_NE(pick.GetOwnerLookup(), nullptr);
     EXPECT_EQ(pick.GetOwnerLookup()->CountNodes(), 3u);
-    const MeshQueries::LookupNode* node = pick.FindLookupNode();
+    const std::shared_ptr<const MeshQueries::LookupNode> node = pick.FindLookupNode();
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(&node->GetGraph(), nearGraph);
     MeshQueries::LookupEntry entry = pick.FindLookupEntry();
@@ -232,6 +232,8 @@ TEST(TrianglePicker, HitOwnerAndItsGraphLookup)
     EXPECT_EQ(entry.second, a);
     EXPECT_TRUE(entry.firstOpen);
     EXPECT_FALSE(entry.secondOpen);
+    // The node found before still holds the lookup it came from.
+    EXPECT_EQ(&node->GetGraph(), nearGraph);
 }
 
 TEST(TrianglePicker, DraftTriangleUnderAWindowPoint)
