@@ -170,6 +170,16 @@ ProfileSpan* PlaneProfile::Next(const ProfileSpan* span) const
     return p.chunk + 1 < m_chunks.size() ? m_chunks[p.chunk + 1].front() : nullptr;
 }
 
+ProfileSpan* PlaneProfile::Previous(const ProfileSpan* span) const
+{
+    Place p;
+    if (!Locate(span, p))
+        return nullptr;
+    if (p.offset > 0)
+        return m_chunks[p.chunk][p.offset - 1];
+    return p.chunk > 0 ? m_chunks[p.chunk - 1].back() : nullptr;
+}
+
 void PlaneProfile::CheckOrder()
 {
     m_x2Rising = true;
@@ -357,6 +367,18 @@ float Crossing(const PlaneSegment& segment, const ProfileSpan& span, float line1
 }
 
 } // namespace
+
+double SpanHeightAtEnd(const PlaneProfile& profile, const ProfileSpan& span, int end)
+{
+    double height = end ? double(span.upper2) - span.lower2 : double(span.upper1) - span.lower1;
+    if (end == 0) {
+        if (const ProfileSpan* p = profile.Previous(&span); p && p->x2 == span.x1)
+            height = std::max(height, double(p->upper2) - p->lower2);
+    } else if (const ProfileSpan* n = profile.Next(&span); n && n->x1 == span.x2) {
+        height = std::max(height, double(n->upper1) - n->lower1);
+    }
+    return height;
+}
 
 float InterpolateHeight(const SupportPlane* plane, int mode, float x, float xa, float za, float xb, float zb)
 {

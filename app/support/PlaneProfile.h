@@ -75,6 +75,8 @@ public:
     size_t IndexOf(const ProfileSpan* span) const;
     // The span behind `span`, or null.
     ProfileSpan* Next(const ProfileSpan* span) const;
+    // The span before `span`, or null.
+    ProfileSpan* Previous(const ProfileSpan* span) const;
     // For callers that changed the x range of spans in place: finds out again whether x2
     // still rises along the order (FindSpan's binary search relies on it).
     void CheckOrder();
@@ -166,6 +168,11 @@ ProfileSpan* SplitAt(PlaneProfile& profile, const SupportPlane* plane, float x);
 // The height at x on the line (xa, za)-(xb, zb); with an angled plane and mode -1 or +1
 // weighted by the plane's line lengths at the two heights. za when the line has no extent.
 float InterpolateHeight(const SupportPlane* plane, int mode, float x, float xa, float za, float xb, float zb);
+// The wall's height (upper - lower) at the span's start (end 0) or end (end 1). Where the
+// span before (end 0) or behind (end 1) it in the list meets it at that very x, the wall
+// there is as high as the taller of the two: a short piece beside a tall one does not
+// make the wall short.
+double SpanHeightAtEnd(const PlaneProfile& profile, const ProfileSpan& span, int end);
 // Orders a segment's ends by x, then by height.
 void NormaliseSegment(PlaneSegment& segment);
 // Where the segment crosses the span's lower (upper) line; the largest float when the

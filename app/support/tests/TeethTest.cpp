@@ -431,6 +431,34 @@ TEST_F(Teeth, HeightLimitsOnLowWalls)
     }
 }
 
+// A low piece of wall (1 to 5 mm, up to 3.5 mm along the line) beside a second piece. 3 mm
+// teeth with solid borders are held to half the wall's height; where the second piece is
+// taller and meets the low one, the gap at their meeting keeps its full depth.
+TEST_F(Teeth, ATallerNeighbourKeepsTheFullDepthWhereItMeetsALowWall)
+{
+    struct Case {
+        double neighbourTop;  // mm
+        double lowTopAtEnd;   // mm, the low piece's top where it meets the neighbour
+    };
+    const Case cases[] = {{5, 5 - 0.5 * 4}, {10, 5 - 3}};
+    for (const Case& k : cases) {
+        surface->planes.Clear();
+        surface->parameters.solidBorder.DrawSolidBorders = true;
+        surface->parameters.line.tooth.UpperHeight = int32_t(3 * mm);
+        SupportPlane* plane = Add(5, 0, 0, int32_t(10 * mm), 0);
+        Wall(*plane, 1, 5, 0, 0.0f, 0.35f);
+        Wall(*plane, 1, k.neighbourTop, 0, 0.35f, 1.0f);
+        CutSide(*plane, 0, false);
+        const ProfileSpan* low = nullptr;
+        for (const ProfileSpan* s : plane->profile.Spans())
+            if (s->x2 == 0.35f && s->x1 < 0.35f)
+                low = s;
+        ASSERT_NE(low, nullptr) << k.neighbourTop;
+        EXPECT_NEAR(low->upper2 / mm, k.lowTopAtEnd, 1e-3) << k.neighbourTop;
+        EXPECT_NEAR(TopAt(*plane, 0.5), 5.0, 1e-3) << "tooth tops stay uncut";
+    }
+}
+
 TEST_F(Teeth, SolidStripsOfInactivePerforatedSides)
 {
     auto& p = surface->parameters;

@@ -148,8 +148,7 @@ struct PieceCut {
         double h[2] = {c.height, c.height};
         double Si[2];
         for (int i = 0; i < 2; ++i) {
-            const double lower = i ? s->lower2 : s->lower1, upper = i ? s->upper2 : s->upper1;
-            const double wall = upper - lower;
+            const double wall = SpanHeightAtEnd(profile, *s, i);
             const double q = wall > 0 ? c.height / wall : 100.0;
             if (q > r) {
                 const double k = r / q;
