@@ -8,10 +8,23 @@ namespace Corvan {
 
 class PickingContext;
 
+// A line from `first` to `second`, world coordinates.
+struct PickLine {
+    double first[3] = {0, 0, 0};
+    double second[3] = {0, 0, 0};
+};
+
 // An object an outside picker found; the picker's list keeps a shared reference to it.
 class PickedObject {
 public:
     virtual ~PickedObject() = default;
+    // The straight run the object lies on, when it has one.
+    virtual bool GetLine(PickingContext& context, PickLine& line)
+    {
+        (void)context;
+        (void)line;
+        return false;
+    }
 };
 
 class PrimitivesPicker {
@@ -19,12 +32,6 @@ public:
     virtual ~PrimitivesPicker() = default;
     // Tests the picker's primitives through the context and adds its hits there.
     virtual void Pick(PickingContext& context) { (void)context; }
-};
-
-// A line from `first` to `second`, world coordinates.
-struct PickLine {
-    double first[3] = {0, 0, 0};
-    double second[3] = {0, 0, 0};
 };
 
 class PickingContext {
