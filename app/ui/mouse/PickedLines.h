@@ -3,6 +3,9 @@
 // tools pick one segment and want the line it lies on, as far as the contour keeps to it.
 #include <cstdint>
 
+#include <vector>
+
+#include "kernel/geometry/shapes/MMArc.h"
 #include "kernel/geometry/shapes/MMLine.h"
 #include "ui/mouse/Picker.h"
 
@@ -44,6 +47,72 @@ MMLine GrowLine(const Element* start, Next next, Prev prev, PointOf pointOf, dou
     }
     return line;
 }
+
+// A circular arc grown point by point along a contour: every point is accepted while a
+// circle fitted through all points taken so far keeps within the two tolerances (the
+// first bounds the points' distances from the circle's plane, the second their radial
+// deviations).
+class ArcWalk {
+public:
+    ArcWalk(const MMPoint3d<double>& a, const MMPoint3d<double>& b, double firstTolerance, double secondTolerance);
+
+    // Takes p at the walk's end (forward) or start (backward) when the refit stays
+    // within the tolerances; the circle then runs from the walk's start to its end.
+    bool Add(bool forward, const MMPoint3d<double>& p);
+    // Whether the circle closed on itself (end equal to start).
+    bool IsClosed() const { return circle.end == circle.start; }
+    // A credible arc: at least 8 points, 5 degrees of angle and at most 1000 mm of radius
+    // (`unitsPerMillimetre` internal units each).
+    bool Finish(double unitsPerMillimetre);
+
+    const MMArc& GetCircle() const { return circle; }
+    size_t GetPointCount() const { return points.size(); }
+
+private:
+    MMArc circle;
+    bool valid = false;
+    bool degenerate = true;
+    double firstTolerance;
+    double secondTolerance;
+    MMPoint3d<double> walkStart, walkEnd;
+    std::vector<MMPoint3d<double>> points;
+};
+
+// Walks from `start` forward, then backward, as GrowLine does, adding points to an arc
+// until one is refused, the walk has come round to `start` or the circle closes.
+template <class Element, class Next, class Prev, class PointOf>
+bool GrowArc(const Element* start, Next next, Prev prev, PointOf pointOf, double firstTolerance,
+             double secondTolerance, double unitsPerMillimetre, int64_t count, MMArc& out)
+{
+    const Element* second = next(start);
+    if (!second)
+        return false;
+    ArcWalk walk(pointOf(start), pointOf(second), firstTolerance, secondTolerance);
+    int64_t steps = 0;
+    const Element* lastTaken = second;
+    // Coming round, the start is taken once more: it closes the circle.
+    for (const Element* forward = next(second); forward && steps < count; forward = next(forward), ++steps) {
+        if (!walk.Add(true, pointOf(forward)))
+            break;
+        lastTaken = forward;
+        if (forward == start || walk.IsClosed())
+            break;
+    }
+    // Backward never takes a point twice: it stops where the forward walk ended.
+    if (lastTaken != start && !walk.IsClosed())
+        for (const Element* back = prev(start); back && back != lastTaken && steps < count;
+             back = prev(back), ++steps)
+            if (!walk.Add(false, pointOf(back)) || walk.IsClosed())
+                break;
+    if (!walk.Finish(unitsPerMillimetre))
+        return false;
+    out = walk.GetCircle();
+    return true;
+}
+
+// The arc of a section contour or wireframe hit (or an outside picker's object), in world
+// coordinates; false for other kinds and when the contour is no credible arc there.
+bool ArcFromHit(MSPicker& picker, const MSPicker::MIntersection& hit, MMArc& out);
 
 // The line of a contour, wireframe, border, compact or section-line hit, in world
 // coordinates; false for other kinds and for hits without their elements. An outside

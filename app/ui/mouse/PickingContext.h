@@ -25,6 +25,14 @@ public:
         (void)line;
         return false;
     }
+    // The circle record of the arc the object lies on (centre, normal, radius, start, end),
+    // when it has one.
+    virtual bool GetArc(PickingContext& context, double circle[13])
+    {
+        (void)context;
+        (void)circle;
+        return false;
+    }
 };
 
 class PrimitivesPicker {

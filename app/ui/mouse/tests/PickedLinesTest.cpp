@@ -2,6 +2,7 @@
 // segments are taken as they are.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -119,5 +120,69 @@ TEST(PickedLines, CompactAndSectionSegmentsAreTakenAsTheyAre)
     object.payload = std::make_shared<Corvan::PickedObject>();
     for (const Hit* h : {&surface, &bare, &object})
         EXPECT_FALSE(PickedLines::LineFromHit(picker, *h, line)) << h->kind;
+}
+// Integer points on a circle about (cx, cy, 0) in the xy plane, `count` of them from
+// angle `from` in steps of `step` radians (negative: clockwise seen from +z).
+std::vector<MMPoint3d<int32_t>> OnCircle(double radius, int count, double from, double step, double wobble = 0,
+                                         int wobbleAt = -1)
+{
+    std::vector<MMPoint3d<int32_t>> out;
+    for (int i = 0; i < count; ++i) {
+        const double a = from + step * i, r = radius + (i == wobbleAt ? wobble : 0);
+        out.emplace_back(int32_t(std::lround(50000 + r * std::cos(a))), int32_t(std::lround(-20000 + r * std::sin(a))),
+                         7000);
+    }
+    return out;
+}
+
+TEST(PickedLines, ArcsGrowAlongWireframeRingsAndMustBeCredible)
+{
+    CorvanCore::DataSet set;
+    MSPicker picker(&set);
+    const double pi = 3.141592653589793, degree = pi / 180, mm = 10000;
+    struct Case {
+        const char* what;
+        std::vector<MMPoint3d<int32_t>> ring;
+        bool closed;
+        size_t at;
+        bool found;
+        double angle; // of the end point from the start about the normal
+        double normalZ;
+        double radius;
+    };
+    const Case cases[] = {
+        {"a full circle of 36 points closes", OnCircle(10 * mm, 36, 0, 10 * degree), true, 4, true, 2 * pi, 1, 10 * mm},
+        {"a quarter arc, picked in its middle", OnCircle(20 * mm, 10, 0, 10 * degree), false, 4, true, 90 * degree, 1,
+         20 * mm},
+        {"walked clockwise, the normal turns over", OnCircle(20 * mm, 10, 0, -10 * degree), false, 0, true,
+         90 * degree, -1, 20 * mm},
+        {"seven points are too few", OnCircle(20 * mm, 7, 0, 10 * degree), false, 0, false, 0, 0, 0},
+        {"a 4 degree arc is too short", OnCircle(50 * mm, 20, 0, 4.0 / 19 * degree), false, 0, false, 0, 0, 0},
+        {"a 1200 mm radius is too large", OnCircle(1200 * mm, 30, 0, 0.2 * degree), false, 0, false, 0, 0, 0},
+        {"a point 0.1 mm off the circle ends the arc before it",
+         OnCircle(20 * mm, 14, 0, 10 * degree, 0.1 * mm, 10),
+         false,
+         0,
+         true,
+         90 * degree,
+         1,
+         20 * mm},
+    };
+    for (const Case& c : cases) {
+        Ring ring(c.ring, c.closed);
+        MMArc arc;
+        const bool found = PickedLines::ArcFromHit(picker, ring.At(c.at, MSPicker::KIND_WIREFRAME), arc);
+        ASSERT_EQ(found, c.found) << c.what;
+        if (!found)
+            continue;
+        EXPECT_NEAR(arc.AngleOf(arc.end), c.angle, 1e-6) << c.what;
+        EXPECT_NEAR(arc.normal.z, c.normalZ, 1e-9) << c.what;
+        EXPECT_NEAR(arc.radius, c.radius, 1) << c.what;
+        EXPECT_NEAR(arc.centre.x, 50000, 1) << c.what;
+    }
+    // Borders and surfaces give no arc.
+    Ring ring(OnCircle(10 * mm, 36, 0, 10 * degree), true);
+    MMArc arc;
+    EXPECT_FALSE(PickedLines::ArcFromHit(picker, ring.At(0, MSPicker::KIND_BORDER), arc));
 }
 } // namespace
