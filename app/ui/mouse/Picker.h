@@ -164,6 +164,7 @@ public:
     void SetView(const MMTransformMatrix& view) { m_view = view; }
     const MMTransformMatrix& GetView() const { return m_view; }
     void SetEnvironment(Environment environment) { m_environment = std::move(environment); }
+    const Environment& GetEnvironment() const { return m_environment; }
 
     // Every query starts here: the cursor stored, the list emptied.
     void SetCursor(int32_t x, int32_t y);

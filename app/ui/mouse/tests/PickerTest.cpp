@@ -22,6 +22,7 @@
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportPlane.h"
+#include "ui/mouse/PickQueries.h"
 #include "ui/mouse/Picker.h"
 #include "ui/mouse/tests/PickerScans.h"
 
@@ -1020,4 +1021,56 @@ TEST(PickerSupport, InclinedWallsAndLineNetworksFromTheExtras)
     // Line networks belong to type 17 only.
     lines->supportType = 16;
     EXPECT_EQ(kinds(lines, 152, 200), K{});
+}
+
+// The flat triangle's corners lie at window (100, 100), (300, 100) and (200, 300).
+TEST(PickQueries, NearestEdgeBorderAndLineOfTheFlatTriangle)
+{
+    Scene scene;
+    scene.Add(Flat(0, 0, 0));
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    const MMPoint c0(-100000, -100000, 0), c1(100000, -100000, 0), c2(0, 100000, 0);
+
+    // 80 pixels from the bottom edge, 53.7 from both slanted ones: far beyond the radius,
+    // and the earlier of the two equal edges stays.
+    MMLine edge;
+    ASSERT_TRUE(PickQueries::QueryNearestTriangleEdge(200, 180, picker, edge));
+    EXPECT_EQ(edge, MMLine(c1, c2));
+    ASSERT_TRUE(PickQueries::QueryNearestTriangleEdge(200, 110, picker, edge));
+    EXPECT_EQ(edge, MMLine(c0, c1));
+    EXPECT_FALSE(PickQueries::QueryNearestTriangleEdge(200, 50, picker, edge));
+    EXPECT_EQ(picker.current, nullptr);
+
+    // The line query grows the picked rim segment and leaves the switches alone.
+    MMLine line;
+    ASSERT_TRUE(PickQueries::QueryLine(150, 97, picker, line));
+    EXPECT_EQ(line, MMLine(c0, c1));
+    EXPECT_EQ(picker.current->kind, MSPicker::KIND_WIREFRAME);
+    EXPECT_TRUE(picker.pickUsedPoints && picker.pickWireframe);
+    EXPECT_EQ(picker.pickRadius, 10);
+    EXPECT_FALSE(PickQueries::QueryLine(200, 200, picker, line));
+
+    // The border query reaches 50 pixels and comes back to a radius of 10.
+    struct Case {
+        int32_t y;
+        bool found;
+    } cases[] = {{55, true}, {49, false}};
+    for (const Case& c : cases) {
+        CorvanCore::IPickable* item = nullptr;
+        EXPECT_EQ(PickQueries::QueryBorder(200, c.y, picker, item) != nullptr, c.found) << c.y;
+        EXPECT_EQ(item != nullptr, c.found);
+        EXPECT_EQ(picker.pickRadius, 10);
+        EXPECT_FALSE(picker.pickUsedPoints || picker.pickWireframe);
+        EXPECT_TRUE(picker.pickBorders && picker.pickSections);
+    }
+
+    // A corner is a mesh point before it is a point on the surface.
+    MMPoint point;
+    picker.acceptSurfaces = true;
+    ASSERT_TRUE(PickQueries::QueryPoint(103, 102, picker, point));
+    EXPECT_EQ(point, c0);
+    EXPECT_EQ(picker.current->kind, MSPicker::KIND_POINT);
+    ASSERT_TRUE(PickQueries::QueryPoint(200, 200, picker, point));
+    EXPECT_EQ(picker.current->kind, MSPicker::KIND_SURFACE);
 }
