@@ -22,6 +22,7 @@
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportPlane.h"
+#include "document/DocumentHooks.h"
 #include "ui/mouse/PickQueries.h"
 #include "ui/mouse/Picker.h"
 #include "ui/mouse/tests/PickerScans.h"
@@ -1073,4 +1074,46 @@ TEST(PickQueries, NearestEdgeBorderAndLineOfTheFlatTriangle)
     EXPECT_EQ(picker.current->kind, MSPicker::KIND_POINT);
     ASSERT_TRUE(PickQueries::QueryPoint(200, 200, picker, point));
     EXPECT_EQ(picker.current->kind, MSPicker::KIND_SURFACE);
+}
+
+// Stands for the user's answer when a compact part is to be made standard.
+struct Answering : DocumentHooks::IPartMemoryStates {
+    bool yes = true;
+    int asked = 0;
+    bool EnsureActivePartsInMemory(bool, int32_t, bool) override { return false; }
+    bool EnsurePartsInMemory(const std::vector<Part*>&, bool) override { return false; }
+    bool EnsurePartMemoryState(Part* part, int32_t state, bool ask) override
+    {
+        asked += ask;
+        if (!yes)
+            return false;
+        part->GetStl()->GetHybrid().SetStorageState(MStlStorageState(state));
+        return true;
+    }
+};
+
+TEST(PickQueries, LineOnACompactPartAsksAndConvertsFirst)
+{
+    Answering answer;
+    DocumentHooks::InstallPartMemoryStates(&answer);
+    for (bool yes : {false, true}) {
+        Scene scene;
+        Part* part = scene.Add(Flat(0, 0, 0));
+        part->GetStl()->GetHybrid().SetStorageState(MStlStorageState::Compact);
+        MSPicker picker(&scene.set);
+        picker.SetView(View());
+        answer.yes = yes;
+        answer.asked = 0;
+        MMLine line;
+        // Inside the triangle, 3 pixels from its bottom edge: only the surface is hit on
+        // the compact mesh.
+        EXPECT_EQ(PickQueries::QueryLine(150, 103, picker, line), yes);
+        EXPECT_EQ(answer.asked, 1);
+        EXPECT_EQ(part->GetStl()->GetStorageState(), yes ? MStlStorageState::Standard : MStlStorageState::Compact);
+        if (yes) {
+            EXPECT_EQ(picker.current->kind, MSPicker::KIND_WIREFRAME);
+            EXPECT_EQ(line, MMLine(MMPoint(-100000, -100000, 0), MMPoint(100000, -100000, 0)));
+        }
+    }
+    DocumentHooks::InstallPartMemoryStates(nullptr);
 }
