@@ -4,6 +4,8 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/parts/Part.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
 #include "ui/mouse/PickedLines.h"
 
 namespace PickQueries {
@@ -226,6 +228,45 @@ MStlSurfaceBorderContour* QueryBorder(int32_t x, int32_t y, MSPicker& picker, Co
         return nullptr;
     item = hit->item;
     return static_cast<MStlSurfaceBorderContour*>(hit->elements[1]);
+}
+
+ToolingArea* QueryToolingArea(int32_t x, int32_t y, MSPicker& picker, CorvanCore::Part* tooling)
+{
+    picker.SetCursor(x, y);
+    picker.current = nullptr;
+    if (!tooling)
+        return nullptr;
+    picker.PickSurfaceOfItem(tooling);
+    picker.PickTooling(tooling);
+    Hit* hit = Best(picker, {MSPicker::KIND_TOOLING});
+    return hit ? static_cast<ToolingArea*>(hit->elements[1]) : nullptr;
+}
+
+MSupportSurface* QuerySupport(int32_t x, int32_t y, MSPicker& picker, int32_t mode, SupportPick& out)
+{
+    out = SupportPick();
+    picker.SetCursor(x, y);
+    if (IItemsProvider* provider = picker.GetProvider()) {
+        provider->Refresh();
+        for (size_t i = 0; i < provider->GetCount(); ++i) {
+            CorvanCore::IPickable* item = provider->GetItem(i);
+            picker.PickSurfaceOfItem(item);
+            picker.PickSupport(item, mode);
+        }
+    }
+    if (Hit* hit = Best(picker, {MSPicker::KIND_SUPPORT_SURFACE})) {
+        out.surface = static_cast<MSupportSurface*>(hit->elements[0]);
+        out.item = hit->item;
+        for (int k = 0; k < 4; ++k)
+            out.elements[k] = hit->elements[k + 1];
+        auto* part = dynamic_cast<CorvanCore::Part*>(hit->item);
+        auto* attachment = part && part->GetStl() ? SupportAttachment::Get(part->GetStl()) : nullptr;
+        MSupport* support = attachment ? attachment->support : nullptr;
+        out.isCurrentSurface = support && support->currentSurface == out.surface;
+        return out.surface;
+    }
+    out.surfaceHit = Best(picker, {MSPicker::KIND_SURFACE});
+    return nullptr;
 }
 
 } // namespace PickQueries

@@ -12,6 +12,8 @@
 
 struct MStlPoint;
 class MStlSurfaceBorderContour;
+class MSupportSurface;
+struct ToolingArea;
 
 namespace PickQueries {
 
@@ -39,5 +41,22 @@ MSliceContour* QuerySectionContour(int32_t x, int32_t y, MSPicker& picker);
 // A hole border up to 50 pixels away. Leaves the picker picking borders and sections but
 // not used points or wireframe, its radius back at 10.
 MStlSurfaceBorderContour* QueryBorder(int32_t x, int32_t y, MSPicker& picker, CorvanCore::IPickable*& item);
+
+// The tooling area under the cursor (kind 17), unless the part's own surface lies in front.
+ToolingArea* QueryToolingArea(int32_t x, int32_t y, MSPicker& picker, CorvanCore::Part* tooling);
+
+// What the support query found: the support surface and, per hit, the block or group
+// (second) and the mesh slots (third to fifth).
+struct SupportPick {
+    MSupportSurface* surface = nullptr;
+    CorvanCore::IPickable* item = nullptr;
+    void* elements[4] = {nullptr, nullptr, nullptr, nullptr};
+    bool isCurrentSurface = false;
+    // Without a support hit, the part surface hit under the cursor (null when none).
+    MSPicker::MIntersection* surfaceHit = nullptr;
+};
+// The support under the cursor, each item's surface and support tested (`mode` as the
+// support pass takes it); the list is emptied first, so earlier hits never answer.
+MSupportSurface* QuerySupport(int32_t x, int32_t y, MSPicker& picker, int32_t mode, SupportPick& out);
 
 } // namespace PickQueries

@@ -173,6 +173,8 @@ public:
 
     // The passes; each adds to the list.
     void PickSurfaces();
+    // The surface test of one item alone (kind 2).
+    void PickSurfaceOfItem(CorvanCore::IPickable* item) { SurfaceOfItem(item); }
     // Kind 10: the edges of triangles facing the viewer within the pick radius.
     void PickEdges();
     // Kind 6: mesh points within the pick radius: used, free, wireframe and border points

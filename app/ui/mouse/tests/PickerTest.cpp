@@ -1117,3 +1117,32 @@ TEST(PickQueries, LineOnACompactPartAsksAndConvertsFirst)
     }
     DocumentHooks::InstallPartMemoryStates(nullptr);
 }
+
+TEST(PickQueries, SupportQueryAnswersOnlyForItsOwnPasses)
+{
+    Scene scene;
+    Part* part = scene.Add(Flat(0, 0, 0));
+    MSupport* support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+    MSupportSurface* current = support->NewSurface(0);
+    MSupportSurface* other = support->NewSurface(0);
+    SupportPlane* far = Wall(*other, 150000, 100000, 100000);
+    Wall(*current, -100000, 200000, 100000);
+    MSPicker picker(&scene.set);
+    picker.SetView(View(90, 0, 0));
+    PickQueries::SupportPick pick;
+    // No current surface: nothing, even for every surface.
+    support->currentSurface = nullptr;
+    EXPECT_EQ(PickQueries::QuerySupport(380, 200, picker, 0, pick), nullptr);
+    support->currentSurface = current;
+    ASSERT_EQ(PickQueries::QuerySupport(380, 200, picker, 0, pick), other);
+    EXPECT_EQ(pick.item, part);
+    EXPECT_EQ(pick.elements[0], far);
+    EXPECT_FALSE(pick.isCurrentSurface);
+    ASSERT_EQ(PickQueries::QuerySupport(200, 200, picker, 0, pick), current);
+    EXPECT_TRUE(pick.isCurrentSurface);
+    // The current surface alone (the support mode's toggle off, which the surface test
+    // follows too): the other's wall is not hit, and the earlier hit of it does not linger.
+    picker.SetEnvironment({nullptr, nullptr, nullptr, nullptr, [] { return true; }, nullptr});
+    EXPECT_EQ(PickQueries::QuerySupport(380, 200, picker, 1, pick), nullptr);
+    EXPECT_EQ(picker.current, nullptr);
+}
