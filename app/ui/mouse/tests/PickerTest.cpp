@@ -1146,3 +1146,26 @@ TEST(PickQueries, SupportQueryAnswersOnlyForItsOwnPasses)
     EXPECT_EQ(PickQueries::QuerySupport(380, 200, picker, 1, pick), nullptr);
     EXPECT_EQ(picker.current, nullptr);
 }
+
+TEST(PickQueries, ToolingAreaInFrontOfThePartOnly)
+{
+    Scene scene;
+    Part* part = scene.Add(Flat(0, 0, 0));
+    PartToolingInformation* field = GetOrCreateToolingInformation(part);
+    ASSERT_NE(field, nullptr);
+    field->areas.resize(1);
+    for (int32_t z : {50000, -50000}) {
+        ToolingTriangle t;
+        const int64_t c[3][2] = {{-100000, -100000}, {100000, -100000}, {0, 100000}};
+        for (int k = 0; k < 3; ++k) {
+            t.corners[k].x.numerator = c[k][0];
+            t.corners[k].y.numerator = c[k][1];
+            t.heights[k] = z;
+        }
+        field->areas[0].first.emplace().linked.assign(1, t);
+        MSPicker picker(&scene.set);
+        picker.SetView(View());
+        EXPECT_EQ(PickQueries::QueryToolingArea(200, 200, picker, part), z > 0 ? &field->areas[0] : nullptr) << z;
+        EXPECT_EQ(PickQueries::QueryToolingArea(200, 200, picker, nullptr), nullptr);
+    }
+}
