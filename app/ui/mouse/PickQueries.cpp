@@ -1,7 +1,11 @@
 #include "ui/mouse/PickQueries.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/parts/Part.h"
 #include "support/MSupport.h"
@@ -44,6 +48,31 @@ bool RetryAfterConversion(MSPicker& picker)
         return false;
     }
     return MakeEditable(surface->item);
+}
+
+// The items the nearest-feature searches look at, in provider order.
+template <class Visit>
+void ForEachCandidate(MSPicker& picker, Visit visit)
+{
+    IItemsProvider* provider = picker.GetProvider();
+    if (!provider)
+        return;
+    provider->Refresh();
+    for (size_t i = 0; i < provider->GetCount(); ++i) {
+        CorvanCore::IPickable* item = provider->GetItem(i);
+        auto* selectable = dynamic_cast<CorvanCore::ISelectable*>(item);
+        MStlBase* mesh = item ? item->GetPickStl() : nullptr;
+        if (mesh && (!selectable || selectable->IsSelected()))
+            visit(item, *mesh);
+    }
+}
+
+MMPoint3d<double> WindowOf(MSPicker& picker, CorvanCore::IPickable* item, const MStlPoint& p)
+{
+    MMPoint3d<double> world, window;
+    item->GetPickTransformation().Transform(world, MMPoint3d<double>(p.x, p.y, p.z), false);
+    picker.GetView().Transform(window, world, false);
+    return window;
 }
 
 } // namespace
@@ -267,6 +296,65 @@ MSupportSurface* QuerySupport(int32_t x, int32_t y, MSPicker& picker, int32_t mo
     }
     out.surfaceHit = Best(picker, {MSPicker::KIND_SURFACE});
     return nullptr;
+}
+
+MStlPoint* FindNearestFreePoint(int32_t x, int32_t y, MSPicker& picker, int32_t filter,
+                                CorvanCore::IPickable*& item)
+{
+    MStlPoint* best = nullptr;
+    float nearest = 0;
+    const auto consider = [&](CorvanCore::IPickable* owner, MStlPoint* p) {
+        const MMPoint3d<double> w = WindowOf(picker, owner, *p);
+        const float d = float(std::hypot(w.x - x, w.y - y));
+        if (!best || d < nearest) {
+            best = p;
+            nearest = d;
+            item = owner;
+        }
+    };
+    ForEachCandidate(picker, [&](CorvanCore::IPickable* owner, MStlBase& mesh) {
+        if (filter & NEAREST_BORDER_POINTS)
+            for (MStlSurfaceBorderContour* c = mesh.GetSurfaceBorder(true).GetFirst(); c; c = c->next) {
+                MStlContourPoint* r = c->GetFirst();
+                for (int32_t k = 0; r && k < c->GetCount(); ++k, r = r->next)
+                    consider(owner, r->point);
+            }
+        if (filter & (NEAREST_FREE_POINTS | NEAREST_MARKED_FREE))
+            for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
+                if (p->fanCount == 0 && ((filter & NEAREST_FREE_POINTS) || (p->flags & 0x80)))
+                    consider(owner, p);
+    });
+    return best;
+}
+
+bool FindNearestBorderSegment(int32_t x, int32_t y, MSPicker& picker, MStlPoint*& first, MStlPoint*& second,
+                              CorvanCore::IPickable*& item)
+{
+    bool found = false;
+    double nearest = 0;
+    const MMPoint3d<double> cursor(x, y, 0);
+    ForEachCandidate(picker, [&](CorvanCore::IPickable* owner, MStlBase& mesh) {
+        for (MStlSurfaceBorderContour* c = mesh.GetSurfaceBorder(true).GetFirst(); c; c = c->next) {
+            MStlContourPoint* r = c->GetFirst();
+            for (int32_t k = 0; r && k < c->GetSegmentCount(); ++k, r = r->next ? r->next : c->GetFirst()) {
+                MStlContourPoint* n = r->next ? r->next : c->GetFirst();
+                MMPoint3d<double> a = WindowOf(picker, owner, *r->point), b = WindowOf(picker, owner, *n->point);
+                a.z = b.z = 0;
+                const MMPoint3d<double> ab = b - a;
+                const double length2 = DotProduct(ab, ab);
+                const double t = length2 > 0 ? std::clamp(DotProduct(cursor - a, ab) / length2, 0.0, 1.0) : 0.0;
+                const double d = VectorLength(cursor - (a + ab * t));
+                if (!found || d < nearest) {
+                    found = true;
+                    nearest = d;
+                    first = r->point;
+                    second = n->point;
+                    item = owner;
+                }
+            }
+        }
+    });
+    return found;
 }
 
 } // namespace PickQueries

@@ -59,4 +59,19 @@ struct SupportPick {
 // support pass takes it); the list is emptied first, so earlier hits never answer.
 MSupportSurface* QuerySupport(int32_t x, int32_t y, MSPicker& picker, int32_t mode, SupportPick& out);
 
+// Which points the nearest-point search takes.
+enum NearestPointFilter : int32_t {
+    NEAREST_BORDER_POINTS = 1, // points of the mesh's bad-edge border
+    NEAREST_FREE_POINTS = 2,   // points no triangle uses
+    NEAREST_MARKED_FREE = 4,   // free points whose flag bit 7 is set
+};
+// The point of the selected (or unselectable) items nearest to the cursor in the window,
+// however far; the first of equals (in single precision) stays. Null when none.
+MStlPoint* FindNearestFreePoint(int32_t x, int32_t y, MSPicker& picker, int32_t filter,
+                                CorvanCore::IPickable*& item);
+// The bad-edge border segment nearest to the cursor in the window (closed contours n
+// segments, open ones n - 1), as its two mesh points.
+bool FindNearestBorderSegment(int32_t x, int32_t y, MSPicker& picker, MStlPoint*& first, MStlPoint*& second,
+                              CorvanCore::IPickable*& item);
+
 } // namespace PickQueries

@@ -1169,3 +1169,62 @@ TEST(PickQueries, ToolingAreaInFrontOfThePartOnly)
         EXPECT_EQ(PickQueries::QueryToolingArea(200, 200, picker, nullptr), nullptr);
     }
 }
+
+TEST(PickQueries, NearestFreePointAndBorderSegmentByWindowDistance)
+{
+    Scene scene;
+    MStlBase* mesh = Flat(0, 0, 0);
+    // Two free points at window (120, 250) and (280, 250), the second marked.
+    const int32_t freeAt[2][3] = {{-80000, 50000, 0}, {80000, 50000, 0}};
+    MStlPoint* free = mesh->AddPoint(freeAt[0], true);
+    MStlPoint* marked = mesh->AddPoint(freeAt[1], true);
+    marked->flags |= 0x80;
+    Part* part = scene.Add(mesh);
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    // Unselected parts are passed over.
+    CorvanCore::IPickable* none = nullptr;
+    EXPECT_EQ(PickQueries::FindNearestFreePoint(110, 110, picker, 7, none), nullptr);
+    part->SetSelected(true);
+    const auto corner = [&](int k) {
+        MStlTriangle* t = nullptr;
+        for (MStlPoint* p = mesh->GetPointContainer().GetHead(); p && !t; p = p->Next())
+            if (p->fanCount)
+                t = p->fan[0];
+        for (int i = 0; i < 3; ++i)
+            if (t->points[i]->x == (k == 0 ? -100000 : k == 1 ? 100000 : 0) &&
+                t->points[i]->y == (k == 2 ? 100000 : -100000))
+                return t->points[i];
+        return static_cast<MStlPoint*>(nullptr);
+    };
+    struct Case {
+        int32_t x, y, filter;
+        MStlPoint* expected;
+    } cases[] = {
+        {110, 260, PickQueries::NEAREST_BORDER_POINTS, corner(2)}, // the apex, far off the cursor
+        {110, 110, PickQueries::NEAREST_BORDER_POINTS, corner(0)},
+        {110, 110, PickQueries::NEAREST_FREE_POINTS, free},
+        {290, 260, PickQueries::NEAREST_FREE_POINTS, marked},
+        {110, 110, PickQueries::NEAREST_MARKED_FREE, marked},
+        {110, 110, PickQueries::NEAREST_MARKED_FREE | PickQueries::NEAREST_BORDER_POINTS, corner(0)},
+        {200, 250, PickQueries::NEAREST_FREE_POINTS, free}, // equally far: the first stays
+        {110, 110, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        CorvanCore::IPickable* item = nullptr;
+        EXPECT_EQ(PickQueries::FindNearestFreePoint(c.x, c.y, picker, c.filter, item), c.expected)
+            << c.x << "," << c.y << " filter " << c.filter;
+    }
+    // Each of the ring's three segments, the closing one too.
+    struct Segment {
+        int32_t x, y;
+        int a, b;
+    } segments[] = {{200, 90, 0, 1}, {260, 200, 1, 2}, {140, 200, 2, 0}, {200, 500, 2, 0}};
+    for (const Segment& s : segments) {
+        MStlPoint *first = nullptr, *second = nullptr;
+        CorvanCore::IPickable* item = nullptr;
+        ASSERT_TRUE(PickQueries::FindNearestBorderSegment(s.x, s.y, picker, first, second, item));
+        EXPECT_EQ(std::minmax(first, second), std::minmax(corner(s.a), corner(s.b))) << s.x << "," << s.y;
+        EXPECT_EQ(item, part);
+    }
+}
