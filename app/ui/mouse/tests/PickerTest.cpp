@@ -1228,3 +1228,29 @@ TEST(PickQueries, NearestFreePointAndBorderSegmentByWindowDistance)
         EXPECT_EQ(item, part);
     }
 }
+
+TEST(PickQueries, ArcOfADiscRimAndNothingInside)
+{
+    Scene scene;
+    // A fan of 36 triangles round (0, 0, 0), its rim 100 pixels from the window centre.
+    auto* disc = new MStlBase();
+    const auto rim = [](int k, int axis) {
+        const double a = 2 * kPi * (k % 36) / 36;
+        return int32_t(std::lround(100000 * (axis ? std::sin(a) : std::cos(a))));
+    };
+    for (int k = 0; k < 36; ++k)
+        disc->AddTriangle(0, 0, 0, rim(k, 0), rim(k, 1), 0, rim(k + 1, 0), rim(k + 1, 1), 0);
+    scene.Add(disc);
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    MMArc arc;
+    ASSERT_TRUE(PickQueries::QueryArc(299, 203, picker, arc, true));
+    EXPECT_EQ(picker.current->kind, MSPicker::KIND_WIREFRAME);
+    EXPECT_NEAR(arc.radius, 100000, 1);
+    EXPECT_NEAR(VectorLength(arc.centre), 0, 1);
+    EXPECT_EQ(arc.start, arc.end);
+    EXPECT_NEAR(std::fabs(arc.normal.z), 1, 1e-9);
+    // Inside the disc there is only its standard surface: no arc, nothing current.
+    EXPECT_FALSE(PickQueries::QueryArc(200, 200, picker, arc, true));
+    EXPECT_EQ(picker.current, nullptr);
+}
