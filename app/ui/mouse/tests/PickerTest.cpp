@@ -1254,3 +1254,29 @@ TEST(PickQueries, ArcOfADiscRimAndNothingInside)
     EXPECT_FALSE(PickQueries::QueryArc(200, 200, picker, arc, true));
     EXPECT_EQ(picker.current, nullptr);
 }
+
+TEST(PickQueries, PointPrefersTheMeshPointToANearerSectionPoint)
+{
+    Scene scene;
+    Part* part = scene.Add(Flat(0, 0, 0));
+    SectionData* sections = GetOrCreateSectionData(scene.set);
+    SectionParameters& cut = sections->sections[4]; // normal y: the line at window y = 105
+    cut.Enable = true;
+    cut.Position = -95000;
+    part->GetSectionInfo()->SetSectionData(sections);
+    ASSERT_GT(part->GetSectionInfo()->GetSectionContours(4, true).contourCount, 0u);
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    // The cut crosses the left edge at window (102.5, 105), 1.1 pixels off the cursor; the
+    // corner at (100, 100) is 6.7 pixels off.
+    MMPoint point;
+    ASSERT_TRUE(PickQueries::QueryPoint(103, 106, picker, point));
+    EXPECT_EQ(picker.current->kind, MSPicker::KIND_POINT);
+    EXPECT_EQ(point, MMPoint(-100000, -100000, 0));
+    ASSERT_NE(picker.FindBest(MSPicker::KIND_SECTION_POINT), nullptr);
+    EXPECT_LT(picker.FindBest(MSPicker::KIND_SECTION_POINT)->distance, 2);
+    // Without mesh points (used, rim or border) the section point answers.
+    picker.pickUsedPoints = picker.pickWireframe = picker.pickBorders = false;
+    ASSERT_TRUE(PickQueries::QueryPoint(103, 106, picker, point));
+    EXPECT_EQ(picker.current->kind, MSPicker::KIND_SECTION_POINT);
+}
