@@ -31,6 +31,29 @@ bool NormalizeVector2D(MMPoint2d<double>& v)
     return true;
 }
 
+MMPoint3d<int32_t> RoundToStep(const MMPoint3d<int32_t>& v, int32_t step)
+{
+    if (step <= 0)
+        return v;
+    const double x = v.x, y = v.y, z = v.z;
+    const double len = std::sqrt(x * x + y * y + z * z);
+    if (len < geo::kZeroLength2D)
+        return v;
+    // The length of an int32 vector stays below 2^33: 64-bit integers hold every step count.
+    const int64_t s = step;
+    const int64_t f = static_cast<int64_t>(len) / s;
+    const double remainder = len - static_cast<double>(s * f);
+    const double rounded = static_cast<double>(remainder > static_cast<double>(s / 2) ? s * (f + 1) : s * f);
+    const double scale = rounded / len;
+    // The rounded length exceeds the old by at most half a step, so a component can only
+    // leave int32 range by less than a step; clamp rather than overflow.
+    auto component = [scale](double c) {
+        const double t = std::trunc(c * scale);
+        return static_cast<int32_t>(std::clamp(t, -2147483648.0, 2147483647.0));
+    };
+    return {component(x), component(y), component(z)};
+}
+
 MMPoint3d<double> GetPerpendicular(const MMPoint3d<double>& v)
 {
     const double ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);

@@ -50,6 +50,11 @@ void NormalizeIfNonZero(MMPoint3d<double>& v);
 // Divides v by its length; false, v unchanged, below 3.1401849173675503e-16.
 bool NormalizeVector2D(MMPoint2d<double>& v);
 
+// Scales the integer move v to the nearest multiple of `step` in length, a remainder of
+// exactly half a step (integer half) rounding down; each component is truncated. A step
+// of 0 or below, or a vector shorter than 3.1401849173675503e-16, leaves v as it is.
+MMPoint3d<int32_t> RoundToStep(const MMPoint3d<int32_t>& v, int32_t step);
+
 // A vector perpendicular to v, not normalised: (-z/x, 0, 1) when |x| is the
 // strictly largest component, else (1, -x/y, 0) when |y| > |z|, else
 // (0, 1, -y/z). The zero vector gives (0, 1, 0).

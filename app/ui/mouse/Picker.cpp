@@ -1,4 +1,5 @@
 #include "ui/mouse/Picker.h"
+#include "ui/mouse/PickedLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1042,13 +1043,9 @@ void MSPicker::PickSlices(bool hover)
 
 bool MSPicker::PickingContextImpl::IsPointOnLine(const double point[3], const Corvan::PickLine& line) const
 {
-    const MMPoint d(line.second[0] - line.first[0], line.second[1] - line.first[1], line.second[2] - line.first[2]);
-    const MMPoint v(point[0] - line.first[0], point[1] - line.first[1], point[2] - line.first[2]);
-    if (!(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) > 0))
-        return false;
-    const MMPoint c(d.y * v.z - d.z * v.y, d.z * v.x - d.x * v.z, d.x * v.y - d.y * v.x);
-    return std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z) < m_picker.lineTolerance &&
-           d.x * v.x + d.y * v.y + d.z * v.z > 1;
+    return PickedLines::IsOnLine(MMPoint(line.first[0], line.first[1], line.first[2]),
+                                 MMPoint(line.second[0], line.second[1], line.second[2]),
+                                 MMPoint(point[0], point[1], point[2]), m_picker.lineTolerance);
 }
 
 bool MSPicker::PickingContextImpl::TestSegment(const Corvan::PickLine& s)

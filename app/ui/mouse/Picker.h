@@ -164,6 +164,7 @@ public:
     void SetView(const MMTransformMatrix& view) { m_view = view; }
     const MMTransformMatrix& GetView() const { return m_view; }
     void SetEnvironment(Environment environment) { m_environment = std::move(environment); }
+    const Environment& GetEnvironment() const { return m_environment; }
 
     // Every query starts here: the cursor stored, the list emptied.
     void SetCursor(int32_t x, int32_t y);
@@ -172,6 +173,8 @@ public:
 
     // The passes; each adds to the list.
     void PickSurfaces();
+    // The surface test of one item alone (kind 2).
+    void PickSurfaceOfItem(CorvanCore::IPickable* item) { SurfaceOfItem(item); }
     // Kind 10: the edges of triangles facing the viewer within the pick radius.
     void PickEdges();
     // Kind 6: mesh points within the pick radius: used, free, wireframe and border points

@@ -8,10 +8,31 @@ namespace Corvan {
 
 class PickingContext;
 
+// A line from `first` to `second`, world coordinates.
+struct PickLine {
+    double first[3] = {0, 0, 0};
+    double second[3] = {0, 0, 0};
+};
+
 // An object an outside picker found; the picker's list keeps a shared reference to it.
 class PickedObject {
 public:
     virtual ~PickedObject() = default;
+    // The straight run the object lies on, when it has one.
+    virtual bool GetLine(PickingContext& context, PickLine& line)
+    {
+        (void)context;
+        (void)line;
+        return false;
+    }
+    // The circle record of the arc the object lies on (centre, normal, radius, start, end),
+    // when it has one.
+    virtual bool GetArc(PickingContext& context, double circle[13])
+    {
+        (void)context;
+        (void)circle;
+        return false;
+    }
 };
 
 class PrimitivesPicker {
@@ -19,12 +40,6 @@ public:
     virtual ~PrimitivesPicker() = default;
     // Tests the picker's primitives through the context and adds its hits there.
     virtual void Pick(PickingContext& context) { (void)context; }
-};
-
-// A line from `first` to `second`, world coordinates.
-struct PickLine {
-    double first[3] = {0, 0, 0};
-    double second[3] = {0, 0, 0};
 };
 
 class PickingContext {

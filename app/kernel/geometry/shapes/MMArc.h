@@ -14,6 +14,14 @@ struct MMArc {
     MMPoint3d<double> start;
     MMPoint3d<double> end;
 
+    // Exact, value by value (a NaN is never equal, -0 equals 0); the radius is compared
+    // right after the centre because it settles most differing picks soonest.
+    bool operator==(const MMArc& o) const
+    {
+        return centre == o.centre && radius == o.radius && normal == o.normal && start == o.start && end == o.end;
+    }
+    bool operator!=(const MMArc& o) const { return !(*this == o); }
+
     void Set(const MMPoint3d<double>& centre, const MMPoint3d<double>& normal, double radius);
     void SetStart(const MMPoint3d<double>& p);
     void SetEnd(const MMPoint3d<double>& p);

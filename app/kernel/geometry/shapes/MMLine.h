@@ -41,6 +41,16 @@ public:
     bool IsParallel(const MMPlane& other, double tolerance) const;
 };
 
+// A picked triangle is nine doubles, corner by corner. Equal only corner for corner in the
+// same order, each value compared exactly (a NaN is never equal, -0 equals 0).
+inline bool TrianglesEqual(const double a[9], const double b[9])
+{
+    for (int i = 0; i < 9; ++i)
+        if (!(a[i] == b[i]))
+            return false;
+    return true;
+}
+
 // B - A normalised (left as it is below 2^-26).
 MMPoint3d<double> LineDirection(const MMLine& line);
 

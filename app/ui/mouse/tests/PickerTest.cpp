@@ -23,6 +23,8 @@
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportPlane.h"
+#include "document/DocumentHooks.h"
+#include "ui/mouse/PickQueries.h"
 #include "ui/mouse/Picker.h"
 #include "ui/mouse/tests/PickerScans.h"
 
@@ -1068,4 +1070,261 @@ TEST(PickerSupport, InclinedWallsAndLineNetworksFromTheExtras)
     // Line networks belong to type 17 only.
     lines->supportType = 16;
     EXPECT_EQ(kinds(lines, 152, 200), K{});
+}
+
+// The flat triangle's corners lie at window (100, 100), (300, 100) and (200, 300).
+TEST(PickQueries, NearestEdgeBorderAndLineOfTheFlatTriangle)
+{
+    Scene scene;
+    scene.Add(Flat(0, 0, 0));
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    const MMPoint c0(-100000, -100000, 0), c1(100000, -100000, 0), c2(0, 100000, 0);
+
+    // 80 pixels from the bottom edge, 53.7 from both slanted ones: far beyond the radius,
+    // and the earlier of the two equal edges stays.
+    MMLine edge;
+    ASSERT_TRUE(PickQueries::QueryNearestTriangleEdge(200, 180, picker, edge));
+    EXPECT_EQ(edge, MMLine(c1, c2));
+    ASSERT_TRUE(PickQueries::QueryNearestTriangleEdge(200, 110, picker, edge));
+    EXPECT_EQ(edge, MMLine(c0, c1));
+    EXPECT_FALSE(PickQueries::QueryNearestTriangleEdge(200, 50, picker, edge));
+    EXPECT_EQ(picker.current, nullptr);
+
+    // The line query grows the picked rim segment and leaves the switches alone.
+    MMLine line;
+    ASSERT_TRUE(PickQueries::QueryLine(150, 97, picker, line));
+    EXPECT_EQ(line, MMLine(c0, c1));
+    EXPECT_EQ(picker.current->kind, MSPicker::KIND_WIREFRAME);
+    EXPECT_TRUE(picker.pickUsedPoints && picker.pickWireframe);
+    EXPECT_EQ(picker.pickRadius, 10);
+    EXPECT_FALSE(PickQueries::QueryLine(200, 200, picker, line));
+
+    // The border query reaches 50 pixels and comes back to a radius of 10.
+    struct Case {
+        int32_t y;
+        bool found;
+    } cases[] = {{55, true}, {49, false}};
+    for (const Case& c : cases) {
+        CorvanCore::IPickable* item = nullptr;
+        EXPECT_EQ(PickQueries::QueryBorder(200, c.y, picker, item) != nullptr, c.found) << c.y;
+        EXPECT_EQ(item != nullptr, c.found);
+        EXPECT_EQ(picker.pickRadius, 10);
+        EXPECT_FALSE(picker.pickUsedPoints || picker.pickWireframe);
+        EXPECT_TRUE(picker.pickBorders && picker.pickSections);
+    }
+
+    // A corner is a mesh point before it is a point on the surface.
+    MMPoint point;
+    picker.acceptSurfaces = true;
+    ASSERT_TRUE(PickQueries::QueryPoint(103, 102, picker, point));
+    EXPECT_EQ(point, c0);
+    EXPECT_EQ(picker.current->kind, MSPicker::KIND_POINT);
+    ASSERT_TRUE(PickQueries::QueryPoint(200, 200, picker, point));
+    EXPECT_EQ(picker.current->kind, MSPicker::KIND_SURFACE);
+}
+
+// Stands for the user's answer when a compact part is to be made standard.
+struct Answering : DocumentHooks::IPartMemoryStates {
+    bool yes = true;
+    int asked = 0;
+    bool EnsureActivePartsInMemory(bool, int32_t, bool) override { return false; }
+    bool EnsurePartsInMemory(const std::vector<Part*>&, bool) override { return false; }
+    bool EnsurePartMemoryState(Part* part, int32_t state, bool ask) override
+    {
+        asked += ask;
+        if (!yes)
+            return false;
+        part->GetStl()->GetHybrid().SetStorageState(MStlStorageState(state));
+        return true;
+    }
+};
+
+TEST(PickQueries, LineOnACompactPartAsksAndConvertsFirst)
+{
+    Answering answer;
+    DocumentHooks::InstallPartMemoryStates(&answer);
+    for (bool yes : {false, true}) {
+        Scene scene;
+        Part* part = scene.Add(Flat(0, 0, 0));
+        part->GetStl()->GetHybrid().SetStorageState(MStlStorageState::Compact);
+        MSPicker picker(&scene.set);
+        picker.SetView(View());
+        answer.yes = yes;
+        answer.asked = 0;
+        MMLine line;
+        // Inside the triangle, 3 pixels from its bottom edge: only the surface is hit on
+        // the compact mesh.
+        EXPECT_EQ(PickQueries::QueryLine(150, 103, picker, line), yes);
+        EXPECT_EQ(answer.asked, 1);
+        EXPECT_EQ(part->GetStl()->GetStorageState(), yes ? MStlStorageState::Standard : MStlStorageState::Compact);
+        if (yes) {
+            EXPECT_EQ(picker.current->kind, MSPicker::KIND_WIREFRAME);
+            EXPECT_EQ(line, MMLine(MMPoint(-100000, -100000, 0), MMPoint(100000, -100000, 0)));
+        }
+    }
+    DocumentHooks::InstallPartMemoryStates(nullptr);
+}
+
+TEST(PickQueries, SupportQueryAnswersOnlyForItsOwnPasses)
+{
+    Scene scene;
+    Part* part = scene.Add(Flat(0, 0, 0));
+    MSupport* support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+    MSupportSurface* current = support->NewSurface(0);
+    MSupportSurface* other = support->NewSurface(0);
+    SupportPlane* far = Wall(*other, 150000, 100000, 100000);
+    Wall(*current, -100000, 200000, 100000);
+    MSPicker picker(&scene.set);
+    picker.SetView(View(90, 0, 0));
+    PickQueries::SupportPick pick;
+    // No current surface: nothing, even for every surface.
+    support->currentSurface = nullptr;
+    EXPECT_EQ(PickQueries::QuerySupport(380, 200, picker, 0, pick), nullptr);
+    support->currentSurface = current;
+    ASSERT_EQ(PickQueries::QuerySupport(380, 200, picker, 0, pick), other);
+    EXPECT_EQ(pick.item, part);
+    EXPECT_EQ(pick.elements[0], far);
+    EXPECT_FALSE(pick.isCurrentSurface);
+    ASSERT_EQ(PickQueries::QuerySupport(200, 200, picker, 0, pick), current);
+    EXPECT_TRUE(pick.isCurrentSurface);
+    // The current surface alone (the support mode's toggle off, which the surface test
+    // follows too): the other's wall is not hit, and the earlier hit of it does not linger.
+    picker.SetEnvironment({nullptr, nullptr, nullptr, nullptr, [] { return true; }, nullptr});
+    EXPECT_EQ(PickQueries::QuerySupport(380, 200, picker, 1, pick), nullptr);
+    EXPECT_EQ(picker.current, nullptr);
+}
+
+TEST(PickQueries, ToolingAreaInFrontOfThePartOnly)
+{
+    Scene scene;
+    Part* part = scene.Add(Flat(0, 0, 0));
+    PartToolingInformation* field = GetOrCreateToolingInformation(part);
+    ASSERT_NE(field, nullptr);
+    field->areas.resize(1);
+    for (int32_t z : {50000, -50000}) {
+        ToolingTriangle t;
+        const int64_t c[3][2] = {{-100000, -100000}, {100000, -100000}, {0, 100000}};
+        for (int k = 0; k < 3; ++k) {
+            t.corners[k].x.numerator = c[k][0];
+            t.corners[k].y.numerator = c[k][1];
+            t.heights[k] = z;
+        }
+        field->areas[0].first.emplace().linked.assign(1, t);
+        MSPicker picker(&scene.set);
+        picker.SetView(View());
+        EXPECT_EQ(PickQueries::QueryToolingArea(200, 200, picker, part), z > 0 ? &field->areas[0] : nullptr) << z;
+        EXPECT_EQ(PickQueries::QueryToolingArea(200, 200, picker, nullptr), nullptr);
+    }
+}
+
+TEST(PickQueries, NearestFreePointAndBorderSegmentByWindowDistance)
+{
+    Scene scene;
+    MStlBase* mesh = Flat(0, 0, 0);
+    // Two free points at window (120, 250) and (280, 250), the second marked.
+    const int32_t freeAt[2][3] = {{-80000, 50000, 0}, {80000, 50000, 0}};
+    MStlPoint* free = mesh->AddPoint(freeAt[0], true);
+    MStlPoint* marked = mesh->AddPoint(freeAt[1], true);
+    marked->flags |= 0x80;
+    Part* part = scene.Add(mesh);
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    // Unselected parts are passed over.
+    CorvanCore::IPickable* none = nullptr;
+    EXPECT_EQ(PickQueries::FindNearestFreePoint(110, 110, picker, 7, none), nullptr);
+    part->SetSelected(true);
+    const auto corner = [&](int k) {
+        MStlTriangle* t = nullptr;
+        for (MStlPoint* p = mesh->GetPointContainer().GetHead(); p && !t; p = p->Next())
+            if (p->fanCount)
+                t = p->fan[0];
+        for (int i = 0; i < 3; ++i)
+            if (t->points[i]->x == (k == 0 ? -100000 : k == 1 ? 100000 : 0) &&
+                t->points[i]->y == (k == 2 ? 100000 : -100000))
+                return t->points[i];
+        return static_cast<MStlPoint*>(nullptr);
+    };
+    struct Case {
+        int32_t x, y, filter;
+        MStlPoint* expected;
+    } cases[] = {
+        {110, 260, PickQueries::NEAREST_BORDER_POINTS, corner(2)}, // the apex, far off the cursor
+        {110, 110, PickQueries::NEAREST_BORDER_POINTS, corner(0)},
+        {110, 110, PickQueries::NEAREST_FREE_POINTS, free},
+        {290, 260, PickQueries::NEAREST_FREE_POINTS, marked},
+        {110, 110, PickQueries::NEAREST_MARKED_FREE, marked},
+        {110, 110, PickQueries::NEAREST_MARKED_FREE | PickQueries::NEAREST_BORDER_POINTS, corner(0)},
+        {200, 250, PickQueries::NEAREST_FREE_POINTS, free}, // equally far: the first stays
+        {110, 110, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        CorvanCore::IPickable* item = nullptr;
+        EXPECT_EQ(PickQueries::FindNearestFreePoint(c.x, c.y, picker, c.filter, item), c.expected)
+            << c.x << "," << c.y << " filter " << c.filter;
+    }
+    // Each of the ring's three segments, the closing one too.
+    struct Segment {
+        int32_t x, y;
+        int a, b;
+    } segments[] = {{200, 90, 0, 1}, {260, 200, 1, 2}, {140, 200, 2, 0}, {200, 500, 2, 0}};
+    for (const Segment& s : segments) {
+        MStlPoint *first = nullptr, *second = nullptr;
+        CorvanCore::IPickable* item = nullptr;
+        ASSERT_TRUE(PickQueries::FindNearestBorderSegment(s.x, s.y, picker, first, second, item));
+        EXPECT_EQ(std::minmax(first, second), std::minmax(corner(s.a), corner(s.b))) << s.x << "," << s.y;
+        EXPECT_EQ(item, part);
+    }
+}
+
+TEST(PickQueries, ArcOfADiscRimAndNothingInside)
+{
+    Scene scene;
+    // A fan of 36 triangles round (0, 0, 0), its rim 100 pixels from the window centre.
+    auto* disc = new MStlBase();
+    const auto rim = [](int k, int axis) {
+        const double a = 2 * kPi * (k % 36) / 36;
+        return int32_t(std::lround(100000 * (axis ? std::sin(a) : std::cos(a))));
+    };
+    for (int k = 0; k < 36; ++k)
+        disc->AddTriangle(0, 0, 0, rim(k, 0), rim(k, 1), 0, rim(k + 1, 0), rim(k + 1, 1), 0);
+    scene.Add(disc);
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    MMArc arc;
+    ASSERT_TRUE(PickQueries::QueryArc(299, 203, picker, arc, true));
+    EXPECT_EQ(picker.current->kind, MSPicker::KIND_WIREFRAME);
+    EXPECT_NEAR(arc.radius, 100000, 1);
+    EXPECT_NEAR(VectorLength(arc.centre), 0, 1);
+    EXPECT_EQ(arc.start, arc.end);
+    EXPECT_NEAR(std::fabs(arc.normal.z), 1, 1e-9);
+    // Inside the disc there is only its standard surface: no arc, nothing current.
+    EXPECT_FALSE(PickQueries::QueryArc(200, 200, picker, arc, true));
+    EXPECT_EQ(picker.current, nullptr);
+}
+
+TEST(PickQueries, PointPrefersTheMeshPointToANearerSectionPoint)
+{
+    Scene scene;
+    Part* part = scene.Add(Flat(0, 0, 0));
+    SectionData* sections = GetOrCreateSectionData(scene.set);
+    SectionParameters& cut = sections->sections[4]; // normal y: the line at window y = 105
+    cut.Enable = true;
+    cut.Position = -95000;
+    part->GetSectionInfo()->SetSectionData(sections);
+    ASSERT_GT(part->GetSectionInfo()->GetSectionContours(4, true).contourCount, 0u);
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    // The cut crosses the left edge at window (102.5, 105), 1.1 pixels off the cursor; the
+    // corner at (100, 100) is 6.7 pixels off.
+    MMPoint point;
+    ASSERT_TRUE(PickQueries::QueryPoint(103, 106, picker, point));
+    EXPECT_EQ(picker.current->kind, MSPicker::KIND_POINT);
+    EXPECT_EQ(point, MMPoint(-100000, -100000, 0));
+    ASSERT_NE(picker.FindBest(MSPicker::KIND_SECTION_POINT), nullptr);
+    EXPECT_LT(picker.FindBest(MSPicker::KIND_SECTION_POINT)->distance, 2);
+    // Without mesh points (used, rim or border) the section point answers.
+    picker.pickUsedPoints = picker.pickWireframe = picker.pickBorders = false;
+    ASSERT_TRUE(PickQueries::QueryPoint(103, 106, picker, point));
+    EXPECT_EQ(picker.current->kind, MSPicker::KIND_SECTION_POINT);
 }

@@ -1,0 +1,360 @@
+#include "ui/mouse/PickQueries.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/DocumentHooks.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "model/scene/parts/Part.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
+#include "ui/mouse/PickedLines.h"
+
+namespace PickQueries {
+
+namespace {
+
+using Hit = MSPicker::MIntersection;
+
+// The first kind of `kinds` that has a best hit; it becomes current.
+Hit* Best(MSPicker& picker, std::initializer_list<int32_t> kinds)
+{
+    for (int32_t kind : kinds)
+        if (Hit* hit = picker.FindBest(kind)) {
+            picker.current = hit;
+            return hit;
+        }
+    picker.current = nullptr;
+    return nullptr;
+}
+
+bool IsStandardMesh(CorvanCore::IPickable* item)
+{
+    MStlBase* mesh = item ? item->GetPickStl() : nullptr;
+    return mesh && mesh->GetStorageState() == MStlStorageState::Standard;
+}
+
+// What to do about a surface hit when the feature asked for was not found: only a hit on
+// a compact mesh that could be made standard is worth another try.
+bool RetryAfterConversion(MSPicker& picker)
+{
+    Hit* surface = Best(picker, {MSPicker::KIND_SURFACE});
+    if (!surface)
+        return false;
+    if (surface->elements[0]) {
+        picker.current = nullptr;
+        return false;
+    }
+    return MakeEditable(surface->item);
+}
+
+// The items the nearest-feature searches look at, in provider order.
+template <class Visit>
+void ForEachCandidate(MSPicker& picker, Visit visit)
+{
+    IItemsProvider* provider = picker.GetProvider();
+    if (!provider)
+        return;
+    provider->Refresh();
+    for (size_t i = 0; i < provider->GetCount(); ++i) {
+        CorvanCore::IPickable* item = provider->GetItem(i);
+        auto* selectable = dynamic_cast<CorvanCore::ISelectable*>(item);
+        MStlBase* mesh = item ? item->GetPickStl() : nullptr;
+        if (mesh && (!selectable || selectable->IsSelected()))
+            visit(item, *mesh);
+    }
+}
+
+MMPoint3d<double> WindowOf(MSPicker& picker, CorvanCore::IPickable* item, const MStlPoint& p)
+{
+    MMPoint3d<double> world, window;
+    item->GetPickTransformation().Transform(world, MMPoint3d<double>(p.x, p.y, p.z), false);
+    picker.GetView().Transform(window, world, false);
+    return window;
+}
+
+} // namespace
+
+bool MakeEditable(CorvanCore::IPickable* item)
+{
+    if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
+        return DocumentHooks::GetPartMemoryStates().EnsurePartMemoryState(
+                   part, int32_t(MStlStorageState::Standard), true) &&
+               IsStandardMesh(item);
+    return IsStandardMesh(item);
+}
+
+Hit* QuerySurface(int32_t x, int32_t y, MSPicker& picker)
+{
+    picker.SetCursor(x, y);
+    picker.PickSurfaces();
+    return Best(picker, {MSPicker::KIND_SURFACE});
+}
+
+bool QueryTriangleCorners(int32_t x, int32_t y, MSPicker& picker, MMPoint3d<double> corners[3])
+{
+    Hit* hit = QuerySurface(x, y, picker);
+    if (!hit || !hit->item)
+        return false;
+    MMPoint3d<double> local[3];
+    if (const auto* t = static_cast<const MStlTriangle*>(hit->elements[0])) {
+        for (int k = 0; k < 3; ++k)
+            local[k] = MMPoint3d<double>(t->points[k]->x, t->points[k]->y, t->points[k]->z);
+    } else if (const auto* t = static_cast<const MStlCompactTriangle*>(hit->elements[1])) {
+        MStlBase* mesh = hit->item->GetPickStl();
+        if (!mesh)
+            return false;
+        const MStlCompact& compact = mesh->GetHybrid().GetCompact();
+        for (int k = 0; k < 3; ++k) {
+            const MStlCompactPoint& p = compact.GetPoint(t->corners[k]);
+            local[k] = MMPoint3d<double>(p.x, p.y, p.z);
+        }
+    } else {
+        return false;
+    }
+    const MMTransformMatrix& placement = hit->item->GetPickTransformation();
+    for (int k = 0; k < 3; ++k)
+        placement.Transform(corners[k], local[k], false);
+    return true;
+}
+
+bool QueryMeshEdge(int32_t x, int32_t y, MSPicker& picker, MStlPoint*& first, MStlPoint*& second)
+{
+    picker.SetCursor(x, y);
+    picker.PickSurfaces();
+    picker.PickEdges();
+    Hit* hit = Best(picker, {MSPicker::KIND_EDGE});
+    if (!hit)
+        return false;
+    first = static_cast<MStlPoint*>(hit->elements[0]);
+    second = static_cast<MStlPoint*>(hit->elements[1]);
+    return true;
+}
+
+bool QueryNearestTriangleEdge(int32_t x, int32_t y, MSPicker& picker, MMLine& edge)
+{
+    MMPoint3d<double> c[3];
+    if (!QueryTriangleCorners(x, y, picker, c))
+        return false;
+    const MMPoint3d<double> zero(0, 0, 0);
+    if (c[0] == zero && c[1] == zero && c[2] == zero)
+        return false;
+    int best = -1;
+    double nearest = 0;
+    for (int i = 0; i < 3; ++i) {
+        MSPicker::HitRecord record;
+        record.distance = -1;
+        picker.TestSegment(c[i], c[(i + 1) % 3], true, true, record);
+        if (record.distance >= 0 && (best < 0 || record.distance < nearest)) {
+            best = i;
+            nearest = record.distance;
+        }
+    }
+    if (best < 0)
+        return false;
+    edge = MMLine(c[best], c[(best + 1) % 3]);
+    return true;
+}
+
+MStlPoint* QueryMeshPoint(int32_t x, int32_t y, MSPicker& picker)
+{
+    picker.SetCursor(x, y);
+    picker.PickSurfaces();
+    picker.PickPoints();
+    Hit* hit = Best(picker, {MSPicker::KIND_POINT});
+    return hit ? static_cast<MStlPoint*>(hit->elements[0]) : nullptr;
+}
+
+bool QueryPoint(int32_t x, int32_t y, MSPicker& picker, MMPoint3d<double>& point)
+{
+    picker.SetCursor(x, y);
+    picker.PickSurfaces();
+    picker.PickPoints();
+    picker.PickSectionPoints();
+    picker.PickSlices(true);
+    Hit* hit = Best(picker, {MSPicker::KIND_POINT, MSPicker::KIND_COMPACT_POINT, MSPicker::KIND_SECTION_POINT,
+                             MSPicker::KIND_SECTION_END, MSPicker::KIND_OBJECT});
+    if (!hit && picker.acceptSupportPoints)
+        hit = Best(picker, {MSPicker::KIND_SUPPORT_POINT});
+    if (!hit && picker.acceptSurfaces)
+        hit = Best(picker, {MSPicker::KIND_SURFACE, MSPicker::KIND_SUPPORT_SURFACE});
+    if (!hit && picker.acceptSupportLines)
+        hit = Best(picker, {MSPicker::KIND_SUPPORT_LINE});
+    if (!hit)
+        return false;
+    point = hit->world;
+    return true;
+}
+
+bool QueryLine(int32_t x, int32_t y, MSPicker& picker, MMLine& line)
+{
+    // One more try after a conversion at most: a compact hit that stays on a standard mesh
+    // (no part, or a tree out of step) must not loop.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        picker.SetCursor(x, y);
+        picker.PickSurfaces();
+        picker.PickContours();
+        Hit* hit = nullptr;
+        for (auto pair : {std::pair{MSPicker::KIND_CONTOUR, MSPicker::KIND_SECTION_LINE},
+                          std::pair{MSPicker::KIND_WIREFRAME, MSPicker::KIND_WIREFRAME_SECOND},
+                          std::pair{MSPicker::KIND_BORDER, MSPicker::KIND_BORDER_SECOND}})
+            if (!hit)
+                hit = Best(picker, {pair.first, pair.second});
+        if (!hit)
+            hit = Best(picker, {MSPicker::KIND_OBJECT});
+        if (hit)
+            return PickedLines::LineFromHit(picker, *hit, line);
+        if (attempt > 0 || !RetryAfterConversion(picker))
+            return false;
+    }
+    return false;
+}
+
+bool QueryArc(int32_t x, int32_t y, MSPicker& picker, MMArc& arc, bool retry)
+{
+    picker.SetCursor(x, y);
+    picker.PickSurfaces();
+    picker.PickContours();
+    Hit* hit = Best(picker, {MSPicker::KIND_CONTOUR, MSPicker::KIND_WIREFRAME});
+    if (!hit)
+        hit = Best(picker, {MSPicker::KIND_OBJECT});
+    if (hit)
+        return PickedLines::ArcFromHit(picker, *hit, arc);
+    if (!retry || !RetryAfterConversion(picker))
+        return false;
+    return QueryArc(x, y, picker, arc, false);
+}
+
+MSliceContour* QuerySectionContour(int32_t x, int32_t y, MSPicker& picker)
+{
+    picker.SetCursor(x, y);
+    picker.PickSurfaces();
+    picker.PickContours();
+    if (Hit* contour = Best(picker, {MSPicker::KIND_CONTOUR}))
+        return static_cast<MSliceContour*>(contour->elements[1]);
+    if (Hit* line = Best(picker, {MSPicker::KIND_SECTION_LINE}))
+        MakeEditable(line->item);
+    return nullptr;
+}
+
+MStlSurfaceBorderContour* QueryBorder(int32_t x, int32_t y, MSPicker& picker, CorvanCore::IPickable*& item)
+{
+    picker.pickUsedPoints = false;
+    picker.pickWireframe = false;
+    picker.pickBorders = true;
+    picker.pickSections = true;
+    picker.pickRadius = 50;
+    picker.SetCursor(x, y);
+    const MSPicker::Environment& environment = picker.GetEnvironment();
+    if (!environment.bordersShown || environment.bordersShown())
+        picker.PickSurfaces();
+    picker.PickContours();
+    Hit* hit = Best(picker, {MSPicker::KIND_BORDER});
+    picker.pickRadius = 10;
+    if (!hit)
+        return nullptr;
+    item = hit->item;
+    return static_cast<MStlSurfaceBorderContour*>(hit->elements[1]);
+}
+
+ToolingArea* QueryToolingArea(int32_t x, int32_t y, MSPicker& picker, CorvanCore::Part* tooling)
+{
+    picker.SetCursor(x, y);
+    picker.current = nullptr;
+    if (!tooling)
+        return nullptr;
+    picker.PickSurfaceOfItem(tooling);
+    picker.PickTooling(tooling);
+    Hit* hit = Best(picker, {MSPicker::KIND_TOOLING});
+    return hit ? static_cast<ToolingArea*>(hit->elements[1]) : nullptr;
+}
+
+MSupportSurface* QuerySupport(int32_t x, int32_t y, MSPicker& picker, int32_t mode, SupportPick& out)
+{
+    out = SupportPick();
+    picker.SetCursor(x, y);
+    if (IItemsProvider* provider = picker.GetProvider()) {
+        provider->Refresh();
+        for (size_t i = 0; i < provider->GetCount(); ++i) {
+            CorvanCore::IPickable* item = provider->GetItem(i);
+            picker.PickSurfaceOfItem(item);
+            picker.PickSupport(item, mode);
+        }
+    }
+    if (Hit* hit = Best(picker, {MSPicker::KIND_SUPPORT_SURFACE})) {
+        out.surface = static_cast<MSupportSurface*>(hit->elements[0]);
+        out.item = hit->item;
+        for (int k = 0; k < 4; ++k)
+            out.elements[k] = hit->elements[k + 1];
+        auto* part = dynamic_cast<CorvanCore::Part*>(hit->item);
+        auto* attachment = part && part->GetStl() ? SupportAttachment::Get(part->GetStl()) : nullptr;
+        MSupport* support = attachment ? attachment->support : nullptr;
+        out.isCurrentSurface = support && support->currentSurface == out.surface;
+        return out.surface;
+    }
+    out.surfaceHit = Best(picker, {MSPicker::KIND_SURFACE});
+    return nullptr;
+}
+
+MStlPoint* FindNearestFreePoint(int32_t x, int32_t y, MSPicker& picker, int32_t filter,
+                                CorvanCore::IPickable*& item)
+{
+    MStlPoint* best = nullptr;
+    float nearest = 0;
+    const auto consider = [&](CorvanCore::IPickable* owner, MStlPoint* p) {
+        const MMPoint3d<double> w = WindowOf(picker, owner, *p);
+        const float d = float(std::hypot(w.x - x, w.y - y));
+        if (!best || d < nearest) {
+            best = p;
+            nearest = d;
+            item = owner;
+        }
+    };
+    ForEachCandidate(picker, [&](CorvanCore::IPickable* owner, MStlBase& mesh) {
+        if (filter & NEAREST_BORDER_POINTS)
+            for (MStlSurfaceBorderContour* c = mesh.GetSurfaceBorder(true).GetFirst(); c; c = c->next) {
+                MStlContourPoint* r = c->GetFirst();
+                for (int32_t k = 0; r && k < c->GetCount(); ++k, r = r->next)
+                    consider(owner, r->point);
+            }
+        if (filter & (NEAREST_FREE_POINTS | NEAREST_MARKED_FREE))
+            for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
+                if (p->fanCount == 0 && ((filter & NEAREST_FREE_POINTS) || (p->flags & 0x80)))
+                    consider(owner, p);
+    });
+    return best;
+}
+
+bool FindNearestBorderSegment(int32_t x, int32_t y, MSPicker& picker, MStlPoint*& first, MStlPoint*& second,
+                              CorvanCore::IPickable*& item)
+{
+    bool found = false;
+    double nearest = 0;
+    const MMPoint3d<double> cursor(x, y, 0);
+    ForEachCandidate(picker, [&](CorvanCore::IPickable* owner, MStlBase& mesh) {
+        for (MStlSurfaceBorderContour* c = mesh.GetSurfaceBorder(true).GetFirst(); c; c = c->next) {
+            MStlContourPoint* r = c->GetFirst();
+            for (int32_t k = 0; r && k < c->GetSegmentCount(); ++k, r = r->next ? r->next : c->GetFirst()) {
+                MStlContourPoint* n = r->next ? r->next : c->GetFirst();
+                MMPoint3d<double> a = WindowOf(picker, owner, *r->point), b = WindowOf(picker, owner, *n->point);
+                a.z = b.z = 0;
+                const MMPoint3d<double> ab = b - a;
+                const double length2 = DotProduct(ab, ab);
+                const double t = length2 > 0 ? std::clamp(DotProduct(cursor - a, ab) / length2, 0.0, 1.0) : 0.0;
+                const double d = VectorLength(cursor - (a + ab * t));
+                if (!found || d < nearest) {
+                    found = true;
+                    nearest = d;
+                    first = r->point;
+                    second = n->point;
+                    item = owner;
+                }
+            }
+        }
+    });
+    return found;
+}
+
+} // namespace PickQueries
