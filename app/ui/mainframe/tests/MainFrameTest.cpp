@@ -1142,18 +1142,9 @@ TEST_F(MainFrameTest, TheCustomiseCommandRunsTheGuisDialogOverTheLaunchersPagesA
     size_t commandsDuring = 0;
     hvn::win::PromptStep look;
     look.action = [&](HWND window) {
-        HWND tree = GetDlgItem(window, int(CDlgPreferences::kTree));
-        for (auto item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
-             item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)))) {
-            wchar_t text[128] = {};
-            TVITEMW record{};
-            record.mask = TVIF_TEXT;
-            record.hItem = item;
-            record.pszText = text;
-            record.cchTextMax = 128;
-            SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&record));
-            labels.push_back(text);
-        }
+        auto* tree = dynamic_cast<CTreeCtrl*>(CWnd::FromHandlePermanent(GetDlgItem(window, int(CDlgPreferences::kTree))));
+        for (HTREEITEM item = tree ? tree->GetRootItem() : nullptr; item; item = tree->GetNextSiblingItem(item))
+            labels.push_back(tree->GetItemText(item).GetString());
         commandsDuring = tools->m_commands.size();
         SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
     };
