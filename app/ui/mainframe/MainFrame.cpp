@@ -21,6 +21,7 @@
 #include "ui/controlkit/CDialogXPStyle.h"
 #include "ui/controlkit/CDockBarEx.h"
 #include "ui/mainframe/CommandBlocker.h"
+#include "ui/mainframe/CustomizeLauncher.h"
 #include "ui/mainframe/FrameCommandHost.h"
 #include "ui/mainframe/MStatusBar.h"
 #include "ui/mainframe/MainToolsMenu.h"
@@ -82,8 +83,40 @@ CCmdTarget* g_temporaryTarget = nullptr;
 const CMainFrame* g_closeToolDialogsOwner = nullptr;
 // The frame whose slice preview the views' section drawing asks for its plane.
 const CMainFrame* g_slicePlaneOwner = nullptr;
+// The frame the customise dialog's launcher works through.
+const CMainFrame* g_customizeOwner = nullptr;
 // The stored placement is applied at the first show of the process only.
 bool g_placementShown = false;
+
+CString CaptionText(UINT id)
+{
+    CString text;
+    if (!text.LoadString(id))
+        text.Format(L"%u", id);
+    return text;
+}
+
+// The launcher's parameters become the frame's customisation record for the run of the GUI's
+// customise dialog. The dialog takes the pages over and deletes them as it closes, so the
+// record the frame keeps afterwards lists none.
+void RunCustomizeDialog(CMainFrame& frame, CustomizeDialogParameters& parameters)
+{
+    CustomizeOptions options;
+    options.showApply = parameters.flags[0];
+    options.hideGeneralPage = parameters.flags[1];
+    options.singleExpandTree = parameters.flags[2];
+    options.startPage = parameters.startPage;
+    for (CustomizeDialogPage& page : parameters.pages) {
+        if (!page.page)
+            continue;
+        const CString parent = page.parent ? CaptionText(page.parent) : CString();
+        options.extraPages.push_back({CaptionText(page.caption).GetString(), page.page.release(), parent.GetString()});
+    }
+    frame.SwapCustomisationRecord(options);
+    frame.CustomizeAll();
+    options.extraPages.clear();
+    frame.SwapCustomisationRecord(options);
+}
 
 bool KeyExists(HKEY root, const wchar_t* name)
 {
@@ -219,6 +252,16 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     // Resetting every preference goes through the windows that show them.
     PreferencesHooks().closeToolDialogs = [this] { DestroyToolWindows(); };
     g_closeToolDialogsOwner = this;
+    CustomizeLauncherHooks& customize = CustomizeHooks();
+    customize.currentProfile = [this] { return GetProfile(); };
+    customize.moduleActive = [] { return MainFrameHooks::FrameHost().GetModule() != 0; };
+    customize.runCustomizeDialog = [this](CustomizeDialogParameters& parameters) {
+        RunCustomizeDialog(*this, parameters);
+    };
+    // The frame's rebuild recalculates its layout as well.
+    customize.rebuildToolbars = [this] { Rebuild(); };
+    customize.redrawAllViews = [] { DocumentHooks::GetCommandHost().RedrawAllViews(); };
+    g_customizeOwner = this;
     CorvanCore::SetSlicePreviewPlaneSlot([this] { return GetSlicePreviewPlane(); });
     g_slicePlaneOwner = this;
     // The dialogs keep their placements in this frame's GUI profile.
@@ -417,6 +460,16 @@ void CMainFrame::OnDestroy()
     if (g_closeToolDialogsOwner == this) {
         PreferencesHooks().closeToolDialogs = nullptr;
         g_closeToolDialogsOwner = nullptr;
+    }
+    if (g_customizeOwner == this) {
+        // The pages of other subsystems stay: they are not the frame's.
+        CustomizeLauncherHooks& customize = CustomizeHooks();
+        customize.currentProfile = nullptr;
+        customize.moduleActive = nullptr;
+        customize.runCustomizeDialog = nullptr;
+        customize.rebuildToolbars = nullptr;
+        customize.redrawAllViews = nullptr;
+        g_customizeOwner = nullptr;
     }
     m_toolSheets.reset();
     if (CXPDialogManager::GetInstance()->GetGuiManagedWnd() == this)

@@ -125,7 +125,6 @@ enum class Action : int {
     SupportDeselectAll,
     SupportSelect,
     SupportEditingToggle,
-    Customise,              // a: 1 in mode "Main"
     ExportProfile,
     ImportProfile,
     CloseTooling,

@@ -8,6 +8,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IMouseManager.h"
 #include "platform/mfc/CDocView.h"
+#include "ui/mainframe/CustomizeLauncher.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
@@ -82,7 +83,7 @@ void OnUpdateSupportPage(CMainFrame&, CCmdUI& ui)
 
 // ---- files, options and profiles --------------------------------------------------------------
 
-void OnCustomise(CMainFrame&) { S().Run(Action::Customise, MainFrameHooks::FrameHost().GetModule() == 0 ? 1 : 0); }
+void OnCustomise(CMainFrame&) { ShowCustomizeDialog(L""); }
 void OnExportProfile(CMainFrame&)
 {
     if (ProfileCommandHost* host = MainFrameHooks::FrameHost().GetProfileCommandHost())

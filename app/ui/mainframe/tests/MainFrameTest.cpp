@@ -29,6 +29,7 @@
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/Database.h"
+#include "ui/mainframe/CustomizeLauncher.h"
 #include "ui/mainframe/MStatusBar.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainWindowPlacement.h"
@@ -1125,6 +1126,49 @@ TEST_F(MainFrameTest, GoingTheFrameDestroysItsToolWindowsInOrderAndForgetsTheNew
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_NE(RegQueryValueExW(key, L"NewCorvanInstalled", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
     RegCloseKey(key);
+}
+
+TEST_F(MainFrameTest, TheCustomiseCommandRunsTheGuisDialogOverTheLaunchersPagesAndTheProfilesToolbar)
+{
+    EnglishResources english;
+    ASSERT_TRUE(Make());
+    const CustomizeLauncherHooks& hooks = CustomizeHooks();
+    ASSERT_TRUE(hooks.currentProfile && hooks.moduleActive && hooks.runCustomizeDialog && hooks.rebuildToolbars &&
+                hooks.redrawAllViews);
+    EXPECT_EQ(hooks.currentProfile(), frame->GetProfile());
+    MGuiProfileToolbar* tools = frame->GetProfile()->FindMode(L"Main")->GetOrCreateToolbar(L"Tools");
+
+    std::vector<std::wstring> labels;
+    size_t commandsDuring = 0;
+    hvn::win::PromptStep look;
+    look.action = [&](HWND window) {
+        auto* tree = dynamic_cast<CTreeCtrl*>(CWnd::FromHandlePermanent(GetDlgItem(window, int(CDlgPreferences::kTree))));
+        for (HTREEITEM item = tree ? tree->GetRootItem() : nullptr; item; item = tree->GetNextSiblingItem(item))
+            labels.push_back(tree->GetItemText(item).GetString());
+        commandsDuring = tools->m_commands.size();
+        SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    };
+    hvn::win::Prompter::ScriptSteps({look});
+    EXPECT_TRUE(frame->OnCmdMsg(GlobalId(L"Options.Main.Customize.All"), int(CN_COMMAND), nullptr, nullptr));
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u) << "the dialog was shown";
+    auto text = [](UINT id) {
+        CString loaded;
+        loaded.LoadString(id);
+        return std::wstring(loaded.GetString());
+    };
+    // The GUI's own pages, then the launcher's root pages (the others hang below them).
+    ASSERT_EQ(labels.size(), 5u);
+    EXPECT_EQ(labels[3], text(34273));
+    EXPECT_EQ(labels[4], text(36251));
+    EXPECT_EQ(commandsDuring, std::size(kTemporaryToolCommands)) << "no module is active";
+    EXPECT_TRUE(tools->m_commands.empty()) << "they leave the profile with the dialog";
+    // The dialog deleted the pages it was given: the frame's record keeps none of them.
+    CustomizeOptions kept;
+    frame->GetCustomizeOptions(kept);
+    EXPECT_TRUE(kept.extraPages.empty());
+
+    frame->DestroyWindow();
+    EXPECT_FALSE(hooks.currentProfile || hooks.runCustomizeDialog || hooks.rebuildToolbars);
 }
 
 } // namespace
