@@ -341,6 +341,24 @@ TEST_F(ToolBox, MovingATabKeepsTheSelectedPage)
     }
 }
 
+// A hidden page keeps its home place when the tabs around it are moved, and the order the
+// user set comes back when it is shown again.
+TEST_F(ToolBox, MovingATabBesideAHiddenPageKeepsTheUsersOrder)
+{
+    CDockToolBox& box = Box({L"H", L"A", L"B", L"C"});
+    CDockToolPage* hidden = Find(box, L"H");
+    box.HidePage(hidden);
+    box.ChangePagePosition(0, 3);
+    EXPECT_EQ(Titles(box.GetTabs()), L"BCA");
+    EXPECT_EQ(Titles(box.GetHomePages()), L"HBCA");
+    box.ChangePagePosition(2, 0);
+    EXPECT_EQ(Titles(box.GetTabs()), L"ABC");
+    EXPECT_EQ(Titles(box.GetHomePages()), L"HABC");
+    box.ChangePagePosition(1, 3);
+    box.ShowPage(hidden, false);
+    EXPECT_EQ(Titles(box.GetTabs()), L"HACB");
+}
+
 TEST_F(ToolBox, SizesAreLayoutUnitsAndAFloatingBoxKeepsItsLimits)
 {
     hvn::win::SetDialogBaseUnitsForTesting(6, 13);
