@@ -48,17 +48,27 @@ bool ListFolder(const std::wstring& folder, std::vector<Entry>& entries)
 
 } // namespace
 
+BOOL CTreeCtrlDirectory::PreCreateWindow(CREATESTRUCT& cs)
+{
+    m_creating = CTreeCtrl::PreCreateWindow(cs) != FALSE;
+    return m_creating ? TRUE : FALSE;
+}
+
 void CTreeCtrlDirectory::PreSubclassWindow()
 {
     CTreeCtrl::PreSubclassWindow();
-    SetUp();
+    if (!m_creating)
+        SetUp();
 }
 
 LRESULT CTreeCtrlDirectory::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const LRESULT result = CTreeCtrl::WindowProc(message, wParam, lParam);
-    if (message == WM_CREATE && result != -1)
-        SetUp();
+    if (message == WM_CREATE) {
+        m_creating = false;
+        if (result != -1)
+            SetUp();
+    }
     return result;
 }
 

@@ -33,6 +33,7 @@ public:
     CString GetSelectedPath() const;
 
 protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void PreSubclassWindow() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -45,4 +46,7 @@ private:
     bool m_showExtensions = true;
     bool m_showRoot = true;
     CImageList m_images;
+    // Between PreCreateWindow and WM_CREATE: the window is taken over before it has handled
+    // any message, and the set-up waits for WM_CREATE.
+    bool m_creating = false;
 };
