@@ -97,7 +97,8 @@ TEST_F(DirectoryTree, WithoutRootItemOrExtensions)
         if (tree.GetItemText(c) == L"parts")
             tree.SelectItem(tree.GetChildItem(c));
     EXPECT_STREQ(tree.GetSelectedText().GetString(), L"bracket");
-    EXPECT_EQ(std::wstring(tree.GetSelectedPath().GetString()), (root / "parts" / "bracket").wstring());
+    EXPECT_EQ(std::wstring(tree.GetSelectedPath().GetString()), (root / "parts" / "bracket.stl").wstring())
+        << "the path names the file, not its shown text";
 }
 
 TEST_F(DirectoryTree, AnUnreadableFolderShowsOnePlaceholder)
