@@ -264,6 +264,15 @@ BOOL CDockToolBox::Create(CWnd* parent, UINT templateId, UINT style, UINT id)
     m_tab.AllowDragging(mg_allow_dragging);
     m_tab.AllowEllipsis(true);
     m_tab.SendMessage(kSetMinTabWidth, 0, 10);
+    // Pages handed over before the window existed become tabs now, in their order.
+    std::vector<CDockToolPage*> pending;
+    pending.swap(m_shown);
+    for (CDockToolPage* page : pending) {
+        Erase(m_home, page);
+        AddPage(page);
+    }
+    if (!m_shown.empty())
+        Activate(0);
     return TRUE;
 }
 

@@ -359,6 +359,22 @@ TEST_F(ToolBox, MovingATabBesideAHiddenPageKeepsTheUsersOrder)
     EXPECT_EQ(Titles(box.GetTabs()), L"HACB");
 }
 
+TEST_F(ToolBox, PagesAddedBeforeTheWindowBecomeItsTabs)
+{
+    CDockToolBox box(L"Early");
+    box.AddPage(&NewPage(L"A"));
+    box.AddPage(&NewPage(L"C"));
+    box.InsertPage(1, &NewPage(L"B"), false);
+    ASSERT_TRUE(box.Create(&m_frame, 139, CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT));
+    EXPECT_EQ(Titles(box.GetTabs()), L"ABC");
+    EXPECT_EQ(TabTexts(box), L"ABC");
+    EXPECT_EQ(Titles(box.GetHomePages()), L"ABC");
+    box.Activate(2);
+    EXPECT_EQ(box.GetActivePage(), Find(box, L"C"));
+    box.RemoveAllPages(false);
+    box.DestroyWindow();
+}
+
 TEST_F(ToolBox, SizesAreLayoutUnitsAndAFloatingBoxKeepsItsLimits)
 {
     hvn::win::SetDialogBaseUnitsForTesting(6, 13);
