@@ -236,8 +236,11 @@ int CopyFileToStream(const std::wstring& path, MSAXStreamBinaryOut& stream)
     int64_t total = 0;
     while (!std::ferror(f.get()) && !std::feof(f.get())) {
         const size_t got = std::fread(buffer, 1, sizeof buffer, f.get());
-        if (got > 0)
-            total += stream.WriteBuffer(buffer, static_cast<int>(got));
+        if (got == 0)
+            continue;
+        if (stream.WriteBuffer(buffer, static_cast<int>(got)) != static_cast<int>(got))
+            return -2;
+        total += static_cast<int64_t>(got);
     }
     return Count(total);
 }

@@ -28,7 +28,8 @@ HVN_FILEIO_API bool IsValidTag(const std::wstring& tag);
 
 // The copies never follow a symbolic link in the file's place (an archive's entry names
 // may lead into folders other people write to); counts past an int's range saturate.
-// The bytes the stream took, or -1 when the file cannot be opened.
+// The bytes the stream took, -1 when the file cannot be opened, or -2 when the stream
+// does not take all it is given (the copy stops there).
 HVN_FILEIO_API int CopyFileToStream(const std::wstring& path, MSAXStreamBinaryOut& stream);
 HVN_FILEIO_API int CopyFileToStream(const MFileName& path, MSAXStreamBinaryOut& stream);
 // The bytes written, or -1 when the file cannot be created or the disk does not take them

@@ -48,6 +48,8 @@ TEST_F(AutoComplete, ATypedPathOffersTheEntriesBelowItsFolder)
         {L"\\b", true, {L"beta"}},
         {L"/gamma", true, {}},
         {L"/nowhere/a", true, {}},
+        {L"/alink/", true, {}}, // a link typed as the folder is not entered
+        {L"/alink/i", true, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(hvn::win::WideToUtf8(c.typed));

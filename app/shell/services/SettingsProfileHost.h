@@ -7,8 +7,9 @@ class ProfileCommandHost;
 
 namespace Corvan {
 
-// The one host, valid for the process; it reaches the application, the main frame and the
-// preference root when called and does nothing where one is missing.
+// The one host, valid for the process; it reaches the application and the main frame when
+// called and does nothing where one is missing. The preference root is made on first use,
+// so it is never missing.
 ProfileCommandHost& GetSettingsProfileHost();
 // The folder preferences a profile carries that no other subsystem makes; before the set
 // is read, so that saved values reach them.

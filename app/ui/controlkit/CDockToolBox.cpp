@@ -264,6 +264,15 @@ BOOL CDockToolBox::Create(CWnd* parent, UINT templateId, UINT style, UINT id)
     m_tab.AllowDragging(mg_allow_dragging);
     m_tab.AllowEllipsis(true);
     m_tab.SendMessage(kSetMinTabWidth, 0, 10);
+    // Pages handed over before the window existed become tabs now, in their order.
+    std::vector<CDockToolPage*> pending;
+    pending.swap(m_shown);
+    for (CDockToolPage* page : pending) {
+        Erase(m_home, page);
+        AddPage(page);
+    }
+    if (!m_shown.empty())
+        Activate(0);
     return TRUE;
 }
 
@@ -612,8 +621,19 @@ void CDockToolBox::ChangePagePosition(int from, int to)
     CDockToolPage* page = m_shown[size_t(from)];
     m_shown.erase(m_shown.begin() + from);
     m_shown.insert(m_shown.begin() + at, page);
-    if (Erase(m_home, page))
-        m_home.insert(m_home.begin() + std::min(at, int(m_home.size())), page);
+    if (Erase(m_home, page)) {
+        // The home order also holds hidden pages, so a tab index is no place in it: the page
+        // goes before its new right-hand neighbour, or after its left-hand one when last.
+        auto place = m_home.end();
+        bool found = false;
+        for (size_t i = size_t(at) + 1; i < m_shown.size() && !found; ++i)
+            if (auto it = std::find(m_home.begin(), m_home.end(), m_shown[i]); it != m_home.end())
+                place = it, found = true;
+        for (size_t i = size_t(at); i-- > 0 && !found;)
+            if (auto it = std::find(m_home.begin(), m_home.end(), m_shown[i]); it != m_home.end())
+                place = it + 1, found = true;
+        m_home.insert(place, page);
+    }
     int newSelected = selected;
     if (from == selected)
         newSelected = at;

@@ -510,7 +510,9 @@ void CDlgFixWizard::OnShowAnalysis()
 void CDlgFixWizard::GoToRecommendedPage()
 {
     if (m_state == kWizardStateDone) {
-        DestroyWindow();
+        // Closed once the caller has returned: a page's own command may have brought us
+        // here, and closing deletes the pages.
+        PostMessage(WM_COMMAND, MAKEWPARAM(kCloseButton, BN_CLICKED), 0);
         return;
     }
     ShowPage(m_recommendedPage);

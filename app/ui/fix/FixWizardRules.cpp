@@ -36,7 +36,7 @@ GoStep DecideGo(bool firstGo, int currentKey, unsigned state, int wizardState)
 
 bool IsGoEnabled(bool firstGo, unsigned state)
 {
-    return firstGo || !In(state, {36486, description::kNothingChecked, description::kAllClean});
+    return firstGo || !In(state, {36486, description::kNotAllChecked, description::kAllClean});
 }
 
 int ChooserSelection(int count, int previousItem, int previousIndex)
@@ -170,13 +170,14 @@ AnalysisDecision EvaluateAnalysis(const AnalysisRowFacts (&rows)[kAnalysisRows])
         return {kPageDoubleSurfaces, 7, description::kDoubleSurfaces};
     if (S >= 2)
         return {kPageShells, 13, description::kShells};
+    // Clean is said only when every check ran: a skipped box leaves the verdict open.
     bool allCounted = true;
     for (int row :
          {kRowNormals, kRowBadEdges, kRowNearBadEdges, kRowHoles, kRowShells, kRowDoubleSurfaces, kRowIntersecting})
         allCounted = allCounted && (rows[row].checked || value(row) >= 0);
     if (allCounted)
         return {kPageAnalysis, kWizardStateDone, description::kAllClean};
-    return {kPageAnalysis, kWizardStateNone, description::kNothingChecked};
+    return {kPageAnalysis, kWizardStateNone, description::kNotAllChecked};
 }
 
 } // namespace Corvan::Fix

@@ -103,8 +103,11 @@ void CMainFrame::AlignToThreePoints(CWnd* coordinateSystemWindow, const double a
     auto* shown = dynamic_cast<FrameTools::IUserCoordinateSystemWindow*>(coordinateSystemWindow);
     if (!shown || !a || !b || !c)
         return;
-    const FrameTools::CoordinateFrame frame =
-        FrameTools::FrameFromThreePoints({a[0], a[1], a[2]}, {b[0], b[1], b[2]}, {c[0], c[1], c[2]});
+    const FrameTools::Vector3 pa{a[0], a[1], a[2]}, pb{b[0], b[1], b[2]}, pc{c[0], c[1], c[2]};
+    // Points on one line would hand the window a singular system.
+    if (!FrameTools::PointsSpanAFrame(pa, pb, pc))
+        return;
+    const FrameTools::CoordinateFrame frame = FrameTools::FrameFromThreePoints(pa, pb, pc);
     FrameTools::Matrix4 transform = FrameTools::FrameTransform(frame);
     double base[16] = {};
     if (FrameHandling::Services().GetFirstCoordinateSystem(base)) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -170,6 +171,33 @@ TEST(ContainerUtilities, CopiesBetweenFilesAndStreams)
     EXPECT_EQ(ReadAll(dir.Path("copy.bin")), data);
     HvnSAX::MFileStreamBinaryIn in(dir.WPath("in.bin"));
     EXPECT_EQ(CopyStreamToFile(in, dir.WPath("no/folder/x")), -1);
+}
+
+// A stream that stops taking bytes (a full disk, a failed blob) is a failure, not a
+// shorter copy.
+TEST(ContainerUtilities, CopyIntoAStreamThatDropsBytesFails)
+{
+    struct Stingy : MSAXStreamBinaryOut {
+        int room;
+        explicit Stingy(int r) : room(r) {}
+        int WriteBuffer(const char*, int length) override
+        {
+            const int taken = std::min(room, length);
+            room -= taken;
+            return taken;
+        }
+        using MSAXStreamBinaryOut::WriteBuffer;
+    };
+    ScratchFolder dir;
+    WriteAll(dir.Path("in.bin"), std::string(3000, 'a'));
+    const struct {
+        int room;
+        int result;
+    } cases[] = {{0, -2}, {1500, -2}, {3000, 3000}};
+    for (const auto& c : cases) {
+        Stingy out(c.room);
+        EXPECT_EQ(CopyFileToStream(dir.WPath("in.bin"), out), c.result) << c.room;
+    }
 }
 
 // A link in a copy's place leads nowhere: neither its target is read nor written.

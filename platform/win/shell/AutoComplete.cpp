@@ -260,7 +260,11 @@ std::vector<std::wstring> FileSystemSuggestions(const std::wstring& typed, bool 
     const std::wstring folder = typed.substr(0, split), prefix = typed.substr(split);
     std::wstring native = folder;
     std::replace(native.begin(), native.end(), L'\\', L'/');
-    const int fd = open(WideToUtf8(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A trailing slash would make the kernel resolve a link in the folder's place, past
+    // O_NOFOLLOW.
+    while (native.size() > 1 && native.back() == L'/')
+        native.pop_back();
+    const int fd = open(WideToUtf8(native).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return out;
     DIR* dir = fdopendir(fd);

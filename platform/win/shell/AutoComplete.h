@@ -4,7 +4,9 @@
 // names begin with the typed rest are offered in a drop-down list under the edit, a
 // top-level window of class "Auto-Suggest Dropdown" on the edit's thread. Up and Down walk
 // the list and put the entry into the edit, a click takes an entry, Escape, leaving the
-// edit or an empty choice hide the list. Symbolic links are never offered nor entered.
+// edit or an empty choice hide the list. Symbolic links are never offered, and a typed folder
+// that is itself a link is not listed (links further up the path, part of the system's own
+// layout such as /lib, are followed).
 #include <string>
 #include <vector>
 

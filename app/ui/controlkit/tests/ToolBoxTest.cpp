@@ -341,6 +341,40 @@ TEST_F(ToolBox, MovingATabKeepsTheSelectedPage)
     }
 }
 
+// A hidden page keeps its home place when the tabs around it are moved, and the order the
+// user set comes back when it is shown again.
+TEST_F(ToolBox, MovingATabBesideAHiddenPageKeepsTheUsersOrder)
+{
+    CDockToolBox& box = Box({L"H", L"A", L"B", L"C"});
+    CDockToolPage* hidden = Find(box, L"H");
+    box.HidePage(hidden);
+    box.ChangePagePosition(0, 3);
+    EXPECT_EQ(Titles(box.GetTabs()), L"BCA");
+    EXPECT_EQ(Titles(box.GetHomePages()), L"HBCA");
+    box.ChangePagePosition(2, 0);
+    EXPECT_EQ(Titles(box.GetTabs()), L"ABC");
+    EXPECT_EQ(Titles(box.GetHomePages()), L"HABC");
+    box.ChangePagePosition(1, 3);
+    box.ShowPage(hidden, false);
+    EXPECT_EQ(Titles(box.GetTabs()), L"HACB");
+}
+
+TEST_F(ToolBox, PagesAddedBeforeTheWindowBecomeItsTabs)
+{
+    CDockToolBox box(L"Early");
+    box.AddPage(&NewPage(L"A"));
+    box.AddPage(&NewPage(L"C"));
+    box.InsertPage(1, &NewPage(L"B"), false);
+    ASSERT_TRUE(box.Create(&m_frame, 139, CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT));
+    EXPECT_EQ(Titles(box.GetTabs()), L"ABC");
+    EXPECT_EQ(TabTexts(box), L"ABC");
+    EXPECT_EQ(Titles(box.GetHomePages()), L"ABC");
+    box.Activate(2);
+    EXPECT_EQ(box.GetActivePage(), Find(box, L"C"));
+    box.RemoveAllPages(false);
+    box.DestroyWindow();
+}
+
 TEST_F(ToolBox, SizesAreLayoutUnitsAndAFloatingBoxKeepsItsLimits)
 {
     hvn::win::SetDialogBaseUnitsForTesting(6, 13);

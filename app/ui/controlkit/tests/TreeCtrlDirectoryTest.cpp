@@ -97,7 +97,8 @@ TEST_F(DirectoryTree, WithoutRootItemOrExtensions)
         if (tree.GetItemText(c) == L"parts")
             tree.SelectItem(tree.GetChildItem(c));
     EXPECT_STREQ(tree.GetSelectedText().GetString(), L"bracket");
-    EXPECT_EQ(std::wstring(tree.GetSelectedPath().GetString()), (root / "parts" / "bracket").wstring());
+    EXPECT_EQ(std::wstring(tree.GetSelectedPath().GetString()), (root / "parts" / "bracket.stl").wstring())
+        << "the path names the file, not its shown text";
 }
 
 TEST_F(DirectoryTree, AnUnreadableFolderShowsOnePlaceholder)
@@ -120,3 +121,26 @@ TEST_F(DirectoryTree, DeepFoldersStopAtTheDepthBound)
 }
 
 } // namespace
+
+namespace {
+// Counts how often the folder is listed: each listing asks about every entry once.
+struct CountingTree : CTreeCtrlDirectory {
+    bool IsExcluded(const std::wstring& name) const override
+    {
+        if (name == L"notes.txt")
+            ++asked;
+        return CTreeCtrlDirectory::IsExcluded(name);
+    }
+    mutable int asked = 0;
+};
+} // namespace
+
+TEST_F(DirectoryTree, ATreeMadeByCreateListsItsFolderOnce)
+{
+    CountingTree counted;
+    counted.SetRootFolder(root.wstring());
+    ASSERT_TRUE(counted.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 400), &host, 4));
+    EXPECT_EQ(counted.asked, 1);
+    EXPECT_TRUE(counted.GetStyle() & TVS_HASBUTTONS);
+    counted.DestroyWindow();
+}

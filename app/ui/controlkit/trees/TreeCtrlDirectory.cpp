@@ -48,17 +48,27 @@ bool ListFolder(const std::wstring& folder, std::vector<Entry>& entries)
 
 } // namespace
 
+BOOL CTreeCtrlDirectory::PreCreateWindow(CREATESTRUCT& cs)
+{
+    m_creating = CTreeCtrl::PreCreateWindow(cs) != FALSE;
+    return m_creating ? TRUE : FALSE;
+}
+
 void CTreeCtrlDirectory::PreSubclassWindow()
 {
     CTreeCtrl::PreSubclassWindow();
-    SetUp();
+    if (!m_creating)
+        SetUp();
 }
 
 LRESULT CTreeCtrlDirectory::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const LRESULT result = CTreeCtrl::WindowProc(message, wParam, lParam);
-    if (message == WM_CREATE && result != -1)
-        SetUp();
+    if (message == WM_CREATE) {
+        m_creating = false;
+        if (result != -1)
+            SetUp();
+    }
     return result;
 }
 
@@ -75,6 +85,7 @@ void CTreeCtrlDirectory::Refill()
     if (!m_hWnd)
         return;
     DeleteAllItems();
+    m_names.clear();
     if (m_root.empty())
         return;
     if (!m_showRoot) {
@@ -103,12 +114,15 @@ void CTreeCtrlDirectory::Fill(const std::wstring& folder, HTREEITEM parent, int 
                 Fill(folder + L"/" + entry.name, item, depth + 1);
             continue;
         }
-        std::wstring text = entry.name;
-        if (!m_showExtensions) {
-            const MFileName name(entry.name.c_str());
-            text = name.GET_FILE_PART();
+        if (m_showExtensions) {
+            InsertItem(entry.name.c_str(), kFileImage, kFileImage, parent);
+            continue;
         }
-        InsertItem(text.c_str(), kFileImage, kFileImage, parent);
+        const MFileName name(entry.name.c_str());
+        const CString text = name.GET_FILE_PART();
+        const HTREEITEM item = InsertItem(text, kFileImage, kFileImage, parent);
+        m_names.push_back(entry.name);
+        SetItemData(item, DWORD_PTR(m_names.size()));
     }
 }
 
@@ -131,7 +145,11 @@ CString CTreeCtrlDirectory::GetSelectedPath() const
     CString path(m_root.c_str());
     for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
         path += L"/";
-        path += GetItemText(*at);
+        const DWORD_PTR named = GetItemData(*at);
+        if (named > 0 && named <= m_names.size())
+            path += m_names[named - 1].c_str();
+        else
+            path += GetItemText(*at);
     }
     return path;
 }

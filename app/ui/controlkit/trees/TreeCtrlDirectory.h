@@ -3,6 +3,7 @@
 // entered (a link back up would list the same folders without end), and the fill stops
 // at a fixed depth; a folder that cannot be read shows one placeholder item.
 #include <string>
+#include <vector>
 
 #include "platform/mfc/AfxControls.h"
 
@@ -29,10 +30,12 @@ public:
     virtual bool IsExcluded(const std::wstring& name) const { return name == L"." || name == L".."; }
 
     CString GetSelectedText() const;
-    // The root folder, then "/" and each ancestor's text from the top down, then the item's.
+    // The root folder, then "/" and each ancestor's text from the top down, then the item's
+    // entry name (with its extension where the tree does not show it).
     CString GetSelectedPath() const;
 
 protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void PreSubclassWindow() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -45,4 +48,9 @@ private:
     bool m_showExtensions = true;
     bool m_showRoot = true;
     CImageList m_images;
+    // The entry names of files shown without their extension; an item's data is its index + 1.
+    std::vector<std::wstring> m_names;
+    // Between PreCreateWindow and WM_CREATE: the window is taken over before it has handled
+    // any message, and the set-up waits for WM_CREATE.
+    bool m_creating = false;
 };

@@ -213,7 +213,13 @@ TEST_F(FixWizardDialog, TheRecommendedPageCommandClosesOnceNothingIsLeft)
     EXPECT_FALSE(m_wizard->GetDlgItem(CDlgFixWizard::kNextPart)->IsWindowEnabled()) << "no parts";
     m_wizard->SetState(kWizardStateDone);
     Command(CDlgFixWizard::kGoToRecommended);
+    const HWND wizard = m_wizard->m_hWnd;
+    ASSERT_NE(wizard, nullptr) << "the pages outlive the command that asked";
+    MSG msg{};
+    while (PeekMessageW(&msg, wizard, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
     EXPECT_EQ(m_wizard->m_hWnd, nullptr);
+    EXPECT_NE(int(m_app.GetProfileInt(CDlgFixWizard::kPlacementSection, L"State", -1)), -1) << "closed as by Close";
 }
 
 TEST_F(FixWizardDialog, ClosingKeepsThePageAndThePlacementForTheNextWizard)

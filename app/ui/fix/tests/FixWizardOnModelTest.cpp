@@ -87,7 +87,11 @@ TEST_F(FixWizardOnModel, TheChooserStepsThroughTheSelectedPartsAndTheAnalysisFin
     EXPECT_EQ(page->Row(kRowShells)->GetValue(), 1);
     EXPECT_EQ(page->Row(kRowBadEdges)->GetValue(), 0);
 
+    const HWND window = wizard->m_hWnd;
     wizard->SendMessage(WM_COMMAND, CDlgFixWizard::kGoToRecommended, 0);
+    MSG msg{};
+    while (PeekMessageW(&msg, window, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
     EXPECT_EQ(GetFixWizard(), nullptr) << "closed and gone from the record";
 }
 

@@ -543,8 +543,9 @@ bool CorvanSAXFileSystemFile::Write(MSAXWriter& writer) const
     ISAXBlobWrite* blob = writer.GetBlob();
     if (!blob)
         return false;
-    // An unreadable file travels as an empty one.
-    HvnSAXUtilities::CopyFileToStream(Join(m_folder, m_name), *blob->GetStream());
+    // An unreadable file travels as an empty one; a stream that drops bytes fails the export.
+    if (HvnSAXUtilities::CopyFileToStream(Join(m_folder, m_name), *blob->GetStream()) == -2)
+        ok = false;
     return writer.WriteValue(L"Data", blob) && ok;
 }
 

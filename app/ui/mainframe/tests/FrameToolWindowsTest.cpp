@@ -100,6 +100,22 @@ TEST(ThreePoints, TheShownSystemFollowsTheDataSetsFirstOne)
     CWnd other;
     frame.AlignToThreePoints(&other, a, b, c);
     EXPECT_EQ(window.set, 2);
+
+    // Coincident or collinear points, at any scale, give no system and leave the shown one.
+    const struct {
+        double a[3], b[3], c[3];
+        bool spans;
+    } cases[] = {
+        {{1, 2, 3}, {1, 2, 3}, {0, 2, 3}, false},
+        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, false},
+        {{1e6, 0, 0}, {1e6 + 1, 1e-6, 0}, {1e6 + 2, 2e-6, 0}, false},
+        {{0, 0, 0}, {1e-3, 0, 0}, {0, 1e-3, 0}, true},
+    };
+    for (const auto& d : cases) {
+        const int before = window.set;
+        frame.AlignToThreePoints(&window, d.a, d.b, d.c);
+        EXPECT_EQ(window.set, before + (d.spans ? 1 : 0)) << d.b[0];
+    }
     FrameHandling::InstallFrameServices(nullptr);
 }
 

@@ -43,6 +43,18 @@ CoordinateFrame FrameFromThreePoints(const Vector3& a, const Vector3& b, const V
     return frame;
 }
 
+bool PointsSpanAFrame(const Vector3& a, const Vector3& b, const Vector3& c)
+{
+    auto length = [](const Vector3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
+    const double ab = length(Minus(b, a)), ac = length(Minus(c, a));
+    const double scale = std::max({length(a), length(b), length(c), 1.0});
+    constexpr double kTolerance = 1e-9;
+    if (!(ab > kTolerance * scale) || !(ac > kTolerance * scale))
+        return false;
+    // The sine of the angle at a.
+    return length(Cross(Minus(b, a), Minus(c, a))) > kTolerance * ab * ac;
+}
+
 Matrix4 FrameTransform(const CoordinateFrame& frame)
 {
     Matrix4 m{};

@@ -50,6 +50,9 @@ struct CoordinateFrame {
 // Origin a, x along b - a, z along (b - a) x (c - a), y = z x x; an axis shorter than 2^-26
 // is left as it is (points on one line give a zero z and y rather than a division by it).
 CoordinateFrame FrameFromThreePoints(const Vector3& a, const Vector3& b, const Vector3& c);
+// False when b is (nearly) a or the three points (nearly) lie on one line, measured against
+// the points' own size: such points give no frame.
+bool PointsSpanAFrame(const Vector3& a, const Vector3& b, const Vector3& c);
 // From the frame's coordinates into those it is given in; `left` applies after `right`.
 Matrix4 FrameTransform(const CoordinateFrame& frame);
 Matrix4 Multiply(const Matrix4& left, const Matrix4& right);
