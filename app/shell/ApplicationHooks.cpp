@@ -32,7 +32,7 @@
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/ViewPictures.h"
-#include "ui/controlkit/XMessageBox.h"
+#include "ui/controlkit/dialogs/XMessageBox.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/preferences/PartNamePatterns.h"
 #include "platform/win/modules/Module.h"

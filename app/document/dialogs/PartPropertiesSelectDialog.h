@@ -10,7 +10,7 @@
 // notifier it was registered with, also when its window was never created.
 #include <vector>
 
-#include "ui/controlkit/CDialogCorvan.h"
+#include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "guicontrols/lists/MCtrlReport.h"
 #include "model/scene/core/Notifications.h"
 #include "platform/mfc/AfxControls.h"

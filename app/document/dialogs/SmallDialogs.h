@@ -2,7 +2,7 @@
 // The small modal dialogs many commands share: a one-line text entry, another file name
 // when the target exists, a name with an optional check, and the question whether a
 // newly read part is in the wrong length unit, and a folder picker with a folder tree.
-#include "ui/controlkit/CDialogCorvan.h"
+#include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "guicontrols/lists/MCtrlDirTree.h"
 
 // The template's placeholder control becomes the dialog's open container, without a drop

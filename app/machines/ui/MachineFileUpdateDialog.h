@@ -2,7 +2,7 @@
 // The machine file update dialog: two folders, the class kept or chosen, applied by Apply
 // or OK.
 #include "machines/ui/MachineFileUpdate.h"
-#include "ui/controlkit/CDialogXPStyle.h"
+#include "ui/controlkit/dialogs/CDialogXPStyle.h"
 
 namespace machines_ui {
 

@@ -6,7 +6,7 @@
 
 #include "machines/ui/MachineFiles.h"
 #include "platform/mfc/AfxControls.h"
-#include "ui/controlkit/CDialogXPStyle.h"
+#include "ui/controlkit/dialogs/CDialogXPStyle.h"
 
 namespace CorvanCore {
 class IPreferences;

@@ -5,7 +5,7 @@
 
 #include "machines/ui/MachineFiles.h"
 #include "machines/ui/MachineSelection.h"
-#include "ui/controlkit/CDialogXPStyle.h"
+#include "ui/controlkit/dialogs/CDialogXPStyle.h"
 
 namespace CorvanCore {
 class DataSet;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "machines/ui/MachineSetup.h"
-#include "ui/controlkit/CDialogXPStyle.h"
+#include "ui/controlkit/dialogs/CDialogXPStyle.h"
 
 namespace CorvanCore {
 class IPreferences;

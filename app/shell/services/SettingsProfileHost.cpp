@@ -9,7 +9,7 @@
 #include "platform/win/system/Environment.h"
 #include "shell/CorvanApp.h"
 #include "shell/startup/RecentAndPlatforms.h"
-#include "ui/controlkit/CDockBarEx.h"
+#include "ui/controlkit/docking/CDockBarEx.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/profiles/SettingsProfileCommands.h"

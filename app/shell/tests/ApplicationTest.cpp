@@ -49,7 +49,7 @@
 #include "ui/guiframework/MGuiManaged.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MStatusInfo.h"
-#include "ui/controlkit/CDockBarEx.h"
+#include "ui/controlkit/docking/CDockBarEx.h"
 #include "ui/mainframe/support/TechSupportRequestDialog.h"
 #include "platform/win/shell/Mail.h"
 #include "xmlpersist/zip/MZipArchive.h"

@@ -8,7 +8,7 @@
 #include "guicontrols/buttons/MButtonBitmap.h"
 #include "guicontrols/skin/Statics.h"
 #include "platform/mfc/AfxGdi.h"
-#include "ui/controlkit/CDialogCorvan.h"
+#include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/fix/FixWizardInterfaces.h"
 
 class CGridLayout;

@@ -18,8 +18,8 @@
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/guiframework/MGuiRegistrar.h"
-#include "ui/controlkit/CDialogXPStyle.h"
-#include "ui/controlkit/CDockBarEx.h"
+#include "ui/controlkit/dialogs/CDialogXPStyle.h"
+#include "ui/controlkit/docking/CDockBarEx.h"
 #include "ui/mainframe/CommandBlocker.h"
 #include "ui/mainframe/CustomizeLauncher.h"
 #include "ui/mainframe/FrameCommandHost.h"
@@ -37,7 +37,7 @@
 #include "ui/mainframe/toolbars/FixedToolbars.h"
 #include "ui/mainframe/trappedvolumes/TrappedVolumes.h"
 #include "model/scene/database/SectionData.h"
-#include "ui/controlkit/FlowToolbar.h"
+#include "ui/controlkit/toolbars/FlowToolbar.h"
 #include "ui/undoredo/UndoRedoPopUp.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)

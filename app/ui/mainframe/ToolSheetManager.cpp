@@ -4,9 +4,9 @@
 #include <array>
 
 #include "model/scene/database/SectionData.h"
-#include "ui/controlkit/CDialogBarEx.h"
-#include "ui/controlkit/CDragTabCtrl.h"
-#include "ui/controlkit/CDropContainer.h"
+#include "ui/controlkit/docking/CDialogBarEx.h"
+#include "ui/controlkit/docking/CDragTabCtrl.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/guiframework/FrameRelays.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CDocView.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/controlkit/CDockToolBox.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/guiframework/IToolsheetManager.h"
 
 class CCmdUI;

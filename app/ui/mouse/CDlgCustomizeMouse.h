@@ -6,7 +6,7 @@
 #include "guicontrols/input/HotKeyControls.h"
 #include "guicontrols/lists/CListCtrlPaint.h"
 #include "platform/mfc/AfxControls.h"
-#include "ui/controlkit/CDialogCorvan.h"
+#include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/guiframework/customize/CustomizePage.h"
 #include "ui/mouse/MouseCustomizer.h"
 

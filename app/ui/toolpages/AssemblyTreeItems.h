@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/controlkit/QuestionDialogs.h"
+#include "ui/controlkit/dialogs/QuestionDialogs.h"
 
 namespace CorvanCore {
 class Part;

@@ -20,7 +20,7 @@
 #include "render/RenderFactory.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
-#include "ui/controlkit/QuestionDialogs.h"
+#include "ui/controlkit/dialogs/QuestionDialogs.h"
 #include "ui/toolpages/PartListEvents.h"
 #include "ui/toolpages/RenameWithDialog.h"
 

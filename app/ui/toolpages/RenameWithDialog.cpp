@@ -1,6 +1,6 @@
 #include "ui/toolpages/RenameWithDialog.h"
 
-#include "ui/controlkit/QuestionDialogs.h"
+#include "ui/controlkit/dialogs/QuestionDialogs.h"
 #include "ui/toolpages/ToolPageResources.h"
 
 bool AskNewName(const std::wstring& current, IRenameValidator& validator, std::wstring& name)

@@ -4,7 +4,7 @@
 // sent to (what the page's owner and the tests read), and the installed start page.
 #include <string>
 
-#include "ui/controlkit/SmallControls.h"
+#include "ui/controlkit/controls/SmallControls.h"
 
 // The start page installed with the program: "file://", the program folder, then
 // "help/information/InfoPage.html".

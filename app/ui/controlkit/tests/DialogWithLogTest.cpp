@@ -11,7 +11,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/controls/Controls.h"
-#include "ui/controlkit/DialogWithLog.h"
+#include "ui/controlkit/dialogs/DialogWithLog.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/system/SystemFacts.h"
-#include "ui/controlkit/CDropContainer.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 
 using namespace kittest;
 

@@ -15,10 +15,10 @@
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Animation.h"
 #include "platform/win/window/Input.h"
-#include "ui/controlkit/CDialogBarEx.h"
-#include "ui/controlkit/CDockBarEx.h"
-#include "ui/controlkit/CDockContextEx.h"
-#include "ui/controlkit/CDragTabCtrl.h"
+#include "ui/controlkit/docking/CDialogBarEx.h"
+#include "ui/controlkit/docking/CDockBarEx.h"
+#include "ui/controlkit/docking/CDockContextEx.h"
+#include "ui/controlkit/docking/CDragTabCtrl.h"
 
 namespace {
 

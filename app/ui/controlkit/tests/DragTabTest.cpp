@@ -6,7 +6,7 @@
 
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Window.h"
-#include "ui/controlkit/CDragTabCtrl.h"
+#include "ui/controlkit/docking/CDragTabCtrl.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "common/strings/ResStringHooks.h"
 #include "platform/win/window/Prompter.h"
-#include "ui/controlkit/FormatMessageBox.h"
+#include "ui/controlkit/dialogs/FormatMessageBox.h"
 
 namespace {
 

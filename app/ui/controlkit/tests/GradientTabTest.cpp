@@ -5,7 +5,7 @@
 #include "KitTestSupport.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/gdi/Gdi.h"
-#include "ui/controlkit/CGradientTabDialog.h"
+#include "ui/controlkit/dialogs/CGradientTabDialog.h"
 
 using namespace kittest;
 

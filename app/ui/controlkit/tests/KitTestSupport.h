@@ -9,7 +9,7 @@
 
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/window/Window.h"
-#include "ui/controlkit/CDialogXPStyle.h"
+#include "ui/controlkit/dialogs/CDialogXPStyle.h"
 #include "ui/guiframework/IToolsheetManager.h"
 #include "ui/guiframework/MGuiManagedWnd.h"
 #include "ui/guiframework/MGuiProfile.h"

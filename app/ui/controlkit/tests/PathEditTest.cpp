@@ -13,7 +13,7 @@
 #include "platform/win/shell/AutoComplete.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
-#include "ui/controlkit/PathEdit.h"
+#include "ui/controlkit/controls/PathEdit.h"
 
 namespace {
 

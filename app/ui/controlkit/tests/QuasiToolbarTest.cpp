@@ -10,7 +10,7 @@
 #include "platform/tests/ResourceModule.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/modules/Resource.h"
-#include "ui/controlkit/DlgQuasiToolbar.h"
+#include "ui/controlkit/toolbars/DlgQuasiToolbar.h"
 
 using namespace kittest;
 

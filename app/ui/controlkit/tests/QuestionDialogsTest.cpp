@@ -7,7 +7,7 @@
 
 #include "KitTestSupport.h"
 #include "platform/win/window/Prompter.h"
-#include "ui/controlkit/QuestionDialogs.h"
+#include "ui/controlkit/dialogs/QuestionDialogs.h"
 
 using namespace questiondialogs;
 

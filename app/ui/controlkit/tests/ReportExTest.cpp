@@ -3,7 +3,7 @@
 
 #include "KitTestSupport.h"
 #include "platform/win/controls/CommCtrl.h"
-#include "ui/controlkit/MCtrlReportEx.h"
+#include "ui/controlkit/controls/MCtrlReportEx.h"
 
 using namespace kittest;
 

@@ -12,8 +12,8 @@
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/shell/WebBrowser.h"
-#include "ui/controlkit/CGradientTabDialog.h"
-#include "ui/controlkit/SmallControls.h"
+#include "ui/controlkit/dialogs/CGradientTabDialog.h"
+#include "ui/controlkit/controls/SmallControls.h"
 
 using namespace kittest;
 

@@ -9,7 +9,7 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
-#include "ui/controlkit/ToolBarAutoDisabled.h"
+#include "ui/controlkit/toolbars/ToolBarAutoDisabled.h"
 
 namespace {
 

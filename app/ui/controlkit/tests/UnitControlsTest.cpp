@@ -6,7 +6,7 @@
 #include "common/strings/ResStringHooks.h"
 #include "platform/win/system/Locale.h"
 #include "platform/win/window/RecordingWindow.h"
-#include "ui/controlkit/UnitControls.h"
+#include "ui/controlkit/controls/UnitControls.h"
 
 namespace {
 

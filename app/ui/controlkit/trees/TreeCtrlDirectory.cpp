@@ -8,7 +8,7 @@
 #include "common/files/MFileName.h"
 #include "common/strings/LoadResourceText.h"
 #include "platform/win/controls/CommCtrl.h"
-#include "ui/controlkit/SimpleToolbar.h"
+#include "ui/controlkit/toolbars/SimpleToolbar.h"
 
 namespace fs = std::filesystem;
 

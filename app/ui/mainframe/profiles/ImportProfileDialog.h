@@ -5,7 +5,7 @@
 
 #include "platform/mfc/CDialog.h"
 #include "ui/mainframe/profiles/SettingsProfileFile.h"
-#include "ui/controlkit/CDialogCorvan.h"
+#include "ui/controlkit/dialogs/CDialogCorvan.h"
 
 class CDlgImportCorvanProfile : public CDialogCorvan {
 public:

@@ -17,7 +17,7 @@
 #include "platform/win/files/Paths.h"
 #include "platform/win/shell/ShellFolders.h"
 #include "platform/win/CodePage.h"
-#include "ui/controlkit/XMessageBox.h"
+#include "ui/controlkit/dialogs/XMessageBox.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXContainerUtilities.h"

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "ui/mainframe/support/SupportRequestContents.h"
-#include "ui/controlkit/CDialogCorvan.h"
+#include "ui/controlkit/dialogs/CDialogCorvan.h"
 
 namespace MFCA {
 class CmdMessageDispatcher;

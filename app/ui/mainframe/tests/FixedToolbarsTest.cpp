@@ -16,7 +16,7 @@
 #include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "ui/mainframe/toolbars/FixedToolbars.h"
-#include "ui/controlkit/FlowToolbar.h"
+#include "ui/controlkit/toolbars/FlowToolbar.h"
 
 namespace {
 

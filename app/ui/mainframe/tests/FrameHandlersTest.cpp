@@ -37,7 +37,7 @@
 #include "ui/mainframe/toolwindows/LocateLumacraftDialog.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/view/CorvanView.h"
-#include "ui/controlkit/XMessageBox.h"
+#include "ui/controlkit/dialogs/XMessageBox.h"
 
 namespace {
 

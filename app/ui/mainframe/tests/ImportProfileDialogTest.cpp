@@ -13,7 +13,7 @@
 #include "platform/win/files/DriveRoots.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/mainframe/profiles/ImportProfileDialog.h"
-#include "ui/controlkit/CDropContainer.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 
 namespace {

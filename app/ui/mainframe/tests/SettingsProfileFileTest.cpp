@@ -18,7 +18,7 @@
 #include "base/settings/MRegKey.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/window/Prompter.h"
-#include "ui/controlkit/XMessageBox.h"
+#include "ui/controlkit/dialogs/XMessageBox.h"
 #include "ui/mainframe/profiles/SettingsProfileFile.h"
 #include "ui/mainframe/tests/PrivateRegistry.h"
 #include "xmlpersist/MSAXReader.h"

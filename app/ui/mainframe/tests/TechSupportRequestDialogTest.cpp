@@ -16,7 +16,7 @@
 #include "platform/win/shell/Mail.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/mainframe/support/TechSupportRequestDialog.h"
-#include "ui/controlkit/CDropContainer.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "xmlpersist/zip/MZipArchive.h"

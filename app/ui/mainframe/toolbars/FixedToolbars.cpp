@@ -2,7 +2,7 @@
 
 #include "platform/mfc/CControlBar.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
-#include "ui/controlkit/FlowToolbar.h"
+#include "ui/controlkit/toolbars/FlowToolbar.h"
 
 namespace FixedToolbars {
 

@@ -3,7 +3,7 @@
 // registry between runs.
 #include <string>
 
-#include "ui/controlkit/CDialogCorvan.h"
+#include "ui/controlkit/dialogs/CDialogCorvan.h"
 
 class CDLgLocateLumacraft : public CDialogCorvan {
 public:

@@ -11,7 +11,7 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/modules/Module.h"
-#include "ui/controlkit/CDropContainer.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/mouse/CDlgCustomizeMouse.h"
 
 using namespace mousetest;

@@ -18,7 +18,7 @@
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/controlkit/CDialogCorvan.h"
+#include "ui/controlkit/dialogs/CDialogCorvan.h"
 
 namespace {
 

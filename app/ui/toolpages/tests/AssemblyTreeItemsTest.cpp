@@ -15,7 +15,7 @@
 #include "model/scene/items/SubPart.h"
 #include "platform/win/window/Prompter.h"
 #include "slicing/properties/PersistentProperties.h"
-#include "ui/controlkit/QuestionDialogs.h"
+#include "ui/controlkit/dialogs/QuestionDialogs.h"
 #include "guicontrols/lists/MCtrlReport.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/controls/CommCtrl.h"

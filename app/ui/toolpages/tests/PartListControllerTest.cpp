@@ -15,7 +15,7 @@
 #include "render/Render.h"
 #include "render/RenderFactory.h"
 #include "platform/win/window/Prompter.h"
-#include "ui/controlkit/QuestionDialogs.h"
+#include "ui/controlkit/dialogs/QuestionDialogs.h"
 #include "ui/toolpages/PartListController.h"
 
 using CorvanCore::Part;

@@ -9,7 +9,7 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
-#include "ui/controlkit/XMessageBox.h"
+#include "ui/controlkit/dialogs/XMessageBox.h"
 
 namespace {
 

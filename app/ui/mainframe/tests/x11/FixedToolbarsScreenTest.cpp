@@ -13,7 +13,7 @@
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "ui/mainframe/toolbars/FixedToolbars.h"
-#include "ui/controlkit/FlowToolbar.h"
+#include "ui/controlkit/toolbars/FlowToolbar.h"
 
 // Last: Xlib's macros would rename the program's own names.
 #include "ui/mainframe/tests/x11/ScreenSupport.h"

@@ -1,4 +1,4 @@
-#include "ui/controlkit/UnitControls.h"
+#include "ui/controlkit/controls/UnitControls.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CMenu.h"
-#include "ui/controlkit/CDialogBarEx.h"
-#include "ui/controlkit/CDialogXPStyle.h"
-#include "ui/controlkit/CDragTabCtrl.h"
+#include "ui/controlkit/docking/CDialogBarEx.h"
+#include "ui/controlkit/dialogs/CDialogXPStyle.h"
+#include "ui/controlkit/docking/CDragTabCtrl.h"
 
 class CDockToolBox;
 class MGuiProfileToolbox;

@@ -1,11 +1,11 @@
-#include "ui/controlkit/CDockContextEx.h"
+#include "ui/controlkit/docking/CDockContextEx.h"
 
 #include <utility>
 
 #include "platform/mfc/CDocView.h"
 #include "platform/win/window/Input.h"
-#include "ui/controlkit/CDialogBarEx.h"
-#include "ui/controlkit/CDockBarEx.h"
+#include "ui/controlkit/docking/CDialogBarEx.h"
+#include "ui/controlkit/docking/CDockBarEx.h"
 
 namespace controlkit {
 

@@ -1,4 +1,4 @@
-#include "ui/controlkit/QuestionDialogs.h"
+#include "ui/controlkit/dialogs/QuestionDialogs.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/controlkit/CGradientTabDialog.h"
+#include "ui/controlkit/dialogs/CGradientTabDialog.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/mfc/CDialog.h"
-#include "ui/controlkit/ToolBarAutoDisabled.h"
+#include "ui/controlkit/toolbars/ToolBarAutoDisabled.h"
 
 // One instance of T at a time, found by type. Cancel (also the close box and Escape)
 // destroys the window, and the object deletes itself once its window is gone.

@@ -5,7 +5,7 @@
 // shows its host's background instead, which the host must be able to colour by point.
 #include "guicontrols/skin/GuiDrawLayer.h"
 #include "platform/mfc/CDialog.h"
-#include "ui/controlkit/CDialogXPStyle.h"
+#include "ui/controlkit/dialogs/CDialogXPStyle.h"
 
 class CGradientTabDialog : public CDialog, public CCalculatorPointsColor {
 public:

@@ -1,4 +1,4 @@
-#include "ui/controlkit/CDialogBarEx.h"
+#include "ui/controlkit/docking/CDialogBarEx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +14,8 @@
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Animation.h"
 #include "platform/win/window/Input.h"
-#include "ui/controlkit/CDockBarEx.h"
-#include "ui/controlkit/CDockContextEx.h"
+#include "ui/controlkit/docking/CDockBarEx.h"
+#include "ui/controlkit/docking/CDockContextEx.h"
 
 IMPLEMENT_DYNAMIC(CDialogBarEx, CDialogBar)
 

@@ -1,4 +1,4 @@
-#include "ui/controlkit/SmallControls.h"
+#include "ui/controlkit/controls/SmallControls.h"
 
 #include <string>
 

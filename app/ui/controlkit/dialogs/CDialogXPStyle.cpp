@@ -1,4 +1,4 @@
-#include "ui/controlkit/CDialogXPStyle.h"
+#include "ui/controlkit/dialogs/CDialogXPStyle.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -9,7 +9,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/shell/HtmlHelp.h"
-#include "ui/controlkit/CDropContainer.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/controlkit/KitHelpers.h"
 #include "ui/guiframework/IToolsheetManager.h"
 #include "ui/guiframework/MGuiManagedWnd.h"

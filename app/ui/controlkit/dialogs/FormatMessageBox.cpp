@@ -1,4 +1,4 @@
-#include "ui/controlkit/FormatMessageBox.h"
+#include "ui/controlkit/dialogs/FormatMessageBox.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // list, and both are made again whenever the skin changes.
 #include "guicontrols/skin/CSkinner.h"
 #include "platform/mfc/CToolBar.h"
-#include "ui/controlkit/SimpleToolbar.h"
+#include "ui/controlkit/toolbars/SimpleToolbar.h"
 
 namespace ToolbarImages {
 // The strip's 24-pixel cells over the skin's background, which is also the mask colour,

@@ -1,4 +1,4 @@
-#include "ui/controlkit/SimpleToolbar.h"
+#include "ui/controlkit/toolbars/SimpleToolbar.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "ui/controlkit/CDropContainer.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 
 #include <cwchar>
 

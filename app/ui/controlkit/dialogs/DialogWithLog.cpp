@@ -1,5 +1,5 @@
 #include "ui/controlkit/KitHelpers.h"
-#include "ui/controlkit/DialogWithLog.h"
+#include "ui/controlkit/dialogs/DialogWithLog.h"
 
 #include <cwchar>
 #include <vector>

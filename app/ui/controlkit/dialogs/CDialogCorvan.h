@@ -2,7 +2,7 @@
 // The base of the application's own dialogs: the kit's dialog base with the hooks where a
 // tool's dialog meets its chapter under "Dialog_Settings", and whether the dialog runs
 // modally, so that shared code it calls can tell a modal run from a modeless window.
-#include "ui/controlkit/CDialogXPStyle.h"
+#include "ui/controlkit/dialogs/CDialogXPStyle.h"
 
 class CDialogCorvan : public CDialogXPStyle {
 public:

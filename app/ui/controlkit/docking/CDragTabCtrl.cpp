@@ -1,4 +1,4 @@
-#include "ui/controlkit/CDragTabCtrl.h"
+#include "ui/controlkit/docking/CDragTabCtrl.h"
 
 #include <algorithm>
 
@@ -8,9 +8,9 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/system/SystemFacts.h"
-#include "ui/controlkit/CDialogBarEx.h"
-#include "ui/controlkit/CDockContextEx.h"
-#include "ui/controlkit/CDockToolBox.h"
+#include "ui/controlkit/docking/CDialogBarEx.h"
+#include "ui/controlkit/docking/CDockContextEx.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/guiframework/IToolsheetManager.h"
 
 IMPLEMENT_DYNAMIC(CDragTabCtrl, CGradientTabCtrl)

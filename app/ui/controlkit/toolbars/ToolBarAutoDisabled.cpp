@@ -1,4 +1,4 @@
-#include "ui/controlkit/ToolBarAutoDisabled.h"
+#include "ui/controlkit/toolbars/ToolBarAutoDisabled.h"
 
 #include "platform/mfc/CWinApp.h"
 

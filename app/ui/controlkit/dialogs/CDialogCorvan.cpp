@@ -1,4 +1,4 @@
-#include "ui/controlkit/CDialogCorvan.h"
+#include "ui/controlkit/dialogs/CDialogCorvan.h"
 
 INT_PTR CDialogCorvan::DoModal()
 {

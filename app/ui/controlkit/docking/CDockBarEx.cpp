@@ -1,4 +1,4 @@
-#include "ui/controlkit/CDockBarEx.h"
+#include "ui/controlkit/docking/CDockBarEx.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,7 +12,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/modules/Resource.h"
 #include "platform/win/window/Input.h"
-#include "ui/controlkit/CDialogBarEx.h"
+#include "ui/controlkit/docking/CDialogBarEx.h"
 
 IMPLEMENT_DYNAMIC(CDockBarEx, CDockBar)
 

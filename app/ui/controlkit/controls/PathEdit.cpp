@@ -1,5 +1,5 @@
 #include "ui/controlkit/KitHelpers.h"
-#include "ui/controlkit/PathEdit.h"
+#include "ui/controlkit/controls/PathEdit.h"
 
 #include <cwchar>
 
@@ -7,7 +7,7 @@
 #include "platform/win/files/Paths.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
-#include "ui/controlkit/FormatMessageBox.h"
+#include "ui/controlkit/dialogs/FormatMessageBox.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <map>
 #include <memory>
 
-#include "ui/controlkit/SimpleToolbar.h"
-#include "ui/controlkit/SmallControls.h"
+#include "ui/controlkit/toolbars/SimpleToolbar.h"
+#include "ui/controlkit/controls/SmallControls.h"
 
 class CFlowToolbar : public CSimpleToolbar {
     DECLARE_DYNAMIC(CFlowToolbar)

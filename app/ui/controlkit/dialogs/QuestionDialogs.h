@@ -4,7 +4,7 @@
 // show a long current name and lets the caller refuse a name without closing.
 #include <string>
 
-#include "ui/controlkit/CDialogCorvan.h"
+#include "ui/controlkit/dialogs/CDialogCorvan.h"
 
 class CDlgYesToAll : public CDialogCorvan {
 public:

@@ -7,7 +7,7 @@
 // background.
 #include <vector>
 
-#include "ui/controlkit/CDialogXPStyle.h"
+#include "ui/controlkit/dialogs/CDialogXPStyle.h"
 #include "guicontrols/buttons/MButtonBitmap.h"
 #include "guicontrols/skin/GuiDrawLayer.h"
 #include "platform/mfc/AfxGdi.h"

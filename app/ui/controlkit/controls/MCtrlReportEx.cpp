@@ -1,4 +1,4 @@
-#include "ui/controlkit/MCtrlReportEx.h"
+#include "ui/controlkit/controls/MCtrlReportEx.h"
 
 #include <algorithm>
 

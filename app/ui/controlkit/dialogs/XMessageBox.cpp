@@ -1,4 +1,4 @@
-#include "ui/controlkit/XMessageBox.h"
+#include "ui/controlkit/dialogs/XMessageBox.h"
 
 #include <algorithm>
 #include <string>

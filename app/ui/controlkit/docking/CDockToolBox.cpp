@@ -1,4 +1,4 @@
-#include "ui/controlkit/CDockToolBox.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,8 +15,8 @@
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
-#include "ui/controlkit/CDockBarEx.h"
-#include "ui/controlkit/CDropContainer.h"
+#include "ui/controlkit/docking/CDockBarEx.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/controlkit/KitHelpers.h"
 #include "ui/guiframework/IToolsheetManager.h"
 #include "ui/guiframework/MGuiManagedWnd.h"

@@ -1,4 +1,4 @@
-#include "ui/controlkit/FlowToolbar.h"
+#include "ui/controlkit/toolbars/FlowToolbar.h"
 
 #include <algorithm>
 #include <cstdint>

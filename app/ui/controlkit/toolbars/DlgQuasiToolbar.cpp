@@ -1,4 +1,4 @@
-#include "ui/controlkit/DlgQuasiToolbar.h"
+#include "ui/controlkit/toolbars/DlgQuasiToolbar.h"
 
 #include <algorithm>
 #include <cwchar>
