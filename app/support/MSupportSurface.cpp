@@ -7,7 +7,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlIndexing.h"
 #include "support/MSupport.h"
-#include "support/walls/SpecifiedLength.h"
+#include "support/walls/HangingWalls.h"
 
 // ---------------------------------------------------------------- small records
 

@@ -189,7 +189,7 @@ public:
     bool FitTeethAlongContour(const CONTOUR& contour, ToothContext& context, float margin);
     void DropLowReinforcements(int32_t threshold);
 
-    // ---- walls of a specified length and the border band ----
+    // ---- hanging walls and the border band ----
     // The band of quads along the border, built again when asked for another width.
     MStlBase* GetBorderBand(int32_t width);
     // Per border edge a quad of the width on its left, stretched by the width past both
@@ -202,7 +202,7 @@ public:
     void CollectLoweredSurface(ObstacleSet& set);
     void RebuildLoweredSurface();
     void AddFloorSegments();
-    // Each plane's bottom hung the specified length (less its sunken allowance) below its
+    // Each plane's bottom hung the set length (less its sunken allowance) below its
     // top; a plane sunken deeper than the length goes, its records leaving the set.
     void HangPlanes(ObstacleSet& set);
 

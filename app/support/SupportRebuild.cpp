@@ -96,13 +96,13 @@ void RefreshBoxes(std::vector<std::unique_ptr<PlaneQueryBox>>& boxes)
     RefreshPlaneQueryBoxes(raw);
 }
 
-bool UsesSpecifiedLength(const MSupportSurface& s)
+bool HangsWalls(const MSupportSurface& s)
 {
-    return s.parameters.common.UseSpecifiedLength && s.parameters.common.SpecifiedLength > 0;
+    return s.parameters.common.UseHangLength && s.parameters.common.HangLength > 0;
 }
 
 // The obstacles every plane surface of a group shares (the offset part, the cap of
-// platform-only supports), then each surface's border band and specified-length floor.
+// platform-only supports), then each surface's border band and hanging-wall floor.
 void AddSharedObstacles(MSupport& support, int32_t wallOffset, const std::vector<MSupportSurface*>& group,
                         ObstacleSet& set)
 {
@@ -111,7 +111,7 @@ void AddSharedObstacles(MSupport& support, int32_t wallOffset, const std::vector
         support.AddCapObstacles(int32_t(std::lround(Unit())), set);
     for (MSupportSurface* s : group) {
         s->CollectBorderBand(set);
-        if (!UsesSpecifiedLength(*s))
+        if (!HangsWalls(*s))
             continue;
         if (s->supportType == 1 || s->supportType == 2 || s->supportType == 4 || s->supportType == 6)
             s->HangPlanes(set);

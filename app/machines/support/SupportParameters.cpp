@@ -401,8 +401,8 @@ struct Block<SupportCommonParameters> : PlainBlock {
     static constexpr const wchar_t* tag = L"CommonParameters";
     static constexpr Field<R> fields[] = {
         Value<&R::FilterShortSegments>(L"FilterShortSegments", Mm(1)),
-        Value<&R::UseSpecifiedLength>(L"UseSpecifiedLength"),
-        Value<&R::SpecifiedLength>(L"SpecifiedLength", Mm(5)),
+        Value<&R::UseHangLength>(L"UseSpecifiedLength"),
+        Value<&R::HangLength>(L"SpecifiedLength", Mm(5)),
     };
 };
 

@@ -120,8 +120,10 @@ struct SupportCommonParameters {
     bool operator==(const SupportCommonParameters&) const = default;
 
     int32_t FilterShortSegments;
-    bool UseSpecifiedLength;
-    int32_t SpecifiedLength;
+    // Walls that end HangLength below their surface instead of on the platform (stored as
+    // "UseSpecifiedLength" and "SpecifiedLength").
+    bool UseHangLength;
+    int32_t HangLength;
 };
 
 // Wall thickness by area; the defaults are fixed numbers, not scaled.

@@ -82,7 +82,7 @@ SupportBuildParameters ExpectedBuild(double scale, unsigned char fill)
     Fill(s.volumeOffset, fill), Fill(s.volumeFragmentation, fill), Fill(s.advancedGusset, fill);
     Fill(s.localMinima, fill), Fill(s.reinforcementLine, fill), Fill(s.solidBorder, fill);
     Fill(s.teethSynchronization, fill), Fill(s.cone, fill), Fill(s.specialLine, fill);
-    s.common.FilterShortSegments = I(1), s.common.UseSpecifiedLength = false, s.common.SpecifiedLength = I(5);
+    s.common.FilterShortSegments = I(1), s.common.UseHangLength = false, s.common.HangLength = I(5);
     s.thickness.ThicknessEnabled = false, s.thickness.UpperTeethAreaThickness = 10000;
     s.thickness.MiddleAreaThickness = 20000, s.thickness.LowerTeethAreaThickness = 10000;
 

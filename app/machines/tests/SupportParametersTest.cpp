@@ -47,7 +47,7 @@ std::string SupportGolden()
 SupportBuildParameters ChangedSupportSet()
 {
     SupportBuildParameters s;
-    s.common.SpecifiedLength = -7;
+    s.common.HangLength = -7;
     s.thickness.ThicknessEnabled = true;
     s.block.XHatching = 1;
     s.block.HatchOrientation = 12.5f;
@@ -391,7 +391,7 @@ TEST(SupportParameters, ReadingTakesBlocksInAnyOrderAndSkipsWhatItDoesNotKnow)
     const Case cases[] = {
         {"any order", "<ConeParameters><Angle>12</Angle></ConeParameters><CommonParameters><SpecifiedLength>7"
                       "</SpecifiedLength></CommonParameters>",
-         false, [](auto& s) { return s.cone.Angle == 12.0f && s.common.SpecifiedLength == 7; }},
+         false, [](auto& s) { return s.cone.Angle == 12.0f && s.common.HangLength == 7; }},
         {"a repeated block, later wins", "<ContourParameters><Offset>1</Offset></ContourParameters>"
                                          "<ContourParameters><Offset>2</Offset><HatchOffset>3</HatchOffset>"
                                          "</ContourParameters>",

@@ -160,8 +160,8 @@ TEST_F(RingRebuild, RingsStandAroundTheFootprintAndAreMadeAfresh)
 TEST_F(RingRebuild, WallsOffThePlatformGetNoRings)
 {
     surface->parameters.radius.BorderEnabled = true;
-    surface->parameters.common.UseSpecifiedLength = true;
-    surface->parameters.common.SpecifiedLength = 20 * 1000;
+    surface->parameters.common.UseHangLength = true;
+    surface->parameters.common.HangLength = 20 * 1000;
     surface->Rebuild();
     EXPECT_TRUE(Heads().empty());
 }

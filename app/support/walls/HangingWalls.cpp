@@ -1,4 +1,4 @@
-#include "support/walls/SpecifiedLength.h"
+#include "support/walls/HangingWalls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,7 +170,7 @@ void MSupportSurface::CollectBorderBand(ObstacleSet& set)
 
 void MSupportSurface::HangPlanes(ObstacleSet& set)
 {
-    const double L = parameters.common.SpecifiedLength;
+    const double L = parameters.common.HangLength;
     std::unordered_set<const SupportPlane*> gone;
     for (const auto& p : planes) {
         double a = 0;
@@ -202,7 +202,7 @@ void MSupportSurface::RebuildLoweredSurface()
     LoweredSurface& c = *cutCache;
     c.contexts.Clear();
     c.mesh = std::make_unique<MStlBase>();
-    const int32_t L = parameters.common.SpecifiedLength;
+    const int32_t L = parameters.common.HangLength;
     c.angulation = angulation;
     MStlBase below;
     for (MStlTriangle* t : triangles) {
@@ -248,7 +248,7 @@ void MSupportSurface::RebuildLoweredSurface()
 
 void MSupportSurface::CollectLoweredSurface(ObstacleSet& set)
 {
-    const int32_t L = parameters.common.SpecifiedLength;
+    const int32_t L = parameters.common.HangLength;
     EnsureBorder(); // first: tracing the border moves the revision on
     if (!cutCache || !cutCache->mesh || cutCache->length != L || cutCache->revision != revision ||
         !SameAngledTransformation(cutCache->angulation, angulation))
@@ -261,7 +261,7 @@ void MSupportSurface::CollectLoweredSurface(ObstacleSet& set)
 void MSupportSurface::AddFloorSegments()
 {
     EnsureBorder();
-    const double L = parameters.common.SpecifiedLength;
+    const double L = parameters.common.HangLength;
     const double lowest = box.IsEmpty() ? 0.0 : double(box.zmin);
     std::vector<Crossing> crossings;
     std::vector<FloorInterval> floors;

@@ -8,7 +8,7 @@
 #include "platform/win/window/Prompter.h"
 #include "support/MSupport.h"
 #include "support/ObstacleSets.h"
-#include "support/walls/SpecifiedLength.h"
+#include "support/walls/HangingWalls.h"
 
 namespace {
 
@@ -46,10 +46,10 @@ TEST(FloorIntervals, MergeKeepsThemSortedAndDisjoint)
 
 // The 10 mm box from 5 mm to 15 mm; its bottom face (z 5 mm, x and y within 5 mm) is the
 // surface.
-class SpecifiedLength : public ::testing::Test {
+class HangingWalls : public ::testing::Test {
 protected:
-    SpecifiedLength() : mesh(MakeBox()), support(SupportAttachment::Create(nullptr, mesh.get())->support) {}
-    ~SpecifiedLength() override
+    HangingWalls() : mesh(MakeBox()), support(SupportAttachment::Create(nullptr, mesh.get())->support) {}
+    ~HangingWalls() override
     {
         ShutdownSupports();
         hvn::win::Prompter::ClearLog();
@@ -59,8 +59,8 @@ protected:
         MSupportSurface* s = support->NewSurface(type);
         s->triangles = DownFacing(*mesh);
         s->ComputeBox();
-        s->parameters.common.UseSpecifiedLength = true;
-        s->parameters.common.SpecifiedLength = length;
+        s->parameters.common.UseHangLength = true;
+        s->parameters.common.HangLength = length;
         s->parameters.block.toothBorder.UpperOn = s->parameters.block.toothBorder.LowerOn = false;
         s->parameters.block.tooth.UpperOn = s->parameters.block.tooth.LowerOn = false;
         return s;
@@ -69,7 +69,7 @@ protected:
     MSupport* support;
 };
 
-TEST_F(SpecifiedLength, WallsEndTheLengthBelowTheSurfaceInsideAndBeyondTheBorder)
+TEST_F(HangingWalls, WallsEndTheLengthBelowTheSurfaceInsideAndBeyondTheBorder)
 {
     for (const int32_t length : {0, 20000}) {
         MSupportSurface* s = Bottom(0, length);
@@ -88,7 +88,7 @@ TEST_F(SpecifiedLength, WallsEndTheLengthBelowTheSurfaceInsideAndBeyondTheBorder
     }
 }
 
-TEST_F(SpecifiedLength, TheLoweredSurfaceIsKeptUntilItsKeyChanges)
+TEST_F(HangingWalls, TheLoweredSurfaceIsKeptUntilItsKeyChanges)
 {
     MSupportSurface* s = Bottom(0, 20000);
     ObstacleSet set;
@@ -110,7 +110,7 @@ TEST_F(SpecifiedLength, TheLoweredSurfaceIsKeptUntilItsKeyChanges)
     s->CollectLoweredSurface(again);
     EXPECT_NE(s->cutCache->mesh.get(), first);
     const MStlBase* second = s->cutCache->mesh.get();
-    s->parameters.common.SpecifiedLength = 30000;
+    s->parameters.common.HangLength = 30000;
     s->CollectLoweredSurface(again);
     EXPECT_NE(s->cutCache->mesh.get(), second);
     // Moving the surface drops it.
@@ -120,7 +120,7 @@ TEST_F(SpecifiedLength, TheLoweredSurfaceIsKeptUntilItsKeyChanges)
 
 // Starting from half the bottom face, every change of the triangles under the surface
 // makes the band and the lowered surface follow them.
-TEST_F(SpecifiedLength, TheBandAndTheLoweredSurfaceFollowTheTriangles)
+TEST_F(HangingWalls, TheBandAndTheLoweredSurfaceFollowTheTriangles)
 {
     const std::vector<MStlTriangle*> all = DownFacing(*mesh);
     ASSERT_GE(all.size(), 2u);
@@ -189,19 +189,19 @@ TEST_F(SpecifiedLength, TheBandAndTheLoweredSurfaceFollowTheTriangles)
     EXPECT_NE(s->band->mesh.get(), band);
 }
 
-TEST_F(SpecifiedLength, LoweredTrianglesBelowZeroAreCutAway)
+TEST_F(HangingWalls, LoweredTrianglesBelowZeroAreCutAway)
 {
     // 6 mm below a face 5 mm up: the face would end 1 mm below zero.
     MSupportSurface* s = Bottom(0, 60000);
     s->RebuildLoweredSurface();
     const MStlBase& lowered = *s->cutCache->mesh;
     EXPECT_EQ(lowered.CountTriangles(), 0u);
-    s->parameters.common.SpecifiedLength = 50000;
+    s->parameters.common.HangLength = 50000;
     s->RebuildLoweredSurface();
     EXPECT_EQ(s->cutCache->mesh->CountTriangles(), s->triangles.size());
 }
 
-TEST_F(SpecifiedLength, FloorStretchesFollowTheBorderCrossings)
+TEST_F(HangingWalls, FloorStretchesFollowTheBorderCrossings)
 {
     MSupportSurface* s = Bottom(0, 20000);
     // Ends on the border at both sides: the floor spans it whole.
@@ -245,7 +245,7 @@ TEST_F(SpecifiedLength, FloorStretchesFollowTheBorderCrossings)
     EXPECT_FLOAT_EQ(PlaneBottom(*away, 0), 30000.0f);
 }
 
-TEST_F(SpecifiedLength, HungPlanesAndTheirSunkenAllowance)
+TEST_F(HangingWalls, HungPlanesAndTheirSunkenAllowance)
 {
     struct Case {
         int32_t sunken;
@@ -277,7 +277,7 @@ TEST_F(SpecifiedLength, HungPlanesAndTheirSunkenAllowance)
     }
 }
 
-TEST_F(SpecifiedLength, ARebuildHangsTheWallsOfLineSurfaces)
+TEST_F(HangingWalls, ARebuildHangsTheWallsOfLineSurfaces)
 {
     MSupportSurface* s = Bottom(1, 20000);
     s->parameters.line.CrossLineSunkenEnabled = true;
@@ -300,7 +300,7 @@ TEST_F(SpecifiedLength, ARebuildHangsTheWallsOfLineSurfaces)
     }
 }
 
-TEST_F(SpecifiedLength, BorderBandsOfReinforcedLines)
+TEST_F(HangingWalls, BorderBandsOfReinforcedLines)
 {
     struct Case {
         int32_t type;
