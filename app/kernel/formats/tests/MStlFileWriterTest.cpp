@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <regex>
 #include <memory>
 #include <string>
 
@@ -53,6 +55,48 @@ TEST(MStlFileWriter, MeshesAppendAndTheLastHolderWritesTheCount)
         EXPECT_EQ(bytes[84 + 50 * i + 49], 0);
     }
     EXPECT_FLOAT_EQ(largest, float(6000 / mm));
+}
+
+// Another program reads what the writer wrote: admesh finds both cubes closed, with their
+// normals and orientation as written and their volume.
+TEST(MStlFileWriter, AdmeshReadsTheFileAsTwoClosedSolids)
+{
+    if (std::FILE* probe = std::fopen("/usr/bin/admesh", "rb"); !probe)
+        GTEST_SKIP() << "admesh is not installed";
+    else
+        std::fclose(probe);
+    const double mm = StdBase::MInternalUnits::Get();
+    const int32_t edge = int32_t(10 * mm);
+    MStlBase first, second;
+    fixtures::AddCube(first, edge);
+    fixtures::AddCube(second, edge, 3 * edge);
+    TempFile f;
+    {
+        MStlFileWriter writer(f.wpath.c_str());
+        ASSERT_TRUE(writer.WriteMesh(&first));
+        ASSERT_TRUE(writer.WriteMesh(&second));
+        ASSERT_TRUE(writer.Finish());
+    }
+    std::string report;
+    if (std::FILE* pipe = ::popen(("admesh '" + f.path + "' 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            report += buffer;
+        EXPECT_EQ(::pclose(pipe), 0) << report;
+    }
+    auto number = [&](const char* label) {
+        std::smatch m;
+        const std::regex line(std::string(label) + R"( *: *([-0-9.]+))");
+        return std::regex_search(report, m, line) ? std::stod(m[1]) : -1.0;
+    };
+    EXPECT_EQ(number("Number of facets"), 24) << report;
+    EXPECT_EQ(number("Total disconnected facets"), 0) << report;
+    EXPECT_EQ(number("Number of parts"), 2) << report;
+    EXPECT_EQ(number("Degenerate facets"), 0) << report;
+    EXPECT_EQ(number("Facets reversed"), 0) << report;
+    EXPECT_EQ(number("Backwards edges"), 0) << report;
+    EXPECT_EQ(number("Normals fixed"), 0) << report;
+    EXPECT_NEAR(number("Volume"), 2000.0, 1e-3) << report;
 }
 
 TEST(MStlFileWriter, EmptyAndFailedFiles)
