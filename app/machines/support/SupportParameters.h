@@ -120,8 +120,8 @@ struct SupportCommonParameters {
     bool operator==(const SupportCommonParameters&) const = default;
 
     int32_t FilterShortSegments;
-    // Walls that end HangLength below their surface instead of on the platform (stored as
-    // "UseSpecifiedLength" and "SpecifiedLength").
+    // Walls that end HangLength below their surface instead of on the platform; the stored
+    // tags keep their older names.
     bool UseHangLength;
     int32_t HangLength;
 };
