@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/MUserUnit.h"
 #include "guicontrols/drawing/MColor.h"
 #include "model/scene/core/IPreferences.h"
 
@@ -9,7 +10,8 @@ namespace Measure {
 
 namespace {
 
-const wchar_t kChapter[] = L"Measurement/Tolerance";
+// The chapter the quality preference page edits.
+const wchar_t kChapter[] = L"Measurements";
 
 constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
 
@@ -25,12 +27,16 @@ ToleranceSettings ReadToleranceSettings()
 {
     using CorvanCore::GetPreference;
     ToleranceSettings s;
-    s.profileMode = GetPreference<int32_t>(kChapter, L"advanced_tolerance_profile_mode", 0);
-    s.relativeOn = GetPreference<bool>(kChapter, L"use_relative_tolerance", false);
-    s.relativePercent = GetPreference<float>(kChapter, L"relative_tolerance", 0.0f);
-    s.absoluteOn = GetPreference<bool>(kChapter, L"use_absolute_tolerance", false);
-    s.absoluteInch = GetPreference<double>(kChapter, L"absolute_tolerance_inch", 0.0);
-    s.absoluteOther = GetPreference<double>(kChapter, L"absolute_tolerance", 0.0);
+    s.profileMode = GetPreference<int32_t>(kChapter, L"tolerance_current_mode", 0);
+    s.relativeOn = GetPreference<bool>(kChapter, L"use_tolerance_relative", true);
+    s.relativePercent = GetPreference<float>(kChapter, L"tolerance_relative", 0.3f);
+    s.absoluteOn = GetPreference<bool>(kChapter, L"use_tolerance_absolute", true);
+    // The element keeps a millimetre and an inch value and answers the current unit's: the
+    // verdict is asked in that unit, so it serves as both.
+    const bool inch = MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH;
+    const double absolute = GetPreference<double>(kChapter, L"tolerance_absolute", inch ? 0.008 : 0.2);
+    s.absoluteInch = absolute;
+    s.absoluteOther = absolute;
     return s;
 }
 

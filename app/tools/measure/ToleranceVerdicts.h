@@ -9,7 +9,7 @@ struct MColor;
 
 namespace Measure {
 
-// The measurement chapter's tolerance settings.
+// The tolerance settings of the measurement chapter, as the quality page edits them.
 struct ToleranceSettings {
     int32_t profileMode = 0; // 1: advanced tolerance profiles decide
     bool relativeOn = false;

@@ -12,6 +12,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/modules/Module.h"
+#include "measure/AdvancedToleranceProfile.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "ui/guiframework/MCommandInfoManager.h"
@@ -251,6 +252,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     ViewFit::InstallViewHooks();
     // Resetting every preference goes through the windows that show them.
     PreferencesHooks().closeToolDialogs = [this] { DestroyToolWindows(); };
+    // The quality page accepts only a profile the measurements can judge by; the reader
+    // holds nothing of the frame.
+    PreferencesHooks().readToleranceProfile = [](const std::wstring& file) {
+        return !Measure::AdvancedToleranceProfile(file).IsEmpty();
+    };
     g_closeToolDialogsOwner = this;
     CustomizeLauncherHooks& customize = CustomizeHooks();
     customize.currentProfile = [this] { return GetProfile(); };

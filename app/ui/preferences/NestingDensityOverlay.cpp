@@ -4,20 +4,10 @@
 
 #include "platform/mfc/CString.h"
 #include "platform/win/gdi/GdiText.h"
-
-namespace {
-
-constexpr int kRowHeight = 22;
-constexpr int kPadding = 10;
-
-int TextWidth(HDC dc, const CString& text)
-{
-    SIZE size{0, 0};
-    GetTextExtentPoint32W(dc, text.GetString(), text.GetLength(), &size);
-    return size.cx;
-}
-
-} // namespace
+#include "model/operations/parts/PartStatistics.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/items/MachineLayer.h"
+#include "ui/preferences/OverlayTextRows.h"
 
 void PaintNestingDensity(HDC dc, const RECT& client, NestingDensityColumns& columns,
                          const std::optional<NestingDensities>& densities)
@@ -27,9 +17,11 @@ void PaintNestingDensity(HDC dc, const RECT& client, NestingDensityColumns& colu
     const int height = -((10 * GetDeviceCaps(dc, LOGPIXELSY) + 36) / 72);
     HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0,
                              0, 0, FF_DONTCARE, L"Tahoma");
-    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
-    const COLORREF oldColour = SetTextColor(dc, RGB(255, 255, 255));
-    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    OverlayRows::TextDrawingState saved;
+    saved.dc = dc;
+    saved.font = font ? SelectObject(dc, font) : nullptr;
+    saved.colour = SetTextColor(dc, RGB(255, 255, 255));
+    saved.backgroundMode = SetBkMode(dc, TRANSPARENT);
 
     CString labels[2];
     labels[0].LoadString(2152);
@@ -37,31 +29,40 @@ void PaintNestingDensity(HDC dc, const RECT& client, NestingDensityColumns& colu
     CString values[2];
     values[0].Format(L"%.2f%%", densities->first);
     values[1].Format(L"%.2f%%", densities->second);
+    constexpr int kPadding = OverlayRows::kRightMargin;
     if (columns.labelWidth == 0)
-        columns.labelWidth = std::max(TextWidth(dc, labels[0]), TextWidth(dc, labels[1])) + kPadding;
-    columns.valueWidth =
-        std::max(columns.valueWidth, std::max(TextWidth(dc, values[0]), TextWidth(dc, values[1])) + kPadding);
+        columns.labelWidth = OverlayRows::MaxTextWidth(dc, labels[0].GetString(), labels[1].GetString()) + kPadding;
+    columns.valueWidth = std::max(
+        columns.valueWidth, OverlayRows::MaxTextWidth(dc, values[0].GetString(), values[1].GetString()) + kPadding);
 
-    const int width = client.right - client.left;
+    // The rows are laid out from the client's corner, which need not be the context's.
     for (int n = 1; n <= 2; ++n) {
-        const int top = client.top + kRowHeight * n;
-        RECT label{client.left + width - columns.labelWidth - columns.valueWidth, top,
-                   client.left + width - columns.valueWidth, top + kRowHeight};
-        DrawTextW(dc, labels[n - 1].GetString(), -1, &label, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
-        RECT value{client.left + width - columns.valueWidth, top, client.left + width - kPadding, top + kRowHeight};
-        DrawTextW(dc, values[n - 1].GetString(), -1, &value, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
+        RECT label, value;
+        OverlayRows::LabelValueRowRects(columns.labelWidth, columns.valueWidth, client.right - client.left, n, label,
+                                        value);
+        OffsetRect(&label, client.left, client.top);
+        OffsetRect(&value, client.left, client.top);
+        OverlayRows::DrawLabelValueTexts(dc, label, labels[n - 1].GetString(), value, values[n - 1].GetString());
     }
 
-    SetBkMode(dc, oldMode);
-    SetTextColor(dc, oldColour);
-    if (oldFont)
-        SelectObject(dc, oldFont);
+    OverlayRows::RestoreTextDrawingState(saved);
     if (font)
         DeleteObject(font);
 }
 
+std::optional<NestingDensities> ActiveMachineNestingDensities()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    const MachineLayer::IMachine* machine =
+        MachineLayer::GetActiveMachine(application ? application->GetDatabase() : nullptr);
+    if (!machine)
+        return std::nullopt;
+    const Operations::PlatformFillFigures figures = Operations::ComputePlatformFillFigures(machine);
+    return NestingDensities{figures.fillPercent, figures.densityPercent};
+}
+
 std::function<std::optional<NestingDensities>()>& NestingDensitySource()
 {
-    static std::function<std::optional<NestingDensities>()> source;
+    static std::function<std::optional<NestingDensities>()> source = ActiveMachineNestingDensities;
     return source;
 }

@@ -13,8 +13,8 @@ struct NestingDensityColumns {
 };
 
 struct NestingDensities {
-    double first = 0;  // percent
-    double second = 0; // percent
+    double first = 0;  // percent of the build volume the parts fill
+    double second = 0; // percent of the platform up to the highest part that parts inside fill
 };
 
 // Row n (1 and 2) takes the pixels 22 n to 22 n + 22 below the client's top. Nothing is
@@ -22,6 +22,9 @@ struct NestingDensities {
 void PaintNestingDensity(HDC dc, const RECT& client, NestingDensityColumns& columns,
                          const std::optional<NestingDensities>& densities);
 
-// The densities of the active machine's platform, filled by the packing that computes them;
-// empty (or answering none) while there is no active machine.
+// The fill and the packing density of the active machine's platform; none without an
+// active machine.
+std::optional<NestingDensities> ActiveMachineNestingDensities();
+// Where the view takes the densities from: the active machine's unless a caller puts
+// another source in; empty (or answering none) draws nothing.
 std::function<std::optional<NestingDensities>()>& NestingDensitySource();

@@ -1,5 +1,6 @@
 #include "model/operations/parts/PartOperationServices.h"
 
+#include <algorithm>
 #include <set>
 
 #include "common/strings/LoadResourceText.h"
@@ -52,6 +53,13 @@ void BoxCentre(const IntegerBox& box, int32_t out[3])
 {
     for (int axis = 0; axis < 3; ++axis)
         out[axis] = BoxCentre(box, axis);
+}
+
+void ExtendLowerBounds(int32_t bounds[4], const int32_t point[3])
+{
+    bounds[0] = std::min(bounds[0], point[0]);
+    for (int axis = 0; axis < 3; ++axis)
+        bounds[axis + 1] = std::min(bounds[axis + 1], point[axis]);
 }
 
 IntegerBox GetExactPartBox(Part* part)

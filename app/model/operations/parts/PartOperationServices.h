@@ -99,6 +99,10 @@ void KeepOnePartPerMesh(std::vector<Part*>& parts);
 int32_t BoxCentre(const IntegerBox& box, int axis);
 // The same on all three axes.
 void BoxCentre(const IntegerBox& box, int32_t out[3]);
+// A machine definition's stored lower bounds, moved down to take in a point after its
+// origin changed: the leading value takes the point's x when that is smaller, the three
+// bounds after it the smaller of themselves and the point's x, y and z.
+void ExtendLowerBounds(int32_t bounds[4], const int32_t point[3]);
 // The part's exact box in scene coordinates.
 IntegerBox GetExactPartBox(Part* part);
 // The union of the parts' exact boxes.

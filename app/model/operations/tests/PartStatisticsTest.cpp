@@ -133,6 +133,15 @@ TEST_F(Scene, PlatformFillFromAllPartsDensityFromThoseInside)
     EXPECT_EQ(centre[0], 0);
     EXPECT_EQ(centre[1], 2147483647);
     EXPECT_EQ(centre[2], -2147483646);
+
+    // Lower bounds only ever move down, the leading one with the point's x.
+    int32_t bounds[4] = {5, 5, -7, 0};
+    const int32_t point[3] = {-3, 2, 9};
+    ExtendLowerBounds(bounds, point);
+    EXPECT_EQ(bounds[0], -3);
+    EXPECT_EQ(bounds[1], -3);
+    EXPECT_EQ(bounds[2], -7);
+    EXPECT_EQ(bounds[3], 0);
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "machines/MSAXMachine.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/modules/Module.h"
@@ -98,3 +102,23 @@ TEST_F(Overlay, TwoRowsAtTheRightEdgeBelowAFreeTopAndAValueColumnThatOnlyGrows)
 }
 
 } // namespace
+
+// By default the view shows the active machine's fill figures, and nothing without one.
+TEST(NestingDensitySource, TheActiveMachinesFiguresOrNone)
+{
+    EXPECT_FALSE(ActiveMachineNestingDensities().has_value()) << "no application";
+    CorvanCore::Application application;
+    EXPECT_FALSE(ActiveMachineNestingDensities().has_value()) << "no machine";
+    auto* machine = new MachineLayer::MachineRP();
+    MSAXMachine definition;
+    definition.GetPlatform().envelope.Dx = definition.GetPlatform().envelope.Dy = 1000000;
+    definition.GetPlatform().envelope.Dz = 1000000;
+    machine->SetMachineDefinition(definition);
+    MachineLayer::SetMachine(application.GetDatabase()->GetActiveDataSet(), machine);
+    const auto& source = NestingDensitySource();
+    ASSERT_TRUE(source);
+    const std::optional<NestingDensities> densities = source();
+    ASSERT_TRUE(densities.has_value());
+    EXPECT_EQ(densities->first, 0.0) << "an empty platform";
+    EXPECT_EQ(densities->second, 0.0);
+}

@@ -19,6 +19,8 @@ void LabelValueRowRects(int labelWidth, int valueWidth, int viewWidth, int row, 
 // The label single-line and vertically centred, the value the same and right-aligned.
 void DrawLabelValueRow(int labelWidth, const wchar_t* label, int valueWidth, HDC dc, int viewWidth, int row,
                        const wchar_t* value);
+// The same two texts into rectangles already placed.
+void DrawLabelValueTexts(HDC dc, RECT label, const wchar_t* labelText, RECT value, const wchar_t* valueText);
 
 // What the overlay changed on the device context, to be put back afterwards.
 struct TextDrawingState {

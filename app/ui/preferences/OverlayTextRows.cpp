@@ -1,4 +1,4 @@
-#include "ui/mouse/OverlayTextRows.h"
+#include "ui/preferences/OverlayTextRows.h"
 
 #include <algorithm>
 
@@ -34,8 +34,13 @@ void DrawLabelValueRow(int labelWidth, const wchar_t* label, int valueWidth, HDC
 {
     RECT labelRect, valueRect;
     LabelValueRowRects(labelWidth, valueWidth, viewWidth, row, labelRect, valueRect);
-    DrawTextW(dc, label ? label : L"", -1, &labelRect, DT_SINGLELINE | DT_VCENTER);
-    DrawTextW(dc, value ? value : L"", -1, &valueRect, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    DrawLabelValueTexts(dc, labelRect, label, valueRect, value);
+}
+
+void DrawLabelValueTexts(HDC dc, RECT label, const wchar_t* labelText, RECT value, const wchar_t* valueText)
+{
+    DrawTextW(dc, labelText ? labelText : L"", -1, &label, DT_SINGLELINE | DT_VCENTER);
+    DrawTextW(dc, valueText ? valueText : L"", -1, &value, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
 }
 
 void RestoreTextDrawingState(const TextDrawingState& saved)
