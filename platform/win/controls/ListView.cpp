@@ -571,6 +571,27 @@ bool ChangeState(HWND hwnd, ListViewData& d, int i, UINT state, UINT mask, POINT
     return true;
 }
 
+// Selects the owner-data items from to to (inclusive) as one change: the parent, which
+// holds the data, hears one LVN_ODSTATECHANGED instead of an LVN_ITEMCHANGED per item.
+void SelectOwnerDataRange(HWND hwnd, ListViewData& d, int from, int to)
+{
+    bool changed = false;
+    for (int k = from; k <= to; ++k)
+        if (const UINT old = StateOf(hwnd, d, k); !(old & LVIS_SELECTED)) {
+            StoreState(hwnd, d, k, old | LVIS_SELECTED);
+            changed = true;
+        }
+    if (!changed)
+        return;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    NMLVODSTATECHANGE nm{};
+    nm.iFrom = from;
+    nm.iTo = to;
+    nm.uNewState = LVIS_SELECTED;
+    nm.uOldState = 0;
+    NotifyParent(hwnd, nm.hdr, LVN_ODSTATECHANGED);
+}
+
 // Sets a state on item i (or every item for -1); exclusive states (focus, and selection in
 // single-selection views) leave the other items first, so their notifications come first.
 bool SetItemState(HWND hwnd, ListViewData& d, int i, UINT state, UINT mask, POINT at = POINT{-1, -1})
@@ -1591,8 +1612,11 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
             for (int k = 0; k < Count(hwnd, d); ++k)
                 if (k < from || k > to)
                     ChangeState(hwnd, d, k, 0, LVIS_SELECTED, pt);
-            for (int k = from; k <= to; ++k)
-                ChangeState(hwnd, d, k, LVIS_SELECTED, LVIS_SELECTED, pt);
+            if (OwnerData(hwnd))
+                SelectOwnerDataRange(hwnd, d, from, to);
+            else
+                for (int k = from; k <= to; ++k)
+                    ChangeState(hwnd, d, k, LVIS_SELECTED, LVIS_SELECTED, pt);
             SetItemState(hwnd, d, i, LVIS_FOCUSED, LVIS_FOCUSED, pt);
             d.selectionMark = mark;
         } else {
@@ -1618,8 +1642,11 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
         UINT flags = 0;
         int sub = 0;
         const int i = HitTest(hwnd, d, pt, flags, sub);
-        if (d.pressedItem != -2)
+        if (d.pressedItem != -2) {
             NotifyItemActivate(hwnd, NM_CLICK, i, sub, pt);
+            if (i >= 0 && i == d.pressedItem && (d.exStyle & LVS_EX_ONECLICKACTIVATE))
+                NotifyItemActivate(hwnd, LVN_ITEMACTIVATE, i, sub, pt);
+        }
         d.pressedItem = -2;
         return 0;
     }
