@@ -79,6 +79,7 @@ public:
     void UnifySelectedPart();
     void UpdateGoButton();
     void GoToRecommendedPage();
+    void RefreshCurrentPage();
 
     void ShowPage(int key);
     CDlgFixWizardPage* GetCurrentPage() const { return m_currentPage; }
@@ -108,6 +109,7 @@ protected:
     void OnShowAnalysis();
     void OnNextPart();
     void OnPartChosen();
+    void OnHelp();
     DECLARE_MESSAGE_MAP()
 
 private:
