@@ -7,6 +7,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "dyndialog/layout/GridLayout.h"
+#include "guicontrols/input/ComboBoxes.h"
 #include "guicontrols/resize/WindowPlacement.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
@@ -309,7 +310,15 @@ void CDlgFixWizard::ApplyLayout()
     if (!m_layout || !m_layoutReady)
         return;
     FitLayoutToClient(*this, *m_layout);
+    // The layout gives the chooser its field's height, which is also its list's.
+    SizePartDropDown();
     m_sizingGrip.NewParentSize();
+}
+
+void CDlgFixWizard::SizePartDropDown()
+{
+    if (m_partCombo.m_hWnd)
+        SetComboBoxDropDownHeight(m_partCombo.m_hWnd, m_partCombo.GetCount());
 }
 
 void CDlgFixWizard::OnSize(UINT type, int cx, int cy)
@@ -566,6 +575,7 @@ void CDlgFixWizard::RefillPartChooser()
         if (part == previous)
             previousItem = item;
     }
+    SizePartDropDown();
     m_nextPartButton.EnableWindow(parts.size() > 1 ? TRUE : FALSE);
     m_partCombo.SetCurSel(ChooserSelection(int(parts.size()), previousItem, previousIndex));
 }

@@ -116,6 +116,7 @@ private:
     void Close();
     void Layout();
     void ApplyLayout();
+    void SizePartDropDown();
     void SelectRowOfKey(int key);
     int KeyOfRow(int row) const;
     void OnListNotify(NMHDR* header, LRESULT* result);

@@ -61,6 +61,13 @@ TEST_F(FixWizardOnModel, TheChooserStepsThroughTheSelectedPartsAndTheAnalysisFin
     EXPECT_EQ(wizard->m_partCombo.GetCount(), 2);
     EXPECT_EQ(GetFixWizardPart(), bracket);
     EXPECT_NE(Title().Find(L"bracket"), -1);
+    // The list drops down with room for the parts, also after the window was laid out again.
+    wizard->MoveWindow(0, 0, 600, 600);
+    wizard->m_partCombo.ShowDropDown(TRUE);
+    RECT list{};
+    ::GetWindowRect(::FindWindowW(L"ComboLBox", nullptr), &list);
+    EXPECT_EQ(list.bottom - list.top, 2 * wizard->m_partCombo.GetItemHeight(0) + 2);
+    wizard->m_partCombo.ShowDropDown(FALSE);
 
     wizard->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgFixWizard::kNextPart, BN_CLICKED), 0);
     EXPECT_EQ(GetFixWizardPart(), lid);
