@@ -266,6 +266,14 @@ TEST_F(ControlsTest, OwnerDataRangesChangeAsOneAndOneClickActivates)
         g_heard.clear();
         press(1, 0);
         EXPECT_EQ(heardCode(LVN_ITEMACTIVATE), c.activations) << c.exStyle;
+        // One-click lists track the item under the pointer and show the hand over it.
+        SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(row.left + 30, row.top + 2 + 2 * (row.bottom - row.top)));
+        EXPECT_EQ(SendMessageW(list, LVM_GETHOTITEM, 0, 0), c.activations ? 3 : -1);
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+        SendMessageW(list, WM_SETCURSOR, WPARAM(list), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(hvn::win::CursorName(GetCursor()), c.activations ? L"IDC_HAND" : L"IDC_ARROW");
+        SendMessageW(list, WM_MOUSELEAVE, 0, 0);
+        EXPECT_EQ(SendMessageW(list, LVM_GETHOTITEM, 0, 0), -1);
         g_listChanges.clear();
         g_rangeChanges.clear();
         press(4, MK_SHIFT);
