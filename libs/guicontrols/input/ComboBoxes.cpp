@@ -19,8 +19,11 @@ void SetComboBoxDropDownHeight(HWND comboBox, int n)
     GetWindowRect(comboBox, &r);
     MapWindowPoints(nullptr, GetParent(comboBox), reinterpret_cast<LPPOINT>(&r), 2);
     MoveWindow(comboBox, r.left, r.top, r.right - r.left, (r.bottom - r.top) + item * (n + 1), TRUE);
-    ShowWindow(comboBox, SW_HIDE);
-    ShowWindow(comboBox, SW_SHOW);
+    // A hidden box takes the height when it is shown; showing it here would undo its hiding.
+    if (GetWindowLongW(comboBox, GWL_STYLE) & WS_VISIBLE) {
+        ShowWindow(comboBox, SW_HIDE);
+        ShowWindow(comboBox, SW_SHOW);
+    }
 }
 
 // ---------------------------------------------------------------- MCtrlComboBoxData

@@ -13,7 +13,8 @@
 #include "platform/mfc/AfxControls.h"
 
 // Sizes the drop-down list of a combo box for n items (at most 50): its present height plus
-// n + 1 item heights, at the same place and width; hidden and shown again to take effect.
+// n + 1 item heights, at the same place and width; a shown box is hidden and shown again to
+// take effect, a hidden one stays hidden.
 HVN_GUI_API void SetComboBoxDropDownHeight(HWND comboBox, int n);
 
 class HVN_GUI_API MCtrlComboBoxData {

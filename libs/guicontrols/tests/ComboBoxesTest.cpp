@@ -240,6 +240,9 @@ TEST_F(ComboTest, TheDropDownIsSizedForTheItemsGivenAndNoMoreThanFiftyOne)
         ::GetWindowRect(list, &r);
         EXPECT_EQ(r.bottom - r.top, (std::min(n, 50) + 1) * combo.GetItemHeight(0) + 2) << n;
         combo.ShowDropDown(FALSE);
+        combo.ShowWindow(SW_HIDE);
+        SetComboBoxDropDownHeight(combo.m_hWnd, n);
+        EXPECT_FALSE(combo.IsWindowVisible()) << "a hidden box stays hidden";
         combo.DestroyWindow();
     }
     SetComboBoxDropDownHeight(nullptr, 3); // nothing to size

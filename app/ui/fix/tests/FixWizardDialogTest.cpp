@@ -402,3 +402,18 @@ TEST_F(FixWizardDialog, ItShowsItsIconAndImagesAndRedrawsTheOverlaysOnRangeChang
     m_wizard.reset();
     DocumentHooks::InstallCommandHost(nullptr);
 }
+
+TEST_F(FixWizardDialog, OnTheProfilesPageThePartChooserStaysHiddenAlsoThroughALayout)
+{
+    m_preferences.GetDialogSettings()->fixWizard->curPage->SetValue(kPageProfiles);
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(CurrentKey(), kPageProfiles);
+    CWnd* next = m_wizard->GetDlgItem(CDlgFixWizard::kNextPart);
+    EXPECT_FALSE(m_wizard->m_partCombo.GetStyle() & WS_VISIBLE);
+    EXPECT_FALSE(next->GetStyle() & WS_VISIBLE);
+    m_wizard->MoveWindow(0, 0, 640, 600);
+    EXPECT_FALSE(m_wizard->m_partCombo.GetStyle() & WS_VISIBLE) << "the layout leaves it hidden";
+    m_wizard->ShowPage(kPageHoles);
+    EXPECT_TRUE(m_wizard->m_partCombo.GetStyle() & WS_VISIBLE);
+    EXPECT_TRUE(next->GetStyle() & WS_VISIBLE);
+}
