@@ -63,6 +63,7 @@ public:
     void ShowWizardWindow() override;
     CorvanCore::Part* GetChosenPart() const override;
     void RefreshPage(int key) override;
+    void ClearMarkingTask() override { m_markingTask = 0; }
 
     // What the pages reach through their wizard face.
     CorvanCore::Part* GetSelectedPart() const { return GetChosenPart(); }

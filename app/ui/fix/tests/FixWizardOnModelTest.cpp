@@ -75,6 +75,11 @@ TEST_F(FixWizardOnModel, TheChooserStepsThroughTheSelectedPartsAndTheAnalysisFin
     wizard->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgFixWizard::kNextPart, BN_CLICKED), 0);
     EXPECT_EQ(GetFixWizardPart(), bracket) << "wraps to the first";
 
+    // A page's marking task stays until the frame's fix tools change their mode.
+    wizard->SetFlag(6);
+    ClearFixWizardMarkingTask();
+    EXPECT_EQ(wizard->GetFlag(), 0);
+
     // A part that leaves the selection is no longer the chosen one.
     bracket->SetSelected(false);
     EXPECT_EQ(GetFixWizardPart(), nullptr);
