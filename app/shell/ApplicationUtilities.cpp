@@ -163,20 +163,6 @@ void OpenHelpDocument(const wchar_t* name)
     OpenFileWithShell(CString((folder + name).c_str()), 1463);
 }
 
-void SetComboBoxDropDownHeight(HWND comboBox, int n)
-{
-    if (!comboBox)
-        return;
-    n = std::min(n, 50);
-    const int item = int(SendMessageW(comboBox, CB_GETITEMHEIGHT, 0, 0));
-    RECT r {};
-    GetWindowRect(comboBox, &r);
-    MapWindowPoints(nullptr, GetParent(comboBox), reinterpret_cast<LPPOINT>(&r), 2);
-    MoveWindow(comboBox, r.left, r.top, r.right - r.left, (r.bottom - r.top) + item * (n + 1), TRUE);
-    ShowWindow(comboBox, SW_HIDE);
-    ShowWindow(comboBox, SW_SHOW);
-}
-
 bool EnumerateRegistrySubKeys(DWORD access, const std::function<bool(HKEY key, const std::wstring& name)>& visitor,
                               const std::wstring& path)
 {

@@ -49,10 +49,6 @@ void OpenFileWithShell(const CString& path, UINT nameId);
 // "<program folder>/help/" and the name, "Manual.pdf" (display name 1463) without one.
 void OpenHelpDocument(const wchar_t* name);
 
-// Sizes the drop-down list of a combo box for n items (at most 50): its present height plus
-// n + 1 item heights, at the same place and width; hidden and shown again to take effect.
-void SetComboBoxDropDownHeight(HWND comboBox, int n);
-
 // Visits the sub-keys of HKEY_LOCAL_MACHINE\<path> (opened with `access`), each opened with
 // the same rights and handed over with its name, while the visitor answers true. False
 // when a key cannot be opened, counted or read.

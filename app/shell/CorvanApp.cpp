@@ -49,6 +49,7 @@
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/ModuleModes.h"
+#include "ui/mainframe/ToolPageState.h"
 #include "ui/guiframework/MGuiManaged.h"
 #include "shell/external/PreviewRendererServer.h"
 #include "shell/startup/RecentAndPlatforms.h"
@@ -301,6 +302,7 @@ void CCorvanApp::StartFixSubsystem()
         [] { return int32_t(MProductDefinition::GetInstance().GetLanguageCode()); });
     // The printer maker's module counts as engaged once it runs a step.
     Corvan::Fix::SetFixWizardVendorModuleProvider([this] { return m_kyvern && m_kyvern->GetCurrentStep() != 0; });
+    ToolPages::GetToolPageAccess().clearWizardPendingTool = [] { Corvan::Fix::ClearFixWizardMarkingTask(); };
 }
 
 void CCorvanApp::StopFixSubsystem()
@@ -311,6 +313,7 @@ void CCorvanApp::StopFixSubsystem()
     Corvan::Fix::SetFixWizardCreator(nullptr);
     Corvan::Fix::SetFixWizardLanguageProvider(nullptr);
     Corvan::Fix::SetFixWizardVendorModuleProvider(nullptr);
+    ToolPages::GetToolPageAccess().clearWizardPendingTool = nullptr;
     DocumentRepair::RemoveRepairServices();
     m_fixProfile.reset();
     SetFixProfileProductCodeProvider(nullptr);

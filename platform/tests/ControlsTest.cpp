@@ -28,6 +28,7 @@ UINT g_blockCode = 0;
 std::vector<NMLISTVIEW> g_listChanges;
 std::vector<NMTREEVIEWW> g_treeChanges;
 std::vector<COMPAREITEMSTRUCT> g_compares;
+std::vector<NMLVODSTATECHANGE> g_rangeChanges;
 
 LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -40,6 +41,8 @@ LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         g_heard.push_back({message, static_cast<UINT>(nm->idFrom), static_cast<int>(nm->code)});
         if (nm->code == LVN_ITEMCHANGING || nm->code == LVN_ITEMCHANGED)
             g_listChanges.push_back(*reinterpret_cast<NMLISTVIEW*>(lParam));
+        if (nm->code == LVN_ODSTATECHANGED)
+            g_rangeChanges.push_back(*reinterpret_cast<NMLVODSTATECHANGE*>(lParam));
         if (nm->code == TVN_SELCHANGINGW || nm->code == TVN_SELCHANGEDW)
             g_treeChanges.push_back(*reinterpret_cast<NMTREEVIEWW*>(lParam));
         return nm->code == g_blockCode ? 1 : g_notifyAnswer;
@@ -80,6 +83,7 @@ protected:
         g_listChanges.clear();
         g_treeChanges.clear();
         g_compares.clear();
+        g_rangeChanges.clear();
         g_notifyAnswer = 0;
         g_blockCode = 0;
     }
@@ -229,6 +233,60 @@ TEST_F(ControlsTest, ListViewSelectionNotifiesEachItemOldFirstAndCanBeRefused)
     for (const Heard& h : g_heard)
         clicked = clicked || (h.message == WM_NOTIFY && h.code == static_cast<int>(NM_CLICK));
     EXPECT_TRUE(clicked);
+}
+
+TEST_F(ControlsTest, OwnerDataRangesChangeAsOneAndOneClickActivates)
+{
+    auto heardCode = [](UINT code) {
+        int n = 0;
+        for (const Heard& h : g_heard)
+            n += h.message == WM_NOTIFY && h.code == static_cast<int>(code) ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        DWORD exStyle;
+        int activations;
+    };
+    for (const Case c : {Case{0, 0}, Case{LVS_EX_ONECLICKACTIVATE, 1}}) {
+        HWND list = Child(WC_LISTVIEWW, LVS_REPORT | LVS_OWNERDATA, 21, RECT{0, 0, 300, 200});
+        LVCOLUMNW col{};
+        col.mask = LVCF_WIDTH;
+        col.cx = 200;
+        SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+        SendMessageW(list, LVM_SETITEMCOUNT, 6, 0);
+        SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, c.exStyle);
+        RECT row{};
+        auto press = [&](int item, WPARAM keys) {
+            row.left = LVIR_BOUNDS;
+            SendMessageW(list, LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(&row));
+            const LPARAM at = MAKELPARAM(row.left + 30, row.top + 2);
+            SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
+            SendMessageW(list, WM_LBUTTONUP, keys, at);
+        };
+        g_heard.clear();
+        press(1, 0);
+        EXPECT_EQ(heardCode(LVN_ITEMACTIVATE), c.activations) << c.exStyle;
+        // One-click lists track the item under the pointer and show the hand over it.
+        SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(row.left + 30, row.top + 2 + 2 * (row.bottom - row.top)));
+        EXPECT_EQ(SendMessageW(list, LVM_GETHOTITEM, 0, 0), c.activations ? 3 : -1);
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+        SendMessageW(list, WM_SETCURSOR, WPARAM(list), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(hvn::win::CursorName(GetCursor()), c.activations ? L"IDC_HAND" : L"IDC_ARROW");
+        SendMessageW(list, WM_MOUSELEAVE, 0, 0);
+        EXPECT_EQ(SendMessageW(list, LVM_GETHOTITEM, 0, 0), -1);
+        g_listChanges.clear();
+        g_rangeChanges.clear();
+        press(4, MK_SHIFT);
+        ASSERT_EQ(g_rangeChanges.size(), 1u) << c.exStyle;
+        EXPECT_EQ(g_rangeChanges[0].iFrom, 1);
+        EXPECT_EQ(g_rangeChanges[0].iTo, 4);
+        EXPECT_EQ(g_rangeChanges[0].uNewState, static_cast<UINT>(LVIS_SELECTED));
+        for (const NMLISTVIEW& change : g_listChanges)
+            EXPECT_EQ(change.uNewState & LVIS_SELECTED, change.uOldState & LVIS_SELECTED)
+                << "only the focus moves item by item";
+        EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 4);
+        DestroyWindow(list);
+    }
 }
 
 TEST_F(ControlsTest, TreeSelectionTellsHowItChanged)

@@ -2,10 +2,14 @@
 // the message font, standard icons, the application's registry tree and help requests.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/mfc/CWinApp.h"
+#include "platform/tests/ResourceModule.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/Errors.h"
 #include "platform/win/controls/CommCtrl.h"
@@ -119,6 +123,105 @@ TEST(StandardIcons, AreSharedSizedByTheMetricsAndGiveTheirBitmaps)
     EXPECT_EQ(LoadIconW(reinterpret_cast<HINSTANCE>(0x1234), IDI_QUESTION), nullptr);
     EXPECT_FALSE(GetIconInfo(reinterpret_cast<HICON>(0x5), &info));
     EXPECT_FALSE(GetIconInfo(question, nullptr));
+}
+
+namespace {
+
+void PutLittle(std::vector<uint8_t>& out, uint32_t value, int bytes)
+{
+    for (int k = 0; k < bytes; ++k)
+        out.push_back(uint8_t(value >> (8 * k)));
+}
+
+// A square 32-bit icon image in one colour, with its alpha or (alpha 0) its mask opaque.
+std::vector<uint8_t> IconImage(int n, uint32_t argb)
+{
+    std::vector<uint8_t> dib;
+    for (uint32_t v : {40u, uint32_t(n), uint32_t(2 * n)})
+        PutLittle(dib, v, 4);
+    PutLittle(dib, 1, 2);
+    PutLittle(dib, 32, 2);
+    for (int k = 0; k < 6; ++k)
+        PutLittle(dib, 0, 4);
+    for (int k = 0; k < n * n; ++k)
+        PutLittle(dib, argb, 4);
+    dib.resize(dib.size() + size_t((n + 31) / 32) * 4 * size_t(n), 0);
+    return dib;
+}
+
+// A group of images (width, resource id).
+std::vector<uint8_t> IconGroup(std::vector<std::pair<int, WORD>> images)
+{
+    std::vector<uint8_t> group;
+    PutLittle(group, 0, 2);
+    PutLittle(group, 1, 2);
+    PutLittle(group, uint32_t(images.size()), 2);
+    for (auto [width, id] : images) {
+        group.push_back(uint8_t(width));
+        group.push_back(uint8_t(width));
+        group.push_back(0);
+        group.push_back(0);
+        PutLittle(group, 1, 2);
+        PutLittle(group, 32, 2);
+        PutLittle(group, 0, 4);
+        PutLittle(group, id, 2);
+    }
+    return group;
+}
+
+} // namespace
+
+TEST(ModuleIcons, TakeTheImageOfTheSystemSizeAndAreShared)
+{
+    testsupport::ResourceModule module;
+    const HMODULE m = module.Handle();
+    const int size = GetSystemMetrics(SM_CXICON);
+    const std::vector<uint8_t> small = IconImage(16, 0xFF102030), large = IconImage(size, 0x00405060),
+                               group = IconGroup({{16, 10}, {size, 11}}), lone = IconGroup({{16, 10}}),
+                               broken = IconGroup({{16, 12}}), cut(large.begin(), large.begin() + 60);
+    hvn::win::RegisterResource(m, RT_ICON, MAKEINTRESOURCEW(10), small.data(), small.size());
+    hvn::win::RegisterResource(m, RT_ICON, MAKEINTRESOURCEW(11), large.data(), large.size());
+    hvn::win::RegisterResource(m, RT_ICON, MAKEINTRESOURCEW(12), cut.data(), cut.size());
+    hvn::win::RegisterResource(m, RT_GROUP_ICON, MAKEINTRESOURCEW(1), group.data(), group.size());
+    hvn::win::RegisterResource(m, RT_GROUP_ICON, MAKEINTRESOURCEW(2), lone.data(), lone.size());
+    hvn::win::RegisterResource(m, RT_GROUP_ICON, MAKEINTRESOURCEW(3), broken.data(), broken.size());
+
+    struct Case {
+        WORD id;
+        int width;
+        COLORREF colour; // of the top-left pixel
+    };
+    // The large image has no alpha: its mask (all opaque) gives the shape.
+    for (const Case& c : {Case{1, size, RGB(0x40, 0x50, 0x60)}, Case{2, 16, RGB(0x10, 0x20, 0x30)}}) {
+        HICON icon = LoadIconW(m, MAKEINTRESOURCEW(c.id));
+        ASSERT_NE(icon, nullptr) << c.id;
+        EXPECT_EQ(LoadIconW(m, MAKEINTRESOURCEW(c.id)), icon) << "shared";
+        EXPECT_TRUE(DestroyIcon(icon));
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info)) << "kept: it is shared";
+        BITMAP bitmap{};
+        ASSERT_NE(GetObjectW(info.hbmColor, sizeof bitmap, &bitmap), 0);
+        EXPECT_EQ(bitmap.bmWidth, c.width) << c.id;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ previous = SelectObject(dc, info.hbmColor);
+        EXPECT_EQ(GetPixel(dc, 0, 0), c.colour) << c.id;
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    for (const WORD missing : {3, 4})
+        EXPECT_EQ(LoadIconW(m, MAKEINTRESOURCEW(missing)), nullptr) << "a cut image or no group";
+
+    // A window keeps its small and big icon; the small one falls back to the big one.
+    HWND window = Popup();
+    HICON big = LoadIconW(m, MAKEINTRESOURCEW(1)), little = LoadIconW(m, MAKEINTRESOURCEW(2));
+    EXPECT_EQ(SendMessageW(window, WM_SETICON, 1, LPARAM(big)), 0);
+    EXPECT_EQ(HICON(SendMessageW(window, WM_GETICON, 2, 0)), big);
+    SendMessageW(window, WM_SETICON, 0, LPARAM(little));
+    EXPECT_EQ(HICON(SendMessageW(window, WM_GETICON, 0, 0)), little);
+    EXPECT_EQ(HICON(SendMessageW(window, WM_GETICON, 1, 0)), big);
+    DestroyWindow(window);
 }
 
 TEST(AppRegistry, TheTreeBelowTheApplicationKeyIsDeletedAndHelpIsRecorded)

@@ -7,6 +7,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "dyndialog/layout/GridLayout.h"
+#include "guicontrols/input/ComboBoxes.h"
 #include "guicontrols/resize/WindowPlacement.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
@@ -57,6 +58,7 @@ public:
     void UnifySelectedPart() override { m_wizard.UnifySelectedPart(); }
     void UpdateGoButton() override { m_wizard.UpdateGoButton(); }
     void GoToRecommendedPage() override { m_wizard.GoToRecommendedPage(); }
+    void RefreshCurrentPage() override { m_wizard.RefreshCurrentPage(); }
 
 private:
     CDlgFixWizard& m_wizard;
@@ -135,6 +137,7 @@ ON_BN_CLICKED(CDlgFixWizard::kCloseButton, Close)
 ON_COMMAND(CDlgFixWizard::kShowAnalysis, OnShowAnalysis)
 ON_COMMAND(CDlgFixWizard::kGoToRecommended, GoToRecommendedPage)
 ON_BN_CLICKED(CDlgFixWizard::kNextPart, OnNextPart)
+ON_BN_CLICKED(CDlgFixWizard::kHelpButton, OnHelp)
 ON_CBN_SELENDOK(CDlgFixWizard::kPartCombo, OnPartChosen)
 END_MESSAGE_MAP()
 
@@ -214,7 +217,7 @@ BOOL CDlgFixWizard::OnInitDialog()
         m_initFailed = true;
         return TRUE;
     }
-    m_pageList.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+    m_pageList.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE);
     m_pageList.InsertColumn(0, L"", LVCFMT_LEFT, 112);
     if (m_pageList.m_images.Create(20, 20, ILC_COLOR24 | ILC_MASK, 0, 1)) {
         CBitmap strip;
@@ -307,7 +310,15 @@ void CDlgFixWizard::ApplyLayout()
     if (!m_layout || !m_layoutReady)
         return;
     FitLayoutToClient(*this, *m_layout);
+    // The layout gives the chooser its field's height, which is also its list's.
+    SizePartDropDown();
     m_sizingGrip.NewParentSize();
+}
+
+void CDlgFixWizard::SizePartDropDown()
+{
+    if (m_partCombo.m_hWnd)
+        SetComboBoxDropDownHeight(m_partCombo.m_hWnd, m_partCombo.GetCount());
 }
 
 void CDlgFixWizard::OnSize(UINT type, int cx, int cy)
@@ -384,6 +395,10 @@ void CDlgFixWizard::OnListNotify(NMHDR* header, LRESULT* result)
             info->item.iImage = key;
         return;
     }
+    if (header->code == LVN_ODSTATECHANGED) {
+        DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
+        return;
+    }
     if (header->code != LVN_ITEMCHANGED)
         return;
     const NMLISTVIEW* change = reinterpret_cast<NMLISTVIEW*>(header);
@@ -392,15 +407,20 @@ void CDlgFixWizard::OnListNotify(NMHDR* header, LRESULT* result)
         if (key >= 0 && !IsSeparatorPageKey(key)) {
             if (!m_currentPage || m_currentPage->GetKey() != key)
                 ShowPage(key);
-            if (m_currentPage) {
-                m_currentPage->Refresh();
-                if (m_currentPage->GetKey() != kPageAnalysis)
-                    m_recommendedPage = kPageAnalysis;
-            }
-            RebuildTitle();
+            RefreshCurrentPage();
         }
     }
     DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
+}
+
+void CDlgFixWizard::RefreshCurrentPage()
+{
+    if (m_currentPage) {
+        m_currentPage->Refresh();
+        if (m_currentPage->GetKey() != kPageAnalysis)
+            m_recommendedPage = kPageAnalysis;
+    }
+    RebuildTitle();
 }
 
 CDlgFixWizardPage* CDlgFixWizard::GetPage(int key) const
@@ -501,6 +521,13 @@ void CDlgFixWizard::OnGo()
     UpdateGoButton();
 }
 
+void CDlgFixWizard::OnHelp()
+{
+    // The help of the page in view: each page knows its own topic.
+    if (m_currentPage && m_currentPage->GetWindow()->m_hWnd)
+        m_currentPage->GetWindow()->SendMessage(WM_COMMANDHELP, 0, 0);
+}
+
 void CDlgFixWizard::OnShowAnalysis()
 {
     SelectRowOfKey(kPageAnalysis);
@@ -548,6 +575,7 @@ void CDlgFixWizard::RefillPartChooser()
         if (part == previous)
             previousItem = item;
     }
+    SizePartDropDown();
     m_nextPartButton.EnableWindow(parts.size() > 1 ? TRUE : FALSE);
     m_partCombo.SetCurSel(ChooserSelection(int(parts.size()), previousItem, previousIndex));
 }

@@ -63,6 +63,7 @@ public:
     void ShowWizardWindow() override;
     CorvanCore::Part* GetChosenPart() const override;
     void RefreshPage(int key) override;
+    void ClearMarkingTask() override { m_markingTask = 0; }
 
     // What the pages reach through their wizard face.
     CorvanCore::Part* GetSelectedPart() const { return GetChosenPart(); }
@@ -79,6 +80,7 @@ public:
     void UnifySelectedPart();
     void UpdateGoButton();
     void GoToRecommendedPage();
+    void RefreshCurrentPage();
 
     void ShowPage(int key);
     CDlgFixWizardPage* GetCurrentPage() const { return m_currentPage; }
@@ -108,12 +110,14 @@ protected:
     void OnShowAnalysis();
     void OnNextPart();
     void OnPartChosen();
+    void OnHelp();
     DECLARE_MESSAGE_MAP()
 
 private:
     void Close();
     void Layout();
     void ApplyLayout();
+    void SizePartDropDown();
     void SelectRowOfKey(int key);
     int KeyOfRow(int row) const;
     void OnListNotify(NMHDR* header, LRESULT* result);

@@ -65,6 +65,9 @@ public:
     virtual void UpdateGoButton() = 0;
     // Closes the wizard when nothing is left to repair, else shows the recommended page.
     virtual void GoToRecommendedPage() = 0;
+    // The current page recomputes its results and the title follows; a page other than the
+    // Analysis one withdraws the recommendation.
+    virtual void RefreshCurrentPage() = 0;
 };
 
 // A page as the wizard sees it.

@@ -222,6 +222,8 @@ CDlgFixWizardPageImpl::~CDlgFixWizardPageImpl()
 
 bool CDlgFixWizardPageImpl::CreatePage(CWnd* parent)
 {
+    // The page's help topic is its template's, as for a dialog made from its id.
+    m_nIDHelp = GetTemplateId();
     if (!Create(GetTemplateId(), parent))
         return false;
     if (!m_initialised) {

@@ -335,6 +335,8 @@ void CDlgFixWizardPageAnalysisImpl::Update()
             m_rows[row]->ShowBold();
     }
     Refresh();
+    if (m_wizard)
+        m_wizard->RefreshCurrentPage();
     UpdateIndicators();
     Refresh();
     if (m_description)

@@ -54,6 +54,12 @@ CorvanCore::Part* GetFixWizardPart()
     return chosen && std::find(parts.begin(), parts.end(), chosen) != parts.end() ? chosen : nullptr;
 }
 
+void ClearFixWizardMarkingTask()
+{
+    if (IFixWizardWindow* wizard = GetFixWizard())
+        wizard->ClearMarkingTask();
+}
+
 void DestroyFixWizard()
 {
     // The record is empty before the wizard's destructor runs, so nothing it calls on the

@@ -28,6 +28,8 @@ public:
     virtual CorvanCore::Part* GetChosenPart() const = 0;
     // Reloads the page with the key from the model (nothing by default).
     virtual void RefreshPage(int /*key*/) {}
+    // Forgets the marking task a page chose for the marking-tool starter (nothing by default).
+    virtual void ClearMarkingTask() {}
 };
 
 // Makes the wizard object (no window yet). Without a creator no wizard opens.
@@ -41,6 +43,9 @@ bool IsFixWizardRunning();
 // The running wizard's chosen part while it is among the parts a fix takes
 // (GetSelectedPartsForFix); null otherwise.
 CorvanCore::Part* GetFixWizardPart();
+// The recorded wizard forgets the marking task a page chose; the frame asks for it when the
+// fix tools' mouse mode changes.
+void ClearFixWizardMarkingTask();
 // The wizard's last act once its window is gone, and the program's at shut-down: the
 // record forgets the wizard and deletes it.
 void DestroyFixWizard();

@@ -9,6 +9,23 @@
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
 
+void SetComboBoxDropDownHeight(HWND comboBox, int n)
+{
+    if (!comboBox)
+        return;
+    n = std::min(n, 50);
+    const int item = int(SendMessageW(comboBox, CB_GETITEMHEIGHT, 0, 0));
+    RECT r{};
+    GetWindowRect(comboBox, &r);
+    MapWindowPoints(nullptr, GetParent(comboBox), reinterpret_cast<LPPOINT>(&r), 2);
+    MoveWindow(comboBox, r.left, r.top, r.right - r.left, (r.bottom - r.top) + item * (n + 1), TRUE);
+    // A hidden box takes the height when it is shown; showing it here would undo its hiding.
+    if (GetWindowLongW(comboBox, GWL_STYLE) & WS_VISIBLE) {
+        ShowWindow(comboBox, SW_HIDE);
+        ShowWindow(comboBox, SW_SHOW);
+    }
+}
+
 // ---------------------------------------------------------------- MCtrlComboBoxData
 
 MCtrlComboBoxData& MCtrlComboBoxData::operator=(const MCtrlComboBoxData& other)

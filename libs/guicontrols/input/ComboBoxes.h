@@ -12,6 +12,11 @@
 #include "guicontrols/GuiControlsExport.h"
 #include "platform/mfc/AfxControls.h"
 
+// Sizes the drop-down list of a combo box for n items (at most 50): its present height plus
+// n + 1 item heights, at the same place and width; a shown box is hidden and shown again to
+// take effect, a hidden one stays hidden.
+HVN_GUI_API void SetComboBoxDropDownHeight(HWND comboBox, int n);
+
 class HVN_GUI_API MCtrlComboBoxData {
 public:
     static constexpr uint32_t kUseBackground = 0x2, kEdited = 0x4;

@@ -2,6 +2,7 @@
 // drop-down list over a report cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -217,4 +218,32 @@ TEST_F(ComboTest, TheListOverAReportCellReportsItsChoice)
         EXPECT_EQ(report.GET_CELL(0, 1)->GetText(), MString(c.stored));
     }
     report.DestroyWindow();
+}
+
+TEST_F(ComboTest, TheDropDownIsSizedForTheItemsGivenAndNoMoreThanFiftyOne)
+{
+    for (const int n : {3, 80}) {
+        CComboBox combo;
+        ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 10, 210, 34), &m_parent, 51));
+        for (int k = 0; k < 60; ++k)
+            combo.AddString(std::to_wstring(k).c_str());
+        CRect field;
+        combo.GetWindowRect(&field);
+        SetComboBoxDropDownHeight(combo.m_hWnd, n);
+        CRect after;
+        combo.GetWindowRect(&after);
+        EXPECT_EQ(after, field) << "the field stays where it was";
+        combo.ShowDropDown(TRUE);
+        const HWND list = ::FindWindowW(L"ComboLBox", nullptr);
+        ASSERT_NE(list, nullptr);
+        RECT r{};
+        ::GetWindowRect(list, &r);
+        EXPECT_EQ(r.bottom - r.top, (std::min(n, 50) + 1) * combo.GetItemHeight(0) + 2) << n;
+        combo.ShowDropDown(FALSE);
+        combo.ShowWindow(SW_HIDE);
+        SetComboBoxDropDownHeight(combo.m_hWnd, n);
+        EXPECT_FALSE(combo.IsWindowVisible()) << "a hidden box stays hidden";
+        combo.DestroyWindow();
+    }
+    SetComboBoxDropDownHeight(nullptr, 3); // nothing to size
 }

@@ -71,6 +71,7 @@ using DLLGETVERSIONPROC = HRESULT (*)(DLLVERSIONINFO*);
 #define LVN_BEGINDRAG (LVN_FIRST - 9)
 #define LVN_ODCACHEHINT (LVN_FIRST - 13)
 #define LVN_ITEMACTIVATE (LVN_FIRST - 14)
+#define LVN_ODSTATECHANGED (LVN_FIRST - 15)
 #define LVN_HOTTRACK (LVN_FIRST - 21)
 #define LVN_KEYDOWN (LVN_FIRST - 55)
 #define LVN_BEGINLABELEDITW (LVN_FIRST - 75)
@@ -212,6 +213,7 @@ struct IMAGEINFO {
 #define LVS_EX_TRACKSELECT 0x00000008
 #define LVS_EX_HEADERDRAGDROP 0x00000010
 #define LVS_EX_FULLROWSELECT 0x00000020
+#define LVS_EX_ONECLICKACTIVATE 0x00000040
 #define LVS_EX_INFOTIP 0x00000400
 #define LVS_EX_LABELTIP 0x00004000
 #define LVS_EX_DOUBLEBUFFER 0x00010000
@@ -384,6 +386,14 @@ struct NMITEMACTIVATE {
 struct NMLVDISPINFOW {
     NMHDR hdr;
     LVITEMW item;
+};
+// An owner-data view's items iFrom to iTo changed their state together.
+struct NMLVODSTATECHANGE {
+    NMHDR hdr;
+    int iFrom;
+    int iTo;
+    UINT uNewState;
+    UINT uOldState;
 };
 struct NMLVKEYDOWN {
     NMHDR hdr;

@@ -37,6 +37,7 @@ struct Store {
     std::map<HIMAGELIST, std::unique_ptr<ImageList>> lists;
     std::map<HICON, Icon> icons;
     std::map<WORD, HICON> standard;
+    std::map<std::vector<uint8_t>, HICON> loaded; // icons of modules, by their image's bytes
     uintptr_t next = 0x7000;
 };
 
@@ -137,6 +138,92 @@ HICON NewIcon(Icon icon)
     State().next += 0x10;
     State().icons[h] = std::move(icon);
     return h;
+}
+
+uint32_t ReadLittle(const uint8_t* p, int bytes)
+{
+    uint32_t v = 0;
+    for (int k = bytes - 1; k >= 0; --k)
+        v = (v << 8) | p[k];
+    return v;
+}
+
+const uint8_t* ResourceBytes(HINSTANCE instance, LPCWSTR name, LPCWSTR type, DWORD& size)
+{
+    HRSRC found = FindResourceW(instance, name, type);
+    if (!found)
+        return nullptr;
+    size = SizeofResource(instance, found);
+    return static_cast<const uint8_t*>(LockResource(LoadResource(instance, found)));
+}
+
+// An icon of the module: of its group's images the one as wide as the system's icons, else
+// the widest. Images are 32-bit DIBs (colour rows bottom up, then the mask, the height counted
+// twice); their alpha gives the shape, or the mask when the alpha is empty. Loaded icons are
+// shared as the standard ones are.
+HICON LoadModuleIcon(HINSTANCE instance, LPCWSTR name)
+{
+    DWORD size = 0;
+    const uint8_t* group = ResourceBytes(instance, name, RT_GROUP_ICON, size);
+    if (!group) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    const uint32_t count = size >= 6 && ReadLittle(group + 2, 2) == 1 ? ReadLittle(group + 4, 2) : 0;
+    const int wanted = GetSystemMetrics(SM_CXICON);
+    int bestWidth = -1;
+    WORD bestId = 0;
+    for (uint32_t k = 0; k < count && 6 + 14 * (k + 1) <= size; ++k) {
+        const uint8_t* entry = group + 6 + 14 * k;
+        const int width = entry[0] ? entry[0] : 256;
+        if (bestWidth != wanted && (width == wanted || width > bestWidth)) {
+            bestWidth = width;
+            bestId = static_cast<WORD>(ReadLittle(entry + 12, 2));
+        }
+    }
+    const uint8_t* dib = bestId ? ResourceBytes(instance, MAKEINTRESOURCEW(bestId), RT_ICON, size) : nullptr;
+    const uint32_t header = dib && size >= 40 ? ReadLittle(dib, 4) : 0;
+    const int cx = header ? static_cast<int>(ReadLittle(dib + 4, 4)) : 0;
+    const int cy = header ? static_cast<int>(ReadLittle(dib + 8, 4)) / 2 : 0;
+    const size_t colour = size_t(cx > 0 ? cx : 0) * size_t(cy > 0 ? cy : 0) * 4;
+    const size_t maskRow = size_t((cx + 31) / 32) * 4;
+    if (header < 40 || cx <= 0 || cy <= 0 || cx > 256 || cy > 256 || ReadLittle(dib + 14, 2) != 32 ||
+        ReadLittle(dib + 16, 4) != BI_RGB || size < header + colour + maskRow * size_t(cy)) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return nullptr;
+    }
+    // Keyed by the bytes, not the module: a module's handle may come back for another one.
+    std::vector<uint8_t> key(dib, dib + header + colour + maskRow * size_t(cy));
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        auto it = State().loaded.find(key);
+        if (it != State().loaded.end())
+            return it->second;
+    }
+    Icon icon;
+    icon.cx = cx;
+    icon.cy = cy;
+    icon.shared = true;
+    icon.pixels.assign(size_t(cx) * size_t(cy), 0);
+    const uint8_t* rows = dib + header;
+    const uint8_t* mask = rows + colour;
+    bool anyAlpha = false;
+    for (size_t k = 0; k < colour; k += 4)
+        anyAlpha = anyAlpha || rows[k + 3] != 0;
+    for (int y = 0; y < cy; ++y)
+        for (int x = 0; x < cx; ++x) {
+            const size_t from = size_t(cy - 1 - y);
+            uint32_t p = ReadLittle(rows + (from * size_t(cx) + size_t(x)) * 4, 4);
+            if (!anyAlpha)
+                p = (mask[from * maskRow + size_t(x / 8)] & (0x80 >> (x % 8))) ? 0 : (p | 0xFF000000u);
+            icon.pixels[size_t(y) * size_t(cx) + size_t(x)] = p;
+        }
+    HICON made = NewIcon(std::move(icon));
+    std::lock_guard<std::mutex> guard(State().lock);
+    auto [it, added] = State().loaded.emplace(std::move(key), made);
+    if (!added)
+        State().icons.erase(made);
+    return it->second;
 }
 
 } // namespace
@@ -387,6 +474,8 @@ BOOL DestroyIcon(HICON icon)
 
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name)
 {
+    if (instance && name)
+        return LoadModuleIcon(instance, name);
     const WORD id = IS_INTRESOURCE(name) ? static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name)) : 0;
     if (instance || id < 32512 || id > 32518) {
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);

@@ -571,6 +571,27 @@ bool ChangeState(HWND hwnd, ListViewData& d, int i, UINT state, UINT mask, POINT
     return true;
 }
 
+// Selects the owner-data items from to to (inclusive) as one change: the parent, which
+// holds the data, hears one LVN_ODSTATECHANGED instead of an LVN_ITEMCHANGED per item.
+void SelectOwnerDataRange(HWND hwnd, ListViewData& d, int from, int to)
+{
+    bool changed = false;
+    for (int k = from; k <= to; ++k)
+        if (const UINT old = StateOf(hwnd, d, k); !(old & LVIS_SELECTED)) {
+            StoreState(hwnd, d, k, old | LVIS_SELECTED);
+            changed = true;
+        }
+    if (!changed)
+        return;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    NMLVODSTATECHANGE nm{};
+    nm.iFrom = from;
+    nm.iTo = to;
+    nm.uNewState = LVIS_SELECTED;
+    nm.uOldState = 0;
+    NotifyParent(hwnd, nm.hdr, LVN_ODSTATECHANGED);
+}
+
 // Sets a state on item i (or every item for -1); exclusive states (focus, and selection in
 // single-selection views) leave the other items first, so their notifications come first.
 bool SetItemState(HWND hwnd, ListViewData& d, int i, UINT state, UINT mask, POINT at = POINT{-1, -1})
@@ -1000,7 +1021,10 @@ void DrawItems(HWND hwnd, ListViewData& d, HDC dc, LRESULT pre, const RECT& area
         if (!(itemResult & CDRF_SKIPDEFAULT)) {
             const bool selected = (state & LVIS_SELECTED) && (focused || (style & LVS_SHOWSELALWAYS));
             const COLORREF band = focused ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNFACE);
-            const COLORREF ownInk = item.clrText == CLR_NONE || item.clrText == CLR_DEFAULT ? ink : item.clrText;
+            const bool hot = i == d.hot && (d.exStyle & LVS_EX_ONECLICKACTIVATE);
+            const COLORREF ownInk = hot ? GetSysColor(COLOR_HOTLIGHT)
+                                    : item.clrText == CLR_NONE || item.clrText == CLR_DEFAULT ? ink
+                                                                                              : item.clrText;
             if (!selected && item.clrTextBk != CLR_NONE && item.clrTextBk != CLR_DEFAULT && item.clrTextBk != d.textBk)
                 FillSolid(dc, r, item.clrTextBk);
             if (selected) {
@@ -1554,10 +1578,35 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
     case WM_MOUSEWHEEL:
         ScrollListViewTo(hwnd, d, d.top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
         return 0;
-    case WM_MOUSEMOVE:
-        d.bar.Drag(ListBarArea(hwnd, d), ListViewScroll(hwnd, d), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)},
-                   [&](int top) { ScrollListViewTo(hwnd, d, top); });
+    case WM_MOUSEMOVE: {
+        const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        d.bar.Drag(ListBarArea(hwnd, d), ListViewScroll(hwnd, d), pt, [&](int top) { ScrollListViewTo(hwnd, d, top); });
+        // One-click lists track the item under the pointer: it is drawn hot and shows the hand.
+        if (d.exStyle & LVS_EX_ONECLICKACTIVATE) {
+            UINT flags = 0;
+            int sub = 0;
+            const int i = HitTest(hwnd, d, pt, flags, sub);
+            if (i != d.hot) {
+                d.hot = i;
+                InvalidateRect(hwnd, nullptr, FALSE);
+                TRACKMOUSEEVENT leave{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
+                TrackMouseEvent(&leave);
+            }
+        }
         return 0;
+    }
+    case WM_MOUSELEAVE:
+        if ((d.exStyle & LVS_EX_ONECLICKACTIVATE) && d.hot >= 0) {
+            d.hot = -1;
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        return 0;
+    case WM_SETCURSOR:
+        if ((d.exStyle & LVS_EX_ONECLICKACTIVATE) && d.hot >= 0 && LOWORD(lParam) == HTCLIENT) {
+            SetCursor(LoadCursorW(nullptr, IDC_HAND));
+            return TRUE;
+        }
+        break;
     case WM_CAPTURECHANGED:
         d.bar.grab = -1;
         return 0;
@@ -1591,8 +1640,11 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
             for (int k = 0; k < Count(hwnd, d); ++k)
                 if (k < from || k > to)
                     ChangeState(hwnd, d, k, 0, LVIS_SELECTED, pt);
-            for (int k = from; k <= to; ++k)
-                ChangeState(hwnd, d, k, LVIS_SELECTED, LVIS_SELECTED, pt);
+            if (OwnerData(hwnd))
+                SelectOwnerDataRange(hwnd, d, from, to);
+            else
+                for (int k = from; k <= to; ++k)
+                    ChangeState(hwnd, d, k, LVIS_SELECTED, LVIS_SELECTED, pt);
             SetItemState(hwnd, d, i, LVIS_FOCUSED, LVIS_FOCUSED, pt);
             d.selectionMark = mark;
         } else {
@@ -1618,8 +1670,11 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
         UINT flags = 0;
         int sub = 0;
         const int i = HitTest(hwnd, d, pt, flags, sub);
-        if (d.pressedItem != -2)
+        if (d.pressedItem != -2) {
             NotifyItemActivate(hwnd, NM_CLICK, i, sub, pt);
+            if (i >= 0 && i == d.pressedItem && (d.exStyle & LVS_EX_ONECLICKACTIVATE))
+                NotifyItemActivate(hwnd, LVN_ITEMACTIVATE, i, sub, pt);
+        }
         d.pressedItem = -2;
         return 0;
     }

@@ -1751,6 +1751,8 @@ HWND GetDlgItem(HWND parent, int id)
 
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // WM_SETICON and WM_GETICON, which the controls' header names.
+    constexpr UINT kSetIcon = 0x0080, kGetIcon = 0x007F;
     switch (message) {
     case WM_NCCREATE:
         return TRUE;
@@ -1773,6 +1775,22 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NCACTIVATE:
         return TRUE;
+    case kSetIcon:
+    case kGetIcon: {
+        WindowSystem& sys = System();
+        std::lock_guard<std::mutex> lock(sys.mutex);
+        auto window = FindLocked(sys, hwnd);
+        if (!window)
+            return 0;
+        // ICON_SMALL2 asks for the small icon, else the big one.
+        const size_t kind = wParam == 1 ? 1 : 0;
+        HICON previous = window->icons[kind];
+        if (message == kSetIcon && wParam <= 1)
+            window->icons[kind] = reinterpret_cast<HICON>(lParam);
+        else if (message == kGetIcon && wParam == 2 && !previous)
+            previous = window->icons[1];
+        return reinterpret_cast<LRESULT>(previous);
+    }
     case WM_SETTEXT: {
         WindowSystem& sys = System();
         std::lock_guard<std::mutex> lock(sys.mutex);

@@ -119,6 +119,7 @@ struct Window {
     LONG_PTR id = 0;
     LONG_PTR userData = 0;
     DWORD contextHelpId = 0;
+    HICON icons[2] = {nullptr, nullptr}; // WM_SETICON's small (0) and big (1) icon
     std::vector<uint8_t> extra;
     RECT rect{0, 0, 0, 0};   // window rectangle: parent client coordinates, or screen
     RECT client{0, 0, 0, 0}; // client rectangle in the same coordinates

@@ -82,6 +82,7 @@ TEST_F(AnalysisPage, ARunMeasuresTheCheckedRowsInOrderAndKeepsTheBoxes)
     EXPECT_TRUE(m_page->Row(kRowShells)->IsBold());
     EXPECT_EQ(m_page->Row(kRowShells)->GetValue(), 1);
     EXPECT_EQ(m_page->Row(kRowShells)->m_stateIcon.GetImage(), 2) << "one shell is good";
+    EXPECT_EQ(m_wizard->currentPageRefreshes, 1) << "the wizard's page and title follow the run";
 
     const FixProfileAnalysis& kept = m_profile.GetProfile().analysis;
     EXPECT_TRUE(kept.normals && kept.badEdges && kept.nearBadEdges && kept.shells && kept.doubleSurfaces &&
@@ -97,6 +98,7 @@ TEST_F(AnalysisPage, ARunMeasuresTheCheckedRowsInOrderAndKeepsTheBoxes)
     m_counts->prepared = false;
     m_page->Update();
     EXPECT_TRUE(m_counts->order.empty()) << "the mesh was not made ready";
+    EXPECT_EQ(m_wizard->currentPageRefreshes, 1);
 }
 
 TEST_F(AnalysisPage, TheCountsProposeTheNextStepToTheWizard)

@@ -7,10 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "document/DocumentHooks.h"
 #include "guicontrols/resize/WindowPlacement.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/gdi/RasterDC.h"
+#include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Sizing.h"
 #include "ui/fix/FixWizardDialog.h"
@@ -22,6 +24,23 @@ using namespace Corvan::Fix;
 using namespace fixwizardtest;
 
 namespace {
+
+// Counts the redraws of the view overlays.
+class OverlayHost : public DocumentHooks::ICommandHost {
+public:
+    int32_t GetApplicationMode() const override { return 0; }
+    HWND__* GetToolSheetWindow() const override { return nullptr; }
+    bool IsToolWindowVisible(DocumentHooks::ToolWindow) const override { return false; }
+    void ShowToolWindow(DocumentHooks::ToolWindow, const DocumentHooks::ToolWindowSettings&) override {}
+    bool UndoAlignmentStep() override { return false; }
+    void AfterUndoRedo(bool, int32_t) override {}
+    bool CanUseClipboard(DocumentHooks::ClipboardAction) const override { return false; }
+    void UseClipboard(DocumentHooks::ClipboardAction) override {}
+    void RunAdvancedTranslate() override {}
+    void RedrawAllViews() override {}
+    void RefreshAllViewOverlays() override { ++overlayRedraws; }
+    int overlayRedraws = 0;
+};
 
 // What the pages were asked, by key.
 struct PageCalls {
@@ -312,4 +331,89 @@ TEST_F(FixWizardDialog, SeparatorRowsAreCrossedByAGreyLine)
     SelectObject(dc, previous);
     DeleteDC(dc);
     DeleteObject(picture);
+}
+
+TEST_F(FixWizardDialog, RefreshingTheCurrentPageWithdrawsARecommendationMadeOffTheAnalysis)
+{
+    ASSERT_TRUE(Open());
+    struct Case {
+        int current, recommendedAfter;
+    };
+    for (const Case c : {Case{kPageAnalysis, kPageHoles}, Case{kPageTriangles, kPageAnalysis}}) {
+        m_wizard->ShowPage(c.current);
+        m_wizard->SetRecommendedPage(kPageHoles);
+        m_calls.refreshes.clear();
+        m_wizard->RefreshCurrentPage();
+        EXPECT_EQ(m_calls.refreshes, (std::map<int, int>{{c.current, 1}})) << c.current;
+        EXPECT_EQ(m_wizard->GetRecommendedPage(), c.recommendedAfter) << c.current;
+    }
+}
+
+TEST_F(FixWizardDialog, HelpShowsTheTopicOfThePageInView)
+{
+    ASSERT_TRUE(Open());
+    hvn::win::HelpViewer::Instance().Reset();
+    Command(CDlgFixWizard::kHelpButton);
+    const std::vector<hvn::win::HelpRequest> asked = hvn::win::HelpViewer::Instance().Requests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].command, HH_HELP_CONTEXT);
+    EXPECT_EQ(asked[0].data, DWORD_PTR(0x20000 + 4972)) << "the page's own template";
+    hvn::win::HelpViewer::Instance().Reset();
+}
+
+TEST_F(FixWizardDialog, ItShowsItsIconAndImagesAndRedrawsTheOverlaysOnRangeChanges)
+{
+    OverlayHost host;
+    DocumentHooks::InstallCommandHost(&host);
+    ASSERT_TRUE(Open());
+    EXPECT_NE(m_wizard->SendMessage(WM_GETICON, 0, 0), 0) << "the wizard's small icon";
+    EXPECT_EQ(m_wizard->m_pageList.m_images.GetImageCount(), 12) << "one image per page key";
+    EXPECT_NE(m_wizard->m_pageList.GetExtendedStyle() & LVS_EX_ONECLICKACTIVATE, 0u);
+
+    // The Go button draws its arrow (green) from the buttons' strip.
+    m_wizard->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_ALLCHILDREN);
+    const HBITMAP picture = hvn::win::CaptureWindowPicture(m_wizard->m_hWnd);
+    ASSERT_NE(picture, nullptr);
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, picture);
+    CRect go;
+    m_wizard->m_goButton.GetWindowRect(&go);
+    m_wizard->ScreenToClient(&go);
+    int green = 0;
+    for (int y = go.top; y < go.bottom; ++y)
+        for (int x = go.left; x < go.right; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            green += GetGValue(c) > 120 && GetRValue(c) < 100 && GetBValue(c) < 110 ? 1 : 0;
+        }
+    EXPECT_GT(green, 20);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(picture);
+
+    host.overlayRedraws = 0;
+    NMLVODSTATECHANGE range{};
+    range.hdr.hwndFrom = m_wizard->m_pageList.m_hWnd;
+    range.hdr.idFrom = CDlgFixWizard::kPageList;
+    range.hdr.code = LVN_ODSTATECHANGED;
+    range.iTo = 3;
+    range.uNewState = LVIS_SELECTED;
+    m_wizard->SendMessage(WM_NOTIFY, CDlgFixWizard::kPageList, reinterpret_cast<LPARAM>(&range));
+    EXPECT_EQ(host.overlayRedraws, 1);
+    m_wizard.reset();
+    DocumentHooks::InstallCommandHost(nullptr);
+}
+
+TEST_F(FixWizardDialog, OnTheProfilesPageThePartChooserStaysHiddenAlsoThroughALayout)
+{
+    m_preferences.GetDialogSettings()->fixWizard->curPage->SetValue(kPageProfiles);
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(CurrentKey(), kPageProfiles);
+    CWnd* next = m_wizard->GetDlgItem(CDlgFixWizard::kNextPart);
+    EXPECT_FALSE(m_wizard->m_partCombo.GetStyle() & WS_VISIBLE);
+    EXPECT_FALSE(next->GetStyle() & WS_VISIBLE);
+    m_wizard->MoveWindow(0, 0, 640, 600);
+    EXPECT_FALSE(m_wizard->m_partCombo.GetStyle() & WS_VISIBLE) << "the layout leaves it hidden";
+    m_wizard->ShowPage(kPageHoles);
+    EXPECT_TRUE(m_wizard->m_partCombo.GetStyle() & WS_VISIBLE);
+    EXPECT_TRUE(next->GetStyle() & WS_VISIBLE);
 }

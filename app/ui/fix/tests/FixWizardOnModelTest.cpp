@@ -61,12 +61,24 @@ TEST_F(FixWizardOnModel, TheChooserStepsThroughTheSelectedPartsAndTheAnalysisFin
     EXPECT_EQ(wizard->m_partCombo.GetCount(), 2);
     EXPECT_EQ(GetFixWizardPart(), bracket);
     EXPECT_NE(Title().Find(L"bracket"), -1);
+    // The list drops down with room for the parts, also after the window was laid out again.
+    wizard->MoveWindow(0, 0, 600, 600);
+    wizard->m_partCombo.ShowDropDown(TRUE);
+    RECT list{};
+    ::GetWindowRect(::FindWindowW(L"ComboLBox", nullptr), &list);
+    EXPECT_EQ(list.bottom - list.top, 2 * wizard->m_partCombo.GetItemHeight(0) + 2);
+    wizard->m_partCombo.ShowDropDown(FALSE);
 
     wizard->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgFixWizard::kNextPart, BN_CLICKED), 0);
     EXPECT_EQ(GetFixWizardPart(), lid);
     EXPECT_NE(Title().Find(L"lid"), -1);
     wizard->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgFixWizard::kNextPart, BN_CLICKED), 0);
     EXPECT_EQ(GetFixWizardPart(), bracket) << "wraps to the first";
+
+    // A page's marking task stays until the frame's fix tools change their mode.
+    wizard->SetFlag(6);
+    ClearFixWizardMarkingTask();
+    EXPECT_EQ(wizard->GetFlag(), 0);
 
     // A part that leaves the selection is no longer the chosen one.
     bracket->SetSelected(false);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/win/window/Input.h"
 #include "ui/fix/FixWizardPage.h"
 #include "ui/fix/FixWizardRules.h"
 
@@ -125,6 +127,11 @@ TEST_F(FixWizardPage, ARowShowsItsValueAgainstItsThreshold)
     };
     // Threshold 0: equal is good, above is a problem; -1 keeps the number but shows it unknown.
     const Case cases[] = {{0, 0, 2, true, 0}, {3, 3, 1, true, 0}, {-1, 3, 0, false, kUnknownValueColour}};
+    // The icons' discs: grey, red and green.
+    const COLORREF discs[] = {RGB(165, 165, 165), RGB(208, 48, 40), RGB(40, 160, 64)};
+    row.m_stateIcon.MoveWindow(4, 4, 20, 20);
+    m_parent.ShowWindow(SW_SHOW);
+    page->ShowWindow(SW_SHOW);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.set);
         row.SetValue(c.set);
@@ -132,7 +139,19 @@ TEST_F(FixWizardPage, ARowShowsItsValueAgainstItsThreshold)
         EXPECT_EQ(row.m_stateIcon.GetImage(), c.icon);
         EXPECT_EQ(row.IsBold(), c.bold);
         EXPECT_EQ(row.m_valueText.GetTextColor(), c.colour);
+        m_parent.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_ALLCHILDREN);
+        const HBITMAP picture = hvn::win::CaptureWindowPicture(m_parent.m_hWnd);
+        ASSERT_NE(picture, nullptr);
+        const HDC dc = CreateCompatibleDC(nullptr);
+        const HGDIOBJ previous = SelectObject(dc, picture);
+        CPoint at(8, 3);
+        row.m_stateIcon.MapWindowPoints(&m_parent, &at, 1);
+        EXPECT_EQ(GetPixel(dc, at.x, at.y), discs[c.icon]);
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+        DeleteObject(picture);
     }
+    EXPECT_NE(LoadCursorW(m_english, MAKEINTRESOURCEW(1051)), nullptr) << "the hand over the labels";
     row.ShowBold();
     EXPECT_TRUE(row.IsBold());
     EXPECT_EQ(row.m_stateIcon.GetImage(), 0) << "bold leaves the icon";

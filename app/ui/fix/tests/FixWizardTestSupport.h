@@ -27,12 +27,14 @@ struct WizardLog : IFixWizard {
     void UnifySelectedPart() override {}
     void UpdateGoButton() override { ++goButtonUpdates; }
     void GoToRecommendedPage() override { ++goes; }
+    void RefreshCurrentPage() override { ++currentPageRefreshes; }
 
     CorvanCore::Part* part = nullptr;
     int state = 0;
     int recommended = -1;
     int goes = 0;
     int goButtonUpdates = 0;
+    int currentPageRefreshes = 0;
 };
 
 class WizardWindow : public ::testing::Test {
