@@ -6,6 +6,7 @@
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
+#include "kernel/mesh/queries/NearestFeatureTree.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/parts/Part.h"
 #include "support/MSupport.h"
@@ -67,12 +68,17 @@ void ForEachCandidate(MSPicker& picker, Visit visit)
     }
 }
 
-MMPoint3d<double> WindowOf(MSPicker& picker, CorvanCore::IPickable* item, const MStlPoint& p)
+MMPoint3d<double> WindowOf(MSPicker& picker, CorvanCore::IPickable* item, const MMPoint3d<double>& p)
 {
     MMPoint3d<double> world, window;
-    item->GetPickTransformation().Transform(world, MMPoint3d<double>(p.x, p.y, p.z), false);
+    item->GetPickTransformation().Transform(world, p, false);
     picker.GetView().Transform(window, world, false);
     return window;
+}
+
+MMPoint3d<double> WindowOf(MSPicker& picker, CorvanCore::IPickable* item, const MStlPoint& p)
+{
+    return WindowOf(picker, item, MMPoint3d<double>(p.x, p.y, p.z));
 }
 
 } // namespace
@@ -298,31 +304,108 @@ MSupportSurface* QuerySupport(int32_t x, int32_t y, MSPicker& picker, int32_t mo
     return nullptr;
 }
 
+// ---- nearest features by window distance ----
+
+namespace {
+
+using FeatureTree = MeshQueries::NearestFeatureTree;
+using FeatureEntry = FeatureTree::Entry;
+
+// No point of a mesh box lies nearer the cursor in the window than the rectangle round its
+// corners' images while placement and view are affine; a projective one bounds nothing.
+// The bound gives way by a hair for the rounding of the corners' images.
+class WindowBound {
+public:
+    WindowBound(MSPicker& picker, CorvanCore::IPickable* item, int32_t x, int32_t y, bool singlePrecision)
+        : m_picker(picker), m_item(item), m_x(x), m_y(y), m_single(singlePrecision),
+          m_affine(!item->GetPickTransformation().projective && !picker.GetView().projective)
+    {
+    }
+    double operator()(const int32_t box[6]) const
+    {
+        if (!m_affine)
+            return 0;
+        double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+        for (int c = 0; c < 8; ++c) {
+            const MMPoint3d<double> w = WindowOf(
+                m_picker, m_item, MMPoint3d<double>(box[c & 1], box[2 + ((c >> 1) & 1)], box[4 + ((c >> 2) & 1)]));
+            if (!std::isfinite(w.x) || !std::isfinite(w.y))
+                return 0;
+            lo[0] = std::min(lo[0], w.x);
+            hi[0] = std::max(hi[0], w.x);
+            lo[1] = std::min(lo[1], w.y);
+            hi[1] = std::max(hi[1], w.y);
+        }
+        const double dx = std::max({lo[0] - m_x, m_x - hi[0], 0.0}), dy = std::max({lo[1] - m_y, m_y - hi[1], 0.0});
+        const double slack = 1e-6 + 1e-9 * (std::fabs(lo[0]) + std::fabs(hi[0]) + std::fabs(lo[1]) + std::fabs(hi[1]));
+        const double d = std::max(0.0, std::hypot(dx, dy) - slack);
+        // Rounding is monotone: a float distance is never below its bound's float.
+        return m_single ? double(float(d)) : d;
+    }
+
+private:
+    MSPicker& m_picker;
+    CorvanCore::IPickable* m_item;
+    double m_x, m_y;
+    bool m_single;
+    bool m_affine;
+};
+
+// The entry of `tree` that `measure` finds nearest, among those `accept` takes, when it
+// beats `limit`; among equals the one the plain walk meets first. Distances that are no
+// number never answer.
+template <class V, class Accept, class Measure>
+const FeatureEntry* NearestEntry(const FeatureTree::Tree& tree, const WindowBound& bound, V limit, Accept accept,
+                                 Measure measure, V& found)
+{
+    const FeatureEntry* best = nullptr;
+    V nearest = limit;
+    MeshQueries::VisitNearestFirst(
+        tree, bound, [&] { return double(nearest); },
+        [&](const FeatureEntry* e) {
+            if (!accept(*e))
+                return;
+            const V d = measure(*e);
+            if (d < nearest || (best && d == nearest && e->order < best->order)) {
+                best = e;
+                nearest = d;
+            }
+        });
+    found = nearest;
+    return best;
+}
+
+} // namespace
+
 MStlPoint* FindNearestFreePoint(int32_t x, int32_t y, MSPicker& picker, int32_t filter,
                                 CorvanCore::IPickable*& item)
 {
     MStlPoint* best = nullptr;
-    float nearest = 0;
-    const auto consider = [&](CorvanCore::IPickable* owner, MStlPoint* p) {
-        const MMPoint3d<double> w = WindowOf(picker, owner, *p);
-        const float d = float(std::hypot(w.x - x, w.y - y));
-        if (!best || d < nearest) {
-            best = p;
-            nearest = d;
-            item = owner;
-        }
+    float nearest = HUGE_VALF;
+    const auto any = [](const FeatureEntry&) { return true; };
+    const auto freeKind = [filter](const FeatureEntry& e) {
+        return (filter & NEAREST_FREE_POINTS) || (e.first->flags & 0x80);
     };
     ForEachCandidate(picker, [&](CorvanCore::IPickable* owner, MStlBase& mesh) {
-        if (filter & NEAREST_BORDER_POINTS)
-            for (MStlSurfaceBorderContour* c = mesh.GetSurfaceBorder(true).GetFirst(); c; c = c->next) {
-                MStlContourPoint* r = c->GetFirst();
-                for (int32_t k = 0; r && k < c->GetCount(); ++k, r = r->next)
-                    consider(owner, r->point);
+        std::shared_ptr<const FeatureTree> trees = MeshQueries::GetNearestFeatureTree(&mesh);
+        const WindowBound bound(picker, owner, x, y, true);
+        const auto measure = [&](const FeatureEntry& e) {
+            const MMPoint3d<double> w = WindowOf(picker, owner, *e.first);
+            return float(std::hypot(w.x - x, w.y - y));
+        };
+        // Earlier items, and border points before free ones, keep their ties.
+        const auto search = [&](const FeatureTree::Tree& tree, auto accept) {
+            float d = 0;
+            if (const FeatureEntry* e = NearestEntry(tree, bound, nearest, accept, measure, d)) {
+                best = e->first;
+                nearest = d;
+                item = owner;
             }
+        };
+        if (filter & NEAREST_BORDER_POINTS)
+            search(trees->BorderPoints(), any);
         if (filter & (NEAREST_FREE_POINTS | NEAREST_MARKED_FREE))
-            for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
-                if (p->fanCount == 0 && ((filter & NEAREST_FREE_POINTS) || (p->flags & 0x80)))
-                    consider(owner, p);
+            search(trees->FreePoints(), freeKind);
     });
     return best;
 }
@@ -331,27 +414,27 @@ bool FindNearestBorderSegment(int32_t x, int32_t y, MSPicker& picker, MStlPoint*
                               CorvanCore::IPickable*& item)
 {
     bool found = false;
-    double nearest = 0;
+    double nearest = HUGE_VAL;
     const MMPoint3d<double> cursor(x, y, 0);
     ForEachCandidate(picker, [&](CorvanCore::IPickable* owner, MStlBase& mesh) {
-        for (MStlSurfaceBorderContour* c = mesh.GetSurfaceBorder(true).GetFirst(); c; c = c->next) {
-            MStlContourPoint* r = c->GetFirst();
-            for (int32_t k = 0; r && k < c->GetSegmentCount(); ++k, r = r->next ? r->next : c->GetFirst()) {
-                MStlContourPoint* n = r->next ? r->next : c->GetFirst();
-                MMPoint3d<double> a = WindowOf(picker, owner, *r->point), b = WindowOf(picker, owner, *n->point);
-                a.z = b.z = 0;
-                const MMPoint3d<double> ab = b - a;
-                const double length2 = DotProduct(ab, ab);
-                const double t = length2 > 0 ? std::clamp(DotProduct(cursor - a, ab) / length2, 0.0, 1.0) : 0.0;
-                const double d = VectorLength(cursor - (a + ab * t));
-                if (!found || d < nearest) {
-                    found = true;
-                    nearest = d;
-                    first = r->point;
-                    second = n->point;
-                    item = owner;
-                }
-            }
+        std::shared_ptr<const FeatureTree> trees = MeshQueries::GetNearestFeatureTree(&mesh);
+        const auto measure = [&](const FeatureEntry& e) {
+            MMPoint3d<double> a = WindowOf(picker, owner, *e.first), b = WindowOf(picker, owner, *e.second);
+            a.z = b.z = 0;
+            const MMPoint3d<double> ab = b - a;
+            const double length2 = DotProduct(ab, ab);
+            const double t = length2 > 0 ? std::clamp(DotProduct(cursor - a, ab) / length2, 0.0, 1.0) : 0.0;
+            return VectorLength(cursor - (a + ab * t));
+        };
+        double d = 0;
+        if (const FeatureEntry* e = NearestEntry(
+                trees->BorderSegments(), WindowBound(picker, owner, x, y, false), nearest,
+                [](const FeatureEntry&) { return true; }, measure, d)) {
+            found = true;
+            nearest = d;
+            first = e->first;
+            second = e->second;
+            item = owner;
         }
     });
     return found;

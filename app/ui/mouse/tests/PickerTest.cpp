@@ -1277,6 +1277,81 @@ TEST(PickQueries, NearestFreePointAndBorderSegmentByWindowDistance)
     }
 }
 
+TEST(PickQueries, NearestFeatureSearchesMatchTheScanOnHoledMeshes)
+{
+    Scene scene;
+    std::mt19937 random(5);
+    std::bernoulli_distribution hole(0.06), marked(0.5);
+    // Wavy grids with triangles left out at random (many small borders, some sharing
+    // points) and free points scattered over them, the second one placed off the first.
+    const auto holed = [&](int n, double lift) {
+        auto* mesh = new MStlBase();
+        const auto at = [&](int i, int j, int32_t p[3]) {
+            p[0] = i * 8000 - n * 4000;
+            p[1] = j * 8000 - n * 4000;
+            p[2] = int32_t(std::lround(lift * std::sin(i * 0.4) * std::cos(j * 0.3)));
+        };
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                int32_t a[3], b[3], c[3], d[3];
+                at(i, j, a);
+                at(i + 1, j, b);
+                at(i + 1, j + 1, c);
+                at(i, j + 1, d);
+                if (!hole(random))
+                    mesh->AddTriangle(a, b, c);
+                if (!hole(random))
+                    mesh->AddTriangle(a, c, d);
+            }
+        std::uniform_int_distribution<int32_t> spread(-n * 5000, n * 5000);
+        for (int k = 0; k < 60; ++k) {
+            MStlPoint* p = mesh->AddPoint(spread(random), spread(random), spread(random) / 4, true);
+            if (p && marked(random))
+                p->flags |= 0x80;
+        }
+        return mesh;
+    };
+    Part* first = scene.Add(holed(30, 20000));
+    Part* second = scene.Add(holed(24, 30000));
+    MMTransformMatrix placement;
+    placement.RotateXYZ(15, -25, 40);
+    placement.Translate(MMPoint(60000, -30000, 20000));
+    second->SetTransformation(placement);
+    first->SetSelected(true);
+    second->SetSelected(true);
+    MSPicker picker(&scene.set);
+    std::uniform_real_distribution<double> angle(0, 360);
+    std::uniform_int_distribution<int32_t> pixel(-100, 500);
+    for (int view = 0; view < 6; ++view) {
+        picker.SetView(View(angle(random), angle(random), angle(random), 0.002));
+        for (int q = 0; q < 40; ++q) {
+            const int32_t x = pixel(random), y = pixel(random);
+            for (int32_t filter : {1, 2, 3, 4, 5, 6, 7}) {
+                CorvanCore::IPickable *item = nullptr, *literalItem = nullptr;
+                MStlPoint* found = PickQueries::FindNearestFreePoint(x, y, picker, filter, item);
+                ASSERT_EQ(found, pickerscans::LiteralNearestFreePoint(x, y, picker, filter, literalItem))
+                    << view << " " << x << "," << y << " filter " << filter;
+                ASSERT_NE(found, nullptr);
+                EXPECT_EQ(item, literalItem);
+            }
+            MStlPoint *a = nullptr, *b = nullptr, *la = nullptr, *lb = nullptr;
+            CorvanCore::IPickable *item = nullptr, *literalItem = nullptr;
+            ASSERT_TRUE(PickQueries::FindNearestBorderSegment(x, y, picker, a, b, item));
+            ASSERT_TRUE(pickerscans::LiteralNearestBorderSegment(x, y, picker, la, lb, literalItem));
+            ASSERT_EQ(std::tie(a, b, item), std::tie(la, lb, literalItem)) << view << " " << x << "," << y;
+        }
+    }
+    // The trees follow the mesh: a new free point right under the cursor answers.
+    const MMTransformMatrix view = View();
+    picker.SetView(view);
+    MMPoint world;
+    view.InverseTransform(world, MMPoint(200, 200, 0), false);
+    MStlPoint* added = first->GetStl()->AddPoint(int32_t(std::lround(world.x)), int32_t(std::lround(world.y)),
+                                                 int32_t(std::lround(world.z)), true);
+    CorvanCore::IPickable* item = nullptr;
+    EXPECT_EQ(PickQueries::FindNearestFreePoint(200, 200, picker, PickQueries::NEAREST_FREE_POINTS, item), added);
+}
+
 TEST(PickQueries, ArcOfADiscRimAndNothingInside)
 {
     Scene scene;
