@@ -304,6 +304,30 @@ MSupportSurface* QuerySupport(int32_t x, int32_t y, MSPicker& picker, int32_t mo
     return nullptr;
 }
 
+// ---- bounding-box items ----
+
+CorvanCore::IBoundingBox* QueryBoundingBoxItem(CorvanCore::DataSet* set, int32_t x, int32_t y)
+{
+    if (!set)
+        return nullptr;
+    using PartsAndSubParts =
+        CorvanCore::QueryDepthOr<CorvanCore::IPickable, CorvanCore::QueryDepthType<CorvanCore::IPickable, CorvanCore::Part>,
+                                 CorvanCore::QueryDepthType<CorvanCore::IPickable, CorvanCore::SubPart>>;
+    auto* provider = new ProviderByPredicate<PartsAndSubParts>(set);
+    provider->Refresh();
+    MSPicker picker(set, provider);
+    picker.pickSections = false;
+    picker.pickAllShadingModes = false;
+    picker.pickSlices = false;
+    Hit* hit = QuerySurface(x, y, picker);
+    return hit ? dynamic_cast<CorvanCore::IBoundingBox*>(hit->item) : nullptr;
+}
+
+void InitMeasureInfo(CorvanCore::MeasureInfo& info)
+{
+    info = CorvanCore::MeasureInfo();
+}
+
 // ---- nearest features by window distance ----
 
 namespace {

@@ -1403,3 +1403,52 @@ TEST(PickQueries, PointPrefersTheMeshPointToANearerSectionPoint)
     ASSERT_TRUE(PickQueries::QueryPoint(103, 106, picker, point));
     EXPECT_EQ(picker.current->kind, MSPicker::KIND_SECTION_POINT);
 }
+
+TEST(PickQueries, BoundingBoxItemUnderTheCursorLeavesOtherPickersAlone)
+{
+    Scene scene;
+    Part* part = scene.Add(Sphere(80000, 16, 24));
+    MMTransformMatrix view;
+    scene.set.GetViewPoint().GetViewMatrix(view);
+    MMPoint centre;
+    view.Transform(centre, MMPoint(0, 0, 0), false);
+    const int32_t x = int32_t(std::lround(centre.x)), y = int32_t(std::lround(centre.y));
+    MSPicker caller(&scene.set);
+    ASSERT_NE(PickQueries::QuerySurface(x, y, caller), nullptr);
+    Hit* held = caller.current;
+    const auto rows = Rows(caller);
+    EXPECT_EQ(PickQueries::QueryBoundingBoxItem(&scene.set, x, y), static_cast<IBoundingBox*>(part));
+    EXPECT_EQ(caller.current, held);
+    EXPECT_EQ(Rows(caller), rows);
+    // Off the sphere, and without a data set, nothing.
+    MMPoint away;
+    view.Transform(away, MMPoint(400000, 400000, 0), false);
+    EXPECT_EQ(PickQueries::QueryBoundingBoxItem(&scene.set, int32_t(away.x), int32_t(away.y)), nullptr);
+    EXPECT_EQ(PickQueries::QueryBoundingBoxItem(nullptr, x, y), nullptr);
+}
+
+TEST(PickQueries, MeasureInfoStartsEmptyWithTheLimitTwo)
+{
+    MeasureInfo info;
+    info.kind = 9;
+    info.value = 7;
+    info.first[2] = -3;
+    info.vector[0] = 1.0f;
+    info.partA = info.partB = reinterpret_cast<IPickable*>(&info);
+    info.limitValue = 0.0f;
+    info.limitSense = -1;
+    info.text = L"Ø 12";
+    const MeasureInfo copy = info;
+    EXPECT_EQ(copy.text, L"Ø 12");
+    EXPECT_EQ(copy.first[2], -3);
+    PickQueries::InitMeasureInfo(info);
+    EXPECT_EQ(info.kind, 0);
+    EXPECT_EQ(info.value, 0);
+    EXPECT_EQ(info.first[2], 0);
+    EXPECT_EQ(info.vector[0], 0.0f);
+    EXPECT_EQ(info.partA, nullptr);
+    EXPECT_EQ(info.partB, nullptr);
+    EXPECT_EQ(info.limitValue, 2.0f);
+    EXPECT_EQ(info.limitSense, 0);
+    EXPECT_TRUE(info.text.empty());
+}
