@@ -67,25 +67,33 @@ MMTransformMatrix View()
     return view;
 }
 
+// With `holed`, isolated one-triangle holes spaced so that about 10^5 border points remain
+// whatever the size, and the part selected, as the nearest-feature searches want.
 struct Scene {
     CorvanCore::DataSet set;
     std::unique_ptr<CorvanCore::Part> part;
     MStlBase* mesh = nullptr;
     std::vector<std::pair<int32_t, int32_t>> cursors;
-    explicit Scene(int64_t triangles)
+    explicit Scene(int64_t triangles, bool holed = false)
     {
         const int v = 1000;
         const int u = int(triangles / (2 * v));
+        const int spacing = holed ? std::max(1, int(std::lround(std::sqrt(double(u) * v / 33334.0)))) : 0;
         std::vector<int32_t> soup;
         benchmeshes::AppendTorus(soup, u, v);
         mesh = new MStlBase();
         {
             MStlBulkTriangleInsert bulk(*mesh, int64_t(soup.size() / 9));
-            for (size_t i = 0; i + 9 <= soup.size(); i += 9)
-                bulk.Add(&soup[i]);
+            for (size_t t = 0; t * 9 + 9 <= soup.size(); ++t) {
+                const int64_t cell = int64_t(t / 2);
+                if (spacing && t % 2 == 0 && (cell / v) % spacing == 0 && (cell % v) % spacing == 0)
+                    continue;
+                bulk.Add(&soup[t * 9]);
+            }
             bulk.Finish();
         }
         part = std::make_unique<CorvanCore::Part>(mesh);
+        part->SetSelected(holed);
         set.AddItem(part.get());
         std::mt19937 random(7);
         std::uniform_int_distribution<int32_t> pixel(60, 740);
@@ -105,14 +113,14 @@ struct Scene {
     }
 };
 
-// Built once per size for every row.
-Scene& SceneOf(int64_t triangles)
+// Built once per size (and holed or not) for every row.
+Scene& SceneOf(int64_t triangles, bool holed = false)
 {
-    static std::vector<std::pair<int64_t, std::unique_ptr<Scene>>> scenes;
+    static std::vector<std::pair<std::pair<int64_t, bool>, std::unique_ptr<Scene>>> scenes;
     for (auto& s : scenes)
-        if (s.first == triangles)
+        if (s.first == std::pair(triangles, holed))
             return *s.second;
-    scenes.emplace_back(triangles, std::make_unique<Scene>(triangles));
+    scenes.emplace_back(std::pair(triangles, holed), std::make_unique<Scene>(triangles, holed));
     return *scenes.back().second;
 }
 
@@ -335,54 +343,8 @@ void BM_CgalFirstIntersection(benchmark::State& state)
 
 // ---- nearest border point and segment ----
 
-// A torus with isolated one-triangle holes spaced so that about 10^5 border points remain
-// whatever the size; selected, as the searches look only at selected parts.
-struct HoledScene {
-    CorvanCore::DataSet set;
-    std::unique_ptr<CorvanCore::Part> part;
-    MStlBase* mesh = nullptr;
-    std::vector<std::pair<int32_t, int32_t>> cursors;
-    explicit HoledScene(int64_t triangles)
-    {
-        const int v = 1000;
-        const int u = int(triangles / (2 * v));
-        const int spacing = std::max(1, int(std::lround(std::sqrt(double(u) * v / 33334.0))));
-        std::vector<int32_t> soup;
-        benchmeshes::AppendTorus(soup, u, v);
-        mesh = new MStlBase();
-        {
-            MStlBulkTriangleInsert bulk(*mesh, int64_t(soup.size() / 9));
-            for (size_t t = 0; t * 9 + 9 <= soup.size(); ++t) {
-                const int64_t cell = int64_t(t / 2);
-                if (t % 2 == 0 && (cell / v) % spacing == 0 && (cell % v) % spacing == 0)
-                    continue;
-                bulk.Add(&soup[t * 9]);
-            }
-            bulk.Finish();
-        }
-        part = std::make_unique<CorvanCore::Part>(mesh);
-        part->SetSelected(true);
-        set.AddItem(part.get());
-        std::mt19937 random(3);
-        std::uniform_int_distribution<int32_t> pixel(60, 740);
-        for (int i = 0; i < kCursors; ++i)
-            cursors.emplace_back(pixel(random), pixel(random));
-    }
-    ~HoledScene() { set.RemoveItem(part.get(), false); }
-};
-
-HoledScene& HoledSceneOf(int64_t triangles)
-{
-    static std::vector<std::pair<int64_t, std::unique_ptr<HoledScene>>> scenes;
-    for (auto& s : scenes)
-        if (s.first == triangles)
-            return *s.second;
-    scenes.emplace_back(triangles, std::make_unique<HoledScene>(triangles));
-    return *scenes.back().second;
-}
-
 // The border, then the search trees, built once and timed apart.
-void PrepareNearest(benchmark::State& state, HoledScene& scene)
+void PrepareNearest(benchmark::State& state, Scene& scene)
 {
     auto t0 = std::chrono::steady_clock::now();
     const int segments = scene.mesh->GetSurfaceBorder(true).GetSegmentCount();
@@ -397,7 +359,7 @@ void PrepareNearest(benchmark::State& state, HoledScene& scene)
 
 void BM_NearestBorderPoint(benchmark::State& state)
 {
-    HoledScene& scene = HoledSceneOf(state.range(0));
+    Scene& scene = SceneOf(state.range(0), true);
     PrepareNearest(state, scene);
     MSPicker picker(&scene.set);
     picker.SetView(View());
@@ -423,7 +385,7 @@ void BM_NearestBorderPoint(benchmark::State& state)
 
 void BM_NearestBorderSegment(benchmark::State& state)
 {
-    HoledScene& scene = HoledSceneOf(state.range(0));
+    Scene& scene = SceneOf(state.range(0), true);
     PrepareNearest(state, scene);
     MSPicker picker(&scene.set);
     picker.SetView(View());
@@ -450,7 +412,7 @@ void BM_NearestBorderSegment(benchmark::State& state)
 // The plain walk of every border point, for scale.
 void BM_NearestBorderPointScan(benchmark::State& state)
 {
-    HoledScene& scene = HoledSceneOf(state.range(0));
+    Scene& scene = SceneOf(state.range(0), true);
     PrepareNearest(state, scene);
     MSPicker picker(&scene.set);
     picker.SetView(View());
@@ -472,7 +434,7 @@ using NearestSearch = CGAL::Orthogonal_k_neighbor_search<Traits2>;
 // apart), one nearest neighbour per cursor; its distances checked against ours.
 void BM_CgalNearestProjected(benchmark::State& state)
 {
-    HoledScene& scene = HoledSceneOf(state.range(0));
+    Scene& scene = SceneOf(state.range(0), true);
     scene.mesh->GetSurfaceBorder(true);
     const MMTransformMatrix view = View();
     auto t0 = std::chrono::steady_clock::now();

@@ -335,41 +335,56 @@ namespace {
 using FeatureTree = MeshQueries::NearestFeatureTree;
 using FeatureEntry = FeatureTree::Entry;
 
-// No point of a mesh box lies nearer the cursor in the window than the rectangle round its
-// corners' images while placement and view are affine; a projective one bounds nothing.
-// The bound gives way by a hair for the rounding of the corners' images.
+// No point of a mesh box lies nearer the cursor in the window than the rectangle its image
+// spans while placement and view are affine (one composed map gives the rectangle from
+// the box's centre and half sizes); a projective one bounds nothing. The bound gives way
+// by a hair for the rounding of the composed map against the two maps the search applies.
 class WindowBound {
 public:
     WindowBound(MSPicker& picker, CorvanCore::IPickable* item, int32_t x, int32_t y, bool singlePrecision)
-        : m_picker(picker), m_item(item), m_x(x), m_y(y), m_single(singlePrecision),
-          m_affine(!item->GetPickTransformation().projective && !picker.GetView().projective)
+        : m_x(x), m_y(y), m_single(singlePrecision)
     {
+        const MMTransformMatrix& placement = item->GetPickTransformation();
+        const MMTransformMatrix& view = picker.GetView();
+        m_affine = !placement.projective && !view.projective;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 4; ++c) {
+                double v = c == 3 ? view.At(r, 3) : 0.0;
+                for (int k = 0; k < 3; ++k)
+                    v += view.At(r, k) * placement.At(k, c);
+                m_map[r][c] = v;
+            }
+        // Far above the rounding of either way to the window anywhere in the int32 range.
+        double scale = 1.0;
+        for (int r = 0; r < 2; ++r) {
+            scale += std::fabs(m_map[r][3]);
+            for (int k = 0; k < 3; ++k)
+                scale += std::fabs(m_map[r][k]) * 4294967296.0;
+        }
+        m_slack = 1e-6 + 1e-9 * scale;
     }
     double operator()(const int32_t box[6]) const
     {
         if (!m_affine)
             return 0;
-        double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
-        for (int c = 0; c < 8; ++c) {
-            const MMPoint3d<double> w = WindowOf(
-                m_picker, m_item, MMPoint3d<double>(box[c & 1], box[2 + ((c >> 1) & 1)], box[4 + ((c >> 2) & 1)]));
-            if (!std::isfinite(w.x) || !std::isfinite(w.y))
-                return 0;
-            lo[0] = std::min(lo[0], w.x);
-            hi[0] = std::max(hi[0], w.x);
-            lo[1] = std::min(lo[1], w.y);
-            hi[1] = std::max(hi[1], w.y);
+        double gap[2];
+        for (int r = 0; r < 2; ++r) {
+            double centre = m_map[r][3], reach = 0;
+            for (int k = 0; k < 3; ++k) {
+                centre += m_map[r][k] * (0.5 * (double(box[2 * k]) + double(box[2 * k + 1])));
+                reach += std::fabs(m_map[r][k]) * (0.5 * (double(box[2 * k + 1]) - double(box[2 * k])));
+            }
+            gap[r] = std::max(std::fabs(centre - (r ? m_y : m_x)) - reach, 0.0);
         }
-        const double dx = std::max({lo[0] - m_x, m_x - hi[0], 0.0}), dy = std::max({lo[1] - m_y, m_y - hi[1], 0.0});
-        const double slack = 1e-6 + 1e-9 * (std::fabs(lo[0]) + std::fabs(hi[0]) + std::fabs(lo[1]) + std::fabs(hi[1]));
-        const double d = std::max(0.0, std::hypot(dx, dy) - slack);
+        const double d = std::sqrt(gap[0] * gap[0] + gap[1] * gap[1]) - m_slack;
+        if (!(d > 0))
+            return 0;
         // Rounding is monotone: a float distance is never below its bound's float.
         return m_single ? double(float(d)) : d;
     }
-
 private:
-    MSPicker& m_picker;
-    CorvanCore::IPickable* m_item;
+    double m_map[2][4];
+    double m_slack;
     double m_x, m_y;
     bool m_single;
     bool m_affine;
@@ -386,8 +401,9 @@ const FeatureEntry* NearestEntry(const FeatureTree::Tree& tree, const WindowBoun
     V nearest = limit;
     MeshQueries::VisitNearestFirst(
         tree, bound, [&] { return double(nearest); },
-        [&](const FeatureEntry* e) {
-            if (!accept(*e))
+        [&](const FeatureEntry* e, const int32_t box[6]) {
+            // The cheap bound first: most entries of a reached leaf lie farther.
+            if (bound(box) > double(nearest) || !accept(*e))
                 return;
             const V d = measure(*e);
             if (d < nearest || (best && d == nearest && e->order < best->order)) {
@@ -414,7 +430,7 @@ MStlPoint* FindNearestFreePoint(int32_t x, int32_t y, MSPicker& picker, int32_t 
         std::shared_ptr<const FeatureTree> trees = MeshQueries::GetNearestFeatureTree(&mesh);
         const WindowBound bound(picker, owner, x, y, true);
         const auto measure = [&](const FeatureEntry& e) {
-            const MMPoint3d<double> w = WindowOf(picker, owner, *e.first);
+            const MMPoint3d<double> w = WindowOf(picker, owner, MMPoint3d<double>(e.a[0], e.a[1], e.a[2]));
             return float(std::hypot(w.x - x, w.y - y));
         };
         // Earlier items, and border points before free ones, keep their ties.
@@ -434,6 +450,15 @@ MStlPoint* FindNearestFreePoint(int32_t x, int32_t y, MSPicker& picker, int32_t 
     return best;
 }
 
+double WindowSegmentDistance(const MMPoint3d<double>& cursor, MMPoint3d<double> a, MMPoint3d<double> b)
+{
+    a.z = b.z = 0;
+    const MMPoint3d<double> ab = b - a;
+    const double length2 = DotProduct(ab, ab);
+    const double t = length2 > 0 ? std::clamp(DotProduct(cursor - a, ab) / length2, 0.0, 1.0) : 0.0;
+    return VectorLength(cursor - (a + ab * t));
+}
+
 bool FindNearestBorderSegment(int32_t x, int32_t y, MSPicker& picker, MStlPoint*& first, MStlPoint*& second,
                               CorvanCore::IPickable*& item)
 {
@@ -443,12 +468,8 @@ bool FindNearestBorderSegment(int32_t x, int32_t y, MSPicker& picker, MStlPoint*
     ForEachCandidate(picker, [&](CorvanCore::IPickable* owner, MStlBase& mesh) {
         std::shared_ptr<const FeatureTree> trees = MeshQueries::GetNearestFeatureTree(&mesh);
         const auto measure = [&](const FeatureEntry& e) {
-            MMPoint3d<double> a = WindowOf(picker, owner, *e.first), b = WindowOf(picker, owner, *e.second);
-            a.z = b.z = 0;
-            const MMPoint3d<double> ab = b - a;
-            const double length2 = DotProduct(ab, ab);
-            const double t = length2 > 0 ? std::clamp(DotProduct(cursor - a, ab) / length2, 0.0, 1.0) : 0.0;
-            return VectorLength(cursor - (a + ab * t));
+            return WindowSegmentDistance(cursor, WindowOf(picker, owner, MMPoint3d<double>(e.a[0], e.a[1], e.a[2])),
+                                         WindowOf(picker, owner, MMPoint3d<double>(e.b[0], e.b[1], e.b[2])));
         };
         double d = 0;
         if (const FeatureEntry* e = NearestEntry(

@@ -72,6 +72,9 @@ MStlPoint* FindNearestFreePoint(int32_t x, int32_t y, MSPicker& picker, int32_t 
                                 CorvanCore::IPickable*& item);
 // The bad-edge border segment nearest to the cursor in the window (closed contours n
 // segments, open ones n - 1), as its two mesh points.
+// The distance in the window from the cursor to the segment between two window points,
+// their depths left out.
+double WindowSegmentDistance(const MMPoint3d<double>& cursor, MMPoint3d<double> a, MMPoint3d<double> b);
 bool FindNearestBorderSegment(int32_t x, int32_t y, MSPicker& picker, MStlPoint*& first, MStlPoint*& second,
                               CorvanCore::IPickable*& item);
 

@@ -14,16 +14,17 @@ constexpr unsigned kLeafSize = 16;
 BoxTreeCore::Box BoxOf(const NearestFeatureTree::Entry* e)
 {
     BoxTreeCore::Box box;
-    for (const MStlPoint* p : {e->first, e->second}) {
-        if (!p)
-            continue;
-        const int32_t xyz[3] = {p->x, p->y, p->z};
-        for (int a = 0; a < 3; ++a) {
-            box.v[2 * a] = std::min(box.v[2 * a], xyz[a]);
-            box.v[2 * a + 1] = std::max(box.v[2 * a + 1], xyz[a]);
-        }
+    for (int k = 0; k < 3; ++k) {
+        box.v[2 * k] = std::min(e->a[k], e->b[k]);
+        box.v[2 * k + 1] = std::max(e->a[k], e->b[k]);
     }
     return box;
+}
+
+NearestFeatureTree::Entry EntryOf(MStlPoint* first, MStlPoint* second, size_t order)
+{
+    const MStlPoint* other = second ? second : first;
+    return {first, second, {first->x, first->y, first->z}, {other->x, other->y, other->z}, uint32_t(order)};
 }
 
 std::unique_ptr<NearestFeatureTree::Tree> TreeOf(const std::vector<NearestFeatureTree::Entry>& entries)
@@ -43,17 +44,17 @@ NearestFeatureTree::NearestFeatureTree(MStlBase& mesh) : m_meshPoints(mesh.GetPo
         MStlContourPoint* first = c->GetFirst();
         MStlContourPoint* r = first;
         for (int32_t k = 0; r && k < c->GetCount(); ++k, r = r->next)
-            m_borderPoints.push_back({r->point, nullptr, uint32_t(m_borderPoints.size())});
+            m_borderPoints.push_back(EntryOf(r->point, nullptr, m_borderPoints.size()));
         r = first;
         for (int32_t k = 0; r && k < c->GetSegmentCount(); ++k) {
             MStlContourPoint* n = r->next ? r->next : first;
-            m_segments.push_back({r->point, n->point, uint32_t(m_segments.size())});
+            m_segments.push_back(EntryOf(r->point, n->point, m_segments.size()));
             r = n;
         }
     }
     for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
         if (p->fanCount == 0)
-            m_free.push_back({p, nullptr, uint32_t(m_free.size())});
+            m_free.push_back(EntryOf(p, nullptr, m_free.size()));
     m_borderPointTree = TreeOf(m_borderPoints);
     m_segmentTree = TreeOf(m_segments);
     m_freeTree = TreeOf(m_free);

@@ -4,10 +4,9 @@
 // no triangle uses. Each entry keeps its position in the plain walk (contour by contour,
 // then the point list), so a search that meets entries in any order can still keep the
 // first of equals. Cached with the mesh until its geometry, topology or points change.
+#include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <queue>
 #include <utility>
 #include <vector>
 
@@ -26,6 +25,8 @@ public:
         MStlPoint* first;
         // The segment's other end; null for a point.
         MStlPoint* second;
+        // Their coordinates, copied so that a search reads no point it does not need.
+        int32_t a[3], b[3];
         // Position in the plain walk of its kind.
         uint32_t order;
     };
@@ -64,26 +65,29 @@ std::shared_ptr<const NearestFeatureTree> GetNearestFeatureTree(MStlBase* mesh);
 // smallest first, and stops once the next node's bound exceeds limit(). bound(box) must
 // not exceed the value the visitor can find for any item in the box; limit() is read after
 // every leaf, so a visitor that lowers its best answer prunes the rest at once. Nodes of
-// equal bound are all visited: ties are the visitor's to settle.
+// equal bound are all visited: ties are the visitor's to settle. visit(item, box) gets
+// the item's box too (from the tree's cache when it keeps one).
 template <class T, class Bound, class Limit, class Visit>
 void VisitNearestFirst(const BoxTree<T>& tree, Bound&& bound, Limit&& limit, Visit&& visit)
 {
     using Node = BoxTreeCore::Node;
     using Queued = std::pair<double, const Node*>;
     const auto later = [](const Queued& a, const Queued& b) { return a.first > b.first; };
-    std::priority_queue<Queued, std::vector<Queued>, decltype(later)> open(later);
     const Node* root = tree.GetRoot();
     if (!root || root->m_begin == root->m_end)
         return;
-    open.emplace(bound(root->m_box), root);
+    std::vector<Queued> open;
+    open.reserve(64);
+    open.emplace_back(bound(root->m_box), root);
     while (!open.empty()) {
-        const auto [lower, node] = open.top();
-        open.pop();
+        std::pop_heap(open.begin(), open.end(), later);
+        const auto [lower, node] = open.back();
+        open.pop_back();
         if (lower > limit())
             break;
         if (node->IsLeaf()) {
             for (uint32_t i = node->m_begin; i < node->m_end; ++i)
-                visit(tree.GetItem(i));
+                visit(tree.GetItem(i), tree.BoxAt(i).v);
             continue;
         }
         for (int k = 0; k < 3 && node->m_children[k]; ++k) {
@@ -91,8 +95,10 @@ void VisitNearestFirst(const BoxTree<T>& tree, Bound&& bound, Limit&& limit, Vis
             if (child->m_begin == child->m_end)
                 continue;
             const double b = bound(child->m_box);
-            if (!(b > limit()))
-                open.emplace(b, child);
+            if (!(b > limit())) {
+                open.emplace_back(b, child);
+                std::push_heap(open.begin(), open.end(), later);
+            }
         }
     }
 }

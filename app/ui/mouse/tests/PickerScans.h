@@ -2,7 +2,6 @@
 // The surface pass and the nearest-feature searches as plain scans of every triangle, border
 // point and segment and free point of every item, kept as the references that the
 // tree-backed searches must match (by the tests and the picking benchmark).
-#include <algorithm>
 #include <cmath>
 
 #include "kernel/mesh/core/MStlBase.h"
@@ -120,13 +119,8 @@ inline bool LiteralNearestBorderSegment(int32_t x, int32_t y, MSPicker& picker, 
             MStlContourPoint* r = c->GetFirst();
             for (int32_t k = 0; r && k < c->GetSegmentCount(); ++k, r = r->next ? r->next : c->GetFirst()) {
                 MStlContourPoint* n = r->next ? r->next : c->GetFirst();
-                MMPoint3d<double> a = detail::Window(picker, owner, *r->point);
-                MMPoint3d<double> b = detail::Window(picker, owner, *n->point);
-                a.z = b.z = 0;
-                const MMPoint3d<double> ab = b - a;
-                const double length2 = DotProduct(ab, ab);
-                const double t = length2 > 0 ? std::clamp(DotProduct(cursor - a, ab) / length2, 0.0, 1.0) : 0.0;
-                const double d = VectorLength(cursor - (a + ab * t));
+                const double d = PickQueries::WindowSegmentDistance(
+                    cursor, detail::Window(picker, owner, *r->point), detail::Window(picker, owner, *n->point));
                 if (!found || d < nearest) {
                     found = true;
                     nearest = d;

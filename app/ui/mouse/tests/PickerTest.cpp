@@ -1285,24 +1285,12 @@ TEST(PickQueries, NearestFeatureSearchesMatchTheScanOnHoledMeshes)
     // Wavy grids with triangles left out at random (many small borders, some sharing
     // points) and free points scattered over them, the second one placed off the first.
     const auto holed = [&](int n, double lift) {
-        auto* mesh = new MStlBase();
         const auto at = [&](int i, int j, int32_t p[3]) {
             p[0] = i * 8000 - n * 4000;
             p[1] = j * 8000 - n * 4000;
             p[2] = int32_t(std::lround(lift * std::sin(i * 0.4) * std::cos(j * 0.3)));
         };
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j) {
-                int32_t a[3], b[3], c[3], d[3];
-                at(i, j, a);
-                at(i + 1, j, b);
-                at(i + 1, j + 1, c);
-                at(i, j + 1, d);
-                if (!hole(random))
-                    mesh->AddTriangle(a, b, c);
-                if (!hole(random))
-                    mesh->AddTriangle(a, c, d);
-            }
+        MStlBase* mesh = QuadGrid(n, n, at, [&](int, bool) { return !hole(random); });
         std::uniform_int_distribution<int32_t> spread(-n * 5000, n * 5000);
         for (int k = 0; k < 60; ++k) {
             MStlPoint* p = mesh->AddPoint(spread(random), spread(random), spread(random) / 4, true);
