@@ -357,12 +357,20 @@ void PrepareNearest(benchmark::State& state, Scene& scene)
     state.counters["trees_build_ms"] = trees * 1000;
 }
 
+// A picker on the scene, its border and trees built first.
+std::unique_ptr<MSPicker> NearestPicker(benchmark::State& state, Scene& scene)
+{
+    PrepareNearest(state, scene);
+    auto picker = std::make_unique<MSPicker>(&scene.set);
+    picker->SetView(View());
+    return picker;
+}
+
 void BM_NearestBorderPoint(benchmark::State& state)
 {
     Scene& scene = SceneOf(state.range(0), true);
-    PrepareNearest(state, scene);
-    MSPicker picker(&scene.set);
-    picker.SetView(View());
+    std::unique_ptr<MSPicker> searcher = NearestPicker(state, scene);
+    MSPicker& picker = *searcher;
     for (int i = 0; i < kChecked; ++i) {
         const auto [x, y] = scene.cursors[size_t(i)];
         CorvanCore::IPickable *a = nullptr, *b = nullptr;
@@ -386,9 +394,8 @@ void BM_NearestBorderPoint(benchmark::State& state)
 void BM_NearestBorderSegment(benchmark::State& state)
 {
     Scene& scene = SceneOf(state.range(0), true);
-    PrepareNearest(state, scene);
-    MSPicker picker(&scene.set);
-    picker.SetView(View());
+    std::unique_ptr<MSPicker> searcher = NearestPicker(state, scene);
+    MSPicker& picker = *searcher;
     for (int i = 0; i < kChecked; ++i) {
         const auto [x, y] = scene.cursors[size_t(i)];
         MStlPoint *a1 = nullptr, *a2 = nullptr, *b1 = nullptr, *b2 = nullptr;
@@ -413,9 +420,8 @@ void BM_NearestBorderSegment(benchmark::State& state)
 void BM_NearestBorderPointScan(benchmark::State& state)
 {
     Scene& scene = SceneOf(state.range(0), true);
-    PrepareNearest(state, scene);
-    MSPicker picker(&scene.set);
-    picker.SetView(View());
+    std::unique_ptr<MSPicker> searcher = NearestPicker(state, scene);
+    MSPicker& picker = *searcher;
     constexpr int kScans = 20;
     for (auto _ : state)
         for (int i = 0; i < kScans; ++i) {
