@@ -12,6 +12,7 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlHandle.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "kernel/mesh/regions/MStlTrianglesInView.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
@@ -1338,6 +1339,37 @@ TEST(PickQueries, NearestFeatureSearchesMatchTheScanOnHoledMeshes)
                                                  int32_t(std::lround(world.z)), true);
     CorvanCore::IPickable* item = nullptr;
     EXPECT_EQ(PickQueries::FindNearestFreePoint(200, 200, picker, PickQueries::NEAREST_FREE_POINTS, item), added);
+}
+
+TEST(PickQueries, OpenBorderContourHasNoClosingSegment)
+{
+    Scene scene;
+    MStlBase* mesh = Flat(0, 0, 0);
+    Part* part = scene.Add(mesh);
+    part->SetSelected(true);
+    // An open run A-B-C-D of free points above the triangle, at window (-100, 500), (-100,
+    // 600), (500, 600) and (500, 500): the cursor at (200, 500) lies on the closing D-A.
+    const int32_t corners[4][2] = {{-300000, 300000}, {-300000, 400000}, {300000, 400000}, {300000, 300000}};
+    MStlPoint* points[4];
+    for (int k = 0; k < 4; ++k)
+        points[k] = mesh->AddPoint(corners[k][0], corners[k][1], 0, true);
+    MStlSurfaceBorderBadEdges& border = mesh->GetSurfaceBorder(true);
+    MStlSurfaceBorderContour* run = border.AddContour();
+    for (MStlPoint* p : points)
+        run->AppendPoint(p);
+    run->SetClosed(false);
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    MStlPoint *first = nullptr, *second = nullptr, *literalFirst = nullptr, *literalSecond = nullptr;
+    CorvanCore::IPickable* item = nullptr;
+    ASSERT_TRUE(PickQueries::FindNearestBorderSegment(200, 500, picker, first, second, item));
+    EXPECT_EQ(std::tie(first, second), std::tie(points[1], points[2]));
+    ASSERT_TRUE(pickerscans::LiteralNearestBorderSegment(200, 500, picker, literalFirst, literalSecond, item));
+    EXPECT_EQ(std::tie(literalFirst, literalSecond), std::tie(points[1], points[2]));
+    // Its last point is still a border point.
+    EXPECT_EQ(PickQueries::FindNearestFreePoint(510, 490, picker, PickQueries::NEAREST_BORDER_POINTS, item),
+              points[3]);
+    border.Clear();
 }
 
 TEST(PickQueries, ArcOfADiscRimAndNothingInside)
