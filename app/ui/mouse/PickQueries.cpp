@@ -354,12 +354,17 @@ public:
                     v += view.At(r, k) * placement.At(k, c);
                 m_map[r][c] = v;
             }
-        // Far above the rounding of either way to the window anywhere in the int32 range.
+        // Far above the rounding of either way to the window anywhere in the int32 range,
+        // measured on the terms before they cancel.
         double scale = 1.0;
         for (int r = 0; r < 2; ++r) {
-            scale += std::fabs(m_map[r][3]);
-            for (int k = 0; k < 3; ++k)
-                scale += std::fabs(m_map[r][k]) * 4294967296.0;
+            scale += std::fabs(view.At(r, 3));
+            for (int k = 0; k < 3; ++k) {
+                double reach = std::fabs(placement.At(k, 3));
+                for (int c = 0; c < 3; ++c)
+                    reach += std::fabs(placement.At(k, c)) * 4294967296.0;
+                scale += std::fabs(view.At(r, k)) * reach;
+            }
         }
         m_slack = 1e-6 + 1e-9 * scale;
     }
@@ -382,6 +387,7 @@ public:
         // Rounding is monotone: a float distance is never below its bound's float.
         return m_single ? double(float(d)) : d;
     }
+
 private:
     double m_map[2][4];
     double m_slack;
