@@ -6,8 +6,13 @@
 // all_intersected_primitives and first_intersection. Builds are timed apart and the trees'
 // bytes per triangle reported. Before timing, the tree-backed surface pass is checked
 // against the scan and the triangle picker's nearest hit against CGAL's first one.
+// The hover searches for the nearest border point and segment run on holed tori of 1M and
+// 4M triangles with about 10^5 border points each, checked against the plain scan, beside
+// CGAL's 2D kd-tree (Orthogonal_k_neighbor_search) over the border points' window
+// positions; the arc walker grows noisy full circles of 36, 1000 and 10000 points.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -19,9 +24,13 @@
 #include "StlBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBulkInsert.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
+#include "kernel/mesh/queries/NearestFeatureTree.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/parts/Part.h"
+#include "ui/mouse/PickQueries.h"
+#include "ui/mouse/PickedLines.h"
 #include "ui/mouse/Picker.h"
 #include "ui/mouse/TrianglePicker.h"
 #include "ui/mouse/tests/PickerScans.h"
@@ -30,6 +39,8 @@
 #include <CGAL/AABB_traits.h>
 #include <CGAL/AABB_tree.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Orthogonal_k_neighbor_search.h>
+#include <CGAL/Search_traits_2.h>
 #include <CGAL/Surface_mesh.h>
 #include "CgalBenchMeshes.h"
 
@@ -56,25 +67,33 @@ MMTransformMatrix View()
     return view;
 }
 
+// With `holed`, isolated one-triangle holes spaced so that about 10^5 border points remain
+// whatever the size, and the part selected, as the nearest-feature searches want.
 struct Scene {
     CorvanCore::DataSet set;
     std::unique_ptr<CorvanCore::Part> part;
     MStlBase* mesh = nullptr;
     std::vector<std::pair<int32_t, int32_t>> cursors;
-    explicit Scene(int64_t triangles)
+    explicit Scene(int64_t triangles, bool holed = false)
     {
         const int v = 1000;
         const int u = int(triangles / (2 * v));
+        const int spacing = holed ? std::max(1, int(std::lround(std::sqrt(double(u) * v / 33334.0)))) : 0;
         std::vector<int32_t> soup;
         benchmeshes::AppendTorus(soup, u, v);
         mesh = new MStlBase();
         {
             MStlBulkTriangleInsert bulk(*mesh, int64_t(soup.size() / 9));
-            for (size_t i = 0; i + 9 <= soup.size(); i += 9)
-                bulk.Add(&soup[i]);
+            for (size_t t = 0; t * 9 + 9 <= soup.size(); ++t) {
+                const int64_t cell = int64_t(t / 2);
+                if (spacing && t % 2 == 0 && (cell / v) % spacing == 0 && (cell % v) % spacing == 0)
+                    continue;
+                bulk.Add(&soup[t * 9]);
+            }
             bulk.Finish();
         }
         part = std::make_unique<CorvanCore::Part>(mesh);
+        part->SetSelected(holed);
         set.AddItem(part.get());
         std::mt19937 random(7);
         std::uniform_int_distribution<int32_t> pixel(60, 740);
@@ -94,14 +113,14 @@ struct Scene {
     }
 };
 
-// Built once per size for every row.
-Scene& SceneOf(int64_t triangles)
+// Built once per size (and holed or not) for every row.
+Scene& SceneOf(int64_t triangles, bool holed = false)
 {
-    static std::vector<std::pair<int64_t, std::unique_ptr<Scene>>> scenes;
+    static std::vector<std::pair<std::pair<int64_t, bool>, std::unique_ptr<Scene>>> scenes;
     for (auto& s : scenes)
-        if (s.first == triangles)
+        if (s.first == std::pair(triangles, holed))
             return *s.second;
-    scenes.emplace_back(triangles, std::make_unique<Scene>(triangles));
+    scenes.emplace_back(std::pair(triangles, holed), std::make_unique<Scene>(triangles, holed));
     return *scenes.back().second;
 }
 
@@ -322,7 +341,188 @@ void BM_CgalFirstIntersection(benchmark::State& state)
     PerPick(state, kCursors);
 }
 
+// ---- nearest border point and segment ----
+
+// The border, then the search trees, built once and timed apart.
+void PrepareNearest(benchmark::State& state, Scene& scene)
+{
+    auto t0 = std::chrono::steady_clock::now();
+    const int segments = scene.mesh->GetSurfaceBorder(true).GetSegmentCount();
+    const double border = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    t0 = std::chrono::steady_clock::now();
+    MeshQueries::GetNearestFeatureTree(scene.mesh);
+    const double trees = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.counters["border_segments"] = segments;
+    state.counters["border_ms"] = border * 1000;
+    state.counters["trees_build_ms"] = trees * 1000;
+}
+
+// A picker on the scene, its border and trees built first.
+std::unique_ptr<MSPicker> NearestPicker(benchmark::State& state, Scene& scene)
+{
+    PrepareNearest(state, scene);
+    auto picker = std::make_unique<MSPicker>(&scene.set);
+    picker->SetView(View());
+    return picker;
+}
+
+void BM_NearestBorderPoint(benchmark::State& state)
+{
+    Scene& scene = SceneOf(state.range(0), true);
+    std::unique_ptr<MSPicker> searcher = NearestPicker(state, scene);
+    MSPicker& picker = *searcher;
+    for (int i = 0; i < kChecked; ++i) {
+        const auto [x, y] = scene.cursors[size_t(i)];
+        CorvanCore::IPickable *a = nullptr, *b = nullptr;
+        if (PickQueries::FindNearestFreePoint(x, y, picker, PickQueries::NEAREST_BORDER_POINTS, a) !=
+            pickerscans::LiteralNearestFreePoint(x, y, picker, PickQueries::NEAREST_BORDER_POINTS, b)) {
+            state.SkipWithError("the tree search differs from the scan");
+            return;
+        }
+    }
+    int64_t found = 0;
+    for (auto _ : state)
+        for (const auto& [x, y] : scene.cursors) {
+            CorvanCore::IPickable* item = nullptr;
+            found += PickQueries::FindNearestFreePoint(x, y, picker, PickQueries::NEAREST_BORDER_POINTS, item) !=
+                     nullptr;
+        }
+    state.counters["found_per_pick"] = double(found) / (kCursors * double(state.iterations()));
+    PerPick(state, kCursors);
+}
+
+void BM_NearestBorderSegment(benchmark::State& state)
+{
+    Scene& scene = SceneOf(state.range(0), true);
+    std::unique_ptr<MSPicker> searcher = NearestPicker(state, scene);
+    MSPicker& picker = *searcher;
+    for (int i = 0; i < kChecked; ++i) {
+        const auto [x, y] = scene.cursors[size_t(i)];
+        MStlPoint *a1 = nullptr, *a2 = nullptr, *b1 = nullptr, *b2 = nullptr;
+        CorvanCore::IPickable *a = nullptr, *b = nullptr;
+        PickQueries::FindNearestBorderSegment(x, y, picker, a1, a2, a);
+        pickerscans::LiteralNearestBorderSegment(x, y, picker, b1, b2, b);
+        if (a1 != b1 || a2 != b2) {
+            state.SkipWithError("the tree search differs from the scan");
+            return;
+        }
+    }
+    for (auto _ : state)
+        for (const auto& [x, y] : scene.cursors) {
+            MStlPoint *first = nullptr, *second = nullptr;
+            CorvanCore::IPickable* item = nullptr;
+            benchmark::DoNotOptimize(PickQueries::FindNearestBorderSegment(x, y, picker, first, second, item));
+        }
+    PerPick(state, kCursors);
+}
+
+// The plain walk of every border point, for scale.
+void BM_NearestBorderPointScan(benchmark::State& state)
+{
+    Scene& scene = SceneOf(state.range(0), true);
+    std::unique_ptr<MSPicker> searcher = NearestPicker(state, scene);
+    MSPicker& picker = *searcher;
+    constexpr int kScans = 20;
+    for (auto _ : state)
+        for (int i = 0; i < kScans; ++i) {
+            CorvanCore::IPickable* item = nullptr;
+            benchmark::DoNotOptimize(pickerscans::LiteralNearestFreePoint(
+                scene.cursors[size_t(i)].first, scene.cursors[size_t(i)].second, picker,
+                PickQueries::NEAREST_BORDER_POINTS, item));
+        }
+    PerPick(state, kScans);
+}
+
+using Traits2 = CGAL::Search_traits_2<Kernel>;
+using NearestSearch = CGAL::Orthogonal_k_neighbor_search<Traits2>;
+
+// CGAL's kd-tree over the border points' window positions (projected once, build timed
+// apart), one nearest neighbour per cursor; its distances checked against ours.
+void BM_CgalNearestProjected(benchmark::State& state)
+{
+    Scene& scene = SceneOf(state.range(0), true);
+    scene.mesh->GetSurfaceBorder(true);
+    const MMTransformMatrix view = View();
+    auto t0 = std::chrono::steady_clock::now();
+    std::vector<Kernel::Point_2> projected;
+    for (MStlSurfaceBorderContour* c = scene.mesh->GetSurfaceBorder(true).GetFirst(); c; c = c->next) {
+        MStlContourPoint* r = c->GetFirst();
+        for (int32_t k = 0; r && k < c->GetCount(); ++k, r = r->next) {
+            MMPoint w;
+            view.Transform(w, MMPoint(r->point->x, r->point->y, r->point->z), false);
+            projected.emplace_back(w.x, w.y);
+        }
+    }
+    const double projection = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    t0 = std::chrono::steady_clock::now();
+    NearestSearch::Tree tree(projected.begin(), projected.end());
+    tree.build();
+    const double build = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    MSPicker picker(&scene.set);
+    picker.SetView(view);
+    for (int i = 0; i < kChecked; ++i) {
+        const auto [x, y] = scene.cursors[size_t(i)];
+        NearestSearch search(tree, Kernel::Point_2(x, y), 1);
+        CorvanCore::IPickable* item = nullptr;
+        MStlPoint* ours = PickQueries::FindNearestFreePoint(x, y, picker, PickQueries::NEAREST_BORDER_POINTS, item);
+        MMPoint w;
+        view.Transform(w, MMPoint(ours->x, ours->y, ours->z), false);
+        if (std::fabs(std::sqrt(search.begin()->second) - std::hypot(w.x - x, w.y - y)) > 1e-3) {
+            state.SkipWithError("CGAL's nearest neighbour lies at another distance");
+            return;
+        }
+    }
+    double sum = 0;
+    for (auto _ : state)
+        for (const auto& [x, y] : scene.cursors) {
+            NearestSearch search(tree, Kernel::Point_2(x, y), 1);
+            sum += search.begin()->second;
+        }
+    benchmark::DoNotOptimize(sum);
+    state.counters["projection_ms"] = projection * 1000;
+    state.counters["tree_build_ms"] = build * 1000;
+    state.counters["points"] = double(projected.size());
+    PerPick(state, kCursors);
+}
+
+// ---- arcs ----
+
+// A full circle of n points, 50 mm in radius, off by up to 20 units from the circle (well
+// inside the 0.01 mm and 0.05 mm tolerances), grown from its first segment.
+void BM_ArcWalk(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    std::vector<MMPoint> ring;
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> noise(-20, 20);
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * M_PI * k / n, r = 500000 + noise(random);
+        ring.emplace_back(std::round(r * std::cos(a)), std::round(r * std::sin(a)), std::round(noise(random)));
+    }
+    const MMPoint* first = ring.data();
+    const MMPoint* last = first + n - 1;
+    const auto next = [&](const MMPoint* p) { return p == last ? first : p + 1; };
+    const auto prev = [&](const MMPoint* p) { return p == first ? last : p - 1; };
+    const auto pointOf = [](const MMPoint* p) { return *p; };
+    bool closed = false;
+    for (auto _ : state) {
+        MMArc arc;
+        closed = PickedLines::GrowArc(first, next, prev, pointOf, 100.0, 500.0, 10000.0, int64_t(n), arc) &&
+                 arc.start == arc.end;
+    }
+    if (!closed)
+        state.SkipWithError("the ring did not close");
+    state.counters["us_per_point"] =
+        benchmark::Counter(n * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
+
+BENCHMARK(BM_NearestBorderPoint)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NearestBorderSegment)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CgalNearestProjected)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NearestBorderPointScan)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ArcWalk)->Arg(36)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #define PICK_SIZES ->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(1)
 BENCHMARK(BM_SurfaceQuery) PICK_SIZES;

@@ -6,6 +6,7 @@
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
+#include "kernel/mesh/queries/NearestFeatureTree.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/parts/Part.h"
 #include "support/MSupport.h"
@@ -67,12 +68,17 @@ void ForEachCandidate(MSPicker& picker, Visit visit)
     }
 }
 
-MMPoint3d<double> WindowOf(MSPicker& picker, CorvanCore::IPickable* item, const MStlPoint& p)
+MMPoint3d<double> WindowOf(MSPicker& picker, CorvanCore::IPickable* item, const MMPoint3d<double>& p)
 {
     MMPoint3d<double> world, window;
-    item->GetPickTransformation().Transform(world, MMPoint3d<double>(p.x, p.y, p.z), false);
+    item->GetPickTransformation().Transform(world, p, false);
     picker.GetView().Transform(window, world, false);
     return window;
+}
+
+MMPoint3d<double> WindowOf(MSPicker& picker, CorvanCore::IPickable* item, const MStlPoint& p)
+{
+    return WindowOf(picker, item, MMPoint3d<double>(p.x, p.y, p.z));
 }
 
 } // namespace
@@ -298,60 +304,188 @@ MSupportSurface* QuerySupport(int32_t x, int32_t y, MSPicker& picker, int32_t mo
     return nullptr;
 }
 
+// ---- bounding-box items ----
+
+CorvanCore::IBoundingBox* QueryBoundingBoxItem(CorvanCore::DataSet* set, int32_t x, int32_t y)
+{
+    if (!set)
+        return nullptr;
+    using PartsAndSubParts =
+        CorvanCore::QueryDepthOr<CorvanCore::IPickable, CorvanCore::QueryDepthType<CorvanCore::IPickable, CorvanCore::Part>,
+                                 CorvanCore::QueryDepthType<CorvanCore::IPickable, CorvanCore::SubPart>>;
+    auto* provider = new ProviderByPredicate<PartsAndSubParts>(set);
+    provider->Refresh();
+    MSPicker picker(set, provider);
+    picker.pickSections = false;
+    picker.pickAllShadingModes = false;
+    picker.pickSlices = false;
+    Hit* hit = QuerySurface(x, y, picker);
+    return hit ? dynamic_cast<CorvanCore::IBoundingBox*>(hit->item) : nullptr;
+}
+
+void InitMeasureInfo(CorvanCore::MeasureInfo& info)
+{
+    info = CorvanCore::MeasureInfo();
+}
+
+// ---- nearest features by window distance ----
+
+namespace {
+
+using FeatureTree = MeshQueries::NearestFeatureTree;
+using FeatureEntry = FeatureTree::Entry;
+
+// No point of a mesh box lies nearer the cursor in the window than the rectangle its image
+// spans while placement and view are affine (one composed map gives the rectangle from
+// the box's centre and half sizes); a projective one bounds nothing. The bound gives way
+// by a hair for the rounding of the composed map against the two maps the search applies.
+class WindowBound {
+public:
+    WindowBound(MSPicker& picker, CorvanCore::IPickable* item, int32_t x, int32_t y, bool singlePrecision)
+        : m_x(x), m_y(y), m_single(singlePrecision)
+    {
+        const MMTransformMatrix& placement = item->GetPickTransformation();
+        const MMTransformMatrix& view = picker.GetView();
+        m_affine = !placement.projective && !view.projective;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 4; ++c) {
+                double v = c == 3 ? view.At(r, 3) : 0.0;
+                for (int k = 0; k < 3; ++k)
+                    v += view.At(r, k) * placement.At(k, c);
+                m_map[r][c] = v;
+            }
+        // Far above the rounding of either way to the window anywhere in the int32 range,
+        // measured on the terms before they cancel.
+        double scale = 1.0;
+        for (int r = 0; r < 2; ++r) {
+            scale += std::fabs(view.At(r, 3));
+            for (int k = 0; k < 3; ++k) {
+                double reach = std::fabs(placement.At(k, 3));
+                for (int c = 0; c < 3; ++c)
+                    reach += std::fabs(placement.At(k, c)) * 4294967296.0;
+                scale += std::fabs(view.At(r, k)) * reach;
+            }
+        }
+        m_slack = 1e-6 + 1e-9 * scale;
+    }
+    double operator()(const int32_t box[6]) const
+    {
+        if (!m_affine)
+            return 0;
+        double gap[2];
+        for (int r = 0; r < 2; ++r) {
+            double centre = m_map[r][3], reach = 0;
+            for (int k = 0; k < 3; ++k) {
+                centre += m_map[r][k] * (0.5 * (double(box[2 * k]) + double(box[2 * k + 1])));
+                reach += std::fabs(m_map[r][k]) * (0.5 * (double(box[2 * k + 1]) - double(box[2 * k])));
+            }
+            gap[r] = std::max(std::fabs(centre - (r ? m_y : m_x)) - reach, 0.0);
+        }
+        const double d = std::sqrt(gap[0] * gap[0] + gap[1] * gap[1]) - m_slack;
+        if (!(d > 0))
+            return 0;
+        // Rounding is monotone: a float distance is never below its bound's float.
+        return m_single ? double(float(d)) : d;
+    }
+
+private:
+    double m_map[2][4];
+    double m_slack;
+    double m_x, m_y;
+    bool m_single;
+    bool m_affine;
+};
+
+// The entry of `tree` that `measure` finds nearest, among those `accept` takes, when it
+// beats `limit`; among equals the one the plain walk meets first. Distances that are no
+// number never answer.
+template <class V, class Accept, class Measure>
+const FeatureEntry* NearestEntry(const FeatureTree::Tree& tree, const WindowBound& bound, V limit, Accept accept,
+                                 Measure measure, V& found)
+{
+    const FeatureEntry* best = nullptr;
+    V nearest = limit;
+    MeshQueries::VisitNearestFirst(
+        tree, bound, [&] { return double(nearest); },
+        [&](const FeatureEntry* e, const int32_t box[6]) {
+            // The cheap bound first: most entries of a reached leaf lie farther.
+            if (bound(box) > double(nearest) || !accept(*e))
+                return;
+            const V d = measure(*e);
+            if (d < nearest || (best && d == nearest && e->order < best->order)) {
+                best = e;
+                nearest = d;
+            }
+        });
+    found = nearest;
+    return best;
+}
+
+} // namespace
+
 MStlPoint* FindNearestFreePoint(int32_t x, int32_t y, MSPicker& picker, int32_t filter,
                                 CorvanCore::IPickable*& item)
 {
     MStlPoint* best = nullptr;
-    float nearest = 0;
-    const auto consider = [&](CorvanCore::IPickable* owner, MStlPoint* p) {
-        const MMPoint3d<double> w = WindowOf(picker, owner, *p);
-        const float d = float(std::hypot(w.x - x, w.y - y));
-        if (!best || d < nearest) {
-            best = p;
-            nearest = d;
-            item = owner;
-        }
+    float nearest = HUGE_VALF;
+    const auto any = [](const FeatureEntry&) { return true; };
+    const auto freeKind = [filter](const FeatureEntry& e) {
+        return (filter & NEAREST_FREE_POINTS) || (e.first->flags & 0x80);
     };
     ForEachCandidate(picker, [&](CorvanCore::IPickable* owner, MStlBase& mesh) {
-        if (filter & NEAREST_BORDER_POINTS)
-            for (MStlSurfaceBorderContour* c = mesh.GetSurfaceBorder(true).GetFirst(); c; c = c->next) {
-                MStlContourPoint* r = c->GetFirst();
-                for (int32_t k = 0; r && k < c->GetCount(); ++k, r = r->next)
-                    consider(owner, r->point);
+        std::shared_ptr<const FeatureTree> trees = MeshQueries::GetNearestFeatureTree(&mesh);
+        const WindowBound bound(picker, owner, x, y, true);
+        const auto measure = [&](const FeatureEntry& e) {
+            const MMPoint3d<double> w = WindowOf(picker, owner, MMPoint3d<double>(e.a[0], e.a[1], e.a[2]));
+            return float(std::hypot(w.x - x, w.y - y));
+        };
+        // Earlier items, and border points before free ones, keep their ties.
+        const auto search = [&](const FeatureTree::Tree& tree, auto accept) {
+            float d = 0;
+            if (const FeatureEntry* e = NearestEntry(tree, bound, nearest, accept, measure, d)) {
+                best = e->first;
+                nearest = d;
+                item = owner;
             }
+        };
+        if (filter & NEAREST_BORDER_POINTS)
+            search(trees->BorderPoints(), any);
         if (filter & (NEAREST_FREE_POINTS | NEAREST_MARKED_FREE))
-            for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
-                if (p->fanCount == 0 && ((filter & NEAREST_FREE_POINTS) || (p->flags & 0x80)))
-                    consider(owner, p);
+            search(trees->FreePoints(), freeKind);
     });
     return best;
+}
+
+double WindowSegmentDistance(const MMPoint3d<double>& cursor, MMPoint3d<double> a, MMPoint3d<double> b)
+{
+    a.z = b.z = 0;
+    const MMPoint3d<double> ab = b - a;
+    const double length2 = DotProduct(ab, ab);
+    const double t = length2 > 0 ? std::clamp(DotProduct(cursor - a, ab) / length2, 0.0, 1.0) : 0.0;
+    return VectorLength(cursor - (a + ab * t));
 }
 
 bool FindNearestBorderSegment(int32_t x, int32_t y, MSPicker& picker, MStlPoint*& first, MStlPoint*& second,
                               CorvanCore::IPickable*& item)
 {
     bool found = false;
-    double nearest = 0;
+    double nearest = HUGE_VAL;
     const MMPoint3d<double> cursor(x, y, 0);
     ForEachCandidate(picker, [&](CorvanCore::IPickable* owner, MStlBase& mesh) {
-        for (MStlSurfaceBorderContour* c = mesh.GetSurfaceBorder(true).GetFirst(); c; c = c->next) {
-            MStlContourPoint* r = c->GetFirst();
-            for (int32_t k = 0; r && k < c->GetSegmentCount(); ++k, r = r->next ? r->next : c->GetFirst()) {
-                MStlContourPoint* n = r->next ? r->next : c->GetFirst();
-                MMPoint3d<double> a = WindowOf(picker, owner, *r->point), b = WindowOf(picker, owner, *n->point);
-                a.z = b.z = 0;
-                const MMPoint3d<double> ab = b - a;
-                const double length2 = DotProduct(ab, ab);
-                const double t = length2 > 0 ? std::clamp(DotProduct(cursor - a, ab) / length2, 0.0, 1.0) : 0.0;
-                const double d = VectorLength(cursor - (a + ab * t));
-                if (!found || d < nearest) {
-                    found = true;
-                    nearest = d;
-                    first = r->point;
-                    second = n->point;
-                    item = owner;
-                }
-            }
+        std::shared_ptr<const FeatureTree> trees = MeshQueries::GetNearestFeatureTree(&mesh);
+        const auto measure = [&](const FeatureEntry& e) {
+            return WindowSegmentDistance(cursor, WindowOf(picker, owner, MMPoint3d<double>(e.a[0], e.a[1], e.a[2])),
+                                         WindowOf(picker, owner, MMPoint3d<double>(e.b[0], e.b[1], e.b[2])));
+        };
+        double d = 0;
+        if (const FeatureEntry* e = NearestEntry(
+                trees->BorderSegments(), WindowBound(picker, owner, x, y, false), nearest,
+                [](const FeatureEntry&) { return true; }, measure, d)) {
+            found = true;
+            nearest = d;
+            first = e->first;
+            second = e->second;
+            item = owner;
         }
     });
     return found;

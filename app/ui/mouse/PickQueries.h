@@ -8,6 +8,7 @@
 #include "kernel/geometry/shapes/MMArc.h"
 #include "kernel/geometry/shapes/MMLine.h"
 #include "kernel/mesh/queries/MNewSlicer.h"
+#include "model/scene/items/MeasureInfo.h"
 #include "ui/mouse/Picker.h"
 
 struct MStlPoint;
@@ -71,7 +72,21 @@ MStlPoint* FindNearestFreePoint(int32_t x, int32_t y, MSPicker& picker, int32_t 
                                 CorvanCore::IPickable*& item);
 // The bad-edge border segment nearest to the cursor in the window (closed contours n
 // segments, open ones n - 1), as its two mesh points.
+// The distance in the window from the cursor to the segment between two window points,
+// their depths left out.
+double WindowSegmentDistance(const MMPoint3d<double>& cursor, MMPoint3d<double> a, MMPoint3d<double> b);
 bool FindNearestBorderSegment(int32_t x, int32_t y, MSPicker& picker, MStlPoint*& first, MStlPoint*& second,
                               CorvanCore::IPickable*& item);
+
+// ---- bounding-box items ----
+
+// The part or sub-part whose surface lies under the cursor in the data set's view, when it
+// has a bounding box. Sections, slices and the shading modes nobody picks do not count. A
+// picker of its own does the pick: the caller's pickers keep their hits.
+CorvanCore::IBoundingBox* QueryBoundingBoxItem(CorvanCore::DataSet* set, int32_t x, int32_t y);
+
+// The measurement record in the state a measurement starts filling: every value zero, no
+// parts, the limit 2.0 and an empty text.
+void InitMeasureInfo(CorvanCore::MeasureInfo& info);
 
 } // namespace PickQueries

@@ -12,6 +12,7 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlHandle.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "kernel/mesh/regions/MStlTrianglesInView.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
@@ -1277,6 +1278,100 @@ TEST(PickQueries, NearestFreePointAndBorderSegmentByWindowDistance)
     }
 }
 
+TEST(PickQueries, NearestFeatureSearchesMatchTheScanOnHoledMeshes)
+{
+    Scene scene;
+    std::mt19937 random(5);
+    std::bernoulli_distribution hole(0.06), marked(0.5);
+    // Wavy grids with triangles left out at random (many small borders, some sharing
+    // points) and free points scattered over them, the second one placed off the first.
+    const auto holed = [&](int n, double lift) {
+        const auto at = [&](int i, int j, int32_t p[3]) {
+            p[0] = i * 8000 - n * 4000;
+            p[1] = j * 8000 - n * 4000;
+            p[2] = int32_t(std::lround(lift * std::sin(i * 0.4) * std::cos(j * 0.3)));
+        };
+        MStlBase* mesh = QuadGrid(n, n, at, [&](int, bool) { return !hole(random); });
+        std::uniform_int_distribution<int32_t> spread(-n * 5000, n * 5000);
+        for (int k = 0; k < 60; ++k) {
+            MStlPoint* p = mesh->AddPoint(spread(random), spread(random), spread(random) / 4, true);
+            if (p && marked(random))
+                p->flags |= 0x80;
+        }
+        return mesh;
+    };
+    Part* first = scene.Add(holed(30, 20000));
+    Part* second = scene.Add(holed(24, 30000));
+    MMTransformMatrix placement;
+    placement.RotateXYZ(15, -25, 40);
+    placement.Translate(MMPoint(60000, -30000, 20000));
+    second->SetTransformation(placement);
+    first->SetSelected(true);
+    second->SetSelected(true);
+    MSPicker picker(&scene.set);
+    std::uniform_real_distribution<double> angle(0, 360);
+    std::uniform_int_distribution<int32_t> pixel(-100, 500);
+    for (int view = 0; view < 6; ++view) {
+        picker.SetView(View(angle(random), angle(random), angle(random), 0.002));
+        for (int q = 0; q < 40; ++q) {
+            const int32_t x = pixel(random), y = pixel(random);
+            for (int32_t filter : {1, 2, 3, 4, 5, 6, 7}) {
+                CorvanCore::IPickable *item = nullptr, *literalItem = nullptr;
+                MStlPoint* found = PickQueries::FindNearestFreePoint(x, y, picker, filter, item);
+                ASSERT_EQ(found, pickerscans::LiteralNearestFreePoint(x, y, picker, filter, literalItem))
+                    << view << " " << x << "," << y << " filter " << filter;
+                ASSERT_NE(found, nullptr);
+                EXPECT_EQ(item, literalItem);
+            }
+            MStlPoint *a = nullptr, *b = nullptr, *la = nullptr, *lb = nullptr;
+            CorvanCore::IPickable *item = nullptr, *literalItem = nullptr;
+            ASSERT_TRUE(PickQueries::FindNearestBorderSegment(x, y, picker, a, b, item));
+            ASSERT_TRUE(pickerscans::LiteralNearestBorderSegment(x, y, picker, la, lb, literalItem));
+            ASSERT_EQ(std::tie(a, b, item), std::tie(la, lb, literalItem)) << view << " " << x << "," << y;
+        }
+    }
+    // The trees follow the mesh: a new free point right under the cursor answers.
+    const MMTransformMatrix view = View();
+    picker.SetView(view);
+    MMPoint world;
+    view.InverseTransform(world, MMPoint(200, 200, 0), false);
+    MStlPoint* added = first->GetStl()->AddPoint(int32_t(std::lround(world.x)), int32_t(std::lround(world.y)),
+                                                 int32_t(std::lround(world.z)), true);
+    CorvanCore::IPickable* item = nullptr;
+    EXPECT_EQ(PickQueries::FindNearestFreePoint(200, 200, picker, PickQueries::NEAREST_FREE_POINTS, item), added);
+}
+
+TEST(PickQueries, OpenBorderContourHasNoClosingSegment)
+{
+    Scene scene;
+    MStlBase* mesh = Flat(0, 0, 0);
+    Part* part = scene.Add(mesh);
+    part->SetSelected(true);
+    // An open run A-B-C-D of free points above the triangle, at window (-100, 500), (-100,
+    // 600), (500, 600) and (500, 500): the cursor at (200, 500) lies on the closing D-A.
+    const int32_t corners[4][2] = {{-300000, 300000}, {-300000, 400000}, {300000, 400000}, {300000, 300000}};
+    MStlPoint* points[4];
+    for (int k = 0; k < 4; ++k)
+        points[k] = mesh->AddPoint(corners[k][0], corners[k][1], 0, true);
+    MStlSurfaceBorderBadEdges& border = mesh->GetSurfaceBorder(true);
+    MStlSurfaceBorderContour* run = border.AddContour();
+    for (MStlPoint* p : points)
+        run->AppendPoint(p);
+    run->SetClosed(false);
+    MSPicker picker(&scene.set);
+    picker.SetView(View());
+    MStlPoint *first = nullptr, *second = nullptr, *literalFirst = nullptr, *literalSecond = nullptr;
+    CorvanCore::IPickable* item = nullptr;
+    ASSERT_TRUE(PickQueries::FindNearestBorderSegment(200, 500, picker, first, second, item));
+    EXPECT_EQ(std::tie(first, second), std::tie(points[1], points[2]));
+    ASSERT_TRUE(pickerscans::LiteralNearestBorderSegment(200, 500, picker, literalFirst, literalSecond, item));
+    EXPECT_EQ(std::tie(literalFirst, literalSecond), std::tie(points[1], points[2]));
+    // Its last point is still a border point.
+    EXPECT_EQ(PickQueries::FindNearestFreePoint(510, 490, picker, PickQueries::NEAREST_BORDER_POINTS, item),
+              points[3]);
+    border.Clear();
+}
+
 TEST(PickQueries, ArcOfADiscRimAndNothingInside)
 {
     Scene scene;
@@ -1327,4 +1422,53 @@ TEST(PickQueries, PointPrefersTheMeshPointToANearerSectionPoint)
     picker.pickUsedPoints = picker.pickWireframe = picker.pickBorders = false;
     ASSERT_TRUE(PickQueries::QueryPoint(103, 106, picker, point));
     EXPECT_EQ(picker.current->kind, MSPicker::KIND_SECTION_POINT);
+}
+
+TEST(PickQueries, BoundingBoxItemUnderTheCursorLeavesOtherPickersAlone)
+{
+    Scene scene;
+    Part* part = scene.Add(Sphere(80000, 16, 24));
+    MMTransformMatrix view;
+    scene.set.GetViewPoint().GetViewMatrix(view);
+    MMPoint centre;
+    view.Transform(centre, MMPoint(0, 0, 0), false);
+    const int32_t x = int32_t(std::lround(centre.x)), y = int32_t(std::lround(centre.y));
+    MSPicker caller(&scene.set);
+    ASSERT_NE(PickQueries::QuerySurface(x, y, caller), nullptr);
+    Hit* held = caller.current;
+    const auto rows = Rows(caller);
+    EXPECT_EQ(PickQueries::QueryBoundingBoxItem(&scene.set, x, y), static_cast<IBoundingBox*>(part));
+    EXPECT_EQ(caller.current, held);
+    EXPECT_EQ(Rows(caller), rows);
+    // Off the sphere, and without a data set, nothing.
+    MMPoint away;
+    view.Transform(away, MMPoint(400000, 400000, 0), false);
+    EXPECT_EQ(PickQueries::QueryBoundingBoxItem(&scene.set, int32_t(away.x), int32_t(away.y)), nullptr);
+    EXPECT_EQ(PickQueries::QueryBoundingBoxItem(nullptr, x, y), nullptr);
+}
+
+TEST(PickQueries, MeasureInfoStartsEmptyWithTheLimitTwo)
+{
+    MeasureInfo info;
+    info.kind = 9;
+    info.value = 7;
+    info.first[2] = -3;
+    info.vector[0] = 1.0f;
+    info.partA = info.partB = reinterpret_cast<IPickable*>(&info);
+    info.limitValue = 0.0f;
+    info.limitSense = -1;
+    info.text = L"Ø 12";
+    const MeasureInfo copy = info;
+    EXPECT_EQ(copy.text, L"Ø 12");
+    EXPECT_EQ(copy.first[2], -3);
+    PickQueries::InitMeasureInfo(info);
+    EXPECT_EQ(info.kind, 0);
+    EXPECT_EQ(info.value, 0);
+    EXPECT_EQ(info.first[2], 0);
+    EXPECT_EQ(info.vector[0], 0.0f);
+    EXPECT_EQ(info.partA, nullptr);
+    EXPECT_EQ(info.partB, nullptr);
+    EXPECT_EQ(info.limitValue, 2.0f);
+    EXPECT_EQ(info.limitSense, 0);
+    EXPECT_TRUE(info.text.empty());
 }
