@@ -64,6 +64,8 @@ double MMinimiserConjugateGradient::Minimise(MTargetFunctionParameter& point, co
 bool MMinimiserConjugateGradient::LineMinimise(MTargetFunctionParameter& point,
                                                const MTargetFunctionParameter& direction, double tolerance)
 {
+    if (!m_work)
+        m_work = point.Clone();
     MTargetFunctionParameter& trial = *m_work;
     auto f = [&](double lambda) {
         trial.SetScaled(direction, lambda).SetSum(point, trial);

@@ -42,11 +42,11 @@ public:
     void SetMaxIterations(unsigned n) { m_maxIterations = n; }
     unsigned GetMaxIterations() const { return m_maxIterations; }
 
-private:
     // Moves point to the minimum along `direction` (negative steps probed first); true when
     // it moved at all.
     bool LineMinimise(MTargetFunctionParameter& point, const MTargetFunctionParameter& direction, double tolerance);
 
+private:
     MTargetFunctionWithGradient& m_gradient;
     unsigned m_maxIterations = 100;
     // Trial parameters of the line search; made on first use, kept for later runs.
