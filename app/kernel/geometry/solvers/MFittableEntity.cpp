@@ -13,6 +13,10 @@ constexpr double kHuge = 1.7976931348623157e308;
 constexpr double kSquareLimit = 7.741001517595157e153;
 constexpr int kMaxIterations = 1000;
 constexpr int kNewtonIterations = 250;
+// The bracket doubles its step, and from the eighth widening on moves only to the right:
+// the guarded geometry makes far trials huge, so the minimum is found before that.
+constexpr double kBracketGrowth = 2.0;
+constexpr int kRightOnlyAfter = 7;
 
 const MFittableEntity& Of(const MTargetFunctionParameter& p) { return dynamic_cast<const MFittableEntity&>(p); }
 MFittableEntity& Of(MTargetFunctionParameter& p) { return dynamic_cast<MFittableEntity&>(p); }
@@ -177,6 +181,7 @@ double MFittableEntity::ConjugateGradients(double tolerance)
     MMinimiserConjugateGradient minimiser(target);
     // The search counts the line minimisations before it makes one.
     minimiser.SetMaxIterations(kMaxIterations + 1);
+    minimiser.SetBracketGrowth(kBracketGrowth, kRightOnlyAfter);
     if (minimiser.Minimise(*this, *this, tolerance) == MMinimiserConjugateGradient::kDiverged)
         return kFailed;
     return GetResult();
@@ -186,6 +191,7 @@ void MFittableEntity::LineMinimise(const MFittableEntity& d, double tolerance)
 {
     EntityTarget target;
     MMinimiserConjugateGradient minimiser(target);
+    minimiser.SetBracketGrowth(kBracketGrowth, kRightOnlyAfter);
     minimiser.LineMinimise(*this, d, tolerance);
 }
 
