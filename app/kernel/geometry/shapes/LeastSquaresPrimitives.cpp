@@ -161,29 +161,47 @@ void CPlane::InitStart()
     SetNormal(l > kTinyNormal ? n / l : CPoint3());
 }
 
-// ---- cylinder ----
+// ---- cylinders ----
 
-CCylinder::CCylinder() : MQuasiNewtonEntity(7) { m_x[5] = 1.0; }
+template <class Base, bool FreeAxis>
+double MCylinderEntity<Base, FreeAxis>::Norm() const
+{
+    return CylinderNorm(GetAxisPoint(), GetAxis(), GetRadius(), FreeAxis);
+}
 
-std::unique_ptr<MTargetFunctionParameter> CCylinder::Clone() const { return std::make_unique<CCylinder>(*this); }
+template <class Base, bool FreeAxis>
+double MCylinderEntity<Base, FreeAxis>::Evaluate() const
+{
+    return CylinderValue(this->m_points, GetAxisPoint(), GetAxis(), GetRadius(), FreeAxis);
+}
 
-double CCylinder::Norm() const { return CylinderNorm(GetAxisPoint(), GetAxis(), GetRadius(), true); }
-
-double CCylinder::Evaluate() const { return CylinderValue(m_points, GetAxisPoint(), GetAxis(), GetRadius(), true); }
-
-void CCylinder::RawGradient(MFittableEntity& out) const
+template <class Base, bool FreeAxis>
+void MCylinderEntity<Base, FreeAxis>::RawGradient(MFittableEntity& out) const
 {
     CPoint3 ga, gd;
     double gr;
-    CylinderGradient(m_points, GetAxisPoint(), GetAxis(), GetRadius(), true, ga, gd, gr);
+    CylinderGradient(this->m_points, GetAxisPoint(), GetAxis(), GetRadius(), FreeAxis, ga, gd, gr);
     out[0] = ga.x, out[1] = ga.y, out[2] = ga.z;
     out[3] = gd.x, out[4] = gd.y, out[5] = gd.z;
     out[6] = gr;
 }
 
-void CCylinder::ConstrainDirection(MFittableEntity& v) const { ConstrainAxis(v, GetAxis()); }
+template <class Base, bool FreeAxis>
+void MCylinderEntity<Base, FreeAxis>::ConstrainDirection(MFittableEntity& v) const
+{
+    ConstrainAxis(v, GetAxis());
+}
 
-void CCylinder::NormaliseDirection() { NormaliseAt(m_x, 3); }
+template <class Base, bool FreeAxis>
+void MCylinderEntity<Base, FreeAxis>::NormaliseDirection()
+{
+    NormaliseAt(this->m_x, 3);
+}
+
+template class MCylinderEntity<MQuasiNewtonEntity, true>;
+template class MCylinderEntity<MFittableEntity, false>;
+
+std::unique_ptr<MTargetFunctionParameter> CCylinder::Clone() const { return std::make_unique<CCylinder>(*this); }
 
 void CCylinder::InitStart()
 {
@@ -194,35 +212,10 @@ void CCylinder::InitStart()
     SetRadius(fixed.GetRadius());
 }
 
-// ---- fixed-axis cylinder ----
-
-CFixedAxisCylinder::CFixedAxisCylinder() : MFittableEntity(7) { m_x[5] = 1.0; }
-
 std::unique_ptr<MTargetFunctionParameter> CFixedAxisCylinder::Clone() const
 {
     return std::make_unique<CFixedAxisCylinder>(*this);
 }
-
-double CFixedAxisCylinder::Norm() const { return CylinderNorm(GetAxisPoint(), GetAxis(), GetRadius(), false); }
-
-double CFixedAxisCylinder::Evaluate() const
-{
-    return CylinderValue(m_points, GetAxisPoint(), GetAxis(), GetRadius(), false);
-}
-
-void CFixedAxisCylinder::RawGradient(MFittableEntity& out) const
-{
-    CPoint3 ga, gd;
-    double gr;
-    CylinderGradient(m_points, GetAxisPoint(), GetAxis(), GetRadius(), false, ga, gd, gr);
-    out[0] = ga.x, out[1] = ga.y, out[2] = ga.z;
-    out[3] = out[4] = out[5] = 0.0;
-    out[6] = gr;
-}
-
-void CFixedAxisCylinder::ConstrainDirection(MFittableEntity& v) const { ConstrainAxis(v, GetAxis()); }
-
-void CFixedAxisCylinder::NormaliseDirection() { NormaliseAt(m_x, 3); }
 
 void CFixedAxisCylinder::InitStart()
 {

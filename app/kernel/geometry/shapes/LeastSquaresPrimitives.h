@@ -29,51 +29,42 @@ protected:
 };
 
 // A cylinder around the axis through A with unit direction D, radius r; parameters A, D, r.
-class CCylinder : public MQuasiNewtonEntity {
+// Only a free axis is turned by the fit, and only it guards its norm and objective against
+// overflow.
+template <class Base, bool FreeAxis>
+class MCylinderEntity : public Base {
 public:
-    CCylinder();
-    CPoint3 GetAxisPoint() const { return Point3(0); }
-    CPoint3 GetAxis() const { return Point3(3); }
-    double GetRadius() const { return m_x[6]; }
-    void SetAxisPoint(const CPoint3& a) { SetPoint3(0, a); }
-    void SetAxis(const CPoint3& d) { SetPoint3(3, d); }
-    void SetRadius(double r) { m_x[6] = r; }
+    CPoint3 GetAxisPoint() const { return this->Point3(0); }
+    CPoint3 GetAxis() const { return this->Point3(3); }
+    double GetRadius() const { return this->m_x[6]; }
+    void SetAxisPoint(const CPoint3& a) { this->SetPoint3(0, a); }
+    void SetAxis(const CPoint3& d) { this->SetPoint3(3, d); }
+    void SetRadius(double r) { this->m_x[6] = r; }
 
     double Norm() const override;
-    std::unique_ptr<MTargetFunctionParameter> Clone() const override;
     double Evaluate() const override;
     void ConstrainDirection(MFittableEntity& v) const override;
     void NormaliseDirection() override;
-    // A and r from a fit with the axis held at the direction set by the caller.
-    void InitStart() override;
     int32_t GetDegreesOfFreedom() const override { return 5; }
 
 protected:
+    MCylinderEntity() : Base(7) { this->m_x[5] = 1.0; }
     void RawGradient(MFittableEntity& out) const override;
 };
 
-// A cylinder whose axis direction the fit never changes (conjugate gradients only).
-class CFixedAxisCylinder : public MFittableEntity {
+class CCylinder : public MCylinderEntity<MQuasiNewtonEntity, true> {
 public:
-    CFixedAxisCylinder();
-    CPoint3 GetAxisPoint() const { return Point3(0); }
-    CPoint3 GetAxis() const { return Point3(3); }
-    double GetRadius() const { return m_x[6]; }
-    void SetAxisPoint(const CPoint3& a) { SetPoint3(0, a); }
-    void SetAxis(const CPoint3& d) { SetPoint3(3, d); }
-    void SetRadius(double r) { m_x[6] = r; }
-
-    double Norm() const override;
     std::unique_ptr<MTargetFunctionParameter> Clone() const override;
-    double Evaluate() const override;
-    void ConstrainDirection(MFittableEntity& v) const override;
-    void NormaliseDirection() override;
+    // A and r from a fit with the axis held at the direction set by the caller.
+    void InitStart() override;
+};
+
+// A cylinder whose axis direction the fit never changes (conjugate gradients only).
+class CFixedAxisCylinder : public MCylinderEntity<MFittableEntity, false> {
+public:
+    std::unique_ptr<MTargetFunctionParameter> Clone() const override;
     // A the centroid, r the mean distance from the axis; then D to unit length.
     void InitStart() override;
-    int32_t GetDegreesOfFreedom() const override { return 5; }
-
-protected:
-    void RawGradient(MFittableEntity& out) const override;
 };
 
 // A sphere around C with radius R; parameters C, R.

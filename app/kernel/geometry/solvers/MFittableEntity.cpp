@@ -312,6 +312,44 @@ double MQuasiNewtonEntity::LineSearch(double fx, const MFittableEntity& g, MFitt
     }
 }
 
+MQuasiNewtonEntity::Work::Work(const MQuasiNewtonEntity& x)
+    : g(x.NewVector()), gOld(x.NewVector()), p(x.NewVector()), old(x.NewVector()), dx(x.NewVector()),
+      dg(x.NewVector()), f(x.Evaluate()), stepMax(x.StepLimit())
+{
+    x.Gradient(*g);
+    h.k = x.Size();
+    h.SetIdentity();
+    p->SetScaled(*g, -1.0);
+}
+
+bool MQuasiNewtonEntity::Iterate(Work& w, double tolerance, bool& fellBack)
+{
+    w.old->CopyFrom(*this);
+    bool failed = false;
+    w.f = LineSearch(w.f, *w.g, *w.p, w.stepMax, failed);
+    w.dx->SetDifference(*this, *w.old);
+    fellBack = failed || w.dx->Norm() <= tolerance;
+    if (fellBack) {
+        LineMinimise(*w.p, tolerance);
+        w.f = Evaluate();
+        w.h.SetIdentity();
+        Gradient(*w.g);
+        w.p->SetScaled(*w.g, -1.0);
+        w.dx->SetDifference(*this, *w.old);
+        return true;
+    }
+    w.gOld->CopyFrom(*w.g);
+    Gradient(*w.g);
+    if (w.g->Norm() <= tolerance)
+        return false;
+    w.dg->SetDifference(*w.g, *w.gOld);
+    UpdateInverseHessian(w.h, *w.dx, *w.dg);
+    Multiply(*w.p, w.h, *w.g);
+    w.p->SetScaled(*w.p, -1.0);
+    ConstrainDirection(*w.p);
+    return true;
+}
+
 double MQuasiNewtonEntity::Fit(const CPointList& points, double tolerance, bool keepStart)
 {
     m_points = &points;
@@ -321,46 +359,19 @@ double MQuasiNewtonEntity::Fit(const CPointList& points, double tolerance, bool 
         InitStart();
     if (!IsValid())
         return kFailed;
-    std::unique_ptr<MFittableEntity> g = NewVector(), gOld = NewVector(), p = NewVector(), old = NewVector(),
-                                     dx = NewVector(), dg = NewVector();
-    double f = Evaluate();
-    Gradient(*g);
-    MFitMatrix h;
-    h.k = m_size;
-    h.SetIdentity();
-    p->SetScaled(*g, -1.0);
-    const double stepMax = StepLimit();
-    if (g->Norm() > tolerance) {
+    Work w(*this);
+    if (w.g->Norm() > tolerance) {
         for (int i = 1; i <= kMaxIterations; ++i) {
-            old->CopyFrom(*this);
-            bool failed = false;
-            f = LineSearch(f, *g, *p, stepMax, failed);
-            dx->SetDifference(*this, *old);
-            if (failed || dx->Norm() <= tolerance) {
-                LineMinimise(*p, tolerance);
-                f = Evaluate();
-                h.SetIdentity();
-                Gradient(*g);
-                p->SetScaled(*g, -1.0);
-                dx->SetDifference(*this, *old);
-            } else {
-                gOld->CopyFrom(*g);
-                Gradient(*g);
-                if (g->Norm() <= tolerance)
-                    break;
-                dg->SetDifference(*g, *gOld);
-                UpdateInverseHessian(h, *dx, *dg);
-                Multiply(*p, h, *g);
-                p->SetScaled(*p, -1.0);
-                ConstrainDirection(*p);
-            }
-            const double gn = g->Norm(), dn = dx->Norm();
+            bool fellBack = false;
+            if (!Iterate(w, tolerance, fellBack))
+                break;
+            const double gn = w.g->Norm(), dn = w.dx->Norm();
             if (gn <= tolerance)
                 break;
             if (!(dn > tolerance || dn / gn > 0.1))
                 break;
         }
-        if (g->Norm() > tolerance)
+        if (w.g->Norm() > tolerance)
             return MFittableEntity::Fit(points, tolerance, true);
     }
     return GetResult();
@@ -395,61 +406,41 @@ double MNewtonEntity::Fit(const CPointList& points, double tolerance, bool keepS
         InitStart();
     if (!IsValid())
         return kFailed;
-    std::unique_ptr<MFittableEntity> g = NewVector(), gOld = NewVector(), p = NewVector(), old = NewVector(),
-                                     dx = NewVector(), dg = NewVector(), s = NewVector();
-    double f = Evaluate();
-    Gradient(*g);
-    MFitMatrix h;
-    h.k = m_size;
-    h.SetIdentity();
-    p->SetScaled(*g, -1.0);
-    const double stepMax = StepLimit();
-    double gn = g->Norm();
+    Work w(*this);
+    std::unique_ptr<MFittableEntity> s = NewVector();
+    MFittableEntity& g = *w.g;
+    double gn = g.Norm();
+    // The quasi-Newton phase ends when a fallback line minimisation barely moves.
     bool quasiNewton = true;
     for (int i = 1; i <= kNewtonIterations && gn > tolerance && quasiNewton; ++i) {
-        old->CopyFrom(*this);
-        bool failed = false;
-        f = LineSearch(f, *g, *p, stepMax, failed);
-        dx->SetDifference(*this, *old);
-        if (failed || dx->Norm() <= tolerance) {
-            LineMinimise(*p, tolerance);
-            f = Evaluate();
-            h.SetIdentity();
-            Gradient(*g);
-            p->SetScaled(*g, -1.0);
-            dx->SetDifference(*this, *old);
-            if (dx->Norm() <= tolerance)
+        bool fellBack = false;
+        const bool more = Iterate(w, tolerance, fellBack);
+        if (fellBack) {
+            if (w.dx->Norm() <= tolerance)
                 quasiNewton = false;
-        } else {
-            gOld->CopyFrom(*g);
-            Gradient(*g);
-            gn = g->Norm();
-            if (gn <= tolerance)
-                break;
-            dg->SetDifference(*g, *gOld);
-            UpdateInverseHessian(h, *dx, *dg);
-            Multiply(*p, h, *g);
-            p->SetScaled(*p, -1.0);
-            ConstrainDirection(*p);
+            continue;
         }
+        gn = g.Norm();
+        if (!more)
+            break;
     }
     if (!quasiNewton) {
-        gn = g->Norm();
+        gn = g.Norm();
         MFitMatrix m;
         m.k = m_size;
         for (int i = 1; i <= kNewtonIterations && gn > tolerance; ++i) {
             if (gn > kDivergence)
                 return kFailed;
-            GradientAndHessian(*g, m);
-            gn = g->Norm();
+            GradientAndHessian(g, m);
+            gn = g.Norm();
             if (gn > kDivergence || m.Norm() > kDivergence)
                 return kFailed;
-            NewtonStep(*s, *g, m);
+            NewtonStep(*s, g, m);
             bool failed = false;
-            f = LineSearch(f, *g, *s, stepMax, failed);
+            w.f = LineSearch(w.f, g, *s, w.stepMax, failed);
             if (failed) {
                 LineMinimise(*s, tolerance);
-                f = Evaluate();
+                w.f = Evaluate();
             }
         }
     }

@@ -131,6 +131,18 @@ public:
 protected:
     using MFittableEntity::MFittableEntity;
 
+    // The vectors and the inverse-Hessian estimate of one quasi-Newton run, made once.
+    struct Work {
+        explicit Work(const MQuasiNewtonEntity& x);
+        std::unique_ptr<MFittableEntity> g, gOld, p, old, dx, dg;
+        MFitMatrix h;
+        double f;
+        double stepMax;
+    };
+    // One iteration: a line search along p, then the BFGS update and the next direction;
+    // when the search fails or barely moves, a line minimisation along p with the estimate
+    // reset instead (`fellBack`). False when the updated gradient is within the tolerance.
+    bool Iterate(Work& w, double tolerance, bool& fellBack);
     // Backtracking with sufficient decrease from this along p (scaled to stepMax when
     // longer); returns the new objective value. `failed` tells that no sufficient
     // decrease was found (this unchanged) or that a cubic step had no real root.
