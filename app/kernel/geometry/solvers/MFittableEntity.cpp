@@ -195,14 +195,19 @@ void MFittableEntity::LineMinimise(const MFittableEntity& d, double tolerance)
     minimiser.LineMinimise(*this, d, tolerance);
 }
 
-double MFittableEntity::Fit(const CPointList& points, double tolerance, bool keepStart)
+bool MFittableEntity::Start(const CPointList& points, bool keepStart)
 {
     m_points = &points;
     if (points.empty())
-        return kFailed;
+        return false;
     if (!keepStart)
         InitStart();
-    if (!IsValid())
+    return IsValid();
+}
+
+double MFittableEntity::Fit(const CPointList& points, double tolerance, bool keepStart)
+{
+    if (!Start(points, keepStart))
         return kFailed;
     return ConjugateGradients(tolerance);
 }
@@ -352,12 +357,7 @@ bool MQuasiNewtonEntity::Iterate(Work& w, double tolerance, bool& fellBack)
 
 double MQuasiNewtonEntity::Fit(const CPointList& points, double tolerance, bool keepStart)
 {
-    m_points = &points;
-    if (points.empty())
-        return kFailed;
-    if (!keepStart)
-        InitStart();
-    if (!IsValid())
+    if (!Start(points, keepStart))
         return kFailed;
     Work w(*this);
     if (w.g->Norm() > tolerance) {
@@ -399,12 +399,7 @@ void MNewtonEntity::NewtonStep(MFittableEntity& out, const MFittableEntity& g, c
 
 double MNewtonEntity::Fit(const CPointList& points, double tolerance, bool keepStart)
 {
-    m_points = &points;
-    if (points.empty())
-        return kFailed;
-    if (!keepStart)
-        InitStart();
-    if (!IsValid())
+    if (!Start(points, keepStart))
         return kFailed;
     Work w(*this);
     std::unique_ptr<MFittableEntity> s = NewVector();

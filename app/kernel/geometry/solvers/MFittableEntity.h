@@ -88,6 +88,9 @@ protected:
     MFittableEntity(const MFittableEntity&) = default;
     MFittableEntity& operator=(const MFittableEntity&) = default;
 
+    // Stores the list and, unless keepStart, computes the start values; false when the
+    // list is empty or the primitive is invalid then.
+    bool Start(const CPointList& points, bool keepStart);
     // The unconstrained gradient of Evaluate.
     virtual void RawGradient(MFittableEntity& out) const = 0;
     // Conjugate gradients from the current parameters over the stored list.

@@ -78,8 +78,9 @@ TEST(MStlBaseOperatorCylinderFit, RefusedPatches)
     const Case cases[] = {
         // All normals alike: no axis is perpendicular to just them.
         {"flat grid", [](MStlBase& m) { fixtures::AddGrid(m, 6, 10000); }},
-        // Every neighbour beyond the coplanar half of the face bends by 90 degrees, and a
-        // cube has fewer than seven vertices anyway.
+        // Two triangles: four vertices in reach, no edge left to grow across.
+        {"lone quad", [](MStlBase& m) { fixtures::AddGrid(m, 1, 10000); }},
+        // Every neighbour beyond the coplanar half of the face bends by 90 degrees.
         {"cube", [](MStlBase& m) { fixtures::AddCube(m, 100000); }},
         // A 100 mm radius, 3 mm wide and 2 mm high: its points spread less than 8 % of the
         // radius.
@@ -194,6 +195,12 @@ TEST(MStlBaseOperatorSphereFit, SphereGivesCentreAndRadius)
     MStlBaseOperatorSphereFit fit;
     AsPicked(fit, cube, First(cube));
     EXPECT_FALSE(fit.Run());
+    // Nor is a flat patch a sphere.
+    MStlBase flat;
+    fixtures::AddGrid(flat, 6, 10000);
+    MStlBaseOperatorSphereFit onFlat;
+    AsPicked(onFlat, flat, First(flat));
+    EXPECT_FALSE(onFlat.Run());
 }
 
 TEST(MStlBaseOperatorSphereFit, CylinderIsNoSphere)
