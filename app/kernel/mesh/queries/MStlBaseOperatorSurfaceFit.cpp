@@ -53,6 +53,9 @@ void MStlBaseOperatorSurfaceFit::Reached(MStlPoint* p)
         return;
     m_reached.push_back(p);
     m_points.push_back(Millimetres(p));
+    // Kept as the points come: the walk asks after every edge, and a scan of all points
+    // each time would make a large region quadratic.
+    m_spread = std::max(m_spread, 2.0 * GuardedLength(m_points.front() - m_points.back()));
     m_grew = true;
 }
 
@@ -155,6 +158,7 @@ bool MStlBaseOperatorSurfaceFit::Begin()
     ClearGrowState(m_border, true);
     m_border.ClearTracking();
     m_points.clear();
+    m_spread = 0;
     m_reached.clear();
     m_visited.clear();
     m_border.Start(m_seed);
@@ -170,7 +174,7 @@ bool MStlBaseOperatorSurfaceFit::Walk(SurfaceDistance distance, double spreadRad
         [&](MStlTriangle* inner, MStlTriangle* outer, MStlPoint* far) {
             return std::fabs(distance(*this, Millimetres(far))) < m_tolerance && NormalDot(inner, outer) > minDot;
         },
-        [&] { return !(spreadRadius > 0) || !(m_points.TwiceMaxDistance() < kLeastSpread * spreadRadius); });
+        [&] { return !(spreadRadius > 0) || !(m_spread < kLeastSpread * spreadRadius); });
     grew = m_grew;
     return ok;
 }
@@ -259,7 +263,7 @@ bool MStlBaseOperatorCylinderFit::Run()
         if (!Walk(distance, m_cylinder.GetRadius(), grew))
             return Finish(false);
     }
-    if (m_points.TwiceMaxDistance() < kLeastSpread * m_cylinder.GetRadius())
+    if (m_spread < kLeastSpread * m_cylinder.GetRadius())
         return Finish(false);
     return Finish(true);
 }

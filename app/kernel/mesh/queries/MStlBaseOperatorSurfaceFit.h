@@ -96,6 +96,8 @@ protected:
     double m_tolerance;
     int32_t m_minimumPoints = 7;
     CPointList m_points;
+    // The points' TwiceMaxDistance.
+    double m_spread = 0;
     std::vector<MStlPoint*> m_reached;
     std::unordered_set<const MStlPoint*> m_visited;
     Grower m_border{*this};
