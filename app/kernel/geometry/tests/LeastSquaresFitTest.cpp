@@ -181,3 +181,62 @@ TEST(LeastSquaresCylinder, FixedAxisKeepsItsDirection)
     EXPECT_EQ(fixed.GetAxis(), CPoint3(0, 0, 1));
     EXPECT_NEAR(fixed.GetRadius(), 4, 1e-6);
 }
+
+namespace {
+
+// The plane with its line search in reach.
+struct ProbePlane : CPlane {
+    using MQuasiNewtonEntity::LineSearch;
+};
+
+} // namespace
+
+TEST(LeastSquaresMinimisers, InverseHessianUpdateMeetsTheSecantConditionOrIsSkipped)
+{
+    struct Case {
+        double dx[6], dg[6];
+        bool updated;
+    };
+    const Case cases[] = {
+        {{1, 0.5, -2, 0, 3, 1}, {2, 1, -1, 0.5, 4, -1}, true},
+        {{0.1, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 0, 0}, true},
+        // dg . dx is 0: no curvature to learn from.
+        {{1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        CPlane dx, dg;
+        for (size_t i = 0; i < 6; ++i)
+            dx[i] = c.dx[i], dg[i] = c.dg[i];
+        MFitMatrix h;
+        h.k = 6;
+        h.SetIdentity();
+        MQuasiNewtonEntity::UpdateInverseHessian(h, dx, dg);
+        for (size_t r = 0; r < 6; ++r) {
+            double hdg = 0;
+            for (size_t k = 0; k < 6; ++k)
+                hdg += h(r, k) * dg[k];
+            // Updated, H dg = dx; skipped, H stays the identity.
+            EXPECT_NEAR(hdg, c.updated ? dx[r] : dg[r], 1e-12) << r;
+        }
+    }
+}
+
+TEST(LeastSquaresMinimisers, LineSearchShortensLongStepsAndFailsOnNoStep)
+{
+    const CPointList points{{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    ProbePlane plane;
+    plane.Fit(points, 1e-12, false);
+    const CPoint3 before = plane.GetPoint();
+    ProbePlane g, p;
+    plane.Gradient(g);
+    p.SetScaled(p, 0.0);
+    // No move at all: the least multiplier is infinite and the search fails at once.
+    bool failed = false;
+    EXPECT_EQ(plane.LineSearch(1.5, g, p, 10, failed), 1.5);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(plane.GetPoint(), before);
+    // Longer than the limit: scaled down to it first.
+    p[2] = 400;
+    plane.LineSearch(plane.Evaluate(), g, p, 10, failed);
+    EXPECT_NEAR(p.Norm(), 10, 1e-12);
+}
