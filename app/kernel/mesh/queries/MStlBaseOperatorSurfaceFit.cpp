@@ -15,8 +15,9 @@ namespace {
 constexpr double kTinyAxis = 1.1754943508222875e-38;
 // Below this share of the radius the points cannot tell a cylinder from a plane.
 constexpr double kLeastSpread = 0.08;
-constexpr double kCylinderFitTolerance = 2.5e-07;
-constexpr double kSphereFitTolerance = 0.00025;
+// The refits of the growth loop, of either primitive, and the sphere's first fit.
+constexpr double kRefitTolerance = 2.5e-07;
+constexpr double kSphereStartTolerance = 0.00025;
 
 CPoint3 UnitNormal(const MStlTriangle* t)
 {
@@ -251,13 +252,13 @@ bool MStlBaseOperatorCylinderFit::Run()
         return Finish(false);
     m_cylinder = CCylinder();
     m_cylinder.SetAxis(axis);
-    m_cylinder.Fit(m_points, kCylinderFitTolerance, false);
+    m_cylinder.Fit(m_points, kRefitTolerance, false);
     const SurfaceDistance distance = [](const MStlBaseOperatorSurfaceFit& self, const CPoint3& p) {
         const CCylinder& c = static_cast<const MStlBaseOperatorCylinderFit&>(self).m_cylinder;
         return GuardedLength(GuardedCross(p - c.GetAxisPoint(), c.GetAxis())) - c.GetRadius();
     };
     for (bool grew = true; grew;) {
-        const double deviation = m_cylinder.Fit(m_points, kCylinderFitTolerance, true);
+        const double deviation = m_cylinder.Fit(m_points, kRefitTolerance, true);
         if (!(deviation <= m_tolerance))
             return Finish(false);
         if (!Walk(distance, m_cylinder.GetRadius(), grew))
@@ -276,13 +277,13 @@ bool MStlBaseOperatorSphereFit::Run()
     if (!Begin())
         return Finish(false);
     m_sphere = CSphere();
-    m_sphere.Fit(m_points, kSphereFitTolerance, false);
+    m_sphere.Fit(m_points, kSphereStartTolerance, false);
     const SurfaceDistance distance = [](const MStlBaseOperatorSurfaceFit& self, const CPoint3& p) {
         const CSphere& s = static_cast<const MStlBaseOperatorSphereFit&>(self).m_sphere;
         return GuardedLength(p - s.GetCentre()) - s.GetRadius();
     };
     for (bool grew = true; grew;) {
-        const double deviation = m_sphere.Fit(m_points, kSphereFitTolerance, true);
+        const double deviation = m_sphere.Fit(m_points, kRefitTolerance, true);
         if (!(deviation <= m_tolerance))
             return Finish(false);
         Walk(distance, 0.0, grew);

@@ -203,11 +203,25 @@ TEST(MStlBaseOperatorSphereFit, SphereGivesCentreAndRadius)
     EXPECT_FALSE(onFlat.Run());
 }
 
-TEST(MStlBaseOperatorSphereFit, CylinderIsNoSphere)
+TEST(MStlBaseOperatorSphereFit, TubeIsASphereOnlyWhileItsRingsLieOnOne)
 {
-    MStlBase mesh;
-    fixtures::AddTube(mesh, {0, 0, 0}, {0, 0, 1}, 5 * Units(), 20 * Units(), 48);
-    MStlBaseOperatorSphereFit fit;
-    AsPicked(fit, mesh, First(mesh));
-    EXPECT_FALSE(fit.Run());
+    // Two rings of radius 5 mm, 20 mm apart, lie on the sphere of radius sqrt(125) about
+    // their midpoint; a third ring between them does not.
+    struct Case {
+        int rings;
+        bool sphere;
+    };
+    for (const Case& c : {Case{1, true}, Case{2, false}}) {
+        MStlBase mesh;
+        const double h = 20.0 / c.rings;
+        for (int k = 0; k < c.rings; ++k)
+            fixtures::AddTube(mesh, {0, 0, k * h * Units()}, {0, 0, 1}, 5 * Units(), h * Units(), 48);
+        MStlBaseOperatorSphereFit fit;
+        AsPicked(fit, mesh, First(mesh));
+        EXPECT_EQ(fit.Run(), c.sphere) << c.rings;
+        if (c.sphere) {
+            EXPECT_NEAR(fit.GetSphere().GetRadius(), std::sqrt(125.0), 1e-3);
+            EXPECT_NEAR(VectorLength(fit.GetSphere().GetCentre() - CPoint3(0, 0, 10)), 0, 1e-3);
+        }
+    }
 }

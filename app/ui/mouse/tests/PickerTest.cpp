@@ -1365,8 +1365,6 @@ TEST(PickQueries, CylinderAndSphereFittedUnderTheCursorAndPlaced)
         EXPECT_NEAR(cylinder.axis.B.Distance(MMPoint(100000, 0, 0) + shift), 0, 5);
         EXPECT_TRUE(picker.pickUsedPoints && picker.pickWireframe);
         EXPECT_EQ(picker.pickRadius, 10);
-        MMSphere sphere;
-        EXPECT_FALSE(PickQueries::QuerySphere(350, 180, picker, sphere, true));
     }
     {
         Scene scene;
