@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/MUserUnit.h"
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/mesh/queries/NearestFeatureTree.h"
+#include "kernel/mesh/queries/MStlBaseOperatorSurfaceFit.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/parts/Part.h"
 #include "support/MSupport.h"
@@ -263,6 +265,69 @@ MStlSurfaceBorderContour* QueryBorder(int32_t x, int32_t y, MSPicker& picker, Co
         return nullptr;
     item = hit->item;
     return static_cast<MStlSurfaceBorderContour*>(hit->elements[1]);
+}
+
+namespace {
+
+// Runs the fit on the mesh of the standard triangle under the cursor; `take` reads the
+// result from the operator. Without a fit, a compact mesh made editable gets one more try.
+template <class Fit, class Take>
+bool QueryFitted(int32_t x, int32_t y, MSPicker& picker, bool retry, Take take)
+{
+    Hit* hit = QuerySurface(x, y, picker);
+    if (!hit)
+        return false;
+    if (auto* seed = static_cast<MStlTriangle*>(hit->elements[0])) {
+        Fit fit;
+        MStlBase* mesh = seed->GetMesh();
+        fit.SetMesh(mesh ? mesh : (hit->item ? hit->item->GetPickStl() : nullptr));
+        fit.SetSeed(seed);
+        fit.SetAngle(30);
+        fit.SetTolerance(0.019999999552965164);
+        fit.SetMinimumPoints(7);
+        fit.SetMarkRegion(false);
+        fit.SetWholeRegion(true);
+        if (fit.Run()) {
+            take(fit, hit->item);
+            return true;
+        }
+    }
+    if (!retry || !RetryAfterConversion(picker))
+        return false;
+    return QueryFitted<Fit>(x, y, picker, false, take);
+}
+
+MMPoint3d<double> Placed(CorvanCore::IPickable* item, const MMPoint3d<double>& p)
+{
+    if (!item)
+        return p;
+    MMPoint3d<double> out;
+    item->GetPickTransformation().Transform(out, p, false);
+    return out;
+}
+
+} // namespace
+
+bool QueryCylinder(int32_t x, int32_t y, MSPicker& picker, MMCylinder& cylinder, bool retry)
+{
+    return QueryFitted<MStlBaseOperatorCylinderFit>(
+        x, y, picker, retry, [&](const MStlBaseOperatorCylinderFit& fit, CorvanCore::IPickable* item) {
+            MMCylinder mm;
+            CylinderFitToMMCylinder(fit, mm);
+            const double units = MUnit::GetIE();
+            cylinder.radius = mm.radius * units;
+            cylinder.axis = MMLine(Placed(item, mm.axis.A * units), Placed(item, mm.axis.B * units));
+        });
+}
+
+bool QuerySphere(int32_t x, int32_t y, MSPicker& picker, MMSphere& sphere, bool retry)
+{
+    return QueryFitted<MStlBaseOperatorSphereFit>(
+        x, y, picker, retry, [&](const MStlBaseOperatorSphereFit& fit, CorvanCore::IPickable* item) {
+            const double units = MUnit::GetIE();
+            sphere.radius = fit.GetSphere().GetRadius() * units;
+            sphere.centre = Placed(item, fit.GetSphere().GetCentre() * units);
+        });
 }
 
 ToolingArea* QueryToolingArea(int32_t x, int32_t y, MSPicker& picker, CorvanCore::Part* tooling)

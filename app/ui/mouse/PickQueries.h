@@ -6,7 +6,9 @@
 // queries have the part's mesh made standard (asking the user when the preferences say
 // so) and try once more.
 #include "kernel/geometry/shapes/MMArc.h"
+#include "kernel/geometry/shapes/MMCylinder.h"
 #include "kernel/geometry/shapes/MMLine.h"
+#include "kernel/geometry/shapes/MMSphere.h"
 #include "kernel/mesh/queries/MNewSlicer.h"
 #include "model/scene/items/MeasureInfo.h"
 #include "ui/mouse/Picker.h"
@@ -42,6 +44,13 @@ MSliceContour* QuerySectionContour(int32_t x, int32_t y, MSPicker& picker);
 // A hole border up to 50 pixels away. Leaves the picker picking borders and sections but
 // not used points or wireframe, its radius back at 10.
 MStlSurfaceBorderContour* QueryBorder(int32_t x, int32_t y, MSPicker& picker, CorvanCore::IPickable*& item);
+
+// The cylinder or sphere fitted to the surface patch around the standard triangle under
+// the cursor (neighbours within 30 degrees, 0.02 mm from the surface, seven points before
+// the first fit), in world units. A compact mesh is made editable first when retry is set,
+// and the query tried once more.
+bool QueryCylinder(int32_t x, int32_t y, MSPicker& picker, MMCylinder& cylinder, bool retry);
+bool QuerySphere(int32_t x, int32_t y, MSPicker& picker, MMSphere& sphere, bool retry);
 
 // The tooling area under the cursor (kind 17), unless the part's own surface lies in front.
 ToolingArea* QueryToolingArea(int32_t x, int32_t y, MSPicker& picker, CorvanCore::Part* tooling);

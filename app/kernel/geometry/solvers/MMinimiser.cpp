@@ -64,6 +64,8 @@ double MMinimiserConjugateGradient::Minimise(MTargetFunctionParameter& point, co
 bool MMinimiserConjugateGradient::LineMinimise(MTargetFunctionParameter& point,
                                                const MTargetFunctionParameter& direction, double tolerance)
 {
+    if (!m_work)
+        m_work = point.Clone();
     MTargetFunctionParameter& trial = *m_work;
     auto f = [&](double lambda) {
         trial.SetScaled(direction, lambda).SetSum(point, trial);
@@ -73,16 +75,15 @@ bool MMinimiserConjugateGradient::LineMinimise(MTargetFunctionParameter& point,
     // An unbounded or undefined target would bracket for ever; give up on it instead.
     auto defined = [](double lambda, double value) { return std::isfinite(lambda) && !std::isnan(value); };
 
-    // Bracket the minimum, probing negative steps first; the step grows tenfold after every
-    // fourth move.
+    // Bracket the minimum, probing negative steps first; the step grows after every fourth
+    // move.
     double l1 = -0.2, l2 = -0.1, l3 = 0.0, step = 0.1;
     double f3 = f(l3), f2 = f(l2), f1 = f(l1);
     int moves = 0, growths = 0;
     for (;;) {
         if (!defined(l1, f1) || !defined(l2, f2) || !defined(l3, f3))
             return false;
-        // After twenty growths only moves to the right remain.
-        const double left = growths > 20 ? f2 : f1;
+        const double left = growths > m_rightOnlyAfter ? f2 : f1;
         if (f2 <= left && f2 <= f3)
             break;
         if (f2 > left && f2 <= f3) {
@@ -101,7 +102,7 @@ bool MMinimiserConjugateGradient::LineMinimise(MTargetFunctionParameter& point,
             f3 = f(l3);
         }
         if (++moves > 3) {
-            step *= 10.0;
+            step *= m_growthFactor;
             ++growths;
             moves = 0;
             l1 = l2 - step;

@@ -41,14 +41,23 @@ public:
     // A search stops when its iteration count reaches this (100 unless set).
     void SetMaxIterations(unsigned n) { m_maxIterations = n; }
     unsigned GetMaxIterations() const { return m_maxIterations; }
+    // The bracketing step grows by `factor` after every fourth move in a row; once it has
+    // grown `rightOnlyAfter` times only moves to the right remain (10 and 20 unless set).
+    void SetBracketGrowth(double factor, int rightOnlyAfter)
+    {
+        m_growthFactor = factor;
+        m_rightOnlyAfter = rightOnlyAfter;
+    }
 
-private:
     // Moves point to the minimum along `direction` (negative steps probed first); true when
     // it moved at all.
     bool LineMinimise(MTargetFunctionParameter& point, const MTargetFunctionParameter& direction, double tolerance);
 
+private:
     MTargetFunctionWithGradient& m_gradient;
     unsigned m_maxIterations = 100;
+    double m_growthFactor = 10.0;
+    int m_rightOnlyAfter = 20;
     // Trial parameters of the line search; made on first use, kept for later runs.
     std::unique_ptr<MTargetFunctionParameter> m_work;
 };

@@ -167,6 +167,23 @@ TEST(MMinimiserConjugateGradient, BracketProbesNegativeStepsFirstThenGrowsToTheR
     EXPECT_NEAR(p.x, 50, 1e-6);
 }
 
+TEST(MMinimiserConjugateGradient, BracketGrowthCanBeDoubling)
+{
+    Target t(Parabola50, [](MParameter3dDouble& g, const MParameter3dDouble& p) {
+        g = MParameter3dDouble(-2 * (p.x - 50), 0, 0);
+    });
+    MMinimiserConjugateGradient cg(t);
+    cg.SetBracketGrowth(2.0, 7);
+    MParameter3dDouble p;
+    cg.Minimise(p, p, 1e-10);
+    // After the fourth move the step doubles to 0.2 about the middle point 0.3.
+    const double expected[] = {0, -0.1, -0.2, 0.1, 0.2, 0.3, 0.4, 0.3 - 0.2, 0.3 + 0.2};
+    ASSERT_GT(t.trials.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_NEAR(t.trials[i].x / 100, expected[i], 1e-12) << i;
+    EXPECT_NEAR(p.x, 50, 1e-6);
+}
+
 TEST(MMinimiserConjugateGradient, FarMinimumIsReachedThroughGrowingSteps)
 {
     Target t([](const MParameter3dDouble& p) { return (p.x - 2.5e6) * (p.x - 2.5e6); },

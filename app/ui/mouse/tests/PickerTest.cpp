@@ -1472,3 +1472,91 @@ TEST(PickQueries, MeasureInfoStartsEmptyWithTheLimitTwo)
     EXPECT_EQ(info.limitSense, 0);
     EXPECT_TRUE(info.text.empty());
 }
+
+namespace {
+
+// A tube of radius 5 mm round the x axis, 20 mm long, centred on the origin: 48 facets
+// round, one cell along.
+MStlBase* Tube()
+{
+    auto at = [](int i, int j, int32_t p[3]) {
+        const double a = 2 * kPi * (j % 48) / 48;
+        p[0] = i ? 100000 : -100000;
+        p[1] = int32_t(std::lround(50000 * std::cos(a)));
+        p[2] = int32_t(std::lround(50000 * std::sin(a)));
+    };
+    return QuadGrid(1, 48, at, [](int, bool) { return true; });
+}
+
+} // namespace
+
+TEST(PickQueries, CylinderAndSphereFittedUnderTheCursorAndPlaced)
+{
+    const MMPoint shift(150000, -20000, 5000);
+    MMTransformMatrix placement;
+    placement.SetTranslation(shift);
+    {
+        Scene scene;
+        scene.Add(Tube())->SetTransformation(placement);
+        MSPicker picker(&scene.set);
+        picker.SetView(View());
+        MMCylinder cylinder;
+        // Above the axis, 150 pixels right of the window centre: the tube's top.
+        ASSERT_TRUE(PickQueries::QueryCylinder(350, 180, picker, cylinder, true));
+        EXPECT_EQ(picker.current->kind, MSPicker::KIND_SURFACE);
+        EXPECT_NEAR(cylinder.radius, 50000, 5);
+        EXPECT_NEAR(cylinder.axis.A.Distance(MMPoint(-100000, 0, 0) + shift), 0, 5);
+        EXPECT_NEAR(cylinder.axis.B.Distance(MMPoint(100000, 0, 0) + shift), 0, 5);
+        EXPECT_TRUE(picker.pickUsedPoints && picker.pickWireframe);
+        EXPECT_EQ(picker.pickRadius, 10);
+    }
+    {
+        Scene scene;
+        scene.Add(Sphere(50000, 12, 24))->SetTransformation(placement);
+        MSPicker picker(&scene.set);
+        picker.SetView(View());
+        MMSphere sphere;
+        ASSERT_TRUE(PickQueries::QuerySphere(350, 180, picker, sphere, true));
+        EXPECT_NEAR(sphere.radius, 50000, 5);
+        EXPECT_NEAR(sphere.centre.Distance(shift), 0, 5);
+    }
+    {
+        // A planar face is no cylinder; beside the part there is nothing at all.
+        Scene scene;
+        scene.Add(Flat(0, 0, 0));
+        MSPicker picker(&scene.set);
+        picker.SetView(View());
+        MMCylinder cylinder;
+        EXPECT_FALSE(PickQueries::QueryCylinder(200, 200, picker, cylinder, true));
+        EXPECT_EQ(picker.current, nullptr);
+        EXPECT_FALSE(PickQueries::QueryCylinder(20, 20, picker, cylinder, true));
+        EXPECT_EQ(picker.current, nullptr);
+    }
+}
+
+TEST(PickQueries, CylinderOnACompactPartConvertsOnlyWhenRetrying)
+{
+    Answering answer;
+    DocumentHooks::InstallPartMemoryStates(&answer);
+    struct Case {
+        bool retry, yes;
+        int asked;
+        bool found;
+    };
+    const Case cases[] = {{true, true, 1, true}, {true, false, 1, false}, {false, true, 0, false}};
+    for (const Case& c : cases) {
+        Scene scene;
+        Part* part = scene.Add(Tube());
+        part->GetStl()->GetHybrid().SetStorageState(MStlStorageState::Compact);
+        MSPicker picker(&scene.set);
+        picker.SetView(View());
+        answer.yes = c.yes;
+        answer.asked = 0;
+        MMCylinder cylinder;
+        EXPECT_EQ(PickQueries::QueryCylinder(200, 180, picker, cylinder, c.retry), c.found) << c.retry << c.yes;
+        EXPECT_EQ(answer.asked, c.asked);
+        if (c.found)
+            EXPECT_NEAR(cylinder.radius, 50000, 5);
+    }
+    DocumentHooks::InstallPartMemoryStates(nullptr);
+}
