@@ -62,8 +62,9 @@ TEST_F(MachineSelectionDialogTest, OkGivesTheChosenMachineAndCancelNothing)
         EXPECT_TRUE(okEnabled);
         EXPECT_EQ(comments, L"about Desk");
         EXPECT_EQ(machine != nullptr, button == IDOK);
-        if (machine)
+        if (machine) {
             EXPECT_EQ(machine->GetName(), L"Desk");
+        }
     }
     CatalogueSlot() = nullptr;
     std::unique_ptr<MSAXMachine> machine;
