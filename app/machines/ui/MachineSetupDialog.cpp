@@ -2,6 +2,10 @@
 
 #include "machines/MSAXMachine.h"
 #include "machines/ui/MachineLibraryDialog.h"
+#include "machines/ui/MachinePropertiesDialog.h"
+#include "machines/ui/MachineSelection.h"
+#include "machines/ui/MachineSelectionDialog.h"
+#include "model/scene/core/Application.h"
 #include "machines/ui/MachineTexts.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
@@ -15,6 +19,7 @@ ON_BN_CLICKED(CDlgMachineSetup::IDC_TOGGLE, OnToggle)
 ON_BN_CLICKED(CDlgMachineSetup::IDC_LIBRARY, OnLibrary)
 ON_BN_CLICKED(CDlgMachineSetup::IDC_SAVE_AS, OnSaveAs)
 ON_BN_CLICKED(CDlgMachineSetup::IDC_DELETE, OnDelete)
+ON_BN_CLICKED(CDlgMachineSetup::IDC_PROPERTIES, OnProperties)
 END_MESSAGE_MAP()
 
 CDlgMachineSetup::CDlgMachineSetup(IMachineCatalogue& catalogue, CorvanCore::IPreferences& preferences,
@@ -72,8 +77,54 @@ void CDlgMachineSetup::Show()
     const BOOL selected = m_list->Current() != nullptr ? TRUE : FALSE;
     for (const int id : {IDC_TOGGLE, IDC_SAVE_AS, IDC_DELETE})
         ::EnableWindow(::GetDlgItem(window, id), selected);
-    // The properties dialog is not built yet.
-    ::EnableWindow(::GetDlgItem(window, IDC_PROPERTIES), FALSE);
+    const MachineInformation* entry = m_list->Current();
+    ::EnableWindow(::GetDlgItem(window, IDC_PROPERTIES), entry && !entry->IsNoMachine() ? TRUE : FALSE);
+}
+
+std::function<std::shared_ptr<void>(const std::wstring& text)>& BusyWindowSlot()
+{
+    static std::function<std::shared_ptr<void>(const std::wstring&)> slot;
+    return slot;
+}
+
+void CDlgMachineSetup::OnProperties()
+{
+    MachineInformation* entry = m_list->Current();
+    if (!entry || entry->IsNoMachine())
+        return;
+    const bool printer = !entry->IsNotPrinter();
+    try {
+        if (printer) {
+            // A printer answers over the network: the user sees that the program waits.
+            std::shared_ptr<void> busy = BusyWindowSlot() ? BusyWindowSlot()(LoadText(kTextLoadingPrinter)) : nullptr;
+            entry->HasDefinition();
+        }
+        if (!entry->HasDefinition() || !entry->Definition()) {
+            if (printer)
+                AfxMessageBox(LoadText(kTextPrinterNotLoaded).c_str(), MB_OK | MB_ICONWARNING);
+            return;
+        }
+    } catch (...) {
+        ShowLoadError(std::current_exception());
+        return;
+    }
+    CDlgMachineProperties properties(*entry->Definition(), std::wstring(), kSaveFile, kApplyToAll | kSaveFile, this);
+    if (printer)
+        properties.SetPrinterTarget(entry->PrinterIdentifier());
+    PropertiesTargets targets;
+    if (CorvanCore::Application* application = CorvanCore::Application::Instance())
+        targets.database = application->GetDatabase();
+    targets.folders = m_folders;
+    targets.catalogue = &m_catalogue;
+    properties.SetTargets(targets);
+    properties.DoModal();
+    if (!properties.Done())
+        return;
+    m_list->Fill();
+    Fill();
+    if (IsKyvernMachine(properties.EditedMachine()))
+        if (IKyvernManager* kyvern = KyvernManagerSlot())
+            kyvern->ApplySettings(properties.EditedMachine());
 }
 
 void CDlgMachineSetup::OnSelectionChange()

@@ -1,6 +1,7 @@
 #pragma once
 // The machine setup dialog: every machine and printer, the active machines with their
 // positions, save-as, delete and the machine library.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,10 @@ class IPreferences;
 }
 
 namespace machines_ui {
+
+// Filled by the shell: shows the elapsed-time window with the text while the returned
+// scope lives.
+std::function<std::shared_ptr<void>(const std::wstring& text)>& BusyWindowSlot();
 
 class CDlgMachineSetup : public CDialogXPStyle {
 public:
@@ -45,6 +50,7 @@ protected:
     void OnLibrary();
     void OnSaveAs();
     void OnDelete();
+    void OnProperties();
     DECLARE_MESSAGE_MAP()
 
 private:
