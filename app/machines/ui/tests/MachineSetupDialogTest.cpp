@@ -1,5 +1,6 @@
 #include "FakeCatalogue.h"
 #include "MachineUiTestSupport.h"
+#include "machines/ui/MachinePropertiesDialog.h"
 #include "machines/ui/MachineSetupDialog.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/win/window/Input.h"
@@ -74,6 +75,73 @@ TEST_F(MachineUiTest, SetupDialogTogglesAndClosesWithTheChosenMachine)
     EXPECT_EQ(dialog.m_chosen->GetName(), L"Desk");
     EXPECT_EQ(ActiveMachines().Names(), std::vector<std::wstring>{L"Desk"});
     ActiveMachines().Clear();
+}
+
+// Selects the line and presses Properties.
+void OpenProperties(HWND d, int line)
+{
+    ::SendDlgItemMessageW(d, CDlgMachineSetup::IDC_MACHINES, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
+    ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(CDlgMachineSetup::IDC_MACHINES, LBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(d, CDlgMachineSetup::IDC_MACHINES)));
+    ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(CDlgMachineSetup::IDC_PROPERTIES, BN_CLICKED), 0);
+}
+
+TEST_F(MachineUiTest, SetupPropertiesLoadPrintersWhileBusyAndSaveTheEditedFile)
+{
+    FakeCatalogue catalogue;
+    catalogue.specs = {{FakeEntry::None, L"No machine", FakeEntry::Loads, 0},
+                       {FakeEntry::File, L"Desk", FakeEntry::Loads, 0},
+                       {FakeEntry::Printer, L"Offline", FakeEntry::Empty, 4},
+                       {FakeEntry::Printer, L"Broken", FakeEntry::ThrowsCorvan, 5}};
+    UserFolderPreferences preferences;
+    preferences.folder = folders.userFolder;
+    ActiveMachines().Clear();
+    std::vector<std::wstring> busyTexts;
+    int busyOpen = 0;
+    BusyWindowSlot() = [&](const std::wstring& text) {
+        busyTexts.push_back(text);
+        ++busyOpen;
+        return std::shared_ptr<void>(nullptr, [&](void*) { --busyOpen; });
+    };
+    bool noMachineProperties = true;
+    std::vector<int> checks, enables;
+    hvn::win::PromptStep setup;
+    setup.action = [&](HWND d) {
+        OpenProperties(d, 2); // no definition: told, no dialog
+        OpenProperties(d, 3); // the load's error is shown
+        ::SendDlgItemMessageW(d, CDlgMachineSetup::IDC_MACHINES, LB_SETCURSEL, 0, 0);
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(CDlgMachineSetup::IDC_MACHINES, LBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(d, CDlgMachineSetup::IDC_MACHINES)));
+        noMachineProperties = !::IsWindowEnabled(::GetDlgItem(d, CDlgMachineSetup::IDC_PROPERTIES));
+        OpenProperties(d, 1);
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    hvn::win::PromptStep properties;
+    properties.action = [&](HWND d) {
+        for (UINT id : {CDlgMachineProperties::IDC_CURRENT, CDlgMachineProperties::IDC_ALL, CDlgMachineProperties::IDC_SAVE}) {
+            const HWND box = ::GetDlgItem(d, id);
+            checks.push_back(static_cast<int>(::SendMessageW(box, BM_GETCHECK, 0, 0)));
+            enables.push_back(::IsWindowEnabled(box) ? 1 : 0);
+        }
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    hvn::win::PromptStep ok;
+    ok.answer = IDOK;
+    Prompter::ScriptSteps({setup, ok, ok, properties});
+    CDlgMachineSetup dialog(catalogue, preferences, L"Desk");
+    dialog.DoModal();
+    BusyWindowSlot() = nullptr;
+
+    EXPECT_EQ(busyTexts, std::vector<std::wstring>(2, L"Loading the printer's machine..."));
+    EXPECT_EQ(busyOpen, 0);
+    EXPECT_EQ(PromptTexts(), (std::vector<std::wstring>{L"The machine of this printer could not be loaded.",
+                                                        L"printer offline"}));
+    EXPECT_TRUE(noMachineProperties);
+    EXPECT_EQ(checks, (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(enables, (std::vector<int>{0, 1, 1}));
+    MSAXMachine saved;
+    EXPECT_TRUE(saved.Load(MFileName(MachineFilePath(folders, L"Desk").c_str()), false));
+    EXPECT_EQ(saved.GetComments(), L"about Desk");
 }
 
 } // namespace
