@@ -32,6 +32,10 @@ public:
     virtual bool PartHasSupport(const CorvanCore::Part*) const { return false; }
     // Asks whether the platform's supports may be deleted.
     virtual bool ConfirmDeleteSupports(CorvanCore::DataSet*) { return true; }
+    // The machine setup: the user's machines, the active ones, the library.
+    virtual void ShowMachineSetup() {}
+    // The properties of the active platform's machine, applied where the user chooses.
+    virtual void ShowActiveMachineProperties() {}
 };
 // Not owned; null removes them (the commands then do nothing that needs a dialog).
 void InstallPlatformDialogs(IPlatformDialogs* dialogs);

@@ -37,8 +37,12 @@ public:
     }
     bool IsModelessPlatformDialogVisible() const override { return modeless; }
     bool PartHasSupport(const Part* part) const override { return supported.count(part) != 0; }
+    void ShowMachineSetup() override { ++setups; }
+    void ShowActiveMachineProperties() override { ++properties; }
 
     int machineDialogs = 0;
+    int setups = 0;
+    int properties = 0;
     bool machineOk = true;
     std::unique_ptr<MSAXMachine> machineChoice;
     std::vector<Part*> toAdd;
@@ -291,6 +295,18 @@ TEST_F(PlatformCommands, EnableRulesAndAllOffWhileAModelessPlatformDialogShows)
     check({"platform with a machine", {true, true, true, true, true, true, true, true}});
     dialogs.modeless = true;
     check({"modeless dialog", {false, false, false, false, false, false, false, false}});
+}
+
+TEST_F(PlatformCommands, MachineSetupAlwaysAndPropertiesOnlyForAPlatformMachine)
+{
+    EXPECT_TRUE(Enabled(32877));
+    Command(32877);
+    Command(38575);
+    EXPECT_EQ(dialogs.setups, 1);
+    EXPECT_EQ(dialogs.properties, 0) << "the part list has no machine";
+    Command(38574);
+    Command(38575);
+    EXPECT_EQ(dialogs.properties, 1);
 }
 
 } // namespace

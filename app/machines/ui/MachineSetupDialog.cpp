@@ -1,5 +1,6 @@
 #include "machines/ui/MachineSetupDialog.h"
 
+#include "document/DocumentHooks.h"
 #include "machines/MSAXMachine.h"
 #include "machines/ui/MachineLibraryDialog.h"
 #include "machines/ui/MachinePropertiesDialog.h"
@@ -81,12 +82,6 @@ void CDlgMachineSetup::Show()
     ::EnableWindow(::GetDlgItem(window, IDC_PROPERTIES), entry && !entry->IsNoMachine() ? TRUE : FALSE);
 }
 
-std::function<std::shared_ptr<void>(const std::wstring& text)>& BusyWindowSlot()
-{
-    static std::function<std::shared_ptr<void>(const std::wstring&)> slot;
-    return slot;
-}
-
 void CDlgMachineSetup::OnProperties()
 {
     MachineInformation* entry = m_list->Current();
@@ -96,7 +91,7 @@ void CDlgMachineSetup::OnProperties()
     try {
         if (printer) {
             // A printer answers over the network: the user sees that the program waits.
-            std::shared_ptr<void> busy = BusyWindowSlot() ? BusyWindowSlot()(LoadText(kTextLoadingPrinter)) : nullptr;
+            const auto busy = DocumentHooks::GetApplicationHost().OpenElapsedTimeDialog(LoadText(kTextLoadingPrinter));
             entry->HasDefinition();
         }
         if (!entry->HasDefinition() || !entry->Definition()) {

@@ -1,7 +1,6 @@
 #pragma once
 // The machine setup dialog: every machine and printer, the active machines with their
 // positions, save-as, delete and the machine library.
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,10 +12,6 @@ class IPreferences;
 }
 
 namespace machines_ui {
-
-// Filled by the shell: shows the elapsed-time window with the text while the returned
-// scope lives.
-std::function<std::shared_ptr<void>(const std::wstring& text)>& BusyWindowSlot();
 
 class CDlgMachineSetup : public CDialogXPStyle {
 public:

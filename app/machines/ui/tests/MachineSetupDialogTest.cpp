@@ -1,5 +1,6 @@
 #include "FakeCatalogue.h"
 #include "MachineUiTestSupport.h"
+#include "document/DocumentHooks.h"
 #include "machines/ui/MachinePropertiesDialog.h"
 #include "machines/ui/MachineSetupDialog.h"
 #include "model/scene/core/IPreferences.h"
@@ -77,6 +78,35 @@ TEST_F(MachineUiTest, SetupDialogTogglesAndClosesWithTheChosenMachine)
     ActiveMachines().Clear();
 }
 
+// Records the busy windows the setup opens while a printer's machine loads.
+class BusyHost : public DocumentHooks::IApplicationHost {
+public:
+    struct Busy : DocumentHooks::IOpenDialog {
+        explicit Busy(int& open) : m_open(++open) {}
+        ~Busy() override { --m_open; }
+        int& m_open;
+    };
+    std::unique_ptr<DocumentHooks::IOpenDialog> OpenElapsedTimeDialog(const std::wstring& text) override
+    {
+        texts.push_back(text);
+        return std::make_unique<Busy>(open);
+    }
+    bool IsStartingUp() const override { return false; }
+    void DestroySplashWindow() override {}
+    void SetCurrentProjectName(const std::wstring&) override {}
+    bool HasMainFrame() const override { return false; }
+    void CloseModelessToolWindows() override {}
+    bool HasActiveView() const override { return false; }
+    bool SetActiveViewRedrawEnabled(bool) override { return true; }
+    int32_t GetTopMouseMode() const override { return 65; }
+    void PopAllMouseModes() override {}
+    void RefreshUnitControls() override {}
+    std::unique_ptr<StlUnitsSizeChecker> CreateUnitsChecker() override { return nullptr; }
+
+    std::vector<std::wstring> texts;
+    int open = 0;
+};
+
 // Selects the line and presses Properties.
 void OpenProperties(HWND d, int line)
 {
@@ -96,13 +126,8 @@ TEST_F(MachineUiTest, SetupPropertiesLoadPrintersWhileBusyAndSaveTheEditedFile)
     UserFolderPreferences preferences;
     preferences.folder = folders.userFolder;
     ActiveMachines().Clear();
-    std::vector<std::wstring> busyTexts;
-    int busyOpen = 0;
-    BusyWindowSlot() = [&](const std::wstring& text) {
-        busyTexts.push_back(text);
-        ++busyOpen;
-        return std::shared_ptr<void>(nullptr, [&](void*) { --busyOpen; });
-    };
+    BusyHost host;
+    DocumentHooks::InstallApplicationHost(&host);
     bool noMachineProperties = true;
     std::vector<int> checks, enables;
     hvn::win::PromptStep setup;
@@ -130,10 +155,10 @@ TEST_F(MachineUiTest, SetupPropertiesLoadPrintersWhileBusyAndSaveTheEditedFile)
     Prompter::ScriptSteps({setup, ok, ok, properties});
     CDlgMachineSetup dialog(catalogue, preferences, L"Desk");
     dialog.DoModal();
-    BusyWindowSlot() = nullptr;
+    DocumentHooks::InstallApplicationHost(nullptr);
 
-    EXPECT_EQ(busyTexts, std::vector<std::wstring>(2, L"Loading the printer's machine..."));
-    EXPECT_EQ(busyOpen, 0);
+    EXPECT_EQ(host.texts, std::vector<std::wstring>(2, L"Loading the printer's machine..."));
+    EXPECT_EQ(host.open, 0);
     EXPECT_EQ(PromptTexts(), (std::vector<std::wstring>{L"The machine of this printer could not be loaded.",
                                                         L"printer offline"}));
     EXPECT_TRUE(noMachineProperties);
