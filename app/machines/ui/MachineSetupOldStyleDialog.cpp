@@ -164,13 +164,17 @@ void CDlgMachineSetupOldStyle::OnFlag()
     m_preferences.SetValue(kFlagChapter, kFlagName, ::IsDlgButtonChecked(GetSafeHwnd(), IDC_FLAG) == BST_CHECKED);
 }
 
+bool CDlgMachineSetupOldStyle::LoadSelected(std::wstring& name, MSAXMachine& machine) const
+{
+    name = SelectedName(true);
+    return !name.empty() && machine.Load(MFileName(MachineFilePath(m_folders, name).c_str()), true);
+}
+
 void CDlgMachineSetupOldStyle::OnProperties()
 {
-    const std::wstring name = SelectedName(true);
-    if (name.empty())
-        return;
+    std::wstring name;
     MSAXMachine machine;
-    if (!machine.Load(MFileName(MachineFilePath(m_folders, name).c_str()), true))
+    if (!LoadSelected(name, machine))
         return;
     CDlgMachineProperties properties(machine, std::wstring(), kSaveFile, kApplyToAll | kSaveFile, this);
     PropertiesTargets targets;
@@ -202,11 +206,9 @@ void CDlgMachineSetupOldStyle::OnLibrary()
 
 void CDlgMachineSetupOldStyle::OnCopy()
 {
-    const std::wstring name = SelectedName(true);
-    if (name.empty())
-        return;
+    std::wstring name;
     MSAXMachine machine;
-    if (!machine.Load(MFileName(MachineFilePath(m_folders, name).c_str()), true))
+    if (!LoadSelected(name, machine))
         return;
     if (SaveMachineAs(m_folders, machine, name)) {
         Fill();

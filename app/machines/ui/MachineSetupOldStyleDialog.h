@@ -70,6 +70,8 @@ private:
     void EnableListButtons();
     // The selected list line's name; empty (and told when `tell`) for none or the first.
     std::wstring SelectedName(bool tell) const;
+    // The selected list line's machine read from its file; false (told) without one.
+    bool LoadSelected(std::wstring& name, MSAXMachine& machine) const;
 
     IMachineCatalogue& m_catalogue;
     CorvanCore::IPreferences& m_preferences;
