@@ -337,6 +337,14 @@ void CCorvanDoc::OnSavePlatform()
     }
 }
 
+MachineLayer::IMachine* IPlatformDialogs::CreateMachineItem(const MSAXMachine& definition)
+{
+    auto* machine = new MachineLayer::MachineRP();
+    machine->SetMachineDefinition(definition);
+    machine->UpdateIfNeeded(false);
+    return machine;
+}
+
 void CCorvanDoc::OnMachineSetup()
 {
     if (g_dialogs)

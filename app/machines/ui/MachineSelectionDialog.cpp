@@ -155,6 +155,23 @@ public:
                                app ? app->m_pMainWnd : nullptr);
         setup.DoModal();
     }
+    bool ChooseNewProjectMachine(std::unique_ptr<MSAXMachine>& machine) override
+    {
+        CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
+        IMachineCatalogue* catalogue = CatalogueSlot();
+        if (!preferences || !catalogue)
+            return false;
+        CWinApp* app = AfxGetApp();
+        CDlgMachineSetup setup(*catalogue, *preferences, std::wstring(), app ? app->m_pMainWnd : nullptr);
+        if (setup.DoModal() != IDOK)
+            return false;
+        machine = std::move(setup.m_chosen);
+        return true;
+    }
+    MachineLayer::IMachine* CreateMachineItem(const MSAXMachine& definition) override
+    {
+        return machines_ui::CreateMachineItem(definition);
+    }
     void ShowActiveMachineProperties() override
     {
         CorvanCore::Application* application = CorvanCore::Application::Instance();
