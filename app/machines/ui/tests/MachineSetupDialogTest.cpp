@@ -46,6 +46,7 @@ TEST_F(MachineUiTest, SetupDialogTogglesAndClosesWithTheChosenMachine)
     ActiveMachines().Clear();
 
     std::wstring okText, toggleBefore, toggleAfter, line;
+    std::vector<long> grown;
     bool cancelVisible = true, positionEnabled = false;
     int selected = -1;
     hvn::win::PromptStep step;
@@ -60,6 +61,21 @@ TEST_F(MachineUiTest, SetupDialogTogglesAndClosesWithTheChosenMachine)
         wchar_t text[128] = {};
         ::SendDlgItemMessageW(d, CDlgMachineSetup::IDC_MACHINES, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(text));
         line = text;
+        // A bigger window: the list takes the room, the buttons keep to the right edge.
+        const auto rectOf = [d](int id) {
+            RECT r{};
+            ::GetWindowRect(::GetDlgItem(d, id), &r);
+            return r;
+        };
+        const RECT list = rectOf(CDlgMachineSetup::IDC_MACHINES), properties = rectOf(CDlgMachineSetup::IDC_PROPERTIES),
+                   ok = rectOf(IDOK);
+        RECT frame{};
+        ::GetWindowRect(d, &frame);
+        ::MoveWindow(d, frame.left, frame.top, frame.right - frame.left + 100, frame.bottom - frame.top + 50, TRUE);
+        const RECT list2 = rectOf(CDlgMachineSetup::IDC_MACHINES), properties2 = rectOf(CDlgMachineSetup::IDC_PROPERTIES),
+                   ok2 = rectOf(IDOK);
+        grown = {list2.right - list.right, list2.bottom - list.bottom, properties2.left - properties.left,
+                 properties2.top - properties.top, ok2.bottom - ok.bottom, ok2.right - ok.right};
         ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); // Escape closes as OK
     };
     Prompter::ScriptSteps({step});
@@ -72,6 +88,7 @@ TEST_F(MachineUiTest, SetupDialogTogglesAndClosesWithTheChosenMachine)
     EXPECT_EQ(toggleAfter, L"Deactivate");
     EXPECT_TRUE(positionEnabled);
     EXPECT_EQ(line, L"(1) *Desk");
+    EXPECT_EQ(grown, (std::vector<long>{100, 50, 100, 0, 50, 100}));
     ASSERT_NE(dialog.m_chosen, nullptr);
     EXPECT_EQ(dialog.m_chosen->GetName(), L"Desk");
     EXPECT_EQ(ActiveMachines().Names(), std::vector<std::wstring>{L"Desk"});
