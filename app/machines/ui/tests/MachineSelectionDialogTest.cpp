@@ -76,15 +76,8 @@ TEST_F(MachineSelectionDialogTest, OkGivesTheChosenMachineAndCancelNothing)
 // The installed dialogs: a new project's machine through the setup, machine items by class.
 TEST_F(MachineSelectionDialogTest, InstalledDialogsAskTheSetupForANewProjectsMachine)
 {
-    struct Folder : CorvanCore::IPreferences {
-        std::wstring folder;
-        std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring&, const std::wstring& name) const override
-        {
-            return name == L"machines_user_folder" ? std::optional<CorvanCore::PreferenceValue>(folder) : std::nullopt;
-        }
-        bool SetValue(const std::wstring&, const std::wstring&, const CorvanCore::PreferenceValue&) override { return false; }
-    } preferences;
-    preferences.folder = folders.userFolder;
+    machines_ui_test::MapPreferences preferences;
+    preferences.values = {{L"machines_user_folder", folders.userFolder}};
     ActiveMachines().Clear();
     InstallPlatformDialogs(nullptr);
     InstallMachineDialogs(true);

@@ -15,18 +15,6 @@ using machines_ui_test::FakeCatalogue;
 using machines_ui_test::FakeEntry;
 using machines_ui_test::MachineUiTest;
 
-class UserFolderPreferences : public CorvanCore::IPreferences {
-public:
-    std::wstring folder;
-    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring&, const std::wstring& name) const override
-    {
-        if (name == L"machines_user_folder")
-            return folder;
-        return std::nullopt;
-    }
-    bool SetValue(const std::wstring&, const std::wstring&, const CorvanCore::PreferenceValue&) override { return false; }
-};
-
 std::wstring Text(HWND dialog, int id)
 {
     wchar_t text[256] = {};
@@ -41,8 +29,8 @@ TEST_F(MachineUiTest, SetupDialogTogglesAndClosesWithTheChosenMachine)
                        {FakeEntry::File, L"Desk", FakeEntry::Loads, 0},
                        {FakeEntry::File, L"Bench", FakeEntry::Loads, 0}};
     WriteMachine(MachineFilePath(folders, L"Desk"), L"Desk");
-    UserFolderPreferences preferences;
-    preferences.folder = folders.userFolder;
+    machines_ui_test::MapPreferences preferences;
+    preferences.values = {{L"machines_user_folder", folders.userFolder}};
     ActiveMachines().Clear();
 
     std::wstring okText, toggleBefore, toggleAfter, line;
@@ -140,8 +128,8 @@ TEST_F(MachineUiTest, SetupPropertiesLoadPrintersWhileBusyAndSaveTheEditedFile)
                        {FakeEntry::File, L"Desk", FakeEntry::Loads, 0},
                        {FakeEntry::Printer, L"Offline", FakeEntry::Empty, 4},
                        {FakeEntry::Printer, L"Broken", FakeEntry::ThrowsCorvan, 5}};
-    UserFolderPreferences preferences;
-    preferences.folder = folders.userFolder;
+    machines_ui_test::MapPreferences preferences;
+    preferences.values = {{L"machines_user_folder", folders.userFolder}};
     ActiveMachines().Clear();
     BusyHost host;
     DocumentHooks::InstallApplicationHost(&host);

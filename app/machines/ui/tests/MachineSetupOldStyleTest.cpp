@@ -1,8 +1,6 @@
 // The older machine setup dialog: machine files only, the first line for no machine, the
 // remembered choice, list actions that need a line, OK kept open by a failed Kyvern
 // connection.
-#include <map>
-
 #include "FakeCatalogue.h"
 #include "MachineUiTestSupport.h"
 #include "machines/ui/MachineSelectionDialog.h"
@@ -18,21 +16,7 @@ using hvn::win::Prompter;
 using machines_ui_test::FakeCatalogue;
 using machines_ui_test::FakeEntry;
 using machines_ui_test::MachineUiTest;
-
-class MapPreferences : public CorvanCore::IPreferences {
-public:
-    std::map<std::wstring, CorvanCore::PreferenceValue> values;
-    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring&, const std::wstring& name) const override
-    {
-        const auto at = values.find(name);
-        return at == values.end() ? std::nullopt : std::optional(at->second);
-    }
-    bool SetValue(const std::wstring&, const std::wstring& name, const CorvanCore::PreferenceValue& value) override
-    {
-        values[name] = value;
-        return true;
-    }
-};
+using machines_ui_test::MapPreferences;
 
 class FailingKyvern : public IKyvernManager {
 public:
