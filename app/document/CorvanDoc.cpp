@@ -9,6 +9,8 @@
 #include "base/logging/MLogPlugIn.h"
 #include "common/MUserUnit.h"
 #include "document/commands/DocumentCommands.h"
+#include "document/commands/LockedAreas.h"
+#include "document/commands/PlatformCommands.h"
 #include "document/DocumentHooks.h"
 #include "document/parts/CvxExport.h"
 #include "document/DocumentPreferences.h"
@@ -24,6 +26,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/History.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/UniquePart.h"
@@ -253,10 +256,40 @@ BOOL CCorvanDoc::ResetDocument()
     return TRUE;
 }
 
+namespace {
+
+constexpr int32_t kKindMachineChosen = 6;
+
+// Where the user wants it, the new project's platform gets the machine the user chooses.
+void AskNewProjectMachine(CorvanCore::Database* database)
+{
+    IPlatformDialogs* dialogs = GetPlatformDialogs();
+    if (!database || !dialogs || !CorvanCore::GetPreference<bool>(L"View/Mode", L"file_new_dialog", false))
+        return;
+    std::unique_ptr<MSAXMachine> chosen;
+    if (!dialogs->ChooseNewProjectMachine(chosen))
+        return;
+    CorvanCore::UndoableActionScope action(kKindMachineChosen);
+    CorvanCore::DataSet* set = database->GetActiveDataSet();
+    if (!chosen) {
+        MachineLayer::SetMachine(set, nullptr);
+        return;
+    }
+    if (MachineLayer::IMachine* machine = MachineLayer::GetMachine(set))
+        machine->SetMachineDefinition(*chosen);
+    else
+        MachineLayer::SetMachine(set, dialogs->CreateMachineItem(*chosen));
+    // The locked areas follow the machine it now holds.
+    LockedAreas::EnsureManager(MachineLayer::GetMachine(set));
+}
+
+} // namespace
+
 BOOL CCorvanDoc::OnNewDocument()
 {
     const BOOL result = ResetDocument();
     LogTrace(L"New Project");
+    AskNewProjectMachine(GetDatabase());
     PostDocumentNotification(DocCodeNewProject, this, nullptr);
     OperationManager* manager = GetGlobalOperationManager();
     if (manager)

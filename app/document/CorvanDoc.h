@@ -265,6 +265,9 @@ public:
     void OnChoosePlatformMachine();
     void OnUnloadPlatform();
     void OnSavePlatform();
+    void OnMachineSetup();
+    void OnMachineProperties();
+    void OnUpdateMachineSetup(CCmdUI* ui);
     void OnUpdateNewPlatform(CCmdUI* ui);
     void OnUpdatePlatformNotPartList(CCmdUI* ui);
     void OnUpdatePlatformFromPartList(CCmdUI* ui);

@@ -147,7 +147,7 @@ const DocumentCommandBinding kBindings[] = {
     {38091, L"Tools.Fix.FillHoleMode", CMD(38091), UI(38091)},
     // The rest of the document and project files.
     {38707, L"Tools.Translate_to_default_pos", CMD(38707), &CCorvanDoc::OnUpdateSelectedParts},
-    {32877, L"MultiPlatform.MachineLibrary", CMD(32877), UI(32877)},
+    {32877, L"MultiPlatform.MachineLibrary", &CCorvanDoc::OnMachineSetup, &CCorvanDoc::OnUpdateMachineSetup},
     {32953, L"Tools.AutoPlacement.BoundingBox", EMPTY, &CCorvanDoc::OnUpdateBoundingBoxPlacement},
     {32963, L"Tools.Slice.All", EMPTY, &CCorvanDoc::OnUpdateMachineAndParts},
     {32976, L"Tools.Slice.Selected", EMPTY, &CCorvanDoc::OnUpdateMachineAndParts},
@@ -177,7 +177,7 @@ const DocumentCommandBinding kBindings[] = {
     {38577, L"MultiPlatform.AddPartToPlatform", &CCorvanDoc::OnAddPartsToPlatform, &CCorvanDoc::OnUpdateAddPartsToPlatform},
     {38574, L"MultiPlatform.NewPlatform", &CCorvanDoc::OnNewPlatform, &CCorvanDoc::OnUpdateNewPlatform},
     {38579, L"MultiPlatform.CopyPlatform", &CCorvanDoc::OnCopyPlatform, &CCorvanDoc::OnUpdatePlatformNotPartList},
-    {38575, L"MultiPlatform.MachineProperties", CMD(38575), &CCorvanDoc::OnUpdateMachineProperties},
+    {38575, L"MultiPlatform.MachineProperties", &CCorvanDoc::OnMachineProperties, &CCorvanDoc::OnUpdateMachineProperties},
     {40534, L"MultiPlatform.PlatformSave", &CCorvanDoc::OnSavePlatform, &CCorvanDoc::OnUpdatePlatformNotPartList},
     {38695, L"MultiPlatform.SelectMachine", &CCorvanDoc::OnChoosePlatformMachine, &CCorvanDoc::OnUpdatePlatformNotPartList},
     {33387, L"MultiPlatform.ChangeMachine", &CCorvanDoc::OnChoosePlatformMachine, &CCorvanDoc::OnUpdatePlatformNotPartList},

@@ -337,7 +337,32 @@ void CCorvanDoc::OnSavePlatform()
     }
 }
 
+MachineLayer::IMachine* IPlatformDialogs::CreateMachineItem(const MSAXMachine& definition)
+{
+    auto* machine = new MachineLayer::MachineRP();
+    machine->SetMachineDefinition(definition);
+    machine->UpdateIfNeeded(false);
+    return machine;
+}
+
+void CCorvanDoc::OnMachineSetup()
+{
+    if (g_dialogs)
+        g_dialogs->ShowMachineSetup();
+}
+
+void CCorvanDoc::OnMachineProperties()
+{
+    if (g_dialogs && MachineLayer::HasMachine(Db() ? Db()->GetActiveDataSet() : nullptr))
+        g_dialogs->ShowActiveMachineProperties();
+}
+
 // ---- enable rules ----
+
+void CCorvanDoc::OnUpdateMachineSetup(CCmdUI* ui)
+{
+    ui->Enable(TRUE);
+}
 
 void CCorvanDoc::OnUpdateNewPlatform(CCmdUI* ui)
 {

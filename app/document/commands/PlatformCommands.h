@@ -32,6 +32,16 @@ public:
     virtual bool PartHasSupport(const CorvanCore::Part*) const { return false; }
     // Asks whether the platform's supports may be deleted.
     virtual bool ConfirmDeleteSupports(CorvanCore::DataSet*) { return true; }
+    // The machine setup: the user's machines, the active ones, the library.
+    virtual void ShowMachineSetup() {}
+    // The properties of the active platform's machine, applied where the user chooses.
+    virtual void ShowActiveMachineProperties() {}
+    // Asks for the machine of a new project: false on Cancel; on OK `machine` holds the
+    // chosen definition, or null for none.
+    virtual bool ChooseNewProjectMachine(std::unique_ptr<MSAXMachine>&) { return false; }
+    // A new machine item holding the definition, updated once, owned by the caller (by
+    // default the application's own item).
+    virtual MachineLayer::IMachine* CreateMachineItem(const MSAXMachine& definition);
 };
 // Not owned; null removes them (the commands then do nothing that needs a dialog).
 void InstallPlatformDialogs(IPlatformDialogs* dialogs);

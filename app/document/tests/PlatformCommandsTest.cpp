@@ -37,8 +37,20 @@ public:
     }
     bool IsModelessPlatformDialogVisible() const override { return modeless; }
     bool PartHasSupport(const Part* part) const override { return supported.count(part) != 0; }
+    void ShowMachineSetup() override { ++setups; }
+    void ShowActiveMachineProperties() override { ++properties; }
+    bool ChooseNewProjectMachine(std::unique_ptr<MSAXMachine>& machine) override
+    {
+        ++newProjects;
+        if (machineChoice)
+            machine = std::make_unique<MSAXMachine>(*machineChoice);
+        return machineOk;
+    }
 
     int machineDialogs = 0;
+    int setups = 0;
+    int properties = 0;
+    int newProjects = 0;
     bool machineOk = true;
     std::unique_ptr<MSAXMachine> machineChoice;
     std::vector<Part*> toAdd;
@@ -291,6 +303,45 @@ TEST_F(PlatformCommands, EnableRulesAndAllOffWhileAModelessPlatformDialogShows)
     check({"platform with a machine", {true, true, true, true, true, true, true, true}});
     dialogs.modeless = true;
     check({"modeless dialog", {false, false, false, false, false, false, false, false}});
+}
+
+TEST_F(PlatformCommands, MachineSetupAlwaysAndPropertiesOnlyForAPlatformMachine)
+{
+    EXPECT_TRUE(Enabled(32877));
+    Command(32877);
+    Command(38575);
+    EXPECT_EQ(dialogs.setups, 1);
+    EXPECT_EQ(dialogs.properties, 0) << "the part list has no machine";
+    Command(38574);
+    Command(38575);
+    EXPECT_EQ(dialogs.properties, 1);
+}
+
+TEST_F(PlatformCommands, NewProjectAsksForItsMachineOnlyWhenTheUserWantsIt)
+{
+    CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
+    const auto activeMachine = [&]() -> std::wstring {
+        MachineLayer::IMachine* machine = MachineLayer::GetActiveMachine(Db());
+        return machine ? machine->GetName() : L"(none)";
+    };
+    document->OnNewDocument();
+    EXPECT_EQ(dialogs.newProjects, 0);
+    ASSERT_TRUE(preferences->SetValue(L"View/Mode", L"file_new_dialog", true));
+    document->OnNewDocument();
+    EXPECT_EQ(activeMachine(), L"Printer");
+    EXPECT_NE(LockedAreas::GetManager(MachineLayer::GetActiveMachine(Db())), nullptr);
+    dialogs.machineChoice->SetName(L"Other");
+    document->OnNewDocument();
+    EXPECT_EQ(activeMachine(), L"Other");
+    dialogs.machineOk = false; // cancelled: the project stays without one
+    document->OnNewDocument();
+    EXPECT_EQ(activeMachine(), L"(none)");
+    dialogs.machineOk = true;
+    dialogs.machineChoice.reset(); // no machine chosen
+    document->OnNewDocument();
+    EXPECT_EQ(activeMachine(), L"(none)");
+    EXPECT_EQ(dialogs.newProjects, 4);
+    preferences->SetValue(L"View/Mode", L"file_new_dialog", false);
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include <vector>
 
 class MSAXMachine;
+namespace CorvanCore {
+class DataSet;
+}
 
 namespace machines_ui {
 
@@ -45,6 +48,11 @@ public:
     virtual MachineEntries Query(unsigned what) = 0;
     // The printer connected to the platform the dialog works on, if any.
     virtual bool ConnectedPrinter(PrinterId& id) = 0;
+    // The printer connected to a platform, if any.
+    virtual bool PlatformPrinter(CorvanCore::DataSet*, PrinterId&) { return false; }
+    // The print module takes the edited machine of a printer; may throw a CorvanException
+    // when the printer cannot be reached.
+    virtual void SetPrinterMachine(const PrinterId&, const MSAXMachine&) {}
 };
 
 class IKyvernManager {

@@ -9,7 +9,6 @@
 #include "machines/import/MachineConfigFile.h"
 #include "machines/ui/MachineTexts.h"
 #include "platform/mfc/CDialog.h"
-#include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"
 
 namespace fs = std::filesystem;
@@ -33,21 +32,6 @@ std::wstring FileTitle(const std::wstring& path)
     if (dot != std::wstring::npos && dot != 0)
         name.erase(dot);
     return name;
-}
-
-std::vector<std::wstring> LibraryMachineTitles(const std::wstring& libraryFolder)
-{
-    std::vector<std::wstring> titles;
-    std::error_code error;
-    fs::directory_iterator it(hvn::win::ToFsPath(libraryFolder), error), end;
-    for (; !error && it != end; it.increment(error)) {
-        const fs::path& path = it->path();
-        if (it->is_directory(error) || path.extension() != ".mmcf")
-            continue;
-        titles.push_back(hvn::win::Utf8ToWide(path.stem().string()));
-    }
-    std::sort(titles.begin(), titles.end());
-    return titles;
 }
 
 bool MayWriteTarget(const std::wstring& target)

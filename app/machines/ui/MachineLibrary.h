@@ -9,10 +9,6 @@
 
 namespace machines_ui {
 
-// The titles of the library folder's files whose extension is exactly ".mmcf", sorted;
-// sub-folders and links to folders are left out.
-std::vector<std::wstring> LibraryMachineTitles(const std::wstring& libraryFolder);
-
 enum class CopyResult { Copied, Refused, Failed };
 
 // Asks whether an existing target may be overwritten; true when it does not exist.

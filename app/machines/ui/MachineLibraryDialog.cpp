@@ -1,9 +1,13 @@
 #include "machines/ui/MachineLibraryDialog.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "document/dialogs/FileDialogCorvan.h"
 #include "document/dialogs/SmallDialogs.h"
 #include "machines/ui/MachineLibrary.h"
 #include "machines/ui/MachineTexts.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/window/Window.h"
 
 namespace machines_ui {
@@ -24,11 +28,10 @@ BOOL CDlgMachineLibrary::OnInitDialog()
 {
     CDialogXPStyle::OnInitDialog();
     m_folders = FoldersFromPreferences(m_preferences);
+    m_library.SetLibraryFolder(m_folders.libraryFolder);
     m_library.SubclassDlgItem(IDC_LIBRARY, this);
     m_list.SubclassDlgItem(IDC_MACHINES, this);
     ::SetDlgItemTextW(GetSafeHwnd(), IDC_DESTINATION, m_folders.userFolder.c_str());
-    for (const std::wstring& title : LibraryMachineTitles(m_folders.libraryFolder))
-        m_library.InsertItem(title.c_str());
     ShowNames();
     return TRUE;
 }
@@ -52,10 +55,11 @@ void CDlgMachineLibrary::OnBrowse()
 
 void CDlgMachineLibrary::OnCopy()
 {
-    const HTREEITEM item = m_library.GetSelectedItem();
-    if (!item)
+    // The placeholder of an unreadable library folder names no file.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(hvn::win::ToFsPath(m_library.GetSelectedPath().GetString()), error))
         return;
-    CopyLibraryMachine(m_folders, std::wstring(m_library.GetItemText(item).GetString()), m_names);
+    CopyLibraryMachine(m_folders, std::wstring(m_library.GetSelectedText().GetString()), m_names);
     ShowNames();
 }
 

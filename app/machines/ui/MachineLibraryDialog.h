@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "machines/ui/MachineFiles.h"
+#include "machines/ui/MachineLibraryTree.h"
 #include "platform/mfc/AfxControls.h"
 #include "ui/controlkit/dialogs/CDialogXPStyle.h"
 
@@ -45,7 +46,7 @@ private:
     CorvanCore::IPreferences& m_preferences;
     MachineFolders m_folders;
     std::vector<std::wstring> m_names;
-    CTreeCtrl m_library;
+    CMachineLibraryCtrlDirectory m_library;
     CListBox m_list;
 };
 

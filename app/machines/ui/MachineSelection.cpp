@@ -34,7 +34,7 @@ MachineSelection::MachineSelection(IMachineCatalogue& catalogue, const MachineLa
         m_material = current->GetMachineDefinition().GetMaterialName();
         m_comments = current->GetMachineDefinition().GetComments();
     }
-    m_entries = catalogue.Query(kCatalogueMachineFiles | kCataloguePrinters | (offerNoMachine ? kCatalogueNoMachine : 0));
+    m_entries = catalogue.Query(kCatalogueMachineFiles | kCataloguePrinters | (offerNoMachine ? unsigned(kCatalogueNoMachine) : 0u));
     PrinterId connected{};
     const bool hasPrinter = catalogue.ConnectedPrinter(connected);
     const std::wstring prefix = LoadText(kTextPrinterPrefix);

@@ -2,8 +2,12 @@
 
 #include "document/commands/PlatformCommands.h"
 #include "machines/MSAXMachine.h"
+#include "machines/ui/MachinePropertiesDialog.h"
+#include "machines/ui/MachineSetupDialog.h"
+#include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/items/MachineLayer.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 
@@ -125,7 +129,7 @@ namespace machines_ui {
 
 namespace {
 
-// Only the machine selection is built here; adding parts keeps answering Cancel.
+// The machine dialogs; adding parts keeps answering Cancel.
 class MachinePlatformDialogs : public IPlatformDialogs {
 public:
     bool SelectMachine(CorvanCore::DataSet* set, std::unique_ptr<MSAXMachine>& machine) override
@@ -136,6 +140,43 @@ public:
         return SelectMachineFor(set, FoldersFromPreferences(*preferences), machine);
     }
     bool ChoosePartsToAdd(std::vector<CorvanCore::Part*>&) override { return false; }
+    void ShowMachineSetup() override
+    {
+        CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
+        IMachineCatalogue* catalogue = CatalogueSlot();
+        if (!preferences || !catalogue)
+            return;
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        const MachineLayer::IMachine* machine =
+            MachineLayer::GetActiveMachine(application ? application->GetDatabase() : nullptr);
+        CWinApp* app = AfxGetApp();
+        // The frame's command only looks after the machines: the choice is not taken.
+        CDlgMachineSetup setup(*catalogue, *preferences, machine ? machine->GetName() : std::wstring(),
+                               app ? app->m_pMainWnd : nullptr);
+        setup.DoModal();
+    }
+    bool ChooseNewProjectMachine(std::unique_ptr<MSAXMachine>& machine) override
+    {
+        CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
+        IMachineCatalogue* catalogue = CatalogueSlot();
+        if (!preferences || !catalogue)
+            return false;
+        CWinApp* app = AfxGetApp();
+        CDlgMachineSetup setup(*catalogue, *preferences, std::wstring(), app ? app->m_pMainWnd : nullptr);
+        if (setup.DoModal() != IDOK)
+            return false;
+        machine = std::move(setup.m_chosen);
+        return true;
+    }
+    MachineLayer::IMachine* CreateMachineItem(const MSAXMachine& definition) override
+    {
+        return machines_ui::CreateMachineItem(definition);
+    }
+    void ShowActiveMachineProperties() override
+    {
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        machines_ui::ShowActiveMachineProperties(application ? application->GetDatabase() : nullptr);
+    }
 };
 
 MachinePlatformDialogs g_dialogs;

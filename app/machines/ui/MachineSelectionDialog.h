@@ -56,8 +56,9 @@ private:
 // `machine` holds the chosen definition (null for no machine).
 bool SelectMachineFor(CorvanCore::DataSet* platform, const MachineFolders& folders, std::unique_ptr<MSAXMachine>& machine);
 
-// Puts the selection dialog behind the platform commands (the folders from the
-// application's preferences), unless another installer got there first; false removes it.
+// Puts the machine dialogs (selection, setup, properties) behind the platform commands
+// (the folders from the application's preferences), unless another installer got there
+// first; false removes them.
 void InstallMachineDialogs(bool install);
 
 } // namespace machines_ui

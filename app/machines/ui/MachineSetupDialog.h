@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "dyndialog/layout/GridLayout.h"
 #include "machines/ui/MachineSetup.h"
 #include "ui/controlkit/dialogs/CDialogXPStyle.h"
 
@@ -45,17 +46,25 @@ protected:
     void OnLibrary();
     void OnSaveAs();
     void OnDelete();
+    void OnProperties();
+    void OnSize(UINT type, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 
 private:
     void Fill();
     void Show();
+    // The list grows with the window, the buttons keep to its right edge.
+    void BuildLayout();
 
     CorvanCore::IPreferences& m_preferences;
     std::wstring m_currentName;
     MachineFolders m_folders;
     std::unique_ptr<MachineSetupList> m_list;
     IMachineCatalogue& m_catalogue;
+    CGridLayout m_layout;
+    bool m_laidOut = false;
+    // The space the template leaves around the controls.
+    CRect m_margin;
 };
 
 } // namespace machines_ui

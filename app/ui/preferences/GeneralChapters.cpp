@@ -234,6 +234,7 @@ CPreferencesRPOther::CPreferencesRPOther() : CPreferencesChapterRP(L"Other")
                        L"Export Platform Working Folder Use Always", 0);
     preferencesPageLastOpened = AddSimple(L"preferences_page_last_opened", std::wstring());
     machinePropertiesPageLastOpened = AddSimple(L"machine_properties_page_last_opened", std::wstring());
+    AddSimple(L"machine_setup_on_new_project", true);
     AddSimple(L"label_default_font", LabelFont());
     AddSimple(L"stltag_printing_font", TagPrintingFont());
     AddSimple(L"label_show_user_font", true);

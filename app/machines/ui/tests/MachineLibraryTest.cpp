@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -9,6 +10,7 @@
 #include "platform/win/window/Window.h"
 #include "machines/ui/MachineLibrary.h"
 #include "machines/ui/MachineLibraryDialog.h"
+#include "machines/ui/MachineLibraryTree.h"
 #include "model/scene/core/IPreferences.h"
 #include "machines/ui/MachineSetup.h"
 #include "platform/win/files/Paths.h"
@@ -53,8 +55,27 @@ TEST_F(MachineLibrary, TreeListsOnlyExactMmcfFilesOfTheFolderItself)
     fs::create_directories(temp.File("library/Folder.mmcf"));
     fs::create_directories(temp.File("library/Sub"));
     WriteMachine(LibraryFile("Sub/Deep.mmcf"), L"Deep");
-    EXPECT_EQ(LibraryMachineTitles(folders.libraryFolder), (std::vector<std::wstring>{L"Alpha", L"Zeta"}));
-    EXPECT_TRUE(LibraryMachineTitles(temp.WFile("missing")).empty());
+    WriteMachine(LibraryFile(".mmcf"), L"Hidden");
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 300, 400), nullptr, 0));
+    // The folder as a setting holds it, with backslashes.
+    std::wstring setting = folders.libraryFolder;
+    std::replace(setting.begin(), setting.end(), L'/', L'\\');
+    CMachineLibraryCtrlDirectory tree(setting);
+    ASSERT_TRUE(tree.Create(WS_CHILD, CRect(0, 0, 300, 400), &host, 3));
+    std::vector<std::wstring> titles;
+    for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item)) {
+        titles.emplace_back(tree.GetItemText(item).GetString());
+        EXPECT_EQ(tree.GetChildItem(item), nullptr);
+    }
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"Alpha", L"Zeta"}));
+    tree.SelectItem(tree.GetRootItem());
+    EXPECT_EQ(hvn::win::ToFsPath(tree.GetSelectedPath().GetString()), temp.File("library/Alpha.mmcf"));
+
+    CMachineLibraryCtrlDirectory missing(temp.WFile("missing"));
+    ASSERT_TRUE(missing.Create(WS_CHILD, CRect(0, 0, 300, 400), &host, 4));
+    for (HTREEITEM item = missing.GetRootItem(); item; item = missing.GetNextSiblingItem(item))
+        EXPECT_EQ(missing.GetItemData(item), 0u) << "only the placeholder of an unreadable folder";
 }
 
 TEST_F(MachineLibrary, CopyAsksBeforeOverwritingAndClearsReadOnly)
@@ -232,8 +253,9 @@ TEST_F(MachineUpdate, TreeIsRewrittenWithClassAndNamesFromTitles)
         EXPECT_EQ(top.GetName(), L"Top");
         EXPECT_EQ(low.GetName(), L"Low");
         EXPECT_EQ(top.GetMachineClass(), cls);
-        if (!keep)
+        if (!keep) {
             EXPECT_EQ(low.GetMachineClass(), L"Zezedav Ozovuri");
+        }
     }
     EXPECT_FALSE(fs::exists(temp.File("dst/readme.txt")));
     EXPECT_FALSE(fs::exists(temp.File("dst/loop")));

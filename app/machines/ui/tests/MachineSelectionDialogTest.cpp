@@ -2,6 +2,8 @@
 #include "MachineUiTestSupport.h"
 #include "document/commands/PlatformCommands.h"
 #include "machines/ui/MachineSelectionDialog.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/items/MachineLayer.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 
@@ -62,12 +64,56 @@ TEST_F(MachineSelectionDialogTest, OkGivesTheChosenMachineAndCancelNothing)
         EXPECT_TRUE(okEnabled);
         EXPECT_EQ(comments, L"about Desk");
         EXPECT_EQ(machine != nullptr, button == IDOK);
-        if (machine)
+        if (machine) {
             EXPECT_EQ(machine->GetName(), L"Desk");
+        }
     }
     CatalogueSlot() = nullptr;
     std::unique_ptr<MSAXMachine> machine;
     EXPECT_FALSE(SelectMachineFor(nullptr, folders, machine));
+}
+
+// The installed dialogs: a new project's machine through the setup, machine items by class.
+TEST_F(MachineSelectionDialogTest, InstalledDialogsAskTheSetupForANewProjectsMachine)
+{
+    machines_ui_test::MapPreferences preferences;
+    preferences.values = {{L"machines_user_folder", folders.userFolder}};
+    ActiveMachines().Clear();
+    InstallPlatformDialogs(nullptr);
+    InstallMachineDialogs(true);
+    IPlatformDialogs* dialogs = GetPlatformDialogs();
+    ASSERT_NE(dialogs, nullptr);
+    std::vector<std::wstring> lines;
+    hvn::win::PromptStep step;
+    step.action = [&](HWND d) {
+        const HWND list = ::GetDlgItem(d, 5301);
+        for (int i = 0; i < static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0)); ++i) {
+            wchar_t text[128] = {};
+            ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            lines.emplace_back(text);
+        }
+        ::SendMessageW(list, LB_SETCURSEL, 1, 0);
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(5301, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    Prompter::ScriptSteps({step});
+    std::unique_ptr<MSAXMachine> machine;
+    EXPECT_TRUE(dialogs->ChooseNewProjectMachine(machine));
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"No machine", L"Desk", L"Printer: P1"}));
+    ASSERT_NE(machine, nullptr);
+    EXPECT_EQ(machine->GetName(), L"Desk");
+
+    int kyverns = 0;
+    ItemFactories().kyvern = [&kyverns] {
+        ++kyverns;
+        return new MachineLayer::MachineRP();
+    };
+    machine->SetMachineClass(L"KYVERN");
+    std::unique_ptr<MachineLayer::IMachine> item(dialogs->CreateMachineItem(*machine));
+    ItemFactories().kyvern = nullptr;
+    EXPECT_EQ(kyverns, 1);
+    EXPECT_EQ(item->GetName(), L"Desk");
+    InstallMachineDialogs(false);
 }
 
 TEST(MachineDialogsInstall, TakesOnlyAnEmptySlotAndRemovesOnlyItsOwn)

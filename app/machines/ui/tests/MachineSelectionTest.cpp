@@ -158,8 +158,9 @@ TEST_F(MachineSelectionTest, KyvernConnectionFailureDropsTheEntry)
         EXPECT_EQ(selection->OkEnabled(), connects);
         EXPECT_EQ(kyvern.applied, connects ? 1 : 0);
         EXPECT_EQ(PromptTexts().empty(), connects);
-        if (!connects)
+        if (!connects) {
             EXPECT_EQ(PromptTexts()[0], L"no Kyvern printer");
+        }
     }
 }
 

@@ -3,12 +3,14 @@
 // folder of their own, and machine files written there.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "common/files/MFileName.h"
 #include "machines/MSAXMachine.h"
 #include "machines/ui/MachineFiles.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/tests/TempFolder.h"
@@ -16,6 +18,22 @@
 #include "platform/win/window/Prompter.h"
 
 namespace machines_ui_test {
+
+// Preferences by element name alone; registered as the process's while they live.
+class MapPreferences : public CorvanCore::IPreferences {
+public:
+    std::map<std::wstring, CorvanCore::PreferenceValue> values;
+    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring&, const std::wstring& name) const override
+    {
+        const auto at = values.find(name);
+        return at == values.end() ? std::nullopt : std::optional(at->second);
+    }
+    bool SetValue(const std::wstring&, const std::wstring& name, const CorvanCore::PreferenceValue& value) override
+    {
+        values[name] = value;
+        return true;
+    }
+};
 
 class MachineUiTest : public ::testing::Test {
 protected:
