@@ -24,6 +24,7 @@ struct BorderBand;
 struct LoweredSurface;
 struct ToothContext;
 class MSupport;
+struct SupportCone;
 struct MStlTriangle;
 class MStlTriangleList;
 
@@ -216,6 +217,30 @@ public:
     // leaning back along themselves, braces when reinforced, trimmed to the clear outline
     // when asked; nothing while there are no lines.
     void MakeAdvancedGussets();
+
+    // ---- solid supports ----
+    // The gap solid under the region: the part's block from the platform up, its foot
+    // raised by lowerGap off the part below, its top dropped by upperGap (plus up to
+    // `variance` more as its faces tilt) under the part; the sheared prism instead when
+    // the angulation shifts or drafts. It becomes the raw mesh of the volume item; a cut
+    // that fails says so and leaves no volume item.
+    void MakeGapSolid(const CONTOUR_LAYER& region, int32_t lowerGap, int32_t upperGap, int32_t variance);
+    // The volume lines: the type offset region less the planes widened by the inner gap.
+    void ComputeVolumeLines();
+    // The volume item made again from the volume lines when the gap is on; without the gap
+    // no volume item and no volume lines.
+    void BuildGapVolume();
+    // The volume contours read back from the chains of outline planes (types 28 and 29):
+    // one anticlockwise contour per chain through the planes' start points.
+    void ReadVolumeOutline();
+    // A new support mesh item on the platform holding the cone (its preview graph when the
+    // cone asks for one).
+    SupportStlItem* AddConeItem(const SupportCone& cone);
+    // The surface's triangles added to the mesh on points of its own.
+    void CopyTrianglesTo(MStlBase& mesh) const;
+    // The thickness item made again from the walls when thickness is on, the thin walls
+    // then kept only in the tooth areas of no thickness; the height range stale.
+    void ApplyThickness();
 
     // Triangles to indices and back, with the border's points (inside the caller's
     // indexing scopes).
