@@ -25,6 +25,7 @@ struct LoweredSurface;
 struct ToothContext;
 class MSupport;
 struct SupportCone;
+struct MStlPoint;
 struct MStlTriangle;
 class MStlTriangleList;
 
@@ -101,6 +102,13 @@ int32_t GetSupportTypeClass(int32_t type, bool hasTriangles);
 int32_t NormaliseSupportType(int32_t type);
 // Types 1, 2, 4 and 6 are never grown by angle.
 bool IsGrownByAngle(int32_t type);
+
+// A chain of lowest-line edges of a surface, point after point, and its length in the
+// platform plane.
+struct SupportLowestLine {
+    std::vector<MStlPoint*> points;
+    float length = 0.0f;
+};
 
 class MSupportSurface : public ISAXReference {
 public:
@@ -241,6 +249,26 @@ public:
     // The thickness item made again from the walls when thickness is on, the thin walls
     // then kept only in the tooth areas of no thickness; the height range stale.
     void ApplyThickness();
+
+    // ---- cones ----
+    // The cones of the whole surface made again: the structure cleared, candidates on the
+    // grid, at the local minima and along the lowest lines, and a cone from each usable
+    // candidate's contact point above down to the platform or into the part below.
+    void PlaceCones();
+    // Where a cone hanging from the tip stands: the first part face under it along the
+    // support's (possibly leaning) path, else the floor.
+    static double ConeBaseHeight(const AngledTransformation& angulation, MStlBase* mesh, const double tip[3],
+                                 double floor);
+    // The chains of edges along which the surface has a valley that the regular grid may
+    // miss.
+    std::vector<SupportLowestLine> FindLowestLines() const;
+    // The edge from a to b (seen from one side only) is a lowest-line edge: flat enough,
+    // between two surface triangles that rise from it on both sides by the sharp-edge
+    // height before they leave the surfaces.
+    bool IsLowestLineEdge(MStlPoint* a, MStlPoint* b) const;
+    // The chain's cone candidates: one at its middle when it is shorter than the interval,
+    // else one every interval from a top radius in.
+    void AddLowestLineCones(const SupportLowestLine& chain, float length);
 
     // Triangles to indices and back, with the border's points (inside the caller's
     // indexing scopes).
