@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <vector>
 #include "common/MInternalUnits.h"
+#include "common/progress/IStatusCallback.h"
 #include "common/progress/MProgress.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
@@ -16,6 +18,7 @@
 #include "support/MSupport.h"
 #include "support/ObstacleSets.h"
 #include "support/SupportContext.h"
+#include "support/SupportMeshItems.h"
 #include "support/meshes/SurfaceSolids.h"
 #include "support/profile/AlternativeProfile.h"
 #include "support/profile/PlaneSegments.h"
@@ -280,7 +283,9 @@ void MSupportSurface::Rebuild()
     case REBUILD_VOLUME:
         RebuildVolume(*this);
         break;
-    case REBUILD_MESHES: // the support meshes come with the mesh supports themselves
+    case REBUILD_MESHES:
+        BuildSupportStlSet(meshes);
+        break;
     case REBUILD_NOTHING:
         break;
     }
@@ -489,8 +494,19 @@ void MSupport::RebuildVolumeSurfaces()
     }
 }
 
-void MSupport::RebuildStlSurfaces(bool /*pumpMessages*/)
+void MSupport::RebuildStlSurfaces(bool pumpMessages)
 {
-    // Cone and mesh support items are made by the mesh supports' own code; until it is
-    // there a rebuild leaves them as they are.
+    if (buildParameters.cone.PreviewNeeded)
+        return;
+    // Asking the status callback whether to stop lets the pending window messages through.
+    const std::function<bool()> keepGoing = [] {
+        return !IStatusCallback::STATUS_GET_ABORT() && !MProgress::GetAbortFlag();
+    };
+    for (const auto& s : m_surfaces) {
+        if (s->supportType != 14)
+            continue;
+        BuildSupportStlSet(s->meshes, pumpMessages ? keepGoing : std::function<bool()>());
+        if (MProgress::GetAbortFlag())
+            break;
+    }
 }
