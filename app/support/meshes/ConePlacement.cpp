@@ -320,12 +320,13 @@ void MSupportSurface::PlaceCones()
             continue;
         ++k;
         IStatusCallback::STATUS(L"Making cone %d of %d on current support surface", k, n);
-        const double origin[3] = {double(points[i].x), double(points[i].y), 0.0};
-        const double up[3] = {0.0, 0.0, double(INT32_MAX)};
+        // Up from the platform, wherever it lies: a contact at or below it would hang the
+        // cone upside down.
+        const double origin[3] = {double(points[i].x), double(points[i].y), platform};
+        const double up[3] = {0.0, 0.0, double(INT32_MAX) - platform};
         double z = 0.0;
         MStlTriangle* hit = nullptr;
-        // A contact at or below the platform would hang the cone upside down.
-        if (!FirstHitHeight(&own, origin, up, z, &hit) || z <= 0 || z <= platform)
+        if (!FirstHitHeight(&own, origin, up, z, &hit) || z <= platform)
             continue;
         const double nz = hit->normal[2] / std::max(1e-300, std::sqrt(double(hit->normal[0]) * hit->normal[0] +
                                                                        double(hit->normal[1]) * hit->normal[1] +

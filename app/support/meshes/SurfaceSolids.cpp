@@ -378,7 +378,7 @@ void MSupportSurface::ApplyThickness()
         SupportStlItem& item = *meshes.thicknessItem;
         item.baseHeight = PlatformOf(*this);
         item.raw = std::make_unique<MStlBase>();
-        BuildSurfaceWallMeshes(nullptr, item.raw.get(), *this, t.MiddleAreaThickness);
+        BuildSurfaceSolidMesh(*item.raw, *this);
         const bool upperThin = t.UpperTeethAreaThickness == 0, lowerThin = t.LowerTeethAreaThickness == 0;
         // Thin walls stay only in the tooth areas that have no thickness of their own.
         const uint32_t keep = (upperThin ? 0x02u : 0u) | (lowerThin ? 0x01u : 0u);

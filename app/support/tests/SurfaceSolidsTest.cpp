@@ -229,13 +229,15 @@ TEST_F(SurfaceSolids, WallThicknessKeepsThinWallsOnlyWhereAToothAreaIsThin)
         bool enabled;
         int32_t upper, lower;
         std::vector<uint32_t> kept; // marks of the spans left
+        double width;               // of the thick walls: the thickest area's
     };
+    // Tooth areas 1 mm thick beside a middle of 0.4 mm; one of no thickness stays thin.
     const Case cases[] = {
-        {false, 0, 0, {0x00, 0x01, 0x02}},
-        {true, 10000, 10000, {}},
-        {true, 0, 10000, {0x02}},
-        {true, 10000, 0, {0x01}},
-        {true, 0, 0, {0x01, 0x02}},
+        {false, 0, 0, {0x00, 0x01, 0x02}, 0},
+        {true, 10000, 10000, {}, 10000},
+        {true, 0, 10000, {0x02}, 10000},
+        {true, 10000, 0, {0x01}, 10000},
+        {true, 0, 0, {0x01, 0x02}, 4000},
     };
     for (const Case& c : cases) {
         MSupportSurface* s = Bottom(0);
@@ -260,7 +262,7 @@ TEST_F(SurfaceSolids, WallThicknessKeepsThinWallsOnlyWhereAToothAreaIsThin)
         if (c.enabled) {
             MStlBase& thick = *s->meshes.thicknessItem->raw;
             EXPECT_GT(thick.CountTriangles(), 0u);
-            EXPECT_NEAR(thick.GetBoundingBoxMaxY() - thick.GetBoundingBoxMinY(), 4000.0, 10.0);
+            EXPECT_NEAR(thick.GetBoundingBoxMaxY() - thick.GetBoundingBoxMinY(), c.width, 10.0);
         }
         std::vector<uint32_t> kept;
         for (const ProfileSpan* span : p->profile.Spans())
