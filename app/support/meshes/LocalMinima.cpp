@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -44,12 +45,35 @@ void FindLocalMinima(LocalMinimaFinder& f)
     if (!support || !support->mesh || s.triangles.empty() || f.step <= 0)
         return;
     const int32_t zmin = s.box.zmin, zmax = s.box.zmax;
-    MStlBase compact;
-    s.CopyTrianglesTo(compact);
+    // Each cut meets only the triangles whose heights span it: a sweep up the triangles
+    // ordered by their lowest point keeps those, so no cut walks the whole surface.
+    const auto low = [](const MStlTriangle* t) {
+        return std::min({t->points[0]->z, t->points[1]->z, t->points[2]->z});
+    };
+    const auto high = [](const MStlTriangle* t) {
+        return std::max({t->points[0]->z, t->points[1]->z, t->points[2]->z});
+    };
+    std::vector<MStlTriangle*> order(s.triangles.begin(), s.triangles.end());
+    std::sort(order.begin(), order.end(), [&](const MStlTriangle* a, const MStlTriangle* b) { return low(a) < low(b); });
+    std::vector<MStlTriangle*> active;
+    size_t next = 0;
     SupportContourLayer cut;
     for (int64_t z = int64_t(zmin) + f.step / 2; z <= zmax; z += f.step) {
+        while (next < order.size() && low(order[next]) <= z)
+            active.push_back(order[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [&](const MStlTriangle* t) { return high(t) < z; }),
+                     active.end());
         ClearContourLayer(&cut.layer);
-        SliceCompactMesh(0, int32_t(z), &compact, cut.layer);
+        if (active.empty())
+            continue;
+        MStlBase band;
+        for (const MStlTriangle* t : active) {
+            MStlPoint* p[3];
+            for (int k = 0; k < 3; ++k)
+                p[k] = band.AddPoint(t->points[k]);
+            band.AddTriangle(p[0], p[1], p[2]);
+        }
+        SliceCompactMesh(0, int32_t(z), &band, cut.layer);
         for (const CONTOUR* c = cut.layer.head; c; c = c->next) {
             if (!c->closed || c->count < 3)
                 continue;
