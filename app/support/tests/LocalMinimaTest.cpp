@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -65,6 +66,17 @@ TEST(LocalMinima, EachSmallDipGivesOnePointFromItsLowestCut)
     EXPECT_EQ(part.Find(s), (Points{{7, 7}}));
     s.localMinimaValid = false;
     EXPECT_EQ(part.Find(s).size(), 2u);
+
+    // Point supports at the points: a star of ribs through each.
+    s.localMinimaValid = false;
+    LocalMinimaFinder finder(s, true);
+    AddLocalMinimumPointSupports(finder);
+    ASSERT_FALSE(s.planes.Empty());
+    for (const auto& plane : s.planes) {
+        const double mx = plane->startX + plane->dirX / 2.0, my = plane->startY + plane->dirY / 2.0;
+        const bool first = std::hypot(mx, my) < 20000, second = std::hypot(mx - 100000, my) < 20000;
+        EXPECT_TRUE(first || second) << mx << " " << my;
+    }
 }
 
 TEST(LocalMinima, FlatWideOrLowSurfacesGiveNone)
