@@ -10,9 +10,10 @@
 // lies between the platform and the surface, teeth and holes are cut, and no dip shorter
 // than the limit is left on walls without lower teeth. Peak memory is reported per part
 // triangle. Rings at scale are measured by bench_support_walls. A third stage places the
-// cones of the same surface as a cone surface (a 2 mm grid and its lowest lines), each
+// cones of the same surface as a cone surface (a 50 mm grid and its lowest lines), each
 // checked to hang from the surface down to the platform or the part; time is reported per
-// candidate and per part triangle.
+// cone and per part triangle. The ring's inner half is saddle-shaped: each of its meridians
+// near the bottom is a lowest line of its own, so the cones grow with the mesh's rings.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -294,9 +295,10 @@ MSupportSurface& ConeSurface(Part& part)
     cones->triangles = part.surface->triangles;
     cones->ComputeBox();
     SupportConeParameters& p = cones->parameters.cone;
-    p.XSpacing = p.YSpacing = 20000;
+    // About 500 cones on the grid, some 60 along the ring's lowest circle.
+    p.XSpacing = p.YSpacing = 500000;
     p.LowestLineEnabled = true;
-    p.LowestLineInterval = 50000;
+    p.LowestLineInterval = 500000;
     p.LocalMinimaCheck = false;
     cones->parameters.localMinima.LocalMinima = 0;
     return *cones;
