@@ -218,12 +218,8 @@ void MakeAngledPrism(MSupportSurface& s, const CONTOUR_LAYER& region)
     if (SignedVolume(*mesh) < 0)
         InvertAll(*mesh);
     mesh->RecalculateNormals(false);
-    if (!s.meshes.volumeItem)
-        s.meshes.volumeItem = std::make_unique<SupportStlItem>();
+    TakeVolumeCutResult(s, 0, std::move(mesh));
     SupportStlItem& item = *s.meshes.volumeItem;
-    item.raw = std::move(mesh);
-    item.trimmed.reset();
-    item.postProcessed.reset();
     item.baseHeight = int32_t(platform);
     const SupportItemContext context{s.owner ? s.owner->mesh : nullptr, &s, s.supportType, &s.parameters};
     // A failed trim leaves the prism as it was rather than an empty mesh in its place.
