@@ -443,7 +443,7 @@ void MSupportSurface::Translate(int32_t dx, int32_t dy, int32_t dz)
                 if (m)
                     m->Translate(dx, dy, dz);
     // Cones moved up or down reach other contact points: they are placed again below.
-    const bool placeCones = supportType == 14 && dz != 0;
+    const bool placeCones = supportType == 14 && dz != 0 && !trianglesAsIndices();
     if (!placeCones)
         for (const auto& item : meshes.items)
             for (MStlBase* m : {item->raw.get(), item->trimmed.get(), item->postProcessed.get()})

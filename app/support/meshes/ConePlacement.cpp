@@ -254,6 +254,9 @@ void MSupportSurface::AddLowestLineCones(const SupportLowestLine& chain, float l
 
 void MSupportSurface::PlaceCones()
 {
+    // Triangles held as indices cannot be cast against: the cones stay as they are.
+    if (owner && owner->trianglesAsIndices)
+        return;
     const SupportConeParameters& cp = parameters.cone;
     TakeSurfaceOffsets();
     SetTypeOffset(parameters.block.Offset);
