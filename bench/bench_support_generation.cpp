@@ -9,7 +9,11 @@
 // triangles equal a plain normal test, every border contour closes, every plane's profile
 // lies between the platform and the surface, teeth and holes are cut, and no dip shorter
 // than the limit is left on walls without lower teeth. Peak memory is reported per part
-// triangle. Rings at scale are measured by bench_support_walls.
+// triangle. Rings at scale are measured by bench_support_walls. A third stage places the
+// cones of the same surface as a cone surface (a 50 mm grid and its lowest lines), each
+// checked to hang from the surface down to the platform or the part; time is reported per
+// cone and per part triangle. The ring's inner half is saddle-shaped: each of its meridians
+// near the bottom is a lowest line of its own, so the cones grow with the mesh's rings.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -29,6 +33,7 @@
 #include "kernel/mesh/elements/MStlElements.h"
 #include "support/MSupport.h"
 #include "support/SupportContext.h"
+#include "support/SupportStlSet.h"
 #include "support/surface/ContourPlanes.h"
 #include "support/surface/SupportGrowBorder.h"
 #include "support/surface/SupportGusset.h"
@@ -277,6 +282,68 @@ void BM_SupportGeneration(benchmark::State& state)
     state.counters["peak_bytes_per_triangle"] = PeakKilobytes() * 1024 / n;
 }
 
+// The detected surface's triangles as a cone surface of their own.
+MSupportSurface& ConeSurface(Part& part)
+{
+    static MSupportSurface* cones = nullptr;
+    static int64_t built = -1;
+    if (built != part.n || !cones) {
+        part.support->buildParameters.cone.PreviewNeeded = false;
+        cones = part.support->NewSurface(14);
+        built = part.n;
+    }
+    cones->triangles = part.surface->triangles;
+    cones->ComputeBox();
+    SupportConeParameters& p = cones->parameters.cone;
+    // About 500 cones on the grid, some 60 along the ring's lowest circle.
+    p.XSpacing = p.YSpacing = 500000;
+    p.LowestLineEnabled = true;
+    p.LowestLineInterval = 500000;
+    p.LocalMinimaCheck = false;
+    cones->parameters.localMinima.LocalMinima = 0;
+    return *cones;
+}
+
+void CheckCones(MSupportSurface& s, double platform)
+{
+    s.PlaceCones();
+    if (s.meshes.items.empty())
+        throw std::runtime_error("no cones placed");
+    for (const auto& item : s.meshes.items) {
+        MStlBase* cone = item->raw.get();
+        if (!cone || cone->CountTriangles() == 0)
+            throw std::runtime_error("a cone without a solid");
+        if (cone->GetBoundingBoxMaxZ() > s.box.zmax + 20000.0 || cone->GetBoundingBoxMaxZ() < s.box.zmin)
+            throw std::runtime_error("a cone's tip is off the surface");
+        if (cone->GetBoundingBoxMinZ() < platform - 20000.0)
+            throw std::runtime_error("a cone stands below the platform");
+    }
+}
+
+void BM_ConePlacement(benchmark::State& state)
+{
+    Part& part = PartFor(state.range(0));
+    Detect(part);
+    MSupportSurface& s = ConeSurface(part);
+    try {
+        CheckCones(s, part.support->platformHeight);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    for (auto _ : state)
+        s.PlaceCones();
+    const double n = double(part.mesh->CountTriangles());
+    const double cones = double(s.meshes.items.size());
+    state.counters["triangles"] = n;
+    state.counters["cones"] = cones;
+    state.counters["seconds_per_cone"] =
+        benchmark::Counter(cones, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["seconds_per_triangle"] =
+        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["peak_bytes_per_triangle"] = PeakKilobytes() * 1024 / n;
+}
+
 } // namespace
 
 BENCHMARK(BM_OverhangDetection)->Arg(250000)->Arg(500000)->Arg(1000000)->Arg(2000000)->Arg(4000000)
@@ -285,3 +352,4 @@ BENCHMARK(BM_CgalConnectedComponents)->Arg(250000)->Arg(500000)->Arg(1000000)->A
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupportGeneration)->Arg(250000)->Arg(500000)->Arg(1000000)->Arg(2000000)->Arg(4000000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConePlacement)->Arg(250000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,9 @@
 #include "kernel/repair/fixes/MStlBaseOperatorMarkedTrianglesFixer.h"
 #include "model/operations/commands/DocumentOperations.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include <array>
 #include <memory>
+#include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/repair/holes/FillHolesByProfile.h"
@@ -12,6 +14,7 @@
 #include "kernel/modelling/PartSelfClearance.h"
 #include "model/operations/commands/OperationShells.h"
 #include "model/scene/parts/Part.h"
+#include "support/VertexOffset.h"
 
 namespace DocumentRepair {
 
@@ -35,6 +38,34 @@ bool FillPickedHole(CorvanCore::Part* part, MStlSurfaceBorderContour* contour, c
     filler->GetBorder()->ReverseContours();
     const uint32_t before = mesh->CountTriangles();
     return ExecuteHoleFiller(*filler) && mesh->CountTriangles() != before;
+}
+
+bool OffsetParts(const OperationOffsetPartParameters& p, const std::vector<CorvanCore::Part*>& parts)
+{
+    // Only whole parts: a local offset of the marked triangles is not built.
+    if (p.local != 0)
+        return false;
+    const int32_t sign = p.directionOutside == 1 ? 1 : -1;
+    const std::array<int32_t, 3> d = p.uniform ? std::array<int32_t, 3>{p.offsetX, p.offsetX, p.offsetX}
+                                               : std::array<int32_t, 3>{p.offsetX, p.offsetY, p.offsetZ};
+    if (d[0] == 0 && d[1] == 0 && d[2] == 0)
+        return false;
+    bool changed = false;
+    for (CorvanCore::Part* part : parts) {
+        MStlBase* mesh = part ? part->GetStl() : nullptr;
+        if (!mesh || mesh->CountTriangles() == 0)
+            continue;
+        VertexOffsetSettings settings;
+        settings.mesh = mesh;
+        for (int k = 0; k < 3; ++k)
+            settings.outer[k] = sign * d[k];
+        if (p.createThickness)
+            ApplyThickeningInPlace(settings);
+        else
+            ApplyOffsetInPlace(settings);
+        changed = true;
+    }
+    return changed;
 }
 
 } // namespace
@@ -78,6 +109,11 @@ void InstallMarkedTrianglesFixer(bool install)
 void InstallHoleFilling(bool install)
 {
     GetOperationShellServices().fillHole = install ? FillPickedHole : nullptr;
+}
+
+void InstallPartOffset(bool install)
+{
+    GetOperationShellServices().offset = install ? OffsetParts : nullptr;
 }
 
 void InstallSelfClearance(bool install)

@@ -22,6 +22,14 @@ void InstallMarkedTrianglesFixer(bool install);
 // without a mesh or a filler that failed. Installed with the application hooks.
 void InstallHoleFilling(bool install);
 
+// The offset operation's main step for whole parts: each part's mesh moved along its
+// angle-weighted vertex normals by the X, Y, Z distances (X on every axis when uniform),
+// outward for direction 1 and inward for 0, or, with create thickness, made the closed
+// shell between the surface and that offset. A local offset (the marked triangles only),
+// a part without a mesh and zero distances answer false with nothing changed. Installed
+// with the application hooks.
+void InstallPartOffset(bool install);
+
 // The clearance operations' check of a part against itself (MarkPartSelfClearance of the
 // modelling kernel). Installed with the application hooks.
 void InstallSelfClearance(bool install);

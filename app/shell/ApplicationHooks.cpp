@@ -360,6 +360,7 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     RegisterModellingServices(true);
     RegisterReductionServices(true);
     DocumentRepair::InstallHoleFilling(true);
+    DocumentRepair::InstallPartOffset(true);
     DocumentRepair::InstallSelfClearance(true);
     partnames::InstallPartRenaming(true);
     InstallAssemblyConversion(true);
@@ -376,6 +377,7 @@ void RemoveApplicationHooks()
     ApplicationStatusCallback::SetServices({});
     DocumentRepair::InstallMarkedTrianglesFixer(false);
     DocumentRepair::InstallHoleFilling(false);
+    DocumentRepair::InstallPartOffset(false);
     DocumentRepair::InstallSelfClearance(false);
     partnames::InstallPartRenaming(false);
     InstallAssemblyConversion(false);

@@ -442,10 +442,13 @@ void MSupportSurface::Translate(int32_t dx, int32_t dy, int32_t dz)
             for (MStlBase* m : {item->raw.get(), item->trimmed.get(), item->postProcessed.get()})
                 if (m)
                     m->Translate(dx, dy, dz);
-    for (const auto& item : meshes.items)
-        for (MStlBase* m : {item->raw.get(), item->trimmed.get(), item->postProcessed.get()})
-            if (m)
-                m->Translate(dx, dy, dz);
+    // Cones moved up or down reach other contact points: they are placed again below.
+    const bool placeCones = supportType == 14 && dz != 0 && !trianglesAsIndices();
+    if (!placeCones)
+        for (const auto& item : meshes.items)
+            for (MStlBase* m : {item->raw.get(), item->trimmed.get(), item->postProcessed.get()})
+                if (m)
+                    m->Translate(dx, dy, dz);
     if (!box.IsEmpty()) {
         const auto shift = [](int32_t& v, int32_t d) { v = SupportTruncate(double(v) + d); };
         shift(box.xmin, dx);
@@ -463,6 +466,9 @@ void MSupportSurface::Translate(int32_t dx, int32_t dy, int32_t dz)
     ComputeFullBox();
     band.reset();
     cutCache.reset();
+    localMinimaValid = false;
+    if (placeCones)
+        PlaceCones();
 }
 
 void MSupportSurface::Scale(const float factors[3], const int32_t centre[3])
@@ -504,6 +510,7 @@ void MSupportSurface::Scale(const float factors[3], const int32_t centre[3])
     InvalidateRegions();
     band.reset();
     cutCache.reset();
+    localMinimaValid = false;
     ComputeFullBox();
     wallOffset = wallSearchLimit = INT32_MAX;
 }
@@ -553,6 +560,7 @@ void MSupportSurface::Transform(const MMTransform& transformation)
     InvalidateRegions();
     band.reset();
     cutCache.reset();
+    localMinimaValid = false;
     ComputeFullBox();
     wallOffset = wallSearchLimit = INT32_MAX;
 }

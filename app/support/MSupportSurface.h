@@ -24,6 +24,8 @@ struct BorderBand;
 struct LoweredSurface;
 struct ToothContext;
 class MSupport;
+struct SupportCone;
+struct MStlPoint;
 struct MStlTriangle;
 class MStlTriangleList;
 
@@ -100,6 +102,13 @@ int32_t GetSupportTypeClass(int32_t type, bool hasTriangles);
 int32_t NormaliseSupportType(int32_t type);
 // Types 1, 2, 4 and 6 are never grown by angle.
 bool IsGrownByAngle(int32_t type);
+
+// A chain of lowest-line edges of a surface, point after point, and its length in the
+// platform plane.
+struct SupportLowestLine {
+    std::vector<MStlPoint*> points;
+    float length = 0.0f;
+};
 
 class MSupportSurface : public ISAXReference {
 public:
@@ -216,6 +225,50 @@ public:
     // leaning back along themselves, braces when reinforced, trimmed to the clear outline
     // when asked; nothing while there are no lines.
     void MakeAdvancedGussets();
+
+    // ---- solid supports ----
+    // The gap solid under the region: the part's block from the platform up, its foot
+    // raised by lowerGap off the part below, its top dropped by upperGap (plus up to
+    // `variance` more as its faces tilt) under the part; the sheared prism instead when
+    // the angulation shifts or drafts. It becomes the raw mesh of the volume item; a cut
+    // that fails says so and leaves no volume item.
+    void MakeGapSolid(const CONTOUR_LAYER& region, int32_t lowerGap, int32_t upperGap, int32_t variance);
+    // The volume lines: the type offset region less the planes widened by the inner gap.
+    void ComputeVolumeLines();
+    // The volume item made again from the volume lines when the gap is on; without the gap
+    // no volume item and no volume lines.
+    void BuildGapVolume();
+    // The volume contours read back from the chains of outline planes (types 28 and 29):
+    // one anticlockwise contour per chain through the planes' start points.
+    void ReadVolumeOutline();
+    // A new support mesh item on the platform holding the cone (its preview graph when the
+    // cone asks for one).
+    SupportStlItem* AddConeItem(const SupportCone& cone);
+    // The surface's triangles added to the mesh on points of its own.
+    void CopyTrianglesTo(MStlBase& mesh) const;
+    // The thickness item made again from the walls when thickness is on, the thin walls
+    // then kept only in the tooth areas of no thickness; the height range stale.
+    void ApplyThickness();
+
+    // ---- cones ----
+    // The cones of the whole surface made again: the structure cleared, candidates on the
+    // grid, at the local minima and along the lowest lines, and a cone from each usable
+    // candidate's contact point above down to the platform or into the part below.
+    void PlaceCones();
+    // Where a cone hanging from the tip stands: the first part face under it along the
+    // support's (possibly leaning) path, else the floor.
+    static double ConeBaseHeight(const AngledTransformation& angulation, MStlBase* mesh, const double tip[3],
+                                 double floor);
+    // The chains of edges along which the surface has a valley that the regular grid may
+    // miss.
+    std::vector<SupportLowestLine> FindLowestLines() const;
+    // The edge from a to b (seen from one side only) is a lowest-line edge: flat enough,
+    // between two surface triangles that rise from it on both sides by the sharp-edge
+    // height before they leave the surfaces.
+    bool IsLowestLineEdge(MStlPoint* a, MStlPoint* b) const;
+    // The chain's cone candidates: one at its middle when it is shorter than the interval,
+    // else one every interval from a top radius in.
+    void AddLowestLineCones(const SupportLowestLine& chain, float length);
 
     // Triangles to indices and back, with the border's points (inside the caller's
     // indexing scopes).

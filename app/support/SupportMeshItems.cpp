@@ -1,6 +1,7 @@
 #include "support/SupportMeshItems.h"
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <limits>
 #include <map>
@@ -15,6 +16,9 @@
 #include "kernel/mesh/core/MStlTriangleHelpers.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/modelling/MStlBaseOperatorPlaneCut.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "common/progress/MProgress.h"
+#include "support/profile/AngledTransform.h"
 #include "machines/support/SupportParameters.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
@@ -331,6 +335,38 @@ bool CutConeItem(SupportStlItem& item)
     return false;
 }
 
+namespace {
+
+// The raw mesh leaned by the surface's angled transformation for one build: a leaned copy
+// stands in for it and the shape as generated comes back afterwards, so that building
+// again does not lean it twice.
+class LeanedRaw {
+public:
+    LeanedRaw(SupportStlItem& item, const MSupportSurface& surface) : m_item(item)
+    {
+        if (surface.supportType == 15 || !surface.angulation.Active || !item.raw)
+            return;
+        auto leaned = std::make_unique<MStlBase>();
+        leaned->CopyFrom(*item.raw);
+        AngulateMesh(*leaned, surface.angulation);
+        m_original = std::move(item.raw);
+        item.raw = std::move(leaned);
+    }
+    ~LeanedRaw()
+    {
+        if (m_original)
+            m_item.raw = std::move(m_original);
+    }
+    LeanedRaw(const LeanedRaw&) = delete;
+    LeanedRaw& operator=(const LeanedRaw&) = delete;
+
+private:
+    SupportStlItem& m_item;
+    std::unique_ptr<MStlBase> m_original;
+};
+
+} // namespace
+
 int BuildSupportStlSet(SupportStlSet& set, const std::function<bool()>& keepGoing)
 {
     MSupportSurface* surface = set.owner;
@@ -340,15 +376,67 @@ int BuildSupportStlSet(SupportStlSet& set, const std::function<bool()>& keepGoin
                                      &surface->parameters};
     const bool coneCut = surface->supportType == 14 && surface->parameters.cone.Direction == 2;
     int failed = 0;
+    MProgress progress(0, double(set.items.size()));
     for (const auto& item : set.items) {
         if (keepGoing && !keepGoing())
             return failed;
-        if (coneCut)
-            failed += !CutConeItem(*item);
-        else
-            failed += BuildSupportStlItem(*item, context) != 0;
+        {
+            LeanedRaw leaned(*item, *surface);
+            if (coneCut)
+                failed += !CutConeItem(*item);
+            else
+                failed += BuildSupportStlItem(*item, context) != 0;
+        }
+        progress.Increment();
     }
     if (set.volumeItem)
         failed += BuildSupportStlItem(*set.volumeItem, context) != 0;
     return failed;
+}
+
+void ScaleItemMeshes(SupportStlItem& item, float fx, float fy, float fz, const int32_t reference[3])
+{
+    for (MStlBase* m : {item.raw.get(), item.trimmed.get(), item.postProcessed.get()})
+        if (m)
+            m->Scale(fx, fy, fz, reference);
+}
+
+void RotateItemMeshes(SupportStlItem& item, float ax, float ay, float az, const int32_t reference[3])
+{
+    for (MStlBase* m : {item.raw.get(), item.trimmed.get(), item.postProcessed.get()})
+        if (m)
+            m->Rotate(ax, ay, az, reference);
+}
+
+void TransformSet(const MMTransformMatrix& matrix, SupportStlSet& set)
+{
+    for (const auto& item : set.items)
+        for (MStlBase* m : {item->raw.get(), item->trimmed.get(), item->postProcessed.get()})
+            if (m)
+                m->Transform(matrix);
+}
+
+void ExtendBoxBySurfaceContents(const MSupportSurface& surface, int32_t& minX, int32_t& maxX, int32_t& minY,
+                                int32_t& maxY, int32_t& minZ, int32_t& maxZ)
+{
+    const auto extend = [&](double x, double y, double z) {
+        const auto clamp = [](double v) {
+            return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+        };
+        minX = std::min(minX, clamp(x)), maxX = std::max(maxX, clamp(x));
+        minY = std::min(minY, clamp(y)), maxY = std::max(maxY, clamp(y));
+        minZ = std::min(minZ, clamp(z)), maxZ = std::max(maxZ, clamp(z));
+    };
+    const double platform = surface.owner ? surface.owner->platformHeight : MSupport::kDefaultPlatformHeight;
+    for (const auto& p : surface.planes) {
+        extend(p->startX, p->startY, platform);
+        extend(double(p->startX) + p->dirX, double(p->startY) + p->dirY, platform);
+    }
+    for (const auto& item : surface.meshes.items) {
+        MStlBase* m = item->CurrentMesh();
+        if (!m || m->CountTriangles() == 0)
+            continue;
+        extend(m->GetBoundingBoxMinX(), m->GetBoundingBoxMinY(), m->GetBoundingBoxMinZ());
+        extend(m->GetBoundingBoxMaxX(), m->GetBoundingBoxMaxY(), m->GetBoundingBoxMaxZ());
+    }
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+class MMTransformMatrix;
 class MStlBase;
 class MStlSurface;
 class MSupportSurface;
@@ -57,6 +58,19 @@ int BuildSupportStlItem(SupportStlItem& item, const SupportItemContext& context)
 bool CutConeItem(SupportStlItem& item);
 
 // Builds every item of the set, then its volume item, against the part the set's surface
-// supports. `keepGoing`, when given, is asked before each item; false stops the loop and
-// leaves the remaining items as they were. Returns the number of items whose build failed.
+// supports; items other than those of type 15 surfaces are built from their raw mesh leaned
+// by the surface's angled transformation (the raw mesh itself stays as generated).
+// `keepGoing`, when given, is asked before each item; false stops the loop and leaves the
+// remaining items as they were. Returns the number of items whose build failed.
 int BuildSupportStlSet(SupportStlSet& set, const std::function<bool()>& keepGoing = {});
+
+// The item's raw, trimmed and post-processed meshes scaled per axis, or rotated by three
+// angles, about the reference point.
+void ScaleItemMeshes(SupportStlItem& item, float fx, float fy, float fz, const int32_t reference[3]);
+void RotateItemMeshes(SupportStlItem& item, float ax, float ay, float az, const int32_t reference[3]);
+// Every listed item's meshes transformed (the volume and thickness items are not).
+void TransformSet(const MMTransformMatrix& matrix, SupportStlSet& set);
+// The running bounds widened by both ends of every plane (at the platform height) and by
+// the current mesh of every listed item.
+void ExtendBoxBySurfaceContents(const MSupportSurface& surface, int32_t& minX, int32_t& maxX, int32_t& minY,
+                                int32_t& maxY, int32_t& minZ, int32_t& maxZ);

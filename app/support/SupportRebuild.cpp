@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <vector>
 #include "common/MInternalUnits.h"
+#include "common/progress/IStatusCallback.h"
 #include "common/progress/MProgress.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
@@ -16,6 +18,8 @@
 #include "support/MSupport.h"
 #include "support/ObstacleSets.h"
 #include "support/SupportContext.h"
+#include "support/SupportMeshItems.h"
+#include "support/meshes/SurfaceSolids.h"
 #include "support/profile/AlternativeProfile.h"
 #include "support/profile/PlaneSegments.h"
 #include "support/profile/ProfileFinishing.h"
@@ -133,12 +137,6 @@ bool OnPlatform(const ProfileSpan& span, float platform)
     return span.lower1 == platform || span.lower2 == platform || span.upper1 == platform || span.upper2 == platform;
 }
 
-void ClearMarking(MStlBase& mesh)
-{
-    IStlMarkTriangles& marking = mesh.GetMarking();
-    mesh.ForEachTriangle([&](MStlTriangle* t) { marking.Unmark(t); });
-}
-
 // The part cut into the surface's volume support by the outline its planes draw.
 void RebuildVolume(MSupportSurface& s)
 {
@@ -147,65 +145,52 @@ void RebuildVolume(MSupportSurface& s)
     if (s.planes.Empty() || !support || !support->mesh)
         return;
     const SupportAngulatedParameters& a = s.parameters.angulation;
-    if (a.Enabled && (a.ShiftX != 0 || a.ShiftY != 0 || a.DraftX != 0 || a.DraftY != 0))
-        return; // the angled prism comes with the angled set-up of surfaces
-    MStlBase& part = *support->mesh;
-    const bool reversed = s.parameters.volumeOffset.Direction != 0;
-    const int32_t u = reversed ? -s.parameters.surfaceOffset.UpperOffset : s.parameters.surfaceOffset.UpperOffset;
-    const int32_t l = reversed ? -s.parameters.surfaceOffset.LowerOffset : s.parameters.surfaceOffset.LowerOffset;
-    ClearMarking(part);
-    IStlMarkTriangles& marking = part.GetMarking();
-    for (MStlTriangle* t : s.triangles)
-        marking.Mark(t);
-    {
-        MCutProfile profile;
-        for (const auto& p : s.planes) {
-            if (p->type == 28 || !profile.tail)
-                profile.AddContour();
-            profile.AppendPoint(p->startX, p->startY);
-            profile.AppendPoint(SupportTruncate(double(p->startX) + p->dirX),
-                                SupportTruncate(double(p->startY) + p->dirY));
-        }
-        profile.blockFloor = support->platformHeight;
-        profile.downFacingOffset = l;
-        profile.upFacingDrop = u;
-        profile.angleFactor = 0.0;
-        profile.maxAngle = 0.0;
-        profile.sourceMesh = &part;
-        profile.workingMesh = new MStlBase();
-        profile.workingMesh->CopyFrom(part);
-        profile.ownsWorkingMesh = true;
-        profile.operation = MCutProfile::OPERATION_SUPPORT_BLOCK;
-        const uint8_t code = profile.Execute();
-        std::unique_ptr<MStlBase> result(code == 0 ? profile.insidePart : nullptr);
-        if (code == 0)
-            profile.insidePart = nullptr;
-        if (TakeVolumeCutResult(s, code, std::move(result))) {
-            SupportStlItem& item = *s.meshes.volumeItem;
-            ClearMarking(*item.raw);
-            MStlBase* current = item.CurrentMesh();
-            if (current && current->CountTriangles() > 0) {
-                MCutProfile trim;
-                trim.sourceMesh = item.raw.get();
-                trim.workingMesh = item.raw.get();
-                trim.ownsWorkingMesh = false;
-                trim.operation = MCutProfile::OPERATION_CUT_AT_Z;
-                const int32_t d = reversed ? s.parameters.surfaceOffset.UpperOffset
-                                           : -s.parameters.surfaceOffset.UpperOffset;
-                trim.level = SupportTruncate(double(s.box.zmax) + d + 1);
-                if (trim.Execute() == 0 && trim.insidePart) {
-                    std::unique_ptr<MStlBase> below(trim.insidePart);
-                    trim.insidePart = nullptr;
-                    trim.workingMesh = nullptr;
-                    trim.sourceMesh = nullptr;
-                    item.raw = std::move(below);
-                    item.trimmed.reset();
-                    item.postProcessed.reset();
-                }
-            }
-        }
+    if (a.Enabled && (a.ShiftX != 0 || a.ShiftY != 0 || a.DraftX != 0 || a.DraftY != 0)) {
+        s.SetUpAngledTransformation(false);
+        s.ReadVolumeOutline();
+        MakeAngledPrism(s, s.volumeContours.layer);
+        return;
     }
-    ClearMarking(part);
+    const bool reversed = s.parameters.volumeOffset.Direction != 0;
+    SupportBlockCut cut;
+    cut.floor = support->platformHeight;
+    cut.upperDrop = reversed ? -s.parameters.surfaceOffset.UpperOffset : s.parameters.surfaceOffset.UpperOffset;
+    cut.lowerGap = reversed ? -s.parameters.surfaceOffset.LowerOffset : s.parameters.surfaceOffset.LowerOffset;
+    std::unique_ptr<MStlBase> result;
+    const uint8_t code = CutSupportBlock(
+        s,
+        [&s](MCutProfile& profile) {
+            for (const auto& p : s.planes) {
+                if (p->type == 28 || !profile.tail)
+                    profile.AddContour();
+                profile.AppendPoint(p->startX, p->startY);
+                profile.AppendPoint(SupportTruncate(double(p->startX) + p->dirX),
+                                    SupportTruncate(double(p->startY) + p->dirY));
+            }
+        },
+        cut, result);
+    if (!TakeVolumeCutResult(s, code, std::move(result)))
+        return;
+    SupportStlItem& item = *s.meshes.volumeItem;
+    MStlBase* current = item.CurrentMesh();
+    if (!current || current->CountTriangles() == 0)
+        return;
+    MCutProfile trim;
+    trim.sourceMesh = item.raw.get();
+    trim.workingMesh = item.raw.get();
+    trim.ownsWorkingMesh = false;
+    trim.operation = MCutProfile::OPERATION_CUT_AT_Z;
+    const int32_t d = reversed ? s.parameters.surfaceOffset.UpperOffset : -s.parameters.surfaceOffset.UpperOffset;
+    trim.level = SupportTruncate(double(s.box.zmax) + d + 1);
+    if (trim.Execute() == 0 && trim.insidePart) {
+        std::unique_ptr<MStlBase> below(trim.insidePart);
+        trim.insidePart = nullptr;
+        trim.workingMesh = nullptr;
+        trim.sourceMesh = nullptr;
+        item.raw = std::move(below);
+        item.trimmed.reset();
+        item.postProcessed.reset();
+    }
 }
 
 // Each gusset's walk over the part redone from its border edge; the grouped rebuild also
@@ -298,7 +283,9 @@ void MSupportSurface::Rebuild()
     case REBUILD_VOLUME:
         RebuildVolume(*this);
         break;
-    case REBUILD_MESHES: // the support meshes come with the mesh supports themselves
+    case REBUILD_MESHES:
+        BuildSupportStlSet(meshes);
+        break;
     case REBUILD_NOTHING:
         break;
     }
@@ -389,11 +376,9 @@ void MSupportSurface::PlanePassTwo()
             AddGussetLowerEdge(*g, -parameters.surfaceOffset.UpperOffset);
         }
     }
-    // Without a gap the surface has no gap volume; the gap solid itself comes with the
-    // surface's outline regions, and the wall thickness after it.
-    if (IsPlaneClass(*this) && !parameters.gap.Enabled) {
-        meshes.volumeItem.reset();
-        volumeLines.Clear();
+    if (IsPlaneClass(*this)) {
+        BuildGapVolume();
+        ApplyThickness();
     }
 }
 
@@ -509,8 +494,19 @@ void MSupport::RebuildVolumeSurfaces()
     }
 }
 
-void MSupport::RebuildStlSurfaces(bool /*pumpMessages*/)
+void MSupport::RebuildStlSurfaces(bool pumpMessages)
 {
-    // Cone and mesh support items are made by the mesh supports' own code; until it is
-    // there a rebuild leaves them as they are.
+    if (buildParameters.cone.PreviewNeeded)
+        return;
+    // Asking the status callback whether to stop lets the pending window messages through.
+    const std::function<bool()> keepGoing = [] {
+        return !IStatusCallback::STATUS_GET_ABORT() && !MProgress::GetAbortFlag();
+    };
+    for (const auto& s : m_surfaces) {
+        if (s->supportType != 14)
+            continue;
+        BuildSupportStlSet(s->meshes, pumpMessages ? keepGoing : std::function<bool()>());
+        if (MProgress::GetAbortFlag())
+            break;
+    }
 }

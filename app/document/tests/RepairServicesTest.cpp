@@ -116,6 +116,59 @@ TEST(RepairServices, FillHoleClosesThePickedContourWithTheFillerOfItsFillType)
     EXPECT_FALSE(GetOperationShellServices().fillHole);
 }
 
+namespace {
+
+// A closed box of side s from the origin, faces outward.
+MStlBase* ClosedBox(int32_t s)
+{
+    MStlBase* mesh = OpenBox(s);
+    const int32_t a[3] = {0, 0, s}, b[3] = {s, 0, s}, c[3] = {s, s, s}, d[3] = {0, s, s};
+    mesh->AddTriangle(a, b, c);
+    mesh->AddTriangle(a, c, d);
+    return mesh;
+}
+
+} // namespace
+
+TEST(RepairServices, OffsetMovesWholePartsAlongTheirNormals)
+{
+    DocumentRepair::InstallPartOffset(true);
+    const auto& offset = GetOperationShellServices().offset;
+    ASSERT_TRUE(offset);
+    struct Case {
+        int32_t direction, thickness, local;
+        bool done;
+        double low, high; // the mesh's x range after
+        uint32_t triangles;
+    };
+    // Outward, inward, a shell, and the local offset that is not built.
+    const Case cases[] = {
+        {1, 0, 0, true, -1000, 21000, 12},
+        {0, 0, 0, true, 1000, 19000, 12},
+        {1, 1, 0, true, -1000, 21000, 24},
+        {1, 0, 1, false, 0, 20000, 12},
+    };
+    for (const Case& c : cases) {
+        CorvanCore::Part part(ClosedBox(20000));
+        OperationOffsetPartParameters p;
+        p.offsetX = 1000;
+        p.directionOutside = c.direction;
+        p.createThickness = c.thickness;
+        p.local = c.local;
+        EXPECT_EQ(offset(p, {&part}), c.done) << c.direction << c.thickness << c.local;
+        MStlBase* mesh = part.GetStl();
+        EXPECT_EQ(mesh->CountTriangles(), c.triangles);
+        // Box corners move at most 1.8 times the distance along their mean normal: the
+        // faces themselves by the distance.
+        EXPECT_NEAR(mesh->GetBoundingBoxMinX(), c.low, 1.0);
+        EXPECT_NEAR(mesh->GetBoundingBoxMaxX(), c.high, 1.0);
+    }
+    CorvanCore::Part part(ClosedBox(20000));
+    EXPECT_FALSE(offset(OperationOffsetPartParameters{}, {&part})) << "no distance";
+    DocumentRepair::InstallPartOffset(false);
+    EXPECT_FALSE(GetOperationShellServices().offset);
+}
+
 TEST(RepairServices, SelfClearanceHookMarksFacingRegions)
 {
     auto& hook = CorvanCore::GetPartOperationServices().markSelfClearance;

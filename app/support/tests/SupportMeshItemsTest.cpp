@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
@@ -165,6 +166,53 @@ TEST_F(MeshItems, ConeCutAndStopping)
     EXPECT_TRUE(IsClosed(*first->trimmed));
     EXPECT_EQ(second->trimmed, nullptr);
     EXPECT_EQ(s->meshes.volumeItem->trimmed, nullptr);
+}
+
+TEST_F(MeshItems, ItemsAreBuiltLeanedAndTheirShapeKept)
+{
+    // Leaning 1 mm toward +x below 3 mm; the column's foot follows, its raw shape stays.
+    MSupportSurface* s = Surface(14);
+    s->parameters.cone.Direction = 2;
+    s->angulation.Active = true;
+    s->angulation.Top = 30000;
+    s->angulation.Bottom = 20000;
+    s->angulation.ReferenceHeight = low;
+    s->angulation.Shift[0] = 10000;
+    SupportStlItem* item = Column(s);
+    const double rawMaxX = item->raw->GetBoundingBoxMaxX();
+    for (int pass = 0; pass < 2; ++pass) {
+        BuildSupportStlSet(s->meshes);
+        EXPECT_EQ(item->raw->GetBoundingBoxMaxX(), rawMaxX);
+        ASSERT_NE(item->trimmed, nullptr);
+        EXPECT_EQ(item->trimmed->GetBoundingBoxMaxX(), rawMaxX + 10000) << pass;
+    }
+    // A type 15 surface's items stand as they are.
+    s->supportType = 15;
+    BuildSupportStlSet(s->meshes);
+    EXPECT_EQ(item->trimmed->GetBoundingBoxMaxX(), rawMaxX);
+}
+
+TEST_F(MeshItems, TheBoxOfTheContentsAndWholeSetMoves)
+{
+    MSupportSurface* s = Surface(0);
+    supporttest::AddPlane(*s, 1, -70000, 0, 140000, 0);
+    SupportStlItem* item = Column(s);
+    int32_t box[6] = {0, 0, 0, 0, 0, 0};
+    ExtendBoxBySurfaceContents(*s, box[0], box[1], box[2], box[3], box[4], box[5]);
+    EXPECT_EQ(box[0], -70000);
+    EXPECT_EQ(box[1], 70000);
+    EXPECT_EQ(box[2], -size / 4);
+    EXPECT_EQ(box[3], size / 4);
+    EXPECT_EQ(box[4], 0);
+    EXPECT_EQ(box[5], low + size / 2);
+
+    const int32_t centre[3] = {0, 0, 0};
+    ScaleItemMeshes(*item, 2.0f, 1.0f, 1.0f, centre);
+    EXPECT_EQ(item->raw->GetBoundingBoxMaxX(), double(size / 2));
+    MMTransformMatrix shift;
+    shift.SetTranslation(MMPoint3d<double>(0.0, 0.0, 1000.0));
+    TransformSet(shift, s->meshes);
+    EXPECT_EQ(item->raw->GetBoundingBoxMinZ(), 1000.0);
 }
 
 TEST(SupportMeshItemLift, PointsJustBelowTheBaseAreLifted)

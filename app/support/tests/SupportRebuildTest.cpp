@@ -7,6 +7,7 @@
 #include "platform/win/window/Prompter.h"
 #include "support/MSupport.h"
 #include "support/ObstacleSets.h"
+#include "support/SupportCone.h"
 #include "support/SupportContext.h"
 #include "support/SupportPlane.h"
 #include "support/SupportRebuild.h"
@@ -198,6 +199,30 @@ TEST_F(Rebuilding, VolumeSurfaces)
     EXPECT_GT(volume->CountTriangles(), 0u);
     EXPECT_LE(volume->GetBoundingBoxMaxZ(), 50001.0);
     EXPECT_GE(volume->GetBoundingBoxMinZ(), double(support->platformHeight) - 1);
+}
+
+TEST_F(Rebuilding, ConeSurfacesTrimTheirItemsUnlessOnlyPreviewed)
+{
+    for (bool preview : {false, true}) {
+        support->buildParameters.cone.PreviewNeeded = preview;
+        MSupportSurface* s = Bottom(14);
+        SupportCone cone;
+        cone.tip[2] = 52000; // 0.2 mm into the part
+        cone.base[2] = support->platformHeight;
+        cone.tipRadius = 3000;
+        cone.baseRadius = 5000;
+        s->AddConeItem(cone);
+        s->Rebuild();
+        EXPECT_EQ(s->meshes.items[0]->trimmed != nullptr, !preview);
+        s->meshes.items[0]->trimmed.reset();
+        support->Rebuild(false);
+        EXPECT_EQ(s->meshes.items[0]->trimmed != nullptr, !preview);
+        // The part's material is taken out of the cone's dome.
+        if (!preview)
+            EXPECT_LT(s->meshes.items[0]->trimmed->GetBoundingBoxMaxZ(),
+                      s->meshes.items[0]->raw->GetBoundingBoxMaxZ());
+        support->DeleteSurface(s);
+    }
 }
 
 TEST_F(Rebuilding, ACancelledRebuildSkipsTheRemainingStages)

@@ -16,6 +16,8 @@
 #include "support/PlaneProfile.h"
 #include "support/SupportStlExport.h"
 #include "support/SupportStlSet.h"
+#include "support/surface/SupportGusset.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "support/tests/SupportTestSupport.h"
 
 namespace {
@@ -119,6 +121,69 @@ TEST_F(StlExport, ThickWallsGoToTheSolidFile)
     EXPECT_GT(CountAt80(walls), 1u);
     EXPECT_EQ(walls.size(), 84u + 50u * CountAt80(walls));
     EXPECT_EQ(CountAt80(closedFile.Read()), 12u);
+}
+
+TEST_F(StlExport, GussetsLeanAndChainsListTheirTrianglesAlongTheLastPlane)
+{
+    // A gusset along +x starting 3 mm up, 1 mm long, its wall falling at slope 2.
+    auto g = std::make_unique<SupportGusset>();
+    InitGusset(*g);
+    MakePlaneLine(*g, 0, 20000, 10000, 0);
+    g->topHeight = 30000;
+    g->tanAngle = 2.0f;
+    ProfileSpan* span = TakeSpan();
+    *span = ProfileSpan{0, 0.0f, 0.5f, 10000.0f, 10000.0f, 30000.0f, 30000.0f};
+    InsertSpanOrdered(span, nullptr, g->profile);
+    surface->gussets.push_back(std::move(g));
+    MStlBase thin;
+    BuildSurfaceWallMeshes(&thin, nullptr, *surface, 0);
+    MStlSurfaceList& list = thin.GetSurfaceList();
+    MStlSurface* leaning = list.GetSurface(list.GetCount() - 1);
+    ASSERT_EQ(leaning->GetTriangles().GetCount(), 2u);
+    // Its top corners stay at their parameters; its foot, 2 mm lower, lies 1 mm back at the
+    // slope of 2: the whole length.
+    int32_t lowX = INT32_MAX, highX = INT32_MIN;
+    for (MStlTriangle* t = leaning->GetTriangles().GetHead(); t; t = t->Next())
+        for (const MStlPoint* p : t->points)
+            if (p->z == 10000) {
+                lowX = std::min(lowX, p->x);
+                highX = std::max(highX, p->x);
+            }
+    EXPECT_EQ(lowX, -10000);
+    EXPECT_EQ(highX, -5000);
+
+    // The 5/6 chain's surface lists the first plane's quadrilateral (along +x, behind the
+    // corner) before the second's (along +y).
+    MStlSurface* chain = nullptr;
+    for (size_t i = 0; i < list.GetCount() && !chain; ++i)
+        if (list.GetSurface(i)->GetTriangles().GetCount() == 4)
+            chain = list.GetSurface(i);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(chain->GetTriangles().GetHead()->points[0]->y, 0);
+    int32_t lastY = 0;
+    for (MStlTriangle* t = chain->GetTriangles().GetHead(); t; t = t->Next())
+        lastY = std::max({t->points[0]->y, t->points[1]->y, t->points[2]->y});
+    EXPECT_EQ(lastY, 1000);
+}
+
+TEST_F(StlExport, TheTransformationPlacesWallsAndItems)
+{
+    AddItems();
+    SupportStlExportOptions options;
+    options.support = support;
+    MMTransformMatrix shift;
+    shift.SetTranslation(MMPoint3d<double>(0.0, 0.0, 10000.0));
+    ASSERT_TRUE(ExportSupportStl(closedPath, options, thinPath, nullptr, &shift));
+    // Every vertex of the walls and of the open item 1 mm higher (in millimetres in the file).
+    const std::string thin = thinFile.Read();
+    ASSERT_EQ(CountAt80(thin), 7u);
+    float lowest = 1e9f;
+    for (uint32_t i = 0; i < 7; ++i)
+        for (int k = 0; k < 3; ++k)
+            lowest = std::min(lowest, stlfile::GetF32(thin, 84 + 50 * i + 12 + 12 * k + 8));
+    EXPECT_FLOAT_EQ(lowest, 1.0f);
+    // The items themselves stay where they are.
+    EXPECT_EQ(surface->meshes.items[1]->raw->GetBoundingBoxMinZ(), 0.0);
 }
 
 TEST_F(StlExport, FailuresAreReported)
