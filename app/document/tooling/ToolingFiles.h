@@ -82,6 +82,10 @@ public:
 
     std::wstring fileName;
     CorvanCore::Part* currentPart = nullptr;
+    // The quoted part replaced; without one the snapshots of the old part go too.
+    void Link(CorvanCore::Part* part);
+    // What the analysis shows in the views; 0 nothing.
+    int32_t analysisDisplay = 0;
     bool modified = false;
     // Set while a tooling file is read into the quoted work.
     bool loading = false;

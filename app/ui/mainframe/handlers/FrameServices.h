@@ -12,6 +12,8 @@
 
 #include "platform/win/Types.h"
 
+struct MCurrency;
+
 namespace FrameHandling {
 
 // Values the update rules read; the answer is a count, a stage, a type, or 0/1.
@@ -127,7 +129,6 @@ enum class Action : int {
     SupportEditingToggle,
     ExportProfile,
     ImportProfile,
-    CloseTooling,
     OpenQuotationProject,
     OpenFixtureFile,
     SaveFixtures,
@@ -180,11 +181,23 @@ enum class Action : int {
     RefreshSnapshotList,
     ClearDatabase,          // every part of the application's database goes
     MakeAnalysisWindow,     // a: 1 shown; made when missing
+    ViewPartingLine,        // a: 1 on; the active view's parting-line flag
+    RefreshAnalysisPage,    // the analysis window's current page
+    RefreshPricingPage,     // the pricing window's current page
+    LoadQuotationSettings,  // the settings file into the quotation data; a reading error shows its text
+    SaveQuotationSettings,  // nothing when the preferences name no settings file
+    ShadeAndWire,           // the shading command 32782 on the active view
 };
 
 struct SnapshotEdit {
     bool accepted = false;
     int32_t pictureOption = 0;
+};
+
+// The quotation's currency list and the selected one, as the currency-rate dialog edits it.
+struct CurrencyEdit {
+    std::vector<MCurrency>& currencies;
+    int32_t& selected;
 };
 
 // The requirements a contract check sets (the no-assembly validators among them).
@@ -236,6 +249,10 @@ public:
     }
     // A picture of the active view into the file, on white; false when none was written.
     virtual bool SaveViewPicture(const std::wstring& /*path*/, int32_t /*option*/) { return false; }
+    // The currency-rate dialog on a copy; true on OK.
+    virtual bool EditCurrencies(CurrencyEdit) { return false; }
+    // The snapshots window's label.
+    virtual void SetSnapshotsLabel(const std::wstring& /*label*/) {}
     // The program's working folder.
     virtual std::wstring GetWorkingFolder() const { return {}; }
     // The name of the part the alignment moves; empty when it names none.

@@ -24,20 +24,6 @@
 namespace ToolingPages {
 namespace {
 IMouldToolingDesign* g_design = nullptr;
-}
-void InstallMouldToolingDesign(IMouldToolingDesign* design) { g_design = design; }
-IMouldToolingDesign* GetMouldToolingDesign() { return g_design; }
-} // namespace ToolingPages
-
-namespace FrameHandling {
-
-namespace {
-
-using ToolingPages::IMouldToolingDesign;
-using ToolingPages::ToolingPage;
-
-IFrameServices& S() { return Services(); }
-constexpr int32_t kToolingModuleNumber = 2;
 
 // Steps without a design still keep the state right; the calls below go nowhere.
 class NoDesign : public IMouldToolingDesign {
@@ -60,21 +46,36 @@ public:
     void ShowPage(ToolingPage, bool) override {}
     void ResetPartingPlanesPage() override {}
     void ClearFeatures() override {}
-    bool RunSetupDialog(ToolingPages::MouldSetup&) override { return false; }
-    ToolingPages::IToolingField* BuildField(int32_t, double) override { return nullptr; }
-    void SearchPartingLine(const ToolingPages::MouldSetup&) override {}
+    bool RunSetupDialog(MouldSetup&) override { return false; }
+    IToolingField* BuildField(int32_t, double) override { return nullptr; }
+    void SearchPartingLine(const MouldSetup&) override {}
     double ReportedVolume() const override { return 0; }
     double PartVolume() const override { return 0; }
     void BuildPlanes(int32_t, double) override {}
     void UpdateCurrentPlane() override {}
+    void ShowParts(const std::array<bool, 5>&) override {}
 };
 
+} // namespace
+void InstallMouldToolingDesign(IMouldToolingDesign* design) { g_design = design; }
+IMouldToolingDesign* GetMouldToolingDesign() { return g_design; }
 IMouldToolingDesign& Design()
 {
     static NoDesign none;
-    IMouldToolingDesign* design = ToolingPages::GetMouldToolingDesign();
-    return design ? *design : none;
+    return g_design ? *g_design : none;
 }
+} // namespace ToolingPages
+
+namespace FrameHandling {
+
+namespace {
+
+using ToolingPages::Design;
+using ToolingPages::IMouldToolingDesign;
+using ToolingPages::ToolingPage;
+
+IFrameServices& S() { return Services(); }
+constexpr int32_t kToolingModuleNumber = 2;
 
 MToolingGlobal* ToolingOf(CMainFrame& frame)
 {

@@ -116,13 +116,6 @@ void OnRepairService(CMainFrame&)
         S().OpenAddress(address);
 }
 
-void OnCloseTooling(CMainFrame&)
-{
-    const int answer = S().MessageBox(129, MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer != IDCANCEL)
-        S().Run(Action::CloseTooling, answer == IDYES ? 1 : 0);
-}
-
 void OnOpenQuotationProject(CMainFrame&)
 {
     if (PartsPresent() == 0)
@@ -170,7 +163,6 @@ void BindSupportHandlers(Binder& b)
     b.Command(38769, &OnExportProfile);
     b.Command(38768, &OnImportProfile);
     b.Command(133, &OnRepairService);
-    b.Command(33679, &OnCloseTooling);
     b.Both(33736, &OnOpenQuotationProject, &AlwaysEnabled);
     b.Both(33541, &NoAction, &AlwaysEnabled);
     b.Both(33545, &OnOpenFixtureFile, &AlwaysEnabled);

@@ -452,9 +452,6 @@ TEST_F(FrameHandlers, QuestionsDecideWhatRuns)
         std::vector<Call> after;
     };
     const Case cases[] = {
-        {33679, 129, IDCANCEL, {}},
-        {33679, 129, IDNO, {Ran(Action::CloseTooling, 0)}},
-        {33679, 129, IDYES, {Ran(Action::CloseTooling, 1)}},
         {38073, 33989, IDNO, {}},
         {38073, 33989, IDYES, {Ran(Action::QuotationClearChanged)}},
         {33165, 548, IDYES, {Ran(Action::ToolingProcessList)}},

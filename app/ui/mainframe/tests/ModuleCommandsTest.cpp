@@ -1,6 +1,7 @@
 // Entering and leaving the alignment tool, the fixture module and the tooling quotation, the
 // alignment tool's notification and the quotation's snapshots: the calls into the services
 // in their order and the module switches.
+#include <array>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -394,6 +395,13 @@ struct RecordingDesign : ToolingPages::IMouldToolingDesign {
     double PartVolume() const override { return 1000.0; }
     void BuildPlanes(int32_t, double) override { Note("planes built"); }
     void UpdateCurrentPlane() override { Note("current plane"); }
+    void ShowParts(const std::array<bool, 5>& shown) override
+    {
+        std::string parts = "parts ";
+        for (bool on : shown)
+            parts += on ? '1' : '0';
+        Note(parts);
+    }
     void ResetPartingPlanesPage() override { Note("reset planes"); }
     void ClearFeatures() override { Note("clear features"); }
     void Note(std::string what) { calls.push_back(std::move(what)); }
@@ -687,6 +695,137 @@ TEST_F(MouldTooling, TheSetupEntersTheModuleAtTheFoundPartingLine)
         if (c.state == 1)
             EXPECT_EQ(design.field.gap, units / 10) << "no gap set: a tenth of a millimetre";
     }
+}
+
+// Leaving the quotation: the question first, then everything of the quotation goes.
+class LeavingTheQuotation : public MouldTooling {
+protected:
+    LeavingTheQuotation()
+    {
+        host.module = 6;
+        quotation = document.CreateQuotationData();
+        quotation->snapshots.push_back({L"snap", L"", L"", true});
+        quotation->analysisDisplay = 2;
+        services.facts[Fact::QuotationProject] = 1;
+    }
+    MPricoraData* quotation = nullptr;
+};
+
+TEST_F(LeavingTheQuotation, ASavedOrDiscardedQuotationGoesAndUndoComesBack)
+{
+    struct Case {
+        const char* what;
+        bool modified;
+        int answer;
+        int32_t toolingState;
+        bool left;
+        std::vector<std::string> design;
+    };
+    const std::vector<std::string> pages = {"hide planes", "hide draft"};
+    const Case cases[] = {
+        {"cancelled", true, IDCANCEL, 4, false, {}},
+        {"the save fails", true, IDYES, 4, false, {}},
+        {"discarded, tooling open", true, IDNO, 4, true,
+         {"hide planes", "hide draft", "hide 2D", "reset planes", "clear features"}},
+        {"unchanged, no tooling", false, IDCANCEL, 6, true, pages},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!document.GetQuotationData()) {
+            quotation = document.CreateQuotationData();
+            quotation->snapshots.push_back({L"snap", L"", L"", true});
+        }
+        host.module = 6;
+        host.switches.clear();
+        quotation->modified = c.modified;
+        document.SetModifiedFlag(TRUE);
+        document.GetToolingGlobal()->SetMode(c.toolingState);
+        manager.EnableUndo(false);
+        services.answers[129] = c.answer;
+        services.existing = {Window::Quotation, Window::Alignment};
+        // The failing save is the document's own: its dialog is cancelled.
+        hvn::win::Prompter::ScriptSteps({});
+        Command(33679);
+        const std::vector<Call> calls = TakeCalls();
+        EXPECT_EQ(design.TakeCalls(), c.design);
+        if (!c.left) {
+            EXPECT_EQ(calls, std::vector<Call>{Box(129, MB_YESNOCANCEL | MB_ICONQUESTION)});
+            EXPECT_EQ(document.GetQuotationData(), quotation);
+            EXPECT_TRUE(host.switches.empty());
+            EXPECT_FALSE(manager.IsUndoEnabled());
+            continue;
+        }
+        std::vector<Call> expected = {{"destroy", int64_t(Window::Quotation)}, {"destroy", int64_t(Window::Alignment)},
+                                      Ran(Action::RemoveAlignmentData), Ran(Action::UpdateAllViews),
+                                      Ran(Action::ZoomToFit)};
+        if (c.modified)
+            expected.insert(expected.begin(), Box(129, MB_YESNOCANCEL | MB_ICONQUESTION));
+        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(document.GetQuotationData(), nullptr);
+        EXPECT_EQ(State(), 6);
+        EXPECT_EQ(host.switches, (Switches{{6, 0}}));
+        EXPECT_TRUE(manager.IsUndoEnabled()) << "undo as the preferences set it";
+        if (c.modified)
+            EXPECT_FALSE(document.IsModified());
+    }
+}
+
+TEST_F(LeavingTheQuotation, QuittingPostsTheQuitMessageAndNeverSwitchesBack)
+{
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    window->LeaveQuotationMode(true);
+    EXPECT_TRUE(host.switches.empty());
+    EXPECT_EQ(host.module, 6);
+    EXPECT_EQ(document.GetQuotationData(), nullptr);
+    EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(LeavingTheQuotation, TheCurrencyDialogEditsACopy)
+{
+    struct CurrencyServices : RecordingServices {
+        bool EditCurrencies(CurrencyEdit edit) override
+        {
+            edit.currencies.resize(edit.currencies.size() + 1);
+            edit.selected = int32_t(edit.currencies.size()) - 1;
+            return accept;
+        }
+        bool accept = false;
+    } currencies;
+    InstallFrameServices(&currencies);
+    quotation->currencies = {MCurrency(L"usd", L"Dollar")};
+    Command(4324);
+    ASSERT_EQ(quotation->currencies.size(), 1u) << "cancelled";
+    EXPECT_EQ(quotation->selectedCurrency, 0);
+    currencies.accept = true;
+    Command(4324);
+    ASSERT_EQ(quotation->currencies.size(), 2u);
+    EXPECT_EQ(quotation->selectedCurrency, 1);
+    EXPECT_EQ(quotation->currencies[0].Code(), L"USD");
+    EXPECT_EQ(quotation->currencies[1].rate, 1.0f) << "a new currency is the default one";
+    InstallFrameServices(&services);
+}
+
+TEST_F(LeavingTheQuotation, ThePartingLineAnalysisHidesThePlanesPageAndGivesItBack)
+{
+    document.GetToolingGlobal()->displayFlags = {true, true, false, true, false};
+    services.visible = {Window::ToolingPage};
+    window->OnAnalysisPageEnter(6);
+    EXPECT_EQ(design.TakeCalls(), (std::vector<std::string>{"hide planes", "parts 10000"}));
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Ran(Action::ViewPartingLine, 1)});
+    services.visible.clear();
+    window->OnAnalysisPageLeave(6);
+    EXPECT_EQ(design.TakeCalls(), (std::vector<std::string>{"show planes", "parts 11010"}));
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::RefreshViews), Ran(Action::ViewPartingLine, 0),
+                                              Ran(Action::ZoomToFit)}));
+    // The other pages only put the bottom-plane and coordinate-system windows away.
+    services.visible = {Window::UserCoordinateSystem};
+    window->OnAnalysisPageEnter(0);
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Shown(Window::UserCoordinateSystem, false)});
+    window->OnAnalysisPageLeave(0);
+    EXPECT_EQ(design.TakeCalls(), std::vector<std::string>{});
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::RefreshViews), Ran(Action::ZoomToFit)}));
 }
 
 } // namespace

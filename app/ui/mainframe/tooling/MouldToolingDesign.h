@@ -3,6 +3,7 @@
 // the field's results, the result parts, the draft, the 2D edit window and the tooling
 // pages. That subsystem installs it (tests install a recording double); without it the
 // steps only move the tooling state.
+#include <array>
 #include <cstdint>
 
 namespace ToolingPages {
@@ -63,10 +64,14 @@ public:
     virtual double PartVolume() const = 0;
     virtual void BuildPlanes(int32_t resolution, double angle) = 0;
     virtual void UpdateCurrentPlane() = 0;
+    // The moulded part (first) and the four result parts shown or hidden.
+    virtual void ShowParts(const std::array<bool, 5>& shown) = 0;
 };
 
 // Not owned; null restores the default (none).
 void InstallMouldToolingDesign(IMouldToolingDesign* design);
 IMouldToolingDesign* GetMouldToolingDesign();
+// The installed design, else one that does nothing.
+IMouldToolingDesign& Design();
 
 } // namespace ToolingPages
