@@ -43,6 +43,8 @@ public:
     std::array<bool, 5> displayFlags{};
     // The tooling of a part another instance handed over.
     bool handOver = false;
+    // The mould's offsets (internal units); the offsets dialog edits the first two.
+    std::array<int32_t, 3> offsets{};
 
 private:
     std::array<CorvanCore::Part*, 3> m_parts{};

@@ -13,6 +13,9 @@
 #include "platform/win/Types.h"
 
 struct MCurrency;
+namespace CorvanCore {
+class Part;
+}
 
 namespace FrameHandling {
 
@@ -27,7 +30,6 @@ enum class Fact : int {
     ToolingStage,            // 1 to 8; 0 without a project
     ToolingValid,
     ToolingSetUp,            // the project is flagged as set up
-    PartingData,             // the project holds parting data a new set-up would replace
     FrameToolingState,
     ToolingPageAllows,       // the tooling tool page allows its toggle
     QuotationProject,
@@ -134,11 +136,7 @@ enum class Action : int {
     SaveFixtures,
     SaveFixtureProject,
     ToolingProcessList,
-    MouldSetUp,
-    MouldOffsets,
     ToolingPageCommand,     // a: the command sent to the tooling tool page
-    MouldPreviewSettings,
-    ToolingPreprocessor,
     QuotationTechnology,
     InjectionMaterials,
     QuotationRecalculate,
@@ -187,6 +185,8 @@ enum class Action : int {
     LoadQuotationSettings,  // the settings file into the quotation data; a reading error shows its text
     SaveQuotationSettings,  // nothing when the preferences name no settings file
     ShadeAndWire,           // the shading command 32782 on the active view
+    ProgressBegin,          // a: the text; the progress dialog shows
+    ProgressEnd,
 };
 
 struct SnapshotEdit {
@@ -228,6 +228,10 @@ public:
     virtual bool CheckContract(Contract) { return true; }
     // A message box of the language library's text; the prompter's answer.
     virtual int MessageBox(UINT textId, UINT type);
+    // A message box of the language library's text with the value put in (a double).
+    virtual int MessageBoxWithValue(UINT textId, double value, UINT type);
+    // The mesh errors the part's analysis record counts.
+    virtual int64_t GetMeshErrors(const CorvanCore::Part&) const { return 0; }
     // The same with the caption of a resource text.
     virtual int CaptionedMessageBox(UINT textId, UINT captionId, UINT type);
     // The first selected part's file state (Fact::SelectedPartDiffers).

@@ -11,7 +11,9 @@
 #include "ui/mainframe/tooling/ToolingPageHelpers.h"
 #include "common/files/MFileName.h"
 #include "document/dialogs/FileDialogCorvan.h"
+#include "document/DocumentHooks.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
@@ -46,7 +48,16 @@ public:
     void ShowPage(ToolingPage, bool) override {}
     void ResetPartingPlanesPage() override {}
     void ClearFeatures() override {}
-    bool RunSetupDialog(MouldSetup&) override { return false; }
+    bool RunSetupDialog(CorvanCore::Part&, MouldSetup&) override { return false; }
+    bool EditCurrentSetup(MouldSetup&) override { return false; }
+    void RebuildField(int32_t, double) override {}
+    void HandOverData(int32_t) override {}
+    bool EditOffsets(double (&)[2]) override { return false; }
+    bool RunPreviewSettings() override { return false; }
+    bool DraftAwaitsResults() const override { return false; }
+    void HideResultParts(int) override {}
+    bool RunPreprocessorDialog(PreprocessorChoices&) override { return false; }
+    void RunPreprocessor(CorvanCore::Part&, const PreprocessorChoices&, int32_t, double) override {}
     IToolingField* BuildField(int32_t, double) override { return nullptr; }
     void SearchPartingLine(const MouldSetup&) override {}
     double ReportedVolume() const override { return 0; }
@@ -195,9 +206,42 @@ void OnDraft(CMainFrame& frame)
 
 int32_t ToInternal(double millimetres) { return int32_t(std::lround(millimetres * StdBase::MInternalUnits::Get())); }
 
+// Marks the quotation busy (its pages wait) for the scope; nothing without one.
+class BusyQuotation {
+public:
+    explicit BusyQuotation(MPricoraData* quotation) : m_quotation(quotation)
+    {
+        if (m_quotation)
+            m_quotation->loading = true;
+    }
+    ~BusyQuotation()
+    {
+        if (m_quotation)
+            m_quotation->loading = false;
+    }
+    BusyQuotation(const BusyQuotation&) = delete;
+    BusyQuotation& operator=(const BusyQuotation&) = delete;
+
+private:
+    MPricoraData* m_quotation;
+};
+
+MPricoraData* QuotationOf(CMainFrame& frame)
+{
+    auto* document = dynamic_cast<ICorvanDoc*>(frame.GetActiveDocument());
+    return document ? document->GetQuotationData() : nullptr;
+}
+
+void MarkQuotationModified(CMainFrame& frame)
+{
+    if (MPricoraData* quotation = QuotationOf(frame))
+        quotation->modified = true;
+}
+
 // The setup's values become the work's choices; the field is built and its parting line
-// searched, and the module starts at the found line.
-void RunSetup(MToolingGlobal& tooling, CorvanCore::Part* part, const ToolingPages::MouldSetup& v)
+// searched, and the work starts at the found line (in the tooling module unless a
+// quotation runs it). False when no search side was chosen.
+bool RunSetup(MToolingGlobal& tooling, CorvanCore::Part* part, const ToolingPages::MouldSetup& v, bool switchModule)
 {
     IMouldToolingDesign& design = Design();
     tooling.SetMainPart(part);
@@ -205,17 +249,21 @@ void RunSetup(MToolingGlobal& tooling, CorvanCore::Part* part, const ToolingPage
     tooling.displayFlags = {true, v.searchA, v.searchB, v.searchC, v.further};
     if (!v.searchA && !v.searchB) {
         S().MessageBox(35449, MB_ICONINFORMATION);
-        return;
+        return false;
     }
+    S().Run(Action::ProgressBegin, 35450);
     ToolingPages::IToolingField* field = design.BuildField(ToInternal(v.resolution), v.angle);
     if (field)
         ToolingPages::SetMinimumGap(*field, ToInternal(CorvanCore::GetPreference<double>(L"Tooling", L"MinimumGap", 0.0)));
     design.SearchPartingLine(v);
+    S().Run(Action::ProgressEnd);
     const double partVolume = design.PartVolume();
-    if (design.ReportedVolume() > 0.001 * partVolume && !v.searchC)
-        S().MessageBox(35451, MB_ICONINFORMATION);
+    const double reported = design.ReportedVolume();
+    if (reported > 0.001 * partVolume && !v.searchC)
+        S().MessageBoxWithValue(35451, reported * 100.0 / partVolume, MB_ICONINFORMATION);
     tooling.SetMode(1);
-    MainFrameHooks::FrameHost().SwitchModule(0, kToolingModuleNumber);
+    if (switchModule)
+        MainFrameHooks::FrameHost().SwitchModule(0, kToolingModuleNumber);
     design.ShowPartingLine();
     design.BuildPlanes(ToInternal(v.resolution), v.angle);
     ClearUndoHistory();
@@ -224,6 +272,13 @@ void RunSetup(MToolingGlobal& tooling, CorvanCore::Part* part, const ToolingPage
     if (v.last)
         design.UpdateCurrentPlane();
     design.ShowPage(ToolingPage::PartingPlanes, true);
+    return true;
+}
+
+// Yes goes on despite the part's mesh errors.
+bool AcceptMeshErrors(int64_t errors)
+{
+    return errors <= 0 || S().MessageBox(35448, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void OnEnterModule(CMainFrame& frame)
@@ -233,13 +288,164 @@ void OnEnterModule(CMainFrame& frame)
         S().MessageBox(36702, MB_ICONINFORMATION);
         return;
     }
-    if (!tooling || !S().CheckContract(Contract::StandardMode))
+    CorvanCore::Part* part = FirstSelectedPart();
+    if (!tooling || !part || !S().CheckContract(Contract::StandardMode))
         return;
-    if (S().GetFact(Fact::SelectedPartMeshErrors) > 0 && S().MessageBox(35448, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    CWaitCursorScope wait(frame);
+    if (!AcceptMeshErrors(S().GetFact(Fact::SelectedPartMeshErrors)))
         return;
     ToolingPages::MouldSetup values;
-    if (Design().RunSetupDialog(values))
-        RunSetup(*tooling, FirstSelectedPart(), values);
+    if (Design().RunSetupDialog(*part, values))
+        RunSetup(*tooling, part, values, true);
+}
+
+// The setup dialog again on the work's own part; the quotation, when it runs the work, is
+// busy while the results follow the new choices.
+void SetupCurrentPart(CMainFrame& frame, MPricoraData* busy)
+{
+    MToolingGlobal* tooling = ToolingOf(frame);
+    if (!tooling || tooling->GetMode() == 3)
+        return;
+    IMouldToolingDesign& design = Design();
+    if (design.FieldHasResults() && !QuotationActive() && S().MessageBox(3350, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    tooling->SetMode(3);
+    ToolingPages::MouldSetup v;
+    if (design.EditCurrentSetup(v)) {
+        if (v.newField)
+            design.RebuildField(ToInternal(v.resolution), v.angle);
+        design.HandOverData(v.data);
+        tooling->setup.further = v.further;
+        tooling->displayFlags[4] = v.further;
+        tooling->setup.length = v.lengthOn ? ToInternal(v.length) : 0;
+        tooling->setup.last = v.last;
+        BusyQuotation scope(busy);
+        design.RefreshResults(true);
+    }
+    tooling->SetMode(4);
+}
+
+void OnSetupCurrentPart(CMainFrame& frame) { SetupCurrentPart(frame, nullptr); }
+
+// Inside a quotation: a setup per selected part while none is open, each with its own
+// questions; else the setup of the current part.
+void OnQuotationSetup(CMainFrame& frame)
+{
+    MToolingGlobal* tooling = ToolingOf(frame);
+    if (!tooling)
+        return;
+    if (tooling->GetMode() != MToolingGlobal::NO_WORK) {
+        SetupCurrentPart(frame, QuotationOf(frame));
+    } else {
+        for (CorvanCore::Part* part : SelectedPartList()) {
+            if (!AcceptMeshErrors(S().GetMeshErrors(*part)))
+                break;
+            ToolingPages::MouldSetup values;
+            if (!Design().RunSetupDialog(*part, values))
+                continue;
+            if (!RunSetup(*tooling, part, values, false))
+                break;
+        }
+    }
+    MarkQuotationModified(frame);
+}
+
+void OnQuotationPartingPlanes(CMainFrame& frame)
+{
+    MToolingGlobal* tooling = ToolingOf(frame);
+    if (!tooling || tooling->GetMode() == 2)
+        return;
+    IMouldToolingDesign& design = Design();
+    if (tooling->GetMode() == 4)
+        design.ResetDraftValue();
+    tooling->SetMode(2);
+    design.RefreshResults(true);
+    design.ShowReferencePart();
+    {
+        BusyQuotation busy(QuotationOf(frame));
+        design.RefreshResults(true);
+    }
+    design.ShowPartingLine();
+    design.ShowPage(ToolingPage::PartingPlanes, true);
+    MarkQuotationModified(frame);
+}
+
+void OnQuotationPreview(CMainFrame& frame)
+{
+    MToolingGlobal* tooling = ToolingOf(frame);
+    if (!tooling || tooling->GetMode() == 4)
+        return;
+    IMouldToolingDesign& design = Design();
+    if (tooling->GetMode() == 1 || tooling->GetMode() == 2) {
+        BusyQuotation busy(QuotationOf(frame));
+        ComputeResults(*tooling);
+    }
+    tooling->SetMode(4);
+    design.ResetDraftValue();
+    design.RefreshResults(true);
+    design.HideResultParts(3);
+    MarkQuotationModified(frame);
+}
+
+void PreviewSettings(CMainFrame& frame, MPricoraData* busy)
+{
+    MToolingGlobal* tooling = ToolingOf(frame);
+    if (!tooling)
+        return;
+    IMouldToolingDesign& design = Design();
+    bool accepted = false;
+    {
+        BusyQuotation scope(busy);
+        accepted = design.RunPreviewSettings();
+    }
+    if (accepted && tooling->GetMode() == 8 && design.DraftAwaitsResults())
+        design.RefreshResults(true);
+}
+
+void OnPreviewSettings(CMainFrame& frame) { PreviewSettings(frame, nullptr); }
+
+void OnQuotationPreviewSettings(CMainFrame& frame)
+{
+    PreviewSettings(frame, QuotationOf(frame));
+    Design().HideResultParts(4);
+}
+
+void OnOffsets(CMainFrame& frame)
+{
+    MToolingGlobal* tooling = ToolingOf(frame);
+    if (!tooling)
+        return;
+    const double units = StdBase::MInternalUnits::Get();
+    double millimetres[2] = {tooling->offsets[0] / units, tooling->offsets[1] / units};
+    if (!Design().EditOffsets(millimetres))
+        return;
+    tooling->offsets = {ToInternal(millimetres[0]), ToInternal(millimetres[1]), 0};
+    Design().RefreshResults(true);
+}
+
+constexpr int32_t kPreprocessorAction = 52;
+
+void OnPreprocessor(CMainFrame& frame)
+{
+    CorvanCore::Part* part = FirstSelectedPart();
+    if (!part || !S().CheckContract(Contract::StandardMode))
+        return;
+    if (!AcceptMeshErrors(S().GetMeshErrors(*part)))
+        return;
+    IMouldToolingDesign& design = Design();
+    ToolingPages::PreprocessorChoices choices;
+    if (!design.RunPreprocessorDialog(choices))
+        return;
+    {
+        CorvanCore::UndoableActionScope action(kPreprocessorAction);
+        DocumentHooks::ScopedStatusMessage status(35459);
+        design.RunPreprocessor(*part, choices, ToInternal(choices.length), std::sin(choices.angle * M_PI / 180.0));
+    }
+    auto* document = dynamic_cast<CCorvanDoc*>(frame.GetActiveDocument());
+    PostDocumentNotification(13, document, part);
+    S().Run(Action::UpdateAllViews);
+    if (document)
+        document->SetModifiedFlag(TRUE);
 }
 
 void OnLeaveModule(CMainFrame& frame)
@@ -275,6 +481,14 @@ void BindMouldToolingHandlers(Binder& b)
     b.Command(33236, &OnPartingPlanes);
     b.Command(33182, &OnFeatureEdit);
     b.Command(33255, &OnDraft);
+    b.Command(33234, &OnSetupCurrentPart);
+    b.Command(33199, &OnOffsets);
+    b.Command(33403, &OnPreviewSettings);
+    b.Command(33519, &OnPreprocessor);
+    b.Command(33693, &OnQuotationSetup);
+    b.Command(33688, &OnQuotationPartingPlanes);
+    b.Command(33699, &OnQuotationPreview);
+    b.Command(33696, &OnQuotationPreviewSettings);
 }
 
 } // namespace FrameHandling

@@ -2,6 +2,7 @@
 // alignment tool's notification and the quotation's snapshots: the calls into the services
 // in their order and the module switches.
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -355,7 +356,7 @@ struct RecordingDesign : ToolingPages::IMouldToolingDesign {
     void ClearFieldResults() override { Note("clear results"), results = false; }
     void FinishPlaneEditing() override { Note("finish planes"); }
     void ComputeOutputs() override { Note("outputs"), results = true; }
-    void RefreshResults(bool) override { Note("refresh"); }
+    void RefreshResults(bool) override { Note(busy && busy->loading ? "refresh busy" : "refresh"); }
     void ResetDraftValue() override { Note("reset draft"); }
     void MarkPartingEdit() override { Note("mark"); }
     void ShowReferencePart() override { Note("reference"); }
@@ -379,11 +380,46 @@ struct RecordingDesign : ToolingPages::IMouldToolingDesign {
         const char* names[] = {"planes", "features", "draft"};
         Note(std::string(show ? "show " : "hide ") + names[int(page)]);
     }
-    bool RunSetupDialog(ToolingPages::MouldSetup& values) override
+    bool RunSetupDialog(CorvanCore::Part& part, ToolingPages::MouldSetup& values) override
     {
-        Note("setup dialog");
+        Note("setup dialog " + std::string(part.GetName().begin(), part.GetName().end()));
+        values = setup;
+        return setupAccepted && part.GetName() != L"refused";
+    }
+    bool EditCurrentSetup(ToolingPages::MouldSetup& values) override
+    {
+        Note("edit setup");
         values = setup;
         return setupAccepted;
+    }
+    void RebuildField(int32_t resolution, double) override { Note("rebuild " + std::to_string(resolution)); }
+    void HandOverData(int32_t data) override { Note("data " + std::to_string(data)); }
+    bool EditOffsets(double (&mm)[2]) override
+    {
+        Note("offsets " + std::to_string(int(mm[0])) + " " + std::to_string(int(mm[1])));
+        mm[0] = 1.25, mm[1] = 2.5;
+        return setupAccepted;
+    }
+    bool RunPreviewSettings() override
+    {
+        Note("preview settings");
+        return setupAccepted;
+    }
+    bool DraftAwaitsResults() const override { return true; }
+    void HideResultParts(int count) override { Note("hide results " + std::to_string(count)); }
+    bool RunPreprocessorDialog(ToolingPages::PreprocessorChoices& choices) override
+    {
+        Note("preprocessor dialog");
+        choices = {1, 2, 0.5, 30};
+        return setupAccepted;
+    }
+    void RunPreprocessor(CorvanCore::Part&, const ToolingPages::PreprocessorChoices& c, int32_t length,
+                         double sine) override
+    {
+        const OperationManager* manager = GetGlobalOperationManager();
+        Note("preprocess " + std::to_string(c.kind) + " " + std::to_string(length) + " " +
+             std::to_string(int(std::lround(sine * 100))) + (manager ? " in action " : " ") +
+             std::to_string(manager ? manager->GetUndoList().size() : 0));
     }
     ToolingPages::IToolingField* BuildField(int32_t resolution, double) override
     {
@@ -415,6 +451,7 @@ struct RecordingDesign : ToolingPages::IMouldToolingDesign {
     bool results = false, draftTaken = true, setupAccepted = true;
     ToolingPages::MouldSetup setup;
     double reported = 0;
+    const MPricoraData* busy = nullptr; // refreshes while it is busy say so
 };
 
 class MouldTooling : public ModuleCommands {
@@ -657,7 +694,7 @@ TEST_F(MouldTooling, TheSetupEntersTheModuleAtTheFoundPartingLine)
     services.facts[Fact::SelectedParts] = 1;
     const int32_t units = int32_t(StdBase::MInternalUnits::Get());
     using Strings = std::vector<std::string>;
-    const Strings entered = {"setup dialog", "field " + std::to_string(2 * units), "search", "line", "planes built",
+    const Strings entered = {"setup dialog ", "field " + std::to_string(2 * units), "search", "line", "planes built",
                              "show planes"};
     struct Case {
         const char* what;
@@ -670,11 +707,14 @@ TEST_F(MouldTooling, TheSetupEntersTheModuleAtTheFoundPartingLine)
     const Call contract{"contract", int64_t(Contract::StandardMode)};
     const Call large = Box(35451, MB_ICONINFORMATION);
     const Call ran[] = {Ran(Action::ResetViewInteraction), Ran(Action::UpdateAllViews)};
+    const Call progress[] = {Ran(Action::ProgressBegin, 35450), Ran(Action::ProgressEnd)};
     const Case cases[] = {
-        {"no search side", false, false, true, 0, {"setup dialog"}, {contract, Box(35449, MB_ICONINFORMATION)}, 6},
-        {"small volume", true, false, false, 1.0, entered, {contract, ran[0], ran[1]}, 1},
-        {"large volume", false, true, false, 1.01, entered, {contract, large, ran[0], ran[1]}, 1},
-        {"large volume, side C", true, true, true, 500, entered, {contract, ran[0], ran[1]}, 1},
+        {"no search side", false, false, true, 0, {"setup dialog "}, {contract, Box(35449, MB_ICONINFORMATION)}, 6},
+        {"small volume", true, false, false, 1.0, entered, {contract, progress[0], progress[1], ran[0], ran[1]}, 1},
+        {"large volume", false, true, false, 1.01, entered,
+         {contract, progress[0], progress[1], large, ran[0], ran[1]}, 1},
+        {"large volume, side C", true, true, true, 500, entered,
+         {contract, progress[0], progress[1], ran[0], ran[1]}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -695,6 +735,7 @@ TEST_F(MouldTooling, TheSetupEntersTheModuleAtTheFoundPartingLine)
         if (c.state == 1)
             EXPECT_EQ(design.field.gap, units / 10) << "no gap set: a tenth of a millimetre";
     }
+    EXPECT_EQ(services.values, std::vector<double>{1.01 * 100.0 / 1000.0}) << "the volume as a percentage";
 }
 
 // Leaving the quotation: the question first, then everything of the quotation goes.
@@ -826,6 +867,159 @@ TEST_F(LeavingTheQuotation, ThePartingLineAnalysisHidesThePlanesPageAndGivesItBa
     window->OnAnalysisPageLeave(0);
     EXPECT_EQ(design.TakeCalls(), std::vector<std::string>{});
     EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::RefreshViews), Ran(Action::ZoomToFit)}));
+}
+
+TEST_F(MouldTooling, TheSetupOfTheCurrentPartKeepsItsChoicesAndRestsOnTheResults)
+{
+    const int32_t units = int32_t(StdBase::MInternalUnits::Get());
+    using Strings = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        int32_t state;
+        bool results, accepted, newField, quotation;
+        int answer;
+        Strings calls;
+        int32_t after;
+    };
+    const std::string rebuild = "rebuild " + std::to_string(3 * units);
+    const Case cases[] = {
+        {"setup open", 3, false, true, false, false, IDYES, {}, 3},
+        {"results kept", 4, true, true, false, false, IDNO, {}, 4},
+        {"cancelled", 4, false, false, false, false, IDYES, {"edit setup"}, 4},
+        {"new field", 4, true, true, true, false, IDYES, {"edit setup", rebuild, "data 7", "refresh"}, 4},
+        // A quotation does not ask, and waits while the results follow.
+        {"in a quotation", 1, true, true, false, true, IDNO, {"edit setup", "data 7", "refresh busy"}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MToolingGlobal* tooling = document.GetToolingGlobal();
+        tooling->SetMode(c.state);
+        tooling->setup = {};
+        tooling->displayFlags = {};
+        design.results = c.results;
+        design.setupAccepted = c.accepted;
+        design.setup = {};
+        design.setup.newField = c.newField;
+        design.setup.resolution = 3;
+        design.setup.data = 7;
+        design.setup.further = design.setup.lengthOn = design.setup.last = true;
+        design.setup.length = 1.26;
+        services.answers[3350] = c.answer;
+        if (c.quotation) {
+            services.facts[Fact::QuotationProject] = 1;
+            design.busy = document.CreateQuotationData();
+        }
+        Command(c.quotation ? 33693 : 33234);
+        EXPECT_EQ(design.TakeCalls(), c.calls);
+        EXPECT_EQ(State(), c.after);
+        const bool stored = c.accepted && c.calls.size() > 1;
+        EXPECT_EQ(tooling->setup.length, stored ? int32_t(std::lround(1.26 * units)) : 0);
+        EXPECT_EQ(tooling->setup.further && tooling->setup.last && tooling->displayFlags[4], stored);
+        if (c.quotation) {
+            EXPECT_TRUE(design.busy->modified);
+            EXPECT_FALSE(design.busy->loading);
+        }
+    }
+}
+
+TEST_F(MouldTooling, TheQuotationsStepsWorkOnTheSameStateWithoutSwitchingModules)
+{
+    MPricoraData* quotation = document.CreateQuotationData();
+    services.facts[Fact::QuotationProject] = 1;
+    design.busy = quotation;
+    using Strings = std::vector<std::string>;
+    struct Step {
+        unsigned id;
+        int32_t from, to;
+        Strings calls;
+        bool modifies;
+    };
+    const Step steps[] = {
+        {33688, 4, 2, {"reset draft", "refresh", "reference", "refresh busy", "line", "show planes"}, true},
+        {33688, 2, 2, {}, false},
+        {33699, 2, 4, {"finish planes", "refresh busy", "reset draft", "refresh", "hide results 3"}, true},
+        {33699, 1, 4, {"finish planes", "outputs", "refresh busy", "reset draft", "refresh", "hide results 3"}, true},
+        {33699, 4, 4, {}, false},
+        {33696, 8, 8, {"preview settings", "refresh", "hide results 4"}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.id << " from " << step.from);
+        document.GetToolingGlobal()->SetMode(step.from);
+        quotation->modified = false;
+        Command(step.id);
+        EXPECT_EQ(design.TakeCalls(), step.calls);
+        EXPECT_EQ(State(), step.to);
+        EXPECT_EQ(quotation->modified, step.modifies);
+    }
+    EXPECT_TRUE(host.switches.empty());
+}
+
+TEST_F(MouldTooling, TheQuotationSetsUpEachSelectedPartInTurn)
+{
+    CorvanCore::Database* db = application.GetDatabase();
+    auto add = [&](const wchar_t* name) {
+        auto* part = new CorvanCore::Part(new MStlBase());
+        part->SetName(name);
+        db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+        part->SetSelected(true);
+        return part;
+    };
+    add(L"refused");
+    CorvanCore::Part* second = add(L"second");
+    CorvanCore::Part* third = add(L"third");
+    document.CreateQuotationData();
+    services.facts[Fact::QuotationProject] = 1;
+    design.setup.searchA = true;
+    // The third part's errors are not taken: the parts after it are not set up.
+    services.meshErrors[third] = 2;
+    services.answers[35448] = IDNO;
+    Command(33693);
+    const std::vector<std::string> calls = design.TakeCalls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "setup dialog refused");
+    EXPECT_EQ(calls[1], "setup dialog second");
+    EXPECT_EQ(calls.back(), "show planes");
+    EXPECT_EQ(document.GetToolingGlobal()->GetMainPart(), second);
+    EXPECT_EQ(State(), 1);
+    EXPECT_TRUE(host.switches.empty());
+    EXPECT_TRUE(document.GetQuotationData()->modified);
+    const std::vector<Call> boxes = TakeCalls();
+    EXPECT_EQ(boxes.back(), Box(35448, MB_YESNO | MB_ICONQUESTION));
+}
+
+TEST_F(MouldTooling, OffsetsAreEditedInMillimetresAndTheThirdIsCleared)
+{
+    const int32_t units = int32_t(StdBase::MInternalUnits::Get());
+    MToolingGlobal* tooling = document.GetToolingGlobal();
+    tooling->offsets = {2 * units, 3 * units, 9};
+    design.setupAccepted = false;
+    Command(33199);
+    EXPECT_EQ(design.TakeCalls(), std::vector<std::string>{"offsets 2 3"});
+    EXPECT_EQ(tooling->offsets, (std::array<int32_t, 3>{2 * units, 3 * units, 9}));
+    design.setupAccepted = true;
+    Command(33199);
+    EXPECT_EQ(design.TakeCalls(), (std::vector<std::string>{"offsets 2 3", "refresh"}));
+    EXPECT_EQ(tooling->offsets,
+              (std::array<int32_t, 3>{int32_t(std::lround(1.25 * units)), int32_t(std::lround(2.5 * units)), 0}));
+}
+
+TEST_F(MouldTooling, ThePreprocessorRunsInsideOneUndoableAction)
+{
+    auto* part = new CorvanCore::Part(new MStlBase());
+    CorvanCore::Database* db = application.GetDatabase();
+    db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+    Command(33519);
+    EXPECT_EQ(design.TakeCalls(), std::vector<std::string>{}) << "no selected part";
+    part->SetSelected(true);
+    document.SetModifiedFlag(FALSE);
+    Command(33519);
+    const int32_t length = int32_t(std::lround(0.5 * StdBase::MInternalUnits::Get()));
+    EXPECT_EQ(design.TakeCalls(), (std::vector<std::string>{"preprocessor dialog",
+                                                             "preprocess 2 " + std::to_string(length) + " 50 in action 1"}));
+    ASSERT_EQ(manager.GetUndoList().size(), 1u);
+    EXPECT_EQ(manager.GetUndoList().back()->GetOperation()->GetKind(), 52);
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"contract", int64_t(Contract::StandardMode)}, Ran(Action::UpdateAllViews)}));
 }
 
 } // namespace
