@@ -13,6 +13,7 @@
 #include "platform/win/Types.h"
 
 struct MCurrency;
+class MFileTagged;
 namespace CorvanCore {
 class Part;
 }
@@ -132,9 +133,6 @@ enum class Action : int {
     ExportProfile,
     ImportProfile,
     OpenQuotationProject,
-    OpenFixtureFile,
-    SaveFixtures,
-    SaveFixtureProject,
     ToolingProcessList,
     ToolingPageCommand,     // a: the command sent to the tooling tool page
     QuotationTechnology,
@@ -200,6 +198,12 @@ struct CurrencyEdit {
     int32_t& selected;
 };
 
+// A dialog the user may cancel, and whether the work it asked for succeeded.
+struct DialogRun {
+    bool accepted = false;
+    bool succeeded = false;
+};
+
 // The requirements a contract check sets (the no-assembly validators among them).
 enum class Contract : int { NoAssembly, StandardMode };
 
@@ -257,6 +261,12 @@ public:
     virtual bool EditCurrencies(CurrencyEdit) { return false; }
     // The snapshots window's label.
     virtual void SetSnapshotsLabel(const std::wstring& /*label*/) {}
+    // The fixture module's files: its data read from an open tagged file; each finished
+    // fixture as an STL file into the folder (false when one was not written, after 563
+    // for a full disk); the fixtures in the compressed mesh format through its dialog.
+    virtual bool ReadFixtureFile(MFileTagged&) { return false; }
+    virtual bool ExportFixtureStls(const std::wstring& /*folder*/) { return false; }
+    virtual DialogRun ExportFixturesCompressed() { return {}; }
     // The program's working folder.
     virtual std::wstring GetWorkingFolder() const { return {}; }
     // The name of the part the alignment moves; empty when it names none.

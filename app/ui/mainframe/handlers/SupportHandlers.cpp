@@ -124,9 +124,6 @@ void OnOpenQuotationProject(CMainFrame&)
         S().MessageBox(35485, MB_ICONINFORMATION);
 }
 
-void OnOpenFixtureFile(CMainFrame&) { S().Run(Action::OpenFixtureFile); }
-void OnSaveFixtures(CMainFrame&) { S().Run(Action::SaveFixtures); }
-void OnSaveFixtureProject(CMainFrame&) { S().Run(Action::SaveFixtureProject); }
 
 // ---- development aids ---------------------------------------------------------------------------
 
@@ -165,10 +162,6 @@ void BindSupportHandlers(Binder& b)
     b.Command(133, &OnRepairService);
     b.Both(33736, &OnOpenQuotationProject, &AlwaysEnabled);
     b.Both(33541, &NoAction, &AlwaysEnabled);
-    b.Both(33545, &OnOpenFixtureFile, &AlwaysEnabled);
-    b.Both(33544, &OnSaveFixtures, &AlwaysEnabled);
-    b.Both(33722, &OnSaveFixtureProject, &AlwaysEnabled);
-    b.Both(38765, &OnSaveFixtureProject, &AlwaysEnabled);
     b.Update(33464, &AlwaysEnabled);
 
     b.Command(38740, &OnDevelopmentCrash);

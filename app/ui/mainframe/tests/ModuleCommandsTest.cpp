@@ -15,6 +15,9 @@
 #include "document/tooling/ToolingFiles.h"
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "base/files/MTag.h"
+#include "common/files/MFileName.h"
+#include "document/dialogs/SmallDialogs.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
@@ -1020,6 +1023,98 @@ TEST_F(MouldTooling, ThePreprocessorRunsInsideOneUndoableAction)
     EXPECT_EQ(manager.GetUndoList().back()->GetOperation()->GetKind(), 52);
     EXPECT_TRUE(document.IsModified());
     EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"contract", int64_t(Contract::StandardMode)}, Ran(Action::UpdateAllViews)}));
+}
+
+// The fixture module's files go through its own reader and writers; the frame asks for the
+// file or folder and says what failed.
+TEST_F(ModuleCommands, TheFixtureFilesReportWhatFailed)
+{
+    struct FixtureServices : RecordingServices {
+        bool ReadFixtureFile(MFileTagged& file) override
+        {
+            calls.push_back({"read", file.IS_OPEN_READ() ? 1 : 0});
+            return reads;
+        }
+        bool ExportFixtureStls(const std::wstring& folder) override
+        {
+            folders.push_back(folder);
+            return exports;
+        }
+        DialogRun ExportFixturesCompressed() override
+        {
+            calls.push_back({"compressed"});
+            return compressed;
+        }
+        std::wstring GetWorkingFolder() const override { return working; }
+        bool reads = false, exports = false;
+        DialogRun compressed;
+        std::vector<std::wstring> folders;
+        std::wstring working;
+    } fixtures;
+    InstallFrameServices(&fixtures);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("fixtures-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::wstring file = (folder / L"layout.ruv").wstring();
+    {
+        MFileTagged written;
+        ASSERT_TRUE(written.OPEN_WRITE(MFileName(file.c_str())));
+        written.CLOSE();
+    }
+    auto pick = [](const std::wstring& path) {
+        hvn::win::PromptStep step;
+        step.answer = IDOK;
+        step.text = path;
+        hvn::win::Prompter::ScriptSteps({step});
+    };
+    struct Load {
+        std::wstring path;
+        bool reads;
+        std::vector<Call> calls;
+    };
+    const Load loads[] = {
+        {file + L".missing", true, {}},
+        {file, false, {{"read", 1}, Box(35465, MB_ICONERROR)}},
+        {file, true, {{"read", 1}, Ran(Action::Redraw), Ran(Action::UpdateAllViews)}},
+    };
+    for (const Load& l : loads) {
+        SCOPED_TRACE(testing::Message() << l.reads);
+        fixtures.reads = l.reads;
+        pick(l.path);
+        Command(33545);
+        EXPECT_EQ(std::exchange(fixtures.calls, {}), l.calls);
+    }
+
+    // The folder picker starts in the working folder and hands on the chosen one.
+    EnglishResources english;
+    fixtures.working = folder.wstring();
+    for (bool exports : {false, true}) {
+        fixtures.exports = exports;
+        hvn::win::PromptStep ok;
+        ok.action = [&](HWND d) {
+            SetDlgItemTextW(d, CDlgDirectory::IDC_PATH, folder.wstring().c_str());
+            SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        };
+        hvn::win::Prompter::ScriptSteps({ok});
+        Command(33544);
+        EXPECT_EQ(std::exchange(fixtures.calls, {}),
+                  exports ? std::vector<Call>{} : std::vector<Call>{Box(35467, MB_ICONERROR)});
+    }
+    EXPECT_EQ(fixtures.folders, (std::vector<std::wstring>{folder.wstring(), folder.wstring()}));
+
+    const std::pair<DialogRun, std::vector<Call>> compressed[] = {
+        {{false, false}, {{"compressed"}}},
+        {{true, false}, {{"compressed"}, Box(35468, MB_ICONERROR)}},
+        {{true, true}, {{"compressed"}}},
+    };
+    for (unsigned id : {33722u, 38765u})
+        for (const auto& [run, calls] : compressed) {
+            fixtures.compressed = run;
+            Command(id);
+            EXPECT_EQ(std::exchange(fixtures.calls, {}), calls) << id;
+        }
+    InstallFrameServices(&services);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
