@@ -15,6 +15,8 @@
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/IMouseManager.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
 #include "ui/mainframe/MainFrameHooks.h"
@@ -61,7 +63,6 @@ public:
     IToolingField* BuildField(int32_t, double) override { return nullptr; }
     void SearchPartingLine(const MouldSetup&) override {}
     double ReportedVolume() const override { return 0; }
-    double PartVolume() const override { return 0; }
     void BuildPlanes(int32_t, double) override {}
     void UpdateCurrentPlane() override {}
     void ShowParts(const std::array<bool, 5>&) override {}
@@ -82,6 +83,7 @@ namespace FrameHandling {
 namespace {
 
 using ToolingPages::Design;
+using ToolingPages::LengthToInternal;
 using ToolingPages::IMouldToolingDesign;
 using ToolingPages::ToolingPage;
 
@@ -204,7 +206,6 @@ void OnDraft(CMainFrame& frame)
     design.RefreshResults(true);
 }
 
-int32_t ToInternal(double millimetres) { return int32_t(std::lround(millimetres * StdBase::MInternalUnits::Get())); }
 
 // Marks the quotation busy (its pages wait) for the scope; nothing without one.
 class BusyQuotation {
@@ -245,19 +246,20 @@ bool RunSetup(MToolingGlobal& tooling, CorvanCore::Part* part, const ToolingPage
 {
     IMouldToolingDesign& design = Design();
     tooling.SetMainPart(part);
-    tooling.setup = {v.searchA, v.searchB, v.searchC, false, v.lengthOn ? ToInternal(v.length) : 0, v.last};
+    tooling.setup = {v.searchA, v.searchB, v.searchC, false, v.lengthOn ? LengthToInternal(v.length) : 0, v.last};
     tooling.displayFlags = {true, v.searchA, v.searchB, v.searchC, v.further};
     if (!v.searchA && !v.searchB) {
         S().MessageBox(35449, MB_ICONINFORMATION);
         return false;
     }
     S().Run(Action::ProgressBegin, 35450);
-    ToolingPages::IToolingField* field = design.BuildField(ToInternal(v.resolution), v.angle);
+    ToolingPages::IToolingField* field = design.BuildField(LengthToInternal(v.resolution), v.angle);
     if (field)
-        ToolingPages::SetMinimumGap(*field, ToInternal(CorvanCore::GetPreference<double>(L"Tooling", L"MinimumGap", 0.0)));
+        ToolingPages::SetMinimumGap(*field, LengthToInternal(CorvanCore::GetPreference<double>(L"Tooling", L"MinimumGap", 0.0)));
     design.SearchPartingLine(v);
     S().Run(Action::ProgressEnd);
-    const double partVolume = design.PartVolume();
+    MStlBase* mesh = part ? part->GetStl() : nullptr;
+    const double partVolume = mesh ? mesh->GetProperties().GetMeshVolume(UnitInternal) : 0;
     const double reported = design.ReportedVolume();
     if (reported > 0.001 * partVolume && !v.searchC)
         S().MessageBoxWithValue(35451, reported * 100.0 / partVolume, MB_ICONINFORMATION);
@@ -265,7 +267,7 @@ bool RunSetup(MToolingGlobal& tooling, CorvanCore::Part* part, const ToolingPage
     if (switchModule)
         MainFrameHooks::FrameHost().SwitchModule(0, kToolingModuleNumber);
     design.ShowPartingLine();
-    design.BuildPlanes(ToInternal(v.resolution), v.angle);
+    design.BuildPlanes(LengthToInternal(v.resolution), v.angle);
     ClearUndoHistory();
     S().Run(Action::ResetViewInteraction);
     S().Run(Action::UpdateAllViews);
@@ -313,11 +315,11 @@ void SetupCurrentPart(CMainFrame& frame, MPricoraData* busy)
     ToolingPages::MouldSetup v;
     if (design.EditCurrentSetup(v)) {
         if (v.newField)
-            design.RebuildField(ToInternal(v.resolution), v.angle);
+            design.RebuildField(LengthToInternal(v.resolution), v.angle);
         design.HandOverData(v.data);
         tooling->setup.further = v.further;
         tooling->displayFlags[4] = v.further;
-        tooling->setup.length = v.lengthOn ? ToInternal(v.length) : 0;
+        tooling->setup.length = v.lengthOn ? LengthToInternal(v.length) : 0;
         tooling->setup.last = v.last;
         BusyQuotation scope(busy);
         design.RefreshResults(true);
@@ -419,7 +421,7 @@ void OnOffsets(CMainFrame& frame)
     double millimetres[2] = {tooling->offsets[0] / units, tooling->offsets[1] / units};
     if (!Design().EditOffsets(millimetres))
         return;
-    tooling->offsets = {ToInternal(millimetres[0]), ToInternal(millimetres[1]), 0};
+    tooling->offsets = {LengthToInternal(millimetres[0]), LengthToInternal(millimetres[1]), 0};
     Design().RefreshResults(true);
 }
 
@@ -439,7 +441,7 @@ void OnPreprocessor(CMainFrame& frame)
     {
         CorvanCore::UndoableActionScope action(kPreprocessorAction);
         DocumentHooks::ScopedStatusMessage status(35459);
-        design.RunPreprocessor(*part, choices, ToInternal(choices.length), std::sin(choices.angle * M_PI / 180.0));
+        design.RunPreprocessor(*part, choices, LengthToInternal(choices.length), std::sin(choices.angle * M_PI / 180.0));
     }
     auto* document = dynamic_cast<CCorvanDoc*>(frame.GetActiveDocument());
     PostDocumentNotification(13, document, part);

@@ -15,6 +15,7 @@
 #include "document/tooling/ToolingFiles.h"
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "base/files/MTag.h"
 #include "common/files/MFileName.h"
 #include "document/dialogs/SmallDialogs.h"
@@ -431,7 +432,6 @@ struct RecordingDesign : ToolingPages::IMouldToolingDesign {
     }
     void SearchPartingLine(const ToolingPages::MouldSetup&) override { Note("search"); }
     double ReportedVolume() const override { return reported; }
-    double PartVolume() const override { return 1000.0; }
     void BuildPlanes(int32_t, double) override { Note("planes built"); }
     void UpdateCurrentPlane() override { Note("current plane"); }
     void ShowParts(const std::array<bool, 5>& shown) override
@@ -690,11 +690,20 @@ TEST_F(ModuleCommands, TheQuotationWindowsSecondCommandsActAsTheFirst)
 
 TEST_F(MouldTooling, TheSetupEntersTheModuleAtTheFoundPartingLine)
 {
-    auto* part = new CorvanCore::Part(new MStlBase());
+    // A closed cube of 1000 internal units cubed.
+    auto* mesh = new MStlBase();
+    const int32_t corner[8][3] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0},
+                                  {0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}};
+    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& f : faces)
+        mesh->AddTriangle(corner[f[0]], corner[f[1]], corner[f[2]]);
+    auto* part = new CorvanCore::Part(mesh);
     CorvanCore::Database* db = application.GetDatabase();
     db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
     part->SetSelected(true);
     services.facts[Fact::SelectedParts] = 1;
+    ASSERT_NEAR(mesh->GetProperties().GetMeshVolume(UnitInternal), 1000.0, 1e-6);
     const int32_t units = int32_t(StdBase::MInternalUnits::Get());
     using Strings = std::vector<std::string>;
     const Strings entered = {"setup dialog ", "field " + std::to_string(2 * units), "search", "line", "planes built",

@@ -89,9 +89,8 @@ public:
     // The field over a transformed copy of the part's mesh, and then that field.
     virtual IToolingField* BuildField(int32_t resolution, double angle) = 0;
     virtual void SearchPartingLine(const MouldSetup& values) = 0;
-    // The volume the field reports, and the part's mesh volume (both internal units cubed).
+    // The volume the field reports (internal units cubed).
     virtual double ReportedVolume() const = 0;
-    virtual double PartVolume() const = 0;
     virtual void BuildPlanes(int32_t resolution, double angle) = 0;
     virtual void UpdateCurrentPlane() = 0;
     // The moulded part (first) and the four result parts shown or hidden.
