@@ -137,6 +137,7 @@ enum class Action : int {
     ToolingPageCommand,     // a: the command sent to the tooling tool page
     QuotationTechnology,
     InjectionMaterials,
+    QuotationMachines,      // the machine manager on the quotation's calculation data, modal
     QuotationRecalculate,
     QuotationList,
     QuotationClearChanged,

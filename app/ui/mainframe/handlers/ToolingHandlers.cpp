@@ -112,10 +112,19 @@ void OnUpdateFact(CMainFrame&, CCmdUI& ui)
     Enable(ui, S().GetFact(F) != 0);
 }
 
-void OnClearQuotationChanged(CMainFrame&)
+void OnClearQuotationChanged(CMainFrame& frame)
 {
-    if (S().MessageBox(33989, MB_YESNO | MB_ICONQUESTION) == IDYES)
-        S().Run(Action::QuotationClearChanged);
+    if (S().MessageBox(33989, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    S().Run(Action::QuotationClearChanged);
+    frame.RefreshPricingPage();
+}
+
+// The dialog shows the analysis window's analyses: the window is made (hidden) first.
+void OnAllAnalyses(CMainFrame& frame)
+{
+    frame.CreateAnalysisWindow(false);
+    S().Run(Action::QuotationAllAnalyses);
 }
 
 } // namespace
@@ -165,7 +174,8 @@ void BindToolingHandlers(Binder& b)
     b.Both(38074, &OnRun<Action::QuotationUpdate>, &OnUpdateFact<Fact::QuotationChanged>);
     b.Both(38075, &OnRun<Action::QuotationAnalysisRefresh, 0>, &OnUpdateFact<Fact::QuotationAnalysis>);
     b.Both(38076, &OnRun<Action::QuotationAnalysisRefresh, 1>, &OnUpdateFact<Fact::QuotationAnalysis>);
-    b.Both(38077, &OnRun<Action::QuotationAllAnalyses>, &OnUpdateFact<Fact::QuotationAnalysis>);
+    b.Both(38077, &OnAllAnalyses, &OnUpdateFact<Fact::QuotationAnalysis>);
+    b.Command(38080, &OnRun<Action::QuotationMachines>);
 }
 
 } // namespace FrameHandling

@@ -798,7 +798,9 @@ TEST_F(LeavingTheQuotation, ASavedOrDiscardedQuotationGoesAndUndoComesBack)
         services.existing = {Window::Quotation, Window::Alignment};
         // The failing save is the document's own: its dialog is cancelled.
         hvn::win::Prompter::ScriptSteps({});
-        Command(33679);
+        // What command 33679 runs; the command itself may belong to a registrar of an
+        // earlier test's frame by now, as registrar identifiers grow.
+        window->LeaveQuotationMode(false);
         const std::vector<Call> calls = TakeCalls();
         EXPECT_EQ(design.TakeCalls(), c.design);
         if (!c.left) {
@@ -1124,6 +1126,21 @@ TEST_F(ModuleCommands, TheFixtureFilesReportWhatFailed)
         }
     InstallFrameServices(&services);
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(ModuleCommands, AllAnalysesFirstMakeTheAnalysisWindowHidden)
+{
+    Command(38077);
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::MakeAnalysisWindow, 0), Ran(Action::QuotationAllAnalyses)}));
+    services.existing.insert(Window::Quotation);
+    Command(38077);
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Ran(Action::QuotationAllAnalyses)});
+    // Unlinking refreshes the pricing page when there is one.
+    services.answers[33989] = IDYES;
+    services.existing.insert(Window::QuotationPricing);
+    Command(38073);
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Box(33989, MB_YESNO | MB_ICONQUESTION), Ran(Action::QuotationClearChanged),
+                                              Ran(Action::RefreshPricingPage)}));
 }
 
 } // namespace
