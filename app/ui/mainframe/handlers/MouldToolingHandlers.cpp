@@ -453,7 +453,8 @@ void OnPreprocessor(CMainFrame& frame)
 void OnLeaveModule(CMainFrame& frame)
 {
     // A tooling handed over by another instance ends with the program.
-    if (S().GetFact(Fact::ToolingHandOver)) {
+    MToolingGlobal* tooling = ToolingOf(frame);
+    if (tooling && tooling->handOver) {
         if (frame.m_hWnd)
             frame.PostMessage(WM_CLOSE);
         return;
@@ -468,7 +469,7 @@ void OnLeaveModule(CMainFrame& frame)
     ClearUndoHistory();
     if (CorvanCore::IMouseManager* mice = CorvanCore::IMouseManager::GetInstance())
         mice->PopMode(false);
-    if (MToolingGlobal* tooling = ToolingOf(frame))
+    if (tooling)
         tooling->SetMode(MToolingGlobal::NO_WORK);
     MainFrameHooks::FrameHost().SwitchModule(2, 0);
 }

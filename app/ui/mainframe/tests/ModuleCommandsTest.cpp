@@ -72,7 +72,14 @@ protected:
         InstallFrameServices(nullptr);
         MainFrameHooks::InstallFrameHost(nullptr);
     }
-    void Command(unsigned id) { EXPECT_TRUE(window->OnCmdMsg(id, int(CN_COMMAND), nullptr, nullptr)) << id; }
+    // Straight to the frame's own handlers: the GUI controller that routing asks first hands
+    // out registrar identifiers that grow with every frame a test program makes, and by now
+    // they may cover the frame's.
+    using FrameHandlersOnly = MFCA::CmdTargetAdapter<MFCA::WndAdapter<CFrameWnd>>;
+    void Command(unsigned id)
+    {
+        EXPECT_TRUE(window->FrameHandlersOnly::OnCmdMsg(id, int(CN_COMMAND), nullptr, nullptr)) << id;
+    }
     // In module 3, nothing recorded yet, with or without the alignment window.
     void StartAlignment(bool windowMade)
     {
@@ -479,7 +486,7 @@ protected:
     {
         CCmdUI ui;
         ui.m_nID = id;
-        EXPECT_TRUE(window->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr)) << id;
+        EXPECT_TRUE(window->FrameHandlersOnly::OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr)) << id;
         return {ui.m_bEnabled != FALSE, ui.m_nCheck};
     }
 
@@ -644,7 +651,7 @@ TEST_F(MouldTooling, LeavingAsksFirstAndAHandedOverToolingClosesTheFrame)
         SCOPED_TRACE(testing::Message() << c.handOver << " " << c.answer);
         document.GetToolingGlobal()->SetMode(4);
         host.switches.clear();
-        services.facts[Fact::ToolingHandOver] = c.handOver;
+        document.GetToolingGlobal()->handOver = c.handOver;
         services.answers[3349] = c.answer;
         Command(33154);
         EXPECT_EQ(design.TakeCalls(), c.calls);
@@ -798,9 +805,7 @@ TEST_F(LeavingTheQuotation, ASavedOrDiscardedQuotationGoesAndUndoComesBack)
         services.existing = {Window::Quotation, Window::Alignment};
         // The failing save is the document's own: its dialog is cancelled.
         hvn::win::Prompter::ScriptSteps({});
-        // What command 33679 runs; the command itself may belong to a registrar of an
-        // earlier test's frame by now, as registrar identifiers grow.
-        window->LeaveQuotationMode(false);
+        Command(33679);
         const std::vector<Call> calls = TakeCalls();
         EXPECT_EQ(design.TakeCalls(), c.design);
         if (!c.left) {
@@ -1141,6 +1146,19 @@ TEST_F(ModuleCommands, AllAnalysesFirstMakeTheAnalysisWindowHidden)
     Command(38073);
     EXPECT_EQ(TakeCalls(), (std::vector<Call>{Box(33989, MB_YESNO | MB_ICONQUESTION), Ran(Action::QuotationClearChanged),
                                               Ran(Action::RefreshPricingPage)}));
+}
+
+TEST_F(ModuleCommands, ThePartingPlanePageCommandsWaitForTheirPage)
+{
+    const std::pair<unsigned, int64_t> commands[] = {{33291, 3184}, {33292, 1385}, {33293, 1386}, {33294, 3185}};
+    for (const auto& [id, pageCommand] : commands) {
+        services.visible.clear();
+        Command(id);
+        EXPECT_EQ(TakeCalls(), std::vector<Call>{}) << id << " with the page hidden";
+        services.visible.insert(Window::ToolingPage);
+        Command(id);
+        EXPECT_EQ(TakeCalls(), std::vector<Call>{Ran(Action::ToolingPageCommand, pageCommand)}) << id;
+    }
 }
 
 } // namespace
