@@ -1161,4 +1161,16 @@ TEST_F(ModuleCommands, ThePartingPlanePageCommandsWaitForTheirPage)
     }
 }
 
+TEST(FrameServicesDefaults, AMessageWithAValueShowsItInTheText)
+{
+    EnglishResources english;
+    IFrameServices defaults;
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::Script({IDOK});
+    EXPECT_EQ(defaults.MessageBoxWithValue(35451, 1.5, MB_ICONINFORMATION), IDOK);
+    const std::vector<hvn::win::Prompt> asked = hvn::win::Prompter::Log();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].text.find(L"1.50%"), std::wstring::npos) << std::string(asked[0].text.begin(), asked[0].text.end());
+}
+
 } // namespace
