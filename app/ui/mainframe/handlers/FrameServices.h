@@ -147,7 +147,6 @@ enum class Action : int {
     MergeSelectedParts,     // command 32924
     VendorPreviewFinished,  // the document takes the preview's result
     VendorPreviewSettings,  // the document takes the preview's current settings
-    LeaveQuotationModule,   // with quit: the program is closing
     ExportPartingPlanes,
     EndMeasurementMouseMode, // a running measurement mouse mode ends
     UnitsChanged,           // the subsystems' own windows take the new user unit
