@@ -138,7 +138,6 @@ enum class Action : int {
     QuotationTechnology,
     InjectionMaterials,
     QuotationMachines,      // the machine manager on the quotation's calculation data, modal
-    QuotationRecalculate,
     QuotationList,
     QuotationClearChanged,
     QuotationUpdate,
@@ -259,6 +258,8 @@ public:
     virtual bool SaveViewPicture(const std::wstring& /*path*/, int32_t /*option*/) { return false; }
     // The currency-rate dialog on a copy; true on OK.
     virtual bool EditCurrencies(CurrencyEdit) { return false; }
+    // The quotation's spreadsheet template step; true when it reports success.
+    virtual bool RunExcelTemplate() { return false; }
     // The snapshots window's label.
     virtual void SetSnapshotsLabel(const std::wstring& /*label*/) {}
     // The fixture module's files: its data read from an open tagged file; each finished

@@ -120,6 +120,13 @@ void OnClearQuotationChanged(CMainFrame& frame)
     frame.RefreshPricingPage();
 }
 
+// The template step may ask before it overwrites; what it wrote shows on the pricing page.
+void OnExcelTemplate(CMainFrame& frame)
+{
+    if (S().RunExcelTemplate())
+        frame.RefreshPricingPage();
+}
+
 // The dialog shows the analysis window's analyses: the window is made (hidden) first.
 void OnAllAnalyses(CMainFrame& frame)
 {
@@ -168,7 +175,7 @@ void BindToolingHandlers(Binder& b)
     b.Both(33719, &NoAction, &NoChange);
     b.Both(38078, &OnRun<Action::QuotationTechnology>, &OnUpdateFact<Fact::QuotationProject>);
     b.Both(38079, &OnRun<Action::InjectionMaterials>, &OnUpdateFact<Fact::QuotationProject>);
-    b.Command(38072, &OnRun<Action::QuotationRecalculate>);
+    b.Command(38072, &OnExcelTemplate);
     b.Command(38081, &OnRun<Action::QuotationList>);
     b.Both(38073, &OnClearQuotationChanged, &OnUpdateFact<Fact::QuotationChanged>);
     b.Both(38074, &OnRun<Action::QuotationUpdate>, &OnUpdateFact<Fact::QuotationChanged>);

@@ -1146,6 +1146,19 @@ TEST_F(ModuleCommands, AllAnalysesFirstMakeTheAnalysisWindowHidden)
     Command(38073);
     EXPECT_EQ(TakeCalls(), (std::vector<Call>{Box(33989, MB_YESNO | MB_ICONQUESTION), Ran(Action::QuotationClearChanged),
                                               Ran(Action::RefreshPricingPage)}));
+    // So does a template step that reports success.
+    struct TemplateServices : RecordingServices {
+        bool RunExcelTemplate() override { return succeeds; }
+        bool succeeds = false;
+    } templates;
+    templates.existing.insert(Window::QuotationPricing);
+    InstallFrameServices(&templates);
+    Command(38072);
+    EXPECT_EQ(templates.calls, std::vector<Call>{});
+    templates.succeeds = true;
+    Command(38072);
+    EXPECT_EQ(templates.calls, std::vector<Call>{Ran(Action::RefreshPricingPage)});
+    InstallFrameServices(&services);
 }
 
 TEST_F(ModuleCommands, ThePartingPlanePageCommandsWaitForTheirPage)
