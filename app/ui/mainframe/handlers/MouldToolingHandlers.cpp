@@ -254,8 +254,11 @@ bool RunSetup(MToolingGlobal& tooling, CorvanCore::Part* part, const ToolingPage
     }
     S().Run(Action::ProgressBegin, 35450);
     ToolingPages::IToolingField* field = design.BuildField(LengthToInternal(v.resolution), v.angle);
-    if (field)
-        ToolingPages::SetMinimumGap(*field, LengthToInternal(CorvanCore::GetPreference<double>(L"Tooling", L"MinimumGap", 0.0)));
+    // The preference answers in the user's unit, millimetres or inches.
+    if (field) {
+        const double gap = CorvanCore::GetPreference<double>(L"Module_Settings/Tooling", L"minimum_gap", 0.0);
+        ToolingPages::SetMinimumGap(*field, int32_t(std::lround(gap * StdBase::MInternalUnits::GetUserUnits())));
+    }
     design.SearchPartingLine(v);
     S().Run(Action::ProgressEnd);
     MStlBase* mesh = part ? part->GetStl() : nullptr;

@@ -755,6 +755,22 @@ TEST_F(MouldTooling, TheSetupEntersTheModuleAtTheFoundPartingLine)
             EXPECT_EQ(design.field.gap, units / 10) << "no gap set: a tenth of a millimetre";
     }
     EXPECT_EQ(services.values, std::vector<double>{1.01 * 100.0 / 1000.0}) << "the volume as a percentage";
+
+    // A preferred gap is in the user's unit.
+    frametest::RecordingPreferences preferences;
+    preferences.values[L"Module_Settings/Tooling/minimum_gap"] = CorvanCore::PreferenceValue(0.5);
+    StdBase::MInternalUnits& scale = StdBase::MInternalUnits::GetInstance();
+    const double factor = scale.GetConversionFactor();
+    for (double unit : {1.0, 25.4}) {
+        scale.SetConversionFactor(unit);
+        document.GetToolingGlobal()->SetMode(6);
+        design.setup.searchA = true;
+        Command(33146);
+        EXPECT_EQ(design.field.gap, int32_t(std::lround(0.5 * unit * units))) << unit;
+    }
+    scale.SetConversionFactor(factor);
+    design.TakeCalls();
+    TakeCalls();
 }
 
 // Leaving the quotation: the question first, then everything of the quotation goes.
