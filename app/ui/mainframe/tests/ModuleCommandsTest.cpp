@@ -19,6 +19,7 @@
 #include "base/files/MTag.h"
 #include "common/files/MFileName.h"
 #include "document/dialogs/SmallDialogs.h"
+#include "platform/win/window/Input.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
@@ -1064,7 +1065,8 @@ TEST_F(ModuleCommands, TheFixtureFilesReportWhatFailed)
     struct FixtureServices : RecordingServices {
         bool ReadFixtureFile(MFileTagged& file) override
         {
-            calls.push_back({"read", file.IS_OPEN_READ() ? 1 : 0});
+            const bool waiting = GetCursor() == LoadCursorW(nullptr, IDC_WAIT);
+            calls.push_back({"read", file.IS_OPEN_READ() ? 1 : 0, waiting ? 1 : 0});
             return reads;
         }
         bool ExportFixtureStls(const std::wstring& folder) override
@@ -1106,8 +1108,8 @@ TEST_F(ModuleCommands, TheFixtureFilesReportWhatFailed)
     };
     const Load loads[] = {
         {file + L".missing", true, {}},
-        {file, false, {{"read", 1}, Box(35465, MB_ICONERROR)}},
-        {file, true, {{"read", 1}, Ran(Action::Redraw), Ran(Action::UpdateAllViews)}},
+        {file, false, {{"read", 1, 1}, Box(35465, MB_ICONERROR)}},
+        {file, true, {{"read", 1, 1}, Ran(Action::Redraw), Ran(Action::UpdateAllViews)}},
     };
     for (const Load& l : loads) {
         SCOPED_TRACE(testing::Message() << l.reads);
