@@ -105,6 +105,9 @@ public:
     // A tooling file (".mtl") read into the document's tooling work, which then stands at
     // the file's step; false when the file does not open (nothing changes then).
     bool LoadToolingFile(const std::wstring& path);
+    // The tooling quotation begins on the one selected part, or on none in an empty data
+    // set; nothing changes while the selection does not fit or the part waits for repair.
+    void EnterQuotationMode();
     // The tooling quotation ends: asked to save when changed (Cancel or a failed save keep
     // it), its tooling, windows and data dropped, undo back to the preferences. Quitting
     // posts the quit message instead of returning to module 0.

@@ -50,33 +50,7 @@ SavedToolSheets g_saved;
 
 constexpr int32_t kPartingLineAnalysis = 6;
 
-void OnEnterQuotation(CMainFrame& frame)
-{
-    const int64_t selected = SelectedParts();
-    if (selected == 0 && PartsPresent() > 0) {
-        S().MessageBox(36297, MB_ICONINFORMATION);
-        return;
-    }
-    if (selected > 1) {
-        S().MessageBox(35482, MB_ICONINFORMATION);
-        return;
-    }
-    // Yes: the user repairs the part first.
-    if (selected == 1 && S().GetFact(Fact::SelectedPartMeshErrors) > 0 &&
-        S().MessageBox(35591, MB_YESNO | MB_ICONQUESTION) == IDYES)
-        return;
-    S().Run(Action::ClearUndoWithoutRecovery);
-    MainFrameHooks::IFrameHost& host = MainFrameHooks::FrameHost();
-    host.SwitchModule(kMainModule, kQuotationModule);
-    if (host.GetModule() != kQuotationModule)
-        return;
-    S().Run(Action::NewQuotation, selected == 1 ? 1 : 0);
-    S().Run(Action::ResetViewInteraction);
-    if (frame.m_hWnd)
-        frame.DragAcceptFiles(FALSE);
-    S().Run(Action::ShowMouldedPartWhenNoneShown);
-    S().Run(Action::UpdateAllViews);
-}
+void OnEnterQuotation(CMainFrame& frame) { frame.EnterQuotationMode(); }
 
 // The pictures go beside the quotation file, else into the working folder; never into
 // whatever folder the process happens to stand in.
@@ -143,6 +117,35 @@ void BindQuotationHandlers(Binder& b)
 using FrameHandling::Action;
 using FrameHandling::Window;
 using ToolingPages::ToolingPage;
+
+void CMainFrame::EnterQuotationMode()
+{
+    FrameHandling::IFrameServices& services = FrameHandling::Services();
+    const int64_t selected = FrameHandling::SelectedParts();
+    if (selected == 0 && FrameHandling::PartsPresent() > 0) {
+        services.MessageBox(36297, MB_ICONINFORMATION);
+        return;
+    }
+    if (selected > 1) {
+        services.MessageBox(35482, MB_ICONINFORMATION);
+        return;
+    }
+    // Yes: the user repairs the part first.
+    if (selected == 1 && services.GetFact(FrameHandling::Fact::SelectedPartMeshErrors) > 0 &&
+        services.MessageBox(35591, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        return;
+    services.Run(Action::ClearUndoWithoutRecovery);
+    MainFrameHooks::IFrameHost& host = MainFrameHooks::FrameHost();
+    host.SwitchModule(FrameHandling::kMainModule, FrameHandling::kQuotationModule);
+    if (host.GetModule() != FrameHandling::kQuotationModule)
+        return;
+    services.Run(Action::NewQuotation, selected == 1 ? 1 : 0);
+    services.Run(Action::ResetViewInteraction);
+    if (m_hWnd)
+        DragAcceptFiles(FALSE);
+    services.Run(Action::ShowMouldedPartWhenNoneShown);
+    services.Run(Action::UpdateAllViews);
+}
 
 void CMainFrame::LeaveQuotationMode(bool quit)
 {
