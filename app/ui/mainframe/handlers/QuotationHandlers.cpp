@@ -44,7 +44,6 @@ bool QuotationActive(CMainFrame& frame)
 // end forgets it.
 struct SavedToolSheets {
     bool planesPageVisible = false;
-    int32_t further[2] = {0, 0};
 };
 SavedToolSheets g_saved;
 
