@@ -612,10 +612,12 @@ bool CMainFrame::LoadToolingFile(const std::wstring& path)
     MPricoraData* quotation = document->GetQuotationData();
     if (quotation) {
         quotation->loading = true;
-        quotation->currentPart = nullptr;
+        quotation->Link(nullptr);
         FrameHandling::Services().Run(FrameHandling::Action::ClearDatabase);
     }
     document->ReadToolingWorkPart(file);
+    // The work goes on with the 2D edit window the frame has.
+    ToolingPages::Design().KeepEditWindowLink();
     document->ReadToolingMode(file);
     file.CLOSE();
     if (quotation) {
@@ -623,7 +625,7 @@ bool CMainFrame::LoadToolingFile(const std::wstring& path)
         quotation->workflowStep = 8;
         quotation->loading = false;
         if (MToolingGlobal* tooling = document->GetToolingGlobal())
-            quotation->currentPart = tooling->GetMainPart();
+            quotation->Link(tooling->GetMainPart());
     }
     return true;
 }

@@ -613,8 +613,8 @@ TEST_F(MouldTooling, ASavedToolingFileLoadsBackToItsStepThroughTheFramesSteps)
     ASSERT_TRUE(window->LoadToolingFile(path.wstring()));
     EXPECT_EQ(State(), 5);
     EXPECT_EQ(host.switches, (Switches{{0, 2}}));
-    EXPECT_EQ(design.TakeCalls(), (std::vector<std::string>{"hide planes", "reset draft", "refresh", "views", "show 2D",
-                                                             "show features"}));
+    EXPECT_EQ(design.TakeCalls(), (std::vector<std::string>{"link", "hide planes", "reset draft", "refresh", "views",
+                                                             "show 2D", "show features"}));
     ASSERT_NE(tooling->GetMainPart(), nullptr);
     EXPECT_EQ(tooling->GetMainPart()->GetName(), L"insert");
 
