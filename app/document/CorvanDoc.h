@@ -286,6 +286,10 @@ public:
     // Tooling files (ToolingFiles.cpp): saved and opened through dialogs; the quotation data
     // replaces any earlier one.
     MPricoraData* CreateQuotationData();
+    // The quotation ends: its data goes.
+    void ReleaseQuotationData();
+    // Undo and its recovery as the preferences set them (the history is emptied).
+    void ConfigureOperationManager();
     bool SaveToolingFile();
     bool SaveToolingFileIfModified();
     // An empty path asks for one.
@@ -330,7 +334,6 @@ private:
     void FinishNewPlatform(CorvanCore::DataSet* set);
     // Pops the saved redraw state of the active view.
     void RestoreRedrawState();
-    void ConfigureOperationManager();
     void ReadUserInformation(const std::wstring& fileName);
     BOOL OpenPartFile(const std::wstring& path);
 

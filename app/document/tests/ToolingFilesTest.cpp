@@ -373,3 +373,41 @@ TEST_F(ToolingFiles, TheToolingWorkFileLoadsBackToItsStep)
     }
     InstallToolingFrame(&frame);
 }
+
+TEST_F(ToolingFiles, TheStoredStepIsReadInTheFilesByteOrder)
+{
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    StepFrame steps(*document);
+    InstallToolingFrame(&steps);
+    const std::wstring path = W(folder.File("order.mtl"));
+    // Machine order, bytes swapped, halves swapped, both swapped.
+    for (unsigned char order : {7, 6, 5, 4}) {
+        SCOPED_TRACE(int(order));
+        {
+            MFileTagged file;
+            file.SET_FILESWAP(order);
+            ASSERT_TRUE(file.OPEN_WRITE(MFileName(path.c_str())));
+            const int32_t value = 2;
+            ASSERT_TRUE(WriteToolingTag(file, "TLMODE", 2, 0, [&] { return file.WRITE(&value, 1) == 1; }));
+            file.CLOSE();
+        }
+        // The chunk is the file's last: its four bytes stand in that order (read in any
+        // other order they are no step of the table).
+        std::ifstream in(folder.File("order.mtl"), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int32_t inFile = 2;
+        MSwap::SwapArray(&inFile, 1, 4, unsigned(order ^ MSwap::MACHINE_ORDER));
+        ASSERT_GE(bytes.size(), 4u);
+        EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string(reinterpret_cast<const char*>(&inFile), 4));
+
+        tooling->SetMode(3);
+        MFileTagged file;
+        file.SET_FILESWAP(order);
+        ASSERT_TRUE(file.OPEN_READ(MFileName(path.c_str())));
+        document->ReadToolingMode(file);
+        file.CLOSE();
+        EXPECT_EQ(std::exchange(steps.steps, {}), (std::vector<std::string>{"module 3", "planes 3"}));
+        EXPECT_EQ(tooling->GetMode(), 2);
+    }
+    InstallToolingFrame(&frame);
+}

@@ -35,6 +35,13 @@ std::wstring MCurrency::Code() const
     return text;
 }
 
+void MPricoraData::Link(CorvanCore::Part* part)
+{
+    currentPart = part;
+    if (!part)
+        snapshots.clear();
+}
+
 std::wstring MPricoraData::NextSnapshotName() const
 {
     auto taken = [this](const std::wstring& name) {

@@ -75,6 +75,8 @@ MPricoraData* CCorvanDoc::CreateQuotationData()
     return m_quotation.get();
 }
 
+void CCorvanDoc::ReleaseQuotationData() { m_quotation.reset(); }
+
 bool CCorvanDoc::SaveToolingFile()
 {
     if (!m_quotation)

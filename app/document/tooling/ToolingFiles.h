@@ -43,6 +43,8 @@ public:
     std::array<bool, 5> displayFlags{};
     // The tooling of a part another instance handed over.
     bool handOver = false;
+    // The mould's offsets (internal units); the offsets dialog edits the first two.
+    std::array<int32_t, 3> offsets{};
 
 private:
     std::array<CorvanCore::Part*, 3> m_parts{};
@@ -82,6 +84,10 @@ public:
 
     std::wstring fileName;
     CorvanCore::Part* currentPart = nullptr;
+    // The quoted part replaced; without one the snapshots of the old part go too.
+    void Link(CorvanCore::Part* part);
+    // What the analysis shows in the views; 0 nothing.
+    int32_t analysisDisplay = 0;
     bool modified = false;
     // Set while a tooling file is read into the quoted work.
     bool loading = false;

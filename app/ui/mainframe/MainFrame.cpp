@@ -419,7 +419,10 @@ bool CMainFrame::AskModuleBeforeClosing()
                 return false;
         }
         services.Run(Action::QuotationClearChanged);
-        services.Run(Action::LeaveQuotationModule);
+        if (auto* corvan = dynamic_cast<ICorvanDoc*>(document))
+            if (MPricoraData* quotation = corvan->GetQuotationData())
+                quotation->modified = false;
+        LeaveQuotationMode(true);
     } else if (module == 2) {
         if (services.GetFact(Fact::ToolingHandOver)) {
             if (services.MessageBox(kHandOverQuestion, MB_OKCANCEL) != IDOK)

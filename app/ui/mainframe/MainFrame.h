@@ -105,6 +105,24 @@ public:
     // A tooling file (".mtl") read into the document's tooling work, which then stands at
     // the file's step; false when the file does not open (nothing changes then).
     bool LoadToolingFile(const std::wstring& path);
+    // The tooling quotation begins on the one selected part, or on none in an empty data
+    // set; nothing changes while the selection does not fit or the part waits for repair.
+    void EnterQuotationMode();
+    // The tooling quotation ends: asked to save when changed (Cancel or a failed save keep
+    // it), its tooling, windows and data dropped, undo back to the preferences. Quitting
+    // posts the quit message instead of returning to module 0.
+    void LeaveQuotationMode(bool quit);
+    // The quotation's analysis window, made when missing (shown or hidden as asked).
+    void CreateAnalysisWindow(bool show);
+    // What the quotation's pages call: an analysis page of the kind (6 the parting-line
+    // analysis, 0 the others) is entered or left, the quotation was read again, the pricing
+    // page refreshes, the quotation settings are read or written.
+    void OnAnalysisPageEnter(int32_t kind);
+    void OnAnalysisPageLeave(int32_t kind);
+    void OnQuotationReloaded();
+    void RefreshPricingPage();
+    void LoadQuotationSettingsAndRefresh();
+    void SaveQuotationSettings();
     CWnd* GetToolWindow(FrameToolWindow slot) const;
     // Puts a window in the slot; one already there is destroyed first.
     void SetToolWindow(FrameToolWindow slot, std::unique_ptr<CWnd> window);

@@ -1,6 +1,11 @@
 // The alignment tool (module 3) and the fixture module (module 4): entering and leaving them,
-// and the alignment tool's notification.
+// the alignment tool's notification and the fixture module's files.
+#include "base/files/MTag.h"
+#include "common/files/MFileName.h"
+#include "document/dialogs/FileDialogCorvan.h"
+#include "document/dialogs/SmallDialogs.h"
 #include "model/operations/undo/UndoableAction.h"
+#include "platform/mfc/CString.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
@@ -134,6 +139,53 @@ void OnLeaveFixtures(CMainFrame&)
     S().Run(Action::ZoomToFit);
 }
 
+CString Text(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+// A file that does not open changes nothing and says nothing: the dialog let the user pick
+// only files that exist.
+void OnLoadFixtureFile(CMainFrame& frame)
+{
+    const CString filter = Text(35721), title = Text(35464);
+    auto dialog = CFileDialogCorvan::CreateInstance(TRUE, static_cast<LPCWSTR>(title), &frame,
+                                                    OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, L"ruv",
+                                                    static_cast<LPCWSTR>(filter), L"");
+    if (!dialog || dialog->DoModal() != IDOK)
+        return;
+    CWaitCursorScope wait(frame);
+    MFileTagged file;
+    if (!file.OPEN_READ(MFileName(static_cast<LPCWSTR>(dialog->GetPathName()))))
+        return;
+    if (S().ReadFixtureFile(file)) {
+        S().Run(Action::Redraw);
+        S().Run(Action::UpdateAllViews);
+    } else {
+        S().MessageBox(35465, MB_ICONERROR);
+    }
+    file.CLOSE();
+}
+
+void OnExportFixtures(CMainFrame& frame)
+{
+    CDlgDirectory dialog(CString(S().GetWorkingFolder().c_str()), true, CString(), nullptr, &frame);
+    if (dialog.DoModal() != IDOK)
+        return;
+    CWaitCursorScope wait(frame);
+    if (!S().ExportFixtureStls(static_cast<LPCWSTR>(dialog.m_selected)))
+        S().MessageBox(35467, MB_ICONERROR);
+}
+
+void OnExportFixturesCompressed(CMainFrame&)
+{
+    const DialogRun run = S().ExportFixturesCompressed();
+    if (run.accepted && !run.succeeded)
+        S().MessageBox(35468, MB_ICONERROR);
+}
+
 } // namespace
 
 void BindAlignmentHandlers(Binder& b)
@@ -143,6 +195,10 @@ void BindAlignmentHandlers(Binder& b)
     b.Message(kAlignmentMessage, &OnAlignmentMessage);
     b.Both(33536, &OnEnterFixtures, &EnabledWhenPresent);
     b.Command(33535, &OnLeaveFixtures);
+    b.Both(33545, &OnLoadFixtureFile, &AlwaysEnabled);
+    b.Both(33544, &OnExportFixtures, &AlwaysEnabled);
+    b.Both(33722, &OnExportFixturesCompressed, &AlwaysEnabled);
+    b.Both(38765, &OnExportFixturesCompressed, &AlwaysEnabled);
 }
 
 } // namespace FrameHandling

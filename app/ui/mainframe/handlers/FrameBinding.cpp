@@ -137,15 +137,20 @@ void ToggleWindow(Window window)
 
 // ---- the default services -----------------------------------------------------------------------
 
-CorvanCore::Part* FirstSelectedPart()
+std::vector<CorvanCore::Part*> SelectedPartList()
 {
     const CorvanCore::Application* application = CorvanCore::Application::Instance();
     const CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
     std::vector<CorvanCore::Part*> parts;
-    if (!database || CorvanCore::CollectSelectedPartsOfDataSet(parts, database->GetActiveDataSet()) <= 0 ||
-        parts.empty())
-        return nullptr;
-    return parts.front();
+    if (!database || CorvanCore::CollectSelectedPartsOfDataSet(parts, database->GetActiveDataSet()) <= 0)
+        return {};
+    return parts;
+}
+
+CorvanCore::Part* FirstSelectedPart()
+{
+    const std::vector<CorvanCore::Part*> parts = SelectedPartList();
+    return parts.empty() ? nullptr : parts.front();
 }
 
 namespace {
@@ -187,6 +192,14 @@ void IFrameServices::Run(Action action, int64_t, int64_t, int64_t)
     if (action == Action::SaveSelectedPart)
         if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
             main->SendMessage(WM_COMMAND, 32865);
+}
+
+int IFrameServices::MessageBoxWithValue(UINT textId, double value, UINT type)
+{
+    CString format, text;
+    format.LoadString(textId);
+    text.Format(format, value);
+    return AfxMessageBox(text, type);
 }
 
 int IFrameServices::CaptionedMessageBox(UINT textId, UINT captionId, UINT type)

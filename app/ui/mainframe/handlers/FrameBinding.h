@@ -80,7 +80,8 @@ void BindAutoFixHandlers(Binder& binder);
 // ---- what the handlers share ----------------------------------------------------------------
 
 int64_t SelectedParts();
-// The first selected part of the active data set; null without one.
+// The selected parts of the active data set, and the first of them (null without one).
+std::vector<CorvanCore::Part*> SelectedPartList();
 CorvanCore::Part* FirstSelectedPart();
 int64_t PartsPresent();
 bool HasActiveMachine();

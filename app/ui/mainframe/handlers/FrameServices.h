@@ -12,6 +12,12 @@
 
 #include "platform/win/Types.h"
 
+struct MCurrency;
+class MFileTagged;
+namespace CorvanCore {
+class Part;
+}
+
 namespace FrameHandling {
 
 // Values the update rules read; the answer is a count, a stage, a type, or 0/1.
@@ -25,7 +31,6 @@ enum class Fact : int {
     ToolingStage,            // 1 to 8; 0 without a project
     ToolingValid,
     ToolingSetUp,            // the project is flagged as set up
-    PartingData,             // the project holds parting data a new set-up would replace
     FrameToolingState,
     ToolingPageAllows,       // the tooling tool page allows its toggle
     QuotationProject,
@@ -127,20 +132,12 @@ enum class Action : int {
     SupportEditingToggle,
     ExportProfile,
     ImportProfile,
-    CloseTooling,
     OpenQuotationProject,
-    OpenFixtureFile,
-    SaveFixtures,
-    SaveFixtureProject,
     ToolingProcessList,
-    MouldSetUp,
-    MouldOffsets,
     ToolingPageCommand,     // a: the command sent to the tooling tool page
-    MouldPreviewSettings,
-    ToolingPreprocessor,
     QuotationTechnology,
     InjectionMaterials,
-    QuotationRecalculate,
+    QuotationMachines,      // the machine manager on the quotation's calculation data, modal
     QuotationList,
     QuotationClearChanged,
     QuotationUpdate,
@@ -149,7 +146,6 @@ enum class Action : int {
     MergeSelectedParts,     // command 32924
     VendorPreviewFinished,  // the document takes the preview's result
     VendorPreviewSettings,  // the document takes the preview's current settings
-    LeaveQuotationModule,   // with quit: the program is closing
     ExportPartingPlanes,
     EndMeasurementMouseMode, // a running measurement mouse mode ends
     UnitsChanged,           // the subsystems' own windows take the new user unit
@@ -180,11 +176,31 @@ enum class Action : int {
     RefreshSnapshotList,
     ClearDatabase,          // every part of the application's database goes
     MakeAnalysisWindow,     // a: 1 shown; made when missing
+    ViewPartingLine,        // a: 1 on; the active view's parting-line flag
+    RefreshAnalysisPage,    // the analysis window's current page
+    RefreshPricingPage,     // the pricing window's current page
+    LoadQuotationSettings,  // the settings file into the quotation data; a reading error shows its text
+    SaveQuotationSettings,  // nothing when the preferences name no settings file
+    ShadeAndWire,           // the shading command 32782 on the active view
+    ProgressBegin,          // a: the text; the progress dialog shows
+    ProgressEnd,
 };
 
 struct SnapshotEdit {
     bool accepted = false;
     int32_t pictureOption = 0;
+};
+
+// The quotation's currency list and the selected one, as the currency-rate dialog edits it.
+struct CurrencyEdit {
+    std::vector<MCurrency>& currencies;
+    int32_t& selected;
+};
+
+// A dialog the user may cancel, and whether the work it asked for succeeded.
+struct DialogRun {
+    bool accepted = false;
+    bool succeeded = false;
 };
 
 // The requirements a contract check sets (the no-assembly validators among them).
@@ -215,6 +231,10 @@ public:
     virtual bool CheckContract(Contract) { return true; }
     // A message box of the language library's text; the prompter's answer.
     virtual int MessageBox(UINT textId, UINT type);
+    // A message box of the language library's text with the value put in (a double).
+    virtual int MessageBoxWithValue(UINT textId, double value, UINT type);
+    // The mesh errors the part's analysis record counts.
+    virtual int64_t GetMeshErrors(const CorvanCore::Part&) const { return 0; }
     // The same with the caption of a resource text.
     virtual int CaptionedMessageBox(UINT textId, UINT captionId, UINT type);
     // The first selected part's file state (Fact::SelectedPartDiffers).
@@ -236,6 +256,18 @@ public:
     }
     // A picture of the active view into the file, on white; false when none was written.
     virtual bool SaveViewPicture(const std::wstring& /*path*/, int32_t /*option*/) { return false; }
+    // The currency-rate dialog on a copy; true on OK.
+    virtual bool EditCurrencies(CurrencyEdit) { return false; }
+    // The quotation's spreadsheet template step; true when it reports success.
+    virtual bool RunExcelTemplate() { return false; }
+    // The snapshots window's label.
+    virtual void SetSnapshotsLabel(const std::wstring& /*label*/) {}
+    // The fixture module's files: its data read from an open tagged file; each finished
+    // fixture as an STL file into the folder (false when one was not written, after 563
+    // for a full disk); the fixtures in the compressed mesh format through its dialog.
+    virtual bool ReadFixtureFile(MFileTagged&) { return false; }
+    virtual bool ExportFixtureStls(const std::wstring& /*folder*/) { return false; }
+    virtual DialogRun ExportFixturesCompressed() { return {}; }
     // The program's working folder.
     virtual std::wstring GetWorkingFolder() const { return {}; }
     // The name of the part the alignment moves; empty when it names none.

@@ -11,8 +11,12 @@
 #include "ui/mainframe/tooling/ToolingPageHelpers.h"
 #include "common/files/MFileName.h"
 #include "document/dialogs/FileDialogCorvan.h"
+#include "document/DocumentHooks.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/IMouseManager.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
 #include "ui/mainframe/MainFrameHooks.h"
@@ -24,20 +28,6 @@
 namespace ToolingPages {
 namespace {
 IMouldToolingDesign* g_design = nullptr;
-}
-void InstallMouldToolingDesign(IMouldToolingDesign* design) { g_design = design; }
-IMouldToolingDesign* GetMouldToolingDesign() { return g_design; }
-} // namespace ToolingPages
-
-namespace FrameHandling {
-
-namespace {
-
-using ToolingPages::IMouldToolingDesign;
-using ToolingPages::ToolingPage;
-
-IFrameServices& S() { return Services(); }
-constexpr int32_t kToolingModuleNumber = 2;
 
 // Steps without a design still keep the state right; the calls below go nowhere.
 class NoDesign : public IMouldToolingDesign {
@@ -60,21 +50,45 @@ public:
     void ShowPage(ToolingPage, bool) override {}
     void ResetPartingPlanesPage() override {}
     void ClearFeatures() override {}
-    bool RunSetupDialog(ToolingPages::MouldSetup&) override { return false; }
-    ToolingPages::IToolingField* BuildField(int32_t, double) override { return nullptr; }
-    void SearchPartingLine(const ToolingPages::MouldSetup&) override {}
+    bool RunSetupDialog(CorvanCore::Part&, MouldSetup&) override { return false; }
+    bool EditCurrentSetup(MouldSetup&) override { return false; }
+    void RebuildField(int32_t, double) override {}
+    void HandOverData(int32_t) override {}
+    bool EditOffsets(double (&)[2]) override { return false; }
+    bool RunPreviewSettings() override { return false; }
+    bool DraftAwaitsResults() const override { return false; }
+    void HideResultParts(int) override {}
+    bool RunPreprocessorDialog(PreprocessorChoices&) override { return false; }
+    void RunPreprocessor(CorvanCore::Part&, const PreprocessorChoices&, int32_t, double) override {}
+    IToolingField* BuildField(int32_t, double) override { return nullptr; }
+    void SearchPartingLine(const MouldSetup&) override {}
     double ReportedVolume() const override { return 0; }
-    double PartVolume() const override { return 0; }
     void BuildPlanes(int32_t, double) override {}
     void UpdateCurrentPlane() override {}
+    void ShowParts(const std::array<bool, 5>&) override {}
 };
 
+} // namespace
+void InstallMouldToolingDesign(IMouldToolingDesign* design) { g_design = design; }
+IMouldToolingDesign* GetMouldToolingDesign() { return g_design; }
 IMouldToolingDesign& Design()
 {
     static NoDesign none;
-    IMouldToolingDesign* design = ToolingPages::GetMouldToolingDesign();
-    return design ? *design : none;
+    return g_design ? *g_design : none;
 }
+} // namespace ToolingPages
+
+namespace FrameHandling {
+
+namespace {
+
+using ToolingPages::Design;
+using ToolingPages::LengthToInternal;
+using ToolingPages::IMouldToolingDesign;
+using ToolingPages::ToolingPage;
+
+IFrameServices& S() { return Services(); }
+constexpr int32_t kToolingModuleNumber = 2;
 
 MToolingGlobal* ToolingOf(CMainFrame& frame)
 {
@@ -192,37 +206,84 @@ void OnDraft(CMainFrame& frame)
     design.RefreshResults(true);
 }
 
-int32_t ToInternal(double millimetres) { return int32_t(std::lround(millimetres * StdBase::MInternalUnits::Get())); }
+
+// Marks the quotation busy (its pages wait) for the scope; nothing without one.
+class BusyQuotation {
+public:
+    explicit BusyQuotation(MPricoraData* quotation) : m_quotation(quotation)
+    {
+        if (m_quotation)
+            m_quotation->loading = true;
+    }
+    ~BusyQuotation()
+    {
+        if (m_quotation)
+            m_quotation->loading = false;
+    }
+    BusyQuotation(const BusyQuotation&) = delete;
+    BusyQuotation& operator=(const BusyQuotation&) = delete;
+
+private:
+    MPricoraData* m_quotation;
+};
+
+MPricoraData* QuotationOf(CMainFrame& frame)
+{
+    auto* document = dynamic_cast<ICorvanDoc*>(frame.GetActiveDocument());
+    return document ? document->GetQuotationData() : nullptr;
+}
+
+void MarkQuotationModified(CMainFrame& frame)
+{
+    if (MPricoraData* quotation = QuotationOf(frame))
+        quotation->modified = true;
+}
 
 // The setup's values become the work's choices; the field is built and its parting line
-// searched, and the module starts at the found line.
-void RunSetup(MToolingGlobal& tooling, CorvanCore::Part* part, const ToolingPages::MouldSetup& v)
+// searched, and the work starts at the found line (in the tooling module unless a
+// quotation runs it). False when no search side was chosen.
+bool RunSetup(MToolingGlobal& tooling, CorvanCore::Part* part, const ToolingPages::MouldSetup& v, bool switchModule)
 {
     IMouldToolingDesign& design = Design();
     tooling.SetMainPart(part);
-    tooling.setup = {v.searchA, v.searchB, v.searchC, false, v.lengthOn ? ToInternal(v.length) : 0, v.last};
+    tooling.setup = {v.searchA, v.searchB, v.searchC, false, v.lengthOn ? LengthToInternal(v.length) : 0, v.last};
     tooling.displayFlags = {true, v.searchA, v.searchB, v.searchC, v.further};
     if (!v.searchA && !v.searchB) {
         S().MessageBox(35449, MB_ICONINFORMATION);
-        return;
+        return false;
     }
-    ToolingPages::IToolingField* field = design.BuildField(ToInternal(v.resolution), v.angle);
-    if (field)
-        ToolingPages::SetMinimumGap(*field, ToInternal(CorvanCore::GetPreference<double>(L"Tooling", L"MinimumGap", 0.0)));
+    S().Run(Action::ProgressBegin, 35450);
+    ToolingPages::IToolingField* field = design.BuildField(LengthToInternal(v.resolution), v.angle);
+    // The preference answers in the user's unit, millimetres or inches.
+    if (field) {
+        const double gap = CorvanCore::GetPreference<double>(L"Module_Settings/Tooling", L"minimum_gap", 0.0);
+        ToolingPages::SetMinimumGap(*field, int32_t(std::lround(gap * StdBase::MInternalUnits::GetUserUnits())));
+    }
     design.SearchPartingLine(v);
-    const double partVolume = design.PartVolume();
-    if (design.ReportedVolume() > 0.001 * partVolume && !v.searchC)
-        S().MessageBox(35451, MB_ICONINFORMATION);
+    S().Run(Action::ProgressEnd);
+    MStlBase* mesh = part ? part->GetStl() : nullptr;
+    const double partVolume = mesh ? mesh->GetProperties().GetMeshVolume(UnitInternal) : 0;
+    const double reported = design.ReportedVolume();
+    if (reported > 0.001 * partVolume && !v.searchC)
+        S().MessageBoxWithValue(35451, reported * 100.0 / partVolume, MB_ICONINFORMATION);
     tooling.SetMode(1);
-    MainFrameHooks::FrameHost().SwitchModule(0, kToolingModuleNumber);
+    if (switchModule)
+        MainFrameHooks::FrameHost().SwitchModule(0, kToolingModuleNumber);
     design.ShowPartingLine();
-    design.BuildPlanes(ToInternal(v.resolution), v.angle);
+    design.BuildPlanes(LengthToInternal(v.resolution), v.angle);
     ClearUndoHistory();
     S().Run(Action::ResetViewInteraction);
     S().Run(Action::UpdateAllViews);
     if (v.last)
         design.UpdateCurrentPlane();
     design.ShowPage(ToolingPage::PartingPlanes, true);
+    return true;
+}
+
+// Yes goes on despite the part's mesh errors.
+bool AcceptMeshErrors(int64_t errors)
+{
+    return errors <= 0 || S().MessageBox(35448, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void OnEnterModule(CMainFrame& frame)
@@ -232,19 +293,171 @@ void OnEnterModule(CMainFrame& frame)
         S().MessageBox(36702, MB_ICONINFORMATION);
         return;
     }
-    if (!tooling || !S().CheckContract(Contract::StandardMode))
+    CorvanCore::Part* part = FirstSelectedPart();
+    if (!tooling || !part || !S().CheckContract(Contract::StandardMode))
         return;
-    if (S().GetFact(Fact::SelectedPartMeshErrors) > 0 && S().MessageBox(35448, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    CWaitCursorScope wait(frame);
+    if (!AcceptMeshErrors(S().GetFact(Fact::SelectedPartMeshErrors)))
         return;
     ToolingPages::MouldSetup values;
-    if (Design().RunSetupDialog(values))
-        RunSetup(*tooling, FirstSelectedPart(), values);
+    if (Design().RunSetupDialog(*part, values))
+        RunSetup(*tooling, part, values, true);
+}
+
+// The setup dialog again on the work's own part; the quotation, when it runs the work, is
+// busy while the results follow the new choices.
+void SetupCurrentPart(CMainFrame& frame, MPricoraData* busy)
+{
+    MToolingGlobal* tooling = ToolingOf(frame);
+    if (!tooling || tooling->GetMode() == 3)
+        return;
+    IMouldToolingDesign& design = Design();
+    if (design.FieldHasResults() && !QuotationActive() && S().MessageBox(3350, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    tooling->SetMode(3);
+    ToolingPages::MouldSetup v;
+    if (design.EditCurrentSetup(v)) {
+        if (v.newField)
+            design.RebuildField(LengthToInternal(v.resolution), v.angle);
+        design.HandOverData(v.data);
+        tooling->setup.further = v.further;
+        tooling->displayFlags[4] = v.further;
+        tooling->setup.length = v.lengthOn ? LengthToInternal(v.length) : 0;
+        tooling->setup.last = v.last;
+        BusyQuotation scope(busy);
+        design.RefreshResults(true);
+    }
+    tooling->SetMode(4);
+}
+
+void OnSetupCurrentPart(CMainFrame& frame) { SetupCurrentPart(frame, nullptr); }
+
+// Inside a quotation: a setup per selected part while none is open, each with its own
+// questions; else the setup of the current part.
+void OnQuotationSetup(CMainFrame& frame)
+{
+    MToolingGlobal* tooling = ToolingOf(frame);
+    if (!tooling)
+        return;
+    if (tooling->GetMode() != MToolingGlobal::NO_WORK) {
+        SetupCurrentPart(frame, QuotationOf(frame));
+    } else {
+        for (CorvanCore::Part* part : SelectedPartList()) {
+            if (!AcceptMeshErrors(S().GetMeshErrors(*part)))
+                break;
+            ToolingPages::MouldSetup values;
+            if (!Design().RunSetupDialog(*part, values))
+                continue;
+            if (!RunSetup(*tooling, part, values, false))
+                break;
+        }
+    }
+    MarkQuotationModified(frame);
+}
+
+void OnQuotationPartingPlanes(CMainFrame& frame)
+{
+    MToolingGlobal* tooling = ToolingOf(frame);
+    if (!tooling || tooling->GetMode() == 2)
+        return;
+    IMouldToolingDesign& design = Design();
+    if (tooling->GetMode() == 4)
+        design.ResetDraftValue();
+    tooling->SetMode(2);
+    design.RefreshResults(true);
+    design.ShowReferencePart();
+    {
+        BusyQuotation busy(QuotationOf(frame));
+        design.RefreshResults(true);
+    }
+    design.ShowPartingLine();
+    design.ShowPage(ToolingPage::PartingPlanes, true);
+    MarkQuotationModified(frame);
+}
+
+void OnQuotationPreview(CMainFrame& frame)
+{
+    MToolingGlobal* tooling = ToolingOf(frame);
+    if (!tooling || tooling->GetMode() == 4)
+        return;
+    IMouldToolingDesign& design = Design();
+    if (tooling->GetMode() == 1 || tooling->GetMode() == 2) {
+        BusyQuotation busy(QuotationOf(frame));
+        ComputeResults(*tooling);
+    }
+    tooling->SetMode(4);
+    design.ResetDraftValue();
+    design.RefreshResults(true);
+    design.HideResultParts(3);
+    MarkQuotationModified(frame);
+}
+
+void PreviewSettings(CMainFrame& frame, MPricoraData* busy)
+{
+    MToolingGlobal* tooling = ToolingOf(frame);
+    if (!tooling)
+        return;
+    IMouldToolingDesign& design = Design();
+    bool accepted = false;
+    {
+        BusyQuotation scope(busy);
+        accepted = design.RunPreviewSettings();
+    }
+    if (accepted && tooling->GetMode() == 8 && design.DraftAwaitsResults())
+        design.RefreshResults(true);
+}
+
+void OnPreviewSettings(CMainFrame& frame) { PreviewSettings(frame, nullptr); }
+
+void OnQuotationPreviewSettings(CMainFrame& frame)
+{
+    PreviewSettings(frame, QuotationOf(frame));
+    Design().HideResultParts(4);
+}
+
+void OnOffsets(CMainFrame& frame)
+{
+    MToolingGlobal* tooling = ToolingOf(frame);
+    if (!tooling)
+        return;
+    const double units = StdBase::MInternalUnits::Get();
+    double millimetres[2] = {tooling->offsets[0] / units, tooling->offsets[1] / units};
+    if (!Design().EditOffsets(millimetres))
+        return;
+    tooling->offsets = {LengthToInternal(millimetres[0]), LengthToInternal(millimetres[1]), 0};
+    Design().RefreshResults(true);
+}
+
+constexpr int32_t kPreprocessorAction = 52;
+
+void OnPreprocessor(CMainFrame& frame)
+{
+    CorvanCore::Part* part = FirstSelectedPart();
+    if (!part || !S().CheckContract(Contract::StandardMode))
+        return;
+    if (!AcceptMeshErrors(S().GetMeshErrors(*part)))
+        return;
+    IMouldToolingDesign& design = Design();
+    ToolingPages::PreprocessorChoices choices;
+    if (!design.RunPreprocessorDialog(choices))
+        return;
+    {
+        CorvanCore::UndoableActionScope action(kPreprocessorAction);
+        DocumentHooks::ScopedStatusMessage status(35459);
+        design.RunPreprocessor(*part, choices, LengthToInternal(choices.length), std::sin(choices.angle * M_PI / 180.0));
+    }
+    auto* document = dynamic_cast<CCorvanDoc*>(frame.GetActiveDocument());
+    PostDocumentNotification(13, document, part);
+    S().Run(Action::UpdateAllViews);
+    if (document)
+        document->SetModifiedFlag(TRUE);
 }
 
 void OnLeaveModule(CMainFrame& frame)
 {
     // A tooling handed over by another instance ends with the program.
-    if (S().GetFact(Fact::ToolingHandOver)) {
+    MToolingGlobal* tooling = ToolingOf(frame);
+    if (tooling && tooling->handOver) {
         if (frame.m_hWnd)
             frame.PostMessage(WM_CLOSE);
         return;
@@ -259,7 +472,7 @@ void OnLeaveModule(CMainFrame& frame)
     ClearUndoHistory();
     if (CorvanCore::IMouseManager* mice = CorvanCore::IMouseManager::GetInstance())
         mice->PopMode(false);
-    if (MToolingGlobal* tooling = ToolingOf(frame))
+    if (tooling)
         tooling->SetMode(MToolingGlobal::NO_WORK);
     MainFrameHooks::FrameHost().SwitchModule(2, 0);
 }
@@ -274,6 +487,14 @@ void BindMouldToolingHandlers(Binder& b)
     b.Command(33236, &OnPartingPlanes);
     b.Command(33182, &OnFeatureEdit);
     b.Command(33255, &OnDraft);
+    b.Command(33234, &OnSetupCurrentPart);
+    b.Command(33199, &OnOffsets);
+    b.Command(33403, &OnPreviewSettings);
+    b.Command(33519, &OnPreprocessor);
+    b.Command(33693, &OnQuotationSetup);
+    b.Command(33688, &OnQuotationPartingPlanes);
+    b.Command(33699, &OnQuotationPreview);
+    b.Command(33696, &OnQuotationPreviewSettings);
 }
 
 } // namespace FrameHandling
@@ -391,10 +612,12 @@ bool CMainFrame::LoadToolingFile(const std::wstring& path)
     MPricoraData* quotation = document->GetQuotationData();
     if (quotation) {
         quotation->loading = true;
-        quotation->currentPart = nullptr;
+        quotation->Link(nullptr);
         FrameHandling::Services().Run(FrameHandling::Action::ClearDatabase);
     }
     document->ReadToolingWorkPart(file);
+    // The work goes on with the 2D edit window the frame has.
+    ToolingPages::Design().KeepEditWindowLink();
     document->ReadToolingMode(file);
     file.CLOSE();
     if (quotation) {
@@ -402,7 +625,7 @@ bool CMainFrame::LoadToolingFile(const std::wstring& path)
         quotation->workflowStep = 8;
         quotation->loading = false;
         if (MToolingGlobal* tooling = document->GetToolingGlobal())
-            quotation->currentPart = tooling->GetMainPart();
+            quotation->Link(tooling->GetMainPart());
     }
     return true;
 }

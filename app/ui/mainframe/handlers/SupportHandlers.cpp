@@ -116,13 +116,6 @@ void OnRepairService(CMainFrame&)
         S().OpenAddress(address);
 }
 
-void OnCloseTooling(CMainFrame&)
-{
-    const int answer = S().MessageBox(129, MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer != IDCANCEL)
-        S().Run(Action::CloseTooling, answer == IDYES ? 1 : 0);
-}
-
 void OnOpenQuotationProject(CMainFrame&)
 {
     if (PartsPresent() == 0)
@@ -131,9 +124,6 @@ void OnOpenQuotationProject(CMainFrame&)
         S().MessageBox(35485, MB_ICONINFORMATION);
 }
 
-void OnOpenFixtureFile(CMainFrame&) { S().Run(Action::OpenFixtureFile); }
-void OnSaveFixtures(CMainFrame&) { S().Run(Action::SaveFixtures); }
-void OnSaveFixtureProject(CMainFrame&) { S().Run(Action::SaveFixtureProject); }
 
 // ---- development aids ---------------------------------------------------------------------------
 
@@ -170,13 +160,8 @@ void BindSupportHandlers(Binder& b)
     b.Command(38769, &OnExportProfile);
     b.Command(38768, &OnImportProfile);
     b.Command(133, &OnRepairService);
-    b.Command(33679, &OnCloseTooling);
     b.Both(33736, &OnOpenQuotationProject, &AlwaysEnabled);
     b.Both(33541, &NoAction, &AlwaysEnabled);
-    b.Both(33545, &OnOpenFixtureFile, &AlwaysEnabled);
-    b.Both(33544, &OnSaveFixtures, &AlwaysEnabled);
-    b.Both(33722, &OnSaveFixtureProject, &AlwaysEnabled);
-    b.Both(38765, &OnSaveFixtureProject, &AlwaysEnabled);
     b.Update(33464, &AlwaysEnabled);
 
     b.Command(38740, &OnDevelopmentCrash);

@@ -49,22 +49,12 @@ void OnProcessToolingList(CMainFrame&)
 
 void OnUpdateStage4Ticked(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, true, Stage(frame) == 4); }
 
-void OnMouldSetUp(CMainFrame& frame)
-{
-    if (Stage(frame) == 3)
-        return;
-    if (S().GetFact(Fact::PartingData) && S().MessageBox(3350, MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
-    S().Run(Action::MouldSetUp);
-}
-
 void OnTwoDEditor(CMainFrame&) { ToggleWindow(Window::TwoDToolingEditor); }
 void OnUpdateTwoDEditor(CMainFrame& frame, CCmdUI& ui)
 {
     EnableAndTick(ui, Stage(frame) == 5, S().IsWindowVisible(Window::TwoDToolingEditor));
 }
 
-void OnMouldOffsets(CMainFrame&) { S().Run(Action::MouldOffsets); }
 void OnUpdateDocument(CMainFrame&, CCmdUI& ui) { Enable(ui, S().GetFact(Fact::DocumentExists) != 0); }
 void OnUpdateExportTooling(CMainFrame& frame, CCmdUI& ui)
 {
@@ -83,9 +73,7 @@ void OnToolingPageCommand(CMainFrame& frame)
         frame.SetFocus();
 }
 
-void OnMouldPreviewSettings(CMainFrame&) { S().Run(Action::MouldPreviewSettings); }
 void On33693(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, StageIn(frame, {3, 4, 6}) && SelectedParts() > 0, Stage(frame) == 3); }
-void OnToolingPreprocessor(CMainFrame&) { S().Run(Action::ToolingPreprocessor); }
 
 // ---- the quotation windows ---------------------------------------------------------------------
 
@@ -124,10 +112,26 @@ void OnUpdateFact(CMainFrame&, CCmdUI& ui)
     Enable(ui, S().GetFact(F) != 0);
 }
 
-void OnClearQuotationChanged(CMainFrame&)
+void OnClearQuotationChanged(CMainFrame& frame)
 {
-    if (S().MessageBox(33989, MB_YESNO | MB_ICONQUESTION) == IDYES)
-        S().Run(Action::QuotationClearChanged);
+    if (S().MessageBox(33989, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    S().Run(Action::QuotationClearChanged);
+    frame.RefreshPricingPage();
+}
+
+// The template step may ask before it overwrites; what it wrote shows on the pricing page.
+void OnExcelTemplate(CMainFrame& frame)
+{
+    if (S().RunExcelTemplate())
+        frame.RefreshPricingPage();
+}
+
+// The dialog shows the analysis window's analyses: the window is made (hidden) first.
+void OnAllAnalyses(CMainFrame& frame)
+{
+    frame.CreateAnalysisWindow(false);
+    S().Run(Action::QuotationAllAnalyses);
 }
 
 } // namespace
@@ -139,10 +143,10 @@ void BindToolingHandlers(Binder& b)
     b.Command(33165, &OnProcessToolingList);
     b.Update(33153, &OnUpdateStage4Ticked);
     b.Update(33236, &OnUpdateStage<2, 2, 4>);
-    b.Both(33234, &OnMouldSetUp, &OnUpdateStage<3, 3, 4>);
+    b.Update(33234, &OnUpdateStage<3, 3, 4>);
     b.Update(33182, &OnUpdateStage<5, 4, 5>);
     b.Both(33242, &OnTwoDEditor, &OnUpdateTwoDEditor);
-    b.Both(33199, &OnMouldOffsets, &AlwaysDisabled);
+    b.Update(33199, &AlwaysDisabled);
     b.Update(33248, &OnUpdateDocument);
     b.Update(33793, &OnUpdateDocument);
     b.Update(33249, &OnUpdateExportTooling);
@@ -151,7 +155,7 @@ void BindToolingHandlers(Binder& b)
     b.Command(33292, &OnToolingPageCommand<1385>);
     b.Command(33293, &OnToolingPageCommand<1386>);
     b.Command(33294, &OnToolingPageCommand<3185>);
-    b.Both(33403, &OnMouldPreviewSettings, &OnUpdateStage<0, 4, 8>);
+    b.Update(33403, &OnUpdateStage<0, 4, 8>);
     b.Update(33389, &OnUpdateStage<0, 1, 2>);
     b.Update(33699, &OnUpdateStage<4, 1, 2>);
     b.Update(33688, &OnUpdateStage<2, 4>);
@@ -159,7 +163,7 @@ void BindToolingHandlers(Binder& b)
     b.Update(33696, &OnUpdateStage<0, 4, 8>);
     b.Update(33680, &OnUpdateFact<Fact::ActiveMachine>);
     b.Update(33700, &AlwaysDisabled);
-    b.Both(33519, &OnToolingPreprocessor, &EnabledWhenPresent);
+    b.Update(33519, &EnabledWhenPresent);
 
     b.Both(33704, &OnQuotationWindow<Window::Quotation>, &OnUpdateTickVisible<Window::Quotation>);
     b.Both(33745, &OnForward<33704>, &OnUpdateQuotationForward<Window::Quotation>);
@@ -171,13 +175,14 @@ void BindToolingHandlers(Binder& b)
     b.Both(33719, &NoAction, &NoChange);
     b.Both(38078, &OnRun<Action::QuotationTechnology>, &OnUpdateFact<Fact::QuotationProject>);
     b.Both(38079, &OnRun<Action::InjectionMaterials>, &OnUpdateFact<Fact::QuotationProject>);
-    b.Command(38072, &OnRun<Action::QuotationRecalculate>);
+    b.Command(38072, &OnExcelTemplate);
     b.Command(38081, &OnRun<Action::QuotationList>);
     b.Both(38073, &OnClearQuotationChanged, &OnUpdateFact<Fact::QuotationChanged>);
     b.Both(38074, &OnRun<Action::QuotationUpdate>, &OnUpdateFact<Fact::QuotationChanged>);
     b.Both(38075, &OnRun<Action::QuotationAnalysisRefresh, 0>, &OnUpdateFact<Fact::QuotationAnalysis>);
     b.Both(38076, &OnRun<Action::QuotationAnalysisRefresh, 1>, &OnUpdateFact<Fact::QuotationAnalysis>);
-    b.Both(38077, &OnRun<Action::QuotationAllAnalyses>, &OnUpdateFact<Fact::QuotationAnalysis>);
+    b.Both(38077, &OnAllAnalyses, &OnUpdateFact<Fact::QuotationAnalysis>);
+    b.Command(38080, &OnRun<Action::QuotationMachines>);
 }
 
 } // namespace FrameHandling

@@ -93,7 +93,7 @@ const std::vector<uint32_t> kCommands = {
     38321, 38769, 38768, 133,   33679, 33736, 33541, 33545, 33544, 33722, 38765, 33154, 33156, 33165, 33234,
     33242, 33199, 33248, 33793, 33249, 33291, 33292, 33293, 33294, 33403, 33519, 33704, 33745, 33706, 33748,
     33705, 33747, 33718, 33701, 33719, 38078, 38079, 38072, 38081, 38073, 38074, 38075, 38076, 38077, 38740,
-    38741, 32899};
+    38741, 32899, 4324, 33693, 33688, 33699, 33696, 38080};
 const std::vector<uint32_t> kUpdates = {
     873,   33534, 161,   5173,  33692, 32889, 32896, 38760, 32837, 33527, 33508, 32770, 33621, 38824, 41501,
     38588, 38720, 33744, 38735, 33516, 38582, 33441, 38697, 38698, 38700, 38701, 38702, 38703, 38704, 38243,
@@ -129,7 +129,7 @@ TEST(FrameBinding, EveryIdIsBoundOnceUnderItsKind)
         EXPECT_EQ(std::adjacent_find(wanted.begin(), wanted.end()), wanted.end());
         EXPECT_EQ(sorted, wanted);
     }
-    EXPECT_EQ(kCommands.size(), 177u);
+    EXPECT_EQ(kCommands.size(), 183u);
     EXPECT_EQ(kUpdates.size(), 128u);
     EXPECT_EQ(kMessages.size(), 17u);
 }
@@ -452,9 +452,6 @@ TEST_F(FrameHandlers, QuestionsDecideWhatRuns)
         std::vector<Call> after;
     };
     const Case cases[] = {
-        {33679, 129, IDCANCEL, {}},
-        {33679, 129, IDNO, {Ran(Action::CloseTooling, 0)}},
-        {33679, 129, IDYES, {Ran(Action::CloseTooling, 1)}},
         {38073, 33989, IDNO, {}},
         {38073, 33989, IDYES, {Ran(Action::QuotationClearChanged)}},
         {33165, 548, IDYES, {Ran(Action::ToolingProcessList)}},

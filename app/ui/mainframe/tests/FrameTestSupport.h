@@ -99,6 +99,16 @@ public:
         auto it = answers.find(id);
         return it == answers.end() ? IDCANCEL : it->second;
     }
+    int MessageBoxWithValue(UINT id, double value, UINT type) override
+    {
+        values.push_back(value);
+        return MessageBox(id, type);
+    }
+    int64_t GetMeshErrors(const CorvanCore::Part& part) const override
+    {
+        auto it = meshErrors.find(&part);
+        return it == meshErrors.end() ? 0 : it->second;
+    }
     int CaptionedMessageBox(UINT id, UINT caption, UINT type) override
     {
         calls.push_back({"box", id, type, caption});
@@ -135,6 +145,8 @@ public:
     std::set<Window> visible, existing;
     std::vector<Call> calls;
     std::map<UINT, int> answers;
+    std::vector<double> values;                       // put into message boxes
+    std::map<const CorvanCore::Part*, int64_t> meshErrors;
     std::vector<std::wstring> opened;
     std::wstring savedPart; // the file of the first selected part
     bool partSaves = true;

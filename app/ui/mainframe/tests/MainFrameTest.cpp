@@ -738,8 +738,8 @@ TEST_F(MainFrameTest, TheModuleAsksBeforeClosingAndThePlacementIsStoredEvenWhenR
          0,
          {{129, IDNO}},
          true,
-         {Box(129, MB_YESNOCANCEL), Ran(Action::QuotationClearChanged), Ran(Action::LeaveQuotationModule),
-          Ran(Action::EndMeasurementMouseMode)}},
+         {Box(129, MB_YESNOCANCEL), Ran(Action::QuotationClearChanged), Ran(Action::RemoveAlignmentData),
+          Ran(Action::UpdateAllViews), Ran(Action::ZoomToFit), Ran(Action::EndMeasurementMouseMode)}},
         {"quotation unchanged",
          6,
          0,
@@ -747,7 +747,8 @@ TEST_F(MainFrameTest, TheModuleAsksBeforeClosingAndThePlacementIsStoredEvenWhenR
          0,
          {},
          true,
-         {Ran(Action::QuotationClearChanged), Ran(Action::LeaveQuotationModule), Ran(Action::EndMeasurementMouseMode)}},
+         {Ran(Action::QuotationClearChanged), Ran(Action::RemoveAlignmentData), Ran(Action::UpdateAllViews),
+          Ran(Action::ZoomToFit), Ran(Action::EndMeasurementMouseMode)}},
         {"tooling hand-over, OK",
          2,
          0,
@@ -784,6 +785,10 @@ TEST_F(MainFrameTest, TheModuleAsksBeforeClosingAndThePlacementIsStoredEvenWhenR
 
         frame->SendMessage(WM_CLOSE);
         EXPECT_EQ(IsWindow(hwnd) == FALSE, c.closes);
+        // Leaving the quotation on the way out ends the program, and nothing else.
+        MSG quit{};
+        EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, c.module == 6 && c.closes);
+        EXPECT_EQ(host.module, c.module) << "never switched back";
         // The support pages' states are handed on first, also when closing is refused.
         std::vector<Call> expected;
         for (int kind : {2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14})

@@ -1,6 +1,8 @@
 // Entering and leaving the alignment tool, the fixture module and the tooling quotation, the
 // alignment tool's notification and the quotation's snapshots: the calls into the services
 // in their order and the module switches.
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +15,11 @@
 #include "document/tooling/ToolingFiles.h"
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "base/files/MTag.h"
+#include "common/files/MFileName.h"
+#include "document/dialogs/SmallDialogs.h"
+#include "platform/win/window/Input.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
@@ -66,7 +73,14 @@ protected:
         InstallFrameServices(nullptr);
         MainFrameHooks::InstallFrameHost(nullptr);
     }
-    void Command(unsigned id) { EXPECT_TRUE(window->OnCmdMsg(id, int(CN_COMMAND), nullptr, nullptr)) << id; }
+    // Straight to the frame's own handlers: the GUI controller that routing asks first hands
+    // out registrar identifiers that grow with every frame a test program makes, and by now
+    // they may cover the frame's.
+    using FrameHandlersOnly = MFCA::CmdTargetAdapter<MFCA::WndAdapter<CFrameWnd>>;
+    void Command(unsigned id)
+    {
+        EXPECT_TRUE(window->FrameHandlersOnly::OnCmdMsg(id, int(CN_COMMAND), nullptr, nullptr)) << id;
+    }
     // In module 3, nothing recorded yet, with or without the alignment window.
     void StartAlignment(bool windowMade)
     {
@@ -354,7 +368,7 @@ struct RecordingDesign : ToolingPages::IMouldToolingDesign {
     void ClearFieldResults() override { Note("clear results"), results = false; }
     void FinishPlaneEditing() override { Note("finish planes"); }
     void ComputeOutputs() override { Note("outputs"), results = true; }
-    void RefreshResults(bool) override { Note("refresh"); }
+    void RefreshResults(bool) override { Note(busy && busy->loading ? "refresh busy" : "refresh"); }
     void ResetDraftValue() override { Note("reset draft"); }
     void MarkPartingEdit() override { Note("mark"); }
     void ShowReferencePart() override { Note("reference"); }
@@ -378,11 +392,46 @@ struct RecordingDesign : ToolingPages::IMouldToolingDesign {
         const char* names[] = {"planes", "features", "draft"};
         Note(std::string(show ? "show " : "hide ") + names[int(page)]);
     }
-    bool RunSetupDialog(ToolingPages::MouldSetup& values) override
+    bool RunSetupDialog(CorvanCore::Part& part, ToolingPages::MouldSetup& values) override
     {
-        Note("setup dialog");
+        Note("setup dialog " + std::string(part.GetName().begin(), part.GetName().end()));
+        values = setup;
+        return setupAccepted && part.GetName() != L"refused";
+    }
+    bool EditCurrentSetup(ToolingPages::MouldSetup& values) override
+    {
+        Note("edit setup");
         values = setup;
         return setupAccepted;
+    }
+    void RebuildField(int32_t resolution, double) override { Note("rebuild " + std::to_string(resolution)); }
+    void HandOverData(int32_t data) override { Note("data " + std::to_string(data)); }
+    bool EditOffsets(double (&mm)[2]) override
+    {
+        Note("offsets " + std::to_string(int(mm[0])) + " " + std::to_string(int(mm[1])));
+        mm[0] = 1.25, mm[1] = 2.5;
+        return setupAccepted;
+    }
+    bool RunPreviewSettings() override
+    {
+        Note("preview settings");
+        return setupAccepted;
+    }
+    bool DraftAwaitsResults() const override { return true; }
+    void HideResultParts(int count) override { Note("hide results " + std::to_string(count)); }
+    bool RunPreprocessorDialog(ToolingPages::PreprocessorChoices& choices) override
+    {
+        Note("preprocessor dialog");
+        choices = {1, 2, 0.5, 30};
+        return setupAccepted;
+    }
+    void RunPreprocessor(CorvanCore::Part&, const ToolingPages::PreprocessorChoices& c, int32_t length,
+                         double sine) override
+    {
+        const OperationManager* manager = GetGlobalOperationManager();
+        Note("preprocess " + std::to_string(c.kind) + " " + std::to_string(length) + " " +
+             std::to_string(int(std::lround(sine * 100))) + (manager ? " in action " : " ") +
+             std::to_string(manager ? manager->GetUndoList().size() : 0));
     }
     ToolingPages::IToolingField* BuildField(int32_t resolution, double) override
     {
@@ -391,9 +440,15 @@ struct RecordingDesign : ToolingPages::IMouldToolingDesign {
     }
     void SearchPartingLine(const ToolingPages::MouldSetup&) override { Note("search"); }
     double ReportedVolume() const override { return reported; }
-    double PartVolume() const override { return 1000.0; }
     void BuildPlanes(int32_t, double) override { Note("planes built"); }
     void UpdateCurrentPlane() override { Note("current plane"); }
+    void ShowParts(const std::array<bool, 5>& shown) override
+    {
+        std::string parts = "parts ";
+        for (bool on : shown)
+            parts += on ? '1' : '0';
+        Note(parts);
+    }
     void ResetPartingPlanesPage() override { Note("reset planes"); }
     void ClearFeatures() override { Note("clear features"); }
     void Note(std::string what) { calls.push_back(std::move(what)); }
@@ -407,6 +462,7 @@ struct RecordingDesign : ToolingPages::IMouldToolingDesign {
     bool results = false, draftTaken = true, setupAccepted = true;
     ToolingPages::MouldSetup setup;
     double reported = 0;
+    const MPricoraData* busy = nullptr; // refreshes while it is busy say so
 };
 
 class MouldTooling : public ModuleCommands {
@@ -431,7 +487,7 @@ protected:
     {
         CCmdUI ui;
         ui.m_nID = id;
-        EXPECT_TRUE(window->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr)) << id;
+        EXPECT_TRUE(window->FrameHandlersOnly::OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr)) << id;
         return {ui.m_bEnabled != FALSE, ui.m_nCheck};
     }
 
@@ -557,8 +613,8 @@ TEST_F(MouldTooling, ASavedToolingFileLoadsBackToItsStepThroughTheFramesSteps)
     ASSERT_TRUE(window->LoadToolingFile(path.wstring()));
     EXPECT_EQ(State(), 5);
     EXPECT_EQ(host.switches, (Switches{{0, 2}}));
-    EXPECT_EQ(design.TakeCalls(), (std::vector<std::string>{"hide planes", "reset draft", "refresh", "views", "show 2D",
-                                                             "show features"}));
+    EXPECT_EQ(design.TakeCalls(), (std::vector<std::string>{"link", "hide planes", "reset draft", "refresh", "views",
+                                                             "show 2D", "show features"}));
     ASSERT_NE(tooling->GetMainPart(), nullptr);
     EXPECT_EQ(tooling->GetMainPart()->GetName(), L"insert");
 
@@ -596,7 +652,7 @@ TEST_F(MouldTooling, LeavingAsksFirstAndAHandedOverToolingClosesTheFrame)
         SCOPED_TRACE(testing::Message() << c.handOver << " " << c.answer);
         document.GetToolingGlobal()->SetMode(4);
         host.switches.clear();
-        services.facts[Fact::ToolingHandOver] = c.handOver;
+        document.GetToolingGlobal()->handOver = c.handOver;
         services.answers[3349] = c.answer;
         Command(33154);
         EXPECT_EQ(design.TakeCalls(), c.calls);
@@ -642,14 +698,23 @@ TEST_F(ModuleCommands, TheQuotationWindowsSecondCommandsActAsTheFirst)
 
 TEST_F(MouldTooling, TheSetupEntersTheModuleAtTheFoundPartingLine)
 {
-    auto* part = new CorvanCore::Part(new MStlBase());
+    // A closed cube of 1000 internal units cubed.
+    auto* mesh = new MStlBase();
+    const int32_t corner[8][3] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0},
+                                  {0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}};
+    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& f : faces)
+        mesh->AddTriangle(corner[f[0]], corner[f[1]], corner[f[2]]);
+    auto* part = new CorvanCore::Part(mesh);
     CorvanCore::Database* db = application.GetDatabase();
     db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
     part->SetSelected(true);
     services.facts[Fact::SelectedParts] = 1;
+    ASSERT_NEAR(mesh->GetProperties().GetMeshVolume(UnitInternal), 1000.0, 1e-6);
     const int32_t units = int32_t(StdBase::MInternalUnits::Get());
     using Strings = std::vector<std::string>;
-    const Strings entered = {"setup dialog", "field " + std::to_string(2 * units), "search", "line", "planes built",
+    const Strings entered = {"setup dialog ", "field " + std::to_string(2 * units), "search", "line", "planes built",
                              "show planes"};
     struct Case {
         const char* what;
@@ -662,11 +727,14 @@ TEST_F(MouldTooling, TheSetupEntersTheModuleAtTheFoundPartingLine)
     const Call contract{"contract", int64_t(Contract::StandardMode)};
     const Call large = Box(35451, MB_ICONINFORMATION);
     const Call ran[] = {Ran(Action::ResetViewInteraction), Ran(Action::UpdateAllViews)};
+    const Call progress[] = {Ran(Action::ProgressBegin, 35450), Ran(Action::ProgressEnd)};
     const Case cases[] = {
-        {"no search side", false, false, true, 0, {"setup dialog"}, {contract, Box(35449, MB_ICONINFORMATION)}, 6},
-        {"small volume", true, false, false, 1.0, entered, {contract, ran[0], ran[1]}, 1},
-        {"large volume", false, true, false, 1.01, entered, {contract, large, ran[0], ran[1]}, 1},
-        {"large volume, side C", true, true, true, 500, entered, {contract, ran[0], ran[1]}, 1},
+        {"no search side", false, false, true, 0, {"setup dialog "}, {contract, Box(35449, MB_ICONINFORMATION)}, 6},
+        {"small volume", true, false, false, 1.0, entered, {contract, progress[0], progress[1], ran[0], ran[1]}, 1},
+        {"large volume", false, true, false, 1.01, entered,
+         {contract, progress[0], progress[1], large, ran[0], ran[1]}, 1},
+        {"large volume, side C", true, true, true, 500, entered,
+         {contract, progress[0], progress[1], ran[0], ran[1]}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -687,6 +755,453 @@ TEST_F(MouldTooling, TheSetupEntersTheModuleAtTheFoundPartingLine)
         if (c.state == 1)
             EXPECT_EQ(design.field.gap, units / 10) << "no gap set: a tenth of a millimetre";
     }
+    EXPECT_EQ(services.values, std::vector<double>{1.01 * 100.0 / 1000.0}) << "the volume as a percentage";
+
+    // A preferred gap is in the user's unit.
+    frametest::RecordingPreferences preferences;
+    preferences.values[L"Module_Settings/Tooling/minimum_gap"] = CorvanCore::PreferenceValue(0.5);
+    StdBase::MInternalUnits& scale = StdBase::MInternalUnits::GetInstance();
+    const double factor = scale.GetConversionFactor();
+    for (double unit : {1.0, 25.4}) {
+        scale.SetConversionFactor(unit);
+        document.GetToolingGlobal()->SetMode(6);
+        design.setup.searchA = true;
+        Command(33146);
+        EXPECT_EQ(design.field.gap, int32_t(std::lround(0.5 * unit * units))) << unit;
+    }
+    scale.SetConversionFactor(factor);
+    design.TakeCalls();
+    TakeCalls();
+}
+
+// Leaving the quotation: the question first, then everything of the quotation goes.
+class LeavingTheQuotation : public MouldTooling {
+protected:
+    LeavingTheQuotation()
+    {
+        host.module = 6;
+        quotation = document.CreateQuotationData();
+        quotation->snapshots.push_back({L"snap", L"", L"", true});
+        quotation->analysisDisplay = 2;
+        services.facts[Fact::QuotationProject] = 1;
+    }
+    MPricoraData* quotation = nullptr;
+};
+
+TEST_F(LeavingTheQuotation, ASavedOrDiscardedQuotationGoesAndUndoComesBack)
+{
+    struct Case {
+        const char* what;
+        bool modified;
+        int answer;
+        int32_t toolingState;
+        bool left;
+        std::vector<std::string> design;
+    };
+    const std::vector<std::string> pages = {"hide planes", "hide draft"};
+    const Case cases[] = {
+        {"cancelled", true, IDCANCEL, 4, false, {}},
+        {"the save fails", true, IDYES, 4, false, {}},
+        {"discarded, tooling open", true, IDNO, 4, true,
+         {"hide planes", "hide draft", "hide 2D", "reset planes", "clear features"}},
+        {"unchanged, no tooling", false, IDCANCEL, 6, true, pages},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!document.GetQuotationData()) {
+            quotation = document.CreateQuotationData();
+            quotation->snapshots.push_back({L"snap", L"", L"", true});
+        }
+        host.module = 6;
+        host.switches.clear();
+        quotation->modified = c.modified;
+        document.SetModifiedFlag(TRUE);
+        document.GetToolingGlobal()->SetMode(c.toolingState);
+        manager.EnableUndo(false);
+        services.answers[129] = c.answer;
+        services.existing = {Window::Quotation, Window::Alignment};
+        // The failing save is the document's own: its dialog is cancelled.
+        hvn::win::Prompter::ScriptSteps({});
+        Command(33679);
+        const std::vector<Call> calls = TakeCalls();
+        EXPECT_EQ(design.TakeCalls(), c.design);
+        if (!c.left) {
+            EXPECT_EQ(calls, std::vector<Call>{Box(129, MB_YESNOCANCEL | MB_ICONQUESTION)});
+            EXPECT_EQ(document.GetQuotationData(), quotation);
+            EXPECT_TRUE(host.switches.empty());
+            EXPECT_FALSE(manager.IsUndoEnabled());
+            continue;
+        }
+        std::vector<Call> expected = {{"destroy", int64_t(Window::Quotation)}, {"destroy", int64_t(Window::Alignment)},
+                                      Ran(Action::RemoveAlignmentData), Ran(Action::UpdateAllViews),
+                                      Ran(Action::ZoomToFit)};
+        if (c.modified)
+            expected.insert(expected.begin(), Box(129, MB_YESNOCANCEL | MB_ICONQUESTION));
+        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(document.GetQuotationData(), nullptr);
+        EXPECT_EQ(State(), 6);
+        EXPECT_EQ(host.switches, (Switches{{6, 0}}));
+        EXPECT_TRUE(manager.IsUndoEnabled()) << "undo as the preferences set it";
+        if (c.modified)
+            EXPECT_FALSE(document.IsModified());
+    }
+}
+
+TEST_F(LeavingTheQuotation, QuittingPostsTheQuitMessageAndNeverSwitchesBack)
+{
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    window->LeaveQuotationMode(true);
+    EXPECT_TRUE(host.switches.empty());
+    EXPECT_EQ(host.module, 6);
+    EXPECT_EQ(document.GetQuotationData(), nullptr);
+    EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(LeavingTheQuotation, TheCurrencyDialogEditsACopy)
+{
+    struct CurrencyServices : RecordingServices {
+        bool EditCurrencies(CurrencyEdit edit) override
+        {
+            edit.currencies.resize(edit.currencies.size() + 1);
+            edit.selected = int32_t(edit.currencies.size()) - 1;
+            return accept;
+        }
+        bool accept = false;
+    } currencies;
+    InstallFrameServices(&currencies);
+    quotation->currencies = {MCurrency(L"usd", L"Dollar")};
+    Command(4324);
+    ASSERT_EQ(quotation->currencies.size(), 1u) << "cancelled";
+    EXPECT_EQ(quotation->selectedCurrency, 0);
+    currencies.accept = true;
+    Command(4324);
+    ASSERT_EQ(quotation->currencies.size(), 2u);
+    EXPECT_EQ(quotation->selectedCurrency, 1);
+    EXPECT_EQ(quotation->currencies[0].Code(), L"USD");
+    EXPECT_EQ(quotation->currencies[1].rate, 1.0f) << "a new currency is the default one";
+    InstallFrameServices(&services);
+}
+
+TEST_F(LeavingTheQuotation, ThePartingLineAnalysisHidesThePlanesPageAndGivesItBack)
+{
+    document.GetToolingGlobal()->displayFlags = {true, true, false, true, false};
+    services.visible = {Window::ToolingPage};
+    window->OnAnalysisPageEnter(6);
+    EXPECT_EQ(design.TakeCalls(), (std::vector<std::string>{"hide planes", "parts 10000"}));
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Ran(Action::ViewPartingLine, 1)});
+    services.visible.clear();
+    window->OnAnalysisPageLeave(6);
+    EXPECT_EQ(design.TakeCalls(), (std::vector<std::string>{"show planes", "parts 11010"}));
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::RefreshViews), Ran(Action::ViewPartingLine, 0),
+                                              Ran(Action::ZoomToFit)}));
+    // The other pages only put the bottom-plane and coordinate-system windows away.
+    services.visible = {Window::UserCoordinateSystem};
+    window->OnAnalysisPageEnter(0);
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Shown(Window::UserCoordinateSystem, false)});
+    window->OnAnalysisPageLeave(0);
+    EXPECT_EQ(design.TakeCalls(), std::vector<std::string>{});
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::RefreshViews), Ran(Action::ZoomToFit)}));
+}
+
+TEST_F(MouldTooling, TheSetupOfTheCurrentPartKeepsItsChoicesAndRestsOnTheResults)
+{
+    const int32_t units = int32_t(StdBase::MInternalUnits::Get());
+    using Strings = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        int32_t state;
+        bool results, accepted, newField, quotation;
+        int answer;
+        Strings calls;
+        int32_t after;
+    };
+    const std::string rebuild = "rebuild " + std::to_string(3 * units);
+    const Case cases[] = {
+        {"setup open", 3, false, true, false, false, IDYES, {}, 3},
+        {"results kept", 4, true, true, false, false, IDNO, {}, 4},
+        {"cancelled", 4, false, false, false, false, IDYES, {"edit setup"}, 4},
+        {"new field", 4, true, true, true, false, IDYES, {"edit setup", rebuild, "data 7", "refresh"}, 4},
+        // A quotation does not ask, and waits while the results follow.
+        {"in a quotation", 1, true, true, false, true, IDNO, {"edit setup", "data 7", "refresh busy"}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MToolingGlobal* tooling = document.GetToolingGlobal();
+        tooling->SetMode(c.state);
+        tooling->setup = {};
+        tooling->displayFlags = {};
+        design.results = c.results;
+        design.setupAccepted = c.accepted;
+        design.setup = {};
+        design.setup.newField = c.newField;
+        design.setup.resolution = 3;
+        design.setup.data = 7;
+        design.setup.further = design.setup.lengthOn = design.setup.last = true;
+        design.setup.length = 1.26;
+        services.answers[3350] = c.answer;
+        if (c.quotation) {
+            services.facts[Fact::QuotationProject] = 1;
+            design.busy = document.CreateQuotationData();
+        }
+        Command(c.quotation ? 33693 : 33234);
+        EXPECT_EQ(design.TakeCalls(), c.calls);
+        EXPECT_EQ(State(), c.after);
+        const bool stored = c.accepted && c.calls.size() > 1;
+        EXPECT_EQ(tooling->setup.length, stored ? int32_t(std::lround(1.26 * units)) : 0);
+        EXPECT_EQ(tooling->setup.further && tooling->setup.last && tooling->displayFlags[4], stored);
+        if (c.quotation) {
+            EXPECT_TRUE(design.busy->modified);
+            EXPECT_FALSE(design.busy->loading);
+        }
+    }
+}
+
+TEST_F(MouldTooling, TheQuotationsStepsWorkOnTheSameStateWithoutSwitchingModules)
+{
+    MPricoraData* quotation = document.CreateQuotationData();
+    services.facts[Fact::QuotationProject] = 1;
+    design.busy = quotation;
+    using Strings = std::vector<std::string>;
+    struct Step {
+        unsigned id;
+        int32_t from, to;
+        Strings calls;
+        bool modifies;
+    };
+    const Step steps[] = {
+        {33688, 4, 2, {"reset draft", "refresh", "reference", "refresh busy", "line", "show planes"}, true},
+        {33688, 2, 2, {}, false},
+        {33699, 2, 4, {"finish planes", "refresh busy", "reset draft", "refresh", "hide results 3"}, true},
+        {33699, 1, 4, {"finish planes", "outputs", "refresh busy", "reset draft", "refresh", "hide results 3"}, true},
+        {33699, 4, 4, {}, false},
+        {33696, 8, 8, {"preview settings", "refresh", "hide results 4"}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.id << " from " << step.from);
+        document.GetToolingGlobal()->SetMode(step.from);
+        quotation->modified = false;
+        Command(step.id);
+        EXPECT_EQ(design.TakeCalls(), step.calls);
+        EXPECT_EQ(State(), step.to);
+        EXPECT_EQ(quotation->modified, step.modifies);
+    }
+    EXPECT_TRUE(host.switches.empty());
+}
+
+TEST_F(MouldTooling, TheQuotationSetsUpEachSelectedPartInTurn)
+{
+    CorvanCore::Database* db = application.GetDatabase();
+    auto add = [&](const wchar_t* name) {
+        auto* part = new CorvanCore::Part(new MStlBase());
+        part->SetName(name);
+        db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+        part->SetSelected(true);
+        return part;
+    };
+    add(L"refused");
+    CorvanCore::Part* second = add(L"second");
+    CorvanCore::Part* third = add(L"third");
+    document.CreateQuotationData();
+    services.facts[Fact::QuotationProject] = 1;
+    design.setup.searchA = true;
+    // The third part's errors are not taken: the parts after it are not set up.
+    services.meshErrors[third] = 2;
+    services.answers[35448] = IDNO;
+    Command(33693);
+    const std::vector<std::string> calls = design.TakeCalls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "setup dialog refused");
+    EXPECT_EQ(calls[1], "setup dialog second");
+    EXPECT_EQ(calls.back(), "show planes");
+    EXPECT_EQ(document.GetToolingGlobal()->GetMainPart(), second);
+    EXPECT_EQ(State(), 1);
+    EXPECT_TRUE(host.switches.empty());
+    EXPECT_TRUE(document.GetQuotationData()->modified);
+    const std::vector<Call> boxes = TakeCalls();
+    EXPECT_EQ(boxes.back(), Box(35448, MB_YESNO | MB_ICONQUESTION));
+}
+
+TEST_F(MouldTooling, OffsetsAreEditedInMillimetresAndTheThirdIsCleared)
+{
+    const int32_t units = int32_t(StdBase::MInternalUnits::Get());
+    MToolingGlobal* tooling = document.GetToolingGlobal();
+    tooling->offsets = {2 * units, 3 * units, 9};
+    design.setupAccepted = false;
+    Command(33199);
+    EXPECT_EQ(design.TakeCalls(), std::vector<std::string>{"offsets 2 3"});
+    EXPECT_EQ(tooling->offsets, (std::array<int32_t, 3>{2 * units, 3 * units, 9}));
+    design.setupAccepted = true;
+    Command(33199);
+    EXPECT_EQ(design.TakeCalls(), (std::vector<std::string>{"offsets 2 3", "refresh"}));
+    EXPECT_EQ(tooling->offsets,
+              (std::array<int32_t, 3>{int32_t(std::lround(1.25 * units)), int32_t(std::lround(2.5 * units)), 0}));
+}
+
+TEST_F(MouldTooling, ThePreprocessorRunsInsideOneUndoableAction)
+{
+    auto* part = new CorvanCore::Part(new MStlBase());
+    CorvanCore::Database* db = application.GetDatabase();
+    db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+    Command(33519);
+    EXPECT_EQ(design.TakeCalls(), std::vector<std::string>{}) << "no selected part";
+    part->SetSelected(true);
+    document.SetModifiedFlag(FALSE);
+    Command(33519);
+    const int32_t length = int32_t(std::lround(0.5 * StdBase::MInternalUnits::Get()));
+    EXPECT_EQ(design.TakeCalls(), (std::vector<std::string>{"preprocessor dialog",
+                                                             "preprocess 2 " + std::to_string(length) + " 50 in action 1"}));
+    ASSERT_EQ(manager.GetUndoList().size(), 1u);
+    EXPECT_EQ(manager.GetUndoList().back()->GetOperation()->GetKind(), 52);
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"contract", int64_t(Contract::StandardMode)}, Ran(Action::UpdateAllViews)}));
+}
+
+// The fixture module's files go through its own reader and writers; the frame asks for the
+// file or folder and says what failed.
+TEST_F(ModuleCommands, TheFixtureFilesReportWhatFailed)
+{
+    struct FixtureServices : RecordingServices {
+        bool ReadFixtureFile(MFileTagged& file) override
+        {
+            const bool waiting = GetCursor() == LoadCursorW(nullptr, IDC_WAIT);
+            calls.push_back({"read", file.IS_OPEN_READ() ? 1 : 0, waiting ? 1 : 0});
+            return reads;
+        }
+        bool ExportFixtureStls(const std::wstring& folder) override
+        {
+            folders.push_back(folder);
+            return exports;
+        }
+        DialogRun ExportFixturesCompressed() override
+        {
+            calls.push_back({"compressed"});
+            return compressed;
+        }
+        std::wstring GetWorkingFolder() const override { return working; }
+        bool reads = false, exports = false;
+        DialogRun compressed;
+        std::vector<std::wstring> folders;
+        std::wstring working;
+    } fixtures;
+    InstallFrameServices(&fixtures);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("fixtures-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::wstring file = (folder / L"layout.ruv").wstring();
+    {
+        MFileTagged written;
+        ASSERT_TRUE(written.OPEN_WRITE(MFileName(file.c_str())));
+        written.CLOSE();
+    }
+    auto pick = [](const std::wstring& path) {
+        hvn::win::PromptStep step;
+        step.answer = IDOK;
+        step.text = path;
+        hvn::win::Prompter::ScriptSteps({step});
+    };
+    struct Load {
+        std::wstring path;
+        bool reads;
+        std::vector<Call> calls;
+    };
+    const Load loads[] = {
+        {file + L".missing", true, {}},
+        {file, false, {{"read", 1, 1}, Box(35465, MB_ICONERROR)}},
+        {file, true, {{"read", 1, 1}, Ran(Action::Redraw), Ran(Action::UpdateAllViews)}},
+    };
+    for (const Load& l : loads) {
+        SCOPED_TRACE(testing::Message() << l.reads);
+        fixtures.reads = l.reads;
+        pick(l.path);
+        Command(33545);
+        EXPECT_EQ(std::exchange(fixtures.calls, {}), l.calls);
+    }
+
+    // The folder picker starts in the working folder and hands on the chosen one.
+    EnglishResources english;
+    fixtures.working = folder.wstring();
+    for (bool exports : {false, true}) {
+        fixtures.exports = exports;
+        hvn::win::PromptStep ok;
+        ok.action = [&](HWND d) {
+            SetDlgItemTextW(d, CDlgDirectory::IDC_PATH, folder.wstring().c_str());
+            SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        };
+        hvn::win::Prompter::ScriptSteps({ok});
+        Command(33544);
+        EXPECT_EQ(std::exchange(fixtures.calls, {}),
+                  exports ? std::vector<Call>{} : std::vector<Call>{Box(35467, MB_ICONERROR)});
+    }
+    EXPECT_EQ(fixtures.folders, (std::vector<std::wstring>{folder.wstring(), folder.wstring()}));
+
+    const std::pair<DialogRun, std::vector<Call>> compressed[] = {
+        {{false, false}, {{"compressed"}}},
+        {{true, false}, {{"compressed"}, Box(35468, MB_ICONERROR)}},
+        {{true, true}, {{"compressed"}}},
+    };
+    for (unsigned id : {33722u, 38765u})
+        for (const auto& [run, calls] : compressed) {
+            fixtures.compressed = run;
+            Command(id);
+            EXPECT_EQ(std::exchange(fixtures.calls, {}), calls) << id;
+        }
+    InstallFrameServices(&services);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(ModuleCommands, AllAnalysesFirstMakeTheAnalysisWindowHidden)
+{
+    Command(38077);
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::MakeAnalysisWindow, 0), Ran(Action::QuotationAllAnalyses)}));
+    services.existing.insert(Window::Quotation);
+    Command(38077);
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Ran(Action::QuotationAllAnalyses)});
+    // Unlinking refreshes the pricing page when there is one.
+    services.answers[33989] = IDYES;
+    services.existing.insert(Window::QuotationPricing);
+    Command(38073);
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Box(33989, MB_YESNO | MB_ICONQUESTION), Ran(Action::QuotationClearChanged),
+                                              Ran(Action::RefreshPricingPage)}));
+    // So does a template step that reports success.
+    struct TemplateServices : RecordingServices {
+        bool RunExcelTemplate() override { return succeeds; }
+        bool succeeds = false;
+    } templates;
+    templates.existing.insert(Window::QuotationPricing);
+    InstallFrameServices(&templates);
+    Command(38072);
+    EXPECT_EQ(templates.calls, std::vector<Call>{});
+    templates.succeeds = true;
+    Command(38072);
+    EXPECT_EQ(templates.calls, std::vector<Call>{Ran(Action::RefreshPricingPage)});
+    InstallFrameServices(&services);
+}
+
+TEST_F(ModuleCommands, ThePartingPlanePageCommandsWaitForTheirPage)
+{
+    const std::pair<unsigned, int64_t> commands[] = {{33291, 3184}, {33292, 1385}, {33293, 1386}, {33294, 3185}};
+    for (const auto& [id, pageCommand] : commands) {
+        services.visible.clear();
+        Command(id);
+        EXPECT_EQ(TakeCalls(), std::vector<Call>{}) << id << " with the page hidden";
+        services.visible.insert(Window::ToolingPage);
+        Command(id);
+        EXPECT_EQ(TakeCalls(), std::vector<Call>{Ran(Action::ToolingPageCommand, pageCommand)}) << id;
+    }
+}
+
+TEST(FrameServicesDefaults, AMessageWithAValueShowsItInTheText)
+{
+    EnglishResources english;
+    IFrameServices defaults;
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::Script({IDOK});
+    EXPECT_EQ(defaults.MessageBoxWithValue(35451, 1.5, MB_ICONINFORMATION), IDOK);
+    const std::vector<hvn::win::Prompt> asked = hvn::win::Prompter::Log();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].text.find(L"1.50%"), std::wstring::npos) << std::string(asked[0].text.begin(), asked[0].text.end());
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 // The frame functions of the tooling pages: the calls into the tooling's stand-ins in their
 // order, the mouse modes they switch, and the dialog's place.
+#include <array>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,10 +47,54 @@ struct Tooling : IToolingField, IPartingPlaneList, IPartingPlanesPage, IPlaneMod
     void ShowNameText(const std::wstring& text) override { names.push_back(text); }
     void UpdatePlaneMode(uint32_t flags) override { calls.push_back({"update", flags}); }
     void ClearPlaneModePending() override { calls.push_back({"pending"}); }
+    void SetCurrentPlaneValue(double length) override { calls.push_back({"value", int64_t(length)}); }
+    void MoveCurrentPlane(double length, bool option) override { calls.push_back({"move", int64_t(length), option}); }
+    void MoveSelectedPair(double length, bool option) override { calls.push_back({"pair", int64_t(length), option}); }
+    void FillNormals() override { calls.push_back({"normals"}); }
+    bool SelectPlane(int32_t plane) override
+    {
+        const bool changed = plane != current;
+        current = plane;
+        return changed;
+    }
+    int32_t GetCurrentNumber() const override { return current; }
+    std::array<double, 2> GetCurrentPlaneValues() const override { return {4, 5}; }
+    std::array<int32_t, 3> GetInteractionSwitches() const override { return switches; }
+    void SetInteractionSwitches(const std::array<int32_t, 3>& s) override
+    {
+        switches = s;
+        calls.push_back({"switches", s[0], s[1], s[2]});
+    }
+    void ShowValues() override { calls.push_back({"values"}); }
+    void RefreshCurrentPlaneValues() override { calls.push_back({"plane values"}); }
+    void ShowCurrentPlaneValue() override { calls.push_back({"show value"}); }
+    int32_t GetEditKind() const override { return editKind; }
+    void StoreCurrentPlane(int32_t number) override { calls.push_back({"store", number}); }
+    void RefreshList() override { calls.push_back({"list refresh"}); }
+    void Refresh() override { calls.push_back({"refresh"}); }
+    void Enable(bool on) override { calls.push_back({"enable", on}); }
+    void ApplyProjectionValues(double a, double b) override { calls.push_back({"apply", int64_t(a), int64_t(b)}); }
+    void PreparePlaneMode(int32_t plane) override { calls.push_back({"prepare", plane}); }
+    void SetSweepReference() override { calls.push_back({"reference"}); }
+    void SetSweepValues(const std::array<double, 3>& v) override
+    {
+        calls.push_back({"sweep", int64_t(v[0]), int64_t(v[1]), int64_t(v[2])});
+    }
+    void SetSweepPending() override { calls.push_back({"sweep pending"}); }
+    RECT GetSweepRect() const override { return {1, 2, 3, 4}; }
+    void SetInformationTarget() override { calls.push_back({"information"}); }
+    int32_t GetKindModeKind() const override { return kind; }
+    void SetKindMode(int32_t k, int32_t value) override
+    {
+        kind = k;
+        calls.push_back({"kind", k, value});
+    }
+    void FinishPoints() override { calls.push_back({"finish points"}); }
 
     std::vector<Call> calls;
     std::vector<std::wstring> names;
-    int32_t count = 0, splitSwitch = 1;
+    int32_t count = 0, splitSwitch = 1, current = 0, editKind = 1, kind = -1;
+    std::array<int32_t, 3> switches{1, 2, 3};
     bool found = true;
     PlanePiece piece{7, 9};
 };
@@ -62,6 +109,13 @@ public:
         active = CorvanCore::MouseModes::NoMode;
         return nullptr;
     }
+    void SetModeSubKind(int index, int subKind) override
+    {
+        RecordingMouseManager::SetModeSubKind(index, subKind);
+        sub = subKind;
+    }
+    int GetActiveModeSubKind() const override { return sub; }
+    int sub = -1;
 };
 
 class ToolingHelpers : public ::testing::Test {
@@ -156,6 +210,150 @@ TEST_F(ToolingHelpers, NamingThePlaneCountEndsTheKindMode)
     NamePlaneCount(frame);
     EXPECT_EQ(tooling.names, std::vector<std::wstring>{L"# 12"});
     EXPECT_EQ(tooling.calls, (std::vector<Call>{{"leave", kKindMode}}));
+}
+
+// The horizontal and projection-angle dialogs, as the frame keeps them.
+class PlaneDialogs : public CWnd, public IHorizontalPlanesDialog, public IProjectionAngleDialog {
+public:
+    explicit PlaneDialogs(std::vector<Call>& record) : calls(record) {}
+    void ShowLength(double mm) override { calls.push_back({"show length", int64_t(mm * 10)}); }
+    void KeepShownValue() override { calls.push_back({"keep"}); }
+    bool IsEditing() const override { return editing; }
+    void ClearEditing() override { editing = false, calls.push_back({"editing off"}); }
+    bool GetOption() const override { return true; }
+    void CancelEdit() override { calls.push_back({"cancel edit"}); }
+    bool GetFlag() const override { return flag; }
+    void SetPlaneValues(const std::array<double, 2>& v) override { calls.push_back({"plane", int64_t(v[0]), int64_t(v[1])}); }
+    std::array<double, 3> GetValues() const override { return {7, 8, 9}; }
+    void SetValues(const std::array<double, 3>& v) override
+    {
+        calls.push_back({"dialog values", int64_t(v[0]), int64_t(v[1]), int64_t(v[2])});
+    }
+    std::vector<Call>& calls;
+    bool editing = true, flag = true;
+};
+
+TEST_F(ToolingHelpers, TheToolingModesToggleByWhatIsOnTop)
+{
+    using frametest::Activated;
+    using frametest::SubMode;
+    struct Case {
+        const char* what;
+        int onTop, sub;
+        std::function<void()> run;
+        std::vector<Call> calls;
+    };
+    const Case cases[] = {
+        {"information on", -1, -1, [] { ToggleInformationMode(); }, {{"information"}, Activated(kInformationMode)}},
+        {"information off", kInformationMode, -1, [] { ToggleInformationMode(); }, {{"leave", kInformationMode}}},
+        {"kind of another kind", kKindMode, -1, [] { ToggleKindMode(3, 5); }, {{"kind", 3, 5}, Activated(kKindMode)}},
+        {"kind of its kind", kKindMode, -1, [] { ToggleKindMode(-1, 5); }, {{"leave", kKindMode}}},
+        {"view mode, other sub-mode", kViewMode, 17, [] { ToggleMode0(16); }, {SubMode(0, 16), Activated(0)}},
+        {"view mode, its sub-mode", kViewMode, 16, [] { ToggleMode0(16); }, {{"leave", 0}}},
+        {"draft sub-modes left", kViewMode, 17, [] { LeaveMode0SubModes(); }, {{"leave", 0}}},
+        {"other sub-modes kept", kViewMode, 3, [] { LeaveMode0SubModes(); }, {}},
+        {"points kept", kPointsMode, -1, [] { FinishMode28(false); }, {{"finish points"}}},
+        {"points left", kPointsMode, -1, [] { FinishMode28(true); }, {{"finish points"}, {"leave", kPointsMode}}},
+        {"points not on top", kPlaneMode, -1, [] { FinishMode28(true); }, {}},
+        {"sweep left", kSweepMode, -1, [] { LeavePlaneModes(); }, {{"leave", kSweepMode}}},
+        {"other modes kept", kKindMode, -1, [] { LeavePlaneModes(); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mice.active = c.onTop;
+        mice.sub = c.sub;
+        tooling.kind = -1;
+        c.run();
+        EXPECT_EQ(std::exchange(tooling.calls, {}), c.calls);
+    }
+}
+
+TEST_F(ToolingHelpers, TheControlEditKeepsThePagesSwitchesOffForItsTime)
+{
+    auto dialogs = std::make_unique<PlaneDialogs>(tooling.calls);
+    PlaneDialogs* dialog = dialogs.get();
+    frame.SetToolWindow(FrameToolWindow::PartingPlanesHorizontal, std::move(dialogs));
+    BeginControlEditMode(frame);
+    EXPECT_EQ(std::exchange(tooling.calls, {}),
+              (std::vector<Call>{{"switches", 0, 0, 0}, {"values"}, frametest::SubMode(kControlEditMode, 2),
+                                 frametest::Activated(kControlEditMode)}));
+    EndControlEditMode(frame);
+    EXPECT_EQ(std::exchange(tooling.calls, {}),
+              (std::vector<Call>{{"leave", kControlEditMode}, {"switches", 1, 2, 3}, {"values"}, {"editing off"}}));
+    EXPECT_FALSE(dialog->editing);
+    // Begun again while it runs, it ends the mode instead.
+    mice.active = kControlEditMode;
+    BeginControlEditMode(frame);
+    EXPECT_EQ(tooling.calls, (std::vector<Call>{{"switches", 0, 0, 0}, {"values"}, {"leave", kControlEditMode}}));
+    frame.SetToolWindow(FrameToolWindow::PartingPlanesHorizontal, nullptr);
+}
+
+TEST_F(ToolingHelpers, TheHorizontalDialogsValueMovesByTheEditKind)
+{
+    frame.SetToolWindow(FrameToolWindow::PartingPlanesHorizontal, std::make_unique<PlaneDialogs>(tooling.calls));
+    const std::vector<Call> after = {{"refresh"}, {"show value"}};
+    struct Case {
+        int32_t kind;
+        bool unchanged;
+        std::vector<Call> calls;
+    };
+    const Case cases[] = {
+        {1, true, {{"enable", 1}, {"show value"}}},
+        {1, false, {{"enable", 1}, {"move", 25, 1}, {"normals"}}},
+        {2, false, {{"enable", 1}, {"pair", 25, 1}}},
+        {3, false, {{"enable", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << c.unchanged);
+        tooling.editKind = c.kind;
+        ApplyHorizontalDialogValue(frame, 25.0, c.unchanged);
+        std::vector<Call> expected = c.calls;
+        expected.insert(expected.end(), after.begin(), after.end());
+        EXPECT_EQ(std::exchange(tooling.calls, {}), expected);
+    }
+    // A plane value goes to the plane and shows in millimetres in the dialog.
+    const int32_t units = int32_t(StdBase::MInternalUnits::Get());
+    SetPlaneValue(frame, 3 * units / 2);
+    EXPECT_EQ(std::exchange(tooling.calls, {}), (std::vector<Call>{{"value", 3 * units / 2}, {"show length", 15}}));
+    frame.SetToolWindow(FrameToolWindow::PartingPlanesHorizontal, nullptr);
+}
+
+TEST_F(ToolingHelpers, SelectingThePlaneThatIsCurrentChangesNothing)
+{
+    SelectPlane(frame, 4);
+    EXPECT_EQ(std::exchange(tooling.calls, {}),
+              (std::vector<Call>{{"store", 4}, {"list refresh"}, {"plane values"}, {"show value"}}));
+    SelectPlane(frame, 4);
+    EXPECT_EQ(tooling.calls, std::vector<Call>{});
+}
+
+TEST_F(ToolingHelpers, TheSweepTakesItsValuesOrHandsThemToTheDialog)
+{
+    auto dialogs = std::make_unique<PlaneDialogs>(tooling.calls);
+    PlaneDialogs* dialog = dialogs.get();
+    frame.SetToolWindow(FrameToolWindow::PartingPlanesProjectionAngle, std::move(dialogs));
+    SetSweepValues(frame, {1, 2, 3}, false);
+    SetSweepValues(frame, {4, 5, 6}, true);
+    EXPECT_EQ(std::exchange(tooling.calls, {}),
+              (std::vector<Call>{{"dialog values", 1, 2, 3}, {"sweep", 4, 5, 6}, {"sweep pending"}}));
+    // The projection dialog's Cancel only repaints; its OK applies the two values.
+    CloseProjectionAngleDialog(frame, {6, 7}, true);
+    CloseProjectionAngleDialog(frame, {6, 7}, false);
+    EXPECT_EQ(std::exchange(tooling.calls, {}), (std::vector<Call>{{"enable", 1}, {"enable", 1}, {"apply", 6, 7}}));
+    // Without a view there is no sweep to start, nor while one runs.
+    StartPlaneSweep(frame);
+    dialog->flag = false;
+    StartPlaneSweep(frame);
+    EXPECT_EQ(tooling.calls, std::vector<Call>{});
+    frame.SetToolWindow(FrameToolWindow::PartingPlanesProjectionAngle, nullptr);
+}
+
+TEST(ToolingDialogPlace, TheRightEdgeNeverPutsADialogLeftOfTheScreen)
+{
+    const RECT frame{100, 50, 900, 650};
+    EXPECT_EQ(RightEdgePosition(frame, {300, 200}).x, 600);
+    EXPECT_EQ(RightEdgePosition(frame, {300, 200}).y, 50);
+    EXPECT_EQ(RightEdgePosition(frame, {1000, 200}).x, 0);
 }
 
 } // namespace

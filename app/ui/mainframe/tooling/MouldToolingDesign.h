@@ -3,7 +3,12 @@
 // the field's results, the result parts, the draft, the 2D edit window and the tooling
 // pages. That subsystem installs it (tests install a recording double); without it the
 // steps only move the tooling state.
+#include <array>
 #include <cstdint>
+
+namespace CorvanCore {
+class Part;
+}
 
 namespace ToolingPages {
 
@@ -18,6 +23,15 @@ struct MouldSetup {
     double length = 0, resolution = 0, angle = 0;
     int32_t data = 0;
     bool last = false;
+    // Asked by the setup of the current part: the field is built again.
+    bool newField = false;
+};
+
+// What the tooling preprocessor's dialog answers: its two choices, a length (millimetres)
+// and an angle (degrees).
+struct PreprocessorChoices {
+    int32_t unitChoice = 0, kind = 0;
+    double length = 0, angle = 0;
 };
 
 enum class ToolingPage { PartingPlanes, Features, Draft };
@@ -54,19 +68,39 @@ public:
     // operations cleared.
     virtual void ClearFeatures() = 0;
     // The setup dialog for the selected part; false unless OK.
-    virtual bool RunSetupDialog(MouldSetup& values) = 0;
+    virtual bool RunSetupDialog(CorvanCore::Part& part, MouldSetup& values) = 0;
+    // The setup dialog filled from the field and the work's choices; false unless OK.
+    virtual bool EditCurrentSetup(MouldSetup& values) = 0;
+    virtual void RebuildField(int32_t resolution, double angle) = 0;
+    virtual void HandOverData(int32_t data) = 0;
+    // The offsets dialog on the first two offsets (millimetres); false unless OK.
+    virtual bool EditOffsets(double (&millimetres)[2]) = 0;
+    // The preview settings dialog on the tooling information; false when cancelled.
+    virtual bool RunPreviewSettings() = 0;
+    // The document's draft exists and waits for its results.
+    virtual bool DraftAwaitsResults() const = 0;
+    // Result parts 0 to count - 1 hidden.
+    virtual void HideResultParts(int count) = 0;
+    virtual bool RunPreprocessorDialog(PreprocessorChoices& choices) = 0;
+    // The part's marking copied to its mesh, then the preprocessor on that mesh (length in
+    // internal units, angle in degrees with its sine).
+    virtual void RunPreprocessor(CorvanCore::Part& part, const PreprocessorChoices& choices, int32_t length,
+                                 double sine) = 0;
     // The field over a transformed copy of the part's mesh, and then that field.
     virtual IToolingField* BuildField(int32_t resolution, double angle) = 0;
     virtual void SearchPartingLine(const MouldSetup& values) = 0;
-    // The volume the field reports, and the part's mesh volume (both internal units cubed).
+    // The volume the field reports (internal units cubed).
     virtual double ReportedVolume() const = 0;
-    virtual double PartVolume() const = 0;
     virtual void BuildPlanes(int32_t resolution, double angle) = 0;
     virtual void UpdateCurrentPlane() = 0;
+    // The moulded part (first) and the four result parts shown or hidden.
+    virtual void ShowParts(const std::array<bool, 5>& shown) = 0;
 };
 
 // Not owned; null restores the default (none).
 void InstallMouldToolingDesign(IMouldToolingDesign* design);
 IMouldToolingDesign* GetMouldToolingDesign();
+// The installed design, else one that does nothing.
+IMouldToolingDesign& Design();
 
 } // namespace ToolingPages

@@ -1,5 +1,8 @@
 #include "ui/mainframe/tooling/ToolingPageHelpers.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/MInternalUnits.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/IMouseManager.h"
@@ -43,6 +46,59 @@ void Leave(int mode)
         Mice()->PopMode(false);
 }
 
+void Activate(int mode)
+{
+    if (CorvanCore::IMouseManager* mice = Mice())
+        mice->ActivateMode(mode);
+}
+
+CView* ActiveView(CMainFrame& frame)
+{
+    CView* view = frame.GetActiveView();
+    return view && view->m_hWnd ? view : nullptr;
+}
+
+void RefreshView(CMainFrame& frame)
+{
+    if (CView* view = ActiveView(frame))
+        view->Invalidate(FALSE);
+}
+
+IToolingView* ToolingView(CMainFrame& frame) { return dynamic_cast<IToolingView*>(frame.GetActiveView()); }
+
+void ServeThePage(CMainFrame& frame)
+{
+    if (g_hooks.page)
+        SetViewToolingPage(frame, g_hooks.page);
+}
+
+template <class Interface>
+Interface* ToolWindow(CMainFrame& frame, FrameToolWindow slot)
+{
+    return dynamic_cast<Interface*>(frame.GetToolWindow(slot));
+}
+
+void ShowToolWindow(CMainFrame& frame, FrameToolWindow slot, bool show)
+{
+    if (CWnd* window = frame.GetToolWindow(slot); window && window->m_hWnd)
+        window->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void PlaceAtRightEdge(CMainFrame& frame, FrameToolWindow slot)
+{
+    CWnd* dialog = frame.GetToolWindow(slot);
+    if (!dialog || !dialog->m_hWnd || !frame.m_hWnd)
+        return;
+    RECT frameRect{}, dialogRect{};
+    frame.GetWindowRect(&frameRect);
+    dialog->GetWindowRect(&dialogRect);
+    const POINT at =
+        RightEdgePosition(frameRect, {dialogRect.right - dialogRect.left, dialogRect.bottom - dialogRect.top});
+    dialog->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+std::array<int32_t, 3> g_savedSwitches{};
+
 void SetPreference(const wchar_t* name, int32_t value)
 {
     if (CorvanCore::IPreferences* p = CorvanCore::IPreferences::GetInstance())
@@ -53,6 +109,11 @@ void SetPreference(const wchar_t* name, int32_t value)
 
 void InstallHooks(const Hooks& hooks) { g_hooks = hooks; }
 const Hooks& GetHooks() { return g_hooks; }
+
+int32_t LengthToInternal(double millimetres)
+{
+    return int32_t(std::lround(millimetres * StdBase::MInternalUnits::Get()));
+}
 
 int32_t SmallestGap() { return int32_t(StdBase::MInternalUnits::Get() / 10.0); }
 
@@ -147,6 +208,284 @@ void NamePlaneCount(CMainFrame& frame)
         dialog->GetWindowRect(&at);
         SetPreference(L"x", at.left);
         SetPreference(L"y", at.top);
+    }
+}
+
+void SetViewToolingPage(CMainFrame& frame, IPartingPlanesPage* page)
+{
+    IToolingView* view = ToolingView(frame);
+    if (!view)
+        return;
+    if (page)
+        view->ServePage(page);
+    else if (IPartingPlanesPage* served = view->GetServedPage())
+        served->RefreshCurrentPlaneValues();
+    RefreshView(frame);
+}
+
+void LeavePlaneModes()
+{
+    for (int mode : {kPlaneMode, kSweepMode, kInformationMode})
+        if (OnTop(mode)) {
+            Leave(mode);
+            RenewCursor();
+            return;
+        }
+}
+
+void PreparePlaneMode(CMainFrame& frame, IPartingPlanesPage* page, int32_t plane)
+{
+    if (!page || !ToolingView(frame))
+        return;
+    SetViewToolingPage(frame, page);
+    if (g_hooks.modes)
+        g_hooks.modes->PreparePlaneMode(plane);
+}
+
+void BeginControlEditMode(CMainFrame& frame)
+{
+    IPartingPlanesPage* page = g_hooks.page;
+    if (!page)
+        return;
+    g_savedSwitches = page->GetInteractionSwitches();
+    page->SetInteractionSwitches({0, 0, 0});
+    page->ShowValues();
+    ServeThePage(frame);
+    if (OnTop(kControlEditMode)) {
+        Leave(kControlEditMode);
+        return;
+    }
+    auto* dialog = ToolWindow<IHorizontalPlanesDialog>(frame, FrameToolWindow::PartingPlanesHorizontal);
+    if (dialog && dialog->IsEditing()) {
+        if (CorvanCore::IMouseManager* mice = Mice())
+            mice->SetModeSubKind(kControlEditMode, 2);
+        Activate(kControlEditMode);
+    }
+}
+
+void EndControlEditMode(CMainFrame& frame)
+{
+    if (OnTop(kControlEditMode)) {
+        Leave(kControlEditMode);
+        RenewCursor();
+    }
+    if (IPartingPlanesPage* page = g_hooks.page) {
+        page->SetInteractionSwitches(g_savedSwitches);
+        page->ShowValues();
+        ServeThePage(frame);
+    }
+    if (auto* dialog = ToolWindow<IHorizontalPlanesDialog>(frame, FrameToolWindow::PartingPlanesHorizontal))
+        dialog->ClearEditing();
+}
+
+void SetPlaneValue(CMainFrame& frame, int32_t length)
+{
+    if (g_hooks.planes)
+        g_hooks.planes->SetCurrentPlaneValue(double(length));
+    ShowLengthInHorizontalDialog(frame, length);
+}
+
+void ShowLengthInHorizontalDialog(CMainFrame& frame, int32_t length)
+{
+    if (auto* dialog = ToolWindow<IHorizontalPlanesDialog>(frame, FrameToolWindow::PartingPlanesHorizontal))
+        dialog->ShowLength(double(length) / StdBase::MInternalUnits::Get());
+}
+
+POINT RightEdgePosition(const RECT& frame, SIZE dialog)
+{
+    return {std::max<LONG>(0, frame.right - dialog.cx), frame.top};
+}
+
+void PlaceHorizontalPlanesDialog(CMainFrame& frame, int32_t length)
+{
+    auto* dialog = ToolWindow<IHorizontalPlanesDialog>(frame, FrameToolWindow::PartingPlanesHorizontal);
+    if (!dialog)
+        return;
+    ShowLengthInHorizontalDialog(frame, length);
+    dialog->KeepShownValue();
+    PlaceAtRightEdge(frame, FrameToolWindow::PartingPlanesHorizontal);
+    ShowToolWindow(frame, FrameToolWindow::PartingPlanesHorizontal, true);
+}
+
+void PlaceProjectionAngleDialog(CMainFrame& frame)
+{
+    auto* dialog = ToolWindow<IProjectionAngleDialog>(frame, FrameToolWindow::PartingPlanesProjectionAngle);
+    if (!dialog)
+        return;
+    PlaceAtRightEdge(frame, FrameToolWindow::PartingPlanesProjectionAngle);
+    if (g_hooks.planes)
+        dialog->SetPlaneValues(g_hooks.planes->GetCurrentPlaneValues());
+    ShowToolWindow(frame, FrameToolWindow::PartingPlanesProjectionAngle, true);
+    Leave(kPlaneMode);
+    if (g_hooks.modes) {
+        g_hooks.modes->SetSweepReference();
+        ViewFit::RedrawAllViews();
+        g_hooks.modes->SetSweepValues(dialog->GetValues());
+        ViewFit::RedrawAllViews();
+    }
+    RefreshView(frame);
+}
+
+void CloseProjectionAngleDialog(CMainFrame& frame, const std::array<double, 2>& values, bool cancelled)
+{
+    ShowToolWindow(frame, FrameToolWindow::PartingPlanesProjectionAngle, false);
+    if (g_hooks.page)
+        g_hooks.page->Enable(true);
+    if (!cancelled) {
+        if (g_hooks.page)
+            g_hooks.page->ApplyProjectionValues(values[0], values[1]);
+        return;
+    }
+    if (!g_hooks.modes)
+        return;
+    const RECT swept = g_hooks.modes->GetSweepRect();
+    if (CView* view = ActiveView(frame))
+        view->InvalidateRect(&swept, FALSE);
+    RefreshView(frame);
+}
+
+void ApplyHorizontalDialogValue(CMainFrame& frame, double length, bool unchanged)
+{
+    auto* dialog = ToolWindow<IHorizontalPlanesDialog>(frame, FrameToolWindow::PartingPlanesHorizontal);
+    ShowToolWindow(frame, FrameToolWindow::PartingPlanesHorizontal, false);
+    IPartingPlanesPage* page = g_hooks.page;
+    if (!page)
+        return;
+    page->Enable(true);
+    if (unchanged) {
+        page->ShowCurrentPlaneValue();
+    } else if (IPartingPlaneList* planes = g_hooks.planes) {
+        const bool option = dialog && dialog->GetOption();
+        switch (page->GetEditKind()) {
+        case 1:
+            planes->MoveCurrentPlane(length, option);
+            planes->FillNormals();
+            break;
+        case 2:
+            planes->MoveSelectedPair(length, option);
+            break;
+        default:
+            break;
+        }
+    }
+    page->Refresh();
+    page->ShowCurrentPlaneValue();
+    ServeThePage(frame);
+}
+
+void ShowCurrentPlaneValue()
+{
+    if (g_hooks.page)
+        g_hooks.page->ShowCurrentPlaneValue();
+}
+
+void SelectPlane(CMainFrame& frame, int32_t plane)
+{
+    IPartingPlanesPage* page = g_hooks.page;
+    IPartingPlaneList* planes = g_hooks.planes;
+    if (!page || !planes || !planes->SelectPlane(plane))
+        return;
+    page->StoreCurrentPlane(planes->GetCurrentNumber());
+    page->RefreshList();
+    page->RefreshCurrentPlaneValues();
+    page->ShowCurrentPlaneValue();
+    ServeThePage(frame);
+}
+
+void ToggleInformationMode()
+{
+    if (OnTop(kInformationMode)) {
+        Leave(kInformationMode);
+        return;
+    }
+    if (g_hooks.modes)
+        g_hooks.modes->SetInformationTarget();
+    Activate(kInformationMode);
+}
+
+void ToggleKindMode(int32_t kind, int32_t value)
+{
+    if (OnTop(kKindMode) && g_hooks.modes && g_hooks.modes->GetKindModeKind() == kind) {
+        Leave(kKindMode);
+        return;
+    }
+    if (g_hooks.modes)
+        g_hooks.modes->SetKindMode(kind, value);
+    Activate(kKindMode);
+}
+
+void StartPlaneSweep(CMainFrame& frame)
+{
+    auto* dialog = ToolWindow<IProjectionAngleDialog>(frame, FrameToolWindow::PartingPlanesProjectionAngle);
+    if (OnTop(kSweepMode) || !dialog || !dialog->GetFlag() || !ActiveView(frame) || !g_hooks.modes)
+        return;
+    g_hooks.modes->SetSweepReference();
+    g_hooks.modes->SetSweepPending();
+    ViewFit::RedrawAllViews();
+    Activate(kSweepMode);
+    RefreshView(frame);
+}
+
+void SetSweepValues(CMainFrame& frame, const std::array<double, 3>& values, bool target)
+{
+    if (!target) {
+        if (auto* dialog = ToolWindow<IProjectionAngleDialog>(frame, FrameToolWindow::PartingPlanesProjectionAngle))
+            dialog->SetValues(values);
+        return;
+    }
+    if (!g_hooks.modes)
+        return;
+    g_hooks.modes->SetSweepValues(values);
+    g_hooks.modes->SetSweepPending();
+    ViewFit::RedrawAllViews();
+    RefreshView(frame);
+}
+
+namespace {
+bool ViewModeWithSubMode(std::initializer_list<int> subModes)
+{
+    if (!OnTop(kViewMode))
+        return false;
+    const int current = Mice()->GetActiveModeSubKind();
+    return std::find(subModes.begin(), subModes.end(), current) != subModes.end();
+}
+} // namespace
+
+void ToggleMode0(int subMode)
+{
+    if (ViewModeWithSubMode({subMode})) {
+        Leave(kViewMode);
+        return;
+    }
+    if (CorvanCore::IMouseManager* mice = Mice()) {
+        mice->SetModeSubKind(kViewMode, subMode);
+        mice->ActivateMode(kViewMode);
+    }
+}
+
+void LeaveMode0SubModes()
+{
+    if (ViewModeWithSubMode({kDraftSubModes[0], kDraftSubModes[1]}))
+        Leave(kViewMode);
+}
+
+void FinishMode28(bool leave)
+{
+    if (!OnTop(kPointsMode))
+        return;
+    if (g_hooks.modes)
+        g_hooks.modes->FinishPoints();
+    ViewFit::RefreshAllViewOverlays();
+    if (leave)
+        Leave(kPointsMode);
+}
+
+// Drawn before the call returns, not when the message loop comes round to it.
+void RedrawActiveViewNow(CMainFrame& frame)
+{
+    if (CView* view = ActiveView(frame)) {
+        view->Invalidate(FALSE);
+        view->UpdateWindow();
     }
 }
 
