@@ -542,6 +542,8 @@ PartListController& GetPartListController(CorvanCore::Database* database)
     return *controller;
 }
 
+PartListController* FindPartListController() { return Holder().get(); }
+
 void ReleasePartListController() { Holder().reset(); }
 
 void CollectPartsInPartListOrder(std::vector<CorvanCore::Part*>& parts, std::vector<int>& indices)

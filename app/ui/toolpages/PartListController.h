@@ -104,6 +104,23 @@ public:
     // when a visible item got a new colour.
     bool AssignRandomColours();
 
+    // Notifications raised while the rows are rebuilt start no second rebuild.
+    bool IsRebuilding() const { return m_rebuilding; }
+    class RebuildScope {
+    public:
+        explicit RebuildScope(PartListController& controller) : m_controller(controller), m_was(controller.m_rebuilding)
+        {
+            controller.m_rebuilding = true;
+        }
+        ~RebuildScope() { m_controller.m_rebuilding = m_was; }
+        RebuildScope(const RebuildScope&) = delete;
+        RebuildScope& operator=(const RebuildScope&) = delete;
+
+    private:
+        PartListController& m_controller;
+        bool m_was;
+    };
+
     const std::vector<Row>& GetRows() const { return m_rows; }
     CorvanCore::Database* GetDatabase() const { return m_database; }
 
@@ -124,6 +141,8 @@ private:
 
 // The controller of the process, made with the database on the first call.
 PartListController& GetPartListController(CorvanCore::Database* database);
+// The controller when it exists, else null (lists leaving it at exit).
+PartListController* FindPartListController();
 // Drops the controller (at exit, and between tests).
 void ReleasePartListController();
 // Appends the part rows and their row indices in row order; other rows still count.

@@ -67,6 +67,8 @@ public:
     virtual bool SetSolidFlag(Item* item, bool on) = 0;
     virtual bool IsSolid(Item* item) = 0;
     virtual bool IsSavedToOriginalFile(Item* item) = 0;
+    // Rows of imported slice stacks have their own shading pictures and menu.
+    virtual bool IsSliceStack(Item*) { return false; }
 };
 
 // The source of the parts of a data set. Its only state: per part (by global GUID) whether
