@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/MMaterial.h"
+#include "kernel/mesh/tracking/MChangeTracker.h"
 #include "kernel/mesh/tracking/MStlRevisionGuid.h"
 
 namespace CorvanCore {
@@ -126,7 +127,17 @@ public:
     static int AdjustedShadingMode(int mode, int memoryState, bool hasWireframe, bool hadWireframe);
 
 private:
+    // A part's placement volume while neither its mesh nor its placement changed: it is a
+    // walk over every triangle, and the list asks for it on every refresh.
+    struct PlacementVolume {
+        MCacheSlot geometry;
+        MCacheSlot placement;
+        const void* mesh = nullptr;
+        double volume = 0;
+    };
+
     std::map<MStlRevisionSystem::MGuid, bool> m_hadWireframe;
+    std::map<const CorvanCore::Part*, PlacementVolume> m_placementVolumes;
 };
 
 std::shared_ptr<PartListSource> CreatePartListParts();
