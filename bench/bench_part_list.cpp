@@ -112,14 +112,23 @@ bool Checked(PartListController& controller, int n)
     return first && first->GetText() == rows[0].source->GetName(rows[0].item).c_str();
 }
 
+// The data set of n parts active and checked; null (the run skipped) when it is wrong.
+PartListController* Prepared(benchmark::State& state, int n)
+{
+    PartListController& controller = TheFixture().Activate(n);
+    if (Checked(controller, n))
+        return &controller;
+    state.SkipWithError("rows or cells wrong");
+    return nullptr;
+}
+
 void BM_Rebuild(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    PartListController& controller = TheFixture().Activate(n);
-    if (!Checked(controller, n)) {
-        state.SkipWithError("rows or cells wrong");
+    PartListController* prepared = Prepared(state, n);
+    if (!prepared)
         return;
-    }
+    PartListController& controller = *prepared;
     for (auto _ : state) {
         controller.Rebuild();
         controller.SyncAllLists();
@@ -133,11 +142,10 @@ void BM_SortByColumn(benchmark::State& state)
 {
     const int n = int(state.range(0));
     const uint32_t column = uint32_t(state.range(1));
-    PartListController& controller = TheFixture().Activate(n);
-    if (!Checked(controller, n)) {
-        state.SkipWithError("rows or cells wrong");
+    PartListController* prepared = Prepared(state, n);
+    if (!prepared)
         return;
-    }
+    PartListController& controller = *prepared;
     PartList& list = *TheFixture().list;
     list.SetSortColumn(column);
     bool forward = false;
@@ -160,11 +168,10 @@ BENCHMARK(BM_SortByColumn)->Apply(SortArguments)->Unit(benchmark::kMillisecond);
 void BM_RefreshOnePart(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    PartListController& controller = TheFixture().Activate(n);
-    if (!Checked(controller, n)) {
-        state.SkipWithError("rows or cells wrong");
+    PartListController* prepared = Prepared(state, n);
+    if (!prepared)
         return;
-    }
+    PartListController& controller = *prepared;
     int row = 0;
     for (auto _ : state) {
         controller.RefreshRows(row, row, kAllColumns & ~PartListColumn::kName);

@@ -136,6 +136,9 @@ private:
     // not highlighted yet, the only highlighted row.
     void SelectClickedRow(int row);
     bool EditColour(int row);
+    // Hiding, or showing in the mode, the highlighted rows (hiding needs two rows at least);
+    // true when a row changed.
+    bool ShadeSelectedRows(int mode, bool visible, bool sliceStacksOnly);
     void Detach();
 
     PartListController* m_controller;

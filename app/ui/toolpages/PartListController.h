@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/MUserUnit.h"
+#include "model/scene/core/Notifications.h"
 #include "ui/toolpages/PartListSource.h"
 
 namespace CorvanCore {
@@ -51,8 +52,10 @@ constexpr uint32_t kVisibilityColumns = 0xC;
 } // namespace PartListColumn
 
 // Registered with the user unit for its life: a change of unit rebuilds the rows and
-// refreshes the area and volume cells.
-class PartListController : public IUserUnitDependent {
+// refreshes the area and volume cells. It outlives the model's database (it lives for the
+// process): it listens to the database only to learn when it is gone, and then has no
+// database and no rows until it is given the next one.
+class PartListController : public IUserUnitDependent, private MListener {
 public:
     struct Row {
         PartListSource::Item* item = nullptr;
@@ -65,6 +68,8 @@ public:
     static constexpr int32_t kColourKind = 143;
 
     explicit PartListController(CorvanCore::Database* database);
+    // Binds the controller to a database when its own is gone (or it had none).
+    void BindDatabase(CorvanCore::Database* database);
 
     void AddSource(const std::shared_ptr<PartListSource>& source);
     void RemoveSource(const std::shared_ptr<PartListSource>& source);
@@ -121,10 +126,15 @@ public:
         bool m_was;
     };
 
-    const std::vector<Row>& GetRows() const { return m_rows; }
-    CorvanCore::Database* GetDatabase() const { return m_database; }
+    // None while the database is gone.
+    const std::vector<Row>& GetRows() const;
+    // Null once the database is gone.
+    CorvanCore::Database* GetDatabase() const;
 
 private:
+    void OnNotify(INotification*) override {}
+    // Rows of a database that is gone are dropped before anything reads them.
+    void DropStaleRows();
     void RebuildAndSync();
     void ResortList(IPartListView* list);
     void RefreshAll(uint32_t columns);

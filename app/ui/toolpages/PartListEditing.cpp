@@ -79,41 +79,35 @@ PartList::ShadingMenuProvider* PartList::GetShadingMenuProvider()
     return m_menuProvider.get();
 }
 
-void PartList::ApplyShading(int mode, bool visible)
+bool PartList::ShadeSelectedRows(int mode, bool visible, bool sliceStacksOnly)
 {
     if (!visible && GetItemCount() < 2)
-        return;
+        return false;
     std::vector<int> selected;
     GetSelectedIndices(selected);
     bool changed = false;
     for (int row : selected) {
+        if (sliceStacksOnly && RowKind(row) != 2)
+            continue;
         changed |= m_controller->SetRowVisible(row, visible);
         if (visible)
             changed |= m_controller->SetRowShading(row, mode);
     }
-    if (!changed)
-        return;
-    RefreshColumns(0, GetItemCount() - 1, 0xE);
-    CorvanCore::RedrawAllViews();
+    if (changed)
+        RefreshColumns(0, GetItemCount() - 1, 0xE);
+    return changed;
+}
+
+void PartList::ApplyShading(int mode, bool visible)
+{
+    if (ShadeSelectedRows(mode, visible, false))
+        CorvanCore::RedrawAllViews();
 }
 
 void PartList::ApplySliceStackShading(bool show, int mode)
 {
-    if (!show && GetItemCount() < 2)
+    if (!ShadeSelectedRows(mode, show, true))
         return;
-    std::vector<int> selected;
-    GetSelectedIndices(selected);
-    bool changed = false;
-    for (int row : selected) {
-        if (RowKind(row) != 2)
-            continue;
-        changed |= m_controller->SetRowVisible(row, show);
-        if (show)
-            changed |= m_controller->SetRowShading(row, mode);
-    }
-    if (!changed)
-        return;
-    RefreshColumns(0, GetItemCount() - 1, 0xE);
     CorvanCore::PostDocumentNotification(kSliceStackVisibility, nullptr);
     CorvanCore::RedrawAllViews();
 }

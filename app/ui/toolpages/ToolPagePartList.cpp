@@ -337,37 +337,25 @@ bool CToolPagePartList::CommandState(UINT id, bool& enable, int& check) const
 
 bool CToolPagePartList::RunCommand(UINT id)
 {
-    PartListController* controller = m_list ? FindPartListController() : nullptr;
-    const auto redrawOn = [](bool changed) {
-        if (changed)
-            CorvanCore::RedrawAllViews();
+    // The action buttons and their commands: the controller's bulk actions.
+    static constexpr struct {
+        UINT command, button;
+        bool (PartListController::*action)();
+    } kActions[] = {
+        {kCmdSelectAll, kSelectAllButton, &PartListController::SelectAll},
+        {kCmdInvert, kInvertButton, &PartListController::InvertSelection},
+        {kCmdHideUnselected, kHideUnselectedButton, &PartListController::HideUnselected},
+        {kCmdShowAll, kShowAllButton, &PartListController::ShowAll},
+        {kCmdRandomColours, kRandomColoursButton, &PartListController::AssignRandomColours},
     };
+    for (const auto& a : kActions)
+        if (id == a.command || id == a.button) {
+            PartListController* controller = m_list ? FindPartListController() : nullptr;
+            if (controller && (controller->*a.action)())
+                CorvanCore::RedrawAllViews();
+            return true;
+        }
     switch (id) {
-    case kCmdSelectAll:
-    case kSelectAllButton:
-        if (controller)
-            redrawOn(controller->SelectAll());
-        return true;
-    case kCmdInvert:
-    case kInvertButton:
-        if (controller)
-            redrawOn(controller->InvertSelection());
-        return true;
-    case kCmdHideUnselected:
-    case kHideUnselectedButton:
-        if (controller)
-            redrawOn(controller->HideUnselected());
-        return true;
-    case kCmdShowAll:
-    case kShowAllButton:
-        if (controller)
-            redrawOn(controller->ShowAll());
-        return true;
-    case kCmdRandomColours:
-    case kRandomColoursButton:
-        if (controller)
-            redrawOn(controller->AssignRandomColours());
-        return true;
     case kCmdFullPaths:
         PartList::SetDefaultShowFullPaths(!PartList::GetDefaultShowFullPaths());
         if (m_list)

@@ -21,84 +21,11 @@
 #include "platform/win/window/Window.h"
 #include "ui/controlkit/dialogs/QuestionDialogs.h"
 #include "ui/toolpages/PartList.h"
+#include "ToolPagesTestSupport.h"
 
 using CorvanCore::Part;
 
 namespace {
-
-// Rows with values a test sets; a hook runs while a row's name is read.
-struct FakeRows : PartListSource {
-    struct Row {
-        scenetest::Untracked item;
-        std::wstring name;
-        double area = 0, volume = 0;
-        uint32_t shells = 1;
-        bool visible = true, selected = false, slices = false;
-        int mode = 1;
-    };
-    Row& Add(const std::wstring& name)
-    {
-        rows.push_back(std::make_unique<Row>());
-        rows.back()->name = name;
-        return *rows.back();
-    }
-    Row& Of(Item* item)
-    {
-        for (auto& r : rows)
-            if (&r->item == item)
-                return *r;
-        throw std::logic_error("no such row");
-    }
-    void CollectRows(std::vector<Item*>& out, const CorvanCore::DataSet*) override
-    {
-        for (auto& r : rows)
-            out.push_back(&r->item);
-    }
-    bool SetVisible(Item* i, bool v) override { return std::exchange(Of(i).visible, v) != v; }
-    bool IsVisible(Item* i) override { return Of(i).visible; }
-    bool SetShadingMode(Item* i, int m) override { return std::exchange(Of(i).mode, m) != m; }
-    int GetShadingMode(Item* i) override { return Of(i).mode; }
-    bool UpdateItemState(Item*) override { return false; }
-    bool SetTransparent(Item*, bool) override { return false; }
-    bool IsTransparent(Item*) override { return false; }
-    bool SetSelected(Item* i, bool s) override { return std::exchange(Of(i).selected, s) != s; }
-    bool IsSelected(Item* i) override { return Of(i).selected; }
-    bool SetMaterial(Item*, const MMaterial&) override { return false; }
-    MMaterial GetMaterial(Item*) override { return {}; }
-    bool SetName(Item* i, const std::wstring& n) override { return std::exchange(Of(i).name, n) != n; }
-    std::wstring GetName(Item* i) override
-    {
-        if (onName)
-            onName();
-        return Of(i).name;
-    }
-    std::wstring GetFullPath(Item* i) override { return L"C:\\parts\\" + Of(i).name + L".stl"; }
-    bool IsNameValid(Item*, const std::wstring& n) override { return !n.empty(); }
-    double GetSurfaceArea(Item* i) override { return Of(i).area; }
-    double GetVolume(Item* i) override { return Of(i).volume; }
-    double GetPlacementVolume(Item*) override { return 0; }
-    uint32_t GetTriangleCount(Item*) override { return 12; }
-    uint32_t GetVisibleTriangleCount(Item*) override { return 12; }
-    uint32_t GetPointCount(Item*) override { return 8; }
-    uint32_t GetBadEdgeCount(Item*) override { return 0; }
-    uint32_t GetBadContourCount(Item*) override { return 0; }
-    uint32_t GetShellCount(Item* i) override { return Of(i).shells; }
-    void SetWireframeAngle(Item*, float) override {}
-    float GetWireframeAngle(Item*) override { return 0; }
-    int GetCopyCount(Item*) override { return 1; }
-    std::wstring GetMainPartName(Item* i) override { return Of(i).name; }
-    bool SetMemoryState(Item*, int) override { return false; }
-    int GetMemoryState(Item*) override { return 0; }
-    bool SetSupportFlag(Item*, bool) override { return false; }
-    bool IsSupport(Item*) override { return false; }
-    bool SetSolidFlag(Item*, bool) override { return false; }
-    bool IsSolid(Item*) override { return false; }
-    bool IsSavedToOriginalFile(Item*) override { return true; }
-    bool IsSliceStack(Item* i) override { return Of(i).slices; }
-
-    std::vector<std::unique_ptr<Row>> rows;
-    std::function<void()> onName;
-};
 
 class PartListTest : public doctest_support::DocumentTest {
 protected:
@@ -173,7 +100,7 @@ protected:
 
     CWnd parent;
     CImageList pictures;
-    std::shared_ptr<FakeRows> fakes = std::make_shared<FakeRows>();
+    std::shared_ptr<toolpagestest::FakeRows> fakes = std::make_shared<toolpagestest::FakeRows>();
     std::unique_ptr<PartList> list;
     doctest_support::CodeRecorder codes{*document};
 };
@@ -223,8 +150,8 @@ TEST_F(PartListTest, CellsReadTheRowsInTheUserUnit)
 {
     MUserUnit& unit = MUserUnit::GetInstance();
     const auto kept = unit.GetUnit();
-    FakeRows::Row& a = fakes->Add(L"a");
-    FakeRows::Row& b = fakes->Add(L"b");
+    toolpagestest::FakeRows::Row& a = fakes->Add(L"a");
+    toolpagestest::FakeRows::Row& b = fakes->Add(L"b");
     unit.SetUnit(MUserUnit::UNIT_MM);
     a.area = 2.4 / Operations::FixedToUnitArea(1.0);
     a.volume = 7.6 / Operations::FixedToUnitVolume(1.0);
@@ -436,17 +363,12 @@ TEST_F(PartListTest, DoubleClickRenamesAndPostsTheRenameAlsoWhenCancelled)
     Part* a = AddPart(L"a");
     AddPart(L"b");
     MakeList();
-    const auto type = [](const wchar_t* text) {
-        std::wstring t = text;
-        return hvn::win::PromptStep{
-            0, [t](HWND d) { ::SetWindowTextW(::GetDlgItem(d, questiondialogs::kNameEdit), t.c_str()); }, {}};
-    };
     codes.codes.clear();
     hvn::win::Prompter::ScriptSteps({{IDCANCEL, nullptr, {}}});
     Click(Row(L"a"), 0x80, WM_LBUTTONDBLCLK);
     EXPECT_EQ(a->GetName(), L"a");
     EXPECT_EQ(codes.codes, (std::vector<int32_t>{PartList::kPartRenamed}));
-    hvn::win::Prompter::ScriptSteps({type(L"gear"), {IDOK, nullptr, {}}});
+    hvn::win::Prompter::ScriptSteps({toolpagestest::TypedName(L"gear"), {IDOK, nullptr, {}}});
     Click(Row(L"a"), 0x80, WM_LBUTTONDBLCLK);
     EXPECT_EQ(a->GetName(), L"gear");
     EXPECT_EQ(Cell(Row(L"gear"), 0x80), L"gear");
@@ -507,7 +429,7 @@ TEST_F(PartListTest, CutOffCellsShowTheirWholeTextInTheToolTip)
 TEST_F(PartListTest, SliceStackEntriesChangeOnlySliceRows)
 {
     Part* part = AddPart(L"part");
-    FakeRows::Row& stack = fakes->Add(L"stack");
+    toolpagestest::FakeRows::Row& stack = fakes->Add(L"stack");
     stack.slices = true;
     PartList& l = MakeList(true);
     ASSERT_TRUE(l.ShowColumn(0x8));
