@@ -12,6 +12,7 @@
 #include "../../../model/scene/tests/SceneTestSupport.h"
 #include "../../../model/scene/render/tests/TestPreferences.h"
 #include "common/MUserUnit.h"
+#include "hvnmaterialdlg/HvnMaterialDlg.h"
 #include "model/operations/assemblies/AssemblyPermissions.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/parts/Part.h"
@@ -450,4 +451,64 @@ TEST_F(PartListTest, SliceStackEntriesChangeOnlySliceRows)
     l.SendMessage(WM_COMMAND, MAKEWPARAM(PartList::kCmdSliceStackHide, 0), 0);
     EXPECT_FALSE(stack.visible);
     EXPECT_TRUE(part->IsVisible());
+}
+
+TEST_F(PartListTest, TheMaterialEditorGivesEveryHighlightedPartTheEditedMaterial)
+{
+    scenetest::TestPreferences preferences;
+    preferences.SetValue(L"General/Other", L"use_material_editor", true);
+    Part* a = AddPart(L"a");
+    Part* b = AddPart(L"b");
+    AddPart(L"c");
+    PartList& l = MakeList();
+    l.SetItemState(Row(L"a"), LVIS_SELECTED, LVIS_SELECTED);
+    l.SetItemState(Row(L"b"), LVIS_SELECTED, LVIS_SELECTED);
+    hvn::win::Prompter::SetResponder([](const hvn::win::Prompt& p) {
+        auto* dialog = static_cast<IMaterialDlg*>(p.subject);
+        dialog->SetDiffuse(0xFF00FF00u);
+        dialog->SetShininess(40.0f);
+        return IDOK;
+    });
+    Click(Row(L"a"), 0x10);
+    hvn::win::Prompter::SetResponder(nullptr);
+    for (Part* p : {a, b}) {
+        EXPECT_EQ(PartListParts().GetMaterial(p).GetDiffuse(), 0xFF00FF00u);
+        EXPECT_EQ(PartListParts().GetMaterial(p).GetShininess(), 40.0f);
+    }
+    EXPECT_NE(PartListParts().GetMaterial(Parts()[2]).GetDiffuse(), 0xFF00FF00u);
+}
+
+TEST_F(PartListTest, MemoryStateEntriesSwitchTheHighlightedParts)
+{
+    Part* a = AddPart(L"a");
+    Part* b = AddPart(L"b");
+    PartList& l = MakeList();
+    l.SetItemState(Row(L"a"), LVIS_SELECTED, LVIS_SELECTED);
+    l.SendMessage(WM_COMMAND, MAKEWPARAM(PartList::kCmdMemoryCompact, 0), 0);
+    EXPECT_EQ(PartListParts().GetMemoryState(a), 1);
+    EXPECT_EQ(PartListParts().GetMemoryState(b), 0);
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_EQ(PartListParts().GetMemoryState(a), 0);
+}
+
+TEST_F(PartListTest, AClickSortsAgainOnlyWhenItIsOver)
+{
+    for (const wchar_t* name : {L"a", L"b", L"c"})
+        AddPart(name);
+    PartList& l = MakeList();
+    // Selected rows first.
+    l.SetSortColumn(PartListColumn::kSelected);
+    l.SetSortForward(true);
+    GetPartListController(Db()).SortList(&l);
+    const int last = l.GetItemCount() - 1;
+    const std::wstring name = Cell(last, 0x80);
+    Click(last, 0x2);
+    EXPECT_EQ(Cell(0, 0x80), name);
+    EXPECT_TRUE(l.GET_CELL(0, l.HeaderIndexOf(0x2))->GetFlag());
+    EXPECT_FALSE(l.IsInMouseClick());
+    // A right click changes nothing.
+    l.SetItemState(1, 0, LVIS_SELECTED);
+    const CPoint p = CellCentre(1, 0x80);
+    l.SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(l.GetSelectedCount(), 0u);
 }
