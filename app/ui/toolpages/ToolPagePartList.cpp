@@ -8,6 +8,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 #include "ui/controlkit/docking/CDialogBarEx.h"
@@ -113,6 +114,9 @@ CToolPagePartList::CToolPagePartList() : CDockToolPage(kToolSheetId, ToolPageRes
 CToolPagePartList::~CToolPagePartList()
 {
     Unregister();
+    if (m_history && m_history->m_hWnd)
+        m_history->DestroyWindow();
+    m_history.reset();
     if (m_layout)
         m_layout->Clear();
     m_layout.reset();
@@ -325,6 +329,7 @@ bool CToolPagePartList::CommandState(UINT id, bool& enable, int& check) const
         enable = false;
         check = g_secondListFlag ? 1 : 0;
         return true;
+    case kCmdPartHistory:
     case 3688: return true;
     default:
         if (const uint32_t bit = ToggledColumn(id)) {
@@ -362,6 +367,7 @@ bool CToolPagePartList::RunCommand(UINT id)
             m_list->SetShowFullPaths(PartList::GetDefaultShowFullPaths());
         return true;
     case kCmdSecondListFlag: g_secondListFlag = !g_secondListFlag; return true;
+    case kCmdPartHistory: ShowPartHistory(); return true;
     case 3688: return true;
     default: break;
     }
@@ -408,6 +414,29 @@ BOOL CToolPagePartList::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDL
         }
     }
     return CDockToolPage::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CToolPagePartList::ShowPartHistory()
+{
+    CorvanCore::Database* database = TheDatabase();
+    CorvanCore::DataSet* set = database ? database->GetActiveDataSet() : nullptr;
+    if (!set)
+        return;
+    CorvanCore::Part* first = nullptr;
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
+        if (part->IsSelected()) {
+            first = part;
+            break;
+        }
+    CDlgPartHistory* dialog = CDlgPartHistory::GetInstance();
+    if (!dialog) {
+        m_history = std::make_unique<CDlgPartHistory>(database, AfxGetMainWnd());
+        dialog = m_history.get();
+    }
+    dialog->SetInitialSelection(first, set);
+    if (!dialog->m_hWnd && !dialog->Create(CDlgPartHistory::IDD, AfxGetMainWnd()))
+        return;
+    dialog->ShowWindow(SW_SHOW);
 }
 
 LRESULT CToolPagePartList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -9,6 +9,7 @@
 #include "dyndialog/layout/GridLayout.h"
 #include "model/scene/core/Notifications.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
+#include "ui/history/PartHistoryDialog.h"
 #include "ui/toolpages/PartList.h"
 
 class CToolPagePartList : public CDockToolPage, public MListener {
@@ -32,6 +33,7 @@ public:
     static constexpr UINT kCmdMainPartColumn = 38718;
     static constexpr UINT kCmdFullPaths = 38522;
     static constexpr UINT kCmdSecondListFlag = 38719;
+    static constexpr UINT kCmdPartHistory = 38548;
 
     CToolPagePartList();
     ~CToolPagePartList() override;
@@ -67,9 +69,13 @@ private:
     bool CommandState(UINT id, bool& enable, int& check) const;
     bool RunCommand(UINT id);
     int GetControlTextWidth(UINT id);
+    // The part history window on the first selected part of the active data set, or on the
+    // data set itself when no part is selected.
+    void ShowPartHistory();
     void Unregister();
 
     std::unique_ptr<PartList> m_list;
+    std::unique_ptr<CDlgPartHistory> m_history;
     std::unique_ptr<CGridLayout> m_layout;
     CImageList m_smallPictures;
     CString m_machineText;

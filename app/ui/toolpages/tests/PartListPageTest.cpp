@@ -201,3 +201,22 @@ TEST_F(PartListPageTest, AHiddenPageStillRebuildsTheRowsAndItsWindowLeavesTheNot
     EXPECT_FALSE(document->HasListener(&p));
     page.reset();
 }
+
+TEST_F(PartListPageTest, TheHistoryCommandShowsTheFirstSelectedPartOrTheDataSet)
+{
+    AddPart(L"a");
+    Part* b = AddPart(L"b");
+    CToolPagePartList& p = Page();
+    EXPECT_TRUE(State(CToolPagePartList::kCmdPartHistory).first);
+    const auto shown = [] {
+        CDlgPartHistory* history = CDlgPartHistory::GetInstance();
+        EXPECT_TRUE(history && history->IsWindowVisible());
+        CTreeCtrl& tree = history->GetDatabaseTree();
+        return reinterpret_cast<const void*>(tree.GetItemData(tree.GetSelectedItem()));
+    };
+    p.SendMessage(WM_COMMAND, MAKEWPARAM(CToolPagePartList::kCmdPartHistory, 0), 0);
+    EXPECT_EQ(shown(), Db()->GetActiveDataSet());
+    b->SetSelected(true);
+    p.SendMessage(WM_COMMAND, MAKEWPARAM(CToolPagePartList::kCmdPartHistory, 0), 0);
+    EXPECT_EQ(shown(), b);
+}
