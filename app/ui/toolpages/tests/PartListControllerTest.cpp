@@ -222,9 +222,7 @@ TEST_F(PartListControllerTest, PartColoursWaitForOneOperationAndOtherRowsApplyAt
     std::vector<Part*> parts;
     for (const wchar_t* name : {L"a", L"b", L"c", L"d", L"e"})
         parts.push_back(AddPart(name));
-    std::vector<DWORD> before;
-    for (Part* p : parts)
-        before.push_back(PartListParts().GetMaterial(p).GetDiffuse());
+    const std::vector<DWORD> before = toolpagestest::Diffuses(parts);
     PartListController& c = Controller();
     auto others = std::make_shared<toolpagestest::FakeRows>();
     others->Add(L"stack");

@@ -337,9 +337,7 @@ TEST_F(PartListTest, AColourForFivePartsIsOneMaterialStep)
     std::vector<Part*> parts;
     for (const wchar_t* name : {L"a", L"b", L"c", L"d", L"e"})
         parts.push_back(AddPart(name));
-    std::vector<DWORD> before;
-    for (Part* p : parts)
-        before.push_back(PartListParts().GetMaterial(p).GetDiffuse());
+    const std::vector<DWORD> before = toolpagestest::Diffuses(parts);
     PartList& l = MakeList();
     l.SelectAll();
     // A cancelled dialog changes nothing.

@@ -95,6 +95,15 @@ struct FakeRows : PartListSource {
     std::vector<MMaterial> applied;
 };
 
+// The parts' diffuse colours as the part source reads them.
+inline std::vector<DWORD> Diffuses(const std::vector<CorvanCore::Part*>& parts)
+{
+    std::vector<DWORD> out;
+    for (CorvanCore::Part* p : parts)
+        out.push_back(PartListParts().GetMaterial(p).GetDiffuse());
+    return out;
+}
+
 // Types the text into the rename dialog's name field.
 inline hvn::win::PromptStep TypedName(const wchar_t* text)
 {
