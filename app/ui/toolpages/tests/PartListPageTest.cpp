@@ -9,6 +9,7 @@
 #include "../../../model/scene/tests/SceneTestSupport.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CDocView.h"
@@ -118,6 +119,13 @@ TEST_F(PartListPageTest, AnEmptyDataSetCountsNoPartsAndDisablesTheActions)
     for (UINT id : kActionButtons)
         EXPECT_TRUE(Enabled(id)) << id;
     EXPECT_TRUE(State(38314).first);
+
+    // The machine of the active data set names itself in the first caption.
+    auto* machine = new MachineLayer::MachineRP();
+    machine->GetMachineDefinition().SetName(L"Printer 3");
+    MachineLayer::SetMachine(Db()->GetActiveDataSet(), machine);
+    p.OnUpdateCmdUI();
+    EXPECT_EQ(p.GetMachineText(), L"Machine: Printer 3");
 }
 
 TEST_F(PartListPageTest, SceneLockingDialogsDisableTheActionsAtTheNextIdle)
