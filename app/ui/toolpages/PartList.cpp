@@ -151,10 +151,12 @@ void PartList::Initialise(CImageList* smallPictures)
 {
     m_controller->AttachList(this);
     m_memoryMenu.CREATE(AfxGetResourceHandle(), ToolPageResources::kMemoryStateMenu, this);
+    m_memoryMenu.AddToolBar(AfxGetResourceHandle(), ToolPageResources::kMemoryStatePictures,
+                            ToolPageResources::kMemoryStatePictures, nullptr, 24, 24);
     // Without the pictures the memory-state and visibility cells show none.
     if (m_memoryPictures.Create(16, 16, ILC_COLOR16 | ILC_MASK, 0, 3)) {
         CBitmap pictures;
-        if (pictures.LoadBitmap(ToolPageResources::kMemoryStateBitmap))
+        if (pictures.LoadBitmap(ToolPageResources::kMemoryStatePictures))
             m_memoryPictures.Add(&pictures, RGB(255, 255, 255));
     }
     if (m_statePictures.Create(16, 16, ILC_COLOR4 | ILC_MASK, 0, 2)) {
@@ -164,6 +166,8 @@ void PartList::Initialise(CImageList* smallPictures)
     }
     INIT(smallPictures);
     m_shadingMenu.CREATE(AfxGetResourceHandle(), ToolPageResources::kShadingMenu, this);
+    m_shadingMenu.AddToolBar(AfxGetResourceHandle(), ToolPageResources::kShadingPictures,
+                             ToolPageResources::kShadingPictures, nullptr, 16, 16);
     ModifyStyle(LVS_TYPEMASK | LVS_EDITLABELS, LVS_REPORT | LVS_OWNERDRAWFIXED);
     m_cellTip.Create(this);
     BuildColumns();

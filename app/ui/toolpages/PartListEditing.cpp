@@ -54,6 +54,8 @@ bool IsLast(const NMLISTVIEW& nm)
 PartList::ShadingMenuProvider::ShadingMenuProvider(PartList& list) : m_list(list)
 {
     m_sliceMenu.CREATE(AfxGetResourceHandle(), ToolPageResources::kSliceStackMenu, &list);
+    m_sliceMenu.AddToolBar(AfxGetResourceHandle(), ToolPageResources::kSliceStackPictures,
+                           ToolPageResources::kSliceStackPictures, nullptr, 16, 16);
     // Without the bitmap slice-stack rows show no shading picture.
     if (m_slicePictures.Create(25, 16, ILC_COLOR16 | ILC_MASK, 0, 7)) {
         CBitmap pictures;

@@ -42,12 +42,15 @@ constexpr uint32_t kSolidHeader = 336;
 constexpr uint32_t kNoShells = 34608;
 constexpr uint32_t kSavedNo = 34609;
 constexpr uint32_t kSavedYes = 34610;
-// The part list's menus (memory state, shading of parts, shading of slice stacks) and the
-// memory-state pictures (16 x 16, white transparent).
+// The part list's menus (memory state, shading of parts, shading of slice stacks), their
+// item pictures (a toolbar and a PNG strip of each name) and the memory-state column's
+// pictures (a bitmap of 16 x 16 cells, white transparent).
 constexpr uint32_t kMemoryStateMenu = 1140;
 constexpr uint32_t kShadingMenu = 1182;
 constexpr uint32_t kSliceStackMenu = 1416;
-constexpr uint32_t kMemoryStateBitmap = 1141;
+constexpr const wchar_t* kMemoryStatePictures = L"POPUP::MEMORY_STATE";
+constexpr const wchar_t* kShadingPictures = L"POPUP::SHADING";
+constexpr const wchar_t* kSliceStackPictures = L"POPUP::SSTACK_VISUALISATION";
 // The slice-stack rows' shading pictures: 25 x 16, white transparent.
 constexpr uint32_t kSliceStackBitmap = 1437;
 // The part list page: its template, small pictures and caption texts.

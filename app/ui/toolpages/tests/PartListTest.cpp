@@ -12,6 +12,7 @@
 #include "../../../model/scene/tests/SceneTestSupport.h"
 #include "../../../model/scene/render/tests/TestPreferences.h"
 #include "common/MUserUnit.h"
+#include "guicontrols/menus/MMenuEnhancer.h"
 #include "hvnmaterialdlg/HvnMaterialDlg.h"
 #include "model/operations/assemblies/AssemblyPermissions.h"
 #include "model/scene/database/DataSet.h"
@@ -438,6 +439,17 @@ TEST_F(PartListTest, SliceStackEntriesChangeOnlySliceRows)
     PartList::ShadingMenuProvider* provider = l.GetShadingMenuProvider();
     EXPECT_NE(provider->GetPopupMenu(sliceRow), &l.GetShadingMenu());
     EXPECT_EQ(provider->GetPopupMenu(partRow), &l.GetShadingMenu());
+    // Every entry of the three menus has its picture.
+    const std::pair<MPopupMenu*, std::vector<int>> menus[] = {
+        {&l.GetShadingMenu(), {32783, 32782, 32781, 32784, 33440, 38799, 38439}},
+        {&l.GetMemoryStateMenu(), {38350, 38351, 38352}},
+        {provider->GetPopupMenu(sliceRow), {38840, 38841, 38474}},
+    };
+    for (const auto& [menu, commands] : menus) {
+        ASSERT_NE(menu->GetPainter(), nullptr);
+        for (int command : commands)
+            EXPECT_NE(menu->GetPainter()->FindMenuItem(command), nullptr) << command;
+    }
     const int partMode = PartListParts().GetShadingMode(part);
     l.SelectAll();
     codes.codes.clear();
