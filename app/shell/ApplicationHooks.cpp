@@ -27,6 +27,7 @@
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
+#include "ui/mainframe/ToolSheetManager.h"
 #include "ui/mainframe/support/TechSupportRequestDialog.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -34,6 +35,7 @@
 #include "ui/view/ViewPictures.h"
 #include "ui/controlkit/dialogs/XMessageBox.h"
 #include "ui/mouse/MouseManager.h"
+#include "ui/toolpages/ToolPagePartList.h"
 #include "ui/preferences/PartNamePatterns.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/system/Clock.h"
@@ -329,6 +331,9 @@ void InstallFrameHooks(bool install)
     TechSupportRequest::SetSourcesProvider(install ? std::function<SupportSources()>(CurrentSupportSources) : nullptr);
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::LogWindow,
                                           install ? CMainFrame::ToolWindowFactory(MakeLogWindow) : nullptr);
+    CToolSheetManager::RegisterPageFactory(
+        CToolSheetManager::PartList,
+        install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPagePartList(); }) : nullptr);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "guicontrols/lists/MCtrlReport.h"
 #include "platform/win/Format.h"
+#include "ui/controlkit/trees/CtrlReportTree.h"
 #include "ui/toolpages/AssemblyTreeItems.h"
 #include "ui/toolpages/ToolPageResources.h"
 
@@ -84,6 +85,9 @@ void AssembliesColumnDataName::InsertColumn(MCtrlReport& report)
     AddTextColumn(report, ToolPageResources::kAssemblyNameHeader, 50, true);
     const int index = report.GetColumnDescriptorCount() - 1;
     report.AccessColumn(index)->SET_TYPE(kAssemblyTreeColumnType);
+    // In a report tree the column draws the indentation and the expand buttons.
+    if (auto* tree = dynamic_cast<CtrlReportTree*>(&report))
+        report.AccessColumn(index)->SetDrawCellProvider(&tree->GetCellDrawer());
     report.SetColumnWidth(index, 105);
 }
 

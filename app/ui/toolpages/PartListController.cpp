@@ -155,7 +155,40 @@ std::unique_ptr<PartListController>& Holder()
 
 } // namespace
 
-PartListController::PartListController(CorvanCore::Database* database) : m_database(database) {}
+PartListController::PartListController(CorvanCore::Database* database) : m_database(nullptr)
+{
+    BindDatabase(database);
+}
+
+void PartListController::BindDatabase(CorvanCore::Database* database)
+{
+    if (GetDatabase() || !database)
+        return;
+    m_rows.clear();
+    m_pendingMaterials.clear();
+    m_database = database;
+    database->AddListener(this);
+}
+
+CorvanCore::Database* PartListController::GetDatabase() const
+{
+    // A database that went took this listener off its list.
+    return m_database && IsListeningTo(m_database) ? m_database : nullptr;
+}
+
+const std::vector<PartListController::Row>& PartListController::GetRows() const
+{
+    static const std::vector<Row> none;
+    return GetDatabase() ? m_rows : none;
+}
+
+void PartListController::DropStaleRows()
+{
+    if (!GetDatabase()) {
+        m_rows.clear();
+        m_pendingMaterials.clear();
+    }
+}
 
 void PartListController::RebuildAndSync()
 {
@@ -192,7 +225,8 @@ void PartListController::DetachList(IPartListView* list) { std::erase(m_lists, l
 void PartListController::Rebuild()
 {
     m_rows.clear();
-    const CorvanCore::DataSet* set = m_database ? m_database->GetActiveDataSet() : nullptr;
+    CorvanCore::Database* database = GetDatabase();
+    const CorvanCore::DataSet* set = database ? database->GetActiveDataSet() : nullptr;
     if (set) {
         std::vector<PartListSource::Item*> items;
         for (const auto& source : m_sources) {
@@ -235,12 +269,14 @@ void PartListController::OnUnitsChanged()
 
 void PartListController::SyncAllLists()
 {
+    DropStaleRows();
     for (IPartListView* list : m_lists)
         list->SyncRows();
 }
 
 void PartListController::RefreshRows(int first, int last, uint32_t columns)
 {
+    DropStaleRows();
     for (IPartListView* list : m_lists)
         list->RefreshCells(first, last, columns);
     for (IPartListView* list : std::vector<IPartListView*>(m_lists))
@@ -267,6 +303,7 @@ void PartListController::OnHeaderClick(uint32_t column, IPartListView* list)
 
 bool PartListController::SortList(IPartListView* list)
 {
+    DropStaleRows();
     if (list->IsInMouseClick() || m_rows.size() < 2)
         return false;
     const std::vector<int> order = SortOrder(list->IsSortForward(), list->GetSortColumn());
@@ -278,7 +315,11 @@ bool PartListController::SortList(IPartListView* list)
     return true;
 }
 
-void PartListController::SortBy(bool forward, uint32_t column) { SortOrder(forward, column); }
+void PartListController::SortBy(bool forward, uint32_t column)
+{
+    DropStaleRows();
+    SortOrder(forward, column);
+}
 
 std::vector<int> PartListController::SortOrder(bool forward, uint32_t column)
 {
@@ -303,6 +344,7 @@ std::vector<int> PartListController::SortOrder(bool forward, uint32_t column)
 
 bool PartListController::SetRowSelectedByCheck(int row, bool checked)
 {
+    DropStaleRows();
     const Row& r = m_rows.at(size_t(row));
     // The step must see the state before the change to undo it.
     CorvanCore::UndoableActionScope action(kSelectionKind);
@@ -319,6 +361,7 @@ bool PartListController::SetRowSelectedByCheck(int row, bool checked)
 
 bool PartListController::SetRowVisible(int row, bool visible)
 {
+    DropStaleRows();
     const Row& r = m_rows.at(size_t(row));
     CorvanCore::UndoableActionScope action(kVisibilityKind);
     uint32_t marks = 0;
@@ -333,6 +376,7 @@ bool PartListController::SetRowVisible(int row, bool visible)
 
 bool PartListController::SetRowShading(int row, int mode)
 {
+    DropStaleRows();
     const Row& r = m_rows.at(size_t(row));
     CorvanCore::UndoableActionScope action(kVisibilityKind);
     bool changed = r.source->SetVisible(r.item, true);
@@ -366,6 +410,7 @@ private:
 
 void PartListController::RenameRowWithDialog(int row)
 {
+    DropStaleRows();
     const Row& r = m_rows.at(size_t(row));
     RowNameValidator validator(*this, row);
     std::wstring name;
@@ -376,6 +421,7 @@ void PartListController::RenameRowWithDialog(int row)
 
 bool PartListController::RenameRow(const std::wstring& name, int row)
 {
+    DropStaleRows();
     const Row& r = m_rows.at(size_t(row));
     if (!r.source->SetName(r.item, name))
         return false;
@@ -385,6 +431,7 @@ bool PartListController::RenameRow(const std::wstring& name, int row)
 
 bool PartListController::SetRowMaterial(int row, const MMaterial& material)
 {
+    DropStaleRows();
     const Row& r = m_rows.at(size_t(row));
     if (auto* part = dynamic_cast<CorvanCore::Part*>(r.item); part && dynamic_cast<PartListParts*>(r.source)) {
         m_pendingMaterials[part] = material;
@@ -411,6 +458,7 @@ bool PartListController::SetRowMaterial(int row, const MMaterial& material)
 
 bool PartListController::CommitPendingMaterials()
 {
+    DropStaleRows();
     if (m_pendingMaterials.empty())
         return false;
     auto* operation = new OperationPartMaterial();
@@ -422,11 +470,12 @@ bool PartListController::CommitPendingMaterials()
 
 bool PartListController::SelectAll()
 {
+    DropStaleRows();
     CorvanCore::UndoableActionScope action(kSelectionKind);
     CorvanCore::OperationFake::LogExtendedInfo(L"Select All Parts via button on part list");
     bool changed = false;
     {
-        ProxyPause pause(m_database);
+        ProxyPause pause(GetDatabase());
         for (const Row& row : m_rows)
             changed |= row.source->SetSelected(row.item, true);
     }
@@ -437,11 +486,12 @@ bool PartListController::SelectAll()
 
 bool PartListController::InvertSelection()
 {
+    DropStaleRows();
     CorvanCore::UndoableActionScope action(kSelectionKind);
     CorvanCore::OperationFake::LogExtendedInfo(L"Invert Selection via button on part list");
     bool changed = false;
     {
-        ProxyPause pause(m_database);
+        ProxyPause pause(GetDatabase());
         // A group turns over once, through its first member in row order.
         std::set<const void*> groups;
         for (const Row& row : m_rows) {
@@ -458,10 +508,11 @@ bool PartListController::InvertSelection()
 
 bool PartListController::HideUnselected()
 {
+    DropStaleRows();
     CorvanCore::UndoableActionScope action(kVisibilityKind);
     bool changed = false;
     {
-        ProxyPause pause(m_database);
+        ProxyPause pause(GetDatabase());
         for (const Row& row : m_rows)
             if (!row.source->IsSelected(row.item))
                 changed |= row.source->SetVisible(row.item, false);
@@ -473,10 +524,11 @@ bool PartListController::HideUnselected()
 
 bool PartListController::ShowAll()
 {
+    DropStaleRows();
     CorvanCore::UndoableActionScope action(kVisibilityKind);
     bool changed = false;
     {
-        ProxyPause pause(m_database);
+        ProxyPause pause(GetDatabase());
         for (const Row& row : m_rows)
             if (!row.source->IsVisible(row.item))
                 changed |= row.source->SetVisible(row.item, true);
@@ -488,6 +540,7 @@ bool PartListController::ShowAll()
 
 bool PartListController::AssignRandomColours()
 {
+    DropStaleRows();
     std::vector<CorvanCore::IDataItem*> items;
     items.reserve(m_rows.size());
     for (const Row& row : m_rows)
@@ -503,7 +556,7 @@ bool PartListController::AssignRandomColours()
     CorvanCore::UndoableActionScope action(kColourKind);
     bool applied = false, visibleChanged = false;
     {
-        ProxyPause pause(m_database);
+        ProxyPause pause(GetDatabase());
         for (const Row& row : m_rows) {
             MStlColor colour = 0;
             do {
@@ -538,9 +591,13 @@ PartListController& GetPartListController(CorvanCore::Database* database)
     if (!controller) {
         controller = std::make_unique<PartListController>(database);
         controller->AddSource(CreatePartListParts());
+    } else {
+        controller->BindDatabase(database);
     }
     return *controller;
 }
+
+PartListController* FindPartListController() { return Holder().get(); }
 
 void ReleasePartListController() { Holder().reset(); }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/MUserUnit.h"
+#include "model/scene/core/Notifications.h"
 #include "ui/toolpages/PartListSource.h"
 
 namespace CorvanCore {
@@ -51,8 +52,10 @@ constexpr uint32_t kVisibilityColumns = 0xC;
 } // namespace PartListColumn
 
 // Registered with the user unit for its life: a change of unit rebuilds the rows and
-// refreshes the area and volume cells.
-class PartListController : public IUserUnitDependent {
+// refreshes the area and volume cells. It outlives the model's database (it lives for the
+// process): it listens to the database only to learn when it is gone, and then has no
+// database and no rows until it is given the next one.
+class PartListController : public IUserUnitDependent, private MListener {
 public:
     struct Row {
         PartListSource::Item* item = nullptr;
@@ -65,6 +68,8 @@ public:
     static constexpr int32_t kColourKind = 143;
 
     explicit PartListController(CorvanCore::Database* database);
+    // Binds the controller to a database when its own is gone (or it had none).
+    void BindDatabase(CorvanCore::Database* database);
 
     void AddSource(const std::shared_ptr<PartListSource>& source);
     void RemoveSource(const std::shared_ptr<PartListSource>& source);
@@ -104,10 +109,32 @@ public:
     // when a visible item got a new colour.
     bool AssignRandomColours();
 
-    const std::vector<Row>& GetRows() const { return m_rows; }
-    CorvanCore::Database* GetDatabase() const { return m_database; }
+    // Notifications raised while the rows are rebuilt start no second rebuild.
+    bool IsRebuilding() const { return m_rebuilding; }
+    class RebuildScope {
+    public:
+        explicit RebuildScope(PartListController& controller) : m_controller(controller), m_was(controller.m_rebuilding)
+        {
+            controller.m_rebuilding = true;
+        }
+        ~RebuildScope() { m_controller.m_rebuilding = m_was; }
+        RebuildScope(const RebuildScope&) = delete;
+        RebuildScope& operator=(const RebuildScope&) = delete;
+
+    private:
+        PartListController& m_controller;
+        bool m_was;
+    };
+
+    // None while the database is gone.
+    const std::vector<Row>& GetRows() const;
+    // Null once the database is gone.
+    CorvanCore::Database* GetDatabase() const;
 
 private:
+    void OnNotify(INotification*) override {}
+    // Rows of a database that is gone are dropped before anything reads them.
+    void DropStaleRows();
     void RebuildAndSync();
     void ResortList(IPartListView* list);
     void RefreshAll(uint32_t columns);
@@ -124,6 +151,8 @@ private:
 
 // The controller of the process, made with the database on the first call.
 PartListController& GetPartListController(CorvanCore::Database* database);
+// The controller when it exists, else null (lists leaving it at exit).
+PartListController* FindPartListController();
 // Drops the controller (at exit, and between tests).
 void ReleasePartListController();
 // Appends the part rows and their row indices in row order; other rows still count.

@@ -283,8 +283,28 @@ double PartListParts::GetPlacementVolume(Item* item)
     Part* part = AsPart(item);
     if (!part)
         return 0.0;
+    MStlBase* mesh = part->GetStl();
+    // Sub-part meshes have no slot here: those parts are measured every time.
+    PlacementVolume* cached = nullptr;
+    if (mesh && !part->HasSubPartData()) {
+        cached = &m_placementVolumes[part];
+        // A slot whose tracker went (the part or its mesh was deleted) no longer vouches.
+        if (cached->mesh == mesh && cached->geometry.IsRegistered() && cached->placement.IsRegistered() &&
+            cached->geometry.IsValid() && cached->placement.IsValid())
+            return cached->volume;
+        cached->mesh = mesh;
+        cached->geometry.RegisterCacheSlot(&mesh->GetTracker(TrackGeometry));
+        cached->placement.RegisterCacheSlot(&part->GetTransformationTracker());
+        cached->geometry.Invalidate();
+        cached->placement.Invalidate();
+    }
     double height = 0, area = 0, volume = 0;
     Operations::GetPartDownFacingStatisticsWithSubParts(part, height, area, volume, 0, 30.0f, 0);
+    if (cached) {
+        cached->volume = volume;
+        cached->geometry.Validate();
+        cached->placement.Validate();
+    }
     return volume;
 }
 

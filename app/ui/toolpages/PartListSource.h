@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/MMaterial.h"
+#include "kernel/mesh/tracking/MChangeTracker.h"
 #include "kernel/mesh/tracking/MStlRevisionGuid.h"
 
 namespace CorvanCore {
@@ -67,6 +68,8 @@ public:
     virtual bool SetSolidFlag(Item* item, bool on) = 0;
     virtual bool IsSolid(Item* item) = 0;
     virtual bool IsSavedToOriginalFile(Item* item) = 0;
+    // Rows of imported slice stacks have their own shading pictures and menu.
+    virtual bool IsSliceStack(Item*) { return false; }
 };
 
 // The source of the parts of a data set. Its only state: per part (by global GUID) whether
@@ -124,7 +127,17 @@ public:
     static int AdjustedShadingMode(int mode, int memoryState, bool hasWireframe, bool hadWireframe);
 
 private:
+    // A part's placement volume while neither its mesh nor its placement changed: it is a
+    // walk over every triangle, and the list asks for it on every refresh.
+    struct PlacementVolume {
+        MCacheSlot geometry;
+        MCacheSlot placement;
+        const void* mesh = nullptr;
+        double volume = 0;
+    };
+
     std::map<MStlRevisionSystem::MGuid, bool> m_hadWireframe;
+    std::map<const CorvanCore::Part*, PlacementVolume> m_placementVolumes;
 };
 
 std::shared_ptr<PartListSource> CreatePartListParts();

@@ -99,7 +99,13 @@ void MCtrlReport::EnableMultipleSelection(bool on)
 MCtrlReportColumn* MCtrlReport::ADD_COLUMN(const wchar_t* text, int width, bool edit, bool flagImages, int offImage,
                                            int onImage, int format)
 {
-    const int index = GetColumnCount();
+    return INSERT_COLUMN(GetColumnCount(), text, width, edit, flagImages, offImage, onImage, format);
+}
+
+MCtrlReportColumn* MCtrlReport::INSERT_COLUMN(int index, const wchar_t* text, int width, bool edit, bool flagImages,
+                                              int offImage, int onImage, int format)
+{
+    index = std::max(index, 0);
     LVCOLUMNW column{};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     column.fmt = format;
@@ -107,7 +113,8 @@ MCtrlReportColumn* MCtrlReport::ADD_COLUMN(const wchar_t* text, int width, bool 
     column.pszText = const_cast<wchar_t*>(text ? text : L"");
     column.iSubItem = index;
     InsertColumn(index, &column);
-    MCtrlReportColumn& descriptor = m_columns.emplace_back();
+    const size_t at = std::min(size_t(index), m_columns.size());
+    MCtrlReportColumn& descriptor = *m_columns.emplace(m_columns.begin() + ptrdiff_t(at));
     descriptor.ENABLE_EDIT(edit);
     descriptor.ENABLE_FLAG(flagImages, offImage, onImage);
     descriptor.SetFormat(format);

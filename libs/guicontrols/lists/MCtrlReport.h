@@ -38,6 +38,10 @@ public:
     MCtrlReportColumn* ADD_COLUMN(const wchar_t* text, int width, bool flagImages, int offImage, int onImage,
                                   int format);
     MCtrlReportColumn* ADD_COLUMN(const wchar_t* text, int width, bool edit, int format);
+    // A column at the index (the end when past it); the rows' cells are the caller's to
+    // insert.
+    MCtrlReportColumn* INSERT_COLUMN(int index, const wchar_t* text, int width, bool edit, bool flagImages,
+                                     int offImage, int onImage, int format);
     int GetColumnCount() const;
     // The list-view column and, when it went, its descriptor.
     BOOL DeleteColumn(int index);

@@ -19,6 +19,7 @@
 #include "guicontrols/lists/MCtrlReport.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "ui/controlkit/trees/CtrlReportTree.h"
 #include "ui/toolpages/AssemblyColumns.h"
 #include "ui/toolpages/AssemblyTreeItems.h"
 
@@ -282,7 +283,16 @@ TEST_F(AssemblyTreeItemsTest, ColumnsAddTheirHeadersAndFillTheirCells)
     EXPECT_EQ(columns.visibility.GetImages().GetImageCount(), 2);
     EXPECT_EQ(report.GetColumn(1)->GET_IMAGE(true), 0);
     EXPECT_EQ(report.GetColumn(1)->GET_IMAGE(false), 1);
+    EXPECT_EQ(report.GetColumn(2)->GetDrawCellProvider(), nullptr);
     report.DestroyWindow();
+    // In the report tree the name column draws the tree.
+    CtrlReportTree tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 380, 280), &parent, 4));
+    tree.INIT(nullptr);
+    for (IAssembliesColumnData* c : columns.All())
+        c->InsertColumn(tree);
+    EXPECT_EQ(tree.GetColumn(2)->GetDrawCellProvider(), &tree.GetCellDrawer());
+    tree.DestroyWindow();
     parent.DestroyWindow();
 
     MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);

@@ -10,6 +10,7 @@
 #include "../../../model/scene/tests/SaxTestSupport.h"
 #include "base/tests/LogCapture.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
+#include "model/scene/core/Application.h"
 #include "model/scene/items/Group.h"
 #include "model/scene/parts/Part.h"
 #include "render/Render.h"
@@ -17,6 +18,7 @@
 #include "platform/win/window/Prompter.h"
 #include "ui/controlkit/dialogs/QuestionDialogs.h"
 #include "ui/toolpages/PartListController.h"
+#include "ToolPagesTestSupport.h"
 
 using CorvanCore::Part;
 
@@ -206,53 +208,6 @@ TEST_F(PartListControllerTest, PartsInListOrderAppendWithTheirRowIndices)
 
 namespace {
 
-// Rows that are no parts, as the slice viewer's imported stacks are.
-struct OtherRows : PartListSource {
-    void CollectRows(std::vector<Item*>& rows, const CorvanCore::DataSet*) override { rows.push_back(&thing); }
-    bool SetVisible(Item*, bool) override { return false; }
-    bool IsVisible(Item*) override { return true; }
-    bool SetShadingMode(Item*, int) override { return false; }
-    int GetShadingMode(Item*) override { return 1; }
-    bool UpdateItemState(Item*) override { return false; }
-    bool SetTransparent(Item*, bool) override { return false; }
-    bool IsTransparent(Item*) override { return false; }
-    bool SetSelected(Item*, bool) override { return false; }
-    bool IsSelected(Item*) override { return false; }
-    bool SetMaterial(Item*, const MMaterial& m) override
-    {
-        applied.push_back(m);
-        return true;
-    }
-    MMaterial GetMaterial(Item*) override { return {}; }
-    bool SetName(Item*, const std::wstring&) override { return false; }
-    std::wstring GetName(Item*) override { return L"stack"; }
-    std::wstring GetFullPath(Item*) override { return {}; }
-    bool IsNameValid(Item*, const std::wstring&) override { return true; }
-    double GetSurfaceArea(Item*) override { return 0; }
-    double GetVolume(Item*) override { return 0; }
-    double GetPlacementVolume(Item*) override { return 0; }
-    uint32_t GetTriangleCount(Item*) override { return 0; }
-    uint32_t GetVisibleTriangleCount(Item*) override { return 0; }
-    uint32_t GetPointCount(Item*) override { return 0; }
-    uint32_t GetBadEdgeCount(Item*) override { return 0; }
-    uint32_t GetBadContourCount(Item*) override { return 0; }
-    uint32_t GetShellCount(Item*) override { return 0; }
-    void SetWireframeAngle(Item*, float) override {}
-    float GetWireframeAngle(Item*) override { return 0; }
-    int GetCopyCount(Item*) override { return 1; }
-    std::wstring GetMainPartName(Item*) override { return {}; }
-    bool SetMemoryState(Item*, int) override { return false; }
-    int GetMemoryState(Item*) override { return 0; }
-    bool SetSupportFlag(Item*, bool) override { return false; }
-    bool IsSupport(Item*) override { return false; }
-    bool SetSolidFlag(Item*, bool) override { return false; }
-    bool IsSolid(Item*) override { return false; }
-    bool IsSavedToOriginalFile(Item*) override { return false; }
-
-    scenetest::Untracked thing;
-    std::vector<MMaterial> applied;
-};
-
 MMaterial Diffuse(float r, float g, float b)
 {
     MMaterial m;
@@ -267,11 +222,10 @@ TEST_F(PartListControllerTest, PartColoursWaitForOneOperationAndOtherRowsApplyAt
     std::vector<Part*> parts;
     for (const wchar_t* name : {L"a", L"b", L"c", L"d", L"e"})
         parts.push_back(AddPart(name));
-    std::vector<DWORD> before;
-    for (Part* p : parts)
-        before.push_back(PartListParts().GetMaterial(p).GetDiffuse());
+    const std::vector<DWORD> before = toolpagestest::Diffuses(parts);
     PartListController& c = Controller();
-    auto others = std::make_shared<OtherRows>();
+    auto others = std::make_shared<toolpagestest::FakeRows>();
+    others->Add(L"stack");
     c.AddSource(others);
     ASSERT_EQ(c.GetRows().size(), 6u);
 
@@ -327,11 +281,7 @@ TEST_F(PartListControllerTest, RowEditsMarkTheColumnsTheyChange)
     EXPECT_EQ(list.refreshes.back().columns, PartListColumn::kName);
 
     // The dialog stays open on another part's name and renames on a free one.
-    const auto type = [](const wchar_t* text) {
-        std::wstring t = text;
-        return hvn::win::PromptStep{
-            0, [t](HWND d) { ::SetWindowTextW(::GetDlgItem(d, questiondialogs::kNameEdit), t.c_str()); }, {}};
-    };
+    const auto type = toolpagestest::TypedName;
     const int row = c.GetRows()[0].item == a ? 0 : 1;
     hvn::win::Prompter::ScriptSteps({type(L"b"), {IDOK, nullptr, {}}, {IDOK, nullptr, {}}, type(L"c"), {IDOK, nullptr, {}}});
     c.RenameRowWithDialog(row);
@@ -386,4 +336,34 @@ TEST_F(PartListControllerTest, RandomColoursSkipTheModelColoursOfThePreferences)
     EXPECT_FALSE(c.AssignRandomColours());
     ASSERT_TRUE(manager.Undo());
     EXPECT_EQ(PartListParts().GetMaterial(part).GetDiffuse() & 0xFFFFFFu, third);
+}
+
+TEST(PartListControllerLife, ADatabaseThatGoesLeavesNoRowsAndTheNextOneIsTaken)
+{
+    PartListController* controller = nullptr;
+    {
+        CorvanCore::Application app;
+        Part* part = scenetest::NewPart(L"p");
+        app.GetDatabase()->MoveItemToDataSet(app.GetDatabase()->GetMainDataSet(), part, false);
+        controller = &GetPartListController(app.GetDatabase());
+        controller->Rebuild();
+        ASSERT_EQ(controller->GetRows().size(), 1u);
+    }
+    EXPECT_EQ(controller->GetDatabase(), nullptr);
+    EXPECT_TRUE(controller->GetRows().empty());
+    // A change of unit rebuilds over nothing.
+    MUserUnit& unit = MUserUnit::GetInstance();
+    const auto kept = unit.GetUnit();
+    unit.SetUnit(kept == MUserUnit::UNIT_MM ? MUserUnit::UNIT_INCH : MUserUnit::UNIT_MM);
+    unit.SetUnit(kept);
+    EXPECT_FALSE(controller->SelectAll());
+    {
+        CorvanCore::Application next;
+        next.GetDatabase()->MoveItemToDataSet(next.GetDatabase()->GetMainDataSet(), scenetest::NewPart(L"q"), false);
+        EXPECT_EQ(&GetPartListController(next.GetDatabase()), controller);
+        EXPECT_EQ(controller->GetDatabase(), next.GetDatabase());
+        controller->Rebuild();
+        EXPECT_EQ(controller->GetRows().size(), 1u);
+    }
+    ReleasePartListController();
 }

@@ -13,6 +13,7 @@
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartStatistics.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
@@ -230,4 +231,30 @@ TEST_F(PartListPartsTest, SupportAndSolidFlagsAreUndoableSteps)
     EXPECT_TRUE(source.IsSupport(part));
     manager.Undo();
     EXPECT_FALSE(source.IsSupport(part));
+}
+
+TEST_F(PartListPartsTest, PlacementVolumesAreMeasuredAgainOnlyAfterAChange)
+{
+    Part* part = AddPart(L"block");
+    const auto measured = [&] {
+        double height = 0, area = 0, volume = 0;
+        Operations::GetPartDownFacingStatisticsWithSubParts(part, height, area, volume, 0, 30.0f, 0);
+        return volume;
+    };
+    MStlBase* mesh = part->GetStl();
+    mesh->Translate(0, 0, 100);
+    const double lifted = source.GetPlacementVolume(part);
+    EXPECT_GT(lifted, 0);
+    EXPECT_EQ(lifted, measured());
+    EXPECT_EQ(source.GetPlacementVolume(part), lifted);
+    // Higher mesh, then a placement that lowers it again.
+    mesh->Translate(0, 0, 100);
+    const double higher = source.GetPlacementVolume(part);
+    EXPECT_GT(higher, lifted);
+    EXPECT_EQ(higher, measured());
+    MMTransformMatrix down;
+    down.SetTranslation(MMPoint3d<double>(0, 0, -150));
+    part->SetTransformation(down);
+    EXPECT_LT(source.GetPlacementVolume(part), higher);
+    EXPECT_EQ(source.GetPlacementVolume(part), measured());
 }

@@ -1,0 +1,114 @@
+#pragma once
+// What the tool pages' tests share: a row source whose rows a test sets, and the step that
+// types a name into the rename dialog.
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../../../model/scene/tests/SceneTestSupport.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/window/Window.h"
+#include "ui/controlkit/dialogs/QuestionDialogs.h"
+#include "ui/toolpages/PartListSource.h"
+
+namespace toolpagestest {
+
+// Rows with values a test sets; a hook runs while a row's name is read.
+struct FakeRows : PartListSource {
+    struct Row {
+        scenetest::Untracked item;
+        std::wstring name;
+        double area = 0, volume = 0;
+        uint32_t shells = 1;
+        bool visible = true, selected = false, slices = false;
+        int mode = 1;
+    };
+    Row& Add(const std::wstring& name)
+    {
+        rows.push_back(std::make_unique<Row>());
+        rows.back()->name = name;
+        return *rows.back();
+    }
+    Row& Of(Item* item)
+    {
+        for (auto& r : rows)
+            if (&r->item == item)
+                return *r;
+        throw std::logic_error("no such row");
+    }
+    void CollectRows(std::vector<Item*>& out, const CorvanCore::DataSet*) override
+    {
+        for (auto& r : rows)
+            out.push_back(&r->item);
+    }
+    bool SetVisible(Item* i, bool v) override { return std::exchange(Of(i).visible, v) != v; }
+    bool IsVisible(Item* i) override { return Of(i).visible; }
+    bool SetShadingMode(Item* i, int m) override { return std::exchange(Of(i).mode, m) != m; }
+    int GetShadingMode(Item* i) override { return Of(i).mode; }
+    bool UpdateItemState(Item*) override { return false; }
+    bool SetTransparent(Item*, bool) override { return false; }
+    bool IsTransparent(Item*) override { return false; }
+    bool SetSelected(Item* i, bool s) override { return std::exchange(Of(i).selected, s) != s; }
+    bool IsSelected(Item* i) override { return Of(i).selected; }
+    bool SetMaterial(Item*, const MMaterial& m) override
+    {
+        applied.push_back(m);
+        return true;
+    }
+    MMaterial GetMaterial(Item*) override { return {}; }
+    bool SetName(Item* i, const std::wstring& n) override { return std::exchange(Of(i).name, n) != n; }
+    std::wstring GetName(Item* i) override
+    {
+        if (onName)
+            onName();
+        return Of(i).name;
+    }
+    std::wstring GetFullPath(Item* i) override { return L"C:\\parts\\" + Of(i).name + L".stl"; }
+    bool IsNameValid(Item*, const std::wstring& n) override { return !n.empty(); }
+    double GetSurfaceArea(Item* i) override { return Of(i).area; }
+    double GetVolume(Item* i) override { return Of(i).volume; }
+    double GetPlacementVolume(Item*) override { return 0; }
+    uint32_t GetTriangleCount(Item*) override { return 12; }
+    uint32_t GetVisibleTriangleCount(Item*) override { return 12; }
+    uint32_t GetPointCount(Item*) override { return 8; }
+    uint32_t GetBadEdgeCount(Item*) override { return 0; }
+    uint32_t GetBadContourCount(Item*) override { return 0; }
+    uint32_t GetShellCount(Item* i) override { return Of(i).shells; }
+    void SetWireframeAngle(Item*, float) override {}
+    float GetWireframeAngle(Item*) override { return 0; }
+    int GetCopyCount(Item*) override { return 1; }
+    std::wstring GetMainPartName(Item* i) override { return Of(i).name; }
+    bool SetMemoryState(Item*, int) override { return false; }
+    int GetMemoryState(Item*) override { return 0; }
+    bool SetSupportFlag(Item*, bool) override { return false; }
+    bool IsSupport(Item*) override { return false; }
+    bool SetSolidFlag(Item*, bool) override { return false; }
+    bool IsSolid(Item*) override { return false; }
+    bool IsSavedToOriginalFile(Item*) override { return true; }
+    bool IsSliceStack(Item* i) override { return Of(i).slices; }
+
+    std::vector<std::unique_ptr<Row>> rows;
+    std::function<void()> onName;
+    std::vector<MMaterial> applied;
+};
+
+// The parts' diffuse colours as the part source reads them.
+inline std::vector<DWORD> Diffuses(const std::vector<CorvanCore::Part*>& parts)
+{
+    std::vector<DWORD> out;
+    for (CorvanCore::Part* p : parts)
+        out.push_back(PartListParts().GetMaterial(p).GetDiffuse());
+    return out;
+}
+
+// Types the text into the rename dialog's name field.
+inline hvn::win::PromptStep TypedName(const wchar_t* text)
+{
+    std::wstring t = text;
+    return {0, [t](HWND d) { ::SetWindowTextW(::GetDlgItem(d, questiondialogs::kNameEdit), t.c_str()); }, {}};
+}
+
+} // namespace toolpagestest
