@@ -301,21 +301,22 @@ ToleranceRange AdvancedToleranceProfile::GetRange(int32_t value) const
     return range;
 }
 
-const AdvancedToleranceProfile* CurrentToleranceProfile()
+std::shared_ptr<const AdvancedToleranceProfile> CurrentToleranceProfile()
 {
     static std::mutex lock;
     static std::wstring loadedPath;
-    static std::unique_ptr<AdvancedToleranceProfile> profile;
+    static std::shared_ptr<const AdvancedToleranceProfile> profile;
     if (CorvanCore::GetPreference<int32_t>(L"Measurements", L"tolerance_current_mode", 0) != 1)
         return nullptr;
     const std::wstring path = ToleranceProfileFile(
         CorvanCore::GetPreference<std::wstring>(L"Measurements", L"advanced_tolerance_current_profile_name", {}));
+    // A caller keeps the profile it was given alive while another name replaces it here.
     std::lock_guard<std::mutex> guard(lock);
     if (!profile || path != loadedPath) {
-        profile = std::make_unique<AdvancedToleranceProfile>(path);
+        profile = std::make_shared<const AdvancedToleranceProfile>(path);
         loadedPath = path;
     }
-    return profile.get();
+    return profile;
 }
 
 std::wstring ToleranceClassText(const AdvancedToleranceProfile& profile, int32_t nominal,
@@ -334,7 +335,7 @@ std::wstring ToleranceClassText(const AdvancedToleranceProfile& profile, int32_t
 
 std::wstring FormatToleranceLength(double value, bool extraPrecision)
 {
-    const AdvancedToleranceProfile* profile = CurrentToleranceProfile();
+    const std::shared_ptr<const AdvancedToleranceProfile> profile = CurrentToleranceProfile();
     if (!profile || profile->IsEmpty())
         return {};
     const double scale = extraPrecision ? 1e4 : 1e3;

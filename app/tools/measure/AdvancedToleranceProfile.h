@@ -65,7 +65,7 @@ private:
 // The profile the measurement preferences name while advanced tolerances are in use
 // ("Measurements/tolerance_current_mode" 1), read again when the file it names changes;
 // null in simple mode. An unreadable file gives an empty profile.
-const AdvancedToleranceProfile* CurrentToleranceProfile();
+std::shared_ptr<const AdvancedToleranceProfile> CurrentToleranceProfile();
 
 // The tolerance text of a length in the user's unit under the profile's default class:
 // the class's short designation, " (±" and the tolerance (absolute in the user unit with

@@ -182,7 +182,7 @@ TEST(ToleranceSettingsFromPreferences, TheQualityPagesElementsAndTheCurrentProfi
     EXPECT_EQ(settings.profileMode, 0);
     EXPECT_FALSE(settings.relativeOn);
     EXPECT_EQ(settings.relativePercent, 2.5f);
-    EXPECT_EQ(Measure::CurrentToleranceProfile(), nullptr) << "simple tolerances";
+    EXPECT_FALSE(Measure::CurrentToleranceProfile()) << "simple tolerances";
     EXPECT_EQ(Measure::FormatToleranceLength(1.0, false), L"");
 
     ASSERT_TRUE(preferences->SetValue(L"Measurements", L"tolerance_current_mode", int32_t(1)));
