@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mfcext/Extras.h"
+#include "platform/win/LogFont.h"
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSetView.h"
@@ -73,6 +74,22 @@ public:
     virtual void UpdateControls() = 0;
     virtual void SetPartingBorderDisplay(bool on) = 0;
     virtual HWND GetWindow() const = 0;
+};
+
+// A report's failure: its message and its detail, shown joined by ". " when both are there.
+struct ViewReportFailure {
+    std::wstring message;
+    std::wstring detail;
+    std::wstring Text() const
+    {
+        return message.empty() || detail.empty() ? message + detail : message + L". " + detail;
+    }
+};
+
+// A picture file to write and the background it is drawn on.
+struct ViewImageChoice {
+    std::wstring path;
+    COLORREF background = RGB(255, 255, 255);
 };
 
 // What the view asks of the frame and the application above it; they fill it in.
@@ -168,6 +185,16 @@ struct CorvanViewHooks {
     std::function<std::optional<std::array<bool, 3>>()> distanceSnapping;
     // Brings the user unit in line with the data set (its machine's or the preferences').
     std::function<void(CorvanCore::DataSet*)> updateUserUnit;
+    // The spreadsheet program of the reports: whether it is there, and the tooling-quotation
+    // spreadsheet made from a template (the failure it recorded, nothing when it worked).
+    std::function<bool()> spreadsheetAvailable;
+    std::function<std::optional<ViewReportFailure>(const std::wstring& templatePath)> makeQuotationSpreadsheet;
+    // The image dialog of "View.ExportToJpeg": the file and the background chosen, nothing
+    // when cancelled.
+    std::function<std::optional<ViewImageChoice>()> askJpegExport;
+    // The print dialog of the view, on the software back-end, with the print font it may
+    // change.
+    std::function<void(CCorvanView&, LOGFONTW& font)> runPrintDialog;
 };
 
 // Sent through the document's notifier when transparency moved the view to or from the
@@ -369,6 +396,8 @@ private:
     static void RegisterViewCommands(MFCA::CmdMessageDispatcher& commands);
     // Those of the tools, the marking, measuring, reports and help (ViewToolCommands.cpp).
     static void RegisterToolCommands(MFCA::CmdMessageDispatcher& commands);
+    // Those of the picture export, the clipboard copy and printing (ViewPictureExport.cpp).
+    static void RegisterPictureCommands(MFCA::CmdMessageDispatcher& commands);
     // Those of the support and tooling modes (ViewSupportCommands.cpp).
     static void RegisterSupportCommands(MFCA::CmdMessageDispatcher& commands, MFCA::WndMessageDispatcher& messages);
     // The tooling's draft marking: request 0 ends it, 1 to 4 enter it.

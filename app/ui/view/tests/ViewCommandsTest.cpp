@@ -3,6 +3,7 @@
 // transparency and marks, the ids handed to the tools that own them, and a command reaching
 // another target failing with "bad cast".
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "base/logging/MLogManager.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "mfcext/CmdDispatch.h"
+#include "platform/tests/TempFolder.h"
+#include "platform/win/CodePage.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/window/Input.h"
@@ -720,9 +723,9 @@ TEST_F(ViewCommands, ToolStartersAndTheirUpdateRules)
     EXPECT_TRUE(Update(33802).enabled);
 
     rig.Paint();
-    for (UINT id : {32895u, 33563u, 32776u, 33636u, 33801u, 38828u, 33010u})
+    for (UINT id : {32895u, 33563u, 32776u, 33636u, 38828u, 33010u})
         Command(id);
-    EXPECT_EQ(delegated, (std::vector<UINT>{38821, 32895, 33563, 32776, 33636, 33801, 38828, 33010}));
+    EXPECT_EQ(delegated, (std::vector<UINT>{38821, 32895, 33563, 32776, 33636, 38828, 33010}));
     EXPECT_TRUE(rig.Invalidated());
 
     std::vector<int> pages;
@@ -736,6 +739,66 @@ TEST_F(ViewCommands, ToolStartersAndTheirUpdateRules)
     Command(38827);
     EXPECT_TRUE(opened.first.ends_with(L"/help/Corvan_whatsnew.pdf")) << opened.first;
     EXPECT_EQ(opened.second, 1464u);
+}
+
+TEST_F(ViewCommands, TheQuotationSpreadsheetTakesTheStandardTemplateOrAChosenOne)
+{
+    testsupport::TempFolder templates{"templates-"};
+    rig.preferences.SetValue(L"Working_Folders", L"doc_gen_folder", hvn::win::Utf8ToWide(templates.Path()));
+    CorvanViewHooks& hooks = CCorvanView::Hooks();
+    int mode = 0;
+    hooks.applicationMode = [&mode] { return mode; };
+    std::vector<std::wstring> made;
+    std::optional<ViewReportFailure> failure;
+    hooks.spreadsheetAvailable = [] { return true; };
+    hooks.makeQuotationSpreadsheet = [&](const std::wstring& path) {
+        made.push_back(path);
+        return failure;
+    };
+    auto asked = [] {
+        size_t n = 0;
+        for (const auto& p : hvn::win::Prompter::Log())
+            n += p.kind == L"FileOpen";
+        return n;
+    };
+    hvn::win::Prompter::ClearLog();
+
+    // Outside the tooling quotation the standard template does nothing.
+    Command(33801);
+    EXPECT_TRUE(made.empty());
+    mode = 6;
+    // No standard template: the file dialog asks, and Cancel ends the command.
+    hvn::win::Prompter::Script({IDCANCEL});
+    Command(33801);
+    EXPECT_EQ(asked(), 1u);
+    EXPECT_TRUE(made.empty());
+    std::ofstream(templates.File("start_here.xlt")) << "x";
+    Command(33801);
+    EXPECT_EQ(asked(), 1u);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(made[0].ends_with(L"\\start_here.xlt")) << hvn::win::WideToUtf8(made[0]);
+
+    // The failure's text: message and detail joined, or whichever is there.
+    const struct {
+        const wchar_t* message;
+        const wchar_t* detail;
+        const wchar_t* text;
+    } cases[] = {{L"a", L"b", L"a. b"}, {L"a", L"", L"a"}, {L"", L"b", L"b"}};
+    for (const auto& c : cases) {
+        failure = ViewReportFailure{c.message, c.detail};
+        hvn::win::Prompter::ClearLog();
+        Command(33801);
+        const std::vector<hvn::win::Prompt> log = hvn::win::Prompter::Log();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].text, c.text);
+    }
+    // Without the spreadsheet program the report says so.
+    hooks.spreadsheetAvailable = [] { return false; };
+    hvn::win::Prompter::ClearLog();
+    Command(33801);
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    EXPECT_EQ(hvn::win::Prompter::Log()[0].icon, UINT(MB_ICONINFORMATION));
+    hvn::win::Prompter::ClearScript();
 }
 
 TEST_F(ViewCommands, TheSectionAndCutResetAndTheCuttingLine)

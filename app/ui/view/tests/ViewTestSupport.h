@@ -37,6 +37,18 @@ inline void DrawTriangle(IVRender* render)
     soft->DrawTriangle(&a, &b, &c, nullptr);
 }
 
+// A closed cube of edge s from the origin.
+inline MStlBase* CubeMesh(int32_t s)
+{
+    auto* m = new MStlBase();
+    const int32_t v[8][3] = {{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}, {0, 0, s}, {s, 0, s}, {s, s, s}, {0, s, s}};
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& t : f)
+        m->AddTriangle(v[t[0]], v[t[1]], v[t[2]]);
+    return m;
+}
+
 // A part of one triangle in the data set.
 inline CorvanCore::Part* AddTrianglePart(CorvanCore::Database& database, CorvanCore::DataSet* set)
 {
