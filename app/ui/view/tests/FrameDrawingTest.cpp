@@ -21,6 +21,7 @@
 #include "document/commands/LockedAreas.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/items/MachineLayer.h"
+#include "platform/win/modules/Module.h"
 #include "model/projectmodel/Object.h"
 #include "model/scene/database/GridParameters.h"
 #include "model/scene/database/SectionData.h"
