@@ -86,6 +86,13 @@ struct ViewReportFailure {
     }
 };
 
+// What the undercut detector's dialog gives: the draft angle and whether the regions are
+// coloured (else marked).
+struct ViewUndercutChoice {
+    float angle = 0;
+    bool colours = false;
+};
+
 // A picture file to write and the background it is drawn on.
 struct ViewImageChoice {
     std::wstring path;
@@ -185,6 +192,10 @@ struct CorvanViewHooks {
     std::function<std::optional<std::array<bool, 3>>()> distanceSnapping;
     // Brings the user unit in line with the data set (its machine's or the preferences').
     std::function<void(CorvanCore::DataSet*)> updateUserUnit;
+    // The undercut detector's dialog (nothing when cancelled), and the tooling's part of the
+    // document in the tooling mode.
+    std::function<std::optional<ViewUndercutChoice>()> undercutDialog;
+    std::function<CorvanCore::Part*()> toolingPart;
     // The spreadsheet program of the reports: whether it is there, and the tooling-quotation
     // spreadsheet made from a template (the failure it recorded, nothing when it worked).
     std::function<bool()> spreadsheetAvailable;

@@ -3,9 +3,20 @@
 // mould module's command object settings, and the draft-marking message. The work itself
 // belongs to the support and tooling modules, which take it through the view's hooks and
 // delegated commands.
+#include <map>
+#include <vector>
+
+#include "kernel/modelling/MStlDivider.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/OperationContract.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/ItemPlacement.h"
 #include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
+#include "render/ColorPacking.h"
 #include "ui/view/ViewCommandSupport.h"
 
 namespace {
@@ -14,6 +25,9 @@ using namespace viewcommands;
 namespace Modes = CorvanCore::MouseModes;
 
 constexpr int kSupportGenerationMode = 1;
+constexpr int kToolingMode = 2;
+constexpr int32_t kUndercutColoured = 300, kUndercutMarked = 70;
+constexpr wchar_t kToolingColours[] = L"Visualisation/Colors/Tooling";
 constexpr UINT kStatusDraftMarking = 36032;
 constexpr UINT kCommandObjectFlagCommand = 33325;
 // The tooling project's state in which the command object's settings are fixed.
@@ -148,6 +162,78 @@ void UpdateCommandObjectFlag(CCmdTarget& target, CCmdUI& ui)
     EnableAndTick(ui, object && !CommandObjectLocked(), object && object->GetFlag());
 }
 
+// The draft groups' colours in the divider's group order: side, down, up.
+std::vector<uint32_t> UndercutColours()
+{
+    std::vector<uint32_t> table;
+    const std::pair<const wchar_t*, MColor> rows[] = {{L"undercut_detector_vertical", MColor(0, 1, 0, 1)},
+                                                      {L"undercut_detector_bottom", MColor(0, 0, 1, 1)},
+                                                      {L"undercut_detector_top", MColor(1, 0, 0, 1)}};
+    for (const auto& [name, fallback] : rows) {
+        const MColor c = CorvanCore::GetPreference<MColor>(kToolingColours, name, fallback);
+        const float rgba[4] = {c.red, c.green, c.blue, 1.0f};
+        table.push_back(PackColorRGBA(rgba) & 0x00FFFFFFu);
+    }
+    return table;
+}
+
+// Undercut detection: each mesh once, in its placement, its regions marked or coloured on
+// every part that shows it.
+void UndercutDetection(CCmdTarget& target)
+{
+    CCorvanView& view = ViewOf(target);
+    const CorvanViewHooks& hooks = CCorvanView::Hooks();
+    const std::optional<ViewUndercutChoice> choice = hooks.undercutDialog ? hooks.undercutDialog() : std::nullopt;
+    if (!choice)
+        return;
+    std::vector<CorvanCore::Part*> parts;
+    if (ApplicationMode() == kToolingMode) {
+        if (CorvanCore::Part* part = hooks.toolingPart ? hooks.toolingPart() : nullptr)
+            parts.push_back(part);
+    } else if (CorvanCore::DataSet* set = view.GetDataSet()) {
+        CollectSelectedPartsOfDataSet(parts, set);
+    }
+    CorvanCore::OperationContract contract;
+    CorvanCore::CreateOperationContract(contract);
+    CorvanCore::SetContractRequiresStdMode(contract, true);
+    if (parts.empty() || !CorvanCore::ValidateOperationContract(contract, {parts.begin(), parts.end()}))
+        return;
+    std::map<MStlBase*, std::vector<CorvanCore::Part*>> byMesh;
+    std::vector<MStlBase*> order;
+    for (CorvanCore::Part* part : parts)
+        if (MStlBase* mesh = part->GetStl()) {
+            if (!byMesh.count(mesh))
+                order.push_back(mesh);
+            byMesh[mesh].push_back(part);
+        }
+    const std::vector<uint32_t> colours = UndercutColours();
+    for (MStlBase* mesh : order) {
+        const std::vector<CorvanCore::Part*>& sharing = byMesh[mesh];
+        CorvanCore::Utilities::TempTransformedStl placed(sharing.front(), true);
+        CorvanCore::UndoableActionScope step(choice->colours ? kUndercutColoured : kUndercutMarked);
+        for (CorvanCore::Part* part : sharing)
+            if (CorvanCore::StlMarking* marking = part->GetMarking())
+                marking->UnmarkAll();
+        MStlDivider divider;
+        divider.mesh = mesh;
+        divider.angle = choice->angle;
+        divider.criterion = MStlDivider::ByDraftDirection;
+        divider.action = choice->colours ? MStlDivider::ColourGroups : MStlDivider::MarkDraft;
+        if (choice->colours)
+            divider.SetColourTable(colours.data(), colours.size());
+        divider.Run();
+        // Every copy takes the marks before the mesh lets them go.
+        for (CorvanCore::Part* part : sharing) {
+            CorvanCore::Part::CopyMarkingFromMesh(part);
+            // The colours and marks are drawn again from the mesh.
+            part->DiscardRenderingData();
+        }
+        mesh->UnmarkAllTriangles();
+        step.End(true);
+    }
+    view.RequestRedraw();
+}
+
 } // namespace
 
 void CCorvanView::EndSupportPlacing()
@@ -219,11 +305,10 @@ void CCorvanView::RegisterSupportCommands(MFCA::CmdMessageDispatcher& commands, 
     r.Both(937, &TreeTool<6>, &UpdateTreeTool<6>);
     r.Both(938, &TreeTool<7>, &UpdateTreeTool<7>);
 
-    // The parting line and the undercut detection run the tooling module's dialogs.
-    for (UINT id : {38211u, 33408u}) {
-        r.Forwarded(id);
-        r.Update(id, &UpdateWithParts);
-    }
+    // The parting line runs the tooling module's dialog and divider.
+    r.Forwarded(38211);
+    r.Update(38211, &UpdateWithParts);
+    r.Both(33408, &UndercutDetection, &UpdateWithParts);
     r.Both(33161, &CommandObjectSetting<0, 1>, &UpdateCommandObjectSetting<0, 1>);
     r.Both(33160, &CommandObjectSetting<0, 2>, &UpdateCommandObjectSetting<0, 2>);
     r.Both(33162, &CommandObjectSetting<0, 0>, &UpdateCommandObjectSetting<0, 0>);

@@ -22,6 +22,8 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/modules/Module.h"
 #include "model/scene/database/AlignData.h"
+#include "model/operations/manager/OperationManager.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/SectionData.h"
@@ -799,6 +801,48 @@ TEST_F(ViewCommands, TheQuotationSpreadsheetTakesTheStandardTemplateOrAChosenOne
     ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
     EXPECT_EQ(hvn::win::Prompter::Log()[0].icon, UINT(MB_ICONINFORMATION));
     hvn::win::Prompter::ClearScript();
+}
+
+TEST_F(ViewCommands, UndercutDetectionWorksOnceOnAMeshAndMarksEveryCopy)
+{
+    OperationManager manager;
+    CorvanCore::Database* db = rig.app.GetDatabase();
+    auto* platform = new CorvanCore::DataSet();
+    db->AddDataSet(platform);
+    db->ActivateDataSet(platform);
+    auto* first = new CorvanCore::Part(viewtest::CubeMesh(1000));
+    db->MoveItemToDataSet(platform, first, false);
+    CorvanCore::Part* second = first->CreateVirtualCopy();
+    db->MoveItemToDataSet(platform, second, false);
+    first->SetSelected(true);
+    second->SetSelected(true);
+    ASSERT_EQ(first->GetStl(), second->GetStl());
+    ASSERT_TRUE(Update(33408).enabled);
+
+    // Cancelled: nothing happens.
+    Command(33408);
+    CCorvanView::Hooks().undercutDialog = [] { return std::optional(ViewUndercutChoice{5.0f, false}); };
+    Command(33408);
+    ASSERT_EQ(manager.GetUndoList().size(), 1u);
+    EXPECT_EQ(manager.GetUndoList().back()->GetOperation()->GetKind(), 70);
+    // The bottom faces go down, the top ones up: four marked triangles on each copy.
+    EXPECT_EQ(first->GetMarking()->CountMarkedTriangles(), 4u);
+    EXPECT_EQ(second->GetMarking()->CountMarkedTriangles(), 4u);
+
+    CCorvanView::Hooks().undercutDialog = [] { return std::optional(ViewUndercutChoice{5.0f, true}); };
+    rig.preferences.SetValue(L"Visualisation/Colors/Tooling", L"undercut_detector_top", MColor(0, 1, 1, 1));
+    Command(33408);
+    ASSERT_EQ(manager.GetUndoList().size(), 2u);
+    EXPECT_EQ(manager.GetUndoList().back()->GetOperation()->GetKind(), 300);
+    // The top takes the preferences' colour of the up group.
+    MStlTriangle* top = nullptr;
+    first->GetStl()->GetSurfaceList().VisitSurfaces([&](MStlSurface* surface) {
+        for (MStlTriangle* t = surface->GetTriangles().GetHead(); t; t = t->Next())
+            if (!top && t->normal[2] > 0.5f)
+                top = t;
+    });
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(GetTriangleColor(*first->GetStl(), top) & 0xFFFFFFu, 0xFFFF00u) << "cyan, red in the low byte";
 }
 
 TEST_F(ViewCommands, TheSectionAndCutResetAndTheCuttingLine)
