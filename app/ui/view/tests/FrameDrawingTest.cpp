@@ -126,18 +126,8 @@ struct CubeScene {
         database->MoveItemToDataSet(set, part, false);
         rig.view->SetPasses(rig.view->OwnPasses());
     }
-    bool Use(int type)
-    {
-        rig.preferences.SetValue(L"Visualisation/Renderer", L"type", int32_t(type));
-        rig.view->UpdateRenderSurface();
-        return GetRenderBackEndType() == type;
-    }
-    std::vector<uint32_t> Paint()
-    {
-        rig.view->RequestRedraw();
-        rig.Paint();
-        return rig.Shown();
-    }
+    bool Use(int type) { return rig.Use(type); }
+    std::vector<uint32_t> Paint() { return rig.PaintFull(); }
     uint32_t Background() const
     {
         const COLORREF c = rig.view->GetBackgroundColour();

@@ -36,27 +36,12 @@ std::string Head(const std::string& path, size_t bytes)
     return head.substr(0, size_t(in.gcount()));
 }
 
-// The pixels of a bitmap, top row first, without alpha.
-std::vector<uint32_t> Pixels(HBITMAP bitmap, int width, int height)
-{
-    BITMAPINFO info = TopDownInfo32(width, height);
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-    HDC memory = CreateCompatibleDC(nullptr);
-    const int rows = GetDIBits(memory, bitmap, 0, UINT(height), pixels.data(), &info, DIB_RGB_COLORS);
-    DeleteDC(memory);
-    if (rows != height)
-        pixels.clear();
-    for (uint32_t& p : pixels)
-        p &= 0xFFFFFFu;
-    return pixels;
-}
-
 std::vector<uint32_t> FilePixels(const std::string& path)
 {
     CImage image;
     if (FAILED(image.Load(hvn::win::Utf8ToWide(path).c_str())))
         return {};
-    return Pixels(image, image.GetWidth(), image.GetHeight());
+    return viewtest::BitmapPixels(image, image.GetWidth(), image.GetHeight());
 }
 
 class PictureExport : public ::testing::Test {
@@ -77,18 +62,8 @@ protected:
         CCorvanView::Hooks() = CorvanViewHooks{};
         hvn::win::Prompter::ClearScript();
     }
-    bool Use(int type)
-    {
-        rig.preferences.SetValue(L"Visualisation/Renderer", L"type", int32_t(type));
-        rig.view->UpdateRenderSurface();
-        return GetRenderBackEndType() == type;
-    }
-    std::vector<uint32_t> Paint()
-    {
-        rig.view->RequestRedraw();
-        rig.Paint();
-        return rig.Shown();
-    }
+    bool Use(int type) { return rig.Use(type); }
+    std::vector<uint32_t> Paint() { return rig.PaintFull(); }
     std::wstring File(const std::string& name) const { return hvn::win::Utf8ToWide(temp.File(name)); }
     uint32_t Background() const
     {
@@ -173,7 +148,7 @@ TEST_F(PictureExport, TheClipboardBitmapIsTheComposersPicture)
     ASSERT_TRUE(OpenClipboard(nullptr));
     auto* bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
     ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(Pixels(bitmap, viewtest::kW, viewtest::kH), shown);
+    EXPECT_EQ(viewtest::BitmapPixels(bitmap, viewtest::kW, viewtest::kH), shown);
     CloseClipboard();
 
     // Copy and print need a part; the exports do not.
