@@ -193,7 +193,9 @@ void ClipboardManager::Copy(bool cut)
     if (set)
         CollectSelectedPartsOfDataSet(parts, set);
     bool copied = false;
-    if (!m_fileName.empty() && WritePartListProjectFile(parts, m_fileName) && OpenClipboard(MainWindow())) {
+    // Nothing selected: the clipboard keeps what it holds.
+    if (!parts.empty() && !m_fileName.empty() && WritePartListProjectFile(parts, m_fileName) &&
+        OpenClipboard(MainWindow())) {
         EmptyClipboard();
         HGLOBAL block = hvn::win::MakeDropFiles({m_fileName}, POINT{0, 0});
         copied = block && SetClipboardData(CF_HDROP, block);

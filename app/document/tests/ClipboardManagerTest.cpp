@@ -134,8 +134,15 @@ TEST_F(Clipboard, ThePrivateFolderIsTheUsersAlone)
 TEST_F(Clipboard, ACopyPutsTheFileOnTheClipboardAndAPasteAddsTheParts)
 {
     ClipboardManager clipboard(Folder());
-    Import("a.stl", 0)->SetSelected(true);
-    Import("b.stl", 10)->SetSelected(true);
+    CorvanCore::Part* a = Import("a.stl", 0);
+    CorvanCore::Part* b = Import("b.stl", 10);
+    // Nothing selected: nothing is copied.
+    a->SetSelected(false);
+    b->SetSelected(false);
+    clipboard.Copy(false);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_HDROP));
+    a->SetSelected(true);
+    b->SetSelected(true);
     ASSERT_TRUE(clipboard.CanCopy());
     EXPECT_FALSE(clipboard.CanCut()); // the main data set keeps its parts
     EXPECT_FALSE(clipboard.CanPaste());

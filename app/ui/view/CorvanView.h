@@ -93,6 +93,13 @@ struct ViewUndercutChoice {
     bool colours = false;
 };
 
+// What the parting-line dialog gives: the draft angle and how far side regions grow, in
+// degrees.
+struct ViewPartingLineChoice {
+    float angle = 0;
+    float sideRegionAngle = 0;
+};
+
 // A picture file to write and the background it is drawn on.
 struct ViewImageChoice {
     std::wstring path;
@@ -195,6 +202,8 @@ struct CorvanViewHooks {
     // The undercut detector's dialog (nothing when cancelled), and the tooling's part of the
     // document in the tooling mode.
     std::function<std::optional<ViewUndercutChoice>()> undercutDialog;
+    // The parting-line dialog (nothing when cancelled).
+    std::function<std::optional<ViewPartingLineChoice>()> partingLineDialog;
     std::function<CorvanCore::Part*()> toolingPart;
     // The spreadsheet program of the reports: whether it is there, and the tooling-quotation
     // spreadsheet made from a template (the failure it recorded, nothing when it worked).

@@ -4,6 +4,7 @@
 // belongs to the support and tooling modules, which take it through the view's hooks and
 // delegated commands.
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "kernel/modelling/MStlDivider.h"
@@ -16,6 +17,7 @@
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
+#include "platform/mfc/CDialog.h"
 #include "render/ColorPacking.h"
 #include "ui/view/ViewCommandSupport.h"
 
@@ -27,6 +29,7 @@ namespace Modes = CorvanCore::MouseModes;
 constexpr int kSupportGenerationMode = 1;
 constexpr int kToolingMode = 2;
 constexpr int32_t kUndercutColoured = 300, kUndercutMarked = 70;
+constexpr UINT kNoPartForPartingLine = 36009;
 constexpr wchar_t kToolingColours[] = L"Visualisation/Colors/Tooling";
 constexpr UINT kStatusDraftMarking = 36032;
 constexpr UINT kCommandObjectFlagCommand = 33325;
@@ -177,6 +180,61 @@ std::vector<uint32_t> UndercutColours()
     return table;
 }
 
+// The parts a mould command works on: the tooling's part in the tooling mode, else the
+// selected parts of the view's data set; nothing when the standard-mode check refuses them.
+std::optional<std::vector<CorvanCore::Part*>> MouldParts(CCorvanView& view, bool toolingPartFirst)
+{
+    const CorvanViewHooks& hooks = CCorvanView::Hooks();
+    std::vector<CorvanCore::Part*> parts;
+    if (toolingPartFirst && ApplicationMode() == kToolingMode) {
+        if (CorvanCore::Part* part = hooks.toolingPart ? hooks.toolingPart() : nullptr)
+            parts.push_back(part);
+    } else if (CorvanCore::DataSet* set = view.GetDataSet()) {
+        CollectSelectedPartsOfDataSet(parts, set);
+    }
+    CorvanCore::OperationContract contract;
+    CorvanCore::CreateOperationContract(contract);
+    CorvanCore::SetContractRequiresStdMode(contract, true);
+    if (!CorvanCore::ValidateOperationContract(contract, {parts.begin(), parts.end()}))
+        return std::nullopt;
+    return parts;
+}
+
+// The parting line: the draft groups of one part's mesh marked, side regions reassigned.
+void PartingLine(CCmdTarget& target)
+{
+    CCorvanView& view = ViewOf(target);
+    const CorvanViewHooks& hooks = CCorvanView::Hooks();
+    const std::optional<std::vector<CorvanCore::Part*>> selected = MouldParts(view, false);
+    if (!selected)
+        return;
+    const std::optional<ViewPartingLineChoice> choice =
+        hooks.partingLineDialog ? hooks.partingLineDialog() : std::nullopt;
+    if (!choice)
+        return;
+    CorvanCore::Part* part = nullptr;
+    if (ApplicationMode() == kToolingMode)
+        part = hooks.toolingPart ? hooks.toolingPart() : nullptr;
+    else if (!selected->empty())
+        part = selected->front();
+    if (!part || !part->GetStl()) {
+        AfxMessageBox(kNoPartForPartingLine, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (CorvanCore::StlMarking* marking = part->GetMarking())
+        marking->UnmarkAll();
+    MStlDivider divider;
+    divider.mesh = part->GetStl();
+    divider.angle = choice->angle;
+    divider.criterion = MStlDivider::ByDraftDirection;
+    divider.sideRegionAngle = choice->sideRegionAngle;
+    divider.reassignSideRegions = true;
+    divider.action = MStlDivider::MarkDraft;
+    divider.Run();
+    CorvanCore::Part::SyncMarkingFromMesh(part);
+    view.RequestRedraw();
+}
+
 // Undercut detection: each mesh once, in its placement, its regions marked or coloured on
 // every part that shows it.
 void UndercutDetection(CCmdTarget& target)
@@ -186,18 +244,10 @@ void UndercutDetection(CCmdTarget& target)
     const std::optional<ViewUndercutChoice> choice = hooks.undercutDialog ? hooks.undercutDialog() : std::nullopt;
     if (!choice)
         return;
-    std::vector<CorvanCore::Part*> parts;
-    if (ApplicationMode() == kToolingMode) {
-        if (CorvanCore::Part* part = hooks.toolingPart ? hooks.toolingPart() : nullptr)
-            parts.push_back(part);
-    } else if (CorvanCore::DataSet* set = view.GetDataSet()) {
-        CollectSelectedPartsOfDataSet(parts, set);
-    }
-    CorvanCore::OperationContract contract;
-    CorvanCore::CreateOperationContract(contract);
-    CorvanCore::SetContractRequiresStdMode(contract, true);
-    if (parts.empty() || !CorvanCore::ValidateOperationContract(contract, {parts.begin(), parts.end()}))
+    const std::optional<std::vector<CorvanCore::Part*>> found = MouldParts(view, true);
+    if (!found)
         return;
+    const std::vector<CorvanCore::Part*>& parts = *found;
     std::map<MStlBase*, std::vector<CorvanCore::Part*>> byMesh;
     std::vector<MStlBase*> order;
     for (CorvanCore::Part* part : parts)
@@ -305,9 +355,7 @@ void CCorvanView::RegisterSupportCommands(MFCA::CmdMessageDispatcher& commands, 
     r.Both(937, &TreeTool<6>, &UpdateTreeTool<6>);
     r.Both(938, &TreeTool<7>, &UpdateTreeTool<7>);
 
-    // The parting line runs the tooling module's dialog and divider.
-    r.Forwarded(38211);
-    r.Update(38211, &UpdateWithParts);
+    r.Both(38211, &PartingLine, &UpdateWithParts);
     r.Both(33408, &UndercutDetection, &UpdateWithParts);
     r.Both(33161, &CommandObjectSetting<0, 1>, &UpdateCommandObjectSetting<0, 1>);
     r.Both(33160, &CommandObjectSetting<0, 2>, &UpdateCommandObjectSetting<0, 2>);

@@ -845,6 +845,28 @@ TEST_F(ViewCommands, UndercutDetectionWorksOnceOnAMeshAndMarksEveryCopy)
     EXPECT_EQ(GetTriangleColor(*first->GetStl(), top) & 0xFFFFFFu, 0xFFFF00u) << "cyan, red in the low byte";
 }
 
+TEST_F(ViewCommands, ThePartingLineMarksTheFirstSelectedPartsDraftGroups)
+{
+    CorvanCore::Database* db = rig.app.GetDatabase();
+    auto* part = new CorvanCore::Part(viewtest::CubeMesh(1000));
+    db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+    int asked = 0;
+    CCorvanView::Hooks().partingLineDialog = [&asked] {
+        ++asked;
+        return std::optional(ViewPartingLineChoice{5.0f, 30.0f});
+    };
+    // No part to work on: the message, nothing marked.
+    hvn::win::Prompter::ClearLog();
+    Command(38211);
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    EXPECT_EQ(hvn::win::Prompter::Log()[0].icon, UINT(MB_ICONINFORMATION));
+    part->SetSelected(true);
+    Command(38211);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(part->GetMarking()->CountMarkedTriangles(), 4u);
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u);
+}
+
 TEST_F(ViewCommands, TheSectionAndCutResetAndTheCuttingLine)
 {
     int cutResets = 0;
