@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/shell/Clipboard.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/window/Prompter.h"
 #include "render/Render.h"
 #include "ui/view/ViewPictureExport.h"
@@ -183,6 +185,21 @@ TEST_F(PictureExport, ThePrintDialogRunsOnSoftwareAndItsFontIsStored)
     ASSERT_EQ(heightsSeen.size(), 2u);
     EXPECT_EQ(heightsSeen[1], -27);
     EXPECT_STREQ(PrintFont().lfFaceName, L"Caf\u00e9");
+
+    // A dialog that fails on its way out still gives OpenGL back.
+    CCorvanView::Hooks().runPrintDialog = [](CCorvanView&, LOGFONTW&) { throw std::runtime_error("printer gone"); };
+    EXPECT_THROW(Command(57607), std::runtime_error);
+    EXPECT_EQ(GetRenderBackEndType(), kRenderOpenGLBufferObjects);
+}
+
+TEST_F(PictureExport, FromTheScreenTheFileIsWhatTheWindowShowsAfterTheSettlingPause)
+{
+    hvn::win::VirtualClockScope clock;
+    const std::vector<uint32_t> shown = Paint();
+    const DWORD before = GetTickCount();
+    ASSERT_TRUE(RenderViewImage(*rig.view, File("screen.png"), RGB(255, 255, 255), true));
+    EXPECT_GE(GetTickCount() - before, 400u);
+    EXPECT_EQ(FilePixels(temp.File("screen.png")), shown);
 }
 
 } // namespace
