@@ -280,13 +280,11 @@ void ClipboardManager::ImportFiles(HDROP drop, bool fromDrop, CCorvanDoc* docume
     std::vector<CorvanCore::IDataItem*> before;
     if (set)
         before = set->GetItems();
-    bool projectOpened = false;
     if (IsProjectFileName(files.front())) {
         const CString path(files.front().c_str());
         if (fromDrop) {
             // A dropped project takes the place of the scene.
             document->OnOpenDocument(path);
-            projectOpened = true;
         } else {
             // A pasted one joins the active data set, its parts selected.
             document->LoadProject(path, -1, CCorvanDoc::ImportSelectedParts, true, false, false);
@@ -297,7 +295,8 @@ void ClipboardManager::ImportFiles(HDROP drop, bool fromDrop, CCorvanDoc* docume
         OperationImport import(files);
         import.Execute(*document);
     }
-    if (!projectOpened) {
+    // A drop that held a project leaves the selection as the project and the import made it.
+    if (!(fromDrop && projects > 0)) {
         if (CorvanCore::DataSet* now = ActiveDataSet(); now == set && set)
             for (CorvanCore::IDataItem* item : before)
                 if (auto* selectable = dynamic_cast<CorvanCore::ISelectable*>(item);
