@@ -40,13 +40,6 @@ protected:
         SetDocumentProjectFiles({});
     }
 
-    CorvanCore::Part* Import(const std::string& name, float x)
-    {
-        CorvanCore::Part* part = nullptr;
-        EXPECT_TRUE(document->IMPORT_STL_EX(W(Stl(name, BinaryStl(Cube(x, 0, 0, 4)))), false, true, part, -1, true,
-                                            true, nullptr, 1, nullptr));
-        return part;
-    }
     CorvanCore::DataSet* Platform()
     {
         auto* platform = new CorvanCore::DataSet();
