@@ -106,6 +106,20 @@ struct ViewImageChoice {
     COLORREF background = RGB(255, 255, 255);
 };
 
+// The tree-support editor of the support generation: its tool kind (0 none, 1 to 7), its
+// current interaction and the starts of its tools.
+class IViewTreeSupportEditor {
+public:
+    virtual ~IViewTreeSupportEditor() = default;
+    virtual int GetToolKind() const = 0;
+    virtual void SetToolKind(int kind) = 0;
+    virtual void StopInteraction() = 0;
+    virtual void Start() = 0;
+    virtual void StartNodeSlide() = 0;
+    virtual void StartNodeSlideAlternative() = 0;
+    virtual void StartNodeSlideManager() = 0;
+};
+
 // What the view asks of the frame and the application above it; they fill it in.
 struct CorvanViewHooks {
     // The application's check of its file associations (it may ask the user).
@@ -160,10 +174,8 @@ struct CorvanViewHooks {
     std::function<bool()> supportDisplaySetting;
     std::function<void(bool on)> setSupportDisplaySetting;
     std::function<void()> refreshSupportParameterPage;
-    // The tree-support editor's tool kind (0: none); setting one stops the editor's current
-    // interaction and starts the tool.
-    std::function<int()> treeSupportToolKind;
-    std::function<void(int kind)> setTreeSupportToolKind;
+    // The process's tree-support editor (null without one).
+    std::function<IViewTreeSupportEditor*()> treeSupportEditor;
     // The tooling module's command object of the view (null without one).
     std::function<IViewToolingCommandObject*()> toolingCommandObject;
     // The document's tooling data enters or ends the draft marking.

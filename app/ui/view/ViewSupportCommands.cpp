@@ -90,21 +90,51 @@ void UpdateSupportDisplay(CCmdTarget& target, CCmdUI& ui)
 
 void SupportToggle(CCmdTarget& target) { ViewOf(target).OnSupportToggle(); }
 
-int TreeToolKind()
+IViewTreeSupportEditor* TreeEditor()
 {
-    const auto& kind = CCorvanView::Hooks().treeSupportToolKind;
-    return kind ? kind() : 0;
+    const auto& editor = CCorvanView::Hooks().treeSupportEditor;
+    return editor ? editor() : nullptr;
 }
 
-// The tree-support edit tools 932 to 938: kinds 1 to 7, the active one chosen again turns off.
+int TreeToolKind()
+{
+    IViewTreeSupportEditor* editor = TreeEditor();
+    return editor ? editor->GetToolKind() : 0;
+}
+
+// The tree-support edit tools 932 to 938: kinds 1 to 7, each with its start; the active one
+// chosen again turns off.
 template <int Kind>
 void TreeTool(CCmdTarget& target)
 {
     ViewOf(target);
-    const auto& set = CCorvanView::Hooks().setTreeSupportToolKind;
-    if (ApplicationMode() != kSupportGenerationMode || !set)
+    IViewTreeSupportEditor* editor = TreeEditor();
+    if (ApplicationMode() != kSupportGenerationMode || !editor)
         return;
-    set(TreeToolKind() == Kind ? 0 : Kind);
+    editor->StopInteraction();
+    if (editor->GetToolKind() == Kind) {
+        editor->SetToolKind(0);
+        return;
+    }
+    editor->SetToolKind(Kind);
+    switch (Kind) {
+    case 2:
+        editor->Start();
+        break;
+    case 3:
+    case 5:
+        editor->StartNodeSlide();
+        break;
+    case 4:
+    case 6:
+        editor->StartNodeSlideAlternative();
+        break;
+    case 7:
+        editor->StartNodeSlideManager();
+        break;
+    default:
+        break;
+    }
 }
 template <int Kind>
 void UpdateTreeTool(CCmdTarget& target, CCmdUI& ui)

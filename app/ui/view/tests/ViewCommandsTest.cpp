@@ -895,22 +895,46 @@ TEST_F(ViewCommands, RandomColoursReachEveryPartOfTheDataSet)
 
 TEST_F(ViewCommands, TreeSupportToolsOnlyInSupportGenerationAndChosenAgainTurnOff)
 {
-    int mode = 0, kind = 0;
+    struct Editor : IViewTreeSupportEditor {
+        int kind = 0;
+        std::vector<std::string> calls;
+        int GetToolKind() const override { return kind; }
+        void SetToolKind(int k) override
+        {
+            kind = k;
+            calls.push_back("kind " + std::to_string(k));
+        }
+        void StopInteraction() override { calls.push_back("stop"); }
+        void Start() override { calls.push_back("start"); }
+        void StartNodeSlide() override { calls.push_back("slide"); }
+        void StartNodeSlideAlternative() override { calls.push_back("alternative"); }
+        void StartNodeSlideManager() override { calls.push_back("manager"); }
+    } editor;
+    int mode = 0;
     CCorvanView::Hooks().applicationMode = [&mode] { return mode; };
-    CCorvanView::Hooks().treeSupportToolKind = [&kind] { return kind; };
-    CCorvanView::Hooks().setTreeSupportToolKind = [&kind](int k) { kind = k; };
+    CCorvanView::Hooks().treeSupportEditor = [&editor] { return &editor; };
     Command(934);
-    EXPECT_EQ(kind, 0);
+    EXPECT_TRUE(editor.calls.empty());
     EXPECT_EQ(Update(934), (State{false, 0}));
     mode = 1;
-    Command(934);
-    EXPECT_EQ(kind, 3);
-    EXPECT_EQ(Update(934), (State{true, 1}));
-    EXPECT_EQ(Update(938), (State{true, 0}));
+    const struct {
+        UINT id;
+        const char* start; // null: the tool starts nothing more
+    } cases[] = {{932, nullptr}, {933, "start"},       {934, "slide"},  {935, "alternative"},
+                 {936, "slide"}, {937, "alternative"}, {938, "manager"}};
+    for (const auto& c : cases) {
+        editor.calls.clear();
+        Command(c.id);
+        std::vector<std::string> expected{"stop", "kind " + std::to_string(c.id - 931)};
+        if (c.start)
+            expected.push_back(c.start);
+        EXPECT_EQ(editor.calls, expected) << c.id;
+        EXPECT_EQ(Update(c.id), (State{true, 1})) << c.id;
+    }
+    EXPECT_EQ(Update(934), (State{true, 0}));
+    editor.calls.clear();
     Command(938);
-    EXPECT_EQ(kind, 7);
-    Command(938);
-    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(editor.calls, (std::vector<std::string>{"stop", "kind 0"}));
 }
 
 TEST_F(ViewCommands, LeavingSupportGenerationLeavesThePlacingFirst)
