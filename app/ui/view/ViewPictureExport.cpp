@@ -25,7 +25,7 @@ using namespace viewcommands;
 
 constexpr UINT kImageFilter = 37330;
 constexpr UINT kFilePrint = 57607;
-constexpr wchar_t kPrintChapter[] = L"PrintRP";
+constexpr wchar_t kPrintChapter[] = L"Dialog_Settings/PrintRP";
 constexpr wchar_t kPrintFont[] = L"font";
 
 bool ClientSize(CCorvanView& view, int& width, int& height)

@@ -224,7 +224,7 @@ void MakeQuotationSpreadsheet(const std::wstring& templatePath)
 
 std::wstring ReportTemplateFolder()
 {
-    return CorvanCore::GetPreference<std::wstring>(L"Working_Folders", L"doc_gen_folder", std::wstring());
+    return CorvanCore::GetPreference<std::wstring>(L"General/Working_Folders", L"doc_gen_folder", std::wstring());
 }
 
 // An existing template chosen in the report-template folder; empty when cancelled.

@@ -746,7 +746,7 @@ TEST_F(ViewCommands, ToolStartersAndTheirUpdateRules)
 TEST_F(ViewCommands, TheQuotationSpreadsheetTakesTheStandardTemplateOrAChosenOne)
 {
     testsupport::TempFolder templates{"templates-"};
-    rig.preferences.SetValue(L"Working_Folders", L"doc_gen_folder", hvn::win::Utf8ToWide(templates.Path()));
+    rig.preferences.SetValue(L"General/Working_Folders", L"doc_gen_folder", hvn::win::Utf8ToWide(templates.Path()));
     CorvanViewHooks& hooks = CCorvanView::Hooks();
     int mode = 0;
     hooks.applicationMode = [&mode] { return mode; };

@@ -21,6 +21,7 @@
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Prompter.h"
 #include "render/Render.h"
+#include "ui/preferences/CPreferencesRP.h"
 #include "ui/view/ViewPictureExport.h"
 
 namespace {
@@ -166,6 +167,8 @@ TEST_F(PictureExport, TheClipboardBitmapIsTheComposersPicture)
 TEST_F(PictureExport, ThePrintDialogRunsOnSoftwareAndItsFontIsStored)
 {
     ASSERT_TRUE(Use(kRenderOpenGLBufferObjects));
+    // The program's own preferences keep the font.
+    CPreferencesRP preferences;
     std::vector<int> typesInDialog;
     std::vector<LONG> heightsSeen;
     CCorvanView::Hooks().runPrintDialog = [&](CCorvanView&, LOGFONTW& font) {
@@ -176,7 +179,7 @@ TEST_F(PictureExport, ThePrintDialogRunsOnSoftwareAndItsFontIsStored)
     };
     Command(57607);
     EXPECT_EQ(GetRenderBackEndType(), kRenderOpenGLBufferObjects);
-    const std::wstring stored = CorvanCore::GetPreference<std::wstring>(L"PrintRP", L"font", L"");
+    const std::wstring stored = CorvanCore::GetPreference<std::wstring>(L"Dialog_Settings/PrintRP", L"font", L"");
     EXPECT_EQ(stored.size(), 2 * hvn::win::kLogFontBytes);
     // The next print starts from the stored font.
     PrintFont() = LOGFONTW{};
