@@ -15,6 +15,7 @@
 #include "model/scene/core/Notifications.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/Collections.h"
+#include "platform/win/shell/Shell.h"
 
 namespace Measure {
 class MeasurementsManager;
@@ -316,6 +317,9 @@ public:
     // opens as the open command would, then the part files join the scene. Further projects
     // are left alone, each would replace the one before; a refused opening adds nothing.
     void OpenDroppedFiles(const std::vector<std::wstring>& files);
+    // Files dropped on the main window: the clipboard's import, then the drop is released
+    // and the active view takes the focus.
+    void DropFiles(HDROP drop);
     void OnFileProjectLoad();
     void OnExportCvx();
     void OnExportWireframeAsIges();
@@ -380,6 +384,7 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
                        Confirmers::OversizedPartState* oversizedState, StlImportReport* report = nullptr);
 
 // The interactive import of one file into the active data set, with undo.
-bool ImportStlFile(CCorvanDoc* document, const std::wstring& fileName, bool readUcsFile, int storageKind);
+bool ImportStlFile(CCorvanDoc* document, const std::wstring& fileName, bool readUcsFile, int storageKind,
+                   bool recordUndo = true);
 // The part's material from the preferences' next part material, shown on its mesh.
 void GiveNextPartColour(CorvanCore::Part* part);

@@ -90,8 +90,6 @@ public:
     void ShowToolWindow(ToolWindow, const ToolWindowSettings&) override {}
     bool UndoAlignmentStep() override { return false; }
     void AfterUndoRedo(bool, int32_t) override {}
-    bool CanUseClipboard(ClipboardAction) const override { return false; }
-    void UseClipboard(ClipboardAction) override {}
     void RunAdvancedTranslate() override {}
     void RedrawAllViews() override {}
     void RefreshAllViewOverlays() override {}

@@ -130,8 +130,6 @@ struct ToolWindowSettings {
     bool mirrorOptionLocked = false; // cleared and locked (quotation mode)
 };
 
-enum class ClipboardAction : int32_t { Cut, Copy, Paste };
-
 class ICommandHost {
 public:
     virtual ~ICommandHost() = default;
@@ -148,8 +146,6 @@ public:
     // Refreshes the mode's pages after an undo or redo (support state and pages, the
     // tooling page's controls) (default: nothing).
     virtual void AfterUndoRedo(bool redo, int32_t mode) = 0;
-    virtual bool CanUseClipboard(ClipboardAction action) const = 0;
-    virtual void UseClipboard(ClipboardAction action) = 0;
     // Shows the advanced translate dialog modally (default: nothing).
     virtual void RunAdvancedTranslate() = 0;
     virtual void RedrawAllViews() = 0;

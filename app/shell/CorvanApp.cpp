@@ -48,6 +48,9 @@
 #include "shell/startup/MProductDefinition.h"
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/RenderTestLauncher.h"
+#include "ui/view/ProjectPreview.h"
+#include "ui/view/RenderTestDialog.h"
 #include "ui/mainframe/ModuleModes.h"
 #include "ui/mainframe/ToolPageState.h"
 #include "ui/guiframework/MGuiManaged.h"
@@ -615,6 +618,13 @@ BOOL CCorvanApp::InitInstance()
     InstallSupportServices();
     // 28. The document template; projects open and save through the document's code.
     InstallDocumentProjectFiles();
+    // Saved projects carry a picture the view draws; the frame's render test opens the view's dialog.
+    InstallViewServices();
+    RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {
+        static std::unique_ptr<CDlgRenderTest> dialog;
+        dialog = std::make_unique<CDlgRenderTest>(description.view, description.parent);
+        return dialog->Create(description.parent) ? dialog->m_hWnd : nullptr;
+    };
     {
         ProjectPathHooks& hooks = GetProjectPathHooks();
         hooks.addRecentProject = [this](const std::wstring& path) {

@@ -15,6 +15,7 @@
 #include "platform/win/system/Process.h"
 #include "platform/win/window/RecordingWindow.h"
 #include "platform/win/shell/Shell.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace {
 
@@ -301,6 +302,26 @@ TEST(ClipboardFormats, FileListsAreByteExactDropFiles)
     SetClipboardData(CF_HDROP, block);
     EXPECT_EQ(DragQueryFileW(reinterpret_cast<HDROP>(GetClipboardData(CF_HDROP)), 0xFFFFFFFFu, nullptr, 0), 2u);
     EmptyClipboard();
+    CloseClipboard();
+}
+
+// A bitmap set on the clipboard is the clipboard's: it is deleted when emptied or replaced,
+// never freed as a memory block.
+TEST(ClipboardFormats, TheClipboardOwnsTheBitmapsItIsGiven)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HBITMAP first = CreateBitmap(4, 3, 1, 32, nullptr);
+    HBITMAP second = CreateBitmap(2, 2, 1, 32, nullptr);
+    BITMAP info{};
+    ASSERT_NE(SetClipboardData(CF_BITMAP, first), nullptr);
+    EXPECT_EQ(GetClipboardData(CF_BITMAP), first);
+    ASSERT_EQ(GetObjectW(first, sizeof info, &info), int(sizeof info));
+    EXPECT_EQ(info.bmWidth, 4);
+    SetClipboardData(CF_BITMAP, second);
+    EXPECT_EQ(GetObjectW(first, sizeof info, &info), 0);
+    EmptyClipboard();
+    EXPECT_EQ(GetObjectW(second, sizeof info, &info), 0);
     CloseClipboard();
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "document/ClipboardManager.h"
 #include "document/DocumentHooks.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartCollection.h"
@@ -170,9 +171,10 @@ CommandFacts GatherCommandFacts()
     f.structuresOrTetraShellVisible = host.IsToolWindowVisible(DocumentHooks::ToolWindow::Structures) ||
                                       host.IsToolWindowVisible(DocumentHooks::ToolWindow::TetraShell);
     f.advancedToolWindowVisible = host.IsToolWindowVisible(DocumentHooks::ToolWindow::AdvancedMeshTools);
-    f.canCut = host.CanUseClipboard(DocumentHooks::ClipboardAction::Cut);
-    f.canCopy = host.CanUseClipboard(DocumentHooks::ClipboardAction::Copy);
-    f.canPaste = host.CanUseClipboard(DocumentHooks::ClipboardAction::Paste);
+    const ClipboardManager& clipboard = ClipboardManager::Instance();
+    f.canCut = clipboard.CanCut();
+    f.canCopy = clipboard.CanCopy();
+    f.canPaste = clipboard.CanPaste();
     f.defaultMouseModeActive = DocumentHooks::GetApplicationHost().GetTopMouseMode() == 11;
     if (OperationManager* manager = GetGlobalOperationManager()) {
         f.hasUndo = !manager->GetUndoList().empty();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/MUserUnit.h"
+#include "document/ClipboardManager.h"
 #include "document/commands/CommandStatus.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
@@ -167,15 +168,15 @@ void CCorvanDoc::OnSmoothing()
 
 void CCorvanDoc::OnClipboardCut()
 {
-    Host().UseClipboard(DocumentHooks::ClipboardAction::Cut);
+    ClipboardManager::Instance().Copy(true);
 }
 void CCorvanDoc::OnClipboardCopy()
 {
-    Host().UseClipboard(DocumentHooks::ClipboardAction::Copy);
+    ClipboardManager::Instance().Copy(false);
 }
 void CCorvanDoc::OnClipboardPaste()
 {
-    Host().UseClipboard(DocumentHooks::ClipboardAction::Paste);
+    ClipboardManager::Instance().Paste();
 }
 
 void CCorvanDoc::OnGroupParts()

@@ -338,12 +338,13 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
     return true;
 }
 
-bool ImportStlFile(CCorvanDoc* document, const std::wstring& fileName, bool readUcsFile, int storageKind)
+bool ImportStlFile(CCorvanDoc* document, const std::wstring& fileName, bool readUcsFile, int storageKind,
+                   bool recordUndo)
 {
     if (!document)
         return false;
     std::unique_ptr<StlUnitsSizeChecker> checker = DocumentHooks::GetApplicationHost().CreateUnitsChecker();
     CorvanCore::Part* part = nullptr;
-    return document->IMPORT_STL_EX(fileName, readUcsFile, true, part, storageKind, true, true, checker.get(), 0,
+    return document->IMPORT_STL_EX(fileName, readUcsFile, true, part, storageKind, recordUndo, true, checker.get(), 0,
                                    nullptr);
 }

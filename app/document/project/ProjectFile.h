@@ -25,6 +25,7 @@ class Database;
 class DataSet;
 class IDataItem;
 class ISAXReadContext;
+class Part;
 class ISAXWriteContext;
 class ViewPoint;
 } // namespace CorvanCore
@@ -129,3 +130,5 @@ std::wstring DescribeReadError(const MSAXError::MParse& error, const std::wstrin
 // With the contexts' defaults over the application's database.
 bool SaveProjectFile(CorvanSAXProjectFile& file, const std::wstring& path);
 bool LoadProjectFile(const std::wstring& path, CorvanSAXProjectFile& file);
+// The parts as a part-list file, where they stand in their data set.
+bool WritePartListProjectFile(const std::vector<CorvanCore::Part*>& parts, const std::wstring& path);

@@ -7,6 +7,7 @@
 
 #include "base/logging/MLogManager.h"
 #include "base/logging/MLogPlugIn.h"
+#include "document/ClipboardManager.h"
 #include "document/DocumentHooks.h"
 #include "document/FileNameParts.h"
 #include "document/dialogs/PartSelectDialog.h"
@@ -17,6 +18,7 @@
 #include "document/parts/StlImportReport.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/undo/LogUtilities.h"
+#include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -36,6 +38,7 @@ using namespace CorvanCore;
 namespace {
 
 constexpr UINT kNewerProject = 45133;
+constexpr int32_t kAddParts = 7;
 
 LegacyProjectReader& LegacyReader()
 {
@@ -337,9 +340,16 @@ bool CCorvanDoc::LoadCurrentProject(const CString& pathText, int memoryState, Lo
         }
     }
 
+    // A paste is one undo step that adds parts.
+    const bool paste = ClipboardManager::IsOperationRunning() && options == ImportSelectedParts;
+    std::unique_ptr<CorvanCore::UndoableActionScope> pasteStep;
+    if (paste)
+        pasteStep = std::make_unique<CorvanCore::UndoableActionScope>(kAddParts);
+
     if (options == ImportSelectedParts) {
+        // Copied parts come from the data set they stood in, which the file keeps first.
         DataSet* source = temporary->GetActiveDataSet();
-        if (partFile && !temporary->GetDataSets().empty())
+        if ((partFile || paste) && !temporary->GetDataSets().empty())
             source = temporary->GetDataSets().front();
         DataSet* destination = intoMainDataSet ? application->GetMainDataSet() : application->GetActiveDataSet();
         PartSelection& selection = *m_partSelection;
@@ -361,12 +371,16 @@ bool CCorvanDoc::LoadCurrentProject(const CString& pathText, int memoryState, Lo
                 record->extension = L".stl";
             }
             application->MoveItemToDataSet(destination, copy, true);
+            if (paste)
+                copy->SetSelected(true);
             RecordLoadedFromFile(copy, path);
         }
     }
 
     suspended.reset();
     PostDocumentNotification(DocCodeNewProject, this, nullptr);
+    if (pasteStep)
+        pasteStep->End(true);
     return true;
 }
 

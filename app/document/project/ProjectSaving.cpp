@@ -140,3 +140,10 @@ bool CCorvanDoc::SaveProjectAs()
     }
     return false;
 }
+
+bool WritePartListProjectFile(const std::vector<CorvanCore::Part*>& parts, const std::wstring& path)
+{
+    PartListWriteContext context(std::vector<IDataItem*>(parts.begin(), parts.end()));
+    CorvanSAXProjectFile file;
+    return Save(context, file, path);
+}

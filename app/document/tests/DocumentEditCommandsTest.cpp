@@ -30,8 +30,6 @@ public:
         return hasAlignmentData;
     }
     void AfterUndoRedo(bool redo, int32_t m) override { refreshed.push_back({redo, m}); }
-    bool CanUseClipboard(DocumentHooks::ClipboardAction) const override { return false; }
-    void UseClipboard(DocumentHooks::ClipboardAction) override {}
     void RunAdvancedTranslate() override {}
     void RedrawAllViews() override {}
     void RefreshAllViewOverlays() override {}

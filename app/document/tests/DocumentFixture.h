@@ -153,6 +153,14 @@ protected:
     }
 
     CorvanCore::Database* Db() { return app.GetDatabase(); }
+    // A 4 mm cube imported from an STL file of that name, its corner at x.
+    CorvanCore::Part* Import(const std::string& name, float x)
+    {
+        CorvanCore::Part* part = nullptr;
+        EXPECT_TRUE(document->IMPORT_STL_EX(W(Stl(name, BinaryStl(Cube(x, 0, 0, 4)))), false, true, part, -1, true,
+                                            true, nullptr, 1, nullptr));
+        return part;
+    }
     std::vector<CorvanCore::Part*> Parts()
     {
         std::vector<CorvanCore::Part*> out;

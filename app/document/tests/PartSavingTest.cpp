@@ -21,19 +21,12 @@ namespace {
 
 class PartSaving : public DocumentTest {
 protected:
-    CorvanCore::Part* Import(const std::string& file)
-    {
-        CorvanCore::Part* part = nullptr;
-        EXPECT_TRUE(document->IMPORT_STL_EX(W(Stl(file, BinaryStl(Cube(0, 0, 0, 4)))), false, true, part, -1, true,
-                                            true, nullptr, 1, nullptr));
-        return part;
-    }
     static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 };
 
 TEST_F(PartSaving, TheFilterEntryDecidesTheFormat)
 {
-    CorvanCore::Part* part = Import("cube.stl");
+    CorvanCore::Part* part = Import("cube.stl", 0);
     ASSERT_TRUE(part);
     MMTransformMatrix placed;
     placed.SetTranslation(MMPoint3d<double>(7, 0, 0));
@@ -82,7 +75,7 @@ TEST_F(PartSaving, TheFilterEntryDecidesTheFormat)
 
 TEST_F(PartSaving, AStaleThumbnailGoesAndAProtectedFileIsRefused)
 {
-    CorvanCore::Part* part = Import("cube.stl");
+    CorvanCore::Part* part = Import("cube.stl", 0);
     ASSERT_TRUE(part);
     const std::vector<PartSaveType> types = PartSaveTypes();
     WriteFile(folder.File("out.mmp"), "old picture");
@@ -101,8 +94,8 @@ TEST_F(PartSaving, AStaleThumbnailGoesAndAProtectedFileIsRefused)
 
 TEST_F(PartSaving, DefaultsRepairNamesAndTheDialogProposesDistinctNames)
 {
-    CorvanCore::Part* first = Import("cube.stl");
-    CorvanCore::Part* second = Import("cube2.stl");
+    CorvanCore::Part* first = Import("cube.stl", 0);
+    CorvanCore::Part* second = Import("cube2.stl", 0);
     ASSERT_TRUE(first && second);
     first->SetName(L"bad:name?");
     second->SetName(L"same");
@@ -135,8 +128,8 @@ TEST_F(PartSaving, DefaultsRepairNamesAndTheDialogProposesDistinctNames)
 
 TEST_F(PartSaving, BatchSaveWritesValidDistinctNamesAndSilentSaveAppendsTheExtension)
 {
-    CorvanCore::Part* a = Import("a.stl");
-    CorvanCore::Part* b = Import("b.stl");
+    CorvanCore::Part* a = Import("a.stl", 0);
+    CorvanCore::Part* b = Import("b.stl", 0);
     ASSERT_TRUE(a && b);
     a->SetName(L"x/y");
     b->SetName(L"x/y");

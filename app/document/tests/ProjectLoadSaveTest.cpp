@@ -58,13 +58,6 @@ protected:
         SetLegacyProjectReader({});
     }
 
-    CorvanCore::Part* Import(const std::string& name, float x)
-    {
-        CorvanCore::Part* part = nullptr;
-        EXPECT_TRUE(document->IMPORT_STL_EX(W(Stl(name, BinaryStl(Cube(x, 0, 0, 4)))), false, true, part, -1, true,
-                                            true, nullptr, 1, nullptr));
-        return part;
-    }
     // The save dialog answers OK with the path (or Cancel with none).
     void AnswerSaveDialog(const std::wstring& path)
     {

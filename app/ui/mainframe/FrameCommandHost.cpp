@@ -10,7 +10,6 @@
 
 namespace {
 
-using DocumentHooks::ClipboardAction;
 using DocumentHooks::ToolWindow;
 using DocumentHooks::ToolWindowSettings;
 
@@ -86,9 +85,6 @@ public:
     {
         FrameHandling::Services().Run(FrameHandling::Action::AfterUndoRedo, redo ? 1 : 0, mode);
     }
-    // The frame offers nothing of its own to the clipboard commands.
-    bool CanUseClipboard(ClipboardAction) const override { return false; }
-    void UseClipboard(ClipboardAction) override {}
     void RunAdvancedTranslate() override { FrameHandling::Services().Run(FrameHandling::Action::AdvancedTranslate); }
     void RedrawAllViews() override { Redraw(false); }
     void RefreshAllViewOverlays() override { Redraw(true); }

@@ -439,7 +439,8 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
     jpeg->AddSimple<std::wstring>(L"file_name", L"");
     jpeg->AddSimple(L"color", MColor(1, 1, 1, 1));
     FillAdvancedTranslate(*Make(L"Advanced_Translate"));
-    Make(L"PrintRP");
+    // The print dialog's font: the 92 bytes of its LOGFONTW as hex text.
+    Make(L"PrintRP")->AddSimple<std::wstring>(L"font", L"");
     CPreferencesChapterRP* filter = Make(L"Part_Filter");
     filter->AddSimple(L"selected", false);
     filter->AddSimple<int32_t>(L"type", 0);

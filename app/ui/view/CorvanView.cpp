@@ -88,6 +88,7 @@ void CCorvanView::RegisterCommandHandlers(MFCA::CmdMessageDispatcher& commands, 
 {
     RegisterViewCommands(commands);
     RegisterToolCommands(commands);
+    RegisterPictureCommands(commands);
     RegisterSupportCommands(commands, messages);
     using MFCA::Param::LParam;
     using MFCA::Param::WParam;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mfcext/Extras.h"
+#include "platform/win/LogFont.h"
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSetView.h"
@@ -75,6 +76,50 @@ public:
     virtual HWND GetWindow() const = 0;
 };
 
+// A report's failure: its message and its detail, shown joined by ". " when both are there.
+struct ViewReportFailure {
+    std::wstring message;
+    std::wstring detail;
+    std::wstring Text() const
+    {
+        return message.empty() || detail.empty() ? message + detail : message + L". " + detail;
+    }
+};
+
+// What the undercut detector's dialog gives: the draft angle and whether the regions are
+// coloured (else marked).
+struct ViewUndercutChoice {
+    float angle = 0;
+    bool colours = false;
+};
+
+// What the parting-line dialog gives: the draft angle and how far side regions grow, in
+// degrees.
+struct ViewPartingLineChoice {
+    float angle = 0;
+    float sideRegionAngle = 0;
+};
+
+// A picture file to write and the background it is drawn on.
+struct ViewImageChoice {
+    std::wstring path;
+    COLORREF background = RGB(255, 255, 255);
+};
+
+// The tree-support editor of the support generation: its tool kind (0 none, 1 to 7), its
+// current interaction and the starts of its tools.
+class IViewTreeSupportEditor {
+public:
+    virtual ~IViewTreeSupportEditor() = default;
+    virtual int GetToolKind() const = 0;
+    virtual void SetToolKind(int kind) = 0;
+    virtual void StopInteraction() = 0;
+    virtual void Start() = 0;
+    virtual void StartNodeSlide() = 0;
+    virtual void StartNodeSlideAlternative() = 0;
+    virtual void StartNodeSlideManager() = 0;
+};
+
 // What the view asks of the frame and the application above it; they fill it in.
 struct CorvanViewHooks {
     // The application's check of its file associations (it may ask the user).
@@ -129,10 +174,8 @@ struct CorvanViewHooks {
     std::function<bool()> supportDisplaySetting;
     std::function<void(bool on)> setSupportDisplaySetting;
     std::function<void()> refreshSupportParameterPage;
-    // The tree-support editor's tool kind (0: none); setting one stops the editor's current
-    // interaction and starts the tool.
-    std::function<int()> treeSupportToolKind;
-    std::function<void(int kind)> setTreeSupportToolKind;
+    // The process's tree-support editor (null without one).
+    std::function<IViewTreeSupportEditor*()> treeSupportEditor;
     // The tooling module's command object of the view (null without one).
     std::function<IViewToolingCommandObject*()> toolingCommandObject;
     // The document's tooling data enters or ends the draft marking.
@@ -168,6 +211,22 @@ struct CorvanViewHooks {
     std::function<std::optional<std::array<bool, 3>>()> distanceSnapping;
     // Brings the user unit in line with the data set (its machine's or the preferences').
     std::function<void(CorvanCore::DataSet*)> updateUserUnit;
+    // The undercut detector's dialog (nothing when cancelled), and the tooling's part of the
+    // document in the tooling mode.
+    std::function<std::optional<ViewUndercutChoice>()> undercutDialog;
+    // The parting-line dialog (nothing when cancelled).
+    std::function<std::optional<ViewPartingLineChoice>()> partingLineDialog;
+    std::function<CorvanCore::Part*()> toolingPart;
+    // The spreadsheet program of the reports: whether it is there, and the tooling-quotation
+    // spreadsheet made from a template (the failure it recorded, nothing when it worked).
+    std::function<bool()> spreadsheetAvailable;
+    std::function<std::optional<ViewReportFailure>(const std::wstring& templatePath)> makeQuotationSpreadsheet;
+    // The image dialog of "View.ExportToJpeg": the file and the background chosen, nothing
+    // when cancelled.
+    std::function<std::optional<ViewImageChoice>()> askJpegExport;
+    // The print dialog of the view, on the software back-end, with the print font it may
+    // change.
+    std::function<void(CCorvanView&, LOGFONTW& font)> runPrintDialog;
 };
 
 // Sent through the document's notifier when transparency moved the view to or from the
@@ -369,6 +428,8 @@ private:
     static void RegisterViewCommands(MFCA::CmdMessageDispatcher& commands);
     // Those of the tools, the marking, measuring, reports and help (ViewToolCommands.cpp).
     static void RegisterToolCommands(MFCA::CmdMessageDispatcher& commands);
+    // Those of the picture export, the clipboard copy and printing (ViewPictureExport.cpp).
+    static void RegisterPictureCommands(MFCA::CmdMessageDispatcher& commands);
     // Those of the support and tooling modes (ViewSupportCommands.cpp).
     static void RegisterSupportCommands(MFCA::CmdMessageDispatcher& commands, MFCA::WndMessageDispatcher& messages);
     // The tooling's draft marking: request 0 ends it, 1 to 4 enter it.

@@ -396,16 +396,15 @@ void CCorvanView::DrawRenderableItems(IRenderingContext& context)
     }
 }
 
-void CCorvanView::Draw3DPass(IRenderingContext& context)
+COLORREF MainSceneBackground()
 {
-    PassStatus status(kScenePassText);
-    const bool fast = FastFrames();
-    DataSet* set = GetDataSet();
-    IVRender* renderer = context.GetRenderer();
-    if (!set || !renderer)
-        return;
-    SetupCamera(*set, renderer);
-    ApplySectionPlanes(context);
+    const MColor c =
+        CorvanCore::GetPreference<MColor>(L"Visualisation/Colors/Other", L"background", MColor(0.784f, 0.784f, 1, 1));
+    return RGB(ColorComponentByte(c.red), ColorComponentByte(c.green), ColorComponentByte(c.blue));
+}
+
+void ApplyViewLights(IVRender* renderer)
+{
     const MColor ambient =
         CorvanCore::GetPreference<MColor>(L"Visualisation/Lighting", L"ambient", MColor(0.2f, 0.2f, 0.2f, 1));
     const MColor diffuse =
@@ -426,6 +425,19 @@ void CCorvanView::Draw3DPass(IRenderingContext& context)
     // A frame is lit; a drawing before it may have left the lights off.
     renderer->lighting = true;
     renderer->ApplyLightingSwitch();
+}
+
+void CCorvanView::Draw3DPass(IRenderingContext& context)
+{
+    PassStatus status(kScenePassText);
+    const bool fast = FastFrames();
+    DataSet* set = GetDataSet();
+    IVRender* renderer = context.GetRenderer();
+    if (!set || !renderer)
+        return;
+    SetupCamera(*set, renderer);
+    ApplySectionPlanes(context);
+    ApplyViewLights(renderer);
     if (auto* fixed = dynamic_cast<CorvanCore::FixedRenderingContext*>(&context))
         fixed->regularMode = ApplicationMode() != kSupportGenerationMode;
     DrawRenderableItems(context);
@@ -509,10 +521,7 @@ void CCorvanView::DrawViewPointInto(const CorvanCore::ViewPoint& viewPoint, IVDi
         }
     } restore{*this, *set, set->GetViewPoint()};
     set->GetViewPoint() = viewPoint;
-    const MColor c =
-        CorvanCore::GetPreference<MColor>(L"Visualisation/Colors/Other", L"background", MColor(0.784f, 0.784f, 1, 1));
-    const COLORREF background = ownBackground.value_or(
-        RGB(ColorComponentByte(c.red), ColorComponentByte(c.green), ColorComponentByte(c.blue)));
+    const COLORREF background = ownBackground.value_or(MainSceneBackground());
     IIVRenderFactoryStub* stub = GetCurrentRenderFactoryStub();
     IVRender* renderer = stub ? stub->GetRender() : nullptr;
     if (renderer && surface && renderer->Attach(surface, dc)) {

@@ -10,6 +10,7 @@
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/render/RenderState.h"
 #include "model/scene/render/RenderingContext.h"
+#include "platform/win/gdi/RasterDC.h"
 
 class CutPreview;
 
@@ -70,6 +71,11 @@ struct ViewFrameLayers {
     std::vector<FrameLayer> annotations;
     FrameLayer mouseMode;
 };
+
+// The background of the preferences' main scene.
+COLORREF MainSceneBackground();
+// The lights of the preferences on the renderer, lighting on: every 3D drawing of the scene.
+void ApplyViewLights(IVRender* renderer);
 
 // The clip plane of a section, normalised; false when the section does not clip.
 bool SectionClipPlane(const CorvanCore::SectionParameters& section, double plane[4]);

@@ -133,8 +133,15 @@ bool WriteScenePicture(CCorvanView& view, const std::wstring& path)
 bool WriteScreenPicture(CCorvanView& view, const std::wstring& path)
 {
     int width = 0, height = 0;
+    std::vector<uint32_t> pixels = ScreenPixels(view);
+    return !pixels.empty() && ClientSize(view.m_hWnd, width, height) && WriteBmp(path, pixels, width, height);
+}
+
+std::vector<uint32_t> ScreenPixels(CCorvanView& view)
+{
+    int width = 0, height = 0;
     if (!ClientSize(view.m_hWnd, width, height))
-        return false;
+        return {};
     std::vector<HWND> zOrder;
     EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&zOrder));
     for (HWND window : zOrder)
@@ -144,10 +151,10 @@ bool WriteScreenPicture(CCorvanView& view, const std::wstring& path)
     HBITMAP surface = hvn::win::GetClientSurface(view.m_hWnd);
     std::vector<uint32_t> pixels = surface ? ReadPixels(surface, width, height) : std::vector<uint32_t>();
     if (pixels.empty())
-        return false;
+        return pixels;
     HWND root = GetAncestor(view.m_hWnd, GA_ROOT);
     LayWindowsAbove(root ? root : view.m_hWnd, zOrder, ScreenClient(view.m_hWnd, width, height), pixels);
-    return WriteBmp(path, pixels, width, height);
+    return pixels;
 }
 
 } // namespace ViewPictures

@@ -3,9 +3,22 @@
 // mould module's command object settings, and the draft-marking message. The work itself
 // belongs to the support and tooling modules, which take it through the view's hooks and
 // delegated commands.
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "kernel/modelling/MStlDivider.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/OperationContract.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/ItemPlacement.h"
 #include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
+#include "platform/mfc/CDialog.h"
+#include "render/ColorPacking.h"
 #include "ui/view/ViewCommandSupport.h"
 
 namespace {
@@ -14,6 +27,10 @@ using namespace viewcommands;
 namespace Modes = CorvanCore::MouseModes;
 
 constexpr int kSupportGenerationMode = 1;
+constexpr int kToolingMode = 2;
+constexpr int32_t kUndercutColoured = 300, kUndercutMarked = 70;
+constexpr UINT kNoPartForPartingLine = 36009;
+constexpr wchar_t kToolingColours[] = L"Visualisation/Colors/Tooling";
 constexpr UINT kStatusDraftMarking = 36032;
 constexpr UINT kCommandObjectFlagCommand = 33325;
 // The tooling project's state in which the command object's settings are fixed.
@@ -73,21 +90,51 @@ void UpdateSupportDisplay(CCmdTarget& target, CCmdUI& ui)
 
 void SupportToggle(CCmdTarget& target) { ViewOf(target).OnSupportToggle(); }
 
-int TreeToolKind()
+IViewTreeSupportEditor* TreeEditor()
 {
-    const auto& kind = CCorvanView::Hooks().treeSupportToolKind;
-    return kind ? kind() : 0;
+    const auto& editor = CCorvanView::Hooks().treeSupportEditor;
+    return editor ? editor() : nullptr;
 }
 
-// The tree-support edit tools 932 to 938: kinds 1 to 7, the active one chosen again turns off.
+int TreeToolKind()
+{
+    IViewTreeSupportEditor* editor = TreeEditor();
+    return editor ? editor->GetToolKind() : 0;
+}
+
+// The tree-support edit tools 932 to 938: kinds 1 to 7, each with its start; the active one
+// chosen again turns off.
 template <int Kind>
 void TreeTool(CCmdTarget& target)
 {
     ViewOf(target);
-    const auto& set = CCorvanView::Hooks().setTreeSupportToolKind;
-    if (ApplicationMode() != kSupportGenerationMode || !set)
+    IViewTreeSupportEditor* editor = TreeEditor();
+    if (ApplicationMode() != kSupportGenerationMode || !editor)
         return;
-    set(TreeToolKind() == Kind ? 0 : Kind);
+    editor->StopInteraction();
+    if (editor->GetToolKind() == Kind) {
+        editor->SetToolKind(0);
+        return;
+    }
+    editor->SetToolKind(Kind);
+    switch (Kind) {
+    case 2:
+        editor->Start();
+        break;
+    case 3:
+    case 5:
+        editor->StartNodeSlide();
+        break;
+    case 4:
+    case 6:
+        editor->StartNodeSlideAlternative();
+        break;
+    case 7:
+        editor->StartNodeSlideManager();
+        break;
+    default:
+        break;
+    }
 }
 template <int Kind>
 void UpdateTreeTool(CCmdTarget& target, CCmdUI& ui)
@@ -146,6 +193,125 @@ void UpdateCommandObjectFlag(CCmdTarget& target, CCmdUI& ui)
     ViewOf(target);
     IViewToolingCommandObject* object = CommandObject();
     EnableAndTick(ui, object && !CommandObjectLocked(), object && object->GetFlag());
+}
+
+// The draft groups' colours in the divider's group order: side, down, up.
+std::vector<uint32_t> UndercutColours()
+{
+    std::vector<uint32_t> table;
+    const std::pair<const wchar_t*, MColor> rows[] = {{L"undercut_detector_vertical", MColor(0, 1, 0, 1)},
+                                                      {L"undercut_detector_bottom", MColor(0, 0, 1, 1)},
+                                                      {L"undercut_detector_top", MColor(1, 0, 0, 1)}};
+    for (const auto& [name, fallback] : rows) {
+        const MColor c = CorvanCore::GetPreference<MColor>(kToolingColours, name, fallback);
+        const float rgba[4] = {c.red, c.green, c.blue, 1.0f};
+        table.push_back(PackColorRGBA(rgba) & 0x00FFFFFFu);
+    }
+    return table;
+}
+
+// The parts a mould command works on: the tooling's part in the tooling mode, else the
+// selected parts of the view's data set; nothing when the standard-mode check refuses them.
+std::optional<std::vector<CorvanCore::Part*>> MouldParts(CCorvanView& view, bool toolingPartFirst)
+{
+    const CorvanViewHooks& hooks = CCorvanView::Hooks();
+    std::vector<CorvanCore::Part*> parts;
+    if (toolingPartFirst && ApplicationMode() == kToolingMode) {
+        if (CorvanCore::Part* part = hooks.toolingPart ? hooks.toolingPart() : nullptr)
+            parts.push_back(part);
+    } else if (CorvanCore::DataSet* set = view.GetDataSet()) {
+        CollectSelectedPartsOfDataSet(parts, set);
+    }
+    CorvanCore::OperationContract contract;
+    CorvanCore::CreateOperationContract(contract);
+    CorvanCore::SetContractRequiresStdMode(contract, true);
+    if (!CorvanCore::ValidateOperationContract(contract, {parts.begin(), parts.end()}))
+        return std::nullopt;
+    return parts;
+}
+
+// The parting line: the draft groups of one part's mesh marked, side regions reassigned.
+void PartingLine(CCmdTarget& target)
+{
+    CCorvanView& view = ViewOf(target);
+    const CorvanViewHooks& hooks = CCorvanView::Hooks();
+    const std::optional<std::vector<CorvanCore::Part*>> selected = MouldParts(view, false);
+    if (!selected)
+        return;
+    const std::optional<ViewPartingLineChoice> choice =
+        hooks.partingLineDialog ? hooks.partingLineDialog() : std::nullopt;
+    if (!choice)
+        return;
+    CorvanCore::Part* part = nullptr;
+    if (ApplicationMode() == kToolingMode)
+        part = hooks.toolingPart ? hooks.toolingPart() : nullptr;
+    else if (!selected->empty())
+        part = selected->front();
+    if (!part || !part->GetStl()) {
+        AfxMessageBox(kNoPartForPartingLine, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (CorvanCore::StlMarking* marking = part->GetMarking())
+        marking->UnmarkAll();
+    MStlDivider divider;
+    divider.mesh = part->GetStl();
+    divider.angle = choice->angle;
+    divider.criterion = MStlDivider::ByDraftDirection;
+    divider.sideRegionAngle = choice->sideRegionAngle;
+    divider.reassignSideRegions = true;
+    divider.action = MStlDivider::MarkDraft;
+    divider.Run();
+    CorvanCore::Part::SyncMarkingFromMesh(part);
+    view.RequestRedraw();
+}
+
+// Undercut detection: each mesh once, in its placement, its regions marked or coloured on
+// every part that shows it.
+void UndercutDetection(CCmdTarget& target)
+{
+    CCorvanView& view = ViewOf(target);
+    const CorvanViewHooks& hooks = CCorvanView::Hooks();
+    const std::optional<ViewUndercutChoice> choice = hooks.undercutDialog ? hooks.undercutDialog() : std::nullopt;
+    if (!choice)
+        return;
+    const std::optional<std::vector<CorvanCore::Part*>> found = MouldParts(view, true);
+    if (!found)
+        return;
+    const std::vector<CorvanCore::Part*>& parts = *found;
+    std::map<MStlBase*, std::vector<CorvanCore::Part*>> byMesh;
+    std::vector<MStlBase*> order;
+    for (CorvanCore::Part* part : parts)
+        if (MStlBase* mesh = part->GetStl()) {
+            if (!byMesh.count(mesh))
+                order.push_back(mesh);
+            byMesh[mesh].push_back(part);
+        }
+    const std::vector<uint32_t> colours = UndercutColours();
+    for (MStlBase* mesh : order) {
+        const std::vector<CorvanCore::Part*>& sharing = byMesh[mesh];
+        CorvanCore::Utilities::TempTransformedStl placed(sharing.front(), true);
+        CorvanCore::UndoableActionScope step(choice->colours ? kUndercutColoured : kUndercutMarked);
+        for (CorvanCore::Part* part : sharing)
+            if (CorvanCore::StlMarking* marking = part->GetMarking())
+                marking->UnmarkAll();
+        MStlDivider divider;
+        divider.mesh = mesh;
+        divider.angle = choice->angle;
+        divider.criterion = MStlDivider::ByDraftDirection;
+        divider.action = choice->colours ? MStlDivider::ColourGroups : MStlDivider::MarkDraft;
+        if (choice->colours)
+            divider.SetColourTable(colours.data(), colours.size());
+        divider.Run();
+        // Every copy takes the marks before the mesh lets them go.
+        for (CorvanCore::Part* part : sharing) {
+            CorvanCore::Part::CopyMarkingFromMesh(part);
+            // The colours and marks are drawn again from the mesh.
+            part->DiscardRenderingData();
+        }
+        mesh->UnmarkAllTriangles();
+        step.End(true);
+    }
+    view.RequestRedraw();
 }
 
 } // namespace
@@ -219,11 +385,8 @@ void CCorvanView::RegisterSupportCommands(MFCA::CmdMessageDispatcher& commands, 
     r.Both(937, &TreeTool<6>, &UpdateTreeTool<6>);
     r.Both(938, &TreeTool<7>, &UpdateTreeTool<7>);
 
-    // The parting line and the undercut detection run the tooling module's dialogs.
-    for (UINT id : {38211u, 33408u}) {
-        r.Forwarded(id);
-        r.Update(id, &UpdateWithParts);
-    }
+    r.Both(38211, &PartingLine, &UpdateWithParts);
+    r.Both(33408, &UndercutDetection, &UpdateWithParts);
     r.Both(33161, &CommandObjectSetting<0, 1>, &UpdateCommandObjectSetting<0, 1>);
     r.Both(33160, &CommandObjectSetting<0, 2>, &UpdateCommandObjectSetting<0, 2>);
     r.Both(33162, &CommandObjectSetting<0, 0>, &UpdateCommandObjectSetting<0, 0>);

@@ -4,6 +4,9 @@
 // goes to the tool through the view's delegated commands.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "common/MInternalUnits.h"
 #include "document/CorvanDoc.h"
@@ -16,6 +19,8 @@
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/mfc/CommonDialogs.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/shell/Shell.h"
 #include "ui/view/ViewCommandSupport.h"
@@ -29,6 +34,10 @@ constexpr wchar_t kMarking[] = L"Marking";
 constexpr UINT kWhatsNewName = 1464;
 constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr int kPolylinePointsMin = 2, kPolylinePointsMax = 255;
+constexpr int kToolingQuotationMode = 6;
+constexpr wchar_t kStandardTemplate[] = L"start_here.xlt";
+constexpr UINT kChooseTemplateTitle = 35022, kNoSpreadsheetProgram = 35023, kOtherTemplateTitle = 35024;
+constexpr UINT kTemplateFilter = 35727, kOtherTemplateFilter = 35728;
 
 // Whether the view's data set holds at least `count` parts.
 bool PartsAtLeast(CCorvanView& view, uint32_t count)
@@ -174,13 +183,23 @@ void UpdateRotation(CCmdTarget& target, CCmdUI& ui)
     Enable(ui, CorvanCore::Database::CountActiveParts(true) > 0);
 }
 
+// The running program's file, however long its path.
+std::wstring ProgramPath()
+{
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
+        if (length < buffer.size())
+            return std::wstring(buffer.data(), length);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 // "Help.WhatsNew": the document beside the program.
 void WhatsNew(CCmdTarget& target)
 {
     ViewOf(target);
-    wchar_t module[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
-    std::wstring path(module, std::min<DWORD>(length, MAX_PATH));
+    std::wstring path = ProgramPath();
     const size_t slash = path.find_last_of(L"/\\");
     path = (slash == std::wstring::npos ? std::wstring() : path.substr(0, slash)) + L"/help/Corvan_whatsnew.pdf";
     if (const auto& open = CCorvanView::Hooks().openDocument) {
@@ -189,6 +208,59 @@ void WhatsNew(CCmdTarget& target)
     }
     if (reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) <= 32)
         AfxMessageBox(kWhatsNewName, MB_OK | MB_ICONERROR);
+}
+
+// The tooling-quotation spreadsheet from a template; the report tells its own failure.
+void MakeQuotationSpreadsheet(const std::wstring& templatePath)
+{
+    const CorvanViewHooks& hooks = CCorvanView::Hooks();
+    if (!HookSays(hooks.spreadsheetAvailable) || !hooks.makeQuotationSpreadsheet) {
+        AfxMessageBox(kNoSpreadsheetProgram, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (const std::optional<ViewReportFailure> failure = hooks.makeQuotationSpreadsheet(templatePath))
+        AfxMessageBox(failure->Text().c_str(), MB_OK | MB_ICONERROR);
+}
+
+std::wstring ReportTemplateFolder()
+{
+    return CorvanCore::GetPreference<std::wstring>(L"General/Working_Folders", L"doc_gen_folder", std::wstring());
+}
+
+// An existing template chosen in the report-template folder; empty when cancelled.
+std::wstring ChooseTemplate(CCorvanView& view, UINT title, UINT filter, bool keepCurrentFolder)
+{
+    const std::wstring folder = ReportTemplateFolder();
+    CString titleText, filterText;
+    titleText.LoadString(title);
+    filterText.LoadString(filter);
+    DWORD flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+    if (keepCurrentFolder)
+        flags |= OFN_NOCHANGEDIR;
+    CFileDialog dialog(TRUE, L"xlt", nullptr, flags, filterText, &view);
+    dialog.m_ofn.lpstrTitle = titleText;
+    dialog.m_ofn.lpstrInitialDir = folder.c_str();
+    return dialog.DoModal() == IDOK ? std::wstring(dialog.GetPathName().GetString()) : std::wstring();
+}
+
+void StandardTemplateSpreadsheet(CCmdTarget& target)
+{
+    CCorvanView& view = ViewOf(target);
+    if (ApplicationMode() != kToolingQuotationMode)
+        return;
+    std::wstring path = ReportTemplateFolder() + L"\\" + kStandardTemplate;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(hvn::win::ToFsPath(path), error))
+        path = ChooseTemplate(view, kChooseTemplateTitle, kTemplateFilter, false);
+    if (!path.empty())
+        MakeQuotationSpreadsheet(path);
+}
+
+void ChosenTemplateSpreadsheet(CCmdTarget& target)
+{
+    const std::wstring path = ChooseTemplate(ViewOf(target), kOtherTemplateTitle, kOtherTemplateFilter, true);
+    if (!path.empty())
+        MakeQuotationSpreadsheet(path);
 }
 
 void UpdateAllSupports(CCmdTarget& target, CCmdUI& ui)
@@ -241,12 +313,13 @@ void CCorvanView::RegisterToolCommands(MFCA::CmdMessageDispatcher& commands)
     r.Forwarded(33553);
     r.Update(33553, &Enabled);
     r.Both(32776, &DelegatedThenRedraw<32776>, &UpdateRotation);
-    for (UINT id : {33677u, 33636u, 33801u}) {
+    for (UINT id : {33677u, 33636u}) {
         r.Forwarded(id);
         r.Update(id, &Enabled);
     }
+    r.Both(33801, &StandardTemplateSpreadsheet, &Enabled);
     // The chosen-template spreadsheet belongs to the tooling quotation.
-    r.Forwarded(33802);
+    r.Command(33802, &ChosenTemplateSpreadsheet);
     r.Update(33802, [](CCmdTarget& target, CCmdUI& ui) {
         ViewOf(target);
         Enable(ui, ApplicationMode() == 6);

@@ -9,6 +9,7 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
+#include "platform/win/gdi/RasterDC.h"
 #include "platform/win/window/DisplayBackend.h"
 #include "platform/win/window/Window.h"
 
@@ -35,10 +36,19 @@ bool HeldByCaller(ClipboardState& s)
     return s.open && s.holder == std::this_thread::get_id();
 }
 
+// A bitmap the clipboard took is a GDI object, every other format a global block.
+void Release(UINT format, HGLOBAL data)
+{
+    if (format == CF_BITMAP)
+        DeleteObject(reinterpret_cast<HBITMAP>(data));
+    else
+        GlobalFree(data);
+}
+
 void FreeAll(std::map<UINT, HGLOBAL>& blocks)
 {
     for (auto& entry : blocks)
-        GlobalFree(entry.second);
+        Release(entry.first, entry.second);
     blocks.clear();
 }
 
@@ -219,7 +229,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
     }
     auto it = s.data.find(format);
     if (it != s.data.end() && it->second != data)
-        GlobalFree(it->second);
+        Release(format, it->second);
     s.data[format] = data;
     // A conversion made from older text is stale now.
     FreeAll(s.synthesized);

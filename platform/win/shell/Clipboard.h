@@ -1,6 +1,7 @@
 #pragma once
 // The clipboard, kept in the process: one owner at a time opens it, data are global
 // memory blocks per format, and the clipboard owns a block once it was set.
+// CF_BITMAP holds a bitmap handle, deleted by the clipboard when it is replaced or emptied.
 // Text formats hold what Windows holds there: CF_TEXT bytes of the ANSI code page
 // (Windows-1252), CF_UNICODETEXT wchar_t characters; both end with a terminator. Either one
 // is also offered as the other, converted when it is asked for. CF_HDROP holds a DROPFILES

@@ -161,25 +161,16 @@ LRESULT OnVendorPreviewSettings(CMainFrame&, WPARAM, LPARAM)
 }
 
 // Files dragged from a file manager onto the frame: the program comes to the front and the
-// document opens them.
+// document imports them.
 LRESULT OnDropFiles(CMainFrame& frame, WPARAM wParam, LPARAM)
 {
     const HDROP drop = reinterpret_cast<HDROP>(wParam);
-    std::vector<std::wstring> files;
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        std::wstring name(DragQueryFileW(drop, i, nullptr, 0), L'\0');
-        if (name.empty())
-            continue;
-        std::vector<wchar_t> buffer(name.size() + 1);
-        DragQueryFileW(drop, i, buffer.data(), UINT(buffer.size()));
-        files.emplace_back(buffer.data());
-    }
-    DragFinish(drop);
     if (frame.m_hWnd)
         frame.SetActiveWindow();
-    if (auto* document = dynamic_cast<CCorvanDoc*>(frame.GetActiveDocument()); document && !files.empty())
-        document->OpenDroppedFiles(files);
+    if (auto* document = dynamic_cast<CCorvanDoc*>(frame.GetActiveDocument()))
+        document->DropFiles(drop);
+    else
+        DragFinish(drop);
     return 0;
 }
 

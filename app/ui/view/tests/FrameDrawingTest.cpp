@@ -21,6 +21,7 @@
 #include "document/commands/LockedAreas.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/items/MachineLayer.h"
+#include "platform/win/modules/Module.h"
 #include "model/projectmodel/Object.h"
 #include "model/scene/database/GridParameters.h"
 #include "model/scene/database/SectionData.h"
@@ -41,13 +42,7 @@ const bool kSoftwareGl = [] {
 
 MStlBase* Cube(int32_t s)
 {
-    auto* m = new MStlBase();
-    const int32_t v[8][3] = {{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}, {0, 0, s}, {s, 0, s}, {s, s, s}, {0, s, s}};
-    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    for (const auto& t : f)
-        m->AddTriangle(v[t[0]], v[t[1]], v[t[2]]);
-    return m;
+    return viewtest::CubeMesh(s);
 }
 
 // Leaves the process-wide frame layers and render settings as it found them.
@@ -131,18 +126,8 @@ struct CubeScene {
         database->MoveItemToDataSet(set, part, false);
         rig.view->SetPasses(rig.view->OwnPasses());
     }
-    bool Use(int type)
-    {
-        rig.preferences.SetValue(L"Visualisation/Renderer", L"type", int32_t(type));
-        rig.view->UpdateRenderSurface();
-        return GetRenderBackEndType() == type;
-    }
-    std::vector<uint32_t> Paint()
-    {
-        rig.view->RequestRedraw();
-        rig.Paint();
-        return rig.Shown();
-    }
+    bool Use(int type) { return rig.Use(type); }
+    std::vector<uint32_t> Paint() { return rig.PaintFull(); }
     uint32_t Background() const
     {
         const COLORREF c = rig.view->GetBackgroundColour();

@@ -3,6 +3,7 @@
 // transparency and marks, the ids handed to the tools that own them, and a command reaching
 // another target failing with "bad cast".
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <vector>
@@ -14,11 +15,15 @@
 #include "base/logging/MLogManager.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "mfcext/CmdDispatch.h"
+#include "platform/tests/TempFolder.h"
+#include "platform/win/CodePage.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/modules/Module.h"
 #include "model/scene/database/AlignData.h"
+#include "model/operations/manager/OperationManager.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/SectionData.h"
@@ -720,9 +725,9 @@ TEST_F(ViewCommands, ToolStartersAndTheirUpdateRules)
     EXPECT_TRUE(Update(33802).enabled);
 
     rig.Paint();
-    for (UINT id : {32895u, 33563u, 32776u, 33636u, 33801u, 38828u, 33010u})
+    for (UINT id : {32895u, 33563u, 32776u, 33636u, 38828u, 33010u})
         Command(id);
-    EXPECT_EQ(delegated, (std::vector<UINT>{38821, 32895, 33563, 32776, 33636, 33801, 38828, 33010}));
+    EXPECT_EQ(delegated, (std::vector<UINT>{38821, 32895, 33563, 32776, 33636, 38828, 33010}));
     EXPECT_TRUE(rig.Invalidated());
 
     std::vector<int> pages;
@@ -736,6 +741,130 @@ TEST_F(ViewCommands, ToolStartersAndTheirUpdateRules)
     Command(38827);
     EXPECT_TRUE(opened.first.ends_with(L"/help/Corvan_whatsnew.pdf")) << opened.first;
     EXPECT_EQ(opened.second, 1464u);
+}
+
+TEST_F(ViewCommands, TheQuotationSpreadsheetTakesTheStandardTemplateOrAChosenOne)
+{
+    testsupport::TempFolder templates{"templates-"};
+    rig.preferences.SetValue(L"General/Working_Folders", L"doc_gen_folder", hvn::win::Utf8ToWide(templates.Path()));
+    CorvanViewHooks& hooks = CCorvanView::Hooks();
+    int mode = 0;
+    hooks.applicationMode = [&mode] { return mode; };
+    std::vector<std::wstring> made;
+    std::optional<ViewReportFailure> failure;
+    hooks.spreadsheetAvailable = [] { return true; };
+    hooks.makeQuotationSpreadsheet = [&](const std::wstring& path) {
+        made.push_back(path);
+        return failure;
+    };
+    auto asked = [] {
+        size_t n = 0;
+        for (const auto& p : hvn::win::Prompter::Log())
+            n += p.kind == L"FileOpen";
+        return n;
+    };
+    hvn::win::Prompter::ClearLog();
+
+    // Outside the tooling quotation the standard template does nothing.
+    Command(33801);
+    EXPECT_TRUE(made.empty());
+    mode = 6;
+    // No standard template: the file dialog asks, and Cancel ends the command.
+    hvn::win::Prompter::Script({IDCANCEL});
+    Command(33801);
+    EXPECT_EQ(asked(), 1u);
+    EXPECT_TRUE(made.empty());
+    std::ofstream(templates.File("start_here.xlt")) << "x";
+    Command(33801);
+    EXPECT_EQ(asked(), 1u);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(made[0].ends_with(L"\\start_here.xlt")) << hvn::win::WideToUtf8(made[0]);
+
+    // The failure's text: message and detail joined, or whichever is there.
+    const struct {
+        const wchar_t* message;
+        const wchar_t* detail;
+        const wchar_t* text;
+    } cases[] = {{L"a", L"b", L"a. b"}, {L"a", L"", L"a"}, {L"", L"b", L"b"}};
+    for (const auto& c : cases) {
+        failure = ViewReportFailure{c.message, c.detail};
+        hvn::win::Prompter::ClearLog();
+        Command(33801);
+        const std::vector<hvn::win::Prompt> log = hvn::win::Prompter::Log();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].text, c.text);
+    }
+    // Without the spreadsheet program the report says so.
+    hooks.spreadsheetAvailable = [] { return false; };
+    hvn::win::Prompter::ClearLog();
+    Command(33801);
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    EXPECT_EQ(hvn::win::Prompter::Log()[0].icon, UINT(MB_ICONINFORMATION));
+    hvn::win::Prompter::ClearScript();
+}
+
+TEST_F(ViewCommands, UndercutDetectionWorksOnceOnAMeshAndMarksEveryCopy)
+{
+    OperationManager manager;
+    CorvanCore::Database* db = rig.app.GetDatabase();
+    auto* platform = new CorvanCore::DataSet();
+    db->AddDataSet(platform);
+    db->ActivateDataSet(platform);
+    auto* first = new CorvanCore::Part(viewtest::CubeMesh(1000));
+    db->MoveItemToDataSet(platform, first, false);
+    CorvanCore::Part* second = first->CreateVirtualCopy();
+    db->MoveItemToDataSet(platform, second, false);
+    first->SetSelected(true);
+    second->SetSelected(true);
+    ASSERT_EQ(first->GetStl(), second->GetStl());
+    ASSERT_TRUE(Update(33408).enabled);
+
+    // Cancelled: nothing happens.
+    Command(33408);
+    CCorvanView::Hooks().undercutDialog = [] { return std::optional(ViewUndercutChoice{5.0f, false}); };
+    Command(33408);
+    ASSERT_EQ(manager.GetUndoList().size(), 1u);
+    EXPECT_EQ(manager.GetUndoList().back()->GetOperation()->GetKind(), 70);
+    // The bottom faces go down, the top ones up: four marked triangles on each copy.
+    EXPECT_EQ(first->GetMarking()->CountMarkedTriangles(), 4u);
+    EXPECT_EQ(second->GetMarking()->CountMarkedTriangles(), 4u);
+
+    CCorvanView::Hooks().undercutDialog = [] { return std::optional(ViewUndercutChoice{5.0f, true}); };
+    rig.preferences.SetValue(L"Visualisation/Colors/Tooling", L"undercut_detector_top", MColor(0, 1, 1, 1));
+    Command(33408);
+    ASSERT_EQ(manager.GetUndoList().size(), 2u);
+    EXPECT_EQ(manager.GetUndoList().back()->GetOperation()->GetKind(), 300);
+    // The top takes the preferences' colour of the up group.
+    MStlTriangle* top = nullptr;
+    first->GetStl()->GetSurfaceList().VisitSurfaces([&](MStlSurface* surface) {
+        for (MStlTriangle* t = surface->GetTriangles().GetHead(); t; t = t->Next())
+            if (!top && t->normal[2] > 0.5f)
+                top = t;
+    });
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(GetTriangleColor(*first->GetStl(), top) & 0xFFFFFFu, 0xFFFF00u) << "cyan, red in the low byte";
+}
+
+TEST_F(ViewCommands, ThePartingLineMarksTheFirstSelectedPartsDraftGroups)
+{
+    CorvanCore::Database* db = rig.app.GetDatabase();
+    auto* part = new CorvanCore::Part(viewtest::CubeMesh(1000));
+    db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+    int asked = 0;
+    CCorvanView::Hooks().partingLineDialog = [&asked] {
+        ++asked;
+        return std::optional(ViewPartingLineChoice{5.0f, 30.0f});
+    };
+    // No part to work on: the message, nothing marked.
+    hvn::win::Prompter::ClearLog();
+    Command(38211);
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    EXPECT_EQ(hvn::win::Prompter::Log()[0].icon, UINT(MB_ICONINFORMATION));
+    part->SetSelected(true);
+    Command(38211);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(part->GetMarking()->CountMarkedTriangles(), 4u);
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u);
 }
 
 TEST_F(ViewCommands, TheSectionAndCutResetAndTheCuttingLine)
@@ -766,22 +895,46 @@ TEST_F(ViewCommands, RandomColoursReachEveryPartOfTheDataSet)
 
 TEST_F(ViewCommands, TreeSupportToolsOnlyInSupportGenerationAndChosenAgainTurnOff)
 {
-    int mode = 0, kind = 0;
+    struct Editor : IViewTreeSupportEditor {
+        int kind = 0;
+        std::vector<std::string> calls;
+        int GetToolKind() const override { return kind; }
+        void SetToolKind(int k) override
+        {
+            kind = k;
+            calls.push_back("kind " + std::to_string(k));
+        }
+        void StopInteraction() override { calls.push_back("stop"); }
+        void Start() override { calls.push_back("start"); }
+        void StartNodeSlide() override { calls.push_back("slide"); }
+        void StartNodeSlideAlternative() override { calls.push_back("alternative"); }
+        void StartNodeSlideManager() override { calls.push_back("manager"); }
+    } editor;
+    int mode = 0;
     CCorvanView::Hooks().applicationMode = [&mode] { return mode; };
-    CCorvanView::Hooks().treeSupportToolKind = [&kind] { return kind; };
-    CCorvanView::Hooks().setTreeSupportToolKind = [&kind](int k) { kind = k; };
+    CCorvanView::Hooks().treeSupportEditor = [&editor] { return &editor; };
     Command(934);
-    EXPECT_EQ(kind, 0);
+    EXPECT_TRUE(editor.calls.empty());
     EXPECT_EQ(Update(934), (State{false, 0}));
     mode = 1;
-    Command(934);
-    EXPECT_EQ(kind, 3);
-    EXPECT_EQ(Update(934), (State{true, 1}));
-    EXPECT_EQ(Update(938), (State{true, 0}));
+    const struct {
+        UINT id;
+        const char* start; // null: the tool starts nothing more
+    } cases[] = {{932, nullptr}, {933, "start"},       {934, "slide"},  {935, "alternative"},
+                 {936, "slide"}, {937, "alternative"}, {938, "manager"}};
+    for (const auto& c : cases) {
+        editor.calls.clear();
+        Command(c.id);
+        std::vector<std::string> expected{"stop", "kind " + std::to_string(c.id - 931)};
+        if (c.start)
+            expected.push_back(c.start);
+        EXPECT_EQ(editor.calls, expected) << c.id;
+        EXPECT_EQ(Update(c.id), (State{true, 1})) << c.id;
+    }
+    EXPECT_EQ(Update(934), (State{true, 0}));
+    editor.calls.clear();
     Command(938);
-    EXPECT_EQ(kind, 7);
-    Command(938);
-    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(editor.calls, (std::vector<std::string>{"stop", "kind 0"}));
 }
 
 TEST_F(ViewCommands, LeavingSupportGenerationLeavesThePlacingFirst)

@@ -37,6 +37,18 @@ inline void DrawTriangle(IVRender* render)
     soft->DrawTriangle(&a, &b, &c, nullptr);
 }
 
+// A closed cube of edge s from the origin.
+inline MStlBase* CubeMesh(int32_t s)
+{
+    auto* m = new MStlBase();
+    const int32_t v[8][3] = {{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}, {0, 0, s}, {s, 0, s}, {s, s, s}, {0, s, s}};
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& t : f)
+        m->AddTriangle(v[t[0]], v[t[1]], v[t[2]]);
+    return m;
+}
+
 // A part of one triangle in the data set.
 inline CorvanCore::Part* AddTrianglePart(CorvanCore::Database& database, CorvanCore::DataSet* set)
 {
@@ -48,20 +60,25 @@ inline CorvanCore::Part* AddTrianglePart(CorvanCore::Database& database, CorvanC
     return part;
 }
 
-// Rows from the top, blue in the low byte; empty when they cannot be read.
-inline std::vector<uint32_t> Shown(HWND window, int width, int height)
+// A bitmap's rows from the top, blue in the low byte; empty when they cannot be read.
+inline std::vector<uint32_t> BitmapPixels(HBITMAP bitmap, int width, int height)
 {
     BITMAPINFO info = TopDownInfo32(width, height);
     std::vector<uint32_t> pixels(size_t(width) * size_t(height));
     HDC memory = CreateCompatibleDC(nullptr);
-    const int rows =
-        GetDIBits(memory, hvn::win::GetClientSurface(window), 0, UINT(height), pixels.data(), &info, DIB_RGB_COLORS);
+    const int rows = GetDIBits(memory, bitmap, 0, UINT(height), pixels.data(), &info, DIB_RGB_COLORS);
     DeleteDC(memory);
     if (rows != height)
         pixels.clear();
     for (uint32_t& p : pixels)
         p &= 0xFFFFFFu;
     return pixels;
+}
+
+// What a window's client surface shows.
+inline std::vector<uint32_t> Shown(HWND window, int width, int height)
+{
+    return BitmapPixels(hvn::win::GetClientSurface(window), width, height);
 }
 
 constexpr int kW = 320, kH = 240;
@@ -167,6 +184,20 @@ struct ViewRig {
     }
     void Validate() { ValidateRect(view->m_hWnd, nullptr); }
     std::vector<uint32_t> Shown() { return viewtest::Shown(view->m_hWnd, kW, kH); }
+    // The preferred back-end; whether it is the one that runs.
+    bool Use(int type)
+    {
+        preferences.SetValue(L"Visualisation/Renderer", L"type", int32_t(type));
+        view->UpdateRenderSurface();
+        return GetRenderBackEndType() == type;
+    }
+    // A full frame, and what the window shows then.
+    std::vector<uint32_t> PaintFull()
+    {
+        view->RequestRedraw();
+        Paint();
+        return Shown();
+    }
 };
 
 } // namespace viewtest

@@ -1,0 +1,241 @@
+#include "ui/view/ViewPictureExport.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/database/DataSet.h"
+#include "platform/mfc/AtlImage.h"
+#include "platform/mfc/CDocView.h"
+#include "platform/mfc/CommonDialogs.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/win/shell/Clipboard.h"
+#include "platform/win/window/Window.h"
+#include "render/Render.h"
+#include "render/RenderFactory.h"
+#include "ui/view/CorvanView.h"
+#include "ui/view/FrameDrawing.h"
+#include "ui/view/ViewCommandSupport.h"
+#include "ui/view/ViewPictures.h"
+
+namespace {
+
+using namespace viewcommands;
+
+constexpr UINT kImageFilter = 37330;
+constexpr UINT kFilePrint = 57607;
+constexpr wchar_t kPrintChapter[] = L"Dialog_Settings/PrintRP";
+constexpr wchar_t kPrintFont[] = L"font";
+
+bool ClientSize(CCorvanView& view, int& width, int& height)
+{
+    RECT client{};
+    if (!view.m_hWnd || !GetClientRect(view.m_hWnd, &client))
+        return false;
+    width = client.right - client.left;
+    height = client.bottom - client.top;
+    return width > 0 && height > 0;
+}
+
+bool IsOpenGL(int type)
+{
+    return type == kRenderOpenGLGeneric || type == kRenderOpenGLVertexArrays || type == kRenderOpenGLBufferObjects;
+}
+
+// The back-end in use comes back however the work in between ends.
+struct SoftwareWhile {
+    CCorvanView& view;
+    int previous = 0;
+    SoftwareWhile(CCorvanView& v, bool needed) : view(v)
+    {
+        if (needed)
+            previous = view.SwitchRenderBackEnd(kRenderSoftware, false);
+    }
+    ~SoftwareWhile()
+    {
+        if (previous && previous != kRenderSoftware)
+            view.SwitchRenderBackEnd(previous, false);
+    }
+};
+
+// The image's memory context for a scope.
+struct ImageDC {
+    const CImage& image;
+    CDC dc;
+    explicit ImageDC(const CImage& i) : image(i), dc(i.GetDC()) {}
+    ~ImageDC() { image.ReleaseDC(); }
+};
+
+// The packed font of the preference as hex text, two digits a byte.
+std::wstring ToHex(const uint8_t* bytes, size_t size)
+{
+    std::wstring text;
+    for (size_t i = 0; i < size; ++i) {
+        wchar_t pair[3];
+        std::swprintf(pair, 3, L"%02x", unsigned(bytes[i]));
+        text += pair;
+    }
+    return text;
+}
+
+bool FromHex(const std::wstring& text, std::vector<uint8_t>& bytes)
+{
+    if (text.size() % 2)
+        return false;
+    bytes.clear();
+    for (size_t i = 0; i < text.size(); i += 2) {
+        unsigned value = 0;
+        for (size_t k = i; k < i + 2; ++k) {
+            const wchar_t c = text[k];
+            const int digit = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'a' && c <= L'f' ? c - L'a' + 10 : -1;
+            if (digit < 0)
+                return false;
+            value = value * 16 + unsigned(digit);
+        }
+        bytes.push_back(uint8_t(value));
+    }
+    return true;
+}
+
+void ExportToJpeg(CCmdTarget& target)
+{
+    CCorvanView& view = ViewOf(target);
+    if (const auto& ask = CCorvanView::Hooks().askJpegExport)
+        if (const auto chosen = ask())
+            RenderViewImage(view, chosen->path, chosen->background, false);
+}
+
+void ExportToImage(CCmdTarget& target)
+{
+    CCorvanView& view = ViewOf(target);
+    CString filter;
+    filter.LoadString(kImageFilter);
+    CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, &view);
+    if (dialog.DoModal() == IDOK)
+        SaveViewImage(view, dialog.GetPathName().GetString());
+}
+
+void CopyToClipboard(CCmdTarget& target) { CopyViewToClipboard(ViewOf(target)); }
+
+void Print(CCmdTarget& target)
+{
+    CCorvanView& view = ViewOf(target);
+    std::vector<uint8_t> packed;
+    if (FromHex(CorvanCore::GetPreference<std::wstring>(kPrintChapter, kPrintFont, std::wstring()), packed))
+        hvn::win::UnpackLogFont(packed.data(), packed.size(), PrintFont());
+    {
+        SoftwareWhile software(view, true);
+        if (const auto& run = CCorvanView::Hooks().runPrintDialog)
+            run(view, PrintFont());
+    }
+    uint8_t bytes[hvn::win::kLogFontBytes];
+    hvn::win::PackLogFont(PrintFont(), bytes);
+    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
+        preferences->SetValue(kPrintChapter, kPrintFont, ToHex(bytes, sizeof bytes));
+}
+
+void UpdateWithParts(CCmdTarget& target, CCmdUI& ui) { Enable(ui, HasParts(ViewOf(target).GetDataSet())); }
+void Enabled(CCmdTarget& target, CCmdUI& ui)
+{
+    ViewOf(target);
+    Enable(ui, true);
+}
+
+} // namespace
+
+LOGFONTW& PrintFont()
+{
+    static LOGFONTW font{};
+    return font;
+}
+
+void SaveViewImage(CCorvanView& view, const std::wstring& path)
+{
+    int width = 0, height = 0;
+    CImage image;
+    if (!ClientSize(view, width, height) || !image.Create(width, height, 24))
+        return;
+    {
+        ImageDC target(image);
+        RECT all{0, 0, width, height};
+        target.dc.FillSolidRect(&all, view.GetBackgroundColour());
+        if (ViewComposer* composer = view.GetComposer())
+            composer->CopyTo(&target.dc, width, height);
+        if (CorvanCore::DataSet* set = view.GetDataSet()) {
+            RenderingContext context(&target.dc, &set->GetViewPoint());
+            view.DrawOverlayPass(context, true);
+        }
+    }
+    view.RequestOverlayRedraw();
+    image.Save(path.c_str());
+}
+
+bool RenderViewImage(CCorvanView& view, const std::wstring& path, COLORREF background, bool fromScreen)
+{
+    int width = 0, height = 0;
+    CImage image;
+    if (!ClientSize(view, width, height) || !image.Create(width, height, 24))
+        return false;
+    {
+        ImageDC target(image);
+        if (fromScreen) {
+            std::vector<uint32_t> pixels = ViewPictures::ScreenPixels(view);
+            if (pixels.empty())
+                return false;
+            BITMAPINFO info = TopDownInfo32(width, height);
+            SetDIBitsToDevice(target.dc.GetSafeHdc(), 0, 0, DWORD(width), DWORD(height), 0, 0, 0, UINT(height),
+                              pixels.data(), &info, DIB_RGB_COLORS);
+        } else if (CorvanCore::DataSet* set = view.GetDataSet()) {
+            SoftwareWhile software(view, IsOpenGL(GetRenderBackEndType()));
+            const CorvanCore::ViewPoint camera = set->GetViewPoint();
+            view.DrawViewPointInto(camera, view.GetDisplaySurface(), &target.dc, background);
+            view.RequestOverlayRedraw();
+        }
+    }
+    const bool saved = SUCCEEDED(image.Save(path.c_str()));
+    view.RequestRedraw();
+    return saved;
+}
+
+void CopyViewToClipboard(CCorvanView& view)
+{
+    int width = 0, height = 0;
+    ViewComposer* composer = view.GetComposer();
+    if (!composer || !ClientSize(view, width, height))
+        return;
+    CClientDC client(&view);
+    HDC memory = CreateCompatibleDC(client.GetSafeHdc());
+    HBITMAP bitmap = CreateCompatibleBitmap(client.GetSafeHdc(), width, height);
+    if (!memory || !bitmap) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        if (memory)
+            DeleteDC(memory);
+        return;
+    }
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    {
+        CDC dc(memory);
+        composer->CopyTo(&dc, width, height);
+    }
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    if (!OpenClipboard(view.m_hWnd)) {
+        DeleteObject(bitmap);
+        return;
+    }
+    EmptyClipboard();
+    if (!SetClipboardData(CF_BITMAP, bitmap))
+        DeleteObject(bitmap);
+    CloseClipboard();
+}
+
+void CCorvanView::RegisterPictureCommands(MFCA::CmdMessageDispatcher& commands)
+{
+    Registrar r{commands};
+    r.Both(33377, &CopyToClipboard, &UpdateWithParts);
+    r.Both(33670, &ExportToJpeg, &Enabled);
+    r.Both(38705, &ExportToImage, &Enabled);
+    r.Both(kFilePrint, &Print, &UpdateWithParts);
+}
