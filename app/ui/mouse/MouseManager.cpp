@@ -5,6 +5,7 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "ui/mouse/MouseModeFactory.h"
+#include "ui/mouse/camera/CameraRotation.h"
 
 namespace {
 
@@ -596,6 +597,14 @@ MMouseManager::~MMouseManager()
 MMouseManager* MMouseManager::GetInstance()
 {
     return g_manager;
+}
+
+std::unique_ptr<CorvanCore::ICameraInteraction> MMouseManager::CreateCameraInteraction()
+{
+    auto* rotation = dynamic_cast<MMouseRotation*>(FindMode(MouseModeIndex::Rotation));
+    if (!rotation)
+        return nullptr;
+    return std::make_unique<MCameraInteractionRP>(rotation);
 }
 
 void MMouseManager::RegisterViewModes(CWnd* view)
