@@ -6,6 +6,7 @@
 #include "platform/win/window/Window.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/mouse/camera/CameraRotation.h"
+#include "ui/mouse/selection/SelectMode.h"
 
 namespace {
 
@@ -383,7 +384,11 @@ void MMouseManagerBase::ReturnToSelection()
 {
     // The selection mode of the application's manager, also from a 2D view's manager.
     MMouseManagerBase* application = MMouseManager::GetInstance();
-    if (application && !application->IsModeActive(MouseModeIndex::Select))
+    if (!application)
+        return;
+    if (auto* select = dynamic_cast<MMouseSelect*>(application->FindMode(MouseModeIndex::Select)))
+        select->ResetSelectionState();
+    if (!application->IsModeActive(MouseModeIndex::Select))
         application->ActivateMode(MouseModeIndex::Select);
 }
 

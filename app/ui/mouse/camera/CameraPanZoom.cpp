@@ -12,6 +12,7 @@
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/mouse/camera/CameraRotation.h"
+#include "ui/mouse/selection/SelectMode.h"
 
 namespace {
 
@@ -231,4 +232,5 @@ void RegisterCameraModes()
     RegisterMouseMode(MouseModeIndex::Pan, [](CWnd* owner) { return std::make_unique<MMouseMove>(owner); });
     RegisterMouseMode(MouseModeIndex::WheelZoom, [](CWnd* owner) { return std::make_unique<MMouseZoomWheel>(owner); });
     RegisterMouseMode(MouseModeIndex::ZoomWindow, [](CWnd* owner) { return std::make_unique<MMouseZoom>(owner); });
+    RegisterMouseMode(MouseModeIndex::Select, [](CWnd* owner) { return std::make_unique<MMouseSelect>(owner); });
 }

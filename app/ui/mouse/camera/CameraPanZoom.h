@@ -64,5 +64,6 @@ private:
     std::unique_ptr<MCameraInteractionRP> m_own;
 };
 
-// Rows 12 (rotation), 13, 14 and 16 of the mode factory.
+// The factory rows of the view's navigation: the selection (11), rotation (12), pan (13),
+// wheel zoom (14) and band zoom (16).
 void RegisterCameraModes();

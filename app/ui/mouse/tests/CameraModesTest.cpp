@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/ViewPoint.h"
@@ -15,6 +14,7 @@
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+#include "MouseTestSupport.h"
 #include "ui/mouse/camera/CameraPanZoom.h"
 #include "ui/mouse/camera/CameraRotation.h"
 
@@ -22,60 +22,7 @@ using namespace CorvanCore;
 
 namespace {
 
-// 300 x 300 pixels showing -150 to 150 model units each way: one unit per pixel.
-class View : public CWnd, public DataSetView {
-public:
-    View()
-    {
-        CreateEx(0, L"Message", L"view", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, 0);
-        RECT client{};
-        ::GetClientRect(m_hWnd, &client);
-        width = client.right;
-        height = client.bottom;
-        ViewPoint& camera = set.GetViewPoint();
-        camera.SetViewportRect(0, 0, width, height);
-        camera.SetViewWindow(-width / 2.0, -height / 2.0, width / 2.0, height / 2.0);
-        camera.SetDepthRange(-1000, 1000);
-    }
-    ~View() override
-    {
-        for (auto& p : parts)
-            set.RemoveItem(p.get(), false);
-        DestroyWindow();
-    }
-    DataSet* GetDataSet() override { return &set; }
-    void RequestRedraw() override { ++redraws; }
-    void RequestOverlayRedraw() override {}
-    void SetInteracting(bool on) override { drawing.push_back(on ? "fast" : "full"); }
-    std::vector<double> Angles()
-    {
-        double a[3];
-        set.GetViewPoint().GetAngles(a[0], a[1], a[2]);
-        return {a[0], a[1], a[2]};
-    }
-    std::vector<double> Window()
-    {
-        double w[6];
-        set.GetViewPoint().GetViewWindow(w);
-        return {w[0], w[1], w[2], w[3]};
-    }
-    // A square facing the viewer, 2 * half units wide, at depth 0.
-    void AddSquare(int32_t half)
-    {
-        auto* mesh = new MStlBase();
-        const int32_t a[3] = {-half, -half, 0}, b[3] = {half, -half, 0}, c[3] = {half, half, 0}, d[3] = {-half, half, 0};
-        mesh->AddTriangle(a, b, c);
-        mesh->AddTriangle(a, c, d);
-        parts.push_back(std::make_unique<Part>(mesh));
-        set.AddItem(parts.back().get());
-    }
-    POINT Centre() const { return POINT{width / 2, height / 2}; }
-
-    DataSet set;
-    std::vector<std::unique_ptr<Part>> parts;
-    int width = 0, height = 0, redraws = 0;
-    std::vector<std::string> drawing;
-};
+using View = mousetest::SceneView;
 
 // The angle's distance from 0 on the circle.
 double Turned(double degrees)
