@@ -69,8 +69,10 @@ MMouseRotation::MMouseRotation(CWnd* owner) : MLookCustomizeMouse(owner, kCursor
 MMouseRotation::~MMouseRotation()
 {
     StopSpin();
-    if (m_camera)
+    if (m_camera) {
         m_camera->End();
+        m_camera->ForgetRotationMode();
+    }
 }
 
 int32_t MMouseRotation::ClientHeight() const

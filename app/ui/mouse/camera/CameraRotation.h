@@ -86,6 +86,8 @@ public:
     static void OnSpinTimer(HWND window, UINT message, UINT_PTR id, DWORD time);
 
     MMouseRotation* GetRotationMode() const { return m_rotation; }
+    // The mode goes before the view: its spin steps and its drag are no longer reached.
+    void ForgetRotationMode() { m_rotation = nullptr; }
     const RECT& GetWindowRect() const { return m_view; }
     POINT anchor{0, 0};
     POINT GetLastPoint() const { return m_last; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/parts/Part.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
@@ -174,6 +176,157 @@ TEST(CameraRotation, TabAtReleaseSpinsOnOneTimerUntilEscape)
     hvn::win::PumpMessages();
     drag();
     EXPECT_EQ(tick(), 0.0);
+}
+
+// A spin set up as a user makes one: Tab held, a 30-pixel drag in 100 ms released.
+struct Spinning {
+    explicit Spinning(uint64_t start = 1000000) : clock(start), rotation(std::make_unique<MMouseRotation>(&view))
+    {
+        camera = std::make_unique<MCameraInteractionRP>(rotation.get());
+        ::SetFocus(view.m_hWnd);
+        hvn::win::InjectKey(VK_TAB, true);
+        hvn::win::PumpMessages();
+    }
+    ~Spinning()
+    {
+        hvn::win::InjectKey(VK_TAB, false);
+        hvn::win::PumpMessages();
+    }
+    void Drag(POINT from, int dx)
+    {
+        view.set.GetViewPoint().SetAngles(0, 0, 0);
+        rotation->OnLButtonDown(MK_LBUTTON, from);
+        POINT screen{from.x + dx, from.y};
+        ::ClientToScreen(view.m_hWnd, &screen);
+        ::SetCursorPos(screen.x, screen.y);
+        clock.Advance(100);
+        rotation->OnMove(MK_LBUTTON, POINT{from.x + dx, from.y});
+        rotation->OnLButtonUp(0, POINT{from.x + dx, from.y});
+    }
+    // The camera's change over one spin step, in degrees summed over the three angles.
+    double Tick()
+    {
+        const std::vector<double> before = view.Angles();
+        clock.Advance(MCameraInteractionRP::kSpinStepMs);
+        hvn::win::PumpMessages();
+        const std::vector<double> after = view.Angles();
+        double turned = 0;
+        for (int k = 0; k < 3; ++k)
+            turned += Turned(after[k] - before[k]);
+        return turned;
+    }
+    double Step() const { return 6 * 90.0 / (std::min(view.width, view.height) / 2.0 * 2 / 3); }
+
+    hvn::win::VirtualClockScope clock;
+    View view;
+    std::unique_ptr<MMouseRotation> rotation;
+    std::unique_ptr<MCameraInteractionRP> camera;
+};
+
+TEST(CameraRotation, TheSpinSurvivesAClockWrapAndNeedsAPressNearTheCentre)
+{
+    {
+        // The clock wraps between the press and the steps: unsigned differences carry on.
+        Spinning spin(0xFFFFFFFFull - 50);
+        spin.Drag(spin.view.Centre(), 30);
+        EXPECT_NEAR(spin.Tick(), spin.Step(), 0.05);
+        EXPECT_NEAR(spin.Tick(), spin.Step(), 0.05);
+    }
+    // A press farther than 0.7 of the larger half size (105 pixels here) from the centre
+    // never spins; one nearer does.
+    for (const auto& [x, spins] : std::vector<std::pair<int32_t, bool>>{{150 - 106, false}, {150 - 100, true}}) {
+        Spinning spin;
+        spin.Drag(POINT{x, 150}, 30);
+        EXPECT_EQ(spin.Tick() > 0, spins) << x;
+    }
+}
+
+TEST(CameraRotation, TheSpinEndsWithAnotherToolABoundPressOrTheMode)
+{
+    CPreferencesRP preferences; // the default bindings: the right button rotates
+    const struct {
+        const char* what;
+        std::function<void(Spinning&)> end;
+    } cases[] = {
+        {"another tool pushed",
+         [](Spinning& s) {
+             mousetest::Log log;
+             mousetest::Tool tool(&s.view, 3, log);
+             s.rotation->OnModeChanged(&tool, s.rotation.get());
+         }},
+        {"the mode's end", [](Spinning& s) { s.rotation.reset(); }},
+        {"the view's interaction ends", [](Spinning& s) { s.camera.reset(); }},
+    };
+    for (const auto& c : cases) {
+        Spinning spin;
+        spin.Drag(spin.view.Centre(), 30);
+        ASSERT_GT(spin.Tick(), 0) << c.what;
+        c.end(spin);
+        EXPECT_EQ(spin.Tick(), 0.0) << c.what;
+    }
+
+    // A press bound to a camera mode: the manager kills the spin before it hands the press on.
+    RegisterCameraModes();
+    {
+        hvn::win::VirtualClockScope clock;
+        View view;
+        MMouseManager manager;
+        auto* rotation = static_cast<MMouseRotation*>(manager.GetOrCreateMode(&view, MouseModeIndex::Rotation));
+        MCameraInteractionRP camera(rotation);
+        ::SetFocus(view.m_hWnd);
+        hvn::win::InjectKey(VK_TAB, true);
+        hvn::win::PumpMessages();
+        const POINT c = view.Centre();
+        rotation->OnLButtonDown(MK_LBUTTON, c);
+        clock.Advance(100);
+        rotation->OnMove(MK_LBUTTON, POINT{c.x + 30, c.y});
+        rotation->OnLButtonUp(0, POINT{c.x + 30, c.y});
+        hvn::win::InjectKey(VK_TAB, false);
+        hvn::win::PumpMessages();
+        auto tick = [&] {
+            const std::vector<double> before = view.Angles();
+            clock.Advance(MCameraInteractionRP::kSpinStepMs);
+            hvn::win::PumpMessages();
+            return Turned(view.Angles()[1] - before[1]);
+        };
+        ASSERT_GT(tick(), 0);
+        EXPECT_TRUE(manager.BoundRButtonDown(MK_RBUTTON, POINT{10, 10}));
+        const std::vector<double> held = view.Angles();
+        clock.Advance(MCameraInteractionRP::kSpinStepMs * 3);
+        hvn::win::PumpMessages();
+        EXPECT_EQ(view.Angles(), held);
+        manager.OnRButtonUp(0, POINT{10, 10});
+    }
+    for (int index : {11, 12, 13, 14, 16})
+        RegisterMouseMode(index, {});
+}
+
+TEST(CameraRotation, EachMovePostsTheOrientationMessage)
+{
+    CWinApp app;
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, L"Message", L"main", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+    app.m_pMainWnd = &main;
+    View view;
+    MMouseRotation rotation(&view);
+    auto posted = [&] {
+        int n = 0;
+        MSG msg;
+        while (::PeekMessageW(&msg, main.m_hWnd, MMouseRotation::kOrientationChangedMessage,
+                              MMouseRotation::kOrientationChangedMessage, PM_REMOVE))
+            ++n;
+        return n;
+    };
+    const POINT c = view.Centre();
+    rotation.OnLButtonDown(MK_LBUTTON, c);
+    EXPECT_EQ(posted(), 1) << "the press sets up the orientation";
+    rotation.OnMove(MK_LBUTTON, POINT{c.x + 10, c.y});
+    rotation.OnMove(MK_LBUTTON, POINT{c.x + 20, c.y});
+    EXPECT_EQ(posted(), 2);
+    rotation.OnLButtonUp(0, POINT{c.x + 20, c.y});
+    EXPECT_EQ(posted(), 1) << "the release replays its move";
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
 }
 
 TEST(CameraPan, WholeUnitsWithThePointer)
