@@ -9,7 +9,6 @@
 
 #include "MouseTestSupport.h"
 #include "document/DocumentHooks.h"
-#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
@@ -25,22 +24,6 @@ class MarkingTool : public MMouseMarkBase {
 public:
     using MMouseMarkBase::MMouseMarkBase;
     int GetModeIndex() const override { return 0; }
-};
-
-// Answers the memory-state question as told, loading the mesh on yes.
-class AnsweringMemory : public DocumentHooks::IPartMemoryStates {
-public:
-    bool yes = false;
-    int asked = 0;
-    bool EnsureActivePartsInMemory(bool, int32_t, bool) override { return false; }
-    bool EnsurePartsInMemory(const std::vector<Part*>&, bool) override { return false; }
-    bool EnsurePartMemoryState(Part* part, int32_t state, bool ask) override
-    {
-        asked += ask;
-        if (yes)
-            part->GetStl()->GetHybrid().SetStorageState(MStlStorageState(state));
-        return yes;
-    }
 };
 
 MStlBase* Square(int32_t half)
@@ -86,7 +69,7 @@ protected:
 
     CorvanCore::Application application;
     OperationManager manager;
-    AnsweringMemory memory;
+    mousetest::AnsweringMemory memory;
 };
 
 TEST_F(MarkBase, OnlySelectedPartsAndNoUndoStepWithoutOne)

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/database/DataSetView.h"
@@ -102,6 +104,23 @@ public:
     {
         for (int index = 0; index <= 20; ++index)
             RegisterMouseMode(index, {});
+    }
+};
+
+// Stands for the user's answer when a part's mesh is to be brought into a storage state:
+// counts the questions and, on yes, switches the mesh.
+class AnsweringMemory : public DocumentHooks::IPartMemoryStates {
+public:
+    bool yes = false;
+    int asked = 0;
+    bool EnsureActivePartsInMemory(bool, int32_t, bool) override { return false; }
+    bool EnsurePartsInMemory(const std::vector<CorvanCore::Part*>&, bool) override { return false; }
+    bool EnsurePartMemoryState(CorvanCore::Part* part, int32_t state, bool ask) override
+    {
+        asked += ask;
+        if (yes)
+            part->GetStl()->GetHybrid().SetStorageState(MStlStorageState(state));
+        return yes;
     }
 };
 
