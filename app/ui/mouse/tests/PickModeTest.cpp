@@ -80,6 +80,25 @@ TEST_F(PickMode, PointPickAnswersNewNothingOrSame)
     EXPECT_FALSE(pick.GetPoint(point));
 }
 
+TEST_F(PickMode, EdgeAndLinePicksDifferOnlyWhenNothingIsFound)
+{
+    view.AddSquare(50);
+    MMLine edge;
+    // 3 pixels above the square's lower side: the nearest edge of the triangle hit.
+    EXPECT_EQ(pick.PickTriangleEdge(edge, {160, 197}), MMousePick::PICK_NEW);
+    EXPECT_EQ(edge, MMLine(P(-50, -50, 0), P(50, -50, 0)));
+    pick.SetLine(edge);
+    EXPECT_EQ(pick.PickTriangleEdge(edge, {140, 197}), MMousePick::PICK_SAME);
+
+    // Nothing found, the output still equal to the stored line: the line pick says "same",
+    // the edge pick "nothing".
+    MMLine stored = edge;
+    EXPECT_EQ(pick.PickTriangleEdge(stored, {290, 10}), MMousePick::PICK_NOTHING);
+    stored = edge;
+    EXPECT_EQ(pick.PickLine(stored, {290, 10}), MMousePick::PICK_SAME);
+    EXPECT_FALSE(pick.HasPick());
+}
+
 TEST_F(PickMode, PlanePickRemembersTheLastTriangleUntilEmptySpace)
 {
     view.AddSquare(50);
