@@ -160,8 +160,20 @@ TEST_F(MarkBase, AMeshChangeOnAVirtualCopyLandsOnItsOwnMesh)
 TEST_F(MarkBase, PickCursorByIdentifier)
 {
     SceneView view;
-    EXPECT_EQ(MarkingTool(&view, 0).GetPickCursor(), ::LoadCursorW(nullptr, IDC_ARROW));
+    const HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+    EXPECT_EQ(MarkingTool(&view, 0).GetPickCursor(), arrow);
     EXPECT_EQ(MarkingTool(&view, -1).GetPickCursor(), nullptr);
+
+    // Without a pick cursor of its own the mode keeps to its default one, even over the view.
+    MarkingTool none(&view, -1);
+    const HCURSOR wait = ::LoadCursorW(nullptr, IDC_WAIT);
+    ::SetCursor(wait);
+    const POINT at{10, 10};
+    none.UpdateCursor(0, &at);
+    EXPECT_EQ(::GetCursor(), wait);
+    MarkingTool withArrow(&view, 0);
+    withArrow.UpdateCursor(0, &at);
+    EXPECT_EQ(::GetCursor(), arrow);
 }
 
 } // namespace
