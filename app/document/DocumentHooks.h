@@ -70,6 +70,11 @@ public:
     // program; it closes, and the main window comes back, when the answer is destroyed
     // (default: none, the wait goes on without a dialog).
     virtual std::unique_ptr<IOpenDialog> OpenElapsedTimeDialog(const std::wstring& text);
+    // The application's active module (1 slice preview, 3 alignment, ...; default 0).
+    virtual int32_t GetActiveModuleNumber() const { return 0; }
+    // The kind of the application's current interaction controller; -1 while there is
+    // none (the default).
+    virtual int32_t GetInteractionControllerKind() const { return -1; }
 };
 
 // The status bar text of long document actions.
@@ -154,6 +159,9 @@ public:
     // gives them back (true), while a dialog lets the user pick parts in the view
     // (default: nothing).
     virtual void EnableFrameInput(bool enable);
+    // The selection's context menu at the window's client point, its commands going to the
+    // main window (default: nothing).
+    virtual void ShowSelectionContextMenu(HWND__* /*window*/, int32_t /*x*/, int32_t /*y*/) {}
 };
 
 // The modal dialogs of the document's tool commands and the tool operations behind them,

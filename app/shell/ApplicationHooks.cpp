@@ -85,6 +85,11 @@ public:
             frame->GetActiveView()->Invalidate();
         return previous;
     }
+    int32_t GetActiveModuleNumber() const override
+    {
+        const auto* app = dynamic_cast<const CCorvanApp*>(AfxGetApp());
+        return app ? app->GetActiveModule() : 0;
+    }
     int32_t GetTopMouseMode() const override
     {
         MMouseManager* mouse = MMouseManager::GetInstance();

@@ -36,6 +36,7 @@
 #include "ui/fix/FixUtilities.h"
 #include "ui/fix/FixWizardDialog.h"
 #include "ui/mouse/MouseManager.h"
+#include "ui/mouse/camera/CameraPanZoom.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/external/AutoTestInterface.h"
 #include "shell/services/CorvanRecoveryClient.h"
@@ -613,6 +614,7 @@ BOOL CCorvanApp::InitInstance()
     // The mouse manager, with the user's bindings, before any view registers its modes.
     m_mouseManager.reset();
     m_mouseManager = std::make_unique<MMouseManager>();
+    RegisterCameraModes();
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();
     InstallSupportServices();

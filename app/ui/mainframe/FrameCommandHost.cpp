@@ -5,6 +5,7 @@
 #include "model/scene/database/DataSetView.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/MainToolsMenu.h"
 #include "ui/mainframe/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 
@@ -89,6 +90,12 @@ public:
     void RedrawAllViews() override { Redraw(false); }
     void RefreshAllViewOverlays() override { Redraw(true); }
     void EnableFrameInput(bool enable) override { m_frame.EnableFrameInput(!enable); }
+    // The main-tools pop-up, made anew for each showing.
+    void ShowSelectionContextMenu(HWND__* window, int32_t x, int32_t y) override
+    {
+        BuildMainToolsMenu(&m_frame);
+        TrackMainToolsMenu(CWnd::FromHandle(window), x, y);
+    }
 
 private:
     void Redraw(bool overlaysOnly) { ViewFit::RedrawFrameViews(m_frame, overlaysOnly); }

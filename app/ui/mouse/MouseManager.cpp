@@ -5,6 +5,8 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "ui/mouse/MouseModeFactory.h"
+#include "ui/mouse/camera/CameraRotation.h"
+#include "ui/mouse/selection/SelectMode.h"
 
 namespace {
 
@@ -382,7 +384,11 @@ void MMouseManagerBase::ReturnToSelection()
 {
     // The selection mode of the application's manager, also from a 2D view's manager.
     MMouseManagerBase* application = MMouseManager::GetInstance();
-    if (application && !application->IsModeActive(MouseModeIndex::Select))
+    if (!application)
+        return;
+    if (auto* select = dynamic_cast<MMouseSelect*>(application->FindMode(MouseModeIndex::Select)))
+        select->ResetSelectionState();
+    if (!application->IsModeActive(MouseModeIndex::Select))
         application->ActivateMode(MouseModeIndex::Select);
 }
 
@@ -596,6 +602,14 @@ MMouseManager::~MMouseManager()
 MMouseManager* MMouseManager::GetInstance()
 {
     return g_manager;
+}
+
+std::unique_ptr<CorvanCore::ICameraInteraction> MMouseManager::CreateCameraInteraction()
+{
+    auto* rotation = dynamic_cast<MMouseRotation*>(FindMode(MouseModeIndex::Rotation));
+    if (!rotation)
+        return nullptr;
+    return std::make_unique<MCameraInteractionRP>(rotation);
 }
 
 void MMouseManager::RegisterViewModes(CWnd* view)

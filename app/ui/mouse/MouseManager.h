@@ -113,6 +113,8 @@ public:
     ~MMouseManager() override;
     static MMouseManager* GetInstance();
 
+    // The camera interaction over the rotation mode the views registered; null without one.
+    std::unique_ptr<CorvanCore::ICameraInteraction> CreateCameraInteraction() override;
     // The 3D view's indexes, in the order the view registers them.
     void RegisterViewModes(CWnd* view) override;
     void UnregisterViewModes(CWnd* view) override { RemoveModesOf(view); }

@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "document/DocumentHooks.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/parts/Part.h"
 #include "model/scene/database/DataSetView.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/window/Input.h"
@@ -103,6 +107,23 @@ public:
     }
 };
 
+// Stands for the user's answer when a part's mesh is to be brought into a storage state:
+// counts the questions and, on yes, switches the mesh.
+class AnsweringMemory : public DocumentHooks::IPartMemoryStates {
+public:
+    bool yes = false;
+    int asked = 0;
+    bool EnsureActivePartsInMemory(bool, int32_t, bool) override { return false; }
+    bool EnsurePartsInMemory(const std::vector<CorvanCore::Part*>&, bool) override { return false; }
+    bool EnsurePartMemoryState(CorvanCore::Part* part, int32_t state, bool ask) override
+    {
+        asked += ask;
+        if (yes)
+            part->GetStl()->GetHybrid().SetStorageState(MStlStorageState(state));
+        return yes;
+    }
+};
+
 // Holds a key (or button) as the next input message the thread takes tells it.
 inline void Hold(TestView& view, WORD key, bool down)
 {
@@ -110,5 +131,64 @@ inline void Hold(TestView& view, WORD key, bool down)
     hvn::win::InjectKey(key, down);
     hvn::win::PumpMessages();
 }
+
+// 300 x 300 pixels showing -150 to 150 model units each way, seen from above: one unit per
+// pixel.
+class SceneView : public CWnd, public CorvanCore::DataSetView {
+public:
+    SceneView()
+    {
+        CreateEx(0, L"Message", L"view", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, 0);
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        width = client.right;
+        height = client.bottom;
+        CorvanCore::ViewPoint& camera = set.GetViewPoint();
+        camera.SetViewportRect(0, 0, width, height);
+        camera.SetViewWindow(-width / 2.0, -height / 2.0, width / 2.0, height / 2.0);
+        camera.SetDepthRange(-1000, 1000);
+        camera.SetAngles(0, 0, 0); // looking down the z axis, not the standard view
+    }
+    ~SceneView() override
+    {
+        for (auto& p : parts)
+            set.RemoveItem(p.get(), false);
+        DestroyWindow();
+    }
+    CorvanCore::DataSet* GetDataSet() override { return &set; }
+    void RequestRedraw() override { ++redraws; }
+    void RequestOverlayRedraw() override {}
+    void SetInteracting(bool on) override { drawing.push_back(on ? "fast" : "full"); }
+    std::vector<double> Angles()
+    {
+        double a[3];
+        set.GetViewPoint().GetAngles(a[0], a[1], a[2]);
+        return {a[0], a[1], a[2]};
+    }
+    std::vector<double> Window()
+    {
+        double w[6];
+        set.GetViewPoint().GetViewWindow(w);
+        return {w[0], w[1], w[2], w[3]};
+    }
+    // A square facing the viewer, 2 * half units wide about (cx, cy), at depth z.
+    CorvanCore::Part* AddSquare(int32_t half, int32_t cx = 0, int32_t cy = 0, int32_t z = 0)
+    {
+        auto* mesh = new MStlBase();
+        const int32_t a[3] = {cx - half, cy - half, z}, b[3] = {cx + half, cy - half, z}, c[3] = {cx + half, cy + half, z},
+                      d[3] = {cx - half, cy + half, z};
+        mesh->AddTriangle(a, b, c);
+        mesh->AddTriangle(a, c, d);
+        parts.push_back(std::make_unique<CorvanCore::Part>(mesh));
+        set.AddItem(parts.back().get());
+        return parts.back().get();
+    }
+    POINT Centre() const { return POINT{width / 2, height / 2}; }
+
+    CorvanCore::DataSet set;
+    std::vector<std::unique_ptr<CorvanCore::Part>> parts;
+    int width = 0, height = 0, redraws = 0;
+    std::vector<std::string> drawing;
+};
 
 } // namespace mousetest

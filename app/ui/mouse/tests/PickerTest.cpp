@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "MouseTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlHandle.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
@@ -1125,25 +1126,10 @@ TEST(PickQueries, NearestEdgeBorderAndLineOfTheFlatTriangle)
     EXPECT_EQ(picker.current->kind, MSPicker::KIND_SURFACE);
 }
 
-// Stands for the user's answer when a compact part is to be made standard.
-struct Answering : DocumentHooks::IPartMemoryStates {
-    bool yes = true;
-    int asked = 0;
-    bool EnsureActivePartsInMemory(bool, int32_t, bool) override { return false; }
-    bool EnsurePartsInMemory(const std::vector<Part*>&, bool) override { return false; }
-    bool EnsurePartMemoryState(Part* part, int32_t state, bool ask) override
-    {
-        asked += ask;
-        if (!yes)
-            return false;
-        part->GetStl()->GetHybrid().SetStorageState(MStlStorageState(state));
-        return true;
-    }
-};
-
 TEST(PickQueries, LineOnACompactPartAsksAndConvertsFirst)
 {
-    Answering answer;
+    mousetest::AnsweringMemory answer;
+    answer.yes = true;
     DocumentHooks::InstallPartMemoryStates(&answer);
     for (bool yes : {false, true}) {
         Scene scene;
