@@ -130,8 +130,6 @@ public:
     void ShowToolWindow(DocumentHooks::ToolWindow, const DocumentHooks::ToolWindowSettings&) override {}
     bool UndoAlignmentStep() override { return false; }
     void AfterUndoRedo(bool, int32_t) override {}
-    bool CanUseClipboard(DocumentHooks::ClipboardAction) const override { return false; }
-    void UseClipboard(DocumentHooks::ClipboardAction) override {}
     void RunAdvancedTranslate() override {}
     void RedrawAllViews() override {}
     void RefreshAllViewOverlays() override {}
