@@ -1522,7 +1522,7 @@ TEST(PickQueries, CylinderAndSphereFittedUnderTheCursorAndPlaced)
 
 TEST(PickQueries, CylinderOnACompactPartConvertsOnlyWhenRetrying)
 {
-    Answering answer;
+    mousetest::AnsweringMemory answer;
     DocumentHooks::InstallPartMemoryStates(&answer);
     struct Case {
         bool retry, yes;
