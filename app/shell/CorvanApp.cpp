@@ -35,6 +35,7 @@
 #include "ui/fix/FixCommands.h"
 #include "ui/fix/FixUtilities.h"
 #include "ui/fix/FixWizardDialog.h"
+#include "slicing/viewer/PreferencesColors.h"
 #include "ui/mouse/MouseManager.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/external/AutoTestInterface.h"
@@ -555,6 +556,7 @@ BOOL CCorvanApp::InitInstance()
     // 4, 5. The log session and the preferences.
     m_logManager = std::make_unique<MLogManagerRP>();
     m_preferences.reset();
+    SliceViewer::InstallPreferencesColors();
     m_preferences = std::make_unique<CPreferencesRP>();
     // Every element exists before the saved set is read, so that saved values reach it.
     AddDocumentPreferences(*m_preferences);
