@@ -35,6 +35,7 @@
 #include "ui/fix/FixCommands.h"
 #include "ui/fix/FixUtilities.h"
 #include "ui/fix/FixWizardDialog.h"
+#include "slicing/viewer/ImportedSlices.h"
 #include "slicing/viewer/PreferencesColors.h"
 #include "ui/mouse/MouseManager.h"
 #include "shell/ApplicationUtilities.h"
@@ -557,6 +558,7 @@ BOOL CCorvanApp::InitInstance()
     m_logManager = std::make_unique<MLogManagerRP>();
     m_preferences.reset();
     SliceViewer::InstallPreferencesColors();
+    SliceViewer::InstallImportedSlices();
     m_preferences = std::make_unique<CPreferencesRP>();
     // Every element exists before the saved set is read, so that saved values reach it.
     AddDocumentPreferences(*m_preferences);

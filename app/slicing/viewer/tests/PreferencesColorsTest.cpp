@@ -12,9 +12,8 @@ namespace {
 using SliceViewer::PreferencesColors;
 using SliceViewer::PreferencesPageColors;
 
-struct Installed {
-    Installed() { SliceViewer::InstallPreferencesColors(); }
-};
+// Before any test makes the preference tree.
+const bool kInstalled = (SliceViewer::InstallPreferencesColors(), true);
 
 class SliceColours : public ::testing::Test {
 protected:
@@ -24,7 +23,6 @@ protected:
     }
     ~SliceColours() override { m_host.DestroyWindow(); }
 
-    Installed m_installed;
     preferencestest::TestRoot m_root{"slice_colours"};
     CWnd m_host;
 };

@@ -180,8 +180,9 @@ TEST_F(SlicePicking, CircleNeedsEightPointsAndFiveDegrees)
         Context context;
         double circle[13] = {};
         EXPECT_EQ(picked->GetArc(context, circle), c.accepted) << c.points << " points over " << c.degrees;
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_NEAR(circle[6], radius, 2);
+        }
     }
 }
 
