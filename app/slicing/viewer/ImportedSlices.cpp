@@ -93,18 +93,6 @@ MColor Diffuse(const MMaterial& m)
     return c;
 }
 
-// The ascending heights of the stack's layers.
-std::vector<int32_t> StackHeights(M2DSliceStack& stack)
-{
-    std::vector<int32_t> heights;
-    const uint32_t count = stack.GetSliceCount();
-    heights.reserve(count);
-    for (uint32_t i = 0; i < count; ++i)
-        if (const M2DSlice* s = stack.GetSlice(i))
-            heights.push_back(s->GetHeight());
-    return heights;
-}
-
 } // namespace
 
 ImportedSlices::ImportedSlices(M2DSliceStack& stack) : m_stack(std::make_shared<M2DSliceStack>())
@@ -206,22 +194,39 @@ void ImportedSlices::Prepare(const SliceViewSettings& settings)
     }
 }
 
-void ImportedSlices::DrawLines(IVRender& renderer, const std::vector<int32_t>& heights,
-                               const SliceViewSettings& settings, int32_t offset)
+std::unique_ptr<IIVVertexStream<IVVertexPNC>> ImportedSlices::BeginPass(IVRender& renderer,
+                                                                        const std::vector<int32_t>& heights,
+                                                                        std::vector<int32_t>& order)
 {
-    std::unique_ptr<IIVVertexStream<IVVertexPNC>> stream(CreateVertexStream<IVVertexPNC>(&renderer, true, false));
-    const std::vector<int32_t> order = OrderHeightsForDrawing(m_drawnHeights, heights);
+    order = OrderHeightsForDrawing(m_drawnHeights, heights);
     m_drawnHeights.clear();
-    if (!stream)
-        return;
-    const PreferencesColors& colours = Colours();
-    stream->BeginLines();
+    return std::unique_ptr<IIVVertexStream<IVVertexPNC>>(CreateVertexStream<IVVertexPNC>(&renderer, true, false));
+}
+
+template <class Visit>
+void ImportedSlices::ForEachDrawnLayer(const std::vector<int32_t>& order, int32_t offset, Visit&& visit)
+{
+    // A height whose layer is gone is neither drawn nor recorded.
     for (int32_t h : order) {
         M2DSlice* layer = m_stack->FindSlice(h);
         if (!layer)
             continue;
         const int32_t z = int32_t(int64_t(h) + offset);
         m_drawnHeights.push_back(z);
+        visit(layer, z);
+    }
+}
+
+void ImportedSlices::DrawLines(IVRender& renderer, const std::vector<int32_t>& heights,
+                               const SliceViewSettings& settings, int32_t offset)
+{
+    std::vector<int32_t> order;
+    auto stream = BeginPass(renderer, heights, order);
+    if (!stream)
+        return;
+    const PreferencesColors& colours = Colours();
+    stream->BeginLines();
+    ForEachDrawnLayer(order, offset, [&](M2DSlice* layer, int32_t z) {
         layer->LoadContours();
         auto contour = [&](const M2DSliceContour& c, uint32_t packed) {
             const uint32_t segments = c.pointCount == 0 ? 0 : c.closed ? c.pointCount : c.pointCount - 1;
@@ -249,26 +254,20 @@ void ImportedSlices::DrawLines(IVRender& renderer, const std::vector<int32_t>& h
                 if (c->GetVectorType().flags & M2DSliceVectorTypeInfo::IsSupport)
                     contour(*c, packed);
         }
-    }
+    });
     stream->End();
 }
 
 void ImportedSlices::DrawPoints(IVRender& renderer, const std::vector<int32_t>& heights,
                                 const SliceViewSettings& settings, int32_t offset)
 {
-    std::unique_ptr<IIVVertexStream<IVVertexPNC>> stream(CreateVertexStream<IVVertexPNC>(&renderer, true, false));
-    const std::vector<int32_t> order = OrderHeightsForDrawing(m_drawnHeights, heights);
-    m_drawnHeights.clear();
+    std::vector<int32_t> order;
+    auto stream = BeginPass(renderer, heights, order);
     if (!stream)
         return;
     const uint32_t packed = Packed(Colours().Get(PreferencesColors::NormalHatching));
     stream->BeginPoints();
-    for (int32_t h : order) {
-        M2DSlice* layer = m_stack->FindSlice(h);
-        if (!layer)
-            continue;
-        const int32_t z = int32_t(int64_t(h) + offset);
-        m_drawnHeights.push_back(z);
+    ForEachDrawnLayer(order, offset, [&](M2DSlice* layer, int32_t z) {
         layer->LoadPoints();
         for (const M2DSlicePointBlock* b = layer->GetPoints().GetLayer().head; b; b = b->next) {
             if (b->size() == 0 || !IsSliceElementShown(b->GetVectorType(), settings, false))
@@ -276,7 +275,7 @@ void ImportedSlices::DrawPoints(IVRender& renderer, const std::vector<int32_t>& 
             for (size_t i = 0; i < b->size(); ++i)
                 stream->AddPoint(Vertex((*b)[i].x, (*b)[i].y, z, packed));
         }
-    }
+    });
     stream->End();
 }
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/MMaterial.h"
+#include "render/VertexFormats.h"
+#include "render/VertexStream.h"
 #include "model/scene/core/UndoPersist.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/items/ItemInterfaces.h"
@@ -88,6 +90,13 @@ private:
     void UpdateBoxAndThickness();
     void CollectAttributeValues();
     CorvanCore::Database* GetDatabase() const;
+    // The drawing order of the pass against the last one (whose heights are dropped) and a
+    // stream of coloured vertices.
+    std::unique_ptr<IIVVertexStream<IVVertexPNC>> BeginPass(IVRender& renderer, const std::vector<int32_t>& heights,
+                                                            std::vector<int32_t>& order);
+    // The layers of the heights in order, each with its plane height, recorded as drawn.
+    template <class Visit>
+    void ForEachDrawnLayer(const std::vector<int32_t>& order, int32_t offset, Visit&& visit);
     void DrawLines(IVRender& renderer, const std::vector<int32_t>& heights, const SliceViewSettings& settings,
                    int32_t offset);
     void DrawPoints(IVRender& renderer, const std::vector<int32_t>& heights, const SliceViewSettings& settings,

@@ -55,12 +55,7 @@ Corvan::PickLine ToPickLine(const MMPoint3d<double>& a, const MMPoint3d<double>&
 
 LayerIndexRange ShownStackLayers(M2DSliceStack& stack, const SliceViewSettings& settings, int32_t displayOffset)
 {
-    std::vector<int32_t> heights;
-    const uint32_t count = stack.GetSliceCount();
-    heights.reserve(count);
-    for (uint32_t i = 0; i < count; ++i)
-        if (const M2DSlice* s = stack.GetSlice(i))
-            heights.push_back(s->GetHeight());
+    const std::vector<int32_t> heights = StackHeights(stack);
     if (settings.ShowAllHeights)
         return {0, int64_t(heights.size()) - 1};
     return ShownLayerRange(heights, settings.ShownFromHeight, settings.ShownToHeight, displayOffset);

@@ -72,24 +72,26 @@ IVRender* PrepareRenderer(CorvanCore::IRenderingContext& context, const MColor& 
     return renderer;
 }
 
-std::unique_ptr<IIVVertexStream<IVVertexPN>> OpenTriangles(IVRender& renderer)
+// A triangle stream begun on the prepared renderer and the requested heights sorted; null
+// without a renderer or stream.
+std::unique_ptr<IIVVertexStream<IVVertexPN>> BeginDrawing(CorvanCore::IRenderingContext& context, const MColor& colour,
+                                                          const std::vector<int32_t>& heights,
+                                                          std::vector<int32_t>& sorted)
 {
-    std::unique_ptr<IIVVertexStream<IVVertexPN>> stream(CreateVertexStream<IVVertexPN>(&renderer, true, false));
+    IVRender* renderer = PrepareRenderer(context, colour);
+    if (!renderer)
+        return nullptr;
+    std::unique_ptr<IIVVertexStream<IVVertexPN>> stream(CreateVertexStream<IVVertexPN>(renderer, true, false));
     if (stream) {
         stream->fill = true;
         stream->wire = false;
         stream->BeginTriangles();
     }
+    sorted = heights;
+    std::sort(sorted.begin(), sorted.end());
     return stream;
 }
 
-std::vector<int32_t> Sorted(std::vector<int32_t> heights)
-{
-    std::sort(heights.begin(), heights.end());
-    return heights;
-}
-
-bool Contains(const std::vector<int32_t>& sorted, int32_t h) { return std::binary_search(sorted.begin(), sorted.end(), h); }
 
 } // namespace
 
@@ -171,16 +173,11 @@ const FlatLayerMesh* SliceRepresentation::Find(const M2DSlice* layer) const
 void SolidSlices::Draw(CorvanCore::IRenderingContext& context, const std::vector<int32_t>& heights,
                        const MColor& colour, int32_t displayOffset)
 {
-    IVRender* renderer = PrepareRenderer(context, colour);
-    if (!renderer)
-        return;
-    auto stream = OpenTriangles(*renderer);
+    std::vector<int32_t> shown;
+    auto stream = BeginDrawing(context, colour, heights, shown);
     if (!stream)
         return;
-    const std::vector<int32_t> shown = Sorted(heights);
-    for (const auto& [layer, entry] : m_entries) {
-        if (!Contains(shown, entry.height))
-            continue;
+    ForEachShown(shown, [&](const Entry& entry) {
         const float z = float(int64_t(entry.height) + displayOffset);
         const FlatLayerMesh& mesh = entry.mesh;
         auto vertex = [&](uint32_t index, float nz) {
@@ -192,7 +189,7 @@ void SolidSlices::Draw(CorvanCore::IRenderingContext& context, const std::vector
             stream->AddTriangle(vertex(a, -1), vertex(b, -1), vertex(c, -1));
             stream->AddTriangle(vertex(a, 1), vertex(c, 1), vertex(b, 1));
         }
-    }
+    });
     stream->End();
 }
 
@@ -200,16 +197,11 @@ void Slices3D::Draw(CorvanCore::IRenderingContext& context, const std::vector<in
                     const MColor& colour, int32_t displayOffset)
 {
     (void)displayOffset;
-    IVRender* renderer = PrepareRenderer(context, colour);
-    if (!renderer)
-        return;
-    auto stream = OpenTriangles(*renderer);
+    std::vector<int32_t> shown;
+    auto stream = BeginDrawing(context, colour, heights, shown);
     if (!stream)
         return;
-    const std::vector<int32_t> shown = Sorted(heights);
-    for (const auto& [layer, entry] : m_entries) {
-        if (!Contains(shown, entry.height))
-            continue;
+    ForEachShown(shown, [&](const Entry& entry) {
         ForEachSlabTriangle(entry.mesh, entry.height, m_thickness,
                             [&](const std::array<int32_t, 3>& a, const std::array<int32_t, 3>& b,
                                 const std::array<int32_t, 3>& c) {
@@ -220,7 +212,7 @@ void Slices3D::Draw(CorvanCore::IRenderingContext& context, const std::vector<in
                                 };
                                 stream->AddTriangle(v(a), v(b), v(c));
                             });
-    }
+    });
     stream->End();
 }
 

@@ -4,6 +4,7 @@
 // layer thick (`Slices3D`). Both keep a layer as its integer contour points, the filler's
 // faces as indices into them and the ends of the contour rings; the slab's faces and walls
 // are made from that while drawing, so a prepared layer costs a few bytes per point.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -61,6 +62,14 @@ protected:
         int32_t height;
         FlatLayerMesh mesh;
     };
+    // The entries whose height is among the sorted heights, in map order.
+    template <class Visit>
+    void ForEachShown(const std::vector<int32_t>& sorted, Visit&& visit) const
+    {
+        for (const auto& [layer, entry] : m_entries)
+            if (std::binary_search(sorted.begin(), sorted.end(), entry.height))
+                visit(entry);
+    }
     std::map<const M2DSlice*, Entry> m_entries;
 };
 

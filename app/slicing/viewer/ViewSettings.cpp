@@ -177,6 +177,17 @@ LayerIndexRange Intersect(const LayerIndexRange& a, const LayerIndexRange& b)
     return {std::max(a.first, b.first), std::min(a.last, b.last)};
 }
 
+std::vector<int32_t> StackHeights(M2DSliceStack& stack)
+{
+    std::vector<int32_t> heights;
+    const uint32_t count = stack.GetSliceCount();
+    heights.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+        if (const M2DSlice* s = stack.GetSlice(i))
+            heights.push_back(s->GetHeight());
+    return heights;
+}
+
 M2DSlice* LayerAtIndex(M2DSliceStack& stack, int64_t index)
 {
     if (index < 0 || index > int64_t(std::numeric_limits<uint32_t>::max()))

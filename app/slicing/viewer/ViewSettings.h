@@ -105,6 +105,8 @@ LayerIndexRange ShownLayerRange(int32_t zMin, int32_t zMax, int32_t thickness, i
 LayerIndexRange ShownLayerRange(const std::vector<int32_t>& ascendingHeights, int64_t a, int64_t b, int32_t offset);
 LayerIndexRange Intersect(const LayerIndexRange& a, const LayerIndexRange& b);
 
+// The heights of the stack's layers, ascending.
+std::vector<int32_t> StackHeights(M2DSliceStack& stack);
 // The index-th layer of the stack in ascending height, or null. Indexing the layers
 // themselves keeps uneven stacks and one-layer stacks (thickness 0) right.
 M2DSlice* LayerAtIndex(M2DSliceStack& stack, int64_t index);
