@@ -312,6 +312,35 @@ boost::shared_ptr<Corvan::PrimitivesPicker> ImportedSlices::CreatePicker(const S
         new SlicePicker(settings, m_stack, m_transform, layers, offset));
 }
 
+void ImportedSlices::RenderFrame(CorvanCore::IRenderingContext& context)
+{
+    IVRender* renderer = context.GetRenderer();
+    if (!renderer || !m_box.IsNonEmpty())
+        return;
+    std::unique_ptr<IIVVertexStream<IVVertexPNC>> stream(CreateVertexStream<IVVertexPNC>(renderer, true, false));
+    if (!stream)
+        return;
+    const uint32_t packed = Packed(Diffuse(m_material));
+    auto corner = [&](int k) {
+        return Vertex(m_box[(k & 1) ? 1 : 0], m_box[(k & 2) ? 3 : 2], m_box[(k & 4) ? 5 : 4], packed);
+    };
+    stream->BeginLines();
+    // Corners differing in one coordinate bit share an edge.
+    for (int k = 0; k < 8; ++k)
+        for (int bit = 1; bit < 8; bit <<= 1)
+            if (!(k & bit))
+                stream->AddLine(corner(k), corner(k | bit));
+    stream->End();
+}
+
+void RenderImportedFrames(CorvanCore::IRenderingContext& context, const CorvanCore::DataSet& dataSet, bool hasSlices)
+{
+    for (ImportedSlices* set : CorvanCore::DataSetQuery<ImportedSlices>(&dataSet))
+        if (set->IsVisible() && (!hasSlices || set->GetDisplayMode() == ImportedSlices::FrameDisplay ||
+                                 set->GetFrameOverride() != 0))
+            set->RenderFrame(context);
+}
+
 void ImportedSlices::_GetBoundingBox(CorvanCore::IntegerBox& box, bool, const MMTransformMatrix&) { box = m_box; }
 
 void ImportedSlices::SetTransform(const MMTransformMatrix& transform)

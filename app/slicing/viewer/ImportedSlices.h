@@ -48,6 +48,8 @@ public:
     void Prepare(const SliceViewSettings& settings) override;
     void Render(CorvanCore::IRenderingContext& context, SliceManager& manager) override;
     boost::shared_ptr<Corvan::PrimitivesPicker> CreatePicker(const SliceViewSettings& settings) override;
+    // The box's twelve edges in the material's diffuse colour (the box is already placed).
+    void RenderFrame(CorvanCore::IRenderingContext& context);
 
     // IDataItem.
     std::wstring GetDescription() const override { return m_name; }
@@ -118,6 +120,10 @@ private:
     std::vector<int32_t> m_drawnHeights;
     std::map<int, std::set<uint16_t>> m_attributeValues;
 };
+
+// The frames of the data set's visible imported sets: of all of them when there are no
+// slices to show, else of those in frame display or with a frame override.
+void RenderImportedFrames(CorvanCore::IRenderingContext& context, const CorvanCore::DataSet& dataSet, bool hasSlices);
 
 // The format code of a slice file's extension (without the dot, any case); -1 when none.
 int16_t FormatCodeFromExtension(const std::wstring& extension);

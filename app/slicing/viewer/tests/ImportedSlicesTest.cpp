@@ -194,6 +194,37 @@ TEST(ImportedSlices, HidingDeselectsSelectingShowsAndUndoKeepsItsOrder)
     EXPECT_EQ(empty.SIZE(), 0u);
 }
 
+TEST(ImportedSlices, FramesOfVisibleSetsInFrameDisplayOrWithAnOverride)
+{
+    scenetest::RecordingBackEnd backEnd;
+    CorvanCore::FixedRenderingContext context;
+    context.renderer = backEnd.renderer;
+    CorvanCore::Database db;
+    ImportedSlices* item = TwoLayers().release();
+    db.MoveItemToDataSet(db.GetMainDataSet(), item, false);
+    auto edges = [&] {
+        size_t n = 0;
+        for (const scenetest::Batch& b : backEnd.log.batches)
+            n += b.kind == 'l' ? b.vertices.size() / 2 : 0;
+        backEnd.log.Clear();
+        return n;
+    };
+    struct Case {
+        int32_t mode, override;
+        bool hasSlices, visible;
+        size_t edges;
+    };
+    const Case cases[] = {{5, 0, true, true, 12}, {6, 0, true, true, 0}, {6, 1, true, true, 12},
+                          {6, 0, false, true, 12}, {5, 0, true, false, 0}};
+    for (const Case& c : cases) {
+        item->SetDisplayMode(c.mode);
+        item->SetFrameOverride(c.override);
+        item->SetVisible(c.visible);
+        RenderImportedFrames(context, *db.GetMainDataSet(), c.hasSlices);
+        EXPECT_EQ(edges(), c.edges) << c.mode << " " << c.override << " " << c.hasSlices << " " << c.visible;
+    }
+}
+
 TEST(SliceImporter, FormatCodesAndFailedReadsLeaveNothingBehind)
 {
     EXPECT_EQ(FormatCodeFromExtension(L"cli"), 0);
