@@ -35,6 +35,8 @@
 #include "ui/fix/FixCommands.h"
 #include "ui/fix/FixUtilities.h"
 #include "ui/fix/FixWizardDialog.h"
+#include "slicing/viewer/ImportedSlices.h"
+#include "slicing/viewer/PreferencesColors.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/camera/CameraPanZoom.h"
 #include "shell/ApplicationUtilities.h"
@@ -46,6 +48,7 @@
 #include "shell/external/MExternalCommandsCorvan.h"
 #include "shell/status/MLogManagerRP.h"
 #include "ui/mainframe/CrashReporter.h"
+#include "ui/mainframe/CustomizeLauncher.h"
 #include "shell/startup/MProductDefinition.h"
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
@@ -559,6 +562,15 @@ BOOL CCorvanApp::InitInstance()
     // 4, 5. The log session and the preferences.
     m_logManager = std::make_unique<MLogManagerRP>();
     m_preferences.reset();
+    SliceViewer::InstallPreferencesColors();
+    SliceViewer::InstallImportedSlices();
+    // The customise dialog lists the slice colours page among the colour pages.
+    if (!CustomizeHooks().makePage)
+        CustomizeHooks().makePage = [](UINT caption) -> IPreferencesPage* {
+            if (caption == SliceViewer::PreferencesPageColors::kTitleId)
+                return new SliceViewer::PreferencesPageColors;
+            return nullptr;
+        };
     m_preferences = std::make_unique<CPreferencesRP>();
     // Every element exists before the saved set is read, so that saved values reach it.
     AddDocumentPreferences(*m_preferences);

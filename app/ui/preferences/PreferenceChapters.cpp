@@ -90,8 +90,12 @@ std::unique_ptr<CPreferencesChapterRP> General()
     return c;
 }
 
+ChapterMaker g_sliceViewerColoursMaker = nullptr;
+
 std::unique_ptr<CPreferencesChapterRP> SliceViewerColours()
 {
+    if (g_sliceViewerColoursMaker)
+        return g_sliceViewerColoursMaker();
     auto c = Chapter(L"SliceViewer");
     static const ColourRow rows[] = {
         {L"Borders", {0.275f, 0.275f, 0.275f, 1}},   {L"AdditionalBorders", {0.478f, 0.478f, 0.478f, 1}},
@@ -322,6 +326,11 @@ const MMaterial* CPreferencesRPMaterials::GetNextPartMaterial()
     const MMaterial* m = &GetCurrentMaterial();
     m_counter = uint8_t((m_counter + 1) % 5);
     return m;
+}
+
+void SetSliceViewerColoursMaker(ChapterMaker maker)
+{
+    g_sliceViewerColoursMaker = maker;
 }
 
 std::unique_ptr<CPreferencesChapterRP> MakeVisualisationChapter(CPreferencesRPMaterials** materials)

@@ -69,6 +69,12 @@ public:
 // "rp-tools.exe" in that folder where the file exists, else "sliview.exe" there.
 std::wstring FindVodRpToolsViewer();
 
+// The slice viewer's colour chapter ("SliceViewer" under "Visualisation/Colors") is made by
+// the viewer, which sets its maker at start-up; without one the tree holds the seven
+// colours with their defaults in a plain chapter.
+using ChapterMaker = std::unique_ptr<CPreferencesChapterRP> (*)();
+void SetSliceViewerColoursMaker(ChapterMaker maker);
+
 std::unique_ptr<CPreferencesChapterRP> MakeVisualisationChapter(CPreferencesRPMaterials** materials);
 std::unique_ptr<CPreferencesChapterRP> MakeViewChapter();
 std::unique_ptr<CPreferencesChapterRP> MakeSnappingChapter();

@@ -1,0 +1,507 @@
+#include "slicing/viewer/ImportedSlices.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <filesystem>
+#include <limits>
+
+#include "model/operations/undo/OperationKinds.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/ItemPlacement.h"
+#include "model/scene/render/RenderState.h"
+#include "model/scene/render/RenderingContext.h"
+#include "render/ColorPacking.h"
+#include "render/Render.h"
+#include "render/RenderFactory.h"
+#include "render/VertexStream.h"
+#include "slicing/formats/SliceFormatCodes.h"
+#include "slicing/formats/SliceFormatImport.h"
+#include "slicing/layers/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceStackCaching.h"
+#include "slicing/viewer/PreferencesColors.h"
+#include "slicing/viewer/SlicePicking.h"
+#include "ui/preferences/PreferenceChapters.h"
+
+namespace SliceViewer {
+
+namespace {
+
+constexpr int kAttributeIndices[] = {0, 2, 6};
+constexpr uint16_t kNoValue = 0xFFFF;
+
+bool IsSkinType(const M2DSliceVectorTypeInfo& t) { return t.type >= 6 && t.type <= 8; }
+
+const PreferencesColors& Colours()
+{
+    static const PreferencesColors defaults;
+    const PreferencesColors* current = PreferencesColors::Current();
+    return current ? *current : defaults;
+}
+
+PreferencesColors::Colour ContourColour(const M2DSliceContour& c)
+{
+    const M2DSliceVectorTypeInfo& t = c.GetVectorType();
+    if (IsUpfacing(t))
+        return PreferencesColors::Upfacing;
+    if (IsDownfacing(t))
+        return PreferencesColors::Downfacing;
+    if (t.flags & M2DSliceVectorTypeInfo::IsSupport)
+        return PreferencesColors::Support;
+    if (!c.closed)
+        return PreferencesColors::OpenContour;
+    if (t.type >= 0 && t.type <= 3)
+        return PreferencesColors::Borders;
+    if (t.type == 4 || t.type == 5)
+        return PreferencesColors::AdditionalBorders;
+    return PreferencesColors::NormalHatching;
+}
+
+PreferencesColors::Colour VectorColour(const M2DSliceVectorTypeInfo& t)
+{
+    if (IsUpfacing(t))
+        return PreferencesColors::Upfacing;
+    if (IsDownfacing(t))
+        return PreferencesColors::Downfacing;
+    if (t.flags & M2DSliceVectorTypeInfo::IsSupport)
+        return PreferencesColors::Support;
+    if (t.type >= 1 && t.type <= 3)
+        return PreferencesColors::OpenContour;
+    if (t.type == 4 || t.type == 5)
+        return PreferencesColors::AdditionalBorders;
+    return PreferencesColors::NormalHatching;
+}
+
+IVVertexPNC Vertex(int32_t x, int32_t y, int32_t z, uint32_t packed)
+{
+    IVVertexPNC v{{float(x), float(y), float(z)}, {0, 0, 1}, {}};
+    for (int i = 0; i < 4; ++i)
+        v.colour[i] = uint8_t(packed >> (8 * i));
+    return v;
+}
+
+uint32_t Packed(const MColor& c)
+{
+    const float rgba[4] = {c.red, c.green, c.blue, c.alpha};
+    return PackColorRGBA(rgba);
+}
+
+MColor Diffuse(const MMaterial& m)
+{
+    MColor c;
+    m.GetDiffuse(c.red, c.green, c.blue, c.alpha);
+    return c;
+}
+
+} // namespace
+
+ImportedSlices::ImportedSlices(M2DSliceStack& stack) : m_stack(std::make_shared<M2DSliceStack>())
+{
+    m_stack->Swap(stack);
+    m_material.SetAmbient(0.5f, 0.5f, 0.5f, 1);
+    m_material.SetDiffuse(0.75f, 0.75f, 0.75f, 1);
+    m_material.SetSpecular(0.5f, 0.5f, 0.5f, 1, 20);
+    m_material.SetEmissive(0, 0, 0, 1);
+    CollectAttributeValues();
+    UpdateBoxAndThickness();
+}
+
+ImportedSlices::~ImportedSlices()
+{
+    // The representations point at the stack's layers.
+    m_solid.Clear();
+    m_3d.Clear();
+}
+
+void ImportedSlices::CollectAttributeValues()
+{
+    // One pass over the layers gathers every index and the skin flag together.
+    for (int index : kAttributeIndices)
+        m_attributeValues[index].clear();
+    m_skinVectors = false;
+    auto take = [this](const M2DSliceVectorTypeInfo& t) {
+        m_skinVectors = m_skinVectors || IsSkinType(t);
+        for (int index : kAttributeIndices)
+            if (uint16_t(t.indices[index]) != kNoValue)
+                m_attributeValues[index].insert(uint16_t(t.indices[index]));
+    };
+    const uint32_t count = m_stack->GetSliceCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        M2DSlice* layer = m_stack->GetSlice(i);
+        if (!layer)
+            continue;
+        layer->LoadContours();
+        for (const M2DSliceContour* c = layer->GetContours().GetLayer().head; c; c = c->next)
+            take(c->GetVectorType());
+        layer->LoadVectors();
+        for (const M2DSliceVectorBlock* b = layer->GetVectors().GetLayer().head; b; b = b->next)
+            take(b->GetVectorType());
+        layer->LoadPoints();
+        for (const M2DSlicePointBlock* b = layer->GetPoints().GetLayer().head; b; b = b->next)
+            m_skinVectors = m_skinVectors || IsSkinType(b->GetVectorType());
+    }
+}
+
+const std::set<uint16_t>& ImportedSlices::GetAttributeValues(int index) const
+{
+    static const std::set<uint16_t> none;
+    auto it = m_attributeValues.find(index);
+    return it == m_attributeValues.end() ? none : it->second;
+}
+
+void ImportedSlices::UpdateBoxAndThickness()
+{
+    const std::vector<int32_t> heights = StackHeights(*m_stack);
+    const M2DSliceBounds& bounds = m_stack->GetBounds();
+    CorvanCore::IntegerBox box;
+    if (!heights.empty() && !bounds.IsEmpty()) {
+        box = CorvanCore::IntegerBox(bounds.minX, bounds.maxX, bounds.minY, bounds.maxY, heights.front(),
+                                     heights.back());
+        CorvanCore::TransformIntegerBox(box, m_transform);
+    }
+    m_box = box;
+    // The thinnest step between consecutive layers; a single layer has none.
+    int64_t thickness = 0;
+    for (size_t i = 1; i < heights.size(); ++i) {
+        const int64_t step = int64_t(heights[i]) - heights[i - 1];
+        thickness = i == 1 ? step : std::min(thickness, step);
+    }
+    m_stack->SetSliceThickness(int32_t(std::min<int64_t>(thickness, std::numeric_limits<int32_t>::max())));
+}
+
+const std::vector<int32_t>& ImportedSlices::CollectHeights(const SliceViewSettings&, bool)
+{
+    m_heights.clear();
+    UpdateBoxAndThickness();
+    if (m_box.IsNonEmpty())
+        m_heights = StackHeights(*m_stack);
+    return m_heights;
+}
+
+void ImportedSlices::Prepare(const SliceViewSettings& settings)
+{
+    if (!settings.ShowSolid && !settings.Show3D)
+        return;
+    m_3d.SetThickness(m_stack->GetSliceThickness());
+    for (int32_t h : m_heights) {
+        M2DSlice* layer = m_stack->FindSlice(h);
+        if (!layer)
+            continue;
+        if (settings.ShowSolid)
+            m_solid.Prepare(*layer);
+        if (settings.Show3D)
+            m_3d.Prepare(*layer);
+    }
+}
+
+std::unique_ptr<IIVVertexStream<IVVertexPNC>> ImportedSlices::BeginPass(IVRender& renderer,
+                                                                        const std::vector<int32_t>& heights,
+                                                                        std::vector<int32_t>& order)
+{
+    order = OrderHeightsForDrawing(m_drawnHeights, heights);
+    m_drawnHeights.clear();
+    return std::unique_ptr<IIVVertexStream<IVVertexPNC>>(CreateVertexStream<IVVertexPNC>(&renderer, true, false));
+}
+
+template <class Visit>
+void ImportedSlices::ForEachDrawnLayer(const std::vector<int32_t>& order, int32_t offset, Visit&& visit)
+{
+    // A height whose layer is gone is neither drawn nor recorded.
+    for (int32_t h : order) {
+        M2DSlice* layer = m_stack->FindSlice(h);
+        if (!layer)
+            continue;
+        const int32_t z = int32_t(int64_t(h) + offset);
+        m_drawnHeights.push_back(z);
+        visit(layer, z);
+    }
+}
+
+void ImportedSlices::DrawLines(IVRender& renderer, const std::vector<int32_t>& heights,
+                               const SliceViewSettings& settings, int32_t offset)
+{
+    std::vector<int32_t> order;
+    auto stream = BeginPass(renderer, heights, order);
+    if (!stream)
+        return;
+    const PreferencesColors& colours = Colours();
+    stream->BeginLines();
+    ForEachDrawnLayer(order, offset, [&](M2DSlice* layer, int32_t z) {
+        layer->LoadContours();
+        auto contour = [&](const M2DSliceContour& c, uint32_t packed) {
+            const uint32_t segments = c.pointCount == 0 ? 0 : c.closed ? c.pointCount : c.pointCount - 1;
+            const M2DSliceContourPoint* p = c.head;
+            for (uint32_t k = 0; k < segments; ++k, p = M2DSliceContour::Next(p)) {
+                const M2DSliceContourPoint* q = M2DSliceContour::Next(p);
+                stream->AddLine(Vertex(p->x, p->y, z, packed), Vertex(q->x, q->y, z, packed));
+            }
+        };
+        for (const M2DSliceContour* c = layer->GetContours().GetLayer().head; c; c = c->next)
+            if (IsSliceElementShown(c->GetVectorType(), settings, true))
+                contour(*c, Packed(colours.Get(ContourColour(*c))));
+        layer->LoadVectors();
+        for (const M2DSliceVectorBlock* b = layer->GetVectors().GetLayer().head; b; b = b->next) {
+            if (!IsSliceElementShown(b->GetVectorType(), settings, false))
+                continue;
+            const uint32_t packed = Packed(colours.Get(VectorColour(b->GetVectorType())));
+            for (const M2DSliceVector& v : *b)
+                stream->AddLine(Vertex(v.x1, v.y1, z, packed), Vertex(v.x2, v.y2, z, packed));
+        }
+        if (settings.ShowSupport) {
+            layer->LoadAdditionalContours();
+            const uint32_t packed = Packed(colours.Get(PreferencesColors::Support));
+            for (const M2DSliceContour* c = layer->GetAdditionalContours().GetLayer().head; c; c = c->next)
+                if (c->GetVectorType().flags & M2DSliceVectorTypeInfo::IsSupport)
+                    contour(*c, packed);
+        }
+    });
+    stream->End();
+}
+
+void ImportedSlices::DrawPoints(IVRender& renderer, const std::vector<int32_t>& heights,
+                                const SliceViewSettings& settings, int32_t offset)
+{
+    std::vector<int32_t> order;
+    auto stream = BeginPass(renderer, heights, order);
+    if (!stream)
+        return;
+    const uint32_t packed = Packed(Colours().Get(PreferencesColors::NormalHatching));
+    stream->BeginPoints();
+    ForEachDrawnLayer(order, offset, [&](M2DSlice* layer, int32_t z) {
+        layer->LoadPoints();
+        for (const M2DSlicePointBlock* b = layer->GetPoints().GetLayer().head; b; b = b->next) {
+            if (b->size() == 0 || !IsSliceElementShown(b->GetVectorType(), settings, false))
+                continue;
+            for (size_t i = 0; i < b->size(); ++i)
+                stream->AddPoint(Vertex((*b)[i].x, (*b)[i].y, z, packed));
+        }
+    });
+    stream->End();
+}
+
+void ImportedSlices::Render(CorvanCore::IRenderingContext& context, SliceManager& manager)
+{
+    const SliceViewSettings settings = manager.GetSettings();
+    if (m_displayMode != SliceDisplay || m_frameOverride == 2)
+        return;
+    const std::vector<int32_t> requested = manager.GetEntityHeights(this);
+    IVRender* renderer = context.GetRenderer();
+    if (requested.empty() || !renderer)
+        return;
+    CorvanCore::ScopedModelMatrix placement(&context, m_transform);
+    const int32_t offset = SliceDisplayOffset(m_stack->GetSliceThickness());
+    const std::vector<int32_t> kept = FilterHeightsToWindow(requested, settings, offset);
+    const MColor diffuse = Diffuse(m_material);
+    if (settings.Show3D) {
+        m_3d.Draw(context, kept, diffuse, offset);
+        return;
+    }
+    DrawLines(*renderer, kept, settings, offset);
+    DrawPoints(*renderer, kept, settings, offset);
+    if (settings.ShowSolid)
+        m_solid.Draw(context, kept, diffuse, offset);
+}
+
+boost::shared_ptr<Corvan::PrimitivesPicker> ImportedSlices::CreatePicker(const SliceViewSettings& settings)
+{
+    const int32_t offset = SliceDisplayOffset(m_stack->GetSliceThickness());
+    const LayerIndexRange layers = ShownStackLayers(*m_stack, settings, offset);
+    if (layers.IsEmpty() || !m_box.IsNonEmpty())
+        return {};
+    return boost::shared_ptr<Corvan::PrimitivesPicker>(
+        new SlicePicker(settings, m_stack, m_transform, layers, offset));
+}
+
+void ImportedSlices::RenderFrame(CorvanCore::IRenderingContext& context)
+{
+    IVRender* renderer = context.GetRenderer();
+    if (!renderer || !m_box.IsNonEmpty())
+        return;
+    std::unique_ptr<IIVVertexStream<IVVertexPNC>> stream(CreateVertexStream<IVVertexPNC>(renderer, true, false));
+    if (!stream)
+        return;
+    const uint32_t packed = Packed(Diffuse(m_material));
+    auto corner = [&](int k) {
+        return Vertex(m_box[(k & 1) ? 1 : 0], m_box[(k & 2) ? 3 : 2], m_box[(k & 4) ? 5 : 4], packed);
+    };
+    stream->BeginLines();
+    // Corners differing in one coordinate bit share an edge.
+    for (int k = 0; k < 8; ++k)
+        for (int bit = 1; bit < 8; bit <<= 1)
+            if (!(k & bit))
+                stream->AddLine(corner(k), corner(k | bit));
+    stream->End();
+}
+
+void RenderImportedFrames(CorvanCore::IRenderingContext& context, const CorvanCore::DataSet& dataSet, bool hasSlices)
+{
+    for (ImportedSlices* set : CorvanCore::DataSetQuery<ImportedSlices>(&dataSet))
+        if (set->IsVisible() && (!hasSlices || set->GetDisplayMode() == ImportedSlices::FrameDisplay ||
+                                 set->GetFrameOverride() != 0))
+            set->RenderFrame(context);
+}
+
+void ImportedSlices::_GetBoundingBox(CorvanCore::IntegerBox& box, bool, const MMTransformMatrix&) { box = m_box; }
+
+void ImportedSlices::SetTransform(const MMTransformMatrix& transform)
+{
+    m_transform = transform;
+    UpdateBoxAndThickness();
+    m_modified = true;
+}
+
+void ImportedSlices::SetName(const std::wstring& name)
+{
+    m_name = name;
+    m_modified = true;
+}
+
+CorvanCore::Database* ImportedSlices::GetDatabase() const
+{
+    CorvanCore::DataSet* set = GetDataSet();
+    return set ? set->GetDatabase() : nullptr;
+}
+
+void ImportedSlices::SetSelected(bool selected)
+{
+    if (selected == IsSelected())
+        return;
+    if (selected && !IsVisible())
+        SetVisible(true);
+    m_selected = selected;
+    if (CorvanCore::Database* db = GetDatabase()) {
+        CorvanCore::Notifications::ChangeNotificationT<CorvanCore::ISelectable> n(this);
+        db->Notify(&n);
+    }
+}
+
+void ImportedSlices::SetVisible(bool visible)
+{
+    if (visible == IsVisible())
+        return;
+    if (!visible && IsSelected())
+        SetSelected(false);
+    m_visible = visible;
+    if (CorvanCore::Database* db = GetDatabase()) {
+        CorvanCore::Notifications::ChangeNotificationT<CorvanCore::IVisible> n(this);
+        db->Notify(&n);
+    }
+}
+
+void ImportedSlices::SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos)
+{
+    const UndoStateInfoSlices* info = infos.Find<UndoStateInfoSlices>();
+    if (!info)
+        return;
+    if (info->Has(UndoSlices::Name))
+        stream.WriteString(m_name);
+    if (info->Has(UndoSlices::Transformation))
+        stream.WriteTransform(m_transform);
+    if (info->Has(UndoSlices::Selection))
+        stream.WriteWord(IsSelected() ? 1 : 0);
+    if (info->Has(UndoSlices::Visibility))
+        stream.WriteWord(IsVisible() ? 1 : 0);
+}
+
+void ImportedSlices::LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos)
+{
+    const UndoStateInfoSlices* info = infos.Find<UndoStateInfoSlices>();
+    if (!info)
+        return;
+    if (info->Has(UndoSlices::Name)) {
+        std::wstring name;
+        if (!stream.ReadString(name))
+            return;
+        SetName(name);
+    }
+    if (info->Has(UndoSlices::Transformation)) {
+        MMTransformMatrix t;
+        if (!stream.ReadTransform(t))
+            return;
+        SetTransform(t);
+    }
+    CorvanCore::Database* db = GetDatabase();
+    std::unique_ptr<ScopedNotificationSuspend> mute;
+    if (db)
+        mute = std::make_unique<ScopedNotificationSuspend>(*db);
+    uint16_t flag = 0;
+    if (info->Has(UndoSlices::Selection)) {
+        if (!stream.ReadWord(flag))
+            return;
+        SetSelected(flag == 1);
+    }
+    if (info->Has(UndoSlices::Visibility)) {
+        if (!stream.ReadWord(flag))
+            return;
+        SetVisible(flag == 1);
+    }
+}
+
+int16_t FormatCodeFromExtension(const std::wstring& extension)
+{
+    struct Row {
+        const wchar_t* extension;
+        int16_t code;
+    };
+    static const Row rows[] = {{L"CLI", SliceFormat::Cli}, {L"SLI", SliceFormat::Sli3d}, {L"SLC", SliceFormat::Slc3d},
+                               {L"SSL", SliceFormat::Ssl}, {L"CLS", SliceFormat::Cls},  {L"ZUV", SliceFormat::ZuvImport}};
+    std::wstring upper = extension;
+    for (wchar_t& c : upper)
+        c = wchar_t(std::towupper(c));
+    for (const Row& r : rows)
+        if (upper == r.extension)
+            return r.code;
+    return -1;
+}
+
+Importer::Importer() : m_stack(std::make_unique<M2DSliceStack>()) {}
+Importer::~Importer() = default;
+
+bool Importer::Import(const std::wstring& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path file(path);
+    const bool exists = fs::is_regular_file(file, error);
+    m_baseName = exists ? file.stem().wstring() : std::wstring();
+    std::wstring extension = exists ? file.extension().wstring() : std::wstring();
+    if (!extension.empty() && extension[0] == L'.')
+        extension.erase(0, 1);
+    // What a failed read left must not join the next file's layers.
+    m_stack = std::make_unique<M2DSliceStack>();
+    if (!exists)
+        return false;
+    const int16_t code = FormatCodeFromExtension(extension);
+    if (code < 0)
+        return false;
+    SliceImportRequest request;
+    request.fileName = path;
+    request.target = m_stack.get();
+    request.bufferSize = -1;
+    return ReadSliceFileByFormat(request, code);
+}
+
+ImportedSlices* ImportSliceFile(Importer& importer, CorvanCore::DataSet& dataSet, const std::wstring& path)
+{
+    if (!importer.Import(path))
+        return nullptr;
+    auto* item = new ImportedSlices(importer.GetStack());
+    item->SetName(importer.GetBaseName());
+    item->SetPath(path);
+    item->SetMaterial(CPreferencesRPColorsStl::NextPartColor());
+    item->SetModified(false);
+    if (CorvanCore::Database* db = dataSet.GetDatabase())
+        db->MoveItemToDataSet(&dataSet, item, true);
+    else
+        dataSet.AddItem(item);
+    return item;
+}
+
+void InstallImportedSlices()
+{
+    CorvanCore::GetKindScopeServices().isImportedSlice = [](CorvanCore::IDataItem* item) {
+        return dynamic_cast<ImportedSlices*>(item) != nullptr;
+    };
+}
+
+} // namespace SliceViewer

@@ -1,0 +1,210 @@
+#include "slicing/viewer/SlicePicking.h"
+
+#include "common/MInternalUnits.h"
+#include "kernel/geometry/shapes/MMArc.h"
+#include "slicing/layers/M2DSliceStack.h"
+#include "ui/mouse/PickedLines.h"
+
+namespace SliceViewer {
+
+namespace {
+
+bool IsSkin(const M2DSliceVectorTypeInfo& type) { return type.type >= 6 && type.type <= 8; }
+
+uint32_t SegmentCount(const M2DSliceContour& c)
+{
+    if (c.pointCount == 0)
+        return 0;
+    return c.closed ? c.pointCount : c.pointCount - 1;
+}
+
+const M2DSliceContourPoint* Next(const M2DSliceContour& c, const M2DSliceContourPoint* p)
+{
+    const M2DSliceContourPoint* n = M2DSliceContour::Next(p);
+    return n == c.head && !c.closed ? nullptr : n;
+}
+
+const M2DSliceContourPoint* Previous(const M2DSliceContour& c, const M2DSliceContourPoint* p)
+{
+    return p == c.head && !c.closed ? nullptr : M2DSliceContour::Previous(p);
+}
+
+MMPoint3d<double> At(int32_t x, int32_t y, int32_t z) { return MMPoint3d<double>(x, y, z); }
+
+MMPoint3d<double> Placed(const MMTransformMatrix& m, const MMPoint3d<double>& p, bool isVector = false)
+{
+    MMPoint3d<double> out;
+    m.Transform(out, p, isVector);
+    return out;
+}
+
+Corvan::PickLine ToPickLine(const MMPoint3d<double>& a, const MMPoint3d<double>& b)
+{
+    Corvan::PickLine line;
+    const MMPoint3d<double>* ends[2] = {&a, &b};
+    double* out[2] = {line.first, line.second};
+    for (int i = 0; i < 2; ++i) {
+        out[i][0] = ends[i]->x;
+        out[i][1] = ends[i]->y;
+        out[i][2] = ends[i]->z;
+    }
+    return line;
+}
+
+} // namespace
+
+LayerIndexRange ShownStackLayers(M2DSliceStack& stack, const SliceViewSettings& settings, int32_t displayOffset)
+{
+    const std::vector<int32_t> heights = StackHeights(stack);
+    if (settings.ShowAllHeights)
+        return {0, int64_t(heights.size()) - 1};
+    return ShownLayerRange(heights, settings.ShownFromHeight, settings.ShownToHeight, displayOffset);
+}
+
+SlicePicker::SlicePicker(const SliceViewSettings& settings, std::weak_ptr<M2DSliceStack> stack,
+                         const MMTransformMatrix& toWorld, LayerIndexRange layers, int32_t displayOffset)
+    : m_settings(settings), m_stack(std::move(stack)), m_toWorld(toWorld), m_layers(layers), m_offset(displayOffset)
+{
+}
+
+void SlicePicker::Pick(Corvan::PickingContext& context)
+{
+    const std::shared_ptr<M2DSliceStack> stack = m_stack.lock();
+    if (!stack)
+        return;
+    const bool hideSkin = !m_settings.ShowHatching;
+    auto test = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t z) {
+        return context.TestSegment(ToPickLine(Placed(m_toWorld, At(x0, y0, z)), Placed(m_toWorld, At(x1, y1, z))));
+    };
+    for (int64_t i = m_layers.first; i <= m_layers.last; ++i) {
+        M2DSlice* layer = LayerAtIndex(*stack, i);
+        if (!layer)
+            continue;
+        const int32_t z = int32_t(int64_t(layer->GetHeight()) + m_offset);
+        layer->LoadContours();
+        int64_t segment = 0;
+        for (const M2DSliceContour* c = layer->GetContours().GetLayer().head; c; c = c->next) {
+            const uint32_t n = SegmentCount(*c);
+            if (hideSkin && IsSkin(c->GetVectorType())) {
+                segment += n;
+                continue;
+            }
+            const M2DSliceContourPoint* p = c->head;
+            for (uint32_t k = 0; k < n; ++k, ++segment, p = M2DSliceContour::Next(p)) {
+                const M2DSliceContourPoint* q = M2DSliceContour::Next(p);
+                if (test(p->x, p->y, q->x, q->y, z))
+                    context.AddHit(std::make_shared<PickedSlice>(i, m_stack, segment, z, m_toWorld));
+            }
+        }
+        layer->LoadVectors();
+        for (const M2DSliceVectorBlock* b = layer->GetVectors().GetLayer().head; b; b = b->next) {
+            if (hideSkin && IsSkin(b->GetVectorType()))
+                continue;
+            for (const M2DSliceVector& v : *b)
+                if (test(v.x1, v.y1, v.x2, v.y2, z))
+                    context.AddHit(std::make_shared<PickedSlice>(v, z, m_toWorld));
+        }
+    }
+}
+
+PickedSlice::PickedSlice(int64_t layer, std::weak_ptr<M2DSliceStack> stack, int64_t segment, int32_t z,
+                         const MMTransformMatrix& toWorld)
+    : m_layer(layer), m_stack(std::move(stack)), m_segment(segment), m_z(z), m_toWorld(toWorld)
+{
+}
+
+PickedSlice::PickedSlice(const M2DSliceVector& vector, int32_t z, const MMTransformMatrix& toWorld)
+    : m_vector(vector), m_z(z), m_toWorld(toWorld)
+{
+}
+
+const M2DSliceContourPoint* PickedSlice::FindSegment(const M2DSliceContour*& contour) const
+{
+    const std::shared_ptr<M2DSliceStack> stack = m_stack.lock();
+    M2DSlice* layer = stack ? LayerAtIndex(*stack, m_layer) : nullptr;
+    if (!layer || m_segment < 0)
+        return nullptr;
+    layer->LoadContours();
+    int64_t first = 0;
+    for (const M2DSliceContour* c = layer->GetContours().GetLayer().head; c; c = c->next) {
+        const uint32_t n = SegmentCount(*c);
+        if (m_segment < first + n) {
+            const M2DSliceContourPoint* p = c->head;
+            for (int64_t k = first; k < m_segment; ++k)
+                p = M2DSliceContour::Next(p);
+            contour = c;
+            return p;
+        }
+        first += n;
+    }
+    return nullptr;
+}
+
+bool PickedSlice::GetLine(Corvan::PickingContext& context, Corvan::PickLine& line)
+{
+    MMPoint3d<double> a, b;
+    if (m_vector) {
+        a = At(m_vector->x1, m_vector->y1, m_z);
+        b = At(m_vector->x2, m_vector->y2, m_z);
+    } else {
+        const M2DSliceContour* contour = nullptr;
+        const M2DSliceContourPoint* start = FindSegment(contour);
+        if (!start)
+            return false;
+        const M2DSliceContourPoint* end = M2DSliceContour::Next(start);
+        a = At(start->x, start->y, m_z);
+        b = At(end->x, end->y, m_z);
+        auto accepts = [&](const M2DSliceContourPoint* p, const MMPoint3d<double>& from, const MMPoint3d<double>& to) {
+            const double point[3] = {double(p->x), double(p->y), double(m_z)};
+            return context.IsPointOnLine(point, ToPickLine(from, to));
+        };
+        // Away from the start, then away from the end; neither walk takes a point twice.
+        const int64_t count = contour->pointCount;
+        int64_t steps = 0;
+        const M2DSliceContourPoint* back = Previous(*contour, start);
+        for (; back && back != end && steps < count; back = Previous(*contour, back), ++steps) {
+            if (!accepts(back, b, a))
+                break;
+            a = At(back->x, back->y, m_z);
+        }
+        for (const M2DSliceContourPoint* forward = Next(*contour, end);
+             forward && forward != start && forward != back && steps < count;
+             forward = Next(*contour, forward), ++steps) {
+            if (!accepts(forward, a, b))
+                break;
+            b = At(forward->x, forward->y, m_z);
+        }
+    }
+    line = ToPickLine(Placed(m_toWorld, a), Placed(m_toWorld, b));
+    return true;
+}
+
+bool PickedSlice::GetArc(Corvan::PickingContext& context, double circle[13])
+{
+    if (m_vector)
+        return false;
+    const M2DSliceContour* contour = nullptr;
+    const M2DSliceContourPoint* start = FindSegment(contour);
+    if (!start)
+        return false;
+    auto next = [contour](const M2DSliceContourPoint* p) { return Next(*contour, p); };
+    auto previous = [contour](const M2DSliceContourPoint* p) { return Previous(*contour, p); };
+    auto pointOf = [this](const M2DSliceContourPoint* p) { return At(p->x, p->y, m_z); };
+    MMArc arc;
+    if (!PickedLines::GrowArc(start, next, previous, pointOf, context.GetFirstFitTolerance(),
+                              context.GetSecondFitTolerance(), double(int64_t(StdBase::MInternalUnits::Get())),
+                              int64_t(contour->pointCount), arc))
+        return false;
+    const MMPoint3d<double> values[4] = {Placed(m_toWorld, arc.centre), Placed(m_toWorld, arc.normal, true),
+                                         Placed(m_toWorld, arc.start), Placed(m_toWorld, arc.end)};
+    const int slots[4] = {0, 3, 7, 10};
+    for (int i = 0; i < 4; ++i) {
+        circle[slots[i]] = values[i].x;
+        circle[slots[i] + 1] = values[i].y;
+        circle[slots[i] + 2] = values[i].z;
+    }
+    circle[6] = arc.radius;
+    return true;
+}
+
+} // namespace SliceViewer
