@@ -4,6 +4,7 @@
 #include "platform/win/window/Window.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
+#include "ui/mainframe/fix/FixWizardHooks.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 
 namespace FrameHandling {
@@ -146,6 +147,13 @@ void OnShellRepair(CMainFrame&)
 }
 void OnFillHoleOptions(CMainFrame&) { S().Run(Action::FillHoleOptions); }
 
+void OnFixWizard(CMainFrame&)
+{
+    if (FixWizardHooks::IFixWizardSide* wizard = FixWizardHooks::GetFixWizardSide())
+        wizard->Run();
+}
+void OnUpdateFixWizard(CMainFrame&, CCmdUI& ui) { Enable(ui, CMainFrame::CanRunFixWizard()); }
+
 } // namespace
 
 void BindPartToolHandlers(Binder& b)
@@ -168,8 +176,8 @@ void BindPartToolHandlers(Binder& b)
     b.Both(38582, &OnLoadUcsFile, &AlwaysEnabled);
 
     b.Both(38704, &OnShellRepair, &EnabledWhenSelected);
-    b.Update(38243, &EnabledWhenSelected);
-    b.Update(38209, &EnabledWhenSelected);
+    b.Both(38243, &OnFixWizard, &OnUpdateFixWizard);
+    b.Both(38209, &OnFixWizard, &OnUpdateFixWizard);
     b.Both(33597, &OnFillHoleOptions, &AlwaysEnabled);
 }
 
