@@ -2,6 +2,8 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+#include "document/DocumentHooks.h"
+#include "ui/guiframework/FrameRelays.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
 #include "ui/mainframe/fix/FixWizardHooks.h"
@@ -145,7 +147,19 @@ void OnShellRepair(CMainFrame&)
     S().Run(Action::ShellRepair);
     S().Run(Action::RefreshViews);
 }
-void OnFillHoleOptions(CMainFrame&) { S().Run(Action::FillHoleOptions); }
+// Its window is made on first use and kept by the frame; each command shows it with the
+// current fix profile's settings read again.
+void OnFillHoleOptions(CMainFrame& frame)
+{
+    if (!DocumentHooks::GetFixUtilities().GetCurrentFixProfile())
+        return;
+    CWnd* options = frame.EnsureToolWindow(FrameToolWindow::FillHoleOptions);
+    if (!options || !options->m_hWnd)
+        return;
+    if (auto* reader = dynamic_cast<ISettingsReader*>(options))
+        reader->ReadSettings();
+    options->ShowWindow(SW_SHOW);
+}
 
 void OnFixWizard(CMainFrame&)
 {

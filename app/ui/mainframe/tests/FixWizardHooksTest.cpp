@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/guiframework/FrameRelays.h"
 #include "ui/mainframe/MainFrame.h"
@@ -46,7 +47,9 @@ public:
 class WizardFixUtilities : public FixUtilitiesDouble {
 public:
     bool IsFixWizardRunning() const override { return open; }
+    MStlBaseOperatorFixerProfile* GetCurrentFixProfile() override { return profile; }
     bool open = false;
+    MStlBaseOperatorFixerProfile* profile = nullptr;
 };
 
 struct FillHoleOptionsWindow : CWnd, ISettingsReader {
@@ -157,6 +160,34 @@ TEST_F(FixWizardFrame, OnlyAnOpenWizardHearsOfUnitsAndTheMarkingModes)
         frame.ActivateFixWizardHolesPage();
         EXPECT_EQ(TakeWizardCalls(), c.wizardCalls) << c.open;
     }
+}
+
+TEST_F(FixWizardFrame, TheFillHoleOptionsAreMadeOnceAndReadTheProfileAtEveryShow)
+{
+    int made = 0;
+    FillHoleOptionsWindow* window = nullptr;
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::FillHoleOptions, [&](CMainFrame&) {
+        ++made;
+        auto options = std::make_unique<FillHoleOptionsWindow>();
+        options->CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
+        window = options.get();
+        return std::unique_ptr<CWnd>(std::move(options));
+    });
+    EXPECT_TRUE(Enabled(33597));
+    Command(33597);
+    EXPECT_EQ(made, 0) << "no current fix profile, nothing to show";
+
+    MStlBaseOperatorFixerProfile profile;
+    fix.profile = &profile;
+    for (int shown = 1; shown <= 2; ++shown) {
+        Command(33597);
+        EXPECT_EQ(made, 1);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->reads, shown);
+        EXPECT_TRUE(window->IsWindowVisible());
+        window->ShowWindow(SW_HIDE);
+    }
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::FillHoleOptions, nullptr);
 }
 
 TEST_F(FixWizardFrame, TheIgesPointsWindowShowsOverTheScene)
