@@ -42,6 +42,7 @@
 #include "shell/ApplicationUtilities.h"
 #include "shell/external/AutoTestInterface.h"
 #include "shell/services/CorvanRecoveryClient.h"
+#include "shell/services/FixWizardSide.h"
 #include "shell/services/SettingsProfileHost.h"
 #include "shell/startup/LanguageLibrary.h"
 #include "shell/external/MExternalCommandFile.h"
@@ -56,7 +57,6 @@
 #include "ui/view/ProjectPreview.h"
 #include "ui/view/RenderTestDialog.h"
 #include "ui/mainframe/ModuleModes.h"
-#include "ui/mainframe/ToolPageState.h"
 #include "ui/guiframework/MGuiManaged.h"
 #include "shell/external/PreviewRendererServer.h"
 #include "shell/startup/RecentAndPlatforms.h"
@@ -309,18 +309,18 @@ void CCorvanApp::StartFixSubsystem()
         [] { return int32_t(MProductDefinition::GetInstance().GetLanguageCode()); });
     // The printer maker's module counts as engaged once it runs a step.
     Corvan::Fix::SetFixWizardVendorModuleProvider([this] { return m_kyvern && m_kyvern->GetCurrentStep() != 0; });
-    ToolPages::GetToolPageAccess().clearWizardPendingTool = [] { Corvan::Fix::ClearFixWizardMarkingTask(); };
+    Corvan::JoinFixWizardToFrame();
 }
 
 void CCorvanApp::StopFixSubsystem()
 {
     // The open wizard and the services go before the profile they use.
     Corvan::Fix::GetFixCommandServices() = Corvan::Fix::FixCommandServices();
+    Corvan::SeparateFixWizardFromFrame();
     Corvan::Fix::RemoveFixUtilities();
     Corvan::Fix::SetFixWizardCreator(nullptr);
     Corvan::Fix::SetFixWizardLanguageProvider(nullptr);
     Corvan::Fix::SetFixWizardVendorModuleProvider(nullptr);
-    ToolPages::GetToolPageAccess().clearWizardPendingTool = nullptr;
     DocumentRepair::RemoveRepairServices();
     m_fixProfile.reset();
     SetFixProfileProductCodeProvider(nullptr);

@@ -631,6 +631,12 @@ void CDlgFixWizard::RebuildTitle()
     SetWindowText(title.c_str());
 }
 
+void CDlgFixWizard::ActivatePage(int key)
+{
+    if (CDlgFixWizardPage* page = GetPage(key))
+        page->Activate();
+}
+
 void CDlgFixWizard::RefreshPage(int key)
 {
     if (CDlgFixWizardPage* page = GetPage(key))
@@ -738,7 +744,7 @@ void CDlgFixWizard::PostNcDestroy()
     CDialogDynamic::PostNcDestroy();
     // The record owns the program's wizard and lets it go now; others belong to their maker.
     if (GetFixWizard() == this)
-        DestroyFixWizard();
+        OnFixWizardWindowGone();
 }
 
 void Corvan::Fix::InstallFixWizard()

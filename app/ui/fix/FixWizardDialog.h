@@ -64,6 +64,7 @@ public:
     CorvanCore::Part* GetChosenPart() const override;
     void RefreshPage(int key) override;
     void ClearMarkingTask() override { m_markingTask = 0; }
+    void ActivatePage(int key) override;
 
     // What the pages reach through their wizard face.
     CorvanCore::Part* GetSelectedPart() const { return GetChosenPart(); }
@@ -76,7 +77,7 @@ public:
     CDlgFixWizardPage* GetPage(int key) const;
     void ActivateAllPages();
     void DeactivateAllPages();
-    void BroadcastUnitChanged();
+    void BroadcastUnitChanged() override;
     void UnifySelectedPart();
     void UpdateGoButton();
     void GoToRecommendedPage();

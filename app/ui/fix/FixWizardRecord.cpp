@@ -17,8 +17,14 @@ namespace {
 
 struct Record {
     FixWizardCreator creator;
+    std::function<void()> closed;
     std::unique_ptr<IFixWizardWindow> wizard;
 };
+
+IFixWizardWindow* RunningWizard()
+{
+    return IsFixWizardRunning() ? GetFixWizard() : nullptr;
+}
 
 Record& TheRecord()
 {
@@ -65,6 +71,37 @@ void DestroyFixWizard()
     // The record is empty before the wizard's destructor runs, so nothing it calls on the
     // way out finds a half-destroyed wizard.
     std::unique_ptr<IFixWizardWindow> gone = std::move(TheRecord().wizard);
+}
+
+void SetFixWizardClosedHandler(std::function<void()> handler)
+{
+    TheRecord().closed = std::move(handler);
+}
+
+void OnFixWizardWindowGone()
+{
+    DestroyFixWizard();
+    // A copy: the handler may install another.
+    if (const std::function<void()> closed = TheRecord().closed)
+        closed();
+}
+
+void RefreshFixWizardPage(int key)
+{
+    if (IFixWizardWindow* wizard = RunningWizard())
+        wizard->RefreshPage(key);
+}
+
+void ActivateFixWizardPage(int key)
+{
+    if (IFixWizardWindow* wizard = RunningWizard())
+        wizard->ActivatePage(key);
+}
+
+void BroadcastFixWizardUnitChanged()
+{
+    if (IFixWizardWindow* wizard = RunningWizard())
+        wizard->BroadcastUnitChanged();
 }
 
 bool HasPartsForFixWizard()

@@ -30,6 +30,10 @@ public:
     virtual void RefreshPage(int /*key*/) {}
     // Forgets the marking task a page chose for the marking-tool starter (nothing by default).
     virtual void ClearMarkingTask() {}
+    // Activates the page with the key (nothing by default).
+    virtual void ActivatePage(int /*key*/) {}
+    // Every page takes the new user unit (nothing by default).
+    virtual void BroadcastUnitChanged() {}
 };
 
 // Makes the wizard object (no window yet). Without a creator no wizard opens.
@@ -46,9 +50,18 @@ CorvanCore::Part* GetFixWizardPart();
 // The recorded wizard forgets the marking task a page chose; the frame asks for it when the
 // fix tools' mouse mode changes.
 void ClearFixWizardMarkingTask();
+// What the open wizard's face offers the program's frame; nothing without an open wizard.
+void RefreshFixWizardPage(int key);
+void ActivateFixWizardPage(int key);
+void BroadcastFixWizardUnitChanged();
 // The wizard's last act once its window is gone, and the program's at shut-down: the
 // record forgets the wizard and deletes it.
 void DestroyFixWizard();
+// Told after the wizard's window went and the record forgot the wizard (the frame's close
+// handling); empty: nobody is.
+void SetFixWizardClosedHandler(std::function<void()> handler);
+// The wizard's final clean-up: DestroyFixWizard, then the closed handler.
+void OnFixWizardWindowGone();
 
 // Whether the active data set has parts for the wizard: any part for product code 72, else
 // any selected part. Also the enabled state of the wizard command.

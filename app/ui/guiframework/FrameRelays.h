@@ -16,6 +16,14 @@ public:
     virtual void OnUnitsChanged() = 0;
 };
 
+// A tool window that keeps a copy of settings others change (the fill-hole options of the
+// current fix profile): it reads them again.
+class ISettingsReader {
+public:
+    virtual ~ISettingsReader() = default;
+    virtual void ReadSettings() = 0;
+};
+
 // The section page and the multi-section page.
 class ISectionPlaneListener {
 public:

@@ -7,6 +7,7 @@
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/Database.h"
 #include "ui/mainframe/ToolPageState.h"
+#include "ui/mainframe/fix/FixWizardHooks.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ void ActivateMouseModeForToolPage(CorvanCore::DataSetView* activeView)
     ToolPages::GetFixToolCode(code);
     ToolPages::SetFixToolCode(0);
     if (DocumentHooks::GetFixUtilities().IsFixWizardRunning())
-        if (const auto& clear = ToolPages::GetToolPageAccess().clearWizardPendingTool)
-            clear();
+        if (FixWizardHooks::IFixWizardSide* wizard = FixWizardHooks::GetFixWizardSide())
+            wizard->ClearMarkingTask();
     CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
     if (!activeView || !mouse || !HaveFixParts())
         return;

@@ -177,6 +177,17 @@ public:
     // The user unit changed: every window and tool page that shows lengths takes it, then
     // the active view has the focus again.
     void OnUnitsChanged();
+    // The fix wizard's window is gone: the view's fix tool is reset and the view has the
+    // focus, the fix tool pages take back their controls and show them, then the fix pages
+    // refresh.
+    void OnFixWizardClosed();
+    // After the hole tools and the wizard's close: the fill-hole options window reads its
+    // settings again, the hole tool page and the open wizard's Holes page refresh.
+    void RefreshFixPages();
+    // Whether the fix-wizard command may run: parts are selected.
+    static bool CanRunFixWizard();
+    // The marking modes' way to the open wizard's Holes page, which they activate.
+    void ActivateFixWizardHolesPage();
     // Passed to the section page and the multi-section page, each only when it is the shown
     // page of a visible box.
     void RelaySectionPlane(double a, double b, double c);

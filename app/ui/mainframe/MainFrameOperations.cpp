@@ -14,6 +14,7 @@
 #include "ui/mainframe/ToolSheetManager.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/mainframe/ViewFit.h"
+#include "ui/mainframe/fix/FixWizardHooks.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/mainframe/toolwindows/FrameToolWindows.h"
 
@@ -307,6 +308,9 @@ void CMainFrame::OnUnitsChanged()
                                  FrameToolWindow::SupportEdit2D})
         if (auto* listener = dynamic_cast<IUnitsListener*>(GetToolWindow(slot)); listener && GetToolWindow(slot)->m_hWnd)
             listener->OnUnitsChanged();
+    if (FixWizardHooks::IFixWizardSide* wizard = FixWizardHooks::GetFixWizardSide();
+        wizard && DocumentHooks::GetFixUtilities().IsFixWizardRunning())
+        wizard->BroadcastUnitChanged();
     if (m_toolSheets)
         m_toolSheets->RefreshToolPagesForUnits();
     if (view && view->m_hWnd)

@@ -32,7 +32,7 @@ int32_t CodeOf(Kind kind, int32_t tool)
         {0, 6, 9, 10},  // hole
         {0, 8, 7, 11},  // point
     };
-    if (kind == Kind::Other || tool < 0 || tool > 3)
+    if (kind == Kind::Automatic || kind == Kind::Other || tool < 0 || tool > 3)
         return 11;
     return codes[int(kind)][tool];
 }
@@ -64,6 +64,7 @@ void Unset(IFixToolPage& page)
     case Kind::Point:
         page.SetChosenTool(0);
         break;
+    case Kind::Automatic:
     case Kind::Other:
         return;
     }

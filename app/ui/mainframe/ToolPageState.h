@@ -19,7 +19,7 @@ namespace ToolPages {
 
 class IFixToolPage {
 public:
-    enum class Kind { Basic, Triangle, Hole, Point, Other };
+    enum class Kind { Basic, Triangle, Hole, Point, Automatic, Other };
     virtual ~IFixToolPage() = default;
     virtual Kind GetKind() const = 0;
     // The tool number the page reports as chosen.
@@ -72,8 +72,6 @@ struct ToolPageAccess {
     std::function<IMeasurePage*()> activeMeasurePage;
     // The measurement page of the kind when it exists.
     std::function<IMeasurePage*(IMeasurePage::Kind)> measurePage;
-    // The fix wizard forgets a tool it was about to choose.
-    std::function<void()> clearWizardPendingTool;
 };
 ToolPageAccess& GetToolPageAccess();
 

@@ -64,6 +64,8 @@ struct WizardCounts {
     int shown = 0;
     bool windowFails = false;
     CorvanCore::Part* chosen = nullptr;
+    // What the program asked of the wizard's pages.
+    std::vector<std::string> pageCalls;
 };
 
 class StandInWizard : public Corvan::Fix::IFixWizardWindow {
@@ -78,6 +80,9 @@ public:
     }
     void ShowWizardWindow() override { ++m_counts.shown; }
     CorvanCore::Part* GetChosenPart() const override { return m_counts.chosen; }
+    void RefreshPage(int key) override { m_counts.pageCalls.push_back("refresh " + std::to_string(key)); }
+    void ActivatePage(int key) override { m_counts.pageCalls.push_back("activate " + std::to_string(key)); }
+    void BroadcastUnitChanged() override { m_counts.pageCalls.push_back("units"); }
 
 private:
     WizardCounts& m_counts;

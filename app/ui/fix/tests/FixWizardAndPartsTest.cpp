@@ -132,6 +132,26 @@ TEST_F(FixWizardAndParts, WhatKeepsTheWizardClosed)
     }
 }
 
+TEST_F(FixWizardAndParts, TheFrameReachesOnlyARunningWizardsPages)
+{
+    auto ask = [] {
+        Corvan::Fix::RefreshFixWizardPage(6);
+        Corvan::Fix::ActivateFixWizardPage(6);
+        Corvan::Fix::BroadcastFixWizardUnitChanged();
+    };
+    ask(); // no wizard
+    wizard.windowFails = true;
+    OpenWizardOn(a);
+    ask(); // a wizard without its window
+    EXPECT_TRUE(wizard.pageCalls.empty());
+    wizard.windowFails = false;
+    Corvan::Fix::OpenFixWizard();
+    ASSERT_TRUE(Corvan::Fix::IsFixWizardRunning());
+    ask();
+    EXPECT_EQ(wizard.pageCalls, (std::vector<std::string>{"refresh 6", "activate 6", "units"}));
+    Corvan::Fix::DestroyFixWizard();
+}
+
 TEST_F(FixWizardAndParts, TheDocumentRepairsTheSelectionThroughTheHook)
 {
     CorvanFixProfileCurrent current;

@@ -99,12 +99,17 @@ TEST_F(FixWizardOnModel, TheChooserStepsThroughTheSelectedPartsAndTheAnalysisFin
     EXPECT_EQ(page->Row(kRowShells)->GetValue(), 1);
     EXPECT_EQ(page->Row(kRowBadEdges)->GetValue(), 0);
 
+    // The frame hears of the close once, when the record has let the wizard go.
+    std::vector<bool> closes;
+    SetFixWizardClosedHandler([&] { closes.push_back(GetFixWizard() == nullptr); });
     const HWND window = wizard->m_hWnd;
     wizard->SendMessage(WM_COMMAND, CDlgFixWizard::kGoToRecommended, 0);
     MSG msg{};
     while (PeekMessageW(&msg, window, 0, 0, PM_REMOVE))
         DispatchMessageW(&msg);
+    SetFixWizardClosedHandler(nullptr);
     EXPECT_EQ(GetFixWizard(), nullptr) << "closed and gone from the record";
+    EXPECT_EQ(closes, std::vector<bool>{true});
 }
 
 TEST_F(FixWizardOnModel, OfferingEveryPartTheChosenOneBecomesTheOnlySelectedOne)

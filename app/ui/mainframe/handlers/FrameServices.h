@@ -118,7 +118,6 @@ enum class Action : int {
     LoadUcsFile,            // asks for the file (title 35716)
     EndAlignment,           // a: 1 apply, 0 cancel
     ShellRepair,            // kind 11 on the fix list
-    FillHoleOptions,
     SlicePreview,           // a: 0 normal, 1 vendor, 2 third variant
     ApplyFixtureData,
     VendorPreview,

@@ -241,11 +241,11 @@ void OnLabelPlanning(CMainFrame&) { S().Run(Action::MouseMode, 63); }
 
 void OnUpdatePrintQueue(CMainFrame&, CCmdUI& ui) { Enable(ui, S().GetFact(Fact::PrintQueueModule) != 0); }
 
-// The window marks itself shown as it opens.
+// The window marks itself shown as it opens; the points are drawn over the scene.
 void OnIgesPoint(CMainFrame&)
 {
     S().ShowWindow(Window::IgesPoint, true);
-    S().Run(Action::Redraw);
+    S().Run(Action::RefreshViewOverlays);
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+#include "document/DocumentHooks.h"
+#include "ui/guiframework/FrameRelays.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
+#include "ui/mainframe/fix/FixWizardHooks.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 
 namespace FrameHandling {
@@ -144,7 +147,26 @@ void OnShellRepair(CMainFrame&)
     S().Run(Action::ShellRepair);
     S().Run(Action::RefreshViews);
 }
-void OnFillHoleOptions(CMainFrame&) { S().Run(Action::FillHoleOptions); }
+// Its window is made on first use and kept by the frame; each command shows it with the
+// current fix profile's settings read again.
+void OnFillHoleOptions(CMainFrame& frame)
+{
+    if (!DocumentHooks::GetFixUtilities().GetCurrentFixProfile())
+        return;
+    CWnd* options = frame.EnsureToolWindow(FrameToolWindow::FillHoleOptions);
+    if (!options || !options->m_hWnd)
+        return;
+    if (auto* reader = dynamic_cast<ISettingsReader*>(options))
+        reader->ReadSettings();
+    options->ShowWindow(SW_SHOW);
+}
+
+void OnFixWizard(CMainFrame&)
+{
+    if (FixWizardHooks::IFixWizardSide* wizard = FixWizardHooks::GetFixWizardSide())
+        wizard->Run();
+}
+void OnUpdateFixWizard(CMainFrame&, CCmdUI& ui) { Enable(ui, CMainFrame::CanRunFixWizard()); }
 
 } // namespace
 
@@ -168,8 +190,8 @@ void BindPartToolHandlers(Binder& b)
     b.Both(38582, &OnLoadUcsFile, &AlwaysEnabled);
 
     b.Both(38704, &OnShellRepair, &EnabledWhenSelected);
-    b.Update(38243, &EnabledWhenSelected);
-    b.Update(38209, &EnabledWhenSelected);
+    b.Both(38243, &OnFixWizard, &OnUpdateFixWizard);
+    b.Both(38209, &OnFixWizard, &OnUpdateFixWizard);
     b.Both(33597, &OnFillHoleOptions, &AlwaysEnabled);
 }
 

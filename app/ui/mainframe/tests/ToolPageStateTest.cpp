@@ -2,6 +2,7 @@
 // pages' state and 2D projections.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/win/Format.h"
 #include "ui/mainframe/FixToolModes.h"
 #include "ui/mainframe/ToolPageState.h"
+#include "ui/mainframe/tests/FixWizardSideDouble.h"
 
 using namespace ToolPages;
 
@@ -145,6 +147,7 @@ TEST_F(ToolPageState, FixToolCodeOfThePagesTools)
         {FixKind::Triangle, {0, 1, 2, 6, 11}},
         {FixKind::Hole, {0, 6, 9, 10, 11}},
         {FixKind::Point, {0, 8, 7, 11, 11}},
+        {FixKind::Automatic, {11, 11, 11, 11, 11}},
         {FixKind::Other, {11, 11, 11, 11, 11}},
     };
     for (const auto& c : cases)
@@ -223,8 +226,7 @@ TEST_F(ToolPageState, FixToolCodesDriveTheMarkingModes)
     };
     fix.wizard = true;
     fix.part = reinterpret_cast<CorvanCore::Part*>(&fix); // the wizard's part, never touched
-    bool pendingCleared = false;
-    GetToolPageAccess().clearWizardPendingTool = [&] { pendingCleared = true; };
+    FixWizardSideDouble wizardSide;
     for (const auto& c : cases) {
         mouse.calls.clear();
         FakeFixPage page(c.kind, c.tool);
@@ -234,7 +236,8 @@ TEST_F(ToolPageState, FixToolCodesDriveTheMarkingModes)
         if (c.kind == FixKind::Triangle || c.kind == FixKind::Point) // the page's buttons are cleared
             EXPECT_EQ(page.GetChosenTool(), 0);
     }
-    EXPECT_TRUE(pendingCleared);
+    // The open wizard forgets its marking task at every change.
+    EXPECT_EQ(wizardSide.calls, std::vector<std::string>(std::size(cases), "clear task"));
 
     // Nothing to fix (no wizard part, no selection) or no view: no mode.
     FakeFixPage page(FixKind::Triangle, 1);
