@@ -69,10 +69,12 @@ MMouseRotation::MMouseRotation(CWnd* owner) : MLookCustomizeMouse(owner, kCursor
 MMouseRotation::~MMouseRotation()
 {
     StopSpin();
-    if (m_camera) {
+    if (m_camera)
         m_camera->End();
-        m_camera->ForgetRotationMode();
-    }
+    // Every view made an interaction over this one mode; none may keep it.
+    for (MCameraInteractionRP* camera : LiveInteractions())
+        if (camera->GetRotationMode() == this)
+            camera->ForgetRotationMode();
 }
 
 int32_t MMouseRotation::ClientHeight() const

@@ -414,3 +414,22 @@ TEST(CameraWheelZoom, ANotchIsAFiftyPixelDragAboutThePointer)
 }
 
 } // namespace
+
+namespace {
+
+// Two views share one rotation mode and each makes its own interaction over it: the mode's
+// end leaves neither pointing at it.
+TEST(CameraRotation, EveryInteractionOverTheModeLetsGoOfIt)
+{
+    View view;
+    auto rotation = std::make_unique<MMouseRotation>(&view);
+    MCameraInteractionRP first(rotation.get()), second(rotation.get());
+    EXPECT_EQ(rotation->GetCameraInteraction(), &second);
+    rotation.reset();
+    EXPECT_EQ(first.GetRotationMode(), nullptr);
+    EXPECT_EQ(second.GetRotationMode(), nullptr);
+    first.End();
+    first.SpinStep(100); // nothing to move, no freed mode touched
+}
+
+} // namespace
