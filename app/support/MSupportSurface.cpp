@@ -181,6 +181,7 @@ void MSupportSurface::Clear()
         r.valid = false;
     }
     volumeContours.Clear();
+    volumeLines.Clear();
     meshes.Clear();
     ++revision;
 }

@@ -298,8 +298,9 @@ void MSupportSurface::BuildGapVolume()
         volumeLines.Clear();
         return;
     }
-    if (volumeLines.layer.count == 0)
-        ComputeVolumeLines();
+    // The outline follows the planes, the gap and the surface's place: each build draws it
+    // again rather than cut under the one a former build left.
+    ComputeVolumeLines();
     MakeGapSolid(volumeLines.layer, parameters.gap.LowerGap, parameters.gap.UpperGap, parameters.gap.Variance);
 }
 

@@ -162,6 +162,20 @@ TEST_F(SurfaceSolids, VolumeLinesAndTheGapVolumeOfARebuild)
     EXPECT_EQ(s->volumeLines.layer.count, 0);
 }
 
+TEST_F(SurfaceSolids, EachGapVolumeBuildDrawsTheOutlineAgain)
+{
+    MSupportSurface* s = Bottom(0);
+    s->parameters.gap.Enabled = true;
+    s->parameters.gap.UpperGap = 5000;
+    s->BuildGapVolume();
+    ASSERT_EQ(s->volumeLines.layer.count, 1);
+    // A plane across and an inner gap split the outline; the next build cuts under the split.
+    supporttest::AddPlane(*s, 1, -60000, 0, 120000, 0);
+    s->parameters.gap.InnerGap = 2000;
+    s->BuildGapVolume();
+    EXPECT_EQ(s->volumeLines.layer.count, 2);
+}
+
 TEST(CapContours, OnlyOpenContoursAtTheHeightAreClosed)
 {
     auto box = MakeBox();
