@@ -182,6 +182,8 @@ void MSupportSurface::Clear()
     }
     volumeContours.Clear();
     volumeLines.Clear();
+    localMinima.clear();
+    localMinimaValid = false;
     meshes.Clear();
     ++revision;
 }
