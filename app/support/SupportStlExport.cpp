@@ -201,7 +201,9 @@ void BuildSurfaceWallMeshes(MStlBase* thin, MStlBase* solid, MSupportSurface& su
     const SupportThicknessParameters& tp = surface.parameters.thickness;
     const ThicknessFactors factors = FactorsOf(surface);
     const bool thinUsed = thin != nullptr;
-    const bool solidUsed = solid && ((tp.ThicknessEnabled && tp.MiddleAreaThickness > 0) || thickness > 0);
+    // Thin walls (no thickness) put nothing solid out: a tooth-area factor of no thickness
+    // would give shells of no volume, and unthickened gussets open walls.
+    const bool solidUsed = solid && thickness > 0;
     if (!thinUsed && !solidUsed)
         return;
     // Odd thicknesses put the extra unit on the outer side.
@@ -222,10 +224,10 @@ void BuildSurfaceWallMeshes(MStlBase* thin, MStlBase* solid, MSupportSurface& su
             const uint8_t marks = span->Marks0();
             bool toSolid = thickness > 0;
             uint8_t kind = kMiddle;
-            if (factors.on && (marks & 0x02)) {
+            if (toSolid && factors.on && (marks & 0x02)) {
                 toSolid = std::fabs(factors.upper) >= kTiny;
                 kind = kUpper;
-            } else if (factors.on && (marks & 0x01)) {
+            } else if (toSolid && factors.on && (marks & 0x01)) {
                 toSolid = std::fabs(factors.lower) >= kTiny;
                 kind = kLower;
             }

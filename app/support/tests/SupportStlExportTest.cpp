@@ -166,6 +166,38 @@ TEST_F(StlExport, GussetsLeanAndChainsListTheirTrianglesAlongTheLastPlane)
     EXPECT_EQ(lastY, 1000);
 }
 
+TEST_F(StlExport, ThinWallExportKeepsTheSurfacesOwnThicknessOutOfTheSolidMesh)
+{
+    // The surface thickens on its own, thinner in the upper tooth area where every span lies.
+    SupportThicknessParameters& t = surface->parameters.thickness;
+    t.ThicknessEnabled = true;
+    t.MiddleAreaThickness = 300;
+    t.UpperTeethAreaThickness = 100;
+    t.LowerTeethAreaThickness = 300;
+    for (const auto& p : surface->planes)
+        for (ProfileSpan* span : p->profile.Spans())
+            span->marks = 0x02;
+    auto g = std::make_unique<SupportGusset>();
+    InitGusset(*g);
+    MakePlaneLine(*g, 0, 20000, 10000, 0);
+    g->topHeight = 30000;
+    g->tanAngle = 2.0f;
+    ProfileSpan* span = TakeSpan();
+    *span = ProfileSpan{0, 0.0f, 0.5f, 10000.0f, 10000.0f, 30000.0f, 30000.0f};
+    InsertSpanOrdered(span, nullptr, g->profile);
+    surface->gussets.push_back(std::move(g));
+    // Thin walls asked for: every wall and the gusset open in the thin mesh, nothing solid.
+    MStlBase thin, solid;
+    BuildSurfaceWallMeshes(&thin, &solid, *surface, 0);
+    EXPECT_EQ(solid.CountTriangles(), 0u);
+    EXPECT_EQ(thin.CountTriangles(), 6u + 2u);
+    // With a thickness the same walls and the gusset go to the solid mesh.
+    MStlBase none;
+    BuildSurfaceWallMeshes(&none, &solid, *surface, 200);
+    EXPECT_EQ(none.CountTriangles(), 0u);
+    EXPECT_GT(solid.CountTriangles(), 0u);
+}
+
 TEST_F(StlExport, TheTransformationPlacesWallsAndItems)
 {
     AddItems();
