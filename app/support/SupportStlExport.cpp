@@ -46,11 +46,17 @@ bool Continues(const SupportPlane& plane, const SupportPlane& next)
            int64_t(next.startY) == int64_t(plane.startY) + plane.dirY;
 }
 
+// The flags go to the file only: an item's mesh belongs to the document and keeps its own.
 bool WriteItem(MStlFileWriter* writer, MStlBase* mesh, bool solid)
 {
-    mesh->GetProperties().isSupport = true;
-    mesh->GetProperties().isSupposedSolid = solid;
-    return writer->WriteMesh(mesh);
+    auto& properties = mesh->GetProperties();
+    const bool wasSupport = properties.isSupport, wasSolid = properties.isSupposedSolid;
+    properties.isSupport = true;
+    properties.isSupposedSolid = solid;
+    const bool written = writer->WriteMesh(mesh);
+    properties.isSupport = wasSupport;
+    properties.isSupposedSolid = wasSolid;
+    return written;
 }
 
 bool IsClosedMesh(MStlBase* mesh)
@@ -334,7 +340,8 @@ bool WriteSupportStlFiles(MStlFileWriter* closedItems, const MMTransform* transf
         ok = write(closedItems, set.volumeItem.get(), true) && ok;
         ok = write(closedItems, set.thicknessItem.get(), true) && ok;
         for (const auto& item : set.items) {
-            if (IsClosedMesh(item->raw.get()))
+            // The mesh written decides: a trim can open a closed raw item.
+            if (IsClosedMesh(item->CurrentMesh()))
                 ok = write(closedItems, item.get(), true) && ok;
             else
                 ok = write(thinWalls, item.get(), false) && ok;

@@ -109,6 +109,26 @@ TEST_F(StlExport, ClosedItemsAsSolidsOpenOnesWithTheWalls)
     EXPECT_EQ(CountAt80(closedFile.Read()), 12u + 6u + 1u);
 }
 
+TEST_F(StlExport, TheWrittenMeshDecidesClosedOrOpenAndTheItemKeepsItsFlags)
+{
+    AddItems();
+    // The closed cube trimmed open: its one-triangle trim goes with the walls.
+    SupportStlItem& cube = *surface->meshes.items.front();
+    cube.trimmed = std::make_unique<MStlBase>();
+    const int32_t a[3] = {0, 0, 0}, b[3] = {1000, 0, 0}, c[3] = {0, 1000, 0};
+    cube.trimmed->AddTriangle(a, b, c);
+    SupportStlItem& open = *surface->meshes.items.back();
+    SupportStlExportOptions options;
+    options.support = support;
+    ASSERT_TRUE(ExportSupportStl(closedPath, options, thinPath, nullptr));
+    EXPECT_EQ(CountAt80(closedFile.Read()), 0u);
+    EXPECT_EQ(CountAt80(thinFile.Read()), 6u + 1u + 1u);
+    for (MStlBase* mesh : {cube.trimmed.get(), open.raw.get()}) {
+        EXPECT_FALSE(mesh->GetProperties().isSupport);
+        EXPECT_TRUE(mesh->GetProperties().isSupposedSolid);
+    }
+}
+
 TEST_F(StlExport, ThickWallsGoToTheSolidFile)
 {
     AddItems();
