@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -123,8 +124,15 @@ uint8_t CutSupportBlock(MSupportSurface& s, const std::function<void(MCutProfile
     if (!support || !support->mesh)
         return 1;
     MStlBase& part = *support->mesh;
-    ClearMarking(part);
+    // The cut reads the surface from the part's marking, which is the user's selection
+    // otherwise: it is set aside here and put back after.
     IStlMarkTriangles& marking = part.GetMarking();
+    std::vector<std::pair<MStlTriangle*, uint8_t>> userMarks;
+    part.ForEachTriangle([&](MStlTriangle* t) {
+        if (const uint8_t m = marking.GetMarks(t))
+            userMarks.emplace_back(t, m);
+    });
+    ClearMarking(part);
     for (MStlTriangle* t : s.triangles)
         marking.Mark(t);
     uint8_t code = 1;
@@ -151,6 +159,8 @@ uint8_t CutSupportBlock(MSupportSurface& s, const std::function<void(MCutProfile
         }
     }
     ClearMarking(part);
+    for (const auto& [t, m] : userMarks)
+        marking.SetMarks(t, m);
     if (result) {
         SupportAttachment::Remove(result.get(), nullptr);
         ClearMarking(*result);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "support/MSupport.h"
 #include "support/SupportContext.h"
 #include "support/SupportCone.h"
@@ -99,6 +101,26 @@ TEST_F(SurfaceSolids, TheGapSolidKeepsItsGapsAndLeansOnlyWhereItMay)
         EXPECT_EQ(m.GetBoundingBoxMaxZ(), 45000.0) << type;
         EXPECT_EQ(m.GetBoundingBoxMaxX(), type == 15 ? 40000.0 : 50000.0) << type;
     }
+}
+
+TEST_F(SurfaceSolids, TheGapSolidLeavesThePartsMarkingAsItWas)
+{
+    // The user's selection: the top faces, none of the surface's.
+    IStlMarkTriangles& marking = mesh->GetMarking();
+    std::vector<MStlTriangle*> top;
+    for (MStlTriangle* t : Triangles(*mesh))
+        if (t->normal[2] > 0.5) {
+            marking.Mark(t);
+            top.push_back(t);
+        }
+    ASSERT_FALSE(top.empty());
+    MSupportSurface* s = Bottom(0);
+    SupportContourLayer region;
+    AddSquare(region.layer, 40000);
+    s->MakeGapSolid(region.layer, 0, 5000, 0);
+    ASSERT_NE(s->meshes.volumeItem, nullptr);
+    for (MStlTriangle* t : Triangles(*mesh))
+        EXPECT_EQ(marking.IsMarked(t), std::find(top.begin(), top.end(), t) != top.end());
 }
 
 TEST_F(SurfaceSolids, AShiftedAngulationBuildsTheClosedPrism)
