@@ -46,6 +46,19 @@ protected:
         *span = ProfileSpan{0, 0.0f, 1.0f, 0.0f, 0.0f, 3000.0f, 3000.0f};
         InsertSpanOrdered(span, nullptr, p->profile);
     }
+    // A gusset along +x starting 3 mm up, 1 mm long, its wall falling at slope 2.
+    void AddLeaningGusset()
+    {
+        auto g = std::make_unique<SupportGusset>();
+        InitGusset(*g);
+        MakePlaneLine(*g, 0, 20000, 10000, 0);
+        g->topHeight = 30000;
+        g->tanAngle = 2.0f;
+        ProfileSpan* span = TakeSpan();
+        *span = ProfileSpan{0, 0.0f, 0.5f, 10000.0f, 10000.0f, 30000.0f, 30000.0f};
+        InsertSpanOrdered(span, nullptr, g->profile);
+        surface->gussets.push_back(std::move(g));
+    }
     void AddItems()
     {
         SupportStlItem* closed = surface->meshes.AddItem();
@@ -145,16 +158,7 @@ TEST_F(StlExport, ThickWallsGoToTheSolidFile)
 
 TEST_F(StlExport, GussetsLeanAndChainsListTheirTrianglesAlongTheLastPlane)
 {
-    // A gusset along +x starting 3 mm up, 1 mm long, its wall falling at slope 2.
-    auto g = std::make_unique<SupportGusset>();
-    InitGusset(*g);
-    MakePlaneLine(*g, 0, 20000, 10000, 0);
-    g->topHeight = 30000;
-    g->tanAngle = 2.0f;
-    ProfileSpan* span = TakeSpan();
-    *span = ProfileSpan{0, 0.0f, 0.5f, 10000.0f, 10000.0f, 30000.0f, 30000.0f};
-    InsertSpanOrdered(span, nullptr, g->profile);
-    surface->gussets.push_back(std::move(g));
+    AddLeaningGusset();
     MStlBase thin;
     BuildSurfaceWallMeshes(&thin, nullptr, *surface, 0);
     MStlSurfaceList& list = thin.GetSurfaceList();
@@ -197,15 +201,7 @@ TEST_F(StlExport, ThinWallExportKeepsTheSurfacesOwnThicknessOutOfTheSolidMesh)
     for (const auto& p : surface->planes)
         for (ProfileSpan* span : p->profile.Spans())
             span->marks = 0x02;
-    auto g = std::make_unique<SupportGusset>();
-    InitGusset(*g);
-    MakePlaneLine(*g, 0, 20000, 10000, 0);
-    g->topHeight = 30000;
-    g->tanAngle = 2.0f;
-    ProfileSpan* span = TakeSpan();
-    *span = ProfileSpan{0, 0.0f, 0.5f, 10000.0f, 10000.0f, 30000.0f, 30000.0f};
-    InsertSpanOrdered(span, nullptr, g->profile);
-    surface->gussets.push_back(std::move(g));
+    AddLeaningGusset();
     // Thin walls asked for: every wall and the gusset open in the thin mesh, nothing solid.
     MStlBase thin, solid;
     BuildSurfaceWallMeshes(&thin, &solid, *surface, 0);
