@@ -4,7 +4,9 @@
 #include "kernel/repair/fixes/MStlBaseOperatorMarkedTrianglesFixer.h"
 #include "model/operations/commands/DocumentOperations.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
@@ -49,6 +51,9 @@ bool OffsetParts(const OperationOffsetPartParameters& p, const std::vector<Corva
     const std::array<int32_t, 3> d = p.uniform ? std::array<int32_t, 3>{p.offsetX, p.offsetX, p.offsetX}
                                                : std::array<int32_t, 3>{p.offsetX, p.offsetY, p.offsetZ};
     if (d[0] == 0 && d[1] == 0 && d[2] == 0)
+        return false;
+    // The distances come from stored or scripted parameters; the lowest one has no negative.
+    if (sign < 0 && std::find(d.begin(), d.end(), INT32_MIN) != d.end())
         return false;
     bool changed = false;
     for (CorvanCore::Part* part : parts) {

@@ -181,6 +181,9 @@ void MSupportSurface::Clear()
         r.valid = false;
     }
     volumeContours.Clear();
+    volumeLines.Clear();
+    localMinima.clear();
+    localMinimaValid = false;
     meshes.Clear();
     ++revision;
 }

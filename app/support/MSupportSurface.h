@@ -330,6 +330,9 @@ public:
     SupportRegion regions[4];
     std::vector<std::pair<int32_t, int32_t>> localMinima;
     bool localMinimaValid = false;
+    // Which test results the list kept (bit 0: passed, bit 1: failed): a finder that keeps
+    // others needs the list made again.
+    uint8_t localMinimaKept = 0;
     int32_t index = 0;
     std::vector<std::pair<int32_t, int32_t>> coneCandidates;
     // The part's face group this surface was made from, for the types that support their

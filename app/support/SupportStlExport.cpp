@@ -46,11 +46,17 @@ bool Continues(const SupportPlane& plane, const SupportPlane& next)
            int64_t(next.startY) == int64_t(plane.startY) + plane.dirY;
 }
 
+// The flags go to the file only: an item's mesh belongs to the document and keeps its own.
 bool WriteItem(MStlFileWriter* writer, MStlBase* mesh, bool solid)
 {
-    mesh->GetProperties().isSupport = true;
-    mesh->GetProperties().isSupposedSolid = solid;
-    return writer->WriteMesh(mesh);
+    auto& properties = mesh->GetProperties();
+    const bool wasSupport = properties.isSupport, wasSolid = properties.isSupposedSolid;
+    properties.isSupport = true;
+    properties.isSupposedSolid = solid;
+    const bool written = writer->WriteMesh(mesh);
+    properties.isSupport = wasSupport;
+    properties.isSupposedSolid = wasSolid;
+    return written;
 }
 
 bool IsClosedMesh(MStlBase* mesh)
@@ -201,7 +207,9 @@ void BuildSurfaceWallMeshes(MStlBase* thin, MStlBase* solid, MSupportSurface& su
     const SupportThicknessParameters& tp = surface.parameters.thickness;
     const ThicknessFactors factors = FactorsOf(surface);
     const bool thinUsed = thin != nullptr;
-    const bool solidUsed = solid && ((tp.ThicknessEnabled && tp.MiddleAreaThickness > 0) || thickness > 0);
+    // Thin walls (no thickness) put nothing solid out: a tooth-area factor of no thickness
+    // would give shells of no volume, and unthickened gussets open walls.
+    const bool solidUsed = solid && thickness > 0;
     if (!thinUsed && !solidUsed)
         return;
     // Odd thicknesses put the extra unit on the outer side.
@@ -222,10 +230,10 @@ void BuildSurfaceWallMeshes(MStlBase* thin, MStlBase* solid, MSupportSurface& su
             const uint8_t marks = span->Marks0();
             bool toSolid = thickness > 0;
             uint8_t kind = kMiddle;
-            if (factors.on && (marks & 0x02)) {
+            if (toSolid && factors.on && (marks & 0x02)) {
                 toSolid = std::fabs(factors.upper) >= kTiny;
                 kind = kUpper;
-            } else if (factors.on && (marks & 0x01)) {
+            } else if (toSolid && factors.on && (marks & 0x01)) {
                 toSolid = std::fabs(factors.lower) >= kTiny;
                 kind = kLower;
             }
@@ -332,7 +340,8 @@ bool WriteSupportStlFiles(MStlFileWriter* closedItems, const MMTransform* transf
         ok = write(closedItems, set.volumeItem.get(), true) && ok;
         ok = write(closedItems, set.thicknessItem.get(), true) && ok;
         for (const auto& item : set.items) {
-            if (IsClosedMesh(item->raw.get()))
+            // The mesh written decides: a trim can open a closed raw item.
+            if (IsClosedMesh(item->CurrentMesh()))
                 ok = write(closedItems, item.get(), true) && ok;
             else
                 ok = write(thinWalls, item.get(), false) && ok;

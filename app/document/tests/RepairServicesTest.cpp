@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "document/RepairServices.h"
@@ -167,6 +168,18 @@ TEST(RepairServices, OffsetMovesWholePartsAlongTheirNormals)
     EXPECT_FALSE(offset(OperationOffsetPartParameters{}, {&part})) << "no distance";
     DocumentRepair::InstallPartOffset(false);
     EXPECT_FALSE(GetOperationShellServices().offset);
+}
+
+TEST(RepairServices, AnInwardOffsetOfTheLowestDistanceIsRefused)
+{
+    DocumentRepair::InstallPartOffset(true);
+    CorvanCore::Part part(ClosedBox(20000));
+    OperationOffsetPartParameters p;
+    p.offsetX = INT32_MIN;
+    p.directionOutside = 0;
+    EXPECT_FALSE(GetOperationShellServices().offset(p, {&part}));
+    EXPECT_EQ(part.GetStl()->GetBoundingBoxMaxX(), 20000.0);
+    DocumentRepair::InstallPartOffset(false);
 }
 
 TEST(RepairServices, SelfClearanceHookMarksFacingRegions)

@@ -12,6 +12,7 @@
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportCone.h"
+#include "support/SupportPlane.h"
 #include "support/meshes/LocalMinima.h"
 #include "support/surface/PlaneRules.h"
 #include "support/surface/SurfaceGeometry.h"
@@ -271,15 +272,23 @@ void MSupportSurface::PlaceCones()
     }
     ComputeVolumeLines();
 
-    // The grid; a spacing of no length lays none.
+    // The grid; a spacing of no length lays none. The spacings come from stored parameters:
+    // one finer than 0.01 mm is taken as 0.01 mm, and a grid that would still hold more
+    // than kMostGridCones points is not laid (each point costs a cast into the part).
     coneCandidates.clear();
-    const int64_t sx = std::llround(double(cp.XSpacing)), sy = std::llround(double(cp.YSpacing));
-    const int64_t r = int64_t(cp.RadiusTop), o = parameters.block.Offset;
+    const double finest = std::max(1.0, std::trunc(StdBase::MInternalUnits::Get() * 0.01));
+    const auto spacing = [finest](float v) {
+        return std::isfinite(v) && v > 0.0f ? std::llround(std::min(std::max(double(v), finest), 1e15)) : 0;
+    };
+    const int64_t sx = spacing(cp.XSpacing), sy = spacing(cp.YSpacing);
+    const int64_t r = int64_t(SupportTruncate(cp.RadiusTop)), o = parameters.block.Offset;
+    constexpr double kMostGridCones = 1 << 20;
     if (sx > 0 && sy > 0 && !box.IsEmpty()) {
         const int64_t x0 = box.xmin + o + r - ((box.xmin + r) % sx), x1 = box.xmax - r - o;
         const int64_t y0 = box.ymin + o + r - ((box.ymin + r) % sy), y1 = box.ymax - r - o;
-        if (x1 >= x0 && y1 >= y0) {
-            coneCandidates.reserve(size_t(((y1 - y0) / sy + 1) * ((x1 - x0) / sx + 1)));
+        const double count = (double((y1 - y0) / sy) + 1) * (double((x1 - x0) / sx) + 1);
+        if (x1 >= x0 && y1 >= y0 && count <= kMostGridCones) {
+            coneCandidates.reserve(size_t(count));
             for (int64_t x = x0; x <= x1; x += sx)
                 for (int64_t y = y0; y <= y1; y += sy)
                     coneCandidates.emplace_back(int32_t(x), int32_t(y));

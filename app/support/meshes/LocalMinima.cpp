@@ -37,10 +37,12 @@ LocalMinimaFinder::LocalMinimaFinder(MSupportSurface& s, bool keepFalse)
 void FindLocalMinima(LocalMinimaFinder& f)
 {
     MSupportSurface& s = f.surface;
-    if (s.localMinimaValid)
+    const uint8_t kept = uint8_t((f.keepWhenTrue ? 0x01 : 0) | (f.keepWhenFalse ? 0x02 : 0));
+    if (s.localMinimaValid && s.localMinimaKept == kept)
         return;
     s.localMinima.clear();
     s.localMinimaValid = true;
+    s.localMinimaKept = kept;
     MSupport* support = s.owner;
     if (!support || !support->mesh || s.triangles.empty() || f.step <= 0)
         return;

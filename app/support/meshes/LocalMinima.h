@@ -21,7 +21,8 @@ struct LocalMinimaFinder {
     bool keepWhenFalse;
 };
 
-// The surface's local minima into its list, once: nothing while the list is valid.
+// The surface's local minima into its list, once: nothing while the list is valid and
+// was kept by the same test results.
 void FindLocalMinima(LocalMinimaFinder& finder);
 // The local minima found, then a point support at each, in order.
 void AddLocalMinimumPointSupports(LocalMinimaFinder& finder);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -18,6 +19,7 @@
 #include "support/MSupportSurface.h"
 #include "support/SupportCone.h"
 #include "support/SupportMeshItems.h"
+#include "support/SupportPlane.h"
 #include "support/SupportRebuild.h"
 #include "support/SupportStlExport.h"
 #include "support/profile/AngledTransform.h"
@@ -86,10 +88,12 @@ int32_t TypeOffsetOf(const MSupportSurface& s)
 void AddWall(MStlBase& mesh, const double a[2], const double b[2], double za, const double c[2], const double d[2],
              double zc)
 {
-    const int32_t A[3] = {int32_t(a[0]), int32_t(a[1]), int32_t(za)};
-    const int32_t B[3] = {int32_t(b[0]), int32_t(b[1]), int32_t(za)};
-    const int32_t C[3] = {int32_t(c[0]), int32_t(c[1]), int32_t(zc)};
-    const int32_t D[3] = {int32_t(d[0]), int32_t(d[1]), int32_t(zc)};
+    // Shifts and drafts come from stored parameters and may carry a corner out of range.
+    const auto in = [](double v) { return SupportTruncate(v); };
+    const int32_t A[3] = {in(a[0]), in(a[1]), in(za)};
+    const int32_t B[3] = {in(b[0]), in(b[1]), in(za)};
+    const int32_t C[3] = {in(c[0]), in(c[1]), in(zc)};
+    const int32_t D[3] = {in(d[0]), in(d[1]), in(zc)};
     mesh.AddTriangle(C, A, D);
     mesh.AddTriangle(D, A, B);
 }
@@ -120,8 +124,15 @@ uint8_t CutSupportBlock(MSupportSurface& s, const std::function<void(MCutProfile
     if (!support || !support->mesh)
         return 1;
     MStlBase& part = *support->mesh;
-    ClearMarking(part);
+    // The cut reads the surface from the part's marking, which is the user's selection
+    // otherwise: it is set aside here and put back after.
     IStlMarkTriangles& marking = part.GetMarking();
+    std::vector<std::pair<MStlTriangle*, uint8_t>> userMarks;
+    part.ForEachTriangle([&](MStlTriangle* t) {
+        if (const uint8_t m = marking.GetMarks(t))
+            userMarks.emplace_back(t, m);
+    });
+    ClearMarking(part);
     for (MStlTriangle* t : s.triangles)
         marking.Mark(t);
     uint8_t code = 1;
@@ -148,6 +159,8 @@ uint8_t CutSupportBlock(MSupportSurface& s, const std::function<void(MCutProfile
         }
     }
     ClearMarking(part);
+    for (const auto& [t, m] : userMarks)
+        marking.SetMarks(t, m);
     if (result) {
         SupportAttachment::Remove(result.get(), nullptr);
         ClearMarking(*result);
@@ -212,15 +225,15 @@ void MakeAngledPrism(MSupportSurface& s, const CONTOUR_LAYER& region)
         }
     }
     mesh->RemoveUnusedPointsAndUpdate(false);
-    CapContoursAtHeight(*mesh, int32_t(platform));
-    CapContoursAtHeight(*mesh, int32_t(high));
+    CapContoursAtHeight(*mesh, SupportTruncate(platform));
+    CapContoursAtHeight(*mesh, SupportTruncate(high));
     // The contours may run either way round: the solid faces out.
     if (SignedVolume(*mesh) < 0)
         InvertAll(*mesh);
     mesh->RecalculateNormals(false);
     TakeVolumeCutResult(s, 0, std::move(mesh));
     SupportStlItem& item = *s.meshes.volumeItem;
-    item.baseHeight = int32_t(platform);
+    item.baseHeight = SupportTruncate(platform);
     const SupportItemContext context{s.owner ? s.owner->mesh : nullptr, &s, s.supportType, &s.parameters};
     // A failed trim leaves the prism as it was rather than an empty mesh in its place.
     if (context.part && BuildSupportStlItem(item, context) != 0)
@@ -298,8 +311,9 @@ void MSupportSurface::BuildGapVolume()
         volumeLines.Clear();
         return;
     }
-    if (volumeLines.layer.count == 0)
-        ComputeVolumeLines();
+    // The outline follows the planes, the gap and the surface's place: each build draws it
+    // again rather than cut under the one a former build left.
+    ComputeVolumeLines();
     MakeGapSolid(volumeLines.layer, parameters.gap.LowerGap, parameters.gap.UpperGap, parameters.gap.Variance);
 }
 

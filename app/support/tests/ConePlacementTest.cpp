@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -134,6 +135,20 @@ TEST_F(ConePlacement, NoGridWhereTheSurfaceIsTooNarrowOrTheSpacingNone)
         s.parameters.block.Offset = c.offset;
         s.PlaceCones();
         EXPECT_TRUE(s.meshes.items.empty()) << c.spacing;
+    }
+}
+
+TEST_F(ConePlacement, DamagedSpacingsLayNoGridInsteadOfExhaustingMemory)
+{
+    // 300 mm across: a spacing of one unit, even taken as 0.01 mm, is far too many cones.
+    AddBox(*mesh, 0, 0, 10, 300, 300, 10);
+    MSupportSurface& s = Surface(kDown);
+    for (const float spacing : {1.0f, -10000.0f, std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity()}) {
+        s.parameters.cone.XSpacing = s.parameters.cone.YSpacing = spacing;
+        s.PlaceCones();
+        EXPECT_TRUE(s.coneCandidates.empty()) << spacing;
+        EXPECT_TRUE(s.meshes.items.empty()) << spacing;
     }
 }
 

@@ -79,6 +79,24 @@ TEST(LocalMinima, EachSmallDipGivesOnePointFromItsLowestCut)
     }
 }
 
+TEST(LocalMinima, TheListIsMadeAgainForAnotherFilterOrAfterClearing)
+{
+    Part part;
+    AddSpike(*part.mesh, 0, 0, 50000, 10000, 10000);
+    MSupportSurface& s = part.Surface();
+    ASSERT_EQ(part.Find(s), (Points{{0, 0}}));
+    // A stand-in list shows whether the next finder looked again.
+    s.localMinima = {{7, 7}};
+    LocalMinimaFinder keepAll(s, true);
+    FindLocalMinima(keepAll);
+    EXPECT_EQ(s.localMinima, (Points{{0, 0}})) << "a finder keeping failed tests too";
+    s.localMinima = {{7, 7}};
+    FindLocalMinima(keepAll);
+    EXPECT_EQ(s.localMinima, (Points{{7, 7}})) << "the same finder again";
+    s.Clear();
+    EXPECT_TRUE(part.Find(s).empty()) << "a cleared surface has no triangles left";
+}
+
 TEST(LocalMinima, FlatWideOrLowSurfacesGiveNone)
 {
     struct Case {

@@ -46,6 +46,19 @@ protected:
         *span = ProfileSpan{0, 0.0f, 1.0f, 0.0f, 0.0f, 3000.0f, 3000.0f};
         InsertSpanOrdered(span, nullptr, p->profile);
     }
+    // A gusset along +x starting 3 mm up, 1 mm long, its wall falling at slope 2.
+    void AddLeaningGusset()
+    {
+        auto g = std::make_unique<SupportGusset>();
+        InitGusset(*g);
+        MakePlaneLine(*g, 0, 20000, 10000, 0);
+        g->topHeight = 30000;
+        g->tanAngle = 2.0f;
+        ProfileSpan* span = TakeSpan();
+        *span = ProfileSpan{0, 0.0f, 0.5f, 10000.0f, 10000.0f, 30000.0f, 30000.0f};
+        InsertSpanOrdered(span, nullptr, g->profile);
+        surface->gussets.push_back(std::move(g));
+    }
     void AddItems()
     {
         SupportStlItem* closed = surface->meshes.AddItem();
@@ -109,6 +122,26 @@ TEST_F(StlExport, ClosedItemsAsSolidsOpenOnesWithTheWalls)
     EXPECT_EQ(CountAt80(closedFile.Read()), 12u + 6u + 1u);
 }
 
+TEST_F(StlExport, TheWrittenMeshDecidesClosedOrOpenAndTheItemKeepsItsFlags)
+{
+    AddItems();
+    // The closed cube trimmed open: its one-triangle trim goes with the walls.
+    SupportStlItem& cube = *surface->meshes.items.front();
+    cube.trimmed = std::make_unique<MStlBase>();
+    const int32_t a[3] = {0, 0, 0}, b[3] = {1000, 0, 0}, c[3] = {0, 1000, 0};
+    cube.trimmed->AddTriangle(a, b, c);
+    SupportStlItem& open = *surface->meshes.items.back();
+    SupportStlExportOptions options;
+    options.support = support;
+    ASSERT_TRUE(ExportSupportStl(closedPath, options, thinPath, nullptr));
+    EXPECT_EQ(CountAt80(closedFile.Read()), 0u);
+    EXPECT_EQ(CountAt80(thinFile.Read()), 6u + 1u + 1u);
+    for (MStlBase* mesh : {cube.trimmed.get(), open.raw.get()}) {
+        EXPECT_FALSE(mesh->GetProperties().isSupport);
+        EXPECT_TRUE(mesh->GetProperties().isSupposedSolid);
+    }
+}
+
 TEST_F(StlExport, ThickWallsGoToTheSolidFile)
 {
     AddItems();
@@ -125,16 +158,7 @@ TEST_F(StlExport, ThickWallsGoToTheSolidFile)
 
 TEST_F(StlExport, GussetsLeanAndChainsListTheirTrianglesAlongTheLastPlane)
 {
-    // A gusset along +x starting 3 mm up, 1 mm long, its wall falling at slope 2.
-    auto g = std::make_unique<SupportGusset>();
-    InitGusset(*g);
-    MakePlaneLine(*g, 0, 20000, 10000, 0);
-    g->topHeight = 30000;
-    g->tanAngle = 2.0f;
-    ProfileSpan* span = TakeSpan();
-    *span = ProfileSpan{0, 0.0f, 0.5f, 10000.0f, 10000.0f, 30000.0f, 30000.0f};
-    InsertSpanOrdered(span, nullptr, g->profile);
-    surface->gussets.push_back(std::move(g));
+    AddLeaningGusset();
     MStlBase thin;
     BuildSurfaceWallMeshes(&thin, nullptr, *surface, 0);
     MStlSurfaceList& list = thin.GetSurfaceList();
@@ -164,6 +188,30 @@ TEST_F(StlExport, GussetsLeanAndChainsListTheirTrianglesAlongTheLastPlane)
     for (MStlTriangle* t = chain->GetTriangles().GetHead(); t; t = t->Next())
         lastY = std::max({t->points[0]->y, t->points[1]->y, t->points[2]->y});
     EXPECT_EQ(lastY, 1000);
+}
+
+TEST_F(StlExport, ThinWallExportKeepsTheSurfacesOwnThicknessOutOfTheSolidMesh)
+{
+    // The surface thickens on its own, thinner in the upper tooth area where every span lies.
+    SupportThicknessParameters& t = surface->parameters.thickness;
+    t.ThicknessEnabled = true;
+    t.MiddleAreaThickness = 300;
+    t.UpperTeethAreaThickness = 100;
+    t.LowerTeethAreaThickness = 300;
+    for (const auto& p : surface->planes)
+        for (ProfileSpan* span : p->profile.Spans())
+            span->marks = 0x02;
+    AddLeaningGusset();
+    // Thin walls asked for: every wall and the gusset open in the thin mesh, nothing solid.
+    MStlBase thin, solid;
+    BuildSurfaceWallMeshes(&thin, &solid, *surface, 0);
+    EXPECT_EQ(solid.CountTriangles(), 0u);
+    EXPECT_EQ(thin.CountTriangles(), 6u + 2u);
+    // With a thickness the same walls and the gusset go to the solid mesh.
+    MStlBase none;
+    BuildSurfaceWallMeshes(&none, &solid, *surface, 200);
+    EXPECT_EQ(none.CountTriangles(), 0u);
+    EXPECT_GT(solid.CountTriangles(), 0u);
 }
 
 TEST_F(StlExport, TheTransformationPlacesWallsAndItems)

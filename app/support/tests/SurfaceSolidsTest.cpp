@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "support/MSupport.h"
 #include "support/SupportContext.h"
 #include "support/SupportCone.h"
@@ -101,6 +103,26 @@ TEST_F(SurfaceSolids, TheGapSolidKeepsItsGapsAndLeansOnlyWhereItMay)
     }
 }
 
+TEST_F(SurfaceSolids, TheGapSolidLeavesThePartsMarkingAsItWas)
+{
+    // The user's selection: the top faces, none of the surface's.
+    IStlMarkTriangles& marking = mesh->GetMarking();
+    std::vector<MStlTriangle*> top;
+    for (MStlTriangle* t : Triangles(*mesh))
+        if (t->normal[2] > 0.5) {
+            marking.Mark(t);
+            top.push_back(t);
+        }
+    ASSERT_FALSE(top.empty());
+    MSupportSurface* s = Bottom(0);
+    SupportContourLayer region;
+    AddSquare(region.layer, 40000);
+    s->MakeGapSolid(region.layer, 0, 5000, 0);
+    ASSERT_NE(s->meshes.volumeItem, nullptr);
+    for (MStlTriangle* t : Triangles(*mesh))
+        EXPECT_EQ(marking.IsMarked(t), std::find(top.begin(), top.end(), t) != top.end());
+}
+
 TEST_F(SurfaceSolids, AShiftedAngulationBuildsTheClosedPrism)
 {
     SupportContourLayer region;
@@ -160,6 +182,20 @@ TEST_F(SurfaceSolids, VolumeLinesAndTheGapVolumeOfARebuild)
     s->BuildGapVolume();
     EXPECT_EQ(s->meshes.volumeItem, nullptr);
     EXPECT_EQ(s->volumeLines.layer.count, 0);
+}
+
+TEST_F(SurfaceSolids, EachGapVolumeBuildDrawsTheOutlineAgain)
+{
+    MSupportSurface* s = Bottom(0);
+    s->parameters.gap.Enabled = true;
+    s->parameters.gap.UpperGap = 5000;
+    s->BuildGapVolume();
+    ASSERT_EQ(s->volumeLines.layer.count, 1);
+    // A plane across and an inner gap split the outline; the next build cuts under the split.
+    supporttest::AddPlane(*s, 1, -60000, 0, 120000, 0);
+    s->parameters.gap.InnerGap = 2000;
+    s->BuildGapVolume();
+    EXPECT_EQ(s->volumeLines.layer.count, 2);
 }
 
 TEST(CapContours, OnlyOpenContoursAtTheHeightAreClosed)
