@@ -293,6 +293,24 @@ int32_t MMousePick::PickCircle(MMArc& circle, POINT at)
     return circle == m_circle ? PICK_SAME : PICK_NEW;
 }
 
+int32_t MMousePick::PickCylinder(MMCylinder& cylinder, POINT at)
+{
+    MStlPickRPWrapper* picker = _GetPicker();
+    m_picked = picker && PickQueries::QueryCylinder(at.x, at.y, *picker, cylinder, true);
+    if (cylinder == m_cylinder)
+        return PICK_SAME;
+    return m_picked ? PICK_NEW : PICK_NOTHING;
+}
+
+int32_t MMousePick::PickSphere(MMSphere& sphere, POINT at)
+{
+    MStlPickRPWrapper* picker = _GetPicker();
+    m_picked = picker && PickQueries::QuerySphere(at.x, at.y, *picker, sphere, true);
+    if (sphere == m_sphere)
+        return PICK_SAME;
+    return m_picked ? PICK_NEW : PICK_NOTHING;
+}
+
 int32_t MMousePick::PickContour(MSliceContour*& contour, POINT at)
 {
     contour = nullptr;

@@ -85,6 +85,10 @@ public:
     virtual int32_t PickCircleWith(MMArc& circle, POINT at, bool sections, bool usedPoints, bool freePoints,
                                    bool wireframe, bool borders);
     virtual int32_t PickCircle(MMArc& circle, POINT at);
+    // The cylinder or sphere fitted around the surface triangle under the cursor, with the
+    // picker's switches as they are; a compact part is made editable first.
+    virtual int32_t PickCylinder(MMCylinder& cylinder, POINT at);
+    virtual int32_t PickSphere(MMSphere& sphere, POINT at);
     virtual int32_t PickContour(MSliceContour*& contour, POINT at);
     // The grid node near the window point on the grid's plane, when the grid is shown and
     // snapping to it is on; outside the grid's extent the point is zeroed.
