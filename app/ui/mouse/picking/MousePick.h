@@ -20,6 +20,7 @@
 #include "ui/mouse/MouseMode.h"
 
 class CDC;
+class MSPicker;
 class MStlPickRPWrapper;
 struct MStlTriangle;
 
@@ -138,6 +139,10 @@ protected:
 private:
     void WritePointSwitches(MStlPickRPWrapper& picker, PickDetails* details);
     void WriteLineSwitches(MStlPickRPWrapper& picker, bool supports);
+    // A fit query at the window point with retry, answered against the stored shape.
+    template <class Shape>
+    int32_t PickFitted(Shape& shape, const Shape& stored, POINT at,
+                       bool (*query)(int32_t, int32_t, MSPicker&, Shape&, bool));
 
     std::unique_ptr<MStlPickRPWrapper> m_picker;
     MMPoint3d<double> m_point{0, 0, 0};
