@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/MUserUnit.h"
+#include "common/MInternalUnits.h"
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
@@ -314,7 +314,8 @@ bool QueryCylinder(int32_t x, int32_t y, MSPicker& picker, MMCylinder& cylinder,
         x, y, picker, retry, [&](const MStlBaseOperatorCylinderFit& fit, CorvanCore::IPickable* item) {
             MMCylinder mm;
             CylinderFitToMMCylinder(fit, mm);
-            const double units = MUnit::GetIE();
+            // The fit's millimetres back at its own scale, fraction and all.
+            const double units = StdBase::MInternalUnits::Get();
             cylinder.radius = mm.radius * units;
             cylinder.axis = MMLine(Placed(item, mm.axis.A * units), Placed(item, mm.axis.B * units));
         });
@@ -324,7 +325,7 @@ bool QuerySphere(int32_t x, int32_t y, MSPicker& picker, MMSphere& sphere, bool 
 {
     return QueryFitted<MStlBaseOperatorSphereFit>(
         x, y, picker, retry, [&](const MStlBaseOperatorSphereFit& fit, CorvanCore::IPickable* item) {
-            const double units = MUnit::GetIE();
+            const double units = StdBase::MInternalUnits::Get();
             sphere.radius = fit.GetSphere().GetRadius() * units;
             sphere.centre = Placed(item, fit.GetSphere().GetCentre() * units);
         });

@@ -219,6 +219,8 @@ std::unique_ptr<MTargetFunctionParameter> CFixedAxisCylinder::Clone() const
 
 void CFixedAxisCylinder::InitStart()
 {
+    // Unit length first: a longer axis from the caller would scale the distances with it.
+    NormaliseAt(m_x, 3);
     const CPointList& points = *m_points;
     const CPoint3 a = Centroid(points), d = GetAxis();
     SetAxisPoint(a);
@@ -226,7 +228,6 @@ void CFixedAxisCylinder::InitStart()
     for (const CPoint3& p : points)
         sum += GuardedLength(GuardedCross(p - a, d));
     SetRadius(points.empty() ? 0.0 : sum / double(points.size()));
-    NormaliseAt(m_x, 3);
 }
 
 // ---- sphere ----

@@ -45,7 +45,8 @@ public:
     double Evaluate() const override;
     void ConstrainDirection(MFittableEntity& v) const override;
     void NormaliseDirection() override;
-    int32_t GetDegreesOfFreedom() const override { return 5; }
+    // A held axis leaves only the axis point across it and the radius free.
+    int32_t GetDegreesOfFreedom() const override { return FreeAxis ? 5 : 3; }
 
 protected:
     MCylinderEntity() : Base(7) { this->m_x[5] = 1.0; }
@@ -63,7 +64,7 @@ public:
 class CFixedAxisCylinder : public MCylinderEntity<MFittableEntity, false> {
 public:
     std::unique_ptr<MTargetFunctionParameter> Clone() const override;
-    // A the centroid, r the mean distance from the axis; then D to unit length.
+    // D to unit length, then A the centroid and r the mean distance from the axis.
     void InitStart() override;
 };
 

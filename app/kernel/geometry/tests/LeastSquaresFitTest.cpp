@@ -184,6 +184,42 @@ TEST(LeastSquaresCylinder, FixedAxisKeepsItsDirection)
 
 namespace {
 
+struct ProbeFixedAxisCylinder : CFixedAxisCylinder {
+    using MFittableEntity::Start;
+};
+
+} // namespace
+
+TEST(LeastSquaresCylinder, FixedAxisStartRadiusIgnoresTheAxisLength)
+{
+    const CPointList points = CylinderPoints({1, 2, 3}, {0, 0, 1}, 4, 10, 3, 16);
+    for (const double length : {0.5, 1.0, 3.0}) {
+        ProbeFixedAxisCylinder fixed;
+        fixed.SetAxis(CPoint3(0, 0, length));
+        ASSERT_TRUE(fixed.Start(points, false));
+        EXPECT_NEAR(fixed.GetRadius(), 4, 1e-9) << length;
+        EXPECT_EQ(fixed.GetAxis(), CPoint3(0, 0, 1)) << length;
+    }
+}
+
+TEST(LeastSquaresCylinder, FixedAxisFitsAsFewPointsAsItHasFreedoms)
+{
+    // Only the axis point across the axis and the radius are free: three or four points on
+    // a circle give an exact fit, not an undefined deviation.
+    for (const int n : {3, 4}) {
+        const CPointList points = CylinderPoints({0, 0, 0}, {0, 0, 1}, 2, 0, 1, n);
+        CFixedAxisCylinder fixed;
+        fixed.SetAxis(CPoint3(0, 0, 1));
+        EXPECT_LT(fixed.Fit(points, 1e-7, false), 1e-6) << n;
+        EXPECT_NEAR(fixed.GetRadius(), 2, 1e-6) << n;
+    }
+    CFixedAxisCylinder fixed;
+    fixed.SetAxis(CPoint3(0, 0, 1));
+    EXPECT_EQ(fixed.Fit(CylinderPoints({0, 0, 0}, {0, 0, 1}, 2, 0, 1, 2), 1e-7, false), kFailed);
+}
+
+namespace {
+
 // The plane with its line search in reach.
 struct ProbePlane : CPlane {
     using MQuasiNewtonEntity::LineSearch;

@@ -293,6 +293,27 @@ int32_t MMousePick::PickCircle(MMArc& circle, POINT at)
     return circle == m_circle ? PICK_SAME : PICK_NEW;
 }
 
+template <class Shape>
+int32_t MMousePick::PickFitted(Shape& shape, const Shape& stored, POINT at,
+                               bool (*query)(int32_t, int32_t, MSPicker&, Shape&, bool))
+{
+    MStlPickRPWrapper* picker = _GetPicker();
+    m_picked = picker && query(at.x, at.y, *picker, shape, true);
+    if (shape == stored)
+        return PICK_SAME;
+    return m_picked ? PICK_NEW : PICK_NOTHING;
+}
+
+int32_t MMousePick::PickCylinder(MMCylinder& cylinder, POINT at)
+{
+    return PickFitted(cylinder, m_cylinder, at, &PickQueries::QueryCylinder);
+}
+
+int32_t MMousePick::PickSphere(MMSphere& sphere, POINT at)
+{
+    return PickFitted(sphere, m_sphere, at, &PickQueries::QuerySphere);
+}
+
 int32_t MMousePick::PickContour(MSliceContour*& contour, POINT at)
 {
     contour = nullptr;

@@ -20,6 +20,7 @@
 #include "ui/mouse/MouseMode.h"
 
 class CDC;
+class MSPicker;
 class MStlPickRPWrapper;
 struct MStlTriangle;
 
@@ -85,6 +86,10 @@ public:
     virtual int32_t PickCircleWith(MMArc& circle, POINT at, bool sections, bool usedPoints, bool freePoints,
                                    bool wireframe, bool borders);
     virtual int32_t PickCircle(MMArc& circle, POINT at);
+    // The cylinder or sphere fitted around the surface triangle under the cursor, with the
+    // picker's switches as they are; a compact part is made editable first.
+    virtual int32_t PickCylinder(MMCylinder& cylinder, POINT at);
+    virtual int32_t PickSphere(MMSphere& sphere, POINT at);
     virtual int32_t PickContour(MSliceContour*& contour, POINT at);
     // The grid node near the window point on the grid's plane, when the grid is shown and
     // snapping to it is on; outside the grid's extent the point is zeroed.
@@ -134,6 +139,10 @@ protected:
 private:
     void WritePointSwitches(MStlPickRPWrapper& picker, PickDetails* details);
     void WriteLineSwitches(MStlPickRPWrapper& picker, bool supports);
+    // A fit query at the window point with retry, answered against the stored shape.
+    template <class Shape>
+    int32_t PickFitted(Shape& shape, const Shape& stored, POINT at,
+                       bool (*query)(int32_t, int32_t, MSPicker&, Shape&, bool));
 
     std::unique_ptr<MStlPickRPWrapper> m_picker;
     MMPoint3d<double> m_point{0, 0, 0};

@@ -179,6 +179,11 @@ public:
                       d[3] = {cx - half, cy + half, z};
         mesh->AddTriangle(a, b, c);
         mesh->AddTriangle(a, c, d);
+        return AddMesh(mesh);
+    }
+    // A part of the mesh (taken over) in the view's data set.
+    CorvanCore::Part* AddMesh(MStlBase* mesh)
+    {
         parts.push_back(std::make_unique<CorvanCore::Part>(mesh));
         set.AddItem(parts.back().get());
         return parts.back().get();

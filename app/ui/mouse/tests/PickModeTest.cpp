@@ -1,8 +1,9 @@
 // The picking mode base in a headless view: what each pick answers against the stored
-// pick, the plane pick's memory of the last triangle, the grid snap, the point filters and
-// the order in which the overlay draws the stored picks.
+// pick, the plane pick's memory of the last triangle, the cylinder and sphere fits, the grid
+// snap, the point filters and the order in which the overlay draws the stored picks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +118,89 @@ TEST_F(PickMode, PlanePickRemembersTheLastTriangleUntilEmptySpace)
     EXPECT_EQ(pick.PickPlane(plane, corners, {290, 10}, &triangle), MMousePick::PICK_NOTHING);
     EXPECT_EQ(triangle, nullptr);
     EXPECT_EQ(pick.PickPlane(plane, corners, {160, 160}, nullptr), MMousePick::PICK_NEW);
+}
+
+// A surface of revolution round the x axis through the rings (x, radius) of the profile,
+// 48 facets round, facing out; a ring of radius 0 closes the surface there.
+MStlBase* Revolved(const std::vector<std::pair<double, double>>& profile)
+{
+    auto at = [&](size_t i, int j, int32_t p[3]) {
+        const double a = 2 * M_PI * (j % 48) / 48;
+        p[0] = int32_t(std::lround(profile[i].first));
+        p[1] = int32_t(std::lround(profile[i].second * std::cos(a)));
+        p[2] = int32_t(std::lround(profile[i].second * std::sin(a)));
+    };
+    auto* mesh = new MStlBase();
+    for (size_t i = 0; i + 1 < profile.size(); ++i)
+        for (int j = 0; j < 48; ++j) {
+            int32_t a[3], b[3], c[3], d[3];
+            at(i, j, a);
+            at(i + 1, j, b);
+            at(i + 1, j + 1, c);
+            at(i, j + 1, d);
+            if (profile[i + 1].second > 0)
+                mesh->AddTriangle(a, c, b);
+            if (profile[i].second > 0)
+                mesh->AddTriangle(a, d, c);
+        }
+    return mesh;
+}
+
+TEST_F(PickMode, CylinderAndSpherePicksFitTheSurfaceUnderTheCursor)
+{
+    // 1000 units a pixel: parts of a few millimetres, as the fits' tolerances expect.
+    CorvanCore::ViewPoint& camera = view.set.GetViewPoint();
+    camera.SetViewWindow(-150000, -150000, 150000, 150000);
+    camera.SetDepthRange(-1000000, 1000000);
+    const POINT onTop{170, 140}, beside{20, 20};
+    {
+        // A tube of radius 50000 round the x axis from -100000 to 100000.
+        view.AddMesh(Revolved({{-100000, 50000}, {100000, 50000}}));
+        MMCylinder cylinder;
+        EXPECT_EQ(pick.PickCylinder(cylinder, onTop), MMousePick::PICK_NEW);
+        EXPECT_TRUE(pick.HasPick());
+        EXPECT_NEAR(cylinder.radius, 50000, 5);
+        EXPECT_NEAR(std::fabs(cylinder.axis.A.x - cylinder.axis.B.x), 200000, 5);
+        EXPECT_NEAR(cylinder.axis.A.y, 0, 5);
+        EXPECT_NEAR(cylinder.axis.B.z, 0, 5);
+        pick.SetCylinder(cylinder);
+        MMCylinder again;
+        EXPECT_EQ(pick.PickCylinder(again, onTop), MMousePick::PICK_SAME);
+        MMCylinder none;
+        EXPECT_EQ(pick.PickCylinder(none, beside), MMousePick::PICK_NOTHING);
+        EXPECT_FALSE(pick.HasPick());
+        MMCylinder stored = cylinder;
+        EXPECT_EQ(pick.PickCylinder(stored, beside), MMousePick::PICK_SAME)
+            << "nothing found, but the output still equals the stored cylinder";
+    }
+    {
+        // A sphere of radius 50000 about the origin, closed at both poles, on a compact
+        // part: the pick has it made editable (the user says yes) and fits it.
+        view.set.RemoveItem(view.parts.back().get(), false);
+        view.parts.clear();
+        std::vector<std::pair<double, double>> profile;
+        for (int i = 0; i <= 24; ++i)
+            profile.emplace_back(-50000 * std::cos(M_PI * i / 24), 50000 * std::sin(M_PI * i / 24));
+        profile.front().second = profile.back().second = 0;
+        CorvanCore::Part* part = view.AddMesh(Revolved(profile));
+        part->GetStl()->GetHybrid().SetStorageState(MStlStorageState::Compact);
+        AnsweringMemory answer;
+        answer.yes = true;
+        DocumentHooks::InstallPartMemoryStates(&answer);
+        MMSphere sphere;
+        EXPECT_EQ(pick.PickSphere(sphere, onTop), MMousePick::PICK_NEW);
+        DocumentHooks::InstallPartMemoryStates(nullptr);
+        EXPECT_EQ(answer.asked, 1);
+        EXPECT_TRUE(pick.HasPick());
+        EXPECT_NEAR(sphere.radius, 50000, 5);
+        EXPECT_NEAR(sphere.centre.Distance(P(0, 0, 0)), 0, 5);
+        pick.SetSphere(sphere);
+        MMSphere again;
+        EXPECT_EQ(pick.PickSphere(again, onTop), MMousePick::PICK_SAME);
+        MMSphere none;
+        EXPECT_EQ(pick.PickSphere(none, beside), MMousePick::PICK_NOTHING);
+        EXPECT_FALSE(pick.HasPick());
+    }
 }
 
 TEST_F(PickMode, GridSnap)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MouseTestSupport.h"
+#include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlHandle.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
@@ -1518,6 +1519,33 @@ TEST(PickQueries, CylinderAndSphereFittedUnderTheCursorAndPlaced)
         EXPECT_FALSE(PickQueries::QueryCylinder(20, 20, picker, cylinder, true));
         EXPECT_EQ(picker.current, nullptr);
     }
+}
+
+TEST(PickQueries, CylinderAndSphereComeBackAtAFractionalInternalScale)
+{
+    // A whole-unit scale would put these a tenth of a percent off.
+    ASSERT_TRUE(StdBase::MInternalUnits::GetInstance().Set(1000.9));
+    {
+        Scene scene;
+        scene.Add(Tube());
+        MSPicker picker(&scene.set);
+        picker.SetView(View());
+        MMCylinder cylinder;
+        EXPECT_TRUE(PickQueries::QueryCylinder(250, 200, picker, cylinder, true));
+        EXPECT_NEAR(cylinder.radius, 50000, 1);
+        EXPECT_NEAR(cylinder.axis.A.Distance(MMPoint(-100000, 0, 0)), 0, 1);
+        EXPECT_NEAR(cylinder.axis.B.Distance(MMPoint(100000, 0, 0)), 0, 1);
+    }
+    {
+        Scene scene;
+        scene.Add(Sphere(50000, 12, 24));
+        MSPicker picker(&scene.set);
+        picker.SetView(View());
+        MMSphere sphere;
+        EXPECT_TRUE(PickQueries::QuerySphere(210, 200, picker, sphere, true));
+        EXPECT_NEAR(sphere.radius, 50000, 1);
+    }
+    EXPECT_TRUE(StdBase::MInternalUnits::GetInstance().Set(StdBase::MInternalUnits::m_value_default));
 }
 
 TEST(PickQueries, CylinderOnACompactPartConvertsOnlyWhenRetrying)
