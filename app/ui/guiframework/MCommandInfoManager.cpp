@@ -75,20 +75,56 @@ MCommandInfoManager::~MCommandInfoManager()
 
 uint32_t MCommandInfoManager::NextCommandId()
 {
-    return m_nextId++;
+    if (m_nextId < kCommandIdLimit)
+        return m_nextId++;
+    // Only after the whole range was handed out, so the walk is rare.
+    uint32_t free = kFirstCommandId;
+    for (auto it = m_commands.lower_bound(kFirstCommandId); it != m_commands.end() && it->first == free; ++it)
+        ++free;
+    if (free >= kCommandIdLimit)
+        return 0;
+    if (auto named = m_nameOfId.find(free); named != m_nameOfId.end()) {
+        std::vector<uint32_t>& ids = m_idsOfName[named->second];
+        ids.erase(std::find(ids.begin(), ids.end(), free));
+        if (ids.empty())
+            m_idsOfName.erase(named->second);
+        m_nameOfId.erase(named);
+    }
+    return free;
 }
 
-MCommandInfo* MCommandInfoManager::RegisterCommand(MGuiRegistrar* registrar, int32_t localId)
+MCommandInfo* MCommandInfoManager::RegisterCommand(MGuiRegistrar* registrar, int32_t localId,
+                                                   const std::wstring& name)
 {
     const auto key = std::make_pair(static_cast<const MGuiRegistrar*>(registrar), localId);
     if (m_byLocal.count(key))
         return nullptr;
-    const uint32_t global = registrar ? NextCommandId() : uint32_t(localId);
+    uint32_t global = uint32_t(localId);
+    if (registrar) {
+        global = 0;
+        if (!name.empty())
+            if (auto kept = m_idsOfName.find(name); kept != m_idsOfName.end())
+                for (uint32_t id : kept->second)
+                    if (!m_commands.count(id)) {
+                        global = id;
+                        break;
+                    }
+        if (global == 0) {
+            global = NextCommandId();
+            if (global == 0)
+                return nullptr;
+            if (!name.empty()) {
+                m_idsOfName[name].push_back(global);
+                m_nameOfId.emplace(global, name);
+            }
+        }
+    }
     if (m_commands.count(global))
         return nullptr;
     auto info = std::make_unique<MCommandInfo>();
     info->globalId = global;
     info->localId = localId;
+    info->name = name;
     info->registrar = registrar;
     MCommandInfo* made = info.get();
     m_commands.emplace(global, std::move(info));

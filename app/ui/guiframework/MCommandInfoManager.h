@@ -44,6 +44,8 @@ struct MCommandInfo {
 class MCommandInfoManager {
 public:
     static constexpr uint32_t kFirstCommandId = 10000;
+    // The frame's own command ids start here; registrar commands stay below.
+    static constexpr uint32_t kCommandIdLimit = 32000;
     // The kinds of image list by index: 0 and 1 the toolbar bitmaps, 2 the small and 3 the
     // large alpha strips.
     static std::wstring ImageKindName(int kind);
@@ -53,12 +55,16 @@ public:
     MCommandInfoManager(const MCommandInfoManager&) = delete;
     MCommandInfoManager& operator=(const MCommandInfoManager&) = delete;
 
-    // Never repeats within the registry's life, also after Clear.
+    // A fresh id below kCommandIdLimit: never handed out before while the range lasts, then
+    // the lowest id no command holds (forgotten by the name it was kept for); 0 when every id
+    // of the range is held.
     virtual uint32_t NextCommandId();
 
-    // A new record, or null when the registrar has that local id already (or the global id
-    // a registrar-less command would take is held).
-    MCommandInfo* RegisterCommand(MGuiRegistrar* registrar, int32_t localId);
+    // A new record, or null when the registrar has that local id already, the global id a
+    // registrar-less command would take is held, or no id is free. A named registrar command
+    // gets the id its name had before (kept through Clear and RemoveCommandsOf) while no
+    // other command holds it, so that registering again does not use up the range.
+    MCommandInfo* RegisterCommand(MGuiRegistrar* registrar, int32_t localId, const std::wstring& name = {});
     int32_t FindCommandId(int32_t localId, const MGuiRegistrar* registrar) const;
     MCommandInfo* FindCommand(uint32_t globalId) const;
     // The first in id order with exactly that name.
@@ -111,6 +117,10 @@ private:
     void _DestroyAcceleratorTable();
 
     uint32_t m_nextId = kFirstCommandId;
+    // The ids each name was given (more than one when commands of one name were held at
+    // once), and back, for the registry's whole life.
+    std::map<std::wstring, std::vector<uint32_t>> m_idsOfName;
+    std::map<uint32_t, std::wstring> m_nameOfId;
     std::map<uint32_t, std::unique_ptr<MCommandInfo>> m_commands;
     // (registrar, local id) -> global id: a pair is registered once.
     std::map<std::pair<const MGuiRegistrar*, int32_t>, uint32_t> m_byLocal;

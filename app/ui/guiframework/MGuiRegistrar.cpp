@@ -132,7 +132,7 @@ void MGuiRegistrar::RegisterCommand(uint32_t localId, const std::wstring& name, 
     m_names[name] = localId;
     m_ids[localId] = name;
     MCommandInfoManager* registry = Registry();
-    MCommandInfo* info = registry ? registry->RegisterCommand(this, int32_t(localId)) : nullptr;
+    MCommandInfo* info = registry ? registry->RegisterCommand(this, int32_t(localId), name) : nullptr;
     if (!info)
         return;
     info->name = name;

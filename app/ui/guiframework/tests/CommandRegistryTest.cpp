@@ -80,6 +80,82 @@ TEST(CommandRegistry, RegistrarsGetGlobalIdsOfTheirOwnThatNeverReturn)
     EXPECT_EQ(registry.FindCommandId(300, first), 10003) << "the ids go on after Clear";
 }
 
+// As every new frame and every rebuild does: the registrar goes, a new one registers the same
+// commands; the registry is also cleared at times. Ids must neither climb nor move.
+TEST(CommandRegistry, CommandsRegisteredAgainKeepTheirIds)
+{
+    Built gui;
+    RecordingTarget target;
+    const std::vector<TestRegistrar::Command> commands{{300, L"File.Open"}, {301, L"File.Save"}};
+    TestRegistrar* frame = gui.Add(new TestRegistrar(&target, commands));
+    // Two commands of one name held at once get an id each; the two ids stay the name's.
+    gui.Add(new TestRegistrar(&target, {{300, L"File.Open"}}));
+    gui.Controller().Build();
+    const int32_t open = gui.Controller().GetCommandId(L"File.Open");
+    const int32_t save = gui.Controller().GetCommandId(L"File.Save");
+    const auto ids = [&gui] {
+        std::vector<uint32_t> held;
+        for (const auto& [id, info] : gui.Registry().GetCommands())
+            held.push_back(id);
+        return held;
+    };
+    const std::vector<uint32_t> first = ids();
+
+    for (int round = 0; round < 500; ++round) {
+        SCOPED_TRACE(round);
+        gui.Controller().RemoveRegistrar(frame, nullptr);
+        delete frame;
+        if (round % 2)
+            gui.Registry().Clear();
+        // The same names under other local ids still keep their ids.
+        frame = gui.Add(new TestRegistrar(&target, {{uint32_t(400 + round), L"File.Save"}, {301, L"File.Open"}}));
+        gui.Controller().Build();
+        ASSERT_EQ(ids(), first);
+        ASSERT_EQ(gui.Controller().GetCommandId(L"File.Open"), open);
+        ASSERT_EQ(gui.Controller().GetCommandId(L"File.Save"), save);
+    }
+
+    // A name never seen takes a fresh id, none that a name was given before.
+    MCommandInfo* added = gui.Registry().RegisterCommand(frame, 302, L"File.Close");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->name, L"File.Close");
+    EXPECT_EQ(added->globalId, first.back() + 1);
+}
+
+// Once every id below the frame's own was handed out, freed ids come back; with none free,
+// nothing is entered.
+TEST(CommandRegistry, RegistrarIdsStayBelowTheFramesOwn)
+{
+    MCommandInfoManager registry;
+    TestRegistrar kept, filler, late;
+    ASSERT_NE(registry.RegisterCommand(&kept, 1, L"Keep.Me"), nullptr);
+    const int32_t range = int32_t(MCommandInfoManager::kCommandIdLimit - MCommandInfoManager::kFirstCommandId);
+    for (int32_t local = 1; local < range; ++local)
+        ASSERT_NE(registry.RegisterCommand(&filler, local), nullptr) << local;
+    EXPECT_EQ(registry.GetCommands().rbegin()->first, MCommandInfoManager::kCommandIdLimit - 1);
+
+    const size_t full = registry.GetCommands().size();
+    for (const wchar_t* name : {L"", L"Late.Command"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(registry.RegisterCommand(&late, 7, name), nullptr);
+        EXPECT_EQ(registry.GetCommands().size(), full);
+        EXPECT_EQ(registry.FindCommandId(7, &late), -1);
+        EXPECT_EQ(registry.FindCommandByName(L"Late.Command"), nullptr);
+    }
+
+    // Freed: its name's id first goes back to that name; then a newcomer may take it.
+    registry.RemoveCommandsOf(&kept);
+    ASSERT_NE(registry.RegisterCommand(&kept, 1, L"Keep.Me"), nullptr);
+    EXPECT_EQ(registry.FindCommandId(1, &kept), int32_t(MCommandInfoManager::kFirstCommandId));
+    registry.RemoveCommandsOf(&kept);
+    ASSERT_NE(registry.RegisterCommand(&late, 7, L"Late.Command"), nullptr);
+    EXPECT_EQ(registry.FindCommandId(7, &late), int32_t(MCommandInfoManager::kFirstCommandId));
+    EXPECT_EQ(registry.RegisterCommand(&kept, 1, L"Keep.Me"), nullptr) << "its id is held by another";
+    registry.RemoveCommandsOf(&late);
+    ASSERT_NE(registry.RegisterCommand(&kept, 1, L"Keep.Me"), nullptr);
+    EXPECT_EQ(registry.FindCommandId(1, &kept), int32_t(MCommandInfoManager::kFirstCommandId));
+}
+
 TEST(CommandRegistry, CommandsComeBackToTheirRegistrarUnderTheLocalId)
 {
     Built gui;

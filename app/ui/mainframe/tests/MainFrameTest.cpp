@@ -2,6 +2,7 @@
 // cannot open without, its title, the route a command takes, its texts, the questions it
 // asks before closing and what it leaves behind when it goes.
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -250,6 +251,28 @@ TEST_F(MainFrameTest, RegistrarCommandsTakeIdsBelowTheFramesOwn)
             continue; // the separator
         EXPECT_GE(id, 6000u) << info->name;
         EXPECT_LT(id, 32000u) << info->name;
+    }
+}
+
+// Every frame registers its commands again: they must find their old ids, or a long run of
+// frames would climb into the frame's own ids and route them to registrars.
+TEST_F(MainFrameTest, EveryNewFrameGivesTheCommandsTheIdsTheyHadBefore)
+{
+    const auto ids = [this] {
+        std::map<std::wstring, std::vector<uint32_t>> byName;
+        for (const auto& [id, info] : Controller().GetRegistry()->GetCommands())
+            byName[info->name].push_back(id);
+        return byName;
+    };
+    ASSERT_TRUE(Make());
+    const auto first = ids();
+    // As many frames as would carry fresh ids past the frame's own.
+    const size_t frames = MCommandInfoManager::kCommandIdLimit / Controller().GetRegistry()->GetCommands().size() + 2;
+    for (size_t round = 0; round < frames; ++round) {
+        SCOPED_TRACE(round);
+        frame->DestroyWindow();
+        ASSERT_TRUE(Make());
+        ASSERT_EQ(ids(), first);
     }
 }
 

@@ -73,14 +73,7 @@ protected:
         InstallFrameServices(nullptr);
         MainFrameHooks::InstallFrameHost(nullptr);
     }
-    // Straight to the frame's own handlers: the GUI controller that routing asks first hands
-    // out registrar identifiers that grow with every frame a test program makes, and by now
-    // they may cover the frame's.
-    using FrameHandlersOnly = MFCA::CmdTargetAdapter<MFCA::WndAdapter<CFrameWnd>>;
-    void Command(unsigned id)
-    {
-        EXPECT_TRUE(window->FrameHandlersOnly::OnCmdMsg(id, int(CN_COMMAND), nullptr, nullptr)) << id;
-    }
+    void Command(unsigned id) { EXPECT_TRUE(window->OnCmdMsg(id, int(CN_COMMAND), nullptr, nullptr)) << id; }
     // In module 3, nothing recorded yet, with or without the alignment window.
     void StartAlignment(bool windowMade)
     {
@@ -487,7 +480,7 @@ protected:
     {
         CCmdUI ui;
         ui.m_nID = id;
-        EXPECT_TRUE(window->FrameHandlersOnly::OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr)) << id;
+        EXPECT_TRUE(window->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr)) << id;
         return {ui.m_bEnabled != FALSE, ui.m_nCheck};
     }
 
