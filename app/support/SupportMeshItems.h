@@ -5,12 +5,14 @@
 // offsets) or away from it (gaps).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class MMTransformMatrix;
 class MStlBase;
 class MStlSurface;
 class MSupportSurface;
+class TriangleBoxTree;
 struct SupportBuildParameters;
 struct SupportStlItem;
 struct SupportStlSet;
@@ -39,13 +41,20 @@ ContactMove ChooseContactMove(int32_t surfaceType, const SupportBuildParameters&
 void MoveContactFaces(const ContactMove& move, const std::vector<MStlSurface*>& down,
                       const std::vector<MStlSurface*>& up);
 
-// What an item is built against: the part's mesh and the item's support surface.
+// What an item is built against: the part's mesh and the item's support surface; with a
+// tree over the part's triangles, the trim takes only the part's triangles near the item
+// (the rest still decides what lies inside the part), which gives the same result in time
+// that does not grow with the part.
 struct SupportItemContext {
     MStlBase* part = nullptr;
     const MSupportSurface* surface = nullptr;
     int32_t surfaceType = 0;
     const SupportBuildParameters* parameters = nullptr;
+    const TriangleBoxTree* partTree = nullptr;
 };
+
+// The tree a set's items are trimmed with: over every triangle of the part.
+std::unique_ptr<TriangleBoxTree> MakePartTree(MStlBase& part);
 
 // Drops the post-processed mesh and builds the trimmed mesh from the raw one. Returns the
 // boolean's result code (0 done); on failure the trimmed mesh is left empty. The part's
