@@ -335,19 +335,22 @@ int BuildSupportStlItem(SupportStlItem& item, const SupportItemContext& context)
     MStlBase& trimmed = *item.trimmed;
     int code = MrtOperatorBoolean::kDone;
     {
-        std::unordered_set<const MStlTriangle*> onSurface;
-        if (context.surface)
-            onSurface.insert(context.surface->triangles.begin(), context.surface->triangles.end());
+        // The tree holds the part's own coordinates: a mesh placed elsewhere is trimmed whole.
+        const SupportPartIndex* index =
+            context.partIndex && InWorldPlace(part) && InWorldPlace(*item.raw) ? context.partIndex : nullptr;
+        std::unordered_set<const MStlTriangle*> ownLookup;
+        if (context.surface && !index)
+            ownLookup.insert(context.surface->triangles.begin(), context.surface->triangles.end());
+        const std::unordered_set<const MStlTriangle*>& onSurface = index ? index->onSurface : ownLookup;
         // The raw support's own triangles are not the part's.
         ByteTwoMarks rawMarks(*item.raw, [](const MStlTriangle*) { return uint8_t(0); });
         MStlBase box, work;
         BuildRoomBox(box, part, *item.raw, item.baseHeight);
         CopyFeaturesOn copying;
-        // The tree holds the part's own coordinates: a mesh placed elsewhere is trimmed whole.
-        if (context.partTree && InWorldPlace(part) && InWorldPlace(*item.raw)) {
+        if (index) {
             MStlBase near;
             MrtMeshRest rest;
-            CopyNearPart(*context.partTree, *item.raw, onSurface, near, rest);
+            CopyNearPart(*index->tree, *item.raw, onSurface, near, rest);
             code = AddAndSubtractMeshPart(&near, rest, item.raw.get(), nullptr, &work);
         } else {
             ByteTwoMarks partMarks(part, [&](const MStlTriangle* t) { return PartMark(t, onSurface); });
@@ -428,10 +431,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<TriangleBoxTree> MakePartTree(MStlBase& part)
+SupportPartIndex::SupportPartIndex(MStlBase& part, const MSupportSurface* surface)
+    : tree(std::make_unique<TriangleBoxTree>(part, true, true, 10u))
 {
-    return std::make_unique<TriangleBoxTree>(part, true, true, 10u);
+    if (surface)
+        onSurface.insert(surface->triangles.begin(), surface->triangles.end());
 }
+
+SupportPartIndex::~SupportPartIndex() = default;
 
 int BuildSupportStlSet(SupportStlSet& set, const std::function<bool()>& keepGoing)
 {
@@ -441,11 +448,11 @@ int BuildSupportStlSet(SupportStlSet& set, const std::function<bool()>& keepGoin
     SupportItemContext context{surface->owner ? surface->owner->mesh : nullptr, surface, surface->supportType,
                                &surface->parameters};
     const bool coneCut = surface->supportType == 14 && surface->parameters.cone.Direction == 2;
-    // One tree for all items: the part does not change while they are trimmed.
-    std::unique_ptr<TriangleBoxTree> tree;
+    // One index for all items: the part does not change while they are trimmed.
+    std::unique_ptr<SupportPartIndex> index;
     if (context.part && (set.volumeItem || (!coneCut && !set.items.empty()))) {
-        tree = MakePartTree(*context.part);
-        context.partTree = tree.get();
+        index = std::make_unique<SupportPartIndex>(*context.part, surface);
+        context.partIndex = index.get();
     }
     int failed = 0;
     MProgress progress(0, double(set.items.size()));

@@ -12,7 +12,6 @@
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
-#include "kernel/mesh/queries/TriangleBoxTree.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "machines/support/SupportParameters.h"
 #include "platform/win/window/Prompter.h"
@@ -212,7 +211,6 @@ TEST_F(MeshItems, TrimNearTheItemEqualsTheWholeTrim)
     fixtures::AddSphere(sphere, {0, 0, double(cz)}, r, 40, 20);
     sphere.RecalculateNormals(false);
     const std::vector<std::array<int32_t, 9>> before = SortedCorners(sphere);
-    const std::unique_ptr<TriangleBoxTree> tree = MakePartTree(sphere);
     struct Case {
         std::string name;
         int32_t lo[3], hi[3];
@@ -237,7 +235,8 @@ TEST_F(MeshItems, TrimNearTheItemEqualsTheWholeTrim)
             AddBlock(*item->raw, c.lo[0], c.lo[1], c.lo[2], c.hi[0], c.hi[1], c.hi[2]);
         }
         ASSERT_EQ(BuildSupportStlItem(*whole, {&sphere, s, 0, &s->parameters}), 0);
-        ASSERT_EQ(BuildSupportStlItem(*near, {&sphere, s, 0, &s->parameters, tree.get()}), 0);
+        const SupportPartIndex index(sphere, s);
+        ASSERT_EQ(BuildSupportStlItem(*near, {&sphere, s, 0, &s->parameters, &index}), 0);
         MStlBase& a = *whole->trimmed;
         MStlBase& b = *near->trimmed;
         EXPECT_EQ(b.CountTriangles(), a.CountTriangles());
