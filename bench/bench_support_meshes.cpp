@@ -3,10 +3,11 @@
 // room above the platform, its contact faces moved), with the part's triangles near the
 // cone taken and the rest reached through one tree per set. Every trimmed item is checked
 // closed and non-empty before timing. Time is reported per item and should not grow with
-// the part; the index of the part (its tree and the surface's triangles), built once per set, is timed apart. Beside it: CGAL's
-// corefinement with exact constructions (as bench_mesh_boolean runs it) computing the same
-// cone minus the same region (the part within the cone's box, closed), on every tenth
-// cone, and our exact boolean on the same pair. CGAL is used here only, never by the
+// the part. Timed apart: the part's index (its tree and the surface's triangles), built
+// once per set, and for contrast three items trimmed against the whole part. Beside them:
+// CGAL's corefinement with exact constructions (as bench_mesh_boolean runs it) computing
+// the same cone minus the same region (the part within the cone's box, closed), on every
+// tenth cone, and our exact boolean on the same pair. CGAL is used here only, never by the
 // product.
 #include <benchmark/benchmark.h>
 
@@ -44,6 +45,9 @@ constexpr int kCgalEvery = 10;
 // platform.
 constexpr double kRadius = 400000, kCentreZ = 600000;
 constexpr int32_t kMargin = 10000;
+// Cones within this distance of the axis: the poles (at x = +-kRadius) stay outside every
+// cone's box.
+constexpr double kReach = 0.8 * kRadius;
 
 struct Part {
     int64_t triangles = 0;
@@ -67,7 +71,7 @@ std::vector<std::array<int32_t, 2>> ConeFeet()
 {
     std::vector<std::array<int32_t, 2>> feet;
     const int32_t step = 25000;
-    const double reach = 0.8 * kRadius;
+    const double reach = kReach;
     for (int32_t x = -int32_t(reach); x <= int32_t(reach); x += step)
         for (int32_t y = -int32_t(reach); y <= int32_t(reach); y += step)
             if (std::hypot(double(x), double(y)) <= reach)
@@ -138,8 +142,16 @@ Part& PartFor(int64_t triangles)
     // 2 slices (stacks - 1) triangles, twice as many slices as stacks.
     const int stacks = int(std::lround(std::sqrt(double(triangles) / 4)));
     std::vector<int32_t> soup;
-    const double centre[3] = {0, 0, kCentreZ};
+    const double centre[3] = {0, 0, 0};
     benchmeshes::AppendSphere(soup, centre, kRadius, 2 * stacks, stacks);
+    // Turned (a rotation: x y z to z x y) so that the poles, whose thin triangles the grid
+    // rounds together at 4 M, lie on the x axis, away from the cones.
+    for (size_t i = 0; i < soup.size(); i += 3) {
+        const int32_t x = soup[i], y = soup[i + 1], z = soup[i + 2];
+        soup[i] = z;
+        soup[i + 1] = x;
+        soup[i + 2] = y + int32_t(kCentreZ);
+    }
     part.mesh = std::make_unique<MStlBase>();
     benchmeshes::Build(*part.mesh, soup);
     part.mesh->RecalculateNormals(true);
@@ -203,6 +215,24 @@ void BM_TrimConeItems(benchmark::State& state)
 }
 BENCHMARK(BM_TrimConeItems)->Arg(1000000)->Arg(4000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// For contrast, the first three items trimmed against the whole part (no index).
+void BM_TrimConeItemsWholePart(benchmark::State& state)
+{
+    Part& part = PartFor(state.range(0));
+    SupportItemContext context = ContextOf(part);
+    context.partIndex = nullptr;
+    const size_t n = std::min<size_t>(3, part.surface->meshes.items.size());
+    for (auto _ : state)
+        for (size_t i = 0; i < n; ++i)
+            if (BuildSupportStlItem(*part.surface->meshes.items[i], context) != 0) {
+                state.SkipWithError("a trim failed");
+                return;
+            }
+    state.counters["per_item"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TrimConeItemsWholePart)->Arg(1000000)->Arg(4000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The index the set's items share, once per set.
 void BM_PartIndex(benchmark::State& state)
 {
@@ -219,59 +249,67 @@ ExactMesh ToExact(MStlBase& m)
     return out;
 }
 
-// Every tenth cone minus the part within its box, by CGAL.
-void BM_CgalConeMinusRegion(benchmark::State& state)
+// Every tenth cone minus the part within its box, timed by `subtract(cone, region)`, which
+// pauses for its own preparation and checks and returns the result's triangle count (a
+// negative count on failure).
+template <class Subtract>
+void RunConeMinusRegion(benchmark::State& state, Subtract&& subtract)
 {
     Part& part = PartFor(state.range(0));
+    if (!part.ok) {
+        state.SkipWithError("a region is not closed");
+        return;
+    }
     auto& items = part.surface->meshes.items;
-    size_t faces = 0;
+    double faces = 0;
     for (auto _ : state) {
         for (size_t r = 0; r < part.regions.size(); ++r) {
-            state.PauseTiming();
-            ExactMesh cone = ToExact(*items[r * kCgalEvery]->raw), region = ToExact(*part.regions[r]), out;
-            state.ResumeTiming();
-            if (!CGAL::Polygon_mesh_processing::corefine_and_compute_difference(cone, region, out))
-                state.SkipWithError("CGAL boolean failed");
-            faces += out.number_of_faces();
+            const long n = subtract(*items[r * kCgalEvery]->raw, *part.regions[r]);
+            if (n < 0) {
+                state.SkipWithError("a subtraction failed or its result is not closed");
+                return;
+            }
+            faces += double(n);
         }
     }
-    state.counters["result_triangles"] = double(faces) / double(std::max<size_t>(1, part.regions.size()));
+    state.counters["result_triangles"] = faces / double(std::max<size_t>(1, part.regions.size()));
     state.counters["per_item"] = benchmark::Counter(double(part.regions.size()),
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
+}
+
+void BM_CgalConeMinusRegion(benchmark::State& state)
+{
+    RunConeMinusRegion(state, [&](MStlBase& coneMesh, MStlBase& regionMesh) -> long {
+        state.PauseTiming();
+        ExactMesh cone = ToExact(coneMesh), region = ToExact(regionMesh), out;
+        state.ResumeTiming();
+        if (!CGAL::Polygon_mesh_processing::corefine_and_compute_difference(cone, region, out))
+            return -1;
+        return long(out.number_of_faces());
+    });
 }
 BENCHMARK(BM_CgalConeMinusRegion)->Arg(1000000)->Arg(4000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same pairs by our exact boolean (one subtraction, no room cut, no face moves).
 void BM_ConeMinusRegion(benchmark::State& state)
 {
-    Part& part = PartFor(state.range(0));
-    auto& items = part.surface->meshes.items;
-    size_t faces = 0;
-    for (auto _ : state) {
-        for (size_t r = 0; r < part.regions.size(); ++r) {
-            state.PauseTiming();
-            auto cone = std::make_unique<MStlBase>(), region = std::make_unique<MStlBase>(),
-                 out = std::make_unique<MStlBase>();
-            cone->CopyFrom(*items[r * kCgalEvery]->raw);
-            region->CopyFrom(*part.regions[r]);
-            state.ResumeTiming();
-            if (AddAndSubtractMesh(region.get(), cone.get(), nullptr, out.get()) != 0)
-                state.SkipWithError("boolean failed");
-            state.PauseTiming();
-            if (!Closed(*out))
-                state.SkipWithError("a result is not closed");
-            faces += out->CountTriangles();
-            out.reset();
-            cone.reset();
-            region.reset();
-            state.ResumeTiming();
-        }
-    }
-    state.counters["result_triangles"] = double(faces) / double(std::max<size_t>(1, part.regions.size()));
-    state.counters["per_item"] = benchmark::Counter(double(part.regions.size()),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    RunConeMinusRegion(state, [&](MStlBase& coneMesh, MStlBase& regionMesh) -> long {
+        state.PauseTiming();
+        auto cone = std::make_unique<MStlBase>(), region = std::make_unique<MStlBase>(),
+             out = std::make_unique<MStlBase>();
+        cone->CopyFrom(coneMesh);
+        region->CopyFrom(regionMesh);
+        state.ResumeTiming();
+        const int code = AddAndSubtractMesh(region.get(), cone.get(), nullptr, out.get());
+        state.PauseTiming();
+        const long n = code == 0 && Closed(*out) ? long(out->CountTriangles()) : -1;
+        out.reset();
+        cone.reset();
+        region.reset();
+        state.ResumeTiming();
+        return n;
+    });
 }
 BENCHMARK(BM_ConeMinusRegion)->Arg(1000000)->Arg(4000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
