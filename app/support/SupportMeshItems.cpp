@@ -12,6 +12,9 @@
 #include "kernel/boolean/operator/MStlBaseOperatorMoveSurface.h"
 #include "kernel/boolean/operator/MrtMeshCombinations.h"
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
+#include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/mesh/core/MStlPosition.h"
+#include "kernel/mesh/queries/TriangleBoxTree.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleHelpers.h"
 #include "kernel/mesh/features/MStlSurface.h"
@@ -119,6 +122,56 @@ void BuildRoomBox(MStlBase& box, MStlBase& part, MStlBase& raw, int32_t baseHeig
     const int32_t hi[3] = {Clamp32(x1 + s / 2), Clamp32(y1 + s / 2), Clamp32(part.GetBoundingBoxMaxZ())};
     if (hi[2] > lo[2])
         AddBox(box, lo, hi);
+}
+
+// The part's triangles whose boxes meet the raw support's box, copied with their marks and
+// with one surface per part surface (the contact faces split by them), in the part's order;
+// every part triangle the trim can cut or keep is among them. The others are the rest.
+void CopyNearPart(const TriangleBoxTree& tree, MStlBase& raw,
+                  const std::unordered_set<const MStlTriangle*>& onSurface, MStlBase& near, MrtMeshRest& rest)
+{
+    int32_t* box = rest.taken;
+    box[0] = box[2] = box[4] = INT32_MAX;
+    box[1] = box[3] = box[5] = INT32_MIN;
+    for (MStlTriangle* t : MeshTriangles(raw))
+        for (const MStlPoint* p : t->points) {
+            const int32_t c[3] = {p->x, p->y, p->z};
+            for (int axis = 0; axis < 3; ++axis) {
+                box[2 * axis] = std::min(box[2 * axis], c[axis]);
+                box[2 * axis + 1] = std::max(box[2 * axis + 1], c[axis]);
+            }
+        }
+    rest.tree = &tree;
+    std::vector<MStlTriangle*> taken;
+    if (const TriangleBoxTree::Node* root = tree.GetRoot(); root && box[0] <= box[1]) {
+        BoxTreeCore::Box query;
+        std::copy(box, box + 6, query.v);
+        tree.Query(root, query, [&](MStlTriangle* t) { taken.push_back(t); });
+    }
+    std::sort(taken.begin(), taken.end(), [](const MStlTriangle* a, const MStlTriangle* b) { return a->index < b->index; });
+    std::map<MStlSurface*, MStlSurface*> surfaces;
+    for (MStlTriangle* t : taken) {
+        MStlSurface* from = SurfaceOfTriangle(t);
+        MStlSurface*& into = surfaces[from];
+        if (!into)
+            into = near.GetSurfaceList().AddSurface();
+        const MStlPoint* const* p = t->points;
+        MStlTriangle* copy = near.AddTriangle(p[0]->x, p[0]->y, p[0]->z, p[1]->x, p[1]->y, p[1]->z, p[2]->x, p[2]->y,
+                                              p[2]->z, into);
+        if (!copy)
+            continue;
+        std::copy(t->normal, t->normal + 3, copy->normal);
+        copy->attributes[0] = t->attributes[0];
+        copy->attributes[1] = uint8_t((copy->attributes[1] & ~(STL_TRI_VISIBLE | STL_TRI_ATTR_BITS)) |
+                                      (t->attributes[1] & (STL_TRI_VISIBLE | STL_TRI_ATTR_BITS)));
+        copy->attributes[2] = PartMark(t, onSurface);
+        copy->attributes[3] = t->attributes[3];
+    }
+}
+
+bool InWorldPlace(const MStlBase& mesh)
+{
+    return mesh.GetPosition().GetTransformationToWorld().IsIdentity();
 }
 
 // Removes every piece (edge-connected shell) holding no triangle of the support surface.
@@ -282,16 +335,27 @@ int BuildSupportStlItem(SupportStlItem& item, const SupportItemContext& context)
     MStlBase& trimmed = *item.trimmed;
     int code = MrtOperatorBoolean::kDone;
     {
-        std::unordered_set<const MStlTriangle*> onSurface;
-        if (context.surface)
-            onSurface.insert(context.surface->triangles.begin(), context.surface->triangles.end());
-        ByteTwoMarks partMarks(part, [&](const MStlTriangle* t) { return PartMark(t, onSurface); });
+        // The tree holds the part's own coordinates: a mesh placed elsewhere is trimmed whole.
+        const SupportPartIndex* index =
+            context.partIndex && InWorldPlace(part) && InWorldPlace(*item.raw) ? context.partIndex : nullptr;
+        std::unordered_set<const MStlTriangle*> ownLookup;
+        if (context.surface && !index)
+            ownLookup.insert(context.surface->triangles.begin(), context.surface->triangles.end());
+        const std::unordered_set<const MStlTriangle*>& onSurface = index ? index->onSurface : ownLookup;
         // The raw support's own triangles are not the part's.
         ByteTwoMarks rawMarks(*item.raw, [](const MStlTriangle*) { return uint8_t(0); });
         MStlBase box, work;
         BuildRoomBox(box, part, *item.raw, item.baseHeight);
         CopyFeaturesOn copying;
-        code = AddAndSubtractMesh(&part, item.raw.get(), nullptr, &work);
+        if (index) {
+            MStlBase near;
+            MrtMeshRest rest;
+            CopyNearPart(*index->tree, *item.raw, onSurface, near, rest);
+            code = AddAndSubtractMeshPart(&near, rest, item.raw.get(), nullptr, &work);
+        } else {
+            ByteTwoMarks partMarks(part, [&](const MStlTriangle* t) { return PartMark(t, onSurface); });
+            code = AddAndSubtractMesh(&part, item.raw.get(), nullptr, &work);
+        }
         if (code == MrtOperatorBoolean::kDone)
             code = CombineMeshPair(&trimmed, &work, nullptr, &box);
     }
@@ -367,14 +431,29 @@ private:
 
 } // namespace
 
+SupportPartIndex::SupportPartIndex(MStlBase& part, const MSupportSurface* surface)
+    : tree(std::make_unique<TriangleBoxTree>(part, true, true, 10u))
+{
+    if (surface)
+        onSurface.insert(surface->triangles.begin(), surface->triangles.end());
+}
+
+SupportPartIndex::~SupportPartIndex() = default;
+
 int BuildSupportStlSet(SupportStlSet& set, const std::function<bool()>& keepGoing)
 {
     MSupportSurface* surface = set.owner;
     if (!surface)
         return 0;
-    const SupportItemContext context{surface->owner ? surface->owner->mesh : nullptr, surface, surface->supportType,
-                                     &surface->parameters};
+    SupportItemContext context{surface->owner ? surface->owner->mesh : nullptr, surface, surface->supportType,
+                               &surface->parameters};
     const bool coneCut = surface->supportType == 14 && surface->parameters.cone.Direction == 2;
+    // One index for all items: the part does not change while they are trimmed.
+    std::unique_ptr<SupportPartIndex> index;
+    if (context.part && (set.volumeItem || (!coneCut && !set.items.empty()))) {
+        index = std::make_unique<SupportPartIndex>(*context.part, surface);
+        context.partIndex = index.get();
+    }
     int failed = 0;
     MProgress progress(0, double(set.items.size()));
     for (const auto& item : set.items) {

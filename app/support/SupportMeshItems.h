@@ -5,12 +5,16 @@
 // offsets) or away from it (gaps).
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 class MMTransformMatrix;
 class MStlBase;
 class MStlSurface;
 class MSupportSurface;
+class TriangleBoxTree;
+struct MStlTriangle;
 struct SupportBuildParameters;
 struct SupportStlItem;
 struct SupportStlSet;
@@ -39,12 +43,25 @@ ContactMove ChooseContactMove(int32_t surfaceType, const SupportBuildParameters&
 void MoveContactFaces(const ContactMove& move, const std::vector<MStlSurface*>& down,
                       const std::vector<MStlSurface*>& up);
 
-// What an item is built against: the part's mesh and the item's support surface.
+// What the items of one set share while the part does not change: a tree over every
+// triangle of the part and the supported surface's triangles for lookup.
+struct SupportPartIndex {
+    SupportPartIndex(MStlBase& part, const MSupportSurface* surface);
+    ~SupportPartIndex();
+    std::unique_ptr<TriangleBoxTree> tree;
+    std::unordered_set<const MStlTriangle*> onSurface;
+};
+
+// What an item is built against: the part's mesh and the item's support surface; with the
+// part's index, the trim takes only the part's triangles near the item (the rest still
+// decides what lies inside the part), which gives the same result in time that does not
+// grow with the part.
 struct SupportItemContext {
     MStlBase* part = nullptr;
     const MSupportSurface* surface = nullptr;
     int32_t surfaceType = 0;
     const SupportBuildParameters* parameters = nullptr;
+    const SupportPartIndex* partIndex = nullptr;
 };
 
 // Drops the post-processed mesh and builds the trimmed mesh from the raw one. Returns the

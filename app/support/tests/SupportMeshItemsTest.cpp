@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <memory>
 #include <string>
@@ -166,6 +167,84 @@ TEST_F(MeshItems, ConeCutAndStopping)
     EXPECT_TRUE(IsClosed(*first->trimmed));
     EXPECT_EQ(second->trimmed, nullptr);
     EXPECT_EQ(s->meshes.volumeItem->trimmed, nullptr);
+}
+
+// Six times the signed volume, from the corners.
+double SixVolume(MStlBase& m)
+{
+    double v = 0;
+    MStlTriangleCursor cursor(&m);
+    while (MStlTriangle* t = cursor.Take()) {
+        const MStlPoint &a = *t->points[0], &b = *t->points[1], &c = *t->points[2];
+        v += double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) - double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
+             double(a.z) * (double(b.x) * c.y - double(b.y) * c.x);
+    }
+    return v;
+}
+
+std::vector<std::array<int32_t, 9>> SortedCorners(MStlBase& m)
+{
+    std::vector<std::array<int32_t, 9>> out;
+    MStlTriangleCursor cursor(&m);
+    while (MStlTriangle* t = cursor.Take()) {
+        std::array<int32_t, 9> c;
+        for (int k = 0; k < 3; ++k) {
+            c[3 * k] = t->points[k]->x;
+            c[3 * k + 1] = t->points[k]->y;
+            c[3 * k + 2] = t->points[k]->z;
+        }
+        out.push_back(c);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Trimming against the part's triangles near the item (the rest found through the tree)
+// gives what trimming against the whole part gives: a column cutting into a finely meshed
+// part, one through it, a column beside it, and with every piece kept, blocks whose lower
+// faces lie inside the part with no part triangle below them near (only the rest tells
+// they are inside). The part stays as it was.
+TEST_F(MeshItems, TrimNearTheItemEqualsTheWholeTrim)
+{
+    MStlBase sphere;
+    const int32_t r = size, cz = size + size / 2;
+    fixtures::AddSphere(sphere, {0, 0, double(cz)}, r, 40, 20);
+    sphere.RecalculateNormals(false);
+    const std::vector<std::array<int32_t, 9>> before = SortedCorners(sphere);
+    struct Case {
+        std::string name;
+        int32_t lo[3], hi[3];
+        bool keepAll;
+    };
+    const int32_t q = size / 5;
+    const Case cases[] = {
+        {"a column into the underside", {-q, -q / 2, 0}, {q, q, cz - r / 2}, false},
+        {"a column through the part", {-q, -q, 0}, {q / 2, q, cz + 2 * r}, false},
+        {"a column beside the part", {2 * r, 0, 0}, {2 * r + q, q, cz}, false},
+        {"a block inside, away from every face", {-q, -q, cz - q}, {q, q, cz + q}, true},
+        {"a block from the middle up through the top", {-q, -q, cz}, {q, q, cz + 2 * r}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MSupportSurface* s = Surface(0);
+        s->triangles = c.keepAll ? std::vector<MStlTriangle*>{} : DownFacing(sphere);
+        SupportStlItem* whole = s->meshes.AddItem();
+        SupportStlItem* near = s->meshes.AddItem();
+        for (SupportStlItem* item : {whole, near}) {
+            item->raw = std::make_unique<MStlBase>();
+            AddBlock(*item->raw, c.lo[0], c.lo[1], c.lo[2], c.hi[0], c.hi[1], c.hi[2]);
+        }
+        ASSERT_EQ(BuildSupportStlItem(*whole, {&sphere, s, 0, &s->parameters}), 0);
+        const SupportPartIndex index(sphere, s);
+        ASSERT_EQ(BuildSupportStlItem(*near, {&sphere, s, 0, &s->parameters, &index}), 0);
+        MStlBase& a = *whole->trimmed;
+        MStlBase& b = *near->trimmed;
+        EXPECT_EQ(b.CountTriangles(), a.CountTriangles());
+        EXPECT_EQ(IsClosed(b), IsClosed(a));
+        EXPECT_EQ(SixVolume(b), SixVolume(a));
+        EXPECT_EQ(SortedCorners(b), SortedCorners(a));
+        EXPECT_EQ(SortedCorners(sphere), before);
+    }
 }
 
 TEST_F(MeshItems, ItemsAreBuiltLeanedAndTheirShapeKept)

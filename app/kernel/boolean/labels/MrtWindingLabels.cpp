@@ -658,6 +658,11 @@ bool MrtWindingLabels::RayHitsTriangle(const MStlTriangle& t) const
 
 void MrtWindingLabels::MakeHit(MStlTriangle* t, MrtRayHit& hit) const
 {
+    MakeHit(t, hit, GetGroup(*t), MrtOperatorBoolean::OperandOf(*t));
+}
+
+void MrtWindingLabels::MakeHit(MStlTriangle* t, MrtRayHit& hit, uint8_t group, unsigned operand) const
+{
     int64_t n[3];
     MrtTriangleNormal(*t, n[0], n[1], n[2]);
     hit.triangle = t;
@@ -677,9 +682,28 @@ void MrtWindingLabels::MakeHit(MStlTriangle* t, MrtRayHit& hit) const
     hit.wNum = Sub(*Sub(*a, *b), *c);
     hit.wDen = Mul(*Int(hit.n[2]), *m_D0);
     // The owner as the radial order names it, so that equal hits lie as the ring has them.
-    hit.group = int8_t(GetGroup(*t));
-    hit.ownerKey = MrtOperatorBoolean::OperandOf(*t) + 1;
+    hit.group = int8_t(group);
+    hit.ownerKey = operand + 1;
     hit.serial = (uint64_t(t->index) << 1) | 1u;
+}
+
+void MrtWindingLabels::MakeRestHit(MStlTriangle* t, unsigned operand, uint8_t group, bool inverted,
+                                   MrtRayHit& hit) const
+{
+    MakeHit(t, hit, group, operand);
+    hit.rest = true;
+    if (inverted)
+        hit.flipped = !hit.flipped;
+}
+
+bool MrtWindingLabels::IsFixedHit(const MrtRayHit& h) const
+{
+    return !h.rest && (m_op.GetTriangleFlags(*h.triangle) & MRT_TRI_FIXED) != 0;
+}
+
+int MrtWindingLabels::HitWeight(const MrtRayHit& h) const
+{
+    return h.rest ? 1 : GetWeight(*h.triangle);
 }
 
 bool MrtWindingLabels::HitLess(const MrtRayHit& a, const MrtRayHit& b)
@@ -708,8 +732,29 @@ void MrtWindingLabels::RayCollectHits()
         MakeHit(t, hit);
         m_hits.push_back(std::move(hit));
     };
+    // The column of the ray through a tree, ten units wide on u and v.
+    auto column = [&](const TriangleBoxTree::Node* root) {
+        BoxTreeCore::Box box;
+        box.v[2 * m_w] = root->m_box[2 * m_w] - 10;
+        box.v[2 * m_w + 1] = root->m_box[2 * m_w + 1] + 10;
+        box.v[2 * m_u] = int32_t(std::floor(m_u0 - 10));
+        box.v[2 * m_u + 1] = int32_t(std::ceil(m_u0 + 10));
+        box.v[2 * m_v] = int32_t(std::floor(m_v0 - 10));
+        box.v[2 * m_v + 1] = int32_t(std::ceil(m_v0 + 10));
+        return box;
+    };
     for (size_t i = 0; i < set->GetCount(); ++i) {
-        MStlBase* mesh = set->GetOperand(i).mesh;
+        const MrtOperandSet::Operand& operand = set->GetOperand(i);
+        if (const MrtMeshRest* rest = operand.rest; rest && rest->tree && rest->tree->GetRoot() && operand.label != 0) {
+            rest->tree->Query(rest->tree->GetRoot(), column(rest->tree->GetRoot()), [&](MStlTriangle* t) {
+                if (!rest->IsRest(*t) || !RayHitsTriangle(*t))
+                    return;
+                MrtRayHit hit;
+                MakeRestHit(t, unsigned(i), operand.label, rest->inverted, hit);
+                m_hits.push_back(std::move(hit));
+            });
+        }
+        MStlBase* mesh = operand.mesh;
         auto found = m_trees.find(mesh);
         if (found == m_trees.end()) {
             MStlTriangleCursor cursor(mesh);
@@ -721,14 +766,7 @@ void MrtWindingLabels::RayCollectHits()
         const TriangleBoxTree::Node* root = tree.GetRoot();
         if (!root)
             continue;
-        BoxTreeCore::Box box;
-        box.v[2 * m_w] = root->m_box[2 * m_w] - 10;
-        box.v[2 * m_w + 1] = root->m_box[2 * m_w + 1] + 10;
-        box.v[2 * m_u] = int32_t(std::floor(m_u0 - 10));
-        box.v[2 * m_u + 1] = int32_t(std::ceil(m_u0 + 10));
-        box.v[2 * m_v] = int32_t(std::floor(m_v0 - 10));
-        box.v[2 * m_v + 1] = int32_t(std::ceil(m_v0 + 10));
-        tree.Query(root, box, consider);
+        tree.Query(root, column(root), consider);
     }
     // The start always stands in the set (its weight may have kept it out).
     MStlTriangle* startSource = m_start.mesh ? m_start.Mesh() : m_start.Piece()->source;
@@ -749,9 +787,9 @@ void MrtWindingLabels::RayLabelStart()
     MStlTriangle* startSource = m_start.mesh ? m_start.Mesh() : m_start.Piece()->source;
     int s = 0;
     for (const MrtRayHit& h : m_hits) {
-        if (m_op.GetTriangleFlags(*h.triangle) & MRT_TRI_FIXED)
+        if (IsFixedHit(h))
             continue;
-        const int a = GetWeight(*h.triangle);
+        const int a = HitWeight(h);
         if (h.flipped) {
             if (h.triangle == startSource) {
                 SetLabel(m_start, int8_t(s));
@@ -777,10 +815,10 @@ MrtElement MrtWindingLabels::RayClassify(MrtElement start, bool seedMode)
     if (seedMode) {
         int s = 0;
         for (const MrtRayHit& h : m_hits) {
-            if (m_op.GetTriangleFlags(*h.triangle) & MRT_TRI_FIXED)
+            if (IsFixedHit(h))
                 continue;
-            const int a = GetWeight(*h.triangle);
-            const bool open = !IsReplaced(*h.triangle) && GetLabel({h.triangle, true}) == kMrtUnlabelled;
+            const int a = HitWeight(h);
+            const bool open = !h.rest && !IsReplaced(*h.triangle) && GetLabel({h.triangle, true}) == kMrtUnlabelled;
             if (h.flipped) {
                 if (s == 0 && open) {
                     SetLabel({h.triangle, true}, 0);

@@ -67,6 +67,8 @@ struct MrtRayHit {
     int8_t group = 0;
     uint32_t ownerKey = 0;
     uint64_t serial = 0;
+    // A triangle of an operand's rest (no element of the run: no bytes to read).
+    bool rest = false;
 };
 
 class MrtWindingLabels {
@@ -135,6 +137,12 @@ private:
     void MarkPlainPoints();
     bool IsPlain(const MStlPoint& p) const;
     void MakeHit(MStlTriangle* t, MrtRayHit& hit) const;
+    void MakeHit(MStlTriangle* t, MrtRayHit& hit, uint8_t group, unsigned operand) const;
+    // A hit of a triangle of operand `operand`'s rest (group `group`).
+    void MakeRestHit(MStlTriangle* t, unsigned operand, uint8_t group, bool inverted, MrtRayHit& hit) const;
+    // Whether the hit counts as a fixed triangle, and its weight.
+    bool IsFixedHit(const MrtRayHit& h) const;
+    int HitWeight(const MrtRayHit& h) const;
     MrtDirectionRecord MakeDirection(MrtElement e, bool forward, int directionClass) const;
 
     MrtOperatorBoolean& m_op;

@@ -78,7 +78,7 @@ private:
 // The target with label 0, then each mesh to add and each mesh to remove (inside out) with a
 // label of its own; the regions of the wanted level go into the target.
 int Combine(MStlBase* target, const std::vector<MStlBase*>& add, const std::vector<MStlBase*>& remove,
-            uint8_t level)
+            uint8_t level, const MrtMeshRest* removedRest = nullptr)
 {
     MrtOperandSet set;
     std::vector<MStlBase*> order{target};
@@ -91,6 +91,13 @@ int Combine(MStlBase* target, const std::vector<MStlBase*>& add, const std::vect
     for (MStlBase* m : remove) {
         set.AddMesh(m, true, false);
         order.push_back(m);
+    }
+    // The rest of the first removed mesh is turned with it.
+    MrtMeshRest turnedRest;
+    if (removedRest && !remove.empty()) {
+        turnedRest = *removedRest;
+        turnedRest.inverted = !turnedRest.inverted;
+        set.SetMeshRest(remove.front(), &turnedRest);
     }
     // A point that finds no free spot keeps its collinear triangle; the boolean then reports
     // what it cannot take.
@@ -154,6 +161,14 @@ int AddAndSubtractMesh(MStlBase* remove, MStlBase* add, int* result, MStlBase* t
         return Report(MrtOperatorBoolean::kNoOperands, result);
     PlacedMeshes placed{remove, add};
     return MergeAndSubtract({add}, result, {remove}, target);
+}
+
+int AddAndSubtractMeshPart(MStlBase* remove, const MrtMeshRest& rest, MStlBase* add, int* result, MStlBase* target)
+{
+    if (!target || !add || !remove || target == remove || add == remove)
+        return Report(MrtOperatorBoolean::kNoOperands, result);
+    PlacedMeshes placed{remove, add};
+    return Report(Combine(target, {add}, {remove}, 0, &rest), result);
 }
 
 int MergeAndSubtract(const std::vector<MStlBase*>& add, int* result, const std::vector<MStlBase*>& remove,

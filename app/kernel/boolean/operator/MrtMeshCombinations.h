@@ -9,6 +9,7 @@
 #include <vector>
 
 class MStlBase;
+struct MrtMeshRest;
 
 // The union of A and B into the target; both are held in their placements meanwhile.
 int MergeMeshes(MStlBase* target, MStlBase* a, MStlBase* b, int* result);
@@ -23,6 +24,12 @@ int CombineMeshList(int* result, MStlBase* target, const std::vector<MStlBase*>&
 // The mesh to add minus the mesh to remove into the target; both are held in their
 // placements meanwhile.
 int AddAndSubtractMesh(MStlBase* remove, MStlBase* add, int* result, MStlBase* target);
+
+// AddAndSubtractMesh where the mesh to remove holds only the triangles of a larger closed
+// mesh near the mesh to add and `rest` gives the others (see MrtMeshRest, with its tree in
+// the coordinates of the run): the result is the one against the whole mesh, in time that
+// follows the triangles near the mesh to add.
+int AddAndSubtractMeshPart(MStlBase* remove, const MrtMeshRest& rest, MStlBase* add, int* result, MStlBase* target);
 
 // The union of the meshes to add minus the meshes to remove, into the target. A removed mesh
 // is turned back on every exit, also when the boolean fails or throws; a target that is

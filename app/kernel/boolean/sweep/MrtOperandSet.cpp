@@ -6,6 +6,17 @@
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/mesh/queries/TriangleBoxTree.h"
+
+bool MrtMeshRest::IsRest(const MStlTriangle& t) const
+{
+    const TriangleBoxTree::TriangleBox b = TriangleBoxTree::ComputeTriangleBox(t);
+    for (int axis = 0; axis < 3; ++axis) {
+        if (b.v[2 * axis] > taken[2 * axis + 1] || b.v[2 * axis + 1] < taken[2 * axis])
+            return true;
+    }
+    return false;
+}
 
 MrtOperandSet::~MrtOperandSet()
 {
@@ -66,6 +77,7 @@ uint8_t MrtOperandSet::AddMesh(MStlBase* mesh, bool takePart, bool fixed, uint8_
         Stamp(o, t, label, takePart, fixed);
     o.wholeMesh = true;
     o.surfaces.clear();
+    o.label = label;
     return label;
 }
 
@@ -86,6 +98,12 @@ void MrtOperandSet::SetWeightMask(MStlBase* mesh, MrtTriangleWeightMask* weights
 {
     if (Operand* o = Find(mesh))
         o->weights = weights;
+}
+
+void MrtOperandSet::SetMeshRest(MStlBase* mesh, const MrtMeshRest* rest)
+{
+    if (Operand* o = Find(mesh))
+        o->rest = rest;
 }
 
 MrtOperandSet::Operand* MrtOperandSet::Find(const MStlBase* mesh) const

@@ -12,6 +12,7 @@
 
 class MStlBase;
 class MStlSurface;
+class TriangleBoxTree;
 struct MStlTriangle;
 
 // Per operand: one byte per triangle.
@@ -30,6 +31,19 @@ enum : uint8_t {
 // The winding-label byte of a triangle not yet labelled.
 constexpr uint8_t kMrtWindingUnset = 100;
 
+// The rest of a larger closed mesh when an operand holds only its triangles near the other
+// operands: the triangles of the whole mesh's tree whose boxes (as the tree has them) miss
+// the box the operand's triangles were taken by. Seed rays cross the rest too (weight 1,
+// turned when `inverted`), so the labels are those a run against the whole mesh gives:
+// nothing of the rest can meet the other operands, it only stands in front of them.
+struct MrtMeshRest {
+    const TriangleBoxTree* tree = nullptr;
+    // Box::v order (x0, x1, y0, y1, z0, z1).
+    int32_t taken[6] = {0, -1, 0, -1, 0, -1};
+    bool inverted = false;
+    bool IsRest(const MStlTriangle& t) const;
+};
+
 class MrtOperandSet {
 public:
     // Group label that asks for the highest label so far + 1.
@@ -45,6 +59,9 @@ public:
         std::unique_ptr<MrtTriangleByteMask> flags;
         std::unique_ptr<MrtTriangleByteMask> winding;
         MrtTriangleWeightMask* weights = nullptr; // not owned
+        const MrtMeshRest* rest = nullptr;        // not owned
+        // The group label AddMesh gave last.
+        uint8_t label = 0;
         // The whole mesh is an operand list (else only the surfaces below).
         bool wholeMesh = false;
         std::vector<MStlSurface*> surfaces;
@@ -62,6 +79,7 @@ public:
     // (they take no part).
     uint8_t AddSurface(MStlSurface* surface, uint8_t label, bool takePart, bool fixed);
     void SetWeightMask(MStlBase* mesh, MrtTriangleWeightMask* weights);
+    void SetMeshRest(MStlBase* mesh, const MrtMeshRest* rest);
 
     // Operands in the order of first addition.
     size_t GetCount() const { return m_operands.size(); }

@@ -14,6 +14,8 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPosition.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/queries/TriangleBoxTree.h"
+#include "kernel/boolean/sweep/MrtOperandSet.h"
 
 namespace {
 
@@ -231,6 +233,47 @@ TEST(MeshCombinations, SphereCutByABox)
     EXPECT_LT(gap, Rational(4 * 1000 * 1000));
     EXPECT_GT(Volume(top), 0);
     EXPECT_GT(Volume(target), Volume(top));
+}
+
+// A box minus only the sphere's triangles near it, the rest of the sphere given through its
+// tree, is the box minus the whole sphere: also where the box's faces lie inside the sphere
+// with no sphere triangle near below them, which only the rest can tell.
+TEST(MeshCombinations, SubtractingThePartNearTheOtherMesh)
+{
+    struct Case {
+        std::string name;
+        int32_t lo[3], hi[3];
+    };
+    const Case cases[] = {
+        {"inside, away from every face", {-200, -200, -200}, {200, 200, 200}},
+        {"from the middle up through the top", {-200, -200, 0}, {200, 200, 2000}},
+        {"through the side", {500, -100, -100}, {1500, 100, 100}},
+        {"apart", {3000, 0, 0}, {3100, 100, 100}},
+    };
+    MStlBase sphere;
+    AddSphere(sphere, 0, 0, 0, 1000, 24, 12);
+    const TriangleBoxTree tree(sphere, false, true, 10u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase whole, part, box, near;
+        AddBox(box, c.lo[0], c.lo[1], c.lo[2], c.hi[0], c.hi[1], c.hi[2]);
+        ASSERT_EQ(AddAndSubtractMesh(&sphere, &box, nullptr, &whole), MrtOperatorBoolean::kDone);
+        MrtMeshRest rest;
+        rest.tree = &tree;
+        for (int axis = 0; axis < 3; ++axis) {
+            rest.taken[2 * axis] = c.lo[axis];
+            rest.taken[2 * axis + 1] = c.hi[axis];
+        }
+        MStlTriangleCursor cursor(&sphere);
+        while (MStlTriangle* t = cursor.Take())
+            if (!rest.IsRest(*t))
+                near.AddTriangle(t->points[0]->x, t->points[0]->y, t->points[0]->z, t->points[1]->x, t->points[1]->y,
+                                 t->points[1]->z, t->points[2]->x, t->points[2]->y, t->points[2]->z);
+        ASSERT_EQ(AddAndSubtractMeshPart(&near, rest, &box, nullptr, &part), MrtOperatorBoolean::kDone);
+        EXPECT_EQ(part.CountTriangles(), whole.CountTriangles());
+        EXPECT_EQ(Measure(part).closed, Measure(whole).closed);
+        EXPECT_EQ(Volume(part), Volume(whole));
+    }
 }
 
 } // namespace
