@@ -187,10 +187,10 @@ void CMainFrame::LeaveQuotationMode(bool quit)
     services.Run(Action::RemoveAlignmentData);
     if (document)
         document->ReleaseQuotationData();
-    // The program ends: nothing is switched back that the ending would have to undo.
-    if (quit)
-        PostQuitMessage(0);
-    else
+    // The program is closing: nothing is switched back that the ending would have to undo. The
+    // ending itself is the close's, after the project's own save question, which may still be
+    // cancelled.
+    if (!quit)
         MainFrameHooks::FrameHost().SwitchModule(FrameHandling::kQuotationModule, FrameHandling::kMainModule);
     services.Run(Action::UpdateAllViews);
     services.Run(Action::ZoomToFit);

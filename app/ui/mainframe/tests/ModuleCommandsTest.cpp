@@ -847,7 +847,9 @@ TEST_F(LeavingTheQuotation, ASavedOrDiscardedQuotationGoesAndUndoComesBack)
     }
 }
 
-TEST_F(LeavingTheQuotation, QuittingPostsTheQuitMessageAndNeverSwitchesBack)
+// The close still asks to save the project after this, and a Cancel there must keep the
+// program running: leaving on the way out queues no quit of its own.
+TEST_F(LeavingTheQuotation, QuittingNeverSwitchesBackAndLeavesTheEndingToTheClose)
 {
     MSG message{};
     while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
@@ -856,7 +858,7 @@ TEST_F(LeavingTheQuotation, QuittingPostsTheQuitMessageAndNeverSwitchesBack)
     EXPECT_TRUE(host.switches.empty());
     EXPECT_EQ(host.module, 6);
     EXPECT_EQ(document.GetQuotationData(), nullptr);
-    EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 TEST_F(LeavingTheQuotation, TheCurrencyDialogEditsACopy)
