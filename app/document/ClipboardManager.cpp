@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "base/files/Directory.h"
@@ -297,11 +298,14 @@ void ClipboardManager::ImportFiles(HDROP drop, bool fromDrop, CCorvanDoc* docume
     }
     // A drop that held a project leaves the selection as the project and the import made it.
     if (!(fromDrop && projects > 0)) {
-        if (CorvanCore::DataSet* now = ActiveDataSet(); now == set && set)
-            for (CorvanCore::IDataItem* item : before)
-                if (auto* selectable = dynamic_cast<CorvanCore::ISelectable*>(item);
-                    selectable && std::find(set->GetItems().begin(), set->GetItems().end(), item) != set->GetItems().end())
-                    selectable->SetSelected(false);
+        // Items the import removed are gone: only those still in the set are looked at.
+        if (CorvanCore::DataSet* now = ActiveDataSet(); now == set && set) {
+            const std::unordered_set<CorvanCore::IDataItem*> old(before.begin(), before.end());
+            for (CorvanCore::IDataItem* item : set->GetItems())
+                if (old.count(item))
+                    if (auto* selectable = dynamic_cast<CorvanCore::ISelectable*>(item))
+                        selectable->SetSelected(false);
+        }
         // A positive hint fits the view's camera to the data set and redraws.
         if (!fromDrop)
             document->UpdateAllViews(nullptr, 1, nullptr);
