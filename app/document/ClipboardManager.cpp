@@ -281,8 +281,10 @@ void ClipboardManager::ImportFiles(HDROP drop, bool fromDrop, CCorvanDoc* docume
     std::vector<CorvanCore::IDataItem*> before;
     if (set)
         before = set->GetItems();
-    if (IsProjectFileName(files.front())) {
-        const CString path(files.front().c_str());
+    // The project may sit anywhere among the files: which one replaces or joins the scene must
+    // not depend on the order they were dropped in.
+    if (const auto project = std::find_if(files.begin(), files.end(), IsProjectFileName); project != files.end()) {
+        const CString path(project->c_str());
         if (fromDrop) {
             // A dropped project takes the place of the scene.
             document->OnOpenDocument(path);
@@ -290,7 +292,7 @@ void ClipboardManager::ImportFiles(HDROP drop, bool fromDrop, CCorvanDoc* docume
             // A pasted one joins the active data set, its parts selected.
             document->LoadProject(path, -1, CCorvanDoc::ImportSelectedParts, true, false, false);
         }
-        files.erase(files.begin());
+        files.erase(project);
     }
     if (!files.empty()) {
         OperationImport import(files);

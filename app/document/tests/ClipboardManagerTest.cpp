@@ -260,6 +260,16 @@ TEST_F(Clipboard, ADroppedProjectIsOpenedAfterTheSaveQuestionAndTheMeshesJoinIt)
     hvn::win::Prompter::Script({IDNO});
     Drop(clipboard, {"one.corvan", "m1.stl", "m2.stl"});
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"p", L"m1", L"m2"}));
+
+    // Wherever the project sits in the drop, it replaces the scene before the meshes join it.
+    const std::vector<std::string> orders[] = {{"m1.stl", "one.corvan", "m2.stl"}, {"m1.stl", "m2.stl", "one.corvan"}};
+    for (const std::vector<std::string>& order : orders) {
+        SCOPED_TRACE(order.back());
+        document->SetModifiedFlag(TRUE);
+        hvn::win::Prompter::Script({IDNO});
+        Drop(clipboard, order);
+        EXPECT_EQ(Names(), (std::vector<std::wstring>{L"p", L"m1", L"m2"}));
+    }
 }
 
 TEST_F(Clipboard, FilesWithHistoryAreAskedForOnceForTheWholeDrop)
