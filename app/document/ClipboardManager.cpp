@@ -179,7 +179,19 @@ bool ClipboardManager::CanCopy() const
 
 bool ClipboardManager::CanPaste() const
 {
-    return !m_fileName.empty() && IsClipboardFormatAvailable(CF_HDROP) && FileHasContent(m_fileName);
+    if (m_fileName.empty() || !IsClipboardFormatAvailable(CF_HDROP) || !OpenClipboard(MainWindow()))
+        return false;
+    // The files on the clipboard decide, not our own: another running instance may have put its
+    // file there, and our own may be stale while the clipboard holds some other program's files.
+    bool content = false;
+    if (HANDLE block = GetClipboardData(CF_HDROP)) {
+        GlobalLock(block);
+        const std::vector<std::wstring> files = DroppedFiles(reinterpret_cast<HDROP>(block));
+        content = !files.empty() && FileHasContent(files.front());
+        GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return content;
 }
 
 void ClipboardManager::Copy(bool cut)
