@@ -182,15 +182,20 @@ bool SaveViewImage(CCorvanView& view, const std::wstring& path)
 bool RenderViewImage(CCorvanView& view, const std::wstring& path, COLORREF background, bool fromScreen)
 {
     int width = 0, height = 0;
+    // The screen is read after a settling pause in which the window may change its size: the
+    // image takes the size of the pixels read, not of the window before.
+    std::vector<uint32_t> pixels;
+    if (fromScreen) {
+        pixels = ViewPictures::ScreenPixels(view, width, height);
+        if (pixels.empty())
+            return false;
+    }
     CImage image;
-    if (!ClientSize(view, width, height) || !image.Create(width, height, 24))
+    if ((!fromScreen && !ClientSize(view, width, height)) || !image.Create(width, height, 24))
         return false;
     {
         ImageDC target(image);
         if (fromScreen) {
-            std::vector<uint32_t> pixels = ViewPictures::ScreenPixels(view);
-            if (pixels.empty())
-                return false;
             BITMAPINFO info = TopDownInfo32(width, height);
             SetDIBitsToDevice(target.dc.GetSafeHdc(), 0, 0, DWORD(width), DWORD(height), 0, 0, 0, UINT(height),
                               pixels.data(), &info, DIB_RGB_COLORS);
