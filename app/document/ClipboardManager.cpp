@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "base/files/Directory.h"
@@ -178,7 +179,19 @@ bool ClipboardManager::CanCopy() const
 
 bool ClipboardManager::CanPaste() const
 {
-    return !m_fileName.empty() && IsClipboardFormatAvailable(CF_HDROP) && FileHasContent(m_fileName);
+    if (m_fileName.empty() || !IsClipboardFormatAvailable(CF_HDROP) || !OpenClipboard(MainWindow()))
+        return false;
+    // The files on the clipboard decide, not our own: another running instance may have put its
+    // file there, and our own may be stale while the clipboard holds some other program's files.
+    bool content = false;
+    if (HANDLE block = GetClipboardData(CF_HDROP)) {
+        GlobalLock(block);
+        const std::vector<std::wstring> files = DroppedFiles(reinterpret_cast<HDROP>(block));
+        content = !files.empty() && FileHasContent(files.front());
+        GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return content;
 }
 
 void ClipboardManager::Copy(bool cut)
@@ -280,8 +293,10 @@ void ClipboardManager::ImportFiles(HDROP drop, bool fromDrop, CCorvanDoc* docume
     std::vector<CorvanCore::IDataItem*> before;
     if (set)
         before = set->GetItems();
-    if (IsProjectFileName(files.front())) {
-        const CString path(files.front().c_str());
+    // The project may sit anywhere among the files: which one replaces or joins the scene must
+    // not depend on the order they were dropped in.
+    if (const auto project = std::find_if(files.begin(), files.end(), IsProjectFileName); project != files.end()) {
+        const CString path(project->c_str());
         if (fromDrop) {
             // A dropped project takes the place of the scene.
             document->OnOpenDocument(path);
@@ -289,7 +304,7 @@ void ClipboardManager::ImportFiles(HDROP drop, bool fromDrop, CCorvanDoc* docume
             // A pasted one joins the active data set, its parts selected.
             document->LoadProject(path, -1, CCorvanDoc::ImportSelectedParts, true, false, false);
         }
-        files.erase(files.begin());
+        files.erase(project);
     }
     if (!files.empty()) {
         OperationImport import(files);
@@ -297,11 +312,14 @@ void ClipboardManager::ImportFiles(HDROP drop, bool fromDrop, CCorvanDoc* docume
     }
     // A drop that held a project leaves the selection as the project and the import made it.
     if (!(fromDrop && projects > 0)) {
-        if (CorvanCore::DataSet* now = ActiveDataSet(); now == set && set)
-            for (CorvanCore::IDataItem* item : before)
-                if (auto* selectable = dynamic_cast<CorvanCore::ISelectable*>(item);
-                    selectable && std::find(set->GetItems().begin(), set->GetItems().end(), item) != set->GetItems().end())
-                    selectable->SetSelected(false);
+        // Items the import removed are gone: only those still in the set are looked at.
+        if (CorvanCore::DataSet* now = ActiveDataSet(); now == set && set) {
+            const std::unordered_set<CorvanCore::IDataItem*> old(before.begin(), before.end());
+            for (CorvanCore::IDataItem* item : set->GetItems())
+                if (old.count(item))
+                    if (auto* selectable = dynamic_cast<CorvanCore::ISelectable*>(item))
+                        selectable->SetSelected(false);
+        }
         // A positive hint fits the view's camera to the data set and redraws.
         if (!fromDrop)
             document->UpdateAllViews(nullptr, 1, nullptr);

@@ -178,6 +178,26 @@ TEST_F(Clipboard, ACopyPutsTheFileOnTheClipboardAndAPasteAddsTheParts)
     EXPECT_FALSE(ClipboardManager::IsOperationRunning());
 }
 
+// Paste follows what the clipboard names: another instance's file with parts, or an empty one.
+TEST_F(Clipboard, PasteIsOfferedForTheFileTheClipboardNames)
+{
+    ClipboardManager clipboard(Folder());
+    Stl("other.stl", BinaryStl(Cube(0, 0, 0, 4)));
+    Stl("empty.stl", "");
+    auto put = [&](const char* name) {
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        SetClipboardData(CF_HDROP, hvn::win::MakeDropFiles({W(folder.File(name))}, POINT{0, 0}));
+        CloseClipboard();
+    };
+    put("other.stl");
+    EXPECT_TRUE(clipboard.CanPaste()) << "our own file is still empty";
+    // Our own file holds parts from an earlier copy; the clipboard now names something else.
+    Stl(hvn::win::WideToUtf8(clipboard.GetFileName().substr(Folder().size())), BinaryStl(Cube(0, 0, 0, 4)));
+    put("empty.stl");
+    EXPECT_FALSE(clipboard.CanPaste());
+}
+
 TEST_F(Clipboard, ACutRemovesThePartsOnlyWhenTheClipboardTookThem)
 {
     ClipboardManager clipboard(Folder());
@@ -260,6 +280,16 @@ TEST_F(Clipboard, ADroppedProjectIsOpenedAfterTheSaveQuestionAndTheMeshesJoinIt)
     hvn::win::Prompter::Script({IDNO});
     Drop(clipboard, {"one.corvan", "m1.stl", "m2.stl"});
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"p", L"m1", L"m2"}));
+
+    // Wherever the project sits in the drop, it replaces the scene before the meshes join it.
+    const std::vector<std::string> orders[] = {{"m1.stl", "one.corvan", "m2.stl"}, {"m1.stl", "m2.stl", "one.corvan"}};
+    for (const std::vector<std::string>& order : orders) {
+        SCOPED_TRACE(order.back());
+        document->SetModifiedFlag(TRUE);
+        hvn::win::Prompter::Script({IDNO});
+        Drop(clipboard, order);
+        EXPECT_EQ(Names(), (std::vector<std::wstring>{L"p", L"m1", L"m2"}));
+    }
 }
 
 TEST_F(Clipboard, FilesWithHistoryAreAskedForOnceForTheWholeDrop)

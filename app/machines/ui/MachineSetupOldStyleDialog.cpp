@@ -65,8 +65,11 @@ BOOL CDlgMachineSetupOldStyle::OnInitDialog()
 void CDlgMachineSetupOldStyle::Fill()
 {
     m_names = {NoMachineName()};
-    for (const auto& entry : m_catalogue.Query(kCatalogueMachineFiles))
+    m_paths = {std::wstring()};
+    for (const auto& entry : m_catalogue.Query(kCatalogueMachineFiles)) {
         m_names.push_back(entry->DisplayName());
+        m_paths.push_back(entry->FilePath());
+    }
     const HWND window = GetSafeHwnd();
     ::SendDlgItemMessageW(window, IDC_MACHINES, LB_RESETCONTENT, 0, 0);
     ::SendDlgItemMessageW(window, IDC_MACHINE, CB_RESETCONTENT, 0, 0);
@@ -108,7 +111,7 @@ void CDlgMachineSetupOldStyle::LoadChosen()
     } else {
         // Read aside: a damaged file leaves the working copy as it was.
         MSAXMachine read;
-        if (read.Load(MFileName(MachineFilePath(m_folders, m_names[line]).c_str()), true)) {
+        if (read.Load(MFileName(m_paths[size_t(line)].c_str()), true)) {
             m_working->Assign(read);
             m_working->SetName(read.GetName());
             m_hasMachine = true;

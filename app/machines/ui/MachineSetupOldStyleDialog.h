@@ -82,6 +82,8 @@ private:
     // Whether the working copy holds a machine (given or read).
     bool m_hasMachine = false;
     std::vector<std::wstring> m_names;
+    // The file of each line, as the catalogue has it: a display name need not be the stem.
+    std::vector<std::wstring> m_paths;
 };
 
 } // namespace machines_ui

@@ -342,16 +342,29 @@ std::vector<int> PartListController::SortOrder(bool forward, uint32_t column)
     return order;
 }
 
+namespace {
+
+// The list control may still show rows after the database went, until the next sync: a click on
+// one of them finds no row here and changes nothing.
+const PartListController::Row* LiveRow(const std::vector<PartListController::Row>& rows, int row)
+{
+    return row >= 0 && size_t(row) < rows.size() ? &rows[size_t(row)] : nullptr;
+}
+
+} // namespace
+
 bool PartListController::SetRowSelectedByCheck(int row, bool checked)
 {
     DropStaleRows();
-    const Row& r = m_rows.at(size_t(row));
+    const Row* r = LiveRow(m_rows, row);
+    if (!r)
+        return false;
     // The step must see the state before the change to undo it.
     CorvanCore::UndoableActionScope action(kSelectionKind);
     uint32_t marks = 0;
-    if (checked && r.source->SetVisible(r.item, true))
+    if (checked && r->source->SetVisible(r->item, true))
         marks |= PartListColumn::kVisible | PartListColumn::kShading;
-    if (r.source->SetSelected(r.item, checked))
+    if (r->source->SetSelected(r->item, checked))
         marks |= PartListColumn::kSelected;
     if (!marks)
         return false;
@@ -362,10 +375,12 @@ bool PartListController::SetRowSelectedByCheck(int row, bool checked)
 bool PartListController::SetRowVisible(int row, bool visible)
 {
     DropStaleRows();
-    const Row& r = m_rows.at(size_t(row));
+    const Row* r = LiveRow(m_rows, row);
+    if (!r)
+        return false;
     CorvanCore::UndoableActionScope action(kVisibilityKind);
     uint32_t marks = 0;
-    if (r.source->SetVisible(r.item, visible))
+    if (r->source->SetVisible(r->item, visible))
         marks |= PartListColumn::kVisibilityColumns;
     if (!visible)
         marks |= PartListColumn::kSelected;
@@ -377,10 +392,12 @@ bool PartListController::SetRowVisible(int row, bool visible)
 bool PartListController::SetRowShading(int row, int mode)
 {
     DropStaleRows();
-    const Row& r = m_rows.at(size_t(row));
+    const Row* r = LiveRow(m_rows, row);
+    if (!r)
+        return false;
     CorvanCore::UndoableActionScope action(kVisibilityKind);
-    bool changed = r.source->SetVisible(r.item, true);
-    changed |= r.source->SetShadingMode(r.item, mode);
+    bool changed = r->source->SetVisible(r->item, true);
+    changed |= r->source->SetShadingMode(r->item, mode);
     if (changed)
         RefreshRows(row, row, PartListColumn::kVisibilityColumns);
     return changed;
@@ -394,11 +411,8 @@ public:
     RowNameValidator(PartListController& controller, int row) : m_controller(controller), m_row(row) {}
     bool IsValidName(const std::wstring& name) override
     {
-        const auto& rows = m_controller.GetRows();
-        if (m_row < 0 || size_t(m_row) >= rows.size())
-            return false;
-        const PartListController::Row& r = rows[size_t(m_row)];
-        return r.source->IsNameValid(r.item, name);
+        const PartListController::Row* r = LiveRow(m_controller.GetRows(), m_row);
+        return r && r->source->IsNameValid(r->item, name);
     }
 
 private:
@@ -411,10 +425,12 @@ private:
 void PartListController::RenameRowWithDialog(int row)
 {
     DropStaleRows();
-    const Row& r = m_rows.at(size_t(row));
+    const Row* r = LiveRow(m_rows, row);
+    if (!r)
+        return;
     RowNameValidator validator(*this, row);
     std::wstring name;
-    const std::wstring current = r.source->GetName(r.item);
+    const std::wstring current = r->source->GetName(r->item);
     if (AskNewName(current, validator, name) && size_t(row) < m_rows.size())
         RenameRow(name, row);
 }
@@ -422,8 +438,10 @@ void PartListController::RenameRowWithDialog(int row)
 bool PartListController::RenameRow(const std::wstring& name, int row)
 {
     DropStaleRows();
-    const Row& r = m_rows.at(size_t(row));
-    if (!r.source->SetName(r.item, name))
+    const Row* r = LiveRow(m_rows, row);
+    if (!r)
+        return false;
+    if (!r->source->SetName(r->item, name))
         return false;
     RefreshRows(row, row, PartListColumn::kName);
     return true;
@@ -432,8 +450,10 @@ bool PartListController::RenameRow(const std::wstring& name, int row)
 bool PartListController::SetRowMaterial(int row, const MMaterial& material)
 {
     DropStaleRows();
-    const Row& r = m_rows.at(size_t(row));
-    if (auto* part = dynamic_cast<CorvanCore::Part*>(r.item); part && dynamic_cast<PartListParts*>(r.source)) {
+    const Row* r = LiveRow(m_rows, row);
+    if (!r)
+        return false;
+    if (auto* part = dynamic_cast<CorvanCore::Part*>(r->item); part && dynamic_cast<PartListParts*>(r->source)) {
         m_pendingMaterials[part] = material;
         return false;
     }
@@ -445,12 +465,12 @@ bool PartListController::SetRowMaterial(int row, const MMaterial& material)
     uint32_t packed[4];
     for (int k = 0; k < 4; ++k)
         packed[k] = PackAbgr(c[k][0], c[k][1], c[k][2], c[k][3]);
-    const std::wstring name = r.source->GetName(r.item);
+    const std::wstring name = r->source->GetName(r->item);
     CorvanCore::LogUtilities::LogParameters(hvn::win::FormatW(
         L"Applying material: ambient - %08X, diffuse - %08X, specular - %08X, shininess - %f, emissive - %08X to "
         L"the \"%s\" data item",
         packed[0], packed[1], packed[2], double(material.GetShininess()), packed[3], name.c_str()));
-    if (!r.source->SetMaterial(r.item, material))
+    if (!r->source->SetMaterial(r->item, material))
         return false;
     RefreshRows(row, row, PartListColumn::kColour);
     return true;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
+#include <limits>
 
 #include "document/DocumentHooks.h"
 #include "model/operations/manager/MemoryStates.h"
@@ -35,7 +36,8 @@ bool ParseNumber(const std::wstring& text, float& value)
         return false;
     while (*end && std::iswspace(wint_t(*end)))
         ++end;
-    if (*end || !std::isfinite(parsed))
+    // Beyond float's range the conversion itself is undefined, not merely an infinity.
+    if (*end || !std::isfinite(parsed) || std::fabs(parsed) > double(std::numeric_limits<float>::max()))
         return false;
     value = float(parsed);
     return true;

@@ -24,6 +24,7 @@ namespace {
 using namespace viewcommands;
 
 constexpr UINT kImageFilter = 37330;
+constexpr UINT kFileNotWritten = 563;
 constexpr UINT kFilePrint = 57607;
 constexpr wchar_t kPrintChapter[] = L"Dialog_Settings/PrintRP";
 constexpr wchar_t kPrintFont[] = L"font";
@@ -98,12 +99,19 @@ bool FromHex(const std::wstring& text, std::vector<uint8_t>& bytes)
     return true;
 }
 
+// A picture the user asked for and did not get must not look written.
+void ReportUnwritten(bool written)
+{
+    if (!written)
+        AfxMessageBox(kFileNotWritten, MB_OK | MB_ICONERROR);
+}
+
 void ExportToJpeg(CCmdTarget& target)
 {
     CCorvanView& view = ViewOf(target);
     if (const auto& ask = CCorvanView::Hooks().askJpegExport)
         if (const auto chosen = ask())
-            RenderViewImage(view, chosen->path, chosen->background, false);
+            ReportUnwritten(RenderViewImage(view, chosen->path, chosen->background, false));
 }
 
 void ExportToImage(CCmdTarget& target)
@@ -113,7 +121,7 @@ void ExportToImage(CCmdTarget& target)
     filter.LoadString(kImageFilter);
     CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, &view);
     if (dialog.DoModal() == IDOK)
-        SaveViewImage(view, dialog.GetPathName().GetString());
+        ReportUnwritten(SaveViewImage(view, dialog.GetPathName().GetString()));
 }
 
 void CopyToClipboard(CCmdTarget& target) { CopyViewToClipboard(ViewOf(target)); }
@@ -150,12 +158,12 @@ LOGFONTW& PrintFont()
     return font;
 }
 
-void SaveViewImage(CCorvanView& view, const std::wstring& path)
+bool SaveViewImage(CCorvanView& view, const std::wstring& path)
 {
     int width = 0, height = 0;
     CImage image;
     if (!ClientSize(view, width, height) || !image.Create(width, height, 24))
-        return;
+        return false;
     {
         ImageDC target(image);
         RECT all{0, 0, width, height};
@@ -168,21 +176,26 @@ void SaveViewImage(CCorvanView& view, const std::wstring& path)
         }
     }
     view.RequestOverlayRedraw();
-    image.Save(path.c_str());
+    return SUCCEEDED(image.Save(path.c_str()));
 }
 
 bool RenderViewImage(CCorvanView& view, const std::wstring& path, COLORREF background, bool fromScreen)
 {
     int width = 0, height = 0;
+    // The screen is read after a settling pause in which the window may change its size: the
+    // image takes the size of the pixels read, not of the window before.
+    std::vector<uint32_t> pixels;
+    if (fromScreen) {
+        pixels = ViewPictures::ScreenPixels(view, width, height);
+        if (pixels.empty())
+            return false;
+    }
     CImage image;
-    if (!ClientSize(view, width, height) || !image.Create(width, height, 24))
+    if ((!fromScreen && !ClientSize(view, width, height)) || !image.Create(width, height, 24))
         return false;
     {
         ImageDC target(image);
         if (fromScreen) {
-            std::vector<uint32_t> pixels = ViewPictures::ScreenPixels(view);
-            if (pixels.empty())
-                return false;
             BITMAPINFO info = TopDownInfo32(width, height);
             SetDIBitsToDevice(target.dc.GetSafeHdc(), 0, 0, DWORD(width), DWORD(height), 0, 0, 0, UINT(height),
                               pixels.data(), &info, DIB_RGB_COLORS);

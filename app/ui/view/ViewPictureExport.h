@@ -8,9 +8,9 @@
 
 class CCorvanView;
 
-// The kept 3D picture with the overlays drawn again, on the view's background; a failed
-// save says nothing.
-void SaveViewImage(CCorvanView& view, const std::wstring& path);
+// The kept 3D picture with the overlays drawn again, on the view's background; true when
+// the file was written.
+bool SaveViewImage(CCorvanView& view, const std::wstring& path);
 // Drawn again on the background given (on the software back-end while OpenGL runs, which
 // comes back however the drawing ends), or copied from the screen after 400 ms; true when
 // the file was written.

@@ -133,13 +133,13 @@ bool WriteScenePicture(CCorvanView& view, const std::wstring& path)
 bool WriteScreenPicture(CCorvanView& view, const std::wstring& path)
 {
     int width = 0, height = 0;
-    std::vector<uint32_t> pixels = ScreenPixels(view);
-    return !pixels.empty() && ClientSize(view.m_hWnd, width, height) && WriteBmp(path, pixels, width, height);
+    std::vector<uint32_t> pixels = ScreenPixels(view, width, height);
+    return !pixels.empty() && WriteBmp(path, pixels, width, height);
 }
 
-std::vector<uint32_t> ScreenPixels(CCorvanView& view)
+std::vector<uint32_t> ScreenPixels(CCorvanView& view, int& width, int& height)
 {
-    int width = 0, height = 0;
+    width = height = 0;
     if (!ClientSize(view.m_hWnd, width, height))
         return {};
     std::vector<HWND> zOrder;

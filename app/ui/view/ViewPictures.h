@@ -15,7 +15,8 @@ bool WriteScenePicture(CCorvanView& view, const std::wstring& path);
 // The view's client area once every window was redrawn and 400 ms passed, with the
 // top-level windows that lie over it; false without a client area or a written file.
 bool WriteScreenPicture(CCorvanView& view, const std::wstring& path);
-// The pixels of that screen picture (0x00RRGGBB, top row first); empty without a client area.
-std::vector<uint32_t> ScreenPixels(CCorvanView& view);
+// The pixels of that screen picture (0x00RRGGBB, top row first) and the size they were read
+// at; empty without a client area.
+std::vector<uint32_t> ScreenPixels(CCorvanView& view, int& width, int& height);
 
 } // namespace ViewPictures

@@ -1,6 +1,7 @@
 #pragma once
 // A catalogue of entries whose loads the tests control.
 #include <atomic>
+#include <map>
 #include <stdexcept>
 #include <tuple>
 #include <vector>
@@ -46,7 +47,11 @@ public:
     }
     MSAXMachine* Definition() override { return m_loaded ? &m_definition : nullptr; }
     std::wstring DisplayName() const override { return m_name; }
-    std::wstring FilePath() const override { return m_kind == File ? L"/m/" + m_name + L".mdf" : L""; }
+    std::wstring FilePath() const override
+    {
+        return m_kind != File ? L"" : !m_path.empty() ? m_path : L"/m/" + m_name + L".mdf";
+    }
+    void SetFilePath(std::wstring path) { m_path = std::move(path); }
     PrinterId PrinterIdentifier() const override { return m_id; }
     std::atomic<int> loads{0};
 
@@ -54,6 +59,7 @@ private:
     Kind m_kind;
     std::wstring m_name;
     Load m_loadKind;
+    std::wstring m_path;
     PrinterId m_id;
     MSAXMachine m_definition;
     bool m_loaded = false;
@@ -63,6 +69,8 @@ class FakeCatalogue : public machines_ui::IMachineCatalogue {
 public:
     std::vector<std::tuple<FakeEntry::Kind, std::wstring, FakeEntry::Load, uint8_t>> specs;
     std::vector<FakeEntry*> made;
+    // Files of entries by display name, where a test reads them.
+    std::map<std::wstring, std::wstring> paths;
     unsigned asked = 0;
     bool connected = false;
     PrinterId connectedId{};
@@ -73,6 +81,8 @@ public:
         MachineEntries entries;
         for (const auto& [kind, name, load, id] : specs) {
             auto entry = std::make_unique<FakeEntry>(kind, name, load, id);
+            if (const auto path = paths.find(name); path != paths.end())
+                entry->SetFilePath(path->second);
             made.push_back(entry.get());
             entries.push_back(std::move(entry));
         }

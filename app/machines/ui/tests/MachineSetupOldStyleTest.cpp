@@ -39,6 +39,8 @@ protected:
         catalogue.specs = {{FakeEntry::File, L"Bench", FakeEntry::Loads, 0},
                            {FakeEntry::File, L"Cube", FakeEntry::Loads, 0},
                            {FakeEntry::File, L"Desk", FakeEntry::Loads, 0}};
+        for (const wchar_t* name : {L"Bench", L"Cube", L"Desk"})
+            catalogue.paths[name] = MachineFilePath(folders, name);
         preferences.values = {{L"machines_user_folder", folders.userFolder}};
         CDlgMachineSetupOldStyle::LastChosenName().clear();
     }
@@ -128,6 +130,26 @@ TEST_F(OldStyleSetup, ChoosesAMachineFileAndRemembersIt)
     EXPECT_EQ(again.DoModal(), IDOK);
     EXPECT_EQ(comboNext, 3);
     EXPECT_EQ(again.WorkingCopy().GetComments(), L"the desk");
+}
+
+// The file read is the catalogue's: a display name other than the file's stem still reads it.
+TEST_F(OldStyleSetup, TheChosenLineReadsTheCataloguesFile)
+{
+    catalogue.specs = {{FakeEntry::File, L"Office desk", FakeEntry::Loads, 0}};
+    catalogue.paths = {{L"Office desk", MachineFilePath(folders, L"Desk")}};
+    std::wstring comments;
+    hvn::win::PromptStep step;
+    step.action = [&](HWND d) {
+        PickLine(d, 1);
+        Press(d, CDlgMachineSetupOldStyle::IDC_SELECT);
+        comments = Text(d, CDlgMachineSetupOldStyle::IDC_COMMENTS);
+        Press(d, IDOK);
+    };
+    Prompter::ScriptSteps({step});
+    CDlgMachineSetupOldStyle dialog(catalogue, preferences, nullptr);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(comments, L"the desk");
+    EXPECT_EQ(dialog.WorkingCopy().GetName(), L"Desk");
 }
 
 TEST_F(OldStyleSetup, FailedKyvernConnectionKeepsTheDialogOpen)

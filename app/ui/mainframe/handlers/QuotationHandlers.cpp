@@ -46,6 +46,9 @@ struct SavedToolSheets {
     bool planesPageVisible = false;
 };
 SavedToolSheets g_saved;
+// Whether the project had unsaved changes when the quotation began: discarding the quotation
+// must leave those changes marked.
+bool g_modifiedBeforeQuotation = false;
 
 constexpr int32_t kPartingLineAnalysis = 6;
 
@@ -133,6 +136,8 @@ void CMainFrame::EnterQuotationMode()
     if (selected == 1 && services.GetFact(FrameHandling::Fact::SelectedPartMeshErrors) > 0 &&
         services.MessageBox(35591, MB_YESNO | MB_ICONQUESTION) == IDYES)
         return;
+    if (CDocument* document = GetActiveDocument())
+        FrameHandling::g_modifiedBeforeQuotation = document->IsModified();
     services.Run(Action::ClearUndoWithoutRecovery);
     MainFrameHooks::IFrameHost& host = MainFrameHooks::FrameHost();
     host.SwitchModule(FrameHandling::kMainModule, FrameHandling::kQuotationModule);
@@ -159,7 +164,8 @@ void CMainFrame::LeaveQuotationMode(bool quit)
             break;
         case IDNO:
             quotation->modified = false;
-            document->SetModifiedFlag(FALSE);
+            if (!FrameHandling::g_modifiedBeforeQuotation)
+                document->SetModifiedFlag(FALSE);
             break;
         default:
             return;
@@ -170,6 +176,7 @@ void CMainFrame::LeaveQuotationMode(bool quit)
         quotation->Link(nullptr);
     }
     FrameHandling::g_saved = {};
+    FrameHandling::g_modifiedBeforeQuotation = false;
     ToolingPages::IMouldToolingDesign& design = ToolingPages::Design();
     design.ShowPage(ToolingPage::PartingPlanes, false);
     design.ShowPage(ToolingPage::Draft, false);
@@ -187,10 +194,10 @@ void CMainFrame::LeaveQuotationMode(bool quit)
     services.Run(Action::RemoveAlignmentData);
     if (document)
         document->ReleaseQuotationData();
-    // The program ends: nothing is switched back that the ending would have to undo.
-    if (quit)
-        PostQuitMessage(0);
-    else
+    // The program is closing: nothing is switched back that the ending would have to undo. The
+    // ending itself is the close's, after the project's own save question, which may still be
+    // cancelled.
+    if (!quit)
         MainFrameHooks::FrameHost().SwitchModule(FrameHandling::kQuotationModule, FrameHandling::kMainModule);
     services.Run(Action::UpdateAllViews);
     services.Run(Action::ZoomToFit);

@@ -808,9 +808,10 @@ TEST_F(MainFrameTest, TheModuleAsksBeforeClosingAndThePlacementIsStoredEvenWhenR
 
         frame->SendMessage(WM_CLOSE);
         EXPECT_EQ(IsWindow(hwnd) == FALSE, c.closes);
-        // Leaving the quotation on the way out ends the program, and nothing else.
+        // Only the main window's own end quits: leaving the quotation on the way out posts no
+        // quit that a later refusal of the close could not take back.
         MSG quit{};
-        EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, c.module == 6 && c.closes);
+        EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
         EXPECT_EQ(host.module, c.module) << "never switched back";
         // The support pages' states are handed on first, also when closing is refused.
         std::vector<Call> expected;

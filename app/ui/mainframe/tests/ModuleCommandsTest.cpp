@@ -840,7 +840,33 @@ TEST_F(LeavingTheQuotation, ASavedOrDiscardedQuotationGoesAndUndoComesBack)
     }
 }
 
-TEST_F(LeavingTheQuotation, QuittingPostsTheQuitMessageAndNeverSwitchesBack)
+// Discarding the quotation drops only its own changes: project changes from before it began
+// keep their mark, so the next close still asks to save them.
+TEST_F(LeavingTheQuotation, DiscardingKeepsTheProjectsEarlierChangesMarked)
+{
+    services.answers[129] = IDNO;
+    for (bool before : {true, false}) {
+        SCOPED_TRACE(before);
+        if (!document.GetQuotationData())
+            quotation = document.CreateQuotationData();
+        host.module = 0;
+        services.facts[Fact::SelectedParts] = 0;
+        services.facts[Fact::PartsPresent] = 0;
+        document.SetModifiedFlag(before);
+        Command(33680);
+        ASSERT_EQ(host.module, 6);
+        quotation->modified = true;
+        document.SetModifiedFlag(TRUE);
+        Command(33679);
+        EXPECT_EQ(document.GetQuotationData(), nullptr);
+        EXPECT_EQ(bool(document.IsModified()), before);
+    }
+    TakeCalls();
+}
+
+// The close still asks to save the project after this, and a Cancel there must keep the
+// program running: leaving on the way out queues no quit of its own.
+TEST_F(LeavingTheQuotation, QuittingNeverSwitchesBackAndLeavesTheEndingToTheClose)
 {
     MSG message{};
     while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
@@ -849,7 +875,7 @@ TEST_F(LeavingTheQuotation, QuittingPostsTheQuitMessageAndNeverSwitchesBack)
     EXPECT_TRUE(host.switches.empty());
     EXPECT_EQ(host.module, 6);
     EXPECT_EQ(document.GetQuotationData(), nullptr);
-    EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 TEST_F(LeavingTheQuotation, TheCurrencyDialogEditsACopy)

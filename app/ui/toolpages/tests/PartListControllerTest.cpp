@@ -357,6 +357,13 @@ TEST(PartListControllerLife, ADatabaseThatGoesLeavesNoRowsAndTheNextOneIsTaken)
     unit.SetUnit(kept == MUserUnit::UNIT_MM ? MUserUnit::UNIT_INCH : MUserUnit::UNIT_MM);
     unit.SetUnit(kept);
     EXPECT_FALSE(controller->SelectAll());
+    // The list control may still show the old row until it syncs: a click on it changes nothing.
+    EXPECT_FALSE(controller->SetRowSelectedByCheck(0, true));
+    EXPECT_FALSE(controller->SetRowVisible(0, false));
+    EXPECT_FALSE(controller->SetRowShading(0, 1));
+    EXPECT_FALSE(controller->RenameRow(L"r", 0));
+    EXPECT_FALSE(controller->SetRowMaterial(0, MMaterial()));
+    controller->RenameRowWithDialog(0);
     {
         CorvanCore::Application next;
         next.GetDatabase()->MoveItemToDataSet(next.GetDatabase()->GetMainDataSet(), scenetest::NewPart(L"q"), false);

@@ -400,7 +400,7 @@ TEST_F(PartListTest, WireframeAnglesMustBeNumbers)
         parent.SendMessage(WM_NOTIFY, 1340, reinterpret_cast<LPARAM>(&nm));
         return true;
     };
-    for (const wchar_t* junk : {L"steep", L"", L"12x", L"nan"})
+    for (const wchar_t* junk : {L"steep", L"", L"12x", L"nan", L"1e300", L"-1e39"})
         EXPECT_FALSE(edit(junk)) << junk;
     EXPECT_EQ(parts.GetWireframeAngle(a), kept);
     ASSERT_TRUE(edit(L" 35.5 "));

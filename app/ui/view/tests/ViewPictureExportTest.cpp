@@ -131,6 +131,7 @@ TEST_F(PictureExport, UnderOpenGLTheFileIsTheWindowsPictureAndOpenGLComesBack)
 
 TEST_F(PictureExport, TheImageCommandSavesWhatTheWindowShows)
 {
+    hvn::win::Prompter::ClearLog();
     const std::vector<uint32_t> shown = Paint();
     hvn::win::PromptStep save;
     save.answer = IDOK;
@@ -142,6 +143,22 @@ TEST_F(PictureExport, TheImageCommandSavesWhatTheWindowShows)
     CCorvanView::Hooks().askJpegExport = [this] { return std::optional(ViewImageChoice{File("white.jpg")}); };
     Command(33670);
     EXPECT_TRUE(std::filesystem::exists(temp.File("white.jpg")));
+    const auto errors = [] {
+        size_t n = 0;
+        for (const hvn::win::Prompt& prompt : hvn::win::Prompter::Log())
+            n += prompt.kind == L"MessageBox" && (prompt.type & MB_ICONERROR);
+        return n;
+    };
+    EXPECT_EQ(errors(), 0u);
+
+    // A file that cannot be written is said so, by both commands.
+    save.text = File("missing/saved.bmp");
+    hvn::win::Prompter::ScriptSteps({save});
+    Command(38705);
+    EXPECT_EQ(errors(), 1u);
+    CCorvanView::Hooks().askJpegExport = [this] { return std::optional(ViewImageChoice{File("missing/white.jpg")}); };
+    Command(33670);
+    EXPECT_EQ(errors(), 2u);
 }
 
 TEST_F(PictureExport, TheClipboardBitmapIsTheComposersPicture)
