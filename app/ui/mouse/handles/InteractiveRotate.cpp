@@ -1,0 +1,252 @@
+#include "ui/mouse/handles/InteractiveRotate.h"
+
+#include <cmath>
+
+#include "kernel/geometry/VectorMath.h"
+#include "model/operations/undo/UndoableAction.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/items/ItemInterfaces.h"
+#include "model/scene/parts/Part.h"
+#include "ui/mouse/ToolDialogServices.h"
+
+namespace InteractiveRotation {
+
+namespace {
+constexpr double kPi = 3.141592653589793;
+constexpr double kAngleTie = 2.220446049250313e-15;
+constexpr int32_t kRotateActionKind = 165;
+constexpr int32_t kPlacementChangedCode = 9;
+
+SupportHooks& Hooks()
+{
+    static SupportHooks hooks;
+    return hooks;
+}
+
+MMPoint3d<int32_t> BoxCentre(const CorvanCore::IntegerBox& box)
+{
+    // Integer midpoints, as the parts' own rotation points are.
+    return {(box.v[0] + box.v[1]) / 2, (box.v[2] + box.v[3]) / 2, (box.v[4] + box.v[5]) / 2};
+}
+
+CorvanCore::IntegerBox PartBox(CorvanCore::Part* part)
+{
+    CorvanCore::IntegerBox box;
+    part->GetBoundingBox(box, false, MMTransformMatrix());
+    return box;
+}
+} // namespace
+
+void SetSupportHooks(SupportHooks hooks)
+{
+    Hooks() = std::move(hooks);
+}
+
+int32_t SnapSteps(double radians, double step)
+{
+    auto n = int32_t(std::trunc(radians / step));
+    if (radians - n * step > step / 2)
+        ++n;
+    return n;
+}
+
+void AnglesFromAxisAngle(const MMPoint3d<double>& axis, double radians, double angles[3])
+{
+    MMTransformMatrix rotation;
+    rotation.SetRotationAroundAxis(MMPoint3d<double>(0, 0, 0), axis, radians);
+    double& x = angles[0];
+    double& y = angles[1];
+    double& z = angles[2];
+    rotation.GetAnglesXYZ(x, y, z);
+    if (z == 0.0)
+        z = 0.0; // never a negative zero in the dialog
+    if (std::fabs(std::fabs(x) - 180.0) < kAngleTie && std::fabs(std::fabs(z) - 180.0) < kAngleTie) {
+        x = z = 0.0;
+        y = 180.0 - y;
+        if (y > 180.0)
+            y -= 360.0;
+    } else if (std::fabs(x - 90.0) < kAngleTie && std::fabs(y - 90.0) < kAngleTie && std::fabs(z + 90.0) < kAngleTie) {
+        x = z = 0.0;
+        y = 180.0 - y;
+    } else if (std::fabs(x - 90.0) < kAngleTie && std::fabs(y + 90.0) < kAngleTie && std::fabs(z - 90.0) < kAngleTie) {
+        x = z = 0.0;
+        y = 180.0 - y - 360.0;
+    }
+}
+
+void RotationFromVectors(const MMPoint3d<double>& a, const MMPoint3d<double>& b, int32_t handle,
+                         const MMPoint3d<double>& handleAxis, const MMPoint3d<double>& viewDirection,
+                         MMPoint3d<double>& axis, double& radians)
+{
+    radians = std::acos(CosAngleBetweenVectors(a, b));
+    const MMPoint3d<double> c = Cross(a, b);
+    const bool halfTurn = std::fabs(radians - kPi) < kAngleEpsilon;
+    if (handle == Free) {
+        axis = halfTurn ? viewDirection : c;
+        return;
+    }
+    axis = handleAxis;
+    if (DotProduct(c, axis) < 0 && !halfTurn)
+        axis = -axis;
+}
+
+} // namespace InteractiveRotation
+
+using namespace InteractiveRotation;
+
+ManagerInteractiveRotate::ManagerInteractiveRotate(PartSource selectedParts) : m_selectedParts(std::move(selectedParts))
+{
+    if (auto* document = CorvanCore::GetDocumentNotifier())
+        document->AddListener(this);
+}
+
+ManagerInteractiveRotate::~ManagerInteractiveRotate() = default;
+
+void ManagerInteractiveRotate::Refresh()
+{
+    CorvanCore::IntegerBox all;
+    m_groupCentres.clear();
+    for (CorvanCore::Part* part : m_selectedParts()) {
+        const CorvanCore::IntegerBox box = PartBox(part);
+        for (int i = 0; i < 3; ++i) {
+            all.v[2 * i] = std::min(all.v[2 * i], box.v[2 * i]);
+            all.v[2 * i + 1] = std::max(all.v[2 * i + 1], box.v[2 * i + 1]);
+        }
+        const auto& group = part->GetGroup();
+        if (group && !m_groupCentres.count(group.get())) {
+            CorvanCore::IntegerBox groupBox;
+            group->GetBoundingBox(groupBox, false);
+            m_groupCentres[group.get()] = BoxCentre(groupBox);
+        }
+    }
+    m_hasSelection = all.IsNonEmpty();
+    if (m_hasSelection) {
+        const MMPoint3d<int32_t> c = BoxCentre(all);
+        m_centre = MMPoint3d<double>(c.x, c.y, c.z);
+    }
+}
+
+void ManagerInteractiveRotate::BeginDrag(int32_t handle, const MMPoint3d<double>& startVector)
+{
+    m_dragged = handle;
+    if (!handle)
+        return;
+    m_start = startVector;
+    for (CorvanCore::Part* part : m_selectedParts())
+        m_startTransforms[part->GetGlobalGuid()] = part->GetTransformation();
+    m_current = MMPoint3d<double>(0, 0, 0);
+}
+
+bool ManagerInteractiveRotate::Snap(const MMPoint3d<double>& dragVector, const MMPoint3d<double>& handleAxis,
+                                    const MMPoint3d<double>& viewDirection)
+{
+    double step = 0.0;
+    if (auto* dialog = ToolDialogs::GetServices().rotate ? ToolDialogs::GetServices().rotate() : nullptr) {
+        dialog->UpdateData(true);
+        const auto& fields = dialog->GetFields();
+        if (fields.snapping)
+            step = DegreesToRadians(fields.snapStep);
+    }
+    const MMPoint3d<double> previous = m_current;
+    if (step < kAngleEpsilon) {
+        m_current = dragVector;
+    } else {
+        MMPoint3d<double> axis;
+        double radians = 0.0;
+        RotationFromVectors(m_start, dragVector, m_dragged, handleAxis, viewDirection, axis, radians);
+        const int32_t n = SnapSteps(radians, step);
+        auto turned = [&](double angle) {
+            MMTransformMatrix rotation;
+            rotation.SetRotationAroundAxis(MMPoint3d<double>(0, 0, 0), axis, angle);
+            MMPoint3d<double> out;
+            rotation.Transform(out, m_start, true);
+            return out;
+        };
+        m_current = turned(n * step);
+        if (m_dragged == Free && DotProduct(m_current, viewDirection) < 0)
+            m_current = turned(n * step - step);
+    }
+    const bool primed = previous != MMPoint3d<double>(0, 0, 0);
+    return primed && std::fabs(CosAngleBetweenVectors(previous, m_current) - 1.0) >= kAngleEpsilon;
+}
+
+bool ManagerInteractiveRotate::DragTo(const MMPoint3d<double>& dragVector, const MMPoint3d<double>& handleAxis,
+                                      const MMPoint3d<double>& viewDirection)
+{
+    if (!m_dragged || !Snap(dragVector, handleAxis, viewDirection))
+        return false;
+    Apply(handleAxis, viewDirection);
+    return m_dragged != 0;
+}
+
+void ManagerInteractiveRotate::Apply(const MMPoint3d<double>& handleAxis, const MMPoint3d<double>& viewDirection)
+{
+    const std::vector<CorvanCore::Part*> parts = m_selectedParts();
+    MMPoint3d<double> axis;
+    double radians = 0.0;
+    RotationFromVectors(m_start, m_current, m_dragged, handleAxis, viewDirection, axis, radians);
+    double angles[3];
+    AnglesFromAxisAngle(axis, radians, angles);
+
+    const SupportHooks& hooks = Hooks();
+    if ((angles[0] != 0.0 || angles[1] != 0.0) && hooks.anyPartHasSupport && hooks.anyPartHasSupport(parts)) {
+        if (!hooks.confirmDeleteSupports || !hooks.confirmDeleteSupports(parts)) {
+            m_dragged = 0;
+            return;
+        }
+    }
+
+    CorvanCore::UndoableActionScope scope(kRotateActionKind);
+    auto* dialog = ToolDialogs::GetServices().rotate ? ToolDialogs::GetServices().rotate() : nullptr;
+    const bool ownCentres = dialog && dialog->GetFields().individualCentre;
+    const MMPoint3d<int32_t> common(int32_t(m_centre.x), int32_t(m_centre.y), int32_t(m_centre.z));
+    for (CorvanCore::Part* part : parts) {
+        // A part selected after the grab starts from where it stands rather than from an
+        // identity, which would throw its placement away.
+        auto start = m_startTransforms.find(part->GetGlobalGuid());
+        if (start == m_startTransforms.end())
+            start = m_startTransforms.emplace(part->GetGlobalGuid(), part->GetTransformation()).first;
+        part->SetTransformation(start->second);
+        MMPoint3d<int32_t> about = common;
+        if (ownCentres) {
+            const auto group = part->GetGroup() ? m_groupCentres.find(part->GetGroup().get()) : m_groupCentres.end();
+            about = group != m_groupCentres.end() ? group->second : BoxCentre(PartBox(part));
+        }
+        part->RotateAroundPoint(angles[0], angles[1], angles[2], about.x, about.y, about.z);
+    }
+    if (dialog) {
+        for (int i = 0; i < 3; ++i)
+            dialog->GetFields().angles[i] = angles[i];
+        dialog->UpdateData(false);
+    }
+}
+
+void ManagerInteractiveRotate::EndDrag()
+{
+    if (auto* dialog = ToolDialogs::GetServices().rotate ? ToolDialogs::GetServices().rotate() : nullptr) {
+        for (double& angle : dialog->GetFields().angles)
+            angle = 0.0;
+        dialog->UpdateData(false);
+    }
+    if (m_dragged) {
+        const bool enabled = IsEnabled();
+        SetEnabled(false);
+        CorvanCore::PostDocumentNotification(kPlacementChangedCode, nullptr);
+        SetEnabled(enabled);
+    }
+    m_dragged = 0;
+}
+
+void ManagerInteractiveRotate::OnNotify(INotification* notification)
+{
+    auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification);
+    if (!coded)
+        return;
+    switch (coded->GetCode()) {
+    case 5: case 9: case 10: case 13: case 16: case 17: case 19: case 33:
+        Refresh();
+        break;
+    default:
+        break;
+    }
+}
