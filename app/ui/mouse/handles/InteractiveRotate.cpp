@@ -8,6 +8,7 @@
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/parts/Part.h"
 #include "ui/mouse/ToolDialogServices.h"
+#include "ui/mouse/handles/SelectionBoxes.h"
 
 namespace InteractiveRotation {
 
@@ -23,18 +24,6 @@ SupportHooks& Hooks()
     return hooks;
 }
 
-MMPoint3d<int32_t> BoxCentre(const CorvanCore::IntegerBox& box)
-{
-    // Integer midpoints, as the parts' own rotation points are.
-    return {(box.v[0] + box.v[1]) / 2, (box.v[2] + box.v[3]) / 2, (box.v[4] + box.v[5]) / 2};
-}
-
-CorvanCore::IntegerBox PartBox(CorvanCore::Part* part)
-{
-    CorvanCore::IntegerBox box;
-    part->GetBoundingBox(box, false, MMTransformMatrix());
-    return box;
-}
 } // namespace
 
 void SetSupportHooks(SupportHooks hooks)
@@ -104,24 +93,20 @@ ManagerInteractiveRotate::~ManagerInteractiveRotate() = default;
 
 void ManagerInteractiveRotate::Refresh()
 {
-    CorvanCore::IntegerBox all;
+    const std::vector<CorvanCore::Part*> parts = m_selectedParts();
+    const CorvanCore::IntegerBox all = HandleBoxes::UnionBox(parts);
     m_groupCentres.clear();
-    for (CorvanCore::Part* part : m_selectedParts()) {
-        const CorvanCore::IntegerBox box = PartBox(part);
-        for (int i = 0; i < 3; ++i) {
-            all.v[2 * i] = std::min(all.v[2 * i], box.v[2 * i]);
-            all.v[2 * i + 1] = std::max(all.v[2 * i + 1], box.v[2 * i + 1]);
-        }
+    for (CorvanCore::Part* part : parts) {
         const auto& group = part->GetGroup();
         if (group && !m_groupCentres.count(group.get())) {
             CorvanCore::IntegerBox groupBox;
             group->GetBoundingBox(groupBox, false);
-            m_groupCentres[group.get()] = BoxCentre(groupBox);
+            m_groupCentres[group.get()] = HandleBoxes::Centre(groupBox);
         }
     }
     m_hasSelection = all.IsNonEmpty();
     if (m_hasSelection) {
-        const MMPoint3d<int32_t> c = BoxCentre(all);
+        const MMPoint3d<int32_t> c = HandleBoxes::Centre(all);
         m_centre = MMPoint3d<double>(c.x, c.y, c.z);
     }
 }
@@ -210,7 +195,7 @@ void ManagerInteractiveRotate::Apply(const MMPoint3d<double>& handleAxis, const 
         MMPoint3d<int32_t> about = common;
         if (ownCentres) {
             const auto group = part->GetGroup() ? m_groupCentres.find(part->GetGroup().get()) : m_groupCentres.end();
-            about = group != m_groupCentres.end() ? group->second : BoxCentre(PartBox(part));
+            about = group != m_groupCentres.end() ? group->second : HandleBoxes::Centre(HandleBoxes::PartBox(part));
         }
         part->RotateAroundPoint(angles[0], angles[1], angles[2], about.x, about.y, about.z);
     }

@@ -1,0 +1,27 @@
+#include "ui/mouse/handles/SelectionBoxes.h"
+
+#include "model/scene/parts/Part.h"
+
+namespace HandleBoxes {
+
+CorvanCore::IntegerBox PartBox(CorvanCore::Part* part)
+{
+    CorvanCore::IntegerBox box;
+    part->GetBoundingBox(box, false, MMTransformMatrix());
+    return box;
+}
+
+CorvanCore::IntegerBox UnionBox(const std::vector<CorvanCore::Part*>& parts)
+{
+    CorvanCore::IntegerBox all;
+    for (CorvanCore::Part* part : parts)
+        all.Unite(PartBox(part));
+    return all;
+}
+
+MMPoint3d<int32_t> Centre(const CorvanCore::IntegerBox& box)
+{
+    return {(box.v[0] + box.v[1]) / 2, (box.v[2] + box.v[3]) / 2, (box.v[4] + box.v[5]) / 2};
+}
+
+} // namespace HandleBoxes

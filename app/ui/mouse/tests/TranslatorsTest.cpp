@@ -1,0 +1,119 @@
+// The parts' transformer: previews from the grab's placements, one translate operation by
+// the whole offset at the end, exact far from the origin.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/OperationTranslateParts.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "ui/mouse/handles/InteractiveTranslators.h"
+
+namespace {
+
+using Offset = MMPoint3d<int32_t>;
+
+class Translators : public ::testing::Test {
+protected:
+    // A 20-unit square about the origin placed at `at`.
+    CorvanCore::Part* Square(MMPoint3d<double> at, bool selected = true)
+    {
+        auto* mesh = new MStlBase();
+        const int32_t a[3] = {-10, -10, 0}, b[3] = {10, -10, 0}, c[3] = {10, 10, 0};
+        mesh->AddTriangle(a, b, c);
+        auto* part = new CorvanCore::Part(mesh);
+        CorvanCore::Database* db = application.GetDatabase();
+        db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+        part->SetSelected(selected);
+        MMTransformMatrix placement;
+        placement.SetTranslation(at);
+        part->SetTransformation(placement);
+        return part;
+    }
+    static std::vector<double> At(CorvanCore::Part* part)
+    {
+        const MMTransformMatrix& m = part->GetTransformation();
+        return {m.At(0, 3), m.At(1, 3), m.At(2, 3)};
+    }
+    std::vector<int32_t> Kinds() const
+    {
+        std::vector<int32_t> kinds;
+        for (const auto& entry : operations.GetUndoList())
+            kinds.push_back(entry->GetOperation()->GetKind());
+        return kinds;
+    }
+    std::vector<int32_t> CommittedOffset() const
+    {
+        auto* op = dynamic_cast<CorvanCore::OperationTranslateParts*>(operations.GetUndoList().back()->GetOperation());
+        if (!op)
+            return {};
+        return {op->GetOffset()[0], op->GetOffset()[1], op->GetOffset()[2]};
+    }
+
+    CorvanCore::Application application;
+    OperationManager operations;
+    InteractiveTranslatorSelectedPartsAndSlices translator{false};
+};
+
+TEST_F(Translators, ADragOfSeveralPartsCommitsOneTranslation)
+{
+    CorvanCore::Part* a = Square({0, 0, 0});
+    CorvanCore::Part* b = Square({100, 40, 5});
+    CorvanCore::Part* still = Square({-300, 0, 0}, false);
+    ASSERT_TRUE(translator.HasObjects());
+    MMPoint3d<int32_t> reference;
+    ASSERT_TRUE(translator.GetReferencePoint(reference));
+    EXPECT_EQ(reference, Offset(50, 20, 2));
+
+    translator.BeginDrag();
+    EXPECT_TRUE(translator.ApplyOffset({100, 0, 0}));
+    EXPECT_TRUE(translator.ApplyOffset({250, -30, 0}));
+    EXPECT_EQ(At(b), (std::vector<double>{350, 10, 5})) << "from the grab, not on top of the last step";
+    translator.EndDrag(0);
+
+    EXPECT_EQ(Kinds(), (std::vector<int32_t>{164, 35}));
+    EXPECT_EQ(CommittedOffset(), (std::vector<int32_t>{250, -30, 0}));
+    EXPECT_EQ(At(a), (std::vector<double>{250, -30, 0}));
+    EXPECT_EQ(At(b), (std::vector<double>{350, 10, 5}));
+    EXPECT_EQ(At(still), (std::vector<double>{-300, 0, 0}));
+}
+
+TEST_F(Translators, CommittedOffsetsAreWholeAndExact)
+{
+    struct Case {
+        const char* what;
+        MMPoint3d<double> start;
+        std::vector<Offset> steps;
+        std::vector<int32_t> committed;
+    };
+    const Case cases[] = {
+        {"dragged back", {10, 10, 10}, {{50, 0, 0}, {0, 0, 0}}, {0, 0, 0}},
+        {"beyond single precision", {30000001, -20000001, 0}, {{1, -1, 3}}, {1, -1, 3}},
+    };
+    for (const Case& c : cases) {
+        CorvanCore::Part* part = Square(c.start);
+        translator.BeginDrag();
+        for (const Offset& step : c.steps)
+            translator.ApplyOffset(step);
+        translator.EndDrag(0);
+        EXPECT_EQ(CommittedOffset(), c.committed) << c.what;
+        part->SetSelected(false);
+    }
+}
+
+TEST_F(Translators, NothingSelectedMovesNothing)
+{
+    Square({0, 0, 0}, false);
+    MMPoint3d<int32_t> reference;
+    EXPECT_FALSE(translator.HasObjects());
+    EXPECT_FALSE(translator.GetReferencePoint(reference));
+    translator.BeginDrag();
+    EXPECT_FALSE(translator.ApplyOffset({5, 0, 0}));
+    translator.EndDrag(0);
+    EXPECT_TRUE(operations.GetUndoList().empty());
+}
+
+} // namespace
