@@ -8,7 +8,7 @@
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/parts/Part.h"
 #include "ui/mouse/ToolDialogServices.h"
-#include "ui/mouse/handles/SelectionBoxes.h"
+#include "ui/mouse/handles/HandleSupport.h"
 
 namespace InteractiveRotation {
 
@@ -16,7 +16,6 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kAngleTie = 2.220446049250313e-15;
 constexpr int32_t kRotateActionKind = 165;
-constexpr int32_t kPlacementChangedCode = 9;
 
 SupportHooks& Hooks()
 {
@@ -94,19 +93,19 @@ ManagerInteractiveRotate::~ManagerInteractiveRotate() = default;
 void ManagerInteractiveRotate::Refresh()
 {
     const std::vector<CorvanCore::Part*> parts = m_selectedParts();
-    const CorvanCore::IntegerBox all = HandleBoxes::UnionBox(parts);
+    const CorvanCore::IntegerBox all = HandleSupport::UnionBox(parts);
     m_groupCentres.clear();
     for (CorvanCore::Part* part : parts) {
         const auto& group = part->GetGroup();
         if (group && !m_groupCentres.count(group.get())) {
             CorvanCore::IntegerBox groupBox;
             group->GetBoundingBox(groupBox, false);
-            m_groupCentres[group.get()] = HandleBoxes::Centre(groupBox);
+            m_groupCentres[group.get()] = HandleSupport::Centre(groupBox);
         }
     }
     m_hasSelection = all.IsNonEmpty();
     if (m_hasSelection) {
-        const MMPoint3d<int32_t> c = HandleBoxes::Centre(all);
+        const MMPoint3d<int32_t> c = HandleSupport::Centre(all);
         m_centre = MMPoint3d<double>(c.x, c.y, c.z);
     }
 }
@@ -195,7 +194,7 @@ void ManagerInteractiveRotate::Apply(const MMPoint3d<double>& handleAxis, const 
         MMPoint3d<int32_t> about = common;
         if (ownCentres) {
             const auto group = part->GetGroup() ? m_groupCentres.find(part->GetGroup().get()) : m_groupCentres.end();
-            about = group != m_groupCentres.end() ? group->second : HandleBoxes::Centre(HandleBoxes::PartBox(part));
+            about = group != m_groupCentres.end() ? group->second : HandleSupport::Centre(HandleSupport::PartBox(part));
         }
         part->RotateAroundPoint(angles[0], angles[1], angles[2], about.x, about.y, about.z);
     }
@@ -214,10 +213,7 @@ void ManagerInteractiveRotate::EndDrag()
         dialog->UpdateData(false);
     }
     if (m_dragged) {
-        const bool enabled = IsEnabled();
-        SetEnabled(false);
-        CorvanCore::PostDocumentNotification(kPlacementChangedCode, nullptr);
-        SetEnabled(enabled);
+        HandleSupport::PostPlacementsChanged(*this);
     }
     m_dragged = 0;
 }

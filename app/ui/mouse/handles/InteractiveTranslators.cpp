@@ -12,7 +12,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/parts/Part.h"
-#include "ui/mouse/handles/SelectionBoxes.h"
+#include "ui/mouse/handles/HandleSupport.h"
 
 namespace {
 
@@ -97,9 +97,9 @@ bool InteractiveTranslatorSelectedPartsAndSlices::Commit(const MMPoint3d<int32_t
 
 bool InteractiveTranslatorSelectedPartsAndSlices::GetReferencePoint(MMPoint3d<int32_t>& point)
 {
-    const CorvanCore::IntegerBox all = HandleBoxes::UnionBox(SelectedParts());
+    const CorvanCore::IntegerBox all = HandleSupport::UnionBox(SelectedParts());
     if (!all.IsNonEmpty())
         return false;
-    point = HandleBoxes::Centre(all);
+    point = HandleSupport::Centre(all);
     return true;
 }

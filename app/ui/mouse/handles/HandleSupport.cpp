@@ -1,8 +1,8 @@
-#include "ui/mouse/handles/SelectionBoxes.h"
+#include "ui/mouse/handles/HandleSupport.h"
 
 #include "model/scene/parts/Part.h"
 
-namespace HandleBoxes {
+namespace HandleSupport {
 
 CorvanCore::IntegerBox PartBox(CorvanCore::Part* part)
 {
@@ -24,4 +24,12 @@ MMPoint3d<int32_t> Centre(const CorvanCore::IntegerBox& box)
     return {(box.v[0] + box.v[1]) / 2, (box.v[2] + box.v[3]) / 2, (box.v[4] + box.v[5]) / 2};
 }
 
-} // namespace HandleBoxes
+void PostPlacementsChanged(MListener& handles)
+{
+    const bool enabled = handles.IsEnabled();
+    handles.SetEnabled(false);
+    CorvanCore::PostDocumentNotification(9, nullptr);
+    handles.SetEnabled(enabled);
+}
+
+} // namespace HandleSupport

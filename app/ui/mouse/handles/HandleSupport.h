@@ -1,16 +1,18 @@
 #pragma once
-// Boxes and centres the handles are placed by, from the parts' cached boxes, so a hover
-// step costs the same for a part of any size.
+// What the rotation and translation handles share: the boxes and centres they are placed
+// by, from the parts' cached boxes (so a hover step costs the same for a part of any size),
+// and the notice of a finished drag.
 #include <vector>
 
 #include "kernel/geometry/MMPoint.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/items/ItemInterfaces.h"
 
 namespace CorvanCore {
 class Part;
 }
 
-namespace HandleBoxes {
+namespace HandleSupport {
 
 // The part's box in scene coordinates.
 CorvanCore::IntegerBox PartBox(CorvanCore::Part* part);
@@ -18,5 +20,7 @@ CorvanCore::IntegerBox PartBox(CorvanCore::Part* part);
 CorvanCore::IntegerBox UnionBox(const std::vector<CorvanCore::Part*>& parts);
 // Integer midpoints, as the parts' rotation points and the handles' reference are.
 MMPoint3d<int32_t> Centre(const CorvanCore::IntegerBox& box);
+// Tells the document the placements changed (code 9), the handles not hearing it themselves.
+void PostPlacementsChanged(MListener& handles);
 
-} // namespace HandleBoxes
+} // namespace HandleSupport
