@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationTranslateParts.h"
 #include "model/operations/parts/PartCollection.h"
@@ -101,5 +103,44 @@ bool InteractiveTranslatorSelectedPartsAndSlices::GetReferencePoint(MMPoint3d<in
     if (!all.IsNonEmpty())
         return false;
     point = HandleSupport::Centre(all);
+    return true;
+}
+
+void InteractiveTranslatorSupportStlGraphVertex::BeginDrag()
+{
+    if (m_vertex)
+        m_start = MMPoint3d<double>(m_vertex->x, m_vertex->y, m_vertex->z);
+}
+
+bool InteractiveTranslatorSupportStlGraphVertex::ApplyOffset(const MMPoint3d<int32_t>& offset)
+{
+    if (!m_vertex)
+        return false;
+    const int32_t oldX = m_vertex->x, oldY = m_vertex->y, oldZ = m_vertex->z;
+    m_vertex->x = int32_t(m_start.x + offset.x);
+    m_vertex->y = int32_t(m_start.y + offset.y);
+    m_vertex->z = int32_t(m_start.z + offset.z);
+    m_vertex->NotifyMoved(oldX, oldY, oldZ);
+    return true;
+}
+
+void InteractiveTranslatorSupportStlGraphVertex::EndDrag(int32_t)
+{
+    MStlBase* mesh = m_vertex ? m_vertex->GetMesh() : nullptr;
+    if (!mesh)
+        return;
+    MStlPointContainer& points = mesh->GetPointContainer();
+    for (MStlPointNode* node = points.GetHeadNode(); node; node = node->next) {
+        node->value.flags |= STL_POINT_FAN_CHANGED;
+        node->value.duplicateRank = 0;
+    }
+    points.RebuildIndex();
+}
+
+bool InteractiveTranslatorSupportStlGraphVertex::GetReferencePoint(MMPoint3d<int32_t>& point)
+{
+    if (!m_vertex)
+        return false;
+    point = {m_vertex->x, m_vertex->y, m_vertex->z};
     return true;
 }

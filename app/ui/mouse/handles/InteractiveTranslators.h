@@ -8,6 +8,7 @@
 #include "kernel/geometry/MMPoint.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 
+struct MStlPoint;
 namespace CorvanCore {
 class Part;
 }
@@ -39,6 +40,23 @@ public:
 private:
     bool m_includeSlices;
     std::map<CorvanCore::Part*, MMTransformMatrix> m_startTransforms;
+};
+
+// One point of a support graph's mesh. Each step tells the mesh the point moved from where
+// it stood; the end rebuilds the point index once.
+class InteractiveTranslatorSupportStlGraphVertex : public IInteractiveObjectTransformer {
+public:
+    explicit InteractiveTranslatorSupportStlGraphVertex(MStlPoint* vertex = nullptr) : m_vertex(vertex) {}
+    void SetVertex(MStlPoint* vertex) { m_vertex = vertex; }
+    bool HasObjects() override { return m_vertex != nullptr; }
+    void BeginDrag() override;
+    void EndDrag(int32_t commitArgument) override;
+    bool ApplyOffset(const MMPoint3d<int32_t>& offset) override;
+    bool GetReferencePoint(MMPoint3d<int32_t>& point) override;
+
+private:
+    MStlPoint* m_vertex;
+    MMPoint3d<double> m_start{0, 0, 0};
 };
 
 // The whole offset of a placement from its start, per axis. Subtracted in 64 bits so that

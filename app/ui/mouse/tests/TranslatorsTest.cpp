@@ -1,10 +1,13 @@
 // The parts' transformer: previews from the grab's placements, one translate operation by
-// the whole offset at the end, exact far from the origin.
+// the whole offset at the end, exact far from the origin. The graph vertex's: each step
+// told with the old position, the point flags and index renewed at the end.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/tracking/MStlCallback.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationTranslateParts.h"
 #include "model/scene/core/Application.h"
@@ -114,6 +117,52 @@ TEST_F(Translators, NothingSelectedMovesNothing)
     EXPECT_FALSE(translator.ApplyOffset({5, 0, 0}));
     translator.EndDrag(0);
     EXPECT_TRUE(operations.GetUndoList().empty());
+}
+
+class MovedPoints : public MStlCallback {
+public:
+    explicit MovedPoints(MStlBase* mesh)
+    {
+        Attach(mesh);
+        Subscribe(STL_EVENT_POINT_MOVED);
+    }
+    void Notify(int, void* data) override
+    {
+        const auto* moved = static_cast<MStlEventPointMoved*>(data);
+        old.push_back({moved->oldX, moved->oldY, moved->oldZ});
+    }
+    std::vector<Offset> old;
+};
+
+TEST(GraphVertexTranslator, EveryStepToldWithTheOldPositionTheIndexRenewedAtTheEnd)
+{
+    MStlBase mesh;
+    const int32_t a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {0, 10, 0};
+    mesh.AddTriangle(a, b, c);
+    MStlPoint* vertex = nullptr;
+    for (MStlPointNode* n = mesh.GetPointContainer().GetHeadNode(); n; n = n->next) {
+        n->value.flags &= uint8_t(~STL_POINT_FAN_CHANGED);
+        n->value.duplicateRank = 3;
+        if (n->value.x == 10)
+            vertex = &n->value;
+    }
+    ASSERT_NE(vertex, nullptr);
+    MovedPoints moved(&mesh);
+    InteractiveTranslatorSupportStlGraphVertex translator(vertex);
+    translator.BeginDrag();
+    translator.ApplyOffset({5, 0, 0});
+    translator.ApplyOffset({5, 7, -2});
+    EXPECT_EQ(moved.old, (std::vector<Offset>{{10, 0, 0}, {15, 0, 0}}));
+    Offset at;
+    ASSERT_TRUE(translator.GetReferencePoint(at));
+    EXPECT_EQ(at, Offset(15, 7, -2));
+    for (MStlPointNode* n = mesh.GetPointContainer().GetHeadNode(); n; n = n->next)
+        EXPECT_FALSE(n->value.flags & STL_POINT_FAN_CHANGED) << "not during the drag";
+    translator.EndDrag(0);
+    for (MStlPointNode* n = mesh.GetPointContainer().GetHeadNode(); n; n = n->next) {
+        EXPECT_TRUE(n->value.flags & STL_POINT_FAN_CHANGED);
+        EXPECT_EQ(n->value.duplicateRank, 0);
+    }
 }
 
 } // namespace
