@@ -1,9 +1,11 @@
 #include "ui/mouse/handles/InteractiveRotate.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kernel/geometry/VectorMath.h"
 #include "model/operations/undo/UndoableAction.h"
+#include "model/scene/database/ViewPoint.h"
 #include "model/scene/items/Group.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/parts/Part.h"
@@ -16,6 +18,53 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kAngleTie = 2.220446049250313e-15;
 constexpr int32_t kRotateActionKind = 165;
+
+constexpr double kRingHitPixels = 4.0;
+
+// The view's sizes: S, the smaller visible window extent in world units, and P, the
+// smaller viewport extent in pixels.
+double WorldSize(const CorvanCore::ViewPoint& view)
+{
+    double window[6];
+    view.GetViewWindow(window);
+    return std::min(window[1] - window[0], window[3] - window[2]);
+}
+
+double PixelSize(const CorvanCore::ViewPoint& view)
+{
+    int32_t viewport[4];
+    view.GetViewportRect(viewport);
+    return std::min(viewport[2], viewport[3]);
+}
+
+MMTransformMatrix ViewMatrix(const CorvanCore::ViewPoint& view)
+{
+    MMTransformMatrix m;
+    view.GetViewMatrix(m);
+    return m;
+}
+
+MMPoint3d<double> ViewDirection(const MMTransformMatrix& toView)
+{
+    MMPoint3d<double> v;
+    toView.InverseTransform(v, MMPoint3d<double>(0, 0, 1), true);
+    NormalizeVector(v);
+    return v;
+}
+
+MMPoint3d<double> Project(const MMTransformMatrix& toView, const MMPoint3d<double>& world)
+{
+    MMPoint3d<double> out;
+    toView.Transform(out, world, false);
+    return out;
+}
+
+MMPoint3d<double> Unproject(const MMTransformMatrix& toView, const MMPoint3d<double>& onScreen)
+{
+    MMPoint3d<double> out;
+    toView.InverseTransform(out, onScreen, false);
+    return out;
+}
 
 SupportHooks& Hooks()
 {
@@ -108,6 +157,96 @@ void ManagerInteractiveRotate::Refresh()
         const MMPoint3d<int32_t> c = HandleSupport::Centre(all);
         m_centre = MMPoint3d<double>(c.x, c.y, c.z);
     }
+}
+
+MMPoint3d<double> ManagerInteractiveRotate::HandleAxis(const CorvanCore::ViewPoint& view, int32_t handle)
+{
+    switch (handle) {
+    case RingZ: return {0, 0, 1};
+    case RingY: return {0, 1, 0};
+    case RingX: return {1, 0, 0};
+    default: return ViewDirection(ViewMatrix(view));
+    }
+}
+
+MMPoint3d<double> ManagerInteractiveRotate::PointOnSphere(const CorvanCore::ViewPoint& view, POINT p) const
+{
+    const MMTransformMatrix toView = ViewMatrix(view);
+    const MMPoint3d<double> c = Project(toView, m_centre);
+    const double radius = WorldSize(view) / 6, pixels = PixelSize(view) / 6;
+    const double dx = p.x - c.x, dy = p.y - c.y, d = std::sqrt(dx * dx + dy * dy);
+    if (d < pixels) {
+        const MMPoint3d<double> v = ViewDirection(toView);
+        const MMPoint3d<double> q = Unproject(toView, MMPoint3d<double>(p.x, p.y, 0)) - m_centre;
+        const double a = DotProduct(v, v), b = 2 * DotProduct(v, q), k = DotProduct(q, q) - radius * radius;
+        const double root = std::sqrt(std::max(0.0, b * b - 4 * a * k));
+        const MMPoint3d<double> first = q + v * ((-b + root) / (2 * a)), second = q + v * ((-b - root) / (2 * a));
+        return Project(toView, first + m_centre).z > Project(toView, second + m_centre).z ? first : second;
+    }
+    double phi = std::acos(CosAngleBetweenVectors(MMPoint3d<double>(dx, dy, 0), MMPoint3d<double>(1, 0, 0)));
+    if (dy < 0)
+        phi = 2 * kPi - phi;
+    return Unproject(toView, MMPoint3d<double>(c.x + pixels * std::cos(phi), c.y + pixels * std::sin(phi), c.z)) - m_centre;
+}
+
+int32_t ManagerInteractiveRotate::HitTest(const CorvanCore::ViewPoint& view, POINT p) const
+{
+    if (!m_hasSelection)
+        return None;
+    const MMPoint3d<double> c = Project(ViewMatrix(view), m_centre);
+    const double pixels = PixelSize(view);
+    const double d = std::hypot(p.x - c.x, p.y - c.y);
+    if (std::fabs(d - 0.25 * pixels) <= kRingHitPixels)
+        return RingScreen;
+    if (d > pixels / 6 + kRingHitPixels)
+        return None;
+    const MMPoint3d<double> onSphere = PointOnSphere(view, p);
+    const double tolerance = kRingHitPixels * WorldSize(view) / pixels;
+    for (int32_t ring : {RingZ, RingY, RingX})
+        if (std::fabs(DotProduct(onSphere, HandleAxis(view, ring))) < tolerance)
+            return ring;
+    return Free;
+}
+
+MMPoint3d<double> ManagerInteractiveRotate::ComputeDragVector(const CorvanCore::ViewPoint& view, int32_t handle,
+                                                              POINT p) const
+{
+    if (handle == Free)
+        return PointOnSphere(view, p);
+    const MMTransformMatrix toView = ViewMatrix(view);
+    const MMPoint3d<double> v = ViewDirection(toView), n = HandleAxis(view, handle);
+    const MMPoint3d<double> q = Unproject(toView, MMPoint3d<double>(p.x, p.y, 0)) - m_centre;
+    const double k = DotProduct(n, v);
+    if (k != 0.0)
+        return q - v * (DotProduct(n, q) / k);
+    // Edge-on: the pointer taken onto the ring's plane and lifted onto the sphere toward
+    // the viewer.
+    MMPoint3d<double> f = q - v * DotProduct(q, v);
+    MMPoint3d<double> unit = n;
+    NormalizeVector(unit);
+    f -= unit * DotProduct(f, unit);
+    const double radius = WorldSize(view) / 6, h2 = radius * radius - DotProduct(f, f);
+    return f + v * (h2 > 0 ? std::sqrt(h2) : 0.0);
+}
+
+bool ManagerInteractiveRotate::OnMouseMove(const CorvanCore::ViewPoint& view, POINT p)
+{
+    if (m_dragged)
+        DragTo(ComputeDragVector(view, m_dragged, p), HandleAxis(view, m_dragged), HandleAxis(view, RingScreen));
+    else
+        m_hovered = HitTest(view, p);
+    return m_dragged || m_hovered;
+}
+
+void ManagerInteractiveRotate::OnLButtonDown(const CorvanCore::ViewPoint& view, POINT p)
+{
+    BeginDrag(m_hovered, m_hovered ? ComputeDragVector(view, m_hovered, p) : MMPoint3d<double>(0, 0, 0));
+}
+
+void ManagerInteractiveRotate::OnLButtonUp()
+{
+    EndDrag();
+    m_hovered = 0;
 }
 
 void ManagerInteractiveRotate::BeginDrag(int32_t handle, const MMPoint3d<double>& startVector)

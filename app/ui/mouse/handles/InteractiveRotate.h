@@ -12,10 +12,12 @@
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/tracking/MStlRevisionGuid.h"
 #include "model/scene/core/Notifications.h"
+#include "platform/win/Geometry.h"
 
 namespace CorvanCore {
 class Group;
 class Part;
+class ViewPoint;
 } // namespace CorvanCore
 
 namespace InteractiveRotation {
@@ -61,6 +63,20 @@ public:
     bool HasSelection() const { return m_hasSelection; }
     const MMPoint3d<double>& GetCentre() const { return m_centre; }
 
+    // The pointer over a view: the handle under it (rings within 4 pixels), and the drag
+    // from a press on a handle to the release. OnMouseMove answers whether a handle is
+    // dragged or under the pointer.
+    int32_t HitTest(const CorvanCore::ViewPoint& view, POINT p) const;
+    bool OnMouseMove(const CorvanCore::ViewPoint& view, POINT p);
+    void OnLButtonDown(const CorvanCore::ViewPoint& view, POINT p);
+    void OnLButtonUp();
+    int32_t GetHovered() const { return m_hovered; }
+    // The point of the handle's plane (the sphere for the free handle) under the pointer,
+    // relative to the centre.
+    MMPoint3d<double> ComputeDragVector(const CorvanCore::ViewPoint& view, int32_t handle, POINT p) const;
+    // Handle 1..3: Z, Y, X; 4: the viewing direction.
+    static MMPoint3d<double> HandleAxis(const CorvanCore::ViewPoint& view, int32_t handle);
+
     // A drag on `handle` from `startVector` (relative to the centre).
     void BeginDrag(int32_t handle, const MMPoint3d<double>& startVector);
     // One pointer step: the drag vector snapped and, when its angle changed, applied.
@@ -80,8 +96,11 @@ private:
               const MMPoint3d<double>& viewDirection);
     void Apply(const MMPoint3d<double>& handleAxis, const MMPoint3d<double>& viewDirection);
 
+    MMPoint3d<double> PointOnSphere(const CorvanCore::ViewPoint& view, POINT p) const;
+
     PartSource m_selectedParts;
     int32_t m_dragged = 0;
+    int32_t m_hovered = 0;
     MMPoint3d<double> m_start{0, 0, 0};
     MMPoint3d<double> m_current{0, 0, 0};
     std::map<MStlRevisionSystem::MGuid, MMTransformMatrix> m_startTransforms;

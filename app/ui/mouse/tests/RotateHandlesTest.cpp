@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "MouseTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
@@ -249,6 +250,62 @@ TEST_F(RotateHandles, APartSelectedDuringTheDragKeepsItsPlacement)
     late->SetTransformation(moved);
     manager->DragTo(Turned(15), Vec(0, 0, 1), Vec(0, 0, -1));
     EXPECT_TRUE(late->GetTransformation().IsNearlyEqual(Expected(moved, Vec(0, 0, 0), Vec(0, 0, 1), 15)));
+}
+
+} // namespace
+
+namespace {
+
+// Seen down Z, 300 pixels showing 300 units, the selection centred in the view: the screen
+// ring is 75 pixels out, the sphere 50.
+class RotateHandlesInView : public RotateHandles {
+protected:
+    RotateHandlesInView() { part = view.AddSquare(20); }
+    const CorvanCore::ViewPoint& Camera() { return view.set.GetViewPoint(); }
+    POINT Along(int dx, int dy) const { return {view.Centre().x + dx, view.Centre().y + dy}; }
+    void Refresh()
+    {
+        selected = {part};
+        manager->Refresh();
+    }
+    mousetest::SceneView view;
+    CorvanCore::Part* part = nullptr;
+};
+
+TEST_F(RotateHandlesInView, RingsAreHitWithinFourPixels)
+{
+    Refresh();
+    struct Case {
+        int dx, dy;
+        int32_t handle;
+    };
+    const Case cases[] = {
+        {75, 0, RingScreen}, {0, -79, RingScreen}, {0, -80, None},
+        {36, 36, RingZ},  // past the sphere's outline, on the ring facing the viewer
+        {20, 0, RingY},   // the ring about Y is seen as the horizontal line
+        {0, -30, RingX},  // and the one about X as the vertical line
+        {20, 20, Free},   {62, 0, None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(manager->HitTest(Camera(), Along(c.dx, c.dy)), c.handle) << c.dx << "," << c.dy;
+    selected.clear();
+    manager->Refresh();
+    EXPECT_EQ(manager->HitTest(Camera(), Along(75, 0)), None) << "no selection, no handles";
+}
+
+TEST_F(RotateHandlesInView, DraggingTheZRingAQuarterRoundTurnsNinetyDegrees)
+{
+    dialog.fields.snapping = false;
+    Refresh();
+    ASSERT_EQ(manager->OnMouseMove(Camera(), Along(50, 0)), true);
+    ASSERT_EQ(manager->GetHovered(), RingZ);
+    manager->OnLButtonDown(Camera(), Along(50, 0));
+    manager->OnMouseMove(Camera(), Along(50, -1));
+    manager->OnMouseMove(Camera(), Along(0, -50)); // screen up is world +y
+    EXPECT_NEAR(dialog.fields.angles[2], 90, 1e-9);
+    EXPECT_TRUE(part->GetTransformation().IsNearlyEqual(Expected(MMTransformMatrix(), Vec(0, 0, 0), Vec(0, 0, 1), 90)));
+    manager->OnLButtonUp();
+    EXPECT_EQ(codes.codes, std::vector<int32_t>{9});
 }
 
 } // namespace
