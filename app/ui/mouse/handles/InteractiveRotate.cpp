@@ -139,6 +139,13 @@ ManagerInteractiveRotate::ManagerInteractiveRotate(PartSource selectedParts) : m
 
 ManagerInteractiveRotate::~ManagerInteractiveRotate() = default;
 
+void ManagerInteractiveRotate::Show()
+{
+    m_dragged = m_hovered = 0;
+    Refresh();
+    SetEnabled(true);
+}
+
 void ManagerInteractiveRotate::Refresh()
 {
     const std::vector<CorvanCore::Part*> parts = m_selectedParts();

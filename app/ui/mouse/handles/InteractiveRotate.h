@@ -58,6 +58,10 @@ public:
     explicit ManagerInteractiveRotate(PartSource selectedParts);
     ~ManagerInteractiveRotate() override;
 
+    // Shown: drag and hover cleared, the selection read again, notifications heard. Hidden:
+    // deaf to them.
+    void Show();
+    void Hide() { SetEnabled(false); }
     // Centre and group centres read again from the parts' cached boxes.
     void Refresh();
     bool HasSelection() const { return m_hasSelection; }

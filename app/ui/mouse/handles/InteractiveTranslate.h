@@ -36,6 +36,12 @@ public:
     explicit ManagerInteractiveTranslate(std::unique_ptr<IInteractiveObjectTransformer> transformer);
     ~ManagerInteractiveTranslate() override;
 
+    void Show()
+    {
+        m_dragged = m_hovered = 0;
+        SetEnabled(true);
+    }
+    void Hide() { SetEnabled(false); }
     // The arrows' screen points in the view; false (nothing to show) without a reference.
     bool ComputeHandles(const CorvanCore::ViewPoint& view);
     // The handle within 4 pixels of the pointer: arrows first, then the squares.
