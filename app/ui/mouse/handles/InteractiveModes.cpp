@@ -7,8 +7,6 @@
 #include "model/scene/database/DataSetView.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/MouseModeFactory.h"
-#include "ui/mouse/handles/InteractiveRotate.h"
-#include "ui/mouse/handles/InteractiveTranslate.h"
 
 namespace {
 
@@ -98,8 +96,7 @@ void MMouseHandlesMode::OnCancel()
 }
 
 MMouseInteractiveRotate::MMouseInteractiveRotate(CWnd* owner)
-    : MMouseHandlesMode(owner, kRotateAroundLine),
-      m_handles(std::make_unique<ManagerInteractiveRotate>([this] {
+    : MMouseHandlesModeOf(owner, kRotateAroundLine, std::make_unique<ManagerInteractiveRotate>([this] {
           std::vector<CorvanCore::Part*> parts;
           CorvanCore::DataSetView* view = GetOwnerView();
           if (view && view->GetDataSet())
@@ -109,69 +106,11 @@ MMouseInteractiveRotate::MMouseInteractiveRotate(CWnd* owner)
 {
 }
 
-MMouseInteractiveRotate::~MMouseInteractiveRotate() = default;
-
-void MMouseInteractiveRotate::ShowHandles()
-{
-    m_handles->Show();
-}
-
-void MMouseInteractiveRotate::HideHandles()
-{
-    m_handles->Hide();
-}
-
-void MMouseInteractiveRotate::OnLButtonDown(UINT, POINT point)
-{
-    if (const CorvanCore::ViewPoint* view = View())
-        m_handles->OnLButtonDown(*view, point);
-}
-
-void MMouseInteractiveRotate::OnLButtonUp(UINT, POINT)
-{
-    m_handles->OnLButtonUp();
-}
-
-void MMouseInteractiveRotate::OnMove(UINT, POINT point)
-{
-    if (const CorvanCore::ViewPoint* view = View())
-        m_handles->OnMouseMove(*view, point);
-}
-
 MMouseInteractiveTranslate::MMouseInteractiveTranslate(CWnd* owner)
-    : MMouseHandlesMode(owner, kTranslateAlongLine),
-      m_handles(std::make_unique<ManagerInteractiveTranslate>(
-          std::make_unique<InteractiveTranslatorSelectedPartsAndSlices>(true)))
+    : MMouseHandlesModeOf(owner, kTranslateAlongLine,
+                          std::make_unique<ManagerInteractiveTranslate>(
+                              std::make_unique<InteractiveTranslatorSelectedPartsAndSlices>(true)))
 {
-}
-
-MMouseInteractiveTranslate::~MMouseInteractiveTranslate() = default;
-
-void MMouseInteractiveTranslate::ShowHandles()
-{
-    m_handles->Show();
-}
-
-void MMouseInteractiveTranslate::HideHandles()
-{
-    m_handles->Hide();
-}
-
-void MMouseInteractiveTranslate::OnLButtonDown(UINT, POINT point)
-{
-    if (const CorvanCore::ViewPoint* view = View())
-        m_handles->OnLButtonDown(*view, point);
-}
-
-void MMouseInteractiveTranslate::OnLButtonUp(UINT, POINT point)
-{
-    m_handles->OnLButtonUp(point);
-}
-
-void MMouseInteractiveTranslate::OnMove(UINT flags, POINT point)
-{
-    if (const CorvanCore::ViewPoint* view = View())
-        m_handles->OnMouseMove(*view, point, flags);
 }
 
 void RegisterHandleModes()

@@ -5,12 +5,9 @@
 #include <memory>
 
 #include "ui/mouse/MouseMode.h"
+#include "ui/mouse/handles/InteractiveRotate.h"
+#include "ui/mouse/handles/InteractiveTranslate.h"
 
-namespace CorvanCore {
-class ViewPoint;
-}
-class ManagerInteractiveRotate;
-class ManagerInteractiveTranslate;
 
 class MMouseHandlesMode : public MMOUSE {
 public:
@@ -39,42 +36,52 @@ private:
     bool m_shown = false;
 };
 
-class MMouseInteractiveRotate : public MMouseHandlesMode {
+// A handle mode over its handles: the left button and the moves go to them.
+template <class Handles, int Index>
+class MMouseHandlesModeOf : public MMouseHandlesMode {
 public:
-    explicit MMouseInteractiveRotate(CWnd* owner);
-    ~MMouseInteractiveRotate() override;
-    int GetModeIndex() const override { return 59; }
-    void OnLButtonDown(UINT flags, POINT point) override;
-    void OnLButtonUp(UINT flags, POINT point) override;
-    void OnMove(UINT flags, POINT point) override;
-    ManagerInteractiveRotate& GetHandles() { return *m_handles; }
+    MMouseHandlesModeOf(CWnd* owner, int partnerIndex, std::unique_ptr<Handles> handles)
+        : MMouseHandlesMode(owner, partnerIndex), m_handles(std::move(handles))
+    {
+    }
+    int GetModeIndex() const override { return Index; }
+    void OnLButtonDown(UINT, POINT point) override
+    {
+        if (const CorvanCore::ViewPoint* view = View())
+            m_handles->OnLButtonDown(*view, point);
+    }
+    void OnLButtonUp(UINT, POINT point) override { m_handles->OnLButtonUp(point); }
+    void OnMove(UINT flags, POINT point) override
+    {
+        if (const CorvanCore::ViewPoint* view = View())
+            m_handles->OnMouseMove(*view, point, flags);
+    }
+    Handles& GetHandles() { return *m_handles; }
 
 protected:
-    void ShowHandles() override;
-    void HideHandles() override;
-    bool RestartsOnActivation() const override { return false; }
+    void ShowHandles() override { m_handles->Show(); }
+    void HideHandles() override { m_handles->Hide(); }
 
 private:
-    std::unique_ptr<ManagerInteractiveRotate> m_handles;
+    std::unique_ptr<Handles> m_handles;
 };
 
-class MMouseInteractiveTranslate : public MMouseHandlesMode {
+// Keeps its handles through a re-activation.
+class MMouseInteractiveRotate : public MMouseHandlesModeOf<ManagerInteractiveRotate, 59> {
 public:
-    explicit MMouseInteractiveTranslate(CWnd* owner);
-    ~MMouseInteractiveTranslate() override;
-    int GetModeIndex() const override { return 58; }
-    void OnLButtonDown(UINT flags, POINT point) override;
-    void OnLButtonUp(UINT flags, POINT point) override;
-    void OnMove(UINT flags, POINT point) override;
-    ManagerInteractiveTranslate& GetHandles() { return *m_handles; }
+    explicit MMouseInteractiveRotate(CWnd* owner);
 
 protected:
-    void ShowHandles() override;
-    void HideHandles() override;
-    bool RestartsOnActivation() const override { return true; }
+    bool RestartsOnActivation() const override { return false; }
+};
 
-private:
-    std::unique_ptr<ManagerInteractiveTranslate> m_handles;
+// Starts its handles again at every activation.
+class MMouseInteractiveTranslate : public MMouseHandlesModeOf<ManagerInteractiveTranslate, 58> {
+public:
+    explicit MMouseInteractiveTranslate(CWnd* owner);
+
+protected:
+    bool RestartsOnActivation() const override { return true; }
 };
 
 // The two modes' rows in the factory.

@@ -236,7 +236,7 @@ MMPoint3d<double> ManagerInteractiveRotate::ComputeDragVector(const CorvanCore::
     return f + v * (h2 > 0 ? std::sqrt(h2) : 0.0);
 }
 
-bool ManagerInteractiveRotate::OnMouseMove(const CorvanCore::ViewPoint& view, POINT p)
+bool ManagerInteractiveRotate::OnMouseMove(const CorvanCore::ViewPoint& view, POINT p, uint32_t)
 {
     if (m_dragged)
         DragTo(ComputeDragVector(view, m_dragged, p), HandleAxis(view, m_dragged), HandleAxis(view, RingScreen));
@@ -250,7 +250,7 @@ void ManagerInteractiveRotate::OnLButtonDown(const CorvanCore::ViewPoint& view, 
     BeginDrag(m_hovered, m_hovered ? ComputeDragVector(view, m_hovered, p) : MMPoint3d<double>(0, 0, 0));
 }
 
-void ManagerInteractiveRotate::OnLButtonUp()
+void ManagerInteractiveRotate::OnLButtonUp(POINT)
 {
     EndDrag();
     m_hovered = 0;

@@ -71,9 +71,9 @@ public:
     // from a press on a handle to the release. OnMouseMove answers whether a handle is
     // dragged or under the pointer.
     int32_t HitTest(const CorvanCore::ViewPoint& view, POINT p) const;
-    bool OnMouseMove(const CorvanCore::ViewPoint& view, POINT p);
+    bool OnMouseMove(const CorvanCore::ViewPoint& view, POINT p, uint32_t buttons = 0);
     void OnLButtonDown(const CorvanCore::ViewPoint& view, POINT p);
-    void OnLButtonUp();
+    void OnLButtonUp(POINT p = {});
     int32_t GetHovered() const { return m_hovered; }
     // The point of the handle's plane (the sphere for the free handle) under the pointer,
     // relative to the centre.
