@@ -1,5 +1,7 @@
 #include "ui/mouse/handles/HandleSupport.h"
 
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 
 namespace HandleSupport {
@@ -22,6 +24,15 @@ CorvanCore::IntegerBox UnionBox(const std::vector<CorvanCore::Part*>& parts)
 MMPoint3d<int32_t> Centre(const CorvanCore::IntegerBox& box)
 {
     return {(box.v[0] + box.v[1]) / 2, (box.v[2] + box.v[3]) / 2, (box.v[4] + box.v[5]) / 2};
+}
+
+void Listen(MListener& handles)
+{
+    CorvanCore::Application* app = CorvanCore::Application::Instance();
+    if (app && app->GetDatabase() && app->GetDatabase()->GetNotificationProxy())
+        app->GetDatabase()->GetNotificationProxy()->AddListener(&handles);
+    if (MNotifier* document = CorvanCore::GetDocumentNotifier())
+        document->AddListener(&handles);
 }
 
 void PostPlacementsChanged(MListener& handles)

@@ -20,6 +20,8 @@ CorvanCore::IntegerBox PartBox(CorvanCore::Part* part);
 CorvanCore::IntegerBox UnionBox(const std::vector<CorvanCore::Part*>& parts);
 // Integer midpoints, as the parts' rotation points and the handles' reference are.
 MMPoint3d<int32_t> Centre(const CorvanCore::IntegerBox& box);
+// The handles hear the database's notification proxy and the document.
+void Listen(MListener& handles);
 // Tells the document the placements changed (code 9), the handles not hearing it themselves.
 void PostPlacementsChanged(MListener& handles);
 

@@ -133,8 +133,7 @@ using namespace InteractiveRotation;
 
 ManagerInteractiveRotate::ManagerInteractiveRotate(PartSource selectedParts) : m_selectedParts(std::move(selectedParts))
 {
-    if (auto* document = CorvanCore::GetDocumentNotifier())
-        document->AddListener(this);
+    HandleSupport::Listen(*this);
 }
 
 ManagerInteractiveRotate::~ManagerInteractiveRotate() = default;
@@ -366,6 +365,20 @@ void ManagerInteractiveRotate::EndDrag()
 
 void ManagerInteractiveRotate::OnNotify(INotification* notification)
 {
+    auto* dialog = ToolDialogs::GetServices().rotate ? ToolDialogs::GetServices().rotate() : nullptr;
+    if (auto* done = dynamic_cast<CorvanCore::Notifications::OperationCompleted*>(notification)) {
+        if (!dialog)
+            return;
+        namespace N = CorvanCore::Notifications;
+        if (done->GetChanges() & (N::SelectionChanged | N::PartRemoved)) {
+            Refresh();
+            dialog->UpdateInteractiveRotateControls();
+        }
+        // New parts or another data set are not what the rotation started on.
+        if (done->GetChanges() & (N::ActiveDataSetChanged | N::PartAdded))
+            dialog->OnCancel();
+        return;
+    }
     auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification);
     if (!coded)
         return;

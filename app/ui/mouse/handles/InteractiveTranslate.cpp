@@ -9,6 +9,7 @@
 #include "ui/mouse/PickQueries.h"
 #include "ui/mouse/ToolDialogServices.h"
 #include "ui/mouse/handles/HandleSupport.h"
+#include "ui/mouse/handles/HandleSupport.h"
 
 namespace InteractiveTranslation {
 
@@ -91,8 +92,7 @@ using namespace InteractiveTranslation;
 ManagerInteractiveTranslate::ManagerInteractiveTranslate(std::unique_ptr<IInteractiveObjectTransformer> transformer)
     : m_transformer(std::move(transformer))
 {
-    if (auto* document = CorvanCore::GetDocumentNotifier())
-        document->AddListener(this);
+    HandleSupport::Listen(*this);
 }
 
 ManagerInteractiveTranslate::~ManagerInteractiveTranslate() = default;

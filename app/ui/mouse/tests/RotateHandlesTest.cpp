@@ -31,8 +31,9 @@ public:
     void RecordStartTransforms() override {}
     void ReplaceStartTransforms(const std::map<CorvanCore::Part*, MMTransformMatrix>&) override {}
     void RotateAboutLine(double, bool) override {}
-    void OnCancel() override {}
+    void OnCancel() override { ++cancelled; }
     Fields fields;
+    int cancelled = 0;
 };
 
 class Codes : public MListener {
@@ -195,6 +196,25 @@ TEST_F(RotateHandles, ReleaseTellsTheDocumentOnlyAfterAGrab)
     EXPECT_EQ(codes.codes, std::vector<int32_t>{9});
     EXPECT_EQ(dialog.fields.angles[1], 0);
     EXPECT_EQ(manager->GetDragged(), 0);
+}
+
+TEST_F(RotateHandles, NewPartsOrAnotherDataSetEndTheRotation)
+{
+    Square(0, 0);
+    manager->Show();
+    auto* proxy = application.GetDatabase()->GetNotificationProxy();
+    ASSERT_NE(proxy, nullptr);
+    namespace N = CorvanCore::Notifications;
+    struct Case {
+        uint32_t changes;
+        int cancelled;
+    };
+    for (const Case c : {Case{N::SelectionChanged, 0}, {N::PartAdded, 1}, {N::ActiveDataSetChanged, 1}}) {
+        dialog.cancelled = 0;
+        N::OperationCompleted done(c.changes);
+        proxy->Notify(&done);
+        EXPECT_EQ(dialog.cancelled, c.cancelled) << c.changes;
+    }
 }
 
 TEST_F(RotateHandles, OwnCentresTurnGroupsAboutTheGroupsCentre)
