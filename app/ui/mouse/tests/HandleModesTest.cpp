@@ -20,16 +20,19 @@ protected:
     HandleModes()
     {
         RegisterHandleModes();
+        // The partner stands in for rotation around a line.
+        RegisterMouseMode(60, [this](CWnd* owner) { return std::make_unique<Tool>(owner, 60, log); });
         manager = std::make_unique<MMouseManager>();
         rotate = dynamic_cast<MMouseInteractiveRotate*>(manager->GetOrCreateMode(&view, 59));
         translate = dynamic_cast<MMouseInteractiveTranslate*>(manager->GetOrCreateMode(&view, 58));
-        for (int index : {5, 11, 12, 13})
+        for (int index : {5, 11, 12, 13, 60})
             manager->GetOrCreateMode(&view, index);
     }
     ~HandleModes() override
     {
         manager.reset();
         RegisterMouseMode(58, {});
+        RegisterMouseMode(60, {});
         RegisterMouseMode(59, {});
     }
     std::vector<int> Stack() const
@@ -49,18 +52,20 @@ protected:
     MMouseInteractiveTranslate* translate = nullptr;
 };
 
-TEST_F(HandleModes, CameraModesKeepTheHandlesAndReturnWithoutRestarting)
+TEST_F(HandleModes, CameraAndPartnerModesKeepTheHandlesAndReturnWithoutRestarting)
 {
     ASSERT_NE(rotate, nullptr);
     manager->ActivateMode(11);
     manager->ActivateMode(59);
     ASSERT_TRUE(rotate->HandlesShown());
-    manager->ActivateMode(12);
-    EXPECT_TRUE(rotate->HandlesShown());
-    EXPECT_TRUE(rotate->GetHandles().IsEnabled());
-    manager->PopMode(true);
-    EXPECT_EQ(Stack().back(), 59);
-    EXPECT_TRUE(rotate->HandlesShown());
+    for (int over : {12, 60}) {
+        manager->ActivateMode(over);
+        EXPECT_TRUE(rotate->HandlesShown()) << over;
+        EXPECT_TRUE(rotate->GetHandles().IsEnabled()) << over;
+        manager->PopMode(true);
+        EXPECT_EQ(Stack().back(), 59);
+        EXPECT_TRUE(rotate->HandlesShown()) << over;
+    }
 
     rotate->OnCancel(); // Escape
     EXPECT_EQ(Stack().back(), 11);
