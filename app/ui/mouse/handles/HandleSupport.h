@@ -1,0 +1,28 @@
+#pragma once
+// What the rotation and translation handles share: the boxes and centres they are placed
+// by, from the parts' cached boxes (so a hover step costs the same for a part of any size),
+// and the notice of a finished drag.
+#include <vector>
+
+#include "kernel/geometry/MMPoint.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/items/ItemInterfaces.h"
+
+namespace CorvanCore {
+class Part;
+}
+
+namespace HandleSupport {
+
+// The part's box in scene coordinates.
+CorvanCore::IntegerBox PartBox(CorvanCore::Part* part);
+// The union of the parts' boxes; empty without parts.
+CorvanCore::IntegerBox UnionBox(const std::vector<CorvanCore::Part*>& parts);
+// Integer midpoints, as the parts' rotation points and the handles' reference are.
+MMPoint3d<int32_t> Centre(const CorvanCore::IntegerBox& box);
+// The handles hear the database's notification proxy and the document.
+void Listen(MListener& handles);
+// Tells the document the placements changed (code 9), the handles not hearing it themselves.
+void PostPlacementsChanged(MListener& handles);
+
+} // namespace HandleSupport

@@ -1,0 +1,120 @@
+#include "ui/mouse/handles/InteractiveModes.h"
+
+#include <vector>
+
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/DataSetView.h"
+#include "ui/mouse/MouseManager.h"
+#include "ui/mouse/MouseModeFactory.h"
+
+namespace {
+
+constexpr int kRotateAroundLine = 60;
+constexpr int kTranslateAlongLine = 61;
+
+bool KeepsHandles(int index, int partner)
+{
+    return MMOUSE::IsCameraModeIndex(index) || index == partner || index == MouseModeIndex::Select;
+}
+
+} // namespace
+
+MMouseHandlesMode::MMouseHandlesMode(CWnd* owner, int partnerIndex) : MMOUSE(owner, 0), m_partner(partnerIndex)
+{
+    // Hover moves switch the cursor over the handles.
+    SetTrackOnlyWhileDown(false);
+    if (auto* manager = MMouseManager::GetInstance())
+        manager->SetModeListener(this, true);
+}
+
+MMouseHandlesMode::~MMouseHandlesMode()
+{
+    if (auto* manager = MMouseManager::GetInstance())
+        manager->SetModeListener(this, false);
+}
+
+const CorvanCore::ViewPoint* MMouseHandlesMode::View() const
+{
+    CorvanCore::DataSetView* view = GetOwnerView();
+    CorvanCore::DataSet* set = view ? view->GetDataSet() : nullptr;
+    return set ? &set->GetViewPoint() : nullptr;
+}
+
+void MMouseHandlesMode::OnActivate(bool active)
+{
+    if (active) {
+        if (!m_shown || RestartsOnActivation()) {
+            ShowHandles();
+            m_shown = true;
+        }
+        m_stopOnDeactivate = true;
+        return;
+    }
+    if (m_stopOnDeactivate)
+        Stop();
+    m_stopOnDeactivate = true;
+}
+
+void MMouseHandlesMode::Stop()
+{
+    // Hiding closes the dialog, which may switch modes and deactivate this one again.
+    if (m_stopping || !m_shown)
+        return;
+    m_stopping = true;
+    HideHandles();
+    m_shown = false;
+    m_stopping = false;
+}
+
+void MMouseHandlesMode::OnSuspend(MMOUSE* next)
+{
+    MMOUSE::OnSuspend(next);
+    m_stopOnDeactivate = !next || !KeepsHandles(next->GetModeIndex(), m_partner);
+}
+
+void MMouseHandlesMode::OnModeChanged(MMOUSE* newTop, MMOUSE* previousTop)
+{
+    if (!previousTop || !newTop)
+        return;
+    MMouseManagerBase* manager = GetManager();
+    const int n = newTop->GetModeIndex();
+    const bool keeps = KeepsHandles(n, m_partner);
+    if (!keeps && (previousTop == this || previousTop->GetModeIndex() == m_partner) && manager)
+        manager->RemoveMode(this);
+    if (previousTop->GetModeIndex() == MouseModeIndex::Select && n != GetModeIndex() && !keeps) {
+        if (manager)
+            manager->RemoveMode(this);
+        Stop();
+    }
+}
+
+void MMouseHandlesMode::OnCancel()
+{
+    if (MMouseManagerBase* manager = GetManager(); manager && manager->GetActiveModeIndex() == GetModeIndex())
+        manager->PopMode(true);
+}
+
+MMouseInteractiveRotate::MMouseInteractiveRotate(CWnd* owner)
+    : MMouseHandlesModeOf(owner, kRotateAroundLine, std::make_unique<ManagerInteractiveRotate>([this] {
+          std::vector<CorvanCore::Part*> parts;
+          CorvanCore::DataSetView* view = GetOwnerView();
+          if (view && view->GetDataSet())
+              CorvanCore::CollectSelectedPartsOfDataSet(parts, view->GetDataSet());
+          return parts;
+      }))
+{
+}
+
+MMouseInteractiveTranslate::MMouseInteractiveTranslate(CWnd* owner)
+    : MMouseHandlesModeOf(owner, kTranslateAlongLine,
+                          std::make_unique<ManagerInteractiveTranslate>(
+                              std::make_unique<InteractiveTranslatorSelectedPartsAndSlices>(true)))
+{
+}
+
+void RegisterHandleModes()
+{
+    RegisterMouseMode(59, [](CWnd* owner) { return std::make_unique<MMouseInteractiveRotate>(owner); });
+    RegisterMouseMode(58, [](CWnd* owner) { return std::make_unique<MMouseInteractiveTranslate>(owner); });
+}

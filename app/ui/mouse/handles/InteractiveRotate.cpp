@@ -1,0 +1,392 @@
+#include "ui/mouse/handles/InteractiveRotate.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kernel/geometry/VectorMath.h"
+#include "model/operations/undo/UndoableAction.h"
+#include "model/scene/database/ViewPoint.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/items/ItemInterfaces.h"
+#include "model/scene/parts/Part.h"
+#include "ui/mouse/ToolDialogServices.h"
+#include "ui/mouse/handles/HandleSupport.h"
+
+namespace InteractiveRotation {
+
+namespace {
+constexpr double kPi = 3.141592653589793;
+constexpr double kAngleTie = 2.220446049250313e-15;
+constexpr int32_t kRotateActionKind = 165;
+
+constexpr double kRingHitPixels = 4.0;
+
+// The view's sizes: S, the smaller visible window extent in world units, and P, the
+// smaller viewport extent in pixels.
+double WorldSize(const CorvanCore::ViewPoint& view)
+{
+    double window[6];
+    view.GetViewWindow(window);
+    return std::min(window[1] - window[0], window[3] - window[2]);
+}
+
+double PixelSize(const CorvanCore::ViewPoint& view)
+{
+    int32_t viewport[4];
+    view.GetViewportRect(viewport);
+    return std::min(viewport[2], viewport[3]);
+}
+
+MMTransformMatrix ViewMatrix(const CorvanCore::ViewPoint& view)
+{
+    MMTransformMatrix m;
+    view.GetViewMatrix(m);
+    return m;
+}
+
+MMPoint3d<double> ViewDirection(const MMTransformMatrix& toView)
+{
+    MMPoint3d<double> v;
+    toView.InverseTransform(v, MMPoint3d<double>(0, 0, 1), true);
+    NormalizeVector(v);
+    return v;
+}
+
+MMPoint3d<double> Project(const MMTransformMatrix& toView, const MMPoint3d<double>& world)
+{
+    MMPoint3d<double> out;
+    toView.Transform(out, world, false);
+    return out;
+}
+
+MMPoint3d<double> Unproject(const MMTransformMatrix& toView, const MMPoint3d<double>& onScreen)
+{
+    MMPoint3d<double> out;
+    toView.InverseTransform(out, onScreen, false);
+    return out;
+}
+
+SupportHooks& Hooks()
+{
+    static SupportHooks hooks;
+    return hooks;
+}
+
+} // namespace
+
+void SetSupportHooks(SupportHooks hooks)
+{
+    Hooks() = std::move(hooks);
+}
+
+int32_t SnapSteps(double radians, double step)
+{
+    auto n = int32_t(std::trunc(radians / step));
+    if (radians - n * step > step / 2)
+        ++n;
+    return n;
+}
+
+void AnglesFromAxisAngle(const MMPoint3d<double>& axis, double radians, double angles[3])
+{
+    MMTransformMatrix rotation;
+    rotation.SetRotationAroundAxis(MMPoint3d<double>(0, 0, 0), axis, radians);
+    double& x = angles[0];
+    double& y = angles[1];
+    double& z = angles[2];
+    rotation.GetAnglesXYZ(x, y, z);
+    if (z == 0.0)
+        z = 0.0; // never a negative zero in the dialog
+    if (std::fabs(std::fabs(x) - 180.0) < kAngleTie && std::fabs(std::fabs(z) - 180.0) < kAngleTie) {
+        x = z = 0.0;
+        y = 180.0 - y;
+        if (y > 180.0)
+            y -= 360.0;
+    } else if (std::fabs(x - 90.0) < kAngleTie && std::fabs(y - 90.0) < kAngleTie && std::fabs(z + 90.0) < kAngleTie) {
+        x = z = 0.0;
+        y = 180.0 - y;
+    } else if (std::fabs(x - 90.0) < kAngleTie && std::fabs(y + 90.0) < kAngleTie && std::fabs(z - 90.0) < kAngleTie) {
+        x = z = 0.0;
+        y = 180.0 - y - 360.0;
+    }
+}
+
+void RotationFromVectors(const MMPoint3d<double>& a, const MMPoint3d<double>& b, int32_t handle,
+                         const MMPoint3d<double>& handleAxis, const MMPoint3d<double>& viewDirection,
+                         MMPoint3d<double>& axis, double& radians)
+{
+    radians = std::acos(CosAngleBetweenVectors(a, b));
+    const MMPoint3d<double> c = Cross(a, b);
+    const bool halfTurn = std::fabs(radians - kPi) < kAngleEpsilon;
+    if (handle == Free) {
+        axis = halfTurn ? viewDirection : c;
+        return;
+    }
+    axis = handleAxis;
+    if (DotProduct(c, axis) < 0 && !halfTurn)
+        axis = -axis;
+}
+
+} // namespace InteractiveRotation
+
+using namespace InteractiveRotation;
+
+ManagerInteractiveRotate::ManagerInteractiveRotate(PartSource selectedParts) : m_selectedParts(std::move(selectedParts))
+{
+    HandleSupport::Listen(*this);
+}
+
+ManagerInteractiveRotate::~ManagerInteractiveRotate() = default;
+
+void ManagerInteractiveRotate::Show()
+{
+    m_dragged = m_hovered = 0;
+    Refresh();
+    SetEnabled(true);
+}
+
+void ManagerInteractiveRotate::Refresh()
+{
+    const std::vector<CorvanCore::Part*> parts = m_selectedParts();
+    const CorvanCore::IntegerBox all = HandleSupport::UnionBox(parts);
+    m_groupCentres.clear();
+    for (CorvanCore::Part* part : parts) {
+        const auto& group = part->GetGroup();
+        if (group && !m_groupCentres.count(group.get())) {
+            CorvanCore::IntegerBox groupBox;
+            group->GetBoundingBox(groupBox, false);
+            m_groupCentres[group.get()] = HandleSupport::Centre(groupBox);
+        }
+    }
+    m_hasSelection = all.IsNonEmpty();
+    if (m_hasSelection) {
+        const MMPoint3d<int32_t> c = HandleSupport::Centre(all);
+        m_centre = MMPoint3d<double>(c.x, c.y, c.z);
+    }
+}
+
+MMPoint3d<double> ManagerInteractiveRotate::HandleAxis(const CorvanCore::ViewPoint& view, int32_t handle)
+{
+    switch (handle) {
+    case RingZ: return {0, 0, 1};
+    case RingY: return {0, 1, 0};
+    case RingX: return {1, 0, 0};
+    default: return ViewDirection(ViewMatrix(view));
+    }
+}
+
+MMPoint3d<double> ManagerInteractiveRotate::PointOnSphere(const CorvanCore::ViewPoint& view, POINT p) const
+{
+    const MMTransformMatrix toView = ViewMatrix(view);
+    const MMPoint3d<double> c = Project(toView, m_centre);
+    const double radius = WorldSize(view) / 6, pixels = PixelSize(view) / 6;
+    const double dx = p.x - c.x, dy = p.y - c.y, d = std::sqrt(dx * dx + dy * dy);
+    if (d < pixels) {
+        const MMPoint3d<double> v = ViewDirection(toView);
+        const MMPoint3d<double> q = Unproject(toView, MMPoint3d<double>(p.x, p.y, 0)) - m_centre;
+        const double a = DotProduct(v, v), b = 2 * DotProduct(v, q), k = DotProduct(q, q) - radius * radius;
+        const double root = std::sqrt(std::max(0.0, b * b - 4 * a * k));
+        const MMPoint3d<double> first = q + v * ((-b + root) / (2 * a)), second = q + v * ((-b - root) / (2 * a));
+        return Project(toView, first + m_centre).z > Project(toView, second + m_centre).z ? first : second;
+    }
+    double phi = std::acos(CosAngleBetweenVectors(MMPoint3d<double>(dx, dy, 0), MMPoint3d<double>(1, 0, 0)));
+    if (dy < 0)
+        phi = 2 * kPi - phi;
+    return Unproject(toView, MMPoint3d<double>(c.x + pixels * std::cos(phi), c.y + pixels * std::sin(phi), c.z)) - m_centre;
+}
+
+int32_t ManagerInteractiveRotate::HitTest(const CorvanCore::ViewPoint& view, POINT p) const
+{
+    if (!m_hasSelection)
+        return None;
+    const MMPoint3d<double> c = Project(ViewMatrix(view), m_centre);
+    const double pixels = PixelSize(view);
+    const double d = std::hypot(p.x - c.x, p.y - c.y);
+    if (std::fabs(d - 0.25 * pixels) <= kRingHitPixels)
+        return RingScreen;
+    if (d > pixels / 6 + kRingHitPixels)
+        return None;
+    const MMPoint3d<double> onSphere = PointOnSphere(view, p);
+    const double tolerance = kRingHitPixels * WorldSize(view) / pixels;
+    for (int32_t ring : {RingZ, RingY, RingX})
+        if (std::fabs(DotProduct(onSphere, HandleAxis(view, ring))) < tolerance)
+            return ring;
+    return Free;
+}
+
+MMPoint3d<double> ManagerInteractiveRotate::ComputeDragVector(const CorvanCore::ViewPoint& view, int32_t handle,
+                                                              POINT p) const
+{
+    if (handle == Free)
+        return PointOnSphere(view, p);
+    const MMTransformMatrix toView = ViewMatrix(view);
+    const MMPoint3d<double> v = ViewDirection(toView), n = HandleAxis(view, handle);
+    const MMPoint3d<double> q = Unproject(toView, MMPoint3d<double>(p.x, p.y, 0)) - m_centre;
+    const double k = DotProduct(n, v);
+    if (k != 0.0)
+        return q - v * (DotProduct(n, q) / k);
+    // Edge-on: the pointer taken onto the ring's plane and lifted onto the sphere toward
+    // the viewer.
+    MMPoint3d<double> f = q - v * DotProduct(q, v);
+    MMPoint3d<double> unit = n;
+    NormalizeVector(unit);
+    f -= unit * DotProduct(f, unit);
+    const double radius = WorldSize(view) / 6, h2 = radius * radius - DotProduct(f, f);
+    return f + v * (h2 > 0 ? std::sqrt(h2) : 0.0);
+}
+
+bool ManagerInteractiveRotate::OnMouseMove(const CorvanCore::ViewPoint& view, POINT p, uint32_t)
+{
+    if (m_dragged)
+        DragTo(ComputeDragVector(view, m_dragged, p), HandleAxis(view, m_dragged), HandleAxis(view, RingScreen));
+    else
+        m_hovered = HitTest(view, p);
+    return m_dragged || m_hovered;
+}
+
+void ManagerInteractiveRotate::OnLButtonDown(const CorvanCore::ViewPoint& view, POINT p)
+{
+    BeginDrag(m_hovered, m_hovered ? ComputeDragVector(view, m_hovered, p) : MMPoint3d<double>(0, 0, 0));
+}
+
+void ManagerInteractiveRotate::OnLButtonUp(POINT)
+{
+    EndDrag();
+    m_hovered = 0;
+}
+
+void ManagerInteractiveRotate::BeginDrag(int32_t handle, const MMPoint3d<double>& startVector)
+{
+    m_dragged = handle;
+    if (!handle)
+        return;
+    m_start = startVector;
+    for (CorvanCore::Part* part : m_selectedParts())
+        m_startTransforms[part->GetGlobalGuid()] = part->GetTransformation();
+    m_current = MMPoint3d<double>(0, 0, 0);
+}
+
+bool ManagerInteractiveRotate::Snap(const MMPoint3d<double>& dragVector, const MMPoint3d<double>& handleAxis,
+                                    const MMPoint3d<double>& viewDirection)
+{
+    double step = 0.0;
+    if (auto* dialog = ToolDialogs::GetServices().rotate ? ToolDialogs::GetServices().rotate() : nullptr) {
+        dialog->UpdateData(true);
+        const auto& fields = dialog->GetFields();
+        if (fields.snapping)
+            step = DegreesToRadians(fields.snapStep);
+    }
+    const MMPoint3d<double> previous = m_current;
+    if (step < kAngleEpsilon) {
+        m_current = dragVector;
+    } else {
+        MMPoint3d<double> axis;
+        double radians = 0.0;
+        RotationFromVectors(m_start, dragVector, m_dragged, handleAxis, viewDirection, axis, radians);
+        const int32_t n = SnapSteps(radians, step);
+        auto turned = [&](double angle) {
+            MMTransformMatrix rotation;
+            rotation.SetRotationAroundAxis(MMPoint3d<double>(0, 0, 0), axis, angle);
+            MMPoint3d<double> out;
+            rotation.Transform(out, m_start, true);
+            return out;
+        };
+        m_current = turned(n * step);
+        if (m_dragged == Free && DotProduct(m_current, viewDirection) < 0)
+            m_current = turned(n * step - step);
+    }
+    const bool primed = previous != MMPoint3d<double>(0, 0, 0);
+    return primed && std::fabs(CosAngleBetweenVectors(previous, m_current) - 1.0) >= kAngleEpsilon;
+}
+
+bool ManagerInteractiveRotate::DragTo(const MMPoint3d<double>& dragVector, const MMPoint3d<double>& handleAxis,
+                                      const MMPoint3d<double>& viewDirection)
+{
+    if (!m_dragged || !Snap(dragVector, handleAxis, viewDirection))
+        return false;
+    Apply(handleAxis, viewDirection);
+    return m_dragged != 0;
+}
+
+void ManagerInteractiveRotate::Apply(const MMPoint3d<double>& handleAxis, const MMPoint3d<double>& viewDirection)
+{
+    const std::vector<CorvanCore::Part*> parts = m_selectedParts();
+    MMPoint3d<double> axis;
+    double radians = 0.0;
+    RotationFromVectors(m_start, m_current, m_dragged, handleAxis, viewDirection, axis, radians);
+    double angles[3];
+    AnglesFromAxisAngle(axis, radians, angles);
+
+    const SupportHooks& hooks = Hooks();
+    if ((angles[0] != 0.0 || angles[1] != 0.0) && hooks.anyPartHasSupport && hooks.anyPartHasSupport(parts)) {
+        if (!hooks.confirmDeleteSupports || !hooks.confirmDeleteSupports(parts)) {
+            m_dragged = 0;
+            return;
+        }
+    }
+
+    CorvanCore::UndoableActionScope scope(kRotateActionKind);
+    auto* dialog = ToolDialogs::GetServices().rotate ? ToolDialogs::GetServices().rotate() : nullptr;
+    const bool ownCentres = dialog && dialog->GetFields().individualCentre;
+    const MMPoint3d<int32_t> common(int32_t(m_centre.x), int32_t(m_centre.y), int32_t(m_centre.z));
+    for (CorvanCore::Part* part : parts) {
+        // A part selected after the grab starts from where it stands rather than from an
+        // identity, which would throw its placement away.
+        auto start = m_startTransforms.find(part->GetGlobalGuid());
+        if (start == m_startTransforms.end())
+            start = m_startTransforms.emplace(part->GetGlobalGuid(), part->GetTransformation()).first;
+        part->SetTransformation(start->second);
+        MMPoint3d<int32_t> about = common;
+        if (ownCentres) {
+            const auto group = part->GetGroup() ? m_groupCentres.find(part->GetGroup().get()) : m_groupCentres.end();
+            about = group != m_groupCentres.end() ? group->second : HandleSupport::Centre(HandleSupport::PartBox(part));
+        }
+        part->RotateAroundPoint(angles[0], angles[1], angles[2], about.x, about.y, about.z);
+    }
+    if (dialog) {
+        for (int i = 0; i < 3; ++i)
+            dialog->GetFields().angles[i] = angles[i];
+        dialog->UpdateData(false);
+    }
+}
+
+void ManagerInteractiveRotate::EndDrag()
+{
+    if (auto* dialog = ToolDialogs::GetServices().rotate ? ToolDialogs::GetServices().rotate() : nullptr) {
+        for (double& angle : dialog->GetFields().angles)
+            angle = 0.0;
+        dialog->UpdateData(false);
+    }
+    if (m_dragged) {
+        HandleSupport::PostPlacementsChanged(*this);
+    }
+    m_dragged = 0;
+}
+
+void ManagerInteractiveRotate::OnNotify(INotification* notification)
+{
+    auto* dialog = ToolDialogs::GetServices().rotate ? ToolDialogs::GetServices().rotate() : nullptr;
+    if (auto* done = dynamic_cast<CorvanCore::Notifications::OperationCompleted*>(notification)) {
+        if (!dialog)
+            return;
+        namespace N = CorvanCore::Notifications;
+        if (done->GetChanges() & (N::SelectionChanged | N::PartRemoved)) {
+            Refresh();
+            dialog->UpdateInteractiveRotateControls();
+        }
+        // New parts or another data set are not what the rotation started on.
+        if (done->GetChanges() & (N::ActiveDataSetChanged | N::PartAdded))
+            dialog->OnCancel();
+        return;
+    }
+    auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification);
+    if (!coded)
+        return;
+    switch (coded->GetCode()) {
+    case 5: case 9: case 10: case 13: case 16: case 17: case 19: case 33:
+        Refresh();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,146 @@
+#include "ui/mouse/handles/InteractiveTranslators.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/OperationTranslateParts.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/operations/undo/UndoableAction.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/ItemInterfaces.h"
+#include "model/scene/parts/Part.h"
+#include "ui/mouse/handles/HandleSupport.h"
+
+namespace {
+
+constexpr int32_t kTranslatePreviewKind = 164;
+
+std::vector<CorvanCore::Part*> SelectedParts()
+{
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::Application* app = CorvanCore::Application::Instance();
+    if (app && app->GetDatabase())
+        CorvanCore::CollectSelectedPartsOfDataSet(parts, app->GetDatabase()->GetActiveDataSet());
+    return parts;
+}
+
+int64_t TranslationAt(const MMTransformMatrix& m, int axis)
+{
+    return int64_t(std::trunc(m.At(axis, 3)));
+}
+
+} // namespace
+
+MMPoint3d<int32_t> TranslationOffset(const MMTransformMatrix& start, const MMTransformMatrix& current)
+{
+    MMPoint3d<int32_t> offset;
+    for (int axis = 0; axis < 3; ++axis)
+        offset[axis] = int32_t(TranslationAt(current, axis) - TranslationAt(start, axis));
+    return offset;
+}
+
+bool InteractiveTranslatorSelectedPartsAndSlices::HasObjects()
+{
+    return !SelectedParts().empty();
+}
+
+void InteractiveTranslatorSelectedPartsAndSlices::BeginDrag()
+{
+    m_startTransforms.clear();
+    for (CorvanCore::Part* part : SelectedParts())
+        m_startTransforms[part] = part->GetTransformation();
+}
+
+bool InteractiveTranslatorSelectedPartsAndSlices::ApplyOffset(const MMPoint3d<int32_t>& offset)
+{
+    const std::vector<CorvanCore::Part*> parts = SelectedParts();
+    if (parts.empty())
+        return false;
+    CorvanCore::UndoableActionScope scope(kTranslatePreviewKind);
+    for (CorvanCore::Part* part : parts) {
+        // A part selected after the grab starts from where it stands.
+        auto start = m_startTransforms.try_emplace(part, part->GetTransformation()).first;
+        part->SetTransformation(start->second);
+        part->Translate(offset.x, offset.y, offset.z);
+    }
+    return true;
+}
+
+void InteractiveTranslatorSelectedPartsAndSlices::EndDrag(int32_t commitArgument)
+{
+    if (m_startTransforms.empty())
+        return;
+    const auto& [part, start] = *m_startTransforms.begin();
+    Commit(TranslationOffset(start, part->GetTransformation()), commitArgument);
+}
+
+bool InteractiveTranslatorSelectedPartsAndSlices::Commit(const MMPoint3d<int32_t>& offset, int32_t)
+{
+    const std::vector<CorvanCore::Part*> parts = SelectedParts();
+    if (parts.empty())
+        return false;
+    for (CorvanCore::Part* part : parts) {
+        auto start = m_startTransforms.find(part);
+        if (start != m_startTransforms.end())
+            part->SetTransformation(start->second);
+    }
+    OperationManager* manager = ::GetGlobalOperationManager();
+    if (!manager)
+        return false;
+    const int32_t values[3] = {offset.x, offset.y, offset.z};
+    std::unique_ptr<CorvanCore::IOperation> operation = std::make_unique<CorvanCore::OperationTranslateParts>(parts, values);
+    return manager->Execute(operation);
+}
+
+bool InteractiveTranslatorSelectedPartsAndSlices::GetReferencePoint(MMPoint3d<int32_t>& point)
+{
+    const CorvanCore::IntegerBox all = HandleSupport::UnionBox(SelectedParts());
+    if (!all.IsNonEmpty())
+        return false;
+    point = HandleSupport::Centre(all);
+    return true;
+}
+
+void InteractiveTranslatorSupportStlGraphVertex::BeginDrag()
+{
+    if (m_vertex)
+        m_start = MMPoint3d<double>(m_vertex->x, m_vertex->y, m_vertex->z);
+}
+
+bool InteractiveTranslatorSupportStlGraphVertex::ApplyOffset(const MMPoint3d<int32_t>& offset)
+{
+    if (!m_vertex)
+        return false;
+    const int32_t oldX = m_vertex->x, oldY = m_vertex->y, oldZ = m_vertex->z;
+    m_vertex->x = int32_t(m_start.x + offset.x);
+    m_vertex->y = int32_t(m_start.y + offset.y);
+    m_vertex->z = int32_t(m_start.z + offset.z);
+    m_vertex->NotifyMoved(oldX, oldY, oldZ);
+    return true;
+}
+
+void InteractiveTranslatorSupportStlGraphVertex::EndDrag(int32_t)
+{
+    MStlBase* mesh = m_vertex ? m_vertex->GetMesh() : nullptr;
+    if (!mesh)
+        return;
+    MStlPointContainer& points = mesh->GetPointContainer();
+    for (MStlPointNode* node = points.GetHeadNode(); node; node = node->next) {
+        node->value.flags |= STL_POINT_FAN_CHANGED;
+        node->value.duplicateRank = 0;
+    }
+    points.RebuildIndex();
+}
+
+bool InteractiveTranslatorSupportStlGraphVertex::GetReferencePoint(MMPoint3d<int32_t>& point)
+{
+    if (!m_vertex)
+        return false;
+    point = {m_vertex->x, m_vertex->y, m_vertex->z};
+    return true;
+}

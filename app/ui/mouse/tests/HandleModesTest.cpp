@@ -1,0 +1,90 @@
+// When the handle modes keep their handles: through camera modes, the selection mode and
+// the partner on top; Escape pops to the selection; a third tool over the selection ends
+// them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "MouseTestSupport.h"
+#include "ui/mouse/handles/InteractiveModes.h"
+#include "ui/mouse/handles/InteractiveRotate.h"
+#include "ui/mouse/handles/InteractiveTranslate.h"
+
+using namespace mousetest;
+
+namespace {
+
+class HandleModes : public ::testing::Test {
+protected:
+    HandleModes()
+    {
+        RegisterHandleModes();
+        // The partner stands in for rotation around a line.
+        RegisterMouseMode(60, [this](CWnd* owner) { return std::make_unique<Tool>(owner, 60, log); });
+        manager = std::make_unique<MMouseManager>();
+        rotate = dynamic_cast<MMouseInteractiveRotate*>(manager->GetOrCreateMode(&view, 59));
+        translate = dynamic_cast<MMouseInteractiveTranslate*>(manager->GetOrCreateMode(&view, 58));
+        for (int index : {5, 11, 12, 13, 60})
+            manager->GetOrCreateMode(&view, index);
+    }
+    ~HandleModes() override
+    {
+        manager.reset();
+        RegisterMouseMode(58, {});
+        RegisterMouseMode(60, {});
+        RegisterMouseMode(59, {});
+    }
+    std::vector<int> Stack() const
+    {
+        std::vector<int> indexes;
+        for (MMOUSE* mode : manager->GetStack())
+            indexes.push_back(mode->GetModeIndex());
+        return indexes;
+    }
+
+    CPreferencesRP preferences;
+    Log log;
+    Rows rows{log};
+    SceneView view;
+    std::unique_ptr<MMouseManager> manager;
+    MMouseInteractiveRotate* rotate = nullptr;
+    MMouseInteractiveTranslate* translate = nullptr;
+};
+
+TEST_F(HandleModes, CameraAndPartnerModesKeepTheHandlesAndReturnWithoutRestarting)
+{
+    ASSERT_NE(rotate, nullptr);
+    manager->ActivateMode(11);
+    manager->ActivateMode(59);
+    ASSERT_TRUE(rotate->HandlesShown());
+    for (int over : {12, 60}) {
+        manager->ActivateMode(over);
+        EXPECT_TRUE(rotate->HandlesShown()) << over;
+        EXPECT_TRUE(rotate->GetHandles().IsEnabled()) << over;
+        manager->PopMode(true);
+        EXPECT_EQ(Stack().back(), 59);
+        EXPECT_TRUE(rotate->HandlesShown()) << over;
+    }
+
+    rotate->OnCancel(); // Escape
+    EXPECT_EQ(Stack().back(), 11);
+    EXPECT_FALSE(rotate->HandlesShown());
+    EXPECT_FALSE(rotate->GetHandles().IsEnabled());
+}
+
+TEST_F(HandleModes, AThirdToolOverTheSelectionEndsTheHandles)
+{
+    ASSERT_NE(translate, nullptr);
+    manager->ActivateMode(58);
+    manager->ActivateMode(11);
+    EXPECT_TRUE(translate->HandlesShown()) << "the selection changes what the handles move";
+    manager->ActivateMode(5);
+    EXPECT_FALSE(translate->HandlesShown());
+    for (int index : Stack())
+        EXPECT_NE(index, 58) << "not revealed again when the tool is popped";
+    manager->ActivateMode(58);
+    EXPECT_TRUE(translate->HandlesShown()) << "activated again, started again";
+}
+
+} // namespace

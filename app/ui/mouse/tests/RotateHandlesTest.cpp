@@ -1,0 +1,331 @@
+// The rotation handles' drag: snapping to whole steps (half a step down), the dialog's
+// angles, one undo entry for the drag and none before a change, every step from the grab's placements, the
+// group centres, the supports question and the release notice.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "MouseTestSupport.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/parts/Part.h"
+#include "ui/mouse/ToolDialogServices.h"
+#include "ui/mouse/handles/InteractiveRotate.h"
+
+namespace {
+
+using Vec = MMPoint3d<double>;
+using namespace InteractiveRotation;
+
+class FakeRotateDialog : public ToolDialogs::IInteractiveRotateDialog {
+public:
+    Fields& GetFields() override { return fields; }
+    bool UpdateData(bool) override { return true; }
+    void UpdateInteractiveRotateControls() override {}
+    void RecordStartTransforms() override {}
+    void ReplaceStartTransforms(const std::map<CorvanCore::Part*, MMTransformMatrix>&) override {}
+    void RotateAboutLine(double, bool) override {}
+    void OnCancel() override { ++cancelled; }
+    Fields fields;
+    int cancelled = 0;
+};
+
+class Codes : public MListener {
+public:
+    void OnNotify(INotification* n) override
+    {
+        if (auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(n))
+            codes.push_back(coded->GetCode());
+    }
+    std::vector<int32_t> codes;
+};
+
+Vec Turned(double degrees, double length = 100)
+{
+    const double r = DegreesToRadians(degrees);
+    return {length * std::cos(r), length * std::sin(r), 0};
+}
+
+class RotateHandles : public ::testing::Test {
+protected:
+    RotateHandles()
+    {
+        document.SetEnabled(true);
+        document.AddListener(&codes);
+        codes.SetEnabled(true);
+        CorvanCore::SetDocumentNotifier(&document);
+        ToolDialogs::SetServices({[this] { return &dialog; }, {}});
+        dialog.fields.snapping = true;
+        dialog.fields.snapStep = 15;
+        manager = std::make_unique<ManagerInteractiveRotate>([this] { return selected; });
+    }
+    ~RotateHandles() override
+    {
+        manager.reset();
+        SetSupportHooks({});
+        ToolDialogs::SetServices({});
+        CorvanCore::SetDocumentNotifier(nullptr);
+    }
+    // A 20-unit square about (cx, cy), selected.
+    CorvanCore::Part* Square(int32_t cx, int32_t cy)
+    {
+        auto* mesh = new MStlBase();
+        const int32_t a[3] = {cx - 10, cy - 10, 0}, b[3] = {cx + 10, cy - 10, 0}, c[3] = {cx + 10, cy + 10, 0},
+                      d[3] = {cx - 10, cy + 10, 0};
+        mesh->AddTriangle(a, b, c);
+        mesh->AddTriangle(a, c, d);
+        auto* part = new CorvanCore::Part(mesh);
+        CorvanCore::Database* db = application.GetDatabase();
+        db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+        selected.push_back(part);
+        return part;
+    }
+    static MMPoint3d<int32_t> Centre(CorvanCore::Part* part)
+    {
+        CorvanCore::IntegerBox box;
+        part->GetBoundingBox(box, false, MMTransformMatrix());
+        return {(box.v[0] + box.v[1]) / 2, (box.v[2] + box.v[3]) / 2, (box.v[4] + box.v[5]) / 2};
+    }
+    // The placement turned by `degrees` about the axis through the point.
+    static MMTransformMatrix Expected(const MMTransformMatrix& start, Vec point, Vec axis, double degrees)
+    {
+        MMTransformMatrix turn;
+        turn.SetRotationAroundAxis(point, axis, DegreesToRadians(degrees));
+        MMTransformMatrix out = start;
+        out.PreMultiply(turn);
+        return out;
+    }
+    // A Z-ring drag from 0 degrees through the given angles, the first move only priming.
+    void DragZ(const std::vector<double>& degrees)
+    {
+        manager->Refresh();
+        manager->BeginDrag(RingZ, Turned(0));
+        manager->DragTo(Turned(1), Vec(0, 0, 1), Vec(0, 0, -1));
+        for (double d : degrees)
+            manager->DragTo(Turned(d), Vec(0, 0, 1), Vec(0, 0, -1));
+    }
+
+    CorvanCore::Application application;
+    OperationManager operations;
+    MNotifier document;
+    Codes codes;
+    FakeRotateDialog dialog;
+    std::vector<CorvanCore::Part*> selected;
+    std::unique_ptr<ManagerInteractiveRotate> manager;
+};
+
+TEST(RotationSnapping, HalfAStepRoundsDown)
+{
+    const double step = 15;
+    struct Case {
+        double degrees;
+        int32_t steps;
+    };
+    for (const Case c : {Case{0, 0}, {7.5, 0}, {7.6, 1}, {22, 1}, {23, 2}, {180, 12}})
+        EXPECT_EQ(SnapSteps(c.degrees, step), c.steps) << c.degrees;
+}
+
+TEST(RotationAngles, ShownAnglesRebuildTheRotationAndAvoidDoubleHalfTurns)
+{
+    struct Case {
+        Vec axis;
+        double degrees;
+        double shown[3];
+    };
+    const Case cases[] = {
+        {{0, 0, 1}, 90, {0, 0, 90}},
+        {{0, 1, 0}, 150, {0, 150, 0}},
+        {{0, 1, 0}, -150, {0, -150, 0}},
+        {{0, 1, 0}, 180, {0, 180, 0}},
+        {{1, 0, 0}, 30, {30, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        double angles[3];
+        AnglesFromAxisAngle(c.axis, DegreesToRadians(c.degrees), angles);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(angles[i], c.shown[i], 1e-9) << c.degrees << " about axis " << i;
+        EXPECT_FALSE(std::signbit(angles[2])) << "no negative zero";
+        MMTransformMatrix shown, direct;
+        shown.RotateZYX(angles[0], angles[1], angles[2]);
+        direct.SetRotationAroundAxis(Vec(0, 0, 0), c.axis, DegreesToRadians(c.degrees));
+        EXPECT_TRUE(shown.IsNearlyEqual(direct)) << c.degrees;
+    }
+}
+
+TEST_F(RotateHandles, StepsApplyFromTheGrabAndRecordOnlyChanges)
+{
+    CorvanCore::Part* part = Square(40, 0);
+    MMTransformMatrix start;
+    start.SetTranslation(Vec(0, 30, 0));
+    part->SetTransformation(start);
+    DragZ({7.4});
+    EXPECT_TRUE(operations.GetUndoList().empty()) << "under half a step snaps to nothing";
+    EXPECT_TRUE(part->GetTransformation().IsNearlyEqual(start));
+
+    manager->DragTo(Turned(7.6), Vec(0, 0, 1), Vec(0, 0, -1));
+    ASSERT_EQ(operations.GetUndoList().size(), 1u);
+    EXPECT_EQ(operations.GetUndoList().back()->GetOperation()->GetKind(), 165);
+    EXPECT_NEAR(dialog.fields.angles[2], 15, 1e-9);
+    const Vec centre(40, 30, 0);
+    EXPECT_TRUE(part->GetTransformation().IsNearlyEqual(Expected(start, centre, Vec(0, 0, 1), 15)));
+
+    manager->DragTo(Turned(14), Vec(0, 0, 1), Vec(0, 0, -1));
+    EXPECT_EQ(operations.GetUndoList().size(), 1u) << "the same snapped angle again";
+
+    manager->DragTo(Turned(31), Vec(0, 0, 1), Vec(0, 0, -1));
+    EXPECT_EQ(operations.GetUndoList().size(), 1u) << "the drag's steps are one undo entry";
+    EXPECT_TRUE(part->GetTransformation().IsNearlyEqual(Expected(start, centre, Vec(0, 0, 1), 30)))
+        << "from the grab's placement, not on top of 15";
+}
+
+TEST_F(RotateHandles, ReleaseTellsTheDocumentOnlyAfterAGrab)
+{
+    Square(0, 0);
+    manager->Refresh();
+    manager->EndDrag();
+    EXPECT_TRUE(codes.codes.empty());
+    manager->BeginDrag(RingScreen, Turned(0));
+    dialog.fields.angles[1] = 5;
+    manager->EndDrag();
+    EXPECT_EQ(codes.codes, std::vector<int32_t>{9});
+    EXPECT_EQ(dialog.fields.angles[1], 0);
+    EXPECT_EQ(manager->GetDragged(), 0);
+}
+
+TEST_F(RotateHandles, NewPartsOrAnotherDataSetEndTheRotation)
+{
+    Square(0, 0);
+    manager->Show();
+    auto* proxy = application.GetDatabase()->GetNotificationProxy();
+    ASSERT_NE(proxy, nullptr);
+    namespace N = CorvanCore::Notifications;
+    struct Case {
+        uint32_t changes;
+        int cancelled;
+    };
+    for (const Case c : {Case{N::SelectionChanged, 0}, {N::PartAdded, 1}, {N::ActiveDataSetChanged, 1}}) {
+        dialog.cancelled = 0;
+        N::OperationCompleted done(c.changes);
+        proxy->Notify(&done);
+        EXPECT_EQ(dialog.cancelled, c.cancelled) << c.changes;
+    }
+}
+
+TEST_F(RotateHandles, OwnCentresTurnGroupsAboutTheGroupsCentre)
+{
+    CorvanCore::Part* left = Square(-60, 0);
+    CorvanCore::Part* right = Square(0, 0);
+    CorvanCore::Part* lone = Square(100, 40);
+    CorvanCore::Group::Create({left, right});
+    dialog.fields.individualCentre = true;
+    DragZ({90});
+    const Vec groupCentre(-30, 0, 0);
+    EXPECT_TRUE(left->GetTransformation().IsNearlyEqual(Expected(MMTransformMatrix(), groupCentre, Vec(0, 0, 1), 90)));
+    EXPECT_TRUE(right->GetTransformation().IsNearlyEqual(Expected(MMTransformMatrix(), groupCentre, Vec(0, 0, 1), 90)));
+    EXPECT_TRUE(lone->GetTransformation().IsNearlyEqual(Expected(MMTransformMatrix(), Vec(100, 40, 0), Vec(0, 0, 1), 90)));
+}
+
+TEST_F(RotateHandles, CancelOnTheSupportsQuestionLeavesTheStepUnapplied)
+{
+    CorvanCore::Part* part = Square(0, 0);
+    bool answer = false;
+    int asked = 0;
+    SetSupportHooks({[](const std::vector<CorvanCore::Part*>&) { return true; },
+                     [&](const std::vector<CorvanCore::Part*>&) {
+                         ++asked;
+                         return answer;
+                     }});
+    auto dragX = [&] {
+        manager->Refresh();
+        manager->BeginDrag(RingX, Vec(0, 100, 0));
+        manager->DragTo(Vec(0, 100, 1), Vec(1, 0, 0), Vec(0, 0, -1));
+        manager->DragTo(Vec(0, 0, 100), Vec(1, 0, 0), Vec(0, 0, -1));
+    };
+    dragX();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(manager->GetDragged(), 0) << "the drag ends";
+    EXPECT_TRUE(part->GetTransformation().IsIdentity());
+    EXPECT_TRUE(operations.GetUndoList().empty());
+
+    answer = true;
+    dragX();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(operations.GetUndoList().size(), 1u);
+    EXPECT_TRUE(part->GetTransformation().IsNearlyEqual(Expected(MMTransformMatrix(), Vec(0, 0, 0), Vec(1, 0, 0), 90)));
+}
+
+TEST_F(RotateHandles, APartSelectedDuringTheDragKeepsItsPlacement)
+{
+    Square(0, 0);
+    DragZ({});
+    CorvanCore::Part* late = Square(200, 0);
+    MMTransformMatrix moved;
+    moved.SetTranslation(Vec(0, 50, 0));
+    late->SetTransformation(moved);
+    manager->DragTo(Turned(15), Vec(0, 0, 1), Vec(0, 0, -1));
+    EXPECT_TRUE(late->GetTransformation().IsNearlyEqual(Expected(moved, Vec(0, 0, 0), Vec(0, 0, 1), 15)));
+}
+
+} // namespace
+
+namespace {
+
+// Seen down Z, 300 pixels showing 300 units, the selection centred in the view: the screen
+// ring is 75 pixels out, the sphere 50.
+class RotateHandlesInView : public RotateHandles {
+protected:
+    RotateHandlesInView() { part = view.AddSquare(20); }
+    const CorvanCore::ViewPoint& Camera() { return view.set.GetViewPoint(); }
+    POINT Along(int dx, int dy) const { return {view.Centre().x + dx, view.Centre().y + dy}; }
+    void Refresh()
+    {
+        selected = {part};
+        manager->Refresh();
+    }
+    mousetest::SceneView view;
+    CorvanCore::Part* part = nullptr;
+};
+
+TEST_F(RotateHandlesInView, RingsAreHitWithinFourPixels)
+{
+    Refresh();
+    struct Case {
+        int dx, dy;
+        int32_t handle;
+    };
+    const Case cases[] = {
+        {75, 0, RingScreen}, {0, -79, RingScreen}, {0, -80, None},
+        {36, 36, RingZ},  // past the sphere's outline, on the ring facing the viewer
+        {20, 0, RingY},   // the ring about Y is seen as the horizontal line
+        {0, -30, RingX},  // and the one about X as the vertical line
+        {20, 20, Free},   {62, 0, None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(manager->HitTest(Camera(), Along(c.dx, c.dy)), c.handle) << c.dx << "," << c.dy;
+    selected.clear();
+    manager->Refresh();
+    EXPECT_EQ(manager->HitTest(Camera(), Along(75, 0)), None) << "no selection, no handles";
+}
+
+TEST_F(RotateHandlesInView, DraggingTheZRingAQuarterRoundTurnsNinetyDegrees)
+{
+    dialog.fields.snapping = false;
+    Refresh();
+    ASSERT_EQ(manager->OnMouseMove(Camera(), Along(50, 0)), true);
+    ASSERT_EQ(manager->GetHovered(), RingZ);
+    manager->OnLButtonDown(Camera(), Along(50, 0));
+    manager->OnMouseMove(Camera(), Along(50, -1));
+    manager->OnMouseMove(Camera(), Along(0, -50)); // screen up is world +y
+    EXPECT_NEAR(dialog.fields.angles[2], 90, 1e-9);
+    EXPECT_TRUE(part->GetTransformation().IsNearlyEqual(Expected(MMTransformMatrix(), Vec(0, 0, 0), Vec(0, 0, 1), 90)));
+    manager->OnLButtonUp();
+    EXPECT_EQ(codes.codes, std::vector<int32_t>{9});
+}
+
+} // namespace

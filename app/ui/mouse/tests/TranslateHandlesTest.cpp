@@ -1,0 +1,131 @@
+// The translation handles in a view 300 pixels wide showing 300 units, seen down Z: arrow
+// hits, offsets from drags over arrows and squares, snapping, and the commit at the release.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MouseTestSupport.h"
+#include "ui/mouse/ToolDialogServices.h"
+#include "ui/mouse/handles/InteractiveTranslate.h"
+
+using namespace mousetest;
+using namespace InteractiveTranslation;
+
+namespace {
+
+using Offset = MMPoint3d<int32_t>;
+
+class RecordingTransformer : public IInteractiveObjectTransformer {
+public:
+    explicit RecordingTransformer(std::vector<std::string>& calls) : m_calls(calls) {}
+    bool HasObjects() override { return true; }
+    void BeginDrag() override { m_calls.push_back("begin"); }
+    void EndDrag(int32_t arg) override { m_calls.push_back("end " + std::to_string(arg)); }
+    bool ApplyOffset(const Offset& o) override
+    {
+        m_calls.push_back("apply " + std::to_string(o.x) + " " + std::to_string(o.y) + " " + std::to_string(o.z));
+        return true;
+    }
+    bool GetReferencePoint(Offset& point) override
+    {
+        point = {0, 0, 0};
+        return true;
+    }
+
+private:
+    std::vector<std::string>& m_calls;
+};
+
+class SnappingDialog : public ToolDialogs::IInteractiveTranslateDialog {
+public:
+    Fields& GetFields() override { return fields; }
+    int32_t GetInteractiveTranslateSnapStep() const override { return step; }
+    bool ReadTranslatePosition(MMPoint3d<double>&) override { return false; }
+    void ResetTranslatePositions() override {}
+    void UpdateTranslateOffset() override {}
+    void UpdateInteractiveTranslateControls() override {}
+    void OnCancel() override {}
+    Fields fields;
+    int32_t step = 0;
+};
+
+class TranslateHandles : public ::testing::Test {
+protected:
+    TranslateHandles()
+    {
+        document.SetEnabled(true);
+        CorvanCore::SetDocumentNotifier(&document);
+        ToolDialogs::SetServices({{}, [this] { return &dialog; }});
+        handles.ComputeHandles(view.set.GetViewPoint());
+    }
+    ~TranslateHandles() override
+    {
+        ToolDialogs::SetServices({});
+        CorvanCore::SetDocumentNotifier(nullptr);
+    }
+    const CorvanCore::ViewPoint& Camera() { return view.set.GetViewPoint(); }
+    POINT Along(int dx, int dy) const { return {view.Centre().x + dx, view.Centre().y + dy}; }
+
+    SceneView view;
+    MNotifier document;
+    SnappingDialog dialog;
+    std::vector<std::string> calls;
+    ManagerInteractiveTranslate handles{std::make_unique<RecordingTransformer>(calls)};
+};
+
+TEST_F(TranslateHandles, TheWholeArrowMovesAQuarterOfTheWindow)
+{
+    EXPECT_EQ(ArrowLength(Camera()), 75);
+    const POINT press = Along(30, 0);
+    EXPECT_EQ(handles.HitTest(Along(30, 3)), ArrowX);
+    EXPECT_EQ(handles.HitTest(Along(30, -5)), SquareXY) << "between the arrows (Y points up the screen)";
+    EXPECT_EQ(handles.HitTest(Along(30, 5)), None);
+    EXPECT_EQ(handles.HitTest(Along(60, 60)), None) << "beyond the square's half arrows";
+    handles.OnLButtonDown(Camera(), press);
+    ASSERT_EQ(handles.GetDragged(), ArrowX);
+    handles.OnMouseMove(Camera(), {press.x + 75, press.y + 40}, MK_LBUTTON);
+    handles.OnLButtonUp({press.x + 75, press.y + 40});
+    EXPECT_EQ(calls, (std::vector<std::string>{"begin", "apply 75 0 0", "end 0"}));
+}
+
+TEST_F(TranslateHandles, SnappingKeepsTheDirectionAndRoundsHalfDown)
+{
+    dialog.step = 10;
+    struct Case {
+        int move;
+        const char* applied;
+    };
+    for (const Case c : {Case{14, "apply 10 0 0"}, {16, "apply 20 0 0"}, {15, "apply 10 0 0"}, {-16, "apply -20 0 0"}}) {
+        calls.clear();
+        const POINT press = Along(30, 0);
+        handles.OnLButtonDown(Camera(), press);
+        handles.OnMouseMove(Camera(), {press.x + c.move, press.y}, MK_LBUTTON);
+        handles.OnLButtonUp({press.x + c.move, press.y});
+        EXPECT_EQ(calls, (std::vector<std::string>{"begin", c.applied, "end 0"})) << c.move;
+    }
+}
+
+TEST_F(TranslateHandles, AReleaseWhereTheGrabWasCommitsNothing)
+{
+    handles.OnLButtonDown(Camera(), Along(30, 0));
+    handles.OnLButtonUp(Along(30, 0));
+    EXPECT_EQ(calls, std::vector<std::string>{"begin"});
+    EXPECT_EQ(handles.GetDragged(), 0);
+}
+
+TEST(TranslationOffsets, ArrowsSeenEndOnGiveNone)
+{
+    const MMPoint2d<double> x(75, 0), y(0, -75), endOn(0, 0), move(30, -15);
+    int32_t d = 0, a = 0, b = 0;
+    EXPECT_FALSE(AxisDragOffset(endOn, move, 75, d)) << "Z arrow looking down Z";
+    EXPECT_FALSE(PlaneDragOffset(x, endOn, move, 75, a, b)) << "XZ square";
+    EXPECT_FALSE(PlaneDragOffset(y, endOn, move, 75, a, b)) << "YZ square";
+    ASSERT_TRUE(PlaneDragOffset(x, y, move, 75, a, b));
+    EXPECT_EQ(a, 30);
+    EXPECT_EQ(b, 15);
+    ASSERT_TRUE(AxisDragOffset(x, MMPoint2d<double>(-37.6, 99), 75, d));
+    EXPECT_EQ(d, -37) << "truncated toward zero";
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// The parts' transformer: previews from the grab's placements, one translate operation by
+// the whole offset at the end, exact far from the origin. The graph vertex's: each step
+// told with the old position, the point flags and index renewed at the end.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/tracking/MStlCallback.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/OperationTranslateParts.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "ui/mouse/handles/InteractiveTranslators.h"
+
+namespace {
+
+using Offset = MMPoint3d<int32_t>;
+
+class Translators : public ::testing::Test {
+protected:
+    // A 20-unit square about the origin placed at `at`.
+    CorvanCore::Part* Square(MMPoint3d<double> at, bool selected = true)
+    {
+        auto* mesh = new MStlBase();
+        const int32_t a[3] = {-10, -10, 0}, b[3] = {10, -10, 0}, c[3] = {10, 10, 0};
+        mesh->AddTriangle(a, b, c);
+        auto* part = new CorvanCore::Part(mesh);
+        CorvanCore::Database* db = application.GetDatabase();
+        db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+        part->SetSelected(selected);
+        MMTransformMatrix placement;
+        placement.SetTranslation(at);
+        part->SetTransformation(placement);
+        return part;
+    }
+    static std::vector<double> At(CorvanCore::Part* part)
+    {
+        const MMTransformMatrix& m = part->GetTransformation();
+        return {m.At(0, 3), m.At(1, 3), m.At(2, 3)};
+    }
+    std::vector<int32_t> Kinds() const
+    {
+        std::vector<int32_t> kinds;
+        for (const auto& entry : operations.GetUndoList())
+            kinds.push_back(entry->GetOperation()->GetKind());
+        return kinds;
+    }
+    std::vector<int32_t> CommittedOffset() const
+    {
+        auto* op = dynamic_cast<CorvanCore::OperationTranslateParts*>(operations.GetUndoList().back()->GetOperation());
+        if (!op)
+            return {};
+        return {op->GetOffset()[0], op->GetOffset()[1], op->GetOffset()[2]};
+    }
+
+    CorvanCore::Application application;
+    OperationManager operations;
+    InteractiveTranslatorSelectedPartsAndSlices translator{false};
+};
+
+TEST_F(Translators, ADragOfSeveralPartsCommitsOneTranslation)
+{
+    CorvanCore::Part* a = Square({0, 0, 0});
+    CorvanCore::Part* b = Square({100, 40, 5});
+    CorvanCore::Part* still = Square({-300, 0, 0}, false);
+    ASSERT_TRUE(translator.HasObjects());
+    MMPoint3d<int32_t> reference;
+    ASSERT_TRUE(translator.GetReferencePoint(reference));
+    EXPECT_EQ(reference, Offset(50, 20, 2));
+
+    translator.BeginDrag();
+    EXPECT_TRUE(translator.ApplyOffset({100, 0, 0}));
+    EXPECT_TRUE(translator.ApplyOffset({250, -30, 0}));
+    EXPECT_EQ(At(b), (std::vector<double>{350, 10, 5})) << "from the grab, not on top of the last step";
+    translator.EndDrag(0);
+
+    EXPECT_EQ(Kinds(), (std::vector<int32_t>{164, 35}));
+    EXPECT_EQ(CommittedOffset(), (std::vector<int32_t>{250, -30, 0}));
+    EXPECT_EQ(At(a), (std::vector<double>{250, -30, 0}));
+    EXPECT_EQ(At(b), (std::vector<double>{350, 10, 5}));
+    EXPECT_EQ(At(still), (std::vector<double>{-300, 0, 0}));
+}
+
+TEST_F(Translators, CommittedOffsetsAreWholeAndExact)
+{
+    struct Case {
+        const char* what;
+        MMPoint3d<double> start;
+        std::vector<Offset> steps;
+        std::vector<int32_t> committed;
+    };
+    const Case cases[] = {
+        {"dragged back", {10, 10, 10}, {{50, 0, 0}, {0, 0, 0}}, {0, 0, 0}},
+        {"beyond single precision", {30000001, -20000001, 0}, {{1, -1, 3}}, {1, -1, 3}},
+    };
+    for (const Case& c : cases) {
+        CorvanCore::Part* part = Square(c.start);
+        translator.BeginDrag();
+        for (const Offset& step : c.steps)
+            translator.ApplyOffset(step);
+        translator.EndDrag(0);
+        EXPECT_EQ(CommittedOffset(), c.committed) << c.what;
+        part->SetSelected(false);
+    }
+}
+
+TEST_F(Translators, NothingSelectedMovesNothing)
+{
+    Square({0, 0, 0}, false);
+    MMPoint3d<int32_t> reference;
+    EXPECT_FALSE(translator.HasObjects());
+    EXPECT_FALSE(translator.GetReferencePoint(reference));
+    translator.BeginDrag();
+    EXPECT_FALSE(translator.ApplyOffset({5, 0, 0}));
+    translator.EndDrag(0);
+    EXPECT_TRUE(operations.GetUndoList().empty());
+}
+
+class MovedPoints : public MStlCallback {
+public:
+    explicit MovedPoints(MStlBase* mesh)
+    {
+        Attach(mesh);
+        Subscribe(STL_EVENT_POINT_MOVED);
+    }
+    void Notify(int, void* data) override
+    {
+        const auto* moved = static_cast<MStlEventPointMoved*>(data);
+        old.push_back({moved->oldX, moved->oldY, moved->oldZ});
+    }
+    std::vector<Offset> old;
+};
+
+TEST(GraphVertexTranslator, EveryStepToldWithTheOldPositionTheIndexRenewedAtTheEnd)
+{
+    MStlBase mesh;
+    const int32_t a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {0, 10, 0};
+    mesh.AddTriangle(a, b, c);
+    MStlPoint* vertex = nullptr;
+    for (MStlPointNode* n = mesh.GetPointContainer().GetHeadNode(); n; n = n->next) {
+        n->value.flags &= uint8_t(~STL_POINT_FAN_CHANGED);
+        n->value.duplicateRank = 3;
+        if (n->value.x == 10)
+            vertex = &n->value;
+    }
+    ASSERT_NE(vertex, nullptr);
+    MovedPoints moved(&mesh);
+    InteractiveTranslatorSupportStlGraphVertex translator(vertex);
+    translator.BeginDrag();
+    translator.ApplyOffset({5, 0, 0});
+    translator.ApplyOffset({5, 7, -2});
+    EXPECT_EQ(moved.old, (std::vector<Offset>{{10, 0, 0}, {15, 0, 0}}));
+    Offset at;
+    ASSERT_TRUE(translator.GetReferencePoint(at));
+    EXPECT_EQ(at, Offset(15, 7, -2));
+    for (MStlPointNode* n = mesh.GetPointContainer().GetHeadNode(); n; n = n->next)
+        EXPECT_FALSE(n->value.flags & STL_POINT_FAN_CHANGED) << "not during the drag";
+    translator.EndDrag(0);
+    for (MStlPointNode* n = mesh.GetPointContainer().GetHeadNode(); n; n = n->next) {
+        EXPECT_TRUE(n->value.flags & STL_POINT_FAN_CHANGED);
+        EXPECT_EQ(n->value.duplicateRank, 0);
+    }
+}
+
+} // namespace
