@@ -103,30 +103,11 @@ BOOL CToolPageSection::OnInitDialog()
     for (UINT id : {kXButton, kYButton, kZButton})
         if (CWnd* button = GetDlgItem(int(id)))
             button->EnableWindow(parts);
-    if (CorvanCore::Application* application = CorvanCore::Application::Instance())
-        if (CorvanCore::Database* database = application->GetDatabase())
-            if (MNotifier* proxy = database->GetNotificationProxy())
-                proxy->AddListener(this);
-    m_documentNotifier = CorvanCore::GetDocumentNotifier();
-    if (m_documentNotifier)
-        m_documentNotifier->AddListener(this);
-    m_registered = true;
+    m_notifications.Start();
     return TRUE;
 }
 
-void CToolPageSection::Unregister()
-{
-    if (!m_registered)
-        return;
-    m_registered = false;
-    if (m_documentNotifier)
-        m_documentNotifier->RemoveListener(this);
-    m_documentNotifier = nullptr;
-    if (CorvanCore::Application* application = CorvanCore::Application::Instance())
-        if (CorvanCore::Database* database = application->GetDatabase())
-            if (MNotifier* proxy = database->GetNotificationProxy())
-                proxy->RemoveListener(this);
-}
+void CToolPageSection::Unregister() { m_notifications.Stop(); }
 
 void CToolPageSection::SwitchOff()
 {

@@ -8,6 +8,7 @@
 #include "platform/mfc/CWnd.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/guiframework/FrameRelays.h"
+#include "ui/toolpages/PageNotifications.h"
 
 namespace CorvanCore {
 class SectionData;
@@ -76,6 +77,5 @@ private:
     void Unregister();
 
     std::unique_ptr<CCheckButtonBitmap> m_modeButtons[4];
-    bool m_registered = false;
-    MNotifier* m_documentNotifier = nullptr;
+    PageNotifications m_notifications{*this};
 };

@@ -7,6 +7,7 @@
 
 #include "../../../document/tests/DocumentFixture.h"
 #include "../../../model/scene/tests/SceneTestSupport.h"
+#include "ToolPagesTestSupport.h"
 #include "common/MInternalUnits.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/SectionData.h"
@@ -16,42 +17,27 @@
 #include "platform/win/controls/Controls.h"
 #include "platform/win/system/Locale.h"
 #include "platform/win/window/Input.h"
-#include "ui/controlkit/docking/CDockBarEx.h"
 #include "ui/toolpages/ToolPageSection.h"
 
 namespace {
-
-struct Frame : CFrameWnd {
-    void PostNcDestroy() override {}
-};
 
 class SectionPageTest : public doctest_support::DocumentTest {
 protected:
     SectionPageTest()
     {
         hvn::win::SetLocaleInfoForTesting(LOCALE_SDECIMAL, L".");
-        EXPECT_TRUE(frame.Create(nullptr, L"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1000, 760)));
-        CDockBarEx::FrameEnableDocking(&frame, CBRS_ALIGN_ANY, false, false, 0);
-        EXPECT_TRUE(box.Create(&frame, 139, CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT));
-        box.EnableDocking(CBRS_ALIGN_ANY);
-        frame.DockControlBar(&box, AFX_IDW_DOCKBAR_RIGHT);
         Db()->GetNotificationProxy()->SetEnabled(true);
         // A box from -10 to 30 mm on x, 0 to 40 mm on y and z.
         Db()->MoveItemToDataSet(Db()->GetActiveDataSet(),
                                 new CorvanCore::Part(scenetest::Cube(400000, -100000, 0, 0)), false);
         page = std::make_unique<CToolPageSection>();
-        box.AddPage(page.get());
-        frame.ShowControlBar(&box, TRUE, FALSE);
-        box.Activate(0);
-        frame.RecalcLayout();
+        host.Show(*page);
         EXPECT_NE(page->m_hWnd, nullptr);
     }
     ~SectionPageTest() override
     {
-        box.RemovePage(page.get(), true);
+        host.box.RemovePage(page.get(), true);
         page.reset();
-        box.DestroyWindow();
-        frame.DestroyWindow();
         hvn::win::ResetLocaleInfo();
     }
     CorvanCore::SectionData& Data() { return *CorvanCore::GetOrCreateSectionData(*Db()->GetActiveDataSet()); }
@@ -70,8 +56,7 @@ protected:
     }
     bool Pressed(UINT id) { return (Item(id)->SendMessage(BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; }
 
-    Frame frame;
-    CDockToolBox box{std::wstring(L"View")};
+    toolpagestest::PageHost host{L"View"};
     std::unique_ptr<CToolPageSection> page;
 };
 
