@@ -7,7 +7,10 @@
 
 #include "common/MInternalUnits.h"
 #include "kernel/geometry/VectorMath.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
 #include "platform/win/system/Locale.h"
 
 namespace SectionPage {
@@ -209,6 +212,42 @@ void ThroughPoint(SectionParameters& section, float x, float y, float z)
     const double t = ProjectionParameterOnLine(n, MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(x, y, z));
     const double position = t * (n.x * n.x + n.y * n.y + n.z * n.z);
     section.Position = int32_t(std::clamp(std::round(position), double(INT32_MIN), double(INT32_MAX)));
+}
+
+CorvanCore::DataSet* ActiveDataSet()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    return database ? database->GetActiveDataSet() : nullptr;
+}
+
+CorvanCore::SectionData* ActiveSectionData()
+{
+    CorvanCore::DataSet* set = ActiveDataSet();
+    return set ? CorvanCore::GetOrCreateSectionData(*set) : nullptr;
+}
+
+void InvalidateContours(int first, int last)
+{
+    CorvanCore::DataSet* set = ActiveDataSet();
+    if (!set)
+        return;
+    for (CorvanCore::IDataItem* item : set->GetItems())
+        if (auto* sliceable = dynamic_cast<CorvanCore::ISliceable*>(item))
+            if (CorvanCore::MStlSectionInfo* info = sliceable->GetSectionInfo())
+                for (int s = std::max(first, 0); s < last; ++s)
+                    info->InvalidateSection(s);
+}
+
+void ToggleMarkSectionMode()
+{
+    CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+    if (!mouse)
+        return;
+    if (mouse->IsModeActive(CorvanCore::MouseModes::MarkSection))
+        mouse->PopMode(true);
+    else
+        mouse->ActivateMode(CorvanCore::MouseModes::MarkSection);
 }
 
 wchar_t LocaleDecimalSeparator()

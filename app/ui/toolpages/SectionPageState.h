@@ -69,6 +69,15 @@ bool Step(CorvanCore::SectionParameters& section, int direction);
 // The plane through the point: Position = t * |N|^2 with t the point's parameter along N.
 void ThroughPoint(CorvanCore::SectionParameters& section, float x, float y, float z);
 
+// The active data set and its section data; null without them.
+CorvanCore::DataSet* ActiveDataSet();
+CorvanCore::SectionData* ActiveSectionData();
+// Drops the cached contours of sections [first, last) on every sliceable item of the active
+// data set.
+void InvalidateContours(int first, int last);
+// Starts the point-placement mouse mode, or leaves it when it runs.
+void ToggleMarkSectionMode();
+
 // The locale's decimal separator, '.' when it cannot be read.
 wchar_t LocaleDecimalSeparator();
 // Internal units per user unit, as an integer.

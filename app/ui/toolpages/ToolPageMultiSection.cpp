@@ -19,24 +19,6 @@
 
 namespace {
 
-CorvanCore::DataSet* ActiveSet()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    return database ? database->GetActiveDataSet() : nullptr;
-}
-
-void InvalidateContours(int first, int last)
-{
-    CorvanCore::DataSet* set = ActiveSet();
-    if (!set)
-        return;
-    for (CorvanCore::IDataItem* item : set->GetItems())
-        if (auto* sliceable = dynamic_cast<CorvanCore::ISliceable*>(item))
-            if (CorvanCore::MStlSectionInfo* info = sliceable->GetSectionInfo())
-                for (int s = std::max(first, 0); s < last; ++s)
-                    info->InvalidateSection(s);
-}
 
 std::wstring Fixed4(double value)
 {
@@ -65,11 +47,7 @@ CToolPageMultiSection::CToolPageMultiSection() : CDockToolPage(kToolSheetId, kTe
 
 CToolPageMultiSection::~CToolPageMultiSection() { m_notifications.Stop(); }
 
-CorvanCore::SectionData* CToolPageMultiSection::Data() const
-{
-    CorvanCore::DataSet* set = ActiveSet();
-    return set ? CorvanCore::GetOrCreateSectionData(*set) : nullptr;
-}
+CorvanCore::SectionData* CToolPageMultiSection::Data() const { return SectionPage::ActiveSectionData(); }
 
 BOOL CToolPageMultiSection::OnInitDialog()
 {
@@ -97,7 +75,7 @@ double CToolPageMultiSection::CellNumber(int row, int column)
 
 void CToolPageMultiSection::RecomputeSectionRanges()
 {
-    CorvanCore::DataSet* set = ActiveSet();
+    CorvanCore::DataSet* set = SectionPage::ActiveDataSet();
     CorvanCore::SectionData* data = Data();
     if (set && data)
         SectionPage::ComputeRanges(*data, SectionPage::SliceableBox(*set));
@@ -153,7 +131,7 @@ void CToolPageMultiSection::AfterMove(bool recompute)
         RecomputeSectionRanges();
     SyncSectionPositions();
     if (CorvanCore::SectionData* data = Data())
-        InvalidateContours(data->ActiveSection, data->ActiveSection + 1);
+        SectionPage::InvalidateContours(data->ActiveSection, data->ActiveSection + 1);
     CorvanCore::RedrawAllViews();
 }
 
@@ -190,7 +168,7 @@ void CToolPageMultiSection::SwitchOffAllSections()
     data->ActiveSection = -1;
     for (int r = 0; r < kRows; ++r)
         data->sections[r].Enable = false;
-    InvalidateContours(0, CorvanCore::SectionData::COUNT);
+    SectionPage::InvalidateContours(0, CorvanCore::SectionData::COUNT);
     data->SectionsOnly = false;
     CorvanCore::PostDocumentNotification(31, nullptr);
     CorvanCore::RedrawAllViews();
@@ -220,7 +198,7 @@ void CToolPageMultiSection::ApplyCell(int row, int column)
         const bool on = m_list.GET_CELL(row, EnableColumn)->GetFlag();
         if (on != s.Enable) {
             s.Enable = on;
-            InvalidateContours(row, row + 1);
+            SectionPage::InvalidateContours(row, row + 1);
             CorvanCore::RedrawAllViews();
         }
         if (!on)
@@ -236,7 +214,7 @@ void CToolPageMultiSection::ApplyCell(int row, int column)
         if (cell.choice >= 0 && cell.choice <= 2) {
             s.NormalVector = {cell.choice == 0 ? 1.0 : 0.0, cell.choice == 1 ? 1.0 : 0.0, cell.choice == 2 ? 1.0 : 0.0};
             RecomputeSectionRanges();
-            InvalidateContours(row, row + 1);
+            SectionPage::InvalidateContours(row, row + 1);
             CorvanCore::RedrawAllViews();
             m_list.GET_CELL(row, DirectionColumn)->SetImage(cell.choice);
             m_list.SelectRow(row);
@@ -348,12 +326,7 @@ LRESULT CToolPageMultiSection::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             return 0;
         }
         if (LOWORD(wParam) == kPlacementButton && HIWORD(wParam) == BN_CLICKED) {
-            if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance()) {
-                if (mouse->IsModeActive(CorvanCore::MouseModes::MarkSection))
-                    mouse->PopMode(true);
-                else
-                    mouse->ActivateMode(CorvanCore::MouseModes::MarkSection);
-            }
+            SectionPage::ToggleMarkSectionMode();
             return 0;
         }
         break;

@@ -19,24 +19,6 @@
 
 namespace {
 
-CorvanCore::DataSet* ActiveSet()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    return database ? database->GetActiveDataSet() : nullptr;
-}
-
-// Drops the cached contours of sections [first, last) on every sliceable item of the set.
-void InvalidateContours(CorvanCore::DataSet* set, int first, int last)
-{
-    if (!set)
-        return;
-    for (CorvanCore::IDataItem* item : set->GetItems())
-        if (auto* sliceable = dynamic_cast<CorvanCore::ISliceable*>(item))
-            if (CorvanCore::MStlSectionInfo* info = sliceable->GetSectionInfo())
-                for (int s = first; s < last; ++s)
-                    info->InvalidateSection(s);
-}
 
 void NotifySectionsChanged()
 {
@@ -73,18 +55,13 @@ LRESULT CToolPageSection::CCheckButtonBitmap::WindowProc(UINT message, WPARAM wP
 
 CToolPageSection::CToolPageSection() : CDockToolPage(kToolSheetId, kTemplate)
 {
-    if (CorvanCore::DataSet* set = ActiveSet())
-        if (CorvanCore::SectionData* data = CorvanCore::GetOrCreateSectionData(*set))
-            data->SolidSections = true;
+    if (CorvanCore::SectionData* data = SectionPage::ActiveSectionData())
+        data->SolidSections = true;
 }
 
 CToolPageSection::~CToolPageSection() { Unregister(); }
 
-CorvanCore::SectionData* CToolPageSection::Data() const
-{
-    CorvanCore::DataSet* set = ActiveSet();
-    return set ? CorvanCore::GetOrCreateSectionData(*set) : nullptr;
-}
+CorvanCore::SectionData* CToolPageSection::Data() const { return SectionPage::ActiveSectionData(); }
 
 BOOL CToolPageSection::OnInitDialog()
 {
@@ -99,7 +76,7 @@ BOOL CToolPageSection::OnInitDialog()
         slider->SendMessage(TBM_SETLINESIZE, 0, 1);
         slider->SendMessage(TBM_SETPAGESIZE, 0, 10);
     }
-    const bool parts = HasParts(ActiveSet());
+    const bool parts = HasParts(SectionPage::ActiveDataSet());
     for (UINT id : {kXButton, kYButton, kZButton})
         if (CWnd* button = GetDlgItem(int(id)))
             button->EnableWindow(parts);
@@ -114,7 +91,7 @@ void CToolPageSection::SwitchOff()
     if (CorvanCore::SectionData* data = Data()) {
         SectionPage::SwitchOff(*data);
         NotifySectionsChanged();
-        InvalidateContours(ActiveSet(), 0, 4);
+        SectionPage::InvalidateContours(0, 4);
         CorvanCore::RedrawAllViews();
     }
 }
@@ -123,7 +100,7 @@ void CToolPageSection::SelectAxis(int axis)
 {
     if (CorvanCore::SectionData* data = Data()) {
         SectionPage::SelectAxis(*data, axis);
-        InvalidateContours(ActiveSet(), 0, 4);
+        SectionPage::InvalidateContours(0, 4);
         CorvanCore::RedrawAllViews();
         RecomputeSectionRanges();
         UpdateSliderAndEdit();
@@ -145,7 +122,7 @@ void CToolPageSection::ApplyDisplayMode(int code)
 
 void CToolPageSection::RecomputeSectionRanges()
 {
-    CorvanCore::DataSet* set = ActiveSet();
+    CorvanCore::DataSet* set = SectionPage::ActiveDataSet();
     CorvanCore::SectionData* data = Data();
     if (set && data && SectionPage::IsAxisSection(data->ActiveSection))
         SectionPage::ComputeRanges(*data, SectionPage::SliceableBox(*set));
@@ -169,7 +146,7 @@ void CToolPageSection::AfterMove()
 {
     UpdateSliderAndEdit();
     if (CorvanCore::SectionData* data = Data())
-        InvalidateContours(ActiveSet(), data->ActiveSection, data->ActiveSection + 1);
+        SectionPage::InvalidateContours(data->ActiveSection, data->ActiveSection + 1);
     CorvanCore::RedrawAllViews();
 }
 
@@ -246,7 +223,7 @@ void CToolPageSection::OnUpdateCmdUI()
     bool cleared = false;
     const bool off = SectionPage::UpdateOffState(*data, &cleared);
     if (cleared) {
-        InvalidateContours(ActiveSet(), 0, CorvanCore::SectionData::COUNT);
+        SectionPage::InvalidateContours(0, CorvanCore::SectionData::COUNT);
         CorvanCore::RedrawAllViews();
     }
     CheckDlgButton(int(kOffButton), off ? BST_CHECKED : BST_UNCHECKED);
@@ -285,7 +262,7 @@ void CToolPageSection::OnNotify(INotification* notification)
         return;
     RecomputeSectionRanges();
     bool found = false;
-    if (CorvanCore::DataSet* set = ActiveSet())
+    if (CorvanCore::DataSet* set = SectionPage::ActiveDataSet())
         for (CorvanCore::IDataItem* item : set->GetItems()) {
             auto* selectable = dynamic_cast<CorvanCore::ISelectable*>(item);
             auto* visible = dynamic_cast<CorvanCore::IVisible*>(item);
@@ -323,12 +300,7 @@ LRESULT CToolPageSection::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             if (id >= kXButton && id <= kZButton)
                 return SelectAxis(int(id - kXButton)), 0;
             if (id == kPlacementButton) {
-                if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance()) {
-                    if (mouse->IsModeActive(CorvanCore::MouseModes::MarkSection))
-                        mouse->PopMode(true);
-                    else
-                        mouse->ActivateMode(CorvanCore::MouseModes::MarkSection);
-                }
+                SectionPage::ToggleMarkSectionMode();
                 return 0;
             }
         }
