@@ -36,6 +36,8 @@
 #include "ui/controlkit/dialogs/XMessageBox.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/toolpages/ToolPagePartList.h"
+#include "ui/toolpages/ToolPageMultiSection.h"
+#include "ui/toolpages/ToolPageSection.h"
 #include "ui/preferences/PartNamePatterns.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/system/Clock.h"
@@ -339,6 +341,14 @@ void InstallFrameHooks(bool install)
     CToolSheetManager::RegisterPageFactory(
         CToolSheetManager::PartList,
         install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPagePartList(); }) : nullptr);
+    CToolSheetManager::RegisterPageFactory(
+        CToolSheetManager::Section,
+        install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageSection(); }) : nullptr);
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::MultiSection,
+                                           install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* {
+                                               return new CToolPageMultiSection();
+                                           })
+                                                   : nullptr);
 }
 
 namespace {

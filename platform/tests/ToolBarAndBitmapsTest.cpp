@@ -408,3 +408,41 @@ TEST(ImageLists, ThirtyTwoBitListsKeepThePicturesAlpha)
         ImageList_Destroy(list);
     }
 }
+
+TEST(ImageListDrag, CallsFollowOneDragAndAreRecorded)
+{
+    hvn::win::ResetImageListDragState();
+    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ImageList_SetImageCount(list, 2));
+    // Outside a drag nothing moves; an image the list lacks starts none.
+    EXPECT_FALSE(ImageList_DragMove(1, 1));
+    EXPECT_FALSE(ImageList_BeginDrag(list, 2, 8, 8));
+
+    const HWND lock = reinterpret_cast<HWND>(0x1234);
+    EXPECT_TRUE(ImageList_BeginDrag(list, 1, 8, 8));
+    EXPECT_FALSE(ImageList_BeginDrag(list, 0, 0, 0));
+    EXPECT_TRUE(ImageList_DragEnter(lock, 10, 20));
+    EXPECT_TRUE(ImageList_DragMove(30, 40));
+    EXPECT_TRUE(ImageList_DragShowNolock(FALSE));
+    hvn::win::ImageListDragState state = hvn::win::GetImageListDragState();
+    EXPECT_TRUE(state.dragging);
+    EXPECT_EQ(state.image, 1);
+    EXPECT_EQ(state.hotSpot.x, 8);
+    EXPECT_EQ(state.hotSpot.y, 8);
+    EXPECT_EQ(state.lock, lock);
+    EXPECT_EQ(state.position.x, 30);
+    EXPECT_EQ(state.position.y, 40);
+    EXPECT_FALSE(state.shown);
+
+    EXPECT_FALSE(ImageList_DragLeave(reinterpret_cast<HWND>(0x99)));
+    EXPECT_TRUE(ImageList_DragLeave(lock));
+    ImageList_EndDrag();
+    state = hvn::win::GetImageListDragState();
+    EXPECT_FALSE(state.dragging);
+    EXPECT_EQ(state.calls, (std::vector<std::string>{"DragMove", "BeginDrag", "BeginDrag", "BeginDrag", "DragEnter",
+                                                     "DragMove", "DragShowNolock", "DragLeave", "DragLeave",
+                                                     "EndDrag"}));
+    ImageList_Destroy(list);
+    hvn::win::ResetImageListDragState();
+}

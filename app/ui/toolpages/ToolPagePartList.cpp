@@ -145,14 +145,7 @@ BOOL CToolPagePartList::OnInitDialog()
     m_layout = std::make_unique<CGridLayout>();
     BuildLayout();
     OnSize();
-    if (CorvanCore::Database* database = TheDatabase())
-        if (MNotifier* proxy = database->GetNotificationProxy())
-            proxy->AddListener(this);
-    MListener::SetEnabled(true);
-    m_documentNotifier = CorvanCore::GetDocumentNotifier();
-    if (m_documentNotifier)
-        m_documentNotifier->AddListener(this);
-    m_registered = true;
+    m_notifications.Start();
     return TRUE;
 }
 
@@ -448,15 +441,4 @@ LRESULT CToolPagePartList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     return CDockToolPage::WindowProc(message, wParam, lParam);
 }
 
-void CToolPagePartList::Unregister()
-{
-    if (!m_registered)
-        return;
-    m_registered = false;
-    if (m_documentNotifier)
-        m_documentNotifier->RemoveListener(this);
-    m_documentNotifier = nullptr;
-    if (CorvanCore::Database* database = TheDatabase())
-        if (MNotifier* proxy = database->GetNotificationProxy())
-            proxy->RemoveListener(this);
-}
+void CToolPagePartList::Unregister() { m_notifications.Stop(); }

@@ -10,6 +10,7 @@
 #include "model/scene/core/Notifications.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/history/PartHistoryDialog.h"
+#include "ui/toolpages/PageNotifications.h"
 #include "ui/toolpages/PartList.h"
 
 class CToolPagePartList : public CDockToolPage, public MListener {
@@ -80,6 +81,5 @@ private:
     CImageList m_smallPictures;
     CString m_machineText;
     CString m_partCountText;
-    bool m_registered = false;
-    MNotifier* m_documentNotifier = nullptr;
+    PageNotifications m_notifications{*this};
 };

@@ -5,6 +5,7 @@
 // does) to its parent for what users do. "comctl32.dll" reports the version tests set.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/win/controls/Controls.h"
@@ -1055,6 +1056,17 @@ HVN_PLATFORM_API HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 HVN_PLATFORM_API BOOL GetIconInfo(HICON icon, ICONINFO* info);
 // The icon's pixels of at least half opacity, at (x, y).
 HVN_PLATFORM_API BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+
+// The one drag image of the process: an image of a list with its hot spot, shown over the
+// lock window (null: the desktop) at positions relative to it. Nothing is painted here;
+// the state is kept for the callers' tests. A second BeginDrag before EndDrag fails, as do
+// the other calls outside a drag.
+HVN_PLATFORM_API BOOL ImageList_BeginDrag(HIMAGELIST list, int index, int dxHotspot, int dyHotspot);
+HVN_PLATFORM_API BOOL ImageList_DragEnter(HWND lock, int x, int y);
+HVN_PLATFORM_API BOOL ImageList_DragMove(int x, int y);
+HVN_PLATFORM_API BOOL ImageList_DragShowNolock(BOOL show);
+HVN_PLATFORM_API BOOL ImageList_DragLeave(HWND lock);
+HVN_PLATFORM_API void ImageList_EndDrag();
 }
 
 namespace hvn::win {
@@ -1062,4 +1074,17 @@ namespace hvn::win {
 HVN_PLATFORM_API void SetCommonControlsVersionForTesting(DWORD major, DWORD minor);
 // One image of a list as 0xAARRGGBB pixels, top row first (tests read them back).
 HVN_PLATFORM_API bool ImageListPixels(HIMAGELIST list, int index, std::vector<uint32_t>& pixels);
+// The drag image as the ImageList_ drag calls left it, and each call by name in order.
+struct ImageListDragState {
+    bool dragging = false;
+    HIMAGELIST list = nullptr;
+    int image = -1;
+    POINT hotSpot{0, 0};
+    HWND lock = nullptr;
+    POINT position{0, 0};
+    bool shown = false;
+    std::vector<std::string> calls;
+};
+HVN_PLATFORM_API ImageListDragState GetImageListDragState();
+HVN_PLATFORM_API void ResetImageListDragState();
 } // namespace hvn::win

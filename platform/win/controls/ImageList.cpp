@@ -836,3 +836,99 @@ bool ImageListPixels(HIMAGELIST list, int index, std::vector<uint32_t>& pixels)
 }
 
 } // namespace hvn::win
+
+namespace {
+
+std::mutex g_dragLock;
+hvn::win::ImageListDragState g_drag;
+
+BOOL Record(const char* call, bool allowed)
+{
+    g_drag.calls.emplace_back(call);
+    return allowed ? TRUE : FALSE;
+}
+
+} // namespace
+
+extern "C" {
+
+BOOL ImageList_BeginDrag(HIMAGELIST list, int index, int dxHotspot, int dyHotspot)
+{
+    const int count = ImageList_GetImageCount(list);
+    std::lock_guard<std::mutex> guard(g_dragLock);
+    if (g_drag.dragging || index < 0 || index >= count)
+        return Record("BeginDrag", false);
+    g_drag.dragging = true;
+    g_drag.list = list;
+    g_drag.image = index;
+    g_drag.hotSpot = {dxHotspot, dyHotspot};
+    g_drag.shown = false;
+    return Record("BeginDrag", true);
+}
+
+BOOL ImageList_DragEnter(HWND lock, int x, int y)
+{
+    std::lock_guard<std::mutex> guard(g_dragLock);
+    if (g_drag.dragging) {
+        g_drag.lock = lock;
+        g_drag.position = {x, y};
+        g_drag.shown = true;
+    }
+    return Record("DragEnter", g_drag.dragging);
+}
+
+BOOL ImageList_DragMove(int x, int y)
+{
+    std::lock_guard<std::mutex> guard(g_dragLock);
+    if (g_drag.dragging)
+        g_drag.position = {x, y};
+    return Record("DragMove", g_drag.dragging);
+}
+
+BOOL ImageList_DragShowNolock(BOOL show)
+{
+    std::lock_guard<std::mutex> guard(g_dragLock);
+    if (g_drag.dragging)
+        g_drag.shown = show != FALSE;
+    return Record("DragShowNolock", g_drag.dragging);
+}
+
+BOOL ImageList_DragLeave(HWND lock)
+{
+    std::lock_guard<std::mutex> guard(g_dragLock);
+    const bool ok = g_drag.dragging && g_drag.lock == lock;
+    if (ok) {
+        g_drag.shown = false;
+        g_drag.lock = nullptr;
+    }
+    return Record("DragLeave", ok);
+}
+
+void ImageList_EndDrag()
+{
+    std::lock_guard<std::mutex> guard(g_dragLock);
+    g_drag.dragging = false;
+    g_drag.shown = false;
+    g_drag.lock = nullptr;
+    g_drag.list = nullptr;
+    g_drag.image = -1;
+    Record("EndDrag", true);
+}
+
+} // extern "C"
+
+namespace hvn::win {
+
+ImageListDragState GetImageListDragState()
+{
+    std::lock_guard<std::mutex> guard(g_dragLock);
+    return g_drag;
+}
+
+void ResetImageListDragState()
+{
+    std::lock_guard<std::mutex> guard(g_dragLock);
+    g_drag = ImageListDragState();
+}
+
+} // namespace hvn::win

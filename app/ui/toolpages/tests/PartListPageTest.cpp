@@ -7,6 +7,7 @@
 
 #include "../../../document/tests/DocumentFixture.h"
 #include "../../../model/scene/tests/SceneTestSupport.h"
+#include "ToolPagesTestSupport.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/items/MachineLayer.h"
@@ -20,40 +21,25 @@ using CorvanCore::Part;
 
 namespace {
 
-// A frame the test owns: it does not delete itself when its window goes.
-struct Frame : CFrameWnd {
-    void PostNcDestroy() override {}
-};
-
 class PartListPageTest : public doctest_support::DocumentTest {
 protected:
     PartListPageTest()
     {
-        EXPECT_TRUE(frame.Create(nullptr, L"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1000, 760)));
-        CDockBarEx::FrameEnableDocking(&frame, CBRS_ALIGN_ANY, false, false, 0);
-        EXPECT_TRUE(box.Create(&frame, 139, CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT));
-        box.EnableDocking(CBRS_ALIGN_ANY);
-        frame.DockControlBar(&box, AFX_IDW_DOCKBAR_RIGHT);
         Db()->GetNotificationProxy()->SetEnabled(true);
     }
     ~PartListPageTest() override
     {
         CToolPagePartList::SetSceneLockingQuery(nullptr);
         if (page) {
-            box.RemovePage(page.get(), true);
+            host.box.RemovePage(page.get(), true);
             page.reset();
         }
-        box.DestroyWindow();
-        frame.DestroyWindow();
         ReleasePartListController();
     }
     CToolPagePartList& Page()
     {
         page = std::make_unique<CToolPagePartList>();
-        box.AddPage(page.get());
-        frame.ShowControlBar(&box, TRUE, FALSE);
-        box.Activate(0);
-        frame.RecalcLayout();
+        host.Show(*page);
         EXPECT_NE(page->m_hWnd, nullptr);
         return *page;
     }
@@ -84,8 +70,7 @@ protected:
         return r.Width();
     }
 
-    Frame frame;
-    CDockToolBox box{std::wstring(L"Parts")};
+    toolpagestest::PageHost host{L"Parts"};
     std::unique_ptr<CToolPagePartList> page;
 };
 
@@ -204,7 +189,7 @@ TEST_F(PartListPageTest, AHiddenPageStillRebuildsTheRowsAndItsWindowLeavesTheNot
     EXPECT_EQ(p.GetList()->GetItemCount(), 1);
     EXPECT_TRUE(Db()->GetNotificationProxy()->HasListener(&p));
     EXPECT_TRUE(document->HasListener(&p));
-    box.RemovePage(page.get(), true);
+    host.box.RemovePage(page.get(), true);
     EXPECT_FALSE(Db()->GetNotificationProxy()->HasListener(&p));
     EXPECT_FALSE(document->HasListener(&p));
     page.reset();

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "../../../model/scene/tests/SceneTestSupport.h"
+#include "platform/mfc/CDocView.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 #include "ui/controlkit/dialogs/QuestionDialogs.h"
+#include "ui/controlkit/docking/CDockBarEx.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/toolpages/PartListSource.h"
 
 namespace toolpagestest {
@@ -110,5 +113,37 @@ inline hvn::win::PromptStep TypedName(const wchar_t* text)
     std::wstring t = text;
     return {0, [t](HWND d) { ::SetWindowTextW(::GetDlgItem(d, questiondialogs::kNameEdit), t.c_str()); }, {}};
 }
+
+// A frame the test owns (it does not delete itself when its window goes) with one tool box
+// docked on the right, for a page to show in.
+struct PageHost {
+    struct Frame : CFrameWnd {
+        void PostNcDestroy() override {}
+    };
+    explicit PageHost(const wchar_t* title) : box(std::wstring(title))
+    {
+        frame.Create(nullptr, L"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1000, 760));
+        CDockBarEx::FrameEnableDocking(&frame, CBRS_ALIGN_ANY, false, false, 0);
+        box.Create(&frame, 139, CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT);
+        box.EnableDocking(CBRS_ALIGN_ANY);
+        frame.DockControlBar(&box, AFX_IDW_DOCKBAR_RIGHT);
+    }
+    ~PageHost()
+    {
+        box.DestroyWindow();
+        frame.DestroyWindow();
+    }
+    // The page shown as the box's active page.
+    void Show(CDockToolPage& page)
+    {
+        box.AddPage(&page);
+        frame.ShowControlBar(&box, TRUE, FALSE);
+        box.Activate(0);
+        frame.RecalcLayout();
+    }
+
+    Frame frame;
+    CDockToolBox box;
+};
 
 } // namespace toolpagestest

@@ -1,0 +1,21 @@
+#pragma once
+// A tool page's hearing of the model: the database's notification proxy and the document's
+// notifier, joined on the page's set-up and left once (on destruction at the latest).
+#include "model/scene/core/Notifications.h"
+
+class PageNotifications {
+public:
+    explicit PageNotifications(MListener& listener) : m_listener(listener) {}
+    ~PageNotifications() { Stop(); }
+    PageNotifications(const PageNotifications&) = delete;
+    PageNotifications& operator=(const PageNotifications&) = delete;
+
+    void Start();
+    void Stop();
+
+private:
+    MListener& m_listener;
+    bool m_started = false;
+    // The notifier joined, which the document may have replaced since.
+    MNotifier* m_document = nullptr;
+};

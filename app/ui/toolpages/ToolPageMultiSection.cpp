@@ -1,0 +1,351 @@
+#include "ui/toolpages/ToolPageMultiSection.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+
+#include "document/DocumentHooks.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/SectionData.h"
+#include "model/scene/items/ItemInterfaces.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/window/Input.h"
+#include "ui/toolpages/SectionPageState.h"
+
+namespace {
+
+
+std::wstring Fixed4(double value)
+{
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%.4f", value);
+    return text;
+}
+
+// The direction choice of a normal: 0, 1, 2 for the axes (within 0.00001), else 3.
+int DirectionOf(const MMPoint3d<double>& n)
+{
+    const double axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int a = 0; a < 3; ++a)
+        if (std::fabs(n.x - axes[a][0]) <= 1e-5 && std::fabs(n.y - axes[a][1]) <= 1e-5 &&
+            std::fabs(n.z - axes[a][2]) <= 1e-5)
+            return a;
+    return 3;
+}
+
+const wchar_t* const kStepPreferences[CorvanCore::SectionData::COUNT] = {L"step0", L"step1", L"step2",
+                                                                         L"step3", L"step4", L"step5"};
+
+} // namespace
+
+CToolPageMultiSection::CToolPageMultiSection() : CDockToolPage(kToolSheetId, kTemplate) {}
+
+CToolPageMultiSection::~CToolPageMultiSection() { m_notifications.Stop(); }
+
+CorvanCore::SectionData* CToolPageMultiSection::Data() const { return SectionPage::ActiveSectionData(); }
+
+BOOL CToolPageMultiSection::OnInitDialog()
+{
+    CDockToolPage::OnInitDialog();
+    if (CWnd* slider = GetDlgItem(int(kSlider))) {
+        slider->SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+        slider->SendMessage(TBM_SETLINESIZE, 0, 1);
+        slider->SendMessage(TBM_SETPAGESIZE, 0, 10);
+        slider->SendMessage(TBM_SETTICFREQ, 25, 0);
+    }
+    m_list.SubclassDlgItem(kList, this);
+    m_list.InitSectionList();
+    for (int r = 0; r < m_list.GetItemCount(); ++r)
+        m_list.GET_CELL(r, EnableColumn)->SetFlag(false);
+    RefreshSectionList();
+    m_notifications.Start();
+    return TRUE;
+}
+
+double CToolPageMultiSection::CellNumber(int row, int column)
+{
+    const MCtrlReportCell* cell = m_list.GET_CELL(row, column);
+    return cell ? std::wcstod(cell->GetText().C_STR(), nullptr) : 0.0;
+}
+
+void CToolPageMultiSection::RecomputeSectionRanges()
+{
+    CorvanCore::DataSet* set = SectionPage::ActiveDataSet();
+    CorvanCore::SectionData* data = Data();
+    if (set && data)
+        SectionPage::ComputeRanges(*data, SectionPage::SliceableBox(*set));
+}
+
+void CToolPageMultiSection::RefreshSectionList()
+{
+    CorvanCore::SectionData* data = Data();
+    if (!data || !m_list.m_hWnd)
+        return;
+    const int32_t units = SectionPage::UserUnits();
+    for (int r = 0; r < kRows && r < m_list.GetItemCount(); ++r) {
+        const CorvanCore::SectionParameters& s = data->sections[r];
+        m_list.GET_CELL(r, EnableColumn)->SetFlag(s.Enable);
+        m_list.GET_CELL(r, DirectionColumn)->SetImage(DirectionOf(s.NormalVector));
+        const int clip = s.HideFront ? (s.FlipFront ? 2 : 1) : 0;
+        m_list.GET_CELL(r, ClipColumn)->SetImage(4 + clip);
+        if (std::fabs(CellNumber(r, StepColumn) - double(s.Step) / units) > 1e-5 ||
+            m_list.GET_CELL(r, StepColumn)->GetText().LEN() == 0)
+            m_list.GET_CELL(r, StepColumn)->SetText(Fixed4(double(s.Step) / units).c_str());
+        if (std::fabs(CellNumber(r, PositionColumn) - double(s.Position) / units) > 1e-5)
+            m_list.GET_CELL(r, PositionColumn)->SetText(Fixed4(double(s.Position) / units).c_str());
+    }
+    const int selected = m_list.GetSelectedRow();
+    if (selected >= 0 && selected != data->ActiveSection && data->ActiveSection >= 0 && data->ActiveSection < kRows)
+        m_list.SelectRow(data->ActiveSection);
+    m_list.Invalidate(FALSE);
+}
+
+void CToolPageMultiSection::SyncSectionPositions()
+{
+    CorvanCore::SectionData* data = Data();
+    if (!data || data->ActiveSection < 0)
+        return;
+    const int32_t units = SectionPage::UserUnits();
+    for (int r = 0; r < kRows; ++r) {
+        CorvanCore::SectionParameters& s = data->sections[r];
+        const std::optional<int> slider = SectionPage::SyncSlider(s);
+        if (!slider)
+            continue;
+        if (r == data->ActiveSection)
+            if (CWnd* control = GetDlgItem(int(kSlider)))
+                control->SendMessage(TBM_SETPOS, TRUE, *slider);
+        const float shown = float(double(s.Position) / units);
+        if (std::fabs(shown - float(CellNumber(r, PositionColumn))) >= 1.1920929e-7f && r < m_list.GetItemCount())
+            m_list.GET_CELL(r, PositionColumn)->SetText(Fixed4(double(s.Position) / units).c_str());
+    }
+}
+
+void CToolPageMultiSection::AfterMove(bool recompute)
+{
+    if (recompute)
+        RecomputeSectionRanges();
+    SyncSectionPositions();
+    if (CorvanCore::SectionData* data = Data())
+        SectionPage::InvalidateContours(data->ActiveSection, data->ActiveSection + 1);
+    CorvanCore::RedrawAllViews();
+}
+
+void CToolPageMultiSection::StepSectionBackward()
+{
+    CorvanCore::SectionData* data = Data();
+    if (data && data->ActiveSection >= 0 && data->ActiveSection < CorvanCore::SectionData::COUNT &&
+        SectionPage::Step(data->sections[data->ActiveSection], -1))
+        AfterMove(false);
+}
+
+void CToolPageMultiSection::StepSectionForward()
+{
+    CorvanCore::SectionData* data = Data();
+    if (data && data->ActiveSection >= 0 && data->ActiveSection < CorvanCore::SectionData::COUNT &&
+        SectionPage::Step(data->sections[data->ActiveSection], +1))
+        AfterMove(false);
+}
+
+void CToolPageMultiSection::SetSectionThroughPoint(float x, float y, float z)
+{
+    CorvanCore::SectionData* data = Data();
+    if (!data || data->ActiveSection < 0 || data->ActiveSection >= CorvanCore::SectionData::COUNT)
+        return;
+    SectionPage::ThroughPoint(data->sections[data->ActiveSection], x, y, z);
+    AfterMove(true);
+}
+
+void CToolPageMultiSection::SwitchOffAllSections()
+{
+    CorvanCore::SectionData* data = Data();
+    if (!data)
+        return;
+    data->ActiveSection = -1;
+    for (int r = 0; r < kRows; ++r)
+        data->sections[r].Enable = false;
+    SectionPage::InvalidateContours(0, CorvanCore::SectionData::COUNT);
+    data->SectionsOnly = false;
+    CorvanCore::PostDocumentNotification(31, nullptr);
+    CorvanCore::RedrawAllViews();
+}
+
+void CToolPageMultiSection::ActivateRow(int row)
+{
+    CorvanCore::SectionData* data = Data();
+    if (!data || row < 0 || row >= kRows)
+        return;
+    data->ActiveSection = row;
+    SyncSectionPositions();
+}
+
+void CToolPageMultiSection::ApplyCell(int row, int column)
+{
+    CorvanCore::SectionData* data = Data();
+    if (!data || row < 0 || row >= kRows)
+        return;
+    CorvanCore::SectionParameters& s = data->sections[row];
+    CMultiListCtrl::Cell cell;
+    m_list.GetCell(row, column, cell);
+    const int32_t units = SectionPage::UserUnits();
+    switch (column) {
+    case EnableColumn: {
+        RecomputeSectionRanges();
+        const bool on = m_list.GET_CELL(row, EnableColumn)->GetFlag();
+        if (on != s.Enable) {
+            s.Enable = on;
+            SectionPage::InvalidateContours(row, row + 1);
+            CorvanCore::RedrawAllViews();
+        }
+        if (!on)
+            for (int r = 0; r < kRows; ++r)
+                if (data->sections[r].Enable) {
+                    m_list.SelectRow(r);
+                    ActivateRow(r);
+                    break;
+                }
+        break;
+    }
+    case DirectionColumn:
+        if (cell.choice >= 0 && cell.choice <= 2) {
+            s.NormalVector = {cell.choice == 0 ? 1.0 : 0.0, cell.choice == 1 ? 1.0 : 0.0, cell.choice == 2 ? 1.0 : 0.0};
+            RecomputeSectionRanges();
+            SectionPage::InvalidateContours(row, row + 1);
+            CorvanCore::RedrawAllViews();
+            m_list.GET_CELL(row, DirectionColumn)->SetImage(cell.choice);
+            m_list.SelectRow(row);
+        }
+        break;
+    case ClipColumn: {
+        if (data->ActiveSection < 0 || data->ActiveSection >= CorvanCore::SectionData::COUNT)
+            break;
+        CorvanCore::SectionParameters& active = data->sections[data->ActiveSection];
+        if (cell.choice >= 0 && cell.choice <= 2) {
+            active.HideFront = cell.choice >= 1;
+            active.FlipFront = cell.choice == 2;
+        } else if (cell.choice == 4) {
+            data->SectionsOnly = !data->SectionsOnly;
+            CorvanCore::PostDocumentNotification(31, nullptr);
+        }
+        m_list.GET_CELL(row, ClipColumn)->SetImage(cell.choice <= 2 ? 4 + cell.choice : 7);
+        if (cell.choice <= 2) {
+            DocumentHooks::ScopedStatusMessage status(35996);
+            CorvanCore::RedrawAllViews();
+        }
+        m_list.SelectRow(row);
+        break;
+    }
+    case PositionColumn:
+        if (data->ActiveSection >= 0 && data->ActiveSection < CorvanCore::SectionData::COUNT) {
+            CorvanCore::SectionParameters& active = data->sections[data->ActiveSection];
+            const double value = std::trunc(CellNumber(row, PositionColumn) * units);
+            active.Position = int32_t(std::clamp(value, double(active.SliderMin), double(active.SliderMax)));
+            AfterMove(false);
+        }
+        break;
+    case StepColumn:
+        if (data->ActiveSection >= 0 && data->ActiveSection < CorvanCore::SectionData::COUNT) {
+            const double value = std::trunc(CellNumber(row, StepColumn) * units);
+            const int32_t step = int32_t(std::clamp(value, double(INT32_MIN), double(INT32_MAX)));
+            data->sections[data->ActiveSection].Step = step;
+            if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
+                preferences->SetValue(L"View/Section", kStepPreferences[data->ActiveSection], step);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CToolPageMultiSection::OnSectionPlaneChanged(double, double, double) { SyncSectionPositions(); }
+
+void CToolPageMultiSection::OnSectionUpdateRequest() { SyncSectionPositions(); }
+
+void CToolPageMultiSection::OnUpdateCmdUI()
+{
+    CorvanCore::SectionData* data = m_hWnd && IsWindowVisible() ? Data() : nullptr;
+    if (!data)
+        return;
+    CheckDlgButton(int(kSectionsOnlyBox), data->SectionsOnly ? BST_CHECKED : BST_UNCHECKED);
+    const bool parts = CorvanCore::Database::CountActiveParts(false) > 0;
+    for (UINT id : {kList, kSlider, kPlacementButton})
+        if (CWnd* control = GetDlgItem(int(id)))
+            control->EnableWindow(parts);
+    RefreshSectionList();
+    SyncSectionPositions();
+}
+
+void CToolPageMultiSection::OnNotify(INotification* notification)
+{
+    bool scene = dynamic_cast<CorvanCore::Notifications::DataSetActivated*>(notification) != nullptr;
+    if (auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification))
+        for (int32_t code : {1, 2, 5, 7, 8, 9, 10, 32, 33})
+            scene = scene || coded->GetCode() == code;
+    if (!scene || !m_hWnd)
+        return;
+    RecomputeSectionRanges();
+    RefreshSectionList();
+    OnUpdateCmdUI();
+    CorvanCore::RedrawAllViews();
+}
+
+LRESULT CToolPageMultiSection::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case CMultiListCtrl::kCellChanged:
+        ApplyCell(int(wParam), int(lParam));
+        return 0;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->idFrom == kList && header->code == LVN_KEYDOWN) {
+            const auto* key = reinterpret_cast<const NMLVKEYDOWN*>(lParam);
+            if (key->wVKey == VK_RIGHT)
+                StepSectionForward();
+            else if (key->wVKey == VK_LEFT)
+                StepSectionBackward();
+            return 0;
+        }
+        if (header && header->idFrom == kList && header->code == LVN_ITEMCHANGED) {
+            const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED))
+                ActivateRow(change->iItem);
+        }
+        break;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kSectionsOnlyBox && HIWORD(wParam) == BN_CLICKED) {
+            if (CorvanCore::SectionData* data = Data()) {
+                data->SectionsOnly = IsDlgButtonChecked(int(kSectionsOnlyBox)) == BST_CHECKED;
+                CorvanCore::PostDocumentNotification(31, nullptr);
+                CorvanCore::RedrawAllViews();
+            }
+            return 0;
+        }
+        if (LOWORD(wParam) == kPlacementButton && HIWORD(wParam) == BN_CLICKED) {
+            SectionPage::ToggleMarkSectionMode();
+            return 0;
+        }
+        break;
+    case WM_HSCROLL:
+        if (CWnd* slider = GetDlgItem(int(kSlider)); slider && reinterpret_cast<HWND>(lParam) == slider->m_hWnd) {
+            CorvanCore::SectionData* data = Data();
+            if (data && data->ActiveSection >= 0 && data->ActiveSection < CorvanCore::SectionData::COUNT) {
+                CorvanCore::SectionParameters& s = data->sections[data->ActiveSection];
+                s.Position = SectionPage::PositionOfSlider(s, int(slider->SendMessage(TBM_GETPOS, 0, 0)));
+                AfterMove(false);
+            }
+            return 0;
+        }
+        break;
+    case WM_DESTROY:
+        m_notifications.Stop();
+        break;
+    default:
+        break;
+    }
+    return CDockToolPage::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The docked multi-section page: five section planes of the active data set in a section
+// list, each with enable, direction, clipping, position and step; the selected row is the
+// active section, moved by the slider, the arrow keys, steps and picked points.
+#include <memory>
+
+#include "model/scene/core/Notifications.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
+#include "ui/guiframework/FrameRelays.h"
+#include "ui/toolpages/MultiListCtrl.h"
+#include "ui/toolpages/PageNotifications.h"
+
+namespace CorvanCore {
+class SectionData;
+}
+
+class CToolPageMultiSection : public CDockToolPage, public MListener, public ISectionPlaneListener {
+public:
+    static constexpr const wchar_t* kToolSheetId = L"View.Toolsheet.View.MultiSection";
+    static constexpr UINT kTemplate = 4978;
+    static constexpr UINT kSlider = 1013, kList = 1340, kSectionsOnlyBox = 1057, kPlacementButton = 1266;
+    static constexpr int kRows = CMultiListCtrl::kRows;
+    enum Column { EnableColumn = 1, DirectionColumn = 2, ClipColumn = 3, PositionColumn = 5, StepColumn = 6 };
+
+    CToolPageMultiSection();
+    ~CToolPageMultiSection() override;
+
+    CMultiListCtrl& GetList() { return m_list; }
+
+    BOOL OnInitDialog() override;
+    void OnUpdateCmdUI() override;
+    void OnNotify(INotification* notification) override;
+
+    void StepSectionBackward();
+    void StepSectionForward();
+    void SetSectionThroughPoint(float x, float y, float z);
+    void SwitchOffAllSections();
+    void RecomputeSectionRanges();
+    // The data into the list's cells.
+    void RefreshSectionList();
+    // Positions into their range, the active one into the slider, changed ones into cells.
+    void SyncSectionPositions();
+    // A cell's new value, as the list's owner message brings it.
+    void ApplyCell(int row, int column);
+    // The row becomes the active section (the list's selection).
+    void ActivateRow(int row);
+
+    // ISectionPlaneListener
+    void OnSectionPlaneChanged(double a, double b, double c) override;
+    void OnSectionUpdateRequest() override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CorvanCore::SectionData* Data() const;
+    double CellNumber(int row, int column);
+    void AfterMove(bool recompute);
+
+    CMultiListCtrl m_list;
+    PageNotifications m_notifications{*this};
+};
