@@ -39,6 +39,7 @@
 #include "slicing/viewer/PreferencesColors.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/camera/CameraPanZoom.h"
+#include "ui/mouse/marking/MarkTriangle.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/external/AutoTestInterface.h"
 #include "shell/services/CorvanRecoveryClient.h"
@@ -627,6 +628,7 @@ BOOL CCorvanApp::InitInstance()
     m_mouseManager.reset();
     m_mouseManager = std::make_unique<MMouseManager>();
     RegisterCameraModes();
+    RegisterMarkingModes();
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();
     InstallSupportServices();
