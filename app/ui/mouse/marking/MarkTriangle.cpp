@@ -27,6 +27,7 @@
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/mouse/Picker.h"
+#include "ui/mouse/marking/MarkShellModes.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ constexpr CursorRow kCursorRows[] = {{MarkTriangleSubMode::Toggle, 194},     {Ma
 IPaintColourTaker* g_colourTaker = nullptr;
 IToolingAnalysisValues* g_analysis = nullptr;
 
-std::wstring Corners(const MStlTriangle& t)
+} // namespace
+
+std::wstring MMouseMarkTriangle::CornersText(const MStlTriangle& t)
 {
     std::wstring out;
     for (int k = 0; k < 3; ++k) {
@@ -60,6 +63,8 @@ std::wstring Corners(const MStlTriangle& t)
     }
     return out;
 }
+
+namespace {
 
 void Changed(int32_t code)
 {
@@ -143,7 +148,7 @@ void MMouseMarkTriangle::OnLButtonDown(UINT flags, POINT point)
 void MMouseMarkTriangle::ToggleMark(MStlTriangle* triangle, CorvanCore::Part* part)
 {
     CorvanCore::UndoableActionScope scope(kToggleKind);
-    CorvanCore::OperationFake::LogExtendedInfo(L"Toggle Marking for Triangle: " + Corners(*triangle) +
+    CorvanCore::OperationFake::LogExtendedInfo(L"Toggle Marking for Triangle: " + CornersText(*triangle) +
                                                L", part: " + part->GetName());
     CorvanCore::StlMarking* marking = part->GetMarking();
     if (marking->IsMarked(triangle))
@@ -157,7 +162,7 @@ void MMouseMarkTriangle::InvertTriangle(MStlTriangle* triangle, CorvanCore::Part
 {
     CorvanCore::UndoableActionScope scope(kInvertKind);
     auto event = CorvanCore::HistoryUtilities::ScopedOperationEvent::ScopedOperationEventForPart(part, kInvertEvent);
-    CorvanCore::OperationFake::LogExtendedInfo(L"Invert Triangle: " + Corners(*triangle) + L", part: " + part->GetName());
+    CorvanCore::OperationFake::LogExtendedInfo(L"Invert Triangle: " + CornersText(*triangle) + L", part: " + part->GetName());
     triangle->Invert(0);
     // The mesh no longer matches the file it came from.
     if (CorvanCore::OriginalFileInfo* original = part->GetOriginalFileInfo())
@@ -200,7 +205,7 @@ void MMouseMarkTriangle::MarkColourArea(MStlTriangle* triangle, CorvanCore::Part
     CorvanCore::UndoableActionScope scope(kColourAreaKind);
     const uint32_t word = *triangle->GetColor();
     CString line;
-    line.Format(L"Color Area based on triangle: %s with color 0x%0X, part: %s", Corners(*triangle).c_str(),
+    line.Format(L"Color Area based on triangle: %s with color 0x%0X, part: %s", CornersText(*triangle).c_str(),
                 word & 0x00FFFFFFu, part->GetName().c_str());
     CorvanCore::OperationFake::LogExtendedInfo(std::wstring(line.GetString()));
     CorvanCore::StlMarking& marking = *part->GetMarking();
@@ -256,4 +261,7 @@ void MMouseMarkTriangle::ShowAnalysedValue(const MStlTriangle& triangle)
 void RegisterMarkingModes()
 {
     RegisterMouseMode(0, [](CWnd* owner) { return std::make_unique<MMouseMarkTriangle>(owner); });
+    RegisterMouseMode(2, [](CWnd* owner) { return std::make_unique<MMouseMarkShell>(owner); });
+    RegisterMouseMode(3, [](CWnd* owner) { return std::make_unique<MMouseMarkSurface>(owner); });
+    RegisterMouseMode(4, [](CWnd* owner) { return std::make_unique<MMouseMarkEdge>(owner); });
 }

@@ -3,6 +3,7 @@
 // share it, each by its sub-mode: the mark toggle, the repair tools' invert, the painting
 // dialog's pipette, the colour-area marker and the tooling read-outs.
 #include <cstdint>
+#include <string>
 
 #include "ui/mouse/marking/MarkBase.h"
 
@@ -50,6 +51,8 @@ public:
     static void SetPaintColourTaker(IPaintColourTaker* taker);
     static void SetToolingAnalysis(IToolingAnalysisValues* analysis);
 
+    // "[x y z] [x y z] [x y z]": the corners in internal units, as log lines name a triangle.
+    static std::wstring CornersText(const MStlTriangle& triangle);
     // Degrees above the horizontal of the triangle's stored normal, mesh coordinates.
     static float NormalAngle(const MStlTriangle& triangle);
     // The triangle's own colour, else the part's material colour; `own` tells which.
