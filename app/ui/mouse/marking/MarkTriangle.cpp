@@ -27,6 +27,7 @@
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/mouse/Picker.h"
+#include "ui/mouse/marking/MarkPlane.h"
 #include "ui/mouse/marking/MarkRegionModes.h"
 #include "ui/mouse/marking/MarkShellModes.h"
 
@@ -265,6 +266,7 @@ void RegisterMarkingModes()
     RegisterMouseMode(2, [](CWnd* owner) { return std::make_unique<MMouseMarkShell>(owner); });
     RegisterMouseMode(3, [](CWnd* owner) { return std::make_unique<MMouseMarkSurface>(owner); });
     RegisterMouseMode(4, [](CWnd* owner) { return std::make_unique<MMouseMarkEdge>(owner); });
+    RegisterMouseMode(5, [](CWnd* owner) { return std::make_unique<MMouseMarkPlane>(owner); });
     RegisterMouseMode(1, [](CWnd* owner) { return std::make_unique<MMouseMarkWindow>(owner); });
     RegisterMouseMode(7, [](CWnd* owner) { return std::make_unique<MMouseMarkPolyline>(owner); });
     RegisterMouseMode(8, [](CWnd* owner) { return std::make_unique<MMouseMarkPolygon>(owner); });
