@@ -94,12 +94,9 @@ void MMouseMarkPlane::OnLButtonDown(UINT, POINT point)
         g_dialog->PrepareIndication(record);
     ReadBottomPlaneTolerances(record.angleTolerance, record.distanceTolerance);
     std::vector<CorvanCore::Part*> parts;
-    if (!CollectMarkableParts(parts))
-        return;
-    MSPicker* picker = _GetPicker();
+    MSPicker* picker = PickerForClick(parts);
     if (!picker)
         return;
-    picker->selectedOnly = !DataSetHasMachine();
     MSPicker::MIntersection* hit = PickQueries::QuerySurface(point.x, point.y, *picker);
     auto* part = hit ? dynamic_cast<CorvanCore::Part*>(hit->item) : nullptr;
     if (!part || !IsPartMarkable(part))

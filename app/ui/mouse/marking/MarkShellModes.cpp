@@ -150,12 +150,9 @@ MMouseMarkSurface::MMouseMarkSurface(CWnd* owner) : MMouseMarkBase(owner, kSurfa
 void MMouseMarkSurface::OnLButtonDown(UINT flags, POINT point)
 {
     std::vector<CorvanCore::Part*> parts;
-    if (!CollectMarkableParts(parts))
-        return;
-    MSPicker* picker = _GetPicker();
+    MSPicker* picker = PickerForClick(parts);
     if (!picker)
         return;
-    picker->selectedOnly = !DataSetHasMachine();
     MStlTriangle* triangle = nullptr;
     CorvanCore::Part* part = PartOfHit(PickQueries::QuerySurface(point.x, point.y, *picker), triangle);
     if (!part)
@@ -188,12 +185,9 @@ void MMouseMarkEdge::UpdateCursor(UINT flags, const POINT* point)
 void MMouseMarkEdge::OnLButtonDown(UINT, POINT point)
 {
     std::vector<CorvanCore::Part*> parts;
-    if (!CollectMarkableParts(parts))
-        return;
-    MSPicker* picker = _GetPicker();
+    MSPicker* picker = PickerForClick(parts);
     if (!picker)
         return;
-    picker->selectedOnly = !DataSetHasMachine();
     CorvanCore::IPickable* item = nullptr;
     MStlSurfaceBorderContour* border = PickQueries::QueryBorder(point.x, point.y, *picker, item);
     if (!border) {

@@ -19,15 +19,6 @@ using CorvanCore::Part;
 
 namespace {
 
-struct Preferences : CorvanCore::IPreferences {
-    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter, const std::wstring& name) const override
-    {
-        auto it = values.find(chapter + L"|" + name);
-        return it == values.end() ? std::nullopt : std::optional(it->second);
-    }
-    bool SetValue(const std::wstring&, const std::wstring&, const CorvanCore::PreferenceValue&) override { return false; }
-    std::map<std::wstring, CorvanCore::PreferenceValue> values;
-};
 
 struct Dialog : IBottomPlaneDialog {
     void PrepareIndication(BottomPlaneRecord&) override { ++prepared; }
@@ -78,17 +69,11 @@ protected:
         mode.OnLButtonUp(0, at);
     }
     uint32_t Marked(Part* p) { return p->GetMarking()->CountMarkedTriangles(); }
-    std::vector<int32_t> Kinds() const
-    {
-        std::vector<int32_t> out;
-        for (const auto& entry : manager.GetUndoList())
-            out.push_back(entry->GetOperation()->GetKind());
-        return out;
-    }
+    std::vector<int32_t> Kinds() const { return UndoKinds(manager); }
 
     CorvanCore::Application application;
     OperationManager manager;
-    Preferences preferences;
+    MapPreferences preferences;
     Dialog dialog;
     SceneView view;
     Part* other = nullptr;

@@ -19,19 +19,6 @@ using CorvanCore::Part;
 
 namespace {
 
-struct StrokePreference : CorvanCore::IPreferences {
-    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter, const std::wstring& name) const override
-    {
-        auto it = values.find(chapter + L"|" + name);
-        return it == values.end() ? std::nullopt : std::optional(it->second);
-    }
-    bool SetValue(const std::wstring& chapter, const std::wstring& name, const CorvanCore::PreferenceValue& v) override
-    {
-        values[chapter + L"|" + name] = v;
-        return true;
-    }
-    std::map<std::wstring, CorvanCore::PreferenceValue> values;
-};
 const std::wstring kStroke = L"CAD_Operations/Plane_Selection|size_of_brush";
 
 // Four small squares side by side along x at -60, -20, 20 and 60 (pixels 90 .. 210), two
@@ -142,7 +129,7 @@ TEST_F(MarkRegionModes, OnePointOutlinesAndEscapeLeaveNothing)
 
 TEST_F(MarkRegionModes, AStrokeMarksAlongItsBandAndItsWidthPersists)
 {
-    StrokePreference preferences;
+    MapPreferences preferences;
     preferences.values[kStroke] = CorvanCore::PreferenceValue(int32_t(4));
     {
         MMouseMarkPolyline mode(&view);

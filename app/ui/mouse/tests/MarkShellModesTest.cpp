@@ -66,13 +66,7 @@ protected:
         part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { out.push_back(part->GetMarking()->IsMarked(t)); });
         return out;
     }
-    std::vector<int32_t> Kinds() const
-    {
-        std::vector<int32_t> out;
-        for (const auto& entry : manager.GetUndoList())
-            out.push_back(entry->GetOperation()->GetKind());
-        return out;
-    }
+    std::vector<int32_t> Kinds() const { return UndoKinds(manager); }
 
     CorvanCore::Application application;
     OperationManager manager;

@@ -89,13 +89,7 @@ protected:
             out.push_back(part->GetMarking()->IsMarked(t));
         return out;
     }
-    std::vector<int32_t> Kinds() const
-    {
-        std::vector<int32_t> out;
-        for (const auto& entry : manager.GetUndoList())
-            out.push_back(entry->GetOperation()->GetKind());
-        return out;
-    }
+    std::vector<int32_t> Kinds() const { return UndoKinds(manager); }
     std::vector<std::string> Traces(const std::string& start) const
     {
         std::vector<std::string> out;
