@@ -35,10 +35,13 @@
 #include "ui/fix/FixCommands.h"
 #include "ui/fix/FixUtilities.h"
 #include "ui/fix/FixWizardDialog.h"
+#include "ui/fix/UserPoints.h"
 #include "slicing/viewer/ImportedSlices.h"
 #include "slicing/viewer/PreferencesColors.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/camera/CameraPanZoom.h"
+#include "ui/mouse/marking/MarkShellModes.h"
+#include "ui/mouse/marking/MarkTriangle.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/external/AutoTestInterface.h"
 #include "shell/services/CorvanRecoveryClient.h"
@@ -627,6 +630,8 @@ BOOL CCorvanApp::InitInstance()
     m_mouseManager.reset();
     m_mouseManager = std::make_unique<MMouseManager>();
     RegisterCameraModes();
+    RegisterMarkingModes();
+    MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();
     InstallSupportServices();

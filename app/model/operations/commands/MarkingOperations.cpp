@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/MUserUnit.h"
@@ -224,30 +225,32 @@ void SetTriangleVisible(MStlBase& mesh, MStlTriangle* t, bool visible,
     mesh.GetTracker(TrackVisibility).MarkChanged();
 }
 
-// Whether some edge of the triangle has no visible neighbour of the given marked state.
-bool HasNeighbour(const MStlTriangle* t, const CorvanCore::StlMarking& marking, bool marked)
-{
-    for (int k = 0; k < 3; ++k) {
-        const MStlTriangle* n = t->GetNeighbourAcrossEdge(k, true);
-        if (marked ? (n && n->IsVisible() && marking.IsMarked(n)) : (!n || !n->IsVisible() || !marking.IsMarked(n)))
-            return true;
-    }
-    return false;
-}
-
-// One ring: the changes are found on the marks before the step, then made.
+// One ring by shared corners, a triangle touching the region at one corner included. The
+// corners are gathered on the marks before the step, then the marks are set from them.
 void StepMarking(std::vector<Part*>& parts, bool expand)
 {
     ForEachMarking(parts, [expand](MStlBase& mesh, CorvanCore::StlMarking& marking) {
-        TriangleList changing;
+        // Expanding grows from marked visible triangles; shrinking eats from every
+        // unmarked one, hidden ones too.
+        std::unordered_set<const MStlPoint*> touched;
+        touched.reserve(size_t(mesh.CountTriangles()));
         mesh.ForEachTriangle([&](MStlTriangle* t) {
-            if (!t->IsVisible() || marking.IsMarked(t) == expand)
-                return;
-            if (HasNeighbour(t, marking, expand))
-                changing.push_back(t);
+            const bool marked = marking.IsMarked(t);
+            if (expand ? marked && t->IsVisible() : !marked)
+                for (const MStlPoint* p : t->points)
+                    touched.insert(p);
         });
-        for (MStlTriangle* t : changing)
-            expand ? marking.Mark(t) : marking.Unmark(t);
+        mesh.ForEachTriangle([&](MStlTriangle* t) {
+            const bool near = touched.count(t->points[0]) || touched.count(t->points[1]) || touched.count(t->points[2]);
+            if (expand) {
+                if (t->IsVisible() && near)
+                    marking.Mark(t);
+                else
+                    marking.Unmark(t);
+            } else if (near) {
+                marking.Unmark(t);
+            }
+        });
     });
 }
 

@@ -27,7 +27,7 @@ public:
 // The marking commands' actions. Marks are each part's own; visibility belongs to the
 // mesh, so parts sharing a mesh change it once. A triangle that is hidden loses its mark.
 // Shrinking and expanding look at the marks as they were before the step, one ring of
-// triangles across their edges per step.
+// triangles sharing a corner per step.
 class ToggleMarking : public IFunctorBase {
 public:
     // Every visible triangle: marked becomes unmarked and back.
@@ -49,12 +49,13 @@ class MakeAllVisible : public IFunctorBase {
 public:
     void Apply(std::vector<CorvanCore::Part*>& parts) override;
 };
-// Unmarks each marked triangle with an unmarked, hidden or missing neighbour.
+// Unmarks each marked triangle that shares a corner with an unmarked one.
 class ShrinkMarking : public IFunctorBase {
 public:
     void Apply(std::vector<CorvanCore::Part*>& parts) override;
 };
-// Marks each visible unmarked triangle with a marked neighbour.
+// Marks each visible triangle that shares a corner with a marked visible one; marked
+// hidden triangles lose their marks.
 class ExpandMarking : public IFunctorBase {
 public:
     void Apply(std::vector<CorvanCore::Part*>& parts) override;

@@ -68,7 +68,7 @@ protected:
         return out;
     }
     // Every triangle visible, only the lower triangle of the square (1, 1) marked: all three
-    // of its edges are inner edges.
+    // of its corners are inner points.
     void Reset()
     {
         for (MStlTriangle* t : Triangles())
@@ -104,7 +104,8 @@ TEST_F(MarkingCommands, EachActionIsOneUndoStepThatNotifiesAndRedraws)
     };
     const Case cases[] = {
         {32915, 31, 0, 20}, {32916, 0, 0, 20},  {32917, 0, 1, 21},  {32918, 0, 32, 21}, {32919, 1, 0, 21},
-        {38137, 0, 0, 20},  {38136, 4, 0, 20},  {38138, 0, 0, 20},  {38139, 1, 0, 20},
+        // Expanding takes every triangle sharing a corner: twelve around one inner triangle.
+        {38137, 0, 0, 20},  {38136, 13, 0, 20}, {38138, 0, 0, 20},  {38139, 3, 0, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

@@ -66,6 +66,16 @@ int MMouseMarkBase::CollectMarkableParts(std::vector<CorvanCore::Part*>& parts)
     return CorvanCore::CollectSelectedPartsOfDataSet(parts, view->GetDataSet());
 }
 
+MSPicker* MMouseMarkBase::PickerForClick(std::vector<CorvanCore::Part*>& parts)
+{
+    if (!CollectMarkableParts(parts))
+        return nullptr;
+    MSPicker* picker = _GetPicker();
+    if (picker)
+        picker->selectedOnly = !DataSetHasMachine();
+    return picker;
+}
+
 namespace {
 
 MStlTriangle* SurfaceTriangle(MSPicker& picker, POINT point, CorvanCore::Part*& part)

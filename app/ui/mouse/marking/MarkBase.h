@@ -29,6 +29,9 @@ public:
     // Appends the parts the mode may act on; answers how many.
     virtual int CollectMarkableParts(std::vector<CorvanCore::Part*>& parts);
     HCURSOR GetPickCursor() const { return m_pickCursor; }
+    // The mode's picker for a click, taking selected parts only unless the data set holds
+    // a machine; null when no part may be acted on (the parts are appended).
+    MSPicker* PickerForClick(std::vector<CorvanCore::Part*>& parts);
 
     // The triangle of a markable part under the screen point, its mesh brought into memory
     // first (the user may decline: null). With `ownMesh` the part is first given a mesh of

@@ -1,10 +1,14 @@
 #pragma once
 // A headless view, recording modes and the factory rows that make them.
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "document/DocumentHooks.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/IPreferences.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/database/DataSet.h"
@@ -194,6 +198,30 @@ public:
     std::vector<std::unique_ptr<CorvanCore::Part>> parts;
     int width = 0, height = 0, redraws = 0;
     std::vector<std::string> drawing;
+};
+
+// The operation-kind codes of the undo list, oldest first.
+inline std::vector<int32_t> UndoKinds(const OperationManager& manager)
+{
+    std::vector<int32_t> out;
+    for (const auto& entry : manager.GetUndoList())
+        out.push_back(entry->GetOperation()->GetKind());
+    return out;
+}
+
+// Preferences held in a map by "chapter|name".
+struct MapPreferences : CorvanCore::IPreferences {
+    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter, const std::wstring& name) const override
+    {
+        auto it = values.find(chapter + L"|" + name);
+        return it == values.end() ? std::nullopt : std::optional(it->second);
+    }
+    bool SetValue(const std::wstring& chapter, const std::wstring& name, const CorvanCore::PreferenceValue& v) override
+    {
+        values[chapter + L"|" + name] = v;
+        return true;
+    }
+    std::map<std::wstring, CorvanCore::PreferenceValue> values;
 };
 
 } // namespace mousetest

@@ -1,0 +1,43 @@
+#pragma once
+// The mode that turns a click on a triangle into a planar region: marked through the
+// plane-marking operation, or grown afresh for the bottom-plane dialog, which then gets the
+// clicked triangle's plane.
+#include <string>
+
+#include "ui/mouse/marking/MarkBase.h"
+
+namespace MarkPlaneSubMode {
+enum : int { Mark = 7, BottomPlane = 8 };
+}
+
+// What the mode and the bottom-plane dialog exchange.
+struct BottomPlaneRecord {
+    float angleTolerance = 0.1f;       // radians
+    float distanceTolerance = 1000.0f; // internal units
+    std::wstring text;
+    double plane[4] = {0, 0, 0, 0}; // a x + b y + c z = d, world coordinates
+    int choices[3] = {0, 1, 1};
+    CorvanCore::Part* part = nullptr;
+};
+
+// The bottom-plane dialog's side; it registers itself while it is open.
+class IBottomPlaneDialog {
+public:
+    virtual ~IBottomPlaneDialog() = default;
+    // A plane is about to be indicated: the dialog arms itself and stores its tolerances
+    // into the preferences.
+    virtual void PrepareIndication(BottomPlaneRecord& record) = 0;
+    virtual void ReceivePlane(const BottomPlaneRecord& record) = 0;
+};
+
+class MMouseMarkPlane : public MMouseMarkBase {
+public:
+    explicit MMouseMarkPlane(CWnd* owner);
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnActivate(bool active) override;
+    int GetModeIndex() const override { return 5; }
+
+    static void SetBottomPlaneDialog(IBottomPlaneDialog* dialog);
+    // The bottom-plane tolerances of the preferences: radians, internal units.
+    static void ReadBottomPlaneTolerances(float& angle, float& distance);
+};

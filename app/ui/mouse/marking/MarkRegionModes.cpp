@@ -1,0 +1,350 @@
+#include "ui/mouse/marking/MarkRegionModes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/undo/UndoableAction.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/DataSetView.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
+#include "model/scene/render/RenderingContext.h"
+#include "platform/mfc/AfxGdi.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+
+namespace {
+
+constexpr int kWindowLogKind = 133;
+constexpr int32_t kMarksChanged = 20;
+constexpr COLORREF kOutline = 0x00FFFF; // yellow, 0x00BBGGRR
+const wchar_t* const kStrokeChapter = L"CAD_Operations/Plane_Selection";
+const wchar_t* const kStrokeWidth = L"size_of_brush";
+
+struct Pixel {
+    double x, y;
+};
+
+bool InsidePolygon(const std::vector<POINT>& outline, Pixel p)
+{
+    bool inside = false;
+    for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+        const double xi = outline[i].x, yi = outline[i].y, xj = outline[j].x, yj = outline[j].y;
+        if ((yi > p.y) != (yj > p.y) && p.x < (xj - xi) * (p.y - yi) / (yj - yi) + xi)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// On the outline counts as inside: a window of zero width still takes what lies on it.
+bool OnSegment(POINT a, POINT b, Pixel p, double tolerance)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+    double t = length > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+    return ex * ex + ey * ey <= tolerance * tolerance;
+}
+
+bool NearStroke(const std::vector<POINT>& stroke, Pixel p, double tolerance)
+{
+    if (stroke.size() == 1)
+        return OnSegment(stroke[0], stroke[0], p, tolerance);
+    for (size_t i = 0; i + 1 < stroke.size(); ++i)
+        if (OnSegment(stroke[i], stroke[i + 1], p, tolerance))
+            return true;
+    return false;
+}
+
+bool InsideClosed(const std::vector<POINT>& outline, Pixel p)
+{
+    if (InsidePolygon(outline, p))
+        return true;
+    for (size_t i = 0; i < outline.size(); ++i)
+        if (OnSegment(outline[i], outline[(i + 1) % outline.size()], p, 0.5))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::vector<std::vector<MStlTriangle*>> ContourSelection::Select(const std::vector<CorvanCore::Part*>& parts,
+                                                                 const MMTransformMatrix& view) const
+{
+    std::vector<std::vector<MStlTriangle*>> out(parts.size());
+    // One point makes no region; a band needs only a stroke.
+    if (points.empty() || (!band && points.size() < 3))
+        return out;
+    const double halfWidth = std::max(0.5, bandWidth / 2.0);
+    auto inside = [&](Pixel p) { return band ? NearStroke(points, p, halfWidth) : InsideClosed(points, p); };
+    for (size_t i = 0; i < parts.size(); ++i) {
+        CorvanCore::Part* part = parts[i];
+        MStlBase* mesh = part ? part->GetStl() : nullptr;
+        if (!mesh)
+            continue;
+        const MMTransformMatrix& placement = part->GetTransformation();
+        mesh->ForEachTriangle([&](MStlTriangle* t) {
+            if (!t->IsVisible())
+                return;
+            for (int k = 0; k < 3; ++k) {
+                const MMPoint3d<double> model{double(t->points[k]->x), double(t->points[k]->y), double(t->points[k]->z)};
+                MMPoint3d<double> world, window;
+                placement.Transform(world, model, false);
+                view.Transform(window, world, false);
+                if (!inside(Pixel{window.x, window.y}))
+                    return;
+            }
+            out[i].push_back(t);
+        });
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------ handler
+
+PolylineContourHandler::PolylineContourHandler(int logKind, const MMTransformMatrix& view,
+                                               std::vector<CorvanCore::Part*> parts, bool band, int bandWidth)
+    : m_logKind(logKind), m_view(std::make_unique<MMTransformMatrix>(view)), m_parts(std::move(parts)), m_band(band),
+      m_bandWidth(bandWidth)
+{
+}
+
+PolylineContourHandler::~PolylineContourHandler() = default;
+
+void PolylineContourHandler::ApplyContour(const std::vector<POINT>& points, bool, bool shift)
+{
+    // Nothing to mark is nothing to undo: without parts no step is recorded.
+    if (m_parts.empty())
+        return;
+    CorvanCore::UndoableActionScope scope(m_logKind);
+    ContourSelection selection{points, m_band, m_bandWidth};
+    const std::vector<std::vector<MStlTriangle*>> found = selection.Select(m_parts, *m_view);
+    for (size_t i = 0; i < m_parts.size(); ++i) {
+        CorvanCore::StlMarking* marking = m_parts[i]->GetMarking();
+        for (MStlTriangle* t : found[i]) {
+            if (shift)
+                marking->Unmark(t);
+            else
+                marking->Mark(t);
+        }
+    }
+    CorvanCore::RedrawAllViews();
+    PostCurrentDocumentNotification(kMarksChanged, nullptr);
+    scope.End(true);
+}
+
+// ------------------------------------------------------------------ window
+
+MMouseMarkWindow::MMouseMarkWindow(CWnd* owner, int cursorId) : MMouseMarkBase(owner, cursorId) {}
+MMouseMarkWindow::~MMouseMarkWindow() = default;
+
+void MMouseMarkWindow::UpdateCursor(UINT flags, const POINT*) { MMouseMarkBase::UpdateCursor(flags, nullptr); }
+
+void MMouseMarkWindow::OnLButtonDown(UINT, POINT point)
+{
+    m_rect = RECT{point.x, point.y, point.x, point.y};
+    m_anchor = point;
+    m_tracking = true;
+    if (CWnd* owner = GetOwner())
+        ::SetCapture(owner->GetSafeHwnd());
+    m_drawBits = 0;
+}
+
+void MMouseMarkWindow::OnMove(UINT, POINT point)
+{
+    if (!m_tracking)
+        return;
+    m_rect = RECT{std::min(m_anchor.x, point.x), std::min(m_anchor.y, point.y), std::max(m_anchor.x, point.x),
+                  std::max(m_anchor.y, point.y)};
+    m_drawBits |= 1;
+    if (CorvanCore::DataSetView* view = GetOwnerView())
+        view->RequestOverlayRedraw();
+}
+
+void MMouseMarkWindow::OnLButtonUp(UINT flags, POINT)
+{
+    if (!m_tracking)
+        return;
+    ::ReleaseCapture();
+    m_drawBits = 0;
+    DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
+    m_tracking = false;
+    // A click without movement is no window.
+    if (m_rect.left == m_rect.right && m_rect.top == m_rect.bottom)
+        return;
+    const std::vector<POINT> corners{{m_rect.left, m_rect.top}, {m_rect.right, m_rect.top},
+                                     {m_rect.right, m_rect.bottom}, {m_rect.left, m_rect.bottom}};
+    PrepareContourHandler();
+    if (m_handler)
+        m_handler->ApplyContour(corners, (flags & MK_CONTROL) != 0, (flags & MK_SHIFT) != 0);
+    CorvanCore::RedrawAllViews();
+}
+
+void MMouseMarkWindow::PrepareContourHandler()
+{
+    CorvanCore::DataSetView* view = GetOwnerView();
+    std::vector<CorvanCore::Part*> parts;
+    CollectMarkableParts(parts);
+    m_handler = std::make_unique<PolylineContourHandler>(
+        kWindowLogKind, view ? view->GetViewTransformation() : MMTransformMatrix(), std::move(parts), false, 0);
+}
+
+void MMouseMarkWindow::DrawOverlay(CorvanCore::IRenderingContext* context)
+{
+    MMouseMarkBase::DrawOverlay(context);
+    CDC* dc = context ? context->GetDC() : nullptr;
+    if ((m_drawBits & 1) && dc) {
+        CBrush yellow(kOutline);
+        ::FrameRect(dc->GetSafeHdc(), &m_rect, static_cast<HBRUSH>(yellow));
+    }
+}
+
+// ------------------------------------------------------------------ polygon and polyline
+
+MMouseMarkPoly::MMouseMarkPoly(CWnd* owner, int cursorId, int logKind) : MMouseMarkBase(owner, cursorId), m_logKind(logKind)
+{
+    // The outline follows the pointer between clicks too.
+    SetTrackOnlyWhileDown(false);
+}
+
+MMouseMarkPoly::~MMouseMarkPoly() = default;
+
+void MMouseMarkPoly::UpdateCursor(UINT flags, const POINT* point) { MMouseMarkBase::UpdateCursor(flags, point); }
+
+void MMouseMarkPoly::OnLButtonDown(UINT, POINT point)
+{
+    if (m_points.size() >= 3 && !AcceptPoint(point.x, point.y))
+        m_current = point;
+    else
+        m_points.push_back(point);
+    if (CWnd* owner = GetOwner())
+        ::SetCapture(owner->GetSafeHwnd());
+}
+
+void MMouseMarkPoly::OnMove(UINT flags, POINT point)
+{
+    if (m_points.empty() || (point.x == m_current.x && point.y == m_current.y))
+        return;
+    m_drawBits |= 1;
+    m_current = point;
+    if (CorvanCore::DataSetView* view = GetOwnerView())
+        view->RequestOverlayRedraw();
+    if (flags & MK_LBUTTON)
+        OnLButtonDown(flags, point);
+    if (m_points.size() > 2 && !AcceptPoint(point.x, point.y))
+        ::Beep(100, 20);
+}
+
+void MMouseMarkPoly::OnLButtonUp(UINT flags, POINT point)
+{
+    if (m_points.size() >= 2) {
+        OnLButtonDblClk(flags, point);
+    } else {
+        ::ReleaseCapture();
+        m_points.clear();
+    }
+    m_drawBits = 0;
+}
+
+void MMouseMarkPoly::OnLButtonDblClk(UINT flags, POINT point)
+{
+    if (m_points.size() < 2)
+        return;
+    ::ReleaseCapture();
+    if (AcceptPoint(point.x, point.y)) {
+        ApplyContour((flags & MK_CONTROL) != 0, (flags & MK_SHIFT) != 0);
+        m_points.clear();
+    }
+}
+
+void MMouseMarkPoly::OnRButtonDown(UINT flags, POINT point)
+{
+    if (int(m_points.size()) < MinimumPointsForRightButton())
+        return;
+    OnLButtonDown(flags, point);
+    ::ReleaseCapture();
+    if (AcceptPoint(point.x, point.y)) {
+        ApplyContour((flags & MK_CONTROL) != 0, (flags & MK_SHIFT) != 0);
+        m_points.clear();
+        m_drawBits = 0;
+    }
+}
+
+void MMouseMarkPoly::Discard()
+{
+    ::ReleaseCapture();
+    m_points.clear();
+    if (CorvanCore::DataSetView* view = GetOwnerView())
+        view->RequestRedraw();
+    m_drawBits = 0;
+}
+
+void MMouseMarkPoly::OnCancel() { Discard(); }
+
+void MMouseMarkPoly::ApplyContour(bool control, bool shift)
+{
+    PrepareContourHandler();
+    if (m_handler)
+        m_handler->ApplyContour(m_points, control, shift);
+    if (CorvanCore::DataSetView* view = GetOwnerView())
+        view->RequestRedraw();
+}
+
+void MMouseMarkPoly::PrepareContourHandler()
+{
+    CorvanCore::DataSetView* view = GetOwnerView();
+    std::vector<CorvanCore::Part*> parts;
+    CollectMarkableParts(parts);
+    m_handler = std::make_unique<PolylineContourHandler>(
+        m_logKind, view ? view->GetViewTransformation() : MMTransformMatrix(), std::move(parts), false, 0);
+}
+
+void MMouseMarkPoly::DrawOverlay(CorvanCore::IRenderingContext* context)
+{
+    MMouseMarkBase::DrawOverlay(context);
+    CDC* dc = context ? context->GetDC() : nullptr;
+    if (m_points.empty() || !dc)
+        return;
+    HDC hdc = dc->GetSafeHdc();
+    HPEN pen = ::CreatePen(PS_SOLID, PenWidth(), kOutline);
+    HGDIOBJ previous = ::SelectObject(hdc, pen);
+    // The closing edge is left to the eye.
+    ::Polyline(hdc, m_points.data(), int(m_points.size()));
+    ::SelectObject(hdc, previous);
+    ::DeleteObject(pen);
+}
+
+MMouseMarkPolyline::MMouseMarkPolyline(CWnd* owner) : MMouseMarkPoly(owner, 662, 1040) {}
+
+void MMouseMarkPolyline::OnActivate(bool active)
+{
+    MMouseMarkPoly::OnActivate(active);
+    if (active)
+        m_width = std::clamp(CorvanCore::GetPreference<int32_t>(kStrokeChapter, kStrokeWidth, m_width), kMinimumWidth,
+                             kMaximumWidth);
+}
+
+void MMouseMarkPolyline::OnKeyDown(UINT key, UINT, UINT)
+{
+    if (key != VK_UP && key != VK_DOWN)
+        return;
+    m_width = std::clamp(m_width + (key == VK_UP ? 1 : -1), kMinimumWidth, kMaximumWidth);
+    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
+        preferences->SetValue(kStrokeChapter, kStrokeWidth, CorvanCore::PreferenceValue(int32_t(m_width)));
+    if (CorvanCore::DataSetView* view = GetOwnerView())
+        view->RequestRedraw();
+}
+
+void MMouseMarkPolyline::PrepareContourHandler()
+{
+    MMouseMarkPoly::PrepareContourHandler();
+    m_handler->SetBand(true, m_width);
+}
