@@ -17,6 +17,7 @@ using machines_ui_test::FakeCatalogue;
 using machines_ui_test::FakeEntry;
 using machines_ui_test::MachineUiTest;
 using machines_ui_test::MapPreferences;
+using machines_ui_test::Text;
 
 class FailingKyvern : public IKyvernManager {
 public:
@@ -53,12 +54,6 @@ protected:
         ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
         ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(CDlgMachineSetupOldStyle::IDC_MACHINES, LBN_SELCHANGE),
                        reinterpret_cast<LPARAM>(list));
-    }
-    static std::wstring Text(HWND d, int id)
-    {
-        wchar_t text[256] = {};
-        ::GetDlgItemTextW(d, id, text, 256);
-        return text;
     }
     static int ComboLine(HWND d)
     {
