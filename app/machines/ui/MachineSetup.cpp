@@ -70,9 +70,15 @@ void MachineSetupList::SelectByMachineName(const std::wstring& name)
 {
     for (size_t i = 0; i < m_entries.size(); ++i) {
         MachineInformation& entry = *m_entries[i];
-        if (name.empty() ? entry.IsNoMachine()
-                         : (!entry.IsNoMachine() && entry.HasDefinition() && entry.Definition() &&
-                            entry.Definition()->GetName() == name)) {
+        bool found = false;
+        try {
+            found = name.empty() ? entry.IsNoMachine()
+                                 : (!entry.IsNoMachine() && entry.HasDefinition() && entry.Definition() &&
+                                    entry.Definition()->GetName() == name);
+        } catch (...) {
+            // A damaged file is not the machine looked for; the search goes on.
+        }
+        if (found) {
             Select(static_cast<int>(i));
             return;
         }

@@ -31,7 +31,8 @@ public:
     int SelectedLine() const { return m_selected; }
     MachineInformation* Current() const;
     // Selects the first line whose definition's "Name" is `name`, loading definitions in
-    // list order until it is found; an empty name selects the no-machine entry.
+    // list order until it is found (one that fails to load is passed over); an empty name
+    // selects the no-machine entry.
     void SelectByMachineName(const std::wstring& name);
     void Select(int line);
 

@@ -219,8 +219,13 @@ void CDlgMachineSetup::OnLibrary()
 void CDlgMachineSetup::OnSaveAs()
 {
     MachineInformation* entry = m_list->Current();
-    if (!entry || !entry->HasDefinition() || !entry->Definition())
+    try {
+        if (!entry || !entry->HasDefinition() || !entry->Definition())
+            return;
+    } catch (...) {
+        ShowLoadError(std::current_exception());
         return;
+    }
     if (SaveMachineAs(m_folders, *entry->Definition(), entry->DisplayName())) {
         m_list->Fill();
         Fill();
@@ -240,8 +245,13 @@ void CDlgMachineSetup::OnDelete()
 void CDlgMachineSetup::OnOK()
 {
     MachineInformation* entry = m_list ? m_list->Current() : nullptr;
-    if (entry && !entry->IsNoMachine() && entry->HasDefinition() && entry->Definition())
-        m_chosen = std::make_unique<MSAXMachine>(*entry->Definition());
+    try {
+        if (entry && !entry->IsNoMachine() && entry->HasDefinition() && entry->Definition())
+            m_chosen = std::make_unique<MSAXMachine>(*entry->Definition());
+    } catch (...) {
+        // A machine that fails to load is told and not chosen; the dialog still closes.
+        ShowLoadError(std::current_exception());
+    }
     EndDialog(IDOK);
 }
 

@@ -116,7 +116,8 @@ void CDlgMachineSetupOldStyle::LoadChosen()
             m_working->SetName(read.GetName());
             m_hasMachine = true;
         }
-        m_noMachine = false;
+        // Without a machine before, a damaged file chooses none rather than an empty one.
+        m_noMachine = !m_hasMachine;
     }
     ShowTexts();
 }

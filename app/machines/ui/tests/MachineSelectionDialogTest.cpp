@@ -14,13 +14,7 @@ using hvn::win::Prompter;
 using machines_ui_test::FakeCatalogue;
 using machines_ui_test::FakeEntry;
 using machines_ui_test::MachineUiTest;
-
-std::wstring Text(HWND dialog, int id)
-{
-    wchar_t text[256] = {};
-    ::GetDlgItemTextW(dialog, id, text, 256);
-    return text;
-}
+using machines_ui_test::Text;
 
 class MachineSelectionDialogTest : public MachineUiTest {
 protected:

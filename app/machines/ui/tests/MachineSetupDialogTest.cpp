@@ -14,13 +14,7 @@ using hvn::win::Prompter;
 using machines_ui_test::FakeCatalogue;
 using machines_ui_test::FakeEntry;
 using machines_ui_test::MachineUiTest;
-
-std::wstring Text(HWND dialog, int id)
-{
-    wchar_t text[256] = {};
-    ::GetDlgItemTextW(dialog, id, text, 256);
-    return text;
-}
+using machines_ui_test::Text;
 
 TEST_F(MachineUiTest, SetupDialogTogglesAndClosesWithTheChosenMachine)
 {
@@ -81,6 +75,37 @@ TEST_F(MachineUiTest, SetupDialogTogglesAndClosesWithTheChosenMachine)
     EXPECT_EQ(dialog.m_chosen->GetName(), L"Desk");
     EXPECT_EQ(ActiveMachines().Names(), std::vector<std::wstring>{L"Desk"});
     ActiveMachines().Clear();
+}
+
+// A damaged machine file before the current one: the dialog opens on the current machine;
+// Save As and Close on the damaged one tell the load error and choose nothing.
+TEST_F(MachineUiTest, SetupDialogPassesOverADamagedMachineFile)
+{
+    FakeCatalogue catalogue;
+    catalogue.specs = {{FakeEntry::None, L"No machine", FakeEntry::Loads, 0},
+                       {FakeEntry::File, L"Broken", FakeEntry::ThrowsCorvan, 0},
+                       {FakeEntry::File, L"Desk", FakeEntry::Loads, 0}};
+    machines_ui_test::MapPreferences preferences;
+    preferences.values = {{L"machines_user_folder", folders.userFolder}};
+    ActiveMachines().Clear();
+
+    int selected = -1;
+    hvn::win::PromptStep step;
+    step.action = [&](HWND d) {
+        selected = static_cast<int>(::SendDlgItemMessageW(d, CDlgMachineSetup::IDC_MACHINES, LB_GETCURSEL, 0, 0));
+        const HWND list = ::GetDlgItem(d, CDlgMachineSetup::IDC_MACHINES);
+        ::SendMessageW(list, LB_SETCURSEL, 1, 0);
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(CDlgMachineSetup::IDC_MACHINES, LBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(list));
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(CDlgMachineSetup::IDC_SAVE_AS, BN_CLICKED), 0);
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    Prompter::ScriptSteps({step});
+    CDlgMachineSetup dialog(catalogue, preferences, L"Desk");
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(selected, 2);
+    EXPECT_EQ(dialog.m_chosen, nullptr);
+    EXPECT_EQ(PromptTexts(), (std::vector<std::wstring>{L"printer offline", L"printer offline"}));
 }
 
 // Records the busy windows the setup opens while a printer's machine loads.

@@ -6,6 +6,7 @@
 #include "machines/ui/MachineSelectionDialog.h"
 #include "machines/ui/MachineSetupOldStyleDialog.h"
 #include "model/scene/core/IPreferences.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 
@@ -17,6 +18,7 @@ using machines_ui_test::FakeCatalogue;
 using machines_ui_test::FakeEntry;
 using machines_ui_test::MachineUiTest;
 using machines_ui_test::MapPreferences;
+using machines_ui_test::Text;
 
 class FailingKyvern : public IKyvernManager {
 public:
@@ -53,12 +55,6 @@ protected:
         ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
         ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(CDlgMachineSetupOldStyle::IDC_MACHINES, LBN_SELCHANGE),
                        reinterpret_cast<LPARAM>(list));
-    }
-    static std::wstring Text(HWND d, int id)
-    {
-        wchar_t text[256] = {};
-        ::GetDlgItemTextW(d, id, text, 256);
-        return text;
     }
     static int ComboLine(HWND d)
     {
@@ -150,6 +146,29 @@ TEST_F(OldStyleSetup, TheChosenLineReadsTheCataloguesFile)
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(comments, L"the desk");
     EXPECT_EQ(dialog.WorkingCopy().GetName(), L"Desk");
+}
+
+// A damaged machine file chosen without a machine given: nothing is chosen, not an empty
+// machine.
+TEST_F(OldStyleSetup, ADamagedFileChosenLeavesNoMachine)
+{
+    const std::string desk = hvn::win::ToFsPath(MachineFilePath(folders, L"Desk"));
+    const std::string broken = hvn::win::ToFsPath(MachineFilePath(folders, L"Broken"));
+    std::filesystem::copy_file(desk, broken);
+    std::filesystem::resize_file(broken, std::filesystem::file_size(desk) / 2);
+    catalogue.specs = {{FakeEntry::File, L"Broken", FakeEntry::Loads, 0}};
+    catalogue.paths = {{L"Broken", MachineFilePath(folders, L"Broken")}};
+    hvn::win::PromptStep step;
+    step.action = [&](HWND d) {
+        ::SendDlgItemMessageW(d, CDlgMachineSetupOldStyle::IDC_MACHINE, CB_SETCURSEL, 1, 0);
+        ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(CDlgMachineSetupOldStyle::IDC_MACHINE, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(d, CDlgMachineSetupOldStyle::IDC_MACHINE)));
+        Press(d, IDOK);
+    };
+    Prompter::ScriptSteps({step});
+    CDlgMachineSetupOldStyle dialog(catalogue, preferences, nullptr);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(dialog.NoMachineChosen());
 }
 
 TEST_F(OldStyleSetup, FailedKyvernConnectionKeepsTheDialogOpen)

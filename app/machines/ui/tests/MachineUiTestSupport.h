@@ -35,6 +35,14 @@ public:
     }
 };
 
+// The text of the dialog's control.
+inline std::wstring Text(HWND dialog, int id)
+{
+    wchar_t text[256] = {};
+    ::GetDlgItemTextW(dialog, id, text, 256);
+    return text;
+}
+
 class MachineUiTest : public ::testing::Test {
 protected:
     MachineUiTest()
