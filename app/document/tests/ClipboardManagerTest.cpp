@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -305,6 +306,28 @@ TEST_F(Clipboard, FilesWithHistoryAreAskedForOnceForTheWholeDrop)
     hvn::win::Prompter::Script({IDOK});
     Drop(clipboard, {"h1.stl", "h2.stl"});
     EXPECT_EQ(Parts().size(), 3u);
+}
+
+// A damaged clipboard file, a folder and a name with no file behind it: nothing is added,
+// the scene keeps its parts and the paste ends.
+TEST_F(Clipboard, ADamagedFileOrADroppedFolderAddsNothing)
+{
+    ClipboardManager clipboard(Folder());
+    Import("a.stl", 0);
+    clipboard.Copy(false);
+    ASSERT_EQ(Parts().size(), 1u);
+    const std::string own = hvn::win::ToFsPath(clipboard.GetFileName());
+    std::filesystem::resize_file(own, std::filesystem::file_size(own) / 2);
+    ASSERT_TRUE(clipboard.CanPaste());
+    const size_t steps = manager.GetUndoList().size();
+    clipboard.Paste();
+    EXPECT_EQ(Parts().size(), 1u);
+    EXPECT_EQ(manager.GetUndoList().size(), steps);
+    EXPECT_FALSE(ClipboardManager::IsOperationRunning());
+
+    std::filesystem::create_directory(folder.File("folder.stl"));
+    Drop(clipboard, {"folder.stl", "missing.stl"});
+    EXPECT_EQ(Parts().size(), 1u);
 }
 
 TEST(ModuleFiles, TheModulesOwnFilesByApplicationMode)
