@@ -217,8 +217,6 @@ MMouseMarkPoly::MMouseMarkPoly(CWnd* owner, int cursorId, int logKind) : MMouseM
 
 MMouseMarkPoly::~MMouseMarkPoly() = default;
 
-void MMouseMarkPoly::UpdateCursor(UINT flags, const POINT* point) { MMouseMarkBase::UpdateCursor(flags, point); }
-
 void MMouseMarkPoly::OnLButtonDown(UINT, POINT point)
 {
     if (m_points.size() >= 3 && !AcceptPoint(point.x, point.y))
