@@ -134,6 +134,7 @@ void MSPicker::AdoptProvider(IItemsProvider* provider)
     if (m_provider != provider)
         delete m_provider;
     m_provider = provider;
+    m_ownProvider = provider == nullptr;
     if (!m_provider) {
         m_provider = new ProviderByType<IPickable>(m_set);
         m_provider->Refresh();
@@ -144,6 +145,12 @@ void MSPicker::AdoptProvider(IItemsProvider* provider)
 
 void MSPicker::Retarget(CorvanCore::DataSet* set, IItemsProvider* provider)
 {
+    // A pick on every move: the picker's own provider for the same set serves again, and
+    // each query refills it.
+    if (!provider && set == m_set && m_ownProvider && m_provider) {
+        m_provider->GetViewPoint().GetViewMatrix(m_view);
+        return;
+    }
     m_set = set;
     AdoptProvider(provider);
 }

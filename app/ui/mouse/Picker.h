@@ -158,7 +158,8 @@ public:
     explicit MSPicker(CorvanCore::DataSet* set, IItemsProvider* provider = nullptr);
     virtual ~MSPicker();
 
-    // Radius, tolerances, switches and the list stay.
+    // Radius, tolerances, switches and the list stay; without a provider, the picker's own for
+    // the same set is kept.
     void Retarget(CorvanCore::DataSet* set, IItemsProvider* provider);
     // Replaces the copy of the view transformation (the provider's view point gives it).
     void SetView(const MMTransformMatrix& view) { m_view = view; }
@@ -298,6 +299,7 @@ private:
 
     CorvanCore::DataSet* m_set;
     IItemsProvider* m_provider = nullptr;
+    bool m_ownProvider = false;
     MMTransformMatrix m_view;
     double m_cursorX = 0.0;
     double m_cursorY = 0.0;

@@ -40,13 +40,13 @@ MStlPickRPWrapper* MMouseMarkBase::_GetPicker()
     CorvanCore::DataSet* set = view ? view->GetDataSet() : nullptr;
     if (!set)
         return ExistingPicker();
-    // The picker owns each provider it is handed.
-    auto* parts = new ProviderByType<CorvanCore::Part>(set);
+    // The picker owns each provider it is handed; for the same set the one it has serves.
     if (MStlPickRPWrapper* picker = ExistingPicker()) {
-        picker->Retarget(set, parts);
+        picker->Retarget(set, picker->GetDataSet() == set ? picker->GetProvider()
+                                                          : new ProviderByType<CorvanCore::Part>(set));
         return picker;
     }
-    AdoptPicker(std::make_unique<MStlPickRPWrapper>(set, parts));
+    AdoptPicker(std::make_unique<MStlPickRPWrapper>(set, new ProviderByType<CorvanCore::Part>(set)));
     return ExistingPicker();
 }
 

@@ -74,6 +74,16 @@ bool InsideClosed(const std::vector<POINT>& outline, Pixel p)
     return false;
 }
 
+// A handler over the mode's markable parts in its view as it stands now.
+std::unique_ptr<PolylineContourHandler> MakeContourHandler(MMouseMarkBase& mode, int logKind)
+{
+    CorvanCore::DataSetView* view = mode.GetOwnerView();
+    std::vector<CorvanCore::Part*> parts;
+    mode.CollectMarkableParts(parts);
+    return std::make_unique<PolylineContourHandler>(
+        logKind, view ? view->GetViewTransformation() : MMTransformMatrix(), std::move(parts), false, 0);
+}
+
 } // namespace
 
 std::vector<std::vector<MStlTriangle*>> ContourSelection::Select(const std::vector<CorvanCore::Part*>& parts,
@@ -188,14 +198,7 @@ void MMouseMarkWindow::OnLButtonUp(UINT flags, POINT)
     CorvanCore::RedrawAllViews();
 }
 
-void MMouseMarkWindow::PrepareContourHandler()
-{
-    CorvanCore::DataSetView* view = GetOwnerView();
-    std::vector<CorvanCore::Part*> parts;
-    CollectMarkableParts(parts);
-    m_handler = std::make_unique<PolylineContourHandler>(
-        kWindowLogKind, view ? view->GetViewTransformation() : MMTransformMatrix(), std::move(parts), false, 0);
-}
+void MMouseMarkWindow::PrepareContourHandler() { m_handler = MakeContourHandler(*this, kWindowLogKind); }
 
 void MMouseMarkWindow::DrawOverlay(CorvanCore::IRenderingContext* context)
 {
@@ -216,8 +219,6 @@ MMouseMarkPoly::MMouseMarkPoly(CWnd* owner, int cursorId, int logKind) : MMouseM
 }
 
 MMouseMarkPoly::~MMouseMarkPoly() = default;
-
-void MMouseMarkPoly::UpdateCursor(UINT flags, const POINT* point) { MMouseMarkBase::UpdateCursor(flags, point); }
 
 void MMouseMarkPoly::OnLButtonDown(UINT, POINT point)
 {
@@ -298,14 +299,7 @@ void MMouseMarkPoly::ApplyContour(bool control, bool shift)
         view->RequestRedraw();
 }
 
-void MMouseMarkPoly::PrepareContourHandler()
-{
-    CorvanCore::DataSetView* view = GetOwnerView();
-    std::vector<CorvanCore::Part*> parts;
-    CollectMarkableParts(parts);
-    m_handler = std::make_unique<PolylineContourHandler>(
-        m_logKind, view ? view->GetViewTransformation() : MMTransformMatrix(), std::move(parts), false, 0);
-}
+void MMouseMarkPoly::PrepareContourHandler() { m_handler = MakeContourHandler(*this, m_logKind); }
 
 void MMouseMarkPoly::DrawOverlay(CorvanCore::IRenderingContext* context)
 {

@@ -83,7 +83,6 @@ public:
     void OnRButtonDown(UINT flags, POINT point) override;
     void OnMove(UINT flags, POINT point) override;
     void OnCancel() override;
-    void UpdateCursor(UINT flags, const POINT* point) override;
     void DrawOverlay(CorvanCore::IRenderingContext* context) override;
 
     virtual bool AcceptPoint(int, int) { return true; }

@@ -1574,3 +1574,21 @@ TEST(PickQueries, CylinderOnACompactPartConvertsOnlyWhenRetrying)
     }
     DocumentHooks::InstallPartMemoryStates(nullptr);
 }
+
+TEST(PickerRetarget, OwnProviderServesTheSameSetAgain)
+{
+    Scene scene;
+    Scene other;
+    MSPicker picker(&scene.set);
+    IItemsProvider* own = picker.GetProvider();
+    picker.Retarget(&scene.set, nullptr);
+    EXPECT_EQ(picker.GetProvider(), own);
+    // A part added since is there once the provider is refilled, as every query does.
+    scene.Add(new MStlBase());
+    picker.GetProvider()->Refresh();
+    EXPECT_EQ(picker.GetProvider()->GetCount(), 1u);
+    picker.Retarget(&other.set, nullptr);
+    EXPECT_EQ(picker.GetDataSet(), &other.set);
+    EXPECT_EQ(&picker.GetProvider()->GetViewPoint(), &other.set.GetViewPoint());
+    EXPECT_EQ(picker.GetProvider()->GetCount(), 0u);
+}
