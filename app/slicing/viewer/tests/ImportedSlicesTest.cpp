@@ -249,4 +249,30 @@ TEST(SliceImporter, FormatCodesAndFailedReadsLeaveNothingBehind)
     EXPECT_EQ(importer.GetStack().GetSliceCount(), 0u);
 }
 
+TEST(SliceImporter, DamagedFilesOfEveryFormatAreRefusedWithoutACrash)
+{
+    testsupport::TempFolder folder("slice_damaged");
+    CorvanCore::Database db;
+    Importer importer;
+    std::string huge(64, '\xff');
+    const struct {
+        const char* name;
+        std::string bytes;
+    } contents[] = {
+        {"empty", ""},
+        {"one-byte", "$"},
+        {"huge-counts", huge},
+        {"text", "not a slice file at all\n"},
+        {"nan", "$$HEADERSTART\n$$ASCII\n$$UNITS/nan\n$$HEADEREND\n$$GEOMETRYSTART\n$$LAYER/nan\n"},
+    };
+    for (const char* extension : {"cli", "sli", "slc", "ssl", "cls", "zuv"})
+        for (const auto& c : contents) {
+            const std::string file = folder.File(std::string(c.name) + "." + extension);
+            std::ofstream(file, std::ios::binary) << c.bytes;
+            const std::wstring path(file.begin(), file.end());
+            ImportedSlices* item = ImportSliceFile(importer, *db.GetMainDataSet(), path);
+            EXPECT_EQ(item, nullptr) << c.name << "." << extension;
+        }
+}
+
 } // namespace
