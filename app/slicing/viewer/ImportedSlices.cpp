@@ -149,9 +149,9 @@ const std::set<uint16_t>& ImportedSlices::GetAttributeValues(int index) const
     return it == m_attributeValues.end() ? none : it->second;
 }
 
-void ImportedSlices::UpdateBoxAndThickness()
+std::vector<int32_t> ImportedSlices::UpdateBoxAndThickness()
 {
-    const std::vector<int32_t> heights = StackHeights(*m_stack);
+    std::vector<int32_t> heights = StackHeights(*m_stack);
     const M2DSliceBounds& bounds = m_stack->GetBounds();
     CorvanCore::IntegerBox box;
     if (!heights.empty() && !bounds.IsEmpty()) {
@@ -167,14 +167,13 @@ void ImportedSlices::UpdateBoxAndThickness()
         thickness = i == 1 ? step : std::min(thickness, step);
     }
     m_stack->SetSliceThickness(int32_t(std::min<int64_t>(thickness, std::numeric_limits<int32_t>::max())));
+    return heights;
 }
 
 const std::vector<int32_t>& ImportedSlices::CollectHeights(const SliceViewSettings&, bool)
 {
-    m_heights.clear();
-    UpdateBoxAndThickness();
-    if (m_box.IsNonEmpty())
-        m_heights = StackHeights(*m_stack);
+    std::vector<int32_t> heights = UpdateBoxAndThickness();
+    m_heights = m_box.IsNonEmpty() ? std::move(heights) : std::vector<int32_t>();
     return m_heights;
 }
 
