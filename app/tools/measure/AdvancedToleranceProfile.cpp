@@ -271,10 +271,7 @@ AdvancedToleranceCheck AdvancedToleranceProfile::EvaluateRealValue(int32_t nomin
     AdvancedToleranceCheck check;
     if (!m_impl)
         return check;
-    if (nominal < m_impl->rangeStart) {
-        RangeIndex(*m_impl, nominal); // logs
-        return check;
-    }
+    // A nominal outside the ranges gets no tolerance (logged there) and so no evaluation.
     const AdvancedTolerance tolerance = GetTolerance(nominal, designation);
     const int64_t units = UnitsPerMillimetre();
     const int64_t difference = int64_t(real) - int64_t(nominal);
