@@ -179,18 +179,16 @@ const std::vector<int32_t>& ImportedSlices::CollectHeights(const SliceViewSettin
 
 void ImportedSlices::Prepare(const SliceViewSettings& settings)
 {
-    if (!settings.ShowSolid && !settings.Show3D)
+    // Render draws the 3D form in place of the solid one, so only the drawn form is built.
+    SliceRepresentation* form = settings.Show3D ? static_cast<SliceRepresentation*>(&m_3d)
+                                : settings.ShowSolid ? static_cast<SliceRepresentation*>(&m_solid)
+                                                     : nullptr;
+    if (!form)
         return;
     m_3d.SetThickness(m_stack->GetSliceThickness());
-    for (int32_t h : m_heights) {
-        M2DSlice* layer = m_stack->FindSlice(h);
-        if (!layer)
-            continue;
-        if (settings.ShowSolid)
-            m_solid.Prepare(*layer);
-        if (settings.Show3D)
-            m_3d.Prepare(*layer);
-    }
+    for (int32_t h : m_heights)
+        if (M2DSlice* layer = m_stack->FindSlice(h))
+            form->Prepare(*layer);
 }
 
 std::unique_ptr<IIVVertexStream<IVVertexPNC>> ImportedSlices::BeginPass(IVRender& renderer,

@@ -139,6 +139,37 @@ TEST(ImportedSlices, DrawsOnlyInSliceDisplayInsideTheWindowInTypeColours)
     EXPECT_EQ(lines.vertices[8].colour[2], byte(defaults.Get(PreferencesColors::Upfacing).blue));
 }
 
+TEST(ImportedSlices, WithBothFormsAskedOnlyThe3DFormIsBuilt)
+{
+    scenetest::RecordingBackEnd backEnd;
+    CorvanCore::FixedRenderingContext context;
+    context.renderer = backEnd.renderer;
+    auto item = TwoLayers();
+    item->SetDisplayMode(ImportedSlices::SliceDisplay);
+    Manager manager;
+    manager.settings.ShowAllHeights = true;
+    manager.heights = item->CollectHeights(manager.settings, false);
+    item->SetHeights(manager.heights);
+    manager.settings.ShowSolid = true;
+    manager.settings.Show3D = true;
+    item->Prepare(manager.settings);
+    item->Render(context, manager);
+    ASSERT_FALSE(backEnd.log.batches.empty()) << "the 3D form is drawn";
+    // The solid form was never triangulated: drawn without a new Prepare it has no faces.
+    backEnd.log.batches.clear();
+    manager.settings.Show3D = false;
+    item->Render(context, manager);
+    for (const scenetest::Batch& b : backEnd.log.batches)
+        EXPECT_TRUE(b.kind != 't' || b.vertices.empty());
+    backEnd.log.batches.clear();
+    item->Prepare(manager.settings);
+    item->Render(context, manager);
+    bool triangles = false;
+    for (const scenetest::Batch& b : backEnd.log.batches)
+        triangles = triangles || (b.kind == 't' && !b.vertices.empty());
+    EXPECT_TRUE(triangles) << "prepared for solid, it draws filled";
+}
+
 TEST(ImportedSlices, HidingDeselectsSelectingShowsAndUndoKeepsItsOrder)
 {
     CorvanCore::Database db;
