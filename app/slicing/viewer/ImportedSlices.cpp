@@ -149,9 +149,9 @@ const std::set<uint16_t>& ImportedSlices::GetAttributeValues(int index) const
     return it == m_attributeValues.end() ? none : it->second;
 }
 
-void ImportedSlices::UpdateBoxAndThickness()
+std::vector<int32_t> ImportedSlices::UpdateBoxAndThickness()
 {
-    const std::vector<int32_t> heights = StackHeights(*m_stack);
+    std::vector<int32_t> heights = StackHeights(*m_stack);
     const M2DSliceBounds& bounds = m_stack->GetBounds();
     CorvanCore::IntegerBox box;
     if (!heights.empty() && !bounds.IsEmpty()) {
@@ -167,31 +167,28 @@ void ImportedSlices::UpdateBoxAndThickness()
         thickness = i == 1 ? step : std::min(thickness, step);
     }
     m_stack->SetSliceThickness(int32_t(std::min<int64_t>(thickness, std::numeric_limits<int32_t>::max())));
+    return heights;
 }
 
 const std::vector<int32_t>& ImportedSlices::CollectHeights(const SliceViewSettings&, bool)
 {
-    m_heights.clear();
-    UpdateBoxAndThickness();
-    if (m_box.IsNonEmpty())
-        m_heights = StackHeights(*m_stack);
+    std::vector<int32_t> heights = UpdateBoxAndThickness();
+    m_heights = m_box.IsNonEmpty() ? std::move(heights) : std::vector<int32_t>();
     return m_heights;
 }
 
 void ImportedSlices::Prepare(const SliceViewSettings& settings)
 {
-    if (!settings.ShowSolid && !settings.Show3D)
+    // Render draws the 3D form in place of the solid one, so only the drawn form is built.
+    SliceRepresentation* form = settings.Show3D ? static_cast<SliceRepresentation*>(&m_3d)
+                                : settings.ShowSolid ? static_cast<SliceRepresentation*>(&m_solid)
+                                                     : nullptr;
+    if (!form)
         return;
     m_3d.SetThickness(m_stack->GetSliceThickness());
-    for (int32_t h : m_heights) {
-        M2DSlice* layer = m_stack->FindSlice(h);
-        if (!layer)
-            continue;
-        if (settings.ShowSolid)
-            m_solid.Prepare(*layer);
-        if (settings.Show3D)
-            m_3d.Prepare(*layer);
-    }
+    for (int32_t h : m_heights)
+        if (M2DSlice* layer = m_stack->FindSlice(h))
+            form->Prepare(*layer);
 }
 
 std::unique_ptr<IIVVertexStream<IVVertexPNC>> ImportedSlices::BeginPass(IVRender& renderer,

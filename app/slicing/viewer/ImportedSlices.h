@@ -89,7 +89,8 @@ protected:
     void _GetBoundingBox(CorvanCore::IntegerBox& box, bool exact, const MMTransformMatrix& reference) override;
 
 private:
-    void UpdateBoxAndThickness();
+    // The layers' heights, as the box and the thickness were taken from.
+    std::vector<int32_t> UpdateBoxAndThickness();
     void CollectAttributeValues();
     CorvanCore::Database* GetDatabase() const;
     // The drawing order of the pass against the last one (whose heights are dropped) and a

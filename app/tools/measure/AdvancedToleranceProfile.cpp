@@ -104,6 +104,14 @@ void ProcessTree(const pt::iptree& tree, AdvancedToleranceProfile::Impl& impl)
             impl.rangeEnds.push_back(child.second.get<int32_t>("<xmlattr>.upTo"));
     if (impl.rangeEnds.empty())
         throw ProfileError{L"Error while processing property tree: ranges empty"};
+    // Each range must end above where it begins, or a value would find the wrong one.
+    int32_t previous = impl.rangeStart;
+    for (int32_t end : impl.rangeEnds) {
+        if (end <= previous)
+            throw ProfileError{L"Error while processing property tree: range ending on " + std::to_wstring(end) +
+                               L" does not end above " + std::to_wstring(previous)};
+        previous = end;
+    }
 
     const pt::iptree& classes = tree.get_child("advancedTolerances.toleranceClasses");
     impl.defaultDesignation = Wide(classes.get<std::string>("<xmlattr>.defaultDesignation"));
@@ -263,10 +271,7 @@ AdvancedToleranceCheck AdvancedToleranceProfile::EvaluateRealValue(int32_t nomin
     AdvancedToleranceCheck check;
     if (!m_impl)
         return check;
-    if (nominal < m_impl->rangeStart) {
-        RangeIndex(*m_impl, nominal); // logs
-        return check;
-    }
+    // A nominal outside the ranges gets no tolerance (logged there) and so no evaluation.
     const AdvancedTolerance tolerance = GetTolerance(nominal, designation);
     const int64_t units = UnitsPerMillimetre();
     const int64_t difference = int64_t(real) - int64_t(nominal);

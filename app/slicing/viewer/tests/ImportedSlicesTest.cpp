@@ -139,6 +139,37 @@ TEST(ImportedSlices, DrawsOnlyInSliceDisplayInsideTheWindowInTypeColours)
     EXPECT_EQ(lines.vertices[8].colour[2], byte(defaults.Get(PreferencesColors::Upfacing).blue));
 }
 
+TEST(ImportedSlices, WithBothFormsAskedOnlyThe3DFormIsBuilt)
+{
+    scenetest::RecordingBackEnd backEnd;
+    CorvanCore::FixedRenderingContext context;
+    context.renderer = backEnd.renderer;
+    auto item = TwoLayers();
+    item->SetDisplayMode(ImportedSlices::SliceDisplay);
+    Manager manager;
+    manager.settings.ShowAllHeights = true;
+    manager.heights = item->CollectHeights(manager.settings, false);
+    item->SetHeights(manager.heights);
+    manager.settings.ShowSolid = true;
+    manager.settings.Show3D = true;
+    item->Prepare(manager.settings);
+    item->Render(context, manager);
+    ASSERT_FALSE(backEnd.log.batches.empty()) << "the 3D form is drawn";
+    // The solid form was never triangulated: drawn without a new Prepare it has no faces.
+    backEnd.log.batches.clear();
+    manager.settings.Show3D = false;
+    item->Render(context, manager);
+    for (const scenetest::Batch& b : backEnd.log.batches)
+        EXPECT_TRUE(b.kind != 't' || b.vertices.empty());
+    backEnd.log.batches.clear();
+    item->Prepare(manager.settings);
+    item->Render(context, manager);
+    bool triangles = false;
+    for (const scenetest::Batch& b : backEnd.log.batches)
+        triangles = triangles || (b.kind == 't' && !b.vertices.empty());
+    EXPECT_TRUE(triangles) << "prepared for solid, it draws filled";
+}
+
 TEST(ImportedSlices, HidingDeselectsSelectingShowsAndUndoKeepsItsOrder)
 {
     CorvanCore::Database db;
@@ -247,6 +278,32 @@ TEST(SliceImporter, FormatCodesAndFailedReadsLeaveNothingBehind)
     // Whatever the failed read left, the next read starts from an empty stack.
     EXPECT_EQ(ImportSliceFile(importer, *db.GetMainDataSet(), L"/nowhere/missing.cli"), nullptr);
     EXPECT_EQ(importer.GetStack().GetSliceCount(), 0u);
+}
+
+TEST(SliceImporter, DamagedFilesOfEveryFormatAreRefusedWithoutACrash)
+{
+    testsupport::TempFolder folder("slice_damaged");
+    CorvanCore::Database db;
+    Importer importer;
+    std::string huge(64, '\xff');
+    const struct {
+        const char* name;
+        std::string bytes;
+    } contents[] = {
+        {"empty", ""},
+        {"one-byte", "$"},
+        {"huge-counts", huge},
+        {"text", "not a slice file at all\n"},
+        {"nan", "$$HEADERSTART\n$$ASCII\n$$UNITS/nan\n$$HEADEREND\n$$GEOMETRYSTART\n$$LAYER/nan\n"},
+    };
+    for (const char* extension : {"cli", "sli", "slc", "ssl", "cls", "zuv"})
+        for (const auto& c : contents) {
+            const std::string file = folder.File(std::string(c.name) + "." + extension);
+            std::ofstream(file, std::ios::binary) << c.bytes;
+            const std::wstring path(file.begin(), file.end());
+            ImportedSlices* item = ImportSliceFile(importer, *db.GetMainDataSet(), path);
+            EXPECT_EQ(item, nullptr) << c.name << "." << extension;
+        }
 }
 
 } // namespace

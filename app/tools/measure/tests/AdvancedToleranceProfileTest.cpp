@@ -79,6 +79,31 @@ TEST_F(Profiles, FilesThatAreRefusedAndWhy)
     EXPECT_TRUE(AdvancedToleranceProfile(WriteProfile("unnamed", Profile("<toleranceClass/>"))).IsEmpty());
 }
 
+TEST_F(Profiles, DamagedFilesGiveAnEmptyProfile)
+{
+    const auto ranges = [](const std::string& body) {
+        return "<advancedTolerances>" + body +
+               "<toleranceClasses defaultDesignation=\"fine\">" + Class("fine") + "</toleranceClasses></advancedTolerances>";
+    };
+    const struct {
+        const char* name;
+        std::string xml;
+    } rows[] = {
+        {"empty", ""},
+        {"truncated", Profile(Class("fine")).substr(0, 120)},
+        {"nan-relative", Profile(Class("fine", "<tolerance measureType=\"A\">100</tolerance>",
+                                       "<tolerance measureType=\"R\">nan</tolerance>"))},
+        {"inf-relative", Profile(Class("fine", "<tolerance measureType=\"A\">100</tolerance>",
+                                       "<tolerance measureType=\"R\">inf</tolerance>"))},
+        {"huge-bound", ranges("<ranges from=\"0\"><range upTo=\"99999999999\"/><range upTo=\"2\"/></ranges>")},
+        {"descending", ranges("<ranges from=\"5000\"><range upTo=\"60000\"/><range upTo=\"30000\"/></ranges>")},
+        {"below-start", ranges("<ranges from=\"50000\"><range upTo=\"30000\"/><range upTo=\"60000\"/></ranges>")},
+        {"repeated-bound", ranges("<ranges from=\"5000\"><range upTo=\"30000\"/><range upTo=\"30000\"/></ranges>")},
+    };
+    for (const auto& r : rows)
+        EXPECT_TRUE(AdvancedToleranceProfile(WriteProfile(r.name, r.xml)).IsEmpty()) << r.name;
+}
+
 TEST_F(Profiles, NamesInAnyCaseShortFormsRangesAndEvaluations)
 {
     const std::string xml =
