@@ -96,7 +96,9 @@ TEST_F(StlExport, OneMeshSurfacePerChain)
     MStlBase none, solid;
     BuildSurfaceWallMeshes(&none, &solid, *surface, 3);
     EXPECT_EQ(none.CountTriangles(), 0u);
-    EXPECT_TRUE(supporttest::IsClosed(solid));
+    // 3 mm tall walls 3 units thick: the plane of its own, and the chain's 2 mm mitred at
+    // its quarter turn, 1 unit outside the corner and 2 inside.
+    supporttest::ExpectSolid(solid, __int128(6) * 3000 * (1000 * 3 + 2000 * 3 + 1 * 1 - 2 * 2));
     int32_t lowest = INT32_MAX;
     solid.ForEachTriangle([&](MStlTriangle* t) {
         for (const MStlPoint* p : t->points)
