@@ -13,9 +13,11 @@
 
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/boost/graph/helpers.h>
 #include <CGAL/Surface_mesh.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -64,6 +66,22 @@ bool Closed(MStlBase& m)
 {
     const auto [open, overused] = benchmeshes::OpenAndOverused(m);
     return m.CountTriangles() != 0 && open == 0 && overused == 0;
+}
+
+std::vector<std::array<int32_t, 9>> SortedCorners(MStlBase& m)
+{
+    std::vector<std::array<int32_t, 9>> out;
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        std::array<int32_t, 9> c;
+        for (int k = 0; k < 3; ++k) {
+            c[3 * k] = t->points[k]->x;
+            c[3 * k + 1] = t->points[k]->y;
+            c[3 * k + 2] = t->points[k]->z;
+        }
+        out.push_back(c);
+    });
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 // Cone feet on a grid under the sphere's lower half, the nearest the axis first.
@@ -222,12 +240,27 @@ void BM_TrimConeItemsWholePart(benchmark::State& state)
     SupportItemContext context = ContextOf(part);
     context.partIndex = nullptr;
     const size_t n = std::min<size_t>(3, part.surface->meshes.items.size());
+    // Checked after timing: each whole-part trim is the indexed one, corner for corner.
+    std::vector<std::vector<std::array<int32_t, 9>>> indexed(n);
+    for (size_t i = 0; i < n; ++i) {
+        SupportStlItem& item = *part.surface->meshes.items[i];
+        if (BuildSupportStlItem(item, ContextOf(part)) != 0 || !Closed(*item.trimmed)) {
+            state.SkipWithError("an indexed trim failed or is not closed");
+            return;
+        }
+        indexed[i] = SortedCorners(*item.trimmed);
+    }
     for (auto _ : state)
         for (size_t i = 0; i < n; ++i)
             if (BuildSupportStlItem(*part.surface->meshes.items[i], context) != 0) {
                 state.SkipWithError("a trim failed");
                 return;
             }
+    for (size_t i = 0; i < n; ++i)
+        if (SortedCorners(*part.surface->meshes.items[i]->trimmed) != indexed[i]) {
+            state.SkipWithError("a whole-part trim differs from the indexed one");
+            return;
+        }
     state.counters["per_item"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
                                                                    benchmark::Counter::kInvert);
 }
@@ -285,6 +318,11 @@ void BM_CgalConeMinusRegion(benchmark::State& state)
         ExactMesh cone = ToExact(coneMesh), region = ToExact(regionMesh), out;
         state.ResumeTiming();
         if (!CGAL::Polygon_mesh_processing::corefine_and_compute_difference(cone, region, out))
+            return -1;
+        state.PauseTiming();
+        const bool closed = CGAL::is_closed(out) && out.number_of_faces() != 0;
+        state.ResumeTiming();
+        if (!closed)
             return -1;
         return long(out.number_of_faces());
     });
