@@ -26,6 +26,7 @@
 #include "CgalBenchMeshes.h"
 #include "StlBenchMeshes.h"
 #include "kernel/boolean/operator/MrtMeshCombinations.h"
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/boolean/sweep/MrtOperandSet.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/queries/TriangleBoxTree.h"
@@ -66,6 +67,28 @@ bool Closed(MStlBase& m)
 {
     const auto [open, overused] = benchmeshes::OpenAndOverused(m);
     return m.CountTriangles() != 0 && open == 0 && overused == 0;
+}
+
+// Outward, enclosing a volume, and no triangle crossing another (the exact marker, on a copy).
+bool Solid(MStlBase& m)
+{
+    double sixVolume = 0;
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        const MStlPoint &a = *t->points[0], &b = *t->points[1], &c = *t->points[2];
+        sixVolume += double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) -
+                     double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
+                     double(a.z) * (double(b.x) * c.y - double(b.y) * c.x);
+    });
+    if (!Closed(m) || !(sixVolume > 0))
+        return false;
+    MStlBase copy;
+    copy.CopyFrom(m);
+    MrtOperandSet set;
+    set.AddMesh(&copy, true, false);
+    MrtOperatorMarkIntersections marker;
+    marker.SetOperandSet(&set);
+    marker.SetProgressEnabled(false);
+    return marker.Execute() == MrtOperatorBoolean::kDone && marker.GetMarkedCount() == 0;
 }
 
 std::vector<std::array<int32_t, 9>> SortedCorners(MStlBase& m)
@@ -215,12 +238,14 @@ void BM_TrimConeItems(benchmark::State& state)
     Part& part = PartFor(state.range(0));
     const SupportItemContext context = ContextOf(part);
     auto& items = part.surface->meshes.items;
-    // Checked before timing: every item trims into a closed, non-empty mesh.
-    for (const auto& item : items)
-        if (BuildSupportStlItem(*item, context) != 0 || !Closed(*item->trimmed))
+    // Checked before timing: every item trims into a closed, non-empty mesh, every tenth
+    // also outward and with no crossing triangles.
+    for (size_t i = 0; i < items.size(); ++i)
+        if (BuildSupportStlItem(*items[i], context) != 0 || !Closed(*items[i]->trimmed) ||
+            (i % kCgalEvery == 0 && !Solid(*items[i]->trimmed)))
             part.ok = false;
     if (!part.ok) {
-        state.SkipWithError("a trimmed item or a region is not closed");
+        state.SkipWithError("a trimmed item or a region is not closed, or a trim not a solid");
         return;
     }
     for (auto _ : state)
