@@ -13,9 +13,11 @@
 
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/boost/graph/helpers.h>
 #include <CGAL/Surface_mesh.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "CgalBenchMeshes.h"
 #include "StlBenchMeshes.h"
 #include "kernel/boolean/operator/MrtMeshCombinations.h"
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/boolean/sweep/MrtOperandSet.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/queries/TriangleBoxTree.h"
@@ -64,6 +67,44 @@ bool Closed(MStlBase& m)
 {
     const auto [open, overused] = benchmeshes::OpenAndOverused(m);
     return m.CountTriangles() != 0 && open == 0 && overused == 0;
+}
+
+// Outward, enclosing a volume, and no triangle crossing another (the exact marker, on a copy).
+bool Solid(MStlBase& m)
+{
+    double sixVolume = 0;
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        const MStlPoint &a = *t->points[0], &b = *t->points[1], &c = *t->points[2];
+        sixVolume += double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) -
+                     double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
+                     double(a.z) * (double(b.x) * c.y - double(b.y) * c.x);
+    });
+    if (!Closed(m) || !(sixVolume > 0))
+        return false;
+    MStlBase copy;
+    copy.CopyFrom(m);
+    MrtOperandSet set;
+    set.AddMesh(&copy, true, false);
+    MrtOperatorMarkIntersections marker;
+    marker.SetOperandSet(&set);
+    marker.SetProgressEnabled(false);
+    return marker.Execute() == MrtOperatorBoolean::kDone && marker.GetMarkedCount() == 0;
+}
+
+std::vector<std::array<int32_t, 9>> SortedCorners(MStlBase& m)
+{
+    std::vector<std::array<int32_t, 9>> out;
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        std::array<int32_t, 9> c;
+        for (int k = 0; k < 3; ++k) {
+            c[3 * k] = t->points[k]->x;
+            c[3 * k + 1] = t->points[k]->y;
+            c[3 * k + 2] = t->points[k]->z;
+        }
+        out.push_back(c);
+    });
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 // Cone feet on a grid under the sphere's lower half, the nearest the axis first.
@@ -197,12 +238,14 @@ void BM_TrimConeItems(benchmark::State& state)
     Part& part = PartFor(state.range(0));
     const SupportItemContext context = ContextOf(part);
     auto& items = part.surface->meshes.items;
-    // Checked before timing: every item trims into a closed, non-empty mesh.
-    for (const auto& item : items)
-        if (BuildSupportStlItem(*item, context) != 0 || !Closed(*item->trimmed))
+    // Checked before timing: every item trims into a closed, non-empty mesh, every tenth
+    // also outward and with no crossing triangles.
+    for (size_t i = 0; i < items.size(); ++i)
+        if (BuildSupportStlItem(*items[i], context) != 0 || !Closed(*items[i]->trimmed) ||
+            (i % kCgalEvery == 0 && !Solid(*items[i]->trimmed)))
             part.ok = false;
     if (!part.ok) {
-        state.SkipWithError("a trimmed item or a region is not closed");
+        state.SkipWithError("a trimmed item or a region is not closed, or a trim not a solid");
         return;
     }
     for (auto _ : state)
@@ -222,12 +265,27 @@ void BM_TrimConeItemsWholePart(benchmark::State& state)
     SupportItemContext context = ContextOf(part);
     context.partIndex = nullptr;
     const size_t n = std::min<size_t>(3, part.surface->meshes.items.size());
+    // Checked after timing: each whole-part trim is the indexed one, corner for corner.
+    std::vector<std::vector<std::array<int32_t, 9>>> indexed(n);
+    for (size_t i = 0; i < n; ++i) {
+        SupportStlItem& item = *part.surface->meshes.items[i];
+        if (BuildSupportStlItem(item, ContextOf(part)) != 0 || !Closed(*item.trimmed)) {
+            state.SkipWithError("an indexed trim failed or is not closed");
+            return;
+        }
+        indexed[i] = SortedCorners(*item.trimmed);
+    }
     for (auto _ : state)
         for (size_t i = 0; i < n; ++i)
             if (BuildSupportStlItem(*part.surface->meshes.items[i], context) != 0) {
                 state.SkipWithError("a trim failed");
                 return;
             }
+    for (size_t i = 0; i < n; ++i)
+        if (SortedCorners(*part.surface->meshes.items[i]->trimmed) != indexed[i]) {
+            state.SkipWithError("a whole-part trim differs from the indexed one");
+            return;
+        }
     state.counters["per_item"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
                                                                    benchmark::Counter::kInvert);
 }
@@ -285,6 +343,11 @@ void BM_CgalConeMinusRegion(benchmark::State& state)
         ExactMesh cone = ToExact(coneMesh), region = ToExact(regionMesh), out;
         state.ResumeTiming();
         if (!CGAL::Polygon_mesh_processing::corefine_and_compute_difference(cone, region, out))
+            return -1;
+        state.PauseTiming();
+        const bool closed = CGAL::is_closed(out) && out.number_of_faces() != 0;
+        state.ResumeTiming();
+        if (!closed)
             return -1;
         return long(out.number_of_faces());
     });

@@ -122,7 +122,8 @@ TEST_F(MeshItems, ContactFacesMoveByType)
         const ZRange r = RangeOf(*item->trimmed);
         EXPECT_EQ(r.low, 0);
         EXPECT_EQ(r.high, low + c.expectedShift);
-        EXPECT_TRUE(IsClosed(*item->trimmed));
+        const __int128 side = 2 * (size / 4);
+        supporttest::ExpectSolid(*item->trimmed, 6 * side * side * (low + c.expectedShift));
         // The part is left as it was.
         EXPECT_EQ(RangeOf(*part).low, low);
         EXPECT_EQ(item->CurrentMesh(), item->trimmed.get());
@@ -164,7 +165,7 @@ TEST_F(MeshItems, ConeCutAndStopping)
     const ZRange r = RangeOf(*first->trimmed);
     EXPECT_EQ(r.low, 0);
     EXPECT_EQ(r.high, high + 500);
-    EXPECT_TRUE(IsClosed(*first->trimmed));
+    supporttest::ExpectSolid(*first->trimmed, __int128(6) * 200 * 200 * (high + 500));
     EXPECT_EQ(second->trimmed, nullptr);
     EXPECT_EQ(s->meshes.volumeItem->trimmed, nullptr);
 }

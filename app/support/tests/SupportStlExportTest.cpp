@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <memory>
+#include <regex>
 #include <string>
 
+#include "common/MInternalUnits.h"
 #include "kernel/formats/tests/StlFileTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
@@ -93,7 +96,9 @@ TEST_F(StlExport, OneMeshSurfacePerChain)
     MStlBase none, solid;
     BuildSurfaceWallMeshes(&none, &solid, *surface, 3);
     EXPECT_EQ(none.CountTriangles(), 0u);
-    EXPECT_TRUE(supporttest::IsClosed(solid));
+    // 3 mm tall walls 3 units thick: the plane of its own, and the chain's 2 mm mitred at
+    // its quarter turn, 1 unit outside the corner and 2 inside.
+    supporttest::ExpectSolid(solid, __int128(6) * 3000 * (1000 * 3 + 2000 * 3 + 1 * 1 - 2 * 2));
     int32_t lowest = INT32_MAX;
     solid.ForEachTriangle([&](MStlTriangle* t) {
         for (const MStlPoint* p : t->points)
@@ -120,6 +125,41 @@ TEST_F(StlExport, ClosedItemsAsSolidsOpenOnesWithTheWalls)
     // One path for both: one writer, everything in one file.
     ASSERT_TRUE(ExportSupportStl(closedPath, options, closedPath, nullptr));
     EXPECT_EQ(CountAt80(closedFile.Read()), 12u + 6u + 1u);
+}
+
+// Another program reads the solid file: admesh finds the cube one closed part, outward,
+// with its volume.
+TEST_F(StlExport, AdmeshReadsTheSolidFileAsOneClosedPart)
+{
+    if (std::FILE* probe = std::fopen("/usr/bin/admesh", "rb"); !probe)
+        GTEST_SKIP() << "admesh is not installed";
+    else
+        std::fclose(probe);
+    AddItems();
+    SupportStlExportOptions options;
+    options.support = support;
+    ASSERT_TRUE(ExportSupportStl(closedPath, options, thinPath, nullptr));
+    std::string report;
+    std::FILE* pipe = ::popen(("admesh '" + closedFile.path + "' 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        report += buffer;
+    EXPECT_EQ(::pclose(pipe), 0) << report;
+    auto number = [&](const char* label) {
+        std::smatch m;
+        const std::regex line(std::string(label) + R"( *: *([-0-9.]+))");
+        return std::regex_search(report, m, line) ? std::stod(m[1]) : -1.0;
+    };
+    const double edge = 1000 / StdBase::MInternalUnits::Get();
+    EXPECT_EQ(number("Number of facets"), 12) << report;
+    EXPECT_EQ(number("Number of parts"), 1) << report;
+    EXPECT_EQ(number("Total disconnected facets"), 0) << report;
+    EXPECT_EQ(number("Degenerate facets"), 0) << report;
+    EXPECT_EQ(number("Facets reversed"), 0) << report;
+    EXPECT_EQ(number("Backwards edges"), 0) << report;
+    EXPECT_EQ(number("Normals fixed"), 0) << report;
+    EXPECT_NEAR(number("Volume"), edge * edge * edge, 1e-3 * edge * edge * edge) << report;
 }
 
 TEST_F(StlExport, TheWrittenMeshDecidesClosedOrOpenAndTheItemKeepsItsFlags)

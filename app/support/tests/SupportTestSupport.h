@@ -1,11 +1,14 @@
 #pragma once
 // A small closed part for the support tests: a 10 mm box standing 5 mm above the origin,
 // two triangles per face, and its down-facing triangles; and an open strip of a given
-// cross-section whose first segment is a ceiling, for the wall tests.
+// cross-section whose first segment is a ceiling, for the wall tests; and the full check of
+// a solid result.
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
+#include "kernel/boolean/tests/SolidTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -46,6 +49,21 @@ inline bool IsClosed(MStlBase& mesh)
             return false;
     }
     return !used.empty();
+}
+
+// A solid result: closed, no zero-area, duplicate or crossing triangles, no edge of more
+// than two, outward and enclosing six times the volume given.
+inline void ExpectSolid(MStlBase& mesh, __int128 sixVolume)
+{
+    const solid_test::Shape s = solid_test::Measure(mesh);
+    EXPECT_GT(s.triangles, 0u);
+    EXPECT_TRUE(s.closed);
+    EXPECT_EQ(s.zeroArea, 0u);
+    EXPECT_EQ(s.duplicates, 0u);
+    EXPECT_EQ(s.nonManifold, 0u);
+    EXPECT_EQ(solid_test::CountCrossing(mesh), 0);
+    EXPECT_TRUE(s.sixVolume == sixVolume) << "six times the volume " << double(s.sixVolume) << ", not "
+                                          << double(sixVolume);
 }
 
 inline std::vector<MStlTriangle*> DownFacing(MStlBase& mesh)

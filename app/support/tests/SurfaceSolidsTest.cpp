@@ -80,7 +80,9 @@ TEST_F(SurfaceSolids, TheGapSolidKeepsItsGapsAndLeansOnlyWhereItMay)
     s->MakeGapSolid(region.layer, 0, 5000, 0);
     ASSERT_NE(s->meshes.volumeItem, nullptr);
     MStlBase& block = *s->meshes.volumeItem->raw;
-    EXPECT_TRUE(IsClosed(block));
+    // The 80 mm square from 1 mm up to 0.5 mm under the face.
+    const __int128 sixVolume = __int128(6) * 80000 * 80000 * 35000;
+    supporttest::ExpectSolid(block, sixVolume);
     EXPECT_EQ(block.GetBoundingBoxMaxZ(), 45000.0);
     EXPECT_EQ(block.GetBoundingBoxMinZ(), 10000.0);
     EXPECT_EQ(block.GetBoundingBoxMaxX(), 40000.0);
@@ -146,7 +148,9 @@ TEST_F(SurfaceSolids, AShiftedAngulationBuildsTheClosedPrism)
         s->MakeGapSolid(region.layer, 0, 5000, 0);
         ASSERT_NE(s->meshes.volumeItem, nullptr);
         MStlBase& prism = *s->meshes.volumeItem->raw;
-        EXPECT_TRUE(IsClosed(prism)) << c.bottom;
+        // Sheared, not stretched: the volume of the upright square from 1 mm to 5 mm.
+        SCOPED_TRACE(c.bottom);
+        supporttest::ExpectSolid(prism, __int128(6) * 80000 * 80000 * 40000);
         EXPECT_EQ(Heights(prism), c.heights) << c.bottom;
         EXPECT_EQ(prism.GetBoundingBoxMaxX(), c.footX) << c.bottom;
     }

@@ -273,6 +273,17 @@ TEST(MeshCombinations, SubtractingThePartNearTheOtherMesh)
         EXPECT_EQ(part.CountTriangles(), whole.CountTriangles());
         EXPECT_EQ(Measure(part).closed, Measure(whole).closed);
         EXPECT_EQ(Volume(part), Volume(whole));
+        // And a solid of its own where anything is left.
+        if (part.CountTriangles() != 0) {
+            const Shape s = Measure(part);
+            EXPECT_TRUE(s.closed);
+            EXPECT_EQ(s.zeroArea, 0u);
+            EXPECT_EQ(s.duplicates, 0u);
+            EXPECT_EQ(s.nonManifold, 0u);
+            EXPECT_EQ(solid_test::CountCrossing(part), 0);
+            EXPECT_GT(Volume(part), 0);
+            EXPECT_LE(Volume(part), BoxVolume(c.lo[0], c.lo[1], c.lo[2], c.hi[0], c.hi[1], c.hi[2]));
+        }
     }
 }
 
