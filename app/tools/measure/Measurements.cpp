@@ -148,14 +148,24 @@ bool RemoveBoundingBoxMeasurement(CorvanCore::Part& part, CorvanCore::DataSet& s
     if (!m)
         return false;
     RPMeasurementFeature* feature = m->features[0];
+    // A feature another measurement still refers to stays.
+    bool shared = false;
+    for (CorvanCore::IDataItem* item : set.GetItems())
+        if (auto* other = dynamic_cast<RPMeasurement*>(item); other && other != m)
+            for (RPMeasurementFeature* f : other->features)
+                shared = shared || (f && f == feature);
     CorvanCore::Database* db = set.GetDatabase();
-    for (CorvanCore::IDataItem* item : {static_cast<CorvanCore::IDataItem*>(m), static_cast<CorvanCore::IDataItem*>(feature)})
-        if (item && item->GetDataSet() == &set) {
-            if (db)
-                db->RemoveItem(item, true);
-            else
-                set.RemoveItem(item, true);
-        }
+    const auto remove = [&](CorvanCore::IDataItem* item) {
+        if (!item || item->GetDataSet() != &set)
+            return;
+        if (db)
+            db->RemoveItem(item, true);
+        else
+            set.RemoveItem(item, true);
+    };
+    remove(m);
+    if (!shared)
+        remove(feature);
     return true;
 }
 

@@ -1,0 +1,79 @@
+// The bounding-box measurement: a click on a part measures it once, as one undo step with
+// its feature; the page is shown the extents; leaving for another tool ends measuring.
+#include <gtest/gtest.h>
+
+#include "ToolingTestSupport.h"
+#include "model/scene/items/MeasureInfo.h"
+#include "ui/mouse/tooling/BoundingBoxMode.h"
+
+using Measure::RPMeasurement;
+using Measure::RPMeasurementFeature;
+
+namespace boxtest {
+
+class Box : public toolingtest::Scene {
+protected:
+    Box()
+    {
+        part = view.AddPart(50, 0, 0, 0);
+        view.AddPart(10, 100, 100, 0);
+        ToolingModes::Services services = ToolingModes::GetServices();
+        services.showMeasurement = [this](const CorvanCore::MeasureInfo& info) { shown.push_back(info); };
+        services.endMeasuring = [this] { ++ended; };
+        ToolingModes::SetServices(services);
+        mode = Activate<MMouseMeasurementBBox>(MMouseMeasurementBBox::kIndex);
+    }
+    ~Box() override { mouse.reset(); }
+
+    CorvanCore::Part* part = nullptr;
+    MMouseMeasurementBBox* mode = nullptr;
+    std::vector<CorvanCore::MeasureInfo> shown;
+    int ended = 0;
+};
+
+TEST_F(Box, AClickMeasuresThePartOnceAndOneUndoRemovesItAll)
+{
+    Click({290, 290});
+    EXPECT_TRUE(view.Items<RPMeasurement>().empty());
+
+    Click({160, 140});
+    Click({130, 170});
+    const std::vector<RPMeasurement*> boxes = view.Items<RPMeasurement>();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->kind, Measure::MeasurementKind::BoundingBox);
+    EXPECT_EQ(boxes[0]->extents, (std::array<double, 3>{100, 100, 0}));
+    EXPECT_EQ(boxes[0]->name, L"A");
+    EXPECT_EQ(boxes[0]->displayMode, 3);
+    ASSERT_EQ(view.Items<RPMeasurementFeature>().size(), 1u);
+    EXPECT_EQ(boxes[0]->features[0], view.Items<RPMeasurementFeature>()[0]);
+    EXPECT_EQ(boxes[0]->features[0]->part, part);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, 4);
+    EXPECT_EQ((std::vector<int32_t>{shown[0].deltaX, shown[0].deltaY, shown[0].deltaZ}), (std::vector<int32_t>{100, 100, 0}));
+    EXPECT_EQ(Kinds(), std::vector<int32_t>{MMouseMeasurementBBox::kUndoKind});
+
+    // Another part gets its own.
+    Click({250, 50});
+    EXPECT_EQ(view.Items<RPMeasurement>().size(), 2u);
+
+    ASSERT_TRUE(operations.Undo());
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_TRUE(view.Items<RPMeasurement>().empty());
+    EXPECT_TRUE(view.Items<RPMeasurementFeature>().empty());
+}
+
+TEST_F(Box, OnlyARealSwitchToAnotherToolEndsMeasuring)
+{
+    mousetest::Log log;
+    mousetest::Rows rows{log};
+    for (int index : {11, 12})
+        mouse->GetOrCreateMode(&view, index);
+    mouse->ActivateMode(12);
+    mouse->PopMode(true);
+    EXPECT_EQ(ended, 0);
+    mouse->ActivateMode(11);
+    EXPECT_EQ(ended, 1);
+    mouse.reset();
+}
+
+} // namespace boxtest
