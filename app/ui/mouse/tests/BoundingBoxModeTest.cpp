@@ -23,7 +23,6 @@ protected:
         ToolingModes::SetServices(services);
         mode = Activate<MMouseMeasurementBBox>(MMouseMeasurementBBox::kIndex);
     }
-    ~Box() override { mouse.reset(); }
 
     CorvanCore::Part* part = nullptr;
     MMouseMeasurementBBox* mode = nullptr;
@@ -64,16 +63,8 @@ TEST_F(Box, AClickMeasuresThePartOnceAndOneUndoRemovesItAll)
 
 TEST_F(Box, OnlyARealSwitchToAnotherToolEndsMeasuring)
 {
-    mousetest::Log log;
-    mousetest::Rows rows{log};
-    for (int index : {11, 12})
-        mouse->GetOrCreateMode(&view, index);
-    mouse->ActivateMode(12);
-    mouse->PopMode(true);
-    EXPECT_EQ(ended, 0);
-    mouse->ActivateMode(11);
+    CameraThenOtherTool([&] { EXPECT_EQ(ended, 0); });
     EXPECT_EQ(ended, 1);
-    mouse.reset();
 }
 
 } // namespace boxtest

@@ -26,11 +26,9 @@ protected:
         services.setExtrudeDirection = [this](const P& d) { delivered.push_back(d); };
         services.setFixDirection = [this](const P& d) { fix.push_back(d); };
         ToolingModes::SetServices(services);
-        mouse->GetOrCreateMode(&view, 11);
+        AddRecordingModes();
         mouse->ActivateMode(11);
     }
-    // The recording modes write to the log: the manager goes first.
-    ~Directions() override { mouse.reset(); }
     template <class Mode>
     Mode* Start(int index, int16_t purpose)
     {
@@ -40,8 +38,6 @@ protected:
     }
     void Hover(bool on) { ASSERT_TRUE(preferences.SetValue(L"Snapping", L"lines_immediate_snapping", CorvanCore::PreferenceValue(on))); }
 
-    mousetest::Log log;
-    mousetest::Rows rows{log};
     P extrude{0, 0, 1};
     std::vector<P> delivered, fix;
 };

@@ -208,20 +208,12 @@ TEST_F(Props, ADeleteClickRemovesTheProp)
 
 TEST_F(Props, ASwitchToAnotherToolOrNoControllerTakesTheModeOffTheStack)
 {
-    mousetest::Log log;
-    mousetest::Rows rows{log};
-    for (int index : {11, 12})
-        mouse->GetOrCreateMode(&view, index);
     // A camera mode over it keeps it; another tool takes it off.
-    mouse->ActivateMode(12);
-    mouse->PopMode(true);
-    EXPECT_EQ(mouse->GetActiveModeIndex(), MMousePropGeneration::kIndex);
-    mouse->ActivateMode(11);
+    CameraThenOtherTool([&] { EXPECT_EQ(mouse->GetActiveModeIndex(), MMousePropGeneration::kIndex); });
     EXPECT_EQ(mouse->GetStack().size(), 1u);
     PropGeneration::IPropController::SetInstance(nullptr);
     mouse->ActivateMode(MMousePropGeneration::kIndex);
     EXPECT_EQ(mouse->GetActiveModeIndex(), 11);
-    mouse.reset();
 }
 
 TEST(PropAxis, AShortPropProjectsOntoItsMiddle)

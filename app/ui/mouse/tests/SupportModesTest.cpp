@@ -33,17 +33,11 @@ protected:
         part = view.AddPart(50);
         handles.ComputeHandles(view.GetViewPoint());
         handles.Show();
-        mouse->GetOrCreateMode(&view, 11);
+        AddRecordingModes();
         mouse->ActivateMode(11);
     }
-    ~Supports() override
-    {
-        mouse.reset();
-        SupportEditing::GetEditorState() = SupportEditing::EditorState();
-    }
+    ~Supports() override { SupportEditing::GetEditorState() = SupportEditing::EditorState(); }
 
-    mousetest::Log log;
-    mousetest::Rows rows{log};
     CorvanCore::Part* part = nullptr;
     ManagerInteractiveTranslate handles{std::make_unique<StillTransformer>()};
     SupportEditing::TreeSupportContext tree{&handles, false};

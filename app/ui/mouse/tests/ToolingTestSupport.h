@@ -49,12 +49,7 @@ public:
     // A square facing the viewer as a selected part of the main data set, owned by the database.
     CorvanCore::Part* AddPart(int32_t half, int32_t cx = 0, int32_t cy = 0, int32_t z = 0)
     {
-        auto* mesh = new MStlBase();
-        const int32_t a[3] = {cx - half, cy - half, z}, b[3] = {cx + half, cy - half, z}, c[3] = {cx + half, cy + half, z},
-                      d[3] = {cx - half, cy + half, z};
-        mesh->AddTriangle(a, b, c);
-        mesh->AddTriangle(a, c, d);
-        auto* part = new CorvanCore::Part(mesh);
+        auto* part = new CorvanCore::Part(SquareMesh(half, cx, cy, z));
         m_db.MoveItemToDataSet(m_db.GetMainDataSet(), part, false);
         part->SetSelected(true);
         return part;
@@ -84,10 +79,11 @@ protected:
         ToolingModes::SetServices(std::move(services));
         mouse = std::make_unique<MMouseManager>();
     }
+    // The services first: they reach into the derived tests, which are gone by now.
     ~Scene() override
     {
-        mouse.reset();
         ToolingModes::SetServices({});
+        mouse.reset();
     }
     template <class Mode>
     Mode* Activate(int index)
@@ -102,8 +98,28 @@ protected:
         mouse->OnLButtonUp(keys, at);
     }
     std::vector<int32_t> Kinds() const { return mousetest::UndoKinds(operations); }
+    // Recording modes stand for the selection mode (11) and a camera mode (12).
+    void AddRecordingModes()
+    {
+        for (int index : {11, 12})
+            mouse->GetOrCreateMode(&view, index);
+    }
+    // A camera mode over the active mode and back, then another tool; `afterCamera` looks
+    // in between.
+    template <class Look>
+    void CameraThenOtherTool(Look afterCamera)
+    {
+        AddRecordingModes();
+        mouse->ActivateMode(12);
+        mouse->PopMode(true);
+        afterCamera();
+        mouse->ActivateMode(11);
+    }
 
     CPreferencesRP preferences;
+    // The recording modes write here; the tool modes are registered over their rows.
+    mousetest::Log log;
+    mousetest::Rows rows{log};
     UndoFolder undoFolder;
     CorvanCore::Application application;
     CorvanCore::Database& db = *application.GetDatabase();

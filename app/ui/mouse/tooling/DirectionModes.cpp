@@ -31,6 +31,15 @@ void PopBack(MMOUSE& mode)
         manager->PopMode(true);
 }
 
+// The stored pick shown by its draw bit, or the bit cleared and the picks forgotten.
+void Highlight(MMousePick& mode, bool found, int bit)
+{
+    mode.SetModeState(found ? mode.GetModeState() | bit : mode.GetModeState() & ~bit);
+    mode.InvalidateOwnerView();
+    if (!found)
+        mode.ResetPicks();
+}
+
 HCURSOR Cursor(int id) { return ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id)); }
 
 } // namespace
@@ -73,13 +82,8 @@ void MMouseSelectLine::OnMove(UINT flags, POINT at)
             m_end[k] = int32_t((&ends[1].x)[k]);
         }
         SetLine(line);
-        SetModeState(GetModeState() | DRAW_LINE);
-        InvalidateOwnerView();
-    } else {
-        SetModeState(GetModeState() & ~DRAW_LINE);
-        InvalidateOwnerView();
-        ResetPicks();
     }
+    Highlight(*this, m_picked, DRAW_LINE);
 }
 
 void MMouseSelectLine::OnLButtonUp(UINT flags, POINT at)
@@ -124,13 +128,8 @@ void MMouseSelectTriangle::OnMove(UINT, POINT at)
         const MMPoint3d<double> u = corners[1] - corners[0], v = corners[2] - corners[0];
         m_normal = MMPoint3d<double>(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
         SetTriangle(corners);
-        SetModeState(GetModeState() | DRAW_TRIANGLE);
-        InvalidateOwnerView();
-    } else {
-        SetModeState(GetModeState() & ~DRAW_TRIANGLE);
-        InvalidateOwnerView();
-        ResetPicks();
     }
+    Highlight(*this, m_picked, DRAW_TRIANGLE);
 }
 
 void MMouseSelectTriangle::OnLButtonUp(UINT flags, POINT at)
