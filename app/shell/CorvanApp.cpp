@@ -633,6 +633,16 @@ BOOL CCorvanApp::InitInstance()
     RegisterCameraModes();
     RegisterMarkingModes();
     RegisterToolingModes();
+    {
+        // What the tool modes deliver, to the owners that exist so far.
+        ToolingModes::Services tooling;
+        tooling.addUserPoint = [](const int32_t point[3]) { return Corvan::Fix::AddUserPoint(point); };
+        tooling.setExtrudeDirection = [this](const MMPoint3d<double>& d) {
+            if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
+                frame->SetExtrudeDirection(float(d.x), float(d.y), float(d.z));
+        };
+        ToolingModes::SetServices(std::move(tooling));
+    }
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();

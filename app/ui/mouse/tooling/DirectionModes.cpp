@@ -97,10 +97,10 @@ void MMouseSelectLine::OnLButtonUp(UINT flags, POINT at)
                                                        MUnit::_ConvertStlUnitsToMm(d.y),
                                                        MUnit::_ConvertStlUnitsToMm(d.z)));
         } else if (m_purpose == DirectionPurpose::Extrude) {
-            MMPoint3d<double> current(0, 0, 1);
-            if (services.getExtrudeDirection)
-                services.getExtrudeDirection(current);
-            Deliver(AlignedWith(current, d));
+            // Without the dialog's current direction there is nothing to face: the edge as it is.
+            MMPoint3d<double> current;
+            const bool known = services.getExtrudeDirection && services.getExtrudeDirection(current);
+            Deliver(known ? AlignedWith(current, d) : AlignedWith(d, d));
         }
     }
     PopBack(*this);

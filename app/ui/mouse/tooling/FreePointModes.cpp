@@ -247,8 +247,7 @@ void MMouseIndicateCircle::OnMove(UINT flags, POINT at)
             ResetPicks();
         }
     }
-    if (CorvanCore::DataSetView* view = GetOwnerView())
-        view->RequestOverlayRedraw();
+    InvalidateOwnerView();
 }
 
 void MMouseIndicateCircle::OnLButtonUp(UINT flags, POINT at)
