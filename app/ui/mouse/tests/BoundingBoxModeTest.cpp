@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolingTestSupport.h"
+#include "model/projectmodel/Assembly.h"
 #include "model/scene/items/MeasureInfo.h"
 #include "ui/mouse/tooling/BoundingBoxMode.h"
 
@@ -59,6 +60,24 @@ TEST_F(Box, AClickMeasuresThePartOnceAndOneUndoRemovesItAll)
     ASSERT_TRUE(operations.Undo());
     EXPECT_TRUE(view.Items<RPMeasurement>().empty());
     EXPECT_TRUE(view.Items<RPMeasurementFeature>().empty());
+}
+
+TEST_F(Box, ASubPartCountsAsItsPartOnce)
+{
+    // A small part far up right whose two components lie low left and low right.
+    auto* assembled = new CorvanCore::Part(mousetest::SceneView::SquareMesh(5, 130, 130));
+    db.MoveItemToDataSet(db.GetMainDataSet(), assembled, false);
+    HvnAM::Assembly* assembly = HvnAM::GetAssemblyInfo(assembled->GetStl(), true);
+    for (int32_t x : {-100, 100})
+        assembly->GetMainComponent()->AddSubComponent()->SetMesh(mousetest::SceneView::SquareMesh(20, x, -100), true);
+    ASSERT_TRUE(assembled->HasSubPartData());
+
+    Click({50, 250});
+    Click({250, 250});
+    const std::vector<RPMeasurement*> boxes = view.Items<RPMeasurement>();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->features[0]->part, assembled);
+    EXPECT_EQ(Kinds().size(), 1u);
 }
 
 TEST_F(Box, OnlyARealSwitchToAnotherToolEndsMeasuring)
