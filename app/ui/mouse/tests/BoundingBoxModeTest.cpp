@@ -49,7 +49,8 @@ TEST_F(Box, AClickMeasuresThePartOnceAndOneUndoRemovesItAll)
     EXPECT_EQ(boxes[0]->features[0]->part, part);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, 4);
-    EXPECT_EQ((std::vector<int32_t>{shown[0].deltaX, shown[0].deltaY, shown[0].deltaZ}), (std::vector<int32_t>{100, 100, 0}));
+    EXPECT_EQ((std::vector<int32_t>{shown[0].deltaX, shown[0].deltaY, shown[0].deltaZ}),
+              (std::vector<int32_t>{100, 100, 0}));
     EXPECT_EQ(Kinds(), std::vector<int32_t>{MMouseMeasurementBBox::kUndoKind});
 
     // Another part gets its own.

@@ -36,7 +36,10 @@ protected:
         mode->SetPurpose(purpose);
         return mode;
     }
-    void Hover(bool on) { ASSERT_TRUE(preferences.SetValue(L"Snapping", L"lines_immediate_snapping", CorvanCore::PreferenceValue(on))); }
+    void Hover(bool on)
+    {
+        ASSERT_TRUE(preferences.SetValue(L"Snapping", L"lines_immediate_snapping", CorvanCore::PreferenceValue(on)));
+    }
 
     P extrude{0, 0, 1};
     std::vector<P> delivered, fix;
@@ -85,7 +88,10 @@ TEST(DirectionAlignment, ObtuseEdgesAreReversedAndUnitLength)
     const double h = std::sqrt(0.5);
     const struct {
         P edge, expected;
-    } cases[] = {{P(0, 0, -5), P(0, 0, 1)}, {P(3, 0, 3), P(h, 0, h)}, {P(2, 0, -2), P(-h, 0, h)}, {P(4, 0, 0), P(1, 0, 0)}};
+    } cases[] = {{P(0, 0, -5), P(0, 0, 1)},
+                 {P(3, 0, 3), P(h, 0, h)},
+                 {P(2, 0, -2), P(-h, 0, h)},
+                 {P(4, 0, 0), P(1, 0, 0)}};
     for (const auto& c : cases) {
         const P got = MMouseSelectLine::AlignedWith(P(0, 0, 1), c.edge);
         EXPECT_NEAR(got.x, c.expected.x, 1e-12);
@@ -103,7 +109,8 @@ TEST_F(Directions, OnlyTheLineModeWaitsForTheHoverPreference)
         EXPECT_EQ((line->GetModeState() & MMousePick::DRAW_LINE) != 0, on) << on;
         mouse->OnCancel();
     }
-    MMouseSelectTriangle* triangle = Start<MMouseSelectTriangle>(MMouseSelectTriangle::kIndex, DirectionPurpose::Extrude);
+    MMouseSelectTriangle* triangle =
+        Start<MMouseSelectTriangle>(MMouseSelectTriangle::kIndex, DirectionPurpose::Extrude);
     mouse->OnMouseMove(0, {150, 150});
     EXPECT_NE(triangle->GetModeState() & MMousePick::DRAW_TRIANGLE, 0);
     mouse->OnMouseMove(0, {290, 10});

@@ -43,9 +43,15 @@ TEST_F(Drawing, EachShapeIsOneUndoStepWithItsViewAndPoints)
     };
     // The box is dragged back past its start: the two points stay as they are.
     const Case cases[] = {
-        {DrawingSubMode::Rectangle, MeasurementKind::DrawingRectangle, {{50, 50}, {80, 90}, {20, 10}}, {{50, 50}, {20, 10}}},
+        {DrawingSubMode::Rectangle,
+         MeasurementKind::DrawingRectangle,
+         {{50, 50}, {80, 90}, {20, 10}},
+         {{50, 50}, {20, 10}}},
         {DrawingSubMode::Ellipse, MeasurementKind::DrawingEllipse, {{10, 10}, {30, 40}}, {{10, 10}, {30, 40}}},
-        {DrawingSubMode::Freehand, MeasurementKind::DrawingFreehand, {{5, 5}, {6, 7}, {9, 9}}, {{5, 5}, {6, 7}, {9, 9}}},
+        {DrawingSubMode::Freehand,
+         MeasurementKind::DrawingFreehand,
+         {{5, 5}, {6, 7}, {9, 9}},
+         {{5, 5}, {6, 7}, {9, 9}}},
     };
     view.GetViewPoint().SetAngles(10, 20, 30);
     for (const Case& c : cases) {

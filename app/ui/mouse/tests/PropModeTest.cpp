@@ -55,9 +55,13 @@ public:
     std::vector<Preview> props;
 };
 
-const wchar_t* const kSnapping[] = {L"points_stl_surface", L"points_sections", L"points_with_triangles",
-                                     L"points_without_triangles", L"points_wireframe", L"points_bad_edges",
-                                     L"points_grid"};
+const wchar_t* const kSnapping[] = {L"points_stl_surface",
+                                    L"points_sections",
+                                    L"points_with_triangles",
+                                    L"points_without_triangles",
+                                    L"points_wireframe",
+                                    L"points_bad_edges",
+                                    L"points_grid"};
 
 class Props : public toolingtest::Scene {
 protected:

@@ -44,7 +44,10 @@ private:
 // The scene view's camera over the database's main data set.
 class DatabaseView : public mousetest::SceneView {
 public:
-    explicit DatabaseView(CorvanCore::Database& db) : m_db(db) { db.GetMainDataSet()->SetViewPoint(set.GetViewPoint()); }
+    explicit DatabaseView(CorvanCore::Database& db) : m_db(db)
+    {
+        db.GetMainDataSet()->SetViewPoint(set.GetViewPoint());
+    }
     CorvanCore::DataSet* GetDataSet() override { return m_db.GetMainDataSet(); }
     // A square facing the viewer as a selected part of the main data set, owned by the database.
     CorvanCore::Part* AddPart(int32_t half, int32_t cx = 0, int32_t cy = 0, int32_t z = 0)

@@ -32,7 +32,8 @@ void MMouseMeasurementBBox::OnLButtonUp(UINT, POINT at)
     if (!part)
         return;
     CorvanCore::DataSet* partSet = part->GetDataSet() ? part->GetDataSet() : set;
-    if (Measure::HasBoundingBoxMeasurement(*part, *partSet) || (partSet != set && Measure::HasBoundingBoxMeasurement(*part, *set)))
+    if (Measure::HasBoundingBoxMeasurement(*part, *partSet) ||
+        (partSet != set && Measure::HasBoundingBoxMeasurement(*part, *set)))
         return;
     const ToolingModes::Services& services = ToolingModes::GetServices();
     {

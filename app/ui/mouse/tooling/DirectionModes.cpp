@@ -17,7 +17,10 @@ constexpr int kLineCursor = 567;
 constexpr int kTriangleCursor = 666;
 constexpr double kTinyLength = 1.4901161e-8;
 
-double Length(const MMPoint3d<double>& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+double Length(const MMPoint3d<double>& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 void Deliver(const MMPoint3d<double>& direction)
 {
@@ -40,7 +43,10 @@ void Highlight(MMousePick& mode, bool found, int bit)
         mode.ResetPicks();
 }
 
-HCURSOR Cursor(int id) { return ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id)); }
+HCURSOR Cursor(int id)
+{
+    return ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+}
 
 } // namespace
 
@@ -93,9 +99,8 @@ void MMouseSelectLine::OnLButtonUp(UINT flags, POINT at)
         const MMPoint3d<double> d(m_end[0] - m_start[0], m_end[1] - m_start[1], m_end[2] - m_start[2]);
         const ToolingModes::Services& services = ToolingModes::GetServices();
         if (m_purpose == DirectionPurpose::FixTools && services.setFixDirection) {
-            services.setFixDirection(MMPoint3d<double>(MUnit::_ConvertStlUnitsToMm(d.x),
-                                                       MUnit::_ConvertStlUnitsToMm(d.y),
-                                                       MUnit::_ConvertStlUnitsToMm(d.z)));
+            services.setFixDirection(MMPoint3d<double>(
+                MUnit::_ConvertStlUnitsToMm(d.x), MUnit::_ConvertStlUnitsToMm(d.y), MUnit::_ConvertStlUnitsToMm(d.z)));
         } else if (m_purpose == DirectionPurpose::Extrude) {
             // Without the dialog's current direction there is nothing to face: the edge as it is.
             MMPoint3d<double> current;
@@ -111,7 +116,8 @@ void MMouseSelectLine::UpdateCursor(UINT, const POINT* point)
     ::SetCursor(point ? m_pickCursor : ::LoadCursorW(nullptr, IDC_ARROW));
 }
 
-MMouseSelectTriangle::MMouseSelectTriangle(CWnd* owner) : MMouseMarkBase(owner, 0), m_pickCursor(Cursor(kTriangleCursor))
+MMouseSelectTriangle::MMouseSelectTriangle(CWnd* owner)
+    : MMouseMarkBase(owner, 0), m_pickCursor(Cursor(kTriangleCursor))
 {
     SetSubMode(0);
     SetTrackOnlyWhileDown(false);

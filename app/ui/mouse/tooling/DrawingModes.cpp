@@ -23,9 +23,12 @@ constexpr int kLabelDragCursor = 605;
 Measure::MeasurementKind DrawingKindOf(int subMode)
 {
     switch (subMode) {
-    case DrawingSubMode::Ellipse: return Measure::MeasurementKind::DrawingEllipse;
-    case DrawingSubMode::Freehand: return Measure::MeasurementKind::DrawingFreehand;
-    default: return Measure::MeasurementKind::DrawingRectangle;
+    case DrawingSubMode::Ellipse:
+        return Measure::MeasurementKind::DrawingEllipse;
+    case DrawingSubMode::Freehand:
+        return Measure::MeasurementKind::DrawingFreehand;
+    default:
+        return Measure::MeasurementKind::DrawingRectangle;
     }
 }
 
@@ -84,7 +87,8 @@ void MMouseDrawing::DrawOverlay(CorvanCore::IRenderingContext* context)
         return;
     const HDC hdc = dc->GetSafeHdc();
     const int width = CorvanCore::GetPreference<int32_t>(L"Measurements", L"drawing_width", 2);
-    const MColor colour = CorvanCore::GetPreference<MColor>(L"Measurements", L"drawing_color", MColor(1.0f, 0.0f, 0.0f, 1.0f));
+    const MColor colour =
+        CorvanCore::GetPreference<MColor>(L"Measurements", L"drawing_color", MColor(1.0f, 0.0f, 0.0f, 1.0f));
     const HPEN pen = ::CreatePen(PS_SOLID, width, ButtonColour(colour));
     const HGDIOBJ oldPen = ::SelectObject(hdc, pen);
     const HGDIOBJ oldBrush = ::SelectObject(hdc, ::GetStockObject(HOLLOW_BRUSH));
@@ -111,7 +115,10 @@ MMouseLabel::MMouseLabel(CWnd* owner) : MMouseMarkBase(owner, 0)
 
 MMouseLabel::~MMouseLabel() = default;
 
-void MMouseLabel::OnLButtonDown(UINT, POINT point) { m_last = point; }
+void MMouseLabel::OnLButtonDown(UINT, POINT point)
+{
+    m_last = point;
+}
 
 void MMouseLabel::OnMove(UINT, POINT point)
 {

@@ -34,10 +34,16 @@ constexpr int kAddCursor = 671;
 constexpr int kCircleCursor = 659;
 constexpr int32_t kPointsChanged = 22;
 
-bool SurfaceSnapping() { return CorvanCore::GetPreference<bool>(L"Snapping", L"points_stl_surface", true); }
+bool SurfaceSnapping()
+{
+    return CorvanCore::GetPreference<bool>(L"Snapping", L"points_stl_surface", true);
+}
 
 // Half away from zero, as user points are placed.
-int32_t RoundAway(double v) { return int32_t(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
+int32_t RoundAway(double v)
+{
+    return int32_t(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+}
 
 std::function<void(const MMArc&)>& CircleTaker()
 {
@@ -60,7 +66,7 @@ bool OperationDeleteFreePoint::_DoOperation()
     CorvanCore::Part* target = resolved.empty() ? part : resolved.front();
     MStlBase* mesh = target->GetStl();
     CorvanCore::LogUtilities::LogParameters(hvn::win::FormatW(L"Remove User Point closest to:[%d, %d, %d] from part %s",
-                                                                 point->x, point->y, point->z, part->GetName().c_str()));
+                                                              point->x, point->y, point->z, part->GetName().c_str()));
     CorvanCore::HistoryUtilities::ScopedOperationEvent event(mesh, 26);
     // A mesh of its own holds copies of the points: the one at the same place stands for it.
     MStlPoint* own = point;
@@ -224,7 +230,8 @@ void MMouseIndicateCircle::ResetCircleIndication()
 
 void MMouseIndicateCircle::OnMove(UINT flags, POINT at)
 {
-    const wchar_t* hover = m_method == CircleMethod::ThreePoints ? L"points_immediate_snapping" : L"cylinder_immediate_snapping";
+    const wchar_t* hover =
+        m_method == CircleMethod::ThreePoints ? L"points_immediate_snapping" : L"cylinder_immediate_snapping";
     if (!(flags & MK_LBUTTON) && !CorvanCore::GetPreference<bool>(L"Snapping", hover, true))
         return;
     if (m_method == CircleMethod::ThreePoints) {
@@ -335,6 +342,9 @@ void MMouseIndicateIgesPoints::OnCircleIndicated(const MMArc& circle)
         CircleTaker()(circle);
 }
 
-void MMouseIndicateIgesPoints::SetCircleTaker(std::function<void(const MMArc&)> taker) { CircleTaker() = std::move(taker); }
+void MMouseIndicateIgesPoints::SetCircleTaker(std::function<void(const MMArc&)> taker)
+{
+    CircleTaker() = std::move(taker);
+}
 
 } // namespace IgesPoints

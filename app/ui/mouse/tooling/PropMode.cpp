@@ -80,8 +80,14 @@ MMPoint3d<double> HitNormal(const MSPicker::MIntersection& hit)
 
 namespace PropGeneration {
 
-IPropController* IPropController::GetInstance() { return g_controller; }
-void IPropController::SetInstance(IPropController* controller) { g_controller = controller; }
+IPropController* IPropController::GetInstance()
+{
+    return g_controller;
+}
+void IPropController::SetInstance(IPropController* controller)
+{
+    g_controller = controller;
+}
 
 MMPoint3d<double> ProjectOntoProp(const PropDataItem& prop, const MMPoint3d<double>& p)
 {
@@ -220,7 +226,8 @@ void MMousePropGeneration::OnLButtonDown(UINT, POINT at)
         }
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -242,11 +249,20 @@ void MMousePropGeneration::OnCancel()
 void MMousePropGeneration::UpdateCursor(UINT, const POINT*)
 {
     switch (GetSubMode()) {
-    case PropSubMode::Idle: ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW)); break;
-    case PropSubMode::PickStart: ::SetCursor(m_startCursor); break;
-    case PropSubMode::PickEnd: ::SetCursor(m_endCursor); break;
-    case PropSubMode::Delete: ::SetCursor(m_deleteCursor); break;
-    default: break;
+    case PropSubMode::Idle:
+        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+        break;
+    case PropSubMode::PickStart:
+        ::SetCursor(m_startCursor);
+        break;
+    case PropSubMode::PickEnd:
+        ::SetCursor(m_endCursor);
+        break;
+    case PropSubMode::Delete:
+        ::SetCursor(m_deleteCursor);
+        break;
+    default:
+        break;
     }
 }
 
@@ -258,7 +274,8 @@ void MMousePropGeneration::DrawOverlay(CorvanCore::IRenderingContext* context)
     if (GetSubMode() == PropSubMode::PickStart) {
         g_controller->DrawStartPreview(context, m_hoverPoint, m_hoverNormal, m_hoverOnProp, view);
     } else if (GetSubMode() == PropSubMode::PickEnd) {
-        const MMPoint3d<double> s = m_startProp ? PropGeneration::ProjectOntoProp(*m_startProp, m_startPoint) : m_startPoint;
+        const MMPoint3d<double> s =
+            m_startProp ? PropGeneration::ProjectOntoProp(*m_startProp, m_startPoint) : m_startPoint;
         const MMPoint3d<double> e = m_endProp ? PropGeneration::ProjectOntoProp(*m_endProp, m_endPoint) : m_endPoint;
         g_controller->DrawPropPreview(view, s, e, m_startProp == nullptr, m_endProp == nullptr, context);
     }

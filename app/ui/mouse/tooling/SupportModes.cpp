@@ -16,8 +16,9 @@ namespace {
 using CorvanCore::IPickable;
 using Parts = ProviderByPredicate<CorvanCore::QueryDepthType<IPickable, CorvanCore::Part>>;
 using Machines = ProviderByPredicate<CorvanCore::QueryDepthType<IPickable, MachineLayer::IMachine>>;
-using PartsAndMachines = ProviderByPredicate<CorvanCore::QueryDepthOr<
-    IPickable, CorvanCore::QueryDepthType<IPickable, CorvanCore::Part>, CorvanCore::QueryDepthType<IPickable, MachineLayer::IMachine>>>;
+using PartsAndMachines =
+    ProviderByPredicate<CorvanCore::QueryDepthOr<IPickable, CorvanCore::QueryDepthType<IPickable, CorvanCore::Part>,
+                                                 CorvanCore::QueryDepthType<IPickable, MachineLayer::IMachine>>>;
 
 constexpr int kBaseCursor = 189;
 constexpr int kCursorIds[5] = {1480, 1481, 1482, 1483, 189};
@@ -30,13 +31,18 @@ struct Accepts {
 Accepts AcceptsOf(int subMode, bool ctrl)
 {
     switch (subMode) {
-    case 1: return {true, false, false};
+    case 1:
+        return {true, false, false};
     case 2:
-    case 4: return {false, true, true};
-    case 3: return ctrl ? Accepts{true, false, false} : Accepts{false, true, true};
+    case 4:
+        return {false, true, true};
+    case 3:
+        return ctrl ? Accepts{true, false, false} : Accepts{false, true, true};
     case 6:
-    case 7: return {true, false, false};
-    default: return {false, false, true};
+    case 7:
+        return {true, false, false};
+    default:
+        return {false, false, true};
     }
 }
 
@@ -113,7 +119,7 @@ MSPicker* MMouseTreeSupport::CreatePicker(bool ctrl)
 {
     const int subMode = GetSubMode();
     // A new provider for every pick: what the sub-mode offers changes between editing steps.
-    MStlPickRPWrapper* picker = subMode == 1 ? PickerOver<PartsAndMachines>(true)
+    MStlPickRPWrapper* picker = subMode == 1   ? PickerOver<PartsAndMachines>(true)
                                 : subMode == 7 ? PickerOver<Machines>(true)
                                                : PickerOver<Parts>(true);
     if (!picker)
@@ -167,7 +173,10 @@ void MMouseInteractiveAngledSupport::OnMove(UINT flags, POINT at)
         handles->OnMouseMove(*view, at, flags);
 }
 
-MSPicker* MMouseInteractiveAngledSupport::CreatePicker(bool) { return PickerOver<ProviderByType<CorvanCore::Part>>(true); }
+MSPicker* MMouseInteractiveAngledSupport::CreatePicker(bool)
+{
+    return PickerOver<ProviderByType<CorvanCore::Part>>(true);
+}
 
 MSPicker::MIntersection* MMouseInteractiveAngledSupport::PickAt(MMPoint3d<double>& point, POINT at, UINT)
 {

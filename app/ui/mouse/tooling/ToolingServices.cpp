@@ -26,9 +26,15 @@ Services& Slots()
 
 } // namespace
 
-void SetServices(Services services) { Slots() = std::move(services); }
+void SetServices(Services services)
+{
+    Slots() = std::move(services);
+}
 
-const Services& GetServices() { return Slots(); }
+const Services& GetServices()
+{
+    return Slots();
+}
 
 Measure::MeasurementsManager* DocumentMeasurements()
 {
@@ -38,9 +44,15 @@ Measure::MeasurementsManager* DocumentMeasurements()
     return document ? &document->GetMeasurementsManager() : nullptr;
 }
 
-void RefreshOverlays() { DocumentHooks::GetCommandHost().RefreshAllViewOverlays(); }
+void RefreshOverlays()
+{
+    DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
+}
 
-void RedrawViews() { DocumentHooks::GetCommandHost().RedrawAllViews(); }
+void RedrawViews()
+{
+    DocumentHooks::GetCommandHost().RedrawAllViews();
+}
 
 } // namespace ToolingModes
 
@@ -52,11 +64,15 @@ void RegisterToolingModes()
     RegisterMouseMode(IgesPoints::MMouseIndicateIgesPoints::kIndex,
                       [](CWnd* owner) { return std::make_unique<IgesPoints::MMouseIndicateIgesPoints>(owner); });
     RegisterMouseMode(MMouseSelectLine::kIndex, [](CWnd* owner) { return std::make_unique<MMouseSelectLine>(owner); });
-    RegisterMouseMode(MMouseSelectTriangle::kIndex, [](CWnd* owner) { return std::make_unique<MMouseSelectTriangle>(owner); });
-    RegisterMouseMode(MMousePropGeneration::kIndex, [](CWnd* owner) { return std::make_unique<MMousePropGeneration>(owner); });
-    RegisterMouseMode(MMouseTreeSupport::kIndex, [](CWnd* owner) { return std::make_unique<MMouseTreeSupport>(owner); });
+    RegisterMouseMode(MMouseSelectTriangle::kIndex,
+                      [](CWnd* owner) { return std::make_unique<MMouseSelectTriangle>(owner); });
+    RegisterMouseMode(MMousePropGeneration::kIndex,
+                      [](CWnd* owner) { return std::make_unique<MMousePropGeneration>(owner); });
+    RegisterMouseMode(MMouseTreeSupport::kIndex,
+                      [](CWnd* owner) { return std::make_unique<MMouseTreeSupport>(owner); });
     RegisterMouseMode(MMouseInteractiveAngledSupport::kIndex,
                       [](CWnd* owner) { return std::make_unique<MMouseInteractiveAngledSupport>(owner); });
-    RegisterMouseMode(MMouseMeasurementBBox::kIndex, [](CWnd* owner) { return std::make_unique<MMouseMeasurementBBox>(owner); });
+    RegisterMouseMode(MMouseMeasurementBBox::kIndex,
+                      [](CWnd* owner) { return std::make_unique<MMouseMeasurementBBox>(owner); });
     Measure::InstallMeasurementServices();
 }
