@@ -40,10 +40,7 @@ void MMouseMeasurementBBox::OnLButtonUp(UINT, POINT at)
         CorvanCore::LogUtilities::ScopedLogOperation scope(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
         CorvanCore::RegisterUndoableAction(kUndoKind, scope);
         Measure::RPMeasurementFeature* feature = Measure::MakeBoundingBoxFeature(*part);
-        if (CorvanCore::Database* db = set->GetDatabase())
-            db->MoveItemToDataSet(set, feature, true);
-        else
-            set->AddItem(feature);
+        ToolingModes::AddToDataSet(feature, *set);
         Measure::RPMeasurement* measurement = Measure::MakeBoundingBoxMeasurement(*feature);
         CorvanCore::MeasureInfo info;
         PickQueries::InitMeasureInfo(info);
@@ -55,12 +52,7 @@ void MMouseMeasurementBBox::OnLButtonUp(UINT, POINT at)
         info.partA = part;
         if (services.showMeasurement)
             services.showMeasurement(info);
-        if (Measure::MeasurementsManager* measurements = ToolingModes::DocumentMeasurements())
-            measurements->Add(measurement, *set);
-        else if (CorvanCore::Database* db = set->GetDatabase())
-            db->MoveItemToDataSet(set, measurement, true);
-        else
-            set->AddItem(measurement);
+        ToolingModes::AddMeasurement(measurement, *set);
         measurement->displayMode = services.showMeasuredBoxes && services.showMeasuredBoxes() ? 4 : 3;
         scope.End(true);
     }

@@ -3,7 +3,6 @@
 #include "measure/Measurements.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/IPreferences.h"
-#include "model/scene/database/Database.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/AfxGdi.h"
@@ -67,12 +66,7 @@ void MMouseDrawing::OnLButtonUp(UINT, POINT)
         for (const POINT& p : m_points)
             drawing->screenPoints.push_back({int32_t(p.x), int32_t(p.y)});
         drawing->viewPoint = view->GetViewPoint();
-        if (Measure::MeasurementsManager* measurements = ToolingModes::DocumentMeasurements())
-            measurements->Add(drawing, *set);
-        else if (CorvanCore::Database* db = set->GetDatabase())
-            db->MoveItemToDataSet(set, drawing, true);
-        else
-            set->AddItem(drawing);
+        ToolingModes::AddMeasurement(drawing, *set);
         m_points.clear();
         ToolingModes::RefreshOverlays();
         scope.End(true);

@@ -6,6 +6,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "measure/Measurements.h"
+#include "model/scene/database/Database.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/mouse/tooling/BoundingBoxMode.h"
 #include "ui/mouse/tooling/DirectionModes.h"
@@ -42,6 +43,22 @@ Measure::MeasurementsManager* DocumentMeasurements()
         return slot();
     CCorvanDoc* document = CCorvanDoc::GetCurrent();
     return document ? &document->GetMeasurementsManager() : nullptr;
+}
+
+void AddToDataSet(CorvanCore::IDataItem* item, CorvanCore::DataSet& set)
+{
+    if (CorvanCore::Database* db = set.GetDatabase())
+        db->MoveItemToDataSet(&set, item, true);
+    else
+        set.AddItem(item);
+}
+
+void AddMeasurement(Measure::RPMeasurement* measurement, CorvanCore::DataSet& set)
+{
+    if (Measure::MeasurementsManager* measurements = DocumentMeasurements())
+        measurements->Add(measurement, set);
+    else
+        AddToDataSet(measurement, set);
 }
 
 void RefreshOverlays()

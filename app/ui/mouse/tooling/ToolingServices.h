@@ -9,10 +9,13 @@
 
 namespace Measure {
 class MeasurementsManager;
-}
+class RPMeasurement;
+} // namespace Measure
 namespace CorvanCore {
+class DataSet;
+class IDataItem;
 struct MeasureInfo;
-}
+} // namespace CorvanCore
 
 namespace ToolingModes {
 
@@ -42,6 +45,11 @@ const Services& GetServices();
 
 // The document's measurement manager through the slot; null without a document.
 Measure::MeasurementsManager* DocumentMeasurements();
+// Into the data set through its database (registered, so that undo reaches it) when it
+// has one.
+void AddToDataSet(CorvanCore::IDataItem* item, CorvanCore::DataSet& set);
+// A new measurement named and added by the document's manager; without one only added.
+void AddMeasurement(Measure::RPMeasurement* measurement, CorvanCore::DataSet& set);
 // Every view's overlay drawn again; every view drawn again.
 void RefreshOverlays();
 void RedrawViews();
