@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "ToolingTestSupport.h"
+#include "model/scene/render/RenderingContext.h"
+#include "platform/mfc/AfxGdi.h"
+#include "platform/win/gdi/Gdi.h"
 #include "ui/mouse/tooling/DrawingModes.h"
 
 using Measure::MeasurementKind;
@@ -70,6 +73,45 @@ TEST_F(Drawing, EachShapeIsOneUndoStepWithItsViewAndPoints)
         EXPECT_TRUE(view.Items<RPMeasurement>().empty());
         operations.ClearUndoHistory();
     }
+}
+
+TEST_F(Drawing, TheStrokeIsShownWhileItIsDrawn)
+{
+    HDC dc = hvn::win::CreateRecordingDC(300, 300);
+    CDC cdc(dc);
+    CorvanCore::FixedRenderingContext context;
+    context.dc = &cdc;
+    MMouseDrawing* mode = Activate<MMouseDrawing>(MMouseDrawing::kIndex);
+    struct Case {
+        int subMode;
+        const char* op;
+        int rop2;
+        size_t points;
+    };
+    // Boxes are drawn XOR into the screen, a freehand stroke plainly.
+    const Case cases[] = {{DrawingSubMode::Rectangle, "Rectangle", R2_XORPEN, 2},
+                          {DrawingSubMode::Ellipse, "Ellipse", R2_XORPEN, 2},
+                          {DrawingSubMode::Freehand, "Polyline", R2_COPYPEN, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        mode->SetSubMode(c.subMode);
+        mouse->OnLButtonDown(MK_LBUTTON, {10, 10});
+        hvn::win::ClearRecordedPrimitives(dc);
+        mode->DrawOverlay(&context);
+        EXPECT_TRUE(hvn::win::RecordedPrimitives(dc).empty()) << "one point draws nothing";
+        mouse->OnMouseMove(MK_LBUTTON, {20, 30});
+        mouse->OnMouseMove(MK_LBUTTON, {40, 50});
+        mode->DrawOverlay(&context);
+        const std::vector<hvn::win::DrawRecord> drawn = hvn::win::RecordedPrimitives(dc);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].op, c.op);
+        EXPECT_EQ(drawn[0].rop2, c.rop2);
+        EXPECT_EQ(drawn[0].points.size(), c.points);
+        EXPECT_EQ(drawn[0].pen, RGB(255, 0, 0));
+        EXPECT_EQ(drawn[0].penWidth, 2);
+        mouse->OnLButtonUp(0, {40, 50});
+    }
+    ::DeleteDC(dc);
 }
 
 TEST_F(Drawing, TheLabelMovesByThePointersPixels)
