@@ -42,6 +42,7 @@
 #include "ui/mouse/camera/CameraPanZoom.h"
 #include "ui/mouse/marking/MarkShellModes.h"
 #include "ui/mouse/marking/MarkTriangle.h"
+#include "ui/mouse/tooling/ToolingServices.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/external/AutoTestInterface.h"
 #include "shell/services/CorvanRecoveryClient.h"
@@ -631,6 +632,17 @@ BOOL CCorvanApp::InitInstance()
     m_mouseManager = std::make_unique<MMouseManager>();
     RegisterCameraModes();
     RegisterMarkingModes();
+    RegisterToolingModes();
+    {
+        // What the tool modes deliver, to the owners that exist so far.
+        ToolingModes::Services tooling;
+        tooling.addUserPoint = [](const int32_t point[3]) { return Corvan::Fix::AddUserPoint(point); };
+        tooling.setExtrudeDirection = [this](const MMPoint3d<double>& d) {
+            if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
+                frame->SetExtrudeDirection(float(d.x), float(d.y), float(d.z));
+        };
+        ToolingModes::SetServices(std::move(tooling));
+    }
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();

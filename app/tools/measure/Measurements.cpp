@@ -1,13 +1,18 @@
 #include "measure/Measurements.h"
 
+#include <cmath>
+
+#include "model/operations/manager/ContractValidators.h"
 #include "model/operations/undo/OperationKinds.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/ItemInterfaces.h"
+#include "model/scene/parts/Part.h"
 
 namespace Measure {
 
 std::wstring RPMeasurementFeature::GetDescription() const
 {
-    static const wchar_t* names[] = {L"Point", L"Line", L"Plane", L"Arc", L"Cylinder", L"Sphere"};
+    static const wchar_t* names[] = {L"Point", L"Line", L"Plane", L"Arc", L"Cylinder", L"Sphere", L"Bounding Box"};
     return names[int32_t(kind)];
 }
 
@@ -85,6 +90,99 @@ uint32_t MeasurementsManager::UpdateAfterOperation(int32_t operation, CorvanCore
         for (CorvanCore::DataSet* s : CorvanCore::AllDataSets(*m_database))
             unlink(s);
     return unlinked;
+}
+
+RPMeasurementFeature* MakeBoundingBoxFeature(CorvanCore::Part& part)
+{
+    CorvanCore::IntegerBox box;
+    static_cast<CorvanCore::IBoundingBox&>(part).GetBoundingBox(box, true, MMTransformMatrix());
+    std::vector<double> values(box.v, box.v + 6);
+    auto* feature = new RPMeasurementFeature(FeatureKind::BoundingBox, std::move(values));
+    feature->part = &part;
+    return feature;
+}
+
+RPMeasurement* MakeBoundingBoxMeasurement(RPMeasurementFeature& feature)
+{
+    auto* measurement = new RPMeasurement(MeasurementKind::BoundingBox);
+    measurement->features[0] = &feature;
+    if (feature.values.size() == 6)
+        for (int axis = 0; axis < 3; ++axis)
+            measurement->extents[axis] = std::fabs(feature.values[2 * axis + 1] - feature.values[2 * axis]);
+    return measurement;
+}
+
+std::vector<RPMeasurement*> MeasurementsOf(const CorvanCore::Part& part, CorvanCore::DataSet& set)
+{
+    std::vector<RPMeasurement*> out;
+    for (CorvanCore::IDataItem* item : set.GetItems())
+        if (auto* m = dynamic_cast<RPMeasurement*>(item))
+            for (RPMeasurementFeature* f : m->features)
+                if (f && f->part == &part) {
+                    out.push_back(m);
+                    break;
+                }
+    return out;
+}
+
+namespace {
+
+RPMeasurement* FirstBoundingBox(const CorvanCore::Part& part, CorvanCore::DataSet& set)
+{
+    for (RPMeasurement* m : MeasurementsOf(part, set))
+        if (m->kind == MeasurementKind::BoundingBox)
+            return m;
+    return nullptr;
+}
+
+} // namespace
+
+bool HasBoundingBoxMeasurement(const CorvanCore::Part& part, CorvanCore::DataSet& set)
+{
+    return FirstBoundingBox(part, set) != nullptr;
+}
+
+bool RemoveBoundingBoxMeasurement(CorvanCore::Part& part, CorvanCore::DataSet& set)
+{
+    RPMeasurement* m = FirstBoundingBox(part, set);
+    if (!m)
+        return false;
+    RPMeasurementFeature* feature = m->features[0];
+    // A feature another measurement still refers to stays.
+    bool shared = false;
+    for (CorvanCore::IDataItem* item : set.GetItems())
+        if (auto* other = dynamic_cast<RPMeasurement*>(item); other && other != m)
+            for (RPMeasurementFeature* f : other->features)
+                shared = shared || (f && f == feature);
+    CorvanCore::Database* db = set.GetDatabase();
+    const auto remove = [&](CorvanCore::IDataItem* item) {
+        if (!item || item->GetDataSet() != &set)
+            return;
+        if (db)
+            db->RemoveItem(item, true);
+        else
+            set.RemoveItem(item, true);
+    };
+    remove(m);
+    if (!shared)
+        remove(feature);
+    return true;
+}
+
+void InstallMeasurementServices()
+{
+    CorvanCore::ContractValidatorServices& contract = CorvanCore::GetContractValidatorServices();
+    contract.hasBoundingBoxMeasurement = [](CorvanCore::IDataItem* item) {
+        auto* part = dynamic_cast<CorvanCore::Part*>(item);
+        return part && part->GetDataSet() && HasBoundingBoxMeasurement(*part, *part->GetDataSet());
+    };
+    contract.deleteBoundingBoxMeasurement = [](CorvanCore::IDataItem* item) {
+        if (auto* part = dynamic_cast<CorvanCore::Part*>(item); part && part->GetDataSet())
+            RemoveBoundingBoxMeasurement(*part, *part->GetDataSet());
+    };
+    CorvanCore::GetKindScopeServices().isMeasurement = [](CorvanCore::IDataItem* item) {
+        return dynamic_cast<RPMeasurement*>(item) || dynamic_cast<RPMeasurementFeature*>(item);
+    };
 }
 
 } // namespace Measure

@@ -4,12 +4,14 @@
 // refer to them, and the manager that names and adds them to a data set. So far they hold
 // their values; nothing measures, draws or saves them yet.
 #include <array>
-#include <memory>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/scene/database/DataSet.h"
+#include "model/scene/database/ViewPoint.h"
 
 class MMTransformMatrix;
 
@@ -20,10 +22,11 @@ class Part;
 
 namespace Measure {
 
-enum class FeatureKind : int32_t { Point, Line, Plane, Arc, Cylinder, Sphere };
+enum class FeatureKind : int32_t { Point, Line, Plane, Arc, Cylinder, Sphere, BoundingBox };
 
 // Values by kind: point (x, y, z); line and cylinder (point 1, point 2[, radius]); plane
-// (centre, normal); arc (centre, normal, radius, begin, end); sphere (centre, radius).
+// (centre, normal); arc (centre, normal, radius, begin, end); sphere (centre, radius);
+// bounding box (the part's box: x, y and z minimum and maximum, internal units).
 class RPMeasurementFeature : public CorvanCore::IDataItem {
 public:
     RPMeasurementFeature(FeatureKind kind, std::vector<double> values) : kind(kind), values(std::move(values)) {}
@@ -53,6 +56,8 @@ enum class MeasurementKind : int32_t {
     DrawingEllipse,
     DrawingFreehand,
     AnnotationAttachment,
+    // The extents of a part's box along x, y and z; its one feature is the box of the part.
+    BoundingBox,
 };
 
 // The feature kinds a measurement takes, in order (a slot of no kind takes none).
@@ -77,7 +82,29 @@ public:
     std::vector<std::array<int32_t, 2>> screenPoints;
     // The feature a text hangs on lies in no data set: the text keeps it.
     std::unique_ptr<RPMeasurementFeature> ownedAnchor;
+    // Drawings: the view they were drawn in, so that they can be shown in it again.
+    std::optional<CorvanCore::ViewPoint> viewPoint;
+    // Bounding boxes: the extents along x, y and z (internal units), a setting word and the
+    // display mode (3 plain, 4 with the box drawn).
+    std::array<double, 3> extents{};
+    int32_t settings = 0;
+    int32_t displayMode = 3;
 };
+
+// The bounding-box feature of a part: the part's box, taken now.
+RPMeasurementFeature* MakeBoundingBoxFeature(CorvanCore::Part& part);
+// A bounding-box measurement on the feature, its extents the feature's box.
+RPMeasurement* MakeBoundingBoxMeasurement(RPMeasurementFeature& feature);
+// The measurements of the data set whose features lie on the part.
+std::vector<RPMeasurement*> MeasurementsOf(const CorvanCore::Part& part, CorvanCore::DataSet& set);
+// Whether one of them is a bounding-box measurement.
+bool HasBoundingBoxMeasurement(const CorvanCore::Part& part, CorvanCore::DataSet& set);
+// The part's first bounding-box measurement and its feature, out of the data set (kept in
+// the database for undo); false when it has none.
+bool RemoveBoundingBoxMeasurement(CorvanCore::Part& part, CorvanCore::DataSet& set);
+// The operation contract's questions about bounding-box measurements and the undo scope's
+// test for measurement items, answered from the items' data sets.
+void InstallMeasurementServices();
 
 // The document's measurement manager: names new measurements "A" to "Z", "AA" ... and adds
 // them to data sets.

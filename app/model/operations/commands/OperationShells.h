@@ -13,6 +13,7 @@
 #include "kernel/geometry/MMPoint.h"
 #include "model/operations/undo/OperationTemplates.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/items/ItemInterfaces.h"
 
 class MStlBase;
 class MStlSurfaceBorderContour;
@@ -69,8 +70,8 @@ struct OperationApplyPropsParameters {
 };
 
 namespace PropGeneration {
-// A generated prop placed in the scene, attached to a part.
-class PropDataItem : public CorvanCore::IDataItem {
+// A generated prop placed in the scene, attached to a part; picked on its generated mesh.
+class PropDataItem : public CorvanCore::IDataItem, public CorvanCore::IPickable {
 public:
     struct Point {
         MMPoint3d<double> local; // in the item's coordinates
@@ -83,6 +84,8 @@ public:
     std::wstring name;
 
     std::wstring GetDescription() const override { return name; }
+    MStlBase* GetPickStl() override { return mesh.get(); }
+    const MMTransformMatrix& GetPickTransformation() const override { return transformation; }
 };
 } // namespace PropGeneration
 

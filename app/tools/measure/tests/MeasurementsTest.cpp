@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "kernel/mesh/core/MStlBase.h"
 #include "measure/Measurements.h"
+#include "model/operations/manager/ContractValidators.h"
+#include "model/operations/undo/OperationKinds.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 
@@ -55,4 +58,39 @@ TEST(Measurements, FeaturesForgetAPartThatAnOperationTookAway)
         EXPECT_EQ(manager.UpdateAfterOperation(row.operation, part, nullptr, nullptr), row.unlinked) << row.operation;
     EXPECT_EQ(onPart->part, nullptr);
     EXPECT_EQ(onPart->values, (std::vector<double>{1, 2, 3}));
+}
+
+TEST(Measurements, TheContractAsksAndDeletesAPartsBoundingBox)
+{
+    CorvanCore::Database database;
+    CorvanCore::DataSet& set = *database.GetMainDataSet();
+    auto* mesh = new MStlBase();
+    const int32_t a[3] = {-10, -20, 0}, b[3] = {30, -20, 5}, c[3] = {30, 40, 0};
+    mesh->AddTriangle(a, b, c);
+    auto* part = new CorvanCore::Part(mesh);
+    database.MoveItemToDataSet(&set, part, false);
+    RPMeasurementFeature* feature = MakeBoundingBoxFeature(*part);
+    RPMeasurement* box = MakeBoundingBoxMeasurement(*feature);
+    EXPECT_EQ(box->extents, (std::array<double, 3>{40, 60, 5}));
+    auto* distance = new RPMeasurement(MeasurementKind::DistancePointToPoint);
+    distance->features[0] = feature;
+    for (CorvanCore::IDataItem* item : {static_cast<CorvanCore::IDataItem*>(feature), static_cast<CorvanCore::IDataItem*>(distance),
+                                        static_cast<CorvanCore::IDataItem*>(box)})
+        database.MoveItemToDataSet(&set, item, false);
+
+    InstallMeasurementServices();
+    const CorvanCore::ContractValidatorServices& contract = CorvanCore::GetContractValidatorServices();
+    EXPECT_EQ(MeasurementsOf(*part, set).size(), 2u);
+    ASSERT_TRUE(contract.hasBoundingBoxMeasurement && contract.deleteBoundingBoxMeasurement);
+    EXPECT_TRUE(contract.hasBoundingBoxMeasurement(part));
+    EXPECT_FALSE(contract.hasBoundingBoxMeasurement(feature)) << "only parts carry boxes";
+    EXPECT_TRUE(CorvanCore::GetKindScopeServices().isMeasurement(box));
+    EXPECT_FALSE(CorvanCore::GetKindScopeServices().isMeasurement(part));
+    contract.deleteBoundingBoxMeasurement(part);
+    EXPECT_FALSE(contract.hasBoundingBoxMeasurement(part));
+    // The other measurement keeps the feature it shares.
+    EXPECT_EQ(set.GetItemCount(), 3u);
+    EXPECT_EQ(feature->GetDataSet(), &set);
+    CorvanCore::GetContractValidatorServices() = CorvanCore::ContractValidatorServices();
+    CorvanCore::GetKindScopeServices() = CorvanCore::KindScopeServices();
 }

@@ -176,14 +176,18 @@ public:
         return {w[0], w[1], w[2], w[3]};
     }
     // A square facing the viewer, 2 * half units wide about (cx, cy), at depth z.
-    CorvanCore::Part* AddSquare(int32_t half, int32_t cx = 0, int32_t cy = 0, int32_t z = 0)
+    static MStlBase* SquareMesh(int32_t half, int32_t cx = 0, int32_t cy = 0, int32_t z = 0)
     {
         auto* mesh = new MStlBase();
         const int32_t a[3] = {cx - half, cy - half, z}, b[3] = {cx + half, cy - half, z}, c[3] = {cx + half, cy + half, z},
                       d[3] = {cx - half, cy + half, z};
         mesh->AddTriangle(a, b, c);
         mesh->AddTriangle(a, c, d);
-        return AddMesh(mesh);
+        return mesh;
+    }
+    CorvanCore::Part* AddSquare(int32_t half, int32_t cx = 0, int32_t cy = 0, int32_t z = 0)
+    {
+        return AddMesh(SquareMesh(half, cx, cy, z));
     }
     // A part of the mesh (taken over) in the view's data set.
     CorvanCore::Part* AddMesh(MStlBase* mesh)

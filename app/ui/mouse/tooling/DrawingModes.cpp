@@ -1,0 +1,132 @@
+#include "ui/mouse/tooling/DrawingModes.h"
+
+#include "measure/Measurements.h"
+#include "model/operations/undo/UndoableAction.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/database/DataSetView.h"
+#include "model/scene/render/RenderingContext.h"
+#include "platform/mfc/AfxGdi.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/win/window/Input.h"
+#include "ui/mouse/tooling/ToolingServices.h"
+#include "ui/preferences/PreferenceLookup.h"
+
+namespace {
+
+constexpr int kDrawingCursor = 209;
+constexpr int kLabelDragCursor = 605;
+
+Measure::MeasurementKind DrawingKindOf(int subMode)
+{
+    switch (subMode) {
+    case DrawingSubMode::Ellipse:
+        return Measure::MeasurementKind::DrawingEllipse;
+    case DrawingSubMode::Freehand:
+        return Measure::MeasurementKind::DrawingFreehand;
+    default:
+        return Measure::MeasurementKind::DrawingRectangle;
+    }
+}
+
+} // namespace
+
+MMouseDrawing::MMouseDrawing(CWnd* owner) : MMOUSE(owner, kDrawingCursor) {}
+
+void MMouseDrawing::OnLButtonDown(UINT, POINT point)
+{
+    m_points.clear();
+    m_points.push_back(point);
+    if (CWnd* owner = GetOwner())
+        ::SetCapture(owner->m_hWnd);
+}
+
+void MMouseDrawing::OnMove(UINT flags, POINT point)
+{
+    if (!(flags & MK_LBUTTON) || m_points.empty())
+        return;
+    // A box keeps its start corner and follows the pointer with the other one.
+    if (GetSubMode() != DrawingSubMode::Freehand && m_points.size() >= 2)
+        m_points[1] = point;
+    else
+        m_points.push_back(point);
+    ToolingModes::RefreshOverlays();
+}
+
+void MMouseDrawing::OnLButtonUp(UINT, POINT)
+{
+    CorvanCore::DataSetView* view = GetOwnerView();
+    CorvanCore::DataSet* set = view ? view->GetDataSet() : nullptr;
+    if (IsLeftDown() && m_points.size() >= 2 && set) {
+        CorvanCore::LogUtilities::ScopedLogOperation scope(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
+        CorvanCore::RegisterUndoableAction(kUndoKind, scope);
+        auto* drawing = new Measure::RPMeasurement(DrawingKindOf(GetSubMode()));
+        for (const POINT& p : m_points)
+            drawing->screenPoints.push_back({int32_t(p.x), int32_t(p.y)});
+        drawing->viewPoint = view->GetViewPoint();
+        ToolingModes::AddMeasurement(drawing, *set);
+        m_points.clear();
+        ToolingModes::RefreshOverlays();
+        scope.End(true);
+    }
+    ::ReleaseCapture();
+}
+
+void MMouseDrawing::DrawOverlay(CorvanCore::IRenderingContext* context)
+{
+    CDC* dc = context ? context->GetDC() : nullptr;
+    if (!dc || m_points.size() < 2)
+        return;
+    const HDC hdc = dc->GetSafeHdc();
+    const int width = CorvanCore::GetPreference<int32_t>(L"Measurements", L"drawing_width", 2);
+    const MColor colour =
+        CorvanCore::GetPreference<MColor>(L"Measurements", L"drawing_color", MColor(1.0f, 0.0f, 0.0f, 1.0f));
+    const HPEN pen = ::CreatePen(PS_SOLID, width, ButtonColour(colour));
+    const HGDIOBJ oldPen = ::SelectObject(hdc, pen);
+    const HGDIOBJ oldBrush = ::SelectObject(hdc, ::GetStockObject(HOLLOW_BRUSH));
+    const POINT a = m_points[0], b = m_points[1];
+    if (GetSubMode() == DrawingSubMode::Freehand) {
+        ::Polyline(hdc, m_points.data(), int(m_points.size()));
+    } else {
+        const int old = ::SetROP2(hdc, R2_XORPEN);
+        if (GetSubMode() == DrawingSubMode::Ellipse)
+            ::Ellipse(hdc, a.x, a.y, b.x, b.y);
+        else
+            ::Rectangle(hdc, a.x, a.y, b.x, b.y);
+        ::SetROP2(hdc, old);
+    }
+    ::SelectObject(hdc, oldBrush);
+    ::SelectObject(hdc, oldPen);
+    ::DeleteObject(pen);
+}
+
+MMouseLabel::MMouseLabel(CWnd* owner) : MMouseMarkBase(owner, 0)
+{
+    m_dragCursor = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kLabelDragCursor));
+}
+
+MMouseLabel::~MMouseLabel() = default;
+
+void MMouseLabel::OnLButtonDown(UINT, POINT point)
+{
+    m_last = point;
+}
+
+void MMouseLabel::OnMove(UINT, POINT point)
+{
+    if (point.x == m_last.x && point.y == m_last.y)
+        return;
+    if (m_label) {
+        m_label->x += double(point.x - m_last.x);
+        m_label->y += double(point.y - m_last.y);
+    }
+    m_last = point;
+    ToolingModes::RefreshOverlays();
+}
+
+void MMouseLabel::UpdateCursor(UINT, const POINT* point)
+{
+    ::SetCursor(point ? m_dragCursor : ::LoadCursorW(nullptr, IDC_ARROW));
+}
