@@ -7,11 +7,15 @@
 #include "model/scene/database/DataSetView.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/MouseModeFactory.h"
+#include "ui/mouse/handles/HandleSupport.h"
 
 namespace {
 
 constexpr int kRotateAroundLine = 60;
 constexpr int kTranslateAlongLine = 61;
+constexpr int kHandleCursor = 1051;
+constexpr int kRotateCursor = 1458;
+constexpr int kTranslateCursor = 1454;
 
 bool KeepsHandles(int index, int partner)
 {
@@ -20,7 +24,10 @@ bool KeepsHandles(int index, int partner)
 
 } // namespace
 
-MMouseHandlesMode::MMouseHandlesMode(CWnd* owner, int partnerIndex) : MMOUSE(owner, 0), m_partner(partnerIndex)
+MMouseHandlesMode::MMouseHandlesMode(CWnd* owner, int partnerIndex, int idleCursor)
+    : MMOUSE(owner, idleCursor), m_partner(partnerIndex),
+      m_handleCursor(HandleSupport::LoadCursorOr(kHandleCursor, IDC_SIZEALL)),
+      m_idleCursor(HandleSupport::LoadCursorOr(idleCursor, IDC_ARROW))
 {
     // Hover moves switch the cursor over the handles.
     SetTrackOnlyWhileDown(false);
@@ -39,6 +46,12 @@ const CorvanCore::ViewPoint* MMouseHandlesMode::View() const
     CorvanCore::DataSetView* view = GetOwnerView();
     CorvanCore::DataSet* set = view ? view->GetDataSet() : nullptr;
     return set ? &set->GetViewPoint() : nullptr;
+}
+
+void MMouseHandlesMode::UpdateCursor(UINT, const POINT*)
+{
+    if (HCURSOR cursor = m_overHandle ? m_handleCursor : m_idleCursor)
+        ::SetCursor(cursor);
 }
 
 void MMouseHandlesMode::OnActivate(bool active)
@@ -96,7 +109,7 @@ void MMouseHandlesMode::OnCancel()
 }
 
 MMouseInteractiveRotate::MMouseInteractiveRotate(CWnd* owner)
-    : MMouseHandlesModeOf(owner, kRotateAroundLine, std::make_unique<ManagerInteractiveRotate>([this] {
+    : MMouseHandlesModeOf(owner, kRotateAroundLine, kRotateCursor, std::make_unique<ManagerInteractiveRotate>([this] {
           std::vector<CorvanCore::Part*> parts;
           CorvanCore::DataSetView* view = GetOwnerView();
           if (view && view->GetDataSet())
@@ -107,7 +120,7 @@ MMouseInteractiveRotate::MMouseInteractiveRotate(CWnd* owner)
 }
 
 MMouseInteractiveTranslate::MMouseInteractiveTranslate(CWnd* owner)
-    : MMouseHandlesModeOf(owner, kTranslateAlongLine,
+    : MMouseHandlesModeOf(owner, kTranslateAlongLine, kTranslateCursor,
                           std::make_unique<ManagerInteractiveTranslate>(
                               std::make_unique<InteractiveTranslatorSelectedPartsAndSlices>(true)))
 {

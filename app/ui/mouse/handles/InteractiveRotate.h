@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "kernel/geometry/MMPoint.h"
@@ -14,11 +15,17 @@
 #include "model/scene/core/Notifications.h"
 #include "platform/win/Geometry.h"
 
+class MMOUSE;
 namespace CorvanCore {
 class Group;
+class IRenderingContext;
 class Part;
 class ViewPoint;
 } // namespace CorvanCore
+
+namespace HandleSupport {
+class MeasurementSnapshot;
+}
 
 namespace InteractiveRotation {
 
@@ -72,8 +79,8 @@ public:
     // dragged or under the pointer.
     int32_t HitTest(const CorvanCore::ViewPoint& view, POINT p) const;
     bool OnMouseMove(const CorvanCore::ViewPoint& view, POINT p, uint32_t buttons = 0);
-    void OnLButtonDown(const CorvanCore::ViewPoint& view, POINT p);
-    void OnLButtonUp(POINT p = {});
+    void OnLButtonDown(const CorvanCore::ViewPoint& view, POINT p, uint32_t buttons = 0);
+    void OnLButtonUp(POINT p = {}, uint32_t buttons = 0);
     int32_t GetHovered() const { return m_hovered; }
     // The point of the handle's plane (the sphere for the free handle) under the pointer,
     // relative to the centre.
@@ -95,6 +102,10 @@ public:
 
     void OnNotify(INotification* notification) override;
 
+    // Rings (the one being dragged, or hovered while nothing is, drawn wide), the sphere
+    // outline and, while dragging, the swept sector, over the view the context draws.
+    void Draw(CorvanCore::IRenderingContext& context, const CorvanCore::ViewPoint& view) const;
+
 private:
     bool Snap(const MMPoint3d<double>& dragVector, const MMPoint3d<double>& handleAxis,
               const MMPoint3d<double>& viewDirection);
@@ -111,4 +122,5 @@ private:
     MMPoint3d<double> m_centre{0, 0, 0};
     std::map<const CorvanCore::Group*, MMPoint3d<int32_t>> m_groupCentres;
     bool m_hasSelection = false;
+    std::unique_ptr<HandleSupport::MeasurementSnapshot> m_measurements;
 };
