@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "MouseTestSupport.h"
+#include "document/DocumentHooks.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/render/RenderingContext.h"
+#include "platform/mfc/AfxGdi.h"
 #include "ui/mouse/handles/InteractiveModes.h"
 #include "ui/mouse/handles/InteractiveRotate.h"
 #include "ui/mouse/handles/InteractiveTranslate.h"
@@ -85,6 +89,74 @@ TEST_F(HandleModes, AThirdToolOverTheSelectionEndsTheHandles)
         EXPECT_NE(index, 58) << "not revealed again when the tool is popped";
     manager->ActivateMode(58);
     EXPECT_TRUE(translate->HandlesShown()) << "activated again, started again";
+}
+
+TEST_F(HandleModes, TheCursorShowsWhetherAHandleIsUnderThePointerAndTheHandlesDrawWhileShown)
+{
+    view.AddSquare(20)->SetSelected(true);
+    manager->ActivateMode(11);
+    manager->ActivateMode(59);
+    ASSERT_NE(rotate->GetHandleCursor(), rotate->GetIdleCursor());
+    struct Case {
+        POINT at;
+        bool overHandle;
+    };
+    for (const Case& c : {Case{{225, 150}, true}, Case{{5, 5}, false}, Case{{150, 200}, true}}) {
+        rotate->OnMove(0, c.at);
+        rotate->UpdateCursor(0, &c.at);
+        EXPECT_EQ(::GetCursor(), c.overHandle ? rotate->GetHandleCursor() : rotate->GetIdleCursor()) << c.at.x;
+    }
+
+    HDC dc = hvn::win::CreateRecordingDC(300, 300);
+    CDC cdc(dc);
+    CorvanCore::FixedRenderingContext context;
+    context.dc = &cdc;
+    rotate->DrawOverlay(&context);
+    EXPECT_FALSE(hvn::win::RecordedPrimitives(dc).empty());
+    rotate->OnCancel();
+    hvn::win::ClearRecordedPrimitives(dc);
+    rotate->DrawOverlay(&context);
+    EXPECT_TRUE(hvn::win::RecordedPrimitives(dc).empty()) << "stopped handles draw nothing";
+    cdc.Detach();
+    ::DeleteDC(dc);
+}
+
+// Counts overlay refreshes; the first one during a stop deactivates the mode again, as a
+// dialog closing under the stop would.
+class ReenteringHost : public DocumentHooks::ICommandHost {
+public:
+    int32_t GetApplicationMode() const override { return 0; }
+    HWND__* GetToolSheetWindow() const override { return nullptr; }
+    bool IsToolWindowVisible(DocumentHooks::ToolWindow) const override { return false; }
+    void ShowToolWindow(DocumentHooks::ToolWindow, const DocumentHooks::ToolWindowSettings&) override {}
+    bool UndoAlignmentStep() override { return false; }
+    void AfterUndoRedo(bool, int32_t) override {}
+    void RunAdvancedTranslate() override {}
+    void RedrawAllViews() override {}
+    void RefreshAllViewOverlays() override
+    {
+        ++refreshes;
+        if (reenter)
+            std::exchange(reenter, nullptr)->OnActivate(false);
+    }
+    int refreshes = 0;
+    MMOUSE* reenter = nullptr;
+};
+
+TEST_F(HandleModes, ADeactivationDuringTheStopStopsTheHandlesOnce)
+{
+    ReenteringHost host;
+    DocumentHooks::InstallCommandHost(&host);
+    manager->ActivateMode(58);
+    ASSERT_TRUE(translate->HandlesShown());
+    host.refreshes = 0;
+    host.reenter = translate;
+    manager->ActivateMode(5);
+    EXPECT_EQ(host.reenter, nullptr) << "the stop did deactivate again";
+    EXPECT_EQ(host.refreshes, 1) << "hidden once";
+    EXPECT_FALSE(translate->HandlesShown());
+    EXPECT_FALSE(translate->GetHandles().IsEnabled());
+    DocumentHooks::InstallCommandHost(nullptr);
 }
 
 } // namespace
