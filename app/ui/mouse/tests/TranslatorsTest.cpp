@@ -12,6 +12,8 @@
 #include "model/operations/parts/OperationTranslateParts.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
+#include "measure/Measurements.h"
+#include "model/scene/items/InteractiveSliceStack.h"
 #include "model/scene/parts/Part.h"
 #include "ui/mouse/handles/InteractiveTranslators.h"
 
@@ -117,6 +119,84 @@ TEST_F(Translators, NothingSelectedMovesNothing)
     EXPECT_FALSE(translator.ApplyOffset({5, 0, 0}));
     translator.EndDrag(0);
     EXPECT_TRUE(operations.GetUndoList().empty());
+}
+
+// An imported slice stack as the handles see it: a box of 10 units about its placement.
+class Stack : public CorvanCore::IDataItem,
+              public CorvanCore::ISelectable,
+              public CorvanCore::ITransformable,
+              public CorvanCore::IBoundingBox,
+              public CorvanCore::IInteractiveSliceStack {
+public:
+    explicit Stack(int32_t kind = kMovableKind) : m_kind(kind) {}
+    std::wstring GetDescription() const override { return L"slices"; }
+    const MMTransformMatrix& GetTransform() const override { return m_transform; }
+    void SetTransform(const MMTransformMatrix& t) override { m_transform = t; }
+    int32_t GetSliceStackKind() const override { return m_kind; }
+    int32_t GetInteractiveState() const override { return m_state; }
+    void SetInteractiveState(int32_t state) override { m_state = state; }
+    std::vector<double> At() const { return {m_transform.At(0, 3), m_transform.At(1, 3), m_transform.At(2, 3)}; }
+
+protected:
+    void _GetBoundingBox(CorvanCore::IntegerBox& box, bool, const MMTransformMatrix&) override
+    {
+        const auto x = int32_t(m_transform.At(0, 3)), y = int32_t(m_transform.At(1, 3)), z = int32_t(m_transform.At(2, 3));
+        box = CorvanCore::IntegerBox(x - 5, x + 5, y - 5, y + 5, z, z + 10);
+    }
+
+private:
+    int32_t m_kind;
+    int32_t m_state = 0;
+    MMTransformMatrix m_transform;
+};
+
+TEST_F(Translators, SlicesMoveWithThePartsOnlyWhenIncluded)
+{
+    auto* stack = new Stack();
+    auto* other = new Stack(5); // not of the kind that follows the handles
+    CorvanCore::Database* db = application.GetDatabase();
+    for (Stack* s : {stack, other}) {
+        db->MoveItemToDataSet(db->GetActiveDataSet(), s, false);
+        s->SetSelected(true);
+    }
+    Offset reference;
+    EXPECT_TRUE(translator.HasObjects()) << "a selected stack alone is something to move";
+    EXPECT_FALSE(translator.ApplyOffset({5, 0, 0})) << "but without include-slices nothing moves";
+    EXPECT_EQ(stack->At(), (std::vector<double>{0, 0, 0}));
+
+    InteractiveTranslatorSelectedPartsAndSlices withSlices(true);
+    CorvanCore::Part* part = Square({100, 0, 0});
+    ASSERT_TRUE(withSlices.GetReferencePoint(reference));
+    EXPECT_EQ(reference, Offset(52, 0, 5)) << "the union of the part's and the stack's boxes";
+    withSlices.BeginDrag();
+    withSlices.ApplyOffset({7, 8, 0});
+    withSlices.ApplyOffset({20, 30, 0});
+    EXPECT_EQ(stack->At(), (std::vector<double>{20, 30, 0}));
+    withSlices.EndDrag(0);
+    EXPECT_EQ(Kinds(), (std::vector<int32_t>{164, 35}));
+    EXPECT_EQ(stack->At(), (std::vector<double>{20, 30, 0}));
+    EXPECT_EQ(At(part), (std::vector<double>{120, 30, 0}));
+    EXPECT_EQ(other->At(), (std::vector<double>{0, 0, 0}));
+}
+
+TEST_F(Translators, FeaturesOnAMovedPartTakeEachStep)
+{
+    CorvanCore::Part* part = Square({0, 0, 0});
+    CorvanCore::Part* still = Square({50, 0, 0}, false);
+    CorvanCore::Database* db = application.GetDatabase();
+    auto* onPart = new Measure::RPMeasurementFeature(Measure::FeatureKind::Plane, {1, 2, 3, 0, 0, 1});
+    onPart->part = part;
+    auto* elsewhere = new Measure::RPMeasurementFeature(Measure::FeatureKind::Point, {50, 0, 0});
+    elsewhere->part = still;
+    auto* measurement = new Measure::RPMeasurement(Measure::MeasurementKind::DistancePointToPlane);
+    measurement->features = {elsewhere, onPart};
+    for (CorvanCore::IDataItem* item : std::vector<CorvanCore::IDataItem*>{onPart, elsewhere, measurement})
+        db->MoveItemToDataSet(db->GetActiveDataSet(), item, false);
+    translator.BeginDrag();
+    translator.ApplyOffset({10, 0, 0});
+    translator.ApplyOffset({25, -5, 0});
+    EXPECT_EQ(onPart->values, (std::vector<double>{26, -3, 3, 0, 0, 1})) << "the point moves, the normal stays";
+    EXPECT_EQ(elsewhere->values, (std::vector<double>{50, 0, 0}));
 }
 
 class MovedPoints : public MStlCallback {
