@@ -9,6 +9,7 @@
 #include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/AfxGdi.h"
 #include "ui/mouse/ToolDialogServices.h"
+#include "ui/mouse/handles/HandleSupport.h"
 #include "ui/mouse/handles/InteractiveTranslate.h"
 
 using namespace mousetest;
@@ -128,6 +129,55 @@ TEST(TranslationOffsets, ArrowsSeenEndOnGiveNone)
     EXPECT_EQ(b, 15);
     ASSERT_TRUE(AxisDragOffset(x, MMPoint2d<double>(-37.6, 99), 75, d));
     EXPECT_EQ(d, -37) << "truncated toward zero";
+}
+
+TEST_F(TranslateHandles, ArrowsAndOffsetsFollowAUserSystemOrTheHandleFrame)
+{
+    MMTransformMatrix quarter; // a quarter turn about Z
+    quarter.SetRotationAroundAxis(MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(0, 0, 1), DegreesToRadians(90));
+    MMTransformMatrix framed = quarter;
+    framed.PreMultiply([] {
+        MMTransformMatrix shift;
+        shift.SetTranslation(MMPoint3d<double>(10, 0, 0));
+        return shift;
+    }());
+    struct Case {
+        const char* what;
+        bool userSystem;
+        MMTransformMatrix frame;
+        POINT origin, xEnd;
+        const char* applied;
+    };
+    const Case cases[] = {
+        {"world", false, MMTransformMatrix(), {150, 150}, {225, 150}, "apply 30 0 0"},
+        // The system's inverse turns the X arrow onto world -y, down the screen.
+        {"user system", true, MMTransformMatrix(), {150, 150}, {150, 225}, "apply 0 -30 0"},
+        // The frame places the gizmo and turns X onto world +y, up the screen.
+        {"handle frame", false, framed, {160, 150}, {160, 75}, "apply 0 30 0"},
+    };
+    for (const Case& c : cases) {
+        HandleSupport::SetCoordinateSystemSource([&](MMTransformMatrix& stored) {
+            stored = quarter;
+            return c.userSystem;
+        });
+        handles.SetHandleFrame(c.frame);
+        ASSERT_TRUE(handles.ComputeHandles(Camera()));
+        const POINT* screen = handles.GetScreenPoints();
+        EXPECT_EQ(screen[0].x, c.origin.x) << c.what;
+        EXPECT_EQ(screen[0].y, c.origin.y) << c.what;
+        EXPECT_EQ(screen[1].x, c.xEnd.x) << c.what;
+        EXPECT_EQ(screen[1].y, c.xEnd.y) << c.what;
+        // 30 pixels along the X arrow from its middle.
+        const POINT press{(c.origin.x + c.xEnd.x) / 2, (c.origin.y + c.xEnd.y) / 2};
+        const int dx = (c.xEnd.x - c.origin.x) * 30 / 75, dy = (c.xEnd.y - c.origin.y) * 30 / 75;
+        calls.clear();
+        handles.OnLButtonDown(Camera(), press);
+        ASSERT_EQ(handles.GetDragged(), ArrowX) << c.what;
+        handles.OnMouseMove(Camera(), {press.x + dx, press.y + dy}, MK_LBUTTON);
+        handles.OnLButtonUp({press.x + dx, press.y + dy});
+        EXPECT_EQ(calls, (std::vector<std::string>{"begin", c.applied, "end 0"})) << c.what;
+    }
+    HandleSupport::SetCoordinateSystemSource({});
 }
 
 using Corners = std::vector<std::pair<LONG, LONG>>;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "MouseTestSupport.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/tracking/MStlCallback.h"
@@ -15,6 +17,9 @@
 #include "measure/Measurements.h"
 #include "model/scene/items/InteractiveSliceStack.h"
 #include "model/scene/parts/Part.h"
+#include "platform/win/window/Prompter.h"
+#include "ui/mouse/handles/HandleSupport.h"
+#include "ui/mouse/handles/InteractiveTranslate.h"
 #include "ui/mouse/handles/InteractiveTranslators.h"
 
 namespace {
@@ -197,6 +202,59 @@ TEST_F(Translators, FeaturesOnAMovedPartTakeEachStep)
     translator.ApplyOffset({25, -5, 0});
     EXPECT_EQ(onPart->values, (std::vector<double>{26, -3, 3, 0, 0, 1})) << "the point moves, the normal stays";
     EXPECT_EQ(elsewhere->values, (std::vector<double>{50, 0, 0}));
+}
+
+TEST_F(Translators, PlanarHandlesRefuseUpwardMovesAndShowTheStacksState)
+{
+    using State = CorvanCore::IInteractiveSliceStack;
+    auto* stack = new Stack();
+    CorvanCore::Database* db = application.GetDatabase();
+    db->MoveItemToDataSet(db->GetActiveDataSet(), stack, false);
+    stack->SetSelected(true);
+    CorvanCore::Part* part = Square({0, 0, 0});
+    mousetest::SceneView view;
+    const CorvanCore::ViewPoint& camera = view.set.GetViewPoint();
+    ManagerInteractiveTranslate handles(std::make_unique<InteractiveTranslatorSelectedPartsAndSlices>(true));
+    handles.Show();
+    ASSERT_TRUE(handles.IsPlanar());
+    EXPECT_EQ(stack->GetInteractiveState(), State::ShownWithHandles);
+    ASSERT_TRUE(handles.ComputeHandles(camera));
+
+    // A user system tilted about X gives the Y arrow an upward share.
+    ResourceTextTable texts;
+    texts.Set(1606, L"platform plane only");
+    ScopedResourceTextProvider provider(&texts);
+    hvn::win::Prompter::ClearLog();
+    HandleSupport::SetCoordinateSystemSource([](MMTransformMatrix& stored) {
+        stored.SetRotationAroundAxis(MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(1, 0, 0), DegreesToRadians(45));
+        return true;
+    });
+    ASSERT_TRUE(handles.ComputeHandles(camera));
+    const POINT yMiddle{(handles.GetScreenPoints()[0].x + handles.GetScreenPoints()[2].x) / 2,
+                        (handles.GetScreenPoints()[0].y + handles.GetScreenPoints()[2].y) / 2};
+    handles.OnLButtonDown(camera, yMiddle);
+    ASSERT_EQ(handles.GetDragged(), InteractiveTranslation::ArrowY);
+    EXPECT_EQ(stack->GetInteractiveState(), State::Dragged);
+    handles.OnMouseMove(camera, {yMiddle.x, yMiddle.y - 20}, MK_LBUTTON);
+    EXPECT_EQ(handles.GetDragged(), 0) << "the drag ends";
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    EXPECT_EQ(hvn::win::Prompter::Log()[0].text, L"platform plane only");
+    EXPECT_EQ(At(part), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(stack->At(), (std::vector<double>{0, 0, 0}));
+    HandleSupport::SetCoordinateSystemSource({});
+
+    // Within the plane both move, and the release commits and shows the stack as before.
+    ASSERT_TRUE(handles.ComputeHandles(camera));
+    handles.OnLButtonDown(camera, {180, 150});
+    ASSERT_EQ(handles.GetDragged(), InteractiveTranslation::ArrowX);
+    handles.OnMouseMove(camera, {190, 150}, MK_LBUTTON);
+    handles.OnLButtonUp({190, 150});
+    EXPECT_EQ(At(part), (std::vector<double>{10, 0, 0}));
+    EXPECT_EQ(stack->At(), (std::vector<double>{10, 0, 0}));
+    EXPECT_EQ(Kinds().back(), 35);
+    EXPECT_EQ(stack->GetInteractiveState(), State::ShownWithHandles);
+    handles.Hide();
+    EXPECT_EQ(stack->GetInteractiveState(), State::Normal);
 }
 
 class MovedPoints : public MStlCallback {
