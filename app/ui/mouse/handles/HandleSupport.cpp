@@ -14,6 +14,8 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
+#include "ui/mouse/MouseMode.h"
+#include "ui/mouse/selection/SelectMode.h"
 
 namespace HandleSupport {
 
@@ -148,6 +150,48 @@ void MeasurementSnapshot::PartTransformed(CorvanCore::Part* part, const MMTransf
     for (auto it = m_features.rbegin(); it != m_features.rend(); ++it)
         if ((*it)->part == part)
             Measure::TransformFeature(**it, relative);
+}
+
+void Companion::Press(UINT flags, POINT p)
+{
+    if (!m_mode)
+        return;
+    m_mode->OnLButtonDown(flags, p);
+    m_dragging = false;
+    m_pressed = true;
+    m_press = p;
+}
+
+void Companion::Move(UINT flags, POINT p, bool handleDragged)
+{
+    if (m_mode && m_pressed && !handleDragged && (flags & MK_LBUTTON) && (p.x != m_press.x || p.y != m_press.y)) {
+        m_mode->OnMove(flags, p);
+        m_dragging = true;
+    }
+}
+
+void Companion::Release(UINT flags, POINT p, bool handleDragged)
+{
+    if (!m_mode)
+        return;
+    constexpr int kClickBand = 8;
+    if (m_dragging) {
+        if (auto* select = dynamic_cast<MMouseSelect*>(m_mode))
+            select->DropSmallBand(kClickBand);
+        m_mode->OnLButtonUp(flags, p);
+    } else if (!handleDragged) {
+        // A press the companion has not had yet comes with the release, as a click.
+        if (!m_pressed)
+            m_mode->OnLButtonDown(flags, p);
+        m_mode->OnLButtonUp(flags, p);
+    }
+    m_dragging = m_pressed = false;
+}
+
+void Companion::Draw(CorvanCore::IRenderingContext& context)
+{
+    if (m_mode && m_dragging)
+        m_mode->DrawOverlay(&context);
 }
 
 void RefreshOverlays()

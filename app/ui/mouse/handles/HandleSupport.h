@@ -13,8 +13,10 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/Input.h"
 
+class MMOUSE;
 namespace CorvanCore {
 class DataSet;
+class IRenderingContext;
 class IDataItem;
 class Part;
 } // namespace CorvanCore
@@ -68,6 +70,29 @@ public:
 private:
     std::vector<Measure::RPMeasurement*> m_measurements;
     std::vector<Measure::RPMeasurementFeature*> m_features;
+};
+
+// The mode beside the handles (the selection, say): it gets the presses the handles let
+// through, the drags that start there and the clicks beside the handles.
+class Companion {
+public:
+    void Set(MMOUSE* mode) { m_mode = mode; }
+    MMOUSE* Get() const { return m_mode; }
+    bool IsDragging() const { return m_dragging; }
+    void Press(UINT flags, POINT p);
+    // While the left button is down away from the press and no handle is dragged.
+    void Move(UINT flags, POINT p, bool handleDragged);
+    // Ends its drag (a selection band under 8 pixels both ways counts as a click), or,
+    // with no handle dragged, makes the press a click.
+    void Release(UINT flags, POINT p, bool handleDragged);
+    // Its overlay while it drags.
+    void Draw(CorvanCore::IRenderingContext& context);
+
+private:
+    MMOUSE* m_mode = nullptr;
+    bool m_dragging = false;
+    bool m_pressed = false;
+    POINT m_press{};
 };
 
 // The overlays of all views drawn again, the handles following the pointer.

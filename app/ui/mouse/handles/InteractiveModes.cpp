@@ -60,6 +60,8 @@ void MMouseHandlesMode::OnActivate(bool active)
         if (!m_shown || RestartsOnActivation()) {
             ShowHandles();
             m_shown = true;
+        } else {
+            HandleSupport::RefreshOverlays();
         }
         m_stopOnDeactivate = true;
         return;
@@ -84,6 +86,9 @@ void MMouseHandlesMode::OnSuspend(MMOUSE* next)
 {
     MMOUSE::OnSuspend(next);
     m_stopOnDeactivate = !next || !KeepsHandles(next->GetModeIndex(), m_partner);
+    // The handles stay in view under the partner or the selection mode.
+    if (next && (next->GetModeIndex() == m_partner || next->GetModeIndex() == MouseModeIndex::Select))
+        HandleSupport::RefreshOverlays();
 }
 
 void MMouseHandlesMode::OnModeChanged(MMOUSE* newTop, MMOUSE* previousTop)

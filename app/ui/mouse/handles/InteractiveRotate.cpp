@@ -6,6 +6,7 @@
 #include "kernel/geometry/VectorMath.h"
 #include "kernel/geometry/shapes/MMArc.h"
 #include "model/operations/undo/UndoableAction.h"
+#include "model/scene/database/DataSet.h"
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/items/Group.h"
 #include "model/scene/items/ItemInterfaces.h"
@@ -186,6 +187,13 @@ void ManagerInteractiveRotate::Show()
     m_dragged = m_hovered = 0;
     Refresh();
     SetEnabled(true);
+    HandleSupport::RefreshOverlays();
+}
+
+void ManagerInteractiveRotate::Hide()
+{
+    SetEnabled(false);
+    HandleSupport::RefreshOverlays();
 }
 
 void ManagerInteractiveRotate::Refresh()
@@ -281,22 +289,50 @@ MMPoint3d<double> ManagerInteractiveRotate::ComputeDragVector(const CorvanCore::
     return f + v * (h2 > 0 ? std::sqrt(h2) : 0.0);
 }
 
-bool ManagerInteractiveRotate::OnMouseMove(const CorvanCore::ViewPoint& view, POINT p, uint32_t)
+bool ManagerInteractiveRotate::OnMouseMove(const CorvanCore::ViewPoint& view, POINT p, uint32_t buttons)
 {
     if (m_dragged)
         DragTo(ComputeDragVector(view, m_dragged, p), HandleAxis(view, m_dragged), HandleAxis(view, RingScreen));
     else
         m_hovered = HitTest(view, p);
+    m_companion.Move(buttons, p, m_dragged != 0);
+    HandleSupport::RefreshOverlays();
     return m_dragged || m_hovered;
 }
 
-void ManagerInteractiveRotate::OnLButtonDown(const CorvanCore::ViewPoint& view, POINT p, uint32_t)
+bool ManagerInteractiveRotate::OnVisiblePartCentre(const CorvanCore::ViewPoint& view, POINT p) const
 {
+    CorvanCore::DataSet* set = HandleSupport::ActiveDataSet();
+    if (!set)
+        return false;
+    const MMTransformMatrix toView = ViewMatrix(view);
+    for (CorvanCore::IDataItem* item : set->GetItems()) {
+        auto* part = dynamic_cast<CorvanCore::Part*>(item);
+        if (!part || !part->IsVisible())
+            continue;
+        const MMPoint3d<int32_t> c = HandleSupport::Centre(HandleSupport::PartBox(part));
+        const MMPoint3d<double> at = Project(toView, MMPoint3d<double>(c.x, c.y, c.z));
+        if (std::hypot(at.x - p.x, at.y - p.y) <= kRingHitPixels)
+            return true;
+    }
+    return false;
+}
+
+void ManagerInteractiveRotate::OnLButtonDown(const CorvanCore::ViewPoint& view, POINT p, uint32_t buttons)
+{
+    // Beside the handles, or on a part's centre inside the sphere, the press is the
+    // companion's (a click there selects); anywhere else it starts a rotation.
+    if (m_companion.Get() && (!m_hovered || (m_hovered != RingScreen && OnVisiblePartCentre(view, p)))) {
+        m_companion.Press(buttons, p);
+        m_dragged = 0;
+        return;
+    }
     BeginDrag(m_hovered, m_hovered ? ComputeDragVector(view, m_hovered, p) : MMPoint3d<double>(0, 0, 0));
 }
 
-void ManagerInteractiveRotate::OnLButtonUp(POINT, uint32_t)
+void ManagerInteractiveRotate::OnLButtonUp(POINT p, uint32_t buttons)
 {
+    m_companion.Release(buttons, p, m_dragged != 0);
     EndDrag();
     m_hovered = 0;
 }
@@ -420,8 +456,9 @@ void ManagerInteractiveRotate::EndDrag()
     m_dragged = 0;
 }
 
-void ManagerInteractiveRotate::Draw(CorvanCore::IRenderingContext& context, const CorvanCore::ViewPoint& view) const
+void ManagerInteractiveRotate::Draw(CorvanCore::IRenderingContext& context, const CorvanCore::ViewPoint& view)
 {
+    m_companion.Draw(context);
     CDC* cdc = context.GetDC();
     if (!cdc || !m_hasSelection)
         return;

@@ -14,6 +14,7 @@
 #include "kernel/mesh/tracking/MStlRevisionGuid.h"
 #include "model/scene/core/Notifications.h"
 #include "platform/win/Geometry.h"
+#include "ui/mouse/handles/HandleSupport.h"
 
 class MMOUSE;
 namespace CorvanCore {
@@ -22,10 +23,6 @@ class IRenderingContext;
 class Part;
 class ViewPoint;
 } // namespace CorvanCore
-
-namespace HandleSupport {
-class MeasurementSnapshot;
-}
 
 namespace InteractiveRotation {
 
@@ -68,7 +65,9 @@ public:
     // Shown: drag and hover cleared, the selection read again, notifications heard. Hidden:
     // deaf to them.
     void Show();
-    void Hide() { SetEnabled(false); }
+    void Hide();
+    // The mode that gets the presses beside the handles; not owned, may be null.
+    void SetCompanion(MMOUSE* companion) { m_companion.Set(companion); }
     // Centre and group centres read again from the parts' cached boxes.
     void Refresh();
     bool HasSelection() const { return m_hasSelection; }
@@ -104,7 +103,7 @@ public:
 
     // Rings (the one being dragged, or hovered while nothing is, drawn wide), the sphere
     // outline and, while dragging, the swept sector, over the view the context draws.
-    void Draw(CorvanCore::IRenderingContext& context, const CorvanCore::ViewPoint& view) const;
+    void Draw(CorvanCore::IRenderingContext& context, const CorvanCore::ViewPoint& view);
 
 private:
     bool Snap(const MMPoint3d<double>& dragVector, const MMPoint3d<double>& handleAxis,
@@ -112,6 +111,7 @@ private:
     void Apply(const MMPoint3d<double>& handleAxis, const MMPoint3d<double>& viewDirection);
 
     MMPoint3d<double> PointOnSphere(const CorvanCore::ViewPoint& view, POINT p) const;
+    bool OnVisiblePartCentre(const CorvanCore::ViewPoint& view, POINT p) const;
 
     PartSource m_selectedParts;
     int32_t m_dragged = 0;
@@ -123,4 +123,5 @@ private:
     std::map<const CorvanCore::Group*, MMPoint3d<int32_t>> m_groupCentres;
     bool m_hasSelection = false;
     std::unique_ptr<HandleSupport::MeasurementSnapshot> m_measurements;
+    HandleSupport::Companion m_companion;
 };

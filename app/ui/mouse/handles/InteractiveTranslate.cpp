@@ -407,11 +407,7 @@ bool ManagerInteractiveTranslate::OnMouseMove(const CorvanCore::ViewPoint& view,
         m_hovered = HitTest(p);
     }
     m_last = p;
-    if (m_companion && !m_dragged && (buttons & MK_LBUTTON) &&
-        (p.x != m_companionPress.x || p.y != m_companionPress.y)) {
-        m_companion->OnMove(buttons, p);
-        m_companionDrag = true;
-    }
+    m_companion.Move(buttons, p, m_dragged != 0);
     HandleSupport::RefreshOverlays();
     return m_dragged || m_hovered;
 }
@@ -422,11 +418,7 @@ void ManagerInteractiveTranslate::OnLButtonDown(const CorvanCore::ViewPoint& vie
     m_hovered = HitTest(p);
     m_dragged = m_hovered;
     if (!m_dragged) {
-        if (m_companion) {
-            m_companion->OnLButtonDown(buttons, p);
-            m_companionDrag = false;
-            m_companionPress = p;
-        }
+        m_companion.Press(buttons, p);
         return;
     }
     m_press = p;
@@ -441,15 +433,7 @@ void ManagerInteractiveTranslate::OnLButtonDown(const CorvanCore::ViewPoint& vie
 
 void ManagerInteractiveTranslate::OnLButtonUp(POINT p, uint32_t buttons)
 {
-    if (m_companion) {
-        if (m_companionDrag) {
-            m_companion->OnLButtonUp(buttons, p);
-            m_companionDrag = false;
-        } else if (!m_dragged) {
-            // The press went to the companion already; the release makes it a click.
-            m_companion->OnLButtonUp(buttons, p);
-        }
-    }
+    m_companion.Release(buttons, p, m_dragged != 0);
     if (auto* dialog = Dialog())
         dialog->ResetTranslatePositions();
     if (m_dragged && (p.x != m_press.x || p.y != m_press.y)) {
@@ -463,8 +447,7 @@ void ManagerInteractiveTranslate::OnLButtonUp(POINT p, uint32_t buttons)
 
 void ManagerInteractiveTranslate::Draw(CorvanCore::IRenderingContext& context, const CorvanCore::ViewPoint& view)
 {
-    if (m_companionDrag && m_companion)
-        m_companion->DrawOverlay(&context);
+    m_companion.Draw(context);
     CDC* cdc = context.GetDC();
     if (!cdc || !ComputeHandles(view))
         return;

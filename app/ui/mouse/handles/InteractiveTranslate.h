@@ -10,6 +10,7 @@
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "model/scene/core/Notifications.h"
 #include "platform/win/Geometry.h"
+#include "ui/mouse/handles/HandleSupport.h"
 #include "ui/mouse/handles/InteractiveTranslators.h"
 
 class MMOUSE;
@@ -57,7 +58,7 @@ public:
     void SetHandleFrame(const MMTransformMatrix& frame) { m_frame = frame; }
     const MMTransformMatrix& GetHandleFrame() const { return m_frame; }
     // The mode that gets the presses beside the handles; not owned, may be null.
-    void SetCompanion(MMOUSE* companion) { m_companion = companion; }
+    void SetCompanion(MMOUSE* companion) { m_companion.Set(companion); }
     // The arrows' screen points in the view; false (nothing to show) without a reference.
     bool ComputeHandles(const CorvanCore::ViewPoint& view);
     // The handle within 4 pixels of the pointer: arrows first, then the squares.
@@ -94,8 +95,6 @@ private:
     bool m_planar = false;
     std::unique_ptr<IInteractiveObjectTransformer> m_transformer;
     MMTransformMatrix m_frame;
-    MMOUSE* m_companion = nullptr;
-    bool m_companionDrag = false;
-    POINT m_companionPress{};
+    HandleSupport::Companion m_companion;
     int32_t m_order[3] = {6, 5, 4};
 };

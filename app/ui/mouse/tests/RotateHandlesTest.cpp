@@ -422,4 +422,46 @@ TEST_F(RotateHandlesInView, RingsSphereAndSweptSectorAreDrawnInTheirColours)
     ::DeleteDC(dc);
 }
 
+TEST_F(RotateHandlesInView, PressesBesideTheHandlesOrOnAPartsCentreGoToTheCompanion)
+{
+    mousetest::Log log;
+    mousetest::Tool companion(nullptr, 11, log);
+    manager->SetCompanion(&companion);
+    CorvanCore::Part* centred = Square(0, 0); // in the active data set, centre at the view's centre
+    Refresh();
+    selected.push_back(centred);
+    struct Case {
+        const char* what;
+        std::vector<POINT> path; // press, moves, release
+        std::vector<std::string> companionGot;
+        bool rotated;
+    };
+    const Case cases[] = {
+        {"a click beside", {Along(120, 120), Along(120, 120)}, {"11 ldown 270,270 f1", "11 lup 270,270"}, false},
+        {"a drag beside",
+         {Along(120, 120), Along(110, 100), Along(100, 100)},
+         {"11 ldown 270,270 f1", "11 move 260,250", "11 move 250,250", "11 lup 250,250"},
+         false},
+        {"a click on a part's centre", {Along(1, 1), Along(1, 1)}, {"11 ldown 151,151 f1", "11 lup 151,151"}, false},
+        {"a drag on the Z ring", {Along(50, 0), Along(50, -1), Along(0, -50)}, {}, true},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        centred->SetTransformation(MMTransformMatrix());
+        manager->OnMouseMove(Camera(), c.path.front());
+        manager->OnLButtonDown(Camera(), c.path.front(), MK_LBUTTON);
+        for (size_t i = 1; i + 1 < c.path.size(); ++i)
+            manager->OnMouseMove(Camera(), c.path[i], MK_LBUTTON);
+        manager->OnMouseMove(Camera(), c.path.back(), MK_LBUTTON);
+        manager->OnLButtonUp(c.path.back());
+        std::vector<std::string> got;
+        for (const std::string& line : log)
+            if (line.find("ldown") != std::string::npos || line.find("lup") != std::string::npos ||
+                line.find("move") != std::string::npos)
+                got.push_back(line);
+        EXPECT_EQ(got, c.companionGot) << c.what;
+        EXPECT_EQ(!centred->GetTransformation().IsIdentity(), c.rotated) << c.what;
+    }
+}
+
 } // namespace
