@@ -18,6 +18,8 @@
 #include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/AfxGdi.h"
 #include "ui/mouse/ToolDialogServices.h"
+#include "measure/Measurements.h"
+#include "ui/mouse/handles/HandleSupport.h"
 #include "ui/mouse/handles/InteractiveRotate.h"
 
 namespace {
@@ -184,6 +186,46 @@ TEST_F(RotateHandles, StepsApplyFromTheGrabAndRecordOnlyChanges)
     EXPECT_EQ(operations.GetUndoList().size(), 1u) << "the drag's steps are one undo entry";
     EXPECT_TRUE(part->GetTransformation().IsNearlyEqual(Expected(start, centre, Vec(0, 0, 1), 30)))
         << "from the grab's placement, not on top of 15";
+}
+
+TEST_F(RotateHandles, FeaturesOnATurnedPartTakeEachStepOnce)
+{
+    CorvanCore::Part* part = Square(0, 0);
+    CorvanCore::Database* db = application.GetDatabase();
+    auto* feature = new Measure::RPMeasurementFeature(Measure::FeatureKind::Plane, {10, 0, 0, 1, 0, 0});
+    feature->part = part;
+    auto* measurement = new Measure::RPMeasurement(Measure::MeasurementKind::DistancePlaneToPlane);
+    measurement->features = {feature, feature};
+    db->MoveItemToDataSet(db->GetActiveDataSet(), feature, false);
+    db->MoveItemToDataSet(db->GetActiveDataSet(), measurement, false);
+    DragZ({15, 90});
+    ASSERT_EQ(feature->values.size(), 6u);
+    const double expected[6] = {0, 10, 0, 0, 1, 0}; // the point and the normal a quarter round
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(feature->values[i], expected[i], 1e-9) << i;
+}
+
+TEST(RotationRings, AxesFollowTheActiveUserSystem)
+{
+    mousetest::SceneView view;
+    const CorvanCore::ViewPoint& camera = view.set.GetViewPoint();
+    HandleSupport::SetCoordinateSystemSource([](MMTransformMatrix& stored) {
+        stored.SetRotationAroundAxis(Vec(0, 0, 0), Vec(1, 0, 0), DegreesToRadians(90));
+        return true;
+    });
+    struct Case {
+        int32_t handle;
+        Vec axis;
+    };
+    // The inverse of a quarter turn about X takes Z onto +y and Y onto -z; the view's own
+    // axis stays.
+    for (const Case& c : {Case{RingZ, {0, 1, 0}}, Case{RingY, {0, 0, -1}}, Case{RingX, {1, 0, 0}},
+                          Case{RingScreen, {0, 0, 1}}}) {
+        const Vec axis = ManagerInteractiveRotate::HandleAxis(camera, c.handle);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(axis[i], c.axis[i], 1e-6) << c.handle << " " << i;
+    }
+    HandleSupport::SetCoordinateSystemSource({});
 }
 
 TEST_F(RotateHandles, ReleaseTellsTheDocumentOnlyAfterAGrab)
