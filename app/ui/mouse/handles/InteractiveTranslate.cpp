@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/MUserUnit.h"
 #include "common/strings/LoadResourceText.h"
 #include "kernel/geometry/VectorMath.h"
 #include "model/scene/render/RenderingContext.h"
@@ -382,6 +383,16 @@ bool ManagerInteractiveTranslate::ComputeTranslation(const CorvanCore::ViewPoint
         ::MessageBoxW(nullptr, LoadResourceText(kPlanarRefusalText).c_str(), L"", MB_OK | MB_ICONINFORMATION);
         return false;
     }
+    return true;
+}
+
+bool ManagerInteractiveTranslate::GetReferencePosition(double position[3]) const
+{
+    MMPoint3d<int32_t> reference;
+    if (!m_transformer || !m_transformer->GetReferencePoint(reference))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        position[i] = FixedToUnitValue(MUserUnit::GetInstance(), reference[i]);
     return true;
 }
 

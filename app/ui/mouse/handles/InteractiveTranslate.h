@@ -76,6 +76,10 @@ public:
     // The transformer moved by the offset from the grab; a refusal ends the drag.
     void ApplyTranslation(const MMPoint3d<int32_t>& offset);
 
+    // The transformer's reference point in the display unit, for the dialog's fields;
+    // false without one.
+    bool GetReferencePosition(double position[3]) const;
+
     int32_t GetDragged() const { return m_dragged; }
     int32_t GetHovered() const { return m_hovered; }
     IInteractiveObjectTransformer* GetTransformer() const { return m_transformer.get(); }

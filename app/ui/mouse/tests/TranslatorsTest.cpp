@@ -218,6 +218,9 @@ TEST_F(Translators, PlanarHandlesRefuseUpwardMovesAndShowTheStacksState)
     handles.Show();
     ASSERT_TRUE(handles.IsPlanar());
     EXPECT_EQ(stack->GetInteractiveState(), State::ShownWithHandles);
+    double position[3];
+    ASSERT_TRUE(handles.GetReferencePosition(position)) << "the centre of the part and the stack";
+    EXPECT_EQ(std::vector<double>(position, position + 3), (std::vector<double>{0, 0, 5 / 10000.0})) << "millimetres";
     ASSERT_TRUE(handles.ComputeHandles(camera));
 
     // A user system tilted about X gives the Y arrow an upward share.
