@@ -123,16 +123,8 @@ TEST_F(HandleModes, TheCursorShowsWhetherAHandleIsUnderThePointerAndTheHandlesDr
 
 // Counts overlay refreshes; the first one during a stop deactivates the mode again, as a
 // dialog closing under the stop would.
-class ReenteringHost : public DocumentHooks::ICommandHost {
+class ReenteringHost : public QuietCommandHost {
 public:
-    int32_t GetApplicationMode() const override { return 0; }
-    HWND__* GetToolSheetWindow() const override { return nullptr; }
-    bool IsToolWindowVisible(DocumentHooks::ToolWindow) const override { return false; }
-    void ShowToolWindow(DocumentHooks::ToolWindow, const DocumentHooks::ToolWindowSettings&) override {}
-    bool UndoAlignmentStep() override { return false; }
-    void AfterUndoRedo(bool, int32_t) override {}
-    void RunAdvancedTranslate() override {}
-    void RedrawAllViews() override {}
     void RefreshAllViewOverlays() override
     {
         ++refreshes;
