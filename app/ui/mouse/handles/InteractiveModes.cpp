@@ -98,8 +98,13 @@ void MMouseHandlesMode::OnModeChanged(MMOUSE* newTop, MMOUSE* previousTop)
     MMouseManagerBase* manager = GetManager();
     const int n = newTop->GetModeIndex();
     const bool keeps = KeepsHandles(n, m_partner);
-    if (!keeps && (previousTop == this || previousTop->GetModeIndex() == m_partner) && manager)
-        manager->RemoveMode(this);
+    if (!keeps && (previousTop == this || previousTop->GetModeIndex() == m_partner)) {
+        if (manager)
+            manager->RemoveMode(this);
+        // Off the stack it is never revealed again, so its handles end with it rather than
+        // staying up under the new tool.
+        Stop();
+    }
     if (previousTop->GetModeIndex() == MouseModeIndex::Select && n != GetModeIndex() && !keeps) {
         if (manager)
             manager->RemoveMode(this);

@@ -24,12 +24,13 @@ protected:
     HandleModes()
     {
         RegisterHandleModes();
-        // The partner stands in for rotation around a line.
+        // The partners stand in for rotation around a line and translation along one.
         RegisterMouseMode(60, [this](CWnd* owner) { return std::make_unique<Tool>(owner, 60, log); });
+        RegisterMouseMode(61, [this](CWnd* owner) { return std::make_unique<Tool>(owner, 61, log); });
         manager = std::make_unique<MMouseManager>();
         rotate = dynamic_cast<MMouseInteractiveRotate*>(manager->GetOrCreateMode(&view, 59));
         translate = dynamic_cast<MMouseInteractiveTranslate*>(manager->GetOrCreateMode(&view, 58));
-        for (int index : {5, 11, 12, 13, 60})
+        for (int index : {5, 11, 12, 13, 60, 61})
             manager->GetOrCreateMode(&view, index);
     }
     ~HandleModes() override
@@ -37,6 +38,7 @@ protected:
         manager.reset();
         RegisterMouseMode(58, {});
         RegisterMouseMode(60, {});
+        RegisterMouseMode(61, {});
         RegisterMouseMode(59, {});
     }
     std::vector<int> Stack() const
@@ -75,6 +77,25 @@ TEST_F(HandleModes, CameraAndPartnerModesKeepTheHandlesAndReturnWithoutRestartin
     EXPECT_EQ(Stack().back(), 11);
     EXPECT_FALSE(rotate->HandlesShown());
     EXPECT_FALSE(rotate->GetHandles().IsEnabled());
+}
+
+TEST_F(HandleModes, AToolOverThePartnerEndsTheHandlesAndTheModeLeavesTheStack)
+{
+    struct Case {
+        MMouseHandlesMode* mode;
+        int partner;
+    };
+    for (const Case& c : {Case{rotate, 60}, Case{translate, 61}}) {
+        manager->ActivateMode(c.mode->GetModeIndex());
+        manager->ActivateMode(c.partner);
+        EXPECT_TRUE(c.mode->HandlesShown()) << c.partner;
+        manager->ActivateMode(5);
+        EXPECT_FALSE(c.mode->HandlesShown()) << c.partner;
+        for (int index : Stack())
+            EXPECT_NE(index, c.mode->GetModeIndex()) << c.partner;
+        manager->PopMode(true);
+        manager->PopMode(true);
+    }
 }
 
 TEST_F(HandleModes, AThirdToolOverTheSelectionEndsTheHandles)
