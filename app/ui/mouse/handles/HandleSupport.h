@@ -1,7 +1,9 @@
 #pragma once
 // What the rotation and translation handles share: the boxes and centres they are placed
 // by, from the parts' cached boxes (so a hover step costs the same for a part of any size),
-// and the notice of a finished drag.
+// the notice of a finished drag, the active user coordinate system, the slice stacks they
+// move, the measured features that follow a drag, the companion mode beside them, and
+// their pens, colours and cursors.
 #include <functional>
 #include <vector>
 

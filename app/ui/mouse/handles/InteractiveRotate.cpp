@@ -453,6 +453,8 @@ void ManagerInteractiveRotate::EndDrag()
     if (m_dragged) {
         HandleSupport::PostPlacementsChanged(*this);
     }
+    // The snapshot's items may go once the drag is over; the next drag takes its own.
+    m_measurements.reset();
     m_dragged = 0;
 }
 

@@ -7,12 +7,11 @@
 #include "common/MUserUnit.h"
 #include "common/strings/LoadResourceText.h"
 #include "kernel/geometry/VectorMath.h"
+#include "model/scene/database/ViewPoint.h"
 #include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/AfxGdi.h"
 #include "platform/win/window/Prompter.h"
-#include "platform/win/window/Window.h"
 #include "ui/mouse/MouseMode.h"
-#include "model/scene/database/ViewPoint.h"
 #include "ui/mouse/PickQueries.h"
 #include "ui/mouse/ToolDialogServices.h"
 #include "ui/mouse/handles/HandleSupport.h"
@@ -60,6 +59,7 @@ ToolDialogs::IInteractiveTranslateDialog* Dialog()
     const auto& services = ToolDialogs::GetServices();
     return services.translate ? services.translate() : nullptr;
 }
+
 // Each arrow's screen direction as an angle from screen up, clockwise; false when an arrow
 // is too short on screen to have one.
 bool ScreenAxisAngles(const POINT screen[4], double angles[3])

@@ -111,6 +111,8 @@ bool InteractiveTranslatorSelectedPartsAndSlices::ApplyOffset(const MMPoint3d<in
 
 void InteractiveTranslatorSelectedPartsAndSlices::EndDrag(int32_t commitArgument)
 {
+    // The snapshot's items may go once the drag is over; the next drag takes its own.
+    m_measurements.reset();
     if (m_startTransforms.empty())
         return;
     const auto& [item, start] = *m_startTransforms.begin();
