@@ -79,8 +79,8 @@ public:
     // For sets in slice display: 1 draws the frame as well, 2 the frame in place of the slices.
     int32_t GetFrameOverride() const { return m_frameOverride; }
     void SetFrameOverride(int32_t value) { m_frameOverride = value; }
-    // The handles move sets in slice display; while they are up the frame shows as well,
-    // while dragged it stands in for the slices.
+    // Sets in slice display take the handles' states: while the handles are up the frame
+    // shows as well, while dragged it stands in for the slices.
     int32_t GetSliceStackKind() const override { return m_displayMode; }
     int32_t GetInteractiveState() const override { return m_frameOverride; }
     void SetInteractiveState(int32_t state) override { m_frameOverride = state; }

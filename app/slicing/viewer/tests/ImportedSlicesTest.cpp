@@ -259,7 +259,7 @@ TEST(ImportedSlices, FramesOfVisibleSetsInFrameDisplayOrWithAnOverride)
     item->SetDisplayMode(ImportedSlices::SliceDisplay);
     item->SetVisible(true);
     CorvanCore::IInteractiveSliceStack& stack = *item;
-    EXPECT_EQ(stack.GetSliceStackKind(), CorvanCore::IInteractiveSliceStack::kMovableKind);
+    EXPECT_EQ(stack.GetSliceStackKind(), CorvanCore::IInteractiveSliceStack::kShownKind);
     stack.SetInteractiveState(CorvanCore::IInteractiveSliceStack::ShownWithHandles);
     RenderImportedFrames(context, *db.GetMainDataSet(), true);
     EXPECT_EQ(edges(), 12u);

@@ -104,14 +104,13 @@ CorvanCore::DataSet* ActiveDataSet()
     return app && app->GetDatabase() ? app->GetDatabase()->GetActiveDataSet() : nullptr;
 }
 
-std::vector<CorvanCore::IDataItem*> MovableSliceStacks(CorvanCore::DataSet* set, bool selectedOnly)
+std::vector<CorvanCore::IDataItem*> SliceStacks(CorvanCore::DataSet* set, bool selectedOnly)
 {
     std::vector<CorvanCore::IDataItem*> stacks;
     if (!set)
         return stacks;
     for (CorvanCore::IDataItem* item : set->GetItems()) {
-        auto* stack = dynamic_cast<CorvanCore::IInteractiveSliceStack*>(item);
-        if (!stack || stack->GetSliceStackKind() != CorvanCore::IInteractiveSliceStack::kMovableKind)
+        if (!dynamic_cast<CorvanCore::IInteractiveSliceStack*>(item))
             continue;
         auto* selectable = dynamic_cast<CorvanCore::ISelectable*>(item);
         if (!selectedOnly || (selectable && selectable->IsSelected()))
@@ -122,8 +121,11 @@ std::vector<CorvanCore::IDataItem*> MovableSliceStacks(CorvanCore::DataSet* set,
 
 void SetSliceStackState(CorvanCore::DataSet* set, int32_t state, bool selectedOnly)
 {
-    for (CorvanCore::IDataItem* item : MovableSliceStacks(set, selectedOnly))
-        dynamic_cast<CorvanCore::IInteractiveSliceStack*>(item)->SetInteractiveState(state);
+    for (CorvanCore::IDataItem* item : SliceStacks(set, selectedOnly)) {
+        auto* stack = dynamic_cast<CorvanCore::IInteractiveSliceStack*>(item);
+        if (stack->GetSliceStackKind() == CorvanCore::IInteractiveSliceStack::kShownKind)
+            stack->SetInteractiveState(state);
+    }
 }
 
 MeasurementSnapshot::MeasurementSnapshot(CorvanCore::DataSet* set)

@@ -51,10 +51,9 @@ bool ToActiveCoordinateSystemInt(MMPoint3d<int32_t>& vector);
 
 // The application's active data set; null without one.
 CorvanCore::DataSet* ActiveDataSet();
-// The selected imported slice stacks of the movable kind (all of them with
-// `selectedOnly` false) in the data set.
-std::vector<CorvanCore::IDataItem*> MovableSliceStacks(CorvanCore::DataSet* set, bool selectedOnly);
-// Sets the display state of those stacks.
+// The selected imported slice stacks (all of them with `selectedOnly` false) in the data set.
+std::vector<CorvanCore::IDataItem*> SliceStacks(CorvanCore::DataSet* set, bool selectedOnly);
+// Sets the display state of those of them that are of the kind the handles show.
 void SetSliceStackState(CorvanCore::DataSet* set, int32_t state, bool selectedOnly);
 
 // The measurements and measured features of a data set as a drag begins: the features on a

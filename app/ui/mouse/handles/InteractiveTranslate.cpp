@@ -253,7 +253,7 @@ void ManagerInteractiveTranslate::Refresh()
 void ManagerInteractiveTranslate::UpdatePlanarMode()
 {
     m_planar = dynamic_cast<InteractiveTranslatorSelectedPartsAndSlices*>(m_transformer.get()) &&
-               !HandleSupport::MovableSliceStacks(HandleSupport::ActiveDataSet(), true).empty();
+               !HandleSupport::SliceStacks(HandleSupport::ActiveDataSet(), true).empty();
 }
 
 void ManagerInteractiveTranslate::OnNotify(INotification* notification)

@@ -57,12 +57,12 @@ std::vector<CorvanCore::IDataItem*> InteractiveTranslatorSelectedPartsAndSlices:
 {
     if (!m_includeSlices)
         return {};
-    return HandleSupport::MovableSliceStacks(HandleSupport::ActiveDataSet(), true);
+    return HandleSupport::SliceStacks(HandleSupport::ActiveDataSet(), true);
 }
 
 bool InteractiveTranslatorSelectedPartsAndSlices::HasObjects()
 {
-    return !SelectedParts().empty() || !HandleSupport::MovableSliceStacks(HandleSupport::ActiveDataSet(), true).empty();
+    return !SelectedParts().empty() || !HandleSupport::SliceStacks(HandleSupport::ActiveDataSet(), true).empty();
 }
 
 void InteractiveTranslatorSelectedPartsAndSlices::BeginDrag()

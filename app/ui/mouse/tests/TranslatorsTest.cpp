@@ -133,7 +133,7 @@ class Stack : public CorvanCore::IDataItem,
               public CorvanCore::IBoundingBox,
               public CorvanCore::IInteractiveSliceStack {
 public:
-    explicit Stack(int32_t kind = kMovableKind) : m_kind(kind) {}
+    explicit Stack(int32_t kind = kShownKind) : m_kind(kind) {}
     std::wstring GetDescription() const override { return L"slices"; }
     const MMTransformMatrix& GetTransform() const override { return m_transform; }
     void SetTransform(const MMTransformMatrix& t) override { m_transform = t; }
@@ -158,7 +158,7 @@ private:
 TEST_F(Translators, SlicesMoveWithThePartsOnlyWhenIncluded)
 {
     auto* stack = new Stack();
-    auto* other = new Stack(5); // not of the kind that follows the handles
+    auto* other = new Stack(5); // moves along but shows no handle states
     CorvanCore::Database* db = application.GetDatabase();
     for (Stack* s : {stack, other}) {
         db->MoveItemToDataSet(db->GetActiveDataSet(), s, false);
@@ -181,7 +181,7 @@ TEST_F(Translators, SlicesMoveWithThePartsOnlyWhenIncluded)
     EXPECT_EQ(Kinds(), (std::vector<int32_t>{164, 35}));
     EXPECT_EQ(stack->At(), (std::vector<double>{20, 30, 0}));
     EXPECT_EQ(At(part), (std::vector<double>{120, 30, 0}));
-    EXPECT_EQ(other->At(), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(other->At(), (std::vector<double>{20, 30, 0}));
 }
 
 TEST_F(Translators, FeaturesOnAMovedPartTakeEachStep)
@@ -208,9 +208,12 @@ TEST_F(Translators, PlanarHandlesRefuseUpwardMovesAndShowTheStacksState)
 {
     using State = CorvanCore::IInteractiveSliceStack;
     auto* stack = new Stack();
+    auto* framed = new Stack(5); // in frame display: no states of the handles
     CorvanCore::Database* db = application.GetDatabase();
-    db->MoveItemToDataSet(db->GetActiveDataSet(), stack, false);
-    stack->SetSelected(true);
+    for (Stack* s : {stack, framed}) {
+        db->MoveItemToDataSet(db->GetActiveDataSet(), s, false);
+        s->SetSelected(true);
+    }
     CorvanCore::Part* part = Square({0, 0, 0});
     mousetest::SceneView view;
     const CorvanCore::ViewPoint& camera = view.set.GetViewPoint();
@@ -218,6 +221,7 @@ TEST_F(Translators, PlanarHandlesRefuseUpwardMovesAndShowTheStacksState)
     handles.Show();
     ASSERT_TRUE(handles.IsPlanar());
     EXPECT_EQ(stack->GetInteractiveState(), State::ShownWithHandles);
+    EXPECT_EQ(framed->GetInteractiveState(), State::Normal);
     double position[3];
     ASSERT_TRUE(handles.GetReferencePosition(position)) << "the centre of the part and the stack";
     EXPECT_EQ(std::vector<double>(position, position + 3), (std::vector<double>{0, 0, 5 / 10000.0})) << "millimetres";
