@@ -40,6 +40,7 @@
 #include "slicing/viewer/PreferencesColors.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/camera/CameraPanZoom.h"
+#include "ui/mouse/handles/InteractiveModes.h"
 #include "ui/mouse/marking/MarkShellModes.h"
 #include "ui/mouse/marking/MarkTriangle.h"
 #include "ui/mouse/tooling/ToolingServices.h"
@@ -631,6 +632,7 @@ BOOL CCorvanApp::InitInstance()
     m_mouseManager.reset();
     m_mouseManager = std::make_unique<MMouseManager>();
     RegisterCameraModes();
+    RegisterHandleModes();
     RegisterMarkingModes();
     RegisterToolingModes();
     {

@@ -15,6 +15,7 @@
 #include "render/VertexStream.h"
 #include "model/scene/core/UndoPersist.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/items/InteractiveSliceStack.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "slicing/viewer/EntitySlices.h"
 #include "slicing/viewer/SliceRepresentations.h"
@@ -35,7 +36,8 @@ class ImportedSlices : public EntitySlices,
                        public CorvanCore::IDataItem,
                        public CorvanCore::ISelectable,
                        public CorvanCore::ITransformable,
-                       public CorvanCore::IVisible {
+                       public CorvanCore::IVisible,
+                       public CorvanCore::IInteractiveSliceStack {
 public:
     enum DisplayMode : int32_t { FrameDisplay = 5, SliceDisplay = 6 };
     // Takes the stack's layers over; `stack` is left empty.
@@ -77,6 +79,11 @@ public:
     // For sets in slice display: 1 draws the frame as well, 2 the frame in place of the slices.
     int32_t GetFrameOverride() const { return m_frameOverride; }
     void SetFrameOverride(int32_t value) { m_frameOverride = value; }
+    // Sets in slice display take the handles' states: while the handles are up the frame
+    // shows as well, while dragged it stands in for the slices.
+    int32_t GetSliceStackKind() const override { return m_displayMode; }
+    int32_t GetInteractiveState() const override { return m_frameOverride; }
+    void SetInteractiveState(int32_t state) override { m_frameOverride = state; }
     bool HasSkinVectors() const { return m_skinVectors; }
     const CorvanCore::IntegerBox& GetBox() const { return m_box; }
     M2DSliceStack& GetStack() { return *m_stack; }

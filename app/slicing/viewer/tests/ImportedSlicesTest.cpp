@@ -254,6 +254,18 @@ TEST(ImportedSlices, FramesOfVisibleSetsInFrameDisplayOrWithAnOverride)
         RenderImportedFrames(context, *db.GetMainDataSet(), c.hasSlices);
         EXPECT_EQ(edges(), c.edges) << c.mode << " " << c.override << " " << c.hasSlices << " " << c.visible;
     }
+    // The handles' states are the frame's: a set in slice display is theirs to move, its
+    // frame shown while they are up.
+    item->SetDisplayMode(ImportedSlices::SliceDisplay);
+    item->SetVisible(true);
+    CorvanCore::IInteractiveSliceStack& stack = *item;
+    EXPECT_EQ(stack.GetSliceStackKind(), CorvanCore::IInteractiveSliceStack::kShownKind);
+    stack.SetInteractiveState(CorvanCore::IInteractiveSliceStack::ShownWithHandles);
+    RenderImportedFrames(context, *db.GetMainDataSet(), true);
+    EXPECT_EQ(edges(), 12u);
+    stack.SetInteractiveState(CorvanCore::IInteractiveSliceStack::Normal);
+    RenderImportedFrames(context, *db.GetMainDataSet(), true);
+    EXPECT_EQ(edges(), 0u);
 }
 
 TEST(SliceImporter, FormatCodesAndFailedReadsLeaveNothingBehind)

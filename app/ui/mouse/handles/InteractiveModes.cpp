@@ -7,11 +7,15 @@
 #include "model/scene/database/DataSetView.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/MouseModeFactory.h"
+#include "ui/mouse/handles/HandleSupport.h"
 
 namespace {
 
 constexpr int kRotateAroundLine = 60;
 constexpr int kTranslateAlongLine = 61;
+constexpr int kHandleCursor = 1051;
+constexpr int kRotateCursor = 1458;
+constexpr int kTranslateCursor = 1454;
 
 bool KeepsHandles(int index, int partner)
 {
@@ -20,7 +24,10 @@ bool KeepsHandles(int index, int partner)
 
 } // namespace
 
-MMouseHandlesMode::MMouseHandlesMode(CWnd* owner, int partnerIndex) : MMOUSE(owner, 0), m_partner(partnerIndex)
+MMouseHandlesMode::MMouseHandlesMode(CWnd* owner, int partnerIndex, int idleCursor)
+    : MMOUSE(owner, idleCursor), m_partner(partnerIndex),
+      m_handleCursor(HandleSupport::LoadCursorOr(kHandleCursor, IDC_SIZEALL)),
+      m_idleCursor(HandleSupport::LoadCursorOr(idleCursor, IDC_ARROW))
 {
     // Hover moves switch the cursor over the handles.
     SetTrackOnlyWhileDown(false);
@@ -41,12 +48,20 @@ const CorvanCore::ViewPoint* MMouseHandlesMode::View() const
     return set ? &set->GetViewPoint() : nullptr;
 }
 
+void MMouseHandlesMode::UpdateCursor(UINT, const POINT*)
+{
+    if (HCURSOR cursor = m_overHandle ? m_handleCursor : m_idleCursor)
+        ::SetCursor(cursor);
+}
+
 void MMouseHandlesMode::OnActivate(bool active)
 {
     if (active) {
         if (!m_shown || RestartsOnActivation()) {
             ShowHandles();
             m_shown = true;
+        } else {
+            HandleSupport::RefreshOverlays();
         }
         m_stopOnDeactivate = true;
         return;
@@ -71,6 +86,9 @@ void MMouseHandlesMode::OnSuspend(MMOUSE* next)
 {
     MMOUSE::OnSuspend(next);
     m_stopOnDeactivate = !next || !KeepsHandles(next->GetModeIndex(), m_partner);
+    // The handles stay in view under the partner or the selection mode.
+    if (next && (next->GetModeIndex() == m_partner || next->GetModeIndex() == MouseModeIndex::Select))
+        HandleSupport::RefreshOverlays();
 }
 
 void MMouseHandlesMode::OnModeChanged(MMOUSE* newTop, MMOUSE* previousTop)
@@ -80,8 +98,13 @@ void MMouseHandlesMode::OnModeChanged(MMOUSE* newTop, MMOUSE* previousTop)
     MMouseManagerBase* manager = GetManager();
     const int n = newTop->GetModeIndex();
     const bool keeps = KeepsHandles(n, m_partner);
-    if (!keeps && (previousTop == this || previousTop->GetModeIndex() == m_partner) && manager)
-        manager->RemoveMode(this);
+    if (!keeps && (previousTop == this || previousTop->GetModeIndex() == m_partner)) {
+        if (manager)
+            manager->RemoveMode(this);
+        // Off the stack it is never revealed again, so its handles end with it rather than
+        // staying up under the new tool.
+        Stop();
+    }
     if (previousTop->GetModeIndex() == MouseModeIndex::Select && n != GetModeIndex() && !keeps) {
         if (manager)
             manager->RemoveMode(this);
@@ -96,7 +119,7 @@ void MMouseHandlesMode::OnCancel()
 }
 
 MMouseInteractiveRotate::MMouseInteractiveRotate(CWnd* owner)
-    : MMouseHandlesModeOf(owner, kRotateAroundLine, std::make_unique<ManagerInteractiveRotate>([this] {
+    : MMouseHandlesModeOf(owner, kRotateAroundLine, kRotateCursor, std::make_unique<ManagerInteractiveRotate>([this] {
           std::vector<CorvanCore::Part*> parts;
           CorvanCore::DataSetView* view = GetOwnerView();
           if (view && view->GetDataSet())
@@ -107,7 +130,7 @@ MMouseInteractiveRotate::MMouseInteractiveRotate(CWnd* owner)
 }
 
 MMouseInteractiveTranslate::MMouseInteractiveTranslate(CWnd* owner)
-    : MMouseHandlesModeOf(owner, kTranslateAlongLine,
+    : MMouseHandlesModeOf(owner, kTranslateAlongLine, kTranslateCursor,
                           std::make_unique<ManagerInteractiveTranslate>(
                               std::make_unique<InteractiveTranslatorSelectedPartsAndSlices>(true)))
 {

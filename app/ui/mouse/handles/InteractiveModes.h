@@ -11,13 +11,18 @@
 
 class MMouseHandlesMode : public MMOUSE {
 public:
-    MMouseHandlesMode(CWnd* owner, int partnerIndex);
+    // The base cursor is the idle one: shown while the pointer is over no handle.
+    MMouseHandlesMode(CWnd* owner, int partnerIndex, int idleCursor);
     ~MMouseHandlesMode() override;
     void OnActivate(bool active) override;
     void OnSuspend(MMOUSE* next) override;
     void OnModeChanged(MMOUSE* newTop, MMOUSE* previousTop) override;
     void OnCancel() override;
     bool HandlesShown() const { return m_shown; }
+    // The handle cursor while a handle is hovered or dragged, else the idle one.
+    void UpdateCursor(UINT flags, const POINT* point) override;
+    HCURSOR GetHandleCursor() const { return m_handleCursor; }
+    HCURSOR GetIdleCursor() const { return m_idleCursor; }
 
 protected:
     virtual void ShowHandles() = 0;
@@ -25,6 +30,7 @@ protected:
     // Rotation keeps its handles through a re-activation, translation starts them again.
     virtual bool RestartsOnActivation() const = 0;
     const CorvanCore::ViewPoint* View() const;
+    void SetOverHandle(bool over) { m_overHandle = over; }
 
 private:
     void Stop();
@@ -34,27 +40,36 @@ private:
     bool m_stopOnDeactivate = true;
     bool m_stopping = false;
     bool m_shown = false;
+    bool m_overHandle = false;
+    HCURSOR m_handleCursor;
+    HCURSOR m_idleCursor;
 };
 
 // A handle mode over its handles: the left button and the moves go to them.
 template <class Handles, int Index>
 class MMouseHandlesModeOf : public MMouseHandlesMode {
 public:
-    MMouseHandlesModeOf(CWnd* owner, int partnerIndex, std::unique_ptr<Handles> handles)
-        : MMouseHandlesMode(owner, partnerIndex), m_handles(std::move(handles))
+    MMouseHandlesModeOf(CWnd* owner, int partnerIndex, int idleCursor, std::unique_ptr<Handles> handles)
+        : MMouseHandlesMode(owner, partnerIndex, idleCursor), m_handles(std::move(handles))
     {
     }
     int GetModeIndex() const override { return Index; }
-    void OnLButtonDown(UINT, POINT point) override
+    void OnLButtonDown(UINT flags, POINT point) override
     {
         if (const CorvanCore::ViewPoint* view = View())
-            m_handles->OnLButtonDown(*view, point);
+            m_handles->OnLButtonDown(*view, point, flags);
     }
-    void OnLButtonUp(UINT, POINT point) override { m_handles->OnLButtonUp(point); }
+    void OnLButtonUp(UINT flags, POINT point) override { m_handles->OnLButtonUp(point, flags); }
     void OnMove(UINT flags, POINT point) override
     {
         if (const CorvanCore::ViewPoint* view = View())
-            m_handles->OnMouseMove(*view, point, flags);
+            SetOverHandle(m_handles->OnMouseMove(*view, point, flags));
+    }
+    void DrawOverlay(CorvanCore::IRenderingContext* context) override
+    {
+        const CorvanCore::ViewPoint* view = View();
+        if (context && view && HandlesShown())
+            m_handles->Draw(*context, *view);
     }
     Handles& GetHandles() { return *m_handles; }
 

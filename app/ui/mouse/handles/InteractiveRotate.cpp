@@ -4,11 +4,15 @@
 #include <cmath>
 
 #include "kernel/geometry/VectorMath.h"
+#include "kernel/geometry/shapes/MMArc.h"
 #include "model/operations/undo/UndoableAction.h"
+#include "model/scene/database/DataSet.h"
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/items/Group.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/render/RenderingContext.h"
+#include "platform/mfc/AfxGdi.h"
 #include "ui/mouse/ToolDialogServices.h"
 #include "ui/mouse/handles/HandleSupport.h"
 
@@ -64,6 +68,45 @@ MMPoint3d<double> Unproject(const MMTransformMatrix& toView, const MMPoint3d<dou
     MMPoint3d<double> out;
     toView.InverseTransform(out, onScreen, false);
     return out;
+}
+
+POINT Pixel(const MMPoint3d<double>& onScreen)
+{
+    return {LONG(std::lround(onScreen.x)), LONG(std::lround(onScreen.y))};
+}
+
+// The polyline of the arc from its start through its sweep; the points at or behind the
+// threshold depth lift the pen, so only one side of the centre's depth shows.
+void DrawArc(HDC dc, const MMTransformMatrix& toView, const MMArc& arc, double threshold, double tolerance)
+{
+    std::vector<MMPoint3d<double>> points;
+    arc.Tessellate(points, tolerance);
+    bool down = false;
+    for (const MMPoint3d<double>& p : points) {
+        const MMPoint3d<double> q = Project(toView, p);
+        if (!(q.z > threshold)) {
+            down = false;
+            continue;
+        }
+        const POINT at = Pixel(q);
+        if (down)
+            ::LineTo(dc, at.x, at.y);
+        else
+            ::MoveToEx(dc, at.x, at.y, nullptr);
+        down = true;
+    }
+}
+
+void DrawRing(HDC dc, const MMTransformMatrix& toView, const MMPoint3d<double>& centre, const MMPoint3d<double>& normal,
+              double threshold, double radius, double tolerance)
+{
+    MMArc ring;
+    ring.Set(centre, normal, radius);
+    MMPoint3d<double> perpendicular;
+    PerpendicularVector(normal, perpendicular);
+    ring.SetStart(centre + perpendicular * radius);
+    ring.SetEnd(ring.start);
+    DrawArc(dc, toView, ring, threshold, tolerance);
 }
 
 SupportHooks& Hooks()
@@ -138,11 +181,19 @@ ManagerInteractiveRotate::ManagerInteractiveRotate(PartSource selectedParts) : m
 
 ManagerInteractiveRotate::~ManagerInteractiveRotate() = default;
 
+
 void ManagerInteractiveRotate::Show()
 {
     m_dragged = m_hovered = 0;
     Refresh();
     SetEnabled(true);
+    HandleSupport::RefreshOverlays();
+}
+
+void ManagerInteractiveRotate::Hide()
+{
+    SetEnabled(false);
+    HandleSupport::RefreshOverlays();
 }
 
 void ManagerInteractiveRotate::Refresh()
@@ -167,12 +218,15 @@ void ManagerInteractiveRotate::Refresh()
 
 MMPoint3d<double> ManagerInteractiveRotate::HandleAxis(const CorvanCore::ViewPoint& view, int32_t handle)
 {
+    MMPoint3d<double> axis;
     switch (handle) {
-    case RingZ: return {0, 0, 1};
-    case RingY: return {0, 1, 0};
-    case RingX: return {1, 0, 0};
+    case RingZ: axis = {0, 0, 1}; break;
+    case RingY: axis = {0, 1, 0}; break;
+    case RingX: axis = {1, 0, 0}; break;
     default: return ViewDirection(ViewMatrix(view));
     }
+    HandleSupport::ToActiveCoordinateSystem(axis);
+    return axis;
 }
 
 MMPoint3d<double> ManagerInteractiveRotate::PointOnSphere(const CorvanCore::ViewPoint& view, POINT p) const
@@ -235,22 +289,50 @@ MMPoint3d<double> ManagerInteractiveRotate::ComputeDragVector(const CorvanCore::
     return f + v * (h2 > 0 ? std::sqrt(h2) : 0.0);
 }
 
-bool ManagerInteractiveRotate::OnMouseMove(const CorvanCore::ViewPoint& view, POINT p, uint32_t)
+bool ManagerInteractiveRotate::OnMouseMove(const CorvanCore::ViewPoint& view, POINT p, uint32_t buttons)
 {
     if (m_dragged)
         DragTo(ComputeDragVector(view, m_dragged, p), HandleAxis(view, m_dragged), HandleAxis(view, RingScreen));
     else
         m_hovered = HitTest(view, p);
+    m_companion.Move(buttons, p, m_dragged != 0);
+    HandleSupport::RefreshOverlays();
     return m_dragged || m_hovered;
 }
 
-void ManagerInteractiveRotate::OnLButtonDown(const CorvanCore::ViewPoint& view, POINT p)
+bool ManagerInteractiveRotate::OnVisiblePartCentre(const CorvanCore::ViewPoint& view, POINT p) const
 {
+    CorvanCore::DataSet* set = HandleSupport::ActiveDataSet();
+    if (!set)
+        return false;
+    const MMTransformMatrix toView = ViewMatrix(view);
+    for (CorvanCore::IDataItem* item : set->GetItems()) {
+        auto* part = dynamic_cast<CorvanCore::Part*>(item);
+        if (!part || !part->IsVisible())
+            continue;
+        const MMPoint3d<int32_t> c = HandleSupport::Centre(HandleSupport::PartBox(part));
+        const MMPoint3d<double> at = Project(toView, MMPoint3d<double>(c.x, c.y, c.z));
+        if (std::hypot(at.x - p.x, at.y - p.y) <= kRingHitPixels)
+            return true;
+    }
+    return false;
+}
+
+void ManagerInteractiveRotate::OnLButtonDown(const CorvanCore::ViewPoint& view, POINT p, uint32_t buttons)
+{
+    // Beside the handles, or on a part's centre inside the sphere, the press is the
+    // companion's (a click there selects); anywhere else it starts a rotation.
+    if (m_companion.Get() && (!m_hovered || (m_hovered != RingScreen && OnVisiblePartCentre(view, p)))) {
+        m_companion.Press(buttons, p);
+        m_dragged = 0;
+        return;
+    }
     BeginDrag(m_hovered, m_hovered ? ComputeDragVector(view, m_hovered, p) : MMPoint3d<double>(0, 0, 0));
 }
 
-void ManagerInteractiveRotate::OnLButtonUp(POINT)
+void ManagerInteractiveRotate::OnLButtonUp(POINT p, uint32_t buttons)
 {
+    m_companion.Release(buttons, p, m_dragged != 0);
     EndDrag();
     m_hovered = 0;
 }
@@ -264,6 +346,7 @@ void ManagerInteractiveRotate::BeginDrag(int32_t handle, const MMPoint3d<double>
     for (CorvanCore::Part* part : m_selectedParts())
         m_startTransforms[part->GetGlobalGuid()] = part->GetTransformation();
     m_current = MMPoint3d<double>(0, 0, 0);
+    m_measurements = std::make_unique<HandleSupport::MeasurementSnapshot>(HandleSupport::ActiveDataSet());
 }
 
 bool ManagerInteractiveRotate::Snap(const MMPoint3d<double>& dragVector, const MMPoint3d<double>& handleAxis,
@@ -326,12 +409,15 @@ void ManagerInteractiveRotate::Apply(const MMPoint3d<double>& handleAxis, const 
     }
 
     CorvanCore::UndoableActionScope scope(kRotateActionKind);
+    if (!m_measurements)
+        m_measurements = std::make_unique<HandleSupport::MeasurementSnapshot>(HandleSupport::ActiveDataSet());
     auto* dialog = ToolDialogs::GetServices().rotate ? ToolDialogs::GetServices().rotate() : nullptr;
     const bool ownCentres = dialog && dialog->GetFields().individualCentre;
     const MMPoint3d<int32_t> common(int32_t(m_centre.x), int32_t(m_centre.y), int32_t(m_centre.z));
     for (CorvanCore::Part* part : parts) {
         // A part selected after the grab starts from where it stands rather than from an
         // identity, which would throw its placement away.
+        const MMTransformMatrix before = part->GetTransformation();
         auto start = m_startTransforms.find(part->GetGlobalGuid());
         if (start == m_startTransforms.end())
             start = m_startTransforms.emplace(part->GetGlobalGuid(), part->GetTransformation()).first;
@@ -342,6 +428,13 @@ void ManagerInteractiveRotate::Apply(const MMPoint3d<double>& handleAxis, const 
             about = group != m_groupCentres.end() ? group->second : HandleSupport::Centre(HandleSupport::PartBox(part));
         }
         part->RotateAroundPoint(angles[0], angles[1], angles[2], about.x, about.y, about.z);
+        if (m_measurements->HasMeasurements()) {
+            // Features keep their own positions: they take this step's change only.
+            MMTransformMatrix step = before;
+            step.Invert();
+            step.PreMultiply(part->GetTransformation());
+            m_measurements->PartTransformed(part, step);
+        }
     }
     if (dialog) {
         for (int i = 0; i < 3; ++i)
@@ -360,7 +453,72 @@ void ManagerInteractiveRotate::EndDrag()
     if (m_dragged) {
         HandleSupport::PostPlacementsChanged(*this);
     }
+    // The snapshot's items may go once the drag is over; the next drag takes its own.
+    m_measurements.reset();
     m_dragged = 0;
+}
+
+void ManagerInteractiveRotate::Draw(CorvanCore::IRenderingContext& context, const CorvanCore::ViewPoint& view)
+{
+    m_companion.Draw(context);
+    CDC* cdc = context.GetDC();
+    if (!cdc || !m_hasSelection)
+        return;
+    HDC dc = cdc->GetSafeHdc();
+    const MMTransformMatrix toView = ViewMatrix(view);
+    const double zc = Project(toView, m_centre).z;
+    const double world = WorldSize(view), pixels = PixelSize(view);
+    const double tolerance = world / (6 * pixels);
+    const MMPoint3d<double> viewDirection = ViewDirection(toView);
+    auto width = [this](int32_t handle, int wide, int thin) {
+        return m_dragged == handle || (!m_dragged && m_hovered == handle) ? wide : thin;
+    };
+    {
+        HandleSupport::PenScope pen(dc, width(RingScreen, 4, 2), HandleSupport::Colour(L"axis_perpend_to_screen", {0, 0, 1, 1}));
+        DrawRing(dc, toView, m_centre, viewDirection, zc - 1, world / 4, tolerance);
+    }
+    {
+        HandleSupport::PenScope pen(dc, 1, HandleSupport::Colour(L"interactive_rot_sphere", {0, 0, 0, 1}));
+        DrawRing(dc, toView, m_centre, viewDirection, zc - 1, world / 6, tolerance);
+    }
+    struct Ring {
+        int32_t handle;
+        const wchar_t* colour;
+        MColor fallback;
+    };
+    for (const Ring& r : {Ring{RingZ, L"axis_z", {1, 0, 0, 1}}, Ring{RingY, L"axis_y", {1, 1, 0, 1}},
+                          Ring{RingX, L"axis_x", {0, 1, 0, 1}}}) {
+        const MMPoint3d<double> axis = HandleAxis(view, r.handle);
+        // A ring facing the viewer lies wholly at the centre's depth: drawn whole like the
+        // outline it covers, not torn into pieces by rounding.
+        const bool facing = std::fabs(std::fabs(CosAngleBetweenVectors(axis, viewDirection)) - 1.0) < kAngleEpsilon;
+        HandleSupport::PenScope pen(dc, width(r.handle, 4, 2), HandleSupport::Colour(r.colour, r.fallback));
+        DrawRing(dc, toView, m_centre, axis, facing ? zc - 1 : zc, world / 6, tolerance);
+    }
+    if (!m_dragged)
+        return;
+    // The swept sector: from the centre round the arc from the start to the current vector.
+    const double radius = m_dragged == RingScreen ? world / 4 : world / 6;
+    MMPoint3d<double> axis;
+    double radians = 0.0;
+    RotationFromVectors(m_start, m_current, m_dragged, HandleAxis(view, m_dragged), viewDirection, axis, radians);
+    if (radians < kAngleTie)
+        return;
+    MMPoint3d<double> from = m_start, to = m_current;
+    NormalizeVector(from);
+    NormalizeVector(to);
+    MMArc arc;
+    arc.Set(m_centre, axis, radius);
+    arc.SetStart(m_centre + from * radius);
+    arc.SetEnd(m_centre + to * radius);
+    std::vector<MMPoint3d<double>> points;
+    arc.Tessellate(points, tolerance);
+    HandleSupport::PenScope pen(dc, 1, HandleSupport::Colour(L"m_interactive_rot_segment_edge", {1, 0, 0, 1}));
+    std::vector<POINT> outline{Pixel(Project(toView, m_centre))};
+    for (const MMPoint3d<double>& p : points)
+        outline.push_back(Pixel(Project(toView, p)));
+    outline.push_back(outline.front());
+    ::Polyline(dc, outline.data(), int(outline.size()));
 }
 
 void ManagerInteractiveRotate::OnNotify(INotification* notification)

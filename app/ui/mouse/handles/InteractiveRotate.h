@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "kernel/geometry/MMPoint.h"
@@ -13,9 +14,12 @@
 #include "kernel/mesh/tracking/MStlRevisionGuid.h"
 #include "model/scene/core/Notifications.h"
 #include "platform/win/Geometry.h"
+#include "ui/mouse/handles/HandleSupport.h"
 
+class MMOUSE;
 namespace CorvanCore {
 class Group;
+class IRenderingContext;
 class Part;
 class ViewPoint;
 } // namespace CorvanCore
@@ -61,7 +65,9 @@ public:
     // Shown: drag and hover cleared, the selection read again, notifications heard. Hidden:
     // deaf to them.
     void Show();
-    void Hide() { SetEnabled(false); }
+    void Hide();
+    // The mode that gets the presses beside the handles; not owned, may be null.
+    void SetCompanion(MMOUSE* companion) { m_companion.Set(companion); }
     // Centre and group centres read again from the parts' cached boxes.
     void Refresh();
     bool HasSelection() const { return m_hasSelection; }
@@ -72,8 +78,8 @@ public:
     // dragged or under the pointer.
     int32_t HitTest(const CorvanCore::ViewPoint& view, POINT p) const;
     bool OnMouseMove(const CorvanCore::ViewPoint& view, POINT p, uint32_t buttons = 0);
-    void OnLButtonDown(const CorvanCore::ViewPoint& view, POINT p);
-    void OnLButtonUp(POINT p = {});
+    void OnLButtonDown(const CorvanCore::ViewPoint& view, POINT p, uint32_t buttons = 0);
+    void OnLButtonUp(POINT p = {}, uint32_t buttons = 0);
     int32_t GetHovered() const { return m_hovered; }
     // The point of the handle's plane (the sphere for the free handle) under the pointer,
     // relative to the centre.
@@ -95,12 +101,17 @@ public:
 
     void OnNotify(INotification* notification) override;
 
+    // Rings (the one being dragged, or hovered while nothing is, drawn wide), the sphere
+    // outline and, while dragging, the swept sector, over the view the context draws.
+    void Draw(CorvanCore::IRenderingContext& context, const CorvanCore::ViewPoint& view);
+
 private:
     bool Snap(const MMPoint3d<double>& dragVector, const MMPoint3d<double>& handleAxis,
               const MMPoint3d<double>& viewDirection);
     void Apply(const MMPoint3d<double>& handleAxis, const MMPoint3d<double>& viewDirection);
 
     MMPoint3d<double> PointOnSphere(const CorvanCore::ViewPoint& view, POINT p) const;
+    bool OnVisiblePartCentre(const CorvanCore::ViewPoint& view, POINT p) const;
 
     PartSource m_selectedParts;
     int32_t m_dragged = 0;
@@ -111,4 +122,6 @@ private:
     MMPoint3d<double> m_centre{0, 0, 0};
     std::map<const CorvanCore::Group*, MMPoint3d<int32_t>> m_groupCentres;
     bool m_hasSelection = false;
+    std::unique_ptr<HandleSupport::MeasurementSnapshot> m_measurements;
+    HandleSupport::Companion m_companion;
 };

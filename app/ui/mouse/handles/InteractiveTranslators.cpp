@@ -10,8 +10,7 @@
 #include "model/operations/parts/OperationTranslateParts.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/undo/UndoableAction.h"
-#include "model/scene/core/Application.h"
-#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/parts/Part.h"
 #include "ui/mouse/handles/HandleSupport.h"
@@ -23,10 +22,13 @@ constexpr int32_t kTranslatePreviewKind = 164;
 std::vector<CorvanCore::Part*> SelectedParts()
 {
     std::vector<CorvanCore::Part*> parts;
-    CorvanCore::Application* app = CorvanCore::Application::Instance();
-    if (app && app->GetDatabase())
-        CorvanCore::CollectSelectedPartsOfDataSet(parts, app->GetDatabase()->GetActiveDataSet());
+    CorvanCore::CollectSelectedPartsOfDataSet(parts, HandleSupport::ActiveDataSet());
     return parts;
+}
+
+CorvanCore::ITransformable* Placeable(CorvanCore::IDataItem* item)
+{
+    return dynamic_cast<CorvanCore::ITransformable*>(item);
 }
 
 int64_t TranslationAt(const MMTransformMatrix& m, int axis)
@@ -44,9 +46,23 @@ MMPoint3d<int32_t> TranslationOffset(const MMTransformMatrix& start, const MMTra
     return offset;
 }
 
+InteractiveTranslatorSelectedPartsAndSlices::InteractiveTranslatorSelectedPartsAndSlices(bool includeSlices)
+    : m_includeSlices(includeSlices)
+{
+}
+
+InteractiveTranslatorSelectedPartsAndSlices::~InteractiveTranslatorSelectedPartsAndSlices() = default;
+
+std::vector<CorvanCore::IDataItem*> InteractiveTranslatorSelectedPartsAndSlices::MovedSlices() const
+{
+    if (!m_includeSlices)
+        return {};
+    return HandleSupport::SliceStacks(HandleSupport::ActiveDataSet(), true);
+}
+
 bool InteractiveTranslatorSelectedPartsAndSlices::HasObjects()
 {
-    return !SelectedParts().empty();
+    return !SelectedParts().empty() || !HandleSupport::SliceStacks(HandleSupport::ActiveDataSet(), true).empty();
 }
 
 void InteractiveTranslatorSelectedPartsAndSlices::BeginDrag()
@@ -54,52 +70,91 @@ void InteractiveTranslatorSelectedPartsAndSlices::BeginDrag()
     m_startTransforms.clear();
     for (CorvanCore::Part* part : SelectedParts())
         m_startTransforms[part] = part->GetTransformation();
+    for (CorvanCore::IDataItem* stack : MovedSlices())
+        if (CorvanCore::ITransformable* placed = Placeable(stack))
+            m_startTransforms[stack] = placed->GetTransform();
+    m_measurements = std::make_unique<HandleSupport::MeasurementSnapshot>(HandleSupport::ActiveDataSet());
 }
 
 bool InteractiveTranslatorSelectedPartsAndSlices::ApplyOffset(const MMPoint3d<int32_t>& offset)
 {
     const std::vector<CorvanCore::Part*> parts = SelectedParts();
-    if (parts.empty())
+    const std::vector<CorvanCore::IDataItem*> stacks = MovedSlices();
+    if (parts.empty() && stacks.empty())
         return false;
     CorvanCore::UndoableActionScope scope(kTranslatePreviewKind);
+    if (!m_measurements)
+        m_measurements = std::make_unique<HandleSupport::MeasurementSnapshot>(HandleSupport::ActiveDataSet());
     for (CorvanCore::Part* part : parts) {
+        const MMTransformMatrix before = part->GetTransformation();
         // A part selected after the grab starts from where it stands.
-        auto start = m_startTransforms.try_emplace(part, part->GetTransformation()).first;
+        auto start = m_startTransforms.try_emplace(part, before).first;
         part->SetTransformation(start->second);
         part->Translate(offset.x, offset.y, offset.z);
+        if (m_measurements->HasMeasurements()) {
+            const MMTransformMatrix& after = part->GetTransformation();
+            m_measurements->PartTranslated(part, MMPoint3d<double>(after.At(0, 3) - before.At(0, 3),
+                                                                   after.At(1, 3) - before.At(1, 3),
+                                                                   after.At(2, 3) - before.At(2, 3)));
+        }
+    }
+    for (CorvanCore::IDataItem* stack : stacks) {
+        CorvanCore::ITransformable* placed = Placeable(stack);
+        if (!placed)
+            continue;
+        auto start = m_startTransforms.try_emplace(stack, placed->GetTransform()).first;
+        placed->SetTransform(start->second);
+        placed->TranslateBy(offset.x, offset.y, offset.z);
     }
     return true;
 }
 
 void InteractiveTranslatorSelectedPartsAndSlices::EndDrag(int32_t commitArgument)
 {
+    // The snapshot's items may go once the drag is over; the next drag takes its own.
+    m_measurements.reset();
     if (m_startTransforms.empty())
         return;
-    const auto& [part, start] = *m_startTransforms.begin();
-    Commit(TranslationOffset(start, part->GetTransformation()), commitArgument);
+    const auto& [item, start] = *m_startTransforms.begin();
+    CorvanCore::ITransformable* placed = Placeable(item);
+    if (placed)
+        Commit(TranslationOffset(start, placed->GetTransform()), commitArgument);
 }
 
 bool InteractiveTranslatorSelectedPartsAndSlices::Commit(const MMPoint3d<int32_t>& offset, int32_t)
 {
     const std::vector<CorvanCore::Part*> parts = SelectedParts();
-    if (parts.empty())
+    const std::vector<CorvanCore::IDataItem*> stacks = MovedSlices();
+    if (parts.empty() && stacks.empty())
         return false;
-    for (CorvanCore::Part* part : parts) {
-        auto start = m_startTransforms.find(part);
+    auto reset = [this](CorvanCore::IDataItem* item) {
+        auto start = m_startTransforms.find(item);
         if (start != m_startTransforms.end())
-            part->SetTransformation(start->second);
-    }
+            Placeable(item)->SetTransform(start->second);
+    };
+    for (CorvanCore::Part* part : parts)
+        reset(part);
+    for (CorvanCore::IDataItem* stack : stacks)
+        if (Placeable(stack))
+            reset(stack);
     OperationManager* manager = ::GetGlobalOperationManager();
     if (!manager)
         return false;
     const int32_t values[3] = {offset.x, offset.y, offset.z};
-    std::unique_ptr<CorvanCore::IOperation> operation = std::make_unique<CorvanCore::OperationTranslateParts>(parts, values);
+    std::unique_ptr<CorvanCore::IOperation> operation =
+        std::make_unique<CorvanCore::OperationTranslateParts>(parts, values, stacks);
     return manager->Execute(operation);
 }
 
 bool InteractiveTranslatorSelectedPartsAndSlices::GetReferencePoint(MMPoint3d<int32_t>& point)
 {
-    const CorvanCore::IntegerBox all = HandleSupport::UnionBox(SelectedParts());
+    CorvanCore::IntegerBox all = HandleSupport::UnionBox(SelectedParts());
+    for (CorvanCore::IDataItem* stack : MovedSlices())
+        if (auto* boxed = dynamic_cast<CorvanCore::IBoundingBox*>(stack)) {
+            CorvanCore::IntegerBox box;
+            boxed->GetBoundingBox(box, false, MMTransformMatrix());
+            all.Unite(box);
+        }
     if (!all.IsNonEmpty())
         return false;
     point = HandleSupport::Centre(all);

@@ -4,13 +4,19 @@
 // from that start, and a final commit.
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "kernel/geometry/MMPoint.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 
 struct MStlPoint;
 namespace CorvanCore {
+class IDataItem;
 class Part;
+} // namespace CorvanCore
+namespace HandleSupport {
+class MeasurementSnapshot;
 }
 
 class IInteractiveObjectTransformer {
@@ -24,11 +30,14 @@ public:
     virtual bool GetReferencePoint(MMPoint3d<int32_t>& point) = 0;
 };
 
-// The selected parts of the active data set. Steps preview as one undoable action; the
-// end puts the parts back and runs one translate operation by the whole offset.
+// The selected parts of the active data set, and with `includeSlices` its selected slice
+// stacks of the movable kind. Steps preview as one undoable action; the end puts the items
+// back and runs one translate operation by the whole offset. Measured features on a part
+// follow each step.
 class InteractiveTranslatorSelectedPartsAndSlices : public IInteractiveObjectTransformer {
 public:
-    explicit InteractiveTranslatorSelectedPartsAndSlices(bool includeSlices) : m_includeSlices(includeSlices) {}
+    explicit InteractiveTranslatorSelectedPartsAndSlices(bool includeSlices);
+    ~InteractiveTranslatorSelectedPartsAndSlices() override;
     bool HasObjects() override;
     void BeginDrag() override;
     void EndDrag(int32_t commitArgument) override;
@@ -37,9 +46,14 @@ public:
     // The parts back at their start, then moved by the offset as one undoable operation.
     bool Commit(const MMPoint3d<int32_t>& offset, int32_t commitArgument);
 
+    bool IncludesSlices() const { return m_includeSlices; }
+
 private:
+    std::vector<CorvanCore::IDataItem*> MovedSlices() const;
+
     bool m_includeSlices;
-    std::map<CorvanCore::Part*, MMTransformMatrix> m_startTransforms;
+    std::unique_ptr<HandleSupport::MeasurementSnapshot> m_measurements;
+    std::map<CorvanCore::IDataItem*, MMTransformMatrix> m_startTransforms;
 };
 
 // One point of a support graph's mesh. Each step tells the mesh the point moved from where

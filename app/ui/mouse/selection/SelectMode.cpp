@@ -157,6 +157,12 @@ void MMouseSelect::OnMove(UINT flags, POINT point)
     m_replaceSelection = Replacing(flags);
 }
 
+void MMouseSelect::DropSmallBand(int pixels)
+{
+    if (m_band.right - m_band.left < pixels && m_band.bottom - m_band.top < pixels)
+        m_band = RECT{m_anchor.x, m_anchor.y, m_anchor.x, m_anchor.y};
+}
+
 void MMouseSelect::OnLButtonUp(UINT flags, POINT point)
 {
     SetModeState(0);

@@ -72,6 +72,8 @@ public:
     void ResetSelectionState();
 
     const RECT& GetBand() const { return m_band; }
+    // A band smaller than `pixels` both ways shrinks to its anchor: the release is a click.
+    void DropSmallBand(int pixels);
     // The process-wide record of the last replacing selection (tests start afresh).
     static void ForgetLastSelection();
 

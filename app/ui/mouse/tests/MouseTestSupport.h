@@ -44,6 +44,20 @@ public:
     int redraws = 0;
 };
 
+// A frame that does nothing; a test overrides what it watches.
+class QuietCommandHost : public DocumentHooks::ICommandHost {
+public:
+    int32_t GetApplicationMode() const override { return 0; }
+    HWND__* GetToolSheetWindow() const override { return nullptr; }
+    bool IsToolWindowVisible(DocumentHooks::ToolWindow) const override { return false; }
+    void ShowToolWindow(DocumentHooks::ToolWindow, const DocumentHooks::ToolWindowSettings&) override {}
+    bool UndoAlignmentStep() override { return false; }
+    void AfterUndoRedo(bool, int32_t) override {}
+    void RunAdvancedTranslate() override {}
+    void RedrawAllViews() override {}
+    void RefreshAllViewOverlays() override {}
+};
+
 // Logs every call as "<index> <event>".
 template <class Base>
 class Recording : public Base {

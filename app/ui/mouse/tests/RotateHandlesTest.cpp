@@ -15,7 +15,11 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/Group.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/render/RenderingContext.h"
+#include "platform/mfc/AfxGdi.h"
 #include "ui/mouse/ToolDialogServices.h"
+#include "measure/Measurements.h"
+#include "ui/mouse/handles/HandleSupport.h"
 #include "ui/mouse/handles/InteractiveRotate.h"
 
 namespace {
@@ -184,6 +188,46 @@ TEST_F(RotateHandles, StepsApplyFromTheGrabAndRecordOnlyChanges)
         << "from the grab's placement, not on top of 15";
 }
 
+TEST_F(RotateHandles, FeaturesOnATurnedPartTakeEachStepOnce)
+{
+    CorvanCore::Part* part = Square(0, 0);
+    CorvanCore::Database* db = application.GetDatabase();
+    auto* feature = new Measure::RPMeasurementFeature(Measure::FeatureKind::Plane, {10, 0, 0, 1, 0, 0});
+    feature->part = part;
+    auto* measurement = new Measure::RPMeasurement(Measure::MeasurementKind::DistancePlaneToPlane);
+    measurement->features = {feature, feature};
+    db->MoveItemToDataSet(db->GetActiveDataSet(), feature, false);
+    db->MoveItemToDataSet(db->GetActiveDataSet(), measurement, false);
+    DragZ({15, 90});
+    ASSERT_EQ(feature->values.size(), 6u);
+    const double expected[6] = {0, 10, 0, 0, 1, 0}; // the point and the normal a quarter round
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(feature->values[i], expected[i], 1e-9) << i;
+}
+
+TEST(RotationRings, AxesFollowTheActiveUserSystem)
+{
+    mousetest::SceneView view;
+    const CorvanCore::ViewPoint& camera = view.set.GetViewPoint();
+    HandleSupport::SetCoordinateSystemSource([](MMTransformMatrix& stored) {
+        stored.SetRotationAroundAxis(Vec(0, 0, 0), Vec(1, 0, 0), DegreesToRadians(90));
+        return true;
+    });
+    struct Case {
+        int32_t handle;
+        Vec axis;
+    };
+    // The inverse of a quarter turn about X takes Z onto +y and Y onto -z; the view's own
+    // axis stays.
+    for (const Case& c : {Case{RingZ, {0, 1, 0}}, Case{RingY, {0, 0, -1}}, Case{RingX, {1, 0, 0}},
+                          Case{RingScreen, {0, 0, 1}}}) {
+        const Vec axis = ManagerInteractiveRotate::HandleAxis(camera, c.handle);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(axis[i], c.axis[i], 1e-6) << c.handle << " " << i;
+    }
+    HandleSupport::SetCoordinateSystemSource({});
+}
+
 TEST_F(RotateHandles, ReleaseTellsTheDocumentOnlyAfterAGrab)
 {
     Square(0, 0);
@@ -326,6 +370,140 @@ TEST_F(RotateHandlesInView, DraggingTheZRingAQuarterRoundTurnsNinetyDegrees)
     EXPECT_TRUE(part->GetTransformation().IsNearlyEqual(Expected(MMTransformMatrix(), Vec(0, 0, 0), Vec(0, 0, 1), 90)));
     manager->OnLButtonUp();
     EXPECT_EQ(codes.codes, std::vector<int32_t>{9});
+}
+
+// The pen's points of the drawing, each with its distance from the view's centre.
+struct RingStroke {
+    COLORREF pen;
+    int width;
+    std::vector<POINT> points;
+};
+
+std::vector<RingStroke> RingStrokes(const std::vector<hvn::win::DrawRecord>& log)
+{
+    std::vector<RingStroke> strokes;
+    for (const hvn::win::DrawRecord& r : log) {
+        if (strokes.empty() || strokes.back().pen != r.pen || strokes.back().width != r.penWidth)
+            strokes.push_back({r.pen, r.penWidth, {}});
+        strokes.back().points.insert(strokes.back().points.end(), r.points.begin(), r.points.end());
+    }
+    return strokes;
+}
+
+TEST_F(RotateHandlesInView, RingsSphereAndSweptSectorAreDrawnInTheirColours)
+{
+    dialog.fields.snapping = false;
+    Refresh();
+    HDC dc = hvn::win::CreateRecordingDC(300, 300);
+    CDC cdc(dc);
+    CorvanCore::FixedRenderingContext context;
+    context.dc = &cdc;
+    const HGDIOBJ pen = ::GetCurrentObject(dc, OBJ_PEN);
+    manager->OnMouseMove(Camera(), Along(75, 0)); // over the screen ring
+    manager->Draw(context, Camera());
+
+    // In order: screen ring (hovered, wide), sphere outline, then the Z ring (facing the
+    // viewer, whole), Y and X rings (edge-on: lines through the centre).
+    const std::vector<RingStroke> strokes = RingStrokes(hvn::win::RecordedPrimitives(dc));
+    struct Expect {
+        COLORREF pen;
+        int width;
+        double radius; // 0: a line through the centre
+        bool vertical;
+    };
+    const Expect expected[] = {{RGB(0, 0, 255), 4, 75, false}, {RGB(0, 0, 0), 1, 50, false},
+                               {RGB(255, 0, 0), 2, 50, false}, {RGB(255, 255, 0), 2, 0, false},
+                               {RGB(0, 255, 0), 2, 0, true}};
+    ASSERT_EQ(strokes.size(), std::size(expected));
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        EXPECT_EQ(strokes[i].pen, expected[i].pen) << i;
+        EXPECT_EQ(strokes[i].width, expected[i].width) << i;
+        double widest = 0;
+        for (POINT p : strokes[i].points) {
+            const double dx = p.x - 150, dy = p.y - 150;
+            if (expected[i].radius > 0)
+                EXPECT_NEAR(std::hypot(dx, dy), expected[i].radius, 1.0) << i;
+            else
+                EXPECT_EQ(expected[i].vertical ? dx : dy, 0) << i;
+            widest = std::max(widest, std::hypot(dx, dy));
+        }
+        EXPECT_NEAR(widest, expected[i].radius > 0 ? expected[i].radius : 50, 1.0) << i;
+    }
+    EXPECT_EQ(::GetCurrentObject(dc, OBJ_PEN), pen);
+    EXPECT_EQ(::GetPixel(dc, 225, 150) & 0xFFFFFF, RGB(0, 0, 255)) << "the screen ring as painted";
+
+    // A quarter turn on the Z ring: the sector runs from the centre round the arc and back.
+    manager->OnMouseMove(Camera(), Along(50, 0));
+    manager->OnLButtonDown(Camera(), Along(50, 0));
+    manager->OnMouseMove(Camera(), Along(50, -1));
+    manager->OnMouseMove(Camera(), Along(0, -50));
+    hvn::win::ClearRecordedPrimitives(dc);
+    manager->Draw(context, Camera());
+    const std::vector<hvn::win::DrawRecord> log = hvn::win::RecordedPrimitives(dc);
+    ASSERT_FALSE(log.empty());
+    const hvn::win::DrawRecord& sector = log.back();
+    EXPECT_EQ(sector.op, "Polyline");
+    EXPECT_EQ(sector.pen, RGB(255, 0, 0));
+    ASSERT_GE(sector.points.size(), 4u);
+    EXPECT_EQ(sector.points.front().x, 150);
+    EXPECT_EQ(sector.points.front().y, 150);
+    EXPECT_EQ(sector.points[1].x, 200) << "the start of the drag";
+    EXPECT_EQ(sector.points[sector.points.size() - 2].y, 100) << "the quarter turn";
+    EXPECT_EQ(sector.points.back().x, 150);
+    for (const hvn::win::DrawRecord& r : log)
+        if (r.pen == RGB(255, 0, 0) && r.op != "Polyline")
+            EXPECT_EQ(r.penWidth, 4) << "the dragged ring";
+
+    manager->OnLButtonUp();
+    selected.clear();
+    manager->Refresh();
+    hvn::win::ClearRecordedPrimitives(dc);
+    manager->Draw(context, Camera());
+    EXPECT_TRUE(hvn::win::RecordedPrimitives(dc).empty()) << "no selection, no handles";
+    cdc.Detach();
+    ::DeleteDC(dc);
+}
+
+TEST_F(RotateHandlesInView, PressesBesideTheHandlesOrOnAPartsCentreGoToTheCompanion)
+{
+    mousetest::Log log;
+    mousetest::Tool companion(nullptr, 11, log);
+    manager->SetCompanion(&companion);
+    CorvanCore::Part* centred = Square(0, 0); // in the active data set, centre at the view's centre
+    Refresh();
+    selected.push_back(centred);
+    struct Case {
+        const char* what;
+        std::vector<POINT> path; // press, moves, release
+        std::vector<std::string> companionGot;
+        bool rotated;
+    };
+    const Case cases[] = {
+        {"a click beside", {Along(120, 120), Along(120, 120)}, {"11 ldown 270,270 f1", "11 lup 270,270"}, false},
+        {"a drag beside",
+         {Along(120, 120), Along(110, 100), Along(100, 100)},
+         {"11 ldown 270,270 f1", "11 move 260,250", "11 move 250,250", "11 lup 250,250"},
+         false},
+        {"a click on a part's centre", {Along(1, 1), Along(1, 1)}, {"11 ldown 151,151 f1", "11 lup 151,151"}, false},
+        {"a drag on the Z ring", {Along(50, 0), Along(50, -1), Along(0, -50)}, {}, true},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        centred->SetTransformation(MMTransformMatrix());
+        manager->OnMouseMove(Camera(), c.path.front());
+        manager->OnLButtonDown(Camera(), c.path.front(), MK_LBUTTON);
+        for (size_t i = 1; i + 1 < c.path.size(); ++i)
+            manager->OnMouseMove(Camera(), c.path[i], MK_LBUTTON);
+        manager->OnMouseMove(Camera(), c.path.back(), MK_LBUTTON);
+        manager->OnLButtonUp(c.path.back());
+        std::vector<std::string> got;
+        for (const std::string& line : log)
+            if (line.find("ldown") != std::string::npos || line.find("lup") != std::string::npos ||
+                line.find("move") != std::string::npos)
+                got.push_back(line);
+        EXPECT_EQ(got, c.companionGot) << c.what;
+        EXPECT_EQ(!centred->GetTransformation().IsIdentity(), c.rotated) << c.what;
+    }
 }
 
 } // namespace

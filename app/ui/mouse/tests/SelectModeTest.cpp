@@ -122,17 +122,8 @@ TEST_F(SelectMode, BandsEitherWayAndTheLoneItem)
 }
 
 // Records the context menus the frame would show.
-class MenuHost : public DocumentHooks::ICommandHost {
+class MenuHost : public mousetest::QuietCommandHost {
 public:
-    int32_t GetApplicationMode() const override { return 0; }
-    HWND__* GetToolSheetWindow() const override { return nullptr; }
-    bool IsToolWindowVisible(DocumentHooks::ToolWindow) const override { return false; }
-    void ShowToolWindow(DocumentHooks::ToolWindow, const DocumentHooks::ToolWindowSettings&) override {}
-    bool UndoAlignmentStep() override { return false; }
-    void AfterUndoRedo(bool, int32_t) override {}
-    void RunAdvancedTranslate() override {}
-    void RedrawAllViews() override {}
-    void RefreshAllViewOverlays() override {}
     void ShowSelectionContextMenu(HWND__*, int32_t x, int32_t y) override { menus.push_back({x, y}); }
     std::vector<POINT> menus;
 };

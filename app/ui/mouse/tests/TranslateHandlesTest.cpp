@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "MouseTestSupport.h"
+#include "model/scene/render/RenderingContext.h"
+#include "platform/mfc/AfxGdi.h"
 #include "ui/mouse/ToolDialogServices.h"
+#include "ui/mouse/handles/HandleSupport.h"
 #include "ui/mouse/handles/InteractiveTranslate.h"
 
 using namespace mousetest;
@@ -126,6 +129,133 @@ TEST(TranslationOffsets, ArrowsSeenEndOnGiveNone)
     EXPECT_EQ(b, 15);
     ASSERT_TRUE(AxisDragOffset(x, MMPoint2d<double>(-37.6, 99), 75, d));
     EXPECT_EQ(d, -37) << "truncated toward zero";
+}
+
+TEST_F(TranslateHandles, ArrowsAndOffsetsFollowAUserSystemOrTheHandleFrame)
+{
+    MMTransformMatrix quarter; // a quarter turn about Z
+    quarter.SetRotationAroundAxis(MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(0, 0, 1), DegreesToRadians(90));
+    MMTransformMatrix framed = quarter;
+    framed.PreMultiply([] {
+        MMTransformMatrix shift;
+        shift.SetTranslation(MMPoint3d<double>(10, 0, 0));
+        return shift;
+    }());
+    struct Case {
+        const char* what;
+        bool userSystem;
+        MMTransformMatrix frame;
+        POINT origin, xEnd;
+        const char* applied;
+    };
+    const Case cases[] = {
+        {"world", false, MMTransformMatrix(), {150, 150}, {225, 150}, "apply 30 0 0"},
+        // The system's inverse turns the X arrow onto world -y, down the screen.
+        {"user system", true, MMTransformMatrix(), {150, 150}, {150, 225}, "apply 0 -30 0"},
+        // The frame places the gizmo and turns X onto world +y, up the screen.
+        {"handle frame", false, framed, {160, 150}, {160, 75}, "apply 0 30 0"},
+    };
+    for (const Case& c : cases) {
+        HandleSupport::SetCoordinateSystemSource([&](MMTransformMatrix& stored) {
+            stored = quarter;
+            return c.userSystem;
+        });
+        handles.SetHandleFrame(c.frame);
+        ASSERT_TRUE(handles.ComputeHandles(Camera()));
+        const POINT* screen = handles.GetScreenPoints();
+        EXPECT_EQ(screen[0].x, c.origin.x) << c.what;
+        EXPECT_EQ(screen[0].y, c.origin.y) << c.what;
+        EXPECT_EQ(screen[1].x, c.xEnd.x) << c.what;
+        EXPECT_EQ(screen[1].y, c.xEnd.y) << c.what;
+        // 30 pixels along the X arrow from its middle.
+        const POINT press{(c.origin.x + c.xEnd.x) / 2, (c.origin.y + c.xEnd.y) / 2};
+        const int dx = (c.xEnd.x - c.origin.x) * 30 / 75, dy = (c.xEnd.y - c.origin.y) * 30 / 75;
+        calls.clear();
+        handles.OnLButtonDown(Camera(), press);
+        ASSERT_EQ(handles.GetDragged(), ArrowX) << c.what;
+        handles.OnMouseMove(Camera(), {press.x + dx, press.y + dy}, MK_LBUTTON);
+        handles.OnLButtonUp({press.x + dx, press.y + dy});
+        EXPECT_EQ(calls, (std::vector<std::string>{"begin", c.applied, "end 0"})) << c.what;
+    }
+    HandleSupport::SetCoordinateSystemSource({});
+}
+
+using Corners = std::vector<std::pair<LONG, LONG>>;
+Corners CornersOf(const hvn::win::DrawRecord& r)
+{
+    Corners out;
+    for (POINT p : r.points)
+        out.emplace_back(p.x, p.y);
+    return out;
+}
+
+TEST_F(TranslateHandles, SquaresThenArrowsWithHeadsTheHoveredOneWide)
+{
+    HDC dc = hvn::win::CreateRecordingDC(300, 300);
+    CDC cdc(dc);
+    CorvanCore::FixedRenderingContext context;
+    context.dc = &cdc;
+    const HGDIOBJ pen = ::GetCurrentObject(dc, OBJ_PEN), brush = ::GetCurrentObject(dc, OBJ_BRUSH);
+    handles.OnMouseMove(Camera(), Along(30, 2), 0);
+    ASSERT_EQ(handles.GetHovered(), ArrowX);
+    handles.Draw(context, Camera());
+    const std::vector<hvn::win::DrawRecord> log = hvn::win::RecordedPrimitives(dc);
+    std::vector<std::string> ops;
+    for (const auto& r : log)
+        ops.push_back(r.op);
+    // Seen down Z the Z arrow has no length: no order by angles, and no head for it.
+    EXPECT_EQ(ops, (std::vector<std::string>{"Polyline", "Polyline", "Polyline", "LineTo", "Polygon", "LineTo",
+                                             "Polygon", "LineTo"}));
+    ASSERT_EQ(log.size(), 8u);
+    const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), yellow = RGB(255, 255, 0);
+    struct Expect {
+        COLORREF pen;
+        int width;
+        Corners points;
+    };
+    const Expect expected[] = {
+        {green, 1, {{150, 112}, {150, 112}, {150, 150}}},   // YZ: folded onto the Y arrow
+        {yellow, 1, {{187, 150}, {187, 150}, {150, 150}}},  // XZ
+        {red, 1, {{187, 150}, {187, 112}, {150, 112}}},     // XY
+        {green, 4, {{150, 150}, {225, 150}}},                // X arrow, hovered
+        {green, 4, {{225, 150}, {215, 154}, {215, 146}}},   // its head: 300/32 long, 4 either side
+        {yellow, 2, {{150, 150}, {150, 75}}},
+        {yellow, 2, {{150, 75}, {154, 84}, {146, 84}}},
+        {red, 2, {{150, 150}, {150, 150}}},
+    };
+    for (size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].pen, expected[i].pen) << i;
+        EXPECT_EQ(log[i].penWidth, expected[i].width) << i;
+        EXPECT_EQ(CornersOf(log[i]), expected[i].points) << i;
+    }
+    EXPECT_EQ(log[4].brush, green) << "heads are filled in the arrow's colour";
+    EXPECT_EQ(::GetCurrentObject(dc, OBJ_PEN), pen);
+    EXPECT_EQ(::GetCurrentObject(dc, OBJ_BRUSH), brush);
+    EXPECT_EQ(::GetPixel(dc, 200, 150) & 0xFFFFFF, green) << "the X arrow as painted";
+    cdc.Detach();
+    ::DeleteDC(dc);
+}
+
+TEST(PlaneHandleOrder, TheSquareBesideTheMiddleArrowMovesToTheFrontOrBack)
+{
+    struct Case {
+        POINT x, y, z;
+        std::vector<int32_t> order;
+    };
+    const Case cases[] = {
+        {{50, 0}, {0, -50}, {0, 0}, {SquareYZ, SquareXZ, SquareXY}},       // an arrow end-on
+        {{-50, 30}, {50, 30}, {0, -60}, {SquareYZ, SquareXZ, SquareXY}},   // no arrow between the others
+        {{50, 0}, {50, -50}, {0, -50}, {SquareYZ, SquareXY, SquareXZ}},    // Y between, the others clockwise
+        {{0, -50}, {50, -50}, {50, 0}, {SquareXZ, SquareYZ, SquareXY}},    // Y between, the other way
+        {{0, -50}, {50, 0}, {50, -50}, {SquareYZ, SquareXZ, SquareXY}},    // Z between, already last
+        {{50, 0}, {0, -50}, {50, -50}, {SquareXY, SquareXZ, SquareYZ}},    // Z between, to the front
+    };
+    for (const Case& c : cases) {
+        const POINT screen[4] = {{0, 0}, c.x, c.y, c.z};
+        int32_t order[3];
+        OrderPlaneHandles(screen, order);
+        EXPECT_EQ(std::vector<int32_t>(order, order + 3), c.order) << c.x.x << "," << c.x.y;
+    }
 }
 
 } // namespace

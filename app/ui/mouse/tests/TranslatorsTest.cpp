@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "MouseTestSupport.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/tracking/MStlCallback.h"
@@ -12,7 +14,12 @@
 #include "model/operations/parts/OperationTranslateParts.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
+#include "measure/Measurements.h"
+#include "model/scene/items/InteractiveSliceStack.h"
 #include "model/scene/parts/Part.h"
+#include "platform/win/window/Prompter.h"
+#include "ui/mouse/handles/HandleSupport.h"
+#include "ui/mouse/handles/InteractiveTranslate.h"
 #include "ui/mouse/handles/InteractiveTranslators.h"
 
 namespace {
@@ -117,6 +124,144 @@ TEST_F(Translators, NothingSelectedMovesNothing)
     EXPECT_FALSE(translator.ApplyOffset({5, 0, 0}));
     translator.EndDrag(0);
     EXPECT_TRUE(operations.GetUndoList().empty());
+}
+
+// An imported slice stack as the handles see it: a box of 10 units about its placement.
+class Stack : public CorvanCore::IDataItem,
+              public CorvanCore::ISelectable,
+              public CorvanCore::ITransformable,
+              public CorvanCore::IBoundingBox,
+              public CorvanCore::IInteractiveSliceStack {
+public:
+    explicit Stack(int32_t kind = kShownKind) : m_kind(kind) {}
+    std::wstring GetDescription() const override { return L"slices"; }
+    const MMTransformMatrix& GetTransform() const override { return m_transform; }
+    void SetTransform(const MMTransformMatrix& t) override { m_transform = t; }
+    int32_t GetSliceStackKind() const override { return m_kind; }
+    int32_t GetInteractiveState() const override { return m_state; }
+    void SetInteractiveState(int32_t state) override { m_state = state; }
+    std::vector<double> At() const { return {m_transform.At(0, 3), m_transform.At(1, 3), m_transform.At(2, 3)}; }
+
+protected:
+    void _GetBoundingBox(CorvanCore::IntegerBox& box, bool, const MMTransformMatrix&) override
+    {
+        const auto x = int32_t(m_transform.At(0, 3)), y = int32_t(m_transform.At(1, 3)), z = int32_t(m_transform.At(2, 3));
+        box = CorvanCore::IntegerBox(x - 5, x + 5, y - 5, y + 5, z, z + 10);
+    }
+
+private:
+    int32_t m_kind;
+    int32_t m_state = 0;
+    MMTransformMatrix m_transform;
+};
+
+TEST_F(Translators, SlicesMoveWithThePartsOnlyWhenIncluded)
+{
+    auto* stack = new Stack();
+    auto* other = new Stack(5); // moves along but shows no handle states
+    CorvanCore::Database* db = application.GetDatabase();
+    for (Stack* s : {stack, other}) {
+        db->MoveItemToDataSet(db->GetActiveDataSet(), s, false);
+        s->SetSelected(true);
+    }
+    Offset reference;
+    EXPECT_TRUE(translator.HasObjects()) << "a selected stack alone is something to move";
+    EXPECT_FALSE(translator.ApplyOffset({5, 0, 0})) << "but without include-slices nothing moves";
+    EXPECT_EQ(stack->At(), (std::vector<double>{0, 0, 0}));
+
+    InteractiveTranslatorSelectedPartsAndSlices withSlices(true);
+    CorvanCore::Part* part = Square({100, 0, 0});
+    ASSERT_TRUE(withSlices.GetReferencePoint(reference));
+    EXPECT_EQ(reference, Offset(52, 0, 5)) << "the union of the part's and the stack's boxes";
+    withSlices.BeginDrag();
+    withSlices.ApplyOffset({7, 8, 0});
+    withSlices.ApplyOffset({20, 30, 0});
+    EXPECT_EQ(stack->At(), (std::vector<double>{20, 30, 0}));
+    withSlices.EndDrag(0);
+    EXPECT_EQ(Kinds(), (std::vector<int32_t>{164, 35}));
+    EXPECT_EQ(stack->At(), (std::vector<double>{20, 30, 0}));
+    EXPECT_EQ(At(part), (std::vector<double>{120, 30, 0}));
+    EXPECT_EQ(other->At(), (std::vector<double>{20, 30, 0}));
+}
+
+TEST_F(Translators, FeaturesOnAMovedPartTakeEachStep)
+{
+    CorvanCore::Part* part = Square({0, 0, 0});
+    CorvanCore::Part* still = Square({50, 0, 0}, false);
+    CorvanCore::Database* db = application.GetDatabase();
+    auto* onPart = new Measure::RPMeasurementFeature(Measure::FeatureKind::Plane, {1, 2, 3, 0, 0, 1});
+    onPart->part = part;
+    auto* elsewhere = new Measure::RPMeasurementFeature(Measure::FeatureKind::Point, {50, 0, 0});
+    elsewhere->part = still;
+    auto* measurement = new Measure::RPMeasurement(Measure::MeasurementKind::DistancePointToPlane);
+    measurement->features = {elsewhere, onPart};
+    for (CorvanCore::IDataItem* item : std::vector<CorvanCore::IDataItem*>{onPart, elsewhere, measurement})
+        db->MoveItemToDataSet(db->GetActiveDataSet(), item, false);
+    translator.BeginDrag();
+    translator.ApplyOffset({10, 0, 0});
+    translator.ApplyOffset({25, -5, 0});
+    EXPECT_EQ(onPart->values, (std::vector<double>{26, -3, 3, 0, 0, 1})) << "the point moves, the normal stays";
+    EXPECT_EQ(elsewhere->values, (std::vector<double>{50, 0, 0}));
+}
+
+TEST_F(Translators, PlanarHandlesRefuseUpwardMovesAndShowTheStacksState)
+{
+    using State = CorvanCore::IInteractiveSliceStack;
+    auto* stack = new Stack();
+    auto* framed = new Stack(5); // in frame display: no states of the handles
+    CorvanCore::Database* db = application.GetDatabase();
+    for (Stack* s : {stack, framed}) {
+        db->MoveItemToDataSet(db->GetActiveDataSet(), s, false);
+        s->SetSelected(true);
+    }
+    CorvanCore::Part* part = Square({0, 0, 0});
+    mousetest::SceneView view;
+    const CorvanCore::ViewPoint& camera = view.set.GetViewPoint();
+    ManagerInteractiveTranslate handles(std::make_unique<InteractiveTranslatorSelectedPartsAndSlices>(true));
+    handles.Show();
+    ASSERT_TRUE(handles.IsPlanar());
+    EXPECT_EQ(stack->GetInteractiveState(), State::ShownWithHandles);
+    EXPECT_EQ(framed->GetInteractiveState(), State::Normal);
+    double position[3];
+    ASSERT_TRUE(handles.GetReferencePosition(position)) << "the centre of the part and the stack";
+    EXPECT_EQ(std::vector<double>(position, position + 3), (std::vector<double>{0, 0, 5 / 10000.0})) << "millimetres";
+    ASSERT_TRUE(handles.ComputeHandles(camera));
+
+    // A user system tilted about X gives the Y arrow an upward share.
+    ResourceTextTable texts;
+    texts.Set(1606, L"platform plane only");
+    ScopedResourceTextProvider provider(&texts);
+    hvn::win::Prompter::ClearLog();
+    HandleSupport::SetCoordinateSystemSource([](MMTransformMatrix& stored) {
+        stored.SetRotationAroundAxis(MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(1, 0, 0), DegreesToRadians(45));
+        return true;
+    });
+    ASSERT_TRUE(handles.ComputeHandles(camera));
+    const POINT yMiddle{(handles.GetScreenPoints()[0].x + handles.GetScreenPoints()[2].x) / 2,
+                        (handles.GetScreenPoints()[0].y + handles.GetScreenPoints()[2].y) / 2};
+    handles.OnLButtonDown(camera, yMiddle);
+    ASSERT_EQ(handles.GetDragged(), InteractiveTranslation::ArrowY);
+    EXPECT_EQ(stack->GetInteractiveState(), State::Dragged);
+    handles.OnMouseMove(camera, {yMiddle.x, yMiddle.y - 20}, MK_LBUTTON);
+    EXPECT_EQ(handles.GetDragged(), 0) << "the drag ends";
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    EXPECT_EQ(hvn::win::Prompter::Log()[0].text, L"platform plane only");
+    EXPECT_EQ(At(part), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(stack->At(), (std::vector<double>{0, 0, 0}));
+    HandleSupport::SetCoordinateSystemSource({});
+
+    // Within the plane both move, and the release commits and shows the stack as before.
+    ASSERT_TRUE(handles.ComputeHandles(camera));
+    handles.OnLButtonDown(camera, {180, 150});
+    ASSERT_EQ(handles.GetDragged(), InteractiveTranslation::ArrowX);
+    handles.OnMouseMove(camera, {190, 150}, MK_LBUTTON);
+    handles.OnLButtonUp({190, 150});
+    EXPECT_EQ(At(part), (std::vector<double>{10, 0, 0}));
+    EXPECT_EQ(stack->At(), (std::vector<double>{10, 0, 0}));
+    EXPECT_EQ(Kinds().back(), 35);
+    EXPECT_EQ(stack->GetInteractiveState(), State::ShownWithHandles);
+    handles.Hide();
+    EXPECT_EQ(stack->GetInteractiveState(), State::Normal);
 }
 
 class MovedPoints : public MStlCallback {
