@@ -42,6 +42,7 @@
 #include "ui/mouse/camera/CameraPanZoom.h"
 #include "ui/mouse/marking/MarkShellModes.h"
 #include "ui/mouse/marking/MarkTriangle.h"
+#include "ui/mouse/placing/PlacingSupport.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/external/AutoTestInterface.h"
 #include "shell/services/CorvanRecoveryClient.h"
@@ -631,6 +632,7 @@ BOOL CCorvanApp::InitInstance()
     m_mouseManager = std::make_unique<MMouseManager>();
     RegisterCameraModes();
     RegisterMarkingModes();
+    RegisterPlacingModes();
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();

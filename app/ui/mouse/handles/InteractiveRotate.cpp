@@ -79,6 +79,11 @@ void SetSupportHooks(SupportHooks hooks)
     Hooks() = std::move(hooks);
 }
 
+const SupportHooks& GetSupportHooks()
+{
+    return Hooks();
+}
+
 int32_t SnapSteps(double radians, double step)
 {
     auto n = int32_t(std::trunc(radians / step));

@@ -72,6 +72,8 @@ public:
     void ResetSelectionState();
 
     const RECT& GetBand() const { return m_band; }
+    // The coming release is ignored: the press no longer counts.
+    void DropPress() { m_pressed = false; }
     // The process-wide record of the last replacing selection (tests start afresh).
     static void ForgetLastSelection();
 
