@@ -154,7 +154,7 @@ void MMousePickAndPlace::OnLButtonDown(UINT, POINT point)
     m_halfHeight = ClientHeight() / 2.0;
     m_lastX = point.x;
     m_lastY = FlippedY(point.y);
-    m_moved = m_forwarding = false;
+    m_moved = m_forwarding = m_declined = false;
     m_grab = GrabAt(point);
     if (m_grab == GrabTurn) {
         m_pivot = HandleSupport::Centre(HandleSupport::UnionBox(Placing::SelectedParts(*this)));
@@ -176,6 +176,8 @@ void MMousePickAndPlace::SavePlacements()
 void MMousePickAndPlace::OnMove(UINT flags, POINT point)
 {
     MMOUSE* partner = Partner();
+    if (m_declined)
+        return;
     if (m_forwarding) {
         if (partner)
             partner->OnMove(flags, point);
@@ -280,6 +282,7 @@ void MMousePickAndPlace::TurnStep(const MMPoint3d<double>& turn)
             SetLeftDown(false);
             m_grab = GrabNothing;
             m_moved = false;
+            m_declined = true;
             return;
         }
     }
@@ -319,6 +322,11 @@ void MMousePickAndPlace::OnLButtonUp(UINT flags, POINT point)
 {
     OnMove(flags, point);
     ::ReleaseCapture();
+    if (m_declined) {
+        m_declined = false;
+        m_savedPlacements.clear();
+        return;
+    }
     MMOUSE* partner = Partner();
     if (m_moved) {
         if (m_forwarding && partner)

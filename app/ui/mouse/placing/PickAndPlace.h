@@ -70,6 +70,8 @@ private:
     MMPoint3d<int32_t> m_pivot{0, 0, 0};
     MMOUSE* m_partner = nullptr;
     bool m_moved = false;
+    // The supports question was declined: the rest of the drag is ignored.
+    bool m_declined = false;
     bool m_forwarding = false;
     bool m_live = false;
     MMPoint3d<double> m_totalMove{0, 0, 0};
