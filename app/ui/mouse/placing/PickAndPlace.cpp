@@ -97,7 +97,7 @@ MMousePickAndPlace::MMousePickAndPlace(CWnd* owner) : MMOUSE(owner, kCursor)
 
 MMousePickAndPlace::~MMousePickAndPlace() = default;
 
-void MMousePickAndPlace::StartLive()
+void MMousePickAndPlace::ResetState()
 {
     m_live = true;
     m_savedPlacements.clear();

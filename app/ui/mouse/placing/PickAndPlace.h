@@ -35,8 +35,8 @@ public:
 
     // The mode that gets the presses that grab nothing (the selection mode when unset).
     void SetPartner(MMOUSE* partner) { m_partner = partner; }
-    // What the starting command does: parts follow the pointer, no placements kept.
-    void StartLive();
+    // What the starting command asks: parts follow the pointer, no placements kept.
+    void ResetState() override;
     void SetLive(bool live) { m_live = live; }
 
     // What a press at the point would grab.

@@ -70,6 +70,7 @@ public:
     bool SelectInRect(const RECT& band);
     // Before the manager returns to this mode.
     void ResetSelectionState();
+    void ResetState() override { ResetSelectionState(); }
 
     const RECT& GetBand() const { return m_band; }
     // The coming release is ignored: the press no longer counts.

@@ -19,6 +19,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/Input.h"
 #include "ui/mouse/ToolDialogServices.h"
+#include "ui/mouse/handles/InteractiveRotate.h"
 #include "ui/mouse/placing/PickAndPlace.h"
 #include "ui/mouse/placing/PlacingSupport.h"
 #include "ui/mouse/placing/RotateAroundLine.h"
@@ -129,6 +130,7 @@ protected:
     }
     ~RotateLine() override
     {
+        InteractiveRotation::SetSupportHooks({});
         ToolDialogs::SetServices({});
         MMousePick::ForgetLastPlaneTriangle();
         MMouseSelect::ForgetLastSelection();
@@ -175,6 +177,24 @@ TEST_F(RotateLine, ARingDragSnapsToTheDialogsStep)
     EXPECT_FALSE(dialog.turns.back().second) << "the release finishes the rotation";
     EXPECT_FALSE(mode.IsRingDragged());
     EXPECT_EQ(mode.GetAxis(), MMLine(P(0, 0, -100), P(0, 0, 100))) << "a ring drag picks no new axis";
+}
+
+TEST_F(RotateLine, DecliningTheSupportsQuestionEndsTheRingDrag)
+{
+    view.AddSquare(200, 0, 0, -500)->SetSelected(true);
+    int asked = 0;
+    InteractiveRotation::SetSupportHooks({[](const std::vector<CorvanCore::Part*>&) { return true; },
+                                          [&asked](const std::vector<CorvanCore::Part*>&) { return ++asked, false; }});
+    UprightAxis();
+    mode.OnMove(0, OnCircle(0));
+    mode.OnLButtonDown(MK_LBUTTON, OnCircle(0));
+    mode.OnMove(MK_LBUTTON, OnCircle(40));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(mode.IsRingDragged());
+    mode.OnMove(MK_LBUTTON, OnCircle(60));
+    mode.OnLButtonUp(0, OnCircle(60));
+    EXPECT_EQ(asked, 1) << "asked once";
+    EXPECT_TRUE(dialog.turns.empty()) << "nothing turned";
 }
 
 TEST_F(RotateLine, AClickOnAnEdgeTakesItAsTheAxisPointingPositive)
@@ -296,6 +316,35 @@ TEST_F(RotateLineModes, ACameraKeepsTheAxisAndAnotherToolRemovesTheMode)
         EXPECT_NE(index, 60);
     ASSERT_FALSE(dialog.shown.empty());
     EXPECT_FALSE(dialog.shown.back());
+}
+
+TEST_F(RotateLineModes, TheLineSlideKeepsItsLineUnderACameraAndGivesWayToTheHandles)
+{
+    auto* slide = dynamic_cast<MMouseTranslateAlongLine*>(manager->GetOrCreateMode(&view, 61));
+    ASSERT_NE(slide, nullptr);
+    RegisterMouseMode(58, [this](CWnd* owner) { return std::make_unique<Tool>(owner, 58, log); });
+    manager->GetOrCreateMode(&view, 58);
+    manager->ActivateMode(11);
+    manager->ActivateMode(61);
+    const MMLine picked(P(0, 0, 0), P(10, 0, 0));
+    slide->SetPickedLine(picked);
+    manager->ActivateMode(12);
+    manager->PopMode(true);
+    EXPECT_EQ(Stack().back(), 61);
+    EXPECT_EQ(slide->GetPickedLine(), picked);
+
+    manager->ActivateMode(11);
+    manager->ActivateMode(5);
+    for (int index : Stack())
+        EXPECT_NE(index, 61) << "another tool over the selection ends the slide";
+
+    manager->ActivateMode(61);
+    slide->SetPickedLine(picked);
+    manager->ActivateMode(58); // the dialog switching to free translation
+    for (int index : Stack())
+        EXPECT_NE(index, 61);
+    EXPECT_EQ(slide->GetPickedLine(), picked) << "only covered: the line stays for the way back";
+    RegisterMouseMode(58, {});
 }
 
 // A top view of the application's active data set, whose selection the parts' transformer

@@ -55,7 +55,7 @@ protected:
         executed.SetEnabled(true);
         operations.AddListener(&executed);
         mode.SetPartner(&selection);
-        mode.StartLive();
+        mode.ResetState();
     }
     ~PickAndPlace() override
     {
@@ -170,6 +170,37 @@ TEST_F(PickAndPlace, PressesThatGrabNothingBelongToTheSelectionMode)
     EXPECT_EQ(Offset(part), (std::vector<double>{0, 0, 0}));
     EXPECT_TRUE(codes.codes.empty());
     EXPECT_TRUE(operations.GetUndoList().empty());
+}
+
+TEST(PickAndPlaceStart, TheStartingCommandArmsTheModeAndACameraEndsItsDrag)
+{
+    CorvanCore::Application application;
+    OperationManager operations;
+    CPreferencesRP preferences;
+    Log log;
+    Rows rows{log};
+    SceneView view;
+    RegisterPlacingModes();
+    {
+        MMouseManager manager;
+        for (int index : {11, 12})
+            manager.GetOrCreateMode(&view, index);
+        auto* mode = dynamic_cast<MMousePickAndPlace*>(manager.GetOrCreateMode(&view, 38));
+        ASSERT_NE(mode, nullptr);
+        CorvanCore::Part* part = view.AddSquare(50);
+        part->SetSelected(true);
+        manager.ActivateMode(11);
+        manager.ResetMode(38); // what "Edit.PickAndPlace" asks before it activates the mode
+        manager.ActivateMode(38);
+        manager.OnLButtonDown(MK_LBUTTON, {150, 150});
+        manager.OnMouseMove(MK_LBUTTON, {170, 150});
+        EXPECT_EQ(Offset(part), (std::vector<double>{20, 0, 0})) << "armed: the part follows";
+        manager.ActivateMode(12);
+        EXPECT_EQ(mode->GetGrab(), MMousePickAndPlace::GrabNothing) << "a camera on top ends the drag";
+        EXPECT_FALSE(mode->IsLeftDown());
+    }
+    for (int index : {38, 60, 61})
+        RegisterMouseMode(index, {});
 }
 
 class PickAndPlaceFromFront : public PickAndPlace {
