@@ -1,7 +1,10 @@
 #include "ui/mouse/handles/HandleSupport.h"
 
+#include <algorithm>
+
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/ViewPoint.h"
 #include "model/scene/parts/Part.h"
 
 namespace HandleSupport {
@@ -24,6 +27,20 @@ CorvanCore::IntegerBox UnionBox(const std::vector<CorvanCore::Part*>& parts)
 MMPoint3d<int32_t> Centre(const CorvanCore::IntegerBox& box)
 {
     return {(box.v[0] + box.v[1]) / 2, (box.v[2] + box.v[3]) / 2, (box.v[4] + box.v[5]) / 2};
+}
+
+double ViewExtent(const CorvanCore::ViewPoint& view)
+{
+    double window[6];
+    view.GetViewWindow(window);
+    return std::min(window[1] - window[0], window[3] - window[2]);
+}
+
+double ViewportMinSize(const CorvanCore::ViewPoint& view)
+{
+    int32_t viewport[4];
+    view.GetViewportRect(viewport);
+    return std::min(viewport[2], viewport[3]);
 }
 
 void Listen(MListener& handles)

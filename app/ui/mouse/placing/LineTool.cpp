@@ -25,7 +25,8 @@ constexpr int kSmallBand = 8;
 
 } // namespace
 
-MMouseLineTool::MMouseLineTool(CWnd* owner) : MMousePick(owner, kDefaultCursor)
+MMouseLineTool::MMouseLineTool(CWnd* owner, int handleModeIndex)
+    : MMousePick(owner, kDefaultCursor), m_handleMode(handleModeIndex)
 {
     SetTrackOnlyWhileDown(false);
     m_defaultCursor = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kDefaultCursor));
@@ -57,10 +58,55 @@ MStlPickRPWrapper* MMouseLineTool::_GetPicker()
     return ExistingPicker();
 }
 
+void MMouseLineTool::RefreshOverlays() const
+{
+    DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
+}
+
+void MMouseLineTool::OnSuspend(MMOUSE* next)
+{
+    MMousePick::OnSuspend(next);
+    const int index = next ? next->GetModeIndex() : -1;
+    m_covered = next && (IsCameraModeIndex(index) || index == MouseModeIndex::Select || index == m_handleMode);
+    if (index == MouseModeIndex::Select || index == m_handleMode)
+        RefreshOverlays();
+}
+
+void MMouseLineTool::OnModeChanged(MMOUSE* newTop, MMOUSE* previousTop)
+{
+    MMouseManagerBase* manager = GetManager();
+    if (!FollowsModeChanges() || !newTop || !previousTop || !manager)
+        return;
+    const int n = newTop->GetModeIndex();
+    if (!IsCameraModeIndex(n) && n != MouseModeIndex::Select &&
+        (previousTop == this || previousTop->GetModeIndex() == m_handleMode))
+        manager->RemoveMode(this);
+    if (previousTop->GetModeIndex() == MouseModeIndex::Select && !IsCameraModeIndex(n) && n != m_handleMode &&
+        n != GetModeIndex()) {
+        manager->RemoveMode(this);
+        HideDialog();
+    }
+}
+
+void MMouseLineTool::OnNotify(INotification* notification)
+{
+    namespace N = CorvanCore::Notifications;
+    if (auto* done = dynamic_cast<N::OperationCompleted*>(notification)) {
+        if (done->GetChanges() & (N::SelectionChanged | N::PartRemoved))
+            OnSelectionChanged();
+        if (done->GetChanges() & N::ActiveDataSetChanged)
+            OnDataSetChanged();
+        return;
+    }
+    auto* coded = dynamic_cast<N::Old::Notification*>(notification);
+    if (coded && coded->GetCode() == 5)
+        OnDocumentReset();
+}
+
 void MMouseLineTool::OnMouseLeave()
 {
     ResetPicks();
-    DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
+    RefreshOverlays();
 }
 
 void MMouseLineTool::UpdateCursor(UINT flags, const POINT* point)

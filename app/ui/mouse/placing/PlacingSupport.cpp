@@ -8,7 +8,6 @@
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/DataSetView.h"
-#include "model/scene/database/ViewPoint.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/MouseMode.h"
 #include "ui/mouse/MouseModeFactory.h"
@@ -47,20 +46,6 @@ MMPoint3d<double> ViewDirection(const MMTransformMatrix& toWindow)
     toWindow.InverseTransform(far, MMPoint3d<double>(0, 0, 0), false);
     toWindow.InverseTransform(near, MMPoint3d<double>(0, 0, 1), false);
     return near - far;
-}
-
-double ViewExtent(const CorvanCore::ViewPoint& view)
-{
-    double window[6];
-    view.GetViewWindow(window);
-    return std::min(window[1] - window[0], window[3] - window[2]);
-}
-
-double ViewportMinSize(const CorvanCore::ViewPoint& view)
-{
-    int32_t viewport[4];
-    view.GetViewportRect(viewport);
-    return std::min(viewport[2], viewport[3]);
 }
 
 MMPoint3d<double> ToWindow(const MMTransformMatrix& toWindow, const MMPoint3d<double>& world)

@@ -11,7 +11,6 @@
 class MMOUSE;
 namespace CorvanCore {
 class Part;
-class ViewPoint;
 } // namespace CorvanCore
 
 namespace Placing {
@@ -24,9 +23,6 @@ MMOUSE* SelectionPartner(const MMOUSE& mode, MMOUSE* partner);
 MMTransformMatrix ViewTransformation(const MMOUSE& mode);
 // World vector from the far to the near end of the window's depth: towards the viewer.
 MMPoint3d<double> ViewDirection(const MMTransformMatrix& toWindow);
-// The smaller extent of the visible world window, and of the viewport in pixels.
-double ViewExtent(const CorvanCore::ViewPoint& view);
-double ViewportMinSize(const CorvanCore::ViewPoint& view);
 // Window point (x, y, depth) of a world point.
 MMPoint3d<double> ToWindow(const MMTransformMatrix& toWindow, const MMPoint3d<double>& world);
 // Distance in the window plane from p to the segment a-b, the foot clamped to the ends.

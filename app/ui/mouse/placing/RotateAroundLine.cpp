@@ -4,7 +4,6 @@
 #include <cmath>
 #include <map>
 
-#include "document/DocumentHooks.h"
 #include "kernel/geometry/VectorMath.h"
 #include "kernel/geometry/shapes/MMArc.h"
 #include "model/scene/core/Notifications.h"
@@ -18,6 +17,7 @@
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/ToolDialogServices.h"
 #include "ui/mouse/TrianglePicker.h"
+#include "ui/mouse/handles/HandleSupport.h"
 #include "ui/mouse/handles/InteractiveRotate.h"
 #include "ui/mouse/placing/PlacingSupport.h"
 
@@ -28,6 +28,7 @@ constexpr double kEdgeOnLimit = 0.3490658503988659; // 20 degrees
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kHalfTurnTie = 3.140185e-15;
 constexpr double kRingHitPixels = 4.0;
+constexpr int kInteractiveRotate = 59;
 
 ToolDialogs::IInteractiveRotateDialog* RotateDialog()
 {
@@ -43,11 +44,6 @@ POINT Pixel(const MMPoint3d<double>& window)
 MMPoint3d<double> Midpoint(const MMLine& line)
 {
     return (line.A + line.B) * 0.5;
-}
-
-bool IsModeIndex(MMOUSE* mode, std::initializer_list<int> indexes)
-{
-    return mode && std::find(indexes.begin(), indexes.end(), mode->GetModeIndex()) != indexes.end();
 }
 
 } // namespace
@@ -69,14 +65,9 @@ bool TiltAwayFromEdgeOn(const MMPoint3d<double>& direction, const MMPoint3d<doub
 
 } // namespace RotationAroundLine
 
-MMouseRotateAroundLine::MMouseRotateAroundLine(CWnd* owner) : MMouseLineTool(owner) {}
+MMouseRotateAroundLine::MMouseRotateAroundLine(CWnd* owner) : MMouseLineTool(owner, kInteractiveRotate) {}
 
 MMouseRotateAroundLine::~MMouseRotateAroundLine() = default;
-
-void MMouseRotateAroundLine::RefreshOverlays() const
-{
-    DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
-}
 
 bool MMouseRotateAroundLine::TiltFor(const MMPoint3d<double>& direction, MMTransformMatrix& tilt) const
 {
@@ -268,7 +259,7 @@ void MMouseRotateAroundLine::OnActivate(bool active)
         SetEnabled(true);
         ResetPicks();
         RefreshOverlays();
-    } else if (m_byTool && !m_deactivating) {
+    } else if (!IsCovered() && !m_deactivating) {
         m_deactivating = true;
         if (MMouseManagerBase* manager = GetManager(); manager && manager->GetActiveModeIndex() == kIndex)
             m_axis = MMLine();
@@ -276,48 +267,24 @@ void MMouseRotateAroundLine::OnActivate(bool active)
     }
     auto* dialog = RotateDialog();
     if (active) {
-        m_byTool = true;
+        SetCovered(false);
         return;
     }
     if (IsSubMode(1) && dialog) {
-        if (!m_byTool)
+        if (IsCovered())
             dialog->ShowDialog(true);
         else
             dialog->ShowDialog(false);
     }
     m_ringDrag = m_ringHover = 0;
     SetEnabled(false);
-    m_byTool = true;
+    SetCovered(false);
 }
 
-void MMouseRotateAroundLine::OnSuspend(MMOUSE* next)
+void MMouseRotateAroundLine::HideDialog()
 {
-    MMouseLineTool::OnSuspend(next);
-    // A camera, the selection or the handles' rotation on top only cover this mode: the
-    // axis, the ring and the dialog stay for its return.
-    m_byTool = !next || !IsCameraModeIndex(next->GetModeIndex());
-    if (IsModeIndex(next, {59, MouseModeIndex::Select})) {
-        m_byTool = false;
-        RefreshOverlays();
-    }
-}
-
-void MMouseRotateAroundLine::OnModeChanged(MMOUSE* newTop, MMOUSE* previousTop)
-{
-    if (!IsSubMode(1) || !previousTop || !newTop)
-        return;
-    MMouseManagerBase* manager = GetManager();
-    if (!manager)
-        return;
-    const int n = newTop->GetModeIndex();
-    const bool covers = n == MouseModeIndex::Select || IsCameraModeIndex(n);
-    if (!covers && (previousTop == this || previousTop->GetModeIndex() == 59))
-        manager->RemoveMode(this);
-    if (previousTop->GetModeIndex() == MouseModeIndex::Select && !IsCameraModeIndex(n) && n != 59 && n != kIndex) {
-        manager->RemoveMode(this);
-        if (auto* dialog = RotateDialog())
-            dialog->ShowDialog(false);
-    }
+    if (auto* dialog = RotateDialog())
+        dialog->ShowDialog(false);
 }
 
 std::vector<MMPoint3d<double>> MMouseRotateAroundLine::RingWorldPoints() const
@@ -326,7 +293,7 @@ std::vector<MMPoint3d<double>> MMouseRotateAroundLine::RingWorldPoints() const
     if (IsZeroLine(m_axis) || !view || !view->GetDataSet())
         return {};
     const CorvanCore::ViewPoint& camera = view->GetDataSet()->GetViewPoint();
-    const double extent = Placing::ViewExtent(camera), pixels = Placing::ViewportMinSize(camera);
+    const double extent = HandleSupport::ViewExtent(camera), pixels = HandleSupport::ViewportMinSize(camera);
     const double radius = extent / (IsSubMode(1) ? 6.0 : 20.0);
     MMPoint3d<double> d = m_axis.B - m_axis.A;
     MMTransformMatrix tilt;
@@ -402,25 +369,23 @@ void MMouseRotateAroundLine::DrawOverlay(CorvanCore::IRenderingContext* context)
     DrawSnapPolyline(*dc, front, hovered ? 3 : 2, false);
 }
 
-void MMouseRotateAroundLine::OnNotify(INotification* notification)
+void MMouseRotateAroundLine::OnSelectionChanged()
 {
-    auto* dialog = RotateDialog();
-    if (auto* done = dynamic_cast<CorvanCore::Notifications::OperationCompleted*>(notification)) {
-        namespace N = CorvanCore::Notifications;
-        if (done->GetChanges() & (N::SelectionChanged | N::PartRemoved)) {
-            if (dialog)
-                dialog->RecordStartTransforms();
-            RefreshOverlays();
-        }
-        if ((done->GetChanges() & N::ActiveDataSetChanged) && dialog)
-            dialog->OnCancel();
-        return;
-    }
-    auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification);
-    if (coded && coded->GetCode() == 5) {
-        if (dialog)
-            dialog->RecordStartTransforms();
-        m_axis = MMLine();
-        RefreshOverlays();
-    }
+    if (auto* dialog = RotateDialog())
+        dialog->RecordStartTransforms();
+    RefreshOverlays();
+}
+
+void MMouseRotateAroundLine::OnDataSetChanged()
+{
+    if (auto* dialog = RotateDialog())
+        dialog->OnCancel();
+}
+
+void MMouseRotateAroundLine::OnDocumentReset()
+{
+    if (auto* dialog = RotateDialog())
+        dialog->RecordStartTransforms();
+    m_axis = MMLine();
+    RefreshOverlays();
 }

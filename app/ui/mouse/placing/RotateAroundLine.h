@@ -45,11 +45,8 @@ public:
     void OnLButtonUp(UINT flags, POINT point) override;
     void OnMove(UINT flags, POINT point) override;
     void OnCancel() override;
-    void OnSuspend(MMOUSE* next) override;
-    void OnModeChanged(MMOUSE* newTop, MMOUSE* previousTop) override;
     void DrawOverlay(CorvanCore::IRenderingContext* context) override;
     void DrawLine(CDC& dc) override;
-    void OnNotify(INotification* notification) override;
 
     void SetLineDialog(IRotationAroundLineDialog* dialog) { m_lineDialog = dialog; }
     const MMLine& GetAxis() const { return m_axis; }
@@ -72,15 +69,19 @@ public:
     void SnapCurrentVector();
     double SignedAngle() const;
 
+protected:
+    void OnSelectionChanged() override;
+    void OnDataSetChanged() override;
+    void OnDocumentReset() override;
+    bool FollowsModeChanges() const override { return IsSubMode(1); }
+    void HideDialog() override;
+
 private:
     void ApplyAngle(bool preview);
-    void RefreshOverlays() const;
     bool TiltFor(const MMPoint3d<double>& direction, MMTransformMatrix& tilt) const;
 
     MMLine m_axis;
     bool m_deactivating = false;
-    // Off while a camera, the selection or the handles' rotation only covers the mode.
-    bool m_byTool = true;
     IRotationAroundLineDialog* m_lineDialog = nullptr;
     int m_ringDrag = 0;
     int m_ringHover = 0;

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "common/MInternalUnits.h"
-#include "document/DocumentHooks.h"
 #include "kernel/geometry/VectorMath.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
@@ -37,15 +36,10 @@ bool SamePoint(POINT a, POINT b)
     return a.x == b.x && a.y == b.y;
 }
 
-bool Covers(int index)
-{
-    return MMOUSE::IsCameraModeIndex(index) || index == MouseModeIndex::Select;
-}
-
 } // namespace
 
 MMouseTranslateAlongLine::MMouseTranslateAlongLine(CWnd* owner)
-    : MMouseLineTool(owner),
+    : MMouseLineTool(owner, kInteractiveTranslate),
       m_handles(std::make_unique<ManagerInteractiveTranslate>(
           std::make_unique<InteractiveTranslatorSelectedPartsAndSlices>(true))),
       m_ownTransformer(std::make_unique<InteractiveTranslatorSelectedPartsAndSlices>(false))
@@ -60,11 +54,6 @@ const CorvanCore::ViewPoint* MMouseTranslateAlongLine::View() const
     CorvanCore::DataSetView* view = GetOwnerView();
     CorvanCore::DataSet* set = view ? view->GetDataSet() : nullptr;
     return set ? &set->GetViewPoint() : nullptr;
-}
-
-void MMouseTranslateAlongLine::RefreshOverlays() const
-{
-    DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
 }
 
 MMPoint3d<int32_t> MMouseTranslateAlongLine::OffsetAlong(const MMLine& line, const MMTransformMatrix& toWindow,
@@ -250,7 +239,7 @@ void MMouseTranslateAlongLine::OnActivate(bool active)
         SetEnabled(true);
     } else {
         m_dragging = m_hovering = 0;
-        if (!m_covered && !m_deactivating) {
+        if (!IsCovered() && !m_deactivating) {
             m_deactivating = true;
             m_picked = MMLine();
             if (IsSubMode(1))
@@ -260,32 +249,14 @@ void MMouseTranslateAlongLine::OnActivate(bool active)
         SetEnabled(false);
     }
     if (auto* dialog = TranslateDialog())
-        dialog->ShowDialog(active || m_covered);
-    m_covered = false;
+        dialog->ShowDialog(active || IsCovered());
+    SetCovered(false);
 }
 
-void MMouseTranslateAlongLine::OnSuspend(MMOUSE* next)
+void MMouseTranslateAlongLine::HideDialog()
 {
-    MMouseLineTool::OnSuspend(next);
-    m_covered = next && (Covers(next->GetModeIndex()) || next->GetModeIndex() == kInteractiveTranslate);
-    if (next && (next->GetModeIndex() == kInteractiveTranslate || next->GetModeIndex() == MouseModeIndex::Select))
-        RefreshOverlays();
-}
-
-void MMouseTranslateAlongLine::OnModeChanged(MMOUSE* newTop, MMOUSE* previousTop)
-{
-    MMouseManagerBase* manager = GetManager();
-    if (!newTop || !previousTop || !manager)
-        return;
-    const int n = newTop->GetModeIndex();
-    if (!Covers(n) && (previousTop == this || previousTop->GetModeIndex() == kInteractiveTranslate))
-        manager->RemoveMode(this);
-    if (previousTop->GetModeIndex() == MouseModeIndex::Select && !IsCameraModeIndex(n) && n != kInteractiveTranslate &&
-        n != kIndex) {
-        manager->RemoveMode(this);
-        if (auto* dialog = TranslateDialog())
-            dialog->ShowDialog(false);
-    }
+    if (auto* dialog = TranslateDialog())
+        dialog->ShowDialog(false);
 }
 
 void MMouseTranslateAlongLine::DrawLine(CDC& dc)
@@ -307,27 +278,25 @@ void MMouseTranslateAlongLine::DrawOverlay(CorvanCore::IRenderingContext* contex
     DrawLineSegment(*view, m_picked, *dc, IsSubMode(0) && m_hovering ? 4 : 2);
 }
 
-void MMouseTranslateAlongLine::OnNotify(INotification* notification)
+void MMouseTranslateAlongLine::OnSelectionChanged()
 {
-    auto* dialog = TranslateDialog();
-    if (auto* done = dynamic_cast<CorvanCore::Notifications::OperationCompleted*>(notification)) {
-        namespace N = CorvanCore::Notifications;
-        if (done->GetChanges() & (N::SelectionChanged | N::PartRemoved)) {
-            if (dialog)
-                dialog->UpdateInteractiveTranslateControls();
-            if (IsSubMode(0) && !m_ownTransformer->HasObjects())
-                m_picked = MMLine();
-            RefreshOverlays();
-        }
-        if ((done->GetChanges() & N::ActiveDataSetChanged) && dialog)
-            dialog->OnCancel();
-        return;
-    }
-    auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification);
-    if (coded && coded->GetCode() == 5) {
-        if (dialog)
-            dialog->UpdateInteractiveTranslateControls();
+    if (auto* dialog = TranslateDialog())
+        dialog->UpdateInteractiveTranslateControls();
+    if (IsSubMode(0) && !m_ownTransformer->HasObjects())
         m_picked = MMLine();
-        RefreshOverlays();
-    }
+    RefreshOverlays();
+}
+
+void MMouseTranslateAlongLine::OnDataSetChanged()
+{
+    if (auto* dialog = TranslateDialog())
+        dialog->OnCancel();
+}
+
+void MMouseTranslateAlongLine::OnDocumentReset()
+{
+    if (auto* dialog = TranslateDialog())
+        dialog->UpdateInteractiveTranslateControls();
+    m_picked = MMLine();
+    RefreshOverlays();
 }

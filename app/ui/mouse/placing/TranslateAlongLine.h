@@ -28,11 +28,8 @@ public:
     void OnLButtonDown(UINT flags, POINT point) override;
     void OnLButtonUp(UINT flags, POINT point) override;
     void OnMove(UINT flags, POINT point) override;
-    void OnSuspend(MMOUSE* next) override;
-    void OnModeChanged(MMOUSE* newTop, MMOUSE* previousTop) override;
     void DrawOverlay(CorvanCore::IRenderingContext* context) override;
     void DrawLine(CDC& dc) override;
-    void OnNotify(INotification* notification) override;
 
     // What the interactive translate dialog asks: the position it shows (display unit),
     // and the line and frame moved with the parts by the handles' offset (internal units).
@@ -52,9 +49,14 @@ public:
     static MMPoint3d<int32_t> OffsetAlong(const MMLine& line, const MMTransformMatrix& toWindow, POINT press,
                                           POINT pointer);
 
+protected:
+    void OnSelectionChanged() override;
+    void OnDataSetChanged() override;
+    void OnDocumentReset() override;
+    void HideDialog() override;
+
 private:
     void UpdateHover(POINT point);
-    void RefreshOverlays() const;
     const CorvanCore::ViewPoint* View() const;
 
     std::unique_ptr<ManagerInteractiveTranslate> m_handles;
@@ -62,7 +64,6 @@ private:
     MMLine m_base;
     Frame m_frame;
     POINT m_press{0, 0};
-    bool m_covered = false;
     bool m_deactivating = false;
     int m_dragging = 0;
     int m_hovering = 0;
