@@ -46,13 +46,35 @@ void DrawLineSegment(const CorvanCore::DataSetView& view, const MMLine& line, CD
 
 void DrawSnapPolyline(CDC& dc, const std::vector<POINT>& points, int width, bool closed)
 {
+    DrawPolylineIn(dc, points, width, closed, SnapColour());
+}
+
+void DrawSnapPolygon(CDC& dc, const std::vector<POINT>& points)
+{
+    if (points.size() < 3)
+        return;
+    HDC hdc = dc.GetSafeHdc();
+    const COLORREF colour = ButtonColour(SnapColour());
+    HPEN pen = ::CreatePen(PS_SOLID, 1, colour);
+    HBRUSH brush = ::CreateSolidBrush(colour);
+    HGDIOBJ previousPen = ::SelectObject(hdc, pen);
+    HGDIOBJ previousBrush = ::SelectObject(hdc, brush);
+    ::Polygon(hdc, points.data(), int(points.size()));
+    ::SelectObject(hdc, previousBrush);
+    ::SelectObject(hdc, previousPen);
+    ::DeleteObject(brush);
+    ::DeleteObject(pen);
+}
+
+void DrawPolylineIn(CDC& dc, const std::vector<POINT>& points, int width, bool closed, const MColor& colour)
+{
     if (points.size() < 2)
         return;
     std::vector<POINT> path = points;
     if (closed)
         path.push_back(points.front());
     HDC hdc = dc.GetSafeHdc();
-    HPEN pen = ::CreatePen(PS_SOLID, width, ButtonColour(SnapColour()));
+    HPEN pen = ::CreatePen(PS_SOLID, width, ButtonColour(colour));
     HGDIOBJ previous = ::SelectObject(hdc, pen);
     ::Polyline(hdc, path.data(), int(path.size()));
     ::SelectObject(hdc, previous);

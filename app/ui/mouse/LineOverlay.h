@@ -4,6 +4,7 @@
 
 #include "kernel/geometry/shapes/MMLine.h"
 #include "platform/win/Geometry.h"
+#include "guicontrols/drawing/MColor.h"
 
 class CDC;
 namespace CorvanCore {
@@ -16,3 +17,7 @@ void DrawLineSegment(const CorvanCore::DataSetView& view, const MMLine& line, CD
 
 // Window points joined in order (closed: back to the first) with the same pen.
 void DrawSnapPolyline(CDC& dc, const std::vector<POINT>& points, int width, bool closed);
+// The same in another colour.
+void DrawPolylineIn(CDC& dc, const std::vector<POINT>& points, int width, bool closed, const MColor& colour);
+// A polygon filled and outlined in the snapping colour.
+void DrawSnapPolygon(CDC& dc, const std::vector<POINT>& points);

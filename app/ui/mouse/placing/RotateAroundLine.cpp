@@ -6,6 +6,7 @@
 
 #include "kernel/geometry/VectorMath.h"
 #include "kernel/geometry/shapes/MMArc.h"
+#include "model/scene/core/IPreferences.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/DataSetView.h"
@@ -27,6 +28,7 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kEdgeOnLimit = 0.3490658503988659; // 20 degrees
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kHalfTurnTie = 3.140185e-15;
+constexpr double kNoSweep = 2.220446e-15;
 constexpr double kRingHitPixels = 4.0;
 constexpr int kInteractiveRotate = 59;
 
@@ -295,13 +297,7 @@ std::vector<MMPoint3d<double>> MMouseRotateAroundLine::RingWorldPoints() const
     const CorvanCore::ViewPoint& camera = view->GetDataSet()->GetViewPoint();
     const double extent = HandleSupport::ViewExtent(camera), pixels = HandleSupport::ViewportMinSize(camera);
     const double radius = extent / (IsSubMode(1) ? 6.0 : 20.0);
-    MMPoint3d<double> d = m_axis.B - m_axis.A;
-    MMTransformMatrix tilt;
-    if (TiltFor(d, tilt)) {
-        MMPoint3d<double> tilted;
-        tilt.Transform(tilted, d, true);
-        d = tilted;
-    }
+    MMPoint3d<double> d = TiltedDirection();
     if (!NormalizeVector(d) || pixels <= 0)
         return {};
     MMArc circle;
@@ -367,6 +363,88 @@ void MMouseRotateAroundLine::DrawOverlay(CorvanCore::IRenderingContext* context)
         DrawSnapPolyline(*dc, back, hovered ? 2 : 1, false);
     }
     DrawSnapPolyline(*dc, front, hovered ? 3 : 2, false);
+    DrawArrowhead(*dc, world, window, s);
+    if (IsSubMode(1) && m_ringDrag)
+        DrawSweep(*dc, toWindow);
+}
+
+MMPoint3d<double> MMouseRotateAroundLine::TiltedDirection() const
+{
+    MMPoint3d<double> d = m_axis.B - m_axis.A;
+    MMTransformMatrix tilt;
+    if (TiltFor(d, tilt)) {
+        MMPoint3d<double> tilted;
+        tilt.Transform(tilted, d, true);
+        d = tilted;
+    }
+    return d;
+}
+
+void MMouseRotateAroundLine::DrawArrowhead(CDC& dc, const std::vector<MMPoint3d<double>>& world,
+                                           const std::vector<MMPoint3d<double>>& window, size_t s) const
+{
+    CorvanCore::DataSetView* view = GetOwnerView();
+    const size_t n = window.size();
+    if (!view || n < 3)
+        return;
+    const double a = HandleSupport::ViewportMinSize(view->GetDataSet()->GetViewPoint()) / 55;
+    auto farFromTip = [&](int step) -> size_t {
+        for (size_t k = 1; k < n; ++k) {
+            const size_t i = step > 0 ? (s + k) % n : (s + n - k) % n;
+            if (std::hypot(window[i].x - window[s].x, window[i].y - window[s].y) > a)
+                return i;
+        }
+        return n;
+    };
+    const MMPoint3d<double> m = Midpoint(m_axis);
+    size_t chosen = farFromTip(1);
+    // The head points the way the axis turns the ring.
+    if (chosen < n && DotProduct(Cross(world[s] - m, world[chosen] - m), TiltedDirection()) > 0)
+        chosen = farFromTip(-1);
+    if (chosen >= n)
+        return;
+    const double gx = window[chosen].x - window[s].x, gy = window[chosen].y - window[s].y;
+    MMPoint2d<double> base = gy == 0 ? MMPoint2d<double>(0, 1) : MMPoint2d<double>(1, -gx / gy);
+    if (std::hypot(base.x, base.y) >= geo::kZeroLength2D)
+        NormalizeVector2D(base);
+    const double half = std::sin(25 * kPi / 180) * a;
+    const MMPoint3d<double>& c = window[chosen];
+    DrawSnapPolygon(dc, {Pixel({c.x + half * base.x, c.y + half * base.y, 0}), Pixel(window[s]),
+                         Pixel({c.x - half * base.x, c.y - half * base.y, 0})});
+}
+
+void MMouseRotateAroundLine::DrawSweep(CDC& dc, const MMTransformMatrix& toWindow) const
+{
+    CorvanCore::DataSetView* view = GetOwnerView();
+    if (!view)
+        return;
+    const CorvanCore::ViewPoint& camera = view->GetDataSet()->GetViewPoint();
+    const double extent = HandleSupport::ViewExtent(camera), pixels = HandleSupport::ViewportMinSize(camera);
+    MMPoint3d<double> u = m_startVector, w = m_currentVector;
+    if (!NormalizeVector(u) || !NormalizeVector(w) || pixels <= 0)
+        return;
+    u = u * (extent / 6);
+    w = w * (extent / 6);
+    const double alpha = std::acos(CosAngleBetweenVectors(u, w));
+    if (std::fabs(alpha) < kNoSweep)
+        return;
+    MMPoint3d<double> normal = Cross(u, w);
+    if (std::fabs(alpha - kPi) < kHalfTurnTie)
+        normal = m_axis.B - m_axis.A;
+    const MMPoint3d<double> m = Midpoint(m_axis);
+    MMArc arc;
+    arc.Set(m, normal, extent / 6);
+    arc.SetStart(m + u);
+    arc.SetEnd(m + w);
+    std::vector<MMPoint3d<double>> points;
+    arc.Tessellate(points, extent / (6 * pixels));
+    std::vector<POINT> outline{Pixel(Placing::ToWindow(toWindow, m))};
+    for (const MMPoint3d<double>& p : points)
+        outline.push_back(Pixel(Placing::ToWindow(toWindow, p)));
+    outline.push_back(outline.front());
+    const MColor colour = CorvanCore::GetPreference<MColor>(L"Visualisation/Colors/Other",
+                                                             L"m_interactive_rot_segment_edge", MColor(1, 0, 0, 1));
+    DrawPolylineIn(dc, outline, 1, false, colour);
 }
 
 void MMouseRotateAroundLine::OnSelectionChanged()

@@ -79,6 +79,12 @@ protected:
 private:
     void ApplyAngle(bool preview);
     bool TiltFor(const MMPoint3d<double>& direction, MMTransformMatrix& tilt) const;
+    // The axis direction as the ring is drawn about it, tilted when nearly edge-on.
+    MMPoint3d<double> TiltedDirection() const;
+    // The head at ring point `tip` and the sector swept by the drag.
+    void DrawArrowhead(CDC& dc, const std::vector<MMPoint3d<double>>& world,
+                       const std::vector<MMPoint3d<double>>& window, size_t tip) const;
+    void DrawSweep(CDC& dc, const MMTransformMatrix& toWindow) const;
 
     MMLine m_axis;
     bool m_deactivating = false;

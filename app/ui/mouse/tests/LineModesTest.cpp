@@ -4,6 +4,7 @@
 // beyond its ends; with the immediate line snapping off neither mode hovers or drags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -59,16 +60,18 @@ public:
     int32_t step = 0;
 };
 
-// Draws the mode's overlay into a throw-away recording context.
-void DrawOnce(MMOUSE& mode)
+// Draws the mode's overlay into a throw-away recording context; what it drew.
+std::vector<hvn::win::DrawRecord> DrawOnce(MMOUSE& mode)
 {
     HDC dc = hvn::win::CreateRecordingDC(300, 300);
     CDC cdc(dc);
     CorvanCore::FixedRenderingContext context;
     context.dc = &cdc;
     mode.DrawOverlay(&context);
+    std::vector<hvn::win::DrawRecord> drawn = hvn::win::RecordedPrimitives(dc);
     cdc.Detach();
     ::DeleteDC(dc);
+    return drawn;
 }
 
 // The window point at `degrees` on a circle of 50 pixels about the view's centre.
@@ -171,6 +174,19 @@ TEST_F(RotateLine, ARingDragSnapsToTheDialogsStep)
         EXPECT_TRUE(dialog.turns.back().second) << "a preview while dragging";
     }
     EXPECT_EQ(mode.GetCurrentVector(), P(-50, 0, 0)) << "half a turn is the opposite start vector";
+
+    mode.OnMove(MK_LBUTTON, OnCircle(90));
+    const std::vector<hvn::win::DrawRecord> drawn = DrawOnce(mode);
+    const auto head = std::find_if(drawn.begin(), drawn.end(), [](const auto& r) { return r.op == "Polygon"; });
+    EXPECT_NE(head, drawn.end()) << "the ring's arrowhead";
+    const auto sweep = std::find_if(drawn.begin(), drawn.end(), [](const auto& r) { return r.pen == RGB(255, 0, 0); });
+    ASSERT_NE(sweep, drawn.end()) << "the swept sector in the segment colour";
+    ASSERT_GE(sweep->points.size(), 4u);
+    EXPECT_EQ(sweep->points.front().x, 150);
+    EXPECT_EQ(sweep->points.front().y, 150);
+    EXPECT_EQ(sweep->points[1].x, 200) << "from the start vector";
+    EXPECT_EQ(sweep->points[sweep->points.size() - 2].y, 100) << "to the current one, a quarter turn on";
+    EXPECT_EQ(sweep->points.back().x, 150) << "and back to the centre";
 
     mode.OnLButtonUp(0, OnCircle(23));
     EXPECT_NEAR(dialog.turns.back().first, 30, 1e-9);
@@ -457,6 +473,23 @@ TEST_F(SlideAlongLine, OffsetsSnapToTheDialogsDistance)
         mode.OnMove(MK_LBUTTON, {from.x + sign * pixels, 200});
         EXPECT_EQ(Moved(), (std::vector<double>{double(sign * snapped), 0, 0})) << pixels;
     }
+}
+
+TEST_F(SlideAlongLine, WithTheHandlesAPickedEdgeOnAFaceBuildsTheirFrame)
+{
+    mode.SetSubMode(1);
+    PickLowerSide();
+    const MMLine side = mode.GetPickedLine();
+    ASSERT_EQ(std::fabs(side.B.x - side.A.x), 100);
+    const MMouseTranslateAlongLine::Frame& frame = mode.GetFrame();
+    EXPECT_EQ(frame.origin, P(0, -50, 0));
+    EXPECT_EQ(frame.axes[0], LineDirection(side)) << "X along the edge";
+    EXPECT_EQ(frame.axes[1], P(0, 0, 1)) << "Y along the face's normal";
+    EXPECT_EQ(frame.axes[2], Cross(frame.axes[0], frame.axes[1]));
+
+    mode.MoveLineAndFrame(P(0, 0, 30));
+    EXPECT_EQ(mode.GetPickedLine(), MMLine(side.A + P(0, 0, 30), side.B + P(0, 0, 30)));
+    EXPECT_EQ(mode.GetFrame().origin, P(0, -50, 30));
 }
 
 TEST_F(SlideAlongLine, WithoutImmediateLineSnappingNothingHoversOrDrags)
