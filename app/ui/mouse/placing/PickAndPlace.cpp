@@ -16,7 +16,6 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "ui/mouse/handles/HandleSupport.h"
-#include "ui/mouse/handles/InteractiveRotate.h"
 #include "ui/mouse/handles/InteractiveTranslators.h"
 #include "ui/mouse/placing/PlacingSupport.h"
 
@@ -58,12 +57,6 @@ std::vector<MMPoint3d<double>> OrientedCorners(CorvanCore::Part* part)
         corners.push_back(world);
     }
     return corners;
-}
-
-bool HasSupport(CorvanCore::Part* part)
-{
-    const InteractiveRotation::SupportHooks& hooks = InteractiveRotation::GetSupportHooks();
-    return hooks.anyPartHasSupport && hooks.anyPartHasSupport({part});
 }
 
 // A window image per millimetre of a world axis, kept to the precision of the internal unit.
@@ -169,7 +162,7 @@ void MMousePickAndPlace::SavePlacements()
 {
     m_savedPlacements.clear();
     for (CorvanCore::Part* part : Placing::SelectedParts(*this))
-        if (HasSupport(part))
+        if (Placing::CarriesSupport(part))
             m_savedPlacements[part] = part->GetTransformation();
 }
 
@@ -275,16 +268,12 @@ void MMousePickAndPlace::TurnStep(const MMPoint3d<double>& turn)
     const std::vector<CorvanCore::Part*> parts = Placing::SelectedParts(*this);
     if (parts.empty())
         return;
-    if (turn.x != 0 || turn.y != 0) {
-        const InteractiveRotation::SupportHooks& hooks = InteractiveRotation::GetSupportHooks();
-        if (hooks.anyPartHasSupport && hooks.anyPartHasSupport(parts) &&
-            (!hooks.confirmDeleteSupports || !hooks.confirmDeleteSupports(parts))) {
-            SetLeftDown(false);
-            m_grab = GrabNothing;
-            m_moved = false;
-            m_declined = true;
-            return;
-        }
+    if ((turn.x != 0 || turn.y != 0) && !Placing::MayTiltSupportedParts(parts)) {
+        SetLeftDown(false);
+        m_grab = GrabNothing;
+        m_moved = false;
+        m_declined = true;
+        return;
     }
     if (m_live) {
         CorvanCore::UndoableActionScope scope(kTurnActionKind);

@@ -6,11 +6,14 @@
 
 #include "kernel/geometry/VectorMath.h"
 #include "model/operations/parts/PartCollection.h"
+#include "model/scene/parts/Part.h"
+#include "support/MSupport.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/DataSetView.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/MouseMode.h"
 #include "ui/mouse/MouseModeFactory.h"
+#include "ui/mouse/handles/InteractiveRotate.h"
 #include "ui/mouse/placing/PickAndPlace.h"
 #include "ui/mouse/placing/RotateAroundLine.h"
 #include "ui/mouse/placing/TranslateAlongLine.h"
@@ -53,6 +56,23 @@ MMPoint3d<double> ToWindow(const MMTransformMatrix& toWindow, const MMPoint3d<do
     MMPoint3d<double> out;
     toWindow.Transform(out, world, false);
     return out;
+}
+
+bool CarriesSupport(CorvanCore::Part* part)
+{
+    const InteractiveRotation::SupportHooks& hooks = InteractiveRotation::GetSupportHooks();
+    if (hooks.anyPartHasSupport)
+        return hooks.anyPartHasSupport({part});
+    MStlBase* mesh = part ? part->GetStl() : nullptr;
+    return mesh && MStlDependency<MSupport>::Get(mesh)->support != nullptr;
+}
+
+bool MayTiltSupportedParts(const std::vector<CorvanCore::Part*>& parts)
+{
+    if (std::none_of(parts.begin(), parts.end(), CarriesSupport))
+        return true;
+    const InteractiveRotation::SupportHooks& hooks = InteractiveRotation::GetSupportHooks();
+    return hooks.confirmDeleteSupports && hooks.confirmDeleteSupports(parts);
 }
 
 double DistancePointToSegment2D(const MMPoint2d<double>& p, const MMPoint2d<double>& a, const MMPoint2d<double>& b)

@@ -147,9 +147,7 @@ void MMouseRotateAroundLine::OnMove(UINT flags, POINT point)
     if (ring && m_ringDrag) {
         const std::vector<CorvanCore::Part*> parts = Placing::SelectedParts(*this);
         if (!parts.empty()) {
-            const InteractiveRotation::SupportHooks& hooks = InteractiveRotation::GetSupportHooks();
-            if (hooks.anyPartHasSupport && hooks.anyPartHasSupport(parts) &&
-                (!hooks.confirmDeleteSupports || !hooks.confirmDeleteSupports(parts))) {
+            if (!Placing::MayTiltSupportedParts(parts)) {
                 m_ringDrag = 0;
                 return;
             }

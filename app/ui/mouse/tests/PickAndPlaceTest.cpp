@@ -13,6 +13,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
 #include "platform/win/window/Input.h"
+#include "support/MSupport.h"
 #include "ui/mouse/handles/InteractiveRotate.h"
 #include "ui/mouse/placing/PickAndPlace.h"
 #include "ui/mouse/placing/PlacingSupport.h"
@@ -208,10 +209,16 @@ protected:
     PickAndPlaceFromFront()
     {
         view.set.GetViewPoint().SetAngles(-90, 0, 0);
-        InteractiveRotation::SetSupportHooks({[this](const std::vector<CorvanCore::Part*>& parts) {
-                                                  return std::find(parts.begin(), parts.end(), supported) != parts.end();
-                                              },
-                                              [this](const std::vector<CorvanCore::Part*>&) { return allowRemoval; }});
+        // Which parts carry supports the meshes' attachments tell; only the question is
+        // the support editor's.
+        InteractiveRotation::SetSupportHooks({{}, [this](const std::vector<CorvanCore::Part*>&) { return allowRemoval; }});
+    }
+    // A selected square with an (empty) support attached to its mesh.
+    CorvanCore::Part* SupportedSquare(int32_t half)
+    {
+        CorvanCore::Part* part = Square(half);
+        MStlDependency<MSupport>::Create(nullptr, part->GetStl());
+        return part;
     }
     // The window pixel of the world point (x, 0, z).
     POINT Pixel(double x, double z) const
@@ -225,15 +232,14 @@ protected:
         const MMPoint3d<double> y = Placing::ToWindow(toWindow, {0, 10000, 0}) - Placing::ToWindow(toWindow, {0, 0, 0});
         return std::fabs(y.x) < 1e-9 && std::fabs(y.y) < 1e-9;
     }
-    CorvanCore::Part* supported = nullptr;
     bool allowRemoval = false;
 };
 
 TEST_F(PickAndPlaceFromFront, AHeightChangeOfSupportedPartsIsOneTranslateOperation)
 {
     ASSERT_TRUE(SeesYEndOn());
-    supported = Square(50);
-    CorvanCore::Part* plain = Square(50, 0, 0);
+    CorvanCore::Part* supported = SupportedSquare(50);
+    CorvanCore::Part* plain = Square(50);
     const POINT centre = Pixel(0, 0);
     Drag(centre, {{centre.x + 5, centre.y}, {centre.x + 30, centre.y - 20}});
     EXPECT_EQ(executed.count, 1);
@@ -244,7 +250,7 @@ TEST_F(PickAndPlaceFromFront, AHeightChangeOfSupportedPartsIsOneTranslateOperati
 
 TEST_F(PickAndPlaceFromFront, DecliningTheSupportsQuestionEndsATiltingTurn)
 {
-    supported = Square(50);
+    CorvanCore::Part* supported = SupportedSquare(50);
     const MMTransformMatrix before = supported->GetTransformation();
     const POINT corner = Pixel(50, 0);
     mode.OnLButtonDown(MK_LBUTTON, corner);
