@@ -26,7 +26,9 @@ CorvanCore::IntegerBox UnionBox(const std::vector<CorvanCore::Part*>& parts)
 
 MMPoint3d<int32_t> Centre(const CorvanCore::IntegerBox& box)
 {
-    return {(box.v[0] + box.v[1]) / 2, (box.v[2] + box.v[3]) / 2, (box.v[4] + box.v[5]) / 2};
+    // Summed in 64 bits: boxes near the ends of the integer range must not wrap.
+    auto mid = [](int32_t a, int32_t b) { return int32_t((int64_t(a) + b) / 2); };
+    return {mid(box.v[0], box.v[1]), mid(box.v[2], box.v[3]), mid(box.v[4], box.v[5])};
 }
 
 double ViewExtent(const CorvanCore::ViewPoint& view)

@@ -14,6 +14,7 @@
 #include "model/scene/core/Notifications.h"
 #include "platform/win/window/Input.h"
 #include "support/MSupport.h"
+#include "ui/mouse/handles/HandleSupport.h"
 #include "ui/mouse/handles/InteractiveRotate.h"
 #include "ui/mouse/placing/PickAndPlace.h"
 #include "ui/mouse/placing/PlacingSupport.h"
@@ -158,6 +159,12 @@ TEST(PickAndPlaceAngle, PointerAngleRunsCounterClockwiseFromTheRight)
     for (const Case c : {Case{5, 0, 0}, {-5, 0, M_PI}, {0, 0, M_PI}, {1, 1, M_PI / 4}, {1, -1, 7 * M_PI / 4}})
         EXPECT_NEAR(MMousePickAndPlace::PointerAngle(10 + c.dx, 20 + c.dy, 10, 20), c.radians, 1e-12)
             << c.dx << "," << c.dy;
+}
+
+TEST(PlacingCentres, BoxCentresAreTruncatedMidpointsEvenNearTheIntegerLimits)
+{
+    const CorvanCore::IntegerBox box(2000000000, 2100000000, -7, -2, -2100000000, -2000000001);
+    EXPECT_EQ(HandleSupport::Centre(box), MMPoint3d<int32_t>(2050000000, -4, -2050000000));
 }
 
 TEST_F(PickAndPlace, PressesThatGrabNothingBelongToTheSelectionMode)
