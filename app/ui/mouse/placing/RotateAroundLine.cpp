@@ -127,6 +127,10 @@ double MMouseRotateAroundLine::SignedAngle() const
 
 void MMouseRotateAroundLine::ApplyAngle(bool preview)
 {
+    // Without both vectors there is no angle (a zero vector would read as a quarter turn).
+    const MMPoint3d<double> zero(0, 0, 0);
+    if (m_startVector == zero || m_currentVector == zero)
+        return;
     SnapCurrentVector();
     m_angle = SignedAngle();
     auto* dialog = RotateDialog();
@@ -216,7 +220,7 @@ void MMouseRotateAroundLine::OnLButtonUp(UINT flags, POINT point)
     const bool dragged = m_ringDrag != 0, forwarded = CompanionDragging();
     if (ring && Companion()) {
         if (!ReleaseCompanionDrag(flags, point) && !m_ringDrag && ClickThroughEmptySpace(flags, point))
-            m_axis = MMLine();
+            ClearAxis();
     }
     if (ring && m_ringDrag) {
         MMPoint3d<double> vector;
@@ -262,7 +266,7 @@ void MMouseRotateAroundLine::OnActivate(bool active)
     } else if (!IsCovered() && !m_deactivating) {
         m_deactivating = true;
         if (MMouseManagerBase* manager = GetManager(); manager && manager->GetActiveModeIndex() == kIndex)
-            m_axis = MMLine();
+            ClearAxis();
         m_deactivating = false;
     }
     auto* dialog = RotateDialog();
@@ -279,6 +283,13 @@ void MMouseRotateAroundLine::OnActivate(bool active)
     m_ringDrag = m_ringHover = 0;
     SetEnabled(false);
     SetCovered(false);
+}
+
+void MMouseRotateAroundLine::ClearAxis()
+{
+    m_axis = MMLine();
+    m_ringPoints.clear();
+    m_ringHover = 0;
 }
 
 void MMouseRotateAroundLine::HideDialog()
@@ -322,6 +333,9 @@ void MMouseRotateAroundLine::DrawOverlay(CorvanCore::IRenderingContext* context)
         DrawCompanion(context);
     CDC* dc = context ? context->GetDC() : nullptr;
     CorvanCore::DataSetView* view = GetOwnerView();
+    // A ring no longer drawn can be neither hovered nor dragged.
+    if (IsSubMode(1) && IsZeroLine(m_axis))
+        m_ringPoints.clear();
     if (IsZeroLine(m_axis) || !dc || !view)
         return;
     DrawLineSegment(*view, m_axis, *dc, 2);
@@ -462,6 +476,6 @@ void MMouseRotateAroundLine::OnDocumentReset()
 {
     if (auto* dialog = RotateDialog())
         dialog->RecordStartTransforms();
-    m_axis = MMLine();
+    ClearAxis();
     RefreshOverlays();
 }

@@ -78,6 +78,8 @@ protected:
 
 private:
     void ApplyAngle(bool preview);
+    // No axis: nothing drawn, hovered or dragged.
+    void ClearAxis();
     bool TiltFor(const MMPoint3d<double>& direction, MMTransformMatrix& tilt) const;
     // The axis direction as the ring is drawn about it, tilted when nearly edge-on.
     MMPoint3d<double> TiltedDirection() const;

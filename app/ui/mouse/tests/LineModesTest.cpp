@@ -237,6 +237,8 @@ TEST_F(RotateLine, ClicksOnEmptySpaceSelectAndClearTheAxis)
     mode.OnLButtonUp(0, {10, 10});
     EXPECT_EQ(log, (Log{"11 ldown 10,10 f1", "11 ldown 10,10", "11 lup 10,10"}));
     EXPECT_EQ(mode.GetAxis(), MMLine());
+    mode.OnMove(0, OnCircle(0));
+    EXPECT_FALSE(mode.IsRingHovered()) << "the cleared axis' ring is gone";
 }
 
 TEST_F(RotateLine, WithoutImmediateLineSnappingNothingHoversOrDrags)
