@@ -123,7 +123,8 @@ void MMouseTranslateAlongLine::OnMove(UINT flags, POINT point)
     m_hovering = 0;
     if (!SamePoint(point, CompanionPress()) && !m_dragging)
         MoveCompanion(flags, point);
-    if (m_dragging && !IsZeroLine(m_picked) && !SamePoint(point, m_press)) {
+    // Back at the press point the offset is zero: the parts return rather than stay put.
+    if (m_dragging && !IsZeroLine(m_picked)) {
         MMPoint3d<int32_t> offset = OffsetAlong(m_picked, toWindow, m_press, point);
         if (auto* dialog = TranslateDialog())
             offset = RoundToStep(offset, dialog->GetInteractiveTranslateSnapStep());

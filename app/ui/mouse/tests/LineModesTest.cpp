@@ -471,7 +471,7 @@ TEST_F(SlideAlongLine, OffsetsSnapToTheDialogsDistance)
     mode.OnMove(0, from);
     mode.OnLButtonDown(MK_LBUTTON, from);
     const LONG sign = side.B.x > side.A.x ? 1 : -1;
-    for (auto [pixels, snapped] : {std::pair{59, 40}, {61, 80}, {60, 40}}) {
+    for (auto [pixels, snapped] : {std::pair{59, 40}, {61, 80}, {60, 40}, {0, 0}}) {
         mode.OnMove(MK_LBUTTON, {from.x + sign * pixels, 200});
         EXPECT_EQ(Moved(), (std::vector<double>{double(sign * snapped), 0, 0})) << pixels;
     }
