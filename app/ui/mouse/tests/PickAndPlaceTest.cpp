@@ -137,6 +137,26 @@ TEST_F(PickAndPlace, MovesFollowThePointerAndShiftKeepsTheLargerComponent)
     EXPECT_EQ(codes.codes, (std::vector<int32_t>{9, 9, 9, 9}));
 }
 
+TEST_F(PickAndPlace, InASlantedViewPartsSlideOnThePlatformUnderThePointer)
+{
+    view.set.GetViewPoint().SetAngles(-60, 0, 30);
+    CorvanCore::Part* part = Square(50);
+    const MMTransformMatrix toWindow = view.GetViewTransformation();
+    const MMPoint3d<double> c = Placing::ToWindow(toWindow, {0, 0, 0});
+    for (const MMPoint3d<double>& axis : {MMPoint3d<double>(100, 0, 0), {0, 100, 0}, {0, 0, 100}}) {
+        const MMPoint3d<double> image = Placing::ToWindow(toWindow, axis) - c;
+        ASSERT_GT(std::hypot(image.x, image.y), 1.0) << "no axis seen end-on";
+    }
+    const POINT from{LONG(std::lround(c.x)), LONG(std::lround(c.y))}, to{from.x + 40, from.y - 25};
+    ASSERT_EQ(mode.GrabAt(from), MMousePickAndPlace::GrabMove);
+    Drag(from, {to});
+    const std::vector<double> moved = Offset(part);
+    EXPECT_EQ(moved[2], 0) << "on the platform";
+    const MMPoint3d<double> now = Placing::ToWindow(toWindow, {moved[0], moved[1], 0});
+    EXPECT_NEAR(now.x, to.x + (c.x - from.x), 1.0);
+    EXPECT_NEAR(now.y, to.y + (c.y - from.y), 1.0);
+}
+
 TEST_F(PickAndPlace, ACornerDragTurnsTheSelectionAboutItsCommonCentre)
 {
     CorvanCore::Part* part = Square(50);
