@@ -122,7 +122,7 @@ TEST_F(PickAndPlace, MovesFollowThePointerAndShiftKeepsTheLargerComponent)
         UINT flags;
         std::vector<double> offset;
     };
-    for (const Case c : {Case{{170, 140}, 0, {20, 10, 0}},
+    for (const Case& c : {Case{{170, 140}, 0, {20, 10, 0}},
                          {{170, 140}, MK_SHIFT, {20, 0, 0}},
                          {{155, 120}, MK_SHIFT, {0, 30, 0}},
                          {{160, 140}, MK_SHIFT, {0, 10, 0}}}) { // a tie keeps the second
