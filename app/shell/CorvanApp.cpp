@@ -44,6 +44,7 @@
 #include "ui/mouse/marking/MarkShellModes.h"
 #include "ui/mouse/marking/MarkTriangle.h"
 #include "ui/mouse/tooling/ToolingServices.h"
+#include "ui/mouse/placing/PlacingSupport.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/external/AutoTestInterface.h"
 #include "shell/services/CorvanRecoveryClient.h"
@@ -645,6 +646,7 @@ BOOL CCorvanApp::InitInstance()
         };
         ToolingModes::SetServices(std::move(tooling));
     }
+    RegisterPlacingModes();
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();

@@ -133,6 +133,7 @@ public:
     int GetModeKind(int index) const override;
     void SetModeAlternativeCursor(int index, bool on) override;
     void CancelActiveAction() override;
+    void ResetMode(int index) override;
     void BeginModeDrag(int index, POINT point) override;
     void DragModeTo(int index, POINT point) override;
     void EndModeDrag(int index, POINT point) override;

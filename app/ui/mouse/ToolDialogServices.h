@@ -44,6 +44,8 @@ public:
     virtual void RotateAboutLine(double degrees, bool preview) = 0;
     // Closes the dialog and ends the interactive rotation.
     virtual void OnCancel() = 0;
+    // Shown while its mode is active or only covered, hidden otherwise.
+    virtual void ShowDialog(bool /*shown*/) {}
 };
 
 class IInteractiveTranslateDialog {
@@ -70,6 +72,8 @@ public:
     virtual void UpdateTranslateOffset() = 0;
     virtual void UpdateInteractiveTranslateControls() = 0;
     virtual void OnCancel() = 0;
+    // Shown while its mode is active or only covered, hidden otherwise.
+    virtual void ShowDialog(bool /*shown*/) {}
 };
 
 // The dialogs, each made or found by the tool-dialog layer; empty slots answer null.

@@ -11,6 +11,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/items/InteractiveSliceStack.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/ViewPoint.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
@@ -36,7 +37,23 @@ CorvanCore::IntegerBox UnionBox(const std::vector<CorvanCore::Part*>& parts)
 
 MMPoint3d<int32_t> Centre(const CorvanCore::IntegerBox& box)
 {
-    return {(box.v[0] + box.v[1]) / 2, (box.v[2] + box.v[3]) / 2, (box.v[4] + box.v[5]) / 2};
+    // Summed in 64 bits: boxes near the ends of the integer range must not wrap.
+    auto mid = [](int32_t a, int32_t b) { return int32_t((int64_t(a) + b) / 2); };
+    return {mid(box.v[0], box.v[1]), mid(box.v[2], box.v[3]), mid(box.v[4], box.v[5])};
+}
+
+double ViewExtent(const CorvanCore::ViewPoint& view)
+{
+    double window[6];
+    view.GetViewWindow(window);
+    return std::min(window[1] - window[0], window[3] - window[2]);
+}
+
+double ViewportMinSize(const CorvanCore::ViewPoint& view)
+{
+    int32_t viewport[4];
+    view.GetViewportRect(viewport);
+    return std::min(viewport[2], viewport[3]);
 }
 
 void Listen(MListener& handles)

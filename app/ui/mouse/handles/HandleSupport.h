@@ -21,6 +21,7 @@ class DataSet;
 class IRenderingContext;
 class IDataItem;
 class Part;
+class ViewPoint;
 } // namespace CorvanCore
 namespace Measure {
 class RPMeasurement;
@@ -35,6 +36,10 @@ CorvanCore::IntegerBox PartBox(CorvanCore::Part* part);
 CorvanCore::IntegerBox UnionBox(const std::vector<CorvanCore::Part*>& parts);
 // Integer midpoints, as the parts' rotation points and the handles' reference are.
 MMPoint3d<int32_t> Centre(const CorvanCore::IntegerBox& box);
+// The smaller extent of the view's visible world window, and of its viewport in pixels:
+// what the handles and rings are sized by.
+double ViewExtent(const CorvanCore::ViewPoint& view);
+double ViewportMinSize(const CorvanCore::ViewPoint& view);
 // The handles hear the database's notification proxy and the document.
 void Listen(MListener& handles);
 // Tells the document the placements changed (code 9), the handles not hearing it themselves.

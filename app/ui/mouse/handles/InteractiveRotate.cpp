@@ -29,16 +29,12 @@ constexpr double kRingHitPixels = 4.0;
 // smaller viewport extent in pixels.
 double WorldSize(const CorvanCore::ViewPoint& view)
 {
-    double window[6];
-    view.GetViewWindow(window);
-    return std::min(window[1] - window[0], window[3] - window[2]);
+    return HandleSupport::ViewExtent(view);
 }
 
 double PixelSize(const CorvanCore::ViewPoint& view)
 {
-    int32_t viewport[4];
-    view.GetViewportRect(viewport);
-    return std::min(viewport[2], viewport[3]);
+    return HandleSupport::ViewportMinSize(view);
 }
 
 MMTransformMatrix ViewMatrix(const CorvanCore::ViewPoint& view)
@@ -120,6 +116,11 @@ SupportHooks& Hooks()
 void SetSupportHooks(SupportHooks hooks)
 {
     Hooks() = std::move(hooks);
+}
+
+const SupportHooks& GetSupportHooks()
+{
+    return Hooks();
 }
 
 int32_t SnapSteps(double radians, double step)

@@ -52,6 +52,7 @@ struct SupportHooks {
     std::function<bool(const std::vector<CorvanCore::Part*>&)> confirmDeleteSupports;
 };
 void SetSupportHooks(SupportHooks hooks);
+const SupportHooks& GetSupportHooks();
 
 } // namespace InteractiveRotation
 

@@ -70,10 +70,13 @@ public:
     bool SelectInRect(const RECT& band);
     // Before the manager returns to this mode.
     void ResetSelectionState();
+    void ResetState() override { ResetSelectionState(); }
 
     const RECT& GetBand() const { return m_band; }
     // A band smaller than `pixels` both ways shrinks to its anchor: the release is a click.
     void DropSmallBand(int pixels);
+    // The coming release is ignored: the press no longer counts.
+    void DropPress() { m_pressed = false; }
     // The process-wide record of the last replacing selection (tests start afresh).
     static void ForgetLastSelection();
 
