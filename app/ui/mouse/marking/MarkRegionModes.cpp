@@ -89,14 +89,36 @@ std::unique_ptr<PolylineContourHandler> MakeContourHandler(MMouseMarkBase& mode,
 
 namespace {
 
+// Whether segment a-b comes within `margin` of the rectangle (left, right, top, bottom).
+bool SegmentNearRect(POINT a, POINT b, const double rect[4], double margin)
+{
+    const double x0 = a.x, y0 = a.y, dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    double low = 0, high = 1;
+    const double d[2] = {dx, dy}, o[2] = {x0, y0};
+    for (int axis = 0; axis < 2; ++axis) {
+        const double lo = rect[2 * axis] - margin, hi = rect[2 * axis + 1] + margin;
+        if (d[axis] == 0) {
+            if (o[axis] < lo || o[axis] > hi)
+                return false;
+            continue;
+        }
+        double t0 = (lo - o[axis]) / d[axis], t1 = (hi - o[axis]) / d[axis];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        low = std::max(low, t0);
+        high = std::min(high, t1);
+        if (low > high)
+            return false;
+    }
+    return true;
+}
+
 // What a gesture drew, with the rectangle every accepted pixel lies in.
 struct RegionTest {
     const std::vector<POINT>& points;
     bool band;
     double halfWidth;
     double bounds[4]; // left, right, top, bottom
-    // The outline is an axis-parallel rectangle: every pixel within its bounds is inside.
-    bool rectangle = false;
 
     RegionTest(const std::vector<POINT>& outline, bool isBand, double half) : points(outline), band(isBand), halfWidth(half)
     {
@@ -110,13 +132,32 @@ struct RegionTest {
             bounds[2] = std::min(bounds[2], double(p.y) - margin);
             bounds[3] = std::max(bounds[3], double(p.y) + margin);
         }
-        if (!band && points.size() == 4) {
-            const POINT *a = &points[0], *b = &points[1], *c = &points[2], *d = &points[3];
-            rectangle = (a->y == b->y && b->x == c->x && c->y == d->y && d->x == a->x) ||
-                        (a->x == b->x && b->y == c->y && c->x == d->x && d->y == a->y);
-        }
     }
     bool Contains(Pixel p) const { return band ? NearStroke(points, p, halfWidth) : InsideClosed(points, p); }
+    // Whether every pixel of the rectangle, and whatever rounding puts next to it, is inside:
+    // for a band all four corners within one segment's reach (the reach is convex); for an
+    // outline a corner inside and no edge within a pixel, so that the crossing count is the
+    // same all over the rectangle.
+    bool WhollyInside(const double rect[4]) const
+    {
+        const Pixel corners[4] = {{rect[0], rect[2]}, {rect[1], rect[2]}, {rect[1], rect[3]}, {rect[0], rect[3]}};
+        if (band) {
+            const double reach = halfWidth - 0.01;
+            for (size_t i = 0; i == 0 || i + 1 < points.size(); ++i) {
+                const POINT a = points[i], b = points[std::min(i + 1, points.size() - 1)];
+                bool all = true;
+                for (const Pixel& c : corners)
+                    all = all && OnSegment(a, b, c, reach);
+                if (all)
+                    return true;
+            }
+            return false;
+        }
+        for (size_t i = 0; i < points.size(); ++i)
+            if (SegmentNearRect(points[i], points[(i + 1) % points.size()], rect, 1.0))
+                return false;
+        return InsidePolygon(points, corners[0]);
+    }
 };
 
 Pixel ProjectCorner(const MMTransformMatrix& placement, const MMTransformMatrix& view, double x, double y, double z)
@@ -164,8 +205,8 @@ void SelectByScan(MStlBase* mesh, const MMTransformMatrix& placement, const MMTr
     });
 }
 
-// Nodes whose window rectangle misses the region's bounds are skipped; inside a rectangular
-// window a node lying wholly within it is taken without testing its triangles.
+// Nodes whose window rectangle misses the region's bounds are skipped; a node lying wholly
+// inside the region is taken without testing its triangles.
 void SelectThroughTree(const MeshQueries::M3DTriangleTree& tree, const MMTransformMatrix& placement,
                        const MMTransformMatrix& view, const RegionTest& region, std::vector<MStlTriangle*>& out)
 {
@@ -182,8 +223,7 @@ void SelectThroughTree(const MeshQueries::M3DTriangleTree& tree, const MMTransfo
         if (!(rect[0] <= region.bounds[1] && rect[1] >= region.bounds[0] && rect[2] <= region.bounds[3] &&
               rect[3] >= region.bounds[2]))
             continue;
-        const bool whole = region.rectangle && rect[0] >= region.bounds[0] + 0.5 && rect[1] <= region.bounds[1] - 0.5 &&
-                           rect[2] >= region.bounds[2] + 0.5 && rect[3] <= region.bounds[3] - 0.5;
+        const bool whole = region.WhollyInside(rect);
         if (!whole && !node->IsLeaf()) {
             for (const Node* child : node->children)
                 if (child)
