@@ -2,8 +2,11 @@
 // left half of the part, a five-corner polygon over its middle and a 40-pixel stroke across
 // it, each found through the mesh's cached triangle tree and, beside it, by testing every
 // visible triangle. Before timing, the tree-backed selection is checked against the full
-// pass. The tree's build is timed apart; counters give the triangles selected and the time
-// per selected triangle, which should stay flat from 1M to 4M.
+// pass. The tree's build is timed apart. Beside them, on the same tori, the click and
+// command marking: the colour-area flood over the half of the torus in one colour, the
+// shell marking of the whole torus, and a shrink then expand of a half marking (checked to
+// leave it as it was). Counters give the triangles marked and the time per marked
+// triangle, which should stay flat from 1M to 4M.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,8 +20,12 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBulkInsert.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
+#include "kernel/mesh/regions/MStlMarkTriangles.h"
+#include "model/operations/commands/MarkingOperations.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 #include "ui/mouse/marking/MarkRegionModes.h"
+#include "ui/mouse/marking/MarkShellModes.h"
 
 namespace {
 
@@ -127,6 +134,90 @@ void Select(benchmark::State& state, bool cull)
         state.counters["tree_build_ms"] = scene.treeBuild * 1e3;
 }
 
+void MarkedCounters(benchmark::State& state, size_t marked)
+{
+    state.counters["marked"] = double(marked);
+    state.counters["us_per_marked"] = benchmark::Counter(double(marked) * 1e-6,
+                                                         benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+}
+
+// The triangles in the first half of the mesh's order: one band around the torus.
+std::vector<MStlTriangle*> FirstHalf(MStlBase& mesh)
+{
+    std::vector<MStlTriangle*> all;
+    mesh.ForEachTriangle([&](MStlTriangle* t) { all.push_back(t); });
+    all.resize(all.size() / 2);
+    return all;
+}
+
+// A click in the half coloured red: every red triangle is reached across edges; the marks
+// alternate between set and cleared from one iteration to the next.
+void BM_ColourAreaFlood(benchmark::State& state)
+{
+    Scene& scene = SceneOf(state.range(0));
+    MStlBase& mesh = *scene.part->GetStl();
+    CorvanCore::StlMarking& marking = *scene.part->GetMarking();
+    marking.UnmarkAll();
+    const std::vector<MStlTriangle*> red = FirstHalf(mesh);
+    mesh.ForEachTriangle([](MStlTriangle* t) { t->SetColor(0x00FF0000); });
+    for (MStlTriangle* t : red)
+        t->SetColor(0x000000FF);
+    ToggleSameColourRegion(marking, red[red.size() / 2]);
+    if (marking.CountMarkedTriangles() != red.size()) {
+        state.SkipWithError("the flood did not take the red half");
+        return;
+    }
+    for (auto _ : state)
+        ToggleSameColourRegion(marking, red[red.size() / 2]);
+    marking.UnmarkAll();
+    MarkedCounters(state, red.size());
+}
+
+// The torus is one shell: a click marks all of it, the next unmarks it.
+void BM_ShellMarking(benchmark::State& state)
+{
+    Scene& scene = SceneOf(state.range(0));
+    CorvanCore::Part& part = *scene.part;
+    part.GetMarking()->UnmarkAll();
+    MStlTriangle* seed = part.GetStl()->GetDefaultSurface()->GetTriangles().GetHead();
+    MMouseMarkShell::ApplyShellMarking(seed, part, true, false);
+    const size_t marked = part.GetMarking()->CountMarkedTriangles();
+    if (marked != part.GetStl()->CountTriangles()) {
+        state.SkipWithError("the shell marking missed triangles of the torus");
+        return;
+    }
+    bool mark = false;
+    for (auto _ : state) {
+        MMouseMarkShell::ApplyShellMarking(seed, part, mark, false);
+        mark = !mark;
+    }
+    part.GetMarking()->UnmarkAll();
+    MarkedCounters(state, marked);
+}
+
+// Shrink then expand of a band's marking gives the band back: one ring off, one ring on.
+void BM_ShrinkExpand(benchmark::State& state)
+{
+    Scene& scene = SceneOf(state.range(0));
+    CorvanCore::StlMarking& marking = *scene.part->GetMarking();
+    marking.UnmarkAll();
+    const std::vector<MStlTriangle*> band = FirstHalf(*scene.part->GetStl());
+    for (MStlTriangle* t : band)
+        marking.Mark(t);
+    std::vector<CorvanCore::Part*> parts{scene.part.get()};
+    Marking::ShrinkExpandMarking step;
+    step.Apply(parts);
+    if (marking.CountMarkedTriangles() != band.size()) {
+        state.SkipWithError("shrink and expand changed the band");
+        return;
+    }
+    for (auto _ : state)
+        step.Apply(parts);
+    marking.UnmarkAll();
+    MarkedCounters(state, band.size());
+}
+
 void BM_RegionThroughTree(benchmark::State& state) { Select(state, true); }
 void BM_RegionEveryTriangle(benchmark::State& state) { Select(state, false); }
 
@@ -135,6 +226,9 @@ void BM_RegionEveryTriangle(benchmark::State& state) { Select(state, false); }
     ->ArgsProduct({{1000000, 4000000}, {0, 1, 2}})->ArgNames({"triangles", "region"})->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_RegionThroughTree) MARKING_ROWS;
 BENCHMARK(BM_RegionEveryTriangle) MARKING_ROWS;
+BENCHMARK(BM_ColourAreaFlood)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShellMarking)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShrinkExpand)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
