@@ -29,23 +29,6 @@
 
 namespace {
 
-// Tilted by 30 and 20 degrees, scaled so that the torus spans about 500 pixels about (400, 400).
-MMTransformMatrix View(double scale)
-{
-    MMTransformMatrix r;
-    r.RotateXYZ(30, 20, 0);
-    double m[16] = {0};
-    for (int row = 0; row < 3; ++row)
-        for (int c = 0; c < 3; ++c)
-            m[row * 4 + c] = scale * r.At(row, c);
-    m[3] = 400;
-    m[7] = 400;
-    m[15] = 1;
-    MMTransformMatrix view;
-    view.SetMatrix(m);
-    return view;
-}
-
 struct Scene {
     std::unique_ptr<CorvanCore::Part> part;
     MMTransformMatrix view;
@@ -66,7 +49,7 @@ struct Scene {
         }
         part = std::make_unique<CorvanCore::Part>(mesh);
         const double extent = std::max(mesh->GetBoundingBoxMaxX() - mesh->GetBoundingBoxMinX(), 1.0);
-        view = View(500.0 / extent);
+        view = benchmeshes::TiltedView(500.0 / extent); // about 500 pixels across
         for (MStlPoint* p = mesh->GetPointContainer().GetHead(); p; p = p->Next()) {
             MMPoint3d<double> w;
             view.Transform(w, MMPoint3d<double>(p->x, p->y, p->z), false);
