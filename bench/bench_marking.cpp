@@ -110,9 +110,8 @@ void Select(benchmark::State& state, bool cull)
         benchmark::DoNotOptimize(found.data());
     }
     state.counters["selected"] = double(selected);
-    state.counters["us_per_selected"] = benchmark::Counter(double(selected) * 1e-6,
-                                                           benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
+    state.counters["us_per_selected"] = benchmark::Counter(
+        double(selected) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     if (cull)
         state.counters["tree_build_ms"] = scene.treeBuild * 1e3;
 }
@@ -120,9 +119,8 @@ void Select(benchmark::State& state, bool cull)
 void MarkedCounters(benchmark::State& state, size_t marked)
 {
     state.counters["marked"] = double(marked);
-    state.counters["us_per_marked"] = benchmark::Counter(double(marked) * 1e-6,
-                                                         benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
+    state.counters["us_per_marked"] = benchmark::Counter(
+        double(marked) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The triangles in the first half of the mesh's order: one band around the torus.
@@ -201,8 +199,14 @@ void BM_ShrinkExpand(benchmark::State& state)
     MarkedCounters(state, band.size());
 }
 
-void BM_RegionThroughTree(benchmark::State& state) { Select(state, true); }
-void BM_RegionEveryTriangle(benchmark::State& state) { Select(state, false); }
+void BM_RegionThroughTree(benchmark::State& state)
+{
+    Select(state, true);
+}
+void BM_RegionEveryTriangle(benchmark::State& state)
+{
+    Select(state, false);
+}
 
 // Rows: triangles, then the region (0 window over the left half, 1 polygon, 2 stroke).
 #define MARKING_ROWS                                                                                                   \

@@ -120,7 +120,8 @@ struct RegionTest {
     double halfWidth;
     double bounds[4]; // left, right, top, bottom
 
-    RegionTest(const std::vector<POINT>& outline, bool isBand, double half) : points(outline), band(isBand), halfWidth(half)
+    RegionTest(const std::vector<POINT>& outline, bool isBand, double half)
+        : points(outline), band(isBand), halfWidth(half)
     {
         // A closed outline also takes what lies within half a pixel of its edges.
         const double margin = band ? halfWidth : 0.5;
@@ -188,7 +189,7 @@ void ProjectedBox(const int32_t box[6], const MMTransformMatrix& placement, cons
     out[1] = out[3] = -HUGE_VAL;
     for (int corner = 0; corner < 8; ++corner) {
         const Pixel p = ProjectCorner(placement, view, double(box[corner & 1 ? 1 : 0]), double(box[corner & 2 ? 3 : 2]),
-                                double(box[corner & 4 ? 5 : 4]));
+                                      double(box[corner & 4 ? 5 : 4]));
         out[0] = std::min(out[0], p.x);
         out[1] = std::max(out[1], p.x);
         out[2] = std::min(out[2], p.y);
@@ -261,8 +262,8 @@ std::vector<std::vector<MStlTriangle*>> ContourSelection::SelectIn(const std::ve
             continue;
         const MMTransformMatrix& placement = part->GetTransformation();
         // A perspective projection can turn a box inside out; such views test every triangle.
-        const bool treeHolds = !placement.projective && !view.projective &&
-                               mesh->GetStorageState() == MStlStorageState::Standard;
+        const bool treeHolds =
+            !placement.projective && !view.projective && mesh->GetStorageState() == MStlStorageState::Standard;
         if (cull && treeHolds) {
             if (const std::shared_ptr<MeshQueries::M3DTriangleTree> tree = MeshQueries::GetTriangleTree(mesh)) {
                 SelectThroughTree(*tree, placement, view, region, out[i]);
