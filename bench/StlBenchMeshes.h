@@ -14,6 +14,7 @@
 #include <vector>
 #include "common/files/MFile.h"
 #include "common/files/MFileName.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 
 namespace benchmeshes {
@@ -262,6 +263,24 @@ void TimeOnCopies(State& state, const MStlBase& source, F&& f)
         mesh.Clear(true);
         state.ResumeTiming();
     }
+}
+
+// The view of the picking and marking benchmarks: tilted by 30 and 20 degrees, `scale`
+// pixels per unit about (400, 400), depth towards the viewer.
+inline MMTransformMatrix TiltedView(double scale)
+{
+    MMTransformMatrix r;
+    r.RotateXYZ(30, 20, 0);
+    double m[16] = {0};
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c)
+            m[row * 4 + c] = scale * r.At(row, c);
+    m[3] = 400;
+    m[7] = 400;
+    m[15] = 1;
+    MMTransformMatrix view;
+    view.SetMatrix(m);
+    return view;
 }
 
 } // namespace benchmeshes

@@ -50,21 +50,10 @@ using MMPoint = MMPoint3d<double>;
 constexpr int kCursors = 2000;
 constexpr int kChecked = 100;
 
-// Tilted by 30 and 20 degrees; 5e-5 pixels per unit about (400, 400); depth towards the viewer.
+// 5e-5 pixels per unit: the torus about 700 pixels across.
 MMTransformMatrix View()
 {
-    MMTransformMatrix r;
-    r.RotateXYZ(30, 20, 0);
-    double m[16] = {0};
-    for (int row = 0; row < 3; ++row)
-        for (int c = 0; c < 3; ++c)
-            m[row * 4 + c] = 5e-5 * r.At(row, c);
-    m[3] = 400;
-    m[7] = 400;
-    m[15] = 1;
-    MMTransformMatrix view;
-    view.SetMatrix(m);
-    return view;
+    return benchmeshes::TiltedView(5e-5);
 }
 
 // With `holed`, isolated one-triangle holes spaced so that about 10^5 border points remain

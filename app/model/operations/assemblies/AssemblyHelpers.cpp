@@ -11,6 +11,7 @@
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
 #include "model/operations/parts/PartMaterialColours.h"
+#include "model/operations/undo/UndoableAction.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
@@ -260,10 +261,18 @@ CorvanCore::Part* ResolvePart(CorvanCore::Part* part)
 {
     std::vector<CorvanCore::Part*> out;
     CorvanCore::ResolveSharedMeshesSecondMode(out, {part});
-    return out.empty() ? part : out.front();
+    return out.empty() || !out.front() ? part : out.front();
 }
 
 } // namespace
+
+CorvanCore::Part* GiveOwnMeshBeforeEdit(CorvanCore::Part* part)
+{
+    if (!IsMeshSharedOutsideMainDataSet(part))
+        return part;
+    CorvanCore::UndoableActionScope action(2000);
+    return ResolvePart(part);
+}
 
 AssemblySelection ResolveAssemblySelection(const AssemblySelection& items)
 {

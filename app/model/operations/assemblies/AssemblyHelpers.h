@@ -71,6 +71,10 @@ void SplitShellsIntoComponents(MStlBase& mesh, const std::wstring& baseName, Hvn
 
 // Another part sharing the part's mesh lies outside the database's main data set.
 bool IsMeshSharedOutsideMainDataSet(CorvanCore::Part* part);
+// The part a mesh edit works on: where another part outside the main data set shares the
+// part's mesh, the part first gets a mesh of its own, as an undoable action of kind 2000
+// (its own undo step), and the part holding that mesh is returned.
+CorvanCore::Part* GiveOwnMeshBeforeEdit(CorvanCore::Part* part);
 // The working list: a part whose mesh is shared outside the main data set is replaced by a
 // part of its own, its components found again by their paths.
 AssemblySelection ResolveAssemblySelection(const AssemblySelection& items);

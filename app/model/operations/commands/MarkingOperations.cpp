@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/regions/MStlLeastSquarePlane.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/features/MStlSurface.h"
@@ -225,23 +225,29 @@ void SetTriangleVisible(MStlBase& mesh, MStlTriangle* t, bool visible,
     mesh.GetTracker(TrackVisibility).MarkChanged();
 }
 
+void ClearPointFlags(MStlBase& mesh)
+{
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
+        p->state = 0;
+}
+
 // One ring by shared corners, a triangle touching the region at one corner included. The
-// corners are gathered on the marks before the step, then the marks are set from them.
+// corners are flagged from the marks before the step, then the marks are set from them.
 void StepMarking(std::vector<Part*>& parts, bool expand)
 {
     ForEachMarking(parts, [expand](MStlBase& mesh, CorvanCore::StlMarking& marking) {
+        MStlScratchClaim claim(&mesh, MStlScratch::PointByte, "marking shrink and expand");
+        ClearPointFlags(mesh);
         // Expanding grows from marked visible triangles; shrinking eats from every
         // unmarked one, hidden ones too.
-        std::unordered_set<const MStlPoint*> touched;
-        touched.reserve(size_t(mesh.CountTriangles()));
         mesh.ForEachTriangle([&](MStlTriangle* t) {
             const bool marked = marking.IsMarked(t);
             if (expand ? marked && t->IsVisible() : !marked)
-                for (const MStlPoint* p : t->points)
-                    touched.insert(p);
+                for (MStlPoint* p : t->points)
+                    p->state = 1;
         });
         mesh.ForEachTriangle([&](MStlTriangle* t) {
-            const bool near = touched.count(t->points[0]) || touched.count(t->points[1]) || touched.count(t->points[2]);
+            const bool near = t->points[0]->state || t->points[1]->state || t->points[2]->state;
             if (expand) {
                 if (t->IsVisible() && near)
                     marking.Mark(t);
@@ -251,6 +257,7 @@ void StepMarking(std::vector<Part*>& parts, bool expand)
                 marking.Unmark(t);
             }
         });
+        ClearPointFlags(mesh);
     });
 }
 

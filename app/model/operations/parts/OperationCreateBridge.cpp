@@ -6,7 +6,6 @@
 #include "kernel/mesh/regions/MStlMemberOperator.h"
 #include "model/operations/assemblies/AssemblyHelpers.h"
 #include "model/operations/undo/LogUtilities.h"
-#include "model/operations/undo/UndoableAction.h"
 #include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/PartUtilities.h"
@@ -19,7 +18,6 @@ namespace CorvanCore {
 namespace {
 
 constexpr uint32_t kCreateBridgeName = 41009;
-constexpr int32_t kMakeMeshUniqueKind = 2000;
 constexpr int32_t kCreateBridgeEvent = 71;
 
 } // namespace
@@ -42,15 +40,8 @@ bool OperationCreateBridge::_PreOperation()
         for (int i = 0; i < 4; ++i)
             m_points[i] = picked[i]->GetListIndex();
     }
-    if (Operations::IsMeshSharedOutsideMainDataSet(m_part)) {
-        UndoableActionScope action(kMakeMeshUniqueKind);
-        std::vector<Part*> resolved;
-        ResolveSharedMeshesSecondMode(resolved, {m_part});
-        if (!resolved.empty() && resolved.front()) {
-            m_part = resolved.front();
-            m_mesh = m_part->GetStl();
-        }
-    }
+    m_part = Operations::GiveOwnMeshBeforeEdit(m_part);
+    m_mesh = m_part->GetStl();
     return m_mesh != nullptr;
 }
 

@@ -10,12 +10,10 @@
 #include "model/operations/manager/MemoryStates.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/undo/LogUtilities.h"
-#include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/core/OperationContract.h"
 #include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
-#include "model/scene/parts/PartUtilities.h"
 #include "platform/win/Format.h"
 
 namespace CorvanCore {
@@ -24,7 +22,6 @@ namespace {
 
 constexpr uint32_t kDeleteTriangleName = 35121;
 constexpr uint32_t kCreateTriangleName = 35122;
-constexpr int32_t kMakeMeshUniqueKind = 2000;
 constexpr int32_t kDeleteTriangleEvent = 15;
 constexpr int32_t kCreateTriangleEvent = 16;
 constexpr int32_t kPartChangedNotification = 17;
@@ -141,15 +138,8 @@ bool OperationCreateTriangle::_PreOperation()
         m_points[1] = p.second->GetListIndex();
         m_points[2] = p.third->GetListIndex();
     }
-    if (Operations::IsMeshSharedOutsideMainDataSet(m_part)) {
-        UndoableActionScope action(kMakeMeshUniqueKind);
-        std::vector<Part*> resolved;
-        ResolveSharedMeshesSecondMode(resolved, {m_part});
-        if (!resolved.empty() && resolved.front()) {
-            m_part = resolved.front();
-            m_mesh = m_part->GetStl();
-        }
-    }
+    m_part = Operations::GiveOwnMeshBeforeEdit(m_part);
+    m_mesh = m_part->GetStl();
     return m_mesh != nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlLeastSquarePlane.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/commands/MarkingOperations.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/UndoableAction.h"
@@ -30,19 +31,21 @@ const wchar_t* const kBottomPlane = L"CAD_Operations/Bottom_Plane";
 
 IBottomPlaneDialog* g_dialog = nullptr;
 
-MMPoint3d<double> World(const CorvanCore::Part& part, const MStlPoint& p)
+MMPoint3d<double> World(const CorvanCore::Part& part, int32_t x, int32_t y, int32_t z)
 {
     MMPoint3d<double> out;
-    part.GetTransformation().Transform(out, MMPoint3d<double>{double(p.x), double(p.y), double(p.z)}, false);
+    part.GetTransformation().Transform(out, MMPoint3d<double>{double(x), double(y), double(z)}, false);
     return out;
 }
 
-// The plane through the clicked triangle's world corners, as a x + b y + c z = d.
-void TrianglePlane(const CorvanCore::Part& part, const MStlTriangle& t, double plane[4])
+MMPoint3d<double> World(const CorvanCore::Part& part, const MStlPoint& p) { return World(part, p.x, p.y, p.z); }
+
+// The plane through three world corners, as a x + b y + c z = d, with the unit normal of
+// their order.
+void CornersPlane(const MMPoint3d<double> p[3], double plane[4])
 {
-    const MMPoint3d<double> p0 = World(part, *t.points[0]), p1 = World(part, *t.points[1]), p2 = World(part, *t.points[2]);
-    const double ux = p1.x - p0.x, uy = p1.y - p0.y, uz = p1.z - p0.z;
-    const double vx = p2.x - p0.x, vy = p2.y - p0.y, vz = p2.z - p0.z;
+    const double ux = p[1].x - p[0].x, uy = p[1].y - p[0].y, uz = p[1].z - p[0].z;
+    const double vx = p[2].x - p[0].x, vy = p[2].y - p[0].y, vz = p[2].z - p[0].z;
     double n[3] = {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
     const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (length > 0)
@@ -51,14 +54,24 @@ void TrianglePlane(const CorvanCore::Part& part, const MStlTriangle& t, double p
     plane[0] = n[0];
     plane[1] = n[1];
     plane[2] = n[2];
-    plane[3] = n[0] * p0.x + n[1] * p0.y + n[2] * p0.z;
+    plane[3] = n[0] * p[0].x + n[1] * p[0].y + n[2] * p[0].z;
+}
+
+// The clicked triangle's plane in world coordinates.
+void TrianglePlane(const CorvanCore::Part& part, const MStlTriangle& t, double plane[4])
+{
+    const MMPoint3d<double> corners[3] = {World(part, *t.points[0]), World(part, *t.points[1]),
+                                          World(part, *t.points[2])};
+    CornersPlane(corners, plane);
 }
 
 void ClearMarks(const std::vector<CorvanCore::Part*>& parts)
 {
     for (CorvanCore::Part* part : parts) {
-        if (MStlBase* mesh = part->GetStl())
+        if (MStlBase* mesh = part->GetStl()) {
             mesh->GetMarking().UnmarkAll();
+            mesh->ClearScratch();
+        }
         if (CorvanCore::StlMarking* marking = part->GetMarking())
             marking->UnmarkAll();
     }
@@ -82,8 +95,11 @@ void MMouseMarkPlane::ReadBottomPlaneTolerances(float& angle, float& distance)
 void MMouseMarkPlane::OnActivate(bool active)
 {
     MMouseMarkBase::OnActivate(active);
-    if (!active && ResetPicks())
+    // The indicated plane stays over camera moves and goes when another tool takes over.
+    if (!active && IsSuspendedByTool() && GetModeState() != 0) {
+        SetModeState(0);
         DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
+    }
 }
 
 void MMouseMarkPlane::OnLButtonDown(UINT, POINT point)
@@ -102,6 +118,7 @@ void MMouseMarkPlane::OnLButtonDown(UINT, POINT point)
     if (!part || !IsPartMarkable(part))
         return;
     MStlTriangle* triangle = nullptr;
+    const MStlCompactTriangle* compactTriangle = nullptr;
     MStlBase* mesh = part->GetStl();
     if (subMode == MarkPlaneSubMode::Mark) {
         if (!mesh || mesh->GetStorageState() != MStlStorageState::Standard) {
@@ -112,10 +129,18 @@ void MMouseMarkPlane::OnLButtonDown(UINT, POINT point)
                 return;
         }
         triangle = static_cast<MStlTriangle*>(hit->elements[0]);
-    } else if (subMode == MarkPlaneSubMode::BottomPlane && mesh && mesh->GetStorageState() == MStlStorageState::Standard) {
-        triangle = static_cast<MStlTriangle*>(hit->elements[0]);
+    } else if (subMode == MarkPlaneSubMode::BottomPlane && mesh) {
+        if (mesh->GetStorageState() == MStlStorageState::Standard)
+            triangle = static_cast<MStlTriangle*>(hit->elements[0]);
+        else if (mesh->GetStorageState() == MStlStorageState::Compact)
+            compactTriangle = static_cast<const MStlCompactTriangle*>(hit->elements[1]);
     }
     ResetPicks();
+    if (compactTriangle) {
+        IndicateCompactPlane(*part, *mesh, *compactTriangle, record, parts);
+        DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
+        return;
+    }
     if (!triangle)
         return;
     if (subMode == MarkPlaneSubMode::Mark) {
@@ -146,4 +171,31 @@ void MMouseMarkPlane::OnLButtonDown(UINT, POINT point)
         scope.End(true);
     }
     DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
+}
+
+void MMouseMarkPlane::IndicateCompactPlane(CorvanCore::Part& part, MStlBase& mesh, const MStlCompactTriangle& hit,
+                                           BottomPlaneRecord& record, const std::vector<CorvanCore::Part*>& parts)
+{
+    // A compact mesh grows no region: the plane is shown and handed over, nothing is undone.
+    const MStlCompact& compact = mesh.GetHybrid().GetCompact();
+    MMPoint3d<double> corners[3];
+    float drawn[12] = {};
+    for (int k = 0; k < 3; ++k) {
+        const MStlCompactPoint& p = compact.GetPoint(hit.corners[k]);
+        corners[k] = World(part, p.x, p.y, p.z);
+        drawn[3 * k] = float(corners[k].x);
+        drawn[3 * k + 1] = float(corners[k].y);
+        drawn[3 * k + 2] = float(corners[k].z);
+    }
+    CornersPlane(corners, record.plane);
+    for (int i = 0; i < 3; ++i)
+        drawn[9 + i] = float(record.plane[i]);
+    record.part = &part;
+    if (g_dialog)
+        g_dialog->ReceivePlane(record);
+    CorvanCore::RedrawAllViews();
+    ClearMarks(parts);
+    ResetPicks();
+    SetPlane(MMPlane(corners[0], MMPoint3d<double>{record.plane[0], record.plane[1], record.plane[2]}), drawn);
+    SetModeState(GetModeState() | DRAW_PLANE_TRIANGLE);
 }

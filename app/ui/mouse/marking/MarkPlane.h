@@ -3,8 +3,12 @@
 // plane-marking operation, or grown afresh for the bottom-plane dialog, which then gets the
 // clicked triangle's plane.
 #include <string>
+#include <vector>
 
 #include "ui/mouse/marking/MarkBase.h"
+
+class MStlBase;
+struct MStlCompactTriangle;
 
 namespace MarkPlaneSubMode {
 enum : int { Mark = 7, BottomPlane = 8 };
@@ -40,4 +44,9 @@ public:
     static void SetBottomPlaneDialog(IBottomPlaneDialog* dialog);
     // The bottom-plane tolerances of the preferences: radians, internal units.
     static void ReadBottomPlaneTolerances(float& angle, float& distance);
+
+private:
+    // The bottom plane indicated on a part held in compact storage.
+    void IndicateCompactPlane(CorvanCore::Part& part, MStlBase& mesh, const MStlCompactTriangle& hit,
+                              BottomPlaneRecord& record, const std::vector<CorvanCore::Part*>& parts);
 };

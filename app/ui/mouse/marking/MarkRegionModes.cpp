@@ -7,6 +7,7 @@
 #include "document/DocumentHooks.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/core/Notifications.h"
@@ -86,34 +87,190 @@ std::unique_ptr<PolylineContourHandler> MakeContourHandler(MMouseMarkBase& mode,
 
 } // namespace
 
+namespace {
+
+// Whether segment a-b comes within `margin` of the rectangle (left, right, top, bottom).
+bool SegmentNearRect(POINT a, POINT b, const double rect[4], double margin)
+{
+    const double x0 = a.x, y0 = a.y, dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    double low = 0, high = 1;
+    const double d[2] = {dx, dy}, o[2] = {x0, y0};
+    for (int axis = 0; axis < 2; ++axis) {
+        const double lo = rect[2 * axis] - margin, hi = rect[2 * axis + 1] + margin;
+        if (d[axis] == 0) {
+            if (o[axis] < lo || o[axis] > hi)
+                return false;
+            continue;
+        }
+        double t0 = (lo - o[axis]) / d[axis], t1 = (hi - o[axis]) / d[axis];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        low = std::max(low, t0);
+        high = std::min(high, t1);
+        if (low > high)
+            return false;
+    }
+    return true;
+}
+
+// What a gesture drew, with the rectangle every accepted pixel lies in.
+struct RegionTest {
+    const std::vector<POINT>& points;
+    bool band;
+    double halfWidth;
+    double bounds[4]; // left, right, top, bottom
+
+    RegionTest(const std::vector<POINT>& outline, bool isBand, double half)
+        : points(outline), band(isBand), halfWidth(half)
+    {
+        // A closed outline also takes what lies within half a pixel of its edges.
+        const double margin = band ? halfWidth : 0.5;
+        bounds[0] = bounds[2] = HUGE_VAL;
+        bounds[1] = bounds[3] = -HUGE_VAL;
+        for (const POINT& p : points) {
+            bounds[0] = std::min(bounds[0], double(p.x) - margin);
+            bounds[1] = std::max(bounds[1], double(p.x) + margin);
+            bounds[2] = std::min(bounds[2], double(p.y) - margin);
+            bounds[3] = std::max(bounds[3], double(p.y) + margin);
+        }
+    }
+    bool Contains(Pixel p) const { return band ? NearStroke(points, p, halfWidth) : InsideClosed(points, p); }
+    // Whether every pixel of the rectangle, and whatever rounding puts next to it, is inside:
+    // for a band all four corners within one segment's reach (the reach is convex); for an
+    // outline a corner inside and no edge within a pixel, so that the crossing count is the
+    // same all over the rectangle.
+    bool WhollyInside(const double rect[4]) const
+    {
+        const Pixel corners[4] = {{rect[0], rect[2]}, {rect[1], rect[2]}, {rect[1], rect[3]}, {rect[0], rect[3]}};
+        if (band) {
+            const double reach = halfWidth - 0.01;
+            for (size_t i = 0; i == 0 || i + 1 < points.size(); ++i) {
+                const POINT a = points[i], b = points[std::min(i + 1, points.size() - 1)];
+                bool all = true;
+                for (const Pixel& c : corners)
+                    all = all && OnSegment(a, b, c, reach);
+                if (all)
+                    return true;
+            }
+            return false;
+        }
+        for (size_t i = 0; i < points.size(); ++i)
+            if (SegmentNearRect(points[i], points[(i + 1) % points.size()], rect, 1.0))
+                return false;
+        return InsidePolygon(points, corners[0]);
+    }
+};
+
+Pixel ProjectCorner(const MMTransformMatrix& placement, const MMTransformMatrix& view, double x, double y, double z)
+{
+    MMPoint3d<double> world, window;
+    placement.Transform(world, MMPoint3d<double>{x, y, z}, false);
+    view.Transform(window, world, false);
+    return Pixel{window.x, window.y};
+}
+
+bool TriangleInside(const MStlTriangle* t, const MMTransformMatrix& placement, const MMTransformMatrix& view,
+                    const RegionTest& region)
+{
+    for (int k = 0; k < 3; ++k) {
+        const MStlPoint* q = t->points[k];
+        if (!region.Contains(ProjectCorner(placement, view, double(q->x), double(q->y), double(q->z))))
+            return false;
+    }
+    return true;
+}
+
+// The window rectangle of a tree node's box: with both transformations affine, every corner
+// of every triangle below the node projects into it.
+void ProjectedBox(const int32_t box[6], const MMTransformMatrix& placement, const MMTransformMatrix& view,
+                  double out[4])
+{
+    out[0] = out[2] = HUGE_VAL;
+    out[1] = out[3] = -HUGE_VAL;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Pixel p = ProjectCorner(placement, view, double(box[corner & 1 ? 1 : 0]), double(box[corner & 2 ? 3 : 2]),
+                                      double(box[corner & 4 ? 5 : 4]));
+        out[0] = std::min(out[0], p.x);
+        out[1] = std::max(out[1], p.x);
+        out[2] = std::min(out[2], p.y);
+        out[3] = std::max(out[3], p.y);
+    }
+}
+
+void SelectByScan(MStlBase* mesh, const MMTransformMatrix& placement, const MMTransformMatrix& view,
+                  const RegionTest& region, std::vector<MStlTriangle*>& out)
+{
+    mesh->ForEachTriangle([&](MStlTriangle* t) {
+        if (t->IsVisible() && TriangleInside(t, placement, view, region))
+            out.push_back(t);
+    });
+}
+
+// Nodes whose window rectangle misses the region's bounds are skipped; a node lying wholly
+// inside the region is taken without testing its triangles.
+void SelectThroughTree(const MeshQueries::M3DTriangleTree& tree, const MMTransformMatrix& placement,
+                       const MMTransformMatrix& view, const RegionTest& region, std::vector<MStlTriangle*>& out)
+{
+    using Node = MeshQueries::M3DTriangleTree::Node;
+    std::vector<const Node*> stack;
+    if (tree.GetRoot() && tree.GetRoot()->Count() > 0)
+        stack.push_back(tree.GetRoot());
+    double rect[4];
+    while (!stack.empty()) {
+        const Node* node = stack.back();
+        stack.pop_back();
+        ProjectedBox(node->box, placement, view, rect);
+        // Written so that a rectangle that is not a number counts as missing.
+        if (!(rect[0] <= region.bounds[1] && rect[1] >= region.bounds[0] && rect[2] <= region.bounds[3] &&
+              rect[3] >= region.bounds[2]))
+            continue;
+        const bool whole = region.WhollyInside(rect);
+        if (!whole && !node->IsLeaf()) {
+            for (const Node* child : node->children)
+                if (child)
+                    stack.push_back(child);
+            continue;
+        }
+        for (uint32_t i = node->first; i < node->last; ++i) {
+            MStlTriangle* t = tree.GetTriangle(i);
+            if (t->IsVisible() && (whole || TriangleInside(t, placement, view, region)))
+                out.push_back(t);
+        }
+    }
+}
+
+} // namespace
+
 std::vector<std::vector<MStlTriangle*>> ContourSelection::Select(const std::vector<CorvanCore::Part*>& parts,
                                                                  const MMTransformMatrix& view) const
+{
+    return SelectIn(parts, view, true);
+}
+
+std::vector<std::vector<MStlTriangle*>> ContourSelection::SelectIn(const std::vector<CorvanCore::Part*>& parts,
+                                                                   const MMTransformMatrix& view, bool cull) const
 {
     std::vector<std::vector<MStlTriangle*>> out(parts.size());
     // One point makes no region; a band needs only a stroke.
     if (points.empty() || (!band && points.size() < 3))
         return out;
-    const double halfWidth = std::max(0.5, bandWidth / 2.0);
-    auto inside = [&](Pixel p) { return band ? NearStroke(points, p, halfWidth) : InsideClosed(points, p); };
+    const RegionTest region(points, band, std::max(0.5, bandWidth / 2.0));
     for (size_t i = 0; i < parts.size(); ++i) {
         CorvanCore::Part* part = parts[i];
         MStlBase* mesh = part ? part->GetStl() : nullptr;
         if (!mesh)
             continue;
         const MMTransformMatrix& placement = part->GetTransformation();
-        mesh->ForEachTriangle([&](MStlTriangle* t) {
-            if (!t->IsVisible())
-                return;
-            for (int k = 0; k < 3; ++k) {
-                const MMPoint3d<double> model{double(t->points[k]->x), double(t->points[k]->y), double(t->points[k]->z)};
-                MMPoint3d<double> world, window;
-                placement.Transform(world, model, false);
-                view.Transform(window, world, false);
-                if (!inside(Pixel{window.x, window.y}))
-                    return;
+        // A perspective projection can turn a box inside out; such views test every triangle.
+        const bool treeHolds =
+            !placement.projective && !view.projective && mesh->GetStorageState() == MStlStorageState::Standard;
+        if (cull && treeHolds) {
+            if (const std::shared_ptr<MeshQueries::M3DTriangleTree> tree = MeshQueries::GetTriangleTree(mesh)) {
+                SelectThroughTree(*tree, placement, view, region, out[i]);
+                continue;
             }
-            out[i].push_back(t);
-        });
+        }
+        SelectByScan(mesh, placement, view, region, out[i]);
     }
     return out;
 }

@@ -19,9 +19,13 @@ struct ContourSelection {
     std::vector<POINT> points;
     bool band = false;
     int bandWidth = 0;
-    // One list per part, in the parts' order.
+    // One list per part, in the parts' order; within a part in no particular order. Found
+    // through each mesh's cached triangle tree.
     std::vector<std::vector<MStlTriangle*>> Select(const std::vector<CorvanCore::Part*>& parts,
                                                    const MMTransformMatrix& view) const;
+    // Without `cull` every triangle is tested, in the mesh's order: the same triangles.
+    std::vector<std::vector<MStlTriangle*>> SelectIn(const std::vector<CorvanCore::Part*>& parts,
+                                                     const MMTransformMatrix& view, bool cull) const;
 };
 
 // Applies a drawn region as one undoable action of its log kind.

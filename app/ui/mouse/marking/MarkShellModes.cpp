@@ -96,17 +96,25 @@ void MMouseMarkShell::MarkShell(MStlTriangle* triangle, CorvanCore::Part* part, 
     line.Format(L"%s Shell based on triangle: %s, Shell marked: %s", mark ? L"Mark" : L"Unmark",
                 MMouseMarkTriangle::CornersText(*triangle).c_str(), part->GetName().c_str());
     CorvanCore::OperationFake::LogExtendedInfo(std::wstring(line.GetString()));
+    ApplyShellMarking(triangle, *part, mark, throughFixPages);
+    PostCurrentDocumentNotification(kMarksChanged, nullptr);
+    scope.End(true);
+    CorvanCore::RedrawAllViews();
+}
+
+void MMouseMarkShell::ApplyShellMarking(MStlTriangle* triangle, CorvanCore::Part& part, bool mark, bool throughFixPages)
+{
     // Both ways change the mesh's marks; the part's marking is brought along on both sides
     // so that what the view shows follows.
-    CorvanCore::Part::SyncMarkingToMesh(part);
+    CorvanCore::Part::SyncMarkingToMesh(&part);
     if (throughFixPages && g_fixShellMarking) {
         g_fixShellMarking(triangle, mark);
     } else {
-        MStlShellManager* shells = MStlShellManager::Get(part->GetStl());
+        MStlShellManager* shells = MStlShellManager::Get(part.GetStl());
         shells->Update();
         MMTriangleCollection* shell = shells->GetCollectionOf(triangle);
         if (!MStlTriangleCollectionManagerBase::IsNoCollection(shell)) {
-            IStlMarkTriangles& marks = part->GetStl()->GetMarking();
+            IStlMarkTriangles& marks = part.GetStl()->GetMarking();
             MMTriangleCollectionIterator it(shell);
             while (MStlTriangle* t = it.Next()) {
                 if (mark)
@@ -116,10 +124,7 @@ void MMouseMarkShell::MarkShell(MStlTriangle* triangle, CorvanCore::Part* part, 
             }
         }
     }
-    CorvanCore::Part::SyncMarkingFromMesh(part);
-    PostCurrentDocumentNotification(kMarksChanged, nullptr);
-    scope.End(true);
-    CorvanCore::RedrawAllViews();
+    CorvanCore::Part::SyncMarkingFromMesh(&part);
 }
 
 void MMouseMarkShell::InvertShell(MStlTriangle* triangle, CorvanCore::Part* part)

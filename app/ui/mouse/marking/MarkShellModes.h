@@ -22,6 +22,9 @@ public:
     // clicks go through it. Unset: Shift clicks mark like plain ones.
     using FixShellMarking = std::function<void(MStlTriangle* picked, bool mark)>;
     static void SetFixShellMarking(FixShellMarking marking);
+    // Marks or unmarks the shell of the triangle in the part's marking, through the fix
+    // pages when asked and they are there.
+    static void ApplyShellMarking(MStlTriangle* triangle, CorvanCore::Part& part, bool mark, bool throughFixPages);
 
 private:
     void MarkShell(MStlTriangle* triangle, CorvanCore::Part* part, bool throughFixPages);

@@ -9,6 +9,8 @@
 #include "document/CorvanDoc.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/OperationTriangles.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
@@ -130,6 +132,9 @@ void MMouseMarkTriangle::OnLButtonDown(UINT flags, POINT point)
     case MarkTriangleSubMode::Invert:
         InvertTriangle(triangle, part);
         break;
+    case MarkTriangleSubMode::Delete:
+        DeleteTriangle(triangle, part);
+        break;
     case MarkTriangleSubMode::TakeColour:
         TakeColour(triangle, part);
         break;
@@ -171,6 +176,15 @@ void MMouseMarkTriangle::InvertTriangle(MStlTriangle* triangle, CorvanCore::Part
         original->SetSyncState(true);
     event.Close();
     Changed(kOrientationChanged);
+}
+
+void MMouseMarkTriangle::DeleteTriangle(MStlTriangle* triangle, CorvanCore::Part* part)
+{
+    // The operation logs, notifies and redraws by itself.
+    auto operation = std::make_unique<CorvanCore::OperationDeleteTriangle>();
+    operation->GetParameters() = {triangle, part};
+    std::unique_ptr<CorvanCore::IOperation> run(std::move(operation));
+    ExecuteOperation(run);
 }
 
 uint32_t MMouseMarkTriangle::TriangleOrMaterialColour(const MStlTriangle& triangle, CorvanCore::Part& part, bool& own)

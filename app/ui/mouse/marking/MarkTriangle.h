@@ -1,7 +1,7 @@
 #pragma once
 // The mode in which one left click acts on one triangle of a selected part. Several tools
-// share it, each by its sub-mode: the mark toggle, the repair tools' invert, the painting
-// dialog's pipette, the colour-area marker and the tooling read-outs.
+// share it, each by its sub-mode: the mark toggle, the repair tools' invert and delete, the
+// painting dialog's pipette, the colour-area marker and the tooling read-outs.
 #include <cstdint>
 #include <string>
 
@@ -61,6 +61,7 @@ public:
 private:
     void ToggleMark(MStlTriangle* triangle, CorvanCore::Part* part);
     void InvertTriangle(MStlTriangle* triangle, CorvanCore::Part* part);
+    void DeleteTriangle(MStlTriangle* triangle, CorvanCore::Part* part);
     void TakeColour(MStlTriangle* triangle, CorvanCore::Part* part);
     void MarkColourArea(MStlTriangle* triangle, CorvanCore::Part* part, bool everywhere);
     void ShowAngle(const MStlTriangle& triangle);

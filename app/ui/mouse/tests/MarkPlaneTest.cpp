@@ -11,6 +11,7 @@
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/parts/StlMarking.h"
 #include "ui/mouse/marking/MarkPlane.h"
 
@@ -117,6 +118,43 @@ TEST_F(MarkPlane, MarkRunsThePlaneOperation)
     EXPECT_EQ(Marked(part), 4u);
     EXPECT_EQ(Kinds(), std::vector<int32_t>{71});
     EXPECT_TRUE(dialog.received.empty());
+}
+
+// A mode that stands for whatever is pushed over the plane mode.
+struct StandIn : MMOUSE {
+    StandIn(CWnd* owner, int index) : MMOUSE(owner, 0), index(index) {}
+    int GetModeIndex() const override { return index; }
+    int index;
+};
+
+TEST_F(MarkPlane, BottomPlaneOnACompactPartShowsAndHandsOverThePlaneOnly)
+{
+    AddPart(1);
+    part->GetStl()->GetHybrid().SetStorageState(MStlStorageState::Compact);
+    ASSERT_EQ(part->GetStl()->GetStorageState(), MStlStorageState::Compact);
+    other->GetStl()->ForEachTriangle([&](MStlTriangle* t) { other->GetMarking()->Mark(t); });
+    Click(MarkPlaneSubMode::BottomPlane, POINT{150 - 20, 150});
+    EXPECT_EQ(Marked(other), 0u);
+    EXPECT_EQ(Marked(part), 0u);
+    EXPECT_TRUE(manager.GetUndoList().empty());
+    ASSERT_EQ(dialog.received.size(), 1u);
+    EXPECT_EQ(dialog.received[0].part, part);
+    EXPECT_NEAR(dialog.received[0].plane[2], 1.0, 1e-9);
+    EXPECT_NEAR(dialog.received[0].plane[3], 0.0, 1e-9);
+    // The indicated plane is shown and survives a camera mode, not another tool.
+    EXPECT_EQ(mode.GetModeState() & 0x4, 0x4);
+    MMPlane plane;
+    ASSERT_TRUE(mode.GetPlane(plane));
+    EXPECT_NEAR(plane.normal.z, 1.0, 1e-9);
+    StandIn camera(&view, MouseModeIndex::Rotation), tool(&view, 1);
+    mode.OnSuspend(&camera);
+    mode.OnActivate(false);
+    EXPECT_EQ(mode.GetModeState() & 0x4, 0x4);
+    mode.OnSuspend(nullptr);
+    mode.OnActivate(true);
+    mode.OnSuspend(&tool);
+    mode.OnActivate(false);
+    EXPECT_EQ(mode.GetModeState(), 0);
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 // leaves neither marks nor an undo step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "MouseTestSupport.h"
+#include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
@@ -151,6 +153,86 @@ TEST_F(MarkRegionModes, AStrokeMarksAlongItsBandAndItsWidthPersists)
     // squares lie within 15 pixels of it, the second's left corners do not.
     Stroke(mode, {{135, 150}, {170, 150}, {215, 150}});
     EXPECT_EQ(Squares(), (std::vector<int>{0, 0, 1, 1}));
+}
+
+// A bumpy 60 x 60 grid about the origin, turned and moved by its placement and seen through a tilted view
+// about 300 pixels across, every 13th triangle hidden.
+struct TiltedGrid {
+    std::unique_ptr<Part> part;
+    MMTransformMatrix view;
+    size_t visible = 0;
+
+    TiltedGrid()
+    {
+        auto* mesh = new MStlBase();
+        const int n = 60;
+        auto corner = [](int i, int j, int32_t out[3]) {
+            out[0] = 1000 * (i - 30);
+            out[1] = 1000 * (j - 30);
+            out[2] = 300 * ((i * 7 + j * 3) % 5);
+        };
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                int32_t a[3], b[3], c[3], d[3];
+                corner(i, j, a), corner(i + 1, j, b), corner(i + 1, j + 1, c), corner(i, j + 1, d);
+                mesh->AddTriangle(a, b, c);
+                mesh->AddTriangle(a, c, d);
+            }
+        int k = 0;
+        mesh->ForEachTriangle([&](MStlTriangle* t) {
+            if (++k % 13 == 0)
+                t->attributes[1] &= uint8_t(~STL_TRI_VISIBLE);
+            else
+                ++visible;
+        });
+        part = std::make_unique<Part>(mesh);
+        part->SetTransformation(Turned(25, 10, 2000, -1000, 700, 1.0));
+        view = Turned(20, 30, 400, 400, 0, 5e-3);
+    }
+    // A turn about z then x, scaled, then moved.
+    static MMTransformMatrix Turned(double aboutZ, double aboutX, double dx, double dy, double dz, double scale)
+    {
+        const double z = aboutZ * M_PI / 180, x = aboutX * M_PI / 180;
+        const double rz[3][3] = {{std::cos(z), -std::sin(z), 0}, {std::sin(z), std::cos(z), 0}, {0, 0, 1}};
+        const double rx[3][3] = {{1, 0, 0}, {0, std::cos(x), -std::sin(x)}, {0, std::sin(x), std::cos(x)}};
+        double m[16] = {0};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < 3; ++k)
+                    m[r * 4 + c] += scale * rx[r][k] * rz[k][c];
+        m[3] = dx, m[7] = dy, m[11] = dz, m[15] = 1;
+        MMTransformMatrix t;
+        t.SetMatrix(m);
+        return t;
+    }
+};
+
+TEST(ContourSelectionTree, TakesTheSameTrianglesAsTestingEveryOne)
+{
+    TiltedGrid grid;
+    struct Case {
+        const char* name;
+        ContourSelection region;
+        size_t atLeast;
+    };
+    const Case cases[] = {
+        {"window", {{{330, 300}, {470, 300}, {470, 460}, {330, 460}}}, 100},
+        {"window given from its bottom right", {{{470, 460}, {470, 300}, {330, 300}, {330, 460}}}, 100},
+        {"zero-width window", {{{400, 250}, {400, 250}, {400, 560}, {400, 560}}}, 0},
+        {"non-convex polygon", {{{300, 280}, {500, 300}, {380, 380}, {520, 520}, {290, 470}}}, 100},
+        {"band", {{{280, 300}, {420, 420}, {540, 330}}, true, 40}, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<MStlTriangle*> culled = c.region.Select({grid.part.get()}, grid.view)[0];
+        std::vector<MStlTriangle*> every = c.region.SelectIn({grid.part.get()}, grid.view, false)[0];
+        EXPECT_TRUE(MeshQueries::HasCachedTriangleTree(grid.part->GetStl()));
+        EXPECT_GE(every.size(), c.atLeast);
+        EXPECT_LT(every.size(), grid.visible);
+        std::sort(culled.begin(), culled.end());
+        std::sort(every.begin(), every.end());
+        EXPECT_EQ(culled, every);
+    }
 }
 
 } // namespace

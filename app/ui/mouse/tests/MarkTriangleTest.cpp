@@ -145,6 +145,21 @@ TEST_F(MarkTriangle, InvertReversesTheTriangleAsOneStep)
     EXPECT_EQ(Traces("Invert Triangle: [").size(), 1u);
 }
 
+TEST_F(MarkTriangle, DeleteRemovesTheClickedTriangleAsOneUndoableStep)
+{
+    Click(MarkTriangleSubMode::Delete, OverSquare(2));
+    EXPECT_EQ(part->GetStl()->CountTriangles(), 5u);
+    ASSERT_FALSE(Kinds().empty());
+    EXPECT_EQ(Kinds().back(), 86);
+    // Both triangles of square 2 start at its corner (-20, -20).
+    EXPECT_EQ(Traces("Delete Triangle: [-20 -20 0] [20 ").size(), 1u);
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_EQ(part->GetStl()->CountTriangles(), 6u);
+    // Nothing hit: nothing deleted.
+    Click(MarkTriangleSubMode::Delete, POINT{10, 10});
+    EXPECT_EQ(part->GetStl()->CountTriangles(), 6u);
+}
+
 TEST_F(MarkTriangle, ColourAreaFloodsOrTogglesEverySameColouredTriangle)
 {
     // Squares 0 and 2 red, square 1 blue: red is not connected across the blue square.
