@@ -40,6 +40,7 @@
 #include "slicing/viewer/PreferencesColors.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/camera/CameraPanZoom.h"
+#include "ui/mouse/construct/ConstructModes.h"
 #include "ui/mouse/marking/MarkShellModes.h"
 #include "ui/mouse/marking/MarkTriangle.h"
 #include "shell/ApplicationUtilities.h"
@@ -631,6 +632,7 @@ BOOL CCorvanApp::InitInstance()
     m_mouseManager = std::make_unique<MMouseManager>();
     RegisterCameraModes();
     RegisterMarkingModes();
+    RegisterConstructModes();
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();

@@ -1,0 +1,52 @@
+#include "ui/mouse/construct/ConstructOverlay.h"
+
+#include "guicontrols/drawing/MColor.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "ui/preferences/PreferenceLookup.h"
+
+namespace ConstructOverlay {
+
+COLORREF PreviewColour()
+{
+    return ButtonColour(CorvanCore::GetPreference<MColor>(L"Snapping", L"color_preview", MColor(1.0f, 0.5f, 0.0f, 1.0f)));
+}
+
+int PreviewMarkerRadius()
+{
+    return CorvanCore::GetPreference<int32_t>(L"Snapping", L"preview_marker_radius", 5);
+}
+
+MMPoint3d<double> World(const CorvanCore::Part& part, const MStlPoint& point)
+{
+    MMPoint3d<double> out;
+    part.GetTransformation().Transform(out, MMPoint3d<double>{double(point.x), double(point.y), double(point.z)}, false);
+    return out;
+}
+
+POINT ToPixel(const MMTransformMatrix& view, const MMPoint3d<double>& world)
+{
+    MMPoint3d<double> window;
+    view.Transform(window, world, false);
+    return POINT{LONG(window.x), LONG(window.y)};
+}
+
+void Listen(MListener& listener, bool on)
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    MNotifier* proxy = database ? database->GetNotificationProxy() : nullptr;
+    listener.SetEnabled(on);
+    if (!proxy)
+        return;
+    if (on)
+        proxy->AddListener(&listener);
+    else
+        proxy->RemoveListener(&listener);
+}
+
+} // namespace ConstructOverlay
