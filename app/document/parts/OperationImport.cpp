@@ -4,6 +4,7 @@
 #include "document/FileNameParts.h"
 #include "document/parts/PartContainer.h"
 #include "document/project/ProjectInformation.h"
+#include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "platform/mfc/CString.h"
 
@@ -45,6 +46,7 @@ bool OperationImport::Execute(CCorvanDoc& document)
 {
     CorvanCore::UndoableActionScope scope(kKind);
     bool ok = true;
+    bool anyRead = false;
     for (const std::wstring& file : m_files) {
         const std::wstring extension = ExtensionOf(file);
         bool read = false;
@@ -56,7 +58,15 @@ bool OperationImport::Execute(CCorvanDoc& document)
         else
             read = ImportStlFile(&document, file, true, -1, false);
         ok = ok && read;
+        anyRead = anyRead || read;
     }
+    const bool recorded = scope.IsActive();
     scope.End(ok);
+    // Nothing was read, so nothing changed: a step the user could undo would restore nothing.
+    if (!anyRead && recorded)
+        if (OperationManager* manager = GetGlobalOperationManager())
+            if (!manager->GetUndoList().empty() &&
+                manager->GetUndoList().back()->GetSequenceNumber() == scope.GetSequenceNumber())
+                manager->UndoAndDiscard();
     return ok;
 }

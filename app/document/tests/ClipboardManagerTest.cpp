@@ -249,6 +249,12 @@ TEST_F(Clipboard, DroppedMeshesAreOneImportInTheOrderOfTheDrop)
     EXPECT_EQ(Parts().size(), 3u);
     EXPECT_EQ(manager.GetUndoList().size(), steps + 1);
     EXPECT_EQ(MessageBoxes(), 0u);
+
+    // Files that cannot be read change nothing, so they leave no step to undo.
+    Stl("broken.stl", "solid x\nfacet normal");
+    Drop(clipboard, {"broken.stl", "missing.stl"});
+    EXPECT_EQ(Parts().size(), 3u);
+    EXPECT_EQ(manager.GetUndoList().size(), steps + 1);
 }
 
 TEST_F(Clipboard, ADroppedProjectIsOpenedAfterTheSaveQuestionAndTheMeshesJoinIt)

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "common/MInternalUnits.h"
@@ -131,35 +130,16 @@ TEST_F(StlExport, ClosedItemsAsSolidsOpenOnesWithTheWalls)
 // with its volume.
 TEST_F(StlExport, AdmeshReadsTheSolidFileAsOneClosedPart)
 {
-    if (std::FILE* probe = std::fopen("/usr/bin/admesh", "rb"); !probe)
-        GTEST_SKIP() << "admesh is not installed";
-    else
-        std::fclose(probe);
     AddItems();
     SupportStlExportOptions options;
     options.support = support;
     ASSERT_TRUE(ExportSupportStl(closedPath, options, thinPath, nullptr));
-    std::string report;
-    std::FILE* pipe = ::popen(("admesh '" + closedFile.path + "' 2>&1").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        report += buffer;
-    EXPECT_EQ(::pclose(pipe), 0) << report;
-    auto number = [&](const char* label) {
-        std::smatch m;
-        const std::regex line(std::string(label) + R"( *: *([-0-9.]+))");
-        return std::regex_search(report, m, line) ? std::stod(m[1]) : -1.0;
-    };
+    const stlfile::AdmeshReport report = stlfile::RunAdmesh(closedFile.path);
+    if (!report.available)
+        GTEST_SKIP() << "admesh is not installed";
     const double edge = 1000 / StdBase::MInternalUnits::Get();
-    EXPECT_EQ(number("Number of facets"), 12) << report;
-    EXPECT_EQ(number("Number of parts"), 1) << report;
-    EXPECT_EQ(number("Total disconnected facets"), 0) << report;
-    EXPECT_EQ(number("Degenerate facets"), 0) << report;
-    EXPECT_EQ(number("Facets reversed"), 0) << report;
-    EXPECT_EQ(number("Backwards edges"), 0) << report;
-    EXPECT_EQ(number("Normals fixed"), 0) << report;
-    EXPECT_NEAR(number("Volume"), edge * edge * edge, 1e-3 * edge * edge * edge) << report;
+    stlfile::ExpectAdmeshClosedSolids(report, 12, 1);
+    EXPECT_NEAR(report.Number("Volume"), edge * edge * edge, 1e-3 * edge * edge * edge) << report.text;
 }
 
 TEST_F(StlExport, TheWrittenMeshDecidesClosedOrOpenAndTheItemKeepsItsFlags)

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <regex>
 #include <memory>
 #include <string>
 
@@ -19,6 +18,9 @@ namespace {
 
 using stlfile::GetF32;
 using stlfile::GetU32;
+using stlfile::ExpectAdmeshClosedSolids;
+using stlfile::RunAdmesh;
+using stlfile::AdmeshReport;
 using stlfile::TempFile;
 
 TEST(MStlFileWriter, MeshesAppendAndTheLastHolderWritesTheCount)
@@ -61,10 +63,6 @@ TEST(MStlFileWriter, MeshesAppendAndTheLastHolderWritesTheCount)
 // normals and orientation as written and their volume.
 TEST(MStlFileWriter, AdmeshReadsTheFileAsTwoClosedSolids)
 {
-    if (std::FILE* probe = std::fopen("/usr/bin/admesh", "rb"); !probe)
-        GTEST_SKIP() << "admesh is not installed";
-    else
-        std::fclose(probe);
     const double mm = StdBase::MInternalUnits::Get();
     const int32_t edge = int32_t(10 * mm);
     MStlBase first, second;
@@ -77,26 +75,11 @@ TEST(MStlFileWriter, AdmeshReadsTheFileAsTwoClosedSolids)
         ASSERT_TRUE(writer.WriteMesh(&second));
         ASSERT_TRUE(writer.Finish());
     }
-    std::string report;
-    if (std::FILE* pipe = ::popen(("admesh '" + f.path + "' 2>&1").c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            report += buffer;
-        EXPECT_EQ(::pclose(pipe), 0) << report;
-    }
-    auto number = [&](const char* label) {
-        std::smatch m;
-        const std::regex line(std::string(label) + R"( *: *([-0-9.]+))");
-        return std::regex_search(report, m, line) ? std::stod(m[1]) : -1.0;
-    };
-    EXPECT_EQ(number("Number of facets"), 24) << report;
-    EXPECT_EQ(number("Total disconnected facets"), 0) << report;
-    EXPECT_EQ(number("Number of parts"), 2) << report;
-    EXPECT_EQ(number("Degenerate facets"), 0) << report;
-    EXPECT_EQ(number("Facets reversed"), 0) << report;
-    EXPECT_EQ(number("Backwards edges"), 0) << report;
-    EXPECT_EQ(number("Normals fixed"), 0) << report;
-    EXPECT_NEAR(number("Volume"), 2000.0, 1e-3) << report;
+    const AdmeshReport report = RunAdmesh(f.path);
+    if (!report.available)
+        GTEST_SKIP() << "admesh is not installed";
+    ExpectAdmeshClosedSolids(report, 24, 2);
+    EXPECT_NEAR(report.Number("Volume"), 2000.0, 1e-3) << report.text;
 }
 
 TEST(MStlFileWriter, EmptyAndFailedFiles)

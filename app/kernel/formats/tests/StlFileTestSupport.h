@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 #include "common/files/MFileMemory.h"
@@ -135,6 +136,50 @@ inline bool ReadMemory(Bytes bytes, const std::function<bool(MFile&)>& read, int
     if (consumed)
         *consumed = f.TELL();
     return ok;
+}
+
+// What admesh reports on a file, for checking our files with another program. `available`
+// is false when admesh is not installed (the caller skips); `exitCode` is pclose's.
+struct AdmeshReport {
+    bool available = false;
+    int exitCode = -1;
+    std::string text;
+    // The number after "label:" in the report, -1 when the line is missing.
+    double Number(const char* label) const
+    {
+        std::smatch m;
+        const std::regex line(std::string(label) + R"( *: *([-0-9.]+))");
+        return std::regex_search(text, m, line) ? std::stod(m[1]) : -1.0;
+    }
+};
+
+inline AdmeshReport RunAdmesh(const std::string& path)
+{
+    AdmeshReport report;
+    if (std::FILE* probe = std::fopen("/usr/bin/admesh", "rb"))
+        std::fclose(probe);
+    else
+        return report;
+    report.available = true;
+    if (std::FILE* pipe = ::popen(("admesh '" + path + "' 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            report.text += buffer;
+        report.exitCode = ::pclose(pipe);
+    }
+    return report;
+}
+
+// admesh's verdict on a mesh we wrote: closed, nothing flipped or degenerate, its parts and
+// facets as expected.
+inline void ExpectAdmeshClosedSolids(const AdmeshReport& report, int facets, int parts)
+{
+    EXPECT_EQ(report.exitCode, 0) << report.text;
+    EXPECT_EQ(report.Number("Number of facets"), facets) << report.text;
+    EXPECT_EQ(report.Number("Number of parts"), parts) << report.text;
+    for (const char* zero : {"Total disconnected facets", "Degenerate facets", "Facets reversed", "Backwards edges",
+                             "Normals fixed"})
+        EXPECT_EQ(report.Number(zero), 0) << zero << "\n" << report.text;
 }
 
 } // namespace stlfile
