@@ -1,17 +1,12 @@
 #pragma once
 // What the picking and construction modes hand on to windows and tools above this library:
-// the section pages, the height page, the tooling module's section height, the main frame's
-// user coordinate system and the triangle-creation step. The owners fill their slots at
-// start-up; an empty slot takes nothing, so the modes work without their receivers.
+// the section pages, the height page, the tooling module's section height and the main
+// frame's user coordinate system. The owners fill their slots at start-up; an empty slot
+// takes nothing, so the modes work without their receivers.
 #include <cstdint>
 #include <functional>
 
 #include "kernel/geometry/MMPoint.h"
-
-struct MStlPoint;
-namespace CorvanCore {
-class Part;
-}
 
 namespace ConstructServices {
 
@@ -35,9 +30,6 @@ struct Services {
     // x towards the second, the third fixing the xy plane.
     std::function<void(const MMPoint3d<double>& origin, const MMPoint3d<double>& onX, const MMPoint3d<double>& inPlane)>
         defineUserCoordinateSystem;
-    // Adds the triangle of the three mesh points to the part as one undoable operation;
-    // false when it was not made.
-    std::function<bool(MStlPoint* a, MStlPoint* b, MStlPoint* c, CorvanCore::Part* part)> createTriangle;
 };
 
 void SetServices(Services services);

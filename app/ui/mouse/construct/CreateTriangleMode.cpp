@@ -1,9 +1,12 @@
 #include "ui/mouse/construct/CreateTriangleMode.h"
 
+#include <memory>
 #include <vector>
 
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/OperationTriangles.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/DataSetView.h"
@@ -15,7 +18,6 @@
 #include "ui/mouse/PickQueries.h"
 #include "ui/mouse/TrianglePicker.h"
 #include "ui/mouse/construct/ConstructOverlay.h"
-#include "ui/mouse/construct/ConstructServices.h"
 
 namespace {
 
@@ -105,8 +107,10 @@ void MMouseCreateTriangle::OnLButtonDown(UINT flags, POINT point)
             MStlPoint* first = m_corner1;
             MStlPoint* second = m_corner2;
             Reset(false);
-            if (const auto& create = ConstructServices::GetServices().createTriangle)
-                create(first, second, picked, part);
+            auto operation = std::make_unique<CorvanCore::OperationCreateTriangle>();
+            operation->GetParameters() = {first, second, picked, part};
+            std::unique_ptr<CorvanCore::IOperation> run = std::move(operation);
+            ExecuteOperation(run);
             CorvanCore::PostDocumentNotification(kPartChangedByTool, part);
             CorvanCore::RedrawAllViews();
         }
