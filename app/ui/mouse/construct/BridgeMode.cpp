@@ -13,7 +13,6 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/AfxGdi.h"
-#include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "ui/mouse/PickQueries.h"
 #include "ui/mouse/TrianglePicker.h"
@@ -61,8 +60,7 @@ int MMouseCreateBridge::GetCursorId() const
 
 void MMouseCreateBridge::UpdateCursor(UINT, const POINT*)
 {
-    if (HCURSOR cursor = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(GetCursorId())))
-        ::SetCursor(cursor);
+    ConstructOverlay::ShowCursor(GetCursorId());
 }
 
 MMouseCreateBridge::Edge MMouseCreateBridge::PickEdge(POINT point)

@@ -1,12 +1,17 @@
 #include "ui/mouse/construct/ConstructOverlay.h"
 
+#include "common/strings/LoadResourceText.h"
 #include "guicontrols/drawing/MColor.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/DataSetView.h"
 #include "model/scene/parts/Part.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/window/Input.h"
+#include "ui/mouse/MouseMode.h"
 #include "ui/preferences/PreferenceLookup.h"
 
 namespace ConstructOverlay {
@@ -33,6 +38,28 @@ POINT ToPixel(const MMTransformMatrix& view, const MMPoint3d<double>& world)
     MMPoint3d<double> window;
     view.Transform(window, world, false);
     return POINT{LONG(window.x), LONG(window.y)};
+}
+
+bool ShowCursor(int resourceId)
+{
+    HCURSOR cursor = resourceId > 0 ? ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(resourceId)) : nullptr;
+    if (cursor)
+        ::SetCursor(cursor);
+    return cursor != nullptr;
+}
+
+void RedrawOverlayNow(MMOUSE& mode)
+{
+    if (CorvanCore::DataSetView* view = mode.GetOwnerView())
+        view->RequestOverlayRedraw();
+    if (CWnd* owner = mode.GetOwner(); owner && owner->GetSafeHwnd())
+        owner->UpdateWindow();
+}
+
+void Inform(MMOUSE& mode, int textId)
+{
+    HWND owner = mode.GetOwner() ? mode.GetOwner()->GetSafeHwnd() : nullptr;
+    ::MessageBoxW(owner, LoadResourceText(uint32_t(textId)).c_str(), L"", MB_OK | MB_ICONINFORMATION);
 }
 
 void Listen(MListener& listener, bool on)

@@ -6,6 +6,7 @@
 #include "platform/win/Geometry.h"
 #include "platform/win/Types.h"
 
+class MMOUSE;
 class MNotifier;
 class MListener;
 struct MStlPoint;
@@ -23,6 +24,12 @@ int PreviewMarkerRadius();
 MMPoint3d<double> World(const CorvanCore::Part& part, const MStlPoint& point);
 // Truncated to whole pixels.
 POINT ToPixel(const MMTransformMatrix& view, const MMPoint3d<double>& world);
+// Shows the program's cursor resource; false when there is none of that number.
+bool ShowCursor(int resourceId);
+// The owner view's overlay drawn again and painted at once.
+void RedrawOverlayNow(MMOUSE& mode);
+// The text resource as an information message over the mode's owner.
+void Inform(MMOUSE& mode, int textId);
 // The listener joins or leaves the database's notification proxy, enabled while it listens;
 // nothing without a database.
 void Listen(MListener& listener, bool on);

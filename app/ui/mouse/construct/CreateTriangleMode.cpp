@@ -13,7 +13,6 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/AfxGdi.h"
-#include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "ui/mouse/PickQueries.h"
 #include "ui/mouse/TrianglePicker.h"
@@ -50,8 +49,7 @@ void MMouseCreateTriangle::UpdateCursor(UINT flags, const POINT* point)
         MMouseMarkBase::UpdateCursor(flags, point);
         return;
     }
-    if (HCURSOR cursor = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(GetCursorId())))
-        ::SetCursor(cursor);
+    ConstructOverlay::ShowCursor(GetCursorId());
 }
 
 MStlPoint* MMouseCreateTriangle::PickCorner(POINT point, CorvanCore::Part*& part)
@@ -133,9 +131,7 @@ void MMouseCreateTriangle::OnMove(UINT, POINT point)
     m_hover = picked;
     if (picked)
         m_worldHover = ConstructOverlay::World(*part, *picked);
-    view->RequestOverlayRedraw();
-    if (CWnd* owner = GetOwner(); owner && owner->GetSafeHwnd())
-        owner->UpdateWindow();
+    ConstructOverlay::RedrawOverlayNow(*this);
 }
 
 void MMouseCreateTriangle::OnCancel()

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "common/strings/LoadResourceText.h"
 #include "document/DocumentHooks.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/IPreferences.h"
@@ -11,10 +10,10 @@
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/items/MStlSectionInfo.h"
 #include "model/scene/parts/Part.h"
-#include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "ui/mouse/TrianglePicker.h"
+#include "ui/mouse/construct/ConstructOverlay.h"
 #include "ui/mouse/construct/CutData.h"
 
 namespace {
@@ -66,11 +65,7 @@ void MMouseCut::UpdateCursor(UINT flags, const POINT* point)
         MMOUSE::UpdateCursor(flags, point);
         return;
     }
-    const int id = GetCursorId();
-    HCURSOR cursor = id ? ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id)) : nullptr;
-    if (cursor)
-        ::SetCursor(cursor);
-    else
+    if (!ConstructOverlay::ShowCursor(GetCursorId()))
         MMOUSE::UpdateCursor(flags, point);
     if (point)
         m_data->drawing = false;
@@ -118,14 +113,6 @@ MMouseCutContour::MMouseCutContour(CWnd* owner) : MMousePick(owner, kContourCurs
     SetTrackOnlyWhileDown(false);
 }
 
-void MMouseCutContour::RedrawOverlayNow()
-{
-    if (CorvanCore::DataSetView* view = GetOwnerView())
-        view->RequestOverlayRedraw();
-    if (CWnd* owner = GetOwner(); owner && owner->GetSafeHwnd())
-        owner->UpdateWindow();
-}
-
 bool MMouseCutContour::PickContourUnderPointer(POINT point)
 {
     MStlPickRPWrapper* picker = _GetPicker();
@@ -147,11 +134,11 @@ void MMouseCutContour::OnMove(UINT, POINT point)
         return;
     if (PickContourUnderPointer(point)) {
         SetModeState(GetModeState() | DRAW_CONTOUR);
-        RedrawOverlayNow();
+        ConstructOverlay::RedrawOverlayNow(*this);
         return;
     }
     SetModeState(GetModeState() & ~DRAW_CONTOUR);
-    RedrawOverlayNow();
+    ConstructOverlay::RedrawOverlayNow(*this);
     ResetPicks();
 }
 
@@ -163,8 +150,7 @@ void MMouseCutContour::OnLButtonUp(UINT, POINT point)
     if (!GetContour(clicked) || !clicked)
         return;
     if (m_selectedCount > 0 && !InGroupOf(clicked, m_firstSelected)) {
-        HWND owner = GetOwner() ? GetOwner()->GetSafeHwnd() : nullptr;
-        ::MessageBoxW(owner, LoadResourceText(kOtherGroup).c_str(), L"", MB_OK | MB_ICONINFORMATION);
+        ConstructOverlay::Inform(*this, kOtherGroup);
         return;
     }
     if (clicked->userValue == kSelected) {
@@ -175,7 +161,7 @@ void MMouseCutContour::OnLButtonUp(UINT, POINT point)
         if (m_selectedCount++ == 0)
             m_firstSelected = clicked;
     }
-    RedrawOverlayNow();
+    ConstructOverlay::RedrawOverlayNow(*this);
 }
 
 void MMouseCutContour::ResetContourSelection()
@@ -189,5 +175,5 @@ void MMouseCutContour::ResetContourSelection()
             info->ClearContourMarks();
     m_firstSelected = nullptr;
     m_selectedCount = 0;
-    RedrawOverlayNow();
+    ConstructOverlay::RedrawOverlayNow(*this);
 }

@@ -50,7 +50,6 @@ public:
 private:
     // The contour under the pointer on the selected parts, stored with its item's placement.
     bool PickContourUnderPointer(POINT point);
-    void RedrawOverlayNow();
 
     MSliceContour* m_firstSelected = nullptr;
     int m_selectedCount = 0;

@@ -5,17 +5,16 @@
 #include <utility>
 #include <vector>
 
-#include "common/strings/LoadResourceText.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/parts/Part.h"
-#include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "ui/mouse/ItemProviders.h"
 #include "ui/mouse/TrianglePicker.h"
+#include "ui/mouse/construct/ConstructOverlay.h"
 #include "ui/mouse/construct/ConstructServices.h"
 
 namespace {
@@ -79,8 +78,7 @@ void MMouseSection::ShowCursorOfSubMode()
 
 void MMouseSection::UpdateCursor(UINT, const POINT*)
 {
-    if (HCURSOR cursor = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(m_cursorId)))
-        ::SetCursor(cursor);
+    ConstructOverlay::ShowCursor(m_cursorId);
 }
 
 void MMouseSection::OnActivate(bool active)
@@ -216,20 +214,14 @@ void MMouseSection::OnMove(UINT flags, POINT point)
         InvalidateOwnerView();
     } else if (result == PICK_NOTHING) {
         SetModeState(0);
-        if (CorvanCore::DataSetView* view = GetOwnerView())
-            view->RequestOverlayRedraw();
-        if (CWnd* owner = GetOwner(); owner && owner->GetSafeHwnd())
-            owner->UpdateWindow();
+        ConstructOverlay::RedrawOverlayNow(*this);
         ResetPicks();
     }
 }
 
 void MMouseSection::TakePoint(const MMPoint3d<double>& point)
 {
-    const auto refuse = [this] {
-        HWND owner = GetOwner() ? GetOwner()->GetSafeHwnd() : nullptr;
-        ::MessageBoxW(owner, LoadResourceText(kPointsCoincide).c_str(), L"", MB_OK | MB_ICONINFORMATION);
-    };
+    const auto refuse = [this] { ConstructOverlay::Inform(*this, kPointsCoincide); };
     switch (m_step) {
     case 0:
         m_first = point;
