@@ -149,7 +149,9 @@ void MMouseCreateBridge::OnMove(UINT, POINT point)
     CorvanCore::DataSetView* view = GetOwnerView();
     CorvanCore::DataSet* set = view ? view->GetDataSet() : nullptr;
     if (!set || CorvanCore::DataSet::CountParts(set, true) == 0) {
-        Reset();
+        // Told once, not at every move without a selection.
+        if (m_first.IsComplete() || m_hover.IsComplete())
+            Reset();
         return;
     }
     const Edge edge = PickEdge(point);
@@ -185,7 +187,9 @@ void MMouseCreateBridge::OnActivate(bool active)
 
 void MMouseCreateBridge::OnNotify(INotification* notification)
 {
-    if (dynamic_cast<CorvanCore::Notifications::DataSetActivated*>(notification))
+    // An undo or redo may take away the mesh points a half-done pick holds.
+    if (dynamic_cast<CorvanCore::Notifications::DataSetActivated*>(notification) ||
+        dynamic_cast<CorvanCore::Notifications::BeforeUndo*>(notification))
         Reset();
 }
 

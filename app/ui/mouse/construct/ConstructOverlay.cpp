@@ -3,6 +3,7 @@
 #include "common/strings/LoadResourceText.h"
 #include "guicontrols/drawing/MColor.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/core/Notifications.h"
@@ -68,12 +69,14 @@ void Listen(MListener& listener, bool on)
     CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
     MNotifier* proxy = database ? database->GetNotificationProxy() : nullptr;
     listener.SetEnabled(on);
-    if (!proxy)
-        return;
-    if (on)
-        proxy->AddListener(&listener);
-    else
-        proxy->RemoveListener(&listener);
+    for (MNotifier* notifier : {proxy, static_cast<MNotifier*>(GetGlobalOperationManager())}) {
+        if (!notifier)
+            continue;
+        if (on)
+            notifier->AddListener(&listener);
+        else
+            notifier->RemoveListener(&listener);
+    }
 }
 
 } // namespace ConstructOverlay

@@ -30,8 +30,8 @@ bool ShowCursor(int resourceId);
 void RedrawOverlayNow(MMOUSE& mode);
 // The text resource as an information message over the mode's owner.
 void Inform(MMOUSE& mode, int textId);
-// The listener joins or leaves the database's notification proxy, enabled while it listens;
-// nothing without a database.
+// The listener joins or leaves the database's notification proxy and the operation
+// manager, enabled while it listens; nothing where there is neither.
 void Listen(MListener& listener, bool on);
 
 } // namespace ConstructOverlay

@@ -155,7 +155,9 @@ void MMouseCreateTriangle::OnActivate(bool active)
 
 void MMouseCreateTriangle::OnNotify(INotification* notification)
 {
-    if (dynamic_cast<CorvanCore::Notifications::DataSetActivated*>(notification))
+    // An undo or redo may take away the mesh points a half-done pick holds.
+    if (dynamic_cast<CorvanCore::Notifications::DataSetActivated*>(notification) ||
+        dynamic_cast<CorvanCore::Notifications::BeforeUndo*>(notification))
         Reset(true);
 }
 

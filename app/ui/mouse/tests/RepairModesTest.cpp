@@ -1,7 +1,7 @@
 // The bridge and triangle-creation modes in a headless view over one part of two squares:
 // picks of the same part only, one undoable operation at the last click, and what forgets
-// a half-done pick (a data-set switch, another tool, Escape) and what keeps it (the camera
-// modes).
+// a half-done pick (a data-set switch, an undo, another tool, Escape) and what keeps it (the
+// camera modes).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -203,6 +203,12 @@ TEST_F(RepairModes, CameraModesKeepAHalfDonePickOtherwiseItIsForgotten)
          },
          false},
         {"Escape", [&](MMOUSE& mode) { mode.OnCancel(); }, false},
+        {"undo or redo",
+         [&](MMOUSE&) {
+             CorvanCore::Notifications::BeforeUndo undo;
+             operations.Notify(&undo);
+         },
+         false},
         {"another tool", [&](MMOUSE&) { manager->ActivateMode(5); manager->PopMode(true); }, false},
     };
     for (const Mode& m : modes) {
