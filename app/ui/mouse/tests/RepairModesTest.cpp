@@ -11,6 +11,9 @@
 #include "MouseTestSupport.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/render/RenderingContext.h"
+#include "platform/mfc/AfxGdi.h"
+#include "platform/win/gdi/Gdi.h"
 #include "ui/mouse/construct/BridgeMode.h"
 #include "ui/mouse/construct/ConstructModes.h"
 #include "ui/mouse/construct/CreateTriangleMode.h"
@@ -170,6 +173,66 @@ TEST_F(RepairModes, ThreeCornersOfOnePartMakeOneUndoableTriangle)
     EXPECT_EQ(first->fanCount, fans + 1) << "the new triangle stands on the picked corner";
     ASSERT_TRUE(operations.Undo());
     EXPECT_EQ(Triangles(), 4u);
+}
+
+using RepairCorners = std::vector<std::pair<LONG, LONG>>;
+
+RepairCorners RepairPointsOf(const hvn::win::DrawRecord& record)
+{
+    RepairCorners out;
+    for (const POINT& p : record.points)
+        out.emplace_back(p.x, p.y);
+    return out;
+}
+
+TEST_F(RepairModes, OverlaysShowTheChosenPicksAndThePreview)
+{
+    HDC dc = hvn::win::CreateRecordingDC(300, 300);
+    CDC cdc(dc);
+    CorvanCore::FixedRenderingContext context;
+    context.dc = &cdc;
+    bridge->DrawOverlay(&context);
+    EXPECT_TRUE(hvn::win::RecordedPrimitives(dc).empty()) << "no edge, no drawing";
+
+    manager->ActivateMode(MMouseCreateBridge::kIndex);
+    Click(*bridge, kLeftEdge);
+    bridge->OnMove(0, kRightEdge);
+    bridge->DrawOverlay(&context);
+    std::vector<hvn::win::DrawRecord> drawn = hvn::win::RecordedPrimitives(dc);
+    ASSERT_EQ(drawn.size(), 2u);
+    const MMouseCreateBridge::Edge& first = bridge->GetFirstEdge();
+    const MMouseCreateBridge::Edge& hover = bridge->GetHoverEdge();
+    const auto pixel = [](const MMPoint3d<double>& w) { return std::pair<LONG, LONG>(LONG(150 + w.x), LONG(150 - w.y)); };
+    EXPECT_EQ(drawn[0].pen, COLORREF(0x00FF00)) << "the first edge";
+    EXPECT_EQ(drawn[0].penWidth, 2);
+    EXPECT_EQ(RepairPointsOf(drawn[0]), (RepairCorners{pixel(first.worldA), pixel(first.worldB)}));
+    EXPECT_EQ(RepairPointsOf(drawn[1]), (RepairCorners{pixel(first.worldB), pixel(hover.worldA), pixel(hover.worldB),
+                                                       pixel(first.worldA), pixel(first.worldB)}))
+        << "the quadrilateral the bridge closes";
+    bridge->OnCancel();
+    manager->PopMode(true);
+
+    // Two corners chosen and a third previewed: red rings, the preview ring, an inverting band.
+    manager->ActivateMode(MMouseCreateTriangle::kIndex);
+    Click(*triangle, kCornerA);
+    Click(*triangle, kCornerB);
+    triangle->OnMove(0, kCornerC);
+    const size_t before = hvn::win::RecordedPrimitives(dc).size();
+    triangle->DrawOverlay(&context);
+    drawn = hvn::win::RecordedPrimitives(dc);
+    ASSERT_EQ(drawn.size(), before + 4);
+    const hvn::win::DrawRecord* d = &drawn[before];
+    EXPECT_EQ(d[0].op, "Ellipse");
+    EXPECT_EQ(RepairPointsOf(d[0]), (RepairCorners{{126, 166}, {134, 174}})) << "4 pixels about (-20, -20)";
+    EXPECT_EQ(d[0].pen, COLORREF(250));
+    EXPECT_EQ(d[1].op, "Ellipse");
+    EXPECT_EQ(d[2].op, "Ellipse");
+    EXPECT_EQ(RepairPointsOf(d[2]), (RepairCorners{{165, 165}, {175, 175}})) << "the preview ring about (20, -20)";
+    EXPECT_EQ(d[3].op, "Polyline");
+    EXPECT_EQ(d[3].rop2, R2_NOT);
+    EXPECT_EQ(RepairPointsOf(d[3]), (RepairCorners{{130, 170}, {170, 170}, {130, 130}, {130, 170}}));
+    cdc.Detach();
+    ::DeleteDC(dc);
 }
 
 TEST_F(RepairModes, CameraModesKeepAHalfDonePickOtherwiseItIsForgotten)
