@@ -653,6 +653,12 @@ void MMouseManager::SetModeAlternativeCursor(int index, bool on)
         mode->SetAlternativeCursor(on);
 }
 
+void MMouseManager::ResetMode(int index)
+{
+    if (MMOUSE* mode = FindMode(index))
+        mode->OnReset();
+}
+
 void MMouseManager::CancelActiveAction()
 {
     if (MMOUSE* mode = GetActiveMode())

@@ -67,6 +67,8 @@ public:
     virtual void OnMove(UINT /*flags*/, POINT /*point*/) {}
     virtual void OnMouseLeave() {}
     virtual void OnCancel() {}
+    // Starts over: the picks and selections the mode holds are dropped (default: none).
+    virtual void OnReset() {}
     // Shows the mode's cursor when it has one; the point may be null.
     virtual void UpdateCursor(UINT flags, const POINT* point);
     virtual int GetModeIndex() const = 0;

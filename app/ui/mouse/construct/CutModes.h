@@ -44,6 +44,7 @@ public:
 
     // Every contour of every part of the view's data set unselected.
     void ResetContourSelection();
+    void OnReset() override { ResetContourSelection(); }
     int GetSelectedCount() const { return m_selectedCount; }
     MSliceContour* GetFirstSelected() const { return m_firstSelected; }
 

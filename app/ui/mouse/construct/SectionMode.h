@@ -49,6 +49,7 @@ public:
     void RemoveListener(MListener* listener) override;
     // Back to step 0, the reset told (while delivery is on) and every listener detached.
     void NotifySectionChanged();
+    void OnReset() override { NotifySectionChanged(); }
 
     int GetStep() const { return m_step; }
     // The resource number of the cursor the mode shows now.

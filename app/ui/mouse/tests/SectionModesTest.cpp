@@ -152,7 +152,7 @@ TEST_F(SectionModes, ResetTellsAndDetachesListenersWhileActiveOnly)
     StartSection(SectionSubMode::ThreePoints);
     SectionListener other;
     section->AddListener(&other);
-    section->NotifySectionChanged();
+    manager->ResetMode(MouseModeIndex::Section); // as the view's section reset does
     EXPECT_EQ(listener.codes, std::vector<int32_t>{MMouseSection::DEFINITION_RESET});
     EXPECT_EQ(other.codes, std::vector<int32_t>{MMouseSection::DEFINITION_RESET});
     EXPECT_EQ(section->GetListenerCount(), 0u);
