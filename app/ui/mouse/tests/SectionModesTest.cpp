@@ -13,6 +13,8 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/SectionData.h"
 #include "platform/win/window/Prompter.h"
+#include "ui/mouse/ItemProviders.h"
+#include "ui/mouse/TrianglePicker.h"
 #include "ui/mouse/construct/ConstructModes.h"
 #include "ui/mouse/construct/ConstructServices.h"
 #include "ui/mouse/construct/SectionMode.h"
@@ -187,11 +189,16 @@ TEST_F(SectionModes, LinePlaneTriangleAndCoordinateSystemSubModes)
     P3 triangle[3];
     ASSERT_TRUE(section->GetTriangle(triangle));
     EXPECT_DOUBLE_EQ(triangle[0].z, 25.0);
+    const auto partsOnly = [&] {
+        return dynamic_cast<ProviderByType<CorvanCore::Part>*>(section->_GetPicker()->GetProvider()) != nullptr;
+    };
+    EXPECT_TRUE(partsOnly()) << "only parts are candidates";
     manager->PopMode(true);
 
     StartSection(SectionSubMode::CoordinateSystem);
     for (POINT p : {SectionPixel(0, 0), SectionPixel(50, 0), SectionPixel(0, 50)})
         Click(*section, p);
+    EXPECT_FALSE(partsOnly()) << "the other sub-modes pick every item again";
     ASSERT_EQ(systems.size(), 1u);
     EXPECT_EQ(systems[0], (std::vector<P3>{P3(0, 0, 25), P3(50, 0, 25), P3(0, 50, 25)}));
     EXPECT_EQ(Top(), MouseModeIndex::Select);
