@@ -9,7 +9,8 @@
 // The hover searches for the nearest border point and segment run on holed tori of 1M and
 // 4M triangles with about 10^5 border points each, checked against the plain scan, beside
 // CGAL's 2D kd-tree (Orthogonal_k_neighbor_search) over the border points' window
-// positions; the arc walker grows noisy full circles of 36, 1000 and 10000 points.
+// positions, and the bridge mode's hover (its border-edge query and the checks around it)
+// on the same tori through a headless view; the arc walker grows noisy full circles of 36, 1000 and 10000 points.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,11 +29,16 @@
 #include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "kernel/mesh/queries/NearestFeatureTree.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/database/DataSetView.h"
 #include "model/scene/parts/Part.h"
+#include "platform/mfc/CWnd.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
 #include "ui/mouse/PickQueries.h"
 #include "ui/mouse/PickedLines.h"
 #include "ui/mouse/Picker.h"
 #include "ui/mouse/TrianglePicker.h"
+#include "ui/mouse/construct/BridgeMode.h"
 #include "ui/mouse/tests/PickerScans.h"
 
 #include <CGAL/AABB_face_graph_triangle_primitive.h>
@@ -422,6 +428,51 @@ void BM_NearestBorderPointScan(benchmark::State& state)
     PerPick(state, kScans);
 }
 
+// A headless 800 x 800 view of the scene's data set, tilted as View() is, the torus filling it.
+class HoverView : public CWnd, public CorvanCore::DataSetView {
+public:
+    explicit HoverView(Scene& scene) : m_set(scene.set)
+    {
+        CreateEx(0, L"Message", L"view", WS_POPUP | WS_VISIBLE, 0, 0, 800, 800, nullptr, 0);
+        CorvanCore::ViewPoint& camera = m_set.GetViewPoint();
+        const double r = std::max(scene.mesh->GetBoundingBoxMaxX(), scene.mesh->GetBoundingBoxMaxY()) * 1.1;
+        camera.SetViewportRect(0, 0, 800, 800);
+        camera.SetViewWindow(-r, -r, r, r);
+        camera.SetDepthRange(-4 * r, 4 * r);
+        camera.SetAngles(30, 20, 0);
+    }
+    ~HoverView() override { DestroyWindow(); }
+    CorvanCore::DataSet* GetDataSet() override { return &m_set; }
+    void RequestRedraw() override {}
+    void RequestOverlayRedraw() override {}
+
+private:
+    CorvanCore::DataSet& m_set;
+};
+
+// Each pointer move of the bridge mode over the holed torus, with a first edge chosen so
+// that every candidate is also checked against it.
+void BM_BridgeHover(benchmark::State& state)
+{
+    Scene& scene = SceneOf(state.range(0), true);
+    PrepareNearest(state, scene);
+    HoverView view(scene);
+    MMouseCreateBridge bridge(&view);
+    bridge.OnLButtonDown(MK_LBUTTON, POINT{400, 400});
+    if (!bridge.GetFirstEdge().IsComplete()) {
+        state.SkipWithError("no first edge");
+        return;
+    }
+    int64_t previewed = 0;
+    for (auto _ : state)
+        for (const auto& [x, y] : scene.cursors) {
+            bridge.OnMove(0, POINT{x, y});
+            previewed += bridge.GetHoverEdge().IsComplete();
+        }
+    state.counters["previewed_per_hover"] = double(previewed) / (kCursors * double(state.iterations()));
+    PerPick(state, kCursors);
+}
+
 using Traits2 = CGAL::Search_traits_2<Kernel>;
 using NearestSearch = CGAL::Orthogonal_k_neighbor_search<Traits2>;
 
@@ -509,6 +560,7 @@ void BM_ArcWalk(benchmark::State& state)
 
 BENCHMARK(BM_NearestBorderPoint)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NearestBorderSegment)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BridgeHover)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CgalNearestProjected)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NearestBorderPointScan)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ArcWalk)->Arg(36)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -35,6 +35,7 @@
 #include "ui/view/ViewPictures.h"
 #include "ui/controlkit/dialogs/XMessageBox.h"
 #include "ui/mouse/MouseManager.h"
+#include "ui/mouse/construct/ConstructServices.h"
 #include "ui/toolpages/ToolPagePartList.h"
 #include "ui/toolpages/ToolPageMultiSection.h"
 #include "ui/toolpages/ToolPageSection.h"
@@ -330,10 +331,28 @@ SupportSources CurrentSupportSources()
     return sources;
 }
 
+// Each section page that shows in a shown tool box takes the section point mode's point.
+void SectionPagesTakePoint(float x, float y, float z)
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    CToolSheetManager* sheets = frame ? frame->GetToolSheetManager() : nullptr;
+    if (!sheets)
+        return;
+    if (auto* page = dynamic_cast<CToolPageSection*>(sheets->GetPage(CToolSheetManager::Section));
+        page && sheets->IsShown(page))
+        page->SetSectionThroughPoint(x, y, z);
+    if (auto* page = dynamic_cast<CToolPageMultiSection*>(sheets->GetPage(CToolSheetManager::MultiSection));
+        page && sheets->IsShown(page))
+        page->SetSectionThroughPoint(x, y, z);
+}
+
 } // namespace
 
 void InstallFrameHooks(bool install)
 {
+    ConstructServices::Services construct = ConstructServices::GetServices();
+    construct.sectionPagesPoint = install ? SectionPagesTakePoint : nullptr;
+    ConstructServices::SetServices(construct);
     MainFrameHooks::InstallFrameHost(install ? &g_frameHost : nullptr);
     TechSupportRequest::SetSourcesProvider(install ? std::function<SupportSources()>(CurrentSupportSources) : nullptr);
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::LogWindow,

@@ -41,6 +41,7 @@
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/camera/CameraPanZoom.h"
 #include "ui/mouse/handles/InteractiveModes.h"
+#include "ui/mouse/construct/ConstructModes.h"
 #include "ui/mouse/marking/MarkShellModes.h"
 #include "ui/mouse/marking/MarkTriangle.h"
 #include "ui/mouse/tooling/ToolingServices.h"
@@ -647,6 +648,7 @@ BOOL CCorvanApp::InitInstance()
         ToolingModes::SetServices(std::move(tooling));
     }
     RegisterPlacingModes();
+    RegisterConstructModes();
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();

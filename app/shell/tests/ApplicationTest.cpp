@@ -60,6 +60,11 @@
 #include "shell/startup/RecentAndPlatforms.h"
 #include "xmlpersist/MSAXReader.h"
 #include "shell/ApplicationHooks.h"
+#include "model/scene/database/SectionData.h"
+#include "ui/mainframe/ToolSheetCommands.h"
+#include "ui/mainframe/ToolSheetManager.h"
+#include "ui/mouse/construct/ConstructServices.h"
+#include "ui/toolpages/ToolPageSection.h"
 
 namespace {
 
@@ -704,6 +709,30 @@ TEST_F(Startup, TheFrameReachesTheApplicationModeAndItsModules)
     }
     Corvan::InstallFrameHooks(false);
     SwitchMode(nullptr, L"");
+}
+
+// The section point mode's point moves the section of a shown section page only.
+TEST_F(Startup, SectionPointsReachTheShownSectionPage)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    CToolSheetManager* sheets = frame->GetToolSheetManager();
+    ASSERT_NE(sheets, nullptr);
+    ToolSheetCommands::ShowToolSheet(*sheets, L"View", {CToolPageSection::kToolSheetId});
+    auto* page = dynamic_cast<CToolPageSection*>(sheets->GetPage(CToolSheetManager::Section));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(sheets->IsShown(page));
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(CToolPageSection::kXButton, BN_CLICKED), 0);
+    CorvanCore::SectionData& sections =
+        *CorvanCore::GetOrCreateSectionData(*CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+    const auto& point = ConstructServices::GetServices().sectionPagesPoint;
+    ASSERT_TRUE(point);
+    point(5000, 1, 2);
+    EXPECT_EQ(sections.sections[0].Position, 5000);
+    sheets->HideToolPage(page);
+    point(7000, 1, 2);
+    EXPECT_EQ(sections.sections[0].Position, 5000) << "a hidden page takes nothing";
 }
 
 hvn::win::PromptStep Answer(int answer, const std::wstring& text = L"")

@@ -132,6 +132,7 @@ public:
     void SetModeSubKind(int index, int subKind) override;
     int GetModeKind(int index) const override;
     void SetModeAlternativeCursor(int index, bool on) override;
+    void ResetMode(int index) override;
     void CancelActiveAction() override;
     void ResetMode(int index) override;
     void BeginModeDrag(int index, POINT point) override;

@@ -67,7 +67,8 @@ public:
     virtual void OnMove(UINT /*flags*/, POINT /*point*/) {}
     virtual void OnMouseLeave() {}
     virtual void OnCancel() {}
-    // Back to the state the command that starts the mode wants (the manager's ResetMode).
+    // Back to the state the command that starts the mode wants (the manager's ResetMode):
+    // the picks and selections the mode holds are dropped.
     virtual void ResetState() {}
     // Shows the mode's cursor when it has one; the point may be null.
     virtual void UpdateCursor(UINT flags, const POINT* point);
