@@ -134,7 +134,6 @@ public:
     void SetModeAlternativeCursor(int index, bool on) override;
     void ResetMode(int index) override;
     void CancelActiveAction() override;
-    void ResetMode(int index) override;
     void BeginModeDrag(int index, POINT point) override;
     void DragModeTo(int index, POINT point) override;
     void EndModeDrag(int index, POINT point) override;
