@@ -306,7 +306,7 @@ boost::shared_ptr<Corvan::PrimitivesPicker> ImportedSlices::CreatePicker(const S
     if (layers.IsEmpty() || !m_box.IsNonEmpty())
         return {};
     return boost::shared_ptr<Corvan::PrimitivesPicker>(
-        new SlicePicker(settings, m_stack, m_transform, layers, offset));
+        new SlicePicker(settings, m_stack, m_transform, layers, offset, m_pickIndex));
 }
 
 void ImportedSlices::RenderFrame(CorvanCore::IRenderingContext& context)

@@ -17,6 +17,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "slicing/viewer/EntitySlices.h"
+#include "slicing/viewer/SlicePicking.h"
 #include "slicing/viewer/SliceRepresentations.h"
 
 class IVRender;
@@ -106,6 +107,8 @@ private:
                     int32_t offset);
 
     std::shared_ptr<M2DSliceStack> m_stack;
+    // The pickers' trees of the stack's layers; the stack never changes once swapped in.
+    std::shared_ptr<SlicePickIndex> m_pickIndex = std::make_shared<SlicePickIndex>();
     std::wstring m_name;
     std::wstring m_path;
     bool m_modified = false;
