@@ -93,6 +93,13 @@ const SlicePickIndex::Layer* SlicePickIndex::Get(int64_t index, M2DSlice& slice)
     entry.height = slice.GetHeight();
     std::vector<Line>& lines = entry.lines;
     slice.LoadContours();
+    slice.LoadVectors();
+    size_t count = 0;
+    for (const M2DSliceContour* c = slice.GetContours().GetLayer().head; c; c = c->next)
+        count += SegmentCount(*c);
+    for (const M2DSliceVectorBlock* b = slice.GetVectors().GetLayer().head; b; b = b->next)
+        count += b->size();
+    lines.reserve(count);
     uint64_t segment = 0;
     for (const M2DSliceContour* c = slice.GetContours().GetLayer().head; c; c = c->next) {
         const uint32_t n = SegmentCount(*c);
@@ -105,7 +112,6 @@ const SlicePickIndex::Layer* SlicePickIndex::Get(int64_t index, M2DSlice& slice)
         if (segment > UINT32_MAX)
             break;
     }
-    slice.LoadVectors();
     for (const M2DSliceVectorBlock* b = slice.GetVectors().GetLayer().head; b; b = b->next) {
         const uint32_t flags = kVector | (IsSkin(b->GetVectorType()) ? kSkin : 0);
         for (const M2DSliceVector& v : *b)
@@ -138,7 +144,7 @@ const SlicePickIndex::Layer* SlicePickIndex::Get(int64_t index, M2DSlice& slice)
             box.v[4] = box.v[5] = 0;
             return box;
         },
-        false, false, kPickLeafSize);
+        false, true, kPickLeafSize);
     return &entry;
 }
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
-#include <tuple>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
