@@ -98,9 +98,6 @@ private:
     // stream of coloured vertices.
     std::unique_ptr<IIVVertexStream<IVVertexPNC>> BeginPass(IVRender& renderer, const std::vector<int32_t>& heights,
                                                             std::vector<int32_t>& order);
-    // The layers of the heights in order, each with its plane height, recorded as drawn.
-    template <class Visit>
-    void ForEachDrawnLayer(const std::vector<int32_t>& order, int32_t offset, Visit&& visit);
     void DrawLines(IVRender& renderer, const std::vector<int32_t>& heights, const SliceViewSettings& settings,
                    int32_t offset);
     void DrawPoints(IVRender& renderer, const std::vector<int32_t>& heights, const SliceViewSettings& settings,

@@ -6,6 +6,7 @@
 #include "common/MInternalUnits.h"
 #include "kernel/geometry/shapes/MMArc.h"
 #include "slicing/layers/M2DSliceStack.h"
+#include "slicing/viewer/SliceDrawing.h"
 #include "ui/mouse/PickedLines.h"
 
 namespace SliceViewer {
@@ -13,13 +14,6 @@ namespace SliceViewer {
 namespace {
 
 bool IsSkin(const M2DSliceVectorTypeInfo& type) { return type.type >= 6 && type.type <= 8; }
-
-uint32_t SegmentCount(const M2DSliceContour& c)
-{
-    if (c.pointCount == 0)
-        return 0;
-    return c.closed ? c.pointCount : c.pointCount - 1;
-}
 
 const M2DSliceContourPoint* Next(const M2DSliceContour& c, const M2DSliceContourPoint* p)
 {
@@ -96,13 +90,13 @@ const SlicePickIndex::Layer* SlicePickIndex::Get(int64_t index, M2DSlice& slice)
     slice.LoadVectors();
     size_t count = 0;
     for (const M2DSliceContour* c = slice.GetContours().GetLayer().head; c; c = c->next)
-        count += SegmentCount(*c);
+        count += ContourSegmentCount(*c);
     for (const M2DSliceVectorBlock* b = slice.GetVectors().GetLayer().head; b; b = b->next)
         count += b->size();
     lines.reserve(count);
     uint64_t segment = 0;
     for (const M2DSliceContour* c = slice.GetContours().GetLayer().head; c; c = c->next) {
-        const uint32_t n = SegmentCount(*c);
+        const uint32_t n = ContourSegmentCount(*c);
         const uint32_t flags = IsSkin(c->GetVectorType()) ? kSkin : 0;
         const M2DSliceContourPoint* p = c->head;
         for (uint32_t k = 0; k < n; ++k, ++segment, p = M2DSliceContour::Next(p)) {
@@ -222,7 +216,7 @@ void SlicePicker::Pick(Corvan::PickingContext& context)
         layer->LoadContours();
         int64_t segment = 0;
         for (const M2DSliceContour* c = layer->GetContours().GetLayer().head; c; c = c->next) {
-            const uint32_t n = SegmentCount(*c);
+            const uint32_t n = ContourSegmentCount(*c);
             if (hideSkin && IsSkin(c->GetVectorType())) {
                 segment += n;
                 continue;
@@ -265,7 +259,7 @@ const M2DSliceContourPoint* PickedSlice::FindSegment(const M2DSliceContour*& con
     layer->LoadContours();
     int64_t first = 0;
     for (const M2DSliceContour* c = layer->GetContours().GetLayer().head; c; c = c->next) {
-        const uint32_t n = SegmentCount(*c);
+        const uint32_t n = ContourSegmentCount(*c);
         if (m_segment < first + n) {
             const M2DSliceContourPoint* p = c->head;
             for (int64_t k = first; k < m_segment; ++k)
