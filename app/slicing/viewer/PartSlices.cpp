@@ -109,6 +109,13 @@ boost::shared_ptr<Corvan::PrimitivesPicker> PickerOver(const std::shared_ptr<M2D
 
 } // namespace
 
+int64_t PartClipHeight(const SliceViewSettings& settings, const std::vector<int32_t>& requested, int32_t offset)
+{
+    const int64_t u = settings.ShowAllHeights ? (requested.empty() ? 0 : requested.front())
+                                              : int64_t(settings.ShownFromHeight);
+    return u + offset;
+}
+
 std::vector<int32_t> HeightsInBox(const CorvanCore::IntegerBox& box, int32_t thickness)
 {
     std::vector<int32_t> heights;
@@ -346,11 +353,9 @@ void PartSlices::DrawPart(CorvanCore::IRenderingContext& context, const SliceVie
     {
         CorvanCore::ScopedClipPlanes scope(context.GetClipPlaneState(), true);
         if (settings.PartDisplay == 2) {
-            const int64_t u = settings.ShowAllHeights ? (requested.empty() ? 0 : requested.front())
-                                                      : int64_t(settings.ShownFromHeight);
             // Keeps z <= u + o.
             if (CorvanCore::ClipPlaneState* planes = context.GetClipPlaneState()) {
-                planes->SetPlane(5, 0, 0, -1, float(u + offset));
+                planes->SetPlane(5, 0, 0, -1, float(PartClipHeight(settings, requested, offset)));
                 planes->Enable(5, true);
             }
         }

@@ -163,6 +163,10 @@ private:
     std::vector<int32_t> m_drawnHeights;
 };
 
+// Where the part is cut while its slices show (display 2): the first requested height with
+// every height shown, else the first shown height, plus the display offset.
+int64_t PartClipHeight(const SliceViewSettings& settings, const std::vector<int32_t>& requested, int32_t offset);
+
 // The multiples k t of the thickness with zMin <= k t < zMax, ascending; none for an empty
 // box or a thickness below 1.
 std::vector<int32_t> HeightsInBox(const CorvanCore::IntegerBox& box, int32_t thickness);

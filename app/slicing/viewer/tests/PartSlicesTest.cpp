@@ -43,6 +43,22 @@ TEST(PartSlicesHeights, MultiplesOfTheThicknessInTheBox)
         EXPECT_EQ(HeightsInBox(c.box, c.thickness), c.expected) << c.box[4] << " " << c.box[5];
 }
 
+TEST(PartSlicesHeights, PartCutAboveTheFirstShownLayerByHeightMode)
+{
+    SliceViewSettings settings;
+    settings.ShowAllHeights = true;
+    const std::vector<int32_t> requested = {0, 100, 200};
+    struct Case {
+        int32_t mode;
+        int64_t expected;
+    };
+    for (const Case c : {Case{0, 99}, Case{1, 50}, Case{2, 0}})
+        EXPECT_EQ(PartClipHeight(settings, requested, SliceDisplayOffset(c.mode, 100)), c.expected) << c.mode;
+    settings.ShowAllHeights = false;
+    settings.ShownFromHeight = 300;
+    EXPECT_EQ(PartClipHeight(settings, requested, SliceDisplayOffset(0, 100)), 399);
+}
+
 // Twelve triangles of a box; without its +y side (two triangles) the cuts are open.
 CorvanCore::Part* MakeBoxPart(int32_t z0, int32_t z1, bool open = false)
 {
