@@ -18,6 +18,7 @@
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
 #include "slicing/viewer/SlicePicking.h"
+#include "slicing/viewer/tests/SliceViewerFakes.h"
 #include "ui/mouse/Picker.h"
 
 namespace {
@@ -84,29 +85,6 @@ std::vector<std::pair<int32_t, int32_t>> Cursors()
     return out;
 }
 
-class Counting : public Corvan::PickingContext {
-public:
-    explicit Counting(MSPicker& picker) : m_inner(picker, true) {}
-    std::vector<std::pair<int64_t, int64_t>> hits;
-    bool IsPointOnLine(const double p[3], const Corvan::PickLine& l) const override { return m_inner.IsPointOnLine(p, l); }
-    bool TestSegment(const Corvan::PickLine& s) override { return m_inner.TestSegment(s); }
-    void AddHit(const std::shared_ptr<Corvan::PickedObject>& object) override
-    {
-        auto* picked = static_cast<PickedSlice*>(object.get());
-        hits.emplace_back(picked->GetLayerIndex(), picked->GetSegmentIndex());
-        m_inner.AddHit(object);
-    }
-    double GetFirstFitTolerance() const override { return 5; }
-    double GetSecondFitTolerance() const override { return 5; }
-    bool GetPlanePickBox(const double placement[16], double z, const double bounds[4], double box[4]) const override
-    {
-        return m_inner.GetPlanePickBox(placement, z, bounds, box);
-    }
-
-private:
-    MSPicker::PickingContextImpl m_inner;
-};
-
 struct Fixture {
     std::shared_ptr<M2DSliceStack> stack;
     std::shared_ptr<SlicePickIndex> index = std::make_shared<SlicePickIndex>();
@@ -141,10 +119,10 @@ struct Fixture {
         }
     }
 
-    std::vector<std::pair<int64_t, int64_t>> Hover(std::pair<int32_t, int32_t> cursor, bool indexed)
+    std::vector<slicetest::ViewPickContext::Hit> Hover(std::pair<int32_t, int32_t> cursor, bool indexed)
     {
         picker.SetCursor(cursor.first, cursor.second);
-        Counting context(picker);
+        slicetest::ViewPickContext context(picker);
         SlicePicker(settings, stack, MMTransformMatrix(), layers, 0, indexed ? index : nullptr).Pick(context);
         return std::move(context.hits);
     }

@@ -41,17 +41,33 @@ LayerIndexRange PreparedRange(const CorvanCore::IntegerBox& box, int32_t t, int3
     return range;
 }
 
-// The layer at i t, made with the range when the stack has none; null past the int32 heights.
-M2DSlice* LayerAt(M2DSliceStack& stack, int64_t i, int32_t t, int32_t rangeThickness, bool& made)
+// The layers of the box's shown heights: each missing one made with a Z range of
+// `rangeThickness` and cut by `cut`, then completed in the forms the settings ask for;
+// stops between layers once `aborted` says so.
+template <class Cut>
+void PrepareLayers(M2DSliceStack& stack, const CorvanCore::IntegerBox& box, int32_t rangeThickness,
+                   const SliceViewSettings& settings, SolidSlices& solid, Slices3D& slabs,
+                   const std::function<bool()>& aborted, Cut&& cut)
 {
-    made = false;
-    const int64_t h = i * int64_t(t);
-    if (h < std::numeric_limits<int32_t>::min() || h > std::numeric_limits<int32_t>::max())
-        return nullptr;
-    if (M2DSlice* layer = stack.FindSlice(int32_t(h)))
-        return layer;
-    made = true;
-    return stack.GetOrCreateSlice(M2DSliceZRange(int32_t(h), rangeThickness));
+    const int32_t t = stack.GetSliceThickness();
+    const LayerIndexRange range = PreparedRange(box, t, SliceDisplayOffset(t), settings);
+    slabs.SetThickness(t);
+    for (int64_t i = range.first; i <= range.last; ++i) {
+        if (aborted && aborted())
+            break;
+        const int64_t h = i * int64_t(t);
+        if (h < std::numeric_limits<int32_t>::min() || h > std::numeric_limits<int32_t>::max())
+            continue;
+        M2DSlice* layer = stack.FindSlice(int32_t(h));
+        if (!layer) {
+            layer = stack.GetOrCreateSlice(M2DSliceZRange(int32_t(h), rangeThickness));
+            cut(*layer);
+        }
+        if (settings.ShowSolid)
+            solid.Prepare(*layer);
+        if (settings.Show3D)
+            slabs.Prepare(*layer);
+    }
 }
 
 std::unique_ptr<IIVVertexStream<IVVertexPNC>> BeginPass(IVRender& renderer, std::vector<int32_t>& drawn,
@@ -286,23 +302,8 @@ void PartSlices::SliceIntoLayer(M2DSlice& layer)
 void PartSlices::Prepare(const SliceViewSettings& settings)
 {
     Invalidate(0);
-    const int32_t t = m_stack->GetSliceThickness();
-    const LayerIndexRange range = PreparedRange(m_box, t, SliceDisplayOffset(t), settings);
-    m_3d.SetThickness(t);
-    for (int64_t i = range.first; i <= range.last; ++i) {
-        if (isAborted && isAborted())
-            break;
-        bool made = false;
-        M2DSlice* layer = LayerAt(*m_stack, i, t, t, made);
-        if (!layer)
-            continue;
-        if (made)
-            SliceIntoLayer(*layer);
-        if (settings.ShowSolid)
-            m_solid.Prepare(*layer);
-        if (settings.Show3D)
-            m_3d.Prepare(*layer);
-    }
+    PrepareLayers(*m_stack, m_box, m_stack->GetSliceThickness(), settings, m_solid, m_3d, isAborted,
+                  [this](M2DSlice& layer) { SliceIntoLayer(layer); });
 }
 
 boost::shared_ptr<Corvan::PrimitivesPicker> PartSlices::CreatePicker(const SliceViewSettings& settings)
@@ -467,23 +468,10 @@ void SupportSlices::SetSliceParameters(const ViewerSliceParameters& parameters)
 void SupportSlices::Prepare(const SliceViewSettings& settings)
 {
     UpdateSupportBox();
-    const int32_t t = m_stack->GetSliceThickness();
-    const LayerIndexRange range = PreparedRange(m_placedBox, t, SliceDisplayOffset(t), settings);
-    m_3d.SetThickness(t);
-    for (int64_t i = range.first; i <= range.last; ++i) {
-        if (isAborted && isAborted())
-            break;
-        bool made = false;
-        M2DSlice* layer = LayerAt(*m_stack, i, t, 0, made);
-        if (!layer)
-            continue;
-        if (made && m_supports)
-            m_supports->SliceAt(layer->GetHeight(), *layer);
-        if (settings.ShowSolid)
-            m_solid.Prepare(*layer);
-        if (settings.Show3D)
-            m_3d.Prepare(*layer);
-    }
+    PrepareLayers(*m_stack, m_placedBox, 0, settings, m_solid, m_3d, isAborted, [this](M2DSlice& layer) {
+        if (m_supports)
+            m_supports->SliceAt(layer.GetHeight(), layer);
+    });
 }
 
 boost::shared_ptr<Corvan::PrimitivesPicker> SupportSlices::CreatePicker(const SliceViewSettings& settings)

@@ -19,6 +19,7 @@
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
 #include "slicing/viewer/PartSlices.h"
+#include "slicing/viewer/tests/SliceViewerFakes.h"
 
 namespace {
 
@@ -206,30 +207,6 @@ TEST(SupportSlicesTest, HeightsByTheSupportThicknessAndLayersKeptForPartChanges)
     EXPECT_FALSE(slices.CreatePicker(all));
 }
 
-// The manager as the drawing passes see it.
-class FakeManager : public SliceManager {
-public:
-    SliceViewSettings settings;
-    ViewerSliceParameters parameters{250, 250, 0};
-    std::vector<int32_t> heights;
-
-    bool HasSlices() override { return true; }
-    void GetBoundingBox(SliceBox&, bool&) override {}
-    void Update() override {}
-    SliceViewSettings& GetSettings() override { return settings; }
-    const std::vector<int32_t>& GetEntityHeights(EntitySlices*) override { return heights; }
-    void RenderSlices(CorvanCore::IRenderingContext&) override {}
-    void RenderImportedFrames(CorvanCore::IRenderingContext&) override {}
-    void SetSliceParameters(const ViewerSliceParameters& p) override { parameters = p; }
-    const ViewerSliceParameters& GetSliceParameters() const override { return parameters; }
-    boost::shared_ptr<Corvan::PrimitivesPicker> GetPrimitivesPicker() override { return {}; }
-    bool ImportSliceFile(const std::wstring&) override { return false; }
-    std::vector<int32_t> GetAllHeights() override { return heights; }
-    bool HasSliceDisplay(bool) override { return false; }
-    void SetPreviewActive(bool) override {}
-    bool IsPreviewActive() const override { return false; }
-};
-
 class DrawnPartSlices : public PartSlicesTest {
 protected:
     DrawnPartSlices()
@@ -237,6 +214,7 @@ protected:
         context.renderer = backEnd.renderer;
         CorvanCore::InitClipPlaneState(planes, backEnd.renderer);
         context.clipPlanes = &planes;
+        manager.parameters = {250, 250, 0};
         manager.heights = {0, 250, 500, 750};
         manager.settings.ShowAllHeights = true;
     }
@@ -258,7 +236,7 @@ protected:
     scenetest::RecordingBackEnd backEnd;
     CorvanCore::FixedRenderingContext context;
     CorvanCore::ClipPlaneState planes;
-    FakeManager manager;
+    slicetest::FakeSliceManager manager;
 };
 
 TEST_F(DrawnPartSlices, LinesAtPlacedHeightsSlabsAloneAndThePartClipped)

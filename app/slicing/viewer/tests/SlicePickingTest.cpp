@@ -15,6 +15,7 @@
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
 #include "slicing/viewer/SlicePicking.h"
+#include "slicing/viewer/tests/SliceViewerFakes.h"
 #include "ui/mouse/Picker.h"
 
 namespace {
@@ -189,37 +190,7 @@ TEST_F(SlicePicking, CircleNeedsEightPointsAndFiveDegrees)
     }
 }
 
-// The 3D view's picker as the context, recording the hits in their order.
-class ViewContext : public Corvan::PickingContext {
-public:
-    explicit ViewContext(MSPicker& picker) : m_inner(picker, true) {}
-    using Hit = std::tuple<int64_t, int64_t, int32_t, int32_t, int32_t, int32_t>;
-    std::vector<Hit> hits;
-    size_t tested = 0;
-
-    bool IsPointOnLine(const double p[3], const Corvan::PickLine& l) const override { return m_inner.IsPointOnLine(p, l); }
-    bool TestSegment(const Corvan::PickLine& segment) override
-    {
-        ++tested;
-        return m_inner.TestSegment(segment);
-    }
-    void AddHit(const std::shared_ptr<Corvan::PickedObject>& object) override
-    {
-        const auto picked = std::dynamic_pointer_cast<PickedSlice>(object);
-        const M2DSliceVector v = picked->GetVector().value_or(M2DSliceVector{0, 0, 0, 0});
-        hits.emplace_back(picked->GetVector() ? -1 : picked->GetLayerIndex(), picked->GetSegmentIndex(), v.x1, v.y1,
-                          v.x2, v.y2);
-    }
-    double GetFirstFitTolerance() const override { return 5; }
-    double GetSecondFitTolerance() const override { return 5; }
-    bool GetPlanePickBox(const double placement[16], double z, const double bounds[4], double box[4]) const override
-    {
-        return m_inner.GetPlanePickBox(placement, z, bounds, box);
-    }
-
-private:
-    MSPicker::PickingContextImpl m_inner;
-};
+using ViewContext = slicetest::ViewPickContext;
 
 MMTransformMatrix WindowView(double ax, double ay, const double perspective[3])
 {
