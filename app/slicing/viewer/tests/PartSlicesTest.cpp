@@ -118,6 +118,7 @@ TEST_F(PartSlicesTest, LayersAreCutOnceAndDroppedWhenThePartMoves)
     EXPECT_EQ(XExtent(*first), std::make_pair(0, 1000));
     slices->Prepare(all);
     EXPECT_EQ(slices->GetStack().FindSlice(250), first) << "made layers are kept";
+    EXPECT_TRUE(slices->CreatePicker(all));
 
     // Shown heights only: the layers whose placed height lies in the window.
     SliceViewSettings window;
