@@ -76,11 +76,11 @@ constexpr unsigned kPickLeafSize = 8;
 
 } // namespace
 
-const SlicePickIndex::Layer* SlicePickIndex::Get(int64_t index, M2DSlice& slice)
+SlicePickIndex::Layer& SlicePickIndex::Collect(int64_t index, M2DSlice& slice)
 {
     auto found = m_layers.find(index);
     if (found != m_layers.end() && found->second.slice == &slice && found->second.height == slice.GetHeight())
-        return found->second.tree ? &found->second : nullptr;
+        return found->second;
     Layer& entry = m_layers[index];
     entry = Layer();
     entry.slice = &slice;
@@ -93,40 +93,46 @@ const SlicePickIndex::Layer* SlicePickIndex::Get(int64_t index, M2DSlice& slice)
         count += ContourSegmentCount(*c);
     for (const M2DSliceVectorBlock* b = slice.GetVectors().GetLayer().head; b; b = b->next)
         count += b->size();
+    if (count > UINT32_MAX) {
+        // Numbers past 32 bits: the layer is scanned instead.
+        entry.scanned = true;
+        return entry;
+    }
     lines.reserve(count);
-    uint64_t segment = 0;
+    uint32_t segment = 0;
     for (const M2DSliceContour* c = slice.GetContours().GetLayer().head; c; c = c->next) {
         const uint32_t n = ContourSegmentCount(*c);
         const uint32_t flags = IsSkin(c->GetVectorType()) ? kSkin : 0;
         const M2DSliceContourPoint* p = c->head;
         for (uint32_t k = 0; k < n; ++k, ++segment, p = M2DSliceContour::Next(p)) {
             const M2DSliceContourPoint* q = M2DSliceContour::Next(p);
-            lines.push_back({p->x, p->y, q->x, q->y, uint32_t(segment), flags});
+            lines.push_back({p->x, p->y, q->x, q->y, segment, flags});
         }
-        if (segment > UINT32_MAX)
-            break;
     }
     for (const M2DSliceVectorBlock* b = slice.GetVectors().GetLayer().head; b; b = b->next) {
         const uint32_t flags = kVector | (IsSkin(b->GetVectorType()) ? kSkin : 0);
         for (const M2DSliceVector& v : *b)
             lines.push_back({v.x1, v.y1, v.x2, v.y2, 0, flags});
     }
-    if (segment > UINT32_MAX || lines.size() > UINT32_MAX) {
-        // Numbers past 32 bits: the layer is scanned instead.
-        lines = {};
-        return nullptr;
-    }
     if (!lines.empty()) {
-        int32_t* b = entry.bounds;
-        b[0] = b[1] = lines[0].x0;
-        b[2] = b[3] = lines[0].y0;
+        int32_t* box = entry.bounds;
+        box[0] = box[1] = lines[0].x0;
+        box[2] = box[3] = lines[0].y0;
         for (const Line& l : lines) {
-            b[0] = std::min({b[0], l.x0, l.x1});
-            b[1] = std::max({b[1], l.x0, l.x1});
-            b[2] = std::min({b[2], l.y0, l.y1});
-            b[3] = std::max({b[3], l.y0, l.y1});
+            box[0] = std::min({box[0], l.x0, l.x1});
+            box[1] = std::max({box[1], l.x0, l.x1});
+            box[2] = std::min({box[2], l.y0, l.y1});
+            box[3] = std::max({box[3], l.y0, l.y1});
         }
     }
+    return entry;
+}
+
+void SlicePickIndex::BuildTree(Layer& entry)
+{
+    if (entry.tree || entry.scanned)
+        return;
+    const std::vector<Line>& lines = entry.lines;
     entry.tree = std::make_unique<BoxTree<const Line>>(
         LineAddresses{lines.data()}, LineAddresses{lines.data() + lines.size()},
         [](const Line* l) {
@@ -139,7 +145,28 @@ const SlicePickIndex::Layer* SlicePickIndex::Get(int64_t index, M2DSlice& slice)
             return box;
         },
         false, true, kPickLeafSize);
-    return &entry;
+}
+
+const SlicePickIndex::Layer* SlicePickIndex::Get(int64_t index, M2DSlice& slice)
+{
+    Layer& entry = Collect(index, slice);
+    BuildTree(entry);
+    return entry.tree ? &entry : nullptr;
+}
+
+void SlicePickIndex::BuildTrees()
+{
+    std::vector<Layer*> pending;
+    for (auto& [index, entry] : m_layers)
+        if (!entry.tree && !entry.scanned)
+            pending.push_back(&entry);
+    if (pending.empty())
+        return;
+    // A tree per layer, the layers on several threads: each tree is built on one.
+    const int64_t n = int64_t(pending.size());
+#pragma omp parallel for schedule(dynamic)
+    for (int64_t i = 0; i < n; ++i)
+        BuildTree(*pending[size_t(i)]);
 }
 
 void SlicePickIndex::Retain(LayerIndexRange range)
@@ -204,8 +231,15 @@ void SlicePicker::Pick(Corvan::PickingContext& context)
     auto test = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t z) {
         return context.TestSegment(ToPickLine(Placed(m_toWorld, At(x0, y0, z)), Placed(m_toWorld, At(x1, y1, z))));
     };
-    if (m_index)
+    if (m_index) {
         m_index->Retain(m_layers);
+        // The lines of the layers not indexed yet are copied here (loading parked layers
+        // back); their trees are then built together.
+        for (int64_t i = m_layers.first; i <= m_layers.last; ++i)
+            if (M2DSlice* layer = LayerAtIndex(*stack, i))
+                m_index->Collect(i, *layer);
+        m_index->BuildTrees();
+    }
     for (int64_t i = m_layers.first; i <= m_layers.last; ++i) {
         M2DSlice* layer = LayerAtIndex(*stack, i);
         if (!layer)

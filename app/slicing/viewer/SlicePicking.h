@@ -40,8 +40,14 @@ public:
         int32_t bounds[4] = {0, -1, 0, -1};
         std::vector<Line> lines;
         std::unique_ptr<BoxTree<const Line>> tree;
+        // Too many lines to number in 32 bits: tested one by one.
+        bool scanned = false;
     };
 
+    // The layer's lines, copied on first ask (its tree may still be missing).
+    Layer& Collect(int64_t index, M2DSlice& slice);
+    // The trees of every collected layer that has none, several layers at once.
+    void BuildTrees();
     // The layer's lines and tree, made on first ask; null for a layer too large to number.
     const Layer* Get(int64_t index, M2DSlice& slice);
     // Drops the trees of the layers outside [first, last].
@@ -50,6 +56,7 @@ public:
     size_t GetLayerCount() const { return m_layers.size(); }
 
 private:
+    static void BuildTree(Layer& entry);
     std::map<int64_t, Layer> m_layers;
 };
 
