@@ -1,4 +1,5 @@
 #include "support/MSupport.h"
+#include "support/SupportSlicing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -500,6 +501,17 @@ void MSupport::ExtendBox(int32_t& xmin, int32_t& ymin, int32_t& zmin, int32_t& x
     xmax = std::max(xmax, box.xmax);
     ymax = std::max(ymax, box.ymax);
     zmax = std::max(zmax, box.zmax);
+}
+
+void SliceSupportsAtHeight(MSupport&, int32_t, M2DSlice&) {}
+
+void GetSupportsBoundingBox(MSupport& supports, int32_t box[6])
+{
+    int32_t xmin = INT32_MAX, ymin = INT32_MAX, zmin = INT32_MAX;
+    int32_t xmax = INT32_MIN, ymax = INT32_MIN, zmax = INT32_MIN;
+    supports.ExtendBox(xmin, ymin, zmin, xmax, ymax, zmax);
+    const int32_t out[6] = {xmin, xmax, ymin, ymax, zmin, zmax};
+    std::copy(out, out + 6, box);
 }
 
 namespace {

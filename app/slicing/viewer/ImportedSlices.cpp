@@ -20,6 +20,7 @@
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
 #include "slicing/viewer/PreferencesColors.h"
+#include "slicing/viewer/SliceDrawing.h"
 #include "slicing/viewer/SlicePicking.h"
 #include "ui/preferences/PreferenceChapters.h"
 
@@ -31,13 +32,6 @@ constexpr int kAttributeIndices[] = {0, 2, 6};
 constexpr uint16_t kNoValue = 0xFFFF;
 
 bool IsSkinType(const M2DSliceVectorTypeInfo& t) { return t.type >= 6 && t.type <= 8; }
-
-const PreferencesColors& Colours()
-{
-    static const PreferencesColors defaults;
-    const PreferencesColors* current = PreferencesColors::Current();
-    return current ? *current : defaults;
-}
 
 PreferencesColors::Colour ContourColour(const M2DSliceContour& c)
 {
@@ -70,27 +64,6 @@ PreferencesColors::Colour VectorColour(const M2DSliceVectorTypeInfo& t)
     if (t.type == 4 || t.type == 5)
         return PreferencesColors::AdditionalBorders;
     return PreferencesColors::NormalHatching;
-}
-
-IVVertexPNC Vertex(int32_t x, int32_t y, int32_t z, uint32_t packed)
-{
-    IVVertexPNC v{{float(x), float(y), float(z)}, {0, 0, 1}, {}};
-    for (int i = 0; i < 4; ++i)
-        v.colour[i] = uint8_t(packed >> (8 * i));
-    return v;
-}
-
-uint32_t Packed(const MColor& c)
-{
-    const float rgba[4] = {c.red, c.green, c.blue, c.alpha};
-    return PackColorRGBA(rgba);
-}
-
-MColor Diffuse(const MMaterial& m)
-{
-    MColor c;
-    m.GetDiffuse(c.red, c.green, c.blue, c.alpha);
-    return c;
 }
 
 } // namespace
@@ -200,20 +173,6 @@ std::unique_ptr<IIVVertexStream<IVVertexPNC>> ImportedSlices::BeginPass(IVRender
     return std::unique_ptr<IIVVertexStream<IVVertexPNC>>(CreateVertexStream<IVVertexPNC>(&renderer, true, false));
 }
 
-template <class Visit>
-void ImportedSlices::ForEachDrawnLayer(const std::vector<int32_t>& order, int32_t offset, Visit&& visit)
-{
-    // A height whose layer is gone is neither drawn nor recorded.
-    for (int32_t h : order) {
-        M2DSlice* layer = m_stack->FindSlice(h);
-        if (!layer)
-            continue;
-        const int32_t z = int32_t(int64_t(h) + offset);
-        m_drawnHeights.push_back(z);
-        visit(layer, z);
-    }
-}
-
 void ImportedSlices::DrawLines(IVRender& renderer, const std::vector<int32_t>& heights,
                                const SliceViewSettings& settings, int32_t offset)
 {
@@ -221,32 +180,25 @@ void ImportedSlices::DrawLines(IVRender& renderer, const std::vector<int32_t>& h
     auto stream = BeginPass(renderer, heights, order);
     if (!stream)
         return;
-    const PreferencesColors& colours = Colours();
+    const PreferencesColors& colours = SliceColours();
     stream->BeginLines();
-    ForEachDrawnLayer(order, offset, [&](M2DSlice* layer, int32_t z) {
+    ForEachDrawnLayer(*m_stack, order, offset, m_drawnHeights, [&](M2DSlice* layer, int32_t z) {
         layer->LoadContours();
-        auto contour = [&](const M2DSliceContour& c, uint32_t packed) {
-            const uint32_t segments = c.pointCount == 0 ? 0 : c.closed ? c.pointCount : c.pointCount - 1;
-            const M2DSliceContourPoint* p = c.head;
-            for (uint32_t k = 0; k < segments; ++k, p = M2DSliceContour::Next(p)) {
-                const M2DSliceContourPoint* q = M2DSliceContour::Next(p);
-                stream->AddLine(Vertex(p->x, p->y, z, packed), Vertex(q->x, q->y, z, packed));
-            }
-        };
+        auto contour = [&](const M2DSliceContour& c, uint32_t packed) { AddContourLines(*stream, c, z, packed); };
         for (const M2DSliceContour* c = layer->GetContours().GetLayer().head; c; c = c->next)
             if (IsSliceElementShown(c->GetVectorType(), settings, true))
-                contour(*c, Packed(colours.Get(ContourColour(*c))));
+                contour(*c, PackedColour(colours.Get(ContourColour(*c))));
         layer->LoadVectors();
         for (const M2DSliceVectorBlock* b = layer->GetVectors().GetLayer().head; b; b = b->next) {
             if (!IsSliceElementShown(b->GetVectorType(), settings, false))
                 continue;
-            const uint32_t packed = Packed(colours.Get(VectorColour(b->GetVectorType())));
+            const uint32_t packed = PackedColour(colours.Get(VectorColour(b->GetVectorType())));
             for (const M2DSliceVector& v : *b)
-                stream->AddLine(Vertex(v.x1, v.y1, z, packed), Vertex(v.x2, v.y2, z, packed));
+                stream->AddLine(SliceVertex(v.x1, v.y1, z, packed), SliceVertex(v.x2, v.y2, z, packed));
         }
         if (settings.ShowSupport) {
             layer->LoadAdditionalContours();
-            const uint32_t packed = Packed(colours.Get(PreferencesColors::Support));
+            const uint32_t packed = PackedColour(colours.Get(PreferencesColors::Support));
             for (const M2DSliceContour* c = layer->GetAdditionalContours().GetLayer().head; c; c = c->next)
                 if (c->GetVectorType().flags & M2DSliceVectorTypeInfo::IsSupport)
                     contour(*c, packed);
@@ -262,15 +214,15 @@ void ImportedSlices::DrawPoints(IVRender& renderer, const std::vector<int32_t>& 
     auto stream = BeginPass(renderer, heights, order);
     if (!stream)
         return;
-    const uint32_t packed = Packed(Colours().Get(PreferencesColors::NormalHatching));
+    const uint32_t packed = PackedColour(SliceColours().Get(PreferencesColors::NormalHatching));
     stream->BeginPoints();
-    ForEachDrawnLayer(order, offset, [&](M2DSlice* layer, int32_t z) {
+    ForEachDrawnLayer(*m_stack, order, offset, m_drawnHeights, [&](M2DSlice* layer, int32_t z) {
         layer->LoadPoints();
         for (const M2DSlicePointBlock* b = layer->GetPoints().GetLayer().head; b; b = b->next) {
             if (b->size() == 0 || !IsSliceElementShown(b->GetVectorType(), settings, false))
                 continue;
             for (size_t i = 0; i < b->size(); ++i)
-                stream->AddPoint(Vertex((*b)[i].x, (*b)[i].y, z, packed));
+                stream->AddPoint(SliceVertex((*b)[i].x, (*b)[i].y, z, packed));
         }
     });
     stream->End();
@@ -288,7 +240,7 @@ void ImportedSlices::Render(CorvanCore::IRenderingContext& context, SliceManager
     CorvanCore::ScopedModelMatrix placement(&context, m_transform);
     const int32_t offset = SliceDisplayOffset(m_stack->GetSliceThickness());
     const std::vector<int32_t> kept = FilterHeightsToWindow(requested, settings, offset);
-    const MColor diffuse = Diffuse(m_material);
+    const MColor diffuse = DiffuseOf(m_material);
     if (settings.Show3D) {
         m_3d.Draw(context, kept, diffuse, offset);
         return;
@@ -306,7 +258,7 @@ boost::shared_ptr<Corvan::PrimitivesPicker> ImportedSlices::CreatePicker(const S
     if (layers.IsEmpty() || !m_box.IsNonEmpty())
         return {};
     return boost::shared_ptr<Corvan::PrimitivesPicker>(
-        new SlicePicker(settings, m_stack, m_transform, layers, offset));
+        new SlicePicker(settings, m_stack, m_transform, layers, offset, m_pickIndex));
 }
 
 void ImportedSlices::RenderFrame(CorvanCore::IRenderingContext& context)
@@ -317,9 +269,9 @@ void ImportedSlices::RenderFrame(CorvanCore::IRenderingContext& context)
     std::unique_ptr<IIVVertexStream<IVVertexPNC>> stream(CreateVertexStream<IVVertexPNC>(renderer, true, false));
     if (!stream)
         return;
-    const uint32_t packed = Packed(Diffuse(m_material));
+    const uint32_t packed = PackedColour(DiffuseOf(m_material));
     auto corner = [&](int k) {
-        return Vertex(m_box[(k & 1) ? 1 : 0], m_box[(k & 2) ? 3 : 2], m_box[(k & 4) ? 5 : 4], packed);
+        return SliceVertex(m_box[(k & 1) ? 1 : 0], m_box[(k & 2) ? 3 : 2], m_box[(k & 4) ? 5 : 4], packed);
     };
     stream->BeginLines();
     // Corners differing in one coordinate bit share an edge.

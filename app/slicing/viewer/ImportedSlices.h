@@ -18,6 +18,7 @@
 #include "model/scene/items/InteractiveSliceStack.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "slicing/viewer/EntitySlices.h"
+#include "slicing/viewer/SlicePicking.h"
 #include "slicing/viewer/SliceRepresentations.h"
 
 class IVRender;
@@ -104,15 +105,14 @@ private:
     // stream of coloured vertices.
     std::unique_ptr<IIVVertexStream<IVVertexPNC>> BeginPass(IVRender& renderer, const std::vector<int32_t>& heights,
                                                             std::vector<int32_t>& order);
-    // The layers of the heights in order, each with its plane height, recorded as drawn.
-    template <class Visit>
-    void ForEachDrawnLayer(const std::vector<int32_t>& order, int32_t offset, Visit&& visit);
     void DrawLines(IVRender& renderer, const std::vector<int32_t>& heights, const SliceViewSettings& settings,
                    int32_t offset);
     void DrawPoints(IVRender& renderer, const std::vector<int32_t>& heights, const SliceViewSettings& settings,
                     int32_t offset);
 
     std::shared_ptr<M2DSliceStack> m_stack;
+    // The pickers' trees of the stack's layers; the stack never changes once swapped in.
+    std::shared_ptr<SlicePickIndex> m_pickIndex = std::make_shared<SlicePickIndex>();
     std::wstring m_name;
     std::wstring m_path;
     bool m_modified = false;

@@ -12,10 +12,6 @@
 
 namespace SliceViewer {
 
-namespace {
-
-constexpr uint16_t kNoValue = 0xFFFF;
-
 int64_t FloorDiv(int64_t a, int64_t b)
 {
     int64_t q = a / b;
@@ -23,6 +19,10 @@ int64_t FloorDiv(int64_t a, int64_t b)
 }
 
 int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+namespace {
+
+constexpr uint16_t kNoValue = 0xFFFF;
 
 bool CategoryShown(const M2DSliceVectorTypeInfo& type, const SliceViewSettings& s, bool isContour)
 {

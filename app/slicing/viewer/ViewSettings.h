@@ -87,6 +87,11 @@ std::vector<int32_t> FilterHeightsToWindow(const std::vector<int32_t>& requested
 // `requested` is ascending.
 std::vector<int32_t> OrderHeightsForDrawing(const std::vector<int32_t>& drawn, const std::vector<int32_t>& requested);
 
+// Integer division rounded toward minus and toward plus infinity (b != 0): heights below
+// zero must not round toward zero.
+int64_t FloorDiv(int64_t a, int64_t b);
+int64_t CeilDiv(int64_t a, int64_t b);
+
 // Layer indices first to last, both included; empty when last < first.
 struct LayerIndexRange {
     int64_t first = 0;

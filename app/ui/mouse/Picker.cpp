@@ -256,6 +256,72 @@ bool MSPicker::TestPoint(const MMPoint& p, bool sectionTest, HitRecord& out) con
     return true;
 }
 
+bool MSPicker::PlanePickBox(const double placement[16], double z, const double bounds[4], double box[4]) const
+{
+    // The plane's points map to the window through a projective map of the plane, H (rows
+    // for window x, y and w). Where w keeps one sign over the bounds, every segment there
+    // stays a segment in the window, so one that passes the test meets the square around
+    // the cursor, and its points lie in the square's preimage: the quad whose corners are
+    // those of the square carried back through H, when they fall on the same side.
+    double h[3][3];
+    const int rows[3] = {0, 1, 3};
+    for (int r = 0; r < 3; ++r) {
+        double c[4];
+        for (int k = 0; k < 4; ++k)
+            c[k] = m_view.At(rows[r], 0) * placement[k] + m_view.At(rows[r], 1) * placement[4 + k] +
+                   m_view.At(rows[r], 2) * placement[8 + k] + m_view.At(rows[r], 3) * placement[12 + k];
+        h[r][0] = c[0];
+        h[r][1] = c[1];
+        h[r][2] = c[2] * z + c[3];
+    }
+    auto wAt = [&h](double x, double y) { return h[2][0] * x + h[2][1] * y + h[2][2]; };
+    const double wScale = std::fabs(h[2][0]) * std::max(std::fabs(bounds[0]), std::fabs(bounds[1])) +
+                          std::fabs(h[2][1]) * std::max(std::fabs(bounds[2]), std::fabs(bounds[3])) +
+                          std::fabs(h[2][2]);
+    if (!(wScale > 0) || !std::isfinite(wScale))
+        return false;
+    const double sign = wAt(bounds[0], bounds[2]) > 0 ? 1.0 : -1.0;
+    for (int c = 0; c < 4; ++c)
+        if (!(sign * wAt(bounds[c & 1], bounds[2 + (c >> 1)]) > 1e-9 * wScale))
+            return false;
+    // Adjugate of H: its inverse up to a factor, which the division below cancels.
+    double a[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+            a[r][c] = h[r1][c1] * h[r2][c2] - h[r1][c2] * h[r2][c1];
+        }
+    const double det = h[0][0] * a[0][0] + h[0][1] * a[1][0] + h[0][2] * a[2][0];
+    const double norms = std::hypot(h[0][0], h[0][1], h[0][2]) * std::hypot(h[1][0], h[1][1], h[1][2]) *
+                         std::hypot(h[2][0], h[2][1], h[2][2]);
+    if (!(std::fabs(det) > 1e-12 * norms))
+        return false;
+    const double radius = std::max(pickRadius, 0.0);
+    double lo[2] = {0, 0}, hi[2] = {0, 0};
+    for (int c = 0; c < 4; ++c) {
+        const double wx = m_cursorX + ((c & 1) ? radius : -radius);
+        const double wy = m_cursorY + ((c & 2) ? radius : -radius);
+        const double q[3] = {a[0][0] * wx + a[0][1] * wy + a[0][2], a[1][0] * wx + a[1][1] * wy + a[1][2],
+                             a[2][0] * wx + a[2][1] * wy + a[2][2]};
+        if (q[2] == 0)
+            return false;
+        const double x = q[0] / q[2], y = q[1] / q[2];
+        if (!std::isfinite(x) || !std::isfinite(y) || !(sign * wAt(x, y) > 0))
+            return false;
+        lo[0] = c ? std::min(lo[0], x) : x;
+        hi[0] = c ? std::max(hi[0], x) : x;
+        lo[1] = c ? std::min(lo[1], y) : y;
+        hi[1] = c ? std::max(hi[1], y) : y;
+    }
+    // Rounding in the window test and in the carrying back must not lose a hit.
+    for (int k = 0; k < 2; ++k) {
+        const double margin = 2 + 1e-7 * (hi[k] - lo[k] + std::max(std::fabs(lo[k]), std::fabs(hi[k])));
+        box[2 * k] = lo[k] - margin;
+        box[2 * k + 1] = hi[k] + margin;
+    }
+    return true;
+}
+
 bool MSPicker::RejectByBox(IPickable* item, double t) const
 {
     auto* boxed = dynamic_cast<CorvanCore::IBoundingBox*>(item);

@@ -209,6 +209,9 @@ public:
     bool TestSegment(const MMPoint3d<double>& a, const MMPoint3d<double>& b, bool sectionTest, bool alwaysMeasure,
                      HitRecord& out) const;
     bool TestPoint(const MMPoint3d<double>& p, bool sectionTest, HitRecord& out) const;
+    // The box on a plane of outside coordinates that holds every point of the plane's
+    // segments (all within `bounds`) that TestSegment can take (PickingContext's form).
+    bool PlanePickBox(const double placement[16], double z, const double bounds[4], double box[4]) const;
     // True when the item's projected box lies off the cursor by more than `tolerance`.
     bool RejectByBox(CorvanCore::IPickable* item, double tolerance) const;
     // A hit within 1 mm of the surface hit and behind it sorts level with it.
@@ -320,6 +323,10 @@ public:
     void AddHit(const std::shared_ptr<Corvan::PickedObject>& object) override;
     double GetFirstFitTolerance() const override { return m_picker.firstFitTolerance; }
     double GetSecondFitTolerance() const override { return m_picker.secondFitTolerance; }
+    bool GetPlanePickBox(const double placement[16], double z, const double bounds[4], double box[4]) const override
+    {
+        return m_picker.PlanePickBox(placement, z, bounds, box);
+    }
     bool IsHover() const { return m_hover; }
     const HitRecord& GetRecord() const { return m_record; }
 

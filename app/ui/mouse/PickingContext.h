@@ -52,6 +52,19 @@ public:
     virtual void AddHit(const std::shared_ptr<PickedObject>& object) = 0;
     virtual double GetFirstFitTolerance() const = 0;
     virtual double GetSecondFitTolerance() const = 0;
+    // Lets a picker with many segments on one plane test only those near the cursor:
+    // `placement` (row-major 4x4) maps the picker's coordinates to world, the plane is z =
+    // `z` there, and every segment of it lies within `bounds` (min x, max x, min y, max y).
+    // Gives a box of the same form that holds every point of such a segment that could pass
+    // the segment test; false when the view bounds none (the picker then tests them all).
+    virtual bool GetPlanePickBox(const double placement[16], double z, const double bounds[4], double box[4]) const
+    {
+        (void)placement;
+        (void)z;
+        (void)bounds;
+        (void)box;
+        return false;
+    }
 };
 
 } // namespace Corvan

@@ -17,6 +17,7 @@
 #include "slicing/layers/M2DSliceStackCaching.h"
 #include "slicing/viewer/ImportedSlices.h"
 #include "slicing/viewer/PreferencesColors.h"
+#include "slicing/viewer/tests/SliceViewerFakes.h"
 #include "ui/mouse/PickingContext.h"
 
 namespace {
@@ -38,28 +39,7 @@ void AddSquare(M2DSlice& slice, int32_t type, int16_t attribute2 = -1, uint8_t f
     c->GetVectorType().indices[2] = attribute2;
 }
 
-class Manager : public SliceManager {
-public:
-    bool HasSlices() override { return true; }
-    void GetBoundingBox(SliceBox&, bool&) override {}
-    void Update() override {}
-    SliceViewSettings& GetSettings() override { return settings; }
-    const std::vector<int32_t>& GetEntityHeights(EntitySlices*) override { return heights; }
-    void RenderSlices(CorvanCore::IRenderingContext&) override {}
-    void RenderImportedFrames(CorvanCore::IRenderingContext&) override {}
-    void SetSliceParameters(const ViewerSliceParameters&) override {}
-    const ViewerSliceParameters& GetSliceParameters() const override { return parameters; }
-    boost::shared_ptr<Corvan::PrimitivesPicker> GetPrimitivesPicker() override { return {}; }
-    bool ImportSliceFile(const std::wstring&) override { return false; }
-    std::vector<int32_t> GetAllHeights() override { return heights; }
-    bool HasSliceDisplay(bool) override { return true; }
-    void SetPreviewActive(bool) override {}
-    bool IsPreviewActive() const override { return false; }
-
-    SliceViewSettings settings;
-    std::vector<int32_t> heights;
-    ViewerSliceParameters parameters;
-};
+using Manager = slicetest::FakeSliceManager;
 
 std::unique_ptr<ImportedSlices> TwoLayers()
 {

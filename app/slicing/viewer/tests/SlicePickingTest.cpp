@@ -3,16 +3,20 @@
 // placement of picks through the picker's transformation.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
 #include "slicing/viewer/SlicePicking.h"
+#include "slicing/viewer/tests/SliceViewerFakes.h"
+#include "ui/mouse/Picker.h"
 
 namespace {
 
@@ -184,6 +188,95 @@ TEST_F(SlicePicking, CircleNeedsEightPointsAndFiveDegrees)
             EXPECT_NEAR(circle[6], radius, 2);
         }
     }
+}
+
+using ViewContext = slicetest::ViewPickContext;
+
+MMTransformMatrix WindowView(double ax, double ay, const double perspective[3])
+{
+    MMTransformMatrix r;
+    r.RotateXYZ(ax, ay, 0);
+    double m[16] = {0};
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c)
+            m[row * 4 + c] = 0.001 * r.At(row, c);
+    m[3] = m[7] = 200;
+    for (int c = 0; c < 3; ++c)
+        m[12 + c] = perspective[c];
+    m[15] = 1;
+    MMTransformMatrix view;
+    view.SetMatrix(m);
+    return view;
+}
+
+TEST_F(SlicePicking, HoverThroughLayerTreesHitsWhatAFullScanHits)
+{
+    // Squares of side 2000 every 3000 with a diagonal vector each; every third square skin.
+    for (int32_t h : {0, 100, 200}) {
+        M2DSlice& layer = Layer(h);
+        for (int32_t gx = 0; gx < 12; ++gx)
+            for (int32_t gy = 0; gy < 12; ++gy) {
+                const int32_t x = gx * 3000 + h, y = gy * 3000;
+                const int32_t type = (gx + gy) % 3 == 0 ? 6 : 1;
+                AddContour(layer, {{x, y}, {x + 2000, y}, {x + 2000, y + 2000}, {x, y + 2000}}, true, type);
+                AddVectors(layer, type, {{x, y, x + 2000, y + 2000}});
+            }
+    }
+    MMTransformMatrix turned;
+    turned.RotateXYZ(0, 0, 30);
+    struct Case {
+        const char* name;
+        double ax, ay;
+        double perspective[3];
+        const MMTransformMatrix* placement;
+        bool bounded; // the context bounds the region: fewer segments are tested
+    };
+    const MMTransformMatrix identity;
+    const Case cases[] = {
+        {"top", 0, 0, {0, 0, 0}, &identity, true},
+        {"tilted", 35, 20, {0, 0, 0}, &identity, true},
+        {"turned placement", 10, 0, {0, 0, 0}, &turned, true},
+        {"perspective", 20, 10, {1e-5, 4e-6, 1e-6}, &identity, true},
+        {"behind the eye", 0, 0, {-1.1e-4, 0, 0}, &identity, false},
+        {"edge on", 90, 0, {0, 0, 0}, &identity, false},
+    };
+    for (const Case& c : cases) {
+        MSPicker picker(nullptr);
+        picker.SetView(WindowView(c.ax, c.ay, c.perspective));
+        picker.pickRadius = 2;
+        size_t hits = 0, scanned = 0, indexed = 0;
+        auto index = std::make_shared<SlicePickIndex>();
+        for (bool hatching : {true, false}) {
+            SliceViewSettings settings;
+            settings.ShowAllHeights = true;
+            settings.ShowHatching = hatching;
+            const LayerIndexRange all = ShownStackLayers(*stack, settings, 0);
+            for (int32_t cx = 190; cx <= 250; cx += 6)
+                for (int32_t cy = 188; cy <= 248; cy += 6) {
+                    picker.SetCursor(cx, cy);
+                    ViewContext full(picker), fast(picker);
+                    SlicePicker(settings, stack, *c.placement, all, 0).Pick(full);
+                    SlicePicker(settings, stack, *c.placement, all, 0, index).Pick(fast);
+                    ASSERT_EQ(fast.hits, full.hits) << c.name << " at " << cx << ", " << cy << " " << hatching;
+                    hits += full.hits.size();
+                    scanned += full.tested;
+                    indexed += fast.tested;
+                }
+        }
+        EXPECT_GT(hits, 0u) << c.name;
+        EXPECT_EQ(indexed < scanned / 4, c.bounded) << c.name;
+        EXPECT_EQ(index->GetLayerCount(), 3u) << c.name;
+    }
+
+    // Layers that leave the picked range lose their trees.
+    auto index = std::make_shared<SlicePickIndex>();
+    MSPicker picker(nullptr);
+    picker.SetView(WindowView(0, 0, std::array<double, 3>{0, 0, 0}.data()));
+    ViewContext context(picker);
+    SliceViewSettings settings;
+    SlicePicker(settings, stack, MMTransformMatrix(), {0, 2}, 0, index).Pick(context);
+    SlicePicker(settings, stack, MMTransformMatrix(), {1, 1}, 0, index).Pick(context);
+    EXPECT_EQ(index->GetLayerCount(), 1u);
 }
 
 } // namespace
