@@ -57,6 +57,7 @@
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/RenderTestLauncher.h"
+#include "ui/toolpages/ViewTabs.h"
 #include "ui/view/ProjectPreview.h"
 #include "ui/view/RenderTestDialog.h"
 #include "ui/mainframe/ModuleModes.h"
@@ -631,6 +632,7 @@ BOOL CCorvanApp::InitInstance()
     m_mouseManager = std::make_unique<MMouseManager>();
     RegisterCameraModes();
     RegisterMarkingModes();
+    RegisterViewTabs();
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();

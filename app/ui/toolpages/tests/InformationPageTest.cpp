@@ -5,9 +5,9 @@
 #include "platform/mfc/CControlBar.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/win/window/Window.h"
-#include "ui/mainframe/CommandBlocker.h"
-#include "ui/mainframe/InformationPage.h"
-#include "ui/mainframe/MainFrame.h"
+#include "ui/view/CommandBlocker.h"
+#include "ui/toolpages/InformationPage.h"
+#include "ui/view/CorvanView.h"
 
 namespace {
 
