@@ -62,7 +62,7 @@ bool DataSetTab::Focus()
 
 bool DataSetTab::IsCaptionUpright() const
 {
-    return HoldsMachine(m_set);
+    return InDatabase() && HoldsMachine(m_set);
 }
 
 std::wstring DataSetTab::GetCaption() const
