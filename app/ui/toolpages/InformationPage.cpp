@@ -4,8 +4,10 @@
 #include <set>
 #include <vector>
 
-#include "base/logging/MLogManager.h"
+#include <log4cxx/level.h>
+
 #include "document/DocumentHooks.h"
+#include "model/operations/undo/LogUtilities.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CControlBar.h"
 #include "platform/mfc/CWinApp.h"
@@ -110,8 +112,7 @@ Probe AskServer(const std::wstring& server, const std::wstring& page)
 
 void LogProbeError(const std::wstring& error)
 {
-    if (MLogManager* log = MLogManager::GetManager())
-        log->Error(nullptr, (L"Information page error: " + error).c_str());
+    CorvanCore::LogUtilities::LogMultilineMessage(L"Information page error: " + error, log4cxx::Level::ERROR_INT);
 }
 
 // What an address depends on, read on the interface thread.
