@@ -296,8 +296,8 @@ TEST(TransformMatrix, DecomposedAnglesRebuildAnAxisRotation)
         rebuilt.SetRotationZYX(c.point, x, y, z);
         for (const P& q : {P(1, 0, 0), P(0, 1, 0), P(0, 0, 1), P(3, -4, 5)}) {
             P expected, got;
-            rotation.Transform(expected, q, true);
-            rebuilt.Transform(got, q, true);
+            rotation.Transform(expected, q, false);
+            rebuilt.Transform(got, q, false);
             ExpectNear(got, expected, 1e-9);
         }
     }
