@@ -57,6 +57,7 @@
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/RenderTestLauncher.h"
+#include "ui/tooldialogs/InteractiveRotateDialog.h"
 #include "ui/toolpages/ViewTabs.h"
 #include "ui/view/ProjectPreview.h"
 #include "ui/view/RenderTestDialog.h"
@@ -633,6 +634,7 @@ BOOL CCorvanApp::InitInstance()
     RegisterCameraModes();
     RegisterMarkingModes();
     RegisterViewTabs();
+    RegisterToolDialogs();
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();
