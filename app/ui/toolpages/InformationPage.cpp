@@ -244,7 +244,7 @@ protected:
         const std::wstring url = Report(answer);
         // An older question answered late leaves the newer one's page alone.
         if (wParam == m_latest)
-            m_browser.Navigate(url);
+            m_browser.NavigateByDispatch(url);
         return 0;
     }
     void PostNcDestroy() override { delete this; }

@@ -487,7 +487,7 @@ void CCorvanView::OnInitialUpdate()
     CView::OnInitialUpdate();
     if (!m_infoPage->m_hWnd && m_infoPage->Create(L"InformationPageBrowser", WS_CHILD, RECT{}, this, 0)) {
         const std::wstring url = Hooks().informationPageUrl ? Hooks().informationPageUrl() : std::wstring();
-        m_infoPage->Navigate(url.empty() ? LocalInformationPageUrl() : url);
+        m_infoPage->NavigateByDispatch(url.empty() ? LocalInformationPageUrl() : url);
         if (Hooks().startInformationPage)
             Hooks().startInformationPage(*m_infoPage);
     }
