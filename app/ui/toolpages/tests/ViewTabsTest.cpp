@@ -174,6 +174,27 @@ TEST_F(ViewTabs, ClicksAndTheNextSceneMoveTheActiveTabActivatingEachOnce)
     EXPECT_TRUE(rig.view->GetCommandBlockers().empty());
 }
 
+TEST_F(ViewTabs, ATabWhoseDataSetWentHasNoCaptionAndRefusesToActivate)
+{
+    CorvanCore::DataSet* platform = AddSet(true);
+    Loaded();
+    const CorvanTabPtr tab = FindDataSetTab(Tabs().GetTabs(), platform);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->IsCaptionUpright());
+    // The database lets the set go without telling the view, so the tab is still listed.
+    db.GetNotificationProxy()->SetEnabled(false);
+    db.RemoveItem(platform, false);
+    EXPECT_EQ(tab->GetCaption(), L"");
+    EXPECT_FALSE(tab->IsCaptionUpright());
+    EXPECT_FALSE(tab->Activate());
+    Tabs().SelectTabByKey(TabKey(tab.get()));
+    EXPECT_EQ(Tabs().GetActiveTab(), tab) << "still made the active tab until the next rebuild";
+    EXPECT_EQ(redraws, 0);
+    db.GetNotificationProxy()->SetEnabled(true);
+    Loaded();
+    EXPECT_EQ(Listed(), L"info") << "an empty parts scene alone has no tab";
+}
+
 TEST_F(ViewTabs, ADataSetActivatedElsewhereTakesItsTabWithoutASecondActivation)
 {
     CorvanCore::DataSet* platform = AddSet(true);
