@@ -104,6 +104,10 @@ CDlgInteractiveRotate* CDlgInteractiveRotate::Open()
 BOOL CDlgInteractiveRotate::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
+    if (GetDlgItem(kDropContainer)) {
+        AddDropContainer(nullptr, kDropContainer, false, true, false);
+        InitDropContainers();
+    }
     LoadSettings();
     UpdateData(false);
     RefreshControls();

@@ -29,7 +29,7 @@ public:
     // Controls.
     static constexpr UINT kAngleX = 6792, kAngleY = 6793, kAngleZ = 6794, kSnapping = 6782, kIndividualCentre = 6799,
                           kHandleMode = 5815, kHandleAngle = 6670, kStep = 6783, kStepUp = 1380, kStepDown = 4197,
-                          kPicture = 6800;
+                          kPicture = 6800, kDropContainer = 5926;
     // Mouse modes.
     static constexpr int kSelectMode = 11, kFreeMode = 59, kAxisMode = 60;
     static constexpr int32_t kUndoKind = 165;
