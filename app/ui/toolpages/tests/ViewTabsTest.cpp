@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "../../view/tests/ViewTestSupport.h"
+#include "document/DocumentHooks.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CDocView.h"
+#include "platform/win/shell/HttpProbe.h"
 #include "platform/win/window/Input.h"
 #include "ui/toolpages/InformationPage.h"
 #include "ui/toolpages/ViewTabs.h"
@@ -235,6 +237,30 @@ TEST_F(ViewTabs, SuppressedHidesTheStripWithoutARebuild)
     const std::vector<CorvanTabPtr> again = Tabs().GetTabs();
     Tabs().SetSuppressed(false);
     EXPECT_EQ(Tabs().GetTabs(), again);
+}
+
+TEST_F(ViewTabs, TheFixPageComesUpOverAPartsSceneOnceTheServerAnswers)
+{
+    viewtest::AddTrianglePart(db, db.GetMainDataSet());
+    Loaded();
+    ASSERT_EQ(Label(Tabs().GetActiveTab()), L"main");
+    DocumentHooks::InstallProductNames([] { return DocumentHooks::ProductNames{L"Corvan", L"German"}; });
+    rig.preferences.SetValue(L"General/Other", L"InformationServerHost", std::wstring(L"info.example"));
+    hvn::win::SetHttpProbe([](const std::wstring&, uint16_t, const std::wstring& object, uint32_t) {
+        hvn::win::HttpProbeResult result;
+        result.connected = true;
+        result.status = object == L"/stl-fix-german" ? 200 : 404;
+        return result;
+    });
+    InformationPage::ShowFixInformationPage(rig.view);
+    EXPECT_EQ(Label(Tabs().GetActiveTab()), L"info");
+    EXPECT_TRUE(PageShows());
+    EXPECT_EQ(rig.view->GetCommandBlockers().size(), 1u);
+    InformationPage::WaitForPendingProbes();
+    hvn::win::PumpMessages();
+    EXPECT_EQ(rig.view->GetInformationBrowser()->GetLocation(), L"http://info.example/stl-fix-german");
+    hvn::win::SetHttpProbe(nullptr);
+    DocumentHooks::InstallProductNames(nullptr);
 }
 
 TEST(ViewTabsOutsideAView, AStripNotInAViewHasNoTabsAndHides)
