@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "../../../model/operations/tests/OperationsTestSupport.h"
 #include "../../mouse/tests/MouseTestSupport.h"
 #include "measure/Measurements.h"
 #include "model/operations/manager/OperationManager.h"
@@ -36,16 +37,6 @@ public:
     int resets = 0;
 };
 
-class Codes : public MListener {
-public:
-    void OnNotify(INotification* n) override
-    {
-        if (auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(n))
-            codes.push_back(coded->GetCode());
-    }
-    std::vector<int32_t> codes;
-};
-
 class RotateDialog : public ::testing::Test {
 protected:
     RotateDialog()
@@ -66,8 +57,6 @@ protected:
             mouse->GetOrCreateMode(&main, index);
         mouse->ActivateMode(11);
         document.SetEnabled(true);
-        document.AddListener(&codes);
-        codes.SetEnabled(true);
         CorvanCore::SetDocumentNotifier(&document);
     }
     ~RotateDialog() override
@@ -103,7 +92,7 @@ protected:
     CorvanCore::Application application;
     OperationManager operations;
     MNotifier document;
-    Codes codes;
+    optest::Heard heard{document};
     mousetest::Log log;
     CWnd main;
     std::unique_ptr<MMouseManager> mouse;
@@ -244,16 +233,16 @@ TEST_F(RotateDialog, AFinishedTurnAboutTheHandleAxisIsOneUndoStepAndTellsTheDocu
     // No axis picked yet: nothing turns.
     dialog->RotateAboutHandleAxis(false, 90);
     EXPECT_TRUE(part->GetTransformation().IsNearlyEqual(start));
-    EXPECT_TRUE(codes.codes.empty());
+    EXPECT_TRUE(heard.Take().empty());
     EXPECT_TRUE(operations.GetUndoList().empty());
 
     // About the line x = 50, y = 0 along Z.
     axis->point = Vec(50, 0, 0);
     axis->direction = Vec(0, 0, 1);
     dialog->RotateAboutHandleAxis(true, 90);
-    EXPECT_TRUE(codes.codes.empty()) << "quiet";
+    EXPECT_TRUE(heard.Take().empty()) << "quiet";
     dialog->RotateAboutHandleAxis(false, 90);
-    EXPECT_EQ(codes.codes, std::vector<int32_t>{CDlgInteractiveRotate::kPartsMovedCode});
+    EXPECT_EQ(heard.Take(), std::vector<std::string>{"doc:9:0"});
     Vec corner;
     part->GetTransformation().Transform(corner, Vec(0, 0, 0), false);
     EXPECT_NEAR(corner.x, 50, 1e-9);
