@@ -307,7 +307,11 @@ void CDlgInteractiveRotate::ApplyRotation(const Rotation& rotation)
         quiet = std::make_unique<ScopedNotificationSuspend>(*database->GetNotificationProxy());
     if (!m_measurements)
         m_measurements = std::make_unique<Measure::MeasurementCache>(ActiveDataSet());
-    Corvan::CoordinateSystemManager* systems = Corvan::CoordinateSystemManager::GetOrCreate(database);
+    // Without a user system there is nothing to move, and no manager item is made for it.
+    Corvan::CoordinateSystemManager* systems =
+        database && Corvan::CountCoordinateSystems(database->GetMainDataSet()) > 0
+            ? Corvan::CoordinateSystemManager::GetOrCreate(database)
+            : nullptr;
     const int32_t* c = rotation.centre;
     for (CorvanCore::Part* part : rotation.parts) {
         const auto start = m_startTransforms.find(part);

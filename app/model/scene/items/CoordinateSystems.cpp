@@ -61,4 +61,13 @@ size_t CoordinateSystemManager::TransformAttachedSystems(const CorvanCore::Part*
     return moved;
 }
 
+size_t CountCoordinateSystems(const CorvanCore::DataSet* set)
+{
+    size_t count = 0;
+    if (set)
+        for (CorvanCore::IDataItem* item : set->GetItems())
+            count += dynamic_cast<CoordinateSystem*>(item) != nullptr;
+    return count;
+}
+
 } // namespace Corvan

@@ -13,6 +13,9 @@
 namespace CorvanCore {
 class Database;
 class Part;
+// The coordinate systems among the data set's items.
+size_t CountCoordinateSystems(const CorvanCore::DataSet* set);
+
 } // namespace CorvanCore
 
 namespace Corvan {
@@ -56,5 +59,8 @@ private:
     CoordinateSystem m_world;
     CoordinateSystem* m_active = &m_world;
 };
+
+// The coordinate systems among the data set's items.
+size_t CountCoordinateSystems(const CorvanCore::DataSet* set);
 
 } // namespace Corvan

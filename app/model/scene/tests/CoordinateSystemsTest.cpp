@@ -37,6 +37,7 @@ TEST(CoordinateSystems, AttachedSystemsFollowTheirPartUnderTheActiveSystem)
     Corvan::CoordinateSystem* second = add(&part, P(0, 2, 0));
     Corvan::CoordinateSystem* foreign = add(&other, P(1, 0, 0));
     EXPECT_EQ(manager->FindAttachedSystem(&part), first);
+    EXPECT_EQ(Corvan::CountCoordinateSystems(database.GetMainDataSet()), 3u);
 
     // World active: the quarter turn about Z acts on the origins directly.
     MMTransformMatrix turn;

@@ -183,12 +183,10 @@ TEST_F(RotateDialog, RotationsStartFromTheRecordedPlacementsAndCarryWhatFollowsT
     auto* feature = new Measure::RPMeasurementFeature(Measure::FeatureKind::Point, {100, 0, 0});
     feature->part = part;
     Db().MoveItemToDataSet(Db().GetActiveDataSet(), feature, false);
-    Corvan::CoordinateSystemManager* systems = Corvan::CoordinateSystemManager::GetOrCreate(&Db());
     auto* system = new Corvan::CoordinateSystem;
     system->frame.SetTranslation(Vec(100, 0, 0));
     system->attachedPart = part;
     Db().MoveItemToDataSet(Db().GetMainDataSet(), system, false);
-    ASSERT_NE(systems, nullptr);
 
     CDlgInteractiveRotate* dialog = CDlgInteractiveRotate::Open();
     ASSERT_NE(dialog, nullptr);
@@ -221,6 +219,7 @@ TEST_F(RotateDialog, RotationsStartFromTheRecordedPlacementsAndCarryWhatFollowsT
 TEST_F(RotateDialog, AFinishedTurnAboutTheHandleAxisIsOneUndoStepAndTellsTheDocument)
 {
     CorvanCore::Part* part = AddPart(true);
+    const size_t items = Db().GetMainDataSet()->GetItems().size();
     CDlgInteractiveRotate* dialog = CDlgInteractiveRotate::Open();
     ASSERT_NE(dialog, nullptr);
     dialog->GetFields().aroundLine = true;
@@ -247,6 +246,7 @@ TEST_F(RotateDialog, AFinishedTurnAboutTheHandleAxisIsOneUndoStepAndTellsTheDocu
     part->GetTransformation().Transform(corner, Vec(0, 0, 0), false);
     EXPECT_NEAR(corner.x, 50, 1e-9);
     EXPECT_NEAR(corner.y, -50, 1e-9);
+    EXPECT_EQ(Db().GetMainDataSet()->GetItems().size(), items) << "no coordinate-system manager without systems";
     ASSERT_EQ(operations.GetUndoList().size(), 1u) << "the turns of one rotation are one step";
     EXPECT_EQ(operations.GetUndoList().back()->GetOperation()->GetKind(), CDlgInteractiveRotate::kUndoKind);
     ASSERT_TRUE(operations.Undo());
