@@ -1,5 +1,6 @@
 #include "ui/toolpages/InformationPage.h"
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <vector>
@@ -167,19 +168,45 @@ struct Mailbox {
     std::map<WPARAM, Answer> answers;
 };
 
-// The questions on their way; joined by the tests and at the end of the process.
+// The questions on their way; joined when a new one starts after they finished, by the
+// tests, and at the end of the process.
 struct Workers {
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
     std::mutex lock;
-    std::vector<std::thread> threads;
-    std::vector<std::thread> Take()
+    std::vector<Worker> workers;
+
+    template <class Work> void Start(Work work)
+    {
+        std::vector<Worker> finished;
+        std::lock_guard<std::mutex> guard(lock);
+        for (auto at = workers.begin(); at != workers.end();)
+            if (*at->done) {
+                finished.push_back(std::move(*at));
+                at = workers.erase(at);
+            } else {
+                ++at;
+            }
+        for (Worker& worker : finished)
+            worker.thread.join();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        workers.push_back({std::thread([work = std::move(work), done] {
+                               work();
+                               *done = true;
+                           }),
+                           done});
+    }
+    std::vector<Worker> Take()
     {
         std::lock_guard<std::mutex> guard(lock);
-        return std::move(threads);
+        return std::move(workers);
     }
     ~Workers()
     {
-        for (std::thread& thread : Take())
-            thread.join();
+        for (Worker& worker : Take())
+            worker.thread.join();
     }
 };
 
@@ -215,9 +242,7 @@ public:
         const WPARAM ticket = ++m_latest;
         const HWND target = m_hWnd;
         std::shared_ptr<Mailbox> mailbox = m_mailbox;
-        Workers& workers = PendingWorkers();
-        std::lock_guard<std::mutex> guard(workers.lock);
-        workers.threads.emplace_back([question, ticket, target, mailbox] {
+        PendingWorkers().Start([question, ticket, target, mailbox] {
             Answer answer = Resolve(question);
             {
                 std::lock_guard<std::mutex> lock(mailbox->lock);
@@ -320,8 +345,8 @@ void NavigateWhenKnown(CWebBrowserCtrl& browser, Page page)
 
 void WaitForPendingProbes()
 {
-    for (std::thread& thread : PendingWorkers().Take())
-        thread.join();
+    for (auto& worker : PendingWorkers().Take())
+        worker.thread.join();
 }
 
 namespace {
