@@ -159,6 +159,24 @@ void InstallFixUtilities(IFixUtilities* utilities) { g_fixUtilities.installed = 
 IFixUtilities& GetFixUtilities() { return g_fixUtilities.Get(); }
 // clang-format on
 
+namespace {
+std::function<ProductNames()>& ProductNamesSource()
+{
+    static std::function<ProductNames()> source;
+    return source;
+}
+} // namespace
+
+void InstallProductNames(std::function<ProductNames()> source)
+{
+    ProductNamesSource() = std::move(source);
+}
+
+ProductNames GetProductNames()
+{
+    return ProductNamesSource() ? ProductNamesSource()() : ProductNames{};
+}
+
 void ScopedStatusMessage::Begin(const std::wstring& text)
 {
     BeginStatusText(m_scope, L"%s", text.c_str());

@@ -5,6 +5,7 @@
 // each interface here at start-up and removes it (null) before it goes. Without one, the
 // document gets the quiet defaults named with each operation.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,6 +241,15 @@ void InstallToolDialogs(IToolDialogs* dialogs);
 IToolDialogs& GetToolDialogs();
 void InstallFixUtilities(IFixUtilities* utilities);
 IFixUtilities& GetFixUtilities();
+
+// The product definition's names: its "Product" entry and its language's name ("English",
+// "German", ...). The shell installs the source; without it both are empty.
+struct ProductNames {
+    std::wstring product;
+    std::wstring language;
+};
+void InstallProductNames(std::function<ProductNames()> source);
+ProductNames GetProductNames();
 
 // Shows a status text for a scope and restores the idle text when the scope ends, also on
 // an exception. A scope made without a text shows nothing until it begins. The idle text

@@ -404,6 +404,13 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     partnames::InstallPartRenaming(true);
     InstallAssemblyConversion(true);
     machines_ui::InstallMachineDialogs(true);
+    DocumentHooks::InstallProductNames([] {
+        const MProductDefinition& definition = MProductDefinition::GetInstance();
+        DocumentHooks::ProductNames names;
+        names.product = definition.GetProductName();
+        definition.GetLanguageName(names.language);
+        return names;
+    });
 }
 
 void RemoveApplicationHooks()
@@ -413,6 +420,7 @@ void RemoveApplicationHooks()
     DocumentHooks::InstallStatusMessages(nullptr);
     DocumentHooks::InstallPartMemoryStates(nullptr);
     DocumentHooks::InstallApplicationUtilities(nullptr);
+    DocumentHooks::InstallProductNames(nullptr);
     ApplicationStatusCallback::SetServices({});
     DocumentRepair::InstallMarkedTrianglesFixer(false);
     DocumentRepair::InstallHoleFilling(false);

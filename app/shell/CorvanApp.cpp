@@ -61,6 +61,8 @@
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/RenderTestLauncher.h"
+#include "ui/tooldialogs/InteractiveRotateDialog.h"
+#include "ui/toolpages/ViewTabs.h"
 #include "ui/view/ProjectPreview.h"
 #include "ui/view/RenderTestDialog.h"
 #include "ui/mainframe/ModuleModes.h"
@@ -649,6 +651,8 @@ BOOL CCorvanApp::InitInstance()
     }
     RegisterPlacingModes();
     RegisterConstructModes();
+    RegisterViewTabs();
+    RegisterToolDialogs();
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();

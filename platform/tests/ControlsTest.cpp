@@ -29,6 +29,8 @@ std::vector<NMLISTVIEW> g_listChanges;
 std::vector<NMTREEVIEWW> g_treeChanges;
 std::vector<COMPAREITEMSTRUCT> g_compares;
 std::vector<NMLVODSTATECHANGE> g_rangeChanges;
+// The stage and item of each custom-draw question.
+std::vector<std::pair<DWORD, DWORD_PTR>> g_drawStages;
 
 LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -45,6 +47,10 @@ LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             g_rangeChanges.push_back(*reinterpret_cast<NMLVODSTATECHANGE*>(lParam));
         if (nm->code == TVN_SELCHANGINGW || nm->code == TVN_SELCHANGEDW)
             g_treeChanges.push_back(*reinterpret_cast<NMTREEVIEWW*>(lParam));
+        if (nm->code == static_cast<UINT>(NM_CUSTOMDRAW)) {
+            const auto* draw = reinterpret_cast<NMCUSTOMDRAW*>(lParam);
+            g_drawStages.emplace_back(draw->dwDrawStage, draw->dwItemSpec);
+        }
         return nm->code == g_blockCode ? 1 : g_notifyAnswer;
     }
     case WM_MEASUREITEM:
@@ -84,6 +90,7 @@ protected:
         g_treeChanges.clear();
         g_compares.clear();
         g_rangeChanges.clear();
+        g_drawStages.clear();
         g_notifyAnswer = 0;
         g_blockCode = 0;
     }
@@ -382,6 +389,23 @@ TEST_F(ControlsTest, SortedOwnerDataListsAskTheParentWithBothItemsIndices)
             EXPECT_EQ(ULONG_PTR((c.itemID2 + 1) * 10), c.itemData2);
         }
     }
+}
+
+TEST_F(ControlsTest, TrackbarsAskTheirParentAboutChannelTicksAndThumbWhenItAsksForItems)
+{
+    HWND slider = Child(TRACKBAR_CLASSW, TBS_AUTOTICKS, 9, RECT{10, 10, 210, 40});
+    using Stages = std::vector<std::pair<DWORD, DWORD_PTR>>;
+    const auto painted = [slider] {
+        g_drawStages.clear();
+        RedrawWindow(slider, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        return g_drawStages;
+    };
+    EXPECT_EQ(painted(), (Stages{{CDDS_PREPAINT, 0}}));
+    g_notifyAnswer = CDRF_NOTIFYITEMDRAW;
+    EXPECT_EQ(painted(), (Stages{{CDDS_PREPAINT, 0},
+                                 {CDDS_ITEMPREPAINT, TBCD_CHANNEL},
+                                 {CDDS_ITEMPREPAINT, TBCD_TICS},
+                                 {CDDS_ITEMPREPAINT, TBCD_THUMB}}));
 }
 
 TEST_F(ControlsTest, UpDownStepsAskFirstAndUpdateTheBuddy)

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/win/Types.h"
-#include "ui/mainframe/CommandBlocker.h"
+#include "ui/view/CommandBlocker.h"
 
 namespace CorvanCore {
 class DataSet;

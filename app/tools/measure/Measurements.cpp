@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "model/operations/manager/ContractValidators.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+
 #include "model/operations/undo/OperationKinds.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/ItemInterfaces.h"
@@ -14,6 +16,92 @@ std::wstring RPMeasurementFeature::GetDescription() const
 {
     static const wchar_t* names[] = {L"Point", L"Line", L"Plane", L"Arc", L"Cylinder", L"Sphere", L"Bounding Box"};
     return names[int32_t(kind)];
+}
+
+namespace {
+
+// The point at `at` of the values, when the values reach that far.
+void MovePoint(std::vector<double>& values, size_t at, const MMTransformMatrix& change, bool direction)
+{
+    if (values.size() < at + 3)
+        return;
+    MMPoint3d<double> p(values[at], values[at + 1], values[at + 2]), out;
+    if (!change.Transform(out, p, direction))
+        return;
+    values[at] = out.x;
+    values[at + 1] = out.y;
+    values[at + 2] = out.z;
+}
+
+} // namespace
+
+void RPMeasurementFeature::Transform(const MMTransformMatrix& change)
+{
+    switch (kind) {
+    case FeatureKind::Point:
+    case FeatureKind::Sphere: MovePoint(values, 0, change, false); break;
+    case FeatureKind::Line:
+    case FeatureKind::Cylinder:
+        MovePoint(values, 0, change, false);
+        MovePoint(values, 3, change, false);
+        break;
+    case FeatureKind::Plane:
+        MovePoint(values, 0, change, false);
+        MovePoint(values, 3, change, true);
+        break;
+    case FeatureKind::Arc:
+        MovePoint(values, 0, change, false);
+        MovePoint(values, 3, change, true);
+        MovePoint(values, 7, change, false);
+        MovePoint(values, 10, change, false);
+        break;
+    }
+}
+
+bool RPMeasurementFeature::OnPartNotification(int32_t code, const CorvanCore::Part* moved,
+                                              const MMTransformMatrix& change)
+{
+    if (code != kPartTransformedCode || !moved || part != moved)
+        return false;
+    Transform(change);
+    return true;
+}
+
+bool RPMeasurement::ApplyTransformChange(const CorvanCore::Part* moved, const MMTransformMatrix& change)
+{
+    if (!moved || !features[0] || features[0]->part != moved)
+        return false;
+    if (ownedAnchor)
+        ownedAnchor->Transform(change);
+    return true;
+}
+
+MeasurementCache::MeasurementCache(const CorvanCore::DataSet* set)
+{
+    if (!set)
+        return;
+    for (CorvanCore::IDataItem* item : set->GetItems()) {
+        if (auto* measurement = dynamic_cast<RPMeasurement*>(item))
+            measurements.push_back(measurement);
+        else if (auto* feature = dynamic_cast<RPMeasurementFeature*>(item))
+            features.push_back(feature);
+    }
+}
+
+void MeasurementCache::FollowPart(const CorvanCore::Part* part, const MMTransformMatrix& before,
+                                  const MMTransformMatrix& after)
+{
+    if (IsEmpty())
+        return;
+    // The change takes the old placement to the new one: after x before^-1.
+    MMTransformMatrix change = before;
+    if (!change.Invert())
+        return;
+    change.PreMultiply(after);
+    for (RPMeasurement* measurement : measurements)
+        measurement->ApplyTransformChange(part, change);
+    for (auto at = features.rbegin(); at != features.rend(); ++at)
+        (*at)->OnPartNotification(kPartTransformedCode, part, change);
 }
 
 std::vector<std::vector<FeatureKind>> FeatureKindsOf(MeasurementKind kind)

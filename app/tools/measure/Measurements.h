@@ -27,10 +27,19 @@ enum class FeatureKind : int32_t { Point, Line, Plane, Arc, Cylinder, Sphere, Bo
 // Values by kind: point (x, y, z); line and cylinder (point 1, point 2[, radius]); plane
 // (centre, normal); arc (centre, normal, radius, begin, end); sphere (centre, radius);
 // bounding box (the part's box: x, y and z minimum and maximum, internal units).
+// The notification code of a part's placement change that the features on it follow.
+constexpr int32_t kPartTransformedCode = 41;
+
 class RPMeasurementFeature : public CorvanCore::IDataItem {
 public:
     RPMeasurementFeature(FeatureKind kind, std::vector<double> values) : kind(kind), values(std::move(values)) {}
     std::wstring GetDescription() const override;
+    // The values moved by the change: points as points, directions turned with their
+    // lengths kept, radii as they are. Values a kind does not have are left alone.
+    void Transform(const MMTransformMatrix& change);
+    // Code 41 from the part the feature lies on: it follows the part's change. False, and
+    // nothing changes, for another code or another part.
+    bool OnPartNotification(int32_t code, const CorvanCore::Part* moved, const MMTransformMatrix& change);
 
     FeatureKind kind;
     std::vector<double> values;
@@ -89,6 +98,24 @@ public:
     std::array<double, 3> extents{};
     int32_t settings = 0;
     int32_t displayMode = 3;
+
+    // A measurement whose first reference lies on the moved part moves what it keeps of its
+    // own (the anchor of a text); the referenced features follow through their own
+    // notification. False when the first reference is not on the part.
+    bool ApplyTransformChange(const CorvanCore::Part* moved, const MMTransformMatrix& change);
+};
+
+// The measurements and features of a data set in its order, kept while a tool moves parts
+// so that each step does not walk the data set again.
+struct MeasurementCache {
+    explicit MeasurementCache(const CorvanCore::DataSet* set);
+    bool IsEmpty() const { return measurements.empty() && features.empty(); }
+    // The part moved from `before` to `after`: the measurements first, then the features on
+    // it from the last to the first.
+    void FollowPart(const CorvanCore::Part* part, const MMTransformMatrix& before, const MMTransformMatrix& after);
+
+    std::vector<RPMeasurement*> measurements;
+    std::vector<RPMeasurementFeature*> features;
 };
 
 // The bounding-box feature of a part: the part's box, taken now.

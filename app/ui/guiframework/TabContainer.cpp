@@ -290,8 +290,20 @@ void CTabContainerBase::Paint(CDC* dc, CSkinner& skin) const
         const bool selected = int(i) == m_active;
         skin.DrawTabLikeButton(dc, rect, selected, false, selected ? skin.GetColorWindow() : COLORREF(0));
         RECT text = entry.rect;
+        // An italic caption gets a font of its own for the call.
+        HFONT italic = nullptr;
+        LOGFONTW look{};
+        if (IsCaptionItalic(i) && ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof look, &look) == int(sizeof look)) {
+            look.lfItalic = TRUE;
+            italic = ::CreateFontIndirectW(&look);
+        }
+        const HGDIOBJ plain = italic ? ::SelectObject(dc->GetSafeHdc(), italic) : nullptr;
         ::DrawTextW(dc->GetSafeHdc(), entry.caption.c_str(), int(entry.caption.size()), &text,
                     DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (italic) {
+            ::SelectObject(dc->GetSafeHdc(), plain);
+            ::DeleteObject(italic);
+        }
     }
     dc->SetTextColor(previousColour);
     dc->SetBkMode(previousMode);

@@ -74,6 +74,8 @@ protected:
     virtual int TextWidth(const std::wstring& text) const;
     virtual int TextHeight() const;
     virtual void DrawTab(const TabEntry& tab, CDC* dc, CSkinner& skin, bool selected, bool first, bool flat) const;
+    // Whether Paint draws the entry's caption in italics (never, here).
+    virtual bool IsCaptionItalic(size_t) const { return false; }
 
 private:
     std::vector<TabEntry> m_entries;

@@ -21,7 +21,7 @@
 #include "ui/guiframework/MGuiRegistrar.h"
 #include "ui/controlkit/dialogs/CDialogXPStyle.h"
 #include "ui/controlkit/docking/CDockBarEx.h"
-#include "ui/mainframe/CommandBlocker.h"
+#include "ui/view/CommandBlocker.h"
 #include "ui/mainframe/CustomizeLauncher.h"
 #include "ui/mainframe/FrameCommandHost.h"
 #include "ui/mainframe/MStatusBar.h"

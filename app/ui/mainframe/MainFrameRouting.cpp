@@ -15,7 +15,7 @@
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/guiframework/MGuiRegistrar.h"
-#include "ui/mainframe/CommandBlocker.h"
+#include "ui/view/CommandBlocker.h"
 #include "ui/mainframe/GuiRegistrarCorvan.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/ToolSheetManager.h"

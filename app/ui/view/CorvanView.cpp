@@ -351,13 +351,20 @@ void CCorvanView::PaintFrame(CDC& dc)
 
 void CCorvanView::RebuildSceneTabs()
 {
+    if (m_tabs->GetController().HasSource()) {
+        m_tabs->GetController().Refresh();
+        return;
+    }
     CorvanCore::Application* application = CorvanCore::Application::Instance();
     m_sceneTabs->Rebuild(application ? application->GetDatabase() : nullptr);
 }
 
 void CCorvanView::ActivateNextScene()
 {
-    m_sceneTabs->ActivateNext();
+    if (m_tabs->GetController().HasSource())
+        m_tabs->GetController().ActivateNextTab();
+    else
+        m_sceneTabs->ActivateNext();
 }
 
 void CCorvanView::ShowNestingDensity(bool on)
@@ -480,7 +487,9 @@ void CCorvanView::OnInitialUpdate()
     CView::OnInitialUpdate();
     if (!m_infoPage->m_hWnd && m_infoPage->Create(L"InformationPageBrowser", WS_CHILD, RECT{}, this, 0)) {
         const std::wstring url = Hooks().informationPageUrl ? Hooks().informationPageUrl() : std::wstring();
-        m_infoPage->Navigate(url.empty() ? LocalInformationPageUrl() : url);
+        m_infoPage->NavigateByDispatch(url.empty() ? LocalInformationPageUrl() : url);
+        if (Hooks().startInformationPage)
+            Hooks().startInformationPage(*m_infoPage);
     }
     if (set && Hooks().fitViewPointToDataSet)
         Hooks().fitViewPointToDataSet(set, false);
@@ -537,19 +546,29 @@ void CCorvanView::Listener::OnNotify(INotification* notification)
         if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance())
             mouse->SetRotationBindingEnabled(!view.Is2DViewMode());
     };
+    // With the tool pages' tab source the controller follows the model itself.
+    TabViewController& tabs = view.m_tabs->GetController();
+    const bool sourced = tabs.HasSource();
+    if (sourced)
+        tabs.OnNotify(notification);
     if (dynamic_cast<N::DataSetActivated*>(notification)) {
-        view.m_sceneTabs->FollowActive();
+        if (!sourced)
+            view.m_sceneTabs->FollowActive();
         allowRotation();
     } else if (auto* gone = dynamic_cast<N::ObjectDeletedNotificationT<CorvanCore::DataSet>*>(notification)) {
         CorvanCore::Application* application = CorvanCore::Application::Instance();
-        view.m_sceneTabs->Rebuild(application ? application->GetDatabase() : nullptr, gone->GetObject());
+        if (!sourced)
+            view.m_sceneTabs->Rebuild(application ? application->GetDatabase() : nullptr, gone->GetObject());
     } else if (dynamic_cast<N::NewObjectNotificationT<CorvanCore::DataSet>*>(notification)) {
-        view.RebuildSceneTabs();
+        if (!sourced)
+            view.RebuildSceneTabs();
     } else if (dynamic_cast<N::ClearingDatabase*>(notification)) {
         // The tabs would name data sets that are going; the summary after it lists them anew.
-        view.m_sceneTabs->Rebuild(nullptr);
+        if (!sourced)
+            view.m_sceneTabs->Rebuild(nullptr);
     } else if (auto* changed = dynamic_cast<N::ChangeNotificationT<CorvanCore::DataSet>*>(notification)) {
-        view.m_sceneTabs->Renamed(changed->GetObject());
+        if (!sourced)
+            view.m_sceneTabs->Renamed(changed->GetObject());
         if (hooks.slicePreviewTakeSettings)
             hooks.slicePreviewTakeSettings(changed->GetObject());
         view.RequestRedraw();
@@ -560,7 +579,7 @@ void CCorvanView::Listener::OnNotify(INotification* notification)
         else if (hooks.isPerforatorCone && hooks.isPerforatorCone(added->GetObject()))
             view.RequestRedraw();
     } else if (auto* completed = dynamic_cast<N::OperationCompleted*>(notification)) {
-        if (completed->GetChanges() & (N::DataSetAdded | N::DataSetRemoved))
+        if (!sourced && (completed->GetChanges() & (N::DataSetAdded | N::DataSetRemoved)))
             view.RebuildSceneTabs();
         if (completed->GetChanges() & N::ItemAdded) {
             CorvanCore::DataSet* set = view.GetDataSet();
@@ -574,7 +593,7 @@ void CCorvanView::Listener::OnNotify(INotification* notification)
             allowRotation();
     } else if (auto* coded = dynamic_cast<N::Old::Notification*>(notification)) {
         // An undo puts back the database's list of data sets without announcing each.
-        if (coded->GetCode() == DocCodeAfterUndo)
+        if (coded->GetCode() == DocCodeAfterUndo && !sourced)
             view.RebuildSceneTabs();
         if (coded->GetCode() == kUnitChanged && hooks.databaseUnitCode)
             if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())

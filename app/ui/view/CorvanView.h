@@ -127,6 +127,9 @@ struct CorvanViewHooks {
     // The address of the information page (the start page installed with the program when
     // empty).
     std::function<std::wstring()> informationPageUrl;
+    // Called once the browser window exists and shows the page above: may send it to
+    // another address later (the information server's page, once known).
+    std::function<void(CWebBrowserCtrl&)> startInformationPage;
     // Fits the data set's camera to its items; `itemBox` takes the items' boxes only.
     std::function<void(CorvanCore::DataSet*, bool itemBox)> fitViewPointToDataSet;
     // The frame is told that the 2D view mode of the active data set changed.

@@ -9,7 +9,9 @@
 class SceneTabs::Tab : public CorvanTabBase {
 public:
     explicit Tab(CorvanCore::DataSet* set) : set(set) {}
-    std::wstring GetName() const override { return set->GetName(); }
+    bool Activate() override { return true; }
+    std::wstring GetCaption() const override { return set->GetName(); }
+    bool IsCaptionUpright() const override { return true; }
     CorvanCore::DataSet* const set;
 };
 

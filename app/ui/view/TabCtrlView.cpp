@@ -8,6 +8,12 @@ namespace {
 constexpr int32_t kAlignmentMode = 3;
 } // namespace
 
+bool CCorvanTabContainer::IsCaptionItalic(size_t index) const
+{
+    const CorvanTabPtr& tab = GetObjectAt(index);
+    return tab && !tab->IsCaptionUpright();
+}
+
 BEGIN_MESSAGE_MAP(CTabCtrlView, CWnd)
 ON_WM_ERASEBKGND()
 ON_WM_PAINT()
@@ -103,7 +109,11 @@ void CTabCtrlView::OnLButtonUp(UINT flags, CPoint point)
     if (DocumentHooks::GetCommandHost().GetApplicationMode() == kAlignmentMode)
         return;
     const std::wstring key = m_container->HitTest(point);
-    if (!key.empty())
+    if (key.empty())
+        return;
+    if (m_controller->HasSource())
+        m_controller->SelectTabByKey(key);
+    else
         m_controller->ActivateTab(key);
 }
 
@@ -117,7 +127,7 @@ void CTabCtrlView::OnTabList(const std::vector<CorvanTabPtr>& tabs)
 {
     auto container = std::make_unique<CCorvanTabContainer>();
     for (const CorvanTabPtr& tab : tabs)
-        container->Add(tab ? tab->GetName() : std::wstring(), TabKey(tab.get()), tab);
+        container->Add(tab ? tab->GetCaption() : std::wstring(), TabKey(tab.get()), tab);
     m_container = std::move(container);
     Relayout();
     Invalidate();
@@ -136,7 +146,7 @@ void CTabCtrlView::OnTabCaption(const std::wstring& key)
     if (index < 0)
         return;
     const CorvanTabPtr& tab = m_container->GetObjectAt(size_t(index));
-    m_container->SetCaption(size_t(index), tab ? tab->GetName() : std::wstring());
+    m_container->SetCaption(size_t(index), tab ? tab->GetCaption() : std::wstring());
     Relayout();
     Invalidate();
 }

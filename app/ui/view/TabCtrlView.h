@@ -11,7 +11,11 @@
 #include "ui/guiframework/TabContainer.h"
 #include "ui/view/TabViewController.h"
 
-using CCorvanTabContainer = CTabContainer<CorvanTabPtr>;
+// The strip's tabs: captions of tabs that are not upright (the scenes) are drawn in italics.
+class CCorvanTabContainer : public CTabContainer<CorvanTabPtr> {
+protected:
+    bool IsCaptionItalic(size_t index) const override;
+};
 
 class CTabCtrlView : public CWnd, public ISkinnable {
 public:

@@ -1280,12 +1280,36 @@ int TrackValueAt(const TrackbarData& d, int at, int extent)
                                     std::max(1, extent));
 }
 
+// The parent's custom-draw answer for a stage of the trackbar (and the item of an item
+// stage); 0, default drawing, without a parent.
+LRESULT TrackbarCustomDraw(HWND hwnd, HDC dc, const RECT& rect, DWORD stage, DWORD_PTR item)
+{
+    HWND parent = GetParent(hwnd);
+    if (!parent)
+        return CDRF_DODEFAULT;
+    NMCUSTOMDRAW draw{};
+    draw.hdr.hwndFrom = hwnd;
+    draw.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
+    draw.hdr.code = NM_CUSTOMDRAW;
+    draw.dwDrawStage = stage;
+    draw.hdc = dc;
+    draw.rc = rect;
+    draw.dwItemSpec = item;
+    return SendMessageW(parent, WM_NOTIFY, draw.hdr.idFrom, reinterpret_cast<LPARAM>(&draw));
+}
+
 void PaintTrackbar(HWND hwnd, TrackbarData& d, HDC dc)
 {
     RECT client;
     GetClientRect(hwnd, &client);
     ControlColours colours(hwnd, dc, WM_CTLCOLORSTATIC, d.font);
     FillRect(dc, &client, colours.Brush());
+    // The background is erased before the parent is asked, so an owner that draws under
+    // the channel draws over it; channel, tick marks and thumb follow.
+    const bool items = (TrackbarCustomDraw(hwnd, dc, client, CDDS_PREPAINT, 0) & CDRF_NOTIFYITEMDRAW) != 0;
+    const auto itemDraw = [&](const RECT& rect, DWORD_PTR item) {
+        return items && (TrackbarCustomDraw(hwnd, dc, rect, CDDS_ITEMPREPAINT, item) & CDRF_SKIPDEFAULT) != 0;
+    };
     const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
     const bool vertical = (style & TBS_VERT) != 0, enabled = IsWindowEnabled(hwnd) != FALSE;
     const int length = vertical ? client.bottom : client.right, across = vertical ? client.right : client.bottom;
@@ -1294,9 +1318,11 @@ void PaintTrackbar(HWND hwnd, TrackbarData& d, HDC dc)
     const int at = std::clamp(TrackOffset(d, length), thumbShort / 2, std::max(thumbShort / 2, length - thumbShort / 2 - 1));
     const RECT channel = vertical ? RECT{mid - 2, thumbShort / 2, mid + 2, length - thumbShort / 2}
                                   : RECT{thumbShort / 2, mid - 2, length - thumbShort / 2, mid + 2};
-    FillSolid(dc, channel, GetSysColor(COLOR_3DLIGHT));
-    FrameSolid(dc, channel, GetSysColor(COLOR_BTNSHADOW));
-    if ((style & TBS_AUTOTICKS) && d.tics > 0 && d.max > d.min) {
+    if (!itemDraw(channel, TBCD_CHANNEL)) {
+        FillSolid(dc, channel, GetSysColor(COLOR_3DLIGHT));
+        FrameSolid(dc, channel, GetSysColor(COLOR_BTNSHADOW));
+    }
+    if ((style & TBS_AUTOTICKS) && d.tics > 0 && d.max > d.min && !itemDraw(client, TBCD_TICS)) {
         const long long range = static_cast<long long>(d.max) - d.min;
         const long long step = std::max<long long>(d.tics, range / 100 + 1);
         for (long long v = 0; v <= range; v += step) {
@@ -1308,7 +1334,8 @@ void PaintTrackbar(HWND hwnd, TrackbarData& d, HDC dc)
     }
     const RECT thumb = vertical ? RECT{mid - thumbLong / 2, at - thumbShort / 2, mid + thumbLong / 2, at + thumbShort / 2 + 1}
                                 : RECT{at - thumbShort / 2, mid - thumbLong / 2, at + thumbShort / 2 + 1, mid + thumbLong / 2};
-    FillSolid(dc, thumb, enabled ? (d.dragging ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_HOTLIGHT))
+    if (!itemDraw(thumb, TBCD_THUMB))
+        FillSolid(dc, thumb, enabled ? (d.dragging ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_HOTLIGHT))
                                  : GetSysColor(COLOR_BTNSHADOW));
     if (GetFocus() == hwnd)
         DrawFocus(dc, client);

@@ -914,6 +914,10 @@ struct PBRANGE {
 // ---------------------------------------------------------------- trackbar
 #define TBS_AUTOTICKS 0x0001
 #define TBS_VERT 0x0002
+// The parts of a trackbar its custom draw names (dwItemSpec of the item stages).
+#define TBCD_TICS 0x0001
+#define TBCD_THUMB 0x0002
+#define TBCD_CHANNEL 0x0003
 #define TBS_HORZ 0x0000
 #define TBS_BOTH 0x0008
 #define TBS_NOTICKS 0x0010

@@ -279,6 +279,34 @@ TEST(TransformMatrix, AngleRoundTrips)
     }
 }
 
+TEST(TransformMatrix, DecomposedAnglesRebuildAnAxisRotation)
+{
+    const struct {
+        P axis, point;
+        double degrees;
+    } cases[] = {{P(0, 0, 1), P(0, 0, 0), 30}, {P(1, 1, 0), P(5, -2, 7), 75}, {P(-1, 2, 3), P(1, 1, 1), -140},
+                 {P(0, 1, 0), P(0, 0, 0), 90}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        MMTransformMatrix rotation;
+        ASSERT_TRUE(rotation.SetRotationAroundAxis(c.point, c.axis, DegreesToRadians(c.degrees)));
+        double x = 0, y = 0, z = 0;
+        DecomposeRotationAngles(rotation, x, y, z);
+        MMTransformMatrix rebuilt;
+        rebuilt.SetRotationZYX(c.point, x, y, z);
+        for (const P& q : {P(1, 0, 0), P(0, 1, 0), P(0, 0, 1), P(3, -4, 5)}) {
+            P expected, got;
+            rotation.Transform(expected, q, false);
+            rebuilt.Transform(got, q, false);
+            ExpectNear(got, expected, 1e-9);
+        }
+    }
+    double x = 1, y = 1, z = 1;
+    DecomposeRotationAngles(MMTransformMatrix(), x, y, z);
+    EXPECT_FALSE(std::signbit(x) || std::signbit(y) || std::signbit(z));
+    EXPECT_EQ(x + y + z, 0.0);
+}
+
 TEST(TransformMatrix, RotateOrderAndDirection)
 {
     MMTransformMatrix t;

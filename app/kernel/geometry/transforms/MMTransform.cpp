@@ -835,6 +835,14 @@ bool MMTransformMatrix::GetAnglesXYZ(double& x, double& y, double& z) const
     return true;
 }
 
+void DecomposeRotationAngles(const MMTransformMatrix& rotation, double& x, double& y, double& z)
+{
+    rotation.GetAnglesZYX(x, y, z);
+    for (double* angle : {&x, &y, &z})
+        if (*angle == 0.0)
+            *angle = 0.0;
+}
+
 bool MMTransformMatrix::GetAnglesZYX(double& x, double& y, double& z) const
 {
     constexpr double halfPi = 1.5707963267948966;

@@ -177,6 +177,10 @@ inline double RadiansToDegrees(double radians)
     return radians * 180.0 / 3.141592653589793;
 }
 
+// The angles in degrees about X, Y and Z that RotateZYX (and so an item's rotation about a
+// point) turns by to give the rotation part of `rotation`; never a negative zero.
+void DecomposeRotationAngles(const MMTransformMatrix& rotation, double& x, double& y, double& z);
+
 // A unit vector perpendicular to v (the zero vector gives (1, 0, 0)).
 void PerpendicularVector(const MMPoint3d<double>& v, MMPoint3d<double>& out);
 

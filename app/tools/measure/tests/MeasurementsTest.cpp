@@ -94,3 +94,59 @@ TEST(Measurements, TheContractAsksAndDeletesAPartsBoundingBox)
     CorvanCore::GetContractValidatorServices() = CorvanCore::ContractValidatorServices();
     CorvanCore::GetKindScopeServices() = CorvanCore::KindScopeServices();
 }
+
+// A quarter turn about Z, then 10 along X: the features on the moved part follow, points as
+// points and directions turned, radii kept; a text's own anchor moves with its measurement.
+TEST(Measurements, FeaturesAndMeasurementsFollowTheirMovedPart)
+{
+    CorvanCore::Database database;
+    CorvanCore::Part owner, other;
+    using V = std::vector<double>;
+    const struct {
+        FeatureKind kind;
+        V before, after;
+    } rows[] = {
+        {FeatureKind::Point, {1, 0, 0}, {10, 1, 0}},
+        {FeatureKind::Plane, {1, 0, 0, 1, 0, 0}, {10, 1, 0, 0, 1, 0}},
+        {FeatureKind::Sphere, {0, 2, 0, 5}, {8, 0, 0, 5}},
+        {FeatureKind::Arc, {0, 0, 0, 0, 0, 1, 3, 3, 0, 0, 0, 3, 0}, {10, 0, 0, 0, 0, 1, 3, 10, 3, 0, 7, 0, 0}},
+        {FeatureKind::Line, {0, 0, 0, 1, 0}, {10, 0, 0, 1, 0}}, // a short record: its second point is left alone
+    };
+    std::vector<RPMeasurementFeature*> features;
+    for (const auto& row : rows) {
+        features.push_back(new RPMeasurementFeature(row.kind, row.before));
+        features.back()->part = &owner;
+        database.MoveItemToDataSet(database.GetMainDataSet(), features.back(), false);
+    }
+    auto* elsewhere = new RPMeasurementFeature(FeatureKind::Point, {1, 2, 3});
+    elsewhere->part = &other;
+    database.MoveItemToDataSet(database.GetMainDataSet(), elsewhere, false);
+    auto* text = new RPMeasurement(MeasurementKind::AnnotationText);
+    text->features[0] = features[0];
+    text->ownedAnchor = std::make_unique<RPMeasurementFeature>(FeatureKind::Point, V{0, 1, 0});
+    database.MoveItemToDataSet(database.GetMainDataSet(), text, false);
+
+    MMTransformMatrix before, after;
+    before.SetTranslation(MMPoint3d<double>(5, 5, 5));
+    after.SetRotationZYX(0, 0, 90);
+    after.PreMultiply([] {
+        MMTransformMatrix shift;
+        shift.SetTranslation(MMPoint3d<double>(10, 0, 0));
+        return shift;
+    }());
+    after.PostMultiply(before, false);
+
+    MeasurementCache cache(database.GetMainDataSet());
+    ASSERT_EQ(cache.features.size(), 6u);
+    ASSERT_EQ(cache.measurements.size(), 1u);
+    cache.FollowPart(&owner, before, after);
+    for (size_t i = 0; i < features.size(); ++i) {
+        ASSERT_EQ(features[i]->values.size(), rows[i].after.size());
+        for (size_t k = 0; k < rows[i].after.size(); ++k)
+            EXPECT_NEAR(features[i]->values[k], rows[i].after[k], 1e-9) << i << "," << k;
+    }
+    EXPECT_EQ(elsewhere->values, (V{1, 2, 3}));
+    EXPECT_NEAR(text->ownedAnchor->values[0], 9, 1e-9);
+    EXPECT_NEAR(text->ownedAnchor->values[1], 0, 1e-9);
+    EXPECT_FALSE(features[0]->OnPartNotification(40, &owner, after)) << "another code";
+}

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/com/Dispatch.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
@@ -124,6 +125,60 @@ bool CWebBrowserCtrl::Navigate(const std::wstring& address)
 std::wstring CWebBrowserCtrl::GetLocation() const
 {
     return hvn::win::WebBrowserUrl(m_hWnd);
+}
+
+namespace {
+
+// The browser window's automation object: it keeps the window's handle, not the control,
+// so a window that went answers with a failure instead of touching a freed object.
+class BrowserDispatch : public hvn::com::DispatchObject<BrowserDispatch> {
+public:
+    explicit BrowserDispatch(HWND window) : m_window(window) {}
+    static const hvn::com::DispatchTable<BrowserDispatch>& Table()
+    {
+        static const hvn::com::DispatchTable<BrowserDispatch> table({
+            {L"Navigate", CWebBrowserCtrl::kNavigateId, hvn::com::MemberKind::Method,
+             {VT_BSTR, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
+             [](BrowserDispatch& self, VARIANT* arguments, VARIANT*) -> HRESULT {
+                 const std::wstring address = hvn::com::BstrToWide(arguments[0].bstrVal);
+                 return hvn::win::WebBrowserNavigate(self.m_window, address) ? S_OK : E_FAIL;
+             },
+             {}},
+        });
+        return table;
+    }
+    const IID& DispatchInterfaceId() const { return IID_IDispatch; }
+
+private:
+    HWND m_window;
+};
+
+} // namespace
+
+IDispatch* CWebBrowserCtrl::GetControlDispatch()
+{
+    return m_hWnd ? new BrowserDispatch(m_hWnd) : nullptr;
+}
+
+bool CWebBrowserCtrl::NavigateByDispatch(const std::wstring& address)
+{
+    IDispatch* dispatch = GetControlDispatch();
+    if (!dispatch)
+        return false;
+    // Arguments go last first; the four optional ones stay empty.
+    VARIANT arguments[5];
+    for (VARIANT& v : arguments)
+        VariantInit(&v);
+    arguments[4].vt = VT_BSTR;
+    arguments[4].bstrVal = hvn::com::AllocBstr(address);
+    DISPPARAMS params{};
+    params.rgvarg = arguments;
+    params.cArgs = 5;
+    const HRESULT hr = dispatch->Invoke(kNavigateId, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    for (VARIANT& v : arguments)
+        VariantClear(&v);
+    dispatch->Release();
+    return SUCCEEDED(hr);
 }
 
 // ---------------------------------------------------------------- progress with text

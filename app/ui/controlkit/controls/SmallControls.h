@@ -5,6 +5,7 @@
 // text over itself.
 #include <string>
 
+#include "platform/com/Automation.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/AtlImage.h"
 
@@ -34,6 +35,14 @@ public:
     bool Navigate(const std::wstring& address);
     // The address last gone to; empty without a window.
     std::wstring GetLocation() const;
+
+    // The control's automation object (the caller releases it): its method Navigate,
+    // dispatch id 104, takes the address and four optional arguments (flags, target frame,
+    // post data, headers), which the stub ignores. Null without a window.
+    static constexpr long kNavigateId = 104;
+    IDispatch* GetControlDispatch();
+    // Navigate through the automation object, the optional arguments left empty.
+    bool NavigateByDispatch(const std::wstring& address);
 
     // The program's value under the browser's emulation key set to the mode, unless it is
     // already; registry failures are left alone (the browser then renders in its default).

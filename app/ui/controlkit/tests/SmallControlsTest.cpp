@@ -166,7 +166,32 @@ TEST(SmallControls, BrowserWritesItsEmulationValueOnceAndRecordsItsAddress)
     EXPECT_TRUE(hvn::win::WebBrowserNavigate(browser.m_hWnd, L"file:///help/start.html"));
     EXPECT_EQ(hvn::win::WebBrowserUrl(browser.m_hWnd), L"file:///help/start.html");
     EXPECT_FALSE(hvn::win::WebBrowserNavigate(host.m_hWnd, L"x")) << "not a browser";
+
+    // Navigate through the automation object: id 104, the address and four empty arguments.
+    EXPECT_TRUE(browser.NavigateByDispatch(L"http://info.example/start-a-b"));
+    EXPECT_EQ(browser.GetLocation(), L"http://info.example/start-a-b");
+    IDispatch* dispatch = browser.GetControlDispatch();
+    ASSERT_NE(dispatch, nullptr);
+    DISPPARAMS none{};
+    EXPECT_EQ(dispatch->Invoke(CWebBrowserCtrl::kNavigateId, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr,
+                               nullptr),
+              DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(dispatch->Invoke(105, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
     host.DestroyWindow();
+    VARIANT arguments[5];
+    for (VARIANT& v : arguments)
+        VariantInit(&v);
+    arguments[4].vt = VT_BSTR;
+    arguments[4].bstrVal = hvn::com::AllocBstr(L"x");
+    DISPPARAMS five{arguments, nullptr, 5, 0};
+    EXPECT_EQ(dispatch->Invoke(CWebBrowserCtrl::kNavigateId, IID_NULL, 0, DISPATCH_METHOD, &five, nullptr, nullptr,
+                               nullptr),
+              DISP_E_EXCEPTION)
+        << "the window went: a failure, no crash";
+    VariantClear(&arguments[4]);
+    dispatch->Release();
+    EXPECT_FALSE(browser.NavigateByDispatch(L"x")) << "no window";
     hvn::win::SetRegistryFolder("");
     std::filesystem::remove_all(folder);
 }

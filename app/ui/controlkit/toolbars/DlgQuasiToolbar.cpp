@@ -40,17 +40,12 @@ SIZE ButtonsExtent(CToolBar& bar)
 
 } // namespace
 
-DlgQuasiToolbar::DlgQuasiToolbar() : ModelessDialogSingleton(kTemplate, nullptr)
-{
-    mp_instance = this;
-}
+DlgQuasiToolbar::DlgQuasiToolbar() : ModelessDialogSingleton(kTemplate, nullptr) {}
 
 DlgQuasiToolbar::~DlgQuasiToolbar()
 {
     if (m_fake.m_hWnd)
         m_fake.DestroyWindow();
-    if (mp_instance == this)
-        mp_instance = nullptr;
 }
 
 BOOL DlgQuasiToolbar::OnInitDialog()

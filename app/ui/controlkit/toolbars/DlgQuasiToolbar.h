@@ -8,22 +8,8 @@
 #include <vector>
 
 #include "platform/mfc/CDialog.h"
+#include "ui/controlkit/dialogs/ModelessDialogSingleton.h"
 #include "ui/controlkit/toolbars/ToolBarAutoDisabled.h"
-
-// One instance of T at a time, found by type. Cancel (also the close box and Escape)
-// destroys the window, and the object deletes itself once its window is gone.
-template <class T, class Base>
-class ModelessDialogSingleton : public Base {
-public:
-    static T* GetInstance() { return mp_instance; }
-
-protected:
-    using Base::Base;
-    void OnCancel() override { this->DestroyWindow(); }
-    void PostNcDestroy() override { delete this; }
-
-    static inline T* mp_instance = nullptr;
-};
 
 class DlgQuasiToolbar : public ModelessDialogSingleton<DlgQuasiToolbar, CDialog> {
 public:
@@ -40,6 +26,8 @@ public:
 
     DlgQuasiToolbar();
     ~DlgQuasiToolbar() override;
+    // Destroyed on close: the object goes with its window.
+    void PostNcDestroy() override { delete this; }
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;

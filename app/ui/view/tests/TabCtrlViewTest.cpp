@@ -18,7 +18,9 @@ namespace {
 class Scene : public CorvanTabBase {
 public:
     explicit Scene(std::wstring name) : name(std::move(name)) {}
-    std::wstring GetName() const override { return name; }
+    bool Activate() override { return true; }
+    std::wstring GetCaption() const override { return name; }
+    bool IsCaptionUpright() const override { return true; }
     std::wstring name;
 };
 

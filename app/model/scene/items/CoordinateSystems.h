@@ -1,0 +1,66 @@
+#pragma once
+// User coordinate systems as far as tools that move parts need them: a system is a frame in
+// a fixed reference space that may be attached to a part and then follows it; the manager
+// (one per database, an item of its main data set) keeps the world system and the active
+// one and moves the systems attached to a part after the part moved. With A the active
+// frame, world = A^-1 x reference.
+#include <string>
+#include <vector>
+
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "model/scene/database/DataSet.h"
+
+namespace CorvanCore {
+class Database;
+class Part;
+// The coordinate systems among the data set's items.
+size_t CountCoordinateSystems(const CorvanCore::DataSet* set);
+
+} // namespace CorvanCore
+
+namespace Corvan {
+
+class CoordinateSystem : public CorvanCore::IDataItem {
+public:
+    std::wstring GetDescription() const override { return name; }
+
+    // The placement in reference space: its columns are the axes, its translation the origin.
+    MMTransformMatrix frame;
+    std::wstring name;
+    bool visible = true;
+    // The part it follows; null when free. Not owned.
+    const CorvanCore::Part* attachedPart = nullptr;
+};
+
+class CoordinateSystemManager : public CorvanCore::IDataItem {
+public:
+    explicit CoordinateSystemManager(CorvanCore::Database* database);
+    std::wstring GetDescription() const override { return L"Coordinate System Manager"; }
+
+    // The first manager of the database's main data set, made and added (with undo) when
+    // there is none; null without a database.
+    static CoordinateSystemManager* GetOrCreate(CorvanCore::Database* database);
+
+    CoordinateSystem& GetWorldSystem() { return m_world; }
+    // Never null: the world system unless another was made active.
+    CoordinateSystem* GetActiveSystem() const { return m_active; }
+    // Only sets the active system; null sets the world system.
+    void SetActiveSystem(CoordinateSystem* system) { m_active = system ? system : &m_world; }
+
+    // The user systems in the order of the main data set.
+    std::vector<CoordinateSystem*> GetSystems() const;
+    CoordinateSystem* FindAttachedSystem(const CorvanCore::Part* part) const;
+    // The part was transformed by `change` (world coordinates): every system attached to it
+    // but the active one follows, S := A x change x A^-1 x S. Returns how many moved.
+    size_t TransformAttachedSystems(const CorvanCore::Part* part, const MMTransformMatrix& change);
+
+private:
+    CorvanCore::Database* m_database;
+    CoordinateSystem m_world;
+    CoordinateSystem* m_active = &m_world;
+};
+
+// The coordinate systems among the data set's items.
+size_t CountCoordinateSystems(const CorvanCore::DataSet* set);
+
+} // namespace Corvan
