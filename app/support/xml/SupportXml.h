@@ -13,15 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "support/MSupportSurface.h"
 #include "xmlpersist/SAXPersist.h"
 
 class MStlBase;
 class MSupport;
-class MSupportSurface;
-class MStlBorder;
-struct AngledTransformation;
-struct SupportStlItem;
-struct SupportStlSet;
 
 class MSaxSupportSupport : public ISAXPersistHelper {
 public:
