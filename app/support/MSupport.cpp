@@ -659,3 +659,20 @@ MSupport* CreateSupportOfType(MStlBase* mesh, uint8_t type)
     entry->support->supportType = type;
     return entry->support;
 }
+
+MSupport* AttachReadSupport(MSupport* support, MStlBase* mesh, bool resolve)
+{
+    if (!support || !mesh)
+        return nullptr;
+    SupportAttachment::Create(support, mesh);
+    if (!resolve)
+        return support;
+    support->IndicesToTriangles();
+    // Gussets read stand on border points of the border as read; a border traced again from
+    // the triangles has other points.
+    for (const auto& surface : support->Surfaces())
+        if (!surface->borderValid)
+            for (const auto& g : surface->gussets)
+                g->borderPoint = nullptr;
+    return support;
+}

@@ -325,16 +325,7 @@ void MSaxSupportSupport::InitAfterLoading()
         m_support = nullptr;
         return;
     }
-    MSupport* s = m_owned.release();
-    // The attachment binds the support to the mesh.
-    SupportAttachment::Create(s, m_mesh);
-    s->IndicesToTriangles();
-    // Gussets read stand on border points of the border as read; a border traced again
-    // from the triangles has other points.
-    for (const auto& surface : s->Surfaces())
-        if (!surface->borderValid)
-            for (const auto& g : surface->gussets)
-                g->borderPoint = nullptr;
+    MSupport* s = AttachReadSupport(m_owned.release(), m_mesh);
     // The rebuild makes a plane surface's solids again; the meshes read for them must outlive
     // their readers, which the reader releases after this handler's work.
     for (const auto& surface : s->Surfaces())
