@@ -75,19 +75,6 @@ std::unique_ptr<MeshXmlBlobIn> OpenDataBlob(MSAXReader& reader)
     return std::make_unique<MeshXmlBlobIn>(*blob->GetStream());
 }
 
-bool CheckDataType(MSAXReader& reader, const wchar_t* expected)
-{
-    std::wstring text;
-    reader.ReadValue(text);
-    return text == expected;
-}
-
-bool CheckDim(MSAXReader& reader, uint32_t expected)
-{
-    uint32_t dim = 0;
-    return ReadMeshXmlUInt32(reader, dim) && dim == expected;
-}
-
 bool GetDouble(MeshXmlBlobIn& in, double& v)
 {
     uint32_t low = 0, high = 0;
@@ -454,14 +441,13 @@ bool MSaxSupportSurface::HandleTag(const std::wstring& tag, MSAXReader& reader)
         return false;
     const std::wstring parent = reader.GetParentTag(1);
     if (parent == L"TriangleIndices"sv) {
-        if (tag == L"DataType"sv)
-            return CheckDataType(reader, L"ulong");
-        if (tag == L"Dim"sv)
-            return CheckDim(reader, 1);
-        if (tag == L"Count"sv) {
-            m_count = 0;
-            return ReadMeshXmlUInt32(reader, m_count);
-        }
+        MeshXmlArrayLayout layout(1, L"ulong");
+        layout.count = m_count;
+        bool known = false;
+        const bool accepted = layout.HandleLayout(tag, reader, known);
+        m_count = layout.count;
+        if (known)
+            return accepted;
         if (tag != L"Data"sv || !m_support->trianglesAsIndices)
             return false;
         if (m_count == 0)
@@ -560,17 +546,16 @@ public:
     {
         const std::wstring parent = reader.GetParentTag(1);
         if (parent == L"SurfaceBorderContourPointIndices"sv) {
-            if (tag == L"DataType"sv)
-                return CheckDataType(reader, L"ulong");
-            if (tag == L"Dim"sv)
-                return CheckDim(reader, 1);
-            if (tag == L"Count"sv) {
-                m_points = 0;
-                if (!ReadMeshXmlUInt32(reader, m_points))
-                    return false;
+            MeshXmlArrayLayout layout(1, L"ulong");
+            layout.count = m_points;
+            bool known = false;
+            const bool accepted = layout.HandleLayout(tag, reader, known);
+            m_points = layout.count;
+            // The gussets' edge numbers refer to the border as read.
+            if (tag == L"Count"sv && accepted)
                 m_surface->borderValid = true;
-                return true;
-            }
+            if (known)
+                return accepted;
             if (tag != L"Data"sv)
                 return false;
             std::unique_ptr<MeshXmlBlobIn> in = OpenDataBlob(reader);

@@ -83,11 +83,6 @@ private:
 // The blob of the current "Data" element, ready for reading; null when there is none.
 std::unique_ptr<MeshXmlBlobIn> OpenDataBlob(MSAXReader& reader);
 
-// "DataType" and "Dim" of an array child: whether the element is the expected one (the
-// answer only decides whether that one element is taken).
-bool CheckDataType(MSAXReader& reader, const wchar_t* expected);
-bool CheckDim(MSAXReader& reader, uint32_t expected);
-
 bool GetDouble(MeshXmlBlobIn& in, double& v);
 void PutDouble(MeshXmlBlobOut& out, double v);
 

@@ -134,20 +134,58 @@ void PutLine(MeshXmlBlobOut& out, const SupportPlane& p)
     out.PutI32(int32_t(uint32_t(p.startY) + uint32_t(p.dirY)));
 }
 
-// The array's children, for both lists.
-bool LayoutChild(const std::wstring& tag, MSAXReader& reader, const ArrayLayout& a, uint32_t& count, bool& handled)
+// What a column list makes of a tag: its own tag and its arrays' tags are taken, the layout
+// children checked; a "Data" child gives the array and its blob.
+struct ColumnTag {
+    bool done = true;
+    bool answer = false;
+    int array = -1;
+    std::unique_ptr<MeshXmlBlobIn> in;
+};
+
+ColumnTag ReadColumnTag(const std::wstring& tag, MSAXReader& reader, const wchar_t* listTag,
+                        const ArrayLayout* arrays, int n, uint32_t& count)
 {
-    handled = true;
-    if (tag == L"DataType"sv)
-        return CheckDataType(reader, a.type);
-    if (tag == L"Dim"sv)
-        return CheckDim(reader, a.dim);
-    if (tag == L"Count"sv) {
-        count = 0;
-        return ReadMeshXmlUInt32(reader, count);
+    ColumnTag t;
+    if (tag == listTag || FindArray(arrays, n, tag) >= 0) {
+        t.answer = true;
+        return t;
     }
-    handled = false;
-    return false;
+    t.array = FindArray(arrays, n, reader.GetParentTag(1));
+    if (t.array < 0)
+        return t;
+    MeshXmlArrayLayout layout(arrays[t.array].dim, arrays[t.array].type);
+    layout.count = count;
+    bool known = false;
+    t.answer = layout.HandleLayout(tag, reader, known);
+    count = layout.count;
+    if (known || tag != L"Data"sv)
+        return t;
+    t.in = OpenDataBlob(reader);
+    t.done = !t.in;
+    return t;
+}
+
+// The list element with its arrays in table order; `count` gives each array's "Count" and
+// `fill` its values. Stops at the first array whose blob cannot be had.
+template <class Count, class Fill>
+bool WriteColumns(MSAXWriter& w, const wchar_t* listTag, const ArrayLayout* arrays, int n,
+                  const std::string& blobName, Count&& count, Fill&& fill)
+{
+    w.WriteStartTag(listTag);
+    for (int a = 0; a < n; ++a) {
+        const ArrayLayout& layout = arrays[a];
+        w.WriteStartTag(layout.tag);
+        const bool ok = WriteArray(w, blobName, layout.dim, layout.type, count(a),
+                                   [&](MeshXmlBlobOut& out) { fill(a, out); });
+        w.WriteEndTag(layout.tag);
+        if (!ok) {
+            w.WriteEndTag(listTag);
+            return false;
+        }
+    }
+    w.WriteEndTag(listTag);
+    return true;
 }
 
 } // namespace
@@ -158,71 +196,52 @@ bool MSaxSupportLineList::Write(MSAXWriter& w) const
 {
     const SupportPlaneList& planes = m_surface->planes;
     const uint32_t n = uint32_t(planes.Count());
-    w.WriteStartTag(L"SupportPlanes");
-    for (int a = 0; a < PA_COUNT; ++a) {
+    const auto count = [&](int a) {
+        if (a < PA_SUNKEN_DISTANCE)
+            return n;
+        uint32_t served = 0;
+        for (const auto& p : planes)
+            served += Serves(*p, a) ? 1 : 0;
+        return served * ValuesPer(a);
+    };
+    return WriteColumns(w, L"SupportPlanes", kPlaneArrays, PA_COUNT, m_blobName, count, [&](int a, MeshXmlBlobOut& out) {
         const ArrayLayout& layout = kPlaneArrays[a];
-        uint32_t count = n;
-        if (a >= PA_SUNKEN_DISTANCE) {
-            uint32_t served = 0;
+        if (a == PA_COORDINATES) {
             for (const auto& p : planes)
-                served += Serves(*p, a) ? 1 : 0;
-            count = served * ValuesPer(a);
-        }
-        w.WriteStartTag(layout.tag);
-        const bool ok = WriteArray(w, m_blobName, layout.dim, layout.type, count, [&](MeshXmlBlobOut& out) {
-            if (a == PA_COORDINATES) {
-                for (const auto& p : planes)
-                    PutLine(out, *p);
-            } else if (a == PA_TYPES) {
-                for (const auto& p : planes)
-                    out.PutByte(p->type);
-            } else if (IsBitArray(a)) {
-                BitsOut bits(out);
-                for (const auto& p : planes)
-                    bits.Put(a == PA_ANGLED ? p->angled != nullptr : (p->flags & layout.flag) != 0);
-            } else if (a == PA_ANGLED_TRANSFORMATIONS) {
-                for (const auto& p : planes)
-                    if (const AngledTransformation* t = p->angled.get())
-                        for (double v : {t->Top, t->Bottom, t->Shift[0], t->Shift[1], t->ScaleCenter[0],
-                                         t->ScaleCenter[1], t->DraftShift[0], t->DraftShift[1]})
-                            PutDouble(out, v);
-            } else {
-                for (const auto& p : planes) {
-                    if (!Serves(*p, a))
-                        continue;
-                    const PlaneProperty* property = FindProperty(*p, layout.property);
-                    out.PutFloat(property ? property->value0 : 0.0f);
-                    if (a != PA_SUNKEN_DISTANCE)
-                        out.PutFloat(property ? property->value1 : 0.0f);
-                }
+                PutLine(out, *p);
+        } else if (a == PA_TYPES) {
+            for (const auto& p : planes)
+                out.PutByte(p->type);
+        } else if (IsBitArray(a)) {
+            BitsOut bits(out);
+            for (const auto& p : planes)
+                bits.Put(a == PA_ANGLED ? p->angled != nullptr : (p->flags & layout.flag) != 0);
+        } else if (a == PA_ANGLED_TRANSFORMATIONS) {
+            for (const auto& p : planes)
+                if (const AngledTransformation* t = p->angled.get())
+                    for (double v : {t->Top, t->Bottom, t->Shift[0], t->Shift[1], t->ScaleCenter[0], t->ScaleCenter[1],
+                                     t->DraftShift[0], t->DraftShift[1]})
+                        PutDouble(out, v);
+        } else {
+            for (const auto& p : planes) {
+                if (!Serves(*p, a))
+                    continue;
+                const PlaneProperty* property = FindProperty(*p, layout.property);
+                out.PutFloat(property ? property->value0 : 0.0f);
+                if (a != PA_SUNKEN_DISTANCE)
+                    out.PutFloat(property ? property->value1 : 0.0f);
             }
-        });
-        w.WriteEndTag(layout.tag);
-        if (!ok) {
-            w.WriteEndTag(L"SupportPlanes");
-            return false;
         }
-    }
-    w.WriteEndTag(L"SupportPlanes");
-    return true;
+    });
 }
 
 bool MSaxSupportLineList::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
-    if (tag == L"SupportPlanes"sv || FindArray(kPlaneArrays, PA_COUNT, tag) >= 0)
-        return true;
-    const int a = FindArray(kPlaneArrays, PA_COUNT, reader.GetParentTag(1));
-    if (a < 0)
-        return false;
-    bool handled = false;
-    const bool answer = LayoutChild(tag, reader, kPlaneArrays[a], m_count, handled);
-    if (handled)
-        return answer;
-    if (tag != L"Data"sv)
-        return false;
-    std::unique_ptr<MeshXmlBlobIn> in = OpenDataBlob(reader);
-    if (!in)
-        return false;
+    ColumnTag column = ReadColumnTag(tag, reader, L"SupportPlanes", kPlaneArrays, PA_COUNT, m_count);
+    if (column.done)
+        return column.answer;
+    const int a = column.array;
+    MeshXmlBlobIn* in = column.in.get();
     MSupportSurface& s = *m_surface;
     SupportPlaneList& planes = s.planes;
     if (a == PA_COORDINATES) {
@@ -328,54 +347,34 @@ bool MSaxSupportGussetList::Write(MSAXWriter& w) const
 {
     const auto& gussets = m_surface->gussets;
     const uint32_t n = uint32_t(gussets.size());
-    w.WriteStartTag(L"Gussets");
-    for (int a = 0; a < GA_COUNT; ++a) {
-        const ArrayLayout& layout = kGussetArrays[a];
-        w.WriteStartTag(layout.tag);
-        const bool ok = WriteArray(w, m_blobName, layout.dim, layout.type, n, [&](MeshXmlBlobOut& out) {
-            for (const auto& g : gussets)
-                switch (a) {
-                case GA_COORDINATES:
-                    PutLine(out, *g);
-                    break;
-                case GA_TYPES:
-                    out.PutByte(g->type);
-                    break;
-                case GA_EDGE_INDICES:
-                    // Numbered by the surface writer just before.
-                    out.PutU32(g->borderPoint ? uint32_t(g->borderPoint->tag) : kNoBorderPoint);
-                    break;
-                default:
-                    out.PutFloat(g->tanAngle);
-                    break;
-                }
-        });
-        w.WriteEndTag(layout.tag);
-        if (!ok) {
-            w.WriteEndTag(L"Gussets");
-            return false;
-        }
-    }
-    w.WriteEndTag(L"Gussets");
-    return true;
+    return WriteColumns(w, L"Gussets", kGussetArrays, GA_COUNT, m_blobName, [&](int) { return n; },
+                        [&](int a, MeshXmlBlobOut& out) {
+                            for (const auto& g : gussets)
+                                switch (a) {
+                                case GA_COORDINATES:
+                                    PutLine(out, *g);
+                                    break;
+                                case GA_TYPES:
+                                    out.PutByte(g->type);
+                                    break;
+                                case GA_EDGE_INDICES:
+                                    // Numbered by the surface writer just before.
+                                    out.PutU32(g->borderPoint ? uint32_t(g->borderPoint->tag) : kNoBorderPoint);
+                                    break;
+                                default:
+                                    out.PutFloat(g->tanAngle);
+                                    break;
+                                }
+                        });
 }
 
 bool MSaxSupportGussetList::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
-    if (tag == L"Gussets"sv || FindArray(kGussetArrays, GA_COUNT, tag) >= 0)
-        return true;
-    const int a = FindArray(kGussetArrays, GA_COUNT, reader.GetParentTag(1));
-    if (a < 0)
-        return false;
-    bool handled = false;
-    const bool answer = LayoutChild(tag, reader, kGussetArrays[a], m_count, handled);
-    if (handled)
-        return answer;
-    if (tag != L"Data"sv)
-        return false;
-    std::unique_ptr<MeshXmlBlobIn> in = OpenDataBlob(reader);
-    if (!in)
-        return false;
+    ColumnTag column = ReadColumnTag(tag, reader, L"Gussets", kGussetArrays, GA_COUNT, m_count);
+    if (column.done)
+        return column.answer;
+    const int a = column.array;
+    MeshXmlBlobIn* in = column.in.get();
     MSupportSurface& s = *m_surface;
     auto& gussets = s.gussets;
     if (a == GA_COORDINATES) {
