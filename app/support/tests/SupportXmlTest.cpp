@@ -12,6 +12,7 @@
 #include "kernel/formats/MStlBaseSax.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlIndexScopes.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/polygon2d/ContourLayer.h"
 #include "model/exchange/MSaxReferences.h"
 #include "platform/tests/TempFolder.h"
@@ -34,7 +35,10 @@ struct XmlMeshHolder : CorvanCore::ISaxMeshReference {
 
 class XmlHolderStlSax : public MSaxStlBase {
 public:
-    XmlHolderStlSax(MStlBase* mesh, XmlMeshHolder* holder) : MSaxStlBase(mesh), m_holder(holder) {}
+    XmlHolderStlSax(MStlBase* mesh, XmlMeshHolder* holder, int32_t storage = 1) : MSaxStlBase(mesh), m_holder(holder)
+    {
+        Settings.StorageOnRead = storage;
+    }
     ISAXReference* GetReference() override { return m_holder; }
 
 private:
@@ -64,7 +68,8 @@ void WriteSupportDoc(const std::wstring& path, MStlBase* mesh, XmlMeshHolder& ho
 }
 
 // Reads the document into `mesh`; the supports it then has.
-std::vector<MSupport*> ReadSupportDoc(const std::wstring& path, MStlBase* mesh, bool skipSurfaces = false)
+std::vector<MSupport*> ReadSupportDoc(const std::wstring& path, MStlBase* mesh, bool skipSurfaces = false,
+                                      int32_t storage = 1)
 {
     XmlMeshHolder holder;
     holder.mesh = mesh;
@@ -72,10 +77,11 @@ std::vector<MSupport*> ReadSupportDoc(const std::wstring& path, MStlBase* mesh, 
         MStlBase* mesh;
         XmlMeshHolder* holder;
         bool skip;
+        int32_t storage;
         bool HandleTag(const std::wstring& tag, MSAXReader& r) override
         {
             if (tag == L"Stl") {
-                r.PushTagHandlerHelper(new XmlHolderStlSax(mesh, holder));
+                r.PushTagHandlerHelper(new XmlHolderStlSax(mesh, holder, storage));
                 return true;
             }
             if (tag == L"Support") {
@@ -90,6 +96,7 @@ std::vector<MSupport*> ReadSupportDoc(const std::wstring& path, MStlBase* mesh, 
     root.mesh = mesh;
     root.holder = &holder;
     root.skip = skipSurfaces;
+    root.storage = storage;
     MSAXReader reader;
     reader.Parse(path.c_str(), &root);
     reader.InitHelpersAfterLoading();
@@ -402,6 +409,27 @@ TEST_F(SupportXml, EverySurfaceKindComesBackWithItsStoredFields)
     EXPECT_EQ(MeshTriangles(m.meshes.items[0]->postProcessed), 12u);
     EXPECT_FALSE(m.meshes.items[1]->trimmed);
     EXPECT_FALSE(m.meshes.volumeItem);
+}
+
+TEST_F(SupportXml, AMeshHeldCompactIsResolvedInStandardStorageAndKeptCompact)
+{
+    PlaneSurface();
+    supporttest::AddPlane(*support->Surface(0), 3, -10000, 0, 20000, 0);
+    const std::wstring path = File("compact.xml");
+    WriteSupport(path);
+    // Storage 2: the mesh's reader puts it into compact storage.
+    const std::vector<MSupport*> read = ReadSupportDoc(path, copy.get(), false, 2);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(copy->GetStorageState(), MStlStorageState::Compact);
+    const MSupport& s = *read[0];
+    EXPECT_TRUE(s.fromFile);
+    EXPECT_EQ(s.trianglesAsIndices, 1);
+    ASSERT_EQ(s.SurfaceCount(), 1u);
+    EXPECT_EQ(s.Surface(0)->triangleIndices.size(), 2u);
+    EXPECT_EQ(s.Surface(0)->planes.Count(), support->Surface(0)->planes.Count());
+    EXPECT_TRUE(s.Surface(0)->borderValid);
+    copy->GetHybrid().SetStorageState(MStlStorageState::Standard);
+    EXPECT_EQ(TriangleCorners(s.Surface(0)->triangles), TriangleCorners(support->Surface(0)->triangles));
 }
 
 TEST_F(SupportXml, AnEmptySupportWritesEmptySurfacesAndFalseFlags)

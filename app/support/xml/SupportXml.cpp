@@ -306,6 +306,13 @@ void MSaxSupportSupport::InitAfterLoading()
 {
     if (!m_owned)
         return;
+    // The mesh's own reader may have put it out of standard storage after the references
+    // were resolved.
+    if (m_mesh && m_mesh->GetStorageState() != MStlStorageState::Standard) {
+        if (m_savedStorage < 0)
+            m_savedStorage = int32_t(m_mesh->GetStorageState());
+        m_mesh->GetHybrid().SetStorageState(MStlStorageState::Standard);
+    }
     // Without its mesh the support is never attached; it goes with this handler, after the
     // handlers of the meshes inside it.
     if (!m_mesh || m_mesh->GetStorageState() != MStlStorageState::Standard) {
