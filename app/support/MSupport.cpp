@@ -295,8 +295,10 @@ std::unique_ptr<MSupportSurface> MSupport::MakeSurface(int32_t type)
         s->meshes.AddItem();
     if (type == 17) {
         SupportStlItem* item = s->meshes.AddItem();
+        if (!item->raw)
+            item->raw = std::make_unique<MStlBase>();
         if (!item->tree)
-            item->tree = std::make_unique<TreeSupportInfo>();
+            item->tree = std::make_unique<TreeSupportInfo>(item->raw.get());
     }
     return s;
 }

@@ -7,6 +7,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/features/MStlFeatureTriangles.h"
+#include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/polygon2d/ContourLayer.h"
@@ -477,13 +478,33 @@ bool ArchiveSupportStlItem(SupportArchive& a, SupportStlItem& item)
     if (!a.Byte(selected))
         return false;
     item.selected = selected != 0;
+    // The types are kept over the raw mesh: a raw mesh read anew drops them first.
+    if (a.reading)
+        item.tree.reset();
     if (!ArchiveMeshFile(a, item.raw) || !ArchiveOptionalMesh(a, item.trimmed) ||
         !ArchiveOptionalMesh(a, item.postProcessed))
         return false;
-    // Tree support information is not kept by this system's items: none is written, and an
-    // archive that has some cannot be read on, since it carries no length.
-    bool tree = false;
-    return a.Flag(tree) && !tree;
+    bool tree = item.tree != nullptr;
+    if (!a.Flag(tree))
+        return false;
+    if (!tree)
+        return true;
+    // No count: the types follow the raw mesh's graph edges and points, read just before.
+    if (a.reading && !item.tree)
+        item.tree = std::make_unique<TreeSupportInfo>(item.raw.get());
+    TreeSupportInfo& info = *item.tree;
+    bool ok = true;
+    info.ForEachBranch([&](MStlGraphEdge& e) {
+        uint8_t b = info.BranchType(e);
+        if (ok && (ok = a.Byte(b)) && a.reading)
+            info.SetBranchType(e, b);
+    });
+    info.ForEachNode([&](MStlPoint& p) {
+        uint8_t b = info.NodeType(p);
+        if (ok && (ok = a.Byte(b)) && a.reading)
+            info.SetNodeType(p, b);
+    });
+    return ok;
 }
 
 bool ArchiveSurfaceRecord(SupportArchive& a, MSupportSurface& s)

@@ -149,6 +149,7 @@ protected:
         item->raw = supporttest::MakeBox(30, 0, 5);
         item->trimmed = supporttest::MakeBox(30, 0, 6);
         item->selected = true;
+        supporttest::GiveTreeTypes(*item);
         s->parameters.block.FragmentBorders = !s->parameters.block.FragmentBorders;
         s->parameters.common.FilterShortSegments = 31337;
         s->parameters.angulation.XAngleDegrees = 12.5;
@@ -234,6 +235,7 @@ TEST_F(SupportArchiveFixture, APartComesBackAfterItMovedByWholeUnits)
         planes += p->length != 0.0f ? 1 : 0;
     const std::string bytes = PartBytes(*mesh);
     const std::vector<std::vector<Corner>> surfaceBefore = CornersOf(s->triangles);
+    const std::vector<int> treeBefore = supporttest::TreeTypes(*s->meshes.items[0]);
 
     mesh->Translate(1000, -2000, 30000);
     mesh->Update(0xffff);
@@ -283,6 +285,8 @@ TEST_F(SupportArchiveFixture, APartComesBackAfterItMovedByWholeUnits)
     EXPECT_EQ(TrianglesOf(r.meshes.items[0]->raw), 12u);
     EXPECT_EQ(TrianglesOf(r.meshes.items[0]->trimmed), 12u);
     EXPECT_FALSE(r.meshes.items[0]->postProcessed);
+    EXPECT_EQ(supporttest::TreeTypes(*r.meshes.items[0]), treeBefore);
+    EXPECT_EQ(supporttest::TreeTypes(*r.meshes.items[0]).size(), 3u + 1 + 8);
     ASSERT_NE(r.crossLines.layer.head, nullptr);
     EXPECT_EQ(r.crossLines.layer.head->points[1].y, 4);
 }

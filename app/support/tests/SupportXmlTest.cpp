@@ -321,6 +321,7 @@ TEST_F(SupportXml, EverySurfaceKindComesBackWithItsStoredFields)
     item->trimmed = supporttest::MakeBox(30, 0, 6);
     item->postProcessed = supporttest::MakeBox(30, 0, 7);
     items->meshes.AddItem()->raw = supporttest::MakeBox(60, 0, 5);
+    supporttest::GiveTreeTypes(*items->meshes.items[1]);
 
     // What loading does to what it read, done to the original: the two must agree.
     support->RebuildPlaneSurfacesByGroup(false);
@@ -408,6 +409,12 @@ TEST_F(SupportXml, EverySurfaceKindComesBackWithItsStoredFields)
     EXPECT_EQ(MeshTriangles(m.meshes.items[0]->trimmed), 12u);
     EXPECT_EQ(MeshTriangles(m.meshes.items[0]->postProcessed), 12u);
     EXPECT_FALSE(m.meshes.items[1]->trimmed);
+    EXPECT_FALSE(m.meshes.items[0]->tree);
+    const std::vector<int> types = supporttest::TreeTypes(*m.meshes.items[1]);
+    EXPECT_EQ(types, supporttest::TreeTypes(*items->meshes.items[1]));
+    EXPECT_EQ(std::count(types.begin(), types.end(), 3), 2);
+    ASSERT_TRUE(m.meshes.items[1]->tree);
+    EXPECT_STREQ(m.meshes.items[1]->tree->graph->GetName(), L"TreeSupport");
     EXPECT_FALSE(m.meshes.volumeItem);
 }
 

@@ -9,6 +9,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlIndexScopes.h"
 #include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "machines/support/MSaxSupportParameters.h"
 #include "model/exchange/MSaxReferences.h"
@@ -690,6 +691,12 @@ bool MSaxSupportStl::Write(MSAXWriter& w) const
         return false;
     if (m_item->postProcessed && !WriteMesh(w, L"PostProcessed", m_item->postProcessed.get()))
         return false;
+    if (m_item->tree) {
+        w.WriteStartTag(L"TreeSupport");
+        const bool ok = MSupportTreeSupportInfoSax(m_item->tree.get()).Write(w);
+        w.WriteEndTag(L"TreeSupport");
+        return ok;
+    }
     return true;
 }
 
@@ -699,8 +706,59 @@ bool MSaxSupportStl::HandleTag(const std::wstring& tag, MSAXReader& reader)
                                       : tag == L"Trimmed"sv       ? &m_item->trimmed
                                       : tag == L"PostProcessed"sv ? &m_item->postProcessed
                                                                   : nullptr;
+    if (tag == L"TreeSupport"sv) {
+        // The mesh comes first in the file: the types follow its edges and points.
+        if (!m_item->tree)
+            m_item->tree = std::make_unique<TreeSupportInfo>(Ensure(m_item->raw));
+        reader.PushTagHandlerHelper(new MSupportTreeSupportInfoSax(m_item->tree.get()));
+        return true;
+    }
     if (!mesh)
         return false;
     reader.PushTagHandlerHelper(new MSaxStlBase(Ensure(*mesh)));
+    return true;
+}
+
+// ---------------------------------------------------------------- tree support information
+
+bool MSupportTreeSupportInfoSax::Write(MSAXWriter& w) const
+{
+    for (const bool branches : {true, false}) {
+        ISAXBlobWrite* blob = w.GetBlob();
+        if (!blob || !blob->GetStream())
+            return false;
+        {
+            MeshXmlBlobOut out(blob->GetStream());
+            if (branches)
+                m_info->ForEachBranch([&](MStlGraphEdge& e) { out.PutByte(m_info->BranchType(e)); });
+            else
+                m_info->ForEachNode([&](MStlPoint& p) { out.PutByte(m_info->NodeType(p)); });
+        }
+        w.WriteValue(branches ? L"BranchesType" : L"NodesType", blob);
+    }
+    return true;
+}
+
+bool MSupportTreeSupportInfoSax::HandleTag(const std::wstring& tag, MSAXReader& reader)
+{
+    const bool branches = tag == L"BranchesType"sv;
+    if (!branches && tag != L"NodesType"sv)
+        return false;
+    std::unique_ptr<MeshXmlBlobIn> in = OpenDataBlob(reader);
+    if (!in)
+        return false;
+    // A short block leaves the rest at 0.
+    bool more = true;
+    uint8_t b = 0;
+    if (branches)
+        m_info->ForEachBranch([&](MStlGraphEdge& e) {
+            if (more && (more = in->GetByte(b)))
+                m_info->SetBranchType(e, b);
+        });
+    else
+        m_info->ForEachNode([&](MStlPoint& p) {
+            if (more && (more = in->GetByte(b)))
+                m_info->SetNodeType(p, b);
+        });
     return true;
 }

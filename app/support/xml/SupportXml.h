@@ -118,6 +118,18 @@ private:
     SupportStlItem* m_item;
 };
 
+// "TreeSupport": the branch types ("BranchesType") and node types ("NodesType") of a tree
+// support item, one byte each in a data block, in the order the information walks them.
+class MSupportTreeSupportInfoSax : public ISAXPersistHelper {
+public:
+    explicit MSupportTreeSupportInfoSax(TreeSupportInfo* info) : m_info(info) {}
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
+    bool Write(MSAXWriter& writer) const override;
+
+private:
+    TreeSupportInfo* m_info;
+};
+
 // "SupportPlanes": 18 column arrays over the surface's planes.
 class MSaxSupportLineList : public ISAXPersistHelper {
 public:
