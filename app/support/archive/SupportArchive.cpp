@@ -16,6 +16,7 @@
 #include "kernel/mesh/features/MStlFeatureTriangles.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
+#include "machines/support/SupportParameters.h"
 #include "platform/win/files/Paths.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
@@ -164,6 +165,16 @@ bool SupportArchive::F64(double& v)
     return true;
 }
 
+bool SupportArchive::I64(int64_t& v)
+{
+    double d;
+    std::memcpy(&d, &v, 8);
+    if (!F64(d))
+        return false;
+    std::memcpy(&v, &d, 8);
+    return true;
+}
+
 bool SupportArchive::Marker(uint8_t value)
 {
     uint8_t b = value;
@@ -298,7 +309,20 @@ bool ArchiveSupportPresence(SupportArchive& a, MStlBase& mesh, std::unique_ptr<M
 
 } // namespace
 
+namespace {
+
+bool PartRecord(SupportArchive& a, MStlBase& mesh, bool rebuild);
+
+} // namespace
+
 bool ArchivePartRecord(SupportArchive& a, MStlBase& mesh)
+{
+    return PartRecord(a, mesh, true);
+}
+
+namespace {
+
+bool PartRecord(SupportArchive& a, MStlBase& mesh, bool rebuild)
 {
     MStlStorageStateScope storage(&mesh, MStlStorageState::Standard);
     if (!a.Marker(20))
@@ -353,15 +377,93 @@ bool ArchivePartRecord(SupportArchive& a, MStlBase& mesh)
         mesh.Translate(int32_t(d[0]), int32_t(d[1]), int32_t(d[2]));
         mesh.Update(0xffff);
     }
-    if (attached)
+    if (attached && rebuild)
         attached->RebuildPlaneSurfaces();
     return true;
 }
+
+} // namespace
 
 bool ArchivePartSupport(MFile& stream, MStlBase& mesh)
 {
     SupportArchive a(&stream);
     return ArchiveMagic(a) && ArchiveVersion(a) && ArchivePartRecord(a, mesh);
+}
+
+// ---------------------------------------------------------------- undo records
+
+namespace {
+
+bool Supplement(SupportArchive& a, SupportBuildParameters& p)
+{
+    SupportBlockParameters& b = p.block;
+    if (!a.Values(b.FragmentBorders, p.point.Surface, p.gusset.MinLength, p.cone.Direction, p.cone.PreviewNeeded,
+                  p.teethSynchronization.TeethSynchronization))
+        return false;
+    for (SupportHatchingConditionParameters& c : b.hatchingConditions)
+        if (!a.Values(c.Enabled, c.Condition, c.Dimension, c.HatchingX, c.HatchingY))
+            return false;
+    if (a.writing)
+        return WriteSupportPostProcessingSection(*a.stream, p.postProcessing) != 0;
+    return ReadSupportPostProcessingSection(*a.stream, p.postProcessing) != 0;
+}
+
+bool Supplement(SupportArchive& a, MSupport& s)
+{
+    int32_t surfaces = int32_t(s.SurfaceCount());
+    if (!a.Values(s.selectionParameters.MinimumSelfSupportForRejection, s.selectionParameters.Combi) ||
+        !Supplement(a, s.buildParameters) || !a.I32(surfaces) || size_t(surfaces) != s.SurfaceCount())
+        return false;
+    for (const auto& surface : s.Surfaces())
+        if (!Supplement(a, surface->parameters))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool WriteUndoPartSupport(MFile& stream, MStlBase& mesh)
+{
+    SupportArchive a(&stream);
+    if (!a.writing)
+        return false;
+    const __int64 start = stream.TELL();
+    int64_t length = 0;
+    if (!a.I64(length) || !ArchivePartSupport(stream, mesh))
+        return false;
+    SupportAttachment* entry = SupportAttachment::Get(&mesh);
+    uint8_t has = entry && entry->support ? 1 : 0;
+    if (!a.Byte(has) || (has && !Supplement(a, *entry->support)))
+        return false;
+    const __int64 end = stream.TELL();
+    length = int64_t(end - start - 8);
+    return stream.SEEK(start, 0) && a.I64(length) && stream.SEEK(end, 0);
+}
+
+bool ReadUndoPartSupport(MFile& stream, MStlBase& mesh)
+{
+    SupportArchive a(&stream);
+    int64_t length = -1;
+    if (!a.reading || !a.I64(length))
+        return false;
+    const __int64 start = stream.TELL();
+    if (length < 0 || !a.Fits(uint64_t(length), 1)) {
+        stream.SEEK(0, 2);
+        return false;
+    }
+    bool ok = ArchiveMagic(a) && ArchiveVersion(a) && PartRecord(a, mesh, false);
+    SupportAttachment* entry = SupportAttachment::Get(&mesh);
+    MSupport* support = entry ? entry->support : nullptr;
+    uint8_t has = 0;
+    ok = ok && a.Byte(has) && (has != 0) == (support != nullptr) && (!has || Supplement(a, *support)) &&
+         stream.TELL() == start + length;
+    // A part that does not read whole takes no support with it.
+    if (!ok && support)
+        SupportAttachment::Remove(&mesh, nullptr);
+    else if (support)
+        support->RebuildPlaneSurfaces();
+    stream.SEEK(start + length, 0);
+    return ok;
 }
 
 // ---------------------------------------------------------------- the support record

@@ -46,6 +46,7 @@ public:
     bool I32(int32_t& v);
     bool F32(float& v);
     bool F64(double& v);
+    bool I64(int64_t& v);
     // Four bytes most significant first whatever the codes say.
     bool Reversed32(int32_t& v);
     // Writes the byte, or reads one and compares.
@@ -60,6 +61,7 @@ public:
     bool Value(int32_t& v) { return I32(v); }
     bool Value(float& v) { return F32(v); }
     bool Value(double& v) { return F64(v); }
+    bool Value(int64_t& v) { return I64(v); }
     template <class... T>
     bool Values(T&... v)
     {
@@ -88,6 +90,15 @@ bool ArchiveAngledTransformation(SupportArchive& a, AngledTransformation& t);
 bool ArchiveMeshMarks(SupportArchive& a, MStlBase* mesh);
 bool ArchiveBuildParameters(SupportArchive& a, SupportBuildParameters& p);
 bool ArchiveSelectionParameters(SupportArchive& a, SupportSelectionParameters& p);
+
+// One part in an undo stream: its length (int64), the archive, then a supplement of the
+// parameters the archive leaves out (the block's fragment borders and hatching conditions,
+// the point block's surface, the gusset block's minimum length, the cone's direction and
+// preview, teeth synchronisation, post-processing, and the selection's minimum self-support
+// and combined flag), for the support and each surface. Reading a damaged part fails and
+// leaves the stream at the next part.
+bool WriteUndoPartSupport(MFile& stream, MStlBase& mesh);
+bool ReadUndoPartSupport(MFile& stream, MStlBase& mesh);
 
 // The mesh's supports into a ".sup" file: written beside the target and renamed over it, so
 // a failed write leaves no part file; `FromFile` is set only on success. False with the

@@ -475,4 +475,56 @@ TEST_F(SupportArchiveFixture, SupportFilesAreWrittenWholeOrNotAtAll)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
+TEST_F(SupportArchiveFixture, UndoRecordsKeepEveryParameterAndSkipADamagedPart)
+{
+    MSupportSurface* s = FullSurface();
+    s->parameters.gusset.MinLength = 4711;
+    s->parameters.cone.Direction = 2;
+    s->parameters.postProcessing.WallThickness = 3.5f;
+    s->parameters.block.hatchingConditions[1].HatchingY = 99;
+    support->selectionParameters.Combi = !support->selectionParameters.Combi;
+    support->selectionParameters.MinimumSelfSupportForRejection = 12.5f;
+    support->buildParameters.teethSynchronization.TeethSynchronization =
+        !support->buildParameters.teethSynchronization.TeethSynchronization;
+    std::unique_ptr<MStlBase> second = supporttest::MakeBox(40, 0, 10);
+    SupportAttachment::Create(nullptr, second.get())->support->platformHeight = 777;
+    const SupportBuildParameters surfaceParameters = s->parameters;
+    const SupportBuildParameters supportParameters = support->buildParameters;
+    const SupportSelectionParameters selection = support->selectionParameters;
+
+    MFileMemory f;
+    ASSERT_TRUE(f.OPEN_WRITE(1024, nullptr));
+    ASSERT_TRUE(WriteUndoPartSupport(f, *mesh));
+    ASSERT_TRUE(WriteUndoPartSupport(f, *second));
+    std::string bytes(reinterpret_cast<const char*>(f.GET_BUFFER()), size_t(f.SIZE()));
+    f.CLOSE();
+    const auto read = [&](std::string b, MStlBase& one, MStlBase& two, bool& firstOk, bool& secondOk) {
+        MFileMemory in;
+        ASSERT_TRUE(in.OPEN_READ(int32_t(b.size()), reinterpret_cast<unsigned char*>(b.data())));
+        firstOk = ReadUndoPartSupport(in, one);
+        secondOk = ReadUndoPartSupport(in, two);
+        EXPECT_EQ(in.TELL(), int64_t(b.size()));
+    };
+    std::unique_ptr<MStlBase> one = supporttest::MakeBox(), two = supporttest::MakeBox(40, 0, 10);
+    bool firstOk = false, secondOk = false;
+    read(bytes, *one, *two, firstOk, secondOk);
+    ASSERT_TRUE(firstOk);
+    ASSERT_TRUE(secondOk);
+    const MSupport& back = *SupportsOf(one.get()).at(0);
+    EXPECT_TRUE(back.selectionParameters == selection);
+    EXPECT_TRUE(back.buildParameters == supportParameters);
+    EXPECT_TRUE(back.Surface(0)->parameters == surfaceParameters);
+    EXPECT_EQ(SupportsOf(two.get()).at(0)->platformHeight, 777);
+
+    // The first part damaged: refused without a support, the second still read.
+    std::string damaged = bytes;
+    damaged[8 + 8] = 99; // its part record's opening marker
+    std::unique_ptr<MStlBase> three = supporttest::MakeBox(), four = supporttest::MakeBox(40, 0, 10);
+    read(damaged, *three, *four, firstOk, secondOk);
+    EXPECT_FALSE(firstOk);
+    EXPECT_TRUE(SupportsOf(three.get()).empty());
+    EXPECT_TRUE(secondOk);
+    EXPECT_EQ(SupportsOf(four.get()).size(), 1u);
+}
+
 } // namespace
