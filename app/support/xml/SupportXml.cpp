@@ -1,6 +1,8 @@
 #include "support/xml/SupportXml.h"
 
 #include <cstdio>
+#include <locale>
+#include <sstream>
 #include <cstring>
 #include <string_view>
 
@@ -117,11 +119,14 @@ uint32_t ListIndex(int32_t index)
     return index < 0 ? kNoIndex : uint32_t(index);
 }
 
+// Two values of six significant digits without trailing zeros, one blank between.
 std::wstring SixDigits(const double (&v)[2])
 {
-    wchar_t text[80];
-    std::swprintf(text, 80, L"%g %g", v[0], v[1]);
-    return text;
+    std::wostringstream out;
+    out.imbue(std::locale::classic());
+    out.precision(6);
+    out << v[0] << L' ' << v[1];
+    return out.str();
 }
 
 bool ReadPair(MSAXReader& reader, double (&v)[2])
