@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/logging/MLogManager.h"
+#include "base/logging/MLogPlugIn.h"
 #include "kernel/formats/MStlBaseSax.h"
 #include "kernel/formats/MStlFeatureSax.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -286,6 +288,9 @@ bool MSaxSupportSupport::HandleTag(const std::wstring& tag, MSAXReader& reader)
         return true;
     }
     if (tag == L"Surface"sv && parent == L"Surfaces"sv && !skipSurfacesOnRead) {
+        MLogPlugIn& log = MLogManager::GetPlugIn();
+        if (log.CanTrace())
+            log.Trace(std::to_wstring(s->SurfaceCount()).c_str());
         MSupportSurface* surface = s->NewSurface(5);
         reader.PushTagHandlerHelper(new MSaxSupportSurface(surface, s));
         return true;
