@@ -296,8 +296,10 @@ std::unique_ptr<MSupportSurface> MSupport::MakeSurface(int32_t type)
         s->meshes.AddItem();
     if (type == 17) {
         SupportStlItem* item = s->meshes.AddItem();
+        if (!item->raw)
+            item->raw = std::make_unique<MStlBase>();
         if (!item->tree)
-            item->tree = std::make_unique<TreeSupportInfo>();
+            item->tree = std::make_unique<TreeSupportInfo>(item->raw.get());
     }
     return s;
 }
@@ -670,4 +672,21 @@ MSupport* CreateSupportOfType(MStlBase* mesh, uint8_t type)
         return nullptr;
     entry->support->supportType = type;
     return entry->support;
+}
+
+MSupport* AttachReadSupport(MSupport* support, MStlBase* mesh, bool resolve)
+{
+    if (!support || !mesh)
+        return nullptr;
+    SupportAttachment::Create(support, mesh);
+    if (!resolve)
+        return support;
+    support->IndicesToTriangles();
+    // Gussets read stand on border points of the border as read; a border traced again from
+    // the triangles has other points.
+    for (const auto& surface : support->Surfaces())
+        if (!surface->borderValid)
+            for (const auto& g : surface->gussets)
+                g->borderPoint = nullptr;
+    return support;
 }

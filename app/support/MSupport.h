@@ -178,3 +178,8 @@ std::vector<MSupport*> SupportsOf(MStlBase* mesh);
 
 // Removes every support of the mesh and attaches a new empty one of the type.
 MSupport* CreateSupportOfType(MStlBase* mesh, uint8_t type);
+
+// A support read from a file in index form, attached to the mesh (in standard storage) with
+// its indices turned into triangles when `resolve`; gussets forget border points of borders
+// that had to be traced again. The support then belongs to its attachment.
+MSupport* AttachReadSupport(MSupport* support, MStlBase* mesh, bool resolve = true);

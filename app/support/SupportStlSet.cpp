@@ -1,6 +1,13 @@
 #include "support/SupportStlSet.h"
 
+#include <string_view>
+#include <vector>
+
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/features/MStlGraph.h"
+#include "stdbase/MDataMask.h"
 
 namespace {
 
@@ -14,6 +21,90 @@ std::unique_ptr<MStlBase> CopyOf(const std::unique_ptr<MStlBase>& source)
 }
 
 } // namespace
+
+namespace {
+
+constexpr wchar_t kTreeGraphName[] = L"TreeSupport";
+
+void ForEachGraphEdge(MStlFeature* feature, const std::function<void(MStlGraphEdge&)>& f)
+{
+    if (!feature)
+        return;
+    for (size_t i = 0; i < feature->Graphs().Count(); ++i)
+        for (MStlGraphEdge* e = feature->Graphs().Get(i)->GetEdges().GetFirst(); e; e = e->Next())
+            f(*e);
+    for (size_t i = 0; i < feature->Features().Count(); ++i)
+        ForEachGraphEdge(feature->Features().Get(i), f);
+}
+
+} // namespace
+
+TreeSupportInfo::TreeSupportInfo(MStlBase* m) : mesh(m)
+{
+    MStlGraphFeature* graphs = mesh->GetGraphFeature();
+    if (graphs) {
+        for (size_t i = 0; i < graphs->Graphs().Count() && !graph; ++i)
+            if (std::wstring_view(graphs->Graphs().Get(i)->GetName()) == kTreeGraphName)
+                graph = graphs->Graphs().Get(i);
+        if (!graph && (graph = graphs->NewGraph()))
+            graph->SetName(kTreeGraphName);
+    }
+    branchTypes = std::make_unique<MDataMaskBits<MStlGraphEdge>>(uint8_t(2), uint8_t(0), &mesh->GetMasks());
+    nodeTypes = std::make_unique<MDataMaskBits<MStlPoint>>(uint8_t(2), uint8_t(0), &mesh->GetMasks());
+}
+
+TreeSupportInfo::~TreeSupportInfo() = default;
+
+std::unique_ptr<TreeSupportInfo> TreeSupportInfo::CopyFor(MStlBase* target) const
+{
+    auto copy = std::make_unique<TreeSupportInfo>(target);
+    std::vector<uint8_t> values;
+    ForEachBranch([&](MStlGraphEdge& e) { values.push_back(BranchType(e)); });
+    size_t k = 0;
+    copy->ForEachBranch([&](MStlGraphEdge& e) {
+        if (k < values.size())
+            copy->SetBranchType(e, values[k++]);
+    });
+    values.clear();
+    ForEachNode([&](MStlPoint& p) { values.push_back(NodeType(p)); });
+    k = 0;
+    copy->ForEachNode([&](MStlPoint& p) {
+        if (k < values.size())
+            copy->SetNodeType(p, values[k++]);
+    });
+    return copy;
+}
+
+void TreeSupportInfo::ForEachBranch(const std::function<void(MStlGraphEdge&)>& f) const
+{
+    ForEachGraphEdge(mesh->GetGraphFeature(), f);
+}
+
+void TreeSupportInfo::ForEachNode(const std::function<void(MStlPoint&)>& f) const
+{
+    for (MStlPointNode* n = mesh->GetPointContainer().GetHeadNode(); n; n = n->next)
+        f(n->value);
+}
+
+uint8_t TreeSupportInfo::BranchType(const MStlGraphEdge& e) const
+{
+    return branchTypes->GetInfo(e);
+}
+
+void TreeSupportInfo::SetBranchType(const MStlGraphEdge& e, uint8_t value)
+{
+    branchTypes->SetInfo(e, uint8_t(value & 3));
+}
+
+uint8_t TreeSupportInfo::NodeType(const MStlPoint& p) const
+{
+    return nodeTypes->GetInfo(p);
+}
+
+void TreeSupportInfo::SetNodeType(const MStlPoint& p, uint8_t value)
+{
+    nodeTypes->SetInfo(p, uint8_t(value & 3));
+}
 
 SupportStlItem::SupportStlItem() = default;
 SupportStlItem::~SupportStlItem() = default;
@@ -34,7 +125,7 @@ void SupportStlItem::CopyMeshesFrom(const SupportStlItem& source)
     raw = CopyOf(source.raw);
     trimmed = CopyOf(source.trimmed);
     postProcessed = CopyOf(source.postProcessed);
-    tree = source.tree ? std::make_unique<TreeSupportInfo>(*source.tree) : nullptr;
+    tree = source.tree && raw ? source.tree->CopyFor(raw.get()) : nullptr;
 }
 
 void SupportStlSet::Clear()

@@ -47,7 +47,7 @@ MStreamTextIn& MStreamTextIn::operator>>(bool& value)
     return *this;
 }
 
-std::wstring HvnSAX::FormatReal(double value, int precision, bool fixedNotation)
+std::wstring HvnSAX::FormatReal(double value, int precision, bool fixedNotation, bool threeDigitExponent)
 {
     MStreamTextOut out;
     out.precision(precision);
@@ -56,5 +56,19 @@ std::wstring HvnSAX::FormatReal(double value, int precision, bool fixedNotation)
         out.setf(std::ios::fixed, std::ios::floatfield);
     out << value << L' ';
     out.unsetf(std::ios::fixed);
-    return out.str();
+    std::wstring text = out.str();
+    if (threeDigitExponent && !fixedNotation) {
+        const size_t e = text.find_first_of(L"eE");
+        if (e != std::wstring::npos) {
+            size_t digits = e + 1;
+            if (digits < text.size() && (text[digits] == L'+' || text[digits] == L'-'))
+                ++digits;
+            size_t end = digits;
+            while (end < text.size() && text[end] >= L'0' && text[end] <= L'9')
+                ++end;
+            if (end - digits < 3)
+                text.insert(digits, 3 - (end - digits), L'0');
+        }
+    }
+    return text;
 }

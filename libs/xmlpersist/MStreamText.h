@@ -31,5 +31,8 @@ public:
 
 namespace HvnSAX {
 // The float and double text form: general format with show-point, or fixed; one blank behind.
-HVN_FILEIO_API std::wstring FormatReal(double value, int precision, bool fixedNotation);
+// With `threeDigitExponent` an exponent gets at least three digits ("1.0000000e+005"), as
+// the files of older writers have them; readers take either form.
+HVN_FILEIO_API std::wstring FormatReal(double value, int precision, bool fixedNotation,
+                                       bool threeDigitExponent = false);
 } // namespace HvnSAX

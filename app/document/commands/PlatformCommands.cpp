@@ -20,6 +20,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
+#include "support/MSupport.h"
 
 using CorvanCore::DataSet;
 using CorvanCore::Database;
@@ -335,6 +336,23 @@ void CCorvanDoc::OnSavePlatform()
         CWinApp* app = AfxGetApp();
         MessageBoxW(nullptr, text, app ? app->m_pszAppName : L"", MB_OK | MB_ICONERROR);
     }
+}
+
+bool IPlatformDialogs::PartHasSupport(const Part* part) const
+{
+    MStlBase* mesh = part ? part->GetStl() : nullptr;
+    SupportAttachment* entry = mesh ? SupportAttachment::Get(mesh) : nullptr;
+    return entry && entry->support;
+}
+
+bool IPlatformDialogs::ConfirmDeleteSupports(DataSet* platform)
+{
+    if (!platform)
+        return true;
+    for (CorvanCore::IDataItem* item : platform->GetItems())
+        if (auto* part = dynamic_cast<Part*>(item); part && PartHasSupport(part))
+            return false;
+    return true;
 }
 
 MachineLayer::IMachine* IPlatformDialogs::CreateMachineItem(const MSAXMachine& definition)

@@ -28,10 +28,11 @@ public:
     virtual bool ChoosePartsToAdd(std::vector<CorvanCore::Part*>& parts) = 0;
     // Whether a modeless tool dialog that works on the active platform is visible.
     virtual bool IsModelessPlatformDialogVisible() const { return false; }
-    // Whether the part carries a support structure.
-    virtual bool PartHasSupport(const CorvanCore::Part*) const { return false; }
-    // Asks whether the platform's supports may be deleted.
-    virtual bool ConfirmDeleteSupports(CorvanCore::DataSet*) { return true; }
+    // Whether the part's mesh carries a support structure (by default the attachments').
+    virtual bool PartHasSupport(const CorvanCore::Part* part) const;
+    // Asks whether the platform's supports may be deleted; by default only a platform none
+    // of whose parts carries a support says yes, so that no support goes unasked.
+    virtual bool ConfirmDeleteSupports(CorvanCore::DataSet* platform);
     // The machine setup: the user's machines, the active ones, the library.
     virtual void ShowMachineSetup() {}
     // The properties of the active platform's machine, applied where the user chooses.

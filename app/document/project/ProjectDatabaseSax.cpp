@@ -137,7 +137,8 @@ bool CorvanSAXDatabase::Write(MSAXWriter& writer) const
             writer.WriteEndTag(L"Stl");
             writer.WriteEndTag(L"Object");
             if (slots.supportWriter)
-                if (std::unique_ptr<ISAXPersist> support = slots.supportWriter(mesh)) {
+                if (std::unique_ptr<ISAXPersist> support =
+                        slots.supportWriter(mesh, static_cast<ISaxMeshReference*>(part->GetUniquePart()))) {
                     writer.WriteStartTag(L"Object");
                     if (!support->Write(writer)) {
                         writer.WriteEndTag(L"Object");

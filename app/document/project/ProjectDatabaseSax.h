@@ -22,15 +22,22 @@ class Part;
 class UniquePart;
 } // namespace CorvanCore
 
+// The supports of the part meshes: the writer of a mesh's support naming the mesh by the
+// object the writer registered for it (null when the mesh has none), the mark that the
+// support was saved, and a new support's reader.
+std::unique_ptr<ISAXPersist> WriteMeshSupport(MStlBase* mesh, const ISAXReference* meshReference);
+void MarkMeshSupportSaved(MStlBase* mesh);
+ISAXPersistHelper* NewMeshSupportReader();
+
 // What the supports and the measurements' annotation dependencies add to the element; their
 // subsystems fill the slots. Empty slots write and read nothing of theirs.
 struct ProjectDatabaseSlots {
     // The support of a mesh as a writer (null when the mesh has none), and the mark that it
     // was saved.
-    std::function<std::unique_ptr<ISAXPersist>(MStlBase*)> supportWriter;
-    std::function<void(MStlBase*)> markSupportSaved;
+    std::function<std::unique_ptr<ISAXPersist>(MStlBase*, const ISAXReference*)> supportWriter = WriteMeshSupport;
+    std::function<void(MStlBase*)> markSupportSaved = MarkMeshSupportSaved;
     // A new support structure's reader, owned by the XML reader.
-    std::function<ISAXPersistHelper*()> supportReader;
+    std::function<ISAXPersistHelper*()> supportReader = NewMeshSupportReader;
     // The content of "AnnotationDependencies".
     std::function<bool(MSAXWriter&, CorvanCore::ISAXWriteContext*)> annotationWriter;
     std::function<ISAXPersistHelper*(CorvanCore::ISAXReadContext*)> annotationReader;

@@ -189,7 +189,7 @@ TEST(ProjectFileSave, MissingReferenceRemovesTheFileAndKeepsTheOldOne)
             return true;
         }
     };
-    GetProjectDatabaseSlots().supportWriter = [](MStlBase*) -> std::unique_ptr<ISAXPersist> {
+    GetProjectDatabaseSlots().supportWriter = [](MStlBase*, const ISAXReference*) -> std::unique_ptr<ISAXPersist> {
         return std::make_unique<Dangling>();
     };
     CorvanSAXProjectFile root;

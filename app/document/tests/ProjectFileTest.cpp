@@ -65,7 +65,7 @@ struct TwoParts {
         ProjectDatabaseSlots& slots = GetProjectDatabaseSlots();
         MStlBase* supported = b->GetStl();
         const ISAXReference* reference = static_cast<ISaxMeshReference*>(b->GetUniquePart());
-        slots.supportWriter = [supported, reference](MStlBase* mesh) -> std::unique_ptr<ISAXPersist> {
+        slots.supportWriter = [supported, reference](MStlBase* mesh, const ISAXReference*) -> std::unique_ptr<ISAXPersist> {
             if (mesh != supported)
                 return nullptr;
             return std::make_unique<FakeSupportWriter>(reference);

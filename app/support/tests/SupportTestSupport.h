@@ -15,6 +15,8 @@
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportPlane.h"
+#include "support/SupportStlSet.h"
+#include "kernel/mesh/features/MStlGraph.h"
 #include "support/surface/SupportGrowBorder.h"
 
 namespace supporttest {
@@ -121,6 +123,35 @@ inline SupportPlane* AddPlane(MSupportSurface& surface, uint8_t type, int32_t x,
     p->type = type;
     p->flags = flags;
     return surface.planes.Append(std::move(p));
+}
+
+// Tree support types 0 to 3 over the item's raw mesh: a graph edge along each of the
+// mesh's first triangles' edges, and every point.
+inline void GiveTreeTypes(SupportStlItem& item)
+{
+    item.tree = std::make_unique<TreeSupportInfo>(item.raw.get());
+    TreeSupportInfo& info = *item.tree;
+    int n = 0;
+    item.raw->ForEachTriangle([&](MStlTriangle* t) {
+        if (n++ < 3)
+            info.graph->GetEdges().AddEdge(t->points[0], t->points[1]);
+    });
+    uint8_t k = 0;
+    info.ForEachBranch([&](MStlGraphEdge& e) { info.SetBranchType(e, uint8_t(k++ % 4)); });
+    info.ForEachNode([&](MStlPoint& p) { info.SetNodeType(p, uint8_t(k++ % 4)); });
+}
+
+// The branch types, then the node types, in the information's order.
+inline std::vector<int> TreeTypes(const SupportStlItem& item)
+{
+    std::vector<int> out;
+    if (!item.tree)
+        return out;
+    const TreeSupportInfo& info = *item.tree;
+    info.ForEachBranch([&](MStlGraphEdge& e) { out.push_back(info.BranchType(e)); });
+    out.push_back(-1);
+    info.ForEachNode([&](MStlPoint& p) { out.push_back(info.NodeType(p)); });
+    return out;
 }
 
 } // namespace supporttest

@@ -13,6 +13,7 @@
 #include "document/legacy/model/LegacyPlatforms.h"
 #include "document/legacy/model/LegacyScenes.h"
 #include "model/scene/core/IPreferences.h"
+#include "support/xml/SupportXml.h"
 #include "xmlpersist/MSAXReader.h"
 
 namespace Old {
@@ -137,10 +138,11 @@ bool CorvanSAXDatabase::HandleTag(const std::wstring& tag, MSAXReader& reader)
         return true;
     }
     if (tag == L"Support") {
-        // Supports count as objects of the selection; their structures are not carried.
-        if (parent == L"Object")
-            m_selection->IsNextObjectIncluded();
-        return false;
+        // Supports count as objects of the selection and are read as project files read them.
+        if (parent != L"Object" || !m_selection->IsNextObjectIncluded())
+            return false;
+        reader.PushTagHandlerHelper(MSaxSupportSupport::ForReading());
+        return true;
     }
     if (tag == L"Sketch") {
         PushTrivexPair<CorvanSAXSketch>(reader, &drawingScenes);

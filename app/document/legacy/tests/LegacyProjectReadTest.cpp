@@ -12,6 +12,7 @@
 #include "document/legacy/model/LegacyTransforms.h"
 #include "document/legacy/model/LegacyUserCoordinateSystems.h"
 #include "document/legacy/tests/LegacyReadSupport.h"
+#include "support/MSupport.h"
 #include "model/exchange/MSaxReferences.h"
 #include "model/scene/core/IPreferences.h"
 #include "xmlpersist/MSAXWriter.h"
@@ -216,6 +217,22 @@ TEST(LegacyParts, StorageChoicesMapToMeshKinds)
     const int32_t kinds[][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 4}, {-1, 4}};
     for (const auto& k : kinds)
         EXPECT_EQ(MapMeshStorageMode(k[0]), k[1]) << k[0];
+}
+
+TEST(LegacyParts, SupportsAreReadOntoTheMeshTheyName)
+{
+    LegacyFiles files;
+    const std::string support =
+        "<Object><Support><SupportType>3</SupportType><PlatformHeight>1234</PlatformHeight>"
+        "<SupportedStl>2</SupportedStl><Surfaces/></Support></Object>";
+    const std::string lost = "<Object><Support><SupportedStl>9</SupportedStl></Support></Object>";
+    EXPECT_TRUE(Read(files.Database("<Objects>" + Stl(1, "A") + Stl(2, "B") + support + lost + "</Objects>")));
+    EXPECT_TRUE(SupportsOf(PartNamed(L"A")->GetMesh()).empty());
+    const std::vector<MSupport*> supports = SupportsOf(PartNamed(L"B")->GetMesh());
+    ASSERT_EQ(supports.size(), 1u);
+    EXPECT_EQ(supports[0]->supportType, 3);
+    EXPECT_EQ(supports[0]->platformHeight, 1234);
+    EXPECT_TRUE(supports[0]->fromFile);
 }
 
 TEST(LegacyPlatforms, CopiesWithoutTheirPartAreDropped)
