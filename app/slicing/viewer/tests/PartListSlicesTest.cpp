@@ -9,6 +9,7 @@
 #include "model/scene/tests/SceneTestSupport.h"
 #include "platform/win/window/Prompter.h"
 #include "slicing/layers/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceStackCaching.h"
 #include "slicing/viewer/ImportedSlices.h"
 #include "slicing/viewer/PartListSlices.h"
 #include "slicing/viewer/SliceManager.h"

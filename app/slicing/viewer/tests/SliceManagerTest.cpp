@@ -17,6 +17,7 @@
 #include "model/scene/render/RenderingContext.h"
 #include "model/scene/tests/SceneTestSupport.h"
 #include "slicing/layers/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceStackCaching.h"
 #include "slicing/viewer/ImportedSlices.h"
 #include "slicing/viewer/SliceManager.h"
 #include "ui/mouse/PickingContext.h"

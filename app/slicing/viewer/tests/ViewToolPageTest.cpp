@@ -1,0 +1,223 @@
+// The slice view tool page over an imported slice set with layers 1000 units apart: the
+// range by count and by height, the corrections of the edits, the scroll bar whose top is
+// the highest slice, and what notifications make the page do.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSetView.h"
+#include "model/scene/database/Database.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/ScrollBar.h"
+#include "slicing/layers/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceStackCaching.h"
+#include "slicing/viewer/AdvancedViewSettingsDialog.h"
+#include "slicing/viewer/ImportedSlices.h"
+#include "slicing/viewer/SliceManager.h"
+#include "slicing/viewer/ViewToolPage.h"
+
+namespace {
+
+using namespace SliceViewer;
+using Page = ViewToolPage;
+
+class RecordingView : public CorvanCore::DataSetView {
+public:
+    explicit RecordingView(CorvanCore::DataSet* set) : m_set(set) {}
+    CorvanCore::DataSet* GetDataSet() override { return m_set; }
+    void RequestRedraw() override { ++redraws; }
+    void RequestOverlayRedraw() override {}
+    void Set2DViewMode(bool on) override { twoD = on; }
+    bool Is2DViewMode() override { return twoD; }
+    int redraws = 0;
+    bool twoD = false;
+
+private:
+    CorvanCore::DataSet* m_set;
+};
+
+class ViewToolPageTest : public ::testing::Test {
+protected:
+    ViewToolPageTest() : view(app.GetDatabase()->GetActiveDataSet()), page(&view)
+    {
+        EXPECT_TRUE(parent.CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 400, 400), nullptr, 0));
+    }
+    ~ViewToolPageTest() override
+    {
+        if (page.m_hWnd)
+            page.DestroyWindow();
+        parent.DestroyWindow();
+    }
+    // Layers at 0, 1000, ... (count - 1) * 1000.
+    ImportedSlices* AddSet(int count)
+    {
+        M2DSliceStack stack;
+        for (int i = 0; i < count; ++i) {
+            M2DSliceContoursAccess contours = stack.GetOrCreateSlice(i * 1000)->EditContours();
+            M2DSliceContour* c = contours->AddContour();
+            for (auto [x, y] : {std::pair{0, 0}, {5000, 0}, {5000, 5000}})
+                c->AddPoint(x, y);
+            c->closed = true;
+        }
+        auto* set = new ImportedSlices(stack);
+        set->SetDisplayMode(ImportedSlices::SliceDisplay);
+        app.GetDatabase()->MoveItemToDataSet(app.GetDatabase()->GetActiveDataSet(), set, false);
+        return set;
+    }
+    void Open() { ASSERT_TRUE(page.Create(Page::IDD, &parent)); }
+    SliceViewSettings& Settings() { return GetSliceManager(*app.GetDatabase()->GetActiveDataSet()).GetSettings(); }
+    HWND Item(int id) { return ::GetDlgItem(page.m_hWnd, id); }
+    void Click(int id, UINT check)
+    {
+        CheckDlgButton(page.m_hWnd, id, check);
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(Item(id)));
+    }
+    void Type(int id, const wchar_t* text)
+    {
+        page.SetDlgItemText(id, text);
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), LPARAM(Item(id)));
+    }
+    int ScrollPos() { return ::GetScrollPos(Item(Page::IDC_SCROLL), SB_CTL); }
+    void Scroll(UINT code) { page.SendMessage(WM_VSCROLL, MAKEWPARAM(code, 0), LPARAM(Item(Page::IDC_SCROLL))); }
+
+    CorvanCore::Application app;
+    RecordingView view;
+    CWnd parent;
+    Page page;
+};
+
+TEST_F(ViewToolPageTest, WithoutSlicesTheSliceControlsAreOffAndTheViewIn3D)
+{
+    view.twoD = true;
+    Open();
+    for (int id : {6574, 6573, 6669, 6668, 6671, 6677, 6672, 6676, 5706, 6599, 6569, 1065, 6970, 6971})
+        EXPECT_FALSE(::IsWindowEnabled(Item(id))) << id;
+    EXPECT_FALSE(view.twoD);
+    EXPECT_EQ(page.GetDisplayModeImage(), 2);
+}
+
+TEST_F(ViewToolPageTest, RangeByCountReachesPastTheLastHeightAndKeepsTheCountShown)
+{
+    AddSet(10);
+    Open();
+    EXPECT_TRUE(::IsWindowEnabled(Item(Page::IDC_SCROLL)));
+    EXPECT_EQ(page.GetDisplayModeImage(), 0);
+    EXPECT_EQ(page.GetRangeMode(), Page::ByCount);
+    Type(Page::IDC_FROM, L"0.7"); // 7000 units: three heights from there
+    Type(Page::IDC_COUNT, L"5");
+    EXPECT_EQ(page.GetFrom(), 7000);
+    EXPECT_EQ(Settings().ShownFromHeight, 7000);
+    EXPECT_EQ(Settings().ShownToHeight, 9001) << "the last height plus 1";
+    EXPECT_EQ(page.GetCount(), 5);
+    EXPECT_EQ(Settings().RangeCount, 5);
+    Type(Page::IDC_COUNT, L"2");
+    EXPECT_EQ(Settings().ShownToHeight, 9000);
+    EXPECT_EQ(page.GetRangeHeight(), 2000);
+}
+
+TEST_F(ViewToolPageTest, RangeByHeightCountsTheHeightsInsideAndZeroMeansToTheNextHeight)
+{
+    AddSet(10);
+    Open();
+    Click(Page::IDC_BY_COUNT, BST_UNCHECKED);
+    Click(Page::IDC_BY_HEIGHT, BST_CHECKED);
+    Type(Page::IDC_FROM, L"0.2");
+    Type(Page::IDC_RANGE_HEIGHT, L"0.25");
+    EXPECT_EQ(Settings().RangeMode, Page::ByHeight);
+    EXPECT_EQ(Settings().ShownFromHeight, 2000);
+    EXPECT_EQ(Settings().ShownToHeight, 4500);
+    EXPECT_EQ(page.GetCount(), 3) << "2000, 3000, 4000";
+    Type(Page::IDC_RANGE_HEIGHT, L"0");
+    EXPECT_EQ(page.GetRangeHeight(), 1000);
+    EXPECT_EQ(Settings().ShownToHeight, 3000);
+}
+
+TEST_F(ViewToolPageTest, PartThicknessBelowTenBecomesTenAndReachesTheManager)
+{
+    AddSet(10);
+    Open();
+    Type(Page::IDC_PART_THICKNESS, L"0.0009"); // 9 units
+    EXPECT_EQ(page.GetPartThickness(), 10);
+    const ViewerSliceParameters& p = GetSliceManager(*app.GetDatabase()->GetActiveDataSet()).GetSliceParameters();
+    EXPECT_EQ(p.partLayerThickness, 10);
+    EXPECT_EQ(p.supportLayerThickness, 10);
+}
+
+TEST_F(ViewToolPageTest, TheScrollBarTopIsTheHighestSliceAndStopsThere)
+{
+    AddSet(10);
+    Open();
+    Click(Page::IDC_GO_HIGHEST, BST_UNCHECKED);
+    EXPECT_EQ(page.GetFrom(), 9000);
+    EXPECT_EQ(ScrollPos(), 0);
+    Scroll(SB_LINEUP);
+    EXPECT_EQ(page.GetFrom(), 9000) << "one line up from the top";
+    Scroll(SB_LINEDOWN);
+    EXPECT_EQ(page.GetFrom(), 8000);
+    EXPECT_EQ(Settings().ShownFromHeight, 8000);
+    Scroll(SB_BOTTOM);
+    EXPECT_EQ(page.GetFrom(), 0);
+    Click(Page::IDC_GO_HIGHEST, BST_UNCHECKED);
+    Type(Page::IDC_COUNT, L"4");
+    Click(Page::IDC_GO_HIGHEST, BST_UNCHECKED);
+    EXPECT_EQ(page.GetFrom(), 6000) << "four slices end at the top";
+    Click(Page::IDC_GO_LOWEST, BST_UNCHECKED);
+    EXPECT_EQ(page.GetFrom(), 0);
+}
+
+TEST_F(ViewToolPageTest, NotificationsReduceToBits)
+{
+    using namespace CorvanCore::Notifications;
+    SliceSettingsAppliedNotification applied;
+    Old::Notification machine(nullptr, 5), cut(nullptr, 33), other(nullptr, 7);
+    OperationCompleted changed(DataSetChanged), shown(VisibilityChanged), active(ActiveDataSetChanged),
+        selected(SelectionChanged);
+    const std::pair<INotification*, uint32_t> cases[] = {
+        {&applied, Page::Filter},   {&machine, Page::MachineChanged | Page::Contents},
+        {&cut, Page::Contents},     {&other, 0u},
+        {&changed, Page::MachineChanged}, {&shown, Page::Contents},
+        {&active, Page::Reload | Page::Contents}, {&selected, 0u},
+    };
+    for (const auto& [notification, bits] : cases)
+        EXPECT_EQ(Page::NotificationBits(notification), bits);
+}
+
+TEST_F(ViewToolPageTest, BordersOnlyTogglesTheThreeOtherCategoriesAndAFilterChangeUpdatesIt)
+{
+    AddSet(10);
+    Open();
+    EXPECT_EQ(IsDlgButtonChecked(page.m_hWnd, Page::IDC_BORDERS_ONLY), UINT(BST_CHECKED)) << "borders alone by default";
+    Click(Page::IDC_BORDERS_ONLY, BST_INDETERMINATE); // the button's own cycle
+    EXPECT_TRUE(Settings().ShowHatching && Settings().ShowSupport && Settings().ShowAdditionalBorders);
+    EXPECT_EQ(IsDlgButtonChecked(page.m_hWnd, Page::IDC_BORDERS_ONLY), UINT(BST_UNCHECKED));
+    Settings().ShowHatching = false;
+    page.HandleBits(Page::Filter);
+    EXPECT_EQ(IsDlgButtonChecked(page.m_hWnd, Page::IDC_BORDERS_ONLY), UINT(BST_INDETERMINATE));
+    Click(Page::IDC_BORDERS_ONLY, BST_UNCHECKED);
+    EXPECT_FALSE(Settings().ShowHatching || Settings().ShowSupport || Settings().ShowAdditionalBorders);
+    EXPECT_TRUE(Settings().ShowBorders);
+}
+
+TEST_F(ViewToolPageTest, DisplayCommandsSetEveryVisibleSetAndTheButtonText)
+{
+    ImportedSlices* a = AddSet(3);
+    ImportedSlices* b = AddSet(3);
+    Open();
+    b->SetFrameOverride(1);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(Page::ID_ALL_FRAMES, 0), 0);
+    EXPECT_EQ(a->GetDisplayMode(), ImportedSlices::FrameDisplay);
+    EXPECT_EQ(b->GetFrameOverride(), 0);
+    EXPECT_EQ(page.GetDisplayModeImage(), 1);
+    b->SetVisible(false);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(Page::ID_ALL_SLICES, 0), 0);
+    EXPECT_EQ(a->GetDisplayMode(), ImportedSlices::SliceDisplay);
+    EXPECT_EQ(b->GetDisplayMode(), ImportedSlices::FrameDisplay) << "hidden sets keep theirs";
+    EXPECT_EQ(page.GetDisplayModeImage(), 0);
+    b->SetVisible(true);
+    page.HandleBits(Page::Contents);
+    EXPECT_EQ(page.GetDisplayModeImage(), 2) << "mixed";
+}
+
+} // namespace
