@@ -8,11 +8,10 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/tests/SceneTestSupport.h"
 #include "platform/win/window/Prompter.h"
-#include "slicing/layers/M2DSliceStack.h"
-#include "slicing/layers/M2DSliceStackCaching.h"
 #include "slicing/viewer/ImportedSlices.h"
 #include "slicing/viewer/PartListSlices.h"
 #include "slicing/viewer/SliceManager.h"
+#include "slicing/viewer/tests/ImportedSetMaker.h"
 #include "ui/toolpages/SlicePreview.h"
 
 namespace {
@@ -33,9 +32,7 @@ protected:
     }
     ImportedSlices* AddSet(const std::wstring& name)
     {
-        M2DSliceStack stack;
-        stack.GetOrCreateSlice(100);
-        auto* set = new ImportedSlices(stack);
+        ImportedSlices* set = slicetest::MakeImportedSet({100});
         set->SetName(name);
         set->SetPath(L"/slices/" + name + L".cli");
         set->SetModified(false);

@@ -20,6 +20,7 @@
 #include "slicing/layers/M2DSliceStackCaching.h"
 #include "slicing/viewer/ImportedSlices.h"
 #include "slicing/viewer/SliceManager.h"
+#include "slicing/viewer/tests/ImportedSetMaker.h"
 #include "ui/mouse/PickingContext.h"
 
 namespace {
@@ -112,18 +113,9 @@ protected:
         db.MoveItemToDataSet(set, part, false);
         return part;
     }
-    ImportedSlices* AddImported(std::vector<int32_t> heights)
+    ImportedSlices* AddImported(const std::vector<int32_t>& heights)
     {
-        M2DSliceStack stack;
-        for (int32_t h : heights) {
-            M2DSliceContoursAccess contours = stack.GetOrCreateSlice(h)->EditContours();
-            M2DSliceContour* c = contours->AddContour();
-            for (auto [x, y] : {std::pair{0, 0}, {100, 0}, {100, 100}})
-                c->AddPoint(x, y);
-            c->closed = true;
-        }
-        auto* item = new ImportedSlices(stack);
-        item->SetDisplayMode(ImportedSlices::SliceDisplay);
+        ImportedSlices* item = slicetest::MakeImportedSet(heights);
         db.MoveItemToDataSet(set, item, false);
         return item;
     }

@@ -17,6 +17,7 @@
 #include "slicing/viewer/ImportedSlices.h"
 #include "slicing/viewer/SliceManager.h"
 #include "slicing/viewer/ViewToolPage.h"
+#include "slicing/viewer/tests/ImportedSetMaker.h"
 
 namespace {
 
@@ -53,16 +54,10 @@ protected:
     // Layers at 0, 1000, ... (count - 1) * 1000.
     ImportedSlices* AddSet(int count)
     {
-        M2DSliceStack stack;
-        for (int i = 0; i < count; ++i) {
-            M2DSliceContoursAccess contours = stack.GetOrCreateSlice(i * 1000)->EditContours();
-            M2DSliceContour* c = contours->AddContour();
-            for (auto [x, y] : {std::pair{0, 0}, {5000, 0}, {5000, 5000}})
-                c->AddPoint(x, y);
-            c->closed = true;
-        }
-        auto* set = new ImportedSlices(stack);
-        set->SetDisplayMode(ImportedSlices::SliceDisplay);
+        std::vector<int32_t> heights;
+        for (int i = 0; i < count; ++i)
+            heights.push_back(i * 1000);
+        ImportedSlices* set = slicetest::MakeImportedSet(heights, 5000);
         app.GetDatabase()->MoveItemToDataSet(app.GetDatabase()->GetActiveDataSet(), set, false);
         return set;
     }
