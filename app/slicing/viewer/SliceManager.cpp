@@ -77,10 +77,16 @@ void InstallPartSliceSource(PartSliceSource* source)
 SliceManagerImpl::SliceManagerImpl(CorvanCore::DataSet& dataSet)
     : m_dataSet(dataSet), m_parameters(ParametersFromMachine(dataSet))
 {
-    if (CorvanCore::Database* database = dataSet.GetDatabase()) {
-        database->AddListener(this);
-        SetEnabled(true);
-    }
+    ListenToDatabase();
+}
+
+void SliceManagerImpl::ListenToDatabase()
+{
+    CorvanCore::Database* database = m_dataSet.GetDatabase();
+    if (!database || IsListeningTo(database))
+        return;
+    database->AddListener(this);
+    SetEnabled(true);
 }
 
 SliceManagerImpl::~SliceManagerImpl() = default;
@@ -217,6 +223,8 @@ bool SliceManagerImpl::HasSlices()
 void SliceManagerImpl::Update()
 {
     const auto busy = DocumentHooks::GetApplicationHost().OpenElapsedTimeDialog(LoadText(kPreparingSlicesText));
+    // A data set added to a database after the manager was made.
+    ListenToDatabase();
     const std::vector<CorvanCore::Part*> parts = ShownParts();
     const std::vector<ImportedSlices*> imported = ShownImportedSets();
 

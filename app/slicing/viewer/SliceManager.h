@@ -115,6 +115,7 @@ private:
     // empties them before a stale entry could be looked up.
     void OnNotify(INotification* notification) override;
     void ClearMaps();
+    void ListenToDatabase();
 
     CorvanCore::DataSet& m_dataSet;
     ViewerSliceParameters m_parameters;
