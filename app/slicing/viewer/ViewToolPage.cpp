@@ -5,12 +5,14 @@
 #include <limits>
 #include <new>
 
+#include "base/system/CHtmlHelpWrapper.h"
 #include "common/MUserUnit.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CDialog.h"
+#include "platform/mfc/CMenu.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/Format.h"
 #include "platform/win/controls/CommCtrl.h"
@@ -29,6 +31,8 @@ namespace {
 using P = ViewToolPage;
 
 constexpr uint32_t kOutOfMemoryText = 36045;
+constexpr uint32_t kHelpTopicText = 36257;
+constexpr UINT kDisplayMenu = 1505;
 constexpr uint32_t kSwitchTo2DText = 41352, kSwitchTo3DText = 36984;
 constexpr uint32_t kPartDisplayTexts[3] = {41460, 41461, 41462};
 constexpr uint32_t kMixedText = 38891, kAllSlicesText = 38892, kAllFramesText = 38893, kNoSetsText = 37135;
@@ -639,6 +643,27 @@ BOOL ViewToolPage::OnCommand(WPARAM wParam, LPARAM lParam)
                 Redraw();
             }
             return TRUE;
+        case IDC_DISPLAY_MENU: {
+            CMenu menu;
+            if (menu.LoadMenu(kDisplayMenu)) {
+                CRect button;
+                ::GetWindowRect(::GetDlgItem(m_hWnd, IDC_DISPLAY_MENU), &button);
+                CMenu* popup = menu.GetSubMenu(0);
+                const UINT picked = popup ? UINT(popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD,
+                                                                       button.left, button.bottom, this))
+                                          : 0;
+                if (picked == ID_ALL_SLICES || picked == ID_ALL_FRAMES)
+                    SetImportedDisplay(picked == ID_ALL_SLICES ? ImportedSlices::SliceDisplay
+                                                               : ImportedSlices::FrameDisplay);
+            }
+            return TRUE;
+        }
+        case IDC_HELP_BUTTON: {
+            CString topic;
+            topic.LoadString(kHelpTopicText);
+            CHtmlHelpWrapper::Instance().ShowTopic(topic.GetString(), nullptr);
+            return TRUE;
+        }
         case IDC_ADVANCED:
             if (!m_advanced) {
                 m_advanced = std::make_unique<AdvancedViewSettingsDialog>(m_view ? m_view->GetDataSet() : nullptr, this);

@@ -9,7 +9,9 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/tests/SceneTestSupport.h"
 #include "platform/win/window/Input.h"
+#include "platform/win/window/Prompter.h"
 #include "platform/win/window/ScrollBar.h"
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
@@ -213,6 +215,52 @@ TEST_F(ViewToolPageTest, DisplayCommandsSetEveryVisibleSetAndTheButtonText)
     b->SetVisible(true);
     page.HandleBits(Page::Contents);
     EXPECT_EQ(page.GetDisplayModeImage(), 2) << "mixed";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewToolPageTest, ThePictureButtonsMenuSetsTheDisplayOfTheSets)
+{
+    ImportedSlices* set = AddSet(3);
+    Open();
+    hvn::win::Prompter::Script({Page::ID_ALL_FRAMES});
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(Page::IDC_DISPLAY_MENU, BN_CLICKED), LPARAM(Item(Page::IDC_DISPLAY_MENU)));
+    hvn::win::Prompter::ClearScript();
+    EXPECT_EQ(set->GetDisplayMode(), ImportedSlices::FrameDisplay);
+    EXPECT_EQ(page.GetDisplayModeImage(), 1);
+}
+
+TEST_F(ViewToolPageTest, ShowingAllSlicesTurnsTheRangeControlsOffAndBack)
+{
+    AddSet(10);
+    Open();
+    const int range[] = {6596, 6569, 6672, 1065, 6668, 6669, 6599, 6970, 6971};
+    Click(Page::IDC_SHOW_ALL, BST_CHECKED);
+    EXPECT_TRUE(Settings().ShowAllHeights);
+    for (int id : range)
+        EXPECT_FALSE(::IsWindowEnabled(Item(id))) << id;
+    EXPECT_TRUE(::IsWindowEnabled(Item(Page::IDC_3D)));
+    Click(Page::IDC_SHOW_ALL, BST_UNCHECKED);
+    EXPECT_FALSE(Settings().ShowAllHeights);
+    EXPECT_TRUE(::IsWindowEnabled(Item(Page::IDC_COUNT))) << "range by count";
+    EXPECT_FALSE(::IsWindowEnabled(Item(Page::IDC_RANGE_HEIGHT)));
+}
+
+TEST_F(ViewToolPageTest, AChangedMachineReloadsTheSliceParameters)
+{
+    AddSet(10);
+    auto* machine = new scenetest::Machine;
+    machine->definition.GetSlicer().slice.Thickness = 500;
+    machine->definition.GetSupport().exportSet.Thickness = 300;
+    app.GetDatabase()->MoveItemToDataSet(app.GetDatabase()->GetActiveDataSet(), machine, false);
+    Open();
+    machine->definition.GetSlicer().slice.Thickness = 800;
+    page.HandleBits(Page::MachineChanged);
+    const ViewerSliceParameters& p = GetSliceManager(*app.GetDatabase()->GetActiveDataSet()).GetSliceParameters();
+    EXPECT_EQ(p.partLayerThickness, 800);
+    EXPECT_EQ(page.GetPartThickness(), 300) << "the thinner support layers while support slices show";
 }
 
 } // namespace
