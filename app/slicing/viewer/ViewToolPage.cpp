@@ -34,6 +34,9 @@ constexpr uint32_t kOutOfMemoryText = 36045;
 constexpr uint32_t kHelpTopicText = 36257;
 constexpr UINT kDisplayMenu = 1505;
 constexpr uint32_t kSwitchTo2DText = 41352, kSwitchTo3DText = 36984;
+constexpr uint32_t kBackTo3DTip = 1531, kTo2DTip = 1532;
+// Added below the template's height, for the tab strip of the tool box.
+constexpr int kHeightMargin = 35;
 constexpr uint32_t kPartDisplayTexts[3] = {41460, 41461, 41462};
 constexpr uint32_t kMixedText = 38891, kAllSlicesText = 38892, kAllFramesText = 38893, kNoSetsText = 37135;
 
@@ -115,6 +118,24 @@ void ViewToolPage::SetText(int id, uint32_t stringId)
     SetDlgItemText(id, text);
 }
 
+void ViewToolPage::UpdateViewSwitch()
+{
+    const bool twoD = m_view && m_view->Is2DViewMode();
+    SetText(IDC_VIEW_SWITCH, twoD ? kSwitchTo3DText : kSwitchTo2DText);
+    if (m_toolTips.m_hWnd) {
+        CString tip;
+        tip.LoadString(twoD ? kBackTo3DTip : kTo2DTip);
+        m_toolTips.UpdateTipText(tip.GetString(), GetDlgItem(IDC_VIEW_SWITCH));
+    }
+}
+
+BOOL ViewToolPage::PreTranslateMessage(MSG* msg)
+{
+    if (m_toolTips.m_hWnd && msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST)
+        m_toolTips.RelayEvent(msg);
+    return CDockToolPage::PreTranslateMessage(msg);
+}
+
 void ViewToolPage::Redraw()
 {
     if (m_view)
@@ -136,6 +157,15 @@ BOOL ViewToolPage::OnInitDialog()
         }
         settings.ShowAllHeights = Check(IDC_SHOW_ALL) == BST_CHECKED;
     }
+    if (m_toolTips.Create(this)) {
+        CString tip;
+        tip.LoadString(kTo2DTip);
+        m_toolTips.AddTool(GetDlgItem(IDC_VIEW_SWITCH), tip.GetString());
+    }
+    UpdateViewSwitch();
+    CRect window;
+    GetWindowRect(&window);
+    SetHeight(std::max(GetDefMinHeight(), int(window.Height())) + kHeightMargin);
     LoadPartThickness();
     LoadSettings();
     EnableControls(false);
@@ -289,7 +319,7 @@ void ViewToolPage::EnableControls(bool on)
     }
     if (!on && m_view && m_view->Is2DViewMode()) {
         m_view->Set2DViewMode(false);
-        SetText(IDC_VIEW_SWITCH, kSwitchTo2DText);
+        UpdateViewSwitch();
     }
 }
 
@@ -362,12 +392,17 @@ void ViewToolPage::ApplySettings()
     s.ShowSolid = Check(IDC_FILLED) == BST_CHECKED;
     s.RangeCount = m_count;
     s.RangeMode = m_rangeMode;
+    UpdateManager(*manager);
+    Redraw();
+}
+
+void ViewToolPage::UpdateManager(SliceManagerImpl& manager)
+{
     try {
-        manager->Update();
+        manager.Update();
     } catch (const std::bad_alloc&) {
         AfxMessageBox(kOutOfMemoryText, MB_OK | MB_ICONERROR);
     }
-    Redraw();
 }
 
 void ViewToolPage::KeepRangeInsideHeights()
@@ -411,13 +446,14 @@ void ViewToolPage::RefreshPage()
         EnableControls(false);
         if (manager->HasSlices() && m_view) {
             m_view->Set2DViewMode(false);
+            UpdateViewSwitch();
             Redraw();
         }
         return;
     }
     // The heights exist only once the sets were asked for them.
     if (manager->GetHeightMap().empty())
-        manager->Update();
+        UpdateManager(*manager);
     const std::vector<int32_t> heights = Heights();
     const int top = std::max(0, int(std::min<size_t>(heights.size(), size_t(INT32_MAX))) - 1);
     ::SetScrollRange(::GetDlgItem(m_hWnd, IDC_SCROLL), SB_CTL, 0, top, TRUE);
@@ -490,7 +526,7 @@ void ViewToolPage::OnPartThickness()
         ViewerSliceParameters p = manager->GetSliceParameters();
         p.partLayerThickness = p.supportLayerThickness = m_partThickness;
         manager->SetSliceParameters(p);
-        manager->Update();
+        UpdateManager(*manager);
     }
     SyncScrollBar();
     ApplySettings();
@@ -607,7 +643,7 @@ BOOL ViewToolPage::OnCommand(WPARAM wParam, LPARAM lParam)
             if (manager) {
                 manager->GetSettings().Show3D = m_threeD != 0;
                 if (m_threeD)
-                    manager->Update();
+                    UpdateManager(*manager);
             }
             Redraw();
             return TRUE;
@@ -615,7 +651,7 @@ BOOL ViewToolPage::OnCommand(WPARAM wParam, LPARAM lParam)
             if (manager) {
                 manager->GetSettings().ShowSolid = Check(IDC_FILLED) == BST_CHECKED;
                 if (manager->GetSettings().ShowSolid)
-                    manager->Update();
+                    UpdateManager(*manager);
             }
             Redraw();
             return TRUE;
@@ -637,9 +673,8 @@ BOOL ViewToolPage::OnCommand(WPARAM wParam, LPARAM lParam)
         }
         case IDC_VIEW_SWITCH:
             if (m_view) {
-                const bool to2D = !m_view->Is2DViewMode();
-                m_view->Set2DViewMode(to2D);
-                SetText(IDC_VIEW_SWITCH, to2D ? kSwitchTo3DText : kSwitchTo2DText);
+                m_view->Set2DViewMode(!m_view->Is2DViewMode());
+                UpdateViewSwitch();
                 Redraw();
             }
             return TRUE;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/scene/core/Notifications.h"
+#include "platform/mfc/AfxControls.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/toolpages/PageNotifications.h"
 
@@ -69,6 +70,7 @@ public:
     int32_t GetRangeMode() const { return m_rangeMode; }
     int32_t GetPartThickness() const { return m_partThickness; }
     int GetDisplayModeImage() const { return m_displayModeImage; }
+    CToolTipCtrl& GetToolTips() { return m_toolTips; }
     AdvancedViewSettingsDialog* GetAdvancedDialog() const { return m_advanced.get(); }
     const std::shared_ptr<PartListSlices>& GetPartListSource() const { return m_partListSource; }
 
@@ -82,6 +84,8 @@ public:
 protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Mouse messages reach the tool tips.
+    BOOL PreTranslateMessage(MSG* msg) override;
     void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
     void OnDestroy();
     DECLARE_MESSAGE_MAP()
@@ -97,6 +101,8 @@ private:
     void WriteCount();
     void EnableModeControls();
     void EnableControls(bool on);
+    // Out of memory shows the error; the page stays usable.
+    void UpdateManager(SliceManagerImpl& manager);
     void KeepRangeInsideHeights();
     void SyncScrollBar();
     int64_t Amount() const;
@@ -109,6 +115,8 @@ private:
     void LoadPartThickness();
     void Redraw();
     void SetText(int id, uint32_t stringId);
+    // The switch's text and tip name the view it goes to.
+    void UpdateViewSwitch();
     int Check(int id) const;
 
     CorvanCore::DataSetView* m_view;
@@ -126,6 +134,7 @@ private:
     UINT m_bordersOnlyState = 0;
     std::shared_ptr<PartListSlices> m_partListSource;
     std::unique_ptr<AdvancedViewSettingsDialog> m_advanced;
+    CToolTipCtrl m_toolTips;
     PageNotifications m_notifications;
 };
 

@@ -9,6 +9,8 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
 #include "model/scene/tests/SceneTestSupport.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
@@ -261,6 +263,65 @@ TEST_F(ViewToolPageTest, AChangedMachineReloadsTheSliceParameters)
     const ViewerSliceParameters& p = GetSliceManager(*app.GetDatabase()->GetActiveDataSet()).GetSliceParameters();
     EXPECT_EQ(p.partLayerThickness, 800);
     EXPECT_EQ(page.GetPartThickness(), 300) << "the thinner support layers while support slices show";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewToolPageTest, TheViewSwitchNamesTheViewItGoesTo)
+{
+    AddSet(10);
+    Open();
+    const auto shown = [&] {
+        CString text, tip;
+        page.GetDlgItemText(Page::IDC_VIEW_SWITCH, text);
+        page.GetToolTips().GetText(tip, page.GetDlgItem(Page::IDC_VIEW_SWITCH));
+        return std::pair{std::wstring(text.GetString()), std::wstring(tip.GetString())};
+    };
+    EXPECT_EQ(shown(), (std::pair<std::wstring, std::wstring>{L"2D view", L"Show the slices in the 2D slice view"}));
+    Click(Page::IDC_VIEW_SWITCH, BST_UNCHECKED);
+    EXPECT_TRUE(view.twoD);
+    EXPECT_EQ(shown(), (std::pair<std::wstring, std::wstring>{L"3D view", L"Back to the 3D view"}));
+}
+
+// Slices of a part that run out of memory while they are made.
+class StarvedSet : public EntitySlices {
+public:
+    const std::vector<int32_t>& CollectHeights(const SliceViewSettings&, bool) override { return m_heights; }
+    void SetHeights(const std::vector<int32_t>&) override {}
+    void Prepare(const SliceViewSettings&) override { throw std::bad_alloc(); }
+    void Render(CorvanCore::IRenderingContext&, SliceManager&) override {}
+    boost::shared_ptr<Corvan::PrimitivesPicker> CreatePicker(const SliceViewSettings&) override { return {}; }
+
+private:
+    std::vector<int32_t> m_heights{0, 500};
+};
+
+class StarvedSource : public PartSliceSource {
+public:
+    std::unique_ptr<EntitySlices> MakePartSlices(CorvanCore::Part&) override { return std::make_unique<StarvedSet>(); }
+    const void* GetSupport(CorvanCore::Part&) override { return nullptr; }
+    std::unique_ptr<EntitySlices> MakeSupportSlices(CorvanCore::Part&) override { return nullptr; }
+    CorvanCore::IntegerBox GetSupportBox(CorvanCore::Part&) override { return {}; }
+};
+
+TEST_F(ViewToolPageTest, RunningOutOfMemoryShowsTheErrorAndTheRangeStaysUsable)
+{
+    StarvedSource source;
+    InstallPartSliceSource(&source);
+    AddSet(10);
+    CorvanCore::Part* part = scenetest::NewPart(L"p");
+    CorvanCore::GetOrCreatePartMaterial(*part)->SetViewMode(kSliceDisplayMode);
+    app.GetDatabase()->MoveItemToDataSet(app.GetDatabase()->GetActiveDataSet(), part, false);
+    hvn::win::Prompter::ClearLog();
+    Open();
+    EXPECT_FALSE(hvn::win::Prompter::Log().empty()) << "the out-of-memory box";
+    Type(Page::IDC_COUNT, L"2");
+    EXPECT_EQ(page.GetCount(), 2);
+    EXPECT_EQ(Settings().RangeCount, 2);
+    InstallPartSliceSource(nullptr);
+    hvn::win::Prompter::ClearLog();
 }
 
 } // namespace
