@@ -325,3 +325,24 @@ TEST_F(ViewToolPageTest, RunningOutOfMemoryShowsTheErrorAndTheRangeStaysUsable)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewToolPageTest, TheAdvancedDialogIsMadeOnceAndItsApplyUpdatesBordersOnly)
+{
+    AddSet(10);
+    Open();
+    Click(Page::IDC_ADVANCED, BST_UNCHECKED);
+    AdvancedViewSettingsDialog* dialog = page.GetAdvancedDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->m_hWnd);
+    Click(Page::IDC_ADVANCED, BST_UNCHECKED);
+    EXPECT_EQ(page.GetAdvancedDialog(), dialog);
+    CheckDlgButton(dialog->m_hWnd, AdvancedViewSettingsDialog::IDC_HATCHING, BST_CHECKED);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(AdvancedViewSettingsDialog::IDC_HATCHING, BN_CLICKED), 0);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(AdvancedViewSettingsDialog::IDC_APPLY, BN_CLICKED), 0);
+    EXPECT_TRUE(Settings().ShowHatching);
+    EXPECT_EQ(IsDlgButtonChecked(page.m_hWnd, Page::IDC_BORDERS_ONLY), UINT(BST_INDETERMINATE));
+}
+
+} // namespace
