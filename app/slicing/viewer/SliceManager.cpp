@@ -113,6 +113,16 @@ void SliceManagerImpl::OnNotify(INotification* notification)
         ClearMaps();
 }
 
+void SliceManagerImpl::ForgetSet(EntitySlices* slices)
+{
+    if (!slices || !m_entities.erase(slices))
+        return;
+    for (auto it = m_heights.begin(); it != m_heights.end();) {
+        std::erase(it->second, slices);
+        it = it->second.empty() ? m_heights.erase(it) : std::next(it);
+    }
+}
+
 void SliceManagerImpl::ClearMaps()
 {
     m_heights.clear();
@@ -155,6 +165,7 @@ EntitySlices* SliceManagerImpl::CreatePartSlices(CorvanCore::Part& part)
         return nullptr;
     slices->SetSliceParameters(m_parameters);
     EntitySlices* made = slices.get();
+    ForgetSet(GetPartSlices(part));
     part.SetProperty(kPartSlicesProperty, new SliceSetProperty(std::move(slices), nullptr));
     return made;
 }
@@ -172,16 +183,13 @@ EntitySlices* SliceManagerImpl::GetOrCreateSupportSlices(CorvanCore::Part& part)
     const void* support = g_partSliceSource ? g_partSliceSource->GetSupport(part) : nullptr;
     const void* storedSupport = nullptr;
     EntitySlices* stored = StoredSlices(part, kSupportSlicesProperty, &storedSupport);
-    if (!support) {
+    if (stored && support && storedSupport == support)
+        return stored;
+    ForgetSet(stored);
+    std::unique_ptr<EntitySlices> slices = support ? g_partSliceSource->MakeSupportSlices(part) : nullptr;
+    if (!slices) {
         if (part.GetProperty(kSupportSlicesProperty))
             part.RemoveProperty(kSupportSlicesProperty);
-        return nullptr;
-    }
-    if (stored && storedSupport == support)
-        return stored;
-    std::unique_ptr<EntitySlices> slices = g_partSliceSource->MakeSupportSlices(part);
-    if (!slices) {
-        part.RemoveProperty(kSupportSlicesProperty);
         return nullptr;
     }
     slices->SetSliceParameters(m_parameters);

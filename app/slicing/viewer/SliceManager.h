@@ -115,6 +115,9 @@ private:
     // empties them before a stale entry could be looked up.
     void OnNotify(INotification* notification) override;
     void ClearMaps();
+    // A set about to be replaced leaves both maps, so that a new set at its address is not
+    // taken for it.
+    void ForgetSet(EntitySlices* slices);
     void ListenToDatabase();
 
     CorvanCore::DataSet& m_dataSet;

@@ -227,9 +227,14 @@ TEST_F(SliceManagerTest, SupportSlicesFollowTheSupportAndTheSwitch)
     EntitySlices* made = manager.GetOrCreateSupportSlices(*a);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(manager.GetOrCreateSupportSlices(*a), made) << "the same supports keep their set";
+    manager.Update();
+    ASSERT_EQ(manager.GetEntityMap().count(made), 1u);
     source.supports[a] = &second;
     EntitySlices* remade = manager.GetOrCreateSupportSlices(*a);
     EXPECT_NE(remade, nullptr);
+    EXPECT_EQ(manager.GetEntityMap().count(made), 0u) << "the replaced set leaves the maps";
+    EXPECT_EQ(manager.GetHeightMap().count(-250), 0u) << "its only height goes with it";
+    EXPECT_EQ(manager.GetHeightMap().at(0).size(), 1u);
     EXPECT_EQ(a->GetProperty(kSupportSlicesProperty) != nullptr, true);
     source.supports.erase(a);
     EXPECT_EQ(manager.GetOrCreateSupportSlices(*a), nullptr);
