@@ -37,6 +37,7 @@
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/construct/ConstructServices.h"
 #include "ui/toolpages/ToolPagePartList.h"
+#include "slicing/viewer/ViewToolPage.h"
 #include "ui/toolpages/ToolPageMultiSection.h"
 #include "ui/toolpages/ToolPageSection.h"
 #include "ui/preferences/PartNamePatterns.h"
@@ -360,6 +361,13 @@ void InstallFrameHooks(bool install)
     CToolSheetManager::RegisterPageFactory(
         CToolSheetManager::PartList,
         install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPagePartList(); }) : nullptr);
+    CToolSheetManager::RegisterPageFactory(
+        CToolSheetManager::Slices, install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* {
+            auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+            return new SliceViewer::ViewToolPage(
+                frame ? dynamic_cast<CorvanCore::DataSetView*>(frame->GetActiveView()) : nullptr);
+        })
+                                           : nullptr);
     CToolSheetManager::RegisterPageFactory(
         CToolSheetManager::Section,
         install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageSection(); }) : nullptr);

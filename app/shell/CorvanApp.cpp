@@ -37,6 +37,7 @@
 #include "ui/fix/FixWizardDialog.h"
 #include "ui/fix/UserPoints.h"
 #include "slicing/viewer/ImportedSlices.h"
+#include "slicing/viewer/PartListSlices.h"
 #include "slicing/viewer/PreferencesColors.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/camera/CameraPanZoom.h"
@@ -573,6 +574,7 @@ BOOL CCorvanApp::InitInstance()
     m_preferences.reset();
     SliceViewer::InstallPreferencesColors();
     SliceViewer::InstallImportedSlices();
+    SliceViewer::InstallSlicePreviewAnswer();
     // The customise dialog lists the slice colours page among the colour pages.
     if (!CustomizeHooks().makePage)
         CustomizeHooks().makePage = [](UINT caption) -> IPreferencesPage* {
