@@ -164,8 +164,10 @@ void ScanLineHatcher::Finish()
     int64_t lowest = INT64_MAX;
     for (const Edge* e : m_edges)
         lowest = std::min<int64_t>(lowest, e->value.minX);
-    // The lines start two steps below the lowest edge end, on the grid of the offset.
-    const int64_t r0 = s * (lowest / s - 2) + m_offset;
+    // The lines start two steps below the lowest edge end, on the grid of the offset (taken
+    // into [0, s), so that an offset of a spacing or more cannot start them above the edges).
+    const int64_t phase = ((int64_t(m_offset) % s) + s) % s;
+    const int64_t r0 = s * (lowest / s - 2) + phase;
     // Line k lies at r0 + k s; an edge counts for the lines k with min <= r0 + k s < max.
     // Sorting the edges once by their first and by their last line keeps the sweep linear
     // in the edges and the crossings, whatever order the contours come in.

@@ -48,6 +48,9 @@ TEST(ScanLineHatcher, SquareVertexAndParallelEdges)
     const Case cases[] = {
         {"square, lines from -8", {kSquare}, 4, 0, {{0, 0, 10}, {4, 0, 10}, {8, 0, 10}}},
         {"offset shifts the grid", {kSquare}, 4, 1, {{1, 0, 10}, {5, 0, 10}, {9, 0, 10}}},
+        // An offset outside [0, spacing) stands for the same grid.
+        {"offset past the spacing", {kSquare}, 4, 1001, {{1, 0, 10}, {5, 0, 10}, {9, 0, 10}}},
+        {"negative offset", {kSquare}, 4, -3, {{1, 0, 10}, {5, 0, 10}, {9, 0, 10}}},
         // The line at x = 5 passes the vertex (5, 10): counted once, so the pair survives.
         {"through a vertex", {{{0, 0}, {10, 0}, {5, 10}}}, 5, 0, {{0, 0, 0}, {5, 0, 10}}},
         // The edges at x = 0 and x = 10 lie on lines: they add nothing.
