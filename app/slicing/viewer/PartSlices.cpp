@@ -440,14 +440,17 @@ void SupportSlices::DropSlices()
 void SupportSlices::UpdateSupportBox()
 {
     const CorvanCore::IntegerBox box = m_supports ? m_supports->GetBox() : CorvanCore::IntegerBox();
-    if (box == m_box)
+    CorvanCore::IntegerBox placed = box;
+    if (box.IsNonEmpty())
+        CorvanCore::TransformIntegerBox(placed, m_part.GetTransformation());
+    // A moved part moves the placed box, and with it the heights the layers were cut at.
+    if (box == m_box && placed == m_placedBox)
         return;
     DropSlices();
     if (!box.IsNonEmpty())
         return;
     m_box = box;
-    m_placedBox = box;
-    CorvanCore::TransformIntegerBox(m_placedBox, m_part.GetTransformation());
+    m_placedBox = placed;
 }
 
 const std::vector<int32_t>& SupportSlices::CollectHeights(const SliceViewSettings&, bool)

@@ -203,6 +203,15 @@ TEST(SupportSlicesTest, HeightsByTheSupportThicknessAndLayersKeptForPartChanges)
     slices.SetSliceParameters({500, 200, 30});
     EXPECT_TRUE(Heights(slices.GetStack()).empty());
 
+    // A moved part carries the supports' box along: new heights, the old layers dropped.
+    slices.Prepare(all);
+    ASSERT_EQ(Heights(slices.GetStack()), (std::vector<int32_t>{0, 200}));
+    MMTransformMatrix lift;
+    lift.SetTranslation(MMPoint3d<double>(0, 0, 100));
+    part->SetTransformation(lift);
+    EXPECT_EQ(slices.CollectHeights(all, false), (std::vector<int32_t>{200, 400}));
+    EXPECT_TRUE(Heights(slices.GetStack()).empty()) << "a moved part drops the support layers";
+
     supports.box = IntegerBox();
     EXPECT_TRUE(slices.CollectHeights(all, false).empty());
     EXPECT_FALSE(slices.CreatePicker(all));
