@@ -156,6 +156,9 @@ void ScanLineHatcher::AddEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 
 void ScanLineHatcher::Finish()
 {
+    // A last contour handed without its EndContour is closed all the same: left open, it
+    // would give the lines an odd number of crossings.
+    EndContour();
     if (m_spacing < 1 || m_edges.empty()) {
         ReleaseEdges();
         return;

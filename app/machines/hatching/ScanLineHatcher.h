@@ -60,7 +60,7 @@ public:
     void Rerun(const LIST_CONTOUR& contours, int32_t spacing) { Run(m_offset, spacing, contours); }
 
     // The same run over contours handed point by point: Begin, the points of each contour
-    // followed by EndContour, then Finish.
+    // followed by EndContour, then Finish (which closes a last contour left open).
     void Begin(int32_t offset, int32_t spacing);
     void AddPoint(int32_t x, int32_t y);
     void EndContour();

@@ -70,6 +70,14 @@ TEST(ScanLineHatcher, SquareVertexAndParallelEdges)
     EXPECT_EQ(kept.minX, 0);
     EXPECT_EQ(kept.maxY, 10);
     EXPECT_TRUE(Hatch({kSquare}, 0, 0, HatchLines::NoTurn, &kept).empty());
+
+    // Finish closes a last contour handed without its EndContour.
+    ScanLineHatcher hatcher(kept);
+    hatcher.Begin(0, 5);
+    for (const auto& [x, y] : Ring{{0, 0}, {10, 0}, {5, 10}})
+        hatcher.AddPoint(x, y);
+    hatcher.Finish();
+    EXPECT_EQ(kept.segments, (std::vector<Segment>{{0, 0, 0}, {5, 0, 10}}));
 }
 
 TEST(ScanLineHatcher, TurnedFrames)
