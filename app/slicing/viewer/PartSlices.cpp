@@ -227,7 +227,11 @@ void PartSlices::UpdatePartBox()
 {
     bool changed = false;
     MStlBase* mesh = m_part.GetStl();
-    if (mesh != m_mesh) {
+    // A slot whose tracker is gone watched a mesh since freed, whatever is at its address now.
+    bool trackerGone = false;
+    for (size_t i = 0; i < m_changes.GetCount(); ++i)
+        trackerGone = trackerGone || !m_changes[i].IsRegistered();
+    if (mesh != m_mesh || trackerGone) {
         m_mesh = mesh;
         m_changes.Clear();
         auto track = [this](MStlBase* m) {

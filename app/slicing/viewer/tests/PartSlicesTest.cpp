@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,20 @@ TEST_F(PartSlicesTest, LayersAreCutOnceAndDroppedWhenThePartMoves)
     EXPECT_EQ(slices->CollectHeights(all, false), (std::vector<int32_t>{250, 500, 750, 1000}));
     slices->Prepare(all);
     EXPECT_EQ(Heights(slices->GetStack()).size(), 4u);
+
+    // A mesh freed and replaced by one at the same address is a new mesh all the same.
+    MStlBase* mesh = part->GetStl();
+    mesh->~MStlBase();
+    new (mesh) MStlBase();
+    fixtures::AddBox(*mesh, 0, 0, 0, 2000, 1000, 1000);
+    slices->Invalidate(0);
+    EXPECT_TRUE(Heights(slices->GetStack()).empty()) << "a replaced mesh drops the layers";
+    slices->Prepare(all);
+    ASSERT_TRUE(slices->GetStack().FindSlice(500));
+    EXPECT_EQ(XExtent(*slices->GetStack().FindSlice(500)), std::make_pair(0, 2000));
+    fixtures::AddBox(*mesh, 2000, 0, 0, 3000, 1000, 1000);
+    slices->Invalidate(0);
+    EXPECT_TRUE(Heights(slices->GetStack()).empty()) << "and so are its later edits";
 }
 
 TEST_F(PartSlicesTest, AbortStopsBetweenLayersAndTheNextPrepareCompletes)
