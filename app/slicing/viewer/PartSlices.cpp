@@ -279,6 +279,11 @@ const std::vector<int32_t>& PartSlices::CollectHeights(const SliceViewSettings&,
 
 void PartSlices::SetSliceParameters(const ViewerSliceParameters& parameters)
 {
+    // The support thickness is not the part's: a change of it alone keeps the layers.
+    if (m_parametersSet && parameters.partLayerThickness == m_stack->GetSliceThickness() &&
+        parameters.contourOffset == m_contourOffset)
+        return;
+    m_parametersSet = true;
     DropSlices();
     m_stack->GetFileParameters() = MSliceFileParameters(parameters.partLayerThickness, parameters.contourOffset);
     m_contourOffset = parameters.contourOffset;

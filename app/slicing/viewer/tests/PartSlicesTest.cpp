@@ -119,6 +119,12 @@ TEST_F(PartSlicesTest, LayersAreCutOnceAndDroppedWhenThePartMoves)
     EXPECT_EQ(XExtent(*first), std::make_pair(0, 1000));
     slices->Prepare(all);
     EXPECT_EQ(slices->GetStack().FindSlice(250), first) << "made layers are kept";
+    slices->SetSliceParameters({250, 500, 0});
+    EXPECT_EQ(slices->GetStack().FindSlice(250), first) << "only the support thickness changed";
+    slices->SetSliceParameters({250, 500, 100});
+    EXPECT_TRUE(Heights(slices->GetStack()).empty()) << "a new contour offset drops the layers";
+    slices->SetSliceParameters({250, 250, 0});
+    slices->Prepare(all);
     EXPECT_TRUE(slices->CreatePicker(all));
 
     // Shown heights only: the layers whose placed height lies in the window.
