@@ -148,12 +148,13 @@ TEST(ScanLineHatcher, RandomRingsMatchACountPerLine)
     for (int32_t spacing : {3, 7, 250})
         EXPECT_EQ(Hatch(rings, spacing), PerLine(rings, spacing, -2000, 2000)) << spacing;
 
-    // Extreme coordinates: the interpolation stays exact.
+    // Extreme coordinates: the interpolation stays exact (truncated toward zero as a whole).
     const std::vector<Ring> wide = {{{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN + 5}, {INT32_MAX, INT32_MAX}}};
-    const std::vector<Segment> s = Hatch(wide, 1 << 30);
-    ASSERT_FALSE(s.empty());
-    for (const Segment& g : s)
-        EXPECT_LE(g.first, g.second);
+    const int32_t q = 1 << 30;
+    EXPECT_EQ(Hatch(wide, q), (std::vector<Segment>{{INT32_MIN, INT32_MIN, INT32_MIN},
+                                                     {-q, INT32_MIN + 2, -q},
+                                                     {0, INT32_MIN + 3, 0},
+                                                     {q, INT32_MIN + 4, q}}));
 }
 
 TEST(ScanLineHatcher, NextGridValue)
