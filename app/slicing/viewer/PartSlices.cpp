@@ -452,9 +452,12 @@ void SupportSlices::UpdateSupportBox()
     CorvanCore::IntegerBox placed = box;
     if (box.IsNonEmpty())
         CorvanCore::TransformIntegerBox(placed, m_part.GetTransformation());
-    // A moved part moves the placed box, and with it the heights the layers were cut at.
-    if (box == m_box && placed == m_placedBox)
+    // The layers are drawn under the placement: a move that keeps the placed z range (along
+    // or about z) keeps them; one that changes it changes the heights they were cut at.
+    if (box == m_box && placed[4] == m_placedBox[4] && placed[5] == m_placedBox[5]) {
+        m_placedBox = placed;
         return;
+    }
     DropSlices();
     if (!box.IsNonEmpty())
         return;

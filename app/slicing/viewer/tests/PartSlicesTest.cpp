@@ -231,7 +231,13 @@ TEST(SupportSlicesTest, HeightsByTheSupportThicknessAndLayersKeptForPartChanges)
     lift.SetTranslation(MMPoint3d<double>(0, 0, 100));
     part->SetTransformation(lift);
     EXPECT_EQ(slices.CollectHeights(all, false), (std::vector<int32_t>{200, 400}));
-    EXPECT_TRUE(Heights(slices.GetStack()).empty()) << "a moved part drops the support layers";
+    EXPECT_TRUE(Heights(slices.GetStack()).empty()) << "a lifted part drops the support layers";
+    slices.Prepare(all);
+    lift.SetTranslation(MMPoint3d<double>(500, 0, 100));
+    part->SetTransformation(lift);
+    EXPECT_EQ(slices.CollectHeights(all, false), (std::vector<int32_t>{200, 400}));
+    EXPECT_EQ(Heights(slices.GetStack()), (std::vector<int32_t>{200, 400})) << "a move along x keeps them";
+    EXPECT_EQ(slices.GetPlacedBox()[0], 500);
 
     supports.box = IntegerBox();
     EXPECT_TRUE(slices.CollectHeights(all, false).empty());
