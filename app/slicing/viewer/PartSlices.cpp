@@ -220,7 +220,6 @@ void PartSlices::DropSlices()
     m_3d.Clear();
     m_hatch.Clear();
     m_pickIndex->Reset();
-    m_needsBox = true;
 }
 
 void PartSlices::UpdatePartBox()
@@ -257,6 +256,8 @@ void PartSlices::UpdatePartBox()
     if (changed) {
         NewSource();
         DropSlices();
+        // The box depends on the mesh and its placement only, not on the slice parameters.
+        m_needsBox = true;
     }
 }
 

@@ -320,6 +320,12 @@ TEST_F(DrawnPartSlices, LinesAtPlacedHeightsSlabsAloneAndThePartClipped)
     EXPECT_TRUE(Called("clip-set 5"));
     EXPECT_TRUE(Called("clip-enable 5 1"));
     EXPECT_FALSE(planes.IsSet(5)) << "the scope gives the planes back";
+
+    // New slice parameters drop the layers, not the part's box: the part is still drawn.
+    backEnd.log.Clear();
+    slices->SetSliceParameters({500, 250, 0});
+    slices->Render(context, manager);
+    EXPECT_TRUE(Called("clip-set 5"));
 }
 
 TEST_F(DrawnPartSlices, SupportsDrawWholeAndTheHatchIsTheHatchersTwoPasses)
