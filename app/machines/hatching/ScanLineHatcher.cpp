@@ -74,18 +74,6 @@ void HatchLines::Rotate(int32_t& x, int32_t& y) const
     y = SaturateTruncated(px * turn[1][0] + py * turn[1][1]);
 }
 
-ScanLineHatcher::~ScanLineHatcher()
-{
-    ReleaseEdges();
-}
-
-void ScanLineHatcher::ReleaseEdges()
-{
-    for (Edge* e : m_edges)
-        m_pool.Free(e);
-    m_edges.clear();
-}
-
 void ScanLineHatcher::Run(int32_t offset, int32_t spacing, const LIST_CONTOUR& contours)
 {
     Begin(offset, spacing);
@@ -108,7 +96,7 @@ void ScanLineHatcher::Begin(int32_t offset, int32_t spacing)
     m_output.offset = offset;
     m_output.minX = m_output.minY = INT32_MAX;
     m_output.maxX = m_output.maxY = INT32_MIN;
-    ReleaseEdges();
+    m_edges.clear();
     m_open = false;
 }
 
@@ -144,46 +132,47 @@ void ScanLineHatcher::AddEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     // An edge along the lines never crosses one: no record.
     if (x0 == x1)
         return;
-    Edge* e = m_pool.Allocate();
-    M2dTempElement& v = e->value;
-    const bool forward = x0 < x1;
-    v.minX = forward ? x0 : x1;
-    v.maxX = forward ? x1 : x0;
-    v.minY = forward ? y0 : y1;
-    v.maxY = forward ? y1 : y0;
-    m_edges.push_back(e);
+    if (x0 < x1)
+        m_edges.push_back({x0, x1, y0, y1, nullptr, nullptr});
+    else
+        m_edges.push_back({x1, x0, y1, y0, nullptr, nullptr});
 }
 
 void ScanLineHatcher::Finish()
 {
+    // A last contour handed without its EndContour is closed all the same: left open, it
+    // would give the lines an odd number of crossings.
+    EndContour();
     if (m_spacing < 1 || m_edges.empty()) {
-        ReleaseEdges();
+        m_edges.clear();
         return;
     }
     const int64_t s = m_spacing;
     int64_t lowest = INT64_MAX;
-    for (const Edge* e : m_edges)
-        lowest = std::min<int64_t>(lowest, e->value.minX);
-    // The lines start two steps below the lowest edge end, on the grid of the offset.
-    const int64_t r0 = s * (lowest / s - 2) + m_offset;
+    for (const Edge& e : m_edges)
+        lowest = std::min<int64_t>(lowest, e.low);
+    // The lines start two steps below the lowest edge end, on the grid of the offset (taken
+    // into [0, s), so that an offset of a spacing or more cannot start them above the edges).
+    const int64_t phase = ((int64_t(m_offset) % s) + s) % s;
+    const int64_t r0 = s * (lowest / s - 2) + phase;
     // Line k lies at r0 + k s; an edge counts for the lines k with min <= r0 + k s < max.
     // Sorting the edges once by their first and by their last line keeps the sweep linear
     // in the edges and the crossings, whatever order the contours come in.
     m_starts.clear();
     m_ends.clear();
-    for (Edge* e : m_edges) {
-        const int64_t first = std::max<int64_t>(0, CeilDiv(int64_t(e->value.minX) - r0, s));
-        const int64_t end = std::max<int64_t>(0, CeilDiv(int64_t(e->value.maxX) - r0, s));
+    for (Edge& e : m_edges) {
+        const int64_t first = std::max<int64_t>(0, CeilDiv(int64_t(e.low) - r0, s));
+        const int64_t end = std::max<int64_t>(0, CeilDiv(int64_t(e.high) - r0, s));
         if (first < end) {
-            m_starts.push_back({first, e});
-            m_ends.push_back({end, e});
+            m_starts.push_back({first, &e});
+            m_ends.push_back({end, &e});
         }
     }
     auto byLine = [](const Event& a, const Event& b) { return a.line < b.line; };
     std::sort(m_starts.begin(), m_starts.end(), byLine);
     std::sort(m_ends.begin(), m_ends.end(), byLine);
 
-    // The active edges, linked through the records.
+    // The active edges, linked through the records (m_edges no longer grows).
     Edge* active = nullptr;
     size_t activeCount = 0;
     auto link = [&](Edge* e) {
@@ -212,14 +201,13 @@ void ScanLineHatcher::Finish()
         const int64_t r = r0 + k * s;
         m_values.clear();
         for (const Edge* e = active; e; e = e->next) {
-            const M2dTempElement& v = e->value;
-            const int64_t along = r - v.minX, length = int64_t(v.maxX) - v.minX, rise = int64_t(v.maxY) - v.minY;
-            // atMin + along / length * rise, truncated as a whole; exact, in 128 bits where
+            const int64_t along = r - e->low, length = int64_t(e->high) - e->low, rise = int64_t(e->atHigh) - e->atLow;
+            // atLow + along / length * rise, truncated as a whole; exact, in 128 bits where
             // the products could pass 63.
             if (length < (int64_t(1) << 31) && rise < (int64_t(1) << 31) && rise > -(int64_t(1) << 31)) {
-                m_values.push_back((int64_t(v.minY) * length + along * rise) / length);
+                m_values.push_back((int64_t(e->atLow) * length + along * rise) / length);
             } else {
-                const __int128 total = __int128(v.minY) * length + __int128(along) * rise;
+                const __int128 total = __int128(e->atLow) * length + __int128(along) * rise;
                 m_values.push_back(int64_t(total / length));
             }
         }
@@ -229,7 +217,7 @@ void ScanLineHatcher::Finish()
             m_output.segments.push_back({int32_t(r), int32_t(m_values[i]), int32_t(m_values[i + 1])});
         ++k;
     }
-    ReleaseEdges();
+    m_edges.clear();
 }
 
 int32_t NextGridValue(int32_t a, int32_t step, int32_t phase)

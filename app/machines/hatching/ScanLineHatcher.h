@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/mesh/containers/MTempListElement.h"
 #include "kernel/polygon2d/ContourLayer.h"
 
 // The segments of a hatcher's last run, in the hatch frame: the contours' points are turned
@@ -49,7 +48,6 @@ public:
 class ScanLineHatcher {
 public:
     explicit ScanLineHatcher(HatchLines& output) : m_output(output) {}
-    ~ScanLineHatcher();
     ScanLineHatcher(const ScanLineHatcher&) = delete;
     ScanLineHatcher& operator=(const ScanLineHatcher&) = delete;
 
@@ -60,29 +58,32 @@ public:
     void Rerun(const LIST_CONTOUR& contours, int32_t spacing) { Run(m_offset, spacing, contours); }
 
     // The same run over contours handed point by point: Begin, the points of each contour
-    // followed by EndContour, then Finish.
+    // followed by EndContour, then Finish (which closes a last contour left open).
     void Begin(int32_t offset, int32_t spacing);
     void AddPoint(int32_t x, int32_t y);
     void EndContour();
     void Finish();
 
 private:
-    using Edge = MTempListElement<M2dTempElement>;
+    // An edge: the sweep coordinate of its lower and upper end across the lines, and the
+    // coordinate along the lines at each; linked into the active list while swept.
+    struct Edge {
+        int32_t low, high;
+        int32_t atLow, atHigh;
+        Edge* previous;
+        Edge* next;
+    };
     void AddEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-    void ReleaseEdges();
 
     HatchLines& m_output;
     int32_t m_offset = 0;
     int32_t m_spacing = 0;
-    // Edge records: the sweep coordinate of the ends in minX (the lower) and maxX, the
-    // coordinate along the lines at those ends in minY and maxY.
-    MCyclicMemoryPool<Edge> m_pool;
-    std::vector<Edge*> m_edges;
+    std::vector<Edge> m_edges;
     // The contour being handed over: its first and its last point, turned.
     bool m_open = false;
     int32_t m_first[2] = {0, 0};
     int32_t m_last[2] = {0, 0};
-    // The sweep's lists, kept for their capacity.
+    // The edges and the sweep's lists, kept for their capacity.
     struct Event {
         int64_t line;
         Edge* edge;

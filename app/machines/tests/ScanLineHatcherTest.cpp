@@ -48,6 +48,9 @@ TEST(ScanLineHatcher, SquareVertexAndParallelEdges)
     const Case cases[] = {
         {"square, lines from -8", {kSquare}, 4, 0, {{0, 0, 10}, {4, 0, 10}, {8, 0, 10}}},
         {"offset shifts the grid", {kSquare}, 4, 1, {{1, 0, 10}, {5, 0, 10}, {9, 0, 10}}},
+        // An offset outside [0, spacing) stands for the same grid.
+        {"offset past the spacing", {kSquare}, 4, 1001, {{1, 0, 10}, {5, 0, 10}, {9, 0, 10}}},
+        {"negative offset", {kSquare}, 4, -3, {{1, 0, 10}, {5, 0, 10}, {9, 0, 10}}},
         // The line at x = 5 passes the vertex (5, 10): counted once, so the pair survives.
         {"through a vertex", {{{0, 0}, {10, 0}, {5, 10}}}, 5, 0, {{0, 0, 0}, {5, 0, 10}}},
         // The edges at x = 0 and x = 10 lie on lines: they add nothing.
@@ -67,6 +70,14 @@ TEST(ScanLineHatcher, SquareVertexAndParallelEdges)
     EXPECT_EQ(kept.minX, 0);
     EXPECT_EQ(kept.maxY, 10);
     EXPECT_TRUE(Hatch({kSquare}, 0, 0, HatchLines::NoTurn, &kept).empty());
+
+    // Finish closes a last contour handed without its EndContour.
+    ScanLineHatcher hatcher(kept);
+    hatcher.Begin(0, 5);
+    for (const auto& [x, y] : Ring{{0, 0}, {10, 0}, {5, 10}})
+        hatcher.AddPoint(x, y);
+    hatcher.Finish();
+    EXPECT_EQ(kept.segments, (std::vector<Segment>{{0, 0, 0}, {5, 0, 10}}));
 }
 
 TEST(ScanLineHatcher, TurnedFrames)
@@ -137,12 +148,13 @@ TEST(ScanLineHatcher, RandomRingsMatchACountPerLine)
     for (int32_t spacing : {3, 7, 250})
         EXPECT_EQ(Hatch(rings, spacing), PerLine(rings, spacing, -2000, 2000)) << spacing;
 
-    // Extreme coordinates: the interpolation stays exact.
+    // Extreme coordinates: the interpolation stays exact (truncated toward zero as a whole).
     const std::vector<Ring> wide = {{{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN + 5}, {INT32_MAX, INT32_MAX}}};
-    const std::vector<Segment> s = Hatch(wide, 1 << 30);
-    ASSERT_FALSE(s.empty());
-    for (const Segment& g : s)
-        EXPECT_LE(g.first, g.second);
+    const int32_t q = 1 << 30;
+    EXPECT_EQ(Hatch(wide, q), (std::vector<Segment>{{INT32_MIN, INT32_MIN, INT32_MIN},
+                                                     {-q, INT32_MIN + 2, -q},
+                                                     {0, INT32_MIN + 3, 0},
+                                                     {q, INT32_MIN + 4, q}}));
 }
 
 TEST(ScanLineHatcher, NextGridValue)

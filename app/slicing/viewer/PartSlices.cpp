@@ -220,14 +220,17 @@ void PartSlices::DropSlices()
     m_3d.Clear();
     m_hatch.Clear();
     m_pickIndex->Reset();
-    m_needsBox = true;
 }
 
 void PartSlices::UpdatePartBox()
 {
     bool changed = false;
     MStlBase* mesh = m_part.GetStl();
-    if (mesh != m_mesh) {
+    // A slot whose tracker is gone watched a mesh since freed, whatever is at its address now.
+    bool trackerGone = false;
+    for (size_t i = 0; i < m_changes.GetCount(); ++i)
+        trackerGone = trackerGone || !m_changes[i].IsRegistered();
+    if (mesh != m_mesh || trackerGone) {
         m_mesh = mesh;
         m_changes.Clear();
         auto track = [this](MStlBase* m) {
@@ -253,6 +256,8 @@ void PartSlices::UpdatePartBox()
     if (changed) {
         NewSource();
         DropSlices();
+        // The box depends on the mesh and its placement only, not on the slice parameters.
+        m_needsBox = true;
     }
 }
 
@@ -275,6 +280,11 @@ const std::vector<int32_t>& PartSlices::CollectHeights(const SliceViewSettings&,
 
 void PartSlices::SetSliceParameters(const ViewerSliceParameters& parameters)
 {
+    // The support thickness is not the part's: a change of it alone keeps the layers.
+    if (m_parametersSet && parameters.partLayerThickness == m_stack->GetSliceThickness() &&
+        parameters.contourOffset == m_contourOffset)
+        return;
+    m_parametersSet = true;
     DropSlices();
     m_stack->GetFileParameters() = MSliceFileParameters(parameters.partLayerThickness, parameters.contourOffset);
     m_contourOffset = parameters.contourOffset;
@@ -440,14 +450,20 @@ void SupportSlices::DropSlices()
 void SupportSlices::UpdateSupportBox()
 {
     const CorvanCore::IntegerBox box = m_supports ? m_supports->GetBox() : CorvanCore::IntegerBox();
-    if (box == m_box)
+    CorvanCore::IntegerBox placed = box;
+    if (box.IsNonEmpty())
+        CorvanCore::TransformIntegerBox(placed, m_part.GetTransformation());
+    // The layers are drawn under the placement: a move that keeps the placed z range (along
+    // or about z) keeps them; one that changes it changes the heights they were cut at.
+    if (box == m_box && placed[4] == m_placedBox[4] && placed[5] == m_placedBox[5]) {
+        m_placedBox = placed;
         return;
+    }
     DropSlices();
     if (!box.IsNonEmpty())
         return;
     m_box = box;
-    m_placedBox = box;
-    CorvanCore::TransformIntegerBox(m_placedBox, m_part.GetTransformation());
+    m_placedBox = placed;
 }
 
 const std::vector<int32_t>& SupportSlices::CollectHeights(const SliceViewSettings&, bool)

@@ -74,7 +74,7 @@ public:
     // for; stops between layers once aborted, the next call completing the rest.
     void Prepare(const SliceViewSettings& settings) override;
     void Render(CorvanCore::IRenderingContext& context, SliceManager& manager) override;
-    // Drops every layer; the stack takes the thickness and the contour offset.
+    // A new part thickness or contour offset drops every layer; the stack takes them.
     void SetSliceParameters(const ViewerSliceParameters& parameters) override;
     boost::shared_ptr<Corvan::PrimitivesPicker> CreatePicker(const SliceViewSettings& settings) override;
 
@@ -106,6 +106,7 @@ private:
     // Shared, so that pickers can hold it weakly.
     std::shared_ptr<M2DSliceStack> m_stack;
     bool m_needsBox = true;
+    bool m_parametersSet = false;
     int32_t m_contourOffset = 0;
     SolidSlices m_solid;
     Slices3D m_3d;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,12 @@ TEST_F(PartSlicesTest, LayersAreCutOnceAndDroppedWhenThePartMoves)
     EXPECT_EQ(XExtent(*first), std::make_pair(0, 1000));
     slices->Prepare(all);
     EXPECT_EQ(slices->GetStack().FindSlice(250), first) << "made layers are kept";
+    slices->SetSliceParameters({250, 500, 0});
+    EXPECT_EQ(slices->GetStack().FindSlice(250), first) << "only the support thickness changed";
+    slices->SetSliceParameters({250, 500, 100});
+    EXPECT_TRUE(Heights(slices->GetStack()).empty()) << "a new contour offset drops the layers";
+    slices->SetSliceParameters({250, 250, 0});
+    slices->Prepare(all);
     EXPECT_TRUE(slices->CreatePicker(all));
 
     // Shown heights only: the layers whose placed height lies in the window.
@@ -136,6 +143,20 @@ TEST_F(PartSlicesTest, LayersAreCutOnceAndDroppedWhenThePartMoves)
     EXPECT_EQ(slices->CollectHeights(all, false), (std::vector<int32_t>{250, 500, 750, 1000}));
     slices->Prepare(all);
     EXPECT_EQ(Heights(slices->GetStack()).size(), 4u);
+
+    // A mesh freed and replaced by one at the same address is a new mesh all the same.
+    MStlBase* mesh = part->GetStl();
+    mesh->~MStlBase();
+    new (mesh) MStlBase();
+    fixtures::AddBox(*mesh, 0, 0, 0, 2000, 1000, 1000);
+    slices->Invalidate(0);
+    EXPECT_TRUE(Heights(slices->GetStack()).empty()) << "a replaced mesh drops the layers";
+    slices->Prepare(all);
+    ASSERT_TRUE(slices->GetStack().FindSlice(500));
+    EXPECT_EQ(XExtent(*slices->GetStack().FindSlice(500)), std::make_pair(0, 2000));
+    fixtures::AddBox(*mesh, 2000, 0, 0, 3000, 1000, 1000);
+    slices->Invalidate(0);
+    EXPECT_TRUE(Heights(slices->GetStack()).empty()) << "and so are its later edits";
 }
 
 TEST_F(PartSlicesTest, AbortStopsBetweenLayersAndTheNextPrepareCompletes)
@@ -202,6 +223,21 @@ TEST(SupportSlicesTest, HeightsByTheSupportThicknessAndLayersKeptForPartChanges)
     EXPECT_EQ(supports.cuts, 4) << "only the part's thickness changed";
     slices.SetSliceParameters({500, 200, 30});
     EXPECT_TRUE(Heights(slices.GetStack()).empty());
+
+    // A moved part carries the supports' box along: new heights, the old layers dropped.
+    slices.Prepare(all);
+    ASSERT_EQ(Heights(slices.GetStack()), (std::vector<int32_t>{0, 200}));
+    MMTransformMatrix lift;
+    lift.SetTranslation(MMPoint3d<double>(0, 0, 100));
+    part->SetTransformation(lift);
+    EXPECT_EQ(slices.CollectHeights(all, false), (std::vector<int32_t>{200, 400}));
+    EXPECT_TRUE(Heights(slices.GetStack()).empty()) << "a lifted part drops the support layers";
+    slices.Prepare(all);
+    lift.SetTranslation(MMPoint3d<double>(500, 0, 100));
+    part->SetTransformation(lift);
+    EXPECT_EQ(slices.CollectHeights(all, false), (std::vector<int32_t>{200, 400}));
+    EXPECT_EQ(Heights(slices.GetStack()), (std::vector<int32_t>{200, 400})) << "a move along x keeps them";
+    EXPECT_EQ(slices.GetPlacedBox()[0], 500);
 
     supports.box = IntegerBox();
     EXPECT_TRUE(slices.CollectHeights(all, false).empty());
@@ -284,6 +320,12 @@ TEST_F(DrawnPartSlices, LinesAtPlacedHeightsSlabsAloneAndThePartClipped)
     EXPECT_TRUE(Called("clip-set 5"));
     EXPECT_TRUE(Called("clip-enable 5 1"));
     EXPECT_FALSE(planes.IsSet(5)) << "the scope gives the planes back";
+
+    // New slice parameters drop the layers, not the part's box: the part is still drawn.
+    backEnd.log.Clear();
+    slices->SetSliceParameters({500, 250, 0});
+    slices->Render(context, manager);
+    EXPECT_TRUE(Called("clip-set 5"));
 }
 
 TEST_F(DrawnPartSlices, SupportsDrawWholeAndTheHatchIsTheHatchersTwoPasses)
