@@ -21,6 +21,8 @@
 #include "ui/fix/FixRunner.h"
 #include "ui/fix/FixWizardPage.h"
 #include "ui/fix/FixWizardPageAnalysis.h"
+#include "ui/fix/FixWizardPageBadEdges.h"
+#include "ui/fix/FixWizardPageNormals.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/DialogSettings.h"
 
@@ -146,6 +148,8 @@ std::vector<std::pair<int, CDlgFixWizard::PageFactory>> CDlgFixWizard::DefaultPa
     // The repair pages and the Profiles page join the list as their pages are built.
     return {
         {kPageAnalysis, [](IFixWizard* w) { return CreateAnalysisPage(w); }},
+        {kPageNormals, [](IFixWizard* w) { return CreateNormalsPage(w); }},
+        {kPageBadEdges, [](IFixWizard* w) { return CreateBadEdgesPage(w); }},
         {kPageSeparator1,
          [](IFixWizard* w) {
              delete w;
