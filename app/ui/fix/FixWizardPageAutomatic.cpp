@@ -43,6 +43,8 @@ CDlgFixWizardPageAutomaticImpl::CDlgFixWizardPageAutomaticImpl(IFixWizard* wizar
     : CDlgFixWizardRepairPage(wizard), DialogWithLog(this), m_toleranceEdit(MEdit::eDecimal),
       m_iterationsEdit(MEdit::eInteger | MEdit::eSigned), m_gridEdit(MEdit::eDecimal)
 {
+    for (MEdit* edit : {&m_toleranceEdit, &m_iterationsEdit, &m_gridEdit})
+        edit->SetFailOnIncorrectNumber(true);
 }
 
 CDlgFixWizardPageAutomaticImpl::~CDlgFixWizardPageAutomaticImpl()

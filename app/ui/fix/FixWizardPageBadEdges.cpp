@@ -26,6 +26,8 @@ CDlgFixWizardPageBadEdgesImpl::CDlgFixWizardPageBadEdgesImpl(IFixWizard* wizard)
     : CDlgFixWizardRepairPage(wizard), m_distanceEdit(MEdit::eDecimal), m_iterationsEdit(MEdit::eInteger | MEdit::eSigned)
 {
     m_distanceEdit.SetAddTrailingZeroes(false);
+    for (MEdit* edit : {&m_distanceEdit, &m_iterationsEdit})
+        edit->SetFailOnIncorrectNumber(true);
 }
 
 CDlgFixWizardPageBadEdgesImpl::~CDlgFixWizardPageBadEdgesImpl()
