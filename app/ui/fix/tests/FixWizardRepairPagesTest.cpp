@@ -263,7 +263,7 @@ TEST_F(RepairPages, TheStandardAutomaticFixSetsEveryStepAndRecordsOnlyTheRepaire
 
     automatic->Refresh();
     EXPECT_EQ(automatic->GetDescriptionState(), 36481u);
-    EXPECT_EQ(Text(automatic, kDescriptionEdit).substr(0, 20), L"Distance 123.457 mm");
+    EXPECT_EQ(Text(automatic, kDescriptionEdit).substr(0, 21), L"Distance 123.457 mm\r\n");
 }
 
 TEST_F(RepairPages, TheCustomFixStopsOnNegativeValuesAndLogsItsSettings)
