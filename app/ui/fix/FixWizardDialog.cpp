@@ -23,6 +23,7 @@
 #include "ui/fix/FixWizardPageAnalysis.h"
 #include "ui/fix/FixWizardPageAutomatic.h"
 #include "ui/fix/FixWizardPageBadEdges.h"
+#include "ui/fix/FixWizardPageHoles.h"
 #include "ui/fix/FixWizardPageNormals.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/DialogSettings.h"
@@ -152,6 +153,7 @@ std::vector<std::pair<int, CDlgFixWizard::PageFactory>> CDlgFixWizard::DefaultPa
         {kPageAutomatic, [](IFixWizard* w) { return CreateAutomaticPage(w); }},
         {kPageNormals, [](IFixWizard* w) { return CreateNormalsPage(w); }},
         {kPageBadEdges, [](IFixWizard* w) { return CreateBadEdgesPage(w); }},
+        {kPageHoles, [](IFixWizard* w) { return CreateHolesPage(w); }},
         {kPageSeparator1,
          [](IFixWizard* w) {
              delete w;

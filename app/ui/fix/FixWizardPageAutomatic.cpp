@@ -132,6 +132,7 @@ void CDlgFixWizardPageAutomaticImpl::Layout(bool apply)
 
 void CDlgFixWizardPageAutomaticImpl::DoDataExchange(CDataExchange* dx)
 {
+    const LoadingScope loading(*this, !dx->m_bSaveAndValidate);
     CDlgFixWizardRepairPage::DoDataExchange(dx);
     if (!m_initialised)
         return;
@@ -291,6 +292,8 @@ void CDlgFixWizardPageAutomaticImpl::OnUnitChanged()
 
 void CDlgFixWizardPageAutomaticImpl::PushSharedValues()
 {
+    if (IsLoading())
+        return;
     UpdateData(TRUE);
     if (!m_wizard)
         return;

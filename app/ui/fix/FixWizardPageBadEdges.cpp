@@ -91,6 +91,7 @@ void CDlgFixWizardPageBadEdgesImpl::Layout(bool apply)
 
 void CDlgFixWizardPageBadEdgesImpl::DoDataExchange(CDataExchange* dx)
 {
+    const LoadingScope loading(*this, !dx->m_bSaveAndValidate);
     CDlgFixWizardRepairPage::DoDataExchange(dx);
     if (!m_initialised)
         return;
@@ -200,6 +201,8 @@ void CDlgFixWizardPageBadEdgesImpl::OnUnitChanged()
 
 void CDlgFixWizardPageBadEdgesImpl::SendStitchParametersToAutomaticPage()
 {
+    if (IsLoading())
+        return;
     UpdateData(TRUE);
     CDlgFixWizardPage* automatic = m_wizard ? m_wizard->GetPage(kPageAutomatic) : nullptr;
     if (!automatic)

@@ -74,6 +74,24 @@ public:
     };
 
 protected:
+    // While the page's own controls are loaded their change notifications are the page's
+    // echo, not the user's typing: pages that push shared values ignore them.
+    class LoadingScope {
+    public:
+        LoadingScope(CDlgFixWizardRepairPage& page, bool loading) : m_page(page), m_before(page.m_loading)
+        {
+            page.m_loading = page.m_loading || loading;
+        }
+        ~LoadingScope() { m_page.m_loading = m_before; }
+        LoadingScope(const LoadingScope&) = delete;
+        LoadingScope& operator=(const LoadingScope&) = delete;
+
+    private:
+        CDlgFixWizardRepairPage& m_page;
+        bool m_before;
+    };
+    bool IsLoading() const { return m_loading || !m_initialised; }
+
     // False when nothing ran (no part or no profile); the follow-up runs after the run.
     bool RunFixStep(const Corvan::Fix::FixStep& step, const std::function<void()>& followUp = {});
     // The count the analyser gives, shown bold in the row; false when nothing was counted.
@@ -91,4 +109,7 @@ protected:
     void StartMarkingTask(int task);
     void SetResultText(const std::wstring& text);
     MStlAnalyser* AnalyserOfPart(CorvanCore::Part* part);
+
+private:
+    bool m_loading = false;
 };

@@ -17,6 +17,7 @@
 #include "ui/fix/FixUtilities.h"
 #include "ui/fix/FixWizardPageAutomatic.h"
 #include "ui/fix/FixWizardPageBadEdges.h"
+#include "ui/fix/FixWizardPageHoles.h"
 #include "ui/fix/FixWizardPageNormals.h"
 #include "ui/fix/FixWizardRepairPage.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -187,6 +188,15 @@ TEST_F(RepairPages, SharedValuesShowOnTheOtherPageAtOnce)
     Type(automatic, CDlgFixWizardPageAutomaticImpl::kIterations, L"3");
     EXPECT_EQ(badEdges->GetIterations(), 3);
     EXPECT_FLOAT_EQ(automatic->GetTolerance(), 0.125f) << "the echo did not undo the typing";
+
+    auto* holes = Open<CDlgFixWizardPageHolesImpl>(CreateHolesPage);
+    Type(holes, CDlgFixWizardPageHolesImpl::kGridSize, L"0.7");
+    EXPECT_FLOAT_EQ(automatic->GetGridSize(), 0.7f);
+    EXPECT_EQ(Text(automatic, CDlgFixWizardPageAutomaticImpl::kGridSize), L"0.7000");
+    Type(automatic, CDlgFixWizardPageAutomaticImpl::kGridSize, L"1.5");
+    EXPECT_FLOAT_EQ(holes->GetGridSize(), 1.5f);
+    EXPECT_EQ(Text(holes, CDlgFixWizardPageHolesImpl::kGridSize), L"1.500");
+    EXPECT_TRUE(PromptTexts().empty()) << "no page complained about another's echo";
 }
 
 TEST_F(RepairPages, EnteredLengthsAreStoredInInternalUnitsInEitherUserUnit)
@@ -408,13 +418,15 @@ TEST_F(RepairPages, EachPageKeepsItsGroupStateInItsPreference)
         {kPageAutomatic, CDlgFixWizardPageAutomaticImpl::kGroup, Chapter::CombinedFix},
         {kPageNormals, CDlgFixWizardPageNormalsImpl::kGroup, Chapter::Normals},
         {kPageBadEdges, CDlgFixWizardPageBadEdgesImpl::kGroup, Chapter::Stitching},
+        {kPageHoles, CDlgFixWizardPageHolesImpl::kGroup, Chapter::Holes},
     };
     for (const Case& c : cases)
         chapter.manual[c.preference]->SetValue(true);
     CDialogXPStyle* pages[] = {Open<CDlgFixWizardPageAutomaticImpl>(CreateAutomaticPage),
                                Open<CDlgFixWizardPageNormalsImpl>(CreateNormalsPage),
-                               Open<CDlgFixWizardPageBadEdgesImpl>(CreateBadEdgesPage)};
-    for (size_t i = 0; i < 3; ++i) {
+                               Open<CDlgFixWizardPageBadEdgesImpl>(CreateBadEdgesPage),
+                               Open<CDlgFixWizardPageHolesImpl>(CreateHolesPage)};
+    for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].key);
         EXPECT_TRUE(pages[i]->IsDrop(cases[i].group));
         pages[i]->UnDrop(cases[i].group);
@@ -422,4 +434,109 @@ TEST_F(RepairPages, EachPageKeepsItsGroupStateInItsPreference)
         side.pages.erase(cases[i].key);
         EXPECT_FALSE(chapter.manual[cases[i].preference]->GetValue());
     }
+}
+
+TEST_F(RepairPages, TheFillTypeShowsItsControlsAndTheDirectionFollowsTheChoice)
+{
+    using H = CDlgFixWizardPageHolesImpl;
+    auto* holes = Open<H>(CreateHolesPage);
+    const MStlBaseOperatorFixerProfile before = Profile();
+    struct Case {
+        UINT radio;
+        bool direction, freeform, oneHole;
+        long widths[3];
+    };
+    const Case cases[] = {
+        {H::kRuled, true, false, false, {30, 50, 75}},
+        {H::kFreeform, false, true, false, {40, 80, 35}},
+        {H::kPlanar, false, false, true, {40, 80, 35}},
+    };
+    const auto shown = [&](UINT id) { return (holes->GetDlgItem(id)->GetStyle() & WS_VISIBLE) != 0; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radio);
+        Click(holes, c.radio);
+        for (UINT id : {H::kCustomDirection, H::kDirectionX, H::kLabelY, H::kEditZ, H::kDirectionButton})
+            EXPECT_EQ(shown(id), c.direction) << id;
+        for (UINT id : {H::kTangent, H::kGridLabel, H::kGridSize})
+            EXPECT_EQ(shown(id), c.freeform) << id;
+        EXPECT_EQ(shown(H::kTreatAsOneHole), c.oneHole);
+        EXPECT_EQ(std::vector<long>(holes->GetColumnWidths(), holes->GetColumnWidths() + 3),
+                  std::vector<long>(c.widths, c.widths + 3));
+    }
+    EXPECT_EQ(Profile().holes.holesType, before.holes.holesType) << "showing stores nothing";
+
+    Click(holes, H::kRuled);
+    const wchar_t* unit[3][3] = {{L"1.0000", L"0.0000", L"0.0000"},
+                                 {L"0.0000", L"1.0000", L"0.0000"},
+                                 {L"0.0000", L"0.0000", L"1.0000"}};
+    for (int axis = 0; axis < 3; ++axis) {
+        Click(holes, H::kDirectionX + axis);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Text(holes, H::kEditX + i), unit[axis][i]) << axis;
+    }
+    Type(holes, H::kEditY, L"0.5");
+    EXPECT_TRUE(holes->IsDlgButtonChecked(H::kCustomDirection));
+    EXPECT_FALSE(holes->IsDlgButtonChecked(H::kDirectionZ));
+    side.pages[kPageHoles]->Deactivate();
+    EXPECT_EQ(Profile().holes.holesType, 1);
+    EXPECT_DOUBLE_EQ(Profile().holes.distance[1], 0.5);
+    EXPECT_DOUBLE_EQ(Profile().holes.distance[2], 1.0);
+
+    Type(holes, H::kGridSize, L"0.7");
+    side.pages[kPageHoles]->Deactivate();
+    EXPECT_EQ(Profile().holes.gridSize, 7000);
+    side.pages[kPageHoles]->Activate();
+    EXPECT_EQ(Text(holes, H::kGridSize), L"0.700");
+}
+
+TEST_F(RepairPages, HolesFillEveryHolePlanarOrTheFlaggedBordersByTheChosenType)
+{
+    using H = CDlgFixWizardPageHolesImpl;
+    auto* holes = Open<H>(CreateHolesPage);
+    Click(holes, H::kFreeform);
+    holes->Fix();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].holes);
+    EXPECT_FALSE(runs[0].normals || runs[0].stitch || runs[0].unify);
+    const FixProfileHoles& h = Profile().holes;
+    EXPECT_EQ(h.holesType, 0);
+    EXPECT_TRUE(h.conditional && h.markNewTriangles);
+    EXPECT_FALSE(h.treatAsOneHole || h.onlyFlaggedBorders);
+    EXPECT_EQ(LastEvent(side.part).key, KeyOf(9));
+    EXPECT_EQ(holes->GetFixRunCount(), 0);
+    EXPECT_EQ(holes->GetFillType(), 0) << "the page shows the planar fill";
+    EXPECT_TRUE(holes->IsDlgButtonChecked(H::kMarkNewTriangles));
+
+    struct Case {
+        UINT radio;
+        bool tangent;
+        int from, to;
+        const wchar_t* logged;
+    };
+    const Case cases[] = {
+        {H::kPlanar, false, 9, 10, L"[Fill type] = Planar"},
+        {H::kRuled, false, 10, 11, L"[X] = "},
+        {H::kFreeform, true, 11, 11, L"[Grid size] = "},
+        {H::kFreeform, false, 11, 12, L"[Tangent] = false"},
+        {H::kRuled, false, 11, 11, L"[Fill type] = Ruled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.logged)));
+        runs.clear();
+        Click(holes, c.radio);
+        holes->CheckDlgButton(H::kTangent, c.tangent ? BST_CHECKED : BST_UNCHECKED);
+        side.state = c.from;
+        Click(holes, H::kFill);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_TRUE(h.fillRemainingBorders && h.onlyFlaggedBorders);
+        EXPECT_FALSE(h.conditional);
+        EXPECT_EQ(side.state, c.to);
+        const History event = LastEvent(side.part);
+        EXPECT_EQ(event.key, KeyOf(32));
+        EXPECT_NE(event.comment.find(c.logged), std::wstring::npos) << testing::PrintToString(event.comment);
+    }
+
+    for (UINT tool : {H::kMarkHoles, H::kMarkBorders, H::kBridge})
+        Click(holes, tool);
+    EXPECT_EQ(side.flags, (std::vector<int>{6, 9, 10}));
 }
