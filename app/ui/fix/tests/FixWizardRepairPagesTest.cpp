@@ -365,6 +365,17 @@ TEST_F(RepairPages, FixStepsSetTheirFlagsRecordTheirHistoryAndCountTheirRuns)
     }
     EXPECT_TRUE(Profile().badEdges.selfEstimate == false) << "the manual stitch used the entered distance";
     EXPECT_EQ(badEdges->GetFixRunCount(), 2);
+    {
+        // The page's own undo step ends its log with the scope: the runner opens none.
+        testlog::Capture log("Log");
+        normals->Fix();
+        const std::vector<std::string> lines = LogLines(log);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().substr(0, 2), "D:");
+        EXPECT_EQ(lines.back(), "?:Finished");
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("D:", 0) == 0; }),
+                  1);
+    }
     // Showing a page again counts from 0.
     normals->ShowWindow(SW_HIDE);
     normals->ShowWindow(SW_SHOW);
