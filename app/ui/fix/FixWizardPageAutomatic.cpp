@@ -1,7 +1,5 @@
 #include "ui/fix/FixWizardPageAutomatic.h"
 
-#include <new>
-
 #include "common/MUserUnit.h"
 #include "common/strings/LoadResourceText.h"
 #include "dyndialog/layout/GridLayout.h"
@@ -12,7 +10,6 @@ using namespace Corvan::Fix;
 
 namespace {
 
-constexpr unsigned kComposedDistanceFormat = 35372;
 constexpr unsigned kProposedByAnalysis = 36529;
 constexpr unsigned kAskNextStep = 36481;
 // The step boxes in the order of the profile's flags they show.
@@ -94,10 +91,7 @@ bool CDlgFixWizardPageAutomaticImpl::CreateControls()
 void CDlgFixWizardPageAutomaticImpl::Layout(bool apply)
 {
     CDlgFixWizardRepairPage::Layout(false);
-    if (m_contentRow && m_group.m_hWnd) {
-        CGridItem* holder = m_layout->AddRow(m_contentRow, 0, 0);
-        holder->AddControl(m_group.m_hWnd);
-        CGridItem* group = m_layout->AddInsets(holder, 10);
+    if (CGridItem* group = AddGroupLayout(m_group)) {
         // One row: an indent, then the cells of (window, width); a null window is the
         // empty column of weight 100 taking the rest.
         const auto row = [&](long height, long indent, std::initializer_list<std::pair<HWND, long>> cells) {
@@ -262,16 +256,7 @@ void CDlgFixWizardPageAutomaticImpl::Refresh()
         SetDescription(kProposedByAnalysis);
     } else {
         SetDescription(kAskNextStep);
-        const MStlBaseOperatorFixerProfile* profile = GetCurrentFixProfile();
-        if (profile && m_description && m_description->m_hWnd) {
-            const MUserUnit& unit = MUserUnit::GetInstance();
-            const std::wstring text =
-                FormatLengthWithPrecision(kComposedDistanceFormat, unit.GetUnit() == MUserUnit::UNIT_INCH ? 4 : 3,
-                                          FixedToUnitValue(unit, profile->badEdges.tolerances.distance),
-                                          unit.GetAbbreviation()) +
-                L"\r\n" + FixWizardText(kAskNextStep).GetString();
-            m_description->SetWindowText(text.c_str());
-        }
+        ShowDistanceDescription(kAskNextStep);
     }
     if (m_wizard)
         m_wizard->UpdateGoButton();
@@ -344,8 +329,5 @@ void CDlgFixWizardPageAutomaticImpl::OnDestroy()
 
 CDlgFixWizardPage* Corvan::Fix::CreateAutomaticPage(IFixWizard* wizard)
 {
-    auto* page = new (std::nothrow) CDlgFixWizardPageAdapter<CDlgFixWizardPageAutomaticImpl>(wizard);
-    if (!page)
-        delete wizard;
-    return page;
+    return CreateRepairPage<CDlgFixWizardPageAutomaticImpl>(wizard);
 }

@@ -1,7 +1,5 @@
 #include "ui/fix/FixWizardPageBadEdges.h"
 
-#include <new>
-
 #include "common/MUserUnit.h"
 #include "dyndialog/layout/GridLayout.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
@@ -10,10 +8,6 @@
 #include "ui/fix/FixRunner.h"
 
 using namespace Corvan::Fix;
-
-namespace {
-constexpr unsigned kComposedDistanceFormat = 35372;
-}
 
 BEGIN_MESSAGE_MAP(CDlgFixWizardPageBadEdgesImpl, CDlgFixWizardRepairPage)
 ON_WM_DESTROY()
@@ -66,10 +60,7 @@ bool CDlgFixWizardPageBadEdgesImpl::CreateControls()
 void CDlgFixWizardPageBadEdgesImpl::Layout(bool apply)
 {
     CDlgFixWizardRepairPage::Layout(false);
-    if (m_contentRow && m_stitchGroup.m_hWnd) {
-        CGridItem* holder = m_layout->AddRow(m_contentRow, 0, 0);
-        holder->AddControl(m_stitchGroup.m_hWnd);
-        CGridItem* group = m_layout->AddInsets(holder, 10);
+    if (CGridItem* group = AddGroupLayout(m_stitchGroup)) {
         m_layout->AddRow(group, 24, 0);
         CGridItem* line = m_layout->AddRow(group, 24, 0);
         const HWND columns[4][2] = {{m_distanceLabel.m_hWnd, m_iterationsLabel.m_hWnd},
@@ -178,16 +169,8 @@ void CDlgFixWizardPageBadEdgesImpl::Refresh()
         return;
     // An analysis with the estimate may have changed the profile's distance.
     Activate();
-    const MStlBaseOperatorFixerProfile* profile = GetCurrentFixProfile();
-    if (*count == 0 && profile && m_description && m_description->m_hWnd) {
-        const MUserUnit& unit = MUserUnit::GetInstance();
-        const std::wstring text =
-            FormatLengthWithPrecision(kComposedDistanceFormat, unit.GetUnit() == MUserUnit::UNIT_INCH ? 4 : 3,
-                                      FixedToUnitValue(unit, profile->badEdges.tolerances.distance),
-                                      unit.GetAbbreviation()) +
-            L"\r\n" + FixWizardText(36481).GetString();
-        m_description->SetWindowText(text.c_str());
-    }
+    if (*count == 0)
+        ShowDistanceDescription(36481);
     if (m_wizard)
         m_wizard->UpdateGoButton();
 }
@@ -226,8 +209,5 @@ void CDlgFixWizardPageBadEdgesImpl::OnDestroy()
 
 CDlgFixWizardPage* Corvan::Fix::CreateBadEdgesPage(IFixWizard* wizard)
 {
-    auto* page = new (std::nothrow) CDlgFixWizardPageAdapter<CDlgFixWizardPageBadEdgesImpl>(wizard);
-    if (!page)
-        delete wizard;
-    return page;
+    return CreateRepairPage<CDlgFixWizardPageBadEdgesImpl>(wizard);
 }

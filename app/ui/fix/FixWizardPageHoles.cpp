@@ -1,7 +1,5 @@
 #include "ui/fix/FixWizardPageHoles.h"
 
-#include <new>
-
 #include "common/MUserUnit.h"
 #include "dyndialog/layout/GridLayout.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
@@ -161,10 +159,7 @@ bool CDlgFixWizardPageHolesImpl::CreateControls()
 void CDlgFixWizardPageHolesImpl::Layout(bool apply)
 {
     CDlgFixWizardRepairPage::Layout(false);
-    if (m_contentRow && m_group.m_hWnd) {
-        CGridItem* holder = m_layout->AddRow(m_contentRow, 0, 0);
-        holder->AddControl(m_group.m_hWnd);
-        CGridItem* group = m_layout->AddInsets(holder, 10);
+    if (CGridItem* group = AddGroupLayout(m_group)) {
         m_layout->AddRow(group, 28, 0);
         CGridItem* block = m_layout->AddRow(group, 0, 0);
         block->AddControl(m_directionButton.m_hWnd, static_cast<EGridPosition>(GP_HCENTER | GP_BOTTOM));
@@ -449,8 +444,5 @@ void CDlgFixWizardPageHolesImpl::OnDestroy()
 
 CDlgFixWizardPage* Corvan::Fix::CreateHolesPage(IFixWizard* wizard)
 {
-    auto* page = new (std::nothrow) CDlgFixWizardPageAdapter<CDlgFixWizardPageHolesImpl>(wizard);
-    if (!page)
-        delete wizard;
-    return page;
+    return CreateRepairPage<CDlgFixWizardPageHolesImpl>(wizard);
 }

@@ -1,7 +1,5 @@
 #include "ui/fix/FixWizardPageNormals.h"
 
-#include <new>
-
 #include "document/CorvanDoc.h"
 #include "dyndialog/layout/GridLayout.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
@@ -61,10 +59,7 @@ bool CDlgFixWizardPageNormalsImpl::CreateControls()
 void CDlgFixWizardPageNormalsImpl::Layout(bool apply)
 {
     CDlgFixWizardRepairPage::Layout(false);
-    if (m_contentRow && m_group.m_hWnd) {
-        CGridItem* holder = m_layout->AddRow(m_contentRow, 0, 0);
-        holder->AddControl(m_group.m_hWnd);
-        CGridItem* group = m_layout->AddInsets(holder, 10);
+    if (CGridItem* group = AddGroupLayout(m_group)) {
         m_layout->AddRow(group, 28, 0);
         for (int row = 0; row < 2; ++row) {
             CGridItem* line = m_layout->AddRow(group, 28, 0);
@@ -146,8 +141,5 @@ void CDlgFixWizardPageNormalsImpl::OnDestroy()
 
 CDlgFixWizardPage* Corvan::Fix::CreateNormalsPage(IFixWizard* wizard)
 {
-    auto* page = new (std::nothrow) CDlgFixWizardPageAdapter<CDlgFixWizardPageNormalsImpl>(wizard);
-    if (!page)
-        delete wizard;
-    return page;
+    return CreateRepairPage<CDlgFixWizardPageNormalsImpl>(wizard);
 }

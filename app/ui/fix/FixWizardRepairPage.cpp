@@ -8,6 +8,7 @@
 #include "common/strings/LoadResourceText.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
+#include "dyndialog/layout/GridLayout.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
@@ -29,6 +30,7 @@ constexpr uint32_t kAnalysingText = 1551;
 constexpr unsigned kProfileNameText = 36451;
 constexpr unsigned kStitchResultText = 36589;
 constexpr int32_t kFixUndoKind = 95;
+constexpr unsigned kDistanceFormat = 35372;
 
 // Which printf conversions the text holds, in order ("%%" is none): the conversion letter,
 // and whether its width or precision takes an argument.
@@ -259,6 +261,29 @@ void CDlgFixWizardRepairPage::StartMarkingTask(int task)
     if (m_wizard)
         m_wizard->SetFlag(task);
     StartMarkingTool(true);
+}
+
+void CDlgFixWizardRepairPage::ShowDistanceDescription(unsigned id)
+{
+    const MStlBaseOperatorFixerProfile* profile = GetCurrentFixProfile();
+    if (!profile || !m_description || !m_description->m_hWnd)
+        return;
+    const MUserUnit& unit = MUserUnit::GetInstance();
+    const std::wstring text =
+        FormatLengthWithPrecision(kDistanceFormat, unit.GetUnit() == MUserUnit::UNIT_INCH ? 4 : 3,
+                                  FixedToUnitValue(unit, profile->badEdges.tolerances.distance),
+                                  unit.GetAbbreviation()) +
+        L"\r\n" + FixWizardText(id).GetString();
+    m_description->SetWindowText(text.c_str());
+}
+
+CGridItem* CDlgFixWizardRepairPage::AddGroupLayout(CWnd& group)
+{
+    if (!m_contentRow || !group.m_hWnd)
+        return nullptr;
+    CGridItem* holder = m_layout->AddRow(m_contentRow, 0, 0);
+    holder->AddControl(group.m_hWnd);
+    return m_layout->AddInsets(holder, 10);
 }
 
 void CDlgFixWizardRepairPage::SetResultText(const std::wstring& text)

@@ -6,6 +6,7 @@
 // page's collapsible group and the start of a marking task.
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -59,6 +60,17 @@ struct FixStep {
 // is no document or it refused.
 bool RunFixThroughDocument(int32_t kind, const MStlBaseOperatorFixerProfile& profile, CorvanCore::Part& part);
 
+// A page that owns its wizard face from its construction on; without a page nobody does,
+// so the face is deleted.
+template <class Impl>
+CDlgFixWizardPage* CreateRepairPage(IFixWizard* wizard)
+{
+    auto* page = new (std::nothrow) CDlgFixWizardPageAdapter<Impl>(wizard);
+    if (!page)
+        delete wizard;
+    return page;
+}
+
 } // namespace Corvan::Fix
 
 class CDlgFixWizardRepairPage : public CDlgFixWizardPageImpl {
@@ -108,6 +120,12 @@ protected:
     // The wizard keeps the task, the starter turns it into the view's mouse mode.
     void StartMarkingTask(int task);
     void SetResultText(const std::wstring& text);
+    // The stitching distance of the profile in the user unit (text 35372), then the text of
+    // the id, in the description box.
+    void ShowDistanceDescription(unsigned id);
+    // After the base layout, the row of the page's group in the content row; the inside of
+    // the group, null when there is no content row or no group window.
+    CGridItem* AddGroupLayout(CWnd& group);
     MStlAnalyser* AnalyserOfPart(CorvanCore::Part* part);
 
 private:
