@@ -382,6 +382,16 @@ TEST_F(RepairPages, FixStepsSetTheirFlagsRecordTheirHistoryAndCountTheirRuns)
     normals->Refresh();
     EXPECT_EQ(normals->GetDescriptionState(), 36530u);
     EXPECT_EQ(Profile().normals.tolerances.distance, toleranceBefore) << "the page shows no tolerance";
+
+    // The hand tools: the two marking tasks, and the inversion of the part as its own step.
+    Click(normals, CDlgFixWizardPageNormalsImpl::kMarkTriangles);
+    Click(normals, CDlgFixWizardPageNormalsImpl::kMarkShells);
+    EXPECT_EQ(side.flags, (std::vector<int>{3, 4}));
+    const size_t undoBefore = UndoCount();
+    Click(normals, CDlgFixWizardPageNormalsImpl::kInvertPart);
+    EXPECT_EQ(UndoCount(), undoBefore + 1);
+    EXPECT_EQ(LastUndoKind(), 83);
+    EXPECT_EQ(normals->GetDescriptionState(), 36694u) << "the changed mesh is counted again";
 }
 
 TEST_F(RepairPages, BadEdgesShowTheEstimateAndTheComposedDescription)
