@@ -75,7 +75,7 @@ protected:
     void OnDirectionChoice(UINT id);
     void OnDirectionTyped(UINT id);
     void OnDirectionLeft(UINT id);
-    void OnStoreChecks(UINT id) { Deactivate(); }
+    void OnStoreChecks(UINT) { Deactivate(); }
     void OnDirectionButton();
     void OnMarkHoles();
     void OnMarkBorders();
