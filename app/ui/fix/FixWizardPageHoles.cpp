@@ -144,10 +144,10 @@ bool CDlgFixWizardPageHolesImpl::CreateControls()
         {&m_markBorders, {kMarkBorders, {36585, 14}}},
         {&m_fill, {kFill, {36586, 15}}},
     };
-    for (const auto& [b, spec] : buttons) {
-        if (!b->Create(FixWizardText(spec.second.first), button, CRect(0, 0, 75, 24), this, spec.first))
+    for (const auto& [b, entry] : buttons) {
+        if (!b->Create(FixWizardText(entry.second.first), button, CRect(0, 0, 75, 24), this, entry.first))
             return false;
-        b->INIT_PNG(L"BUTTONS_FIX_WIZARD", 20, 20, spec.second.second, 2);
+        b->INIT_PNG(L"BUTTONS_FIX_WIZARD", 20, 20, entry.second.second, 2);
     }
     m_directionButton.INIT_PNG(L"BUTTONS_FIX_WIZARD", 20, 20, 16, 2);
     m_gridUnit.OnUserUnitChanged();
