@@ -1,8 +1,12 @@
 #include "shell/services/FixWizardSide.h"
 
+#include "model/scene/database/DataSetView.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/fix/FixWizardRecord.h"
+#include "ui/fix/MarkingTools.h"
+#include "ui/mainframe/FixToolModes.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/ToolPageState.h"
 #include "ui/mainframe/fix/FixWizardHooks.h"
 
 namespace Corvan {
@@ -25,6 +29,18 @@ WizardSide g_side;
 void JoinFixWizardToFrame()
 {
     FixWizardHooks::InstallFixWizardSide(&g_side);
+    Fix::InstallMarkingToolFrame({
+        [] {
+            auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+            return frame ? dynamic_cast<CorvanCore::DataSetView*>(frame->GetActiveView()) : nullptr;
+        },
+        [] {
+            int32_t code = 0;
+            ToolPages::GetFixToolCode(code);
+            return int(code);
+        },
+        [](CorvanCore::DataSetView* view) { ActivateMouseModeForToolPage(view); },
+    });
     Fix::SetFixWizardClosedHandler([] {
         if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
             frame->OnFixWizardClosed();
@@ -34,6 +50,7 @@ void JoinFixWizardToFrame()
 void SeparateFixWizardFromFrame()
 {
     Fix::SetFixWizardClosedHandler(nullptr);
+    Fix::InstallMarkingToolFrame({});
     FixWizardHooks::InstallFixWizardSide(nullptr);
 }
 

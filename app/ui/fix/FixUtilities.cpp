@@ -21,9 +21,15 @@ public:
     int FixParts(const MStlBaseOperatorFixerProfile& profile, const std::vector<CorvanCore::Part*>& parts,
                  int32_t logKind) override
     {
-        // The caller's profile stays as it is; a stitch estimate lands in the copy.
+        // The caller's profile stays as it is; a stitch estimate lands in the copy. Only the
+        // current fix profile takes the estimate back: the wizard's pages show the distance
+        // the stitch used.
         MStlBaseOperatorFixerProfile run(profile);
-        return int(Fix::FixParts(run, parts, logKind, true));
+        const int result = int(Fix::FixParts(run, parts, logKind, true));
+        MStlBaseOperatorFixerProfile* current = ::GetCurrentFixProfile();
+        if (current == &profile && profile.badEdges.selfEstimate && profile.automatic.stitch)
+            current->badEdges.tolerances = run.badEdges.tolerances;
+        return result;
     }
     int UnifyShells(const std::vector<CorvanCore::Part*>& parts, int32_t logKind) override
     {

@@ -21,6 +21,10 @@
 #include "ui/fix/FixRunner.h"
 #include "ui/fix/FixWizardPage.h"
 #include "ui/fix/FixWizardPageAnalysis.h"
+#include "ui/fix/FixWizardPageAutomatic.h"
+#include "ui/fix/FixWizardPageBadEdges.h"
+#include "ui/fix/FixWizardPageHoles.h"
+#include "ui/fix/FixWizardPageNormals.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/DialogSettings.h"
 
@@ -146,6 +150,10 @@ std::vector<std::pair<int, CDlgFixWizard::PageFactory>> CDlgFixWizard::DefaultPa
     // The repair pages and the Profiles page join the list as their pages are built.
     return {
         {kPageAnalysis, [](IFixWizard* w) { return CreateAnalysisPage(w); }},
+        {kPageAutomatic, [](IFixWizard* w) { return CreateAutomaticPage(w); }},
+        {kPageNormals, [](IFixWizard* w) { return CreateNormalsPage(w); }},
+        {kPageBadEdges, [](IFixWizard* w) { return CreateBadEdgesPage(w); }},
+        {kPageHoles, [](IFixWizard* w) { return CreateHolesPage(w); }},
         {kPageSeparator1,
          [](IFixWizard* w) {
              delete w;

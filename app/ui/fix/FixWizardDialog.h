@@ -64,6 +64,7 @@ public:
     CorvanCore::Part* GetChosenPart() const override;
     void RefreshPage(int key) override;
     void ClearMarkingTask() override { m_markingTask = 0; }
+    int GetMarkingTask() const override { return m_markingTask; }
     void ActivatePage(int key) override;
 
     // What the pages reach through their wizard face.

@@ -66,6 +66,11 @@ void ClearFixWizardMarkingTask()
         wizard->ClearMarkingTask();
 }
 
+int GetFixWizardMarkingTask()
+{
+    return IsFixWizardRunning() ? GetFixWizard()->GetMarkingTask() : 0;
+}
+
 void DestroyFixWizard()
 {
     // The record is empty before the wizard's destructor runs, so nothing it calls on the

@@ -30,6 +30,8 @@ public:
     virtual void RefreshPage(int /*key*/) {}
     // Forgets the marking task a page chose for the marking-tool starter (nothing by default).
     virtual void ClearMarkingTask() {}
+    // The marking task a page chose (0: none, the default).
+    virtual int GetMarkingTask() const { return 0; }
     // Activates the page with the key (nothing by default).
     virtual void ActivatePage(int /*key*/) {}
     // Every page takes the new user unit (nothing by default).
@@ -50,6 +52,8 @@ CorvanCore::Part* GetFixWizardPart();
 // The recorded wizard forgets the marking task a page chose; the frame asks for it when the
 // fix tools' mouse mode changes.
 void ClearFixWizardMarkingTask();
+// The running wizard's marking task; 0 without a running wizard.
+int GetFixWizardMarkingTask();
 // What the open wizard's face offers the program's frame; nothing without an open wizard.
 void RefreshFixWizardPage(int key);
 void ActivateFixWizardPage(int key);

@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "base/system/ClipboardText.h"
 #include "common/strings/MString.h"
@@ -457,12 +458,35 @@ MEdit& EditOf(CDataExchange* dx, int id)
     dx->Fail();
 }
 
+// Loading writes the text only when it differs, so that an edit whose value did not
+// change sends no EN_CHANGE: pages that push shared values on EN_CHANGE would otherwise
+// answer each other's loads without end.
+bool ShowsText(MEdit& edit, const CString& text, int32_t kind)
+{
+    if (edit.ReadText() != text)
+        return false;
+    edit.SetMode((edit.GetMode() & ~0xFF) | kind);
+    return true;
+}
+
 template <class T>
 void ExchangeDecimal(CDataExchange* dx, int id, T& value, LONG precision)
 {
     MEdit& edit = EditOf(dx, id);
     if (!dx->m_bSaveAndValidate) {
-        edit.SetValue(value, precision);
+        double shown = 0.0;
+        if constexpr (std::is_same_v<T, float>) {
+            float scale = 1.0f;
+            edit.SendMessage(MEdit::kGetFloatScale, 0, reinterpret_cast<LPARAM>(&scale));
+            shown = double(value * scale);
+        } else {
+            double scale = 1.0;
+            edit.SendMessage(MEdit::kGetDoubleScale, 0, reinterpret_cast<LPARAM>(&scale));
+            shown = value == DBL_MAX ? 0.0 : value * scale;
+        }
+        const bool undefined = std::is_same_v<T, double> && value == DBL_MAX;
+        if (!ShowsText(edit, edit.FormatDecimal(shown, precision, undefined), MEdit::eDecimal))
+            edit.SetValue(value, precision);
         return;
     }
     T read{};
@@ -513,6 +537,9 @@ void DDX(CDataExchange* dx, int id, LONG& value)
 {
     MEdit& edit = EditOf(dx, id);
     if (!dx->m_bSaveAndValidate) {
+        if ((edit.GetMode() & 0xFF) != MEdit::eHex &&
+            ShowsText(edit, hvn::win::FormatW(L"%d", int(value)).c_str(), MEdit::eInteger | MEdit::eSigned))
+            return;
         edit.SetValue(value);
         return;
     }

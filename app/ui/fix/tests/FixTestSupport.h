@@ -64,6 +64,7 @@ struct WizardCounts {
     int shown = 0;
     bool windowFails = false;
     CorvanCore::Part* chosen = nullptr;
+    int markingTask = 0;
     // What the program asked of the wizard's pages.
     std::vector<std::string> pageCalls;
 };
@@ -83,6 +84,7 @@ public:
     void RefreshPage(int key) override { m_counts.pageCalls.push_back("refresh " + std::to_string(key)); }
     void ActivatePage(int key) override { m_counts.pageCalls.push_back("activate " + std::to_string(key)); }
     void BroadcastUnitChanged() override { m_counts.pageCalls.push_back("units"); }
+    int GetMarkingTask() const override { return m_counts.markingTask; }
 
 private:
     WizardCounts& m_counts;
