@@ -170,7 +170,7 @@ void MMouseTranslateAlongLine::OnLButtonUp(UINT flags, POINT point)
     const bool companionDrag = CompanionDragging();
     if (!ActiveCursorShown() && Companion()) {
         if (!ReleaseCompanionDrag(flags, point) && !m_dragging && ClickThroughEmptySpace(flags, point))
-            m_picked = MMLine();
+            ForgetLine();
     }
     if (IsSubMode(1)) {
         MMLine line;
@@ -178,14 +178,16 @@ void MMouseTranslateAlongLine::OnLButtonUp(UINT flags, POINT point)
             m_base = m_picked;
         } else if (!companionDrag && GetLine(line)) {
             m_picked = m_base = line;
-            m_frame = Frame();
-            m_frame.origin = (line.A + line.B) * 0.5;
+            m_axes[0] = {1, 0, 0};
+            m_axes[1] = {0, 1, 0};
+            m_axes[2] = {0, 0, 1};
             MMPlane plane;
             if (GetPlane(plane)) {
-                m_frame.axes[0] = LineDirection(line);
-                m_frame.axes[1] = plane.normal;
-                m_frame.axes[2] = Cross(m_frame.axes[0], m_frame.axes[1]);
+                m_axes[0] = LineDirection(line);
+                m_axes[1] = plane.normal;
+                m_axes[2] = Cross(m_axes[0], m_axes[1]);
             }
+            FrameHandles();
         }
         m_handles->OnLButtonUp(point);
         InvalidateOwnerView();
@@ -227,8 +229,22 @@ void MMouseTranslateAlongLine::MoveLineAndFrame(const MMPoint3d<double>& offset)
     if (!IsSubMode(1))
         return;
     m_picked = MMLine(m_base.A + offset, m_base.B + offset);
-    m_frame.origin = (m_base.A + m_base.B) * 0.5 + offset;
+    FrameHandles();
     RefreshOverlays();
+}
+
+void MMouseTranslateAlongLine::FrameHandles()
+{
+    MMTransformMatrix frame;
+    if (!IsZeroLine(m_picked))
+        frame.SetFromFrame(m_axes[0], m_axes[1], m_axes[2], (m_picked.A + m_picked.B) * 0.5);
+    m_handles->SetHandleFrame(frame);
+}
+
+void MMouseTranslateAlongLine::ForgetLine()
+{
+    m_picked = MMLine();
+    FrameHandles();
 }
 
 void MMouseTranslateAlongLine::OnActivate(bool active)
@@ -242,7 +258,7 @@ void MMouseTranslateAlongLine::OnActivate(bool active)
         m_dragging = m_hovering = 0;
         if (!IsCovered() && !m_deactivating) {
             m_deactivating = true;
-            m_picked = MMLine();
+            ForgetLine();
             if (IsSubMode(1))
                 m_handles->Hide();
             m_deactivating = false;
@@ -272,6 +288,9 @@ void MMouseTranslateAlongLine::DrawOverlay(CorvanCore::IRenderingContext* contex
 {
     MMousePick::DrawOverlay(context);
     DrawCompanion(context);
+    if (context && IsSubMode(1))
+        if (const CorvanCore::ViewPoint* viewPoint = View())
+            m_handles->Draw(*context, *viewPoint);
     CDC* dc = context ? context->GetDC() : nullptr;
     CorvanCore::DataSetView* view = GetOwnerView();
     if (!dc || !view || IsZeroLine(m_picked))
@@ -284,7 +303,7 @@ void MMouseTranslateAlongLine::OnSelectionChanged()
     if (auto* dialog = TranslateDialog())
         dialog->UpdateInteractiveTranslateControls();
     if (IsSubMode(0) && !m_ownTransformer->HasObjects())
-        m_picked = MMLine();
+        ForgetLine();
     RefreshOverlays();
 }
 
@@ -298,6 +317,6 @@ void MMouseTranslateAlongLine::OnDocumentReset()
 {
     if (auto* dialog = TranslateDialog())
         dialog->UpdateInteractiveTranslateControls();
-    m_picked = MMLine();
+    ForgetLine();
     RefreshOverlays();
 }

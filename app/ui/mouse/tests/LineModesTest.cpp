@@ -477,21 +477,38 @@ TEST_F(SlideAlongLine, OffsetsSnapToTheDialogsDistance)
     }
 }
 
-TEST_F(SlideAlongLine, WithTheHandlesAPickedEdgeOnAFaceBuildsTheirFrame)
+TEST_F(SlideAlongLine, WithTheHandlesAPickedEdgeOnAFaceFramesThem)
 {
     mode.SetSubMode(1);
     PickLowerSide();
     const MMLine side = mode.GetPickedLine();
     ASSERT_EQ(std::fabs(side.B.x - side.A.x), 100);
-    const MMouseTranslateAlongLine::Frame& frame = mode.GetFrame();
-    EXPECT_EQ(frame.origin, P(0, -50, 0));
-    EXPECT_EQ(frame.axes[0], LineDirection(side)) << "X along the edge";
-    EXPECT_EQ(frame.axes[1], P(0, 0, 1)) << "Y along the face's normal";
-    EXPECT_EQ(frame.axes[2], Cross(frame.axes[0], frame.axes[1]));
+    const LONG sign = side.B.x > side.A.x ? 1 : -1;
+    // At the edge's middle (0, -50) on screen, X along the edge, Y along the face's normal
+    // (end-on in the top view), Z = X x Y in the face; the arrows 75 pixels long.
+    ManagerInteractiveTranslate& handles = mode.GetHandles();
+    const CorvanCore::ViewPoint& view = application.GetDatabase()->GetActiveDataSet()->GetViewPoint();
+    ASSERT_TRUE(handles.ComputeHandles(view));
+    const POINT* screen = handles.GetScreenPoints();
+    const POINT expected[4] = {{150, 200}, {150 + sign * 75, 200}, {150, 200}, {150, 200 + sign * 75}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(screen[i].x, expected[i].x) << i;
+        EXPECT_EQ(screen[i].y, expected[i].y) << i;
+    }
+    // 30 pixels along the Z arrow from its middle move the part 30 along the frame's Z.
+    const POINT press{150, 200 + sign * 37}, to{150, 200 + sign * 67};
+    mode.OnMove(0, press);
+    mode.OnLButtonDown(MK_LBUTTON, press);
+    ASSERT_EQ(handles.GetDragged(), InteractiveTranslation::ArrowZ);
+    mode.OnMove(MK_LBUTTON, to);
+    mode.OnLButtonUp(0, to);
+    EXPECT_EQ(Moved(), (std::vector<double>{0, double(-sign * 30), 0}));
 
+    // The dialog's offset moves the line and the frame with it.
     mode.MoveLineAndFrame(P(0, 0, 30));
     EXPECT_EQ(mode.GetPickedLine(), MMLine(side.A + P(0, 0, 30), side.B + P(0, 0, 30)));
-    EXPECT_EQ(mode.GetFrame().origin, P(0, -50, 30));
+    const MMTransformMatrix& frame = handles.GetHandleFrame();
+    EXPECT_EQ(P(frame.At(0, 3), frame.At(1, 3), frame.At(2, 3)), P(0, -50, 30));
 }
 
 TEST_F(SlideAlongLine, WithoutImmediateLineSnappingNothingHoversOrDrags)
