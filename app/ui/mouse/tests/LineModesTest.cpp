@@ -60,20 +60,6 @@ public:
     int32_t step = 0;
 };
 
-// Draws the mode's overlay into a throw-away recording context; what it drew.
-std::vector<hvn::win::DrawRecord> DrawOnce(MMOUSE& mode)
-{
-    HDC dc = hvn::win::CreateRecordingDC(300, 300);
-    CDC cdc(dc);
-    CorvanCore::FixedRenderingContext context;
-    context.dc = &cdc;
-    mode.DrawOverlay(&context);
-    std::vector<hvn::win::DrawRecord> drawn = hvn::win::RecordedPrimitives(dc);
-    cdc.Detach();
-    ::DeleteDC(dc);
-    return drawn;
-}
-
 // The window point at `degrees` on a circle of 50 pixels about the view's centre.
 POINT OnCircle(double degrees)
 {
@@ -143,7 +129,7 @@ protected:
     void UprightAxis()
     {
         mode.SetAxis(MMLine(P(0, 0, -100), P(0, 0, 100)));
-        DrawOnce(mode);
+        RecordingOverlay().Draw(mode);
         ASSERT_GE(mode.GetRingPoints().size(), 8u);
     }
 
@@ -176,7 +162,7 @@ TEST_F(RotateLine, ARingDragSnapsToTheDialogsStep)
     EXPECT_EQ(mode.GetCurrentVector(), P(-50, 0, 0)) << "half a turn is the opposite start vector";
 
     mode.OnMove(MK_LBUTTON, OnCircle(90));
-    const std::vector<hvn::win::DrawRecord> drawn = DrawOnce(mode);
+    const std::vector<hvn::win::DrawRecord> drawn = RecordingOverlay().Draw(mode);
     const auto head = std::find_if(drawn.begin(), drawn.end(), [](const auto& r) { return r.op == "Polygon"; });
     EXPECT_NE(head, drawn.end()) << "the ring's arrowhead";
     const auto sweep = std::find_if(drawn.begin(), drawn.end(), [](const auto& r) { return r.pen == RGB(255, 0, 0); });
@@ -224,7 +210,7 @@ TEST_F(RotateLine, AClickOnAnEdgeTakesItAsTheAxisPointingPositive)
     EXPECT_EQ(mode.GetAxis(), MMLine(P(-50, 50, 0), P(50, 50, 0)));
     EXPECT_TRUE(log.empty()) << "sub-mode 0 hands nothing to the selection";
 
-    DrawOnce(mode);
+    RecordingOverlay().Draw(mode);
     EXPECT_TRUE(mode.GetRingPoints().empty()) << "only the ring mode keeps its points";
 }
 
@@ -423,13 +409,7 @@ protected:
 
     CorvanCore::Application application;
     OperationManager operations;
-    struct : MListener {
-        void OnNotify(INotification* n) override
-        {
-            count += dynamic_cast<CorvanCore::Notifications::BeforeExecuteOperation*>(n) != nullptr;
-        }
-        int count = 0;
-    } executed;
+    ExecutedOperations executed;
     CPreferencesRP preferences;
     LineTranslateDialog dialog;
     ActiveSetView view{application.GetDatabase()->GetActiveDataSet()};

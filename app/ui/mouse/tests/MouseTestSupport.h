@@ -13,8 +13,11 @@
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSetView.h"
+#include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/CWnd.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "ui/mouse/MouseManager.h"
@@ -226,6 +229,53 @@ inline std::vector<int32_t> UndoKinds(const OperationManager& manager)
         out.push_back(entry->GetOperation()->GetKind());
     return out;
 }
+
+// The codes of the coded notifications heard, in order.
+class NotificationCodes : public MListener {
+public:
+    void OnNotify(INotification* n) override
+    {
+        if (auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(n))
+            codes.push_back(coded->GetCode());
+    }
+    std::vector<int32_t> codes;
+};
+
+// Counts the operations run through a manager (live steps are undoable actions, not
+// operations).
+class ExecutedOperations : public MListener {
+public:
+    void OnNotify(INotification* n) override
+    {
+        count += dynamic_cast<CorvanCore::Notifications::BeforeExecuteOperation*>(n) != nullptr;
+    }
+    int count = 0;
+};
+
+// A rendering context over a 300 x 300 recording device context.
+class RecordingOverlay {
+public:
+    RecordingOverlay() : dc(hvn::win::CreateRecordingDC(300, 300)), cdc(dc) { context.dc = &cdc; }
+    ~RecordingOverlay()
+    {
+        cdc.Detach();
+        ::DeleteDC(dc);
+    }
+    RecordingOverlay(const RecordingOverlay&) = delete;
+    RecordingOverlay& operator=(const RecordingOverlay&) = delete;
+    std::vector<hvn::win::DrawRecord> Drawn() const { return hvn::win::RecordedPrimitives(dc); }
+    // What the mode's overlay draws now, the earlier records dropped.
+    std::vector<hvn::win::DrawRecord> Draw(MMOUSE& mode)
+    {
+        hvn::win::ClearRecordedPrimitives(dc);
+        mode.DrawOverlay(&context);
+        return Drawn();
+    }
+
+    HDC dc;
+    CDC cdc;
+    CorvanCore::FixedRenderingContext context;
+};
 
 // Preferences held in a map by "chapter|name".
 struct MapPreferences : CorvanCore::IPreferences {
