@@ -351,26 +351,6 @@ TEST_F(RotateLineModes, TheLineSlideKeepsItsLineUnderACameraAndGivesWayToTheHand
     RegisterMouseMode(58, {});
 }
 
-// A top view of the application's active data set, whose selection the parts' transformer
-// moves.
-class ActiveSetView : public CWnd, public CorvanCore::DataSetView {
-public:
-    explicit ActiveSetView(CorvanCore::DataSet* shown) : set(shown)
-    {
-        CreateEx(0, L"Message", L"view", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, 0);
-        CorvanCore::ViewPoint& camera = set->GetViewPoint();
-        camera.SetViewportRect(0, 0, 300, 300);
-        camera.SetViewWindow(-150, -150, 150, 150);
-        camera.SetDepthRange(-1000, 1000);
-        camera.SetAngles(0, 0, 0);
-    }
-    ~ActiveSetView() override { DestroyWindow(); }
-    CorvanCore::DataSet* GetDataSet() override { return set; }
-    void RequestRedraw() override {}
-    void RequestOverlayRedraw() override {}
-    CorvanCore::DataSet* set;
-};
-
 class SlideAlongLine : public ::testing::Test {
 protected:
     SlideAlongLine()
@@ -380,14 +360,7 @@ protected:
         executed.SetEnabled(true);
         operations.AddListener(&executed);
         mode.SetCompanion(&selection);
-        auto* mesh = new MStlBase();
-        const int32_t a[3] = {-50, -50, 0}, b[3] = {50, -50, 0}, c[3] = {50, 50, 0}, d[3] = {-50, 50, 0};
-        mesh->AddTriangle(a, b, c);
-        mesh->AddTriangle(a, c, d);
-        part = new CorvanCore::Part(mesh);
-        CorvanCore::Database* db = application.GetDatabase();
-        db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
-        part->SetSelected(true);
+        part = view.AddPart(50);
     }
     ~SlideAlongLine() override
     {
@@ -412,7 +385,7 @@ protected:
     ExecutedOperations executed;
     CPreferencesRP preferences;
     LineTranslateDialog dialog;
-    ActiveSetView view{application.GetDatabase()->GetActiveDataSet()};
+    DatabaseView view{*application.GetDatabase()};
     Log log;
     Tool selection{&view, MouseModeIndex::Select, log};
     MMouseTranslateAlongLine mode{&view};
@@ -467,8 +440,8 @@ TEST_F(SlideAlongLine, WithTheHandlesAPickedEdgeOnAFaceFramesThem)
     // At the edge's middle (0, -50) on screen, X along the edge, Y along the face's normal
     // (end-on in the top view), Z = X x Y in the face; the arrows 75 pixels long.
     ManagerInteractiveTranslate& handles = mode.GetHandles();
-    const CorvanCore::ViewPoint& view = application.GetDatabase()->GetActiveDataSet()->GetViewPoint();
-    ASSERT_TRUE(handles.ComputeHandles(view));
+    const CorvanCore::ViewPoint& camera = view.GetDataSet()->GetViewPoint();
+    ASSERT_TRUE(handles.ComputeHandles(camera));
     const POINT* screen = handles.GetScreenPoints();
     const POINT expected[4] = {{150, 200}, {150 + sign * 75, 200}, {150, 200}, {150, 200 + sign * 75}};
     for (int i = 0; i < 4; ++i) {

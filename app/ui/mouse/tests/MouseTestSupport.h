@@ -12,6 +12,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSetView.h"
@@ -219,6 +220,37 @@ public:
     std::vector<std::unique_ptr<CorvanCore::Part>> parts;
     int width = 0, height = 0, redraws = 0;
     std::vector<std::string> drawing;
+};
+
+// The scene view's camera over the database's main data set.
+class DatabaseView : public SceneView {
+public:
+    explicit DatabaseView(CorvanCore::Database& db) : m_db(db)
+    {
+        db.GetMainDataSet()->SetViewPoint(set.GetViewPoint());
+    }
+    CorvanCore::DataSet* GetDataSet() override { return m_db.GetMainDataSet(); }
+    // A square facing the viewer as a selected part of the main data set, owned by the database.
+    CorvanCore::Part* AddPart(int32_t half, int32_t cx = 0, int32_t cy = 0, int32_t z = 0)
+    {
+        auto* part = new CorvanCore::Part(SquareMesh(half, cx, cy, z));
+        m_db.MoveItemToDataSet(m_db.GetMainDataSet(), part, false);
+        part->SetSelected(true);
+        return part;
+    }
+    // The items of the main data set of type T.
+    template <class T>
+    std::vector<T*> Items()
+    {
+        std::vector<T*> out;
+        for (CorvanCore::IDataItem* item : GetDataSet()->GetItems())
+            if (auto* t = dynamic_cast<T*>(item))
+                out.push_back(t);
+        return out;
+    }
+
+private:
+    CorvanCore::Database& m_db;
 };
 
 // The operation-kind codes of the undo list, oldest first.
