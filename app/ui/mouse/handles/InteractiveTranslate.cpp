@@ -165,9 +165,7 @@ void OrderPlaneHandles(const POINT screen[4], int32_t order[3])
 
 double ArrowLength(const CorvanCore::ViewPoint& view)
 {
-    double window[6];
-    view.GetViewWindow(window);
-    return 0.25 * std::min(window[1] - window[0], window[3] - window[2]);
+    return 0.25 * HandleSupport::ViewExtent(view);
 }
 
 bool AxisDragOffset(MMPoint2d<double> v, MMPoint2d<double> m, double length, int32_t& d)
@@ -477,9 +475,7 @@ void ManagerInteractiveTranslate::Draw(CorvanCore::IRenderingContext& context, c
         const POINT sides[3] = {Mid(o, m_screen[s.a]), Mid(m_screen[s.a], m_screen[s.b]), Mid(o, m_screen[s.b])};
         ::Polyline(dc, sides, 3);
     }
-    int32_t viewport[4];
-    view.GetViewportRect(viewport);
-    const double head = 0.03125 * std::min(viewport[2], viewport[3]);
+    const double head = 0.03125 * HandleSupport::ViewportMinSize(view);
     const COLORREF colours[3] = {x, y, m_planar ? grey : z};
     for (int axis = 1; axis <= 3; ++axis) {
         HandleSupport::PenScope pen(dc, wide(axis) ? 4 : 2, colours[axis - 1]);
