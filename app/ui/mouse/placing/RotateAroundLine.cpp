@@ -16,6 +16,7 @@
 #include "platform/win/window/Input.h"
 #include "ui/mouse/LineOverlay.h"
 #include "ui/mouse/MouseManager.h"
+#include "ui/mouse/PickQueries.h"
 #include "ui/mouse/ToolDialogServices.h"
 #include "ui/mouse/TrianglePicker.h"
 #include "ui/mouse/handles/HandleSupport.h"
@@ -164,10 +165,10 @@ void MMouseRotateAroundLine::OnMove(UINT flags, POINT point)
     m_lastPoint = point;
     if (ring && !m_ringDrag && !CompanionDragging() && m_ringPoints.size() >= 2) {
         m_ringHover = 0;
-        const MMPoint2d<double> p(point.x, point.y);
+        const MMPoint3d<double> p(point.x, point.y, 0);
         for (size_t i = 0; i < m_ringPoints.size() && !m_ringHover; ++i) {
             const POINT a = m_ringPoints[i], b = m_ringPoints[(i + 1) % m_ringPoints.size()];
-            if (Placing::DistancePointToSegment2D(p, MMPoint2d<double>(a.x, a.y), MMPoint2d<double>(b.x, b.y)) <
+            if (PickQueries::WindowSegmentDistance(p, MMPoint3d<double>(a.x, a.y, 0), MMPoint3d<double>(b.x, b.y, 0)) <
                 kRingHitPixels)
                 m_ringHover = 1;
         }

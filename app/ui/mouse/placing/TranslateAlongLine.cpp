@@ -11,6 +11,7 @@
 #include "platform/win/window/Input.h"
 #include "ui/mouse/LineOverlay.h"
 #include "ui/mouse/MouseManager.h"
+#include "ui/mouse/PickQueries.h"
 #include "ui/mouse/ToolDialogServices.h"
 #include "ui/mouse/placing/PlacingSupport.h"
 
@@ -137,8 +138,7 @@ void MMouseTranslateAlongLine::OnMove(UINT flags, POINT point)
     }
     if (!m_dragging && !IsZeroLine(m_picked)) {
         const MMPoint3d<double> s1 = Placing::ToWindow(toWindow, m_picked.A), s2 = Placing::ToWindow(toWindow, m_picked.B);
-        m_hovering = Placing::DistancePointToSegment2D(MMPoint2d<double>(point.x, point.y), MMPoint2d<double>(s1.x, s1.y),
-                                                       MMPoint2d<double>(s2.x, s2.y)) < kLineHitPixels;
+        m_hovering = PickQueries::WindowSegmentDistance(MMPoint3d<double>(point.x, point.y, 0), s1, s2) < kLineHitPixels;
     }
     UpdateHover(point);
     ShowActiveCursor(m_hovering != 0);
