@@ -55,12 +55,6 @@ bool PartOrPropOfPick(const MMousePick::PickDetails& details, PropDataItem*& pro
     return false;
 }
 
-MMPoint3d<double> Unit(const MMPoint3d<double>& v)
-{
-    const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return length > 0 ? MMPoint3d<double>(v.x / length, v.y / length, v.z / length) : v;
-}
-
 // The unit normal of the surface hit in world directions; zero without a triangle.
 MMPoint3d<double> HitNormal(const MSPicker::MIntersection& hit)
 {
@@ -73,7 +67,8 @@ MMPoint3d<double> HitNormal(const MSPicker::MIntersection& hit)
         return local;
     MMPoint3d<double> world;
     hit.item->GetPickTransformation().Transform(world, local, true);
-    return Unit(world);
+    NormalizeIfNonZero(world);
+    return world;
 }
 
 } // namespace
