@@ -148,6 +148,8 @@ void MMouseTranslateAlongLine::OnMove(UINT flags, POINT point)
 void MMouseTranslateAlongLine::OnLButtonDown(UINT flags, POINT point)
 {
     if (IsSubMode(1)) {
+        IInteractiveObjectTransformer* transformer = m_handles->GetTransformer();
+        m_hasPressReference = transformer && transformer->GetReferencePoint(m_pressReference);
         if (const CorvanCore::ViewPoint* view = View())
             m_handles->OnLButtonDown(*view, point);
     } else {
@@ -174,9 +176,8 @@ void MMouseTranslateAlongLine::OnLButtonUp(UINT flags, POINT point)
     }
     if (IsSubMode(1)) {
         MMLine line;
-        if (ActiveCursorShown()) {
-            m_base = m_picked;
-        } else if (!companionDrag && GetLine(line)) {
+        const bool handleDrag = ActiveCursorShown();
+        if (!handleDrag && !companionDrag && GetLine(line)) {
             m_picked = m_base = line;
             m_axes[0] = {1, 0, 0};
             m_axes[1] = {0, 1, 0};
@@ -190,6 +191,16 @@ void MMouseTranslateAlongLine::OnLButtonUp(UINT flags, POINT point)
             FrameHandles();
         }
         m_handles->OnLButtonUp(point);
+        if (handleDrag) {
+            // The line and the frame follow the parts by the drag's move of their reference.
+            m_base = m_picked;
+            MMPoint3d<int32_t> reference;
+            IInteractiveObjectTransformer* transformer = m_handles->GetTransformer();
+            if (m_hasPressReference && transformer && transformer->GetReferencePoint(reference))
+                MoveLineAndFrame(MMPoint3d<double>(reference.x - m_pressReference.x, reference.y - m_pressReference.y,
+                                                   reference.z - m_pressReference.z));
+            m_base = m_picked;
+        }
         InvalidateOwnerView();
         return;
     }

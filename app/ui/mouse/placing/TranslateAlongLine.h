@@ -69,4 +69,7 @@ private:
     int m_hovering = 0;
     std::unique_ptr<InteractiveTranslatorSelectedPartsAndSlices> m_ownTransformer;
     MMPoint3d<int32_t> m_lastOffset{0, 0, 0};
+    // The handles' reference point at the press, when there is one.
+    MMPoint3d<int32_t> m_pressReference{0, 0, 0};
+    bool m_hasPressReference = false;
 };

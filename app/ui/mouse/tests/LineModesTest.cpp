@@ -456,12 +456,16 @@ TEST_F(SlideAlongLine, WithTheHandlesAPickedEdgeOnAFaceFramesThem)
     mode.OnMove(MK_LBUTTON, to);
     mode.OnLButtonUp(0, to);
     EXPECT_EQ(Moved(), (std::vector<double>{0, double(-sign * 30), 0}));
-
-    // The dialog's offset moves the line and the frame with it.
-    mode.MoveLineAndFrame(P(0, 0, 30));
-    EXPECT_EQ(mode.GetPickedLine(), MMLine(side.A + P(0, 0, 30), side.B + P(0, 0, 30)));
+    // The line and the frame follow the part.
+    const P dragged(0, double(-sign * 30), 0);
+    EXPECT_EQ(mode.GetPickedLine(), MMLine(side.A + dragged, side.B + dragged));
     const MMTransformMatrix& frame = handles.GetHandleFrame();
-    EXPECT_EQ(P(frame.At(0, 3), frame.At(1, 3), frame.At(2, 3)), P(0, -50, 30));
+    EXPECT_EQ(P(frame.At(0, 3), frame.At(1, 3), frame.At(2, 3)), P(0, -50, 0) + dragged);
+
+    // The dialog's offset moves the line and the frame on from there.
+    mode.MoveLineAndFrame(P(0, 0, 30));
+    EXPECT_EQ(mode.GetPickedLine(), MMLine(side.A + dragged + P(0, 0, 30), side.B + dragged + P(0, 0, 30)));
+    EXPECT_EQ(P(frame.At(0, 3), frame.At(1, 3), frame.At(2, 3)), P(0, -50, 30) + dragged);
 }
 
 TEST_F(SlideAlongLine, WithoutImmediateLineSnappingNothingHoversOrDrags)
