@@ -56,7 +56,7 @@ protected:
     ~RepairModes() override
     {
         manager.reset();
-        for (int index : {25, 26, 30, 42, 56})
+        for (int index : {15, 25, 26, 30, 42, 56})
             RegisterMouseMode(index, {});
         CorvanCore::SetDocumentNotifier(nullptr);
     }
