@@ -58,6 +58,9 @@ protected:
     {
         ToolingModes::SetServices({});
         mouse.reset();
+        // The tool modes' rows (the label's, 6, goes with `rows`).
+        for (int index : {27, 28, 36, 43, 44, 51, 57, 62, 64})
+            RegisterMouseMode(index, {});
     }
     template <class Mode>
     Mode* Activate(int index)
