@@ -41,13 +41,7 @@ protected:
         RegisterMouseMode(61, {});
         RegisterMouseMode(59, {});
     }
-    std::vector<int> Stack() const
-    {
-        std::vector<int> indexes;
-        for (MMOUSE* mode : manager->GetStack())
-            indexes.push_back(mode->GetModeIndex());
-        return indexes;
-    }
+    std::vector<int> Stack() const { return mousetest::StackIndexes(*manager); }
 
     CPreferencesRP preferences;
     Log log;

@@ -281,13 +281,7 @@ protected:
             RegisterMouseMode(index, {});
         ToolDialogs::SetServices({});
     }
-    std::vector<int> Stack() const
-    {
-        std::vector<int> indexes;
-        for (MMOUSE* mode : manager->GetStack())
-            indexes.push_back(mode->GetModeIndex());
-        return indexes;
-    }
+    std::vector<int> Stack() const { return mousetest::StackIndexes(*manager); }
 
     CPreferencesRP preferences;
     LineRotateDialog dialog;

@@ -253,6 +253,15 @@ private:
     CorvanCore::Database& m_db;
 };
 
+// The mode indexes of the manager's stack, bottom first.
+inline std::vector<int> StackIndexes(const MMouseManagerBase& manager)
+{
+    std::vector<int> indexes;
+    for (MMOUSE* mode : manager.GetStack())
+        indexes.push_back(mode->GetModeIndex());
+    return indexes;
+}
+
 // The operation-kind codes of the undo list, oldest first.
 inline std::vector<int32_t> UndoKinds(const OperationManager& manager)
 {
