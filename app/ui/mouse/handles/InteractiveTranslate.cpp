@@ -54,12 +54,6 @@ MMPoint2d<double> Between(POINT from, POINT to)
     return {double(to.x - from.x), double(to.y - from.y)};
 }
 
-ToolDialogs::IInteractiveTranslateDialog* Dialog()
-{
-    const auto& services = ToolDialogs::GetServices();
-    return services.translate ? services.translate() : nullptr;
-}
-
 // Each arrow's screen direction as an angle from screen up, clockwise; false when an arrow
 // is too short on screen to have one.
 bool ScreenAxisAngles(const POINT screen[4], double angles[3])
@@ -205,7 +199,7 @@ ManagerInteractiveTranslate::ManagerInteractiveTranslate(std::unique_ptr<IIntera
 
 ManagerInteractiveTranslate::~ManagerInteractiveTranslate()
 {
-    if (auto* dialog = Dialog(); dialog && dialog->GetFields().manager == this)
+    if (auto* dialog = ToolDialogs::TranslateDialog(); dialog && dialog->GetFields().manager == this)
         dialog->GetFields().manager = nullptr;
 }
 
@@ -216,7 +210,7 @@ void ManagerInteractiveTranslate::Show()
     UpdatePlanarMode();
     if (m_planar)
         HandleSupport::SetSliceStackState(HandleSupport::ActiveDataSet(), 1, true);
-    if (auto* dialog = Dialog()) {
+    if (auto* dialog = ToolDialogs::TranslateDialog()) {
         dialog->GetFields().manager = this;
         dialog->UpdateInteractiveTranslateControls();
     }
@@ -227,7 +221,7 @@ void ManagerInteractiveTranslate::Show()
 void ManagerInteractiveTranslate::Hide()
 {
     SetEnabled(false);
-    if (auto* dialog = Dialog(); dialog && dialog->GetFields().manager == this)
+    if (auto* dialog = ToolDialogs::TranslateDialog(); dialog && dialog->GetFields().manager == this)
         dialog->GetFields().manager = nullptr;
     HandleSupport::SetSliceStackState(HandleSupport::ActiveDataSet(), 0, true);
     HandleSupport::RefreshOverlays();
@@ -237,7 +231,7 @@ void ManagerInteractiveTranslate::Refresh()
 {
     m_hasReference = m_transformer && m_transformer->HasObjects();
     UpdatePlanarMode();
-    if (auto* dialog = Dialog())
+    if (auto* dialog = ToolDialogs::TranslateDialog())
         dialog->UpdateInteractiveTranslateControls();
     if (IsEnabled()) {
         CorvanCore::DataSet* set = HandleSupport::ActiveDataSet();
@@ -258,7 +252,7 @@ void ManagerInteractiveTranslate::OnNotify(INotification* notification)
 {
     namespace N = CorvanCore::Notifications;
     if (auto* done = dynamic_cast<N::OperationCompleted*>(notification)) {
-        auto* dialog = Dialog();
+        auto* dialog = ToolDialogs::TranslateDialog();
         if (!dialog)
             return;
         if (done->GetChanges() & (N::SelectionChanged | N::PartRemoved))
@@ -400,7 +394,7 @@ void ManagerInteractiveTranslate::ApplyTranslation(const MMPoint3d<int32_t>& off
         m_dragged = 0;
         return;
     }
-    if (auto* dialog = Dialog())
+    if (auto* dialog = ToolDialogs::TranslateDialog())
         dialog->UpdateTranslateOffset();
     CorvanCore::RedrawAllViews();
 }
@@ -431,7 +425,7 @@ void ManagerInteractiveTranslate::OnLButtonDown(const CorvanCore::ViewPoint& vie
         return;
     }
     m_press = p;
-    auto* dialog = Dialog();
+    auto* dialog = ToolDialogs::TranslateDialog();
     if (dialog)
         dialog->ResetTranslatePositions();
     m_snapStep = dialog ? dialog->GetInteractiveTranslateSnapStep() : 0;
@@ -443,7 +437,7 @@ void ManagerInteractiveTranslate::OnLButtonDown(const CorvanCore::ViewPoint& vie
 void ManagerInteractiveTranslate::OnLButtonUp(POINT p, uint32_t buttons)
 {
     m_companion.Release(buttons, p, m_dragged != 0);
-    if (auto* dialog = Dialog())
+    if (auto* dialog = ToolDialogs::TranslateDialog())
         dialog->ResetTranslatePositions();
     if (m_dragged && (p.x != m_press.x || p.y != m_press.y)) {
         HandleSupport::PostPlacementsChanged(*this);

@@ -33,12 +33,6 @@ constexpr double kNoSweep = 2.220446e-15;
 constexpr double kRingHitPixels = 4.0;
 constexpr int kInteractiveRotate = 59;
 
-ToolDialogs::IInteractiveRotateDialog* RotateDialog()
-{
-    const auto& services = ToolDialogs::GetServices();
-    return services.rotate ? services.rotate() : nullptr;
-}
-
 POINT Pixel(const MMPoint3d<double>& window)
 {
     return {LONG(std::lround(window.x)), LONG(std::lround(window.y))};
@@ -102,7 +96,7 @@ bool MMouseRotateAroundLine::RingPlaneVector(POINT point, MMPoint3d<double>& vec
 void MMouseRotateAroundLine::SnapCurrentVector()
 {
     double step = 0.0;
-    if (auto* dialog = RotateDialog()) {
+    if (auto* dialog = ToolDialogs::RotateDialog()) {
         dialog->UpdateData(true);
         if (dialog->GetFields().snapping)
             step = dialog->GetFields().snapStep * kPi / 180.0;
@@ -134,7 +128,7 @@ void MMouseRotateAroundLine::ApplyAngle(bool preview)
         return;
     SnapCurrentVector();
     m_angle = SignedAngle();
-    auto* dialog = RotateDialog();
+    auto* dialog = ToolDialogs::RotateDialog();
     if (!dialog)
         return;
     dialog->UpdateData(true);
@@ -204,7 +198,7 @@ void MMouseRotateAroundLine::OnLButtonDown(UINT flags, POINT point)
             m_startVector = vector;
         m_currentVector = MMPoint3d<double>(0, 0, 0);
     }
-    if (auto* dialog = RotateDialog()) {
+    if (auto* dialog = ToolDialogs::RotateDialog()) {
         dialog->RecordStartTransforms();
         std::map<CorvanCore::Part*, MMTransformMatrix> placements;
         for (CorvanCore::Part* part : Placing::SelectedParts(*this))
@@ -229,7 +223,7 @@ void MMouseRotateAroundLine::OnLButtonUp(UINT flags, POINT point)
             m_currentVector = vector;
         ApplyAngle(false);
     }
-    if (auto* dialog = RotateDialog()) {
+    if (auto* dialog = ToolDialogs::RotateDialog()) {
         dialog->GetFields().lineAngle = 0;
         dialog->UpdateData(false);
     }
@@ -270,7 +264,7 @@ void MMouseRotateAroundLine::OnActivate(bool active)
             ClearAxis();
         m_deactivating = false;
     }
-    auto* dialog = RotateDialog();
+    auto* dialog = ToolDialogs::RotateDialog();
     if (active) {
         SetCovered(false);
         return;
@@ -295,7 +289,7 @@ void MMouseRotateAroundLine::ClearAxis()
 
 void MMouseRotateAroundLine::HideDialog()
 {
-    if (auto* dialog = RotateDialog())
+    if (auto* dialog = ToolDialogs::RotateDialog())
         dialog->ShowDialog(false);
 }
 
@@ -462,20 +456,20 @@ void MMouseRotateAroundLine::DrawSweep(CDC& dc, const MMTransformMatrix& toWindo
 
 void MMouseRotateAroundLine::OnSelectionChanged()
 {
-    if (auto* dialog = RotateDialog())
+    if (auto* dialog = ToolDialogs::RotateDialog())
         dialog->RecordStartTransforms();
     RefreshOverlays();
 }
 
 void MMouseRotateAroundLine::OnDataSetChanged()
 {
-    if (auto* dialog = RotateDialog())
+    if (auto* dialog = ToolDialogs::RotateDialog())
         dialog->OnCancel();
 }
 
 void MMouseRotateAroundLine::OnDocumentReset()
 {
-    if (auto* dialog = RotateDialog())
+    if (auto* dialog = ToolDialogs::RotateDialog())
         dialog->RecordStartTransforms();
     ClearAxis();
     RefreshOverlays();

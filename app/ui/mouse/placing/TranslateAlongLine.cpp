@@ -21,12 +21,6 @@ constexpr double kLineHitPixels = 4.0;
 constexpr double kDegenerateImage = 2.220446e-15;
 constexpr int kInteractiveTranslate = 58;
 
-ToolDialogs::IInteractiveTranslateDialog* TranslateDialog()
-{
-    const auto& services = ToolDialogs::GetServices();
-    return services.translate ? services.translate() : nullptr;
-}
-
 MMPoint3d<double> Flat(const MMPoint3d<double>& window)
 {
     return {window.x, window.y, 0};
@@ -127,11 +121,11 @@ void MMouseTranslateAlongLine::OnMove(UINT flags, POINT point)
     // Back at the press point the offset is zero: the parts return rather than stay put.
     if (m_dragging && !IsZeroLine(m_picked)) {
         MMPoint3d<int32_t> offset = OffsetAlong(m_picked, toWindow, m_press, point);
-        if (auto* dialog = TranslateDialog())
+        if (auto* dialog = ToolDialogs::TranslateDialog())
             offset = RoundToStep(offset, dialog->GetInteractiveTranslateSnapStep());
         m_lastOffset = offset;
         m_ownTransformer->ApplyOffset(offset);
-        if (auto* dialog = TranslateDialog())
+        if (auto* dialog = ToolDialogs::TranslateDialog())
             dialog->UpdateTranslateOffset();
         CorvanCore::RedrawAllViews();
         return;
@@ -158,7 +152,7 @@ void MMouseTranslateAlongLine::OnLButtonDown(UINT flags, POINT point)
         if (m_dragging) {
             m_lastOffset = MMPoint3d<int32_t>(0, 0, 0);
             m_ownTransformer->BeginDrag();
-            if (auto* dialog = TranslateDialog())
+            if (auto* dialog = ToolDialogs::TranslateDialog())
                 dialog->ResetTranslatePositions();
             return;
         }
@@ -204,7 +198,7 @@ void MMouseTranslateAlongLine::OnLButtonUp(UINT flags, POINT point)
         InvalidateOwnerView();
         return;
     }
-    if (auto* dialog = TranslateDialog())
+    if (auto* dialog = ToolDialogs::TranslateDialog())
         dialog->ResetTranslatePositions();
     if (m_dragging) {
         const MMPoint3d<double> moved(m_lastOffset.x, m_lastOffset.y, m_lastOffset.z);
@@ -276,14 +270,14 @@ void MMouseTranslateAlongLine::OnActivate(bool active)
         }
         SetEnabled(false);
     }
-    if (auto* dialog = TranslateDialog())
+    if (auto* dialog = ToolDialogs::TranslateDialog())
         dialog->ShowDialog(active || IsCovered());
     SetCovered(false);
 }
 
 void MMouseTranslateAlongLine::HideDialog()
 {
-    if (auto* dialog = TranslateDialog())
+    if (auto* dialog = ToolDialogs::TranslateDialog())
         dialog->ShowDialog(false);
 }
 
@@ -311,7 +305,7 @@ void MMouseTranslateAlongLine::DrawOverlay(CorvanCore::IRenderingContext* contex
 
 void MMouseTranslateAlongLine::OnSelectionChanged()
 {
-    if (auto* dialog = TranslateDialog())
+    if (auto* dialog = ToolDialogs::TranslateDialog())
         dialog->UpdateInteractiveTranslateControls();
     if (IsSubMode(0) && !m_ownTransformer->HasObjects())
         ForgetLine();
@@ -320,13 +314,13 @@ void MMouseTranslateAlongLine::OnSelectionChanged()
 
 void MMouseTranslateAlongLine::OnDataSetChanged()
 {
-    if (auto* dialog = TranslateDialog())
+    if (auto* dialog = ToolDialogs::TranslateDialog())
         dialog->OnCancel();
 }
 
 void MMouseTranslateAlongLine::OnDocumentReset()
 {
-    if (auto* dialog = TranslateDialog())
+    if (auto* dialog = ToolDialogs::TranslateDialog())
         dialog->UpdateInteractiveTranslateControls();
     ForgetLine();
     RefreshOverlays();
