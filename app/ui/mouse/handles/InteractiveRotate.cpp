@@ -66,10 +66,7 @@ MMPoint3d<double> Unproject(const MMTransformMatrix& toView, const MMPoint3d<dou
     return out;
 }
 
-POINT Pixel(const MMPoint3d<double>& onScreen)
-{
-    return {LONG(std::lround(onScreen.x)), LONG(std::lround(onScreen.y))};
-}
+using HandleSupport::Pixel;
 
 // The polyline of the arc from its start through its sweep; the points at or behind the
 // threshold depth lift the pen, so only one side of the centre's depth shows.

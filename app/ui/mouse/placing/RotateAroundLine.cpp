@@ -33,10 +33,7 @@ constexpr double kNoSweep = 2.220446e-15;
 constexpr double kRingHitPixels = 4.0;
 constexpr int kInteractiveRotate = 59;
 
-POINT Pixel(const MMPoint3d<double>& window)
-{
-    return {LONG(std::lround(window.x)), LONG(std::lround(window.y))};
-}
+using HandleSupport::Pixel;
 
 MMPoint3d<double> Midpoint(const MMLine& line)
 {
