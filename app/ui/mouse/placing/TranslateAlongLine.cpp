@@ -231,7 +231,7 @@ void MMouseTranslateAlongLine::MoveLineAndFrame(const MMPoint3d<double>& offset)
 {
     // Sub-mode 0 moves its line itself when the drag ends; only the handles' frame follows
     // the dialog's offset.
-    if (!IsSubMode(1))
+    if (!IsSubMode(1) || IsZeroLine(m_picked))
         return;
     m_picked = MMLine(m_base.A + offset, m_base.B + offset);
     FrameHandles();

@@ -462,6 +462,21 @@ TEST_F(SlideAlongLine, WithTheHandlesAPickedEdgeOnAFaceFramesThem)
     EXPECT_EQ(P(frame.At(0, 3), frame.At(1, 3), frame.At(2, 3)), P(0, -50, 30) + dragged);
 }
 
+TEST_F(SlideAlongLine, WithTheHandlesAndNoLineADragMovesThePartAlone)
+{
+    mode.SetSubMode(1);
+    // Unframed, the handles stand at the part's centre: the X arrow from (150, 150) to (225, 150).
+    const POINT press{187, 150}, to{217, 150};
+    mode.OnMove(0, press);
+    mode.OnLButtonDown(MK_LBUTTON, press);
+    ASSERT_EQ(mode.GetHandles().GetDragged(), InteractiveTranslation::ArrowX);
+    mode.OnMove(MK_LBUTTON, to);
+    mode.OnLButtonUp(0, to);
+    EXPECT_EQ(Moved(), (std::vector<double>{30, 0, 0}));
+    EXPECT_TRUE(MMouseLineTool::IsZeroLine(mode.GetPickedLine()));
+    EXPECT_TRUE(mode.GetHandles().GetHandleFrame().IsIdentity());
+}
+
 TEST_F(SlideAlongLine, WithoutImmediateLineSnappingNothingHoversOrDrags)
 {
     ASSERT_TRUE(preferences.SetValue(L"Snapping", L"lines_immediate_snapping", CorvanCore::PreferenceValue(false)));
