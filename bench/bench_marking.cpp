@@ -99,6 +99,10 @@ void Select(benchmark::State& state, bool cull)
     const ContourSelection region = scene.Region(int(state.range(1)));
     const std::vector<CorvanCore::Part*> parts{scene.part.get()};
     const std::vector<MStlTriangle*> reference = region.SelectIn(parts, scene.view, false)[0];
+    if (reference.empty()) {
+        state.SkipWithError("the region takes no triangle");
+        return;
+    }
     if (cull && Sorted(region.SelectIn(parts, scene.view, true)[0]) != Sorted(reference)) {
         state.SkipWithError("the tree-backed selection differs from testing every triangle");
         return;
@@ -189,7 +193,8 @@ void BM_ShrinkExpand(benchmark::State& state)
     std::vector<CorvanCore::Part*> parts{scene.part.get()};
     Marking::ShrinkExpandMarking step;
     step.Apply(parts);
-    if (marking.CountMarkedTriangles() != band.size()) {
+    if (marking.CountMarkedTriangles() != band.size() ||
+        !std::all_of(band.begin(), band.end(), [&](MStlTriangle* t) { return marking.IsMarked(t); })) {
         state.SkipWithError("shrink and expand changed the band");
         return;
     }

@@ -27,6 +27,18 @@ const Services& GetServices()
     return Registered();
 }
 
+IInteractiveRotateDialog* RotateDialog()
+{
+    const auto& rotate = Registered().rotate;
+    return rotate ? rotate() : nullptr;
+}
+
+IInteractiveTranslateDialog* TranslateDialog()
+{
+    const auto& translate = Registered().translate;
+    return translate ? translate() : nullptr;
+}
+
 } // namespace ToolDialogs
 
 ToolDialogs::IInteractiveTranslateDialog* GetInteractiveTranslateDialog()
@@ -34,6 +46,5 @@ ToolDialogs::IInteractiveTranslateDialog* GetInteractiveTranslateDialog()
     CWnd* main = AfxGetMainWnd();
     if (!main || !main->GetSafeHwnd())
         return nullptr;
-    const auto& translate = ToolDialogs::GetServices().translate;
-    return translate ? translate() : nullptr;
+    return ToolDialogs::TranslateDialog();
 }

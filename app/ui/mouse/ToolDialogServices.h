@@ -83,6 +83,9 @@ struct Services {
 };
 void SetServices(Services services);
 const Services& GetServices();
+// The registered dialogs; null where none is registered.
+IInteractiveRotateDialog* RotateDialog();
+IInteractiveTranslateDialog* TranslateDialog();
 
 } // namespace ToolDialogs
 

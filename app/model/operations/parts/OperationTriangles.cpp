@@ -3,7 +3,6 @@
 #include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlIndexScopes.h"
-#include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/regions/MStlMemberOperator.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "model/operations/assemblies/AssemblyHelpers.h"
@@ -40,28 +39,6 @@ bool FindPointsByNumber(MStlBase* mesh, const int32_t numbers[3], MStlPoint* out
     for (int k = 0; k < 3; ++k)
         out[k] = table.At(numbers[k]);
     return out[0] && out[1] && out[2] && out[0] != out[1] && out[1] != out[2] && out[0] != out[2];
-}
-
-// The new triangle follows a neighbour it touches: when a single triangle on one of its
-// edges runs that edge the same way, the triangle would face against it, so its first two
-// corners are exchanged.
-MStlTriangle* AddTriangleFacingLikeNeighbour(MStlBase* mesh, MStlPoint* a, MStlPoint* b, MStlPoint* c)
-{
-    MStlPoint* const corners[3] = {a, b, c};
-    int32_t sameWay = 0;
-    for (int k = 0; k < 3; ++k) {
-        MStlPoint* p = corners[k];
-        MStlPoint* q = corners[(k + 1) % 3];
-        MStlTriangle* t = nullptr;
-        MStlPoint* third = nullptr;
-        if (GetEdgeTriangles(p, q, t, third, false) == 1 && GetEdgeTriangles(p, q, t, third, true) == 1)
-            ++sameWay;
-    }
-    // The mesh's fixer makes the triangle; it is created on first use.
-    MRuzIvoerOperator* fixer = MRuzIvoerOperator::Get(mesh);
-    if (!fixer || !fixer->GetMesh())
-        return nullptr;
-    return sameWay >= 1 ? fixer->GetMesh()->AddTriangle(b, a, c) : fixer->GetMesh()->AddTriangle(a, b, c);
 }
 
 // The sub-feature indices from the root down to the surface holding the triangle, then the
@@ -152,7 +129,9 @@ bool OperationCreateTriangle::_DoOperation()
         return false;
     HistoryUtilities::ScopedOperationEvent event(m_mesh, kCreateTriangleEvent);
     LogUtilities::LogParameters(CornersText(L"Create Triangle", corners, m_mesh->GetName()));
-    MStlTriangle* created = AddTriangleFacingLikeNeighbour(m_mesh, corners[0], corners[1], corners[2]);
+    // The mesh's fixer makes the triangle; it is created on first use.
+    MStlTriangle* created =
+        AddTriangleOrientedByNeighbours(corners[0], corners[1], corners[2], MRuzIvoerOperator::Get(m_mesh));
     if (!created) {
         event.Discard();
         return false;

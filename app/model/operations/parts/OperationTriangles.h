@@ -33,8 +33,8 @@ public:
     // Numbers the points; a mesh shared with virtual copies is first made the part's own,
     // as an undoable action of its own.
     bool _PreOperation() override;
-    // The triangle turned to agree with a neighbour running along one of its edges the same
-    // way; false (and no history entry) when the mesh refuses it.
+    // The triangle turned where most of its edges' single neighbours run those edges the
+    // same way; false (and no history entry) when the mesh refuses it.
     bool _DoOperation() override;
     bool RestoreStateBefore() override;
     bool RestoreStateAfter() override { return _DoOperation(); }

@@ -64,18 +64,20 @@ struct TriangleEdits : partops::Scene {
 
 } // namespace
 
-TEST_F(TriangleEdits, CreateFollowsANeighbourRunningThePickedEdgeTheSameWay)
+TEST_F(TriangleEdits, CreateFollowsMostNeighboursRunningItsEdges)
 {
     struct Case {
         const char* name;
         bool neighbourSameWay; // the neighbour on A-B runs A->B (else B->A); none when false twice
         bool neighbour;
+        bool consistentOnTheOtherEdges; // neighbours on B-C and C-A facing like A, B, C
         bool flipped;
     };
     const Case cases[] = {
-        {"no shared edge keeps pick order", false, false, false},
-        {"neighbour running A->B flips", true, true, true},
-        {"neighbour running B->A keeps pick order", false, true, false},
+        {"no shared edge keeps pick order", false, false, false, false},
+        {"neighbour running A->B flips", true, true, false, true},
+        {"neighbour running B->A keeps pick order", false, true, false, false},
+        {"two neighbours against one keep pick order", true, true, true, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -86,6 +88,10 @@ TEST_F(TriangleEdits, CreateFollowsANeighbourRunningThePickedEdgeTheSameWay)
         e = mesh->AddPoint(5, -10, 0);
         if (k.neighbour)
             k.neighbourSameWay ? mesh->AddTriangle(a, b, e) : mesh->AddTriangle(b, a, e);
+        if (k.consistentOnTheOtherEdges) {
+            mesh->AddTriangle(c, b, mesh->AddPoint(10, 10, 0));
+            mesh->AddTriangle(a, c, mesh->AddPoint(-10, 5, 0));
+        }
         const uint32_t before = mesh->CountTriangles();
         ASSERT_TRUE(Create(part, a, b, c));
         EXPECT_EQ(mesh->CountTriangles(), before + 1);

@@ -16,6 +16,7 @@
 #include "platform/win/window/Input.h"
 #include "ui/mouse/PickQueries.h"
 #include "ui/mouse/TrianglePicker.h"
+#include "ui/mouse/handles/HandleSupport.h"
 #include "ui/mouse/construct/ConstructOverlay.h"
 
 namespace {
@@ -33,11 +34,8 @@ bool SameCoordinates(const MStlPoint* p, const MStlPoint* q)
 
 void DrawPath(HDC dc, COLORREF colour, const std::vector<POINT>& points)
 {
-    HPEN pen = ::CreatePen(PS_SOLID, 2, colour);
-    HGDIOBJ old = ::SelectObject(dc, pen);
+    HandleSupport::PenScope pen(dc, 2, colour);
     ::Polyline(dc, points.data(), int(points.size()));
-    ::SelectObject(dc, old);
-    ::DeleteObject(pen);
 }
 
 } // namespace

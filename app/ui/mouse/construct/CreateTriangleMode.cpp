@@ -16,6 +16,7 @@
 #include "platform/win/window/Input.h"
 #include "ui/mouse/PickQueries.h"
 #include "ui/mouse/TrianglePicker.h"
+#include "ui/mouse/handles/HandleSupport.h"
 #include "ui/mouse/construct/ConstructOverlay.h"
 
 namespace {
@@ -171,21 +172,17 @@ void MMouseCreateTriangle::DrawOverlay(CorvanCore::IRenderingContext* context)
     const POINT first = ConstructOverlay::ToPixel(view, m_world1), second = ConstructOverlay::ToPixel(view, m_world2);
     HGDIOBJ oldBrush = ::SelectObject(hdc, ::GetStockObject(HOLLOW_BRUSH));
     if (m_state >= 1) {
-        HPEN red = ::CreatePen(PS_SOLID, 1, kCornerColour);
-        HGDIOBJ old = ::SelectObject(hdc, red);
+        HandleSupport::PenScope red(hdc, 1, kCornerColour);
         Circle(hdc, first, kCornerRadius);
         if (m_state == 2)
             Circle(hdc, second, kCornerRadius);
-        ::SelectObject(hdc, old);
-        ::DeleteObject(red);
     }
     if (m_hover) {
         const POINT hover = ConstructOverlay::ToPixel(view, m_worldHover);
-        HPEN pen = ::CreatePen(PS_SOLID, 1, ConstructOverlay::PreviewColour());
-        HGDIOBJ old = ::SelectObject(hdc, pen);
-        Circle(hdc, hover, ConstructOverlay::PreviewMarkerRadius());
-        ::SelectObject(hdc, old);
-        ::DeleteObject(pen);
+        {
+            HandleSupport::PenScope pen(hdc, 1, ConstructOverlay::PreviewColour());
+            Circle(hdc, hover, ConstructOverlay::PreviewMarkerRadius());
+        }
         if (m_state >= 1) {
             const int oldRop = ::SetROP2(hdc, R2_NOT);
             std::vector<POINT> band{first, hover};

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/geometry/VectorMath.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/DataSetView.h"
@@ -31,19 +32,12 @@ bool ImmediateSnapping(const wchar_t* name)
     return CorvanCore::GetPreference<bool>(L"Snapping", name, true);
 }
 
-// Lengths below the single-precision epsilon are left as they are: a degenerate definition
-// keeps its zero normal rather than becoming NaN.
-MMPoint3d<double> Normalised(const MMPoint3d<double>& v)
+// Vectors too short to divide are left as they are: a degenerate definition keeps its zero
+// normal rather than becoming NaN.
+MMPoint3d<double> Normalised(MMPoint3d<double> v)
 {
-    const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (length < 1.4901161e-8)
-        return v;
-    return MMPoint3d<double>(v.x / length, v.y / length, v.z / length);
-}
-
-bool Same(const MMPoint3d<double>& a, const MMPoint3d<double>& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
+    NormalizeVector(v);
+    return v;
 }
 
 } // namespace
@@ -229,7 +223,7 @@ void MMouseSection::TakePoint(const MMPoint3d<double>& point)
         m_step = 1;
         break;
     case 1:
-        if (Same(point, m_first)) {
+        if (point == m_first) {
             refuse();
             return;
         }
@@ -238,7 +232,7 @@ void MMouseSection::TakePoint(const MMPoint3d<double>& point)
         m_step = 2;
         break;
     case 2:
-        if (Same(point, m_first) || Same(point, m_second)) {
+        if (point == m_first || point == m_second) {
             refuse();
             return;
         }

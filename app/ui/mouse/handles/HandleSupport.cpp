@@ -213,6 +213,11 @@ void Companion::Draw(CorvanCore::IRenderingContext& context)
         m_mode->DrawOverlay(&context);
 }
 
+POINT Pixel(const MMPoint3d<double>& window)
+{
+    return {LONG(std::lround(window.x)), LONG(std::lround(window.y))};
+}
+
 void RefreshOverlays()
 {
     DocumentHooks::GetCommandHost().RefreshAllViewOverlays();

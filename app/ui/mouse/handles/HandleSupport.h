@@ -101,6 +101,9 @@ private:
     POINT m_press{};
 };
 
+// A window point rounded to the nearest pixel.
+POINT Pixel(const MMPoint3d<double>& window);
+
 // The overlays of all views drawn again, the handles following the pointer.
 void RefreshOverlays();
 

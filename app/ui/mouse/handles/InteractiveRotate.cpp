@@ -66,10 +66,7 @@ MMPoint3d<double> Unproject(const MMTransformMatrix& toView, const MMPoint3d<dou
     return out;
 }
 
-POINT Pixel(const MMPoint3d<double>& onScreen)
-{
-    return {LONG(std::lround(onScreen.x)), LONG(std::lround(onScreen.y))};
-}
+using HandleSupport::Pixel;
 
 // The polyline of the arc from its start through its sweep; the points at or behind the
 // threshold depth lift the pen, so only one side of the centre's depth shows.
@@ -354,7 +351,7 @@ bool ManagerInteractiveRotate::Snap(const MMPoint3d<double>& dragVector, const M
                                     const MMPoint3d<double>& viewDirection)
 {
     double step = 0.0;
-    if (auto* dialog = ToolDialogs::GetServices().rotate ? ToolDialogs::GetServices().rotate() : nullptr) {
+    if (auto* dialog = ToolDialogs::RotateDialog()) {
         dialog->UpdateData(true);
         const auto& fields = dialog->GetFields();
         if (fields.snapping)
@@ -412,7 +409,7 @@ void ManagerInteractiveRotate::Apply(const MMPoint3d<double>& handleAxis, const 
     CorvanCore::UndoableActionScope scope(kRotateActionKind);
     if (!m_measurements)
         m_measurements = std::make_unique<HandleSupport::MeasurementSnapshot>(HandleSupport::ActiveDataSet());
-    auto* dialog = ToolDialogs::GetServices().rotate ? ToolDialogs::GetServices().rotate() : nullptr;
+    auto* dialog = ToolDialogs::RotateDialog();
     const bool ownCentres = dialog && dialog->GetFields().individualCentre;
     const MMPoint3d<int32_t> common(int32_t(m_centre.x), int32_t(m_centre.y), int32_t(m_centre.z));
     for (CorvanCore::Part* part : parts) {
@@ -446,7 +443,7 @@ void ManagerInteractiveRotate::Apply(const MMPoint3d<double>& handleAxis, const 
 
 void ManagerInteractiveRotate::EndDrag()
 {
-    if (auto* dialog = ToolDialogs::GetServices().rotate ? ToolDialogs::GetServices().rotate() : nullptr) {
+    if (auto* dialog = ToolDialogs::RotateDialog()) {
         for (double& angle : dialog->GetFields().angles)
             angle = 0.0;
         dialog->UpdateData(false);
@@ -524,7 +521,7 @@ void ManagerInteractiveRotate::Draw(CorvanCore::IRenderingContext& context, cons
 
 void ManagerInteractiveRotate::OnNotify(INotification* notification)
 {
-    auto* dialog = ToolDialogs::GetServices().rotate ? ToolDialogs::GetServices().rotate() : nullptr;
+    auto* dialog = ToolDialogs::RotateDialog();
     if (auto* done = dynamic_cast<CorvanCore::Notifications::OperationCompleted*>(notification)) {
         if (!dialog)
             return;

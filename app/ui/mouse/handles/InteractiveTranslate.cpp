@@ -54,12 +54,6 @@ MMPoint2d<double> Between(POINT from, POINT to)
     return {double(to.x - from.x), double(to.y - from.y)};
 }
 
-ToolDialogs::IInteractiveTranslateDialog* Dialog()
-{
-    const auto& services = ToolDialogs::GetServices();
-    return services.translate ? services.translate() : nullptr;
-}
-
 // Each arrow's screen direction as an angle from screen up, clockwise; false when an arrow
 // is too short on screen to have one.
 bool ScreenAxisAngles(const POINT screen[4], double angles[3])
@@ -165,9 +159,7 @@ void OrderPlaneHandles(const POINT screen[4], int32_t order[3])
 
 double ArrowLength(const CorvanCore::ViewPoint& view)
 {
-    double window[6];
-    view.GetViewWindow(window);
-    return 0.25 * std::min(window[1] - window[0], window[3] - window[2]);
+    return 0.25 * HandleSupport::ViewExtent(view);
 }
 
 bool AxisDragOffset(MMPoint2d<double> v, MMPoint2d<double> m, double length, int32_t& d)
@@ -207,7 +199,7 @@ ManagerInteractiveTranslate::ManagerInteractiveTranslate(std::unique_ptr<IIntera
 
 ManagerInteractiveTranslate::~ManagerInteractiveTranslate()
 {
-    if (auto* dialog = Dialog(); dialog && dialog->GetFields().manager == this)
+    if (auto* dialog = ToolDialogs::TranslateDialog(); dialog && dialog->GetFields().manager == this)
         dialog->GetFields().manager = nullptr;
 }
 
@@ -218,7 +210,7 @@ void ManagerInteractiveTranslate::Show()
     UpdatePlanarMode();
     if (m_planar)
         HandleSupport::SetSliceStackState(HandleSupport::ActiveDataSet(), 1, true);
-    if (auto* dialog = Dialog()) {
+    if (auto* dialog = ToolDialogs::TranslateDialog()) {
         dialog->GetFields().manager = this;
         dialog->UpdateInteractiveTranslateControls();
     }
@@ -229,7 +221,7 @@ void ManagerInteractiveTranslate::Show()
 void ManagerInteractiveTranslate::Hide()
 {
     SetEnabled(false);
-    if (auto* dialog = Dialog(); dialog && dialog->GetFields().manager == this)
+    if (auto* dialog = ToolDialogs::TranslateDialog(); dialog && dialog->GetFields().manager == this)
         dialog->GetFields().manager = nullptr;
     HandleSupport::SetSliceStackState(HandleSupport::ActiveDataSet(), 0, true);
     HandleSupport::RefreshOverlays();
@@ -239,7 +231,7 @@ void ManagerInteractiveTranslate::Refresh()
 {
     m_hasReference = m_transformer && m_transformer->HasObjects();
     UpdatePlanarMode();
-    if (auto* dialog = Dialog())
+    if (auto* dialog = ToolDialogs::TranslateDialog())
         dialog->UpdateInteractiveTranslateControls();
     if (IsEnabled()) {
         CorvanCore::DataSet* set = HandleSupport::ActiveDataSet();
@@ -260,7 +252,7 @@ void ManagerInteractiveTranslate::OnNotify(INotification* notification)
 {
     namespace N = CorvanCore::Notifications;
     if (auto* done = dynamic_cast<N::OperationCompleted*>(notification)) {
-        auto* dialog = Dialog();
+        auto* dialog = ToolDialogs::TranslateDialog();
         if (!dialog)
             return;
         if (done->GetChanges() & (N::SelectionChanged | N::PartRemoved))
@@ -402,7 +394,7 @@ void ManagerInteractiveTranslate::ApplyTranslation(const MMPoint3d<int32_t>& off
         m_dragged = 0;
         return;
     }
-    if (auto* dialog = Dialog())
+    if (auto* dialog = ToolDialogs::TranslateDialog())
         dialog->UpdateTranslateOffset();
     CorvanCore::RedrawAllViews();
 }
@@ -433,7 +425,7 @@ void ManagerInteractiveTranslate::OnLButtonDown(const CorvanCore::ViewPoint& vie
         return;
     }
     m_press = p;
-    auto* dialog = Dialog();
+    auto* dialog = ToolDialogs::TranslateDialog();
     if (dialog)
         dialog->ResetTranslatePositions();
     m_snapStep = dialog ? dialog->GetInteractiveTranslateSnapStep() : 0;
@@ -445,7 +437,7 @@ void ManagerInteractiveTranslate::OnLButtonDown(const CorvanCore::ViewPoint& vie
 void ManagerInteractiveTranslate::OnLButtonUp(POINT p, uint32_t buttons)
 {
     m_companion.Release(buttons, p, m_dragged != 0);
-    if (auto* dialog = Dialog())
+    if (auto* dialog = ToolDialogs::TranslateDialog())
         dialog->ResetTranslatePositions();
     if (m_dragged && (p.x != m_press.x || p.y != m_press.y)) {
         HandleSupport::PostPlacementsChanged(*this);
@@ -477,9 +469,7 @@ void ManagerInteractiveTranslate::Draw(CorvanCore::IRenderingContext& context, c
         const POINT sides[3] = {Mid(o, m_screen[s.a]), Mid(m_screen[s.a], m_screen[s.b]), Mid(o, m_screen[s.b])};
         ::Polyline(dc, sides, 3);
     }
-    int32_t viewport[4];
-    view.GetViewportRect(viewport);
-    const double head = 0.03125 * std::min(viewport[2], viewport[3]);
+    const double head = 0.03125 * HandleSupport::ViewportMinSize(view);
     const COLORREF colours[3] = {x, y, m_planar ? grey : z};
     for (int axis = 1; axis <= 3; ++axis) {
         HandleSupport::PenScope pen(dc, wide(axis) ? 4 : 2, colours[axis - 1]);

@@ -1,6 +1,5 @@
 #include "ui/mouse/marking/MarkPlane.h"
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "kernel/geometry/shapes/MMLine.h"
+#include "kernel/geometry/VectorMath.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlLeastSquarePlane.h"
@@ -44,17 +44,12 @@ MMPoint3d<double> World(const CorvanCore::Part& part, const MStlPoint& p) { retu
 // their order.
 void CornersPlane(const MMPoint3d<double> p[3], double plane[4])
 {
-    const double ux = p[1].x - p[0].x, uy = p[1].y - p[0].y, uz = p[1].z - p[0].z;
-    const double vx = p[2].x - p[0].x, vy = p[2].y - p[0].y, vz = p[2].z - p[0].z;
-    double n[3] = {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
-    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (length > 0)
-        for (double& c : n)
-            c /= length;
-    plane[0] = n[0];
-    plane[1] = n[1];
-    plane[2] = n[2];
-    plane[3] = n[0] * p[0].x + n[1] * p[0].y + n[2] * p[0].z;
+    MMPoint3d<double> n = Cross(p[1] - p[0], p[2] - p[0]);
+    NormalizeIfNonZero(n);
+    plane[0] = n.x;
+    plane[1] = n.y;
+    plane[2] = n.z;
+    plane[3] = DotProduct(n, p[0]);
 }
 
 // The clicked triangle's plane in world coordinates.

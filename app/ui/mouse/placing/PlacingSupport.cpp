@@ -75,14 +75,6 @@ bool MayTiltSupportedParts(const std::vector<CorvanCore::Part*>& parts)
     return hooks.confirmDeleteSupports && hooks.confirmDeleteSupports(parts);
 }
 
-double DistancePointToSegment2D(const MMPoint2d<double>& p, const MMPoint2d<double>& a, const MMPoint2d<double>& b)
-{
-    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-    double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
 } // namespace Placing
 
 

@@ -31,8 +31,6 @@ bool CarriesSupport(CorvanCore::Part* part);
 // Whether a tilt of the parts may go on: true when none carries a support, else the user's
 // leave to remove their supports (false too without a support editor to remove them).
 bool MayTiltSupportedParts(const std::vector<CorvanCore::Part*>& parts);
-// Distance in the window plane from p to the segment a-b, the foot clamped to the ends.
-double DistancePointToSegment2D(const MMPoint2d<double>& p, const MMPoint2d<double>& a, const MMPoint2d<double>& b);
 
 } // namespace Placing
 

@@ -16,6 +16,7 @@
 #include "platform/win/window/Input.h"
 #include "ui/mouse/LineOverlay.h"
 #include "ui/mouse/MouseManager.h"
+#include "ui/mouse/PickQueries.h"
 #include "ui/mouse/ToolDialogServices.h"
 #include "ui/mouse/TrianglePicker.h"
 #include "ui/mouse/handles/HandleSupport.h"
@@ -32,16 +33,7 @@ constexpr double kNoSweep = 2.220446e-15;
 constexpr double kRingHitPixels = 4.0;
 constexpr int kInteractiveRotate = 59;
 
-ToolDialogs::IInteractiveRotateDialog* RotateDialog()
-{
-    const auto& services = ToolDialogs::GetServices();
-    return services.rotate ? services.rotate() : nullptr;
-}
-
-POINT Pixel(const MMPoint3d<double>& window)
-{
-    return {LONG(std::lround(window.x)), LONG(std::lround(window.y))};
-}
+using HandleSupport::Pixel;
 
 MMPoint3d<double> Midpoint(const MMLine& line)
 {
@@ -101,7 +93,7 @@ bool MMouseRotateAroundLine::RingPlaneVector(POINT point, MMPoint3d<double>& vec
 void MMouseRotateAroundLine::SnapCurrentVector()
 {
     double step = 0.0;
-    if (auto* dialog = RotateDialog()) {
+    if (auto* dialog = ToolDialogs::RotateDialog()) {
         dialog->UpdateData(true);
         if (dialog->GetFields().snapping)
             step = dialog->GetFields().snapStep * kPi / 180.0;
@@ -133,7 +125,7 @@ void MMouseRotateAroundLine::ApplyAngle(bool preview)
         return;
     SnapCurrentVector();
     m_angle = SignedAngle();
-    auto* dialog = RotateDialog();
+    auto* dialog = ToolDialogs::RotateDialog();
     if (!dialog)
         return;
     dialog->UpdateData(true);
@@ -164,10 +156,10 @@ void MMouseRotateAroundLine::OnMove(UINT flags, POINT point)
     m_lastPoint = point;
     if (ring && !m_ringDrag && !CompanionDragging() && m_ringPoints.size() >= 2) {
         m_ringHover = 0;
-        const MMPoint2d<double> p(point.x, point.y);
+        const MMPoint3d<double> p(point.x, point.y, 0);
         for (size_t i = 0; i < m_ringPoints.size() && !m_ringHover; ++i) {
             const POINT a = m_ringPoints[i], b = m_ringPoints[(i + 1) % m_ringPoints.size()];
-            if (Placing::DistancePointToSegment2D(p, MMPoint2d<double>(a.x, a.y), MMPoint2d<double>(b.x, b.y)) <
+            if (PickQueries::WindowSegmentDistance(p, MMPoint3d<double>(a.x, a.y, 0), MMPoint3d<double>(b.x, b.y, 0)) <
                 kRingHitPixels)
                 m_ringHover = 1;
         }
@@ -203,7 +195,7 @@ void MMouseRotateAroundLine::OnLButtonDown(UINT flags, POINT point)
             m_startVector = vector;
         m_currentVector = MMPoint3d<double>(0, 0, 0);
     }
-    if (auto* dialog = RotateDialog()) {
+    if (auto* dialog = ToolDialogs::RotateDialog()) {
         dialog->RecordStartTransforms();
         std::map<CorvanCore::Part*, MMTransformMatrix> placements;
         for (CorvanCore::Part* part : Placing::SelectedParts(*this))
@@ -228,7 +220,7 @@ void MMouseRotateAroundLine::OnLButtonUp(UINT flags, POINT point)
             m_currentVector = vector;
         ApplyAngle(false);
     }
-    if (auto* dialog = RotateDialog()) {
+    if (auto* dialog = ToolDialogs::RotateDialog()) {
         dialog->GetFields().lineAngle = 0;
         dialog->UpdateData(false);
     }
@@ -269,7 +261,7 @@ void MMouseRotateAroundLine::OnActivate(bool active)
             ClearAxis();
         m_deactivating = false;
     }
-    auto* dialog = RotateDialog();
+    auto* dialog = ToolDialogs::RotateDialog();
     if (active) {
         SetCovered(false);
         return;
@@ -294,7 +286,7 @@ void MMouseRotateAroundLine::ClearAxis()
 
 void MMouseRotateAroundLine::HideDialog()
 {
-    if (auto* dialog = RotateDialog())
+    if (auto* dialog = ToolDialogs::RotateDialog())
         dialog->ShowDialog(false);
 }
 
@@ -461,20 +453,20 @@ void MMouseRotateAroundLine::DrawSweep(CDC& dc, const MMTransformMatrix& toWindo
 
 void MMouseRotateAroundLine::OnSelectionChanged()
 {
-    if (auto* dialog = RotateDialog())
+    if (auto* dialog = ToolDialogs::RotateDialog())
         dialog->RecordStartTransforms();
     RefreshOverlays();
 }
 
 void MMouseRotateAroundLine::OnDataSetChanged()
 {
-    if (auto* dialog = RotateDialog())
+    if (auto* dialog = ToolDialogs::RotateDialog())
         dialog->OnCancel();
 }
 
 void MMouseRotateAroundLine::OnDocumentReset()
 {
-    if (auto* dialog = RotateDialog())
+    if (auto* dialog = ToolDialogs::RotateDialog())
         dialog->RecordStartTransforms();
     ClearAxis();
     RefreshOverlays();

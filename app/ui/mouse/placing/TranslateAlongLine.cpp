@@ -11,6 +11,7 @@
 #include "platform/win/window/Input.h"
 #include "ui/mouse/LineOverlay.h"
 #include "ui/mouse/MouseManager.h"
+#include "ui/mouse/PickQueries.h"
 #include "ui/mouse/ToolDialogServices.h"
 #include "ui/mouse/placing/PlacingSupport.h"
 
@@ -19,12 +20,6 @@ namespace {
 constexpr double kLineHitPixels = 4.0;
 constexpr double kDegenerateImage = 2.220446e-15;
 constexpr int kInteractiveTranslate = 58;
-
-ToolDialogs::IInteractiveTranslateDialog* TranslateDialog()
-{
-    const auto& services = ToolDialogs::GetServices();
-    return services.translate ? services.translate() : nullptr;
-}
 
 MMPoint3d<double> Flat(const MMPoint3d<double>& window)
 {
@@ -126,19 +121,18 @@ void MMouseTranslateAlongLine::OnMove(UINT flags, POINT point)
     // Back at the press point the offset is zero: the parts return rather than stay put.
     if (m_dragging && !IsZeroLine(m_picked)) {
         MMPoint3d<int32_t> offset = OffsetAlong(m_picked, toWindow, m_press, point);
-        if (auto* dialog = TranslateDialog())
+        if (auto* dialog = ToolDialogs::TranslateDialog())
             offset = RoundToStep(offset, dialog->GetInteractiveTranslateSnapStep());
         m_lastOffset = offset;
         m_ownTransformer->ApplyOffset(offset);
-        if (auto* dialog = TranslateDialog())
+        if (auto* dialog = ToolDialogs::TranslateDialog())
             dialog->UpdateTranslateOffset();
         CorvanCore::RedrawAllViews();
         return;
     }
     if (!m_dragging && !IsZeroLine(m_picked)) {
         const MMPoint3d<double> s1 = Placing::ToWindow(toWindow, m_picked.A), s2 = Placing::ToWindow(toWindow, m_picked.B);
-        m_hovering = Placing::DistancePointToSegment2D(MMPoint2d<double>(point.x, point.y), MMPoint2d<double>(s1.x, s1.y),
-                                                       MMPoint2d<double>(s2.x, s2.y)) < kLineHitPixels;
+        m_hovering = PickQueries::WindowSegmentDistance(MMPoint3d<double>(point.x, point.y, 0), s1, s2) < kLineHitPixels;
     }
     UpdateHover(point);
     ShowActiveCursor(m_hovering != 0);
@@ -148,6 +142,8 @@ void MMouseTranslateAlongLine::OnMove(UINT flags, POINT point)
 void MMouseTranslateAlongLine::OnLButtonDown(UINT flags, POINT point)
 {
     if (IsSubMode(1)) {
+        IInteractiveObjectTransformer* transformer = m_handles->GetTransformer();
+        m_hasPressReference = transformer && transformer->GetReferencePoint(m_pressReference);
         if (const CorvanCore::ViewPoint* view = View())
             m_handles->OnLButtonDown(*view, point);
     } else {
@@ -156,7 +152,7 @@ void MMouseTranslateAlongLine::OnLButtonDown(UINT flags, POINT point)
         if (m_dragging) {
             m_lastOffset = MMPoint3d<int32_t>(0, 0, 0);
             m_ownTransformer->BeginDrag();
-            if (auto* dialog = TranslateDialog())
+            if (auto* dialog = ToolDialogs::TranslateDialog())
                 dialog->ResetTranslatePositions();
             return;
         }
@@ -170,28 +166,39 @@ void MMouseTranslateAlongLine::OnLButtonUp(UINT flags, POINT point)
     const bool companionDrag = CompanionDragging();
     if (!ActiveCursorShown() && Companion()) {
         if (!ReleaseCompanionDrag(flags, point) && !m_dragging && ClickThroughEmptySpace(flags, point))
-            m_picked = MMLine();
+            ForgetLine();
     }
     if (IsSubMode(1)) {
         MMLine line;
-        if (ActiveCursorShown()) {
-            m_base = m_picked;
-        } else if (!companionDrag && GetLine(line)) {
+        const bool handleDrag = ActiveCursorShown();
+        if (!handleDrag && !companionDrag && GetLine(line)) {
             m_picked = m_base = line;
-            m_frame = Frame();
-            m_frame.origin = (line.A + line.B) * 0.5;
+            m_axes[0] = {1, 0, 0};
+            m_axes[1] = {0, 1, 0};
+            m_axes[2] = {0, 0, 1};
             MMPlane plane;
             if (GetPlane(plane)) {
-                m_frame.axes[0] = LineDirection(line);
-                m_frame.axes[1] = plane.normal;
-                m_frame.axes[2] = Cross(m_frame.axes[0], m_frame.axes[1]);
+                m_axes[0] = LineDirection(line);
+                m_axes[1] = plane.normal;
+                m_axes[2] = Cross(m_axes[0], m_axes[1]);
             }
+            FrameHandles();
         }
         m_handles->OnLButtonUp(point);
+        if (handleDrag) {
+            // The line and the frame follow the parts by the drag's move of their reference.
+            m_base = m_picked;
+            MMPoint3d<int32_t> reference;
+            IInteractiveObjectTransformer* transformer = m_handles->GetTransformer();
+            if (m_hasPressReference && transformer && transformer->GetReferencePoint(reference))
+                MoveLineAndFrame(MMPoint3d<double>(reference.x - m_pressReference.x, reference.y - m_pressReference.y,
+                                                   reference.z - m_pressReference.z));
+            m_base = m_picked;
+        }
         InvalidateOwnerView();
         return;
     }
-    if (auto* dialog = TranslateDialog())
+    if (auto* dialog = ToolDialogs::TranslateDialog())
         dialog->ResetTranslatePositions();
     if (m_dragging) {
         const MMPoint3d<double> moved(m_lastOffset.x, m_lastOffset.y, m_lastOffset.z);
@@ -224,11 +231,25 @@ void MMouseTranslateAlongLine::MoveLineAndFrame(const MMPoint3d<double>& offset)
 {
     // Sub-mode 0 moves its line itself when the drag ends; only the handles' frame follows
     // the dialog's offset.
-    if (!IsSubMode(1))
+    if (!IsSubMode(1) || IsZeroLine(m_picked))
         return;
     m_picked = MMLine(m_base.A + offset, m_base.B + offset);
-    m_frame.origin = (m_base.A + m_base.B) * 0.5 + offset;
+    FrameHandles();
     RefreshOverlays();
+}
+
+void MMouseTranslateAlongLine::FrameHandles()
+{
+    MMTransformMatrix frame;
+    if (!IsZeroLine(m_picked))
+        frame.SetFromFrame(m_axes[0], m_axes[1], m_axes[2], (m_picked.A + m_picked.B) * 0.5);
+    m_handles->SetHandleFrame(frame);
+}
+
+void MMouseTranslateAlongLine::ForgetLine()
+{
+    m_picked = MMLine();
+    FrameHandles();
 }
 
 void MMouseTranslateAlongLine::OnActivate(bool active)
@@ -242,21 +263,21 @@ void MMouseTranslateAlongLine::OnActivate(bool active)
         m_dragging = m_hovering = 0;
         if (!IsCovered() && !m_deactivating) {
             m_deactivating = true;
-            m_picked = MMLine();
+            ForgetLine();
             if (IsSubMode(1))
                 m_handles->Hide();
             m_deactivating = false;
         }
         SetEnabled(false);
     }
-    if (auto* dialog = TranslateDialog())
+    if (auto* dialog = ToolDialogs::TranslateDialog())
         dialog->ShowDialog(active || IsCovered());
     SetCovered(false);
 }
 
 void MMouseTranslateAlongLine::HideDialog()
 {
-    if (auto* dialog = TranslateDialog())
+    if (auto* dialog = ToolDialogs::TranslateDialog())
         dialog->ShowDialog(false);
 }
 
@@ -272,6 +293,9 @@ void MMouseTranslateAlongLine::DrawOverlay(CorvanCore::IRenderingContext* contex
 {
     MMousePick::DrawOverlay(context);
     DrawCompanion(context);
+    if (context && IsSubMode(1))
+        if (const CorvanCore::ViewPoint* viewPoint = View())
+            m_handles->Draw(*context, *viewPoint);
     CDC* dc = context ? context->GetDC() : nullptr;
     CorvanCore::DataSetView* view = GetOwnerView();
     if (!dc || !view || IsZeroLine(m_picked))
@@ -281,23 +305,23 @@ void MMouseTranslateAlongLine::DrawOverlay(CorvanCore::IRenderingContext* contex
 
 void MMouseTranslateAlongLine::OnSelectionChanged()
 {
-    if (auto* dialog = TranslateDialog())
+    if (auto* dialog = ToolDialogs::TranslateDialog())
         dialog->UpdateInteractiveTranslateControls();
     if (IsSubMode(0) && !m_ownTransformer->HasObjects())
-        m_picked = MMLine();
+        ForgetLine();
     RefreshOverlays();
 }
 
 void MMouseTranslateAlongLine::OnDataSetChanged()
 {
-    if (auto* dialog = TranslateDialog())
+    if (auto* dialog = ToolDialogs::TranslateDialog())
         dialog->OnCancel();
 }
 
 void MMouseTranslateAlongLine::OnDocumentReset()
 {
-    if (auto* dialog = TranslateDialog())
+    if (auto* dialog = ToolDialogs::TranslateDialog())
         dialog->UpdateInteractiveTranslateControls();
-    m_picked = MMLine();
+    ForgetLine();
     RefreshOverlays();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Moving along a picked line (61). Sub-mode 0 draws the picked line and slides the selected
 // parts along it while the pointer is dragged along the line's image (not clamped to its
-// ends); sub-mode 1 shows the translation handles and keeps a frame along the picked line
-// (and the picked face's normal) for them.
+// ends); sub-mode 1 shows the translation handles in a frame at the picked line's middle,
+// X along it and Y along the picked face's normal.
 #include <memory>
 
 #include "kernel/geometry/MMPoint.h"
@@ -13,12 +13,6 @@
 class MMouseTranslateAlongLine : public MMouseLineTool {
 public:
     static constexpr int kIndex = 61;
-
-    // Origin and axes of the handles' frame.
-    struct Frame {
-        MMPoint3d<double> origin{0, 0, 0};
-        MMPoint3d<double> axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    };
 
     explicit MMouseTranslateAlongLine(CWnd* owner);
     ~MMouseTranslateAlongLine() override;
@@ -37,8 +31,11 @@ public:
     void MoveLineAndFrame(const MMPoint3d<double>& offset);
 
     const MMLine& GetPickedLine() const { return m_picked; }
-    void SetPickedLine(const MMLine& line) { m_picked = line; }
-    const Frame& GetFrame() const { return m_frame; }
+    void SetPickedLine(const MMLine& line)
+    {
+        m_picked = line;
+        FrameHandles();
+    }
     bool IsDragging() const { return m_dragging != 0; }
     bool IsHovering() const { return m_hovering != 0; }
     const MMPoint3d<int32_t>& GetLastOffset() const { return m_lastOffset; }
@@ -58,15 +55,21 @@ protected:
 private:
     void UpdateHover(POINT point);
     const CorvanCore::ViewPoint* View() const;
+    void FrameHandles();
+    void ForgetLine();
 
     std::unique_ptr<ManagerInteractiveTranslate> m_handles;
     MMLine m_picked;
     MMLine m_base;
-    Frame m_frame;
+    // The axes of the handles' frame; its origin follows the line's middle.
+    MMPoint3d<double> m_axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     POINT m_press{0, 0};
     bool m_deactivating = false;
     int m_dragging = 0;
     int m_hovering = 0;
     std::unique_ptr<InteractiveTranslatorSelectedPartsAndSlices> m_ownTransformer;
     MMPoint3d<int32_t> m_lastOffset{0, 0, 0};
+    // The handles' reference point at the press, when there is one.
+    MMPoint3d<int32_t> m_pressReference{0, 0, 0};
+    bool m_hasPressReference = false;
 };

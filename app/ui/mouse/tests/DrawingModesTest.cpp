@@ -77,10 +77,7 @@ TEST_F(Drawing, EachShapeIsOneUndoStepWithItsViewAndPoints)
 
 TEST_F(Drawing, TheStrokeIsShownWhileItIsDrawn)
 {
-    HDC dc = hvn::win::CreateRecordingDC(300, 300);
-    CDC cdc(dc);
-    CorvanCore::FixedRenderingContext context;
-    context.dc = &cdc;
+    mousetest::RecordingOverlay overlay;
     MMouseDrawing* mode = Activate<MMouseDrawing>(MMouseDrawing::kIndex);
     struct Case {
         int subMode;
@@ -96,13 +93,11 @@ TEST_F(Drawing, TheStrokeIsShownWhileItIsDrawn)
         SCOPED_TRACE(c.op);
         mode->SetSubMode(c.subMode);
         mouse->OnLButtonDown(MK_LBUTTON, {10, 10});
-        hvn::win::ClearRecordedPrimitives(dc);
-        mode->DrawOverlay(&context);
-        EXPECT_TRUE(hvn::win::RecordedPrimitives(dc).empty()) << "one point draws nothing";
+        EXPECT_TRUE(overlay.Draw(*mode).empty()) << "one point draws nothing";
         mouse->OnMouseMove(MK_LBUTTON, {20, 30});
         mouse->OnMouseMove(MK_LBUTTON, {40, 50});
-        mode->DrawOverlay(&context);
-        const std::vector<hvn::win::DrawRecord> drawn = hvn::win::RecordedPrimitives(dc);
+        mode->DrawOverlay(&overlay.context);
+        const std::vector<hvn::win::DrawRecord> drawn = overlay.Drawn();
         ASSERT_EQ(drawn.size(), 1u);
         EXPECT_EQ(drawn[0].op, c.op);
         EXPECT_EQ(drawn[0].rop2, c.rop2);
@@ -111,7 +106,6 @@ TEST_F(Drawing, TheStrokeIsShownWhileItIsDrawn)
         EXPECT_EQ(drawn[0].penWidth, 2);
         mouse->OnLButtonUp(0, {40, 50});
     }
-    ::DeleteDC(dc);
 }
 
 TEST_F(Drawing, TheLabelMovesByThePointersPixels)

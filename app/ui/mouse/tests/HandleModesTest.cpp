@@ -41,13 +41,7 @@ protected:
         RegisterMouseMode(61, {});
         RegisterMouseMode(59, {});
     }
-    std::vector<int> Stack() const
-    {
-        std::vector<int> indexes;
-        for (MMOUSE* mode : manager->GetStack())
-            indexes.push_back(mode->GetModeIndex());
-        return indexes;
-    }
+    std::vector<int> Stack() const { return mousetest::StackIndexes(*manager); }
 
     CPreferencesRP preferences;
     Log log;
@@ -128,18 +122,10 @@ TEST_F(HandleModes, TheCursorShowsWhetherAHandleIsUnderThePointerAndTheHandlesDr
         EXPECT_EQ(::GetCursor(), c.overHandle ? rotate->GetHandleCursor() : rotate->GetIdleCursor()) << c.at.x;
     }
 
-    HDC dc = hvn::win::CreateRecordingDC(300, 300);
-    CDC cdc(dc);
-    CorvanCore::FixedRenderingContext context;
-    context.dc = &cdc;
-    rotate->DrawOverlay(&context);
-    EXPECT_FALSE(hvn::win::RecordedPrimitives(dc).empty());
+    mousetest::RecordingOverlay overlay;
+    EXPECT_FALSE(overlay.Draw(*rotate).empty());
     rotate->OnCancel();
-    hvn::win::ClearRecordedPrimitives(dc);
-    rotate->DrawOverlay(&context);
-    EXPECT_TRUE(hvn::win::RecordedPrimitives(dc).empty()) << "stopped handles draw nothing";
-    cdc.Detach();
-    ::DeleteDC(dc);
+    EXPECT_TRUE(overlay.Draw(*rotate).empty()) << "stopped handles draw nothing";
 }
 
 // Counts overlay refreshes; the first one during a stop deactivates the mode again, as a

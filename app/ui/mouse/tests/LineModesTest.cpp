@@ -60,20 +60,6 @@ public:
     int32_t step = 0;
 };
 
-// Draws the mode's overlay into a throw-away recording context; what it drew.
-std::vector<hvn::win::DrawRecord> DrawOnce(MMOUSE& mode)
-{
-    HDC dc = hvn::win::CreateRecordingDC(300, 300);
-    CDC cdc(dc);
-    CorvanCore::FixedRenderingContext context;
-    context.dc = &cdc;
-    mode.DrawOverlay(&context);
-    std::vector<hvn::win::DrawRecord> drawn = hvn::win::RecordedPrimitives(dc);
-    cdc.Detach();
-    ::DeleteDC(dc);
-    return drawn;
-}
-
 // The window point at `degrees` on a circle of 50 pixels about the view's centre.
 POINT OnCircle(double degrees)
 {
@@ -143,7 +129,7 @@ protected:
     void UprightAxis()
     {
         mode.SetAxis(MMLine(P(0, 0, -100), P(0, 0, 100)));
-        DrawOnce(mode);
+        RecordingOverlay().Draw(mode);
         ASSERT_GE(mode.GetRingPoints().size(), 8u);
     }
 
@@ -176,7 +162,7 @@ TEST_F(RotateLine, ARingDragSnapsToTheDialogsStep)
     EXPECT_EQ(mode.GetCurrentVector(), P(-50, 0, 0)) << "half a turn is the opposite start vector";
 
     mode.OnMove(MK_LBUTTON, OnCircle(90));
-    const std::vector<hvn::win::DrawRecord> drawn = DrawOnce(mode);
+    const std::vector<hvn::win::DrawRecord> drawn = RecordingOverlay().Draw(mode);
     const auto head = std::find_if(drawn.begin(), drawn.end(), [](const auto& r) { return r.op == "Polygon"; });
     EXPECT_NE(head, drawn.end()) << "the ring's arrowhead";
     const auto sweep = std::find_if(drawn.begin(), drawn.end(), [](const auto& r) { return r.pen == RGB(255, 0, 0); });
@@ -224,7 +210,7 @@ TEST_F(RotateLine, AClickOnAnEdgeTakesItAsTheAxisPointingPositive)
     EXPECT_EQ(mode.GetAxis(), MMLine(P(-50, 50, 0), P(50, 50, 0)));
     EXPECT_TRUE(log.empty()) << "sub-mode 0 hands nothing to the selection";
 
-    DrawOnce(mode);
+    RecordingOverlay().Draw(mode);
     EXPECT_TRUE(mode.GetRingPoints().empty()) << "only the ring mode keeps its points";
 }
 
@@ -295,13 +281,7 @@ protected:
             RegisterMouseMode(index, {});
         ToolDialogs::SetServices({});
     }
-    std::vector<int> Stack() const
-    {
-        std::vector<int> indexes;
-        for (MMOUSE* mode : manager->GetStack())
-            indexes.push_back(mode->GetModeIndex());
-        return indexes;
-    }
+    std::vector<int> Stack() const { return mousetest::StackIndexes(*manager); }
 
     CPreferencesRP preferences;
     LineRotateDialog dialog;
@@ -365,26 +345,6 @@ TEST_F(RotateLineModes, TheLineSlideKeepsItsLineUnderACameraAndGivesWayToTheHand
     RegisterMouseMode(58, {});
 }
 
-// A top view of the application's active data set, whose selection the parts' transformer
-// moves.
-class ActiveSetView : public CWnd, public CorvanCore::DataSetView {
-public:
-    explicit ActiveSetView(CorvanCore::DataSet* shown) : set(shown)
-    {
-        CreateEx(0, L"Message", L"view", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, 0);
-        CorvanCore::ViewPoint& camera = set->GetViewPoint();
-        camera.SetViewportRect(0, 0, 300, 300);
-        camera.SetViewWindow(-150, -150, 150, 150);
-        camera.SetDepthRange(-1000, 1000);
-        camera.SetAngles(0, 0, 0);
-    }
-    ~ActiveSetView() override { DestroyWindow(); }
-    CorvanCore::DataSet* GetDataSet() override { return set; }
-    void RequestRedraw() override {}
-    void RequestOverlayRedraw() override {}
-    CorvanCore::DataSet* set;
-};
-
 class SlideAlongLine : public ::testing::Test {
 protected:
     SlideAlongLine()
@@ -394,14 +354,7 @@ protected:
         executed.SetEnabled(true);
         operations.AddListener(&executed);
         mode.SetCompanion(&selection);
-        auto* mesh = new MStlBase();
-        const int32_t a[3] = {-50, -50, 0}, b[3] = {50, -50, 0}, c[3] = {50, 50, 0}, d[3] = {-50, 50, 0};
-        mesh->AddTriangle(a, b, c);
-        mesh->AddTriangle(a, c, d);
-        part = new CorvanCore::Part(mesh);
-        CorvanCore::Database* db = application.GetDatabase();
-        db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
-        part->SetSelected(true);
+        part = view.AddPart(50);
     }
     ~SlideAlongLine() override
     {
@@ -423,16 +376,10 @@ protected:
 
     CorvanCore::Application application;
     OperationManager operations;
-    struct : MListener {
-        void OnNotify(INotification* n) override
-        {
-            count += dynamic_cast<CorvanCore::Notifications::BeforeExecuteOperation*>(n) != nullptr;
-        }
-        int count = 0;
-    } executed;
+    ExecutedOperations executed;
     CPreferencesRP preferences;
     LineTranslateDialog dialog;
-    ActiveSetView view{application.GetDatabase()->GetActiveDataSet()};
+    DatabaseView view{*application.GetDatabase()};
     Log log;
     Tool selection{&view, MouseModeIndex::Select, log};
     MMouseTranslateAlongLine mode{&view};
@@ -477,21 +424,57 @@ TEST_F(SlideAlongLine, OffsetsSnapToTheDialogsDistance)
     }
 }
 
-TEST_F(SlideAlongLine, WithTheHandlesAPickedEdgeOnAFaceBuildsTheirFrame)
+TEST_F(SlideAlongLine, WithTheHandlesAPickedEdgeOnAFaceFramesThem)
 {
     mode.SetSubMode(1);
     PickLowerSide();
     const MMLine side = mode.GetPickedLine();
     ASSERT_EQ(std::fabs(side.B.x - side.A.x), 100);
-    const MMouseTranslateAlongLine::Frame& frame = mode.GetFrame();
-    EXPECT_EQ(frame.origin, P(0, -50, 0));
-    EXPECT_EQ(frame.axes[0], LineDirection(side)) << "X along the edge";
-    EXPECT_EQ(frame.axes[1], P(0, 0, 1)) << "Y along the face's normal";
-    EXPECT_EQ(frame.axes[2], Cross(frame.axes[0], frame.axes[1]));
+    const LONG sign = side.B.x > side.A.x ? 1 : -1;
+    // At the edge's middle (0, -50) on screen, X along the edge, Y along the face's normal
+    // (end-on in the top view), Z = X x Y in the face; the arrows 75 pixels long.
+    ManagerInteractiveTranslate& handles = mode.GetHandles();
+    const CorvanCore::ViewPoint& camera = view.GetDataSet()->GetViewPoint();
+    ASSERT_TRUE(handles.ComputeHandles(camera));
+    const POINT* screen = handles.GetScreenPoints();
+    const POINT expected[4] = {{150, 200}, {150 + sign * 75, 200}, {150, 200}, {150, 200 + sign * 75}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(screen[i].x, expected[i].x) << i;
+        EXPECT_EQ(screen[i].y, expected[i].y) << i;
+    }
+    // 30 pixels along the Z arrow from its middle move the part 30 along the frame's Z.
+    const POINT press{150, 200 + sign * 37}, to{150, 200 + sign * 67};
+    mode.OnMove(0, press);
+    mode.OnLButtonDown(MK_LBUTTON, press);
+    ASSERT_EQ(handles.GetDragged(), InteractiveTranslation::ArrowZ);
+    mode.OnMove(MK_LBUTTON, to);
+    mode.OnLButtonUp(0, to);
+    EXPECT_EQ(Moved(), (std::vector<double>{0, double(-sign * 30), 0}));
+    // The line and the frame follow the part.
+    const P dragged(0, double(-sign * 30), 0);
+    EXPECT_EQ(mode.GetPickedLine(), MMLine(side.A + dragged, side.B + dragged));
+    const MMTransformMatrix& frame = handles.GetHandleFrame();
+    EXPECT_EQ(P(frame.At(0, 3), frame.At(1, 3), frame.At(2, 3)), P(0, -50, 0) + dragged);
 
+    // The dialog's offset moves the line and the frame on from there.
     mode.MoveLineAndFrame(P(0, 0, 30));
-    EXPECT_EQ(mode.GetPickedLine(), MMLine(side.A + P(0, 0, 30), side.B + P(0, 0, 30)));
-    EXPECT_EQ(mode.GetFrame().origin, P(0, -50, 30));
+    EXPECT_EQ(mode.GetPickedLine(), MMLine(side.A + dragged + P(0, 0, 30), side.B + dragged + P(0, 0, 30)));
+    EXPECT_EQ(P(frame.At(0, 3), frame.At(1, 3), frame.At(2, 3)), P(0, -50, 30) + dragged);
+}
+
+TEST_F(SlideAlongLine, WithTheHandlesAndNoLineADragMovesThePartAlone)
+{
+    mode.SetSubMode(1);
+    // Unframed, the handles stand at the part's centre: the X arrow from (150, 150) to (225, 150).
+    const POINT press{187, 150}, to{217, 150};
+    mode.OnMove(0, press);
+    mode.OnLButtonDown(MK_LBUTTON, press);
+    ASSERT_EQ(mode.GetHandles().GetDragged(), InteractiveTranslation::ArrowX);
+    mode.OnMove(MK_LBUTTON, to);
+    mode.OnLButtonUp(0, to);
+    EXPECT_EQ(Moved(), (std::vector<double>{30, 0, 0}));
+    EXPECT_TRUE(MMouseLineTool::IsZeroLine(mode.GetPickedLine()));
+    EXPECT_TRUE(mode.GetHandles().GetHandleFrame().IsIdentity());
 }
 
 TEST_F(SlideAlongLine, WithoutImmediateLineSnappingNothingHoversOrDrags)

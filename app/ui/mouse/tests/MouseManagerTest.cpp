@@ -36,13 +36,7 @@ protected:
                 Hold(view, key, false);
         hvn::win::UseRealClock();
     }
-    std::vector<int> Stack() const
-    {
-        std::vector<int> indexes;
-        for (MMOUSE* mode : manager->GetStack())
-            indexes.push_back(mode->GetModeIndex());
-        return indexes;
-    }
+    std::vector<int> Stack() const { return mousetest::StackIndexes(*manager); }
     Log Take() { return std::exchange(log, {}); }
 };
 

@@ -12,9 +12,13 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSetView.h"
+#include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/CWnd.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "ui/mouse/MouseManager.h"
@@ -218,6 +222,46 @@ public:
     std::vector<std::string> drawing;
 };
 
+// The scene view's camera over the database's main data set.
+class DatabaseView : public SceneView {
+public:
+    explicit DatabaseView(CorvanCore::Database& db) : m_db(db)
+    {
+        db.GetMainDataSet()->SetViewPoint(set.GetViewPoint());
+    }
+    CorvanCore::DataSet* GetDataSet() override { return m_db.GetMainDataSet(); }
+    // A square facing the viewer as a selected part of the main data set, owned by the database.
+    CorvanCore::Part* AddPart(int32_t half, int32_t cx = 0, int32_t cy = 0, int32_t z = 0)
+    {
+        auto* part = new CorvanCore::Part(SquareMesh(half, cx, cy, z));
+        m_db.MoveItemToDataSet(m_db.GetMainDataSet(), part, false);
+        part->SetSelected(true);
+        return part;
+    }
+    // The items of the main data set of type T.
+    template <class T>
+    std::vector<T*> Items()
+    {
+        std::vector<T*> out;
+        for (CorvanCore::IDataItem* item : GetDataSet()->GetItems())
+            if (auto* t = dynamic_cast<T*>(item))
+                out.push_back(t);
+        return out;
+    }
+
+private:
+    CorvanCore::Database& m_db;
+};
+
+// The mode indexes of the manager's stack, bottom first.
+inline std::vector<int> StackIndexes(const MMouseManagerBase& manager)
+{
+    std::vector<int> indexes;
+    for (MMOUSE* mode : manager.GetStack())
+        indexes.push_back(mode->GetModeIndex());
+    return indexes;
+}
+
 // The operation-kind codes of the undo list, oldest first.
 inline std::vector<int32_t> UndoKinds(const OperationManager& manager)
 {
@@ -226,6 +270,53 @@ inline std::vector<int32_t> UndoKinds(const OperationManager& manager)
         out.push_back(entry->GetOperation()->GetKind());
     return out;
 }
+
+// The codes of the coded notifications heard, in order.
+class NotificationCodes : public MListener {
+public:
+    void OnNotify(INotification* n) override
+    {
+        if (auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(n))
+            codes.push_back(coded->GetCode());
+    }
+    std::vector<int32_t> codes;
+};
+
+// Counts the operations run through a manager (live steps are undoable actions, not
+// operations).
+class ExecutedOperations : public MListener {
+public:
+    void OnNotify(INotification* n) override
+    {
+        count += dynamic_cast<CorvanCore::Notifications::BeforeExecuteOperation*>(n) != nullptr;
+    }
+    int count = 0;
+};
+
+// A rendering context over a 300 x 300 recording device context.
+class RecordingOverlay {
+public:
+    RecordingOverlay() : dc(hvn::win::CreateRecordingDC(300, 300)), cdc(dc) { context.dc = &cdc; }
+    ~RecordingOverlay()
+    {
+        cdc.Detach();
+        ::DeleteDC(dc);
+    }
+    RecordingOverlay(const RecordingOverlay&) = delete;
+    RecordingOverlay& operator=(const RecordingOverlay&) = delete;
+    std::vector<hvn::win::DrawRecord> Drawn() const { return hvn::win::RecordedPrimitives(dc); }
+    // What the mode's overlay draws now, the earlier records dropped.
+    std::vector<hvn::win::DrawRecord> Draw(MMOUSE& mode)
+    {
+        hvn::win::ClearRecordedPrimitives(dc);
+        mode.DrawOverlay(&context);
+        return Drawn();
+    }
+
+    HDC dc;
+    CDC cdc;
+    CorvanCore::FixedRenderingContext context;
+};
 
 // Preferences held in a map by "chapter|name".
 struct MapPreferences : CorvanCore::IPreferences {

@@ -23,23 +23,6 @@ using namespace mousetest;
 
 namespace {
 
-class PlacedCodes : public MListener {
-public:
-    void OnNotify(INotification* n) override
-    {
-        if (auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(n))
-            codes.push_back(coded->GetCode());
-    }
-    std::vector<int32_t> codes;
-};
-
-// Operations run through the manager (the live steps are undoable actions, not operations).
-class ExecutedOperations : public MListener {
-public:
-    void OnNotify(INotification* n) override { count += dynamic_cast<CorvanCore::Notifications::BeforeExecuteOperation*>(n) != nullptr; }
-    int count = 0;
-};
-
 std::vector<double> Offset(CorvanCore::Part* part)
 {
     const MMTransformMatrix& m = part->GetTransformation();
@@ -84,7 +67,7 @@ protected:
     OperationManager operations;
     ExecutedOperations executed;
     MNotifier document;
-    PlacedCodes codes;
+    NotificationCodes codes;
     CPreferencesRP preferences;
     SceneView view;
     Log log;

@@ -267,21 +267,18 @@ TEST_F(PickMode, PointFiltersChooseKinds)
 
 TEST_F(PickMode, OverlayDrawsTheSetBitsPointFirstTriangleLast)
 {
-    HDC dc = hvn::win::CreateRecordingDC(300, 300);
-    CDC cdc(dc);
-    CorvanCore::FixedRenderingContext context;
-    context.dc = &cdc;
+    mousetest::RecordingOverlay overlay;
 
     pick.SetPoint(P(10, 10, 0));
     const P triangle[3] = {P(0, 0, 0), P(20, 0, 0), P(0, 20, 0)};
     pick.SetTriangle(triangle);
     pick.SetLine(MMLine(P(0, 0, 0), P(5, 5, 0)));
-    pick.DrawOverlay(&context);
-    EXPECT_TRUE(hvn::win::RecordedPrimitives(dc).empty()) << "mode state 0 draws nothing";
+    pick.DrawOverlay(&overlay.context);
+    EXPECT_TRUE(overlay.Drawn().empty()) << "mode state 0 draws nothing";
 
     pick.SetModeState(0x41);
-    pick.DrawOverlay(&context);
-    const std::vector<hvn::win::DrawRecord> drawn = hvn::win::RecordedPrimitives(dc);
+    pick.DrawOverlay(&overlay.context);
+    const std::vector<hvn::win::DrawRecord> drawn = overlay.Drawn();
     ASSERT_EQ(drawn.size(), 2u) << "the line's bit is not set";
     EXPECT_EQ(drawn[0].op, "Ellipse");
     EXPECT_EQ(Points(drawn[0]), (Corners{{155, 135}, {165, 145}}));
@@ -297,8 +294,6 @@ TEST_F(PickMode, OverlayDrawsTheSetBitsPointFirstTriangleLast)
     EXPECT_FALSE(pick.GetPoint(point));
     EXPECT_TRUE(pick.GetTriangle(kept));
     EXPECT_EQ(pick.GetModeState(), 0);
-    cdc.Detach();
-    ::DeleteDC(dc);
 }
 
 } // namespace

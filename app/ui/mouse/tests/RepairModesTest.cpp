@@ -23,15 +23,6 @@ using CorvanCore::Part;
 
 namespace {
 
-struct RepairDocumentCodes : MListener {
-    void OnNotify(INotification* n) override
-    {
-        if (auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(n))
-            codes.push_back(coded->GetCode());
-    }
-    std::vector<int32_t> codes;
-};
-
 // Two squares of one mesh, 40 units wide, about x = -40 and x = 40: their facing border
 // edges lie at x = -20 and x = 20 (pixels 130 and 170). Beside it a part of its own, a
 // square about (0, 100).
@@ -65,7 +56,7 @@ protected:
     ~RepairModes() override
     {
         manager.reset();
-        for (int index : {25, 26, 30, 42, 56})
+        for (int index : {15, 25, 26, 30, 42, 56})
             RegisterMouseMode(index, {});
         CorvanCore::SetDocumentNotifier(nullptr);
     }
@@ -80,7 +71,7 @@ protected:
     OperationManager operations;
     CPreferencesRP preferences;
     MNotifier document;
-    RepairDocumentCodes codes;
+    NotificationCodes codes;
     Log log;
     Rows rows{log};
     SceneView view;
@@ -187,18 +178,15 @@ RepairCorners RepairPointsOf(const hvn::win::DrawRecord& record)
 
 TEST_F(RepairModes, OverlaysShowTheChosenPicksAndThePreview)
 {
-    HDC dc = hvn::win::CreateRecordingDC(300, 300);
-    CDC cdc(dc);
-    CorvanCore::FixedRenderingContext context;
-    context.dc = &cdc;
-    bridge->DrawOverlay(&context);
-    EXPECT_TRUE(hvn::win::RecordedPrimitives(dc).empty()) << "no edge, no drawing";
+    mousetest::RecordingOverlay overlay;
+    bridge->DrawOverlay(&overlay.context);
+    EXPECT_TRUE(overlay.Drawn().empty()) << "no edge, no drawing";
 
     manager->ActivateMode(MMouseCreateBridge::kIndex);
     Click(*bridge, kLeftEdge);
     bridge->OnMove(0, kRightEdge);
-    bridge->DrawOverlay(&context);
-    std::vector<hvn::win::DrawRecord> drawn = hvn::win::RecordedPrimitives(dc);
+    bridge->DrawOverlay(&overlay.context);
+    std::vector<hvn::win::DrawRecord> drawn = overlay.Drawn();
     ASSERT_EQ(drawn.size(), 2u);
     const MMouseCreateBridge::Edge& first = bridge->GetFirstEdge();
     const MMouseCreateBridge::Edge& hover = bridge->GetHoverEdge();
@@ -217,9 +205,9 @@ TEST_F(RepairModes, OverlaysShowTheChosenPicksAndThePreview)
     Click(*triangle, kCornerA);
     Click(*triangle, kCornerB);
     triangle->OnMove(0, kCornerC);
-    const size_t before = hvn::win::RecordedPrimitives(dc).size();
-    triangle->DrawOverlay(&context);
-    drawn = hvn::win::RecordedPrimitives(dc);
+    const size_t before = overlay.Drawn().size();
+    triangle->DrawOverlay(&overlay.context);
+    drawn = overlay.Drawn();
     ASSERT_EQ(drawn.size(), before + 4);
     const hvn::win::DrawRecord* d = &drawn[before];
     EXPECT_EQ(d[0].op, "Ellipse");
@@ -231,8 +219,6 @@ TEST_F(RepairModes, OverlaysShowTheChosenPicksAndThePreview)
     EXPECT_EQ(d[3].op, "Polyline");
     EXPECT_EQ(d[3].rop2, R2_NOT);
     EXPECT_EQ(RepairPointsOf(d[3]), (RepairCorners{{130, 170}, {170, 170}, {130, 130}, {130, 170}}));
-    cdc.Detach();
-    ::DeleteDC(dc);
 }
 
 TEST_F(RepairModes, CameraModesKeepAHalfDonePickOtherwiseItIsForgotten)

@@ -40,16 +40,6 @@ public:
     int cancelled = 0;
 };
 
-class Codes : public MListener {
-public:
-    void OnNotify(INotification* n) override
-    {
-        if (auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(n))
-            codes.push_back(coded->GetCode());
-    }
-    std::vector<int32_t> codes;
-};
-
 Vec Turned(double degrees, double length = 100)
 {
     const double r = DegreesToRadians(degrees);
@@ -118,7 +108,7 @@ protected:
     CorvanCore::Application application;
     OperationManager operations;
     MNotifier document;
-    Codes codes;
+    mousetest::NotificationCodes codes;
     FakeRotateDialog dialog;
     std::vector<CorvanCore::Part*> selected;
     std::unique_ptr<ManagerInteractiveRotate> manager;
@@ -394,17 +384,14 @@ TEST_F(RotateHandlesInView, RingsSphereAndSweptSectorAreDrawnInTheirColours)
 {
     dialog.fields.snapping = false;
     Refresh();
-    HDC dc = hvn::win::CreateRecordingDC(300, 300);
-    CDC cdc(dc);
-    CorvanCore::FixedRenderingContext context;
-    context.dc = &cdc;
-    const HGDIOBJ pen = ::GetCurrentObject(dc, OBJ_PEN);
+    mousetest::RecordingOverlay overlay;
+    const HGDIOBJ pen = ::GetCurrentObject(overlay.dc, OBJ_PEN);
     manager->OnMouseMove(Camera(), Along(75, 0)); // over the screen ring
-    manager->Draw(context, Camera());
+    manager->Draw(overlay.context, Camera());
 
     // In order: screen ring (hovered, wide), sphere outline, then the Z ring (facing the
     // viewer, whole), Y and X rings (edge-on: lines through the centre).
-    const std::vector<RingStroke> strokes = RingStrokes(hvn::win::RecordedPrimitives(dc));
+    const std::vector<RingStroke> strokes = RingStrokes(overlay.Drawn());
     struct Expect {
         COLORREF pen;
         int width;
@@ -429,17 +416,17 @@ TEST_F(RotateHandlesInView, RingsSphereAndSweptSectorAreDrawnInTheirColours)
         }
         EXPECT_NEAR(widest, expected[i].radius > 0 ? expected[i].radius : 50, 1.0) << i;
     }
-    EXPECT_EQ(::GetCurrentObject(dc, OBJ_PEN), pen);
-    EXPECT_EQ(::GetPixel(dc, 225, 150) & 0xFFFFFF, RGB(0, 0, 255)) << "the screen ring as painted";
+    EXPECT_EQ(::GetCurrentObject(overlay.dc, OBJ_PEN), pen);
+    EXPECT_EQ(::GetPixel(overlay.dc, 225, 150) & 0xFFFFFF, RGB(0, 0, 255)) << "the screen ring as painted";
 
     // A quarter turn on the Z ring: the sector runs from the centre round the arc and back.
     manager->OnMouseMove(Camera(), Along(50, 0));
     manager->OnLButtonDown(Camera(), Along(50, 0));
     manager->OnMouseMove(Camera(), Along(50, -1));
     manager->OnMouseMove(Camera(), Along(0, -50));
-    hvn::win::ClearRecordedPrimitives(dc);
-    manager->Draw(context, Camera());
-    const std::vector<hvn::win::DrawRecord> log = hvn::win::RecordedPrimitives(dc);
+    hvn::win::ClearRecordedPrimitives(overlay.dc);
+    manager->Draw(overlay.context, Camera());
+    const std::vector<hvn::win::DrawRecord> log = overlay.Drawn();
     ASSERT_FALSE(log.empty());
     const hvn::win::DrawRecord& sector = log.back();
     EXPECT_EQ(sector.op, "Polyline");
@@ -457,11 +444,9 @@ TEST_F(RotateHandlesInView, RingsSphereAndSweptSectorAreDrawnInTheirColours)
     manager->OnLButtonUp();
     selected.clear();
     manager->Refresh();
-    hvn::win::ClearRecordedPrimitives(dc);
-    manager->Draw(context, Camera());
-    EXPECT_TRUE(hvn::win::RecordedPrimitives(dc).empty()) << "no selection, no handles";
-    cdc.Detach();
-    ::DeleteDC(dc);
+    hvn::win::ClearRecordedPrimitives(overlay.dc);
+    manager->Draw(overlay.context, Camera());
+    EXPECT_TRUE(overlay.Drawn().empty()) << "no selection, no handles";
 }
 
 TEST_F(RotateHandlesInView, PressesBesideTheHandlesOrOnAPartsCentreGoToTheCompanion)

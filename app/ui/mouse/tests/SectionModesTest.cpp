@@ -58,7 +58,7 @@ protected:
     ~SectionModes() override
     {
         manager.reset();
-        for (int index : {25, 26, 30, 42, 56})
+        for (int index : {15, 25, 26, 30, 42, 56})
             RegisterMouseMode(index, {});
         ConstructServices::SetServices({});
     }

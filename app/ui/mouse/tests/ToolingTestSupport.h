@@ -41,36 +41,7 @@ private:
     bool m_hadPrevious = false;
 };
 
-// The scene view's camera over the database's main data set.
-class DatabaseView : public mousetest::SceneView {
-public:
-    explicit DatabaseView(CorvanCore::Database& db) : m_db(db)
-    {
-        db.GetMainDataSet()->SetViewPoint(set.GetViewPoint());
-    }
-    CorvanCore::DataSet* GetDataSet() override { return m_db.GetMainDataSet(); }
-    // A square facing the viewer as a selected part of the main data set, owned by the database.
-    CorvanCore::Part* AddPart(int32_t half, int32_t cx = 0, int32_t cy = 0, int32_t z = 0)
-    {
-        auto* part = new CorvanCore::Part(SquareMesh(half, cx, cy, z));
-        m_db.MoveItemToDataSet(m_db.GetMainDataSet(), part, false);
-        part->SetSelected(true);
-        return part;
-    }
-    // The items of the main data set of type T.
-    template <class T>
-    std::vector<T*> Items()
-    {
-        std::vector<T*> out;
-        for (CorvanCore::IDataItem* item : GetDataSet()->GetItems())
-            if (auto* t = dynamic_cast<T*>(item))
-                out.push_back(t);
-        return out;
-    }
-
-private:
-    CorvanCore::Database& m_db;
-};
+using mousetest::DatabaseView;
 
 class Scene : public ::testing::Test {
 protected:
@@ -87,6 +58,9 @@ protected:
     {
         ToolingModes::SetServices({});
         mouse.reset();
+        // The tool modes' rows (the label's, 6, goes with `rows`).
+        for (int index : {27, 28, 36, 43, 44, 51, 57, 62, 64})
+            RegisterMouseMode(index, {});
     }
     template <class Mode>
     Mode* Activate(int index)

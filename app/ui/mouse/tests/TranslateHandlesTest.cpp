@@ -191,15 +191,12 @@ Corners CornersOf(const hvn::win::DrawRecord& r)
 
 TEST_F(TranslateHandles, SquaresThenArrowsWithHeadsTheHoveredOneWide)
 {
-    HDC dc = hvn::win::CreateRecordingDC(300, 300);
-    CDC cdc(dc);
-    CorvanCore::FixedRenderingContext context;
-    context.dc = &cdc;
-    const HGDIOBJ pen = ::GetCurrentObject(dc, OBJ_PEN), brush = ::GetCurrentObject(dc, OBJ_BRUSH);
+    mousetest::RecordingOverlay overlay;
+    const HGDIOBJ pen = ::GetCurrentObject(overlay.dc, OBJ_PEN), brush = ::GetCurrentObject(overlay.dc, OBJ_BRUSH);
     handles.OnMouseMove(Camera(), Along(30, 2), 0);
     ASSERT_EQ(handles.GetHovered(), ArrowX);
-    handles.Draw(context, Camera());
-    const std::vector<hvn::win::DrawRecord> log = hvn::win::RecordedPrimitives(dc);
+    handles.Draw(overlay.context, Camera());
+    const std::vector<hvn::win::DrawRecord> log = overlay.Drawn();
     std::vector<std::string> ops;
     for (const auto& r : log)
         ops.push_back(r.op);
@@ -229,11 +226,9 @@ TEST_F(TranslateHandles, SquaresThenArrowsWithHeadsTheHoveredOneWide)
         EXPECT_EQ(CornersOf(log[i]), expected[i].points) << i;
     }
     EXPECT_EQ(log[4].brush, green) << "heads are filled in the arrow's colour";
-    EXPECT_EQ(::GetCurrentObject(dc, OBJ_PEN), pen);
-    EXPECT_EQ(::GetCurrentObject(dc, OBJ_BRUSH), brush);
-    EXPECT_EQ(::GetPixel(dc, 200, 150) & 0xFFFFFF, green) << "the X arrow as painted";
-    cdc.Detach();
-    ::DeleteDC(dc);
+    EXPECT_EQ(::GetCurrentObject(overlay.dc, OBJ_PEN), pen);
+    EXPECT_EQ(::GetCurrentObject(overlay.dc, OBJ_BRUSH), brush);
+    EXPECT_EQ(::GetPixel(overlay.dc, 200, 150) & 0xFFFFFF, green) << "the X arrow as painted";
 }
 
 TEST(PlaneHandleOrder, TheSquareBesideTheMiddleArrowMovesToTheFrontOrBack)

@@ -1,9 +1,7 @@
 #include "ui/mouse/tooling/DirectionModes.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "common/MUserUnit.h"
+#include "kernel/geometry/VectorMath.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
@@ -15,12 +13,6 @@ namespace {
 
 constexpr int kLineCursor = 567;
 constexpr int kTriangleCursor = 666;
-constexpr double kTinyLength = 1.4901161e-8;
-
-double Length(const MMPoint3d<double>& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
 
 void Deliver(const MMPoint3d<double>& direction)
 {
@@ -58,21 +50,9 @@ MMouseSelectLine::MMouseSelectLine(CWnd* owner) : MMouseMarkBase(owner, 0), m_pi
 
 MMPoint3d<double> MMouseSelectLine::AlignedWith(const MMPoint3d<double>& current, MMPoint3d<double> d)
 {
-    const double length = Length(d);
-    if (length > 0)
-        d = MMPoint3d<double>(d.x / length, d.y / length, d.z / length);
-    const MMPoint3d<double>& e = current;
-    const double dot = std::clamp(e.x * d.x + e.y * d.y + e.z * d.z, -1.0, 1.0);
-    // Signed angle from e to d about e x d: the triple product with that axis is never
-    // negative, so the angle lies in [0, pi] and only the obtuse ones turn the edge round.
-    const MMPoint3d<double> axis(e.y * d.z - e.z * d.y, e.z * d.x - e.x * d.z, e.x * d.y - e.y * d.x);
-    const double triple = axis.x * axis.x + axis.y * axis.y + axis.z * axis.z;
-    double angle = std::acos(dot);
-    if (triple < 0)
-        angle = 2 * M_PI - angle;
-    if ((angle > M_PI / 2 && angle < M_PI) || (angle >= M_PI && angle < 3 * M_PI / 2))
-        d = MMPoint3d<double>(-d.x, -d.y, -d.z);
-    return d;
+    NormalizeIfNonZero(d);
+    // Only an obtuse angle to the current direction turns the edge round.
+    return DotProduct(current, d) < 0 ? MMPoint3d<double>(-d.x, -d.y, -d.z) : d;
 }
 
 void MMouseSelectLine::OnMove(UINT flags, POINT at)
@@ -131,8 +111,7 @@ void MMouseSelectTriangle::OnMove(UINT, POINT at)
         for (int c = 0; c < 3; ++c)
             for (int k = 0; k < 3; ++k)
                 m_corners[3 * c + k] = int32_t((&corners[c].x)[k]);
-        const MMPoint3d<double> u = corners[1] - corners[0], v = corners[2] - corners[0];
-        m_normal = MMPoint3d<double>(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+        m_normal = Cross(corners[1] - corners[0], corners[2] - corners[0]);
         SetTriangle(corners);
     }
     Highlight(*this, m_picked, DRAW_TRIANGLE);
@@ -143,9 +122,7 @@ void MMouseSelectTriangle::OnLButtonUp(UINT flags, POINT at)
     OnMove(flags | MK_LBUTTON, at);
     if (m_picked) {
         MMPoint3d<double> n = m_normal;
-        const double length = Length(n);
-        if (length >= kTinyLength)
-            n = MMPoint3d<double>(n.x / length, n.y / length, n.z / length);
+        NormalizeVector(n);
         Deliver(n);
     }
     PopBack(*this);

@@ -11,6 +11,7 @@
 #include "platform/win/window/Window.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/window/Input.h"
+#include "ui/mouse/handles/HandleSupport.h"
 #include "ui/mouse/tooling/ToolingServices.h"
 #include "ui/preferences/PreferenceLookup.h"
 
@@ -83,8 +84,7 @@ void MMouseDrawing::DrawOverlay(CorvanCore::IRenderingContext* context)
     const int width = CorvanCore::GetPreference<int32_t>(L"Measurements", L"drawing_width", 2);
     const MColor colour =
         CorvanCore::GetPreference<MColor>(L"Measurements", L"drawing_color", MColor(1.0f, 0.0f, 0.0f, 1.0f));
-    const HPEN pen = ::CreatePen(PS_SOLID, width, ButtonColour(colour));
-    const HGDIOBJ oldPen = ::SelectObject(hdc, pen);
+    HandleSupport::PenScope pen(hdc, width, ButtonColour(colour));
     const HGDIOBJ oldBrush = ::SelectObject(hdc, ::GetStockObject(HOLLOW_BRUSH));
     const POINT a = m_points[0], b = m_points[1];
     if (GetSubMode() == DrawingSubMode::Freehand) {
@@ -98,8 +98,6 @@ void MMouseDrawing::DrawOverlay(CorvanCore::IRenderingContext* context)
         ::SetROP2(hdc, old);
     }
     ::SelectObject(hdc, oldBrush);
-    ::SelectObject(hdc, oldPen);
-    ::DeleteObject(pen);
 }
 
 MMouseLabel::MMouseLabel(CWnd* owner) : MMouseMarkBase(owner, 0)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kernel/geometry/VectorMath.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/storage/MStlCompact.h"
 #include "model/scene/core/IPreferences.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr int kStartCursor = 1450;
 constexpr int kEndCursor = 1451;
 constexpr int kDeleteCursor = 1452;
-constexpr double kTinyLength = 1.4901161e-8;
 
 PropGeneration::IPropController* g_controller = nullptr;
 
@@ -55,12 +55,6 @@ bool PartOrPropOfPick(const MMousePick::PickDetails& details, PropDataItem*& pro
     return false;
 }
 
-MMPoint3d<double> Unit(const MMPoint3d<double>& v)
-{
-    const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return length > 0 ? MMPoint3d<double>(v.x / length, v.y / length, v.z / length) : v;
-}
-
 // The unit normal of the surface hit in world directions; zero without a triangle.
 MMPoint3d<double> HitNormal(const MSPicker::MIntersection& hit)
 {
@@ -73,7 +67,8 @@ MMPoint3d<double> HitNormal(const MSPicker::MIntersection& hit)
         return local;
     MMPoint3d<double> world;
     hit.item->GetPickTransformation().Transform(world, local, true);
-    return Unit(world);
+    NormalizeIfNonZero(world);
+    return world;
 }
 
 } // namespace
@@ -94,10 +89,7 @@ MMPoint3d<double> ProjectOntoProp(const PropDataItem& prop, const MMPoint3d<doub
     MMPoint3d<double> a, b;
     prop.transformation.Transform(a, prop.points[0].local, false);
     prop.transformation.Transform(b, prop.points[1].local, false);
-    const MMPoint3d<double> ab = b - a, ap = p - a;
-    const double squared = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
-    const double t = squared < kTinyLength ? 0.5 : (ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / squared;
-    return MMPoint3d<double>(a.x + t * ab.x, a.y + t * ab.y, a.z + t * ab.z);
+    return a + (b - a) * SegmentParameter(p, a, b);
 }
 
 } // namespace PropGeneration
