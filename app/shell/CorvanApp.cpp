@@ -40,6 +40,7 @@
 #include "slicing/viewer/PreferencesColors.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/camera/CameraPanZoom.h"
+#include "ui/mouse/handles/InteractiveModes.h"
 #include "ui/mouse/marking/MarkShellModes.h"
 #include "ui/mouse/marking/MarkTriangle.h"
 #include "shell/ApplicationUtilities.h"
@@ -58,6 +59,7 @@
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/RenderTestLauncher.h"
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
+#include "ui/tooldialogs/InteractiveTranslateDialog.h"
 #include "ui/toolpages/ViewTabs.h"
 #include "ui/view/ProjectPreview.h"
 #include "ui/view/RenderTestDialog.h"
@@ -635,6 +637,8 @@ BOOL CCorvanApp::InitInstance()
     RegisterMarkingModes();
     RegisterViewTabs();
     RegisterToolDialogs();
+    RegisterHandleModes();
+    RegisterTranslateToolDialogs();
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();
