@@ -60,6 +60,7 @@
 #include "ui/mainframe/RenderTestLauncher.h"
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
 #include "ui/tooldialogs/InteractiveTranslateDialog.h"
+#include "ui/tooldialogs/TreeSupportController.h"
 #include "ui/toolpages/ViewTabs.h"
 #include "ui/view/ProjectPreview.h"
 #include "ui/view/RenderTestDialog.h"
@@ -639,6 +640,7 @@ BOOL CCorvanApp::InitInstance()
     RegisterToolDialogs();
     RegisterHandleModes();
     RegisterTranslateToolDialogs();
+    RegisterTreeSupportToolDialogs();
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();

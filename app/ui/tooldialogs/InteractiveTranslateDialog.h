@@ -84,6 +84,7 @@ protected:
     void OnSnappingClicked();
     void OnHandleModeClicked();
     void OnDestroy();
+    void PostNcDestroy() override { delete this; }
     DECLARE_MESSAGE_MAP()
 
 private:

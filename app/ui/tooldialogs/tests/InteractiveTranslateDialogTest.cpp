@@ -44,10 +44,9 @@ protected:
     }
     ~TranslateDialog() override
     {
-        if (CDlgInteractiveTranslate* dialog = CDlgInteractiveTranslate::GetInstance()) {
+        // The dialog deletes itself with its window.
+        if (CDlgInteractiveTranslate* dialog = CDlgInteractiveTranslate::GetInstance())
             dialog->DestroyWindow();
-            delete dialog;
-        }
         CorvanCore::GetKindScopeServices().isImportedSlice = {};
         MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
         app.m_pMainWnd = nullptr;
