@@ -61,6 +61,7 @@
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
 #include "ui/tooldialogs/InteractiveTranslateDialog.h"
 #include "ui/tooldialogs/TreeSupportController.h"
+#include "ui/toolpages/PartToolCommands.h"
 #include "ui/toolpages/ViewTabs.h"
 #include "ui/view/ProjectPreview.h"
 #include "ui/view/RenderTestDialog.h"
@@ -641,6 +642,7 @@ BOOL CCorvanApp::InitInstance()
     RegisterHandleModes();
     RegisterTranslateToolDialogs();
     RegisterTreeSupportToolDialogs();
+    RegisterPartToolCommands();
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();
