@@ -56,7 +56,7 @@ int32_t ToFixed(double value)
 
 double ToUnit(double fixed)
 {
-    return fixed / double(MUnit::GetISU()) / MillimetresPerUnit();
+    return fixed / double(MUnit::GetIE()) / MillimetresPerUnit();
 }
 
 IHandleTranslateMode* AxisTranslateMode()

@@ -116,6 +116,9 @@ TEST_F(TranslateDialog, TheMoveFromTheModeShowsWithoutNegativeZero)
         if (c.shown)
             EXPECT_EQ(Text(*dialog, CDlgInteractiveTranslate::kMoveX), CString(c.shown)) << c.shift;
     }
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_INCH);
+    dialog->ResetTranslatePositions();
+    EXPECT_NEAR(fields.start.x, 5.0 / 25.4, 1e-9) << "in inches";
 }
 
 TEST_F(TranslateDialog, TheStepIsKeptForEachUnitAndGivenInInternalUnits)
