@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ToolDialogsTestSupport.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
@@ -30,13 +31,8 @@ protected:
     }
     CorvanCore::Part* AddPart(const std::wstring& name, bool selected = true)
     {
-        auto* mesh = new MStlBase();
-        const int32_t a[3] = {0, 0, 0}, b[3] = {100, 0, 0}, c[3] = {0, 100, 0};
-        mesh->AddTriangle(a, b, c);
-        auto* part = new CorvanCore::Part(mesh);
+        CorvanCore::Part* part = tooldialogstest::AddTrianglePart(*application.GetDatabase(), selected);
         part->SetName(name);
-        application.GetDatabase()->MoveItemToDataSet(application.GetDatabase()->GetActiveDataSet(), part, false);
-        part->SetSelected(selected);
         return part;
     }
     bool NextEnabled() const { return next.IsWindowEnabled() != FALSE; }

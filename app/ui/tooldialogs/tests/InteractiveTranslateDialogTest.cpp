@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "../../mouse/tests/MouseTestSupport.h"
+#include "ToolDialogsTestSupport.h"
 #include "common/MUserUnit.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/OperationKinds.h"
@@ -58,16 +59,7 @@ protected:
     }
     CorvanCore::Database& Db() { return *application.GetDatabase(); }
     // A selected part of one triangle from the origin to (10, 10) mm.
-    CorvanCore::Part* AddPart()
-    {
-        auto* mesh = new MStlBase();
-        const int32_t a[3] = {0, 0, 0}, b[3] = {100000, 0, 0}, c[3] = {0, 100000, 0};
-        mesh->AddTriangle(a, b, c);
-        auto* part = new CorvanCore::Part(mesh);
-        Db().MoveItemToDataSet(Db().GetActiveDataSet(), part, false);
-        part->SetSelected(true);
-        return part;
-    }
+    CorvanCore::Part* AddPart() { return tooldialogstest::AddTrianglePart(Db(), true, 100000); }
     static Vec Offset(const CorvanCore::Part& part)
     {
         const MMTransformMatrix& m = part.GetTransformation();

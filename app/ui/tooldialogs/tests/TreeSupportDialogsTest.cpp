@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "../../mouse/tests/MouseTestSupport.h"
+#include "ToolDialogsTestSupport.h"
 #include "common/MUserUnit.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
@@ -193,12 +194,7 @@ TEST_F(TreeSupportDialogs, ClosingADialogOfTheToolsStateEndsTheTool)
 TEST_F(TreeSupportDialogs, ApplyGivesTheRadiiToTheElementsOfTheDialogsKind)
 {
     EXPECT_FALSE(Controller().ApplyDiametersToTreeSupport(TreeSupport::Trunk, 1, 2)) << "no tree support";
-    auto* mesh = new MStlBase();
-    const int32_t a[3] = {0, 0, 0}, b[3] = {100, 0, 0}, c[3] = {0, 100, 0};
-    mesh->AddTriangle(a, b, c);
-    auto* part = new CorvanCore::Part(mesh);
-    Db().MoveItemToDataSet(Db().GetActiveDataSet(), part, false);
-    part->SetSelected(true);
+    CorvanCore::Part* part = tooldialogstest::AddTrianglePart(Db(), true);
     TreeSupport::TreeSupportData data;
     data.elements = {{TreeSupport::Trunk, {1, 1}}, {TreeSupport::Branch, {1, 1}}, {TreeSupport::Trunk, {1, 1}}};
     TreeSupport::TreeSupportOfPart() = [&](CorvanCore::Part* p, bool) { return p == part ? &data : nullptr; };
@@ -223,12 +219,7 @@ namespace {
 
 TEST_F(TreeSupportDialogs, NodeSlidingShowsTheTranslateDialogOverItsOwnHandlesUntilItEnds)
 {
-    auto* mesh = new MStlBase();
-    const int32_t a[3] = {0, 0, 0}, b[3] = {100, 0, 0}, c[3] = {0, 100, 0};
-    mesh->AddTriangle(a, b, c);
-    auto* part = new CorvanCore::Part(mesh);
-    Db().MoveItemToDataSet(Db().GetActiveDataSet(), part, false);
-    part->SetSelected(true);
+    CorvanCore::Part* part = tooldialogstest::AddTrianglePart(Db(), true);
     TreeSupport::TreeSupportData data;
     data.auxiliary[0] = std::make_shared<int>(1);
     data.auxiliary[1] = std::make_shared<int>(2);

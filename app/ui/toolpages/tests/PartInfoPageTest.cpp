@@ -19,20 +19,7 @@
 
 namespace {
 
-struct InfoPreferences : CorvanCore::IPreferences {
-    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter,
-                                                         const std::wstring& name) const override
-    {
-        const auto it = values.find(chapter + L"|" + name);
-        return it == values.end() ? std::nullopt : std::optional(it->second);
-    }
-    bool SetValue(const std::wstring& chapter, const std::wstring& name, const CorvanCore::PreferenceValue& value) override
-    {
-        values[chapter + L"|" + name] = value;
-        return true;
-    }
-    std::map<std::wstring, CorvanCore::PreferenceValue> values;
-};
+using InfoPreferences = toolpagestest::MapPreferences;
 
 class PartInfoPageTest : public doctest_support::DocumentTest {
 protected:
