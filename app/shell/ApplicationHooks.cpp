@@ -35,6 +35,8 @@
 #include "ui/view/ViewPictures.h"
 #include "ui/controlkit/dialogs/XMessageBox.h"
 #include "ui/mouse/MouseManager.h"
+#include "ui/toolpages/PartFixInfoPage.h"
+#include "ui/toolpages/PartInfoPage.h"
 #include "ui/toolpages/ToolPagePartList.h"
 #include "ui/toolpages/ToolPageMultiSection.h"
 #include "ui/toolpages/ToolPageSection.h"
@@ -341,6 +343,13 @@ void InstallFrameHooks(bool install)
     CToolSheetManager::RegisterPageFactory(
         CToolSheetManager::PartList,
         install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPagePartList(); }) : nullptr);
+    CToolSheetManager::RegisterPageFactory(
+        CToolSheetManager::PartInfo,
+        install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPagePartInfo(); }) : nullptr);
+    CToolSheetManager::RegisterPageFactory(
+        CToolSheetManager::PartFixInfo,
+        install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPagePartFixInfo(); })
+                : nullptr);
     CToolSheetManager::RegisterPageFactory(
         CToolSheetManager::Section,
         install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageSection(); }) : nullptr);
