@@ -14,6 +14,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
@@ -209,6 +210,30 @@ TEST_F(TranslateDialog, HandleModeMarksTheAxesAndLocksTheTypedMove)
         EXPECT_FALSE(dialog->GetDlgItem(CDlgInteractiveTranslate::kApplyHidden)->IsWindowVisible());
     }
     EXPECT_FALSE(dialog->GetDlgItem(IDOK)->IsWindowVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TranslateDialog, ATypedMoveReadsInTheActiveCoordinateSystem)
+{
+    CorvanCore::Part* part = AddPart();
+    Corvan::CoordinateSystemManager* systems = Corvan::CoordinateSystemManager::GetOrCreate(&Db());
+    ASSERT_NE(systems, nullptr);
+    Corvan::CoordinateSystem turned;
+    // Its X axis along the world's Y.
+    ASSERT_TRUE(turned.frame.SetRotationAroundAxis(Vec(0, 0, 0), Vec(0, 0, 1), std::acos(0.0)));
+    systems->SetActiveSystem(&turned);
+    CDlgInteractiveTranslate* dialog = CDlgInteractiveTranslate::Open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->GetFields().offset = Vec(1, 0, 0);
+    dialog->UpdateData(false);
+    dialog->SendMessage(WM_COMMAND, CDlgInteractiveTranslate::kApply, 0);
+    const Vec moved = Offset(*part);
+    EXPECT_NEAR(moved.x, 0, 1);
+    EXPECT_NEAR(std::fabs(moved.y), 10000, 1) << "the world move of the system's X axis";
+    systems->SetActiveSystem(nullptr);
 }
 
 } // namespace
