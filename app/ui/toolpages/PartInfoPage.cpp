@@ -65,11 +65,62 @@ CToolPagePartInfoHelper::CToolPagePartInfoHelper(const wchar_t* toolSheet, UINT 
 {
 }
 
+CToolPagePartInfoHelper::~CToolPagePartInfoHelper()
+{
+    m_notifications.Stop();
+}
+
 BOOL CToolPagePartInfoHelper::OnInitDialog()
 {
     CDockToolPage::OnInitDialog();
     CheckDlgButton(int(kAutoUpdate), IsAutoUpdate() ? BST_CHECKED : BST_UNCHECKED);
+    SetEnabled(true);
+    m_notifications.Start();
     return TRUE;
+}
+
+void CToolPagePartInfoHelper::Refresh()
+{
+    FillPartsCombo();
+    UpdateInfo(false);
+}
+
+void CToolPagePartInfoHelper::OnNotify(INotification* notification)
+{
+    namespace N = CorvanCore::Notifications;
+    if (!m_hWnd || !IsWindowVisible())
+        return;
+    if (auto* coded = dynamic_cast<N::Old::Notification*>(notification)) {
+        const int32_t code = coded->GetCode();
+        if ((code >= 1 && code <= 3) || code == 5 || (code >= 7 && code <= 28) || code == 33)
+            Refresh();
+        return;
+    }
+    if (auto* completed = dynamic_cast<N::OperationCompleted*>(notification)) {
+        CorvanCore::Part* shown = GetShownPart();
+        if ((completed->GetChanges() & 0x30) && !(shown && shown->IsSelected()))
+            Refresh();
+        return;
+    }
+    if (auto* deleted = dynamic_cast<N::ObjectDeletedNotificationT<CorvanCore::IDataItem>*>(notification)) {
+        const int index = int(SendDlgItemMessage(int(kCombo), CB_GETCURSEL));
+        if (index >= 0 && reinterpret_cast<CorvanCore::IDataItem*>(SendDlgItemMessage(
+                              int(kCombo), CB_GETITEMDATA, WPARAM(index))) == deleted->GetObject())
+            Refresh();
+        return;
+    }
+    if (dynamic_cast<N::DataSetActivated*>(notification)) {
+        Refresh();
+        return;
+    }
+    if (auto* added = dynamic_cast<N::NewObjectNotificationT<CorvanCore::IDataItem>*>(notification)) {
+        auto* part = dynamic_cast<CorvanCore::Part*>(added->GetObject());
+        if (part && part->GetDataSet() == InfoDataSet())
+            Refresh();
+        return;
+    }
+    if (dynamic_cast<N::ChangeNotificationT<CorvanCore::DataSet>*>(notification))
+        OnUpdateCmdUI();
 }
 
 int CToolPagePartInfoHelper::GetPartCount() const
@@ -176,6 +227,8 @@ LRESULT CToolPagePartInfoHelper::WindowProc(UINT message, WPARAM wParam, LPARAM 
             }
         }
     }
+    if (message == WM_DESTROY)
+        m_notifications.Stop();
     return CDockToolPage::WindowProc(message, wParam, lParam);
 }
 
@@ -264,7 +317,11 @@ void CToolPagePartInfo::UpdateInfo(bool force)
     SetDlgItemText(int(kTriangles), Count(Operations::GetPartTriangleCount(part)));
     SetDlgItemText(int(kPoints), Count(Operations::GetPartPointCount(part)));
     SetDlgItemText(int(kMarked), Count(part->GetMarking() ? long(part->GetMarking()->CountMarkedTriangles()) : 0));
-    if (compute) {
+    if (!compute) {
+        // A value left from another part or an earlier state would read as this one's.
+        m_volume.SetWindowText(L"");
+        m_area.SetWindowText(L"");
+    } else {
         if (Operations::GetPartBadEdgeCountWithSubParts(part) > 0) {
             m_volume.SetWindowText(Loaded(kNotClosed));
             m_area.SetWindowText(Loaded(kNotClosed));

@@ -6,18 +6,21 @@
 #include <string>
 
 #include "ui/controlkit/controls/UnitControls.h"
+#include "model/scene/core/Notifications.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/tooldialogs/DialogHelpers.h"
+#include "ui/toolpages/PageNotifications.h"
 
 namespace CorvanCore {
 class Part;
 }
 
-class CToolPagePartInfoHelper : public CDockToolPage {
+class CToolPagePartInfoHelper : public CDockToolPage, public MListener {
 public:
     static constexpr UINT kCombo = 5895, kUpdate = 3255, kNext = 4032, kAutoUpdate = 1301, kRename = 1365;
 
     CToolPagePartInfoHelper(const wchar_t* toolSheet, UINT templateId);
+    ~CToolPagePartInfoHelper() override;
 
     virtual void SetAutoUpdate(bool on) = 0;
     virtual bool IsAutoUpdate() const = 0;
@@ -32,11 +35,19 @@ public:
     void ShowNextPart();
     void OnUpdateCmdUI() override;
     BOOL OnSetActive() override;
+    // While shown: the document's scene codes, selection and visibility changes, a removed
+    // shown part, another active data set and new parts refill the combo and update.
+    void OnNotify(INotification* notification) override;
 
 protected:
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     virtual void Rename() {}
+
+private:
+    void Refresh();
+
+    PageNotifications m_notifications{*this};
 };
 
 class CToolPagePartInfo : public CToolPagePartInfoHelper {

@@ -145,3 +145,26 @@ TEST_F(PartInfoPageTest, VolumeAndAreaOnlyWithAutoUpdateOrTheButtonAndNotForAnOp
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PartInfoPageTest, ASelectionChangeElsewhereShowsTheNewlySelectedPart)
+{
+    const auto cube = [](MStlBase& m) { fixtures::AddCube(m, 10000); };
+    CorvanCore::Part* first = Add(cube, true);
+    Refresh();
+    ASSERT_EQ(page->GetShownPart(), first);
+    CorvanCore::Part* second = Add(cube, false);
+    first->SetSelected(false);
+    second->SetSelected(true);
+    CorvanCore::Notifications::OperationCompleted visibility(0x20);
+    page->OnNotify(&visibility);
+    EXPECT_EQ(page->GetShownPart(), second);
+    CorvanCore::Notifications::OperationCompleted unrelated(0x1);
+    second->SetSelected(false);
+    first->SetSelected(true);
+    page->OnNotify(&unrelated);
+    EXPECT_EQ(page->GetShownPart(), second) << "only selection and visibility changes refill";
+}
+
+} // namespace
