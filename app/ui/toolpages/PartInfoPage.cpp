@@ -13,9 +13,12 @@
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
+#include "platform/mfc/CWinApp.h"
 #include "ui/toolpages/AssemblyTreeItems.h"
+#include "ui/toolpages/InformationPage.h"
 #include "ui/toolpages/PartFixSummary.h"
 #include "ui/toolpages/RenameWithDialog.h"
+#include "ui/view/CorvanView.h"
 
 namespace {
 
@@ -222,6 +225,10 @@ LRESULT CToolPagePartInfoHelper::WindowProc(UINT message, WPARAM wParam, LPARAM 
                 return SetAutoUpdate(IsDlgButtonChecked(int(kAutoUpdate)) == BST_CHECKED), 0;
             case kRename:
                 return Rename(), 0;
+            case CToolPagePartInfo::kInformation:
+                if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+                    InformationPage::ShowFixInformationPage(dynamic_cast<CCorvanView*>(frame->GetActiveView()));
+                return 0;
             default:
                 break;
             }
