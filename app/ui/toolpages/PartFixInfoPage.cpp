@@ -11,24 +11,6 @@
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/parts/Part.h"
 
-namespace {
-
-CString Number(int32_t value)
-{
-    CString text;
-    text.Format(L"%d", value);
-    return text;
-}
-
-CString Loaded(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
-} // namespace
-
 const CToolPagePartFixInfo::Option CToolPagePartFixInfo::kOptions[7] = {
     {kInverted, L"m_inverted_normals", {5835, 0}, false},
     {kBadEdges, L"m_bad_edges", {1191, 1197}, false},
@@ -138,30 +120,30 @@ void CToolPagePartFixInfo::UpdateInfo(bool force)
     analyser.profile = profile;
     ClearInfo();
     if (OptionOn(kOptions[0]))
-        SetDlgItemText(5835, Number(analyser.GetInvertedNormalsCount()));
+        SetDlgItemText(5835, CountText(analyser.GetInvertedNormalsCount()));
     if (OptionOn(kOptions[1])) {
         // Border counts need the full topology a compact mesh does not keep.
         if (mesh->GetHybrid().GetState() == MStlStorageState::Compact)
             mesh->GetHybrid().SetStorageState(MStlStorageState::Standard);
-        SetDlgItemText(1191, Number(Operations::GetPartBadEdgeCountWithSubParts(part)));
-        SetDlgItemText(1197, Number(Operations::GetPartBadContourCountWithSubParts(part)));
+        SetDlgItemText(1191, CountText(Operations::GetPartBadEdgeCountWithSubParts(part)));
+        SetDlgItemText(1197, CountText(Operations::GetPartBadContourCountWithSubParts(part)));
         if (OptionOn(kOptions[2])) {
             if (!analyser.IsNearBadEdgesValid())
                 analyser.UpdateNearBadEdges();
-            SetDlgItemText(5836, Number(analyser.nearBadEdges));
+            SetDlgItemText(5836, CountText(analyser.nearBadEdges));
         }
         if (OptionOn(kOptions[3]))
-            SetDlgItemText(5837, Number(analyser.GetHolesCount()));
+            SetDlgItemText(5837, CountText(analyser.GetHolesCount()));
     }
     if (OptionOn(kOptions[4])) {
-        SetDlgItemText(3225, Number(Operations::GetPartShellCount(part)));
-        SetDlgItemText(5838, Number(analyser.GetNoiseShellsCount()));
+        SetDlgItemText(3225, CountText(Operations::GetPartShellCount(part)));
+        SetDlgItemText(5838, CountText(analyser.GetNoiseShellsCount()));
     }
     if (OptionOn(kOptions[5]))
-        SetDlgItemText(5839, Number(analyser.GetDoubleSurfacesCount(false)));
+        SetDlgItemText(5839, CountText(analyser.GetDoubleSurfacesCount(false)));
     if (OptionOn(kOptions[6])) {
         const int32_t crossing = analyser.GetIntersectingTrianglesCount();
-        SetDlgItemText(5840, crossing < 0 ? Loaded(kTestFailed) : Number(crossing));
+        SetDlgItemText(5840, crossing < 0 ? ResourceText(kTestFailed) : CountText(crossing));
     }
     for (const Option& option : kOptions)
         for (UINT id : option.values)

@@ -45,20 +45,6 @@ double UnitsPerUserUnit()
     return MUnit::GetISU();
 }
 
-CString Count(long value)
-{
-    CString text;
-    text.Format(L"%ld", value);
-    return text;
-}
-
-CString Loaded(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 } // namespace
 
 // ---- the shared base
@@ -80,6 +66,20 @@ BOOL CToolPagePartInfoHelper::OnInitDialog()
     SetEnabled(true);
     m_notifications.Start();
     return TRUE;
+}
+
+CString CToolPagePartInfoHelper::CountText(long value)
+{
+    CString text;
+    text.Format(L"%ld", value);
+    return text;
+}
+
+CString CToolPagePartInfoHelper::ResourceText(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
 }
 
 void CToolPagePartInfoHelper::Refresh()
@@ -321,27 +321,27 @@ void CToolPagePartInfo::UpdateInfo(bool force)
         m_box[3 * axis + 1].SetValue(high / scale, Decimals());
         m_box[3 * axis + 2].SetValue(std::fabs(high - low) / scale, Decimals());
     }
-    SetDlgItemText(int(kTriangles), Count(Operations::GetPartTriangleCount(part)));
-    SetDlgItemText(int(kPoints), Count(Operations::GetPartPointCount(part)));
-    SetDlgItemText(int(kMarked), Count(part->GetMarking() ? long(part->GetMarking()->CountMarkedTriangles()) : 0));
+    SetDlgItemText(int(kTriangles), CountText(Operations::GetPartTriangleCount(part)));
+    SetDlgItemText(int(kPoints), CountText(Operations::GetPartPointCount(part)));
+    SetDlgItemText(int(kMarked), CountText(part->GetMarking() ? long(part->GetMarking()->CountMarkedTriangles()) : 0));
     if (!compute) {
         // A value left from another part or an earlier state would read as this one's.
         m_volume.SetWindowText(L"");
         m_area.SetWindowText(L"");
     } else {
         if (Operations::GetPartBadEdgeCountWithSubParts(part) > 0) {
-            m_volume.SetWindowText(Loaded(kNotClosed));
-            m_area.SetWindowText(Loaded(kNotClosed));
+            m_volume.SetWindowText(ResourceText(kNotClosed));
+            m_area.SetWindowText(ResourceText(kNotClosed));
         } else {
             m_volume.SetValue(Operations::GetPartVolumeWithSubParts(part, 1), Decimals());
             m_area.SetValue(Operations::GetPartSurfaceAreaWithSubParts(part, 1), Decimals());
         }
     }
     const PartFixSummary summary = GetPartFixSummary(part);
-    SetDlgItemText(int(kInverted), Count(summary.invertedTriangles));
-    SetDlgItemText(int(kBadEdges), Count(summary.badEdges));
-    SetDlgItemText(int(kShells), Count(long(summary.shells)));
-    SetDlgItemText(int(kVerdict), Loaded(summary.needsFixing ? kProblems : kNoProblems));
+    SetDlgItemText(int(kInverted), CountText(summary.invertedTriangles));
+    SetDlgItemText(int(kBadEdges), CountText(summary.badEdges));
+    SetDlgItemText(int(kShells), CountText(long(summary.shells)));
+    SetDlgItemText(int(kVerdict), ResourceText(summary.needsFixing ? kProblems : kNoProblems));
     if (CWnd* verdict = GetDlgItem(int(kVerdict)))
         verdict->ShowWindow(SW_SHOW);
     m_picture.ShowBitmap(summary.needsFixing ? kProblemPicture : kCleanPicture);

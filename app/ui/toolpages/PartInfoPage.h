@@ -43,6 +43,9 @@ protected:
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     virtual void Rename() {}
+    // A count as the pages write it, and a text of the language library.
+    static CString CountText(long value);
+    static CString ResourceText(UINT id);
 
 private:
     void Refresh();
