@@ -178,6 +178,19 @@ public:
     {
         ui->Enable(FALSE);
     }
+    // A command whose work the tool pages hand in (DocumentHooks::GetToolPageCommand).
+    template <unsigned Id>
+    void OnToolPageCommand()
+    {
+        RunToolPageCommand(Id);
+    }
+    template <unsigned Id>
+    void OnUpdateToolPageCommand(CCmdUI* ui)
+    {
+        UpdateToolPageCommand(Id, ui);
+    }
+    void RunToolPageCommand(unsigned id);
+    void UpdateToolPageCommand(unsigned id, CCmdUI* ui);
     // The document's own commands (DocumentEditCommands.cpp); every command with an
     // enabling rule answers its status through OnUpdateByRule (CommandStatus.h).
     void OnUpdateByRule(CCmdUI* ui);

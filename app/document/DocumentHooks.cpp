@@ -1,5 +1,7 @@
 #include "document/DocumentHooks.h"
 
+#include <map>
+
 #include "common/strings/LoadResourceText.h"
 
 #include "kernel/mesh/core/MStlBase.h"
@@ -158,6 +160,12 @@ IToolDialogs& GetToolDialogs() { return g_toolDialogs.Get(); }
 void InstallFixUtilities(IFixUtilities* utilities) { g_fixUtilities.installed = utilities; }
 IFixUtilities& GetFixUtilities() { return g_fixUtilities.Get(); }
 // clang-format on
+
+ToolPageCommand& GetToolPageCommand(uint32_t id)
+{
+    static std::map<uint32_t, ToolPageCommand> commands;
+    return commands[id];
+}
 
 namespace {
 std::function<ProductNames()>& ProductNamesSource()

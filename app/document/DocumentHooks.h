@@ -242,6 +242,15 @@ IToolDialogs& GetToolDialogs();
 void InstallFixUtilities(IFixUtilities* utilities);
 IFixUtilities& GetFixUtilities();
 
+// Document commands whose work lies in the tool pages: the pages fill each slot at start-up
+// with the handler and the enable rule. Without both the command stays disabled.
+struct ToolPageCommand {
+    std::function<void()> run;
+    std::function<bool()> enabled;
+};
+// The slot of a command id; the same slot for every call.
+ToolPageCommand& GetToolPageCommand(uint32_t id);
+
 // The product definition's names: its "Product" entry and its language's name ("English",
 // "German", ...). The shell installs the source; without it both are empty.
 struct ProductNames {

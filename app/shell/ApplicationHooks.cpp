@@ -36,6 +36,8 @@
 #include "ui/controlkit/dialogs/XMessageBox.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/construct/ConstructServices.h"
+#include "ui/toolpages/PartFixInfoPage.h"
+#include "ui/toolpages/PartInfoPage.h"
 #include "ui/toolpages/ToolPagePartList.h"
 #include "slicing/viewer/ViewToolPage.h"
 #include "ui/toolpages/ToolPageMultiSection.h"
@@ -368,6 +370,13 @@ void InstallFrameHooks(bool install)
                 frame ? dynamic_cast<CorvanCore::DataSetView*>(frame->GetActiveView()) : nullptr);
         })
                                            : nullptr);
+    CToolSheetManager::RegisterPageFactory(
+        CToolSheetManager::PartInfo,
+        install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPagePartInfo(); }) : nullptr);
+    CToolSheetManager::RegisterPageFactory(
+        CToolSheetManager::PartFixInfo,
+        install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPagePartFixInfo(); })
+                : nullptr);
     CToolSheetManager::RegisterPageFactory(
         CToolSheetManager::Section,
         install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageSection(); }) : nullptr);

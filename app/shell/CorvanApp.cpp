@@ -63,6 +63,9 @@
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/RenderTestLauncher.h"
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
+#include "ui/tooldialogs/InteractiveTranslateDialog.h"
+#include "ui/tooldialogs/TreeSupportController.h"
+#include "ui/toolpages/PartToolCommands.h"
 #include "ui/toolpages/ViewTabs.h"
 #include "ui/view/ProjectPreview.h"
 #include "ui/view/RenderTestDialog.h"
@@ -655,6 +658,9 @@ BOOL CCorvanApp::InitInstance()
     RegisterConstructModes();
     RegisterViewTabs();
     RegisterToolDialogs();
+    RegisterTranslateToolDialogs();
+    RegisterTreeSupportToolDialogs();
+    RegisterPartToolCommands();
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();

@@ -184,7 +184,7 @@ const DocumentCommandBinding kBindings[] = {
     {38570, L"MultiPlatform.UnloadPlatform", &CCorvanDoc::OnUnloadPlatform, &CCorvanDoc::OnUpdatePlatformNotPartList},
     {38693, L"MultiPlatform.CreatePlatfromFromPartlist", &CCorvanDoc::OnPlatformFromPartList, &CCorvanDoc::OnUpdatePlatformFromPartList},
     // Specified elsewhere.
-    {32777, L"Tools.Translate", CMD(32777), UI(32777)},
+    {32777, L"Tools.Translate", &CCorvanDoc::OnToolPageCommand<32777>, &CCorvanDoc::OnUpdateToolPageCommand<32777>},
     {33778, L"Support.Tools.RemoveFromSurface", EMPTY, &CCorvanDoc::OnUpdateActiveParts},
     {40545, L"Tools.MetalStructures", EMPTY, UI(40545)},
     {41508, L"Tools.SliceBasedStructures", EMPTY, UI(41508)},

@@ -59,6 +59,20 @@ void CCorvanDoc::OnUpdateByRule(CCmdUI* ui)
         ui->Enable(*enabled ? TRUE : FALSE);
 }
 
+void CCorvanDoc::RunToolPageCommand(unsigned id)
+{
+    const DocumentHooks::ToolPageCommand& command = DocumentHooks::GetToolPageCommand(id);
+    if (command.enabled && command.enabled() && command.run)
+        command.run();
+}
+
+void CCorvanDoc::UpdateToolPageCommand(unsigned id, CCmdUI* ui)
+{
+    const DocumentHooks::ToolPageCommand& command = DocumentHooks::GetToolPageCommand(id);
+    // A rule without its handler would offer a command that does nothing.
+    ui->Enable(command.run && command.enabled && command.enabled() ? TRUE : FALSE);
+}
+
 void CCorvanDoc::OnUpdateUndo(CCmdUI* ui)
 {
     ui->Enable(*IsDocumentCommandEnabled(57643, GatherCommandFacts()) ? TRUE : FALSE);

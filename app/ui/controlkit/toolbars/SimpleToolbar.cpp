@@ -56,13 +56,12 @@ bool DecodePngResource(UINT pngId, hvn::gdiplus::DecodedImage& image)
 
 } // namespace
 
-bool LoadPngImageList(CImageList& list, UINT pngId, int cx, int cy, int grow)
+HBITMAP LoadPngBitmap(UINT pngId, SIZE* size)
 {
-    list.DeleteImageList();
     hvn::gdiplus::DecodedImage image;
-    if (!DecodePngResource(pngId, image) || cx <= 0 || cy <= 0)
-        return false;
-    // A top-down 32-bit picture keeps the alpha the list takes over.
+    if (!DecodePngResource(pngId, image) || image.width == 0 || image.height == 0)
+        return nullptr;
+    // A top-down 32-bit picture keeps the alpha.
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = LONG(image.width);
@@ -72,8 +71,21 @@ bool LoadPngImageList(CImageList& list, UINT pngId, int cx, int cy, int grow)
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap)
-        return false;
+        return nullptr;
     std::memcpy(bits, image.pixels.data(), image.pixels.size() * sizeof(uint32_t));
+    if (size)
+        *size = {LONG(image.width), LONG(image.height)};
+    return bitmap;
+}
+
+bool LoadPngImageList(CImageList& list, UINT pngId, int cx, int cy, int grow)
+{
+    list.DeleteImageList();
+    if (cx <= 0 || cy <= 0)
+        return false;
+    HBITMAP bitmap = LoadPngBitmap(pngId, nullptr);
+    if (!bitmap)
+        return false;
     const bool added = list.Create(cx, cy, ILC_COLOR32 | ILC_MASK, 0, grow) && ImageList_Add(list, bitmap, nullptr) >= 0;
     DeleteObject(bitmap);
     if (!added)

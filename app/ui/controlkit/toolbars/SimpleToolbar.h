@@ -103,6 +103,9 @@ int AppendPngStrip(CImageList& list, HMODULE module, LPCWSTR name, int size, COL
 // the strip.
 HBITMAP FlattenPngStrip(HMODULE module, LPCWSTR name, int size, COLORREF background, bool disabled, int& count,
                         int& height);
+// The PNG of the resource chain as a top-down 32-bit bitmap with its alpha (the caller
+// deletes it) and its size; null when it cannot be read or decoded.
+HBITMAP LoadPngBitmap(UINT pngId, SIZE* size);
 // Each button's update request to the target window, which enables and checks it
 // (disableIfNoHandler: buttons whose command has no handler are disabled).
 void UpdateToolbarButtons(CToolBar& bar, CWnd* target, bool disableIfNoHandler);

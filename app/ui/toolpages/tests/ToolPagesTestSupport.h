@@ -1,14 +1,17 @@
 #pragma once
-// What the tool pages' tests share: a row source whose rows a test sets, and the step that
-// types a name into the rename dialog.
+// What the tool pages' tests share: preferences kept in a map, a row source whose rows a
+// test sets, and the step that types a name into the rename dialog.
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../../../model/scene/tests/SceneTestSupport.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
@@ -18,6 +21,22 @@
 #include "ui/toolpages/PartListSource.h"
 
 namespace toolpagestest {
+
+// Preferences that keep what is set, by chapter and name.
+struct MapPreferences : CorvanCore::IPreferences {
+    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter,
+                                                         const std::wstring& name) const override
+    {
+        const auto it = values.find(chapter + L"|" + name);
+        return it == values.end() ? std::nullopt : std::optional(it->second);
+    }
+    bool SetValue(const std::wstring& chapter, const std::wstring& name, const CorvanCore::PreferenceValue& value) override
+    {
+        values[chapter + L"|" + name] = value;
+        return true;
+    }
+    std::map<std::wstring, CorvanCore::PreferenceValue> values;
+};
 
 // Rows with values a test sets; a hook runs while a row's name is read.
 struct FakeRows : PartListSource {

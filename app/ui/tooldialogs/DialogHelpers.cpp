@@ -1,0 +1,260 @@
+#include "ui/tooldialogs/DialogHelpers.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cwchar>
+#include <sstream>
+
+#include "model/operations/parts/PartCollection.h"
+#include "platform/win/window/Input.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "ui/controlkit/toolbars/SimpleToolbar.h"
+
+namespace {
+
+std::vector<CorvanCore::Part*> ComboSelectedParts()
+{
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    if (application && application->GetDatabase())
+        CorvanCore::CollectSelectedPartsOfDataSet(parts, application->GetDatabase()->GetActiveDataSet());
+    return parts;
+}
+
+} // namespace
+
+// ---- the parts combo
+
+CComboBoxParts::~CComboBoxParts()
+{
+    if (m_toolTip.m_hWnd)
+        m_toolTip.DestroyWindow();
+}
+
+void CComboBoxParts::EnableCompanion(bool on)
+{
+    if (m_companion && ::IsWindow(m_companion))
+        ::EnableWindow(m_companion, on ? TRUE : FALSE);
+}
+
+void CComboBoxParts::SetActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    if (!m_hWnd)
+        return;
+    if (!active) {
+        ResetContent();
+        if (m_toolTip.m_hWnd)
+            m_toolTip.DelTool(this);
+        EnableCompanion(false);
+    }
+    EnableWindow(active ? TRUE : FALSE);
+    if (active)
+        UpdateParts();
+}
+
+bool CComboBoxParts::UpdateParts()
+{
+    if (!m_active)
+        return false;
+    const bool changed = FillFromSelectedParts();
+    EnableCompanion(GetCount() > 1);
+    if (m_toolTip.m_hWnd) {
+        m_toolTip.DelTool(this);
+        if (GetCount() > 0)
+            m_toolTip.AddTool(this, LPSTR_TEXTCALLBACKW);
+    }
+    return changed;
+}
+
+bool CComboBoxParts::FillFromSelectedParts()
+{
+    const int before = GetCurSel();
+    const DWORD_PTR remembered = before >= 0 ? GetItemData(before) : 0;
+    ResetContent();
+    int chosen = 0;
+    for (CorvanCore::Part* part : ComboSelectedParts()) {
+        const int index = AddString(part->GetName().c_str());
+        SetItemData(index, reinterpret_cast<DWORD_PTR>(part));
+        if (remembered && reinterpret_cast<DWORD_PTR>(part) == remembered)
+            chosen = index;
+    }
+    SetCurSel(GetCount() > 0 ? chosen : -1);
+    AdjustDroppedWidth();
+    const int after = GetCurSel();
+    return (after >= 0 ? GetItemData(after) : 0) != remembered;
+}
+
+CorvanCore::Part* CComboBoxParts::GetSelectedPart() const
+{
+    if (!m_active || !m_hWnd)
+        return nullptr;
+    const int index = GetCurSel();
+    if (index < 0)
+        return nullptr;
+    const DWORD_PTR data = GetItemData(index);
+    for (CorvanCore::Part* part : ComboSelectedParts())
+        if (reinterpret_cast<DWORD_PTR>(part) == data)
+            return part;
+    return nullptr;
+}
+
+void CComboBoxParts::SelectNextPart()
+{
+    const int count = GetCount();
+    if (count < 2)
+        return;
+    SetCurSel((GetCurSel() + 1) % count);
+}
+
+bool CComboBoxParts::GetToolTipText(NMTTDISPINFOW& request) const
+{
+    CString text;
+    if (const int index = GetCurSel(); index >= 0)
+        GetLBText(index, text);
+    const size_t room = std::size(request.szText) - 1;
+    const size_t length = std::min<size_t>(size_t(text.GetLength()), room);
+    std::wmemcpy(request.szText, text.GetString(), length);
+    request.szText[length] = L'\0';
+    request.lpszText = request.szText;
+    return true;
+}
+
+void CComboBoxParts::AdjustDroppedWidth()
+{
+    if (!m_hWnd)
+        return;
+    if (m_initialDroppedWidth < 0)
+        m_initialDroppedWidth = int(SendMessage(CB_GETDROPPEDWIDTH));
+    HDC dc = ::GetDC(m_hWnd);
+    if (!dc)
+        return;
+    HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT)));
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    int widest = 0;
+    for (int i = 0; i < GetCount(); ++i) {
+        CString text;
+        GetLBText(i, text);
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc, text.GetString(), text.GetLength(), &size);
+        widest = std::max(widest, int(size.cx + metrics.tmAveCharWidth));
+    }
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(m_hWnd, dc);
+    SetDroppedWidth(UINT(std::max(m_initialDroppedWidth, widest)));
+}
+
+// ---- the optimiser's state
+
+OrientationOptimizerCache::OrientationOptimizerCache()
+{
+    for (int number = 1; number <= 4; ++number)
+        m_criteria[number] = Criterion{};
+}
+
+void OrientationOptimizerCache::InvalidateAll()
+{
+    for (auto& entry : m_entries)
+        entry->valid = false;
+}
+
+void OrientationOptimizerCache::SetCalculationValue(double supportAngle)
+{
+    if (supportAngle == m_supportAngle)
+        return;
+    InvalidateAll();
+    m_supportAngle = supportAngle;
+}
+
+void OrientationOptimizerCache::SetAlgorithmOption(bool option)
+{
+    if (option == m_algorithmOption)
+        return;
+    InvalidateAll();
+    m_algorithmOption = option;
+}
+
+void OrientationOptimizerCache::SetCriterionEnabled(int number, bool enabled)
+{
+    Criterion& criterion = m_criteria[number];
+    if (criterion.enabled == enabled)
+        return;
+    InvalidateAll();
+    criterion.enabled = enabled;
+}
+
+// ---- the picture switch
+
+CStaticBitmapSwitch::~CStaticBitmapSwitch()
+{
+    for (auto& [id, bitmap] : m_cache)
+        ::DeleteObject(bitmap);
+}
+
+void CStaticBitmapSwitch::ShowBitmap(UINT pngId)
+{
+    if (pngId == 0 || pngId == m_shown)
+        return;
+    HBITMAP bitmap = nullptr;
+    if (auto cached = m_cache.find(pngId); cached != m_cache.end()) {
+        bitmap = cached->second;
+    } else {
+        bitmap = ToolbarImages::LoadPngBitmap(pngId, nullptr);
+        if (!bitmap)
+            return;
+        ++m_loads;
+        m_cache[pngId] = bitmap;
+    }
+    if (m_control.m_hWnd) {
+        BITMAP info{};
+        ::GetObjectW(bitmap, sizeof(info), &info);
+        m_control.SetWindowPos(nullptr, 0, 0, info.bmWidth, std::abs(info.bmHeight),
+                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        m_control.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    }
+    m_shown = pngId;
+}
+
+// ---- log lines and conversions
+
+std::wstring FormatBoolLine(const std::wstring& name, bool value)
+{
+    std::wstring line;
+    return CorvanCore::FormatParameterLine(line, name, value ? L"true" : L"false");
+}
+
+std::wstring FormatValueWithUnitLine(const std::wstring& name, double value, const std::wstring& unit)
+{
+    std::wostringstream line;
+    line << L"[" << name << L"] = " << value << L" " << unit << L"\n";
+    return line.str();
+}
+
+bool WideStringToDouble(const std::wstring& text, double& value)
+{
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (wchar_t c : text) {
+        const int byte = std::wctob(c);
+        narrow.push_back(byte == EOF ? char(0x80) : char(byte));
+    }
+    const char* begin = narrow.c_str();
+    while (*begin == ' ' || *begin == '\t' || *begin == '\n')
+        ++begin;
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = std::strtod(begin, &end);
+    // A text without a number, or one beyond a double, is refused rather than thrown at.
+    if (end == begin || (errno == ERANGE && std::isinf(parsed)))
+        return false;
+    value = parsed;
+    return true;
+}
