@@ -138,9 +138,7 @@ void AnglesFromAxisAngle(const MMPoint3d<double>& axis, double radians, double a
     double& x = angles[0];
     double& y = angles[1];
     double& z = angles[2];
-    rotation.GetAnglesXYZ(x, y, z);
-    if (z == 0.0)
-        z = 0.0; // never a negative zero in the dialog
+    DecomposeRotationAngles(rotation, x, y, z);
     if (std::fabs(std::fabs(x) - 180.0) < kAngleTie && std::fabs(std::fabs(z) - 180.0) < kAngleTie) {
         x = z = 0.0;
         y = 180.0 - y;

@@ -160,6 +160,19 @@ TEST(RotationAngles, ShownAnglesRebuildTheRotationAndAvoidDoubleHalfTurns)
         direct.SetRotationAroundAxis(Vec(0, 0, 0), c.axis, DegreesToRadians(c.degrees));
         EXPECT_TRUE(shown.IsNearlyEqual(direct)) << c.degrees;
     }
+    // Slanted axes: the shown angles, applied as parts are turned, give the same placement.
+    const struct {
+        Vec axis;
+        double degrees;
+    } slanted[] = {{{1, 1, 0}, 90}, {{1, 1, 1}, 120}, {{1, 0, 1}, -45}, {{0, 1, 1}, 170}};
+    for (const auto& c : slanted) {
+        double angles[3];
+        AnglesFromAxisAngle(c.axis, DegreesToRadians(c.degrees), angles);
+        MMTransformMatrix shown, direct;
+        shown.RotateZYX(angles[0], angles[1], angles[2]);
+        direct.SetRotationAroundAxis(Vec(0, 0, 0), c.axis, DegreesToRadians(c.degrees));
+        EXPECT_TRUE(shown.IsNearlyEqual(direct)) << c.axis.x << c.axis.y << c.axis.z << " " << c.degrees;
+    }
 }
 
 TEST_F(RotateHandles, StepsApplyFromTheGrabAndRecordOnlyChanges)
