@@ -1,5 +1,7 @@
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
 
+#include <utility>
+
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "measure/Measurements.h"
@@ -199,16 +201,22 @@ void CDlgInteractiveRotate::SwitchMouseMode()
     MMouseManager* mouse = Mouse();
     if (!mouse)
         return;
+    const bool wasSwitching = std::exchange(m_switchingModes, true);
     if (!m_fields.aroundLine) {
         mouse->ActivateMode(kFreeMode);
-        return;
+    } else if (MMOUSE* mode = mouse->FindMode(kAxisMode); mode && !mouse->IsModeActive(kAxisMode)) {
+        if (auto* axis = dynamic_cast<IHandleAxisMode*>(mode))
+            axis->Reset(true);
+        mouse->ActivateMode(kAxisMode);
     }
-    MMOUSE* mode = mouse->FindMode(kAxisMode);
-    if (!mode || mouse->IsModeActive(kAxisMode))
+    m_switchingModes = wasSwitching;
+}
+
+void CDlgInteractiveRotate::ShowDialog(bool shown)
+{
+    if (!m_hWnd || m_switchingModes || (IsWindowVisible() != FALSE) == shown)
         return;
-    if (auto* axis = dynamic_cast<IHandleAxisMode*>(mode))
-        axis->Reset(true);
-    mouse->ActivateMode(kAxisMode);
+    ShowWindow(shown ? SW_SHOW : SW_HIDE);
 }
 
 void CDlgInteractiveRotate::OnShowWindow(BOOL show, UINT status)

@@ -63,6 +63,9 @@ public:
     void RotateAboutLine(double degrees, bool preview) override { RotateAboutHandleAxis(preview, degrees); }
     // Saves, leaves the rotation modes, hides, returns to the selection mode.
     void OnCancel() override;
+    // Shown or hidden with the rotation handles; left as it is while the dialog switches
+    // between its own modes.
+    void ShowDialog(bool shown) override;
 
     // One undo step: each part set to its start placement and turned; the measurements on it
     // and the coordinate systems attached to it follow. A part without a start placement is
@@ -97,6 +100,7 @@ private:
     Fields m_fields;
     std::map<CorvanCore::Part*, MMTransformMatrix> m_startTransforms;
     std::unique_ptr<Measure::MeasurementCache> m_measurements;
+    bool m_switchingModes = false;
     CTransparentImage m_picture;
     MEdit m_angleEdits[3];
     MEdit m_stepEdit;

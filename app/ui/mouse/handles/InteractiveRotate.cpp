@@ -186,12 +186,16 @@ void ManagerInteractiveRotate::Show()
     m_dragged = m_hovered = 0;
     Refresh();
     SetEnabled(true);
+    if (auto* dialog = ToolDialogs::GetServices().rotate ? ToolDialogs::GetServices().rotate() : nullptr)
+        dialog->ShowDialog(true);
     HandleSupport::RefreshOverlays();
 }
 
 void ManagerInteractiveRotate::Hide()
 {
     SetEnabled(false);
+    if (auto* dialog = ToolDialogs::GetServices().rotate ? ToolDialogs::GetServices().rotate() : nullptr)
+        dialog->ShowDialog(false);
     HandleSupport::RefreshOverlays();
 }
 

@@ -221,6 +221,7 @@ void ManagerInteractiveTranslate::Show()
     if (auto* dialog = Dialog()) {
         dialog->GetFields().manager = this;
         dialog->UpdateInteractiveTranslateControls();
+        dialog->ShowDialog(true);
     }
     SetEnabled(true);
     HandleSupport::RefreshOverlays();
@@ -229,8 +230,10 @@ void ManagerInteractiveTranslate::Show()
 void ManagerInteractiveTranslate::Hide()
 {
     SetEnabled(false);
-    if (auto* dialog = Dialog(); dialog && dialog->GetFields().manager == this)
+    if (auto* dialog = Dialog(); dialog && dialog->GetFields().manager == this) {
         dialog->GetFields().manager = nullptr;
+        dialog->ShowDialog(false);
+    }
     HandleSupport::SetSliceStackState(HandleSupport::ActiveDataSet(), 0, true);
     HandleSupport::RefreshOverlays();
 }

@@ -36,8 +36,10 @@ public:
     void ReplaceStartTransforms(const std::map<CorvanCore::Part*, MMTransformMatrix>&) override {}
     void RotateAboutLine(double, bool) override {}
     void OnCancel() override { ++cancelled; }
+    void ShowDialog(bool show) override { shown.push_back(show); }
     Fields fields;
     int cancelled = 0;
+    std::vector<bool> shown;
 };
 
 class Codes : public MListener {
@@ -253,6 +255,14 @@ TEST_F(RotateHandles, ReleaseTellsTheDocumentOnlyAfterAGrab)
     EXPECT_EQ(codes.codes, std::vector<int32_t>{9});
     EXPECT_EQ(dialog.fields.angles[1], 0);
     EXPECT_EQ(manager->GetDragged(), 0);
+}
+
+TEST_F(RotateHandles, ShowingAndHidingTheHandlesShowsAndHidesTheDialog)
+{
+    Square(0, 0);
+    manager->Show();
+    manager->Hide();
+    EXPECT_EQ(dialog.shown, (std::vector<bool>{true, false}));
 }
 
 TEST_F(RotateHandles, NewPartsOrAnotherDataSetEndTheRotation)
