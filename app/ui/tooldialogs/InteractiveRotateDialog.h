@@ -18,8 +18,8 @@
 namespace CorvanCore {
 class Part;
 }
-namespace Measure {
-struct MeasurementCache;
+namespace HandleSupport {
+class MovedPartFollowers;
 }
 
 class CDlgInteractiveRotate : public ModelessDialogSingleton<CDlgInteractiveRotate, CDialogCorvan>,
@@ -99,7 +99,7 @@ private:
 
     Fields m_fields;
     std::map<CorvanCore::Part*, MMTransformMatrix> m_startTransforms;
-    std::unique_ptr<Measure::MeasurementCache> m_measurements;
+    std::unique_ptr<HandleSupport::MovedPartFollowers> m_followers;
     bool m_switchingModes = false;
     CTransparentImage m_picture;
     MEdit m_angleEdits[3];

@@ -349,7 +349,7 @@ void ManagerInteractiveRotate::BeginDrag(int32_t handle, const MMPoint3d<double>
     for (CorvanCore::Part* part : m_selectedParts())
         m_startTransforms[part->GetGlobalGuid()] = part->GetTransformation();
     m_current = MMPoint3d<double>(0, 0, 0);
-    m_measurements = std::make_unique<HandleSupport::MeasurementSnapshot>(HandleSupport::ActiveDataSet());
+    m_followers = std::make_unique<HandleSupport::MovedPartFollowers>(HandleSupport::ActiveDataSet());
 }
 
 bool ManagerInteractiveRotate::Snap(const MMPoint3d<double>& dragVector, const MMPoint3d<double>& handleAxis,
@@ -412,8 +412,8 @@ void ManagerInteractiveRotate::Apply(const MMPoint3d<double>& handleAxis, const 
     }
 
     CorvanCore::UndoableActionScope scope(kRotateActionKind);
-    if (!m_measurements)
-        m_measurements = std::make_unique<HandleSupport::MeasurementSnapshot>(HandleSupport::ActiveDataSet());
+    if (!m_followers)
+        m_followers = std::make_unique<HandleSupport::MovedPartFollowers>(HandleSupport::ActiveDataSet());
     auto* dialog = ToolDialogs::GetServices().rotate ? ToolDialogs::GetServices().rotate() : nullptr;
     const bool ownCentres = dialog && dialog->GetFields().individualCentre;
     const MMPoint3d<int32_t> common(int32_t(m_centre.x), int32_t(m_centre.y), int32_t(m_centre.z));
@@ -431,13 +431,8 @@ void ManagerInteractiveRotate::Apply(const MMPoint3d<double>& handleAxis, const 
             about = group != m_groupCentres.end() ? group->second : HandleSupport::Centre(HandleSupport::PartBox(part));
         }
         part->RotateAroundPoint(angles[0], angles[1], angles[2], about.x, about.y, about.z);
-        if (m_measurements->HasMeasurements()) {
-            // Features keep their own positions: they take this step's change only.
-            MMTransformMatrix step = before;
-            step.Invert();
-            step.PreMultiply(part->GetTransformation());
-            m_measurements->PartTransformed(part, step);
-        }
+        // What follows the part takes this step's change only.
+        m_followers->PartMoved(part, before, part->GetTransformation());
     }
     if (dialog) {
         for (int i = 0; i < 3; ++i)
@@ -457,7 +452,7 @@ void ManagerInteractiveRotate::EndDrag()
         HandleSupport::PostPlacementsChanged(*this);
     }
     // The snapshot's items may go once the drag is over; the next drag takes its own.
-    m_measurements.reset();
+    m_followers.reset();
     m_dragged = 0;
 }
 
