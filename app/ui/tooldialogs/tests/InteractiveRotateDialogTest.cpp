@@ -250,6 +250,27 @@ TEST_F(RotateDialog, RotationsStartFromTheRecordedPlacementsAndCarryWhatFollowsT
     EXPECT_EQ(operations.GetUndoList().back()->GetOperation()->GetKind(), CDlgInteractiveRotate::kUndoKind);
 }
 
+TEST_F(RotateDialog, ANewRotationCarriesAMeasurementMadeSinceTheLast)
+{
+    CorvanCore::Part* part = AddPart(true);
+    CDlgInteractiveRotate* dialog = CDlgInteractiveRotate::Open();
+    ASSERT_NE(dialog, nullptr);
+    CDlgInteractiveRotate::Rotation rotation;
+    rotation.angles[2] = 90;
+    rotation.parts = {part};
+    dialog->RecordStartTransforms();
+    dialog->ApplyRotation(rotation);
+
+    auto* feature = new Measure::RPMeasurementFeature(Measure::FeatureKind::Point, {0, 100, 0});
+    feature->part = part;
+    Db().MoveItemToDataSet(Db().GetActiveDataSet(), feature, false);
+    dialog->RecordStartTransforms();
+    dialog->ApplyRotation(rotation);
+    ASSERT_EQ(feature->values.size(), 3u);
+    EXPECT_NEAR(feature->values[0], -100, 1e-9);
+    EXPECT_NEAR(feature->values[1], 0, 1e-9);
+}
+
 TEST_F(RotateDialog, AFinishedTurnAboutTheHandleAxisIsOneUndoStepAndTellsTheDocument)
 {
     CorvanCore::Part* part = AddPart(true);
