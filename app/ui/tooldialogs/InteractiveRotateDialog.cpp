@@ -1,8 +1,9 @@
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
 
+#include <utility>
+
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
-#include "measure/Measurements.h"
 #include "model/operations/manager/ContractValidators.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/undo/UndoableAction.h"
@@ -11,10 +12,10 @@
 #include "model/scene/core/Notifications.h"
 #include "model/scene/core/OperationContract.h"
 #include "model/scene/database/Database.h"
-#include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/mouse/HandleAxisMode.h"
+#include "ui/mouse/handles/HandleSupport.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/selection/SelectMode.h"
 #include "ui/view/CorvanView.h"
@@ -199,16 +200,22 @@ void CDlgInteractiveRotate::SwitchMouseMode()
     MMouseManager* mouse = Mouse();
     if (!mouse)
         return;
+    const bool wasSwitching = std::exchange(m_switchingModes, true);
     if (!m_fields.aroundLine) {
         mouse->ActivateMode(kFreeMode);
-        return;
+    } else if (MMOUSE* mode = mouse->FindMode(kAxisMode); mode && !mouse->IsModeActive(kAxisMode)) {
+        if (auto* axis = dynamic_cast<IHandleAxisMode*>(mode))
+            axis->Reset(true);
+        mouse->ActivateMode(kAxisMode);
     }
-    MMOUSE* mode = mouse->FindMode(kAxisMode);
-    if (!mode || mouse->IsModeActive(kAxisMode))
+    m_switchingModes = wasSwitching;
+}
+
+void CDlgInteractiveRotate::ShowDialog(bool shown)
+{
+    if (!m_hWnd || m_switchingModes || (IsWindowVisible() != FALSE) == shown)
         return;
-    if (auto* axis = dynamic_cast<IHandleAxisMode*>(mode))
-        axis->Reset(true);
-    mouse->ActivateMode(kAxisMode);
+    ShowWindow(shown ? SW_SHOW : SW_HIDE);
 }
 
 void CDlgInteractiveRotate::OnShowWindow(BOOL show, UINT status)
@@ -288,11 +295,14 @@ void CDlgInteractiveRotate::RecordStartTransforms()
     m_startTransforms.clear();
     for (CorvanCore::Part* part : SelectedParts())
         m_startTransforms[part] = part->GetTransformation();
+    // A new rotation: what follows the parts is taken again as it is now.
+    m_followers.reset();
 }
 
 void CDlgInteractiveRotate::ReplaceStartTransforms(const std::map<CorvanCore::Part*, MMTransformMatrix>& transforms)
 {
     m_startTransforms = transforms;
+    m_followers.reset();
 }
 
 void CDlgInteractiveRotate::ApplyRotation(const Rotation& rotation)
@@ -305,13 +315,8 @@ void CDlgInteractiveRotate::ApplyRotation(const Rotation& rotation)
     std::unique_ptr<ScopedNotificationSuspend> quiet;
     if (database && database->GetNotificationProxy())
         quiet = std::make_unique<ScopedNotificationSuspend>(*database->GetNotificationProxy());
-    if (!m_measurements)
-        m_measurements = std::make_unique<Measure::MeasurementCache>(ActiveDataSet());
-    // Without a user system there is nothing to move, and no manager item is made for it.
-    Corvan::CoordinateSystemManager* systems =
-        database && Corvan::CountCoordinateSystems(database->GetMainDataSet()) > 0
-            ? Corvan::CoordinateSystemManager::GetOrCreate(database)
-            : nullptr;
+    if (!m_followers)
+        m_followers = std::make_unique<HandleSupport::MovedPartFollowers>(ActiveDataSet());
     const int32_t* c = rotation.centre;
     for (CorvanCore::Part* part : rotation.parts) {
         const auto start = m_startTransforms.find(part);
@@ -323,14 +328,7 @@ void CDlgInteractiveRotate::ApplyRotation(const Rotation& rotation)
         const MMTransformMatrix after = part->GetTransformation();
         // What follows the part follows this step's change, so a repeated step moves
         // nothing twice.
-        m_measurements->FollowPart(part, before, after);
-        if (systems) {
-            MMTransformMatrix change = before;
-            if (change.Invert()) {
-                change.PreMultiply(after);
-                systems->TransformAttachedSystems(part, change);
-            }
-        }
+        m_followers->PartMoved(part, before, after);
     }
 }
 

@@ -18,8 +18,8 @@
 namespace CorvanCore {
 class Part;
 }
-namespace Measure {
-struct MeasurementCache;
+namespace HandleSupport {
+class MovedPartFollowers;
 }
 
 class CDlgInteractiveRotate : public ModelessDialogSingleton<CDlgInteractiveRotate, CDialogCorvan>,
@@ -63,6 +63,9 @@ public:
     void RotateAboutLine(double degrees, bool preview) override { RotateAboutHandleAxis(preview, degrees); }
     // Saves, leaves the rotation modes, hides, returns to the selection mode.
     void OnCancel() override;
+    // Shown or hidden with the rotation handles; left as it is while the dialog switches
+    // between its own modes.
+    void ShowDialog(bool shown) override;
 
     // One undo step: each part set to its start placement and turned; the measurements on it
     // and the coordinate systems attached to it follow. A part without a start placement is
@@ -96,7 +99,8 @@ private:
 
     Fields m_fields;
     std::map<CorvanCore::Part*, MMTransformMatrix> m_startTransforms;
-    std::unique_ptr<Measure::MeasurementCache> m_measurements;
+    std::unique_ptr<HandleSupport::MovedPartFollowers> m_followers;
+    bool m_switchingModes = false;
     CTransparentImage m_picture;
     MEdit m_angleEdits[3];
     MEdit m_stepEdit;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "kernel/geometry/transforms/MMTransform.h"
-#include "measure/FeatureMotion.h"
 #include "measure/Measurements.h"
 
 namespace {
@@ -19,6 +18,8 @@ TEST(FeatureMotion, PointsMoveDirectionsTurnRadiiStay)
     MMTransformMatrix shift;
     shift.SetTranslation(MMPoint3d<double>(100, 0, 0));
     quarterAboutZ.PreMultiply(shift);
+    MMTransformMatrix shiftBy123;
+    shiftBy123.SetTranslation(MMPoint3d<double>(1, 2, 3));
     struct Case {
         FeatureKind kind;
         std::vector<double> values, translated, transformed;
@@ -36,9 +37,11 @@ TEST(FeatureMotion, PointsMoveDirectionsTurnRadiiStay)
     };
     for (const Case& c : cases) {
         RPMeasurementFeature moved(c.kind, c.values), turned(c.kind, c.values);
-        TranslateFeature(moved, MMPoint3d<double>(1, 2, 3));
-        TransformFeature(turned, quarterAboutZ);
-        EXPECT_EQ(moved.values, c.translated) << int(c.kind);
+        moved.Transform(shiftBy123);
+        turned.Transform(quarterAboutZ);
+        ASSERT_EQ(moved.values.size(), c.translated.size());
+        for (size_t i = 0; i < c.translated.size(); ++i)
+            EXPECT_NEAR(moved.values[i], c.translated[i], 1e-12) << int(c.kind) << " " << i;
         ASSERT_EQ(turned.values.size(), c.transformed.size());
         for (size_t i = 0; i < c.transformed.size(); ++i)
             EXPECT_NEAR(turned.values[i], c.transformed[i], 1e-9) << int(c.kind) << " " << i;

@@ -5,10 +5,9 @@
 
 #include "document/DocumentHooks.h"
 #include "model/scene/core/Application.h"
-#include "measure/FeatureMotion.h"
-#include "measure/Measurements.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/items/InteractiveSliceStack.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/ViewPoint.h"
@@ -145,30 +144,29 @@ void SetSliceStackState(CorvanCore::DataSet* set, int32_t state, bool selectedOn
     }
 }
 
-MeasurementSnapshot::MeasurementSnapshot(CorvanCore::DataSet* set)
+MovedPartFollowers::MovedPartFollowers(CorvanCore::DataSet* set) : m_measurements(set)
 {
-    if (!set)
+    CorvanCore::Application* app = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = app ? app->GetDatabase() : nullptr;
+    if (database && Corvan::CountCoordinateSystems(database->GetMainDataSet()) > 0)
+        m_systemsDatabase = database;
+}
+
+void MovedPartFollowers::PartMoved(const CorvanCore::Part* part, const MMTransformMatrix& before,
+                                   const MMTransformMatrix& after)
+{
+    m_measurements.FollowPart(part, before, after);
+    if (!m_systemsDatabase)
         return;
-    for (CorvanCore::IDataItem* item : set->GetItems()) {
-        if (auto* measurement = dynamic_cast<Measure::RPMeasurement*>(item))
-            m_measurements.push_back(measurement);
-        else if (auto* feature = dynamic_cast<Measure::RPMeasurementFeature*>(item))
-            m_features.push_back(feature);
-    }
-}
-
-void MeasurementSnapshot::PartTranslated(CorvanCore::Part* part, const MMPoint3d<double>& step) const
-{
-    for (auto it = m_features.rbegin(); it != m_features.rend(); ++it)
-        if ((*it)->part == part)
-            Measure::TranslateFeature(**it, step);
-}
-
-void MeasurementSnapshot::PartTransformed(CorvanCore::Part* part, const MMTransformMatrix& relative) const
-{
-    for (auto it = m_features.rbegin(); it != m_features.rend(); ++it)
-        if ((*it)->part == part)
-            Measure::TransformFeature(**it, relative);
+    if (!m_systems)
+        m_systems = Corvan::CoordinateSystemManager::GetOrCreate(m_systemsDatabase);
+    if (!m_systems)
+        return;
+    MMTransformMatrix change = before;
+    if (!change.Invert())
+        return;
+    change.PreMultiply(after);
+    m_systems->TransformAttachedSystems(part, change);
 }
 
 void Companion::Press(UINT flags, POINT p)

@@ -2,7 +2,7 @@
 // What the rotation and translation handles share: the boxes and centres they are placed
 // by, from the parts' cached boxes (so a hover step costs the same for a part of any size),
 // the notice of a finished drag, the active user coordinate system, the slice stacks they
-// move, the measured features that follow a drag, the companion mode beside them, and
+// move, what follows a moved part, the companion mode beside them, and
 // their pens, colours and cursors.
 #include <functional>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "guicontrols/drawing/MColor.h"
 #include "kernel/geometry/MMPoint.h"
 #include "kernel/geometry/transforms/MMTransform.h"
+#include "measure/Measurements.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "platform/win/gdi/Gdi.h"
@@ -18,15 +19,15 @@
 class MMOUSE;
 namespace CorvanCore {
 class DataSet;
+class Database;
 class IRenderingContext;
 class IDataItem;
 class Part;
 class ViewPoint;
 } // namespace CorvanCore
-namespace Measure {
-class RPMeasurement;
-class RPMeasurementFeature;
-} // namespace Measure
+namespace Corvan {
+class CoordinateSystemManager;
+}
 
 namespace HandleSupport {
 
@@ -61,21 +62,21 @@ std::vector<CorvanCore::IDataItem*> SliceStacks(CorvanCore::DataSet* set, bool s
 // Sets the display state of those of them that are of the kind the handles show.
 void SetSliceStackState(CorvanCore::DataSet* set, int32_t state, bool selectedOnly);
 
-// The measurements and measured features of a data set as a drag begins: the features on a
-// moved part follow it step by step.
-class MeasurementSnapshot {
+// What follows a moved part, taken as a move begins so that no step walks the data sets
+// again: the measurements of the part's data set on it and the user coordinate systems
+// attached to it. Every tool that moves parts step by step tells it each step.
+class MovedPartFollowers {
 public:
-    explicit MeasurementSnapshot(CorvanCore::DataSet* set);
-    bool HasMeasurements() const { return !m_measurements.empty(); }
-    // The part's features moved by the step's vector, last to first.
-    void PartTranslated(CorvanCore::Part* part, const MMPoint3d<double>& step) const;
-    // The part's features carried by the placement change. A measurement keeps no points
-    // of its own beside its features, so this is all that follows the part.
-    void PartTransformed(CorvanCore::Part* part, const MMTransformMatrix& relative) const;
+    explicit MovedPartFollowers(CorvanCore::DataSet* set);
+    // The part went from `before` to `after`: what follows it takes that change.
+    void PartMoved(const CorvanCore::Part* part, const MMTransformMatrix& before, const MMTransformMatrix& after);
 
 private:
-    std::vector<Measure::RPMeasurement*> m_measurements;
-    std::vector<Measure::RPMeasurementFeature*> m_features;
+    Measure::MeasurementCache m_measurements;
+    // Null while the database holds no user system: no manager is made for nothing to
+    // move. The manager is found (or made) by the first step, within its undo action.
+    CorvanCore::Database* m_systemsDatabase = nullptr;
+    Corvan::CoordinateSystemManager* m_systems = nullptr;
 };
 
 // The mode beside the handles (the selection, say): it gets the presses the handles let

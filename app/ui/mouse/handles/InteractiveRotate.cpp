@@ -135,9 +135,7 @@ void AnglesFromAxisAngle(const MMPoint3d<double>& axis, double radians, double a
     double& x = angles[0];
     double& y = angles[1];
     double& z = angles[2];
-    rotation.GetAnglesXYZ(x, y, z);
-    if (z == 0.0)
-        z = 0.0; // never a negative zero in the dialog
+    DecomposeRotationAngles(rotation, x, y, z);
     if (std::fabs(std::fabs(x) - 180.0) < kAngleTie && std::fabs(std::fabs(z) - 180.0) < kAngleTie) {
         x = z = 0.0;
         y = 180.0 - y;
@@ -185,12 +183,16 @@ void ManagerInteractiveRotate::Show()
     m_dragged = m_hovered = 0;
     Refresh();
     SetEnabled(true);
+    if (auto* dialog = ToolDialogs::RotateDialog())
+        dialog->ShowDialog(true);
     HandleSupport::RefreshOverlays();
 }
 
 void ManagerInteractiveRotate::Hide()
 {
     SetEnabled(false);
+    if (auto* dialog = ToolDialogs::RotateDialog())
+        dialog->ShowDialog(false);
     HandleSupport::RefreshOverlays();
 }
 
@@ -344,7 +346,7 @@ void ManagerInteractiveRotate::BeginDrag(int32_t handle, const MMPoint3d<double>
     for (CorvanCore::Part* part : m_selectedParts())
         m_startTransforms[part->GetGlobalGuid()] = part->GetTransformation();
     m_current = MMPoint3d<double>(0, 0, 0);
-    m_measurements = std::make_unique<HandleSupport::MeasurementSnapshot>(HandleSupport::ActiveDataSet());
+    m_followers = std::make_unique<HandleSupport::MovedPartFollowers>(HandleSupport::ActiveDataSet());
 }
 
 bool ManagerInteractiveRotate::Snap(const MMPoint3d<double>& dragVector, const MMPoint3d<double>& handleAxis,
@@ -407,8 +409,8 @@ void ManagerInteractiveRotate::Apply(const MMPoint3d<double>& handleAxis, const 
     }
 
     CorvanCore::UndoableActionScope scope(kRotateActionKind);
-    if (!m_measurements)
-        m_measurements = std::make_unique<HandleSupport::MeasurementSnapshot>(HandleSupport::ActiveDataSet());
+    if (!m_followers)
+        m_followers = std::make_unique<HandleSupport::MovedPartFollowers>(HandleSupport::ActiveDataSet());
     auto* dialog = ToolDialogs::RotateDialog();
     const bool ownCentres = dialog && dialog->GetFields().individualCentre;
     const MMPoint3d<int32_t> common(int32_t(m_centre.x), int32_t(m_centre.y), int32_t(m_centre.z));
@@ -426,13 +428,8 @@ void ManagerInteractiveRotate::Apply(const MMPoint3d<double>& handleAxis, const 
             about = group != m_groupCentres.end() ? group->second : HandleSupport::Centre(HandleSupport::PartBox(part));
         }
         part->RotateAroundPoint(angles[0], angles[1], angles[2], about.x, about.y, about.z);
-        if (m_measurements->HasMeasurements()) {
-            // Features keep their own positions: they take this step's change only.
-            MMTransformMatrix step = before;
-            step.Invert();
-            step.PreMultiply(part->GetTransformation());
-            m_measurements->PartTransformed(part, step);
-        }
+        // What follows the part takes this step's change only.
+        m_followers->PartMoved(part, before, part->GetTransformation());
     }
     if (dialog) {
         for (int i = 0; i < 3; ++i)
@@ -452,7 +449,7 @@ void ManagerInteractiveRotate::EndDrag()
         HandleSupport::PostPlacementsChanged(*this);
     }
     // The snapshot's items may go once the drag is over; the next drag takes its own.
-    m_measurements.reset();
+    m_followers.reset();
     m_dragged = 0;
 }
 

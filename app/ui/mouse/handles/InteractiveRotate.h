@@ -123,6 +123,6 @@ private:
     MMPoint3d<double> m_centre{0, 0, 0};
     std::map<const CorvanCore::Group*, MMPoint3d<int32_t>> m_groupCentres;
     bool m_hasSelection = false;
-    std::unique_ptr<HandleSupport::MeasurementSnapshot> m_measurements;
+    std::unique_ptr<HandleSupport::MovedPartFollowers> m_followers;
     HandleSupport::Companion m_companion;
 };

@@ -213,6 +213,7 @@ void ManagerInteractiveTranslate::Show()
     if (auto* dialog = ToolDialogs::TranslateDialog()) {
         dialog->GetFields().manager = this;
         dialog->UpdateInteractiveTranslateControls();
+        dialog->ShowDialog(true);
     }
     SetEnabled(true);
     HandleSupport::RefreshOverlays();
@@ -221,8 +222,10 @@ void ManagerInteractiveTranslate::Show()
 void ManagerInteractiveTranslate::Hide()
 {
     SetEnabled(false);
-    if (auto* dialog = ToolDialogs::TranslateDialog(); dialog && dialog->GetFields().manager == this)
+    if (auto* dialog = ToolDialogs::TranslateDialog(); dialog && dialog->GetFields().manager == this) {
         dialog->GetFields().manager = nullptr;
+        dialog->ShowDialog(false);
+    }
     HandleSupport::SetSliceStackState(HandleSupport::ActiveDataSet(), 0, true);
     HandleSupport::RefreshOverlays();
 }

@@ -73,7 +73,7 @@ void InteractiveTranslatorSelectedPartsAndSlices::BeginDrag()
     for (CorvanCore::IDataItem* stack : MovedSlices())
         if (CorvanCore::ITransformable* placed = Placeable(stack))
             m_startTransforms[stack] = placed->GetTransform();
-    m_measurements = std::make_unique<HandleSupport::MeasurementSnapshot>(HandleSupport::ActiveDataSet());
+    m_followers = std::make_unique<HandleSupport::MovedPartFollowers>(HandleSupport::ActiveDataSet());
 }
 
 bool InteractiveTranslatorSelectedPartsAndSlices::ApplyOffset(const MMPoint3d<int32_t>& offset)
@@ -83,20 +83,15 @@ bool InteractiveTranslatorSelectedPartsAndSlices::ApplyOffset(const MMPoint3d<in
     if (parts.empty() && stacks.empty())
         return false;
     CorvanCore::UndoableActionScope scope(kTranslatePreviewKind);
-    if (!m_measurements)
-        m_measurements = std::make_unique<HandleSupport::MeasurementSnapshot>(HandleSupport::ActiveDataSet());
+    if (!m_followers)
+        m_followers = std::make_unique<HandleSupport::MovedPartFollowers>(HandleSupport::ActiveDataSet());
     for (CorvanCore::Part* part : parts) {
         const MMTransformMatrix before = part->GetTransformation();
         // A part selected after the grab starts from where it stands.
         auto start = m_startTransforms.try_emplace(part, before).first;
         part->SetTransformation(start->second);
         part->Translate(offset.x, offset.y, offset.z);
-        if (m_measurements->HasMeasurements()) {
-            const MMTransformMatrix& after = part->GetTransformation();
-            m_measurements->PartTranslated(part, MMPoint3d<double>(after.At(0, 3) - before.At(0, 3),
-                                                                   after.At(1, 3) - before.At(1, 3),
-                                                                   after.At(2, 3) - before.At(2, 3)));
-        }
+        m_followers->PartMoved(part, before, part->GetTransformation());
     }
     for (CorvanCore::IDataItem* stack : stacks) {
         CorvanCore::ITransformable* placed = Placeable(stack);
@@ -112,7 +107,7 @@ bool InteractiveTranslatorSelectedPartsAndSlices::ApplyOffset(const MMPoint3d<in
 void InteractiveTranslatorSelectedPartsAndSlices::EndDrag(int32_t commitArgument)
 {
     // The snapshot's items may go once the drag is over; the next drag takes its own.
-    m_measurements.reset();
+    m_followers.reset();
     if (m_startTransforms.empty())
         return;
     const auto& [item, start] = *m_startTransforms.begin();

@@ -16,7 +16,7 @@ class IDataItem;
 class Part;
 } // namespace CorvanCore
 namespace HandleSupport {
-class MeasurementSnapshot;
+class MovedPartFollowers;
 }
 
 class IInteractiveObjectTransformer {
@@ -52,7 +52,7 @@ private:
     std::vector<CorvanCore::IDataItem*> MovedSlices() const;
 
     bool m_includeSlices;
-    std::unique_ptr<HandleSupport::MeasurementSnapshot> m_measurements;
+    std::unique_ptr<HandleSupport::MovedPartFollowers> m_followers;
     std::map<CorvanCore::IDataItem*, MMTransformMatrix> m_startTransforms;
 };
 

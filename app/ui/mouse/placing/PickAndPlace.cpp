@@ -94,6 +94,16 @@ void MMousePickAndPlace::ResetState()
 {
     m_live = true;
     m_savedPlacements.clear();
+    m_followers.reset();
+}
+
+HandleSupport::MovedPartFollowers& MMousePickAndPlace::Followers()
+{
+    if (!m_followers) {
+        CorvanCore::DataSetView* view = GetOwnerView();
+        m_followers = std::make_unique<HandleSupport::MovedPartFollowers>(view ? view->GetDataSet() : nullptr);
+    }
+    return *m_followers;
 }
 
 int MMousePickAndPlace::ClientHeight() const
@@ -256,8 +266,11 @@ void MMousePickAndPlace::MoveStep(const MMPoint3d<double>& move)
         return;
     if (m_live) {
         CorvanCore::UndoableActionScope scope(kMoveActionKind);
-        for (CorvanCore::Part* part : parts)
+        for (CorvanCore::Part* part : parts) {
+            const MMTransformMatrix before = part->GetTransformation();
             part->Translate(int32_t(std::trunc(move.x)), int32_t(std::trunc(move.y)), int32_t(std::trunc(move.z)));
+            Followers().PartMoved(part, before, part->GetTransformation());
+        }
     }
     CorvanCore::RedrawAllViews();
 }
@@ -277,8 +290,11 @@ void MMousePickAndPlace::TurnStep(const MMPoint3d<double>& turn)
     }
     if (m_live) {
         CorvanCore::UndoableActionScope scope(kTurnActionKind);
-        for (CorvanCore::Part* part : parts)
+        for (CorvanCore::Part* part : parts) {
+            const MMTransformMatrix before = part->GetTransformation();
             part->RotateAroundPoint(turn.x, turn.y, turn.z, m_pivot.x, m_pivot.y, m_pivot.z);
+            Followers().PartMoved(part, before, part->GetTransformation());
+        }
     }
     CorvanCore::RedrawAllViews();
 }
@@ -314,6 +330,7 @@ void MMousePickAndPlace::OnLButtonUp(UINT flags, POINT point)
     if (m_declined) {
         m_declined = false;
         m_savedPlacements.clear();
+        m_followers.reset();
         return;
     }
     MMOUSE* partner = Partner();
@@ -330,6 +347,8 @@ void MMousePickAndPlace::OnLButtonUp(UINT flags, POINT point)
         CorvanCore::PostDocumentNotification(9, nullptr);
     }
     m_savedPlacements.clear();
+    // The followers' items may go once the drag is over; the next drag takes its own.
+    m_followers.reset();
     if (CWnd* owner = GetOwner())
         ::SetFocus(owner->m_hWnd);
     SetLeftDown(false);

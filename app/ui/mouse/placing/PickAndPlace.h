@@ -4,9 +4,11 @@
 // corner of a part's oriented box turns them about their common centre; any other press,
 // and a click, belongs to the selection mode. Live steps are undoable actions; only a
 // height change of parts that carry supports is committed as a translate operation, so
-// that their supports follow.
+// that their supports follow. The measurements on the parts and the user coordinate
+// systems attached to them follow the live steps.
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "kernel/geometry/MMPoint.h"
 #include "kernel/geometry/transforms/MMTransform.h"
@@ -14,6 +16,9 @@
 
 namespace CorvanCore {
 class Part;
+}
+namespace HandleSupport {
+class MovedPartFollowers;
 }
 
 class MMousePickAndPlace : public MMOUSE {
@@ -56,6 +61,8 @@ private:
     MMOUSE* Partner() const;
     void MoveStep(const MMPoint3d<double>& move);
     void TurnStep(const MMPoint3d<double>& turn);
+    // Taken at the drag's first step.
+    HandleSupport::MovedPartFollowers& Followers();
     void CommitMove();
     void SavePlacements();
 
@@ -77,4 +84,6 @@ private:
     MMPoint3d<double> m_totalMove{0, 0, 0};
     MMPoint3d<double> m_totalTurn{0, 0, 0};
     std::map<CorvanCore::Part*, MMTransformMatrix> m_savedPlacements;
+    // What follows the parts through the live steps of the drag under way.
+    std::unique_ptr<HandleSupport::MovedPartFollowers> m_followers;
 };

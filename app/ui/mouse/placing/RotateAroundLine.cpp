@@ -284,6 +284,20 @@ void MMouseRotateAroundLine::ClearAxis()
     m_ringHover = 0;
 }
 
+void MMouseRotateAroundLine::GetHandleAxis(MMPoint3d<double>& point, MMPoint3d<double>& direction) const
+{
+    point = Midpoint(m_axis);
+    direction = m_axis.B - m_axis.A;
+}
+
+void MMouseRotateAroundLine::Reset(bool clear)
+{
+    if (clear)
+        ClearAxis();
+    m_ringDrag = 0;
+    RefreshOverlays();
+}
+
 void MMouseRotateAroundLine::HideDialog()
 {
     if (auto* dialog = ToolDialogs::RotateDialog())

@@ -9,6 +9,7 @@
 #include "kernel/geometry/MMPoint.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/tracking/MStlRevisionGuid.h"
+#include "ui/mouse/HandleAxisMode.h"
 #include "ui/mouse/placing/LineTool.h"
 
 namespace CorvanCore {
@@ -32,7 +33,7 @@ bool TiltAwayFromEdgeOn(const MMPoint3d<double>& direction, const MMPoint3d<doub
 
 } // namespace RotationAroundLine
 
-class MMouseRotateAroundLine : public MMouseLineTool {
+class MMouseRotateAroundLine : public MMouseLineTool, public IHandleAxisMode {
 public:
     static constexpr int kIndex = 60;
 
@@ -51,6 +52,9 @@ public:
     void SetLineDialog(IRotationAroundLineDialog* dialog) { m_lineDialog = dialog; }
     const MMLine& GetAxis() const { return m_axis; }
     void SetAxis(const MMLine& axis) { m_axis = axis; }
+    // The rotate dialog's axis: the picked line's midpoint and its direction.
+    void GetHandleAxis(MMPoint3d<double>& point, MMPoint3d<double>& direction) const override;
+    void Reset(bool clear) override;
     // The ring in window points as last drawn.
     const std::vector<POINT>& GetRingPoints() const { return m_ringPoints; }
     bool IsRingDragged() const { return m_ringDrag != 0; }

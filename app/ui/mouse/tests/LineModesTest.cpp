@@ -227,6 +227,22 @@ TEST_F(RotateLine, ClicksOnEmptySpaceSelectAndClearTheAxis)
     EXPECT_FALSE(mode.IsRingHovered()) << "the cleared axis' ring is gone";
 }
 
+TEST_F(RotateLine, TheRotateDialogReadsThePickedAxisAndResetsIt)
+{
+    IHandleAxisMode* asked = &mode; // what the dialog finds behind mode 60
+    mode.SetAxis(MMLine(P(-50, 50, 0), P(50, 50, 10)));
+    P point, direction;
+    asked->GetHandleAxis(point, direction);
+    EXPECT_EQ(point, P(0, 50, 5));
+    EXPECT_EQ(direction, P(100, 0, 10));
+    asked->Reset(false);
+    EXPECT_EQ(mode.GetAxis(), MMLine(P(-50, 50, 0), P(50, 50, 10))) << "a reset alone keeps the axis";
+    asked->Reset(true);
+    asked->GetHandleAxis(point, direction);
+    EXPECT_EQ(point, P(0, 0, 0));
+    EXPECT_EQ(direction, P(0, 0, 0)) << "no axis: all zeros";
+}
+
 TEST_F(RotateLine, WithoutImmediateLineSnappingNothingHoversOrDrags)
 {
     view.AddSquare(200, 0, 0, -500)->SetSelected(true);

@@ -10,8 +10,11 @@
 
 #include "MouseTestSupport.h"
 #include "model/operations/parts/OperationTranslateParts.h"
+#include "measure/Measurements.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/CoordinateSystems.h"
 #include "platform/win/window/Input.h"
 #include "support/MSupport.h"
 #include "ui/mouse/handles/HandleSupport.h"
@@ -152,6 +155,45 @@ TEST_F(PickAndPlace, ACornerDragTurnsTheSelectionAboutItsCommonCentre)
     EXPECT_EQ(UndoKinds(operations), std::vector<int32_t>{36});
     EXPECT_FALSE(TranslateCommitted());
     EXPECT_EQ(codes.codes, std::vector<int32_t>{9});
+}
+
+TEST_F(PickAndPlace, MeasurementsAndCoordinateSystemsFollowMovesAndTurns)
+{
+    struct Case {
+        POINT from;
+        std::vector<POINT> through;
+        std::vector<double> point; // where (50, 0, 0) on the part ends up
+    };
+    const Case cases[] = {
+        {{150, 150}, {{170, 140}}, {70, 10, 0}},
+        {{200, 100}, {{150, 80}, {100, 100}}, {0, 50, 0}}, // a quarter turn about (0, 0)
+    };
+    for (const Case& c : cases) {
+        CorvanCore::Part* part = Square(50);
+        auto feature = std::make_unique<Measure::RPMeasurementFeature>(Measure::FeatureKind::Point, std::vector<double>{50, 0, 0});
+        feature->part = part;
+        auto other = std::make_unique<Measure::RPMeasurementFeature>(Measure::FeatureKind::Point, std::vector<double>{50, 0, 0});
+        for (auto* item : {feature.get(), other.get()})
+            view.set.AddItem(item);
+        auto* system = new Corvan::CoordinateSystem;
+        system->frame.SetTranslation(MMPoint3d<double>(50, 0, 0));
+        system->attachedPart = part;
+        CorvanCore::Database* db = application.GetDatabase();
+        db->MoveItemToDataSet(db->GetMainDataSet(), system, false);
+
+        Drag(c.from, c.through);
+        ASSERT_EQ(feature->values.size(), 3u);
+        MMPoint3d<double> origin;
+        system->frame.Transform(origin, MMPoint3d<double>(0, 0, 0), false);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(feature->values[i], c.point[i], 1e-9) << c.from.x << " " << i;
+            EXPECT_NEAR(origin[i], c.point[i], 1e-9) << c.from.x << " " << i;
+        }
+        EXPECT_EQ(other->values, (std::vector<double>{50, 0, 0})) << "a feature on no moved part stays";
+        for (auto* item : {feature.get(), other.get()})
+            view.set.RemoveItem(item, false);
+        part->SetSelected(false);
+    }
 }
 
 TEST(PickAndPlaceAngle, PointerAngleRunsCounterClockwiseFromTheRight)

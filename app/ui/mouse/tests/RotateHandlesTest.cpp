@@ -36,8 +36,10 @@ public:
     void ReplaceStartTransforms(const std::map<CorvanCore::Part*, MMTransformMatrix>&) override {}
     void RotateAboutLine(double, bool) override {}
     void OnCancel() override { ++cancelled; }
+    void ShowDialog(bool show) override { shown.push_back(show); }
     Fields fields;
     int cancelled = 0;
+    std::vector<bool> shown;
 };
 
 Vec Turned(double degrees, double length = 100)
@@ -150,6 +152,19 @@ TEST(RotationAngles, ShownAnglesRebuildTheRotationAndAvoidDoubleHalfTurns)
         direct.SetRotationAroundAxis(Vec(0, 0, 0), c.axis, DegreesToRadians(c.degrees));
         EXPECT_TRUE(shown.IsNearlyEqual(direct)) << c.degrees;
     }
+    // Slanted axes: the shown angles, applied as parts are turned, give the same placement.
+    const struct {
+        Vec axis;
+        double degrees;
+    } slanted[] = {{{1, 1, 0}, 90}, {{1, 1, 1}, 120}, {{1, 0, 1}, -45}, {{0, 1, 1}, 170}};
+    for (const auto& c : slanted) {
+        double angles[3];
+        AnglesFromAxisAngle(c.axis, DegreesToRadians(c.degrees), angles);
+        MMTransformMatrix shown, direct;
+        shown.RotateZYX(angles[0], angles[1], angles[2]);
+        direct.SetRotationAroundAxis(Vec(0, 0, 0), c.axis, DegreesToRadians(c.degrees));
+        EXPECT_TRUE(shown.IsNearlyEqual(direct)) << c.axis.x << c.axis.y << c.axis.z << " " << c.degrees;
+    }
 }
 
 TEST_F(RotateHandles, StepsApplyFromTheGrabAndRecordOnlyChanges)
@@ -230,6 +245,14 @@ TEST_F(RotateHandles, ReleaseTellsTheDocumentOnlyAfterAGrab)
     EXPECT_EQ(codes.codes, std::vector<int32_t>{9});
     EXPECT_EQ(dialog.fields.angles[1], 0);
     EXPECT_EQ(manager->GetDragged(), 0);
+}
+
+TEST_F(RotateHandles, ShowingAndHidingTheHandlesShowsAndHidesTheDialog)
+{
+    Square(0, 0);
+    manager->Show();
+    manager->Hide();
+    EXPECT_EQ(dialog.shown, (std::vector<bool>{true, false}));
 }
 
 TEST_F(RotateHandles, NewPartsOrAnotherDataSetEndTheRotation)

@@ -49,8 +49,10 @@ public:
     void UpdateTranslateOffset() override {}
     void UpdateInteractiveTranslateControls() override {}
     void OnCancel() override {}
+    void ShowDialog(bool show) override { shown.push_back(show); }
     Fields fields;
     int32_t step = 0;
+    std::vector<bool> shown;
 };
 
 class TranslateHandles : public ::testing::Test {
@@ -90,6 +92,15 @@ TEST_F(TranslateHandles, TheWholeArrowMovesAQuarterOfTheWindow)
     handles.OnMouseMove(Camera(), {press.x + 75, press.y + 40}, MK_LBUTTON);
     handles.OnLButtonUp({press.x + 75, press.y + 40});
     EXPECT_EQ(calls, (std::vector<std::string>{"begin", "apply 75 0 0", "end 0"}));
+}
+
+TEST_F(TranslateHandles, ShowingAndHidingTheHandlesShowsAndHidesTheDialog)
+{
+    handles.Show();
+    EXPECT_EQ(dialog.fields.manager, &handles);
+    handles.Hide();
+    EXPECT_EQ(dialog.shown, (std::vector<bool>{true, false}));
+    EXPECT_EQ(dialog.fields.manager, nullptr);
 }
 
 TEST_F(TranslateHandles, SnappingKeepsTheDirectionAndRoundsHalfDown)

@@ -3,6 +3,7 @@
 // rotation from the start placements with what follows the parts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -37,14 +38,28 @@ public:
     int resets = 0;
 };
 
+// Free rotation: like the handles, it shows the dialog as it starts and hides it as it stops.
+class HandlesMode : public mousetest::Tool {
+public:
+    HandlesMode(CWnd* owner, mousetest::Log& log) : mousetest::Tool(owner, 59, log) {}
+    void OnActivate(bool active) override
+    {
+        mousetest::Tool::OnActivate(active);
+        if (CDlgInteractiveRotate* dialog = CDlgInteractiveRotate::GetInstance())
+            dialog->ShowDialog(active);
+    }
+};
+
 class RotateDialog : public ::testing::Test {
 protected:
     RotateDialog()
     {
-        for (int index : {11, 59})
-            RegisterMouseMode(index, [this, index](CWnd* owner) -> std::unique_ptr<MMOUSE> {
-                return std::make_unique<mousetest::Tool>(owner, index, log);
-            });
+        RegisterMouseMode(11, [this](CWnd* owner) -> std::unique_ptr<MMOUSE> {
+            return std::make_unique<mousetest::Tool>(owner, 11, log);
+        });
+        RegisterMouseMode(59, [this](CWnd* owner) -> std::unique_ptr<MMOUSE> {
+            return std::make_unique<HandlesMode>(owner, log);
+        });
         RegisterMouseMode(60, [this](CWnd* owner) -> std::unique_ptr<MMOUSE> {
             auto mode = std::make_unique<AxisMode>(owner, log);
             axis = mode.get();
@@ -176,6 +191,25 @@ TEST_F(RotateDialog, HandleModeShowsTheHandleAngleAndOkLeavesEitherMode)
     }
 }
 
+TEST_F(RotateDialog, TheHandlesShowAndHideItButNotWhileItSwitchesBetweenItsModes)
+{
+    AddPart(true);
+    CDlgInteractiveRotate* dialog = CDlgInteractiveRotate::Open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->IsWindowVisible());
+    log.clear();
+    dialog->CheckDlgButton(CDlgInteractiveRotate::kHandleMode, BST_CHECKED);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgInteractiveRotate::kHandleMode, BN_CLICKED),
+                        LPARAM(dialog->GetDlgItem(CDlgInteractiveRotate::kHandleMode)->m_hWnd));
+    ASSERT_EQ(Top(), 60);
+    ASSERT_NE(std::find(log.begin(), log.end(), "59 deactivate"), log.end()) << "the free rotation stopped";
+    EXPECT_TRUE(dialog->IsWindowVisible()) << "the switch keeps the dialog up";
+    dialog->ShowDialog(false);
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    dialog->ShowDialog(true);
+    EXPECT_TRUE(dialog->IsWindowVisible());
+}
+
 TEST_F(RotateDialog, RotationsStartFromTheRecordedPlacementsAndCarryWhatFollowsTheParts)
 {
     CorvanCore::Part* part = AddPart(true);
@@ -214,6 +248,27 @@ TEST_F(RotateDialog, RotationsStartFromTheRecordedPlacementsAndCarryWhatFollowsT
     EXPECT_NEAR(origin.y, 100, 1e-9);
     ASSERT_FALSE(operations.GetUndoList().empty());
     EXPECT_EQ(operations.GetUndoList().back()->GetOperation()->GetKind(), CDlgInteractiveRotate::kUndoKind);
+}
+
+TEST_F(RotateDialog, ANewRotationCarriesAMeasurementMadeSinceTheLast)
+{
+    CorvanCore::Part* part = AddPart(true);
+    CDlgInteractiveRotate* dialog = CDlgInteractiveRotate::Open();
+    ASSERT_NE(dialog, nullptr);
+    CDlgInteractiveRotate::Rotation rotation;
+    rotation.angles[2] = 90;
+    rotation.parts = {part};
+    dialog->RecordStartTransforms();
+    dialog->ApplyRotation(rotation);
+
+    auto* feature = new Measure::RPMeasurementFeature(Measure::FeatureKind::Point, {0, 100, 0});
+    feature->part = part;
+    Db().MoveItemToDataSet(Db().GetActiveDataSet(), feature, false);
+    dialog->RecordStartTransforms();
+    dialog->ApplyRotation(rotation);
+    ASSERT_EQ(feature->values.size(), 3u);
+    EXPECT_NEAR(feature->values[0], -100, 1e-9);
+    EXPECT_NEAR(feature->values[1], 0, 1e-9);
 }
 
 TEST_F(RotateDialog, AFinishedTurnAboutTheHandleAxisIsOneUndoStepAndTellsTheDocument)
