@@ -36,6 +36,7 @@
 #include "ui/controlkit/dialogs/XMessageBox.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/toolpages/ToolPagePartList.h"
+#include "ui/toolpages/ToolPageAssemblies.h"
 #include "ui/toolpages/ToolPageMultiSection.h"
 #include "ui/toolpages/ToolPageSection.h"
 #include "ui/preferences/PartNamePatterns.h"
@@ -347,6 +348,11 @@ void InstallFrameHooks(bool install)
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::MultiSection,
                                            install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* {
                                                return new CToolPageMultiSection();
+                                           })
+                                                   : nullptr);
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::Assemblies,
+                                           install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* {
+                                               return new CToolPageAssemblies();
                                            })
                                                    : nullptr);
 }
