@@ -38,6 +38,7 @@
 #include "ui/toolpages/ToolPagePartList.h"
 #include "ui/toolpages/ToolPageAssemblies.h"
 #include "ui/toolpages/ToolPageMultiSection.h"
+#include "ui/toolpages/ToolPageView.h"
 #include "ui/toolpages/ToolPageSection.h"
 #include "ui/preferences/PartNamePatterns.h"
 #include "platform/win/modules/Module.h"
@@ -355,6 +356,9 @@ void InstallFrameHooks(bool install)
                                                return new CToolPageAssemblies();
                                            })
                                                    : nullptr);
+    CToolSheetManager::RegisterPageFactory(
+        CToolSheetManager::View,
+        install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageView(); }) : nullptr);
 }
 
 namespace {
