@@ -10,8 +10,11 @@
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/operations/commands/SectionExport.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/items/ItemInterfaces.h"
+#include "platform/mfc/CommonDialogs.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/window/Input.h"
@@ -38,6 +41,9 @@ int DirectionOf(const MMPoint3d<double>& n)
     return 3;
 }
 
+// The section colours' preferences, one per row of the list.
+const wchar_t* const kColourPreferences[5] = {L"section1", L"section2", L"section3", L"section4", L"section5"};
+
 const wchar_t* const kStepPreferences[CorvanCore::SectionData::COUNT] = {L"step0", L"step1", L"step2",
                                                                          L"step3", L"step4", L"step5"};
 
@@ -52,6 +58,9 @@ CorvanCore::SectionData* CToolPageMultiSection::Data() const { return SectionPag
 BOOL CToolPageMultiSection::OnInitDialog()
 {
     CDockToolPage::OnInitDialog();
+    const HINSTANCE module = AfxGetResourceHandle();
+    m_exportMenu.CREATE(module, kExportMenu, this);
+    m_exportMenu.AddToolBar(module, L"TOOLBAR::MAIN_VIEW", L"TOOLBAR_SMALL::MAIN_VIEW", nullptr, 16, 16);
     if (CWnd* slider = GetDlgItem(int(kSlider))) {
         slider->SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
         slider->SendMessage(TBM_SETLINESIZE, 0, 1);
@@ -86,6 +95,10 @@ void CToolPageMultiSection::RefreshSectionList()
     CorvanCore::SectionData* data = Data();
     if (!data || !m_list.m_hWnd)
         return;
+    // The view turn and the menu button are not offered on this page.
+    for (UINT id : {1267u, kExportButton})
+        if (CWnd* button = GetDlgItem(int(id)))
+            button->ShowWindow(SW_HIDE);
     const int32_t units = SectionPage::UserUnits();
     for (int r = 0; r < kRows && r < m_list.GetItemCount(); ++r) {
         const CorvanCore::SectionParameters& s = data->sections[r];
@@ -93,6 +106,7 @@ void CToolPageMultiSection::RefreshSectionList()
         m_list.GET_CELL(r, DirectionColumn)->SetImage(DirectionOf(s.NormalVector));
         const int clip = s.HideFront ? (s.FlipFront ? 2 : 1) : 0;
         m_list.GET_CELL(r, ClipColumn)->SetImage(4 + clip);
+        m_list.GET_CELL(r, ColourColumn)->SetBackgroundColor(ColorToColorref(s.Color) & 0xFFFFFFu);
         if (std::fabs(CellNumber(r, StepColumn) - double(s.Step) / units) > 1e-5 ||
             m_list.GET_CELL(r, StepColumn)->GetText().LEN() == 0)
             m_list.GET_CELL(r, StepColumn)->SetText(Fixed4(double(s.Step) / units).c_str());
@@ -174,13 +188,45 @@ void CToolPageMultiSection::SwitchOffAllSections()
     CorvanCore::RedrawAllViews();
 }
 
-void CToolPageMultiSection::ActivateRow(int row)
+void CToolPageMultiSection::ActivateRow(int row, int column)
 {
     CorvanCore::SectionData* data = Data();
     if (!data || row < 0 || row >= kRows)
         return;
     data->ActiveSection = row;
+    if (column == ColourColumn) {
+        CColorDialog dialog(ColorToColorref(data->sections[row].Color) & 0xFFFFFFu, CC_FULLOPEN, this);
+        if (dialog.DoModal() == IDOK)
+            SetRowColour(row, dialog.GetColor());
+    }
     SyncSectionPositions();
+}
+
+void CToolPageMultiSection::SetRowColour(int row, COLORREF colour)
+{
+    CorvanCore::SectionData* data = Data();
+    if (!data || row < 0 || row >= kRows)
+        return;
+    MColor& c = data->sections[row].Color;
+    c = MColor(GetRValue(colour) / 255.0f, GetGValue(colour) / 255.0f, GetBValue(colour) / 255.0f, c.alpha);
+    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
+        preferences->SetValue(L"Visualisation/Colors/Other", kColourPreferences[row % 5], c);
+    if (MCtrlReportCell* cell = m_list.GET_CELL(row, ColourColumn))
+        cell->SetBackgroundColor(colour & 0xFFFFFFu);
+    SectionPage::InvalidateContours(row, row + 1);
+    CorvanCore::RedrawAllViews();
+}
+
+void CToolPageMultiSection::ToggleSolidSections()
+{
+    CorvanCore::SectionData* data = Data();
+    if (!data)
+        return;
+    // Solid sections need every part's mesh; declining the load leaves them off.
+    if (!data->SolidSections && !DocumentHooks::GetPartMemoryStates().EnsureActivePartsInMemory(false, 0, true))
+        return;
+    data->SolidSections = !data->SolidSections;
+    SectionPage::InvalidateContours(0, kRows);
 }
 
 void CToolPageMultiSection::ApplyCell(int row, int column)
@@ -227,18 +273,24 @@ void CToolPageMultiSection::ApplyCell(int row, int column)
         if (cell.choice >= 0 && cell.choice <= 2) {
             active.HideFront = cell.choice >= 1;
             active.FlipFront = cell.choice == 2;
+        } else if (cell.choice == 3) {
+            ToggleSolidSections();
         } else if (cell.choice == 4) {
             data->SectionsOnly = !data->SectionsOnly;
             CorvanCore::PostDocumentNotification(31, nullptr);
         }
         m_list.GET_CELL(row, ClipColumn)->SetImage(cell.choice <= 2 ? 4 + cell.choice : 7);
-        if (cell.choice <= 2) {
+        if (cell.choice <= 3) {
             DocumentHooks::ScopedStatusMessage status(35996);
             CorvanCore::RedrawAllViews();
         }
         m_list.SelectRow(row);
         break;
     }
+    case ColourColumn:
+        if (COLORREF(cell.choice) != (ColorToColorref(s.Color) & 0xFFFFFFu))
+            SetRowColour(row, COLORREF(cell.choice));
+        break;
     case PositionColumn:
         if (data->ActiveSection >= 0 && data->ActiveSection < CorvanCore::SectionData::COUNT) {
             CorvanCore::SectionParameters& active = data->sections[data->ActiveSection];
@@ -259,6 +311,18 @@ void CToolPageMultiSection::ApplyCell(int row, int column)
     default:
         break;
     }
+}
+
+BOOL CToolPageMultiSection::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (nCode == CN_COMMAND && !pHandlerInfo && (nID == kExportIges || nID == kExportDxf)) {
+        if (nID == kExportIges)
+            CorvanCore::SectionExport::ExportSectionToIges();
+        else
+            CorvanCore::SectionExport::ExportSectionToDxf();
+        return TRUE;
+    }
+    return CDockToolPage::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CToolPageMultiSection::OnSectionPlaneChanged(double, double, double) { SyncSectionPositions(); }
@@ -312,7 +376,7 @@ LRESULT CToolPageMultiSection::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         if (header && header->idFrom == kList && header->code == LVN_ITEMCHANGED) {
             const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
             if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED))
-                ActivateRow(change->iItem);
+                ActivateRow(change->iItem, change->iSubItem);
         }
         break;
     }
@@ -322,6 +386,14 @@ LRESULT CToolPageMultiSection::WindowProc(UINT message, WPARAM wParam, LPARAM lP
                 data->SectionsOnly = IsDlgButtonChecked(int(kSectionsOnlyBox)) == BST_CHECKED;
                 CorvanCore::PostDocumentNotification(31, nullptr);
                 CorvanCore::RedrawAllViews();
+            }
+            return 0;
+        }
+        if (LOWORD(wParam) == kExportButton && HIWORD(wParam) == BN_CLICKED) {
+            if (CWnd* button = GetDlgItem(int(kExportButton))) {
+                CRect rect;
+                button->GetWindowRect(&rect);
+                m_exportMenu.TrackPopupMenu(0, TPM_LEFTALIGN | TPM_LEFTBUTTON, rect.left, rect.bottom, this);
             }
             return 0;
         }

@@ -1,7 +1,10 @@
 // The multi-section page in a tool box over a real model: rows as sections, the list's cell
-// changes, the arrow keys and the direction pictures.
+// changes, the arrow keys, the direction pictures, the colours, solid sections and the export
+// menu.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +19,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
+#include "platform/win/window/Prompter.h"
 #include "ui/toolpages/ToolPageMultiSection.h"
 
 namespace {
@@ -134,4 +138,92 @@ TEST_F(MultiSectionPageTest, TypedPositionsClampAndStepsTakeTheUserUnit)
     TypeInto(0, CToolPageMultiSection::StepColumn, L"0.5");
     EXPECT_EQ(Data().sections[0].Step, 5000);
     EXPECT_EQ(preferences.Get<int32_t>(L"View/Section", L"step0", 0), 5000);
+}
+
+namespace {
+
+// Memory states that refuse or allow the load every caller asks for.
+struct AnsweringMemoryStates : DocumentHooks::IPartMemoryStates {
+    bool EnsureActivePartsInMemory(bool, int32_t, bool ask) override
+    {
+        asked += ask;
+        return allow;
+    }
+    bool EnsurePartsInMemory(const std::vector<CorvanCore::Part*>&, bool) override { return allow; }
+    bool EnsurePartMemoryState(CorvanCore::Part*, int32_t, bool) override { return allow; }
+    bool allow = true;
+    int asked = 0;
+};
+
+} // namespace
+
+TEST_F(MultiSectionPageTest, ColoursComeFromTheCellOrTheColourDialogAndArePreferred)
+{
+    Preferences preferences;
+    List().SetCellChoice(CToolPageMultiSection::ColourColumn, 2, int32_t(RGB(255, 0, 51)));
+    const MColor& colour = Data().sections[2].Color;
+    EXPECT_FLOAT_EQ(colour.red, 1.0f);
+    EXPECT_FLOAT_EQ(colour.green, 0.0f);
+    EXPECT_FLOAT_EQ(colour.blue, 0.2f);
+    EXPECT_EQ(preferences.Get<MColor>(L"Visualisation/Colors/Other", L"section3", MColor()).blue, colour.blue);
+    EXPECT_EQ(List().GET_CELL(2, CToolPageMultiSection::ColourColumn)->GetBackgroundColor(), RGB(255, 0, 51));
+
+    // A click in the colour cell asks; a cancel keeps the colour.
+    NMLISTVIEW change{};
+    change.hdr.hwndFrom = List().m_hWnd;
+    change.hdr.idFrom = CToolPageMultiSection::kList;
+    change.hdr.code = LVN_ITEMCHANGED;
+    change.iItem = 1;
+    change.iSubItem = CToolPageMultiSection::ColourColumn;
+    change.uNewState = LVIS_SELECTED;
+    change.uChanged = LVIF_STATE;
+    for (int answer : {IDCANCEL, IDOK}) {
+        hvn::win::Prompter::ScriptSteps({hvn::win::PromptStep{answer, nullptr, std::to_wstring(RGB(0, 128, 255))}});
+        page->SendMessage(WM_NOTIFY, CToolPageMultiSection::kList, reinterpret_cast<LPARAM>(&change));
+        EXPECT_EQ(Data().ActiveSection, 1);
+        EXPECT_EQ((ColorToColorref(Data().sections[1].Color) & 0xFFFFFFu) == RGB(0, 128, 255), answer == IDOK);
+    }
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
+}
+
+TEST_F(MultiSectionPageTest, SolidSectionsNeedThePartsInMemory)
+{
+    AnsweringMemoryStates memory;
+    DocumentHooks::InstallPartMemoryStates(&memory);
+    Tick(0, true);
+    List().SelectRow(0);
+    Data().SolidSections = false;
+    memory.allow = false;
+    List().SetCellChoice(CToolPageMultiSection::ClipColumn, 0, 3);
+    EXPECT_FALSE(Data().SolidSections) << "declined";
+    memory.allow = true;
+    List().SetCellChoice(CToolPageMultiSection::ClipColumn, 0, 3);
+    EXPECT_TRUE(Data().SolidSections);
+    EXPECT_EQ(memory.asked, 2);
+    List().SetCellChoice(CToolPageMultiSection::ClipColumn, 0, 3);
+    EXPECT_FALSE(Data().SolidSections);
+    EXPECT_EQ(memory.asked, 2) << "switching off loads nothing";
+    EXPECT_EQ(List().GET_CELL(0, CToolPageMultiSection::ClipColumn)->GetImage(), 7);
+    DocumentHooks::InstallPartMemoryStates(nullptr);
+}
+
+TEST_F(MultiSectionPageTest, ThePopUpMenuExportsTheSectionContours)
+{
+    CMenu* menu = page->GetExportMenu().GetMenu();
+    ASSERT_NE(menu, nullptr);
+    CString text;
+    EXPECT_GT(menu->GetMenuString(CToolPageMultiSection::kExportDxf, text, MF_BYCOMMAND), 0);
+    EXPECT_GT(menu->GetMenuString(CToolPageMultiSection::kExportIges, text, MF_BYCOMMAND), 0);
+
+    for (CorvanCore::Part* part : Parts())
+        part->SetSelected(true);
+    Tick(0, true);
+    List().SelectRow(0);
+    Data().sections[0].Position = 250000;
+    const std::string path = folder.File("cut.dxf");
+    hvn::win::Prompter::ScriptSteps({hvn::win::PromptStep{IDOK, nullptr, W(path)}});
+    EXPECT_TRUE(page->OnCmdMsg(CToolPageMultiSection::kExportDxf, int(CN_COMMAND), nullptr, nullptr));
+    std::ifstream written(path);
+    const std::string dxf((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(dxf.find("POLYLINE"), std::string::npos) << dxf.substr(0, 200);
 }
