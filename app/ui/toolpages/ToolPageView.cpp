@@ -15,6 +15,8 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
@@ -26,6 +28,7 @@
 namespace {
 
 const wchar_t kViewMode[] = L"View/Mode";
+const wchar_t kVisualisation[] = L"Visualisation/General";
 
 std::function<CorvanCore::DataSetView*()>& ActiveViewQuery()
 {
@@ -57,6 +60,22 @@ void SetViewSwitch(const wchar_t* name, bool value)
 {
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
         preferences->SetValue(kViewMode, name, value);
+}
+
+bool VisualSwitch(const wchar_t* name) { return CorvanCore::GetPreference<bool>(kVisualisation, name, false); }
+
+void SetVisualSwitch(const wchar_t* name, bool value)
+{
+    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
+        preferences->SetValue(kVisualisation, name, value);
+}
+
+MachineLayer::IMachine* ActiveMachine()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    CorvanCore::DataSet* set = database ? database->GetActiveDataSet() : nullptr;
+    return set ? MachineLayer::GetMachine(set) : nullptr;
 }
 
 // A mesh swapped out to disk has to come back before its bad edges can be found.
@@ -345,6 +364,68 @@ void CToolPageView::SetFlipped(int state)
     UpdateFlippedState();
 }
 
+void CToolPageView::ApplySmoothShading(bool on)
+{
+    CorvanCore::DataSetView* view = ActiveDataSetView();
+    CorvanCore::DataSet* set = view ? view->GetDataSet() : nullptr;
+    if (!set)
+        return;
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, set);
+    for (CorvanCore::Part* part : parts)
+        if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part))
+            material->SetSmoothShading(on);
+    view->RequestRedraw();
+}
+
+bool CToolPageView::UpdateCommand(UINT id, CCmdUI& ui)
+{
+    if (const int mode = ShadingModeOf(id); mode && mode != 6) {
+        ui.SetCheck(FrameOfMode(mode) == m_shadingFrame ? 1 : 0);
+        return true;
+    }
+    switch (id) {
+    case kViewSmoothShading:
+        // The view keeps this mode of its own; it answers for it.
+        if (auto* view = dynamic_cast<CCmdTarget*>(ActiveDataSetView()))
+            return view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr) != FALSE;
+        ui.SetCheck(0);
+        return true;
+    case kSmoothShading: {
+        if (CorvanCore::GetPreference<int32_t>(L"Visualisation/Renderer", L"type", 0) == 1) {
+            ui.Enable(FALSE);
+            ui.SetCheck(0);
+            return true;
+        }
+        int summary = 2;
+        bool first = true;
+        for (CorvanCore::Part* part : ActiveParts()) {
+            const CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part);
+            const int smooth = material && material->GetSmoothShading() ? 1 : 0;
+            if (first)
+                summary = smooth;
+            else if (smooth != summary)
+                summary = 2;
+            first = false;
+        }
+        ui.Enable(TRUE);
+        ui.SetCheck(summary == 1 ? 1 : 0);
+        return true;
+    }
+    case kFieldOverlaps:
+        ui.Enable(ActiveMachine() != nullptr);
+        ui.SetCheck(ActiveMachine() && VisualSwitch(L"enable_show_field_overlaps") ? 1 : 0);
+        return true;
+    case kMachineDisplay: {
+        MachineLayer::IMachine* machine = ActiveMachine();
+        ui.Enable(machine != nullptr);
+        ui.SetCheck(machine && machine->IsVisible() ? 1 : 0);
+        return true;
+    }
+    default: return false;
+    }
+}
+
 void CToolPageView::DropMenu(MPopupMenu& menu, UINT button)
 {
     CWnd* control = GetDlgItem(int(button));
@@ -360,11 +441,8 @@ BOOL CToolPageView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERIN
     if (pHandlerInfo)
         return CDockToolPage::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
     if (nCode == CN_UPDATE_COMMAND_UI) {
-        auto* ui = static_cast<CCmdUI*>(pExtra);
-        if (const int mode = ShadingModeOf(nID); mode && mode != 6) {
-            ui->SetCheck(FrameOfMode(mode) == m_shadingFrame ? 1 : 0);
+        if (pExtra && UpdateCommand(nID, *static_cast<CCmdUI*>(pExtra)))
             return TRUE;
-        }
         return CDockToolPage::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
     }
     if (nCode != CN_COMMAND)
@@ -378,6 +456,34 @@ BOOL CToolPageView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERIN
     case kBadEdgesOff: SetBadEdges(false, false, 35992); return TRUE;
     case kBadEdgesHiddenLines: SetBadEdges(true, true, 35993); return TRUE;
     case kRedrawNow: CorvanCore::RedrawAllViews(); return TRUE;
+    case kViewSmoothShading:
+        if (VisualSwitch(L"enable_smooth_shading")) {
+            SetVisualSwitch(L"enable_smooth_shading", false);
+            ApplySmoothShading(false);
+        }
+        SendToMainWindow(kViewSmoothShading);
+        return TRUE;
+    case kSmoothShading: {
+        // The view's own mode gives way to the page's.
+        CWnd* main = AfxGetMainWnd();
+        CMenu* menu = main ? main->GetMenu() : nullptr;
+        if (menu && (menu->GetMenuState(kViewSmoothShading, MF_BYCOMMAND) & MF_CHECKED) &&
+            menu->GetMenuState(kViewSmoothShading, MF_BYCOMMAND) != UINT(-1))
+            SendToMainWindow(kViewSmoothShading);
+        const bool on = !VisualSwitch(L"enable_smooth_shading");
+        SetVisualSwitch(L"enable_smooth_shading", on);
+        ApplySmoothShading(on);
+        return TRUE;
+    }
+    case kFieldOverlaps:
+        SetVisualSwitch(L"enable_show_field_overlaps", !VisualSwitch(L"enable_show_field_overlaps"));
+        CorvanCore::RedrawAllViews();
+        return TRUE;
+    case kMachineDisplay:
+        if (MachineLayer::IMachine* machine = ActiveMachine())
+            machine->SetVisible(!machine->IsVisible());
+        CorvanCore::RedrawAllViews();
+        return TRUE;
     case kFlippedOff:
     case kFlippedOn:
     case kFlippedNative: SetFlipped(int(nID - kFlippedOff)); return TRUE;

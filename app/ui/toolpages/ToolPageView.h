@@ -30,6 +30,9 @@ public:
     static constexpr UINT kBadEdgesOn = 38441, kBadEdgesOff = 38442, kBadEdgesHiddenLines = 38443,
                           kRedrawNow = 38444;
     static constexpr UINT kFlippedOff = 38445, kFlippedOn = 38446, kFlippedNative = 38447;
+    // The view's own smooth shading, the page's, field overlaps and the machine's display.
+    static constexpr UINT kViewSmoothShading = 33512, kSmoothShading = 38440, kFieldOverlaps = 38786,
+                          kMachineDisplay = 32861;
 
     CToolPageView();
     ~CToolPageView() override;
@@ -66,6 +69,9 @@ private:
     void SetBadEdges(bool show, bool hiddenLines, UINT status);
     void SetFlipped(int state);
     void DropMenu(MPopupMenu& menu, UINT button);
+    // The preference into the materials of the active view's parts, and that view redrawn.
+    void ApplySmoothShading(bool on);
+    bool UpdateCommand(UINT id, CCmdUI& ui);
     CString MenuText(UINT command);
 
     MButtonMenuHotSpot m_cube;

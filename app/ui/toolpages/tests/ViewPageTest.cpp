@@ -16,6 +16,7 @@
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/DataSetView.h"
+#include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/win/controls/CommCtrl.h"
@@ -253,4 +254,34 @@ TEST_F(ViewPageTest, BadEdgesOnLoadAPartKeptOnDiskFirst)
         EXPECT_EQ(preferences.values.at(L"View/Mode|use_native_color_flipped_triangles"),
                   CorvanCore::PreferenceValue(c.native));
     }
+}
+
+TEST_F(ViewPageTest, SmoothShadingGoesIntoEveryPartsMaterialUnlessTheRendererCannot)
+{
+    Part* a = AddPart(L"a", 1);
+    Part* b = AddPart(L"b", 1);
+    ShowPage();
+    auto state = [this](UINT id) {
+        CCmdUI ui;
+        ui.m_nID = id;
+        EXPECT_TRUE(page->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+        return std::make_pair(ui.m_bEnabled != FALSE, ui.m_nCheck);
+    };
+    auto smooth = [](Part* p) { return CorvanCore::GetOrCreatePartMaterial(*p)->GetSmoothShading(); };
+    EXPECT_EQ(state(CToolPageView::kSmoothShading), std::make_pair(true, 0));
+    Command(CToolPageView::kSmoothShading);
+    EXPECT_TRUE(smooth(a) && smooth(b));
+    EXPECT_EQ(preferences.values.at(L"Visualisation/General|enable_smooth_shading"), CorvanCore::PreferenceValue(true));
+    EXPECT_EQ(state(CToolPageView::kSmoothShading), std::make_pair(true, 1));
+    // Parts that differ show no check.
+    CorvanCore::GetOrCreatePartMaterial(*b)->SetSmoothShading(false);
+    EXPECT_EQ(state(CToolPageView::kSmoothShading), std::make_pair(true, 0));
+    preferences.values[L"Visualisation/Renderer|type"] = int32_t(1);
+    EXPECT_EQ(state(CToolPageView::kSmoothShading), std::make_pair(false, 0));
+
+    // Without a machine the machine's items are off.
+    EXPECT_EQ(state(CToolPageView::kFieldOverlaps), std::make_pair(false, 0));
+    EXPECT_EQ(state(CToolPageView::kMachineDisplay), std::make_pair(false, 0));
+    Command(CToolPageView::kFieldOverlaps);
+    EXPECT_EQ(preferences.values.at(L"Visualisation/General|enable_show_field_overlaps"), CorvanCore::PreferenceValue(true));
 }
