@@ -1,6 +1,8 @@
 #include "ui/toolpages/AssembliesController.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "document/CorvanDoc.h"
@@ -208,9 +210,10 @@ void CToolpageAssembliesController::RebuildTree()
         return;
     AssemblySelection collapsed;
     CollectCollapsedItems(collapsed);
-    std::vector<HvnAM::AssemblyComponent*> collapsedComponents;
+    const std::unordered_set<CorvanCore::Part*> collapsedParts(collapsed.parts.begin(), collapsed.parts.end());
+    std::unordered_set<const HvnAM::AssemblyComponent*> collapsedComponents;
     for (const auto& entry : collapsed.components)
-        collapsedComponents.push_back(entry.second);
+        collapsedComponents.insert(entry.second);
     ClearTree();
 
     std::vector<CorvanCore::Part*> parts;
@@ -219,13 +222,18 @@ void CToolpageAssembliesController::RebuildTree()
     std::vector<CorvanCore::Part*> listed;
     std::vector<int> listedRows;
     CollectPartsInPartListOrder(listed, listedRows);
+    // A part listed twice keeps its first row.
+    std::unordered_map<const CorvanCore::Part*, int> rowOf;
+    rowOf.reserve(listed.size());
+    for (size_t i = 0; i < listed.size(); ++i)
+        rowOf.emplace(listed[i], listedRows[i]);
     // Parts the list lacks number on after its largest row.
     int next = listedRows.empty() ? 0 : *std::max_element(listedRows.begin(), listedRows.end());
     std::vector<std::pair<int, CorvanCore::Part*>> numbered;
     numbered.reserve(parts.size());
     for (CorvanCore::Part* part : parts) {
-        const auto at = std::find(listed.begin(), listed.end(), part);
-        numbered.emplace_back(at != listed.end() ? listedRows[size_t(at - listed.begin())] : ++next, part);
+        const auto at = rowOf.find(part);
+        numbered.emplace_back(at != rowOf.end() ? at->second : ++next, part);
     }
     std::stable_sort(numbered.begin(), numbered.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -236,14 +244,14 @@ void CToolpageAssembliesController::RebuildTree()
         auto item = std::make_shared<AssemblyTreeItemPart>(part);
         m_items.push_back(item);
         item->SetNumber(index + 1);
-        CtrlReportTreeRow* row = AddTreeRow(nullptr, Contains(collapsed.parts, part), CtrlReportTreeRow::kBold, *item);
+        CtrlReportTreeRow* row = AddTreeRow(nullptr, collapsedParts.count(part) > 0, CtrlReportTreeRow::kBold, *item);
         if (row && part->HasSubPartData())
             AddSubPartRows(part->GetSubPart(), row, collapsedComponents);
     }
 }
 
 void CToolpageAssembliesController::AddSubPartRows(CorvanCore::SubPart* subPart, CtrlReportTreeRow* parent,
-                                                   const std::vector<HvnAM::AssemblyComponent*>& collapsed)
+                                                   const std::unordered_set<const HvnAM::AssemblyComponent*>& collapsed)
 {
     if (!subPart)
         return;
@@ -255,7 +263,7 @@ void CToolpageAssembliesController::AddSubPartRows(CorvanCore::SubPart* subPart,
         m_items.push_back(item);
         HvnAM::AssemblyComponent* component = child->GetComponent();
         const uint32_t style = HasOwnGeometry(component) ? 0u : uint32_t(CtrlReportTreeRow::kGrey);
-        if (CtrlReportTreeRow* row = AddTreeRow(parent, Contains(collapsed, component), style, *item))
+        if (CtrlReportTreeRow* row = AddTreeRow(parent, collapsed.count(component) > 0, style, *item))
             AddSubPartRows(child, row, collapsed);
     }
 }
@@ -270,8 +278,11 @@ CtrlReportTreeRow* CToolpageAssembliesController::AddTreeRow(CtrlReportTreeRow* 
         return nullptr;
     for (auto& [index, column] : m_columns)
         column->FillCell(*row, item);
-    if (item.IsSelected()) {
-        const int shown = tree->FindRow(row);
+    if (item.IsSelected() && (!parent || parent->ShowsChildren())) {
+        // Rows come depth-first, so a shown row is the last one.
+        int shown = tree->GetItemCount() - 1;
+        if (shown < 0 || tree->GET_ROW(shown) != row)
+            shown = tree->FindRow(row);
         if (shown >= 0)
             tree->SetItemState(shown, LVIS_SELECTED, LVIS_SELECTED);
     }

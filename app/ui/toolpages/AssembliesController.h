@@ -5,6 +5,7 @@
 // work on.
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "model/operations/assemblies/AssemblyHelpers.h"
@@ -130,7 +131,7 @@ private:
     template <class Operation>
     void RunCommand(int32_t bit, bool unload);
     void AddSubPartRows(CorvanCore::SubPart* subPart, CtrlReportTreeRow* parent,
-                        const std::vector<HvnAM::AssemblyComponent*>& collapsed);
+                        const std::unordered_set<const HvnAM::AssemblyComponent*>& collapsed);
     CtrlReportTreeRow* AddTreeRow(CtrlReportTreeRow* parent, bool collapsed, uint32_t style,
                                   IAssemblyTreeItem& item);
 

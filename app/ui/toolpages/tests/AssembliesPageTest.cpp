@@ -526,3 +526,40 @@ TEST_F(AssembliesPageTest, RowsWithoutTheDragBitStayBehind)
     EXPECT_EQ(page->GetDragTracker(), nullptr);
     EXPECT_FALSE(hvn::win::GetImageListDragState().dragging);
 }
+
+TEST_F(AssembliesPageTest, TheTreeFollowsTheModelOnlyWhileThePageShows)
+{
+    AddPart(L"a");
+    ShowPage();
+    int redraws = 0;
+    CorvanCore::SetRedrawAllViewsHandler([&redraws] { ++redraws; });
+    // A click in the visibility cell hides the part and redraws the views.
+    NMLISTVIEW click{};
+    click.hdr.hwndFrom = Tree().m_hWnd;
+    click.hdr.idFrom = Page::kTreeId;
+    click.hdr.code = LVN_ITEMCHANGED;
+    click.iItem = 0;
+    click.iSubItem = 1;
+    click.uChanged = LVIF_TEXT;
+    page->SendMessage(WM_NOTIFY, Page::kTreeId, reinterpret_cast<LPARAM>(&click));
+    EXPECT_FALSE(Parts()[0]->IsVisible());
+    EXPECT_EQ(redraws, 1);
+
+    auto* proxy = Db()->GetNotificationProxy();
+    AddPart(L"b");
+    CorvanCore::SendOperationCompleted(*proxy);
+    EXPECT_EQ(RowNames().size(), 2u);
+    // The model's selection shows in the rows.
+    Parts()[1]->SetSelected(true);
+    CorvanCore::SendOperationCompleted(*proxy);
+    EXPECT_EQ(Selected(), std::vector<int>{RowOf(L"b")});
+
+    page->ShowWindow(SW_HIDE);
+    AddPart(L"c");
+    CorvanCore::SendOperationCompleted(*proxy);
+    EXPECT_EQ(RowNames().size(), 2u) << "hidden: nothing heard";
+    page->ShowWindow(SW_SHOW);
+    page->OnSetActive();
+    EXPECT_EQ(RowNames().size(), 3u);
+    CorvanCore::SetRedrawAllViewsHandler(nullptr);
+}
