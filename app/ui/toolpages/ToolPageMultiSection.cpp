@@ -1,5 +1,6 @@
 #include "ui/toolpages/ToolPageMultiSection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
@@ -74,6 +75,20 @@ BOOL CToolPageMultiSection::OnInitDialog()
     RefreshSectionList();
     m_notifications.Start();
     return TRUE;
+}
+
+BOOL CToolPageMultiSection::OnSetActive()
+{
+    if (CorvanCore::SectionData* data = Data()) {
+        bool any = false;
+        for (int r = 0; r < kRows; ++r)
+            any = any || data->sections[r].Enable;
+        if (!any) {
+            data->SectionsOnly = false;
+            CorvanCore::PostDocumentNotification(31, nullptr);
+        }
+    }
+    return CDockToolPage::OnSetActive();
 }
 
 double CToolPageMultiSection::CellNumber(int row, int column)
@@ -199,7 +214,25 @@ void CToolPageMultiSection::ActivateRow(int row, int column)
         if (dialog.DoModal() == IDOK)
             SetRowColour(row, dialog.GetColor());
     }
+    // What was typed into the row and not applied yet counts from now on.
+    CorvanCore::SectionParameters& s = data->sections[row];
+    const int32_t units = SectionPage::UserUnits();
+    if (m_list.GET_CELL(row, PositionColumn) && m_list.GET_CELL(row, PositionColumn)->GetText().LEN() > 0) {
+        const double position = std::trunc(CellNumber(row, PositionColumn) * units);
+        s.Position = int32_t(std::clamp(position, double(INT32_MIN), double(INT32_MAX)));
+        m_list.GET_CELL(row, PositionColumn)->SetText(Fixed4(double(s.Position) / units).c_str());
+    }
+    if (m_list.GET_CELL(row, StepColumn) && m_list.GET_CELL(row, StepColumn)->GetText().LEN() > 0) {
+        // Rounded half away from zero, as lengths typed in a unit become internal lengths.
+        const double step = std::round(CellNumber(row, StepColumn) * units);
+        s.Step = int32_t(std::clamp(step, double(INT32_MIN), double(INT32_MAX)));
+        if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
+            preferences->SetValue(L"View/Section", kStepPreferences[row], s.Step);
+        m_list.GET_CELL(row, StepColumn)->SetText(Fixed4(double(s.Step) / units).c_str());
+    }
+    SectionPage::InvalidateContours(row, row + 1);
     SyncSectionPositions();
+    CorvanCore::RedrawAllViews();
 }
 
 void CToolPageMultiSection::SetRowColour(int row, COLORREF colour)

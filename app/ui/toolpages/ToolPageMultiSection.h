@@ -31,6 +31,8 @@ public:
     CMultiListCtrl& GetList() { return m_list; }
 
     BOOL OnInitDialog() override;
+    // With no section on, "sections only" would show nothing: it goes off.
+    BOOL OnSetActive() override;
     void OnUpdateCmdUI() override;
     void OnNotify(INotification* notification) override;
 

@@ -227,3 +227,27 @@ TEST_F(MultiSectionPageTest, ThePopUpMenuExportsTheSectionContours)
     const std::string dxf((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     EXPECT_NE(dxf.find("POLYLINE"), std::string::npos) << dxf.substr(0, 200);
 }
+
+TEST_F(MultiSectionPageTest, ActivationClearsSectionsOnlyWhenNoSectionIsOn)
+{
+    Data().SectionsOnly = true;
+    Tick(1, true);
+    page->OnSetActive();
+    EXPECT_TRUE(Data().SectionsOnly);
+    Tick(1, false);
+    page->OnSetActive();
+    EXPECT_FALSE(Data().SectionsOnly);
+}
+
+TEST_F(MultiSectionPageTest, ActivatingARowAppliesWhatWasTypedIntoIt)
+{
+    Preferences preferences;
+    Tick(2, true);
+    List().GET_CELL(2, CToolPageMultiSection::PositionColumn)->SetText(L"12.5");
+    List().GET_CELL(2, CToolPageMultiSection::StepColumn)->SetText(L"0.00005");
+    page->ActivateRow(2);
+    EXPECT_EQ(Data().sections[2].Position, 125000);
+    EXPECT_EQ(Data().sections[2].Step, 1) << "0.5 internal units round away from zero";
+    EXPECT_EQ(preferences.Get<int32_t>(L"View/Section", L"step2", 0), 1);
+    EXPECT_EQ(std::wstring(List().GET_CELL(2, CToolPageMultiSection::PositionColumn)->GetText().C_STR()), L"12.5000");
+}
