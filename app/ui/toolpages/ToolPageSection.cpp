@@ -1,6 +1,7 @@
 #include "ui/toolpages/ToolPageSection.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "document/DocumentHooks.h"
 #include "model/scene/core/Application.h"
@@ -80,6 +81,14 @@ BOOL CToolPageSection::OnInitDialog()
     for (UINT id : {kXButton, kYButton, kZButton})
         if (CWnd* button = GetDlgItem(int(id)))
             button->EnableWindow(parts);
+    if (m_tips.Create(this)) {
+        const std::pair<UINT, UINT> tips[] = {
+            {kWholeButton, 37147}, {kHideFlipButton, 37146}, {kHideButton, 37148}, {kContoursButton, 37145}};
+        for (const auto& [id, text] : tips)
+            if (CWnd* button = GetDlgItem(int(id)))
+                m_tips.AddTool(button, text);
+        m_tips.Activate(TRUE);
+    }
     m_notifications.Start();
     return TRUE;
 }
@@ -286,6 +295,8 @@ BOOL CToolPageSection::PreTranslateMessage(MSG* msg)
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_hWnd &&
         (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd)))
         ApplyTypedPosition();
+    if (m_tips.m_hWnd)
+        m_tips.RelayEvent(msg);
     return CDockToolPage::PreTranslateMessage(msg);
 }
 

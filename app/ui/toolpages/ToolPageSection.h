@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "model/scene/core/Notifications.h"
+#include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CWnd.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/guiframework/FrameRelays.h"
@@ -47,6 +48,7 @@ public:
     void OnUpdateCmdUI() override;
     void OnNotify(INotification* notification) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    CToolTipCtrl& GetToolTips() { return m_tips; }
 
     // From the frame's commands and the section mouse mode.
     void StepSectionBackward();
@@ -77,5 +79,6 @@ private:
     void Unregister();
 
     std::unique_ptr<CCheckButtonBitmap> m_modeButtons[4];
+    CToolTipCtrl m_tips;
     PageNotifications m_notifications{*this};
 };

@@ -168,3 +168,19 @@ TEST_F(SectionPageTest, NothingEnabledTicksOffAndClearsEveryEnable)
     EXPECT_EQ(page->IsDlgButtonChecked(int(CToolPageSection::kOffButton)), UINT(BST_CHECKED));
     EXPECT_FALSE(Data().sections[5].Enable);
 }
+
+TEST_F(SectionPageTest, TheDisplayModeButtonsHaveToolTips)
+{
+    CToolTipCtrl& tips = page->GetToolTips();
+    ASSERT_NE(tips.m_hWnd, nullptr);
+    EXPECT_EQ(tips.GetToolCount(), 4);
+    const std::pair<UINT, UINT> expected[] = {{CToolPageSection::kWholeButton, 37147},
+                                              {CToolPageSection::kHideFlipButton, 37146},
+                                              {CToolPageSection::kHideButton, 37148},
+                                              {CToolPageSection::kContoursButton, 37145}};
+    for (const auto& [id, text] : expected) {
+        CString shown;
+        tips.GetText(shown, Item(id));
+        EXPECT_EQ(std::wstring(shown.GetString()), Text(text)) << id;
+    }
+}
