@@ -235,6 +235,53 @@ void CToolPageMultiSection::ActivateRow(int row, int column)
     CorvanCore::RedrawAllViews();
 }
 
+bool CToolPageMultiSection::RefuseClick(const NMLISTVIEW& change)
+{
+    if (m_activating || change.uOldState != 0 || change.iItem < 0 || change.iItem >= kRows)
+        return false;
+    POINT point{};
+    ::GetCursorPos(&point);
+    m_list.ScreenToClient(&point);
+    LVHITTESTINFO hit{};
+    hit.pt = point;
+    m_list.SubItemHitTest(&hit);
+    const int row = change.iItem, column = hit.iSubItem;
+    if (hit.iItem != row || column < EnableColumn || column > ColourColumn)
+        return false;
+    if (m_list.GetSelectedRow() != row) {
+        m_activating = true;
+        m_list.SelectRow(row);
+        m_activating = false;
+    }
+    CRect cell;
+    if (!m_list.GetSubItemRect(row, column, LVIR_BOUNDS, cell))
+        return false;
+    const int w = cell.Width(), h = cell.Height();
+    CRect picture;
+    switch (column) {
+    case EnableColumn:
+        picture = CRect(CPoint(cell.left + (w - 16) / 2 - 3, cell.top + (h - 16) / 2 - 3), CSize(16, 16));
+        break;
+    case DirectionColumn:
+        picture = CRect(CPoint(cell.left + (w - 24) / 2 + 4, cell.top + (h - 16) / 2 + 4), CSize(16, 16));
+        break;
+    case ColourColumn: picture = CRect(CPoint(cell.left + (w - 16) / 2, cell.top + (h - 16) / 2), CSize(16, 16)); break;
+    default: {
+        // The clip picture and its menu arrow, centred as one group.
+        const int left = cell.left + (w - 23) / 2;
+        const CRect clip(left, cell.top, left + 15, cell.bottom), arrow(left + 15, cell.top, left + 23, cell.bottom);
+        if (clip.PtInRect(point)) {
+            CMultiListCtrl::Cell current;
+            m_list.GetCell(row, ClipColumn, current);
+            m_list.SetCellChoice(ClipColumn, row, current.choice >= 0 && current.choice < 2 ? current.choice + 1 : 0);
+            return false;
+        }
+        return !arrow.PtInRect(point);
+    }
+    }
+    return !picture.PtInRect(point);
+}
+
 void CToolPageMultiSection::SetRowColour(int row, COLORREF colour)
 {
     CorvanCore::SectionData* data = Data();
@@ -406,6 +453,8 @@ LRESULT CToolPageMultiSection::WindowProc(UINT message, WPARAM wParam, LPARAM lP
                 StepSectionBackward();
             return 0;
         }
+        if (header && header->idFrom == kList && header->code == LVN_ITEMCHANGING)
+            return RefuseClick(*reinterpret_cast<const NMLISTVIEW*>(lParam)) ? TRUE : FALSE;
         if (header && header->idFrom == kList && header->code == LVN_ITEMCHANGED) {
             const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
             if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED))

@@ -51,6 +51,10 @@ public:
     // column asks for the row's colour.
     void ActivateRow(int row, int column = -1);
     MPopupMenu& GetExportMenu() { return m_exportMenu; }
+    // A click on a row that changes its state, judged by where the mouse is: in the
+    // check, direction, clip and colour cells only their pictures count (and the clip
+    // menu's arrow); a click on the clip picture cycles the clip choice. True refuses it.
+    bool RefuseClick(const NMLISTVIEW& change);
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // ISectionPlaneListener
@@ -70,5 +74,7 @@ private:
 
     CMultiListCtrl m_list;
     MPopupMenu m_exportMenu;
+    // Set while a row's activation selects rows itself.
+    bool m_activating = false;
     PageNotifications m_notifications{*this};
 };

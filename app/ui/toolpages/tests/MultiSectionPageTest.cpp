@@ -251,3 +251,46 @@ TEST_F(MultiSectionPageTest, ActivatingARowAppliesWhatWasTypedIntoIt)
     EXPECT_EQ(preferences.Get<int32_t>(L"View/Section", L"step2", 0), 1);
     EXPECT_EQ(std::wstring(List().GET_CELL(2, CToolPageMultiSection::PositionColumn)->GetText().C_STR()), L"12.5000");
 }
+
+TEST_F(MultiSectionPageTest, ClicksInPictureCellsCountOnlyOnThePictures)
+{
+    Tick(1, true);
+    auto clickAt = [this](int row, int column, CPoint offset) {
+        CRect cell;
+        List().GetSubItemRect(row, column, LVIR_BOUNDS, cell);
+        CPoint at(cell.left + cell.Width() / 2 + offset.x, cell.top + cell.Height() / 2 + offset.y);
+        List().ClientToScreen(&at);
+        ::SetCursorPos(at.x, at.y);
+        NMLISTVIEW change{};
+        change.hdr.hwndFrom = List().m_hWnd;
+        change.hdr.idFrom = CToolPageMultiSection::kList;
+        change.hdr.code = LVN_ITEMCHANGING;
+        change.iItem = row;
+        change.uChanged = LVIF_STATE;
+        change.uNewState = LVIS_SELECTED;
+        return page->SendMessage(WM_NOTIFY, CToolPageMultiSection::kList, reinterpret_cast<LPARAM>(&change)) != 0;
+    };
+    using Page = CToolPageMultiSection;
+    struct Case {
+        int column;
+        CPoint offset;
+        bool refused;
+    };
+    const Case cases[] = {
+        {Page::ColourColumn, {0, 0}, false},  {Page::ColourColumn, {20, 0}, true}, // the square, beside it
+        {Page::EnableColumn, {-3, -3}, false}, {Page::EnableColumn, {18, 0}, true},
+        {Page::ClipColumn, {8, 0}, false},    {Page::ClipColumn, {-18, 0}, true},  // the arrow, far left
+        {Page::PositionColumn, {30, 0}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(clickAt(1, c.column, c.offset), c.refused) << c.column << "," << c.offset.x;
+    EXPECT_EQ(List().GetSelectedRow(), 1) << "the clicked row is selected first";
+    // The clip picture cycles the choice.
+    EXPECT_FALSE(clickAt(1, Page::ClipColumn, {-4, 0}));
+    EXPECT_TRUE(Data().sections[1].HideFront);
+    EXPECT_FALSE(Data().sections[1].FlipFront);
+    EXPECT_FALSE(clickAt(1, Page::ClipColumn, {-4, 0}));
+    EXPECT_TRUE(Data().sections[1].FlipFront);
+    EXPECT_FALSE(clickAt(1, Page::ClipColumn, {-4, 0}));
+    EXPECT_FALSE(Data().sections[1].HideFront);
+}
