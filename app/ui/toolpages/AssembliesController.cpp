@@ -52,30 +52,6 @@ bool HasOwnGeometry(const HvnAM::AssemblyComponent* component)
     return mesh && (mesh->CountTriangles() > 0 || mesh->CountPoints() > 0);
 }
 
-// The proxy stays quiet while a command runs; the page rebuilds once at its end.
-class ProxyMute {
-public:
-    ProxyMute()
-    {
-        CorvanCore::Database* database = AssembliesDatabase();
-        m_proxy = database ? database->GetNotificationProxy() : nullptr;
-        if (m_proxy && m_proxy->IsEnabled())
-            m_proxy->SetEnabled(false);
-        else
-            m_proxy = nullptr;
-    }
-    ~ProxyMute()
-    {
-        if (m_proxy)
-            m_proxy->SetEnabled(true);
-    }
-    ProxyMute(const ProxyMute&) = delete;
-    ProxyMute& operator=(const ProxyMute&) = delete;
-
-private:
-    MNotifier* m_proxy = nullptr;
-};
-
 void RunWithWaitCursor(std::unique_ptr<CorvanCore::IOperation> operation)
 {
     CWinApp* app = AfxGetApp();
@@ -403,7 +379,8 @@ void CToolpageAssembliesController::RunCommand(int32_t bit, bool unload)
         return;
     }
     {
-        const ProxyMute mute;
+        // The proxy stays quiet while the command runs; the page rebuilds once at its end.
+        const ProxyPause pause(AssembliesDatabase());
         CorvanCore::DataSet* set = AssembliesActiveSet();
         Operations::AssemblySelection items;
         const bool ensure = !unload || !selection.components.empty();

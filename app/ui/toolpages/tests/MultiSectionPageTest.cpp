@@ -25,20 +25,7 @@
 namespace {
 
 // Keeps what is set, by chapter and name.
-struct Preferences : CorvanCore::IPreferences {
-    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter,
-                                                         const std::wstring& name) const override
-    {
-        const auto it = values.find(chapter + L"|" + name);
-        return it == values.end() ? std::nullopt : std::optional(it->second);
-    }
-    bool SetValue(const std::wstring& chapter, const std::wstring& name, const CorvanCore::PreferenceValue& value) override
-    {
-        values[chapter + L"|" + name] = value;
-        return true;
-    }
-    std::map<std::wstring, CorvanCore::PreferenceValue> values;
-};
+using Preferences = toolpagestest::MapPreferences;
 
 class MultiSectionPageTest : public doctest_support::DocumentTest {
 protected:

@@ -1,14 +1,17 @@
 #pragma once
-// What the tool pages' tests share: a row source whose rows a test sets, and the step that
-// types a name into the rename dialog.
+// What the tool pages' tests share: a row source whose rows a test sets, preferences in a
+// map, and the step that types a name into the rename dialog.
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../../../model/scene/tests/SceneTestSupport.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
@@ -106,6 +109,22 @@ inline std::vector<DWORD> Diffuses(const std::vector<CorvanCore::Part*>& parts)
         out.push_back(PartListParts().GetMaterial(p).GetDiffuse());
     return out;
 }
+
+// Preferences kept in a map while the test holds them.
+struct MapPreferences : CorvanCore::IPreferences {
+    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter,
+                                                         const std::wstring& name) const override
+    {
+        const auto it = values.find(chapter + L"|" + name);
+        return it == values.end() ? std::nullopt : std::optional(it->second);
+    }
+    bool SetValue(const std::wstring& chapter, const std::wstring& name, const CorvanCore::PreferenceValue& value) override
+    {
+        values[chapter + L"|" + name] = value;
+        return true;
+    }
+    std::map<std::wstring, CorvanCore::PreferenceValue> values;
+};
 
 // Types the text into the rename dialog's name field.
 inline hvn::win::PromptStep TypedName(const wchar_t* text)

@@ -28,20 +28,7 @@ using CorvanCore::Part;
 
 namespace {
 
-struct ViewPreferences : CorvanCore::IPreferences {
-    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter,
-                                                         const std::wstring& name) const override
-    {
-        const auto it = values.find(chapter + L"|" + name);
-        return it == values.end() ? std::nullopt : std::optional(it->second);
-    }
-    bool SetValue(const std::wstring& chapter, const std::wstring& name, const CorvanCore::PreferenceValue& value) override
-    {
-        values[chapter + L"|" + name] = value;
-        return true;
-    }
-    std::map<std::wstring, CorvanCore::PreferenceValue> values;
-};
+using ViewPreferences = toolpagestest::MapPreferences;
 
 struct FakeView : CorvanCore::DataSetView {
     CorvanCore::DataSet* GetDataSet() override { return set; }
