@@ -58,6 +58,22 @@ CToolPageSection::CToolPageSection() : CDockToolPage(kToolSheetId, kTemplate)
 {
     if (CorvanCore::SectionData* data = SectionPage::ActiveSectionData())
         data->SolidSections = true;
+    // Solid sections change how a side data set's unselected parts are cut: show it.
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    CorvanCore::DataSet* set = database ? database->GetActiveDataSet() : nullptr;
+    if (!set || set == database->GetMainDataSet())
+        return;
+    bool unselected = false;
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
+        unselected = unselected || !part->IsSelected();
+    if (!unselected)
+        return;
+    const DocumentHooks::ScopedStatusMessage status(kRefreshStatusText);
+    if (!DocumentHooks::GetApplicationHost().HasActiveView())
+        return;
+    SectionPage::InvalidateContours(0, 5);
+    CorvanCore::RedrawAllViews();
 }
 
 CToolPageSection::~CToolPageSection() { Unregister(); }

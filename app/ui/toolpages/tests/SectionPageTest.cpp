@@ -184,3 +184,37 @@ TEST_F(SectionPageTest, TheDisplayModeButtonsHaveToolTips)
         EXPECT_EQ(std::wstring(shown.GetString()), Text(text)) << id;
     }
 }
+
+namespace {
+
+struct StatusRecorder : DocumentHooks::IStatusMessages {
+    void BeginStatusMessage(const std::wstring& text) override { shown.push_back(text); }
+    void SetStatusMessage(const std::wstring& text) override { shown.push_back(text); }
+    void PostIdleStatusMessage() override {}
+    std::vector<std::wstring> shown;
+};
+
+} // namespace
+
+TEST_F(SectionPageTest, ASideDataSetWithUnselectedPartsIsRefreshedOnConstruction)
+{
+    StatusRecorder status;
+    DocumentHooks::InstallStatusMessages(&status);
+    // The main data set: nothing to refresh.
+    auto quiet = std::make_unique<CToolPageSection>();
+    EXPECT_TRUE(status.shown.empty());
+
+    auto* side = new CorvanCore::DataSet();
+    Db()->AddDataSet(side);
+    Db()->ActivateDataSet(side);
+    CorvanCore::Part* part = new CorvanCore::Part(scenetest::Cube(10000));
+    Db()->MoveItemToDataSet(side, part, false);
+    auto refreshing = std::make_unique<CToolPageSection>();
+    EXPECT_EQ(status.shown.size(), 1u) << "the redraw's status text";
+    part->SetSelected(true);
+    status.shown.clear();
+    auto selected = std::make_unique<CToolPageSection>();
+    EXPECT_TRUE(status.shown.empty()) << "every part selected";
+    DocumentHooks::InstallStatusMessages(nullptr);
+    Db()->ActivateDataSet(Db()->GetMainDataSet());
+}
