@@ -52,7 +52,14 @@ const wchar_t* const kStepPreferences[CorvanCore::SectionData::COUNT] = {L"step0
 
 CToolPageMultiSection::CToolPageMultiSection() : CDockToolPage(kToolSheetId, kTemplate) {}
 
-CToolPageMultiSection::~CToolPageMultiSection() { m_notifications.Stop(); }
+CToolPageMultiSection::~CToolPageMultiSection()
+{
+    m_notifications.Stop();
+    // The list's rows go with its window; a page deleted while shown would leave both behind
+    // its members otherwise.
+    if (m_list.m_hWnd)
+        m_list.DestroyWindow();
+}
 
 CorvanCore::SectionData* CToolPageMultiSection::Data() const { return SectionPage::ActiveSectionData(); }
 

@@ -563,3 +563,15 @@ TEST_F(AssembliesPageTest, TheTreeFollowsTheModelOnlyWhileThePageShows)
     EXPECT_EQ(RowNames().size(), 3u);
     CorvanCore::SetRedrawAllViewsHandler(nullptr);
 }
+
+TEST_F(AssembliesPageTest, APageDeletedWithItsWindowStillThereLeavesNothingBehind)
+{
+    Assembly a = AddAssembly(L"a");
+    ShowPage();
+    Select({RowOf(a.child)});
+    BeginDrag(RowOf(a.child));
+    ASSERT_NE(page->GetDragTracker(), nullptr);
+    host.box.RemovePage(page.get(), false);
+    page.reset();
+    EXPECT_FALSE(hvn::win::GetImageListDragState().dragging) << "the running drag ended";
+}

@@ -39,7 +39,8 @@ protected:
     }
     ~MultiSectionPageTest() override
     {
-        host.box.RemovePage(page.get(), true);
+        if (page)
+            host.box.RemovePage(page.get(), true);
         page.reset();
     }
     CorvanCore::SectionData& Data() { return *CorvanCore::GetOrCreateSectionData(*Db()->GetActiveDataSet()); }
@@ -280,4 +281,13 @@ TEST_F(MultiSectionPageTest, ClicksInPictureCellsCountOnlyOnThePictures)
     EXPECT_TRUE(Data().sections[1].FlipFront);
     EXPECT_FALSE(clickAt(1, Page::ClipColumn, {-4, 0}));
     EXPECT_FALSE(Data().sections[1].HideFront);
+}
+
+TEST_F(MultiSectionPageTest, APageDeletedWithItsWindowStillThereTakesTheListsRowsAlong)
+{
+    // The tool-sheet manager deletes pages whose windows it has not destroyed; the leak
+    // check at the end of the program sees rows left behind.
+    host.box.RemovePage(page.get(), false);
+    ASSERT_NE(List().m_hWnd, nullptr);
+    page.reset();
 }

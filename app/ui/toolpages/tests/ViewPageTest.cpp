@@ -272,3 +272,11 @@ TEST_F(ViewPageTest, SmoothShadingGoesIntoEveryPartsMaterialUnlessTheRendererCan
     Command(CToolPageView::kFieldOverlaps);
     EXPECT_EQ(preferences.values.at(L"Visualisation/General|enable_show_field_overlaps"), CorvanCore::PreferenceValue(true));
 }
+
+TEST_F(ViewPageTest, APageDeletedWithItsWindowStillThereLeavesNothingBehind)
+{
+    AddPart(L"a", 1);
+    ShowPage();
+    host.box.RemovePage(page.get(), false);
+    page.reset();
+}
