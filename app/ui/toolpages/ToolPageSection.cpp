@@ -97,6 +97,7 @@ BOOL CToolPageSection::OnInitDialog()
     for (UINT id : {kXButton, kYButton, kZButton})
         if (CWnd* button = GetDlgItem(int(id)))
             button->EnableWindow(parts);
+    LoadButtonPictures();
     if (m_tips.Create(this)) {
         const std::pair<UINT, UINT> tips[] = {
             {kWholeButton, 37147}, {kHideFlipButton, 37146}, {kHideButton, 37148}, {kContoursButton, 37145}};
@@ -107,6 +108,35 @@ BOOL CToolPageSection::OnInitDialog()
     }
     m_notifications.Start();
     return TRUE;
+}
+
+void CToolPageSection::LoadButtonPictures()
+{
+    COLORMAP transparent{RGB(255, 0, 255), ::GetSysColor(COLOR_BTNFACE)};
+    CBitmap strip;
+    if (!strip.Attach(::CreateMappedBitmap(AfxGetResourceHandle(), kButtonPictures, 0, &transparent, 1)))
+        return;
+    BITMAP info{};
+    if (!::GetObjectW(strip, sizeof info, &info))
+        return;
+    const UINT buttons[5] = {kWholeButton, kHideFlipButton, kHideButton, kContoursButton, kPlacementButton};
+    const HDC screen = ::GetDC(nullptr);
+    const HDC from = ::CreateCompatibleDC(screen), to = ::CreateCompatibleDC(screen);
+    const HGDIOBJ oldFrom = ::SelectObject(from, strip);
+    for (int cell = 0; cell < 5 && (cell + 1) * kPictureWidth <= info.bmWidth; ++cell) {
+        CWnd* button = GetDlgItem(int(buttons[cell]));
+        if (!button || !m_pictures[cell].CreateCompatibleBitmap(screen, kPictureWidth, info.bmHeight))
+            continue;
+        const HGDIOBJ oldTo = ::SelectObject(to, m_pictures[cell]);
+        ::BitBlt(to, 0, 0, kPictureWidth, info.bmHeight, from, cell * kPictureWidth, 0, SRCCOPY);
+        ::SelectObject(to, oldTo);
+        button->ModifyStyle(0, BS_BITMAP);
+        button->SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(HBITMAP(m_pictures[cell])));
+    }
+    ::SelectObject(from, oldFrom);
+    ::DeleteDC(from);
+    ::DeleteDC(to);
+    ::ReleaseDC(nullptr, screen);
 }
 
 void CToolPageSection::Unregister() { m_notifications.Stop(); }

@@ -218,3 +218,18 @@ TEST_F(SectionPageTest, ASideDataSetWithUnselectedPartsIsRefreshedOnConstruction
     DocumentHooks::InstallStatusMessages(nullptr);
     Db()->ActivateDataSet(Db()->GetMainDataSet());
 }
+
+TEST_F(SectionPageTest, ThePictureButtonsShowTheirCellOfTheStrip)
+{
+    for (UINT id : {CToolPageSection::kWholeButton, CToolPageSection::kHideFlipButton, CToolPageSection::kHideButton,
+                    CToolPageSection::kContoursButton, CToolPageSection::kPlacementButton}) {
+        CWnd* button = Item(id);
+        ASSERT_NE(button, nullptr);
+        const auto picture = reinterpret_cast<HBITMAP>(button->SendMessage(BM_GETIMAGE, IMAGE_BITMAP, 0));
+        ASSERT_NE(picture, nullptr) << id;
+        BITMAP info{};
+        ASSERT_TRUE(::GetObjectW(picture, sizeof info, &info));
+        EXPECT_EQ(info.bmWidth, CToolPageSection::kPictureWidth) << id;
+        EXPECT_NE(button->GetStyle() & BS_BITMAP, 0u) << id;
+    }
+}
