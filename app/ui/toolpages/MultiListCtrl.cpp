@@ -44,6 +44,12 @@ CString Text(UINT id)
 
 CMultiListCtrl::~CMultiListCtrl() = default;
 
+BOOL CMultiListCtrl::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.dwExStyle |= WS_EX_DLGMODALFRAME | WS_EX_TRANSPARENT;
+    return MCtrlReport::PreCreateWindow(cs);
+}
+
 LRESULT CMultiListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {

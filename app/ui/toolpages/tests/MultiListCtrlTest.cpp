@@ -105,8 +105,9 @@ TEST_F(MultiListCtrlTest, ClipMenuMarksTheSelectedSectionsMode)
     EXPECT_FALSE(Checked(38433));
 }
 
-TEST_F(MultiListCtrlTest, ChildControlsPaintOnTheWindowColour)
+TEST_F(MultiListCtrlTest, MadeByItselfItHasAModalFrameAndChildControlsPaintOnTheWindowColour)
 {
+    EXPECT_EQ(list.GetExStyle() & (WS_EX_DLGMODALFRAME | WS_EX_TRANSPARENT), DWORD(WS_EX_DLGMODALFRAME | WS_EX_TRANSPARENT));
     const auto brush = reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
     EXPECT_EQ(list.SendMessage(WM_CTLCOLORSTATIC, 0, 0), brush);
     EXPECT_EQ(list.SendMessage(WM_CTLCOLORBTN, 0, 0), brush);
