@@ -242,13 +242,31 @@ void CToolPageMultiSection::ActivateRow(int row, int column)
     CorvanCore::RedrawAllViews();
 }
 
+void CToolPageMultiSection::OnCellClicked(int row, int column)
+{
+    if (row < 0 || row >= kRows || (column != EnableColumn && column != ColourColumn))
+        return;
+    if (m_list.GetSelectedRow() != row) {
+        m_activating = true;
+        m_list.SelectRow(row);
+        m_activating = false;
+    }
+    // The list has turned the check already: the enable rule follows it.
+    ActivateRow(row, column);
+    if (column == EnableColumn)
+        ApplyCell(row, EnableColumn);
+}
+
 bool CToolPageMultiSection::RefuseClick(const NMLISTVIEW& change)
 {
     if (m_activating || change.uOldState != 0 || change.iItem < 0 || change.iItem >= kRows)
         return false;
-    POINT point{};
-    ::GetCursorPos(&point);
-    m_list.ScreenToClient(&point);
+    // The list's own clicks tell where they were; the list-view's selection changes do not.
+    POINT point = change.ptAction;
+    if (point.x == 0 && point.y == 0) {
+        ::GetCursorPos(&point);
+        m_list.ScreenToClient(&point);
+    }
     LVHITTESTINFO hit{};
     hit.pt = point;
     m_list.SubItemHitTest(&hit);
@@ -464,8 +482,10 @@ LRESULT CToolPageMultiSection::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             return RefuseClick(*reinterpret_cast<const NMLISTVIEW*>(lParam)) ? TRUE : FALSE;
         if (header && header->idFrom == kList && header->code == LVN_ITEMCHANGED) {
             const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
-            if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED))
-                ActivateRow(change->iItem, change->iSubItem);
+            if ((change->uChanged & LVIF_IMAGE) && change->uOldState == 0 && !m_activating)
+                OnCellClicked(change->iItem, change->iSubItem);
+            else if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED))
+                ActivateRow(change->iItem);
         }
         break;
     }

@@ -55,6 +55,8 @@ public:
     // check, direction, clip and colour cells only their pictures count (and the clip
     // menu's arrow); a click on the clip picture cycles the clip choice. True refuses it.
     bool RefuseClick(const NMLISTVIEW& change);
+    // The list turned a row's check or colour cell on a click.
+    void OnCellClicked(int row, int column);
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // ISectionPlaneListener

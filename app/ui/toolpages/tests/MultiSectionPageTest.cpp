@@ -156,18 +156,17 @@ TEST_F(MultiSectionPageTest, ColoursComeFromTheCellOrTheColourDialogAndArePrefer
     EXPECT_EQ(preferences.Get<MColor>(L"Visualisation/Colors/Other", L"section3", MColor()).blue, colour.blue);
     EXPECT_EQ(List().GET_CELL(2, CToolPageMultiSection::ColourColumn)->GetBackgroundColor(), RGB(255, 0, 51));
 
-    // A click in the colour cell asks; a cancel keeps the colour.
-    NMLISTVIEW change{};
-    change.hdr.hwndFrom = List().m_hWnd;
-    change.hdr.idFrom = CToolPageMultiSection::kList;
-    change.hdr.code = LVN_ITEMCHANGED;
-    change.iItem = 1;
-    change.iSubItem = CToolPageMultiSection::ColourColumn;
-    change.uNewState = LVIS_SELECTED;
-    change.uChanged = LVIF_STATE;
+    // A click on the colour cell's square asks; a cancel keeps the colour.
+    CRect cell;
+    List().GetSubItemRect(1, CToolPageMultiSection::ColourColumn, LVIR_BOUNDS, cell);
+    const CPoint at = cell.CenterPoint();
+    CPoint screen = at;
+    List().ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
     for (int answer : {IDCANCEL, IDOK}) {
         hvn::win::Prompter::ScriptSteps({hvn::win::PromptStep{answer, nullptr, std::to_wstring(RGB(0, 128, 255))}});
-        page->SendMessage(WM_NOTIFY, CToolPageMultiSection::kList, reinterpret_cast<LPARAM>(&change));
+        List().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        List().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
         EXPECT_EQ(Data().ActiveSection, 1);
         EXPECT_EQ((ColorToColorref(Data().sections[1].Color) & 0xFFFFFFu) == RGB(0, 128, 255), answer == IDOK);
     }
@@ -290,4 +289,29 @@ TEST_F(MultiSectionPageTest, APageDeletedWithItsWindowStillThereTakesTheListsRow
     host.box.RemovePage(page.get(), false);
     ASSERT_NE(List().m_hWnd, nullptr);
     page.reset();
+}
+
+TEST_F(MultiSectionPageTest, AClickOnARowsCheckTurnsItsSectionOnAndOff)
+{
+    auto clickCheck = [this](int row, int dx) {
+        CRect cell;
+        List().GetSubItemRect(row, CToolPageMultiSection::EnableColumn, LVIR_BOUNDS, cell);
+        // The check's picture: 16 pixels square, 3 up and left of the cell's centre.
+        const CPoint at(cell.left + (cell.Width() - 16) / 2 - 3 + 8 + dx, cell.top + (cell.Height() - 16) / 2 - 3 + 8);
+        CPoint screen = at;
+        List().ClientToScreen(&screen);
+        ::SetCursorPos(screen.x, screen.y);
+        List().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        List().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    };
+    clickCheck(2, 0);
+    EXPECT_TRUE(Data().sections[2].Enable);
+    EXPECT_EQ(Data().ActiveSection, 2);
+    EXPECT_EQ(List().GetSelectedRow(), 2);
+    // Beside the picture the click is refused.
+    clickCheck(2, 14);
+    EXPECT_TRUE(Data().sections[2].Enable);
+    clickCheck(2, 0);
+    EXPECT_FALSE(Data().sections[2].Enable);
+    EXPECT_FALSE(List().GET_CELL(2, CToolPageMultiSection::EnableColumn)->GetFlag());
 }
