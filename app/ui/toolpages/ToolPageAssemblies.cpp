@@ -8,6 +8,7 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
 #include "ui/controlkit/docking/CDialogBarEx.h"
+#include "ui/toolpages/PageLayout.h"
 
 namespace {
 
@@ -143,14 +144,8 @@ void CToolPageAssemblies::BuildLayout()
 
 void CToolPageAssemblies::OnSize()
 {
-    if (!m_layout || !m_hWnd)
-        return;
-    CRect client;
-    GetClientRect(&client);
-    client.bottom = client.top + GetHeight() - AssembliesDlu(35);
-    client.DeflateRect(1, 1);
-    m_layout->GetRoot()->Resize(client, true);
-    m_layout->PositionControls();
+    if (m_layout)
+        FitLayoutToPage(*this, *m_layout);
 }
 
 BOOL CToolPageAssemblies::OnSetActive()
