@@ -445,7 +445,10 @@ void CToolPageMultiSection::OnUpdateCmdUI()
         if (CWnd* control = GetDlgItem(int(id)))
             control->EnableWindow(parts);
     RefreshSectionList();
-    SyncSectionPositions();
+    // A value being typed in a cell's editor is not overwritten under the user's hands.
+    wchar_t focusClass[16] = {};
+    if (HWND focus = ::GetFocus(); !focus || !::GetClassNameW(focus, focusClass, 16) || std::wcscmp(focusClass, L"Edit") != 0)
+        SyncSectionPositions();
 }
 
 void CToolPageMultiSection::OnNotify(INotification* notification)

@@ -315,3 +315,21 @@ TEST_F(MultiSectionPageTest, AClickOnARowsCheckTurnsItsSectionOnAndOff)
     EXPECT_FALSE(Data().sections[2].Enable);
     EXPECT_FALSE(List().GET_CELL(2, CToolPageMultiSection::EnableColumn)->GetFlag());
 }
+
+TEST_F(MultiSectionPageTest, PositionsAreNotSynchronisedWhileAnEditHasTheFocus)
+{
+    Tick(0, true);
+    List().SelectRow(0);
+    CWnd edit;
+    ASSERT_TRUE(edit.CreateEx(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 12), page.get(), 77));
+    for (bool editing : {true, false}) {
+        Data().sections[0].Position = Data().sections[0].SliderMax + 1000;
+        if (editing)
+            edit.SetFocus();
+        else
+            List().SetFocus();
+        page->OnUpdateCmdUI();
+        EXPECT_EQ(Data().sections[0].Position == Data().sections[0].SliderMax, !editing) << editing;
+    }
+    edit.DestroyWindow();
+}
