@@ -10,6 +10,7 @@
 #include "../../../document/tests/DocumentFixture.h"
 #include "../../../model/scene/tests/SceneTestSupport.h"
 #include "ToolPagesTestSupport.h"
+#include "common/MUserUnit.h"
 #include "model/operations/assemblies/AssemblyHelpers.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/scene/database/DataSet.h"
@@ -574,4 +575,29 @@ TEST_F(AssembliesPageTest, APageDeletedWithItsWindowStillThereLeavesNothingBehin
     host.box.RemovePage(page.get(), false);
     page.reset();
     EXPECT_FALSE(hvn::win::GetImageListDragState().dragging) << "the running drag ended";
+}
+
+TEST_F(AssembliesPageTest, AUnitChangeRefreshesTheFiguresAndADoubleClickRenames)
+{
+    MUserUnit& unit = MUserUnit::GetInstance();
+    const auto kept = unit.GetUnit();
+    unit.SetUnit(MUserUnit::UNIT_MM);
+    AddPart(L"a", 10 * kMm);
+    ShowPage();
+    auto volume = [this] { return std::wstring(Tree().GET_CELL(0, 3)->GetText().C_STR()); };
+    EXPECT_EQ(volume(), L"1000");
+    unit.SetUnit(MUserUnit::UNIT_INCH);
+    page->OnUnitsChanged();
+    EXPECT_EQ(volume(), L"0") << "0.06 cubic inches";
+
+    hvn::win::Prompter::ScriptSteps({toolpagestest::TypedName(L"Bracket"), {IDOK, nullptr, {}}});
+    NMITEMACTIVATE click{};
+    click.hdr.hwndFrom = Tree().m_hWnd;
+    click.hdr.idFrom = Page::kTreeId;
+    click.hdr.code = NM_DBLCLK;
+    click.iItem = 0;
+    click.iSubItem = 2;
+    page->SendMessage(WM_NOTIFY, Page::kTreeId, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(Parts()[0]->GetName(), L"Bracket");
+    unit.SetUnit(kept);
 }
