@@ -1,6 +1,6 @@
 // The part list on 500 and 2,000 parts of 100,000 triangles each, every column shown: a
 // rebuild of the rows with every cell, a sort by each column (the list follows with all its
-// cells) and the refresh of one part's row. The time per row should stay flat from 500 to
+// cells) and the refresh of one part's row; the assemblies tree rebuilt over the same parts. The time per row should stay flat from 500 to
 // 2,000 parts: cells read the meshes' cached figures and never recount a mesh. Parts share
 // four meshes as virtual copies do (2,000 distinct meshes would not fit in memory); the
 // figures are cached per mesh either way. Results are checked before they are timed.
@@ -20,6 +20,8 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "ui/controlkit/trees/CtrlReportTree.h"
+#include "ui/toolpages/AssembliesController.h"
 #include "ui/toolpages/PartList.h"
 
 namespace {
@@ -179,5 +181,37 @@ void BM_RefreshOnePart(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RefreshOnePart)->Arg(500)->Arg(2000);
+
+// The assemblies page's tree over the active data set, numbered in the part list's order.
+struct TreeHost : IAssembliesPageHost {
+    CtrlReportTree tree;
+    CtrlReportTree* GetTree() override { return &tree; }
+    bool IsPageShown() const override { return false; }
+    void SetCaption(const CString&) override {}
+};
+
+void BM_AssembliesRebuild(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    if (!Prepared(state, n))
+        return;
+    static TreeHost* host = [] {
+        auto* h = new TreeHost;
+        h->tree.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 880, 580), &TheFixture().parent, 1341);
+        h->tree.INIT(nullptr);
+        return h;
+    }();
+    CToolpageAssembliesController controller(*host);
+    controller.InitializeReport();
+    // Numbers follow the part list: row k shows number k + 1.
+    if (host->tree.GetItemCount() != n || controller.ItemOf(n - 1)->GetNumber() != n) {
+        state.SkipWithError("tree rows or numbers wrong");
+        return;
+    }
+    for (auto _ : state)
+        controller.RebuildTree();
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_AssembliesRebuild)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace

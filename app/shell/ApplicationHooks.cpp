@@ -40,7 +40,9 @@
 #include "ui/toolpages/PartInfoPage.h"
 #include "ui/toolpages/ToolPagePartList.h"
 #include "slicing/viewer/ViewToolPage.h"
+#include "ui/toolpages/ToolPageAssemblies.h"
 #include "ui/toolpages/ToolPageMultiSection.h"
+#include "ui/toolpages/ToolPageView.h"
 #include "ui/toolpages/ToolPageSection.h"
 #include "ui/preferences/PartNamePatterns.h"
 #include "platform/win/modules/Module.h"
@@ -385,6 +387,14 @@ void InstallFrameHooks(bool install)
                                                return new CToolPageMultiSection();
                                            })
                                                    : nullptr);
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::Assemblies,
+                                           install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* {
+                                               return new CToolPageAssemblies();
+                                           })
+                                                   : nullptr);
+    CToolSheetManager::RegisterPageFactory(
+        CToolSheetManager::View,
+        install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageView(); }) : nullptr);
 }
 
 namespace {

@@ -8,6 +8,9 @@
 #include "model/scene/database/SectionData.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/gdi/RasterDC.h"
 #include "ui/controlkit/toolbars/SimpleToolbar.h"
 
 namespace {
@@ -41,11 +44,37 @@ CString Text(UINT id)
 
 CMultiListCtrl::~CMultiListCtrl() = default;
 
+BOOL CMultiListCtrl::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.dwExStyle |= WS_EX_DLGMODALFRAME | WS_EX_TRANSPARENT;
+    return MCtrlReport::PreCreateWindow(cs);
+}
+
+LRESULT CMultiListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC: return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        const LRESULT result = MCtrlReport::WindowProc(message, wParam, lParam);
+        if (header && (header->code == HDN_ENDTRACKW || header->code == HDN_ENDTRACKA)) {
+            Invalidate(TRUE);
+            UpdateWindow();
+        }
+        return result;
+    }
+    default: return MCtrlReport::WindowProc(message, wParam, lParam);
+    }
+}
+
 void CMultiListCtrl::InitSectionList()
 {
     const HINSTANCE module = AfxGetResourceHandle();
     m_directionMenu.CREATE(module, kDirectionMenu, this);
     m_clipMenu.CREATE(module, kClipMenu, this);
+    m_directionMenu.AddToolBar(module, L"TOOLBAR::MAIN_VIEW", L"TOOLBAR_SMALL::MAIN_VIEW", nullptr, 16, 16);
+    m_clipMenu.AddToolBar(module, L"POPUP::SECTION_CLIP", L"POPUP::SECTION_CLIP", nullptr, 16, 16);
     // The direction menu offers the three axes only.
     for (UINT command : {38424u, 38426u, 38427u, 38428u})
         m_directionMenu.GetMenu()->DeleteMenu(command, MF_BYCOMMAND);

@@ -41,6 +41,13 @@ public:
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
+protected:
+    // Made by itself, the list gets a modal frame and a transparent background.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // Buttons and statics inside the list paint on the window colour; a column divider
+    // dragged to its end repaints the whole list.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
     bool InRange(int row, int column) const;
 

@@ -14,6 +14,21 @@ MNotifier* Proxy()
 
 } // namespace
 
+ProxyPause::ProxyPause(CorvanCore::Database* database)
+    : m_proxy(database ? database->GetNotificationProxy() : nullptr)
+{
+    if (m_proxy && m_proxy->IsEnabled())
+        m_proxy->SetEnabled(false);
+    else
+        m_proxy = nullptr;
+}
+
+ProxyPause::~ProxyPause()
+{
+    if (m_proxy)
+        m_proxy->SetEnabled(true);
+}
+
 void PageNotifications::Start()
 {
     if (m_started)

@@ -20,6 +20,7 @@
 #include "render/RenderFactory.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "ui/toolpages/PageNotifications.h"
 #include "ui/controlkit/dialogs/QuestionDialogs.h"
 #include "ui/toolpages/PartListEvents.h"
 #include "ui/toolpages/RenameWithDialog.h"
@@ -115,30 +116,6 @@ Less ComparisonOf(uint32_t column)
     default: return {};
     }
 }
-
-// Pauses the database's notification proxy for a bulk action when it is running, and
-// resumes it on every way out.
-class ProxyPause {
-public:
-    explicit ProxyPause(CorvanCore::Database* database)
-        : m_proxy(database ? database->GetNotificationProxy() : nullptr)
-    {
-        if (m_proxy && m_proxy->IsEnabled())
-            m_proxy->SetEnabled(false);
-        else
-            m_proxy = nullptr;
-    }
-    ~ProxyPause()
-    {
-        if (m_proxy)
-            m_proxy->SetEnabled(true);
-    }
-    ProxyPause(const ProxyPause&) = delete;
-    ProxyPause& operator=(const ProxyPause&) = delete;
-
-private:
-    MNotifier* m_proxy;
-};
 
 // A colour as the log shows it: alpha, blue, green, red from high to low byte.
 uint32_t PackAbgr(float r, float g, float b, float a)

@@ -1,5 +1,6 @@
 #include "ui/toolpages/ToolPageMultiSection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
@@ -10,8 +11,11 @@
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/operations/commands/SectionExport.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/items/ItemInterfaces.h"
+#include "platform/mfc/CommonDialogs.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/window/Input.h"
@@ -38,6 +42,9 @@ int DirectionOf(const MMPoint3d<double>& n)
     return 3;
 }
 
+// The section colours' preferences, one per row of the list.
+const wchar_t* const kColourPreferences[5] = {L"section1", L"section2", L"section3", L"section4", L"section5"};
+
 const wchar_t* const kStepPreferences[CorvanCore::SectionData::COUNT] = {L"step0", L"step1", L"step2",
                                                                          L"step3", L"step4", L"step5"};
 
@@ -45,13 +52,23 @@ const wchar_t* const kStepPreferences[CorvanCore::SectionData::COUNT] = {L"step0
 
 CToolPageMultiSection::CToolPageMultiSection() : CDockToolPage(kToolSheetId, kTemplate) {}
 
-CToolPageMultiSection::~CToolPageMultiSection() { m_notifications.Stop(); }
+CToolPageMultiSection::~CToolPageMultiSection()
+{
+    m_notifications.Stop();
+    // The list's rows go with its window; a page deleted while shown would leave both behind
+    // its members otherwise.
+    if (m_list.m_hWnd)
+        m_list.DestroyWindow();
+}
 
 CorvanCore::SectionData* CToolPageMultiSection::Data() const { return SectionPage::ActiveSectionData(); }
 
 BOOL CToolPageMultiSection::OnInitDialog()
 {
     CDockToolPage::OnInitDialog();
+    const HINSTANCE module = AfxGetResourceHandle();
+    m_exportMenu.CREATE(module, kExportMenu, this);
+    m_exportMenu.AddToolBar(module, L"TOOLBAR::MAIN_VIEW", L"TOOLBAR_SMALL::MAIN_VIEW", nullptr, 16, 16);
     if (CWnd* slider = GetDlgItem(int(kSlider))) {
         slider->SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
         slider->SendMessage(TBM_SETLINESIZE, 0, 1);
@@ -65,6 +82,20 @@ BOOL CToolPageMultiSection::OnInitDialog()
     RefreshSectionList();
     m_notifications.Start();
     return TRUE;
+}
+
+BOOL CToolPageMultiSection::OnSetActive()
+{
+    if (CorvanCore::SectionData* data = Data()) {
+        bool any = false;
+        for (int r = 0; r < kRows; ++r)
+            any = any || data->sections[r].Enable;
+        if (!any) {
+            data->SectionsOnly = false;
+            CorvanCore::PostDocumentNotification(31, nullptr);
+        }
+    }
+    return CDockToolPage::OnSetActive();
 }
 
 double CToolPageMultiSection::CellNumber(int row, int column)
@@ -86,6 +117,10 @@ void CToolPageMultiSection::RefreshSectionList()
     CorvanCore::SectionData* data = Data();
     if (!data || !m_list.m_hWnd)
         return;
+    // The view turn and the menu button are not offered on this page.
+    for (UINT id : {1267u, kExportButton})
+        if (CWnd* button = GetDlgItem(int(id)))
+            button->ShowWindow(SW_HIDE);
     const int32_t units = SectionPage::UserUnits();
     for (int r = 0; r < kRows && r < m_list.GetItemCount(); ++r) {
         const CorvanCore::SectionParameters& s = data->sections[r];
@@ -93,6 +128,7 @@ void CToolPageMultiSection::RefreshSectionList()
         m_list.GET_CELL(r, DirectionColumn)->SetImage(DirectionOf(s.NormalVector));
         const int clip = s.HideFront ? (s.FlipFront ? 2 : 1) : 0;
         m_list.GET_CELL(r, ClipColumn)->SetImage(4 + clip);
+        m_list.GET_CELL(r, ColourColumn)->SetBackgroundColor(ColorToColorref(s.Color) & 0xFFFFFFu);
         if (std::fabs(CellNumber(r, StepColumn) - double(s.Step) / units) > 1e-5 ||
             m_list.GET_CELL(r, StepColumn)->GetText().LEN() == 0)
             m_list.GET_CELL(r, StepColumn)->SetText(Fixed4(double(s.Step) / units).c_str());
@@ -174,13 +210,128 @@ void CToolPageMultiSection::SwitchOffAllSections()
     CorvanCore::RedrawAllViews();
 }
 
-void CToolPageMultiSection::ActivateRow(int row)
+void CToolPageMultiSection::ActivateRow(int row, int column)
 {
     CorvanCore::SectionData* data = Data();
     if (!data || row < 0 || row >= kRows)
         return;
     data->ActiveSection = row;
+    if (column == ColourColumn) {
+        CColorDialog dialog(ColorToColorref(data->sections[row].Color) & 0xFFFFFFu, CC_FULLOPEN, this);
+        if (dialog.DoModal() == IDOK)
+            SetRowColour(row, dialog.GetColor());
+    }
+    // What was typed into the row and not applied yet counts from now on.
+    CorvanCore::SectionParameters& s = data->sections[row];
+    const int32_t units = SectionPage::UserUnits();
+    if (m_list.GET_CELL(row, PositionColumn) && m_list.GET_CELL(row, PositionColumn)->GetText().LEN() > 0) {
+        const double position = std::trunc(CellNumber(row, PositionColumn) * units);
+        s.Position = int32_t(std::clamp(position, double(INT32_MIN), double(INT32_MAX)));
+        m_list.GET_CELL(row, PositionColumn)->SetText(Fixed4(double(s.Position) / units).c_str());
+    }
+    if (m_list.GET_CELL(row, StepColumn) && m_list.GET_CELL(row, StepColumn)->GetText().LEN() > 0) {
+        // Rounded half away from zero, as lengths typed in a unit become internal lengths.
+        const double step = std::round(CellNumber(row, StepColumn) * units);
+        s.Step = int32_t(std::clamp(step, double(INT32_MIN), double(INT32_MAX)));
+        if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
+            preferences->SetValue(L"View/Section", kStepPreferences[row], s.Step);
+        m_list.GET_CELL(row, StepColumn)->SetText(Fixed4(double(s.Step) / units).c_str());
+    }
+    SectionPage::InvalidateContours(row, row + 1);
     SyncSectionPositions();
+    CorvanCore::RedrawAllViews();
+}
+
+void CToolPageMultiSection::OnCellClicked(int row, int column)
+{
+    if (row < 0 || row >= kRows || (column != EnableColumn && column != ColourColumn))
+        return;
+    if (m_list.GetSelectedRow() != row) {
+        m_activating = true;
+        m_list.SelectRow(row);
+        m_activating = false;
+    }
+    // The list has turned the check already: the enable rule follows it.
+    ActivateRow(row, column);
+    if (column == EnableColumn)
+        ApplyCell(row, EnableColumn);
+}
+
+bool CToolPageMultiSection::RefuseClick(const NMLISTVIEW& change)
+{
+    if (m_activating || change.uOldState != 0 || change.iItem < 0 || change.iItem >= kRows)
+        return false;
+    // The list's own clicks tell where they were; the list-view's selection changes do not.
+    POINT point = change.ptAction;
+    if (point.x == 0 && point.y == 0) {
+        ::GetCursorPos(&point);
+        m_list.ScreenToClient(&point);
+    }
+    LVHITTESTINFO hit{};
+    hit.pt = point;
+    m_list.SubItemHitTest(&hit);
+    const int row = change.iItem, column = hit.iSubItem;
+    if (hit.iItem != row || column < EnableColumn || column > ColourColumn)
+        return false;
+    if (m_list.GetSelectedRow() != row) {
+        m_activating = true;
+        m_list.SelectRow(row);
+        m_activating = false;
+    }
+    CRect cell;
+    if (!m_list.GetSubItemRect(row, column, LVIR_BOUNDS, cell))
+        return false;
+    const int w = cell.Width(), h = cell.Height();
+    CRect picture;
+    switch (column) {
+    case EnableColumn:
+        picture = CRect(CPoint(cell.left + (w - 16) / 2 - 3, cell.top + (h - 16) / 2 - 3), CSize(16, 16));
+        break;
+    case DirectionColumn:
+        picture = CRect(CPoint(cell.left + (w - 24) / 2 + 4, cell.top + (h - 16) / 2 + 4), CSize(16, 16));
+        break;
+    case ColourColumn: picture = CRect(CPoint(cell.left + (w - 16) / 2, cell.top + (h - 16) / 2), CSize(16, 16)); break;
+    default: {
+        // The clip picture and its menu arrow, centred as one group.
+        const int left = cell.left + (w - 23) / 2;
+        const CRect clip(left, cell.top, left + 15, cell.bottom), arrow(left + 15, cell.top, left + 23, cell.bottom);
+        if (clip.PtInRect(point)) {
+            CMultiListCtrl::Cell current;
+            m_list.GetCell(row, ClipColumn, current);
+            m_list.SetCellChoice(ClipColumn, row, current.choice >= 0 && current.choice < 2 ? current.choice + 1 : 0);
+            return false;
+        }
+        return !arrow.PtInRect(point);
+    }
+    }
+    return !picture.PtInRect(point);
+}
+
+void CToolPageMultiSection::SetRowColour(int row, COLORREF colour)
+{
+    CorvanCore::SectionData* data = Data();
+    if (!data || row < 0 || row >= kRows)
+        return;
+    MColor& c = data->sections[row].Color;
+    c = MColor(GetRValue(colour) / 255.0f, GetGValue(colour) / 255.0f, GetBValue(colour) / 255.0f, c.alpha);
+    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
+        preferences->SetValue(L"Visualisation/Colors/Other", kColourPreferences[row % 5], c);
+    if (MCtrlReportCell* cell = m_list.GET_CELL(row, ColourColumn))
+        cell->SetBackgroundColor(colour & 0xFFFFFFu);
+    SectionPage::InvalidateContours(row, row + 1);
+    CorvanCore::RedrawAllViews();
+}
+
+void CToolPageMultiSection::ToggleSolidSections()
+{
+    CorvanCore::SectionData* data = Data();
+    if (!data)
+        return;
+    // Solid sections need every part's mesh; declining the load leaves them off.
+    if (!data->SolidSections && !DocumentHooks::GetPartMemoryStates().EnsureActivePartsInMemory(false, 0, true))
+        return;
+    data->SolidSections = !data->SolidSections;
+    SectionPage::InvalidateContours(0, kRows);
 }
 
 void CToolPageMultiSection::ApplyCell(int row, int column)
@@ -227,18 +378,24 @@ void CToolPageMultiSection::ApplyCell(int row, int column)
         if (cell.choice >= 0 && cell.choice <= 2) {
             active.HideFront = cell.choice >= 1;
             active.FlipFront = cell.choice == 2;
+        } else if (cell.choice == 3) {
+            ToggleSolidSections();
         } else if (cell.choice == 4) {
             data->SectionsOnly = !data->SectionsOnly;
             CorvanCore::PostDocumentNotification(31, nullptr);
         }
         m_list.GET_CELL(row, ClipColumn)->SetImage(cell.choice <= 2 ? 4 + cell.choice : 7);
-        if (cell.choice <= 2) {
+        if (cell.choice <= 3) {
             DocumentHooks::ScopedStatusMessage status(35996);
             CorvanCore::RedrawAllViews();
         }
         m_list.SelectRow(row);
         break;
     }
+    case ColourColumn:
+        if (COLORREF(cell.choice) != (ColorToColorref(s.Color) & 0xFFFFFFu))
+            SetRowColour(row, COLORREF(cell.choice));
+        break;
     case PositionColumn:
         if (data->ActiveSection >= 0 && data->ActiveSection < CorvanCore::SectionData::COUNT) {
             CorvanCore::SectionParameters& active = data->sections[data->ActiveSection];
@@ -261,6 +418,18 @@ void CToolPageMultiSection::ApplyCell(int row, int column)
     }
 }
 
+BOOL CToolPageMultiSection::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (nCode == CN_COMMAND && !pHandlerInfo && (nID == kExportIges || nID == kExportDxf)) {
+        if (nID == kExportIges)
+            CorvanCore::SectionExport::ExportSectionToIges();
+        else
+            CorvanCore::SectionExport::ExportSectionToDxf();
+        return TRUE;
+    }
+    return CDockToolPage::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 void CToolPageMultiSection::OnSectionPlaneChanged(double, double, double) { SyncSectionPositions(); }
 
 void CToolPageMultiSection::OnSectionUpdateRequest() { SyncSectionPositions(); }
@@ -276,7 +445,10 @@ void CToolPageMultiSection::OnUpdateCmdUI()
         if (CWnd* control = GetDlgItem(int(id)))
             control->EnableWindow(parts);
     RefreshSectionList();
-    SyncSectionPositions();
+    // A value being typed in a cell's editor is not overwritten under the user's hands.
+    wchar_t focusClass[16] = {};
+    if (HWND focus = ::GetFocus(); !focus || !::GetClassNameW(focus, focusClass, 16) || std::wcscmp(focusClass, L"Edit") != 0)
+        SyncSectionPositions();
 }
 
 void CToolPageMultiSection::OnNotify(INotification* notification)
@@ -309,9 +481,13 @@ LRESULT CToolPageMultiSection::WindowProc(UINT message, WPARAM wParam, LPARAM lP
                 StepSectionBackward();
             return 0;
         }
+        if (header && header->idFrom == kList && header->code == LVN_ITEMCHANGING)
+            return RefuseClick(*reinterpret_cast<const NMLISTVIEW*>(lParam)) ? TRUE : FALSE;
         if (header && header->idFrom == kList && header->code == LVN_ITEMCHANGED) {
             const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
-            if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED))
+            if ((change->uChanged & LVIF_IMAGE) && change->uOldState == 0 && !m_activating)
+                OnCellClicked(change->iItem, change->iSubItem);
+            else if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED))
                 ActivateRow(change->iItem);
         }
         break;
@@ -322,6 +498,14 @@ LRESULT CToolPageMultiSection::WindowProc(UINT message, WPARAM wParam, LPARAM lP
                 data->SectionsOnly = IsDlgButtonChecked(int(kSectionsOnlyBox)) == BST_CHECKED;
                 CorvanCore::PostDocumentNotification(31, nullptr);
                 CorvanCore::RedrawAllViews();
+            }
+            return 0;
+        }
+        if (LOWORD(wParam) == kExportButton && HIWORD(wParam) == BN_CLICKED) {
+            if (CWnd* button = GetDlgItem(int(kExportButton))) {
+                CRect rect;
+                button->GetWindowRect(&rect);
+                m_exportMenu.TrackPopupMenu(0, TPM_LEFTALIGN | TPM_LEFTBUTTON, rect.left, rect.bottom, this);
             }
             return 0;
         }

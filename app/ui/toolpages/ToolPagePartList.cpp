@@ -13,6 +13,7 @@
 #include "platform/win/Format.h"
 #include "ui/controlkit/docking/CDialogBarEx.h"
 #include "ui/controlkit/toolbars/SimpleToolbar.h"
+#include "ui/toolpages/PageLayout.h"
 #include "ui/toolpages/ToolPageResources.h"
 
 namespace {
@@ -216,14 +217,8 @@ void CToolPagePartList::BuildLayout()
 
 void CToolPagePartList::OnSize()
 {
-    if (!m_layout || !m_hWnd)
-        return;
-    CRect client;
-    GetClientRect(&client);
-    client.bottom = client.top + GetHeight() - Dlu(35);
-    client.DeflateRect(1, 1);
-    m_layout->GetRoot()->Resize(client, true);
-    m_layout->PositionControls();
+    if (m_layout)
+        FitLayoutToPage(*this, *m_layout);
 }
 
 BOOL CToolPagePartList::OnSetActive()

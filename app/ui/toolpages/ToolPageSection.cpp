@@ -1,6 +1,7 @@
 #include "ui/toolpages/ToolPageSection.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "document/DocumentHooks.h"
 #include "model/scene/core/Application.h"
@@ -57,6 +58,22 @@ CToolPageSection::CToolPageSection() : CDockToolPage(kToolSheetId, kTemplate)
 {
     if (CorvanCore::SectionData* data = SectionPage::ActiveSectionData())
         data->SolidSections = true;
+    // Solid sections change how a side data set's unselected parts are cut: show it.
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    CorvanCore::DataSet* set = database ? database->GetActiveDataSet() : nullptr;
+    if (!set || set == database->GetMainDataSet())
+        return;
+    bool unselected = false;
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
+        unselected = unselected || !part->IsSelected();
+    if (!unselected)
+        return;
+    const DocumentHooks::ScopedStatusMessage status(kRefreshStatusText);
+    if (!DocumentHooks::GetApplicationHost().HasActiveView())
+        return;
+    SectionPage::InvalidateContours(0, 5);
+    CorvanCore::RedrawAllViews();
 }
 
 CToolPageSection::~CToolPageSection() { Unregister(); }
@@ -80,8 +97,46 @@ BOOL CToolPageSection::OnInitDialog()
     for (UINT id : {kXButton, kYButton, kZButton})
         if (CWnd* button = GetDlgItem(int(id)))
             button->EnableWindow(parts);
+    LoadButtonPictures();
+    if (m_tips.Create(this)) {
+        const std::pair<UINT, UINT> tips[] = {
+            {kWholeButton, 37147}, {kHideFlipButton, 37146}, {kHideButton, 37148}, {kContoursButton, 37145}};
+        for (const auto& [id, text] : tips)
+            if (CWnd* button = GetDlgItem(int(id)))
+                m_tips.AddTool(button, text);
+        m_tips.Activate(TRUE);
+    }
     m_notifications.Start();
     return TRUE;
+}
+
+void CToolPageSection::LoadButtonPictures()
+{
+    COLORMAP transparent{RGB(255, 0, 255), ::GetSysColor(COLOR_BTNFACE)};
+    CBitmap strip;
+    if (!strip.Attach(::CreateMappedBitmap(AfxGetResourceHandle(), kButtonPictures, 0, &transparent, 1)))
+        return;
+    BITMAP info{};
+    if (!::GetObjectW(strip, sizeof info, &info))
+        return;
+    const UINT buttons[5] = {kWholeButton, kHideFlipButton, kHideButton, kContoursButton, kPlacementButton};
+    const HDC screen = ::GetDC(nullptr);
+    const HDC from = ::CreateCompatibleDC(screen), to = ::CreateCompatibleDC(screen);
+    const HGDIOBJ oldFrom = ::SelectObject(from, strip);
+    for (int cell = 0; cell < 5 && (cell + 1) * kPictureWidth <= info.bmWidth; ++cell) {
+        CWnd* button = GetDlgItem(int(buttons[cell]));
+        if (!button || !m_pictures[cell].CreateCompatibleBitmap(screen, kPictureWidth, info.bmHeight))
+            continue;
+        const HGDIOBJ oldTo = ::SelectObject(to, m_pictures[cell]);
+        ::BitBlt(to, 0, 0, kPictureWidth, info.bmHeight, from, cell * kPictureWidth, 0, SRCCOPY);
+        ::SelectObject(to, oldTo);
+        button->ModifyStyle(0, BS_BITMAP);
+        button->SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(HBITMAP(m_pictures[cell])));
+    }
+    ::SelectObject(from, oldFrom);
+    ::DeleteDC(from);
+    ::DeleteDC(to);
+    ::ReleaseDC(nullptr, screen);
 }
 
 void CToolPageSection::Unregister() { m_notifications.Stop(); }
@@ -286,6 +341,8 @@ BOOL CToolPageSection::PreTranslateMessage(MSG* msg)
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_hWnd &&
         (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd)))
         ApplyTypedPosition();
+    if (m_tips.m_hWnd)
+        m_tips.RelayEvent(msg);
     return CDockToolPage::PreTranslateMessage(msg);
 }
 

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "model/scene/core/Notifications.h"
+#include "platform/mfc/AfxControls.h"
+#include "platform/mfc/AfxGdi.h"
 #include "platform/mfc/CWnd.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/guiframework/FrameRelays.h"
@@ -26,6 +28,9 @@ public:
     static constexpr UINT kPositionEdit = 1015, kSpin = 5905, kSlider = 1013;
     static constexpr UINT kRefreshStatusText = 35996;
     static constexpr int32_t kSectionsChangedCode = 31;
+    // The buttons' picture strip: cells this wide, magenta transparent.
+    static constexpr UINT kButtonPictures = 1081;
+    static constexpr int kPictureWidth = 31;
 
     // Presses of the left button run the page's display mode at once, not on release.
     class CCheckButtonBitmap : public CWnd {
@@ -47,6 +52,7 @@ public:
     void OnUpdateCmdUI() override;
     void OnNotify(INotification* notification) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    CToolTipCtrl& GetToolTips() { return m_tips; }
 
     // From the frame's commands and the section mouse mode.
     void StepSectionBackward();
@@ -75,7 +81,11 @@ private:
     // After the active plane moved: controls, cached contours, views.
     void AfterMove();
     void Unregister();
+    void LoadButtonPictures();
 
     std::unique_ptr<CCheckButtonBitmap> m_modeButtons[4];
+    CToolTipCtrl m_tips;
+    // The buttons' pictures, one cell of the strip each, owned here.
+    CBitmap m_pictures[5];
     PageNotifications m_notifications{*this};
 };

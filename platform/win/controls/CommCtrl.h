@@ -701,6 +701,9 @@ struct TCHITTESTINFO {
 #define TBSTYLE_LIST 0x1000
 #define TBSTYLE_CUSTOMERASE 0x2000
 #define TBSTYLE_TRANSPARENT 0x8000
+// The common styles of bars: keep the size and place given, draw no line at the top.
+#define CCS_NORESIZE 0x0004
+#define CCS_NODIVIDER 0x0040
 #define TBSTYLE_EX_DRAWDDARROWS 0x00000001
 #define TBSTYLE_EX_MIXEDBUTTONS 0x00000008
 #define TBSTYLE_EX_HIDECLIPPEDBUTTONS 0x00000010

@@ -9,6 +9,8 @@
 #include "model/scene/database/SectionData.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CDocView.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/gdi/RasterDC.h"
 #include "ui/toolpages/MultiListCtrl.h"
 
 namespace {
@@ -101,4 +103,12 @@ TEST_F(MultiListCtrlTest, ClipMenuMarksTheSelectedSectionsMode)
     Data().SectionsOnly = false;
     EXPECT_TRUE(Checked(38432));
     EXPECT_FALSE(Checked(38433));
+}
+
+TEST_F(MultiListCtrlTest, MadeByItselfItHasAModalFrameAndChildControlsPaintOnTheWindowColour)
+{
+    EXPECT_EQ(list.GetExStyle() & (WS_EX_DLGMODALFRAME | WS_EX_TRANSPARENT), DWORD(WS_EX_DLGMODALFRAME | WS_EX_TRANSPARENT));
+    const auto brush = reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
+    EXPECT_EQ(list.SendMessage(WM_CTLCOLORSTATIC, 0, 0), brush);
+    EXPECT_EQ(list.SendMessage(WM_CTLCOLORBTN, 0, 0), brush);
 }

@@ -168,3 +168,68 @@ TEST_F(SectionPageTest, NothingEnabledTicksOffAndClearsEveryEnable)
     EXPECT_EQ(page->IsDlgButtonChecked(int(CToolPageSection::kOffButton)), UINT(BST_CHECKED));
     EXPECT_FALSE(Data().sections[5].Enable);
 }
+
+TEST_F(SectionPageTest, TheDisplayModeButtonsHaveToolTips)
+{
+    CToolTipCtrl& tips = page->GetToolTips();
+    ASSERT_NE(tips.m_hWnd, nullptr);
+    EXPECT_EQ(tips.GetToolCount(), 4);
+    const std::pair<UINT, UINT> expected[] = {{CToolPageSection::kWholeButton, 37147},
+                                              {CToolPageSection::kHideFlipButton, 37146},
+                                              {CToolPageSection::kHideButton, 37148},
+                                              {CToolPageSection::kContoursButton, 37145}};
+    for (const auto& [id, text] : expected) {
+        CString shown;
+        tips.GetText(shown, Item(id));
+        EXPECT_EQ(std::wstring(shown.GetString()), Text(text)) << id;
+    }
+}
+
+namespace {
+
+struct StatusRecorder : DocumentHooks::IStatusMessages {
+    void BeginStatusMessage(const std::wstring& text) override { shown.push_back(text); }
+    void SetStatusMessage(const std::wstring& text) override { shown.push_back(text); }
+    void PostIdleStatusMessage() override {}
+    std::vector<std::wstring> shown;
+};
+
+} // namespace
+
+TEST_F(SectionPageTest, ASideDataSetWithUnselectedPartsIsRefreshedOnConstruction)
+{
+    StatusRecorder status;
+    DocumentHooks::InstallStatusMessages(&status);
+    // The main data set: nothing to refresh.
+    auto quiet = std::make_unique<CToolPageSection>();
+    EXPECT_TRUE(status.shown.empty());
+
+    auto* side = new CorvanCore::DataSet();
+    Db()->AddDataSet(side);
+    Db()->ActivateDataSet(side);
+    CorvanCore::Part* part = new CorvanCore::Part(scenetest::Cube(10000));
+    Db()->MoveItemToDataSet(side, part, false);
+    auto refreshing = std::make_unique<CToolPageSection>();
+    EXPECT_EQ(status.shown.size(), 1u) << "the redraw's status text";
+    part->SetSelected(true);
+    status.shown.clear();
+    auto selected = std::make_unique<CToolPageSection>();
+    EXPECT_TRUE(status.shown.empty()) << "every part selected";
+    DocumentHooks::InstallStatusMessages(nullptr);
+    Db()->ActivateDataSet(Db()->GetMainDataSet());
+}
+
+TEST_F(SectionPageTest, ThePictureButtonsShowTheirCellOfTheStrip)
+{
+    for (UINT id : {CToolPageSection::kWholeButton, CToolPageSection::kHideFlipButton, CToolPageSection::kHideButton,
+                    CToolPageSection::kContoursButton, CToolPageSection::kPlacementButton}) {
+        CWnd* button = Item(id);
+        ASSERT_NE(button, nullptr);
+        const auto picture = reinterpret_cast<HBITMAP>(button->SendMessage(BM_GETIMAGE, IMAGE_BITMAP, 0));
+        ASSERT_NE(picture, nullptr) << id;
+        BITMAP info{};
+        ASSERT_TRUE(::GetObjectW(picture, sizeof info, &info));
+        EXPECT_EQ(info.bmWidth, CToolPageSection::kPictureWidth) << id;
+        EXPECT_NE(button->GetStyle() & BS_BITMAP, 0u) << id;
+    }
+}
