@@ -41,21 +41,29 @@ CFrameWnd* InformationPageTab::Frame() const
     return dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
 }
 
+bool InformationPageTab::Shown() const
+{
+    // The browser's own state: a frame that is not shown yet (start-up) hides it as well.
+    return (m_browser.GetStyle() & WS_VISIBLE) != 0;
+}
+
 bool InformationPageTab::Activate()
 {
-    if (!m_browser.m_hWnd || m_browser.IsWindowVisible())
+    if (!m_browser.m_hWnd || Shown())
         return false;
     ShowToolBox(Frame(), false);
     m_browser.ShowWindow(SW_SHOW);
     Focus();
-    m_blocker = new CommandBlocker;
-    m_view.AddCommandBlocker(m_blocker);
+    if (!m_blocker) {
+        m_blocker = new CommandBlocker;
+        m_view.AddCommandBlocker(m_blocker);
+    }
     return true;
 }
 
 bool InformationPageTab::Deactivate()
 {
-    if (!m_browser.m_hWnd || !m_browser.IsWindowVisible())
+    if (!m_browser.m_hWnd || !Shown())
         return false;
     // The page takes back its own blocker: one that a long call put on the view meanwhile
     // stays with its owner.

@@ -39,6 +39,7 @@ public:
 
 private:
     CFrameWnd* Frame() const;
+    bool Shown() const;
 
     CCorvanView& m_view;
     CWnd& m_browser;

@@ -106,6 +106,21 @@ TEST_F(InformationPageShown, AnotherBlockerPutOnMeanwhileStaysWithItsOwner)
     EXPECT_TRUE(view.GetCommandBlockers().empty());
 }
 
+TEST_F(InformationPageShown, InAFrameNotShownYetHidingStillUndoesShowing)
+{
+    frame.ShowWindow(SW_HIDE);
+    InformationPageTab page(view, browser);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(page.Activate());
+        EXPECT_FALSE(page.Activate()) << "shown already";
+        EXPECT_EQ(view.GetCommandBlockers().size(), 1u);
+        ASSERT_TRUE(page.Deactivate());
+        EXPECT_TRUE(view.GetCommandBlockers().empty());
+        EXPECT_FALSE(view.IsCommandBlocked(57665));
+    }
+}
+
 TEST(InformationPage, WithoutABrowserWindowNothingHappens)
 {
     CCorvanView view;
