@@ -104,7 +104,8 @@ protected:
     };
     bool IsLoading() const { return m_loading || !m_initialised; }
 
-    // False when nothing ran (no part or no profile); the follow-up runs after the run.
+    // False when nothing ran (no part, no profile, or a part the repair may not touch); the
+    // follow-up runs after the run.
     bool RunFixStep(const Corvan::Fix::FixStep& step, const std::function<void()>& followUp = {});
     // The count the analyser gives, shown bold in the row; false when nothing was counted.
     bool RunAnalysisStep(const std::function<void(MStlBaseOperatorFixerProfile&)>& before,

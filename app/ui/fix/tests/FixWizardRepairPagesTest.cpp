@@ -14,6 +14,7 @@
 #include "kernel/mesh/tracking/MStlRevision.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
+#include "model/scene/core/OperationContract.h"
 #include "model/scene/database/History.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/win/modules/Module.h"
@@ -638,4 +639,29 @@ TEST_F(RepairPages, ThePagesRealRepairsLeaveASoundMesh)
             holes->Fix();
         ExpectSoundMesh(*side.part->GetStl(), 12, volume);
     }
+}
+
+TEST_F(RepairPages, APartTheRepairMayNotTouchGetsNoStepNoHistoryAndNoCount)
+{
+    struct Refusing : CorvanCore::IContractValidator {
+        bool Validate(const std::vector<CorvanCore::IDataItem*>&) override { return false; }
+        std::wstring GetValidatorId() const override { return L"refuse"; }
+        bool IsActiveByDefault() const override { return true; }
+    };
+    manager.GetContractValidatorRegistry().Register(std::make_shared<Refusing>(), CorvanCore::ContractNoSupport);
+    auto* normals = Open<CDlgFixWizardPageNormalsImpl>(CreateNormalsPage);
+    auto* badEdges = Open<CDlgFixWizardPageBadEdgesImpl>(CreateBadEdgesPage);
+    auto* holes = Open<CDlgFixWizardPageHolesImpl>(CreateHolesPage);
+    const size_t history = LastEvent(side.part).count, undo = UndoCount();
+    side.state = 9;
+    for (const auto& run : std::initializer_list<std::function<void()>>{
+             [&] { normals->Fix(); }, [&] { badEdges->Fix(); },
+             [&] { Click(badEdges, CDlgFixWizardPageBadEdgesImpl::kStitchButton); },
+             [&] { Click(holes, CDlgFixWizardPageHolesImpl::kFill); }})
+        run();
+    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(LastEvent(side.part).count, history);
+    EXPECT_EQ(UndoCount(), undo);
+    EXPECT_EQ(normals->GetFixRunCount() + badEdges->GetFixRunCount(), 0);
+    EXPECT_EQ(side.state, 9) << "the guided state stays";
 }
