@@ -310,10 +310,15 @@ TEST_F(RepairPages, TheCustomFixStopsOnNegativeValuesAndLogsItsSettings)
     automatic->CheckDlgButton(CDlgFixWizardPageAutomaticImpl::kHoles, BST_CHECKED);
     automatic->CheckDlgButton(CDlgFixWizardPageAutomaticImpl::kFreeform, BST_CHECKED);
     automatic->CheckDlgButton(CDlgFixWizardPageAutomaticImpl::kPlanar, BST_UNCHECKED);
+    // The noise-shell steps are not on the page: they run as the profile had them.
+    Profile().automatic.removeNoiseShellsBeforeHoles = true;
+    Profile().automatic.removeNoiseShellsAfterFilter = false;
     Click(automatic, CDlgFixWizardPageAutomaticImpl::kCustomFix);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_TRUE(runs[0].normals && runs[0].holes);
     EXPECT_FALSE(runs[0].stitch);
+    EXPECT_TRUE(runs[0].removeNoiseShellsBeforeHoles);
+    EXPECT_FALSE(runs[0].removeNoiseShellsAfterFilter);
     EXPECT_EQ(Profile().holes.holesType, 2);
     EXPECT_EQ(Profile().holes.gridSize, 0);
     const History h = LastEvent(side.part);
