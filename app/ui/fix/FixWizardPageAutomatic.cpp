@@ -192,11 +192,7 @@ void CDlgFixWizardPageAutomaticImpl::Fix()
             SetWizardState(kWizardStateNone);
     };
     step.historyType = 14;
-    RunFixStep(step, [this] {
-        if (const MStlBaseOperatorFixerProfile* p = GetCurrentFixProfile())
-            SetResultText(
-                StitchDistanceResult(FixedToUnitValue(MUserUnit::GetInstance(), p->badEdges.tolerances.distance)));
-    });
+    RunFixStep(step, [this] { ShowProfileStitchDistance(); });
 }
 
 void CDlgFixWizardPageAutomaticImpl::RunCustomFix()

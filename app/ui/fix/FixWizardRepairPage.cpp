@@ -294,3 +294,14 @@ void CDlgFixWizardRepairPage::SetResultText(const std::wstring& text)
     if (m_resultLink && m_resultLink->m_hWnd)
         m_resultLink->SetWindowText(text.c_str());
 }
+
+void CDlgFixWizardRepairPage::ShowStitchDistance(int32_t distance)
+{
+    SetResultText(StitchDistanceResult(FixedToUnitValue(MUserUnit::GetInstance(), distance)));
+}
+
+void CDlgFixWizardRepairPage::ShowProfileStitchDistance()
+{
+    if (const MStlBaseOperatorFixerProfile* profile = GetCurrentFixProfile())
+        ShowStitchDistance(profile->badEdges.tolerances.distance);
+}

@@ -121,6 +121,10 @@ protected:
     // The wizard keeps the task, the starter turns it into the view's mouse mode.
     void StartMarkingTask(int task);
     void SetResultText(const std::wstring& text);
+    // The result line of a stitch: the distance (internal units) in the user unit.
+    void ShowStitchDistance(int32_t distance);
+    // The same for the distance the fix profile holds after a run.
+    void ShowProfileStitchDistance();
     // The stitching distance of the profile in the user unit (text 35372), then the text of
     // the id, in the description box.
     void ShowDistanceDescription(unsigned id);
