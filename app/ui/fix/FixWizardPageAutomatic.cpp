@@ -192,11 +192,7 @@ void CDlgFixWizardPageAutomaticImpl::Fix()
             SetWizardState(kWizardStateNone);
     };
     step.historyType = 14;
-    RunFixStep(step, [this] {
-        if (const MStlBaseOperatorFixerProfile* p = GetCurrentFixProfile())
-            SetResultText(
-                StitchDistanceResult(FixedToUnitValue(MUserUnit::GetInstance(), p->badEdges.tolerances.distance)));
-    });
+    RunFixStep(step, [this] { ShowProfileStitchDistance(); });
 }
 
 void CDlgFixWizardPageAutomaticImpl::RunCustomFix()
@@ -206,7 +202,6 @@ void CDlgFixWizardPageAutomaticImpl::RunCustomFix()
     MStlBaseOperatorFixerProfile* profile = GetCurrentFixProfile();
     if (!part || !profile)
         return;
-    Deactivate();
     const std::pair<bool, unsigned> checks[] = {
         {m_tolerance < 0.0f, 34309}, {m_iterations < 0, 34423}, {m_gridSize < 0.0f, 37409}};
     for (const auto& [negative, text] : checks)
@@ -215,18 +210,16 @@ void CDlgFixWizardPageAutomaticImpl::RunCustomFix()
             return;
         }
     FixStep step;
-    // The step flags, the distance, its delta and the iterations are Deactivate's.
-    step.flags = 0;
-    if (m_steps[0].GetCheck() == BST_CHECKED)
-        step.flags |= kStepNormals;
-    if (m_steps[1].GetCheck() == BST_CHECKED)
-        step.flags |= kStepStitch;
-    if (m_steps[2].GetCheck() == BST_CHECKED)
-        step.flags |= kStepHoles;
-    if (m_steps[3].GetCheck() == BST_CHECKED)
-        step.flags |= kStepUnify;
-    if (m_steps[4].GetCheck() == BST_CHECKED)
-        step.flags |= kStepSharpTriangles;
+    // The step flags, the distance, its delta and the iterations are Deactivate's; the
+    // noise-shell steps are not on the page: they stay as they were.
+    const unsigned pageSteps[5] = {kStepNormals, kStepStitch, kStepHoles, kStepUnify, kStepSharpTriangles};
+    for (int i = 0; i < 5; ++i)
+        if (m_steps[i].GetCheck() == BST_CHECKED)
+            step.flags |= pageSteps[i];
+    if (profile->automatic.removeNoiseShellsBeforeHoles)
+        step.flags |= kStepNoiseShellsBeforeHoles;
+    if (profile->automatic.removeNoiseShellsAfterFilter)
+        step.flags |= kStepNoiseShellsAfterFilter;
     step.fields = [this](MStlBaseOperatorFixerProfile& p) {
         p.normals.raycast.samples = 1;
         p.holes.holesType = m_fillType == 1 ? 2 : 0;
@@ -234,13 +227,6 @@ void CDlgFixWizardPageAutomaticImpl::RunCustomFix()
         p.holes.onlyFlaggedBorders = p.holes.markNewTriangles = p.holes.tangent = false;
         p.holes.gridSize = UnitValueToFixed(MUserUnit::GetInstance(), double(m_gridSize));
         p.triangles.conditionalUnify = true;
-    };
-    // The noise-shell steps are not on the page: they stay as they were.
-    const FixProfileAutomatic before = profile->automatic;
-    step.fields = [this, before, fields = step.fields](MStlBaseOperatorFixerProfile& p) {
-        p.automatic.removeNoiseShellsBeforeHoles = before.removeNoiseShellsBeforeHoles;
-        p.automatic.removeNoiseShellsAfterFilter = before.removeNoiseShellsAfterFilter;
-        fields(p);
     };
     step.historyType = 14;
     step.historyText = [this] {

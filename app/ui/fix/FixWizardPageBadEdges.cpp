@@ -124,10 +124,7 @@ void CDlgFixWizardPageBadEdgesImpl::Fix()
     step.countsRuns = true;
     step.fields = [](MStlBaseOperatorFixerProfile& p) { p.badEdges.selfEstimate = true; };
     step.historyType = 8;
-    RunFixStep(step, [this] {
-        if (const MStlBaseOperatorFixerProfile* p = GetCurrentFixProfile())
-            SetResultText(StitchDistanceResult(FixedToUnitValue(MUserUnit::GetInstance(), p->badEdges.tolerances.distance)));
-    });
+    RunFixStep(step, [this] { ShowProfileStitchDistance(); });
 }
 
 void CDlgFixWizardPageBadEdgesImpl::StitchWithEnteredDistance()
@@ -156,7 +153,7 @@ void CDlgFixWizardPageBadEdgesImpl::Update()
                                          });
     if (!counted)
         return;
-    SetResultText(StitchDistanceResult(FixedToUnitValue(MUserUnit::GetInstance(), used->EstimateStitchDistance())));
+    ShowStitchDistance(used->EstimateStitchDistance());
     Refresh();
 }
 

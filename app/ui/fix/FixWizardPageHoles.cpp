@@ -305,9 +305,7 @@ void CDlgFixWizardPageHolesImpl::OnDirectionChoice(UINT)
 
 void CDlgFixWizardPageHolesImpl::OnDirectionTyped(UINT)
 {
-    if (IsLoading())
-        return;
-    if (!m_initialised || m_showing)
+    if (IsLoading() || m_showing)
         return;
     CheckDlgButton(kCustomDirection, BST_CHECKED);
     for (UINT id = kDirectionX; id <= kDirectionZ; ++id)
@@ -351,8 +349,6 @@ void CDlgFixWizardPageHolesImpl::OnBridge()
 void CDlgFixWizardPageHolesImpl::SendGridSizeToAutomaticPage()
 {
     if (IsLoading())
-        return;
-    if (!m_initialised)
         return;
     UpdateData(TRUE);
     if (CDlgFixWizardPage* automatic = m_wizard ? m_wizard->GetPage(kPageAutomatic) : nullptr) {

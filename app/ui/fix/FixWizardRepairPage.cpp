@@ -18,6 +18,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/win/Format.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
+#include "ui/fix/FixRunner.h"
 #include "ui/fix/MarkingTools.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/DialogSettings.h"
@@ -146,7 +147,9 @@ bool CDlgFixWizardRepairPage::RunFixStep(const FixStep& step, const std::functio
     CorvanCore::Part* part = GetCurrentPart();
     Deactivate();
     MStlBaseOperatorFixerProfile* profile = GetCurrentFixProfile();
-    if (!part || !profile)
+    // A part the repair may not touch gets nothing of the step: no count, no history, no
+    // undo step of the page's own, no follow-up.
+    if (!part || !profile || !ValidateFixParts({part}))
         return false;
     if (step.countsRuns)
         CountFixRun();
@@ -290,4 +293,15 @@ void CDlgFixWizardRepairPage::SetResultText(const std::wstring& text)
 {
     if (m_resultLink && m_resultLink->m_hWnd)
         m_resultLink->SetWindowText(text.c_str());
+}
+
+void CDlgFixWizardRepairPage::ShowStitchDistance(int32_t distance)
+{
+    SetResultText(StitchDistanceResult(FixedToUnitValue(MUserUnit::GetInstance(), distance)));
+}
+
+void CDlgFixWizardRepairPage::ShowProfileStitchDistance()
+{
+    if (const MStlBaseOperatorFixerProfile* profile = GetCurrentFixProfile())
+        ShowStitchDistance(profile->badEdges.tolerances.distance);
 }

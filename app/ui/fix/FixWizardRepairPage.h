@@ -104,7 +104,8 @@ protected:
     };
     bool IsLoading() const { return m_loading || !m_initialised; }
 
-    // False when nothing ran (no part or no profile); the follow-up runs after the run.
+    // False when nothing ran (no part, no profile, or a part the repair may not touch); the
+    // follow-up runs after the run.
     bool RunFixStep(const Corvan::Fix::FixStep& step, const std::function<void()>& followUp = {});
     // The count the analyser gives, shown bold in the row; false when nothing was counted.
     bool RunAnalysisStep(const std::function<void(MStlBaseOperatorFixerProfile&)>& before,
@@ -120,6 +121,10 @@ protected:
     // The wizard keeps the task, the starter turns it into the view's mouse mode.
     void StartMarkingTask(int task);
     void SetResultText(const std::wstring& text);
+    // The result line of a stitch: the distance (internal units) in the user unit.
+    void ShowStitchDistance(int32_t distance);
+    // The same for the distance the fix profile holds after a run.
+    void ShowProfileStitchDistance();
     // The stitching distance of the profile in the user unit (text 35372), then the text of
     // the id, in the description box.
     void ShowDistanceDescription(unsigned id);

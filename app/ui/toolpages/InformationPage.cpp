@@ -41,21 +41,29 @@ CFrameWnd* InformationPageTab::Frame() const
     return dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
 }
 
+bool InformationPageTab::Shown() const
+{
+    // The browser's own state: a frame that is not shown yet (start-up) hides it as well.
+    return (m_browser.GetStyle() & WS_VISIBLE) != 0;
+}
+
 bool InformationPageTab::Activate()
 {
-    if (!m_browser.m_hWnd || m_browser.IsWindowVisible())
+    if (!m_browser.m_hWnd || Shown())
         return false;
     ShowToolBox(Frame(), false);
     m_browser.ShowWindow(SW_SHOW);
     Focus();
-    m_blocker = new CommandBlocker;
-    m_view.AddCommandBlocker(m_blocker);
+    if (!m_blocker) {
+        m_blocker = new CommandBlocker;
+        m_view.AddCommandBlocker(m_blocker);
+    }
     return true;
 }
 
 bool InformationPageTab::Deactivate()
 {
-    if (!m_browser.m_hWnd || !m_browser.IsWindowVisible())
+    if (!m_browser.m_hWnd || !Shown())
         return false;
     // The page takes back its own blocker: one that a long call put on the view meanwhile
     // stays with its owner.
@@ -86,13 +94,28 @@ std::wstring InformationPageTab::GetCaption() const
 namespace InformationPage {
 namespace {
 
-// Page names are ASCII words: other letters are left as they are.
-std::wstring AsciiLower(std::wstring text)
+// A page name's word from outside text: ASCII letters, lowered, digits, '-' and '_'; all
+// else (blanks, other letters, '/', '.', '?', '#', '%') is dropped, so the word can only
+// ever name a page at the server's top level.
+std::wstring PageWord(const std::wstring& text)
 {
-    for (wchar_t& c : text)
+    std::wstring word;
+    for (wchar_t c : text)
         if (c >= L'A' && c <= L'Z')
-            c = wchar_t(c - L'A' + L'a');
-    return text;
+            word += wchar_t(c - L'A' + L'a');
+        else if ((c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'-' || c == L'_')
+            word += c;
+    return word;
+}
+
+// A host name: ASCII letters, digits, '.' and '-' only.
+bool IsHostName(const std::wstring& host)
+{
+    for (wchar_t c : host)
+        if (!((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'.' ||
+              c == L'-'))
+            return false;
+    return true;
 }
 
 // What one request found: whether the page is there, and the error of a failed request.
@@ -290,16 +313,12 @@ private:
 
 std::wstring GetProductPageWord()
 {
-    std::wstring word;
-    for (wchar_t c : AsciiLower(DocumentHooks::GetProductNames().product))
-        if (c != L' ' && c != L'\t')
-            word += c;
-    return word;
+    return PageWord(DocumentHooks::GetProductNames().product);
 }
 
 std::wstring GetLanguagePageWord()
 {
-    return AsciiLower(DocumentHooks::GetProductNames().language);
+    return PageWord(DocumentHooks::GetProductNames().language);
 }
 
 std::wstring StartPageName()
@@ -314,7 +333,9 @@ std::wstring FixPageName()
 
 std::wstring GetServerHost()
 {
-    return CorvanCore::GetPreference<std::wstring>(L"General/Other", L"InformationServerHost", std::wstring());
+    const std::wstring host =
+        CorvanCore::GetPreference<std::wstring>(L"General/Other", L"InformationServerHost", std::wstring());
+    return IsHostName(host) ? host : std::wstring();
 }
 
 bool IsWebPageAvailable(const std::wstring& server, const std::wstring& page)

@@ -39,6 +39,7 @@ public:
 
 private:
     CFrameWnd* Frame() const;
+    bool Shown() const;
 
     CCorvanView& m_view;
     CWnd& m_browser;
@@ -54,14 +55,15 @@ constexpr size_t kLoggedErrorLength = 64;
 // What the server is given to answer, in milliseconds.
 constexpr uint32_t kProbeTimeout = 3000;
 
-// The product definition's product, lower case (ASCII), blanks removed.
+// The product definition's product and language name, lower case, with only ASCII letters,
+// digits, '-' and '_' kept.
 std::wstring GetProductPageWord();
-// The product definition's language name, lower case (ASCII).
 std::wstring GetLanguagePageWord();
 // "start-" product "-" language; "stl-fix-" language.
 std::wstring StartPageName();
 std::wstring FixPageName();
-// The information server, a setting of the program; empty: none, the local page is shown.
+// The information server, a setting of the program; empty: none (or a setting that is no
+// host name), the local page is shown.
 std::wstring GetServerHost();
 // A HEAD request for the page: true exactly for status 200. A failed request logs
 // "Information page error: " and its text; it blocks for up to the time-out.

@@ -123,8 +123,9 @@ void CTransparentSliderCtrl::DrawBackground(HDC dc)
     const int width = client.right, height = client.bottom;
     if (width <= 0 || height <= 0)
         return;
-    CClientDC parentDc(parent);
     if (!m_background) {
+        // Only the first paint looks at the parent.
+        CClientDC parentDc(parent);
         RECT place{};
         GetWindowRect(&place);
         parent->ScreenToClient(&place);

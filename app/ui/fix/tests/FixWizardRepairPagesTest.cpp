@@ -3,14 +3,18 @@
 // profile it was given, the history of the parts and the prompter's boxes.
 #include "FixTestSupport.h"
 
+#include <array>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "document/CorvanDoc.h"
 #include "kernel/mesh/tracking/MHistory.h"
+#include "kernel/modelling/ModellingServices.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
+#include "model/scene/core/OperationContract.h"
 #include "model/scene/database/History.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/win/modules/Module.h"
@@ -306,10 +310,15 @@ TEST_F(RepairPages, TheCustomFixStopsOnNegativeValuesAndLogsItsSettings)
     automatic->CheckDlgButton(CDlgFixWizardPageAutomaticImpl::kHoles, BST_CHECKED);
     automatic->CheckDlgButton(CDlgFixWizardPageAutomaticImpl::kFreeform, BST_CHECKED);
     automatic->CheckDlgButton(CDlgFixWizardPageAutomaticImpl::kPlanar, BST_UNCHECKED);
+    // The noise-shell steps are not on the page: they run as the profile had them.
+    Profile().automatic.removeNoiseShellsBeforeHoles = true;
+    Profile().automatic.removeNoiseShellsAfterFilter = false;
     Click(automatic, CDlgFixWizardPageAutomaticImpl::kCustomFix);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_TRUE(runs[0].normals && runs[0].holes);
     EXPECT_FALSE(runs[0].stitch);
+    EXPECT_TRUE(runs[0].removeNoiseShellsBeforeHoles);
+    EXPECT_FALSE(runs[0].removeNoiseShellsAfterFilter);
     EXPECT_EQ(Profile().holes.holesType, 2);
     EXPECT_EQ(Profile().holes.gridSize, 0);
     const History h = LastEvent(side.part);
@@ -560,4 +569,104 @@ TEST_F(RepairPages, HolesFillEveryHolePlanarOrTheFlaggedBordersByTheChosenType)
     for (UINT tool : {H::kMarkHoles, H::kMarkBorders, H::kBridge})
         Click(holes, tool);
     EXPECT_EQ(side.flags, (std::vector<int>{6, 9, 10}));
+}
+
+namespace {
+
+// What a repaired mesh must be: every edge met once each way (closed and consistently
+// turned), no face twice, no triangles crossing, outward with the volume `volume`.
+void ExpectSoundMesh(MStlBase& mesh, size_t triangles, double volume)
+{
+    using Corner = std::array<int32_t, 3>;
+    std::map<std::pair<Corner, Corner>, int> edges;
+    std::set<std::array<Corner, 3>> faces;
+    size_t count = 0;
+    double sixTimesVolume = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        ++count;
+        std::array<Corner, 3> c;
+        for (int k = 0; k < 3; ++k)
+            c[k] = {t->points[k]->x, t->points[k]->y, t->points[k]->z};
+        for (int k = 0; k < 3; ++k)
+            ++edges[{c[k], c[(k + 1) % 3]}];
+        std::array<Corner, 3> sorted = c;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_TRUE(faces.insert(sorted).second) << "a face twice";
+        const auto d = [&](int k, int i) { return double(c[k][i]); };
+        sixTimesVolume += d(0, 0) * (d(1, 1) * d(2, 2) - d(1, 2) * d(2, 1)) -
+                          d(0, 1) * (d(1, 0) * d(2, 2) - d(1, 2) * d(2, 0)) +
+                          d(0, 2) * (d(1, 0) * d(2, 1) - d(1, 1) * d(2, 0));
+    });
+    EXPECT_EQ(count, triangles);
+    for (const auto& [edge, times] : edges) {
+        EXPECT_EQ(times, 1) << "an edge met twice the same way";
+        const auto back = edges.find({edge.second, edge.first});
+        EXPECT_TRUE(back != edges.end() && back->second == 1) << "an open or wrongly turned edge";
+    }
+    EXPECT_NEAR(sixTimesVolume / 6, volume, volume * 1e-9) << "outward, with the volume it should have";
+    MStlAnalyser& analyser = GetMeshAnalyser(&mesh);
+    EXPECT_EQ(analyser.GetIntersectingTrianglesCount(), 0);
+}
+
+} // namespace
+
+TEST_F(RepairPages, ThePagesRealRepairsLeaveASoundMesh)
+{
+    SetPartRepair({});
+    // The hole fillers, as the application installs them.
+    RegisterModellingServices(true);
+    struct Uninstall {
+        ~Uninstall() { RegisterModellingServices(false); }
+    } uninstall;
+    const int32_t e = 10000;
+    const double volume = double(e) * e * e;
+    struct Case {
+        const char* what;
+        MStlBase* mesh;
+        int page;
+    };
+    MStlBase* open = Cube(e);
+    MStlTriangle* first = nullptr;
+    open->ForEachTriangle([&](MStlTriangle* t) { first = first ? first : t; });
+    open->RemoveTriangle(first);
+    const Case cases[] = {
+        {"a flipped triangle, normals", CubeWithOneFlippedTriangle(e), kPageNormals},
+        {"a missing triangle, holes", open, kPageHoles},
+    };
+    auto* normals = Open<CDlgFixWizardPageNormalsImpl>(CreateNormalsPage);
+    auto* holes = Open<CDlgFixWizardPageHolesImpl>(CreateHolesPage);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        side.part = AddPart(L"damaged", c.mesh, true);
+        if (c.page == kPageNormals)
+            normals->Fix();
+        else
+            holes->Fix();
+        ExpectSoundMesh(*side.part->GetStl(), 12, volume);
+    }
+}
+
+TEST_F(RepairPages, APartTheRepairMayNotTouchGetsNoStepNoHistoryAndNoCount)
+{
+    struct Refusing : CorvanCore::IContractValidator {
+        bool Validate(const std::vector<CorvanCore::IDataItem*>&) override { return false; }
+        std::wstring GetValidatorId() const override { return L"refuse"; }
+        bool IsActiveByDefault() const override { return true; }
+    };
+    manager.GetContractValidatorRegistry().Register(std::make_shared<Refusing>(), CorvanCore::ContractNoSupport);
+    auto* normals = Open<CDlgFixWizardPageNormalsImpl>(CreateNormalsPage);
+    auto* badEdges = Open<CDlgFixWizardPageBadEdgesImpl>(CreateBadEdgesPage);
+    auto* holes = Open<CDlgFixWizardPageHolesImpl>(CreateHolesPage);
+    const size_t history = LastEvent(side.part).count, undo = UndoCount();
+    side.state = 9;
+    for (const auto& run : std::initializer_list<std::function<void()>>{
+             [&] { normals->Fix(); }, [&] { badEdges->Fix(); },
+             [&] { Click(badEdges, CDlgFixWizardPageBadEdgesImpl::kStitchButton); },
+             [&] { Click(holes, CDlgFixWizardPageHolesImpl::kFill); }})
+        run();
+    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(LastEvent(side.part).count, history);
+    EXPECT_EQ(UndoCount(), undo);
+    EXPECT_EQ(normals->GetFixRunCount() + badEdges->GetFixRunCount(), 0);
+    EXPECT_EQ(side.state, 9) << "the guided state stays";
 }

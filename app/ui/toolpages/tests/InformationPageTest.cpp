@@ -106,6 +106,21 @@ TEST_F(InformationPageShown, AnotherBlockerPutOnMeanwhileStaysWithItsOwner)
     EXPECT_TRUE(view.GetCommandBlockers().empty());
 }
 
+TEST_F(InformationPageShown, InAFrameNotShownYetHidingStillUndoesShowing)
+{
+    frame.ShowWindow(SW_HIDE);
+    InformationPageTab page(view, browser);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(page.Activate());
+        EXPECT_FALSE(page.Activate()) << "shown already";
+        EXPECT_EQ(view.GetCommandBlockers().size(), 1u);
+        ASSERT_TRUE(page.Deactivate());
+        EXPECT_TRUE(view.GetCommandBlockers().empty());
+        EXPECT_FALSE(view.IsCommandBlocked(57665));
+    }
+}
+
 TEST(InformationPage, WithoutABrowserWindowNothingHappens)
 {
     CCorvanView view;
@@ -162,10 +177,32 @@ TEST_F(InformationPageAddress, PageWordsAreLowerCaseWithoutBlanks)
 {
     EXPECT_EQ(InformationPage::StartPageName(), L"start-corvanprox-english");
     EXPECT_EQ(InformationPage::FixPageName(), L"stl-fix-english");
-    // Only ASCII letters are lowered.
-    DocumentHooks::InstallProductNames([] { return DocumentHooks::ProductNames{L"\u00C4rger FREI", L"German"}; });
-    EXPECT_EQ(InformationPage::GetProductPageWord(), L"\u00C4rgerfrei");
-    EXPECT_EQ(InformationPage::GetLanguagePageWord(), L"german");
+    // Outside text never reaches the address as anything but an ASCII word.
+    const struct {
+        const wchar_t *product, *language, *start;
+    } cases[] = {
+        {L"\u00C4rger FREI", L"German", L"start-rgerfrei-german"},
+        {L"Pro 2_b-c", L"Fran\u00E7ais", L"start-pro2_b-c-franais"},
+        {L"../../admin", L"en?x=1#top", L"start-admin-enx1top"},
+        {L"a%2Fb\r\nHost: evil", L"en/../x", L"start-a2fbhostevil-enx"},
+    };
+    for (const auto& c : cases) {
+        DocumentHooks::InstallProductNames([c] { return DocumentHooks::ProductNames{c.product, c.language}; });
+        EXPECT_EQ(InformationPage::StartPageName(), c.start);
+    }
+}
+
+TEST_F(InformationPageAddress, AHostSettingThatIsNoHostNameIsNeverAsked)
+{
+    for (const wchar_t* host : {L"info.example/start-x", L"info.example:81", L"user@info.example",
+                                L"info.example\r\nX: y", L"info example", L"info.\u00E9xample"}) {
+        preferences.SetValue(L"General/Other", L"InformationServerHost", std::wstring(host));
+        EXPECT_EQ(InformationPage::GetServerHost(), L"") << testing::PrintToString(std::wstring(host));
+        EXPECT_EQ(InformationPage::GetInformationPageUrl(), LocalInformationPageUrl());
+    }
+    EXPECT_TRUE(asked.empty());
+    preferences.SetValue(L"General/Other", L"InformationServerHost", std::wstring(L"Info-2.Example"));
+    EXPECT_EQ(InformationPage::GetServerHost(), L"Info-2.Example");
 }
 
 TEST_F(InformationPageAddress, TheServersPageWhenItHasItElseTheStartPageElseTheLocalOne)
