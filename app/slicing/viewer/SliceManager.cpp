@@ -49,15 +49,12 @@ private:
 
 EntitySlices* StoredSlices(CorvanCore::Part& part, const wchar_t* name, const void** support = nullptr)
 {
-    CorvanCore::IPropertyValue* value = part.GetProperty(name);
-    if (auto* holder = dynamic_cast<SliceSetProperty*>(value)) {
-        if (support)
-            *support = holder->GetSupport();
-        return holder->GetValue();
-    }
-    if (auto* complex = dynamic_cast<CorvanCore::ComplexProperty<EntitySlices>*>(value))
-        return complex->GetValue();
-    return dynamic_cast<EntitySlices*>(value);
+    auto* holder = dynamic_cast<SliceSetProperty*>(part.GetProperty(name));
+    if (!holder)
+        return nullptr;
+    if (support)
+        *support = holder->GetSupport();
+    return holder->GetValue();
 }
 
 std::wstring LoadText(uint32_t id)
