@@ -218,6 +218,18 @@ TEST_F(SliceManagerTest, OnlyChangedParametersEmptyTheHeightMapAndReachTheSets)
         EXPECT_TRUE(manager.GetHeightMap().empty()) << changed.partLayerThickness << " " << changed.contourOffset;
         EXPECT_EQ(PartSet(a)->parameters, changed);
     }
+
+    // A part out of slice display while they change gets them when it is shown again.
+    int supports = 0;
+    source.supports[a] = &supports;
+    manager.Update();
+    CorvanCore::GetOrCreatePartMaterial(*a)->SetViewMode(1);
+    const ViewerSliceParameters later{500, 750, 0};
+    manager.SetSliceParameters(later);
+    CorvanCore::GetOrCreatePartMaterial(*a)->SetViewMode(kSliceDisplayMode);
+    manager.Update();
+    EXPECT_EQ(PartSet(a)->parameters, later);
+    EXPECT_EQ(static_cast<FakeSet*>(manager.GetOrCreateSupportSlices(*a))->parameters, later);
 }
 
 TEST_F(SliceManagerTest, SupportSlicesFollowTheSupportAndTheSwitch)
