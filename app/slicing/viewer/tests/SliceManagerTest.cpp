@@ -24,6 +24,7 @@
 #include "slicing/viewer/PartSlices.h"
 #include "slicing/viewer/SliceManager.h"
 #include "slicing/viewer/tests/ImportedSetMaker.h"
+#include "support/MSupport.h"
 #include "ui/mouse/PickingContext.h"
 
 namespace {
@@ -301,6 +302,13 @@ TEST_F(SliceManagerTest, ThePartsOwnSlicesComeThroughUpdateAndAMoveDropsThem)
     EXPECT_EQ(manager.GetAllHeights(), (std::vector<int32_t>{250, 500, 750, 1000}));
     EXPECT_EQ(layers(), manager.GetAllHeights()) << "the layers below the moved part are gone";
     EXPECT_EQ(manager.GetSettings().AllToHeight, 1000);
+
+    // Supports attached to the part's mesh get their set; removed, it goes.
+    SupportAttachment::Create(nullptr, mesh);
+    EXPECT_NE(dynamic_cast<SupportSlices*>(manager.GetOrCreateSupportSlices(*part)), nullptr);
+    SupportAttachment::Remove(mesh, nullptr);
+    EXPECT_EQ(manager.GetOrCreateSupportSlices(*part), nullptr);
+    EXPECT_EQ(part->GetProperty(kSupportSlicesProperty), nullptr);
 }
 
 TEST_F(SliceManagerTest, DrawsAndPicksPartsThenSupportsThenImportedSets)
