@@ -1,7 +1,8 @@
 // A part shown as slices: the slice manager's Update cutting every layer of a 1M- and a
 // 4M-triangle torus (100 mm tall) at 500 and 2000 layers, from a part without slices each
 // time, beside CGAL's Polygon_mesh_slicer cutting the same planes (its tree built once per
-// run). Before timing, every height must have its layer, with contours, all closed.
+// run). Before timing, every height must have its layer, with contours, all closed; CGAL's
+// cut of each plane must be the torus's two closed rings.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -144,16 +145,20 @@ void BM_CgalSlicerSameHeights(benchmark::State& state)
     for (int32_t h : manager.GetAllHeights())
         planes.push_back(double(M2DSliceZRange(h, t).reportedValue));
     CgalMesh& mesh = CgalPart(platform);
-    size_t polylines = 0;
+    size_t polylines = 0, open = 0;
     for (auto _ : state) {
         CGAL::Polygon_mesh_slicer<CgalMesh, Kernel> slicer(mesh);
         for (double z : planes) {
             std::vector<std::vector<Kernel::Point_3>> out;
             slicer(Kernel::Plane_3(0, 0, 1, -z), std::back_inserter(out));
             polylines += out.size();
-            benchmark::DoNotOptimize(out.data());
+            for (const auto& line : out)
+                open += line.size() < 4 || line.front() != line.back();
         }
     }
+    // Every plane crosses the torus in two closed rings.
+    if (open || polylines != 2 * planes.size() * size_t(state.iterations()))
+        state.SkipWithError("a plane without its two closed rings");
     state.counters["polylines"] = double(polylines);
     state.counters["per triangle"] = benchmark::Counter(double(platform.triangles) * double(state.iterations()),
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
