@@ -38,6 +38,7 @@
 #include "ui/fix/UserPoints.h"
 #include "slicing/viewer/ImportedSlices.h"
 #include "slicing/viewer/PartListSlices.h"
+#include "slicing/viewer/PartSlices.h"
 #include "slicing/viewer/PreferencesColors.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/camera/CameraPanZoom.h"
@@ -578,6 +579,7 @@ BOOL CCorvanApp::InitInstance()
     SliceViewer::InstallPreferencesColors();
     SliceViewer::InstallImportedSlices();
     SliceViewer::InstallSlicePreviewAnswer();
+    SliceViewer::InstallPartSlices();
     // The customise dialog lists the slice colours page among the colour pages.
     if (!CustomizeHooks().makePage)
         CustomizeHooks().makePage = [](UINT caption) -> IPreferencesPage* {

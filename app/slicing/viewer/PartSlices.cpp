@@ -17,7 +17,9 @@
 #include "slicing/operations/M2DSliceOffset.h"
 #include "slicing/viewer/PreferencesColors.h"
 #include "slicing/viewer/SliceDrawing.h"
+#include "slicing/viewer/SliceManager.h"
 #include "slicing/viewer/SlicePicking.h"
+#include "support/MSupport.h"
 #include "support/SupportSlicing.h"
 
 namespace SliceViewer {
@@ -274,6 +276,8 @@ void PartSlices::Invalidate(int32_t)
 
 const std::vector<int32_t>& PartSlices::CollectHeights(const SliceViewSettings&, bool)
 {
+    // A part moved or edited since the last call has other heights.
+    Invalidate(0);
     m_heights = HeightsInBox(m_box, m_stack->GetSliceThickness());
     return m_heights;
 }
@@ -531,6 +535,45 @@ void SupportSlices::Render(CorvanCore::IRenderingContext& context, SliceManager&
     DrawLayerPoints(*renderer, *m_stack, m_drawnHeights, kept, offset, support);
     if (settings.ShowSolid)
         m_solid.Draw(context, kept, SliceColours().Get(PreferencesColors::Support), offset);
+}
+
+// ---- the manager's source ----
+
+namespace {
+
+MSupport* AttachedSupports(CorvanCore::Part& part)
+{
+    return MStlDependency<MSupport>::Get(part.GetStl())->support;
+}
+
+class CutPartSlices : public PartSliceSource {
+public:
+    std::unique_ptr<EntitySlices> MakePartSlices(CorvanCore::Part& part) override
+    {
+        return std::make_unique<PartSlices>(part);
+    }
+    const void* GetSupport(CorvanCore::Part& part) override { return AttachedSupports(part); }
+    std::unique_ptr<EntitySlices> MakeSupportSlices(CorvanCore::Part& part) override
+    {
+        MSupport* supports = AttachedSupports(part);
+        return supports ? std::make_unique<SupportSlices>(MakeSupportSource(*supports), part) : nullptr;
+    }
+    CorvanCore::IntegerBox GetSupportBox(CorvanCore::Part& part) override
+    {
+        MSupport* supports = AttachedSupports(part);
+        CorvanCore::IntegerBox box = supports ? StructureSource(*supports).GetBox() : CorvanCore::IntegerBox();
+        if (box.IsNonEmpty())
+            CorvanCore::TransformIntegerBox(box, part.GetTransformation());
+        return box;
+    }
+};
+
+} // namespace
+
+void InstallPartSlices()
+{
+    static CutPartSlices source;
+    InstallPartSliceSource(&source);
 }
 
 } // namespace SliceViewer

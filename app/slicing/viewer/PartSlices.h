@@ -172,4 +172,8 @@ int64_t PartClipHeight(const SliceViewSettings& settings, const std::vector<int3
 // box or a thickness below 1.
 std::vector<int32_t> HeightsInBox(const CorvanCore::IntegerBox& box, int32_t thickness);
 
+// Makes the slice manager cut parts and their supports with the two classes above; called
+// once at start-up.
+void InstallPartSlices();
+
 } // namespace SliceViewer

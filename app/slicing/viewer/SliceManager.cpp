@@ -49,15 +49,12 @@ private:
 
 EntitySlices* StoredSlices(CorvanCore::Part& part, const wchar_t* name, const void** support = nullptr)
 {
-    CorvanCore::IPropertyValue* value = part.GetProperty(name);
-    if (auto* holder = dynamic_cast<SliceSetProperty*>(value)) {
-        if (support)
-            *support = holder->GetSupport();
-        return holder->GetValue();
-    }
-    if (auto* complex = dynamic_cast<CorvanCore::ComplexProperty<EntitySlices>*>(value))
-        return complex->GetValue();
-    return dynamic_cast<EntitySlices*>(value);
+    auto* holder = dynamic_cast<SliceSetProperty*>(part.GetProperty(name));
+    if (!holder)
+        return nullptr;
+    if (support)
+        *support = holder->GetSupport();
+    return holder->GetValue();
 }
 
 std::wstring LoadText(uint32_t id)
@@ -173,7 +170,11 @@ EntitySlices* SliceManagerImpl::CreatePartSlices(CorvanCore::Part& part)
 EntitySlices* SliceManagerImpl::GetOrCreatePartSlices(CorvanCore::Part& part)
 {
     EntitySlices* slices = GetPartSlices(part);
-    return slices ? slices : CreatePartSlices(part);
+    if (!slices)
+        return CreatePartSlices(part);
+    // Parameters changed while the part was out of slice display reach it now.
+    slices->SetSliceParameters(m_parameters);
+    return slices;
 }
 
 EntitySlices* SliceManagerImpl::GetOrCreateSupportSlices(CorvanCore::Part& part)
@@ -183,8 +184,10 @@ EntitySlices* SliceManagerImpl::GetOrCreateSupportSlices(CorvanCore::Part& part)
     const void* support = g_partSliceSource ? g_partSliceSource->GetSupport(part) : nullptr;
     const void* storedSupport = nullptr;
     EntitySlices* stored = StoredSlices(part, kSupportSlicesProperty, &storedSupport);
-    if (stored && support && storedSupport == support)
+    if (stored && support && storedSupport == support) {
+        stored->SetSliceParameters(m_parameters);
         return stored;
+    }
     ForgetSet(stored);
     std::unique_ptr<EntitySlices> slices = support ? g_partSliceSource->MakeSupportSlices(part) : nullptr;
     if (!slices) {

@@ -11,6 +11,8 @@
 #include <boost/make_shared.hpp>
 
 #include "common/progress/MProgress.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
@@ -19,8 +21,10 @@
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
 #include "slicing/viewer/ImportedSlices.h"
+#include "slicing/viewer/PartSlices.h"
 #include "slicing/viewer/SliceManager.h"
 #include "slicing/viewer/tests/ImportedSetMaker.h"
+#include "support/MSupport.h"
 #include "ui/mouse/PickingContext.h"
 
 namespace {
@@ -215,6 +219,18 @@ TEST_F(SliceManagerTest, OnlyChangedParametersEmptyTheHeightMapAndReachTheSets)
         EXPECT_TRUE(manager.GetHeightMap().empty()) << changed.partLayerThickness << " " << changed.contourOffset;
         EXPECT_EQ(PartSet(a)->parameters, changed);
     }
+
+    // A part out of slice display while they change gets them when it is shown again.
+    int supports = 0;
+    source.supports[a] = &supports;
+    manager.Update();
+    CorvanCore::GetOrCreatePartMaterial(*a)->SetViewMode(1);
+    const ViewerSliceParameters later{500, 750, 0};
+    manager.SetSliceParameters(later);
+    CorvanCore::GetOrCreatePartMaterial(*a)->SetViewMode(kSliceDisplayMode);
+    manager.Update();
+    EXPECT_EQ(PartSet(a)->parameters, later);
+    EXPECT_EQ(static_cast<FakeSet*>(manager.GetOrCreateSupportSlices(*a))->parameters, later);
 }
 
 TEST_F(SliceManagerTest, SupportSlicesFollowTheSupportAndTheSwitch)
@@ -244,6 +260,55 @@ TEST_F(SliceManagerTest, SupportSlicesFollowTheSupportAndTheSwitch)
     manager.GetSettings().ShowSupportSlices = false;
     EXPECT_EQ(manager.GetOrCreateSupportSlices(*a), nullptr);
     EXPECT_NE(a->GetProperty(kSupportSlicesProperty), nullptr) << "switched off, the set stays for later";
+}
+
+// The source installed at start-up: a part of the data set is cut by the manager's Update,
+// and a moved part drops its layers and is cut again at its new heights.
+TEST_F(SliceManagerTest, ThePartsOwnSlicesComeThroughUpdateAndAMoveDropsThem)
+{
+    InstallPartSlices();
+    auto* mesh = new MStlBase();
+    fixtures::AddBox(*mesh, 0, 0, 0, 1000, 1000, 1000);
+    auto* part = new CorvanCore::Part(mesh);
+    CorvanCore::GetOrCreatePartMaterial(*part)->SetViewMode(kSliceDisplayMode);
+    db.MoveItemToDataSet(set, part, false);
+    SliceManagerImpl& manager = GetSliceManager(*set);
+    manager.GetSettings().ShowAllHeights = true;
+    manager.SetSliceParameters({250, 250, 0});
+
+    const auto layers = [&] {
+        auto* slices = dynamic_cast<PartSlices*>(SliceManagerImpl::GetPartSlices(*part));
+        EXPECT_NE(slices, nullptr);
+        return slices ? StackHeights(slices->GetStack()) : std::vector<int32_t>();
+    };
+    manager.Update();
+    EXPECT_EQ(manager.GetAllHeights(), (std::vector<int32_t>{0, 250, 500, 750}));
+    EXPECT_EQ(layers(), manager.GetAllHeights());
+    auto* slices = static_cast<PartSlices*>(SliceManagerImpl::GetPartSlices(*part));
+    EXPECT_EQ(manager.GetEntityHeights(slices), manager.GetAllHeights());
+    M2DSlice* layer = slices->GetStack().FindSlice(500);
+    ASSERT_NE(layer, nullptr);
+    layer->LoadContours();
+    ASSERT_NE(layer->GetContours().GetLayer().head, nullptr);
+    EXPECT_TRUE(layer->AllContoursClosed());
+    EXPECT_EQ(manager.GetSettings().AllFromHeight, 0);
+    EXPECT_EQ(manager.GetSettings().AllToHeight, 750);
+
+    MMTransformMatrix lift;
+    lift.SetTranslation(MMPoint3d<double>(0, 0, 100));
+    part->SetTransformation(lift);
+    manager.Update();
+    EXPECT_EQ(SliceManagerImpl::GetPartSlices(*part), slices) << "one set per part, kept";
+    EXPECT_EQ(manager.GetAllHeights(), (std::vector<int32_t>{250, 500, 750, 1000}));
+    EXPECT_EQ(layers(), manager.GetAllHeights()) << "the layers below the moved part are gone";
+    EXPECT_EQ(manager.GetSettings().AllToHeight, 1000);
+
+    // Supports attached to the part's mesh get their set; removed, it goes.
+    SupportAttachment::Create(nullptr, mesh);
+    EXPECT_NE(dynamic_cast<SupportSlices*>(manager.GetOrCreateSupportSlices(*part)), nullptr);
+    SupportAttachment::Remove(mesh, nullptr);
+    EXPECT_EQ(manager.GetOrCreateSupportSlices(*part), nullptr);
+    EXPECT_EQ(part->GetProperty(kSupportSlicesProperty), nullptr);
 }
 
 TEST_F(SliceManagerTest, DrawsAndPicksPartsThenSupportsThenImportedSets)
