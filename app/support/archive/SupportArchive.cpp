@@ -298,9 +298,9 @@ bool PartRecord(SupportArchive& a, MStlBase& mesh, bool rebuild)
         if (drift < -3 || drift > 3)
             return false;
     }
-    // The mesh changes only for a body read whole.
+    // The mesh changes only for a body read whole, of the triangles the record names.
     auto body = std::make_unique<MStlBase>();
-    if (!ArchiveMeshBody(a, *body))
+    if (!ArchiveMeshBody(a, *body) || body->CountTriangles() != mesh.CountTriangles())
         return false;
     mesh.Clear(true);
     mesh.CopyFrom(*body);

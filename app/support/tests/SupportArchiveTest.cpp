@@ -420,6 +420,18 @@ TEST_F(SupportArchiveFixture, DamagedStreamsAreRefusedWithoutHarm)
         EXPECT_EQ(MeshPoints(*other), before) << cut;
         EXPECT_TRUE(SupportsOf(other.get()).empty()) << cut;
     }
+    // A whole body of another triangle count than the record names: refused, the mesh whole.
+    std::unique_ptr<MStlBase> fewer = supporttest::MakeBox();
+    fewer->RemoveTriangle(supporttest::Triangles(*fewer).front());
+    for (const std::string& tail : {std::string("\0\x15", 2), std::string()}) {
+        std::string head = bytes.substr(0, 41);
+        const std::string other = ArchiveBytes([&](SupportArchive& a) {
+            return a.Raw(head.data(), head.size()) && ArchiveMeshBody(a, *fewer);
+        });
+        std::unique_ptr<MStlBase> box = supporttest::MakeBox();
+        EXPECT_FALSE(ReadPart(other + tail, *box)) << tail.size();
+        EXPECT_EQ(MeshPoints(*box), before) << tail.size();
+    }
     // A wrong magic leaves the stream where it was; another version is refused.
     std::string magic = bytes;
     magic[0] = 'X';
