@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -204,18 +205,25 @@ uint8_t& SupportByte(MStlTriangle* t)
 
 bool ArchiveTriangleFlags(SupportArchive& a, MStlBase& mesh)
 {
-    MStlFeature* root = &mesh.GetSurfaceList();
-    if (a.reading && !a.Fits(mesh.CountTriangles(), 1))
+    // A byte a triangle, the low half of its support byte, moved in one stream call.
+    std::vector<uint8_t> bytes(mesh.CountTriangles());
+    if (a.reading && !a.Fits(bytes.size(), 1))
         return false;
+    MStlFeature* root = &mesh.GetSurfaceList();
     const MStlFeatureTriangleCursor end = EndFeatureTriangles(root);
-    for (MStlFeatureTriangleCursor c = BeginFeatureTriangles(root); c != end; NextFeatureTriangle(c)) {
-        uint8_t& flags = SupportByte(c.triangle);
-        uint8_t b = uint8_t(flags & 0x0F);
-        if (!a.Byte(b))
-            return false;
-        if (a.reading)
-            flags = uint8_t((flags & 0xF0) | (b & 0x0F));
-    }
+    size_t i = 0;
+    if (a.writing)
+        for (MStlFeatureTriangleCursor c = BeginFeatureTriangles(root); c != end && i < bytes.size();
+             NextFeatureTriangle(c))
+            bytes[i++] = uint8_t(SupportByte(c.triangle) & 0x0F);
+    if (!a.Raw(bytes.data(), bytes.size()))
+        return false;
+    if (a.reading)
+        for (MStlFeatureTriangleCursor c = BeginFeatureTriangles(root); c != end && i < bytes.size();
+             NextFeatureTriangle(c)) {
+            uint8_t& flags = SupportByte(c.triangle);
+            flags = uint8_t((flags & 0xF0) | (bytes[i++] & 0x0F));
+        }
     return true;
 }
 

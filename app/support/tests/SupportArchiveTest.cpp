@@ -408,6 +408,24 @@ TEST_F(SupportArchiveFixture, StoredFieldsComeBackAsTheRecordsHoldThem)
     EXPECT_EQ(r->triangleIndices.size(), 2u);
 }
 
+TEST_F(SupportArchiveFixture, TrianglesKeepTheHighHalfOfTheirSupportByteAndTakeTheLowHalf)
+{
+    const std::vector<MStlTriangle*> from = supporttest::Triangles(*mesh);
+    for (size_t i = 0; i < from.size(); ++i)
+        from[i]->attributes[1] = uint8_t(i * 37 + 5);
+    const std::string bytes = ArchiveBytes([&](SupportArchive& a) { return ArchiveSupportRecord(a, *support, *mesh); });
+    std::unique_ptr<MStlBase> other = supporttest::MakeBox();
+    const std::vector<MStlTriangle*> to = supporttest::Triangles(*other);
+    ASSERT_EQ(to.size(), from.size());
+    for (MStlTriangle* t : to)
+        t->attributes[1] = 0xA0;
+    MSupport detached(nullptr);
+    detached.TrianglesToIndices();
+    ASSERT_TRUE(ReadArchiveBytes(bytes, [&](SupportArchive& a) { return ArchiveSupportRecord(a, detached, *other); }));
+    for (size_t i = 0; i < to.size(); ++i)
+        EXPECT_EQ(to[i]->attributes[1], 0xA0 | (from[i]->attributes[1] & 0x0F)) << i;
+}
+
 TEST_F(SupportArchiveFixture, DamagedStreamsAreRefusedWithoutHarm)
 {
     FullSurface();
