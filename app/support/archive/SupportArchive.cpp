@@ -310,7 +310,6 @@ bool PartRecord(SupportArchive& a, MStlBase& mesh, bool rebuild)
     auto body = std::make_unique<MStlBase>();
     if (!ArchiveMeshBody(a, *body) || body->CountTriangles() != mesh.CountTriangles())
         return false;
-    mesh.Clear(true);
     mesh.CopyFrom(*body);
     body.reset();
     mesh.Update(0xffff);
