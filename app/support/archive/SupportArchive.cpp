@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -20,36 +21,6 @@
 #include "platform/win/files/Paths.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
-
-// ---------------------------------------------------------------- byte orders
-
-void SwapByteOrder32(unsigned codes, size_t count, void* values)
-{
-    auto* v = static_cast<uint32_t*>(values);
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t x = v[i];
-        if (codes & 2)
-            x = (x << 16) | (x >> 16);
-        if (codes & 1)
-            x = ((x & 0x00FF00FFu) << 8) | ((x >> 8) & 0x00FF00FFu);
-        v[i] = x;
-    }
-}
-
-void SwapByteOrder64(size_t count, unsigned codes, void* values)
-{
-    auto* v = static_cast<uint64_t*>(values);
-    for (size_t i = 0; i < count; ++i) {
-        uint64_t x = v[i];
-        if (codes & 4)
-            x = (x << 32) | (x >> 32);
-        if (codes & 2)
-            x = ((x & 0x0000FFFF0000FFFFull) << 16) | ((x >> 16) & 0x0000FFFF0000FFFFull);
-        if (codes & 1)
-            x = ((x & 0x00FF00FF00FF00FFull) << 8) | ((x >> 8) & 0x00FF00FF00FF00FFull);
-        v[i] = x;
-    }
-}
 
 // ---------------------------------------------------------------- the stream
 
@@ -92,87 +63,61 @@ bool SupportArchive::Flag(bool& v)
     return true;
 }
 
-bool SupportArchive::U16(uint16_t& v)
-{
-    uint16_t x = v;
-    if ((Codes() & 1) && writing)
-        x = uint16_t((x << 8) | (x >> 8));
-    if (!Raw(&x, 2))
-        return false;
-    if (reading)
-        v = (Codes() & 1) ? uint16_t((x << 8) | (x >> 8)) : x;
-    return true;
-}
-
-bool SupportArchive::I16(int16_t& v)
-{
-    uint16_t u = uint16_t(v);
-    if (!U16(u))
-        return false;
-    v = int16_t(u);
-    return true;
-}
-
 namespace {
 
+// One value in the archive's direction, its bytes converted by the byte-order codes.
 template <class T>
-bool Move32(SupportArchive& a, T& v, unsigned codes, bool (SupportArchive::*raw)(void*, size_t))
+bool Move(SupportArchive& a, T& v, unsigned codes)
 {
-    static_assert(sizeof(T) == 4);
-    uint32_t x;
-    std::memcpy(&x, &v, 4);
+    unsigned char x[sizeof(T)];
+    std::memcpy(x, &v, sizeof(T));
     if (a.writing)
-        SwapByteOrder32(codes, 1, &x);
-    if (!(a.*raw)(&x, 4))
+        MSwap::SwapArray(x, 1, sizeof(T), codes);
+    if (!a.Raw(x, sizeof(T)))
         return false;
     if (a.reading) {
-        SwapByteOrder32(codes, 1, &x);
-        std::memcpy(&v, &x, 4);
+        MSwap::SwapArray(x, 1, sizeof(T), codes);
+        std::memcpy(&v, x, sizeof(T));
     }
     return true;
 }
 
 } // namespace
 
+bool SupportArchive::U16(uint16_t& v)
+{
+    return Move(*this, v, Codes());
+}
+
+bool SupportArchive::I16(int16_t& v)
+{
+    return Move(*this, v, Codes());
+}
+
 bool SupportArchive::I32(int32_t& v)
 {
-    return Move32(*this, v, Codes(), &SupportArchive::Raw);
+    return Move(*this, v, Codes());
 }
 
 bool SupportArchive::F32(float& v)
 {
-    return Move32(*this, v, Codes(), &SupportArchive::Raw);
+    return Move(*this, v, Codes());
 }
 
 bool SupportArchive::Reversed32(int32_t& v)
 {
     // Reversing all four bytes is swapping both the halves and the bytes of each half.
-    return Move32(*this, v, 3u, &SupportArchive::Raw);
+    return Move(*this, v, 3u);
 }
 
 bool SupportArchive::F64(double& v)
 {
-    uint64_t x;
-    std::memcpy(&x, &v, 8);
-    if (writing)
-        SwapByteOrder64(1, Codes(), &x);
-    if (!Raw(&x, 8))
-        return false;
-    if (reading) {
-        SwapByteOrder64(1, Codes(), &x);
-        std::memcpy(&v, &x, 8);
-    }
-    return true;
+    return Move(*this, v, Codes());
 }
 
 bool SupportArchive::I64(int64_t& v)
 {
-    double d;
-    std::memcpy(&d, &v, 8);
-    if (!F64(d))
-        return false;
-    std::memcpy(&v, &d, 8);
-    return true;
+    return Move(*this, v, Codes());
 }
 
 bool SupportArchive::Marker(uint8_t value)
@@ -260,18 +205,25 @@ uint8_t& SupportByte(MStlTriangle* t)
 
 bool ArchiveTriangleFlags(SupportArchive& a, MStlBase& mesh)
 {
-    MStlFeature* root = &mesh.GetSurfaceList();
-    if (a.reading && !a.Fits(mesh.CountTriangles(), 1))
+    // A byte a triangle, the low half of its support byte, moved in one stream call.
+    std::vector<uint8_t> bytes(mesh.CountTriangles());
+    if (a.reading && !a.Fits(bytes.size(), 1))
         return false;
+    MStlFeature* root = &mesh.GetSurfaceList();
     const MStlFeatureTriangleCursor end = EndFeatureTriangles(root);
-    for (MStlFeatureTriangleCursor c = BeginFeatureTriangles(root); c != end; NextFeatureTriangle(c)) {
-        uint8_t& flags = SupportByte(c.triangle);
-        uint8_t b = uint8_t(flags & 0x0F);
-        if (!a.Byte(b))
-            return false;
-        if (a.reading)
-            flags = uint8_t((flags & 0xF0) | (b & 0x0F));
-    }
+    size_t i = 0;
+    if (a.writing)
+        for (MStlFeatureTriangleCursor c = BeginFeatureTriangles(root); c != end && i < bytes.size();
+             NextFeatureTriangle(c))
+            bytes[i++] = uint8_t(SupportByte(c.triangle) & 0x0F);
+    if (!a.Raw(bytes.data(), bytes.size()))
+        return false;
+    if (a.reading)
+        for (MStlFeatureTriangleCursor c = BeginFeatureTriangles(root); c != end && i < bytes.size();
+             NextFeatureTriangle(c)) {
+            uint8_t& flags = SupportByte(c.triangle);
+            flags = uint8_t((flags & 0xF0) | (bytes[i++] & 0x0F));
+        }
     return true;
 }
 
@@ -354,11 +306,10 @@ bool PartRecord(SupportArchive& a, MStlBase& mesh, bool rebuild)
         if (drift < -3 || drift > 3)
             return false;
     }
-    // The mesh changes only for a body read whole.
+    // The mesh changes only for a body read whole, of the triangles the record names.
     auto body = std::make_unique<MStlBase>();
-    if (!ArchiveMeshBody(a, *body))
+    if (!ArchiveMeshBody(a, *body) || body->CountTriangles() != mesh.CountTriangles())
         return false;
-    mesh.Clear(true);
     mesh.CopyFrom(*body);
     body.reset();
     mesh.Update(0xffff);

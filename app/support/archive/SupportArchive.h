@@ -23,12 +23,6 @@ struct SupportToothParameters;
 struct SupportPerforationParameters;
 struct SupportLineParameters;
 
-// Converts `count` 32-bit values between two byte orders by the XOR of their codes: 2 swaps
-// the 16-bit halves, 1 the bytes of each half.
-void SwapByteOrder32(unsigned codes, size_t count, void* values);
-// The same for 64-bit values: 4 swaps the 32-bit halves, 2 the 16-bit halves, 1 the bytes.
-void SwapByteOrder64(size_t count, unsigned codes, void* values);
-
 // The direction and the stream of one archive call.
 class SupportArchive {
 public:

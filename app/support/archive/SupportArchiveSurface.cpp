@@ -388,27 +388,30 @@ bool ArchiveMeshMarks(SupportArchive& a, MStlBase* mesh)
         return true;
     if (a.reading && !a.Fits(uint64_t(bytes), 1))
         return false;
+    // A bit a triangle, eight to a byte, moved in one stream call.
+    std::vector<uint8_t> bits(size_t(bytes), 0);
     IStlMarkTriangles& marking = mesh->GetMarking();
     MStlFeature* root = &mesh->GetSurfaceList();
     const MStlFeatureTriangleCursor end = EndFeatureTriangles(root);
-    MStlFeatureTriangleCursor c = BeginFeatureTriangles(root);
-    for (int32_t j = 0; j < bytes; ++j) {
-        std::vector<MStlTriangle*> eight;
-        for (int k = 0; k < 8 && c != end; ++k, NextFeatureTriangle(c))
-            eight.push_back(c.triangle);
-        uint8_t b = 0;
-        for (size_t k = 0; k < eight.size(); ++k)
-            if (marking.IsMarked(eight[k]))
-                b |= uint8_t(1u << k);
-        if (!a.Byte(b))
-            return false;
-        if (a.reading)
-            for (size_t k = 0; k < eight.size(); ++k) {
-                if ((b >> k) & 1)
-                    marking.Mark(eight[k]);
-                else
-                    marking.Unmark(eight[k]);
-            }
+    const size_t slots = bits.size() * 8;
+    if (a.writing) {
+        size_t k = 0;
+        for (MStlFeatureTriangleCursor c = BeginFeatureTriangles(root); c != end && k < slots;
+             NextFeatureTriangle(c), ++k)
+            if (marking.IsMarked(c.triangle))
+                bits[k / 8] |= uint8_t(1u << (k % 8));
+    }
+    if (!a.Raw(bits.data(), bits.size()))
+        return false;
+    if (a.reading) {
+        size_t k = 0;
+        for (MStlFeatureTriangleCursor c = BeginFeatureTriangles(root); c != end && k < slots;
+             NextFeatureTriangle(c), ++k) {
+            if ((bits[k / 8] >> (k % 8)) & 1)
+                marking.Mark(c.triangle);
+            else
+                marking.Unmark(c.triangle);
+        }
     }
     return true;
 }

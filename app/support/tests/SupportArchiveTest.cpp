@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlIndexScopes.h"
+#include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/polygon2d/ContourLayer.h"
 #include "machines/support/SupportParameters.h"
 #include "platform/tests/TempFolder.h"
@@ -408,6 +410,44 @@ TEST_F(SupportArchiveFixture, StoredFieldsComeBackAsTheRecordsHoldThem)
     EXPECT_EQ(r->triangleIndices.size(), 2u);
 }
 
+TEST_F(SupportArchiveFixture, TrianglesKeepTheHighHalfOfTheirSupportByteAndTakeTheLowHalf)
+{
+    const std::vector<MStlTriangle*> from = supporttest::Triangles(*mesh);
+    for (size_t i = 0; i < from.size(); ++i)
+        from[i]->attributes[1] = uint8_t(i * 37 + 5);
+    const std::string bytes = ArchiveBytes([&](SupportArchive& a) { return ArchiveSupportRecord(a, *support, *mesh); });
+    std::unique_ptr<MStlBase> other = supporttest::MakeBox();
+    const std::vector<MStlTriangle*> to = supporttest::Triangles(*other);
+    ASSERT_EQ(to.size(), from.size());
+    for (MStlTriangle* t : to)
+        t->attributes[1] = 0xA0;
+    MSupport detached(nullptr);
+    detached.TrianglesToIndices();
+    ASSERT_TRUE(ReadArchiveBytes(bytes, [&](SupportArchive& a) { return ArchiveSupportRecord(a, detached, *other); }));
+    for (size_t i = 0; i < to.size(); ++i)
+        EXPECT_EQ(to[i]->attributes[1], 0xA0 | (from[i]->attributes[1] & 0x0F)) << i;
+}
+
+TEST_F(SupportArchiveFixture, MeshMarksAreABitATriangleEightToAByte)
+{
+    const std::vector<MStlTriangle*> from = supporttest::Triangles(*mesh);
+    ASSERT_EQ(from.size(), 12u);
+    const std::vector<size_t> marked = {0, 7, 8, 11};
+    for (size_t i : marked)
+        mesh->GetMarking().Mark(from[i]);
+    const std::string bytes = ArchiveBytes([&](SupportArchive& a) { return ArchiveMeshMarks(a, mesh.get()); });
+    EXPECT_EQ(bytes, std::string("\x02\0\0\0\x81\x09", 6));
+    std::unique_ptr<MStlBase> other = supporttest::MakeBox();
+    const std::vector<MStlTriangle*> to = supporttest::Triangles(*other);
+    for (MStlTriangle* t : to)
+        other->GetMarking().Mark(t);
+    ASSERT_TRUE(ReadArchiveBytes(bytes, [&](SupportArchive& a) { return ArchiveMeshMarks(a, other.get()); }));
+    for (size_t i = 0; i < to.size(); ++i)
+        EXPECT_EQ(other->GetMarking().IsMarked(to[i]), std::count(marked.begin(), marked.end(), i) == 1) << i;
+    EXPECT_FALSE(
+        ReadArchiveBytes(bytes.substr(0, 5), [&](SupportArchive& a) { return ArchiveMeshMarks(a, other.get()); }));
+}
+
 TEST_F(SupportArchiveFixture, DamagedStreamsAreRefusedWithoutHarm)
 {
     FullSurface();
@@ -419,6 +459,18 @@ TEST_F(SupportArchiveFixture, DamagedStreamsAreRefusedWithoutHarm)
         EXPECT_FALSE(ReadPart(bytes.substr(0, cut), *other)) << cut;
         EXPECT_EQ(MeshPoints(*other), before) << cut;
         EXPECT_TRUE(SupportsOf(other.get()).empty()) << cut;
+    }
+    // A whole body of another triangle count than the record names: refused, the mesh whole.
+    std::unique_ptr<MStlBase> fewer = supporttest::MakeBox();
+    fewer->RemoveTriangle(supporttest::Triangles(*fewer).front());
+    for (const std::string& tail : {std::string("\0\x15", 2), std::string()}) {
+        std::string head = bytes.substr(0, 41);
+        const std::string other = ArchiveBytes([&](SupportArchive& a) {
+            return a.Raw(head.data(), head.size()) && ArchiveMeshBody(a, *fewer);
+        });
+        std::unique_ptr<MStlBase> box = supporttest::MakeBox();
+        EXPECT_FALSE(ReadPart(other + tail, *box)) << tail.size();
+        EXPECT_EQ(MeshPoints(*box), before) << tail.size();
     }
     // A wrong magic leaves the stream where it was; another version is refused.
     std::string magic = bytes;

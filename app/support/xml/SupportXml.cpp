@@ -640,8 +640,11 @@ bool MSaxSurfaceBorder::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
     if (tag == L"SurfaceBorder"sv || tag == L"SurfaceBorderContours"sv)
         return true;
-    if (tag == L"NumContours"sv)
-        return reader.GetParentTag(1) == L"SurfaceBorderContours"sv && ReadMeshXmlUInt32(reader, m_contours);
+    // The contours are counted as they come: the stored count is only checked to be a number.
+    if (tag == L"NumContours"sv) {
+        uint32_t contours = 0;
+        return reader.GetParentTag(1) == L"SurfaceBorderContours"sv && ReadMeshXmlUInt32(reader, contours);
+    }
     if (tag == L"SurfaceBorderContour"sv) {
         reader.PushTagHandlerHelper(new MSaxSurfaceBorderContour(m_surface->border.AddContour(), m_surface));
         return true;

@@ -83,7 +83,6 @@ public:
 private:
     MSupportSurface* m_surface;
     std::string m_blobName;
-    uint32_t m_contours = 0;
 };
 
 // "AngulationParameters": the surface's angled transformation.
