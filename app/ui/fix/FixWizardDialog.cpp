@@ -24,6 +24,7 @@
 #include "ui/fix/FixWizardPageAutomatic.h"
 #include "ui/fix/FixWizardPageBadEdges.h"
 #include "ui/fix/FixWizardPageHoles.h"
+#include "ui/fix/FixWizardPageNoiseShells.h"
 #include "ui/fix/FixWizardPageNormals.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/DialogSettings.h"
@@ -153,6 +154,7 @@ std::vector<std::pair<int, CDlgFixWizard::PageFactory>> CDlgFixWizard::DefaultPa
         {kPageAutomatic, [](IFixWizard* w) { return CreateAutomaticPage(w); }},
         {kPageNormals, [](IFixWizard* w) { return CreateNormalsPage(w); }},
         {kPageBadEdges, [](IFixWizard* w) { return CreateBadEdgesPage(w); }},
+        {kPageNoiseShells, [](IFixWizard* w) { return CreateNoiseShellsPage(w); }},
         {kPageHoles, [](IFixWizard* w) { return CreateHolesPage(w); }},
         {kPageSeparator1,
          [](IFixWizard* w) {

@@ -13,6 +13,7 @@
 #include "model/scene/parts/StlMarking.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Sizing.h"
+#include "ui/fix/UserPoints.h"
 
 namespace Corvan::Fix {
 
@@ -284,21 +285,15 @@ void ShellListControl::OnLButtonDown(UINT flags, CPoint point)
     MMShell* clicked = m_rows[size_t(row)];
     if (hit.iSubItem == 0) {
         const bool visible = !clicked->IsVisible();
-        // One pass over the mesh for all the chosen shells, however many are selected.
-        std::vector<bool> chosen(m_rows.size(), false);
-        auto choose = [&chosen](const MMShell* shell) {
-            if (shell->GetIndex() < chosen.size())
-                chosen[shell->GetIndex()] = true;
-        };
+        std::vector<uint32_t> chosen;
         if (GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) {
             for (int r = GetNextItem(-1, LVNI_SELECTED); r >= 0; r = GetNextItem(r, LVNI_SELECTED))
                 if (size_t(r) < m_rows.size())
-                    choose(m_rows[size_t(r)]);
+                    chosen.push_back(m_rows[size_t(r)]->GetIndex());
         } else {
-            choose(clicked);
+            chosen.push_back(clicked->GetIndex());
         }
-        m_manager->SetCollectionsVisible(chosen, visible);
-        DocumentHooks::GetCommandHost().RedrawAllViews();
+        SetShellsFlagBit(m_currentPart, chosen, visible);
         RefreshShells();
         return;
     }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "document/CorvanDoc.h"
+#include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/mesh/tracking/MHistory.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
@@ -18,6 +19,7 @@
 #include "ui/fix/FixWizardPageAutomatic.h"
 #include "ui/fix/FixWizardPageBadEdges.h"
 #include "ui/fix/FixWizardPageHoles.h"
+#include "ui/fix/FixWizardPageNoiseShells.h"
 #include "ui/fix/FixWizardPageNormals.h"
 #include "ui/fix/FixWizardRepairPage.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -560,4 +562,89 @@ TEST_F(RepairPages, HolesFillEveryHolePlanarOrTheFlaggedBordersByTheChosenType)
     for (UINT tool : {H::kMarkHoles, H::kMarkBorders, H::kBridge})
         Click(holes, tool);
     EXPECT_EQ(side.flags, (std::vector<int>{6, 9, 10}));
+}
+
+namespace {
+
+// A cube with two loose single triangles (noise) and an open fan of three (not noise: as
+// many triangles as the cube's size allows).
+MStlBase* CubeWithNoise()
+{
+    MStlBase* m = Cube(10000);
+    m->AddTriangle(50000, 0, 0, 50100, 0, 0, 50000, 100, 0);
+    m->AddTriangle(60000, 0, 0, 60100, 0, 0, 60000, 100, 0);
+    for (int i = 0; i < 3; ++i)
+        m->AddTriangle(80000, 0, 0, 80000 + 10 * i, 100, 0, 80000 + 10 * (i + 1), 100, 0);
+    return m;
+}
+
+uint32_t ShellCount(CorvanCore::Part* part)
+{
+    return MStlShellManager::GetShellCount(MStlShellManager::Get(part->GetStl()));
+}
+
+std::vector<uint32_t> SelectedCounts(ShellListControl& list)
+{
+    std::vector<uint32_t> out;
+    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
+        out.push_back(list.Rows()[size_t(row)]->GetCount());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST_F(RepairPages, NoiseShellsAreMarkedAsTheListsSelectionAndOnlySelectedShellsAreDeleted)
+{
+    ShellListControl::ResetOrder();
+    side.part = AddPart(L"noisy", CubeWithNoise(), true);
+    auto* noise = Open<CDlgFixWizardPageNoiseImpl>(CreateNoiseShellsPage);
+    noise->Update();
+    EXPECT_FALSE(Profile().shells.noiseMark);
+    EXPECT_EQ(noise->GetItems()[0]->GetValue(), 2);
+    EXPECT_EQ(noise->GetDescriptionState(), 36533u);
+
+    Click(noise, CDlgFixWizardPageNoiseImpl::kMark);
+    EXPECT_TRUE(Profile().shells.noiseMark);
+    EXPECT_EQ(SelectedCounts(noise->ShellList()), (std::vector<uint32_t>{1, 1})) << "never the largest";
+    noise->Update();
+    EXPECT_FALSE(Profile().shells.noiseMark) << "an analysis clears the mark switch";
+
+    // Nothing selected: the document gets an empty list and removes nothing.
+    noise->ShellList().SetItemState(-1, 0, LVIS_SELECTED);
+    Click(noise, CDlgFixWizardPageNoiseImpl::kDelete);
+    EXPECT_EQ(ShellCount(side.part), 4u);
+
+    noise->Fix();
+    EXPECT_EQ(ShellCount(side.part), 2u);
+    EXPECT_EQ(LastEvent(side.part).key, L"DeleteShell") << "the deletion's own entry, inside the fix's batch";
+    EXPECT_TRUE(PromptTexts().empty());
+
+    // A fix that finds none says so and deletes nothing.
+    noise->Fix();
+    EXPECT_EQ(PromptTexts(), std::vector<std::wstring>{FixWizardText(CDlgFixWizardPageNoiseImpl::kNothingToDeleteText).GetString()});
+    EXPECT_EQ(ShellCount(side.part), 2u);
+}
+
+TEST_F(RepairPages, TheNoisePagesResultsShowEveryShellAndItsCheckBoxOnlyChangesTheView)
+{
+    ShellListControl::ResetOrder();
+    side.part = AddPart(L"noisy", CubeWithNoise(), true);
+    auto* noise = Open<CDlgFixWizardPageNoiseImpl>(CreateNoiseShellsPage);
+    noise->Refresh();
+    ShellListControl& list = noise->ShellList();
+    ASSERT_EQ(list.GetItemCount(), 4);
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    Click(noise, CDlgFixWizardPageNoiseImpl::kOnlySelected);
+    EXPECT_TRUE(list.GetShowSelectedOnly());
+    const uint32_t triangles = side.part->GetStl()->CountTriangles();
+    int hidden = 0;
+    for (const MMShell* s : list.Rows())
+        hidden += s->IsVisible() ? 0 : 1;
+    EXPECT_EQ(hidden, 3);
+    EXPECT_EQ(side.part->GetStl()->CountTriangles(), triangles) << "the mesh keeps every triangle";
+    Click(noise, CDlgFixWizardPageNoiseImpl::kOnlySelected);
+    noise->Refresh();
+    for (const MMShell* s : list.Rows())
+        EXPECT_TRUE(s->IsVisible());
 }
