@@ -23,6 +23,7 @@
 #include "ui/fix/FixWizardPageAnalysis.h"
 #include "ui/fix/FixWizardPageAutomatic.h"
 #include "ui/fix/FixWizardPageBadEdges.h"
+#include "ui/fix/FixWizardPageDoubleSurfaces.h"
 #include "ui/fix/FixWizardPageHoles.h"
 #include "ui/fix/FixWizardPageNoiseShells.h"
 #include "ui/fix/FixWizardPageNormals.h"
@@ -156,6 +157,7 @@ std::vector<std::pair<int, CDlgFixWizard::PageFactory>> CDlgFixWizard::DefaultPa
         {kPageBadEdges, [](IFixWizard* w) { return CreateBadEdgesPage(w); }},
         {kPageNoiseShells, [](IFixWizard* w) { return CreateNoiseShellsPage(w); }},
         {kPageHoles, [](IFixWizard* w) { return CreateHolesPage(w); }},
+        {kPageDoubleSurfaces, [](IFixWizard* w) { return CreateDoubleSurfacesPage(w); }},
         {kPageSeparator1,
          [](IFixWizard* w) {
              delete w;

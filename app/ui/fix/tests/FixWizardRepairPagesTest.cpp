@@ -18,6 +18,7 @@
 #include "ui/fix/FixUtilities.h"
 #include "ui/fix/FixWizardPageAutomatic.h"
 #include "ui/fix/FixWizardPageBadEdges.h"
+#include "ui/fix/FixWizardPageDoubleSurfaces.h"
 #include "ui/fix/FixWizardPageHoles.h"
 #include "ui/fix/FixWizardPageNoiseShells.h"
 #include "ui/fix/FixWizardPageNormals.h"
@@ -647,4 +648,35 @@ TEST_F(RepairPages, TheNoisePagesResultsShowEveryShellAndItsCheckBoxOnlyChangesT
     noise->Refresh();
     for (const MMShell* s : list.Rows())
         EXPECT_TRUE(s->IsVisible());
+}
+
+TEST_F(RepairPages, TheDoubleSurfacesFixFiltersThenUnifiesUnderItsOwnHistoryEntry)
+{
+    auto* page = Open<CDlgFixWizardPageDoubleSurfacesImpl>(CreateDoubleSurfacesPage);
+    Profile().sharpTriangles.mode = 2;
+    Profile().triangles.conditionalUnify = false;
+    page->Refresh();
+    EXPECT_EQ(page->GetDescriptionState(), 36697u) << "not counted yet";
+    page->Fix();
+    ASSERT_EQ(runs.size(), 2u);
+    // The filter pass alone, then the unify pass with the noise removal after the filter.
+    EXPECT_TRUE(runs[0].sharpTriangles);
+    EXPECT_FALSE(runs[0].unify || runs[0].normals || runs[0].stitch || runs[0].holes);
+    EXPECT_TRUE(runs[1].unify && runs[1].removeNoiseShellsAfterFilter);
+    EXPECT_FALSE(runs[1].sharpTriangles || runs[1].normals);
+    EXPECT_EQ(Profile().sharpTriangles.mode, 0);
+    EXPECT_TRUE(Profile().triangles.conditionalUnify);
+    EXPECT_EQ(page->GetFixRunCount(), 1);
+    int entries = 0;
+    MHistory* h = CorvanCore::HistoryUtilities::GetMeshHistory(side.part->GetStl());
+    for (size_t i = 0; h && i < h->GetCount(); ++i)
+        entries += h->Get(i)->key == KeyOf(12) ? 1 : 0;
+    EXPECT_EQ(entries, 1) << "only the second pass is recorded";
+
+    // Without a part nothing runs.
+    runs.clear();
+    side.part = nullptr;
+    page->Fix();
+    Click(page, CDlgFixWizardPageDoubleSurfacesImpl::kRemove);
+    EXPECT_TRUE(runs.empty());
 }
