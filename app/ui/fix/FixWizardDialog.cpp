@@ -25,6 +25,7 @@
 #include "ui/fix/FixWizardPageBadEdges.h"
 #include "ui/fix/FixWizardPageDoubleSurfaces.h"
 #include "ui/fix/FixWizardPageHoles.h"
+#include "ui/fix/FixWizardPageShells.h"
 #include "ui/fix/FixWizardPageNoiseShells.h"
 #include "ui/fix/FixWizardPageNormals.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -158,6 +159,7 @@ std::vector<std::pair<int, CDlgFixWizard::PageFactory>> CDlgFixWizard::DefaultPa
         {kPageNoiseShells, [](IFixWizard* w) { return CreateNoiseShellsPage(w); }},
         {kPageHoles, [](IFixWizard* w) { return CreateHolesPage(w); }},
         {kPageDoubleSurfaces, [](IFixWizard* w) { return CreateDoubleSurfacesPage(w); }},
+        {kPageShells, [](IFixWizard* w) { return CreateShellsPage(w); }},
         {kPageSeparator1,
          [](IFixWizard* w) {
              delete w;

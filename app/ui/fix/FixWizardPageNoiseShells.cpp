@@ -31,23 +31,7 @@ constexpr NoiseButton kNoiseButtons[3] = {
 
 constexpr uint32_t kAnalysingText = 1551;
 
-uint32_t ShellCountOf(CorvanCore::Part* part)
-{
-    MStlBase* mesh = part ? part->GetStl() : nullptr;
-    return mesh ? MStlShellManager::GetShellCount(MStlShellManager::Get(mesh)) : 0;
-}
-
 } // namespace
-
-void Corvan::Fix::DeleteSelectedShells(CorvanCore::Part* part, ShellListControl& list)
-{
-    if (ShellCountOf(part) == 0)
-        return;
-    std::vector<uint32_t> indices;
-    list.CollectSelectedShellIndices(indices);
-    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
-        document->DeleteShells(part, indices);
-}
 
 BEGIN_MESSAGE_MAP(CDlgFixWizardPageNoiseImpl, CDlgFixWizardRepairPage)
 ON_WM_DESTROY()
@@ -206,20 +190,13 @@ void CDlgFixWizardPageNoiseImpl::OnDeleteShells()
 
 void CDlgFixWizardPageNoiseImpl::OnMoveShellsOn()
 {
-    CorvanCore::Part* part = GetCurrentPart();
-    if (ShellCountOf(part) == 0)
-        return;
-    m_shellList.MarkSelectedShells();
-    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
-        document->SeparateMarkedTrianglesOfPart(part);
-    Refresh();
+    if (MoveSelectedShellsToNewPart(GetCurrentPart(), m_shellList))
+        Refresh();
 }
 
 void CDlgFixWizardPageNoiseImpl::OnOnlySelected()
 {
-    m_shellList.SetShowSelectedOnly(m_onlySelected.GetCheck() == BST_CHECKED);
-    m_shellList.ApplyShowSelectedOnly();
-    DocumentHooks::GetCommandHost().RedrawAllViews();
+    ShowSelectedShellsOnly(m_shellList, m_onlySelected.GetCheck() == BST_CHECKED);
 }
 
 void CDlgFixWizardPageNoiseImpl::OnDestroy()

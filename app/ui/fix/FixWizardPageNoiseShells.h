@@ -55,9 +55,6 @@ private:
 };
 
 namespace Corvan::Fix {
-// The selected rows' shells deleted from the part as one undoable step; an empty selection
-// reaches the document as an empty list, which removes nothing.
-void DeleteSelectedShells(CorvanCore::Part* part, ShellListControl& list);
 // Null when the page could not be allocated (the wizard face is then deleted).
 CDlgFixWizardPage* CreateNoiseShellsPage(IFixWizard* wizard);
 } // namespace Corvan::Fix

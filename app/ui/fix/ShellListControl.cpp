@@ -6,6 +6,7 @@
 
 #include "common/MUserUnit.h"
 #include "common/strings/LoadResourceText.h"
+#include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
@@ -333,6 +334,43 @@ void ShellListControl::OnDestroy()
 {
     m_rows.clear();
     CListCtrlForGradient::OnDestroy();
+}
+
+namespace {
+
+uint32_t ShellCountOfPart(CorvanCore::Part* part)
+{
+    MStlBase* mesh = part ? part->GetStl() : nullptr;
+    return mesh ? MStlShellManager::GetShellCount(MStlShellManager::Get(mesh)) : 0;
+}
+
+} // namespace
+
+void DeleteSelectedShells(CorvanCore::Part* part, ShellListControl& list)
+{
+    if (ShellCountOfPart(part) == 0)
+        return;
+    std::vector<uint32_t> indices;
+    list.CollectSelectedShellIndices(indices);
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->DeleteShells(part, indices);
+}
+
+bool MoveSelectedShellsToNewPart(CorvanCore::Part* part, ShellListControl& list)
+{
+    if (ShellCountOfPart(part) == 0)
+        return false;
+    list.MarkSelectedShells();
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->SeparateMarkedTrianglesOfPart(part);
+    return true;
+}
+
+void ShowSelectedShellsOnly(ShellListControl& list, bool on)
+{
+    list.SetShowSelectedOnly(on);
+    list.ApplyShowSelectedOnly();
+    DocumentHooks::GetCommandHost().RedrawAllViews();
 }
 
 bool ProfileListControl::CreateProfileList(CWnd* page)

@@ -86,6 +86,15 @@ private:
     bool m_showSelectedOnly = false;
 };
 
+// What the pages with a shell list do with its selection. The selected rows' shells deleted
+// from the part as one undoable step; an empty selection reaches the document as an empty
+// list, which removes nothing. Nothing happens without shells.
+void DeleteSelectedShells(CorvanCore::Part* part, ShellListControl& list);
+// The selected shells shown, marked and moved into a new part; false without shells.
+bool MoveSelectedShellsToNewPart(CorvanCore::Part* part, ShellListControl& list);
+// Only the selected shells shown, or every shell's own state again, in every view.
+void ShowSelectedShellsOnly(ShellListControl& list, bool on);
+
 // The one-column list of fix-profile names: only the arrow keys move the selection, and a
 // click below the rows keeps it.
 class ProfileListControl : public CListCtrlForGradient {

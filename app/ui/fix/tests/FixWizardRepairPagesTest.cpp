@@ -22,6 +22,7 @@
 #include "ui/fix/FixWizardPageHoles.h"
 #include "ui/fix/FixWizardPageNoiseShells.h"
 #include "ui/fix/FixWizardPageNormals.h"
+#include "ui/fix/FixWizardPageShells.h"
 #include "ui/fix/FixWizardRepairPage.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/DialogSettings.h"
@@ -679,4 +680,34 @@ TEST_F(RepairPages, TheDoubleSurfacesFixFiltersThenUnifiesUnderItsOwnHistoryEntr
     page->Fix();
     Click(page, CDlgFixWizardPageDoubleSurfacesImpl::kRemove);
     EXPECT_TRUE(runs.empty());
+}
+
+TEST_F(RepairPages, TheShellsPageCountsShellsAndShowsEveryShellWhenShown)
+{
+    ShellListControl::ResetOrder();
+    auto* page = Open<CDlgFixWizardPageShellsImpl>(CreateShellsPage);
+    struct Case {
+        const char* what;
+        MStlBase* mesh;
+        int count, icon;
+    };
+    const Case cases[] = {{"one shell", Cube(10000), 1, 2}, {"four shells", CubeWithNoise(), 4, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        side.part = AddPart(L"shells", c.mesh, true);
+        page->Update();
+        EXPECT_EQ(page->GetItems()[0]->GetValue(), c.count);
+        EXPECT_EQ(page->GetItems()[0]->m_stateIcon.GetImage(), c.icon);
+        ShellListControl& list = page->ShellList();
+        page->Refresh();
+        ASSERT_EQ(list.GetItemCount(), c.count);
+        list.Rows()[0]->SetVisible(false);
+        page->Refresh();
+        EXPECT_TRUE(list.Rows()[0]->IsVisible()) << "showing the page shows every shell again";
+        EXPECT_EQ(page->GetDescriptionState(), 36541u);
+    }
+    // Delete with nothing selected removes nothing.
+    page->ShellList().SetItemState(-1, 0, LVIS_SELECTED);
+    Click(page, CDlgFixWizardPageShellsImpl::kDelete);
+    EXPECT_EQ(ShellCount(side.part), 4u);
 }
