@@ -16,12 +16,7 @@ using namespace Corvan::Fix;
 
 namespace {
 
-struct DoubleSurfacesButton {
-    UINT id;
-    unsigned text;
-    int image;
-};
-constexpr DoubleSurfacesButton kDoubleSurfacesButtons[6] = {
+constexpr PageButton kDoubleSurfacesButtons[6] = {
     {CDlgFixWizardPageDoubleSurfacesImpl::kMarkTriangles, 36450, 5},
     {CDlgFixWizardPageDoubleSurfacesImpl::kCreateTriangles, 36579, 6},
     {CDlgFixWizardPageDoubleSurfacesImpl::kRemove, 36573, 7},
@@ -55,15 +50,7 @@ bool CDlgFixWizardPageDoubleSurfacesImpl::CreateControls()
     if (!m_group.Create(FixWizardText(36476), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, CRect(0, 0, 0, 0), this, kGroup))
         return false;
     m_group.SetFont(m_font.get());
-    for (int i = 0; i < 6; ++i) {
-        const DoubleSurfacesButton& b = kDoubleSurfacesButtons[i];
-        if (!m_buttons[i].Create(FixWizardText(b.text), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
-                                 CRect(0, 0, 125, 28), this, b.id))
-            return false;
-        m_buttons[i].INIT_PNG(L"BUTTONS_FIX_WIZARD", 20, 20, b.image, 2);
-        m_buttons[i].SetFont(m_font.get());
-    }
-    return true;
+    return CreateBitmapButtons(m_buttons, kDoubleSurfacesButtons, 6);
 }
 
 void CDlgFixWizardPageDoubleSurfacesImpl::Layout(bool apply)

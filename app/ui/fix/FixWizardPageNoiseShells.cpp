@@ -2,7 +2,6 @@
 
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
-#include "dyndialog/layout/GridLayout.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
@@ -18,22 +17,17 @@ using namespace Corvan::Fix;
 
 namespace {
 
-struct NoiseButton {
-    UINT id;
-    unsigned text;
-    int image;
-};
-constexpr NoiseButton kNoiseButtons[3] = {
+// The marking button leads; delete and move on share the second row.
+constexpr PageButton kNoiseButtons[3] = {
     {CDlgFixWizardPageNoiseImpl::kMark, 36567, 17},
     {CDlgFixWizardPageNoiseImpl::kDelete, 36563, 18},
     {CDlgFixWizardPageNoiseImpl::kMoveOn, 36562, 19},
 };
-
 constexpr uint32_t kAnalysingText = 1551;
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CDlgFixWizardPageNoiseImpl, CDlgFixWizardRepairPage)
+BEGIN_MESSAGE_MAP(CDlgFixWizardPageNoiseImpl, CDlgFixWizardShellListPage)
 ON_WM_DESTROY()
 ON_CONTROL(1, CDlgFixWizardPageNoiseImpl::kRefreshControl, OnRefreshList)
 ON_BN_CLICKED(CDlgFixWizardPageNoiseImpl::kDelete, OnDeleteShells)
@@ -52,50 +46,14 @@ CDlgFixWizardPageNoiseImpl::~CDlgFixWizardPageNoiseImpl()
 
 bool CDlgFixWizardPageNoiseImpl::CreateControls()
 {
-    if (!CDlgFixWizardRepairPage::CreateControls())
-        return false;
-    if (!m_shellList.CreateShellList(this, [this] { return GetCurrentPart(); }))
-        return false;
-    const CRect none(0, 0, 0, 0);
-    if (!m_selectAll.Create(FixWizardText(36582), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, none, this, kSelectAll) ||
-        !m_invert.Create(FixWizardText(36565), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, none, this, kInvert) ||
-        !m_onlySelected.Create(FixWizardText(36566), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, none, this,
-                               kOnlySelected) ||
-        !m_group.Create(FixWizardText(36476), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, none, this, kGroup))
-        return false;
-    for (CWnd* w : {static_cast<CWnd*>(&m_shellList), static_cast<CWnd*>(&m_selectAll), static_cast<CWnd*>(&m_invert),
-                    static_cast<CWnd*>(&m_onlySelected), static_cast<CWnd*>(&m_group)})
-        w->SetFont(m_font.get());
-    for (int i = 0; i < 3; ++i) {
-        const NoiseButton& b = kNoiseButtons[i];
-        if (!m_buttons[i].Create(FixWizardText(b.text), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
-                                 CRect(0, 0, 125, 28), this, b.id))
-            return false;
-        m_buttons[i].INIT_PNG(L"BUTTONS_FIX_WIZARD", 20, 20, b.image, 2);
-        m_buttons[i].SetFont(m_font.get());
-    }
-    return true;
+    return CDlgFixWizardRepairPage::CreateControls() &&
+           CreateShellControls({kGroup, kSelectAll, kInvert, kOnlySelected}, kNoiseButtons, 3);
 }
 
 void CDlgFixWizardPageNoiseImpl::Layout(bool apply)
 {
     CDlgFixWizardRepairPage::Layout(false);
-    if (m_contentRow && m_group.m_hWnd) {
-        CGridItem* column = m_layout->AddColumn(m_contentRow, 0, 100);
-        column->AddControl(m_group.m_hWnd);
-        CGridItem* inside = m_layout->AddInsets(column, 10);
-        m_layout->AddRow(inside, 28, 0);
-        m_layout->AddRow(inside, 0, 100)->AddControl(m_shellList.m_hWnd);
-        CGridItem* block = m_layout->AddRow(inside, 56, 0);
-        CGridItem* first = m_layout->AddRow(block, 28, 0);
-        const std::pair<CWnd*, int> firstRow[4] = {
-            {&m_buttons[0], 30}, {&m_selectAll, 25}, {&m_invert, 20}, {&m_onlySelected, 25}};
-        for (const auto& [w, weight] : firstRow)
-            m_layout->AddColumn(first, 0, weight)->AddControl(w->m_hWnd);
-        CGridItem* second = m_layout->AddRow(block, 28, 0);
-        for (int i = 1; i < 3; ++i)
-            m_layout->AddColumn(second, 125, 50)->AddControl(m_buttons[i].m_hWnd);
-    }
+    LayoutShellGroup();
     if (apply)
         ApplyLayout();
 }
@@ -117,12 +75,6 @@ void CDlgFixWizardPageNoiseImpl::MarkNoiseShells()
         m_items.front()->ShowBold();
     }
     m_shellList.RefreshShells();
-}
-
-void CDlgFixWizardPageNoiseImpl::RefreshShellList()
-{
-    m_shellList.RefreshShells();
-    m_shellList.SyncSelectionFromShells();
 }
 
 void CDlgFixWizardPageNoiseImpl::MarkAndDeleteNoiseShells()
@@ -194,21 +146,10 @@ void CDlgFixWizardPageNoiseImpl::OnMoveShellsOn()
         Refresh();
 }
 
-void CDlgFixWizardPageNoiseImpl::OnOnlySelected()
-{
-    ShowSelectedShellsOnly(m_shellList, m_onlySelected.GetCheck() == BST_CHECKED);
-}
-
 void CDlgFixWizardPageNoiseImpl::OnDestroy()
 {
     StoreGroupState(kGroup, kManualGroupNoiseShells);
-    for (MButtonBitmap& b : m_buttons)
-        if (b.m_hWnd)
-            b.DestroyWindow();
-    for (CWnd* w : {static_cast<CWnd*>(&m_shellList), static_cast<CWnd*>(&m_selectAll), static_cast<CWnd*>(&m_invert),
-                    static_cast<CWnd*>(&m_onlySelected), static_cast<CWnd*>(&m_group)})
-        if (w->m_hWnd)
-            w->DestroyWindow();
+    DestroyShellControls();
     CDlgFixWizardRepairPage::OnDestroy();
 }
 

@@ -170,6 +170,19 @@ bool CDlgFixWizardRepairPage::RunFixStep(const FixStep& step, const std::functio
     return true;
 }
 
+bool CDlgFixWizardRepairPage::CreateBitmapButtons(MButtonBitmap* buttons, const PageButton* specs, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const PageButton& b = specs[i];
+        if (!buttons[i].Create(FixWizardText(b.text), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
+                               CRect(0, 0, 125, 28), this, b.id))
+            return false;
+        buttons[i].INIT_PNG(L"BUTTONS_FIX_WIZARD", 20, 20, b.image, 2);
+        buttons[i].SetFont(m_font.get());
+    }
+    return true;
+}
+
 MStlAnalyser* CDlgFixWizardRepairPage::AnalyserOfPart(CorvanCore::Part* part)
 {
     MStlBase* mesh = part ? part->GetStl() : nullptr;
