@@ -26,6 +26,7 @@
 #include "ui/fix/FixWizardPageDoubleSurfaces.h"
 #include "ui/fix/FixWizardPageHoles.h"
 #include "ui/fix/FixWizardPageShells.h"
+#include "ui/fix/FixWizardPageTriangles.h"
 #include "ui/fix/FixWizardPageNoiseShells.h"
 #include "ui/fix/FixWizardPageNormals.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -158,6 +159,7 @@ std::vector<std::pair<int, CDlgFixWizard::PageFactory>> CDlgFixWizard::DefaultPa
         {kPageBadEdges, [](IFixWizard* w) { return CreateBadEdgesPage(w); }},
         {kPageNoiseShells, [](IFixWizard* w) { return CreateNoiseShellsPage(w); }},
         {kPageHoles, [](IFixWizard* w) { return CreateHolesPage(w); }},
+        {kPageTriangles, [](IFixWizard* w) { return CreateTrianglesPage(w); }},
         {kPageDoubleSurfaces, [](IFixWizard* w) { return CreateDoubleSurfacesPage(w); }},
         {kPageShells, [](IFixWizard* w) { return CreateShellsPage(w); }},
         {kPageSeparator1,

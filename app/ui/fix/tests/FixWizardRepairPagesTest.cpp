@@ -23,6 +23,7 @@
 #include "ui/fix/FixWizardPageNoiseShells.h"
 #include "ui/fix/FixWizardPageNormals.h"
 #include "ui/fix/FixWizardPageShells.h"
+#include "ui/fix/FixWizardPageTriangles.h"
 #include "ui/fix/FixWizardRepairPage.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/DialogSettings.h"
@@ -710,4 +711,41 @@ TEST_F(RepairPages, TheShellsPageCountsShellsAndShowsEveryShellWhenShown)
     page->ShellList().SetItemState(-1, 0, LVIS_SELECTED);
     Click(page, CDlgFixWizardPageShellsImpl::kDelete);
     EXPECT_EQ(ShellCount(side.part), 4u);
+}
+
+TEST_F(RepairPages, TheTrianglesPageDescribesWhatItFoundAndItsFixLeavesTheProfileUnifyOnly)
+{
+    auto* page = Open<CDlgFixWizardPageTrianglesImpl>(CreateTrianglesPage);
+    page->Refresh();
+    EXPECT_EQ(page->GetDescriptionState(), 36699u) << "before any analysis";
+    struct Case {
+        const char* what;
+        int32_t badEdges, crossing;
+        unsigned description;
+    };
+    const Case cases[] = {
+        {"bad edges, whatever the crossing count", 3, 5, 36547},
+        {"crossing only", 0, 5, 36546},
+        {"clean", 0, 0, 36481},
+    };
+    MStlAnalyser& analyser = GetMeshAnalyser(side.part->GetStl());
+    page->Update(); // both counts held
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        analyser.badEdges = c.badEdges;
+        analyser.intersectingTriangles = c.crossing;
+        page->Refresh();
+        EXPECT_EQ(page->GetDescriptionState(), c.description);
+    }
+
+    Profile().triangles.conditionalUnify = false;
+    runs.clear();
+    page->Fix();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_TRUE(runs[0].unify && runs[0].sharpTriangles);
+    EXPECT_TRUE(runs[1].unify && !runs[1].sharpTriangles);
+    for (const FixProfileAutomatic& r : runs)
+        EXPECT_FALSE(r.normals || r.stitch || r.holes || r.removeNoiseShellsBeforeHoles || r.removeNoiseShellsAfterFilter);
+    EXPECT_TRUE(Profile().automatic.unify && !Profile().automatic.sharpTriangles) << "left unify-only";
+    EXPECT_TRUE(Profile().triangles.conditionalUnify);
 }
