@@ -87,12 +87,18 @@ void ShellListControl::RefreshShells()
     RebuildUnitTitles();
     if (m_manager) {
         MStlShellManager::GetShells(m_rows, m_manager);
+        m_generation = m_manager->GetGeneration();
         SortShells();
         SyncSelectionFromShells();
     } else {
         m_rows.clear();
         SetItemCount(0);
     }
+}
+
+bool ShellListControl::RowsCurrent() const
+{
+    return !m_manager || m_manager->GetGeneration() == m_generation;
 }
 
 void ShellListControl::SortShells()
@@ -117,6 +123,10 @@ int ShellListControl::SyncSelectionFromShells()
 {
     if (!m_manager)
         return 0;
+    if (!RowsCurrent()) {
+        RefreshShells();
+        return int(m_rows.size());
+    }
     const bool was = m_updating;
     m_updating = true;
     for (size_t i = 0; i < m_rows.size(); ++i) {
@@ -139,6 +149,8 @@ void ShellListControl::PublishMarks()
 
 void ShellListControl::SelectAllShells()
 {
+    if (!RowsCurrent())
+        RefreshShells();
     if (!m_manager || m_rows.empty())
         return;
     for (MMShell* shell : m_rows) {
@@ -150,6 +162,8 @@ void ShellListControl::SelectAllShells()
 
 void ShellListControl::InvertShellSelection()
 {
+    if (!RowsCurrent())
+        RefreshShells();
     if (!m_manager)
         return;
     for (MMShell* shell : m_rows)
@@ -159,6 +173,8 @@ void ShellListControl::InvertShellSelection()
 
 void ShellListControl::ApplyShowSelectedOnly()
 {
+    if (!RowsCurrent())
+        RefreshShells();
     if (!m_showSelectedOnly || !m_manager)
         return;
     for (MMShell* shell : m_rows)
@@ -168,6 +184,9 @@ void ShellListControl::ApplyShowSelectedOnly()
 
 int ShellListControl::CollectSelectedShellIndices(std::vector<uint32_t>& indices)
 {
+    // Rows of shells made anew would name the wrong shells: nothing is collected then.
+    if (!RowsCurrent())
+        return 0;
     int selected = 0;
     for (int row = GetNextItem(-1, LVNI_SELECTED); row >= 0; row = GetNextItem(row, LVNI_SELECTED)) {
         ++selected;
@@ -179,6 +198,8 @@ int ShellListControl::CollectSelectedShellIndices(std::vector<uint32_t>& indices
 
 void ShellListControl::MarkSelectedShells()
 {
+    if (!RowsCurrent())
+        RefreshShells();
     if (!m_manager || !m_mesh)
         return;
     if (m_currentPart && m_currentPart->GetMarking())
@@ -194,6 +215,8 @@ void ShellListControl::MarkSelectedShells()
 
 void ShellListControl::ClickColumn(int column)
 {
+    if (!RowsCurrent())
+        RefreshShells();
     const int key = ColumnKey(column);
     if (!key)
         return;
@@ -226,7 +249,8 @@ BOOL ShellListControl::OnGetDispInfo(NMHDR* header, LRESULT* /*result*/)
     if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0)
         return FALSE;
     item.pszText[0] = 0;
-    if (item.iItem < 0 || size_t(item.iItem) >= m_rows.size() || item.iSubItem < 3 || item.iSubItem > 5)
+    if (!RowsCurrent() || item.iItem < 0 || size_t(item.iItem) >= m_rows.size() || item.iSubItem < 3 ||
+        item.iSubItem > 5)
         return FALSE;
     const std::wstring text = ShellColumnText(m_rows[size_t(item.iItem)], ColumnKey(item.iSubItem));
     const size_t n = std::min(text.size(), size_t(item.cchTextMax - 1));
@@ -238,7 +262,7 @@ BOOL ShellListControl::OnGetDispInfo(NMHDR* header, LRESULT* /*result*/)
 BOOL ShellListControl::OnStateChanged(NMHDR* header, LRESULT* /*result*/)
 {
     const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
-    if (m_updating || (change->uOldState == 0 && change->uNewState == 0) || !m_manager)
+    if (m_updating || (change->uOldState == 0 && change->uNewState == 0) || !m_manager || !RowsCurrent())
         return FALSE;
     const bool was = (change->uOldState & LVIS_SELECTED) != 0;
     const bool now = (change->uNewState & LVIS_SELECTED) != 0;
@@ -259,7 +283,7 @@ BOOL ShellListControl::OnStateChanged(NMHDR* header, LRESULT* /*result*/)
 BOOL ShellListControl::OnRangeChanged(NMHDR* header, LRESULT* /*result*/)
 {
     const auto* change = reinterpret_cast<const NMLVODSTATECHANGE*>(header);
-    if (m_updating || !m_manager)
+    if (m_updating || !m_manager || !RowsCurrent())
         return FALSE;
     const bool now = (change->uNewState & LVIS_SELECTED) != 0;
     for (int row = std::max(0, change->iFrom); row <= change->iTo && size_t(row) < m_rows.size(); ++row)
@@ -276,6 +300,8 @@ BOOL ShellListControl::OnColumnClick(NMHDR* header, LRESULT* /*result*/)
 
 void ShellListControl::OnLButtonDown(UINT flags, CPoint point)
 {
+    if (!RowsCurrent())
+        RefreshShells();
     LVHITTESTINFO hit{};
     hit.pt = point;
     const int row = SubItemHitTest(&hit);

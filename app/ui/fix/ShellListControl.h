@@ -76,12 +76,17 @@ private:
     void RebuildUnitTitles();
     void ZoomToShell(MMShell* shell);
 
+    // False when the manager has made its shells anew since the rows were taken: the rows'
+    // shells are gone then, and the list must be refreshed before it touches them.
+    bool RowsCurrent() const;
+
     PartSource m_part;
     ZoomHandler m_zoom;
     CorvanCore::Part* m_currentPart = nullptr;
     MStlBase* m_mesh = nullptr;
     MStlShellManager* m_manager = nullptr;
     std::vector<MMShell*> m_rows;
+    uint64_t m_generation = 0;
     bool m_updating = false;
     bool m_showSelectedOnly = false;
 };

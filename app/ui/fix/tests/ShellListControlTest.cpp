@@ -245,3 +245,20 @@ TEST_F(ShellLists, TheProfileListSwallowsAllButTheArrowsAndKeepsItsSelectionOnEm
     EXPECT_EQ(selected(), 0);
     list.DestroyWindow();
 }
+
+TEST_F(ShellLists, ShellsMadeAnewAreReadAgainBeforeTheListTouchesThem)
+{
+    ShellListControl& list = Open(part);
+    ASSERT_EQ(list.GetItemCount(), 3);
+    // A new loose triangle: the manager makes its shells anew, the rows' shells are gone.
+    part->GetStl()->AddTriangle(900000, 0, 0, 900100, 0, 0, 900000, 100, 0);
+    ASSERT_EQ(MStlShellManager::GetShellCount(MStlShellManager::Get(part->GetStl())), 4u);
+    std::vector<uint32_t> indices;
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(list.CollectSelectedShellIndices(indices), 0) << "stale rows name no shell";
+    EXPECT_TRUE(list.GetItemText(0, 3).IsEmpty());
+    list.SelectAllShells();
+    EXPECT_EQ(list.GetItemCount(), 4);
+    EXPECT_EQ(list.GetSelectedCount(), 4u);
+    EXPECT_EQ(PartMarks(), 21u);
+}
