@@ -10,7 +10,6 @@
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationNoiseShells.h"
 #include "model/scene/parts/Part.h"
-#include "platform/mfc/CWinApp.h"
 
 using namespace Corvan::Fix;
 
@@ -30,11 +29,11 @@ constexpr PageButton kDoubleSurfacesButtons[6] = {
 BEGIN_MESSAGE_MAP(CDlgFixWizardPageDoubleSurfacesImpl, CDlgFixWizardRepairPage)
 ON_WM_DESTROY()
 ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kRemove, OnRemove)
-ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kMarkByColor, OnMarkByColor)
-ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kUnmark, OnUnmark)
-ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kDeleteMarked, OnDeleteMarked)
-ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kMarkTriangles, OnMarkTriangles)
-ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kCreateTriangles, OnCreateTriangles)
+ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kMarkByColor, OnMarkByColorTool)
+ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kUnmark, OnUnmarkTool)
+ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kDeleteMarked, OnDeleteMarkedTool)
+ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kMarkTriangles, OnMarkTrianglesTool)
+ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kCreateTriangles, OnCreateTrianglesTool)
 END_MESSAGE_MAP()
 
 CDlgFixWizardPageDoubleSurfacesImpl::~CDlgFixWizardPageDoubleSurfacesImpl()
@@ -140,38 +139,6 @@ void CDlgFixWizardPageDoubleSurfacesImpl::Refresh()
         return a.IsDoubleSurfacesValid() ? std::optional<int>(a.doubleSurfaceTriangles) : std::nullopt;
     },
                {36697, 36537, 36535, 36481}, GetFixRunCount() == 0);
-}
-
-void CDlgFixWizardPageDoubleSurfacesImpl::OnMarkByColor()
-{
-    if (CWnd* frame = AfxGetMainWnd())
-        frame->SendMessage(WM_COMMAND, kMarkByColorCommand, 0);
-}
-
-void CDlgFixWizardPageDoubleSurfacesImpl::OnUnmark()
-{
-    if (CWnd* frame = AfxGetMainWnd())
-        frame->SendMessage(WM_COMMAND, kUnmarkCommand, 0);
-}
-
-void CDlgFixWizardPageDoubleSurfacesImpl::OnDeleteMarked()
-{
-    UpdateData(TRUE);
-    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
-        document->DeleteMarkedTriangles();
-    Refresh();
-}
-
-void CDlgFixWizardPageDoubleSurfacesImpl::OnMarkTriangles()
-{
-    StartMarkingTask(1);
-    Refresh();
-}
-
-void CDlgFixWizardPageDoubleSurfacesImpl::OnCreateTriangles()
-{
-    StartMarkingTask(2);
-    Refresh();
 }
 
 void CDlgFixWizardPageDoubleSurfacesImpl::OnDestroy()

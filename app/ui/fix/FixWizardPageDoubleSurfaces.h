@@ -9,8 +9,6 @@ public:
     static constexpr UINT kTemplate = 4949;
     static constexpr UINT kRemove = 1700, kMarkByColor = 1704, kUnmark = 1705, kDeleteMarked = 1706, kGroup = 1708,
                           kMarkTriangles = 1709, kCreateTriangles = 1710;
-    // The main frame's commands the marking buttons pass on.
-    static constexpr UINT kMarkByColorCommand = 33533, kUnmarkCommand = 32916;
 
     explicit CDlgFixWizardPageDoubleSurfacesImpl(IFixWizard* wizard) : CDlgFixWizardRepairPage(wizard) {}
     ~CDlgFixWizardPageDoubleSurfacesImpl() override;
@@ -34,11 +32,6 @@ protected:
     static constexpr int kManualGroupOverlaps = 6;
     void OnDestroy();
     void OnRemove();
-    void OnMarkByColor();
-    void OnUnmark();
-    void OnDeleteMarked();
-    void OnMarkTriangles();
-    void OnCreateTriangles();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -11,7 +11,6 @@
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationNoiseShells.h"
 #include "model/scene/parts/Part.h"
-#include "platform/mfc/CWinApp.h"
 #include "ui/fix/FixRunner.h"
 
 using namespace Corvan::Fix;
@@ -36,14 +35,14 @@ constexpr uint32_t kTrianglesAnalysingText = 1551;
 
 BEGIN_MESSAGE_MAP(CDlgFixWizardPageTrianglesImpl, CDlgFixWizardRepairPage)
 ON_WM_DESTROY()
-ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kMarkTriangles, OnMarkTriangles)
-ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kCreateTriangles, OnCreateTriangles)
-ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kDeleteMarked, OnDeleteMarked)
+ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kMarkTriangles, OnMarkTrianglesTool)
+ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kCreateTriangles, OnCreateTrianglesTool)
+ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kDeleteMarked, OnDeleteMarkedTool)
 ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kClearMarking, OnClearMarking)
 ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kUnify, OnUnify)
 ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kMarkIntersections, OnMarkIntersections)
-ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kMarkByColor, OnMarkByColor)
-ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kUnmark, OnUnmark)
+ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kMarkByColor, OnMarkByColorTool)
+ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kUnmark, OnUnmarkTool)
 END_MESSAGE_MAP()
 
 CDlgFixWizardPageTrianglesImpl::~CDlgFixWizardPageTrianglesImpl()
@@ -173,26 +172,6 @@ void CDlgFixWizardPageTrianglesImpl::Fix()
     ExecuteOperation(owned);
 }
 
-void CDlgFixWizardPageTrianglesImpl::OnMarkTriangles()
-{
-    StartMarkingTask(1);
-    Refresh();
-}
-
-void CDlgFixWizardPageTrianglesImpl::OnCreateTriangles()
-{
-    StartMarkingTask(2);
-    Refresh();
-}
-
-void CDlgFixWizardPageTrianglesImpl::OnDeleteMarked()
-{
-    UpdateData(TRUE);
-    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
-        document->DeleteMarkedTriangles();
-    Refresh();
-}
-
 void CDlgFixWizardPageTrianglesImpl::OnClearMarking()
 {
     UpdateData(TRUE);
@@ -215,18 +194,6 @@ void CDlgFixWizardPageTrianglesImpl::OnMarkIntersections()
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         document->MarkIntersections(parts, true);
     Refresh();
-}
-
-void CDlgFixWizardPageTrianglesImpl::OnMarkByColor()
-{
-    if (CWnd* frame = AfxGetMainWnd())
-        frame->SendMessage(WM_COMMAND, kMarkByColorCommand, 0);
-}
-
-void CDlgFixWizardPageTrianglesImpl::OnUnmark()
-{
-    if (CWnd* frame = AfxGetMainWnd())
-        frame->SendMessage(WM_COMMAND, kUnmarkCommand, 0);
 }
 
 void CDlgFixWizardPageTrianglesImpl::OnDestroy()

@@ -10,7 +10,6 @@ public:
     static constexpr UINT kMarkTriangles = 2700, kCreateTriangles = 2701, kDeleteMarked = 2702, kClearMarking = 2703,
                           kUnify = 2704, kMarkIntersections = 2705, kGroup = 2708, kMarkByColor = 2709,
                           kUnmark = 2710;
-    static constexpr UINT kMarkByColorCommand = 33533, kUnmarkCommand = 32916;
 
     explicit CDlgFixWizardPageTrianglesImpl(IFixWizard* wizard) : CDlgFixWizardRepairPage(wizard) {}
     ~CDlgFixWizardPageTrianglesImpl() override;
@@ -33,14 +32,9 @@ public:
 protected:
     static constexpr int kManualGroupTriangles = 5;
     void OnDestroy();
-    void OnMarkTriangles();
-    void OnCreateTriangles();
-    void OnDeleteMarked();
     void OnClearMarking();
     void OnUnify();
     void OnMarkIntersections();
-    void OnMarkByColor();
-    void OnUnmark();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -16,6 +16,7 @@
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/fix/MarkingTools.h"
@@ -30,6 +31,8 @@ constexpr uint32_t kAnalysingText = 1551;
 constexpr unsigned kProfileNameText = 36451;
 constexpr unsigned kStitchResultText = 36589;
 constexpr int32_t kFixUndoKind = 95;
+// The main frame's "Tools.Mark.Color" and "Tools.Mark.Unmark" commands.
+constexpr UINT kMarkByColorCommand = 33533, kUnmarkCommand = 32916;
 constexpr unsigned kDistanceFormat = 35372;
 
 // Which printf conversions the text holds, in order ("%%" is none): the conversion letter,
@@ -168,6 +171,38 @@ bool CDlgFixWizardRepairPage::RunFixStep(const FixStep& step, const std::functio
     }
     CorvanCore::HistoryUtilities::CloseOpenEventsOfMainParts({part});
     return true;
+}
+
+void CDlgFixWizardRepairPage::OnMarkTrianglesTool()
+{
+    StartMarkingTask(1);
+    Refresh();
+}
+
+void CDlgFixWizardRepairPage::OnCreateTrianglesTool()
+{
+    StartMarkingTask(2);
+    Refresh();
+}
+
+void CDlgFixWizardRepairPage::OnMarkByColorTool()
+{
+    if (CWnd* frame = AfxGetMainWnd())
+        frame->SendMessage(WM_COMMAND, kMarkByColorCommand, 0);
+}
+
+void CDlgFixWizardRepairPage::OnUnmarkTool()
+{
+    if (CWnd* frame = AfxGetMainWnd())
+        frame->SendMessage(WM_COMMAND, kUnmarkCommand, 0);
+}
+
+void CDlgFixWizardRepairPage::OnDeleteMarkedTool()
+{
+    UpdateData(TRUE);
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->DeleteMarkedTriangles();
+    Refresh();
 }
 
 bool CDlgFixWizardRepairPage::CreateBitmapButtons(MButtonBitmap* buttons, const PageButton* specs, size_t count)

@@ -93,6 +93,15 @@ public:
     };
 
 protected:
+    // The hand triangle tools the Triangles and Double-surfaces pages share: marking and
+    // creating in the view (marking tasks 1 and 2), the main frame's mark-by-colour and
+    // unmark commands, and deleting the marked triangles; each refreshes the page after.
+    void OnMarkTrianglesTool();
+    void OnCreateTrianglesTool();
+    void OnMarkByColorTool();
+    void OnUnmarkTool();
+    void OnDeleteMarkedTool();
+
     // Owner-drawn buttons of the wizard's image strip, 125 x 28, in the page's font; false
     // when one cannot be made.
     bool CreateBitmapButtons(MButtonBitmap* buttons, const Corvan::Fix::PageButton* specs, size_t count);

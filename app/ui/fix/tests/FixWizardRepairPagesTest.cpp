@@ -674,6 +674,10 @@ TEST_F(RepairPages, TheDoubleSurfacesFixFiltersThenUnifiesUnderItsOwnHistoryEntr
     for (size_t i = 0; h && i < h->GetCount(); ++i)
         entries += h->Get(i)->key == KeyOf(12) ? 1 : 0;
     EXPECT_EQ(entries, 1) << "only the second pass is recorded";
+    // The marking tools start their marking tasks.
+    Click(page, CDlgFixWizardPageDoubleSurfacesImpl::kMarkTriangles);
+    Click(page, CDlgFixWizardPageDoubleSurfacesImpl::kCreateTriangles);
+    EXPECT_EQ(side.flags, (std::vector<int>{1, 2}));
 
     // Without a part nothing runs.
     runs.clear();
