@@ -23,7 +23,11 @@
 #include "ui/fix/FixWizardPageAnalysis.h"
 #include "ui/fix/FixWizardPageAutomatic.h"
 #include "ui/fix/FixWizardPageBadEdges.h"
+#include "ui/fix/FixWizardPageDoubleSurfaces.h"
 #include "ui/fix/FixWizardPageHoles.h"
+#include "ui/fix/FixWizardPageShells.h"
+#include "ui/fix/FixWizardPageTriangles.h"
+#include "ui/fix/FixWizardPageNoiseShells.h"
 #include "ui/fix/FixWizardPageNormals.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/DialogSettings.h"
@@ -153,7 +157,11 @@ std::vector<std::pair<int, CDlgFixWizard::PageFactory>> CDlgFixWizard::DefaultPa
         {kPageAutomatic, [](IFixWizard* w) { return CreateAutomaticPage(w); }},
         {kPageNormals, [](IFixWizard* w) { return CreateNormalsPage(w); }},
         {kPageBadEdges, [](IFixWizard* w) { return CreateBadEdgesPage(w); }},
+        {kPageNoiseShells, [](IFixWizard* w) { return CreateNoiseShellsPage(w); }},
         {kPageHoles, [](IFixWizard* w) { return CreateHolesPage(w); }},
+        {kPageTriangles, [](IFixWizard* w) { return CreateTrianglesPage(w); }},
+        {kPageDoubleSurfaces, [](IFixWizard* w) { return CreateDoubleSurfacesPage(w); }},
+        {kPageShells, [](IFixWizard* w) { return CreateShellsPage(w); }},
         {kPageSeparator1,
          [](IFixWizard* w) {
              delete w;

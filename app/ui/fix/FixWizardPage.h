@@ -81,6 +81,8 @@ public:
     bool HasValue() const { return m_hasValue; }
     bool IsStale() const { return m_stale; }
     bool IsBold() const { return m_bold; }
+    // Counts above it show the problem icon, counts up to it the good one.
+    void SetThreshold(int threshold) { m_threshold = threshold; }
 
     CFont m_lightFont;
     CFont m_boldFont;

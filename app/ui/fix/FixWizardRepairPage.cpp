@@ -16,6 +16,7 @@
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/fix/FixRunner.h"
@@ -31,6 +32,8 @@ constexpr uint32_t kAnalysingText = 1551;
 constexpr unsigned kProfileNameText = 36451;
 constexpr unsigned kStitchResultText = 36589;
 constexpr int32_t kFixUndoKind = 95;
+// The main frame's "Tools.Mark.Color" and "Tools.Mark.Unmark" commands.
+constexpr UINT kMarkByColorCommand = 33533, kUnmarkCommand = 32916;
 constexpr unsigned kDistanceFormat = 35372;
 
 // Which printf conversions the text holds, in order ("%%" is none): the conversion letter,
@@ -170,6 +173,51 @@ bool CDlgFixWizardRepairPage::RunFixStep(const FixStep& step, const std::functio
             followUp();
     }
     CorvanCore::HistoryUtilities::CloseOpenEventsOfMainParts({part});
+    return true;
+}
+
+void CDlgFixWizardRepairPage::OnMarkTrianglesTool()
+{
+    StartMarkingTask(1);
+    Refresh();
+}
+
+void CDlgFixWizardRepairPage::OnCreateTrianglesTool()
+{
+    StartMarkingTask(2);
+    Refresh();
+}
+
+void CDlgFixWizardRepairPage::OnMarkByColorTool()
+{
+    if (CWnd* frame = AfxGetMainWnd())
+        frame->SendMessage(WM_COMMAND, kMarkByColorCommand, 0);
+}
+
+void CDlgFixWizardRepairPage::OnUnmarkTool()
+{
+    if (CWnd* frame = AfxGetMainWnd())
+        frame->SendMessage(WM_COMMAND, kUnmarkCommand, 0);
+}
+
+void CDlgFixWizardRepairPage::OnDeleteMarkedTool()
+{
+    UpdateData(TRUE);
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->DeleteMarkedTriangles();
+    Refresh();
+}
+
+bool CDlgFixWizardRepairPage::CreateBitmapButtons(MButtonBitmap* buttons, const PageButton* specs, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const PageButton& b = specs[i];
+        if (!buttons[i].Create(FixWizardText(b.text), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
+                               CRect(0, 0, 125, 28), this, b.id))
+            return false;
+        buttons[i].INIT_PNG(L"BUTTONS_FIX_WIZARD", 20, 20, b.image, 2);
+        buttons[i].SetFont(m_font.get());
+    }
     return true;
 }
 

@@ -44,6 +44,13 @@ std::wstring FormatLengthWithPrecision(unsigned formatId, int precision, double 
 // digits).
 std::wstring StitchDistanceResult(double value);
 
+// A bitmap button of a page: its id, text and cell of the wizard's image strip.
+struct PageButton {
+    UINT id;
+    unsigned text;
+    int image;
+};
+
 // The fix-step history type and text, and how the run itself is made.
 struct FixStep {
     unsigned flags = 0;
@@ -86,6 +93,19 @@ public:
     };
 
 protected:
+    // The hand triangle tools the Triangles and Double-surfaces pages share: marking and
+    // creating in the view (marking tasks 1 and 2), the main frame's mark-by-colour and
+    // unmark commands, and deleting the marked triangles; each refreshes the page after.
+    void OnMarkTrianglesTool();
+    void OnCreateTrianglesTool();
+    void OnMarkByColorTool();
+    void OnUnmarkTool();
+    void OnDeleteMarkedTool();
+
+    // Owner-drawn buttons of the wizard's image strip, 125 x 28, in the page's font; false
+    // when one cannot be made.
+    bool CreateBitmapButtons(MButtonBitmap* buttons, const Corvan::Fix::PageButton* specs, size_t count);
+
     // While the page's own controls are loaded their change notifications are the page's
     // echo, not the user's typing: pages that push shared values ignore them.
     class LoadingScope {

@@ -1,6 +1,6 @@
 #pragma once
 // The columns of the shell list on the repair pages: the text of each cell and the order
-// of the rows. Each list keeps its own order; rows are ordered by the shells' values, not
+// of the rows. The lists share one order; rows are ordered by the shells' values, not
 // by their cell texts, which are rounded for display.
 #include <string>
 #include <vector>

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "document/CorvanDoc.h"
+#include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/mesh/tracking/MHistory.h"
 #include "kernel/modelling/ModellingServices.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
@@ -21,8 +22,12 @@
 #include "ui/fix/FixUtilities.h"
 #include "ui/fix/FixWizardPageAutomatic.h"
 #include "ui/fix/FixWizardPageBadEdges.h"
+#include "ui/fix/FixWizardPageDoubleSurfaces.h"
 #include "ui/fix/FixWizardPageHoles.h"
+#include "ui/fix/FixWizardPageNoiseShells.h"
 #include "ui/fix/FixWizardPageNormals.h"
+#include "ui/fix/FixWizardPageShells.h"
+#include "ui/fix/FixWizardPageTriangles.h"
 #include "ui/fix/FixWizardRepairPage.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/DialogSettings.h"
@@ -669,4 +674,191 @@ TEST_F(RepairPages, APartTheRepairMayNotTouchGetsNoStepNoHistoryAndNoCount)
     EXPECT_EQ(UndoCount(), undo);
     EXPECT_EQ(normals->GetFixRunCount() + badEdges->GetFixRunCount(), 0);
     EXPECT_EQ(side.state, 9) << "the guided state stays";
+}
+
+namespace {
+
+// A cube with two loose single triangles (noise) and an open fan of three (not noise: as
+// many triangles as the cube's size allows).
+MStlBase* CubeWithNoise()
+{
+    MStlBase* m = Cube(10000);
+    m->AddTriangle(50000, 0, 0, 50100, 0, 0, 50000, 100, 0);
+    m->AddTriangle(60000, 0, 0, 60100, 0, 0, 60000, 100, 0);
+    for (int i = 0; i < 3; ++i)
+        m->AddTriangle(80000, 0, 0, 80000 + 10 * i, 100, 0, 80000 + 10 * (i + 1), 100, 0);
+    return m;
+}
+
+uint32_t ShellCount(CorvanCore::Part* part)
+{
+    return MStlShellManager::GetShellCount(MStlShellManager::Get(part->GetStl()));
+}
+
+std::vector<uint32_t> SelectedCounts(ShellListControl& list)
+{
+    std::vector<uint32_t> out;
+    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
+        out.push_back(list.Rows()[size_t(row)]->GetCount());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST_F(RepairPages, NoiseShellsAreMarkedAsTheListsSelectionAndOnlySelectedShellsAreDeleted)
+{
+    ShellListControl::ResetOrder();
+    side.part = AddPart(L"noisy", CubeWithNoise(), true);
+    auto* noise = Open<CDlgFixWizardPageNoiseImpl>(CreateNoiseShellsPage);
+    noise->Update();
+    EXPECT_FALSE(Profile().shells.noiseMark);
+    EXPECT_EQ(noise->GetItems()[0]->GetValue(), 2);
+    EXPECT_EQ(noise->GetDescriptionState(), 36533u);
+
+    Click(noise, CDlgFixWizardPageNoiseImpl::kMark);
+    EXPECT_TRUE(Profile().shells.noiseMark);
+    EXPECT_EQ(SelectedCounts(noise->ShellList()), (std::vector<uint32_t>{1, 1})) << "never the largest";
+    noise->Update();
+    EXPECT_FALSE(Profile().shells.noiseMark) << "an analysis clears the mark switch";
+
+    // Nothing selected: the document gets an empty list and removes nothing.
+    noise->ShellList().SetItemState(-1, 0, LVIS_SELECTED);
+    Click(noise, CDlgFixWizardPageNoiseImpl::kDelete);
+    EXPECT_EQ(ShellCount(side.part), 4u);
+
+    noise->Fix();
+    EXPECT_EQ(ShellCount(side.part), 2u);
+    EXPECT_EQ(LastEvent(side.part).key, L"DeleteShell") << "the deletion's own entry, inside the fix's batch";
+    EXPECT_TRUE(PromptTexts().empty());
+
+    // A fix that finds none says so and deletes nothing.
+    noise->Fix();
+    EXPECT_EQ(PromptTexts(), std::vector<std::wstring>{FixWizardText(CDlgFixWizardPageNoiseImpl::kNothingToDeleteText).GetString()});
+    EXPECT_EQ(ShellCount(side.part), 2u);
+}
+
+TEST_F(RepairPages, TheNoisePagesResultsShowEveryShellAndItsCheckBoxOnlyChangesTheView)
+{
+    ShellListControl::ResetOrder();
+    side.part = AddPart(L"noisy", CubeWithNoise(), true);
+    auto* noise = Open<CDlgFixWizardPageNoiseImpl>(CreateNoiseShellsPage);
+    noise->Refresh();
+    ShellListControl& list = noise->ShellList();
+    ASSERT_EQ(list.GetItemCount(), 4);
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    Click(noise, CDlgFixWizardPageNoiseImpl::kOnlySelected);
+    EXPECT_TRUE(list.GetShowSelectedOnly());
+    const uint32_t triangles = side.part->GetStl()->CountTriangles();
+    int hidden = 0;
+    for (const MMShell* s : list.Rows())
+        hidden += s->IsVisible() ? 0 : 1;
+    EXPECT_EQ(hidden, 3);
+    EXPECT_EQ(side.part->GetStl()->CountTriangles(), triangles) << "the mesh keeps every triangle";
+    Click(noise, CDlgFixWizardPageNoiseImpl::kOnlySelected);
+    noise->Refresh();
+    for (const MMShell* s : list.Rows())
+        EXPECT_TRUE(s->IsVisible());
+}
+
+TEST_F(RepairPages, TheDoubleSurfacesFixFiltersThenUnifiesUnderItsOwnHistoryEntry)
+{
+    auto* page = Open<CDlgFixWizardPageDoubleSurfacesImpl>(CreateDoubleSurfacesPage);
+    Profile().sharpTriangles.mode = 2;
+    Profile().triangles.conditionalUnify = false;
+    page->Refresh();
+    EXPECT_EQ(page->GetDescriptionState(), 36697u) << "not counted yet";
+    page->Fix();
+    ASSERT_EQ(runs.size(), 2u);
+    // The filter pass alone, then the unify pass with the noise removal after the filter.
+    EXPECT_TRUE(runs[0].sharpTriangles);
+    EXPECT_FALSE(runs[0].unify || runs[0].normals || runs[0].stitch || runs[0].holes);
+    EXPECT_TRUE(runs[1].unify && runs[1].removeNoiseShellsAfterFilter);
+    EXPECT_FALSE(runs[1].sharpTriangles || runs[1].normals);
+    EXPECT_EQ(Profile().sharpTriangles.mode, 0);
+    EXPECT_TRUE(Profile().triangles.conditionalUnify);
+    EXPECT_EQ(page->GetFixRunCount(), 1);
+    int entries = 0;
+    MHistory* h = CorvanCore::HistoryUtilities::GetMeshHistory(side.part->GetStl());
+    for (size_t i = 0; h && i < h->GetCount(); ++i)
+        entries += h->Get(i)->key == KeyOf(12) ? 1 : 0;
+    EXPECT_EQ(entries, 1) << "only the second pass is recorded";
+    // The marking tools start their marking tasks.
+    Click(page, CDlgFixWizardPageDoubleSurfacesImpl::kMarkTriangles);
+    Click(page, CDlgFixWizardPageDoubleSurfacesImpl::kCreateTriangles);
+    EXPECT_EQ(side.flags, (std::vector<int>{1, 2}));
+
+    // Without a part nothing runs.
+    runs.clear();
+    side.part = nullptr;
+    page->Fix();
+    Click(page, CDlgFixWizardPageDoubleSurfacesImpl::kRemove);
+    EXPECT_TRUE(runs.empty());
+}
+
+TEST_F(RepairPages, TheShellsPageCountsShellsAndShowsEveryShellWhenShown)
+{
+    ShellListControl::ResetOrder();
+    auto* page = Open<CDlgFixWizardPageShellsImpl>(CreateShellsPage);
+    struct Case {
+        const char* what;
+        MStlBase* mesh;
+        int count, icon;
+    };
+    const Case cases[] = {{"one shell", Cube(10000), 1, 2}, {"four shells", CubeWithNoise(), 4, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        side.part = AddPart(L"shells", c.mesh, true);
+        page->Update();
+        EXPECT_EQ(page->GetItems()[0]->GetValue(), c.count);
+        EXPECT_EQ(page->GetItems()[0]->m_stateIcon.GetImage(), c.icon);
+        ShellListControl& list = page->ShellList();
+        page->Refresh();
+        ASSERT_EQ(list.GetItemCount(), c.count);
+        list.Rows()[0]->SetVisible(false);
+        page->Refresh();
+        EXPECT_TRUE(list.Rows()[0]->IsVisible()) << "showing the page shows every shell again";
+        EXPECT_EQ(page->GetDescriptionState(), 36541u);
+    }
+    // Delete with nothing selected removes nothing.
+    page->ShellList().SetItemState(-1, 0, LVIS_SELECTED);
+    Click(page, CDlgFixWizardPageShellsImpl::kDelete);
+    EXPECT_EQ(ShellCount(side.part), 4u);
+}
+
+TEST_F(RepairPages, TheTrianglesPageDescribesWhatItFoundAndItsFixLeavesTheProfileUnifyOnly)
+{
+    auto* page = Open<CDlgFixWizardPageTrianglesImpl>(CreateTrianglesPage);
+    page->Refresh();
+    EXPECT_EQ(page->GetDescriptionState(), 36699u) << "before any analysis";
+    struct Case {
+        const char* what;
+        int32_t badEdges, crossing;
+        unsigned description;
+    };
+    const Case cases[] = {
+        {"bad edges, whatever the crossing count", 3, 5, 36547},
+        {"crossing only", 0, 5, 36546},
+        {"clean", 0, 0, 36481},
+    };
+    MStlAnalyser& analyser = GetMeshAnalyser(side.part->GetStl());
+    page->Update(); // both counts held
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        analyser.badEdges = c.badEdges;
+        analyser.intersectingTriangles = c.crossing;
+        page->Refresh();
+        EXPECT_EQ(page->GetDescriptionState(), c.description);
+    }
+
+    Profile().triangles.conditionalUnify = false;
+    runs.clear();
+    page->Fix();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_TRUE(runs[0].unify && runs[0].sharpTriangles);
+    EXPECT_TRUE(runs[1].unify && !runs[1].sharpTriangles);
+    for (const FixProfileAutomatic& r : runs)
+        EXPECT_FALSE(r.normals || r.stitch || r.holes || r.removeNoiseShellsBeforeHoles || r.removeNoiseShellsAfterFilter);
+    EXPECT_TRUE(Profile().automatic.unify && !Profile().automatic.sharpTriangles) << "left unify-only";
+    EXPECT_TRUE(Profile().triangles.conditionalUnify);
 }
