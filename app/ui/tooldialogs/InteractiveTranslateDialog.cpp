@@ -39,11 +39,6 @@ int TranslateTopMode()
     return mouse && mouse->HasModes() ? mouse->GetActiveModeIndex() : -1;
 }
 
-double MillimetresPerUnit()
-{
-    return MUserUnit::GetInstance().ConvertFromUIToMm(1.0);
-}
-
 LONG Decimals()
 {
     return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH ? 4 : 3;
@@ -51,12 +46,12 @@ LONG Decimals()
 
 int32_t ToFixed(double value)
 {
-    return ValueToFixed(value * MillimetresPerUnit());
+    return UnitValueToFixed(MUserUnit::GetInstance(), value);
 }
 
 double ToUnit(double fixed)
 {
-    return fixed / double(MUnit::GetIE()) / MillimetresPerUnit();
+    return MUserUnit::GetInstance().ConvertFromMmToUI(fixed / double(MUnit::GetIE()));
 }
 
 IHandleTranslateMode* AxisTranslateMode()
