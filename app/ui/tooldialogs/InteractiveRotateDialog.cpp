@@ -252,7 +252,8 @@ void CDlgInteractiveRotate::OnHandleModeClicked()
 void CDlgInteractiveRotate::OnStepClicked()
 {
     UpdateData(true);
-    if (!m_fields.snapping)
+    // A step of no degrees would record a turn that moves nothing.
+    if (!m_fields.snapping || m_fields.snapStep == 0)
         return;
     m_fields.lineAngle += m_fields.snapStep;
     RotateAboutHandleAxis(true, m_fields.lineAngle);

@@ -309,3 +309,27 @@ TEST_F(RotateDialog, AFinishedTurnAboutTheHandleAxisIsOneUndoStepAndTellsTheDocu
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RotateDialog, AStepOfNoDegreesTurnsNothingAndRecordsNoStep)
+{
+    CorvanCore::Part* part = AddPart(true);
+    CDlgInteractiveRotate* dialog = CDlgInteractiveRotate::Open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->GetFields().aroundLine = true;
+    dialog->GetFields().snapping = true;
+    dialog->GetFields().snapStep = 0;
+    dialog->UpdateData(false);
+    dialog->SwitchMouseMode();
+    ASSERT_EQ(Top(), 60);
+    dialog->RecordStartTransforms();
+    axis->point = Vec(50, 0, 0);
+    axis->direction = Vec(0, 0, 1);
+    const MMTransformMatrix start = part->GetTransformation();
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgInteractiveRotate::kStepUp, BN_CLICKED), 0);
+    EXPECT_TRUE(part->GetTransformation().IsNearlyEqual(start));
+    EXPECT_TRUE(operations.GetUndoList().empty());
+}
+
+} // namespace
