@@ -233,9 +233,10 @@ std::wstring FormatBoolLine(const std::wstring& name, bool value)
 
 std::wstring FormatValueWithUnitLine(const std::wstring& name, double value, const std::wstring& unit)
 {
-    std::wostringstream line;
-    line << L"[" << name << L"] = " << value << L" " << unit << L"\n";
-    return line.str();
+    std::wostringstream text;
+    text << value << L" " << unit;
+    std::wstring line;
+    return CorvanCore::FormatParameterLine(line, name, text.str());
 }
 
 bool WideStringToDouble(const std::wstring& text, double& value)

@@ -1,5 +1,6 @@
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
 
+#include <cmath>
 #include <utility>
 
 #include "document/CorvanDoc.h"
@@ -252,9 +253,12 @@ void CDlgInteractiveRotate::OnHandleModeClicked()
 void CDlgInteractiveRotate::OnStepClicked()
 {
     UpdateData(true);
-    if (!m_fields.snapping)
+    // A step of no degrees would record a turn that moves nothing; one beyond a double
+    // would turn the parts into undefined placements.
+    const double next = m_fields.lineAngle + m_fields.snapStep;
+    if (!m_fields.snapping || m_fields.snapStep == 0 || !std::isfinite(next))
         return;
-    m_fields.lineAngle += m_fields.snapStep;
+    m_fields.lineAngle = next;
     RotateAboutHandleAxis(true, m_fields.lineAngle);
     UpdateData(false);
     CorvanCore::RedrawAllViews();

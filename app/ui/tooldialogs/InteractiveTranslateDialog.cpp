@@ -39,11 +39,6 @@ int TranslateTopMode()
     return mouse && mouse->HasModes() ? mouse->GetActiveModeIndex() : -1;
 }
 
-double MillimetresPerUnit()
-{
-    return MUserUnit::GetInstance().ConvertFromUIToMm(1.0);
-}
-
 LONG Decimals()
 {
     return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH ? 4 : 3;
@@ -51,12 +46,12 @@ LONG Decimals()
 
 int32_t ToFixed(double value)
 {
-    return ValueToFixed(value * MillimetresPerUnit());
+    return UnitValueToFixed(MUserUnit::GetInstance(), value);
 }
 
 double ToUnit(double fixed)
 {
-    return fixed / double(MUnit::GetIE()) / MillimetresPerUnit();
+    return MUserUnit::GetInstance().ConvertFromMmToUI(fixed / double(MUnit::GetIE()));
 }
 
 IHandleTranslateMode* AxisTranslateMode()
@@ -400,10 +395,11 @@ void CDlgInteractiveTranslate::OnDestroy()
 
 void CDlgInteractiveTranslate::Translate(bool flag)
 {
-    if (!m_handleMode && IsZeroVector(m_fields.offset))
+    int32_t move[3] = {ToFixed(m_fields.offset.x), ToFixed(m_fields.offset.y), ToFixed(m_fields.offset.z)};
+    // Also an offset beyond a double converts to no move.
+    if (!m_handleMode && move[0] == 0 && move[1] == 0 && move[2] == 0)
         return;
     ReadTranslatePosition(m_fields.start);
-    int32_t move[3] = {ToFixed(m_fields.offset.x), ToFixed(m_fields.offset.y), ToFixed(m_fields.offset.z)};
     CorvanCore::Database* database = TranslateDatabase();
     if (auto* systems = database ? Corvan::CoordinateSystemManager::GetOrCreate(database) : nullptr;
         systems && systems->GetActiveSystem() != &systems->GetWorldSystem()) {

@@ -179,6 +179,11 @@ bool TreeSupportController::ApplyDiametersToTreeSupport(uint32_t kind, int32_t t
     TreeSupport::TreeSupportData* data = TreeSupportOfFirstSelected(false);
     if (!data)
         return false;
+    const bool changes = std::any_of(data->elements.begin(), data->elements.end(), [&](const auto& element) {
+        return element.kind == kind && (element.radius[0] != topRadius || element.radius[1] != bottomRadius);
+    });
+    if (!changes)
+        return false;
     {
         // The support data changes: one step to undo, and the document knows it changed.
         CorvanCore::UndoableActionScope action(kRadiiUndoKind, std::vector<CorvanCore::IDataItem*>{part});

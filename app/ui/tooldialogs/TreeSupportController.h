@@ -96,7 +96,8 @@ public:
     void OnTrunkDialogClosed(TreeSupport::IParametersView* view);
     void OnBranchDialogClosed(TreeSupport::IParametersView* view);
     // Every element of the kind of the first selected part's tree support gets the radii;
-    // false without one. One undo step, the document marked modified.
+    // false without one or when no such element changes. One undo step, the document
+    // marked modified.
     bool ApplyDiametersToTreeSupport(uint32_t kind, int32_t topRadius, int32_t bottomRadius);
     TreeSupport::TreeSupportData* SelectTreeSupportForEditing();
     void DestroyController();

@@ -28,11 +28,6 @@ int Precision()
     return Inch() ? 4 : 3;
 }
 
-double MmPerUnit()
-{
-    return MUserUnit::GetInstance().ConvertFromUIToMm(1.0);
-}
-
 CPreferencesRPDialogSettingsTreeSupport* TreeSupportChapter()
 {
     auto* root = dynamic_cast<CPreferencesRP*>(CorvanCore::IPreferences::GetInstance());
@@ -98,7 +93,8 @@ double SpinLength(double value, int delta)
 {
     double minimum, maximum;
     LengthRange(minimum, maximum);
-    const double low = ValueToFixed(minimum * MmPerUnit()), high = ValueToFixed(maximum * MmPerUnit());
+    const MUserUnit& unit = MUserUnit::GetInstance();
+    const double low = UnitValueToFixed(unit, minimum), high = UnitValueToFixed(unit, maximum);
     const double step = Inch() ? 2540.0 : 1000.0;
     const double candidate = value - delta * step;
     if (candidate > high)
@@ -190,7 +186,7 @@ void CDlgTreeSupportBase::ShowParameters()
 
 void CDlgTreeSupportBase::Store(const Row& row, double userValue)
 {
-    Parameters().*row.field = ValueToFixed(userValue * MmPerUnit());
+    Parameters().*row.field = UnitValueToFixed(MUserUnit::GetInstance(), userValue);
     RefreshOverlays();
 }
 

@@ -549,13 +549,15 @@ bool CAssemblyDropTarget::Drop(const std::shared_ptr<Assemblies::IDragData>& dat
     if (!drag)
         return false;
     CorvanCore::DataSet* set = AssembliesActiveSet();
+    const bool background = target.parts.empty() && target.components.empty();
+    // Whole parts are in the data set already: a drop of only those there changes nothing.
+    if (background && (!set || drag->dragged.components.empty()))
+        return false;
     Operations::AssemblySelection items;
     if (!BuildAssemblyOperationItems(drag->dragged, true, items))
         return false;
     DocumentHooks::IPartMemoryStates& memory = DocumentHooks::GetPartMemoryStates();
-    if (target.parts.empty() && target.components.empty()) {
-        if (!set)
-            return false;
+    if (background) {
         RunAssemblyOperation<Operations::OperationAssemblyMoveToDataSet>(set, std::move(items), nullptr, {});
     } else if (!target.parts.empty()) {
         CorvanCore::Part* part = target.parts.front();

@@ -145,6 +145,8 @@ void CToolPagePartFixInfo::UpdateInfo(bool force)
         const int32_t crossing = analyser.GetIntersectingTrianglesCount();
         SetDlgItemText(5840, crossing < 0 ? ResourceText(kTestFailed) : CountText(crossing));
     }
+    // The default profile is local and the current one may go; the mesh's analyser stays.
+    analyser.profile = nullptr;
     for (const Option& option : kOptions)
         for (UINT id : option.values)
             if (CWnd* control = id ? GetDlgItem(int(id)) : nullptr)

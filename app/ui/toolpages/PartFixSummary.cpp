@@ -31,6 +31,8 @@ PartFixSummary Summarise(CorvanCore::Part* part, const MStlBaseOperatorFixerProf
     summary.badEdges = Operations::GetPartBadEdgeCountWithSubParts(part);
     summary.shells = uint32_t(std::max(Operations::GetPartShellCount(part), 0));
     summary.needsFixing = summary.invertedTriangles != 0 || summary.badEdges != 0 || summary.shells > 1;
+    // The profile lives only for this call; the mesh's analyser outlives it.
+    analyser.profile = nullptr;
     return summary;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -306,6 +307,55 @@ TEST_F(RotateDialog, AFinishedTurnAboutTheHandleAxisIsOneUndoStepAndTellsTheDocu
     EXPECT_EQ(operations.GetUndoList().back()->GetOperation()->GetKind(), CDlgInteractiveRotate::kUndoKind);
     ASSERT_TRUE(operations.Undo());
     EXPECT_TRUE(part->GetTransformation().IsNearlyEqual(start));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RotateDialog, AStepOfNoDegreesTurnsNothingAndRecordsNoStep)
+{
+    CorvanCore::Part* part = AddPart(true);
+    CDlgInteractiveRotate* dialog = CDlgInteractiveRotate::Open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->GetFields().aroundLine = true;
+    dialog->GetFields().snapping = true;
+    dialog->GetFields().snapStep = 0;
+    dialog->UpdateData(false);
+    dialog->SwitchMouseMode();
+    ASSERT_EQ(Top(), 60);
+    dialog->RecordStartTransforms();
+    axis->point = Vec(50, 0, 0);
+    axis->direction = Vec(0, 0, 1);
+    const MMTransformMatrix start = part->GetTransformation();
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgInteractiveRotate::kStepUp, BN_CLICKED), 0);
+    EXPECT_TRUE(part->GetTransformation().IsNearlyEqual(start));
+    EXPECT_TRUE(operations.GetUndoList().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RotateDialog, AStepBeyondADoubleTurnsNothing)
+{
+    CorvanCore::Part* part = AddPart(true);
+    CDlgInteractiveRotate* dialog = CDlgInteractiveRotate::Open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->GetFields().aroundLine = true;
+    dialog->GetFields().snapping = true;
+    dialog->UpdateData(false);
+    dialog->SwitchMouseMode();
+    ASSERT_EQ(Top(), 60);
+    dialog->RecordStartTransforms();
+    axis->point = Vec(50, 0, 0);
+    axis->direction = Vec(0, 0, 1);
+    const MMTransformMatrix start = part->GetTransformation();
+    dialog->SetDlgItemText(int(CDlgInteractiveRotate::kStep), L"1e999");
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgInteractiveRotate::kStepUp, BN_CLICKED), 0);
+    EXPECT_TRUE(part->GetTransformation().IsNearlyEqual(start));
+    EXPECT_TRUE(std::isfinite(dialog->GetFields().lineAngle));
+    EXPECT_TRUE(operations.GetUndoList().empty());
 }
 
 } // namespace

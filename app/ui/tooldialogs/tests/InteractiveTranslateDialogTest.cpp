@@ -17,6 +17,7 @@
 #include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/mouse/handles/InteractiveModes.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -234,6 +235,37 @@ TEST_F(TranslateDialog, ATypedMoveReadsInTheActiveCoordinateSystem)
     EXPECT_NEAR(moved.x, 0, 1);
     EXPECT_NEAR(std::fabs(moved.y), 10000, 1) << "the world move of the system's X axis";
     systems->SetActiveSystem(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TranslateDialog, AMoveOfNoInternalUnitsIsNoUndoStep)
+{
+    struct Case {
+        const wchar_t* typed; // X in millimetres
+        bool moves;
+    } cases[] = {{L"1e999", false}, {L"1", true}};
+    for (const Case& c : cases) {
+        operations.ClearUndoHistory();
+        CorvanCore::Part* part = AddPart();
+        CDlgInteractiveTranslate* dialog = CDlgInteractiveTranslate::Open();
+        ASSERT_NE(dialog, nullptr);
+        const auto steps = [this] {
+            size_t n = 0;
+            for (const auto& entry : operations.GetUndoList())
+                n += entry->IsGroupedWithPrevious() ? 0 : 1;
+            return n;
+        };
+        const size_t before = steps();
+        dialog->SetDlgItemText(int(CDlgInteractiveTranslate::kMoveX), c.typed);
+        dialog->SendMessage(WM_COMMAND, CDlgInteractiveTranslate::kApply, 0);
+        EXPECT_EQ(steps() > before, c.moves) << hvn::win::WideToUtf8(c.typed);
+        EXPECT_EQ(Offset(*part).x, c.moves ? 10000 : 0);
+        dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        part->SetSelected(false);
+    }
 }
 
 } // namespace

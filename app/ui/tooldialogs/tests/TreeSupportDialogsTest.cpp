@@ -211,6 +211,9 @@ TEST_F(TreeSupportDialogs, ApplyGivesTheRadiiToTheElementsOfTheDialogsKind)
         EXPECT_EQ(data.elements[i].radius[1], 4000);
     }
     EXPECT_EQ(data.elements[1].radius[0], 1) << "branches keep theirs";
+    EXPECT_EQ(operations.GetUndoList().size(), 1u);
+    EXPECT_FALSE(Controller().ApplyDiametersToTreeSupport(TreeSupport::Trunk, 2501, 4000)) << "nothing to change";
+    EXPECT_EQ(operations.GetUndoList().size(), 1u);
 }
 
 } // namespace

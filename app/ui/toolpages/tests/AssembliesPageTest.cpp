@@ -456,6 +456,14 @@ TEST_F(AssembliesPageTest, DropsMoveWhatIsDraggedAsOneOperation)
     EXPECT_EQ(Undos(), 2u);
     EXPECT_EQ(PartCount(), 3u);
 
+    // A part dropped onto the background is already there: no step.
+    Select({RowOf(L"c")});
+    BeginDrag(RowOf(L"c"));
+    MoveTo(PageClientPointOf(-1));
+    Release(PageClientPointOf(-1));
+    EXPECT_EQ(Undos(), 2u);
+    EXPECT_EQ(PartCount(), 3u);
+
     // A part dropped onto another part joins it.
     Select({RowOf(L"c")});
     BeginDrag(RowOf(L"c"));

@@ -8,6 +8,7 @@
 #include "../../../document/tests/DocumentFixture.h"
 #include "ToolPagesTestSupport.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
 #include "model/scene/parts/Part.h"
 #include "ui/toolpages/PartFixInfoPage.h"
 
@@ -94,6 +95,15 @@ TEST_F(PartFixInfoPageTest, TheBadEdgeBoxGovernsNearBadEdgesAndPlanarHoles)
     Update();
     EXPECT_EQ(Text(5836), CString(L"0"));
     EXPECT_EQ(Text(5837), CString(L"0"));
+}
+
+TEST_F(PartFixInfoPageTest, TheCountsLeaveNoProfileOnTheMeshsAnalyser)
+{
+    CorvanCore::Part* part = AddCube();
+    TickOnly({CToolPagePartFixInfo::kBadEdges, CToolPagePartFixInfo::kNearBadEdges});
+    Update();
+    EXPECT_EQ(Text(5836), CString(L"0"));
+    EXPECT_EQ(GetMeshAnalyser(part->GetStl()).profile, nullptr);
 }
 
 TEST_F(PartFixInfoPageTest, ACleanClosedPartAndTheBoxesKeptAcrossReopening)

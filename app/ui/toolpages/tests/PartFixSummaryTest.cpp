@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/mesh/tests/MeshFixtures.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
@@ -70,6 +71,7 @@ TEST_F(FixSummary, DefectsOfGeneratedPartsDecideWhetherTheyNeedFixing)
         EXPECT_EQ(summaries[i].shells, c.shells) << c.name;
         EXPECT_EQ(summaries[i].needsFixing, c.needsFixing) << c.name;
         EXPECT_EQ(PartNeedsFixing(parts[i]), c.needsFixing) << c.name << ": the one-part form agrees";
+        EXPECT_EQ(GetMeshAnalyser(parts[i]->GetStl()).profile, nullptr) << c.name << ": no profile left behind";
     }
     const PartFixSummary& none = summaries.back();
     EXPECT_EQ(none.invertedTriangles, 0);
