@@ -152,6 +152,12 @@ void CComboBoxParts::AdjustDroppedWidth()
     SetDroppedWidth(UINT(std::max(m_initialDroppedWidth, widest)));
 }
 
+void EnableDialogControl(CWnd& dialog, UINT id, bool on)
+{
+    if (CWnd* control = dialog.GetDlgItem(int(id)))
+        control->EnableWindow(on ? TRUE : FALSE);
+}
+
 // ---- the optimiser's state
 
 OrientationOptimizerCache::OrientationOptimizerCache()

@@ -17,6 +17,7 @@
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/handles/InteractiveModes.h"
 #include "ui/mouse/selection/SelectMode.h"
+#include "ui/tooldialogs/DialogHelpers.h"
 #include "ui/view/CorvanView.h"
 
 namespace {
@@ -75,12 +76,6 @@ void LeaveTranslateModes()
         mouse->PopMode(true);
     else if (top == CDlgInteractiveTranslate::kNodeSlidingMode && CDlgInteractiveTranslate::NodeSlidingEnd())
         CDlgInteractiveTranslate::NodeSlidingEnd()();
-}
-
-void EnableControl(CWnd& dialog, UINT id, bool on)
-{
-    if (CWnd* control = dialog.GetDlgItem(int(id)))
-        control->EnableWindow(on ? TRUE : FALSE);
 }
 
 void ShowControl(CWnd& dialog, UINT id, bool on)
@@ -294,7 +289,7 @@ void CDlgInteractiveTranslate::RefreshControls()
         else if (!m_handleMode && marked)
             label->SetWindowText(text.Left(text.GetLength() - 1));
     }
-    EnableControl(*this, kApply, !m_handleMode);
+    EnableDialogControl(*this, kApply, !m_handleMode);
     ShowControl(*this, kApplyHidden, false);
 }
 
@@ -305,11 +300,11 @@ void CDlgInteractiveTranslate::UpdateInteractiveTranslateControls()
     UpdateData(true);
     if (!HasSelectedImportedSlices(TranslateActiveSet())) {
         if (TranslateTopMode() != kAngledSupportMode)
-            EnableControl(*this, kHandleMode, true);
+            EnableDialogControl(*this, kHandleMode, true);
     } else {
         // Slices move only freely.
         m_handleMode = false;
-        EnableControl(*this, kHandleMode, false);
+        EnableDialogControl(*this, kHandleMode, false);
         if (IsWindowVisible())
             if (MMouseManager* mouse = MMouseManager::GetInstance())
                 mouse->ActivateMode(kFreeMode);
@@ -317,8 +312,8 @@ void CDlgInteractiveTranslate::UpdateInteractiveTranslateControls()
     MMPoint3d<double> reference;
     const bool on = ReadTranslatePosition(reference) || CorvanCore::Database::CountActiveParts(true) > 0;
     for (UINT id : {kCurrentX, kCurrentY, kCurrentZ, kMoveX, kMoveY, kMoveZ, kApply, kSnapping})
-        EnableControl(*this, id, on);
-    EnableControl(*this, kStep, on && m_fields.snapping);
+        EnableDialogControl(*this, id, on);
+    EnableDialogControl(*this, kStep, on && m_fields.snapping);
     UpdateData(false);
 }
 
@@ -353,8 +348,8 @@ void CDlgInteractiveTranslate::OnOK()
 void CDlgInteractiveTranslate::OnSnappingClicked()
 {
     UpdateData(true);
-    EnableControl(*this, kStep, m_fields.snapping);
-    EnableControl(*this, kApply, !m_handleMode);
+    EnableDialogControl(*this, kStep, m_fields.snapping);
+    EnableDialogControl(*this, kApply, !m_handleMode);
     ShowControl(*this, kApplyHidden, false);
     UpdateData(false);
 }

@@ -39,12 +39,6 @@ const AnalyzeRowLayout& AnalyzeLayout(int index)
     return layouts[index];
 }
 
-void AnalyzeEnable(CWnd& page, UINT id, bool on)
-{
-    if (CWnd* control = page.GetDlgItem(int(id)))
-        control->EnableWindow(on ? TRUE : FALSE);
-}
-
 CorvanCore::DataSet* AnalyzeActiveSet()
 {
     CorvanCore::Application* application = CorvanCore::Application::Instance();
@@ -127,11 +121,11 @@ BOOL CDlgOrientationToolAnalyze::PreTranslateMessage(MSG* message)
 void CDlgOrientationToolAnalyze::ResetResults()
 {
     for (const AnalyzeCriterionRow& row : m_rows) {
-        AnalyzeEnable(*this, row.valueId, false);
-        AnalyzeEnable(*this, row.unitId, false);
+        EnableDialogControl(*this, row.valueId, false);
+        EnableDialogControl(*this, row.unitId, false);
     }
     SetMaxCrossSectionShown(false);
-    AnalyzeEnable(*this, kShowSection, false);
+    EnableDialogControl(*this, kShowSection, false);
 }
 
 CorvanCore::Part* CDlgOrientationToolAnalyze::BuildGroupPart(const CorvanCore::Group& group)
@@ -204,10 +198,10 @@ void CDlgOrientationToolAnalyze::ShowResults()
         const double shown = row.area ? row.value / 10000.0 / factor / 10000.0 / factor
                                       : std::trunc(row.value) / 10000.0 / factor;
         m_values[index].SetValue(shown, decimals);
-        AnalyzeEnable(*this, row.valueId, true);
-        AnalyzeEnable(*this, row.unitId, true);
+        EnableDialogControl(*this, row.valueId, true);
+        EnableDialogControl(*this, row.unitId, true);
     }
-    AnalyzeEnable(*this, kShowSection, m_rows[2].measure && m_rows[2].value != -1.0);
+    EnableDialogControl(*this, kShowSection, m_rows[2].measure && m_rows[2].value != -1.0);
     UpdateData(FALSE);
 }
 

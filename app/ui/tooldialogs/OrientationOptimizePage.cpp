@@ -36,12 +36,6 @@ const OptimizeRowLayout& OptimizeLayout(int index)
     return layouts[index];
 }
 
-void OptimizeEnable(CWnd& page, UINT id, bool on)
-{
-    if (CWnd* control = page.GetDlgItem(int(id)))
-        control->EnableWindow(on ? TRUE : FALSE);
-}
-
 // Leading decimal digits with an optional sign; 0 when there are none, as the edit's text
 // is read however the user left it.
 long long OptimizeReadInteger(const std::wstring& text)
@@ -187,13 +181,13 @@ BOOL CDlgOrientationToolOptimize::PreTranslateMessage(MSG* message)
 
 void CDlgOrientationToolOptimize::ResetResults()
 {
-    OptimizeEnable(*this, kCalculate, true);
+    EnableDialogControl(*this, kCalculate, true);
     SetDlgItemText(int(kStatus), OptimizeIdleText());
     for (const OptimizeCriterionRow& row : m_rows) {
-        OptimizeEnable(*this, row.sliderId, true);
-        OptimizeEnable(*this, row.editId, true);
-        OptimizeEnable(*this, row.valueId, false);
-        OptimizeEnable(*this, row.unitId, false);
+        EnableDialogControl(*this, row.sliderId, true);
+        EnableDialogControl(*this, row.editId, true);
+        EnableDialogControl(*this, row.valueId, false);
+        EnableDialogControl(*this, row.unitId, false);
     }
 }
 
