@@ -148,3 +148,31 @@ void CDlgCollisionDetection::OnColourTrianglesClicked()
     UpdateData(TRUE);
     UpdateControls();
 }
+
+CDlgCollisionDetectionResults::CDlgCollisionDetectionResults(int32_t collidedParts, CWnd* parent)
+    : CDialogCorvan(kTemplate, parent), m_collided(collidedParts)
+{
+}
+
+CDlgCollisionDetectionResults::~CDlgCollisionDetectionResults()
+{
+    if (m_icon)
+        ::DestroyIcon(m_icon);
+}
+
+BOOL CDlgCollisionDetectionResults::OnInitDialog()
+{
+    CDialogCorvan::OnInitDialog();
+    CImageList images;
+    if (images.Create(kStrip, 16, 0, RGB(255, 0, 255))) {
+        m_icon = images.ExtractIcon(GetImageIndex());
+        images.DeleteImageList();
+    }
+    if (CWnd* icon = GetDlgItem(int(kIcon)))
+        icon->SendMessage(STM_SETICON, WPARAM(m_icon), 0);
+    CString format, text;
+    format.LoadString(kFormat);
+    text.Format(format.GetString(), int(m_collided));
+    SetDlgItemText(int(kText), text);
+    return TRUE;
+}

@@ -49,3 +49,22 @@ protected:
 private:
     int m_kind;
 };
+
+// The collision check's report of how many parts collided.
+class CDlgCollisionDetectionResults : public CDialogCorvan {
+public:
+    static constexpr UINT kTemplate = 1472, kIcon = 5274, kText = 6838, kStrip = 1007, kFormat = 1469;
+
+    explicit CDlgCollisionDetectionResults(int32_t collidedParts, CWnd* parent = nullptr);
+    ~CDlgCollisionDetectionResults() override;
+    // Image 1 of the strip with collisions, image 2 without.
+    int GetImageIndex() const { return m_collided != 0 ? 1 : 2; }
+    HICON GetShownIcon() const { return m_icon; }
+
+protected:
+    BOOL OnInitDialog() override;
+
+private:
+    int32_t m_collided;
+    HICON m_icon = nullptr;
+};

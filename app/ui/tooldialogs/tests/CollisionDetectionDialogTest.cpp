@@ -124,3 +124,31 @@ TEST_F(CollisionDialog, TheClearanceRangeEndsAt200000MillimetresOr8000Inches)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CollisionDialog, TheReportShowsTheCountWithImageTwoOnlyWithoutCollisions)
+{
+    for (int32_t collided : {0, 1, 3}) {
+        CDlgCollisionDetectionResults report(collided, &main);
+        std::wstring text;
+        bool iconShown = false;
+        hvn::win::Prompter::ScriptSteps({{0,
+                                          [&](HWND d) {
+                                              wchar_t buffer[64] = {};
+                                              ::GetWindowTextW(::GetDlgItem(d, int(CDlgCollisionDetectionResults::kText)),
+                                                               buffer, 64);
+                                              text = buffer;
+                                              iconShown = ::SendMessageW(::GetDlgItem(d, int(CDlgCollisionDetectionResults::kIcon)),
+                                                                         STM_GETICON, 0, 0) != 0;
+                                          },
+                                          {}},
+                                         {IDOK, nullptr, {}}});
+        EXPECT_EQ(report.DoModal(), IDOK);
+        EXPECT_EQ(report.GetImageIndex(), collided == 0 ? 2 : 1);
+        EXPECT_TRUE(iconShown) << collided;
+        EXPECT_EQ(text, L"Collided parts: " + std::to_wstring(collided));
+    }
+}
+
+} // namespace
