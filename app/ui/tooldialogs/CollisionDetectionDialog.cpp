@@ -17,12 +17,6 @@ double CollisionMillimetresPerUnit()
     return MUserUnit::GetInstance().ConvertFromUIToMm(1.0);
 }
 
-void CollisionShow(CWnd& dialog, UINT id, bool on)
-{
-    if (CWnd* control = dialog.GetDlgItem(int(id)))
-        control->ShowWindow(on ? SW_SHOW : SW_HIDE);
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CDlgCollisionDetection, CDialogCorvan)
@@ -95,8 +89,8 @@ BOOL CDlgCollisionDetection::OnInitDialog()
         if (title.LoadString(kTemplate))
             SetWindowText(title);
     }
-    CollisionShow(*this, kUseClearance, m_kind == kCollision);
-    CollisionShow(*this, kClearanceLabel, m_kind == kClearanceCheck);
+    ShowDialogControl(*this, kUseClearance, m_kind == kCollision);
+    ShowDialogControl(*this, kClearanceLabel, m_kind == kClearanceCheck);
     UpdateControls();
     return TRUE;
 }
@@ -107,8 +101,8 @@ void CDlgCollisionDetection::UpdateControls()
     EnableDialogControl(*this, kClearance, clearanceOn);
     EnableDialogControl(*this, kClearanceUnit, clearanceOn);
     EnableDialogControl(*this, kColour, colourTriangles != 0);
-    CollisionShow(*this, kWithoutClearance, m_kind == kCollision && useClearance == 0);
-    CollisionShow(*this, kWithClearance, m_kind == kCollision && useClearance != 0);
+    ShowDialogControl(*this, kWithoutClearance, m_kind == kCollision && useClearance == 0);
+    ShowDialogControl(*this, kWithClearance, m_kind == kCollision && useClearance != 0);
 }
 
 void CDlgCollisionDetection::DoDataExchange(CDataExchange* dx)

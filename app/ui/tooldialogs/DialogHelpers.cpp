@@ -158,6 +158,12 @@ void EnableDialogControl(CWnd& dialog, UINT id, bool on)
         control->EnableWindow(on ? TRUE : FALSE);
 }
 
+void ShowDialogControl(CWnd& dialog, UINT id, bool on)
+{
+    if (CWnd* control = dialog.GetDlgItem(int(id)))
+        control->ShowWindow(on ? SW_SHOW : SW_HIDE);
+}
+
 // ---- the optimiser's state
 
 OrientationOptimizerCache::OrientationOptimizerCache()

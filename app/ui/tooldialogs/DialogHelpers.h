@@ -95,6 +95,7 @@ private:
 
 // Nothing when the dialog has no such control.
 void EnableDialogControl(CWnd& dialog, UINT id, bool on);
+void ShowDialogControl(CWnd& dialog, UINT id, bool on);
 
 // "[name] = true" / "[name] = false".
 std::wstring FormatBoolLine(const std::wstring& name, bool value);

@@ -78,12 +78,6 @@ void LeaveTranslateModes()
         CDlgInteractiveTranslate::NodeSlidingEnd()();
 }
 
-void ShowControl(CWnd& dialog, UINT id, bool on)
-{
-    if (CWnd* control = dialog.GetDlgItem(int(id)))
-        control->ShowWindow(on ? SW_SHOW : SW_HIDE);
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CDlgInteractiveTranslate, CDialogCorvan)
@@ -141,7 +135,7 @@ CDlgInteractiveTranslate* CDlgInteractiveTranslate::Open()
 BOOL CDlgInteractiveTranslate::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
-    ShowControl(*this, IDOK, false);
+    ShowDialogControl(*this, IDOK, false);
     LoadSettings();
     const CString unit = MUserUnit::GetInstance().GetAbbreviation();
     for (UINT id : kUnitLabels)
@@ -290,7 +284,7 @@ void CDlgInteractiveTranslate::RefreshControls()
             label->SetWindowText(text.Left(text.GetLength() - 1));
     }
     EnableDialogControl(*this, kApply, !m_handleMode);
-    ShowControl(*this, kApplyHidden, false);
+    ShowDialogControl(*this, kApplyHidden, false);
 }
 
 void CDlgInteractiveTranslate::UpdateInteractiveTranslateControls()
@@ -350,7 +344,7 @@ void CDlgInteractiveTranslate::OnSnappingClicked()
     UpdateData(true);
     EnableDialogControl(*this, kStep, m_fields.snapping);
     EnableDialogControl(*this, kApply, !m_handleMode);
-    ShowControl(*this, kApplyHidden, false);
+    ShowDialogControl(*this, kApplyHidden, false);
     UpdateData(false);
 }
 
