@@ -65,6 +65,7 @@
 #include "ui/mainframe/RenderTestLauncher.h"
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
 #include "ui/tooldialogs/InteractiveTranslateDialog.h"
+#include "ui/tooldialogs/OrientationToolDialog.h"
 #include "ui/tooldialogs/TreeSupportController.h"
 #include "ui/toolpages/PartToolCommands.h"
 #include "ui/toolpages/ViewTabs.h"
@@ -661,6 +662,7 @@ BOOL CCorvanApp::InitInstance()
     RegisterViewTabs();
     RegisterToolDialogs();
     RegisterTranslateToolDialogs();
+    RegisterOrientationToolDialog();
     RegisterTreeSupportToolDialogs();
     RegisterPartToolCommands();
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });

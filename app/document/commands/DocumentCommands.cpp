@@ -120,7 +120,7 @@ const DocumentCommandBinding kBindings[] = {
     {33611, nullptr, &CCorvanDoc::OnExportWireframeAsIges, &CCorvanDoc::OnUpdateActiveParts},
     {33622, L"File.Part.SaveAllInDirectory", &CCorvanDoc::OnSavePartsToFolder, &CCorvanDoc::OnUpdateSavePartsToFolder},
     // Tool dialog and window commands.
-    {38450, L"Tools.OrientationTool", CMD(38450), UI(38450)},
+    {38450, L"Tools.OrientationTool", &CCorvanDoc::OnToolPageCommand<38450>, &CCorvanDoc::OnUpdateToolPageCommand<38450>},
     {32778, L"Tools.Rescale", CMD(32778), UI(32778)},
     {32866, L"Tools.BuildTimeEstimator", CMD(32866), UI(32866)},
     {32972, L"Tools.Hollow", &CCorvanDoc::OnHollow, RULE},

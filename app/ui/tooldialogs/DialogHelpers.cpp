@@ -152,6 +152,18 @@ void CComboBoxParts::AdjustDroppedWidth()
     SetDroppedWidth(UINT(std::max(m_initialDroppedWidth, widest)));
 }
 
+void EnableDialogControl(CWnd& dialog, UINT id, bool on)
+{
+    if (CWnd* control = dialog.GetDlgItem(int(id)))
+        control->EnableWindow(on ? TRUE : FALSE);
+}
+
+void ShowDialogControl(CWnd& dialog, UINT id, bool on)
+{
+    if (CWnd* control = dialog.GetDlgItem(int(id)))
+        control->ShowWindow(on ? SW_SHOW : SW_HIDE);
+}
+
 // ---- the optimiser's state
 
 OrientationOptimizerCache::OrientationOptimizerCache()

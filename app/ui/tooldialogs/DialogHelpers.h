@@ -93,6 +93,10 @@ private:
     std::map<UINT, HBITMAP> m_cache;
 };
 
+// Nothing when the dialog has no such control.
+void EnableDialogControl(CWnd& dialog, UINT id, bool on);
+void ShowDialogControl(CWnd& dialog, UINT id, bool on);
+
 // "[name] = true" / "[name] = false".
 std::wstring FormatBoolLine(const std::wstring& name, bool value);
 // "[name] = value unit" and a line break; six significant digits.

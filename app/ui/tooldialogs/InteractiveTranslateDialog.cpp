@@ -17,6 +17,7 @@
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/handles/InteractiveModes.h"
 #include "ui/mouse/selection/SelectMode.h"
+#include "ui/tooldialogs/DialogHelpers.h"
 #include "ui/view/CorvanView.h"
 
 namespace {
@@ -70,18 +71,6 @@ void LeaveTranslateModes()
         mouse->PopMode(true);
     else if (top == CDlgInteractiveTranslate::kNodeSlidingMode && CDlgInteractiveTranslate::NodeSlidingEnd())
         CDlgInteractiveTranslate::NodeSlidingEnd()();
-}
-
-void EnableControl(CWnd& dialog, UINT id, bool on)
-{
-    if (CWnd* control = dialog.GetDlgItem(int(id)))
-        control->EnableWindow(on ? TRUE : FALSE);
-}
-
-void ShowControl(CWnd& dialog, UINT id, bool on)
-{
-    if (CWnd* control = dialog.GetDlgItem(int(id)))
-        control->ShowWindow(on ? SW_SHOW : SW_HIDE);
 }
 
 } // namespace
@@ -141,7 +130,7 @@ CDlgInteractiveTranslate* CDlgInteractiveTranslate::Open()
 BOOL CDlgInteractiveTranslate::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
-    ShowControl(*this, IDOK, false);
+    ShowDialogControl(*this, IDOK, false);
     LoadSettings();
     const CString unit = MUserUnit::GetInstance().GetAbbreviation();
     for (UINT id : kUnitLabels)
@@ -289,8 +278,8 @@ void CDlgInteractiveTranslate::RefreshControls()
         else if (!m_handleMode && marked)
             label->SetWindowText(text.Left(text.GetLength() - 1));
     }
-    EnableControl(*this, kApply, !m_handleMode);
-    ShowControl(*this, kApplyHidden, false);
+    EnableDialogControl(*this, kApply, !m_handleMode);
+    ShowDialogControl(*this, kApplyHidden, false);
 }
 
 void CDlgInteractiveTranslate::UpdateInteractiveTranslateControls()
@@ -300,11 +289,11 @@ void CDlgInteractiveTranslate::UpdateInteractiveTranslateControls()
     UpdateData(true);
     if (!HasSelectedImportedSlices(TranslateActiveSet())) {
         if (TranslateTopMode() != kAngledSupportMode)
-            EnableControl(*this, kHandleMode, true);
+            EnableDialogControl(*this, kHandleMode, true);
     } else {
         // Slices move only freely.
         m_handleMode = false;
-        EnableControl(*this, kHandleMode, false);
+        EnableDialogControl(*this, kHandleMode, false);
         if (IsWindowVisible())
             if (MMouseManager* mouse = MMouseManager::GetInstance())
                 mouse->ActivateMode(kFreeMode);
@@ -312,8 +301,8 @@ void CDlgInteractiveTranslate::UpdateInteractiveTranslateControls()
     MMPoint3d<double> reference;
     const bool on = ReadTranslatePosition(reference) || CorvanCore::Database::CountActiveParts(true) > 0;
     for (UINT id : {kCurrentX, kCurrentY, kCurrentZ, kMoveX, kMoveY, kMoveZ, kApply, kSnapping})
-        EnableControl(*this, id, on);
-    EnableControl(*this, kStep, on && m_fields.snapping);
+        EnableDialogControl(*this, id, on);
+    EnableDialogControl(*this, kStep, on && m_fields.snapping);
     UpdateData(false);
 }
 
@@ -348,9 +337,9 @@ void CDlgInteractiveTranslate::OnOK()
 void CDlgInteractiveTranslate::OnSnappingClicked()
 {
     UpdateData(true);
-    EnableControl(*this, kStep, m_fields.snapping);
-    EnableControl(*this, kApply, !m_handleMode);
-    ShowControl(*this, kApplyHidden, false);
+    EnableDialogControl(*this, kStep, m_fields.snapping);
+    EnableDialogControl(*this, kApply, !m_handleMode);
+    ShowDialogControl(*this, kApplyHidden, false);
     UpdateData(false);
 }
 

@@ -1,0 +1,126 @@
+// The orientation tool as the command opens it: one window with two tabs, the support angle
+// from the typed value or without a machine, and what Cancel and OK keep.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "document/DocumentHooks.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IPreferences.h"
+#include "platform/mfc/CWinApp.h"
+#include "ui/preferences/CPreferencesRP.h"
+#include "ui/tooldialogs/OrientationToolDialog.h"
+
+namespace {
+
+class OrientationTool : public ::testing::Test {
+protected:
+    OrientationTool()
+    {
+        EXPECT_TRUE(main.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
+        app.m_pMainWnd = &main;
+    }
+    ~OrientationTool() override
+    {
+        if (CDlgOrientationToolMain* dialog = CDlgOrientationToolMain::GetInstance())
+            dialog->DestroyWindow();
+        app.m_pMainWnd = nullptr;
+        main.DestroyWindow();
+    }
+    static int32_t Stored(const wchar_t* key)
+    {
+        return CorvanCore::GetPreference<int32_t>(CDlgOrientationToolMain::kChapter, key, -1);
+    }
+    void Choose(CDlgOrientationToolMain& d, UINT radio)
+    {
+        d.CheckRadioButton(int(CDlgOrientationToolMain::kMachineAngle), int(CDlgOrientationToolMain::kManualAngle),
+                           int(radio));
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(radio, BN_CLICKED), 0);
+    }
+
+    CWinApp app{L"OrientationTool"};
+    CorvanCore::Application application;
+    CPreferencesRP preferences;
+    OperationManager operations;
+    CWnd main;
+};
+
+TEST_F(OrientationTool, TheCommandOpensOneDialogWithTwoPages)
+{
+    RegisterOrientationToolDialog();
+    DocumentHooks::ToolPageCommand& command = DocumentHooks::GetToolPageCommand(kOrientationCommand);
+    ASSERT_TRUE(command.run && command.enabled && command.enabled());
+    command.run();
+    CDlgOrientationToolMain* first = CDlgOrientationToolMain::GetInstance();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->m_hWnd, nullptr);
+    EXPECT_TRUE(first->IsWindowVisible());
+    command.run();
+    EXPECT_EQ(CDlgOrientationToolMain::GetInstance(), first);
+    command = {};
+    EXPECT_EQ(first->GetTabs().GetItemCount(), 2);
+    EXPECT_TRUE(first->GetAnalyzePage().IsWindowVisible());
+    EXPECT_FALSE(first->GetOptimizePage().IsWindowVisible());
+    EXPECT_FALSE(first->GetDlgItem(int(CDlgOrientationToolMain::kAlgorithm))->IsWindowEnabled())
+        << "the algorithm belongs to the optimise tab";
+    first->GetTabs().SetCurSel(1);
+    first->SwitchPage();
+    EXPECT_TRUE(first->GetOptimizePage().IsWindowVisible());
+    EXPECT_TRUE(first->GetDlgItem(int(CDlgOrientationToolMain::kAlgorithm))->IsWindowEnabled());
+}
+
+TEST_F(OrientationTool, ATypedAngleIsUsedWhileOpenAndKeptInWholeDegrees)
+{
+    CDlgOrientationToolMain* d = CDlgOrientationToolMain::Open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetOptimizePage().GetSupportAngle(), 30.0) << "no machine";
+    Choose(*d, CDlgOrientationToolMain::kManualAngle);
+    d->SetDlgItemText(int(CDlgOrientationToolMain::kAngleEdit), L"30.7");
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgOrientationToolMain::kAngleEdit, EN_KILLFOCUS),
+                   LPARAM(d->GetDlgItem(int(CDlgOrientationToolMain::kAngleEdit))->m_hWnd));
+    EXPECT_EQ(d->GetOptimizePage().GetSupportAngle(), 30.7);
+    d->SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(CDlgOrientationToolMain::GetInstance(), nullptr) << "closing destroys the dialog";
+    EXPECT_EQ(Stored(L"support_angle_manual"), 30);
+    EXPECT_EQ(Stored(L"option_support_angle"), 1);
+    d = CDlgOrientationToolMain::Open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetManualSupportAngle(), 30.0);
+    EXPECT_EQ(d->GetOptimizePage().GetSupportAngle(), 30.0);
+}
+
+TEST_F(OrientationTool, CancelKeepsThePagesButNotTheSupportAngle)
+{
+    CDlgOrientationToolMain* d = CDlgOrientationToolMain::Open();
+    ASSERT_NE(d, nullptr);
+    Choose(*d, CDlgOrientationToolMain::kManualAngle);
+    d->SetDlgItemText(int(CDlgOrientationToolMain::kAngleEdit), L"45");
+    CDlgOrientationToolOptimize& optimise = d->GetOptimizePage();
+    optimise.CheckDlgButton(int(optimise.GetRow(2).checkId), BST_CHECKED);
+    d->GetAnalyzePage().CheckDlgButton(int(d->GetAnalyzePage().GetRow(4).checkId), BST_UNCHECKED);
+    d->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(CDlgOrientationToolMain::GetInstance(), nullptr);
+    EXPECT_EQ(Stored(L"option_support_angle"), 0);
+    EXPECT_EQ(Stored(L"support_angle_manual"), 30);
+    EXPECT_TRUE(CorvanCore::GetPreference<bool>(CDlgOrientationToolMain::kChapter, L"use_criterion_support_surface",
+                                                false));
+    EXPECT_FALSE(CorvanCore::GetPreference<bool>(CDlgOrientationToolMain::kChapter, L"do_measurement_xy_projection",
+                                                 true));
+}
+
+TEST_F(OrientationTool, ChangingTheAlgorithmClearsTheOptimiserCache)
+{
+    CDlgOrientationToolMain* d = CDlgOrientationToolMain::Open();
+    ASSERT_NE(d, nullptr);
+    auto& entries = d->GetOptimizePage().GetCache().Entries();
+    entries.push_back(std::make_unique<OrientationOptimizerCache::Entry>());
+    CWnd* combo = d->GetDlgItem(int(CDlgOrientationToolMain::kAlgorithm));
+    const int now = int(combo->SendMessage(CB_GETCURSEL));
+    combo->SendMessage(CB_SETCURSEL, WPARAM(now == 1 ? 0 : 1));
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgOrientationToolMain::kAlgorithm, CBN_SELCHANGE), LPARAM(combo->m_hWnd));
+    EXPECT_FALSE(entries.back()->valid);
+    EXPECT_EQ(d->GetOptimizePage().GetAlgorithmOption(), now != 1);
+}
+
+} // namespace
