@@ -187,7 +187,7 @@ TEST_F(TranslateDialog, TypedMovesAndImportedSlices)
         const auto prompts = hvn::win::Prompter::Log();
         ASSERT_EQ(prompts.size(), c.refused ? 1u : 0u);
         if (c.refused)
-            EXPECT_NE(prompts[0].text.find(L"only in X and Y"), std::wstring::npos);
+            EXPECT_NE(prompts[0].text.find(L"(X and Y)"), std::wstring::npos);
         dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
         part->SetSelected(false);
         slices->SetSelected(false);
