@@ -4,7 +4,6 @@
 #include "document/FileNameParts.h"
 #include "document/parts/PartContainer.h"
 #include "document/project/ProjectInformation.h"
-#include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "platform/mfc/CString.h"
 
@@ -60,13 +59,10 @@ bool OperationImport::Execute(CCorvanDoc& document)
         ok = ok && read;
         anyRead = anyRead || read;
     }
-    const bool recorded = scope.IsActive();
-    scope.End(ok);
-    // Nothing was read, so nothing changed: a step the user could undo would restore nothing.
-    if (!anyRead && recorded)
-        if (OperationManager* manager = GetGlobalOperationManager())
-            if (!manager->GetUndoList().empty() &&
-                manager->GetUndoList().back()->GetSequenceNumber() == scope.GetSequenceNumber())
-                manager->UndoAndDiscard();
+    // Nothing was read, so nothing changed.
+    if (anyRead)
+        scope.End(ok);
+    else
+        scope.EndUnchanged();
     return ok;
 }

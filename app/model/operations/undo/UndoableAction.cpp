@@ -68,6 +68,16 @@ UndoableActionScope::UndoableActionScope(int32_t kind, const std::vector<IDataIt
     RegisterUndoableAction(kind, *this, items);
 }
 
+void UndoableActionScope::EndUnchanged()
+{
+    const bool recorded = IsActive();
+    End(false);
+    OperationManager* manager = GetGlobalOperationManager();
+    if (recorded && manager && !manager->GetUndoList().empty() &&
+        manager->GetUndoList().back()->GetSequenceNumber() == GetSequenceNumber())
+        manager->UndoAndDiscard();
+}
+
 namespace OperationFake {
 
 void LogExtendedInfo(const std::wstring& text)

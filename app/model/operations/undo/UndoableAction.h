@@ -36,6 +36,10 @@ class UndoableActionScope : public LogUtilities::ScopedLogOperation {
 public:
     explicit UndoableActionScope(int32_t kind);
     UndoableActionScope(int32_t kind, const std::vector<IDataItem*>& items);
+
+    // The action changed nothing after all: the log ends "Failed" and the step the scope
+    // recorded is taken back while it is still the newest, so no undo restores nothing.
+    void EndUnchanged();
 };
 
 namespace OperationFake {
