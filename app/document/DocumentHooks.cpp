@@ -22,21 +22,6 @@ std::unique_ptr<IOpenDialog> IApplicationHost::OpenElapsedTimeDialog(const std::
 
 namespace {
 
-class DefaultHost : public IApplicationHost {
-public:
-    bool IsStartingUp() const override { return false; }
-    void DestroySplashWindow() override {}
-    void SetCurrentProjectName(const std::wstring&) override {}
-    bool HasMainFrame() const override { return false; }
-    void CloseModelessToolWindows() override {}
-    bool HasActiveView() const override { return false; }
-    bool SetActiveViewRedrawEnabled(bool) override { return true; }
-    int32_t GetTopMouseMode() const override { return 65; }
-    void PopAllMouseModes() override {}
-    void RefreshUnitControls() override {}
-    std::unique_ptr<StlUnitsSizeChecker> CreateUnitsChecker() override { return nullptr; }
-};
-
 class DefaultStatus : public IStatusMessages {
 public:
     void BeginStatusMessage(const std::wstring&) override {}
@@ -134,7 +119,7 @@ struct Hook {
     Interface& Get() { return installed ? *installed : fallback; }
 };
 
-Hook<IApplicationHost, DefaultHost> g_host;
+Hook<IApplicationHost, DefaultApplicationHost> g_host;
 Hook<IStatusMessages, DefaultStatus> g_status;
 Hook<IPartMemoryStates, DefaultMemoryStates> g_memoryStates;
 Hook<IApplicationUtilities, DefaultUtilities> g_utilities;

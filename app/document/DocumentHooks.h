@@ -78,6 +78,22 @@ public:
     virtual int32_t GetInteractionControllerKind() const { return -1; }
 };
 
+// The application host without an application: every answer is the default named above.
+class DefaultApplicationHost : public IApplicationHost {
+public:
+    bool IsStartingUp() const override { return false; }
+    void DestroySplashWindow() override {}
+    void SetCurrentProjectName(const std::wstring&) override {}
+    bool HasMainFrame() const override { return false; }
+    void CloseModelessToolWindows() override {}
+    bool HasActiveView() const override { return false; }
+    bool SetActiveViewRedrawEnabled(bool) override { return true; }
+    int32_t GetTopMouseMode() const override { return 65; }
+    void PopAllMouseModes() override {}
+    void RefreshUnitControls() override {}
+    std::unique_ptr<StlUnitsSizeChecker> CreateUnitsChecker() override { return nullptr; }
+};
+
 // The status bar text of long document actions.
 class IStatusMessages {
 public:

@@ -75,15 +75,6 @@ struct TwoParts {
     ~TwoParts() { GetProjectDatabaseSlots() = ProjectDatabaseSlots(); }
 };
 
-std::vector<Part*> PartsOf(const DataSet* set)
-{
-    std::vector<Part*> out;
-    for (IDataItem* item : set->GetItems())
-        if (auto* part = dynamic_cast<Part*>(item))
-            out.push_back(part);
-    return out;
-}
-
 } // namespace
 
 TEST(ProjectFile, TwoPartsACopyAndASupportRoundTrip)
@@ -135,7 +126,7 @@ TEST(ProjectFile, TwoPartsACopyAndASupportRoundTrip)
     CorvanReadContext read(&target);
     CorvanSAXProjectFile loader;
     ASSERT_TRUE(Load(read, loader, path));
-    const std::vector<Part*> main = PartsOf(target.GetMainDataSet());
+    const std::vector<Part*> main = projecttest::PartsOf(target.GetMainDataSet());
     ASSERT_EQ(main.size(), 2u);
     std::set<std::wstring> names{main[0]->GetStl()->GetName(), main[1]->GetStl()->GetName()};
     EXPECT_EQ(names, (std::set<std::wstring>{L"a", L".stl"}));
@@ -143,7 +134,7 @@ TEST(ProjectFile, TwoPartsACopyAndASupportRoundTrip)
     EXPECT_EQ(indexes, (std::set<int32_t>{0, 1}));
     ASSERT_EQ(target.GetDataSets().size(), 1u);
     DataSet* platform = target.GetDataSets()[0];
-    const std::vector<Part*> onPlatform = PartsOf(platform);
+    const std::vector<Part*> onPlatform = projecttest::PartsOf(platform);
     ASSERT_EQ(onPlatform.size(), 1u);
     EXPECT_EQ(onPlatform[0]->GetUniquePart(), Database::FindMainPart(onPlatform[0], &target)->GetUniquePart());
     EXPECT_EQ(onPlatform[0]->GetStl()->CountTriangles(), scene.a->GetStl()->CountTriangles());
@@ -212,8 +203,8 @@ TEST(ProjectFile, PlainSaveIsUnencipheredWithEmptyProjectInfo)
     CorvanReadContext read(&target);
     CorvanSAXProjectFile loader;
     ASSERT_TRUE(Load(read, loader, hvn::win::Utf8ToWide(file)));
-    EXPECT_EQ(PartsOf(target.GetMainDataSet()).size(), 2u);
-    for (Part* part : PartsOf(target.GetMainDataSet()))
+    EXPECT_EQ(projecttest::PartsOf(target.GetMainDataSet()).size(), 2u);
+    for (Part* part : projecttest::PartsOf(target.GetMainDataSet()))
         Corvan::RemovePartIndex(part->GetStl());
 }
 

@@ -39,15 +39,6 @@ MSupport* SupportUnder(Part* part)
     return support;
 }
 
-std::vector<Part*> PartsIn(const DataSet* set)
-{
-    std::vector<Part*> out;
-    for (IDataItem* item : set->GetItems())
-        if (auto* part = dynamic_cast<Part*>(item))
-            out.push_back(part);
-    return out;
-}
-
 } // namespace
 
 TEST(ProjectSupports, APartsSupportIsSavedAndLoadedWithIt)
@@ -73,7 +64,7 @@ TEST(ProjectSupports, APartsSupportIsSavedAndLoadedWithIt)
         CorvanReadContext read(&target);
         CorvanSAXProjectFile loader;
         ASSERT_TRUE(Load(read, loader, path));
-        const std::vector<Part*> parts = PartsIn(target.GetMainDataSet());
+        const std::vector<Part*> parts = projecttest::PartsOf(target.GetMainDataSet());
         ASSERT_EQ(parts.size(), 2u);
         size_t withSupport = 0;
         for (Part* part : parts) {

@@ -8,9 +8,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
+#include "model/operations/parts/PartCollection.h"
 #include "model/scene/parts/Part.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
@@ -56,6 +58,14 @@ private:
     std::string m_previousTmp;
     bool m_hadTmp = false;
 };
+
+// The parts directly in a data set, in order.
+inline std::vector<CorvanCore::Part*> PartsOf(const CorvanCore::DataSet* set)
+{
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectPartsOfDataSet(parts, set);
+    return parts;
+}
 
 inline CorvanCore::Part* CubePart(const std::wstring& name, int32_t size = 10, int32_t x = 0)
 {

@@ -7,6 +7,7 @@
 #include "document/legacy/model/LegacyPlatforms.h"
 #include "document/legacy/conversion/LegacyProjectLoad.h"
 #include "document/legacy/tests/LegacyReadSupport.h"
+#include "model/operations/parts/PartCollection.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
@@ -22,9 +23,7 @@ namespace {
 std::vector<Part*> PartsOf(const DataSet* set)
 {
     std::vector<Part*> parts;
-    for (IDataItem* item : set->GetItems())
-        if (auto* part = dynamic_cast<Part*>(item))
-            parts.push_back(part);
+    CollectPartsOfDataSet(parts, set);
     return parts;
 }
 

@@ -109,7 +109,7 @@ TEST_F(MachineUiTest, SetupDialogPassesOverADamagedMachineFile)
 }
 
 // Records the busy windows the setup opens while a printer's machine loads.
-class BusyHost : public DocumentHooks::IApplicationHost {
+class BusyHost : public DocumentHooks::DefaultApplicationHost {
 public:
     struct Busy : DocumentHooks::IOpenDialog {
         explicit Busy(int& open) : m_open(++open) {}
@@ -121,17 +121,6 @@ public:
         texts.push_back(text);
         return std::make_unique<Busy>(open);
     }
-    bool IsStartingUp() const override { return false; }
-    void DestroySplashWindow() override {}
-    void SetCurrentProjectName(const std::wstring&) override {}
-    bool HasMainFrame() const override { return false; }
-    void CloseModelessToolWindows() override {}
-    bool HasActiveView() const override { return false; }
-    bool SetActiveViewRedrawEnabled(bool) override { return true; }
-    int32_t GetTopMouseMode() const override { return 65; }
-    void PopAllMouseModes() override {}
-    void RefreshUnitControls() override {}
-    std::unique_ptr<StlUnitsSizeChecker> CreateUnitsChecker() override { return nullptr; }
 
     std::vector<std::wstring> texts;
     int open = 0;
