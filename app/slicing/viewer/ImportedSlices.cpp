@@ -164,20 +164,11 @@ void ImportedSlices::Prepare(const SliceViewSettings& settings)
             form->Prepare(*layer);
 }
 
-std::unique_ptr<IIVVertexStream<IVVertexPNC>> ImportedSlices::BeginPass(IVRender& renderer,
-                                                                        const std::vector<int32_t>& heights,
-                                                                        std::vector<int32_t>& order)
-{
-    order = OrderHeightsForDrawing(m_drawnHeights, heights);
-    m_drawnHeights.clear();
-    return std::unique_ptr<IIVVertexStream<IVVertexPNC>>(CreateVertexStream<IVVertexPNC>(&renderer, true, false));
-}
-
 void ImportedSlices::DrawLines(IVRender& renderer, const std::vector<int32_t>& heights,
                                const SliceViewSettings& settings, int32_t offset)
 {
     std::vector<int32_t> order;
-    auto stream = BeginPass(renderer, heights, order);
+    auto stream = BeginPass(renderer, m_drawnHeights, heights, order);
     if (!stream)
         return;
     const PreferencesColors& colours = SliceColours();
@@ -211,7 +202,7 @@ void ImportedSlices::DrawPoints(IVRender& renderer, const std::vector<int32_t>& 
                                 const SliceViewSettings& settings, int32_t offset)
 {
     std::vector<int32_t> order;
-    auto stream = BeginPass(renderer, heights, order);
+    auto stream = BeginPass(renderer, m_drawnHeights, heights, order);
     if (!stream)
         return;
     const uint32_t packed = PackedColour(SliceColours().Get(PreferencesColors::NormalHatching));

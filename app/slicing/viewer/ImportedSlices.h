@@ -101,10 +101,6 @@ private:
     std::vector<int32_t> UpdateBoxAndThickness();
     void CollectAttributeValues();
     CorvanCore::Database* GetDatabase() const;
-    // The drawing order of the pass against the last one (whose heights are dropped) and a
-    // stream of coloured vertices.
-    std::unique_ptr<IIVVertexStream<IVVertexPNC>> BeginPass(IVRender& renderer, const std::vector<int32_t>& heights,
-                                                            std::vector<int32_t>& order);
     void DrawLines(IVRender& renderer, const std::vector<int32_t>& heights, const SliceViewSettings& settings,
                    int32_t offset);
     void DrawPoints(IVRender& renderer, const std::vector<int32_t>& heights, const SliceViewSettings& settings,

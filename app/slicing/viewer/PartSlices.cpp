@@ -72,15 +72,6 @@ void PrepareLayers(M2DSliceStack& stack, const CorvanCore::IntegerBox& box, int3
     }
 }
 
-std::unique_ptr<IIVVertexStream<IVVertexPNC>> BeginPass(IVRender& renderer, std::vector<int32_t>& drawn,
-                                                        const std::vector<int32_t>& heights,
-                                                        std::vector<int32_t>& order)
-{
-    order = OrderHeightsForDrawing(drawn, heights);
-    drawn.clear();
-    return std::unique_ptr<IIVVertexStream<IVVertexPNC>>(CreateVertexStream<IVVertexPNC>(&renderer, true, false));
-}
-
 void DrawLayerPoints(IVRender& renderer, M2DSliceStack& stack, std::vector<int32_t>& drawn,
                      const std::vector<int32_t>& heights, int32_t offset, uint32_t packed)
 {

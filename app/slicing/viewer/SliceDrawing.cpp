@@ -2,6 +2,9 @@
 
 #include "render/ColorPacking.h"
 #include "slicing/viewer/PreferencesColors.h"
+#include "render/Render.h"
+#include "render/RenderFactory.h"
+#include "slicing/viewer/ViewSettings.h"
 
 namespace SliceViewer {
 
@@ -48,6 +51,15 @@ void AddContourLines(IIVVertexStream<IVVertexPNC>& stream, const M2DSliceContour
         const M2DSliceContourPoint* q = M2DSliceContour::Next(p);
         stream.AddLine(SliceVertex(p->x, p->y, z, packed), SliceVertex(q->x, q->y, z, packed));
     }
+}
+
+std::unique_ptr<IIVVertexStream<IVVertexPNC>> BeginPass(IVRender& renderer, std::vector<int32_t>& drawn,
+                                                        const std::vector<int32_t>& heights,
+                                                        std::vector<int32_t>& order)
+{
+    order = OrderHeightsForDrawing(drawn, heights);
+    drawn.clear();
+    return std::unique_ptr<IIVVertexStream<IVVertexPNC>>(CreateVertexStream<IVVertexPNC>(&renderer, true, false));
 }
 
 } // namespace SliceViewer

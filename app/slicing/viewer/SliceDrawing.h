@@ -3,6 +3,7 @@
 // a contour as line segments and the walk over the layers of a drawing order that records
 // the heights it drew.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/MMaterial.h"
@@ -12,6 +13,8 @@
 #include "slicing/layers/M2DSlice.h"
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
+
+class IVRender;
 
 namespace SliceViewer {
 
@@ -25,6 +28,12 @@ MColor DiffuseOf(const MMaterial& m);
 // A closed contour of n points has n segments, an open one n - 1.
 uint32_t ContourSegmentCount(const M2DSliceContour& c);
 void AddContourLines(IIVVertexStream<IVVertexPNC>& stream, const M2DSliceContour& c, int32_t z, uint32_t packed);
+
+// Starts a drawing pass: the order in which to draw the heights given those drawn last,
+// which are forgotten; the stream to draw into (none without one).
+std::unique_ptr<IIVVertexStream<IVVertexPNC>> BeginPass(IVRender& renderer, std::vector<int32_t>& drawn,
+                                                        const std::vector<int32_t>& heights,
+                                                        std::vector<int32_t>& order);
 
 // visit(layer, z) for the layer of each height of the order that the stack holds, z the
 // height plus the offset, each z recorded in `drawn`; a height whose layer is gone is

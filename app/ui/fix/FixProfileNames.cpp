@@ -47,7 +47,8 @@ bool IsValidFixProfileName(const std::wstring& name)
         return false;
     const size_t last = name.find_last_not_of(L" \t");
     const std::wstring trimmed = name.substr(first, last - first + 1);
-    if (trimmed == L"." || trimmed == L"..")
+    // The built-in profile's file is not the user's to overwrite.
+    if (trimmed == L"." || trimmed == L".." || Lower(trimmed) == L"default")
         return false;
     return std::none_of(name.begin(), name.end(), [](wchar_t c) {
         return c < 32 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos;

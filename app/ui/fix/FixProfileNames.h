@@ -11,7 +11,8 @@ namespace Corvan::Fix {
 // built-in "default" (any case); sub-folders are skipped. Empty for a missing folder.
 std::vector<std::wstring> ListFixProfileNames(const std::filesystem::path& folder);
 
-// False for an empty name (after trimming blanks), ".", "..", or a name holding one of
+// False for an empty name (after trimming blanks), ".", "..", the built-in "default" (any
+// case), or a name holding one of
 // \ / : * ? " < > | or a control character.
 bool IsValidFixProfileName(const std::wstring& name);
 

@@ -120,7 +120,6 @@ void CDlgFixWizardPageNoiseImpl::Refresh()
     MStlAnalyser* analyser = AnalyserOfPart(part);
     if (!part || !analyser || m_items.empty()) {
         EmptyResultRow();
-        m_shellList.RefreshShells();
         return;
     }
     // Showing the results shows every shell of the part again.

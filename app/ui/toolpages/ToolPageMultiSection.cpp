@@ -101,7 +101,9 @@ BOOL CToolPageMultiSection::OnSetActive()
 double CToolPageMultiSection::CellNumber(int row, int column)
 {
     const MCtrlReportCell* cell = m_list.GET_CELL(row, column);
-    return cell ? std::wcstod(cell->GetText().C_STR(), nullptr) : 0.0;
+    // A typed "nan" or "inf" counts as no number, like any other text that is not one.
+    const double value = cell ? std::wcstod(cell->GetText().C_STR(), nullptr) : 0.0;
+    return std::isfinite(value) ? value : 0.0;
 }
 
 void CToolPageMultiSection::RecomputeSectionRanges()

@@ -30,6 +30,7 @@ TEST(FixProfileNames, UserNamesStayPlainFileNames)
         {L"bracket 2", true}, {L"a.b", true},  {L"", false},     {L"   ", false}, {L".", false},
         {L" .. ", false},     {L"a?b", false}, {L"a/b", false},  {L"a\\b", false}, {L"c:d", false},
         {L"x*", false},       {L"\"q\"", false}, {L"<a>", false}, {L"a|b", false}, {L"tab\there", false},
+        {L"Default", false},  {L" default ", false}, {L"defaults", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsValidFixProfileName(c.name), c.valid) << testing::PrintToString(std::wstring(c.name));

@@ -127,6 +127,20 @@ TEST_F(MultiSectionPageTest, TypedPositionsClampAndStepsTakeTheUserUnit)
     EXPECT_EQ(preferences.Get<int32_t>(L"View/Section", L"step0", 0), 5000);
 }
 
+TEST_F(MultiSectionPageTest, ANonNumberTypedKeepsThePositionInItsRange)
+{
+    Tick(0, true);
+    List().SelectRow(0);
+    for (const wchar_t* typed : {L"nan", L"-nan", L"inf", L"-inf"}) {
+        TypeInto(0, CToolPageMultiSection::PositionColumn, typed);
+        EXPECT_GE(Data().sections[0].Position, Data().sections[0].SliderMin) << typed;
+        EXPECT_LE(Data().sections[0].Position, Data().sections[0].SliderMax) << typed;
+    }
+    List().GET_CELL(1, CToolPageMultiSection::StepColumn)->SetText(L"nan");
+    page->ActivateRow(1);
+    EXPECT_EQ(Data().sections[1].Step, 0);
+}
+
 namespace {
 
 // Memory states that refuse or allow the load every caller asks for.
