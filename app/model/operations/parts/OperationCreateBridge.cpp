@@ -51,16 +51,18 @@ bool OperationCreateBridge::_DoOperation()
         return false;
     MStlPoint* points[4] = {};
     {
-        MStlPointIndexingScope numbering(m_mesh);
-        int32_t index = 0;
-        for (MStlPoint* q = m_mesh->GetPoints().Container().GetHead(); q; q = q->Next(), ++index)
-            for (int i = 0; i < 4; ++i)
-                if (m_points[i] == index)
-                    points[i] = q;
+        MStlPointTableScope table(m_mesh);
+        for (int i = 0; i < 4; ++i)
+            points[i] = table.At(m_points[i]);
     }
-    for (MStlPoint* q : points)
-        if (!q)
+    // Every corner found, and no two the same point.
+    for (int i = 0; i < 4; ++i) {
+        if (!points[i])
             return false;
+        for (int j = 0; j < i; ++j)
+            if (points[j] == points[i])
+                return false;
+    }
     MStlPoint *a = points[0], *b = points[1], *c = points[2], *d = points[3];
 
     HistoryUtilities::ScopedOperationEvent event(m_mesh, kCreateBridgeEvent);

@@ -112,3 +112,11 @@ TEST_F(Bridge, AVirtualCopyGetsItsOwnMeshFirst)
     ASSERT_TRUE(manager.Undo());
     EXPECT_EQ(edited->GetStl()->CountTriangles(), 1u);
 }
+
+TEST_F(Bridge, ARepeatedCornerIsRefused)
+{
+    c = a; // the second edge starts where the first one did
+    EXPECT_FALSE(Run(part, false));
+    EXPECT_EQ(mesh->CountTriangles(), 1u);
+    EXPECT_TRUE(manager.GetUndoList().empty());
+}
