@@ -90,14 +90,11 @@ inline void WriteFile(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-class RecordingHost : public DocumentHooks::IApplicationHost {
+// Records what the document asks of the application; everything else answers as the default.
+class RecordingHost : public DocumentHooks::DefaultApplicationHost {
 public:
-    bool IsStartingUp() const override { return false; }
     void DestroySplashWindow() override { ++splashDestroyed; }
     void SetCurrentProjectName(const std::wstring& name) override { projectName = name; }
-    bool HasMainFrame() const override { return false; }
-    void CloseModelessToolWindows() override {}
-    bool HasActiveView() const override { return false; }
     bool SetActiveViewRedrawEnabled(bool enabled) override
     {
         const bool previous = redrawEnabled;
@@ -107,8 +104,6 @@ public:
     }
     int32_t GetTopMouseMode() const override { return topMouseMode; }
     void PopAllMouseModes() override { ++mouseModesPopped; }
-    void RefreshUnitControls() override {}
-    std::unique_ptr<StlUnitsSizeChecker> CreateUnitsChecker() override { return nullptr; }
 
     int splashDestroyed = 0;
     std::wstring projectName = L"unset";
