@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "common/progress/MProgress.h"
 #include "model/operations/undo/OperationKinds.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/Database.h"
@@ -152,6 +153,12 @@ const std::vector<int32_t>& ImportedSlices::CollectHeights(const SliceViewSettin
 
 void ImportedSlices::Prepare(const SliceViewSettings& settings)
 {
+    const int32_t offset = SliceDisplayOffset(m_stack->GetSliceThickness());
+    // Layers that left the window give their triangles back; Render draws nothing else.
+    if (!settings.ShowAllHeights) {
+        m_solid.DropOutside(int64_t(settings.ShownFromHeight) - offset, int64_t(settings.ShownToHeight) - 1 - offset);
+        m_3d.DropOutside(int64_t(settings.ShownFromHeight) - offset, int64_t(settings.ShownToHeight) - 1 - offset);
+    }
     // Render draws the 3D form in place of the solid one, so only the drawn form is built.
     SliceRepresentation* form = settings.Show3D ? static_cast<SliceRepresentation*>(&m_3d)
                                 : settings.ShowSolid ? static_cast<SliceRepresentation*>(&m_solid)
@@ -159,9 +166,12 @@ void ImportedSlices::Prepare(const SliceViewSettings& settings)
     if (!form)
         return;
     m_3d.SetThickness(m_stack->GetSliceThickness());
-    for (int32_t h : m_heights)
+    for (int32_t h : FilterHeightsToWindow(m_heights, settings, offset)) {
+        if (MProgress::GetAbortFlag())
+            break;
         if (M2DSlice* layer = m_stack->FindSlice(h))
             form->Prepare(*layer);
+    }
 }
 
 void ImportedSlices::DrawLines(IVRender& renderer, const std::vector<int32_t>& heights,

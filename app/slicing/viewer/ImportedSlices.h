@@ -88,6 +88,8 @@ public:
     bool HasSkinVectors() const { return m_skinVectors; }
     const CorvanCore::IntegerBox& GetBox() const { return m_box; }
     M2DSliceStack& GetStack() { return *m_stack; }
+    const SolidSlices& GetSolid() const { return m_solid; }
+    const Slices3D& Get3D() const { return m_3d; }
     // The vector attribute values (indices 0, 2, 6) the layers use, without "no value".
     const std::set<uint16_t>& GetAttributeValues(int index) const;
     // The placed heights the last drawing pass drew, in drawing order.
