@@ -29,11 +29,6 @@ namespace SliceViewer {
 
 namespace {
 
-constexpr int kAttributeIndices[] = {0, 2, 6};
-constexpr uint16_t kNoValue = 0xFFFF;
-
-bool IsSkinType(const M2DSliceVectorTypeInfo& t) { return t.type >= 6 && t.type <= 8; }
-
 PreferencesColors::Colour ContourColour(const M2DSliceContour& c)
 {
     const M2DSliceVectorTypeInfo& t = c.GetVectorType();
@@ -69,14 +64,16 @@ PreferencesColors::Colour VectorColour(const M2DSliceVectorTypeInfo& t)
 
 } // namespace
 
-ImportedSlices::ImportedSlices(M2DSliceStack& stack) : m_stack(std::make_shared<M2DSliceStack>())
+ImportedSlices::ImportedSlices(M2DSliceStack& stack) : ImportedSlices(stack, SliceAttributeGatherer().Finish(stack)) {}
+
+ImportedSlices::ImportedSlices(M2DSliceStack& stack, SliceAttributeValues attributes)
+    : m_stack(std::make_shared<M2DSliceStack>()), m_attributes(std::move(attributes))
 {
     m_stack->Swap(stack);
     m_material.SetAmbient(0.5f, 0.5f, 0.5f, 1);
     m_material.SetDiffuse(0.75f, 0.75f, 0.75f, 1);
     m_material.SetSpecular(0.5f, 0.5f, 0.5f, 1, 20);
     m_material.SetEmissive(0, 0, 0, 1);
-    CollectAttributeValues();
     UpdateBoxAndThickness();
 }
 
@@ -87,41 +84,7 @@ ImportedSlices::~ImportedSlices()
     m_3d.Clear();
 }
 
-void ImportedSlices::CollectAttributeValues()
-{
-    // One pass over the layers gathers every index and the skin flag together.
-    for (int index : kAttributeIndices)
-        m_attributeValues[index].clear();
-    m_skinVectors = false;
-    auto take = [this](const M2DSliceVectorTypeInfo& t) {
-        m_skinVectors = m_skinVectors || IsSkinType(t);
-        for (int index : kAttributeIndices)
-            if (uint16_t(t.indices[index]) != kNoValue)
-                m_attributeValues[index].insert(uint16_t(t.indices[index]));
-    };
-    const uint32_t count = m_stack->GetSliceCount();
-    for (uint32_t i = 0; i < count; ++i) {
-        M2DSlice* layer = m_stack->GetSlice(i);
-        if (!layer)
-            continue;
-        layer->LoadContours();
-        for (const M2DSliceContour* c = layer->GetContours().GetLayer().head; c; c = c->next)
-            take(c->GetVectorType());
-        layer->LoadVectors();
-        for (const M2DSliceVectorBlock* b = layer->GetVectors().GetLayer().head; b; b = b->next)
-            take(b->GetVectorType());
-        layer->LoadPoints();
-        for (const M2DSlicePointBlock* b = layer->GetPoints().GetLayer().head; b; b = b->next)
-            m_skinVectors = m_skinVectors || IsSkinType(b->GetVectorType());
-    }
-}
-
-const std::set<uint16_t>& ImportedSlices::GetAttributeValues(int index) const
-{
-    static const std::set<uint16_t> none;
-    auto it = m_attributeValues.find(index);
-    return it == m_attributeValues.end() ? none : it->second;
-}
+const std::set<uint16_t>& ImportedSlices::GetAttributeValues(int index) const { return m_attributes.Get(index); }
 
 std::vector<int32_t> ImportedSlices::UpdateBoxAndThickness()
 {
@@ -419,6 +382,7 @@ bool Importer::Import(const std::wstring& path)
         extension.erase(0, 1);
     // What a failed read left must not join the next file's layers.
     m_stack = std::make_unique<M2DSliceStack>();
+    m_attributes = {};
     if (!exists)
         return false;
     const int16_t code = FormatCodeFromExtension(extension);
@@ -428,14 +392,18 @@ bool Importer::Import(const std::wstring& path)
     request.fileName = path;
     request.target = m_stack.get();
     request.bufferSize = -1;
-    return ReadSliceFileByFormat(request, code);
+    SliceAttributeGatherer gatherer;
+    gatherer.Watch(*m_stack);
+    const bool read = ReadSliceFileByFormat(request, code);
+    m_attributes = gatherer.Finish(*m_stack);
+    return read;
 }
 
 ImportedSlices* ImportSliceFile(Importer& importer, CorvanCore::DataSet& dataSet, const std::wstring& path)
 {
     if (!importer.Import(path))
         return nullptr;
-    auto* item = new ImportedSlices(importer.GetStack());
+    auto* item = new ImportedSlices(importer.GetStack(), importer.TakeAttributeValues());
     item->SetName(importer.GetBaseName());
     item->SetPath(path);
     item->SetMaterial(CPreferencesRPColorsStl::NextPartColor());

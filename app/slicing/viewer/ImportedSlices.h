@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/MMaterial.h"
@@ -18,6 +19,7 @@
 #include "model/scene/items/InteractiveSliceStack.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "slicing/viewer/EntitySlices.h"
+#include "slicing/viewer/SliceAttributeValues.h"
 #include "slicing/viewer/SlicePicking.h"
 #include "slicing/viewer/SliceRepresentations.h"
 
@@ -41,8 +43,10 @@ class ImportedSlices : public EntitySlices,
                        public CorvanCore::IInteractiveSliceStack {
 public:
     enum DisplayMode : int32_t { FrameDisplay = 5, SliceDisplay = 6 };
-    // Takes the stack's layers over; `stack` is left empty.
+    // Takes the stack's layers over; `stack` is left empty. The first form looks at every
+    // layer for its attribute values; the second takes them as gathered while reading.
     explicit ImportedSlices(M2DSliceStack& stack);
+    ImportedSlices(M2DSliceStack& stack, SliceAttributeValues attributes);
     ~ImportedSlices() override;
 
     // EntitySlices.
@@ -85,7 +89,7 @@ public:
     int32_t GetSliceStackKind() const override { return m_displayMode; }
     int32_t GetInteractiveState() const override { return m_frameOverride; }
     void SetInteractiveState(int32_t state) override { m_frameOverride = state; }
-    bool HasSkinVectors() const { return m_skinVectors; }
+    bool HasSkinVectors() const { return m_attributes.skinVectors; }
     const CorvanCore::IntegerBox& GetBox() const { return m_box; }
     M2DSliceStack& GetStack() { return *m_stack; }
     const SolidSlices& GetSolid() const { return m_solid; }
@@ -101,7 +105,6 @@ protected:
 private:
     // The layers' heights, as the box and the thickness were taken from.
     std::vector<int32_t> UpdateBoxAndThickness();
-    void CollectAttributeValues();
     CorvanCore::Database* GetDatabase() const;
     void DrawLines(IVRender& renderer, const std::vector<int32_t>& heights, const SliceViewSettings& settings,
                    int32_t offset);
@@ -114,7 +117,6 @@ private:
     std::wstring m_name;
     std::wstring m_path;
     bool m_modified = false;
-    bool m_skinVectors = false;
     SolidSlices m_solid;
     Slices3D m_3d;
     CorvanCore::IntegerBox m_box;
@@ -124,7 +126,7 @@ private:
     int32_t m_frameOverride = 0;
     std::vector<int32_t> m_heights;
     std::vector<int32_t> m_drawnHeights;
-    std::map<int, std::set<uint16_t>> m_attributeValues;
+    SliceAttributeValues m_attributes;
 };
 
 // The frames of the data set's visible imported sets: of all of them when there are no
@@ -143,10 +145,13 @@ public:
     bool Import(const std::wstring& path);
     M2DSliceStack& GetStack() { return *m_stack; }
     const std::wstring& GetBaseName() const { return m_baseName; }
+    // The attribute values of the last file read, gathered during the read; taken out.
+    SliceAttributeValues TakeAttributeValues() { return std::exchange(m_attributes, {}); }
 
 private:
     std::unique_ptr<M2DSliceStack> m_stack;
     std::wstring m_baseName;
+    SliceAttributeValues m_attributes;
 };
 
 // Reads the file and adds it to the data set as an imported slice set (named after the
