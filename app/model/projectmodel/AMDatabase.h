@@ -1,7 +1,8 @@
 #pragma once
 // The additive-manufacturing project database: unique parts (a mesh each, with the colour
 // record the part materials are compared with), stand-alone meshes, and build platforms
-// holding placed instances of unique parts and named assembly groups of instances.
+// holding placed instances of unique parts and named assembly groups of instances, and the
+// slice stacks of imported slice sets.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "model/projectmodel/Object.h"
 
+class M2DSliceStack;
 class MStlBase;
 class MSAXMachine;
 
@@ -108,11 +110,15 @@ public:
     const std::vector<std::unique_ptr<UniquePart>>& GetUniqueParts() const { return m_uniqueParts; }
     const std::vector<std::unique_ptr<Platform>>& GetPlatforms() const { return m_platforms; }
     std::vector<StandAloneMesh>& GetStandAloneMeshes() { return m_meshes; }
+    // The stacks of imported slice sets, in the order they were added.
+    M2DSliceStack* AddSliceSet(std::unique_ptr<M2DSliceStack> stack);
+    const std::vector<std::unique_ptr<M2DSliceStack>>& GetSliceSets() const { return m_sliceSets; }
 
 private:
     std::vector<std::unique_ptr<UniquePart>> m_uniqueParts;
     std::vector<std::unique_ptr<Platform>> m_platforms;
     std::vector<StandAloneMesh> m_meshes;
+    std::vector<std::unique_ptr<M2DSliceStack>> m_sliceSets;
     std::unordered_map<const MStlBase*, UniquePart*> m_byMesh;
 };
 

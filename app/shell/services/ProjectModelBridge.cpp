@@ -17,7 +17,9 @@
 #include "model/scene/parts/UniquePart.h"
 #include "model/scene/parts/UniquePartNames.h"
 #include "platform/win/Format.h"
+#include "slicing/layers/M2DSliceStack.h"
 #include "slicing/properties/PersistentProperties.h"
+#include "slicing/viewer/ImportedSlices.h"
 
 namespace {
 
@@ -219,7 +221,7 @@ CorvanCore::Part* ProjectModelBridge::ImportPlatformInstance(HvnAM::Instance& in
     return copy;
 }
 
-void ProjectModelBridge::Import(const std::wstring& /*sourceName*/, bool toActive, bool /*slices*/, bool platforms)
+void ProjectModelBridge::Import(const std::wstring& sourceName, bool toActive, bool slices, bool platforms)
 {
     CorvanCore::DataSet* target = toActive ? m_scene.GetActiveDataSet() : m_scene.GetMainDataSet();
     CorvanCore::UniquePartNames names;
@@ -253,6 +255,12 @@ void ProjectModelBridge::Import(const std::wstring& /*sourceName*/, bool toActiv
         CorvanCore::TakeMeshMaterialIntoPart(part);
         m_scene.MoveItemToDataSet(target, part, false);
     }
+
+    // Each slice stack of the project becomes an imported slice set named after the file.
+    if (slices && target)
+        for (const auto& stack : m_project.GetSliceSets())
+            if (stack)
+                SliceViewer::AddImportedSlices(*target, *stack, sourceName);
 
     if (!platforms)
         return;

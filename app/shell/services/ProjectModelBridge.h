@@ -33,8 +33,9 @@ public:
     // part, one assembly group per group of parts.
     void ExportDataSet(CorvanCore::DataSet& set);
     // Loose meshes and new unique parts become parts of the active (toActive) or the main
-    // data set; with `platforms` each platform becomes a data set, replacing one with the
-    // same identity link. Slices are not carried (`slices` is accepted for the callers).
+    // data set, and with `slices` each slice stack an imported slice set there, named after
+    // `sourceName` (the file read); with `platforms` each platform becomes a data set,
+    // replacing one with the same identity link.
     void Import(const std::wstring& sourceName, bool toActive, bool slices, bool platforms);
 
     void LinkUniquePart(CorvanCore::UniquePart* scene, HvnAM::UniquePart* project);

@@ -403,8 +403,14 @@ ImportedSlices* ImportSliceFile(Importer& importer, CorvanCore::DataSet& dataSet
 {
     if (!importer.Import(path))
         return nullptr;
-    auto* item = new ImportedSlices(importer.GetStack(), importer.TakeAttributeValues());
-    item->SetName(importer.GetBaseName());
+    return AddImportedSlices(dataSet, importer.GetStack(), path, importer.TakeAttributeValues());
+}
+
+ImportedSlices* AddImportedSlices(CorvanCore::DataSet& dataSet, M2DSliceStack& stack, const std::wstring& path,
+                                  SliceAttributeValues attributes)
+{
+    auto* item = new ImportedSlices(stack, std::move(attributes));
+    item->SetName(std::filesystem::path(path).stem().wstring());
     item->SetPath(path);
     item->SetMaterial(CPreferencesRPColorsStl::NextPartColor());
     item->SetModified(false);
@@ -413,6 +419,11 @@ ImportedSlices* ImportSliceFile(Importer& importer, CorvanCore::DataSet& dataSet
     else
         dataSet.AddItem(item);
     return item;
+}
+
+ImportedSlices* AddImportedSlices(CorvanCore::DataSet& dataSet, M2DSliceStack& stack, const std::wstring& path)
+{
+    return AddImportedSlices(dataSet, stack, path, SliceAttributeGatherer().Finish(stack));
 }
 
 void InstallImportedSlices()

@@ -154,10 +154,15 @@ private:
     SliceAttributeValues m_attributes;
 };
 
-// Reads the file and adds it to the data set as an imported slice set (named after the
-// file, the next new part's colours, unmodified); the item, or null when the file could not
-// be read.
+// Reads the file and adds it to the data set as an imported slice set (AddImportedSlices);
+// the item, or null when the file could not be read.
 ImportedSlices* ImportSliceFile(Importer& importer, CorvanCore::DataSet& dataSet, const std::wstring& path);
+// A set made of the stack's layers (the stack is left empty), named after the file it came
+// from (the name without folder and extension, the path in full), with the next new part's
+// colours, unmodified, moved into the data set through its database.
+ImportedSlices* AddImportedSlices(CorvanCore::DataSet& dataSet, M2DSliceStack& stack, const std::wstring& path,
+                                  SliceAttributeValues attributes);
+ImportedSlices* AddImportedSlices(CorvanCore::DataSet& dataSet, M2DSliceStack& stack, const std::wstring& path);
 
 // The model's test for imported slice sets.
 void InstallImportedSlices();
