@@ -77,7 +77,7 @@ Database::~Database()
     m_uniqueParts.clear();
 }
 
-M2DSliceStack* Database::AddSliceSet(std::unique_ptr<M2DSliceStack> stack)
+M2DSliceStack* Database::AddSliceSet(std::shared_ptr<M2DSliceStack> stack)
 {
     if (!stack)
         return nullptr;

@@ -110,15 +110,16 @@ public:
     const std::vector<std::unique_ptr<UniquePart>>& GetUniqueParts() const { return m_uniqueParts; }
     const std::vector<std::unique_ptr<Platform>>& GetPlatforms() const { return m_platforms; }
     std::vector<StandAloneMesh>& GetStandAloneMeshes() { return m_meshes; }
-    // The stacks of imported slice sets, in the order they were added.
-    M2DSliceStack* AddSliceSet(std::unique_ptr<M2DSliceStack> stack);
-    const std::vector<std::unique_ptr<M2DSliceStack>>& GetSliceSets() const { return m_sliceSets; }
+    // The stacks of imported slice sets, in the order they were added; shared, so that an
+    // exported set lends its stack rather than copying its layers.
+    M2DSliceStack* AddSliceSet(std::shared_ptr<M2DSliceStack> stack);
+    const std::vector<std::shared_ptr<M2DSliceStack>>& GetSliceSets() const { return m_sliceSets; }
 
 private:
     std::vector<std::unique_ptr<UniquePart>> m_uniqueParts;
     std::vector<std::unique_ptr<Platform>> m_platforms;
     std::vector<StandAloneMesh> m_meshes;
-    std::vector<std::unique_ptr<M2DSliceStack>> m_sliceSets;
+    std::vector<std::shared_ptr<M2DSliceStack>> m_sliceSets;
     std::unordered_map<const MStlBase*, UniquePart*> m_byMesh;
 };
 

@@ -13,6 +13,8 @@
 #include "model/projectmodel/AMDatabase.h"
 #include "model/projectmodel/ObjectSax.h"
 #include "platform/win/Format.h"
+#include "slicing/layers/M2DSliceSax.h"
+#include "slicing/layers/M2DSliceStack.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXPersist.h"
@@ -107,6 +109,18 @@ private:
     const std::map<const UniquePart*, uint32_t>& m_parts;
 };
 
+// A slice stack of an imported slice set: its layers and properties as slice stacks write
+// themselves.
+class SliceStackObject : public ISaxProjectObject {
+public:
+    explicit SliceStackObject(M2DSliceStack& stack) : ISaxProjectObject(L"SliceStack"), m_stack(stack) {}
+    bool IsValid() const override { return true; }
+    bool Write(MSAXWriter& writer) override { return MSaxM2DSliceStack(&m_stack).Write(writer); }
+
+private:
+    M2DSliceStack& m_stack;
+};
+
 } // namespace
 
 bool ProjectFileWriter::Write(const std::wstring& path)
@@ -138,6 +152,10 @@ bool ProjectFileWriter::Write(const std::wstring& path)
     for (const Platform* platform : platforms)
         if (platform)
             writer.ExchangeObjectList.emplace_back(new PlatformObject(*platform, partNumbers), true);
+    if (Source)
+        for (const auto& stack : Source->GetSliceSets())
+            if (stack)
+                writer.ExchangeObjectList.emplace_back(new SliceStackObject(*stack), true);
     if (!writer.Write(path.c_str(), Settings.PlainXml))
         Result = ResultWriteFailed;
     return Result == ResultOk;
@@ -323,6 +341,28 @@ private:
     ObjectSaxRead m_card;
 };
 
+class ReadSliceStackObject : public ISaxProjectObject {
+public:
+    ReadSliceStackObject() : ISaxProjectObject(L"SliceStack") {}
+    bool IsValid() const override { return false; }
+    bool Write(MSAXWriter&) override { return false; }
+    std::unique_ptr<M2DSliceStack> stack = std::make_unique<M2DSliceStack>();
+};
+
+class SliceStackHandler : public ISaxProjectObjectHandler {
+public:
+    SliceStackHandler() : ISaxProjectObjectHandler(L"SliceStack") {}
+    bool CreateObject(MSAXReader& reader) override
+    {
+        if (!Reader)
+            return false;
+        auto object = std::make_shared<ReadSliceStackObject>();
+        Reader->AddObject(object);
+        reader.PushTagHandlerHelper(new MSaxM2DSliceStack(object->stack.get()));
+        return true;
+    }
+};
+
 template <class ReadObject, class ElementReader>
 class Handler : public ISaxProjectObjectHandler {
 public:
@@ -344,10 +384,12 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
 {
     Handler<ReadUniquePartObject, UniquePartReader> uniqueParts(L"UniquePart");
     Handler<ReadPlatformObject, PlatformReader> platforms(L"Platform");
+    SliceStackHandler sliceStackHandler;
     HvnSaxProjectReader reader;
     reader.LogEnabled = false;
     reader.AppendHandler(&uniqueParts);
     reader.AppendHandler(&platforms);
+    reader.AppendHandler(&sliceStackHandler);
     const bool read = reader.Read(path.c_str());
     // The meshes are ours from here on, also after a failure.
     auto* registry = MRegisteredIDRegistry<MStlBase>::Instance();
@@ -368,9 +410,14 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
     std::vector<std::unique_ptr<UniquePart>> parts;
     std::vector<bool> used(meshes.size(), false);
     std::vector<ReadPlatformObject*> platformObjects;
+    std::vector<std::unique_ptr<M2DSliceStack>> sliceStacks;
     for (const auto& object : reader.GetObjects()) {
         if (auto* platform = dynamic_cast<ReadPlatformObject*>(object.get())) {
             platformObjects.push_back(platform);
+            continue;
+        }
+        if (auto* slices = dynamic_cast<ReadSliceStackObject*>(object.get())) {
+            sliceStacks.push_back(std::move(slices->stack));
             continue;
         }
         auto* part = dynamic_cast<ReadUniquePartObject*>(object.get());
@@ -432,6 +479,8 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
         database.AddUniquePart(std::move(part));
     for (auto& platform : newPlatforms)
         database.AdoptPlatform(std::move(platform));
+    for (auto& stack : sliceStacks)
+        database.AddSliceSet(std::move(stack));
     for (size_t i = 0; i < meshes.size(); ++i)
         if (meshes[i])
             database.GetStandAloneMeshes().push_back({std::move(meshes[i]), meshTransforms[i], {}});

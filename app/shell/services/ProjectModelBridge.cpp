@@ -191,6 +191,9 @@ void ProjectModelBridge::ExportDataSet(CorvanCore::DataSet& set)
                     properties->SetBool(assembly->Name, true);
             }
     }
+    // Imported slice sets lend their stacks.
+    for (SliceViewer::ImportedSlices* slices : CorvanCore::DataSetQuery<SliceViewer::ImportedSlices>(&set))
+        m_project.AddSliceSet(slices->GetSharedStack());
 }
 
 void ProjectModelBridge::ExportPlatform(CorvanCore::DataSet& set)

@@ -92,6 +92,7 @@ public:
     bool HasSkinVectors() const { return m_attributes.skinVectors; }
     const CorvanCore::IntegerBox& GetBox() const { return m_box; }
     M2DSliceStack& GetStack() { return *m_stack; }
+    const std::shared_ptr<M2DSliceStack>& GetSharedStack() const { return m_stack; }
     const SolidSlices& GetSolid() const { return m_solid; }
     const Slices3D& Get3D() const { return m_3d; }
     // The vector attribute values (indices 0, 2, 6) the layers use, without "no value".
