@@ -349,18 +349,10 @@ public:
     std::unique_ptr<M2DSliceStack> stack = std::make_unique<M2DSliceStack>();
 };
 
-class SliceStackHandler : public ISaxProjectObjectHandler {
+// The stack's own element reader over the object's stack.
+class SliceStackReader : public MSaxM2DSliceStack {
 public:
-    SliceStackHandler() : ISaxProjectObjectHandler(L"SliceStack") {}
-    bool CreateObject(MSAXReader& reader) override
-    {
-        if (!Reader)
-            return false;
-        auto object = std::make_shared<ReadSliceStackObject>();
-        Reader->AddObject(object);
-        reader.PushTagHandlerHelper(new MSaxM2DSliceStack(object->stack.get()));
-        return true;
-    }
+    explicit SliceStackReader(ReadSliceStackObject* object) : MSaxM2DSliceStack(object->stack.get()) {}
 };
 
 template <class ReadObject, class ElementReader>
@@ -384,12 +376,12 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
 {
     Handler<ReadUniquePartObject, UniquePartReader> uniqueParts(L"UniquePart");
     Handler<ReadPlatformObject, PlatformReader> platforms(L"Platform");
-    SliceStackHandler sliceStackHandler;
+    Handler<ReadSliceStackObject, SliceStackReader> sliceStacks(L"SliceStack");
     HvnSaxProjectReader reader;
     reader.LogEnabled = false;
     reader.AppendHandler(&uniqueParts);
     reader.AppendHandler(&platforms);
-    reader.AppendHandler(&sliceStackHandler);
+    reader.AppendHandler(&sliceStacks);
     const bool read = reader.Read(path.c_str());
     // The meshes are ours from here on, also after a failure.
     auto* registry = MRegisteredIDRegistry<MStlBase>::Instance();
@@ -410,14 +402,14 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
     std::vector<std::unique_ptr<UniquePart>> parts;
     std::vector<bool> used(meshes.size(), false);
     std::vector<ReadPlatformObject*> platformObjects;
-    std::vector<std::unique_ptr<M2DSliceStack>> sliceStacks;
+    std::vector<std::unique_ptr<M2DSliceStack>> stacks;
     for (const auto& object : reader.GetObjects()) {
         if (auto* platform = dynamic_cast<ReadPlatformObject*>(object.get())) {
             platformObjects.push_back(platform);
             continue;
         }
         if (auto* slices = dynamic_cast<ReadSliceStackObject*>(object.get())) {
-            sliceStacks.push_back(std::move(slices->stack));
+            stacks.push_back(std::move(slices->stack));
             continue;
         }
         auto* part = dynamic_cast<ReadUniquePartObject*>(object.get());
@@ -479,7 +471,7 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
         database.AddUniquePart(std::move(part));
     for (auto& platform : newPlatforms)
         database.AdoptPlatform(std::move(platform));
-    for (auto& stack : sliceStacks)
+    for (auto& stack : stacks)
         database.AddSliceSet(std::move(stack));
     for (size_t i = 0; i < meshes.size(); ++i)
         if (meshes[i])

@@ -157,13 +157,7 @@ TEST(ImportedSlices, PreparedLayersFollowTheShownWindow)
     std::unique_ptr<ImportedSlices> item(slicetest::MakeImportedSet({0, 100, 200, 300, 400, 500, 600, 700, 800, 900}));
     Manager manager;
     item->SetHeights(item->CollectHeights(manager.settings, false));
-    auto prepared = [&](const SliceRepresentation& form) {
-        std::vector<int32_t> heights;
-        for (int32_t h : StackHeights(item->GetStack()))
-            if (form.Has(item->GetStack().FindSlice(h)))
-                heights.push_back(h);
-        return heights;
-    };
+    auto prepared = [&](const SliceRepresentation& form) { return slicetest::PreparedHeights(form, item->GetStack()); };
     struct Step {
         int32_t from, to;
         bool all, solid, slabs;

@@ -176,13 +176,7 @@ TEST_F(PartSlicesTest, FilledAndSlabLayersOutsideTheShownRangeAreDropped)
     Make(0, 1000);
     SliceViewSettings window;
     window.ShowSolid = window.Show3D = true;
-    auto prepared = [&](const SliceRepresentation& form) {
-        std::vector<int32_t> heights;
-        for (int32_t h : Heights(slices->GetStack()))
-            if (form.Has(slices->GetStack().FindSlice(h)))
-                heights.push_back(h);
-        return heights;
-    };
+    auto prepared = [&](const SliceRepresentation& form) { return slicetest::PreparedHeights(form, slices->GetStack()); };
     window.ShownFromHeight = 300;
     window.ShownToHeight = 700;
     slices->Prepare(window);
