@@ -77,12 +77,12 @@ Database::~Database()
     m_uniqueParts.clear();
 }
 
-M2DSliceStack* Database::AddSliceSet(std::shared_ptr<M2DSliceStack> stack)
+M2DSliceStack* Database::AddSliceSet(std::shared_ptr<M2DSliceStack> stack, std::optional<M2DSliceStackVectorTypes> types)
 {
     if (!stack)
         return nullptr;
-    m_sliceSets.push_back(std::move(stack));
-    return m_sliceSets.back().get();
+    m_sliceSets.push_back({std::move(stack), std::move(types)});
+    return m_sliceSets.back().Stack.get();
 }
 
 UniquePart* Database::FindUniquePart(const MStlBase* mesh) const

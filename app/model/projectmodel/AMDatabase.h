@@ -5,12 +5,14 @@
 // slice stacks of imported slice sets.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "model/projectmodel/Object.h"
+#include "slicing/layers/M2DSliceTypeGatherer.h"
 
 class M2DSliceStack;
 class MStlBase;
@@ -92,6 +94,13 @@ struct StandAloneMesh {
     ColourRecord Colour;
 };
 
+// The stack of an imported slice set and, when the read that filled it gathered them, the
+// vector types its layers use.
+struct SliceSet {
+    std::shared_ptr<M2DSliceStack> Stack;
+    std::optional<M2DSliceStackVectorTypes> Types;
+};
+
 class Database {
 public:
     Database();
@@ -112,14 +121,14 @@ public:
     std::vector<StandAloneMesh>& GetStandAloneMeshes() { return m_meshes; }
     // The stacks of imported slice sets, in the order they were added; shared, so that an
     // exported set lends its stack rather than copying its layers.
-    M2DSliceStack* AddSliceSet(std::shared_ptr<M2DSliceStack> stack);
-    const std::vector<std::shared_ptr<M2DSliceStack>>& GetSliceSets() const { return m_sliceSets; }
+    M2DSliceStack* AddSliceSet(std::shared_ptr<M2DSliceStack> stack, std::optional<M2DSliceStackVectorTypes> types = {});
+    const std::vector<SliceSet>& GetSliceSets() const { return m_sliceSets; }
 
 private:
     std::vector<std::unique_ptr<UniquePart>> m_uniqueParts;
     std::vector<std::unique_ptr<Platform>> m_platforms;
     std::vector<StandAloneMesh> m_meshes;
-    std::vector<std::shared_ptr<M2DSliceStack>> m_sliceSets;
+    std::vector<SliceSet> m_sliceSets;
     std::unordered_map<const MStlBase*, UniquePart*> m_byMesh;
 };
 

@@ -153,9 +153,9 @@ bool ProjectFileWriter::Write(const std::wstring& path)
         if (platform)
             writer.ExchangeObjectList.emplace_back(new PlatformObject(*platform, partNumbers), true);
     if (Source)
-        for (const auto& stack : Source->GetSliceSets())
-            if (stack)
-                writer.ExchangeObjectList.emplace_back(new SliceStackObject(*stack), true);
+        for (const SliceSet& set : Source->GetSliceSets())
+            if (set.Stack)
+                writer.ExchangeObjectList.emplace_back(new SliceStackObject(*set.Stack), true);
     if (!writer.Write(path.c_str(), Settings.PlainXml))
         Result = ResultWriteFailed;
     return Result == ResultOk;
@@ -341,12 +341,15 @@ private:
     ObjectSaxRead m_card;
 };
 
+// The stack is watched while it is read, so that its vector types come without loading its
+// parked layers back.
 class ReadSliceStackObject : public ISaxProjectObject {
 public:
-    ReadSliceStackObject() : ISaxProjectObject(L"SliceStack") {}
+    ReadSliceStackObject() : ISaxProjectObject(L"SliceStack") { gatherer.Watch(*stack); }
     bool IsValid() const override { return false; }
     bool Write(MSAXWriter&) override { return false; }
     std::unique_ptr<M2DSliceStack> stack = std::make_unique<M2DSliceStack>();
+    M2DSliceTypeGatherer gatherer;
 };
 
 // The stack's own element reader over the object's stack.
@@ -383,6 +386,14 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
     reader.AppendHandler(&platforms);
     reader.AppendHandler(&sliceStacks);
     const bool read = reader.Read(path.c_str());
+    // The watches end with the read, whatever its outcome.
+    std::vector<SliceSet> sliceSets;
+    for (const auto& object : reader.GetObjects())
+        if (auto* slices = dynamic_cast<ReadSliceStackObject*>(object.get())) {
+            M2DSliceStackVectorTypes types = slices->gatherer.Finish(*slices->stack);
+            if (read)
+                sliceSets.push_back({std::move(slices->stack), std::move(types)});
+        }
     // The meshes are ours from here on, also after a failure.
     auto* registry = MRegisteredIDRegistry<MStlBase>::Instance();
     std::vector<std::unique_ptr<MStlBase>> meshes;
@@ -402,14 +413,9 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
     std::vector<std::unique_ptr<UniquePart>> parts;
     std::vector<bool> used(meshes.size(), false);
     std::vector<ReadPlatformObject*> platformObjects;
-    std::vector<std::unique_ptr<M2DSliceStack>> stacks;
     for (const auto& object : reader.GetObjects()) {
         if (auto* platform = dynamic_cast<ReadPlatformObject*>(object.get())) {
             platformObjects.push_back(platform);
-            continue;
-        }
-        if (auto* slices = dynamic_cast<ReadSliceStackObject*>(object.get())) {
-            stacks.push_back(std::move(slices->stack));
             continue;
         }
         auto* part = dynamic_cast<ReadUniquePartObject*>(object.get());
@@ -471,8 +477,8 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
         database.AddUniquePart(std::move(part));
     for (auto& platform : newPlatforms)
         database.AdoptPlatform(std::move(platform));
-    for (auto& stack : stacks)
-        database.AddSliceSet(std::move(stack));
+    for (SliceSet& set : sliceSets)
+        database.AddSliceSet(std::move(set.Stack), std::move(set.Types));
     for (size_t i = 0; i < meshes.size(); ++i)
         if (meshes[i])
             database.GetStandAloneMeshes().push_back({std::move(meshes[i]), meshTransforms[i], {}});

@@ -261,9 +261,11 @@ void ProjectModelBridge::Import(const std::wstring& sourceName, bool toActive, b
 
     // Each slice stack of the project becomes an imported slice set named after the file.
     if (slices && target)
-        for (const auto& stack : m_project.GetSliceSets())
-            if (stack)
-                SliceViewer::AddImportedSlices(*target, *stack, sourceName);
+        for (const HvnAM::SliceSet& set : m_project.GetSliceSets())
+            if (set.Stack)
+                SliceViewer::AddImportedSlices(*target, *set.Stack, sourceName,
+                                               set.Types ? SliceViewer::AttributeValuesOf(*set.Types)
+                                                         : SliceViewer::GatherAttributeValues(*set.Stack));
 
     if (!platforms)
         return;

@@ -263,7 +263,7 @@ TEST(ProjectModelBridge, SliceStacksBecomeImportedSetsNamedAfterTheFileOnlyWhenA
             sets.push_back(set);
         if (!slices) {
             EXPECT_TRUE(sets.empty());
-            EXPECT_EQ(project.GetSliceSets()[0]->GetSliceCount(), 2u);
+            EXPECT_EQ(project.GetSliceSets()[0].Stack->GetSliceCount(), 2u);
             continue;
         }
         ASSERT_EQ(sets.size(), 2u);
@@ -275,6 +275,6 @@ TEST(ProjectModelBridge, SliceStacksBecomeImportedSetsNamedAfterTheFileOnlyWhenA
         EXPECT_EQ(sets[0]->GetStack().GetSliceCount(), 2u);
         EXPECT_EQ(sets[0]->GetAttributeValues(2), (std::set<uint16_t>{100, 200}));
         EXPECT_EQ(sets[1]->GetStack().GetSliceCount(), 1u);
-        EXPECT_EQ(project.GetSliceSets()[0]->GetSliceCount(), 0u) << "the sets take the layers over";
+        EXPECT_EQ(project.GetSliceSets()[0].Stack->GetSliceCount(), 0u) << "the sets take the layers over";
     }
 }

@@ -64,7 +64,7 @@ PreferencesColors::Colour VectorColour(const M2DSliceVectorTypeInfo& t)
 
 } // namespace
 
-ImportedSlices::ImportedSlices(M2DSliceStack& stack) : ImportedSlices(stack, SliceAttributeGatherer().Finish(stack)) {}
+ImportedSlices::ImportedSlices(M2DSliceStack& stack) : ImportedSlices(stack, GatherAttributeValues(stack)) {}
 
 ImportedSlices::ImportedSlices(M2DSliceStack& stack, SliceAttributeValues attributes)
     : m_stack(std::make_shared<M2DSliceStack>()), m_attributes(std::move(attributes))
@@ -392,10 +392,10 @@ bool Importer::Import(const std::wstring& path)
     request.fileName = path;
     request.target = m_stack.get();
     request.bufferSize = -1;
-    SliceAttributeGatherer gatherer;
+    M2DSliceTypeGatherer gatherer;
     gatherer.Watch(*m_stack);
     const bool read = ReadSliceFileByFormat(request, code);
-    m_attributes = gatherer.Finish(*m_stack);
+    m_attributes = AttributeValuesOf(gatherer.Finish(*m_stack));
     return read;
 }
 
@@ -423,7 +423,7 @@ ImportedSlices* AddImportedSlices(CorvanCore::DataSet& dataSet, M2DSliceStack& s
 
 ImportedSlices* AddImportedSlices(CorvanCore::DataSet& dataSet, M2DSliceStack& stack, const std::wstring& path)
 {
-    return AddImportedSlices(dataSet, stack, path, SliceAttributeGatherer().Finish(stack));
+    return AddImportedSlices(dataSet, stack, path, GatherAttributeValues(stack));
 }
 
 void InstallImportedSlices()

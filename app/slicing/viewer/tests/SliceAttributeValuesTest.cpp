@@ -55,7 +55,7 @@ TEST(SliceAttributeValues, GatheredWhileLayersParkAsAFullLookFindsWithoutLoading
 {
     M2DSliceStack stack;
     stack.SetCachingStrategy(M2DSliceStack::MultipleTempFiles);
-    SliceAttributeGatherer gatherer;
+    M2DSliceTypeGatherer gatherer;
     gatherer.Watch(stack);
     for (int l = 0; l < 200; ++l)
         FillLayer(*stack.GetOrCreateSlice(l * 100), l);
@@ -67,7 +67,7 @@ TEST(SliceAttributeValues, GatheredWhileLayersParkAsAFullLookFindsWithoutLoading
 
     const size_t parked = ParkedComponents(stack);
     ASSERT_GT(parked, 300u) << "the stack parks most of its layers";
-    const SliceAttributeValues gathered = gatherer.Finish(stack);
+    const SliceAttributeValues gathered = AttributeValuesOf(gatherer.Finish(stack));
     EXPECT_EQ(ParkedComponents(stack), parked) << "no parked layer loaded back";
 
     EXPECT_EQ(gathered.Get(0), (std::set<uint16_t>{0, 1, 2, 3, 4, 5, 6, 60}));
@@ -76,7 +76,7 @@ TEST(SliceAttributeValues, GatheredWhileLayersParkAsAFullLookFindsWithoutLoading
     EXPECT_TRUE(gathered.skinVectors);
 
     // Looking at every layer afterwards (loading them) finds the same.
-    const SliceAttributeValues full = SliceAttributeGatherer().Finish(stack);
+    const SliceAttributeValues full = GatherAttributeValues(stack);
     EXPECT_EQ(full.values, gathered.values);
     EXPECT_EQ(full.skinVectors, gathered.skinVectors);
 }
