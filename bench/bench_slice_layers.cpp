@@ -2,8 +2,8 @@
 // (100 rings of 200 points). Prepared whole, every layer is kept as integer points, face
 // indices and ring ends, against the 72 bytes a slab triangle of three double points would
 // take; with a window of 100 layers swept through the stack, what leaves the window is
-// dropped, so the held memory stays that of the window. The stack parks its layers as the
-// default caching strategy does.
+// dropped, so the held memory stays that of the window (the time is per step of half a
+// window). The stack parks its layers as the default caching strategy does.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -130,8 +130,7 @@ void BM_SweepShownWindow(benchmark::State& state)
     state.counters["max_layers_held"] = double(maxLayers);
     state.counters["max_held_MB"] = double(maxHeld) / (1 << 20);
     state.counters["peak_MB"] = benchmeshes::PeakKilobytes() / 1024;
-    state.counters["ms_per_step"] =
-        benchmark::Counter(double(steps) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["steps"] = double(steps);
 }
 
 } // namespace
