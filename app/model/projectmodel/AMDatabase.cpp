@@ -4,6 +4,7 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/MSAXMachine.h"
+#include "slicing/layers/M2DSliceStack.h"
 
 namespace HvnAM {
 
@@ -74,6 +75,14 @@ Database::~Database()
     // Instances refer to unique parts: platforms go first.
     m_platforms.clear();
     m_uniqueParts.clear();
+}
+
+M2DSliceStack* Database::AddSliceSet(std::shared_ptr<M2DSliceStack> stack, std::optional<M2DSliceStackVectorTypes> types)
+{
+    if (!stack)
+        return nullptr;
+    m_sliceSets.push_back({std::move(stack), std::move(types)});
+    return m_sliceSets.back().Stack.get();
 }
 
 UniquePart* Database::FindUniquePart(const MStlBase* mesh) const

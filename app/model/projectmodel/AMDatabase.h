@@ -1,16 +1,20 @@
 #pragma once
 // The additive-manufacturing project database: unique parts (a mesh each, with the colour
 // record the part materials are compared with), stand-alone meshes, and build platforms
-// holding placed instances of unique parts and named assembly groups of instances.
+// holding placed instances of unique parts and named assembly groups of instances, and the
+// slice stacks of imported slice sets.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "model/projectmodel/Object.h"
+#include "slicing/layers/M2DSliceTypeGatherer.h"
 
+class M2DSliceStack;
 class MStlBase;
 class MSAXMachine;
 
@@ -90,6 +94,13 @@ struct StandAloneMesh {
     ColourRecord Colour;
 };
 
+// The stack of an imported slice set and, when the read that filled it gathered them, the
+// vector types its layers use.
+struct SliceSet {
+    std::shared_ptr<M2DSliceStack> Stack;
+    std::optional<M2DSliceStackVectorTypes> Types;
+};
+
 class Database {
 public:
     Database();
@@ -108,11 +119,16 @@ public:
     const std::vector<std::unique_ptr<UniquePart>>& GetUniqueParts() const { return m_uniqueParts; }
     const std::vector<std::unique_ptr<Platform>>& GetPlatforms() const { return m_platforms; }
     std::vector<StandAloneMesh>& GetStandAloneMeshes() { return m_meshes; }
+    // The stacks of imported slice sets, in the order they were added; shared, so that an
+    // exported set lends its stack rather than copying its layers.
+    M2DSliceStack* AddSliceSet(std::shared_ptr<M2DSliceStack> stack, std::optional<M2DSliceStackVectorTypes> types = {});
+    const std::vector<SliceSet>& GetSliceSets() const { return m_sliceSets; }
 
 private:
     std::vector<std::unique_ptr<UniquePart>> m_uniqueParts;
     std::vector<std::unique_ptr<Platform>> m_platforms;
     std::vector<StandAloneMesh> m_meshes;
+    std::vector<SliceSet> m_sliceSets;
     std::unordered_map<const MStlBase*, UniquePart*> m_byMesh;
 };
 

@@ -13,6 +13,8 @@
 #include "model/projectmodel/AMDatabase.h"
 #include "model/projectmodel/ObjectSax.h"
 #include "platform/win/Format.h"
+#include "slicing/layers/M2DSliceSax.h"
+#include "slicing/layers/M2DSliceStack.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXPersist.h"
@@ -107,6 +109,18 @@ private:
     const std::map<const UniquePart*, uint32_t>& m_parts;
 };
 
+// A slice stack of an imported slice set: its layers and properties as slice stacks write
+// themselves.
+class SliceStackObject : public ISaxProjectObject {
+public:
+    explicit SliceStackObject(M2DSliceStack& stack) : ISaxProjectObject(L"SliceStack"), m_stack(stack) {}
+    bool IsValid() const override { return true; }
+    bool Write(MSAXWriter& writer) override { return MSaxM2DSliceStack(&m_stack).Write(writer); }
+
+private:
+    M2DSliceStack& m_stack;
+};
+
 } // namespace
 
 bool ProjectFileWriter::Write(const std::wstring& path)
@@ -138,6 +152,10 @@ bool ProjectFileWriter::Write(const std::wstring& path)
     for (const Platform* platform : platforms)
         if (platform)
             writer.ExchangeObjectList.emplace_back(new PlatformObject(*platform, partNumbers), true);
+    if (Source)
+        for (const SliceSet& set : Source->GetSliceSets())
+            if (set.Stack)
+                writer.ExchangeObjectList.emplace_back(new SliceStackObject(*set.Stack), true);
     if (!writer.Write(path.c_str(), Settings.PlainXml))
         Result = ResultWriteFailed;
     return Result == ResultOk;
@@ -323,6 +341,23 @@ private:
     ObjectSaxRead m_card;
 };
 
+// The stack is watched while it is read, so that its vector types come without loading its
+// parked layers back.
+class ReadSliceStackObject : public ISaxProjectObject {
+public:
+    ReadSliceStackObject() : ISaxProjectObject(L"SliceStack") { gatherer.Watch(*stack); }
+    bool IsValid() const override { return false; }
+    bool Write(MSAXWriter&) override { return false; }
+    std::unique_ptr<M2DSliceStack> stack = std::make_unique<M2DSliceStack>();
+    M2DSliceTypeGatherer gatherer;
+};
+
+// The stack's own element reader over the object's stack.
+class SliceStackReader : public MSaxM2DSliceStack {
+public:
+    explicit SliceStackReader(ReadSliceStackObject* object) : MSaxM2DSliceStack(object->stack.get()) {}
+};
+
 template <class ReadObject, class ElementReader>
 class Handler : public ISaxProjectObjectHandler {
 public:
@@ -344,11 +379,21 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
 {
     Handler<ReadUniquePartObject, UniquePartReader> uniqueParts(L"UniquePart");
     Handler<ReadPlatformObject, PlatformReader> platforms(L"Platform");
+    Handler<ReadSliceStackObject, SliceStackReader> sliceStacks(L"SliceStack");
     HvnSaxProjectReader reader;
     reader.LogEnabled = false;
     reader.AppendHandler(&uniqueParts);
     reader.AppendHandler(&platforms);
+    reader.AppendHandler(&sliceStacks);
     const bool read = reader.Read(path.c_str());
+    // The watches end with the read, whatever its outcome.
+    std::vector<SliceSet> sliceSets;
+    for (const auto& object : reader.GetObjects())
+        if (auto* slices = dynamic_cast<ReadSliceStackObject*>(object.get())) {
+            M2DSliceStackVectorTypes types = slices->gatherer.Finish(*slices->stack);
+            if (read)
+                sliceSets.push_back({std::move(slices->stack), std::move(types)});
+        }
     // The meshes are ours from here on, also after a failure.
     auto* registry = MRegisteredIDRegistry<MStlBase>::Instance();
     std::vector<std::unique_ptr<MStlBase>> meshes;
@@ -432,6 +477,8 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
         database.AddUniquePart(std::move(part));
     for (auto& platform : newPlatforms)
         database.AdoptPlatform(std::move(platform));
+    for (SliceSet& set : sliceSets)
+        database.AddSliceSet(std::move(set.Stack), std::move(set.Types));
     for (size_t i = 0; i < meshes.size(); ++i)
         if (meshes[i])
             database.GetStandAloneMeshes().push_back({std::move(meshes[i]), meshTransforms[i], {}});

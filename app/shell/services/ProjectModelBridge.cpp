@@ -17,7 +17,9 @@
 #include "model/scene/parts/UniquePart.h"
 #include "model/scene/parts/UniquePartNames.h"
 #include "platform/win/Format.h"
+#include "slicing/layers/M2DSliceStack.h"
 #include "slicing/properties/PersistentProperties.h"
+#include "slicing/viewer/ImportedSlices.h"
 
 namespace {
 
@@ -189,6 +191,9 @@ void ProjectModelBridge::ExportDataSet(CorvanCore::DataSet& set)
                     properties->SetBool(assembly->Name, true);
             }
     }
+    // Imported slice sets lend their stacks.
+    for (SliceViewer::ImportedSlices* slices : CorvanCore::DataSetQuery<SliceViewer::ImportedSlices>(&set))
+        m_project.AddSliceSet(slices->GetSharedStack());
 }
 
 void ProjectModelBridge::ExportPlatform(CorvanCore::DataSet& set)
@@ -219,7 +224,7 @@ CorvanCore::Part* ProjectModelBridge::ImportPlatformInstance(HvnAM::Instance& in
     return copy;
 }
 
-void ProjectModelBridge::Import(const std::wstring& /*sourceName*/, bool toActive, bool /*slices*/, bool platforms)
+void ProjectModelBridge::Import(const std::wstring& sourceName, bool toActive, bool slices, bool platforms)
 {
     CorvanCore::DataSet* target = toActive ? m_scene.GetActiveDataSet() : m_scene.GetMainDataSet();
     CorvanCore::UniquePartNames names;
@@ -253,6 +258,14 @@ void ProjectModelBridge::Import(const std::wstring& /*sourceName*/, bool toActiv
         CorvanCore::TakeMeshMaterialIntoPart(part);
         m_scene.MoveItemToDataSet(target, part, false);
     }
+
+    // Each slice stack of the project becomes an imported slice set named after the file.
+    if (slices && target)
+        for (const HvnAM::SliceSet& set : m_project.GetSliceSets())
+            if (set.Stack)
+                SliceViewer::AddImportedSlices(*target, *set.Stack, sourceName,
+                                               set.Types ? SliceViewer::AttributeValuesOf(*set.Types)
+                                                         : SliceViewer::GatherAttributeValues(*set.Stack));
 
     if (!platforms)
         return;

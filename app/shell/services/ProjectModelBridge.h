@@ -30,11 +30,12 @@ public:
     // The distinct meshes of the main data set's parts as linked project unique parts.
     void LinkMainDataSetParts();
     // Fills the project database with the set: unique parts, its platform, one instance per
-    // part, one assembly group per group of parts.
+    // part, one assembly group per group of parts, the stacks of its imported slice sets.
     void ExportDataSet(CorvanCore::DataSet& set);
     // Loose meshes and new unique parts become parts of the active (toActive) or the main
-    // data set; with `platforms` each platform becomes a data set, replacing one with the
-    // same identity link. Slices are not carried (`slices` is accepted for the callers).
+    // data set, and with `slices` each slice stack an imported slice set there, named after
+    // `sourceName` (the file read); with `platforms` each platform becomes a data set,
+    // replacing one with the same identity link.
     void Import(const std::wstring& sourceName, bool toActive, bool slices, bool platforms);
 
     void LinkUniquePart(CorvanCore::UniquePart* scene, HvnAM::UniquePart* project);

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,11 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
 #include "shell/external/CorvanApiProvider.h"
+#include "slicing/layers/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceStackCaching.h"
 #include "slicing/layers/PositionMatrixProperty.h"
+#include "slicing/viewer/ImportedSlices.h"
+#include "slicing/viewer/ViewSettings.h"
 #include "xmlpersist/MSAXWriter.h"
 
 using CorvanCore::DataSet;
@@ -201,6 +206,54 @@ TEST(CorvanApiProvider, ASavedProjectLoadsBackAsItsPlatform)
         EXPECT_EQ(parts[0]->GetStl()->CountTriangles(), 1u);
         EXPECT_TRUE(AreTransformsEqual(parts[1]->GetTransformation(), Shift(30)));
         EXPECT_EQ(parts[0]->GetName(), L"Hinge");
+    }
+}
+
+TEST(CorvanApiProvider, ImportedSliceSetsTravelInTheProjectAndComeBackNamedAfterIt)
+{
+    testsupport::TempFolder temp{"corvan-api-"};
+    for (const char* file : {"slices packed.HvnAMX", "slices plain.HvnAMX"}) {
+        SCOPED_TRACE(file);
+        const bool plain = std::string(file).find("plain") != std::string::npos;
+        const std::wstring path = hvn::win::Utf8ToWide(temp.File(file));
+        {
+            Scene saved;
+            M2DSliceStack stack;
+            for (int32_t h : {-200, 0, 350}) {
+                M2DSlice* layer = stack.GetOrCreateSlice(h);
+                M2DSliceContoursAccess contours = layer->EditContours();
+                M2DSliceContour* c = contours->AddContour();
+                for (auto [x, y] : {std::pair{0, 0}, {500, 0}, {0, 500 + h}})
+                    c->AddPoint(x, y);
+                c->closed = true;
+                c->GetVectorType().indices[2] = int16_t(7 + h);
+                layer->EditVectors()->AddBlock()->push_back({1, 2, 3, 4});
+            }
+            SliceViewer::AddImportedSlices(*saved.set, stack, L"/elsewhere/scan.cli");
+            CorvanApiProvider().SaveProject(saved.set, path, plain ? 2 : 1);
+        }
+        Scene scene;
+        CorvanApiProvider().LoadProject(nullptr, path, nullptr);
+        std::vector<SliceViewer::ImportedSlices*> sets;
+        for (auto* set : CorvanCore::DataSetQuery<SliceViewer::ImportedSlices>(scene.app.GetDatabase()->GetMainDataSet()))
+            sets.push_back(set);
+        ASSERT_EQ(sets.size(), 1u);
+        SliceViewer::ImportedSlices& loaded = *sets[0];
+        EXPECT_EQ(loaded.GetName(), plain ? L"slices plain" : L"slices packed");
+        EXPECT_EQ(loaded.GetPath(), path);
+        EXPECT_FALSE(loaded.IsModified());
+        EXPECT_EQ(SliceViewer::StackHeights(loaded.GetStack()), (std::vector<int32_t>{-200, 0, 350}));
+        EXPECT_EQ(loaded.GetAttributeValues(2), (std::set<uint16_t>{uint16_t(-193), 7, 357}));
+        M2DSlice* top = loaded.GetStack().FindSlice(350);
+        ASSERT_TRUE(top);
+        top->LoadContours();
+        const M2DSliceContour* c = top->GetContours().GetLayer().head;
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->pointCount, 3u);
+        EXPECT_EQ(M2DSliceContour::Next(M2DSliceContour::Next(c->head))->y, 850);
+        top->LoadVectors();
+        ASSERT_TRUE(top->GetVectors().GetLayer().head);
+        EXPECT_EQ(top->GetVectors().GetLayer().head->front(), (M2DSliceVector{1, 2, 3, 4}));
     }
 }
 

@@ -191,6 +191,17 @@ void M2DSliceStack::Clear()
     m_boundsValid = false;
 }
 
+void M2DSliceStack::SetParkWatcher(ParkWatcher watcher)
+{
+    InStrategyLock([&] { m_parkWatcher = std::move(watcher); });
+}
+
+void M2DSliceStack::TellParking(M2DSliceStackSlice& slice, int kind)
+{
+    if (m_parkWatcher)
+        m_parkWatcher(slice, kind);
+}
+
 void M2DSliceStack::Swap(M2DSliceStack& other)
 {
     if (&other == this)

@@ -10,6 +10,7 @@
 // Reading a slice's geometry is not locked.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -122,6 +123,15 @@ public:
     // A slice changed: the bounds are computed again when next asked.
     void InvalidateBounds() { m_boundsValid = false; }
 
+    // Told of each non-empty slice component (kind as M2DSliceStackSlice::EKind) the caching
+    // strategy is about to park while its content is still in memory, under the strategy
+    // lock: a reader may summarise its layers as they go by rather than load them back
+    // afterwards. It stays with this stack object (Swap does not exchange it); an empty
+    // function removes it.
+    using ParkWatcher = std::function<void(M2DSliceStackSlice& slice, int kind)>;
+    void SetParkWatcher(ParkWatcher watcher);
+    void TellParking(M2DSliceStackSlice& slice, int kind);
+
 private:
     // The slices in ascending height, the index rebuilt when needed (under the stack lock).
     std::vector<M2DSliceStackSlice*> Slices();
@@ -135,4 +145,5 @@ private:
     std::map<int32_t, M2DSliceStackSlice*> m_slices;
     mutable std::vector<M2DSliceStackSlice*> m_index;
     std::shared_ptr<I2DSliceStackCachingStrategy> m_strategy;
+    ParkWatcher m_parkWatcher;
 };

@@ -105,6 +105,15 @@ auto WithComponent(M2DSlice& s, M2DSliceStackSlice::EKind kind, F&& f)
     }
 }
 
+// The stack's watcher sees what is about to leave memory; an edited or loading component is
+// not parked, so it is not shown either.
+void TellParking(M2DSliceStackSlice& s, M2DSliceStackSlice::EKind kind)
+{
+    if (M2DSliceStack* stack = s.GetSliceStack())
+        if (s.IsLoaded(kind) && !s.IsEmpty(kind) && !s.IsPinned(kind))
+            stack->TellParking(s, kind);
+}
+
 constexpr M2DSliceStackSlice::EKind kKinds[] = {M2DSliceStackSlice::Contours, M2DSliceStackSlice::Vectors,
                                                 M2DSliceStackSlice::Points, M2DSliceStackSlice::AdditionalContours};
 
@@ -153,6 +162,7 @@ bool M2DSliceStackSlice::LoadFromTempFile(EKind kind)
 
 bool M2DSliceStackSlice::ParkInTempFile(EKind kind, const M2DSliceTempFile::Ptr& file)
 {
+    TellParking(*this, kind);
     return WithComponent(*this, kind, [&file](auto& c) { return c.ParkInTempFile(file); });
 }
 
@@ -161,6 +171,9 @@ size_t M2DSliceStackSlice::ParkAllInTempFile(EKind kind, const std::vector<M2DSl
 {
     if (slices.empty())
         return 0;
+    for (M2DSliceStackSlice* s : slices)
+        if (s)
+            TellParking(*s, kind);
     return WithComponent(*slices.front(), kind, [&](auto& first) {
         using Component = M2DSliceComponent<std::remove_reference_t<decltype(first.GetLayer())>>;
         std::vector<Component*> components;

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,40 @@ TEST_F(M2DSliceStackStrategies, MultipleTempFilesTrimsEachKindToHalfItsLimit)
         EXPECT_GT(FileCount(Folder()), 0u);
         stack.reset();
         EXPECT_EQ(FileCount(Folder()), 0u);
+    });
+}
+
+// What a reader summarises as layers go by: every component that leaves memory is shown to
+// the watcher first, with its content still there, and none that is being edited.
+TEST_F(M2DSliceStackStrategies, TheParkWatcherSeesEachComponentBeforeItLeavesMemory)
+{
+    InChild([] {
+        auto stack = MakeStack(M2DSliceStack::MultipleTempFiles);
+        std::set<std::pair<int32_t, int>> told;
+        bool withoutContent = false;
+        stack->SetParkWatcher([&](M2DSliceStackSlice& s, int kind) {
+            const auto k = M2DSliceStackSlice::EKind(kind);
+            told.emplace(s.GetHeight(), kind);
+            withoutContent = withoutContent || !s.IsLoaded(k) || s.IsEmpty(k) || s.IsPinned(k);
+        });
+        FillStack(*stack, 30);
+        size_t parked = 0;
+        for (uint32_t i = 0; i < stack->GetSliceCount(); ++i) {
+            auto* s = static_cast<M2DSliceStackSlice*>(stack->GetSlice(i));
+            for (auto kind : {M2DSliceStackSlice::Contours, M2DSliceStackSlice::Vectors, M2DSliceStackSlice::Points,
+                              M2DSliceStackSlice::AdditionalContours})
+                if (!s->IsLoaded(kind)) {
+                    ++parked;
+                    EXPECT_TRUE(told.count({s->GetHeight(), kind})) << s->GetHeight() << " kind " << kind;
+                }
+        }
+        EXPECT_GT(parked, 0u);
+        EXPECT_FALSE(withoutContent);
+        // Removed, it hears nothing more.
+        const size_t before = told.size();
+        stack->SetParkWatcher({});
+        FillStack(*stack, 30, 1001);
+        EXPECT_EQ(told.size(), before);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "common/progress/MProgress.h"
 #include "model/operations/undo/OperationKinds.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/Database.h"
@@ -27,11 +28,6 @@
 namespace SliceViewer {
 
 namespace {
-
-constexpr int kAttributeIndices[] = {0, 2, 6};
-constexpr uint16_t kNoValue = 0xFFFF;
-
-bool IsSkinType(const M2DSliceVectorTypeInfo& t) { return t.type >= 6 && t.type <= 8; }
 
 PreferencesColors::Colour ContourColour(const M2DSliceContour& c)
 {
@@ -68,14 +64,16 @@ PreferencesColors::Colour VectorColour(const M2DSliceVectorTypeInfo& t)
 
 } // namespace
 
-ImportedSlices::ImportedSlices(M2DSliceStack& stack) : m_stack(std::make_shared<M2DSliceStack>())
+ImportedSlices::ImportedSlices(M2DSliceStack& stack) : ImportedSlices(stack, GatherAttributeValues(stack)) {}
+
+ImportedSlices::ImportedSlices(M2DSliceStack& stack, SliceAttributeValues attributes)
+    : m_stack(std::make_shared<M2DSliceStack>()), m_attributes(std::move(attributes))
 {
     m_stack->Swap(stack);
     m_material.SetAmbient(0.5f, 0.5f, 0.5f, 1);
     m_material.SetDiffuse(0.75f, 0.75f, 0.75f, 1);
     m_material.SetSpecular(0.5f, 0.5f, 0.5f, 1, 20);
     m_material.SetEmissive(0, 0, 0, 1);
-    CollectAttributeValues();
     UpdateBoxAndThickness();
 }
 
@@ -86,41 +84,7 @@ ImportedSlices::~ImportedSlices()
     m_3d.Clear();
 }
 
-void ImportedSlices::CollectAttributeValues()
-{
-    // One pass over the layers gathers every index and the skin flag together.
-    for (int index : kAttributeIndices)
-        m_attributeValues[index].clear();
-    m_skinVectors = false;
-    auto take = [this](const M2DSliceVectorTypeInfo& t) {
-        m_skinVectors = m_skinVectors || IsSkinType(t);
-        for (int index : kAttributeIndices)
-            if (uint16_t(t.indices[index]) != kNoValue)
-                m_attributeValues[index].insert(uint16_t(t.indices[index]));
-    };
-    const uint32_t count = m_stack->GetSliceCount();
-    for (uint32_t i = 0; i < count; ++i) {
-        M2DSlice* layer = m_stack->GetSlice(i);
-        if (!layer)
-            continue;
-        layer->LoadContours();
-        for (const M2DSliceContour* c = layer->GetContours().GetLayer().head; c; c = c->next)
-            take(c->GetVectorType());
-        layer->LoadVectors();
-        for (const M2DSliceVectorBlock* b = layer->GetVectors().GetLayer().head; b; b = b->next)
-            take(b->GetVectorType());
-        layer->LoadPoints();
-        for (const M2DSlicePointBlock* b = layer->GetPoints().GetLayer().head; b; b = b->next)
-            m_skinVectors = m_skinVectors || IsSkinType(b->GetVectorType());
-    }
-}
-
-const std::set<uint16_t>& ImportedSlices::GetAttributeValues(int index) const
-{
-    static const std::set<uint16_t> none;
-    auto it = m_attributeValues.find(index);
-    return it == m_attributeValues.end() ? none : it->second;
-}
+const std::set<uint16_t>& ImportedSlices::GetAttributeValues(int index) const { return m_attributes.Get(index); }
 
 std::vector<int32_t> ImportedSlices::UpdateBoxAndThickness()
 {
@@ -152,6 +116,12 @@ const std::vector<int32_t>& ImportedSlices::CollectHeights(const SliceViewSettin
 
 void ImportedSlices::Prepare(const SliceViewSettings& settings)
 {
+    const int32_t offset = SliceDisplayOffset(m_stack->GetSliceThickness());
+    // Layers that left the window give their triangles back; Render draws nothing else.
+    if (!settings.ShowAllHeights) {
+        m_solid.DropOutside(int64_t(settings.ShownFromHeight) - offset, int64_t(settings.ShownToHeight) - 1 - offset);
+        m_3d.DropOutside(int64_t(settings.ShownFromHeight) - offset, int64_t(settings.ShownToHeight) - 1 - offset);
+    }
     // Render draws the 3D form in place of the solid one, so only the drawn form is built.
     SliceRepresentation* form = settings.Show3D ? static_cast<SliceRepresentation*>(&m_3d)
                                 : settings.ShowSolid ? static_cast<SliceRepresentation*>(&m_solid)
@@ -159,9 +129,12 @@ void ImportedSlices::Prepare(const SliceViewSettings& settings)
     if (!form)
         return;
     m_3d.SetThickness(m_stack->GetSliceThickness());
-    for (int32_t h : m_heights)
+    for (int32_t h : FilterHeightsToWindow(m_heights, settings, offset)) {
+        if (MProgress::GetAbortFlag())
+            break;
         if (M2DSlice* layer = m_stack->FindSlice(h))
             form->Prepare(*layer);
+    }
 }
 
 void ImportedSlices::DrawLines(IVRender& renderer, const std::vector<int32_t>& heights,
@@ -409,6 +382,7 @@ bool Importer::Import(const std::wstring& path)
         extension.erase(0, 1);
     // What a failed read left must not join the next file's layers.
     m_stack = std::make_unique<M2DSliceStack>();
+    m_attributes = {};
     if (!exists)
         return false;
     const int16_t code = FormatCodeFromExtension(extension);
@@ -418,15 +392,25 @@ bool Importer::Import(const std::wstring& path)
     request.fileName = path;
     request.target = m_stack.get();
     request.bufferSize = -1;
-    return ReadSliceFileByFormat(request, code);
+    M2DSliceTypeGatherer gatherer;
+    gatherer.Watch(*m_stack);
+    const bool read = ReadSliceFileByFormat(request, code);
+    m_attributes = AttributeValuesOf(gatherer.Finish(*m_stack));
+    return read;
 }
 
 ImportedSlices* ImportSliceFile(Importer& importer, CorvanCore::DataSet& dataSet, const std::wstring& path)
 {
     if (!importer.Import(path))
         return nullptr;
-    auto* item = new ImportedSlices(importer.GetStack());
-    item->SetName(importer.GetBaseName());
+    return AddImportedSlices(dataSet, importer.GetStack(), path, importer.TakeAttributeValues());
+}
+
+ImportedSlices* AddImportedSlices(CorvanCore::DataSet& dataSet, M2DSliceStack& stack, const std::wstring& path,
+                                  SliceAttributeValues attributes)
+{
+    auto* item = new ImportedSlices(stack, std::move(attributes));
+    item->SetName(std::filesystem::path(path).stem().wstring());
     item->SetPath(path);
     item->SetMaterial(CPreferencesRPColorsStl::NextPartColor());
     item->SetModified(false);
@@ -435,6 +419,11 @@ ImportedSlices* ImportSliceFile(Importer& importer, CorvanCore::DataSet& dataSet
     else
         dataSet.AddItem(item);
     return item;
+}
+
+ImportedSlices* AddImportedSlices(CorvanCore::DataSet& dataSet, M2DSliceStack& stack, const std::wstring& path)
+{
+    return AddImportedSlices(dataSet, stack, path, GatherAttributeValues(stack));
 }
 
 void InstallImportedSlices()

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/MMaterial.h"
@@ -18,6 +19,7 @@
 #include "model/scene/items/InteractiveSliceStack.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "slicing/viewer/EntitySlices.h"
+#include "slicing/viewer/SliceAttributeValues.h"
 #include "slicing/viewer/SlicePicking.h"
 #include "slicing/viewer/SliceRepresentations.h"
 
@@ -41,8 +43,10 @@ class ImportedSlices : public EntitySlices,
                        public CorvanCore::IInteractiveSliceStack {
 public:
     enum DisplayMode : int32_t { FrameDisplay = 5, SliceDisplay = 6 };
-    // Takes the stack's layers over; `stack` is left empty.
+    // Takes the stack's layers over; `stack` is left empty. The first form looks at every
+    // layer for its attribute values; the second takes them as gathered while reading.
     explicit ImportedSlices(M2DSliceStack& stack);
+    ImportedSlices(M2DSliceStack& stack, SliceAttributeValues attributes);
     ~ImportedSlices() override;
 
     // EntitySlices.
@@ -85,9 +89,12 @@ public:
     int32_t GetSliceStackKind() const override { return m_displayMode; }
     int32_t GetInteractiveState() const override { return m_frameOverride; }
     void SetInteractiveState(int32_t state) override { m_frameOverride = state; }
-    bool HasSkinVectors() const { return m_skinVectors; }
+    bool HasSkinVectors() const { return m_attributes.skinVectors; }
     const CorvanCore::IntegerBox& GetBox() const { return m_box; }
     M2DSliceStack& GetStack() { return *m_stack; }
+    const std::shared_ptr<M2DSliceStack>& GetSharedStack() const { return m_stack; }
+    const SolidSlices& GetSolid() const { return m_solid; }
+    const Slices3D& Get3D() const { return m_3d; }
     // The vector attribute values (indices 0, 2, 6) the layers use, without "no value".
     const std::set<uint16_t>& GetAttributeValues(int index) const;
     // The placed heights the last drawing pass drew, in drawing order.
@@ -99,7 +106,6 @@ protected:
 private:
     // The layers' heights, as the box and the thickness were taken from.
     std::vector<int32_t> UpdateBoxAndThickness();
-    void CollectAttributeValues();
     CorvanCore::Database* GetDatabase() const;
     void DrawLines(IVRender& renderer, const std::vector<int32_t>& heights, const SliceViewSettings& settings,
                    int32_t offset);
@@ -112,7 +118,6 @@ private:
     std::wstring m_name;
     std::wstring m_path;
     bool m_modified = false;
-    bool m_skinVectors = false;
     SolidSlices m_solid;
     Slices3D m_3d;
     CorvanCore::IntegerBox m_box;
@@ -122,7 +127,7 @@ private:
     int32_t m_frameOverride = 0;
     std::vector<int32_t> m_heights;
     std::vector<int32_t> m_drawnHeights;
-    std::map<int, std::set<uint16_t>> m_attributeValues;
+    SliceAttributeValues m_attributes;
 };
 
 // The frames of the data set's visible imported sets: of all of them when there are no
@@ -141,16 +146,24 @@ public:
     bool Import(const std::wstring& path);
     M2DSliceStack& GetStack() { return *m_stack; }
     const std::wstring& GetBaseName() const { return m_baseName; }
+    // The attribute values of the last file read, gathered during the read; taken out.
+    SliceAttributeValues TakeAttributeValues() { return std::exchange(m_attributes, {}); }
 
 private:
     std::unique_ptr<M2DSliceStack> m_stack;
     std::wstring m_baseName;
+    SliceAttributeValues m_attributes;
 };
 
-// Reads the file and adds it to the data set as an imported slice set (named after the
-// file, the next new part's colours, unmodified); the item, or null when the file could not
-// be read.
+// Reads the file and adds it to the data set as an imported slice set (AddImportedSlices);
+// the item, or null when the file could not be read.
 ImportedSlices* ImportSliceFile(Importer& importer, CorvanCore::DataSet& dataSet, const std::wstring& path);
+// A set made of the stack's layers (the stack is left empty), named after the file it came
+// from (the name without folder and extension, the path in full), with the next new part's
+// colours, unmodified, moved into the data set through its database.
+ImportedSlices* AddImportedSlices(CorvanCore::DataSet& dataSet, M2DSliceStack& stack, const std::wstring& path,
+                                  SliceAttributeValues attributes);
+ImportedSlices* AddImportedSlices(CorvanCore::DataSet& dataSet, M2DSliceStack& stack, const std::wstring& path);
 
 // The model's test for imported slice sets.
 void InstallImportedSlices();

@@ -53,6 +53,10 @@ void PrepareLayers(M2DSliceStack& stack, const CorvanCore::IntegerBox& box, int3
 {
     const int32_t t = stack.GetSliceThickness();
     const LayerIndexRange range = PreparedRange(box, t, SliceDisplayOffset(t), settings);
+    // Layers that left the range give their triangles back.
+    const int64_t lowest = range.IsEmpty() ? 1 : range.first * t, highest = range.IsEmpty() ? 0 : range.last * t;
+    solid.DropOutside(lowest, highest);
+    slabs.DropOutside(lowest, highest);
     slabs.SetThickness(t);
     for (int64_t i = range.first; i <= range.last; ++i) {
         if (aborted && aborted())

@@ -164,6 +164,21 @@ void SliceRepresentation::Prepare(M2DSlice& layer)
     m_entries.emplace(&layer, Entry{layer.GetHeight(), TriangulateContours(layer.GetContours().GetLayer())});
 }
 
+void SliceRepresentation::DropOutside(int64_t lowest, int64_t highest)
+{
+    std::erase_if(m_entries, [&](const auto& entry) {
+        return entry.second.height < lowest || entry.second.height > highest;
+    });
+}
+
+size_t SliceRepresentation::MemoryBytes() const
+{
+    size_t bytes = 0;
+    for (const auto& [layer, entry] : m_entries)
+        bytes += entry.mesh.MemoryBytes();
+    return bytes;
+}
+
 const FlatLayerMesh* SliceRepresentation::Find(const M2DSlice* layer) const
 {
     auto it = m_entries.find(layer);

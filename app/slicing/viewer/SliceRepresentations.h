@@ -34,6 +34,10 @@ struct FlatLayerMesh {
     std::vector<uint32_t> ringEnds;
     std::vector<uint32_t> faces;
     size_t FaceCount() const { return faces.size() / 3; }
+    size_t MemoryBytes() const
+    {
+        return points.capacity() * sizeof(Point) + (ringEnds.capacity() + faces.capacity()) * sizeof(uint32_t);
+    }
 };
 
 // The contours triangulated; a contour not marked closed gives all points but its last.
@@ -56,6 +60,12 @@ public:
     const FlatLayerMesh* Find(const M2DSlice* layer) const;
     size_t Size() const { return m_entries.size(); }
     void Clear() { m_entries.clear(); }
+    // Drops the layers whose height lies outside [lowest, highest]: a stack of thousands of
+    // layers keeps only what the shown range needs, and a layer coming back into the range
+    // is triangulated again.
+    void DropOutside(int64_t lowest, int64_t highest);
+    // What the prepared layers hold, in bytes (their arrays, not the map's nodes).
+    size_t MemoryBytes() const;
 
 protected:
     struct Entry {

@@ -17,6 +17,7 @@
 #include "slicing/layers/M2DSliceStackCaching.h"
 #include "slicing/viewer/ImportedSlices.h"
 #include "slicing/viewer/PreferencesColors.h"
+#include "slicing/viewer/tests/ImportedSetMaker.h"
 #include "slicing/viewer/tests/SliceViewerFakes.h"
 #include "ui/mouse/PickingContext.h"
 
@@ -148,6 +149,43 @@ TEST(ImportedSlices, WithBothFormsAskedOnlyThe3DFormIsBuilt)
     for (const scenetest::Batch& b : backEnd.log.batches)
         triangles = triangles || (b.kind == 't' && !b.vertices.empty());
     EXPECT_TRUE(triangles) << "prepared for solid, it draws filled";
+}
+
+TEST(ImportedSlices, PreparedLayersFollowTheShownWindow)
+{
+    // Ten layers 0..900; the default machine draws a layer at its middle (offset 50).
+    std::unique_ptr<ImportedSlices> item(slicetest::MakeImportedSet({0, 100, 200, 300, 400, 500, 600, 700, 800, 900}));
+    Manager manager;
+    item->SetHeights(item->CollectHeights(manager.settings, false));
+    auto prepared = [&](const SliceRepresentation& form) { return slicetest::PreparedHeights(form, item->GetStack()); };
+    struct Step {
+        int32_t from, to;
+        bool all, solid, slabs;
+        std::vector<int32_t> solidHeights, slabHeights;
+    };
+    const Step steps[] = {
+        {200, 500, false, true, false, {200, 300, 400}, {}},
+        // Moving on gives the old layers back and builds the new ones.
+        {600, 800, false, true, false, {600, 700}, {}},
+        // The form not drawn keeps only what lies in the window.
+        {0, 100, false, false, true, {}, {0}},
+        {0, 0, true, false, true, {}, {0, 100, 200, 300, 400, 500, 600, 700, 800, 900}},
+        // The half-open window: 850 + 50 lies outside [0, 900).
+        {0, 900, false, false, true, {}, {0, 100, 200, 300, 400, 500, 600, 700, 800}},
+        {-1000, -500, false, false, false, {}, {}},
+        {600, 800, false, true, false, {600, 700}, {}},
+    };
+    for (const Step& step : steps) {
+        manager.settings.ShownFromHeight = step.from;
+        manager.settings.ShownToHeight = step.to;
+        manager.settings.ShowAllHeights = step.all;
+        manager.settings.ShowSolid = step.solid;
+        manager.settings.Show3D = step.slabs;
+        item->Prepare(manager.settings);
+        EXPECT_EQ(prepared(item->GetSolid()), step.solidHeights) << step.from << ".." << step.to;
+        EXPECT_EQ(prepared(item->Get3D()), step.slabHeights) << step.from << ".." << step.to;
+    }
+    EXPECT_GT(item->GetSolid().MemoryBytes(), 0u);
 }
 
 TEST(ImportedSlices, HidingDeselectsSelectingShowsAndUndoKeepsItsOrder)

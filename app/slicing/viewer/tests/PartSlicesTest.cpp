@@ -171,6 +171,24 @@ TEST_F(PartSlicesTest, AbortStopsBetweenLayersAndTheNextPrepareCompletes)
     EXPECT_EQ(Heights(slices->GetStack()), (std::vector<int32_t>{0, 250, 500, 750}));
 }
 
+TEST_F(PartSlicesTest, FilledAndSlabLayersOutsideTheShownRangeAreDropped)
+{
+    Make(0, 1000);
+    SliceViewSettings window;
+    window.ShowSolid = window.Show3D = true;
+    auto prepared = [&](const SliceRepresentation& form) { return slicetest::PreparedHeights(form, slices->GetStack()); };
+    window.ShownFromHeight = 300;
+    window.ShownToHeight = 700;
+    slices->Prepare(window);
+    EXPECT_EQ(prepared(slices->GetSolid()), (std::vector<int32_t>{250, 500}));
+    window.ShownFromHeight = 700;
+    window.ShownToHeight = 1000;
+    slices->Prepare(window);
+    EXPECT_EQ(prepared(slices->GetSolid()), (std::vector<int32_t>{750}));
+    EXPECT_EQ(prepared(slices->Get3D()), (std::vector<int32_t>{750}));
+    EXPECT_EQ(Heights(slices->GetStack()).size(), 3u) << "the cut layers themselves stay";
+}
+
 TEST_F(PartSlicesTest, ContourOffsetSkipsLayersWithOpenContours)
 {
     for (bool open : {false, true}) {

@@ -7,11 +7,24 @@
 #include <tuple>
 #include <vector>
 
+#include "slicing/layers/M2DSliceStack.h"
 #include "slicing/viewer/EntitySlices.h"
+#include "slicing/viewer/SliceRepresentations.h"
+#include "slicing/viewer/ViewSettings.h"
 #include "slicing/viewer/SlicePicking.h"
 #include "ui/mouse/Picker.h"
 
 namespace slicetest {
+
+// The heights of the stack's layers that the form holds prepared, ascending.
+inline std::vector<int32_t> PreparedHeights(const SliceViewer::SliceRepresentation& form, M2DSliceStack& stack)
+{
+    std::vector<int32_t> heights;
+    for (int32_t h : SliceViewer::StackHeights(stack))
+        if (form.Has(stack.FindSlice(h)))
+            heights.push_back(h);
+    return heights;
+}
 
 class FakeSliceManager : public SliceViewer::SliceManager {
 public:

@@ -1,0 +1,82 @@
+// Slice stacks in project files: written with the project, read back with their layers and
+// the vector types their layers use, gathered while the file is read.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "model/projectmodel/AMDatabase.h"
+#include "model/projectmodel/AMProjectFile.h"
+#include "platform/tests/TempFolder.h"
+#include "slicing/layers/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceStackCaching.h"
+
+namespace {
+
+// Enough layers that the stack parks most of them while the file is read.
+constexpr int kLayers = 150;
+
+std::shared_ptr<M2DSliceStack> MakeStack()
+{
+    auto stack = std::make_shared<M2DSliceStack>();
+    for (int l = 0; l < kLayers; ++l) {
+        M2DSlice* layer = stack->GetOrCreateSlice(l * 100);
+        M2DSliceContoursAccess contours = layer->EditContours();
+        M2DSliceContour* c = contours->AddContour();
+        for (auto [x, y] : {std::pair{0, 0}, {1000, 0}, {0, 1000 + l}})
+            c->AddPoint(x, y);
+        c->closed = true;
+        c->GetVectorType().type = 1;
+        c->GetVectorType().indices[2] = int16_t(l % 4);
+        layer->EditVectors()->AddBlock()->push_back({l, 0, l, 10});
+    }
+    return stack;
+}
+
+std::set<int16_t> Index2Values(const std::vector<M2DSliceVectorTypeInfo>& types)
+{
+    std::set<int16_t> values;
+    for (const M2DSliceVectorTypeInfo& t : types)
+        values.insert(t.indices[2]);
+    return values;
+}
+
+TEST(ProjectFileSliceSets, StacksTravelWithTheProjectAndComeBackWithTheirTypes)
+{
+    testsupport::TempFolder temp{"am-slices-"};
+    for (bool plain : {false, true}) {
+        SCOPED_TRACE(plain);
+        const std::wstring path = temp.WFile(plain ? "plain.HvnAMX" : "packed.HvnAMX");
+        {
+            HvnAM::Database project;
+            project.AddSliceSet(MakeStack());
+            HvnAM::ProjectFileWriter writer;
+            writer.Source = &project;
+            writer.Settings.PlainXml = plain;
+            ASSERT_TRUE(writer.Write(path));
+        }
+        HvnAM::Database read;
+        std::wstring error;
+        ASSERT_TRUE(HvnAM::ReadProjectFile(path, read, error)) << std::string(error.begin(), error.end());
+        ASSERT_EQ(read.GetSliceSets().size(), 1u);
+        const HvnAM::SliceSet& set = read.GetSliceSets()[0];
+        M2DSliceStack& stack = *set.Stack;
+        ASSERT_EQ(stack.GetSliceCount(), uint32_t(kLayers));
+        size_t parked = 0;
+        for (uint32_t i = 0; i < stack.GetSliceCount(); ++i)
+            parked += !stack.GetSlice(i)->GetVectors().IsLoaded();
+        EXPECT_GT(parked, 0u) << "the read parks layers, whose types count all the same";
+        M2DSlice* last = stack.FindSlice((kLayers - 1) * 100);
+        ASSERT_TRUE(last);
+        last->LoadContours();
+        ASSERT_TRUE(last->GetContours().GetLayer().head);
+        EXPECT_EQ(M2DSliceContour::Next(M2DSliceContour::Next(last->GetContours().GetLayer().head->head))->y,
+                  1000 + kLayers - 1);
+        ASSERT_TRUE(set.Types);
+        EXPECT_EQ(Index2Values(set.Types->byKind[M2DSliceStackVectorTypes::Contours]), (std::set<int16_t>{0, 1, 2, 3}));
+        EXPECT_EQ(set.Types->byKind[M2DSliceStackVectorTypes::Vectors].size(), 1u);
+        EXPECT_TRUE(set.Types->byKind[M2DSliceStackVectorTypes::Points].empty());
+    }
+}
+
+} // namespace
