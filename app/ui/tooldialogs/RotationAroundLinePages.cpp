@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #include "document/DocumentHooks.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
@@ -56,15 +56,10 @@ bool IsNullLine(const MMLine& line)
 }
 
 // Toward zero, kept inside the integer range; a coordinate that is not a number gives 0.
-int32_t TruncateToInt32(double v)
+int32_t TruncateCoordinate(double v)
 {
-    if (!std::isfinite(v))
-        return 0;
-    if (v <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (v >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return int32_t(v);
+    int32_t out = 0;
+    return TruncateToInt32(v, out) ? out : 0;
 }
 
 } // namespace
@@ -207,9 +202,9 @@ bool CDlgRotationAroundLine::GetLineRotation(LineRotation& rotation)
     DecomposeRotationAngles(turn, angles[0], angles[1], angles[2]);
     for (int i = 0; i < 3; ++i)
         rotation.angles[i] = double(float(angles[i]));
-    rotation.centre[0] = TruncateToInt32(line.A.x);
-    rotation.centre[1] = TruncateToInt32(line.A.y);
-    rotation.centre[2] = TruncateToInt32(line.A.z);
+    rotation.centre[0] = TruncateCoordinate(line.A.x);
+    rotation.centre[1] = TruncateCoordinate(line.A.y);
+    rotation.centre[2] = TruncateCoordinate(line.A.z);
     rotation.copy = m_copy == 1;
     return true;
 }
