@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "../../mouse/tests/MouseTestSupport.h"
 #include "document/CorvanDoc.h"
@@ -12,6 +14,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/modules/Module.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/controlkit/dialogs/XMessageBox.h"
 #include "ui/mouse/marking/MarkPlane.h"
@@ -175,6 +178,37 @@ TEST_F(AngledPlaneDialog, APickedPlaneStoresItsTiltAndASteepOneAsksFirst)
     EXPECT_EQ(Dialog::GetInstance(), nullptr);
     EXPECT_EQ(Angulation().XAngleDegrees, 0.0);
     EXPECT_TRUE(Angulation().Enabled);
+}
+
+TEST_F(AngledPlaneDialog, WithTheLanguageLibrarysCaptionsTheSecondButtonKeepsEverything)
+{
+    HMODULE english = LoadLibraryW(L"Corvan_English.dll");
+    ASSERT_NE(english, nullptr);
+    HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(english);
+    const double tilt70 = 70.0 * 3.141592653589793 / 180.0;
+    Dialog* dialog = Dialog::Open();
+    ASSERT_NE(dialog, nullptr);
+    PickPlane(*dialog, Vec(std::sin(tilt70), 0, -std::cos(tilt70)));
+    std::vector<std::wstring> buttons;
+    int answer = IDCUSTOM2;
+    Prompter::SetResponder([&](const hvn::win::Prompt& p) {
+        const auto* params = static_cast<const XMessageBoxParams*>(p.subject);
+        buttons.push_back(params ? params->customButtons : L"");
+        return answer;
+    });
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(Dialog::GetInstance(), dialog);
+    EXPECT_FALSE(Angulation().Enabled);
+    answer = IDCUSTOM1;
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    Prompter::SetResponder(nullptr);
+    EXPECT_EQ(Dialog::GetInstance(), nullptr);
+    EXPECT_TRUE(Angulation().Enabled);
+    EXPECT_EQ(Angulation().XAngleDegrees, 0.0);
+    EXPECT_EQ(buttons, (std::vector<std::wstring>(2, L"Store\nCancel")));
+    AfxSetResourceHandle(previous);
+    FreeLibrary(english);
 }
 
 TEST_F(AngledPlaneDialog, DeclinedLoadingPicksNothingAndNoMachineKeepsTheDialogOpen)
