@@ -12,6 +12,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/Database.h"
+#include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/mouse/placing/RotateAroundLine.h"
 #include "ui/tooldialogs/RotationAroundLinePages.h"
@@ -19,6 +20,14 @@
 namespace {
 
 using Vec = MMPoint3d<double>;
+
+// Records the updates it is asked for.
+class HintView : public CView {
+public:
+    void OnUpdate(CView*, LPARAM hint, CObject*) override { hints.push_back(int(hint)); }
+    void OnDraw(CDC*) override {}
+    std::vector<int> hints;
+};
 
 class OverlayCountingHost : public mousetest::QuietCommandHost {
 public:
@@ -203,6 +212,27 @@ TEST_F(RotationPages, ThePointPageHidesItsCopyOptionOnRequestAndLogsItsCentre)
         EXPECT_NE(text.find(L"[X] = 1.5"), std::wstring::npos) << text;
         page.DestroyWindow();
     }
+}
+
+TEST_F(RotationPages, AnUnchangedCentreAsksTheActiveViewForItsUpdate)
+{
+    // Frame and view delete themselves with their windows.
+    auto* frame = new CFrameWnd();
+    ASSERT_TRUE(frame->Create(nullptr, L"frame"));
+    auto* view = new HintView();
+    ASSERT_TRUE(view->Create(nullptr, L"view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), frame, 1));
+    frame->SetActiveView(view, FALSE);
+    app.m_pMainWnd = frame;
+    CDlgRotationAroundPoint page;
+    page.centre[0] = page.previousCentre[0] = 4.0f;
+    page.ConfirmCentre();
+    EXPECT_EQ(view->hints, std::vector<int>{int(CDlgRotationAroundPoint::kUnchangedCentreUpdate)});
+    page.centre[2] = 1.0f;
+    page.ConfirmCentre();
+    EXPECT_EQ(view->hints.size(), 1u);
+    app.m_pMainWnd = &main;
+    frame->SetActiveView(nullptr, FALSE);
+    frame->DestroyWindow();
 }
 
 } // namespace
