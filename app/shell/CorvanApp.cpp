@@ -63,6 +63,7 @@
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/RenderTestLauncher.h"
+#include "ui/tooldialogs/AngledSupportPlaneDialog.h"
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
 #include "ui/tooldialogs/InteractiveTranslateDialog.h"
 #include "ui/tooldialogs/OrientationToolDialog.h"
@@ -664,6 +665,7 @@ BOOL CCorvanApp::InitInstance()
     RegisterTranslateToolDialogs();
     RegisterOrientationToolDialog();
     RegisterTreeSupportToolDialogs();
+    RegisterAngledSupportPlaneDialog();
     RegisterPartToolCommands();
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });

@@ -101,10 +101,14 @@ int32_t MUserUnit::ConvertFromUIToStlUnits(double x) const { return MUnit::Conve
 double MUserUnit::ConvertFromStlUnitsToUI(int32_t s) const { return s / Scale() / m_factor; }
 double FixedToUnitValue(const MUserUnit& unit, int32_t value) { return unit.ConvertFromStlUnitsToUI(value); }
 
+int32_t ClampRoundToInt(double value)
+{
+    return std::isfinite(value) ? MUnit::_Round(value) : 0;
+}
+
 int32_t ValueToFixed(double mm)
 {
-    const double units = Scale() * mm;
-    return std::isfinite(units) ? MUnit::_Round(units) : 0;
+    return ClampRoundToInt(Scale() * mm);
 }
 
 int32_t UnitValueToFixed(const MUserUnit& unit, double value)

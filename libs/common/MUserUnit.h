@@ -83,8 +83,10 @@ private:
 // An internal length in the unit: divided by the internal units per millimetre and by the
 // unit's millimetres per unit.
 HVN_COMMON_API double FixedToUnitValue(const MUserUnit& unit, int32_t value);
-// A length in millimetres as internal units, rounded like MUnit::_Round; a product that
-// is not finite gives 0, so a mistyped huge or undefined number never becomes a length.
+// Halves away from zero, saturating at the 32-bit limits; a value that is not finite
+// (infinity or NaN) gives 0, so a mistyped huge or undefined number never becomes a length.
+HVN_COMMON_API int32_t ClampRoundToInt(double value);
+// A length in millimetres as internal units, rounded by ClampRoundToInt.
 HVN_COMMON_API int32_t ValueToFixed(double mm);
 // A length in the unit as internal units: the unit's factor is applied first.
 HVN_COMMON_API int32_t UnitValueToFixed(const MUserUnit& unit, double value);

@@ -97,3 +97,22 @@ private:
     CorvanCore::DataSet* m_set;
     std::vector<CorvanCore::IPickable*> m_items;
 };
+
+// The items its owner gives (label placing, polyline contours), seen with a copy of the
+// owner's view point; refreshing keeps them.
+class ProviderFromContainer : public IItemsProvider {
+public:
+    ProviderFromContainer(std::vector<CorvanCore::IPickable*> items, const CorvanCore::ViewPoint& viewPoint)
+        : m_items(std::move(items)), m_viewPoint(viewPoint)
+    {
+    }
+    size_t GetCount() const override { return m_items.size(); }
+    // Throws std::out_of_range at or beyond the count.
+    CorvanCore::IPickable* GetItem(size_t index) const override { return m_items.at(index); }
+    CorvanCore::ViewPoint& GetViewPoint() const override { return m_viewPoint; }
+    void Refresh() override {}
+
+private:
+    std::vector<CorvanCore::IPickable*> m_items;
+    mutable CorvanCore::ViewPoint m_viewPoint;
+};

@@ -79,14 +79,7 @@ void LengthRange(double& minimum, double& maximum)
 
 int32_t RoundLength(double value)
 {
-    if (!std::isfinite(value))
-        return 0;
-    const double r = std::round(value);
-    if (r >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (r <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(r);
+    return ClampRoundToInt(value);
 }
 
 double SpinLength(double value, int delta)

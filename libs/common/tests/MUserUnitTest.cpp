@@ -143,6 +143,18 @@ TEST_F(UserUnit, UserValuesToInternalLengths)
     EXPECT_EQ(UnitValueToFixed(inch, INFINITY), 0);
 }
 
+TEST(ClampRoundToInt, HalvesAwayFromZeroSaturatesAndGivesZeroForWhatIsNotFinite)
+{
+    const struct {
+        double value;
+        int32_t rounded;
+    } cases[] = {{2.5, 3},          {-2.5, -3},          {2.4999, 2},         {-0.4, 0},
+                 {1e10, INT32_MAX}, {-1e10, INT32_MIN},  {2147483647.4, INT32_MAX},
+                 {INFINITY, 0},     {-INFINITY, 0},      {NAN, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ClampRoundToInt(c.value), c.rounded) << c.value;
+}
+
 TEST_F(UserUnit, MillimetresPrintWithTwoDigits)
 {
     MUserUnit& u = MUserUnit::GetInstance();

@@ -19,6 +19,7 @@ public:
     static constexpr COLORREF kWhite = RGB(255, 255, 255);
     explicit CTransparentImage(COLORREF transparent = kWhite) : m_transparent(transparent) {}
     COLORREF GetTransparentColour() const { return m_transparent; }
+    void SetTransparentColour(COLORREF colour) { m_transparent = colour; }
 
 protected:
     // The bitmap's top-left part one to one (no stretching), its pixels of the transparent

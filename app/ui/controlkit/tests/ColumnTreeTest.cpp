@@ -11,6 +11,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/gdi/RasterDC.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/ScrollBar.h"
 #include "ui/controlkit/trees/ColumnTree.h"
 

@@ -11,6 +11,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/controls/Controls.h"
+#include "platform/win/window/Input.h"
 #include "ui/controlkit/dialogs/DialogWithLog.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+#include "ui/mouse/marking/ScreenRegionMarker.h"
 
 namespace {
 
@@ -81,8 +82,8 @@ std::unique_ptr<PolylineContourHandler> MakeContourHandler(MMouseMarkBase& mode,
     CorvanCore::DataSetView* view = mode.GetOwnerView();
     std::vector<CorvanCore::Part*> parts;
     mode.CollectMarkableParts(parts);
-    return std::make_unique<PolylineContourHandler>(
-        logKind, view ? view->GetViewTransformation() : MMTransformMatrix(), std::move(parts), false, 0);
+    return std::make_unique<PolylineContourHandler>(logKind, view ? view->GetViewPoint() : CorvanCore::ViewPoint(),
+                                                    std::move(parts), false, 0);
 }
 
 } // namespace
@@ -251,36 +252,43 @@ std::vector<std::vector<MStlTriangle*>> ContourSelection::SelectIn(const std::ve
                                                                    const MMTransformMatrix& view, bool cull) const
 {
     std::vector<std::vector<MStlTriangle*>> out(parts.size());
-    // One point makes no region; a band needs only a stroke.
-    if (points.empty() || (!band && points.size() < 3))
-        return out;
-    const RegionTest region(points, band, std::max(0.5, bandWidth / 2.0));
-    for (size_t i = 0; i < parts.size(); ++i) {
-        CorvanCore::Part* part = parts[i];
-        MStlBase* mesh = part ? part->GetStl() : nullptr;
-        if (!mesh)
-            continue;
-        const MMTransformMatrix& placement = part->GetTransformation();
-        // A perspective projection can turn a box inside out; such views test every triangle.
-        const bool treeHolds =
-            !placement.projective && !view.projective && mesh->GetStorageState() == MStlStorageState::Standard;
-        if (cull && treeHolds) {
-            if (const std::shared_ptr<MeshQueries::M3DTriangleTree> tree = MeshQueries::GetTriangleTree(mesh)) {
-                SelectThroughTree(*tree, placement, view, region, out[i]);
-                continue;
-            }
-        }
-        SelectByScan(mesh, placement, view, region, out[i]);
-    }
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (CorvanCore::Part* part = parts[i])
+            SelectMeshIn(part->GetStl(), part->GetTransformation(), view, cull, out[i]);
     return out;
+}
+
+void ContourSelection::SelectMesh(MStlBase* mesh, const MMTransformMatrix& placement, const MMTransformMatrix& view,
+                                  std::vector<MStlTriangle*>& out) const
+{
+    SelectMeshIn(mesh, placement, view, true, out);
+}
+
+void ContourSelection::SelectMeshIn(MStlBase* mesh, const MMTransformMatrix& placement, const MMTransformMatrix& view,
+                                    bool cull, std::vector<MStlTriangle*>& out) const
+{
+    // One point makes no region; a band needs only a stroke.
+    if (!mesh || points.empty() || (!band && points.size() < 3))
+        return;
+    const RegionTest region(points, band, std::max(0.5, bandWidth / 2.0));
+    // A perspective projection can turn a box inside out; such views test every triangle.
+    const bool treeHolds =
+        !placement.projective && !view.projective && mesh->GetStorageState() == MStlStorageState::Standard;
+    if (cull && treeHolds) {
+        if (const std::shared_ptr<MeshQueries::M3DTriangleTree> tree = MeshQueries::GetTriangleTree(mesh)) {
+            SelectThroughTree(*tree, placement, view, region, out);
+            return;
+        }
+    }
+    SelectByScan(mesh, placement, view, region, out);
 }
 
 // ------------------------------------------------------------------ handler
 
-PolylineContourHandler::PolylineContourHandler(int logKind, const MMTransformMatrix& view,
+PolylineContourHandler::PolylineContourHandler(int logKind, const CorvanCore::ViewPoint& viewPoint,
                                                std::vector<CorvanCore::Part*> parts, bool band, int bandWidth)
-    : m_logKind(logKind), m_view(std::make_unique<MMTransformMatrix>(view)), m_parts(std::move(parts)), m_band(band),
-      m_bandWidth(bandWidth)
+    : m_logKind(logKind), m_viewPoint(std::make_unique<CorvanCore::ViewPoint>(viewPoint)), m_parts(std::move(parts)),
+      m_band(band), m_bandWidth(bandWidth)
 {
 }
 
@@ -292,11 +300,24 @@ void PolylineContourHandler::ApplyContour(const std::vector<POINT>& points, bool
     if (m_parts.empty())
         return;
     CorvanCore::UndoableActionScope scope(m_logKind);
-    ContourSelection selection{points, m_band, m_bandWidth};
-    const std::vector<std::vector<MStlTriangle*>> found = selection.Select(m_parts, *m_view);
-    for (size_t i = 0; i < m_parts.size(); ++i) {
-        CorvanCore::StlMarking* marking = m_parts[i]->GetMarking();
-        for (MStlTriangle* t : found[i]) {
+    ScreenRegionTriangleMarker marker(std::make_unique<ProviderFromContainer>(
+        std::vector<CorvanCore::IPickable*>(m_parts.begin(), m_parts.end()), *m_viewPoint));
+    std::vector<ScreenRegionTriangleMarker::RegionPoint> region;
+    region.reserve(points.size());
+    for (const POINT& p : points)
+        region.push_back({double(p.x), double(p.y)});
+    marker.SetRegion(std::move(region), m_band, unsigned(std::max(0, m_bandWidth)));
+    std::vector<CorvanCore::IPickable*> touched;
+    marker.MarkedItems(touched);
+    std::vector<MStlTriangle*> found;
+    for (CorvanCore::IPickable* item : touched) {
+        auto* part = dynamic_cast<CorvanCore::Part*>(item);
+        CorvanCore::StlMarking* marking = part ? part->GetMarking() : nullptr;
+        if (!marking)
+            continue;
+        found.clear();
+        marker.RememberedTriangles(item, found);
+        for (MStlTriangle* t : found) {
             if (shift)
                 marking->Unmark(t);
             else

@@ -7,10 +7,12 @@
 #include "ui/mouse/marking/MarkBase.h"
 
 class MMTransformMatrix;
+class MStlBase;
 struct MStlTriangle;
 
 namespace CorvanCore {
 class Part;
+class ViewPoint;
 }
 
 // The visible triangles of the parts whose three projected corners lie inside the closed
@@ -26,6 +28,13 @@ struct ContourSelection {
     // Without `cull` every triangle is tested, in the mesh's order: the same triangles.
     std::vector<std::vector<MStlTriangle*>> SelectIn(const std::vector<CorvanCore::Part*>& parts,
                                                      const MMTransformMatrix& view, bool cull) const;
+    // The triangles of one mesh under `placement`, appended to `out`.
+    void SelectMesh(MStlBase* mesh, const MMTransformMatrix& placement, const MMTransformMatrix& view,
+                    std::vector<MStlTriangle*>& out) const;
+
+private:
+    void SelectMeshIn(MStlBase* mesh, const MMTransformMatrix& placement, const MMTransformMatrix& view, bool cull,
+                      std::vector<MStlTriangle*>& out) const;
 };
 
 // Applies a drawn region as one undoable action of its log kind.
@@ -37,7 +46,7 @@ public:
 
 class PolylineContourHandler : public MarkingContourHandler {
 public:
-    PolylineContourHandler(int logKind, const MMTransformMatrix& view, std::vector<CorvanCore::Part*> parts,
+    PolylineContourHandler(int logKind, const CorvanCore::ViewPoint& viewPoint, std::vector<CorvanCore::Part*> parts,
                            bool band, int bandWidth);
     ~PolylineContourHandler() override;
     void ApplyContour(const std::vector<POINT>& points, bool control, bool shift) override;
@@ -51,7 +60,7 @@ public:
 
 private:
     int m_logKind;
-    std::unique_ptr<MMTransformMatrix> m_view;
+    std::unique_ptr<CorvanCore::ViewPoint> m_viewPoint;
     std::vector<CorvanCore::Part*> m_parts;
     bool m_band;
     int m_bandWidth;
