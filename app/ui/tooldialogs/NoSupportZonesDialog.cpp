@@ -5,6 +5,7 @@
 #include "document/CorvanDoc.h"
 #include "kernel/formats/SurfaceZones.h"
 #include "model/operations/commands/MarkingOperations.h"
+#include "model/operations/commands/MarkingRuns.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/undo/UndoableAction.h"
@@ -51,13 +52,7 @@ MachineLayer::IMachine* ZonesMachine()
 bool UnmarkPartsOperation(int32_t kind, int32_t notificationCode, const std::vector<CorvanCore::Part*>& parts)
 {
     Marking::UnmarkAll unmark;
-    auto operation = std::make_unique<OperationMarkBase>(kind);
-    operation->GetParameters().functor = &unmark;
-    for (CorvanCore::Part* part : parts)
-        if (part)
-            operation->AddToUndoScope(part);
-    std::unique_ptr<CorvanCore::IOperation> owned(operation.release());
-    if (!ExecuteOperation(owned))
+    if (!Marking::RunMarkingOperation(kind, unmark, parts))
         return false;
     CorvanCore::PostDocumentNotification(notificationCode, nullptr);
     CorvanCore::RedrawAllViews();
