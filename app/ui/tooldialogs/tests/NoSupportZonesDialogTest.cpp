@@ -237,3 +237,30 @@ TEST_F(NoSupportZones, TheMachinesOptionChangesAsOneUndoStepAndLeavesTheProjectM
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NoSupportZones, WhatItHearsWhileOpenRefreshesTheButtonsAndTheMachinesOption)
+{
+    Db().GetNotificationProxy()->SetEnabled(true);
+    auto* machine = new MachineLayer::MachineRP;
+    MachineLayer::SetMachine(Db().GetActiveDataSet(), machine);
+    CorvanCore::Part* part = AddPart();
+    Dlg* dialog = Dlg::Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(Enabled(*dialog, Dlg::kAdd));
+
+    // Marks made by a marking tool arrive as code 20 on the document.
+    Mark(part, {1});
+    CorvanCore::PostDocumentNotification(CorvanCore::DocMarkingChanged, part);
+    EXPECT_TRUE(Enabled(*dialog, Dlg::kAdd));
+
+    // The machine changed elsewhere (its setup, an undo): the check box follows.
+    MSAXMachine definition = machine->GetMachineDefinition();
+    definition.GetExportPart().PylonixNoBuildZones = true;
+    machine->SetMachineDefinition(definition);
+    ASSERT_TRUE(CorvanCore::SendOperationCompleted(*Db().GetNotificationProxy())) << "the idle step";
+    EXPECT_EQ(dialog->IsDlgButtonChecked(int(Dlg::kHandOver)), 1u);
+}
+
+} // namespace
