@@ -4,6 +4,7 @@
 
 #include "document/CorvanDoc.h"
 #include "model/operations/commands/MarkingOperations.h"
+#include "model/operations/commands/MarkingRuns.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/parts/Part.h"
 #include "ui/mainframe/ViewFit.h"
@@ -23,13 +24,7 @@ bool Run(int32_t kind, int32_t notification, std::vector<CorvanCore::Part*> part
 
 bool RunMarking(int32_t kind, int32_t notification, Marking::IFunctorBase& action, std::vector<CorvanCore::Part*> parts)
 {
-    auto operation = std::make_unique<OperationMarkBase>(kind);
-    operation->GetParameters().functor = &action;
-    for (CorvanCore::Part* part : parts)
-        if (part)
-            operation->AddToUndoScope(part);
-    std::unique_ptr<CorvanCore::IOperation> owned(operation.release());
-    if (!ExecuteOperation(owned))
+    if (!Marking::RunMarkingOperation(kind, action, parts))
         return false;
     PostCurrentDocumentNotification(notification, nullptr);
     ViewFit::RedrawAllViews();
