@@ -5,6 +5,7 @@
 #include "ui/toolpages/smallpages/ToolPageGrid.h"
 #include "ui/toolpages/smallpages/ToolPagePartORDRIXInfo.h"
 #include "ui/toolpages/smallpages/ToolPageRealMeasurements.h"
+#include "ui/toolpages/smallpages/ToolPageTextures.h"
 
 namespace {
 
@@ -25,4 +26,6 @@ void InstallSmallToolPageFactories(bool install)
                                            SmallPageFactory<CToolPagePartORDRIXInfo>(install));
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::CompanyLogo,
                                            SmallPageFactory<CToolPageCompanyLogo>(install));
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::Textures,
+                                           SmallPageFactory<Textures::CToolPageTextures>(install));
 }
