@@ -67,6 +67,7 @@
 #include "ui/toolpages/smallpages/ToolPageGrid.h"
 #include "ui/toolpages/smallpages/ToolPagePartORDRIXInfo.h"
 #include "ui/toolpages/smallpages/ToolPageRealMeasurements.h"
+#include "ui/toolpages/smallpages/ToolPageTextures.h"
 #include "ui/mouse/construct/ConstructServices.h"
 #include "ui/toolpages/ToolPageSection.h"
 
@@ -761,6 +762,8 @@ TEST_F(Startup, TheSmallPagesAreMadeByTheirSheetNames)
          [](CDockToolPage* p) { return dynamic_cast<CToolPagePartORDRIXInfo*>(p) != nullptr; }},
         {CToolPageCompanyLogo::kToolSheetId, CToolSheetManager::CompanyLogo,
          [](CDockToolPage* p) { return dynamic_cast<CToolPageCompanyLogo*>(p) != nullptr; }},
+        {Textures::CToolPageTextures::kToolSheetId, CToolSheetManager::Textures,
+         [](CDockToolPage* p) { return dynamic_cast<Textures::CToolPageTextures*>(p) != nullptr; }},
     };
     for (const Case& c : cases) {
         ToolSheetCommands::ShowToolSheet(*sheets, L"View", {c.sheet});

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "document/DocumentHooks.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/window/Input.h"
-#include "platform/win/window/Window.h"
 #include "ui/mouse/MouseModeFactory.h"
 #include "ui/mouse/PickQueries.h"
 #include "ui/mouse/TrianglePicker.h"
@@ -94,20 +92,13 @@ CorvanCore::Part* MMouseQuenlyLabelPlanning::PartUnder(POINT point)
 
 void MMouseQuenlyLabelPlanning::OnLButtonUp(UINT flags, POINT point)
 {
-    if (!m_tracking)
+    if (!EndWindowDrag())
         return;
-    ::ReleaseCapture();
-    m_drawBits = 0;
-    DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
-    m_tracking = false;
     const bool shift = (flags & MK_SHIFT) != 0;
-    if (m_rect.left == m_rect.right && m_rect.top == m_rect.bottom) {
+    if (IsClick())
         QuenlyLabelPlanningManager::Instance().TogglePart(GetOwnerView(), PartUnder(point), point, shift);
-        return;
-    }
-    const std::vector<POINT> corners{{m_rect.left, m_rect.top}, {m_rect.right, m_rect.top},
-                                     {m_rect.right, m_rect.bottom}, {m_rect.left, m_rect.bottom}};
-    m_planningHandler->ApplyContour(corners, (flags & MK_CONTROL) != 0, shift);
+    else
+        m_planningHandler->ApplyContour(WindowCorners(), (flags & MK_CONTROL) != 0, shift);
 }
 
 void RegisterLabelPlanningModes()
