@@ -1,23 +1,15 @@
 #include "ui/toolpages/smallpages/ToolPageGrid.h"
 
-#include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
-#include "model/scene/database/Database.h"
 #include "model/scene/database/GridParameters.h"
 #include "platform/win/window/Input.h"
+#include "ui/toolpages/SectionPageState.h"
 
 namespace {
 
-CorvanCore::DataSet* ActiveDataSet()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    return database ? database->GetActiveDataSet() : nullptr;
-}
-
 CorvanCore::GridParameters* ActiveGrid()
 {
-    CorvanCore::DataSet* set = ActiveDataSet();
+    CorvanCore::DataSet* set = SectionPage::ActiveDataSet();
     return set ? CorvanCore::GetOrCreateGridParameters(*set) : nullptr;
 }
 
