@@ -79,7 +79,9 @@ TEST_F(GridPageTest, LengthsShowAndReadInTheUserUnit)
     page->OnSetActive();
     EXPECT_EQ(Text(CToolPageGrid::kSize), L"1.000");
     EXPECT_EQ(Text(CToolPageGrid::kHeight), L"-2.500");
+    EXPECT_EQ(Text(CToolPageGrid::kSizeUnit), MUserUnit::GetInstance().GetAbbreviation());
     MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_INCH);
+    EXPECT_EQ(Text(CToolPageGrid::kHeightUnit), MUserUnit::GetInstance().GetAbbreviation()) << "the labels follow";
     page->OnSetActive();
     EXPECT_EQ(Text(CToolPageGrid::kSize), L"0.0394");
     Type(CToolPageGrid::kSize, L"0.5");
