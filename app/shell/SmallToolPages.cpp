@@ -1,11 +1,13 @@
 #include "shell/SmallToolPages.h"
 
+#include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/ToolSheetManager.h"
 #include "ui/toolpages/smallpages/ToolPageCompanyLogo.h"
 #include "ui/toolpages/smallpages/ToolPageGrid.h"
 #include "ui/toolpages/smallpages/ToolPagePartORDRIXInfo.h"
 #include "ui/toolpages/smallpages/ToolPageRealMeasurements.h"
 #include "ui/toolpages/smallpages/ToolPageTextures.h"
+#include "ui/toolpages/smallpages/TopBar.h"
 
 namespace {
 
@@ -28,4 +30,6 @@ void InstallSmallToolPageFactories(bool install)
                                            SmallPageFactory<CToolPageCompanyLogo>(install));
     CToolSheetManager::RegisterPageFactory(CToolSheetManager::Textures,
                                            SmallPageFactory<Textures::CToolPageTextures>(install));
+    CMainFrame::RegisterTopBarFactory(
+        install ? CMainFrame::TopBarFactory([] { return std::unique_ptr<CSimpleToolbar>(new CTopBar()); }) : nullptr);
 }

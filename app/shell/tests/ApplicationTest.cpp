@@ -68,6 +68,8 @@
 #include "ui/toolpages/smallpages/ToolPagePartORDRIXInfo.h"
 #include "ui/toolpages/smallpages/ToolPageRealMeasurements.h"
 #include "ui/toolpages/smallpages/ToolPageTextures.h"
+#include "ui/toolpages/smallpages/TopBar.h"
+#include "ui/controlkit/toolbars/FlowToolbar.h"
 #include "ui/mouse/construct/ConstructServices.h"
 #include "ui/toolpages/ToolPageSection.h"
 
@@ -770,6 +772,36 @@ TEST_F(Startup, TheSmallPagesAreMadeByTheirSheetNames)
         CDockToolPage* page = sheets->GetPage(c.kind);
         EXPECT_TRUE(page && c.isPage(page)) << CString(c.sheet).GetString();
     }
+}
+
+// The top bar runs along the frame's top above the flow toolbar, its last button at its
+// right edge.
+TEST_F(Startup, TheTopBarSpansTheFrameAboveTheFlowToolbar)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    CTopBar* top = nullptr;
+    CFlowToolbar* flow = nullptr;
+    for (CControlBar* bar : frame->GetControlBars()) {
+        if (auto* t = dynamic_cast<CTopBar*>(bar))
+            top = t;
+        else if (auto* f = dynamic_cast<CFlowToolbar*>(bar))
+            flow = f;
+    }
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(flow, nullptr);
+    CRect topRect, flowRect, frameClient;
+    top->GetWindowRect(&topRect);
+    flow->GetWindowRect(&flowRect);
+    frame->GetClientRect(&frameClient);
+    EXPECT_LE(topRect.bottom, flowRect.top);
+    EXPECT_EQ(topRect.Width(), frameClient.Width());
+    CRect last, client;
+    top->SendMessage(TB_GETITEMRECT, WPARAM(top->GetCount() - 1), reinterpret_cast<LPARAM>(&last));
+    top->GetClientRect(&client);
+    EXPECT_EQ(top->GetItemID(top->GetCount() - 1), 38828u);
+    EXPECT_EQ(last.right, client.right);
 }
 
 hvn::win::PromptStep Answer(int answer, const std::wstring& text = L"")
