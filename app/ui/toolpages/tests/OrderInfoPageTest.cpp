@@ -99,6 +99,9 @@ TEST_F(OrderInfoPageTest, TheSelectedOrderedPartShowsItsRecord)
         {6471, L"5"},    {6473, L"2"},    {6475, L"1"},   {6478, L"handle with care"}};
     for (const auto& [id, text] : expected)
         EXPECT_EQ(Text(id), text) << id;
+    CString tip;
+    page->GetToolTip().GetText(tip, page->GetDlgItem(6469));
+    EXPECT_EQ(tip, L"Ordered - Printed + Rejected") << "the open quantity's sum";
 
     Order(part, 7, L"Acme").SetSplit(true);
     ORDRIX::GetORDRIXOrderedPartInfo(part->GetUniquePart())->SetDueDate(L"2027-02-01");

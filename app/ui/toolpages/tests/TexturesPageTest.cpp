@@ -58,7 +58,11 @@ struct FakeTextureController : Textures::TextureController {
         if (flags & Textures::kState3D)
             t.attached3D = state.is3D;
     }
-    bool CreateTexture(const std::wstring&) override { return true; }
+    bool CreateTexture(const std::wstring& image) override
+    {
+        images.push_back(image);
+        return true;
+    }
     bool EditTexture(MStlTexture* texture) override
     {
         edited.push_back(texture);
@@ -75,6 +79,7 @@ struct FakeTextureController : Textures::TextureController {
     CorvanCore::Part* target = nullptr;
     std::vector<std::unique_ptr<Texture>> textures;
     std::vector<MStlTexture*> edited, deleted, applied;
+    std::vector<std::wstring> images;
     MNotifier notifier;
     std::string dialog;
 };
@@ -227,6 +232,19 @@ TEST_F(TexturesPageTest, TheButtonsFollowTheSelectionAndTheMarks)
     EXPECT_TRUE(Enabled(CToolPageTextures::kApply));
     page->SendMessage(WM_COMMAND, MAKEWPARAM(CToolPageTextures::kApply, BN_CLICKED), 0);
     EXPECT_EQ(controller->applied, (std::vector<MStlTexture*>{Handle(0), Handle(2)}));
+
+    // A new texture from the picked image, then its dialog; a cancelled pick makes none.
+    hvn::win::PromptStep cancel;
+    cancel.answer = IDCANCEL;
+    hvn::win::PromptStep pick;
+    pick.answer = IDOK;
+    pick.text = L"/images/wood.png";
+    hvn::win::Prompter::ScriptSteps({cancel, pick});
+    for (int i = 0; i < 2; ++i)
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(CToolPageTextures::kNew, BN_CLICKED), 0);
+    EXPECT_EQ(controller->images, std::vector<std::wstring>{L"/images/wood.png"});
+    EXPECT_EQ(controller->dialog, "shown");
+    controller->ShowTextureDialog(false);
 
     // A double click edits the one selected texture and shows the dialog.
     Select({2});
