@@ -11,6 +11,7 @@
 #include "model/scene/core/Notifications.h"
 #include "platform/mfc/CWinApp.h"
 #include "shell/ApplicationUtilities.h"
+#include "shell/SmallToolPages.h"
 #include "shell/startup/LanguageLibrary.h"
 #include "shell/CorvanApp.h"
 #include "shell/external/CorvanApiProvider.h"
@@ -404,6 +405,7 @@ void InstallFrameHooks(bool install)
     CToolSheetManager::RegisterPageFactory(
         CToolSheetManager::Drawing,
         install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageDrawing(); }) : nullptr);
+    InstallSmallToolPageFactories(install);
 }
 
 namespace {

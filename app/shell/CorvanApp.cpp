@@ -44,6 +44,7 @@
 #include "ui/mouse/camera/CameraPanZoom.h"
 #include "ui/mouse/handles/InteractiveModes.h"
 #include "ui/mouse/construct/ConstructModes.h"
+#include "ui/mouse/labelplanning/LabelPlanningMode.h"
 #include "ui/mouse/marking/MarkShellModes.h"
 #include "ui/mouse/marking/MarkTriangle.h"
 #include "ui/mouse/tooling/ToolingServices.h"
@@ -647,6 +648,7 @@ BOOL CCorvanApp::InitInstance()
     RegisterCameraModes();
     RegisterHandleModes();
     RegisterMarkingModes();
+    RegisterLabelPlanningModes();
     RegisterToolingModes();
     {
         // What the tool modes deliver, to the owners that exist so far.

@@ -198,4 +198,46 @@ TEST_F(SystemTables, BuiltInModulesAndTheirEntries)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 }
 
+TEST_F(SystemTables, AParentPaintsItsBackgroundUnderAChild)
+{
+    // No visual style: no part of anything shows through.
+    EXPECT_FALSE(IsThemeBackgroundPartiallyTransparent(nullptr, 6, 0));
+
+    hvn::win::RecordingWindow::Options outer;
+    outer.style = WS_POPUP | WS_VISIBLE;
+    outer.rect = {0, 0, 200, 100};
+    hvn::win::RecordingWindow parent(outer);
+    std::vector<POINT> origins;
+    parent.SetHandler([&origins](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        if (message != WM_ERASEBKGND && message != WM_PRINTCLIENT)
+            return std::nullopt;
+        POINT origin{};
+        SetViewportOrgEx(reinterpret_cast<HDC>(wParam), 0, 0, &origin);
+        SetViewportOrgEx(reinterpret_cast<HDC>(wParam), origin.x, origin.y, nullptr);
+        origins.push_back(origin);
+        return 1;
+    });
+    hvn::win::RecordingWindow::Options inner;
+    inner.style = WS_CHILD | WS_VISIBLE;
+    inner.parent = parent.Handle();
+    inner.rect = {30, 20, 130, 46};
+    hvn::win::RecordingWindow child(inner);
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    parent.Clear();
+    EXPECT_EQ(DrawThemeParentBackground(child.Handle(), dc, nullptr), S_OK);
+    EXPECT_EQ(parent.Numbers(), (std::vector<UINT>{WM_ERASEBKGND, WM_PRINTCLIENT}));
+    ASSERT_EQ(origins.size(), 2u);
+    for (const POINT& origin : origins) {
+        EXPECT_EQ(origin.x, -30);
+        EXPECT_EQ(origin.y, -20);
+    }
+    POINT after{};
+    SetViewportOrgEx(dc, 0, 0, &after);
+    EXPECT_EQ(after.x, 0) << "the origin is restored";
+    EXPECT_EQ(after.y, 0);
+    DeleteDC(dc);
+    EXPECT_EQ(DrawThemeParentBackground(parent.Handle(), nullptr, nullptr), E_FAIL) << "no parent, no dc";
+}
+
 } // namespace

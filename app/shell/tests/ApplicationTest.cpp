@@ -63,6 +63,13 @@
 #include "model/scene/database/SectionData.h"
 #include "ui/mainframe/ToolSheetCommands.h"
 #include "ui/mainframe/ToolSheetManager.h"
+#include "ui/toolpages/smallpages/ToolPageCompanyLogo.h"
+#include "ui/toolpages/smallpages/ToolPageGrid.h"
+#include "ui/toolpages/smallpages/ToolPagePartORDRIXInfo.h"
+#include "ui/toolpages/smallpages/ToolPageRealMeasurements.h"
+#include "ui/toolpages/smallpages/ToolPageTextures.h"
+#include "ui/toolpages/smallpages/TopBar.h"
+#include "ui/controlkit/toolbars/FlowToolbar.h"
 #include "ui/mouse/construct/ConstructServices.h"
 #include "ui/toolpages/ToolPageSection.h"
 
@@ -733,6 +740,68 @@ TEST_F(Startup, SectionPointsReachTheShownSectionPage)
     sheets->HideToolPage(page);
     point(7000, 1, 2);
     EXPECT_EQ(sections.sections[0].Position, 5000) << "a hidden page takes nothing";
+}
+
+// The small docked pages come from the tool-sheet manager by their names.
+TEST_F(Startup, TheSmallPagesAreMadeByTheirSheetNames)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    CToolSheetManager* sheets = frame->GetToolSheetManager();
+    ASSERT_NE(sheets, nullptr);
+    struct Case {
+        const wchar_t* sheet;
+        CToolSheetManager::Kind kind;
+        bool (*isPage)(CDockToolPage*);
+    };
+    const Case cases[] = {
+        {CToolPageGrid::kToolSheetId, CToolSheetManager::Grid,
+         [](CDockToolPage* p) { return dynamic_cast<CToolPageGrid*>(p) != nullptr; }},
+        {CToolPageRealMeasurements::kToolSheetId, CToolSheetManager::MeasureReal,
+         [](CDockToolPage* p) { return dynamic_cast<CToolPageRealMeasurements*>(p) != nullptr; }},
+        {CToolPagePartORDRIXInfo::kToolSheetId, CToolSheetManager::PartOrdrixInfo,
+         [](CDockToolPage* p) { return dynamic_cast<CToolPagePartORDRIXInfo*>(p) != nullptr; }},
+        {CToolPageCompanyLogo::kToolSheetId, CToolSheetManager::CompanyLogo,
+         [](CDockToolPage* p) { return dynamic_cast<CToolPageCompanyLogo*>(p) != nullptr; }},
+        {Textures::CToolPageTextures::kToolSheetId, CToolSheetManager::Textures,
+         [](CDockToolPage* p) { return dynamic_cast<Textures::CToolPageTextures*>(p) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        ToolSheetCommands::ShowToolSheet(*sheets, L"View", {c.sheet});
+        CDockToolPage* page = sheets->GetPage(c.kind);
+        EXPECT_TRUE(page && c.isPage(page)) << CString(c.sheet).GetString();
+    }
+}
+
+// The top bar runs along the frame's top above the flow toolbar, its last button at its
+// right edge.
+TEST_F(Startup, TheTopBarSpansTheFrameAboveTheFlowToolbar)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    CTopBar* top = nullptr;
+    CFlowToolbar* flow = nullptr;
+    for (CControlBar* bar : frame->GetControlBars()) {
+        if (auto* t = dynamic_cast<CTopBar*>(bar))
+            top = t;
+        else if (auto* f = dynamic_cast<CFlowToolbar*>(bar))
+            flow = f;
+    }
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(flow, nullptr);
+    CRect topRect, flowRect, frameClient;
+    top->GetWindowRect(&topRect);
+    flow->GetWindowRect(&flowRect);
+    frame->GetClientRect(&frameClient);
+    EXPECT_LE(topRect.bottom, flowRect.top);
+    EXPECT_EQ(topRect.Width(), frameClient.Width());
+    CRect last, client;
+    top->SendMessage(TB_GETITEMRECT, WPARAM(top->GetCount() - 1), reinterpret_cast<LPARAM>(&last));
+    top->GetClientRect(&client);
+    EXPECT_EQ(top->GetItemID(top->GetCount() - 1), 38828u);
+    EXPECT_EQ(last.right, client.right);
 }
 
 hvn::win::PromptStep Answer(int answer, const std::wstring& text = L"")

@@ -276,9 +276,25 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
+namespace {
+
+CMainFrame::TopBarFactory& TopBarFactoryOf()
+{
+    static CMainFrame::TopBarFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void CMainFrame::RegisterTopBarFactory(TopBarFactory factory)
+{
+    TopBarFactoryOf() = std::move(factory);
+}
+
 bool CMainFrame::CreateFixedToolbars()
 {
     constexpr UINT kToolbarId = 0xE800; // AFX_IDW_TOOLBAR
+    constexpr UINT kTopBarId = 0xE821;
     // A bar made here deletes itself when its window goes; null when it cannot be made.
     auto make = [this](auto bar, DWORD control, DWORD style, UINT id) -> decltype(bar.release()) {
         if (!bar->CreateEx(this, control, WS_CHILD | WS_VISIBLE | CBRS_FLYBY | CBRS_TOOLTIPS | style, id))
@@ -287,6 +303,12 @@ bool CMainFrame::CreateFixedToolbars()
         bar->SetAutoDelete(true);
         return bar.release();
     };
+    // The top bar spans the frame, its spring taking what its buttons leave.
+    CSimpleToolbar* top = nullptr;
+    if (const TopBarFactory& factory = TopBarFactoryOf())
+        if (std::unique_ptr<CSimpleToolbar> made = factory())
+            if ((top = make(std::move(made), TBSTYLE_FLAT, CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM, kTopBarId)))
+                top->SetFixedLayout(true);
     CFlowToolbar* flow = make(std::make_unique<CFlowToolbar>(), TBSTYLE_CUSTOMERASE,
                               WS_CLIPCHILDREN | CBRS_ALIGN_TOP | CBRS_BORDER_TOP | CBRS_BORDER_BOTTOM, kToolbarId);
     if (!flow)
@@ -303,6 +325,10 @@ bool CMainFrame::CreateFixedToolbars()
 
     // Docked for good: the flow along the top, the view toolbar down the left side.
     EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_LEFT);
+    if (top) {
+        top->EnableDocking(CBRS_ALIGN_TOP);
+        DockControlBar(top, AFX_IDW_DOCKBAR_TOP);
+    }
     flow->EnableDocking(CBRS_ALIGN_TOP);
     DockControlBar(flow, AFX_IDW_DOCKBAR_TOP);
     view->EnableDocking(CBRS_ALIGN_LEFT);

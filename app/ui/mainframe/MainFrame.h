@@ -34,6 +34,7 @@ class CorvanApiProvider;
 class IToolingFrame;
 class MStatusBar;
 class CToolSheetManager;
+class CSimpleToolbar;
 struct ThreeDMouseLink;
 class MGuiProfile;
 class MGuiRegistrar;
@@ -130,6 +131,10 @@ public:
     // first use; null: none. The module registers it at start-up.
     using ToolWindowFactory = std::function<std::unique_ptr<CWnd>(CMainFrame& frame)>;
     static void RegisterToolWindowFactory(FrameToolWindow slot, ToolWindowFactory factory);
+    // How the tool pages' module makes the top bar, which the frame creates and docks along
+    // its top edge above the flow toolbar; null: no top bar.
+    using TopBarFactory = std::function<std::unique_ptr<CSimpleToolbar>()>;
+    static void RegisterTopBarFactory(TopBarFactory factory);
     // The slot's window, made through its factory when missing; null without either.
     CWnd* EnsureToolWindow(FrameToolWindow slot);
     // From the frame's creation to its destruction.

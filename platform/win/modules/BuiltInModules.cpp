@@ -2,6 +2,8 @@
 
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/Errors.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/window/Window.h"
 #include "platform/win/shell/Mail.h"
 
 #include "platform/d3d/D3D9.h"
@@ -120,6 +122,26 @@ HRESULT GetThemeBackgroundContentRect(HTHEME, HDC, int, int, const RECT*, RECT*)
 HRESULT DrawThemeIcon(HTHEME, HDC, int, int, const RECT*, HANDLE, int)
 {
     return E_HANDLE;
+}
+
+BOOL IsThemeBackgroundPartiallyTransparent(HTHEME, int, int)
+{
+    return FALSE;
+}
+
+HRESULT DrawThemeParentBackground(HWND window, HDC dc, const RECT*)
+{
+    HWND parent = window ? GetParent(window) : nullptr;
+    if (!parent || !dc)
+        return E_FAIL;
+    POINT origin{0, 0};
+    MapWindowPoints(window, parent, &origin, 1);
+    POINT previous{};
+    SetViewportOrgEx(dc, -origin.x, -origin.y, &previous);
+    SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    SetViewportOrgEx(dc, previous.x, previous.y, nullptr);
+    return S_OK;
 }
 
 HRESULT DwmIsCompositionEnabled(BOOL* enabled)

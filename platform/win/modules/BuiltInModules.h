@@ -44,6 +44,11 @@ HVN_PLATFORM_API HRESULT GetThemeBackgroundContentRect(HTHEME theme, HDC dc, int
                                                        const RECT* bounds, RECT* content);
 HVN_PLATFORM_API HRESULT DrawThemeIcon(HTHEME theme, HDC dc, int part, int state, const RECT* rect,
                                        HANDLE imageList, int image);
+// Without theme data nothing of a part can show through.
+HVN_PLATFORM_API BOOL IsThemeBackgroundPartiallyTransparent(HTHEME theme, int part, int state);
+// The parent erases and paints its client area into the dc, the dc's origin moved to the
+// parent's meanwhile (the rectangle is a hint only: the parent paints what it paints).
+HVN_PLATFORM_API HRESULT DrawThemeParentBackground(HWND window, HDC dc, const RECT* rect);
 // dwmapi.dll
 HVN_PLATFORM_API HRESULT DwmIsCompositionEnabled(BOOL* enabled);
 HVN_PLATFORM_API HRESULT DwmEnableComposition(UINT action);

@@ -357,19 +357,33 @@ void MMouseMarkWindow::OnMove(UINT, POINT point)
         view->RequestOverlayRedraw();
 }
 
-void MMouseMarkWindow::OnLButtonUp(UINT flags, POINT)
+bool MMouseMarkWindow::EndWindowDrag()
 {
     if (!m_tracking)
-        return;
+        return false;
     ::ReleaseCapture();
     m_drawBits = 0;
     DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
     m_tracking = false;
+    return true;
+}
+
+bool MMouseMarkWindow::IsClick() const
+{
+    return m_rect.left == m_rect.right && m_rect.top == m_rect.bottom;
+}
+
+std::vector<POINT> MMouseMarkWindow::WindowCorners() const
+{
+    return {{m_rect.left, m_rect.top}, {m_rect.right, m_rect.top}, {m_rect.right, m_rect.bottom}, {m_rect.left, m_rect.bottom}};
+}
+
+void MMouseMarkWindow::OnLButtonUp(UINT flags, POINT)
+{
     // A click without movement is no window.
-    if (m_rect.left == m_rect.right && m_rect.top == m_rect.bottom)
+    if (!EndWindowDrag() || IsClick())
         return;
-    const std::vector<POINT> corners{{m_rect.left, m_rect.top}, {m_rect.right, m_rect.top},
-                                     {m_rect.right, m_rect.bottom}, {m_rect.left, m_rect.bottom}};
+    const std::vector<POINT> corners = WindowCorners();
     PrepareContourHandler();
     if (m_handler)
         m_handler->ApplyContour(corners, (flags & MK_CONTROL) != 0, (flags & MK_SHIFT) != 0);

@@ -79,6 +79,13 @@ public:
     virtual void PrepareContourHandler();
 
 protected:
+    // The drag's end: capture and outline gone; false when no drag was under way.
+    bool EndWindowDrag();
+    // The window has no size: the pointer did not move.
+    bool IsClick() const;
+    // Clockwise from the top left, in window pixels.
+    std::vector<POINT> WindowCorners() const;
+
     int m_drawBits = 0;
     RECT m_rect{};
     POINT m_anchor{};
