@@ -8,6 +8,7 @@
 #include "ToolPagesTestSupport.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/GridParameters.h"
+#include "platform/win/window/Input.h"
 #include "ui/toolpages/smallpages/ToolPageGrid.h"
 
 namespace {
