@@ -7,26 +7,47 @@
 namespace CorvanCore {
 
 OperationTranslateParts::OperationTranslateParts(const std::vector<Part*>& parts, const int32_t offset[3],
-                                                 const std::vector<IDataItem*>& others)
-    : OperationUndoFile(35), m_parts(parts)
+                                                 const std::vector<IDataItem*>& others, int32_t kind)
+    : OperationUndoFile(kind)
 {
-    for (Part* part : parts)
-        AddToUndoScope(part);
-    for (IDataItem* item : others)
-        if (dynamic_cast<ITransformable*>(item)) {
-            m_others.push_back(item);
-            AddToUndoScope(item);
-        }
     for (int i = 0; i < 3; ++i)
         m_offset[i] = offset[i];
+    for (Part* part : parts)
+        Add(part, offset);
+    for (IDataItem* item : others)
+        Add(item, offset);
+}
+
+OperationTranslateParts::OperationTranslateParts(const std::vector<ItemMove>& moves, int32_t kind)
+    : OperationUndoFile(kind)
+{
+    for (const ItemMove& move : moves)
+        Add(move.item, move.offset);
+    if (!m_moves.empty())
+        for (int i = 0; i < 3; ++i)
+            m_offset[i] = m_moves.front().offset[i];
+}
+
+void OperationTranslateParts::Add(IDataItem* item, const int32_t offset[3])
+{
+    if (!dynamic_cast<Part*>(item) && !dynamic_cast<ITransformable*>(item))
+        return;
+    ItemMove move;
+    move.item = item;
+    for (int i = 0; i < 3; ++i)
+        move.offset[i] = offset[i];
+    m_moves.push_back(move);
+    AddToUndoScope(item);
 }
 
 bool OperationTranslateParts::_DoOperation()
 {
-    for (Part* part : m_parts)
-        part->Translate(m_offset[0], m_offset[1], m_offset[2]);
-    for (IDataItem* item : m_others)
-        dynamic_cast<ITransformable*>(item)->TranslateBy(m_offset[0], m_offset[1], m_offset[2]);
+    for (const ItemMove& move : m_moves) {
+        if (auto* part = dynamic_cast<Part*>(move.item))
+            part->Translate(move.offset[0], move.offset[1], move.offset[2]);
+        else
+            dynamic_cast<ITransformable*>(move.item)->TranslateBy(move.offset[0], move.offset[1], move.offset[2]);
+    }
     return true;
 }
 
