@@ -147,9 +147,6 @@ void FillInteractiveTranslate(Chapter& c)
 {
     c.AddSimple(L"enable_translate_snaping", false);
     c.AddDual<double>(L"translate_step_size", 1.0, 0.0394);
-    // The translate dialog's page and duplicate box.
-    c.AddSimple(L"absolute", false);
-    c.AddSimple(L"create_copy", false);
 }
 
 void FillOrientationTool(Chapter& c)
