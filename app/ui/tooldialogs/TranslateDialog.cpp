@@ -432,8 +432,11 @@ bool CDlgTranslate::Apply()
         CorvanCore::LogUtilities::LogParameters(L"Translate part: along vector: [" + std::to_wstring(target.x) + L" " +
                                                 std::to_wstring(target.y) + L" " +
                                                 std::to_wstring(keepZ ? 0 : target.z) + L"]");
-        if (manager->Execute(operation))
+        if (manager->Execute(operation)) {
+            // The parts moved: whoever shows their places reads them again.
+            CorvanCore::PostDocumentNotification(kPartsMovedCode, nullptr);
             CorvanCore::RedrawAllViews();
+        }
     }
     page.ReadEdits();
     SaveSettings();

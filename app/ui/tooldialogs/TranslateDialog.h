@@ -70,6 +70,8 @@ public:
     static constexpr UINT kSlicesMoveInPlane = 1605;
     // The kind of the dialog's moves in the undo list.
     static constexpr int32_t kOperationKind = 40;
+    // The document notification after a move.
+    static constexpr int32_t kPartsMovedCode = 9;
     // The interactive translate dialog holds "Translate_Part" already.
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/Translate_Part_Dialog";
 

@@ -3,15 +3,18 @@
 // reset, the settings, the operation log and imported slice stacks kept in their plane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "../../../model/operations/tests/OperationsTestSupport.h"
 #include "ToolDialogsTestSupport.h"
 #include "common/MUserUnit.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/OperationKinds.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
@@ -29,6 +32,8 @@ protected:
     {
         EXPECT_TRUE(main.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
         app.m_pMainWnd = &main;
+        document.SetEnabled(true);
+        CorvanCore::SetDocumentNotifier(&document);
         hvn::win::Prompter::ClearLog();
     }
     ~PartTranslateDialog() override
@@ -37,6 +42,7 @@ protected:
             dialog->DestroyWindow();
         CorvanCore::GetKindScopeServices().isImportedSlice = {};
         MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
+        CorvanCore::SetDocumentNotifier(nullptr);
         app.m_pMainWnd = nullptr;
         main.DestroyWindow();
         hvn::win::Prompter::ClearLog();
@@ -81,6 +87,8 @@ protected:
     CorvanCore::Application application;
     CPreferencesRP preferences;
     OperationManager operations;
+    MNotifier document;
+    optest::Heard heard{document};
     CWnd main;
 };
 
@@ -113,6 +121,8 @@ TEST_F(PartTranslateDialog, RelativeAndAbsoluteMovesAreOneUndoStepEach)
         EXPECT_EQ(Corner(*b), c.b);
         ASSERT_EQ(operations.GetUndoList().size(), ++steps) << "one step per apply, never merged";
         EXPECT_EQ(operations.GetUndoList().back()->GetOperation()->GetKind(), CDlgTranslate::kOperationKind);
+        const std::vector<std::string> told = heard.Take();
+        EXPECT_NE(std::find(told.begin(), told.end(), "doc:9:0"), told.end()) << "the move is told";
         ASSERT_TRUE(operations.Undo());
         EXPECT_EQ(Corner(*a), a0);
         EXPECT_EQ(Corner(*b), b0);
