@@ -93,7 +93,7 @@ END_MESSAGE_MAP()
 
 CDlgTranslateTab::CDlgTranslateTab(CDlgTranslate& owner, bool absolute)
     : CGradientTabDialog(kTemplate, nullptr), m_owner(owner), m_absolute(absolute),
-      m_edits{{true, true}, {true, true}, {true, true}}
+      m_edits{{true, true}, {true, true}, {true, true}}, m_unitNames{MStaticUnit(CString(L"{unit}")), MStaticUnit(CString(L"{unit}")), MStaticUnit(CString(L"{unit}"))}
 {
 }
 
@@ -102,11 +102,8 @@ BOOL CDlgTranslateTab::OnInitDialog()
     CGradientTabDialog::OnInitDialog();
     static const wchar_t* const relative[3] = {L"dX", L"dY", L"dZ"};
     static const wchar_t* const absolute[3] = {L"X", L"Y", L"Z"};
-    const CString unit = MUserUnit::GetInstance().GetAbbreviation();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
         SetDlgItemText(int(kLabels[i]), m_absolute ? absolute[i] : relative[i]);
-        SetDlgItemText(int(kUnitNames[i]), unit);
-    }
     ShowDialogControl(*this, kRelativePicture, !m_absolute);
     ShowDialogControl(*this, kAbsolutePicture, m_absolute);
     // The machine's default part position is not known here: the button offers nothing.
@@ -119,8 +116,11 @@ BOOL CDlgTranslateTab::OnInitDialog()
 void CDlgTranslateTab::DoDataExchange(CDataExchange* dx)
 {
     CGradientTabDialog::DoDataExchange(dx);
-    for (int i = 0; i < 3; ++i)
+    // The values and the unit names follow a change of the user unit by themselves.
+    for (int i = 0; i < 3; ++i) {
         DDX_Control(dx, int(kEdits[i]), m_edits[i]);
+        DDX_Control(dx, int(kUnitNames[i]), m_unitNames[i]);
+    }
     int duplicate = m_duplicate ? 1 : 0;
     DDX_Check(dx, int(kDuplicate), duplicate);
     m_duplicate = duplicate != 0;

@@ -57,6 +57,7 @@ private:
     double m_values[3] = {0, 0, 0};
     bool m_duplicate = false;
     MEditUnit m_edits[3];
+    MStaticUnit m_unitNames[3];
 };
 
 class CDlgTranslate : public ModelessDialogSingleton<CDlgTranslate, CDialogCorvan>, public DialogWithLog {

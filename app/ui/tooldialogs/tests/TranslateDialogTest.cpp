@@ -174,7 +174,7 @@ TEST_F(PartTranslateDialog, ShowingResetsThePagesAndClosingAfterAnApplyMovesNoMo
     EXPECT_FALSE(dialog.IsWindowVisible());
 }
 
-TEST_F(PartTranslateDialog, TypedDigitsBeyondTheShownOnesAreKept)
+TEST_F(PartTranslateDialog, TypedDigitsBeyondTheShownOnesAreKeptAndAUnitSwitchKeepsTheLength)
 {
     AddPart({0, 0, 0});
     CDlgTranslate& dialog = Open();
@@ -187,6 +187,12 @@ TEST_F(PartTranslateDialog, TypedDigitsBeyondTheShownOnesAreKept)
     ASSERT_TRUE(page.ReadEdits());
     EXPECT_DOUBLE_EQ(page.GetValues()[0], 1.23456);
     EXPECT_EQ(page.GetFixedValues().x, 12346);
+    // A switch of the unit converts what is shown; the length stays.
+    Type(dialog, 0, 25.4, 0, 0);
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_INCH);
+    ASSERT_TRUE(page.ReadEdits());
+    EXPECT_DOUBLE_EQ(page.GetValues()[0], 1.0);
+    EXPECT_EQ(page.GetFixedValues().x, 254000);
 }
 
 TEST_F(PartTranslateDialog, ImportedSliceStacksMoveOnlyInThePlatformPlane)
