@@ -221,7 +221,8 @@ CDlgTranslate::~CDlgTranslate() = default;
 
 CDlgTranslate* CDlgTranslate::Open()
 {
-    if (SelectedItems().parts.empty() && SelectedItems().slices.empty())
+    const Selection selection = SelectedItems();
+    if (selection.parts.empty() && selection.slices.empty())
         return nullptr;
     CDlgTranslate* dialog = GetOrCreate(kTemplate);
     if (dialog)
