@@ -15,7 +15,9 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/ItemInterfaces.h"
+#include "model/scene/items/Group.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/PartUtilities.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 
@@ -405,26 +407,33 @@ bool CDlgTranslate::Apply()
         }
     }
 
+    // A group moves as one: its members by the vector of the group's box.
     std::vector<CorvanCore::OperationTranslateParts::ItemMove> moves;
-    auto add = [&](CorvanCore::IDataItem* item) {
-        MMPoint3d<int32_t> vector = target;
-        if (!relative) {
-            const CorvanCore::IntegerBox box = BoxOf(item);
-            vector = Difference(target, {box.v[0], box.v[2], box.v[4]});
-        }
+    auto add = [&](const std::vector<CorvanCore::IDataItem*>& items, const CorvanCore::IntegerBox& box) {
+        MMPoint3d<int32_t> vector = relative ? target : Difference(target, {box.v[0], box.v[2], box.v[4]});
         if (keepZ)
             vector.z = 0;
-        CorvanCore::OperationTranslateParts::ItemMove move;
-        move.item = item;
-        move.offset[0] = vector.x;
-        move.offset[1] = vector.y;
-        move.offset[2] = vector.z;
-        moves.push_back(move);
+        for (CorvanCore::IDataItem* item : items) {
+            CorvanCore::OperationTranslateParts::ItemMove move;
+            move.item = item;
+            move.offset[0] = vector.x;
+            move.offset[1] = vector.y;
+            move.offset[2] = vector.z;
+            moves.push_back(move);
+        }
     };
-    for (CorvanCore::Part* part : selection.parts)
-        add(part);
+    std::vector<std::shared_ptr<CorvanCore::Group>> groups;
+    std::vector<CorvanCore::Part*> lone;
+    CorvanCore::SplitPartsByGroup(groups, lone, selection.parts);
+    for (const std::shared_ptr<CorvanCore::Group>& group : groups) {
+        CorvanCore::IntegerBox box;
+        group->GetBoundingBox(box, false);
+        add(std::vector<CorvanCore::IDataItem*>(group->GetMembers().begin(), group->GetMembers().end()), box);
+    }
+    for (CorvanCore::Part* part : lone)
+        add({part}, BoxOf(part));
     for (CorvanCore::IDataItem* stack : selection.slices)
-        add(stack);
+        add({stack}, BoxOf(stack));
 
     OperationManager* manager = ::GetGlobalOperationManager();
     if (manager && !moves.empty()) {

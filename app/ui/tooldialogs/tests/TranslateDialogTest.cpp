@@ -16,6 +16,7 @@
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/Group.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
@@ -128,6 +129,22 @@ TEST_F(PartTranslateDialog, RelativeAndAbsoluteMovesAreOneUndoStepEach)
         EXPECT_EQ(Corner(*b), b0);
         ASSERT_TRUE(operations.Redo());
     }
+}
+
+TEST_F(PartTranslateDialog, AGroupMovesToThePointAsOneAndKeepsItsArrangement)
+{
+    CorvanCore::Part* a = AddPart({0, 0, 0});
+    CorvanCore::Part* b = AddPart({200000, 50000, 30000});
+    CorvanCore::Part* lone = AddPart({-50000, 0, 0});
+    const std::shared_ptr<CorvanCore::Group> group = CorvanCore::Group::Create({a, b});
+    CDlgTranslate& dialog = Open();
+    Type(dialog, 1, 1, 2, 3);
+    dialog.SendMessage(WM_COMMAND, CDlgTranslate::kApply, 0);
+    EXPECT_EQ(Corner(*a), (P3{10000, 20000, 30000}));
+    EXPECT_EQ(Corner(*b), (P3{210000, 70000, 60000}));
+    EXPECT_EQ(Corner(*lone), (P3{10000, 20000, 30000}));
+    EXPECT_EQ(operations.GetUndoList().size(), 1u);
+    CorvanCore::Group::Dissolve(group);
 }
 
 TEST_F(PartTranslateDialog, ShowingResetsThePagesAndClosingAfterAnApplyMovesNoMore)
