@@ -176,10 +176,13 @@ void CDlgTranslateTab::SetDuplicate(bool on)
 
 void CDlgTranslateTab::UpdateDuplicateBox()
 {
-    // Copies are not made by this dialog's move: the box stays off.
-    SetDuplicate(false);
+    // Slice stacks are never copied: with nothing else selected there is nothing to copy.
+    const Selection selection = SelectedItems();
+    const bool enabled = !selection.parts.empty() || selection.slices.empty();
+    if (!enabled)
+        SetDuplicate(false);
     if (CWnd* box = GetDlgItem(int(kDuplicate)))
-        box->EnableWindow(FALSE);
+        box->EnableWindow(enabled ? TRUE : FALSE);
 }
 
 void CDlgTranslateTab::OnShowWindow(BOOL show, UINT status)
@@ -436,15 +439,22 @@ bool CDlgTranslate::Apply()
         add({stack}, BoxOf(stack));
 
     OperationManager* manager = ::GetGlobalOperationManager();
+    const bool duplicate = page.GetDuplicate() && !selection.parts.empty();
     if (manager && !moves.empty()) {
-        std::unique_ptr<CorvanCore::IOperation> operation =
-            std::make_unique<CorvanCore::OperationTranslateParts>(moves, kOperationKind);
-        CorvanCore::LogUtilities::LogParameters(L"Translate part: along vector: [" + std::to_wstring(target.x) + L" " +
+        auto translate = std::make_unique<CorvanCore::OperationTranslateParts>(moves, kOperationKind);
+        translate->SetDuplicate(duplicate);
+        std::unique_ptr<CorvanCore::IOperation> operation = std::move(translate);
+        CorvanCore::LogUtilities::LogParameters(std::wstring(duplicate ? L"Duplicate and Translate part: " : L"Translate part: ") +
+                                                L"along vector: [" + std::to_wstring(target.x) + L" " +
                                                 std::to_wstring(target.y) + L" " +
                                                 std::to_wstring(keepZ ? 0 : target.z) + L"]");
         if (manager->Execute(operation)) {
-            // The parts moved: whoever shows their places reads them again.
-            CorvanCore::PostDocumentNotification(kPartsMovedCode, nullptr);
+            // The parts moved or were copied: whoever shows them reads them again.
+            CorvanCore::PostDocumentNotification(duplicate ? kPartsCopiedCode : kPartsMovedCode, nullptr);
+            CorvanCore::DataSet* set = MovedDataSet();
+            CorvanCore::Application* application = CorvanCore::Application::Instance();
+            if (duplicate && set && application && set != application->GetDatabase()->GetMainDataSet())
+                CorvanCore::PostDocumentNotification(kCopiesOnPlatformCode, nullptr);
             CorvanCore::RedrawAllViews();
         }
     }

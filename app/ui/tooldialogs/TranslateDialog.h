@@ -71,8 +71,9 @@ public:
     static constexpr UINT kSlicesMoveInPlane = 1605;
     // The kind of the dialog's moves in the undo list.
     static constexpr int32_t kOperationKind = 40;
-    // The document notification after a move.
-    static constexpr int32_t kPartsMovedCode = 9;
+    // The document notifications after a move, after copies, and after copies made in a
+    // data set other than the main one.
+    static constexpr int32_t kPartsMovedCode = 9, kPartsCopiedCode = 7, kCopiesOnPlatformCode = 33;
     // The interactive translate dialog holds "Translate_Part" already.
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/Translate_Part_Dialog";
 

@@ -1,8 +1,15 @@
 #include "model/operations/parts/OperationTranslateParts.h"
 
+#include "common/strings/LoadResourceText.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/operations/undo/OperationKinds.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/UndoPersist.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/PartUtilities.h"
 
 namespace CorvanCore {
 
@@ -40,14 +47,72 @@ void OperationTranslateParts::Add(IDataItem* item, const int32_t offset[3])
     AddToUndoScope(item);
 }
 
+namespace {
+
+constexpr uint32_t kDuplicateCaption = 35077;
+
+Database* OperationDatabase()
+{
+    Application* application = Application::Instance();
+    return application ? application->GetDatabase() : nullptr;
+}
+
+bool MainDataSetActive(const Database* database)
+{
+    return database && database->GetActiveDataSet() == database->GetMainDataSet();
+}
+
+} // namespace
+
+void OperationTranslateParts::SetDuplicate(bool duplicate)
+{
+    m_duplicate = duplicate;
+    if (duplicate)
+        SetName(LoadResourceText(kDuplicateCaption));
+}
+
+bool OperationTranslateParts::SaveState(bool before)
+{
+    Database* database = OperationDatabase();
+    if (!database)
+        return false;
+    m_infos.Clear();
+    UndoScope scope;
+    BuildKindUndoState(m_kind, *database, m_undoScope, scope, m_infos);
+    if (m_duplicate && MainDataSetActive(database) && !m_infos.Find<UndoStateInfoUniquePart>())
+        m_infos.Add(new UndoStateInfoUniquePart(7));
+    return SaveScope(before, scope, m_infos);
+}
+
 bool OperationTranslateParts::_DoOperation()
 {
+    Database* database = m_duplicate ? OperationDatabase() : nullptr;
+    const bool ownMeshes = MainDataSetActive(database);
+    GroupCopyScope groupCopies;
     for (const ItemMove& move : m_moves) {
-        if (auto* part = dynamic_cast<Part*>(move.item))
-            part->Translate(move.offset[0], move.offset[1], move.offset[2]);
-        else
+        auto* part = dynamic_cast<Part*>(move.item);
+        if (!part) {
             dynamic_cast<ITransformable*>(move.item)->TranslateBy(move.offset[0], move.offset[1], move.offset[2]);
+            continue;
+        }
+        if (database) {
+            // Made in place, then moved like the part would have been.
+            Part* copy = ownMeshes ? part->CreateCopy() : part->CreateVirtualCopy();
+            if (ownMeshes) {
+                CopyRevisionIdentity(copy->GetStl(), part->GetStl());
+                std::wstring name = part->GetName();
+                MakePartNameUniqueInDatabase(name, database);
+                copy->SetName(name);
+            }
+            database->MoveItemToDataSet(part->GetDataSet() ? part->GetDataSet() : database->GetActiveDataSet(), copy,
+                                        false);
+            groupCopies.Record(part, copy);
+            m_copies.push_back(copy);
+            part = copy;
+        }
+        part->Translate(move.offset[0], move.offset[1], move.offset[2]);
     }
+    groupCopies.CreateGroups();
     return true;
 }
 

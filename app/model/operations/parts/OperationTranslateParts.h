@@ -25,7 +25,16 @@ public:
     // Parts and placeable items, each by its own offset; items that cannot be placed are
     // skipped.
     OperationTranslateParts(const std::vector<ItemMove>& moves, int32_t kind);
+    // Copies of the parts move instead of the parts (the slice stacks move themselves): with
+    // meshes of their own and names unique in the database while the main data set is
+    // active, else virtual copies; grouped parts' copies form new groups.
+    void SetDuplicate(bool duplicate);
+    bool IsDuplicate() const { return m_duplicate; }
+    const std::vector<Part*>& GetCopies() const { return m_copies; }
     bool _DoOperation() override;
+    // A duplicate made in the main data set also records the meshes, so that redo brings
+    // the copies back with theirs.
+    bool SaveState(bool before) override;
     // The one offset of the first form; the first move's in the second.
     const int32_t* GetOffset() const { return m_offset; }
     const std::vector<ItemMove>& GetMoves() const { return m_moves; }
@@ -35,6 +44,8 @@ private:
 
     std::vector<ItemMove> m_moves;
     int32_t m_offset[3] = {0, 0, 0};
+    bool m_duplicate = false;
+    std::vector<Part*> m_copies;
 };
 
 } // namespace CorvanCore

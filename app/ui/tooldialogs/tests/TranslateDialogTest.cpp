@@ -10,6 +10,7 @@
 #include "../../../model/operations/tests/OperationsTestSupport.h"
 #include "ToolDialogsTestSupport.h"
 #include "common/MUserUnit.h"
+#include "common/strings/LoadResourceText.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/OperationKinds.h"
 #include "model/scene/core/Application.h"
@@ -252,5 +253,51 @@ TEST_F(PartTranslateDialog, ImportedSliceStacksMoveOnlyInThePlatformPlane)
         if (c.shownZ)
             EXPECT_EQ(Text(dialog.GetPage(0), CDlgTranslateTab::kEdits[2]), CString(c.shownZ));
     }
-    EXPECT_FALSE(dialog.GetPage(0).GetDlgItem(int(CDlgTranslateTab::kDuplicate))->IsWindowEnabled());
+    // Slice stacks alone are not copied.
+    CWnd* duplicate = dialog.GetPage(dialog.GetActivePage()).GetDlgItem(int(CDlgTranslateTab::kDuplicate));
+    EXPECT_TRUE(duplicate->IsWindowEnabled());
+    part->SetSelected(false);
+    dialog.Show(SW_SHOW);
+    duplicate = dialog.GetPage(dialog.GetActivePage()).GetDlgItem(int(CDlgTranslateTab::kDuplicate));
+    EXPECT_FALSE(duplicate->IsWindowEnabled());
+}
+
+TEST_F(PartTranslateDialog, DuplicatingInTheMainDataSetMovesCopiesWithMeshesOfTheirOwn)
+{
+    ResourceTextTable texts;
+    texts.Set(35077, L"Duplicate Parts");
+    ScopedResourceTextProvider provider{&texts};
+    CorvanCore::Part* source = AddPart({0, 0, 0});
+    source->SetName(L"bracket");
+    CDlgTranslate& dialog = Open();
+    Type(dialog, 0, 5, 0, 0);
+    dialog.GetPage(0).CheckDlgButton(int(CDlgTranslateTab::kDuplicate), BST_CHECKED);
+    dialog.SendMessage(WM_COMMAND, CDlgTranslate::kApply, 0);
+    CorvanCore::DataSet* set = Db().GetActiveDataSet();
+    ASSERT_EQ(CorvanCore::DataSet::CountParts(set, false), 2u);
+    CorvanCore::Part* copy = nullptr;
+    for (CorvanCore::IDataItem* item : set->GetItems())
+        if (auto* part = dynamic_cast<CorvanCore::Part*>(item); part && part != source)
+            copy = part;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Corner(*source), (P3{0, 0, 0})) << "the source stays";
+    EXPECT_EQ(Corner(*copy), (P3{50000, 0, 0}));
+    EXPECT_NE(copy->GetStl(), source->GetStl());
+    EXPECT_NE(copy->GetName(), L"bracket");
+    ASSERT_EQ(operations.GetUndoList().size(), 1u);
+    std::wstring caption;
+    operations.GetUndoList().back()->GetOperation()->GetName(caption);
+    EXPECT_EQ(caption, L"Duplicate Parts");
+    const std::vector<std::string> told = heard.Take();
+    EXPECT_NE(std::find(told.begin(), told.end(), "doc:7:0"), told.end());
+
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(CorvanCore::DataSet::CountParts(set, false), 1u);
+    ASSERT_TRUE(operations.Redo());
+    ASSERT_EQ(CorvanCore::DataSet::CountParts(set, false), 2u);
+    for (CorvanCore::IDataItem* item : set->GetItems())
+        if (auto* part = dynamic_cast<CorvanCore::Part*>(item); part && part != source) {
+            EXPECT_EQ(Corner(*part), (P3{50000, 0, 0})) << "redo brings the copy back at the target";
+            EXPECT_NE(part->GetStl(), source->GetStl());
+        }
 }
