@@ -50,6 +50,8 @@ void OperationTranslateParts::Add(IDataItem* item, const int32_t offset[3])
 namespace {
 
 constexpr uint32_t kDuplicateCaption = 35077;
+// The translate dialog's moves.
+constexpr int32_t kTypedMoveKind = 40;
 
 Database* OperationDatabase()
 {
@@ -63,6 +65,23 @@ bool MainDataSetActive(const Database* database)
 }
 
 } // namespace
+
+void OperationTranslateParts::FollowPart(Part* part, const int32_t offset[3]) const
+{
+    // The interactive moves carry what hangs on the part themselves.
+    if (m_kind != kTypedMoveKind)
+        return;
+    const PartOperationServices& services = GetPartOperationServices();
+    const double vector[3] = {double(offset[0]), double(offset[1]), double(offset[2])};
+    if (services.translateAttachedSystems)
+        services.translateAttachedSystems(part, vector);
+    if (services.updateMeasurements) {
+        MeasurementUpdateRecord record;
+        for (int i = 0; i < 3; ++i)
+            record.values[i] = vector[i];
+        services.updateMeasurements(kTypedMoveKind, part, part->GetDataSet(), record);
+    }
+}
 
 void OperationTranslateParts::SetDuplicate(bool duplicate)
 {
@@ -111,6 +130,7 @@ bool OperationTranslateParts::_DoOperation()
             part = copy;
         }
         part->Translate(move.offset[0], move.offset[1], move.offset[2]);
+        FollowPart(part, move.offset);
     }
     groupCopies.CreateGroups();
     return true;

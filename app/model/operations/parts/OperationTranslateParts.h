@@ -41,6 +41,8 @@ public:
 
 private:
     void Add(IDataItem* item, const int32_t offset[3]);
+    // A typed move (kind 40) takes the part's attached coordinate systems and measurements along.
+    void FollowPart(Part* part, const int32_t offset[3]) const;
 
     std::vector<ItemMove> m_moves;
     int32_t m_offset[3] = {0, 0, 0};

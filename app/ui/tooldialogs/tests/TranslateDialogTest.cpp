@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "common/MUserUnit.h"
 #include "common/strings/LoadResourceText.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/operations/undo/OperationKinds.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
@@ -132,19 +134,36 @@ TEST_F(PartTranslateDialog, RelativeAndAbsoluteMovesAreOneUndoStepEach)
     }
 }
 
-TEST_F(PartTranslateDialog, AGroupMovesToThePointAsOneAndKeepsItsArrangement)
+TEST_F(PartTranslateDialog, AGroupMovesToThePointAsOneAndWhatHangsOnThePartsFollows)
 {
     CorvanCore::Part* a = AddPart({0, 0, 0});
     CorvanCore::Part* b = AddPart({200000, 50000, 30000});
     CorvanCore::Part* lone = AddPart({-50000, 0, 0});
     const std::shared_ptr<CorvanCore::Group> group = CorvanCore::Group::Create({a, b});
+    // What hangs on a part follows it by the part's own vector.
+    std::map<CorvanCore::Part*, P3> systems, measured;
+    CorvanCore::PartOperationServices& services = CorvanCore::GetPartOperationServices();
+    const CorvanCore::PartOperationServices saved = services;
+    services.translateAttachedSystems = [&](CorvanCore::Part* p, const double v[3]) {
+        systems[p] = {int32_t(v[0]), int32_t(v[1]), int32_t(v[2])};
+    };
+    services.updateMeasurements = [&](int32_t code, CorvanCore::Part* p, CorvanCore::DataSet*,
+                                      const CorvanCore::MeasurementUpdateRecord& r) {
+        EXPECT_EQ(code, CDlgTranslate::kOperationKind);
+        measured[p] = {int32_t(r.values[0]), int32_t(r.values[1]), int32_t(r.values[2])};
+    };
     CDlgTranslate& dialog = Open();
     Type(dialog, 1, 1, 2, 3);
     dialog.SendMessage(WM_COMMAND, CDlgTranslate::kApply, 0);
+    services = saved;
     EXPECT_EQ(Corner(*a), (P3{10000, 20000, 30000}));
     EXPECT_EQ(Corner(*b), (P3{210000, 70000, 60000}));
     EXPECT_EQ(Corner(*lone), (P3{10000, 20000, 30000}));
     EXPECT_EQ(operations.GetUndoList().size(), 1u);
+    const std::map<CorvanCore::Part*, P3> expected = {
+        {a, {10000, 20000, 30000}}, {b, {10000, 20000, 30000}}, {lone, {60000, 20000, 30000}}};
+    EXPECT_EQ(systems, expected);
+    EXPECT_EQ(measured, expected);
     CorvanCore::Group::Dissolve(group);
 }
 
