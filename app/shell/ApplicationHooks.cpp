@@ -40,6 +40,7 @@
 #include "ui/toolpages/annotation/AnnotationPages.h"
 #include "ui/toolpages/PartFixInfoPage.h"
 #include "ui/toolpages/PartInfoPage.h"
+#include "ui/toolpages/PartToolSheetsHider.h"
 #include "ui/toolpages/ToolPagePartList.h"
 #include "slicing/viewer/ViewToolPage.h"
 #include "ui/toolpages/ToolPageAssemblies.h"
@@ -338,6 +339,27 @@ SupportSources CurrentSupportSources()
     return sources;
 }
 
+CToolSheetManager* FrameToolSheets()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    return frame ? frame->GetToolSheetManager() : nullptr;
+}
+
+// The part tool sheets' hider works on the main frame's boxes and pages, whichever exist then.
+PartToolSheetsHider::ToolSheets FrameSheetsForHider()
+{
+    PartToolSheetsHider::ToolSheets sheets;
+    sheets.toolBoxes = [] {
+        CToolSheetManager* manager = FrameToolSheets();
+        return manager ? manager->GetToolBoxes() : std::vector<CDockToolBox*>();
+    };
+    sheets.page = [](const std::wstring& name) -> CDockToolPage* {
+        CToolSheetManager* manager = FrameToolSheets();
+        return manager ? manager->CreateToolPageByName(name, false) : nullptr;
+    };
+    return sheets;
+}
+
 // Each section page that shows in a shown tool box takes the section point mode's point.
 void SectionPagesTakePoint(float x, float y, float z)
 {
@@ -360,6 +382,7 @@ void InstallFrameHooks(bool install)
     ConstructServices::Services construct = ConstructServices::GetServices();
     construct.sectionPagesPoint = install ? SectionPagesTakePoint : nullptr;
     ConstructServices::SetServices(construct);
+    PartToolSheetsHider::SetToolSheets(install ? FrameSheetsForHider() : PartToolSheetsHider::ToolSheets{});
     MainFrameHooks::InstallFrameHost(install ? &g_frameHost : nullptr);
     TechSupportRequest::SetSourcesProvider(install ? std::function<SupportSources()>(CurrentSupportSources) : nullptr);
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::LogWindow,

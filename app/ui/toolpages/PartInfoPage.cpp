@@ -1,6 +1,7 @@
 #include "ui/toolpages/PartInfoPage.h"
 
 #include <cmath>
+#include <cwctype>
 #include <vector>
 
 #include "common/MUserUnit.h"
@@ -10,7 +11,9 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/core/PropertyCollection.h"
 #include "model/scene/items/ItemInterfaces.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CWinApp.h"
@@ -299,6 +302,32 @@ void CToolPagePartInfo::ClearInfo()
             control->ShowWindow(SW_HIDE);
 }
 
+int32_t GetKyvernSurfaceQuality(const CorvanCore::Part* part)
+{
+    const auto* value = part ? dynamic_cast<const CorvanCore::SimplePropertyValue<int32_t>*>(
+                                   part->GetProperty(L"Kyvern.SurfaceQuality"))
+                             : nullptr;
+    return value ? value->GetValue() : -1;
+}
+
+namespace {
+
+// Whether the active data set's machine is of the Kyvern family (its class, in any case).
+bool KyvernMachineActive()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    const MachineLayer::IMachine* machine =
+        application ? MachineLayer::GetActiveMachine(application->GetDatabase()) : nullptr;
+    if (!machine)
+        return false;
+    std::wstring family = machine->GetMachineDefinition().GetMachineClass();
+    for (wchar_t& c : family)
+        c = wchar_t(std::towlower(wint_t(c)));
+    return family == L"kyvern";
+}
+
+} // namespace
+
 void CToolPagePartInfo::UpdateInfo(bool force)
 {
     if (!m_hWnd || (!IsWindowVisible() && !IsAutoUpdate()))
@@ -336,6 +365,13 @@ void CToolPagePartInfo::UpdateInfo(bool force)
             m_volume.SetValue(Operations::GetPartVolumeWithSubParts(part, 1), Decimals());
             m_area.SetValue(Operations::GetPartSurfaceAreaWithSubParts(part, 1), Decimals());
         }
+    }
+    // Only Kyvern printers know surface qualities; the text stays in its hidden control.
+    if (KyvernMachineActive()) {
+        const int32_t quality = GetKyvernSurfaceQuality(part);
+        SetDlgItemText(int(kSurfaceQuality), ResourceText(kQualityTexts[quality == 0 ? 0 : quality == 1 ? 1 : 2]));
+    } else {
+        SetDlgItemText(int(kSurfaceQuality), L"");
     }
     const PartFixSummary summary = GetPartFixSummary(part);
     SetDlgItemText(int(kInverted), CountText(summary.invertedTriangles));

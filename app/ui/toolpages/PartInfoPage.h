@@ -53,6 +53,13 @@ private:
     PageNotifications m_notifications{*this};
 };
 
+namespace CorvanCore {
+class Part;
+}
+
+// The part's "Kyvern.SurfaceQuality" (the part's own or its unique part's); -1 without one.
+int32_t GetKyvernSurfaceQuality(const CorvanCore::Part* part);
+
 class CToolPagePartInfo : public CToolPagePartInfoHelper {
 public:
     static constexpr const wchar_t* kToolSheetId = L"View.Toolsheet.Part.Info";
@@ -63,6 +70,8 @@ public:
                           kInformation = 57670, kSurfaceQuality = 5835;
     static constexpr UINT kNotClosed = 34378, kProblems = 40841, kNoProblems = 40860, kProblemPicture = 2257,
                           kCleanPicture = 2256;
+    // The surface quality a Kyvern printer builds the part with: 0, 1, or anything else.
+    static constexpr UINT kQualityTexts[3] = {37378, 37379, 37377};
 
     CToolPagePartInfo();
 

@@ -7,6 +7,7 @@
 #include "model/scene/database/Database.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "ui/tooldialogs/InteractiveTranslateDialog.h"
+#include "ui/tooldialogs/TranslateDialog.h"
 #include "ui/toolpages/PartFixSummary.h"
 #include "ui/view/CorvanView.h"
 
@@ -36,7 +37,7 @@ void RegisterPartToolCommands(std::function<void()> openTranslateDialog)
 {
     DocumentHooks::ToolPageCommand& translate = DocumentHooks::GetToolPageCommand(32777);
     translate.enabled = IsTranslateCommandEnabled;
-    translate.run = std::move(openTranslateDialog);
+    translate.run = openTranslateDialog ? std::move(openTranslateDialog) : [] { CDlgTranslate::Open(); };
     auto previous = CCorvanView::Hooks().delegatedUpdate;
     CCorvanView::Hooks().delegatedUpdate = [previous](CCmdUI& ui) {
         if (ui.m_nID == 38823)

@@ -19,7 +19,10 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/window/Input.h"
+#include "ui/mouse/MouseManager.h"
+#include "ui/mouse/construct/ConstructServices.h"
 #include "ui/toolpages/SectionPageState.h"
+#include "ui/view/CorvanView.h"
 
 namespace {
 
@@ -81,6 +84,7 @@ BOOL CToolPageMultiSection::OnInitDialog()
         m_list.GET_CELL(r, EnableColumn)->SetFlag(false);
     RefreshSectionList();
     m_notifications.Start();
+    JoinSectionMode();
     return TRUE;
 }
 
@@ -120,7 +124,7 @@ void CToolPageMultiSection::RefreshSectionList()
     if (!data || !m_list.m_hWnd)
         return;
     // The view turn and the menu button are not offered on this page.
-    for (UINT id : {1267u, kExportButton})
+    for (UINT id : {kLookAlongButton, kExportButton})
         if (CWnd* button = GetDlgItem(int(id)))
             button->ShowWindow(SW_HIDE);
     const int32_t units = SectionPage::UserUnits();
@@ -441,9 +445,10 @@ void CToolPageMultiSection::OnUpdateCmdUI()
     CorvanCore::SectionData* data = m_hWnd && IsWindowVisible() ? Data() : nullptr;
     if (!data)
         return;
+    JoinSectionMode();
     CheckDlgButton(int(kSectionsOnlyBox), data->SectionsOnly ? BST_CHECKED : BST_UNCHECKED);
     const bool parts = CorvanCore::Database::CountActiveParts(false) > 0;
-    for (UINT id : {kList, kSlider, kPlacementButton})
+    for (UINT id : {kList, kSlider, kPlacementButton, kLookAlongButton, kExportButton})
         if (CWnd* control = GetDlgItem(int(id)))
             control->EnableWindow(parts);
     RefreshSectionList();
@@ -453,8 +458,54 @@ void CToolPageMultiSection::OnUpdateCmdUI()
         SyncSectionPositions();
 }
 
+void CToolPageMultiSection::JoinSectionMode()
+{
+    MMouseManager* mouse = MMouseManager::GetInstance();
+    auto* mode = mouse ? dynamic_cast<MMouseSection*>(mouse->FindMode(MouseModeIndex::Section)) : nullptr;
+    if (mode && !mode->HasListener(this))
+        mode->AddListener(this);
+}
+
+void CToolPageMultiSection::TakeDefinedPlane(const MMouseSection::Notification& defined)
+{
+    // The triangle picks of the perpendicular view define no plane: the mode's normal is
+    // an older one then.
+    if (defined.code != MMouseSection::DEFINITION_TAKEN || !defined.mode || !defined.sectionData ||
+        defined.mode->GetSubMode() == SectionSubMode::Triangle)
+        return;
+    CorvanCore::SectionData& data = *defined.sectionData;
+    const MMPoint3d<double>& normal = defined.mode->GetNormal();
+    // Collinear points leave the mode a zero normal, which would cut nothing and place no
+    // point: the section stays as it is.
+    if (data.ActiveSection < 0 || data.ActiveSection >= CorvanCore::SectionData::COUNT ||
+        (normal.x == 0 && normal.y == 0 && normal.z == 0))
+        return;
+    data.sections[data.ActiveSection].NormalVector = normal;
+    SectionPage::InvalidateContours(data.ActiveSection, data.ActiveSection + 1);
+    const MMPoint3d<double>& point = defined.mode->GetOrigin();
+    if (const auto& place = ConstructServices::GetServices().sectionPagesPoint)
+        place(float(point.x), float(point.y), float(point.z));
+}
+
+void CToolPageMultiSection::LookAlongActiveNormal()
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    auto* view = frame ? dynamic_cast<CCorvanView*>(frame->GetActiveView()) : nullptr;
+    if (!view)
+        return;
+    view->LookAtSectionPlane();
+    if (view->m_hWnd)
+        view->SetFocus();
+}
+
 void CToolPageMultiSection::OnNotify(INotification* notification)
 {
+    if (auto* defined = dynamic_cast<MMouseSection::Notification*>(notification)) {
+        // A page left joined while hidden does not turn sections another tool's plane meets.
+        if (m_hWnd && IsWindowVisible())
+            TakeDefinedPlane(*defined);
+        return;
+    }
     bool scene = dynamic_cast<CorvanCore::Notifications::DataSetActivated*>(notification) != nullptr;
     if (auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification))
         for (int32_t code : {1, 2, 5, 7, 8, 9, 10, 32, 33})
@@ -513,6 +564,10 @@ LRESULT CToolPageMultiSection::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         }
         if (LOWORD(wParam) == kPlacementButton && HIWORD(wParam) == BN_CLICKED) {
             SectionPage::ToggleMarkSectionMode();
+            return 0;
+        }
+        if (LOWORD(wParam) == kLookAlongButton && HIWORD(wParam) == BN_CLICKED) {
+            LookAlongActiveNormal();
             return 0;
         }
         break;

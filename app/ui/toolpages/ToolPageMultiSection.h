@@ -8,6 +8,7 @@
 #include "model/scene/core/Notifications.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/guiframework/FrameRelays.h"
+#include "ui/mouse/construct/SectionMode.h"
 #include "ui/toolpages/MultiListCtrl.h"
 #include "ui/toolpages/PageNotifications.h"
 
@@ -24,6 +25,8 @@ public:
     enum Column { EnableColumn = 1, DirectionColumn = 2, ClipColumn = 3, ColourColumn = 4, PositionColumn = 5, StepColumn = 6 };
     // The pop-up menu's exports of the section contours and the button that opens it.
     static constexpr UINT kExportMenu = 5156, kExportIges = 5154, kExportDxf = 5155, kExportButton = 3311;
+    // Turns the active view to look along the active section's normal.
+    static constexpr UINT kLookAlongButton = 1267;
 
     CToolPageMultiSection();
     ~CToolPageMultiSection() override;
@@ -73,6 +76,13 @@ private:
     // The row's section takes the colour, and so does its colour preference.
     void SetRowColour(int row, COLORREF colour);
     void ToggleSolidSections();
+    // The section mode lets every listener go on a reset: the page joins it again whenever
+    // it is not among them.
+    void JoinSectionMode();
+    // A plane the section mode defined: its normal to the active section of the data it
+    // carries, its point to the point placement of the section pages.
+    void TakeDefinedPlane(const MMouseSection::Notification& defined);
+    void LookAlongActiveNormal();
 
     CMultiListCtrl m_list;
     MPopupMenu m_exportMenu;

@@ -258,6 +258,7 @@ TEST_F(World, KindScopeAndRecordRowsWhole)
         "32,41,46|SP,MS,A|P141 U7 ME D1",
         "34,141|AI|P140 SLI14",
         "35|SP,MS,A|P141 ME D1",
+        "40|AP,SL,CS,MS,A|P141 SLI1 ME D1",
         "164|SL,SP,MS,A|SLI1 P141 ME D1",
         "36,38,165|SP,MS,A|P141 U7 ME D1",
         "37,70-76,133,308,416,1040-1045|AP|P142",

@@ -114,6 +114,7 @@ const std::vector<ScopeRow>& ScopeRows()
          {{Rec::P, 141}, {Rec::U, 1}, {Rec::ME, 0}, {Rec::D, 1}}},
         {{{34, 34}, {141, 141}}, When::Always, {I::AI}, {{Rec::P, 140}, {Rec::SLI, 14}}},
         {{{35, 35}}, When::Always, {I::SP, I::MS, I::A}, {{Rec::P, 141}, {Rec::USupport, 1}, {Rec::ME, 0}, {Rec::D, 1}}},
+        {{{40, 40}}, When::Always, {I::AP, I::SL, I::CS, I::MS, I::A}, {{Rec::P, 141}, {Rec::SLI, 1}, {Rec::ME, 0}, {Rec::D, 1}}},
         {{{164, 164}},
          When::Always,
          {I::SL, I::SP, I::MS, I::A},

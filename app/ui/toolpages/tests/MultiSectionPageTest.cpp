@@ -12,6 +12,7 @@
 
 #include "../../../document/tests/DocumentFixture.h"
 #include "../../../model/scene/tests/SceneTestSupport.h"
+#include "../../mouse/tests/MouseTestSupport.h"
 #include "ToolPagesTestSupport.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSet.h"
@@ -20,7 +21,12 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
+#include "render/RenderFactory.h"
+#include "ui/mouse/construct/ConstructModes.h"
+#include "ui/mouse/construct/ConstructServices.h"
+#include "ui/mouse/construct/SectionMode.h"
 #include "ui/toolpages/ToolPageMultiSection.h"
+#include "ui/view/CorvanView.h"
 
 namespace {
 
@@ -345,4 +351,117 @@ TEST_F(MultiSectionPageTest, PositionsAreNotSynchronisedWhileAnEditHasTheFocus)
         EXPECT_EQ(Data().sections[0].Position == Data().sections[0].SliderMax, !editing) << editing;
     }
     edit.DestroyWindow();
+}
+
+// The section mode over a view of the main data set, one unit per pixel seen from above,
+// with a square at z = 25 left of the page's cube; the points it places are recorded and go
+// to the page, as the section pages' placement hands them on.
+class MultiSectionPageAndSectionMode : public MultiSectionPageTest {
+protected:
+    MultiSectionPageAndSectionMode()
+    {
+        RegisterConstructModes();
+        view.AddPart(50, -100, -100, 25);
+        manager.GetOrCreateMode(&view, MouseModeIndex::Select);
+        section = dynamic_cast<MMouseSection*>(manager.GetOrCreateMode(&view, MouseModeIndex::Section));
+        manager.ActivateMode(MouseModeIndex::Select);
+        ConstructServices::Services services;
+        services.sectionPagesPoint = [this](float x, float y, float z) {
+            placed.push_back({x, y, z});
+            page->SetSectionThroughPoint(x, y, z);
+        };
+        ConstructServices::SetServices(services);
+    }
+    ~MultiSectionPageAndSectionMode() override
+    {
+        ConstructServices::SetServices({});
+        for (int index : {MouseModeIndex::MarkSection, MouseModeIndex::Section})
+            RegisterMouseMode(index, {});
+    }
+    void Define(int subMode)
+    {
+        section->SetSubMode(subMode);
+        manager.ActivateMode(MouseModeIndex::Section);
+        const POINT at{150 - 100, 150 + 100};
+        section->OnLButtonDown(MK_LBUTTON, at);
+        section->OnLButtonUp(0, at);
+        if (manager.GetActiveModeIndex() == MouseModeIndex::Section)
+            manager.PopMode(true);
+    }
+
+    mousetest::DatabaseView view{*Db()};
+    MMouseManager manager;
+    MMouseSection* section = nullptr;
+    std::vector<MMPoint3d<float>> placed;
+};
+
+TEST_F(MultiSectionPageAndSectionMode, ADefinedPlaneTurnsTheActiveSectionAndPlacesItThroughItsPoint)
+{
+    Tick(1, true);
+    List().SelectRow(1);
+    ASSERT_EQ(Data().ActiveSection, 1);
+    ASSERT_EQ(Data().sections[1].NormalVector, (MMPoint3d<double>(0, 1, 0)));
+    page->OnUpdateCmdUI();
+    ASSERT_TRUE(section->HasListener(page.get()));
+
+    Define(SectionSubMode::Plane);
+    const MMPoint3d<double>& n = Data().sections[1].NormalVector;
+    EXPECT_EQ(n.x, 0);
+    EXPECT_EQ(n.y, 0);
+    EXPECT_NEAR(std::fabs(n.z), 1.0, 1e-12);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_FLOAT_EQ(placed[0].z, 25.0f);
+    EXPECT_EQ(Data().sections[1].Position, n.z > 0 ? 25 : -25);
+    EXPECT_EQ(Data().sections[0].NormalVector, (MMPoint3d<double>(1, 0, 0))) << "only the active section turns";
+
+    // The definition's end let the page go; its next refresh joins again. The perpendicular
+    // view's triangle picks define no plane and move nothing.
+    EXPECT_FALSE(section->HasListener(page.get()));
+    page->OnUpdateCmdUI();
+    Data().sections[1].NormalVector = {0, 1, 0};
+    Define(SectionSubMode::Triangle);
+    EXPECT_EQ(Data().sections[1].NormalVector, (MMPoint3d<double>(0, 1, 0)));
+    EXPECT_EQ(placed.size(), 1u);
+}
+
+namespace {
+
+struct ViewFrame : CFrameWnd {
+    void PostNcDestroy() override {}
+};
+
+} // namespace
+
+TEST_F(MultiSectionPageTest, TheViewButtonLooksAlongTheActiveNormalYetEveryRefreshHidesIt)
+{
+    ViewFrame frame;
+    ASSERT_TRUE(frame.Create(nullptr, L"Frame", WS_POPUP, CRect(0, 0, 400, 300)));
+    auto* view = new CCorvanView; // deleted with its window
+    ASSERT_TRUE(view->Create(nullptr, L"view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &frame, 1));
+    frame.SetActiveView(view, FALSE);
+    // Its first picture makes the view's start-up camera: that comes first.
+    view->UpdateWindow();
+    CWnd* main = winApp.m_pMainWnd;
+    winApp.m_pMainWnd = &frame;
+
+    Tick(1, true);
+    List().SelectRow(1);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(CToolPageMultiSection::kLookAlongButton, BN_CLICKED), 0);
+    double a[3];
+    Db()->GetActiveDataSet()->GetViewPoint().GetAngles(a[0], a[1], a[2]);
+    EXPECT_NEAR(a[0], 90, 1e-4);
+    EXPECT_NEAR(a[1], 180, 1e-4);
+    EXPECT_NEAR(a[2], 0, 1e-4);
+    EXPECT_EQ(::GetFocus(), view->m_hWnd);
+
+    page->RefreshSectionList();
+    for (UINT id : {CToolPageMultiSection::kLookAlongButton, CToolPageMultiSection::kExportButton}) {
+        ASSERT_NE(page->GetDlgItem(int(id)), nullptr) << id;
+        EXPECT_FALSE(page->GetDlgItem(int(id))->IsWindowVisible()) << id;
+    }
+    winApp.m_pMainWnd = main;
+    view->DestroyWindow();
+    frame.DestroyWindow();
+    // The view's window started the program's renderer; later tests start without one.
+    ShutdownRenderBackEnd();
 }

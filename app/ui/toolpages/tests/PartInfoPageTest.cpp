@@ -14,6 +14,9 @@
 #include "platform/win/CodePage.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "model/scene/core/IPreferences.h"
+#include "model/scene/core/PropertyCollection.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/UniquePart.h"
 #include "model/scene/parts/Part.h"
 #include "ui/toolpages/PartInfoPage.h"
 
@@ -168,3 +171,32 @@ TEST_F(PartInfoPageTest, ASelectionChangeElsewhereShowsTheNewlySelectedPart)
 }
 
 } // namespace
+
+TEST_F(PartInfoPageTest, OnlyAKyvernMachineNamesThePartsSurfaceQuality)
+{
+    CorvanCore::Part* part =
+        Add([](MStlBase& m) { fixtures::AddBox(m, 0, 0, 0, 10000, 10000, 10000); }, true);
+    auto* machine = new MachineLayer::MachineRP();
+    MachineLayer::SetMachine(Db()->GetActiveDataSet(), machine);
+    struct Case {
+        const wchar_t* family;
+        std::optional<int32_t> quality; // on the unique part; none: no property
+        const char* shown;
+    } cases[] = {
+        {L"KYVERN", std::nullopt, "Surface quality: not set"},
+        {L"General", 1, ""},
+        {L"kyvern", 0, "Surface quality: standard"},
+        {L"Kyvern", 1, "Surface quality: fine"},
+        {L"Kyvern", 7, "Surface quality: not set"},
+    };
+    for (const Case& c : cases) {
+        machine->GetMachineDefinition().SetMachineClass(c.family);
+        if (c.quality)
+            CorvanCore::SetIntProperty(*part->GetUniquePart(), L"Kyvern.SurfaceQuality", *c.quality);
+        EXPECT_EQ(GetKyvernSurfaceQuality(part), c.quality.value_or(-1));
+        Refresh();
+        EXPECT_EQ(Text(CToolPagePartInfo::kSurfaceQuality), std::string(c.shown)) << hvn::win::WideToUtf8(c.family);
+        EXPECT_FALSE(Shown(CToolPagePartInfo::kSurfaceQuality));
+    }
+    EXPECT_EQ(GetKyvernSurfaceQuality(nullptr), -1);
+}
