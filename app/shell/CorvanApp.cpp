@@ -63,6 +63,7 @@
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/RenderTestLauncher.h"
+#include "ui/tooldialogs/CollisionDetectionDialog.h"
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
 #include "ui/tooldialogs/InteractiveTranslateDialog.h"
 #include "ui/tooldialogs/OrientationToolDialog.h"
@@ -663,6 +664,7 @@ BOOL CCorvanApp::InitInstance()
     RegisterToolDialogs();
     RegisterTranslateToolDialogs();
     RegisterOrientationToolDialog();
+    RegisterCollisionToolDialogs();
     RegisterTreeSupportToolDialogs();
     RegisterPartToolCommands();
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
