@@ -10,6 +10,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/tooldialogs/BuildAnalysisDialog.h"

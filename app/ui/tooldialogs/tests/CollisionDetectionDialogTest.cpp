@@ -10,6 +10,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/tooldialogs/CollisionDetectionDialog.h"
