@@ -67,6 +67,7 @@
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
 #include "ui/tooldialogs/InteractiveTranslateDialog.h"
 #include "ui/tooldialogs/OrientationToolDialog.h"
+#include "ui/tooldialogs/PropGenerationDialog.h"
 #include "ui/tooldialogs/TreeSupportController.h"
 #include "ui/toolpages/PartToolCommands.h"
 #include "ui/toolpages/ViewTabs.h"
@@ -665,6 +666,7 @@ BOOL CCorvanApp::InitInstance()
     RegisterTranslateToolDialogs();
     RegisterOrientationToolDialog();
     RegisterCollisionToolDialogs();
+    RegisterPropGenerationDialog();
     RegisterTreeSupportToolDialogs();
     RegisterPartToolCommands();
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });

@@ -1,0 +1,138 @@
+#pragma once
+// The prop tool: props placed between two points of a part (or a point and another prop)
+// live as preview items while the tool is open and are made real together by one operation.
+// The dialog holds the prop's sizes and type; its controller keeps the previews in step with
+// the document and serves the prop mouse mode.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/scene/core/Notifications.h"
+#include "ui/controlkit/dialogs/CDialogCorvan.h"
+#include "ui/controlkit/dialogs/DialogWithLog.h"
+#include "ui/controlkit/dialogs/ModelessDialogSingleton.h"
+#include "ui/mouse/tooling/PropMode.h"
+#include "ui/tooldialogs/PropGeometry.h"
+
+class CDlgPropGeneration;
+
+namespace PropGeneration {
+
+// A prop while the tool is open: its own mesh in its part's coordinates. Not undoable: the
+// previews come and go with the tool.
+class PropItem : public PropDataItem {
+public:
+    PropParameters parameters;
+    bool IsExcludedFromUndo() const override { return true; }
+};
+
+// The prop sizes in use and the previews of the whole database.
+class Manager {
+public:
+    Manager() = default;
+    Manager(const Manager&) = delete;
+    Manager& operator=(const Manager&) = delete;
+    ~Manager();
+
+    void SetParameters(const PropParameters& parameters) { m_parameters = parameters; }
+    const PropParameters& GetParameters() const { return m_parameters; }
+
+    // Points in world coordinates; an end on a prop moves onto that prop's axis and gets no end
+    // section. The item joins the active data set.
+    PropItem* CreatePropItem(CorvanCore::Part* part, const PropDataItem* startProp, const PropDataItem* endProp,
+                             const MMPoint3d<double>& start, const MMPoint3d<double>& end, const std::wstring& logText);
+    // True when there was any.
+    bool RemoveAllProps();
+    // One operation makes every preview real; the previews go when it ran and stay when not.
+    bool ApplyPropsOperation(const std::wstring& logText);
+    // The main data set's previews first, then those of each further data set.
+    static std::vector<PropDataItem*> CollectProps();
+
+private:
+    PropParameters m_parameters;
+};
+
+class PropGenerationController : public MListener, public IPropController {
+public:
+    explicit PropGenerationController(CDlgPropGeneration* dialog);
+    ~PropGenerationController() override;
+
+    Manager& GetManager() { return *m_manager; }
+    // True when the previews were made real (or there were none).
+    bool ApplyProps();
+    void CancelProps();
+    void DiscardProps();
+    // Every part a preview of the active data set rests on stays selected.
+    void SelectPropParts();
+
+    bool IsPreviewOn() const override { return m_manager->GetParameters().preview; }
+    bool CreateProp(PropDataItem* endProp, const MMPoint3d<double>& start, const MMPoint3d<double>& end,
+                    CorvanCore::Part* part, PropDataItem* startProp) override;
+    void DrawStartPreview(CorvanCore::IRenderingContext*, const MMPoint3d<double>&, const MMPoint3d<double>&, bool,
+                          const MMTransformMatrix&) override
+    {
+    }
+    void DrawPropPreview(const MMTransformMatrix&, const MMPoint3d<double>&, const MMPoint3d<double>&, bool, bool,
+                         CorvanCore::IRenderingContext*) override
+    {
+    }
+    void OnNotify(INotification* notification) override;
+
+private:
+    void LeavePropMode();
+
+    CDlgPropGeneration* m_dialog;
+    std::unique_ptr<Manager> m_manager;
+    bool m_registered = false;
+};
+
+} // namespace PropGeneration
+
+class CDlgPropGeneration : public ModelessDialogSingleton<CDlgPropGeneration, CDialogCorvan>, public DialogWithLog {
+public:
+    static constexpr UINT kTemplate = 1446;
+    static constexpr UINT kAdd = 6740, kDelete = 6741, kRound = 6742, kSquare = 6743, kStrong = 6744,
+                          kStrongUnit = 6745, kEndThickness = 6746, kEndThicknessUnit = 6747, kEndLength = 6748,
+                          kEndLengthUnit = 6749, kUnite = 995, kPreview = 5666, kSquarePicture = 6800,
+                          kRoundPicture = 6801, kTypeLabel = 6819, kStrongLabel = 6820, kEndThicknessLabel = 6821,
+                          kEndLengthLabel = 6822;
+    static constexpr UINT kQuestion = 1461, kApplyFailed = 1462;
+    static constexpr const wchar_t* kChapter = L"Dialog_Settings/PropGeneration";
+
+    CDlgPropGeneration();
+    ~CDlgPropGeneration() override;
+
+    // The tool's command: made when missing, shown, and focused when it was there already.
+    static CDlgPropGeneration* Open();
+
+    PropGeneration::PropGenerationController& GetController() { return *m_controller; }
+    // Display units.
+    double strongThickness = 5.0, endThickness = 2.0, endLength = 5.0;
+    int propType = 0; // 0 round, 1 square
+    int unite = 1, preview = 1;
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnOK() override;
+    void OnCancel() override;
+    void LoadSettings() override;
+    void SaveSettings() override;
+    void WriteLog() override;
+    void PostNcDestroy() override { delete this; }
+    bool ValidatedExchange();
+    void ApplyParameters();
+    void ShowTypePicture();
+    void OnAddClicked();
+    void OnDeleteClicked();
+    void OnTypeClicked(UINT id);
+    void OnValueChanged();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::unique_ptr<PropGeneration::PropGenerationController> m_controller;
+};
+
+constexpr UINT kPropGenerationCommand = 38821;
+// The view's prop command opens the tool. Called at start-up.
+void RegisterPropGenerationDialog();

@@ -1,0 +1,209 @@
+// The prop tool as the user drives it: props made between picked points, an end on another
+// prop, the sizes stored per chapter, and what Cancel, another data set and deselecting do
+// to the previews.
+#include <gtest/gtest.h>
+
+#include "model/operations/commands/OperationShells.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/window/Prompter.h"
+#include "ui/preferences/CPreferencesRP.h"
+#include "ui/tooldialogs/PropGenerationDialog.h"
+#include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
+#include "ui/view/CorvanView.h"
+
+namespace {
+
+using PropGeneration::Manager;
+using PropGeneration::PropDataItem;
+using PropGeneration::PropItem;
+using Dlg = CDlgPropGeneration;
+
+constexpr double kMm = 10000.0;
+
+class Props : public ::testing::Test {
+protected:
+    Props()
+    {
+        EXPECT_TRUE(main.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
+        app.m_pMainWnd = &main;
+        part = tooldialogstest::AddTrianglePart(*application.GetDatabase(), true, 500000);
+        MMTransformMatrix moved;
+        moved.SetTranslation(MMPoint3d<double>(100000, 0, 0));
+        part->SetTransformation(moved);
+    }
+    ~Props() override
+    {
+        if (Dlg* dialog = Dlg::GetInstance())
+            dialog->DestroyWindow();
+        hvn::win::Prompter::ClearScript();
+        hvn::win::Prompter::ClearLog();
+        GetOperationShellServices().applyProps = nullptr;
+        CCorvanView::Hooks().delegatedCommand = nullptr;
+        app.m_pMainWnd = nullptr;
+        main.DestroyWindow();
+    }
+    static void Pump()
+    {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    Dlg* Open()
+    {
+        RegisterPropGenerationDialog();
+        CCorvanView::Hooks().delegatedCommand(kPropGenerationCommand);
+        return Dlg::GetInstance();
+    }
+    // A prop between two world points (mm) on the part.
+    bool Make(Dlg& dialog, MMPoint3d<double> start, MMPoint3d<double> end, PropDataItem* startProp = nullptr,
+              PropDataItem* endProp = nullptr)
+    {
+        return dialog.GetController().CreateProp(endProp, start * kMm, end * kMm, part, startProp);
+    }
+    static size_t Previews() { return Manager::CollectProps().size(); }
+    // The apply's geometry step answers `succeeds`.
+    void ApplyAnswers(bool succeeds)
+    {
+        GetOperationShellServices().applyProps = [this, succeeds](const OperationApplyPropsParameters& parameters,
+                                                                  const auto&, const auto& geometry, const auto&) {
+            separate = parameters.toolFlag;
+            applied = geometry.empty() ? 0 : geometry.begin()->second.size();
+            return succeeds;
+        };
+    }
+
+    CWinApp app{L"Props"};
+    CorvanCore::Application application;
+    CPreferencesRP preferences;
+    OperationManager operations;
+    CWnd main;
+    CorvanCore::Part* part = nullptr;
+    int32_t separate = -1;
+    size_t applied = 0;
+};
+
+TEST_F(Props, APropLivesInThePartsCoordinatesAndAnEndOnAPropMovesOntoItsAxis)
+{
+    Dlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(Make(*dialog, {10, 0, 0}, {10, 0, 20}));
+    ASSERT_EQ(Previews(), 1u);
+    PropDataItem* first = Manager::CollectProps().front();
+    EXPECT_EQ(first->part, part);
+    EXPECT_DOUBLE_EQ(first->points[0].local.x, 0.0) << "the part lies 10 mm along X";
+    EXPECT_DOUBLE_EQ(first->points[1].local.z, 20 * kMm);
+    EXPECT_FALSE(first->points[0].onProp || first->points[1].onProp);
+    EXPECT_NE(first->name.find(L"5.000"), std::wstring::npos) << "the sizes go into the prop's log text";
+
+    // Picked beside the first prop's top and beyond it: onto its axis line, not clamped.
+    ASSERT_TRUE(Make(*dialog, {10, 0, 50}, {12, 0, 30}, nullptr, first));
+    PropDataItem* second = Manager::CollectProps().back();
+    EXPECT_NEAR(second->points[1].local.x, 0.0, 1e-6);
+    EXPECT_NEAR(second->points[1].local.z, 30 * kMm, 1e-6);
+    EXPECT_TRUE(second->points[1].onProp);
+    ASSERT_NE(second->mesh, nullptr);
+    EXPECT_NEAR(second->mesh->GetBoundingBoxMinZ(), 30 * kMm, 1) << "no end section or cap on the prop: a flat end";
+    EXPECT_NEAR(second->mesh->GetBoundingBoxMaxZ(), 51 * kMm, 1) << "the cap on the part";
+}
+
+TEST_F(Props, TheSizesAndTypeAreStoredInWholeInternalUnitsAndHandedToNewProps)
+{
+    Dlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetDlgItemText(int(Dlg::kStrong), L"3.00004");
+    dialog->CheckRadioButton(int(Dlg::kRound), int(Dlg::kSquare), int(Dlg::kSquare));
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(CorvanCore::GetPreference<double>(Dlg::kChapter, L"strong_section_thickness", 0), 30000.0);
+    EXPECT_EQ(CorvanCore::GetPreference<int32_t>(Dlg::kChapter, L"prop_type", -1), 1);
+    EXPECT_EQ(Dlg::GetInstance(), dialog) << "OK keeps the tool open";
+    ASSERT_TRUE(Make(*dialog, {10, 0, 0}, {10, 0, 20}));
+    const auto* prop = dynamic_cast<PropItem*>(Manager::CollectProps().front());
+    ASSERT_NE(prop, nullptr);
+    EXPECT_FALSE(prop->parameters.round);
+    EXPECT_EQ(prop->parameters.strongThickness, 30000);
+
+    // Out of range: refused, the last valid value stays.
+    hvn::win::Prompter::Script({IDOK});
+    dialog->SetDlgItemText(int(Dlg::kEndLength), L"0");
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_DOUBLE_EQ(dialog->endLength, 5.0);
+    EXPECT_EQ(dialog->GetController().GetManager().GetParameters().endLength, 50000);
+}
+
+TEST_F(Props, CancelAsksWhatBecomesOfThePreviews)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        bool applySucceeds;
+        bool closed;
+        size_t previewsLeft, applied;
+    } cases[] = {
+        {"No discards", IDNO, true, true, 0, 0},
+        {"Yes applies", IDYES, true, true, 0, 2},
+        {"Yes with a failing apply keeps tool and previews", IDYES, false, false, 2, 2},
+    };
+    for (const Case& c : cases) {
+        Dlg* dialog = Open();
+        ASSERT_NE(dialog, nullptr) << c.name;
+        ASSERT_TRUE(Make(*dialog, {10, 0, 0}, {10, 0, 20}));
+        ASSERT_TRUE(Make(*dialog, {20, 0, 0}, {20, 0, 20}));
+        ApplyAnswers(c.applySucceeds);
+        applied = 0;
+        hvn::win::Prompter::ClearLog();
+        hvn::win::Prompter::Script(c.applySucceeds ? std::vector<int>{c.answer} : std::vector<int>{c.answer, IDOK});
+        dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        const auto asked = hvn::win::Prompter::Log();
+        ASSERT_FALSE(asked.empty()) << c.name;
+        EXPECT_EQ(asked.front().icon, UINT(MB_ICONQUESTION)) << c.name;
+        if (!c.applySucceeds)
+            EXPECT_EQ(asked.back().icon, UINT(MB_ICONERROR)) << c.name;
+        EXPECT_EQ(Dlg::GetInstance() == nullptr, c.closed) << c.name;
+        EXPECT_EQ(Previews(), c.previewsLeft) << c.name;
+        EXPECT_EQ(applied, c.applied) << c.name;
+        if (c.answer == IDYES)
+            EXPECT_EQ(separate, 0) << "united with the part by default";
+        if (Dlg* open = Dlg::GetInstance()) {
+            hvn::win::Prompter::Script({IDNO});
+            open->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        }
+        ASSERT_EQ(Dlg::GetInstance(), nullptr) << c.name;
+    }
+
+    // Without previews Cancel closes at once.
+    Dlg* dialog = Open();
+    hvn::win::Prompter::ClearLog();
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(hvn::win::Prompter::Log().empty());
+    EXPECT_EQ(Dlg::GetInstance(), nullptr);
+}
+
+TEST_F(Props, AnotherDataSetDiscardsThePreviewsAndClosesTheTool)
+{
+    Dlg* dialog = Open();
+    ASSERT_TRUE(Make(*dialog, {10, 0, 0}, {10, 0, 20}));
+    CorvanCore::Database& database = *application.GetDatabase();
+    auto* other = new CorvanCore::DataSet();
+    database.AddDataSet(other);
+    database.ActivateDataSet(other);
+    Pump();
+    EXPECT_EQ(Previews(), 0u);
+    EXPECT_EQ(Dlg::GetInstance(), nullptr);
+}
+
+TEST_F(Props, TheReferencePartStaysSelected)
+{
+    Dlg* dialog = Open();
+    ASSERT_TRUE(Make(*dialog, {10, 0, 0}, {10, 0, 20}));
+    part->SetSelected(false);
+    EXPECT_TRUE(part->IsSelected());
+}
+
+} // namespace
