@@ -11,6 +11,7 @@
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/ItemPlacement.h"
 #include "model/scene/parts/Part.h"
 #include "ui/mouse/tooling/ToolingServices.h"
 #include "ui/view/CorvanView.h"
@@ -63,6 +64,21 @@ MMPoint3d<double> OntoAxisOf(const PropDataItem& prop, const MMPoint3d<double>& 
 constexpr int32_t kPropMode = MMousePropGeneration::kIndex;
 
 } // namespace
+
+void PropItem::FollowPart()
+{
+    if (part)
+        transformation = part->GetTransformation();
+}
+
+void PropItem::_GetBoundingBox(CorvanCore::IntegerBox& box, bool exact, const MMTransformMatrix& reference)
+{
+    if (!mesh || !part) {
+        box.SetEmpty();
+        return;
+    }
+    box = CorvanCore::GetTransformedMeshBoundingBox(exact, *mesh, part->GetTransformation(), reference, true);
+}
 
 Manager::~Manager()
 {
@@ -257,6 +273,9 @@ void PropGenerationController::OnNotify(INotification* notification)
         return;
     }
     if (auto* completed = dynamic_cast<N::OperationCompleted*>(notification)) {
+        for (PropDataItem* prop : Manager::CollectProps())
+            if (auto* item = dynamic_cast<PropItem*>(prop))
+                item->FollowPart();
         const uint32_t changes = completed->GetChanges();
         if (changes & (N::ItemAdded | N::PartAdded | N::SelectionChanged | N::VisibilityChanged))
             SelectPropParts();

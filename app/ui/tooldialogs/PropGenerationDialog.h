@@ -18,12 +18,18 @@ class CDlgPropGeneration;
 
 namespace PropGeneration {
 
-// A prop while the tool is open: its own mesh in its part's coordinates. Not undoable: the
-// previews come and go with the tool.
-class PropItem : public PropDataItem {
+// A prop while the tool is open: its own mesh in its part's coordinates, placed by the part.
+// Not undoable: the previews come and go with the tool.
+class PropItem : public PropDataItem, public CorvanCore::IBoundingBox {
 public:
     PropParameters parameters;
     bool IsExcludedFromUndo() const override { return true; }
+    // Follows the part when it has moved.
+    void FollowPart();
+
+protected:
+    // Computed on each call: a prop's mesh has a few hundred triangles at most.
+    void _GetBoundingBox(CorvanCore::IntegerBox& box, bool exact, const MMTransformMatrix& reference) override;
 };
 
 // The prop sizes in use and the previews of the whole database.

@@ -101,6 +101,12 @@ TEST_F(Props, APropLivesInThePartsCoordinatesAndAnEndOnAPropMovesOntoItsAxis)
     EXPECT_DOUBLE_EQ(first->points[1].local.z, 20 * kMm);
     EXPECT_FALSE(first->points[0].onProp || first->points[1].onProp);
     EXPECT_NE(first->name.find(L"5.000"), std::wstring::npos) << "the sizes go into the prop's log text";
+    CorvanCore::IntegerBox box;
+    dynamic_cast<PropItem*>(first)->GetBoundingBox(box, true, MMTransformMatrix());
+    EXPECT_NEAR(box.v[0], 7.5 * kMm, 1) << "placed by the part, 5 mm thick";
+    EXPECT_NEAR(box.v[1], 12.5 * kMm, 1);
+    EXPECT_NEAR(box.v[4], -1 * kMm, 1);
+    EXPECT_NEAR(box.v[5], 21 * kMm, 1);
 
     // Picked beside the first prop's top and beyond it: onto its axis line, not clamped.
     ASSERT_TRUE(Make(*dialog, {10, 0, 50}, {12, 0, 30}, nullptr, first));
@@ -196,6 +202,21 @@ TEST_F(Props, AnotherDataSetDiscardsThePreviewsAndClosesTheTool)
     Pump();
     EXPECT_EQ(Previews(), 0u);
     EXPECT_EQ(Dlg::GetInstance(), nullptr);
+}
+
+TEST_F(Props, PreviewsFollowTheirPartWhenItMoves)
+{
+    Dlg* dialog = Open();
+    ASSERT_TRUE(Make(*dialog, {10, 0, 0}, {10, 0, 20}));
+    MMTransformMatrix moved;
+    moved.SetTranslation(MMPoint3d<double>(300000, 0, 0));
+    part->SetTransformation(moved);
+    CorvanCore::Notifications::OperationCompleted completed(0);
+    application.GetDatabase()->Notify(&completed);
+    MMPoint3d<double> start;
+    Manager::CollectProps().front()->transformation.Transform(start, Manager::CollectProps().front()->points[0].local,
+                                                              false);
+    EXPECT_DOUBLE_EQ(start.x, 30 * kMm);
 }
 
 TEST_F(Props, TheReferencePartStaysSelected)
