@@ -13,6 +13,8 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/ItemPlacement.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/render/RenderingContext.h"
+#include "ui/mouse/handles/HandleSupport.h"
 #include "ui/mouse/tooling/ToolingServices.h"
 #include "ui/view/CorvanView.h"
 
@@ -254,6 +256,66 @@ bool PropGenerationController::CreateProp(PropDataItem* endProp, const MMPoint3d
 {
     const std::wstring logText = m_dialog ? (m_dialog->BuildLogText(), m_dialog->GetLogWriter(0).GetText()) : L"";
     return m_manager->CreatePropItem(part, startProp, endProp, start, end, logText) != nullptr;
+}
+
+namespace {
+
+// The preferences hold no colour for the wireframe, so it takes the previews' own.
+constexpr COLORREF kPreviewPen = RGB(128, 0, 128);
+
+POINT OnScreen(const MMTransformMatrix& view, const MMPoint3d<double>& p)
+{
+    MMPoint3d<double> s;
+    view.Transform(s, p, false);
+    return {LONG(std::lround(s.x)), LONG(std::lround(s.y))};
+}
+
+void Polygon(HDC dc, const MMTransformMatrix& view, const std::vector<MMPoint3d<double>>& corners)
+{
+    std::vector<POINT> points;
+    for (const MMPoint3d<double>& corner : corners)
+        points.push_back(OnScreen(view, corner));
+    if (points.empty())
+        return;
+    points.push_back(points.front());
+    ::Polyline(dc, points.data(), int(points.size()));
+}
+
+} // namespace
+
+void PropGenerationController::DrawStartPreview(CorvanCore::IRenderingContext* context,
+                                                const MMPoint3d<double>& point, const MMPoint3d<double>& normal,
+                                                bool onProp, const MMTransformMatrix& view)
+{
+    CDC* dc = context ? context->GetDC() : nullptr;
+    if (!dc)
+        return;
+    const PropParameters& p = m_manager->GetParameters();
+    const double width = onProp ? p.strongThickness : p.endThickness;
+    HandleSupport::PenScope pen(dc->GetSafeHdc(), 1, kPreviewPen);
+    Polygon(dc->GetSafeHdc(), view, PropEndOutline(point, normal, width, p.round));
+}
+
+void PropGenerationController::DrawPropPreview(const MMTransformMatrix& view, const MMPoint3d<double>& start,
+                                               const MMPoint3d<double>& end, bool startOnPart, bool endOnPart,
+                                               CorvanCore::IRenderingContext* context)
+{
+    CDC* dc = context ? context->GetDC() : nullptr;
+    if (!dc)
+        return;
+    const PropShape shape = PlacePropShape(start, end, startOnPart, endOnPart, m_manager->GetParameters());
+    const HDC hdc = dc->GetSafeHdc();
+    HandleSupport::PenScope pen(hdc, 1, kPreviewPen);
+    for (const auto& ring : shape.rings)
+        Polygon(hdc, view, ring);
+    const size_t corners = shape.rings.empty() ? 0 : shape.rings.front().size();
+    for (size_t k = 0; k < corners; ++k) {
+        std::vector<POINT> line{OnScreen(view, shape.startTip)};
+        for (const auto& ring : shape.rings)
+            line.push_back(OnScreen(view, ring[k]));
+        line.push_back(OnScreen(view, shape.endTip));
+        ::Polyline(hdc, line.data(), int(line.size()));
+    }
 }
 
 void PropGenerationController::OnNotify(INotification* notification)

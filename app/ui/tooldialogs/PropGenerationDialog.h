@@ -74,14 +74,13 @@ public:
     bool IsPreviewOn() const override { return m_manager->GetParameters().preview; }
     bool CreateProp(PropDataItem* endProp, const MMPoint3d<double>& start, const MMPoint3d<double>& end,
                     CorvanCore::Part* part, PropDataItem* startProp) override;
-    void DrawStartPreview(CorvanCore::IRenderingContext*, const MMPoint3d<double>&, const MMPoint3d<double>&, bool,
-                          const MMTransformMatrix&) override
-    {
-    }
-    void DrawPropPreview(const MMTransformMatrix&, const MMPoint3d<double>&, const MMPoint3d<double>&, bool, bool,
-                         CorvanCore::IRenderingContext*) override
-    {
-    }
+    // The end's outline at the hovered point: the strong section's on a prop, else the end
+    // section's.
+    void DrawStartPreview(CorvanCore::IRenderingContext* context, const MMPoint3d<double>& point,
+                          const MMPoint3d<double>& normal, bool onProp, const MMTransformMatrix& view) override;
+    // The rings of the prop being placed and the lines from tip to tip through their corners.
+    void DrawPropPreview(const MMTransformMatrix& view, const MMPoint3d<double>& start, const MMPoint3d<double>& end,
+                         bool startOnPart, bool endOnPart, CorvanCore::IRenderingContext* context) override;
     void OnNotify(INotification* notification) override;
 
 private:

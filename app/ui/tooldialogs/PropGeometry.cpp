@@ -59,39 +59,59 @@ PropProfile BuildPropProfile(double length, bool startSection, bool endSection, 
     return profile;
 }
 
-PropShape PlacePropShape(const MMPoint3d<double>& start, const MMPoint3d<double>& end, bool startSection,
-                         bool endSection, const PropParameters& parameters)
+namespace {
+
+// Local X, Y and the axis onto the frame at `origin` whose third axis is `direction`.
+MMTransformMatrix AxisFrame(const MMPoint3d<double>& origin, MMPoint3d<double> direction)
 {
-    MMPoint3d<double> d = end - start;
-    const double length = std::sqrt(Dot(d, d));
+    const double length = std::sqrt(Dot(direction, direction));
     if (length >= kTiny)
-        d = d * (1.0 / length);
+        direction = direction * (1.0 / length);
     MMPoint3d<double> x;
-    PerpendicularVector(d, x);
+    PerpendicularVector(direction, x);
+    const MMPoint3d<double>& d = direction;
     const MMPoint3d<double> y(d.y * x.z - d.z * x.y, d.z * x.x - d.x * x.z, d.x * x.y - d.y * x.x);
     MMTransformMatrix frame;
-    frame.SetFromFrame(x, y, d, start);
+    frame.SetFromFrame(x, y, d, origin);
+    return frame;
+}
 
-    const PropProfile profile = BuildPropProfile(length, startSection, endSection, parameters);
-    PropShape shape;
+std::vector<MMPoint3d<double>> Ring(const MMTransformMatrix& frame, double width, double z, bool round)
+{
     const auto place = [&frame](double px, double py, double pz) {
         MMPoint3d<double> out;
         frame.Transform(out, MMPoint3d<double>(px, py, pz), false);
         return out;
     };
-    shape.startTip = place(0, 0, profile.startTip);
-    shape.endTip = place(0, 0, profile.endTip);
-    for (const PropProfile::Node& node : profile.nodes) {
-        const double h = node.width / 2;
-        std::vector<MMPoint3d<double>> ring;
-        if (parameters.round)
-            for (int k = 0; k < 16; ++k)
-                ring.push_back(place(std::sin(k * kEighthTurn) * h, std::cos(k * kEighthTurn) * h, node.z));
-        else
-            ring = {place(h, h, node.z), place(h, -h, node.z), place(-h, -h, node.z), place(-h, h, node.z)};
-        shape.rings.push_back(std::move(ring));
-    }
+    const double h = width / 2;
+    if (!round)
+        return {place(h, h, z), place(h, -h, z), place(-h, -h, z), place(-h, h, z)};
+    std::vector<MMPoint3d<double>> ring;
+    for (int k = 0; k < 16; ++k)
+        ring.push_back(place(std::sin(k * kEighthTurn) * h, std::cos(k * kEighthTurn) * h, z));
+    return ring;
+}
+
+} // namespace
+
+PropShape PlacePropShape(const MMPoint3d<double>& start, const MMPoint3d<double>& end, bool startSection,
+                         bool endSection, const PropParameters& parameters)
+{
+    const MMPoint3d<double> d = end - start;
+    const MMTransformMatrix frame = AxisFrame(start, d);
+    const PropProfile profile = BuildPropProfile(std::sqrt(Dot(d, d)), startSection, endSection, parameters);
+    PropShape shape;
+    frame.Transform(shape.startTip, MMPoint3d<double>(0, 0, profile.startTip), false);
+    frame.Transform(shape.endTip, MMPoint3d<double>(0, 0, profile.endTip), false);
+    for (const PropProfile::Node& node : profile.nodes)
+        shape.rings.push_back(Ring(frame, node.width, node.z, parameters.round));
     return shape;
+}
+
+std::vector<MMPoint3d<double>> PropEndOutline(const MMPoint3d<double>& centre, const MMPoint3d<double>& direction,
+                                              double width, bool round)
+{
+    return Ring(AxisFrame(centre, direction), width, 0.0, round);
 }
 
 void BuildPropMesh(MStlBase& mesh, const MMPoint3d<double>& start, const MMPoint3d<double>& end, bool startSection,

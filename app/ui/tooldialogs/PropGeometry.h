@@ -40,6 +40,10 @@ struct PropShape {
 PropShape PlacePropShape(const MMPoint3d<double>& start, const MMPoint3d<double>& end, bool startSection,
                          bool endSection, const PropParameters& parameters);
 
+// The cross section of an end of this width at the point, facing the direction.
+std::vector<MMPoint3d<double>> PropEndOutline(const MMPoint3d<double>& centre, const MMPoint3d<double>& direction,
+                                              double width, bool round);
+
 void BuildPropMesh(MStlBase& mesh, const MMPoint3d<double>& start, const MMPoint3d<double>& end, bool startSection,
                    bool endSection, const PropParameters& parameters);
 

@@ -9,6 +9,8 @@
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/render/RenderingContext.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -217,6 +219,41 @@ TEST_F(Props, PreviewsFollowTheirPartWhenItMoves)
     Manager::CollectProps().front()->transformation.Transform(start, Manager::CollectProps().front()->points[0].local,
                                                               false);
     EXPECT_DOUBLE_EQ(start.x, 30 * kMm);
+}
+
+TEST_F(Props, TheWireframeShowsEveryRingAndALineFromTipToTipThroughEachCorner)
+{
+    Dlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->CheckRadioButton(int(Dlg::kRound), int(Dlg::kSquare), int(Dlg::kSquare));
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(Dlg::kSquare, BN_CLICKED), 0);
+    const HDC dc = hvn::win::CreateRecordingDC(300, 300);
+    CDC cdc(dc);
+    CorvanCore::FixedRenderingContext context;
+    context.dc = &cdc;
+    MMTransformMatrix view;
+    view.SetUniformScale(1.0 / kMm); // a millimetre a pixel
+    dialog->GetController().DrawPropPreview(view, MMPoint3d<double>(100, 100, 0) * kMm,
+                                            MMPoint3d<double>(120, 100, 0) * kMm, true, true, &context);
+    const std::vector<hvn::win::DrawRecord> drawn = hvn::win::RecordedPrimitives(dc);
+    cdc.Detach();
+    ::DeleteDC(dc);
+    size_t rings = 0, lines = 0;
+    for (const hvn::win::DrawRecord& r : drawn) {
+        if (r.op != "Polyline")
+            continue;
+        EXPECT_EQ(r.penWidth, 1);
+        if (r.points.size() == 5) {
+            ++rings;
+            EXPECT_EQ(r.points.front().x, r.points.back().x) << "closed";
+        } else if (r.points.size() == 14) {
+            ++lines;
+            EXPECT_EQ(r.points.front().x, 99) << "from the start tip, half a 2 mm sphere before the start";
+            EXPECT_EQ(r.points.back().x, 121);
+        }
+    }
+    EXPECT_EQ(rings, 12u) << "square rings of four corners";
+    EXPECT_EQ(lines, 4u);
 }
 
 TEST_F(Props, TheReferencePartStaysSelected)
