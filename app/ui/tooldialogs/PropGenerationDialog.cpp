@@ -531,28 +531,31 @@ void CDlgPropGeneration::OnCancel()
     m_controller->CancelProps();
 }
 
-void CDlgPropGeneration::OnAddClicked()
+namespace {
+
+// The prop mouse mode on top, its picks cleared, in the given state.
+void StartPropMode(int subMode)
 {
     CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
     if (!mouse)
         return;
     if (auto* mode = dynamic_cast<MMousePropGeneration*>(mouse->ActivateMode(MMousePropGeneration::kIndex))) {
         mode->OnCancel();
-        mode->SetSubMode(PropSubMode::PickStart);
+        mode->SetSubMode(subMode);
         ToolingModes::RefreshOverlays();
     }
 }
 
+} // namespace
+
+void CDlgPropGeneration::OnAddClicked()
+{
+    StartPropMode(PropSubMode::PickStart);
+}
+
 void CDlgPropGeneration::OnDeleteClicked()
 {
-    CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
-    if (!mouse)
-        return;
-    if (auto* mode = dynamic_cast<MMousePropGeneration*>(mouse->ActivateMode(MMousePropGeneration::kIndex))) {
-        mode->OnCancel();
-        mode->SetSubMode(PropSubMode::Delete);
-        ToolingModes::RefreshOverlays();
-    }
+    StartPropMode(PropSubMode::Delete);
 }
 
 void CDlgPropGeneration::OnTypeClicked(UINT)

@@ -142,6 +142,7 @@ TEST_F(CollisionRun, TheClearanceCommandSpeaksOnlyWhenNothingIsWithinReach)
     const auto log = hvn::win::Prompter::Log();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().icon, UINT(MB_ICONINFORMATION)) << "a part alone, far from all, has nothing within reach";
+    EXPECT_EQ(log.back().text, L"No parts are closer than the clearance.");
 }
 
 } // namespace
