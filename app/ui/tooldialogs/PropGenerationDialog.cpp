@@ -13,7 +13,10 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/ItemPlacement.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/render/RenderState.h"
 #include "model/scene/render/RenderingContext.h"
+#include "model/scene/render/RenderingData.h"
+#include "render/Render.h"
 #include "ui/mouse/handles/HandleSupport.h"
 #include "ui/mouse/tooling/ToolingServices.h"
 #include "ui/view/CorvanView.h"
@@ -66,6 +69,29 @@ MMPoint3d<double> OntoAxisOf(const PropDataItem& prop, const MMPoint3d<double>& 
 constexpr int32_t kPropMode = MMousePropGeneration::kIndex;
 
 } // namespace
+
+PropItem::PropItem() = default;
+
+PropItem::~PropItem() = default;
+
+void PropItem::Render(CorvanCore::IRenderingContext* context)
+{
+    IVRender* renderer = context ? context->GetRenderer() : nullptr;
+    if (!renderer || !mesh || !part)
+        return;
+    if (!m_drawing || m_drawing->GetMesh() != mesh.get())
+        m_drawing = std::make_unique<CorvanCore::StlRenderingData>(mesh.get());
+    CorvanCore::ScopedModelMatrix placement(context, part->GetTransformation());
+    IVMaterial material; // grey ambient and specular, shininess 20
+    material.diffuse = {0.5f, 0.0f, 0.5f, 1.0f};
+    renderer->SetFrontMaterial(material);
+    renderer->SetBackMaterial(material);
+    CorvanCore::StlMaterial options;
+    options.SetRenderFlag(CorvanCore::StlMaterial::kFaces, true);
+    const float colour[4] = {0.5f, 0.0f, 0.5f, 1.0f};
+    options.SetBaseColor(colour);
+    m_drawing->DrawPlain(context, options);
+}
 
 void PropItem::FollowPart()
 {

@@ -16,20 +16,31 @@
 
 class CDlgPropGeneration;
 
+namespace CorvanCore {
+class StlRenderingData;
+}
+
 namespace PropGeneration {
 
 // A prop while the tool is open: its own mesh in its part's coordinates, placed by the part.
 // Not undoable: the previews come and go with the tool.
-class PropItem : public PropDataItem, public CorvanCore::IBoundingBox {
+class PropItem : public PropDataItem, public CorvanCore::IBoundingBox, public CorvanCore::IRenderable {
 public:
+    PropItem();
+    ~PropItem() override;
     PropParameters parameters;
     bool IsExcludedFromUndo() const override { return true; }
     // Follows the part when it has moved.
     void FollowPart();
+    // Shaded in purple under the part's placement, in the 3D pass only.
+    void Render(CorvanCore::IRenderingContext* context) override;
 
 protected:
     // Computed on each call: a prop's mesh has a few hundred triangles at most.
     void _GetBoundingBox(CorvanCore::IntegerBox& box, bool exact, const MMTransformMatrix& reference) override;
+
+private:
+    std::unique_ptr<CorvanCore::StlRenderingData> m_drawing;
 };
 
 // The prop sizes in use and the previews of the whole database.

@@ -11,6 +11,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/render/RenderingContext.h"
 #include "platform/win/gdi/Gdi.h"
+#include "render/Render.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -254,6 +255,26 @@ TEST_F(Props, TheWireframeShowsEveryRingAndALineFromTipToTipThroughEachCorner)
     }
     EXPECT_EQ(rings, 12u) << "square rings of four corners";
     EXPECT_EQ(lines, 4u);
+}
+
+TEST_F(Props, APreviewIsShadedPurpleUnderItsPartsPlacementInTheThreeDimensionalPassOnly)
+{
+    Dlg* dialog = Open();
+    ASSERT_TRUE(Make(*dialog, {10, 0, 0}, {10, 0, 20}));
+    auto* prop = dynamic_cast<PropItem*>(Manager::CollectProps().front());
+    ASSERT_NE(prop, nullptr);
+    CorvanCore::FixedRenderingContext overlay;
+    prop->Render(&overlay); // no renderer: nothing to do
+
+    IVRender renderer(kRenderOpenGLGeneric);
+    CorvanCore::FixedRenderingContext pass;
+    pass.renderer = &renderer;
+    prop->Render(&pass);
+    EXPECT_FLOAT_EQ(renderer.frontMaterial.diffuse.r, 0.5f);
+    EXPECT_FLOAT_EQ(renderer.frontMaterial.diffuse.g, 0.0f);
+    EXPECT_FLOAT_EQ(renderer.frontMaterial.diffuse.b, 0.5f);
+    EXPECT_FLOAT_EQ(renderer.frontMaterial.ambient.r, 0.5f);
+    EXPECT_FLOAT_EQ(renderer.frontMaterial.shininess, 20.0f);
 }
 
 TEST_F(Props, TheReferencePartStaysSelected)
