@@ -10,6 +10,7 @@
 #include "model/operations/parts/ColorOperations.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/items/Group.h"
 #include "model/scene/parts/MarkingTransfer.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
@@ -78,19 +79,44 @@ bool FollowUp(const std::vector<Part*>& parts, std::vector<Part*>* colliding, co
     return true;
 }
 
-// Only the colliding parts stay visible among the checked ones and their data set.
+// The checked parts to hide: those that do not collide, except the group partners of
+// colliding parts, which stay with them (their names are logged).
+std::set<Part*> PartsToHide(const std::vector<Part*>& colliding, const std::vector<Part*>& all)
+{
+    const std::set<Part*> collides(colliding.begin(), colliding.end());
+    std::set<const CorvanCore::Group*> groupsWithCollisions;
+    for (Part* part : colliding)
+        if (part->GetGroup())
+            groupsWithCollisions.insert(part->GetGroup().get());
+    std::set<Part*> hide;
+    std::wstring partners;
+    for (Part* part : all) {
+        if (!part || collides.count(part))
+            continue;
+        if (part->GetGroup() && groupsWithCollisions.count(part->GetGroup().get())) {
+            partners += (partners.empty() ? L"\"" : L", \"") + part->GetName() + L"\"";
+            continue;
+        }
+        hide.insert(part);
+    }
+    if (!partners.empty())
+        LOG4CXX_INFO(MLogManager::GetLogger(),
+                     L"Not all parts were hidden. Non-colliding parts belong to one group with colliding parts: " +
+                         partners);
+    return hide;
+}
+
+// Only the colliding parts (and their group partners) stay visible among the checked ones
+// and the rest of their data set.
 void HideNonCollidingParts(const std::vector<Part*>& colliding, const std::vector<Part*>& all)
 {
     if (colliding.size() >= all.size())
         return;
-    const std::set<Part*> keep(colliding.begin(), colliding.end());
-    std::set<Part*> hide;
-    for (Part* part : all)
-        if (part && !keep.count(part))
-            hide.insert(part);
+    const std::set<Part*> checked(all.begin(), all.end());
+    std::set<Part*> hide = PartsToHide(colliding, all);
     if (!all.empty() && all.front())
         for (Part* part : CorvanCore::DataSetQuery<Part>(all.front()->GetDataSet()))
-            if (!keep.count(part))
+            if (!checked.count(part))
                 hide.insert(part);
     for (Part* part : hide)
         part->SetVisible(false);

@@ -6,10 +6,12 @@
 #include <array>
 #include <string>
 
+#include "base/tests/LogCapture.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/Group.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -83,6 +85,21 @@ TEST_F(CollisionRun, CollidingPartsAreSelectedCountedAndAloneLeftVisibleWhenAske
     EXPECT_FALSE(far->IsSelected());
     EXPECT_TRUE(flat->IsVisible() && standing->IsVisible());
     EXPECT_FALSE(far->IsVisible());
+}
+
+TEST_F(CollisionRun, AGroupPartnerOfACollidingPartStaysVisibleAndIsNamedInTheLog)
+{
+    AddScene();
+    Part* partner = AddPart({200000, 0, 0}, {200100, 0, 0}, {200000, 100, 0});
+    partner->SetName(L"partner");
+    ASSERT_TRUE(CorvanCore::Group::Create({flat, partner}));
+    testlog::Capture log{"Log"};
+    ASSERT_TRUE(CollisionDetection::RunCollisionCheck({flat, standing, far, partner}, true, false, MColor(1, 0, 0, 1),
+                                                      0.0, std::make_shared<Reports>()));
+    EXPECT_TRUE(partner->IsVisible());
+    EXPECT_FALSE(far->IsVisible());
+    EXPECT_TRUE(log.Has(log4cxx::Level::INFO_INT, "Not all parts were hidden. Non-colliding parts belong to one group "
+                                                  "with colliding parts: \"partner\""));
 }
 
 TEST_F(CollisionRun, NothingHappensWithTooFewPartsOrWithoutCollisionsNothingIsHidden)
