@@ -87,6 +87,7 @@ BOOL CDlgCollisionDetection::OnInitDialog()
 {
     LoadSettings();
     CDialogCorvan::OnInitDialog();
+    SetChangeableSize(false);
     if (m_kind == kClearanceCheck) {
         CString title;
         if (title.LoadString(kTemplate))
