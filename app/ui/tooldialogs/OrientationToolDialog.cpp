@@ -19,7 +19,7 @@ ON_CBN_SELCHANGE(CDlgOrientationToolMain::kAlgorithm, OnAlgorithmChanged)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CDlgOrientationToolMain::CDlgOrientationToolMain() : ModelessDialogSingleton(kTemplate, nullptr) {}
+CDlgOrientationToolMain::CDlgOrientationToolMain() : ModelessDialogSingleton(kTemplate, nullptr), DialogWithLog(this) {}
 
 CDlgOrientationToolMain::~CDlgOrientationToolMain() = default;
 
@@ -205,6 +205,11 @@ void CDlgOrientationToolMain::OnDestroy()
         m_listening = false;
     }
     CDialogCorvan::OnDestroy();
+}
+
+void CDlgOrientationToolMain::WriteLog()
+{
+    GetLogWriter(-1).LogTabControl(int(kTabs));
 }
 
 void CDlgOrientationToolMain::OnNotify(INotification* notification)

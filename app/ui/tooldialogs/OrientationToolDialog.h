@@ -5,11 +5,13 @@
 #include "guicontrols/skin/CGradientTabCtrl.h"
 #include "model/scene/core/Notifications.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
+#include "ui/controlkit/dialogs/DialogWithLog.h"
 #include "ui/controlkit/dialogs/ModelessDialogSingleton.h"
 #include "ui/tooldialogs/OrientationAnalyzePage.h"
 #include "ui/tooldialogs/OrientationOptimizePage.h"
 
 class CDlgOrientationToolMain : public ModelessDialogSingleton<CDlgOrientationToolMain, CDialogCorvan>,
+                                public DialogWithLog,
                                 public MListener {
 public:
     static constexpr UINT kTemplate = 1465;
@@ -47,6 +49,8 @@ protected:
     void OnAngleKillFocus();
     void OnAlgorithmChanged();
     void OnDestroy();
+    // Which tab is open.
+    void WriteLog() override;
     void PostNcDestroy() override { delete this; }
     DECLARE_MESSAGE_MAP()
 

@@ -71,6 +71,9 @@ TEST_F(OrientationTool, TheCommandOpensOneDialogWithTwoPages)
     first->GetTabs().SetCurSel(1);
     first->SwitchPage();
     EXPECT_TRUE(first->GetOptimizePage().IsWindowVisible());
+    const std::wstring log = first->BuildLogText();
+    EXPECT_NE(log.find(L"Optimise] = true"), std::wstring::npos) << "the open tab in the log";
+    EXPECT_NE(log.find(L"Analyse] = false"), std::wstring::npos);
     EXPECT_TRUE(first->GetDlgItem(int(CDlgOrientationToolMain::kAlgorithm))->IsWindowEnabled());
 }
 
