@@ -79,6 +79,7 @@ BOOL CDlgOrientationToolAnalyze::OnInitDialog()
 {
     CGradientTabDialog::OnInitDialog();
     LoadSettings();
+    m_parts.CreateToolTip(this);
     m_parts.SetCompanion(::GetDlgItem(m_hWnd, int(kNextPart)));
     UpdateData(FALSE);
     m_parts.UpdateParts();
@@ -112,6 +113,15 @@ void CDlgOrientationToolAnalyze::SaveSettings()
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
         for (int index = 0; index < 4; ++index)
             preferences->SetValue(kChapter, AnalyzeLayout(index).key, m_rows[index].measure);
+}
+
+BOOL CDlgOrientationToolAnalyze::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (m_parts.AnswerToolTip(reinterpret_cast<NMHDR*>(lParam))) {
+        *result = 0;
+        return TRUE;
+    }
+    return CGradientTabDialog::OnNotify(wParam, lParam, result);
 }
 
 BOOL CDlgOrientationToolAnalyze::PreTranslateMessage(MSG* message)

@@ -154,4 +154,19 @@ TEST_F(AnalyzePage, AnAbortedAnalysisLeavesTheShownResultsAsTheyWere)
     EXPECT_TRUE(p.Analyze()) << "the next run is not aborted";
 }
 
+TEST_F(AnalyzePage, TheComboAnswersItsToolTipWithTheChosenPartsName)
+{
+    tooldialogstest::AddTrianglePart(Db(), true, 100000)->SetName(L"Bracket");
+    CDlgOrientationToolAnalyze& p = Open();
+    for (UINT flags : {UINT(TTF_IDISHWND), 0u}) {
+        NMTTDISPINFOW request{};
+        request.hdr.hwndFrom = nullptr;
+        request.hdr.idFrom = UINT_PTR(p.GetPartsCombo().m_hWnd);
+        request.hdr.code = UINT(TTN_NEEDTEXTW);
+        request.uFlags = flags;
+        p.SendMessage(WM_NOTIFY, 0, LPARAM(&request));
+        EXPECT_EQ(std::wstring(request.szText), flags ? L"Bracket" : L"") << flags;
+    }
+}
+
 } // namespace
