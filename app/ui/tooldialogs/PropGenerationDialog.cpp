@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "common/MUserUnit.h"
+#include "kernel/boolean/operator/MrtMeshCombinations.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/geometry/VectorMath.h"
+#include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
@@ -598,8 +601,49 @@ void CDlgPropGeneration::OnValueChanged()
         ApplyParameters();
 }
 
+bool PropGeneration::ApplyPropGeometry(
+    const OperationApplyPropsParameters& parameters, const std::vector<CorvanCore::Part*>& parts,
+    const std::map<CorvanCore::Part*, std::vector<std::unique_ptr<MStlBase>>>& geometry)
+{
+    const bool separate = parameters.toolFlag != 0;
+    for (CorvanCore::Part* part : parts) {
+        const auto found = geometry.find(part);
+        MStlBase* mesh = part ? part->GetStl() : nullptr;
+        if (found == geometry.end() || !mesh)
+            return false;
+        std::vector<MStlBase*> props;
+        for (const std::unique_ptr<MStlBase>& prop : found->second)
+            if (prop)
+                props.push_back(prop.get());
+        if (props.empty())
+            continue;
+        if (separate) {
+            for (MStlBase* prop : props)
+                CopyMeshKeepingName(mesh, prop, 0);
+            mesh->Update(0xffff);
+        } else {
+            // The union is built apart and replaces the part's geometry only when it succeeded.
+            std::vector<MStlBase*> operands{mesh};
+            operands.insert(operands.end(), props.begin(), props.end());
+            MStlBase united;
+            if (MergeAndSubtract(operands, nullptr, {}, &united) != MrtOperatorBoolean::kDone)
+                return false;
+            const std::wstring name = mesh->GetName();
+            mesh->CopyFrom(united);
+            mesh->SetName(name.c_str());
+        }
+    }
+    return true;
+}
+
 void RegisterPropGenerationDialog()
 {
+    if (!GetOperationShellServices().applyProps)
+        GetOperationShellServices().applyProps = [](const OperationApplyPropsParameters& parameters,
+                                                     const std::vector<CorvanCore::Part*>& parts,
+                                                     const auto& geometry, const auto&) {
+            return PropGeneration::ApplyPropGeometry(parameters, parts, geometry);
+        };
     auto previous = CCorvanView::Hooks().delegatedCommand;
     CCorvanView::Hooks().delegatedCommand = [previous](UINT id) {
         if (id == kPropGenerationCommand)

@@ -3,6 +3,7 @@
 // live as preview items while the tool is open and are made real together by one operation.
 // The dialog holds the prop's sizes and type; its controller keeps the previews in step with
 // the document and serves the prop mouse mode.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +150,14 @@ private:
     std::unique_ptr<PropGeneration::PropGenerationController> m_controller;
 };
 
+namespace PropGeneration {
+// The apply operation's geometry: every part's props united with it (a boolean union), or
+// added to its mesh as shells of their own when the props are to stay separate.
+bool ApplyPropGeometry(const OperationApplyPropsParameters& parameters, const std::vector<CorvanCore::Part*>& parts,
+                       const std::map<CorvanCore::Part*, std::vector<std::unique_ptr<MStlBase>>>& geometry);
+} // namespace PropGeneration
+
 constexpr UINT kPropGenerationCommand = 38821;
-// The view's prop command opens the tool. Called at start-up.
+// The view's prop command opens the tool, and the apply operation gets its geometry step.
+// Called at start-up.
 void RegisterPropGenerationDialog();

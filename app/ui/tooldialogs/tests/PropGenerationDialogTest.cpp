@@ -3,6 +3,8 @@
 // to the previews.
 #include <gtest/gtest.h>
 
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "model/operations/commands/OperationShells.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
@@ -275,6 +277,57 @@ TEST_F(Props, APreviewIsShadedPurpleUnderItsPartsPlacementInTheThreeDimensionalP
     EXPECT_FLOAT_EQ(renderer.frontMaterial.diffuse.b, 0.5f);
     EXPECT_FLOAT_EQ(renderer.frontMaterial.ambient.r, 0.5f);
     EXPECT_FLOAT_EQ(renderer.frontMaterial.shininess, 20.0f);
+}
+
+// A closed box from the origin to `size` on each axis.
+MStlBase* Box(int32_t size)
+{
+    auto* mesh = new MStlBase();
+    const int32_t c[8][3] = {{0, 0, 0},          {size, 0, 0},    {size, size, 0},    {0, size, 0},
+                             {0, 0, size},       {size, 0, size}, {size, size, size}, {0, size, size}};
+    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& f : faces)
+        mesh->AddTriangle(c[f[0]], c[f[1]], c[f[2]]);
+    mesh->Update(0xffff);
+    return mesh;
+}
+
+TEST(PropApply, PropsAreUnitedWithThePartOrAddedAsShellsOfTheirOwn)
+{
+    for (int32_t separate : {0, 1}) {
+        CorvanCore::Part part(Box(int32_t(10 * kMm)));
+        PropGeneration::PropParameters sizes;
+        sizes.strongThickness = int32_t(5 * kMm);
+        sizes.endThickness = int32_t(2 * kMm);
+        sizes.endLength = int32_t(5 * kMm);
+        sizes.round = false;
+        std::map<CorvanCore::Part*, std::vector<std::unique_ptr<MStlBase>>> geometry;
+        auto prop = std::make_unique<MStlBase>();
+        PropGeneration::BuildPropMesh(*prop, MMPoint3d<double>(5, 5, 5) * kMm, MMPoint3d<double>(5, 5, 25) * kMm,
+                                      true, true, sizes);
+        const uint32_t propTriangles = prop->CountTriangles();
+        geometry[&part].push_back(std::move(prop));
+        OperationApplyPropsParameters parameters;
+        parameters.toolFlag = separate;
+        ASSERT_TRUE(PropGeneration::ApplyPropGeometry(parameters, {&part}, geometry)) << separate;
+        MStlBase& mesh = *part.GetStl();
+        EXPECT_NEAR(mesh.GetBoundingBoxMaxZ(), 26 * kMm, 1) << "the prop's cap on top";
+        size_t inside = 0; // triangles whose corners all lie strictly inside the box
+        mesh.ForEachTriangle([&inside](MStlTriangle* t) {
+            bool in = true;
+            for (const MStlPoint* p : t->points)
+                for (int32_t v : {p->x, p->y, p->z})
+                    in = in && v > 1000 && v < int32_t(10 * kMm) - 1000;
+            inside += in ? 1 : 0;
+        });
+        if (separate) {
+            EXPECT_EQ(mesh.CountTriangles(), 12 + propTriangles);
+            EXPECT_GT(inside, 0u);
+        } else {
+            EXPECT_EQ(inside, 0u) << "the prop's part inside the box is gone";
+        }
+    }
 }
 
 TEST_F(Props, TheReferencePartStaysSelected)
