@@ -644,6 +644,12 @@ void RegisterPropGenerationDialog()
                                                      const auto& geometry, const auto&) {
             return PropGeneration::ApplyPropGeometry(parameters, parts, geometry);
         };
+    // The open prop tool is one of the exclusive tool windows that keep the command away.
+    auto otherOpen = CCorvanView::Hooks().modelessToolDialogOpen;
+    CCorvanView::Hooks().modelessToolDialogOpen = [otherOpen] {
+        const CDlgPropGeneration* dialog = CDlgPropGeneration::GetInstance();
+        return (dialog && dialog->GetSafeHwnd() && dialog->IsWindowVisible()) || (otherOpen && otherOpen());
+    };
     auto previous = CCorvanView::Hooks().delegatedCommand;
     CCorvanView::Hooks().delegatedCommand = [previous](UINT id) {
         if (id == kPropGenerationCommand)

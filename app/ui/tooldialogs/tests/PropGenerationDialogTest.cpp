@@ -49,6 +49,7 @@ protected:
         hvn::win::Prompter::ClearLog();
         GetOperationShellServices().applyProps = nullptr;
         CCorvanView::Hooks().delegatedCommand = nullptr;
+        CCorvanView::Hooks().modelessToolDialogOpen = nullptr;
         app.m_pMainWnd = nullptr;
         main.DestroyWindow();
     }
@@ -98,6 +99,7 @@ TEST_F(Props, APropLivesInThePartsCoordinatesAndAnEndOnAPropMovesOntoItsAxis)
 {
     Dlg* dialog = Open();
     ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(CCorvanView::Hooks().modelessToolDialogOpen()) << "the open tool keeps other exclusive tools away";
     ASSERT_TRUE(Make(*dialog, {10, 0, 0}, {10, 0, 20}));
     ASSERT_EQ(Previews(), 1u);
     PropDataItem* first = Manager::CollectProps().front();
