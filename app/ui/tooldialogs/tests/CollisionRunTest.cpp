@@ -17,6 +17,7 @@
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/tooldialogs/CollisionDetectionDialog.h"
 #include "ui/tooldialogs/CollisionRun.h"
+#include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 #include "ui/view/CorvanView.h"
 
 namespace {
@@ -35,18 +36,11 @@ public:
 
 class CollisionRun : public ::testing::Test {
 protected:
-    CollisionRun()
-    {
-        EXPECT_TRUE(main.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
-        app.m_pMainWnd = &main;
-    }
     ~CollisionRun() override
     {
         hvn::win::Prompter::ClearScript();
         hvn::win::Prompter::ClearLog();
         CCorvanView::Hooks().delegatedCommand = nullptr;
-        app.m_pMainWnd = nullptr;
-        main.DestroyWindow();
     }
     Part* AddPart(const Corner& a, const Corner& b, const Corner& c)
     {
@@ -65,10 +59,10 @@ protected:
     }
 
     CWinApp app{L"CollisionRun"};
+    tooldialogstest::MainWindow main{app};
     CorvanCore::Application application;
     CPreferencesRP preferences;
     OperationManager operations;
-    CWnd main;
     Part* flat = nullptr;
     Part* standing = nullptr;
     Part* far = nullptr;

@@ -34,8 +34,6 @@ class Props : public ::testing::Test {
 protected:
     Props()
     {
-        EXPECT_TRUE(main.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
-        app.m_pMainWnd = &main;
         part = tooldialogstest::AddTrianglePart(*application.GetDatabase(), true, 500000);
         MMTransformMatrix moved;
         moved.SetTranslation(MMPoint3d<double>(100000, 0, 0));
@@ -50,8 +48,6 @@ protected:
         GetOperationShellServices().applyProps = nullptr;
         CCorvanView::Hooks().delegatedCommand = nullptr;
         CCorvanView::Hooks().modelessToolDialogOpen = nullptr;
-        app.m_pMainWnd = nullptr;
-        main.DestroyWindow();
     }
     static void Pump()
     {
@@ -86,10 +82,10 @@ protected:
     }
 
     CWinApp app{L"Props"};
+    tooldialogstest::MainWindow main{app};
     CorvanCore::Application application;
     CPreferencesRP preferences;
     OperationManager operations;
-    CWnd main;
     CorvanCore::Part* part = nullptr;
     int32_t separate = -1;
     size_t applied = 0;
