@@ -14,6 +14,7 @@
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
 #include "model/scene/items/ItemPlacement.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/render/RenderState.h"
@@ -603,20 +604,29 @@ void CDlgPropGeneration::OnValueChanged()
 
 bool PropGeneration::ApplyPropGeometry(
     const OperationApplyPropsParameters& parameters, const std::vector<CorvanCore::Part*>& parts,
-    const std::map<CorvanCore::Part*, std::vector<std::unique_ptr<MStlBase>>>& geometry)
+    const std::map<CorvanCore::Part*, std::vector<std::unique_ptr<MStlBase>>>& geometry,
+    const std::map<CorvanCore::Part*, std::wstring>& historyTexts)
 {
+    constexpr int32_t kApplyPropsEvent = 85;
     const bool separate = parameters.toolFlag != 0;
     for (CorvanCore::Part* part : parts) {
+        CorvanCore::HistoryUtilities::ScopedOperationEvent event(part ? part->GetStl() : nullptr, kApplyPropsEvent);
+        if (const auto text = historyTexts.find(part); text != historyTexts.end())
+            event.SetDescription(text->second);
         const auto found = geometry.find(part);
         MStlBase* mesh = part ? part->GetStl() : nullptr;
-        if (found == geometry.end() || !mesh)
+        if (found == geometry.end() || !mesh) {
+            event.Discard();
             return false;
+        }
         std::vector<MStlBase*> props;
         for (const std::unique_ptr<MStlBase>& prop : found->second)
             if (prop)
                 props.push_back(prop.get());
-        if (props.empty())
+        if (props.empty()) {
+            event.Discard();
             continue;
+        }
         if (separate) {
             for (MStlBase* prop : props)
                 CopyMeshKeepingName(mesh, prop, 0);
@@ -626,11 +636,14 @@ bool PropGeneration::ApplyPropGeometry(
             std::vector<MStlBase*> operands{mesh};
             operands.insert(operands.end(), props.begin(), props.end());
             MStlBase united;
-            if (MergeAndSubtract(operands, nullptr, {}, &united) != MrtOperatorBoolean::kDone)
+            if (MergeAndSubtract(operands, nullptr, {}, &united) != MrtOperatorBoolean::kDone) {
+                event.Discard();
                 return false;
-            const std::wstring name = mesh->GetName();
-            mesh->CopyFrom(united);
-            mesh->SetName(name.c_str());
+            }
+            // The part's mesh keeps its name, history and placement.
+            mesh->Clear(true);
+            CopyMeshKeepingName(mesh, &united, 0);
+            mesh->Update(0xffff);
         }
     }
     return true;
@@ -641,8 +654,8 @@ void RegisterPropGenerationDialog()
     if (!GetOperationShellServices().applyProps)
         GetOperationShellServices().applyProps = [](const OperationApplyPropsParameters& parameters,
                                                      const std::vector<CorvanCore::Part*>& parts,
-                                                     const auto& geometry, const auto&) {
-            return PropGeneration::ApplyPropGeometry(parameters, parts, geometry);
+                                                     const auto& geometry, const auto& historyTexts) {
+            return PropGeneration::ApplyPropGeometry(parameters, parts, geometry, historyTexts);
         };
     // The open prop tool is one of the exclusive tool windows that keep the command away.
     auto otherOpen = CCorvanView::Hooks().modelessToolDialogOpen;

@@ -153,8 +153,10 @@ private:
 namespace PropGeneration {
 // The apply operation's geometry: every part's props united with it (a boolean union), or
 // added to its mesh as shells of their own when the props are to stay separate.
+// Each part's history gets one entry with the texts of its props.
 bool ApplyPropGeometry(const OperationApplyPropsParameters& parameters, const std::vector<CorvanCore::Part*>& parts,
-                       const std::map<CorvanCore::Part*, std::vector<std::unique_ptr<MStlBase>>>& geometry);
+                       const std::map<CorvanCore::Part*, std::vector<std::unique_ptr<MStlBase>>>& geometry,
+                       const std::map<CorvanCore::Part*, std::wstring>& historyTexts);
 } // namespace PropGeneration
 
 constexpr UINT kPropGenerationCommand = 38821;

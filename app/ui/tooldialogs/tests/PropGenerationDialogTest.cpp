@@ -10,6 +10,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/render/RenderingContext.h"
 #include "platform/win/gdi/Gdi.h"
@@ -308,8 +309,18 @@ TEST(PropApply, PropsAreUnitedWithThePartOrAddedAsShellsOfTheirOwn)
         geometry[&part].push_back(std::move(prop));
         OperationApplyPropsParameters parameters;
         parameters.toolFlag = separate;
-        ASSERT_TRUE(PropGeneration::ApplyPropGeometry(parameters, {&part}, geometry)) << separate;
+        ASSERT_TRUE(PropGeneration::ApplyPropGeometry(parameters, {&part}, geometry, {{&part, L"[Prop]\np1"}}))
+            << separate;
         MStlBase& mesh = *part.GetStl();
+        const MHistory* history = CorvanCore::HistoryUtilities::GetMeshHistory(&mesh);
+        ASSERT_NE(history, nullptr);
+        ASSERT_GT(history->GetCount(), 0u);
+        const MHistoryMilestone& entry = *history->Get(history->GetCount() - 1);
+        EXPECT_EQ(entry.key, L"ApplyPropGeneration");
+        std::wstring written = entry.comment;
+        for (const MHistorySubEvent& sub : entry.subEvents)
+            written += sub.header + sub.comment;
+        EXPECT_NE(written.find(L"[Prop]"), std::wstring::npos) << "the props' history text";
         EXPECT_NEAR(mesh.GetBoundingBoxMaxZ(), 26 * kMm, 1) << "the prop's cap on top";
         size_t inside = 0; // triangles whose corners all lie strictly inside the box
         mesh.ForEachTriangle([&inside](MStlTriangle* t) {
