@@ -201,8 +201,11 @@ bool Manager::ApplyPropsOperation(const std::wstring& logText)
 PropGenerationController::PropGenerationController(CDlgPropGeneration* dialog)
     : m_dialog(dialog), m_manager(std::make_unique<Manager>())
 {
+    // The database tells of each change at once; its proxy sums them up after an operation.
     if (CorvanCore::Database* database = CurrentDatabase()) {
         database->AddListener(this);
+        if (MNotifier* proxy = database->GetNotificationProxy())
+            proxy->AddListener(this);
         SetEnabled(true);
         m_registered = true;
     }

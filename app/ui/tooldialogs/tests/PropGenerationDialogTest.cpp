@@ -216,7 +216,7 @@ TEST_F(Props, PreviewsFollowTheirPartWhenItMoves)
     moved.SetTranslation(MMPoint3d<double>(300000, 0, 0));
     part->SetTransformation(moved);
     CorvanCore::Notifications::OperationCompleted completed(0);
-    application.GetDatabase()->Notify(&completed);
+    application.GetDatabase()->GetNotificationProxy()->Notify(&completed);
     MMPoint3d<double> start;
     Manager::CollectProps().front()->transformation.Transform(start, Manager::CollectProps().front()->points[0].local,
                                                               false);
