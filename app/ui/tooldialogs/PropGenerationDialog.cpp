@@ -416,8 +416,12 @@ ON_EN_KILLFOCUS(CDlgPropGeneration::kEndLength, OnValueChanged)
 ON_BN_CLICKED(CDlgPropGeneration::kPreview, OnValueChanged)
 END_MESSAGE_MAP()
 
-CDlgPropGeneration::CDlgPropGeneration() : ModelessDialogSingleton(kTemplate, nullptr), DialogWithLog(this)
+CDlgPropGeneration::CDlgPropGeneration()
+    : ModelessDialogSingleton(kTemplate, nullptr), DialogWithLog(this),
+      m_lengthEdits{{true, true}, {true, true}, {true, true}}, m_unitLabels{MStaticUnit(L"{unit}"), MStaticUnit(L"{unit}"), MStaticUnit(L"{unit}")}
 {
+    for (MEditUnit& edit : m_lengthEdits)
+        edit.SetMode(MEdit::eDecimal);
     m_controller = std::make_unique<PropGeneration::PropGenerationController>(this);
 }
 
@@ -469,9 +473,6 @@ BOOL CDlgPropGeneration::OnInitDialog()
 {
     LoadSettings();
     CDialogCorvan::OnInitDialog();
-    const std::wstring unit = MUserUnit::GetInstance().GetAbbreviation();
-    for (UINT id : {kStrongUnit, kEndThicknessUnit, kEndLengthUnit})
-        SetDlgItemText(int(id), unit.c_str());
     ApplyParameters();
     ShowTypePicture();
     return TRUE;
@@ -480,6 +481,12 @@ BOOL CDlgPropGeneration::OnInitDialog()
 void CDlgPropGeneration::DoDataExchange(CDataExchange* dx)
 {
     CDialogCorvan::DoDataExchange(dx);
+    const UINT edits[3] = {kStrong, kEndThickness, kEndLength}, units[3] = {kStrongUnit, kEndThicknessUnit,
+                                                                             kEndLengthUnit};
+    for (int i = 0; i < 3; ++i) {
+        DDX_Control(dx, int(edits[i]), m_lengthEdits[i]);
+        DDX_Control(dx, int(units[i]), m_unitLabels[i]);
+    }
     DDX_Radio(dx, int(kRound), propType);
     const bool inch = InchDisplay();
     const double low = inch ? 0.0001 : 0.001, high = inch ? 8000.0 : 200000.0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/scene/core/Notifications.h"
+#include "ui/controlkit/controls/UnitControls.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/controlkit/dialogs/DialogWithLog.h"
 #include "ui/controlkit/dialogs/ModelessDialogSingleton.h"
@@ -148,6 +149,9 @@ protected:
 
 private:
     std::unique_ptr<PropGeneration::PropGenerationController> m_controller;
+    // The lengths and their unit labels follow a change of the user's unit while open.
+    MEditUnit m_lengthEdits[3];
+    MStaticUnit m_unitLabels[3];
 };
 
 namespace PropGeneration {

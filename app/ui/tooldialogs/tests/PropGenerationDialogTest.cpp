@@ -3,6 +3,7 @@
 // to the previews.
 #include <gtest/gtest.h>
 
+#include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "model/operations/commands/OperationShells.h"
@@ -49,6 +50,7 @@ protected:
         GetOperationShellServices().applyProps = nullptr;
         CCorvanView::Hooks().delegatedCommand = nullptr;
         CCorvanView::Hooks().modelessToolDialogOpen = nullptr;
+        MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
     }
     static void Pump()
     {
@@ -145,6 +147,16 @@ TEST_F(Props, TheSizesAndTypeAreStoredInWholeInternalUnitsAndHandedToNewProps)
     dialog->SendMessage(WM_COMMAND, IDOK, 0);
     EXPECT_DOUBLE_EQ(dialog->endLength, 5.0);
     EXPECT_EQ(dialog->GetController().GetManager().GetParameters().endLength, 50000);
+
+    // A unit switch while open converts the shown lengths and relabels them.
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_INCH);
+    CString label;
+    dialog->GetDlgItemText(int(Dlg::kEndThicknessUnit), label);
+    EXPECT_EQ(std::wstring(label.GetString()), MUserUnit::GetInstance().GetAbbreviation());
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_NEAR(dialog->endThickness, 2.0 / 25.4, 1e-4);
+    EXPECT_NEAR(CorvanCore::GetPreference<double>(Dlg::kChapter, L"end_section_thickness", 0), 20000.0, 13.0)
+        << "within the four decimals shown in inches";
 }
 
 TEST_F(Props, CancelAsksWhatBecomesOfThePreviews)
