@@ -220,6 +220,31 @@ TEST_F(Props, AnotherDataSetDiscardsThePreviewsAndClosesTheTool)
     EXPECT_EQ(Dlg::GetInstance(), nullptr);
 }
 
+TEST_F(Props, OperationSummariesKeepOrDiscardThePreviewsByTheirChanges)
+{
+    namespace N = CorvanCore::Notifications;
+    struct Case {
+        uint32_t changes;
+        bool discarded;
+    } cases[] = {{N::DataSetAdded, true},
+                 {N::ActiveDataSetChanged, true},
+                 {N::DataSetRemoved | N::SelectionChanged, false},
+                 {N::PartRemoved, false}};
+    for (const Case& c : cases) {
+        Dlg* dialog = Open();
+        ASSERT_TRUE(Make(*dialog, {10, 0, 0}, {10, 0, 20}));
+        N::OperationCompleted completed(c.changes);
+        application.GetDatabase()->GetNotificationProxy()->Notify(&completed);
+        Pump();
+        EXPECT_EQ(Previews() == 0, c.discarded) << c.changes;
+        EXPECT_EQ(Dlg::GetInstance() == nullptr, c.discarded) << c.changes;
+        if (Dlg* open = Dlg::GetInstance()) {
+            hvn::win::Prompter::Script({IDNO});
+            open->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        }
+    }
+}
+
 TEST_F(Props, PreviewsFollowTheirPartWhenItMoves)
 {
     Dlg* dialog = Open();
