@@ -65,9 +65,11 @@
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/RenderTestLauncher.h"
 #include "ui/tooldialogs/AngledSupportPlaneDialog.h"
+#include "ui/tooldialogs/CollisionDetectionDialog.h"
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
 #include "ui/tooldialogs/InteractiveTranslateDialog.h"
 #include "ui/tooldialogs/OrientationToolDialog.h"
+#include "ui/tooldialogs/PropGenerationDialog.h"
 #include "ui/tooldialogs/TreeSupportController.h"
 #include "ui/toolpages/PartToolCommands.h"
 #include "ui/toolpages/ViewTabs.h"
@@ -666,6 +668,8 @@ BOOL CCorvanApp::InitInstance()
     RegisterToolDialogs();
     RegisterTranslateToolDialogs();
     RegisterOrientationToolDialog();
+    RegisterCollisionToolDialogs();
+    RegisterPropGenerationDialog();
     RegisterTreeSupportToolDialogs();
     RegisterAngledSupportPlaneDialog();
     RegisterPartToolCommands();

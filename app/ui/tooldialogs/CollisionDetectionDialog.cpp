@@ -7,8 +7,11 @@
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
+#include "platform/mfc/CWinApp.h"
 #include "model/scene/database/Database.h"
+#include "ui/tooldialogs/CollisionRun.h"
 #include "ui/tooldialogs/DialogHelpers.h"
+#include "ui/view/CorvanView.h"
 
 namespace {
 
@@ -84,6 +87,7 @@ BOOL CDlgCollisionDetection::OnInitDialog()
 {
     LoadSettings();
     CDialogCorvan::OnInitDialog();
+    SetChangeableSize(false);
     if (m_kind == kClearanceCheck) {
         CString title;
         if (title.LoadString(kTemplate))
@@ -169,4 +173,39 @@ BOOL CDlgCollisionDetectionResults::OnInitDialog()
     text.Format(format.GetString(), int(m_collided));
     SetDlgItemText(int(kText), text);
     return TRUE;
+}
+
+namespace {
+
+void RunDetectionCommand(int kind)
+{
+    CDlgCollisionDetection dialog(kind, AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return;
+    CWaitCursorScope wait(dialog);
+    std::vector<CorvanCore::Part*> parts;
+    dialog.GetInputParts(parts);
+    const bool hide = dialog.hidePartsWithNoConflicts != 0, colour = dialog.colourTriangles != 0;
+    const double clearance = double(dialog.GetClearance());
+    if (kind == CDlgCollisionDetection::kClearanceCheck)
+        CollisionDetection::RunClearanceCheck(parts, hide, colour, dialog.colour, clearance,
+                                              CollisionDetection::MakeClearanceUserInterface());
+    else
+        CollisionDetection::RunCollisionCheck(parts, hide, colour, dialog.colour, clearance,
+                                              CollisionDetection::MakeCollisionUserInterface());
+}
+
+} // namespace
+
+void RegisterCollisionToolDialogs()
+{
+    auto previous = CCorvanView::Hooks().delegatedCommand;
+    CCorvanView::Hooks().delegatedCommand = [previous](UINT id) {
+        if (id == kCollisionCommand)
+            RunDetectionCommand(CDlgCollisionDetection::kCollision);
+        else if (id == kClearanceCommand)
+            RunDetectionCommand(CDlgCollisionDetection::kClearanceCheck);
+        else if (previous)
+            previous(id);
+    };
 }

@@ -68,3 +68,8 @@ private:
     int32_t m_collided;
     HICON m_icon = nullptr;
 };
+
+// The view's collision (32895) and clearance (38842) commands: the dialog of their kind, then
+// the check with its choices. Called at start-up.
+constexpr UINT kCollisionCommand = 32895, kClearanceCommand = 38842;
+void RegisterCollisionToolDialogs();

@@ -127,6 +127,20 @@ bool CComboBoxParts::GetToolTipText(NMTTDISPINFOW& request) const
     return true;
 }
 
+void CComboBoxParts::CreateToolTip(CWnd* owner)
+{
+    if (!m_toolTip.m_hWnd && m_toolTip.Create(owner))
+        m_toolTip.Activate(TRUE);
+}
+
+bool CComboBoxParts::AnswerToolTip(NMHDR* header) const
+{
+    if (!header || header->code != UINT(TTN_NEEDTEXTW))
+        return false;
+    auto* request = reinterpret_cast<NMTTDISPINFOW*>(header);
+    return (request->uFlags & TTF_IDISHWND) != 0 && GetToolTipText(*request);
+}
+
 void CComboBoxParts::AdjustDroppedWidth()
 {
     if (!m_hWnd)

@@ -30,6 +30,10 @@ public:
     void SelectNextPart();
     // The chosen part's name, cut to the buffer's 79 characters.
     bool GetToolTipText(NMTTDISPINFOW& request) const;
+    // The tool tip of the chosen part's name, owned by the combo's dialog.
+    void CreateToolTip(CWnd* owner);
+    // Answers a tool tip's text request that names its tool by window handle.
+    bool AnswerToolTip(NMHDR* header) const;
     // Never narrower than the list was before the first adjustment.
     void AdjustDroppedWidth();
 

@@ -6,6 +6,8 @@
 
 #include "base/logging/MLogManager.h"
 #include "common/MUserUnit.h"
+#include "common/progress/MProgress.h"
+#include "dyndialog/progress/MProgressController.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlCloner.h"
 #include "model/operations/parts/OrientationCriteria.h"
@@ -19,6 +21,7 @@
 #include "model/scene/items/ItemPlacement.h"
 #include "model/scene/items/MStlSectionInfo.h"
 #include "model/scene/parts/Part.h"
+#include "platform/mfc/CWinApp.h"
 
 namespace {
 
@@ -76,6 +79,7 @@ BOOL CDlgOrientationToolAnalyze::OnInitDialog()
 {
     CGradientTabDialog::OnInitDialog();
     LoadSettings();
+    m_parts.CreateToolTip(this);
     m_parts.SetCompanion(::GetDlgItem(m_hWnd, int(kNextPart)));
     UpdateData(FALSE);
     m_parts.UpdateParts();
@@ -109,6 +113,15 @@ void CDlgOrientationToolAnalyze::SaveSettings()
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
         for (int index = 0; index < 4; ++index)
             preferences->SetValue(kChapter, AnalyzeLayout(index).key, m_rows[index].measure);
+}
+
+BOOL CDlgOrientationToolAnalyze::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (m_parts.AnswerToolTip(reinterpret_cast<NMHDR*>(lParam))) {
+        *result = 0;
+        return TRUE;
+    }
+    return CGradientTabDialog::OnNotify(wParam, lParam, result);
 }
 
 BOOL CDlgOrientationToolAnalyze::PreTranslateMessage(MSG* message)
@@ -179,9 +192,18 @@ bool CDlgOrientationToolAnalyze::Analyze()
     if (const std::shared_ptr<CorvanCore::Group>& group = part->GetGroup())
         groupPart.reset(BuildGroupPart(*group));
     CorvanCore::Part* evaluated = groupPart ? groupPart.get() : part;
-    for (AnalyzeCriterionRow& row : m_rows)
+    CString title;
+    title.LoadString(kProgressTitle);
+    MProgressController progress(title.GetString(), false, false, true, true, AfxGetMainWnd(), false);
+    // The user's abort is looked at between two criteria.
+    for (AnalyzeCriterionRow& row : m_rows) {
         if (row.measure)
             row.value = EvaluateCriterion(evaluated, row);
+        if (MProgressManager::GetAbortFlag()) {
+            MProgressManager::ResetAbortFlag();
+            return false;
+        }
+    }
     return true;
 }
 

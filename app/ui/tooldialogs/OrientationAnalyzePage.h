@@ -26,7 +26,8 @@ struct AnalyzeCriterionRow {
 class CDlgOrientationToolAnalyze : public CGradientTabDialog {
 public:
     static constexpr UINT kTemplate = 1449;
-    static constexpr UINT kCombo = 6814, kNextPart = 6839, kCalculate = 6767, kShowSection = 6813;
+    static constexpr UINT kCombo = 6814, kNextPart = 6839, kCalculate = 6767, kShowSection = 6813,
+                          kProgressTitle = 1473;
     static constexpr int kSection = 2;
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/Orientation_Tool";
 
@@ -35,6 +36,7 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* message) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void LoadSettings();
     void SaveSettings();
 

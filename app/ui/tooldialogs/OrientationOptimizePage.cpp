@@ -107,6 +107,7 @@ BOOL CDlgOrientationToolOptimize::OnInitDialog()
 {
     CGradientTabDialog::OnInitDialog();
     LoadSettings();
+    m_parts.CreateToolTip(this);
     m_parts.SetCompanion(::GetDlgItem(m_hWnd, int(kNextPart)));
     m_parts.UpdateParts();
     m_parts.SetActive(m_partsOption == 0);
@@ -161,6 +162,15 @@ bool CDlgOrientationToolOptimize::CalculateDisabled()
 {
     CWnd* button = GetDlgItem(int(kCalculate));
     return button && !button->IsWindowEnabled();
+}
+
+BOOL CDlgOrientationToolOptimize::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (m_parts.AnswerToolTip(reinterpret_cast<NMHDR*>(lParam))) {
+        *result = 0;
+        return TRUE;
+    }
+    return CGradientTabDialog::OnNotify(wParam, lParam, result);
 }
 
 BOOL CDlgOrientationToolOptimize::PreTranslateMessage(MSG* message)

@@ -16,9 +16,10 @@ ON_CONTROL_RANGE(BN_CLICKED, CDlgOrientationToolMain::kMachineAngle, CDlgOrienta
                  OnAngleOptionClicked)
 ON_EN_KILLFOCUS(CDlgOrientationToolMain::kAngleEdit, OnAngleKillFocus)
 ON_CBN_SELCHANGE(CDlgOrientationToolMain::kAlgorithm, OnAlgorithmChanged)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CDlgOrientationToolMain::CDlgOrientationToolMain() : ModelessDialogSingleton(kTemplate, nullptr) {}
+CDlgOrientationToolMain::CDlgOrientationToolMain() : ModelessDialogSingleton(kTemplate, nullptr), DialogWithLog(this) {}
 
 CDlgOrientationToolMain::~CDlgOrientationToolMain() = default;
 
@@ -68,6 +69,15 @@ BOOL CDlgOrientationToolMain::OnInitDialog()
             text.LoadString(id);
             combo->SendMessage(CB_ADDSTRING, 0, LPARAM(text.GetString()));
         }
+    if (CorvanCore::Application* application = CorvanCore::Application::Instance())
+        if (CorvanCore::Database* database = application->GetDatabase())
+            if (MNotifier* proxy = database->GetNotificationProxy())
+                proxy->AddListener(this);
+    m_documentNotifier = CorvanCore::GetDocumentNotifier();
+    if (m_documentNotifier)
+        m_documentNotifier->AddListener(this);
+    SetEnabled(true);
+    m_listening = true;
     UpdateData(FALSE);
     UpdateSupportAngle();
     if (CWnd* edit = GetDlgItem(int(kAngleEdit)))
@@ -180,6 +190,54 @@ void CDlgOrientationToolMain::OnAngleKillFocus()
 void CDlgOrientationToolMain::OnAlgorithmChanged()
 {
     UpdateData(TRUE);
+}
+
+void CDlgOrientationToolMain::OnDestroy()
+{
+    if (m_listening) {
+        if (m_documentNotifier)
+            m_documentNotifier->RemoveListener(this);
+        if (CorvanCore::Application* application = CorvanCore::Application::Instance())
+            if (CorvanCore::Database* database = application->GetDatabase())
+                if (MNotifier* proxy = database->GetNotificationProxy())
+                    proxy->RemoveListener(this);
+        m_documentNotifier = nullptr;
+        m_listening = false;
+    }
+    CDialogCorvan::OnDestroy();
+}
+
+void CDlgOrientationToolMain::WriteLog()
+{
+    GetLogWriter(-1).LogTabControl(int(kTabs));
+}
+
+void CDlgOrientationToolMain::OnNotify(INotification* notification)
+{
+    namespace N = CorvanCore::Notifications;
+    bool partsChanged = false, resultsOutdated = false;
+    if (const auto* coded = dynamic_cast<const N::Old::Notification*>(notification)) {
+        switch (coded->GetCode()) {
+        case 1: case 2: case 25: partsChanged = true; break;
+        case 5: partsChanged = resultsOutdated = true; break;
+        case 9: case 10: case 12: case 13: case 14: case 15: case 16: case 17: case 19: case 23: case 32: case 33:
+            resultsOutdated = true;
+            break;
+        default: break;
+        }
+    } else if (const auto* completed = dynamic_cast<const N::OperationCompleted*>(notification)) {
+        partsChanged = (completed->GetChanges() & (N::ActiveDataSetChanged | N::SelectionChanged |
+                                                   N::VisibilityChanged)) != 0;
+    }
+    if (!partsChanged && !resultsOutdated)
+        return;
+    if ((partsChanged && m_analyze.GetPartsCombo().UpdateParts()) || resultsOutdated)
+        m_analyze.ResetResults();
+    const bool otherPart = partsChanged && m_optimize.GetPartsCombo().UpdateParts();
+    if ((partsChanged && (otherPart || m_optimize.GetPartsOption() == 1)) || resultsOutdated) {
+        m_optimize.GetCache().InvalidateAll();
+        m_optimize.ResetResults();
+    }
 }
 
 void RegisterOrientationToolDialog()

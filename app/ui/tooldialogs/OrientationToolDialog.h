@@ -3,12 +3,16 @@
 // from the machine or typed, and the optimisation algorithm. One instance; closing destroys
 // it.
 #include "guicontrols/skin/CGradientTabCtrl.h"
+#include "model/scene/core/Notifications.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
+#include "ui/controlkit/dialogs/DialogWithLog.h"
 #include "ui/controlkit/dialogs/ModelessDialogSingleton.h"
 #include "ui/tooldialogs/OrientationAnalyzePage.h"
 #include "ui/tooldialogs/OrientationOptimizePage.h"
 
-class CDlgOrientationToolMain : public ModelessDialogSingleton<CDlgOrientationToolMain, CDialogCorvan> {
+class CDlgOrientationToolMain : public ModelessDialogSingleton<CDlgOrientationToolMain, CDialogCorvan>,
+                                public DialogWithLog,
+                                public MListener {
 public:
     static constexpr UINT kTemplate = 1465;
     static constexpr UINT kTabs = 6812, kMachineAngle = 6764, kManualAngle = 6765, kAngleEdit = 6766,
@@ -25,6 +29,8 @@ public:
     void UpdateSupportAngle();
     void SwitchPage();
     void OnCancel() override;
+    // Changed parts refill the combos; outdated results are cleared.
+    void OnNotify(INotification* notification) override;
 
     CDlgOrientationToolAnalyze& GetAnalyzePage() { return m_analyze; }
     CDlgOrientationToolOptimize& GetOptimizePage() { return m_optimize; }
@@ -42,6 +48,9 @@ protected:
     void OnAngleOptionClicked(UINT id);
     void OnAngleKillFocus();
     void OnAlgorithmChanged();
+    void OnDestroy();
+    // Which tab is open.
+    void WriteLog() override;
     void PostNcDestroy() override { delete this; }
     DECLARE_MESSAGE_MAP()
 
@@ -55,6 +64,9 @@ private:
     int m_angleOption = 0;
     double m_manualAngle = 30.0;
     bool m_closing = false;
+    bool m_listening = false;
+    // The document's notifier joined, which the document may have replaced since.
+    MNotifier* m_documentNotifier = nullptr;
 };
 
 constexpr uint32_t kOrientationCommand = 38450;

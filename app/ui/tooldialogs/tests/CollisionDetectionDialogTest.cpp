@@ -10,6 +10,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/tooldialogs/CollisionDetectionDialog.h"
@@ -86,6 +87,7 @@ TEST_F(CollisionDialog, EachKindUsesTheClearanceItsWayAndShowsItsControls)
                       }),
                   IDOK);
         EXPECT_EQ(dialog.GetClearance(), c.clearance) << c.kind << c.useClearance;
+        EXPECT_FALSE(dialog.IsChangeableSize()) << "a fixed size";
         EXPECT_EQ(editable, c.clearanceEditable) << c.kind << c.useClearance;
         EXPECT_EQ(check, c.checkShown) << c.kind;
         EXPECT_EQ(without, c.illustrationWithout) << c.kind << c.useClearance;

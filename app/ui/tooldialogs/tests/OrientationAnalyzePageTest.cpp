@@ -7,6 +7,7 @@
 
 #include "ToolDialogsTestSupport.h"
 #include "common/MUserUnit.h"
+#include "common/progress/MProgress.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
@@ -131,6 +132,41 @@ TEST_F(AnalyzePage, AGroupedPartIsAnalysedAsATemporaryPartOfTheGroup)
     EXPECT_TRUE(p.Analyze());
     EXPECT_EQ(p.GetRow(3).value, 0.0);
     EXPECT_EQ(Db().GetActiveDataSet()->GetItems().size(), items);
+}
+
+TEST_F(AnalyzePage, AnAbortedAnalysisLeavesTheShownResultsAsTheyWere)
+{
+    CorvanCore::Part* a = tooldialogstest::AddTrianglePart(Db(), true, 100000);
+    CorvanCore::Part* b = tooldialogstest::AddTrianglePart(Db(), false, 50000);
+    ASSERT_TRUE(CorvanCore::Group::Create({a, b}));
+    CDlgOrientationToolAnalyze& p = Open();
+    Click(CDlgOrientationToolAnalyze::kCalculate);
+    Click(CDlgOrientationToolAnalyze::kShowSection);
+    ASSERT_TRUE(Section().Enable);
+    const size_t items = Db().GetActiveDataSet()->GetItems().size();
+
+    MProgressManager::SetAbortFlag(true);
+    Click(CDlgOrientationToolAnalyze::kCalculate);
+    EXPECT_FALSE(MProgressManager::GetAbortFlag()) << "the abort is answered and cleared";
+    EXPECT_TRUE(Section().Enable) << "results not redisplayed";
+    EXPECT_TRUE(Enabled(CDlgOrientationToolAnalyze::kShowSection));
+    EXPECT_EQ(Db().GetActiveDataSet()->GetItems().size(), items) << "the group's temporary part is gone";
+    EXPECT_TRUE(p.Analyze()) << "the next run is not aborted";
+}
+
+TEST_F(AnalyzePage, TheComboAnswersItsToolTipWithTheChosenPartsName)
+{
+    tooldialogstest::AddTrianglePart(Db(), true, 100000)->SetName(L"Bracket");
+    CDlgOrientationToolAnalyze& p = Open();
+    for (UINT flags : {UINT(TTF_IDISHWND), 0u}) {
+        NMTTDISPINFOW request{};
+        request.hdr.hwndFrom = nullptr;
+        request.hdr.idFrom = UINT_PTR(p.GetPartsCombo().m_hWnd);
+        request.hdr.code = UINT(TTN_NEEDTEXTW);
+        request.uFlags = flags;
+        p.SendMessage(WM_NOTIFY, 0, LPARAM(&request));
+        EXPECT_EQ(std::wstring(request.szText), flags ? L"Bracket" : L"") << flags;
+    }
 }
 
 } // namespace

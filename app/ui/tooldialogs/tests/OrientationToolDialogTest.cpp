@@ -2,15 +2,19 @@
 // from the typed value or without a machine, and what Cancel and OK keep.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
+#include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
+#include "model/scene/database/Database.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/tooldialogs/OrientationToolDialog.h"
+#include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 
 namespace {
 
@@ -67,6 +71,9 @@ TEST_F(OrientationTool, TheCommandOpensOneDialogWithTwoPages)
     first->GetTabs().SetCurSel(1);
     first->SwitchPage();
     EXPECT_TRUE(first->GetOptimizePage().IsWindowVisible());
+    const std::wstring log = first->BuildLogText();
+    EXPECT_NE(log.find(L"Optimise] = true"), std::wstring::npos) << "the open tab in the log";
+    EXPECT_NE(log.find(L"Analyse] = false"), std::wstring::npos);
     EXPECT_TRUE(first->GetDlgItem(int(CDlgOrientationToolMain::kAlgorithm))->IsWindowEnabled());
 }
 
@@ -121,6 +128,50 @@ TEST_F(OrientationTool, ChangingTheAlgorithmClearsTheOptimiserCache)
     d->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgOrientationToolMain::kAlgorithm, CBN_SELCHANGE), LPARAM(combo->m_hWnd));
     EXPECT_FALSE(entries.back()->valid);
     EXPECT_EQ(d->GetOptimizePage().GetAlgorithmOption(), now != 1);
+}
+
+TEST_F(OrientationTool, DocumentChangesClearOutdatedResultsAndFollowTheSelection)
+{
+    MNotifier document;
+    document.SetEnabled(true);
+    CorvanCore::SetDocumentNotifier(&document);
+    CorvanCore::Database& database = *application.GetDatabase();
+    CorvanCore::Part* part = tooldialogstest::AddTrianglePart(database, true, 100000);
+    CDlgOrientationToolMain* d = CDlgOrientationToolMain::Open();
+    ASSERT_NE(d, nullptr);
+    CDlgOrientationToolAnalyze& analyse = d->GetAnalyzePage();
+    const auto sectionButton = [&] { return analyse.GetDlgItem(int(CDlgOrientationToolAnalyze::kShowSection)); };
+    const auto calculate = [&] {
+        analyse.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgOrientationToolAnalyze::kCalculate, BN_CLICKED), 0);
+        d->GetOptimizePage().GetCache().Entries().push_back(std::make_unique<OrientationOptimizerCache::Entry>());
+    };
+    const auto post = [&](int32_t code) {
+        CCorvanDoc::Notification coded(nullptr, code);
+        document.Notify(&coded);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool cleared;
+    } cases[] = {
+        {"an unrelated code", [&] { post(3); }, false},
+        {"parts may have changed, the same one is chosen", [&] { post(1); }, false},
+        {"results outdated", [&] { post(9); }, true},
+        {"parts changed: the part left the selection", [&] { part->SetSelected(false); post(25); }, true},
+    };
+    for (const Case& c : cases) {
+        part->SetSelected(true);
+        analyse.GetPartsCombo().UpdateParts();
+        calculate();
+        ASSERT_TRUE(sectionButton()->IsWindowEnabled()) << c.what;
+        c.change();
+        EXPECT_EQ(!sectionButton()->IsWindowEnabled(), c.cleared) << c.what;
+        EXPECT_EQ(!d->GetOptimizePage().GetCache().Entries().back()->valid, c.cleared) << c.what;
+    }
+    EXPECT_EQ(document.GetListenerCount(), 1u);
+    d->DestroyWindow();
+    EXPECT_EQ(document.GetListenerCount(), 0u) << "the closed tool hears nothing more";
+    CorvanCore::SetDocumentNotifier(nullptr);
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #pragma once
-// What the tool dialogs' tests share: a part of one triangle in the active data set.
+// What the tool dialogs' tests share: a part of one triangle in the active data set, and the
+// application's main window the dialogs are owned by.
 #include <cstdint>
+
+#include <gtest/gtest.h>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "platform/mfc/CWinApp.h"
 
 namespace tooldialogstest {
 
@@ -19,5 +23,27 @@ inline CorvanCore::Part* AddTrianglePart(CorvanCore::Database& database, bool se
     part->SetSelected(selected);
     return part;
 }
+
+// The application's main window for the test's length.
+class MainWindow {
+public:
+    explicit MainWindow(CWinApp& app) : m_app(app)
+    {
+        EXPECT_TRUE(window.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
+        m_app.m_pMainWnd = &window;
+    }
+    ~MainWindow()
+    {
+        m_app.m_pMainWnd = nullptr;
+        window.DestroyWindow();
+    }
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    CWnd window;
+
+private:
+    CWinApp& m_app;
+};
 
 } // namespace tooldialogstest
