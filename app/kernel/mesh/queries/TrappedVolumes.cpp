@@ -28,18 +28,12 @@ enum : uint8_t {
     kSeen = 16
 };
 
-struct TreeCorners {
-    // Nine coordinates per triangle, in the tree's order, so rows read them without
-    // chasing point pointers.
-    std::vector<int32_t> xyz;
-};
-
 // Crossings of an axis-parallel line with the triangles. Along axis a, the line sits at
 // (qb, qc) on the other two axes b and c.
 class RowCaster {
 public:
-    RowCaster(const TriangleBoxTree& tree, const int32_t* corners, int axis)
-        : m_tree(tree), m_corners(corners), m_a(axis), m_b((axis + 1) % 3), m_c((axis + 2) % 3)
+    RowCaster(const TriangleBoxTree& tree, int axis)
+        : m_tree(tree), m_a(axis), m_b((axis + 1) % 3), m_c((axis + 2) % 3)
     {
     }
 
@@ -63,7 +57,7 @@ public:
             }
             for (uint32_t i = node->m_begin; i < node->m_end; ++i) {
                 double t;
-                if (Cross(m_corners + 9 * size_t(i), qb, qc, t))
+                if (Cross(*m_tree.GetTriangle(i), qb, qc, t))
                     out.push_back(t);
             }
         }
@@ -75,10 +69,11 @@ private:
     // on an edge is claimed by exactly one of the two triangles that share the edge when
     // the surface passes through there, and by both or neither where it folds back, so the
     // parity of a closed surface holds on every row.
-    bool Cross(const int32_t* t, double qb, double qc, double& along) const
+    bool Cross(const MStlTriangle& triangle, double qb, double qc, double& along) const
     {
-        const int64_t pb[3] = {t[m_b], t[3 + m_b], t[6 + m_b]};
-        const int64_t pc[3] = {t[m_c], t[3 + m_c], t[6 + m_c]};
+        const int32_t* p[3] = {&triangle.points[0]->x, &triangle.points[1]->x, &triangle.points[2]->x};
+        const int64_t pb[3] = {p[0][m_b], p[1][m_b], p[2][m_b]};
+        const int64_t pc[3] = {p[0][m_c], p[1][m_c], p[2][m_c]};
         if (qb < double(std::min({pb[0], pb[1], pb[2]})) || qb > double(std::max({pb[0], pb[1], pb[2]})) ||
             qc < double(std::min({pc[0], pc[1], pc[2]})) || qc > double(std::max({pc[0], pc[1], pc[2]})))
             return false;
@@ -103,12 +98,11 @@ private:
         const double sum = g[0] + g[1] + g[2];
         if (sum == 0)
             return false;
-        along = (g[1] * t[m_a] + g[2] * t[3 + m_a] + g[0] * t[6 + m_a]) / sum;
+        along = (g[1] * p[0][m_a] + g[2] * p[1][m_a] + g[0] * p[2][m_a]) / sum;
         return true;
     }
 
     const TriangleBoxTree& m_tree;
-    const int32_t* m_corners;
     int m_a, m_b, m_c;
 };
 
@@ -131,19 +125,12 @@ TrappedVolumeStatus FindTrappedVolumes(const TriangleBoxTree& tree, const Trappe
     if (triangles == 0)
         return TrappedVolumeStatus::Done;
 
-    TreeCorners corners;
-    int64_t lo[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, hi[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
-    corners.xyz.resize(9 * triangles);
-    for (size_t i = 0; i < triangles; ++i) {
-        const MStlTriangle* t = tree.GetTriangle(i);
-        for (int k = 0; k < 3; ++k) {
-            const int32_t* p = &t->points[k]->x;
-            for (int a = 0; a < 3; ++a) {
-                corners.xyz[9 * i + 3 * k + a] = p[a];
-                lo[a] = std::min<int64_t>(lo[a], p[a]);
-                hi[a] = std::max<int64_t>(hi[a], p[a]);
-            }
-        }
+    // The root's box is the corners' box with the tree's unit of margin on every side.
+    const TriangleBoxTree::Node* root = tree.GetRoot();
+    int64_t lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = int64_t(root->m_box[2 * a]) + 1;
+        hi[a] = int64_t(root->m_box[2 * a + 1]) - 1;
     }
 
     // One empty layer of cells beyond the part on every side: the border drains.
@@ -172,7 +159,7 @@ TrappedVolumeStatus FindTrappedVolumes(const TriangleBoxTree& tree, const Trappe
     for (int a = 0; a < 3 && !stop; ++a) {
         const int b = (a + 1) % 3, c = (a + 2) % 3;
         const uint8_t closed = uint8_t(kClosedX << a);
-        const RowCaster caster(tree, corners.xyz.data(), a);
+        const RowCaster caster(tree, a);
         const int64_t rows = count[b] * count[c];
         int64_t odd = 0;
 #pragma omp parallel reduction(+ : odd)
@@ -296,7 +283,7 @@ TrappedVolumeStatus FindTrappedVolumes(const TriangleBoxTree& tree, const Trappe
             gridInfo->centre[a] = centre[a];
         }
         gridInfo->step = request.step;
-        gridInfo->bytes = grid.size() + corners.xyz.size() * sizeof(int32_t) + peak * sizeof(uint32_t);
+        gridInfo->bytes = grid.size() + peak * sizeof(uint32_t);
         gridInfo->unpairedRows = unpaired;
     }
     if (request.progress)
