@@ -2,8 +2,8 @@
 // a 90 mm cavity) at grid steps of 1 mm and 0.5 mm: each row of cells is one line through
 // the triangle tree, then the grid is drained from its border. Beside it CGAL's
 // Side_of_triangle_mesh on the same cell centres (an evenly spread sample of 200k, each a
-// query of its own); CGAL is used here only, never by the product. Both report time per
-// cell; the trees' builds are timed apart. Before timing, the one pocket and its volume are
+// query of its own); CGAL is used here only, never by the product. Both report wall time
+// per cell (the rows run on every core); the trees' builds are timed apart. Before timing, the one pocket and its volume are
 // checked.
 #include <benchmark/benchmark.h>
 
@@ -97,6 +97,7 @@ BENCHMARK(BM_TrappedVolumes)
     ->Args({4, 10000})
     ->Args({4, 5000})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(3);
 
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
@@ -147,6 +148,7 @@ BENCHMARK(BM_TrappedVolumesCgalSide)
     ->Args({4, 10000})
     ->Args({4, 5000})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(1);
 
 } // namespace
