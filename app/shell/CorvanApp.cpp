@@ -53,7 +53,7 @@
 #include "shell/services/CorvanRecoveryClient.h"
 #include "shell/services/FixWizardSide.h"
 #include "shell/services/SettingsProfileHost.h"
-#include "shell/services/TrappedVolumeDialogs.h"
+#include "shell/services/AnalysisDialogs.h"
 #include "shell/startup/LanguageLibrary.h"
 #include "shell/external/MExternalCommandFile.h"
 #include "shell/external/MExternalCommandsCorvan.h"
@@ -64,7 +64,6 @@
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/RenderTestLauncher.h"
-#include "ui/tooldialogs/TriangleAngleDialog.h"
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
 #include "ui/tooldialogs/InteractiveTranslateDialog.h"
 #include "ui/tooldialogs/OrientationToolDialog.h"
@@ -675,8 +674,7 @@ BOOL CCorvanApp::InitInstance()
     InstallDocumentProjectFiles();
     // Saved projects carry a picture the view draws; the frame's render test opens the view's dialog.
     InstallViewServices();
-    RegisterTrappedVolumeDialogs();
-    RegisterTriangleAngleTools();
+    RegisterAnalysisDialogs();
     RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {
         static std::unique_ptr<CDlgRenderTest> dialog;
         dialog = std::make_unique<CDlgRenderTest>(description.view, description.parent);

@@ -1,10 +1,14 @@
-#include "shell/services/TrappedVolumeDialogs.h"
+#include "shell/services/AnalysisDialogs.h"
 
 #include "platform/mfc/CWinApp.h"
+#include "model/scene/database/DataSetView.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/ViewFit.h"
 #include "ui/mainframe/trappedvolumes/TrappedVolumes.h"
 #include "ui/tooldialogs/TrappedVolumesDetect.h"
 #include "ui/tooldialogs/TrappedVolumesResults.h"
+#include "ui/tooldialogs/TriangleAngleDialog.h"
+#include "ui/tooldialogs/WallThicknessResults.h"
 #include "ui/view/CorvanView.h"
 
 namespace {
@@ -20,16 +24,27 @@ public:
     void CreateResultsWindow(CWnd* parent) override { CDlgTrappedVolumesResults::Open(parent); }
 };
 
-float ActiveViewTransparency()
+CView* ActiveFrameView()
 {
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    auto* view = frame ? dynamic_cast<CCorvanView*>(frame->GetActiveView()) : nullptr;
+    return frame ? frame->GetActiveView() : nullptr;
+}
+
+float ActiveViewTransparency()
+{
+    auto* view = dynamic_cast<CCorvanView*>(ActiveFrameView());
     return view ? view->GetTransparency() : 0.0f;
+}
+
+CorvanCore::ViewPoint* ActiveViewPoint()
+{
+    auto* view = dynamic_cast<CorvanCore::DataSetView*>(ActiveFrameView());
+    return view && view->GetDataSet() ? &view->GetViewPoint() : nullptr;
 }
 
 } // namespace
 
-void RegisterTrappedVolumeDialogs()
+void RegisterAnalysisDialogs()
 {
     static Dialogs dialogs;
     TrappedVolumesDetection::InstallTrappedVolumeDialogs(&dialogs);
@@ -47,4 +62,15 @@ void RegisterTrappedVolumeDialogs()
         TrappedVolumesDetection::ZoomToItems(items);
     };
     TrappedVolumesDetection::SetFrameHelpers(std::move(helpers));
+
+    WallThickness::Frame wall;
+    wall.activeViewPoint = [] { return ActiveViewPoint(); };
+    wall.zoomToBox = [](const CorvanCore::IntegerBox& box) { ViewFit::ZoomActiveViewToBox(box); };
+    WallThickness::SetFrame(std::move(wall));
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::WallThicknessResults, [](CMainFrame& frame) {
+        auto results = std::make_unique<CDlgWallThicknessResults>(&frame);
+        results->Create(CDlgWallThicknessResults::kTemplate, &frame);
+        return std::unique_ptr<CWnd>(std::move(results));
+    });
+    RegisterTriangleAngleTools();
 }
