@@ -8,6 +8,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/TrappedVolumeItem.h"
 #include "model/scene/parts/Part.h"
+#include "ui/tooldialogs/AnalysisSupport.h"
 #include "ui/tooldialogs/TrappedVolumesDetect.h"
 #include "ui/view/CorvanView.h"
 
@@ -15,24 +16,13 @@ namespace TrappedVolumesDetection {
 
 namespace {
 
-CorvanCore::Database* TheDatabase()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    return application ? application->GetDatabase() : nullptr;
-}
-
-CorvanCore::DataSet* ActiveSet()
-{
-    CorvanCore::Database* database = TheDatabase();
-    return database ? database->GetActiveDataSet() : nullptr;
-}
+using AnalysisSupport::ActiveDataSet;
+using AnalysisSupport::ApplicationDatabase;
 
 std::vector<CorvanCore::Part*> PartsOf(const CorvanCore::DataSet* set)
 {
     std::vector<CorvanCore::Part*> parts;
-    if (set)
-        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
-            parts.push_back(part);
+    CorvanCore::CollectPartsOfDataSet(parts, set);
     return parts;
 }
 
@@ -51,7 +41,7 @@ void ResultsController::UnitsListener::OnUserUnitChanged()
 
 ResultsController::ResultsController()
 {
-    CorvanCore::Database* database = TheDatabase();
+    CorvanCore::Database* database = ApplicationDatabase();
     if (database && database->GetNotificationProxy())
         database->GetNotificationProxy()->AddListener(this);
     if (MNotifier* document = CorvanCore::GetDocumentNotifier())
@@ -59,7 +49,7 @@ ResultsController::ResultsController()
     const FrameHelpers& frame = GetFrameHelpers();
     m_savedMode = frame.isTransparencyModeOn && frame.isTransparencyModeOn();
     m_savedLevel = frame.transparencyLevel ? frame.transparencyLevel() : 0.0f;
-    m_watched = ActiveSet();
+    m_watched = ActiveDataSet();
     m_units.owner = this;
     SetEnabled(true);
 }
@@ -69,14 +59,7 @@ ResultsController::~ResultsController()
     m_units.owner = nullptr;
     SetEnabled(false);
     // MListener's destructor leaves the notifiers; nothing is heard from here on.
-    ShowPartsHiddenByIsolation();
-    RemoveIf(
-        [](CorvanCore::Part* part) {
-            if (part)
-                part->SetVisible(true);
-            return true;
-        },
-        true);
+    ShowPartsAndRemoveEveryItem();
     const FrameHelpers& frame = GetFrameHelpers();
     if (frame.restoreTransparency)
         frame.restoreTransparency(m_savedLevel, false);
@@ -94,7 +77,7 @@ bool ResultsController::RemoveIf(const std::function<bool(CorvanCore::Part*)>& p
 {
     if (!everySet)
         return RemoveItemsWhere(predicate, m_watched);
-    CorvanCore::Database* database = TheDatabase();
+    CorvanCore::Database* database = ApplicationDatabase();
     if (!database)
         return false;
     bool removed = RemoveItemsWhere(predicate, database->GetMainDataSet());
@@ -105,16 +88,15 @@ bool ResultsController::RemoveIf(const std::function<bool(CorvanCore::Part*)>& p
 
 void ResultsController::ShowPartsHiddenByIsolation()
 {
-    CorvanCore::Database* database = TheDatabase();
+    CorvanCore::Database* database = ApplicationDatabase();
     for (uint32_t reference : m_hiddenByIsolation)
         if (auto* part = database ? dynamic_cast<CorvanCore::Part*>(database->GetUndoPersistItems()->Find(reference)) : nullptr)
             part->SetVisible(true);
     m_hiddenByIsolation.clear();
 }
 
-void ResultsController::ClearResults()
+void ResultsController::ShowPartsAndRemoveEveryItem()
 {
-    SetEnabled(false);
     m_isolated.clear();
     ShowPartsHiddenByIsolation();
     RemoveIf(
@@ -124,6 +106,12 @@ void ResultsController::ClearResults()
             return true;
         },
         true);
+}
+
+void ResultsController::ClearResults()
+{
+    SetEnabled(false);
+    ShowPartsAndRemoveEveryItem();
     if (resultsCleared)
         resultsCleared();
 }
@@ -148,7 +136,7 @@ void ResultsController::OnNotify(INotification* notification)
         return ClearResults();
     if (auto* done = dynamic_cast<OperationCompleted*>(notification)) {
         const uint32_t changes = done->GetChanges();
-        const bool watchedActive = ActiveSet() == m_watched;
+        const bool watchedActive = ActiveDataSet() == m_watched;
         if ((changes & ActiveDataSetChanged) && !watchedActive)
             return ClearResults();
         if ((changes & (PartRemoved | DataSetItemsChanged)) && (!(changes & ActiveDataSetChanged) || watchedActive) &&
@@ -514,7 +502,7 @@ void CDlgTrappedVolumesResults::OnItemChanged(NMHDR* header, LRESULT* result)
         }
         case kDelete: {
             m_deletePending = false;
-            CorvanCore::Database* database = TheDatabase();
+            CorvanCore::Database* database = ApplicationDatabase();
             for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
                 MCtrlReportRow* row = m_list.GET_ROW(*it);
                 auto* item = row ? static_cast<TrappedVolumeItem*>(row->GET_DATA()) : nullptr;

@@ -55,6 +55,8 @@ private:
     bool RemoveItemsOfSelectedParts();
 
     void ShowPartsHiddenByIsolation();
+    // Every pocket of every data set goes, its part shown first.
+    void ShowPartsAndRemoveEveryItem();
 
     std::set<CorvanCore::Part*> m_isolated;
     // Parts the isolation hid, by undo reference (a part may go meanwhile): closing shows

@@ -19,17 +19,14 @@
 #include "platform/win/system/Locale.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/construct/SectionMode.h"
+#include "ui/tooldialogs/AnalysisSupport.h"
 #include "ui/view/CorvanView.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-CorvanCore::Database* AngleDatabase()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    return application ? application->GetDatabase() : nullptr;
-}
+using AnalysisSupport::ApplicationDatabase;
 
 void SetPreference(const wchar_t* name, const CorvanCore::PreferenceValue& value)
 {
@@ -61,7 +58,7 @@ CDlgVisualiseTriangleAngle* CDlgVisualiseTriangleAngle::Open()
     CDlgVisualiseTriangleAngle* existing = RegisteredInstance();
     if (existing && existing->m_hWnd && existing->IsWindowVisible())
         return existing;
-    if (!MachineLayer::ActiveDataSetHasMachine(AngleDatabase()))
+    if (!MachineLayer::ActiveDataSetHasMachine(ApplicationDatabase()))
         return existing;
     CDlgVisualiseTriangleAngle* dialog = GetOrCreate(kTemplate);
     if (dialog && dialog->m_hWnd)
@@ -79,7 +76,7 @@ BOOL CDlgVisualiseTriangleAngle::OnInitDialog()
     RefreshMachine(true);
     ShowAngle();
     SetPreference(L"visualise_triangle_angle", true);
-    CorvanCore::Database* database = AngleDatabase();
+    CorvanCore::Database* database = ApplicationDatabase();
     if (database && database->GetNotificationProxy())
         database->GetNotificationProxy()->AddListener(this);
     SetEnabled(true);
@@ -88,7 +85,7 @@ BOOL CDlgVisualiseTriangleAngle::OnInitDialog()
 
 void CDlgVisualiseTriangleAngle::RefreshMachine(bool takeOver)
 {
-    const MachineLayer::IMachine* machine = MachineLayer::GetActiveMachine(AngleDatabase());
+    const MachineLayer::IMachine* machine = MachineLayer::GetActiveMachine(ApplicationDatabase());
     if (!machine)
         return;
     const float degrees = float(machine->GetMachineDefinition().GetSupport().selection.SelectionAngle);
@@ -182,7 +179,7 @@ void CDlgVisualiseTriangleAngle::OnDestroy()
 {
     SetPreference(L"visualise_triangle_angle", false);
     SetEnabled(false);
-    CorvanCore::Database* database = AngleDatabase();
+    CorvanCore::Database* database = ApplicationDatabase();
     if (database && database->GetNotificationProxy() && IsListeningTo(database->GetNotificationProxy()))
         database->GetNotificationProxy()->RemoveListener(this);
     CorvanCore::RedrawAllViews();

@@ -15,6 +15,7 @@
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
+#include "ui/tooldialogs/AnalysisSupport.h"
 
 namespace WallThickness {
 
@@ -41,24 +42,13 @@ using namespace WallThickness;
 
 namespace {
 
-CorvanCore::Database* WallDatabase()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    return application ? application->GetDatabase() : nullptr;
-}
-
-CorvanCore::DataSet* WallActiveSet()
-{
-    CorvanCore::Database* database = WallDatabase();
-    return database ? database->GetActiveDataSet() : nullptr;
-}
+using AnalysisSupport::ActiveDataSet;
+using AnalysisSupport::ApplicationDatabase;
 
 std::vector<CorvanCore::Part*> WallPartsOf(const CorvanCore::DataSet* set)
 {
     std::vector<CorvanCore::Part*> parts;
-    if (set)
-        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
-            parts.push_back(part);
+    CorvanCore::CollectPartsOfDataSet(parts, set);
     return parts;
 }
 
@@ -138,7 +128,7 @@ BOOL CDlgWallThicknessResults::OnInitDialog()
     m_list.ADD_COLUMN(L"", 40, false, true, 3, 3, LVCFMT_LEFT);
     m_list.ADD_COLUMN(L"", 18, false, true, 4, 4, LVCFMT_CENTER);
     m_header.SetPicture(CCheckHeadCtrl::kAll);
-    if (CorvanCore::Database* database = WallDatabase(); database && database->GetNotificationProxy())
+    if (CorvanCore::Database* database = ApplicationDatabase(); database && database->GetNotificationProxy())
         database->GetNotificationProxy()->AddListener(this);
     if (MNotifier* document = CorvanCore::GetDocumentNotifier())
         document->AddListener(this);
@@ -161,7 +151,7 @@ void CDlgWallThicknessResults::DoDataExchange(CDataExchange* dx)
 
 CorvanCore::Part* CDlgWallThicknessResults::PartOf(const PartResult& result) const
 {
-    CorvanCore::Database* database = WallDatabase();
+    CorvanCore::Database* database = ApplicationDatabase();
     return database ? dynamic_cast<CorvanCore::Part*>(database->GetUndoPersistItems()->Find(result.part)) : nullptr;
 }
 
@@ -209,7 +199,7 @@ void CDlgWallThicknessResults::ShowResults(const Parameters& parameters, const s
 
 void CDlgWallThicknessResults::RefillResults()
 {
-    CorvanCore::DataSet* set = WallActiveSet();
+    CorvanCore::DataSet* set = ActiveDataSet();
     m_snapshots.clear();
     for (CorvanCore::Part* part : WallPartsOf(set))
         m_snapshots.push_back({part->GetUndoReference(), RevisionOf(*part), part->IsVisible()});
@@ -406,7 +396,7 @@ void CDlgWallThicknessResults::DeleteArea(Area* area)
 
 void CDlgWallThicknessResults::IsolatePart(CorvanCore::Part* part)
 {
-    for (CorvanCore::Part* other : WallPartsOf(WallActiveSet()))
+    for (CorvanCore::Part* other : WallPartsOf(ActiveDataSet()))
         if (other != part && other->IsVisible())
             other->SetVisible(false);
     if (part)
@@ -424,7 +414,7 @@ void CDlgWallThicknessResults::ShowAllResultParts()
 
 void CDlgWallThicknessResults::RestoreSnapshotVisibility()
 {
-    const std::vector<CorvanCore::Part*> parts = WallPartsOf(WallActiveSet());
+    const std::vector<CorvanCore::Part*> parts = WallPartsOf(ActiveDataSet());
     for (const Snapshot& snapshot : m_snapshots) {
         if (!snapshot.visible)
             continue;
@@ -522,7 +512,7 @@ void CDlgWallThicknessResults::OnItemChanged(NMHDR* header, LRESULT* result)
 void CDlgWallThicknessResults::OnRecompute()
 {
     std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectSelectedPartsOfDataSet(parts, WallActiveSet());
+    CorvanCore::CollectSelectedPartsOfDataSet(parts, ActiveDataSet());
     RestoreSnapshotVisibility();
     std::vector<ThinArea> areas;
     if (g_analysis && g_analysis->Run(parts, m_parameters, areas)) {
@@ -568,7 +558,7 @@ void CDlgWallThicknessResults::OnShowWindow(BOOL show, UINT status)
         isolate = true;
         autozoom = false;
         m_hiddenForOther = false;
-        m_shownSet = WallActiveSet();
+        m_shownSet = ActiveDataSet();
         UpdateData(FALSE);
         m_listening = true;
     } else {
@@ -580,7 +570,7 @@ void CDlgWallThicknessResults::OnShowWindow(BOOL show, UINT status)
 void CDlgWallThicknessResults::OnDestroy()
 {
     SetEnabled(false);
-    CorvanCore::Database* database = WallDatabase();
+    CorvanCore::Database* database = ApplicationDatabase();
     if (database && database->GetNotificationProxy() && IsListeningTo(database->GetNotificationProxy()))
         database->GetNotificationProxy()->RemoveListener(this);
     if (MNotifier* document = CorvanCore::GetDocumentNotifier(); document && IsListeningTo(document))
@@ -590,7 +580,7 @@ void CDlgWallThicknessResults::OnDestroy()
 
 void CDlgWallThicknessResults::DropChangedParts()
 {
-    const std::vector<CorvanCore::Part*> parts = WallPartsOf(WallActiveSet());
+    const std::vector<CorvanCore::Part*> parts = WallPartsOf(ActiveDataSet());
     std::vector<PartResult*> gone;
     for (auto& result : m_results)
         if (std::none_of(parts.begin(), parts.end(),
@@ -668,7 +658,7 @@ void CDlgWallThicknessResults::ReResolveTriangles()
 
 void CDlgWallThicknessResults::CheckDataSet()
 {
-    CorvanCore::DataSet* active = WallActiveSet();
+    CorvanCore::DataSet* active = ActiveDataSet();
     if (m_hiddenForOther) {
         if (active != m_shownSet)
             return;
