@@ -255,7 +255,6 @@ ON_BN_CLICKED(CDlgTrappedVolumesResults::kNoAction, OnNoAction)
 ON_BN_CLICKED(CDlgTrappedVolumesResults::kIsolate, OnIsolate)
 ON_BN_CLICKED(CDlgTrappedVolumesResults::kAutozoom, OnAutozoom)
 ON_WM_HSCROLL()
-ON_WM_SIZE()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -353,6 +352,12 @@ BOOL CDlgTrappedVolumesResults::OnInitDialog()
         if (GetDlgItem(int(container)))
             AddDropContainer(nullptr, container, false, true, false);
     InitDropContainers();
+    // The list takes what the window grows by; the count and Close stay at the bottom.
+    using R = CResizeParams;
+    BindToByID(kList, R::eGripTopLeft, this, R::eGripBottomRight, R::eBindStretch);
+    BindToByID(kCount, R::eGripTopLeft, this, R::eGripBottomLeft, R::eBindMove);
+    BindToByID(IDCANCEL, R::eGripTopLeft, this, R::eGripBottomRight, R::eBindMove);
+    Bind();
 
     ResultsController& controller = *m_controller;
     controller.resultsChanged = [this] {
@@ -555,12 +560,6 @@ void CDlgTrappedVolumesResults::OnAutozoom()
 void CDlgTrappedVolumesResults::OnHScroll(UINT, UINT, CScrollBar*)
 {
     ApplyTransparency();
-}
-
-void CDlgTrappedVolumesResults::OnSize(UINT type, int cx, int cy)
-{
-    CDialogCorvan::OnSize(type, cx, cy);
-    Invalidate();
 }
 
 void CDlgTrappedVolumesResults::OnDestroy()

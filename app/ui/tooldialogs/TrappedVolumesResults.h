@@ -99,7 +99,6 @@ protected:
     void SaveSettings() override;
     void PostNcDestroy() override;
     void OnDestroy();
-    void OnSize(UINT type, int cx, int cy);
     void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
     void OnIsolate();
     void OnAutozoom();

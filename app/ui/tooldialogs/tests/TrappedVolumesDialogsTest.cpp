@@ -245,6 +245,28 @@ TEST_F(TrappedVolumeDialogs, ResultsListEveryPocketNumberedPerPart)
     EXPECT_TRUE(solid->IsVisible());
 }
 
+TEST_F(TrappedVolumeDialogs, TheListGrowsWithTheWindowAndVolumesFollowTheUnit)
+{
+    AddHollowPart({20}, L"part");
+    Results& results = OpenResults();
+    CRect window, list, close;
+    results.GetWindowRect(&window);
+    results.GetList().GetWindowRect(&list);
+    results.GetDlgItem(IDCANCEL)->GetWindowRect(&close);
+    results.SetWindowPos(nullptr, 0, 0, window.Width() + 100, window.Height() + 80, SWP_NOMOVE | SWP_NOZORDER);
+    CRect grown, moved;
+    results.GetList().GetWindowRect(&grown);
+    results.GetDlgItem(IDCANCEL)->GetWindowRect(&moved);
+    EXPECT_EQ(grown.Width(), list.Width() + 100);
+    EXPECT_EQ(grown.Height(), list.Height() + 80);
+    EXPECT_EQ(moved.left - close.left, 100);
+    EXPECT_EQ(moved.top - close.top, 80);
+
+    EXPECT_EQ(Cell(results, 0, Results::kVolume), L"8000.000");
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_INCH);
+    EXPECT_EQ(Cell(results, 0, Results::kVolume), L"0.4882");
+}
+
 TEST_F(TrappedVolumeDialogs, TheDeleteColumnTakesTheChosenRows)
 {
     AddHollowPart({10, 10, 10}, L"three");
