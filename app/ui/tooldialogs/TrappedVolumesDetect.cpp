@@ -72,7 +72,7 @@ std::vector<TrappedVolumeItem*> CollectItems(const CorvanCore::DataSet* set)
     return items;
 }
 
-int DetectInParts(const std::vector<CorvanCore::Part*>& parts)
+int DetectInParts(const std::vector<CorvanCore::Part*>& parts, std::vector<SkippedPart>* skipped)
 {
     using CorvanCore::GetPreference;
     const double storedStep = GetPreference<double>(kChapter, L"user_defined_grid_step", 10000.0);
@@ -90,10 +90,14 @@ int DetectInParts(const std::vector<CorvanCore::Part*>& parts)
         CorvanCore::Database* database = set ? set->GetDatabase() : nullptr;
         if (!mesh || !database)
             continue;
-        const MeshQueries::TrappedVolumeStatus status = MeshQueries::FindTrappedVolumes(*mesh, request, pockets);
-        if (status != MeshQueries::TrappedVolumeStatus::Done) {
-            LOG4CXX_WARN(MLogManager::GetLogger(),
-                         L"Trapped volumes of \"" << part->GetName() << L"\" not detected: the grid is too fine");
+        // A compact or swapped-out mesh has no triangle lists to cast rows through.
+        const bool inMemory = mesh->GetStorageState() == MStlStorageState::Standard;
+        if (!inMemory ||
+            MeshQueries::FindTrappedVolumes(*mesh, request, pockets) != MeshQueries::TrappedVolumeStatus::Done) {
+            LOG4CXX_WARN(MLogManager::GetLogger(), L"Trapped volumes of \"" << part->GetName() << L"\" not detected: "
+                                                                            << (inMemory ? L"grid too fine" : L"mesh not in memory"));
+            if (skipped)
+                skipped->push_back({part, inMemory ? kGridTooFine : kNotInMemory});
             continue;
         }
         const MMTransformMatrix placement = part->GetTransformation();

@@ -41,10 +41,18 @@ int32_t GridStepOfCode(int32_t code, int32_t userDefinedStep);
 // The trapped volumes of the data set, in data-set order.
 std::vector<TrappedVolumeItem*> CollectItems(const CorvanCore::DataSet* set);
 
+// A part the detection could not look into, and why (text 1611 or 1614).
+struct SkippedPart {
+    CorvanCore::Part* part = nullptr;
+    uint32_t reason = 0;
+};
+inline constexpr uint32_t kSkippedFormat = 1610, kGridTooFine = 1611, kNotInMemory = 1614;
+
 // The detection with the chapter's step and minimal volume over each part's own mesh: the
 // pockets go into the part's data set, with boxes placed like the part. The number of
-// pockets found; parts whose grid would be too large are skipped (and logged).
-int DetectInParts(const std::vector<CorvanCore::Part*>& parts);
+// pockets found; parts whose grid would be too large or whose mesh is not held in memory
+// are skipped and named in `skipped`.
+int DetectInParts(const std::vector<CorvanCore::Part*>& parts, std::vector<SkippedPart>* skipped = nullptr);
 
 } // namespace TrappedVolumesDetection
 

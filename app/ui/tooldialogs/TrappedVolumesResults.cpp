@@ -278,9 +278,18 @@ void CDlgTrappedVolumesResults::Open(CWnd* parent)
     }
     std::vector<CorvanCore::Part*> parts;
     CorvanCore::CollectSelectedPartsOfDataSet(parts, dialog->GetController().GetWatchedDataSet());
-    DetectInParts(parts);
+    std::vector<SkippedPart> skipped;
+    DetectInParts(parts, &skipped);
     // Also with nothing found: the list then says so.
     dialog->GetController().EmitResultsChanged();
+    // A part that was not looked into must not pass for one without pockets.
+    for (const SkippedPart& s : skipped) {
+        CString format, reason, text;
+        format.LoadString(kSkippedFormat);
+        reason.LoadString(s.reason);
+        text.Format(format, s.part->GetName().c_str(), reason.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+    }
 }
 
 void CDlgTrappedVolumesResults::LoadSettings()

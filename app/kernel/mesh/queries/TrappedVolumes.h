@@ -44,7 +44,8 @@ enum class TrappedVolumeStatus {
     Cancelled
 };
 
-inline constexpr uint64_t kMaxTrappedVolumeCells = uint64_t(1) << 30;
+// A byte a cell: half a gigabyte at most.
+inline constexpr uint64_t kMaxTrappedVolumeCells = uint64_t(1) << 29;
 
 struct TrappedVolumeRequest {
     int32_t step = 10000;         // internal length units

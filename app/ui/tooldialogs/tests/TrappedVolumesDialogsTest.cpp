@@ -267,6 +267,24 @@ TEST_F(TrappedVolumeDialogs, TheListGrowsWithTheWindowAndVolumesFollowTheUnit)
     EXPECT_EQ(Cell(results, 0, Results::kVolume), L"0.4882");
 }
 
+TEST_F(TrappedVolumeDialogs, APartTooLargeForTheGridIsNamedNotPassedOver)
+{
+    Store(L"algorithm_preciseness", int32_t(0)); // 0.1 mm
+    auto* mesh = new MStlBase();
+    fixtures::AddCornerTetrahedron(*mesh, 100 * kTvMm); // a thousand million cells
+    auto* large = new CorvanCore::Part(mesh);
+    large->SetName(L"large");
+    Db().MoveItemToDataSet(Db().GetActiveDataSet(), large, false);
+    large->SetSelected(true);
+    hvn::win::Prompter::ClearLog();
+    Results& results = OpenResults();
+    EXPECT_EQ(results.GetList().GetItemCount(), 0);
+    const std::vector<hvn::win::Prompt> asked = hvn::win::Prompter::Log();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text,
+              L"The trapped volumes of \"large\" were not detected: the grid step is too fine for the part's size.");
+}
+
 TEST_F(TrappedVolumeDialogs, TheDeleteColumnTakesTheChosenRows)
 {
     AddHollowPart({10, 10, 10}, L"three");
