@@ -10,6 +10,7 @@
 
 #include "base/logging/MLogManager.h"
 #include "common/MUserUnit.h"
+#include "common/progress/MProgress.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/queries/TrappedVolumes.h"
 #include "model/scene/core/IPreferences.h"
@@ -84,7 +85,16 @@ int DetectInParts(const std::vector<CorvanCore::Part*>& parts, std::vector<Skipp
                             unitInInternal * unitInInternal;
     int found = 0;
     std::vector<MeshQueries::TrappedVolume> pockets;
+    // One unit of the progress per part; the user's abort stops at the next row batch.
+    MProgress progress(0, double(parts.size()));
+    size_t done = 0;
     for (CorvanCore::Part* part : parts) {
+        progress.SetCurrentPosition(double(done++));
+        const double base = progress.GetPosition();
+        request.progress = [&progress, base](double fraction) {
+            progress.SetCurrentPosition(base + fraction);
+            return !MProgress::GetAbortFlag();
+        };
         MStlBase* mesh = part ? part->GetStl() : nullptr;
         CorvanCore::DataSet* set = part ? part->GetDataSet() : nullptr;
         CorvanCore::Database* database = set ? set->GetDatabase() : nullptr;
@@ -92,8 +102,11 @@ int DetectInParts(const std::vector<CorvanCore::Part*>& parts, std::vector<Skipp
             continue;
         // A compact or swapped-out mesh has no triangle lists to cast rows through.
         const bool inMemory = mesh->GetStorageState() == MStlStorageState::Standard;
-        if (!inMemory ||
-            MeshQueries::FindTrappedVolumes(*mesh, request, pockets) != MeshQueries::TrappedVolumeStatus::Done) {
+        const MeshQueries::TrappedVolumeStatus status =
+            inMemory ? MeshQueries::FindTrappedVolumes(*mesh, request, pockets) : MeshQueries::TrappedVolumeStatus::Done;
+        if (status == MeshQueries::TrappedVolumeStatus::Cancelled)
+            break; // what was found so far stays listed
+        if (!inMemory || status != MeshQueries::TrappedVolumeStatus::Done) {
             LOG4CXX_WARN(MLogManager::GetLogger(), L"Trapped volumes of \"" << part->GetName() << L"\" not detected: "
                                                                             << (inMemory ? L"grid too fine" : L"mesh not in memory"));
             if (skipped)

@@ -10,6 +10,7 @@
 
 #include "../../../kernel/mesh/tests/MeshFixtures.h"
 #include "common/MUserUnit.h"
+#include "common/progress/MProgress.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
@@ -283,6 +284,18 @@ TEST_F(TrappedVolumeDialogs, APartTooLargeForTheGridIsNamedNotPassedOver)
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text,
               L"The trapped volumes of \"large\" were not detected: the grid step is too fine for the part's size.");
+}
+
+TEST_F(TrappedVolumeDialogs, TheUsersAbortStopsTheDetection)
+{
+    AddHollowPart({20}, L"first");
+    AddHollowPart({20}, L"second");
+    MProgress::SetAbortFlag(true);
+    hvn::win::Prompter::ClearLog();
+    Results& results = OpenResults();
+    MProgress::SetAbortFlag(false);
+    EXPECT_EQ(results.GetList().GetItemCount(), 0);
+    EXPECT_TRUE(hvn::win::Prompter::Log().empty()) << "a stop is no failure to report";
 }
 
 TEST_F(TrappedVolumeDialogs, TheDeleteColumnTakesTheChosenRows)
