@@ -87,8 +87,8 @@ void BM_TrappedVolumes(benchmark::State& state)
     state.counters["cells"] = cells;
     state.counters["grid_MB"] = double(grid.bytes) / (1 << 20);
     state.counters["tree_build_ms"] = build * 1000;
-    state.counters["ns_per_cell"] = benchmark::Counter(cells * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                                         benchmark::Counter::kInvert);
+    state.counters["ns_per_cell"] =
+        benchmark::Counter(cells * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["peak_MB"] = benchmeshes::PeakKilobytes() / 1024;
 }
 BENCHMARK(BM_TrappedVolumes)
@@ -139,8 +139,8 @@ void BM_TrappedVolumesCgalSide(benchmark::State& state)
     state.counters["sampled"] = double(samples);
     state.counters["inside_share"] = double(inside) / double(samples);
     state.counters["tree_build_ms"] = build * 1000;
-    state.counters["ns_per_cell"] = benchmark::Counter(double(samples) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                                                    benchmark::Counter::kInvert);
+    state.counters["ns_per_cell"] = benchmark::Counter(
+        double(samples) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TrappedVolumesCgalSide)
     ->Args({1, 10000})

@@ -102,13 +102,15 @@ int DetectInParts(const std::vector<CorvanCore::Part*>& parts, std::vector<Skipp
             continue;
         // A compact or swapped-out mesh has no triangle lists to cast rows through.
         const bool inMemory = mesh->GetStorageState() == MStlStorageState::Standard;
-        const MeshQueries::TrappedVolumeStatus status =
-            inMemory ? MeshQueries::FindTrappedVolumes(*mesh, request, pockets) : MeshQueries::TrappedVolumeStatus::Done;
+        const MeshQueries::TrappedVolumeStatus status = inMemory
+                                                            ? MeshQueries::FindTrappedVolumes(*mesh, request, pockets)
+                                                            : MeshQueries::TrappedVolumeStatus::Done;
         if (status == MeshQueries::TrappedVolumeStatus::Cancelled)
             break; // what was found so far stays listed
         if (!inMemory || status != MeshQueries::TrappedVolumeStatus::Done) {
-            LOG4CXX_WARN(MLogManager::GetLogger(), L"Trapped volumes of \"" << part->GetName() << L"\" not detected: "
-                                                                            << (inMemory ? L"grid too fine" : L"mesh not in memory"));
+            LOG4CXX_WARN(MLogManager::GetLogger(), L"Trapped volumes of \""
+                                                       << part->GetName() << L"\" not detected: "
+                                                       << (inMemory ? L"grid too fine" : L"mesh not in memory"));
             if (skipped)
                 skipped->push_back({part, inMemory ? kGridTooFine : kNotInMemory});
             continue;
@@ -173,8 +175,8 @@ void CDlgTrappedVolumesDetect::LoadSettings()
         choice = kCoarse;
     }
     const double stored = GetPreference<double>(kChapter, L"user_defined_grid_step", 10000.0);
-    userStep = typedUserStep = FixedToUnitValue(MUserUnit::GetInstance(),
-                                                int32_t(std::clamp(stored, double(INT32_MIN), double(INT32_MAX))));
+    userStep = typedUserStep =
+        FixedToUnitValue(MUserUnit::GetInstance(), int32_t(std::clamp(stored, double(INT32_MIN), double(INT32_MAX))));
 }
 
 void CDlgTrappedVolumesDetect::SaveSettings()

@@ -59,17 +59,17 @@ int DetectInParts(const std::vector<CorvanCore::Part*>& parts, std::vector<Skipp
 class CDlgTrappedVolumesDetect : public CDialogCorvan {
 public:
     static constexpr UINT kTemplate = 1600;
-    static constexpr UINT kMinimalVolume = 7100, kMinimalVolumeUnit = 7101, kGridChoice = 7102,
-                          kUserStep = 7136, kUserStepUnit = 7137, kFineStepWarning = 7138, kFoldOut = 7125;
+    static constexpr UINT kMinimalVolume = 7100, kMinimalVolumeUnit = 7101, kGridChoice = 7102, kUserStep = 7136,
+                          kUserStepUnit = 7137, kFineStepWarning = 7138, kFoldOut = 7125;
     enum Choice : int { kFinest = 0, kFine = 1, kCoarse = 2, kUserDefined = 3 };
 
     explicit CDlgTrappedVolumesDetect(CWnd* parent = nullptr);
     ~CDlgTrappedVolumesDetect() override;
 
-    double minimalVolume = 0.1;   // cubic user units
+    double minimalVolume = 0.1; // cubic user units
     int choice = kCoarse;
-    double userStep = 1.0;        // user length units, as stored
-    double typedUserStep = 1.0;   // as typed
+    double userStep = 1.0; // user length units, as stored
+    double typedUserStep = 1.0; // as typed
 
     void LoadSettings() override;
     void SaveSettings() override;

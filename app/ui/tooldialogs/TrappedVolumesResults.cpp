@@ -90,7 +90,8 @@ void ResultsController::ShowPartsHiddenByIsolation()
 {
     CorvanCore::Database* database = ApplicationDatabase();
     for (uint32_t reference : m_hiddenByIsolation)
-        if (auto* part = database ? dynamic_cast<CorvanCore::Part*>(database->GetUndoPersistItems()->Find(reference)) : nullptr)
+        if (auto* part =
+                database ? dynamic_cast<CorvanCore::Part*>(database->GetUndoPersistItems()->Find(reference)) : nullptr)
             part->SetVisible(true);
     m_hiddenByIsolation.clear();
 }

@@ -47,7 +47,8 @@ private:
 namespace CorvanCore {
 class ViewPoint;
 }
-template <class T> class MMPoint3d;
+template <class T>
+class MMPoint3d;
 
 // Turns the view straight onto the triangles the section mode picks, one after the other,
 // while that mode's triangle pick lasts.

@@ -212,7 +212,8 @@ void CDlgWallThicknessResults::RefillResults()
         m_snapshots.push_back({part->GetUndoReference(), RevisionOf(*part), part->IsVisible()});
     for (CorvanCore::Part* part : WallPartsOf(set)) {
         const uint32_t reference = part->GetUndoReference();
-        if (std::none_of(m_results.begin(), m_results.end(), [reference](const auto& r) { return r->part == reference; }))
+        if (std::none_of(m_results.begin(), m_results.end(),
+                         [reference](const auto& r) { return r->part == reference; }))
             part->SetVisible(false);
     }
     CorvanCore::RedrawAllViews();

@@ -32,8 +32,7 @@ enum : uint8_t {
 // (qb, qc) on the other two axes b and c.
 class RowCaster {
 public:
-    RowCaster(const TriangleBoxTree& tree, int axis)
-        : m_tree(tree), m_a(axis), m_b((axis + 1) % 3), m_c((axis + 2) % 3)
+    RowCaster(const TriangleBoxTree& tree, int axis) : m_tree(tree), m_a(axis), m_b((axis + 1) % 3), m_c((axis + 2) % 3)
     {
     }
 
@@ -88,8 +87,8 @@ private:
             // way from whichever triangle asks, so both sides see the same number.
             const bool forward = pb[k] < pb[n] || (pb[k] == pb[n] && pc[k] < pc[n]);
             const int lo = forward ? k : n, hi = forward ? n : k;
-            const double f = double(pb[hi] - pb[lo]) * (qc - double(pc[lo])) -
-                             double(pc[hi] - pc[lo]) * (qb - double(pb[lo]));
+            const double f =
+                double(pb[hi] - pb[lo]) * (qc - double(pc[lo])) - double(pc[hi] - pc[lo]) * (qb - double(pb[lo]));
             const int sigma = forward ? s : -s;
             if (sigma > 0 ? f < 0 : f >= 0)
                 return false;

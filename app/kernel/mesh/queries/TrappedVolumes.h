@@ -19,9 +19,9 @@ class TriangleBoxTree;
 namespace MeshQueries {
 
 struct TrappedVolume {
-    double volume = 0;       // cubic internal units: cells times the cube of the step
+    double volume = 0; // cubic internal units: cells times the cube of the step
     int64_t cells = 0;
-    int32_t layers = 0;      // cells the pocket spans along Z
+    int32_t layers = 0; // cells the pocket spans along Z
     // Mesh coordinates of the pocket's cells: x min, x max, y min, y max, z min, z max.
     int32_t box[6] = {0, 0, 0, 0, 0, 0};
 };
@@ -33,14 +33,14 @@ struct TrappedVolumeGrid {
     // Centre of cell (i, j, k) on axis a: centre[a] + index * step. The centres sit a
     // fraction of a unit off the integer lattice, so no row meets a mesh corner.
     double centre[3] = {0, 0, 0};
-    uint64_t bytes = 0;      // memory held by the grid and its fill
+    uint64_t bytes = 0; // memory held by the grid and its fill
     int64_t unpairedRows = 0;
 };
 
 enum class TrappedVolumeStatus {
     Done,
-    BadStep,        // a step below one unit
-    GridTooLarge,   // more cells than the detection holds (kMaxTrappedVolumeCells)
+    BadStep, // a step below one unit
+    GridTooLarge, // more cells than the detection holds (kMaxTrappedVolumeCells)
     Cancelled
 };
 
@@ -48,8 +48,8 @@ enum class TrappedVolumeStatus {
 inline constexpr uint64_t kMaxTrappedVolumeCells = uint64_t(1) << 29;
 
 struct TrappedVolumeRequest {
-    int32_t step = 10000;         // internal length units
-    double minimalVolume = 0;     // cubic internal units; smaller pockets are left out
+    int32_t step = 10000; // internal length units
+    double minimalVolume = 0; // cubic internal units; smaller pockets are left out
     // Told the fraction done now and then; answering false stops the detection.
     std::function<bool(double)> progress;
 };

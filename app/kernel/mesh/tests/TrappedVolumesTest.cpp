@@ -16,8 +16,14 @@ constexpr int32_t kMm = 10000;
 // (hx0, hy0)-(hx1, hy1), facing up or down.
 void AddRing(MStlBase& m, int32_t z, const int32_t outer[4], const int32_t hole[4], bool up)
 {
-    const int32_t o[4][3] = {{outer[0], outer[1], z}, {outer[2], outer[1], z}, {outer[2], outer[3], z}, {outer[0], outer[3], z}};
-    const int32_t h[4][3] = {{hole[0], hole[1], z}, {hole[2], hole[1], z}, {hole[2], hole[3], z}, {hole[0], hole[3], z}};
+    const int32_t o[4][3] = {{outer[0], outer[1], z},
+                             {outer[2], outer[1], z},
+                             {outer[2], outer[3], z},
+                             {outer[0], outer[3], z}};
+    const int32_t h[4][3] = {{hole[0], hole[1], z},
+                             {hole[2], hole[1], z},
+                             {hole[2], hole[3], z},
+                             {hole[0], hole[3], z}};
     for (int i = 0; i < 4; ++i) {
         const int n = (i + 1) % 4;
         if (up) {
@@ -95,39 +101,69 @@ TEST(TrappedVolumes, FindsTheClosedPocketsOfParts)
         double tolerance;
     };
     const std::vector<Case> cases = {
-        {"hollow cube", [](MStlBase& m) {
+        {"hollow cube",
+         [](MStlBase& m) {
              fixtures::AddCube(m, 40 * kMm);
              fixtures::AddCube(m, 20 * kMm, 10 * kMm, 10 * kMm, 10 * kMm, true);
-         }, kMm, 0, {8000}, 0},
+         },
+         kMm,
+         0,
+         {8000},
+         0},
         {"solid cube", [](MStlBase& m) { fixtures::AddCube(m, 40 * kMm); }, kMm, 0, {}, 0},
         {"drained cavity", AddDrainedCube, kMm, 0, {}, 0},
-        {"two cavities, larger first", [](MStlBase& m) {
+        {"two cavities, larger first",
+         [](MStlBase& m) {
              fixtures::AddBox(m, 0, 0, 0, 60 * kMm, 30 * kMm, 30 * kMm);
              fixtures::AddCube(m, 10 * kMm, 5 * kMm, 10 * kMm, 10 * kMm, true);
              fixtures::AddCube(m, 20 * kMm, 35 * kMm, 5 * kMm, 5 * kMm, true);
-         }, kMm, 0, {8000, 1000}, 0},
-        {"minimal volume drops the small one", [](MStlBase& m) {
+         },
+         kMm,
+         0,
+         {8000, 1000},
+         0},
+        {"minimal volume drops the small one",
+         [](MStlBase& m) {
              fixtures::AddBox(m, 0, 0, 0, 60 * kMm, 30 * kMm, 30 * kMm);
              fixtures::AddCube(m, 10 * kMm, 5 * kMm, 10 * kMm, 10 * kMm, true);
              fixtures::AddCube(m, 20 * kMm, 35 * kMm, 5 * kMm, 5 * kMm, true);
-         }, kMm, 1000.5, {8000}, 0},
+         },
+         kMm,
+         1000.5,
+         {8000},
+         0},
         // A wall far thinner than a cell still holds: the way between two centres crosses it.
-        {"wall of a fifth of a cell", [](MStlBase& m) {
+        {"wall of a fifth of a cell",
+         [](MStlBase& m) {
              fixtures::AddCube(m, 20 * kMm + 4000);
              fixtures::AddCube(m, 20 * kMm, 2000, 2000, 2000, true);
-         }, kMm, 0, {8000}, 0},
+         },
+         kMm,
+         0,
+         {8000},
+         0},
         // Round, tilted faces; the cells approximate the sphere's volume.
-        {"hollow sphere, thin wall", [](MStlBase& m) {
+        {"hollow sphere, thin wall",
+         [](MStlBase& m) {
              fixtures::AddSphere(m, {0, 0, 0}, 20.3 * kMm, 64, 32);
              fixtures::AddSphere(m, {0, 0, 0}, 20 * kMm, 64, 32, true);
-         }, kMm / 2, 0, {4.0 / 3.0 * M_PI * 8000}, 0.03},
+         },
+         kMm / 2,
+         0,
+         {4.0 / 3.0 * M_PI * 8000},
+         0.03},
         // The outer skin misses its top: rows through the gap do not pair up, yet the closed
         // inner skin keeps its pocket.
-        {"open outer skin", [](MStlBase& m) {
+        {"open outer skin",
+         [](MStlBase& m) {
              const int32_t lo[3] = {0, 0, 0}, hi[3] = {40 * kMm, 40 * kMm, 40 * kMm};
              AddOpenBox(m, lo, hi, false);
              fixtures::AddCube(m, 20 * kMm, 10 * kMm, 10 * kMm, 10 * kMm, true);
-         }, kMm, 0, {8000}, 0},
+         },
+         kMm,
+         0,
+         {8000},
+         0},
         {"empty mesh", [](MStlBase&) {}, kMm, 0, {}, 0},
     };
     for (const Case& c : cases) {

@@ -112,7 +112,10 @@ protected:
         ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(Detect::kGridChoice, CBN_SELCHANGE),
                        LPARAM(::GetDlgItem(d, int(Detect::kGridChoice))));
     }
-    static bool Shown(HWND d, UINT id) { return (::GetWindowLongW(::GetDlgItem(d, int(id)), GWL_STYLE) & WS_VISIBLE) != 0; }
+    static bool Shown(HWND d, UINT id)
+    {
+        return (::GetWindowLongW(::GetDlgItem(d, int(id)), GWL_STYLE) & WS_VISIBLE) != 0;
+    }
     template <class T>
     static T Stored(const wchar_t* name, T fallback)
     {
@@ -133,7 +136,8 @@ protected:
         ASSERT_TRUE(r.GetList().GetSubItemRect(row, column, LVIR_BOUNDS, rect));
         if (column == 0)
             rect.right = rect.left + r.GetList().GetColumnWidth(0);
-        r.GetList().SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+        r.GetList().SendMessage(WM_LBUTTONDOWN, 0,
+                                MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
     }
     Results& OpenResults()
     {
@@ -161,8 +165,11 @@ TEST_F(TrappedVolumeDialogs, TheGridStepChoiceIsStoredAsItsCode)
         int pick; // -1 keeps what shows
         int shown;
         int32_t savedCode;
-    } cases[] = {{0, -1, Detect::kFinest, 0}, {2, -1, Detect::kFine, 2}, {1, -1, Detect::kCoarse, 4},
-                 {3, -1, Detect::kCoarse, 4}, {4, Detect::kUserDefined, Detect::kCoarse, 5},
+    } cases[] = {{0, -1, Detect::kFinest, 0},
+                 {2, -1, Detect::kFine, 2},
+                 {1, -1, Detect::kCoarse, 4},
+                 {3, -1, Detect::kCoarse, 4},
+                 {4, Detect::kUserDefined, Detect::kCoarse, 5},
                  {5, Detect::kFinest, Detect::kUserDefined, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.storedCode);
@@ -222,8 +229,9 @@ TEST_F(TrappedVolumeDialogs, ResultsListEveryPocketNumberedPerPart)
     EXPECT_TRUE(results.IsWindowVisible());
     EXPECT_TRUE(transparent) << "parts turn see-through";
     ASSERT_EQ(results.GetList().GetItemCount(), 3);
-    const std::vector<std::vector<std::wstring>> expected = {
-        {L"1", L"one", L"8000.000"}, {L"1", L"two", L"8000.000"}, {L"2", L"two", L"1000.000"}};
+    const std::vector<std::vector<std::wstring>> expected = {{L"1", L"one", L"8000.000"},
+                                                             {L"1", L"two", L"8000.000"},
+                                                             {L"2", L"two", L"1000.000"}};
     for (int r = 0; r < 3; ++r)
         EXPECT_EQ((std::vector<std::wstring>{Cell(results, r, Results::kNumber), Cell(results, r, Results::kPartName),
                                              Cell(results, r, Results::kVolume)}),

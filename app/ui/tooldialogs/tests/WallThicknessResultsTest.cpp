@@ -61,10 +61,7 @@ protected:
         return part;
     }
     // Squares 0, 1 and 3 of the first part, square 0 of the second.
-    void ShowFour()
-    {
-        dialog.ShowResults({}, {{first, {0, 1}}, {first, {2, 3}}, {first, {6, 7}}, {second, {0, 1}}});
-    }
+    void ShowFour() { dialog.ShowResults({}, {{first, {0, 1}}, {first, {2, 3}}, {first, {6, 7}}, {second, {0, 1}}}); }
     static std::vector<MStlTriangle*> Triangles(CorvanCore::Part& part)
     {
         std::vector<MStlTriangle*> out;
@@ -173,7 +170,7 @@ TEST_F(WallThicknessResults, DeletingAPartsLastAreaRemovesItsResult)
 TEST_F(WallThicknessResults, EditedTrianglesTurnTheRowRedAndVanishedOnesRemoveIt)
 {
     ShowFour();
-    MovePoint(*first, 20, 0, 5);  // one triangle of square 1 (and square 2, in no area)
+    MovePoint(*first, 20, 0, 5); // one triangle of square 1 (and square 2, in no area)
     MovePoint(*first, 40, 10, 5); // both triangles of square 3
     CorvanCore::PostDocumentNotificationValue(10, 0);
     ASSERT_EQ(dialog.GetList().GetItemCount(), 3);
