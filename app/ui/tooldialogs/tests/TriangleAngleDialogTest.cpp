@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "kernel/geometry/VectorMath.h"
@@ -121,6 +122,21 @@ TEST_F(TriangleAngle, TheAngleStaysWithinZeroAndNinety)
     EXPECT_FLOAT_EQ(dialog.GetAngle(), 1.2f);
     EXPECT_EQ(Shown(dialog), L"1.200");
     EXPECT_NEAR(StoredRadians(), 1.2 * M_PI / 180, 1e-6);
+}
+
+TEST_F(TriangleAngle, AnotherMachineChangesTheTextButNotTheAngle)
+{
+    AddMachine(30);
+    Dlg& dialog = *Dlg::Open();
+    auto info = [&dialog] {
+        CString text;
+        dialog.GetDlgItemText(int(Dlg::kMachineInfo), text);
+        return std::wstring(text.GetString());
+    };
+    EXPECT_EQ(info(), L"Support angle of the machine: 30.000 degrees");
+    AddMachine(50);
+    EXPECT_EQ(info(), L"Support angle of the machine: 50.000 degrees");
+    EXPECT_FLOAT_EQ(dialog.GetAngle(), 30.0f);
 }
 
 TEST_F(TriangleAngle, AnotherDataSetClosesItAndEndsTheMarking)
