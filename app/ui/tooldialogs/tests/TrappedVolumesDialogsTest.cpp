@@ -306,6 +306,20 @@ TEST_F(TrappedVolumeDialogs, TheUsersAbortStopsTheDetection)
     EXPECT_TRUE(hvn::win::Prompter::Log().empty()) << "a stop is no failure to report";
 }
 
+TEST_F(TrappedVolumeDialogs, PocketsArePlacedLikeTheirPart)
+{
+    CorvanCore::Part* part = AddHollowPart({20}, L"moved");
+    part->Translate(100 * kTvMm, 0, -30 * kTvMm);
+    OpenResults();
+    ASSERT_EQ(Items().size(), 1u);
+    const CorvanCore::IntegerBox& box = Items()[0]->box;
+    EXPECT_EQ(box.v[0], 105 * kTvMm);
+    EXPECT_EQ(box.v[1], 125 * kTvMm);
+    EXPECT_EQ(box.v[4], -25 * kTvMm);
+    EXPECT_EQ(box.v[5], -5 * kTvMm);
+    EXPECT_EQ(Items()[0]->GetPart(), part);
+}
+
 TEST_F(TrappedVolumeDialogs, TheDeleteColumnTakesTheChosenRows)
 {
     AddHollowPart({10, 10, 10}, L"three");
