@@ -18,13 +18,7 @@ namespace {
 
 using AnalysisSupport::ActiveDataSet;
 using AnalysisSupport::ApplicationDatabase;
-
-std::vector<CorvanCore::Part*> PartsOf(const CorvanCore::DataSet* set)
-{
-    std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectPartsOfDataSet(parts, set);
-    return parts;
-}
+using AnalysisSupport::PartsOf;
 
 bool InInches()
 {

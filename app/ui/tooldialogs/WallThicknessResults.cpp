@@ -44,13 +44,7 @@ namespace {
 
 using AnalysisSupport::ActiveDataSet;
 using AnalysisSupport::ApplicationDatabase;
-
-std::vector<CorvanCore::Part*> WallPartsOf(const CorvanCore::DataSet* set)
-{
-    std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectPartsOfDataSet(parts, set);
-    return parts;
-}
+using AnalysisSupport::PartsOf;
 
 std::vector<MStlTriangle*> TrianglesInListOrder(MStlBase& mesh)
 {
@@ -208,9 +202,9 @@ void CDlgWallThicknessResults::RefillResults()
 {
     CorvanCore::DataSet* set = ActiveDataSet();
     m_snapshots.clear();
-    for (CorvanCore::Part* part : WallPartsOf(set))
+    for (CorvanCore::Part* part : PartsOf(set))
         m_snapshots.push_back({part->GetUndoReference(), RevisionOf(*part), part->IsVisible()});
-    for (CorvanCore::Part* part : WallPartsOf(set)) {
+    for (CorvanCore::Part* part : PartsOf(set)) {
         const uint32_t reference = part->GetUndoReference();
         if (std::none_of(m_results.begin(), m_results.end(),
                          [reference](const auto& r) { return r->part == reference; }))
@@ -404,7 +398,7 @@ void CDlgWallThicknessResults::DeleteArea(Area* area)
 
 void CDlgWallThicknessResults::IsolatePart(CorvanCore::Part* part)
 {
-    for (CorvanCore::Part* other : WallPartsOf(ActiveDataSet()))
+    for (CorvanCore::Part* other : PartsOf(ActiveDataSet()))
         if (other != part && other->IsVisible())
             other->SetVisible(false);
     if (part)
@@ -422,7 +416,7 @@ void CDlgWallThicknessResults::ShowAllResultParts()
 
 void CDlgWallThicknessResults::RestoreSnapshotVisibility()
 {
-    const std::vector<CorvanCore::Part*> parts = WallPartsOf(ActiveDataSet());
+    const std::vector<CorvanCore::Part*> parts = PartsOf(ActiveDataSet());
     for (const Snapshot& snapshot : m_snapshots) {
         if (!snapshot.visible)
             continue;
@@ -588,7 +582,7 @@ void CDlgWallThicknessResults::OnDestroy()
 
 void CDlgWallThicknessResults::DropChangedParts()
 {
-    const std::vector<CorvanCore::Part*> parts = WallPartsOf(ActiveDataSet());
+    const std::vector<CorvanCore::Part*> parts = PartsOf(ActiveDataSet());
     std::vector<PartResult*> gone;
     for (auto& result : m_results)
         if (std::none_of(parts.begin(), parts.end(),
