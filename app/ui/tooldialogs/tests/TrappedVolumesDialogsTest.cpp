@@ -320,6 +320,27 @@ TEST_F(TrappedVolumeDialogs, PocketsArePlacedLikeTheirPart)
     EXPECT_EQ(Items()[0]->GetPart(), part);
 }
 
+TEST_F(TrappedVolumeDialogs, TheShownColumnAndIsolateSwitchWhatShows)
+{
+    CorvanCore::Part* first = AddHollowPart({20}, L"first");
+    CorvanCore::Part* second = AddHollowPart({20}, L"second");
+    Results& results = OpenResults();
+    ASSERT_EQ(Items().size(), 2u);
+    EXPECT_FALSE(second->IsVisible()) << "isolated with the first row";
+    EXPECT_FALSE(Items()[1]->IsVisible());
+    Click(results, 0, Results::kShown);
+    EXPECT_FALSE(Items()[0]->IsVisible());
+    Click(results, 0, Results::kShown);
+    EXPECT_TRUE(Items()[0]->IsVisible());
+    // Isolate off shows every pocket and its part.
+    ::SendMessageW(::GetDlgItem(results.m_hWnd, int(Results::kIsolate)), BM_SETCHECK, BST_UNCHECKED, 0);
+    results.SendMessage(WM_COMMAND, MAKEWPARAM(Results::kIsolate, BN_CLICKED), 0);
+    EXPECT_TRUE(first->IsVisible());
+    EXPECT_TRUE(second->IsVisible());
+    EXPECT_TRUE(Items()[1]->IsVisible());
+    EXPECT_TRUE(results.GetList().GET_CELL(1, Results::kShown)->GetFlag());
+}
+
 TEST_F(TrappedVolumeDialogs, TheDeleteColumnTakesTheChosenRows)
 {
     AddHollowPart({10, 10, 10}, L"three");
