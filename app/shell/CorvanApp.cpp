@@ -54,6 +54,7 @@
 #include "shell/services/CorvanRecoveryClient.h"
 #include "shell/services/FixWizardSide.h"
 #include "shell/services/SettingsProfileHost.h"
+#include "shell/services/AnalysisDialogs.h"
 #include "shell/startup/LanguageLibrary.h"
 #include "shell/external/MExternalCommandFile.h"
 #include "shell/external/MExternalCommandsCorvan.h"
@@ -681,6 +682,7 @@ BOOL CCorvanApp::InitInstance()
     InstallDocumentProjectFiles();
     // Saved projects carry a picture the view draws; the frame's render test opens the view's dialog.
     InstallViewServices();
+    RegisterAnalysisDialogs();
     RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {
         static std::unique_ptr<CDlgRenderTest> dialog;
         dialog = std::make_unique<CDlgRenderTest>(description.view, description.parent);

@@ -4,6 +4,7 @@
 // shows, hides, selects and zooms to them and takes them out again. They are results of one
 // look at the model, not part of it: undo neither records nor restores them.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "model/scene/core/UndoPersist.h"
@@ -46,5 +47,12 @@ protected:
 private:
     CorvanCore::UndoReference m_owner;
 };
+
+// Every trapped volume of the data set whose part the predicate accepts leaves the model;
+// a part already deleted is given as null. True when one went.
+bool RemoveItemsWhere(const std::function<bool(CorvanCore::Part*)>& predicate, CorvanCore::DataSet* set);
+// Every trapped volume of the data set whose part is no longer one of its parts leaves the
+// model; true when one went.
+bool RemoveItemsOfMissingParts(CorvanCore::DataSet* set);
 
 } // namespace TrappedVolumesDetection

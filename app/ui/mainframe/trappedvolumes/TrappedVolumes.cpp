@@ -1,7 +1,5 @@
 #include "ui/mainframe/trappedvolumes/TrappedVolumes.h"
 
-#include <algorithm>
-
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "mfcext/CmdDispatch.h"
 #include "model/scene/database/Database.h"
@@ -92,34 +90,6 @@ void ZoomToItems(const std::vector<CorvanCore::IDataItem*>& items)
         }
     if (united.IsNonEmpty())
         ViewFit::ZoomActiveViewToBox(united);
-}
-
-bool RemoveItemsWhere(const std::function<bool(CorvanCore::Part*)>& predicate, CorvanCore::DataSet* set)
-{
-    CorvanCore::Database* database = set ? set->GetDatabase() : nullptr;
-    if (!database || !predicate)
-        return false;
-    // Chosen first: detaching changes the list being walked.
-    std::vector<TrappedVolumeItem*> chosen;
-    for (TrappedVolumeItem* item : CorvanCore::DataSetQuery<TrappedVolumeItem>(set))
-        if (predicate(item->GetPart()))
-            chosen.push_back(item);
-    for (TrappedVolumeItem* item : chosen)
-        database->DetachItem(item, false);
-    return !chosen.empty();
-}
-
-bool RemoveItemsOfMissingParts(CorvanCore::DataSet* set)
-{
-    if (!set)
-        return false;
-    std::vector<CorvanCore::Part*> parts;
-    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
-        parts.push_back(part);
-    std::sort(parts.begin(), parts.end());
-    return RemoveItemsWhere(
-        [&parts](CorvanCore::Part* part) { return !part || !std::binary_search(parts.begin(), parts.end(), part); },
-        set);
 }
 
 } // namespace TrappedVolumesDetection

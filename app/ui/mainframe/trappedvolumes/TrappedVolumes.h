@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "model/scene/items/TrappedVolumeItem.h"
+
 class CWnd;
 
 namespace CorvanCore {
@@ -56,11 +58,6 @@ void RestoreViewTransparencyMode(bool on, bool changedByUser);
 // The united boxes of the items (identity placement); nothing for an empty list or boxes.
 void ZoomToItems(const std::vector<CorvanCore::IDataItem*>& items);
 
-// Every trapped volume of the data set whose part the predicate accepts leaves the model;
-// a part already deleted is given as null. True when one went.
-bool RemoveItemsWhere(const std::function<bool(CorvanCore::Part*)>& predicate, CorvanCore::DataSet* set);
-// Every trapped volume of the data set whose part is no longer one of its parts leaves the
-// model; true when one went.
-bool RemoveItemsOfMissingParts(CorvanCore::DataSet* set);
+// The removal of pockets (RemoveItemsWhere, RemoveItemsOfMissingParts) is the item's own.
 
 } // namespace TrappedVolumesDetection

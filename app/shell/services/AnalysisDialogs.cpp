@@ -1,0 +1,76 @@
+#include "shell/services/AnalysisDialogs.h"
+
+#include "platform/mfc/CWinApp.h"
+#include "model/scene/database/DataSetView.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/ViewFit.h"
+#include "ui/mainframe/trappedvolumes/TrappedVolumes.h"
+#include "ui/tooldialogs/TrappedVolumesDetect.h"
+#include "ui/tooldialogs/TrappedVolumesResults.h"
+#include "ui/tooldialogs/TriangleAngleDialog.h"
+#include "ui/tooldialogs/WallThicknessResults.h"
+#include "ui/view/CorvanView.h"
+
+namespace {
+
+class Dialogs : public TrappedVolumesDetection::ITrappedVolumeDialogs {
+public:
+    bool RunDetectDialog(CWnd* parent) override
+    {
+        CDlgTrappedVolumesDetect dialog(parent);
+        return dialog.DoModal() == IDOK;
+    }
+    CWnd* GetResultsWindow() override { return CDlgTrappedVolumesResults::GetInstance(); }
+    void CreateResultsWindow(CWnd* parent) override { CDlgTrappedVolumesResults::Open(parent); }
+};
+
+CView* ActiveFrameView()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    return frame ? frame->GetActiveView() : nullptr;
+}
+
+float ActiveViewTransparency()
+{
+    auto* view = dynamic_cast<CCorvanView*>(ActiveFrameView());
+    return view ? view->GetTransparency() : 0.0f;
+}
+
+CorvanCore::ViewPoint* ActiveViewPoint()
+{
+    auto* view = dynamic_cast<CorvanCore::DataSetView*>(ActiveFrameView());
+    return view && view->GetDataSet() ? &view->GetViewPoint() : nullptr;
+}
+
+} // namespace
+
+void RegisterAnalysisDialogs()
+{
+    static Dialogs dialogs;
+    TrappedVolumesDetection::InstallTrappedVolumeDialogs(&dialogs);
+    TrappedVolumesDetection::FrameHelpers helpers;
+    helpers.isTransparencyModeOn = [] { return TrappedVolumesDetection::IsViewTransparencyModeOn(); };
+    helpers.setTransparencyMode = [](bool on) { TrappedVolumesDetection::SetViewTransparencyMode(on); };
+    helpers.transparencyLevel = [] { return ActiveViewTransparency(); };
+    helpers.restoreTransparency = [](float level, bool locked) {
+        TrappedVolumesDetection::RestoreViewTransparency(level, locked);
+    };
+    helpers.restoreTransparencyMode = [](bool on, bool changedByUser) {
+        TrappedVolumesDetection::RestoreViewTransparencyMode(on, changedByUser);
+    };
+    helpers.zoomToItems = [](const std::vector<CorvanCore::IDataItem*>& items) {
+        TrappedVolumesDetection::ZoomToItems(items);
+    };
+    TrappedVolumesDetection::SetFrameHelpers(std::move(helpers));
+
+    WallThickness::Frame wall;
+    wall.activeViewPoint = [] { return ActiveViewPoint(); };
+    wall.zoomToBox = [](const CorvanCore::IntegerBox& box) { ViewFit::ZoomActiveViewToBox(box); };
+    WallThickness::SetFrame(std::move(wall));
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::WallThicknessResults, [](CMainFrame& frame) {
+        auto results = std::make_unique<CDlgWallThicknessResults>(&frame);
+        results->Create(CDlgWallThicknessResults::kTemplate, &frame);
+        return std::unique_ptr<CWnd>(std::move(results));
+    });
+    RegisterTriangleAngleTools();
+}
