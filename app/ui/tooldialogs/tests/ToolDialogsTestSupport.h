@@ -8,7 +8,9 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "platform/mfc/AfxTypes.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/mfc/CWnd.h"
 
 namespace tooldialogstest {
 
