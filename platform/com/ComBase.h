@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/win/Export.h"
+#include "platform/win/FileTime.h"
 #include "platform/win/system/Guid.h"
 #include "platform/win/Types.h"
 

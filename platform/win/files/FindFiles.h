@@ -5,6 +5,7 @@
 // taken when the search starts, in the file system's order.
 #include "platform/win/Errors.h"
 #include "platform/win/Export.h"
+#include "platform/win/FileTime.h"
 #include "platform/win/Types.h"
 
 #ifndef FILE_ATTRIBUTE_READONLY
