@@ -2,6 +2,7 @@
 // selection, new and overwrite, rename, delete, load, reset and reset everything, driven
 // through the page's buttons with the prompter answering the boxes and the name entry.
 #include "FixTestSupport.h"
+#include "FixWizardTestSupport.h"
 
 #include <filesystem>
 #include <fstream>
@@ -43,13 +44,6 @@ class ProfilesPage : public FixTest {
 protected:
     ProfilesPage()
     {
-        AfxSetResourceHandle(english);
-        DLGTEMPLATE head{};
-        head.style = WS_POPUP | WS_CAPTION | WS_THICKFRAME;
-        head.cx = head.cy = 300;
-        m_template.assign(sizeof head / 2 + 3, 0);
-        std::memcpy(m_template.data(), &head, sizeof head);
-        parent.CreateIndirect(reinterpret_cast<const DLGTEMPLATE*>(m_template.data()));
         for (auto [id, text] : std::initializer_list<std::pair<uint32_t, const wchar_t*>>{
                  {36761, L"Delete %s?"},
                  {36762, L"Loaded %s"},
@@ -73,8 +67,6 @@ protected:
         hvn::win::Prompter::ClearScript();
         face->Destroy();
         SetFixToolPagesReload({});
-        parent.DestroyWindow();
-        AfxSetResourceHandle(nullptr);
     }
 
     std::wstring Folder() const { return hvn::win::Utf8ToWide(folder.Path()); }
@@ -139,9 +131,7 @@ protected:
         return out;
     }
 
-    HMODULE english = LoadLibraryW(L"Corvan_English.dll");
-    std::vector<WORD> m_template;
-    CDialog parent;
+    fixwizardtest::PageParentDialog parent;
     CPreferencesRP preferences;
     CorvanFixProfileCurrent current;
     testsupport::TempFolder folder{"corvan-fixprofiles-"};
