@@ -157,6 +157,14 @@ protected:
     static void Click(CWnd* page, int id) { ::SendMessageW(::GetDlgItem(page->m_hWnd, id), BM_CLICK, 0, 0); }
     static void Type(CWnd* page, int id, const wchar_t* text) { ::SetWindowTextW(::GetDlgItem(page->m_hWnd, id), text); }
     MStlBaseOperatorFixerProfile& Profile() { return profile.GetProfile(); }
+    CorvanCore::Part* FirstSelectedPart()
+    {
+        CorvanCore::DataSet* set = Db().GetActiveDataSet();
+        for (uint32_t i = 0; set && i < set->GetItemCount(); ++i)
+            if (auto* p = dynamic_cast<CorvanCore::Part*>(set->GetItem(i)); p && p->IsSelected())
+                return p;
+        return nullptr;
+    }
     size_t UndoCount() const { return manager.GetUndoList().size(); }
     int32_t LastUndoKind() const
     {
@@ -735,10 +743,16 @@ TEST_F(RepairPages, NoiseShellsAreMarkedAsTheListsSelectionAndOnlySelectedShells
     EXPECT_EQ(LastEvent(side.part).key, L"DeleteShell") << "the deletion's own entry, inside the fix's batch";
     EXPECT_TRUE(PromptTexts().empty());
 
-    // A fix that finds none says so and deletes nothing.
+    // A fix that finds none says so, deletes nothing and still records its batch, on the
+    // first selected part of the active data set.
+    CorvanCore::Part* first = FirstSelectedPart();
+    ASSERT_NE(first, nullptr);
+    const size_t entries = LastEvent(first).count;
     noise->Fix();
     EXPECT_EQ(PromptTexts(), std::vector<std::wstring>{FixWizardText(CDlgFixWizardPageNoiseImpl::kNothingToDeleteText).GetString()});
     EXPECT_EQ(ShellCount(side.part), 2u);
+    EXPECT_EQ(LastEvent(first).count, entries + 1);
+    EXPECT_EQ(LastEvent(first).key, KeyOf(13));
 }
 
 TEST_F(RepairPages, TheNoisePagesResultsShowEveryShellAndItsCheckBoxOnlyChangesTheView)
