@@ -163,10 +163,14 @@ TEST_F(ProfilesPage, OnlyProfileFilesAreListedAndTheSelectionGatesItsButtons)
     for (UINT id : {Page::kLoad, Page::kDelete, Page::kRename})
         EXPECT_TRUE(Enabled(id)) << id;
 
-    // A missing folder lists nothing.
-    preferences.SetValue(L"General/Working_Folders", L"fix_profiles_folder", Folder() + L"\\missing");
+    // A missing folder lists nothing; the first save makes every missing level of it.
+    preferences.SetValue(L"General/Working_Folders", L"fix_profiles_folder", Folder() + L"\\missing/deeper");
     page->Refresh();
     EXPECT_TRUE(Rows().empty());
+    hvn::win::Prompter::ScriptSteps({Entry(L"n")});
+    Click(Page::kNew);
+    EXPECT_TRUE(fs::is_regular_file(fs::path(folder.Path()) / "missing" / "deeper" / "n.fix"));
+    EXPECT_EQ(Rows(), std::vector<std::wstring>{L"n"});
 }
 
 TEST_F(ProfilesPage, NewAndOverwriteSaveWhatThePagesShowUnderTheName)
@@ -206,6 +210,15 @@ TEST_F(ProfilesPage, NewAndOverwriteSaveWhatThePagesShowUnderTheName)
         Click(Page::kOverwrite);
         EXPECT_EQ(ColorInFile("b"), answer == IDYES ? 99 : 77);
     }
+    Messages();
+
+    // A profile that cannot be written is not passed off as saved.
+    preferences.SetValue(L"General/Working_Folders", L"fix_profiles_folder",
+                         hvn::win::Utf8ToWide(File("a").string()) + L"\\inside");
+    hvn::win::Prompter::ScriptSteps({Entry(L"c"), Answer(IDOK)});
+    Click(Page::kNew);
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{L"The profile 'c' could not be saved."});
+    EXPECT_TRUE(Rows().empty());
 }
 
 TEST_F(ProfilesPage, RenameNeverReplacesAFileAndKeepsTheRowOnFailure)
