@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/win/Export.h"
+#include "platform/win/FileTime.h"
 #include "platform/win/system/Guid.h"
 #include "platform/win/Types.h"
 
@@ -50,11 +51,6 @@ union LARGE_INTEGER {
         LONG HighPart;
     } u;
     int64_t QuadPart;
-};
-
-struct FILETIME {
-    DWORD dwLowDateTime;
-    DWORD dwHighDateTime;
 };
 
 enum STGTY { STGTY_STORAGE = 1, STGTY_STREAM = 2, STGTY_LOCKBYTES = 3, STGTY_PROPERTY = 4 };

@@ -19,6 +19,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
+#include "ui/fix/FixCommands.h"
 #include "ui/fix/FixRunner.h"
 #include "ui/fix/MarkingTools.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -128,6 +129,15 @@ std::wstring FormatLengthWithPrecision(unsigned formatId, int precision, double 
     return hvn::win::FormatW(format.c_str(), precision, value, unit.c_str());
 }
 
+std::wstring FormatWithName(unsigned formatId, const std::wstring& name, const wchar_t* fallback)
+{
+    std::wstring format = LoadResourceText(formatId);
+    std::vector<Conversion> c;
+    if (!ReadConversions(format, c) || c.size() != 1 || c[0].type != L's' || c[0].starArguments != 0)
+        format = fallback;
+    return hvn::win::FormatW(format.c_str(), name.c_str());
+}
+
 std::wstring StitchDistanceResult(double value)
 {
     std::wostringstream out;
@@ -206,6 +216,20 @@ void CDlgFixWizardRepairPage::OnDeleteMarkedTool()
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         document->DeleteMarkedTriangles();
     Refresh();
+}
+
+void CDlgFixWizardRepairPage::OnClearColorsTool()
+{
+    ClearTriangleColors();
+}
+
+bool CDlgFixWizardRepairPage::CreateColorButton(MButtonColor& button, UINT id, uint32_t colour)
+{
+    if (!button.Create(L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, CRect(0, 0, 60, 28), this, id))
+        return false;
+    button.SetColor(colour, false);
+    button.SetFont(m_font.get());
+    return true;
 }
 
 bool CDlgFixWizardRepairPage::CreateBitmapButtons(MButtonBitmap* buttons, const PageButton* specs, size_t count)

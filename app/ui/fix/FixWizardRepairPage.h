@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "guicontrols/buttons/MButtonColor.h"
 #include "ui/fix/FixWizardPage.h"
 
 class MStlAnalyser;
@@ -40,6 +41,9 @@ std::wstring FixProfileParameterLine(const MStlBaseOperatorFixerProfile& profile
 // text whose conversions are not exactly those falls back to a built-in one, so a
 // translation can never make the format read what was not passed.
 std::wstring FormatLengthWithPrecision(unsigned formatId, int precision, double value, const std::wstring& unit);
+// The text of the id used as a format of one name (one plain "%s"); any other text falls
+// back to the given format, for the same reason.
+std::wstring FormatWithName(unsigned formatId, const std::wstring& name, const wchar_t* fallback);
 // The length after the prefix of text 36589, in the stream's default form (6 significant
 // digits).
 std::wstring StitchDistanceResult(double value);
@@ -101,6 +105,11 @@ protected:
     void OnMarkByColorTool();
     void OnUnmarkTool();
     void OnDeleteMarkedTool();
+    // Takes every triangle colour of the wizard's part away (one undoable action).
+    void OnClearColorsTool();
+
+    // The page's colour button (an owner-drawn push button, no text) showing the colour.
+    bool CreateColorButton(MButtonColor& button, UINT id, uint32_t colour);
 
     // Owner-drawn buttons of the wizard's image strip, 125 x 28, in the page's font; false
     // when one cannot be made.

@@ -1,6 +1,7 @@
 #include "ui/fix/ShellListControl.h"
 
 #include <algorithm>
+#include <functional>
 #include <climits>
 #include <cmath>
 
@@ -10,8 +11,13 @@
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
+#include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiText.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Sizing.h"
 #include "ui/fix/UserPoints.h"
@@ -26,6 +32,96 @@ struct ShellColumn {
 };
 // Column 2 is the zoom column; 4 and 5 get the unit in their titles.
 constexpr ShellColumn kShellColumns[6] = {{34381, 25}, {36389, 45}, {0, 45}, {36437, 60}, {34599, 95}, {34382, 95}};
+
+constexpr UINT kVisibilityBitmap = 1254, kZoomBitmap = 2113, kClosedIcon = 527, kOpenIcon = 528;
+constexpr COLORREF kImageMask = RGB(192, 192, 192);
+constexpr UINT kRowTextFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | DT_NOCLIP;
+
+// What a list adds to the rows both fix lists draw alike.
+struct RowLook {
+    COLORREF highlight;
+    COLORREF highlightText;
+    // The strip runs to the client's right edge instead of the first column's.
+    bool stripToClientEdge;
+    // Draws a column's pictures; the column's text follows unless it answers false.
+    std::function<bool(HDC, int column, const CRect& cell, bool highlighted)> pictures;
+    std::function<std::wstring(int column)> text;
+};
+
+void DrawFixListRow(CListCtrl& list, const DRAWITEMSTRUCT& dis, const RowLook& look)
+{
+    const int row = int(dis.itemID);
+    if (row < 0 || !dis.hDC)
+        return;
+    const HDC dc = dis.hDC;
+    const int saved = SaveDC(dc);
+    const bool selected = (dis.itemState & ODS_SELECTED) != 0;
+    const bool focused = ::GetFocus() == list.m_hWnd;
+    const bool highlighted = selected && (focused || (list.GetStyle() & LVS_SHOWSELALWAYS));
+    CRect bounds(dis.rcItem), label;
+    list.GetItemRect(row, &label, LVIR_LABEL);
+    SIZE blank{};
+    GetTextExtentPoint32W(dc, L" ", 1, &blank);
+    const int m = 2 * blank.cx;
+
+    CRect strip(label.left, bounds.top, label.right, bounds.bottom);
+    if (look.stripToClientEdge) {
+        CRect client;
+        list.GetClientRect(&client);
+        strip.right = std::max(strip.right, client.right);
+    }
+    const COLORREF back = highlighted ? look.highlight : GetSysColor(COLOR_WINDOW);
+    SetBkColor(dc, back);
+    SetTextColor(dc, highlighted ? look.highlightText : GetSysColor(COLOR_WINDOWTEXT));
+    const HBRUSH brush = CreateSolidBrush(back);
+    FillRect(dc, &strip, brush);
+    DeleteObject(brush);
+    SetBkMode(dc, TRANSPARENT);
+
+    const int columns = std::max(1, list.GetHeaderCtrl() ? list.GetHeaderCtrl()->GetItemCount() : 1);
+    int left = bounds.left;
+    for (int c = 0; c < columns; ++c) {
+        const int width = list.GetColumnWidth(c);
+        CRect cell(left, bounds.top, left + width, bounds.bottom);
+        left += width;
+        if (c == 0)
+            cell = CRect(label.left, bounds.top, label.right, bounds.bottom);
+        SaveDC(dc);
+        IntersectClipRect(dc, cell.left, cell.top, c + 1 == columns ? std::max(cell.right, strip.right) : cell.right,
+                          cell.bottom);
+        if (!look.pictures || look.pictures(dc, c, cell, highlighted)) {
+            std::wstring text = look.text ? look.text(c) : std::wstring();
+            if (!text.empty()) {
+                LVCOLUMNW column{};
+                column.mask = LVCF_FMT;
+                list.GetColumn(c, &column);
+                CRect inside = cell;
+                UINT format = kRowTextFormat;
+                if (c == 0) {
+                    inside.left += m / 2;
+                    inside.right -= m;
+                } else {
+                    inside.DeflateRect(m, 0);
+                    const int align = column.fmt & LVCFMT_JUSTIFYMASK;
+                    format |= align == LVCFMT_RIGHT ? DT_RIGHT : align == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
+                }
+                DrawTextW(dc, text.c_str(), int(text.size()), &inside, format);
+            }
+        }
+        RestoreDC(dc, -1);
+    }
+    if ((dis.itemState & ODS_FOCUS) && focused)
+        DrawFocusRect(dc, &strip);
+    RestoreDC(dc, saved);
+}
+
+// A 16-pixel picture centred in the cell's width, at its top.
+void DrawCentred(CImageList& images, HDC dc, int index, const CRect& cell, bool highlighted)
+{
+    if (images.GetSafeHandle())
+        ImageList_Draw(images, index, dc, cell.left + (cell.Width() - 16) / 2, cell.top,
+                       ILD_TRANSPARENT | (highlighted ? ILD_BLEND50 : 0));
+}
 
 } // namespace
 
@@ -49,12 +145,14 @@ ON_NOTIFY_REFLECT_EX(LVN_ODSTATECHANGED, OnRangeChanged)
 ON_NOTIFY_REFLECT_EX(LVN_COLUMNCLICK, OnColumnClick)
 ON_WM_LBUTTONDOWN()
 ON_WM_DESTROY()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 bool ShellListControl::CreateShellList(CWnd* page, PartSource part)
 {
     m_part = std::move(part);
-    const DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA;
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LVS_REPORT | LVS_SHOWSELALWAYS |
+                        LVS_OWNERDRAWFIXED | LVS_OWNERDATA;
     if (!CreateEx(WS_EX_CLIENTEDGE, WC_LISTVIEWW, nullptr, style, CRect(0, 0, 0, 0), page, kControlId))
         return false;
     SetExtendedStyle(LVS_EX_FULLROWSELECT);
@@ -62,6 +160,11 @@ bool ShellListControl::CreateShellList(CWnd* page, PartSource part)
         const std::wstring title = kShellColumns[i].title ? LoadResourceText(kShellColumns[i].title) : std::wstring();
         InsertColumn(i, title.c_str(), LVCFMT_LEFT, kShellColumns[i].width);
     }
+    // Without the pictures the rows still draw their texts.
+    m_visibilityImages.Create(kVisibilityBitmap, 16, 0, kImageMask);
+    m_zoomImages.Create(kZoomBitmap, 16, 0, kImageMask);
+    m_closedIcon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kClosedIcon));
+    m_openIcon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kOpenIcon));
     return true;
 }
 
@@ -359,6 +462,13 @@ void ShellListControl::ZoomToShell(MMShell* shell)
 void ShellListControl::OnDestroy()
 {
     m_rows.clear();
+    for (HICON* icon : {&m_closedIcon, &m_openIcon})
+        if (*icon) {
+            DestroyIcon(*icon);
+            *icon = nullptr;
+        }
+    m_visibilityImages.DeleteImageList();
+    m_zoomImages.DeleteImageList();
     CListCtrlForGradient::OnDestroy();
 }
 
@@ -399,10 +509,70 @@ void ShowSelectedShellsOnly(ShellListControl& list, bool on)
     DocumentHooks::GetCommandHost().RedrawAllViews();
 }
 
+void ShellListControl::DrawItem(LPDRAWITEMSTRUCT dis)
+{
+    if (!dis || int(dis->itemID) < 0 || !RowsCurrent() || size_t(dis->itemID) >= m_rows.size())
+        return;
+    const MMShell* shell = m_rows[dis->itemID];
+    RowLook look;
+    look.highlight = ColorToColorref(CorvanCore::PartMaterial::GetMarkedTrianglesColor());
+    look.highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    look.stripToClientEdge = true;
+    look.pictures = [this, shell](HDC dc, int column, const CRect& cell, bool highlighted) {
+        switch (column) {
+        case 0:
+            if (m_visibilityImages.GetSafeHandle())
+                ImageList_Draw(m_visibilityImages, shell->IsVisible() ? 0 : 1, dc, cell.left, cell.top,
+                               ILD_TRANSPARENT | (highlighted ? ILD_BLEND50 : 0));
+            return false;
+        case 1: {
+            const bool closed = ShellColumnText(shell, SHELL_COLUMN_CLOSED) == L"1";
+            if (HICON icon = closed ? m_closedIcon : m_openIcon)
+                DrawIcon(dc, cell.left + (cell.Width() - 16) / 2, cell.top, icon);
+            return false;
+        }
+        case kZoomColumn:
+            DrawCentred(m_zoomImages, dc, 0, cell, highlighted);
+            return false;
+        default:
+            return true;
+        }
+    };
+    look.text = [shell](int column) { return column >= 3 ? ShellColumnText(shell, ColumnKey(column)) : L""; };
+    DrawFixListRow(*this, *dis, look);
+}
+
+void ShellListControl::OnPaint()
+{
+    CRect client, first;
+    GetClientRect(&client);
+    if (GetItemCount() > 0 && GetItemRect(0, &first, LVIR_BOUNDS) && first.right < client.right) {
+        CRect box;
+        if (::GetUpdateRect(m_hWnd, &box, FALSE) && !box.IsRectEmpty()) {
+            const CRect whole(std::min(box.left, first.right - 1), box.top, client.right, box.bottom);
+            InvalidateRect(&whole, FALSE);
+        }
+    }
+    CListCtrlForGradient::OnPaint();
+}
+
+void ProfileListControl::DrawItem(LPDRAWITEMSTRUCT dis)
+{
+    if (!dis)
+        return;
+    RowLook look;
+    look.highlight = GetSysColor(COLOR_HIGHLIGHT);
+    look.highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    look.stripToClientEdge = false;
+    const int row = int(dis->itemID);
+    look.text = [this, row](int column) { return std::wstring(GetItemText(row, column).GetString()); };
+    DrawFixListRow(*this, *dis, look);
+}
+
 bool ProfileListControl::CreateProfileList(CWnd* page)
 {
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LVS_REPORT | LVS_SINGLESEL |
-                        LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER | LVS_NOSORTHEADER;
+                        LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER | LVS_NOSORTHEADER | LVS_OWNERDRAWFIXED;
     if (!CreateEx(WS_EX_CLIENTEDGE, WC_LISTVIEWW, nullptr, style, CRect(0, 0, 0, 0), page, kControlId))
         return false;
     SetExtendedStyle(LVS_EX_ONECLICKACTIVATE | LVS_EX_FULLROWSELECT);

@@ -41,6 +41,9 @@ public:
     static int ColumnKey(int column);
 
     bool CreateShellList(CWnd* page, PartSource part);
+    // A row: the highlight strip in the colour of marked triangles up to the client's right
+    // edge, the visibility picture, the closed icon, the zoom picture and the texts.
+    void DrawItem(LPDRAWITEMSTRUCT dis) override;
     void SetZoomHandler(ZoomHandler zoom) { m_zoom = std::move(zoom); }
 
     void RefreshShells();
@@ -66,6 +69,9 @@ protected:
     BOOL OnColumnClick(NMHDR* header, LRESULT* result);
     void OnLButtonDown(UINT flags, CPoint point);
     void OnDestroy();
+    // The highlight strips reach the client's right edge, past the last column: a paint
+    // that touches a row repaints that part of the strip too.
+    void OnPaint();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -82,6 +88,10 @@ private:
 
     PartSource m_part;
     ZoomHandler m_zoom;
+    CImageList m_visibilityImages;
+    CImageList m_zoomImages;
+    HICON m_closedIcon = nullptr;
+    HICON m_openIcon = nullptr;
     CorvanCore::Part* m_currentPart = nullptr;
     MStlBase* m_mesh = nullptr;
     MStlShellManager* m_manager = nullptr;
@@ -106,6 +116,8 @@ class ProfileListControl : public CListCtrlForGradient {
 public:
     static constexpr UINT kControlId = 1250;
     bool CreateProfileList(CWnd* page);
+    // A row: the name, its highlight strip as wide as the name's column.
+    void DrawItem(LPDRAWITEMSTRUCT dis) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -37,9 +37,11 @@ struct WizardLog : IFixWizard {
     int currentPageRefreshes = 0;
 };
 
-class WizardWindow : public ::testing::Test {
-protected:
-    WizardWindow()
+// The wizard window the pages are made in: a plain dialog from a template in memory, with
+// the English library as the resources while it lives.
+class PageParentDialog : public CDialog {
+public:
+    PageParentDialog()
     {
         AfxSetResourceHandle(m_english);
         DLGTEMPLATE head{};
@@ -48,20 +50,28 @@ protected:
         head.cy = 300;
         m_template.assign(sizeof head / 2 + 3, 0);
         std::memcpy(m_template.data(), &head, sizeof head);
-        m_parent.CreateIndirect(reinterpret_cast<const DLGTEMPLATE*>(m_template.data()));
+        CreateIndirect(reinterpret_cast<const DLGTEMPLATE*>(m_template.data()));
     }
-    ~WizardWindow() override
+    ~PageParentDialog() override
     {
-        m_parent.DestroyWindow();
+        DestroyWindow();
         AfxSetResourceHandle(nullptr);
     }
+    HMODULE English() const { return m_english; }
+
+private:
+    HMODULE m_english = LoadLibraryW(L"Corvan_English.dll");
+    std::vector<WORD> m_template;
+};
+
+class WizardWindow : public ::testing::Test {
+protected:
     static bool Has(CWnd* page, int id) { return ::GetDlgItem(page->m_hWnd, id) != nullptr; }
     // As the user's click: the button changes its state, then tells the page.
     static void Click(CWnd* page, int id) { ::SendMessageW(::GetDlgItem(page->m_hWnd, id), BM_CLICK, 0, 0); }
 
-    HMODULE m_english = LoadLibraryW(L"Corvan_English.dll");
-    std::vector<WORD> m_template;
-    CDialog m_parent;
+    PageParentDialog m_parent;
+    HMODULE m_english = m_parent.English();
 };
 
 } // namespace fixwizardtest

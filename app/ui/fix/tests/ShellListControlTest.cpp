@@ -4,11 +4,17 @@
 #include "FixTestSupport.h"
 
 #include <array>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "kernel/mesh/regions/MStlShellManager.h"
+#include "model/scene/items/Material.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/RasterDC.h"
 #include "platform/mfc/CDialog.h"
+#include "platform/win/modules/Module.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
 #include "ui/fix/ShellListControl.h"
@@ -261,4 +267,114 @@ TEST_F(ShellLists, ShellsMadeAnewAreReadAgainBeforeTheListTouchesThem)
     EXPECT_EQ(list.GetItemCount(), 4);
     EXPECT_EQ(list.GetSelectedCount(), 4u);
     EXPECT_EQ(PartMarks(), 21u);
+}
+
+TEST_F(ShellLists, RowsDrawTheirStripsPicturesAndTexts)
+{
+    HMODULE english = LoadLibraryW(L"Corvan_English.dll");
+    AfxSetResourceHandle(english);
+    ShellListControl& list = Open(part);
+    ASSERT_EQ(list.GetItemCount(), 3);
+    CRect client;
+    list.GetClientRect(&client);
+    constexpr COLORREF kFill = RGB(1, 2, 3);
+    // Draws a row into a fresh picture of the client area; the picture's pixel reader.
+    struct Picture {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap;
+        HGDIOBJ previous;
+        Picture(int w, int h)
+        {
+            BITMAPINFO info{};
+            info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            info.bmiHeader.biWidth = w;
+            info.bmiHeader.biHeight = -h;
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            void* bits = nullptr;
+            bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+            previous = SelectObject(dc, bitmap);
+            const RECT all{0, 0, w, h};
+            const HBRUSH brush = CreateSolidBrush(kFill);
+            FillRect(dc, &all, brush);
+            DeleteObject(brush);
+        }
+        ~Picture()
+        {
+            SelectObject(dc, previous);
+            DeleteObject(bitmap);
+            DeleteDC(dc);
+        }
+        COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+        // The 16 x 16 block at (x, y), to tell two pictures apart.
+        std::vector<COLORREF> Block(int x, int y) const
+        {
+            std::vector<COLORREF> out;
+            for (int j = 0; j < 16; ++j)
+                for (int i = 0; i < 16; ++i)
+                    out.push_back(At(x + i, y + j));
+            return out;
+        }
+    };
+    const auto Draw = [&client](CListCtrl& l, int row, UINT state) {
+        auto picture = std::make_unique<Picture>(client.Width(), client.Height());
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = 102; // a list view
+        dis.itemID = UINT(row);
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = state;
+        dis.hDC = picture->dc;
+        CRect bounds;
+        l.GetItemRect(row, &bounds, LVIR_BOUNDS);
+        dis.rcItem = bounds;
+        l.DrawItem(&dis);
+        return picture;
+    };
+    CRect row0;
+    list.GetItemRect(0, &row0, LVIR_BOUNDS);
+    ASSERT_LT(row0.right, client.right) << "the columns leave room right of them";
+    const int y = row0.CenterPoint().y;
+    const COLORREF marked = ColorToColorref(CorvanCore::PartMaterial::GetMarkedTrianglesColor());
+    EXPECT_EQ(Draw(list, 0, ODS_SELECTED)->At(client.right - 2, y), marked) << "to the client's edge";
+    EXPECT_EQ(Draw(list, 0, 0)->At(client.right - 2, y), GetSysColor(COLOR_WINDOW));
+
+    // Rows in list order: the visibility picture follows the shell, the closed column tells
+    // the box from the fans, the triangle count is written.
+    std::vector<const MMShell*> rows(list.Rows().begin(), list.Rows().end());
+    const auto boxRow = int(std::find_if(rows.begin(), rows.end(), [](const MMShell* s) { return s->GetCount() == 12; }) -
+                            rows.begin());
+    const int fanRow = boxRow == 0 ? 1 : 0;
+    CRect closedCell, countCell, row;
+    list.GetSubItemRect(0, 1, LVIR_BOUNDS, closedCell);
+    list.GetSubItemRect(0, 3, LVIR_BOUNDS, countCell);
+    const auto Top = [&list](int r) {
+        CRect bounds;
+        list.GetItemRect(r, &bounds, LVIR_BOUNDS);
+        return int(bounds.top);
+    };
+    const int closedX = closedCell.left + (closedCell.Width() - 16) / 2;
+    EXPECT_NE(Draw(list, boxRow, 0)->Block(closedX, Top(boxRow)), Draw(list, fanRow, 0)->Block(closedX, Top(fanRow)));
+    const std::vector<COLORREF> shown = Draw(list, fanRow, 0)->Block(row0.left, Top(fanRow));
+    list.Rows()[size_t(fanRow)]->SetVisible(false);
+    EXPECT_NE(Draw(list, fanRow, 0)->Block(row0.left, Top(fanRow)), shown);
+    const auto counted = Draw(list, fanRow, 0);
+    int ink = 0;
+    for (int x = countCell.left; x < countCell.right; ++x)
+        for (int yy = Top(fanRow); yy < Top(fanRow) + row0.Height(); ++yy)
+            ink += counted->At(x, yy) != GetSysColor(COLOR_WINDOW);
+    EXPECT_GT(ink, 0) << "the count's text";
+
+    // The profile list's strip ends with its column.
+    ProfileListControl profiles;
+    ASSERT_TRUE(profiles.CreateProfileList(&parent));
+    profiles.MoveWindow(0, 0, 200, 300);
+    profiles.InsertItem(0, L"standard");
+    CRect label;
+    profiles.GetItemRect(0, &label, LVIR_LABEL);
+    const auto selected = Draw(profiles, 0, ODS_SELECTED);
+    const int py = label.CenterPoint().y;
+    EXPECT_EQ(selected->At(label.right - 1, py), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(selected->At(label.right + 1, py), kFill);
+    profiles.DestroyWindow();
+    AfxSetResourceHandle(nullptr);
 }
