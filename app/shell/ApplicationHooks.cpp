@@ -36,6 +36,7 @@
 #include "ui/controlkit/dialogs/XMessageBox.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/construct/ConstructServices.h"
+#include "ui/toolpages/annotation/AnnotationPages.h"
 #include "ui/toolpages/PartFixInfoPage.h"
 #include "ui/toolpages/PartInfoPage.h"
 #include "ui/toolpages/ToolPagePartList.h"
@@ -395,6 +396,14 @@ void InstallFrameHooks(bool install)
     CToolSheetManager::RegisterPageFactory(
         CToolSheetManager::View,
         install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageView(); }) : nullptr);
+    CToolSheetManager::RegisterPageFactory(CToolSheetManager::Attachments,
+                                           install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* {
+                                               return new CToolPageAttachments();
+                                           })
+                                                   : nullptr);
+    CToolSheetManager::RegisterPageFactory(
+        CToolSheetManager::Drawing,
+        install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageDrawing(); }) : nullptr);
 }
 
 namespace {

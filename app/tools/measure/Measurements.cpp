@@ -9,6 +9,9 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/parts/Part.h"
+#include "platform/mfc/CString.h"
+#include "platform/win/shell/Shell.h"
+#include "platform/win/window/Prompter.h"
 
 namespace Measure {
 
@@ -255,6 +258,46 @@ bool RemoveBoundingBoxMeasurement(CorvanCore::Part& part, CorvanCore::DataSet& s
     if (!shared)
         remove(feature);
     return true;
+}
+
+RPMeasurement* GetSingleSelectedMeasurement(const CorvanCore::DataSet* set)
+{
+    RPMeasurement* single = nullptr;
+    if (!set)
+        return nullptr;
+    for (CorvanCore::IDataItem* item : set->GetItems())
+        if (auto* m = dynamic_cast<RPMeasurement*>(item); m && m->selected) {
+            if (single)
+                return nullptr;
+            single = m;
+        }
+    return single;
+}
+
+RPMeasurement* MakeAttachment(int32_t x, int32_t y, const std::wstring& path)
+{
+    auto* attachment = new RPMeasurement(MeasurementKind::AnnotationAttachment);
+    attachment->screenPoints.push_back({x, y});
+    attachment->attachmentPath = path;
+    return attachment;
+}
+
+bool OpenAttachment(const RPMeasurement& attachment, HWND owner)
+{
+    if (!attachment.IsAttachment() || attachment.attachmentPath.empty())
+        return false;
+    // The path comes from a project file that may come from anyone: the user sees it and
+    // decides, and the opener refuses programs and scripts.
+    CString format;
+    if (!format.LoadString(kOpenAttachmentQuestion))
+        format = L"Open the attached file?\n\n%s";
+    CString question;
+    question.Format(format.GetString(), attachment.attachmentPath.c_str());
+    if (::MessageBoxW(owner, question.GetString(), L"Attachment", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    const HINSTANCE result =
+        ::ShellExecuteW(owner, L"open", attachment.attachmentPath.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
 void InstallMeasurementServices()

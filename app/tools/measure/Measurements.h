@@ -12,6 +12,7 @@
 
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/ViewPoint.h"
+#include "platform/win/Types.h"
 
 class MMTransformMatrix;
 
@@ -93,6 +94,13 @@ public:
     std::unique_ptr<RPMeasurementFeature> ownedAnchor;
     // Drawings: the view they were drawn in, so that they can be shown in it again.
     std::optional<CorvanCore::ViewPoint> viewPoint;
+    // Drawings: the brush's width in pixels and its colour (red, green, blue, 0 to 1).
+    int32_t brushSize = 2;
+    std::array<float, 3> brushColor{1.0f, 0.0f, 0.0f};
+    // Attachments: the attached file.
+    std::wstring attachmentPath;
+    // Picked in the view.
+    bool selected = false;
     // Bounding boxes: the extents along x, y and z (internal units), a setting word and the
     // display mode (3 plain, 4 with the box drawn).
     std::array<double, 3> extents{};
@@ -132,6 +140,16 @@ bool RemoveBoundingBoxMeasurement(CorvanCore::Part& part, CorvanCore::DataSet& s
 // The operation contract's questions about bounding-box measurements and the undo scope's
 // test for measurement items, answered from the items' data sets.
 void InstallMeasurementServices();
+
+// The one selected measurement or annotation of the data set; null when none or several are.
+RPMeasurement* GetSingleSelectedMeasurement(const CorvanCore::DataSet* set);
+// An attachment annotation of the file at a screen position.
+RPMeasurement* MakeAttachment(int32_t x, int32_t y, const std::wstring& path);
+inline constexpr UINT kOpenAttachmentQuestion = 37278;
+// Opens an attachment's file with the desktop's opener once the user confirmed the path
+// shown; a program or script is never started, whatever the project file names. False when
+// nothing was opened.
+bool OpenAttachment(const RPMeasurement& attachment, HWND owner);
 
 // The document's measurement manager: names new measurements "A" to "Z", "AA" ... and adds
 // them to data sets.

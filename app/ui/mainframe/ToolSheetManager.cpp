@@ -6,6 +6,7 @@
 #include "model/scene/database/SectionData.h"
 #include "ui/controlkit/docking/CDialogBarEx.h"
 #include "ui/controlkit/docking/CDragTabCtrl.h"
+#include "ui/controlkit/docking/GroupedDockPage.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/guiframework/FrameRelays.h"
 #include "platform/mfc/CCmdTarget.h"
@@ -414,6 +415,7 @@ void CToolSheetManager::DestroyToolPages(bool destroyBoxes)
 {
     if (g_supportPages)
         g_supportPages->ReleasePages();
+    ClearGroupedDockActivePages();
     // Deleting a page takes it out of its box; pages made before this manager are not ours.
     std::vector<CDockToolPage*> pages;
     pages.swap(m_registered);

@@ -139,6 +139,11 @@ void CToolPageView::SetActiveViewQuery(std::function<CorvanCore::DataSetView*()>
     ActiveViewQuery() = std::move(query);
 }
 
+CorvanCore::DataSetView* CToolPageView::ActiveView()
+{
+    return ActiveDataSetView();
+}
+
 int CToolPageView::ShadingModeOf(UINT command)
 {
     for (const ModeFrame& m : kModes)

@@ -39,6 +39,8 @@ public:
 
     // The 3D view the page follows (default: the main frame's active view).
     static void SetActiveViewQuery(std::function<CorvanCore::DataSetView*()> query);
+    // The 3D view the pages follow: the query's, else the main frame's active view.
+    static CorvanCore::DataSetView* ActiveView();
 
     BOOL OnInitDialog() override;
     void OnUpdateCmdUI() override;

@@ -15,6 +15,7 @@
 #include "model/scene/database/SectionData.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CDocView.h"
+#include "ui/controlkit/docking/GroupedDockPage.h"
 #include "ui/mainframe/ToolSheetManager.h"
 #include "ui/view/CorvanView.h"
 
@@ -257,6 +258,19 @@ TEST_F(ToolSheets, SwitchingModesDestroysThePagesAndKeepsTheBoxes)
     EXPECT_EQ(manager->GetToolBoxes(), std::vector<CDockToolBox*>{box});
     manager.reset();
     EXPECT_EQ(IToolsheetManager::GetInstance(), nullptr);
+}
+
+TEST_F(ToolSheets, TearingThePagesDownForgetsTheFixGroupsPage)
+{
+    CToolSheetManager::RegisterPageFactory(Kind::FixHole, [] {
+        return new CFixGroupedDockPropertyPage(CToolSheetManager::GetSheetName(Kind::FixHole), 0);
+    });
+    CDockToolPage* hole = Make(Kind::FixHole);
+    BoxOf({hole})->Activate(hole);
+    EXPECT_EQ(CFixGroupedDockPropertyPage::GetActivePage(), hole);
+    manager->RemoveAllToolPages();
+    EXPECT_EQ(CFixGroupedDockPropertyPage::GetActivePage(), nullptr);
+    CToolSheetManager::RegisterPageFactory(Kind::FixHole, nullptr);
 }
 
 } // namespace

@@ -1,0 +1,53 @@
+#pragma once
+// Docked tool pages that form a group: each group (named by its own class) keeps one pointer
+// to the page of the group that was activated last, so that the tool-sheet manager and the
+// group's pages reach it without searching the tool boxes. The pointer survives the page's
+// deactivation; the manager clears every group's pointer when it tears the pages down.
+#include <string>
+
+#include "ui/controlkit/docking/CDockToolBox.h"
+
+namespace groupeddock {
+// Called with the clearing function of a group the first time the group's page is set.
+void RegisterGroup(void (*clear)());
+} // namespace groupeddock
+
+// Every group's last activated page back to none (the tool-sheet manager, before it deletes
+// the pages).
+void ClearGroupedDockActivePages();
+
+template <class Group>
+class CGroupedDockPropertyPage : public CDockToolPage {
+public:
+    CGroupedDockPropertyPage(const std::wstring& name, UINT templateId) : CDockToolPage(name, templateId) {}
+    // A page deleted some other way than through the manager must not stay behind as the
+    // group's page.
+    ~CGroupedDockPropertyPage() override
+    {
+        if (s_activePage == this)
+            s_activePage = nullptr;
+    }
+
+    static CGroupedDockPropertyPage* GetActivePage() { return s_activePage; }
+    static void SetActivePage(CGroupedDockPropertyPage* page)
+    {
+        static const bool registered = (groupeddock::RegisterGroup(&ClearActivePage), true);
+        (void)registered;
+        s_activePage = page;
+    }
+    static void ClearActivePage() { s_activePage = nullptr; }
+
+private:
+    static inline CGroupedDockPropertyPage* s_activePage = nullptr;
+};
+
+// The base of the fix tool pages: activating one makes it the group's page.
+class CFixGroupedDockPropertyPage : public CGroupedDockPropertyPage<CFixGroupedDockPropertyPage> {
+public:
+    using CGroupedDockPropertyPage::CGroupedDockPropertyPage;
+    BOOL OnSetActive() override
+    {
+        SetActivePage(this);
+        return CDockToolPage::OnSetActive();
+    }
+};
