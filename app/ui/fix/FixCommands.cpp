@@ -25,6 +25,7 @@
 #include "kernel/repair/profile/MStlAnalyser.h"
 #include "measure/Measurements.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/ColorOperations.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/operations/undo/LogUtilities.h"
@@ -44,6 +45,7 @@
 #include "platform/win/Format.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/fix/FixRunner.h"
+#include "ui/fix/FixWizardRecord.h"
 #include "ui/preferences/PartNamePatterns.h"
 
 namespace Corvan::Fix {
@@ -294,6 +296,19 @@ bool InvertMarkedTrianglesOfParts(const std::vector<Part*>& parts)
                 UnmarkPart(p);
     scope.End(true);
     return true;
+}
+
+bool ClearTriangleColors()
+{
+    std::vector<Part*> parts;
+    if (IsFixWizardRunning()) {
+        GetPartsToFix(parts);
+    } else {
+        CorvanCore::Application* app = CorvanCore::Application::Instance();
+        if (app && app->GetDatabase())
+            CorvanCore::CollectSelectedPartsOfDataSet(parts, app->GetDatabase()->GetActiveDataSet());
+    }
+    return CorvanCore::ExecuteClearTriangleColors(parts);
 }
 
 bool UnmarkParts(const std::vector<Part*>& parts)

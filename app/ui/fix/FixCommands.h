@@ -45,6 +45,9 @@ bool InvertNormalsOfParts(const std::vector<CorvanCore::Part*>& parts);
 // nothing was marked.
 bool InvertMarkedTrianglesOfParts(const std::vector<CorvanCore::Part*>& parts);
 bool UnmarkParts(const std::vector<CorvanCore::Part*>& parts);
+// Every triangle colour of the running wizard's part, else of the active data set's selected
+// parts, taken away as one undoable action; false when there was no part to clear.
+bool ClearTriangleColors();
 bool DeleteMarkedTrianglesOfParts(const std::vector<CorvanCore::Part*>& parts);
 // Moves (keep false) or copies the marked triangles of each part with marks into a new
 // part, which takes the colour block.

@@ -8,21 +8,28 @@
 #include "kernel/repair/profile/MStlAnalyser.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/ColorOperations.h"
 #include "model/operations/parts/OperationNoiseShells.h"
 #include "model/scene/parts/Part.h"
+#include "ui/fix/dialogs/FixDoubleSurfacesParameters.h"
 
 using namespace Corvan::Fix;
 
 namespace {
 
-constexpr PageButton kDoubleSurfacesButtons[6] = {
+constexpr PageButton kDoubleSurfacesButtons[8] = {
     {CDlgFixWizardPageDoubleSurfacesImpl::kMarkTriangles, 36450, 5},
     {CDlgFixWizardPageDoubleSurfacesImpl::kCreateTriangles, 36579, 6},
     {CDlgFixWizardPageDoubleSurfacesImpl::kRemove, 36573, 7},
+    {CDlgFixWizardPageDoubleSurfacesImpl::kColorOverlaps, 36574, 8},
+    {CDlgFixWizardPageDoubleSurfacesImpl::kClearColors, 36575, 9},
     {CDlgFixWizardPageDoubleSurfacesImpl::kMarkByColor, 36576, 10},
     {CDlgFixWizardPageDoubleSurfacesImpl::kUnmark, 36577, 11},
     {CDlgFixWizardPageDoubleSurfacesImpl::kDeleteMarked, 36578, 12},
 };
+
+// Layout cells that are no bitmap button.
+constexpr int kEmptyCell = -1, kParametersCell = -2, kColorCell = -3;
 
 } // namespace
 
@@ -34,6 +41,10 @@ ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kUnmark, OnUnmarkTool)
 ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kDeleteMarked, OnDeleteMarkedTool)
 ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kMarkTriangles, OnMarkTrianglesTool)
 ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kCreateTriangles, OnCreateTrianglesTool)
+ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kColorOverlaps, OnColorOverlaps)
+ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kColor, OnColor)
+ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kClearColors, OnClearColorsTool)
+ON_BN_CLICKED(CDlgFixWizardPageDoubleSurfacesImpl::kParameters, OnParameters)
 END_MESSAGE_MAP()
 
 CDlgFixWizardPageDoubleSurfacesImpl::~CDlgFixWizardPageDoubleSurfacesImpl()
@@ -49,7 +60,13 @@ bool CDlgFixWizardPageDoubleSurfacesImpl::CreateControls()
     if (!m_group.Create(FixWizardText(36476), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, CRect(0, 0, 0, 0), this, kGroup))
         return false;
     m_group.SetFont(m_font.get());
-    return CreateBitmapButtons(m_buttons, kDoubleSurfacesButtons, 6);
+    if (!CreateColorButton(m_colorButton, kColor, m_color))
+        return false;
+    if (!m_parametersButton.Create(FixWizardText(36572), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                                   CRect(0, 0, 75, 24), this, kParameters))
+        return false;
+    m_parametersButton.SetFont(m_font.get());
+    return CreateBitmapButtons(m_buttons, kDoubleSurfacesButtons, 8);
 }
 
 void CDlgFixWizardPageDoubleSurfacesImpl::Layout(bool apply)
@@ -57,8 +74,12 @@ void CDlgFixWizardPageDoubleSurfacesImpl::Layout(bool apply)
     CDlgFixWizardRepairPage::Layout(false);
     if (CGridItem* group = AddGroupLayout(m_group)) {
         m_layout->AddRow(group, 28, 0);
-        // Rows of three: remove; mark by colour, unmark; delete marked, create, mark.
-        const int rows[3][3] = {{2, -1, -1}, {3, 4, -1}, {5, 1, 0}};
+        // Rows of three: remove, parameters; colour overlaps, colour, clear colours; mark by
+        // colour, unmark; delete marked, create, mark.
+        const int rows[4][3] = {{2, kParametersCell, kEmptyCell},
+                                {3, kColorCell, 4},
+                                {5, 6, kEmptyCell},
+                                {7, 1, 0}};
         const float weights[3] = {42, 29, 29};
         for (const auto& row : rows) {
             CGridItem* line = m_layout->AddRow(group, 28, 0);
@@ -66,6 +87,10 @@ void CDlgFixWizardPageDoubleSurfacesImpl::Layout(bool apply)
                 CGridItem* cell = m_layout->AddColumn(line, 0, weights[c]);
                 if (row[c] >= 0)
                     cell->AddControl(m_buttons[row[c]].m_hWnd);
+                else if (row[c] == kParametersCell)
+                    cell->AddControl(m_parametersButton.m_hWnd);
+                else if (row[c] == kColorCell)
+                    cell->AddControl(m_colorButton.m_hWnd);
             }
         }
     }
@@ -77,12 +102,16 @@ void CDlgFixWizardPageDoubleSurfacesImpl::Activate()
 {
     if (const MStlBaseOperatorFixerProfile* profile = GetCurrentFixProfile())
         m_color = profile->doubleSurfaces.color;
+    if (m_colorButton.m_hWnd)
+        m_colorButton.SetColor(m_color, true);
     UpdateData(FALSE);
 }
 
 void CDlgFixWizardPageDoubleSurfacesImpl::Deactivate()
 {
     UpdateData(TRUE);
+    if (m_colorButton.m_hWnd)
+        m_color = m_colorButton.GetColor();
     if (MStlBaseOperatorFixerProfile* profile = GetCurrentFixProfile()) {
         profile->sharpTriangles.mode = 0;
         profile->doubleSurfaces.color = m_color;
@@ -101,6 +130,33 @@ void CDlgFixWizardPageDoubleSurfacesImpl::OnRemove()
     SetAutomaticSteps(*profile, kStepSharpTriangles);
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         document->RunFixProfileOnPart(95, *profile, part);
+    Refresh();
+}
+
+void CDlgFixWizardPageDoubleSurfacesImpl::OnColor()
+{
+    m_color = m_colorButton.GetColor();
+    if (MStlBaseOperatorFixerProfile* profile = GetCurrentFixProfile())
+        profile->doubleSurfaces.color = m_color;
+}
+
+void CDlgFixWizardPageDoubleSurfacesImpl::OnColorOverlaps()
+{
+    UpdateData(TRUE);
+    DetectOverlapsParameters parameters;
+    parameters.color_result = true;
+    parameters.color = m_color;
+    parameters.keep_marking = true;
+    CorvanCore::ExecuteDetectOverlaps(parameters);
+    Refresh();
+}
+
+void CDlgFixWizardPageDoubleSurfacesImpl::OnParameters()
+{
+    CorvanCore::Part* part = GetCurrentPart();
+    CDlgFixWizardPageDoubleSurfacesParameters dialog(this);
+    if (dialog.DoModal() == IDOK && part && part->GetStl())
+        GetMeshAnalyser(part->GetStl()).InvalidateDoubleSurfaces();
     Refresh();
 }
 
@@ -147,6 +203,9 @@ void CDlgFixWizardPageDoubleSurfacesImpl::OnDestroy()
     for (MButtonBitmap& b : m_buttons)
         if (b.m_hWnd)
             b.DestroyWindow();
+    for (CButton* b : {static_cast<CButton*>(&m_colorButton), &m_parametersButton})
+        if (b->m_hWnd)
+            b->DestroyWindow();
     if (m_group.m_hWnd)
         m_group.DestroyWindow();
     CDlgFixWizardRepairPage::OnDestroy();

@@ -17,12 +17,13 @@ using namespace Corvan::Fix;
 
 namespace {
 
-// Rows of the group: unify, clear marking; mark intersections; mark by colour, unmark;
-// delete marked, create, mark.
-constexpr PageButton kTrianglesButtons[8] = {
+// Rows of the group: unify, clear marking; mark intersections, (colour), clear colours;
+// mark by colour, unmark; delete marked, create, mark.
+constexpr PageButton kTrianglesButtons[9] = {
     {CDlgFixWizardPageTrianglesImpl::kUnify, 36571, 28},
     {CDlgFixWizardPageTrianglesImpl::kClearMarking, 36580, 31},
     {CDlgFixWizardPageTrianglesImpl::kMarkIntersections, 36581, 32},
+    {CDlgFixWizardPageTrianglesImpl::kClearColors, 36575, 9},
     {CDlgFixWizardPageTrianglesImpl::kMarkByColor, 36576, 10},
     {CDlgFixWizardPageTrianglesImpl::kUnmark, 36577, 11},
     {CDlgFixWizardPageTrianglesImpl::kDeleteMarked, 36578, 12},
@@ -30,6 +31,13 @@ constexpr PageButton kTrianglesButtons[8] = {
     {CDlgFixWizardPageTrianglesImpl::kMarkTriangles, 36450, 5},
 };
 constexpr uint32_t kTrianglesAnalysingText = 1551;
+constexpr int kColorCell = -1;
+
+// German texts need the clear-colours column wider than the colour button's.
+bool TrianglesPageInGerman()
+{
+    return DocumentHooks::GetProductNames().language == L"German";
+}
 
 } // namespace
 
@@ -43,6 +51,8 @@ ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kUnify, OnUnify)
 ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kMarkIntersections, OnMarkIntersections)
 ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kMarkByColor, OnMarkByColorTool)
 ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kUnmark, OnUnmarkTool)
+ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kColor, OnColor)
+ON_BN_CLICKED(CDlgFixWizardPageTrianglesImpl::kClearColors, OnClearColorsTool)
 END_MESSAGE_MAP()
 
 CDlgFixWizardPageTrianglesImpl::~CDlgFixWizardPageTrianglesImpl()
@@ -58,7 +68,7 @@ bool CDlgFixWizardPageTrianglesImpl::CreateControls()
     if (!m_group.Create(FixWizardText(36476), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, CRect(0, 0, 0, 0), this, kGroup))
         return false;
     m_group.SetFont(m_font.get());
-    return CreateBitmapButtons(m_buttons, kTrianglesButtons, 8);
+    return CreateColorButton(m_colorButton, kColor, m_color) && CreateBitmapButtons(m_buttons, kTrianglesButtons, 9);
 }
 
 void CDlgFixWizardPageTrianglesImpl::Layout(bool apply)
@@ -71,12 +81,17 @@ void CDlgFixWizardPageTrianglesImpl::Layout(bool apply)
             long size;
             float weight;
         };
-        const std::vector<std::vector<Cell>> rows = {
-            {{0, 0, 50}, {1, 0, 50}}, {{2, 0, 50}}, {{3, 75, 50}, {4, 75, 50}}, {{5, 0, 50}, {6, 0, 25}, {7, 0, 25}}};
+        const bool german = TrianglesPageInGerman();
+        const std::vector<std::vector<Cell>> rows = {{{0, 0, 50}, {1, 0, 50}},
+                                                     {{2, 0, 50}, {kColorCell, 0, german ? 20.0f : 25.0f},
+                                                      {3, 0, german ? 30.0f : 25.0f}},
+                                                     {{4, 75, 50}, {5, 75, 50}},
+                                                     {{6, 0, 50}, {7, 0, 25}, {8, 0, 25}}};
         for (const auto& row : rows) {
             CGridItem* line = m_layout->AddRow(group, 28, 0);
             for (const Cell& c : row)
-                m_layout->AddColumn(line, c.size, c.weight)->AddControl(m_buttons[c.button].m_hWnd);
+                m_layout->AddColumn(line, c.size, c.weight)
+                    ->AddControl(c.button == kColorCell ? m_colorButton.m_hWnd : m_buttons[c.button].m_hWnd);
         }
     }
     if (apply)
@@ -87,12 +102,23 @@ void CDlgFixWizardPageTrianglesImpl::Activate()
 {
     if (const MStlBaseOperatorFixerProfile* profile = GetCurrentFixProfile())
         m_color = profile->triangles.color;
+    if (m_colorButton.m_hWnd)
+        m_colorButton.SetColor(m_color, true);
     UpdateData(FALSE);
 }
 
 void CDlgFixWizardPageTrianglesImpl::Deactivate()
 {
     UpdateData(TRUE);
+    if (m_colorButton.m_hWnd)
+        m_color = m_colorButton.GetColor();
+    if (MStlBaseOperatorFixerProfile* profile = GetCurrentFixProfile())
+        profile->triangles.color = m_color;
+}
+
+void CDlgFixWizardPageTrianglesImpl::OnColor()
+{
+    m_color = m_colorButton.GetColor();
     if (MStlBaseOperatorFixerProfile* profile = GetCurrentFixProfile())
         profile->triangles.color = m_color;
 }
@@ -202,6 +228,8 @@ void CDlgFixWizardPageTrianglesImpl::OnDestroy()
     for (MButtonBitmap& b : m_buttons)
         if (b.m_hWnd)
             b.DestroyWindow();
+    if (m_colorButton.m_hWnd)
+        m_colorButton.DestroyWindow();
     if (m_group.m_hWnd)
         m_group.DestroyWindow();
     CDlgFixWizardRepairPage::OnDestroy();

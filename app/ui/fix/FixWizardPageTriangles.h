@@ -1,15 +1,16 @@
 #pragma once
 // The Triangles page: the part's bad edges and intersecting triangles, a fix that unifies
 // and filters sharp triangles, and the hand triangle tools: mark, create, mark by colour,
-// unmark, delete marked, clear the marking, mark intersections, unify.
+// unmark, delete marked, clear the marking, mark and colour intersections in the page's
+// colour, clear the triangle colours, unify.
 #include "ui/fix/FixWizardRepairPage.h"
 
 class CDlgFixWizardPageTrianglesImpl : public CDlgFixWizardRepairPage {
 public:
     static constexpr UINT kTemplate = 4950;
     static constexpr UINT kMarkTriangles = 2700, kCreateTriangles = 2701, kDeleteMarked = 2702, kClearMarking = 2703,
-                          kUnify = 2704, kMarkIntersections = 2705, kGroup = 2708, kMarkByColor = 2709,
-                          kUnmark = 2710;
+                          kUnify = 2704, kMarkIntersections = 2705, kColor = 2706, kClearColors = 2707,
+                          kGroup = 2708, kMarkByColor = 2709, kUnmark = 2710;
 
     explicit CDlgFixWizardPageTrianglesImpl(IFixWizard* wizard) : CDlgFixWizardRepairPage(wizard) {}
     ~CDlgFixWizardPageTrianglesImpl() override;
@@ -28,6 +29,7 @@ public:
     void Fix() override;
     void Update() override;
     void Refresh() override;
+    uint32_t GetColor() const { return m_color; }
 
 protected:
     static constexpr int kManualGroupTriangles = 5;
@@ -35,13 +37,15 @@ protected:
     void OnClearMarking();
     void OnUnify();
     void OnMarkIntersections();
+    void OnColor();
     DECLARE_MESSAGE_MAP()
 
 private:
     // The colour intersecting triangles are painted in, kept in the profile.
     uint32_t m_color = 0;
     CButton m_group;
-    MButtonBitmap m_buttons[8];
+    MButtonColor m_colorButton;
+    MButtonBitmap m_buttons[9];
 };
 
 namespace Corvan::Fix {

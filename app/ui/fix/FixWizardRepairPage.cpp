@@ -19,6 +19,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
+#include "ui/fix/FixCommands.h"
 #include "ui/fix/FixRunner.h"
 #include "ui/fix/MarkingTools.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -206,6 +207,20 @@ void CDlgFixWizardRepairPage::OnDeleteMarkedTool()
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         document->DeleteMarkedTriangles();
     Refresh();
+}
+
+void CDlgFixWizardRepairPage::OnClearColorsTool()
+{
+    ClearTriangleColors();
+}
+
+bool CDlgFixWizardRepairPage::CreateColorButton(MButtonColor& button, UINT id, uint32_t colour)
+{
+    if (!button.Create(L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, CRect(0, 0, 60, 28), this, id))
+        return false;
+    button.SetColor(colour, false);
+    button.SetFont(m_font.get());
+    return true;
 }
 
 bool CDlgFixWizardRepairPage::CreateBitmapButtons(MButtonBitmap* buttons, const PageButton* specs, size_t count)

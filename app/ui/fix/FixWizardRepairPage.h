@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "guicontrols/buttons/MButtonColor.h"
 #include "ui/fix/FixWizardPage.h"
 
 class MStlAnalyser;
@@ -101,6 +102,11 @@ protected:
     void OnMarkByColorTool();
     void OnUnmarkTool();
     void OnDeleteMarkedTool();
+    // Takes every triangle colour of the wizard's part away (one undoable action).
+    void OnClearColorsTool();
+
+    // The page's colour button (an owner-drawn push button, no text) showing the colour.
+    bool CreateColorButton(MButtonColor& button, UINT id, uint32_t colour);
 
     // Owner-drawn buttons of the wizard's image strip, 125 x 28, in the page's font; false
     // when one cannot be made.

@@ -117,6 +117,20 @@ bool ExecuteColorMarkedTriangles(const OperationColorMarkedTrianglesParameters& 
     return true;
 }
 
+bool ExecuteClearTriangleColors(const std::vector<Part*>& parts)
+{
+    if (parts.empty())
+        return false;
+    auto operation = std::make_unique<OperationClearTriangleColors>();
+    for (Part* p : parts)
+        operation->AddToUndoScope(p);
+    std::unique_ptr<IOperation> owned(operation.release());
+    const bool done = ExecuteOperation(owned);
+    PostDocumentNotification(29, nullptr);
+    RedrawAllViews();
+    return done;
+}
+
 bool ExecuteDetectOverlaps(const DetectOverlapsParameters& parameters)
 {
     Application* app = Application::Instance();
@@ -195,6 +209,36 @@ bool OperationColorMarkedTriangles::_DoOperation()
             }
             if (!p.keep_marking)
                 marking->UnmarkAll();
+        }
+        MarkMeshRevisionChanged(mesh);
+    }
+    return true;
+}
+
+bool OperationClearTriangleColors::_PreOperation()
+{
+    SetContractRequiresStdMode(m_contract, true);
+    return ValidateOperationContract(m_contract, ScopeItems(m_undoScope));
+}
+
+bool OperationClearTriangleColors::_DoOperation()
+{
+    std::vector<Part*> parts;
+    CollectPartsOfUndoSet(parts, m_undoScope);
+    if (parts.empty())
+        return false;
+    std::vector<Part*> distinct;
+    CollectDistinctMeshes(distinct, parts);
+    for (Part* part : distinct) {
+        MStlBase* mesh = part->GetStl();
+        if (!mesh)
+            continue;
+        HistoryUtilities::ScopedOperationEvent event(mesh, 53);
+        MStlTriangleColors& colours = mesh->GetTriangleColors();
+        // A mesh without a colour mask has nothing to clear; making one would only cost memory.
+        if (MDataMask<MStlTriangle, MStlColor>* mask = colours.GetMask()) {
+            mesh->ForEachTriangle([mask](MStlTriangle* t) { mask->SetInfo(*t, STL_NO_COLOR); });
+            colours.GetTracker().MarkChanged();
         }
         MarkMeshRevisionChanged(mesh);
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Colours of parts as undo steps: brightness, contrast and gamma of the triangle colours or
 // the material (kind 300, merged), a colour given to or taken from the marked triangles
-// (kind 305, or 0 as a sub-step), and the overlapping triangles found, marked and
-// optionally coloured (kind 416).
+// (kind 305, or 0 as a sub-step), every triangle's colour taken away (kind 304), and the
+// overlapping triangles found, marked and optionally coloured (kind 416).
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -44,6 +44,17 @@ public:
     bool _DoOperation() override;
 };
 
+struct OperationClearTriangleColorsParameters {};
+
+class OperationClearTriangleColors
+    : public CorvanCore::OperationUndoFile<OperationClearTriangleColorsParameters> {
+public:
+    OperationClearTriangleColors() : OperationUndoFile(304) {}
+    bool _PreOperation() override;
+    // False when the scope holds no part.
+    bool _DoOperation() override;
+};
+
 struct DetectOverlapsParameters {
     bool color_result = false;
     uint32_t color = 0xFFFFFFFFu;
@@ -65,6 +76,9 @@ namespace CorvanCore {
 // Runs the colouring on the parts with the kind, then notifies (29) and redraws.
 bool ExecuteColorMarkedTriangles(const OperationColorMarkedTrianglesParameters& parameters,
                                  const std::vector<Part*>& parts, int32_t kind);
+// Every triangle of the parts' meshes back to no colour as one undo step, then notifies
+// (29) and redraws; false when there is no part or the step was refused.
+bool ExecuteClearTriangleColors(const std::vector<Part*>& parts);
 // On the selected parts of the active data set; false when there are none or it failed.
 bool ExecuteDetectOverlaps(const DetectOverlapsParameters& parameters);
 

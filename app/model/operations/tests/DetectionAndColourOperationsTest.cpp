@@ -252,6 +252,37 @@ TEST_F(Scene, ColourOfMarkedTriangles)
     EXPECT_EQ(manager.GetUndoList().size(), entries + 1);
 }
 
+TEST_F(Scene, ClearingTriangleColoursOfSharedAndBareMeshes)
+{
+    Part* a = Add(Cube(10000), L"a");
+    Part* copy = a->CreateVirtualCopy();
+    db.MoveItemToDataSet(db.GetMainDataSet(), copy, false);
+    MStlBase* mesh = a->GetStl();
+    const std::vector<MStlTriangle*> triangles = scenetest::Triangles(*mesh);
+    SetTriangleColor(*mesh, triangles[1], 0x00102030u);
+    SetTriangleColor(*mesh, triangles[4], 0x00405060u);
+    Part* bare = Add(Cube(10000), L"bare");
+    heard.Take();
+
+    ASSERT_TRUE(ExecuteClearTriangleColors({a, copy, bare}));
+    for (MStlTriangle* t : scenetest::Triangles(*mesh))
+        EXPECT_EQ(GetTriangleColor(*mesh, t), STL_NO_COLOR);
+    EXPECT_FALSE(HasTriangleColors(*mesh));
+    // A mesh that had no colours is left without a colour mask.
+    EXPECT_EQ(bare->GetStl()->GetTriangleColors().GetMask(), nullptr);
+    EXPECT_EQ(heard.Take().back(), "doc:29:0");
+    EXPECT_EQ(manager.GetUndoList().back()->GetOperation()->GetKind(), 304);
+
+    ASSERT_TRUE(manager.Undo());
+    MStlBase* restored = a->GetStl();
+    EXPECT_EQ(GetTriangleColor(*restored, scenetest::Triangles(*restored)[1]), 0x00102030u);
+    EXPECT_EQ(GetTriangleColor(*restored, scenetest::Triangles(*restored)[4]), 0x00405060u);
+
+    const size_t steps = manager.GetUndoList().size();
+    EXPECT_FALSE(ExecuteClearTriangleColors({}));
+    EXPECT_EQ(manager.GetUndoList().size(), steps);
+}
+
 TEST_F(Scene, OverlapsAnalysedOncePerMeshAndColoured)
 {
     Part* a = Add(Cube(10000), L"a");

@@ -23,6 +23,9 @@
 #include "ui/fix/FixWizardPageAutomatic.h"
 #include "ui/fix/FixWizardPageBadEdges.h"
 #include "ui/fix/FixWizardPageDoubleSurfaces.h"
+#include "ui/fix/dialogs/FixDoubleSurfacesParameters.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "common/MUserUnit.h"
 #include "ui/fix/FixWizardPageHoles.h"
 #include "ui/fix/FixWizardPageNoiseShells.h"
 #include "ui/fix/FixWizardPageNormals.h"
@@ -861,4 +864,192 @@ TEST_F(RepairPages, TheTrianglesPageDescribesWhatItFoundAndItsFixLeavesTheProfil
         EXPECT_FALSE(r.normals || r.stitch || r.holes || r.removeNoiseShellsBeforeHoles || r.removeNoiseShellsAfterFilter);
     EXPECT_TRUE(Profile().automatic.unify && !Profile().automatic.sharpTriangles) << "left unify-only";
     EXPECT_TRUE(Profile().triangles.conditionalUnify);
+}
+
+TEST_F(RepairPages, TheColourToolsPickTheProfilesColourAndClearTheTriangleColours)
+{
+    const auto doubleColor = [this]() -> uint32_t& { return Profile().doubleSurfaces.color; };
+    const auto triangleColor = [this]() -> uint32_t& { return Profile().triangles.color; };
+    const struct {
+        const char* what;
+        CDlgFixWizardPage* (*create)(IFixWizard*);
+        UINT colorButton, clearButton;
+        std::function<uint32_t&()> color;
+    } cases[] = {
+        {"double surfaces", CreateDoubleSurfacesPage, CDlgFixWizardPageDoubleSurfacesImpl::kColor,
+         CDlgFixWizardPageDoubleSurfacesImpl::kClearColors, doubleColor},
+        {"triangles", CreateTrianglesPage, CDlgFixWizardPageTrianglesImpl::kColor,
+         CDlgFixWizardPageTrianglesImpl::kClearColors, triangleColor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.color() = 0x00123456u;
+        CDlgFixWizardPage* page = c.create(new Face(side));
+        ASSERT_TRUE(page->Create(&parent));
+        side.pages[page->GetKey()] = page;
+        page->Activate();
+        auto* button = dynamic_cast<MButtonColor*>(page->GetWindow()->GetDlgItem(int(c.colorButton)));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetColor(), 0x00123456u) << "the button shows the profile's colour";
+
+        // A cancelled choice changes nothing; a chosen colour goes to the profile at once.
+        hvn::win::Prompter::ScriptSteps({hvn::win::PromptStep{IDCANCEL, nullptr, L""}});
+        Click(page->GetWindow(), int(c.colorButton));
+        EXPECT_EQ(c.color(), 0x00123456u);
+        hvn::win::Prompter::ScriptSteps({hvn::win::PromptStep{IDOK, nullptr, L"0x00ABCDEF"}});
+        Click(page->GetWindow(), int(c.colorButton));
+        EXPECT_EQ(c.color(), 0x00ABCDEFu);
+        c.color() = 0;
+        page->Deactivate();
+        EXPECT_EQ(c.color(), 0x00ABCDEFu) << "leaving the page stores the button's colour";
+
+        // Clearing takes every colour of the selected parts away in one undo step.
+        MStlBase* mesh = side.part->GetStl();
+        int n = 0;
+        mesh->ForEachTriangle([&](MStlTriangle* t) { SetTriangleColor(*mesh, t, n++ % 2 ? 0x000000FFu : 0x0000FF00u); });
+        const size_t steps = UndoCount();
+        Click(page->GetWindow(), int(c.clearButton));
+        EXPECT_EQ(UndoCount(), steps + 1);
+        EXPECT_EQ(LastUndoKind(), 304);
+        MStlBase* cleared = side.part->GetStl();
+        int coloured = 0;
+        cleared->ForEachTriangle([&](MStlTriangle* t) { coloured += GetTriangleColor(*cleared, t) != STL_NO_COLOR; });
+        EXPECT_EQ(coloured, 0);
+    }
+    // Colouring the overlaps is the overlap detection's own undo step.
+    Click(side.pages[kPageDoubleSurfaces]->GetWindow(), CDlgFixWizardPageDoubleSurfacesImpl::kColorOverlaps);
+    EXPECT_EQ(LastUndoKind(), 416);
+}
+
+TEST_F(RepairPages, TheDoubleSurfaceParametersAreWrittenOnlyFromACompleteExchange)
+{
+    using Dlg = CDlgFixWizardPageDoubleSurfacesParameters;
+    auto* page = Open<CDlgFixWizardPageDoubleSurfacesImpl>(CreateDoubleSurfacesPage);
+    Profile().doubleSurfaces.tolerances.distance = 20000; // 2 mm
+    Profile().doubleSurfaces.tolerances.angle = 4.0f;
+    Profile().doubleSurfaces.faceToFace = true;
+    Profile().doubleSurfaces.faceToBack = false;
+    Profile().sharpTriangles.tolerances.distance = 500;
+    Profile().sharpTriangles.tolerances.angle = 12.5f;
+    const MStlBaseOperatorFixerProfile before = Profile();
+    MStlAnalyser& analyser = GetMeshAnalyser(side.part->GetStl());
+    const auto Counted = [&] {
+        analyser.profile = &Profile();
+        analyser.GetDoubleSurfacesCount(false);
+        return analyser.IsDoubleSurfacesValid();
+    };
+    const auto Equal = [](const MStlBaseOperatorFixerProfile& a, const MStlBaseOperatorFixerProfile& b) {
+        return a.doubleSurfaces.tolerances.distance == b.doubleSurfaces.tolerances.distance &&
+               a.doubleSurfaces.tolerances.angle == b.doubleSurfaces.tolerances.angle &&
+               a.doubleSurfaces.faceToFace == b.doubleSurfaces.faceToFace &&
+               a.doubleSurfaces.faceToBack == b.doubleSurfaces.faceToBack &&
+               a.sharpTriangles.tolerances.distance == b.sharpTriangles.tolerances.distance &&
+               a.sharpTriangles.tolerances.angle == b.sharpTriangles.tolerances.angle;
+    };
+    struct Shown {
+        std::wstring doubleDistance, sharpDistance, sharpAngle, unit;
+    };
+    const auto Read = [](HWND d) {
+        const auto text = [d](UINT id) {
+            wchar_t buffer[64] = {};
+            ::GetWindowTextW(::GetDlgItem(d, int(id)), buffer, 64);
+            return std::wstring(buffer);
+        };
+        return Shown{text(Dlg::kDoubleDistance), text(Dlg::kSharpDistance), text(Dlg::kSharpAngle),
+                     text(Dlg::kDoubleUnit)};
+    };
+    // The dialog opened from the page: `act` sees it, then OK; a refused OK leaves it to Cancel.
+    const auto Run = [&](const std::function<void(HWND)>& act) {
+        hvn::win::Prompter::ScriptSteps({{0,
+                                          [&](HWND d) {
+                                              act(d);
+                                              ::SendMessageW(d, WM_COMMAND, IDOK, 0);
+                                          },
+                                          {}},
+                                         {IDCANCEL, nullptr, {}}});
+        Click(page, CDlgFixWizardPageDoubleSurfacesImpl::kParameters);
+        hvn::win::Prompter::ClearScript();
+    };
+
+    // Lengths with 3 decimals (5 in inches), angles with 1.
+    const struct {
+        MUserUnit::UNIT_TYPE unit;
+        Shown shown;
+    } units[] = {{MUserUnit::UNIT_MM, {L"2.000", L"0.050", L"12.5", L"mm"}},
+                 {MUserUnit::UNIT_INCH, {L"0.07874", L"0.00197", L"12.5", L"in"}}};
+    for (const auto& u : units) {
+        MUserUnit::GetInstance().SetUnit(u.unit);
+        Shown shown;
+        ASSERT_TRUE(Counted());
+        hvn::win::Prompter::ScriptSteps({{0,
+                                          [&](HWND d) {
+                                              shown = Read(d);
+                                              ::SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                                          },
+                                          {}}});
+        Click(page, CDlgFixWizardPageDoubleSurfacesImpl::kParameters);
+        hvn::win::Prompter::ClearScript();
+        EXPECT_EQ(shown.doubleDistance, u.shown.doubleDistance);
+        EXPECT_EQ(shown.sharpDistance, u.shown.sharpDistance);
+        EXPECT_EQ(shown.sharpAngle, u.shown.sharpAngle);
+        EXPECT_EQ(shown.unit, u.shown.unit);
+        EXPECT_TRUE(Equal(Profile(), before)) << "Cancel changes nothing";
+        EXPECT_TRUE(analyser.IsDoubleSurfacesValid()) << "Cancel keeps the count";
+    }
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
+
+    // A field that is no number: the message, the dialog stays, nothing is written.
+    hvn::win::Prompter::ClearLog();
+    Run([](HWND d) {
+        ::SetWindowTextW(::GetDlgItem(d, int(Dlg::kSharpAngle)), L"30");
+        ::SetWindowTextW(::GetDlgItem(d, int(Dlg::kSharpDistance)), L"abc");
+    });
+    EXPECT_TRUE(Equal(Profile(), before)) << "no half-written tolerances";
+    EXPECT_TRUE(analyser.IsDoubleSurfacesValid());
+    std::set<std::wstring> messages;
+    for (const hvn::win::Prompt& p : hvn::win::Prompter::Log())
+        if (p.kind == L"MessageBox")
+            messages.insert(p.text);
+    EXPECT_EQ(messages, std::set<std::wstring>{L"Enter a number"});
+
+    // OK writes every field and makes the next analysis count again.
+    Run([](HWND d) {
+        ::SetWindowTextW(::GetDlgItem(d, int(Dlg::kDoubleDistance)), L"1.5");
+        ::SetWindowTextW(::GetDlgItem(d, int(Dlg::kDoubleAngle)), L"7.5");
+        ::SetWindowTextW(::GetDlgItem(d, int(Dlg::kSharpDistance)), L"0.1");
+        ::SetWindowTextW(::GetDlgItem(d, int(Dlg::kSharpAngle)), L"30");
+        ::CheckDlgButton(d, int(Dlg::kFaceToBack), BST_CHECKED);
+        ::CheckDlgButton(d, int(Dlg::kFaceToFace), BST_UNCHECKED);
+    });
+    EXPECT_EQ(Profile().doubleSurfaces.tolerances.distance, 15000);
+    EXPECT_EQ(Profile().doubleSurfaces.tolerances.angle, 7.5f);
+    EXPECT_EQ(Profile().sharpTriangles.tolerances.distance, 1000);
+    EXPECT_EQ(Profile().sharpTriangles.tolerances.angle, 30.0f);
+    EXPECT_TRUE(Profile().doubleSurfaces.faceToBack);
+    EXPECT_FALSE(Profile().doubleSurfaces.faceToFace);
+    EXPECT_FALSE(analyser.IsDoubleSurfacesValid()) << "the next analysis recounts";
+}
+
+TEST_F(RepairPages, GermanTextsWidenTheClearColoursColumnOfTheTrianglesPage)
+{
+    const struct {
+        const wchar_t* language;
+        double ratio; // clear colours : colour button
+    } cases[] = {{L"English", 1.0}, {L"German", 1.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.language)));
+        DocumentHooks::InstallProductNames([&c] { return DocumentHooks::ProductNames{L"Corvan", c.language}; });
+        CDlgFixWizardPage* page = CreateTrianglesPage(new Face(side));
+        ASSERT_TRUE(page->Create(&parent));
+        page->GetWindow()->MoveWindow(0, 0, 420, 460);
+        const auto Width = [page](UINT id) {
+            CRect r;
+            page->GetWindow()->GetDlgItem(int(id))->GetWindowRect(&r);
+            return double(r.Width());
+        };
+        EXPECT_NEAR(Width(CDlgFixWizardPageTrianglesImpl::kClearColors) / Width(CDlgFixWizardPageTrianglesImpl::kColor),
+                    c.ratio, 0.1);
+        page->Destroy();
+    }
+    DocumentHooks::InstallProductNames(nullptr);
 }
