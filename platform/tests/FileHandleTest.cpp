@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 
 #include "platform/win/files/FileHandle.h"
+#include "platform/win/files/FindFiles.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/system/GlobalMemory.h"
 #include "platform/win/window/Prompter.h"
@@ -141,3 +144,64 @@ TEST(PrompterTest, DefaultsAndResponder)
 }
 
 } // namespace
+
+TEST_F(FileHandleTest, FolderSearchesMatchWildcardsWithoutCaseAndMarkFolders)
+{
+    for (const char* name : {"Default.fix", "a.fix", "b.txt", "long.fixture"}) {
+        const std::wstring path = Path(name);
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD done = 0;
+        WriteFile(h, "abc", 3, &done, nullptr);
+        CloseHandle(h);
+    }
+    std::filesystem::create_directory(m_dir + "/c.fix");
+    const auto Search = [](const std::wstring& pattern, DWORD& firstError) {
+        std::map<std::wstring, WIN32_FIND_DATAW> found;
+        WIN32_FIND_DATAW data{};
+        HANDLE h = FindFirstFileW(pattern.c_str(), &data);
+        firstError = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+        if (h == INVALID_HANDLE_VALUE)
+            return found;
+        do
+            found[data.cFileName] = data;
+        while (FindNextFileW(h, &data));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+        EXPECT_TRUE(FindClose(h));
+        EXPECT_FALSE(FindClose(h)) << "a closed search is no handle";
+        return found;
+    };
+    const struct {
+        std::wstring pattern;
+        std::set<std::wstring> names;
+        DWORD error;
+    } cases[] = {
+        {Path("*.fix"), {L"Default.fix", L"a.fix", L"c.fix"}, 0},
+        {Path("*.FIX"), {L"Default.fix", L"a.fix", L"c.fix"}, 0},
+        {Path("?.txt"), {L"b.txt"}, 0},
+        {Path("*"), {L"Default.fix", L"a.fix", L"b.txt", L"c.fix", L"long.fixture"}, 0},
+        {Path("*.stl"), {}, ERROR_FILE_NOT_FOUND},
+        {Path("missing/*.fix"), {}, ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        DWORD error = 0;
+        const auto found = Search(c.pattern, error);
+        std::set<std::wstring> names;
+        for (const auto& [name, data] : found)
+            names.insert(name);
+        EXPECT_EQ(names, c.names) << std::string(c.pattern.begin(), c.pattern.end());
+        EXPECT_EQ(error, static_cast<DWORD>(c.error));
+    }
+    DWORD error = 0;
+    const auto all = Search(Path("*"), error);
+    EXPECT_EQ(all.at(L"c.fix").dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(all.at(L"a.fix").dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_EQ(all.at(L"a.fix").nFileSizeLow, 3u);
+    EXPECT_NE(all.at(L"a.fix").ftLastWriteTime.dwHighDateTime, 0u);
+
+    WIN32_FIND_DATAW data{};
+    EXPECT_FALSE(FindNextFileW(INVALID_HANDLE_VALUE, &data));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(FindFirstFileW(nullptr, &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}

@@ -26,6 +26,7 @@
 #include "ui/fix/FixWizardPageDoubleSurfaces.h"
 #include "ui/fix/FixWizardPageHoles.h"
 #include "ui/fix/FixWizardPageShells.h"
+#include "ui/fix/profiles/FixWizardPageProfiles.h"
 #include "ui/fix/FixWizardPageTriangles.h"
 #include "ui/fix/FixWizardPageNoiseShells.h"
 #include "ui/fix/FixWizardPageNormals.h"
@@ -151,7 +152,6 @@ END_MESSAGE_MAP()
 
 std::vector<std::pair<int, CDlgFixWizard::PageFactory>> CDlgFixWizard::DefaultPages()
 {
-    // The repair pages and the Profiles page join the list as their pages are built.
     return {
         {kPageAnalysis, [](IFixWizard* w) { return CreateAnalysisPage(w); }},
         {kPageAutomatic, [](IFixWizard* w) { return CreateAutomaticPage(w); }},
@@ -162,6 +162,7 @@ std::vector<std::pair<int, CDlgFixWizard::PageFactory>> CDlgFixWizard::DefaultPa
         {kPageTriangles, [](IFixWizard* w) { return CreateTrianglesPage(w); }},
         {kPageDoubleSurfaces, [](IFixWizard* w) { return CreateDoubleSurfacesPage(w); }},
         {kPageShells, [](IFixWizard* w) { return CreateShellsPage(w); }},
+        {kPageProfiles, [](IFixWizard* w) { return CreateProfilesPage(w); }},
         {kPageSeparator1,
          [](IFixWizard* w) {
              delete w;

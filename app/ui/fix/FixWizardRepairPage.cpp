@@ -129,6 +129,15 @@ std::wstring FormatLengthWithPrecision(unsigned formatId, int precision, double 
     return hvn::win::FormatW(format.c_str(), precision, value, unit.c_str());
 }
 
+std::wstring FormatWithName(unsigned formatId, const std::wstring& name, const wchar_t* fallback)
+{
+    std::wstring format = LoadResourceText(formatId);
+    std::vector<Conversion> c;
+    if (!ReadConversions(format, c) || c.size() != 1 || c[0].type != L's' || c[0].starArguments != 0)
+        format = fallback;
+    return hvn::win::FormatW(format.c_str(), name.c_str());
+}
+
 std::wstring StitchDistanceResult(double value)
 {
     std::wostringstream out;

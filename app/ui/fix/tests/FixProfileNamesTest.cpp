@@ -5,7 +5,8 @@
 #include <fstream>
 
 #include "platform/tests/TempFolder.h"
-#include "ui/fix/FixProfileNames.h"
+#include "platform/win/CodePage.h"
+#include "ui/fix/profiles/FixProfileNames.h"
 
 using namespace Corvan::Fix;
 
@@ -16,8 +17,11 @@ TEST(FixProfileNames, OnlyProfileFilesAreListedSortedAndWithoutTheDefault)
     for (const char* file : {"b.FIX", "Default.fix", "a.fix", "b.txt", "DEFAULT.FIX", "noext"})
         std::ofstream(root / file) << "x";
     std::filesystem::create_directory(root / "c.fix");
-    EXPECT_EQ(ListFixProfileNames(root), (std::vector<std::wstring>{L"a", L"b"}));
-    EXPECT_TRUE(ListFixProfileNames(root / "missing").empty());
+    const std::wstring wide = hvn::win::Utf8ToWide(folder.Path());
+    EXPECT_EQ(ListFixProfileNames(wide), (std::vector<std::wstring>{L"a", L"b"}));
+    EXPECT_EQ(ListFixProfileNames(wide + L"\\"), (std::vector<std::wstring>{L"a", L"b"}));
+    EXPECT_TRUE(ListFixProfileNames(wide + L"\\missing").empty());
+    EXPECT_TRUE(ListFixProfileNames(L"").empty());
 }
 
 TEST(FixProfileNames, UserNamesStayPlainFileNames)

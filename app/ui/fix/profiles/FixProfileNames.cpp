@@ -1,8 +1,9 @@
-#include "ui/fix/FixProfileNames.h"
+#include "ui/fix/profiles/FixProfileNames.h"
 
 #include <algorithm>
 #include <cwctype>
-#include <system_error>
+
+#include "platform/win/files/FindFiles.h"
 
 namespace Corvan::Fix {
 
@@ -17,24 +18,31 @@ std::wstring Lower(std::wstring text)
 
 } // namespace
 
-std::vector<std::wstring> ListFixProfileNames(const std::filesystem::path& folder)
+std::vector<std::wstring> ListFixProfileNames(const std::wstring& folder)
 {
     std::vector<std::wstring> names;
-    std::error_code error;
-    std::filesystem::directory_iterator it(folder, error);
+    if (folder.empty())
+        return names;
+    const bool separated = folder.back() == L'\\' || folder.back() == L'/';
+    const std::wstring pattern = folder + (separated ? L"*.fix" : L"\\*.fix");
+    WIN32_FIND_DATAW found{};
     // A missing or unreadable folder lists nothing; it is made on the first save.
-    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        std::error_code kind;
-        if (!it->is_regular_file(kind) || kind)
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
-        const std::filesystem::path& path = it->path();
-        if (Lower(path.extension().wstring()) != L".fix")
+        std::wstring name(found.cFileName);
+        const size_t dot = name.rfind(L'.');
+        if (dot == std::wstring::npos || Lower(name.substr(dot)) != L".fix")
             continue;
-        std::wstring name = path.stem().wstring();
+        name.resize(dot);
         if (name.empty() || Lower(name) == L"default")
             continue;
         names.push_back(std::move(name));
-    }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
     // The folder's enumeration order is the file system's: the list shows names sorted.
     std::sort(names.begin(), names.end());
     return names;
