@@ -97,7 +97,7 @@ void ActivateWizardPages()
 CFixToolPage::CFixToolPage(const wchar_t* sheetName, UINT templateId)
     : CFixGroupedDockPropertyPage(sheetName, templateId)
 {
-    SetWidth(kDockWidth);
+    SetHeight(kDockWidth);
 }
 
 int32_t CFixToolPage::GetPressedModeButton() const

@@ -292,11 +292,17 @@ void CToolPageFixNormal::OnEstimatedStitch()
         return;
     MStlBaseOperatorFixerProfile local = LocalProfile(kStepStitch);
     local.badEdges.selfEstimate = true;
+    // The run estimates on a copy of the local profile: the distance shown is the estimate
+    // of the mesh the run starts from, not the local profile's unused reset value.
+    const std::vector<CorvanCore::Part*> parts = PartsToFix();
+    MStlBase* mesh = parts.empty() ? nullptr : parts.front()->GetStl();
+    const int32_t estimate = mesh ? GetMeshAnalyser(mesh).EstimateStitchDistance() : 0;
     {
         RepairHistory history(kEstimatedStitchEvent, FixProfileParameterLine(local));
         RunFix(local, kEstimatedStitchUndoKind);
     }
-    ShowStitchResult(*this, kResult, local.badEdges.tolerances.distance);
+    if (mesh)
+        ShowStitchResult(*this, kResult, estimate);
 }
 
 void CToolPageFixNormal::OnStitch()
