@@ -423,6 +423,17 @@ TEST_F(FixToolPages, HolePageNormalisesTheStoredDirectionAndFillsMarkedHolesWith
     Send(page, CToolPageFixHole::kEditX, EN_SETFOCUS);
     EXPECT_EQ(page.GetDirectionPreset(), 0) << "typing chooses the custom direction";
 
+    // A picked line's direction is stored normalised; one too short to normalise as it is.
+    struct Direction {
+        MMPoint3d<double> picked;
+        std::vector<double> stored;
+    };
+    for (const Direction& c : {Direction{{0, 3, 4}, {0, 0.6, 0.8}}, Direction{{1e-9, 0, 0}, {1e-9, 0, 0}}}) {
+        SetFixHolesDirection(c.picked);
+        page.UpdateFromProfile();
+        EXPECT_EQ(std::vector<double>(Profile().holes.distance, Profile().holes.distance + 3), c.stored);
+    }
+
     // A stored grid of 0 shows a unit's own default.
     for (auto [unit, shown] : {std::pair{MUserUnit::UNIT_MM, 1.0f}, std::pair{MUserUnit::UNIT_INCH, 0.05f}}) {
         MUserUnit::GetInstance().SetUnit(unit);

@@ -3,6 +3,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "document/parts/PartHelpers.h"
+#include "kernel/geometry/VectorMath.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "model/scene/core/IPreferences.h"
@@ -22,6 +23,18 @@ CFixGroupedDockPropertyPage* GetCurrentFixPage()
 CToolPageFixBase* GetCurrentFixToolPage()
 {
     return dynamic_cast<CToolPageFixBase*>(GetCurrentFixPage());
+}
+
+void SetFixHolesDirection(const MMPoint3d<double>& direction)
+{
+    MStlBaseOperatorFixerProfile* profile = GetCurrentFixProfile();
+    if (!profile)
+        return;
+    MMPoint3d<double> d = direction;
+    NormalizeVector(d);
+    profile->holes.distance[0] = d.x;
+    profile->holes.distance[1] = d.y;
+    profile->holes.distance[2] = d.z;
 }
 
 namespace toolpage {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "guicontrols/buttons/MButtonColor.h"
+#include "kernel/geometry/MMPoint.h"
 #include "guicontrols/input/MEdit.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "ui/controlkit/controls/UnitControls.h"
@@ -34,6 +35,9 @@ namespace Corvan::Fix {
 // The fix page made current last; null before any was.
 CFixGroupedDockPropertyPage* GetCurrentFixPage();
 CToolPageFixBase* GetCurrentFixToolPage();
+// A direction picked along a line becomes the current profile's ruled-fill direction,
+// normalised (a direction too short to normalise is kept as it is).
+void SetFixHolesDirection(const MMPoint3d<double>& direction);
 } // namespace Corvan::Fix
 
 // What the pages share: the width, being made current, the mode buttons.
