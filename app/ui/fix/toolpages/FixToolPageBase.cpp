@@ -6,6 +6,7 @@
 #include "kernel/geometry/VectorMath.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
+#include "model/scene/core/IMouseManager.h"
 #include "model/scene/core/IPreferences.h"
 #include "ui/fix/FixRunner.h"
 #include "ui/fix/FixWizardDialog.h"
@@ -83,6 +84,13 @@ bool PartsInMemory()
 void RedrawViews()
 {
     DocumentHooks::GetCommandHost().RedrawAllViews();
+}
+
+ActiveMode GetActiveMode()
+{
+    const CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+    return mouse ? ActiveMode{mouse->GetActiveModeIndex(), mouse->GetActiveModeSubKind()}
+                 : ActiveMode{CorvanCore::MouseModes::NoMode, -1};
 }
 
 bool GetBoolPreference(const wchar_t* chapter, const wchar_t* name)

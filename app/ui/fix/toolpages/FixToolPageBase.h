@@ -40,6 +40,12 @@ bool RunFix(const MStlBaseOperatorFixerProfile& profile, int32_t kind);
 // The on-disk store set up, then the active parts loaded (the user may refuse).
 bool PartsInMemory();
 void RedrawViews();
+// The mouse manager's active mode and its variant (no mode: NoMode and -1).
+struct ActiveMode {
+    int mode;
+    int variant;
+};
+ActiveMode GetActiveMode();
 bool GetBoolPreference(const wchar_t* chapter, const wchar_t* name);
 void SetBoolPreference(const wchar_t* chapter, const wchar_t* name, bool value);
 // The open wizard's pages show the profile's colours again.

@@ -131,9 +131,7 @@ BOOL CToolPageFixHole::OnSetActive()
 
 void CToolPageFixHole::OnUpdateCmdUI()
 {
-    const CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
-    const int mode = mouse ? mouse->GetActiveModeIndex() : CorvanCore::MouseModes::NoMode;
-    const int variant = mouse ? mouse->GetActiveModeSubKind() : -1;
+    const auto [mode, variant] = GetActiveMode();
     SetModeButton(1, mode == kMarkEdgeMode && variant == 10);
     SetModeButton(2, mode == kMarkEdgeMode && variant == 15);
     SetModeButton(3, mode == kBridgeMode);

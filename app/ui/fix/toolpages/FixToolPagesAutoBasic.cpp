@@ -270,9 +270,7 @@ BOOL CToolPageFixNormal::OnSetActive()
 
 void CToolPageFixNormal::OnUpdateCmdUI()
 {
-    const CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
-    const int mode = mouse ? mouse->GetActiveModeIndex() : CorvanCore::MouseModes::NoMode;
-    const int variant = mouse ? mouse->GetActiveModeSubKind() : -1;
+    const auto [mode, variant] = GetActiveMode();
     SetModeButton(1, mode == kMarkTriangleMode && variant == 1);
     SetModeButton(2, mode == kMarkShellMode && variant == 4);
 }

@@ -116,9 +116,7 @@ void CToolPageFixTriangle::OnUpdateCmdUI()
         m_colour.SetColor(ButtonColour(profile->triangles.color));
     EnableItem(kColour, m_colourTriangles != 0);
     EnableItem(kMove, true);
-    const CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
-    const int mode = mouse ? mouse->GetActiveModeIndex() : CorvanCore::MouseModes::NoMode;
-    const int variant = mouse ? mouse->GetActiveModeSubKind() : -1;
+    const auto [mode, variant] = GetActiveMode();
     SetModeButton(1, mode == kMarkTriangleMode && variant == 2);
     SetModeButton(2, mode == kCreateTriangleMode);
 }
