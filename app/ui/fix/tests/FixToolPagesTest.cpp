@@ -10,6 +10,7 @@
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/mesh/tracking/MHistory.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/History.h"
@@ -533,4 +534,21 @@ TEST_F(FixToolPages, AProfileLoadedOnTheProfilesPageReachesEveryPage)
     ReloadFixToolPagesFromProfile();
     EXPECT_DOUBLE_EQ(automatic.GetGridSize(), 3.0);
     EXPECT_FLOAT_EQ(basic.GetTolerance(), 0.4f);
+}
+
+TEST_F(FixToolPages, OverlapParametersConfirmedForgetTheDoubleSurfaceCountOnlyOnOk)
+{
+    auto& page = Open<CToolPageFixOverlap>();
+    MStlAnalyser& analyser = GetMeshAnalyser(part->GetStl());
+    analyser.profile = &Profile();
+    for (int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer);
+        analyser.GetDoubleSurfacesCount(false);
+        ASSERT_TRUE(analyser.IsDoubleSurfacesValid());
+        hvn::win::Prompter::ScriptSteps(
+            {{0, [answer](HWND d) { ::SendMessageW(d, WM_COMMAND, WPARAM(answer), 0); }, {}}});
+        Click(page, CToolPageFixOverlap::kParameters);
+        hvn::win::Prompter::ClearScript();
+        EXPECT_EQ(analyser.IsDoubleSurfacesValid(), answer == IDCANCEL);
+    }
 }
