@@ -36,6 +36,7 @@
 #include "ui/fix/FixUtilities.h"
 #include "ui/fix/FixWizardDialog.h"
 #include "ui/fix/UserPoints.h"
+#include "ui/fix/toolpages/FixToolPages.h"
 #include "slicing/viewer/ImportedSlices.h"
 #include "slicing/viewer/PartListSlices.h"
 #include "slicing/viewer/PartSlices.h"
@@ -657,6 +658,11 @@ BOOL CCorvanApp::InitInstance()
         // What the tool modes deliver, to the owners that exist so far.
         ToolingModes::Services tooling;
         tooling.addUserPoint = [](const int32_t point[3]) { return Corvan::Fix::AddUserPoint(point); };
+        tooling.setFixDirection = [this](const MMPoint3d<double>& d) {
+            Corvan::Fix::SetFixHolesDirection(d);
+            if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
+                frame->RefreshFixPages();
+        };
         tooling.setExtrudeDirection = [this](const MMPoint3d<double>& d) {
             if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
                 frame->SetExtrudeDirection(float(d.x), float(d.y), float(d.z));

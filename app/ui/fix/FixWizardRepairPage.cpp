@@ -129,6 +129,16 @@ std::wstring FormatLengthWithPrecision(unsigned formatId, int precision, double 
     return hvn::win::FormatW(format.c_str(), precision, value, unit.c_str());
 }
 
+std::wstring FormatLengthAndName(unsigned formatId, double value, const std::wstring& unit)
+{
+    std::wstring format = LoadResourceText(formatId);
+    std::vector<Conversion> c;
+    if (!ReadConversions(format, c) || c.size() != 2 || c[0].starArguments != 0 || !std::wcschr(L"fFeEgG", c[0].type) ||
+        c[1].starArguments != 0 || c[1].type != L's')
+        format = L"%.4f %s";
+    return hvn::win::FormatW(format.c_str(), value, unit.c_str());
+}
+
 std::wstring FormatWithName(unsigned formatId, const std::wstring& name, const wchar_t* fallback)
 {
     std::wstring format = LoadResourceText(formatId);

@@ -41,6 +41,8 @@ std::wstring FixProfileParameterLine(const MStlBaseOperatorFixerProfile& profile
 // text whose conversions are not exactly those falls back to a built-in one, so a
 // translation can never make the format read what was not passed.
 std::wstring FormatLengthWithPrecision(unsigned formatId, int precision, double value, const std::wstring& unit);
+// The same for a format of a length and a unit name (built-in: 4 decimals).
+std::wstring FormatLengthAndName(unsigned formatId, double value, const std::wstring& unit);
 // The text of the id used as a format of one name (one plain "%s"); any other text falls
 // back to the given format, for the same reason.
 std::wstring FormatWithName(unsigned formatId, const std::wstring& name, const wchar_t* fallback);
