@@ -37,6 +37,7 @@
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/construct/ConstructServices.h"
 #include "ui/toolpages/annotation/AnnotationPages.h"
+#include "ui/toolpages/annotation/AnnotationSelection.h"
 #include "ui/toolpages/PartFixInfoPage.h"
 #include "ui/toolpages/PartInfoPage.h"
 #include "ui/toolpages/ToolPagePartList.h"
@@ -404,6 +405,13 @@ void InstallFrameHooks(bool install)
     CToolSheetManager::RegisterPageFactory(
         CToolSheetManager::Drawing,
         install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageDrawing(); }) : nullptr);
+    // The selection mode picks drawings and attachments; the drawing page shows the picked brush.
+    RegisterAnnotationSelection(install, [] {
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        CToolSheetManager* sheets = frame ? frame->GetToolSheetManager() : nullptr;
+        if (auto* page = sheets ? dynamic_cast<CToolPageDrawing*>(sheets->GetPage(CToolSheetManager::Drawing)) : nullptr)
+            page->ShowSelectedDrawing();
+    });
 }
 
 namespace {
