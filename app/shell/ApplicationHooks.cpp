@@ -38,6 +38,7 @@
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/construct/ConstructServices.h"
 #include "ui/toolpages/annotation/AnnotationPages.h"
+#include "ui/toolpages/annotation/AnnotationSelection.h"
 #include "ui/toolpages/PartFixInfoPage.h"
 #include "ui/toolpages/PartInfoPage.h"
 #include "ui/toolpages/PartToolSheetsHider.h"
@@ -429,6 +430,13 @@ void InstallFrameHooks(bool install)
         CToolSheetManager::Drawing,
         install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageDrawing(); }) : nullptr);
     InstallSmallToolPageFactories(install);
+    // The selection mode picks drawings and attachments; the drawing page shows the picked brush.
+    RegisterAnnotationSelection(install, [] {
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        CToolSheetManager* sheets = frame ? frame->GetToolSheetManager() : nullptr;
+        if (auto* page = sheets ? dynamic_cast<CToolPageDrawing*>(sheets->GetPage(CToolSheetManager::Drawing)) : nullptr)
+            page->ShowSelectedDrawing();
+    });
 }
 
 namespace {

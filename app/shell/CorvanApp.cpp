@@ -10,6 +10,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentPreferences.h"
 #include "document/project/DocumentProjects.h"
+#include "document/dialogs/FileDialogs.h"
 #include "document/dialogs/PartDialogs.h"
 #include "document/RepairServices.h"
 #include "document/StatusMessages.h"
@@ -68,10 +69,12 @@
 #include "ui/mainframe/RenderTestLauncher.h"
 #include "ui/tooldialogs/AngledSupportPlaneDialog.h"
 #include "ui/tooldialogs/CollisionDetectionDialog.h"
+#include "ui/tooldialogs/ImportOptionsDialog.h"
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
 #include "ui/tooldialogs/InteractiveTranslateDialog.h"
 #include "ui/tooldialogs/OrientationToolDialog.h"
 #include "ui/tooldialogs/PropGenerationDialog.h"
+#include "ui/tooldialogs/QuestionDialogs.h"
 #include "ui/tooldialogs/TreeSupportController.h"
 #include "ui/toolpages/PartToolCommands.h"
 #include "ui/toolpages/ViewTabs.h"
@@ -266,6 +269,38 @@ CDocument* CCorvanSingleDocTemplate::OpenDocumentFile(LPCWSTR path, BOOL addToRe
 }
 
 namespace {
+// The questions the file dialogs and the fix commands ask, through the program's dialogs.
+void InstallQuestionDialogs()
+{
+    SetFileExistsQuestion([](const std::wstring& text, bool offerApplyToAll) {
+        CDlgFileExists question;
+        question.message = text.c_str();
+        question.offerApplyToAll = offerApplyToAll;
+        question.DoModal();
+        return FileExistsReply{question.answer == CDlgFileExists::kNone ? int(CDlgFileExists::kCancel) : question.answer,
+                               question.AppliesToAll()};
+    });
+    SetFileDialogImportOptions([] {
+        CImportOptionsDlg options;
+        options.DoModal();
+    });
+    Corvan::Fix::GetFixCommandServices().askYesNoCancel = [](const std::wstring& text, const std::wstring& yes,
+                                                             const std::wstring& no) {
+        CDlgYesNoCancel question(text.c_str());
+        question.yesText = yes.c_str();
+        question.noText = no.c_str();
+        const int button = int(question.DoModal());
+        return Corvan::Fix::YesNoCancelAnswer{button, question.ticked != 0};
+    };
+}
+
+void RemoveQuestionDialogs()
+{
+    SetFileExistsQuestion(nullptr);
+    SetFileDialogImportOptions(nullptr);
+    Corvan::Fix::GetFixCommandServices().askYesNoCancel = nullptr;
+}
+
 void TellFailure(UINT id)
 {
     CString text;
@@ -312,6 +347,7 @@ CCorvanApp::~CCorvanApp()
     Corvan::RemoveApplicationHooks();
     StopFixSubsystem();
     RemoveSupportServices();
+    RemoveQuestionDialogs();
     if (GetMResStringWrapper() == GetProgramTextWrapper())
         SetMResStringWrapper(nullptr);
 }
@@ -684,6 +720,7 @@ BOOL CCorvanApp::InitInstance()
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();
     InstallSupportServices();
+    InstallQuestionDialogs();
     // 28. The document template; projects open and save through the document's code.
     InstallDocumentProjectFiles();
     // Saved projects carry a picture the view draws; the frame's render test opens the view's dialog.
@@ -986,6 +1023,7 @@ int CCorvanApp::ExitInstance()
     Corvan::RemoveApplicationHooks();
     StopFixSubsystem();
     RemoveSupportServices();
+    RemoveQuestionDialogs();
     if (m_model)
         m_model->SetOperationManager(nullptr);
     m_operationManager.reset();

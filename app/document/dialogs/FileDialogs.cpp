@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
+#include <string_view>
 
+#include "document/dialogs/SmallDialogs.h"
 #include "model/scene/core/IPreferences.h"
+#include "model/scene/parts/UniquePartNames.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/window/Prompter.h"
@@ -318,25 +322,144 @@ CDlgSaveProjectBase* CreateSaveProjectDialog(LPCWSTR fileName, DWORD flags, CWnd
 
 // ---- preview dialogs -------------------------------------------------------------------------
 
-bool FileExistenceChecker::Check(const std::wstring& path, bool allowAlternatives)
+namespace {
+
+std::function<FileExistsReply(const std::wstring&, bool)>& FileExistsQuestion()
 {
-    (void)allowAlternatives;
+    static std::function<FileExistsReply(const std::wstring&, bool)> ask;
+    return ask;
+}
+
+std::function<void()>& ImportOptions()
+{
+    static std::function<void()> run;
+    return run;
+}
+
+bool PathExists(const std::wstring& path)
+{
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::path(hvn::win::WideToUtf8(path)), ec))
-        return true;
-    if (answer == 0) {
-        CString format;
-        format.LoadString(34835);
-        if (format.IsEmpty())
-            format = L"%s already exists.\nDo you want to replace it?";
-        CString question;
-        question.Format(format, path.c_str());
-        answer = AfxMessageBox(question, MB_YESNO | MB_ICONWARNING);
-        const int asked = answer;
-        answer = 0; // asked again for the next file
-        return asked == IDYES;
+    return std::filesystem::exists(std::filesystem::path(hvn::win::WideToUtf8(path)), ec);
+}
+
+CString LoadedText(UINT id, const wchar_t* fallback)
+{
+    CString text;
+    text.LoadString(id);
+    return text.IsEmpty() ? CString(fallback) : text;
+}
+
+FileExistsReply AskFileExists(const std::wstring& path, bool offerApplyToAll)
+{
+    if (const auto& ask = FileExistsQuestion()) {
+        CString text;
+        text.Format(LoadedText(1436, L"The file \"%s\" exists already. What do you want to do?"),
+                    path.substr(NameStart(path)).c_str());
+        return ask(std::wstring(text.GetString()), offerApplyToAll);
     }
-    return answer == IDYES;
+    CString question;
+    question.Format(LoadedText(34835, L"%s already exists.\nDo you want to replace it?"), path.c_str());
+    const bool yes = AfxMessageBox(question, MB_YESNO | MB_ICONWARNING) == IDYES;
+    return {yes ? FileExistsAnswers::kOverwrite : FileExistsAnswers::kCancel, false};
+}
+
+// The name part of a typed name (up to its last "."), as a file name: characters a file
+// name cannot hold become "_", at most 256 characters.
+std::wstring TypedFileName(const std::wstring& typed)
+{
+    std::wstring name = typed.substr(0, typed.find_last_of(L'.'));
+    for (wchar_t& c : name)
+        if (c < 32 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos)
+            c = L'_';
+    if (name.size() > 256)
+        name.resize(256);
+    return name;
+}
+
+} // namespace
+
+void SetFileExistsQuestion(std::function<FileExistsReply(const std::wstring&, bool)> ask)
+{
+    FileExistsQuestion() = std::move(ask);
+}
+
+void SetFileDialogImportOptions(std::function<void()> run) { ImportOptions() = std::move(run); }
+
+FileExistenceChecker::FileExistenceChecker() = default;
+FileExistenceChecker::~FileExistenceChecker() = default;
+
+bool FileExistenceChecker::Check(std::wstring& path, bool offerApplyToAll)
+{
+    if (!PathExists(path))
+        return true;
+    int given = answer;
+    if (given == 0) {
+        const FileExistsReply reply = AskFileExists(path, offerApplyToAll);
+        given = reply.answer;
+        if (reply.applyToAll)
+            answer = given;
+    }
+    switch (given) {
+    case FileExistsAnswers::kOverwrite:
+        return true;
+    case FileExistsAnswers::kNewName:
+        return AskNewName(path);
+    case FileExistsAnswers::kAutomaticName:
+        return MakeAutomaticName(path);
+    default:
+        return false;
+    }
+}
+
+bool FileExistenceChecker::AskNewName(std::wstring& path)
+{
+    const size_t start = NameStart(path);
+    const std::wstring folder = path.substr(0, start);
+    std::wstring current = path.substr(start);
+    const size_t dot = current.find_last_of(L'.');
+    // The file keeps its kind whatever is typed.
+    const std::wstring extension = dot == std::wstring::npos ? L"" : current.substr(dot);
+    std::wstring candidate = path;
+    do {
+        CSaveRename rename;
+        rename.m_message.Format(LoadedText(1442, L"\"%s\" exists already."), candidate.c_str());
+        rename.m_label = LoadedText(1443, L"New name:");
+        rename.m_newName = current.c_str();
+        if (rename.DoModal() != IDOK || rename.m_newName.IsEmpty())
+            return false;
+        current = TypedFileName(std::wstring(rename.m_newName.GetString())) + extension;
+        candidate = folder + current;
+    } while (PathExists(candidate));
+    path = candidate;
+    return !path.empty();
+}
+
+bool FileExistenceChecker::MakeAutomaticName(std::wstring& path)
+{
+    const size_t start = NameStart(path);
+    const std::wstring folder = path.substr(0, start);
+    if (!m_names || folder != m_namesFolder) {
+        // The names already in the folder, once per folder of the series.
+        m_namesFolder = folder;
+        std::set<std::wstring> stems;
+        std::error_code ec;
+        const std::filesystem::path listed(hvn::win::WideToUtf8(folder.empty() ? L"." : folder));
+        for (std::filesystem::directory_iterator it(listed, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code status;
+            if (!it->is_regular_file(status))
+                continue;
+            const std::wstring file = hvn::win::Utf8ToWide(it->path().filename().string());
+            stems.insert(file.substr(0, file.find_last_of(L'.')));
+        }
+        m_names = std::make_unique<CorvanCore::UniquePartNames>();
+        m_names->InitUniquePartNamesFromSet(stems, 0, false, 1);
+    }
+    const std::wstring file = path.substr(start);
+    const size_t dot = file.find_last_of(L'.');
+    std::wstring name = file.substr(0, dot);
+    m_names->MakeUniquePartName(name);
+    path = folder + name + (dot == std::wstring::npos ? L"" : file.substr(dot));
+    return true;
 }
 
 CFileDialogPreviewBase::CFileDialogPreviewBase(BOOL openDialog, DWORD flags, CWnd* parent, bool vistaStyle)
@@ -440,7 +563,10 @@ void CFileDialogPreviewBase::OnControlChosen(int id, int value)
 
 void CFileDialogPreviewBase::OnButtonPressed(int id)
 {
-    if (id == kAcceptButton) {
+    if (id == kOptionsButton) {
+        if (ImportOptions())
+            ImportOptions()();
+    } else if (id == kAcceptButton) {
         m_settings.resultMode = 2;
         m_endCommand = IDOK;
     } else if (id == kCancelButton) {

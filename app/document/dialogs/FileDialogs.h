@@ -15,6 +15,10 @@
 #include "document/dialogs/FileDialogCorvan.h"
 #include "document/dialogs/StlPreview.h"
 
+namespace CorvanCore {
+class UniquePartNames;
+}
+
 // The program's dialog in one of its two forms: Vista style (customisation controls,
 // names checked and read by the program) or classic (template dialog). Every dialog of
 // the program's file commands is one of these.
@@ -175,15 +179,39 @@ CDlgSaveProjectBase* CreateSaveProjectDialog(LPCWSTR fileName, DWORD flags, CWnd
 
 // ---- preview dialogs -------------------------------------------------------------------------
 
-// Asks whether a save may go to a path: 0 asks (the overwrite question), else the answer
-// remembered from an earlier question (IDYES, IDNO).
+// The answers of the question about an existing file.
+namespace FileExistsAnswers {
+enum : int { kOverwrite = 1, kNewName = 2, kAutomaticName = 3, kCancel = 4 };
+}
+
+struct FileExistsReply {
+    int answer = FileExistsAnswers::kCancel;
+    bool applyToAll = false;
+};
+
+// The program's question about an existing file (its text, whether the apply-to-all box is
+// offered). Unset: a yes/no overwrite question, yes overwriting.
+void SetFileExistsQuestion(std::function<FileExistsReply(const std::wstring& text, bool offerApplyToAll)> ask);
+
+// Decides, for a series of saves, what happens to a path whose file exists: overwrite, a
+// name the user types, a free name made up, or no save. An answer given with the
+// apply-to-all box ticked holds for the rest of the series; made-up names stay unique
+// across the series before anything is written.
 class FileExistenceChecker {
 public:
-    virtual ~FileExistenceChecker() = default;
-    // True when the path may be written.
-    virtual bool Check(const std::wstring& path, bool allowAlternatives);
-    std::wstring text;
+    FileExistenceChecker();
+    virtual ~FileExistenceChecker();
+    // True when the file may be written at the path the call leaves (possibly changed).
+    bool Check(std::wstring& path, bool offerApplyToAll);
+    // 0: ask; else one of FileExistsAnswers, applied without asking.
     int answer = 0;
+
+private:
+    bool AskNewName(std::wstring& path);
+    bool MakeAutomaticName(std::wstring& path);
+
+    std::unique_ptr<CorvanCore::UniquePartNames> m_names;
+    std::wstring m_namesFolder;
 };
 
 class CFileDialogPreviewBase;
@@ -244,6 +272,8 @@ CFileDialogPreviewBase* CreatePreviewDialog(BOOL openDialog, DWORD flags);
 
 // Whether an application module is active (open modes are then fixed to the first).
 void SetFileDialogModuleActive(std::function<bool()> active);
+// What the options button of the preview dialogs runs (the import options); nothing when unset.
+void SetFileDialogImportOptions(std::function<void()> run);
 
 // Copies the text into the dialog's file-name buffer, at most the buffer's length.
 void SetDialogFileName(CFileDialogCorvanForm& dialog, const CString& text);

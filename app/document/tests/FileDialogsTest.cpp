@@ -3,6 +3,7 @@
 #include "DocumentFixture.h"
 #include "document/dialogs/FileDialogs.h"
 #include "document/dialogs/PreviewFileDialog.h"
+#include "document/dialogs/SmallDialogs.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "platform/win/system/SystemFacts.h"
 
@@ -130,6 +131,97 @@ TEST_F(FileDialogs, PreviewSaveResultModes)
     Prompter::ScriptSteps({Answer(L"@261=0|" + W(existing)), PromptStep{IDNO, nullptr, L""}});
     EXPECT_EQ(dialog->DoModal(), IDCANCEL);
     EXPECT_EQ(dialog->Settings().resultMode, 2);
+}
+
+// The checker's answers for a series of saves into one folder, as the program's question
+// gives them: overwrite, a typed name (keeping the kind, asked again while it exists), a
+// made-up free name, cancel; an answer with apply-to-all holds for the rest of the series.
+TEST_F(FileDialogs, ExistingFilesAreOverwrittenRenamedOrNamedFreely)
+{
+    for (const char* name : {"part.stl", "part_1.stl", "other.stl"})
+        WriteFile(folder.File(name), "solid");
+    const std::wstring dir = W(folder.Path()) + L"/";
+    struct Asked {
+        std::wstring text;
+        bool offered;
+    };
+    std::vector<Asked> asked;
+    std::vector<FileExistsReply> replies;
+    SetFileExistsQuestion([&](const std::wstring& text, bool offered) {
+        asked.push_back({text, offered});
+        const FileExistsReply reply = replies.front();
+        replies.erase(replies.begin());
+        return reply;
+    });
+    auto typed = [](const wchar_t* name) {
+        return PromptStep{0, [name](HWND d) {
+                              SetDlgItemTextW(d, CSaveRename::IDC_NEW_NAME, name);
+                              SendMessageW(d, WM_COMMAND, IDOK, 0);
+                          }};
+    };
+    using namespace FileExistsAnswers;
+    FileExistenceChecker checker;
+    std::wstring path = dir + L"free.stl";
+    EXPECT_TRUE(checker.Check(path, true)) << "no file: no question";
+    EXPECT_TRUE(asked.empty());
+
+    struct Case {
+        FileExistsReply reply;
+        std::vector<PromptStep> steps;
+        bool result;
+        std::wstring path; // after the call
+    } cases[] = {
+        {{kOverwrite, false}, {}, true, dir + L"part.stl"},
+        {{kCancel, false}, {}, false, dir + L"part.stl"},
+        // Typed with another extension: the kind stays; a name that exists asks again.
+        {{kNewName, false}, {typed(L"other.txt"), typed(L"new:name.txt")}, true, dir + L"new_name.stl"},
+        {{kNewName, false}, {PromptStep{IDCANCEL, nullptr, L""}}, false, dir + L"part.stl"},
+        // Made-up names continue the folder's numbering and stay unique before any write.
+        {{kAutomaticName, false}, {}, true, dir + L"part_2.stl"},
+        {{kAutomaticName, false}, {}, true, dir + L"part_3.stl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(hvn::win::WideToUtf8(c.path))));
+        asked.clear();
+        replies = {c.reply};
+        if (!c.steps.empty())
+            Prompter::ScriptSteps(c.steps);
+        path = dir + L"part.stl";
+        EXPECT_EQ(checker.Check(path, false), c.result);
+        EXPECT_EQ(path, c.path);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].text.find(L"\"part.stl\""), std::wstring::npos) << "named by name and extension";
+        EXPECT_FALSE(asked[0].offered);
+        EXPECT_EQ(Prompter::StepsLeft(), 0u);
+    }
+
+    // Cancel for all: the later saves of the series are refused without asking.
+    asked.clear();
+    replies = {{kCancel, true}};
+    path = dir + L"other.stl";
+    EXPECT_FALSE(checker.Check(path, true));
+    EXPECT_TRUE(asked.back().offered);
+    path = dir + L"part.stl";
+    EXPECT_FALSE(checker.Check(path, true));
+    EXPECT_EQ(asked.size(), 1u);
+    SetFileExistsQuestion(nullptr);
+}
+
+TEST_F(FileDialogs, TheOptionsButtonRunsTheImportOptions)
+{
+    int runs = 0;
+    SetFileDialogImportOptions([&runs] { ++runs; });
+    std::unique_ptr<CFileDialogPreviewBase> dialog(CreatePreviewDialog(TRUE, 0));
+    dialog->Settings().showOptionsButton = true;
+    Prompter::ScriptSteps({Answer(L"@1360|C:\\parts\\a.stl")});
+    EXPECT_EQ(dialog->DoModal(), IDOK);
+    EXPECT_EQ(runs, 1);
+    // A hidden button runs nothing.
+    dialog.reset(CreatePreviewDialog(TRUE, 0));
+    Prompter::ScriptSteps({Answer(L"@1360|C:\\parts\\a.stl")});
+    EXPECT_EQ(dialog->DoModal(), IDOK);
+    EXPECT_EQ(runs, 1);
+    SetFileDialogImportOptions(nullptr);
 }
 
 TEST_F(FileDialogs, ResolveResultByMode)

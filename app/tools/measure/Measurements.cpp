@@ -1,5 +1,6 @@
 #include "measure/Measurements.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/operations/manager/ContractValidators.h"
@@ -272,6 +273,34 @@ RPMeasurement* GetSingleSelectedMeasurement(const CorvanCore::DataSet* set)
             single = m;
         }
     return single;
+}
+
+bool HitTestAnnotation(const RPMeasurement& annotation, int32_t x, int32_t y)
+{
+    const std::vector<std::array<int32_t, 2>>& points = annotation.screenPoints;
+    switch (annotation.kind) {
+    case MeasurementKind::AnnotationAttachment:
+        return !points.empty() && x >= points[0][0] && x < points[0][0] + kAttachmentIconSize && y >= points[0][1] &&
+               y < points[0][1] + kAttachmentIconSize;
+    case MeasurementKind::DrawingRectangle:
+    case MeasurementKind::DrawingEllipse:
+        return points.size() >= 2 && x >= std::min(points[0][0], points[1][0]) &&
+               x <= std::max(points[0][0], points[1][0]) && y >= std::min(points[0][1], points[1][1]) &&
+               y <= std::max(points[0][1], points[1][1]);
+    case MeasurementKind::DrawingFreehand:
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            const double ax = points[i][0], ay = points[i][1];
+            const double dx = points[i + 1][0] - ax, dy = points[i + 1][1] - ay;
+            const double length2 = dx * dx + dy * dy;
+            const double t = length2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / length2, 0.0, 1.0) : 0.0;
+            const double ex = ax + t * dx - x, ey = ay + t * dy - y;
+            if (ex * ex + ey * ey < double(annotation.brushSize) * double(annotation.brushSize))
+                return true;
+        }
+        return false;
+    default:
+        return false;
+    }
 }
 
 RPMeasurement* MakeAttachment(int32_t x, int32_t y, const std::wstring& path)

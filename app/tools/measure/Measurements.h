@@ -143,6 +143,11 @@ void InstallMeasurementServices();
 
 // The one selected measurement or annotation of the data set; null when none or several are.
 RPMeasurement* GetSingleSelectedMeasurement(const CorvanCore::DataSet* set);
+inline constexpr int32_t kAttachmentIconSize = 32;
+// Whether the view point (pixels) lies on a drawing or an attachment: a box's or an
+// ellipse's corner rectangle, within the brush of a freehand stroke, the attachment's icon.
+// Other kinds are never hit here.
+bool HitTestAnnotation(const RPMeasurement& annotation, int32_t x, int32_t y);
 // An attachment annotation of the file at a screen position.
 RPMeasurement* MakeAttachment(int32_t x, int32_t y, const std::wstring& path);
 inline constexpr UINT kOpenAttachmentQuestion = 37278;

@@ -102,9 +102,15 @@ Measure::RPMeasurement* ConvertLegacyMeasurement(const RPMeasurement& legacy,
     for (size_t i = 0; i < slots.size() && i < 4; ++i)
         if (features[i] && std::find(slots[i].begin(), slots[i].end(), features[i]->kind) != slots[i].end())
             made->features[i] = features[i];
-    if (const auto* drawing = dynamic_cast<const RPAnnotationDrawing*>(&legacy))
+    if (const auto* drawing = dynamic_cast<const RPAnnotationDrawing*>(&legacy)) {
         for (const POINT& p : drawing->Drawing().points)
             made->screenPoints.push_back({int32_t(p.x), int32_t(p.y)});
+        // The brush carries over with each channel at whole 255ths, as the screen showed it.
+        const MColor& c = drawing->Drawing().colour;
+        auto whole = [](float channel) { return float(ColorToColorref(MColor(channel, 0, 0, 0)) & 0xFFu) / 255.0f; };
+        made->brushSize = drawing->Drawing().penWidth;
+        made->brushColor = {whole(c.red), whole(c.green), whole(c.blue)};
+    }
     if (const auto* attachment = dynamic_cast<const RPAnnotationAttachment*>(&legacy)) {
         made->screenPoints.push_back({int32_t(attachment->Attachment().x), int32_t(attachment->Attachment().y)});
         made->label = attachment->annotation->text;

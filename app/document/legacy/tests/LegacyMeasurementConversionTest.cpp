@@ -121,3 +121,21 @@ TEST(LegacyMeasurementConversion, TextsTakeNoLetterAndUnmappedPartsNoLink)
     // Text point, arc, line and plane lie in the data set; the anchor only in its text.
     EXPECT_EQ(f.Items<Measure::RPMeasurementFeature>().size(), 4u);
 }
+
+// A drawing keeps its points and its brush, each colour channel at whole 255ths.
+TEST(LegacyMeasurementConversion, DrawingsKeepTheirBrush)
+{
+    Fixture f;
+    auto* drawing = f.Measurement<Old::RPAnnotationDrawingFreehand>({});
+    drawing->Drawing().points = {{1, 2}, {3, 4}};
+    drawing->Drawing().penWidth = 6;
+    drawing->Drawing().colour = MColor(0.5f, 1.0f, 0.2f, 1.0f);
+    f.Convert();
+
+    const auto made = f.Items<Measure::RPMeasurement>();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->kind, Measure::MeasurementKind::DrawingFreehand);
+    EXPECT_EQ(made[0]->screenPoints, (std::vector<std::array<int32_t, 2>>{{1, 2}, {3, 4}}));
+    EXPECT_EQ(made[0]->brushSize, 6);
+    EXPECT_EQ(made[0]->brushColor, (std::array<float, 3>{128.0f / 255.0f, 1.0f, 51.0f / 255.0f}));
+}

@@ -150,3 +150,38 @@ TEST(Measurements, FeaturesAndMeasurementsFollowTheirMovedPart)
     EXPECT_NEAR(text->ownedAnchor->values[1], 0, 1e-9);
     EXPECT_FALSE(features[0]->OnPartNotification(40, &owner, after)) << "another code";
 }
+
+// Where a click picks an annotation: a box's or an ellipse's corner rectangle (its edges
+// included, whichever way it was dragged), near a freehand stroke within its brush, the
+// attachment's icon from its corner; measurements of other kinds are never hit here.
+TEST(Measurements, AnnotationsAreHitOnTheirShapes)
+{
+    using Kind = Measure::MeasurementKind;
+    struct Case {
+        Kind kind;
+        std::vector<std::array<int32_t, 2>> points;
+        int32_t brush;
+        std::array<int32_t, 2> at;
+        bool hit;
+    } cases[] = {
+        {Kind::DrawingRectangle, {{50, 50}, {20, 10}}, 2, {20, 50}, true},
+        {Kind::DrawingRectangle, {{50, 50}, {20, 10}}, 2, {51, 30}, false},
+        {Kind::DrawingEllipse, {{10, 10}, {30, 40}}, 2, {25, 35}, true},
+        {Kind::DrawingRectangle, {{10, 10}}, 2, {10, 10}, false},
+        {Kind::DrawingFreehand, {{0, 0}, {100, 0}}, 4, {50, 3}, true},
+        {Kind::DrawingFreehand, {{0, 0}, {100, 0}}, 4, {50, 4}, false},
+        {Kind::DrawingFreehand, {{0, 0}, {100, 0}}, 4, {103, 0}, true},
+        {Kind::DrawingFreehand, {{5, 5}}, 4, {5, 5}, false},
+        {Kind::AnnotationAttachment, {{100, 100}}, 2, {131, 131}, true},
+        {Kind::AnnotationAttachment, {{100, 100}}, 2, {132, 100}, false},
+        {Kind::AnnotationAttachment, {}, 2, {0, 0}, false},
+        {Kind::AnnotationText, {{0, 0}, {10, 10}}, 2, {5, 5}, false},
+    };
+    for (const Case& c : cases) {
+        Measure::RPMeasurement m(c.kind);
+        m.screenPoints = c.points;
+        m.brushSize = c.brush;
+        EXPECT_EQ(Measure::HitTestAnnotation(m, c.at[0], c.at[1]), c.hit)
+            << int(c.kind) << " at " << c.at[0] << "," << c.at[1];
+    }
+}

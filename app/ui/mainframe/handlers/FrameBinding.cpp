@@ -9,6 +9,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/shell/Shell.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/tooldialogs/NoSupportZonesDialog.h"
 #include "ui/view/CorvanView.h"
 
 namespace FrameHandling {
@@ -183,6 +184,39 @@ int64_t IFrameServices::GetFact(Fact fact) const
     default:
         return 0;
     }
+}
+
+namespace {
+CWnd* ReachableWindow(Window window)
+{
+    CWnd* shown = nullptr;
+    if (window == Window::NoSupportZones)
+        shown = CDlgNoSupportZones::GetInstance();
+    return shown && shown->m_hWnd ? shown : nullptr;
+}
+} // namespace
+
+bool IFrameServices::IsWindowVisible(Window window) const
+{
+    CWnd* shown = ReachableWindow(window);
+    return shown && shown->IsWindowVisible();
+}
+
+bool IFrameServices::WindowExists(Window window) const { return ReachableWindow(window) != nullptr; }
+
+void IFrameServices::ShowWindow(Window window, bool show)
+{
+    // Opening runs the dialog's own steps (its warning among them) and makes it when missing.
+    if (show && window == Window::NoSupportZones)
+        CDlgNoSupportZones::Open();
+    else if (CWnd* shown = ReachableWindow(window))
+        shown->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void IFrameServices::DestroyWindow(Window window)
+{
+    if (CWnd* shown = ReachableWindow(window))
+        shown->DestroyWindow();
 }
 
 int IFrameServices::MessageBox(UINT textId, UINT type) { return AfxMessageBox(textId, type); }

@@ -213,11 +213,13 @@ public:
     // The vendor name of the active data set's machine; empty without one.
     virtual std::wstring GetActiveMachineVendor() const { return {}; }
 
-    virtual bool IsWindowVisible(Window) const { return false; }
-    virtual bool WindowExists(Window) const { return false; }
+    // The defaults know the windows whose classes the frame can reach (the no-support
+    // zones dialog); the others do not exist for them.
+    virtual bool IsWindowVisible(Window) const;
+    virtual bool WindowExists(Window) const;
     // Creates the window on first use; false hides it.
-    virtual void ShowWindow(Window, bool /*show*/) {}
-    virtual void DestroyWindow(Window) {}
+    virtual void ShowWindow(Window, bool show);
+    virtual void DestroyWindow(Window);
     // Closes it as its own Close would (it may stay made, hidden).
     virtual void CloseWindow(Window) {}
     // A command sent to the window, as its buttons send them.

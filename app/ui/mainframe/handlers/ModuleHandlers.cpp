@@ -9,7 +9,6 @@
 #include "platform/win/files/Registry.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/system/Process.h"
-#include "ui/controlkit/dialogs/XMessageBox.h"
 #include "ui/mainframe/GuiRegistrarCorvan.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
@@ -188,8 +187,6 @@ void OnUpdateLaunchVantrel(CMainFrame&, CCmdUI& ui) { Enable(ui, PartsPresent() 
 
 const wchar_t kZonesChapter[] = L"Visualisation/Colors/Support";
 const wchar_t kZonesElement[] = L"show_no_support_zones";
-const wchar_t kZonesNoteChapter[] = L"Dialog_Settings/NoSupportZones";
-const wchar_t kZonesNoteElement[] = L"show_warning_message";
 
 bool ZonesShown() { return CorvanCore::GetPreference<bool>(kZonesChapter, kZonesElement, false); }
 
@@ -210,20 +207,13 @@ bool ShowNoSupportZones(bool show)
     return show;
 }
 
-void OnNoSupportZones(CMainFrame& frame)
+// The dialog tells its own warning when it opens.
+void OnNoSupportZones(CMainFrame&)
 {
     if (S().WindowExists(Window::NoSupportZones) && Visible(Window::NoSupportZones))
         return;
     if (!ShowNoSupportZones(true))
         return;
-    if (CorvanCore::GetPreference<bool>(kZonesNoteChapter, kZonesNoteElement, true)) {
-        const int answer = XMessageBox(frame.m_hWnd,
-                                       L"Supports are not generated inside the no-support zones marked on the "
-                                       L"parts. The zones are shown in the view while the dialog is open.",
-                                       L"No-support zones", MB_OK | MB_ICONINFORMATION | MB_DONOTSHOWAGAIN, nullptr);
-        if (answer != -1 && (UINT(answer) & MB_DONOTSHOWAGAIN))
-            SetPreference(kZonesNoteChapter, kZonesNoteElement, false);
-    }
     // Made on first use and kept.
     S().ShowWindow(Window::NoSupportZones, true);
 }

@@ -38,6 +38,8 @@
 #include "platform/win/window/Prompter.h"
 #include "ui/view/CorvanView.h"
 #include "ui/controlkit/dialogs/XMessageBox.h"
+#include "ui/tooldialogs/NoSupportZonesDialog.h"
+#include "ui/tooldialogs/QuestionDialogs.h"
 
 namespace {
 
@@ -1006,13 +1008,12 @@ public:
     bool loads = false;
 };
 
-TEST_F(FrameHandlers, NoSupportZonesNeedPartsInMemoryAndTellTheirNoteOnce)
+TEST_F(FrameHandlers, NoSupportZonesNeedPartsInMemoryAndOpenTheirDialogOnce)
 {
     RecordingPreferences preferences;
     ZoneMemory memory;
     DocumentHooks::InstallPartMemoryStates(&memory);
     const std::wstring shown = L"Visualisation/Colors/Support/show_no_support_zones";
-    const std::wstring note = L"Dialog_Settings/NoSupportZones/show_warning_message";
     auto zonesShown = [&] {
         auto it = preferences.values.find(shown);
         return it != preferences.values.end() && std::get<bool>(it->second);
@@ -1021,12 +1022,10 @@ TEST_F(FrameHandlers, NoSupportZonesNeedPartsInMemoryAndTellTheirNoteOnce)
     EXPECT_EQ(Update(38820), (State{false, 0}));
     services.facts[Fact::PartsPresent] = 2;
 
-    // The parts cannot be loaded: the zones stay hidden, no note, no dialog.
-    hvn::win::Prompter::Script({IDOK});
+    // The parts cannot be loaded: the zones stay hidden, no dialog.
     Command(38820);
     Command(38819);
     EXPECT_FALSE(zonesShown());
-    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 1u);
     EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::RefreshViews), Ran(Action::RefreshViews)}));
 
     memory.loads = true;
@@ -1037,28 +1036,64 @@ TEST_F(FrameHandlers, NoSupportZonesNeedPartsInMemoryAndTellTheirNoteOnce)
     EXPECT_FALSE(zonesShown());
     TakeCalls();
 
-    // The dialog: the note once while it is open, its check box ends the note for good.
-    Command(38819);
-    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
-    EXPECT_TRUE(zonesShown());
-    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::RefreshViews), Shown(Window::NoSupportZones, true)}));
-    EXPECT_EQ(Update(38819), (State{true, 1}));
-    hvn::win::Prompter::Script({IDOK});
-    Command(38819);
-    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 1u);
-    EXPECT_TRUE(TakeCalls().empty());
-
-    services.visible.clear();
-    hvn::win::Prompter::Script({int(IDOK | MB_DONOTSHOWAGAIN)});
-    Command(38819);
-    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
-    ASSERT_EQ(preferences.values.count(note), 1u);
-    EXPECT_FALSE(std::get<bool>(preferences.values[note]));
-    services.visible.clear();
+    // The frame tells no note of its own: the dialog's opening does.
     hvn::win::Prompter::Script({IDOK});
     Command(38819);
     EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 1u);
     hvn::win::Prompter::ClearScript();
+    EXPECT_TRUE(zonesShown());
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::RefreshViews), Shown(Window::NoSupportZones, true)}));
+    EXPECT_EQ(Update(38819), (State{true, 1}));
+    Command(38819);
+    EXPECT_TRUE(TakeCalls().empty()) << "visible: nothing";
+    DocumentHooks::InstallPartMemoryStates(nullptr);
+}
+
+// Without services of its own the frame reaches the dialog itself: the dialog's warning once,
+// ticked while shown, destroyed with the tool windows.
+TEST_F(FrameHandlers, TheNoSupportZonesCommandOpensTheDialogWithItsWarning)
+{
+    InstallFrameServices(nullptr);
+    RecordingPreferences preferences;
+    ZoneMemory memory;
+    memory.loads = true;
+    DocumentHooks::InstallPartMemoryStates(&memory);
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
+    app.m_pMainWnd = &main;
+    const std::wstring chapter = L"Dialog_Settings/NoSupportZones", element = L"show_warning_message";
+    auto warn = [&] { preferences.SetValue(chapter, element, true); };
+    auto warned = [&](bool tick) {
+        hvn::win::Prompter::ScriptSteps({{0,
+                                          [tick](HWND d) {
+                                              if (tick)
+                                                  ::CheckDlgButton(d, int(CDlgMessageBoxWithCheckbox::kCheck), BST_CHECKED);
+                                              ::SendMessageW(d, WM_COMMAND, IDOK, 0);
+                                          },
+                                          {}}});
+    };
+
+    warn();
+    warned(true);
+    Command(38819);
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
+    CDlgNoSupportZones* dialog = CDlgNoSupportZones::GetInstance();
+    ASSERT_TRUE(dialog && dialog->m_hWnd);
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_FALSE(std::get<bool>(preferences.values[chapter + L"/" + element])) << "the ticked box ends the warning";
+    EXPECT_EQ(Update(38819).check, 1);
+
+    warn();
+    warned(false);
+    Command(38819);
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 1u) << "shown: no second warning";
+    hvn::win::Prompter::ClearScript();
+
+    frame.CloseToolWindows();
+    EXPECT_EQ(CDlgNoSupportZones::GetInstance(), nullptr);
+    EXPECT_EQ(Update(38819).check, 0);
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
     DocumentHooks::InstallPartMemoryStates(nullptr);
 }
 

@@ -75,6 +75,37 @@ TEST_F(Drawing, EachShapeIsOneUndoStepWithItsViewAndPoints)
     }
 }
 
+// The drawing page's brush reaches the drawing and the stroke shown while it is drawn; a
+// width below one pixel draws one pixel wide.
+TEST_F(Drawing, NewDrawingsTakeTheDrawingPagesBrush)
+{
+    mousetest::RecordingOverlay overlay;
+    struct Case {
+        int32_t size;
+        int32_t drawn;
+    } cases[] = {{7, 7}, {0, 1}, {-3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        preferences.SetValue(L"Measurements", L"brush_size", c.size);
+        preferences.SetValue(L"Measurements", L"brush_color", MColor(0.0f, 0.0f, 1.0f, 1.0f));
+        MMouseDrawing* mode = Activate<MMouseDrawing>(MMouseDrawing::kIndex);
+        mode->SetSubMode(DrawingSubMode::Freehand);
+        mouse->OnLButtonDown(MK_LBUTTON, {10, 10});
+        mouse->OnMouseMove(MK_LBUTTON, {20, 30});
+        const std::vector<hvn::win::DrawRecord> drawn = overlay.Draw(*mode);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].pen, RGB(0, 0, 255));
+        EXPECT_EQ(drawn[0].penWidth, c.drawn);
+        mouse->OnLButtonUp(0, {20, 30});
+        const std::vector<RPMeasurement*> drawings = view.Items<RPMeasurement>();
+        ASSERT_EQ(drawings.size(), 1u);
+        EXPECT_EQ(drawings[0]->brushSize, c.drawn);
+        EXPECT_EQ(drawings[0]->brushColor, (std::array<float, 3>{0.0f, 0.0f, 1.0f}));
+        ASSERT_TRUE(operations.Undo());
+        operations.ClearUndoHistory();
+    }
+}
+
 TEST_F(Drawing, TheStrokeIsShownWhileItIsDrawn)
 {
     mousetest::RecordingOverlay overlay;

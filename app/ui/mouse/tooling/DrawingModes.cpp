@@ -32,6 +32,19 @@ Measure::MeasurementKind DrawingKindOf(int subMode)
     }
 }
 
+// The drawing page's brush, which new drawings and the stroke being drawn take; a width
+// below one pixel (a damaged preference file) draws one pixel wide.
+struct DrawingBrush {
+    int32_t size;
+    MColor colour;
+};
+DrawingBrush CurrentDrawingBrush()
+{
+    const int32_t size = CorvanCore::GetPreference<int32_t>(L"Measurements", L"brush_size", 2);
+    return {size < 1 ? 1 : size,
+            CorvanCore::GetPreference<MColor>(L"Measurements", L"brush_color", MColor(1.0f, 0.0f, 0.0f, 1.0f))};
+}
+
 } // namespace
 
 MMouseDrawing::MMouseDrawing(CWnd* owner) : MMOUSE(owner, kDrawingCursor) {}
@@ -67,6 +80,9 @@ void MMouseDrawing::OnLButtonUp(UINT, POINT)
         for (const POINT& p : m_points)
             drawing->screenPoints.push_back({int32_t(p.x), int32_t(p.y)});
         drawing->viewPoint = view->GetViewPoint();
+        const DrawingBrush brush = CurrentDrawingBrush();
+        drawing->brushSize = brush.size;
+        drawing->brushColor = {brush.colour.red, brush.colour.green, brush.colour.blue};
         ToolingModes::AddMeasurement(drawing, *set);
         m_points.clear();
         ToolingModes::RefreshOverlays();
@@ -81,10 +97,8 @@ void MMouseDrawing::DrawOverlay(CorvanCore::IRenderingContext* context)
     if (!dc || m_points.size() < 2)
         return;
     const HDC hdc = dc->GetSafeHdc();
-    const int width = CorvanCore::GetPreference<int32_t>(L"Measurements", L"drawing_width", 2);
-    const MColor colour =
-        CorvanCore::GetPreference<MColor>(L"Measurements", L"drawing_color", MColor(1.0f, 0.0f, 0.0f, 1.0f));
-    HandleSupport::PenScope pen(hdc, width, ButtonColour(colour));
+    const DrawingBrush brush = CurrentDrawingBrush();
+    HandleSupport::PenScope pen(hdc, brush.size, ButtonColour(brush.colour));
     const HGDIOBJ oldBrush = ::SelectObject(hdc, ::GetStockObject(HOLLOW_BRUSH));
     const POINT a = m_points[0], b = m_points[1];
     if (GetSubMode() == DrawingSubMode::Freehand) {

@@ -18,6 +18,7 @@
 #include "ui/mouse/MouseManager.h"
 #include "ui/toolpages/ToolPageView.h"
 #include "ui/toolpages/annotation/AnnotationPages.h"
+#include "ui/toolpages/annotation/AnnotationSelection.h"
 
 namespace {
 
@@ -220,6 +221,57 @@ TEST_F(AnnotationPages, AttachingAFileIsOneUndoStepAndACancelledChoiceChangesNot
     ASSERT_EQ(manager.GetUndoList().size(), steps + 1);
     ASSERT_TRUE(manager.Undo());
     EXPECT_TRUE(Annotations().empty());
+}
+
+// The selection mode's picks: a press on a drawing selects it alone and the drawing page
+// shows its brush, Shift toggles it and keeps the others, a press beside them deselects
+// them all; a double click asks before opening an attachment and nothing for a drawing.
+TEST_F(AnnotationPages, PressesPickDrawingsAndADoubleClickAsksToOpenAnAttachment)
+{
+    Drawing* small = AddDrawing(false, 9);
+    small->brushColor = {0.0f, 0.0f, 1.0f};
+    Drawing* big = AddDrawing(true, 3);
+    big->screenPoints = {{100, 100}, {200, 200}};
+    Drawing* file = Measure::MakeAttachment(300, 300, L"C:\\notes\\plan.txt");
+    Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), file, false);
+    CToolPageDrawing& page = ShowDrawingPage();
+    int changes = 0;
+    AnnotationSelection selection(nullptr, [&] {
+        ++changes;
+        page.ShowSelectedDrawing();
+    });
+    auto selected = [&] { return std::vector<bool>{small->selected, big->selected, file->selected}; };
+
+    struct Case {
+        bool shift;
+        POINT at;
+        bool hit;
+        std::vector<bool> after;
+    } cases[] = {
+        {false, {5, 5}, true, {true, false, false}},
+        {true, {150, 150}, true, {true, true, false}},
+        {true, {5, 5}, true, {false, true, false}},
+        {true, {50, 50}, false, {false, true, false}},
+        {false, {50, 50}, false, {false, false, false}},
+        {false, {5, 5}, true, {true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shift << " " << c.at.x);
+        EXPECT_EQ(selection.Press(c.shift, c.at, MMTransformMatrix()), c.hit);
+        EXPECT_EQ(selected(), c.after);
+    }
+    EXPECT_EQ(changes, 6);
+    EXPECT_EQ(page.GetBrushSize(), 9) << "the one selected drawing's brush";
+    EXPECT_EQ(page.GetColourButton().GetColor(), RGB(0, 0, 255));
+    selection.DeselectAll(Db()->GetActiveDataSet());
+    EXPECT_EQ(selected(), (std::vector<bool>{false, false, false}));
+
+    hvn::win::Prompter::Script({IDNO});
+    selection.DoubleClick(Db()->GetActiveDataSet(), {5, 5}, MMTransformMatrix());
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 1u) << "a drawing opens nothing";
+    selection.DoubleClick(Db()->GetActiveDataSet(), {310, 310}, MMTransformMatrix());
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u) << "the attachment asks first";
+    hvn::win::Prompter::ClearScript();
 }
 
 } // namespace

@@ -1,0 +1,81 @@
+#include "ui/toolpages/annotation/AnnotationSelection.h"
+
+#include "measure/Measurements.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+
+namespace {
+
+CorvanCore::DataSet* ActiveAnnotationSet()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    return database ? database->GetActiveDataSet() : nullptr;
+}
+
+template <class Visit> void ForEachAnnotation(CorvanCore::DataSet* set, Visit visit)
+{
+    if (!set)
+        return;
+    for (CorvanCore::IDataItem* item : set->GetItems())
+        if (auto* m = dynamic_cast<Measure::RPMeasurement*>(item))
+            visit(*m);
+}
+
+} // namespace
+
+AnnotationSelection::AnnotationSelection(CWnd* owner, std::function<void()> selectionChanged)
+    : m_owner(owner), m_selectionChanged(std::move(selectionChanged))
+{
+}
+
+bool AnnotationSelection::Click(CorvanCore::DataSet* set, bool toggle, POINT point)
+{
+    bool hit = false;
+    ForEachAnnotation(set, [&](Measure::RPMeasurement& m) {
+        const bool on = Measure::HitTestAnnotation(m, int32_t(point.x), int32_t(point.y));
+        hit = hit || on;
+        if (toggle)
+            m.selected = on ? !m.selected : m.selected;
+        else
+            m.selected = on;
+    });
+    return hit;
+}
+
+bool AnnotationSelection::Press(bool shift, POINT point, const MMTransformMatrix&)
+{
+    const bool hit = Click(ActiveAnnotationSet(), shift, point);
+    if (m_selectionChanged)
+        m_selectionChanged();
+    return hit;
+}
+
+void AnnotationSelection::DoubleClick(CorvanCore::DataSet* set, POINT point, const MMTransformMatrix&)
+{
+    Measure::RPMeasurement* attachment = nullptr;
+    ForEachAnnotation(set, [&](Measure::RPMeasurement& m) {
+        if (!attachment && m.IsAttachment() && Measure::HitTestAnnotation(m, int32_t(point.x), int32_t(point.y)))
+            attachment = &m;
+    });
+    if (attachment)
+        Measure::OpenAttachment(*attachment, m_owner ? m_owner->GetSafeHwnd() : nullptr);
+}
+
+void AnnotationSelection::DeselectAll(CorvanCore::DataSet* set)
+{
+    ForEachAnnotation(set, [](Measure::RPMeasurement& m) { m.selected = false; });
+    if (m_selectionChanged)
+        m_selectionChanged();
+}
+
+void RegisterAnnotationSelection(bool install, std::function<void()> selectionChanged)
+{
+    if (!install) {
+        SelectionMeasurementsFactory() = nullptr;
+        return;
+    }
+    SelectionMeasurementsFactory() = [changed = std::move(selectionChanged)](CWnd* owner) {
+        return std::make_unique<AnnotationSelection>(owner, changed);
+    };
+}
