@@ -423,7 +423,7 @@ bool FileExistenceChecker::AskNewName(std::wstring& path)
     do {
         CSaveRename rename;
         rename.m_message.Format(LoadedText(1442, L"\"%s\" exists already."), candidate.c_str());
-        rename.m_label = LoadedText(1443, L"New name:");
+        rename.m_label = LoadedText(540, L"New name:");
         rename.m_newName = current.c_str();
         if (rename.DoModal() != IDOK || rename.m_newName.IsEmpty())
             return false;
