@@ -58,6 +58,18 @@ TEST(ProjectFileSliceSets, StacksTravelWithTheProjectAndComeBackWithTheirTypes)
             writer.Settings.PlainXml = plain;
             ASSERT_TRUE(writer.Write(path));
         }
+        // Cut short, the file is refused and gives no set.
+        {
+            std::ifstream in(temp.File(plain ? "plain.HvnAMX" : "packed.HvnAMX"), std::ios::binary);
+            const std::string bytes(std::istreambuf_iterator<char>(in), {});
+            for (size_t cut : {bytes.size() / 2, bytes.size() - 30, bytes.size() / 5}) {
+                std::ofstream(temp.File("cut.HvnAMX"), std::ios::binary) << bytes.substr(0, cut);
+                HvnAM::Database cutRead;
+                std::wstring error;
+                EXPECT_FALSE(HvnAM::ReadProjectFile(temp.WFile("cut.HvnAMX"), cutRead, error)) << cut;
+                EXPECT_TRUE(cutRead.GetSliceSets().empty());
+            }
+        }
         HvnAM::Database read;
         std::wstring error;
         ASSERT_TRUE(HvnAM::ReadProjectFile(path, read, error)) << std::string(error.begin(), error.end());
