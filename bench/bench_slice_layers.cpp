@@ -3,7 +3,8 @@
 // indices and ring ends, against the 72 bytes a slab triangle of three double points would
 // take; with a window of 100 layers swept through the stack, what leaves the window is
 // dropped, so the held memory stays that of the window (the time is per step of half a
-// window). The stack parks its layers as the default caching strategy does.
+// window). The stack parks its layers as the default caching strategy does. Both runs end
+// by checking that sampled layers' triangles cover exactly the area of their rings.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "BenchMemory.h"
@@ -73,6 +75,48 @@ double SlabTriangles(const ImportedSlices& set)
     return n;
 }
 
+// Twice the area the layer's triangles cover and twice the area its rings enclose: equal
+// when the triangles fill the rings without overlap (the rings here are disjoint outers).
+std::pair<double, double> CoveredAndEnclosed(const FlatLayerMesh& mesh)
+{
+    const auto cross = [&](uint32_t a, uint32_t b, uint32_t o) {
+        const FlatLayerMesh::Point &p = mesh.points[a], &q = mesh.points[b], &r = mesh.points[o];
+        return double(p.x - r.x) * double(q.y - r.y) - double(p.y - r.y) * double(q.x - r.x);
+    };
+    double covered = 0, enclosed = 0;
+    for (size_t f = 0; f + 2 < mesh.faces.size(); f += 3)
+        covered += std::fabs(cross(mesh.faces[f], mesh.faces[f + 1], mesh.faces[f + 2]));
+    uint32_t start = 0;
+    for (uint32_t end : mesh.ringEnds) {
+        double ring = 0;
+        for (uint32_t i = start; i < end; ++i) {
+            const FlatLayerMesh::Point &p = mesh.points[i], &q = mesh.points[i + 1 < end ? i + 1 : start];
+            ring += double(p.x) * q.y - double(q.x) * p.y;
+        }
+        enclosed += std::fabs(ring);
+        start = end;
+    }
+    return {covered, enclosed};
+}
+
+// Every tenth layer's triangles checked against its rings; aborts on a difference.
+void CheckLayers(ImportedSlices& set)
+{
+    const std::vector<int32_t> heights = StackHeights(set.GetStack());
+    for (size_t i = 0; i < heights.size(); i += 10) {
+        const FlatLayerMesh* mesh = set.Get3D().Find(set.GetStack().FindSlice(heights[i]));
+        if (!mesh)
+            continue;
+        const auto [covered, enclosed] = CoveredAndEnclosed(*mesh);
+        if (mesh->ringEnds.size() != size_t(kRingsPerSide * kRingsPerSide) || enclosed <= 0 ||
+            std::fabs(covered - enclosed) > 1e-9 * enclosed) {
+            std::fprintf(stderr, "layer %d: %zu rings, triangles cover %.0f of %.0f\n", heights[i],
+                         mesh->ringEnds.size(), covered / 2, enclosed / 2);
+            std::abort();
+        }
+    }
+}
+
 void BM_PrepareWholeStackAsSlabs(benchmark::State& state)
 {
     ImportedSlices& set = Set();
@@ -97,6 +141,7 @@ void BM_PrepareWholeStackAsSlabs(benchmark::State& state)
         std::fprintf(stderr, "%zu layers prepared of %d\n", set.Get3D().Size(), kLayers);
         std::abort();
     }
+    CheckLayers(set);
     state.counters["layers"] = double(set.Get3D().Size());
     state.counters["slab_triangles"] = triangles;
     state.counters["held_MB"] = held / (1 << 20);
@@ -122,6 +167,7 @@ void BM_SweepShownWindow(benchmark::State& state)
         first = (first + kSweepStep) % (kLayers - kWindowLayers);
         ++steps;
     }
+    CheckLayers(set);
     if (maxLayers > size_t(kWindowLayers)) {
         std::fprintf(stderr, "%zu layers held for a window of %d\n", maxLayers, kWindowLayers);
         std::abort();

@@ -77,12 +77,17 @@ Database::~Database()
     m_uniqueParts.clear();
 }
 
-M2DSliceStack* Database::AddSliceSet(std::shared_ptr<M2DSliceStack> stack, std::optional<M2DSliceStackVectorTypes> types)
+SliceSet* Database::AddSliceSet(SliceSet set)
 {
-    if (!stack)
+    if (!set.Stack)
         return nullptr;
-    m_sliceSets.push_back({std::move(stack), std::move(types)});
-    return m_sliceSets.back().Stack.get();
+    m_sliceSets.push_back(std::move(set));
+    return &m_sliceSets.back();
+}
+
+SliceSet* Database::AddSliceSet(std::shared_ptr<M2DSliceStack> stack, std::optional<M2DSliceStackVectorTypes> types)
+{
+    return AddSliceSet({std::move(stack), std::move(types)});
 }
 
 UniquePart* Database::FindUniquePart(const MStlBase* mesh) const

@@ -94,11 +94,13 @@ struct StandAloneMesh {
     ColourRecord Colour;
 };
 
-// The stack of an imported slice set and, when the read that filled it gathered them, the
-// vector types its layers use.
+// The stack of an imported slice set, its name (empty when it has none) and placement, and,
+// when the read that filled it gathered them, the vector types its layers use.
 struct SliceSet {
     std::shared_ptr<M2DSliceStack> Stack;
     std::optional<M2DSliceStackVectorTypes> Types;
+    std::wstring Name;
+    MMTransformMatrix Transform;
 };
 
 class Database {
@@ -121,7 +123,9 @@ public:
     std::vector<StandAloneMesh>& GetStandAloneMeshes() { return m_meshes; }
     // The stacks of imported slice sets, in the order they were added; shared, so that an
     // exported set lends its stack rather than copying its layers.
-    M2DSliceStack* AddSliceSet(std::shared_ptr<M2DSliceStack> stack, std::optional<M2DSliceStackVectorTypes> types = {});
+    // The entry added, null without a stack; valid until the next set is added.
+    SliceSet* AddSliceSet(SliceSet set);
+    SliceSet* AddSliceSet(std::shared_ptr<M2DSliceStack> stack, std::optional<M2DSliceStackVectorTypes> types = {});
     const std::vector<SliceSet>& GetSliceSets() const { return m_sliceSets; }
 
 private:

@@ -109,16 +109,21 @@ private:
     const std::map<const UniquePart*, uint32_t>& m_parts;
 };
 
-// A slice stack of an imported slice set: its layers and properties as slice stacks write
-// themselves.
+// An imported slice set: its name (when it has one) and placement, then its stack's layers
+// and properties as slice stacks write themselves.
 class SliceStackObject : public ISaxProjectObject {
 public:
-    explicit SliceStackObject(M2DSliceStack& stack) : ISaxProjectObject(L"SliceStack"), m_stack(stack) {}
+    explicit SliceStackObject(const SliceSet& set) : ISaxProjectObject(L"SliceStack"), m_set(set) {}
     bool IsValid() const override { return true; }
-    bool Write(MSAXWriter& writer) override { return MSaxM2DSliceStack(&m_stack).Write(writer); }
+    bool Write(MSAXWriter& writer) override
+    {
+        bool ok = m_set.Name.empty() || writer.WriteValue(L"Name", m_set.Name);
+        ok = writer.WriteValue(L"Transform", TransformText(m_set.Transform)) && ok;
+        return MSaxM2DSliceStack(m_set.Stack.get()).Write(writer) && ok;
+    }
 
 private:
-    M2DSliceStack& m_stack;
+    const SliceSet& m_set;
 };
 
 } // namespace
@@ -155,7 +160,7 @@ bool ProjectFileWriter::Write(const std::wstring& path)
     if (Source)
         for (const SliceSet& set : Source->GetSliceSets())
             if (set.Stack)
-                writer.ExchangeObjectList.emplace_back(new SliceStackObject(*set.Stack), true);
+                writer.ExchangeObjectList.emplace_back(new SliceStackObject(set), true);
     if (!writer.Write(path.c_str(), Settings.PlainXml))
         Result = ResultWriteFailed;
     return Result == ResultOk;
@@ -350,12 +355,28 @@ public:
     bool Write(MSAXWriter&) override { return false; }
     std::unique_ptr<M2DSliceStack> stack = std::make_unique<M2DSliceStack>();
     M2DSliceTypeGatherer gatherer;
+    bool damaged = false;
+    std::wstring name;
+    MMTransformMatrix transform;
 };
 
-// The stack's own element reader over the object's stack.
+// The set's name and placement; the rest goes to the stack's own element reader.
 class SliceStackReader : public MSaxM2DSliceStack {
 public:
-    explicit SliceStackReader(ReadSliceStackObject* object) : MSaxM2DSliceStack(object->stack.get()) {}
+    explicit SliceStackReader(ReadSliceStackObject* object) : MSaxM2DSliceStack(object->stack.get()), m_object(object)
+    {
+    }
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override
+    {
+        if (tag == L"Name")
+            return reader.ReadValue(m_object->name);
+        if (tag == L"Transform")
+            return Checked(ParseTransform(reader, m_object->transform), m_object->damaged);
+        return MSaxM2DSliceStack::HandleTag(tag, reader);
+    }
+
+private:
+    ReadSliceStackObject* m_object;
 };
 
 template <class ReadObject, class ElementReader>
@@ -388,11 +409,13 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
     const bool read = reader.Read(path.c_str());
     // The watches end with the read, whatever its outcome.
     std::vector<SliceSet> sliceSets;
+    bool damagedSliceSet = false;
     for (const auto& object : reader.GetObjects())
         if (auto* slices = dynamic_cast<ReadSliceStackObject*>(object.get())) {
             M2DSliceStackVectorTypes types = slices->gatherer.Finish(*slices->stack);
+            damagedSliceSet = damagedSliceSet || slices->damaged;
             if (read)
-                sliceSets.push_back({std::move(slices->stack), std::move(types)});
+                sliceSets.push_back({std::move(slices->stack), std::move(types), slices->name, slices->transform});
         }
     // The meshes are ours from here on, also after a failure.
     auto* registry = MRegisteredIDRegistry<MStlBase>::Instance();
@@ -403,6 +426,10 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
     }
     if (!read) {
         error = reader.LibraryErrorText.empty() ? L"The file could not be read." : reader.LibraryErrorText;
+        return false;
+    }
+    if (damagedSliceSet) {
+        error = L"A slice set holds a value that cannot be read.";
         return false;
     }
     std::vector<MMTransformMatrix> meshTransforms;
@@ -478,7 +505,7 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
     for (auto& platform : newPlatforms)
         database.AdoptPlatform(std::move(platform));
     for (SliceSet& set : sliceSets)
-        database.AddSliceSet(std::move(set.Stack), std::move(set.Types));
+        database.AddSliceSet(std::move(set));
     for (size_t i = 0; i < meshes.size(); ++i)
         if (meshes[i])
             database.GetStandAloneMeshes().push_back({std::move(meshes[i]), meshTransforms[i], {}});

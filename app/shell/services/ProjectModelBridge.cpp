@@ -193,7 +193,7 @@ void ProjectModelBridge::ExportDataSet(CorvanCore::DataSet& set)
     }
     // Imported slice sets lend their stacks.
     for (SliceViewer::ImportedSlices* slices : CorvanCore::DataSetQuery<SliceViewer::ImportedSlices>(&set))
-        m_project.AddSliceSet(slices->GetSharedStack());
+        m_project.AddSliceSet({slices->GetSharedStack(), {}, slices->GetName(), slices->GetTransform()});
 }
 
 void ProjectModelBridge::ExportPlatform(CorvanCore::DataSet& set)
@@ -259,13 +259,20 @@ void ProjectModelBridge::Import(const std::wstring& sourceName, bool toActive, b
         m_scene.MoveItemToDataSet(target, part, false);
     }
 
-    // Each slice stack of the project becomes an imported slice set named after the file.
+    // Each slice stack of the project becomes an imported slice set where it was placed,
+    // with its name, or named after the file when it has none.
     if (slices && target)
-        for (const HvnAM::SliceSet& set : m_project.GetSliceSets())
-            if (set.Stack)
-                SliceViewer::AddImportedSlices(*target, *set.Stack, sourceName,
-                                               set.Types ? SliceViewer::AttributeValuesOf(*set.Types)
-                                                         : SliceViewer::GatherAttributeValues(*set.Stack));
+        for (const HvnAM::SliceSet& set : m_project.GetSliceSets()) {
+            if (!set.Stack)
+                continue;
+            SliceViewer::ImportedSlices* item = SliceViewer::AddImportedSlices(
+                *target, *set.Stack, sourceName,
+                set.Types ? SliceViewer::AttributeValuesOf(*set.Types) : SliceViewer::GatherAttributeValues(*set.Stack));
+            if (!set.Name.empty())
+                item->SetName(set.Name);
+            item->SetTransform(set.Transform);
+            item->SetModified(false);
+        }
 
     if (!platforms)
         return;

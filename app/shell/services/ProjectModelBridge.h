@@ -33,8 +33,9 @@ public:
     // part, one assembly group per group of parts, the stacks of its imported slice sets.
     void ExportDataSet(CorvanCore::DataSet& set);
     // Loose meshes and new unique parts become parts of the active (toActive) or the main
-    // data set, and with `slices` each slice stack an imported slice set there, named after
-    // `sourceName` (the file read); with `platforms` each platform becomes a data set,
+    // data set, and with `slices` each slice stack an imported slice set there, placed and
+    // named as it was saved (after `sourceName`, the file read, when it has no name); with
+    // `platforms` each platform becomes a data set,
     // replacing one with the same identity link.
     void Import(const std::wstring& sourceName, bool toActive, bool slices, bool platforms);
 

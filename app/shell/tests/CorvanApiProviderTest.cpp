@@ -209,7 +209,7 @@ TEST(CorvanApiProvider, ASavedProjectLoadsBackAsItsPlatform)
     }
 }
 
-TEST(CorvanApiProvider, ImportedSliceSetsTravelInTheProjectAndComeBackNamedAfterIt)
+TEST(CorvanApiProvider, ImportedSliceSetsTravelInTheProjectAndComeBackMovedAndRenamed)
 {
     testsupport::TempFolder temp{"corvan-api-"};
     for (const char* file : {"slices packed.HvnAMX", "slices plain.HvnAMX"}) {
@@ -229,7 +229,9 @@ TEST(CorvanApiProvider, ImportedSliceSetsTravelInTheProjectAndComeBackNamedAfter
                 c->GetVectorType().indices[2] = int16_t(7 + h);
                 layer->EditVectors()->AddBlock()->push_back({1, 2, 3, 4});
             }
-            SliceViewer::AddImportedSlices(*saved.set, stack, L"/elsewhere/scan.cli");
+            SliceViewer::ImportedSlices* set = SliceViewer::AddImportedSlices(*saved.set, stack, L"/elsewhere/scan.cli");
+            set->SetTransform(Shift(30));
+            set->SetName(L"Moved scan");
             CorvanApiProvider().SaveProject(saved.set, path, plain ? 2 : 1);
         }
         Scene scene;
@@ -239,7 +241,8 @@ TEST(CorvanApiProvider, ImportedSliceSetsTravelInTheProjectAndComeBackNamedAfter
             sets.push_back(set);
         ASSERT_EQ(sets.size(), 1u);
         SliceViewer::ImportedSlices& loaded = *sets[0];
-        EXPECT_EQ(loaded.GetName(), plain ? L"slices plain" : L"slices packed");
+        EXPECT_EQ(loaded.GetName(), L"Moved scan");
+        EXPECT_TRUE(AreTransformsEqual(loaded.GetTransform(), Shift(30)));
         EXPECT_EQ(loaded.GetPath(), path);
         EXPECT_FALSE(loaded.IsModified());
         EXPECT_EQ(SliceViewer::StackHeights(loaded.GetStack()), (std::vector<int32_t>{-200, 0, 350}));

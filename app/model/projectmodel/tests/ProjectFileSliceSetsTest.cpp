@@ -2,12 +2,15 @@
 // the vector types their layers use, gathered while the file is read.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
 #include "model/projectmodel/AMDatabase.h"
 #include "model/projectmodel/AMProjectFile.h"
 #include "platform/tests/TempFolder.h"
+#include "platform/win/CodePage.h"
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
 
@@ -55,6 +58,18 @@ TEST(ProjectFileSliceSets, StacksTravelWithTheProjectAndComeBackWithTheirTypes)
             writer.Settings.PlainXml = plain;
             ASSERT_TRUE(writer.Write(path));
         }
+        // Cut short, the file is refused and gives no set.
+        {
+            std::ifstream in(temp.File(plain ? "plain.HvnAMX" : "packed.HvnAMX"), std::ios::binary);
+            const std::string bytes(std::istreambuf_iterator<char>(in), {});
+            for (size_t cut : {bytes.size() / 2, bytes.size() - 30, bytes.size() / 5}) {
+                std::ofstream(temp.File("cut.HvnAMX"), std::ios::binary) << bytes.substr(0, cut);
+                HvnAM::Database cutRead;
+                std::wstring error;
+                EXPECT_FALSE(HvnAM::ReadProjectFile(temp.WFile("cut.HvnAMX"), cutRead, error)) << cut;
+                EXPECT_TRUE(cutRead.GetSliceSets().empty());
+            }
+        }
         HvnAM::Database read;
         std::wstring error;
         ASSERT_TRUE(HvnAM::ReadProjectFile(path, read, error)) << std::string(error.begin(), error.end());
@@ -77,6 +92,47 @@ TEST(ProjectFileSliceSets, StacksTravelWithTheProjectAndComeBackWithTheirTypes)
         EXPECT_EQ(set.Types->byKind[M2DSliceStackVectorTypes::Vectors].size(), 1u);
         EXPECT_TRUE(set.Types->byKind[M2DSliceStackVectorTypes::Points].empty());
     }
+}
+
+TEST(ProjectFileSliceSets, NameAndPlacementComeBackAndADamagedPlacementRefusesTheFile)
+{
+    testsupport::TempFolder temp{"am-slices-"};
+    const std::wstring path = temp.WFile("placed.HvnAMX");
+    MMTransformMatrix placed;
+    placed.SetTranslation(MMPoint3d<double>(12.5, -3, 40));
+    {
+        HvnAM::Database project;
+        HvnAM::SliceSet* set = project.AddSliceSet(MakeStack());
+        ASSERT_TRUE(set);
+        set->Name = L"Left scan";
+        set->Transform = placed;
+        project.AddSliceSet(MakeStack()); // no name
+        HvnAM::ProjectFileWriter writer;
+        writer.Source = &project;
+        writer.Settings.PlainXml = true;
+        ASSERT_TRUE(writer.Write(path));
+    }
+    {
+        HvnAM::Database read;
+        std::wstring error;
+        ASSERT_TRUE(HvnAM::ReadProjectFile(path, read, error));
+        ASSERT_EQ(read.GetSliceSets().size(), 2u);
+        EXPECT_EQ(read.GetSliceSets()[0].Name, L"Left scan");
+        EXPECT_TRUE(AreTransformsEqual(read.GetSliceSets()[0].Transform, placed));
+        EXPECT_EQ(read.GetSliceSets()[1].Name, L"");
+        EXPECT_TRUE(AreTransformsEqual(read.GetSliceSets()[1].Transform, MMTransformMatrix()));
+    }
+    // The plain file is UTF-16 with a byte-order mark.
+    std::ifstream in(temp.File("placed.HvnAMX"), std::ios::binary);
+    std::wstring text = hvn::win::Utf16LEToWide(std::string(std::istreambuf_iterator<char>(in), {}).substr(2));
+    const size_t at = text.find(L"<Transform>");
+    ASSERT_NE(at, std::wstring::npos);
+    text.insert(at + 11, L"1 2 ");
+    std::ofstream(temp.File("damaged.HvnAMX"), std::ios::binary) << "\xFF\xFE" << hvn::win::WideToUtf16LE(text);
+    HvnAM::Database read;
+    std::wstring error;
+    EXPECT_FALSE(HvnAM::ReadProjectFile(temp.WFile("damaged.HvnAMX"), read, error));
+    EXPECT_TRUE(read.GetSliceSets().empty());
 }
 
 } // namespace
