@@ -233,7 +233,7 @@ TEST_F(ProfilesPage, RenameNeverReplacesAFileAndKeepsTheRowOnFailure)
         std::set<std::string> files;
         std::vector<std::wstring> messages;
     } cases[] = {
-        {L"b", {L"a", L"b"}, {"a", "b"}, {}},           // taken: nothing moves
+        {L"b", {L"a", L"b"}, {"a", "b"}, {L"The profile 'a' could not be renamed to 'b'."}}, // taken
         {L"x*y", {L"a", L"b"}, {"a", "b"}, {BadName()}},
         {nullptr, {L"a", L"b"}, {"a", "b"}, {}},
         {L"z", {L"z", L"b"}, {"b", "z"}, {}},
