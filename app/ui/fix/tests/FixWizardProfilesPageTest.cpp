@@ -305,11 +305,15 @@ TEST_F(ProfilesPage, ADamagedFileLeavesTheProfileAndSaysTheLoadFailed)
     EXPECT_EQ(Profile().name, L"good");
     EXPECT_EQ(calls, std::vector<std::string>{"activate"});
 
-    // A translated text whose conversions are not one name is not used as the format.
-    texts.Set(36762, L"%d loaded %s");
-    hvn::win::Prompter::ScriptSteps({Answer(IDOK)});
-    Click(Page::kLoad);
-    EXPECT_EQ(Messages(), std::vector<std::wstring>{L"The profile 'good' is loaded."});
+    // A translated text whose conversions are not one name is not used as the format; nor
+    // is one whose name is sized (read as narrow text, or as anything but the name).
+    for (const wchar_t* translated : {L"%d loaded %s", L"Loaded %hs", L"Loaded %Ls"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(translated)));
+        texts.Set(36762, translated);
+        hvn::win::Prompter::ScriptSteps({Answer(IDOK)});
+        Click(Page::kLoad);
+        EXPECT_EQ(Messages(), std::vector<std::wstring>{L"The profile 'good' is loaded."});
+    }
 }
 
 TEST_F(ProfilesPage, ResettingWritesTheDefaultsAndResettingEverythingTouchesNoFile)
