@@ -237,6 +237,8 @@ void CDlgFixWizardPageProfilesImpl::OnLoad()
     }
     if (m_wizard)
         m_wizard->ActivateAllPages();
+    // The docked fix pages show the loaded profile at once, not only after the wizard.
+    ReloadFixToolPagesFromProfile();
     Tell(FormatWithName(kLoadedText, name, L"The profile '%s' is loaded."));
 }
 

@@ -303,7 +303,7 @@ TEST_F(ProfilesPage, ADamagedFileLeavesTheProfileAndSaysTheLoadFailed)
     EXPECT_EQ(Messages(), std::vector<std::wstring>{L"Loaded good"});
     EXPECT_EQ(Profile().doubleSurfaces.color, 0x123u);
     EXPECT_EQ(Profile().name, L"good");
-    EXPECT_EQ(calls, std::vector<std::string>{"activate"});
+    EXPECT_EQ(calls, (std::vector<std::string>{"activate", "tool pages"})) << "the docked fix pages follow at once";
 
     // A translated text whose conversions are not one name is not used as the format; nor
     // is one whose name is sized (read as narrow text, or as anything but the name).
