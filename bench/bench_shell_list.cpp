@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -23,14 +24,17 @@ namespace {
 
 constexpr int32_t kTriangles = 2000000;
 
-// Shells of equal size: each a strip of triangles along x, the strips apart in y and z.
+// Shells of five sizes in turn (their mean the even share, so the mesh keeps its size): each
+// a strip of triangles along x, the strips apart in y and z. Rows in shell order are then
+// out of size order, and sorting them has work to do.
 MStlBase* StripShells(int32_t shells)
 {
     auto* mesh = new MStlBase();
-    const int32_t perShell = kTriangles / shells;
+    const int32_t share = kTriangles / shells;
     for (int32_t s = 0; s < shells; ++s) {
         const int32_t y = (s % 1000) * 40000, z = (s / 1000) * 40000;
-        for (int32_t t = 0; t < perShell; ++t) {
+        const int32_t size = share + (s % 5 - 2) * (share / 5);
+        for (int32_t t = 0; t < size; ++t) {
             const int32_t x = (t / 2) * 10000;
             const int32_t a[3] = {x, y, z}, b[3] = {x + 10000, y, z}, c[3] = {x, y + 10000, z},
                           d[3] = {x + 10000, y + 10000, z};
@@ -90,6 +94,18 @@ int SelectedRows(Corvan::Fix::ShellListControl& list)
     return int(list.GetSelectedCount());
 }
 
+// The rows in triangle-count order, one way or the other, and more than one count among them.
+bool SortedByTriangles(const Corvan::Fix::ShellListControl& list)
+{
+    const std::vector<MMShell*>& rows = list.Rows();
+    bool up = true, down = true;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        up = up && rows[i - 1]->GetCount() <= rows[i]->GetCount();
+        down = down && rows[i - 1]->GetCount() >= rows[i]->GetCount();
+    }
+    return (up || down) && !rows.empty() && rows.front()->GetCount() != rows.back()->GetCount();
+}
+
 void Report(benchmark::State& state, int32_t shells)
 {
     state.SetItemsProcessed(int64_t(state.iterations()) * shells);
@@ -142,6 +158,8 @@ void BM_Sort(benchmark::State& state)
         f.list.ClickColumn(column);
     if (f.list.GetItemCount() != shells)
         state.SkipWithError("rows lost");
+    else if (!SortedByTriangles(f.list))
+        state.SkipWithError("rows not in triangle order");
     Report(state, shells);
 }
 

@@ -38,7 +38,8 @@ constexpr UINT kMarkByColorCommand = 33533, kUnmarkCommand = 32916;
 constexpr unsigned kDistanceFormat = 35372;
 
 // Which printf conversions the text holds, in order ("%%" is none): the conversion letter,
-// and whether its width or precision takes an argument.
+// and whether its width or precision takes an argument. False for a text cut off inside a
+// conversion or with a sized one.
 struct Conversion {
     wchar_t type;
     int starArguments;
@@ -67,9 +68,9 @@ bool ReadConversions(const std::wstring& format, std::vector<Conversion>& out)
             while (i < format.size() && std::iswdigit(format[i]))
                 ++i;
         }
-        while (i < format.size() && std::wcschr(L"hlLqjzt", format[i]))
-            ++i;
-        if (i >= format.size())
+        // A size changes what the conversion reads (narrow text, a long double): the
+        // arguments passed are never of such a kind, so a sized conversion is unusable.
+        if (i >= format.size() || std::wcschr(L"hlLqjztwI", format[i]))
             return false;
         c.type = format[i];
         out.push_back(c);

@@ -237,6 +237,8 @@ void CDlgFixWizardPageProfilesImpl::OnLoad()
     }
     if (m_wizard)
         m_wizard->ActivateAllPages();
+    // The docked fix pages show the loaded profile at once, not only after the wizard.
+    ReloadFixToolPagesFromProfile();
     Tell(FormatWithName(kLoadedText, name, L"The profile '%s' is loaded."));
 }
 
@@ -288,10 +290,13 @@ void CDlgFixWizardPageProfilesImpl::OnRename()
     if (name.empty())
         return;
     // The move never replaces a file of the new name; the name inside the file stays, a
-    // profile takes its file's name whenever it is loaded.
+    // profile takes its file's name whenever it is loaded. The move reports no failure of
+    // its own: a name taken or a file gone is told here, the row left as it was.
     MFileName target = ProfileFile(name);
     if (!target.IS_EMPTY() && ProfileFile(old).RENAME_SHELL(target, true))
         m_list.SetItemText(row, 0, name.c_str());
+    else
+        Tell(L"The profile '" + old + L"' could not be renamed to '" + name + L"'.", MB_ICONERROR);
 }
 
 void CDlgFixWizardPageProfilesImpl::OnDelete()

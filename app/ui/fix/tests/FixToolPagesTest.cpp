@@ -7,10 +7,12 @@
 #include <new>
 
 #include "document/CorvanDoc.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/mesh/tracking/MHistory.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/History.h"
@@ -20,6 +22,7 @@
 #include "ui/fix/FixWizardRepairPage.h"
 #include "ui/fix/MarkingTools.h"
 #include "ui/fix/profiles/FixWizardPageProfiles.h"
+#include "ui/fix/toolpages/FixToolPageBase.h"
 #include "ui/fix/toolpages/FixToolPages.h"
 #include "ui/preferences/CPreferencesRP.h"
 
@@ -551,4 +554,22 @@ TEST_F(FixToolPages, OverlapParametersConfirmedForgetTheDoubleSurfaceCountOnlyOn
         hvn::win::Prompter::ClearScript();
         EXPECT_EQ(analyser.IsDoubleSurfacesValid(), answer == IDCANCEL);
     }
+}
+
+TEST_F(FixToolPages, DetectedOverlapsTakeTheColourTheProfileHoldsWhenDetected)
+{
+    MStlTriangle* found = nullptr;
+    part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { found = found ? found : t; });
+    auto& services = CorvanCore::GetPartOperationServices();
+    const auto kept = services.detectDoubleSurfaces;
+    services.detectDoubleSurfaces = [found](MStlBase* mesh) { mesh->GetMarking().Mark(found); };
+    toolpage::SetBoolPreference(CToolPageFixOverlap::kPreferenceChapter, CToolPageFixOverlap::kPreference, true);
+    Profile().doubleSurfaces.color = 0x00102030u;
+    auto& page = Open<CToolPageFixOverlap>();
+    // The colour changed elsewhere (the wizard's page, a loaded profile) after the page opened.
+    Profile().doubleSurfaces.color = 0x00405060u;
+    Idle();
+    Click(page, CToolPageFixOverlap::kDetect);
+    services.detectDoubleSurfaces = kept;
+    EXPECT_EQ(GetTriangleColor(*part->GetStl(), found), 0x00405060u);
 }

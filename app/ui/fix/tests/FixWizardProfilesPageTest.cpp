@@ -233,7 +233,7 @@ TEST_F(ProfilesPage, RenameNeverReplacesAFileAndKeepsTheRowOnFailure)
         std::set<std::string> files;
         std::vector<std::wstring> messages;
     } cases[] = {
-        {L"b", {L"a", L"b"}, {"a", "b"}, {}},           // taken: nothing moves
+        {L"b", {L"a", L"b"}, {"a", "b"}, {L"The profile 'a' could not be renamed to 'b'."}}, // taken
         {L"x*y", {L"a", L"b"}, {"a", "b"}, {BadName()}},
         {nullptr, {L"a", L"b"}, {"a", "b"}, {}},
         {L"z", {L"z", L"b"}, {"b", "z"}, {}},
@@ -303,13 +303,17 @@ TEST_F(ProfilesPage, ADamagedFileLeavesTheProfileAndSaysTheLoadFailed)
     EXPECT_EQ(Messages(), std::vector<std::wstring>{L"Loaded good"});
     EXPECT_EQ(Profile().doubleSurfaces.color, 0x123u);
     EXPECT_EQ(Profile().name, L"good");
-    EXPECT_EQ(calls, std::vector<std::string>{"activate"});
+    EXPECT_EQ(calls, (std::vector<std::string>{"activate", "tool pages"})) << "the docked fix pages follow at once";
 
-    // A translated text whose conversions are not one name is not used as the format.
-    texts.Set(36762, L"%d loaded %s");
-    hvn::win::Prompter::ScriptSteps({Answer(IDOK)});
-    Click(Page::kLoad);
-    EXPECT_EQ(Messages(), std::vector<std::wstring>{L"The profile 'good' is loaded."});
+    // A translated text whose conversions are not one name is not used as the format; nor
+    // is one whose name is sized (read as narrow text, or as anything but the name).
+    for (const wchar_t* translated : {L"%d loaded %s", L"Loaded %hs", L"Loaded %Ls"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(translated)));
+        texts.Set(36762, translated);
+        hvn::win::Prompter::ScriptSteps({Answer(IDOK)});
+        Click(Page::kLoad);
+        EXPECT_EQ(Messages(), std::vector<std::wstring>{L"The profile 'good' is loaded."});
+    }
 }
 
 TEST_F(ProfilesPage, ResettingWritesTheDefaultsAndResettingEverythingTouchesNoFile)

@@ -279,7 +279,6 @@ private:
 
     int m_colourOverlaps = 0;
     MButtonColor m_colour;
-    uint32_t m_overlapColour = 0;
 };
 
 class CToolPageFixShell : public CFixToolPage {

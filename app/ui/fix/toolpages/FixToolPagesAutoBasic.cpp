@@ -205,7 +205,6 @@ void CToolPageFixAutomatic::OnCustomRun()
     local.badEdges.tolerances.distance = current->badEdges.tolerances.distance;
     local.badEdges.tolerances.delta = current->badEdges.tolerances.delta;
     local.badEdges.tolerances.iterations = current->badEdges.tolerances.iterations;
-    WriteSettings(*current);
     RepairHistory history(kAutomaticEvent, FormatParameterLineText(LoadResourceText(36451), L"custom"));
     RunFix(local, kFixUndoKind);
 }
@@ -337,10 +336,10 @@ void CToolPageFixNormal::OnEstimate()
     // The shown text would echo into the profile through the change handler: the profile
     // changes only when the user edits or stitches.
     MStlBaseOperatorFixerProfile* profile = GetCurrentFixProfile();
-    const MStlBaseOperatorFixerProfile kept = profile ? *profile : MStlBaseOperatorFixerProfile();
+    const FixProfileTolerances kept = profile ? profile->badEdges.tolerances : FixProfileTolerances();
     Show();
     if (profile)
-        profile->badEdges.tolerances = kept.badEdges.tolerances;
+        profile->badEdges.tolerances = kept;
 }
 
 void CToolPageFixNormal::OnInvertNormals()

@@ -236,8 +236,7 @@ BOOL CToolPageFixOverlap::OnInitDialog()
 {
     m_colourOverlaps = GetBoolPreference(kPreferenceChapter, kPreference);
     const MStlBaseOperatorFixerProfile* profile = GetCurrentFixProfile();
-    m_overlapColour = profile ? profile->doubleSurfaces.color : 0;
-    m_colour.Attach(kColour, this, ButtonColour(m_overlapColour));
+    m_colour.Attach(kColour, this, ButtonColour(profile ? profile->doubleSurfaces.color : 0));
     CDockToolPage::OnInitDialog();
     OnUpdateCmdUI();
     return TRUE;
@@ -314,9 +313,12 @@ void CToolPageFixOverlap::OnParameters()
 void CToolPageFixOverlap::OnDetect()
 {
     Take();
+    // The colour is the profile's as the button shows it now: it may have changed since the
+    // page last chose one (the wizard's page, a loaded profile).
+    const MStlBaseOperatorFixerProfile* profile = GetCurrentFixProfile();
     DetectOverlapsParameters parameters;
     parameters.color_result = m_colourOverlaps != 0;
-    parameters.color = m_overlapColour;
+    parameters.color = profile ? profile->doubleSurfaces.color : uint32_t(m_colour.GetColor());
     parameters.keep_marking = false;
     if (CorvanCore::ExecuteDetectOverlaps(parameters))
         RedrawViews();
@@ -330,9 +332,8 @@ void CToolPageFixOverlap::OnSharp()
 
 void CToolPageFixOverlap::OnColourChosen()
 {
-    m_overlapColour = uint32_t(m_colour.GetColor());
     if (MStlBaseOperatorFixerProfile* profile = GetCurrentFixProfile())
-        profile->doubleSurfaces.color = m_overlapColour;
+        profile->doubleSurfaces.color = uint32_t(m_colour.GetColor());
     ActivateWizardPages();
 }
 
