@@ -67,6 +67,7 @@
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
 #include "ui/tooldialogs/InteractiveTranslateDialog.h"
 #include "ui/tooldialogs/OrientationToolDialog.h"
+#include "ui/tooldialogs/ToolCommandDialogs.h"
 #include "ui/tooldialogs/TreeSupportController.h"
 #include "ui/toolpages/PartToolCommands.h"
 #include "ui/toolpages/ViewTabs.h"
@@ -663,6 +664,7 @@ BOOL CCorvanApp::InitInstance()
     RegisterViewTabs();
     RegisterToolDialogs();
     RegisterTranslateToolDialogs();
+    RegisterToolCommandDialogs();
     RegisterOrientationToolDialog();
     RegisterTreeSupportToolDialogs();
     RegisterAngledSupportPlaneDialog();

@@ -1,0 +1,29 @@
+#include "ui/tooldialogs/ToolCommandDialogs.h"
+
+#include "platform/mfc/CWinApp.h"
+#include "ui/tooldialogs/PartFilterDialog.h"
+
+namespace {
+
+CWnd* CommandDialogParent()
+{
+    CWinThread* thread = AfxGetThread();
+    return thread ? thread->GetMainWnd() : nullptr;
+}
+
+} // namespace
+
+bool ToolCommandDialogs::RunPartFilterDialog(DocumentHooks::PartFilterValues& values)
+{
+    CDlgPartFilter dialog(CommandDialogParent());
+    if (dialog.DoModal() != IDOK)
+        return false;
+    dialog.GetValues(values);
+    return true;
+}
+
+void RegisterToolCommandDialogs()
+{
+    static ToolCommandDialogs dialogs;
+    DocumentHooks::InstallToolDialogs(&dialogs);
+}
