@@ -63,12 +63,15 @@
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/RenderTestLauncher.h"
+#include "ui/tooldialogs/AnalysePartsDialog.h"
 #include "ui/tooldialogs/AngledSupportPlaneDialog.h"
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
 #include "ui/tooldialogs/InteractiveTranslateDialog.h"
 #include "ui/tooldialogs/OrientationToolDialog.h"
 #include "ui/tooldialogs/ToolCommandDialogs.h"
 #include "ui/tooldialogs/TreeSupportController.h"
+#include "ui/toolpages/InformationPage.h"
+#include "ui/toolpages/PartFixSummary.h"
 #include "ui/toolpages/PartToolCommands.h"
 #include "ui/toolpages/ViewTabs.h"
 #include "ui/view/ProjectPreview.h"
@@ -665,6 +668,16 @@ BOOL CCorvanApp::InitInstance()
     RegisterToolDialogs();
     RegisterTranslateToolDialogs();
     RegisterToolCommandDialogs();
+    {
+        // The check of all parts asks the tool pages whether a part needs fixing and where
+        // to read about it.
+        AnalysePartsServices& analyse = GetAnalysePartsServices();
+        analyse.needsAttention = [](CorvanCore::Part* part) { return PartNeedsFixing(part); };
+        analyse.showFixInformationPage = [this] {
+            if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+                InformationPage::ShowFixInformationPage(dynamic_cast<CCorvanView*>(frame->GetActiveView()));
+        };
+    }
     RegisterOrientationToolDialog();
     RegisterTreeSupportToolDialogs();
     RegisterAngledSupportPlaneDialog();
