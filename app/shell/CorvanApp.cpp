@@ -671,6 +671,7 @@ BOOL CCorvanApp::InitInstance()
     {
         // The check of all parts asks the tool pages whether a part needs fixing and where
         // to read about it.
+        RegisterAnalysePartsCommand();
         AnalysePartsServices& analyse = GetAnalysePartsServices();
         analyse.needsAttention = [](CorvanCore::Part* part) { return PartNeedsFixing(part); };
         analyse.showFixInformationPage = [this] {

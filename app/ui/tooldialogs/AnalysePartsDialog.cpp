@@ -6,6 +6,7 @@
 
 #include "common/MUserUnit.h"
 #include "common/progress/MProgress.h"
+#include "document/DocumentHooks.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
@@ -268,6 +269,13 @@ void CDlgAnalyseParts::OnShowWindow(BOOL show, UINT status)
         return;
     if (const auto& activate = GetAnalysePartsServices().activatePartInformationPage)
         activate();
+}
+
+void RegisterAnalysePartsCommand()
+{
+    DocumentHooks::ToolPageCommand& command = DocumentHooks::GetToolPageCommand(CDlgAnalyseParts::kCommand);
+    command.run = [] { CDlgAnalyseParts::RunCommand(); };
+    command.enabled = [] { return CDlgAnalyseParts::IsCommandEnabled(); };
 }
 
 // ---------------------------------------------------------------- lightweight parameters

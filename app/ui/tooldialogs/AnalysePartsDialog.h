@@ -91,6 +91,9 @@ private:
     CDlgProgressWithDelayShow* m_progress = nullptr;
 };
 
+// The frame's analyse-parts command runs the dialog. Called at start-up.
+void RegisterAnalysePartsCommand();
+
 // A bold copy of the window's font; a point size of 0 or less keeps its height.
 HFONT MakeBoldFont(CWnd& window, int pointSize);
 // Sizes the window to its text in its own font and moves `follower` to its right edge on

@@ -2,6 +2,7 @@
 
 #include "platform/mfc/CWinApp.h"
 #include "ui/tooldialogs/PartFilterDialog.h"
+#include "ui/tooldialogs/SmallToolDialogs.h"
 
 namespace {
 
@@ -22,8 +23,19 @@ bool ToolCommandDialogs::RunPartFilterDialog(DocumentHooks::PartFilterValues& va
     return true;
 }
 
+bool ToolCommandDialogs::RunMarkedTrianglesStitcher(double& maxEdgeLength, double& angle)
+{
+    CDlgMarkedTrianglesStitcher dialog(float(maxEdgeLength), float(angle), CommandDialogParent());
+    if (dialog.DoModal() != IDOK)
+        return false;
+    maxEdgeLength = double(dialog.tolerance);
+    angle = double(dialog.angle);
+    return true;
+}
+
 void RegisterToolCommandDialogs()
 {
     static ToolCommandDialogs dialogs;
     DocumentHooks::InstallToolDialogs(&dialogs);
+    SetContainerPasswordAsker(&CDlgPassword::Ask);
 }

@@ -15,9 +15,10 @@ public:
     {
         return false;
     }
-    bool RunMarkedTrianglesStitcher(double&, double&) override { return false; }
+    bool RunMarkedTrianglesStitcher(double& maxEdgeLength, double& angle) override;
     bool RunPartFilterDialog(DocumentHooks::PartFilterValues& values) override;
 };
 
-// Installs the one instance into the document's slot. Called at start-up.
+// Installs the one instance into the document's slot and the password dialog into the part
+// import. Called at start-up.
 void RegisterToolCommandDialogs();
