@@ -14,6 +14,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/tooldialogs/OrientationOptimizePage.h"
