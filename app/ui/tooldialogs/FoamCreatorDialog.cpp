@@ -1,10 +1,8 @@
 #include "ui/tooldialogs/FoamCreatorDialog.h"
 
 #include <cmath>
-#include <limits>
 #include <vector>
 
-#include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
@@ -24,7 +22,7 @@ constexpr UINT kLengthEdits[7] = {FoamCreator::ParametersDialog::kMaxHeight,    
 
 double FoamUserValue(int32_t fixed)
 {
-    return double(fixed) / StdBase::MInternalUnits::GetUserUnits();
+    return FixedToUnitValue(MUserUnit::GetInstance(), fixed);
 }
 
 double FoamUserValueOfMillimetres(double millimetres)
@@ -32,17 +30,9 @@ double FoamUserValueOfMillimetres(double millimetres)
     return MUserUnit::GetInstance().ConvertFromMmToUI(millimetres);
 }
 
-// Rounded to the nearest internal unit; lengths beyond 32 bits saturate.
 int32_t FoamFixed(double user)
 {
-    const double v = std::round(user * StdBase::MInternalUnits::GetUserUnits());
-    if (!(v == v))
-        return 0;
-    if (v >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (v <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(v);
+    return UnitValueToFixed(MUserUnit::GetInstance(), user);
 }
 
 bool FoamHasSelectedPart()

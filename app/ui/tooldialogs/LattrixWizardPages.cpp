@@ -3,7 +3,6 @@
 #include <cmath>
 #include <vector>
 
-#include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "document/DocumentHooks.h"
 #include "model/operations/parts/PartCollection.h"
@@ -37,12 +36,12 @@ double MillimetresPerUserUnit()
 
 double LattrixUserLength(int32_t stored)
 {
-    return double(stored) / StdBase::MInternalUnits::Get() / MillimetresPerUserUnit();
+    return FixedToUnitValue(MUserUnit::GetInstance(), stored);
 }
 
 int32_t LattrixStoredLength(double user)
 {
-    return int32_t(std::llround(user * MillimetresPerUserUnit() * StdBase::MInternalUnits::Get()));
+    return UnitValueToFixed(MUserUnit::GetInstance(), user);
 }
 
 } // namespace

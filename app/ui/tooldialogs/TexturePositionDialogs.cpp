@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "model/operations/parts/OriginalPositionOperation.h"
 #include "model/operations/parts/PartCollection.h"
@@ -55,7 +54,7 @@ BOOL CDlg3DTextureProperties::OnInitDialog()
     float stored[3] = {0, 0, 0};
     if (m_owner.GetTextureValues(stored))
         for (int i = 0; i < 3; ++i)
-            values[i] = double(stored[i]) / StdBase::MInternalUnits::GetUserUnits();
+            values[i] = FixedToUnitValue(MUserUnit::GetInstance(), int32_t(stored[i]));
     CDialogCorvan::OnInitDialog();
     const CString unit = MUserUnit::GetInstance().GetAbbreviation();
     for (UINT id : kUnits)
@@ -85,7 +84,7 @@ void CDlg3DTextureProperties::OnOK()
         return;
     float converted[3];
     for (int i = 0; i < 3; ++i)
-        converted[i] = float(std::round(values[i] * StdBase::MInternalUnits::GetUserUnits()));
+        converted[i] = float(UnitValueToFixed(MUserUnit::GetInstance(), values[i]));
     m_owner.SetTextureValues(converted);
     EndDialog(IDOK);
 }
