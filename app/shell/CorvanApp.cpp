@@ -63,6 +63,7 @@
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/RenderTestLauncher.h"
+#include "ui/mainframe/ToolSheetManager.h"
 #include "ui/tooldialogs/AnalysePartsDialog.h"
 #include "ui/tooldialogs/AngledSupportPlaneDialog.h"
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
@@ -677,6 +678,11 @@ BOOL CCorvanApp::InitInstance()
         analyse.showFixInformationPage = [this] {
             if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
                 InformationPage::ShowFixInformationPage(dynamic_cast<CCorvanView*>(frame->GetActiveView()));
+        };
+        analyse.activatePartInformationPage = [this] {
+            if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
+                if (CToolSheetManager* sheets = frame->GetToolSheetManager())
+                    sheets->ActivateToolPageByName(L"View.Toolsheet.Part.Info");
         };
     }
     RegisterOrientationToolDialog();
