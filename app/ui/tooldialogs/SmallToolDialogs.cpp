@@ -1,5 +1,7 @@
 #include "ui/tooldialogs/SmallToolDialogs.h"
 
+#include <algorithm>
+
 #include "common/MUserUnit.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CWinApp.h"
@@ -41,9 +43,13 @@ CDlgPassword::CDlgPassword(CWnd* parent) : CDialog(kTemplate, parent) {}
 
 CDlgPassword::~CDlgPassword()
 {
-    // The text leaves no copy behind in freed memory.
-    if (!password.IsEmpty())
-        password = CString(L'\0', password.GetLength());
+    // The characters are wiped where they lie, so the freed memory keeps no copy.
+    const int length = password.GetLength();
+    if (length > 0) {
+        wchar_t* characters = password.GetBuffer();
+        std::fill(characters, characters + length, L'\0');
+        password.ReleaseBuffer(0);
+    }
 }
 
 void CDlgPassword::DoDataExchange(CDataExchange* dx)
