@@ -23,6 +23,7 @@
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/tooldialogs/PartFilterDialog.h"
 #include "ui/tooldialogs/ToolCommandDialogs.h"
+#include "ToolDialogsTestSupport.h"
 
 namespace {
 
@@ -66,17 +67,9 @@ protected:
         app.m_pMainWnd = nullptr;
         main.DestroyWindow();
     }
-    // Runs the dialog modally: `act` sees it open, then `button` is pressed; a refused OK
-    // leaves it to Cancel.
     static void Script(const std::function<void(HWND)>& act, int button = IDOK)
     {
-        hvn::win::Prompter::ScriptSteps({{0,
-                                          [act, button](HWND d) {
-                                              act(d);
-                                              ::SendMessageW(d, WM_COMMAND, WPARAM(button), 0);
-                                          },
-                                          {}},
-                                         {IDCANCEL, nullptr, {}}});
+        tooldialogstest::ScriptDialog(act, button);
     }
     static HWND PageOf(HWND d)
     {

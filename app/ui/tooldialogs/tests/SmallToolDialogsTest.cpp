@@ -17,6 +17,7 @@
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/tooldialogs/SmallToolDialogs.h"
 #include "ui/tooldialogs/ToolCommandDialogs.h"
+#include "ToolDialogsTestSupport.h"
 
 namespace {
 
@@ -37,17 +38,9 @@ protected:
         app.m_pMainWnd = nullptr;
         main.DestroyWindow();
     }
-    // `act` sees the dialog open, then `button` is pressed; a refused OK leaves it to Cancel.
     static void Script(const std::function<void(HWND)>& act, int button = IDOK)
     {
-        hvn::win::Prompter::ScriptSteps({{0,
-                                          [act, button](HWND d) {
-                                              act(d);
-                                              ::SendMessageW(d, WM_COMMAND, WPARAM(button), 0);
-                                          },
-                                          {}},
-                                         {IDOK, nullptr, {}},
-                                         {IDCANCEL, nullptr, {}}});
+        tooldialogstest::ScriptDialog(act, button);
     }
     static std::wstring Text(HWND d, UINT id)
     {

@@ -1,10 +1,14 @@
 #pragma once
-// What the tool dialogs' tests share: a part of one triangle in the active data set.
+// What the tool dialogs' tests share: a part of one triangle in the active data set and the
+// script of one modal dialog.
 #include <cstdint>
+#include <functional>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/window/Window.h"
 
 namespace tooldialogstest {
 
@@ -18,6 +22,20 @@ inline CorvanCore::Part* AddTrianglePart(CorvanCore::Database& database, bool se
     database.MoveItemToDataSet(database.GetActiveDataSet(), part, false);
     part->SetSelected(selected);
     return part;
+}
+
+// The next modal dialog: `act` sees it open, then `button` is pressed; a message box it
+// shows is confirmed and the dialog, when a refused value kept it open, cancelled.
+inline void ScriptDialog(const std::function<void(HWND)>& act, int button = IDOK)
+{
+    hvn::win::Prompter::ScriptSteps({{0,
+                                      [act, button](HWND d) {
+                                          act(d);
+                                          ::SendMessageW(d, WM_COMMAND, WPARAM(button), 0);
+                                      },
+                                      {}},
+                                     {IDOK, nullptr, {}},
+                                     {IDCANCEL, nullptr, {}}});
 }
 
 } // namespace tooldialogstest
