@@ -16,7 +16,7 @@
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/AnalysePartsDialog.h"
+#include "ui/tooldialogs/commands/AnalysePartsDialog.h"
 #include "ToolDialogsTestSupport.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/win/modules/Module.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/AttachmentSelectDialog.h"
+#include "ui/tooldialogs/commands/AttachmentSelectDialog.h"
 #include "ToolDialogsTestSupport.h"
 
 namespace {

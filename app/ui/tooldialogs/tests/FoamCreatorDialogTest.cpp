@@ -12,7 +12,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/FoamCreatorDialog.h"
+#include "ui/tooldialogs/parttools/FoamCreatorDialog.h"
 #include "ToolDialogsTestSupport.h"
 
 namespace {

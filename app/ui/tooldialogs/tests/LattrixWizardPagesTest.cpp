@@ -11,7 +11,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/LattrixWizardPages.h"
+#include "ui/tooldialogs/parttools/LattrixWizardPages.h"
 #include "ToolDialogsTestSupport.h"
 
 namespace {

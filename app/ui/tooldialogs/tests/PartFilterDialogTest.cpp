@@ -21,8 +21,8 @@
 #include "platform/win/system/Locale.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/PartFilterDialog.h"
-#include "ui/tooldialogs/ToolCommandDialogs.h"
+#include "ui/tooldialogs/commands/PartFilterDialog.h"
+#include "ui/tooldialogs/commands/ToolCommandDialogs.h"
 #include "ToolDialogsTestSupport.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "model/scene/database/Database.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/gdi/Gdi.h"
-#include "ui/tooldialogs/PerforatorCone.h"
+#include "ui/tooldialogs/parttools/PerforatorCone.h"
 
 namespace {
 

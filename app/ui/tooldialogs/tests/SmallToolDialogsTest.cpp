@@ -15,8 +15,8 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/SmallToolDialogs.h"
-#include "ui/tooldialogs/ToolCommandDialogs.h"
+#include "ui/tooldialogs/commands/SmallToolDialogs.h"
+#include "ui/tooldialogs/commands/ToolCommandDialogs.h"
 #include "ToolDialogsTestSupport.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/TexturePositionDialogs.h"
+#include "ui/tooldialogs/parttools/TexturePositionDialogs.h"
 #include "ToolDialogsTestSupport.h"
 
 namespace {

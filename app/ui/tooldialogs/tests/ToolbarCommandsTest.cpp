@@ -4,7 +4,7 @@
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "platform/mfc/CCmdTarget.h"
-#include "ui/tooldialogs/ToolbarCommands.h"
+#include "ui/tooldialogs/commands/ToolbarCommands.h"
 #include "ToolDialogsTestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/AttachmentSelectDialog.h"
+#include "ui/tooldialogs/commands/AttachmentSelectDialog.h"
 
 #include "document/dialogs/SmallDialogs.h"
 #include "model/scene/database/DataSet.h"

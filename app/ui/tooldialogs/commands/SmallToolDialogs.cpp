@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/SmallToolDialogs.h"
+#include "ui/tooldialogs/commands/SmallToolDialogs.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/PartFilterDialog.h"
+#include "ui/tooldialogs/commands/PartFilterDialog.h"
 
 #include <charconv>
 #include <cstdlib>

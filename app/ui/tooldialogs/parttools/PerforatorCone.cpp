@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/PerforatorCone.h"
+#include "ui/tooldialogs/parttools/PerforatorCone.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/FoamCreatorDialog.h"
+#include "ui/tooldialogs/parttools/FoamCreatorDialog.h"
 
 #include <cmath>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/AnalysePartsDialog.h"
+#include "ui/tooldialogs/commands/AnalysePartsDialog.h"
 
 #include <cmath>
 #include <string>

@@ -1,8 +1,8 @@
-#include "ui/tooldialogs/ToolCommandDialogs.h"
+#include "ui/tooldialogs/commands/ToolCommandDialogs.h"
 
 #include "platform/mfc/CWinApp.h"
-#include "ui/tooldialogs/PartFilterDialog.h"
-#include "ui/tooldialogs/SmallToolDialogs.h"
+#include "ui/tooldialogs/commands/PartFilterDialog.h"
+#include "ui/tooldialogs/commands/SmallToolDialogs.h"
 
 namespace {
 

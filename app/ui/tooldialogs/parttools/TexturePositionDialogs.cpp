@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/TexturePositionDialogs.h"
+#include "ui/tooldialogs/parttools/TexturePositionDialogs.h"
 
 #include <cmath>
 #include <cwchar>

@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/LattrixWizardPages.h"
+#include "ui/tooldialogs/parttools/LattrixWizardPages.h"
 
 #include <cmath>
 #include <vector>

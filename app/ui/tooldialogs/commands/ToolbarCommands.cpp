@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/ToolbarCommands.h"
+#include "ui/tooldialogs/commands/ToolbarCommands.h"
 
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
