@@ -67,6 +67,8 @@
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/RenderTestLauncher.h"
+#include "ui/mainframe/ToolSheetManager.h"
+#include "ui/tooldialogs/commands/AnalysePartsDialog.h"
 #include "ui/tooldialogs/AngledSupportPlaneDialog.h"
 #include "ui/tooldialogs/CollisionDetectionDialog.h"
 #include "ui/tooldialogs/ImportOptionsDialog.h"
@@ -75,7 +77,10 @@
 #include "ui/tooldialogs/OrientationToolDialog.h"
 #include "ui/tooldialogs/PropGenerationDialog.h"
 #include "ui/tooldialogs/QuestionDialogs.h"
+#include "ui/tooldialogs/commands/ToolCommandDialogs.h"
 #include "ui/tooldialogs/TreeSupportController.h"
+#include "ui/toolpages/InformationPage.h"
+#include "ui/toolpages/PartFixSummary.h"
 #include "ui/toolpages/PartToolCommands.h"
 #include "ui/toolpages/ViewTabs.h"
 #include "ui/view/ProjectPreview.h"
@@ -710,6 +715,23 @@ BOOL CCorvanApp::InitInstance()
     RegisterViewTabs();
     RegisterToolDialogs();
     RegisterTranslateToolDialogs();
+    RegisterToolCommandDialogs();
+    {
+        // The check of all parts asks the tool pages whether a part needs fixing and where
+        // to read about it.
+        RegisterAnalysePartsCommand();
+        AnalysePartsServices& analyse = GetAnalysePartsServices();
+        analyse.needsAttention = [](CorvanCore::Part* part) { return PartNeedsFixing(part); };
+        analyse.showFixInformationPage = [this] {
+            if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+                InformationPage::ShowFixInformationPage(dynamic_cast<CCorvanView*>(frame->GetActiveView()));
+        };
+        analyse.activatePartInformationPage = [this] {
+            if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
+                if (CToolSheetManager* sheets = frame->GetToolSheetManager())
+                    sheets->ActivateToolPageByName(L"View.Toolsheet.Part.Info");
+        };
+    }
     RegisterOrientationToolDialog();
     RegisterCollisionToolDialogs();
     RegisterPropGenerationDialog();

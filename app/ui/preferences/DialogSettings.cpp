@@ -466,8 +466,15 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
         Make(tag);
     FillInternalStructures(*Make(L"InternalStructures"));
     FillSliceBasedStructures(*Make(L"SliceBasedStructures"));
-    for (const wchar_t* tag : {L"TetraShell", L"Cone_Support", L"TechSupportRequest", L"Lattrix_Wizard"})
+    for (const wchar_t* tag : {L"TetraShell", L"Cone_Support", L"TechSupportRequest"})
         Make(tag);
+    CPreferencesChapterRP* lattrix = Make(L"Lattrix_Wizard");
+    lattrix->AddSimple<int32_t>(L"m_lattrix_type", 0);
+    lattrix->AddSimple<int32_t>(L"m_margin_freeform", 100000);
+    lattrix->AddSimple<int32_t>(L"m_thickness_freeform", 20000);
+    lattrix->AddSimple(L"m_perforated_freeform", false);
+    lattrix->AddSimple<int32_t>(L"m_pore_size_freeform", 160000);
+    lattrix->AddSimple(L"m_auto_smooth", true);
     clearanceDetection = Make<CPreferencesRPDialogSettingsCollisionDetection>(L"ClearanceDetection");
     collisionDetection = Make<CPreferencesRPDialogSettingsCollisionDetection>(L"CollisionDetection");
     propGeneration = Make<CPreferencesRPDialogSettingsPropGeneration>();

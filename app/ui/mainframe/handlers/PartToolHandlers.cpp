@@ -108,6 +108,19 @@ void OnFoamCreator(CMainFrame&)
         S().ShowWindow(Window::FoamCreator, true);
 }
 
+// The check of all parts: the tool dialogs hand in its work.
+constexpr uint32_t kAnalyseParts = 41513;
+void OnAnalyseParts(CMainFrame&)
+{
+    if (const auto& run = DocumentHooks::GetToolPageCommand(kAnalyseParts).run)
+        run();
+}
+void OnUpdateAnalyseParts(CMainFrame&, CCmdUI& ui)
+{
+    const auto& enabled = DocumentHooks::GetToolPageCommand(kAnalyseParts).enabled;
+    ui.Enable(enabled && enabled());
+}
+
 void OnTriangleAngle(CMainFrame&) { S().ShowWindow(Window::TriangleAngle, true); }
 void OnUpdateTriangleAngle(CMainFrame&, CCmdUI& ui)
 {
@@ -181,6 +194,7 @@ void BindPartToolHandlers(Binder& b)
     b.Both(32770, &OnTetraShell, &OnUpdateTetraShell);
     b.Both(33621, &OnSplitByColour, &EnabledWhenPresent);
     b.Both(38824, &OnFoamCreator, &EnabledWhenSelected);
+    b.Both(kAnalyseParts, &OnAnalyseParts, &OnUpdateAnalyseParts);
     b.Both(41501, &OnTriangleAngle, &OnUpdateTriangleAngle);
     b.Both(38588, &OnRunModule<1>, &OnUpdatePositionEdit);
     b.Both(38720, &OnRunModule<2>, &OnUpdatePreparePlatform);

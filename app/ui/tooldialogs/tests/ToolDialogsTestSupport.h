@@ -1,7 +1,8 @@
 #pragma once
-// What the tool dialogs' tests share: a part of one triangle in the active data set, and the
-// application's main window the dialogs are owned by.
+// What the tool dialogs' tests share: a part of one triangle in the active data set, the
+// application's main window the dialogs are owned by, and the script of one modal dialog.
 #include <cstdint>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include "platform/mfc/AfxTypes.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/window/Window.h"
 
 namespace tooldialogstest {
 
@@ -47,5 +50,19 @@ public:
 private:
     CWinApp& m_app;
 };
+
+// The next modal dialog: `act` sees it open, then `button` is pressed; a message box it
+// shows is confirmed and the dialog, when a refused value kept it open, cancelled.
+inline void ScriptDialog(const std::function<void(HWND)>& act, int button = IDOK)
+{
+    hvn::win::Prompter::ScriptSteps({{0,
+                                      [act, button](HWND d) {
+                                          act(d);
+                                          ::SendMessageW(d, WM_COMMAND, WPARAM(button), 0);
+                                      },
+                                      {}},
+                                     {IDOK, nullptr, {}},
+                                     {IDCANCEL, nullptr, {}}});
+}
 
 } // namespace tooldialogstest
