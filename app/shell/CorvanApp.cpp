@@ -67,6 +67,7 @@
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/RenderTestLauncher.h"
 #include "ui/tooldialogs/AngledSupportPlaneDialog.h"
+#include "ui/tooldialogs/RotationDialog.h"
 #include "ui/tooldialogs/CollisionDetectionDialog.h"
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
 #include "ui/tooldialogs/InteractiveTranslateDialog.h"
@@ -679,6 +680,7 @@ BOOL CCorvanApp::InitInstance()
     RegisterPropGenerationDialog();
     RegisterTreeSupportToolDialogs();
     RegisterAngledSupportPlaneDialog();
+    RegisterRotationDialog();
     RegisterPartToolCommands();
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
