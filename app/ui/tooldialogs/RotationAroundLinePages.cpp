@@ -325,11 +325,12 @@ void CDlgRotationAroundPoint::OnShowWindow(BOOL show, UINT status)
     CGradientTabDialog::OnShowWindow(show, status);
 }
 
-void CDlgRotationAroundPoint::ConfirmCentre()
+bool CDlgRotationAroundPoint::ConfirmCentre()
 {
     if (centre[0] != previousCentre[0] || centre[1] != previousCentre[1] || centre[2] != previousCentre[2])
-        return;
+        return false;
     if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
         if (CView* view = frame->GetActiveView())
             view->OnUpdate(nullptr, kUnchangedCentreUpdate, nullptr);
+    return true;
 }

@@ -7,6 +7,7 @@
 
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
+#include "document/CorvanDoc.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationRotate.h"
 #include "model/operations/parts/PartCollection.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr COLORREF kRotationPictureMagenta = RGB(255, 0, 255);
 // The platform history's event of a rotation.
 constexpr int32_t kRotationEventType = 7;
+// Tells the main window that the view's camera changed.
+constexpr UINT kViewTurnedMessage = 1267;
 
 CorvanCore::Database* RotationDialogDatabase()
 {
@@ -372,6 +375,8 @@ bool CDlgRotation::Run()
     std::unique_ptr<CorvanCore::IOperation> operation = std::make_unique<OperationRotate>(parameters);
     if (!manager->Execute(operation))
         return false;
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->SetModifiedAndRefresh();
     CorvanCore::HistoryUtilities::ScopedPlatformEvent event(RotatedDataSet(), kRotationEventType);
     event.SetDescription(BuildLogText());
     for (CorvanCore::Part* part : parameters.parts)
@@ -403,8 +408,12 @@ void CDlgRotation::OnOK()
         Hide();
         return;
     }
-    // Angles left at the view's own ask the view to show the turned parts from the front.
-    m_point.ConfirmCentre();
+    // Angles left at the view's own ask the view for its standard view 5.
+    if (m_point.m_hWnd)
+        m_point.UpdateData(TRUE);
+    if (m_point.ConfirmCentre())
+        if (CWnd* main = AfxGetMainWnd())
+            ::PostMessageW(main->GetSafeHwnd(), kViewTurnedMessage, 0, 0);
     ComputeSelection();
     SaveSettings();
     Hide();
