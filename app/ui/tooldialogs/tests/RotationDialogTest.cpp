@@ -6,10 +6,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "../../mouse/tests/MouseTestSupport.h"
+#include "LineModeRig.h"
 #include "ToolDialogsTestSupport.h"
 #include "base/tests/LogCapture.h"
 #include "model/operations/manager/OperationManager.h"
@@ -23,7 +24,6 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
-#include "ui/mouse/placing/RotateAroundLine.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/tooldialogs/RotationDialog.h"
 #include "ui/view/CorvanView.h"
@@ -36,18 +36,9 @@ class PartRotateDialog : public ::testing::Test {
 protected:
     PartRotateDialog()
     {
-        RegisterMouseMode(11, [this](CWnd* owner) -> std::unique_ptr<MMOUSE> {
-            return std::make_unique<mousetest::Tool>(owner, 11, mouseLog);
-        });
-        RegisterMouseMode(60, [](CWnd* owner) -> std::unique_ptr<MMOUSE> {
-            return std::make_unique<MMouseRotateAroundLine>(owner);
-        });
-        mouse = std::make_unique<MMouseManager>();
         EXPECT_TRUE(main.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
         app.m_pMainWnd = &main;
-        mouse->GetOrCreateMode(&main, 11);
-        lineMode = dynamic_cast<MMouseRotateAroundLine*>(mouse->GetOrCreateMode(&main, 60));
-        mouse->ActivateMode(11);
+        rig.emplace(main);
         document.SetEnabled(true);
         CorvanCore::SetDocumentNotifier(&document);
         DocumentHooks::InstallCommandHost(&host);
@@ -63,10 +54,8 @@ protected:
         DocumentHooks::InstallCommandHost(nullptr);
         CorvanCore::SetDocumentNotifier(nullptr);
         app.m_pMainWnd = nullptr;
-        mouse.reset();
+        rig.reset();
         main.DestroyWindow();
-        RegisterMouseMode(11, {});
-        RegisterMouseMode(60, {});
     }
     CorvanCore::Database& Db() { return *application.GetDatabase(); }
     // A selected triangle of 10 mm from `at` along X and Y (internal units).
@@ -115,13 +104,11 @@ protected:
     OperationManager operations;
     MNotifier document;
     mousetest::QuietCommandHost host;
-    mousetest::Log mouseLog;
     testlog::Capture log{"Log", log4cxx::Level::getTrace()};
     size_t logFrom = 0;
     const CorvanCore::PartOperationServices savedServices = CorvanCore::GetPartOperationServices();
     CWnd main;
-    std::unique_ptr<MMouseManager> mouse;
-    MMouseRotateAroundLine* lineMode = nullptr;
+    std::optional<tooldialogstest::LineModeRig> rig;
 };
 
 } // namespace
@@ -251,9 +238,7 @@ TEST_F(PartRotateDialog, TheLinePageTurnsAboutThePickedLineByItsNormalisedAngle)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        page.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgRotationAroundLine::kPickLine, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(page.GetDlgItem(int(CDlgRotationAroundLine::kPickLine))->m_hWnd));
-        lineMode->SetAxis(MMLine(MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(100000, 0, 0)));
+        rig->PickLine(page, MMLine(MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(100000, 0, 0)));
         page.SetDlgItemText(int(CDlgRotationAroundLine::kAngle), c.typed);
         const size_t steps = Steps();
         Apply(dialog);
@@ -265,7 +250,7 @@ TEST_F(PartRotateDialog, TheLinePageTurnsAboutThePickedLineByItsNormalisedAngle)
     }
     // Back on the point page the picking mode is left.
     dialog.SelectTab(CDlgRotation::kPointTab);
-    EXPECT_NE(mouse->GetActiveModeIndex(), 60);
+    EXPECT_NE(rig->Top(), 60);
     EXPECT_FALSE(page.IsPicking());
 }
 
