@@ -248,7 +248,18 @@ TEST_F(PartRotateDialog, TheLinePageTurnsAboutThePickedLineByItsNormalisedAngle)
         if (c.turned)
             ASSERT_TRUE(operations.Undo());
     }
+    // OK with a line rotation that produces nothing still closes, and leaves mode 60.
+    const size_t steps = Steps();
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(dialog.IsWindowVisible());
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_NE(rig->Top(), 60);
+    EXPECT_EQ(CorvanCore::GetPreference<int32_t>(CDlgRotation::kChapter, L"cur_tab", 0), CDlgRotation::kLineTab);
+
     // Back on the point page the picking mode is left.
+    Open();
+    rig->PickLine(page, MMLine(MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(100000, 0, 0)));
+    ASSERT_EQ(rig->Top(), 60);
     dialog.SelectTab(CDlgRotation::kPointTab);
     EXPECT_NE(rig->Top(), 60);
     EXPECT_FALSE(page.IsPicking());
