@@ -143,6 +143,10 @@ BOOL CDlgRotation::OnInitDialog()
     LoadSettings();
     ComputeSelection();
     SelectTab(m_tab);
+    if (GetDlgItem(int(kDropContainer))) {
+        AddDropContainer(nullptr, kDropContainer, false, true, false);
+        InitDropContainers();
+    }
     Refresh();
     CorvanCore::Database* database = RotationDialogDatabase();
     if (database && database->GetActiveDataSet() != database->GetMainDataSet()) {

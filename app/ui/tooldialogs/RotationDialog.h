@@ -20,7 +20,7 @@ public:
     static constexpr UINT kTemplate = 157;
     static constexpr UINT kOpenCommand = 32776;
     static constexpr UINT kTabs = 6668, kApply = 1026, kKeepZ = 1348, kUseCentre = 1171, kCentreGroup = 5920,
-                          kPicture = 5274;
+                          kPicture = 5274, kDropContainer = 6674;
     static constexpr UINT kCentreEdits[3] = {1072, 1073, 1074};
     static constexpr UINT kUnitNames[3] = {1242, 1243, 1244};
     static constexpr UINT kCentreLabels[3] = {5285, 5286, 5287};
