@@ -70,6 +70,7 @@
 #include "ui/mainframe/ToolSheetManager.h"
 #include "ui/tooldialogs/commands/AnalysePartsDialog.h"
 #include "ui/tooldialogs/AngledSupportPlaneDialog.h"
+#include "ui/tooldialogs/RotationDialog.h"
 #include "ui/tooldialogs/CollisionDetectionDialog.h"
 #include "ui/tooldialogs/ImportOptionsDialog.h"
 #include "ui/tooldialogs/InteractiveRotateDialog.h"
@@ -737,6 +738,7 @@ BOOL CCorvanApp::InitInstance()
     RegisterPropGenerationDialog();
     RegisterTreeSupportToolDialogs();
     RegisterAngledSupportPlaneDialog();
+    RegisterRotationDialog();
     RegisterPartToolCommands();
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });

@@ -6,6 +6,7 @@
 
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/elements/MStlElements.h"
+#include "model/operations/parts/OperationRotate.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
@@ -66,10 +67,7 @@ int32_t TruncateCoordinate(double v)
 
 std::wstring FormatRotationLog(const LineRotation& r)
 {
-    CString text;
-    text.Format(L"Angles: %f, %f, %f, Rotation Center [%d %d %d]", r.angles[0], r.angles[1], r.angles[2],
-                int(r.centre[0]), int(r.centre[1]), int(r.centre[2]));
-    return std::wstring(text.GetString());
+    return FormatRotationParameters(r.angles, r.centre);
 }
 
 // ---------------------------------------------------------------- line page
@@ -327,11 +325,12 @@ void CDlgRotationAroundPoint::OnShowWindow(BOOL show, UINT status)
     CGradientTabDialog::OnShowWindow(show, status);
 }
 
-void CDlgRotationAroundPoint::ConfirmCentre()
+bool CDlgRotationAroundPoint::ConfirmCentre()
 {
     if (centre[0] != previousCentre[0] || centre[1] != previousCentre[1] || centre[2] != previousCentre[2])
-        return;
+        return false;
     if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
         if (CView* view = frame->GetActiveView())
             view->OnUpdate(nullptr, kUnchangedCentreUpdate, nullptr);
+    return true;
 }

@@ -101,8 +101,9 @@ public:
     BOOL OnInitDialog() override;
     void LoadSettings();
 
-    // The host's OK: an unchanged centre asks the active view for its update of kind 5.
-    void ConfirmCentre();
+    // The host's OK: an unchanged centre asks the active view for its update of kind 5;
+    // whether it was unchanged.
+    bool ConfirmCentre();
 
     float centre[3] = {0, 0, 0};
     float previousCentre[3] = {0, 0, 0};

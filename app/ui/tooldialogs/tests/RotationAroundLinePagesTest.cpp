@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "../../mouse/tests/MouseTestSupport.h"
+#include "LineModeRig.h"
 #include "ToolDialogsTestSupport.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
@@ -39,18 +41,10 @@ class RotationPages : public ::testing::Test {
 protected:
     RotationPages()
     {
-        RegisterMouseMode(11, [this](CWnd* owner) -> std::unique_ptr<MMOUSE> {
-            return std::make_unique<mousetest::Tool>(owner, 11, log);
-        });
-        RegisterMouseMode(60, [](CWnd* owner) -> std::unique_ptr<MMOUSE> {
-            return std::make_unique<MMouseRotateAroundLine>(owner);
-        });
-        mouse = std::make_unique<MMouseManager>();
         EXPECT_TRUE(main.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
         app.m_pMainWnd = &main;
-        mouse->GetOrCreateMode(&main, 11);
-        lineMode = dynamic_cast<MMouseRotateAroundLine*>(mouse->GetOrCreateMode(&main, 60));
-        mouse->ActivateMode(11);
+        rig.emplace(main);
+        lineMode = rig->lineMode;
         document.SetEnabled(true);
         CorvanCore::SetDocumentNotifier(&document);
         DocumentHooks::InstallCommandHost(&host);
@@ -65,19 +59,12 @@ protected:
         DocumentHooks::InstallCommandHost(nullptr);
         CorvanCore::SetDocumentNotifier(nullptr);
         app.m_pMainWnd = nullptr;
-        mouse.reset();
+        rig.reset();
         main.DestroyWindow();
-        RegisterMouseMode(11, {});
-        RegisterMouseMode(60, {});
     }
     CorvanCore::Database& Db() { return *application.GetDatabase(); }
-    int Top() const { return mouse->GetActiveModeIndex(); }
-    void PickLine(const Vec& a, const Vec& b)
-    {
-        linePage->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgRotationAroundLine::kPickLine, BN_CLICKED),
-                              reinterpret_cast<LPARAM>(linePage->GetDlgItem(int(CDlgRotationAroundLine::kPickLine))->m_hWnd));
-        lineMode->SetAxis(MMLine(a, b));
-    }
+    int Top() const { return rig->Top(); }
+    void PickLine(const Vec& a, const Vec& b) { rig->PickLine(*linePage, MMLine(a, b)); }
     void TypeAngle(const wchar_t* text) { linePage->SetDlgItemText(int(CDlgRotationAroundLine::kAngle), text); }
 
     CWinApp app{L"RotationPages"};
@@ -85,9 +72,8 @@ protected:
     OperationManager operations;
     MNotifier document;
     OverlayCountingHost host;
-    mousetest::Log log;
     CWnd main;
-    std::unique_ptr<MMouseManager> mouse;
+    std::optional<tooldialogstest::LineModeRig> rig;
     MMouseRotateAroundLine* lineMode = nullptr;
     std::unique_ptr<CDlgRotationAroundLine> linePage;
 };
