@@ -2,7 +2,6 @@
 
 #include "document/CorvanDoc.h"
 #include "document/commands/PlatformCommands.h"
-#include "machines/MSAXMachine.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
@@ -84,11 +83,7 @@ void CCorvanDoc::MovePartToDefaultPosition(Part* part)
     const CorvanCore::IntegerBox box = CorvanCore::GetExactPartBox(part);
     if (!box.IsNonEmpty())
         return;
-    MSAXMachine fallback;
-    fallback.GetPlatform().SetDefaults();
-    const MachineLayer::IMachine* machine = MachineLayer::GetMachine(ActiveSet());
-    const std::array<int32_t, 3>& target =
-        (machine ? machine->GetMachineDefinition() : fallback).GetPlatform().defaultPartPosition;
+    const std::array<int32_t, 3> target = MachineLayer::GetDefaultPartPosition(ActiveSet());
     // The box's minimum corner lands on the default position.
     MMTransformMatrix shift;
     shift.SetTranslation(MMPoint3d<double>(double(target[0]) - box[0], double(target[1]) - box[2],

@@ -4,6 +4,7 @@
 #include "SupportTestSupport.h"
 #include "model/operations/manager/ContractValidators.h"
 #include "model/operations/parts/OperationMirror.h"
+#include "model/operations/parts/OperationTranslateParts.h"
 #include "model/operations/undo/OperationKinds.h"
 #include "support/MSupport.h"
 #include "support/SupportContext.h"
@@ -56,6 +57,31 @@ TEST_F(SupportHooks, MirroringAboutXYRemovesTheSupportAboutYZMirrorsItsMeshes)
     xy->GetParameters().plane.v[2] = 1;
     ASSERT_TRUE(Run(xy, {part}));
     EXPECT_EQ(SupportAttachment::Get(part->GetStl())->support, nullptr);
+}
+
+TEST_F(SupportHooks, ASupportedPartMovingInZTakesItsMeshAndSupportAlong)
+{
+    MSupport* support = nullptr;
+    CorvanCore::Part* part = SupportedPart(support);
+    MStlBase* mesh = part->GetStl();
+    const double bottom = mesh->GetBoundingBoxMinZ();
+    struct Case {
+        int32_t offset[3];
+        bool meshMoves;
+    } cases[] = {
+        {{10000, 0, 0}, false},
+        {{0, 0, 30000}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meshMoves);
+        ASSERT_TRUE(Run(new CorvanCore::OperationTranslateParts({part}, c.offset, {}, 40), {}));
+        EXPECT_EQ(part->GetStl(), mesh);
+        EXPECT_EQ(SupportAttachment::Get(mesh)->support, support) << "the support stays on its mesh";
+        EXPECT_DOUBLE_EQ(mesh->GetBoundingBoxMinZ(), c.meshMoves ? bottom + 30000 : bottom);
+        EXPECT_EQ(part->GetTransformation().IsNearlyEqual(MMTransformMatrix()), c.meshMoves);
+        ASSERT_TRUE(manager.Undo());
+        EXPECT_DOUBLE_EQ(mesh->GetBoundingBoxMinZ(), bottom);
+    }
 }
 
 TEST_F(SupportHooks, PartsSeeAndLoseTheirSupports)

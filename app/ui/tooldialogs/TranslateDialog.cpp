@@ -1,5 +1,6 @@
 #include "ui/tooldialogs/TranslateDialog.h"
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -14,8 +15,10 @@
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/items/Group.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/PartUtilities.h"
 #include "platform/mfc/CWinApp.h"
@@ -91,6 +94,7 @@ MMPoint3d<int32_t> Sum(const MMPoint3d<int32_t>& a, const MMPoint3d<int32_t>& b)
 
 BEGIN_MESSAGE_MAP(CDlgTranslateTab, CGradientTabDialog)
 ON_WM_SHOWWINDOW()
+ON_BN_CLICKED(CDlgTranslateTab::kDefaultPosition, OnDefaultPosition)
 END_MESSAGE_MAP()
 
 CDlgTranslateTab::CDlgTranslateTab(CDlgTranslate& owner, bool absolute)
@@ -108,9 +112,6 @@ BOOL CDlgTranslateTab::OnInitDialog()
         SetDlgItemText(int(kLabels[i]), m_absolute ? absolute[i] : relative[i]);
     ShowDialogControl(*this, kRelativePicture, !m_absolute);
     ShowDialogControl(*this, kAbsolutePicture, m_absolute);
-    // The machine's default part position is not known here: the button offers nothing.
-    if (CWnd* button = GetDlgItem(int(kDefaultPosition)))
-        button->EnableWindow(FALSE);
     UpdateData(FALSE);
     return TRUE;
 }
@@ -198,6 +199,19 @@ void CDlgTranslateTab::OnShowWindow(BOOL show, UINT status)
     } else {
         ReadEdits();
     }
+}
+
+void CDlgTranslateTab::OnDefaultPosition()
+{
+    const std::array<int32_t, 3> position = MachineLayer::GetDefaultPartPosition(MovedDataSet());
+    const MMPoint3d<int32_t> target{position[0], position[1], position[2]};
+    if (m_absolute) {
+        SetFixedValues(target);
+        return;
+    }
+    MMPoint3d<int32_t> reference{0, 0, 0};
+    m_owner.GetReferencePoint(reference);
+    SetFixedValues(Difference(target, reference));
 }
 
 void CDlgTranslateTab::OnOK()
@@ -455,12 +469,25 @@ bool CDlgTranslate::Apply()
             CorvanCore::Application* application = CorvanCore::Application::Instance();
             if (duplicate && set && application && set != application->GetDatabase()->GetMainDataSet())
                 CorvanCore::PostDocumentNotification(kCopiesOnPlatformCode, nullptr);
+            RecordMoveInPlatformHistory(selection.parts);
             CorvanCore::RedrawAllViews();
         }
     }
     page.ReadEdits();
     SaveSettings();
     return true;
+}
+
+void CDlgTranslate::RecordMoveInPlatformHistory(const std::vector<CorvanCore::Part*>& parts)
+{
+    CorvanCore::DataSet* set = MovedDataSet();
+    if (!set)
+        return;
+    const std::wstring description = BuildLogText();
+    CorvanCore::HistoryUtilities::ScopedPlatformEvent event(set, kPlatformHistoryEvent);
+    event.SetDescription(description);
+    for (CorvanCore::Part* part : parts)
+        CorvanCore::HistoryUtilities::AppendPartIdentity(event, part);
 }
 
 void CDlgTranslate::OnApply()

@@ -5,6 +5,7 @@
 // whole run; closing hides it. The support editor's translate dialog derives from it and
 // takes over the reset, show, apply and reference-point steps.
 #include <cstdint>
+#include <vector>
 
 #include "guicontrols/skin/CGradientTabCtrl.h"
 #include "kernel/geometry/MMPoint.h"
@@ -15,6 +16,9 @@
 #include "ui/controlkit/dialogs/ModelessDialogSingleton.h"
 
 class CDlgTranslate;
+namespace CorvanCore {
+class Part;
+}
 
 // One page: X, Y and Z in the user unit and the duplicate box.
 class CDlgTranslateTab : public CGradientTabDialog {
@@ -49,6 +53,9 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     void OnShowWindow(BOOL show, UINT status);
+    // Relative page: the machine's default part position less the reference point;
+    // absolute page: the position itself.
+    void OnDefaultPosition();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -71,6 +78,8 @@ public:
     static constexpr UINT kSlicesMoveInPlane = 1605;
     // The kind of the dialog's moves in the undo list.
     static constexpr int32_t kOperationKind = 40;
+    // The platform history's entry of a move: the dialog's log text and the moved parts.
+    static constexpr int32_t kPlatformHistoryEvent = 5;
     // The document notifications after a move, after copies, and after copies made in a
     // data set other than the main one.
     static constexpr int32_t kPartsMovedCode = 9, kPartsCopiedCode = 7, kCopiesOnPlatformCode = 33;
@@ -114,6 +123,7 @@ protected:
 private:
     void EmbedPage(CDlgTranslateTab& page, int tab);
     void SetCancelText(UINT id);
+    void RecordMoveInPlatformHistory(const std::vector<CorvanCore::Part*>& parts);
 
     CGradientTabCtrl m_tabs;
     CDlgTranslateTab m_relative;

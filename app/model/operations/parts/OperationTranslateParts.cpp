@@ -2,14 +2,19 @@
 
 #include "common/strings/LoadResourceText.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/undo/OperationKinds.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/UndoPersist.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/ItemInterfaces.h"
+#include "model/scene/items/ItemPlacement.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/PartUtilities.h"
+
+#include <set>
 
 namespace CorvanCore {
 
@@ -45,6 +50,13 @@ void OperationTranslateParts::Add(IDataItem* item, const int32_t offset[3])
         move.offset[i] = offset[i];
     m_moves.push_back(move);
     AddToUndoScope(item);
+    m_movesMeshes = m_movesMeshes || MovesWithMesh(dynamic_cast<Part*>(item), offset);
+}
+
+bool OperationTranslateParts::MovesWithMesh(const Part* part, const int32_t offset[3])
+{
+    const auto& hasSupport = GetPartOperationServices().hasSupport;
+    return part && offset[2] != 0 && hasSupport && part->GetStl() && hasSupport(part->GetStl());
 }
 
 namespace {
@@ -98,16 +110,77 @@ bool OperationTranslateParts::SaveState(bool before)
     m_infos.Clear();
     UndoScope scope;
     BuildKindUndoState(m_kind, *database, m_undoScope, scope, m_infos);
-    if (m_duplicate && MainDataSetActive(database) && !m_infos.Find<UndoStateInfoUniquePart>())
+    if (((m_duplicate && MainDataSetActive(database)) || m_movesMeshes) && !m_infos.Find<UndoStateInfoUniquePart>())
         m_infos.Add(new UndoStateInfoUniquePart(7));
+    // Meshes given to moved parts of their own lie in the main data set.
+    if (m_movesMeshes && database->GetMainDataSet()) {
+        scope.insert(database->GetMainDataSet());
+        if (!m_infos.Find<UndoStateInfoDataSet>())
+            m_infos.Add(new UndoStateInfoDataSet(1));
+    }
     return SaveScope(before, scope, m_infos);
+}
+
+void OperationTranslateParts::SeparateMovedMeshes()
+{
+    std::vector<Part*> moved;
+    for (const ItemMove& move : m_moves) {
+        auto* part = dynamic_cast<Part*>(move.item);
+        if (MovesWithMesh(part, move.offset))
+            moved.push_back(part);
+    }
+    std::vector<Part*> resolved;
+    ResolveSharedMeshes(resolved, moved);
+}
+
+void OperationTranslateParts::MoveMesh(Part* part, const int32_t offset[3],
+                                       const std::map<Part*, const int32_t*>& offsets) const
+{
+    MStlBase* mesh = part->GetStl();
+    MStlStorageStateScope storage(mesh, MStlStorageState::Standard);
+    // The mesh's points go from m to A m, A = shift x T; a copy that should end at W shows
+    // them with W x A^-1.
+    const auto shiftBy = [](const int32_t* v) {
+        MMTransformMatrix shift;
+        shift.SetTranslation(MMPoint3d<double>(v[0], v[1], v[2]));
+        return shift;
+    };
+    MMTransformMatrix moved = part->GetTransformation();
+    moved.PreMultiply(shiftBy(offset));
+    MMTransformMatrix inverse = moved;
+    inverse.Invert();
+    Application* application = Application::Instance();
+    const Part* main = Database::FindMainPartByMesh(mesh, application ? application->GetDatabase() : nullptr);
+    std::vector<Part*> copies;
+    part->GetOtherVirtualCopies(copies);
+    std::vector<std::pair<Part*, MMTransformMatrix>> placements;
+    for (Part* copy : copies) {
+        // The mesh's main part shows the mesh as it is.
+        if (copy == main)
+            continue;
+        MMTransformMatrix target = copy->GetTransformation();
+        const auto own = offsets.find(copy);
+        if (own != offsets.end())
+            target.PreMultiply(shiftBy(own->second));
+        target.PostMultiply(inverse, false);
+        placements.emplace_back(copy, target);
+    }
+    BakePartTransform(part);
+    // The supports hear the move from the mesh and are rebuilt to the platform.
+    mesh->Translate(offset[0], offset[1], offset[2]);
+    for (const auto& [copy, placement] : placements)
+        copy->SetTransformation(placement);
 }
 
 bool OperationTranslateParts::_DoOperation()
 {
     Database* database = m_duplicate ? OperationDatabase() : nullptr;
     const bool ownMeshes = MainDataSetActive(database);
+    if (m_movesMeshes && !m_duplicate)
+        SeparateMovedMeshes();
     GroupCopyScope groupCopies;
+    // Each part with its offset, the meshes of supported parts moved once each.
+    std::vector<std::pair<Part*, const int32_t*>> moved;
     for (const ItemMove& move : m_moves) {
         auto* part = dynamic_cast<Part*>(move.item);
         if (!part) {
@@ -115,9 +188,11 @@ bool OperationTranslateParts::_DoOperation()
             continue;
         }
         if (database) {
-            // Made in place, then moved like the part would have been.
-            Part* copy = ownMeshes ? part->CreateCopy() : part->CreateVirtualCopy();
-            if (ownMeshes) {
+            // Made in place, then moved like the part would have been. A supported copy
+            // that rises or sinks needs a mesh of its own for its supports.
+            const bool fullCopy = ownMeshes || MovesWithMesh(part, move.offset);
+            Part* copy = fullCopy ? part->CreateCopy() : part->CreateVirtualCopy();
+            if (fullCopy) {
                 CopyRevisionIdentity(copy->GetStl(), part->GetStl());
                 std::wstring name = part->GetName();
                 MakePartNameUniqueInDatabase(name, database);
@@ -129,8 +204,17 @@ bool OperationTranslateParts::_DoOperation()
             m_copies.push_back(copy);
             part = copy;
         }
-        part->Translate(move.offset[0], move.offset[1], move.offset[2]);
-        FollowPart(part, move.offset);
+        moved.emplace_back(part, move.offset);
+    }
+    const std::map<Part*, const int32_t*> offsets(moved.begin(), moved.end());
+    std::set<const MStlBase*> meshesMoved;
+    for (const auto& [part, offset] : moved) {
+        if (!MovesWithMesh(part, offset))
+            part->Translate(offset[0], offset[1], offset[2]);
+        // Others of one mesh moved with it already.
+        else if (meshesMoved.insert(part->GetStl()).second)
+            MoveMesh(part, offset, offsets);
+        FollowPart(part, offset);
     }
     groupCopies.CreateGroups();
     return true;

@@ -320,6 +320,15 @@ IMachine* GetMachine(const DataSet* set)
     return nullptr;
 }
 
+std::array<int32_t, 3> GetDefaultPartPosition(const DataSet* set)
+{
+    if (const IMachine* machine = GetMachine(set))
+        return machine->GetMachineDefinition().GetPlatform().defaultPartPosition;
+    MSAXMachine fallback;
+    fallback.GetPlatform().SetDefaults();
+    return fallback.GetPlatform().defaultPartPosition;
+}
+
 IMachine* GetActiveMachine(const CorvanCore::Database* database)
 {
     return database ? GetMachine(database->GetActiveDataSet()) : nullptr;

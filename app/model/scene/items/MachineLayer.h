@@ -3,6 +3,7 @@
 // mesh of the build plate, made lazily after the definition changed, which the view draws
 // and picking hits; undo keeps the serialized definition. Also the build-envelope tests
 // that read the definition's platform (origin, sizes, round or rectangular).
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -117,6 +118,9 @@ IMachine* GetMachine(const CorvanCore::DataSet* set);
 IMachine* GetActiveMachine(const CorvanCore::Database* database);
 bool HasMachine(const CorvanCore::DataSet* set);
 bool ActiveDataSetHasMachine(const CorvanCore::Database* database);
+// Where a part is put by default: the platform's "DefaultPartPosition" of the data set's
+// machine, or of a default machine definition when the data set has none.
+std::array<int32_t, 3> GetDefaultPartPosition(const CorvanCore::DataSet* set);
 // Appends every machine item in list order; returns how many.
 uint32_t CollectMachines(std::vector<IMachine*>& out, const CorvanCore::DataSet* set);
 // Removes the data set's machines (kept for undo), adds the given one (may be null) and

@@ -41,13 +41,27 @@ private:
     static inline CGroupedDockPropertyPage* s_activePage = nullptr;
 };
 
-// The base of the fix tool pages: activating one makes it the group's page.
-class CFixGroupedDockPropertyPage : public CGroupedDockPropertyPage<CFixGroupedDockPropertyPage> {
+// A group whose pages each become the group's page when activated.
+template <class Group>
+class CActivatingGroupedDockPage : public CGroupedDockPropertyPage<Group> {
 public:
-    using CGroupedDockPropertyPage::CGroupedDockPropertyPage;
+    using CGroupedDockPropertyPage<Group>::CGroupedDockPropertyPage;
     BOOL OnSetActive() override
     {
-        SetActivePage(this);
+        CGroupedDockPropertyPage<Group>::SetActivePage(this);
         return CDockToolPage::OnSetActive();
     }
+};
+
+// The base of the fix tool pages.
+class CFixGroupedDockPropertyPage : public CActivatingGroupedDockPage<CFixGroupedDockPropertyPage> {
+public:
+    using CActivatingGroupedDockPage::CActivatingGroupedDockPage;
+};
+
+// The base of the measurement tool pages: the page activated last is the current
+// measurement page.
+class CMeasurementGroupedDockPropertyPage : public CActivatingGroupedDockPage<CMeasurementGroupedDockPropertyPage> {
+public:
+    using CActivatingGroupedDockPage::CActivatingGroupedDockPage;
 };

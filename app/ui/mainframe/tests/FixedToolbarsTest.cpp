@@ -225,7 +225,7 @@ TEST_F(FixedToolbarsTest, TheFlowToolbarRunsStepsAndConnectorsAndEachStepHasAHid
                     {38823, 1, kOn, 0, L"Rotate"}, {32944, 4, kOn, 0, L"mm to inch"}, filler1,
                     {32889, 2, kOn, 0, L"Bottom plane"}, {32945, 5, kOn, 0, L"inch to mm"}, filler2}, {2, 5}},
         // The image table lists 41515 first.
-        {41519, 2, {{41514, 1, kOn, 0, L"Check build"}, {41515, 0, kOn, 0, L"Build time"}}, {0}},
+        {41519, 2, {{41514, 1, kOn, 0, L"Real-life measurement"}, {41515, 0, kOn, 0, L"Measurement options"}}, {0}},
         {41520, 13, {{33636, 11, kOn, 0, L"Report"}, {33677, 10, kOn, 0, L"Template"}}, {0}},
     };
     for (const Sub& s : subs) {
@@ -344,7 +344,7 @@ TEST_F(FixedToolbarsTest, AButtonRestedOnShowsItsTipFromTheFrame)
     };
     const Case cases[] = {
         {flow, kPlatformStep, L"Platform"},
-        {verify, kCheckBuild, L"Check build"},
+        {verify, 41514, L"Real-life measurement"},
         {view, 33377, nullptr}, // the English texts have no string for it
     };
     for (const Case& c : cases) {

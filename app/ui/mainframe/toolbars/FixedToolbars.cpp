@@ -1,5 +1,6 @@
 #include "ui/mainframe/toolbars/FixedToolbars.h"
 
+#include "measure/RealLifeMeasurementCommands.h"
 #include "platform/mfc/CControlBar.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/controlkit/toolbars/FlowToolbar.h"
@@ -151,8 +152,11 @@ void FillFlowToolbar(CFlowToolbar& bar)
                     {32944, -1, 7103},   // Edit.Units.ConversionMmInch
                     {32945, -1, 7104},   // Edit.Units.ConversionInchMm
                     {32891, -1, 0}});    // Tools.Duplicate
-    FillSubToolbar(bar, kVerifyStep, L"TOOLBAR_SMALL::MINICORVAN_VERIFY_BUILD", {kBuildTime, kCheckBuild},
-                   {{kCheckBuild, -1, 0}, {kBuildTime, -1, 0}});
+    // Verifying the build is measuring the real parts: the real measurements page's commands.
+    constexpr uint32_t measure = Measure::kRealLifeMeasurementCommand;
+    constexpr uint32_t options = Measure::kRealLifeMeasurementPreferencesCommand;
+    FillSubToolbar(bar, kVerifyStep, L"TOOLBAR_SMALL::MINICORVAN_VERIFY_BUILD", {options, measure},
+                   {{measure, -1, 0}, {options, -1, 0}});
     FillSubToolbar(bar, kReportStep, L"TOOLBAR_SMALL::MAIN_FILE", {},
                    {{33636, 11, 7105},    // File.Word.Document
                     {33677, 10, 36579}}); // File.Word.Template

@@ -28,8 +28,6 @@ constexpr uint32_t kReportStep = 41520;
 constexpr uint32_t kAnalyseParts = 41513; // Tools.AnalyseParts
 constexpr uint32_t kBuildCommand = 38845;
 constexpr uint32_t kBuildText = 41534;
-constexpr uint32_t kCheckBuild = 41514;
-constexpr uint32_t kBuildTime = 41515;
 
 void FillViewToolbar(CSimpleToolbar& bar);
 void FillFlowToolbar(CFlowToolbar& bar);

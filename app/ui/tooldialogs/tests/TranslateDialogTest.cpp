@@ -18,8 +18,12 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/core/Notifications.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tracking/MHistory.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
 #include "model/scene/items/Group.h"
+#include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
@@ -319,4 +323,139 @@ TEST_F(PartTranslateDialog, DuplicatingInTheMainDataSetMovesCopiesWithMeshesOfTh
             EXPECT_EQ(Corner(*part), (P3{50000, 0, 0})) << "redo brings the copy back at the target";
             EXPECT_NE(part->GetStl(), source->GetStl());
         }
+}
+
+TEST_F(PartTranslateDialog, TheDefaultPositionButtonTakesTheMachinesPosition)
+{
+    AddPart({20000, 30000, 40000});
+    MSAXMachine fallback;
+    fallback.GetPlatform().SetDefaults();
+    const std::array<int32_t, 3> standard = fallback.GetPlatform().defaultPartPosition;
+    struct Case {
+        bool machine;
+        std::array<int32_t, 3> position;
+    } cases[] = {
+        {true, {100000, 200000, 30000}},
+        // Without a machine on the platform, a default machine's position.
+        {false, standard},
+    };
+    CDlgTranslate& dialog = Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machine);
+        MachineLayer::MachineRP* machine = nullptr;
+        if (c.machine) {
+            machine = new MachineLayer::MachineRP();
+            MSAXMachine definition = machine->GetMachineDefinition();
+            definition.GetPlatform().defaultPartPosition = c.position;
+            machine->SetMachineDefinition(definition);
+        }
+        MachineLayer::SetMachine(Db().GetActiveDataSet(), machine);
+        const P3 position{c.position[0], c.position[1], c.position[2]};
+        dialog.Show(SW_SHOW);
+        for (int page : {0, 1}) {
+            dialog.SelectPage(page);
+            dialog.GetPage(page).SendMessage(WM_COMMAND, CDlgTranslateTab::kDefaultPosition, 0);
+            ASSERT_TRUE(dialog.GetPage(page).ReadEdits());
+        }
+        EXPECT_EQ(dialog.GetPage(0).GetFixedValues(),
+                  (P3{position.x - 20000, position.y - 30000, position.z - 40000}));
+        EXPECT_EQ(dialog.GetPage(1).GetFixedValues(), position);
+    }
+    MachineLayer::SetMachine(Db().GetActiveDataSet(), nullptr);
+}
+
+TEST_F(PartTranslateDialog, AMoveIsRecordedInThePlatformHistoryWithItsParts)
+{
+    CorvanCore::Part* part = AddPart({0, 0, 0});
+    MHistory* history = CorvanCore::HistoryUtilities::GetPlatformHistory(Db().GetActiveDataSet());
+    const size_t entries = history->GetCount();
+    CDlgTranslate& dialog = Open();
+    Type(dialog, 0, 1, 0, 0);
+    dialog.SendMessage(WM_COMMAND, CDlgTranslate::kApply, 0);
+    ASSERT_EQ(history->GetCount(), entries + 1);
+    const MHistoryMilestone* entry = history->Get(history->GetCount() - 1);
+    EXPECT_EQ(entry->key, L"Trasnlate");
+    EXPECT_EQ(entry->comment.rfind(L"[Relative] = true\n[Absolute] = false\n", 0), 0u) << entry->comment;
+    EXPECT_NE(entry->comment.find(L"[dX] = 1.000"), std::wstring::npos) << entry->comment;
+    EXPECT_NE(entry->comment.find(L"[Virtual Copy] = " + part->GetGlobalGuid().ToString()), std::wstring::npos)
+        << entry->comment;
+}
+
+TEST_F(PartTranslateDialog, ASupportedPartRisingTakesItsMeshAlongAndOthersStayPut)
+{
+    // The supported part lies in the main data set, a virtual copy of it on a platform.
+    CorvanCore::Part* part = AddPart({0, 0, 0});
+    MStlBase* mesh = part->GetStl();
+    auto* platform = new CorvanCore::DataSet();
+    Db().AddDataSet(platform);
+    CorvanCore::Part* copy = part->CreateVirtualCopy();
+    Db().MoveItemToDataSet(platform, copy, false);
+    copy->Translate(300000, 0, 0);
+    CorvanCore::PartOperationServices& services = CorvanCore::GetPartOperationServices();
+    const CorvanCore::PartOperationServices saved = services;
+    services.hasSupport = [&](MStlBase* m) { return m == mesh; };
+    struct Case {
+        double typed[3];
+        bool meshMoves;
+        P3 part; // lower corner afterwards
+    } cases[] = {
+        // Level moves keep to the placement.
+        {{1, 2, 0}, false, {10000, 20000, 0}},
+        {{1, 2, 3}, true, {10000, 20000, 30000}},
+    };
+    CDlgTranslate& dialog = Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meshMoves);
+        const MMTransformMatrix placement = part->GetTransformation();
+        dialog.Show(SW_SHOW);
+        Type(dialog, 0, c.typed[0], c.typed[1], c.typed[2]);
+        dialog.SendMessage(WM_COMMAND, CDlgTranslate::kApply, 0);
+        EXPECT_EQ(Corner(*part), c.part);
+        EXPECT_EQ(part->GetStl(), mesh);
+        EXPECT_EQ(mesh->GetBoundingBoxMinZ(), c.meshMoves ? 30000 : 0);
+        EXPECT_EQ(part->GetTransformation().IsNearlyEqual(MMTransformMatrix()), c.meshMoves);
+        EXPECT_EQ(Corner(*copy), (P3{300000, 0, 0})) << "the copy stays where it is";
+        ASSERT_TRUE(operations.Undo());
+        EXPECT_EQ(Corner(*part), (P3{0, 0, 0}));
+        EXPECT_EQ(mesh->GetBoundingBoxMinZ(), 0);
+        EXPECT_TRUE(part->GetTransformation().IsNearlyEqual(placement));
+        EXPECT_EQ(Corner(*copy), (P3{300000, 0, 0}));
+    }
+
+    // On the platform the rising copy takes a mesh of its own; another copy there keeps the
+    // mesh and its place.
+    CorvanCore::Part* other = part->CreateVirtualCopy();
+    Db().MoveItemToDataSet(platform, other, false);
+    other->Translate(600000, 0, 0);
+    Db().ActivateDataSet(platform);
+    part->SetSelected(false);
+    other->SetSelected(false);
+    copy->SetSelected(true);
+    dialog.Show(SW_SHOW);
+    Type(dialog, 0, 0, 0, 5);
+    dialog.SendMessage(WM_COMMAND, CDlgTranslate::kApply, 0);
+    EXPECT_EQ(Corner(*copy), (P3{300000, 0, 50000}));
+    EXPECT_NE(copy->GetStl(), mesh);
+    EXPECT_EQ(other->GetStl(), mesh);
+    EXPECT_EQ(Corner(*other), (P3{600000, 0, 0}));
+    ASSERT_TRUE(operations.Undo());
+    EXPECT_EQ(copy->GetStl(), mesh);
+    EXPECT_EQ(Corner(*copy), (P3{300000, 0, 0}));
+    EXPECT_EQ(Corner(*other), (P3{600000, 0, 0}));
+
+    // Off the main data set a rising copy is a full one: its supports are its own.
+    dialog.Show(SW_SHOW);
+    Type(dialog, 0, 0, 0, 5);
+    dialog.GetPage(0).CheckDlgButton(int(CDlgTranslateTab::kDuplicate), BST_CHECKED);
+    dialog.SendMessage(WM_COMMAND, CDlgTranslate::kApply, 0);
+    CorvanCore::Part* made = nullptr;
+    for (CorvanCore::IDataItem* item : platform->GetItems())
+        if (auto* p = dynamic_cast<CorvanCore::Part*>(item); p && p != copy && p != other)
+            made = p;
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made->GetStl(), mesh);
+    EXPECT_EQ(Corner(*made), (P3{300000, 0, 50000}));
+    EXPECT_EQ(Corner(*copy), (P3{300000, 0, 0}));
+    EXPECT_EQ(copy->GetStl(), mesh);
+    services = saved;
 }

@@ -2,7 +2,7 @@
 
 #include "platform/mfc/CWinApp.h"
 
-CToolPageRealMeasurements::CToolPageRealMeasurements() : CDockToolPage(kToolSheetId, kTemplate) {}
+CToolPageRealMeasurements::CToolPageRealMeasurements() : CMeasurementGroupedDockPropertyPage(kToolSheetId, kTemplate) {}
 
 void CToolPageRealMeasurements::MakeButton(MButtonBitmap& button, int frame, UINT textId, CRect rect, UINT id)
 {
@@ -15,7 +15,7 @@ void CToolPageRealMeasurements::MakeButton(MButtonBitmap& button, int frame, UIN
 
 BOOL CToolPageRealMeasurements::OnInitDialog()
 {
-    CDockToolPage::OnInitDialog();
+    CMeasurementGroupedDockPropertyPage::OnInitDialog();
     for (UINT id : kUnused)
         if (CWnd* control = GetDlgItem(int(id)))
             control->ShowWindow(SW_HIDE);
@@ -34,5 +34,5 @@ LRESULT CToolPageRealMeasurements::WindowProc(UINT message, WPARAM wParam, LPARA
             return 0;
         }
     }
-    return CDockToolPage::WindowProc(message, wParam, lParam);
+    return CMeasurementGroupedDockPropertyPage::WindowProc(message, wParam, lParam);
 }

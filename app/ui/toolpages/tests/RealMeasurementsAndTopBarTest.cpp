@@ -1,5 +1,6 @@
-// The real measurements page's two buttons and the commands they send the main window; the
-// top bar's right-hand buttons kept at its right edge, and its classic background.
+// The real measurements page's two buttons and the commands they send the main window, the
+// page the current measurement page once shown; the top bar's right-hand buttons kept at its
+// right edge, and its classic background.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -50,6 +51,7 @@ protected:
 
 TEST_F(RealMeasurementsPageTest, TwoButtonsSendTheMainWindowTheirCommands)
 {
+    EXPECT_EQ(CMeasurementGroupedDockPropertyPage::GetActivePage(), page.get()) << "shown, it is the current measurement page";
     std::vector<UINT> shown;
     for (HWND child = ::GetWindow(page->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
         if (::IsWindowVisible(child))
