@@ -126,7 +126,7 @@ void CDlgCollisionDetection::DoDataExchange(CDataExchange* dx)
         text.Format(inch ? L"%.4f" : L"%.3f", clearance);
         SetDlgItemText(int(kClearance), text);
     } else {
-        // The typed edit refuses text that is no number as a whole ("2.5x" too).
+        // The typed edit refuses text without a number in it, an empty one too.
         DDX(dx, int(kClearance), clearance, inch ? 4 : 3);
         DDV_MinMaxDouble(dx, clearance, 0.0, inch ? 8000.0 : 200000.0);
     }
