@@ -393,6 +393,17 @@ HBRUSH CDropContainer::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
 
 LRESULT CDropContainer::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The inner controls lie behind the container, which is enabled while the pointer is
+    // over it (for its button): over one of them, the point is theirs.
+    if (message == WM_NCHITTEST && m_owner) {
+        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        for (const CInnerControl& inner : m_inner) {
+            HWND control = ::GetDlgItem(m_owner->m_hWnd, int(inner.m_id));
+            RECT r;
+            if (control && ::IsWindowVisible(control) && ::GetWindowRect(control, &r) && ::PtInRect(&r, at))
+                return HTTRANSPARENT;
+        }
+    }
     constexpr WORD kHideBoth = 0x1 | 0x2; // hide focus, hide accelerators
     if (message == WM_UPDATEUISTATE && (HIWORD(wParam) & kHideBoth) == kHideBoth) {
         if (CWnd* parent = GetParent())

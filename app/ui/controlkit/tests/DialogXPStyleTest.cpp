@@ -287,6 +287,26 @@ TEST_F(Containers, InnerControlsKeepTheirKeyboardOrderAndGroups)
     EXPECT_EQ(::GetNextDlgTabItem(m_dialog.m_hWnd, edit, FALSE), below);
 }
 
+TEST_F(Containers, APointerOverTheContainerLeavesItsControlsClickable)
+{
+    AddChild(m_dialog, WC_BUTTONW, 201, CRect(10, 10, 250, 130), WS_VISIBLE | BS_GROUPBOX);
+    HWND radio = AddChild(m_dialog, WC_BUTTONW, 210, CRect(20, 60, 100, 75), WS_VISIBLE | BS_AUTORADIOBUTTON);
+    m_dialog.AddDropContainer(nullptr, 201, true, true, false);
+    m_dialog.InitDropContainers();
+    m_dialog.ShowWindow(SW_SHOW);
+    ASSERT_NE(At(0).GetDropButton().m_hWnd, nullptr);
+    // The pointer comes in over the container's free space: it wakes up for its button.
+    At(0).SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(150, 100));
+    ASSERT_TRUE(At(0).IsWindowEnabled());
+    auto screenOf = [&](HWND w) {
+        RECT r;
+        ::GetWindowRect(w, &r);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    EXPECT_EQ(::WindowFromPoint(screenOf(radio)), radio);
+    EXPECT_EQ(::WindowFromPoint(screenOf(At(0).GetDropButton().m_hWnd)), At(0).GetDropButton().m_hWnd);
+}
+
 TEST_F(Containers, ColourUnderAPointAndFlatLook)
 {
     AddChild(m_dialog, WC_BUTTONW, 201, CRect(10, 10, 250, 130), WS_VISIBLE | BS_GROUPBOX);
