@@ -86,8 +86,14 @@ int32_t CDlgCollisionDetection::GetClearance() const
 BOOL CDlgCollisionDetection::OnInitDialog()
 {
     LoadSettings();
+    m_colourButton.Attach(kColour, this, COLORREF(ColorToColorref(colour)));
     CDialogCorvan::OnInitDialog();
+    m_clearanceEdit.SetFailOnIncorrectNumber(true);
     SetChangeableSize(false);
+    if (GetDlgItem(int(kContainer))) {
+        AddDropContainer(nullptr, kContainer, true, true, true);
+        InitDropContainers();
+    }
     if (m_kind == kClearanceCheck) {
         CString title;
         if (title.LoadString(kTemplate))
@@ -112,6 +118,7 @@ void CDlgCollisionDetection::UpdateControls()
 void CDlgCollisionDetection::DoDataExchange(CDataExchange* dx)
 {
     CDialogCorvan::DoDataExchange(dx);
+    DDX_Control(dx, int(kClearance), m_clearanceEdit);
     DDX_Check(dx, int(kUseClearance), useClearance);
     const bool inch = MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH;
     if (!dx->m_bSaveAndValidate) {
@@ -119,7 +126,8 @@ void CDlgCollisionDetection::DoDataExchange(CDataExchange* dx)
         text.Format(inch ? L"%.4f" : L"%.3f", clearance);
         SetDlgItemText(int(kClearance), text);
     } else {
-        DDX_Text(dx, int(kClearance), clearance);
+        // The typed edit refuses text without a number in it, an empty one too.
+        DDX(dx, int(kClearance), clearance, inch ? 4 : 3);
         DDV_MinMaxDouble(dx, clearance, 0.0, inch ? 8000.0 : 200000.0);
     }
     DDX_Radio(dx, int(kAllParts), operateOnParts);
@@ -131,6 +139,8 @@ void CDlgCollisionDetection::OnOK()
 {
     if (!UpdateData(TRUE))
         return;
+    if (m_colourButton.m_hWnd)
+        ColorrefToColor(colour, uint32_t(m_colourButton.GetColor()));
     SaveSettings();
     EndDialog(IDOK);
 }

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "guicontrols/buttons/MButtonColor.h"
 #include "guicontrols/drawing/MColor.h"
+#include "guicontrols/input/MEdit.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 
 namespace CorvanCore {
@@ -17,7 +19,7 @@ public:
     static constexpr UINT kTemplate = 1418;
     static constexpr UINT kUseClearance = 6676, kClearance = 4132, kClearanceUnit = 6606, kAllParts = 6681,
                           kHideUnconflicted = 6683, kColourTriangles = 2944, kColour = 6685, kWithoutClearance = 6965,
-                          kWithClearance = 6966, kClearanceLabel = 6614;
+                          kWithClearance = 6966, kClearanceLabel = 6614, kContainer = 5610;
     enum Kind : int { kCollision = 0, kClearanceCheck = 1 };
 
     CDlgCollisionDetection(int kind, CWnd* parent);
@@ -28,6 +30,7 @@ public:
     // Internal units; 0 for a collision check without clearance.
     int32_t GetClearance() const;
     void UpdateControls();
+    MButtonColor& GetColourButton() { return m_colourButton; }
 
     int useClearance = 0;
     double clearance = 1.0; // user unit
@@ -48,6 +51,8 @@ protected:
 
 private:
     int m_kind;
+    MButtonColor m_colourButton;
+    MEdit m_clearanceEdit{MEdit::eDecimal};
 };
 
 // The collision check's report of how many parts collided.

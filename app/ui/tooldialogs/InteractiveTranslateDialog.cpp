@@ -139,6 +139,10 @@ BOOL CDlgInteractiveTranslate::OnInitDialog()
     UpdateData(false);
     RefreshControls();
     SetChangeableSize(true);
+    if (GetDlgItem(int(kDropContainer))) {
+        AddDropContainer(nullptr, kDropContainer, false, true, false);
+        InitDropContainers();
+    }
     return TRUE;
 }
 

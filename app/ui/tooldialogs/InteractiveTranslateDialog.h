@@ -28,7 +28,7 @@ public:
     // Controls.
     static constexpr UINT kCurrentX = 6776, kCurrentY = 6777, kCurrentZ = 6778, kMoveX = 6785, kMoveY = 6786,
                           kMoveZ = 6787, kSnapping = 6782, kStep = 6783, kHandleMode = 5815, kApply = 1026,
-                          kApplyHidden = 4197, kPicture = 6800;
+                          kApplyHidden = 4197, kPicture = 6800, kDropContainer = 5926;
     static constexpr UINT kAxisLabels[3] = {5915, 5916, 5917};
     static constexpr UINT kUnitLabels[7] = {6779, 6780, 6781, 6784, 6788, 6789, 6790};
     // Mouse modes.

@@ -59,6 +59,10 @@ void CDlgOrientationToolMain::EmbedPage(CDialog& page, UINT templateId, int tab)
 BOOL CDlgOrientationToolMain::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
+    if (GetDlgItem(int(kOptionsContainer))) {
+        AddDropContainer(nullptr, kOptionsContainer, true, false, true);
+        InitDropContainers();
+    }
     LoadSettings();
     m_tabs.SubclassDlgItem(kTabs, this);
     EmbedPage(m_analyze, CDlgOrientationToolAnalyze::kTemplate, 0);

@@ -16,7 +16,7 @@ class CDlgOrientationToolMain : public ModelessDialogSingleton<CDlgOrientationTo
 public:
     static constexpr UINT kTemplate = 1465;
     static constexpr UINT kTabs = 6812, kMachineAngle = 6764, kManualAngle = 6765, kAngleEdit = 6766,
-                          kAlgorithm = 6831, kAlgorithmLabel = 5610;
+                          kAlgorithm = 6831, kAlgorithmLabel = 5610, kOptionsContainer = 6832;
     static constexpr UINT kAlgorithmTexts[2] = {1451, 1452};
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/Orientation_Tool";
 

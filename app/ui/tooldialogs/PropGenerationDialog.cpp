@@ -474,6 +474,12 @@ BOOL CDlgPropGeneration::OnInitDialog()
     LoadSettings();
     CDialogCorvan::OnInitDialog();
     ApplyParameters();
+    // The shape's values on a plain framed ground; how the props are made folds away.
+    if (GetDlgItem(int(kShapeContainer)) && GetDlgItem(int(kResultContainer))) {
+        AddDropContainer(nullptr, kShapeContainer, false, false, true);
+        AddDropContainer(nullptr, kResultContainer, true, false, true);
+        InitDropContainers();
+    }
     ShowTypePicture();
     return TRUE;
 }

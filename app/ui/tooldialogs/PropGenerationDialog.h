@@ -113,7 +113,7 @@ public:
                           kStrongUnit = 6745, kEndThickness = 6746, kEndThicknessUnit = 6747, kEndLength = 6748,
                           kEndLengthUnit = 6749, kUnite = 995, kPreview = 5666, kSquarePicture = 6800,
                           kRoundPicture = 6801, kTypeLabel = 6819, kStrongLabel = 6820, kEndThicknessLabel = 6821,
-                          kEndLengthLabel = 6822;
+                          kEndLengthLabel = 6822, kShapeContainer = 5610, kResultContainer = 5919;
     static constexpr UINT kQuestion = 1461, kApplyFailed = 1462;
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/PropGeneration";
 

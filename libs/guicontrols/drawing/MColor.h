@@ -27,3 +27,12 @@ constexpr uint32_t ColorToColorref(const MColor& colour)
     };
     return byte(colour.red) | byte(colour.green) << 8 | byte(colour.blue) << 16;
 }
+
+// The other way: red, green and blue from the low three bytes; the alpha stays, since a GDI
+// colour has none.
+constexpr void ColorrefToColor(MColor& colour, uint32_t colorref)
+{
+    colour.red = float(colorref & 0xFFu) / 255.0f;
+    colour.green = float((colorref >> 8) & 0xFFu) / 255.0f;
+    colour.blue = float((colorref >> 16) & 0xFFu) / 255.0f;
+}

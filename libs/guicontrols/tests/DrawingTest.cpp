@@ -359,3 +359,11 @@ TEST(ColorToColorref, RoundsClampsAndPacksRedLow)
     for (const Case& c : cases)
         EXPECT_EQ(ColorToColorref(c.colour), c.expected) << c.colour.red << ' ' << c.colour.blue;
 }
+
+TEST(ColorrefToColor, TakesTheLowThreeBytesAndKeepsTheAlpha)
+{
+    MColor colour{0.1f, 0.2f, 0.3f, 0.25f};
+    ColorrefToColor(colour, 0xAA3380FFu); // the top byte is no colour
+    EXPECT_EQ(colour, MColor(1.0f, 128.0f / 255.0f, 51.0f / 255.0f, 0.25f));
+    EXPECT_EQ(ColorToColorref(colour), 0x003380FFu) << "there and back";
+}

@@ -57,9 +57,13 @@ BOOL CDropContainer::Create(LPCWSTR caption, UINT placeholderId, CDialogXPStyle*
         text = caption;
     else
         placeholder->GetWindowText(text);
+    // A new child goes to the bottom of the z-order, which is also the keyboard order: the
+    // container takes the placeholder's place there, so the controls after it keep theirs.
+    HWND before = ::GetWindow(placeholder->m_hWnd, GW_HWNDPREV);
     placeholder->DestroyWindow();
     if (!CWnd::Create(nullptr, text, WS_CHILD | WS_VISIBLE, rect, owner, placeholderId))
         return FALSE;
+    ::SetWindowPos(m_hWnd, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     CFont* font = owner->GetFont();
     SetFont(font);
     m_brush.CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
@@ -93,15 +97,19 @@ void CDropContainer::Init()
     if (!m_owner)
         return;
     m_inner.clear();
-    // Listed first: the passes reorder the children they walk.
-    std::vector<HWND> children;
-    for (CWnd* child = m_owner->GetWindow(GW_CHILD); child; child = child->GetNextWindow(GW_HWNDNEXT))
-        if (child->m_hWnd != m_hWnd && child->GetDlgCtrlID() != GetDlgCtrlID())
-            children.push_back(child->m_hWnd);
-    for (const bool collecting : {true, false})
+    // Each pass puts the inner controls it meets right behind the container, which reverses
+    // them; the second pass walks the order the first one left, so the two reversals give
+    // back the dialog's keyboard order (radio groups and tab stops depend on it). Each pass
+    // lists the children before it walks them, as the walk reorders them.
+    for (const bool collecting : {true, false}) {
+        std::vector<HWND> children;
+        for (CWnd* child = m_owner->GetWindow(GW_CHILD); child; child = child->GetNextWindow(GW_HWNDNEXT))
+            if (child->m_hWnd != m_hWnd && child->GetDlgCtrlID() != GetDlgCtrlID())
+                children.push_back(child->m_hWnd);
         for (HWND child : children)
             if (CWnd* wnd = CWnd::FromHandle(child))
                 _AddMyItem(wnd, collecting);
+    }
 }
 
 void CDropContainer::_AddMyItem(CWnd* child, bool collecting)
@@ -385,6 +393,17 @@ HBRUSH CDropContainer::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
 
 LRESULT CDropContainer::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The inner controls lie behind the container, which is enabled while the pointer is
+    // over it (for its button): over one of them, the point is theirs.
+    if (message == WM_NCHITTEST && m_owner) {
+        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        for (const CInnerControl& inner : m_inner) {
+            HWND control = ::GetDlgItem(m_owner->m_hWnd, int(inner.m_id));
+            RECT r;
+            if (control && ::IsWindowVisible(control) && ::GetWindowRect(control, &r) && ::PtInRect(&r, at))
+                return HTTRANSPARENT;
+        }
+    }
     constexpr WORD kHideBoth = 0x1 | 0x2; // hide focus, hide accelerators
     if (message == WM_UPDATEUISTATE && (HIWORD(wParam) & kHideBoth) == kHideBoth) {
         if (CWnd* parent = GetParent())

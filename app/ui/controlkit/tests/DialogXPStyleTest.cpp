@@ -260,6 +260,53 @@ TEST_F(Containers, HiddenContainersAndFreeControlsRestack)
     EXPECT_EQ(Height(), full);
 }
 
+TEST_F(Containers, InnerControlsKeepTheirKeyboardOrderAndGroups)
+{
+    // The placeholder stands between the controls above and below it, as in a template.
+    HWND above = AddChild(m_dialog, WC_EDITW, 200, CRect(20, 0, 100, 8), WS_VISIBLE | WS_TABSTOP);
+    AddChild(m_dialog, WC_BUTTONW, 201, CRect(10, 10, 250, 130), WS_VISIBLE | BS_GROUPBOX);
+    HWND first = AddChild(m_dialog, WC_BUTTONW, 210, CRect(20, 30, 100, 45),
+                          WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON);
+    HWND second = AddChild(m_dialog, WC_BUTTONW, 211, CRect(20, 50, 100, 65), WS_VISIBLE | BS_AUTORADIOBUTTON);
+    HWND third = AddChild(m_dialog, WC_BUTTONW, 212, CRect(20, 70, 100, 85), WS_VISIBLE | BS_AUTORADIOBUTTON);
+    HWND edit = AddChild(m_dialog, WC_EDITW, 213, CRect(20, 95, 100, 115), WS_VISIBLE | WS_GROUP | WS_TABSTOP);
+    HWND below = AddChild(m_dialog, WC_BUTTONW, 220, CRect(20, 200, 100, 220),
+                          WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON);
+    m_dialog.AddDropContainer(nullptr, 201, true, true, false);
+    m_dialog.InitDropContainers();
+
+    std::vector<int> order;
+    for (HWND child = ::GetWindow(m_dialog.m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        order.push_back(::GetDlgCtrlID(child));
+    EXPECT_EQ(order, (std::vector<int>{200, 201, 210, 211, 212, 213, 220})) << "the container takes the placeholder's place";
+
+    EXPECT_EQ(::GetNextDlgGroupItem(m_dialog.m_hWnd, first, FALSE), second);
+    EXPECT_EQ(::GetNextDlgGroupItem(m_dialog.m_hWnd, third, FALSE), first) << "the group ends before the edit";
+    EXPECT_EQ(::GetNextDlgTabItem(m_dialog.m_hWnd, above, FALSE), first);
+    EXPECT_EQ(::GetNextDlgTabItem(m_dialog.m_hWnd, first, FALSE), edit);
+    EXPECT_EQ(::GetNextDlgTabItem(m_dialog.m_hWnd, edit, FALSE), below);
+}
+
+TEST_F(Containers, APointerOverTheContainerLeavesItsControlsClickable)
+{
+    AddChild(m_dialog, WC_BUTTONW, 201, CRect(10, 10, 250, 130), WS_VISIBLE | BS_GROUPBOX);
+    HWND radio = AddChild(m_dialog, WC_BUTTONW, 210, CRect(20, 60, 100, 75), WS_VISIBLE | BS_AUTORADIOBUTTON);
+    m_dialog.AddDropContainer(nullptr, 201, true, true, false);
+    m_dialog.InitDropContainers();
+    m_dialog.ShowWindow(SW_SHOW);
+    ASSERT_NE(At(0).GetDropButton().m_hWnd, nullptr);
+    // The pointer comes in over the container's free space: it wakes up for its button.
+    At(0).SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(150, 100));
+    ASSERT_TRUE(At(0).IsWindowEnabled());
+    auto screenOf = [&](HWND w) {
+        RECT r;
+        ::GetWindowRect(w, &r);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    EXPECT_EQ(::WindowFromPoint(screenOf(radio)), radio);
+    EXPECT_EQ(::WindowFromPoint(screenOf(At(0).GetDropButton().m_hWnd)), At(0).GetDropButton().m_hWnd);
+}
+
 TEST_F(Containers, ColourUnderAPointAndFlatLook)
 {
     AddChild(m_dialog, WC_BUTTONW, 201, CRect(10, 10, 250, 130), WS_VISIBLE | BS_GROUPBOX);

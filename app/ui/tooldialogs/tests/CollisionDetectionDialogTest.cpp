@@ -116,13 +116,51 @@ TEST_F(CollisionDialog, TheClearanceRangeEndsAt200000MillimetresOr8000Inches)
         bool accepted;
     } cases[] = {{MUserUnit::UNIT_MM, L"200000", true}, {MUserUnit::UNIT_MM, L"200000.5", false},
                  {MUserUnit::UNIT_INCH, L"8000", true}, {MUserUnit::UNIT_INCH, L"8001", false},
-                 {MUserUnit::UNIT_MM, L"-1", false}, {MUserUnit::UNIT_MM, L"abc", false}};
+                 {MUserUnit::UNIT_MM, L"-1", false}, {MUserUnit::UNIT_MM, L"abc", false},
+                 {MUserUnit::UNIT_MM, L"", false}};
     for (const Case& c : cases) {
         MUserUnit::GetInstance().SetUnit(c.unit);
         Dlg dialog(Dlg::kClearanceCheck, &main);
         EXPECT_EQ(Run(dialog, [&](HWND d) { Type(d, Dlg::kClearance, c.typed); }), c.accepted ? IDOK : IDCANCEL)
             << c.typed;
     }
+}
+
+TEST_F(CollisionDialog, TheColourButtonShowsTheStoredColourAndOkKeepsItsAlpha)
+{
+    const wchar_t* chapter = L"Dialog_Settings/CollisionDetection";
+    CorvanCore::IPreferences::GetInstance()->SetValue(chapter, L"color", MColor(0.0f, 1.0f, 0.0f, 0.5f));
+    CorvanCore::IPreferences::GetInstance()->SetValue(chapter, L"use_color_triangles", false);
+    Dlg dialog(Dlg::kCollision, &main);
+    COLORREF shown = 0;
+    bool enabledBefore = true, enabledAfter = false;
+    ASSERT_EQ(Run(dialog,
+                  [&](HWND d) {
+                      shown = dialog.GetColourButton().GetColor();
+                      enabledBefore = Enabled(d, Dlg::kColour);
+                      ::CheckDlgButton(d, int(Dlg::kColourTriangles), BST_CHECKED);
+                      ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(Dlg::kColourTriangles, BN_CLICKED), 0);
+                      enabledAfter = Enabled(d, Dlg::kColour);
+                      dialog.GetColourButton().SetColor(RGB(255, 0, 51)); // as the colour dialog leaves it
+                  }),
+              IDOK);
+    EXPECT_EQ(shown, RGB(0, 255, 0));
+    EXPECT_FALSE(enabledBefore) << "colouring off";
+    EXPECT_TRUE(enabledAfter);
+    EXPECT_EQ(dialog.colour, MColor(1.0f, 0.0f, 51.0f / 255.0f, 0.5f));
+    EXPECT_EQ(CorvanCore::GetPreference<MColor>(chapter, L"color", MColor()), dialog.colour);
+
+    // Cancel keeps what was stored.
+    Dlg again(Dlg::kCollision, &main);
+    hvn::win::Prompter::ScriptSteps({{0,
+                                      [&](HWND d) {
+                                          again.GetColourButton().SetColor(RGB(0, 0, 255));
+                                          ::SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                                      },
+                                      {}}});
+    EXPECT_EQ(again.DoModal(), IDCANCEL);
+    hvn::win::Prompter::ClearScript();
+    EXPECT_EQ(CorvanCore::GetPreference<MColor>(chapter, L"color", MColor()), dialog.colour);
 }
 
 } // namespace

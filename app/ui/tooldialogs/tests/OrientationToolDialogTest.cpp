@@ -12,6 +12,7 @@
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/Database.h"
 #include "platform/mfc/CWinApp.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/tooldialogs/OrientationToolDialog.h"
 #include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
@@ -95,6 +96,25 @@ TEST_F(OrientationTool, ATypedAngleIsUsedWhileOpenAndKeptInWholeDegrees)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->GetManualSupportAngle(), 30.0);
     EXPECT_EQ(d->GetOptimizePage().GetSupportAngle(), 30.0);
+}
+
+TEST_F(OrientationTool, TheSupportAngleAndAlgorithmStartFoldedAndStillWork)
+{
+    CDropContainer::SetDropIcon(1253); // as the main frame sets it
+    CDlgOrientationToolMain* d = CDlgOrientationToolMain::Open();
+    CDropContainer::SetDropIcon(0);
+    ASSERT_NE(d, nullptr);
+    const UINT container = CDlgOrientationToolMain::kOptionsContainer;
+    EXPECT_FALSE(d->IsDrop(container));
+    CWnd* edit = d->GetDlgItem(int(CDlgOrientationToolMain::kAngleEdit));
+    EXPECT_FALSE(edit->IsWindowVisible());
+    Choose(*d, CDlgOrientationToolMain::kManualAngle);
+    d->SetDlgItemText(int(CDlgOrientationToolMain::kAngleEdit), L"40");
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgOrientationToolMain::kAngleEdit, EN_KILLFOCUS), LPARAM(edit->m_hWnd));
+    EXPECT_EQ(d->GetOptimizePage().GetSupportAngle(), 40.0) << "folded controls are still read";
+    d->Drop(container);
+    EXPECT_TRUE(edit->IsWindowVisible());
+    EXPECT_TRUE(d->GetDlgItem(int(CDlgOrientationToolMain::kManualAngle))->IsWindowVisible());
 }
 
 TEST_F(OrientationTool, CancelKeepsThePagesButNotTheSupportAngle)
