@@ -427,7 +427,11 @@ bool FileExistenceChecker::AskNewName(std::wstring& path)
         rename.m_newName = current.c_str();
         if (rename.DoModal() != IDOK || rename.m_newName.IsEmpty())
             return false;
-        current = TypedFileName(std::wstring(rename.m_newName.GetString())) + extension;
+        const std::wstring typed = TypedFileName(std::wstring(rename.m_newName.GetString()));
+        // A name of only an extension ("." or ".txt") names no file: asked again.
+        if (typed.empty())
+            continue;
+        current = typed + extension;
         candidate = folder + current;
     } while (PathExists(candidate));
     path = candidate;
