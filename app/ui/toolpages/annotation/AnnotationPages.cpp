@@ -30,6 +30,13 @@ bool IsDrawing(const Measure::RPMeasurement& m)
     return m.kind == Kind::DrawingRectangle || m.kind == Kind::DrawingEllipse || m.kind == Kind::DrawingFreehand;
 }
 
+// A stored width below one pixel (a damaged preference or project file) shows as one, the
+// width the drawing mode draws it with.
+int32_t PenWidth(int32_t size)
+{
+    return size < 1 ? 1 : size;
+}
+
 std::array<float, 3> ColourOf(COLORREF colour)
 {
     return {float(colour & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
@@ -88,7 +95,7 @@ CToolPageDrawing::CToolPageDrawing() : CToolPageAnnoGrouped(kToolSheetId, kTempl
 BOOL CToolPageDrawing::OnInitDialog()
 {
     CDockToolPage::OnInitDialog();
-    m_brushSize = CorvanCore::GetPreference<int32_t>(kChapter, L"brush_size", 2);
+    m_brushSize = PenWidth(CorvanCore::GetPreference<int32_t>(kChapter, L"brush_size", 2));
     m_shape.INIT(this, kShape, 1, 2, false);
     m_shape.SET_IMAGE_LIST_PNG(L"POPUP::ANNOTATIONS", 16, 16);
     m_shapeMenu.SetImageList(L"POPUP::ANNOTATIONS", 16, 16, kShapeCount);
@@ -127,7 +134,7 @@ void CToolPageDrawing::ShowSelectedDrawing()
     if (Measure::RPMeasurement* drawing = SelectedDrawing()) {
         const std::array<float, 3>& c = drawing->brushColor;
         m_colour.SetColor(ColorToColorref(MColor(c[0], c[1], c[2], 1.0f)), true);
-        m_brushSize = drawing->brushSize;
+        m_brushSize = PenWidth(drawing->brushSize);
         SetDlgItemInt(int(kBrushSize), UINT(m_brushSize), FALSE);
     }
     OnUpdateCmdUI();
