@@ -460,9 +460,16 @@ bool FileExistenceChecker::MakeAutomaticName(std::wstring& path)
     }
     const std::wstring file = path.substr(start);
     const size_t dot = file.find_last_of(L'.');
-    std::wstring name = file.substr(0, dot);
-    m_names->MakeUniquePartName(name);
-    path = folder + name + (dot == std::wstring::npos ? L"" : file.substr(dot));
+    const std::wstring stem = file.substr(0, dot), extension = dot == std::wstring::npos ? L"" : file.substr(dot);
+    // Files may have come into the folder since it was listed (a typed name of the series):
+    // each made name is taken, so the next one differs until one is free.
+    std::wstring candidate;
+    do {
+        std::wstring name = stem;
+        m_names->MakeUniquePartName(name);
+        candidate = folder + name + extension;
+    } while (PathExists(candidate));
+    path = candidate;
     return true;
 }
 

@@ -181,8 +181,12 @@ TEST_F(FileDialogs, ExistingFilesAreOverwrittenRenamedOrNamedFreely)
         // Made-up names continue the folder's numbering and stay unique before any write.
         {{kAutomaticName, false}, {}, true, dir + L"part_2.stl"},
         {{kAutomaticName, false}, {}, true, dir + L"part_3.stl"},
+        // A file that came into the folder after it was listed is not overwritten.
+        {{kAutomaticName, false}, {}, true, dir + L"part_5.stl"},
     };
     for (const Case& c : cases) {
+        if (c.path == dir + L"part_5.stl")
+            WriteFile(folder.File("part_4.stl"), "solid");
         SCOPED_TRACE(testing::PrintToString(std::string(hvn::win::WideToUtf8(c.path))));
         asked.clear();
         replies = {c.reply};
