@@ -13,16 +13,10 @@
 #include "ui/mouse/DlgOpenImage.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/tooling/ToolingServices.h"
+#include "ui/toolpages/SectionPageState.h"
 #include "ui/toolpages/ToolPageView.h"
 
 namespace {
-
-CorvanCore::DataSet* AnnotationDataSet()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    return database ? database->GetActiveDataSet() : nullptr;
-}
 
 bool IsDrawing(const Measure::RPMeasurement& m)
 {
@@ -71,7 +65,7 @@ void CToolPageAttachments::OnAttach()
     if (dialog.DoModal() != IDOK)
         return;
     const CString path = dialog.GetPathName();
-    CorvanCore::DataSet* set = AnnotationDataSet();
+    CorvanCore::DataSet* set = SectionPage::ActiveDataSet();
     if (path.IsEmpty() || !set)
         return;
     SetDlgItemText(int(kPath), path);
@@ -117,7 +111,7 @@ BOOL CToolPageDrawing::OnInitDialog()
 
 Measure::RPMeasurement* CToolPageDrawing::SelectedDrawing()
 {
-    Measure::RPMeasurement* single = Measure::GetSingleSelectedMeasurement(AnnotationDataSet());
+    Measure::RPMeasurement* single = Measure::GetSingleSelectedMeasurement(SectionPage::ActiveDataSet());
     return single && IsDrawing(*single) ? single : nullptr;
 }
 
