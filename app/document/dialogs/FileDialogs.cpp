@@ -427,7 +427,11 @@ bool FileExistenceChecker::AskNewName(std::wstring& path)
         rename.m_newName = current.c_str();
         if (rename.DoModal() != IDOK || rename.m_newName.IsEmpty())
             return false;
-        current = TypedFileName(std::wstring(rename.m_newName.GetString())) + extension;
+        const std::wstring typed = TypedFileName(std::wstring(rename.m_newName.GetString()));
+        // A name of only an extension ("." or ".txt") names no file: asked again.
+        if (typed.empty())
+            continue;
+        current = typed + extension;
         candidate = folder + current;
     } while (PathExists(candidate));
     path = candidate;
@@ -456,9 +460,16 @@ bool FileExistenceChecker::MakeAutomaticName(std::wstring& path)
     }
     const std::wstring file = path.substr(start);
     const size_t dot = file.find_last_of(L'.');
-    std::wstring name = file.substr(0, dot);
-    m_names->MakeUniquePartName(name);
-    path = folder + name + (dot == std::wstring::npos ? L"" : file.substr(dot));
+    const std::wstring stem = file.substr(0, dot), extension = dot == std::wstring::npos ? L"" : file.substr(dot);
+    // Files may have come into the folder since it was listed (a typed name of the series):
+    // each made name is taken, so the next one differs until one is free.
+    std::wstring candidate;
+    do {
+        std::wstring name = stem;
+        m_names->MakeUniquePartName(name);
+        candidate = folder + name + extension;
+    } while (PathExists(candidate));
+    path = candidate;
     return true;
 }
 

@@ -176,11 +176,17 @@ TEST_F(FileDialogs, ExistingFilesAreOverwrittenRenamedOrNamedFreely)
         // Typed with another extension: the kind stays; a name that exists asks again.
         {{kNewName, false}, {typed(L"other.txt"), typed(L"new:name.txt")}, true, dir + L"new_name.stl"},
         {{kNewName, false}, {PromptStep{IDCANCEL, nullptr, L""}}, false, dir + L"part.stl"},
+        // A typed name that is only an extension names no file: asked again.
+        {{kNewName, false}, {typed(L".txt"), typed(L"kept")}, true, dir + L"kept.stl"},
         // Made-up names continue the folder's numbering and stay unique before any write.
         {{kAutomaticName, false}, {}, true, dir + L"part_2.stl"},
         {{kAutomaticName, false}, {}, true, dir + L"part_3.stl"},
+        // A file that came into the folder after it was listed is not overwritten.
+        {{kAutomaticName, false}, {}, true, dir + L"part_5.stl"},
     };
     for (const Case& c : cases) {
+        if (c.path == dir + L"part_5.stl")
+            WriteFile(folder.File("part_4.stl"), "solid");
         SCOPED_TRACE(testing::PrintToString(std::string(hvn::win::WideToUtf8(c.path))));
         asked.clear();
         replies = {c.reply};

@@ -13,21 +13,22 @@
 #include "ui/mouse/DlgOpenImage.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/tooling/ToolingServices.h"
+#include "ui/toolpages/SectionPageState.h"
 #include "ui/toolpages/ToolPageView.h"
 
 namespace {
-
-CorvanCore::DataSet* AnnotationDataSet()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    return database ? database->GetActiveDataSet() : nullptr;
-}
 
 bool IsDrawing(const Measure::RPMeasurement& m)
 {
     using Kind = Measure::MeasurementKind;
     return m.kind == Kind::DrawingRectangle || m.kind == Kind::DrawingEllipse || m.kind == Kind::DrawingFreehand;
+}
+
+// A stored width below one pixel (a damaged preference or project file) shows as one, the
+// width the drawing mode draws it with.
+int32_t PenWidth(int32_t size)
+{
+    return size < 1 ? 1 : size;
 }
 
 std::array<float, 3> ColourOf(COLORREF colour)
@@ -64,7 +65,7 @@ void CToolPageAttachments::OnAttach()
     if (dialog.DoModal() != IDOK)
         return;
     const CString path = dialog.GetPathName();
-    CorvanCore::DataSet* set = AnnotationDataSet();
+    CorvanCore::DataSet* set = SectionPage::ActiveDataSet();
     if (path.IsEmpty() || !set)
         return;
     SetDlgItemText(int(kPath), path);
@@ -88,7 +89,7 @@ CToolPageDrawing::CToolPageDrawing() : CToolPageAnnoGrouped(kToolSheetId, kTempl
 BOOL CToolPageDrawing::OnInitDialog()
 {
     CDockToolPage::OnInitDialog();
-    m_brushSize = CorvanCore::GetPreference<int32_t>(kChapter, L"brush_size", 2);
+    m_brushSize = PenWidth(CorvanCore::GetPreference<int32_t>(kChapter, L"brush_size", 2));
     m_shape.INIT(this, kShape, 1, 2, false);
     m_shape.SET_IMAGE_LIST_PNG(L"POPUP::ANNOTATIONS", 16, 16);
     m_shapeMenu.SetImageList(L"POPUP::ANNOTATIONS", 16, 16, kShapeCount);
@@ -110,7 +111,7 @@ BOOL CToolPageDrawing::OnInitDialog()
 
 Measure::RPMeasurement* CToolPageDrawing::SelectedDrawing()
 {
-    Measure::RPMeasurement* single = Measure::GetSingleSelectedMeasurement(AnnotationDataSet());
+    Measure::RPMeasurement* single = Measure::GetSingleSelectedMeasurement(SectionPage::ActiveDataSet());
     return single && IsDrawing(*single) ? single : nullptr;
 }
 
@@ -127,7 +128,7 @@ void CToolPageDrawing::ShowSelectedDrawing()
     if (Measure::RPMeasurement* drawing = SelectedDrawing()) {
         const std::array<float, 3>& c = drawing->brushColor;
         m_colour.SetColor(ColorToColorref(MColor(c[0], c[1], c[2], 1.0f)), true);
-        m_brushSize = drawing->brushSize;
+        m_brushSize = PenWidth(drawing->brushSize);
         SetDlgItemInt(int(kBrushSize), UINT(m_brushSize), FALSE);
     }
     OnUpdateCmdUI();

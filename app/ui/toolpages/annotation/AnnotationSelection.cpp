@@ -3,15 +3,9 @@
 #include "measure/Measurements.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
+#include "ui/toolpages/SectionPageState.h"
 
 namespace {
-
-CorvanCore::DataSet* ActiveAnnotationSet()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    return database ? database->GetActiveDataSet() : nullptr;
-}
 
 template <class Visit> void ForEachAnnotation(CorvanCore::DataSet* set, Visit visit)
 {
@@ -45,7 +39,7 @@ bool AnnotationSelection::Click(CorvanCore::DataSet* set, bool toggle, POINT poi
 
 bool AnnotationSelection::Press(bool shift, POINT point, const MMTransformMatrix&)
 {
-    const bool hit = Click(ActiveAnnotationSet(), shift, point);
+    const bool hit = Click(SectionPage::ActiveDataSet(), shift, point);
     if (m_selectionChanged)
         m_selectionChanged();
     return hit;

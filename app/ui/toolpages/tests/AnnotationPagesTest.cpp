@@ -119,6 +119,19 @@ TEST_F(AnnotationPages, ATypedBrushSizeReachesTheOneSelectedDrawingAtOnceAndTheP
     }
 }
 
+TEST_F(AnnotationPages, AStoredBrushSizeBelowOnePixelShowsAsOne)
+{
+    preferences.SetValue(CToolPageDrawing::kChapter, L"brush_size", int32_t(-3));
+    CToolPageDrawing& page = ShowDrawingPage();
+    CString shown;
+    page.GetDlgItemText(int(CToolPageDrawing::kBrushSize), shown);
+    EXPECT_EQ(std::wstring(shown.GetString()), L"1") << "from the preference";
+    AddDrawing(true, 0);
+    page.ShowSelectedDrawing();
+    page.GetDlgItemText(int(CToolPageDrawing::kBrushSize), shown);
+    EXPECT_EQ(std::wstring(shown.GetString()), L"1") << "from the selected drawing";
+}
+
 TEST_F(AnnotationPages, AChosenColourGoesToThePreferenceAndTheOneSelectedDrawing)
 {
     Drawing* other = AddDrawing(false);
