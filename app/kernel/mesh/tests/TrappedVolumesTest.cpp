@@ -164,6 +164,21 @@ TEST(TrappedVolumes, FindsTheClosedPocketsOfParts)
          0,
          {8000},
          0},
+        // A face given twice (a mesh with duplicate triangles) is one wall, not two.
+        {"solid cube, side given twice",
+         [](MStlBase& m) {
+             fixtures::AddCube(m, 20 * kMm);
+             MStlBase twice;
+             fixtures::AddCube(twice, 20 * kMm);
+             twice.ForEachTriangle([&](MStlTriangle* t) {
+                 if (t->points[0]->x == 0 && t->points[1]->x == 0 && t->points[2]->x == 0)
+                     m.AddTriangle(&t->points[1]->x, &t->points[2]->x, &t->points[0]->x);
+             });
+         },
+         kMm,
+         0,
+         {},
+         0},
         {"empty mesh", [](MStlBase&) {}, kMm, 0, {}, 0},
     };
     for (const Case& c : cases) {
