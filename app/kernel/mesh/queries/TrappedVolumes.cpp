@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <tuple>
 #ifdef _OPENMP
@@ -224,13 +225,17 @@ TrappedVolumeStatus FindTrappedVolumes(const TriangleBoxTree& tree, const Trappe
         return TrappedVolumeStatus::Cancelled;
 
     // Drain from the border: the corner cell is empty and the whole outer layer joins it.
-    std::vector<uint32_t> pending;
+    // First in, first out: the queue holds the fill's front, far fewer cells than a stack
+    // would gather over open space.
+    std::deque<uint32_t> pending;
+    size_t peak = 0;
     auto spread = [&](uint32_t from, bool checkEdges, auto&& visit) {
         pending.assign(1, from);
         grid[from] |= kSeen;
         while (!pending.empty()) {
-            const uint32_t p = pending.back();
-            pending.pop_back();
+            peak = std::max(peak, pending.size());
+            const uint32_t p = pending.front();
+            pending.pop_front();
             visit(p);
             int64_t at[3] = {0, 0, 0};
             if (checkEdges)
@@ -259,7 +264,6 @@ TrappedVolumeStatus FindTrappedVolumes(const TriangleBoxTree& tree, const Trappe
         return TrappedVolumeStatus::Cancelled;
 
     const double cellVolume = double(step) * double(step) * double(step);
-    size_t peak = pending.capacity();
     for (uint64_t p = 0; p < cells; ++p) {
         if (grid[p] & (kMaterial | kSeen))
             continue;
@@ -274,7 +278,6 @@ TrappedVolumeStatus FindTrappedVolumes(const TriangleBoxTree& tree, const Trappe
                 cmax[a] = std::max(cmax[a], at[a]);
             }
         });
-        peak = std::max(peak, pending.capacity());
         TrappedVolume v;
         v.cells = n;
         v.volume = double(n) * cellVolume;

@@ -217,6 +217,18 @@ TEST(TrappedVolumes, PocketBoxLayersAndGrid)
     EXPECT_EQ(grid.unpairedRows, 0);
 }
 
+// Much empty space around a round part: the drain holds its front, not the cells behind
+// it, so the detection needs about a byte a cell.
+TEST(TrappedVolumes, TheDrainNeedsLittleMoreThanTheGrid)
+{
+    MStlBase mesh;
+    fixtures::AddSphere(mesh, {0, 0, 0}, 20 * kMm, 32, 16);
+    MeshQueries::TrappedVolumeGrid grid;
+    EXPECT_TRUE(Find(mesh, kMm / 2, 0, &grid).empty());
+    const uint64_t cells = uint64_t(grid.counts[0]) * grid.counts[1] * grid.counts[2];
+    EXPECT_LT(grid.bytes, cells + cells / 4);
+}
+
 TEST(TrappedVolumes, RefusesBadRequestsAndStopsWhenCancelled)
 {
     MStlBase mesh;
