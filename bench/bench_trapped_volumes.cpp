@@ -4,7 +4,7 @@
 // Side_of_triangle_mesh on the same cell centres (an evenly spread sample of 200k, each a
 // query of its own); CGAL is used here only, never by the product. Both report wall time
 // per cell (the rows run on every core); the trees' builds are timed apart. Before timing, the one pocket and its volume are
-// checked.
+// checked, and the peer's share of centres inside against the shell's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -129,12 +129,23 @@ void BM_TrappedVolumesCgalSide(benchmark::State& state)
         centres.emplace_back(grid.centre[0] + double(i * grid.step), grid.centre[1] + double(j * grid.step),
                              grid.centre[2] + double(k * grid.step));
     }
-    int64_t inside = 0;
-    for (auto _ : state) {
-        inside = 0;
+    auto countInside = [&] {
+        int64_t n = 0;
         for (const auto& c : centres)
-            inside += side(c) == CGAL::ON_BOUNDED_SIDE ? 1 : 0;
+            n += side(c) == CGAL::ON_BOUNDED_SIDE ? 1 : 0;
+        return n;
+    };
+    // Before timing: the share of centres inside is about the shell's share of the grid.
+    int64_t inside = countInside();
+    const double shell = 4.0 / 3.0 * M_PI * (kOuter * kOuter * kOuter - kInner * kInner * kInner);
+    const double share = shell / (double(cells) * double(grid.step) * grid.step * grid.step);
+    if (std::abs(double(inside) / double(samples) - share) > 0.1 * share) {
+        std::fprintf(stderr, "side of triangle mesh: %.4f of the centres inside, the shell %.4f\n",
+                     double(inside) / double(samples), share);
+        std::abort();
     }
+    for (auto _ : state)
+        inside = countInside();
     state.counters["cells"] = double(cells);
     state.counters["sampled"] = double(samples);
     state.counters["inside_share"] = double(inside) / double(samples);

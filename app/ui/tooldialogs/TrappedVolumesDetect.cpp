@@ -25,8 +25,7 @@ namespace {
 
 FrameHelpers g_frame;
 
-// Internal units of the choices the combo box offers, the user-defined one last.
-constexpr int32_t kPresetSteps[3] = {1000, 2000, 5000};
+// The stored codes of the choices the combo box offers, the user-defined one last.
 constexpr int32_t kChoiceCodes[4] = {0, 2, 4, 5};
 
 double MillimetresPerUnit()
@@ -222,9 +221,10 @@ void CDlgTrappedVolumesDetect::DoDataExchange(CDataExchange* dx)
         CString text;
         text.Format(format, minimalVolume);
         SetDlgItemText(int(kMinimalVolume), text);
-        const double shown = choice == kUserDefined
-                                 ? typedUserStep
-                                 : FixedToUnitValue(MUserUnit::GetInstance(), kPresetSteps[std::clamp(choice, 0, 2)]);
+        const double shown =
+            choice == kUserDefined
+                ? typedUserStep
+                : FixedToUnitValue(MUserUnit::GetInstance(), GridStepOfCode(kChoiceCodes[std::clamp(choice, 0, 2)], 0));
         text.Format(format, shown);
         SetDlgItemText(int(kUserStep), text);
         DDX_CBIndex(dx, kGridChoice, choice);

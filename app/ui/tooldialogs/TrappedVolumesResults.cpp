@@ -433,11 +433,16 @@ void CDlgTrappedVolumesResults::Refill()
     if (m_list.GetItemCount() > 0)
         m_list.SelectSingleItem(0);
     m_list.SetRedraw(TRUE);
+    ShowCount();
+    ShowWindow(SW_SHOW);
+}
+
+void CDlgTrappedVolumesResults::ShowCount()
+{
     CString format, count;
     format.LoadString(kCountFormat);
     count.Format(format, m_list.GetItemCount());
     SetDlgItemText(int(kCount), count);
-    ShowWindow(SW_SHOW);
 }
 
 std::vector<int> CDlgTrappedVolumesResults::SelectedRows()
@@ -521,6 +526,7 @@ void CDlgTrappedVolumesResults::OnItemChanged(NMHDR* header, LRESULT* result)
                     database->DetachItem(item, false);
                 m_list.DeleteItem(*it);
             }
+            ShowCount();
             CorvanCore::RedrawAllViews();
             return;
         }

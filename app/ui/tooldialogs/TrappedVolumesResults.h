@@ -111,6 +111,8 @@ private:
     std::vector<TrappedVolumesDetection::TrappedVolumeItem*> ItemsOfRows(const std::vector<int>& rows);
     std::vector<int> SelectedRows();
     void RefreshShownChecks();
+    // The count line below the list, from the rows it holds.
+    void ShowCount();
     void ApplyTransparency();
 
     std::unique_ptr<TrappedVolumesDetection::ResultsController> m_controller;

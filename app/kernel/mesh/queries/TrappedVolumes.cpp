@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <tuple>
 #ifdef _OPENMP
@@ -28,6 +29,12 @@ enum : uint8_t {
     kSeen = 16
 };
 
+// Where a row meets the surface, and which way the triangle faces along the row.
+struct Crossing {
+    double t;
+    bool forward;
+};
+
 // Crossings of an axis-parallel line with the triangles. Along axis a, the line sits at
 // (qb, qc) on the other two axes b and c.
 class RowCaster {
@@ -36,7 +43,8 @@ public:
     {
     }
 
-    void Collect(double qb, double qc, std::vector<double>& out, std::vector<const TriangleBoxTree::Node*>& stack) const
+    void Collect(double qb, double qc, std::vector<Crossing>& out,
+                 std::vector<const TriangleBoxTree::Node*>& stack) const
     {
         out.clear();
         const TriangleBoxTree::Node* root = m_tree.GetRoot();
@@ -55,12 +63,21 @@ public:
                 continue;
             }
             for (uint32_t i = node->m_begin; i < node->m_end; ++i) {
-                double t;
-                if (Cross(*m_tree.GetTriangle(i), qb, qc, t))
-                    out.push_back(t);
+                Crossing x;
+                if (Cross(*m_tree.GetTriangle(i), qb, qc, x))
+                    out.push_back(x);
             }
         }
-        std::sort(out.begin(), out.end());
+        std::sort(out.begin(), out.end(), [](const Crossing& l, const Crossing& r) {
+            return std::tie(l.t, l.forward) < std::tie(r.t, r.forward);
+        });
+        // A triangle given twice meets the row twice at one place facing one way: one wall.
+        // (Walls that touch face opposite ways there and both count.)
+        out.erase(std::unique(out.begin(), out.end(),
+                              [](const Crossing& l, const Crossing& r) {
+                                  return l.forward == r.forward && r.t - l.t <= 1e-6 * std::max(1.0, std::abs(l.t));
+                              }),
+                  out.end());
     }
 
 private:
@@ -68,7 +85,7 @@ private:
     // on an edge is claimed by exactly one of the two triangles that share the edge when
     // the surface passes through there, and by both or neither where it folds back, so the
     // parity of a closed surface holds on every row.
-    bool Cross(const MStlTriangle& triangle, double qb, double qc, double& along) const
+    bool Cross(const MStlTriangle& triangle, double qb, double qc, Crossing& crossing) const
     {
         const int32_t* p[3] = {&triangle.points[0]->x, &triangle.points[1]->x, &triangle.points[2]->x};
         const int64_t pb[3] = {p[0][m_b], p[1][m_b], p[2][m_b]};
@@ -97,7 +114,8 @@ private:
         const double sum = g[0] + g[1] + g[2];
         if (sum == 0)
             return false;
-        along = (g[1] * p[0][m_a] + g[2] * p[1][m_a] + g[0] * p[2][m_a]) / sum;
+        crossing.t = (g[1] * p[0][m_a] + g[2] * p[1][m_a] + g[0] * p[2][m_a]) / sum;
+        crossing.forward = s > 0; // the projected area is the normal's part along the row
         return true;
     }
 
@@ -163,7 +181,7 @@ TrappedVolumeStatus FindTrappedVolumes(const TriangleBoxTree& tree, const Trappe
         int64_t odd = 0;
 #pragma omp parallel reduction(+ : odd)
         {
-            std::vector<double> crossings;
+            std::vector<Crossing> crossings;
             std::vector<const TriangleBoxTree::Node*> stack;
             int64_t ownRows = 0;
 #pragma omp for schedule(dynamic, 16)
@@ -175,8 +193,8 @@ TrappedVolumeStatus FindTrappedVolumes(const TriangleBoxTree& tree, const Trappe
                 const int64_t base = jb * stride[b] + jc * stride[c];
                 const bool paired = crossings.size() % 2 == 0;
                 odd += paired ? 0 : 1;
-                for (double x : crossings) {
-                    const double i = std::floor((x - centre[a]) / double(step));
+                for (const Crossing& x : crossings) {
+                    const double i = std::floor((x.t - centre[a]) / double(step));
                     if (i >= 0 && i < double(count[a] - 1))
                         grid[size_t(base + int64_t(i) * stride[a])] |= closed;
                 }
@@ -185,8 +203,8 @@ TrappedVolumeStatus FindTrappedVolumes(const TriangleBoxTree& tree, const Trappe
                 if (a == 0 && paired)
                     for (size_t m = 0; m + 1 < crossings.size(); m += 2) {
                         // Centres above the entering crossing and not above the leaving one.
-                        const int64_t first = int64_t(std::floor((crossings[m] - centre[a]) / double(step))) + 1;
-                        const int64_t last = int64_t(std::floor((crossings[m + 1] - centre[a]) / double(step)));
+                        const int64_t first = int64_t(std::floor((crossings[m].t - centre[a]) / double(step))) + 1;
+                        const int64_t last = int64_t(std::floor((crossings[m + 1].t - centre[a]) / double(step)));
                         for (int64_t i = std::max<int64_t>(first, 0); i <= std::min(last, count[a] - 1); ++i)
                             grid[size_t(base + i * stride[a])] |= kMaterial;
                     }
@@ -207,13 +225,17 @@ TrappedVolumeStatus FindTrappedVolumes(const TriangleBoxTree& tree, const Trappe
         return TrappedVolumeStatus::Cancelled;
 
     // Drain from the border: the corner cell is empty and the whole outer layer joins it.
-    std::vector<uint32_t> pending;
+    // First in, first out: the queue holds the fill's front, far fewer cells than a stack
+    // would gather over open space.
+    std::deque<uint32_t> pending;
+    size_t peak = 0;
     auto spread = [&](uint32_t from, bool checkEdges, auto&& visit) {
         pending.assign(1, from);
         grid[from] |= kSeen;
         while (!pending.empty()) {
-            const uint32_t p = pending.back();
-            pending.pop_back();
+            peak = std::max(peak, pending.size());
+            const uint32_t p = pending.front();
+            pending.pop_front();
             visit(p);
             int64_t at[3] = {0, 0, 0};
             if (checkEdges)
@@ -242,7 +264,6 @@ TrappedVolumeStatus FindTrappedVolumes(const TriangleBoxTree& tree, const Trappe
         return TrappedVolumeStatus::Cancelled;
 
     const double cellVolume = double(step) * double(step) * double(step);
-    size_t peak = pending.capacity();
     for (uint64_t p = 0; p < cells; ++p) {
         if (grid[p] & (kMaterial | kSeen))
             continue;
@@ -257,7 +278,6 @@ TrappedVolumeStatus FindTrappedVolumes(const TriangleBoxTree& tree, const Trappe
                 cmax[a] = std::max(cmax[a], at[a]);
             }
         });
-        peak = std::max(peak, pending.capacity());
         TrappedVolume v;
         v.cells = n;
         v.volume = double(n) * cellVolume;

@@ -164,6 +164,21 @@ TEST(TrappedVolumes, FindsTheClosedPocketsOfParts)
          0,
          {8000},
          0},
+        // A face given twice (a mesh with duplicate triangles) is one wall, not two.
+        {"solid cube, side given twice",
+         [](MStlBase& m) {
+             fixtures::AddCube(m, 20 * kMm);
+             MStlBase twice;
+             fixtures::AddCube(twice, 20 * kMm);
+             twice.ForEachTriangle([&](MStlTriangle* t) {
+                 if (t->points[0]->x == 0 && t->points[1]->x == 0 && t->points[2]->x == 0)
+                     m.AddTriangle(&t->points[1]->x, &t->points[2]->x, &t->points[0]->x);
+             });
+         },
+         kMm,
+         0,
+         {},
+         0},
         {"empty mesh", [](MStlBase&) {}, kMm, 0, {}, 0},
     };
     for (const Case& c : cases) {
@@ -200,6 +215,18 @@ TEST(TrappedVolumes, PocketBoxLayersAndGrid)
     EXPECT_EQ(grid.step, kMm);
     EXPECT_GE(grid.bytes, 43u * 43 * 43);
     EXPECT_EQ(grid.unpairedRows, 0);
+}
+
+// Much empty space around a round part: the drain holds its front, not the cells behind
+// it, so the detection needs about a byte a cell.
+TEST(TrappedVolumes, TheDrainNeedsLittleMoreThanTheGrid)
+{
+    MStlBase mesh;
+    fixtures::AddSphere(mesh, {0, 0, 0}, 20 * kMm, 32, 16);
+    MeshQueries::TrappedVolumeGrid grid;
+    EXPECT_TRUE(Find(mesh, kMm / 2, 0, &grid).empty());
+    const uint64_t cells = uint64_t(grid.counts[0]) * grid.counts[1] * grid.counts[2];
+    EXPECT_LT(grid.bytes, cells + cells / 4);
 }
 
 TEST(TrappedVolumes, RefusesBadRequestsAndStopsWhenCancelled)

@@ -350,6 +350,9 @@ TEST_F(TrappedVolumeDialogs, TheDeleteColumnTakesTheChosenRows)
     Click(results, 2, Results::kDelete);
     EXPECT_EQ(results.GetList().GetItemCount(), 2);
     EXPECT_EQ(Items().size(), 2u);
+    CString count;
+    results.GetDlgItemText(int(Results::kCount), count);
+    EXPECT_EQ(std::wstring(count.GetString()), L"Trapped volumes found: 2");
     // On a row of a multiple choice: every chosen row.
     results.GetList().SelectAll();
     Click(results, 1, Results::kDelete);
