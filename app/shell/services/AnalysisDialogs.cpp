@@ -9,6 +9,7 @@
 #include "ui/tooldialogs/TrappedVolumesResults.h"
 #include "ui/tooldialogs/TriangleAngleDialog.h"
 #include "ui/tooldialogs/WallThicknessResults.h"
+#include "ui/tooldialogs/wallthickness/WallThicknessAnalysis.h"
 #include "ui/view/CorvanView.h"
 
 namespace {
@@ -72,5 +73,6 @@ void RegisterAnalysisDialogs()
         results->Create(CDlgWallThicknessResults::kTemplate, &frame);
         return std::unique_ptr<CWnd>(std::move(results));
     });
+    WallThickness::RegisterWallThicknessAnalysis();
     RegisterTriangleAngleTools();
 }
