@@ -10,6 +10,7 @@
 #include "ui/tooldialogs/TriangleAngleDialog.h"
 #include "ui/tooldialogs/WallThicknessResults.h"
 #include "ui/tooldialogs/wallthickness/WallThicknessAnalysis.h"
+#include "ui/tooldialogs/wallthickness/WallThicknessDialog.h"
 #include "ui/view/CorvanView.h"
 
 namespace {
@@ -74,5 +75,11 @@ void RegisterAnalysisDialogs()
         return std::unique_ptr<CWnd>(std::move(results));
     });
     WallThickness::RegisterWallThicknessAnalysis();
+    WallThickness::SetResultsWindowProvider([]() -> CDlgWallThicknessResults* {
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        return frame ? dynamic_cast<CDlgWallThicknessResults*>(frame->EnsureToolWindow(FrameToolWindow::WallThicknessResults))
+                     : nullptr;
+    });
+    WallThickness::RegisterWallThicknessCommand();
     RegisterTriangleAngleTools();
 }
