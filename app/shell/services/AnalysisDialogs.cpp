@@ -4,6 +4,7 @@
 #include "model/scene/database/DataSetView.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/ViewFit.h"
+#include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/mainframe/trappedvolumes/TrappedVolumes.h"
 #include "ui/tooldialogs/TrappedVolumesDetect.h"
 #include "ui/tooldialogs/TrappedVolumesResults.h"
@@ -82,4 +83,8 @@ void RegisterAnalysisDialogs()
     });
     WallThickness::RegisterWallThicknessCommand();
     RegisterTriangleAngleTools();
+    // Command 41501 shows it; it opens only with a machine and is its own single instance.
+    FrameHandling::RegisterFrameWindow(FrameHandling::Window::TriangleAngle, [](bool show) -> CWnd* {
+        return show ? CDlgVisualiseTriangleAngle::Open() : CDlgVisualiseTriangleAngle::GetInstance();
+    });
 }

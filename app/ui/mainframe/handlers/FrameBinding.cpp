@@ -1,5 +1,8 @@
 #include "ui/mainframe/handlers/FrameBinding.h"
 
+#include <map>
+#include <utility>
+
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/operations/parts/PartCollection.h"
@@ -234,7 +237,73 @@ bool IFrameServices::OpenAddress(const std::wstring& address)
 namespace {
 IFrameServices g_defaults;
 IFrameServices* g_services = nullptr;
+
+std::map<Window, FrameWindowAccess>& FrameWindows()
+{
+    static std::map<Window, FrameWindowAccess> windows;
+    return windows;
+}
+
+// The registered window when it is made and alive.
+CWnd* MadeWindow(Window window)
+{
+    const auto found = FrameWindows().find(window);
+    CWnd* made = found != FrameWindows().end() && found->second ? found->second(false) : nullptr;
+    return made && made->m_hWnd && ::IsWindow(made->m_hWnd) ? made : nullptr;
+}
 } // namespace
+
+void RegisterFrameWindow(Window window, FrameWindowAccess access)
+{
+    if (access)
+        FrameWindows()[window] = std::move(access);
+    else
+        FrameWindows().erase(window);
+}
+
+bool IFrameServices::IsWindowVisible(Window window) const
+{
+    CWnd* made = MadeWindow(window);
+    return made && made->IsWindowVisible();
+}
+
+bool IFrameServices::WindowExists(Window window) const { return MadeWindow(window) != nullptr; }
+
+void IFrameServices::ShowWindow(Window window, bool show)
+{
+    if (!show) {
+        if (CWnd* made = MadeWindow(window))
+            made->ShowWindow(SW_HIDE);
+        return;
+    }
+    const auto found = FrameWindows().find(window);
+    if (found != FrameWindows().end() && found->second)
+        found->second(true);
+}
+
+void IFrameServices::DestroyWindow(Window window)
+{
+    if (CWnd* made = MadeWindow(window))
+        made->DestroyWindow();
+}
+
+void IFrameServices::CloseWindow(Window window)
+{
+    if (CWnd* made = MadeWindow(window))
+        made->SendMessage(WM_CLOSE);
+}
+
+void IFrameServices::SendWindowCommand(Window window, UINT command)
+{
+    if (CWnd* made = MadeWindow(window))
+        made->SendMessage(WM_COMMAND, command);
+}
+
+void IFrameServices::SendWindowMessage(Window window, UINT message, WPARAM wParam)
+{
+    if (CWnd* made = MadeWindow(window))
+        made->SendMessage(message, wParam);
+}
 
 void InstallFrameServices(IFrameServices* services) { g_services = services; }
 IFrameServices& Services() { return g_services ? *g_services : g_defaults; }
