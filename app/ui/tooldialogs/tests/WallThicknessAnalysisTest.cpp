@@ -15,6 +15,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/tooldialogs/WallThicknessResults.h"
+#include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 #include "ui/tooldialogs/wallthickness/WallThicknessAnalysis.h"
 
 namespace {
@@ -27,8 +28,6 @@ class WallThicknessAnalysis : public ::testing::Test {
 protected:
     WallThicknessAnalysis()
     {
-        EXPECT_TRUE(main.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
-        app.m_pMainWnd = &main;
         document.SetEnabled(true);
         CorvanCore::SetDocumentNotifier(&document);
         // A cube of 100000 with a cavity whose +X side leaves a wall of 1000; the other
@@ -50,8 +49,6 @@ protected:
         MProgress::SetAbortFlag(false);
         WallThickness::InstallAnalysis(nullptr);
         CorvanCore::SetDocumentNotifier(nullptr);
-        app.m_pMainWnd = nullptr;
-        main.DestroyWindow();
     }
     CorvanCore::Database& Db() { return *application.GetDatabase(); }
     std::vector<MStlTriangle*> Triangles() const
@@ -66,7 +63,8 @@ protected:
     CorvanCore::Application application;
     OperationManager operations;
     MNotifier document;
-    CWnd main;
+    tooldialogstest::MainWindow mainWindow{app};
+    CWnd& main = mainWindow.window;
     CorvanCore::Part* part = nullptr;
     WallThicknessParameters parameters;
     std::vector<WallThickness::ThinArea> areas;

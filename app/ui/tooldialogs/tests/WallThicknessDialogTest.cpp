@@ -25,6 +25,7 @@
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/PreferenceElements.h"
 #include "ui/tooldialogs/WallThicknessResults.h"
+#include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 #include "ui/tooldialogs/wallthickness/WallThicknessDialog.h"
 
 namespace {
@@ -35,8 +36,6 @@ class WallThicknessDialog : public ::testing::Test {
 protected:
     WallThicknessDialog()
     {
-        EXPECT_TRUE(main.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
-        app.m_pMainWnd = &main;
         document.SetEnabled(true);
         CorvanCore::SetDocumentNotifier(&document);
     }
@@ -47,23 +46,12 @@ protected:
         MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
         WallThickness::SetResultsWindowProvider(nullptr);
         CorvanCore::SetDocumentNotifier(nullptr);
-        app.m_pMainWnd = nullptr;
-        main.DestroyWindow();
     }
     CorvanCore::Database& Db() { return *application.GetDatabase(); }
     // Runs the dialog: `act` sees it open, then OK; a refused OK leaves it to Cancel.
     static INT_PTR Run(CDialogCorvan& dialog, const std::function<void(HWND)>& act)
     {
-        hvn::win::Prompter::ScriptSteps({{0,
-                                          [&](HWND d) {
-                                              act(d);
-                                              ::SendMessageW(d, WM_COMMAND, IDOK, 0);
-                                          },
-                                          {}},
-                                         {IDCANCEL, nullptr, {}}});
-        const INT_PTR result = dialog.DoModal();
-        hvn::win::Prompter::ClearScript();
-        return result;
+        return tooldialogstest::RunThenOk(dialog, act);
     }
     static void Type(HWND d, UINT id, const wchar_t* text) { ::SetWindowTextW(::GetDlgItem(d, int(id)), text); }
     static void Pick(HWND d, UINT radio)
@@ -83,7 +71,8 @@ protected:
     CPreferencesRP preferences;
     OperationManager operations;
     MNotifier document;
-    CWnd main;
+    tooldialogstest::MainWindow mainWindow{app};
+    CWnd& main = mainWindow.window;
 };
 
 TEST_F(WallThicknessDialog, EachTypeGivesItsBandAndEnablesItsValues)
