@@ -93,7 +93,7 @@ const DocumentCommandBinding kBindings[] = {
     {57637, L"MultiPlatform.Edit.Paste", &CCorvanDoc::OnClipboardPaste, NONE},
     {32959, L"Tools.TriangleReduction", NONE, RULE},
     // Document tool commands.
-    {38694, L"Tools.WallThicknessAnalysis", CMD(38694), UI(38694)},
+    {38694, L"Tools.WallThicknessAnalysis", &CCorvanDoc::OnToolPageCommand<38694>, &CCorvanDoc::OnUpdateToolPageCommand<38694>},
     {32834, L"Tools.ZCompensation", &CCorvanDoc::OnZCompensation, RULE},
     {32852, L"Tools.Boolean", CMD(32852), UI(32852)},
     {38806, L"Fluxmere.AspectRatioAnalysis", CMD(38806), UI(38806)},

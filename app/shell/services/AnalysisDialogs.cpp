@@ -4,11 +4,14 @@
 #include "model/scene/database/DataSetView.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/ViewFit.h"
+#include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/mainframe/trappedvolumes/TrappedVolumes.h"
 #include "ui/tooldialogs/TrappedVolumesDetect.h"
 #include "ui/tooldialogs/TrappedVolumesResults.h"
 #include "ui/tooldialogs/TriangleAngleDialog.h"
 #include "ui/tooldialogs/WallThicknessResults.h"
+#include "ui/tooldialogs/wallthickness/WallThicknessAnalysis.h"
+#include "ui/tooldialogs/wallthickness/WallThicknessDialog.h"
 #include "ui/view/CorvanView.h"
 
 namespace {
@@ -72,5 +75,16 @@ void RegisterAnalysisDialogs()
         results->Create(CDlgWallThicknessResults::kTemplate, &frame);
         return std::unique_ptr<CWnd>(std::move(results));
     });
+    WallThickness::RegisterWallThicknessAnalysis();
+    WallThickness::SetResultsWindowProvider([]() -> CDlgWallThicknessResults* {
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        return frame ? dynamic_cast<CDlgWallThicknessResults*>(frame->EnsureToolWindow(FrameToolWindow::WallThicknessResults))
+                     : nullptr;
+    });
+    WallThickness::RegisterWallThicknessCommand();
     RegisterTriangleAngleTools();
+    // Command 41501 shows it; it opens only with a machine and is its own single instance.
+    FrameHandling::RegisterFrameWindow(FrameHandling::Window::TriangleAngle, [](bool show) -> CWnd* {
+        return show ? CDlgVisualiseTriangleAngle::Open() : CDlgVisualiseTriangleAngle::GetInstance();
+    });
 }

@@ -1,5 +1,8 @@
 #include "ui/mainframe/handlers/FrameBinding.h"
 
+#include <map>
+#include <utility>
+
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/operations/parts/PartCollection.h"
@@ -186,39 +189,6 @@ int64_t IFrameServices::GetFact(Fact fact) const
     }
 }
 
-namespace {
-CWnd* ReachableWindow(Window window)
-{
-    CWnd* shown = nullptr;
-    if (window == Window::NoSupportZones)
-        shown = CDlgNoSupportZones::GetInstance();
-    return shown && shown->m_hWnd ? shown : nullptr;
-}
-} // namespace
-
-bool IFrameServices::IsWindowVisible(Window window) const
-{
-    CWnd* shown = ReachableWindow(window);
-    return shown && shown->IsWindowVisible();
-}
-
-bool IFrameServices::WindowExists(Window window) const { return ReachableWindow(window) != nullptr; }
-
-void IFrameServices::ShowWindow(Window window, bool show)
-{
-    // Opening runs the dialog's own steps (its warning among them) and makes it when missing.
-    if (show && window == Window::NoSupportZones)
-        CDlgNoSupportZones::Open();
-    else if (CWnd* shown = ReachableWindow(window))
-        shown->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
-
-void IFrameServices::DestroyWindow(Window window)
-{
-    if (CWnd* shown = ReachableWindow(window))
-        shown->DestroyWindow();
-}
-
 int IFrameServices::MessageBox(UINT textId, UINT type) { return AfxMessageBox(textId, type); }
 
 void IFrameServices::Run(Action action, int64_t, int64_t, int64_t)
@@ -268,7 +238,80 @@ bool IFrameServices::OpenAddress(const std::wstring& address)
 namespace {
 IFrameServices g_defaults;
 IFrameServices* g_services = nullptr;
+
+std::map<Window, FrameWindowAccess>& FrameWindows()
+{
+    // The no-support zones dialog is the frame's own to reach; the others register from
+    // their modules. Opening runs the dialog's own steps (its warning among them).
+    static std::map<Window, FrameWindowAccess> windows = {
+        {Window::NoSupportZones, [](bool create) -> CWnd* {
+             if (create)
+                 CDlgNoSupportZones::Open();
+             return CDlgNoSupportZones::GetInstance();
+         }}};
+    return windows;
+}
+
+// The registered window when it is made and alive.
+CWnd* MadeWindow(Window window)
+{
+    const auto found = FrameWindows().find(window);
+    CWnd* made = found != FrameWindows().end() && found->second ? found->second(false) : nullptr;
+    return made && made->m_hWnd && ::IsWindow(made->m_hWnd) ? made : nullptr;
+}
 } // namespace
+
+void RegisterFrameWindow(Window window, FrameWindowAccess access)
+{
+    if (access)
+        FrameWindows()[window] = std::move(access);
+    else
+        FrameWindows().erase(window);
+}
+
+bool IFrameServices::IsWindowVisible(Window window) const
+{
+    CWnd* made = MadeWindow(window);
+    return made && made->IsWindowVisible();
+}
+
+bool IFrameServices::WindowExists(Window window) const { return MadeWindow(window) != nullptr; }
+
+void IFrameServices::ShowWindow(Window window, bool show)
+{
+    if (!show) {
+        if (CWnd* made = MadeWindow(window))
+            made->ShowWindow(SW_HIDE);
+        return;
+    }
+    const auto found = FrameWindows().find(window);
+    if (found != FrameWindows().end() && found->second)
+        found->second(true);
+}
+
+void IFrameServices::DestroyWindow(Window window)
+{
+    if (CWnd* made = MadeWindow(window))
+        made->DestroyWindow();
+}
+
+void IFrameServices::CloseWindow(Window window)
+{
+    if (CWnd* made = MadeWindow(window))
+        made->SendMessage(WM_CLOSE);
+}
+
+void IFrameServices::SendWindowCommand(Window window, UINT command)
+{
+    if (CWnd* made = MadeWindow(window))
+        made->SendMessage(WM_COMMAND, command);
+}
+
+void IFrameServices::SendWindowMessage(Window window, UINT message, WPARAM wParam)
+{
+    if (CWnd* made = MadeWindow(window))
+        made->SendMessage(message, wParam);
+}
 
 void InstallFrameServices(IFrameServices* services) { g_services = services; }
 IFrameServices& Services() { return g_services ? *g_services : g_defaults; }

@@ -7,11 +7,13 @@
 // defaults below hold: counts from the application's database, nothing visible, nothing
 // started, message boxes through the prompter.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/win/Types.h"
 
+class CWnd;
 struct MCurrency;
 class MFileTagged;
 namespace CorvanCore {
@@ -213,17 +215,18 @@ public:
     // The vendor name of the active data set's machine; empty without one.
     virtual std::wstring GetActiveMachineVendor() const { return {}; }
 
-    // The defaults know the windows whose classes the frame can reach (the no-support
-    // zones dialog); the others do not exist for them.
-    virtual bool IsWindowVisible(Window) const;
-    virtual bool WindowExists(Window) const;
+    // By default these reach the window its module registered (RegisterFrameWindow; the
+    // frame registers the no-support zones dialog itself); without one nothing is visible
+    // or made.
+    virtual bool IsWindowVisible(Window window) const;
+    virtual bool WindowExists(Window window) const;
     // Creates the window on first use; false hides it.
-    virtual void ShowWindow(Window, bool show);
-    virtual void DestroyWindow(Window);
+    virtual void ShowWindow(Window window, bool show);
+    virtual void DestroyWindow(Window window);
     // Closes it as its own Close would (it may stay made, hidden).
-    virtual void CloseWindow(Window) {}
+    virtual void CloseWindow(Window window);
     // A command sent to the window, as its buttons send them.
-    virtual void SendWindowCommand(Window, UINT /*command*/) {}
+    virtual void SendWindowCommand(Window window, UINT command);
 
     // Without a subsystem behind it nothing runs, except the part's save, which is the
     // document's command.
@@ -274,10 +277,16 @@ public:
     // The name of the part the alignment moves; empty when it names none.
     virtual std::wstring GetAlignedPartName() const { return {}; }
     // The message to the window, when it is made.
-    virtual void SendWindowMessage(Window, UINT /*message*/, WPARAM /*wParam*/) {}
+    virtual void SendWindowMessage(Window window, UINT message, WPARAM wParam);
     // Opens an address in the default browser; false when it cannot.
     virtual bool OpenAddress(const std::wstring& address);
 };
+
+// How the module that owns a window reaches it: the window as it is (null when not made),
+// made and shown when `show` is set; its own rules may refuse (null). An empty function
+// unregisters.
+using FrameWindowAccess = std::function<CWnd*(bool show)>;
+void RegisterFrameWindow(Window window, FrameWindowAccess access);
 
 // Not owned; null restores the defaults. Getting never answers null.
 void InstallFrameServices(IFrameServices* services);

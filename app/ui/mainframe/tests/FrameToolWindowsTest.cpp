@@ -250,3 +250,50 @@ TEST(HiddenToolDialogs, MadeHiddenOnceAndTheExtrudeDirectionKeepsTheDefaultUnles
 }
 
 } // namespace
+
+namespace {
+
+// Without a services double the frame reaches the windows their modules registered: the
+// command shows the window (made on first use), its tick follows it, closing the tool
+// windows destroys it, and an unregistered window stays out of reach.
+TEST(RegisteredFrameWindows, TheTriangleAngleCommandShowsTheRegisteredWindow)
+{
+    using FrameHandling::Window;
+    frametest::HelpApp app;
+    frametest::Host host;
+    MainFrameHooks::InstallFrameHost(&host);
+    FrameHandling::InstallFrameServices(nullptr);
+    std::unique_ptr<CWnd> made;
+    int shows = 0;
+    FrameHandling::RegisterFrameWindow(Window::TriangleAngle, [&](bool show) -> CWnd* {
+        if (show && !made) {
+            made = std::make_unique<CWnd>();
+            EXPECT_TRUE(made->CreateEx(0, L"STATIC", L"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+        }
+        if (show && made) {
+            ++shows;
+            made->ShowWindow(SW_SHOW);
+        }
+        return made.get();
+    });
+    {
+        CMainFrame frame;
+        FrameHandling::IFrameServices& services = FrameHandling::Services();
+        EXPECT_FALSE(services.WindowExists(Window::TriangleAngle));
+        EXPECT_TRUE(frame.OnCmdMsg(41501, int(CN_COMMAND), nullptr, nullptr));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(shows, 1);
+        EXPECT_TRUE(services.IsWindowVisible(Window::TriangleAngle));
+        services.ShowWindow(Window::TriangleAngle, false);
+        EXPECT_FALSE(made->IsWindowVisible());
+        EXPECT_TRUE(services.WindowExists(Window::TriangleAngle));
+        frame.CloseToolWindows();
+        EXPECT_FALSE(services.WindowExists(Window::TriangleAngle)) << "closing the tool windows destroys it";
+        EXPECT_FALSE(services.IsWindowVisible(Window::OriginalPosition)) << "nothing registered";
+        services.ShowWindow(Window::OriginalPosition, true);
+    }
+    FrameHandling::RegisterFrameWindow(Window::TriangleAngle, nullptr);
+    MainFrameHooks::InstallFrameHost(nullptr);
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/tooldialogs/CollisionDetectionDialog.h"
+#include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 
 namespace {
 
@@ -35,19 +36,7 @@ protected:
         main.DestroyWindow();
     }
     // Runs the dialog: `act` sees it open, then OK is pressed; a refused OK leaves it to Cancel.
-    INT_PTR Run(Dlg& dialog, const std::function<void(HWND)>& act)
-    {
-        hvn::win::Prompter::ScriptSteps({{0,
-                                          [&](HWND d) {
-                                              act(d);
-                                              ::SendMessageW(d, WM_COMMAND, IDOK, 0);
-                                          },
-                                          {}},
-                                         {IDCANCEL, nullptr, {}}});
-        const INT_PTR result = dialog.DoModal();
-        hvn::win::Prompter::ClearScript();
-        return result;
-    }
+    INT_PTR Run(Dlg& dialog, const std::function<void(HWND)>& act) { return tooldialogstest::RunThenOk(dialog, act); }
     static bool Visible(HWND d, UINT id) { return ::IsWindowVisible(::GetDlgItem(d, int(id))) != FALSE; }
     static bool Enabled(HWND d, UINT id) { return ::IsWindowEnabled(::GetDlgItem(d, int(id))) != FALSE; }
     static void Type(HWND d, UINT id, const wchar_t* text) { ::SetWindowTextW(::GetDlgItem(d, int(id)), text); }

@@ -1,6 +1,7 @@
 #pragma once
 // What the tool dialogs' tests share: a part of one triangle in the active data set, the
-// application's main window the dialogs are owned by, and the script of one modal dialog.
+// application's main window the dialogs are owned by, the script of one modal dialog and a
+// modal run that ends with OK.
 #include <cstdint>
 #include <functional>
 
@@ -11,6 +12,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/AfxTypes.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
@@ -63,6 +65,22 @@ inline void ScriptDialog(const std::function<void(HWND)>& act, int button = IDOK
                                       {}},
                                      {IDOK, nullptr, {}},
                                      {IDCANCEL, nullptr, {}}});
+}
+
+// Runs a modal dialog: `act` sees it open, then OK; an OK the dialog refuses leaves it to
+// Cancel.
+inline INT_PTR RunThenOk(CDialog& dialog, const std::function<void(HWND)>& act)
+{
+    hvn::win::Prompter::ScriptSteps({{0,
+                                      [&](HWND d) {
+                                          act(d);
+                                          ::SendMessageW(d, WM_COMMAND, IDOK, 0);
+                                      },
+                                      {}},
+                                     {IDCANCEL, nullptr, {}}});
+    const INT_PTR result = dialog.DoModal();
+    hvn::win::Prompter::ClearScript();
+    return result;
 }
 
 } // namespace tooldialogstest

@@ -22,6 +22,7 @@
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/tooldialogs/TrappedVolumesDetect.h"
 #include "ui/tooldialogs/TrappedVolumesResults.h"
+#include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 
 namespace {
 
@@ -92,19 +93,7 @@ protected:
         }
     }
     // Runs the settings dialog: `act` sees it open, then OK; a refused OK leaves it to Cancel.
-    INT_PTR Run(Detect& dialog, const std::function<void(HWND)>& act)
-    {
-        hvn::win::Prompter::ScriptSteps({{0,
-                                          [&](HWND d) {
-                                              act(d);
-                                              ::SendMessageW(d, WM_COMMAND, IDOK, 0);
-                                          },
-                                          {}},
-                                         {IDCANCEL, nullptr, {}}});
-        const INT_PTR result = dialog.DoModal();
-        hvn::win::Prompter::ClearScript();
-        return result;
-    }
+    INT_PTR Run(Detect& dialog, const std::function<void(HWND)>& act) { return tooldialogstest::RunThenOk(dialog, act); }
     static void Type(HWND d, UINT id, const wchar_t* text) { ::SetWindowTextW(::GetDlgItem(d, int(id)), text); }
     static void Choose(HWND d, int choice)
     {
