@@ -445,8 +445,8 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
     filter->AddSimple(L"selected", false);
     filter->AddSimple<int32_t>(L"type", 0);
     filter->AddSimple<int32_t>(L"num_triangles", 1);
-    filter->AddDual<float>(L"surface", 0.1f, 0.004f);
-    filter->AddDual<float>(L"volume", 1.0f, 0.04f);
+    filter->AddDual<float>(L"surface", 0.004f, 0.1f);
+    filter->AddDual<float>(L"volume", 0.04f, 1.0f);
     CPreferencesChapterRP* undercut = Make(L"Undercut_Detector");
     undercut->AddSimple(L"angle", 0.0f);
     undercut->AddSimple<int32_t>(L"type", 0);

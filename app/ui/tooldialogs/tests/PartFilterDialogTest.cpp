@@ -134,9 +134,9 @@ TEST_F(PartFilterDialog, TabsKeepWhatWasTypedAndRelabelThePage)
     Filter dialog(&main);
     ASSERT_EQ(dialog.DoModal(), IDOK);
     ASSERT_EQ(shown.size(), 4u);
-    EXPECT_EQ(shown[0].value, L"0.100") << "the millimetre value of the stored pair";
+    EXPECT_EQ(shown[0].value, L"0.004") << "the millimetre value of the stored pair";
     EXPECT_TRUE(shown[0].areaUnit && !shown[0].volumeUnit);
-    EXPECT_EQ(shown[1].value, L"1.000");
+    EXPECT_EQ(shown[1].value, L"0.040");
     EXPECT_TRUE(!shown[1].areaUnit && shown[1].volumeUnit);
     EXPECT_EQ(shown[2].value, L"1");
     EXPECT_TRUE(!shown[2].areaUnit && !shown[2].volumeUnit);
@@ -164,10 +164,10 @@ TEST_F(PartFilterDialog, InchesShowFiveDecimalsAndWriteOnlyTheInchValue)
     });
     Filter dialog(&main);
     ASSERT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_EQ(shown, L"0,00400") << "the user's separator, five decimals";
+    EXPECT_EQ(shown, L"0,10000") << "the user's separator, five decimals";
     EXPECT_EQ(Stored(L"surface"), 0.25f);
     MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
-    EXPECT_EQ(Stored(L"surface"), 0.1f) << "the millimetre value stays";
+    EXPECT_EQ(Stored(L"surface"), 0.004f) << "the millimetre value stays";
 }
 
 TEST_F(PartFilterDialog, TheScopeIsStoredAsSelectedTrueForAllPartsAndCancelKeepsEverything)
@@ -198,7 +198,7 @@ TEST_F(PartFilterDialog, TheScopeIsStoredAsSelectedTrueForAllPartsAndCancelKeeps
     Filter cancelled(&main);
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
     EXPECT_FALSE(CorvanCore::GetPreference<bool>(Filter::kChapter, L"selected", true));
-    EXPECT_EQ(Stored(L"surface"), 0.1f);
+    EXPECT_EQ(Stored(L"surface"), 0.004f);
     EXPECT_EQ(CorvanCore::GetPreference<int32_t>(Filter::kChapter, L"type", -1), 0);
 }
 
@@ -211,7 +211,7 @@ TEST_F(PartFilterDialog, AValueThatDoesNotParseKeepsTheDialogOpen)
         EXPECT_FALSE(hvn::win::Prompter::Log().empty()) << "the invalid-number message";
         hvn::win::Prompter::ClearLog();
     }
-    EXPECT_EQ(Stored(L"surface"), 0.1f);
+    EXPECT_EQ(Stored(L"surface"), 0.004f);
 }
 
 TEST_F(PartFilterDialog, TheRunIsDescribedByScopeTabAndThreshold)
