@@ -7,6 +7,7 @@
 #include "common/MUserUnit.h"
 #include "common/progress/MProgress.h"
 #include "document/DocumentHooks.h"
+#include "document/parts/PartHelpers.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
@@ -15,13 +16,6 @@
 #include "platform/win/dialogs/Dialog.h"
 
 namespace {
-
-CorvanCore::DataSet* AnalyseActiveDataSet()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    return database ? database->GetActiveDataSet() : nullptr;
-}
 
 CString AnalyseText(UINT id)
 {
@@ -143,7 +137,7 @@ void CDlgAnalyseParts::RunCommand()
 
 bool CDlgAnalyseParts::IsCommandEnabled()
 {
-    return CorvanCore::DataSet::CountParts(AnalyseActiveDataSet(), false) > 0;
+    return CorvanCore::DataSet::CountParts(GetActiveDataSet(), false) > 0;
 }
 
 BOOL CDlgAnalyseParts::OnInitDialog()
@@ -181,7 +175,7 @@ BOOL CDlgAnalyseParts::OnInitDialog()
 void CDlgAnalyseParts::AnalyseAllParts()
 {
     std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectPartsOfDataSet(parts, AnalyseActiveDataSet());
+    CorvanCore::CollectPartsOfDataSet(parts, GetActiveDataSet());
     if (parts.empty())
         return;
     CDlgProgressWithDelayShow progress(kProgressDelay, this);

@@ -1,5 +1,6 @@
 #include "ui/tooldialogs/commands/ToolbarCommands.h"
 
+#include "document/parts/PartHelpers.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -42,8 +43,7 @@ void UpdateConditionalToolbarCommand(CCmdUI& ui, const ToolbarVisibility& toolba
 
 bool ActiveDataSetHasParts()
 {
-    CorvanCore::Database* database = ToolbarDatabase();
-    return database && CorvanCore::DataSet::CountParts(database->GetActiveDataSet(), false) > 0;
+    return CorvanCore::DataSet::CountParts(GetActiveDataSet(), false) > 0;
 }
 
 bool HasAddedPlatforms()

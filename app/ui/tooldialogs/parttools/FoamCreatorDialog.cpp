@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/MUserUnit.h"
+#include "document/parts/PartHelpers.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
@@ -37,10 +38,8 @@ int32_t FoamFixed(double user)
 
 bool FoamHasSelectedPart()
 {
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
     std::vector<CorvanCore::Part*> parts;
-    return database && CorvanCore::CollectSelectedPartsOfDataSet(parts, database->GetActiveDataSet()) > 0;
+    return CorvanCore::CollectSelectedPartsOfDataSet(parts, GetActiveDataSet()) > 0;
 }
 
 } // namespace

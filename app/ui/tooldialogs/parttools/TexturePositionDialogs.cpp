@@ -13,6 +13,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "document/DocumentHooks.h"
+#include "document/parts/PartHelpers.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/controlkit/dialogs/XMessageBox.h"
 
@@ -21,13 +22,6 @@ namespace {
 double TextureMillimetresPerUnit()
 {
     return MUserUnit::GetInstance().ConvertFromUIToMm(1.0);
-}
-
-CorvanCore::DataSet* PositionActiveDataSet()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    return database ? database->GetActiveDataSet() : nullptr;
 }
 
 } // namespace
@@ -199,7 +193,7 @@ BOOL OrigPosDlg::OnInitDialog()
 void OrigPosDlg::OnRestore()
 {
     std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectSelectedPartsOfDataSet(parts, PositionActiveDataSet());
+    CorvanCore::CollectSelectedPartsOfDataSet(parts, GetActiveDataSet());
     if (!parts.empty())
         RestoreDesignPositions(parts);
     ShowWindow(SW_HIDE);
@@ -208,7 +202,7 @@ void OrigPosDlg::OnRestore()
 void OrigPosDlg::OnNewPlatform()
 {
     std::vector<CorvanCore::Part*> selected;
-    CorvanCore::CollectSelectedPartsOfDataSet(selected, PositionActiveDataSet());
+    CorvanCore::CollectSelectedPartsOfDataSet(selected, GetActiveDataSet());
     bool grouped = false;
     for (CorvanCore::Part* part : selected)
         grouped = grouped || part->GetGroup() != nullptr;
@@ -232,7 +226,7 @@ void OrigPosDlg::OnNewPlatform()
     }
     if (CWnd* main = AfxGetMainWnd())
         main->SendMessage(WM_COMMAND, kNewPlatformCommand, 0);
-    if (CorvanCore::DataSet* set = PositionActiveDataSet()) {
+    if (CorvanCore::DataSet* set = GetActiveDataSet()) {
         std::vector<CorvanCore::Part*> parts;
         CorvanCore::CollectPartsOfDataSet(parts, set);
         RestoreDesignPositions(parts);
@@ -271,7 +265,7 @@ void OrigPosDlg::OnNewPlatform()
 void OrigPosDlg::OnTakeAsOriginal()
 {
     std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectSelectedPartsOfDataSet(parts, PositionActiveDataSet());
+    CorvanCore::CollectSelectedPartsOfDataSet(parts, GetActiveDataSet());
     if (!parts.empty())
         StoreDesignPositionsOfSelection();
     ShowWindow(SW_HIDE);
