@@ -38,8 +38,7 @@ int32_t FoamFixed(double user)
 
 bool FoamHasSelectedPart()
 {
-    std::vector<CorvanCore::Part*> parts;
-    return CorvanCore::CollectSelectedPartsOfDataSet(parts, GetActiveDataSet()) > 0;
+    return !GetSelectedPartsOfActiveDataSet().empty();
 }
 
 } // namespace

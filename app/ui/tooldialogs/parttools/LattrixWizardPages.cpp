@@ -5,6 +5,7 @@
 
 #include "common/MUserUnit.h"
 #include "document/DocumentHooks.h"
+#include "document/parts/PartHelpers.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
@@ -13,14 +14,6 @@
 #include "ui/tooldialogs/DialogHelpers.h"
 
 namespace {
-
-void LattrixSelectedParts(std::vector<CorvanCore::Part*>& parts)
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
-    if (database)
-        CorvanCore::CollectSelectedPartsOfDataSet(parts, database->GetActiveDataSet());
-}
 
 std::wstring LattrixText(UINT id)
 {
@@ -61,9 +54,7 @@ void SimpleWizardPageBaseImpl::SetPageActive(bool active)
 
 bool SimpleWizardPageBaseImpl::CanProceed()
 {
-    std::vector<CorvanCore::Part*> parts;
-    LattrixSelectedParts(parts);
-    return !parts.empty();
+    return !GetSelectedPartsOfActiveDataSet().empty();
 }
 
 void SimpleWizardPageBaseImpl::OnCancel()
@@ -214,9 +205,7 @@ void LattrixPageFreeformImpl::StoreSettings()
 
 bool LattrixPageFreeformImpl::PrepareApply()
 {
-    std::vector<CorvanCore::Part*> parts;
-    LattrixSelectedParts(parts);
-    return DocumentHooks::GetPartMemoryStates().EnsurePartsInMemory(parts, true);
+    return DocumentHooks::GetPartMemoryStates().EnsurePartsInMemory(GetSelectedPartsOfActiveDataSet(), true);
 }
 
 void LattrixPageFreeformImpl::OnActivate()

@@ -192,8 +192,7 @@ BOOL OrigPosDlg::OnInitDialog()
 
 void OrigPosDlg::OnRestore()
 {
-    std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectSelectedPartsOfDataSet(parts, GetActiveDataSet());
+    const std::vector<CorvanCore::Part*> parts = GetSelectedPartsOfActiveDataSet();
     if (!parts.empty())
         RestoreDesignPositions(parts);
     ShowWindow(SW_HIDE);
@@ -201,10 +200,8 @@ void OrigPosDlg::OnRestore()
 
 void OrigPosDlg::OnNewPlatform()
 {
-    std::vector<CorvanCore::Part*> selected;
-    CorvanCore::CollectSelectedPartsOfDataSet(selected, GetActiveDataSet());
     bool grouped = false;
-    for (CorvanCore::Part* part : selected)
+    for (CorvanCore::Part* part : GetSelectedPartsOfActiveDataSet())
         grouped = grouped || part->GetGroup() != nullptr;
     if (grouped) {
         // Continue and Cancel as the box's own buttons; without both captions its OK and Cancel.
@@ -264,9 +261,7 @@ void OrigPosDlg::OnNewPlatform()
 
 void OrigPosDlg::OnTakeAsOriginal()
 {
-    std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectSelectedPartsOfDataSet(parts, GetActiveDataSet());
-    if (!parts.empty())
+    if (!GetSelectedPartsOfActiveDataSet().empty())
         StoreDesignPositionsOfSelection();
     ShowWindow(SW_HIDE);
 }
