@@ -1,11 +1,11 @@
 #include "ui/toolpages/PartInfoPage.h"
 
 #include <cmath>
-#include <cwctype>
 #include <vector>
 
 #include "common/MUserUnit.h"
 #include "document/CorvanDoc.h"
+#include "document/FileNameParts.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/parts/PartStatistics.h"
 #include "model/scene/core/Application.h"
@@ -320,10 +320,7 @@ bool KyvernMachineActive()
         application ? MachineLayer::GetActiveMachine(application->GetDatabase()) : nullptr;
     if (!machine)
         return false;
-    std::wstring family = machine->GetMachineDefinition().GetMachineClass();
-    for (wchar_t& c : family)
-        c = wchar_t(std::towlower(wint_t(c)));
-    return family == L"kyvern";
+    return filenameparts::EqualsNoCase(machine->GetMachineDefinition().GetMachineClass(), L"Kyvern");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "guicontrols/buttons/MColorHLSRGB.h"
 #include "platform/win/gdi/Gdi.h"
@@ -194,9 +195,14 @@ void CStaticColorMap::DrawLabels(HDC dc)
     draw(maximum, yMax, std::min(h, yMax + 15), DT_TOP | DT_LEFT);
     const float steps = (maximum - labelStep - minimum) / labelStep;
     const float epsilon = std::ldexp(1.0f, -23) * steps * steps;
+    // Values closer together than a pixel row share one label: a step far below the bar's
+    // resolution draws no more labels than the bar has rows.
+    int lastRow = std::numeric_limits<int>::min();
     for (float v = maximum - labelStep; v > minimum + epsilon;) {
         const int y = ValueToRow(v);
-        draw(v, std::max(0, y - 7), std::min(h, y + 7), DT_VCENTER);
+        if (y != lastRow)
+            draw(v, std::max(0, y - 7), std::min(h, y + 7), DT_VCENTER);
+        lastRow = y;
         const float next = v - labelStep;
         if (!(next < v))
             break;

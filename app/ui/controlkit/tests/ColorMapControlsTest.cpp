@@ -219,6 +219,26 @@ TEST_F(ColorMaps, ARangeOrStepThatIsNotPositiveDrawsNoLabelsOrTicks)
     EXPECT_TRUE(fine.HasBar());
 }
 
+TEST_F(ColorMaps, AStepFinerThanThePixelRowsDrawsOneLabelPerRow)
+{
+    CStaticColorMap map;
+    map.maximum = 10000.0f;
+    map.valueRange = 10000.0f;
+    map.labelStep = 1.0f;
+    map.unitText = L"mm";
+    Place(map, 200, 200);
+    const std::vector<hvn::win::DrawRecord> labels = Labels(map);
+    // The maximum, at most one inner label per height 0 to 200, the minimum.
+    EXPECT_LE(labels.size(), 201u + 2u);
+    ASSERT_GE(labels.size(), 3u);
+    EXPECT_EQ(labels.front().text, L"10000.000 mm");
+    EXPECT_EQ(labels[1].text, L"9999.000 mm");
+    EXPECT_EQ(labels.back().text, L"0.000 mm");
+    for (size_t i = 2; i + 1 < labels.size(); ++i)
+        EXPECT_GT(labels[i].points[0].y + labels[i].points[1].y, labels[i - 1].points[0].y + labels[i - 1].points[1].y)
+            << i;
+}
+
 TEST_F(ColorMaps, ABarThatCannotBeMadePaintsNothingAndTheNextPaintTriesAgain)
 {
     CStaticColorMap map;
