@@ -625,42 +625,49 @@ bool PropGeneration::ApplyPropGeometry(
 {
     constexpr int32_t kApplyPropsEvent = 85;
     const bool separate = parameters.toolFlag != 0;
+    // Every part's result is made before any part changes, so a failure leaves all as they were.
+    struct Change {
+        CorvanCore::Part* part;
+        std::vector<MStlBase*> props;
+        std::unique_ptr<MStlBase> united;
+    };
+    std::vector<Change> changes;
     for (CorvanCore::Part* part : parts) {
-        CorvanCore::HistoryUtilities::ScopedOperationEvent event(part ? part->GetStl() : nullptr, kApplyPropsEvent);
-        if (const auto text = historyTexts.find(part); text != historyTexts.end())
-            event.SetDescription(text->second);
         const auto found = geometry.find(part);
         MStlBase* mesh = part ? part->GetStl() : nullptr;
-        if (found == geometry.end() || !mesh) {
-            event.Discard();
+        if (found == geometry.end() || !mesh)
             return false;
-        }
-        std::vector<MStlBase*> props;
+        Change change{part, {}, nullptr};
         for (const std::unique_ptr<MStlBase>& prop : found->second)
             if (prop)
-                props.push_back(prop.get());
-        if (props.empty()) {
+                change.props.push_back(prop.get());
+        if (!separate && !change.props.empty()) {
+            std::vector<MStlBase*> operands{mesh};
+            operands.insert(operands.end(), change.props.begin(), change.props.end());
+            change.united = std::make_unique<MStlBase>();
+            if (MergeAndSubtract(operands, nullptr, {}, change.united.get()) != MrtOperatorBoolean::kDone)
+                return false;
+        }
+        changes.push_back(std::move(change));
+    }
+    for (Change& change : changes) {
+        MStlBase* mesh = change.part->GetStl();
+        CorvanCore::HistoryUtilities::ScopedOperationEvent event(mesh, kApplyPropsEvent);
+        if (const auto text = historyTexts.find(change.part); text != historyTexts.end())
+            event.SetDescription(text->second);
+        if (change.props.empty()) {
             event.Discard();
             continue;
         }
         if (separate) {
-            for (MStlBase* prop : props)
+            for (MStlBase* prop : change.props)
                 CopyMeshKeepingName(mesh, prop, 0);
-            mesh->Update(0xffff);
         } else {
-            // The union is built apart and replaces the part's geometry only when it succeeded.
-            std::vector<MStlBase*> operands{mesh};
-            operands.insert(operands.end(), props.begin(), props.end());
-            MStlBase united;
-            if (MergeAndSubtract(operands, nullptr, {}, &united) != MrtOperatorBoolean::kDone) {
-                event.Discard();
-                return false;
-            }
             // The part's mesh keeps its name, history and placement.
             mesh->Clear(true);
-            CopyMeshKeepingName(mesh, &united, 0);
-            mesh->Update(0xffff);
+            CopyMeshKeepingName(mesh, change.united.get(), 0);
         }
+        mesh->Update(0xffff);
     }
     return true;
 }

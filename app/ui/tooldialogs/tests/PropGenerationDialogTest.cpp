@@ -376,6 +376,26 @@ TEST(PropApply, PropsAreUnitedWithThePartOrAddedAsShellsOfTheirOwn)
     }
 }
 
+TEST(PropApply, AFailingPartLeavesTheOthersUnchanged)
+{
+    CorvanCore::Part first(Box(int32_t(10 * kMm)));
+    CorvanCore::Part second(Box(int32_t(10 * kMm)));
+    PropGeneration::PropParameters sizes;
+    sizes.strongThickness = int32_t(5 * kMm);
+    sizes.endThickness = int32_t(2 * kMm);
+    sizes.endLength = int32_t(5 * kMm);
+    std::map<CorvanCore::Part*, std::vector<std::unique_ptr<MStlBase>>> geometry;
+    auto prop = std::make_unique<MStlBase>();
+    PropGeneration::BuildPropMesh(*prop, MMPoint3d<double>(5, 5, 5) * kMm, MMPoint3d<double>(5, 5, 25) * kMm, true,
+                                  true, sizes);
+    geometry[&first].push_back(std::move(prop));
+    OperationApplyPropsParameters parameters;
+    parameters.toolFlag = 1;
+    EXPECT_FALSE(PropGeneration::ApplyPropGeometry(parameters, {&first, &second}, geometry, {}))
+        << "the second part has no geometry";
+    EXPECT_EQ(first.GetStl()->CountTriangles(), 12u);
+}
+
 TEST_F(Props, TheReferencePartStaysSelected)
 {
     Dlg* dialog = Open();
