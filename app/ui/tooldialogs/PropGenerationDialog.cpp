@@ -448,10 +448,15 @@ CDlgPropGeneration* CDlgPropGeneration::Open()
 void CDlgPropGeneration::LoadSettings()
 {
     using CorvanCore::GetPreference;
+    // A stored length the edits would refuse (0.001 mm to 200000 mm) takes its default.
+    const auto length = [](const wchar_t* key, double fallback) {
+        const double stored = GetPreference<double>(kChapter, key, fallback);
+        return FromInternal(stored >= 10.0 && stored <= 2e9 ? stored : fallback);
+    };
     propType = GetPreference<int32_t>(kChapter, L"prop_type", 0) == 1 ? 1 : 0;
-    strongThickness = FromInternal(GetPreference<double>(kChapter, L"strong_section_thickness", 50000.0));
-    endThickness = FromInternal(GetPreference<double>(kChapter, L"end_section_thickness", 20000.0));
-    endLength = FromInternal(GetPreference<double>(kChapter, L"end_section_length", 50000.0));
+    strongThickness = length(L"strong_section_thickness", 50000.0);
+    endThickness = length(L"end_section_thickness", 20000.0);
+    endLength = length(L"end_section_length", 50000.0);
     unite = GetPreference<bool>(kChapter, L"use_boolean_unite", true) ? 1 : 0;
     preview = GetPreference<bool>(kChapter, L"use_preview", true) ? 1 : 0;
 }

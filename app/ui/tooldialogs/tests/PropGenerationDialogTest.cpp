@@ -159,6 +159,17 @@ TEST_F(Props, TheSizesAndTypeAreStoredInWholeInternalUnitsAndHandedToNewProps)
         << "within the four decimals shown in inches";
 }
 
+TEST_F(Props, StoredLengthsTheEditsWouldRefuseTakeTheirDefaults)
+{
+    CorvanCore::IPreferences::GetInstance()->SetValue(Dlg::kChapter, L"strong_section_thickness", -30000.0);
+    CorvanCore::IPreferences::GetInstance()->SetValue(Dlg::kChapter, L"end_section_length", 1e12);
+    Dlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    const PropGeneration::PropParameters& sizes = dialog->GetController().GetManager().GetParameters();
+    EXPECT_EQ(sizes.strongThickness, 50000);
+    EXPECT_EQ(sizes.endLength, 50000);
+}
+
 TEST_F(Props, CancelAsksWhatBecomesOfThePreviews)
 {
     struct Case {
