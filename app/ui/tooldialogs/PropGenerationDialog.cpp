@@ -255,7 +255,6 @@ void PropGenerationController::CancelProps()
         LeavePropMode();
         ToolingModes::RedrawViews();
     }
-    LeavePropMode();
     if (m_dialog && m_dialog->GetSafeHwnd())
         m_dialog->DestroyWindow();
 }
