@@ -104,7 +104,7 @@ BOOL CDlgSupportAngledPickReferencePlane::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
     if (GetDlgItem(int(kDropContainer))) {
-        AddDropContainer(nullptr, kDropContainer, true, false, false);
+        AddDropContainer(nullptr, kDropContainer, false, false, true);
         InitDropContainers();
     }
     return TRUE;

@@ -101,7 +101,7 @@ BOOL CDlgNoSupportZones::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
     if (GetDlgItem(int(kDropContainer))) {
-        AddDropContainer(nullptr, kDropContainer, true, false, true);
+        AddDropContainer(nullptr, kDropContainer, false, true, true);
         InitDropContainers();
     }
     if (MachineLayer::IMachine* machine = ZonesMachine())

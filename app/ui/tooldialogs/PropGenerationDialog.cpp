@@ -255,7 +255,6 @@ void PropGenerationController::CancelProps()
         LeavePropMode();
         ToolingModes::RedrawViews();
     }
-    LeavePropMode();
     if (m_dialog && m_dialog->GetSafeHwnd())
         m_dialog->DestroyWindow();
 }
@@ -448,10 +447,15 @@ CDlgPropGeneration* CDlgPropGeneration::Open()
 void CDlgPropGeneration::LoadSettings()
 {
     using CorvanCore::GetPreference;
+    // A stored length the edits would refuse (0.001 mm to 200000 mm) takes its default.
+    const auto length = [](const wchar_t* key, double fallback) {
+        const double stored = GetPreference<double>(kChapter, key, fallback);
+        return FromInternal(stored >= 10.0 && stored <= 2e9 ? stored : fallback);
+    };
     propType = GetPreference<int32_t>(kChapter, L"prop_type", 0) == 1 ? 1 : 0;
-    strongThickness = FromInternal(GetPreference<double>(kChapter, L"strong_section_thickness", 50000.0));
-    endThickness = FromInternal(GetPreference<double>(kChapter, L"end_section_thickness", 20000.0));
-    endLength = FromInternal(GetPreference<double>(kChapter, L"end_section_length", 50000.0));
+    strongThickness = length(L"strong_section_thickness", 50000.0);
+    endThickness = length(L"end_section_thickness", 20000.0);
+    endLength = length(L"end_section_length", 50000.0);
     unite = GetPreference<bool>(kChapter, L"use_boolean_unite", true) ? 1 : 0;
     preview = GetPreference<bool>(kChapter, L"use_preview", true) ? 1 : 0;
 }
@@ -625,42 +629,49 @@ bool PropGeneration::ApplyPropGeometry(
 {
     constexpr int32_t kApplyPropsEvent = 85;
     const bool separate = parameters.toolFlag != 0;
+    // Every part's result is made before any part changes, so a failure leaves all as they were.
+    struct Change {
+        CorvanCore::Part* part;
+        std::vector<MStlBase*> props;
+        std::unique_ptr<MStlBase> united;
+    };
+    std::vector<Change> changes;
     for (CorvanCore::Part* part : parts) {
-        CorvanCore::HistoryUtilities::ScopedOperationEvent event(part ? part->GetStl() : nullptr, kApplyPropsEvent);
-        if (const auto text = historyTexts.find(part); text != historyTexts.end())
-            event.SetDescription(text->second);
         const auto found = geometry.find(part);
         MStlBase* mesh = part ? part->GetStl() : nullptr;
-        if (found == geometry.end() || !mesh) {
-            event.Discard();
+        if (found == geometry.end() || !mesh)
             return false;
-        }
-        std::vector<MStlBase*> props;
+        Change change{part, {}, nullptr};
         for (const std::unique_ptr<MStlBase>& prop : found->second)
             if (prop)
-                props.push_back(prop.get());
-        if (props.empty()) {
+                change.props.push_back(prop.get());
+        if (!separate && !change.props.empty()) {
+            std::vector<MStlBase*> operands{mesh};
+            operands.insert(operands.end(), change.props.begin(), change.props.end());
+            change.united = std::make_unique<MStlBase>();
+            if (MergeAndSubtract(operands, nullptr, {}, change.united.get()) != MrtOperatorBoolean::kDone)
+                return false;
+        }
+        changes.push_back(std::move(change));
+    }
+    for (Change& change : changes) {
+        MStlBase* mesh = change.part->GetStl();
+        CorvanCore::HistoryUtilities::ScopedOperationEvent event(mesh, kApplyPropsEvent);
+        if (const auto text = historyTexts.find(change.part); text != historyTexts.end())
+            event.SetDescription(text->second);
+        if (change.props.empty()) {
             event.Discard();
             continue;
         }
         if (separate) {
-            for (MStlBase* prop : props)
+            for (MStlBase* prop : change.props)
                 CopyMeshKeepingName(mesh, prop, 0);
-            mesh->Update(0xffff);
         } else {
-            // The union is built apart and replaces the part's geometry only when it succeeded.
-            std::vector<MStlBase*> operands{mesh};
-            operands.insert(operands.end(), props.begin(), props.end());
-            MStlBase united;
-            if (MergeAndSubtract(operands, nullptr, {}, &united) != MrtOperatorBoolean::kDone) {
-                event.Discard();
-                return false;
-            }
             // The part's mesh keeps its name, history and placement.
             mesh->Clear(true);
-            CopyMeshKeepingName(mesh, &united, 0);
-            mesh->Update(0xffff);
+            CopyMeshKeepingName(mesh, change.united.get(), 0);
         }
+        mesh->Update(0xffff);
     }
     return true;
 }

@@ -16,6 +16,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/window/Prompter.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/controlkit/dialogs/XMessageBox.h"
 #include "ui/mouse/marking/MarkPlane.h"
 #include "ui/tooldialogs/AngledSupportPlaneDialog.h"
@@ -237,6 +238,18 @@ TEST_F(AngledPlaneDialog, TheViewsCommandOpensOneDialog)
     EXPECT_EQ(Dialog::GetInstance(), dialog);
     EXPECT_TRUE(dialog->IsWindowVisible());
     CCorvanView::Hooks().delegatedCommand = saved;
+}
+
+TEST_F(AngledPlaneDialog, TheContainerIsAFramedBackgroundWithoutDropButton)
+{
+    CDropContainer::SetDropIcon(1253); // as the main frame sets it
+    Dialog* dialog = Dialog::Open();
+    CDropContainer::SetDropIcon(0);
+    ASSERT_NE(dialog, nullptr);
+    CWnd* container = dialog->GetDlgItem(int(Dialog::kDropContainer));
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->GetDlgItem(int(CDropContainer::kButtonId)), nullptr);
+    EXPECT_TRUE(dialog->GetDlgItem(int(Dialog::kPickPlane))->IsWindowVisible());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/tooldialogs/CollisionDetectionDialog.h"
 #include "ui/tooldialogs/CollisionRun.h"
+#include "ui/tooldialogs/PlatformAnalysis.h"
 #include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 #include "ui/view/CorvanView.h"
 
@@ -154,6 +155,19 @@ TEST_F(CollisionRun, TheClearanceCommandSpeaksOnlyWhenNothingIsWithinReach)
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().icon, UINT(MB_ICONINFORMATION)) << "a part alone, far from all, has nothing within reach";
     EXPECT_EQ(log.back().text, L"No parts are closer than the clearance.");
+}
+
+TEST_F(CollisionRun, ThePreExportCheckCountsTheCollidingPartsAndAClearanceAddsThoseWithinIt)
+{
+    AddScene();
+    ExportPlatform::IPlatformChecks& checks = ExportPlatform::GetPlatformChecks();
+    const ExportPlatform::CheckOutcome touching = checks.CollidedParts({flat, standing, far}, 0);
+    EXPECT_TRUE(touching.ran);
+    EXPECT_EQ(touching.parts, 2);
+    EXPECT_EQ(checks.CollidedParts({flat, far}, 0).parts, 0);
+    const ExportPlatform::CheckOutcome near = checks.CollidedParts({flat, far}, 200000);
+    EXPECT_TRUE(near.ran);
+    EXPECT_EQ(near.parts, 2) << "20 mm reaches the far part 10 mm away";
 }
 
 } // namespace

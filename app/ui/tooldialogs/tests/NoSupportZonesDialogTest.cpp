@@ -19,6 +19,7 @@
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
+#include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/tooldialogs/NoSupportZonesDialog.h"
 #include "ui/tooldialogs/QuestionDialogs.h"
@@ -261,6 +262,18 @@ TEST_F(NoSupportZones, WhatItHearsWhileOpenRefreshesTheButtonsAndTheMachinesOpti
     machine->SetMachineDefinition(definition);
     ASSERT_TRUE(CorvanCore::SendOperationCompleted(*Db().GetNotificationProxy())) << "the idle step";
     EXPECT_EQ(dialog->IsDlgButtonChecked(int(Dlg::kHandOver)), 1u);
+}
+
+TEST_F(NoSupportZones, TheContainerIsAFramedOpenBackgroundWithoutDropButton)
+{
+    CDropContainer::SetDropIcon(1253); // as the main frame sets it
+    Dlg* dialog = Dlg::Open();
+    CDropContainer::SetDropIcon(0);
+    ASSERT_NE(dialog, nullptr);
+    CWnd* container = dialog->GetDlgItem(int(Dlg::kDropContainer));
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->GetDlgItem(int(CDropContainer::kButtonId)), nullptr);
+    EXPECT_TRUE(dialog->IsDrop(Dlg::kDropContainer));
 }
 
 } // namespace

@@ -159,6 +159,17 @@ TEST_F(Props, TheSizesAndTypeAreStoredInWholeInternalUnitsAndHandedToNewProps)
         << "within the four decimals shown in inches";
 }
 
+TEST_F(Props, StoredLengthsTheEditsWouldRefuseTakeTheirDefaults)
+{
+    CorvanCore::IPreferences::GetInstance()->SetValue(Dlg::kChapter, L"strong_section_thickness", -30000.0);
+    CorvanCore::IPreferences::GetInstance()->SetValue(Dlg::kChapter, L"end_section_length", 1e12);
+    Dlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    const PropGeneration::PropParameters& sizes = dialog->GetController().GetManager().GetParameters();
+    EXPECT_EQ(sizes.strongThickness, 50000);
+    EXPECT_EQ(sizes.endLength, 50000);
+}
+
 TEST_F(Props, CancelAsksWhatBecomesOfThePreviews)
 {
     struct Case {
@@ -374,6 +385,26 @@ TEST(PropApply, PropsAreUnitedWithThePartOrAddedAsShellsOfTheirOwn)
             EXPECT_EQ(inside, 0u) << "the prop's part inside the box is gone";
         }
     }
+}
+
+TEST(PropApply, AFailingPartLeavesTheOthersUnchanged)
+{
+    CorvanCore::Part first(Box(int32_t(10 * kMm)));
+    CorvanCore::Part second(Box(int32_t(10 * kMm)));
+    PropGeneration::PropParameters sizes;
+    sizes.strongThickness = int32_t(5 * kMm);
+    sizes.endThickness = int32_t(2 * kMm);
+    sizes.endLength = int32_t(5 * kMm);
+    std::map<CorvanCore::Part*, std::vector<std::unique_ptr<MStlBase>>> geometry;
+    auto prop = std::make_unique<MStlBase>();
+    PropGeneration::BuildPropMesh(*prop, MMPoint3d<double>(5, 5, 5) * kMm, MMPoint3d<double>(5, 5, 25) * kMm, true,
+                                  true, sizes);
+    geometry[&first].push_back(std::move(prop));
+    OperationApplyPropsParameters parameters;
+    parameters.toolFlag = 1;
+    EXPECT_FALSE(PropGeneration::ApplyPropGeometry(parameters, {&first, &second}, geometry, {}))
+        << "the second part has no geometry";
+    EXPECT_EQ(first.GetStl()->CountTriangles(), 12u);
 }
 
 TEST_F(Props, TheReferencePartStaysSelected)

@@ -2,9 +2,15 @@
 // plain strut for equal thicknesses, and the rings and triangles of round and square props.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "ui/tooldialogs/PropGeometry.h"
 
 namespace {
@@ -64,7 +70,30 @@ TEST(PropGeometry, TheProfileFollowsWhatFitsBetweenTheEnds)
     }
 }
 
-TEST(PropGeometry, RoundPropsHaveSixteenCornersASquareFourAndTheMeshIsClosedAroundThem)
+// Every edge is met once in each direction (closed and consistently turned), no face is
+// there twice, and the enclosed volume, which is positive for outward faces, is returned.
+double CheckedVolume(MStlBase& mesh)
+{
+    std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> edges;
+    std::set<std::set<const MStlPoint*>> faces;
+    double volume = 0.0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        const MStlPoint* const* p = t->points;
+        EXPECT_TRUE(faces.insert({p[0], p[1], p[2]}).second) << "a face twice";
+        for (int i = 0; i < 3; ++i)
+            ++edges[{p[i], p[(i + 1) % 3]}];
+        const double ax = p[0]->x, ay = p[0]->y, az = p[0]->z, bx = p[1]->x, by = p[1]->y, bz = p[1]->z,
+                     cx = p[2]->x, cy = p[2]->y, cz = p[2]->z;
+        volume += (ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx)) / 6.0;
+    });
+    for (const auto& [edge, count] : edges) {
+        EXPECT_EQ(count, 1) << "an edge twice in one direction";
+        EXPECT_EQ(edges.count({edge.second, edge.first}), 1u) << "an open edge";
+    }
+    return volume;
+}
+
+TEST(PropGeometry, RoundPropsHaveSixteenCornersASquareFourAndTheMeshIsClosedOutwardAndOfTheirVolume)
 {
     for (bool round : {true, false}) {
         const PropParameters sizes = Sizes(5, 2, 5, round);
@@ -81,6 +110,15 @@ TEST(PropGeometry, RoundPropsHaveSixteenCornersASquareFourAndTheMeshIsClosedArou
         EXPECT_NEAR(mesh.GetBoundingBoxMinZ(), -1 * kMm, 1) << "half a 2 mm sphere before the start";
         EXPECT_NEAR(mesh.GetBoundingBoxMaxZ(), 21 * kMm, 1);
         EXPECT_NEAR(mesh.GetBoundingBoxMaxX() - mesh.GetBoundingBoxMinX(), 5 * kMm, 1) << "the strong section";
+        // The 10 mm strong middle and the two 5 mm thin sections, each a prism over its ring,
+        // and two caps that each fit in a 1 mm prism over the thin ring.
+        const auto ring = [round](double width) {
+            return round ? 8 * (width / 2) * (width / 2) * std::sin(std::numbers::pi / 8) : width * width;
+        };
+        const double sections = 10 * ring(5) + 10 * ring(2), caps = 2 * ring(2);
+        const double volume = CheckedVolume(mesh) / (kMm * kMm * kMm);
+        EXPECT_GT(volume, sections) << round;
+        EXPECT_LT(volume, sections + caps) << round;
     }
 }
 
