@@ -105,5 +105,6 @@ void ShowDialogControl(CWnd& dialog, UINT id, bool on);
 std::wstring FormatBoolLine(const std::wstring& name, bool value);
 // "[name] = value unit" and a line break; six significant digits.
 std::wstring FormatValueWithUnitLine(const std::wstring& name, double value, const std::wstring& unit);
-// False, `value` untouched, when the text holds no number or one beyond a double.
+// The whole text, blanks around it allowed, as a finite number; otherwise false with
+// `value` untouched. Every typed number of the tool dialogs and pages is read by this rule.
 bool WideStringToDouble(const std::wstring& text, double& value);
