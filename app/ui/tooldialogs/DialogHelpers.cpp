@@ -266,6 +266,26 @@ std::wstring FormatValueWithUnitLine(const std::wstring& name, double value, con
     return CorvanCore::FormatParameterLine(line, name, text.str());
 }
 
+void EmbedTabPage(CWnd& owner, CTabCtrl& tabs, CDialog& page, UINT pageTemplate, int tab)
+{
+    page.Create(pageTemplate, &owner);
+    if (tab >= 0) {
+        CString caption;
+        page.GetWindowText(caption);
+        tabs.InsertItem(tab, caption.Left(127));
+    }
+    page.ModifyStyle(WS_CAPTION, 0);
+    CRect area;
+    tabs.GetClientRect(&area);
+    CRect header;
+    tabs.GetItemRect(0, &header);
+    area.DeflateRect(3, 0, 3, 3);
+    area.top += header.Height() + 5;
+    tabs.MapWindowPoints(&owner, &area);
+    page.MoveWindow(area);
+    page.SetWindowPos(&tabs, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW | SWP_NOACTIVATE);
+}
+
 bool WideStringToDouble(const std::wstring& text, double& value)
 {
     // The whole text is the number, blanks around it allowed; a text with anything else in

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/mfc/AfxControls.h"
+#include "platform/mfc/CDialog.h"
 
 namespace CorvanCore {
 class Part;
@@ -100,6 +101,10 @@ private:
 // Nothing when the dialog has no such control.
 void EnableDialogControl(CWnd& dialog, UINT id, bool on);
 void ShowDialogControl(CWnd& dialog, UINT id, bool on);
+// Creates `page` from its template as a captionless child of `owner` over the page area of
+// `tabs` (below the headers, 3 pixels in from the sides and the bottom), just behind `tabs`.
+// With `tab` at 0 or more, the page's own caption is first inserted there as a tab.
+void EmbedTabPage(CWnd& owner, CTabCtrl& tabs, CDialog& page, UINT pageTemplate, int tab = -1);
 
 // "[name] = true" / "[name] = false".
 std::wstring FormatBoolLine(const std::wstring& name, bool value);

@@ -249,22 +249,6 @@ CDlgTranslate* CDlgTranslate::Open()
     return dialog;
 }
 
-void CDlgTranslate::EmbedPage(CDlgTranslateTab& page, int tab)
-{
-    CRect area;
-    m_tabs.GetClientRect(&area);
-    CRect header;
-    m_tabs.GetItemRect(0, &header);
-    area.DeflateRect(3, 0, 3, 3);
-    area.top += header.Height() + 5;
-    m_tabs.MapWindowPoints(this, &area);
-    page.Create(CDlgTranslateTab::kTemplate, this);
-    page.ModifyStyle(WS_CAPTION, 0);
-    page.MoveWindow(area);
-    page.SetWindowPos(&m_tabs, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW | SWP_NOACTIVATE);
-    page.ShowWindow(SW_HIDE);
-}
-
 BOOL CDlgTranslate::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
@@ -275,8 +259,10 @@ BOOL CDlgTranslate::OnInitDialog()
         caption.LoadString(kPageCaptions[tab]);
         m_tabs.InsertItem(tab, caption);
     }
-    EmbedPage(m_relative, 0);
-    EmbedPage(m_absolute, 1);
+    for (CDlgTranslateTab* page : {&m_relative, &m_absolute}) {
+        EmbedTabPage(*this, m_tabs, *page, CDlgTranslateTab::kTemplate);
+        page->ShowWindow(SW_HIDE);
+    }
     SelectPage(m_openOnAbsolute ? 1 : 0);
     return TRUE;
 }
