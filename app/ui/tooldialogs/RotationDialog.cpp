@@ -69,12 +69,6 @@ int32_t CentreToInternal(float value)
     return int32_t(std::clamp<double>(scaled, double(INT32_MIN), double(INT32_MAX)));
 }
 
-void EnableRotationControl(CWnd& dialog, UINT id, bool on)
-{
-    if (CWnd* control = dialog.GetDlgItem(int(id)))
-        control->EnableWindow(on ? TRUE : FALSE);
-}
-
 void FocusRotationControl(CWnd& page, UINT id)
 {
     if (CWnd* control = page.GetDlgItem(int(id)))
@@ -219,12 +213,12 @@ void CDlgRotation::ComputeSelection()
 void CDlgRotation::EnableCentreGroup()
 {
     const bool pointTab = m_tab == kPointTab;
-    EnableRotationControl(*this, kCentreGroup, pointTab);
-    EnableRotationControl(*this, kUseCentre, pointTab);
+    EnableDialogControl(*this, kCentreGroup, pointTab);
+    EnableDialogControl(*this, kUseCentre, pointTab);
     for (int i = 0; i < 3; ++i) {
-        EnableRotationControl(*this, kUnitNames[i], pointTab);
-        EnableRotationControl(*this, kCentreLabels[i], pointTab);
-        EnableRotationControl(*this, kCentreEdits[i], pointTab && !m_useCentre);
+        EnableDialogControl(*this, kUnitNames[i], pointTab);
+        EnableDialogControl(*this, kCentreLabels[i], pointTab);
+        EnableDialogControl(*this, kCentreEdits[i], pointTab && !m_useCentre);
     }
 }
 
