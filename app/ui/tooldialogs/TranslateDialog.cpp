@@ -132,12 +132,13 @@ void CDlgTranslateTab::DoDataExchange(CDataExchange* dx)
             DDX(dx, int(kEdits[i]), m_values[i], Decimals());
         return;
     }
-    // Only a value the user changed beyond the shown rounding replaces the stored one.
-    const double shownStep = std::pow(10.0, -Decimals());
+    // The shown text lies within half a shown step of the stored value: only a text the
+    // user changed lies further off, and replaces it; an unchanged one keeps every digit.
+    const double halfStep = std::pow(10.0, -Decimals()) / 2.0;
     for (int i = 0; i < 3; ++i) {
         double typed = m_values[i];
         DDX(dx, int(kEdits[i]), typed, Decimals());
-        if (std::fabs(typed - m_values[i]) > shownStep)
+        if (std::fabs(typed - m_values[i]) > halfStep)
             m_values[i] = typed;
     }
 }
