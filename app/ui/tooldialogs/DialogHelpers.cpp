@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
+#include <cwctype>
 #include <sstream>
 
 #include "model/operations/parts/PartCollection.h"
@@ -265,22 +266,42 @@ std::wstring FormatValueWithUnitLine(const std::wstring& name, double value, con
     return CorvanCore::FormatParameterLine(line, name, text.str());
 }
 
+void EmbedTabPage(CWnd& owner, CTabCtrl& tabs, CDialog& page, UINT pageTemplate, int tab)
+{
+    page.Create(pageTemplate, &owner);
+    if (tab >= 0) {
+        CString caption;
+        page.GetWindowText(caption);
+        tabs.InsertItem(tab, caption.Left(127));
+    }
+    page.ModifyStyle(WS_CAPTION, 0);
+    CRect area;
+    tabs.GetClientRect(&area);
+    CRect header;
+    tabs.GetItemRect(0, &header);
+    area.DeflateRect(3, 0, 3, 3);
+    area.top += header.Height() + 5;
+    tabs.MapWindowPoints(&owner, &area);
+    page.MoveWindow(area);
+    page.SetWindowPos(&tabs, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW | SWP_NOACTIVATE);
+}
+
 bool WideStringToDouble(const std::wstring& text, double& value)
 {
-    std::string narrow;
-    narrow.reserve(text.size());
-    for (wchar_t c : text) {
-        const int byte = std::wctob(c);
-        narrow.push_back(byte == EOF ? char(0x80) : char(byte));
-    }
-    const char* begin = narrow.c_str();
-    while (*begin == ' ' || *begin == '\t' || *begin == '\n')
+    // The whole text is the number, blanks around it allowed; a text with anything else in
+    // it, or a value that is not finite, is refused.
+    const wchar_t* const last = text.c_str() + text.size();
+    const wchar_t* begin = text.c_str();
+    while (begin != last && std::iswspace(wint_t(*begin)))
         ++begin;
-    char* end = nullptr;
-    errno = 0;
-    const double parsed = std::strtod(begin, &end);
-    // A text without a number, or one beyond a double, is refused rather than thrown at.
-    if (end == begin || (errno == ERANGE && std::isinf(parsed)))
+    wchar_t* end = nullptr;
+    const double parsed = std::wcstod(begin, &end);
+    if (end == begin || !std::isfinite(parsed))
+        return false;
+    const wchar_t* rest = end;
+    while (rest != last && std::iswspace(wint_t(*rest)))
+        ++rest;
+    if (rest != last)
         return false;
     value = parsed;
     return true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/mfc/AfxControls.h"
+#include "platform/mfc/CDialog.h"
 
 namespace CorvanCore {
 class Part;
@@ -100,10 +101,15 @@ private:
 // Nothing when the dialog has no such control.
 void EnableDialogControl(CWnd& dialog, UINT id, bool on);
 void ShowDialogControl(CWnd& dialog, UINT id, bool on);
+// Creates `page` from its template as a captionless child of `owner` over the page area of
+// `tabs` (below the headers, 3 pixels in from the sides and the bottom), just behind `tabs`.
+// With `tab` at 0 or more, the page's own caption is first inserted there as a tab.
+void EmbedTabPage(CWnd& owner, CTabCtrl& tabs, CDialog& page, UINT pageTemplate, int tab = -1);
 
 // "[name] = true" / "[name] = false".
 std::wstring FormatBoolLine(const std::wstring& name, bool value);
 // "[name] = value unit" and a line break; six significant digits.
 std::wstring FormatValueWithUnitLine(const std::wstring& name, double value, const std::wstring& unit);
-// False, `value` untouched, when the text holds no number or one beyond a double.
+// The whole text, blanks around it allowed, as a finite number; otherwise false with
+// `value` untouched. Every typed number of the tool dialogs and pages is read by this rule.
 bool WideStringToDouble(const std::wstring& text, double& value);

@@ -69,12 +69,6 @@ int32_t CentreToInternal(float value)
     return int32_t(std::clamp<double>(scaled, double(INT32_MIN), double(INT32_MAX)));
 }
 
-void EnableRotationControl(CWnd& dialog, UINT id, bool on)
-{
-    if (CWnd* control = dialog.GetDlgItem(int(id)))
-        control->EnableWindow(on ? TRUE : FALSE);
-}
-
 void FocusRotationControl(CWnd& page, UINT id)
 {
     if (CWnd* control = page.GetDlgItem(int(id)))
@@ -113,30 +107,12 @@ CDlgRotation* CDlgRotation::Open()
     return dialog;
 }
 
-void CDlgRotation::EmbedPage(CDialog& page, UINT pageTemplate, int tab)
-{
-    page.Create(pageTemplate, this);
-    CString caption;
-    page.GetWindowText(caption);
-    m_tabs.InsertItem(tab, caption.Left(127));
-    page.ModifyStyle(WS_CAPTION, 0);
-    CRect area;
-    m_tabs.GetClientRect(&area);
-    CRect header;
-    m_tabs.GetItemRect(0, &header);
-    area.DeflateRect(3, 0, 3, 3);
-    area.top += header.Height() + 5;
-    m_tabs.MapWindowPoints(this, &area);
-    page.MoveWindow(area);
-    page.SetWindowPos(&m_tabs, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW | SWP_NOACTIVATE);
-}
-
 BOOL CDlgRotation::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
     m_tabs.SubclassDlgItem(kTabs, this);
-    EmbedPage(m_point, CDlgRotationAroundPoint::kTemplate, kPointTab);
-    EmbedPage(m_line, CDlgRotationAroundLine::kTemplate, kLineTab);
+    EmbedTabPage(*this, m_tabs, m_point, CDlgRotationAroundPoint::kTemplate, kPointTab);
+    EmbedTabPage(*this, m_tabs, m_line, CDlgRotationAroundLine::kTemplate, kLineTab);
     m_line.ShowWindow(SW_HIDE);
     if (GetDlgItem(int(kPicture)))
         m_picture.SetTransparentColour(kRotationPictureMagenta);
@@ -237,12 +213,12 @@ void CDlgRotation::ComputeSelection()
 void CDlgRotation::EnableCentreGroup()
 {
     const bool pointTab = m_tab == kPointTab;
-    EnableRotationControl(*this, kCentreGroup, pointTab);
-    EnableRotationControl(*this, kUseCentre, pointTab);
+    EnableDialogControl(*this, kCentreGroup, pointTab);
+    EnableDialogControl(*this, kUseCentre, pointTab);
     for (int i = 0; i < 3; ++i) {
-        EnableRotationControl(*this, kUnitNames[i], pointTab);
-        EnableRotationControl(*this, kCentreLabels[i], pointTab);
-        EnableRotationControl(*this, kCentreEdits[i], pointTab && !m_useCentre);
+        EnableDialogControl(*this, kUnitNames[i], pointTab);
+        EnableDialogControl(*this, kCentreLabels[i], pointTab);
+        EnableDialogControl(*this, kCentreEdits[i], pointTab && !m_useCentre);
     }
 }
 

@@ -67,7 +67,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void EmbedPage(CDialog& page, UINT pageTemplate, int tab);
     // The box and centre of the selected parts; with use-centre on, the centre goes to the
     // centre edits.
     void ComputeSelection();

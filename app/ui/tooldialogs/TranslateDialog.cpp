@@ -132,12 +132,13 @@ void CDlgTranslateTab::DoDataExchange(CDataExchange* dx)
             DDX(dx, int(kEdits[i]), m_values[i], Decimals());
         return;
     }
-    // Only a value the user changed beyond the shown rounding replaces the stored one.
-    const double shownStep = std::pow(10.0, -Decimals());
+    // The shown text lies within half a shown step of the stored value: only a text the
+    // user changed lies further off, and replaces it; an unchanged one keeps every digit.
+    const double halfStep = std::pow(10.0, -Decimals()) / 2.0;
     for (int i = 0; i < 3; ++i) {
         double typed = m_values[i];
         DDX(dx, int(kEdits[i]), typed, Decimals());
-        if (std::fabs(typed - m_values[i]) > shownStep)
+        if (std::fabs(typed - m_values[i]) > halfStep)
             m_values[i] = typed;
     }
 }
@@ -249,22 +250,6 @@ CDlgTranslate* CDlgTranslate::Open()
     return dialog;
 }
 
-void CDlgTranslate::EmbedPage(CDlgTranslateTab& page, int tab)
-{
-    CRect area;
-    m_tabs.GetClientRect(&area);
-    CRect header;
-    m_tabs.GetItemRect(0, &header);
-    area.DeflateRect(3, 0, 3, 3);
-    area.top += header.Height() + 5;
-    m_tabs.MapWindowPoints(this, &area);
-    page.Create(CDlgTranslateTab::kTemplate, this);
-    page.ModifyStyle(WS_CAPTION, 0);
-    page.MoveWindow(area);
-    page.SetWindowPos(&m_tabs, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW | SWP_NOACTIVATE);
-    page.ShowWindow(SW_HIDE);
-}
-
 BOOL CDlgTranslate::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
@@ -275,8 +260,10 @@ BOOL CDlgTranslate::OnInitDialog()
         caption.LoadString(kPageCaptions[tab]);
         m_tabs.InsertItem(tab, caption);
     }
-    EmbedPage(m_relative, 0);
-    EmbedPage(m_absolute, 1);
+    for (CDlgTranslateTab* page : {&m_relative, &m_absolute}) {
+        EmbedTabPage(*this, m_tabs, *page, CDlgTranslateTab::kTemplate);
+        page->ShowWindow(SW_HIDE);
+    }
     SelectPage(m_openOnAbsolute ? 1 : 0);
     return TRUE;
 }

@@ -121,7 +121,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void EmbedPage(CDlgTranslateTab& page, int tab);
     void SetCancelText(UINT id);
     void RecordMoveInPlatformHistory(const std::vector<CorvanCore::Part*>& parts);
 

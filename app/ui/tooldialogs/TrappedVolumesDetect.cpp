@@ -277,9 +277,8 @@ void CDlgTrappedVolumesDetect::OnUserStepChanged()
     GetDlgItemText(int(kUserStep), text);
     std::wstring number = text.GetString();
     std::replace(number.begin(), number.end(), L',', L'.');
-    wchar_t* end = nullptr;
-    const double value = std::wcstod(number.c_str(), &end);
-    if (number.empty() || end == number.c_str())
+    double value = 0.0;
+    if (!WideStringToDouble(number, value))
         return;
     const int32_t fixed = ValueToFixed(value * MillimetresPerUnit());
     ShowDialogControl(*this, kFineStepWarning, fixed >= 1 && fixed <= 999);

@@ -21,6 +21,7 @@
 #include "ui/mouse/construct/SectionMode.h"
 #include "ui/tooldialogs/AnalysisSupport.h"
 #include "ui/view/CorvanView.h"
+#include "ui/tooldialogs/DialogHelpers.h"
 
 namespace {
 
@@ -131,9 +132,8 @@ void CDlgVisualiseTriangleAngle::OnAngleChanged()
     for (wchar_t& c : text)
         if (c == separator)
             c = L'.';
-    wchar_t* end = nullptr;
-    const double value = std::wcstod(text.c_str(), &end);
-    if (text.empty() || end == text.c_str())
+    double value = 0.0;
+    if (!WideStringToDouble(text, value))
         return;
     if (!(value >= 0 && value <= 90)) {
         ShowAngle();

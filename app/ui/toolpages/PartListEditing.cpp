@@ -19,6 +19,7 @@
 #include "render/MaterialDialog.h"
 #include "ui/toolpages/PartList.h"
 #include "ui/toolpages/ToolPageResources.h"
+#include "ui/tooldialogs/DialogHelpers.h"
 
 namespace {
 
@@ -29,15 +30,9 @@ constexpr UINT kOtherChange = 0x4;
 // The whole text as a decimal number (blanks around it allowed); nothing else is one.
 bool ParseNumber(const std::wstring& text, float& value)
 {
-    const wchar_t* begin = text.c_str();
-    wchar_t* end = nullptr;
-    const double parsed = std::wcstod(begin, &end);
-    if (end == begin)
-        return false;
-    while (*end && std::iswspace(wint_t(*end)))
-        ++end;
+    double parsed = 0.0;
     // Beyond float's range the conversion itself is undefined, not merely an infinity.
-    if (*end || !std::isfinite(parsed) || std::fabs(parsed) > double(std::numeric_limits<float>::max()))
+    if (!WideStringToDouble(text, parsed) || std::fabs(parsed) > double(std::numeric_limits<float>::max()))
         return false;
     value = float(parsed);
     return true;

@@ -12,6 +12,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "platform/win/system/Locale.h"
+#include "ui/tooldialogs/DialogHelpers.h"
 
 namespace SectionPage {
 
@@ -176,13 +177,8 @@ std::optional<int32_t> ParsePosition(const std::wstring& typed, wchar_t separato
             c = L'.';
         else if (c == L'.' && separator != L'.')
             return std::nullopt;
-    wchar_t* end = nullptr;
-    const double number = std::wcstod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(number))
-        return std::nullopt;
-    while (*end == L' ')
-        ++end;
-    if (*end)
+    double number = 0.0;
+    if (!WideStringToDouble(text, number))
         return std::nullopt;
     const double value = std::trunc(number * units);
     return int32_t(std::clamp(value, double(section.SliderMin), double(section.SliderMax)));

@@ -21,6 +21,7 @@
 #include "platform/win/window/Input.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/construct/ConstructServices.h"
+#include "ui/tooldialogs/DialogHelpers.h"
 #include "ui/toolpages/SectionPageState.h"
 #include "ui/view/CorvanView.h"
 
@@ -105,9 +106,9 @@ BOOL CToolPageMultiSection::OnSetActive()
 double CToolPageMultiSection::CellNumber(int row, int column)
 {
     const MCtrlReportCell* cell = m_list.GET_CELL(row, column);
-    // A typed "nan" or "inf" counts as no number, like any other text that is not one.
-    const double value = cell ? std::wcstod(cell->GetText().C_STR(), nullptr) : 0.0;
-    return std::isfinite(value) ? value : 0.0;
+    // A text that is not wholly a finite number ("nan", "12abc") counts as no number.
+    double value = 0.0;
+    return cell && WideStringToDouble(cell->GetText().C_STR(), value) ? value : 0.0;
 }
 
 void CToolPageMultiSection::RecomputeSectionRanges()

@@ -152,8 +152,9 @@ TEST(DialogLines, BoolAndUnitLinesAndTextToNumber)
         const wchar_t* text;
         bool ok;
         double value;
-    } cases[] = {{L"2.5", true, 2.5}, {L" -1e3x", true, -1000}, {L"abc", false, 7}, {L"", false, 7},
-                 {L"1e999", false, 7}, {L"\u20ac5", false, 7}};
+    } cases[] = {{L"2.5", true, 2.5},     {L" -1e3 ", true, -1000}, {L" -1e3x", false, 7}, {L"12abc", false, 7},
+                 {L"abc", false, 7},      {L"", false, 7},          {L"1e999", false, 7},  {L"\u20ac5", false, 7},
+                 {L"nan", false, 7},      {L"-inf", false, 7},      {L"5 5", false, 7}};
     for (const Case& c : cases) {
         double value = 7;
         EXPECT_EQ(WideStringToDouble(c.text, value), c.ok) << hvn::win::WideToUtf8(c.text);

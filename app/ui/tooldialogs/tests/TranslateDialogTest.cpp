@@ -236,6 +236,21 @@ TEST_F(PartTranslateDialog, TypedDigitsBeyondTheShownOnesAreKeptAndAUnitSwitchKe
     EXPECT_EQ(page.GetFixedValues().x, 254000);
 }
 
+TEST_F(PartTranslateDialog, AChangeOfTheLastShownDigitIsTaken)
+{
+    AddPart({0, 0, 0});
+    CDlgTranslate& dialog = Open();
+    CDlgTranslateTab& page = dialog.GetPage(0);
+    for (const double typed : {1.0, 1.001, 1.0, 0.999, 1.0004}) {
+        Type(dialog, 0, typed, 0, 0);
+        ASSERT_TRUE(page.ReadEdits());
+        EXPECT_DOUBLE_EQ(page.GetValues()[0], typed);
+    }
+    page.WriteEdits();
+    ASSERT_TRUE(page.ReadEdits());
+    EXPECT_DOUBLE_EQ(page.GetValues()[0], 1.0004) << "the unchanged text keeps every digit";
+}
+
 TEST_F(PartTranslateDialog, ImportedSliceStacksMoveOnlyInThePlatformPlane)
 {
     CorvanCore::Part* part = AddPart({0, 0, 0});

@@ -106,7 +106,8 @@ TEST_F(TriangleAngle, TheAngleStaysWithinZeroAndNinety)
         const wchar_t* typed;
         float angle;
         bool putBack;
-    } cases[] = {{L"95", 45, true}, {L"90", 90, false}, {L"-1", 90, true}, {L"0.2", 0.2f, false}};
+    } cases[] = {{L"95", 45, true}, {L"90", 90, false}, {L"-1", 90, true}, {L"0.2", 0.2f, false},
+                 {L"30abc", 0.2f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         Type(dialog, c.typed);

@@ -144,7 +144,9 @@ TEST_F(MultiSectionPageTest, ANonNumberTypedKeepsThePositionInItsRange)
     }
     List().GET_CELL(1, CToolPageMultiSection::StepColumn)->SetText(L"nan");
     page->ActivateRow(1);
-    EXPECT_EQ(Data().sections[1].Step, 0);
+    EXPECT_EQ(Data().sections[1].Step, 0);    List().GET_CELL(1, CToolPageMultiSection::StepColumn)->SetText(L"12abc");
+    page->ActivateRow(1);
+    EXPECT_EQ(Data().sections[1].Step, 0) << "a number with text after it is no number";
 }
 
 namespace {
