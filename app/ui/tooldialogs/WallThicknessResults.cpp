@@ -165,6 +165,8 @@ void CDlgWallThicknessResults::ShowResults(const Parameters& parameters, const s
     m_areas.clear();
     m_results.clear();
     m_parameters = parameters;
+    // Each mesh's triangles listed once, however many areas it has.
+    std::map<const MStlBase*, std::vector<MStlTriangle*>> listed;
     for (const ThinArea& thin : areas) {
         MStlBase* mesh = thin.part ? thin.part->GetStl() : nullptr;
         if (!mesh || thin.triangles.empty())
@@ -183,7 +185,10 @@ void CDlgWallThicknessResults::ShowResults(const Parameters& parameters, const s
         } else {
             result = found->get();
         }
-        const std::vector<MStlTriangle*> triangles = TrianglesInListOrder(*mesh);
+        auto [entry, made] = listed.try_emplace(mesh);
+        if (made)
+            entry->second = TrianglesInListOrder(*mesh);
+        const std::vector<MStlTriangle*>& triangles = entry->second;
         auto area = std::make_unique<Area>();
         area->result = result;
         for (uint32_t index : thin.triangles)
