@@ -3,6 +3,7 @@
 // that takes any refinement back; a cancelled run leaves neither a step nor a change.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,20 @@ TEST_F(WallThicknessAnalysis, RefinementIsOneUndoStep)
     EXPECT_EQ(operations.GetUndoList().size(), 1u);
     ASSERT_TRUE(operations.Undo());
     EXPECT_EQ(Triangles().size(), 24u);
+}
+
+TEST_F(WallThicknessAnalysis, RefinementEndsWhenNothingIsLeftToSplit)
+{
+    parameters.refineTriangles = true;
+    parameters.maximumEdge = 5000.0;
+    parameters.iterations = 1;
+    ASSERT_TRUE(Run());
+    const size_t once = Triangles().size();
+    ASSERT_TRUE(operations.Undo());
+    parameters.iterations = INT32_MAX; // as a damaged record or machine may give it
+    ASSERT_TRUE(Run());
+    EXPECT_GE(Triangles().size(), once);
+    EXPECT_FALSE(areas.empty());
 }
 
 TEST_F(WallThicknessAnalysis, CancelOrBadInputLeavesNothing)

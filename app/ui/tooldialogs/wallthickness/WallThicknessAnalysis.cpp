@@ -122,9 +122,14 @@ bool OperationWallThickness::_DoOperation()
             op.filterSharpTriangles = p.refineTriangles;
             if (op.Prepare() != MStlBaseOperatorWallThickness::DONE || MProgress::GetAbortFlag())
                 return false;
-            for (int32_t pass = 0; p.refineTriangles && pass < p.iterations; ++pass)
+            for (int32_t pass = 0; p.refineTriangles && pass < p.iterations; ++pass) {
+                const size_t before = mesh->CountTriangles();
                 if (!op.Run() || MProgress::GetAbortFlag())
                     return false;
+                // A pass that split nothing leaves the next one nothing to do either.
+                if (mesh->CountTriangles() == before)
+                    break;
+            }
             if (p.refineTriangles)
                 MarkMeshRevisionChanged(mesh);
             found = measured.emplace(mesh, GatherAreas(*mesh, result, p)).first;
