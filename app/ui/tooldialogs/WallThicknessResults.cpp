@@ -425,9 +425,13 @@ void CDlgWallThicknessResults::RestoreSnapshotVisibility()
     for (const Snapshot& snapshot : m_snapshots) {
         if (!snapshot.visible)
             continue;
-        // Found by its mesh's revision: an edit that replaced the part keeps the mesh's.
+        // The part itself while it exists (copies share their mesh's revision); else found by
+        // its mesh's revision: an edit that replaced the part keeps the mesh's.
         auto found = std::find_if(parts.begin(), parts.end(),
-                                  [&](CorvanCore::Part* p) { return RevisionOf(*p) == snapshot.revision; });
+                                  [&](CorvanCore::Part* p) { return p->GetUndoReference() == snapshot.part; });
+        if (found == parts.end())
+            found = std::find_if(parts.begin(), parts.end(),
+                                 [&](CorvanCore::Part* p) { return RevisionOf(*p) == snapshot.revision; });
         if (found != parts.end())
             (*found)->SetVisible(true);
     }

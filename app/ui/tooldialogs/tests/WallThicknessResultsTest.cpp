@@ -203,6 +203,20 @@ TEST_F(WallThicknessResults, AnotherDataSetHidesItAndItsOwnShowsItAgainWithTheSa
     EXPECT_EQ(dialog.GetList().GetItemCount(), 4);
 }
 
+TEST_F(WallThicknessResults, ClosingShowsAgainEveryPartItHidIncludingCopies)
+{
+    CorvanCore::Part* copy = first->CreateVirtualCopy();
+    Db().MoveItemToDataSet(Db().GetActiveDataSet(), copy, false);
+    ASSERT_EQ(copy->GetStl(), first->GetStl());
+    dialog.ShowResults({}, {{second, {0, 1}}});
+    EXPECT_FALSE(first->IsVisible());
+    EXPECT_FALSE(copy->IsVisible()) << "no result of its own";
+    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(first->IsVisible());
+    EXPECT_TRUE(copy->IsVisible());
+    EXPECT_TRUE(second->IsVisible());
+}
+
 TEST_F(WallThicknessResults, RecomputeRunsTheAnalysisWithTheStoredParameters)
 {
     struct Recording : WallThickness::IAnalysis {
