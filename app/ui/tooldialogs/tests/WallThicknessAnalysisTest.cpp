@@ -165,6 +165,11 @@ TEST_F(WallThicknessAnalysis, CancelOrBadInputLeavesNothing)
     bad = parameters;
     bad.bandMinimum = 6000.0; // above the maximum
     EXPECT_FALSE(WallThickness::RunAnalysis({part}, bad, areas));
+    bad = parameters;
+    bad.maximumEdge = 0.0; // each pass would split every thin triangle again
+    bad.iterations = 40;
+    EXPECT_FALSE(WallThickness::RunAnalysis({part}, bad, areas));
+    EXPECT_EQ(Triangles().size(), 24u);
     EXPECT_FALSE(WallThickness::RunAnalysis({}, parameters, areas));
     EXPECT_TRUE(operations.GetUndoList().empty());
 }

@@ -25,7 +25,9 @@ bool Finite(const WallThicknessParameters& p)
 {
     return std::isfinite(p.bandMinimum) && std::isfinite(p.bandMaximum) && std::isfinite(p.wallAngle) &&
            std::isfinite(p.secondAngle) && std::isfinite(p.maximumEdge) && std::isfinite(p.filterDistance) &&
-           std::isfinite(p.fixedDistance) && p.bandMinimum <= p.bandMaximum;
+           std::isfinite(p.fixedDistance) && p.bandMinimum <= p.bandMaximum &&
+           // Without a positive edge length every pass splits each thin triangle again.
+           (!p.refineTriangles || p.maximumEdge > 0.0);
 }
 
 // The reported triangles of the mesh as areas of triangles joined by manifold edges, each
