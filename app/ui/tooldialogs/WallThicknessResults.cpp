@@ -216,10 +216,7 @@ void CDlgWallThicknessResults::RefillResults()
             part->SetVisible(false);
     }
     CorvanCore::RedrawAllViews();
-    CString format, count;
-    format.LoadString(kCountFormat);
-    count.Format(format.IsEmpty() ? L"%d" : format.GetString(), int(m_areas.size()));
-    SetDlgItemText(int(kCount), count);
+    UpdateCount();
     if (!m_list.m_hWnd)
         return;
     m_list.SetRedraw(FALSE);
@@ -245,6 +242,14 @@ void CDlgWallThicknessResults::RefillResults()
     // The check shows the marks: a checked row's triangles are marked.
     MarkAreas(shown, true);
     m_list.SetRedraw(TRUE);
+}
+
+void CDlgWallThicknessResults::UpdateCount()
+{
+    CString format, count;
+    format.LoadString(kCountFormat);
+    count.Format(format.IsEmpty() ? L"%d" : format.GetString(), int(m_areas.size()));
+    SetDlgItemText(int(kCount), count);
 }
 
 CDlgWallThicknessResults::Area* CDlgWallThicknessResults::AreaOfRow(int row)
@@ -393,10 +398,7 @@ void CDlgWallThicknessResults::DeleteArea(Area* area)
         RemoveResult(result);
     }
     m_areas.remove_if([area](const auto& a) { return a.get() == area; });
-    CString format, count;
-    format.LoadString(kCountFormat);
-    count.Format(format.IsEmpty() ? L"%d" : format.GetString(), int(m_areas.size()));
-    SetDlgItemText(int(kCount), count);
+    UpdateCount();
     if (FirstSelectedRow() < 0 && isolate)
         ShowAllResultParts();
 }
@@ -612,6 +614,8 @@ void CDlgWallThicknessResults::DropChangedParts()
         }
         RemoveResult(result);
     }
+    if (!gone.empty())
+        UpdateCount();
 }
 
 void CDlgWallThicknessResults::DropMeshesOutOfStandardStorage()

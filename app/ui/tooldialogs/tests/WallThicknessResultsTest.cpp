@@ -8,6 +8,7 @@
 
 #include "../../../kernel/mesh/tests/MeshFixtures.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/Database.h"
@@ -165,6 +166,18 @@ TEST_F(WallThicknessResults, DeletingAPartsLastAreaRemovesItsResult)
     ASSERT_EQ(zooms.size(), 1u);
     EXPECT_EQ(zooms[0][0], 0);
     EXPECT_EQ(zooms[0][1], 10);
+}
+
+TEST_F(WallThicknessResults, AReplacedMeshDropsItsRowsAndTheCount)
+{
+    ShowFour();
+    CorvanCore::MarkMeshRevisionChanged(second->GetStl());
+    CorvanCore::PostDocumentNotificationValue(2, 0);
+    EXPECT_EQ(dialog.GetList().GetItemCount(), 3);
+    EXPECT_EQ(dialog.CountPartResults(), 1u);
+    CString count;
+    dialog.GetDlgItemText(int(Dlg::kCount), count);
+    EXPECT_EQ(std::wstring(count.GetString()), L"Thin areas: 3");
 }
 
 TEST_F(WallThicknessResults, EditedTrianglesTurnTheRowRedAndVanishedOnesRemoveIt)
