@@ -165,6 +165,8 @@ void CDlgWallThicknessResults::ShowResults(const Parameters& parameters, const s
     m_areas.clear();
     m_results.clear();
     m_parameters = parameters;
+    // Each mesh's triangles listed once, however many areas it has.
+    std::map<const MStlBase*, std::vector<MStlTriangle*>> listed;
     for (const ThinArea& thin : areas) {
         MStlBase* mesh = thin.part ? thin.part->GetStl() : nullptr;
         if (!mesh || thin.triangles.empty())
@@ -183,7 +185,10 @@ void CDlgWallThicknessResults::ShowResults(const Parameters& parameters, const s
         } else {
             result = found->get();
         }
-        const std::vector<MStlTriangle*> triangles = TrianglesInListOrder(*mesh);
+        auto [entry, made] = listed.try_emplace(mesh);
+        if (made)
+            entry->second = TrianglesInListOrder(*mesh);
+        const std::vector<MStlTriangle*>& triangles = entry->second;
         auto area = std::make_unique<Area>();
         area->result = result;
         for (uint32_t index : thin.triangles)
@@ -211,10 +216,7 @@ void CDlgWallThicknessResults::RefillResults()
             part->SetVisible(false);
     }
     CorvanCore::RedrawAllViews();
-    CString format, count;
-    format.LoadString(kCountFormat);
-    count.Format(format.IsEmpty() ? L"%d" : format.GetString(), int(m_areas.size()));
-    SetDlgItemText(int(kCount), count);
+    UpdateCount();
     if (!m_list.m_hWnd)
         return;
     m_list.SetRedraw(FALSE);
@@ -240,6 +242,14 @@ void CDlgWallThicknessResults::RefillResults()
     // The check shows the marks: a checked row's triangles are marked.
     MarkAreas(shown, true);
     m_list.SetRedraw(TRUE);
+}
+
+void CDlgWallThicknessResults::UpdateCount()
+{
+    CString format, count;
+    format.LoadString(kCountFormat);
+    count.Format(format.IsEmpty() ? L"%d" : format.GetString(), int(m_areas.size()));
+    SetDlgItemText(int(kCount), count);
 }
 
 CDlgWallThicknessResults::Area* CDlgWallThicknessResults::AreaOfRow(int row)
@@ -388,10 +398,7 @@ void CDlgWallThicknessResults::DeleteArea(Area* area)
         RemoveResult(result);
     }
     m_areas.remove_if([area](const auto& a) { return a.get() == area; });
-    CString format, count;
-    format.LoadString(kCountFormat);
-    count.Format(format.IsEmpty() ? L"%d" : format.GetString(), int(m_areas.size()));
-    SetDlgItemText(int(kCount), count);
+    UpdateCount();
     if (FirstSelectedRow() < 0 && isolate)
         ShowAllResultParts();
 }
@@ -420,9 +427,13 @@ void CDlgWallThicknessResults::RestoreSnapshotVisibility()
     for (const Snapshot& snapshot : m_snapshots) {
         if (!snapshot.visible)
             continue;
-        // Found by its mesh's revision: an edit that replaced the part keeps the mesh's.
+        // The part itself while it exists (copies share their mesh's revision); else found by
+        // its mesh's revision: an edit that replaced the part keeps the mesh's.
         auto found = std::find_if(parts.begin(), parts.end(),
-                                  [&](CorvanCore::Part* p) { return RevisionOf(*p) == snapshot.revision; });
+                                  [&](CorvanCore::Part* p) { return p->GetUndoReference() == snapshot.part; });
+        if (found == parts.end())
+            found = std::find_if(parts.begin(), parts.end(),
+                                 [&](CorvanCore::Part* p) { return RevisionOf(*p) == snapshot.revision; });
         if (found != parts.end())
             (*found)->SetVisible(true);
     }
@@ -603,6 +614,8 @@ void CDlgWallThicknessResults::DropChangedParts()
         }
         RemoveResult(result);
     }
+    if (!gone.empty())
+        UpdateCount();
 }
 
 void CDlgWallThicknessResults::DropMeshesOutOfStandardStorage()

@@ -145,6 +145,8 @@ private:
     void ReResolveTriangles();
     void CheckDataSet();
     void UpdateHeaderPicture();
+    // The count text from the number of areas held.
+    void UpdateCount();
     int FirstSelectedRow() const;
 
     struct Snapshot {

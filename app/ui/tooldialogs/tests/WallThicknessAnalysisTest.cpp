@@ -3,6 +3,7 @@
 // that takes any refinement back; a cancelled run leaves neither a step nor a change.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,20 @@ TEST_F(WallThicknessAnalysis, RefinementIsOneUndoStep)
     EXPECT_EQ(Triangles().size(), 24u);
 }
 
+TEST_F(WallThicknessAnalysis, RefinementEndsWhenNothingIsLeftToSplit)
+{
+    parameters.refineTriangles = true;
+    parameters.maximumEdge = 5000.0;
+    parameters.iterations = 1;
+    ASSERT_TRUE(Run());
+    const size_t once = Triangles().size();
+    ASSERT_TRUE(operations.Undo());
+    parameters.iterations = INT32_MAX; // as a damaged record or machine may give it
+    ASSERT_TRUE(Run());
+    EXPECT_GE(Triangles().size(), once);
+    EXPECT_FALSE(areas.empty());
+}
+
 TEST_F(WallThicknessAnalysis, CancelOrBadInputLeavesNothing)
 {
     AbortOnAnyProgress sink;
@@ -150,6 +165,11 @@ TEST_F(WallThicknessAnalysis, CancelOrBadInputLeavesNothing)
     bad = parameters;
     bad.bandMinimum = 6000.0; // above the maximum
     EXPECT_FALSE(WallThickness::RunAnalysis({part}, bad, areas));
+    bad = parameters;
+    bad.maximumEdge = 0.0; // each pass would split every thin triangle again
+    bad.iterations = 40;
+    EXPECT_FALSE(WallThickness::RunAnalysis({part}, bad, areas));
+    EXPECT_EQ(Triangles().size(), 24u);
     EXPECT_FALSE(WallThickness::RunAnalysis({}, parameters, areas));
     EXPECT_TRUE(operations.GetUndoList().empty());
 }

@@ -212,10 +212,19 @@ TEST_F(WallThicknessDialog, TheColoursDialogEditsTheColourPreferences)
 {
     preferences.SetValue(CDlgWallThicknessAnalysisColors::kChapter, L"wta_thicker_than", MColor(0.2f, 0.4f, 0.6f, 1.0f));
     CDlgWallThicknessAnalysisColors colours(&main);
+    COLORREF shown[3] = {};
+    bool drawn = true;
     hvn::win::Prompter::ScriptSteps({{0,
                                       [&](HWND d) {
+                                          for (size_t i = 0; i < 3; ++i) {
+                                              shown[i] = colours.GetButton(i).GetColor();
+                                              drawn = drawn && (colours.GetButton(i).GetStyle() & 0xF) == BS_OWNERDRAW;
+                                          }
+                                          const HWND between = ::GetDlgItem(d, int(CDlgWallThicknessAnalysisColors::kBetween));
                                           ::SendMessageW(d, WM_COMMAND,
-                                                         MAKEWPARAM(CDlgWallThicknessAnalysisColors::kBetween, BN_CLICKED), 0);
+                                                         MAKEWPARAM(CDlgWallThicknessAnalysisColors::kBetween, BN_CLICKED),
+                                                         LPARAM(between));
+                                          colours.GetButton(1).SetColor(RGB(0, 0, 255)); // as the colour dialog leaves it
                                           ::SendMessageW(d, WM_COMMAND, IDOK, 0);
                                       },
                                       {}},
@@ -223,8 +232,15 @@ TEST_F(WallThicknessDialog, TheColoursDialogEditsTheColourPreferences)
     hvn::win::Prompter::ClearLog();
     EXPECT_EQ(colours.DoModal(), IDOK);
     hvn::win::Prompter::ClearScript();
+    EXPECT_EQ(shown[0], COLORREF(255 | 128 << 8)) << "each button shows its colour";
+    EXPECT_EQ(shown[1], COLORREF(51 | 102 << 8 | 153 << 16));
+    EXPECT_EQ(shown[2], COLORREF(255 | 255 << 8));
+    EXPECT_TRUE(drawn) << "the buttons draw their colour";
+    EXPECT_EQ(CorvanCore::GetPreference<MColor>(CDlgWallThicknessAnalysisColors::kChapter, L"wta_thicker_than", {}),
+              MColor(0.0f, 0.0f, 1.0f, 1.0f))
+        << "OK stores what the button holds";
     EXPECT_EQ(colours.colours[0], COLORREF(255 | 128 << 8)) << "thinner than, from its default";
-    EXPECT_EQ(colours.colours[1], COLORREF(51 | 102 << 8 | 153 << 16)) << "from the stored colour";
+    EXPECT_EQ(colours.colours[1], COLORREF(255 << 16)) << "from the button";
     const MColor between = CorvanCore::GetPreference<MColor>(CDlgWallThicknessAnalysisColors::kChapter, L"wta_between", {});
     EXPECT_NEAR(between.red, float(colours.colours[2] & 0xFF) / 255.0f, 1e-6);
     EXPECT_NEAR(between.blue, float(colours.colours[2] >> 16 & 0xFF) / 255.0f, 1e-6);

@@ -8,6 +8,7 @@
 
 #include "../../../kernel/mesh/tests/MeshFixtures.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/Database.h"
@@ -167,6 +168,18 @@ TEST_F(WallThicknessResults, DeletingAPartsLastAreaRemovesItsResult)
     EXPECT_EQ(zooms[0][1], 10);
 }
 
+TEST_F(WallThicknessResults, AReplacedMeshDropsItsRowsAndTheCount)
+{
+    ShowFour();
+    CorvanCore::MarkMeshRevisionChanged(second->GetStl());
+    CorvanCore::PostDocumentNotificationValue(2, 0);
+    EXPECT_EQ(dialog.GetList().GetItemCount(), 3);
+    EXPECT_EQ(dialog.CountPartResults(), 1u);
+    CString count;
+    dialog.GetDlgItemText(int(Dlg::kCount), count);
+    EXPECT_EQ(std::wstring(count.GetString()), L"Thin areas: 3");
+}
+
 TEST_F(WallThicknessResults, EditedTrianglesTurnTheRowRedAndVanishedOnesRemoveIt)
 {
     ShowFour();
@@ -201,6 +214,20 @@ TEST_F(WallThicknessResults, AnotherDataSetHidesItAndItsOwnShowsItAgainWithTheSa
     EXPECT_FALSE(dialog.IsHiddenForAnotherDataSet());
     EXPECT_FALSE(dialog.isolate);
     EXPECT_EQ(dialog.GetList().GetItemCount(), 4);
+}
+
+TEST_F(WallThicknessResults, ClosingShowsAgainEveryPartItHidIncludingCopies)
+{
+    CorvanCore::Part* copy = first->CreateVirtualCopy();
+    Db().MoveItemToDataSet(Db().GetActiveDataSet(), copy, false);
+    ASSERT_EQ(copy->GetStl(), first->GetStl());
+    dialog.ShowResults({}, {{second, {0, 1}}});
+    EXPECT_FALSE(first->IsVisible());
+    EXPECT_FALSE(copy->IsVisible()) << "no result of its own";
+    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(first->IsVisible());
+    EXPECT_TRUE(copy->IsVisible());
+    EXPECT_TRUE(second->IsVisible());
 }
 
 TEST_F(WallThicknessResults, RecomputeRunsTheAnalysisWithTheStoredParameters)

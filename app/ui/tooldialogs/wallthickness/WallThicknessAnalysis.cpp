@@ -25,7 +25,9 @@ bool Finite(const WallThicknessParameters& p)
 {
     return std::isfinite(p.bandMinimum) && std::isfinite(p.bandMaximum) && std::isfinite(p.wallAngle) &&
            std::isfinite(p.secondAngle) && std::isfinite(p.maximumEdge) && std::isfinite(p.filterDistance) &&
-           std::isfinite(p.fixedDistance) && p.bandMinimum <= p.bandMaximum;
+           std::isfinite(p.fixedDistance) && p.bandMinimum <= p.bandMaximum &&
+           // Without a positive edge length every pass splits each thin triangle again.
+           (!p.refineTriangles || p.maximumEdge > 0.0);
 }
 
 // The reported triangles of the mesh as areas of triangles joined by manifold edges, each
@@ -122,9 +124,14 @@ bool OperationWallThickness::_DoOperation()
             op.filterSharpTriangles = p.refineTriangles;
             if (op.Prepare() != MStlBaseOperatorWallThickness::DONE || MProgress::GetAbortFlag())
                 return false;
-            for (int32_t pass = 0; p.refineTriangles && pass < p.iterations; ++pass)
+            for (int32_t pass = 0; p.refineTriangles && pass < p.iterations; ++pass) {
+                const size_t before = mesh->CountTriangles();
                 if (!op.Run() || MProgress::GetAbortFlag())
                     return false;
+                // A pass that split nothing leaves the next one nothing to do either.
+                if (mesh->CountTriangles() == before)
+                    break;
+            }
             if (p.refineTriangles)
                 MarkMeshRevisionChanged(mesh);
             found = measured.emplace(mesh, GatherAreas(*mesh, result, p)).first;

@@ -34,8 +34,9 @@ public:
     static constexpr int32_t kKind = 1047;
     OperationWallThickness() : OperationUndoFile(kKind) {}
     bool _PreOperation() override;
-    // False when a band value is not a number, no part has a mesh, or on cancel; the undo
-    // state then takes back whatever the finished steps refined.
+    // False when a band value is not a number, refinement has no positive maximum edge, no
+    // part has a mesh, or on cancel; the undo state then takes back whatever the finished
+    // steps refined.
     bool _DoOperation() override;
 
     // Where the main step puts the areas it found (the manager may delete the operation

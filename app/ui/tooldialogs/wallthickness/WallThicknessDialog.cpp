@@ -114,11 +114,6 @@ std::wstring ControlText(CWnd& dialog, UINT id)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CDlgWallThicknessAnalysisColors, CDialogCorvan)
-ON_COMMAND_RANGE(CDlgWallThicknessAnalysisColors::kThicker, CDlgWallThicknessAnalysisColors::kBetween, OnColour)
-ON_COMMAND_RANGE(CDlgWallThicknessAnalysisColors::kThinner, CDlgWallThicknessAnalysisColors::kThinner, OnColour)
-END_MESSAGE_MAP()
-
 CDlgWallThicknessAnalysisColors::CDlgWallThicknessAnalysisColors(CWnd* parent) : CDialogCorvan(kTemplate, parent) {}
 
 BOOL CDlgWallThicknessAnalysisColors::OnInitDialog()
@@ -126,25 +121,27 @@ BOOL CDlgWallThicknessAnalysisColors::OnInitDialog()
     for (size_t i = 0; i < 3; ++i) {
         const MColor c = CorvanCore::GetPreference<MColor>(kChapter, kColours[i].tag, kColours[i].fallback);
         colours[i] = ColourByte(c.red) | ColourByte(c.green) << 8 | ColourByte(c.blue) << 16;
+        m_buttons[i].Attach(kColours[i].button, this, colours[i]);
+        m_buttons[i].SetColorChooserStyle(CC_FULLOPEN);
     }
     return CDialogCorvan::OnInitDialog();
 }
 
-void CDlgWallThicknessAnalysisColors::OnColour(UINT id)
+void CDlgWallThicknessAnalysisColors::DoDataExchange(CDataExchange* dx)
 {
+    CDialogCorvan::DoDataExchange(dx);
     for (size_t i = 0; i < 3; ++i)
-        if (kColours[i].button == id) {
-            CColorDialog picker(colours[i], CC_FULLOPEN, this);
-            if (picker.DoModal() == IDOK)
-                colours[i] = picker.GetColor() & 0xFFFFFFu;
-        }
+        if (m_buttons[i].m_hWnd)
+            DDX_Color(dx, int(kColours[i].button), colours[i]);
 }
 
 void CDlgWallThicknessAnalysisColors::OnOK()
 {
+    if (!UpdateData(TRUE))
+        return;
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
         for (size_t i = 0; i < 3; ++i) {
-            const COLORREF c = colours[i];
+            const COLORREF c = colours[i] & 0xFFFFFFu;
             preferences->SetValue(kChapter, kColours[i].tag,
                                   MColor(float(c & 0xFF) / 255.0f, float(c >> 8 & 0xFF) / 255.0f,
                                          float(c >> 16 & 0xFF) / 255.0f, 1.0f));

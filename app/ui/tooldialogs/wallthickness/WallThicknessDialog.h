@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "guicontrols/buttons/MButtonColor.h"
 #include "platform/win/Types.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/tooldialogs/wallthickness/WallThicknessAnalysis.h"
@@ -22,12 +23,16 @@ public:
 
     // As the buttons hold them, red in the lowest byte.
     COLORREF colours[3] = {};
+    // The buttons in the order of the colours; each shows its colour and edits it.
+    MButtonColor& GetButton(size_t i) { return m_buttons[i]; }
 
 protected:
     BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
     void OnOK() override;
-    void OnColour(UINT id);
-    DECLARE_MESSAGE_MAP()
+
+private:
+    MButtonColor m_buttons[3];
 };
 
 class CDlgWallThicknessAnalysis : public CDialogCorvan {
