@@ -5,6 +5,7 @@
 
 #include "common/MUserUnit.h"
 #include "document/DocumentHooks.h"
+#include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/OperationKinds.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
@@ -59,6 +60,18 @@ IHandleTranslateMode* AxisTranslateMode()
 {
     MMouseManager* mouse = MMouseManager::GetInstance();
     return mouse ? dynamic_cast<IHandleTranslateMode*>(mouse->FindMode(CDlgInteractiveTranslate::kAxisMode)) : nullptr;
+}
+
+// Every undo entry numbered after `since` becomes one step with the first of them.
+void JoinUndoEntriesAfter(OperationManager* operations, int32_t since)
+{
+    if (!operations)
+        return;
+    for (const auto& entry : operations->GetUndoList())
+        if (entry->GetSequenceNumber() > since) {
+            operations->GroupEntriesSince(entry->GetOperation());
+            return;
+        }
 }
 
 // Leaves whichever translate mode is on top; node sliding ends with its controller.
@@ -414,9 +427,13 @@ void CDlgInteractiveTranslate::Translate(bool flag)
         AfxMessageBox(kNoMoveInZ, MB_OK | MB_ICONINFORMATION);
         return;
     }
+    // The handles' preview step and the commit are one undo step for a typed move.
+    OperationManager* operations = ::GetGlobalOperationManager();
+    const int32_t before = operations ? operations->GetSequenceCounter() : 0;
     transformer->BeginDrag();
     manager->ApplyTranslation(MMPoint3d<int32_t>(move[0], move[1], move[2]));
     transformer->EndDrag(flag ? 1 : 0);
+    JoinUndoEntriesAfter(operations, before);
     CorvanCore::RedrawAllViews();
 }
 

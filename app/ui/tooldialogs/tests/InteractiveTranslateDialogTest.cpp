@@ -269,3 +269,35 @@ TEST_F(TranslateDialog, AMoveOfNoInternalUnitsIsNoUndoStep)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TranslateDialog, ATypedMoveIsOneUndoStep)
+{
+    CorvanCore::Part* part = AddPart();
+    operations.ClearUndoHistory();
+    const auto steps = [](const auto& list) {
+        size_t n = 0;
+        for (const auto& entry : list)
+            n += entry->IsGroupedWithPrevious() ? 0 : 1;
+        return n;
+    };
+    CDlgInteractiveTranslate* dialog = CDlgInteractiveTranslate::Open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->GetFields().offset = Vec(1, 0, 0);
+    dialog->UpdateData(false);
+    dialog->SendMessage(WM_COMMAND, CDlgInteractiveTranslate::kApply, 0);
+    ASSERT_EQ(Offset(*part).x, 10000);
+    EXPECT_EQ(steps(operations.GetUndoList()), 1u);
+
+    operations.Undo();
+    EXPECT_EQ(Offset(*part).x, 0) << "one undo takes the move back";
+    EXPECT_EQ(steps(operations.GetUndoList()), 0u);
+    EXPECT_EQ(steps(operations.GetRedoList()), 1u);
+    operations.Redo();
+    EXPECT_EQ(Offset(*part).x, 10000);
+    EXPECT_TRUE(operations.GetRedoList().empty());
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+}
+
+} // namespace
