@@ -179,19 +179,31 @@ bool ClipboardManager::CanCopy() const
 
 bool ClipboardManager::CanPaste() const
 {
-    if (m_fileName.empty() || !IsClipboardFormatAvailable(CF_HDROP) || !OpenClipboard(MainWindow()))
+    if (m_fileName.empty())
         return false;
     // The files on the clipboard decide, not our own: another running instance may have put its
     // file there, and our own may be stale while the clipboard holds some other program's files.
-    bool content = false;
-    if (HANDLE block = GetClipboardData(CF_HDROP)) {
-        GlobalLock(block);
-        const std::vector<std::wstring> files = DroppedFiles(reinterpret_cast<HDROP>(block));
-        content = !files.empty() && FileHasContent(files.front());
-        GlobalUnlock(block);
+    // The named file is looked at each time: it may change while the clipboard does not.
+    const DWORD sequence = GetClipboardSequenceNumber();
+    if (!m_pasteKnown || sequence != m_pasteSequence) {
+        std::wstring named;
+        if (IsClipboardFormatAvailable(CF_HDROP)) {
+            if (!OpenClipboard(MainWindow()))
+                return false;
+            if (HANDLE block = GetClipboardData(CF_HDROP)) {
+                GlobalLock(block);
+                const std::vector<std::wstring> files = DroppedFiles(reinterpret_cast<HDROP>(block));
+                if (!files.empty())
+                    named = files.front();
+                GlobalUnlock(block);
+            }
+            CloseClipboard();
+        }
+        m_pasteKnown = true;
+        m_pasteSequence = sequence;
+        m_pasteFile = named;
     }
-    CloseClipboard();
-    return content;
+    return FileHasContent(m_pasteFile);
 }
 
 void ClipboardManager::Copy(bool cut)

@@ -48,4 +48,9 @@ private:
     CCorvanDoc* Document() const;
 
     std::wstring m_fileName;
+    // The file the clipboard named at its change count (empty: none, or no file drop), so
+    // that the clipboard is opened again only once it changed.
+    mutable bool m_pasteKnown = false;
+    mutable DWORD m_pasteSequence = 0;
+    mutable std::wstring m_pasteFile;
 };

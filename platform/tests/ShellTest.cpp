@@ -305,6 +305,30 @@ TEST(ClipboardFormats, FileListsAreByteExactDropFiles)
     CloseClipboard();
 }
 
+// The change count moves with each emptying and each block set, not with opening, reading or
+// closing.
+TEST(ClipboardFormats, TheSequenceNumberCountsChangesOnly)
+{
+    const DWORD start = GetClipboardSequenceNumber();
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_EQ(GetClipboardSequenceNumber(), start);
+    EmptyClipboard();
+    const DWORD emptied = GetClipboardSequenceNumber();
+    EXPECT_NE(emptied, start);
+    const char text[] = "a";
+    SetClipboardData(CF_TEXT, Text(text, sizeof text));
+    const DWORD set = GetClipboardSequenceNumber();
+    EXPECT_NE(set, emptied);
+    GetClipboardData(CF_UNICODETEXT);
+    CloseClipboard();
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    EXPECT_EQ(GetClipboardSequenceNumber(), set);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    EXPECT_NE(GetClipboardSequenceNumber(), set);
+}
+
 // A bitmap set on the clipboard is the clipboard's: it is deleted when emptied or replaced,
 // never freed as a memory block.
 TEST(ClipboardFormats, TheClipboardOwnsTheBitmapsItIsGiven)

@@ -199,6 +199,40 @@ TEST_F(Clipboard, PasteIsOfferedForTheFileTheClipboardNames)
     EXPECT_FALSE(clipboard.CanPaste());
 }
 
+// The clipboard is opened again only once it changed; the file it names is looked at each
+// time. Another thread holds the clipboard open meanwhile, so opening it would fail.
+TEST_F(Clipboard, PasteIsDecidedWithoutOpeningAnUnchangedClipboard)
+{
+    ClipboardManager clipboard(Folder());
+    Stl("other.stl", BinaryStl(Cube(0, 0, 0, 4)));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_HDROP, hvn::win::MakeDropFiles({W(folder.File("other.stl"))}, POINT{0, 0}));
+    CloseClipboard();
+    ASSERT_TRUE(clipboard.CanPaste());
+    std::promise<void> opened, release;
+    std::thread holder([&] {
+        OpenClipboard(nullptr);
+        opened.set_value();
+        release.get_future().wait();
+        CloseClipboard();
+    });
+    opened.get_future().wait();
+    const bool unchanged = clipboard.CanPaste();
+    Stl("other.stl", "");
+    const bool emptied = clipboard.CanPaste();
+    release.set_value();
+    holder.join();
+    EXPECT_TRUE(unchanged);
+    EXPECT_FALSE(emptied);
+    Stl("other.stl", BinaryStl(Cube(0, 0, 0, 4)));
+    EXPECT_TRUE(clipboard.CanPaste());
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    EXPECT_FALSE(clipboard.CanPaste());
+}
+
 TEST_F(Clipboard, ACutRemovesThePartsOnlyWhenTheClipboardTookThem)
 {
     ClipboardManager clipboard(Folder());

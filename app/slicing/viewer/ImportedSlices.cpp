@@ -174,22 +174,8 @@ void ImportedSlices::DrawLines(IVRender& renderer, const std::vector<int32_t>& h
 void ImportedSlices::DrawPoints(IVRender& renderer, const std::vector<int32_t>& heights,
                                 const SliceViewSettings& settings, int32_t offset)
 {
-    std::vector<int32_t> order;
-    auto stream = BeginPass(renderer, m_drawnHeights, heights, order);
-    if (!stream)
-        return;
-    const uint32_t packed = PackedColour(SliceColours().Get(PreferencesColors::NormalHatching));
-    stream->BeginPoints();
-    ForEachDrawnLayer(*m_stack, order, offset, m_drawnHeights, [&](M2DSlice* layer, int32_t z) {
-        layer->LoadPoints();
-        for (const M2DSlicePointBlock* b = layer->GetPoints().GetLayer().head; b; b = b->next) {
-            if (b->size() == 0 || !IsSliceElementShown(b->GetVectorType(), settings, false))
-                continue;
-            for (size_t i = 0; i < b->size(); ++i)
-                stream->AddPoint(SliceVertex((*b)[i].x, (*b)[i].y, z, packed));
-        }
-    });
-    stream->End();
+    DrawLayerPoints(renderer, *m_stack, m_drawnHeights, heights, offset,
+                    PackedColour(SliceColours().Get(PreferencesColors::NormalHatching)), &settings);
 }
 
 void ImportedSlices::Render(CorvanCore::IRenderingContext& context, SliceManager& manager)

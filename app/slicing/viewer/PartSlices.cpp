@@ -76,23 +76,6 @@ void PrepareLayers(M2DSliceStack& stack, const CorvanCore::IntegerBox& box, int3
     }
 }
 
-void DrawLayerPoints(IVRender& renderer, M2DSliceStack& stack, std::vector<int32_t>& drawn,
-                     const std::vector<int32_t>& heights, int32_t offset, uint32_t packed)
-{
-    std::vector<int32_t> order;
-    auto stream = BeginPass(renderer, drawn, heights, order);
-    if (!stream)
-        return;
-    stream->BeginPoints();
-    ForEachDrawnLayer(stack, order, offset, drawn, [&](M2DSlice* layer, int32_t z) {
-        layer->LoadPoints();
-        for (const M2DSlicePointBlock* b = layer->GetPoints().GetLayer().head; b; b = b->next)
-            for (size_t i = 0; i < b->size(); ++i)
-                stream->AddPoint(SliceVertex((*b)[i].x, (*b)[i].y, z, packed));
-    });
-    stream->End();
-}
-
 void AddVectorLines(IIVVertexStream<IVVertexPNC>& stream, M2DSlice& layer, int32_t z, uint32_t packed)
 {
     layer.LoadVectors();

@@ -62,4 +62,25 @@ std::unique_ptr<IIVVertexStream<IVVertexPNC>> BeginPass(IVRender& renderer, std:
     return std::unique_ptr<IIVVertexStream<IVVertexPNC>>(CreateVertexStream<IVVertexPNC>(&renderer, true, false));
 }
 
+void DrawLayerPoints(IVRender& renderer, M2DSliceStack& stack, std::vector<int32_t>& drawn,
+                     const std::vector<int32_t>& heights, int32_t offset, uint32_t packed,
+                     const SliceViewSettings* shown)
+{
+    std::vector<int32_t> order;
+    auto stream = BeginPass(renderer, drawn, heights, order);
+    if (!stream)
+        return;
+    stream->BeginPoints();
+    ForEachDrawnLayer(stack, order, offset, drawn, [&](M2DSlice* layer, int32_t z) {
+        layer->LoadPoints();
+        for (const M2DSlicePointBlock* b = layer->GetPoints().GetLayer().head; b; b = b->next) {
+            if (shown && !IsSliceElementShown(b->GetVectorType(), *shown, false))
+                continue;
+            for (size_t i = 0; i < b->size(); ++i)
+                stream->AddPoint(SliceVertex((*b)[i].x, (*b)[i].y, z, packed));
+        }
+    });
+    stream->End();
+}
+
 } // namespace SliceViewer

@@ -19,6 +19,7 @@ class IVRender;
 namespace SliceViewer {
 
 class PreferencesColors;
+struct SliceViewSettings;
 
 // The preferences' slice colours, the chapter's defaults without preferences.
 const PreferencesColors& SliceColours();
@@ -34,6 +35,12 @@ void AddContourLines(IIVVertexStream<IVVertexPNC>& stream, const M2DSliceContour
 std::unique_ptr<IIVVertexStream<IVVertexPNC>> BeginPass(IVRender& renderer, std::vector<int32_t>& drawn,
                                                         const std::vector<int32_t>& heights,
                                                         std::vector<int32_t>& order);
+
+// Draws the points of the stack's layers at the heights in one pass in the colour given;
+// with settings, only the point blocks those settings show.
+void DrawLayerPoints(IVRender& renderer, M2DSliceStack& stack, std::vector<int32_t>& drawn,
+                     const std::vector<int32_t>& heights, int32_t offset, uint32_t packed,
+                     const SliceViewSettings* shown = nullptr);
 
 // visit(layer, z) for the layer of each height of the order that the stack holds, z the
 // height plus the offset, each z recorded in `drawn`; a height whose layer is gone is

@@ -23,6 +23,7 @@ struct ClipboardState {
     std::map<UINT, HGLOBAL> synthesized; // made from the other text format when asked for
     bool refuseNext = false;
     bool changed = false; // emptied or set since it was opened: other programs hear at closing
+    DWORD sequence = 1;   // one more at each change of the content
 };
 
 ClipboardState& State()
@@ -104,6 +105,7 @@ void TakeOtherProgramsText(ClipboardState& s)
         return;
     FreeAll(s.data);
     FreeAll(s.synthesized);
+    ++s.sequence;
     if (!text.empty())
         if (HGLOBAL block = Block(text.c_str(), (text.size() + 1) * sizeof(wchar_t)))
             s.data[CF_UNICODETEXT] = block;
@@ -181,6 +183,7 @@ BOOL EmptyClipboard()
     FreeAll(s.data);
     FreeAll(s.synthesized);
     s.changed = true;
+    ++s.sequence;
     return TRUE;
 }
 
@@ -234,6 +237,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
     // A conversion made from older text is stale now.
     FreeAll(s.synthesized);
     s.changed = true;
+    ++s.sequence;
     return data;
 }
 
@@ -265,6 +269,14 @@ int CountClipboardFormats()
 UINT RegisterClipboardFormatW(LPCWSTR name)
 {
     return RegisterWindowMessageW(name);
+}
+
+DWORD GetClipboardSequenceNumber()
+{
+    ClipboardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    TakeOtherProgramsText(s);
+    return s.sequence;
 }
 
 } // extern "C"

@@ -44,6 +44,9 @@ HVN_PLATFORM_API UINT EnumClipboardFormats(UINT format);
 HVN_PLATFORM_API int CountClipboardFormats();
 // 0xC000 and up, shared with registered window messages.
 HVN_PLATFORM_API UINT RegisterClipboardFormatW(LPCWSTR name);
+// Counts the changes of the clipboard's content: a caller that remembers it knows the
+// content is as it was while it reads the same.
+HVN_PLATFORM_API DWORD GetClipboardSequenceNumber();
 }
 
 namespace hvn::win {
