@@ -4,9 +4,11 @@
 // Side_of_triangle_mesh on the same cell centres (an evenly spread sample of 200k, each a
 // query of its own); CGAL is used here only, never by the product. Both report wall time
 // per cell (the rows run on every core); the trees' builds are timed apart. Before timing, the one pocket and its volume are
-// checked, and the peer's share of centres inside against the shell's.
+// checked, and the peer's share of centres inside against the shell's. The detection on the
+// mesh itself (over the mesh's cached tree) is timed too, its pockets checked against the tree's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -96,6 +98,40 @@ BENCHMARK(BM_TrappedVolumes)
     ->Args({1, 5000})
     ->Args({4, 10000})
     ->Args({4, 5000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// Detection on the mesh itself, as the product asks for it: the mesh's cached tree serves
+// every detection after the first while the mesh is unchanged. Before timing, its pockets
+// are checked against those over a tree built apart, pocket by pocket.
+void BM_TrappedVolumesOnMesh(benchmark::State& state)
+{
+    MStlBase& mesh = HollowBall(state.range(0));
+    const auto request = Request(int32_t(state.range(1)));
+    std::vector<MeshQueries::TrappedVolume> found, apart;
+    {
+        const TriangleBoxTree tree(mesh, true, false, 8);
+        MeshQueries::FindTrappedVolumes(tree, request, apart);
+    }
+    const auto first0 = std::chrono::steady_clock::now();
+    MeshQueries::FindTrappedVolumes(mesh, request, found);
+    const double first = std::chrono::duration<double>(std::chrono::steady_clock::now() - first0).count();
+    CheckPockets(found);
+    bool same = found.size() == apart.size();
+    for (size_t i = 0; same && i < found.size(); ++i)
+        same = found[i].cells == apart[i].cells && std::equal(found[i].box, found[i].box + 6, apart[i].box);
+    if (!same) {
+        std::fprintf(stderr, "trapped volumes: the mesh's pockets differ from the tree's\n");
+        std::abort();
+    }
+    for (auto _ : state)
+        MeshQueries::FindTrappedVolumes(mesh, request, found);
+    state.counters["first_ms"] = first * 1000;
+}
+BENCHMARK(BM_TrappedVolumesOnMesh)
+    ->Args({1, 10000})
+    ->Args({4, 10000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

@@ -11,6 +11,7 @@
 #endif
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "kernel/mesh/queries/TriangleBoxTree.h"
 
 namespace MeshQueries {
@@ -35,34 +36,62 @@ struct Crossing {
     bool forward;
 };
 
+// The two trees the rows run through: both hold nodes with the union of their triangles'
+// boxes (a unit of margin each), up to three children packed from the first slot, and
+// leaves holding a range of the tree's triangle order.
+struct BoxTreeNodes {
+    using Tree = TriangleBoxTree;
+    using Node = TriangleBoxTree::Node;
+    static size_t Count(const Tree& tree) { return tree.GetTriangleCount(); }
+    static const Node* Root(const Tree& tree) { return tree.GetRoot(); }
+    static const int32_t* Box(const Node* node) { return node->m_box; }
+    static const Node* Child(const Node* node, int k) { return node->m_children[k]; }
+    static uint32_t Begin(const Node* node) { return node->m_begin; }
+    static uint32_t End(const Node* node) { return node->m_end; }
+};
+
+struct CachedTreeNodes {
+    using Tree = M3DTriangleTree;
+    using Node = M3DTriangleTree::Node;
+    static size_t Count(const Tree& tree) { return tree.CountTriangles(); }
+    static const Node* Root(const Tree& tree) { return tree.CountTriangles() ? tree.GetRoot() : nullptr; }
+    static const int32_t* Box(const Node* node) { return node->box; }
+    static const Node* Child(const Node* node, int k) { return node->children[k]; }
+    static uint32_t Begin(const Node* node) { return node->first; }
+    static uint32_t End(const Node* node) { return node->last; }
+};
+
 // Crossings of an axis-parallel line with the triangles. Along axis a, the line sits at
 // (qb, qc) on the other two axes b and c.
+template <class Nodes>
 class RowCaster {
 public:
-    RowCaster(const TriangleBoxTree& tree, int axis) : m_tree(tree), m_a(axis), m_b((axis + 1) % 3), m_c((axis + 2) % 3)
+    using Node = typename Nodes::Node;
+
+    RowCaster(const typename Nodes::Tree& tree, int axis)
+        : m_tree(tree), m_a(axis), m_b((axis + 1) % 3), m_c((axis + 2) % 3)
     {
     }
 
-    void Collect(double qb, double qc, std::vector<Crossing>& out,
-                 std::vector<const TriangleBoxTree::Node*>& stack) const
+    void Collect(double qb, double qc, std::vector<Crossing>& out, std::vector<const Node*>& stack) const
     {
         out.clear();
-        const TriangleBoxTree::Node* root = m_tree.GetRoot();
+        const Node* root = Nodes::Root(m_tree);
         if (!root)
             return;
         stack.assign(1, root);
         while (!stack.empty()) {
-            const TriangleBoxTree::Node* node = stack.back();
+            const Node* node = stack.back();
             stack.pop_back();
-            if (qb < node->m_box[2 * m_b] || qb > node->m_box[2 * m_b + 1] || qc < node->m_box[2 * m_c] ||
-                qc > node->m_box[2 * m_c + 1])
+            const int32_t* box = Nodes::Box(node);
+            if (qb < box[2 * m_b] || qb > box[2 * m_b + 1] || qc < box[2 * m_c] || qc > box[2 * m_c + 1])
                 continue;
             if (!node->IsLeaf()) {
-                for (int k = 0; k < 3 && node->m_children[k]; ++k)
-                    stack.push_back(node->m_children[k]);
+                for (int k = 0; k < 3 && Nodes::Child(node, k); ++k)
+                    stack.push_back(Nodes::Child(node, k));
                 continue;
             }
-            for (uint32_t i = node->m_begin; i < node->m_end; ++i) {
+            for (uint32_t i = Nodes::Begin(node); i < Nodes::End(node); ++i) {
                 Crossing x;
                 if (Cross(*m_tree.GetTriangle(i), qb, qc, x))
                     out.push_back(x);
@@ -119,7 +148,7 @@ private:
         return true;
     }
 
-    const TriangleBoxTree& m_tree;
+    const typename Nodes::Tree& m_tree;
     int m_a, m_b, m_c;
 };
 
@@ -128,26 +157,24 @@ int32_t ClampToInt32(int64_t v)
     return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-} // namespace
-
-TrappedVolumeStatus FindTrappedVolumes(const TriangleBoxTree& tree, const TrappedVolumeRequest& request,
-                                       std::vector<TrappedVolume>& out, TrappedVolumeGrid* gridInfo)
+template <class Nodes>
+TrappedVolumeStatus Detect(const typename Nodes::Tree& tree, const TrappedVolumeRequest& request,
+                           std::vector<TrappedVolume>& out, TrappedVolumeGrid* gridInfo)
 {
     out.clear();
     if (gridInfo)
         *gridInfo = TrappedVolumeGrid{};
     if (request.step < 1)
         return TrappedVolumeStatus::BadStep;
-    const size_t triangles = tree.GetTriangleCount();
-    if (triangles == 0)
+    if (Nodes::Count(tree) == 0)
         return TrappedVolumeStatus::Done;
 
     // The root's box is the corners' box with the tree's unit of margin on every side.
-    const TriangleBoxTree::Node* root = tree.GetRoot();
+    const int32_t* rootBox = Nodes::Box(Nodes::Root(tree));
     int64_t lo[3], hi[3];
     for (int a = 0; a < 3; ++a) {
-        lo[a] = int64_t(root->m_box[2 * a]) + 1;
-        hi[a] = int64_t(root->m_box[2 * a + 1]) - 1;
+        lo[a] = int64_t(rootBox[2 * a]) + 1;
+        hi[a] = int64_t(rootBox[2 * a + 1]) - 1;
     }
 
     // One empty layer of cells beyond the part on every side: the border drains.
@@ -176,13 +203,13 @@ TrappedVolumeStatus FindTrappedVolumes(const TriangleBoxTree& tree, const Trappe
     for (int a = 0; a < 3 && !stop; ++a) {
         const int b = (a + 1) % 3, c = (a + 2) % 3;
         const uint8_t closed = uint8_t(kClosedX << a);
-        const RowCaster caster(tree, a);
+        const RowCaster<Nodes> caster(tree, a);
         const int64_t rows = count[b] * count[c];
         int64_t odd = 0;
 #pragma omp parallel reduction(+ : odd)
         {
             std::vector<Crossing> crossings;
-            std::vector<const TriangleBoxTree::Node*> stack;
+            std::vector<const typename Nodes::Node*> stack;
             int64_t ownRows = 0;
 #pragma omp for schedule(dynamic, 16)
             for (int64_t r = 0; r < rows; ++r) {
@@ -310,11 +337,20 @@ TrappedVolumeStatus FindTrappedVolumes(const TriangleBoxTree& tree, const Trappe
     return TrappedVolumeStatus::Done;
 }
 
+} // namespace
+
+TrappedVolumeStatus FindTrappedVolumes(const TriangleBoxTree& tree, const TrappedVolumeRequest& request,
+                                       std::vector<TrappedVolume>& out, TrappedVolumeGrid* grid)
+{
+    return Detect<BoxTreeNodes>(tree, request, out, grid);
+}
+
 TrappedVolumeStatus FindTrappedVolumes(MStlBase& mesh, const TrappedVolumeRequest& request,
                                        std::vector<TrappedVolume>& out, TrappedVolumeGrid* grid)
 {
-    const TriangleBoxTree tree(mesh, true, false, 8);
-    return FindTrappedVolumes(tree, request, out, grid);
+    // The mesh's cached tree, built again only after the mesh changed.
+    const std::shared_ptr<M3DTriangleTree> tree = GetTriangleTree(&mesh);
+    return Detect<CachedTreeNodes>(*tree, request, out, grid);
 }
 
 } // namespace MeshQueries

@@ -248,3 +248,16 @@ TEST(TrappedVolumes, RefusesBadRequestsAndStopsWhenCancelled)
     EXPECT_TRUE(found.empty());
     EXPECT_EQ(calls, 2);
 }
+
+// The detection on a mesh runs over the mesh's cached triangle tree: after an edit it
+// sees the mesh as it is now, not as the tree first saw it.
+TEST(TrappedVolumes, SeesTheMeshAsEditedSinceTheLastDetection)
+{
+    MStlBase mesh;
+    fixtures::AddCube(mesh, 40 * kMm);
+    EXPECT_TRUE(Find(mesh, kMm).empty());
+    fixtures::AddCube(mesh, 20 * kMm, 10 * kMm, 10 * kMm, 10 * kMm, true);
+    const auto found = Find(mesh, kMm);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].cells, 20 * 20 * 20);
+}
