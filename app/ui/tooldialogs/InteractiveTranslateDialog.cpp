@@ -62,18 +62,6 @@ IHandleTranslateMode* AxisTranslateMode()
     return mouse ? dynamic_cast<IHandleTranslateMode*>(mouse->FindMode(CDlgInteractiveTranslate::kAxisMode)) : nullptr;
 }
 
-// Every undo entry numbered after `since` becomes one step with the first of them.
-void JoinUndoEntriesAfter(OperationManager* operations, int32_t since)
-{
-    if (!operations)
-        return;
-    for (const auto& entry : operations->GetUndoList())
-        if (entry->GetSequenceNumber() > since) {
-            operations->GroupEntriesSince(entry->GetOperation());
-            return;
-        }
-}
-
 // Leaves whichever translate mode is on top; node sliding ends with its controller.
 void LeaveTranslateModes()
 {
@@ -427,13 +415,10 @@ void CDlgInteractiveTranslate::Translate(bool flag)
         AfxMessageBox(kNoMoveInZ, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    // The handles' preview step and the commit are one undo step for a typed move.
-    OperationManager* operations = ::GetGlobalOperationManager();
-    const int32_t before = operations ? operations->GetSequenceCounter() : 0;
+    // The transformer makes its previews and commit one undo step.
     transformer->BeginDrag();
     manager->ApplyTranslation(MMPoint3d<int32_t>(move[0], move[1], move[2]));
     transformer->EndDrag(flag ? 1 : 0);
-    JoinUndoEntriesAfter(operations, before);
     CorvanCore::RedrawAllViews();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
@@ -74,6 +75,8 @@ void InteractiveTranslatorSelectedPartsAndSlices::BeginDrag()
         if (CorvanCore::ITransformable* placed = Placeable(stack))
             m_startTransforms[stack] = placed->GetTransform();
     m_followers = std::make_unique<HandleSupport::MovedPartFollowers>(HandleSupport::ActiveDataSet());
+    OperationManager* operations = ::GetGlobalOperationManager();
+    m_sequenceAtGrab = operations ? std::optional<int32_t>(operations->GetSequenceCounter()) : std::nullopt;
 }
 
 bool InteractiveTranslatorSelectedPartsAndSlices::ApplyOffset(const MMPoint3d<int32_t>& offset)
@@ -108,12 +111,22 @@ void InteractiveTranslatorSelectedPartsAndSlices::EndDrag(int32_t commitArgument
 {
     // The snapshot's items may go once the drag is over; the next drag takes its own.
     m_followers.reset();
+    const std::optional<int32_t> since = std::exchange(m_sequenceAtGrab, std::nullopt);
     if (m_startTransforms.empty())
         return;
     const auto& [item, start] = *m_startTransforms.begin();
     CorvanCore::ITransformable* placed = Placeable(item);
     if (placed)
         Commit(TranslationOffset(start, placed->GetTransform()), commitArgument);
+    // The previews and the commit undo as one step.
+    OperationManager* operations = ::GetGlobalOperationManager();
+    if (!operations || !since)
+        return;
+    for (const auto& entry : operations->GetUndoList())
+        if (entry->GetSequenceNumber() > *since) {
+            operations->GroupEntriesSince(entry->GetOperation());
+            return;
+        }
 }
 
 bool InteractiveTranslatorSelectedPartsAndSlices::Commit(const MMPoint3d<int32_t>& offset, int32_t)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "kernel/geometry/MMPoint.h"
@@ -32,8 +33,8 @@ public:
 
 // The selected parts of the active data set, and with `includeSlices` its selected slice
 // stacks of the movable kind. Steps preview as one undoable action; the end puts the items
-// back and runs one translate operation by the whole offset. Measured features on a part
-// follow each step.
+// back and runs one translate operation by the whole offset; the previews and that
+// operation are one undo step. Measured features on a part follow each step.
 class InteractiveTranslatorSelectedPartsAndSlices : public IInteractiveObjectTransformer {
 public:
     explicit InteractiveTranslatorSelectedPartsAndSlices(bool includeSlices);
@@ -54,6 +55,8 @@ private:
     bool m_includeSlices;
     std::unique_ptr<HandleSupport::MovedPartFollowers> m_followers;
     std::map<CorvanCore::IDataItem*, MMTransformMatrix> m_startTransforms;
+    // The operation manager's sequence counter at the grab, while a drag is on.
+    std::optional<int32_t> m_sequenceAtGrab;
 };
 
 // One point of a support graph's mesh. Each step tells the mesh the point moved from where

@@ -85,7 +85,20 @@ TEST_F(Translators, ADragOfSeveralPartsCommitsOneTranslation)
     translator.EndDrag(0);
 
     EXPECT_EQ(Kinds(), (std::vector<int32_t>{164, 35}));
+    ASSERT_EQ(operations.GetUndoList().size(), 2u);
+    EXPECT_TRUE(operations.GetUndoList().back()->IsGroupedWithPrevious()) << "the drag is one undo step";
     EXPECT_EQ(CommittedOffset(), (std::vector<int32_t>{250, -30, 0}));
+    EXPECT_EQ(At(a), (std::vector<double>{250, -30, 0}));
+    EXPECT_EQ(At(b), (std::vector<double>{350, 10, 5}));
+    EXPECT_EQ(At(still), (std::vector<double>{-300, 0, 0}));
+
+    // One Undo puts both parts back at the grab; one Redo moves them again.
+    EXPECT_TRUE(operations.Undo());
+    EXPECT_TRUE(operations.GetUndoList().empty());
+    EXPECT_EQ(At(a), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(At(b), (std::vector<double>{100, 40, 5}));
+    EXPECT_TRUE(operations.Redo());
+    EXPECT_EQ(operations.GetUndoList().size(), 2u);
     EXPECT_EQ(At(a), (std::vector<double>{250, -30, 0}));
     EXPECT_EQ(At(b), (std::vector<double>{350, 10, 5}));
     EXPECT_EQ(At(still), (std::vector<double>{-300, 0, 0}));
