@@ -356,11 +356,7 @@ BOOL CDlgTrappedVolumesResults::OnInitDialog()
         if (GetDlgItem(int(container)))
             AddDropContainer(nullptr, container, false, true, false);
     InitDropContainers();
-    // The list takes what the window grows by; the count and Close stay at the bottom.
-    using R = CResizeParams;
-    BindToByID(kList, R::eGripTopLeft, this, R::eGripBottomRight, R::eBindStretch);
-    BindToByID(kCount, R::eGripTopLeft, this, R::eGripBottomLeft, R::eBindMove);
-    BindToByID(IDCANCEL, R::eGripTopLeft, this, R::eGripBottomRight, R::eBindMove);
+    AnalysisSupport::BindListCountAndClose(*this, kList, kCount);
     Bind();
 
     ResultsController& controller = *m_controller;

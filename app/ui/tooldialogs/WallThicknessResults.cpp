@@ -122,11 +122,8 @@ BOOL CDlgWallThicknessResults::OnInitDialog()
     m_list.ADD_COLUMN(L"", 40, false, true, 3, 3, LVCFMT_LEFT);
     m_list.ADD_COLUMN(L"", 18, false, true, 4, 4, LVCFMT_CENTER);
     m_header.SetPicture(CCheckHeadCtrl::kAll);
-    // The list takes what the window grows by; the count and Close stay at the bottom.
+    AnalysisSupport::BindListCountAndClose(*this, kList, kCount);
     using R = CResizeParams;
-    BindToByID(kList, R::eGripTopLeft, this, R::eGripBottomRight, R::eBindStretch);
-    BindToByID(kCount, R::eGripTopLeft, this, R::eGripBottomLeft, R::eBindMove);
-    BindToByID(IDCANCEL, R::eGripTopLeft, this, R::eGripBottomRight, R::eBindMove);
     BindToByID(kRecompute, R::eGripTopLeft, this, R::eGripTopRight, R::eBindMove);
     Bind();
     if (CorvanCore::Database* database = ApplicationDatabase(); database && database->GetNotificationProxy())
