@@ -101,6 +101,19 @@ protected:
         return part;
     }
     int Top() const { return mouse->GetActiveModeIndex(); }
+    // Snapped turns around a line through (50, 0, 0) along z, with the start recorded;
+    // the caller sets the fields it needs first (call it inside ASSERT_NO_FATAL_FAILURE).
+    void StartSnappedTurnsAroundLine(CDlgInteractiveRotate& d)
+    {
+        d.GetFields().aroundLine = true;
+        d.GetFields().snapping = true;
+        d.UpdateData(false);
+        d.SwitchMouseMode();
+        ASSERT_EQ(Top(), 60);
+        d.RecordStartTransforms();
+        axis->point = Vec(50, 0, 0);
+        axis->direction = Vec(0, 0, 1);
+    }
     bool Enabled(CDlgInteractiveRotate& d, UINT id) { return d.GetDlgItem(int(id))->IsWindowEnabled() != FALSE; }
     bool Shown(CDlgInteractiveRotate& d, UINT id) { return (d.GetDlgItem(int(id))->GetStyle() & WS_VISIBLE) != 0; }
 
@@ -318,15 +331,8 @@ TEST_F(RotateDialog, AStepOfNoDegreesTurnsNothingAndRecordsNoStep)
     CorvanCore::Part* part = AddPart(true);
     CDlgInteractiveRotate* dialog = CDlgInteractiveRotate::Open();
     ASSERT_NE(dialog, nullptr);
-    dialog->GetFields().aroundLine = true;
-    dialog->GetFields().snapping = true;
     dialog->GetFields().snapStep = 0;
-    dialog->UpdateData(false);
-    dialog->SwitchMouseMode();
-    ASSERT_EQ(Top(), 60);
-    dialog->RecordStartTransforms();
-    axis->point = Vec(50, 0, 0);
-    axis->direction = Vec(0, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(StartSnappedTurnsAroundLine(*dialog));
     const MMTransformMatrix start = part->GetTransformation();
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgInteractiveRotate::kStepUp, BN_CLICKED), 0);
     EXPECT_TRUE(part->GetTransformation().IsNearlyEqual(start));
@@ -342,14 +348,7 @@ TEST_F(RotateDialog, AStepBeyondADoubleTurnsNothing)
     CorvanCore::Part* part = AddPart(true);
     CDlgInteractiveRotate* dialog = CDlgInteractiveRotate::Open();
     ASSERT_NE(dialog, nullptr);
-    dialog->GetFields().aroundLine = true;
-    dialog->GetFields().snapping = true;
-    dialog->UpdateData(false);
-    dialog->SwitchMouseMode();
-    ASSERT_EQ(Top(), 60);
-    dialog->RecordStartTransforms();
-    axis->point = Vec(50, 0, 0);
-    axis->direction = Vec(0, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(StartSnappedTurnsAroundLine(*dialog));
     const MMTransformMatrix start = part->GetTransformation();
     dialog->SetDlgItemText(int(CDlgInteractiveRotate::kStep), L"1e999");
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgInteractiveRotate::kStepUp, BN_CLICKED), 0);
