@@ -21,8 +21,8 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "ui/controlkit/trees/CtrlReportTree.h"
-#include "ui/toolpages/AssembliesController.h"
-#include "ui/toolpages/PartList.h"
+#include "ui/toolpages/assemblies/AssembliesController.h"
+#include "ui/toolpages/partlist/PartList.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "model/scene/parts/Part.h"
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
-#include "slicing/viewer/PartSlices.h"
-#include "slicing/viewer/SliceManager.h"
+#include "ui/sliceviewer/PartSlices.h"
+#include "ui/sliceviewer/SliceManager.h"
 
 #ifdef CORVAN_BENCH_CGAL
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>

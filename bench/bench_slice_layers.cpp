@@ -18,9 +18,9 @@
 #include "BenchMemory.h"
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
-#include "slicing/viewer/ImportedSlices.h"
-#include "slicing/viewer/SliceRepresentations.h"
-#include "slicing/viewer/ViewSettings.h"
+#include "ui/sliceviewer/ImportedSlices.h"
+#include "ui/sliceviewer/SliceRepresentations.h"
+#include "ui/sliceviewer/ViewSettings.h"
 
 namespace {
 

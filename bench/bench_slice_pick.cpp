@@ -17,8 +17,8 @@
 #include "BenchMemory.h"
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
-#include "slicing/viewer/SlicePicking.h"
-#include "slicing/viewer/tests/SliceViewerFakes.h"
+#include "ui/sliceviewer/SlicePicking.h"
+#include "ui/sliceviewer/tests/SliceViewerFakes.h"
 #include "ui/mouse/Picker.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "shell/SmallToolPages.h"
 
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/ToolSheetManager.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/toolpages/smallpages/ToolPageCompanyLogo.h"
 #include "ui/toolpages/smallpages/ToolPageGrid.h"
 #include "ui/toolpages/smallpages/ToolPagePartORDRIXInfo.h"

@@ -8,7 +8,7 @@
 #include <exception>
 #include <span>
 
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "machines/fields/MSaxParameterBlock.h"
 
 class MTuskorSettings;

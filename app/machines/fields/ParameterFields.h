@@ -10,7 +10,7 @@
 #include <string>
 #include <type_traits>
 
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "xmlpersist/SAXPersist.h"
 
 class MScene : public ISAXPersist {

@@ -10,10 +10,10 @@
 #include "ui/fix/MarkingTools.h"
 #include "ui/fix/profiles/FixWizardPageProfiles.h"
 #include "ui/fix/toolpages/FixToolPages.h"
-#include "ui/mainframe/FixToolModes.h"
+#include "ui/mainframe/commands/FixToolModes.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/ToolSheetManager.h"
-#include "ui/mainframe/ToolPageState.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
+#include "ui/mainframe/windows/ToolPageState.h"
 #include "ui/mainframe/fix/FixWizardHooks.h"
 
 namespace Corvan {

@@ -19,7 +19,7 @@
 #include "platform/win/Format.h"
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/properties/PersistentProperties.h"
-#include "slicing/viewer/ImportedSlices.h"
+#include "ui/sliceviewer/ImportedSlices.h"
 
 namespace {
 

@@ -48,7 +48,7 @@
 #include "shell/external/MExternalCommandsCorvan.h"
 #include "ui/guiframework/MGuiManaged.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/MStatusInfo.h"
+#include "ui/mainframe/bars/MStatusInfo.h"
 #include "ui/controlkit/docking/CDockBarEx.h"
 #include "ui/mainframe/support/TechSupportRequestDialog.h"
 #include "platform/win/shell/Mail.h"
@@ -61,8 +61,8 @@
 #include "xmlpersist/MSAXReader.h"
 #include "shell/ApplicationHooks.h"
 #include "model/scene/database/SectionData.h"
-#include "ui/mainframe/ToolSheetCommands.h"
-#include "ui/mainframe/ToolSheetManager.h"
+#include "ui/mainframe/commands/ToolSheetCommands.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/toolpages/smallpages/ToolPageCompanyLogo.h"
 #include "ui/toolpages/smallpages/ToolPageGrid.h"
 #include "ui/toolpages/smallpages/ToolPagePartORDRIXInfo.h"
@@ -71,7 +71,7 @@
 #include "ui/toolpages/smallpages/TopBar.h"
 #include "ui/controlkit/toolbars/FlowToolbar.h"
 #include "ui/mouse/construct/ConstructServices.h"
-#include "ui/toolpages/ToolPageSection.h"
+#include "ui/toolpages/sections/ToolPageSection.h"
 
 namespace {
 

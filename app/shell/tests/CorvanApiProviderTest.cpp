@@ -22,8 +22,8 @@
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
 #include "slicing/layers/PositionMatrixProperty.h"
-#include "slicing/viewer/ImportedSlices.h"
-#include "slicing/viewer/ViewSettings.h"
+#include "ui/sliceviewer/ImportedSlices.h"
+#include "ui/sliceviewer/ViewSettings.h"
 #include "xmlpersist/MSAXWriter.h"
 
 using CorvanCore::DataSet;

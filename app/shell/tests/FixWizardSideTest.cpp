@@ -10,8 +10,8 @@
 #include "ui/fix/FixWizardRecord.h"
 #include "ui/fix/toolpages/FixToolPages.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/ToolSheetManager.h"
-#include "ui/mainframe/ToolPageState.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
+#include "ui/mainframe/windows/ToolPageState.h"
 #include "ui/mainframe/fix/FixWizardHooks.h"
 
 namespace {

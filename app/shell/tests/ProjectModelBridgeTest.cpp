@@ -19,7 +19,7 @@
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
 #include "slicing/properties/PersistentProperties.h"
-#include "slicing/viewer/ImportedSlices.h"
+#include "ui/sliceviewer/ImportedSlices.h"
 
 using CorvanCore::DataSet;
 using CorvanCore::Part;

@@ -23,7 +23,7 @@
 #include "shell/services/CorvanRecoveryClient.h"
 #include "shell/status/ElapsedTimeDialog.h"
 #include "shell/status/MLogManagerRP.h"
-#include "ui/mainframe/ApplicationStatusCallback.h"
+#include "ui/mainframe/bars/ApplicationStatusCallback.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/MUserUnit.h"
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "model/scene/core/IPreferences.h"
 
 namespace Measure {

@@ -1,11 +1,11 @@
-#include "machines/ui/MachineFileUpdate.h"
+#include "ui/machines/MachineFileUpdate.h"
 
 #include <filesystem>
 #include <vector>
 
 #include "common/files/MFileName.h"
 #include "machines/MSAXMachine.h"
-#include "machines/ui/MachineTexts.h"
+#include "ui/machines/MachineTexts.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"

@@ -1,4 +1,4 @@
-#include "machines/ui/MachineFileUpdateDialog.h"
+#include "ui/machines/MachineFileUpdateDialog.h"
 
 #include "document/dialogs/SmallDialogs.h"
 #include "platform/win/window/Input.h"

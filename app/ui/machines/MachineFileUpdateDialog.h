@@ -1,7 +1,7 @@
 #pragma once
 // The machine file update dialog: two folders, the class kept or chosen, applied by Apply
 // or OK.
-#include "machines/ui/MachineFileUpdate.h"
+#include "ui/machines/MachineFileUpdate.h"
 #include "ui/controlkit/dialogs/CDialogXPStyle.h"
 
 namespace machines_ui {

@@ -1,4 +1,4 @@
-#include "machines/ui/MachineFiles.h"
+#include "ui/machines/MachineFiles.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -6,7 +6,7 @@
 
 #include "common/files/MFileName.h"
 #include "machines/MSAXMachine.h"
-#include "machines/ui/MachineTexts.h"
+#include "ui/machines/MachineTexts.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CDialog.h"

@@ -1,4 +1,4 @@
-#include "machines/ui/MachineLibrary.h"
+#include "ui/machines/MachineLibrary.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,7 +7,7 @@
 #include "common/files/MFileName.h"
 #include "machines/MSAXMachine.h"
 #include "machines/import/MachineConfigFile.h"
-#include "machines/ui/MachineTexts.h"
+#include "ui/machines/MachineTexts.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/win/files/Paths.h"
 

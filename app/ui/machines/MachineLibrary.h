@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "machines/ui/MachineFiles.h"
+#include "ui/machines/MachineFiles.h"
 
 namespace machines_ui {
 

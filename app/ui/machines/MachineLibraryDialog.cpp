@@ -1,12 +1,12 @@
-#include "machines/ui/MachineLibraryDialog.h"
+#include "ui/machines/MachineLibraryDialog.h"
 
 #include <filesystem>
 #include <system_error>
 
 #include "document/dialogs/FileDialogCorvan.h"
 #include "document/dialogs/SmallDialogs.h"
-#include "machines/ui/MachineLibrary.h"
-#include "machines/ui/MachineTexts.h"
+#include "ui/machines/MachineLibrary.h"
+#include "ui/machines/MachineTexts.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/window/Window.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "machines/ui/MachineFiles.h"
-#include "machines/ui/MachineLibraryTree.h"
+#include "ui/machines/MachineFiles.h"
+#include "ui/machines/MachineLibraryTree.h"
 #include "platform/mfc/AfxControls.h"
 #include "ui/controlkit/dialogs/CDialogXPStyle.h"
 

@@ -1,4 +1,4 @@
-#include "machines/ui/MachineLibraryTree.h"
+#include "ui/machines/MachineLibraryTree.h"
 
 #include <filesystem>
 #include <system_error>

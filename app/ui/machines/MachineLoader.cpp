@@ -1,4 +1,4 @@
-#include "machines/ui/MachineLoader.h"
+#include "ui/machines/MachineLoader.h"
 
 #include <mutex>
 

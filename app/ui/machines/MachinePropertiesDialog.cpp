@@ -1,12 +1,12 @@
-#include "machines/ui/MachinePropertiesDialog.h"
+#include "ui/machines/MachinePropertiesDialog.h"
 
 #include <algorithm>
 
 #include "document/commands/LockedAreas.h"
 #include "machines/MSAXMachine.h"
-#include "machines/ui/MachineSelection.h"
-#include "machines/ui/MachineSelectionDialog.h"
-#include "machines/ui/MachineTexts.h"
+#include "ui/machines/MachineSelection.h"
+#include "ui/machines/MachineSelectionDialog.h"
+#include "ui/machines/MachineTexts.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/database/DataSet.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "dyndialog/preferences/CDlgPreferences.h"
-#include "machines/ui/MachineCatalogue.h"
-#include "machines/ui/MachineFiles.h"
-#include "machines/ui/MachineSetup.h"
+#include "ui/machines/MachineCatalogue.h"
+#include "ui/machines/MachineFiles.h"
+#include "ui/machines/MachineSetup.h"
 
 class MSAXMachine;
 namespace CorvanCore {

@@ -1,8 +1,8 @@
-#include "machines/ui/MachineSelection.h"
+#include "ui/machines/MachineSelection.h"
 
 #include "machines/MSAXMachine.h"
-#include "machines/ui/MachineFiles.h"
-#include "machines/ui/MachineTexts.h"
+#include "ui/machines/MachineFiles.h"
+#include "ui/machines/MachineTexts.h"
 #include "model/operations/CorvanException.h"
 #include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CDialog.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "machines/ui/MachineCatalogue.h"
-#include "machines/ui/MachineLoader.h"
+#include "ui/machines/MachineCatalogue.h"
+#include "ui/machines/MachineLoader.h"
 
 namespace MachineLayer {
 class IMachine;

@@ -1,9 +1,9 @@
-#include "machines/ui/MachineSelectionDialog.h"
+#include "ui/machines/MachineSelectionDialog.h"
 
 #include "document/commands/PlatformCommands.h"
 #include "machines/MSAXMachine.h"
-#include "machines/ui/MachinePropertiesDialog.h"
-#include "machines/ui/MachineSetupDialog.h"
+#include "ui/machines/MachinePropertiesDialog.h"
+#include "ui/machines/MachineSetupDialog.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/items/MachineLayer.h"

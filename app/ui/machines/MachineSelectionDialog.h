@@ -3,8 +3,8 @@
 // connections module gives the dialogs its catalogue and its Kyvern printer manager.
 #include <memory>
 
-#include "machines/ui/MachineFiles.h"
-#include "machines/ui/MachineSelection.h"
+#include "ui/machines/MachineFiles.h"
+#include "ui/machines/MachineSelection.h"
 #include "ui/controlkit/dialogs/CDialogXPStyle.h"
 
 namespace CorvanCore {

@@ -1,11 +1,11 @@
-#include "machines/ui/MachineSetup.h"
+#include "ui/machines/MachineSetup.h"
 
 #include <filesystem>
 
 #include "common/files/MFileName.h"
 #include "document/dialogs/SmallDialogs.h"
 #include "machines/MSAXMachine.h"
-#include "machines/ui/MachineTexts.h"
+#include "ui/machines/MachineTexts.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/win/files/Paths.h"
 

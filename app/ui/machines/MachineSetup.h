@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "machines/ui/MachineCatalogue.h"
-#include "machines/ui/MachineFiles.h"
+#include "ui/machines/MachineCatalogue.h"
+#include "ui/machines/MachineFiles.h"
 
 namespace machines_ui {
 

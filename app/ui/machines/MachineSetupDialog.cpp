@@ -1,15 +1,15 @@
-#include "machines/ui/MachineSetupDialog.h"
+#include "ui/machines/MachineSetupDialog.h"
 
 #include <algorithm>
 
 #include "document/DocumentHooks.h"
 #include "machines/MSAXMachine.h"
-#include "machines/ui/MachineLibraryDialog.h"
-#include "machines/ui/MachinePropertiesDialog.h"
-#include "machines/ui/MachineSelection.h"
-#include "machines/ui/MachineSelectionDialog.h"
+#include "ui/machines/MachineLibraryDialog.h"
+#include "ui/machines/MachinePropertiesDialog.h"
+#include "ui/machines/MachineSelection.h"
+#include "ui/machines/MachineSelectionDialog.h"
 #include "model/scene/core/Application.h"
-#include "machines/ui/MachineTexts.h"
+#include "ui/machines/MachineTexts.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 

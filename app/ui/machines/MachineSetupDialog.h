@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dyndialog/layout/GridLayout.h"
-#include "machines/ui/MachineSetup.h"
+#include "ui/machines/MachineSetup.h"
 #include "ui/controlkit/dialogs/CDialogXPStyle.h"
 
 namespace CorvanCore {

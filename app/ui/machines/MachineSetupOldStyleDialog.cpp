@@ -1,14 +1,14 @@
-#include "machines/ui/MachineSetupOldStyleDialog.h"
+#include "ui/machines/MachineSetupOldStyleDialog.h"
 
 #include <algorithm>
 
 #include "common/files/MFileName.h"
 #include "machines/MSAXMachine.h"
-#include "machines/ui/MachineLibraryDialog.h"
-#include "machines/ui/MachinePropertiesDialog.h"
-#include "machines/ui/MachineSelectionDialog.h"
-#include "machines/ui/MachineSetup.h"
-#include "machines/ui/MachineTexts.h"
+#include "ui/machines/MachineLibraryDialog.h"
+#include "ui/machines/MachinePropertiesDialog.h"
+#include "ui/machines/MachineSelectionDialog.h"
+#include "ui/machines/MachineSetup.h"
+#include "ui/machines/MachineTexts.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"

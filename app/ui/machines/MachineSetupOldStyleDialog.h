@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "machines/ui/MachineCatalogue.h"
-#include "machines/ui/MachineFiles.h"
+#include "ui/machines/MachineCatalogue.h"
+#include "ui/machines/MachineFiles.h"
 #include "ui/controlkit/dialogs/CDialogXPStyle.h"
 
 namespace CorvanCore {

@@ -5,8 +5,8 @@
 #include "model/scene/database/DataSetView.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/MainToolsMenu.h"
-#include "ui/mainframe/ViewFit.h"
+#include "ui/mainframe/commands/MainToolsMenu.h"
+#include "ui/mainframe/commands/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 
 namespace {

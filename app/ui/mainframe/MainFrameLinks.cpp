@@ -5,9 +5,9 @@
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/Database.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/ThreeDMouse.h"
-#include "ui/mainframe/ThreeDMouseNavigation.h"
-#include "ui/mainframe/ToolPageState.h"
+#include "ui/mainframe/windows/ThreeDMouse.h"
+#include "ui/mainframe/windows/ThreeDMouseNavigation.h"
+#include "ui/mainframe/windows/ToolPageState.h"
 #include "ui/view/CorvanView.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/guiframework/MGuiRegistrar.h"
 #include "ui/view/CommandBlocker.h"
-#include "ui/mainframe/GuiRegistrarCorvan.h"
+#include "ui/mainframe/registrars/GuiRegistrarCorvan.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/ToolSheetManager.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
 
 namespace {
 

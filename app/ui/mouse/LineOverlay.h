@@ -4,7 +4,7 @@
 
 #include "kernel/geometry/shapes/MMLine.h"
 #include "platform/win/Geometry.h"
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 
 class CDC;
 namespace CorvanCore {

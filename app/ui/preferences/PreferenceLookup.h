@@ -3,7 +3,7 @@
 // few elements of many chapters (the pages and the apply step), and the colour forms the
 // pages' buttons hold.
 #include "platform/win/Types.h"
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "ui/preferences/PreferenceElements.h"
 
 // The chapter at a path of tags joined by '/' of the running root; null when missing.

@@ -1,10 +1,10 @@
-#include "slicing/viewer/AdvancedViewSettingsDialog.h"
+#include "ui/sliceviewer/AdvancedViewSettingsDialog.h"
 
 #include "base/system/ClipboardText.h"
 #include "document/parts/PartHelpers.h"
 #include "platform/win/window/Input.h"
-#include "slicing/viewer/AttributeRanges.h"
-#include "slicing/viewer/SliceManager.h"
+#include "ui/sliceviewer/AttributeRanges.h"
+#include "ui/sliceviewer/SliceManager.h"
 
 namespace SliceViewer {
 

@@ -8,7 +8,7 @@
 
 #include "model/scene/core/Notifications.h"
 #include "platform/mfc/AfxControls.h"
-#include "slicing/viewer/ViewSettings.h"
+#include "ui/sliceviewer/ViewSettings.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/toolpages/PageNotifications.h"
 

@@ -1,4 +1,4 @@
-#include "slicing/viewer/AttributeRanges.h"
+#include "ui/sliceviewer/AttributeRanges.h"
 
 #include <algorithm>
 #include <limits>
@@ -9,7 +9,7 @@
 
 #include "model/scene/database/DataSet.h"
 #include "platform/mfc/CString.h"
-#include "slicing/viewer/ImportedSlices.h"
+#include "ui/sliceviewer/ImportedSlices.h"
 
 namespace SliceViewer {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "slicing/viewer/ViewSettings.h"
+#include "ui/sliceviewer/ViewSettings.h"
 
 namespace CorvanCore {
 class DataSet;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "slicing/viewer/ViewSettings.h"
+#include "ui/sliceviewer/ViewSettings.h"
 
 namespace Corvan {
 class PrimitivesPicker;

@@ -1,4 +1,4 @@
-#include "slicing/viewer/ImportedSlices.h"
+#include "ui/sliceviewer/ImportedSlices.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -20,9 +20,9 @@
 #include "slicing/formats/SliceFormatImport.h"
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
-#include "slicing/viewer/PreferencesColors.h"
-#include "slicing/viewer/SliceDrawing.h"
-#include "slicing/viewer/SlicePicking.h"
+#include "ui/sliceviewer/PreferencesColors.h"
+#include "ui/sliceviewer/SliceDrawing.h"
+#include "ui/sliceviewer/SlicePicking.h"
 #include "ui/preferences/PreferenceChapters.h"
 
 namespace SliceViewer {

@@ -18,10 +18,10 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/items/InteractiveSliceStack.h"
 #include "model/scene/items/ItemInterfaces.h"
-#include "slicing/viewer/EntitySlices.h"
-#include "slicing/viewer/SliceAttributeValues.h"
-#include "slicing/viewer/SlicePicking.h"
-#include "slicing/viewer/SliceRepresentations.h"
+#include "ui/sliceviewer/EntitySlices.h"
+#include "ui/sliceviewer/SliceAttributeValues.h"
+#include "ui/sliceviewer/SlicePicking.h"
+#include "ui/sliceviewer/SliceRepresentations.h"
 
 class IVRender;
 class M2DSliceStack;

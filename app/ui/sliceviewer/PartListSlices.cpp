@@ -1,9 +1,9 @@
-#include "slicing/viewer/PartListSlices.h"
+#include "ui/sliceviewer/PartListSlices.h"
 
 #include "model/scene/database/DataSet.h"
-#include "slicing/viewer/ImportedSlices.h"
-#include "slicing/viewer/SliceManager.h"
-#include "ui/toolpages/SlicePreview.h"
+#include "ui/sliceviewer/ImportedSlices.h"
+#include "ui/sliceviewer/SliceManager.h"
+#include "ui/toolpages/view/SlicePreview.h"
 
 namespace SliceViewer {
 

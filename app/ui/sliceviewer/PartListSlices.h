@@ -4,7 +4,7 @@
 // that only make sense for meshes get neutral answers.
 #include <memory>
 
-#include "ui/toolpages/PartListSource.h"
+#include "ui/toolpages/partlist/PartListSource.h"
 
 namespace SliceViewer {
 

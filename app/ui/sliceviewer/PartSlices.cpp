@@ -1,4 +1,4 @@
-#include "slicing/viewer/PartSlices.h"
+#include "ui/sliceviewer/PartSlices.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,10 +15,10 @@
 #include "render/Render.h"
 #include "render/RenderFactory.h"
 #include "slicing/operations/M2DSliceOffset.h"
-#include "slicing/viewer/PreferencesColors.h"
-#include "slicing/viewer/SliceDrawing.h"
-#include "slicing/viewer/SliceManager.h"
-#include "slicing/viewer/SlicePicking.h"
+#include "ui/sliceviewer/PreferencesColors.h"
+#include "ui/sliceviewer/SliceDrawing.h"
+#include "ui/sliceviewer/SliceManager.h"
+#include "ui/sliceviewer/SlicePicking.h"
 #include "support/MSupport.h"
 #include "support/SupportSlicing.h"
 

@@ -14,8 +14,8 @@
 #include "kernel/mesh/tracking/MChangeTracker.h"
 #include "machines/hatching/ScanLineHatcher.h"
 #include "model/scene/items/ItemInterfaces.h"
-#include "slicing/viewer/EntitySlices.h"
-#include "slicing/viewer/SliceRepresentations.h"
+#include "ui/sliceviewer/EntitySlices.h"
+#include "ui/sliceviewer/SliceRepresentations.h"
 
 class IVRender;
 class M2DSlice;

@@ -1,4 +1,4 @@
-#include "slicing/viewer/PreferencesColors.h"
+#include "ui/sliceviewer/PreferencesColors.h"
 
 #include "ui/preferences/PreferenceChapters.h"
 #include "ui/preferences/PreferenceLookup.h"

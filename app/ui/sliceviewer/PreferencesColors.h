@@ -2,7 +2,7 @@
 // The seven colours slice layers are drawn in, as a chapter of the preference tree
 // ("Visualisation/Colors/SliceViewer"), and the preferences page that edits them.
 #include "guicontrols/buttons/MButtonColor.h"
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "ui/preferences/PreferenceElements.h"
 #include "ui/preferences/PreferencePageBase.h"
 

@@ -1,4 +1,4 @@
-#include "slicing/viewer/SliceAttributeValues.h"
+#include "ui/sliceviewer/SliceAttributeValues.h"
 
 namespace SliceViewer {
 

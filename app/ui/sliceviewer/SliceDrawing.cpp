@@ -1,10 +1,10 @@
-#include "slicing/viewer/SliceDrawing.h"
+#include "ui/sliceviewer/SliceDrawing.h"
 
 #include "render/ColorPacking.h"
-#include "slicing/viewer/PreferencesColors.h"
+#include "ui/sliceviewer/PreferencesColors.h"
 #include "render/Render.h"
 #include "render/RenderFactory.h"
-#include "slicing/viewer/ViewSettings.h"
+#include "ui/sliceviewer/ViewSettings.h"
 
 namespace SliceViewer {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/MMaterial.h"
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "render/VertexFormats.h"
 #include "render/VertexStream.h"
 #include "slicing/layers/M2DSlice.h"

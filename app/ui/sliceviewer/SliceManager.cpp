@@ -1,4 +1,4 @@
-#include "slicing/viewer/SliceManager.h"
+#include "ui/sliceviewer/SliceManager.h"
 
 #include <algorithm>
 #include <limits>
@@ -17,7 +17,7 @@
 #include "model/scene/render/RenderState.h"
 #include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/CString.h"
-#include "slicing/viewer/ImportedSlices.h"
+#include "ui/sliceviewer/ImportedSlices.h"
 #include "ui/mouse/PickingContext.h"
 
 namespace SliceViewer {

@@ -11,7 +11,7 @@
 #include "model/scene/core/Notifications.h"
 #include "model/scene/core/PropertyCollection.h"
 #include "model/scene/items/ItemInterfaces.h"
-#include "slicing/viewer/EntitySlices.h"
+#include "ui/sliceviewer/EntitySlices.h"
 
 namespace CorvanCore {
 class DataSet;

@@ -1,4 +1,4 @@
-#include "slicing/viewer/SlicePicking.h"
+#include "ui/sliceviewer/SlicePicking.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "common/MInternalUnits.h"
 #include "kernel/geometry/shapes/MMArc.h"
 #include "slicing/layers/M2DSliceStack.h"
-#include "slicing/viewer/SliceDrawing.h"
+#include "ui/sliceviewer/SliceDrawing.h"
 #include "ui/mouse/PickedLines.h"
 
 namespace SliceViewer {

@@ -10,7 +10,7 @@
 
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "slicing/layers/M2DSlice.h"
-#include "slicing/viewer/ViewSettings.h"
+#include "ui/sliceviewer/ViewSettings.h"
 #include "ui/mouse/PickingContext.h"
 
 #include "kernel/geometry/trees/BoxTree.h"

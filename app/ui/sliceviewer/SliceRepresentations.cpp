@@ -1,4 +1,4 @@
-#include "slicing/viewer/SliceRepresentations.h"
+#include "ui/sliceviewer/SliceRepresentations.h"
 
 #include <algorithm>
 #include <array>

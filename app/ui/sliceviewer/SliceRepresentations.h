@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 
 class M2DSlice;
 class M2DSliceContourLayer;

@@ -1,4 +1,4 @@
-#include "slicing/viewer/ViewSettings.h"
+#include "ui/sliceviewer/ViewSettings.h"
 
 #include <algorithm>
 

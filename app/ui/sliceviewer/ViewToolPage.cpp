@@ -1,4 +1,4 @@
-#include "slicing/viewer/ViewToolPage.h"
+#include "ui/sliceviewer/ViewToolPage.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -18,11 +18,11 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/ScrollBar.h"
-#include "slicing/viewer/AdvancedViewSettingsDialog.h"
-#include "slicing/viewer/ImportedSlices.h"
-#include "slicing/viewer/PartListSlices.h"
-#include "slicing/viewer/SliceManager.h"
-#include "ui/toolpages/PartListController.h"
+#include "ui/sliceviewer/AdvancedViewSettingsDialog.h"
+#include "ui/sliceviewer/ImportedSlices.h"
+#include "ui/sliceviewer/PartListSlices.h"
+#include "ui/sliceviewer/SliceManager.h"
+#include "ui/toolpages/partlist/PartListController.h"
 
 namespace SliceViewer {
 

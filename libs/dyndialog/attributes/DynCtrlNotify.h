@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/MMaterial.h"
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/controls/Menu.h"
 

@@ -2,7 +2,7 @@
 // One colour as red, green, blue and as hue, lightness, saturation, all fractions of 0 to 1
 // (hue a fraction of a full turn); every setter of one half recomputes the other.
 #include "guicontrols/GuiControlsExport.h"
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "platform/win/Types.h"
 
 class HVN_GUI_API MColorHLSRGB {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "guicontrols/GuiControlsExport.h"
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "platform/win/LogFont.h"
 #include "xmlpersist/SAXPersist.h"
 

@@ -10,7 +10,7 @@
 
 #include "GuiTestSupport.h"
 #include "guicontrols/drawing/GdiHelpers.h"
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "guicontrols/drawing/MControlDrawing.h"
 #include "guicontrols/drawing/MDwmController.h"
 #include "guicontrols/drawing/WDC.h"

@@ -9,7 +9,7 @@
 
 #include "document/legacy/model/LegacyFeatures.h"
 #include "document/legacy/model/LegacyScenes.h"
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "guicontrols/drawing/MLogFont.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "model/exchange/MSceneProperty.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "kernel/geometry/MMPoint.h"
 
 class MMTransformMatrix;

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "base/MMaterial.h"
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "model/scene/core/IMouseManager.h"
 
 namespace CorvanCore {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "kernel/geometry/MMPoint.h"
 #include "xmlpersist/SAXPersist.h"
 

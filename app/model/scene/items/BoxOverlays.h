@@ -3,7 +3,7 @@
 // corner marks (the end tenths of each edge). The edges at the hidden corner are thinner.
 #include <string>
 
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 
 namespace CorvanCore {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/MMaterial.h"
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "model/scene/core/PropertyCollection.h"
 #include "xmlpersist/SAXPersist.h"
 

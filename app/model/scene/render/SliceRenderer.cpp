@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/polygon2d/M2dOffsetter.h"
 #include "kernel/polygon2d/ScanLines.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "measure/ToleranceVerdicts.h"
 
 namespace {

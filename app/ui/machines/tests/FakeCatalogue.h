@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "machines/MSAXMachine.h"
-#include "machines/ui/MachineCatalogue.h"
+#include "ui/machines/MachineCatalogue.h"
 #include "model/operations/CorvanException.h"
 
 namespace machines_ui_test {

@@ -1,8 +1,8 @@
 #include <filesystem>
 
 #include "MachineUiTestSupport.h"
-#include "machines/ui/MachineFiles.h"
-#include "machines/ui/MachineSetup.h"
+#include "ui/machines/MachineFiles.h"
+#include "ui/machines/MachineSetup.h"
 #include "model/scene/items/MachineLayer.h"
 #include "platform/win/files/Paths.h"
 

@@ -4,15 +4,15 @@
 
 #include "MachineUiTestSupport.h"
 #include "document/dialogs/SmallDialogs.h"
-#include "machines/ui/MachineFileUpdate.h"
-#include "machines/ui/MachineFileUpdateDialog.h"
+#include "ui/machines/MachineFileUpdate.h"
+#include "ui/machines/MachineFileUpdateDialog.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
-#include "machines/ui/MachineLibrary.h"
-#include "machines/ui/MachineLibraryDialog.h"
-#include "machines/ui/MachineLibraryTree.h"
+#include "ui/machines/MachineLibrary.h"
+#include "ui/machines/MachineLibraryDialog.h"
+#include "ui/machines/MachineLibraryTree.h"
 #include "model/scene/core/IPreferences.h"
-#include "machines/ui/MachineSetup.h"
+#include "ui/machines/MachineSetup.h"
 #include "platform/win/files/Paths.h"
 
 namespace {

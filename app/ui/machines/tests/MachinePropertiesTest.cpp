@@ -3,7 +3,7 @@
 #include "FakeCatalogue.h"
 #include "MachineUiTestSupport.h"
 #include "document/commands/LockedAreas.h"
-#include "machines/ui/MachinePropertiesDialog.h"
+#include "ui/machines/MachinePropertiesDialog.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"

@@ -1,7 +1,7 @@
 #include "FakeCatalogue.h"
 #include "MachineUiTestSupport.h"
 #include "document/commands/PlatformCommands.h"
-#include "machines/ui/MachineSelectionDialog.h"
+#include "ui/machines/MachineSelectionDialog.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/items/MachineLayer.h"
 #include "platform/win/window/Input.h"

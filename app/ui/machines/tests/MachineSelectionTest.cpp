@@ -3,8 +3,8 @@
 
 #include "FakeCatalogue.h"
 #include "MachineUiTestSupport.h"
-#include "machines/ui/MachineLoader.h"
-#include "machines/ui/MachineSelection.h"
+#include "ui/machines/MachineLoader.h"
+#include "ui/machines/MachineSelection.h"
 #include "model/scene/items/MachineLayer.h"
 
 namespace {

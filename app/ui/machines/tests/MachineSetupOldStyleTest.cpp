@@ -3,8 +3,8 @@
 // connection.
 #include "FakeCatalogue.h"
 #include "MachineUiTestSupport.h"
-#include "machines/ui/MachineSelectionDialog.h"
-#include "machines/ui/MachineSetupOldStyleDialog.h"
+#include "ui/machines/MachineSelectionDialog.h"
+#include "ui/machines/MachineSetupOldStyleDialog.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/window/Input.h"

@@ -1,6 +1,6 @@
 #include "FakeCatalogue.h"
 #include "MachineUiTestSupport.h"
-#include "machines/ui/MachineSetup.h"
+#include "ui/machines/MachineSetup.h"
 
 namespace {
 

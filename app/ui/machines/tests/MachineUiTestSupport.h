@@ -9,7 +9,7 @@
 
 #include "common/files/MFileName.h"
 #include "machines/MSAXMachine.h"
-#include "machines/ui/MachineFiles.h"
+#include "ui/machines/MachineFiles.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"

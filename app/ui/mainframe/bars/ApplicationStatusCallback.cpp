@@ -1,4 +1,4 @@
-#include "ui/mainframe/ApplicationStatusCallback.h"
+#include "ui/mainframe/bars/ApplicationStatusCallback.h"
 
 #include <string>
 
@@ -8,7 +8,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
-#include "ui/mainframe/MStatusInfo.h"
+#include "ui/mainframe/bars/MStatusInfo.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/mainframe/MStatusBar.h"
+#include "ui/mainframe/bars/MStatusBar.h"
 
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/window/Window.h"

@@ -1,4 +1,4 @@
-#include "ui/mainframe/MStatusInfo.h"
+#include "ui/mainframe/bars/MStatusInfo.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -1,4 +1,4 @@
-#include "ui/mainframe/AutomaticFixes.h"
+#include "ui/mainframe/commands/AutomaticFixes.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ui/mainframe/FixToolModes.h"
+#include "ui/mainframe/commands/FixToolModes.h"
 
 #include <cstdint>
 
@@ -6,7 +6,7 @@
 #include "model/scene/core/IMouseManager.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/Database.h"
-#include "ui/mainframe/ToolPageState.h"
+#include "ui/mainframe/windows/ToolPageState.h"
 #include "ui/mainframe/fix/FixWizardHooks.h"
 
 namespace {

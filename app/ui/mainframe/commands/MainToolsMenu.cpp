@@ -1,4 +1,4 @@
-#include "ui/mainframe/MainToolsMenu.h"
+#include "ui/mainframe/commands/MainToolsMenu.h"
 
 #include <memory>
 

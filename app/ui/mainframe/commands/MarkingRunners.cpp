@@ -1,4 +1,4 @@
-#include "ui/mainframe/MarkingRunners.h"
+#include "ui/mainframe/commands/MarkingRunners.h"
 
 #include <memory>
 
@@ -7,7 +7,7 @@
 #include "model/operations/commands/MarkingRuns.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/parts/Part.h"
-#include "ui/mainframe/ViewFit.h"
+#include "ui/mainframe/commands/ViewFit.h"
 
 namespace MarkingRunners {
 

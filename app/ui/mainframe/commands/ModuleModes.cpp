@@ -1,4 +1,4 @@
-#include "ui/mainframe/ModuleModes.h"
+#include "ui/mainframe/commands/ModuleModes.h"
 
 std::wstring ModeOfModule(int32_t module)
 {

@@ -1,4 +1,4 @@
-#include "ui/mainframe/MouseModeShortcutMap.h"
+#include "ui/mainframe/commands/MouseModeShortcutMap.h"
 
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/MouseModeShortcutChapters.h"

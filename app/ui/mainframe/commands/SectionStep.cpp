@@ -1,4 +1,4 @@
-#include "ui/mainframe/SectionStep.h"
+#include "ui/mainframe/commands/SectionStep.h"
 
 #include <cstdint>
 
@@ -6,8 +6,8 @@
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/SectionData.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/ToolSheetManager.h"
-#include "ui/mainframe/ViewFit.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
+#include "ui/mainframe/commands/ViewFit.h"
 
 namespace SectionStep {
 

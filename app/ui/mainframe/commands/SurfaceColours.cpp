@@ -1,4 +1,4 @@
-#include "ui/mainframe/SurfaceColours.h"
+#include "ui/mainframe/commands/SurfaceColours.h"
 
 #include <vector>
 

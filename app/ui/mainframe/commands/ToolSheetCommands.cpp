@@ -1,6 +1,6 @@
-#include "ui/mainframe/ToolSheetCommands.h"
+#include "ui/mainframe/commands/ToolSheetCommands.h"
 
-#include "ui/mainframe/ToolSheetManager.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
 
 namespace ToolSheetCommands {
 

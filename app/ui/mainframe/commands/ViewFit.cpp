@@ -1,4 +1,4 @@
-#include "ui/mainframe/ViewFit.h"
+#include "ui/mainframe/commands/ViewFit.h"
 
 #include <cmath>
 

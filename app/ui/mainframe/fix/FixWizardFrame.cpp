@@ -4,7 +4,7 @@
 #include "platform/mfc/CDocView.h"
 #include "ui/guiframework/FrameRelays.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/ToolPageState.h"
+#include "ui/mainframe/windows/ToolPageState.h"
 #include "ui/mainframe/fix/FixWizardHooks.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 

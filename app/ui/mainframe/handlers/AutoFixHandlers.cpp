@@ -1,5 +1,5 @@
 // The one-click repairs of the main frame.
-#include "ui/mainframe/AutomaticFixes.h"
+#include "ui/mainframe/commands/AutomaticFixes.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 
 namespace FrameHandling {

@@ -12,7 +12,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/shell/Shell.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/tooldialogs/NoSupportZonesDialog.h"
+#include "ui/tooldialogs/supports/NoSupportZonesDialog.h"
 #include "ui/view/CorvanView.h"
 
 namespace FrameHandling {

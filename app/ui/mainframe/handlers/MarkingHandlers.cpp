@@ -11,9 +11,9 @@
 #include "model/scene/database/Database.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/MarkingRunners.h"
-#include "ui/mainframe/SectionStep.h"
-#include "ui/mainframe/ViewFit.h"
+#include "ui/mainframe/commands/MarkingRunners.h"
+#include "ui/mainframe/commands/SectionStep.h"
+#include "ui/mainframe/commands/ViewFit.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/view/CorvanView.h"
 

@@ -5,8 +5,8 @@
 #include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/shell/Shell.h"
 #include "document/CorvanDoc.h"
-#include "ui/mainframe/MStatusBar.h"
-#include "ui/mainframe/MStatusInfo.h"
+#include "ui/mainframe/bars/MStatusBar.h"
+#include "ui/mainframe/bars/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 

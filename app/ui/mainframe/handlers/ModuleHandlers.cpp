@@ -9,7 +9,7 @@
 #include "platform/win/files/Registry.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/system/Process.h"
-#include "ui/mainframe/GuiRegistrarCorvan.h"
+#include "ui/mainframe/registrars/GuiRegistrarCorvan.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
 #include "ui/mainframe/handlers/FrameBinding.h"

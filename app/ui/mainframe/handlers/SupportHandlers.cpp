@@ -8,7 +8,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IMouseManager.h"
 #include "platform/mfc/CDocView.h"
-#include "ui/mainframe/CustomizeLauncher.h"
+#include "ui/mainframe/services/CustomizeLauncher.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
 #include "ui/mainframe/handlers/FrameBinding.h"

@@ -3,8 +3,8 @@
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiRegistrar.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/ToolSheetCommands.h"
-#include "ui/mainframe/ToolSheetManager.h"
+#include "ui/mainframe/commands/ToolSheetCommands.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 
 namespace FrameHandling {

@@ -1,7 +1,7 @@
 // View and display commands of the main frame.
 #include "platform/mfc/CDocView.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/RenderTestLauncher.h"
+#include "ui/mainframe/services/RenderTestLauncher.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/view/CorvanView.h"
 

@@ -15,7 +15,7 @@
 #include "platform/win/window/Prompter.h"
 #include "ui/guiframework/MGuiManaged.h"
 #include "ui/guiframework/MGuiProfile.h"
-#include "ui/mainframe/DockStateRepair.h"
+#include "ui/mainframe/windows/DockStateRepair.h"
 #include "ui/mainframe/profiles/ImportProfileDialog.h"
 #include "xmlpersist/SAXError.h"
 #include "xmlpersist/zip/MZipArchive.h"

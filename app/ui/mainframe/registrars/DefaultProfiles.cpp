@@ -1,4 +1,4 @@
-#include "ui/mainframe/DefaultProfiles.h"
+#include "ui/mainframe/registrars/DefaultProfiles.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -8,7 +8,7 @@
 #include "platform/win/modules/Module.h"
 #include "platform/win/modules/Resource.h"
 #include "ui/guiframework/MGuiProfile.h"
-#include "ui/mainframe/GuiRegistrarCorvan.h"
+#include "ui/mainframe/registrars/GuiRegistrarCorvan.h"
 #include "ui/mainframe/MainFrameHooks.h"
 
 namespace {

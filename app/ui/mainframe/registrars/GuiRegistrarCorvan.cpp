@@ -1,4 +1,4 @@
-#include "ui/mainframe/GuiRegistrarCorvan.h"
+#include "ui/mainframe/registrars/GuiRegistrarCorvan.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,6 +1,6 @@
-#include "ui/mainframe/GuiRegistrarDesktop.h"
+#include "ui/mainframe/registrars/GuiRegistrarDesktop.h"
 
-#include "ui/mainframe/DefaultProfiles.h"
+#include "ui/mainframe/registrars/DefaultProfiles.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // its menu resources in the language library.
 #include <cstdint>
 
-#include "ui/mainframe/GuiRegistrarCorvan.h"
+#include "ui/mainframe/registrars/GuiRegistrarCorvan.h"
 
 class MGuiRegistrarCorvanBLDesktop : public MGuiRegistrarCorvan {
 public:

@@ -1,4 +1,4 @@
-#include "ui/mainframe/GuiRegistrarMain.h"
+#include "ui/mainframe/registrars/GuiRegistrarMain.h"
 
 #include <initializer_list>
 
@@ -7,7 +7,7 @@
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/guiframework/MGuiProfileDockState.h"
 #include "ui/guiframework/MGuiProfileRecords.h"
-#include "ui/mainframe/DefaultProfiles.h"
+#include "ui/mainframe/registrars/DefaultProfiles.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // library, and the default content of mode "Main" for a user who has no profile yet.
 #include <cstdint>
 
-#include "ui/mainframe/GuiRegistrarCorvan.h"
+#include "ui/mainframe/registrars/GuiRegistrarCorvan.h"
 
 class MGuiProfileMode;
 

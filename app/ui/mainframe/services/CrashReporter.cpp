@@ -1,4 +1,4 @@
-#include "ui/mainframe/CrashReporter.h"
+#include "ui/mainframe/services/CrashReporter.h"
 
 #include <memory>
 #include <string>

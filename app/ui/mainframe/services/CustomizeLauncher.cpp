@@ -1,4 +1,4 @@
-#include "ui/mainframe/CustomizeLauncher.h"
+#include "ui/mainframe/services/CustomizeLauncher.h"
 
 #include <algorithm>
 

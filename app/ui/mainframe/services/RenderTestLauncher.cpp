@@ -1,4 +1,4 @@
-#include "ui/mainframe/RenderTestLauncher.h"
+#include "ui/mainframe/services/RenderTestLauncher.h"
 
 #include "platform/win/window/Window.h"
 

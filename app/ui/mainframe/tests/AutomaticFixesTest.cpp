@@ -10,7 +10,7 @@
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "model/operations/parts/OperationNoiseShells.h"
 #include "model/scene/database/History.h"
-#include "ui/mainframe/AutomaticFixes.h"
+#include "ui/mainframe/commands/AutomaticFixes.h"
 #include "ui/mainframe/tests/FixUtilitiesDouble.h"
 
 using namespace doctest_support;

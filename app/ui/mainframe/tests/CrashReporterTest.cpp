@@ -10,7 +10,7 @@
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/modules/Module.h"
-#include "ui/mainframe/CrashReporter.h"
+#include "ui/mainframe/services/CrashReporter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "document/tests/DocumentFixture.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
 #include "ui/guiframework/MGuiProfile.h"
-#include "ui/mainframe/CustomizeLauncher.h"
+#include "ui/mainframe/services/CustomizeLauncher.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/preferences/PreferencePageBase.h"

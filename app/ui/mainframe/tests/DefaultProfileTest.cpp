@@ -10,8 +10,8 @@
 #include "platform/win/controls/Menu.h"
 #include "platform/win/modules/Module.h"
 #include "ui/guiframework/MGuiProfile.h"
-#include "ui/mainframe/DefaultProfiles.h"
-#include "ui/mainframe/GuiRegistrarDesktop.h"
+#include "ui/mainframe/registrars/DefaultProfiles.h"
+#include "ui/mainframe/registrars/GuiRegistrarDesktop.h"
 #include "ui/mainframe/MainFrameHooks.h"
 #include "ui/mainframe/tests/TestFrameHost.h"
 

@@ -21,7 +21,7 @@
 #include "guicontrols/menus/MImageList.h"
 #include "guicontrols/tests/GuiTestSupport.h"
 #include "ui/guiframework/tests/GuiFrameworkTestSupport.h"
-#include "ui/mainframe/GuiRegistrarDesktop.h"
+#include "ui/mainframe/registrars/GuiRegistrarDesktop.h"
 #include "ui/mainframe/tests/RegistrarTestSupport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/mfc/CDocView.h"
 #include "ui/guiframework/FrameRelays.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/ToolPageState.h"
+#include "ui/mainframe/windows/ToolPageState.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/mainframe/tests/FixUtilitiesDouble.h"
 #include "ui/mainframe/tests/FixWizardSideDouble.h"

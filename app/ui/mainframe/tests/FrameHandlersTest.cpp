@@ -26,10 +26,10 @@
 #include "model/scene/database/Database.h"
 #include "platform/win/system/Process.h"
 #include "platform/win/window/Window.h"
-#include "ui/mainframe/MStatusBar.h"
-#include "ui/mainframe/MStatusInfo.h"
+#include "ui/mainframe/bars/MStatusBar.h"
+#include "ui/mainframe/bars/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/RenderTestLauncher.h"
+#include "ui/mainframe/services/RenderTestLauncher.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "ui/mainframe/tests/TestFrameHost.h"
@@ -38,7 +38,7 @@
 #include "platform/win/window/Prompter.h"
 #include "ui/view/CorvanView.h"
 #include "ui/controlkit/dialogs/XMessageBox.h"
-#include "ui/tooldialogs/NoSupportZonesDialog.h"
+#include "ui/tooldialogs/supports/NoSupportZonesDialog.h"
 #include "ui/tooldialogs/QuestionDialogs.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "ui/guiframework/MGuiProfileDockState.h"
 #include "ui/guiframework/MGuiProfileRecords.h"
 #include "ui/guiframework/tests/GuiFrameworkTestSupport.h"
-#include "ui/mainframe/GuiRegistrarMain.h"
+#include "ui/mainframe/registrars/GuiRegistrarMain.h"
 #include "ui/mainframe/tests/RegistrarTestSupport.h"
 
 namespace {

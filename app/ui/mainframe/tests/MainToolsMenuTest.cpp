@@ -7,7 +7,7 @@
 #include "platform/win/controls/Menu.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
-#include "ui/mainframe/MainToolsMenu.h"
+#include "ui/mainframe/commands/MainToolsMenu.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/StlMarking.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/MarkingRunners.h"
+#include "ui/mainframe/commands/MarkingRunners.h"
 #include "ui/mainframe/tests/CountingView.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "ui/view/CorvanView.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "ui/mainframe/MouseModeShortcutMap.h"
+#include "ui/mainframe/commands/MouseModeShortcutMap.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/MouseModeShortcutChapters.h"
 

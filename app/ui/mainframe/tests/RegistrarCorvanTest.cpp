@@ -20,7 +20,7 @@
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/guiframework/tests/GuiFrameworkTestSupport.h"
-#include "ui/mainframe/GuiRegistrarCorvan.h"
+#include "ui/mainframe/registrars/GuiRegistrarCorvan.h"
 #include "ui/mainframe/MainFrameHooks.h"
 #include "ui/mainframe/tests/RegistrarTestSupport.h"
 #include "ui/preferences/CPreferencesRP.h"

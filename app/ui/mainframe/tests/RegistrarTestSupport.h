@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/files/Registry.h"
-#include "ui/mainframe/GuiRegistrarCorvan.h"
+#include "ui/mainframe/registrars/GuiRegistrarCorvan.h"
 #include "ui/mainframe/MainFrameHooks.h"
 #include "ui/mainframe/tests/PrivateRegistry.h"
 #include "ui/mainframe/tests/TestFrameHost.h"

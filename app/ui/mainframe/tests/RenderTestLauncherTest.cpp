@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/window/Window.h"
-#include "ui/mainframe/RenderTestLauncher.h"
+#include "ui/mainframe/services/RenderTestLauncher.h"
 
 namespace {
 

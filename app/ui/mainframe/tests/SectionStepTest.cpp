@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "model/scene/database/SectionData.h"
-#include "ui/mainframe/SectionStep.h"
+#include "ui/mainframe/commands/SectionStep.h"
 
 namespace {
 

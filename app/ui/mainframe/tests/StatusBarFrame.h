@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/mfc/CDocView.h"
-#include "ui/mainframe/MStatusBar.h"
+#include "ui/mainframe/bars/MStatusBar.h"
 
 namespace status_bar_test {
 

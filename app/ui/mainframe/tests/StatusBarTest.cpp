@@ -8,7 +8,7 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
-#include "ui/mainframe/MStatusBar.h"
+#include "ui/mainframe/bars/MStatusBar.h"
 #include "ui/mainframe/tests/StatusBarFrame.h"
 
 namespace {

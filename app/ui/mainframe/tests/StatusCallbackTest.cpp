@@ -16,8 +16,8 @@
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/RecordingWindow.h"
 #include "platform/win/window/Window.h"
-#include "ui/mainframe/ApplicationStatusCallback.h"
-#include "ui/mainframe/MStatusInfo.h"
+#include "ui/mainframe/bars/ApplicationStatusCallback.h"
+#include "ui/mainframe/bars/MStatusInfo.h"
 
 namespace {
 

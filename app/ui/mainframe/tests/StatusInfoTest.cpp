@@ -12,7 +12,7 @@
 #include "document/DocumentHooks.h"
 #include "document/StatusMessages.h"
 #include "platform/win/window/RecordingWindow.h"
-#include "ui/mainframe/MStatusInfo.h"
+#include "ui/mainframe/bars/MStatusInfo.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "kernel/mesh/tracking/MHistory.h"
 #include "model/operations/manager/MemoryStates.h"
 #include "model/scene/database/History.h"
-#include "ui/mainframe/SurfaceColours.h"
+#include "ui/mainframe/commands/SurfaceColours.h"
 #include "ui/mainframe/tests/FixUtilitiesDouble.h"
 
 using namespace doctest_support;

@@ -12,9 +12,9 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/win/window/Window.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/ThreeDMouse.h"
+#include "ui/mainframe/windows/ThreeDMouse.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
-#include "ui/mainframe/ThreeDMouseNavigation.h"
+#include "ui/mainframe/windows/ThreeDMouseNavigation.h"
 
 namespace {
 

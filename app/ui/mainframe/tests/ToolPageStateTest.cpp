@@ -12,8 +12,8 @@
 #include "model/scene/core/PropertyCollection.h"
 #include "model/scene/database/DataSetView.h"
 #include "platform/win/Format.h"
-#include "ui/mainframe/FixToolModes.h"
-#include "ui/mainframe/ToolPageState.h"
+#include "ui/mainframe/commands/FixToolModes.h"
+#include "ui/mainframe/windows/ToolPageState.h"
 #include "ui/mainframe/tests/FixWizardSideDouble.h"
 
 using namespace ToolPages;

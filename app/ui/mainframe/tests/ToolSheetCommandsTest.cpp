@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/mfc/CDocView.h"
-#include "ui/mainframe/ToolSheetCommands.h"
-#include "ui/mainframe/ToolSheetManager.h"
+#include "ui/mainframe/commands/ToolSheetCommands.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/controlkit/docking/GroupedDockPage.h"
-#include "ui/mainframe/ToolSheetManager.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/view/CorvanView.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "model/scene/render/tests/TestPreferences.h"
 #include "support/MSupport.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/ViewFit.h"
+#include "ui/mainframe/commands/ViewFit.h"
 #include "ui/mainframe/tests/CountingView.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
 #include "ui/view/CorvanView.h"

@@ -10,7 +10,7 @@
 #include "platform/mfc/CString.h"
 #include "platform/win/window/Input.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/ViewFit.h"
+#include "ui/mainframe/commands/ViewFit.h"
 
 namespace ToolingPages {
 

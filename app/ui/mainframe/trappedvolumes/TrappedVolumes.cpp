@@ -8,7 +8,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/mainframe/MainFrame.h"
-#include "ui/mainframe/ViewFit.h"
+#include "ui/mainframe/commands/ViewFit.h"
 #include "ui/view/CorvanView.h"
 
 namespace TrappedVolumesDetection {

@@ -1,4 +1,4 @@
-#include "ui/mainframe/DockStateRepair.h"
+#include "ui/mainframe/windows/DockStateRepair.h"
 
 #include <unordered_set>
 

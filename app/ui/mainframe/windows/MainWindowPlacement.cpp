@@ -1,4 +1,4 @@
-#include "ui/mainframe/MainWindowPlacement.h"
+#include "ui/mainframe/windows/MainWindowPlacement.h"
 
 #include <string>
 

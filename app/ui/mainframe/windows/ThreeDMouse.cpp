@@ -1,4 +1,4 @@
-#include "ui/mainframe/ThreeDMouse.h"
+#include "ui/mainframe/windows/ThreeDMouse.h"
 
 #include "platform/win/window/Window.h"
 

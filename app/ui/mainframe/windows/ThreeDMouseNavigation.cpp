@@ -1,11 +1,11 @@
-#include "ui/mainframe/ThreeDMouseNavigation.h"
+#include "ui/mainframe/windows/ThreeDMouseNavigation.h"
 
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/geometry/transforms/ViewMapping.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/ViewPoint.h"
 #include "platform/win/window/Window.h"
-#include "ui/mainframe/ThreeDMouse.h"
+#include "ui/mainframe/windows/ThreeDMouse.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/mainframe/ToolPageState.h"
+#include "ui/mainframe/windows/ToolPageState.h"
 
 #include <iterator>
 

@@ -1,4 +1,4 @@
-#include "ui/mainframe/ToolSheetManager.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "ui/mouse/construct/ConstructOverlay.h"
 
 #include "common/strings/LoadResourceText.h"
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"

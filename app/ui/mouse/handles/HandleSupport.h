@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "kernel/geometry/MMPoint.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "measure/Measurements.h"

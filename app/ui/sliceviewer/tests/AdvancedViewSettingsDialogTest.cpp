@@ -7,8 +7,8 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "platform/win/window/Input.h"
-#include "slicing/viewer/AdvancedViewSettingsDialog.h"
-#include "slicing/viewer/SliceManager.h"
+#include "ui/sliceviewer/AdvancedViewSettingsDialog.h"
+#include "ui/sliceviewer/SliceManager.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/mfc/CString.h"
-#include "slicing/viewer/AttributeRanges.h"
+#include "ui/sliceviewer/AttributeRanges.h"
 
 namespace {
 

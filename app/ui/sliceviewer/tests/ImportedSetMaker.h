@@ -7,7 +7,7 @@
 
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
-#include "slicing/viewer/ImportedSlices.h"
+#include "ui/sliceviewer/ImportedSlices.h"
 
 namespace slicetest {
 

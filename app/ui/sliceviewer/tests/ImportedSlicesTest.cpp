@@ -15,10 +15,10 @@
 #include "platform/tests/TempFolder.h"
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
-#include "slicing/viewer/ImportedSlices.h"
-#include "slicing/viewer/PreferencesColors.h"
-#include "slicing/viewer/tests/ImportedSetMaker.h"
-#include "slicing/viewer/tests/SliceViewerFakes.h"
+#include "ui/sliceviewer/ImportedSlices.h"
+#include "ui/sliceviewer/PreferencesColors.h"
+#include "ui/sliceviewer/tests/ImportedSetMaker.h"
+#include "ui/sliceviewer/tests/SliceViewerFakes.h"
 #include "ui/mouse/PickingContext.h"
 
 namespace {

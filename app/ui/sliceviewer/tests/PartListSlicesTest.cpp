@@ -8,11 +8,11 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/tests/SceneTestSupport.h"
 #include "platform/win/window/Prompter.h"
-#include "slicing/viewer/ImportedSlices.h"
-#include "slicing/viewer/PartListSlices.h"
-#include "slicing/viewer/SliceManager.h"
-#include "slicing/viewer/tests/ImportedSetMaker.h"
-#include "ui/toolpages/SlicePreview.h"
+#include "ui/sliceviewer/ImportedSlices.h"
+#include "ui/sliceviewer/PartListSlices.h"
+#include "ui/sliceviewer/SliceManager.h"
+#include "ui/sliceviewer/tests/ImportedSetMaker.h"
+#include "ui/toolpages/view/SlicePreview.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "model/scene/render/tests/RecordingRenderer.h"
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
-#include "slicing/viewer/PartSlices.h"
-#include "slicing/viewer/tests/SliceViewerFakes.h"
+#include "ui/sliceviewer/PartSlices.h"
+#include "ui/sliceviewer/tests/SliceViewerFakes.h"
 
 namespace {
 

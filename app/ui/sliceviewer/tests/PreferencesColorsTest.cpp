@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/window/Window.h"
-#include "slicing/viewer/PreferencesColors.h"
+#include "ui/sliceviewer/PreferencesColors.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 

@@ -4,7 +4,7 @@
 
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
-#include "slicing/viewer/SliceAttributeValues.h"
+#include "ui/sliceviewer/SliceAttributeValues.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "model/scene/render/RenderingContext.h"
 #include "model/scene/render/tests/RecordingRenderer.h"
 #include "slicing/layers/M2DSlice.h"
-#include "slicing/viewer/SliceRepresentations.h"
+#include "ui/sliceviewer/SliceRepresentations.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "slicing/layers/M2DSliceStack.h"
-#include "slicing/viewer/EntitySlices.h"
-#include "slicing/viewer/SliceRepresentations.h"
-#include "slicing/viewer/ViewSettings.h"
-#include "slicing/viewer/SlicePicking.h"
+#include "ui/sliceviewer/EntitySlices.h"
+#include "ui/sliceviewer/SliceRepresentations.h"
+#include "ui/sliceviewer/ViewSettings.h"
+#include "ui/sliceviewer/SlicePicking.h"
 #include "ui/mouse/Picker.h"
 
 namespace slicetest {

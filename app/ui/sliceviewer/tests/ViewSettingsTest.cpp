@@ -9,7 +9,7 @@
 #include "slicing/layers/M2DSlice.h"
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceVectorType.h"
-#include "slicing/viewer/ViewSettings.h"
+#include "ui/sliceviewer/ViewSettings.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "platform/win/window/ScrollBar.h"
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
-#include "slicing/viewer/AdvancedViewSettingsDialog.h"
-#include "slicing/viewer/ImportedSlices.h"
-#include "slicing/viewer/SliceManager.h"
-#include "slicing/viewer/ViewToolPage.h"
-#include "slicing/viewer/tests/ImportedSetMaker.h"
+#include "ui/sliceviewer/AdvancedViewSettingsDialog.h"
+#include "ui/sliceviewer/ImportedSlices.h"
+#include "ui/sliceviewer/SliceManager.h"
+#include "ui/sliceviewer/ViewToolPage.h"
+#include "ui/sliceviewer/tests/ImportedSetMaker.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/BuildAnalysisDialog.h"
+#include "ui/tooldialogs/analysis/BuildAnalysisDialog.h"
 
 CDlgBuildAnalysis::CDlgBuildAnalysis() : CDialogCorvan(kTemplate, nullptr) {}
 

@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/CollisionDetectionDialog.h"
+#include "ui/tooldialogs/analysis/CollisionDetectionDialog.h"
 
 #include <log4cxx/logger.h>
 
@@ -9,7 +9,7 @@
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CWinApp.h"
 #include "model/scene/database/Database.h"
-#include "ui/tooldialogs/CollisionRun.h"
+#include "ui/tooldialogs/analysis/CollisionRun.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 #include "ui/view/CorvanView.h"
 

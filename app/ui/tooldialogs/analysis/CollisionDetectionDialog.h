@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "guicontrols/buttons/MButtonColor.h"
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "guicontrols/input/MEdit.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 

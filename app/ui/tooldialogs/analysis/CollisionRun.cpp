@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/CollisionRun.h"
+#include "ui/tooldialogs/analysis/CollisionRun.h"
 
 #include <algorithm>
 #include <set>
@@ -14,7 +14,7 @@
 #include "model/scene/parts/MarkingTransfer.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
-#include "ui/tooldialogs/CollisionDetectionDialog.h"
+#include "ui/tooldialogs/analysis/CollisionDetectionDialog.h"
 
 namespace CollisionDetection {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "model/operations/parts/OperationCollisionDetection.h"
 
 namespace CollisionDetection {

@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/PlatformAnalysis.h"
+#include "ui/tooldialogs/analysis/PlatformAnalysis.h"
 
 #include <log4cxx/logger.h>
 
@@ -6,8 +6,8 @@
 #include "machines/MSAXMachine.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
-#include "ui/tooldialogs/BuildAnalysisDialog.h"
-#include "ui/tooldialogs/CollisionRun.h"
+#include "ui/tooldialogs/analysis/BuildAnalysisDialog.h"
+#include "ui/tooldialogs/analysis/CollisionRun.h"
 
 namespace ExportPlatform {
 

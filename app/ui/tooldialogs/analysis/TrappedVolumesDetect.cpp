@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/TrappedVolumesDetect.h"
+#include "ui/tooldialogs/analysis/TrappedVolumesDetect.h"
 
 #include <algorithm>
 #include <climits>

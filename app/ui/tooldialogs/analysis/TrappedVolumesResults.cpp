@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/TrappedVolumesResults.h"
+#include "ui/tooldialogs/analysis/TrappedVolumesResults.h"
 
 #include <algorithm>
 
@@ -8,8 +8,8 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/TrappedVolumeItem.h"
 #include "model/scene/parts/Part.h"
-#include "ui/tooldialogs/AnalysisSupport.h"
-#include "ui/tooldialogs/TrappedVolumesDetect.h"
+#include "ui/tooldialogs/analysis/AnalysisSupport.h"
+#include "ui/tooldialogs/analysis/TrappedVolumesDetect.h"
 #include "ui/view/CorvanView.h"
 
 namespace TrappedVolumesDetection {

@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/TriangleAngleDialog.h"
+#include "ui/tooldialogs/analysis/TriangleAngleDialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@
 #include "platform/win/system/Locale.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/construct/SectionMode.h"
-#include "ui/tooldialogs/AnalysisSupport.h"
+#include "ui/tooldialogs/analysis/AnalysisSupport.h"
 #include "ui/view/CorvanView.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 

@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/OrientationAnalyzePage.h"
+#include "ui/tooldialogs/orientation/OrientationAnalyzePage.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/OrientationOptimizePage.h"
+#include "ui/tooldialogs/orientation/OrientationOptimizePage.h"
 
 #include <cstdlib>
 #include <cwctype>

@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/OrientationToolDialog.h"
+#include "ui/tooldialogs/orientation/OrientationToolDialog.h"
 
 #include <cmath>
 

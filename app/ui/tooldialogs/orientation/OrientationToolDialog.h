@@ -7,8 +7,8 @@
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/controlkit/dialogs/DialogWithLog.h"
 #include "ui/controlkit/dialogs/ModelessDialogSingleton.h"
-#include "ui/tooldialogs/OrientationAnalyzePage.h"
-#include "ui/tooldialogs/OrientationOptimizePage.h"
+#include "ui/tooldialogs/orientation/OrientationAnalyzePage.h"
+#include "ui/tooldialogs/orientation/OrientationOptimizePage.h"
 
 class CDlgOrientationToolMain : public ModelessDialogSingleton<CDlgOrientationToolMain, CDialogCorvan>,
                                 public DialogWithLog,

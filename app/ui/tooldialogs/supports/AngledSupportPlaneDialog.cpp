@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/AngledSupportPlaneDialog.h"
+#include "ui/tooldialogs/supports/AngledSupportPlaneDialog.h"
 
 #include <cmath>
 #include <cwchar>

@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/NoSupportZonesDialog.h"
+#include "ui/tooldialogs/supports/NoSupportZonesDialog.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/PropGenerationDialog.h"
+#include "ui/tooldialogs/supports/PropGenerationDialog.h"
 
 #include <algorithm>
 #include <cmath>

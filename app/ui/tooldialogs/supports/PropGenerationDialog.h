@@ -14,7 +14,7 @@
 #include "ui/controlkit/dialogs/DialogWithLog.h"
 #include "ui/controlkit/dialogs/ModelessDialogSingleton.h"
 #include "ui/mouse/tooling/PropMode.h"
-#include "ui/tooldialogs/PropGeometry.h"
+#include "ui/tooldialogs/supports/PropGeometry.h"
 
 class CDlgPropGeneration;
 

@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/PropGeometry.h"
+#include "ui/tooldialogs/supports/PropGeometry.h"
 
 #include <cmath>
 

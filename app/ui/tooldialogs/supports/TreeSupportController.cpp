@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/TreeSupportController.h"
+#include "ui/tooldialogs/supports/TreeSupportController.h"
 
 #include <algorithm>
 
@@ -12,8 +12,8 @@
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/handles/InteractiveTranslate.h"
 #include "ui/mouse/handles/InteractiveTranslators.h"
-#include "ui/tooldialogs/InteractiveTranslateDialog.h"
-#include "ui/tooldialogs/TreeSupportDialogs.h"
+#include "ui/tooldialogs/transform/InteractiveTranslateDialog.h"
+#include "ui/tooldialogs/supports/TreeSupportDialogs.h"
 #include "ui/view/CorvanView.h"
 
 namespace {

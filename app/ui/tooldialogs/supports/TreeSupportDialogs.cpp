@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/TreeSupportDialogs.h"
+#include "ui/tooldialogs/supports/TreeSupportDialogs.h"
 
 #include <cmath>
 #include <limits>

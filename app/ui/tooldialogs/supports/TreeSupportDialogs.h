@@ -9,7 +9,7 @@
 #include "platform/mfc/AfxControls.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/controlkit/dialogs/ModelessDialogSingleton.h"
-#include "ui/tooldialogs/TreeSupportController.h"
+#include "ui/tooldialogs/supports/TreeSupportController.h"
 
 namespace TreeSupport {
 

@@ -19,7 +19,7 @@
 #include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/controlkit/dialogs/XMessageBox.h"
 #include "ui/mouse/marking/MarkPlane.h"
-#include "ui/tooldialogs/AngledSupportPlaneDialog.h"
+#include "ui/tooldialogs/supports/AngledSupportPlaneDialog.h"
 #include "ui/view/CorvanView.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/BuildAnalysisDialog.h"
-#include "ui/tooldialogs/PlatformAnalysis.h"
+#include "ui/tooldialogs/analysis/BuildAnalysisDialog.h"
+#include "ui/tooldialogs/analysis/PlatformAnalysis.h"
 #include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 
 namespace {

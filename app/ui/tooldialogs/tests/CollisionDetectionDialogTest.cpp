@@ -13,7 +13,7 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/CollisionDetectionDialog.h"
+#include "ui/tooldialogs/analysis/CollisionDetectionDialog.h"
 #include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 
 namespace {

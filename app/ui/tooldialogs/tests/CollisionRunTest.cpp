@@ -15,9 +15,9 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/CollisionDetectionDialog.h"
-#include "ui/tooldialogs/CollisionRun.h"
-#include "ui/tooldialogs/PlatformAnalysis.h"
+#include "ui/tooldialogs/analysis/CollisionDetectionDialog.h"
+#include "ui/tooldialogs/analysis/CollisionRun.h"
+#include "ui/tooldialogs/analysis/PlatformAnalysis.h"
 #include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 #include "ui/view/CorvanView.h"
 

@@ -19,7 +19,7 @@
 #include "model/scene/items/CoordinateSystems.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/mouse/HandleAxisMode.h"
-#include "ui/tooldialogs/InteractiveRotateDialog.h"
+#include "ui/tooldialogs/transform/InteractiveRotateDialog.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "platform/win/window/Prompter.h"
 #include "ui/mouse/handles/InteractiveModes.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/InteractiveTranslateDialog.h"
+#include "ui/tooldialogs/transform/InteractiveTranslateDialog.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "../../mouse/tests/MouseTestSupport.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/placing/RotateAroundLine.h"
-#include "ui/tooldialogs/RotationAroundLinePages.h"
+#include "ui/tooldialogs/transform/RotationAroundLinePages.h"
 
 namespace tooldialogstest {
 

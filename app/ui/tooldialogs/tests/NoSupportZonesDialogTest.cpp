@@ -21,7 +21,7 @@
 #include "platform/win/window/Prompter.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/NoSupportZonesDialog.h"
+#include "ui/tooldialogs/supports/NoSupportZonesDialog.h"
 #include "ui/tooldialogs/QuestionDialogs.h"
 
 namespace {

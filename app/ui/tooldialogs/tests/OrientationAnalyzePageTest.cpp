@@ -15,7 +15,7 @@
 #include "model/scene/items/Group.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/OrientationAnalyzePage.h"
+#include "ui/tooldialogs/orientation/OrientationAnalyzePage.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/OrientationOptimizePage.h"
+#include "ui/tooldialogs/orientation/OrientationOptimizePage.h"
 
 namespace {
 

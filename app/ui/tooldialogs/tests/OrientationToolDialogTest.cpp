@@ -14,7 +14,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "ui/controlkit/dialogs/CDropContainer.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/OrientationToolDialog.h"
+#include "ui/tooldialogs/orientation/OrientationToolDialog.h"
 #include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 
 namespace {

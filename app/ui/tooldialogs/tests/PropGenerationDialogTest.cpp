@@ -19,7 +19,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/PropGenerationDialog.h"
+#include "ui/tooldialogs/supports/PropGenerationDialog.h"
 #include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 #include "ui/view/CorvanView.h"
 

@@ -11,7 +11,7 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
-#include "ui/tooldialogs/PropGeometry.h"
+#include "ui/tooldialogs/supports/PropGeometry.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/mouse/placing/RotateAroundLine.h"
-#include "ui/tooldialogs/RotationAroundLinePages.h"
+#include "ui/tooldialogs/transform/RotationAroundLinePages.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/RotationDialog.h"
+#include "ui/tooldialogs/transform/RotationDialog.h"
 #include "ui/view/CorvanView.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/TranslateDialog.h"
+#include "ui/tooldialogs/transform/TranslateDialog.h"
 
 namespace {
 

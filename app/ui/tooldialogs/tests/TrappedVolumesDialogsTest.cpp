@@ -20,8 +20,8 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/TrappedVolumesDetect.h"
-#include "ui/tooldialogs/TrappedVolumesResults.h"
+#include "ui/tooldialogs/analysis/TrappedVolumesDetect.h"
+#include "ui/tooldialogs/analysis/TrappedVolumesResults.h"
 #include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 
 namespace {

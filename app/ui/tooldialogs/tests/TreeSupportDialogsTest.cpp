@@ -16,8 +16,8 @@
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/DialogSettings.h"
-#include "ui/tooldialogs/InteractiveTranslateDialog.h"
-#include "ui/tooldialogs/TreeSupportDialogs.h"
+#include "ui/tooldialogs/transform/InteractiveTranslateDialog.h"
+#include "ui/tooldialogs/supports/TreeSupportDialogs.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "ui/preferences/CPreferencesRP.h"
-#include "ui/tooldialogs/TriangleAngleDialog.h"
+#include "ui/tooldialogs/analysis/TriangleAngleDialog.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
-#include "ui/tooldialogs/WallThicknessResults.h"
+#include "ui/tooldialogs/wallthickness/WallThicknessResults.h"
 #include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 #include "ui/tooldialogs/wallthickness/WallThicknessAnalysis.h"
 

@@ -10,7 +10,7 @@
 #include "../../../kernel/mesh/tests/MeshFixtures.h"
 #include "common/MUserUnit.h"
 #include "document/DocumentHooks.h"
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "machines/MSAXMachine.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
@@ -24,7 +24,7 @@
 #include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/PreferenceElements.h"
-#include "ui/tooldialogs/WallThicknessResults.h"
+#include "ui/tooldialogs/wallthickness/WallThicknessResults.h"
 #include "ui/tooldialogs/tests/ToolDialogsTestSupport.h"
 #include "ui/tooldialogs/wallthickness/WallThicknessDialog.h"
 

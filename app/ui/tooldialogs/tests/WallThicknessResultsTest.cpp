@@ -15,7 +15,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CWinApp.h"
-#include "ui/tooldialogs/WallThicknessResults.h"
+#include "ui/tooldialogs/wallthickness/WallThicknessResults.h"
 
 namespace {
 

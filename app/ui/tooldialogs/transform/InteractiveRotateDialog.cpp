@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/InteractiveRotateDialog.h"
+#include "ui/tooldialogs/transform/InteractiveRotateDialog.h"
 
 #include <cmath>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/InteractiveTranslateDialog.h"
+#include "ui/tooldialogs/transform/InteractiveTranslateDialog.h"
 
 #include <cmath>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/RotationAroundLinePages.h"
+#include "ui/tooldialogs/transform/RotationAroundLinePages.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/RotationDialog.h"
+#include "ui/tooldialogs/transform/RotationDialog.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 #include "ui/controlkit/dialogs/DialogWithLog.h"
 #include "ui/controlkit/dialogs/ModelessDialogSingleton.h"
-#include "ui/tooldialogs/RotationAroundLinePages.h"
+#include "ui/tooldialogs/transform/RotationAroundLinePages.h"
 
 class CDlgRotation : public ModelessDialogSingleton<CDlgRotation, CDialogCorvan>, public DialogWithLog {
 public:

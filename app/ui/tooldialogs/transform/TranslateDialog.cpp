@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/TranslateDialog.h"
+#include "ui/tooldialogs/transform/TranslateDialog.h"
 
 #include <array>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/operations/undo/OperationTemplates.h"
-#include "ui/tooldialogs/WallThicknessResults.h"
+#include "ui/tooldialogs/wallthickness/WallThicknessResults.h"
 
 namespace CorvanCore {
 class Part;

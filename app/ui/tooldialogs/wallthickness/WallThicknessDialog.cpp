@@ -12,7 +12,7 @@
 #include "common/MUserUnit.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/core/Notifications.h"
@@ -22,7 +22,7 @@
 #include "platform/win/Format.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/PreferenceElements.h"
-#include "ui/tooldialogs/AnalysisSupport.h"
+#include "ui/tooldialogs/analysis/AnalysisSupport.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 
 namespace {

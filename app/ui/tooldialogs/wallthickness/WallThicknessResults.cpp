@@ -1,4 +1,4 @@
-#include "ui/tooldialogs/WallThicknessResults.h"
+#include "ui/tooldialogs/wallthickness/WallThicknessResults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
-#include "ui/tooldialogs/AnalysisSupport.h"
+#include "ui/tooldialogs/analysis/AnalysisSupport.h"
 
 namespace WallThickness {
 

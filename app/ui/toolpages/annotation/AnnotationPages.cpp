@@ -13,8 +13,8 @@
 #include "ui/mouse/DlgOpenImage.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/tooling/ToolingServices.h"
-#include "ui/toolpages/SectionPageState.h"
-#include "ui/toolpages/ToolPageView.h"
+#include "ui/toolpages/sections/SectionPageState.h"
+#include "ui/toolpages/view/ToolPageView.h"
 
 namespace {
 

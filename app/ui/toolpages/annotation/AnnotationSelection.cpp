@@ -3,7 +3,7 @@
 #include "measure/Measurements.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
-#include "ui/toolpages/SectionPageState.h"
+#include "ui/toolpages/sections/SectionPageState.h"
 
 namespace {
 

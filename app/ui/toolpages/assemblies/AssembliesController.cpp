@@ -1,4 +1,4 @@
-#include "ui/toolpages/AssembliesController.h"
+#include "ui/toolpages/assemblies/AssembliesController.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -22,7 +22,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "ui/controlkit/trees/CtrlReportTree.h"
-#include "ui/toolpages/PartListController.h"
+#include "ui/toolpages/partlist/PartListController.h"
 #include "ui/toolpages/ToolPageResources.h"
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include "model/operations/assemblies/AssemblyHelpers.h"
 #include "model/scene/core/Notifications.h"
-#include "ui/toolpages/AssemblyColumns.h"
-#include "ui/toolpages/AssemblyTreeItems.h"
+#include "ui/toolpages/assemblies/AssemblyColumns.h"
+#include "ui/toolpages/assemblies/AssemblyTreeItems.h"
 #include "ui/toolpages/PageNotifications.h"
-#include "ui/toolpages/PartListEvents.h"
+#include "ui/toolpages/partlist/PartListEvents.h"
 
 class CtrlReportTree;
 class CtrlReportTreeRow;

@@ -1,9 +1,9 @@
-#include "ui/toolpages/AssemblyColumns.h"
+#include "ui/toolpages/assemblies/AssemblyColumns.h"
 
 #include "guicontrols/lists/MCtrlReport.h"
 #include "platform/win/Format.h"
 #include "ui/controlkit/trees/CtrlReportTree.h"
-#include "ui/toolpages/AssemblyTreeItems.h"
+#include "ui/toolpages/assemblies/AssemblyTreeItems.h"
 #include "ui/toolpages/ToolPageResources.h"
 
 namespace {

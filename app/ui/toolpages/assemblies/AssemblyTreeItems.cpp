@@ -1,4 +1,4 @@
-#include "ui/toolpages/AssemblyTreeItems.h"
+#include "ui/toolpages/assemblies/AssemblyTreeItems.h"
 
 #include "document/CorvanDoc.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -11,7 +11,7 @@
 #include "model/projectmodel/Assembly.h"
 #include "model/scene/items/SubPart.h"
 #include "model/scene/parts/Part.h"
-#include "ui/toolpages/RenameWithDialog.h"
+#include "ui/toolpages/partlist/RenameWithDialog.h"
 
 namespace {
 

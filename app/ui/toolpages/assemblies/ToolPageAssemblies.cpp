@@ -1,4 +1,4 @@
-#include "ui/toolpages/ToolPageAssemblies.h"
+#include "ui/toolpages/assemblies/ToolPageAssemblies.h"
 
 #include <algorithm>
 #include <cwchar>

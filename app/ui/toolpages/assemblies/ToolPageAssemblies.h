@@ -13,7 +13,7 @@
 #include "ui/controlkit/toolbars/ToolBarAutoDisabled.h"
 #include "ui/controlkit/trees/CtrlReportTree.h"
 #include "ui/guiframework/FrameRelays.h"
-#include "ui/toolpages/AssembliesController.h"
+#include "ui/toolpages/assemblies/AssembliesController.h"
 
 class CToolPageAssemblies;
 

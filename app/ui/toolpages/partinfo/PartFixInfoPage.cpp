@@ -1,4 +1,4 @@
-#include "ui/toolpages/PartFixInfoPage.h"
+#include "ui/toolpages/partinfo/PartFixInfoPage.h"
 
 #include <memory>
 

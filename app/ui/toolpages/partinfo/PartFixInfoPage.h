@@ -2,7 +2,7 @@
 // The docked fix information page: the mesh defects of one part, each kind behind its own
 // check box, since several are costly; the analyser of the part's mesh keeps what it found
 // until the mesh changes.
-#include "ui/toolpages/PartInfoPage.h"
+#include "ui/toolpages/partinfo/PartInfoPage.h"
 
 class CToolPagePartFixInfo : public CToolPagePartInfoHelper {
 public:

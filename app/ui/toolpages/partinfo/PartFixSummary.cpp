@@ -1,4 +1,4 @@
-#include "ui/toolpages/PartFixSummary.h"
+#include "ui/toolpages/partinfo/PartFixSummary.h"
 
 #include <algorithm>
 

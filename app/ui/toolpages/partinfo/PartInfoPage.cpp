@@ -1,4 +1,4 @@
-#include "ui/toolpages/PartInfoPage.h"
+#include "ui/toolpages/partinfo/PartInfoPage.h"
 
 #include <cmath>
 #include <vector>
@@ -17,10 +17,10 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CWinApp.h"
-#include "ui/toolpages/AssemblyTreeItems.h"
-#include "ui/toolpages/InformationPage.h"
-#include "ui/toolpages/PartFixSummary.h"
-#include "ui/toolpages/RenameWithDialog.h"
+#include "ui/toolpages/assemblies/AssemblyTreeItems.h"
+#include "ui/toolpages/view/InformationPage.h"
+#include "ui/toolpages/partinfo/PartFixSummary.h"
+#include "ui/toolpages/partlist/RenameWithDialog.h"
 #include "ui/view/CorvanView.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/toolpages/AngledSupportHelpers.h"
+#include "ui/toolpages/partlist/AngledSupportHelpers.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "model/scene/parts/Part.h"
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/handles/InteractiveTranslate.h"
-#include "ui/tooldialogs/InteractiveTranslateDialog.h"
+#include "ui/tooldialogs/transform/InteractiveTranslateDialog.h"
 
 namespace {
 

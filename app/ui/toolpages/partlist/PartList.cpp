@@ -1,4 +1,4 @@
-#include "ui/toolpages/PartList.h"
+#include "ui/toolpages/partlist/PartList.h"
 
 #include <bit>
 #include <string>

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "guicontrols/menus/MPopupMenu.h"
-#include "ui/toolpages/PartListController.h"
-#include "ui/toolpages/ShadeMenuCtrlReport.h"
+#include "ui/toolpages/partlist/PartListController.h"
+#include "ui/toolpages/partlist/ShadeMenuCtrlReport.h"
 
 namespace CorvanCore {
 class Database;

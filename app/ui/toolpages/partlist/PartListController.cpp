@@ -1,4 +1,4 @@
-#include "ui/toolpages/PartListController.h"
+#include "ui/toolpages/partlist/PartListController.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -8,7 +8,7 @@
 
 #include "document/DocumentHooks.h"
 #include "document/legacy/model/LegacyPreferences.h"
-#include "guicontrols/drawing/MColor.h"
+#include "common/MColor.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "model/scene/core/OperationContract.h"
 #include "model/scene/core/Application.h"
@@ -22,8 +22,8 @@
 #include "model/scene/parts/Part.h"
 #include "ui/toolpages/PageNotifications.h"
 #include "ui/controlkit/dialogs/QuestionDialogs.h"
-#include "ui/toolpages/PartListEvents.h"
-#include "ui/toolpages/RenameWithDialog.h"
+#include "ui/toolpages/partlist/PartListEvents.h"
+#include "ui/toolpages/partlist/RenameWithDialog.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "common/MUserUnit.h"
 #include "model/scene/core/Notifications.h"
-#include "ui/toolpages/PartListSource.h"
+#include "ui/toolpages/partlist/PartListSource.h"
 
 namespace CorvanCore {
 class Database;

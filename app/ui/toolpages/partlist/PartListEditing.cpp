@@ -17,7 +17,7 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/ScrollBar.h"
 #include "render/MaterialDialog.h"
-#include "ui/toolpages/PartList.h"
+#include "ui/toolpages/partlist/PartList.h"
 #include "ui/toolpages/ToolPageResources.h"
 #include "ui/tooldialogs/DialogHelpers.h"
 

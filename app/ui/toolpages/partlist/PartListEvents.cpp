@@ -1,4 +1,4 @@
-#include "ui/toolpages/PartListEvents.h"
+#include "ui/toolpages/partlist/PartListEvents.h"
 
 #include <algorithm>
 

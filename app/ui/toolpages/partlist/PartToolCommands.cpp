@@ -1,4 +1,4 @@
-#include "ui/toolpages/PartToolCommands.h"
+#include "ui/toolpages/partlist/PartToolCommands.h"
 
 #include <utility>
 
@@ -6,9 +6,9 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "platform/mfc/CCmdTarget.h"
-#include "ui/tooldialogs/InteractiveTranslateDialog.h"
-#include "ui/tooldialogs/TranslateDialog.h"
-#include "ui/toolpages/PartFixSummary.h"
+#include "ui/tooldialogs/transform/InteractiveTranslateDialog.h"
+#include "ui/tooldialogs/transform/TranslateDialog.h"
+#include "ui/toolpages/partinfo/PartFixSummary.h"
 #include "ui/view/CorvanView.h"
 
 namespace {

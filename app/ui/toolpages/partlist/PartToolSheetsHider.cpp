@@ -1,4 +1,4 @@
-#include "ui/toolpages/PartToolSheetsHider.h"
+#include "ui/toolpages/partlist/PartToolSheetsHider.h"
 
 #include <algorithm>
 #include <utility>

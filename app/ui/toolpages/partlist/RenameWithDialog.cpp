@@ -1,4 +1,4 @@
-#include "ui/toolpages/RenameWithDialog.h"
+#include "ui/toolpages/partlist/RenameWithDialog.h"
 
 #include "ui/controlkit/dialogs/QuestionDialogs.h"
 #include "ui/toolpages/ToolPageResources.h"

@@ -1,7 +1,7 @@
-#include "ui/toolpages/ShadeMenuCtrlReport.h"
+#include "ui/toolpages/partlist/ShadeMenuCtrlReport.h"
 
 #include "platform/mfc/AfxGdi.h"
-#include "ui/toolpages/SlicePreview.h"
+#include "ui/toolpages/view/SlicePreview.h"
 #include "ui/toolpages/ToolPageResources.h"
 
 MShadeMenuCtrlReport::MShadeMenuCtrlReport()

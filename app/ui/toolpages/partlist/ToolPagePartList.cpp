@@ -1,4 +1,4 @@
-#include "ui/toolpages/ToolPagePartList.h"
+#include "ui/toolpages/partlist/ToolPagePartList.h"
 
 #include <numeric>
 

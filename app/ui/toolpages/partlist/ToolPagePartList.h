@@ -11,7 +11,7 @@
 #include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/history/PartHistoryDialog.h"
 #include "ui/toolpages/PageNotifications.h"
-#include "ui/toolpages/PartList.h"
+#include "ui/toolpages/partlist/PartList.h"
 
 class CToolPagePartList : public CDockToolPage, public MListener {
 public:

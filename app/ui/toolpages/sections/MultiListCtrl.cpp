@@ -1,4 +1,4 @@
-#include "ui/toolpages/MultiListCtrl.h"
+#include "ui/toolpages/sections/MultiListCtrl.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "ui/toolpages/SectionPageState.h"
+#include "ui/toolpages/sections/SectionPageState.h"
 
 #include <cmath>
 #include <cstdio>

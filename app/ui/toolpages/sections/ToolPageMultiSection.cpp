@@ -1,4 +1,4 @@
-#include "ui/toolpages/ToolPageMultiSection.h"
+#include "ui/toolpages/sections/ToolPageMultiSection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@
 #include "ui/mouse/MouseManager.h"
 #include "ui/mouse/construct/ConstructServices.h"
 #include "ui/tooldialogs/DialogHelpers.h"
-#include "ui/toolpages/SectionPageState.h"
+#include "ui/toolpages/sections/SectionPageState.h"
 #include "ui/view/CorvanView.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "ui/controlkit/docking/CDockToolBox.h"
 #include "ui/guiframework/FrameRelays.h"
 #include "ui/mouse/construct/SectionMode.h"
-#include "ui/toolpages/MultiListCtrl.h"
+#include "ui/toolpages/sections/MultiListCtrl.h"
 #include "ui/toolpages/PageNotifications.h"
 
 namespace CorvanCore {

@@ -1,4 +1,4 @@
-#include "ui/toolpages/ToolPageSection.h"
+#include "ui/toolpages/sections/ToolPageSection.h"
 
 #include <algorithm>
 #include <utility>
@@ -16,7 +16,7 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/window/Input.h"
-#include "ui/toolpages/SectionPageState.h"
+#include "ui/toolpages/sections/SectionPageState.h"
 
 namespace {
 

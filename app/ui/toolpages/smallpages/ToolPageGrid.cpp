@@ -3,7 +3,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/GridParameters.h"
 #include "platform/win/window/Input.h"
-#include "ui/toolpages/SectionPageState.h"
+#include "ui/toolpages/sections/SectionPageState.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "../../../document/tests/DocumentFixture.h"
 #include "../../mouse/tests/MouseTestSupport.h"
 #include "model/scene/parts/Part.h"
-#include "ui/toolpages/AngledSupportHelpers.h"
+#include "ui/toolpages/partlist/AngledSupportHelpers.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "model/scene/database/DataSetView.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/mouse/MouseManager.h"
-#include "ui/toolpages/ToolPageView.h"
+#include "ui/toolpages/view/ToolPageView.h"
 #include "ui/toolpages/annotation/AnnotationPages.h"
 #include "ui/toolpages/annotation/AnnotationSelection.h"
 

@@ -20,8 +20,8 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
-#include "ui/toolpages/PartListController.h"
-#include "ui/toolpages/ToolPageAssemblies.h"
+#include "ui/toolpages/partlist/PartListController.h"
+#include "ui/toolpages/assemblies/ToolPageAssemblies.h"
 
 using CorvanCore::Part;
 using HvnAM::AssemblyComponent;

@@ -20,8 +20,8 @@
 #include "platform/mfc/CWnd.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "ui/controlkit/trees/CtrlReportTree.h"
-#include "ui/toolpages/AssemblyColumns.h"
-#include "ui/toolpages/AssemblyTreeItems.h"
+#include "ui/toolpages/assemblies/AssemblyColumns.h"
+#include "ui/toolpages/assemblies/AssemblyTreeItems.h"
 
 using CorvanCore::Part;
 using HvnAM::AssemblyComponent;

@@ -17,7 +17,7 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/win/window/Window.h"
 #include "ui/view/CommandBlocker.h"
-#include "ui/toolpages/InformationPage.h"
+#include "ui/toolpages/view/InformationPage.h"
 #include "ui/view/CorvanView.h"
 
 namespace {

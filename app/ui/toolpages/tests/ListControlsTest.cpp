@@ -10,9 +10,9 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
-#include "ui/toolpages/ShadeMenuCtrlReport.h"
+#include "ui/toolpages/partlist/ShadeMenuCtrlReport.h"
 #include "ui/toolpages/SimpleLists.h"
-#include "ui/toolpages/SlicePreview.h"
+#include "ui/toolpages/view/SlicePreview.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/gdi/RasterDC.h"
-#include "ui/toolpages/MultiListCtrl.h"
+#include "ui/toolpages/sections/MultiListCtrl.h"
 
 namespace {
 

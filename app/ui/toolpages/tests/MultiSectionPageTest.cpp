@@ -25,7 +25,7 @@
 #include "ui/mouse/construct/ConstructModes.h"
 #include "ui/mouse/construct/ConstructServices.h"
 #include "ui/mouse/construct/SectionMode.h"
-#include "ui/toolpages/ToolPageMultiSection.h"
+#include "ui/toolpages/sections/ToolPageMultiSection.h"
 #include "ui/view/CorvanView.h"
 
 namespace {

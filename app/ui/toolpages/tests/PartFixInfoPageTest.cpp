@@ -10,7 +10,7 @@
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
 #include "model/scene/parts/Part.h"
-#include "ui/toolpages/PartFixInfoPage.h"
+#include "ui/toolpages/partinfo/PartFixInfoPage.h"
 
 namespace {
 

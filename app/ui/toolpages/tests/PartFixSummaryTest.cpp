@@ -10,7 +10,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
-#include "ui/toolpages/PartFixSummary.h"
+#include "ui/toolpages/partinfo/PartFixSummary.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/UniquePart.h"
 #include "model/scene/parts/Part.h"
-#include "ui/toolpages/PartInfoPage.h"
+#include "ui/toolpages/partinfo/PartInfoPage.h"
 
 namespace {
 

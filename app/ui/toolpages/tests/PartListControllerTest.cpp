@@ -17,7 +17,7 @@
 #include "render/RenderFactory.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/controlkit/dialogs/QuestionDialogs.h"
-#include "ui/toolpages/PartListController.h"
+#include "ui/toolpages/partlist/PartListController.h"
 #include "ToolPagesTestSupport.h"
 
 using CorvanCore::Part;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ui/toolpages/PartListEvents.h"
+#include "ui/toolpages/partlist/PartListEvents.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CDocView.h"
 #include "ui/controlkit/docking/CDockBarEx.h"
-#include "ui/toolpages/ToolPagePartList.h"
+#include "ui/toolpages/partlist/ToolPagePartList.h"
 
 using CorvanCore::Part;
 

@@ -22,8 +22,8 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/UniquePart.h"
 #include "platform/win/window/Prompter.h"
-#include "ui/toolpages/PartListSource.h"
-#include "ui/toolpages/SlicePreview.h"
+#include "ui/toolpages/partlist/PartListSource.h"
+#include "ui/toolpages/view/SlicePreview.h"
 
 using CorvanCore::Part;
 

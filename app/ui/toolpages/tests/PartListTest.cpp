@@ -22,7 +22,7 @@
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
 #include "ui/controlkit/dialogs/QuestionDialogs.h"
-#include "ui/toolpages/PartList.h"
+#include "ui/toolpages/partlist/PartList.h"
 #include "ToolPagesTestSupport.h"
 
 using CorvanCore::Part;

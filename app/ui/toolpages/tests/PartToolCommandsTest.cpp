@@ -8,7 +8,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/parts/Part.h"
-#include "ui/toolpages/PartToolCommands.h"
+#include "ui/toolpages/partlist/PartToolCommands.h"
 #include "ui/view/CorvanView.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ToolPagesTestSupport.h"
-#include "ui/toolpages/PartToolSheetsHider.h"
+#include "ui/toolpages/partlist/PartToolSheetsHider.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "../../../model/scene/tests/SceneTestSupport.h"
 #include "model/scene/database/DataSet.h"
 #include "platform/win/system/Locale.h"
-#include "ui/toolpages/SectionPageState.h"
+#include "ui/toolpages/sections/SectionPageState.h"
 
 using CorvanCore::IntegerBox;
 using CorvanCore::SectionData;

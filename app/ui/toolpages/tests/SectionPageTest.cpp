@@ -17,7 +17,7 @@
 #include "platform/win/controls/Controls.h"
 #include "platform/win/system/Locale.h"
 #include "platform/win/window/Input.h"
-#include "ui/toolpages/ToolPageSection.h"
+#include "ui/toolpages/sections/ToolPageSection.h"
 
 namespace {
 

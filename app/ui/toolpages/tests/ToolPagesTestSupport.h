@@ -18,7 +18,7 @@
 #include "ui/controlkit/dialogs/QuestionDialogs.h"
 #include "ui/controlkit/docking/CDockBarEx.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
-#include "ui/toolpages/PartListSource.h"
+#include "ui/toolpages/partlist/PartListSource.h"
 
 namespace toolpagestest {
 

@@ -21,8 +21,8 @@
 #include "platform/mfc/CMenu.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
-#include "ui/toolpages/PartListSource.h"
-#include "ui/toolpages/ToolPageView.h"
+#include "ui/toolpages/partlist/PartListSource.h"
+#include "ui/toolpages/view/ToolPageView.h"
 
 using CorvanCore::Part;
 

@@ -16,8 +16,8 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/win/shell/HttpProbe.h"
 #include "platform/win/window/Input.h"
-#include "ui/toolpages/InformationPage.h"
-#include "ui/toolpages/ViewTabs.h"
+#include "ui/toolpages/view/InformationPage.h"
+#include "ui/toolpages/view/ViewTabs.h"
 #include "ui/view/InformationBrowser.h"
 #include "ui/view/TabCtrlView.h"
 

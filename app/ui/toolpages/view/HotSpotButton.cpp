@@ -1,4 +1,4 @@
-#include "ui/toolpages/HotSpotButton.h"
+#include "ui/toolpages/view/HotSpotButton.h"
 
 #include <algorithm>
 

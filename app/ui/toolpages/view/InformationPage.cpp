@@ -1,4 +1,4 @@
-#include "ui/toolpages/InformationPage.h"
+#include "ui/toolpages/view/InformationPage.h"
 
 #include <atomic>
 #include <map>

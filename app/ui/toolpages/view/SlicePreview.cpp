@@ -1,4 +1,4 @@
-#include "ui/toolpages/SlicePreview.h"
+#include "ui/toolpages/view/SlicePreview.h"
 
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWinApp.h"

@@ -1,4 +1,4 @@
-#include "ui/toolpages/ToolPageView.h"
+#include "ui/toolpages/view/ToolPageView.h"
 
 #include <memory>
 #include <vector>
@@ -21,8 +21,8 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/CommCtrl.h"
-#include "ui/toolpages/PartListSource.h"
-#include "ui/toolpages/SlicePreview.h"
+#include "ui/toolpages/partlist/PartListSource.h"
+#include "ui/toolpages/view/SlicePreview.h"
 #include "ui/toolpages/ToolPageResources.h"
 
 namespace {

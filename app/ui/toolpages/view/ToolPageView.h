@@ -10,7 +10,7 @@
 #include "guicontrols/menus/MPopupMenu.h"
 #include "model/scene/core/Notifications.h"
 #include "ui/controlkit/docking/CDockToolBox.h"
-#include "ui/toolpages/HotSpotButton.h"
+#include "ui/toolpages/view/HotSpotButton.h"
 #include "ui/toolpages/PageNotifications.h"
 
 namespace CorvanCore {

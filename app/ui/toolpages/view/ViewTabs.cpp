@@ -1,4 +1,4 @@
-#include "ui/toolpages/ViewTabs.h"
+#include "ui/toolpages/view/ViewTabs.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
-#include "ui/toolpages/InformationPage.h"
+#include "ui/toolpages/view/InformationPage.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/InformationBrowser.h"
 #include "ui/view/TabCtrlView.h"

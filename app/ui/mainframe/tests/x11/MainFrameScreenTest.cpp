@@ -9,8 +9,8 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Window.h"
-#include "ui/mainframe/MStatusBar.h"
-#include "ui/mainframe/MStatusInfo.h"
+#include "ui/mainframe/bars/MStatusBar.h"
+#include "ui/mainframe/bars/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
 
 // Last: Xlib's macros (Status among them) would rename the program's own names.

@@ -12,7 +12,7 @@
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
-#include "ui/mainframe/MStatusBar.h"
+#include "ui/mainframe/bars/MStatusBar.h"
 #include "ui/mainframe/tests/StatusBarFrame.h"
 
 // Last: Xlib's macros would rename the program's own names.
