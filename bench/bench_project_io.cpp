@@ -1,9 +1,13 @@
 // Project files through the document's root (compatibility, preview, the database element
 // with its transforms, model content and mesh objects) against the mesh element alone in
-// the same container: the root's own work should stay within 5 % of the mesh's. And the
-// bounds of a binary STL file through the import's reader against the plain extent scan.
+// the same container: the root's own work should stay within 5 % of the mesh's. The
+// crash-recovery copy of a scene beside the user's project save of it: it should cost no
+// more. And the bounds of a binary STL file through the import's reader against the plain
+// extent scan.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -15,6 +19,7 @@
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
 #include "document/project/ProjectInformation.h"
+#include "document/project/RecoveryCopy.h"
 #include "document/parts/StlFileToPart.h"
 #include "kernel/formats/MStlBaseSax.h"
 #include "kernel/formats/MStlBinaryStlPlacement.h"
@@ -145,6 +150,44 @@ void BM_ProjectSave(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(copy->CountTriangles()));
 }
 
+// One iteration writes the scene both ways; "recovery/project" is the ratio of the times.
+void BM_RecoveryPointBesideProjectSave(benchmark::State& state)
+{
+    CorvanCore::Application application;
+    CorvanCore::Database* db = application.GetDatabase();
+    auto* copy = new MStlBase();
+    copy->CopyFrom(MeshOf(state.range(0)));
+    db->MoveItemToDataSet(db->GetMainDataSet(), new CorvanCore::Part(copy), false);
+    const std::string project = benchmeshes::TempPath("corvan-project-");
+    const std::string recovery = benchmeshes::TempPath("corvan-recovery-");
+    auto saveProject = [&] {
+        ProjectFileWriteContext context(db);
+        CorvanSAXProjectFile root;
+        return Save(context, root, Wide(project));
+    };
+    saveProject();
+    SaveRecoveryCopy(db, Wide(recovery));
+    double projectSeconds = 0, recoverySeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!saveProject())
+            state.SkipWithError("project save failed");
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!SaveRecoveryCopy(db, Wide(recovery)))
+            state.SkipWithError("recovery point failed");
+        const auto t2 = std::chrono::steady_clock::now();
+        projectSeconds += std::chrono::duration<double>(t1 - t0).count();
+        recoverySeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    CheckTriangles(state, LoadedProjectTriangles(recovery), int64_t(copy->CountTriangles()));
+    std::remove(project.c_str());
+    std::remove(recovery.c_str());
+    const double n = double(std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["project_ms"] = 1000.0 * projectSeconds / n;
+    state.counters["recovery_ms"] = 1000.0 * recoverySeconds / n;
+    state.counters["recovery/project"] = projectSeconds > 0 ? recoverySeconds / projectSeconds : 0.0;
+}
+
 void BM_MeshElementLoad(benchmark::State& state)
 {
     MStlBase& source = MeshOf(state.range(0));
@@ -247,6 +290,7 @@ void BM_ReadStlBounds(benchmark::State& state)
 
 BENCHMARK(BM_MeshElementSave)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectSave)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecoveryPointBesideProjectSave)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeshElementLoad)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectLoad)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinaryExtentScan)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);

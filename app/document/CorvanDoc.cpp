@@ -314,6 +314,18 @@ BOOL CCorvanDoc::OnNewDocument()
     return result;
 }
 
+namespace {
+
+// A file opened is work a crash must not take: the open is no operation of the manager's,
+// so it asks for the point itself.
+void SaveRecoveryPointAfterOpen()
+{
+    if (OperationManager* manager = GetGlobalOperationManager())
+        manager->SaveRecoveryPointAfterChange();
+}
+
+} // namespace
+
 BOOL CCorvanDoc::OnOpenDocument(LPCWSTR pathArgument)
 {
     const std::wstring path = pathArgument ? pathArgument : L"";
@@ -343,6 +355,8 @@ BOOL CCorvanDoc::OnOpenDocument(LPCWSTR pathArgument)
                 AfxMessageBox(kCannotRead, MB_OK | MB_ICONERROR);
         }
         host.DestroySplashWindow();
+        if (ok)
+            SaveRecoveryPointAfterOpen();
         return ok;
     }
     if (is(L".mte") || is(L".mts")) {
@@ -366,6 +380,8 @@ BOOL CCorvanDoc::OnOpenDocument(LPCWSTR pathArgument)
         return FALSE;
     }
     host.DestroySplashWindow();
+    if (loaded)
+        SaveRecoveryPointAfterOpen();
     return loaded ? TRUE : FALSE;
 }
 

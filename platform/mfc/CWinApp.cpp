@@ -465,6 +465,13 @@ void CWinApp::OnAppExit()
 
 void CWinApp::SetInputScript(std::vector<AfxInputStep> steps)
 {
+    // Answers before the first command are for the questions of start-up (the offer of a
+    // crashed session's work, a file given on the command line), which come before the
+    // message loop takes its first step: they wait in the prompter from now on.
+    if (!steps.empty() && steps.front().command == 0 && !steps.front().action && !steps.front().answers.empty()) {
+        hvn::win::Prompter::ScriptSteps(std::move(steps.front().answers));
+        steps.erase(steps.begin());
+    }
     m_script = std::move(steps);
     std::reverse(m_script.begin(), m_script.end()); // taken from the back
     m_scripted = true;

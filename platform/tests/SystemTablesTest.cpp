@@ -5,6 +5,7 @@
 #include "platform/win/modules/BuiltInModules.h"
 #include "platform/win/Errors.h"
 #include "platform/win/modules/Module.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/window/RecordingWindow.h"
 #include "platform/win/system/SystemFacts.h"

@@ -6,6 +6,7 @@
 #include "document/CorvanDoc.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
+#include "document/project/RecoveryCopy.h"
 #include "model/operations/undo/UndoRecoveryManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
@@ -20,6 +21,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
 #include "platform/win/files/Paths.h"
+#include "platform/win/window/Prompter.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ CorvanCore::Database* ApplicationDatabase()
 
 constexpr UINT kLogFilter = 36295;
 constexpr UINT kCannotCreate = 34699;
+constexpr UINT kUnreadableRecovery = 36296;
 
 // The session log's file; empty without a log manager or a file.
 std::wstring LogFile()
@@ -94,15 +97,7 @@ void CDlgAutorecovery::OnSaveLog()
 
 bool CorvanRecoveryClient::SaveRecoveryFile(const std::wstring& path)
 {
-    CorvanCore::Database* database = ApplicationDatabase();
-    if (!database)
-        return false;
-    ProjectFileWriteContext context(database);
-    context.plainFile = true;
-    context.updateIdentityCards = false;
-    context.historyRecording = true;
-    CorvanSAXProjectFile file;
-    if (!Save(context, file, path))
+    if (!SaveRecoveryCopy(ApplicationDatabase(), path))
         return false;
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         if (!document->IsModified())
@@ -110,10 +105,29 @@ bool CorvanRecoveryClient::SaveRecoveryFile(const std::wstring& path)
     return true;
 }
 
-bool CorvanRecoveryClient::AskToRecover()
+CorvanCore::RecoveryAnswer CorvanRecoveryClient::AskToRecover()
 {
+    // A headless run has nobody to wait for: only its input script can answer.
+    if (!hvn::win::PeopleAnswer() && hvn::win::Prompter::StepsLeft() == 0) {
+        MLogManager::GetPlugIn().Warning(L"Auto-recovery: the work of a session that did not end was found, but "
+                                         L"nothing answered the question; its files stay for the next start.");
+        return CorvanCore::RecoveryAnswer::Later;
+    }
     CDlgAutorecovery dialog;
-    return dialog.DoModal() == IDOK;
+    return dialog.DoModal() == IDOK ? CorvanCore::RecoveryAnswer::Recover : CorvanCore::RecoveryAnswer::Discard;
+}
+
+void CorvanRecoveryClient::ReportUnreadableRecoveryFile(const std::wstring& keptAs)
+{
+    CString text;
+    text.LoadString(kUnreadableRecovery);
+    const std::wstring format = text.IsEmpty()
+                                    ? std::wstring(L"The work of the session that did not end could not be read. "
+                                                   L"The file is kept as %s.")
+                                    : std::wstring(text.GetString());
+    const std::wstring message = hvn::win::FormatW(format.c_str(), keptAs.c_str());
+    MLogManager::GetPlugIn().Error((L"Auto-recovery: " + message).c_str());
+    AfxMessageBox(message.c_str(), MB_ICONERROR | MB_OK);
 }
 
 bool CorvanRecoveryClient::RestoreRecoveryFile(const std::wstring& path)

@@ -27,10 +27,14 @@ class CorvanRecoveryClient : public CorvanCore::IRecoveryClient {
 public:
     // A written file marks the document modified: its work is not saved yet.
     bool SaveRecoveryFile(const std::wstring& path) override;
-    // True only when the dialog ends with OK.
-    bool AskToRecover() override;
+    // Recover only when the dialog ends with OK, else Discard. Where nobody can answer (no
+    // person before the screen, and the script holds no answer for it) the question is not
+    // shown: Later, and the session log says that the files stay.
+    CorvanCore::RecoveryAnswer AskToRecover() override;
     // An empty active data set is cleared first; otherwise the file's parts join it.
     bool RestoreRecoveryFile(const std::wstring& path) override;
+    // Tells the user (message 36296) and the log.
+    void ReportUnreadableRecoveryFile(const std::wstring& keptAs) override;
 };
 
 // Makes the operation manager hand this client to its recovery manager.

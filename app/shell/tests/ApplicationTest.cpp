@@ -1111,8 +1111,8 @@ TEST_F(Startup, WorkOfAKilledRunIsOfferedAndRestored)
     WriteStl(temp.File("b.stl"));
     const pid_t pid = ::fork();
     if (pid == 0) {
-        // Opening the second file is a recovery point, which writes the first one's part;
-        // then the run dies without cleaning up.
+        // Each file opened or imported is followed by a recovery point; then the run dies
+        // without cleaning up.
         auto child = std::make_unique<CCorvanApp>();
         child->SetProgramFolder(hvn::win::Utf8ToWide(temp.Path() + "/program"));
         child->SetArguments({hvn::win::Utf8ToWide(temp.File("a.stl")), hvn::win::Utf8ToWide(temp.File("b.stl"))});
@@ -1124,7 +1124,7 @@ TEST_F(Startup, WorkOfAKilledRunIsOfferedAndRestored)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     std::string recovery;
-    for (const auto& entry : std::filesystem::directory_iterator(temp.Path() + "/tmp/Corvan RP Undo"))
+    for (const auto& entry : std::filesystem::directory_iterator(temp.Path() + "/config/recovery"))
         if (entry.path().filename().string().rfind("CorvanRecoveryFile_", 0) == 0)
             recovery = entry.path().string();
     ASSERT_FALSE(recovery.empty());
@@ -1148,10 +1148,11 @@ TEST_F(Startup, WorkOfAKilledRunIsOfferedAndRestored)
     reader.Parse(wide.c_str(), &nothing);
     EXPECT_EQ(reader.GetFileInfoEncryption(), SAX_ENCRYPTION_NONE);
 
-    // The next start asks (the question's default is to recover) and brings the part back.
+    // The next start asks, Recover is answered, and both parts come back.
     hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::Script({IDOK});
     ASSERT_TRUE(Make().InitInstance());
-    EXPECT_EQ(ActiveParts().size(), 1u);
+    EXPECT_EQ(ActiveParts().size(), 2u);
 }
 
 TEST(ExternalCommandsCorvan, TheFactoryKnowsExactlyTheCommandsThisProgramExecutes)

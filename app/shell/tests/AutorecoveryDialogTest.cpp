@@ -130,10 +130,17 @@ TEST_F(AutorecoveryDialog, WithoutALogFileBothButtonsDoNothing)
 
 TEST_F(AutorecoveryDialog, TheClientRecoversExactlyOnOK)
 {
-    for (const auto& [button, recovers] : {std::pair{IDOK, true}, std::pair{IDCANCEL, false}}) {
+    using CorvanCore::RecoveryAnswer;
+    for (const auto& [button, answer] :
+         {std::pair{IDOK, RecoveryAnswer::Recover}, std::pair{IDCANCEL, RecoveryAnswer::Discard}}) {
         Prompter::ScriptSteps({Press(button)});
-        EXPECT_EQ(CorvanRecoveryClient().AskToRecover(), recovers) << button;
+        EXPECT_EQ(CorvanRecoveryClient().AskToRecover(), answer) << button;
     }
+    // Headless with nothing scripted: nobody can answer, so the question is not put.
+    Prompter::ClearScript();
+    Prompter::ClearLog();
+    EXPECT_EQ(CorvanRecoveryClient().AskToRecover(), RecoveryAnswer::Later);
+    EXPECT_TRUE(Prompter::Log().empty());
 }
 
 } // namespace

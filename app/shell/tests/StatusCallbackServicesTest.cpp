@@ -87,6 +87,8 @@ TEST(StatusCallbackServices, AnErrorShowsItsBoxSavesARecoveryPointClosesTheLogAn
     if (pid == 0) {
         ::setenv("TMP", folder.Path().c_str(), 1);
         ::setenv("TMPDIR", folder.Path().c_str(), 1);
+        // The recovery folder lies in the configuration folder.
+        ::setenv("CORVAN_CONFIG_DIR", folder.Path().c_str(), 1);
         CWinApp app(L"StatusCallbackFatal");
         hvn::win::Prompter::SetResponder([&boxes](const hvn::win::Prompt& prompt) {
             std::ofstream(boxes, std::ios::app) << prompt.icon << " " << std::string(prompt.text.begin(), prompt.text.end())

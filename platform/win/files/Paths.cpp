@@ -272,12 +272,27 @@ bool SiblingFile::ReplaceTarget()
     struct stat old {};
     if (::stat(to.c_str(), &old) == 0)
         ::fchmod(m_fd, old.st_mode & 07777);
+    // On the disk before its name moves, so that a power cut leaves the old file or the
+    // whole new one, never a name on data that never arrived.
+    if (::fsync(m_fd) != 0) {
+        SetLastError(MapErrno(errno));
+        Discard();
+        return false;
+    }
     Close();
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         SetLastError(MapErrno(errno));
         // Only the file made goes: its name may have been given to another's since.
         Discard();
         return false;
+    }
+    // And the rename itself.
+    const size_t slash = to.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : to.substr(0, slash);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
     return true;
 }

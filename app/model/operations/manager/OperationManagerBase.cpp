@@ -1,6 +1,7 @@
 #include "model/operations/manager/OperationManagerBase.h"
 
 #include <algorithm>
+#include <exception>
 
 #include <log4cxx/logger.h>
 
@@ -101,6 +102,48 @@ void OperationManagerBase::DetachServices()
 
 // ---- execution ----
 
+namespace {
+
+// An operation in progress for the recovery point that follows it.
+class OpenOperation {
+public:
+    explicit OpenOperation(OperationManagerBase& manager) : m_manager(manager) { m_manager.BeginOperation(); }
+    ~OpenOperation() { m_manager.EndOperation(); }
+    OpenOperation(const OpenOperation&) = delete;
+    OpenOperation& operator=(const OpenOperation&) = delete;
+
+private:
+    OperationManagerBase& m_manager;
+};
+
+} // namespace
+
+void OperationManagerBase::BeginOperation()
+{
+    ++m_openOperations;
+}
+
+void OperationManagerBase::EndOperation()
+{
+    if (m_openOperations > 0 && --m_openOperations > 0)
+        return;
+    // An exception leaves the model as far as it got: the previous point is the better one.
+    if (!m_recoveryPointDue || std::uncaught_exceptions() > 0)
+        return;
+    m_recoveryPointDue = false;
+    if (m_recoveryManager && m_recoveryManager->IsEnabled())
+        m_recoveryManager->SaveRecoveryPoint();
+}
+
+void OperationManagerBase::SaveRecoveryPointAfterChange()
+{
+    m_recoveryPointDue = true;
+    if (m_openOperations == 0) {
+        BeginOperation();
+        EndOperation();
+    }
+}
+
 bool OperationManagerBase::Execute(std::unique_ptr<IOperation>& operation)
 {
     if (!operation)
@@ -112,6 +155,7 @@ bool OperationManagerBase::Execute(std::unique_ptr<IOperation>& operation)
 
     EntryPointer entry = std::make_shared<OperationEntry>(operation, false);
     IOperation* op = entry->GetOperation();
+    OpenOperation open(*this);
     const DWORD t0 = GetTickCount();
     if (!op->CanExecute(true) || !op->_PreOperation())
         return false;
@@ -160,8 +204,8 @@ void OperationManagerBase::RecordUndoState(const EntryPointer& entry)
     if (!provider || !provider->IsEnabled())
         return;
     provider->SetRecoveryManager(m_recoveryManager.get());
-    if (m_recoveryManager && m_recoveryManager->IsEnabled() && op->IsRecoveryPoint())
-        m_recoveryManager->SaveRecoveryPoint();
+    if (op->IsRecoveryPoint() || !op->IsMergeable())
+        m_recoveryPointDue = true;
     if (!m_undoEnabled)
         return;
     if (op->IsMergeable() && !m_undoList.empty() && m_undoList.back()->GetOperation()->GetKind() == op->GetKind()) {
@@ -377,6 +421,8 @@ bool OperationManagerBase::UndoStep(bool discard)
         CloseLastEntry();
     else if (discard)
         DropRedoEntries();
+    OpenOperation open(*this);
+    m_recoveryPointDue = true;
     Notifications::BeforeUndo before;
     Notify(&before);
     // A failed step is reported to the caller; the history moves on as if it had worked.
@@ -420,6 +466,8 @@ bool OperationManagerBase::RevertTo(IOperation* operation)
         DropRedoEntries();
     else
         CloseLastEntry();
+    OpenOperation open(*this);
+    m_recoveryPointDue = true;
     Notifications::BeforeUndo before;
     Notify(&before);
     bool ok = true;
@@ -441,6 +489,8 @@ bool OperationManagerBase::Redo()
         return false;
     if (m_redoList.empty())
         return true;
+    OpenOperation open(*this);
+    m_recoveryPointDue = true;
     Notifications::BeforeUndo before;
     Notify(&before);
     bool ok = true;

@@ -69,10 +69,20 @@ public:
     // uncancelled success. A failed or cancelled one gets OnExecuteFailed and leaves the
     // history; so does one discarded after execution.
     bool Execute(std::unique_ptr<IOperation>& operation);
-    // Gives the entry its sequence number and, when its provider is enabled, the recovery
-    // point it asks for and its place in the undo list (merged into the newest entry of
-    // its kind when it merges); the before-state is saved then.
+    // Gives the entry its sequence number and, when its provider is enabled, its place in
+    // the undo list (merged into the newest entry of its kind when it merges); the
+    // before-state is saved then. A recorded operation that is a recovery point kind or
+    // does not merge makes a recovery point due.
     void RecordUndoState(const EntryPointer& entry);
+    // Recovery points follow completed work: one is written when the outermost operation
+    // ends (an Execute, an undoable action's scope, an undo or redo), so that the file
+    // holds the model after the last completed operation. Runs that merge (selection
+    // changes, drag previews) wait for the operation that closes them.
+    void BeginOperation();
+    void EndOperation();
+    // Marks a point due (a project was loaded) and writes it unless an operation is open.
+    void SaveRecoveryPointAfterChange();
+    bool IsRecoveryPointDue() const { return m_recoveryPointDue; }
 
     bool IsUndoEnabled() const { return m_undoEnabled; }
     // Either way the history is emptied; logs "Undo Enabled" or "Undo Disabled".
@@ -147,6 +157,8 @@ private:
     std::vector<std::shared_ptr<IPluginUndoProvider>> m_pluginProviders;
     std::unique_ptr<ContractValidatorRegistry> m_validators;
     bool m_timingLog = false;
+    bool m_recoveryPointDue = false;
+    int32_t m_openOperations = 0;
 };
 
 } // namespace CorvanCore

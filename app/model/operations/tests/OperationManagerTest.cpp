@@ -409,29 +409,47 @@ struct RecordingRecovery : UndoRecoveryNone {
     bool IsEnabled() override { return enabled; }
     bool SaveRecoveryPoint() override
     {
-        ++saves;
+        saved.push_back(*trace);
         return true;
     }
     bool enabled = true;
-    int saves = 0;
+    // What the operations had done when each point was written.
+    std::vector<Strings> saved;
+    const Strings* trace = nullptr;
 };
 
-TEST_F(ManagerTest, RecoveryPointsAreSavedBeforeTheOperationEvenWithoutUndo)
+TEST_F(ManagerTest, RecoveryPointsFollowCompletedOperationsEvenWithoutUndo)
 {
     auto recovery = std::make_shared<RecordingRecovery>();
+    recovery->trace = &trace;
     manager.SetRecoveryManager(recovery);
+    // A point holds the model after the operation: it is written once the operation ended.
     Run("a", 50, [](FakeOperation& o) { o.recoveryPoint = true; });
+    ASSERT_EQ(recovery->saved.size(), 1u);
+    EXPECT_EQ(recovery->saved[0].back(), "a:_DoOperation");
+    // An operation outside the recovery kinds counts too, unless its runs merge.
     Run("b", 51);
-    EXPECT_EQ(recovery->saves, 1);
+    Run("c", 52, [](FakeOperation& o) { o.mergeable = true; });
+    EXPECT_EQ(recovery->saved.size(), 2u);
     manager.EnableUndo(false);
-    std::unique_ptr<IOperation> op;
-    FakeOperation* raw = Make("c", 52, op);
-    raw->recoveryPoint = true;
-    manager.Execute(op);
-    EXPECT_EQ(recovery->saves, 2);
+    Run("d", 53);
+    EXPECT_EQ(recovery->saved.size(), 3u);
+    manager.EnableUndo(true);
+    // An operation run inside another writes nothing of its own: the outer one's end does.
+    Run("outer", 54, [&](FakeOperation& o) { o.onDo = [&] { Run("inner", 55); }; });
+    ASSERT_EQ(recovery->saved.size(), 4u);
+    EXPECT_EQ(recovery->saved[3].back(), "outer:_DoOperation");
+    // Undo and redo change the model as well.
+    manager.Undo();
+    EXPECT_EQ(recovery->saved.size(), 5u);
+    manager.Redo();
+    EXPECT_EQ(recovery->saved.size(), 6u);
+    // A model changed outside any operation (a project opened) asks for one itself.
+    manager.SaveRecoveryPointAfterChange();
+    EXPECT_EQ(recovery->saved.size(), 7u);
     recovery->enabled = false;
-    Run("d", 53, [](FakeOperation& o) { o.recoveryPoint = true; });
-    EXPECT_EQ(recovery->saves, 2);
+    Run("e", 56, [](FakeOperation& o) { o.recoveryPoint = true; });
+    EXPECT_EQ(recovery->saved.size(), 7u);
 }
 
 // An operation that takes a part out of the model.

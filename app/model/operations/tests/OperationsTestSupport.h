@@ -31,6 +31,8 @@ public:
         ASSERT_TRUE(m_temp->IsValid());
         folder = m_temp->Path();
         ::setenv("TMP", folder.c_str(), 1);
+        // The recovery folder lies in the configuration folder of the run.
+        ::setenv("CORVAN_CONFIG_DIR", folder.c_str(), 1);
     }
     void TearDown() override { m_temp.reset(); }
     static inline std::string folder;
@@ -46,7 +48,7 @@ private:
 inline std::vector<std::string> UndoFolderFiles()
 {
     std::vector<std::string> names;
-    const std::string folder = TempFolderEnvironment::folder + "/Corvan RP Undo";
+    const std::string folder = TempFolderEnvironment::folder + "/recovery";
     if (DIR* d = ::opendir(folder.c_str())) {
         while (dirent* e = ::readdir(d))
             if (e->d_name[0] != '.')

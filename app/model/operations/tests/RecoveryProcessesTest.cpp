@@ -28,22 +28,35 @@ bool Exists(const std::string& path)
 
 class Client : public IRecoveryClient {
 public:
-    Client(bool accept, bool restoreOk) : m_accept(accept), m_restoreOk(restoreOk) {}
+    Client(bool accept, bool restoreOk)
+        : answer(accept ? RecoveryAnswer::Recover : RecoveryAnswer::Discard), m_restoreOk(restoreOk)
+    {
+    }
     bool SaveRecoveryFile(const std::wstring& path) override
     {
         std::ofstream(hvn::win::ToFsPath(std::wstring_view(path))) << "project";
         return true;
     }
-    bool AskToRecover() override { return m_accept; }
+    RecoveryAnswer AskToRecover() override
+    {
+        ++asked;
+        return answer;
+    }
     bool RestoreRecoveryFile(const std::wstring& path) override
     {
         restored = hvn::win::ToFsPath(std::wstring_view(path));
         return m_restoreOk;
     }
-    std::string restored;
+    void ReportUnreadableRecoveryFile(const std::wstring& keptAs) override
+    {
+        reported = hvn::win::ToFsPath(std::wstring_view(keptAs));
+    }
+    RecoveryAnswer answer;
+    std::string restored, reported;
+    int asked = 0;
 
 private:
-    bool m_accept, m_restoreOk;
+    bool m_restoreOk;
 };
 
 // Runs the body in a child process; its exit code (0 for success, else the failed check).
@@ -62,8 +75,8 @@ struct Processes : ::testing::Test {
     {
         ASSERT_TRUE(m_temp.IsValid());
         temp = m_temp.Path();
-        m_tmp = std::make_unique<testsupport::ScopedEnvironment>("TMP", temp);
-        folder = temp + "/Corvan RP Undo/";
+        m_tmp = std::make_unique<testsupport::ScopedEnvironment>("CORVAN_CONFIG_DIR", temp);
+        folder = temp + "/recovery/";
     }
 
     // Instance 1 writes two undo files and its recovery file, a second instance meanwhile
@@ -159,26 +172,54 @@ TEST_F(Processes, DeclinedRecoveryDeletesTheCrashedFiles)
               0);
 }
 
-TEST_F(Processes, AFailedRestoreKeepsTheCrashedWork)
+TEST_F(Processes, AnUnreadablePointIsSetAsideAndReported)
 {
     CrashFirstInstance();
     const std::string f = folder;
     EXPECT_EQ(InChild([f] {
-                  UndoRecoveryManagerFile next(std::make_unique<Client>(true, false));
+                  auto client = std::make_unique<Client>(true, false);
+                  Client* raw = client.get();
+                  UndoRecoveryManagerFile next(std::move(client));
                   if (next.CheckForRecovery())
                       return 1;
-                  return next.GetInstanceNumber() != 1 ? 0 : 2;
+                  if (raw->reported != f + "DamagedRecoveryFile_1_1.corvan")
+                      return 2;
+                  return 0;
               }),
               0);
-    EXPECT_TRUE(Exists(folder + "CorvanRecoveryFile_1.tmp"));
-    // Switched off, nothing is offered and leftovers stay.
+    EXPECT_FALSE(Exists(folder + "CorvanRecoveryFile_1.tmp"));
+    std::ifstream kept(folder + "DamagedRecoveryFile_1_1.corvan");
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "project");
+    // Kept, but never offered again.
     EXPECT_EQ(InChild([] {
-                  UndoRecoveryManagerFile next(std::make_unique<Client>(true, true));
-                  next.SetEnabled(false);
-                  return next.CheckForRecovery() ? 1 : 0;
+                  auto client = std::make_unique<Client>(true, true);
+                  Client* raw = client.get();
+                  UndoRecoveryManagerFile next(std::move(client));
+                  return next.CheckForRecovery() || raw->asked ? 1 : 0;
               }),
               0);
-    EXPECT_TRUE(Exists(folder + "CorvanRecoveryFile_1.tmp"));
+    EXPECT_TRUE(Exists(folder + "DamagedRecoveryFile_1_1.corvan"));
+}
+
+TEST_F(Processes, UnansweredOrSwitchedOffTheFilesStay)
+{
+    CrashFirstInstance();
+    for (bool switchedOff : {false, true}) {
+        SCOPED_TRACE(switchedOff);
+        EXPECT_EQ(InChild([switchedOff] {
+                      auto client = std::make_unique<Client>(true, true);
+                      client->answer = RecoveryAnswer::Later;
+                      UndoRecoveryManagerFile next(std::move(client));
+                      if (switchedOff)
+                          next.SetEnabled(false);
+                      return next.CheckForRecovery() ? 1 : 0;
+                  }),
+                  0);
+        for (const char* name : {"rps_1_0.tmp", "CorvanRecoveryFile_1.tmp"})
+            EXPECT_TRUE(Exists(folder + name)) << name;
+    }
 }
 
 } // namespace

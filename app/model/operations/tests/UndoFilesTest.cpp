@@ -504,7 +504,7 @@ TEST_F(ManagedWorld, UndoFilesEndWithThePluginSectionsInOrder)
     manager.AddPluginUndoProvider(std::make_shared<Marker>(0x11111111, read));
     manager.AddPluginUndoProvider(std::make_shared<Marker>(0x22222222, read));
     ASSERT_TRUE(Run(new Done(250)));
-    const std::string file = optest::TempFolderEnvironment::folder + "/Corvan RP Undo/rps_" +
+    const std::string file = optest::TempFolderEnvironment::folder + "/recovery/rps_" +
                              std::to_string(Recovery().GetInstanceNumber()) + "_" + OwnFiles().front();
     std::ifstream in(file, std::ios::binary);
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -575,7 +575,7 @@ TEST(RecoveryFolder, PrivateFolderInstanceNumbersAndNames)
     UndoRecoveryManagerFile second(CreateRecoveryClient());
     EXPECT_EQ(second.GetInstanceNumber(), first.GetInstanceNumber() + 1);
     struct stat st {};
-    ASSERT_EQ(::lstat((optest::TempFolderEnvironment::folder + "/Corvan RP Undo").c_str(), &st), 0);
+    ASSERT_EQ(::lstat((optest::TempFolderEnvironment::folder + "/recovery").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(st.st_uid, ::getuid());
@@ -621,10 +621,10 @@ public:
         std::ofstream(hvn::win::ToFsPath(std::wstring_view(path))) << "project";
         return true;
     }
-    bool AskToRecover() override
+    RecoveryAnswer AskToRecover() override
     {
         ++asked;
-        return m_accept;
+        return m_accept ? RecoveryAnswer::Recover : RecoveryAnswer::Discard;
     }
     bool RestoreRecoveryFile(const std::wstring& path) override
     {

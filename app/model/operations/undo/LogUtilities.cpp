@@ -64,6 +64,13 @@ ScopedLogOperation::~ScopedLogOperation()
     } catch (...) {
         // Logging never stops an unwinding.
     }
+    if (m_atEnd) {
+        try {
+            m_atEnd();
+        } catch (...) {
+            // Neither does what follows the operation.
+        }
+    }
 }
 
 void ScopedLogOperation::Begin(IOperation* operation, int32_t sequenceNumber)

@@ -4,6 +4,7 @@
 // context keys "type" and "operation", which the layout prints; the message is the entry's
 // sequence number, "|" and the text.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
 
     // The one writer of every line: type into the context for the line, then back.
     void LogOperation(const std::wstring& type, const std::wstring& message);
+    // Runs when the scope goes (after its end line), also by an exception: the operation
+    // the scope stands for is over then.
+    void CallAtEnd(std::function<void()> action) { m_atEnd = std::move(action); }
 
 private:
     void WriteEnd(const wchar_t* type, const wchar_t* message);
@@ -45,6 +49,7 @@ private:
     int32_t m_mode;
     bool m_active = false;
     int32_t m_sequenceNumber = 0;
+    std::function<void()> m_atEnd;
 };
 
 // At trace level on "Log": "... " and the text as one line, every line feed turned into

@@ -93,7 +93,8 @@ public:
     virtual void SetEnabled(bool enabled) = 0;
     // True when the recovery file of a crashed instance was restored.
     virtual bool CheckForRecovery() = 0;
-    // Writes the auto-recovery file: the model as it is now.
+    // Writes the auto-recovery file: the model as it is now. The file is replaced in one
+    // step, so that a crash while writing leaves the previous point.
     virtual bool SaveRecoveryPoint() = 0;
     // A new name for an undo file of this instance; false when none can be given.
     virtual bool GetNextUndoFileName(MFileName& name) = 0;
@@ -109,14 +110,20 @@ public:
     bool GetNextUndoFileName(MFileName&) override { return false; }
 };
 
+// The answer to the offer of a crashed session's work. Later: nobody answered (a headless
+// run whose script says nothing), so its files stay for a later start.
+enum class RecoveryAnswer { Discard, Recover, Later };
+
 // What the recovery manager asks of the application: write the model as a project, ask
 // the user, read a recovery project back.
 class IRecoveryClient {
 public:
     virtual ~IRecoveryClient() = default;
     virtual bool SaveRecoveryFile(const std::wstring& path) = 0;
-    virtual bool AskToRecover() = 0;
+    virtual RecoveryAnswer AskToRecover() = 0;
     virtual bool RestoreRecoveryFile(const std::wstring& path) = 0;
+    // A recovery file that could not be read was set aside under this name (not deleted).
+    virtual void ReportUnreadableRecoveryFile(const std::wstring& keptAs) { (void)keptAs; }
 };
 
 } // namespace CorvanCore

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/win/Errors.h"
 #include "platform/win/files/LockFile.h"
 #include "platform/win/files/Paths.h"
+#include "platform/win/files/StateFolder.h"
 
 namespace CorvanCore {
 
@@ -22,6 +24,7 @@ constexpr const char* kMutexBase = "RPUndoMutex";
 constexpr const char* kRecoveryPrefix = "CorvanRecoveryFile_";
 constexpr const char* kUndoPrefix = "rps_";
 constexpr const char* kExtension = ".tmp";
+constexpr const char* kDamagedPrefix = "DamagedRecoveryFile_";
 // Numbers beyond this are not looked at: no user runs that many instances.
 constexpr uint32_t kMaxInstances = 100000;
 
@@ -75,7 +78,7 @@ std::vector<std::string> ListFolder(const std::string& folder)
 
 UndoRecoveryManagerFile::UndoRecoveryManagerFile(std::unique_ptr<IRecoveryClient> client) : m_client(std::move(client))
 {
-    m_folder = StlProcessSlots::PrivateTempFolder(FolderName);
+    m_folder = hvn::win::PrivateStateFolder(FolderName);
     ChooseInstance();
     m_enabled = true;
 }
@@ -158,9 +161,12 @@ void UndoRecoveryManagerFile::DeleteInstanceFiles(uint32_t number) const
     if (m_folder.empty() || number == 0)
         return;
     StlProcessSlots::RemoveOwnFile(FsPath(RecoveryFileOf(number)));
+    // A point being written when the process died leaves its new file beside the old one.
+    const std::string partial = std::string(kRecoveryPrefix) + std::to_string(number) + kExtension + ".~";
     for (const std::string& name : ListFolder(m_folder)) {
         uint32_t a = 0, b = 0;
-        if (StlProcessSlots::ParseSlotFileName(name.c_str(), kUndoPrefix, a, b, kExtension) && a == number)
+        if ((StlProcessSlots::ParseSlotFileName(name.c_str(), kUndoPrefix, a, b, kExtension) && a == number) ||
+            name.compare(0, partial.size(), partial) == 0)
             StlProcessSlots::RemoveOwnFile(m_folder + name);
     }
 }
@@ -181,9 +187,14 @@ bool UndoRecoveryManagerFile::CheckForRecovery()
     uint32_t found = FindOrphanedInstance();
     if (found == 0 || found == m_instance)
         return false;
-    if (!m_client->AskToRecover()) {
+    switch (m_client->AskToRecover()) {
+    case RecoveryAnswer::Discard:
         DeleteInstanceFiles(found);
         return false;
+    case RecoveryAnswer::Later:
+        return false;
+    case RecoveryAnswer::Recover:
+        break;
     }
     if (!m_enabled)
         return false;
@@ -196,10 +207,27 @@ bool UndoRecoveryManagerFile::CheckForRecovery()
     DeleteInstanceFiles(own);
     if (m_client->RestoreRecoveryFile(m_recoveryFile.GET()))
         return true;
-    // Leaving with the crashed number would delete its work at exit: give the number back
-    // and take a free one, so the files stay for a later attempt.
-    ChooseInstance();
+    // Leaving it under its name would delete it at exit, or offer it at every start.
+    const std::string kept = SetAsideUnreadable();
+    m_client->ReportUnreadableRecoveryFile(hvn::win::Utf8ToWide(kept.empty() ? FsPath(m_recoveryFile) : kept));
     return false;
+}
+
+std::string UndoRecoveryManagerFile::SetAsideUnreadable() const
+{
+    const std::string from = FsPath(m_recoveryFile);
+    for (uint32_t k = 1; k < kMaxInstances; ++k) {
+        const std::string to =
+            m_folder + kDamagedPrefix + std::to_string(m_instance) + "_" + std::to_string(k) + ".corvan";
+        // Never over another kept file: link, then remove the old name.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return to;
+        }
+        if (errno != EEXIST)
+            return std::string();
+    }
+    return std::string();
 }
 
 bool UndoRecoveryManagerFile::SaveRecoveryPoint()
@@ -236,7 +264,7 @@ namespace {
 class AbsentRecoveryClient : public IRecoveryClient {
 public:
     bool SaveRecoveryFile(const std::wstring&) override { return false; }
-    bool AskToRecover() override { return false; }
+    RecoveryAnswer AskToRecover() override { return RecoveryAnswer::Later; }
     bool RestoreRecoveryFile(const std::wstring&) override { return false; }
 };
 

@@ -1,11 +1,12 @@
 #pragma once
-// Everything a running instance leaves on disk lies in one private folder of the user,
-// "Corvan RP Undo" under the temporary folder (mode 0700, owned by the user, never a link):
-// its auto-recovery file "CorvanRecoveryFile_<n>.tmp" and its undo files "rps_<n>_<k>.tmp",
-// where n is the instance number the instance holds through the lock file
-// "RPUndoMutex<n>.lock" for its life. A number whose lock nobody holds but whose recovery
-// file exists belongs to a crashed instance, whose files a later instance can offer to
-// recover.
+// Everything a running instance leaves on disk lies in one private folder of the user, the
+// program's state folder "recovery" (under $CORVAN_CONFIG_DIR when set, else
+// $XDG_STATE_HOME/Corvan or ~/.local/state/Corvan; mode 0700, owned by the user, never a
+// link), which outlives a reboot as the temporary folder does not: its auto-recovery file
+// "CorvanRecoveryFile_<n>.tmp" and its undo files "rps_<n>_<k>.tmp", where n is the
+// instance number the instance holds through the lock file "RPUndoMutex<n>.lock" for its
+// life. A number whose lock nobody holds but whose recovery file exists belongs to a
+// crashed instance, whose files a later instance can offer to recover.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,12 +27,14 @@ public:
     bool IsEnabled() override { return m_enabled; }
     // Switching off deletes this instance's recovery file.
     void SetEnabled(bool enabled) override;
-    // Offers the recovery file of a crashed instance: declined, its files go; accepted, this
-    // instance gives up its own files, takes over the crashed instance's number and reads
-    // the file back through the client. A failed read gives that number back (its files
-    // stay) and takes a free one.
+    // Offers the recovery file of a crashed instance: declined, its files go (only its);
+    // left unanswered, they stay for a later start; accepted, this instance gives up its
+    // own files, takes over the crashed instance's number and reads the file back through
+    // the client. A file that cannot be read is set aside as "DamagedRecoveryFile_<n>_<k>
+    // .corvan" (never offered again, never deleted) and the client reports it.
     bool CheckForRecovery() override;
-    // The client writes the model under this instance's recovery file name.
+    // The client writes the model under this instance's recovery file name (through a new
+    // file renamed over it, so a crash keeps the previous point).
     bool SaveRecoveryPoint() override;
     // "rps_<n>_<counter>.tmp" in the folder, counting up; also while not enabled. False
     // only when the user has no private folder.
@@ -42,7 +45,7 @@ public:
     // The folder's file-system path ending in '/'; empty when none could be had.
     const std::string& GetFolder() const { return m_folder; }
 
-    static constexpr const char* FolderName = "Corvan RP Undo";
+    static constexpr const char* FolderName = "recovery";
 
 private:
     void ChooseInstance();
@@ -51,6 +54,8 @@ private:
     void ReleaseNumber();
     uint32_t FindOrphanedInstance() const;
     void DeleteInstanceFiles(uint32_t number) const;
+    // The unreadable recovery file of this instance moved aside; its new name.
+    std::string SetAsideUnreadable() const;
     MFileName RecoveryFileOf(uint32_t number) const;
 
     bool m_enabled = false;

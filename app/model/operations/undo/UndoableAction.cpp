@@ -49,6 +49,9 @@ void RegisterUndoableAction(int32_t kind, LogUtilities::ScopedLogOperation& scop
         return;
     manager->RecordUndoState(entry);
     scope.Begin(entry->GetOperation(), entry->GetSequenceNumber());
+    // The action lasts as long as its scope: its recovery point follows the scope's end.
+    manager->BeginOperation();
+    scope.CallAtEnd([manager] { manager->EndOperation(); });
 }
 
 void RegisterUndoableActionForParts(int32_t kind, LogUtilities::ScopedLogOperation& scope,
