@@ -16,8 +16,9 @@ namespace {
 
 // A step may change the enclosed volume of a sound part by this share at most.
 constexpr double kVolumeTolerance = 0.01;
-// A part with at most this share of its edges open counts as nearly closed.
-constexpr double kNearlyClosedShare = 0.01;
+// A part with at most this share of its edges open counts as nearly closed: the volume of a
+// part with more holes depends on where the origin lies.
+constexpr double kNearlyClosedShare = 0.001;
 
 // Triangles per parallel chunk of the edge count.
 constexpr int64_t kChunk = 4096;

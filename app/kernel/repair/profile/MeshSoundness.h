@@ -23,7 +23,7 @@ struct MeshSoundness {
     // turning bodies over leaves as it is.
     double material = 0;
 
-    // Closed or nearly so (at most 1 % of the edges open), manifold, consistently oriented
+    // Closed or nearly so (at most 0.1 % of the edges open), manifold, consistently oriented
     // and free of crossings: only then does the signed volume mean the enclosed material.
     bool VolumeTrusted() const;
     // Nothing open, non-manifold, misoriented or crossing, and the volume above zero.

@@ -435,7 +435,7 @@ TEST(AutomaticRepairClasses, CountsThatGetWorseNameTheLoss)
 {
     MeshSoundness sound;
     sound.triangles = 100;
-    sound.edges = 150;
+    sound.edges = 3000;
     sound.volume = sound.material = 1000;
     const auto with = [&](const std::function<void(MeshSoundness&)>& change) {
         MeshSoundness s = sound;
@@ -466,7 +466,7 @@ TEST(AutomaticRepairClasses, CountsThatGetWorseNameTheLoss)
         {"the volume of a crossing input is no measure",
          with([](MeshSoundness& s) { s.crossingTriangles = 8; }), with([](MeshSoundness& s) { s.volume = s.material = 700; }),
          SoundnessLoss::None},
-        {"nor that of a part with many holes", with([](MeshSoundness& s) { s.openEdges = 20; }),
+        {"nor that of a part with many holes", with([](MeshSoundness& s) { s.openEdges = 40; }),
          with([](MeshSoundness& s) { s.volume = s.material = 1200; }), SoundnessLoss::None},
         {"a nearly closed part keeps its volume", with([](MeshSoundness& s) { s.openEdges = 1; }),
          with([](MeshSoundness& s) { s.volume = s.material = 1200; }), SoundnessLoss::Volume},
