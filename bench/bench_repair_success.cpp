@@ -12,7 +12,11 @@
 // ns_per_triangle of the repair alone.
 //
 // Smaller sets: CORVAN_BROKEN_COUNT (meshes per class), CORVAN_BROKEN_MIN and
-// CORVAN_BROKEN_MAX (triangles).
+// CORVAN_BROKEN_MAX (triangles). At the end a table gives each class's success rate and
+// time per triangle for ours beside admesh's, and the undone steps of ours.
+//
+// BM_DuplicateStepShare: the share of the sequence's time that the duplicate-face step
+// takes on a 1M-triangle torus with 5 % copied and 5 % turned-over faces.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -46,6 +50,7 @@ extern "C" {
 #include "kernel/repair/profile/AutomaticFix.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
+#include "kernel/repair/fixes/DuplicateFaceRemoval.h"
 
 extern char** environ;
 
@@ -190,6 +195,32 @@ Verdict Judge(MStlBase& mesh, bool coincident)
     return v;
 }
 
+// The figures of every row, for the table printed at the end.
+struct Row {
+    double rate = -1, nsPerTriangle = 0;
+};
+struct Summary {
+    std::map<std::string, std::array<Row, 2>> classes; // ours, admesh
+    std::map<std::string, int> undone;                  // "class: step" -> meshes
+    ~Summary()
+    {
+        if (classes.empty())
+            return;
+        std::printf("\n%-11s %12s %12s %14s %14s\n", "class", "ours", "admesh", "ours ns/tri", "admesh ns/tri");
+        for (const auto& [name, rows] : classes) {
+            std::printf("%-11s", name.c_str());
+            for (const Row& r : rows)
+                r.rate < 0 ? std::printf(" %12s", "-") : std::printf(" %11.0f%%", 100 * r.rate);
+            for (const Row& r : rows)
+                r.rate < 0 ? std::printf(" %14s", "-") : std::printf(" %14.0f", r.nsPerTriangle);
+            std::printf("\n");
+        }
+        for (const auto& [what, meshes] : undone)
+            std::printf("undone: %s on %d meshes\n", what.c_str(), meshes);
+    }
+};
+Summary g_summary;
+
 struct Tally {
     int meshes = 0, passed = 0;
     int closed = 0, outward = 0, duplicates = 0, zeroArea = 0, crossing = 0;
@@ -206,8 +237,11 @@ struct Tally {
         zeroArea += !v.noZeroArea;
         crossing += !v.noCrossing;
     }
-    void Report(benchmark::State& state) const
+    void Report(benchmark::State& state, const char* cls, int side) const
     {
+        Row& row = g_summary.classes[cls][size_t(side)];
+        row.rate = meshes ? double(passed) / meshes : 0.0;
+        row.nsPerTriangle = triangles > 0 ? repairSeconds * 1e9 / triangles : 0.0;
         state.counters["meshes"] = meshes;
         state.counters["success_rate"] = meshes ? double(passed) / meshes : 0.0;
         state.counters["fail_closed"] = closed;
@@ -218,6 +252,7 @@ struct Tally {
         state.counters["ns_per_triangle"] = triangles > 0 ? repairSeconds * 1e9 / triangles : 0.0;
     }
 };
+
 
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {
@@ -250,9 +285,14 @@ void RunRepairSuccessOurs(benchmark::State& state, bool remesher)
             ResetToApplicationDefaults(target.ownProfile);
             target.mesh = mesh.get();
             const auto a = std::chrono::steady_clock::now();
-            RunAutomaticFix(target);
+            const AutomaticFixReport report = RunAutomaticFix(target);
             tally.repairSeconds += Seconds(a, std::chrono::steady_clock::now());
             state.PauseTiming();
+            if (!remesher)
+                for (const UndoneFixStep& u : report.undoneSteps) {
+                    const std::wstring step = AutomaticFixStepName(u.step);
+                    ++g_summary.undone[std::string(kClasses[cls]) + ": " + std::string(step.begin(), step.end()) + " (loss " + std::to_string(int(u.loss)) + ")"];
+                }
             // The repaired mesh as a file would give it back: points merged by position.
             MStlBase judged;
             bool coincident = false;
@@ -269,7 +309,10 @@ void RunRepairSuccessOurs(benchmark::State& state, bool remesher)
             state.ResumeTiming();
         }
         state.PauseTiming();
-        tally.Report(state);
+        if (!remesher)
+            tally.Report(state, kClasses[cls], 0);
+        else
+            tally.Report(state, (std::string(kClasses[cls]) + "+remesh").c_str(), 0);
         state.ResumeTiming();
     }
 }
@@ -329,8 +372,56 @@ void BM_RepairSuccessAdmesh(benchmark::State& state)
             state.ResumeTiming();
         }
         state.PauseTiming();
-        tally.Report(state);
+        tally.Report(state, kClasses[cls], 1);
         state.ResumeTiming();
+    }
+}
+
+// The duplicate-face step against the whole sequence on one large part.
+void BM_DuplicateStepShare(benchmark::State& state)
+{
+    const int64_t wanted = state.range(0);
+    std::vector<int32_t> soup = benchmeshes::TorusSoup(int64_t(double(wanted) / 1.1), false);
+    const size_t faces = soup.size() / 9;
+    std::vector<int32_t> broken;
+    broken.reserve(soup.size() * 11 / 10 + 18);
+    uint64_t seed = 196;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed >> 33;
+    };
+    for (size_t f = 0; f < faces; ++f) {
+        const int32_t* t = &soup[f * 9];
+        broken.insert(broken.end(), t, t + 9);
+        const uint64_t r = next() % 20;
+        if (r == 0)
+            broken.insert(broken.end(), t, t + 9);
+        else if (r == 1) {
+            const int32_t turned[9] = {t[0], t[1], t[2], t[6], t[7], t[8], t[3], t[4], t[5]};
+            broken.insert(broken.end(), turned, turned + 9);
+        }
+    }
+    RegisterModellingServices(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        MStlBase alone, whole;
+        benchmeshes::Build(alone, broken);
+        benchmeshes::Build(whole, broken);
+        state.ResumeTiming();
+        const auto a = std::chrono::steady_clock::now();
+        RemoveDuplicateFaces(alone);
+        const double step = Seconds(a, std::chrono::steady_clock::now());
+        AutomaticFixTarget target;
+        ResetToApplicationDefaults(target.ownProfile);
+        target.mesh = &whole;
+        const auto b = std::chrono::steady_clock::now();
+        const AutomaticFixReport report = RunAutomaticFix(target);
+        const double sequence = Seconds(b, std::chrono::steady_clock::now());
+        state.counters["triangles"] = double(broken.size() / 9);
+        state.counters["duplicate_step_s"] = step;
+        state.counters["sequence_s"] = sequence;
+        state.counters["share"] = sequence > 0 ? step / sequence : 0.0;
+        state.counters["sound"] = report.result.Sound();
     }
 }
 
@@ -339,3 +430,4 @@ void BM_RepairSuccessAdmesh(benchmark::State& state)
 BENCHMARK(BM_RepairSuccessOurs)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_RepairSuccessOursRemesher)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_RepairSuccessAdmesh)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_DuplicateStepShare)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);

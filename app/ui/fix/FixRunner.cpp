@@ -27,6 +27,7 @@
 #include "platform/win/Format.h"
 #include "ui/fix/FixCommands.h"
 #include "ui/fix/FixWizardRecord.h"
+#include "ui/fix/FixWizardRepairPage.h"
 
 namespace Corvan::Fix {
 
@@ -36,6 +37,8 @@ constexpr uint32_t kFixingPartText = 2212;
 constexpr uint32_t kNotEnoughMemoryText = 36045;
 constexpr uint32_t kStitchDistanceText = 36474;
 constexpr uint32_t kStitchIterationsText = 36475;
+constexpr uint32_t kUndoneStepText = 36850;
+constexpr uint32_t kFirstStepNameText = 36851;
 
 using LogScope = CorvanCore::LogUtilities::ScopedLogOperation;
 
@@ -43,6 +46,12 @@ PartRepair& RepairSlot()
 {
     static PartRepair repair;
     return repair;
+}
+
+std::vector<std::wstring>& Notes()
+{
+    static std::vector<std::wstring> notes;
+    return notes;
 }
 
 double InUserUnit(int32_t length)
@@ -108,8 +117,18 @@ private:
     MStlBase* m_mesh;
 };
 
+// The steps the repair took back, in the run's log and the notes.
+void NoteUndoneSteps(const AutomaticFixReport& report, CorvanCore::Part& part, LogScope& scope)
+{
+    for (const UndoneFixStep& undone : report.undoneSteps) {
+        const std::wstring line = part.GetName() + L": " + DescribeUndoneRepairStep(undone);
+        scope.LogInfo(line);
+        Notes().push_back(line);
+    }
+}
+
 // One part in scene coordinates; false when a cancel came during its repair.
-bool RepairPart(MStlBaseOperatorFixerProfile& profile, CorvanCore::Part& part, bool showStatus)
+bool RepairPart(MStlBaseOperatorFixerProfile& profile, CorvanCore::Part& part, bool showStatus, LogScope& scope)
 {
     CorvanCore::Utilities::TempTransformedStl placed(&part, true);
     AutomaticFixTarget target;
@@ -128,6 +147,7 @@ bool RepairPart(MStlBaseOperatorFixerProfile& profile, CorvanCore::Part& part, b
             repair(target);
         else
             RunAutomaticFix(target);
+        NoteUndoneSteps(target.report, part, scope);
         if (TakeCancel())
             return false;
     }
@@ -238,6 +258,7 @@ void DescribeFixProfile(const MStlBaseOperatorFixerProfile& profile)
 OperationResult FixParts(MStlBaseOperatorFixerProfile& profile, const std::vector<CorvanCore::Part*>& parts,
                          int32_t operationKind, bool showStatus)
 {
+    ClearLastRepairNotes();
     if (!ValidateFixParts(parts))
         return OperationResult::Failed;
     LogScope scope(LogScope::Execution);
@@ -249,7 +270,7 @@ OperationResult FixParts(MStlBaseOperatorFixerProfile& profile, const std::vecto
         DescribeFixProfile(profile);
         CorvanCore::LogUtilities::LogPartNames(parts);
         for (CorvanCore::Part* part : parts) {
-            if (TakeCancel() || (part && !RepairPart(profile, *part, showStatus))) {
+            if (TakeCancel() || (part && !RepairPart(profile, *part, showStatus, scope))) {
                 scope.LogCancelled();
                 return OperationResult::Cancelled;
             }
@@ -264,6 +285,26 @@ OperationResult FixParts(MStlBaseOperatorFixerProfile& profile, const std::vecto
     }
     scope.End(true);
     return OperationResult::Succeeded;
+}
+
+const std::vector<std::wstring>& GetLastRepairNotes()
+{
+    return Notes();
+}
+
+void ClearLastRepairNotes()
+{
+    Notes().clear();
+}
+
+std::wstring DescribeUndoneRepairStep(const UndoneFixStep& undone)
+{
+    const int32_t step = int32_t(undone.step);
+    std::wstring name = step >= 0 && step < kAutomaticFixStepCount ? LoadResourceText(kFirstStepNameText + uint32_t(step))
+                                                                    : std::wstring();
+    if (name.empty())
+        name = AutomaticFixStepName(undone.step);
+    return FormatWithName(kUndoneStepText, name, L"%s made the part worse and was undone.");
 }
 
 void FormatStitchDistanceLine(std::wstring& out, int32_t length)

@@ -11,6 +11,7 @@
 
 class MStlBaseOperatorFixerProfile;
 struct AutomaticFixTarget;
+struct UndoneFixStep;
 
 namespace CorvanCore {
 class Part;
@@ -58,8 +59,18 @@ void DescribeFixProfile(const MStlBaseOperatorFixerProfile& profile);
 // them. The profile may be changed by the run (the stitch estimate). Between parts a
 // cancel ends the run (parts done stay repaired) and the cancel is taken: the flag is
 // cleared. Memory running out ends the run with Failed after telling the user.
+// A step the repair took back because it made a part worse is logged as an information line
+// "<part>: <step> made the part worse and was undone." and kept for GetLastRepairNotes.
 OperationResult FixParts(MStlBaseOperatorFixerProfile& profile, const std::vector<CorvanCore::Part*>& parts,
                          int32_t operationKind, bool showStatus);
+
+// The undone-step lines of the last FixParts run, in order (empty when every step stood).
+const std::vector<std::wstring>& GetLastRepairNotes();
+// Forgets them (before a step that may not reach FixParts).
+void ClearLastRepairNotes();
+// The line of one undone step, from text 36850 with the step's name (texts 36851 on, in
+// step order); the built-in English texts stand in for missing or unusable ones.
+std::wstring DescribeUndoneRepairStep(const UndoneFixStep& undone);
 
 // "[stitch distance] = <length in the user unit> <unit name>\r\n": 3 decimals in
 // millimetres, 4 in any other unit.

@@ -186,15 +186,36 @@ bool CDlgFixWizardRepairPage::RunFixStep(const FixStep& step, const std::functio
         const std::vector<CorvanCore::Part*> repaired{part};
         CorvanCore::HistoryUtilities::BatchOfScopedEvents history(repaired, step.historyType);
         history.SetDescription(step.historyText ? step.historyText() : FixProfileParameterLine(*profile));
+        ClearLastRepairNotes();
         if (step.run)
             step.run(*part, *profile);
         else
             RunFixThroughDocument(kFixUndoKind, *profile, *part);
         if (followUp)
             followUp();
+        ShowRepairNotes();
     }
     CorvanCore::HistoryUtilities::CloseOpenEventsOfMainParts({part});
     return true;
+}
+
+void CDlgFixWizardRepairPage::ShowRepairNotes()
+{
+    if (!m_description || !m_description->m_hWnd)
+        return;
+    CString shown;
+    m_description->GetWindowText(shown);
+    std::wstring text = shown.GetString();
+    // The notes of an earlier run go, when the description still ends with them.
+    if (!m_shownNotes.empty() && text.size() >= m_shownNotes.size() &&
+        text.compare(text.size() - m_shownNotes.size(), m_shownNotes.size(), m_shownNotes) == 0)
+        text.erase(text.size() - m_shownNotes.size());
+    m_shownNotes.clear();
+    for (const std::wstring& note : GetLastRepairNotes())
+        m_shownNotes += (text.empty() && m_shownNotes.empty() ? L"" : L"\r\n") + note;
+    text += m_shownNotes;
+    if (text != shown.GetString())
+        m_description->SetWindowText(text.c_str());
 }
 
 void CDlgFixWizardRepairPage::OnMarkTrianglesTool()

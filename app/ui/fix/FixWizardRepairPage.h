@@ -136,7 +136,8 @@ protected:
     bool IsLoading() const { return m_loading || !m_initialised; }
 
     // False when nothing ran (no part, no profile, or a part the repair may not touch); the
-    // follow-up runs after the run.
+    // follow-up runs after the run. The lines of steps the repair took back (FixParts'
+    // notes) are added below the description.
     bool RunFixStep(const Corvan::Fix::FixStep& step, const std::function<void()>& followUp = {});
     // The count the analyser gives, shown bold in the row; false when nothing was counted.
     bool RunAnalysisStep(const std::function<void(MStlBaseOperatorFixerProfile&)>& before,
@@ -156,6 +157,8 @@ protected:
     void ShowStitchDistance(int32_t distance);
     // The same for the distance the fix profile holds after a run.
     void ShowProfileStitchDistance();
+    // The notes of the last repair below the description, in place of those shown before.
+    void ShowRepairNotes();
     // The stitching distance of the profile in the user unit (text 35372), then the text of
     // the id, in the description box.
     void ShowDistanceDescription(unsigned id);
@@ -166,4 +169,6 @@ protected:
 
 private:
     bool m_loading = false;
+    // What ShowRepairNotes added to the description last.
+    std::wstring m_shownNotes;
 };

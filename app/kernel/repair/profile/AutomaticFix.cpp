@@ -13,8 +13,10 @@
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/repair/holes/FillHolesByProfile.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
+#include "kernel/repair/fixes/DuplicateFaceRemoval.h"
 #include "kernel/repair/fixes/MStlBaseOperatorFixNormals.h"
 #include "kernel/repair/sharp/MStlOperatorSmallTrianglesFilter.h"
+#include "kernel/mesh/tracking/MStlCallback.h"
 
 namespace {
 
@@ -116,6 +118,13 @@ void SetUpStitchPass(MStlShellJoiner& joiner, const AutomaticFixTarget& target, 
     joiner.passes = 1;
     joiner.weightExponent = 1;
     joiner.skipAlignedInAnalysis = true;
+}
+
+void RemoveDuplicateFacesStep(AutomaticFixTarget& target)
+{
+    if (!Ready(target))
+        return;
+    target.report.removedDuplicateFaces += int32_t(RemoveDuplicateFaces(*target.mesh).Removed());
 }
 
 void FixNormalsStep(AutomaticFixTarget& target)
@@ -243,48 +252,154 @@ void SharpTrianglesStep(AutomaticFixTarget& target)
     filter.Run();
 }
 
+const wchar_t* AutomaticFixStepName(AutomaticFixStep step)
+{
+    // In the order of the steps.
+    static const wchar_t* const names[kAutomaticFixStepCount] = {
+        L"Duplicate face removal", L"Normal fixing", L"Stitching",   L"Noise shell removal",
+        L"Hole filling",           L"Unification",   L"Small triangle filtering", L"Noise shell removal after the filter"};
+    const int32_t i = int32_t(step);
+    return i >= 0 && i < kAutomaticFixStepCount ? names[i] : L"A repair step";
+}
+
+std::wstring DescribeUndoneStep(const UndoneFixStep& undone)
+{
+    return std::wstring(AutomaticFixStepName(undone.step)) + L" made the part worse and was undone";
+}
+
+namespace {
+
+// Whether anything of the mesh changed since the watch began.
+class ChangeWatch : public MStlCallback {
+public:
+    explicit ChangeWatch(MStlBase* mesh)
+    {
+        Attach(mesh);
+        for (int event : {STL_EVENT_TRIANGLE_ADDED, STL_EVENT_TRIANGLE_REMOVED, STL_EVENT_CORNER_REPLACED,
+                          STL_EVENT_TRIANGLE_INVERTED, STL_EVENT_TRIANGLE_MOVED, STL_EVENT_CLEARED, STL_EVENT_COPIED,
+                          STL_EVENT_TRANSLATED, STL_EVENT_SCALED, STL_EVENT_TRANSFORMED, STL_EVENT_POINT_MOVED,
+                          STL_EVENT_POINT_REPLACED, STL_EVENT_NORMALS_INVERTED})
+            Subscribe(event);
+    }
+    ~ChangeWatch() override { UnsubscribeAll(); }
+    void Notify(int, void*) override { m_changed = true; }
+    bool Changed() const { return m_changed; }
+
+private:
+    bool m_changed = false;
+};
+
+// Runs the steps one by one, each measured against what it was given; a step that made
+// the mesh worse is taken back with what it wrote into the report.
+class StepJudge {
+public:
+    explicit StepJudge(AutomaticFixTarget& target) : m_target(target)
+    {
+        if (target.judgeSteps)
+            m_current = MeasureSoundness(*target.mesh);
+        target.report.input = m_current;
+    }
+    ~StepJudge() = default;
+    StepJudge(const StepJudge&) = delete;
+    StepJudge& operator=(const StepJudge&) = delete;
+
+    // True when the step's result stands.
+    template <class Step>
+    bool Run(AutomaticFixStep which, Step&& step)
+    {
+        if (!m_target.judgeSteps) {
+            step();
+            return true;
+        }
+        MStlBase& mesh = *m_target.mesh;
+        MStlBase before;
+        before.CopyFrom(mesh);
+        const AutomaticFixReport report = m_target.report;
+        const uint32_t triangles = mesh.CountTriangles();
+        bool changed = false;
+        {
+            ChangeWatch watch(&mesh);
+            step();
+            changed = watch.Changed() || mesh.CountTriangles() != triangles;
+        }
+        if (!changed)
+            return true;
+        const MeshSoundness after = MeasureSoundness(mesh);
+        const SoundnessLoss loss = CompareSoundness(m_current, after);
+        if (loss == SoundnessLoss::None) {
+            m_current = after;
+            return true;
+        }
+        mesh.CopyFrom(before);
+        GetMeshAnalyser(&mesh).InvalidateAll();
+        m_target.report = report;
+        m_target.report.undoneSteps.push_back(UndoneFixStep{which, loss});
+        return false;
+    }
+
+    // The measure of the mesh as it stands (as given when nothing is judged).
+    const MeshSoundness& Current() const { return m_current; }
+
+private:
+    AutomaticFixTarget& m_target;
+    MeshSoundness m_current;
+};
+
+// The sharp-triangle filter, and after a union the repair of what its moves made cross.
+void FilterSharpTriangles(AutomaticFixTarget& target, bool unified)
+{
+    // The union's result, for when the filter spoils it.
+    std::unique_ptr<MStlBase> united;
+    if (unified) {
+        united = std::make_unique<MStlBase>();
+        united->CopyFrom(*target.mesh);
+    }
+    SharpTrianglesStep(target);
+    // The filter moves corners by small amounts, which can make triangles near the cut
+    // curves of the union cross again: the union cuts what the filter left crossing.
+    if (unified && GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount() != 0) {
+        Unite(target);
+        // Where the cut curves run through slivers thinner than the grid, the new points'
+        // rounding makes crossings again: a sound mesh with sharp triangles is worth more
+        // than one with smooth but crossing ones.
+        const int32_t left = GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount();
+        if (left != 0) {
+            const int32_t before = GetMeshAnalyser(united.get()).GetIntersectingTrianglesCount();
+            if (before >= 0 && (left < 0 || before < left)) {
+                target.mesh->CopyFrom(*united);
+                GetMeshAnalyser(target.mesh).InvalidateAll();
+                target.report.sharpFilterUndone = true;
+            }
+        }
+    }
+}
+
+} // namespace
+
 AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
 {
     target.report = AutomaticFixReport{};
     if (!Ready(target))
         return target.report;
     const FixProfileAutomatic& a = target.profile->automatic;
+    StepJudge judge(target);
+    if (a.normals || a.stitch || a.holes)
+        judge.Run(AutomaticFixStep::DuplicateFaces, [&] { RemoveDuplicateFacesStep(target); });
     if (a.normals)
-        FixNormalsStep(target);
+        judge.Run(AutomaticFixStep::Normals, [&] { FixNormalsStep(target); });
     if (a.stitch)
-        StitchStep(target);
+        judge.Run(AutomaticFixStep::Stitching, [&] { StitchStep(target); });
     if (a.removeNoiseShellsBeforeHoles)
-        RemoveNoiseShellsStep(target);
+        judge.Run(AutomaticFixStep::NoiseShells, [&] { RemoveNoiseShellsStep(target); });
     if (a.holes)
-        FillHolesByProfile(target.mesh, *target.profile);
-    const bool unified = a.unify && UnifyStep(target);
-    if (a.sharpTriangles) {
-        // The union's result, for when the filter spoils it.
-        std::unique_ptr<MStlBase> united;
-        if (unified) {
-            united = std::make_unique<MStlBase>();
-            united->CopyFrom(*target.mesh);
-        }
-        SharpTrianglesStep(target);
-        // The filter moves corners by small amounts, which can make triangles near the cut
-        // curves of the union cross again: the union cuts what the filter left crossing.
-        if (unified && GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount() != 0) {
-            Unite(target);
-            // Where the cut curves run through slivers thinner than the grid, the new points'
-            // rounding makes crossings again: a sound mesh with sharp triangles is worth more
-            // than one with smooth but crossing ones.
-            const int32_t left = GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount();
-            if (left != 0) {
-                const int32_t before = GetMeshAnalyser(united.get()).GetIntersectingTrianglesCount();
-                if (before >= 0 && (left < 0 || before < left)) {
-                    target.mesh->CopyFrom(*united);
-                    GetMeshAnalyser(target.mesh).InvalidateAll();
-                    target.report.sharpFilterUndone = true;
-                }
-            }
-        }
-    }
+        judge.Run(AutomaticFixStep::HoleFilling, [&] { FillHolesByProfile(target.mesh, *target.profile); });
+    bool unified = false;
+    if (a.unify && !judge.Run(AutomaticFixStep::Unification, [&] { unified = UnifyStep(target); }))
+        unified = false;
+    if (a.sharpTriangles)
+        judge.Run(AutomaticFixStep::SharpTriangles, [&] { FilterSharpTriangles(target, unified); });
     if (a.removeNoiseShellsAfterFilter)
-        RemoveNoiseShellsStep(target);
+        judge.Run(AutomaticFixStep::NoiseShellsAfterFilter, [&] { RemoveNoiseShellsStep(target); });
+    target.report.result = judge.Current();
     return target.report;
 }

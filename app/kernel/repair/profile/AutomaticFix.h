@@ -1,20 +1,55 @@
 #pragma once
-// The automatic repair of one mesh as a fix profile says: normals, stitching, noise shells,
-// holes, unification, the sharp-triangle filter and noise shells again, each step only when
-// its flag of the profile's automatic section is set. A step reads its flag when it is
-// reached, so it sees the profile as the earlier steps left it; the stitching step writes
-// its estimated distance and iteration count into the profile when asked to estimate.
+// The automatic repair of one mesh as a fix profile says: duplicate faces, normals,
+// stitching, noise shells, holes, unification, the sharp-triangle filter and noise shells
+// again, each step only when its flag of the profile's automatic section is set (the
+// duplicate faces go whenever normals, stitching or holes are asked for: copies of faces
+// mislead all three). A step reads its flag when it is reached, so it sees the profile as
+// the earlier steps left it; the stitching step writes its estimated distance and iteration
+// count into the profile when asked to estimate.
+//
+// Every step is judged: the mesh is measured before and after it (open, non-manifold and
+// misoriented edges, crossing triangles, signed volume), and a step whose result is worse on
+// any count, or that changed the enclosed volume of a sound input by more than 1 %, is taken
+// back and named in the report. A repair never returns a part worse than it was given.
 #include <cstdint>
+#include <string>
 #include <vector>
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/profile/MeshSoundness.h"
 
 class MStlBase;
 class MStlBaseOperatorFixNormals;
 class MStlOperatorSmallTrianglesFilter;
 class MStlShellJoiner;
 
+// The judged steps of the sequence, in run order.
+enum class AutomaticFixStep : int32_t {
+    DuplicateFaces = 0,
+    Normals,
+    Stitching,
+    NoiseShells,
+    HoleFilling,
+    Unification,
+    SharpTriangles,
+    NoiseShellsAfterFilter,
+};
+constexpr int32_t kAutomaticFixStepCount = 8;
+
+// The step's name as the report's line starts it ("Hole filling"), in English.
+const wchar_t* AutomaticFixStepName(AutomaticFixStep step);
+
+// A step taken back, and the count it made worse.
+struct UndoneFixStep {
+    AutomaticFixStep step;
+    SoundnessLoss loss;
+    bool operator==(const UndoneFixStep& o) const { return step == o.step && loss == o.loss; }
+};
+
 // What the repair did to the shells of a part, for the fix runner to log and the user to see.
+// A step taken back leaves nothing of its own here but its entry in undoneSteps.
 struct AutomaticFixReport {
+    // Exact copies and turned-over copies of faces removed before anything else.
+    int32_t removedDuplicateFaces = 0;
     // Shells the normals step turned over.
     int32_t reorientedShells = 0;
     // Shells the union merged into others or took in: those before it less those after it.
@@ -27,7 +62,16 @@ struct AutomaticFixReport {
     // The sharp-triangle filter's moves made triangles cross that a further union could not
     // cut: the mesh went back to what the union had left before the filter.
     bool sharpFilterUndone = false;
+    // The steps whose results were worse than their inputs, in run order.
+    std::vector<UndoneFixStep> undoneSteps;
+    // The mesh as the sequence was given it and as it left it (measured only when the steps
+    // are judged).
+    MeshSoundness input;
+    MeshSoundness result;
 };
+
+// "<step> made the part worse and was undone", in English.
+std::wstring DescribeUndoneStep(const UndoneFixStep& undone);
 
 struct AutomaticFixTarget {
     MStlBase* mesh = nullptr;                           // not owned; every step skips a null mesh
@@ -35,6 +79,7 @@ struct AutomaticFixTarget {
                                                          // every step skips a null profile
     MStlBaseOperatorFixerProfile ownProfile;             // a default callers may point `profile` at
     AutomaticFixReport report;                           // added to by every step that runs
+    bool judgeSteps = true;                              // false: every step stands as it ran
 
     AutomaticFixTarget() = default;
     AutomaticFixTarget(const AutomaticFixTarget&) = delete;
@@ -48,6 +93,8 @@ struct AutomaticFixTarget {
 // The target's report starts empty; it is returned as the steps left it.
 AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target);
 
+// Exact and turned-over copies of faces (see DuplicateFaceRemoval.h).
+void RemoveDuplicateFacesStep(AutomaticFixTarget& target);
 void FixNormalsStep(AutomaticFixTarget& target);
 void StitchStep(AutomaticFixTarget& target);
 void RemoveNoiseShellsStep(AutomaticFixTarget& target);

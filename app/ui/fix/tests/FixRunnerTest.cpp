@@ -397,3 +397,34 @@ TEST_F(FixRunner, TheStitchParameterLines)
         EXPECT_EQ(out, c.text);
     }
 }
+
+TEST_F(FixRunner, AStepTheRepairTookBackIsLoggedAndKeptForTheWizard)
+{
+    CorvanCore::Part* a = AddPart(L"a", Cube(10000), true);
+    CorvanCore::Part* b = AddPart(L"b", Cube(20000), true);
+    int repairs = 0;
+    Corvan::Fix::SetPartRepair([&](AutomaticFixTarget& target) {
+        if (repairs++ == 1)
+            target.report.undoneSteps.push_back({AutomaticFixStep::HoleFilling, SoundnessLoss::OpenEdges});
+    });
+    testlog::Capture log("Log");
+    EXPECT_EQ(Run(NoSteps(), {a, b}, 89), OperationResult::Succeeded);
+    const Strings lines = LogLines(log);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "I:b: Hole filling made the part worse and was undone.");
+    EXPECT_EQ(Corvan::Fix::GetLastRepairNotes(),
+              (std::vector<std::wstring>{L"b: Hole filling made the part worse and was undone."}));
+    // The language's texts, where they are usable; a format that reads more than one name
+    // is not.
+    texts.Set(36850, L"%s undone");
+    texts.Set(36855, L"Filling");
+    const UndoneFixStep undone{AutomaticFixStep::HoleFilling, SoundnessLoss::Volume};
+    EXPECT_EQ(Corvan::Fix::DescribeUndoneRepairStep(undone), L"Filling undone");
+    texts.Set(36850, L"%s %s undone");
+    EXPECT_EQ(Corvan::Fix::DescribeUndoneRepairStep(undone), L"Filling made the part worse and was undone.");
+    // The next run starts without notes.
+    Corvan::Fix::SetPartRepair([](AutomaticFixTarget&) {});
+    EXPECT_EQ(Run(NoSteps(), {a}, 89), OperationResult::Succeeded);
+    EXPECT_TRUE(Corvan::Fix::GetLastRepairNotes().empty());
+    Corvan::Fix::SetPartRepair({});
+}

@@ -296,6 +296,23 @@ TEST_F(RepairPages, TheStandardAutomaticFixSetsEveryStepAndRecordsOnlyTheRepaire
     EXPECT_EQ(Text(automatic, kDescriptionEdit).substr(0, 21), L"Distance 123.457 mm\r\n");
 }
 
+TEST_F(RepairPages, AStepTheRepairTookBackShowsBelowTheDescription)
+{
+    auto* automatic = Open<CDlgFixWizardPageAutomaticImpl>(CreateAutomaticPage);
+    SetPartRepair([](AutomaticFixTarget& target) {
+        target.report.undoneSteps.push_back({AutomaticFixStep::HoleFilling, SoundnessLoss::OpenEdges});
+    });
+    automatic->Fix();
+    const std::wstring shown = Text(automatic, kDescriptionEdit);
+    const std::wstring line = L"\r\nbracket: Hole filling made the part worse and was undone.";
+    ASSERT_GE(shown.size(), line.size());
+    EXPECT_EQ(shown.substr(shown.size() - line.size()), line);
+    // A run where every step stood adds nothing.
+    SetPartRepair([](AutomaticFixTarget&) {});
+    automatic->Fix();
+    EXPECT_EQ(Text(automatic, kDescriptionEdit).find(L"undone"), std::wstring::npos);
+}
+
 TEST_F(RepairPages, TheCustomFixStopsOnNegativeValuesAndLogsItsSettings)
 {
     auto* automatic = Open<CDlgFixWizardPageAutomaticImpl>(CreateAutomaticPage);

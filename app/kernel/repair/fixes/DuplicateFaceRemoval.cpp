@@ -1,0 +1,135 @@
+#include "kernel/repair/fixes/DuplicateFaceRemoval.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlDoubleTriangles.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/repair/profile/MeshSoundness.h"
+
+namespace {
+
+constexpr int kSettlingRounds = 8;
+
+using CornerKey = std::array<const MStlPoint*, 3>;
+
+CornerKey SortedCorners(const MStlTriangle* t)
+{
+    CornerKey k = {t->points[0], t->points[1], t->points[2]};
+    std::sort(k.begin(), k.end());
+    return k;
+}
+
+struct CornerKeyHash {
+    size_t operator()(const CornerKey& k) const
+    {
+        uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (const MStlPoint* p : k) {
+            h ^= uint64_t(reinterpret_cast<uintptr_t>(p)) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+            h *= 0xBF58476D1CE4E5B9ull;
+        }
+        return size_t(h ^ (h >> 31));
+    }
+};
+
+struct Pair {
+    MStlTriangle* first;  // the earlier in the mesh's order
+    MStlTriangle* second; // its turned-over copy
+};
+
+// The uses of t's edges by faces other than t and its turned-over copy that agree with t
+// (run its edges the other way) less those that agree with the copy.
+int64_t Agreement(const MStlTriangle* t)
+{
+    int64_t agree = 0;
+    for (int k = 0; k < 3; ++k) {
+        const EdgeUses uses = CountEdgeUses(t->points[k], t->points[(k + 1) % 3]);
+        // t runs the edge along, the copy against.
+        agree += int64_t(uses.against) - int64_t(uses.along);
+    }
+    return agree;
+}
+
+// Whether any face besides the pair uses an edge of t.
+bool SharesAnEdge(const MStlTriangle* t)
+{
+    for (int k = 0; k < 3; ++k) {
+        const EdgeUses uses = CountEdgeUses(t->points[k], t->points[(k + 1) % 3]);
+        if (uses.along + uses.against > 2)
+            return true;
+    }
+    return false;
+}
+
+std::vector<Pair> TurnedOverPairs(MStlBase& mesh)
+{
+    std::vector<MStlTriangle*> order;
+    order.reserve(mesh.CountTriangles());
+    mesh.ForEachTriangle([&](MStlTriangle* t) { order.push_back(t); });
+    // Every face that has a turned-over copy, in the mesh's order; after the exact copies
+    // went, each corner set holds at most one face of each orientation.
+    const std::vector<MStlTriangle*> members = FindDoubleTriangles(order, 0, 2);
+    std::unordered_map<CornerKey, MStlTriangle*, CornerKeyHash> firsts;
+    firsts.reserve(members.size());
+    std::vector<Pair> pairs;
+    pairs.reserve(members.size() / 2);
+    for (MStlTriangle* t : members) {
+        auto [it, added] = firsts.emplace(SortedCorners(t), t);
+        if (!added)
+            pairs.push_back(Pair{it->second, t});
+    }
+    return pairs;
+}
+
+} // namespace
+
+DuplicateFaceRemoval RemoveDuplicateFaces(MStlBase& mesh)
+{
+    DuplicateFaceRemoval out;
+    const bool hadFans = mesh.GetKeepFans();
+    // Merges the coincident points first.
+    out.copies = RemoveDoubleTrianglesOf(mesh, 1, 0, [&mesh](std::vector<MStlTriangle*>& order) {
+        order.reserve(mesh.CountTriangles());
+        mesh.ForEachTriangle([&order](MStlTriangle* t) { order.push_back(t); });
+    });
+    std::vector<Pair> pairs = TurnedOverPairs(mesh);
+    if (pairs.empty())
+        return out;
+    if (!hadFans)
+        mesh.SetKeepFans(true);
+    // The pairs whose neighbours tell which face belongs go first: once the wrong face of a
+    // pair is gone, the neighbours of the pairs beside it speak more clearly. What is still
+    // undecided when no pair could be settled, or after a few rounds (a large turned-over
+    // patch would otherwise be settled one ring per round), keeps its first face.
+    bool settleTies = false;
+    for (int round = 0; !pairs.empty(); ++round) {
+        std::vector<Pair> open;
+        size_t settled = 0;
+        for (const Pair& p : pairs) {
+            if (!SharesAnEdge(p.first)) {
+                mesh.RemoveTriangle(p.first);
+                mesh.RemoveTriangle(p.second);
+                ++out.isolatedPairs;
+                ++settled;
+                continue;
+            }
+            const int64_t agree = Agreement(p.first);
+            if (agree == 0 && !settleTies) {
+                open.push_back(p);
+                continue;
+            }
+            mesh.RemoveTriangle(agree >= 0 ? p.second : p.first);
+            ++out.turnedOver;
+            ++settled;
+        }
+        settleTies = settled == 0 || round + 1 >= kSettlingRounds;
+        pairs.swap(open);
+    }
+    if (!hadFans)
+        mesh.SetKeepFans(false);
+    mesh.UpdateAll(false);
+    return out;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// How sound a mesh is, counted as an outside checker would: edges used once (open), edges
+// used by more than two triangles (non-manifold), edges two triangles run the same way
+// (misoriented), triangles that cross others or have no area (exact), and the signed
+// volume. The automatic repair measures before and after each step and takes back a step
+// whose result is worse.
+#include <cstdint>
+#include <vector>
+
+class MStlBase;
+struct MStlPoint;
+struct MStlTriangle;
+
+struct MeshSoundness {
+    int64_t triangles = 0;
+    int64_t edges = 0;       // undirected, each counted once
+    int64_t openEdges = 0;
+    int64_t nonManifoldEdges = 0;
+    int64_t misorientedEdges = 0;
+    int64_t crossingTriangles = 0; // crossing others or degenerate; -1 when the exact check failed
+    double volume = 0;             // signed, internal units cubed
+    // The bodies' volumes (triangles joined across manifold edges) summed unsigned: what
+    // turning bodies over leaves as it is.
+    double material = 0;
+
+    // Closed or nearly so (at most 0.1 % of the edges open), manifold, consistently oriented
+    // and free of crossings: only then does the signed volume mean the enclosed material.
+    bool VolumeTrusted() const;
+    // Nothing open, non-manifold, misoriented or crossing, and the volume above zero.
+    bool Sound() const;
+};
+
+// What a step made worse; the first of these in this order.
+enum class SoundnessLoss : int32_t {
+    None = 0,
+    OpenEdges,
+    NonManifoldEdges,
+    Orientation,   // more misoriented edges, or a body that was outward is now inside out
+    Crossings,     // more crossing or degenerate triangles (or the check no longer succeeds)
+    Volume,        // the bodies' volume changed by more than 1 % on a trusted input
+};
+
+// Every count; the exact crossing check runs on all cores. The mesh keeps its point fans
+// (made for the count when it had none, dropped again after).
+MeshSoundness MeasureSoundness(MStlBase& mesh);
+
+// Whether `after` is worse than `before` on any count, and which.
+SoundnessLoss CompareSoundness(const MeshSoundness& before, const MeshSoundness& after);
+
+// How often a mesh edge is run each way, read from the point fans (the mesh must keep them).
+struct EdgeUses {
+    uint32_t along = 0;   // a -> b
+    uint32_t against = 0; // b -> a
+};
+EdgeUses CountEdgeUses(const MStlPoint* a, const MStlPoint* b);
