@@ -374,12 +374,15 @@ void BM_ViewCameraDragFastFrames(benchmark::State& state)
     }
     if (!fast || !full)
         state.SkipWithError("a timed drag left fast frames, or its release drew no full frame");
-    // Where a fast frame goes.
+    // Where a fast frame goes; none of them makes the copy again.
     Phases phases;
+    const int builds = data->GetBuildCount();
     scene.app.GetRenderSettings().fastFrame = true;
     for (int i = 0; i < 5; ++i)
         PhasedFrame(scene, phases);
     scene.app.GetRenderSettings().fastFrame = false;
+    if (data->GetBuildCount() != builds)
+        state.SkipWithError("a fast frame made the clustered copy again");
     state.counters["fast_3d_ms"] = Median(phases.scene);
     state.counters["fast_readback_ms"] = Median(phases.readBack);
     state.counters["fast_overlay_ms"] = Median(phases.overlay);
