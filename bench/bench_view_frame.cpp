@@ -6,7 +6,12 @@
 // with the camera, light and depth test the view left, finished and read back once. Before
 // timing, both pictures must cover the same sampled pixels and a frame must upload nothing.
 // Frames interleaved, medians in milliseconds; per triangle, 4 M should cost about what
-// 1 M does.
+// 1 M does. Where the view's frame goes: the same paint taken apart through the composer
+// (the 3D pass waited for, the read-back into the picture, the overlay pass on its copy,
+// the present into the window).
+// Beside it a camera drag of 30 steps on the 1 M part with the minimum frame rate at 10: the
+// full frame before it is slower, so the drag runs in fast frames (the part's clustered
+// copy, built on the first drag, which is timed apart), and the release draws one full frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,6 +35,8 @@
 #include "render/RenderFactory.h"
 #include "render/gl/StreamsOGL.h"
 #include "render/mesh/MeshContainers.h"
+#include "render/mesh/ReducedTriangles.h"
+#include "ui/view/PerformanceMeasurer.h"
 #include "ui/view/CorvanView.h"
 
 #include "PlainGlPeer.h"
@@ -156,6 +163,51 @@ double Median(std::vector<double> v)
     return v.empty() ? 0. : v[v.size() / 2];
 }
 
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// One full paint of the view taken apart: 3D pass (finished), read-back, overlay, present.
+struct Phases {
+    std::vector<double> scene, readBack, overlay, present;
+};
+
+void PhasedFrame(Scene& scene, Phases& phases)
+{
+    CCorvanView& view = *scene.view;
+    ViewComposer* composer = view.GetComposer();
+    if (!composer || !ViewComposer::EnterDraw())
+        return;
+    const ComposedPaint passes = view.OwnPasses();
+    HDC windowDC = GetDC(view.m_hWnd);
+    CDC dc;
+    dc.Attach(windowDC);
+    const auto t0 = Clock::now();
+    if (IVRender* renderer = composer->BeginScene(&dc, view.GetBackgroundColour())) {
+        passes.scene(renderer);
+        glFinish();
+    }
+    const auto t1 = Clock::now();
+    composer->EndScene();
+    const auto t2 = Clock::now();
+    if (CDC* memory = composer->BeginOverlay(&dc)) {
+        passes.overlay(memory);
+        composer->EndOverlay();
+    }
+    const auto t3 = Clock::now();
+    composer->Present(&dc);
+    const auto t4 = Clock::now();
+    dc.Detach();
+    ReleaseDC(view.m_hWnd, windowDC);
+    phases.scene.push_back(Ms(t0, t1));
+    phases.readBack.push_back(Ms(t1, t2));
+    phases.overlay.push_back(Ms(t2, t3));
+    phases.present.push_back(Ms(t3, t4));
+}
+
 void BM_ViewFrameBesidePlainGl(benchmark::State& state)
 {
     const int64_t triangles = state.range(0);
@@ -218,16 +270,17 @@ void BM_ViewFrameBesidePlainGl(benchmark::State& state)
         return;
     }
 
-    using Clock = std::chrono::steady_clock;
     std::vector<double> ownMs, peerMs;
+    Phases phases;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         scene.Frame();
         const auto t1 = Clock::now();
         PeerFrame(scene, peer, theirs);
         const auto t2 = Clock::now();
-        ownMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        peerMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        PhasedFrame(scene, phases);
+        ownMs.push_back(Ms(t0, t1));
+        peerMs.push_back(Ms(t1, t2));
     }
     if (data->GetBuildCount() != builds)
         state.SkipWithError("a timed frame filled the containers again");
@@ -239,6 +292,107 @@ void BM_ViewFrameBesidePlainGl(benchmark::State& state)
     state.counters["ratio"] = p > 0 ? s / p : 0.;
     state.counters["ns/triangle"] = s * 1e6 / double(triangles);
     state.counters["sampled"] = covered;
+    state.counters["3d_ms"] = Median(phases.scene);
+    state.counters["readback_ms"] = Median(phases.readBack);
+    state.counters["overlay_ms"] = Median(phases.overlay);
+    state.counters["present_ms"] = Median(phases.present);
+}
+
+// The camera drag as the camera modes drive it: the interaction starts, each step turns the
+// view point and repaints at once, the release ends the interaction and one paint follows.
+struct Drag {
+    double stepsMs = 0, releaseMs = 0;
+    bool fastDuring = false, fullAfter = false;
+};
+
+Drag CameraDrag(Scene& scene, int steps)
+{
+    CCorvanView& view = *scene.view;
+    CorvanCore::ViewPoint& camera = scene.Set()->GetViewPoint();
+    const CorvanCore::RenderSettings& settings = scene.app.GetRenderSettings();
+    Drag drag;
+    drag.fastDuring = true;
+    double a1, a2, a3;
+    camera.GetAngles(a1, a2, a3);
+    const auto t0 = Clock::now();
+    view.SetInteracting(true);
+    for (int i = 1; i <= steps; ++i) {
+        camera.SetAngles(a1 + 1.5 * i, a2 + 0.5 * i, a3);
+        view.SetInteracting(true);
+        drag.fastDuring = drag.fastDuring && settings.fastFrame;
+    }
+    const auto t1 = Clock::now();
+    view.SetInteracting(false);
+    const bool pending = !settings.fastFrame;
+    UpdateWindow(view.m_hWnd);
+    const auto t2 = Clock::now();
+    drag.stepsMs = Ms(t0, t1);
+    drag.releaseMs = Ms(t1, t2);
+    drag.fullAfter = pending && !settings.fastFrame;
+    camera.SetAngles(a1, a2, a3);
+    return drag;
+}
+
+void BM_ViewCameraDragFastFrames(benchmark::State& state)
+{
+    constexpr int kSteps = 30;
+    Scene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("no OpenGL back-end with buffer objects on Mesa");
+        return;
+    }
+    scene.preferences.values[{L"Visualisation/Renderer", L"fast_render"}] = true;
+    scene.preferences.values[{L"Visualisation/Renderer", L"minimum_framerate"}] = 10.0f;
+    scene.Use(state.range(0));
+    scene.Frame();
+    scene.Frame(); // timed by the view: slower than 10 a second makes the next drag fast
+    CCorvanView::PerformanceMeasurer* measurer = scene.view->GetPerformanceMeasurer();
+    if (!measurer || !measurer->IsFastWanted()) {
+        state.SkipWithError("the full frame keeps the minimum frame rate: no fast frames are asked for");
+        return;
+    }
+    // The first drag builds the part's clustered copy.
+    const Drag first = CameraDrag(scene, kSteps);
+    CorvanCore::PropertyCollection* holder =
+        scene.part->GetUniquePart() ? static_cast<CorvanCore::PropertyCollection*>(scene.part->GetUniquePart())
+                                    : static_cast<CorvanCore::PropertyCollection*>(scene.part);
+    CorvanCore::StlRenderingData* data = CorvanCore::GetOrCreateRenderingData(*holder, scene.part->GetStl());
+    const IVVertexContainerReducedTriangles* reduced = data ? data->GetReduced() : nullptr;
+    if (!first.fastDuring || !first.fullAfter || !reduced) {
+        state.SkipWithError("the drag did not run in fast frames of a reduced copy, or no full frame followed");
+        return;
+    }
+    std::vector<double> fps, release;
+    bool fast = true, full = true;
+    for (auto _ : state) {
+        scene.Frame(); // the full frame that decides the next drag
+        const Drag drag = CameraDrag(scene, kSteps);
+        fast = fast && drag.fastDuring;
+        full = full && drag.fullAfter;
+        fps.push_back(drag.stepsMs > 0 ? 1000. * kSteps / drag.stepsMs : 0.);
+        release.push_back(drag.releaseMs);
+    }
+    if (!fast || !full)
+        state.SkipWithError("a timed drag left fast frames, or its release drew no full frame");
+    // Where a fast frame goes; none of them makes the copy again.
+    Phases phases;
+    const int builds = data->GetBuildCount();
+    scene.app.GetRenderSettings().fastFrame = true;
+    for (int i = 0; i < 5; ++i)
+        PhasedFrame(scene, phases);
+    scene.app.GetRenderSettings().fastFrame = false;
+    if (data->GetBuildCount() != builds)
+        state.SkipWithError("a fast frame made the clustered copy again");
+    state.counters["fast_3d_ms"] = Median(phases.scene);
+    state.counters["fast_readback_ms"] = Median(phases.readBack);
+    state.counters["fast_overlay_ms"] = Median(phases.overlay);
+    state.counters["fast_present_ms"] = Median(phases.present);
+    state.counters["drag_fps"] = Median(fps);
+    state.counters["fast_frame_ms"] = Median(fps) > 0 ? 1000. / Median(fps) : 0.;
+    state.counters["release_full_ms"] = Median(release);
+    state.counters["first_drag_fps"] = first.stepsMs > 0 ? 1000. * kSteps / first.stepsMs : 0.;
+    state.counters["fast_triangles"] = double(reduced->GetTriangleCount());
+    state.counters["full_fps"] = measurer->GetFullFrameRate();
 }
 
 } // namespace
@@ -249,3 +403,4 @@ BENCHMARK(BM_ViewFrameBesidePlainGl)
     ->Arg(4 << 20)
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewCameraDragFastFrames)->Arg(1 << 20)->Iterations(5)->Unit(benchmark::kMillisecond);

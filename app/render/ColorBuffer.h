@@ -34,5 +34,9 @@ class IVColorBufferCopy {
 public:
     virtual ~IVColorBufferCopy() = default;
     virtual void Capture() = 0;
+    // True when Capture reads the frame from the renderer while it still holds the surface
+    // (then the renderer's release need not move the pixels anywhere else first); false when
+    // the picture is there only once the renderer has let the surface go.
+    virtual bool CapturesWhileAttached() const { return false; }
     virtual void BitBltTo(HDC dc, int x, int y, int cx, int cy, int srcX, int srcY, DWORD rop) = 0;
 };

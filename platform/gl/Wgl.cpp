@@ -35,6 +35,7 @@ struct GlContext {
     HWND window = nullptr;    // the window whose client surface that is, if any
     int width = 0, height = 0;
     bool current = false;
+    bool pixelsTaken = false; // the release leaves the bitmap alone
 };
 
 struct Gl {
@@ -246,8 +247,9 @@ void Release(Gl& gl)
     GlContext* g = t_current;
     if (!g)
         return;
-    if (g->raster && Alive(g->raster))
+    if (g->raster && Alive(g->raster) && !g->pixelsTaken)
         ReadBack(*g);
+    g->pixelsTaken = false;
     Detach(*g);
     eglMakeCurrent(gl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     g->current = false;
@@ -570,6 +572,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context)
         return FALSE;
     }
     g->current = true;
+    g->pixelsTaken = false;
     g->raster = r;
     g->window = c->kind == DcKind::Window ? c->window : nullptr;
     t_current = g;
@@ -663,6 +666,15 @@ BOOL wglUseFontBitmapsW(HDC dc, DWORD first, DWORD count, DWORD base)
 } // extern "C"
 
 namespace hvn::win {
+
+bool MarkGlPixelsTaken()
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    if (!t_current)
+        return false;
+    t_current->pixelsTaken = true;
+    return true;
+}
 
 void FailNextGlContexts(int count)
 {

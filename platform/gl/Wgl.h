@@ -111,6 +111,11 @@ HVN_PLATFORM_API BOOL wglUseFontBitmapsW(HDC dc, DWORD first, DWORD count, DWORD
 }
 
 namespace hvn::win {
+// The caller has read what the calling thread's current context drew (into a picture of its
+// own that it presents itself): releasing the context does not copy those pixels into the
+// device context's bitmap. Making a context current, SwapBuffers and GDI reading the bitmap
+// still copy as always. False when no context is current.
+HVN_PLATFORM_API bool MarkGlPixelsTaken();
 // Test hook: the next `count` calls of wglCreateContext fail.
 HVN_PLATFORM_API void FailNextGlContexts(int count);
 // Test hook: what the driver offers. Without multisampling the sample formats and

@@ -59,7 +59,7 @@ void ReleaseSequentialIndexBuffer();
 GLuint SequentialIndexBufferName();
 size_t SequentialIndexBufferCount();
 
-// A stream's vertices in one static buffer object, drawn through the sequential indices.
+// A stream's vertices in one static buffer object, drawn in order as an array.
 template <class V> class IVVertexBufferStaticVBOOGL {
 public:
     IVVertexBufferStaticVBOOGL() = default;
@@ -95,14 +95,17 @@ public:
         // Drawing reads the buffer object only: the staging memory goes at once.
         std::vector<V>().swap(m_staging);
     }
+    // The vertices in order: drawn as an array, which the driver walks without an index
+    // list (the sequential indices would name the same vertices at a cost).
     virtual void Draw(GLenum mode)
     {
         const OGLBufferObjectEntryPoints& gl = OGLBufferObjects();
-        if (!m_name || !COGLEngine::Get().BufferObjectsUsable() || m_count == 0 ||
-            SequentialIndexBufferCount() < m_count)
+        if (!m_name || !COGLEngine::Get().BufferObjectsUsable() || m_count == 0)
             return;
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, SequentialIndexBufferName());
-        DrawElements(mode, m_count);
+        gl.BindBuffer(GL_ARRAY_BUFFER_ARB, m_name);
+        BindOGLVertexArraysFromBuffer<V>();
+        glDrawArrays(mode, 0, GLsizei(m_count));
+        gl.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
     }
     virtual void Release() { ReleaseVertices(); }
 

@@ -110,11 +110,14 @@ protected:
         if (!passes) {
             draw();
         } else {
+            const bool bothFaces = this->fill && render.twoSided && BothFacesInOnePass(render);
             if (this->fill) {
                 ApplyFillState(render);
+                if (bothFaces)
+                    ApplyBothFacesState(render, captured);
                 draw();
             }
-            if (render.twoSided) {
+            if (render.twoSided && !bothFaces) {
                 ApplyBackState(render, captured);
                 draw();
             }
@@ -186,6 +189,34 @@ private:
         } else {
             glDisable(GL_COLOR_MATERIAL);
         }
+    }
+    // The back-face pass in the fill pass: the same picture from one run over the vertices.
+    // The back pass lights the faces turned away with the counter light from behind and no
+    // highlight (its half vector is degenerate); two-sided lighting turns their normals
+    // towards the viewer, so the head light gives them the same diffuse light when both
+    // lights have one colour. Colours per vertex or per back face, the light mode and
+    // two-sided lighting of the caller keep the two passes.
+    bool BothFacesInOnePass(const IVRenderOGL& render) const
+    {
+        if (!V::kHasNormal || V::kHasColour || m_mode != GL_TRIANGLES || render.twoSidedLighting ||
+            render.backFaceColours || render.GetLightModeFlag())
+            return false;
+        for (int i = 0; i < 3; ++i)
+            if (render.headLight.diffuse[i] != render.counterLight.diffuse[i])
+                return false;
+        return true;
+    }
+    void ApplyBothFacesState(IVRenderOGL& render, const OGLMaterialRecord& captured)
+    {
+        glDisable(GL_CULL_FACE);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+        // The back material as the back pass sets it for both faces, without its highlight;
+        // the emission the back pass left is the front material's.
+        const GLfloat none[4] = {0.f, 0.f, 0.f, 1.f};
+        glMaterialfv(GL_BACK, GL_DIFFUSE, captured.backDiffuse);
+        glMaterialfv(GL_BACK, GL_AMBIENT, captured.backAmbient);
+        glMaterialfv(GL_BACK, GL_SPECULAR, none);
+        glMaterialfv(GL_BACK, GL_EMISSION, &render.frontMaterial.emission.r);
     }
     void ApplyBackState(IVRenderOGL& render, const OGLMaterialRecord& captured)
     {

@@ -407,6 +407,7 @@ void IVColorBufferCopy_OGL::Capture()
         return;
     if (wglGetCurrentContext()) {
         Read();
+        hvn::win::MarkGlPixelsTaken();
         return;
     }
     if (!m_window)

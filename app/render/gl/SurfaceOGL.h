@@ -76,8 +76,10 @@ public:
     IVColorBufferCopy_OGL(const IVColorBufferCopy_OGL&) = delete;
     IVColorBufferCopy_OGL& operator=(const IVColorBufferCopy_OGL&) = delete;
 
-    // From the context current on this thread, else from the window's context.
+    // From the context current on this thread (whose release then leaves the window's
+    // bitmap alone: the picture has the pixels), else from the window's context.
     void Capture() override;
+    bool CapturesWhileAttached() const override { return true; }
     void BitBltTo(HDC dc, int x, int y, int cx, int cy, int srcX, int srcY, DWORD rop) override;
 
     HDC GetHDC() const { return m_dc; }

@@ -191,6 +191,36 @@ TEST(StreamsOGL, PassesDrawFillBackAndWireAndPutTheStateBack)
     }
 }
 
+TEST(StreamsOGL, BackFacesLitInTheFillPassShowTheBackMaterialInOneRun)
+{
+    for (const bool turned : {false, true}) {
+        GlRig rig(kRenderOpenGLBufferObjects);
+        ASSERT_NE(rig.render, nullptr);
+        for (float& s : rig.render->headLight.specular)
+            s = 0.f;
+        rig.render->ApplyLights();
+        rig.render->SetFrontMaterial(Matte(1.f, 0.f, 0.f));
+        rig.render->SetBackMaterial(Matte(0.f, 0.f, 1.f));
+        rig.render->twoSided = true;
+        std::unique_ptr<IIVVertexStream<IVVertexPN>> stream(CreateVertexStream<IVVertexPN>(rig.render, true, false));
+        PrimitiveCounter counter;
+        stream->BeginTriangles();
+        if (turned)
+            stream->AddTriangle(Pn(4, 4), Pn(50, 4), Pn(4, 40));
+        else
+            stream->AddTriangle(Pn(4, 4), Pn(4, 40), Pn(50, 4));
+        stream->End();
+        EXPECT_EQ(counter.Count(), 1u) << "one run over the vertices";
+        const COLORREF inside = GlRig::Pixel(14, 14);
+        EXPECT_GT(turned ? GetBValue(inside) : GetRValue(inside), 150) << turned << std::hex << " " << inside;
+        EXPECT_LT(turned ? GetRValue(inside) : GetBValue(inside), 50) << turned << std::hex << " " << inside;
+        GLint twoSide = 1;
+        glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSide);
+        EXPECT_EQ(twoSide, 0) << "the light model is put back";
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
 TEST(StreamsOGL, PositionsOnlyDrawUnlitUnlessTheLightModeIsOn)
 {
     GlRig rig(kRenderOpenGLVertexArrays);
@@ -249,6 +279,14 @@ TEST(StreamsOGL, DynamicWindowsDrawNineThousandAtATimeAndOnceInTheTransparencyPa
         stream.End();
         EXPECT_EQ(once.Count(), 1u);
         rig.render->EndTransparency();
+        {
+            // Lights of one colour: the back faces are lit in the fill pass.
+            PrimitiveCounter passes;
+            stream.AddTriangle(Pn(1, 1), Pn(1, 2), Pn(2, 1));
+            stream.End();
+            EXPECT_EQ(passes.Count(), 2u) << "fill with both faces, and wire";
+        }
+        rig.render->counterLight.diffuse[0] = 0.5f;
         PrimitiveCounter passes;
         stream.AddTriangle(Pn(1, 1), Pn(1, 2), Pn(2, 1));
         stream.End();

@@ -310,13 +310,14 @@ void CCorvanView::PaintFrame(CDC& dc)
     }
     ComposedPaint passes = m_passes;
     CorvanCore::Application* application = CorvanCore::Application::Instance();
-    // Fast frames draw no frame rates.
-    const bool rates = m_frameRateShown && m_performanceMeasurer && application &&
-                       !application->GetRenderSettings().fastFrame;
+    // Fast frames draw no frame rates, no mouse-mode overlay and no annotations.
+    const bool fast = application && application->GetRenderSettings().fastFrame;
+    const bool rates = m_frameRateShown && m_performanceMeasurer && application && !fast;
     CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
-    const bool modes = mouse && mouse->HasModes();
-    if (m_densityColumns || rates || modes)
-        passes.overlay = [this, area = client, rates, mouse, modes](CDC* memory) {
+    const bool modes = mouse && mouse->HasModes() && !fast;
+    const bool density = m_densityColumns && !fast;
+    if (density || rates || modes)
+        passes.overlay = [this, area = client, rates, mouse, modes, density](CDC* memory) {
             if (m_passes.overlay)
                 m_passes.overlay(memory);
             if (modes) {
@@ -326,7 +327,7 @@ void CCorvanView::PaintFrame(CDC& dc)
                 context.viewPoint = &GetViewPoint();
                 mouse->DrawModes(&context);
             }
-            if (m_densityColumns) {
+            if (density) {
                 const auto& source = NestingDensitySource();
                 PaintNestingDensity(memory->GetSafeHdc(), area, *m_densityColumns, source ? source() : std::nullopt);
             }

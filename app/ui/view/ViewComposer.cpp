@@ -58,12 +58,18 @@ IVRender* ViewComposer::BeginScene(CDC* target, COLORREF clearColour)
 
 void ViewComposer::EndScene()
 {
-    if (IVRender* render = CurrentRenderer())
-        render->Detach();
+    IVRender* render = CurrentRenderer();
     // A surface without buffers at construction could give no copy; it may have them now.
     if (!m_picture && m_surface)
         m_picture = m_surface->CopyColorBuffer();
-    if (m_picture)
+    // Read straight from the renderer where the copy can: the frame then crosses into memory
+    // once, not into the window first and back out of it.
+    const bool before = m_picture && m_picture->CapturesWhileAttached();
+    if (before)
+        m_picture->Capture();
+    if (render)
+        render->Detach();
+    if (m_picture && !before)
         m_picture->Capture();
     m_pictureValid = true;
 }

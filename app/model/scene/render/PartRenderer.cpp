@@ -275,6 +275,10 @@ void PartRenderer::Render3D(IRenderingContext* context, Part* part, const PartRe
         if (!angleColouring)
             DrawShaded(context, part, set);
         model.Reapply();
+        // A fast frame that drew the clustered copy has none of the mesh's own triangles to
+        // lay marks and edges on: they would float off the coarser surface.
+        if (DrawsClusteredCopy(renderer, *mesh) && !set.drawSubParts)
+            return;
         if (set.drawPart)
             DrawTriangleOverlay(context, part, true);
         DrawFeatureEdges(context, part, set);

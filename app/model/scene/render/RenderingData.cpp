@@ -10,6 +10,7 @@
 #include "kernel/mesh/regions/MStlWireframe.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
+#include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/core/PropertyCollection.h"
 #include "model/scene/database/ViewPoint.h"
@@ -19,6 +20,7 @@
 #include "render/Render.h"
 #include "render/RenderFactory.h"
 #include "render/mesh/MeshContainers.h"
+#include "render/mesh/ReducedTriangles.h"
 #include "render/mesh/TexturedTriangles.h"
 
 namespace CorvanCore {
@@ -78,6 +80,16 @@ void AddCompactPoints(IIVVertexStream<IVVertexPN>& batch, const MStlCompact& com
     }
 }
 
+uint32_t FastFrameTriangleBudget()
+{
+    Application* application = Application::Instance();
+    if (!application || !application->GetRenderSettings().fastFrame)
+        return 0;
+    const double rate = GetPreference<float>(L"Visualisation/Renderer", L"minimum_framerate", 5.0f);
+    const double budget = kFastFrameTrianglesPerSecond / std::max(rate, 1.0);
+    return std::max(kFastFrameTriangleFloor, uint32_t(std::min(budget, 4.0e9)));
+}
+
 void StlMaterial::SetBaseColor(const float rgba[4])
 {
     for (int i = 0; i < 4; ++i)
@@ -105,6 +117,8 @@ StlRenderingData::StlRenderingData(MStlBase* mesh) : m_mesh(mesh)
     m_colours.RegisterCacheSlot(&m_mesh->GetColourTracker(), L"RenderDataColors");
     m_wireframeSlot.RegisterCacheSlot(&m_mesh->GetTracker(TrackGeometry), L"RenderDataWireframe");
     m_graphsSlot.RegisterCacheSlot(&m_mesh->GetTracker(TrackGeometry), L"RenderDataGraphs");
+    m_reducedGeometry.RegisterCacheSlot(&m_mesh->GetTracker(TrackGeometry), L"RenderDataReduced");
+    m_reducedVisibilities.RegisterCacheSlot(&m_mesh->GetTracker(TrackVisibility), L"RenderDataReducedVisibilities");
 }
 
 StlRenderingData::~StlRenderingData() = default;
@@ -140,12 +154,44 @@ bool StlRenderingData::UseStaticStream(const IVRender* renderer) const
     return StaticVertexArrays() && m_mesh->CountTriangles() >= kStaticStreamTriangles;
 }
 
+bool DrawsClusteredCopy(const IVRender* renderer, const MStlBase& mesh)
+{
+    // The software back-end streams every draw: a copy would be clustered on each frame.
+    if (!renderer || IsSoftwareRenderer(renderer))
+        return false;
+    const uint32_t budget = FastFrameTriangleBudget();
+    return budget != 0 && mesh.CountTriangles() > budget;
+}
+
+bool StlRenderingData::DrawReduced(IRenderingContext* context, const StlMaterial& options)
+{
+    IVRender* renderer = context ? context->GetRenderer() : nullptr;
+    if (!renderer || !m_mesh || !(options.flags & StlMaterial::kFaces) || !DrawsClusteredCopy(renderer, *m_mesh))
+        return false;
+    const uint32_t target = FastFrameTriangleBudget() / 2;
+    // Both slots are asked, so that each tracker's change reaches its slot.
+    const bool geometry = m_reducedGeometry.IsValid();
+    const bool visibilities = m_reducedVisibilities.IsValid();
+    if (!m_reduced || !geometry || !visibilities || m_reduced->GetTarget() != target) {
+        m_reduced = std::make_unique<IVVertexContainerReducedTriangles>(m_mesh, target);
+        ++m_builds;
+    }
+    m_reduced->SetDynamic(false);
+    m_reduced->SetSmooth(options.flags & StlMaterial::kSmooth);
+    m_reduced->Draw(renderer, true, false, 0);
+    m_reducedGeometry.Validate();
+    m_reducedVisibilities.Validate();
+    return true;
+}
+
 template <class C>
 void StlRenderingData::DrawTriangles(IRenderingContext* context, const StlMaterial& options,
                                      std::unique_ptr<C>& container, bool withColours, void (*prepare)(C&, const StlMaterial&))
 {
     IVRender* renderer = context ? context->GetRenderer() : nullptr;
     if (!renderer || !m_mesh)
+        return;
+    if (DrawReduced(context, options))
         return;
     if (!container || !TrianglesValid(withColours)) {
         DropTriangleContainers();

@@ -22,6 +22,7 @@ class IVVertexContainerSTLDataTrianglesColored;
 class IVVertexContainerSTLDataTrianglesTextured;
 class IVVertexContainerSTLDataWireframe;
 class IVVertexContainerSTLDataGraphs;
+class IVVertexContainerReducedTriangles;
 
 namespace CorvanCore {
 
@@ -60,6 +61,17 @@ void AddCompactPoints(IIVVertexStream<IVVertexPN>& batch, const MStlCompact& com
 // Meshes of this many triangles and more keep static streams when the preference asks.
 inline constexpr uint32_t kStaticStreamTriangles = 1000;
 
+// Fast frames (while the camera moves) draw a clustered copy of a mesh with more triangles
+// than a frame at the preferences' minimum frame rate affords: this many triangles a second
+// (about what Mesa's software rasteriser draws on an ordinary desktop, with room for the
+// rest of the frame), never fewer than the floor. The copy keeps about half the budget.
+inline constexpr double kFastFrameTrianglesPerSecond = 3.0e6;
+inline constexpr uint32_t kFastFrameTriangleFloor = 50000;
+// The budget of one fast frame at that rate; 0 when fast frames are not on.
+uint32_t FastFrameTriangleBudget();
+// Whether the mesh's shaded drawing on the renderer takes the clustered copy now.
+bool DrawsClusteredCopy(const IVRender* renderer, const MStlBase& mesh);
+
 class StlRenderingData : private boost::noncopyable {
 public:
     explicit StlRenderingData(MStlBase* mesh);
@@ -84,6 +96,7 @@ public:
     IVVertexContainerSTLDataTrianglesColored* GetColored() const { return m_colored.get(); }
     IVVertexContainerSTLDataTrianglesTextured* GetTextured() const { return m_textured.get(); }
     IVVertexContainerSTLDataWireframe* GetWireframe() const { return m_wireframe.get(); }
+    IVVertexContainerReducedTriangles* GetReduced() const { return m_reduced.get(); }
     int GetBuildCount() const { return m_builds; }
 
 private:
@@ -91,6 +104,8 @@ private:
     void MarkTrianglesValid(bool withColours);
     void DropTriangleContainers();
     bool UseStaticStream(const IVRender* renderer) const;
+    // In a fast frame, a mesh over the budget draws its clustered copy: true when it did.
+    bool DrawReduced(IRenderingContext* context, const StlMaterial& options);
     template <class C>
     void DrawTriangles(IRenderingContext* context, const StlMaterial& options, std::unique_ptr<C>& container,
                        bool withColours, void (*prepare)(C&, const StlMaterial&));
@@ -98,12 +113,14 @@ private:
     void DrawLines(IRenderingContext* context, std::unique_ptr<C>& container, MCacheSlot& slot, const float colour[4]);
 
     MStlBase* m_mesh;
-    MCacheSlot m_visibilities, m_triangles, m_colours, m_wireframeSlot, m_graphsSlot;
+    MCacheSlot m_visibilities, m_triangles, m_colours, m_wireframeSlot, m_graphsSlot, m_reducedGeometry,
+        m_reducedVisibilities;
     std::unique_ptr<IVVertexContainerSTLDataTriangles> m_plain;
     std::unique_ptr<IVVertexContainerSTLDataTrianglesColored> m_colored;
     std::unique_ptr<IVVertexContainerSTLDataTrianglesTextured> m_textured;
     std::unique_ptr<IVVertexContainerSTLDataWireframe> m_wireframe;
     std::unique_ptr<IVVertexContainerSTLDataGraphs> m_graphs;
+    std::unique_ptr<IVVertexContainerReducedTriangles> m_reduced;
     int m_builds = 0;
 };
 

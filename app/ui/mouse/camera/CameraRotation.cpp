@@ -211,6 +211,9 @@ void MMouseRotation::OnMouseWheel(UINT flags, short delta, POINT point)
     OnMove(flags, POINT{point.x, point.y + (delta / 120) * -5});
     m_finishOnRelease = false;
     MLookCustomizeMouse::OnMouseWheel(flags, delta, point);
+    // A notch is a whole turn: it must not leave the view in fast frames after it.
+    if (CorvanCore::DataSetView* view = GetOwnerView())
+        view->SetInteracting(false);
 }
 
 void MMouseRotation::UpdateCursor(UINT flags, const POINT* point)

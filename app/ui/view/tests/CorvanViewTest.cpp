@@ -285,3 +285,23 @@ TEST(CorvanView, ASlowFullFrameMakesTheNextDragRunInFastFramesAndTheRatesShow)
     rig.Paint();
     EXPECT_FALSE(WhiteIn(rig.Shown(), 0, 0, 250, 22));
 }
+
+TEST(CorvanView, FastFramesDrawNoMouseModeOverlay)
+{
+    struct Modes : viewtest::ModeStack {
+        int drawn = 0;
+        void DrawModes(CorvanCore::IRenderingContext*) override { ++drawn; }
+    } modes;
+    modes.stack.push_back(1);
+    viewtest::ViewRig rig;
+    rig.PaintFull();
+    EXPECT_EQ(modes.drawn, 1);
+    CorvanCore::RenderSettings& settings = rig.app.GetRenderSettings();
+    settings.fastFrame = true;
+    rig.PaintFull();
+    EXPECT_EQ(modes.drawn, 1) << "a fast frame";
+    EXPECT_EQ(rig.scenes, 2);
+    settings.fastFrame = false;
+    rig.PaintFull();
+    EXPECT_EQ(modes.drawn, 2);
+}

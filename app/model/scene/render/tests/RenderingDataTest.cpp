@@ -7,10 +7,12 @@
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
+#include "model/scene/core/Application.h"
 #include "model/scene/core/PropertyCollection.h"
 #include "model/scene/render/RenderingContext.h"
 #include "model/scene/render/RenderingData.h"
 #include "render/mesh/MeshContainers.h"
+#include "render/mesh/ReducedTriangles.h"
 
 using namespace CorvanCore;
 
@@ -23,6 +25,21 @@ void AddStrip(MStlBase& mesh, int n)
         const int32_t x = i * 10;
         mesh.AddTriangle(mesh.AddPoint(x, 0, 0), mesh.AddPoint(x + 10, 0, 0), mesh.AddPoint(x, 10, 0));
     }
+}
+
+// A welded grid of n x n quads in the z = 0 plane, two triangles each.
+void AddGrid(MStlBase& mesh, int n)
+{
+    std::vector<MStlPoint*> points;
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x)
+            points.push_back(mesh.AddPoint(x * 10, y * 10, 0));
+    auto p = [&](int x, int y) { return points[size_t(y) * size_t(n + 1) + size_t(x)]; };
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            mesh.AddTriangle(p(x, y), p(x + 1, y), p(x + 1, y + 1));
+            mesh.AddTriangle(p(x, y), p(x + 1, y + 1), p(x, y + 1));
+        }
 }
 
 struct Fixture {
@@ -66,6 +83,50 @@ TEST(RenderingData, OnlyAChangedTrackerOrAnotherVariantRebuilds)
     data.DrawWireframe(&f.context, black);
     data.DrawPlain(&f.context, f.options);
     EXPECT_EQ(data.GetBuildCount(), before + 3);
+}
+
+TEST(RenderingData, FastFramesDrawOneClusteredCopyOfAMeshOverTheBudget)
+{
+    scenetest::TestPreferences prefs;
+    // A budget of a hundred frames a second is below the floor: the floor counts.
+    prefs.SetValue(L"Visualisation/Renderer", L"minimum_framerate", 100.0f);
+    Application app;
+    EXPECT_EQ(FastFrameTriangleBudget(), 0u) << "no budget outside fast frames";
+    Fixture f;
+    f.options.SetRenderFlag(StlMaterial::kFaces, true);
+    MStlBase large, small;
+    AddGrid(large, 160); // 51 200 triangles, over the floor
+    AddStrip(small, 10);
+    StlRenderingData data(&large), smallData(&small);
+    data.DrawPlain(&f.context, f.options);
+    IVVertexContainerSTLDataTriangles* full = data.GetPlain();
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(data.GetReduced(), nullptr) << "full frames draw the mesh";
+
+    app.GetRenderSettings().fastFrame = true;
+    EXPECT_EQ(FastFrameTriangleBudget(), kFastFrameTriangleFloor);
+    data.DrawPlain(&f.context, f.options);
+    data.Draw(&f.context, f.options, true, true);
+    smallData.DrawPlain(&f.context, f.options);
+    ASSERT_NE(data.GetReduced(), nullptr);
+    EXPECT_EQ(data.GetBuildCount(), 2) << "the copy is made once";
+    EXPECT_GT(data.GetReduced()->GetTriangleCount(), 0u);
+    EXPECT_LE(data.GetReduced()->GetTriangleCount(), kFastFrameTriangleFloor * 3 / 4);
+    EXPECT_EQ(data.GetPlain(), full) << "the mesh's own containers stay for the next full frame";
+    EXPECT_EQ(smallData.GetReduced(), nullptr) << "a mesh within the budget draws itself";
+    EXPECT_NE(smallData.GetPlain(), nullptr);
+
+    app.GetRenderSettings().fastFrame = false;
+    data.DrawPlain(&f.context, f.options);
+    EXPECT_EQ(data.GetBuildCount(), 2) << "the full frame after needs no rebuild";
+    // A change of the geometry makes a new copy at the next fast frame.
+    large.AddTriangle(large.AddPoint(0, 0, 50), large.AddPoint(10, 0, 50), large.AddPoint(0, 10, 50));
+    app.GetRenderSettings().fastFrame = true;
+    const auto* before = data.GetReduced();
+    data.DrawPlain(&f.context, f.options);
+    EXPECT_EQ(data.GetBuildCount(), 3);
+    EXPECT_NE(data.GetReduced(), before);
+    app.GetRenderSettings().fastFrame = false;
 }
 
 TEST(RenderingData, StaticStreamsFromAThousandTrianglesWhenAsked)
