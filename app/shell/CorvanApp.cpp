@@ -233,10 +233,12 @@ public:
     void GetName(std::wstring& name) override { name.clear(); }
     bool _DoOperation() override
     {
-        // The managed GUI follows the module into its mode (the main frame's, when it is one).
+        // The managed GUI shows the module's mode (the main frame's, when it is one): entered
+        // as a mode scope, so that its accelerators, menus, tool boxes and docking layout
+        // are built from the profile at once.
         const std::wstring mode = ModeOfModule(GetParameters().next);
         if (!mode.empty())
-            SwitchMode(dynamic_cast<MGuiManaged*>(AfxGetMainWnd()), mode);
+            ModeScope shown(dynamic_cast<MGuiManaged*>(AfxGetMainWnd()), mode);
         if (m_prepare)
             m_prepare();
         return true;

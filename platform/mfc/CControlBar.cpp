@@ -82,6 +82,17 @@ BOOL CControlBar::CreateBar(LPCWSTR className, DWORD style, const RECT& rect, CW
     return TRUE;
 }
 
+LRESULT CControlBar::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CWnd::DefWindowProc(message, wParam, lParam);
+    if (message != WM_ERASEBKGND || result || !wParam)
+        return result;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    ::FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
+    return TRUE;
+}
+
 BOOL CControlBar::IsFloating() const
 {
     return m_pDockBar && m_pDockBar->m_bFloating;

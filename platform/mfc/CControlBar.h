@@ -110,6 +110,9 @@ public:
     CDockContext* m_pDockContext = nullptr;
 
 protected:
+    // What the bar's window leaves unerased (the framework class has no brush; a bar
+    // control may leave parts between its items) takes the face colour.
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The window of the class with the bar style kept apart from the window style, and the
     // bar joins the list of the frame its parent is (or belongs to).
     BOOL CreateBar(LPCWSTR className, DWORD style, const RECT& rect, CWnd* parent, UINT id, DWORD windowStyleExtra = 0);

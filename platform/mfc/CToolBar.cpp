@@ -58,7 +58,10 @@ CSize CToolBar::CalcFixedLayout(BOOL stretch, BOOL horizontal)
     const int count = m_hWnd ? GetCount() : 0;
     if (count <= 0)
         return CControlBar::CalcFixedLayout(stretch, horizontal);
-    // The buttons lie side by side; a vertical bar stacks them at the same size.
+    // The buttons lie side by side; a vertical bar stacks them in one column, each item
+    // ending its row, and gives the rows back when it lies flat again.
+    if (!horizontal || m_column)
+        WrapItems(!horizontal);
     int along = 0, across = 0;
     for (int i = 0; i < count; ++i) {
         RECT r{};
@@ -73,6 +76,22 @@ CSize CToolBar::CalcFixedLayout(BOOL stretch, BOOL horizontal)
     // it has.
     along = stretch ? std::max(along + borderAlong, kStretchedLength) : along + borderAlong;
     return horizontal ? CSize(along, across + borderAcross) : CSize(across + borderAcross, along);
+}
+
+void CToolBar::WrapItems(bool column)
+{
+    m_column = column;
+    const int count = GetCount();
+    for (int i = 0; i < count; ++i) {
+        TBBUTTON b{};
+        if (!GetButton(i, &b) || ((b.fsState & TBSTATE_WRAP) != 0) == column)
+            continue;
+        TBBUTTONINFOW info{};
+        info.cbSize = sizeof(info);
+        info.dwMask = TBIF_BYINDEX | TBIF_STATE;
+        info.fsState = BYTE(column ? (b.fsState | TBSTATE_WRAP) : (b.fsState & ~TBSTATE_WRAP));
+        SendMessage(TB_SETBUTTONINFOW, WPARAM(i), reinterpret_cast<LPARAM>(&info));
+    }
 }
 
 BOOL CToolBar::LoadToolBar(LPCWSTR name)

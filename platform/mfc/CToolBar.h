@@ -46,7 +46,12 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Every item ends its row (a column) or none does.
+    void WrapItems(bool column);
+
     CImageList m_images;
+    // Set while the items are wrapped into a column.
+    bool m_column = false;
     // The text the last tip pointed at.
     CString m_tipText;
 };

@@ -456,3 +456,70 @@ TEST_F(Input, BeepsAreRecorded)
 }
 
 } // namespace
+
+// The system keys of a top-level window: Alt pressed and released alone and F10 enter the
+// menu bar, Alt with another key does not; Alt+F4 asks the window to close.
+TEST_F(Input, AltAloneEntersTheMenuBarAndAltF4AsksTheWindowToClose)
+{
+    std::vector<WPARAM> commands;
+    int closes = 0;
+    auto w = Make(RECT{0, 0, 100, 100}, WS_POPUP | WS_VISIBLE, nullptr,
+                  [&](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+                      if (m == WM_SYSCOMMAND)
+                          commands.push_back(wp & 0xFFF0);
+                      if (m == WM_CLOSE) {
+                          ++closes;
+                          return 0;
+                      }
+                      return std::nullopt;
+                  });
+    SetActiveWindow(w->Handle());
+    SetFocus(w->Handle());
+    hvn::win::PumpMessages();
+    struct Case {
+        std::vector<std::pair<UINT, bool>> keys;
+        std::vector<WPARAM> commands;
+        int closes;
+    };
+    const Case cases[] = {
+        {{{VK_MENU, true}, {VK_MENU, false}}, {SC_KEYMENU}, 0},
+        {{{VK_MENU, true}, {'Q', true}, {'Q', false}, {VK_MENU, false}}, {SC_KEYMENU}, 0}, // Alt+Q: the letter's
+        {{{VK_MENU, true}, {VK_F4, true}, {VK_F4, false}, {VK_MENU, false}}, {SC_CLOSE}, 1},
+        {{{VK_F10, true}, {VK_F10, false}}, {SC_KEYMENU}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.size());
+        commands.clear();
+        closes = 0;
+        for (const auto& [key, down] : c.keys)
+            hvn::win::InjectKey(key, down);
+        hvn::win::PumpMessages();
+        EXPECT_EQ(commands, c.commands);
+        EXPECT_EQ(closes, c.closes);
+    }
+}
+
+// A window never rises over the windows it owns, and a press on a window that its modal
+// pop-up disabled brings the pop-up forward.
+TEST_F(Input, OwnedWindowsStayAboveTheirOwnerAndAPressOnADisabledOwnerActivatesItsDialog)
+{
+    auto owner = Make(RECT{0, 0, 300, 300});
+    auto dialog = Make(RECT{50, 50, 150, 150}, WS_POPUP | WS_VISIBLE, owner->Handle());
+    auto other = Make(RECT{400, 0, 500, 100});
+    SetActiveWindow(other->Handle());
+    hvn::win::PumpMessages();
+    SetWindowPos(owner->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(GetWindow(owner->Handle(), GW_HWNDPREV), dialog->Handle()) << "the dialog came along, above";
+    EXPECT_EQ(GetWindow(dialog->Handle(), GW_HWNDPREV), nullptr);
+
+    // The modal pop-up was active, then another program's window took over.
+    SetActiveWindow(dialog->Handle());
+    EnableWindow(owner->Handle(), FALSE);
+    SetActiveWindow(other->Handle());
+    hvn::win::PumpMessages();
+    hvn::win::InjectMouseButton(VK_LBUTTON, true, 250, 250);
+    hvn::win::InjectMouseButton(VK_LBUTTON, false, 250, 250);
+    hvn::win::PumpMessages();
+    EXPECT_EQ(GetActiveWindow(), dialog->Handle());
+    EnableWindow(owner->Handle(), TRUE);
+}

@@ -283,6 +283,57 @@ TEST(ToolBar, ATransparentBarShowsItsParentsBackgroundWhereItHasNoButtons)
     }
 }
 
+// Docked on a side the bar is one column, a separator a gap across it; lying flat again it
+// is one row.
+TEST(ToolBar, AVerticalBarStandsInOneColumnAndARowComesBack)
+{
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 400, 400, nullptr, nullptr, nullptr, nullptr);
+    {
+        CToolBar bar;
+        ASSERT_TRUE(bar.CreateEx(CWnd::FromHandle(parent), 0, WS_CHILD | WS_VISIBLE | CBRS_LEFT));
+        const UINT ids[] = {101, 0, 102, 103};
+        ASSERT_TRUE(bar.SetButtons(ids, 4));
+        bar.SendMessage(TB_SETBUTTONSIZE, 0, MAKELPARAM(32, 30));
+        bar.m_cxLeftBorder = bar.m_cxRightBorder = bar.m_cyTopBorder = bar.m_cyBottomBorder = 0;
+        const auto rect = [&](int i) {
+            RECT r{};
+            bar.SendMessage(TB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r));
+            return r;
+        };
+        const CSize column = bar.CalcFixedLayout(FALSE, FALSE);
+        EXPECT_EQ(column, CSize(32, 3 * 30 + 6));
+        const RECT expected[] = {{0, 0, 32, 30}, {0, 30, 32, 36}, {0, 36, 32, 66}, {0, 66, 32, 96}};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const RECT r = rect(i);
+            EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+                      (std::vector<LONG>{expected[i].left, expected[i].top, expected[i].right, expected[i].bottom}));
+        }
+        EXPECT_EQ(bar.CalcFixedLayout(FALSE, TRUE), CSize(3 * 32 + 6, 30));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(rect(i).top, 0) << i;
+    }
+    DestroyWindow(parent);
+}
+
+// A dock bar's room beside its bars is the face colour, not whatever the raster held.
+TEST(DockBar, ItsEmptyPartIsPaintedInTheFaceColour)
+{
+    hvn::win::RecordingWindow::Options options;
+    options.style = WS_OVERLAPPED | WS_VISIBLE;
+    options.rect = RECT{0, 0, 300, 100};
+    hvn::win::RecordingWindow parent(options, WM_NULL, WM_NULL);
+    CDockBar dock;
+    ASSERT_TRUE(dock.Create(CWnd::FromHandle(parent.Handle()), WS_CHILD | WS_VISIBLE | CBRS_TOP, AFX_IDW_DOCKBAR_TOP));
+    dock.SetWindowPos(nullptr, 0, 0, 300, 40, SWP_NOZORDER);
+    dock.UpdateWindow();
+    hvn::win::PumpMessages();
+    HDC dc = ::GetDC(dock.m_hWnd);
+    EXPECT_EQ(GetPixel(dc, 150, 20), GetSysColor(COLOR_BTNFACE));
+    ::ReleaseDC(dock.m_hWnd, dc);
+    dock.DestroyWindow();
+}
+
 TEST(MappedBitmaps, ColoursAreMappedAndBlendsMix)
 {
     ResourceModule module;

@@ -473,8 +473,20 @@ void X11Backend::Sync(TopWindow& tw, bool raise)
             tw.maximized = zoomed;
         }
     }
-    if (raise)
+    if (raise) {
         XRaiseWindow(dpy_, tw.xid);
+        // Without a window manager nothing keeps owned windows over their owner: the model's
+        // order does, bottom to top, for the ones it holds above this one.
+        for (HWND above = GetWindow(tw.hwnd, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+            HWND owner = GetWindow(above, GW_OWNER);
+            while (owner && owner != tw.hwnd)
+                owner = GetWindow(owner, GW_OWNER);
+            if (!owner)
+                continue;
+            if (auto owned = ByHwnd(above); owned && owned->mapped)
+                XRaiseWindow(dpy_, owned->xid);
+        }
+    }
     XFlush(dpy_);
 }
 

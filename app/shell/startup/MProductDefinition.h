@@ -49,7 +49,8 @@ public:
     const int32_t* GetBuildVersion() const { return m_buildVersion; }
     const int32_t* GetDistributionVersion() const { return m_distributionVersion; }
 
-    // Not part of the file: the main edition with the profile name "Corvan" unless set.
+    // Not part of the file: the desktop edition (whose profile holds the menus) with the
+    // profile name "Corvan" unless set; the main edition stays selectable.
     Edition GetEdition() const { return m_edition; }
     void SetEdition(Edition edition) { m_edition = edition; }
     // The base name of the edition's GUI profile file beside the program and the product
@@ -73,6 +74,6 @@ private:
     int32_t m_buildVersion[4] = {0, 0, 0, 0};
     // The version element being read: 1 build, 2 distribution, 0 none.
     int32_t m_section = 0;
-    Edition m_edition = Edition::Main;
+    Edition m_edition = Edition::Desktop;
     std::wstring m_editionProfileName = L"Corvan";
 };

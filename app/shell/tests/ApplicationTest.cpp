@@ -50,6 +50,9 @@
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/bars/MStatusInfo.h"
 #include "ui/controlkit/docking/CDockBarEx.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
+#include "ui/guiframework/MCommandInfoManager.h"
+#include "ui/guiframework/MGuiController.h"
 #include "ui/mainframe/support/TechSupportRequestDialog.h"
 #include "platform/win/shell/Mail.h"
 #include "xmlpersist/zip/MZipArchive.h"
@@ -678,6 +681,52 @@ TEST_F(Startup, AModuleSwitchThatCannotRunLeavesThePreviousModule)
     SwitchMode(nullptr, L"");
 }
 
+// The captions of the frame's menu bar, in order.
+std::vector<std::wstring> MenuBarCaptions(HWND frame)
+{
+    std::vector<std::wstring> captions;
+    HMENU bar = GetMenu(frame);
+    for (int i = 0; bar && i < GetMenuItemCount(bar); ++i) {
+        wchar_t text[128] = {};
+        GetMenuStringW(bar, UINT(i), text, 128, MF_BYPOSITION);
+        captions.emplace_back(text);
+    }
+    return captions;
+}
+
+// Each module switch shows its mode: the menu bar, the keys and the tool boxes of the
+// profile's mode, from the start on; the toolbar container the layout names but the frame
+// never makes (toolbars are not managed) neither spoils the layout nor becomes a tool box.
+TEST_F(Startup, EveryModuleSwitchShowsItsModesMenusKeysAndToolBoxes)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    const std::vector<std::wstring> main = MenuBarCaptions(frame->m_hWnd);
+    ASSERT_EQ(main.size(), 7u);
+    MCommandInfoManager* registry = frame->GetController() ? frame->GetController()->GetRegistry() : nullptr;
+    ASSERT_NE(registry, nullptr);
+    const MCommandInfo* undo = registry->FindCommandByKey('Z', false, true, false);
+    ASSERT_NE(undo, nullptr) << "the accelerators of mode Main apply";
+    EXPECT_EQ(undo->name, L"Edit.Undo");
+    CControlBar* right = frame->GetControlBar(CMainFrame::kRightDockBarId);
+    ASSERT_NE(right, nullptr);
+    for (UINT id : {61440u, 61441u, 61442u, 61443u}) {
+        auto* box = dynamic_cast<CDockToolBox*>(frame->GetControlBar(id));
+        ASSERT_NE(box, nullptr) << id;
+        EXPECT_EQ(box->m_pDockBar, right) << id << " stands in the right column";
+    }
+    EXPECT_EQ(frame->GetControlBar(CMainFrame::kTabbedToolbarContainerId), nullptr);
+
+    app->SwitchModule(0, 1);
+    const std::vector<std::wstring> support = MenuBarCaptions(frame->m_hWnd);
+    EXPECT_FALSE(support.empty());
+    EXPECT_NE(support, main) << "mode Support has menus of its own";
+    app->SwitchModule(1, 0);
+    EXPECT_EQ(MenuBarCaptions(frame->m_hWnd), main);
+    SwitchMode(nullptr, L"");
+}
+
 TEST_F(Startup, TheFrameReachesTheApplicationModeAndItsModules)
 {
     ASSERT_TRUE(Make().InitInstance());
@@ -738,6 +787,9 @@ TEST_F(Startup, SectionPointsReachTheShownSectionPage)
     point(5000, 1, 2);
     EXPECT_EQ(sections.sections[0].Position, 5000);
     sheets->HideToolPage(page);
+    // The profile's View box holds the multi-section page too, which takes points as well.
+    if (CDockToolPage* multi = sheets->GetPage(CToolSheetManager::MultiSection))
+        sheets->HideToolPage(multi);
     point(7000, 1, 2);
     EXPECT_EQ(sections.sections[0].Position, 5000) << "a hidden page takes nothing";
 }

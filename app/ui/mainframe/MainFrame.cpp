@@ -210,7 +210,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     }
     if (controller)
         controller->Build();
-    Init(false, false, true);
+    // Menus and accelerators come from the profile; the fixed bars stand in for toolbars.
+    Init(true, false, true);
     LoadProfile();
     if (!ProfileMatchesProgram())
         if (MGuiProfile* profile = GetProfile())

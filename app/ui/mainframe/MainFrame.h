@@ -91,6 +91,8 @@ public:
     // Identifiers of the frame's bars.
     static constexpr UINT kStatusBarId = 59393;
     static constexpr UINT kRightDockBarId = 59421;
+    // The tabbed toolbar's container as the profiles' docking layouts name it.
+    static constexpr UINT kTabbedToolbarContainerId = 5000;
     // String resources: the status panes' tooltips.
     static constexpr UINT kFirstPaneTip = 35444;
     static constexpr UINT kProgressPaneTip = 35445;

@@ -18,6 +18,8 @@
 #include "ui/view/CommandBlocker.h"
 #include "ui/mainframe/registrars/GuiRegistrarCorvan.h"
 #include "ui/mainframe/MainFrame.h"
+#include "ui/controlkit/docking/CDockToolBox.h"
+#include "ui/mainframe/windows/DockStateRepair.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 
 namespace {
@@ -295,8 +297,13 @@ void CMainFrame::CollectToolboxes(std::vector<std::unique_ptr<MGuiProfileToolbox
 
 bool CMainFrame::ApplyDockState(MGuiProfileDockState* state)
 {
-    if (state)
+    if (state) {
         RepairDockState(*state, std::wstring());
+        // Without managed toolbars the tabbed toolbar's container is never made: its place
+        // in the layout is left out instead of failing the whole layout.
+        if (!ManagesToolbars())
+            DropBarFromDockState(*state, kTabbedToolbarContainerId);
+    }
     const bool applied = MGuiManagedWnd::ApplyDockState(state);
     if (m_toolSheets)
         m_toolSheets->RestoreToolPages();
@@ -353,5 +360,7 @@ bool CMainFrame::ControlBarExists(uint32_t id) const
 {
     if (GetControlBar(id))
         return true;
-    return m_toolSheets && m_toolSheets->CreateToolBox(std::wstring(), UINT(id)) != nullptr;
+    // Only a tool box's id may make a box; any other bar the frame lacks is missing.
+    return CDockToolBox::IsToolBoxId(UINT(id)) && m_toolSheets &&
+           m_toolSheets->CreateToolBox(std::wstring(), UINT(id)) != nullptr;
 }

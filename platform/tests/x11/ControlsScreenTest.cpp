@@ -24,6 +24,7 @@
 #include "platform/win/controls/Menu.h"
 #include "platform/win/dialogs/CommonDialogs.h"
 #include "platform/win/shell/ShellNamespace.h"
+#include "platform/win/system/SystemFacts.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Input.h"
@@ -179,6 +180,9 @@ struct Owner {
             }
             if (also)
                 also(hwnd, message, wParam, lParam);
+            // The owner stays when asked to close, so that a test sees who asked.
+            if (message == WM_CLOSE)
+                return 0;
             return std::nullopt;
         };
         return o;
@@ -436,7 +440,25 @@ TEST_F(ControlsScreenTest, MenusOpenByAltAndLetterAndByTheContextKeyAndPickByKey
                     const int row = (r.bottom - r.top - 4) / 3;
                     Click(POINT{r.left + 30, r.top + 2 + row + row / 2});
                 });
-    script.Then("a click picks Paste", [&] { return owner.HeardCommand(41022) && !menuWindow(); }, [] {});
+    script.Then("a click picks Paste", [&] { return owner.HeardCommand(41022) && !menuWindow(); },
+                [] { Key(XK_Alt_L); });
+    RECT fileItem{}, opened{};
+    script.Then("Alt alone opens the bar's first menu", [&] { return menuWindow() && Mapped(menuWindow()); }, [&] {
+        GetMenuItemRect(ownerWindow, bar, 0, &fileItem);
+        GetWindowRect(menuWindow(), &opened);
+        Key(XK_Escape);
+    });
+    const auto heard = [&](UINT message, WPARAM w) {
+        for (const RecordedMessage& m : owner.Of(message))
+            if (m.wParam == w)
+                return true;
+        return false;
+    };
+    script.Then("Escape closes it", [&] { return !menuWindow(); }, [] { Key(XK_q, {XK_Alt_L}); });
+    script.Then("a letter no caption marks asks the owner",
+                [&] { return heard(WM_MENUCHAR, MAKEWPARAM(L'q', 0)) && !menuWindow(); },
+                [] { Key(XK_F4, {XK_Alt_L}); });
+    script.Then("Alt+F4 asks the window to close", [&] { return !owner.Of(WM_CLOSE).empty(); }, [] {});
     ASSERT_TRUE(PumpUntil([&] { return script.next >= script.steps.size(); }));
     EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
     EXPECT_FALSE(owner.HeardCommand(41002)) << "the grey item is never chosen";
@@ -446,6 +468,15 @@ TEST_F(ControlsScreenTest, MenusOpenByAltAndLetterAndByTheContextKeyAndPickByKey
     for (const RecordedMessage& m : owner.Of(WM_MENUSELECT))
         closed = closed || (HIWORD(m.wParam) == 0xFFFF && m.lParam == 0);
     EXPECT_TRUE(closed);
+    // The bar's strip lies between the caption and the client area, the pop-up under its item.
+    RECT client{};
+    GetClientRect(ownerWindow, &client);
+    POINT origin{0, 0};
+    ClientToScreen(ownerWindow, &origin);
+    EXPECT_EQ(fileItem.bottom, origin.y);
+    EXPECT_EQ(fileItem.top, origin.y - GetSystemMetrics(SM_CYMENU));
+    EXPECT_EQ(opened.left, fileItem.left);
+    EXPECT_EQ(opened.top, fileItem.bottom);
     DestroyMenu(context);
 }
 

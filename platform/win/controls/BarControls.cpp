@@ -52,7 +52,8 @@ HWND ToolbarOwner(HWND hwnd, const ToolbarData& d)
 }
 
 // Buttons run in rows; a row ends after a button with TBSTATE_WRAP, and a separator that
-// ends one leaves its width as a gap before the next.
+// ends one leaves its width as a gap before the next. A wrapped separator that stands alone
+// in its row (a column of buttons, each wrapped) is a gap of its width across the column.
 RECT ButtonRect(const ToolbarData& d, int i)
 {
     int x = 0, y = 0;
@@ -65,6 +66,12 @@ RECT ButtonRect(const ToolbarData& d, int i)
         }
         const bool separator = (b.fsStyle & BTNS_SEP) != 0;
         const int w = separator ? (b.iBitmap > 0 ? b.iBitmap : 8) : d.buttonSize.cx;
+        if (separator && x == 0 && (b.fsState & TBSTATE_WRAP)) {
+            if (k == i)
+                return RECT{0, y, d.buttonSize.cx, y + w};
+            y += w;
+            continue;
+        }
         if (k == i)
             return RECT{x, y, x + w, y + d.buttonSize.cy};
         x += w;
@@ -588,8 +595,14 @@ LRESULT ToolbarProc(HWND hwnd, ToolbarData& d, UINT message, WPARAM wParam, LPAR
                 continue;
             if (b.fsStyle & BTNS_SEP) {
                 const RECT r = ButtonRect(d, static_cast<int>(i));
-                const int x = (r.left + r.right) / 2;
-                FillSolid(dc, RECT{x, r.top + 3, x + 1, r.bottom - 3}, GetSysColor(COLOR_BTNSHADOW));
+                // Across a column the line lies flat.
+                if (r.right - r.left > r.bottom - r.top) {
+                    const int y = (r.top + r.bottom) / 2;
+                    FillSolid(dc, RECT{r.left + 3, y, r.right - 3, y + 1}, GetSysColor(COLOR_BTNSHADOW));
+                } else {
+                    const int x = (r.left + r.right) / 2;
+                    FillSolid(dc, RECT{x, r.top + 3, x + 1, r.bottom - 3}, GetSysColor(COLOR_BTNSHADOW));
+                }
                 continue;
             }
             if (pre & CDRF_NOTIFYITEMDRAW) {

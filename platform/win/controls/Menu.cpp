@@ -534,11 +534,15 @@ BOOL SetMenu(HWND window, HMENU menu)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    std::lock_guard<std::mutex> guard(State().lock);
-    if (menu)
-        State().bars[window] = menu;
-    else
-        State().bars.erase(window);
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        if (menu)
+            State().bars[window] = menu;
+        else
+            State().bars.erase(window);
+    }
+    // The bar takes its strip above the client area (or gives it back).
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
 }
 

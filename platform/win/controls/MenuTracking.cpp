@@ -25,6 +25,8 @@ using namespace hvn::win::detail;
 namespace {
 
 constexpr wchar_t kMenuClass[] = L"#32768";
+// The room on each side of a menu bar item's caption.
+constexpr int kBarItemMargin = 7;
 
 struct Entry {
     UINT type = 0;
@@ -464,6 +466,30 @@ void Key(Tracker& t, const MSG& msg)
                     return;
                 }
             }
+        // No item has the letter: the owner may know one (WM_MENUCHAR).
+        const LRESULT answer = SendMessageW(t.owner, WM_MENUCHAR, MAKEWPARAM(c, MF_POPUP),
+                                            reinterpret_cast<LPARAM>(level.menu));
+        const int item = LOWORD(answer);
+        const bool valid = item < static_cast<int>(level.entries.size()) &&
+                           !level.entries[static_cast<size_t>(item)].Separator();
+        switch (HIWORD(answer)) {
+        case MNC_EXECUTE:
+            if (valid) {
+                Select(t, depth, item);
+                Choose(t, depth, item, true);
+            }
+            return;
+        case MNC_SELECT:
+            if (valid)
+                Select(t, depth, item);
+            return;
+        case MNC_CLOSE:
+            Finish(t, Outcome::Closed);
+            return;
+        default:
+            MessageBeep(MB_OK);
+            return;
+        }
     }
 }
 
@@ -572,13 +598,56 @@ const bool g_registered = [] {
     return true;
 }();
 
+
+// The bar's items side by side in the strip above the client area, each as wide as its
+// caption and a margin on both sides (screen coordinates).
+std::vector<RECT> BarItemRects(HWND window, HMENU bar)
+{
+    std::vector<RECT> rects;
+    RECT client{};
+    if (!GetClientRect(window, &client))
+        return rects;
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const int height = GetSystemMetrics(SM_CYMENU);
+    HFONT font = MenuFont();
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    int x = origin.x;
+    const int n = GetMenuItemCount(bar);
+    for (int i = 0; i < n; ++i) {
+        wchar_t text[256] = {0};
+        GetMenuStringW(bar, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+        std::wstring label(text);
+        label.erase(std::remove(label.begin(), label.end(), L'&'), label.end());
+        const int width = TextWidth(dc, label) + 2 * kBarItemMargin;
+        rects.push_back(RECT{x, origin.y - height, x + width, origin.y});
+        x += width;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return rects;
+}
+
 } // namespace
+
+BOOL GetMenuItemRect(HWND window, HMENU menu, UINT item, LPRECT rect)
+{
+    if (!rect || !IsWindow(window) || !menu || GetMenu(window) != menu)
+        return FALSE;
+    const std::vector<RECT> rects = BarItemRects(window, menu);
+    if (item >= rects.size())
+        return FALSE;
+    *rect = rects[item];
+    return TRUE;
+}
 
 namespace hvn::win::detail {
 
 // The menu bar worked from the keyboard (Alt, F10, Alt and a letter): its pop-ups open one
-// after the other below the top of the window's client area (the bar itself is not drawn),
-// the arrows stepping through them. True when a person tracked it.
+// after the other under their items, the arrows stepping through them. A letter that no
+// caption marks goes to the window (WM_MENUCHAR). True when a person tracked it.
 bool TrackMenuBarByKeys(HWND window, wchar_t letter)
 {
     HMENU bar = GetMenu(window);
@@ -598,14 +667,25 @@ bool TrackMenuBarByKeys(HWND window, wchar_t letter)
                 index = i;
         }
         if (index < 0) {
-            MessageBeep(MB_OK);
-            return true;
+            const LRESULT answer =
+                SendMessageW(window, WM_MENUCHAR, MAKEWPARAM(wanted, 0), reinterpret_cast<LPARAM>(bar));
+            const WORD how = HIWORD(answer);
+            if ((how != MNC_EXECUTE && how != MNC_SELECT) || LOWORD(answer) >= n) {
+                if (how != MNC_CLOSE)
+                    MessageBeep(MB_OK);
+                return true;
+            }
+            index = LOWORD(answer);
         }
     }
     SendMessageW(window, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
-    POINT at{0, 0};
-    ClientToScreen(window, &at);
     for (int guard = 0; guard < 4 * n && IsWindow(window); ++guard) {
+        RECT item{};
+        POINT at{0, 0};
+        if (GetMenuItemRect(window, bar, static_cast<UINT>(index), &item))
+            at = POINT{item.left, item.bottom};
+        else
+            ClientToScreen(window, &at);
         HMENU popup = GetSubMenu(bar, index);
         if (!popup) {
             // A command on the bar itself.

@@ -46,6 +46,8 @@ struct InputState {
     uintptr_t nextCursor = 0x20000;
     std::vector<UINT> beeps;
     std::vector<std::pair<UINT, UINT>> reserved;
+    // Alt went down with nothing else pressed since: its release enters the menu bar.
+    bool altAlone = false;
 };
 
 InputState& State()
@@ -282,6 +284,14 @@ void SendOne(const INPUT& in);
 
 namespace hvn::win::detail {
 
+bool TakeAltAlone()
+{
+    std::lock_guard<std::mutex> lock(System().mutex);
+    const bool alone = State().altAlone;
+    State().altAlone = false;
+    return alone;
+}
+
 POINT CursorPos()
 {
     std::lock_guard<std::mutex> lock(System().mutex);
@@ -375,6 +385,8 @@ bool ProcessInput(ThreadQueue& queue, const InputEvent& raw, MSG& msg)
             std::lock_guard<std::mutex> lock(s.mutex);
             previous = Down(State().sync, event.key);
             SetKey(State().sync, event.sidedKey ? event.sidedKey : event.key, down);
+            if (down)
+                State().altAlone = event.key == VK_MENU && (!previous || State().altAlone);
             const bool alt = Down(State().sync, VK_MENU), ctrl = Down(State().sync, VK_CONTROL);
             target = queue.focus;
             sys = (alt && !ctrl) || event.key == VK_F10 || event.key == VK_MENU;
@@ -407,6 +419,8 @@ bool ProcessInput(ThreadQueue& queue, const InputEvent& raw, MSG& msg)
         std::lock_guard<std::mutex> lock(s.mutex);
         if (key)
             SetKey(State().sync, key, IsButtonDown(m));
+        if (key && IsButtonDown(m))
+            State().altAlone = false;
         capture = s.capture;
         if (capture && (!FindLocked(s, capture) || FindLocked(s, capture)->threadId != queue.threadId))
             capture = nullptr;
@@ -638,8 +652,13 @@ LRESULT DefSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam)
     if (parent && SendMessageW(parent, WM_SETCURSOR, wParam, lParam))
         return TRUE;
     if (hit == HTERROR) {
-        if (IsButtonDown(mouse))
+        // A press on a window its modal pop-up disabled brings that pop-up forward.
+        if (IsButtonDown(mouse)) {
             MessageBeep(0);
+            HWND popup = GetLastActivePopup(GetAncestor(hwnd, GA_ROOTOWNER));
+            if (popup && popup != GetAncestor(hwnd, GA_ROOT) && IsWindowEnabled(popup) && IsWindowVisible(popup))
+                Activate(popup, WA_CLICKACTIVE);
+        }
         return FALSE;
     }
     if (hit == HTCLIENT) {

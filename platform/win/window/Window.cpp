@@ -35,6 +35,8 @@ RECT InitialRect(DWORD style, int x, int y, int width, int height);
 void ApplyMinMax(HWND hwnd, RECT& rect);
 POINT CursorPos();
 bool CharacterOf(const MSG& msg, wchar_t& character);
+// Whether Alt went up with nothing pressed while it was down (the question clears it).
+bool TakeAltAlone();
 } // namespace hvn::win::detail
 
 using namespace hvn::win::detail;
@@ -1889,8 +1891,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         // The context-menu key asks for the context menu at the focus (-1, -1: not the mouse's).
         if (wParam == VK_APPS)
             SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(-1, -1));
-        // F10 goes to the menu bar.
+        // F10 goes to the menu bar, and so does Alt pressed and released alone.
         else if (message == WM_SYSKEYUP && wParam == VK_F10 && GetKeyState(VK_SHIFT) >= 0)
+            SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+        else if (message == WM_SYSKEYUP && wParam == VK_MENU && TakeAltAlone())
             SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
         return 0;
     case WM_SYSCHAR:
@@ -1902,6 +1906,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         // So does Shift+F10.
         if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0)
             SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(-1, -1));
+        // Alt+F4 closes the top-level window, as its system menu's Close.
+        else if (wParam == VK_F4 && (lParam & (1 << 29)))
+            SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_SYSCOMMAND:
         DefSysCommand(hwnd, wParam, lParam);

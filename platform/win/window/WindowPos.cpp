@@ -6,6 +6,7 @@
 
 #include "platform/win/Errors.h"
 #include "platform/win/window/Input.h"
+#include "platform/win/controls/Menu.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/system/Threads.h"
 #include "platform/win/window/DisplayBackend.h"
@@ -58,11 +59,11 @@ RECT FrameOf(DWORD style, DWORD exStyle, bool menu)
     return f;
 }
 
-RECT ClientFromWindow(const RECT& r, DWORD style, DWORD exStyle)
+RECT ClientFromWindow(const RECT& r, DWORD style, DWORD exStyle, bool menu = false)
 {
     if (style & WS_MINIMIZE)
         return RECT{r.left, r.top, r.left, r.top};
-    const RECT f = FrameOf(style, exStyle, false);
+    const RECT f = FrameOf(style, exStyle, menu);
     RECT c{r.left + f.left, r.top + f.top, r.right - f.right, r.bottom - f.bottom};
     c.right = std::max(c.right, c.left);
     c.bottom = std::max(c.bottom, c.top);
@@ -147,7 +148,35 @@ void ReorderLocked(WindowSystem& sys, Window& w, HWND after)
         auto found = std::find(list->begin(), list->end(), after);
         at = found == list->end() ? list->begin() : std::next(found);
     }
-    list->insert(at, w.handle);
+    at = list->insert(at, w.handle);
+    if (!topLevel)
+        return;
+    // The windows it owns (and theirs) stay above it, in their order: a window never rises
+    // over its own dialogs.
+    auto ownedByW = [&](HWND h) {
+        for (auto o = FindLocked(sys, h); o && o->owner;) {
+            if (o->owner == w.handle)
+                return true;
+            o = FindLocked(sys, o->owner);
+        }
+        return false;
+    };
+    std::vector<HWND> owned;
+    for (auto it = std::next(at); it != list->end();) {
+        auto o = FindLocked(sys, *it);
+        // A topmost window keeps the plain ones it owns out of the topmost band.
+        const bool fits = !(w.exStyle & WS_EX_TOPMOST) || (o && (o->exStyle & WS_EX_TOPMOST));
+        if (fits && ownedByW(*it)) {
+            owned.push_back(*it);
+            it = list->erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!owned.empty()) {
+        at = std::find(list->begin(), list->end(), w.handle);
+        list->insert(at, owned.begin(), owned.end());
+    }
 }
 
 struct Batch {
@@ -319,7 +348,9 @@ LRESULT DefNcCalcSize(HWND hwnd, WPARAM wParam, LPARAM lParam)
     if (!w || !lParam)
         return 0;
     RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
-    *r = ClientFromWindow(*r, w->style, w->exStyle);
+    // A top-level window's menu bar lies between its caption and its client area.
+    const bool menu = !(w->style & WS_CHILD) && GetMenu(hwnd);
+    *r = ClientFromWindow(*r, w->style, w->exStyle, menu);
     return 0;
 }
 

@@ -27,7 +27,7 @@
 namespace {
 
 // Control ids handed out to boxes made without one.
-UINT g_nextDynamicId = 61439;
+UINT g_nextDynamicId = CDockToolBox::kFirstDynamicId;
 
 constexpr UINT kSetMinTabWidth = 0x1300 + 49;
 constexpr size_t kTabTextLimit = 50;

@@ -114,6 +114,9 @@ public:
 
     // Control ids of boxes made without one, from 61439 on: the next one handed out, then
     // counted on; the counter read and set.
+    static constexpr UINT kFirstDynamicId = 61439;
+    // Whether a bar id lies in the tool boxes' range (other bars must never become boxes).
+    static bool IsToolBoxId(UINT id) { return id >= kFirstDynamicId && id <= 0xFFFF; }
     static UINT GenerateId();
     static UINT GetCurrentDynamicID();
     static void SetId(UINT id);

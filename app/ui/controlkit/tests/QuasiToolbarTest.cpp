@@ -141,3 +141,20 @@ TEST_F(QuasiToolbar, AFrameCommandDisabledAtIdleGreysItsButton)
     m_main.SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
     EXPECT_TRUE(bar.SendMessage(TB_ISBUTTONENABLED, kA));
 }
+
+// A greyed button greys only itself: the bar window keeps taking the pointer for the
+// others, whichever button comes last.
+TEST_F(QuasiToolbar, GreyingTheLastButtonLeavesTheBarEnabled)
+{
+    for (const std::vector<UINT>& order : {std::vector<UINT>{kB, kA}, std::vector<UINT>{kA, kB}}) {
+        SCOPED_TRACE(order.back());
+        DlgQuasiToolbar* dialog = Open(order);
+        auto& bar = dialog->GetToolbar();
+        m_main.disableA = true;
+        m_main.SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+        EXPECT_FALSE(bar.SendMessage(TB_ISBUTTONENABLED, kA));
+        EXPECT_TRUE(bar.IsWindowEnabled());
+        m_main.disableA = false;
+        dialog->DestroyWindow();
+    }
+}

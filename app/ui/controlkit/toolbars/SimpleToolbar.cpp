@@ -15,20 +15,24 @@ namespace {
 
 constexpr UINT kSetNotifyWindow = WM_USER + 37; // TB_SETPARENT
 
-// A button's update request sets the control's own state.
+// A button's update request sets the button's own state, never the bar window's: the
+// generic form would enable or disable the whole bar with each button, leaving it as
+// enabled as its last button and deaf to the pointer when that one is greyed.
 class ButtonCmdUI : public CCmdUI {
 public:
     explicit ButtonCmdUI(CToolBar& bar) : m_bar(bar) {}
     void Enable(BOOL on) override
     {
-        CCmdUI::Enable(on);
+        m_bEnabled = on;
+        m_bEnableChanged = TRUE;
         // Unchanged states are not set again: each setting repaints the bar.
         if ((m_bar.SendMessage(TB_ISBUTTONENABLED, m_nID) > 0) != (on != FALSE))
             m_bar.SendMessage(TB_ENABLEBUTTON, m_nID, MAKELPARAM(on ? TRUE : FALSE, 0));
     }
     void SetCheck(int check) override
     {
-        CCmdUI::SetCheck(check);
+        m_nCheck = check;
+        m_bCheckSet = true;
         if ((m_bar.SendMessage(TB_ISBUTTONCHECKED, m_nID) > 0) != (check != 0))
             m_bar.SendMessage(TB_CHECKBUTTON, m_nID, MAKELPARAM(check ? TRUE : FALSE, 0));
     }

@@ -150,16 +150,28 @@ TEST_F(FixedToolbarsTest, TheViewToolbarHoldsTheNavigationButtonsAndPrintWithThe
     // MAIN_VIEW's 29 images, then MAIN_FILE's print image alone.
     ASSERT_EQ(view->GetNormalImages().GetImageCount(), 30);
     EXPECT_EQ(view->GetDisabledImages().GetImageCount(), 30);
-    const Entry sep{0, 0, 0, kSep, L""};
+    // Docked on the left, every entry ends its row: one column.
+    constexpr BYTE kOnInColumn = kOn | TBSTATE_WRAP;
+    const Entry sep{0, 0, TBSTATE_WRAP, kSep, L""};
     const std::vector<Entry> expected = {
-        {32810, 18, kOn, 0, L""}, {32811, 25, kOn, 0, L""}, {32812, 19, kOn, 0, L""}, {32813, 22, kOn, 0, L""},
-        {32932, 24, kOn, 0, L""}, sep,
-        {32786, 0, kOn, 0, L""}, {32787, 1, kOn, 0, L""}, {32788, 2, kOn, 0, L""}, {32789, 3, kOn, 0, L""},
-        {32790, 4, kOn, 0, L""}, {32791, 5, kOn, 0, L""}, {32801, 6, kOn, 0, L""}, sep,
-        {32887, 15, kOn, 0, L""}, {33337, 7, kOn, 0, L""}, {33338, 8, kOn, 0, L""}, sep,
-        {32850, 14, kOn, 0, L""}, {33607, 17, kOn, 0, L""}, sep,
-        {33377, 28, kOn, 0, L""}, {int(CSimpleToolbar::kPrintCommand), 29, kOn, 0, L""}};
+        {32810, 18, kOnInColumn, 0, L""}, {32811, 25, kOnInColumn, 0, L""}, {32812, 19, kOnInColumn, 0, L""},
+        {32813, 22, kOnInColumn, 0, L""}, {32932, 24, kOnInColumn, 0, L""}, sep,
+        {32786, 0, kOnInColumn, 0, L""}, {32787, 1, kOnInColumn, 0, L""}, {32788, 2, kOnInColumn, 0, L""},
+        {32789, 3, kOnInColumn, 0, L""}, {32790, 4, kOnInColumn, 0, L""}, {32791, 5, kOnInColumn, 0, L""},
+        {32801, 6, kOnInColumn, 0, L""}, sep,
+        {32887, 15, kOnInColumn, 0, L""}, {33337, 7, kOnInColumn, 0, L""}, {33338, 8, kOnInColumn, 0, L""}, sep,
+        {32850, 14, kOnInColumn, 0, L""}, {33607, 17, kOnInColumn, 0, L""}, sep,
+        {33377, 28, kOnInColumn, 0, L""}, {int(CSimpleToolbar::kPrintCommand), 29, kOnInColumn, 0, L""}};
     EXPECT_EQ(EntriesOf(*view), expected) << "no captions: the bar shows none";
+    // The column stands left of the view, every button inside the bar's window.
+    CRect bar;
+    view->GetClientRect(&bar);
+    for (int i = 0; i < view->GetCount(); ++i) {
+        CRect item;
+        view->SendMessage(TB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(item.left, 0) << i;
+        EXPECT_LE(item.right, bar.right) << i;
+    }
     // Each placeholder cell has a colour of its own: the copy button shows the view strip's
     // last cell, print the file strip's print cell.
     EXPECT_PRED2(Near, CentrePixel(view->GetNormalImages(), 28), RGB(116, 86, 216));

@@ -216,7 +216,7 @@ TEST_F(MainFrameTest, TheProfileIsBuiltFromTheRegistrarsAndBelongsToTheProgram)
     ASSERT_NE(profile, nullptr);
     EXPECT_NE(profile->FindMode(L"Main"), nullptr);
     EXPECT_TRUE(frame->ManagesAccelerators());
-    EXPECT_FALSE(frame->ManagesMenus());
+    EXPECT_TRUE(frame->ManagesMenus()) << "the menu bar comes from the profile's mode";
     EXPECT_FALSE(frame->ManagesToolbars());
     EXPECT_EQ(frame->GetProfileFileName(), L"Corvan.uip");
 

@@ -53,3 +53,30 @@ void RepairProfileDockStates(MGuiProfile& profile)
         if (mode && mode->m_dockState)
             RepairDockState(*mode->m_dockState, mode->m_name);
 }
+
+void DropBarFromDockState(CDockState& state, UINT barId)
+{
+    auto& records = state.m_arrBarInfo;
+    for (size_t i = 0; i < records.size();) {
+        CControlBarInfo* record = records[i];
+        if (record && record->m_nBarID == barId) {
+            delete record;
+            records.erase(records.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        if (record) {
+            auto& bars = record->m_arrBarID;
+            for (size_t b = 0; b < bars.size();) {
+                if (bars[b] == 0 || (bars[b] & 0xFFFFu) != barId) {
+                    ++b;
+                    continue;
+                }
+                bars.erase(bars.begin() + std::ptrdiff_t(b));
+                // Two row breaks in a row: the row the bar stood in alone is gone.
+                if (b > 0 && b < bars.size() && bars[b - 1] == 0 && bars[b] == 0)
+                    bars.erase(bars.begin() + std::ptrdiff_t(b));
+            }
+        }
+        ++i;
+    }
+}

@@ -14,3 +14,8 @@ bool RepairDockState(CDockState& state, const std::wstring& modeName);
 
 // Every mode of the profile that has a docking layout, repaired with the mode's name.
 void RepairProfileDockStates(MGuiProfile& profile);
+
+// Takes a bar out of the layout: its own record and its place in every row (a row it leaves
+// empty goes too). For a bar the frame never makes, such as the tabbed toolbar's container
+// while toolbars are not managed, so that the rest of the layout still applies.
+void DropBarFromDockState(CDockState& state, UINT barId);
