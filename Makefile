@@ -41,9 +41,10 @@ ARCHER := $(lastword $(sort $(wildcard /usr/lib/llvm-*/lib/libarcher.so)))
 TSAN_RUN := OMP_TOOL_LIBRARIES=$(ARCHER) \
 	TSAN_OPTIONS=halt_on_error=1:exitcode=66:second_deadlock_stack=1:ignore_noninstrumented_modules=1
 tsan: deps $(TSAN_DIR)/build.ninja
-	cmake --build $(TSAN_DIR) -j $(JOBS) --target kernel_reduction_tests kernel_modelling_tests
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target kernel_reduction_tests kernel_modelling_tests kernel_boolean_tests
 	$(TSAN_RUN) $(TSAN_DIR)/bin/kernel_reduction_tests --gtest_filter='ReduceParallel.*'
 	$(TSAN_RUN) $(TSAN_DIR)/bin/kernel_modelling_tests --gtest_filter='Raycast.*'
+	$(TSAN_RUN) $(TSAN_DIR)/bin/kernel_boolean_tests --gtest_filter='MrtBooleanThreads.*:MStlShellJoiner*'
 
 $(REL_DIR)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(REL_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCORVAN_TESTS=OFF -DCORVAN_BENCH=ON

@@ -2,9 +2,12 @@
 // interpenetrating tori) beside CGAL's self-intersection search on the same triangles, the
 // intersection step and the whole union of many operands, and whole unions and differences
 // of spheres (and of a coarse box with a fine sphere) beside CGAL's corefinement with exact
-// constructions. Every result of ours is checked outside the timed loops for closedness,
-// duplicate triangles and triangles crossing after the rounding of the cut points. CGAL is
-// used here only, never by the product.
+// constructions. Ours runs at 1 thread and at the machine's threads (the second argument).
+// Every result of ours is checked outside the timed loops for closedness, duplicate
+// triangles, triangles crossing after the rounding of the cut points and its volume against
+// CGAL's result of the same operands (1e-6 relative); CGAL's case runs first and leaves its
+// time, so ours prints `cgal_over_ours`, the ratio of the two. CGAL is used here only, never
+// by the product.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
@@ -13,9 +16,14 @@
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
 
+#include <CGAL/Polygon_mesh_processing/measure.h>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <map>
+#include <string>
 #include <iterator>
 #include <malloc.h>
 #include <memory>
@@ -23,6 +31,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/geometry/Parallel.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/boolean/sweep/MrtOperandSet.h"
@@ -31,6 +40,37 @@
 #include "kernel/boolean/tests/SolidTestSupport.h"
 
 namespace {
+
+// What CGAL's run of a case left for ours: seconds per iteration (0 when not timed) and the
+// volume of its result.
+struct PeerResult {
+    double seconds = 0;
+    double volume = 0;
+};
+std::map<std::string, PeerResult>& PeerResults()
+{
+    static std::map<std::string, PeerResult> results;
+    return results;
+}
+
+// Seconds per iteration of the timed loop, by the wall clock (the loops pause for set-up).
+class LoopClock {
+public:
+    void Start() { m_start = std::chrono::steady_clock::now(); }
+    void Stop()
+    {
+        m_total += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        ++m_count;
+    }
+    double PerIteration() const { return m_count ? m_total / double(m_count) : 0; }
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+    double m_total = 0;
+    long m_count = 0;
+};
+
+const int kMachineThreads = std::max(2, ProcessorCount());
 
 using Epick = CGAL::Exact_predicates_inexact_constructions_kernel;
 using Mesh = CGAL::Surface_mesh<Epick::Point_3>;
@@ -150,40 +190,9 @@ bool CheckClosed(benchmark::State& state, MStlBase& m, long euler)
     return true;
 }
 
-void BM_MarkIntersections(benchmark::State& state)
-{
-    const Soup soup = ChainOf(state.range(0));
-    int marked = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto mesh = std::make_unique<MStlBase>();
-        Fill(*mesh, soup);
-        state.ResumeTiming();
-        {
-            MrtOperandSet set;
-            set.AddMesh(mesh.get(), true, false);
-            MrtOperatorMarkIntersections op;
-            op.SetOperandSet(&set);
-            if (op.Execute() != 0)
-                state.SkipWithError("marker failed");
-            marked = op.GetMarkedCount();
-        }
-        state.PauseTiming();
-        mesh.reset();
-        state.ResumeTiming();
-    }
-    // Every torus of the chain cuts its neighbours.
-    if (marked == 0)
-        state.SkipWithError("no intersecting triangle marked");
-    state.counters["marked"] = marked;
-    state.counters["per_triangle"] =
-        benchmark::Counter(double(soup.triangles.size()), benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_MarkIntersections)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-
 void BM_CgalSelfIntersections(benchmark::State& state)
 {
+    LoopClock clock;
     const Soup soup = ChainOf(state.range(0));
     Mesh mesh;
     std::vector<Mesh::Vertex_index> v;
@@ -193,18 +202,73 @@ void BM_CgalSelfIntersections(benchmark::State& state)
         mesh.add_face(v[t[0]], v[t[1]], v[t[2]]);
     size_t pairs = 0;
     for (auto _ : state) {
+        clock.Start();
         std::vector<std::pair<Mesh::Face_index, Mesh::Face_index>> out;
         CGAL::Polygon_mesh_processing::self_intersections(mesh, std::back_inserter(out));
         pairs = out.size();
+        clock.Stop();
     }
     if (pairs == 0)
         state.SkipWithError("no intersecting pair found");
+    PeerResults()["self " + std::to_string(state.range(0))].seconds = clock.PerIteration();
     state.counters["pairs"] = double(pairs);
     state.counters["per_triangle"] =
         benchmark::Counter(double(soup.triangles.size()), benchmark::Counter::kIsIterationInvariantRate |
                                                              benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CgalSelfIntersections)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The ratio to the peer's time of the same case, when the peer ran.
+void ReportRatio(benchmark::State& state, const std::string& key, double ours)
+{
+    const auto it = PeerResults().find(key);
+    if (it != PeerResults().end() && it->second.seconds > 0 && ours > 0)
+        state.counters["cgal_over_ours"] = it->second.seconds / ours;
+}
+
+void BM_MarkIntersections(benchmark::State& state)
+{
+    const Soup soup = ChainOf(state.range(0));
+    const int threads = int(state.range(1));
+    int marked = 0;
+    LoopClock clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto mesh = std::make_unique<MStlBase>();
+        Fill(*mesh, soup);
+        state.ResumeTiming();
+        clock.Start();
+        {
+            MrtOperandSet set;
+            set.AddMesh(mesh.get(), true, false);
+            MrtOperatorMarkIntersections op;
+            op.SetOperandSet(&set);
+            op.SetThreadCount(threads);
+            if (op.Execute() != 0)
+                state.SkipWithError("marker failed");
+            marked = op.GetMarkedCount();
+        }
+        clock.Stop();
+        state.PauseTiming();
+        mesh.reset();
+        state.ResumeTiming();
+    }
+    // Every torus of the chain cuts its neighbours.
+    if (marked == 0)
+        state.SkipWithError("no intersecting triangle marked");
+    state.counters["marked"] = marked;
+    state.counters["threads"] = threads;
+    state.counters["per_triangle"] =
+        benchmark::Counter(double(soup.triangles.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+    ReportRatio(state, "self " + std::to_string(state.range(0)), clock.PerIteration());
+}
+BENCHMARK(BM_MarkIntersections)
+    ->Args({250000, 1})
+    ->Args({250000, kMachineThreads})
+    ->Args({1000000, 1})
+    ->Args({1000000, kMachineThreads})
+    ->Unit(benchmark::kMillisecond);
 
 // Many operands (one torus each, every one cutting its neighbours): with `write` the whole
 // union into the first, else the run up to and including the re-triangulation.
@@ -228,6 +292,7 @@ void RunManyOperands(benchmark::State& state, bool write)
                 set.AddMesh(m.get(), true, false);
             MrtOperatorBoolean op;
             op.SetOperandSet(&set);
+            op.SetThreadCount(int(state.range(1)));
             if (write) {
                 op.SetKeepMode(0);
                 op.SetKeepLabel(0);
@@ -247,7 +312,7 @@ void BM_ManyOperandIntersectionStep(benchmark::State& state)
 {
     RunManyOperands(state, false);
 }
-BENCHMARK(BM_ManyOperandIntersectionStep)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyOperandIntersectionStep)->ArgsProduct({{25, 50, 100}, {1, kMachineThreads}})->Unit(benchmark::kMillisecond);
 
 // A closed UV sphere of about `triangles` triangles, corners rounded to integers.
 Soup SphereSoup(int64_t triangles, double cx, double r)
@@ -296,13 +361,17 @@ size_t HeapInUse()
     return mallinfo2().uordblks;
 }
 
+void CheckVolume(benchmark::State& state, const std::string& key, MStlBase& m, const Soup& a, const Soup& b, int op);
+
 // Keep mode 0, label 0, into the first mesh; `invertSecond` subtracts the second. Every
 // case here gives one closed shell without handles (V - E + F = 2).
-void RunOurs(benchmark::State& state, const Soup& a, const Soup& b, bool invertSecond)
+void RunOurs(benchmark::State& state, const std::string& key, const Soup& a, const Soup& b, bool invertSecond)
 {
     size_t result = 0;
     double bytes = 0;
+    const int threads = int(state.range(1));
     std::unique_ptr<MStlBase> ma, mb;
+    LoopClock clock;
     for (auto _ : state) {
         state.PauseTiming();
         ma.reset();
@@ -315,6 +384,7 @@ void RunOurs(benchmark::State& state, const Soup& a, const Soup& b, bool invertS
             mb->InvertNormals();
         const size_t before = HeapInUse();
         state.ResumeTiming();
+        clock.Start();
         {
             MrtOperandSet set;
             set.AddMesh(ma.get(), true, false);
@@ -323,17 +393,24 @@ void RunOurs(benchmark::State& state, const Soup& a, const Soup& b, bool invertS
             op.SetOperandSet(&set);
             op.SetKeepMode(0);
             op.SetKeepLabel(0);
+            op.SetThreadCount(threads);
             op.AddTarget(ma.get());
             if (op.Execute() != 0)
                 state.SkipWithError("boolean failed");
             bytes = double(HeapInUse()) - double(before);
         }
+        clock.Stop();
     }
     if (ma) {
         result = ma->CountTriangles();
-        CheckClosed(state, *ma, 2);
+        if (CheckClosed(state, *ma, 2))
+            CheckVolume(state, key, *ma, a, b, invertSecond ? 1 : 0);
     }
+    state.counters["threads"] = threads;
+    ReportRatio(state, key, clock.PerIteration());
     state.counters["result_triangles"] = double(result);
+    state.counters["per_result_triangle"] = benchmark::Counter(
+        double(result), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     // Heap held at the end of the run (exact points and pieces included), per million
     // result triangles.
     state.counters["bytes_per_M_result"] = result ? bytes * 1e6 / double(result) : 0;
@@ -356,72 +433,139 @@ ExactMesh ToExactMesh(const Soup& s)
     return m;
 }
 
-void RunCgal(benchmark::State& state, const Soup& a, const Soup& b, int op)
+// CGAL's result of a op b (0 union, 1 difference, 2 intersection); false when it fails.
+bool CgalBoolean(const Soup& a, const Soup& b, int op, ExactMesh& out)
+{
+    ExactMesh ma = ToExactMesh(a), mb = ToExactMesh(b);
+    return op == 0   ? CGAL::Polygon_mesh_processing::corefine_and_compute_union(ma, mb, out)
+           : op == 1 ? CGAL::Polygon_mesh_processing::corefine_and_compute_difference(ma, mb, out)
+                     : CGAL::Polygon_mesh_processing::corefine_and_compute_intersection(ma, mb, out);
+}
+
+double ExactVolume(const ExactMesh& m)
+{
+    return CGAL::to_double(CGAL::Polygon_mesh_processing::volume(m));
+}
+
+// Our result's volume against CGAL's of the same case (computed here, untimed, when CGAL's
+// case did not run).
+void CheckVolume(benchmark::State& state, const std::string& key, MStlBase& m, const Soup& a, const Soup& b, int op)
+{
+    auto it = PeerResults().find(key);
+    if (it == PeerResults().end()) {
+        ExactMesh out;
+        if (!CgalBoolean(a, b, op, out)) {
+            state.SkipWithError("CGAL boolean failed");
+            return;
+        }
+        it = PeerResults().emplace(key, PeerResult{0, ExactVolume(out)}).first;
+    }
+    const double ours = double(solid_test::Measure(m).sixVolume) / 6, theirs = it->second.volume;
+    const double relative = std::abs(ours - theirs) / std::max(std::abs(theirs), 1.0);
+    state.counters["volume_rel_diff"] = relative;
+    if (relative > 1e-6)
+        state.SkipWithError("result volume differs from CGAL's by more than 1e-6");
+}
+
+void RunCgal(benchmark::State& state, const std::string& key, const Soup& a, const Soup& b, int op)
 {
     size_t result = 0;
+    double volume = 0;
+    LoopClock clock;
     for (auto _ : state) {
         state.PauseTiming();
         ExactMesh ma = ToExactMesh(a), mb = ToExactMesh(b), out;
         state.ResumeTiming();
+        clock.Start();
         bool ok = op == 0   ? CGAL::Polygon_mesh_processing::corefine_and_compute_union(ma, mb, out)
                   : op == 1 ? CGAL::Polygon_mesh_processing::corefine_and_compute_difference(ma, mb, out)
                             : CGAL::Polygon_mesh_processing::corefine_and_compute_intersection(ma, mb, out);
+        clock.Stop();
         if (!ok)
             state.SkipWithError("CGAL boolean failed");
         result = out.number_of_faces();
+        state.PauseTiming();
+        volume = ExactVolume(out);
+        state.ResumeTiming();
     }
+    PeerResults()[key] = PeerResult{clock.PerIteration(), volume};
     state.counters["result_triangles"] = double(result);
+    state.counters["per_result_triangle"] = benchmark::Counter(
+        double(result), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["per_triangle"] = benchmark::Counter(
         double(a.triangles.size() + b.triangles.size()),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Two spheres of the given total size, offset by half a radius.
-void BM_SphereUnion(benchmark::State& state)
+// Each case: CGAL's run first (it leaves its time and volume), then ours at 1 thread and at
+// the machine's threads.
+std::string Key(const char* name, int64_t triangles)
 {
-    RunOurs(state, SphereSoup(state.range(0) / 2, 0, 100000), SphereSoup(state.range(0) / 2, 50000, 100000), false);
+    return std::string(name) + " " + std::to_string(triangles);
 }
-BENCHMARK(BM_SphereUnion)->Arg(20000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
+// Two spheres of the given total size, offset by half a radius.
 void BM_CgalSphereUnion(benchmark::State& state)
 {
-    RunCgal(state, SphereSoup(state.range(0) / 2, 0, 100000), SphereSoup(state.range(0) / 2, 50000, 100000), 0);
+    RunCgal(state, Key("union", state.range(0)), SphereSoup(state.range(0) / 2, 0, 100000),
+            SphereSoup(state.range(0) / 2, 50000, 100000), 0);
 }
 BENCHMARK(BM_CgalSphereUnion)->Arg(20000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
-// A sphere minus an offset sphere, 2k to 2M triangles: the time per triangle should stay flat.
-void BM_SphereDifference(benchmark::State& state)
+void BM_SphereUnion(benchmark::State& state)
 {
-    RunOurs(state, SphereSoup(state.range(0) / 2, 0, 100000), SphereSoup(state.range(0) / 2, 50000, 100000), true);
+    RunOurs(state, Key("union", state.range(0)), SphereSoup(state.range(0) / 2, 0, 100000),
+            SphereSoup(state.range(0) / 2, 50000, 100000), false);
 }
-BENCHMARK(BM_SphereDifference)->RangeMultiplier(10)->Range(2000, 2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SphereUnion)
+    ->ArgsProduct({{20000, 2000000}, {1, kMachineThreads}})
+    ->Unit(benchmark::kMillisecond);
 
+// A sphere minus an offset sphere, 2k to 4M triangles: the time per result triangle should
+// stay flat.
 void BM_CgalSphereDifference(benchmark::State& state)
 {
-    RunCgal(state, SphereSoup(state.range(0) / 2, 0, 100000), SphereSoup(state.range(0) / 2, 50000, 100000), 1);
+    RunCgal(state, Key("difference", state.range(0)), SphereSoup(state.range(0) / 2, 0, 100000),
+            SphereSoup(state.range(0) / 2, 50000, 100000), 1);
 }
-BENCHMARK(BM_CgalSphereDifference)->RangeMultiplier(10)->Range(2000, 2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CgalSphereDifference)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(2000000)
+    ->Arg(4000000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SphereDifference(benchmark::State& state)
+{
+    RunOurs(state, Key("difference", state.range(0)), SphereSoup(state.range(0) / 2, 0, 100000),
+            SphereSoup(state.range(0) / 2, 50000, 100000), true);
+}
+BENCHMARK(BM_SphereDifference)
+    ->ArgsProduct({{2000, 10000, 100000, 1000000, 2000000, 4000000}, {1, kMachineThreads}})
+    ->Unit(benchmark::kMillisecond);
 
 // A coarse box against a fine sphere (a scan stand-in) of 1M triangles.
-void BM_BoxAgainstFineSphere(benchmark::State& state)
-{
-    RunOurs(state, SphereSoup(state.range(0), 0, 100000), BoxSoup(-30000, -40000, -50000, 150000, 150000, 150000),
-            true);
-}
-BENCHMARK(BM_BoxAgainstFineSphere)->Arg(1000000)->Unit(benchmark::kMillisecond);
-
 void BM_CgalBoxAgainstFineSphere(benchmark::State& state)
 {
-    RunCgal(state, SphereSoup(state.range(0), 0, 100000), BoxSoup(-30000, -40000, -50000, 150000, 150000, 150000),
-            1);
+    RunCgal(state, Key("box minus sphere", state.range(0)), SphereSoup(state.range(0), 0, 100000),
+            BoxSoup(-30000, -40000, -50000, 150000, 150000, 150000), 1);
 }
 BENCHMARK(BM_CgalBoxAgainstFineSphere)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_BoxAgainstFineSphere(benchmark::State& state)
+{
+    RunOurs(state, Key("box minus sphere", state.range(0)), SphereSoup(state.range(0), 0, 100000),
+            BoxSoup(-30000, -40000, -50000, 150000, 150000, 150000), true);
+}
+BENCHMARK(BM_BoxAgainstFineSphere)->ArgsProduct({{1000000}, {1, kMachineThreads}})->Unit(benchmark::kMillisecond);
 
 // The whole union of many tori, written into the first.
 void BM_ManyOperandUnion(benchmark::State& state)
 {
     RunManyOperands(state, true);
 }
-BENCHMARK(BM_ManyOperandUnion)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyOperandUnion)->ArgsProduct({{100}, {1, kMachineThreads}})->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -438,32 +438,27 @@ void CollectCrossingEnd(MrtTriangleCollector& collector, const MrtCutEndpoint& e
 
 } // namespace
 
-MrtIntersectionEdge* MrtIntersectTrianglePair(MrtIntersectionContext& ctx, MrtPlanarGraph& ga, int& coplanar,
-                                              MrtTriangleCollector* collector, MrtPlanarGraph& gb)
+void MrtCutTrianglePair(const MrtIntersectionContext& ctx, const MrtPlanarGraph& ga, const MrtPlanarGraph& gb,
+                        MrtPairCut& cut)
 {
-    coplanar = 0;
+    cut.kind = MrtPairCut::kApart;
     MStlTriangle* ta = ga.GetTriangle();
     MStlTriangle* tb = gb.GetTriangle();
 
     // 1-2. Sides of each triangle's vertices to the other's plane.
-    int sb[3], sa[3];
+    int* sb = cut.sidesB;
+    int* sa = cut.sidesA;
     for (int k = 0; k < 3; ++k)
         sb[k] = MrtPlaneSide(*tb->points[k], ga);
     if (sb[0] == sb[1] && sb[1] == sb[2]) {
-        if (sb[0] != 0)
-            return nullptr;
-        if (collector) {
-            CollectCoplanar(*collector, ga, gb);
-        } else {
-            coplanar = 1;
-            MrtIntersectCoplanarPair(ctx, gb, ga);
-        }
-        return nullptr;
+        if (sb[0] == 0)
+            cut.kind = MrtPairCut::kCoplanar;
+        return;
     }
     for (int k = 0; k < 3; ++k)
         sa[k] = MrtPlaneSide(*ta->points[k], gb);
     if (sa[0] == sa[1] && sa[1] == sa[2])
-        return nullptr;
+        return;
 
     // 3. B's segment R0 R1 in A's plane, A's segment R2 R3 in B's; they run in opposite
     // directions along the line of the two planes.
@@ -473,13 +468,14 @@ MrtIntersectionEdge* MrtIntersectTrianglePair(MrtIntersectionContext& ctx, MrtPl
     MrtCutTriangleByPlane(ctx, sa, r[2], r[3], ga, fA, gb);
 
     // 4-5. Triangles of one group touching at a common vertex position.
-    const uint8_t labelA = ctx.GetGroupLabel(*ta), labelB = ctx.GetGroupLabel(*tb);
-    const bool sameLabel = labelA == labelB;
+    cut.labelA = ctx.GetGroupLabel(*ta);
+    cut.labelB = ctx.GetGroupLabel(*tb);
+    const bool sameLabel = cut.labelA == cut.labelB;
     auto bothVertices = [](const MrtCutEndpoint& x, const MrtCutEndpoint& y) {
         return x.IsVertex() && y.IsVertex() && SamePosition(x.GetPoint(), y.GetPoint());
     };
     if (sameLabel && (bothVertices(r[1], r[3]) || bothVertices(r[0], r[2])))
-        return nullptr;
+        return;
     const int8_t g = ctx.GetGroupLimit();
     if (int8_t(g + 1) > 2 && sameLabel)
         fA = fB = 0;
@@ -490,16 +486,58 @@ MrtIntersectionEdge* MrtIntersectTrianglePair(MrtIntersectionContext& ctx, MrtPl
     if (d == 0) {
         d = cmp(3, 2);
         if (d == 0)
-            return nullptr;
+            return;
     }
     // 7. The overlap of R0 R1 and R3 R2; ties go to A's ends.
     if (cmp(1, 3) == d || cmp(2, 0) == d)
+        return;
+    cut.startTie = cmp(3, 0) == 0;
+    cut.endTie = cmp(2, 1) == 0;
+    cut.startIndex = cmp(3, 0) == d ? 0 : 3;
+    cut.endIndex = cmp(2, 1) == d ? 2 : 1;
+    cut.start = std::move(r[cut.startIndex]);
+    cut.end = std::move(r[cut.endIndex]);
+    cut.direction = d;
+    cut.properA = fA;
+    cut.properB = fB;
+    cut.kind = MrtPairCut::kSegment;
+}
+
+MrtIntersectionEdge* MrtIntersectTrianglePair(MrtIntersectionContext& ctx, MrtPlanarGraph& ga, int& coplanar,
+                                              MrtTriangleCollector* collector, MrtPlanarGraph& gb)
+{
+    MrtPairCut cut;
+    MrtCutTrianglePair(ctx, ga, gb, cut);
+    return MrtRecordTrianglePair(ctx, ga, cut, coplanar, collector, gb);
+}
+
+MrtIntersectionEdge* MrtRecordTrianglePair(MrtIntersectionContext& ctx, MrtPlanarGraph& ga, MrtPairCut& cut,
+                                           int& coplanar, MrtTriangleCollector* collector, MrtPlanarGraph& gb)
+{
+    coplanar = 0;
+    MStlTriangle* ta = ga.GetTriangle();
+    MStlTriangle* tb = gb.GetTriangle();
+    if (cut.kind == MrtPairCut::kCoplanar) {
+        if (collector) {
+            CollectCoplanar(*collector, ga, gb);
+        } else {
+            coplanar = 1;
+            MrtIntersectCoplanarPair(ctx, gb, ga);
+        }
         return nullptr;
-    const bool startTie = cmp(3, 0) == 0, endTie = cmp(2, 1) == 0;
-    const int is = cmp(3, 0) == d ? 0 : 3;
-    const int ie = cmp(2, 1) == d ? 2 : 1;
-    MrtCutEndpoint& start = r[is];
-    MrtCutEndpoint& end = r[ie];
+    }
+    if (cut.kind != MrtPairCut::kSegment)
+        return nullptr;
+    const int* sa = cut.sidesA;
+    const int* sb = cut.sidesB;
+    const int is = cut.startIndex, ie = cut.endIndex, d = cut.direction;
+    const bool startTie = cut.startTie, endTie = cut.endTie;
+    const int fA = cut.properA, fB = cut.properB;
+    const uint8_t labelA = cut.labelA, labelB = cut.labelB;
+    const bool sameLabel = labelA == labelB;
+    const int8_t g = ctx.GetGroupLimit();
+    MrtCutEndpoint& start = cut.start;
+    MrtCutEndpoint& end = cut.end;
 
     if (collector) {
         // 12. Ends inside unbalanced edges.

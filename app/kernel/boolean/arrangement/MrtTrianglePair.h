@@ -82,6 +82,29 @@ bool MrtEdgeTouchesTriangle2D(int edge, const MStlTriangle& t, const MStlTriangl
 // triangles that only meet at their shared vertex.
 bool MrtIsTrivialContact(const MrtIntersectionContext& ctx, MrtPlanarGraph& a, MrtPlanarGraph& b);
 
+// What the exact test of a pair finds before anything is recorded: whether the triangles
+// lie apart, in one plane, or meet in a segment, with that segment's ends (new points not
+// yet stored) and what recording it needs. Finding it only reads the graphs' planes and
+// triangles, so pairs may be cut on several threads (each with its own pool current) and
+// recorded afterwards on one, in their order.
+struct MrtPairCut {
+    enum Kind : uint8_t { kApart, kCoplanar, kSegment };
+    Kind kind = kApart;
+    bool startTie = false, endTie = false;
+    uint8_t labelA = 0, labelB = 0;
+    int8_t startIndex = 0, endIndex = 0; // of R0 .. R3: B's cut R0 R1, A's cut R2 R3
+    int8_t direction = 0;
+    int8_t properA = 0, properB = 0;
+    int sidesA[3] = {0, 0, 0}, sidesB[3] = {0, 0, 0};
+    MrtCutEndpoint start, end;
+};
+void MrtCutTrianglePair(const MrtIntersectionContext& ctx, const MrtPlanarGraph& a, const MrtPlanarGraph& b,
+                        MrtPairCut& cut);
+// Records a cut found for a and b (as MrtIntersectTrianglePair does; the cut's new points
+// are taken).
+MrtIntersectionEdge* MrtRecordTrianglePair(MrtIntersectionContext& ctx, MrtPlanarGraph& a, MrtPairCut& cut,
+                                           int& coplanar, MrtTriangleCollector* collector, MrtPlanarGraph& b);
+
 // Intersects the triangles of a and b; records the segment as a constraint in both graphs
 // and returns the intersection-edge record this call added, if any. A coplanar pair sets
 // `coplanar` and goes to MrtIntersectCoplanarPair. With a collector nothing is recorded: the

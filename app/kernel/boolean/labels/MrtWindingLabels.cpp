@@ -380,7 +380,7 @@ bool MrtWindingLabels::FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const
     // A batch is about a hundred short owner walks, a few microseconds together: a second
     // thread costs more in waking and meeting at the barrier than it saves, above all on a
     // busy machine, so each thread takes at least 200 tasks.
-    const int threads = s_threads > 0 ? s_threads : std::min(omp_get_max_threads(), std::max(1, int(n / 200)));
+    const int threads = s_threads > 0 ? s_threads : std::min(m_op.GetThreadCount(), std::max(1, int(n / 200)));
 #pragma omp parallel for schedule(static) num_threads(threads)
 #endif
     for (long k = 0; k < n; ++k)

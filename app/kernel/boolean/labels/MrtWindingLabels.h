@@ -128,7 +128,7 @@ public:
     // Ray trees are built before every seed but the first (a single region needs none).
     void BuildTrees();
 
-    // Threads of the neighbour search (0: the run time's default).
+    // Threads of the neighbour search (0: the operator's thread count).
     static void SetThreadCount(int n) { s_threads = n; }
 
 private:

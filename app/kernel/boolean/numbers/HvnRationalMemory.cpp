@@ -31,8 +31,14 @@ void* MemoryManager::AllocateFromNewChunk(size_t size)
         }
     } else if (i >= m_free.size()) {
         m_free.resize(i + 1, nullptr);
+        m_fresh.resize(i + 1);
     } else if (FreeBlock* b = m_free[i]) { // a request of size 0 lands here
         m_free[i] = b->next;
+        ++m_blocks;
+        return b;
+    } else if (m_fresh[i].next != m_fresh[i].end) {
+        char* b = m_fresh[i].next;
+        m_fresh[i].next += s;
         ++m_blocks;
         return b;
     }
@@ -45,13 +51,9 @@ void* MemoryManager::AllocateFromNewChunk(size_t size)
         throw BadAllocation();
     m_chunks.push_back(chunk);
 
-    if (n >= 1) {
-        // Blocks 2 .. n+1 in address order; the list was empty.
-        for (size_t k = 1; k < n; ++k)
-            reinterpret_cast<FreeBlock*>(chunk + k * s)->next = reinterpret_cast<FreeBlock*>(chunk + (k + 1) * s);
-        reinterpret_cast<FreeBlock*>(chunk + n * s)->next = nullptr;
-        m_free[i] = reinterpret_cast<FreeBlock*>(chunk + s);
-    }
+    // Blocks 2 .. n+1 follow in address order, after whatever is released meanwhile.
+    if (!large)
+        m_fresh[i] = Fresh{chunk + s, chunk + bytes};
     ++m_blocks;
     return chunk;
 }
@@ -80,6 +82,7 @@ void MemoryManager::ReleaseAll() noexcept
         ::operator delete(chunk, kChunkAlignment);
     std::vector<void*>().swap(m_chunks);
     std::vector<FreeBlock*>().swap(m_free);
+    std::vector<Fresh>().swap(m_fresh);
     m_freeLarge.clear();
     m_blocks = 0;
 }

@@ -82,6 +82,14 @@ private:
     // Index (s / 16) - 1 for the sizes up to a whole chunk; sizes above it in m_freeLarge,
     // so that a huge request does not grow the table with it.
     std::vector<FreeBlock*> m_free;
+    // Per class, the blocks of its newest chunk not yet handed out, taken in address order
+    // once the free list is empty: a chunk's pages are touched only as its blocks are used,
+    // so a small run costs what it uses, not half a mebibyte per class.
+    struct Fresh {
+        char* next = nullptr;
+        char* end = nullptr;
+    };
+    std::vector<Fresh> m_fresh;
     std::map<size_t, FreeBlock*> m_freeLarge;
     std::vector<void*> m_chunks;
     size_t m_blocks = 0;

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <new>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 #include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -14,6 +19,7 @@
 #include "kernel/boolean/numbers/MrtRationalStlTriangle.h"
 #include "kernel/boolean/arrangement/MrtTrianglePair.h"
 #include "kernel/boolean/sweep/MrtTriangleSweep.h"
+#include "kernel/geometry/Parallel.h"
 #include "kernel/geometry/predicates/RobustPredicates.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
@@ -25,6 +31,9 @@ namespace {
 thread_local MrtOperatorBoolean* t_current = nullptr;
 
 std::atomic<bool> s_copyFeatures{true};
+
+// Candidate pairs a thread takes at least: cutting one is a microsecond or less.
+constexpr size_t kPairsPerThread = 1024;
 
 MMPoint3d<double> AsDouble(const MStlPoint* p)
 {
@@ -45,6 +54,7 @@ MrtOperatorBoolean::~MrtOperatorBoolean()
         t_current = nullptr;
     {
         HvnRational::CurrentScope scope(m_memory.get());
+        m_cuts.clear();
         m_resultSources.clear();
         m_triangulator.reset();
         m_context.reset();
@@ -72,6 +82,65 @@ bool MrtOperatorBoolean::GetDefaultCopyFeatures()
 void MrtOperatorBoolean::SetDefaultCopyFeatures(bool copy)
 {
     s_copyFeatures.store(copy);
+}
+
+int MrtOperatorBoolean::GetThreadCount() const
+{
+    return m_threads > 0 ? m_threads : std::max(1, ProcessorCount());
+}
+
+bool MrtOperatorBoolean::ParallelFor(size_t n, size_t perThread, const std::function<void(size_t)>& body)
+{
+    // A thread is worth its start only with enough work of its own.
+    const size_t wanted = perThread ? n / perThread : n;
+    const int threads = int(std::clamp<size_t>(wanted, 1, size_t(GetThreadCount())));
+    if (threads <= 1) {
+        for (size_t i = 0; i < n; ++i) {
+            if (i % 64 == 0 && IsCancelled())
+                return false;
+            body(i);
+        }
+        return !IsCancelled();
+    }
+    while (m_threadMemory.size() + 1 < size_t(threads))
+        m_threadMemory.push_back(std::make_unique<HvnRational::MemoryManager>());
+    std::atomic<bool> stop{false};
+    std::exception_ptr failure;
+#ifdef _OPENMP
+#pragma omp parallel num_threads(threads)
+#endif
+    {
+#ifdef _OPENMP
+        const int me = omp_get_thread_num();
+#else
+        const int me = 0;
+#endif
+        HvnRational::CurrentScope scope(me == 0 ? m_memory.get() : m_threadMemory[size_t(me) - 1].get());
+        size_t done = 0;
+#ifdef _OPENMP
+#pragma omp for schedule(dynamic, 256) nowait
+#endif
+        for (size_t i = 0; i < n; ++i) {
+            if (stop.load(std::memory_order_relaxed))
+                continue;
+            // Only the calling thread asks the progress stage.
+            if (me == 0 && ++done % 64 == 0 && IsCancelled())
+                stop.store(true, std::memory_order_relaxed);
+            try {
+                body(i);
+            } catch (...) {
+#ifdef _OPENMP
+#pragma omp critical(MrtOperatorBooleanFailure)
+#endif
+                if (!failure)
+                    failure = std::current_exception();
+                stop.store(true, std::memory_order_relaxed);
+            }
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return !IsCancelled();
 }
 
 void MrtOperatorBoolean::AddTarget(MStlBase* mesh)
@@ -300,6 +369,67 @@ void MrtOperatorBoolean::VisitLeavingRecord(MrtTriangleRecord& r)
     }
 }
 
+MrtOperatorBoolean::PairWork MrtOperatorBoolean::CutPair(MrtTriangleRecord& s, MrtTriangleRecord& o,
+                                                           MrtPairCut& cut) const
+{
+    // The filters of IntersectPair, which here only read: a pair of one triangle's twins and a
+    // coplanar pair change their graphs at once and go to IntersectPair in their turn.
+    const MStlTriangle& ts = *s.triangle;
+    const MStlTriangle& to = *o.triangle;
+    if (s.box[1] < o.box[0] || o.box[1] < s.box[0] || s.box[3] < o.box[2] || o.box[3] < s.box[2])
+        return PairWork::kSkip;
+    bool shared = false;
+    for (const MStlPoint* p : ts.points)
+        shared = shared || p == to.points[0] || p == to.points[1] || p == to.points[2];
+    if (shared) {
+        if (MrtSharedVertexCount(ts, to) == 3)
+            return PairWork::kSerial;
+        if (MrtIsTrivialContact(*m_context, *s.graph, *o.graph))
+            return PairWork::kSkip;
+    }
+    if (!TrianglesMayOverlap(AsDouble(ts.points[0]), AsDouble(ts.points[1]), AsDouble(ts.points[2]),
+                             AsDouble(to.points[0]), AsDouble(to.points[1]), AsDouble(to.points[2])))
+        return PairWork::kSkip;
+    MrtCutTrianglePair(*m_context, *s.graph, *o.graph, cut);
+    switch (cut.kind) {
+    case MrtPairCut::kSegment: return PairWork::kRecord;
+    case MrtPairCut::kCoplanar: return PairWork::kSerial;
+    default: return PairWork::kSkip;
+    }
+}
+
+bool MrtOperatorBoolean::FlushSweepEvents()
+{
+    const size_t n = m_events.size();
+    m_cuts.clear();
+    m_cuts.resize(n);
+    m_work.assign(n, PairWork::kSkip);
+    bool ok = ParallelFor(n, kPairsPerThread, [this](size_t i) {
+        const SweepEvent& e = m_events[i];
+        if (e.other)
+            m_work[i] = CutPair(*e.source, *e.other, m_cuts[i]);
+    });
+    for (size_t i = 0; ok && i < n; ++i) {
+        const SweepEvent& e = m_events[i];
+        if (!e.other) {
+            VisitLeavingRecord(*e.source);
+            continue;
+        }
+        if (m_work[i] == PairWork::kRecord) {
+            int coplanar = 0;
+            MrtRecordTrianglePair(*m_context, *e.source->graph, m_cuts[i], coplanar, nullptr, *e.other->graph);
+        } else if (m_work[i] == PairWork::kSerial) {
+            IntersectPair(*e.source, *e.other);
+        }
+        if (m_counter % 16 == 0 && IsCancelled())
+            ok = false;
+        ++m_counter;
+    }
+    m_events.clear();
+    m_cuts.clear();
+    return ok;
+}
+
 void MrtOperatorBoolean::IntersectPair(MrtTriangleRecord& s, MrtTriangleRecord& o, MrtTriangleCollector* collector)
 {
     MrtPlanarGraph& gs = *s.graph;
@@ -340,23 +470,49 @@ bool MrtOperatorBoolean::SweepPairs(MrtGridSetup& setup, const PairVisitor& pair
     m_counter = 1;
 
     auto step = [this] { StepProgressStage(); };
-    auto visit = [this](MrtTriangleRecord& r) { VisitLeavingRecord(r); };
+    // Batched, the sweep only lists what it meets; the flushes cut and record it. A source's
+    // filters read only what its own leaving changed in earlier passes, which are flushed
+    // before the next starts, so the batches see what the serial sweep sees.
+    const bool batched = m_batchSweep;
+    bool flushed = true;
+    auto visit = [this, batched](MrtTriangleRecord& r) {
+        if (batched)
+            m_events.push_back({&r, nullptr});
+        else
+            VisitLeavingRecord(r);
+    };
+    // Enough pairs per batch for every thread's share to outweigh its start and the barrier
+    // (on a busy machine a late thread holds the whole team up), few enough to cancel
+    // within a batch's time.
+    const size_t batch = 16 * kPairsPerThread * size_t(std::max(2, GetThreadCount()));
     auto pass = [&](bool same, bool cross, MrtTriangleSweep::Filter source, MrtTriangleSweep::Filter lists) {
-        MrtTriangleSweep sweep(setup, same, cross, visit, std::move(source), std::move(lists), step);
-        while (!sweep.AtEnd()) {
-            pair(sweep.GetSource(), sweep.GetOther());
-            if (m_counter % 16 == 0 && IsCancelled())
-                return;
-            ++m_counter;
-            sweep.Next();
+        {
+            MrtTriangleSweep sweep(setup, same, cross, visit, std::move(source), std::move(lists), step);
+            while (!sweep.AtEnd()) {
+                if (batched) {
+                    m_events.push_back({&sweep.GetSource(), &sweep.GetOther()});
+                    if (m_events.size() >= batch && !(flushed = FlushSweepEvents()))
+                        break;
+                } else {
+                    pair(sweep.GetSource(), sweep.GetOther());
+                    if (m_counter % 16 == 0 && IsCancelled())
+                        return;
+                    ++m_counter;
+                }
+                sweep.Next();
+            }
         }
+        // The sweep's end hands over the records still in it.
+        if (batched && flushed)
+            flushed = FlushSweepEvents();
+        m_events.clear();
     };
     const int8_t g = setup.groupLimit;
     if (int8_t(g + 1) <= 2) {
         pass(true, false, AcceptAnySource, std::move(list));
     } else {
         pass(false, true, AcceptAnySource, std::move(list));
-        while (m_again) {
+        while (m_again && flushed && !IsCancelled()) {
             m_again = false;
             pass(true, false, AcceptChangedSource, IsSweptGraph);
         }
@@ -370,8 +526,20 @@ bool MrtOperatorBoolean::ComputeIntersections()
 {
     MrtGridSetup setup;
     RecordRelease release{setup.records};
-    if (!SweepPairs(setup, [this](MrtTriangleRecord& s, MrtTriangleRecord& o) { IntersectPair(s, o); }, nullptr))
-        return false;
+    {
+        m_batchSweep = true;
+        struct Unbatch {
+            bool& flag;
+            ~Unbatch() { flag = false; }
+        } unbatch{m_batchSweep};
+        if (!SweepPairs(setup, [this](MrtTriangleRecord& s, MrtTriangleRecord& o) { IntersectPair(s, o); }, nullptr))
+            return false;
+    }
+
+    // The batches' buffers are not needed again.
+    std::vector<SweepEvent>().swap(m_events);
+    std::vector<MrtPairCut>().swap(m_cuts);
+    std::vector<PairWork>().swap(m_work);
 
     OnCandidatePairs(setup.records);
 
@@ -485,6 +653,8 @@ bool MrtOperatorBoolean::AssembleResult()
 
 bool MrtOperatorBoolean::Cleanup()
 {
+    m_events.clear();
+    m_cuts.clear();
     m_triangulator.reset();
     m_context.reset();
     m_exact.reset();

@@ -86,6 +86,11 @@ public:
     static bool GetDefaultCopyFeatures();
     static void SetDefaultCopyFeatures(bool copy);
 
+    // Threads of the parallel stages; 0 (the default) takes the kernel's processor count.
+    // The result is the same at every count.
+    void SetThreadCount(int threads) { m_threads = threads; }
+    int GetThreadCount() const;
+
     // Runs once; the result code also goes to `result` when given.
     int Execute(int* result = nullptr);
 
@@ -174,6 +179,20 @@ protected:
     // cancelled.
     using PairVisitor = std::function<void(MrtTriangleRecord&, MrtTriangleRecord&)>;
     bool SweepPairs(MrtGridSetup& setup, const PairVisitor& pair, MrtTriangleSweep::Filter list);
+    // The intersection step's sweep keeps its pairs and leaving records in sweep order;
+    // they are cut on all threads (CutPair only reads) and recorded in that order on this
+    // one, so the run is the one the serial sweep makes. False when cancelled.
+    struct SweepEvent {
+        MrtTriangleRecord* source;
+        MrtTriangleRecord* other; // null: the source leaves the sweep
+    };
+    enum class PairWork : uint8_t { kSkip, kRecord, kSerial };
+    PairWork CutPair(MrtTriangleRecord& s, MrtTriangleRecord& o, MrtPairCut& cut) const;
+    bool FlushSweepEvents();
+    // Runs body(i) for i in [0, n) on up to the run's threads, each with its own pool current;
+    // the calling thread polls the cancel and the first exception is thrown again here.
+    // False when cancelled.
+    bool ParallelFor(size_t n, size_t perThread, const std::function<void(size_t)>& body);
     // Deletes the records' graphs and the records on every exit of an intersection step.
     struct RecordRelease {
         std::vector<MrtTriangleRecord>& records;
@@ -199,7 +218,15 @@ private:
     bool m_copyFeatures;
     int m_keepMode = 1;
     int32_t m_keepLabel = 0;
+    // The pools of the threads beyond the first (which uses m_memory); what they hand out
+    // may be released into any of them, so all live until the operator's objects are gone.
+    std::vector<std::unique_ptr<HvnRational::MemoryManager>> m_threadMemory;
     std::shared_ptr<HvnRational::MemoryManager> m_memory;
+    int m_threads = 0;
+    std::vector<SweepEvent> m_events;
+    std::vector<MrtPairCut> m_cuts;
+    std::vector<PairWork> m_work;
+    bool m_batchSweep = false;
 
     // Built and torn down by a run.
     unsigned m_count = 0;

@@ -5,6 +5,18 @@
 #include <cstdlib>
 #include <new>
 
+// ThreadSanitizer's run time defines these functions itself: under it no chunk is refused
+// (the refusal tests do not run there).
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CHUNK_REFUSAL_OFF 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define CHUNK_REFUSAL_OFF 1
+#endif
+#ifndef CHUNK_REFUSAL_OFF
+
 void* operator new(std::size_t n, std::align_val_t al, const std::nothrow_t&) noexcept
 {
     if (exact_test::g_chunkBudget == 0)
@@ -36,3 +48,5 @@ void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
+
+#endif

@@ -143,8 +143,9 @@ inline Shape Measure(MStlBase& m)
 enum Op { kUnion, kDifference, kIntersection };
 
 // a op b into a (keep mode 0: label 0 for union and difference, 1 for intersection; the
-// subtracted mesh takes part turned inside out); the boolean's result code.
-inline int Combine(MStlBase& a, MStlBase& b, Op op)
+// subtracted mesh takes part turned inside out), on `threads` threads (0: the kernel's
+// count); the boolean's result code.
+inline int Combine(MStlBase& a, MStlBase& b, Op op, int threads = 0)
 {
     if (op == kDifference)
         b.InvertNormals();
@@ -157,6 +158,7 @@ inline int Combine(MStlBase& a, MStlBase& b, Op op)
         o.SetOperandSet(&set);
         o.SetKeepMode(0);
         o.SetKeepLabel(op == kIntersection ? 1 : 0);
+        o.SetThreadCount(threads);
         o.AddTarget(&a);
         code = o.Execute();
     }

@@ -1,0 +1,181 @@
+// The exact boolean gives the same result, triangle for triangle and in the same order, at
+// every thread count: what the threads find is recorded in the order of the serial run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SolidTestSupport.h"
+#include "common/progress/ProgressDelegate.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
+#include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+
+namespace {
+
+using solid_test::kDifference;
+using solid_test::kIntersection;
+using solid_test::kUnion;
+using solid_test::Op;
+
+// The triangles of a mesh, corner coordinates in cursor order.
+using Triangles = std::vector<std::array<int32_t, 9>>;
+
+Triangles Read(MStlBase& m)
+{
+    Triangles out;
+    MStlTriangleCursor cursor(&m);
+    while (MStlTriangle* t = cursor.Take()) {
+        std::array<int32_t, 9> v{};
+        for (int i = 0; i < 3; ++i) {
+            v[3 * i] = t->points[i]->x;
+            v[3 * i + 1] = t->points[i]->y;
+            v[3 * i + 2] = t->points[i]->z;
+        }
+        out.push_back(v);
+    }
+    return out;
+}
+
+struct Case {
+    std::string name;
+    std::function<void(MStlBase&, MStlBase&)> make;
+};
+
+// The box (0, 0, 0) - (10, 10, 10) and a second box.
+std::function<void(MStlBase&, MStlBase&)> TwoBoxes(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    return [=](MStlBase& a, MStlBase& b) {
+        solid_test::AddBox(a, 0, 0, 0, 10, 10, 10);
+        solid_test::AddBox(b, x0, y0, 0, x1, y1, 10);
+    };
+}
+
+const Case kCases[] = {
+    {"identical boxes", TwoBoxes(0, 0, 10, 10)},
+    {"boxes sharing a face", TwoBoxes(10, 0, 20, 10)},
+    {"boxes touching along an edge", TwoBoxes(10, 10, 20, 20)},
+    {"boxes overlapping in four planes", TwoBoxes(5, 0, 15, 10)},
+    {"overlapping spheres", [](MStlBase& a, MStlBase& b) {
+         solid_test::AddSphere(a, 0, 0, 0, 100000, 44, 22);
+         solid_test::AddSphere(b, 50000, 1000, 500, 100000, 40, 20);
+     }},
+    {"identical spheres", [](MStlBase& a, MStlBase& b) {
+         solid_test::AddSphere(a, 0, 0, 0, 100000, 24, 12);
+         solid_test::AddSphere(b, 0, 0, 0, 100000, 24, 12);
+     }},
+    {"fine sphere on a box face", [](MStlBase& a, MStlBase& b) {
+         // The sphere's equator plane is the box's top: coplanar pieces along the cut.
+         solid_test::AddBox(a, -150000, -150000, -150000, 150000, 150000, 0);
+         solid_test::AddSphere(b, 0, 0, 0, 100000, 48, 24);
+     }},
+    {"torus through a box", [](MStlBase& a, MStlBase& b) {
+         solid_test::AddBox(a, -20000, -20000, -5000, 20000, 20000, 5000);
+         solid_test::AddTorusAroundY(b, 0, 0, 0, 15000, 4000, 40, 16);
+     }},
+};
+
+// a op b into a at the given thread count.
+Triangles RunCase(const Case& c, Op op, int threads, int* code)
+{
+    MStlBase a, b;
+    c.make(a, b);
+    *code = solid_test::Combine(a, b, op, threads);
+    return Read(a);
+}
+
+TEST(MrtBooleanThreads, ResultsAreTheSameAtEveryThreadCount)
+{
+    const char* const names[] = {"union", "difference", "intersection"};
+    for (const Case& c : kCases) {
+        for (Op op : {kUnion, kDifference, kIntersection}) {
+            SCOPED_TRACE(c.name + ", " + names[op]);
+            int code = -1;
+            const Triangles serial = RunCase(c, op, 1, &code);
+            ASSERT_EQ(code, MrtOperatorBoolean::kDone);
+            for (int threads : {2, 8}) {
+                SCOPED_TRACE(threads);
+                const Triangles parallel = RunCase(c, op, threads, &code);
+                ASSERT_EQ(code, MrtOperatorBoolean::kDone);
+                ASSERT_EQ(parallel.size(), serial.size());
+                EXPECT_TRUE(parallel == serial);
+            }
+        }
+    }
+}
+
+TEST(MrtBooleanThreads, MarkingIsTheSameAtEveryThreadCount)
+{
+    // A chain of tori, each cutting the next, in one mesh.
+    auto marked = [](int threads) {
+        MStlBase m;
+        for (int t = 0; t < 4; ++t) {
+            if (t % 2)
+                solid_test::AddTorusAroundY(m, t * 9000.0, 0, 0, 6000, 1700, 80, 16);
+            else
+                solid_test::AddTorus(m, t * 9000.0, 0, 0, 6000, 1700, 80, 16);
+        }
+        MrtOperandSet set;
+        set.AddMesh(&m, true, false);
+        MrtOperatorMarkIntersections marker;
+        marker.SetOperandSet(&set);
+        marker.SetThreadCount(threads);
+        EXPECT_EQ(marker.Execute(), MrtOperatorBoolean::kDone);
+        std::vector<bool> out;
+        MStlTriangleCursor cursor(&m);
+        while (MStlTriangle* t = cursor.Take())
+            out.push_back(marker.IsMarked(*t));
+        return out;
+    };
+    const std::vector<bool> serial = marked(1);
+    EXPECT_GT(std::count(serial.begin(), serial.end(), true), 0);
+    for (int threads : {2, 8})
+        EXPECT_TRUE(marked(threads) == serial) << threads << " threads";
+}
+
+// Cancels on the n-th time it is asked.
+class CancelAfter : public IProgressDelegate {
+public:
+    explicit CancelAfter(int asks) : m_left(asks) {}
+    bool IsProgressCanceled() const override { return --m_left <= 0; }
+
+private:
+    mutable int m_left;
+};
+
+TEST(MrtBooleanThreads, CancelInsideTheParallelStagesLeavesThePartsUnchanged)
+{
+    const Case& c = kCases[4];
+    for (int asks : {1, 5, 40, 200, 1000}) {
+        for (int threads : {1, 8}) {
+            SCOPED_TRACE(std::to_string(asks) + " asks, " + std::to_string(threads) + " threads");
+            MStlBase a, b;
+            c.make(a, b);
+            const Triangles before = Read(a), beforeB = Read(b);
+            MrtOperandSet set;
+            set.AddMesh(&a, true, false);
+            set.AddMesh(&b, true, false);
+            MrtOperatorBoolean o;
+            o.SetOperandSet(&set);
+            o.SetKeepMode(0);
+            o.SetKeepLabel(0);
+            o.SetThreadCount(threads);
+            o.AddTarget(&a);
+            o.SetProgressDelegate(boost::shared_ptr<IProgressDelegate>(new CancelAfter(asks)));
+            const int code = o.Execute();
+            if (code == MrtOperatorBoolean::kDone)
+                continue; // the cancel came after the result was written
+            EXPECT_TRUE(code == MrtOperatorBoolean::kCancelled || code == MrtOperatorBoolean::kIntersectionFailed)
+                << code;
+            EXPECT_TRUE(Read(a) == before);
+            EXPECT_TRUE(Read(b) == beforeB);
+        }
+    }
+}
+
+} // namespace
