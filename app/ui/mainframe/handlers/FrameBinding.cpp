@@ -157,19 +157,20 @@ CorvanCore::Part* FirstSelectedPart()
     return parts.empty() ? nullptr : parts.front();
 }
 
-namespace {
-
-} // namespace
-
 int64_t IFrameServices::GetFact(Fact fact) const
 {
+    if (const FrameFactAnswer* answer = RegisteredFact(fact))
+        return (*answer)();
     switch (fact) {
     case Fact::SelectedParts:
         return CorvanCore::Database::CountActiveParts(true);
     case Fact::PartsPresent:
         return CorvanCore::Database::CountActiveParts(false);
-    case Fact::ActiveIsMainDataSet:
-        return 1;
+    case Fact::ActiveIsMainDataSet: {
+        const CorvanCore::Application* application = CorvanCore::Application::Instance();
+        const CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+        return !database || database->GetActiveDataSet() == database->GetMainDataSet() ? 1 : 0;
+    }
     case Fact::DataSetsListed: {
         const CorvanCore::Application* application = CorvanCore::Application::Instance();
         const CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
@@ -191,8 +192,14 @@ int64_t IFrameServices::GetFact(Fact fact) const
 
 int IFrameServices::MessageBox(UINT textId, UINT type) { return AfxMessageBox(textId, type); }
 
-void IFrameServices::Run(Action action, int64_t, int64_t, int64_t)
+void IFrameServices::Run(Action action, int64_t a, int64_t b, int64_t c)
 {
+    if (const FrameActionRun* run = RegisteredAction(action)) {
+        // A copy: the work may register again (a modal loop asks for the same action).
+        const FrameActionRun call = *run;
+        call(a, b, c);
+        return;
+    }
     if (action == Action::SaveSelectedPart)
         if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
             main->SendMessage(WM_COMMAND, 32865);
@@ -230,6 +237,102 @@ std::wstring IFrameServices::GetSelectedPartFile() const
     return record->folder + part->GetName() + record->extension;
 }
 
+std::wstring IFrameServices::GetActiveMachineVendor() const
+{
+    const auto& slot = GetServiceSlots().activeMachineVendor;
+    return slot ? slot() : std::wstring();
+}
+
+bool IFrameServices::CheckContract(Contract contract)
+{
+    const auto& slot = GetServiceSlots().checkContract;
+    return slot ? slot(contract) : true;
+}
+
+int64_t IFrameServices::GetMeshErrors(const CorvanCore::Part& part) const
+{
+    const auto& slot = GetServiceSlots().meshErrors;
+    return slot ? slot(part) : 0;
+}
+
+bool IFrameServices::GetFirstCoordinateSystem(double (&transform)[16]) const
+{
+    const auto& slot = GetServiceSlots().firstCoordinateSystem;
+    return slot && slot(transform);
+}
+
+std::wstring IFrameServices::GetRepairServiceAddress() const
+{
+    const auto& slot = GetServiceSlots().repairServiceAddress;
+    return slot ? slot() : std::wstring();
+}
+
+std::wstring IFrameServices::GetAnalysisPageTitle() const
+{
+    const auto& slot = GetServiceSlots().analysisPageTitle;
+    return slot ? slot() : std::wstring();
+}
+
+SnapshotEdit IFrameServices::EditSnapshot(std::wstring& name, std::wstring& description)
+{
+    const auto& slot = GetServiceSlots().editSnapshot;
+    return slot ? slot(name, description) : SnapshotEdit{};
+}
+
+bool IFrameServices::SaveViewPicture(const std::wstring& path, int32_t option)
+{
+    const auto& slot = GetServiceSlots().saveViewPicture;
+    return slot && slot(path, option);
+}
+
+bool IFrameServices::EditCurrencies(CurrencyEdit edit)
+{
+    const auto& slot = GetServiceSlots().editCurrencies;
+    return slot && slot(edit);
+}
+
+bool IFrameServices::RunExcelTemplate()
+{
+    const auto& slot = GetServiceSlots().runExcelTemplate;
+    return slot && slot();
+}
+
+void IFrameServices::SetSnapshotsLabel(const std::wstring& label)
+{
+    if (const auto& slot = GetServiceSlots().setSnapshotsLabel)
+        slot(label);
+}
+
+bool IFrameServices::ReadFixtureFile(MFileTagged& file)
+{
+    const auto& slot = GetServiceSlots().readFixtureFile;
+    return slot && slot(file);
+}
+
+bool IFrameServices::ExportFixtureStls(const std::wstring& folder)
+{
+    const auto& slot = GetServiceSlots().exportFixtureStls;
+    return slot && slot(folder);
+}
+
+DialogRun IFrameServices::ExportFixturesCompressed()
+{
+    const auto& slot = GetServiceSlots().exportFixturesCompressed;
+    return slot ? slot() : DialogRun{};
+}
+
+std::wstring IFrameServices::GetWorkingFolder() const
+{
+    const auto& slot = GetServiceSlots().workingFolder;
+    return slot ? slot() : std::wstring();
+}
+
+std::wstring IFrameServices::GetAlignedPartName() const
+{
+    const auto& slot = GetServiceSlots().alignedPartName;
+    return slot ? slot() : std::wstring();
+}
+
 bool IFrameServices::OpenAddress(const std::wstring& address)
 {
     return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
@@ -263,9 +366,12 @@ CWnd* MadeWindow(Window window)
 
 void RegisterFrameWindow(Window window, FrameWindowAccess access)
 {
-    if (access)
-        FrameWindows()[window] = std::move(access);
-    else
+    if (access) {
+        FrameWindowAccess& slot = FrameWindows()[window];
+        if (slot)
+            LogServiceReplaced(std::wstring(L"window ") + NameOf(window));
+        slot = std::move(access);
+    } else
         FrameWindows().erase(window);
 }
 
@@ -311,6 +417,19 @@ void IFrameServices::SendWindowMessage(Window window, UINT message, WPARAM wPara
 {
     if (CWnd* made = MadeWindow(window))
         made->SendMessage(message, wParam);
+}
+
+bool IsFrameActionFilled(Action action)
+{
+    return g_services || action == Action::SaveSelectedPart || RegisteredAction(action);
+}
+
+bool IsFrameWindowFilled(Window window)
+{
+    if (g_services)
+        return true;
+    const auto found = FrameWindows().find(window);
+    return found != FrameWindows().end() && found->second;
 }
 
 void InstallFrameServices(IFrameServices* services) { g_services = services; }

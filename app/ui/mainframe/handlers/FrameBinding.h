@@ -5,6 +5,7 @@
 // topic file binds its own handlers through one Binder, which also lists what it bound.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "mfcext/CmdDispatch.h"
@@ -78,6 +79,12 @@ void BindMarkingHandlers(Binder& binder);
 void BindAutoFixHandlers(Binder& binder);
 
 // ---- what the handlers share ----------------------------------------------------------------
+
+// What the owners registered (null: none), for the defaults.
+const FrameActionRun* RegisteredAction(Action action);
+const FrameFactAnswer* RegisteredFact(Fact fact);
+// The log's line when an owner registers again.
+void LogServiceReplaced(const std::wstring& what);
 
 int64_t SelectedParts();
 // The selected parts of the active data set, and the first of them (null without one).
