@@ -1,8 +1,12 @@
 #include "ui/mainframe/handlers/FrameBinding.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <utility>
 
+#include "document/DocumentHooks.h"
+#include "document/commands/CommandReasons.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/operations/parts/PartCollection.h"
@@ -33,10 +37,20 @@ CMainFrame& FrameOf(Object& target)
     return *frame;
 }
 
+std::map<uint32_t, std::vector<Need>>& NeedsTable()
+{
+    static std::map<uint32_t, std::vector<Need>> needs;
+    return needs;
+}
+
+// A command whose work has no owner yet does nothing (its id may still arrive, from an
+// accelerator or another window).
 bool InvokeCommand(const CmdFunctor& self, const CmdCall& call)
 {
     MFCA::CmdMessage& message = call.GetMessage();
-    self.Load<CommandHandler>()(FrameOf(message.GetCmdTarget()));
+    CMainFrame& frame = FrameOf(message.GetCmdTarget());
+    if (UnfilledNeed(message.GetIdentifier()).empty())
+        self.Load<CommandHandler>()(frame);
     return MFCA::CmdMessageCommandTraits::DefaultResult(message);
 }
 
@@ -45,8 +59,81 @@ bool InvokeUpdate(const CmdFunctor& self, const CmdCall& call)
     MFCA::CmdMessage& message = call.GetMessage();
     CMainFrame& frame = FrameOf(message.GetCmdTarget());
     CCmdUI& ui = MFCA::CmdMessageUIStatusTraits::ParamFromMessage(message, static_cast<MFCA::Param::CmdUI*>(nullptr));
-    self.Load<UpdateHandler>()(frame, ui);
+    if (const std::wstring need = UnfilledNeed(message.GetIdentifier()); !need.empty())
+        GreyCommand(ui, CommandReason::Pending(need));
+    else if (UpdateHandler handler = self.Load<UpdateHandler>())
+        handler(frame, ui);
+    else
+        ui.Enable(TRUE);
     return MFCA::CmdMessageUIStatusTraits::DefaultResult(message);
+}
+
+bool Filled(const Need& need)
+{
+    switch (need.kind) {
+    case Need::Kind::Action:
+        return IsFrameActionFilled(Action(need.value));
+    case Need::Kind::Window:
+        return IsFrameWindowFilled(Window(need.value));
+    case Need::Kind::ToolWindow:
+        return CMainFrame::HasToolWindowFactory(FrameToolWindow(need.value));
+    case Need::Kind::ToolPage:
+        return bool(DocumentHooks::GetToolPageCommand(uint32_t(need.value)).run);
+    case Need::Kind::Owner:
+        return IsFrameServicesDoubleInstalled();
+    }
+    return false;
+}
+
+const wchar_t* const kToolWindowNames[] = {
+    L"Alignment",
+    L"UserCoordinateSystem",
+    L"PartingPlanesProjectionAngle",
+    L"FillHoleOptions",
+    L"VolumeRemovalWizard",
+    L"AutomaticProjection",
+    L"QuotationAnalysis",
+    L"QuotationPricing",
+    L"QuotationSnapshots",
+    L"Cut",
+    L"Extrude",
+    L"Smoothing",
+    L"TriangleReduction",
+    L"Offset",
+    L"LogWindow",
+    L"SupportEdit2D",
+    L"VolumeEdit2D",
+    L"IgesPoints",
+    L"PartingPlanesHorizontal",
+    L"SlicePreview",
+    L"BottomPlane",
+    L"UndoList",
+    L"RedoList",
+    L"RenderTest",
+    L"Translate",
+    L"Rotate",
+    L"WallThicknessResults",
+    L"LabelTags",
+    L"Mirror",
+    L"ToolingEdit2D"};
+static_assert(std::size(kToolWindowNames) == size_t(FrameToolWindow::Count));
+
+std::wstring NameOfNeed(const Need& need)
+{
+    switch (need.kind) {
+    case Need::Kind::Action:
+        return std::wstring(L"action ") + NameOf(Action(need.value));
+    case Need::Kind::Window:
+        return std::wstring(L"window ") + NameOf(Window(need.value));
+    case Need::Kind::ToolWindow:
+        return std::wstring(L"tool window ") +
+               (size_t(need.value) < std::size(kToolWindowNames) ? kToolWindowNames[need.value] : L"?");
+    case Need::Kind::ToolPage:
+        return L"tool page of command " + std::to_wstring(need.value);
+    case Need::Kind::Owner:
+        return need.owner ? need.owner : L"?";
+    }
+    return L"?";
 }
 
 template <class Traits>
@@ -74,16 +161,47 @@ void Binder::Note(uint32_t id, BindingKind kind)
         m_bound->push_back({id, kind});
 }
 
-void Binder::Command(uint32_t id, CommandHandler handler)
+std::wstring UnfilledNeed(uint32_t id)
+{
+    const auto found = NeedsTable().find(id);
+    if (found != NeedsTable().end())
+        for (const Need& need : found->second)
+            if (!Filled(need))
+                return NameOfNeed(need);
+    return {};
+}
+
+Binder::Needing Binder::Command(uint32_t id, CommandHandler handler)
 {
     m_commands.SetCommandHandlerFunctor(id, 0, MakeFunctor<CmdFunctor>(handler, &InvokeCommand));
     Note(id, BindingKind::Command);
+    // Binding anew (another frame) names the needs anew.
+    NeedsTable().erase(id);
+    return Needing(*this, id);
 }
 
 void Binder::Update(uint32_t id, UpdateHandler handler)
 {
     m_commands.SetUIStatusHandlerFunctor(id, MakeFunctor<CmdFunctor>(handler, &InvokeUpdate));
     Note(id, BindingKind::Update);
+    m_updated.push_back(id);
+}
+
+Binder::Needing& Binder::Needing::Add(Need need)
+{
+    m_binder.AddNeed(m_id, need);
+    return *this;
+}
+
+void Binder::AddNeed(uint32_t id, Need need)
+{
+    NeedsTable()[id].push_back(need);
+    // A command without a rule of its own is enabled while its needs are filled.
+    if (std::find(m_updated.begin(), m_updated.end(), id) == m_updated.end()) {
+        m_commands.SetUIStatusHandlerFunctor(id, MakeFunctor<CmdFunctor>(UpdateHandler(nullptr), &InvokeUpdate));
+        Note(id, BindingKind::NeedsOnly);
+        m_updated.push_back(id);
+    }
 }
 
 void Binder::Message(UINT message, MessageHandler handler)
@@ -105,17 +223,39 @@ int64_t SelectedParts() { return Services().GetFact(Fact::SelectedParts); }
 int64_t PartsPresent() { return Services().GetFact(Fact::PartsPresent); }
 bool HasActiveMachine() { return Services().GetFact(Fact::ActiveMachine) != 0; }
 
-void Enable(CCmdUI& ui, bool on) { ui.Enable(on ? TRUE : FALSE); }
+void Enable(CCmdUI& ui, bool on, const wchar_t* reason) { EnableCommand(ui, on, reason); }
 
-void EnableAndTick(CCmdUI& ui, bool enabled, bool ticked)
+void EnableAndTick(CCmdUI& ui, bool enabled, bool ticked, const wchar_t* reason)
 {
-    ui.Enable(enabled ? TRUE : FALSE);
+    EnableCommand(ui, enabled, reason);
+    ui.SetCheck(ticked ? 1 : 0);
+}
+
+Condition PartSelected() { return {SelectedParts() > 0, CommandReason::kNoPartSelected}; }
+Condition PartPresent() { return {PartsPresent() > 0, CommandReason::kNoPart}; }
+Condition MachinePresent() { return {HasActiveMachine(), CommandReason::kNoMachine}; }
+Condition NoOtherTool(bool otherToolVisible) { return {!otherToolVisible, CommandReason::kAnotherTool}; }
+Condition InModule(bool inModule) { return {inModule, CommandReason::kNotInModule}; }
+
+void Enable(CCmdUI& ui, std::initializer_list<Condition> conditions)
+{
+    for (const Condition& c : conditions)
+        if (!c.holds) {
+            GreyCommand(ui, c.reason);
+            return;
+        }
+    ui.Enable(TRUE);
+}
+
+void EnableAndTick(CCmdUI& ui, std::initializer_list<Condition> conditions, bool ticked)
+{
+    Enable(ui, conditions);
     ui.SetCheck(ticked ? 1 : 0);
 }
 
 void AlwaysEnabled(CMainFrame&, CCmdUI& ui) { ui.Enable(TRUE); }
-void EnabledWhenSelected(CMainFrame&, CCmdUI& ui) { Enable(ui, SelectedParts() > 0); }
-void EnabledWhenPresent(CMainFrame&, CCmdUI& ui) { Enable(ui, PartsPresent() > 0); }
+void EnabledWhenSelected(CMainFrame&, CCmdUI& ui) { Enable(ui, {PartSelected()}); }
+void EnabledWhenPresent(CMainFrame&, CCmdUI& ui) { Enable(ui, {PartPresent()}); }
 void NoAction(CMainFrame&) {}
 void NoChange(CMainFrame&, CCmdUI&) {}
 
@@ -418,6 +558,8 @@ void IFrameServices::SendWindowMessage(Window window, UINT message, WPARAM wPara
     if (CWnd* made = MadeWindow(window))
         made->SendMessage(message, wParam);
 }
+
+bool IsFrameServicesDoubleInstalled() { return g_services != nullptr; }
 
 bool IsFrameActionFilled(Action action)
 {

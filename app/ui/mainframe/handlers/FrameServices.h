@@ -301,6 +301,7 @@ using FrameFactAnswer = std::function<int64_t()>;
 void RegisterFrameFact(Fact fact, FrameFactAnswer answer);
 // Whether the defaults have an owner for the action or the window (a test's double answers
 // every one itself).
+bool IsFrameServicesDoubleInstalled();
 bool IsFrameActionFilled(Action action);
 bool IsFrameWindowFilled(Window window);
 

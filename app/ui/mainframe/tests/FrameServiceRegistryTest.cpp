@@ -24,6 +24,7 @@ protected:
             RegisterFrameFact(fact, nullptr);
         RegisterFrameAction(Action::SplitByColour, nullptr);
         RegisterFrameAction(Action::RefreshViews, nullptr);
+        RegisterFrameFact(Fact::PartsPresent, nullptr);
         GetServiceSlots().workingFolder = nullptr;
         GetServiceSlots().checkContract = nullptr;
         InstallFrameServices(nullptr);
@@ -58,6 +59,8 @@ TEST_F(FrameServiceRegistry, ARegisteredFactAnswersTheRulesAndUnregisteringResto
         {Fact::SelectedParts, 38697}, // Tools.AutoFix.Normal
         {Fact::ActiveMachine, 33680},
     };
+    // Splitting needs its owner before its rule is asked.
+    RegisterFrameAction(Action::SplitByColour, [](int64_t, int64_t, int64_t) {});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
         EXPECT_FALSE(Enabled(row.id));
@@ -143,6 +146,50 @@ TEST_F(FrameServiceRegistry, TheOtherCallsAnswerThroughTheirSlots)
     EXPECT_EQ(services.GetWorkingFolder(), L"");
     EXPECT_TRUE(services.CheckContract(Contract::StandardMode));
     EXPECT_STREQ(slots.firstCoordinateSystem.Name(), L"firstCoordinateSystem");
+}
+
+// Each row's rule would enable it (a part selected and present); its unfilled need greys
+// it first, with the need as the reason, and the command does nothing.
+TEST_F(FrameServiceRegistry, AnUnfilledNeedGreysWithItsReasonBeforeTheRuleRuns)
+{
+    RegisterFrameFact(Fact::PartsPresent, [] { return int64_t(1); });
+    RegisterFrameFact(Fact::SelectedParts, [] { return int64_t(1); });
+    struct Row {
+        unsigned id;
+        const wchar_t* reason;
+    } rows[] = {
+        {38704, L"pending: action ShellRepair"}, // Tools.AutoFix.Shells
+        {33621, L"pending: action SplitByColour"},
+        {32896, L"pending: window Cut"},          // Tools.Cut
+        {38214, L"pending: remeshing"},           // Fluxmere.Remesh: no work anywhere yet
+        {33008, L"pending: action SupportSelect"}, // a command without a rule of its own
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        ReasonRecordingCmdUI ui;
+        ui.m_nID = row.id;
+        EXPECT_TRUE(frame.OnCmdMsg(row.id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+        EXPECT_FALSE(ui.m_bEnabled);
+        EXPECT_EQ(ui.GetReason(), row.reason);
+        EXPECT_EQ(UnfilledNeed(row.id), std::wstring(row.reason).substr(9));
+    }
+    // Filled, the rule answers; a rule that greys names the fact that failed.
+    bool split = false;
+    RegisterFrameAction(Action::SplitByColour, [&](int64_t, int64_t, int64_t) { split = true; });
+    EXPECT_TRUE(Enabled(33621));
+    Command(33621);
+    EXPECT_TRUE(split);
+    RegisterFrameFact(Fact::PartsPresent, nullptr);
+    ReasonRecordingCmdUI ui;
+    ui.m_nID = 33621;
+    EXPECT_TRUE(frame.OnCmdMsg(33621, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+    EXPECT_FALSE(ui.m_bEnabled);
+    EXPECT_EQ(ui.GetReason(), L"no part");
+    // An unfilled command does not run when its id arrives anyway.
+    split = false;
+    RegisterFrameAction(Action::SplitByColour, nullptr);
+    Command(33621);
+    EXPECT_FALSE(split);
 }
 
 TEST(FrameServiceNames, EveryValueHasItsName)
