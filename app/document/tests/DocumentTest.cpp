@@ -197,8 +197,12 @@ TEST_F(DocumentCommands, BindsAllCommandsOnTheDispatcher)
         CCmdUI ui;
         ui.m_nID = table[i].id;
         const BOOL handled = document->OnCmdMsg(table[i].id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
-        if (table[i].status) {
+        if (table[i].status || table[i].pendingOwner) {
             EXPECT_TRUE(handled) << table[i].id;
+        }
+        // A command whose work is not built is greyed, whatever its own rule says.
+        if (table[i].pendingOwner) {
+            EXPECT_FALSE(ui.m_bEnabled) << table[i].id;
         }
     }
     CCmdUI ui;
@@ -207,7 +211,10 @@ TEST_F(DocumentCommands, BindsAllCommandsOnTheDispatcher)
     EXPECT_TRUE(document->OnCmdMsg(32959, int(CN_COMMAND), nullptr, nullptr));
     EXPECT_TRUE(document->OnCmdMsg(33360, int(CN_COMMAND), nullptr, nullptr)); // the map's range
     CCmdUI none;
-    EXPECT_FALSE(document->OnCmdMsg(32800, int(CN_UPDATE_COMMAND_UI), &none, nullptr)); // no status anywhere
+    none.m_nID = 32800;
+    // No status of its own, but pending: greyed rather than offered doing nothing.
+    EXPECT_TRUE(document->OnCmdMsg(32800, int(CN_UPDATE_COMMAND_UI), &none, nullptr));
+    EXPECT_FALSE(none.m_bEnabled);
     CCmdUI unknown;
     EXPECT_FALSE(document->OnCmdMsg(12345, int(CN_COMMAND), nullptr, nullptr));
 
