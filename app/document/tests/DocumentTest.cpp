@@ -283,6 +283,33 @@ TEST_F(DocumentOpen, FileAssociationPromptStoresItsBoxes)
     EXPECT_FALSE(CorvanCore::GetPreference<bool>(L"General/File_Associations", L"associate_cvx_files", true));
 }
 
+// Cancel keeps the associations as they were; a ticked "do not ask again" is kept all the
+// same (the question does not come back), and an unticked one changes nothing. The labels
+// name what they associate.
+TEST_F(DocumentOpen, FileAssociationPromptCancelKeepsOnlyTheTick)
+{
+    CorvanCore::IPreferences* p = CorvanCore::IPreferences::GetInstance();
+    ASSERT_NE(p, nullptr);
+    const wchar_t* chapter = L"General/File_Associations";
+    for (const bool tick : {false, true}) {
+        SCOPED_TRACE(tick);
+        ASSERT_TRUE(p->SetValue(chapter, L"associate_stl_files_ask_at_startup", true));
+        ASSERT_TRUE(p->SetValue(chapter, L"associate_stl_files", false));
+        std::wstring projectsLabel;
+        DialogStep step;
+        step.inspect = [&](HWND d) { projectsLabel = ItemText(d, CDlgPromptFileAssociation::IDC_HVNAMX); };
+        step.checks = {{CDlgPromptFileAssociation::IDC_DONT_ASK, tick}, {CDlgPromptFileAssociation::IDC_STL, true}};
+        step.button = IDCANCEL;
+        hvn::win::Prompter::ScriptSteps({MakeStep(step)});
+        CDlgPromptFileAssociation dialog;
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_EQ(CorvanCore::GetPreference<bool>(chapter, L"associate_stl_files_ask_at_startup", true), !tick);
+        EXPECT_FALSE(CorvanCore::GetPreference<bool>(chapter, L"associate_stl_files", true)) << "no association";
+        EXPECT_NE(projectsLabel.find(L"(*.HvnAMX)"), std::wstring::npos);
+        EXPECT_NE(projectsLabel, L"Projects (*.HvnAMX)") << "names what it associates";
+    }
+}
+
 // File.Project.Load offers the program's types, projects first, each as description and
 // patterns, only types the document opens; choosing the STL entry and a file loads it.
 TEST_F(DocumentOpen, TheLoadDialogOffersTheTypesTheDocumentOpens)
