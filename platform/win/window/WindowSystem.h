@@ -263,7 +263,9 @@ TopLevelFacts FactsOfTopLevel(HWND top);
 // Whether a window of the top-level's tree still waits for WM_PAINT.
 bool PaintWaiting(HWND top);
 // The visible windows of a top-level's tree in the order their pixels stack (the top-level
-// first, each child after its parent, siblings from the bottom of the Z order up): client
+// first, each child after its parent, siblings from the bottom of the Z order up, except that
+// a sibling without WS_CLIPSIBLINGS lies over the higher ones it overlaps, as painting from
+// the top of the Z order down leaves it, and group boxes lie under their siblings): client
 // areas in the top-level's client coordinates, each cut to its ancestors' client areas.
 struct SurfaceLayer {
     HWND hwnd;
