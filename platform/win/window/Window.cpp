@@ -1487,13 +1487,11 @@ HWND GetWindow(HWND hwnd, UINT relation)
         }
         return nullptr;
     }
-    const std::vector<HWND>* list = &sys.topLevel;
-    if (w->style & WS_CHILD) {
-        auto p = FindLocked(sys, w->parent);
-        if (!p)
-            return nullptr;
-        list = &p->children;
-    }
+    // Siblings are those of the list the window stands in: a pop-up that SetParent put
+    // among a window's children walks on among them, never into the top-level windows.
+    const std::vector<HWND>* list = SiblingsLocked(sys, *w);
+    if (!list)
+        return nullptr;
     auto it = std::find(list->begin(), list->end(), hwnd);
     switch (relation) {
     case GW_HWNDFIRST: return list->empty() ? nullptr : list->front();
