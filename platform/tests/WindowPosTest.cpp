@@ -168,6 +168,20 @@ TEST(WindowPos, TrackingSizesBindResizableWindows)
     EXPECT_EQ(r.bottom - r.top, 500);
 }
 
+// A pop-up given a parent lies among its children: walking them from the parent ends there
+// and never comes round to the top-level windows (the parent's own ancestors among them).
+TEST(WindowPos, APopUpGivenAParentIsWalkedAmongItsSiblings)
+{
+    auto top = Make(RECT{0, 0, 100, 100}, WS_POPUP);
+    auto child = Make(RECT{0, 0, 50, 50}, WS_CHILD, top->Handle());
+    auto page = Make(RECT{0, 0, 10, 10}, WS_POPUP, top->Handle());
+    SetParent(page->Handle(), child->Handle());
+    std::vector<HWND> walked;
+    for (HWND h = GetWindow(child->Handle(), GW_CHILD); h && walked.size() < 8; h = GetWindow(h, GW_HWNDNEXT))
+        walked.push_back(h);
+    EXPECT_EQ(walked, std::vector<HWND>{page->Handle()});
+}
+
 TEST(WindowPos, ZOrderAndRelations)
 {
     auto parent = Make(RECT{0, 0, 100, 100}, WS_POPUP);

@@ -1414,13 +1414,15 @@ HWND GetWindow(HWND hwnd, UINT relation)
         }
         return nullptr;
     }
+    // The siblings are the list the window lies in: a pop-up given a parent (SetParent)
+    // lies among its children, whatever its style says; walking the top-level windows
+    // from there would come round to the parent's own ancestors.
     const std::vector<HWND>* list = &sys.topLevel;
-    if (w->style & WS_CHILD) {
-        auto p = FindLocked(sys, w->parent);
-        if (!p)
-            return nullptr;
+    auto p = w->parent ? FindLocked(sys, w->parent) : nullptr;
+    if (p && std::find(p->children.begin(), p->children.end(), hwnd) != p->children.end())
         list = &p->children;
-    }
+    else if (w->style & WS_CHILD)
+        return nullptr;
     auto it = std::find(list->begin(), list->end(), hwnd);
     switch (relation) {
     case GW_HWNDFIRST: return list->empty() ? nullptr : list->front();
