@@ -1984,6 +1984,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         DefSysCommand(hwnd, wParam, lParam);
         return 0;
+    case WM_NCLBUTTONDOWN:
+        // A press on the menu bar opens the pop-up of the item under it.
+        if (wParam == HTMENU)
+            TrackMenuBarByMouse(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;
