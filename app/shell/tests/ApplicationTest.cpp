@@ -104,6 +104,8 @@ void WriteStl(const std::string& path)
 }
 
 struct Startup : ::testing::Test {
+    // The module-switch case's body, run in a program started afresh.
+    void ModuleSwitchShowsItsMode();
     void SetUp() override
     {
         ASSERT_TRUE(temp.IsValid());
@@ -698,6 +700,20 @@ std::vector<std::wstring> MenuBarCaptions(HWND frame)
 // profile's mode, from the start on; the toolbar container the layout names but the frame
 // never makes (toolbars are not managed) neither spoils the layout nor becomes a tool box.
 TEST_F(Startup, EveryModuleSwitchShowsItsModesMenusKeysAndToolBoxes)
+{
+    // What a program shows at its start is asked of a program started afresh: the cases
+    // before this one leave the frame's managed layout behind in the process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ModuleSwitchShowsItsMode();
+            TearDown();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+void Startup::ModuleSwitchShowsItsMode()
 {
     ASSERT_TRUE(Make().InitInstance());
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
