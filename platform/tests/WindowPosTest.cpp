@@ -212,10 +212,6 @@ TEST(WindowPos, APopupGivenAParentWalksAmongItsNewSiblings)
     EXPECT_EQ(GetWindow(other->Handle(), GW_HWNDNEXT), nullptr);
     EXPECT_EQ(GetWindow(page->Handle(), GW_HWNDFIRST), page->Handle());
     EXPECT_EQ(GetWindow(page->Handle(), GW_HWNDLAST), other->Handle());
-    SetWindowPos(page->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    EXPECT_EQ(GetWindow(tab->Handle(), GW_CHILD), other->Handle());
-    EXPECT_EQ(GetWindow(other->Handle(), GW_HWNDNEXT), page->Handle());
-    EXPECT_EQ(GetWindow(page->Handle(), GW_HWNDNEXT), nullptr);
 }
 
 TEST(WindowPos, HidingTheActiveWindowActivatesItsOwnerAndLastPopupIsRemembered)

@@ -1487,10 +1487,14 @@ HWND GetWindow(HWND hwnd, UINT relation)
         }
         return nullptr;
     }
-    // Siblings are those of the list the window stands in: a pop-up that SetParent put
-    // among a window's children walks on among them, never into the top-level windows.
-    const std::vector<HWND>* list = SiblingsLocked(sys, *w);
-    if (!list)
+    // Siblings are those of the list the window stands in, whatever its style says: a
+    // pop-up that SetParent put among a window's children walks on among them, never into
+    // the top-level windows (where a walk of the frame's tree would meet the frame again).
+    const std::vector<HWND>* list = &sys.topLevel;
+    if (auto p = FindLocked(sys, w->parent);
+        p && std::find(p->children.begin(), p->children.end(), hwnd) != p->children.end())
+        list = &p->children;
+    else if (w->style & WS_CHILD)
         return nullptr;
     auto it = std::find(list->begin(), list->end(), hwnd);
     switch (relation) {

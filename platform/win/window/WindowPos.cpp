@@ -113,6 +113,14 @@ POINT WorkspaceOffset(const Window& w)
     return POINT{work.left, work.top};
 }
 
+std::vector<HWND>* SiblingsLocked(WindowSystem& sys, const Window& w)
+{
+    if (w.style & WS_CHILD) {
+        auto p = FindLocked(sys, w.parent);
+        return p ? &p->children : nullptr;
+    }
+    return w.messageOnly ? nullptr : &sys.topLevel;
+}
 
 void ReorderLocked(WindowSystem& sys, Window& w, HWND after)
 {
@@ -264,18 +272,6 @@ HWND HitTestOne(HWND top, POINT pt, bool forInput, int& hit, bool& passed)
 } // namespace
 
 namespace hvn::win::detail {
-
-std::vector<HWND>* SiblingsLocked(WindowSystem& sys, const Window& w)
-{
-    // The list the window stands in, whatever its style says: a pop-up given a parent by
-    // SetParent (a dialog page put into a tab control) stands among that parent's children.
-    if (auto p = FindLocked(sys, w.parent);
-        p && std::find(p->children.begin(), p->children.end(), w.handle) != p->children.end())
-        return &p->children;
-    if (w.style & WS_CHILD)
-        return nullptr;
-    return w.messageOnly ? nullptr : &sys.topLevel;
-}
 
 // Hit testing a point in screen coordinates. For input a disabled top-level window answers
 // HTERROR; for WindowFromPoint it is passed over.

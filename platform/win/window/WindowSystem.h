@@ -188,8 +188,6 @@ struct WindowSystem {
 WindowSystem& System();
 
 std::shared_ptr<Window> FindLocked(WindowSystem& sys, HWND hwnd);
-// The sibling list the window stands in (a parent's children or the top-level windows).
-std::vector<HWND>* SiblingsLocked(WindowSystem& sys, const Window& w);
 // The window or one of its ancestors is the one LockWindowUpdate holds: it paints later.
 bool UpdateLockedLocked(WindowSystem& sys, const Window& w);
 std::shared_ptr<Window> Find(HWND hwnd);
