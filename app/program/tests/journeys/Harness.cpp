@@ -342,6 +342,17 @@ void Harness::StartProgram(const std::vector<std::string>& args)
     // The main window comes once the start-up is done; the file-association question may
     // come before it (a fresh registry asks it).
     bool answered = false;
+    // Focus starts on the first box; the fourth is "Do not ask again"; Enter is OK.
+    const auto answer = [&](const TopWindow& w) {
+        MoveTo(w.rect.x + w.rect.width / 2, w.rect.y + 4);
+        Key("Tab");
+        Key("Tab");
+        Key("Tab");
+        Key("space");
+        Key("Return");
+        answered = true;
+        WaitUntilGone("File Associations");
+    };
     const auto until = Clock::now() + std::chrono::seconds(20);
     for (;;) {
         if (waitpid(program_, nullptr, WNOHANG) == program_) {
@@ -351,15 +362,7 @@ void Harness::StartProgram(const std::vector<std::string>& args)
         bool main = false;
         for (const TopWindow& w : Windows()) {
             if (w.name == "File Associations" && !answered) {
-                // Focus starts on the first box; the fourth is "Do not ask again".
-                MoveTo(w.rect.x + w.rect.width / 2, w.rect.y + 4);
-                Key("Tab");
-                Key("Tab");
-                Key("Tab");
-                Key("space");
-                Key("Return");
-                answered = true;
-                WaitUntilGone("File Associations");
+                answer(w);
             } else if (w.name.starts_with("Corvan") && w.rect.width > 400) {
                 main = true;
             } else if (!w.name.empty() && w.name != "File Associations") {
@@ -378,14 +381,7 @@ void Harness::StartProgram(const std::vector<std::string>& args)
     Settled(m.rect);
     for (const TopWindow& w : Windows()) {
         if (w.name == "File Associations" && !answered) {
-            MoveTo(w.rect.x + w.rect.width / 2, w.rect.y + 4);
-            Key("Tab");
-            Key("Tab");
-            Key("Tab");
-            Key("space");
-            Key("Return");
-            answered = true;
-            WaitUntilGone("File Associations");
+            answer(w);
             MoveTo(m.rect.x + m.rect.width / 2, m.rect.y + m.rect.height / 2);
             Settled(m.rect);
         } else if (!w.name.empty() && w.name != "File Associations" && !(w.name.starts_with("Corvan") && w.rect.width > 400)) {
