@@ -719,7 +719,24 @@ void Startup::ModuleSwitchShowsItsMode()
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     ASSERT_NE(frame, nullptr);
     const std::vector<std::wstring> main = MenuBarCaptions(frame->m_hWnd);
+    EXPECT_EQ(main, (std::vector<std::wstring>{L"&File", L"&Edit", L"&View", L"&Tools", L"&Modules", L"&Options",
+                                               L"&Help"}));
     ASSERT_EQ(main.size(), 7u);
+    // Every command in a menu reads as a caption, never as an empty entry.
+    std::function<void(HMENU)> readable = [&](HMENU menu) {
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            if (GetMenuItemID(menu, i) == 0)
+                continue; // a separator
+            wchar_t text[256] = {};
+            GetMenuStringW(menu, UINT(i), text, 256, MF_BYPOSITION);
+            if (!text[0]) // the case runs in a child, whose messages only its error stream shows
+                std::fprintf(stderr, "menu entry %d without a caption: command %u\n", i, GetMenuItemID(menu, i));
+            EXPECT_NE(text[0], L'\0') << "entry " << i << " of a menu, command " << GetMenuItemID(menu, i);
+            if (HMENU sub = GetSubMenu(menu, i))
+                readable(sub);
+        }
+    };
+    readable(GetMenu(frame->m_hWnd));
     MCommandInfoManager* registry = frame->GetController() ? frame->GetController()->GetRegistry() : nullptr;
     ASSERT_NE(registry, nullptr);
     const MCommandInfo* undo = registry->FindCommandByKey('Z', false, true, false);
