@@ -403,8 +403,22 @@ TEST_F(ControlsScreenTest, MenusOpenByAltAndLetterAndByTheContextKeyAndPickByKey
     HMENU context = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(gallery::kContextMenu));
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(context, nullptr);
+    // The grey "Save" drawn by its owner, as the program's menu painter draws every item: it
+    // must hear that the item is disabled to draw it grey.
+    ASSERT_TRUE(ModifyMenuW(GetSubMenu(bar, 0), 41002, MF_BYCOMMAND | MF_OWNERDRAW | MF_GRAYED, 41002, nullptr));
+    UINT greyDrawnAs = 0;
     HWND ownerWindow = nullptr;
     Owner owner(script, bar, [&](HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
+        if (message == WM_MEASUREITEM) {
+            auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            measure->itemWidth = 80;
+            measure->itemHeight = 20;
+        }
+        if (message == WM_DRAWITEM) {
+            const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (draw->CtlType == ODT_MENU && draw->itemID == 41002)
+                greyDrawnAs = draw->itemState | 0x80000000u;
+        }
         // The context menu where the keys ask for it: at the window's top left.
         if (message == WM_CONTEXTMENU) {
             POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -462,6 +476,8 @@ TEST_F(ControlsScreenTest, MenusOpenByAltAndLetterAndByTheContextKeyAndPickByKey
     ASSERT_TRUE(PumpUntil([&] { return script.next >= script.steps.size(); }));
     EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
     EXPECT_FALSE(owner.HeardCommand(41002)) << "the grey item is never chosen";
+    ASSERT_NE(greyDrawnAs, 0u) << "the owner draws the grey item";
+    EXPECT_EQ(greyDrawnAs & (ODS_GRAYED | ODS_DISABLED), UINT(ODS_GRAYED | ODS_DISABLED));
     // The owner heard the pop-up open, the highlight move and the menu close.
     EXPECT_FALSE(owner.Of(WM_INITMENUPOPUP).empty());
     bool closed = false;

@@ -182,7 +182,7 @@ void PaintLevel(Tracker& t, Level& level, HDC dc)
         const bool hot = static_cast<int>(i) == level.hot;
         if (e.type & MFT_OWNERDRAW) {
             DRAWITEMSTRUCT dis{ODT_MENU, 0, e.id, ODA_DRAWENTIRE,
-                               (hot ? ODS_SELECTED : 0u) | (e.Enabled() ? 0u : ODS_GRAYED) |
+                               (hot ? ODS_SELECTED : 0u) | (e.Enabled() ? 0u : ODS_GRAYED | ODS_DISABLED) |
                                    ((e.state & MF_CHECKED) ? ODS_CHECKED : 0u),
                                reinterpret_cast<HWND>(level.menu), dc, e.rect, e.data};
             SendMessageW(t.owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
