@@ -176,7 +176,11 @@ void CRecentFileList::UpdateMenu(CCmdUI* cmdUI)
         return;
     }
     CMenu* menu = cmdUI->m_pMenu;
-    // Replace the items of the range with the entries.
+    // Replace the items of the range with the entries, and the place-holder being updated
+    // with them when its id is another (a managed menu gives its items ids of its own).
+    const UINT here = menu->GetMenuItemID(static_cast<int>(cmdUI->m_nIndex));
+    if (here != 0 && here != 0xFFFFFFFFu && (here < m_nStart || here >= m_nStart + static_cast<UINT>(m_nSize)))
+        menu->DeleteMenu(cmdUI->m_nIndex, MF_BYPOSITION);
     for (int i = 0; i < m_nSize; ++i)
         menu->DeleteMenu(m_nStart + static_cast<UINT>(i), MF_BYCOMMAND);
     if (GetCount() == 0) {

@@ -697,7 +697,23 @@ int BarHot(HWND window)
 
 BOOL GetMenuItemRect(HWND window, HMENU menu, UINT item, LPRECT rect)
 {
-    if (!rect || !IsWindow(window) || !menu || GetMenu(window) != menu)
+    if (!rect || !menu)
+        return FALSE;
+    // An open pop-up's entry, in screen coordinates; the window does not matter then.
+    if (g_tracker)
+        for (const Level& level : g_tracker->levels) {
+            if (level.menu != menu || !level.window)
+                continue;
+            if (item >= level.entries.size())
+                return FALSE;
+            RECT r = level.entries[item].rect;
+            POINT origin{0, 0};
+            ClientToScreen(level.window, &origin);
+            OffsetRect(&r, origin.x, origin.y);
+            *rect = r;
+            return TRUE;
+        }
+    if (!IsWindow(window) || GetMenu(window) != menu)
         return FALSE;
     const std::vector<RECT> rects = BarItemRects(window, menu);
     if (item >= rects.size())

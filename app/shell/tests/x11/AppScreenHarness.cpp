@@ -212,6 +212,9 @@ std::string AppScreenHarness::Run(std::vector<Step> steps, int secondsEach)
     secondsEach_ = secondsEach;
     deadline_ = static_cast<long long>(GetTickCount64()) + secondsEach * 1000LL;
     PumpUntil([&] { return next_ >= steps_.size(); }, secondsEach * int(steps_.size() + 1));
+    // Once the run has ended, steps that only wait still see whether what they wait for holds.
+    while (quit_ && stuck_.empty() && next_ < steps_.size() && !steps_[next_].act && steps_[next_].ready())
+        ++next_;
     if (stuck_.empty() && next_ < steps_.size())
         stuck_ = steps_[next_].what;
     steps_.clear();
