@@ -320,9 +320,9 @@ bool OperationImport::_DoOperation()
             }
         }
         SelectNewItems(active, oldItems);
-        if (active->GetItems().size() == 1)
-            if (auto* selectable = dynamic_cast<ISelectable*>(active->GetItems().front()))
-                selectable->SetSelected(true);
+        // A single part is the one to work on, whatever the reader left selected.
+        if (const std::vector<Part*> parts = PartsOf(active); parts.size() == 1)
+            parts.front()->SetSelected(true);
     }
 
     if (proxyWasOn)
