@@ -166,23 +166,32 @@ TEST_F(ImportCommand, CancelOnTheHistoryWarningDropsEveryFileWithHistory)
     EXPECT_EQ(Parts().size(), 1u);
 }
 
-TEST_F(ImportCommand, GivenFilesAreTrimmedAndPlacedInRowsWhenAsked)
+TEST_F(ImportCommand, GivenFilesAreTrimmedToldFileByFileAndPlacedInRowsWhenAsked)
 {
+    struct Listener : IPartsLoadedCallback {
+        void OnPartsLoaded(const std::wstring& file, bool success) override { told.emplace_back(file, success); }
+        std::vector<std::pair<std::wstring, bool>> told;
+    } listener;
+    const std::wstring a = Cube("a.stl", 100), b = Cube("b.stl", 300), cad = W(folder.File("c.step"));
     auto operation = std::make_unique<OperationImport>(
-        *document, std::vector<std::wstring>{L"  \"" + Cube("a.stl", 100) + L"\" ", L"   ", Cube("b.stl", 300)});
+        *document, std::vector<std::wstring>{L"  \"" + a + L"\" ", L"   ", cad, b});
     operation->GetParameters().placementMode = 3;
+    operation->GetParameters().partsLoadedCallback = &listener;
     OperationImport* seen = operation.get();
     hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::ScriptSteps({Answer(IDOK)});
     ASSERT_TRUE(RunImport(std::move(operation)));
-    EXPECT_EQ(seen->GetFiles().size(), 2u);
+    EXPECT_EQ(seen->GetFiles().size(), 3u);
     EXPECT_EQ(seen->GetReadCount(), 2u);
-    EXPECT_TRUE(hvn::win::Prompter::Log().empty()) << "no dialog for given files";
+    EXPECT_EQ(listener.told, (std::vector<std::pair<std::wstring, bool>>{{a, true}, {cad, false}, {b, true}}));
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u) << "no dialog for given files, only the CAD warning";
+    EXPECT_EQ(hvn::win::Prompter::Log()[0].kind, L"MessageBox");
     ASSERT_EQ(Parts().size(), 2u);
     const int64_t u = int64_t(StdBase::MInternalUnits::Get());
-    const CorvanCore::IntegerBox a = CorvanCore::GetExactPartBox(Parts()[0]);
-    const CorvanCore::IntegerBox b = CorvanCore::GetExactPartBox(Parts()[1]);
-    EXPECT_EQ(a[0], 10 * u) << "the gap from the row start of an empty platform";
-    EXPECT_EQ(b[0], a[1] + 10 * u);
+    const CorvanCore::IntegerBox first = CorvanCore::GetExactPartBox(Parts()[0]);
+    const CorvanCore::IntegerBox second = CorvanCore::GetExactPartBox(Parts()[1]);
+    EXPECT_EQ(first[0], 10 * u) << "the gap from the row start of an empty platform";
+    EXPECT_EQ(second[0], first[1] + 10 * u);
 }
 
 TEST_F(ImportCommand, ATooWideFirstPartStaysInRowOneAndTheNextOverflowKeepsItsX)
