@@ -179,7 +179,8 @@ bool OperationImport::ChooseFiles()
     for (const std::wstring& path : dialog->GetChosenPaths())
         m_parameters.files.push_back(path);
     m_parameters.placementMode = dialog->Settings().radioChoice;
-    m_parameters.readerOption = 0;
+    // The meshes take the storage the user's preferences choose.
+    m_parameters.readerOption = -1;
     m_parameters.projectFlag = false;
     m_parameters.intoActiveDataSet = true;
     return true;
