@@ -337,6 +337,8 @@ public:
     // and the active view takes the focus.
     void DropFiles(HDROP drop);
     void OnFileProjectLoad();
+    // File.Part.Import: the import operation with its open dialog.
+    void RunImportOperation();
     void OnExportCvx();
     void OnExportWireframeAsIges();
 
