@@ -2,6 +2,7 @@
 // Xvfb, works it by keyboard and mouse and judges it by the screen, the files and the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,8 +24,7 @@ struct Expected {
     const char* owner;
 };
 constexpr Expected kExpectedToFail[] = {
-    {"a", 3, "Frame services installed: File > Import is not reached by Alt+F, I"},
-    {"h", 3, "Frame services installed: File > Import is not reached by Alt+F, I"},
+    {"a", 3, "Frame services installed: File > Import part (32925) is greyed, pending its import operation's file dialog"},
 };
 
 void PrintTable()
@@ -76,14 +76,40 @@ Rect ViewArea(const TopWindow& main)
             main.rect.height / 2};
 }
 
-// A pop-up of the program other than the main window is shown.
-bool PopupShown(Harness& h)
+// Opens a menu of the menu bar by its key (Alt+F) and waits for its pop-up: a window of the
+// program that was not shown before.
+TopWindow OpenMenu(Harness& h, const std::string& chord)
 {
+    h.FocusMain();
+    std::vector<unsigned long> before;
     for (const TopWindow& w : h.Windows())
-        if (!(w.name.starts_with("Corvan") && w.rect.width > 400))
-            return true;
-    return false;
+        before.push_back(w.id);
+    h.Key(chord);
+    TopWindow popup;
+    h.WaitFor("no menu pops up after " + chord, [&] {
+        for (const TopWindow& w : h.Windows())
+            if (std::find(before.begin(), before.end(), w.id) == before.end()) {
+                popup = w;
+                return true;
+            }
+        return false;
+    });
+    return popup;
 }
+
+// Picks the open menu's entry `below` entries under its first (above, when negative, round
+// from the last) as the arrow keys do. The menu
+// opens on its first entry; its pictured entries carry no mnemonics, and its owner-drawn
+// separators take a press of their own (the arrows stop on them).
+void ChooseEntry(Harness& h, int below)
+{
+    for (int i = 0; i < std::abs(below); ++i)
+        h.Key(below > 0 ? "Down" : "Up");
+    h.Key("Return");
+}
+
+// The File menu's entries below New.
+constexpr int kSaveProjectAs = 3, kImportPart = 5;
 
 // File > Import, the file typed into the dialog: the part shows in the view.
 void Import(Harness& h, const std::string& file)
@@ -91,11 +117,10 @@ void Import(Harness& h, const std::string& file)
     const TopWindow main = h.Main();
     const Image before = h.Settled(ViewArea(main));
     h.Step("Alt+F shows the File menu", [&] {
-        h.Key("Alt+F");
-        h.WaitFor("no menu pops up", [&] { return PopupShown(h); });
+        OpenMenu(h, "Alt+F");
     });
     h.Step("Import opens the file dialog", [&] {
-        h.Key("i");
+        ChooseEntry(h, kImportPart);
         h.WaitForWindow("Import");
     });
     h.Step("the part shows in the view", [&] {
@@ -130,39 +155,53 @@ TEST(Journeys, a_import)
     });
 }
 
+// A part given on the command line, as the file manager opens one: the journeys after a
+// start from the part itself, whatever the state of File > Import.
+void StartWith(Harness& h, const std::string& fixture)
+{
+    h.Step("start with " + fixture, [&] {
+        h.StartProgram({h.Fixtures() + "/" + fixture});
+        h.WaitFor("the log has no \"Succeeded\" for the part", [&] {
+            const std::string log = h.SessionLog();
+            return log.find("Loading STL") != std::string::npos && log.find("Succeeded") != std::string::npos;
+        });
+        h.Settled(ViewArea(h.Main()));
+    });
+}
+
 TEST(Journeys, h_project)
 {
     RunJourney("h", [](Harness& h) {
-        h.Step("start", [&] { h.StartProgram(); });
-        Import(h, h.Fixtures() + "/cube.stl");
+        StartWith(h, "cube.stl");
+        // Typed without an extension: the dialog's file type, projects, gives it.
         const std::string project = h.Folder() + "/saved.corvan";
         h.Step("Save As offers projects and writes the file", [&] {
-            h.Key("Alt+F");
-            h.WaitFor("no menu pops up", [&] { return PopupShown(h); });
-            h.Key("a");
-            const TopWindow dialog = h.WaitForWindow("Save");
+            OpenMenu(h, "Alt+F");
+            ChooseEntry(h, kSaveProjectAs);
+            const TopWindow dialog = h.WaitForWindow("Save As");
             h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
-            h.Type(project);
+            h.Type(h.Folder() + "/saved");
             h.Key("Return");
-            h.WaitUntilGone("Save");
-            h.WaitFor("the project is not written", [&] {
+            h.WaitUntilGone("Save As");
+            h.WaitFor("no " + project + " is written", [&] {
                 std::error_code ec;
-                return std::filesystem::file_size(project, ec) > 0 && !ec;
+                const auto size = std::filesystem::file_size(project, ec);
+                return !ec && size > 0;
             });
         });
         const Image saved = h.Settled(ViewArea(h.Main()));
         h.Step("exit", [&] { h.ExitProgram(); });
         h.Step("a new start asks nothing", [&] { h.StartProgram(); });
-        h.Step("recent entry 1 brings the part back", [&] {
+        h.Step("the File menu's recent project brings the part back", [&] {
             const TopWindow main = h.Main();
-            h.Key("Alt+F");
-            h.WaitFor("no menu pops up", [&] { return PopupShown(h); });
-            h.Key("1");
+            OpenMenu(h, "Alt+F");
+            // Up from New: Exit, the separator, the newest project.
+            ChooseEntry(h, -3);
             h.WaitFor("the log has no \"Load project succeeded: 1 parts, 12 triangles\"", [&] {
                 return h.SessionLog().find("Load project succeeded: 1 parts, 12 triangles") != std::string::npos;
             });
-            const Image now = h.Settled(ViewArea(main));
-            if (const double d = DifferentShare(saved, now); d > 0.01)
+            double d = 1;
+            if (!h.Poll([&] { return (d = DifferentShare(saved, h.Shot(ViewArea(main)))) <= 0.01; }))
                 h.Fail("the view differs from the saved one in " + std::to_string(d * 100) + " % of its pixels");
         });
         h.Step("exit again", [&] { h.ExitProgram(); });
