@@ -181,8 +181,11 @@ void PaintLevel(Tracker& t, Level& level, HDC dc)
         const Entry& e = level.entries[i];
         const bool hot = static_cast<int>(i) == level.hot;
         if (e.type & MFT_OWNERDRAW) {
+            // Each state bit has its own drawing flag: a command its update greys carries both
+            // (MF_GRAYED | MF_DISABLED), and owners test either.
             DRAWITEMSTRUCT dis{ODT_MENU, 0, e.id, ODA_DRAWENTIRE,
-                               (hot ? ODS_SELECTED : 0u) | (e.Enabled() ? 0u : ODS_GRAYED) |
+                               (hot ? ODS_SELECTED : 0u) | ((e.state & MF_GRAYED) ? ODS_GRAYED : 0u) |
+                                   ((e.state & MF_DISABLED) ? ODS_DISABLED : 0u) |
                                    ((e.state & MF_CHECKED) ? ODS_CHECKED : 0u),
                                reinterpret_cast<HWND>(level.menu), dc, e.rect, e.data};
             SendMessageW(t.owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
