@@ -407,13 +407,26 @@ void Harness::StartProgram(const std::vector<std::string>& args)
             Fail("the start asks \"" + w.name + "\"");
 }
 
-void Harness::ExitProgram()
+void Harness::ExitProgram(bool discardChanges)
 {
     if (program_ <= 0)
         Fail("the program is not running");
     FocusMain();
+    std::vector<unsigned long> before;
+    for (const TopWindow& w : Windows())
+        before.push_back(w.id);
     Key("Alt+F");
     Key("x");
+    if (discardChanges) {
+        // The question whether to save the changed project: its No.
+        WaitFor("no question about the unsaved changes", [&] {
+            for (const TopWindow& w : Windows())
+                if (std::find(before.begin(), before.end(), w.id) == before.end() && w.rect.width > 100)
+                    return true;
+            return false;
+        });
+        Key("n");
+    }
     int status = 0;
     const bool ended = Poll([&] { return waitpid(program_, &status, WNOHANG) == program_; }, 15);
     if (!ended)

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +76,13 @@ Rect ViewArea(const TopWindow& main)
 {
     return {main.rect.x + main.rect.width / 4, main.rect.y + main.rect.height / 4, main.rect.width / 2,
             main.rect.height / 2};
+}
+
+// The 3D view's inside, clear of its rulers and the tool boxes beside it.
+Rect WholeView(const TopWindow& main)
+{
+    return {main.rect.x + main.rect.width * 8 / 100, main.rect.y + main.rect.height * 18 / 100,
+            main.rect.width * 63 / 100, main.rect.height * 75 / 100};
 }
 
 // Opens a menu of the menu bar by its key (Alt+F) and waits for its pop-up: a window of the
@@ -166,6 +175,108 @@ void StartWith(Harness& h, const std::string& fixture)
             return log.find("Loading STL") != std::string::npos && log.find("Succeeded") != std::string::npos;
         });
         h.Settled(ViewArea(h.Main()));
+    });
+}
+
+// The menu's entry opens a dialog: its window is mapped and drawn (a window is mapped a
+// moment before its first paint, showing what lay under it).
+TopWindow OpenDialog(Harness& h, const std::string& menu, int below, const std::string& title)
+{
+    const Image before = h.Screen();
+    OpenMenu(h, menu);
+    ChooseEntry(h, below);
+    const TopWindow dialog = h.WaitForWindow(title);
+    const Rect r = dialog.rect;
+    Image under;
+    under.width = r.width;
+    under.height = r.height;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+            under.pixels.push_back(before.pixels[std::size_t(y) * std::size_t(before.width) + std::size_t(x)]);
+    h.WaitFor("the dialog \"" + title + "\" is not drawn", [&] { return DifferentShare(under, h.Shot(r)) > 0.2; });
+    h.Settled(r);
+    return dialog;
+}
+
+// The box of the part's grey pixels in the view (the background is tinted, the part shaded
+// in greys).
+Rect PartBox(const Image& view)
+{
+    int x0 = view.width, y0 = view.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < view.height; ++y)
+        for (int x = 0; x < view.width; ++x) {
+            const std::uint32_t p = view.pixels[std::size_t(y) * std::size_t(view.width) + std::size_t(x)];
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            if (std::abs(r - g) < 12 && std::abs(g - b) < 12 && r > 40 && r < 235) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        }
+    return x1 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// The Tools menu's entries below Mark.
+constexpr int kTranslate = 5, kRotate = 6;
+// The Edit menu's entries below Undo.
+constexpr int kRedo = 1;
+
+// Apply at the dialog's bottom left, then Escape closes the dialog: the view shows the change.
+void ApplyAndClose(Harness& h, const TopWindow& dialog, const std::string& title)
+{
+    h.Click(dialog.rect.x + 45, dialog.rect.y + dialog.rect.height - 20);
+    h.Key("Escape");
+    h.WaitUntilGone(title);
+}
+
+TEST(Journeys, d_move_and_rotate)
+{
+    RunJourney("d", [](Harness& h) {
+        StartWith(h, "bar.stl");
+        const Rect area = WholeView(h.Main());
+        const Image imported = h.Settled(area);
+        const Rect start = PartBox(imported);
+        Image moved;
+        h.Step("Translate dX 10, Apply: the bar moves right", [&] {
+            const TopWindow dialog = OpenDialog(h, "Alt+T", kTranslate, "Translate");
+            h.Type("10"); // dX has the focus, its text selected
+            ApplyAndClose(h, dialog, "Translate");
+            h.WaitFor("the bar's box does not move right of x " + std::to_string(start.x), [&] {
+                moved = h.Shot(area);
+                return PartBox(moved).x > start.x + 20;
+            });
+            moved = h.Settled(area);
+        });
+        Image rotated;
+        h.Step("Rotate 90 degrees about Z, Apply: the bar turns", [&] {
+            const TopWindow dialog = OpenDialog(h, "Alt+T", kRotate, "Rotate");
+            h.Key("Tab"); // from the angle about X to that about Z
+            h.Key("Tab");
+            h.Type("90");
+            ApplyAndClose(h, dialog, "Rotate");
+            h.WaitFor("the view does not change", [&] { return DifferentShare(moved, h.Shot(area)) > 0.01; });
+            rotated = h.Settled(area);
+            const Rect a = PartBox(moved), b = PartBox(rotated);
+            if (std::abs(a.width - b.width) < 10 && std::abs(a.height - b.height) < 10)
+                h.Fail("the bar's box keeps its size (" + std::to_string(b.width) + "x" + std::to_string(b.height) + ")");
+        });
+        h.Step("Ctrl+Z twice gives back the imported picture", [&] {
+            h.FocusMain();
+            h.Key("Ctrl+Z");
+            h.WaitFor("the first undo does not give back the moved picture",
+                      [&] { return DifferentShare(moved, h.Shot(area)) < 0.005; });
+            h.Key("Ctrl+Z");
+            double d = 1;
+            if (!h.Poll([&] { return (d = DifferentShare(imported, h.Shot(area))) < 0.005; }))
+                h.Fail(std::to_string(d * 100) + " % of the view differ from the imported picture");
+        });
+        h.Step("Edit > Redo redoes the move", [&] {
+            OpenMenu(h, "Alt+E");
+            ChooseEntry(h, kRedo);
+            double d = 1;
+            if (!h.Poll([&] { return (d = DifferentShare(moved, h.Shot(area))) < 0.005; }))
+                h.Fail(std::to_string(d * 100) + " % of the view differ from the moved picture");
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
 }
 
