@@ -27,6 +27,7 @@ struct Expected {
 };
 constexpr Expected kExpectedToFail[] = {
     {"a", 3, "Frame services installed: File > Import part (32925) is greyed, pending its import operation's file dialog"},
+    {"c", 3, "Fix subsystem: Tools > Automatic fix > Auto fix holes logs Succeeded, yet the open cube's yellow border stays"},
 };
 
 void PrintTable()
@@ -275,6 +276,51 @@ TEST(Journeys, d_move_and_rotate)
             double d = 1;
             if (!h.Poll([&] { return (d = DifferentShare(moved, h.Shot(area))) < 0.005; }))
                 h.Fail(std::to_string(d * 100) + " % of the view differ from the moved picture");
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+// The pixels of the open edges' yellow border in the view.
+int YellowPixels(const Image& view)
+{
+    int n = 0;
+    for (const std::uint32_t p : view.pixels)
+        n += (p >> 16 & 0xFF) > 180 && (p >> 8 & 0xFF) > 180 && (p & 0xFF) < 100;
+    return n;
+}
+
+// The Tools menu's Automatic fix sub-menu (below Mark) and its Auto fix holes.
+constexpr int kAutomaticFix = 2, kAutoFixHoles = 3;
+
+TEST(Journeys, c_repair)
+{
+    RunJourney("c", [](Harness& h) {
+        StartWith(h, "open-cube.stl");
+        const Rect area = WholeView(h.Main());
+        const Image open = h.Settled(area);
+        h.Step("the open edges show a yellow border", [&] {
+            if (YellowPixels(open) < 100)
+                h.Fail("only " + std::to_string(YellowPixels(open)) + " yellow pixels in the view");
+        });
+        h.Step("Tools > Automatic fix > Auto fix holes closes the cube", [&] {
+            OpenMenu(h, "Alt+T");
+            ChooseEntry(h, kAutomaticFix); // the sub-menu opens on its first entry
+            ChooseEntry(h, kAutoFixHoles);
+            h.WaitFor("the log tells of no hole filling", [&] {
+                const std::string log = h.SessionLog();
+                const std::size_t at = log.find("Hole Filling");
+                return at != std::string::npos && log.find("Succeeded", at) != std::string::npos;
+            });
+            int left = 0;
+            if (!h.Poll([&] { return (left = YellowPixels(h.Shot(area))) == 0; }))
+                h.Fail("the hole filling succeeded, yet " + std::to_string(left) + " yellow pixels stay");
+        });
+        h.Step("Ctrl+Z brings the border back", [&] {
+            h.FocusMain();
+            h.Key("Ctrl+Z");
+            h.WaitFor("the undo does not give back the open cube",
+                      [&] { return DifferentShare(open, h.Shot(area)) < 0.005; });
         });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
