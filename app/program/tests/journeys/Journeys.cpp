@@ -28,6 +28,7 @@ struct Expected {
 constexpr Expected kExpectedToFail[] = {
     {"a", 3, "Frame services installed: File > Import part (32925) is greyed, pending its import operation's file dialog"},
     {"c", 3, "Fix subsystem: Tools > Automatic fix > Auto fix holes logs Succeeded, yet the open cube's yellow border stays"},
+    {"f", 2, "Supports in the 3D view: Modules > Support > Enter generate is greyed without a machine (journey e chooses none yet)"},
 };
 
 void PrintTable()
@@ -321,6 +322,25 @@ TEST(Journeys, c_repair)
             h.Key("Ctrl+Z");
             h.WaitFor("the undo does not give back the open cube",
                       [&] { return DifferentShare(open, h.Shot(area)) < 0.005; });
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+TEST(Journeys, f_supports)
+{
+    RunJourney("f", [](Harness& h) {
+        StartWith(h, "cube.stl");
+        const Rect area = WholeView(h.Main());
+        const Image before = h.Settled(area);
+        h.Step("Modules > Support > Enter generate draws supports under the part", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, 0); // Support: its sub-menu opens on Enter generate
+            ChooseEntry(h, 0);
+            h.WaitFor("the view does not change", [&] { return DifferentShare(before, h.Shot(area)) > 0.01; });
+            const Rect part = PartBox(before), now = PartBox(h.Settled(area));
+            if (now.y + now.height <= part.y + part.height)
+                h.Fail("nothing is drawn under the part");
         });
         h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
