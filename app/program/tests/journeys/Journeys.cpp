@@ -27,7 +27,7 @@ struct Expected {
 };
 constexpr Expected kExpectedToFail[] = {
     {"a", 3, "Frame services installed: File > Import part (32925) is greyed, pending its import operation's file dialog"},
-    {"c", 3, "Fix subsystem: Tools > Automatic fix > Auto fix holes logs Succeeded, yet the open cube's yellow border stays"},
+    {"c", 3, "Fix wizard: the Holes page's Fix logs Hole Filling Succeeded, yet the view keeps the open cube's yellow border"},
     {"f", 2, "Supports in the 3D view: Modules > Support > Enter generate is greyed without a machine (journey e chooses none yet)"},
 };
 
@@ -180,23 +180,27 @@ void StartWith(Harness& h, const std::string& fixture)
     });
 }
 
-// The menu's entry opens a dialog: its window is mapped and drawn (a window is mapped a
-// moment before its first paint, showing what lay under it).
+// A window is mapped a moment before its first paint, showing what lay under it: waits
+// until it is drawn over `before` (the screen before it came) and holds still.
+void WaitUntilDrawn(Harness& h, const Image& before, const TopWindow& window)
+{
+    const Rect r = window.rect;
+    Image under{r.width, r.height, {}};
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+            under.pixels.push_back(before.pixels[std::size_t(y) * std::size_t(before.width) + std::size_t(x)]);
+    h.WaitFor("the window \"" + window.name + "\" is not drawn", [&] { return DifferentShare(under, h.Shot(r)) > 0.2; });
+    h.Settled(r);
+}
+
+// The menu's entry opens a dialog, drawn.
 TopWindow OpenDialog(Harness& h, const std::string& menu, int below, const std::string& title)
 {
     const Image before = h.Screen();
     OpenMenu(h, menu);
     ChooseEntry(h, below);
     const TopWindow dialog = h.WaitForWindow(title);
-    const Rect r = dialog.rect;
-    Image under;
-    under.width = r.width;
-    under.height = r.height;
-    for (int y = r.y; y < r.y + r.height; ++y)
-        for (int x = r.x; x < r.x + r.width; ++x)
-            under.pixels.push_back(before.pixels[std::size_t(y) * std::size_t(before.width) + std::size_t(x)]);
-    h.WaitFor("the dialog \"" + title + "\" is not drawn", [&] { return DifferentShare(under, h.Shot(r)) > 0.2; });
-    h.Settled(r);
+    WaitUntilDrawn(h, before, dialog);
     return dialog;
 }
 
@@ -291,9 +295,6 @@ int YellowPixels(const Image& view)
     return n;
 }
 
-// The Tools menu's Automatic fix sub-menu (below Mark) and its Auto fix holes.
-constexpr int kAutomaticFix = 2, kAutoFixHoles = 3;
-
 TEST(Journeys, c_repair)
 {
     RunJourney("c", [](Harness& h) {
@@ -304,18 +305,29 @@ TEST(Journeys, c_repair)
             if (YellowPixels(open) < 100)
                 h.Fail("only " + std::to_string(YellowPixels(open)) + " yellow pixels in the view");
         });
-        h.Step("Tools > Automatic fix > Auto fix holes closes the cube", [&] {
-            OpenMenu(h, "Alt+T");
-            ChooseEntry(h, kAutomaticFix); // the sub-menu opens on its first entry
-            ChooseEntry(h, kAutoFixHoles);
+        h.Step("the fix wizard (F6) fills the hole", [&] {
+            // Tools > Automatic fix > Auto fix holes fills only the borders marked before;
+            // the wizard's Holes page fills them all. Its places are the dialog's layout:
+            // the page list on the left, Fix under the page's counts, Close at the foot.
+            const Image before = h.Screen();
+            h.FocusMain();
+            h.Key("F6");
+            TopWindow wizard = h.WaitForWindow("Fix Wizard");
+            WaitUntilDrawn(h, before, wizard);
+            h.Click(wizard.rect.x + 50, wizard.rect.y + 139);
+            wizard = h.WaitForWindow("> Holes");
+            h.Settled(h.Main().rect);
+            h.Click(wizard.rect.x + 242, wizard.rect.y + 223);
             h.WaitFor("the log tells of no hole filling", [&] {
                 const std::string log = h.SessionLog();
                 const std::size_t at = log.find("Hole Filling");
                 return at != std::string::npos && log.find("Succeeded", at) != std::string::npos;
             });
+            h.Click(wizard.rect.x + 354, wizard.rect.y + 476);
+            h.WaitUntilGone("Fix Wizard");
             int left = 0;
             if (!h.Poll([&] { return (left = YellowPixels(h.Shot(area))) == 0; }))
-                h.Fail("the hole filling succeeded, yet " + std::to_string(left) + " yellow pixels stay");
+                h.Fail(std::to_string(left) + " yellow pixels of the open border stay");
         });
         h.Step("Ctrl+Z brings the border back", [&] {
             h.FocusMain();
