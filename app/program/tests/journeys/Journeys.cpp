@@ -27,7 +27,7 @@ struct Expected {
 };
 constexpr Expected kExpectedToFail[] = {
     {"a", 3, "Frame services installed: File > Import part (32925) is greyed, pending its import operation's file dialog"},
-    {"c", 3, "Fix wizard: the Holes page's Fix logs Hole Filling Succeeded, yet the view keeps the open cube's yellow border"},
+    {"c", 3, "The 3D view as a person uses it: the fix wizard's hole Fix logs Succeeded, yet a view drawn before keeps the open cube's yellow border (it shows the fill only when the wizard opens before the first picture)"},
     {"f", 2, "Supports in the 3D view: Modules > Support > Enter generate is greyed without a machine (journey e chooses none yet)"},
 };
 
