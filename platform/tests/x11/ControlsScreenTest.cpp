@@ -403,22 +403,8 @@ TEST_F(ControlsScreenTest, MenusOpenByAltAndLetterAndByTheContextKeyAndPickByKey
     HMENU context = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(gallery::kContextMenu));
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(context, nullptr);
-    // The grey "Save" drawn by its owner, as the program's menu painter draws every item: it
-    // must hear that the item is disabled to draw it grey.
-    ASSERT_TRUE(ModifyMenuW(GetSubMenu(bar, 0), 41002, MF_BYCOMMAND | MF_OWNERDRAW | MF_GRAYED, 41002, nullptr));
-    UINT greyDrawnAs = 0;
     HWND ownerWindow = nullptr;
     Owner owner(script, bar, [&](HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
-        if (message == WM_MEASUREITEM) {
-            auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-            measure->itemWidth = 80;
-            measure->itemHeight = 20;
-        }
-        if (message == WM_DRAWITEM) {
-            const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (draw->CtlType == ODT_MENU && draw->itemID == 41002)
-                greyDrawnAs = draw->itemState | 0x80000000u;
-        }
         // The context menu where the keys ask for it: at the window's top left.
         if (message == WM_CONTEXTMENU) {
             POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -476,8 +462,6 @@ TEST_F(ControlsScreenTest, MenusOpenByAltAndLetterAndByTheContextKeyAndPickByKey
     ASSERT_TRUE(PumpUntil([&] { return script.next >= script.steps.size(); }));
     EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
     EXPECT_FALSE(owner.HeardCommand(41002)) << "the grey item is never chosen";
-    ASSERT_NE(greyDrawnAs, 0u) << "the owner draws the grey item";
-    EXPECT_EQ(greyDrawnAs & (ODS_GRAYED | ODS_DISABLED), UINT(ODS_GRAYED | ODS_DISABLED));
     // The owner heard the pop-up open, the highlight move and the menu close.
     EXPECT_FALSE(owner.Of(WM_INITMENUPOPUP).empty());
     bool closed = false;
@@ -494,6 +478,48 @@ TEST_F(ControlsScreenTest, MenusOpenByAltAndLetterAndByTheContextKeyAndPickByKey
     EXPECT_EQ(opened.left, fileItem.left);
     EXPECT_EQ(opened.top, fileItem.bottom);
     DestroyMenu(context);
+}
+
+TEST_F(ControlsScreenTest, AnOwnerDrawnMenuEntryIsToldItsGreyAndDisabledStates)
+{
+    Script script;
+    HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(gallery::kMenu));
+    ASSERT_NE(bar, nullptr);
+    HMENU file = GetSubMenu(bar, 0);
+    // Open (41001) enabled, Save (41002) greyed as a command update greys it: both bits.
+    for (const UINT id : {41001u, 41002u}) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE;
+        info.fType = MFT_OWNERDRAW;
+        ASSERT_TRUE(SetMenuItemInfoW(file, id, FALSE, &info));
+    }
+    EnableMenuItem(file, 41002, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+    std::vector<std::pair<UINT, UINT>> drawn; // id, item state
+    Owner owner(script, bar, [&](HWND, UINT message, WPARAM, LPARAM lParam) {
+        if (message == WM_DRAWITEM)
+            if (const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam); dis->CtlType == ODT_MENU)
+                drawn.emplace_back(dis->itemID, dis->itemState);
+    });
+    HWND ownerWindow = owner.Handle();
+    auto menuWindow = [] { return FindWindowW(L"#32768", nullptr); };
+    const auto stateOf = [&](UINT id) {
+        for (const auto& [item, state] : drawn)
+            if (item == id)
+                return int(state & (ODS_GRAYED | ODS_DISABLED));
+        return -1;
+    };
+    script.Then("the owner shows", [&] { return Mapped(ownerWindow); }, [&] {
+        FocusOnScreen(ownerWindow);
+        Key(XK_f, {XK_Alt_L});
+    });
+    script.Then("the File menu draws both entries", [&] { return stateOf(41001) >= 0 && stateOf(41002) >= 0; },
+                [] { Key(XK_Escape); });
+    script.Then("Escape closes it", [&] { return !menuWindow(); }, [] {});
+    ASSERT_TRUE(PumpUntil([&] { return script.next >= script.steps.size(); }));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(stateOf(41001), 0);
+    EXPECT_EQ(stateOf(41002), int(ODS_GRAYED | ODS_DISABLED));
 }
 
 // How many pixels of a screen rectangle show a colour.

@@ -181,6 +181,7 @@ void PaintLevel(Tracker& t, Level& level, HDC dc)
         const Entry& e = level.entries[i];
         const bool hot = static_cast<int>(i) == level.hot;
         if (e.type & MFT_OWNERDRAW) {
+            // A greyed or disabled entry is both to its owner: owners test either flag.
             DRAWITEMSTRUCT dis{ODT_MENU, 0, e.id, ODA_DRAWENTIRE,
                                (hot ? ODS_SELECTED : 0u) | (e.Enabled() ? 0u : ODS_GRAYED | ODS_DISABLED) |
                                    ((e.state & MF_CHECKED) ? ODS_CHECKED : 0u),
