@@ -109,9 +109,9 @@ TopWindow OpenMenu(Harness& h, const std::string& chord)
 }
 
 // Picks the open menu's entry `below` entries under its first (above, when negative, round
-// from the last) as the arrow keys do. The menu
-// opens on its first entry; its pictured entries carry no mnemonics, and its owner-drawn
-// separators take a press of their own (the arrows stop on them).
+// from the last) as the arrow keys do, counting the entries the arrows stop on (separators
+// they pass over). The menu opens on its first entry; its pictured entries carry no
+// mnemonics.
 void ChooseEntry(Harness& h, int below)
 {
     for (int i = 0; i < std::abs(below); ++i)
@@ -120,7 +120,7 @@ void ChooseEntry(Harness& h, int below)
 }
 
 // The File menu's entries below New.
-constexpr int kSaveProjectAs = 3, kImportPart = 5;
+constexpr int kSaveProjectAs = 3, kImportPart = 4;
 
 // File > Import, the file typed into the dialog: the part shows in the view.
 void Import(Harness& h, const std::string& file)
@@ -222,7 +222,7 @@ Rect PartBox(const Image& view)
 }
 
 // The Tools menu's entries below Mark.
-constexpr int kTranslate = 5, kRotate = 6;
+constexpr int kTranslate = 3, kRotate = 4;
 // The Edit menu's entries below Undo.
 constexpr int kRedo = 1;
 
@@ -384,8 +384,8 @@ TEST(Journeys, h_project)
         h.Step("the File menu's recent project brings the part back", [&] {
             const TopWindow main = h.Main();
             OpenMenu(h, "Alt+F");
-            // Up from New: Exit, the separator, the newest project.
-            ChooseEntry(h, -3);
+            // Up from New: Exit, then the newest project.
+            ChooseEntry(h, -2);
             h.WaitFor("the log has no \"Load project succeeded: 1 parts, 12 triangles\"", [&] {
                 return h.SessionLog().find("Load project succeeded: 1 parts, 12 triangles") != std::string::npos;
             });
