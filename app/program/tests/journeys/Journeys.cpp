@@ -26,7 +26,6 @@ struct Expected {
     const char* owner;
 };
 constexpr Expected kExpectedToFail[] = {
-    {"a", 3, "Frame services installed: File > Import part (32925) is greyed, pending its import operation's file dialog"},
     {"c", 3, "The 3D view as a person uses it: the fix wizard's hole Fix logs Succeeded, yet a view drawn before keeps the open cube's yellow border (it shows the fill only when the wizard opens before the first picture)"},
     {"f", 2, "Supports in the 3D view: Modules > Support > Enter generate is greyed without a machine (journey e chooses none yet)"},
 };
@@ -149,10 +148,12 @@ void Import(Harness& h, const std::string& file)
         if (BlackShare(now) > 0.9)
             h.Fail("the view is black");
     });
+    // The import is one operation of the log: "Import Parts", then its outcome.
     h.Step("the log tells of the import", [&] {
-        h.WaitFor("the log has no \"Loading STL\" and \"Succeeded\"", [&] {
+        h.WaitFor("the log has no \"Import Parts\" followed by \"Succeeded\"", [&] {
             const std::string log = h.SessionLog();
-            return log.find("Loading STL") != std::string::npos && log.find("Succeeded") != std::string::npos;
+            const std::size_t import = log.find("Import Parts");
+            return import != std::string::npos && log.find("Succeeded", import) != std::string::npos;
         });
     });
 }
