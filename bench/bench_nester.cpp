@@ -25,7 +25,6 @@ void Fill(MNesterBoundingBox& n, int count, bool rotation, bool stacking)
     n.SetRectangle(0, 0, width, width, 250 * kMm);
     n.allowRotation = rotation;
     n.allowStacking = stacking;
-    n.nodeBudget = 20000;
     n.boxes.clear();
     for (int i = 0; i < count; ++i) {
         auto box = n.CreateBox();

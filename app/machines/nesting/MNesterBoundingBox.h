@@ -97,7 +97,7 @@ public:
     // True when a is better than b; unset: the smaller XY footprint is better.
     std::function<bool(const MNestSolution& a, const MNestSolution& b)> isBetter;
     // Positions tried per window before it keeps what it found; 0 for no bound.
-    int64_t nodeBudget = 2'000'000;
+    int64_t nodeBudget = 200'000;
     // Set from any thread to end the run with the best solution so far.
     const std::atomic<bool>* cancel = nullptr;
 
