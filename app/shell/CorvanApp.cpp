@@ -58,6 +58,7 @@
 #include "shell/services/SettingsProfileHost.h"
 #include "shell/services/AnalysisDialogs.h"
 #include "shell/services/FrameServicesSetup.h"
+#include "slicing/formats/properties/CLProperties.h"
 #include "shell/startup/LanguageLibrary.h"
 #include "shell/external/MExternalCommandFile.h"
 #include "shell/external/MExternalCommandsCorvan.h"
@@ -627,6 +628,7 @@ BOOL CCorvanApp::InitInstance()
 
     // 4, 5. The log session and the preferences.
     m_logManager = std::make_unique<MLogManagerRP>();
+    m_divazozOdireCreators = std::make_unique<DivazozOdirePropertyCreators>();
     m_preferences.reset();
     SliceViewer::InstallPreferencesColors();
     SliceViewer::InstallImportedSlices();
@@ -1057,6 +1059,7 @@ int CCorvanApp::ExitInstance()
         m_model->SetOperationManager(nullptr);
     m_operationManager.reset();
     m_model.reset();
+    m_divazozOdireCreators.reset();
     SavePreferenceSet();
     m_preferences.reset();
     if (m_logManager) {

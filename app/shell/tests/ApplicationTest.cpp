@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/CodePage.h"
+#include "slicing/properties/PersistentProperties.h"
 #include "common/progress/IStatusCallback.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
@@ -303,6 +305,18 @@ TEST_F(Startup, TheAssemblyConversionAsksAndConvertsFromStartUpToExit)
     EXPECT_FALSE(services.convertAssemblyPartsToRegular);
     EXPECT_FALSE(services.confirmAssemblyConversion);
     EXPECT_FALSE(services.refreshViews);
+}
+
+TEST_F(Startup, DivazozOdireSetsStoredWithPartsAreReadFromStartUpToExit)
+{
+    ASSERT_EQ(CreateProperty(L"CLBuildParameters"), nullptr);
+    ASSERT_TRUE(Make().InitInstance());
+    for (const wchar_t* name : {L"CLParameters", L"CLPlatformParameters", L"CLPlatformProcessParameters",
+                                L"CLBuildParameters", L"CLComponentProcessParameters",
+                                L"IndexedCLComponentProcessParameters", L"IndexedCLComponentPostProcessParameters"})
+        EXPECT_NE(CreateProperty(name), nullptr) << hvn::win::WideToUtf8(name);
+    app->ExitInstance();
+    EXPECT_EQ(CreateProperty(L"CLBuildParameters"), nullptr);
 }
 
 TEST_F(Startup, TheCurrentFixProfileAndTheFixHookLiveFromStartUpToExit)
