@@ -87,6 +87,9 @@
 #include "ui/toolpages/partlist/PartToolCommands.h"
 #include "ui/toolpages/view/ViewTabs.h"
 #include "ui/view/ProjectPreview.h"
+#include "ui/view/CorvanView.h"
+#include "ui/view/FrameDrawing.h"
+#include "ui/machines/LaserOverlapZones.h"
 #include "ui/view/RenderTestDialog.h"
 #include "ui/mainframe/commands/ModuleModes.h"
 #include "ui/guiframework/MGuiManaged.h"
@@ -280,6 +283,17 @@ CDocument* CCorvanSingleDocTemplate::OpenDocumentFile(LPCWSTR path, BOOL addToRe
 
 namespace {
 // The questions the file dialogs and the fix commands ask, through the program's dialogs.
+// The machine's laser overlap bands after the items, once however often the program starts.
+void AddLaserOverlapLayer()
+{
+    using Draw = void (*)(CorvanCore::IRenderingContext*, CorvanCore::DataSet*);
+    std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().layers;
+    for (const FrameLayer& layer : layers)
+        if (const Draw* target = layer.target<Draw>(); target && *target == &machines_ui::DrawLaserOverlapZones)
+            return;
+    layers.emplace_back(&machines_ui::DrawLaserOverlapZones);
+}
+
 void InstallQuestionDialogs()
 {
     SetFileExistsQuestion([](const std::wstring& text, bool offerApplyToAll) {
@@ -755,6 +769,7 @@ BOOL CCorvanApp::InitInstance()
     InstallDocumentProjectFiles();
     // Saved projects carry a picture the view draws; the frame's render test opens the view's dialog.
     InstallViewServices();
+    AddLaserOverlapLayer();
     RegisterAnalysisDialogs();
     RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {
         static std::unique_ptr<CDlgRenderTest> dialog;

@@ -17,6 +17,9 @@
 
 #include "platform/win/CodePage.h"
 #include "slicing/properties/PersistentProperties.h"
+#include "ui/machines/LaserOverlapZones.h"
+#include "ui/view/CorvanView.h"
+#include "ui/view/FrameDrawing.h"
 #include "common/progress/IStatusCallback.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
@@ -317,6 +320,25 @@ TEST_F(Startup, DivazozOdireSetsStoredWithPartsAreReadFromStartUpToExit)
         EXPECT_NE(CreateProperty(name), nullptr) << hvn::win::WideToUtf8(name);
     app->ExitInstance();
     EXPECT_EQ(CreateProperty(L"CLBuildParameters"), nullptr);
+}
+
+TEST_F(Startup, TheViewDrawsTheLaserOverlapBandsOnceWhateverTheStarts)
+{
+    using Draw = void (*)(CorvanCore::IRenderingContext*, CorvanCore::DataSet*);
+    const auto overlapLayers = [] {
+        int n = 0;
+        for (const FrameLayer& layer : CCorvanView::FrameLayers().layers)
+            if (const Draw* d = layer.target<Draw>(); d && *d == &machines_ui::DrawLaserOverlapZones)
+                ++n;
+        return n;
+    };
+    ASSERT_TRUE(Make().InitInstance());
+    EXPECT_EQ(overlapLayers(), 1);
+    app->ExitInstance();
+    app.reset();
+    ASSERT_TRUE(Make().InitInstance());
+    EXPECT_EQ(overlapLayers(), 1);
+    app->ExitInstance();
 }
 
 TEST_F(Startup, TheCurrentFixProfileAndTheFixHookLiveFromStartUpToExit)
