@@ -58,6 +58,7 @@
 #include "shell/services/SettingsProfileHost.h"
 #include "shell/services/AnalysisDialogs.h"
 #include "shell/services/FrameServicesSetup.h"
+#include "slicing/formats/properties/CLProperties.h"
 #include "shell/startup/LanguageLibrary.h"
 #include "shell/external/MExternalCommandFile.h"
 #include "shell/external/MExternalCommandsCorvan.h"
@@ -86,6 +87,9 @@
 #include "ui/toolpages/partlist/PartToolCommands.h"
 #include "ui/toolpages/view/ViewTabs.h"
 #include "ui/view/ProjectPreview.h"
+#include "ui/view/CorvanView.h"
+#include "ui/view/FrameDrawing.h"
+#include "ui/machines/LaserOverlapZones.h"
 #include "ui/view/RenderTestDialog.h"
 #include "ui/mainframe/commands/ModuleModes.h"
 #include "ui/guiframework/MGuiManaged.h"
@@ -279,6 +283,17 @@ CDocument* CCorvanSingleDocTemplate::OpenDocumentFile(LPCWSTR path, BOOL addToRe
 
 namespace {
 // The questions the file dialogs and the fix commands ask, through the program's dialogs.
+// The machine's laser overlap bands after the items, once however often the program starts.
+void AddLaserOverlapLayer()
+{
+    using Draw = void (*)(CorvanCore::IRenderingContext*, CorvanCore::DataSet*);
+    std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().layers;
+    for (const FrameLayer& layer : layers)
+        if (const Draw* target = layer.target<Draw>(); target && *target == &machines_ui::DrawLaserOverlapZones)
+            return;
+    layers.emplace_back(&machines_ui::DrawLaserOverlapZones);
+}
+
 void InstallQuestionDialogs()
 {
     SetFileExistsQuestion([](const std::wstring& text, bool offerApplyToAll) {
@@ -627,6 +642,7 @@ BOOL CCorvanApp::InitInstance()
 
     // 4, 5. The log session and the preferences.
     m_logManager = std::make_unique<MLogManagerRP>();
+    m_divazozOdireCreators = std::make_unique<DivazozOdirePropertyCreators>();
     m_preferences.reset();
     SliceViewer::InstallPreferencesColors();
     SliceViewer::InstallImportedSlices();
@@ -753,6 +769,7 @@ BOOL CCorvanApp::InitInstance()
     InstallDocumentProjectFiles();
     // Saved projects carry a picture the view draws; the frame's render test opens the view's dialog.
     InstallViewServices();
+    AddLaserOverlapLayer();
     RegisterAnalysisDialogs();
     RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {
         static std::unique_ptr<CDlgRenderTest> dialog;
@@ -1057,6 +1074,7 @@ int CCorvanApp::ExitInstance()
         m_model->SetOperationManager(nullptr);
     m_operationManager.reset();
     m_model.reset();
+    m_divazozOdireCreators.reset();
     SavePreferenceSet();
     m_preferences.reset();
     if (m_logManager) {
