@@ -293,6 +293,9 @@ public:
     // Enable rules of commands handled elsewhere, and the move to the default position
     // (FurtherCommands.cpp).
     void MovePartToDefaultPosition(CorvanCore::Part* part);
+    // Command 38707: each selected unit (a group as one) with its lower box corner on the
+    // machine's default part position, as one undoable move.
+    void OnTranslateToDefaultPosition();
     void OnUpdateSelectedParts(CCmdUI* ui);
     void OnUpdateActiveParts(CCmdUI* ui);
     void OnUpdateMachineAndParts(CCmdUI* ui);

@@ -1,5 +1,7 @@
 #include "shell/CorvanApp.h"
 
+#include "model/operations/assemblies/CompositeTranslation.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -748,6 +750,8 @@ BOOL CCorvanApp::InitInstance()
     Corvan::InstallFrameServices(true);
     StartFixSubsystem();
     InstallSupportServices();
+    // Fixture centring, rotate-to-bottom-plane and placing after import move parts as units.
+    CorvanCore::InstallCompositeTranslation();
     InstallQuestionDialogs();
     // 28. The document template; projects open and save through the document's code.
     InstallDocumentProjectFiles();

@@ -149,7 +149,7 @@ const DocumentCommandBinding kBindings[] = {
     {38090, L"Tools.Fix.SeparateMarked", &CCorvanDoc::OnFixSeparateMarked, RULE},
     {38091, L"Tools.Fix.FillHoleMode", CMD(38091), UI(38091), L"document fix actions"},
     // The rest of the document and project files.
-    {38707, L"Tools.Translate_to_default_pos", CMD(38707), &CCorvanDoc::OnUpdateSelectedParts, L"document and project files"},
+    {38707, L"Tools.Translate_to_default_pos", &CCorvanDoc::OnTranslateToDefaultPosition, &CCorvanDoc::OnUpdateSelectedParts},
     {32877, L"MultiPlatform.MachineLibrary", &CCorvanDoc::OnMachineSetup, &CCorvanDoc::OnUpdateMachineSetup},
     {32953, L"Tools.AutoPlacement.BoundingBox", EMPTY, &CCorvanDoc::OnUpdateBoundingBoxPlacement, L"document and project files"},
     {32963, L"Tools.Slice.All", EMPTY, &CCorvanDoc::OnUpdateMachineAndParts, L"document and project files"},
