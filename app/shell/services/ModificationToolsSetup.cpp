@@ -1,11 +1,34 @@
 #include "shell/services/ModificationToolsSetup.h"
 
+#include <memory>
+
 #include "platform/mfc/CWinApp.h"
 #include "tools/modification/AdvancedTranslateDialog.h"
+#include "tools/modification/MirrorDialog.h"
+#include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
+
+namespace {
+
+// The frame hands the document's settings to the window it shows.
+class MirrorWindow : public CDlgMirrorParts, public IToolWindowSettingsTarget {
+public:
+    using CDlgMirrorParts::CDlgMirrorParts;
+    void ApplySettings(const DocumentHooks::ToolWindowSettings& settings) override
+    {
+        SetCopyAllowed(!settings.mirrorOptionLocked);
+    }
+};
+
+} // namespace
 
 void RegisterModificationTools()
 {
     FrameHandling::RegisterFrameAction(FrameHandling::Action::AdvancedTranslate,
                                        [](int64_t, int64_t, int64_t) { RunAdvancedTranslateDialog(AfxGetMainWnd()); });
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Mirror, [](CMainFrame& frame) {
+        auto dialog = std::make_unique<MirrorWindow>(&frame);
+        dialog->Create(&frame);
+        return std::unique_ptr<CWnd>(std::move(dialog));
+    });
 }
