@@ -1,6 +1,7 @@
 #include "tools/modification/AdvancedTranslateDialog.h"
 
 #include "common/MUserUnit.h"
+#include "tools/modification/ToolSupport.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
@@ -14,23 +15,9 @@
 
 namespace {
 
-CorvanCore::DataSet* ActiveDataSet()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    return application && application->GetDatabase() ? application->GetDatabase()->GetActiveDataSet() : nullptr;
-}
-
-std::vector<CorvanCore::Part*> SelectedParts()
-{
-    std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectSelectedPartsOfDataSet(parts, ActiveDataSet());
-    return parts;
-}
-
-int Decimals()
-{
-    return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH ? 4 : 3;
-}
+using ModificationTools::ActiveDataSet;
+using ModificationTools::LengthDecimals;
+using ModificationTools::SelectedParts;
 
 const wchar_t* const kModeKeys[3] = {L"direction_x", L"direction_y", L"direction_z"};
 const wchar_t* const kTargetKeys[3] = {L"from_x", L"from_y", L"from_z"};
@@ -105,8 +92,8 @@ void CDlgAdvancedTranslate::DoDataExchange(CDataExchange* dx)
     for (int axis = 0; axis < 3; ++axis) {
         DDX_Control(dx, int(kCustomEdits[axis]), m_customs[axis]);
         DDX_Control(dx, int(kTargetEdits[axis]), m_targets[axis]);
-        DDX(dx, int(kCustomEdits[axis]), customs[axis], Decimals());
-        DDX(dx, int(kTargetEdits[axis]), targets[axis], Decimals());
+        DDX(dx, int(kCustomEdits[axis]), customs[axis], LengthDecimals());
+        DDX(dx, int(kTargetEdits[axis]), targets[axis], LengthDecimals());
         for (int mode = 0; mode < 4; ++mode) {
             const int id = int(kModeButtons[axis][mode]);
             if (dx->m_bSaveAndValidate) {

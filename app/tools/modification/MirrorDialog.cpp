@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/MUserUnit.h"
+#include "tools/modification/ToolSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartOperationServices.h"
@@ -19,18 +20,8 @@
 
 namespace {
 
-CorvanCore::DataSet* ActiveDataSet()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    return application && application->GetDatabase() ? application->GetDatabase()->GetActiveDataSet() : nullptr;
-}
-
-MMouseSection* SectionMode()
-{
-    CorvanCore::Application* application = CorvanCore::Application::Instance();
-    auto* mouse = application ? dynamic_cast<MMouseManager*>(application->GetMouseManager()) : nullptr;
-    return mouse ? dynamic_cast<MMouseSection*>(mouse->FindMode(MouseModeIndex::Section)) : nullptr;
-}
+using ModificationTools::ActiveDataSet;
+using ModificationTools::LengthDecimals;
 
 MMouseManager* Mouse()
 {
@@ -38,9 +29,10 @@ MMouseManager* Mouse()
     return application ? dynamic_cast<MMouseManager*>(application->GetMouseManager()) : nullptr;
 }
 
-int Decimals()
+MMouseSection* SectionMode()
 {
-    return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH ? 4 : 3;
+    MMouseManager* mouse = Mouse();
+    return mouse ? dynamic_cast<MMouseSection*>(mouse->FindMode(MouseModeIndex::Section)) : nullptr;
 }
 
 const wchar_t* const kCentreKeys[3] = {L"center_x", L"center_y", L"center_z"};
@@ -148,7 +140,7 @@ void CDlgMirrorParts::DoDataExchange(CDataExchange* dx)
     CDialogCorvan::DoDataExchange(dx);
     for (int axis = 0; axis < 3; ++axis) {
         DDX_Control(dx, int(kCentreEdits[axis]), m_centreEdits[axis]);
-        DDX(dx, int(kCentreEdits[axis]), centre[axis], Decimals());
+        DDX(dx, int(kCentreEdits[axis]), centre[axis], LengthDecimals());
     }
     for (int kind = 0; kind < 4; ++kind) {
         const int id = int(kAroundButtons[kind]);

@@ -18,30 +18,18 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
+#include "ModificationTestSupport.h"
 #include "tools/modification/AdvancedTranslateDialog.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/PreferenceLookup.h"
 
 namespace {
 
+using modtest::AddPart;
+
 using Dlg = CDlgAdvancedTranslate;
 using CorvanCore::IntegerBox;
 using CorvanCore::Part;
-
-// A tetrahedron spanning the box from (x, y, z) by the sizes (internal units).
-Part* AddPart(CorvanCore::Database& db, int32_t x, int32_t y, int32_t z, int32_t size, bool selected = true)
-{
-    auto* mesh = new MStlBase();
-    const int32_t a[3] = {x, y, z}, b[3] = {x + size, y, z}, c[3] = {x, y + size, z}, d[3] = {x, y, z + size};
-    mesh->AddTriangle(a, c, b);
-    mesh->AddTriangle(a, b, d);
-    mesh->AddTriangle(a, d, c);
-    mesh->AddTriangle(b, c, d);
-    auto* part = new Part(mesh);
-    db.MoveItemToDataSet(db.GetActiveDataSet(), part, false);
-    part->SetSelected(selected);
-    return part;
-}
 
 IntegerBox Box(Part* part)
 {

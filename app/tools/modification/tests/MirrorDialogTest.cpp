@@ -13,29 +13,18 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
+#include "ModificationTestSupport.h"
 #include "tools/modification/MirrorDialog.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/PreferenceLookup.h"
 
 namespace {
 
+using modtest::AddPart;
+
 using Dlg = CDlgMirrorParts;
 using CorvanCore::IntegerBox;
 using CorvanCore::Part;
-
-Part* AddPart(CorvanCore::Database& db, int32_t x, int32_t y, int32_t z, int32_t size)
-{
-    auto* mesh = new MStlBase();
-    const int32_t a[3] = {x, y, z}, b[3] = {x + size, y, z}, c[3] = {x, y + size, z}, d[3] = {x, y, z + size};
-    mesh->AddTriangle(a, c, b);
-    mesh->AddTriangle(a, b, d);
-    mesh->AddTriangle(a, d, c);
-    mesh->AddTriangle(b, c, d);
-    auto* part = new Part(mesh);
-    db.MoveItemToDataSet(db.GetActiveDataSet(), part, false);
-    part->SetSelected(true);
-    return part;
-}
 
 class Mirror : public ::testing::Test {
 protected:
