@@ -234,6 +234,8 @@ public:
     void ShowAllAndClearSelectedMarking();
     // Tool commands with a dialog (DocumentToolCommands.cpp).
     void OnHollow();
+    // 32778: the rescale dialog over the selected parts, then one rescale step.
+    void OnToolsRescale();
     void OnZCompensation();
     void OnMarkConnect();
     void OnSmallPartFilter();

@@ -124,7 +124,7 @@ const DocumentCommandBinding kBindings[] = {
     {33622, L"File.Part.SaveAllInDirectory", &CCorvanDoc::OnSavePartsToFolder, &CCorvanDoc::OnUpdateSavePartsToFolder},
     // Tool dialog and window commands.
     {38450, L"Tools.OrientationTool", &CCorvanDoc::OnToolPageCommand<38450>, &CCorvanDoc::OnUpdateToolPageCommand<38450>},
-    {32778, L"Tools.Rescale", CMD(32778), UI(32778), L"tool dialogs and windows"},
+    {32778, L"Tools.Rescale", &CCorvanDoc::OnToolsRescale, &CCorvanDoc::OnUpdateSelectedParts},
     {32866, L"Tools.BuildTimeEstimator", CMD(32866), UI(32866), L"tool dialogs and windows"},
     {32972, L"Tools.Hollow", &CCorvanDoc::OnHollow, RULE},
     {33521, L"Tools.CostEstimator", CMD(33521), UI(33521), L"tool dialogs and windows"},

@@ -5,6 +5,8 @@
 #include "platform/mfc/CWinApp.h"
 #include "tools/modification/AdvancedTranslateDialog.h"
 #include "tools/modification/MirrorDialog.h"
+#include "tools/modification/RescaleDialog.h"
+#include "ui/tooldialogs/commands/ToolCommandDialogs.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 
@@ -20,10 +22,21 @@ public:
     }
 };
 
+// The document's tool dialogs with the modification tools' own.
+class ToolDialogsWithModification : public ToolCommandDialogs {
+public:
+    bool RunRescaleDialog(const std::vector<CorvanCore::Part*>& parts, OperationRescaleParameters& values) override
+    {
+        return ::RunRescaleDialog(parts, values);
+    }
+};
+
 } // namespace
 
 void RegisterModificationTools()
 {
+    static ToolDialogsWithModification dialogs;
+    DocumentHooks::InstallToolDialogs(&dialogs);
     FrameHandling::RegisterFrameAction(FrameHandling::Action::AdvancedTranslate,
                                        [](int64_t, int64_t, int64_t) { RunAdvancedTranslateDialog(AfxGetMainWnd()); });
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Mirror, [](CMainFrame& frame) {

@@ -36,20 +36,8 @@ IntegerBox Box(Part* part)
     return CorvanCore::GetExactPartBox(part);
 }
 
-class AdvancedTranslate : public ::testing::Test {
+class AdvancedTranslate : public modtest::DialogTest {
 protected:
-    AdvancedTranslate()
-    {
-        EXPECT_TRUE(main.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
-        app.m_pMainWnd = &main;
-    }
-    ~AdvancedTranslate() override
-    {
-        hvn::win::Prompter::ClearScript();
-        MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
-        app.m_pMainWnd = nullptr;
-        main.DestroyWindow();
-    }
     // The next modal dialog: `act` sees it open, then the button.
     static void Script(const std::function<void(HWND)>& act, int button = IDOK)
     {
@@ -69,12 +57,6 @@ protected:
     }
     static bool Enabled(HWND d, UINT id) { return ::IsWindowEnabled(::GetDlgItem(d, int(id))) != FALSE; }
 
-    CWinApp app{L"AdvancedTranslate"};
-    CorvanCore::Application application;
-    CorvanCore::Database& db = *application.GetDatabase();
-    CPreferencesRP preferences;
-    OperationManager operations;
-    CWnd main;
 };
 
 TEST_F(AdvancedTranslate, AllMinimumToTheOriginPutsEveryUnitsCornerThereGroupsKeepingTheirShape)

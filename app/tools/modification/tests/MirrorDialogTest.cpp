@@ -26,21 +26,16 @@ using Dlg = CDlgMirrorParts;
 using CorvanCore::IntegerBox;
 using CorvanCore::Part;
 
-class Mirror : public ::testing::Test {
+class Mirror : public modtest::DialogTest {
 protected:
     Mirror()
     {
-        EXPECT_TRUE(main.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
-        app.m_pMainWnd = &main;
         EXPECT_TRUE(dialog.Create(&main));
         dialog.ShowWindow(SW_SHOW);
     }
     ~Mirror() override
     {
         dialog.DestroyWindow();
-        hvn::win::Prompter::ClearScript();
-        app.m_pMainWnd = nullptr;
-        main.DestroyWindow();
     }
     void Click(UINT id)
     {
@@ -58,12 +53,6 @@ protected:
     bool Checked(UINT id) { return ::SendMessageW(::GetDlgItem(dialog.m_hWnd, int(id)), BM_GETCHECK, 0, 0) == BST_CHECKED; }
     void Ok() { ::SendMessageW(dialog.m_hWnd, WM_COMMAND, IDOK, 0); }
 
-    CWinApp app{L"Mirror"};
-    CorvanCore::Application application;
-    CorvanCore::Database& db = *application.GetDatabase();
-    CPreferencesRP preferences;
-    OperationManager operations;
-    CWnd main;
     Dlg dialog{&main};
 };
 

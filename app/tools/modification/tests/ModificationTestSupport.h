@@ -1,6 +1,17 @@
 #pragma once
-// What the modification tools' tests share: a selected tetrahedron part spanning a box.
+// What the modification tools' tests share: a selected tetrahedron part spanning a box, and
+// the application, preferences, operation manager and main window a dialog runs with.
 #include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "common/MUserUnit.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/mfc/CWnd.h"
+#include "platform/win/window/Prompter.h"
+#include "ui/preferences/CPreferencesRP.h"
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/database/Database.h"
@@ -24,5 +35,31 @@ inline CorvanCore::Part* AddPart(CorvanCore::Database& db, int32_t x, int32_t y,
     part->SetSelected(selected);
     return part;
 }
+
+// The dialogs' surroundings for a test's length; the prompter's script and log and the unit
+// are put back afterwards.
+class DialogTest : public ::testing::Test {
+protected:
+    DialogTest()
+    {
+        EXPECT_TRUE(main.CreateEx(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
+        app.m_pMainWnd = &main;
+    }
+    ~DialogTest() override
+    {
+        hvn::win::Prompter::ClearScript();
+        hvn::win::Prompter::ClearLog();
+        MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
+        app.m_pMainWnd = nullptr;
+        main.DestroyWindow();
+    }
+
+    CWinApp app{L"ModificationTools"};
+    CorvanCore::Application application;
+    CorvanCore::Database& db = *application.GetDatabase();
+    CPreferencesRP preferences;
+    OperationManager operations;
+    CWnd main;
+};
 
 } // namespace modtest
