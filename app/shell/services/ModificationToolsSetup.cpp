@@ -6,6 +6,7 @@
 #include "tools/modification/AdvancedTranslateDialog.h"
 #include "tools/modification/MirrorDialog.h"
 #include "tools/modification/RescaleDialog.h"
+#include "tools/modification/SmoothingDialog.h"
 #include "ui/tooldialogs/commands/ToolCommandDialogs.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
@@ -41,6 +42,11 @@ void RegisterModificationTools()
                                        [](int64_t, int64_t, int64_t) { RunAdvancedTranslateDialog(AfxGetMainWnd()); });
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Mirror, [](CMainFrame& frame) {
         auto dialog = std::make_unique<MirrorWindow>(&frame);
+        dialog->Create(&frame);
+        return std::unique_ptr<CWnd>(std::move(dialog));
+    });
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Smoothing, [](CMainFrame& frame) {
+        auto dialog = std::make_unique<CDlgStlSmoothener>(&frame);
         dialog->Create(&frame);
         return std::unique_ptr<CWnd>(std::move(dialog));
     });

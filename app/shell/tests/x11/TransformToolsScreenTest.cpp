@@ -1,6 +1,7 @@
 // The modification tools as a person reaches them in the running program: the mirror command
 // (32775) on the selected part shows the mirror dialog, its OK clicked on the screen mirrors
-// as one undo step of kind 43 and leaves the dialog open, its Close hides it.
+// as one undo step of kind 43 and leaves the dialog open, its Close hides it; the smoothing
+// command (33466) shows its dialog, whose Cancel hides it.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -34,7 +35,7 @@ int32_t LastKind()
     return manager && !manager->GetUndoList().empty() ? manager->GetUndoList().back()->GetOperation()->GetKind() : -1;
 }
 
-TEST(TransformToolsScreenTest, MirrorCommandShowsTheDialogWhoseOkMirrorsAndCloseHides)
+TEST(TransformToolsScreenTest, MirrorAndSmoothingCommandsShowTheirDialogsOnTheScreen)
 {
     std::string failure;
     AppScreenHarness& harness = AppScreenHarness::Shared(failure);
@@ -77,7 +78,16 @@ TEST(TransformToolsScreenTest, MirrorCommandShowsTheDialogWhoseOkMirrorsAndClose
              EXPECT_TRUE(AppScreenHarness::Mapped(dialog));
              AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL))));
          }},
-        {"the dialog hidden by Close", [&] { return !::IsWindowVisible(dialog); }, [] {}},
+        {"the dialog hidden by Close", [&] { return !::IsWindowVisible(dialog); },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 33466, 0); }}, // Tools.Smoothing
+        {"the smoothing dialog on the screen",
+         [&] {
+             CWnd* window = harness.Frame() ? harness.Frame()->GetToolWindow(FrameToolWindow::Smoothing) : nullptr;
+             dialog = window ? window->m_hWnd : nullptr;
+             return dialog && AppScreenHarness::Mapped(dialog);
+         },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL)))); }},
+        {"the smoothing dialog hidden by Cancel", [&] { return !::IsWindowVisible(dialog); }, [] {}},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
