@@ -234,6 +234,8 @@ public:
     void ShowAllAndClearSelectedMarking();
     // Tool commands with a dialog (DocumentToolCommands.cpp).
     void OnHollow();
+    // 32778: the rescale dialog over the selected parts, then one rescale step.
+    void OnToolsRescale();
     void OnZCompensation();
     void OnMarkConnect();
     void OnSmallPartFilter();
@@ -293,6 +295,9 @@ public:
     // Enable rules of commands handled elsewhere, and the move to the default position
     // (FurtherCommands.cpp).
     void MovePartToDefaultPosition(CorvanCore::Part* part);
+    // Command 38707: each selected unit (a group as one) with its lower box corner on the
+    // machine's default part position, as one undoable move.
+    void OnTranslateToDefaultPosition();
     void OnUpdateSelectedParts(CCmdUI* ui);
     void OnUpdateActiveParts(CCmdUI* ui);
     void OnUpdateMachineAndParts(CCmdUI* ui);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/StatusMessages.h"
+#include "model/operations/parts/OperationRescale.h"
 #include "model/operations/undo/PluginUndoProviders.h"
 
 namespace CorvanCore {
@@ -210,6 +211,12 @@ public:
     // Length in the current unit and angle in degrees, shown with the given values.
     virtual bool RunMarkedTrianglesStitcher(double& maxEdgeLength, double& angle) = 0;
     virtual bool RunPartFilterDialog(PartFilterValues& values) = 0;
+    // The rescale dialog over the parts; on OK its block for the rescale operation.
+    virtual bool RunRescaleDialog(const std::vector<CorvanCore::Part*>& /*parts*/,
+                                  OperationRescaleParameters& /*values*/)
+    {
+        return false;
+    }
 };
 
 // The repair utilities of the fix subsystem and its state: the running fix wizard and the

@@ -1,5 +1,8 @@
 #include "shell/CorvanApp.h"
 
+#include "model/operations/assemblies/CompositeTranslation.h"
+#include "shell/services/ModificationToolsSetup.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -764,6 +767,9 @@ BOOL CCorvanApp::InitInstance()
     Corvan::InstallFrameServices(true);
     StartFixSubsystem();
     InstallSupportServices();
+    // Fixture centring, rotate-to-bottom-plane and placing after import move parts as units.
+    CorvanCore::InstallCompositeTranslation();
+    RegisterModificationTools();
     InstallQuestionDialogs();
     // 28. The document template; projects open and save through the document's code.
     InstallDocumentProjectFiles();

@@ -124,7 +124,7 @@ const DocumentCommandBinding kBindings[] = {
     {33622, L"File.Part.SaveAllInDirectory", &CCorvanDoc::OnSavePartsToFolder, &CCorvanDoc::OnUpdateSavePartsToFolder},
     // Tool dialog and window commands.
     {38450, L"Tools.OrientationTool", &CCorvanDoc::OnToolPageCommand<38450>, &CCorvanDoc::OnUpdateToolPageCommand<38450>},
-    {32778, L"Tools.Rescale", CMD(32778), UI(32778), L"tool dialogs and windows"},
+    {32778, L"Tools.Rescale", &CCorvanDoc::OnToolsRescale, &CCorvanDoc::OnUpdateSelectedParts},
     {32866, L"Tools.BuildTimeEstimator", CMD(32866), UI(32866), L"tool dialogs and windows"},
     {32972, L"Tools.Hollow", &CCorvanDoc::OnHollow, RULE},
     {33521, L"Tools.CostEstimator", CMD(33521), UI(33521), L"tool dialogs and windows"},
@@ -149,7 +149,7 @@ const DocumentCommandBinding kBindings[] = {
     {38090, L"Tools.Fix.SeparateMarked", &CCorvanDoc::OnFixSeparateMarked, RULE},
     {38091, L"Tools.Fix.FillHoleMode", CMD(38091), UI(38091), L"document fix actions"},
     // The rest of the document and project files.
-    {38707, L"Tools.Translate_to_default_pos", CMD(38707), &CCorvanDoc::OnUpdateSelectedParts, L"document and project files"},
+    {38707, L"Tools.Translate_to_default_pos", &CCorvanDoc::OnTranslateToDefaultPosition, &CCorvanDoc::OnUpdateSelectedParts},
     {32877, L"MultiPlatform.MachineLibrary", &CCorvanDoc::OnMachineSetup, &CCorvanDoc::OnUpdateMachineSetup},
     {32953, L"Tools.AutoPlacement.BoundingBox", EMPTY, &CCorvanDoc::OnUpdateBoundingBoxPlacement, L"document and project files"},
     {32963, L"Tools.Slice.All", EMPTY, &CCorvanDoc::OnUpdateMachineAndParts, L"document and project files"},

@@ -10,6 +10,7 @@
 #include "document/parts/PartColumns.h"
 #include "document/parts/PartHelpers.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/LogUtilities.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/undo/UndoableAction.h"
@@ -52,6 +53,21 @@ std::wstring LoadText(UINT id)
 }
 
 } // namespace
+
+void CCorvanDoc::OnToolsRescale()
+{
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectSelectedPartsOfDataSet(parts, GetActiveDataSet());
+    OperationRescaleParameters values;
+    if (parts.empty() || !DocumentHooks::GetToolDialogs().RunRescaleDialog(parts, values))
+        return;
+    auto operation = std::make_unique<OperationRescale>();
+    operation->GetParameters() = values;
+    for (CorvanCore::Part* part : parts)
+        operation->AddToUndoScope(part);
+    std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+    ExecuteOperation(owned);
+}
 
 void CCorvanDoc::OnHollow()
 {

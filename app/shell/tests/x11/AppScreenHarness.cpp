@@ -1,6 +1,8 @@
 // The program started in the test process on the tests' X server and pumped as it runs.
 #include "AppScreenHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -84,6 +86,35 @@ AppScreenHarness::~AppScreenHarness()
         else
             ::unsetenv(name.c_str());
     }
+}
+
+namespace {
+
+AppScreenHarness* g_shared = nullptr;
+std::string g_sharedFailure;
+
+// The shared run ends with the test program's tests, as a suite's own run ends with its
+// suite, before anything of the process goes.
+class SharedRunEnd : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        delete g_shared;
+        g_shared = nullptr;
+    }
+};
+::testing::Environment* const g_sharedRunEnd = ::testing::AddGlobalTestEnvironment(new SharedRunEnd);
+
+} // namespace
+
+AppScreenHarness& AppScreenHarness::Shared(std::string& failure)
+{
+    if (!g_shared) {
+        g_shared = new AppScreenHarness;
+        g_sharedFailure = g_shared->Start();
+    }
+    failure = g_sharedFailure;
+    return *g_shared;
 }
 
 std::string AppScreenHarness::Start()

@@ -31,6 +31,9 @@ public:
 
     // Starts the program; empty when it runs, else why not.
     std::string Start();
+    // The one run of the program the screen tests of the whole test program share, started
+    // on first use (a second start in one process shows no main window); `failure` as Start's.
+    static AppScreenHarness& Shared(std::string& failure);
     CCorvanApp& App() { return *app_; }
     CMainFrame* Frame() const;
     HWND FrameWindow() const;
