@@ -24,6 +24,7 @@
 #include "model/scene/items/MStlSectionInfo.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
+#include "platform/mfc/CDocView.h"
 #include "platform/mfc/CString.h"
 
 using namespace CorvanCore;
@@ -331,7 +332,11 @@ bool OperationImport::_DoOperation()
     if (itemsAdded) {
         PostDocumentNotification(DocCodeNewProject, &m_document, nullptr);
         PostDocumentNotification(DocCodePartsLoaded, &m_document, nullptr);
-        m_document.UpdateAllViews(nullptr, 0, nullptr);
+        // The views' initial update, as after opening a file: a single part is fitted into
+        // the view, the pages read the scene again.
+        for (POSITION at = m_document.GetFirstViewPosition(); at;)
+            if (CView* view = m_document.GetNextView(at); view && view->GetSafeHwnd())
+                ::SendMessageW(view->GetSafeHwnd(), WM_INITIALUPDATE, 0, 0);
     }
     Confirmers::StoreOversizedAnswer(oversized);
     return true;

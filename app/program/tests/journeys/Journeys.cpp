@@ -163,7 +163,7 @@ TEST(Journeys, a_import)
     RunJourney("a", [](Harness& h) {
         h.Step("start", [&] { h.StartProgram(); });
         Import(h, h.Fixtures() + "/cube.stl");
-        h.Step("exit", [&] { h.ExitProgram(); });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
 }
 

@@ -138,7 +138,8 @@ int Position(CMainFrame* frame, HMENU popup, const wchar_t* command)
 
 // Every File entry a person reaches by keys: Alt+F opens it, Down walks the enabled entries
 // (greyed ones are passed over), Enter chooses; the command reaches the frame's routing.
-// A click on a greyed entry leaves the menu open and sends nothing.
+// A click on a greyed entry leaves the menu open and sends nothing; a click on Exit then
+// chooses it (the journeys see the program end through it).
 TEST_F(MenusScreenTest, KeysWalkTheFileMenuToACommandAndGreyedEntriesAreNeverChosen)
 {
     HMENU file = GetSubMenu(bar, 0);
@@ -147,8 +148,7 @@ TEST_F(MenusScreenTest, KeysWalkTheFileMenuToACommandAndGreyedEntriesAreNeverCho
     ASSERT_NE(controller, nullptr);
     // The frame hears the registry's ids of the commands (it turns them into their own).
     const UINT exitId = UINT(controller->GetCommandId(L"File.Exit"));
-    const int exit = Position(harness->Frame(), file, L"File.Exit"),
-              importPart = Position(harness->Frame(), file, L"File.Part.Import");
+    const int exit = Position(harness->Frame(), file, L"File.Exit");
     ASSERT_GE(exit, 0) << "File holds Exit";
     app_screen::CommandRecorder recorder;
     CMainFrame::TemporaryCommandTarget recording(&recorder);
@@ -168,8 +168,13 @@ TEST_F(MenusScreenTest, KeysWalkTheFileMenuToACommandAndGreyedEntriesAreNeverCho
     EXPECT_EQ(stuck, "");
     EXPECT_EQ(recorder.heard, std::vector<UINT>{exitId});
 
-    if (importPart < 0 || (GetMenuState(file, UINT(importPart), MF_BYPOSITION) & MF_GRAYED) == 0)
-        return; // nothing greyed to try
+    // The first greyed command of File (its update greyed it when the menu opened above).
+    int greyed = -1;
+    for (int i = 0; i < GetMenuItemCount(file) && greyed < 0; ++i)
+        if ((GetMenuState(file, UINT(i), MF_BYPOSITION) & (MF_GRAYED | MF_SEPARATOR)) == MF_GRAYED)
+            greyed = i;
+    if (greyed < 0)
+        return; // every command of File works
     RECT entry{};
     recorder.heard.clear();
     const std::string stuckGrey = harness->Run({
@@ -177,7 +182,7 @@ TEST_F(MenusScreenTest, KeysWalkTheFileMenuToACommandAndGreyedEntriesAreNeverCho
              [&] { AppScreenHarness::Click(Centre(Item(0))); }},
         Step{"File opens", [] { return AppScreenHarness::MenuPopup() != nullptr; },
              [&] {
-                 GetMenuItemRect(frame, file, UINT(importPart), &entry);
+                 GetMenuItemRect(frame, file, UINT(greyed), &entry);
                  AppScreenHarness::Click(Centre(entry));
              }},
         // The menu stays open after the click on the greyed entry: a click on Exit next is
@@ -190,30 +195,8 @@ TEST_F(MenusScreenTest, KeysWalkTheFileMenuToACommandAndGreyedEntriesAreNeverCho
         Step{"Exit is chosen", [&] { return recorder.Heard(exitId) && !AppScreenHarness::MenuPopup(); }, {}},
     });
     EXPECT_EQ(stuckGrey, "") << "heard " << (recorder.heard.empty() ? 0u : recorder.heard[0]) << ", state "
-                             << GetMenuState(file, UINT(importPart), MF_BYPOSITION);
+                             << GetMenuState(file, UINT(greyed), MF_BYPOSITION);
     EXPECT_EQ(recorder.heard, std::vector<UINT>{exitId}) << "a greyed entry sends nothing and closes nothing";
-}
-
-// The file's last case (it ends the run the cases share): File > Exit by the mouse ends
-// the program with its exit code 0.
-TEST_F(MenusScreenTest, FileExitByTheMouseEndsTheRun)
-{
-    HMENU file = GetSubMenu(bar, 0);
-    const int exit = Position(harness->Frame(), file, L"File.Exit");
-    ASSERT_GE(exit, 0);
-    RECT entry{};
-    const std::string stuck = harness->Run({
-        Step{"nothing open", [] { return !AppScreenHarness::MenuPopup(); },
-             [&] { AppScreenHarness::Click(Centre(Item(0))); }},
-        Step{"File opens", [] { return AppScreenHarness::MenuPopup() != nullptr; },
-             [&] {
-                 GetMenuItemRect(frame, file, UINT(exit), &entry);
-                 AppScreenHarness::Click(Centre(entry));
-             }},
-        Step{"the run ends", [&] { return harness->Ended(); }, {}},
-    });
-    EXPECT_EQ(stuck, "");
-    EXPECT_EQ(harness->ExitCode(), 0);
 }
 
 } // namespace
