@@ -18,18 +18,15 @@ using app_screen::Step;
 
 namespace {
 
-class MenusScreenTest : public ::testing::Test {
+class MenusScreenTest : public app_screen::SharedRunTest {
 protected:
-    static void SetUpTestSuite() { harness = &AppScreenHarness::Shared(failure); }
     void SetUp() override
     {
-        ASSERT_TRUE(failure.empty()) << failure;
-        ASSERT_TRUE(harness->Running()) << "the run ended before this test";
-        frame = harness->FrameWindow();
-        ASSERT_NE(frame, nullptr);
+        SharedRunTest::SetUp();
+        if (HasFatalFailure())
+            return;
         bar = GetMenu(frame);
         ASSERT_NE(bar, nullptr) << "the frame has a menu bar";
-        AppScreenHarness::FocusOnScreen(frame);
     }
     RECT Item(int index) const
     {
@@ -38,14 +35,8 @@ protected:
         return r;
     }
 
-    static AppScreenHarness* harness;
-    static std::string failure;
-    HWND frame = nullptr;
     HMENU bar = nullptr;
 };
-
-AppScreenHarness* MenusScreenTest::harness = nullptr;
-std::string MenusScreenTest::failure;
 
 POINT Centre(const RECT& r)
 {

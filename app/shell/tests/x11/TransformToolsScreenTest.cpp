@@ -38,9 +38,10 @@ int32_t LastKind()
 TEST(TransformToolsScreenTest, MirrorAndSmoothingCommandsShowTheirDialogsOnTheScreen)
 {
     std::string failure;
-    AppScreenHarness& harness = AppScreenHarness::Shared(failure);
+    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
     ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_TRUE(harness.Running());
+    ASSERT_TRUE(run && run->Running());
+    AppScreenHarness& harness = *run;
     HWND frame = harness.FrameWindow();
     ASSERT_NE(frame, nullptr);
     AppScreenHarness::FocusOnScreen(frame);
