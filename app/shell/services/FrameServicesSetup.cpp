@@ -1,12 +1,26 @@
 #include "shell/services/FrameServicesSetup.h"
 
+#include <memory>
+#include <vector>
+
+#include "common/strings/LoadResourceText.h"
+#include "document/CorvanDoc.h"
+#include "dyndialog/progress/MProgressController.h"
+#include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
+#include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
+#include "ui/fix/FixCommands.h"
+#include "ui/fix/FixRunner.h"
+#include "ui/machines/MachineFileUpdateDialog.h"
 #include "ui/mainframe/commands/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/view/CorvanView.h"
 
 namespace Corvan {
 
@@ -28,6 +42,97 @@ void SendToMainWindow(UINT command)
         main->SendMessage(WM_COMMAND, command);
 }
 
+// The history event of the shell repair, as the fix pages' repair records it.
+constexpr int32_t kShellRepairEvent = 11;
+// The frame's shading command: shaded with the wireframe over it.
+constexpr UINT kShadeAndWireCommand = 32782;
+
+void RepairShells()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (Corvan::Fix::GetPartsToFix(parts))
+        Corvan::Fix::UnifyParts(parts, kShellRepairEvent);
+}
+
+// The placing modes that the pick-and-place switch keeps on top, and the fixture mode: the
+// view's interaction reset leaves them with the marking and tooling modes under them.
+bool TemporaryModeOnTop(const CorvanCore::IMouseManager& mouse)
+{
+    using namespace CorvanCore::MouseModes;
+    for (int mode : {PickAndPlace, PlaceOnBeams, PlaceOnBasePlates, Fixture})
+        if (mouse.GetActiveModeIndex() == mode)
+            return true;
+    return false;
+}
+
+void ResetViewInteraction()
+{
+    if (CorvanCore::Application* application = CorvanCore::Application::Instance())
+        application->SetPickAndPlace(false);
+    if (const CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+        mouse && mouse->HasModes() && TemporaryModeOnTop(*mouse))
+        CCorvanView::LeaveMode();
+    ViewFit::RedrawAllViews();
+}
+
+void ActivateMouseMode(int64_t mode)
+{
+    if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance())
+        mouse->ActivateMode(int(mode));
+}
+
+// Modal: the command may arrive again from inside the dialog's loop, and then waits.
+void UpdateMachineFiles()
+{
+    static bool running = false;
+    if (running)
+        return;
+    running = true;
+    machines_ui::CDlgUpdateMMCF dialog(AfxGetMainWnd());
+    dialog.DoModal();
+    running = false;
+}
+
+// The progress dialog a long frame command shows between its begin and its end; a second
+// begin replaces the first.
+std::unique_ptr<MProgressController>& Progress()
+{
+    static std::unique_ptr<MProgressController> progress;
+    return progress;
+}
+
+void BeginProgress(int64_t textId)
+{
+    Progress().reset();
+    const std::wstring title = LoadResourceText(UINT(textId));
+    Progress() = std::make_unique<MProgressController>(title.c_str(), false, false, false, true, nullptr, false);
+}
+
+void ClearUndoWithoutRecovery()
+{
+    if (OperationManager* manager = GetGlobalOperationManager()) {
+        manager->ClearUndoHistory();
+        manager->SetAutoRecoveryEnabled(false);
+    }
+}
+
+void RefreshSelectedParts()
+{
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->SetModifiedAndRefresh();
+}
+
+// Items of any kind that can be selected, counted without looking into their meshes.
+int64_t SelectedItems()
+{
+    const CorvanCore::Database* database = TheDatabase();
+    int64_t count = 0;
+    if (database)
+        for (CorvanCore::ISelectable* item : CorvanCore::DataSetQuery<CorvanCore::ISelectable>(database->GetActiveDataSet()))
+            count += item->IsSelected() ? 1 : 0;
+    return count;
+}
+
 // Each row: what the frame asks and the owner's call. Facts stay cheap: they are read on
 // every idle pass, so none walks a mesh.
 void Fill(bool install)
@@ -46,6 +151,15 @@ void Fill(bool install)
     action(Action::RefreshViewOverlays, [](int64_t, int64_t, int64_t) { ViewFit::RefreshAllViewOverlays(); });
     action(Action::ZoomToFit, [](int64_t, int64_t, int64_t) { ViewFit::ZoomActiveViewToFit(); });
     action(Action::MergeSelectedParts, [](int64_t, int64_t, int64_t) { SendToMainWindow(32924); });
+    action(Action::ShellRepair, [](int64_t, int64_t, int64_t) { RepairShells(); });
+    action(Action::RefreshSelectedParts, [](int64_t, int64_t, int64_t) { RefreshSelectedParts(); });
+    action(Action::ShadeAndWire, [](int64_t, int64_t, int64_t) { SendToMainWindow(kShadeAndWireCommand); });
+    action(Action::MouseMode, [](int64_t mode, int64_t, int64_t) { ActivateMouseMode(mode); });
+    action(Action::ResetViewInteraction, [](int64_t, int64_t, int64_t) { ResetViewInteraction(); });
+    action(Action::ProgressBegin, [](int64_t textId, int64_t, int64_t) { BeginProgress(textId); });
+    action(Action::ProgressEnd, [](int64_t, int64_t, int64_t) { Progress().reset(); });
+    action(Action::ClearUndoWithoutRecovery, [](int64_t, int64_t, int64_t) { ClearUndoWithoutRecovery(); });
+    action(Action::MachineConfigUpdate, [](int64_t, int64_t, int64_t) { UpdateMachineFiles(); });
 
     fact(Fact::ActiveMachine, [] {
         const CorvanCore::Database* database = TheDatabase();
@@ -55,6 +169,9 @@ void Fill(bool install)
         auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
         return int64_t(frame && frame->GetActiveDocument() ? 1 : 0);
     });
+    fact(Fact::SelectedItems, &SelectedItems);
+    if (!install)
+        Progress().reset();
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 // the rest stay pending with their need, and removing it leaves the quiet defaults.
 #include <gtest/gtest.h>
 
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 #include "shell/services/FrameServicesSetup.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 
@@ -11,9 +15,22 @@ using namespace FrameHandling;
 
 TEST(FrameServicesSetup, FillsTheRowsWhoseOwnersExistAndEmptiesThemAgain)
 {
-    const Action filled[] = {Action::Redraw, Action::RefreshViews, Action::UpdateAllViews, Action::RefreshViewOverlays,
-                             Action::ZoomToFit, Action::MergeSelectedParts};
-    const Fact facts[] = {Fact::ActiveMachine, Fact::DocumentExists};
+    const Action filled[] = {Action::Redraw,
+                             Action::RefreshViews,
+                             Action::UpdateAllViews,
+                             Action::RefreshViewOverlays,
+                             Action::ZoomToFit,
+                             Action::MergeSelectedParts,
+                             Action::ShellRepair,
+                             Action::RefreshSelectedParts,
+                             Action::ShadeAndWire,
+                             Action::MouseMode,
+                             Action::ResetViewInteraction,
+                             Action::ProgressBegin,
+                             Action::ProgressEnd,
+                             Action::ClearUndoWithoutRecovery,
+                             Action::MachineConfigUpdate};
+    const Fact facts[] = {Fact::ActiveMachine, Fact::DocumentExists, Fact::SelectedItems};
     Corvan::InstallFrameServices(true);
     for (Action a : filled)
         EXPECT_NE(RegisteredAction(a), nullptr) << NameOf(a);
@@ -22,6 +39,11 @@ TEST(FrameServicesSetup, FillsTheRowsWhoseOwnersExistAndEmptiesThemAgain)
     // Without an application both facts give the quiet answer.
     EXPECT_EQ(Services().GetFact(Fact::ActiveMachine), 0);
     EXPECT_EQ(Services().GetFact(Fact::DocumentExists), 0);
+    EXPECT_EQ(Services().GetFact(Fact::SelectedItems), 0);
+    // Without a document, a view or a mouse manager the work finds nothing to do.
+    for (Action a : {Action::ShellRepair, Action::RefreshSelectedParts, Action::MouseMode, Action::ResetViewInteraction,
+                     Action::ClearUndoWithoutRecovery})
+        Services().Run(a, 63);
     // Work whose owner is not in the program stays pending.
     EXPECT_FALSE(IsFrameActionFilled(Action::HatchProfile));
 
@@ -30,6 +52,25 @@ TEST(FrameServicesSetup, FillsTheRowsWhoseOwnersExistAndEmptiesThemAgain)
         EXPECT_EQ(RegisteredAction(a), nullptr) << NameOf(a);
     for (Fact f : facts)
         EXPECT_EQ(RegisteredFact(f), nullptr) << NameOf(f);
+}
+
+// Selected items of any kind count, in the active data set only.
+TEST(FrameServicesSetup, SelectedItemsCountsTheActiveDataSetsSelection)
+{
+    CorvanCore::Application model;
+    CorvanCore::Database& db = *model.GetDatabase();
+    std::vector<CorvanCore::Part*> parts;
+    for (int i = 0; i < 3; ++i) {
+        parts.push_back(new CorvanCore::Part(new MStlBase()));
+        db.MoveItemToDataSet(db.GetActiveDataSet(), parts.back(), false);
+    }
+    Corvan::InstallFrameServices(true);
+    EXPECT_EQ(Services().GetFact(Fact::SelectedItems), 0);
+    parts[0]->SetSelected(true);
+    parts[2]->SetSelected(true);
+    EXPECT_EQ(Services().GetFact(Fact::SelectedItems), 2);
+    Corvan::InstallFrameServices(false);
+    EXPECT_EQ(Services().GetFact(Fact::SelectedItems), 0);
 }
 
 } // namespace

@@ -1,0 +1,235 @@
+// The frame services the shell fills, asked through the program as it runs: each filled
+// row's command enables and its work changes what it owns (the mesh and the undo list, the
+// mouse mode, the document, the questions asked); the work without a command of its own is
+// run through the installed services.
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/CorvanDoc.h"
+#include "document/commands/CommandReasons.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "model/operations/parts/PartCollection.h"
+#include "platform/tests/TempFolder.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/window/Prompter.h"
+#include "shell/CorvanApp.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/commands/ViewFit.h"
+#include "ui/mainframe/handlers/FrameServices.h"
+
+namespace {
+
+using FrameHandling::Action;
+using FrameHandling::Fact;
+namespace fs = std::filesystem;
+
+// Two closed cubes that overlap by half: one part of two shells, as binary STL.
+void WriteTwoOverlappingCubes(const std::string& path)
+{
+    std::vector<std::array<float, 9>> faces;
+    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    for (float offset : {0.0f, 5.0f}) {
+        float v[8][3];
+        for (int i = 0; i < 8; ++i) {
+            v[i][0] = offset + ((i == 1 || i == 2 || i == 5 || i == 6) ? 10.0f : 0.0f);
+            v[i][1] = offset + ((i == 2 || i == 3 || i == 6 || i == 7) ? 10.0f : 0.0f);
+            v[i][2] = offset + (i >= 4 ? 10.0f : 0.0f);
+        }
+        for (const auto& q : quads)
+            for (const auto& t : {std::array<int, 3>{q[0], q[1], q[2]}, std::array<int, 3>{q[0], q[2], q[3]}})
+                faces.push_back({v[t[0]][0], v[t[0]][1], v[t[0]][2], v[t[1]][0], v[t[1]][1], v[t[1]][2], v[t[2]][0],
+                                 v[t[2]][1], v[t[2]][2]});
+    }
+    std::ofstream f(path, std::ios::binary);
+    const std::string header(80, '\0');
+    f.write(header.data(), 80);
+    const uint32_t count = uint32_t(faces.size());
+    f.write(reinterpret_cast<const char*>(&count), 4);
+    for (const auto& face : faces) {
+        const float normal[3] = {0, 0, 0};
+        f.write(reinterpret_cast<const char*>(normal), 12);
+        f.write(reinterpret_cast<const char*>(face.data()), 36);
+        f.write("\0\0", 2);
+    }
+}
+
+// The product definition of the program folder.
+void WriteProductDefinition(const std::string& folder)
+{
+    std::ofstream(folder + "/Corvan.mpd")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProductDefinition><ProductLine>Corvan</ProductLine>"
+           "<Product>Corvan</Product><Title>Corvan</Title><Language>English</Language><BuildVersion><Major>2"
+           "</Major><Minor>1</Minor><Fixed>0</Fixed><Build>7</Build></BuildVersion></ProductDefinition>\n";
+}
+
+// The program started in process on one selected part of two shells; questions get their
+// default answers.
+struct FrameServiceRows : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.IsValid());
+        for (const char* d : {"/program", "/config", "/registry", "/home"})
+            fs::create_directories(temp.Path() + d);
+        SetEnv("CORVAN_CONFIG_DIR", temp.Path() + "/config");
+        SetEnv("CORVAN_SHELL_ROOT", temp.Path() + "/home");
+        hvn::win::SetRegistryFolder(temp.Path() + "/registry");
+        hvn::win::Prompter::SetResponder(
+            [](const hvn::win::Prompt& q) { return hvn::win::Prompter::DefaultAnswer(q.type); });
+        WriteProductDefinition(temp.Path() + "/program");
+        const std::string part = temp.File("two-shells.stl");
+        WriteTwoOverlappingCubes(part);
+        app = std::make_unique<CCorvanApp>();
+        app->SetProgramFolder(hvn::win::Utf8ToWide(temp.Path() + "/program"));
+        app->SetArguments({hvn::win::Utf8ToWide(part)});
+        ASSERT_TRUE(app->InitInstance());
+        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(Part(), nullptr);
+        Part()->SetSelected(true);
+        hvn::win::Prompter::ClearLog();
+    }
+    void TearDown() override
+    {
+        if (app)
+            app->ExitInstance();
+        app.reset();
+        MSG quit;
+        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        hvn::win::Prompter::SetResponder(nullptr);
+        hvn::win::SetRegistryFolder("");
+        for (auto& [name, value] : saved)
+            value.second ? (void)::setenv(name.c_str(), value.first.c_str(), 1) : (void)::unsetenv(name.c_str());
+    }
+    void SetEnv(const std::string& name, const std::string& value)
+    {
+        const char* old = std::getenv(name.c_str());
+        saved[name] = {old ? old : "", old != nullptr};
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    static CorvanCore::Part* Part()
+    {
+        std::vector<CorvanCore::Part*> parts;
+        CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+        return parts.size() == 1 ? parts.front() : nullptr;
+    }
+    static size_t UndoSteps() { return GetGlobalOperationManager()->GetUndoList().size(); }
+    // The update request as the idle pass asks it; the reason when greyed.
+    std::pair<bool, std::wstring> Update(UINT id)
+    {
+        ReasonRecordingCmdUI ui;
+        ui.m_nID = id;
+        frame->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+        return {ui.m_bEnabled != FALSE, ui.GetReason()};
+    }
+
+    testsupport::TempFolder temp{"corvan-rows-"};
+    std::map<std::string, std::pair<std::string, bool>> saved;
+    std::unique_ptr<CCorvanApp> app;
+    CMainFrame* frame = nullptr;
+};
+
+// The menu's repair of shells unites the part's two shells as one undo step.
+TEST_F(FrameServiceRows, AutoFixShellsUnitesTheShellsAndUndoBringsThemBack)
+{
+    EXPECT_EQ(Update(38704), std::make_pair(true, std::wstring()));
+    MStlBase* mesh = Part()->GetStl();
+    const size_t before = mesh->CountTriangles(), steps = UndoSteps();
+    ASSERT_EQ(before, 24u);
+    frame->SendMessage(WM_COMMAND, 38704);
+    EXPECT_NE(Part()->GetStl()->CountTriangles(), before);
+    ASSERT_GT(UndoSteps(), steps);
+    // One user step back.
+    ASSERT_TRUE(GetGlobalOperationManager()->Undo());
+    EXPECT_EQ(Part()->GetStl()->CountTriangles(), before);
+}
+
+// Each row: a command whose work the shell fills, what must hold before and what its work
+// changes after it ran.
+TEST_F(FrameServiceRows, FilledCommandsEnableAndDoTheirWork)
+{
+    CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+    ASSERT_NE(mouse, nullptr);
+    struct Row {
+        const char* name;
+        UINT id;
+        std::function<bool()> done;
+    } rows[] = {
+        {"label planning takes its mouse mode", 32829, [&] { return mouse->IsModeActive(63); }},
+        {"the machine file update asks its dialog", 38735, [] { return !hvn::win::Prompter::Log().empty(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        hvn::win::Prompter::ClearLog();
+        EXPECT_EQ(Update(row.id), std::make_pair(true, std::wstring()));
+        frame->SendMessage(WM_COMMAND, row.id);
+        EXPECT_TRUE(row.done());
+    }
+}
+
+// The work that commands of other owners start, run as they run it.
+TEST_F(FrameServiceRows, FilledWorkRunsThroughTheInstalledServices)
+{
+    FrameHandling::IFrameServices& services = FrameHandling::Services();
+    CorvanCore::Application& application = *CorvanCore::Application::Instance();
+    CorvanCore::IMouseManager& mouse = *CorvanCore::IMouseManager::GetInstance();
+    CCorvanDoc& document = *CCorvanDoc::GetCurrent();
+    CorvanCore::IPreferences& preferences = *CorvanCore::IPreferences::GetInstance();
+    const auto SetShading = [&](int32_t mode) {
+        preferences.SetValue(ViewFit::kShadingChapter, ViewFit::kShadingElement, CorvanCore::PreferenceValue(mode));
+    };
+    const auto Shading = [&] { return preferences.FindValue(ViewFit::kShadingChapter, ViewFit::kShadingElement); };
+    struct Row {
+        const char* name;
+        Action action;
+        int64_t a;
+        std::function<void()> before;
+        std::function<bool()> done;
+    } rows[] = {
+        {"the interaction reset leaves pick and place", Action::ResetViewInteraction, 0,
+         [&] {
+             application.SetPickAndPlace(true);
+             mouse.ActivateMode(CorvanCore::MouseModes::PickAndPlace);
+         },
+         [&] {
+             return !application.IsPickAndPlace() && !mouse.IsModeActive(CorvanCore::MouseModes::PickAndPlace);
+         }},
+        {"shaded with the wireframe", Action::ShadeAndWire, 0, [&] { SetShading(1); },
+         [&] { return Shading() == CorvanCore::PreferenceValue(int32_t(3)); }},
+        {"the mouse mode", Action::MouseMode, 63, [] {}, [&] { return mouse.IsModeActive(63); }},
+        {"the selected parts refreshed", Action::RefreshSelectedParts, 0, [&] { document.SetModifiedFlag(FALSE); },
+         [&] { return document.IsModified() != FALSE; }},
+        {"the progress dialog over the disabled main window", Action::ProgressBegin, 35450, [] {},
+         [&] { return !frame->IsWindowEnabled(); }},
+        {"and gone again", Action::ProgressEnd, 0, [] {}, [&] { return frame->IsWindowEnabled() != FALSE; }},
+        {"the undo history cleared", Action::ClearUndoWithoutRecovery, 0,
+         [&] { frame->SendMessage(WM_COMMAND, 38704); }, [] { return UndoSteps() == 0; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(FrameHandling::IsFrameActionFilled(row.action));
+        row.before();
+        services.Run(row.action, row.a);
+        EXPECT_TRUE(row.done());
+    }
+    // One item selected: the part.
+    EXPECT_EQ(services.GetFact(Fact::SelectedItems), 1);
+}
+
+} // namespace
