@@ -5,7 +5,10 @@
 
 #include "common/strings/LoadResourceText.h"
 #include "document/CorvanDoc.h"
+#include "document/parts/SplitByColour.h"
 #include "dyndialog/progress/MProgressController.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IMouseManager.h"
@@ -13,6 +16,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "ui/fix/FixCommands.h"
@@ -133,6 +137,27 @@ int64_t SelectedItems()
     return count;
 }
 
+// The errors a mesh's analysis holds: its bad edges (kept by the mesh itself) and the
+// inverted normals when a repair's analysis counted them; nothing is measured here.
+int64_t MeshErrors(const CorvanCore::Part& part)
+{
+    MStlBase* mesh = part.GetStl();
+    if (!mesh)
+        return 0;
+    MStlAnalyser& analyser = GetMeshAnalyser(mesh);
+    analyser.UpdateBadEdgeCounts();
+    return int64_t(analyser.badEdges) + (analyser.IsNormalsValid() ? analyser.invertedNormals : 0);
+}
+
+int64_t SelectedPartMeshErrors()
+{
+    const CorvanCore::Database* database = TheDatabase();
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(database ? database->GetActiveDataSet() : nullptr))
+        if (part->IsSelected())
+            return MeshErrors(*part);
+    return 0;
+}
+
 // Each row: what the frame asks and the owner's call. Facts stay cheap: they are read on
 // every idle pass, so none walks a mesh.
 void Fill(bool install)
@@ -151,6 +176,8 @@ void Fill(bool install)
     action(Action::RefreshViewOverlays, [](int64_t, int64_t, int64_t) { ViewFit::RefreshAllViewOverlays(); });
     action(Action::ZoomToFit, [](int64_t, int64_t, int64_t) { ViewFit::ZoomActiveViewToFit(); });
     action(Action::MergeSelectedParts, [](int64_t, int64_t, int64_t) { SendToMainWindow(32924); });
+    DocumentParts::InstallSplitByColour(install);
+    action(Action::SplitByColour, [](int64_t, int64_t, int64_t) { DocumentParts::SplitSelectedPartsByColour(); });
     action(Action::ShellRepair, [](int64_t, int64_t, int64_t) { RepairShells(); });
     action(Action::RefreshSelectedParts, [](int64_t, int64_t, int64_t) { RefreshSelectedParts(); });
     action(Action::ShadeAndWire, [](int64_t, int64_t, int64_t) { SendToMainWindow(kShadeAndWireCommand); });
@@ -170,6 +197,10 @@ void Fill(bool install)
         return int64_t(frame && frame->GetActiveDocument() ? 1 : 0);
     });
     fact(Fact::SelectedItems, &SelectedItems);
+    fact(Fact::SelectedPartMeshErrors, &SelectedPartMeshErrors);
+    fact(Fact::MenuTracking, [] { return int64_t(GetFrameMenuLoop().tracking ? 1 : 0); });
+    fact(Fact::MenuCommandUnderCursor, [] { return int64_t(GetFrameMenuLoop().commandUnderCursor); });
+    GetServiceSlots().meshErrors = install ? &MeshErrors : std::function<int64_t(const CorvanCore::Part&)>();
     if (!install)
         Progress().reset();
 }

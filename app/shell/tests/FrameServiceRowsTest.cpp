@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "document/CorvanDoc.h"
 #include "document/commands/CommandReasons.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IMouseManager.h"
@@ -123,10 +125,15 @@ struct FrameServiceRows : ::testing::Test {
         saved[name] = {old ? old : "", old != nullptr};
         ::setenv(name.c_str(), value.c_str(), 1);
     }
-    static CorvanCore::Part* Part()
+    static std::vector<CorvanCore::Part*> ActiveParts()
     {
         std::vector<CorvanCore::Part*> parts;
         CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+        return parts;
+    }
+    static CorvanCore::Part* Part()
+    {
+        const std::vector<CorvanCore::Part*> parts = ActiveParts();
         return parts.size() == 1 ? parts.front() : nullptr;
     }
     static size_t UndoSteps() { return GetGlobalOperationManager()->GetUndoList().size(); }
@@ -158,6 +165,44 @@ TEST_F(FrameServiceRows, AutoFixShellsUnitesTheShellsAndUndoBringsThemBack)
     // One user step back.
     ASSERT_TRUE(GetGlobalOperationManager()->Undo());
     EXPECT_EQ(Part()->GetStl()->CountTriangles(), before);
+}
+
+// Split by colour: the part of a red and a blue cube becomes two parts of one colour
+// each, as one undo step.
+TEST_F(FrameServiceRows, SplitByColourMakesAPartOfEachColourAndUndoJoinsThem)
+{
+    MStlBase& mesh = *Part()->GetStl();
+    uint32_t n = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) { SetTriangleColor(mesh, t, n++ < 12 ? 0x0000FFu : 0xFF0000u); });
+    EXPECT_EQ(Update(33621), std::make_pair(true, std::wstring()));
+    frame->SendMessage(WM_COMMAND, 33621);
+    std::vector<CorvanCore::Part*> parts = ActiveParts();
+    ASSERT_EQ(parts.size(), 2u);
+    for (CorvanCore::Part* part : parts) {
+        EXPECT_EQ(part->GetStl()->CountTriangles(), 12u);
+        EXPECT_TRUE(part->IsSelected());
+    }
+    // Each part of one colour, the two different.
+    const auto colours = [](CorvanCore::Part* part) {
+        std::set<MStlColor> seen;
+        part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { seen.insert(GetTriangleColor(*part->GetStl(), t)); });
+        return seen;
+    };
+    const std::set<MStlColor> first = colours(parts[0]), second = colours(parts[1]);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(*first.begin(), *second.begin());
+    ASSERT_TRUE(GetGlobalOperationManager()->Undo());
+    parts = ActiveParts();
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0]->GetStl()->CountTriangles(), 24u);
+    // A part of one colour stays as it is: nothing to split, no undo step.
+    const size_t steps = UndoSteps();
+    MStlBase& whole = *parts[0]->GetStl();
+    whole.ForEachTriangle([&](MStlTriangle* t) { SetTriangleColor(whole, t, 0x00FF00u); });
+    frame->SendMessage(WM_COMMAND, 33621);
+    EXPECT_EQ(ActiveParts().size(), 1u);
+    EXPECT_EQ(UndoSteps(), steps);
 }
 
 // Each row: a command whose work the shell fills, what must hold before and what its work
@@ -230,6 +275,21 @@ TEST_F(FrameServiceRows, FilledWorkRunsThroughTheInstalledServices)
     }
     // One item selected: the part.
     EXPECT_EQ(services.GetFact(Fact::SelectedItems), 1);
+
+    // The frame's menu loop, as the menu tells the frame while it is open.
+    const auto menu = [&] {
+        return std::make_pair(services.GetFact(Fact::MenuTracking), services.GetFact(Fact::MenuCommandUnderCursor));
+    };
+    EXPECT_EQ(menu(), std::make_pair(int64_t(0), int64_t(0)));
+    frame->SendMessage(WM_ENTERMENULOOP, FALSE, 0);
+    EXPECT_EQ(menu(), std::make_pair(int64_t(1), int64_t(0)));
+    frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(38704, MF_HILITE), 0);
+    EXPECT_EQ(menu(), std::make_pair(int64_t(1), int64_t(38704)));
+    frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(2, MF_HILITE | MF_POPUP), 0);
+    EXPECT_EQ(menu(), std::make_pair(int64_t(1), int64_t(0)));
+    frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    frame->SendMessage(WM_EXITMENULOOP, FALSE, 0);
+    EXPECT_EQ(menu(), std::make_pair(int64_t(0), int64_t(0)));
 }
 
 } // namespace

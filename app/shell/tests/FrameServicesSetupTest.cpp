@@ -29,8 +29,10 @@ TEST(FrameServicesSetup, FillsTheRowsWhoseOwnersExistAndEmptiesThemAgain)
                              Action::ProgressBegin,
                              Action::ProgressEnd,
                              Action::ClearUndoWithoutRecovery,
-                             Action::MachineConfigUpdate};
-    const Fact facts[] = {Fact::ActiveMachine, Fact::DocumentExists, Fact::SelectedItems};
+                             Action::MachineConfigUpdate,
+                             Action::SplitByColour};
+    const Fact facts[] = {Fact::ActiveMachine, Fact::DocumentExists, Fact::SelectedItems, Fact::SelectedPartMeshErrors,
+                          Fact::MenuTracking, Fact::MenuCommandUnderCursor};
     Corvan::InstallFrameServices(true);
     for (Action a : filled)
         EXPECT_NE(RegisteredAction(a), nullptr) << NameOf(a);
@@ -54,23 +56,35 @@ TEST(FrameServicesSetup, FillsTheRowsWhoseOwnersExistAndEmptiesThemAgain)
         EXPECT_EQ(RegisteredFact(f), nullptr) << NameOf(f);
 }
 
-// Selected items of any kind count, in the active data set only.
-TEST(FrameServicesSetup, SelectedItemsCountsTheActiveDataSetsSelection)
+// Selected items of any kind count, in the active data set only; the mesh errors are the
+// first selected part's (a lone triangle has three bad edges, a part without a mesh none).
+TEST(FrameServicesSetup, TheSelectionFactsReadTheActiveDataSet)
 {
     CorvanCore::Application model;
     CorvanCore::Database& db = *model.GetDatabase();
-    std::vector<CorvanCore::Part*> parts;
-    for (int i = 0; i < 3; ++i) {
-        parts.push_back(new CorvanCore::Part(new MStlBase()));
-        db.MoveItemToDataSet(db.GetActiveDataSet(), parts.back(), false);
-    }
+    auto* triangle = new MStlBase();
+    triangle->AddTriangle(triangle->AddPoint(0, 0, 0, true), triangle->AddPoint(10, 0, 0, true),
+                          triangle->AddPoint(0, 10, 0, true));
+    triangle->Update(0xFFFF);
+    std::vector<CorvanCore::Part*> parts{new CorvanCore::Part(new MStlBase()), new CorvanCore::Part(new MStlBase()),
+                                         new CorvanCore::Part(triangle)};
+    for (CorvanCore::Part* part : parts)
+        db.MoveItemToDataSet(db.GetActiveDataSet(), part, false);
     Corvan::InstallFrameServices(true);
     EXPECT_EQ(Services().GetFact(Fact::SelectedItems), 0);
+    EXPECT_EQ(Services().GetFact(Fact::SelectedPartMeshErrors), 0);
+    parts[1]->SetSelected(true);
+    EXPECT_EQ(Services().GetFact(Fact::SelectedPartMeshErrors), 0);
+    parts[1]->SetSelected(false);
     parts[0]->SetSelected(true);
     parts[2]->SetSelected(true);
     EXPECT_EQ(Services().GetFact(Fact::SelectedItems), 2);
+    EXPECT_EQ(Services().GetMeshErrors(*parts[2]), 3);
+    parts[0]->SetSelected(false);
+    EXPECT_EQ(Services().GetFact(Fact::SelectedPartMeshErrors), 3);
     Corvan::InstallFrameServices(false);
     EXPECT_EQ(Services().GetFact(Fact::SelectedItems), 0);
+    EXPECT_EQ(Services().GetMeshErrors(*parts[2]), 0);
 }
 
 } // namespace
