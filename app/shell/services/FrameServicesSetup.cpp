@@ -24,6 +24,12 @@
 #include "ui/machines/MachineFileUpdateDialog.h"
 #include "ui/mainframe/commands/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/tooldialogs/analysis/TrappedVolumesResults.h"
+#include "ui/tooldialogs/orientation/OrientationToolDialog.h"
+#include "ui/tooldialogs/parttools/FoamCreatorDialog.h"
+#include "ui/tooldialogs/parttools/TexturePositionDialogs.h"
+#include "ui/tooldialogs/transform/InteractiveRotateDialog.h"
+#include "ui/tooldialogs/transform/InteractiveTranslateDialog.h"
 #include "ui/view/CorvanView.h"
 
 namespace Corvan {
@@ -32,6 +38,7 @@ namespace {
 
 using FrameHandling::Action;
 using FrameHandling::Fact;
+using FrameHandling::Window;
 
 CorvanCore::Database* TheDatabase()
 {
@@ -158,6 +165,20 @@ int64_t SelectedPartMeshErrors()
     return 0;
 }
 
+// A modeless tool dialog of its own module: opened (made once) when shown, else as it is.
+template <class Dialog>
+CWnd* OpenOrFind(bool show)
+{
+    return show ? Dialog::Open() : Dialog::GetInstance();
+}
+
+CWnd* TrappedVolumesResults(bool show)
+{
+    if (show)
+        CDlgTrappedVolumesResults::Open(AfxGetMainWnd());
+    return CDlgTrappedVolumesResults::GetInstance();
+}
+
 // Each row: what the frame asks and the owner's call. Facts stay cheap: they are read on
 // every idle pass, so none walks a mesh.
 void Fill(bool install)
@@ -187,6 +208,18 @@ void Fill(bool install)
     action(Action::ProgressEnd, [](int64_t, int64_t, int64_t) { Progress().reset(); });
     action(Action::ClearUndoWithoutRecovery, [](int64_t, int64_t, int64_t) { ClearUndoWithoutRecovery(); });
     action(Action::MachineConfigUpdate, [](int64_t, int64_t, int64_t) { UpdateMachineFiles(); });
+
+    const auto window = [install](Window which, FrameWindowAccess access) {
+        RegisterFrameWindow(which, install ? std::move(access) : nullptr);
+    };
+    window(Window::InteractiveTranslate, &OpenOrFind<CDlgInteractiveTranslate>);
+    window(Window::InteractiveRotate, &OpenOrFind<CDlgInteractiveRotate>);
+    window(Window::OrientationTool, &OpenOrFind<CDlgOrientationToolMain>);
+    window(Window::FoamCreator, &OpenOrFind<FoamCreator::ParametersDialog>);
+    window(Window::OriginalPosition, &OpenOrFind<OriginalPosition::UI::OrigPosDlg>);
+    window(Window::TrappedVolumes, &TrappedVolumesResults);
+    OriginalPosition::UI::GetOrigPosServices().zoomActiveViewToFit =
+        install ? &ViewFit::ZoomActiveViewToFit : std::function<void()>();
 
     fact(Fact::ActiveMachine, [] {
         const CorvanCore::Database* database = TheDatabase();

@@ -228,6 +228,38 @@ TEST_F(FrameServiceRows, FilledCommandsEnableAndDoTheirWork)
     }
 }
 
+// The tool dialogs of other modules that the frame opens and closes: the command opens its
+// dialog, and the frame's closing of its tool windows closes every one.
+TEST_F(FrameServiceRows, ToolDialogsOpenByTheirCommandsAndCloseWithTheFramesToolWindows)
+{
+    using FrameHandling::Window;
+    FrameHandling::IFrameServices& services = FrameHandling::Services();
+    struct Row {
+        Window window;
+        UINT command; // 0: none of its own; the services open it
+    } rows[] = {
+        {Window::FoamCreator, 38824},      // Nestora.Enter
+        {Window::OriginalPosition, 41511}, // Tools.RestoreOriginalPosition
+        {Window::InteractiveTranslate, 0}, {Window::InteractiveRotate, 0},
+        {Window::OrientationTool, 0},      {Window::TrappedVolumes, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(hvn::win::WideToUtf8(FrameHandling::NameOf(row.window)));
+        ASSERT_TRUE(FrameHandling::IsFrameWindowFilled(row.window));
+        EXPECT_FALSE(services.IsWindowVisible(row.window));
+        if (row.command) {
+            EXPECT_EQ(Update(row.command), std::make_pair(true, std::wstring()));
+            frame->SendMessage(WM_COMMAND, row.command);
+        } else {
+            services.ShowWindow(row.window, true);
+        }
+        EXPECT_TRUE(services.IsWindowVisible(row.window));
+    }
+    frame->CloseToolWindows();
+    for (const Row& row : rows)
+        EXPECT_FALSE(services.IsWindowVisible(row.window)) << hvn::win::WideToUtf8(FrameHandling::NameOf(row.window));
+}
+
 // The work that commands of other owners start, run as they run it.
 TEST_F(FrameServiceRows, FilledWorkRunsThroughTheInstalledServices)
 {
