@@ -237,6 +237,8 @@ public:
     void OnZCompensation();
     void OnMarkConnect();
     void OnSmallPartFilter();
+    // The selected parts' files as a mail's attachments (the attachment choice first).
+    void OnSendPartsByMail();
     // Repair actions and their commands (DocumentFixActions.cpp). The parts to repair are
     // the fix wizard's part while it runs, else the selected parts of the active data set.
     bool FixPartsWithProfile(const MStlBaseOperatorFixerProfile& profile, const std::vector<CorvanCore::Part*>& parts,

@@ -6,6 +6,7 @@
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "document/CorvanDoc.h"
+#include "model/operations/commands/PartsByMail.h"
 #include "document/DocumentHooks.h"
 #include "document/parts/PartColumns.h"
 #include "document/parts/PartHelpers.h"
@@ -122,6 +123,8 @@ void CCorvanDoc::OnMarkConnect()
     PostDocumentNotification(17, this, nullptr);
     UpdateAllViews(nullptr, 0, nullptr);
 }
+
+void CCorvanDoc::OnSendPartsByMail() { SendPartsByMail(); }
 
 void CCorvanDoc::OnSmallPartFilter()
 {

@@ -5,6 +5,7 @@
 
 #include "common/strings/LoadResourceText.h"
 #include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
 #include "document/parts/SplitByColour.h"
 #include "dyndialog/progress/MProgressController.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -30,6 +31,7 @@
 #include "ui/tooldialogs/parttools/TexturePositionDialogs.h"
 #include "ui/tooldialogs/transform/InteractiveRotateDialog.h"
 #include "ui/tooldialogs/transform/InteractiveTranslateDialog.h"
+#include "ui/toolpages/partlist/ToolPagePartList.h"
 #include "ui/view/CorvanView.h"
 
 namespace Corvan {
@@ -179,6 +181,26 @@ CWnd* TrappedVolumesResults(bool show)
     return CDlgTrappedVolumesResults::GetInstance();
 }
 
+// The part history window of the menu's command; the part list page keeps its own.
+std::unique_ptr<CDlgPartHistory>& PartHistory()
+{
+    static std::unique_ptr<CDlgPartHistory> history;
+    return history;
+}
+constexpr uint32_t kShowHistoryCommand = 38548;
+
+void FillDocumentCommands(bool install)
+{
+    DocumentHooks::ToolPageCommand& history = DocumentHooks::GetToolPageCommand(kShowHistoryCommand);
+    history.run = install ? [] { ShowPartHistoryWindow(PartHistory()); } : std::function<void()>();
+    history.enabled = install ? [] { return true; } : std::function<bool()>();
+    if (!install) {
+        if (PartHistory() && PartHistory()->m_hWnd)
+            PartHistory()->DestroyWindow();
+        PartHistory().reset();
+    }
+}
+
 // Each row: what the frame asks and the owner's call. Facts stay cheap: they are read on
 // every idle pass, so none walks a mesh.
 void Fill(bool install)
@@ -198,6 +220,7 @@ void Fill(bool install)
     action(Action::ZoomToFit, [](int64_t, int64_t, int64_t) { ViewFit::ZoomActiveViewToFit(); });
     action(Action::MergeSelectedParts, [](int64_t, int64_t, int64_t) { SendToMainWindow(32924); });
     DocumentParts::InstallSplitByColour(install);
+    FillDocumentCommands(install);
     action(Action::SplitByColour, [](int64_t, int64_t, int64_t) { DocumentParts::SplitSelectedPartsByColour(); });
     action(Action::ShellRepair, [](int64_t, int64_t, int64_t) { RepairShells(); });
     action(Action::RefreshSelectedParts, [](int64_t, int64_t, int64_t) { RefreshSelectedParts(); });

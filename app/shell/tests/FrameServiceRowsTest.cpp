@@ -3,6 +3,7 @@
 // mouse mode, the document, the questions asked); the work without a command of its own is
 // run through the installed services.
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,8 +30,13 @@
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Registry.h"
+#include "platform/win/shell/Mail.h"
 #include "platform/win/window/Prompter.h"
 #include "shell/CorvanApp.h"
+#include "ui/guiframework/MCommandInfoManager.h"
+#include "ui/guiframework/MGuiController.h"
+#include "ui/guiframework/MGuiRegistrar.h"
+#include "ui/history/PartHistoryDialog.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/commands/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
@@ -211,6 +217,15 @@ TEST_F(FrameServiceRows, FilledCommandsEnableAndDoTheirWork)
 {
     CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
     ASSERT_NE(mouse, nullptr);
+    struct MailRecorder : hvn::win::IMailTransport {
+        ULONG Send(const hvn::win::MailMessage& message) override
+        {
+            sent.push_back(message);
+            return SUCCESS_SUCCESS;
+        }
+        std::vector<hvn::win::MailMessage> sent;
+    } mails;
+    hvn::win::IMailTransport* previous = hvn::win::SetMailTransport(&mails);
     struct Row {
         const char* name;
         UINT id;
@@ -218,6 +233,9 @@ TEST_F(FrameServiceRows, FilledCommandsEnableAndDoTheirWork)
     } rows[] = {
         {"label planning takes its mouse mode", 32829, [&] { return mouse->IsModeActive(63); }},
         {"the machine file update asks its dialog", 38735, [] { return !hvn::win::Prompter::Log().empty(); }},
+        {"the part history shows", 38548,
+         [] { return CDlgPartHistory::GetInstance() && CDlgPartHistory::GetInstance()->IsWindowVisible(); }},
+        {"the part goes by mail", 828, [&] { return mails.sent.size() == 1 && mails.sent[0].attachments.size() == 1; }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -226,6 +244,7 @@ TEST_F(FrameServiceRows, FilledCommandsEnableAndDoTheirWork)
         frame->SendMessage(WM_COMMAND, row.id);
         EXPECT_TRUE(row.done());
     }
+    hvn::win::SetMailTransport(previous);
 }
 
 // The tool dialogs of other modules that the frame opens and closes: the command opens its
@@ -322,6 +341,69 @@ TEST_F(FrameServiceRows, FilledWorkRunsThroughTheInstalledServices)
     frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     frame->SendMessage(WM_EXITMENULOOP, FALSE, 0);
     EXPECT_EQ(menu(), std::make_pair(int64_t(0), int64_t(0)));
+}
+
+// The README's list of the commands greyed until their work lands, one "- " line each.
+std::set<std::string> ListedAsGreyedUntilTheirWorkLands()
+{
+    std::ifstream readme(CORVAN_TEST_DATA "/../../../../README.md");
+    std::set<std::string> listed;
+    bool inside = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("### ", 0) == 0 || line.rfind("## ", 0) == 0)
+            inside = line == "### Commands greyed until their work lands";
+        else if (inside && line.rfind("- ", 0) == 0)
+            listed.insert(line.substr(2));
+    }
+    return listed;
+}
+
+// Every command the registrars offer a person, asked as the idle pass asks it with one
+// part selected: a greyed command names why. The ones greyed pending are listed. The
+// update handlers that still grey without naming why are the list below: each one mended
+// leaves it, and no other may join it.
+TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
+{
+    MGuiController* controller = MGuiManagement::GetController();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->GetRegistry(), nullptr);
+    size_t enabled = 0, greyed = 0;
+    std::set<std::string> pending;
+    std::set<int32_t> silent;
+    const std::set<int32_t> kGreyedWithoutReason = {
+        38695, 38577,                      // platforms: machine choice, part to platform
+        38339, 38340, 38341, 38342,        // recent projects
+        57644,                             // redo
+        38276, 38300, 38285, 38286, 38287, 38288, // tool sheets
+        32917, 38137, 38136, 32916, 32920, // marking
+        32932, 32887,                      // platform zoom, build platform
+        32990, 41453, 33092, 38252,        // support modes
+    };
+    for (const auto& [id, info] : controller->GetRegistry()->GetCommands()) {
+        if (!info->registrar || info->localId <= 0 || info->hidden || info->unavailable)
+            continue;
+        // The id the menus and bars carry; the controller hands it to its registrar.
+        const UINT command = UINT(info->globalId);
+        ReasonRecordingCmdUI ui;
+        ui.m_nID = command;
+        const bool answered = frame->OnCmdMsg(command, int(CN_UPDATE_COMMAND_UI), &ui, nullptr) != FALSE;
+        const std::string line = std::to_string(info->localId) + " " + hvn::win::WideToUtf8(info->name);
+        if (answered && ui.m_bEnabled) {
+            ++enabled;
+            continue;
+        }
+        ++greyed;
+        if (ui.GetReason().empty())
+            silent.insert(info->localId);
+        else if (ui.GetReason().rfind(L"pending: ", 0) == 0)
+            pending.insert(line + " - " + hvn::win::WideToUtf8(ui.GetReason()));
+    }
+    std::printf("offered commands: %zu enabled, %zu greyed, %zu of them pending\n", enabled, greyed, pending.size());
+    for (const std::string& line : pending)
+        std::printf("  %s\n", line.c_str());
+    EXPECT_GT(enabled, 0u);
+    EXPECT_EQ(silent, kGreyedWithoutReason);
+    EXPECT_EQ(ListedAsGreyedUntilTheirWorkLands(), pending) << "README.md's list of commands greyed pending";
 }
 
 } // namespace
