@@ -108,7 +108,7 @@ const DocumentCommandBinding kBindings[] = {
     {33724, nullptr, CMD(33724), UI(33724), L"document tool commands"},
     {33753, L"Tools.SmallPartFilter", &CCorvanDoc::OnSmallPartFilter, RULE},
     // Part import.
-    {32925, L"File.Part.Import", CMD(32925), UI(32925), L"part import"},
+    {32925, L"File.Part.Import", &CCorvanDoc::OnImportParts, &CCorvanDoc::OnUpdateAlwaysEnabled},
     {38246, L"Fluxmere.DesignLinkImport", CMD(38246), UI(38246), L"part import"},
     {33503, nullptr, CMD(33503), UI(33503), L"part import"},
     // Native part loading.

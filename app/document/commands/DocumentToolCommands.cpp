@@ -9,6 +9,7 @@
 #include "model/operations/commands/PartsByMail.h"
 #include "document/DocumentHooks.h"
 #include "document/parts/PartColumns.h"
+#include "document/parts/OperationImport.h"
 #include "document/parts/PartHelpers.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/undo/LogUtilities.h"
@@ -125,6 +126,8 @@ void CCorvanDoc::OnMarkConnect()
 }
 
 void CCorvanDoc::OnSendPartsByMail() { SendPartsByMail(); }
+
+void CCorvanDoc::OnImportParts() { ImportChosenFiles(*this); }
 
 void CCorvanDoc::OnSmallPartFilter()
 {

@@ -5,14 +5,63 @@
 #include "document/parts/PartContainer.h"
 #include "document/project/ProjectInformation.h"
 #include "model/operations/undo/UndoableAction.h"
+#include "document/dialogs/FileDialogCorvan.h"
 #include "platform/mfc/CString.h"
+#include "platform/mfc/CWinApp.h"
 
 namespace {
 
 using filenameparts::EqualsNoCase;
 using filenameparts::ExtensionOf;
 
+constexpr UINT kImportTitle = 37051;
+constexpr UINT kHistoryWarning = 40622;
+
+std::wstring ImportFilter()
+{
+    const std::wstring project = L"*" + GetProjectExtension();
+    return L"Parts and projects (*.stl;*.cvx;" + project + L")|*.stl;*.cvx;" + project + L"|STL files (*.stl)|*.stl|" +
+           L"All files (*.*)|*.*||";
+}
+
+// At the first file with a part history one question: keep those files or drop them.
+std::vector<std::wstring> WithoutUnwantedHistory(const std::vector<std::wstring>& files)
+{
+    std::vector<std::wstring> kept;
+    bool asked = false, keep = true;
+    for (const std::wstring& file : files) {
+        if (Import::ContainsHistory(file)) {
+            if (!asked)
+                keep = AfxMessageBox(kHistoryWarning, MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+            asked = true;
+            if (!keep)
+                continue;
+        }
+        kept.push_back(file);
+    }
+    return kept;
+}
+
 } // namespace
+
+bool ImportChosenFiles(CCorvanDoc& document)
+{
+    CString title;
+    title.LoadString(kImportTitle);
+    const std::unique_ptr<CFileDialogCorvan> dialog = CFileDialogCorvan::CreateInstance(
+        TRUE, title.GetString(), AfxGetMainWnd(), OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, L"",
+        ImportFilter(), L"");
+    if (!dialog || dialog->DoModal() != IDOK)
+        return false;
+    std::vector<std::wstring> files;
+    for (POSITION pos = dialog->GetStartPosition(); pos;)
+        files.emplace_back(dialog->GetNextPathName(pos).GetString());
+    files = WithoutUnwantedHistory(files);
+    if (files.empty())
+        return false;
+    OperationImport import(std::move(files));
+    return import.Execute(document);
+}
 
 bool IsModuleFile(const std::wstring& path, int32_t applicationMode)
 {

@@ -32,5 +32,11 @@ private:
     std::vector<std::wstring> m_files;
 };
 
+// The import command: the open dialog (title 37051, several files, each must exist) chooses
+// meshes, part containers and projects; files that carry a part history are kept or
+// dropped after one warning (40622); the rest are imported as one undo step. False when
+// cancelled, nothing was left or a file could not be read.
+bool ImportChosenFiles(CCorvanDoc& document);
+
 // Whether a path names a project or part-list file (the two project extensions).
 bool IsProjectFileName(const std::wstring& path);

@@ -211,6 +211,35 @@ TEST_F(FrameServiceRows, SplitByColourMakesAPartOfEachColourAndUndoJoinsThem)
     EXPECT_EQ(UndoSteps(), steps);
 }
 
+// File › Import: the open dialog's choice comes in as a part, as one undo step; a cancelled
+// dialog changes nothing.
+TEST_F(FrameServiceRows, ImportAddsTheChosenFilesAsOneUndoStep)
+{
+    const std::string second = temp.File("second.stl");
+    WriteTwoOverlappingCubes(second);
+    EXPECT_EQ(Update(32925), std::make_pair(true, std::wstring()));
+    hvn::win::PromptStep cancel;
+    cancel.answer = IDCANCEL;
+    hvn::win::Prompter::ScriptSteps({cancel});
+    frame->SendMessage(WM_COMMAND, 32925);
+    EXPECT_EQ(ActiveParts().size(), 1u);
+    const size_t steps = UndoSteps();
+    hvn::win::PromptStep choose;
+    choose.answer = IDOK;
+    choose.text = hvn::win::Utf8ToWide(second);
+    hvn::win::Prompter::ScriptSteps({choose});
+    frame->SendMessage(WM_COMMAND, 32925);
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
+    hvn::win::Prompter::ClearScript();
+    const std::vector<hvn::win::Prompt> asked = hvn::win::Prompter::Log();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().kind, L"FileOpen");
+    EXPECT_EQ(ActiveParts().size(), 2u);
+    EXPECT_GT(UndoSteps(), steps);
+    ASSERT_TRUE(GetGlobalOperationManager()->Undo());
+    EXPECT_EQ(ActiveParts().size(), 1u);
+}
+
 // Each row: a command whose work the shell fills, what must hold before and what its work
 // changes after it ran.
 TEST_F(FrameServiceRows, FilledCommandsEnableAndDoTheirWork)
@@ -374,7 +403,6 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
         38695, 38577,                      // platforms: machine choice, part to platform
         38339, 38340, 38341, 38342,        // recent projects
         57644,                             // redo
-        38276, 38300, 38285, 38286, 38287, 38288, // tool sheets
         32917, 38137, 38136, 32916, 32920, // marking
         32932, 32887,                      // platform zoom, build platform
         32990, 41453, 33092, 38252,        // support modes
