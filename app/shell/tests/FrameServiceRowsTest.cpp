@@ -400,8 +400,6 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
     std::set<std::string> pending;
     std::set<int32_t> silent;
     const std::set<int32_t> kGreyedWithoutReason = {
-        38695, 38577,                      // platforms: machine choice, part to platform
-        38339, 38340, 38341, 38342,        // recent projects
         57644,                             // redo
         32917, 38137, 38136, 32916, 32920, // marking
         32932, 32887,                      // platform zoom, build platform
