@@ -401,8 +401,6 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
     std::set<int32_t> silent;
     const std::set<int32_t> kGreyedWithoutReason = {
         57644,                             // redo
-        32917, 38137, 38136, 32916, 32920, // marking
-        32932, 32887,                      // platform zoom, build platform
         32990, 41453, 33092, 38252,        // support modes
     };
     for (const auto& [id, info] : controller->GetRegistry()->GetCommands()) {
