@@ -399,10 +399,7 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
     size_t enabled = 0, greyed = 0;
     std::set<std::string> pending;
     std::set<int32_t> silent;
-    const std::set<int32_t> kGreyedWithoutReason = {
-        57644,                             // redo
-        32990, 41453, 33092, 38252,        // support modes
-    };
+    const std::set<int32_t> kGreyedWithoutReason = {57644}; // redo
     for (const auto& [id, info] : controller->GetRegistry()->GetCommands()) {
         if (!info->registrar || info->localId <= 0 || info->hidden || info->unavailable)
             continue;
