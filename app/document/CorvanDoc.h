@@ -168,6 +168,7 @@ public:
     // Command handlers (bound by RegisterDocumentCommandHandlers; see DocumentCommands.h).
     void OnCommandEmpty() {}
     void OnUpdateEmpty(CCmdUI*) {}
+    void OnUpdateAlwaysEnabled(CCmdUI* ui) { ui->Enable(TRUE); }
     // A command whose work is not built yet: it does nothing and its status is disabled.
     template <unsigned Id>
     void OnCommandPending()
@@ -239,6 +240,8 @@ public:
     void OnZCompensation();
     void OnMarkConnect();
     void OnSmallPartFilter();
+    // The selected parts' files as a mail's attachments (the attachment choice first).
+    void OnSendPartsByMail();
     // Repair actions and their commands (DocumentFixActions.cpp). The parts to repair are
     // the fix wizard's part while it runs, else the selected parts of the active data set.
     bool FixPartsWithProfile(const MStlBaseOperatorFixerProfile& profile, const std::vector<CorvanCore::Part*>& parts,

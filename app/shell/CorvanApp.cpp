@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "common/strings/ResStringHooks.h"
+#include "document/commands/CommandReasons.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentPreferences.h"
 #include "document/project/DocumentProjects.h"
@@ -592,20 +593,27 @@ void CCorvanApp::OnOpenRecentPart(UINT id)
         m_recentParts->Remove(index);
 }
 
+namespace {
+
+// The list fills its menu range; without an entry the command is greyed and says why.
+void UpdateRecentList(CRecentFileList* list, CCmdUI* ui, const wchar_t* none)
+{
+    if (list)
+        list->UpdateMenu(ui);
+    if (!list || list->GetCount() == 0)
+        GreyCommand(*ui, none);
+}
+
+} // namespace
+
 void CCorvanApp::OnUpdateRecentProjects(CCmdUI* ui)
 {
-    if (m_recentProjects)
-        m_recentProjects->UpdateMenu(ui);
-    else
-        ui->Enable(FALSE);
+    UpdateRecentList(m_recentProjects.get(), ui, L"no recent project");
 }
 
 void CCorvanApp::OnUpdateRecentParts(CCmdUI* ui)
 {
-    if (m_recentParts)
-        m_recentParts->UpdateMenu(ui);
-    else
-        ui->Enable(FALSE);
+    UpdateRecentList(m_recentParts.get(), ui, L"no recent part");
 }
 
 void CCorvanApp::LoadPreferenceSet()

@@ -6,8 +6,10 @@
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "document/CorvanDoc.h"
+#include "model/operations/commands/PartsByMail.h"
 #include "document/DocumentHooks.h"
 #include "document/parts/PartColumns.h"
+#include "document/parts/OperationImport.h"
 #include "document/parts/PartHelpers.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/manager/OperationManager.h"
@@ -138,6 +140,8 @@ void CCorvanDoc::OnMarkConnect()
     PostDocumentNotification(17, this, nullptr);
     UpdateAllViews(nullptr, 0, nullptr);
 }
+
+void CCorvanDoc::OnSendPartsByMail() { SendPartsByMail(); }
 
 void CCorvanDoc::OnSmallPartFilter()
 {
