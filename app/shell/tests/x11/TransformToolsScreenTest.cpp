@@ -88,7 +88,13 @@ TEST(TransformToolsScreenTest, MirrorAndSmoothingCommandsShowTheirDialogsOnTheSc
              return dialog && AppScreenHarness::Mapped(dialog);
          },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL)))); }},
-        {"the smoothing dialog hidden by Cancel", [&] { return !::IsWindowVisible(dialog); }, [] {}},
+        // The run goes on for the other screen tests: the mirror undone, nothing selected.
+        {"the smoothing dialog hidden by Cancel", [&] { return !::IsWindowVisible(dialog); },
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+             ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
+         }},
+        {"the mirror undone", [&] { return UndoSteps() == before; }, {}},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
