@@ -478,6 +478,8 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     // The renderer page greys what this machine cannot run; the apply step asks what runs.
     PreferencesHooks().rendererUsable = [](int32_t id) { return CanRunRenderBackEnd(id); };
     PreferencesHooks().rendererInUse = [] { return int32_t(GetRenderBackEndType()); };
+    // The top bar's and the view's Help reach the manual through the view.
+    CCorvanView::Hooks().openManual = [] { OpenHelpDocument(nullptr); };
     DocumentHooks::InstallProductNames([] {
         const MProductDefinition& definition = MProductDefinition::GetInstance();
         DocumentHooks::ProductNames names;
@@ -505,6 +507,7 @@ void RemoveApplicationHooks()
     machines_ui::InstallMachineDialogs(false);
     PreferencesHooks().rendererUsable = nullptr;
     PreferencesHooks().rendererInUse = nullptr;
+    CCorvanView::Hooks().openManual = nullptr;
     RegisterModellingServices(false);
     RegisterReductionServices(false);
     g_host.startingUp = nullptr;
