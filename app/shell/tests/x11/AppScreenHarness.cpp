@@ -1,6 +1,8 @@
 // The program started in the test process on the tests' X server and pumped as it runs.
 #include "AppScreenHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -335,6 +337,33 @@ bool CommandRecorder::Heard(UINT id) const
         if (h == id)
             return true;
     return false;
+}
+
+namespace {
+AppScreenHarness* g_shared = nullptr;
+std::string g_sharedFailure;
+
+// Ends the shared program after the last test. Added once the program starts, it is the
+// last environment, which GoogleTest tears down first: before the X server goes.
+class SharedHarnessEnd : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        delete g_shared;
+        g_shared = nullptr;
+    }
+};
+} // namespace
+
+AppScreenHarness& SharedHarness(std::string& failure)
+{
+    if (!g_shared) {
+        ::testing::AddGlobalTestEnvironment(new SharedHarnessEnd);
+        g_shared = new AppScreenHarness;
+        g_sharedFailure = g_shared->Start();
+    }
+    failure = g_sharedFailure;
+    return *g_shared;
 }
 
 } // namespace app_screen

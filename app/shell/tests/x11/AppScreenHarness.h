@@ -84,4 +84,9 @@ public:
     bool claim = true;
 };
 
+// The program one test process runs for all its suites, started on first use and ended
+// after the last test (a second start in the same process would not show its window).
+// `failure` is empty when it runs, else why not.
+AppScreenHarness& SharedHarness(std::string& failure);
+
 } // namespace app_screen

@@ -18,16 +18,7 @@ namespace {
 
 class MenusScreenTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        harness = new AppScreenHarness;
-        failure = harness->Start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete harness;
-        harness = nullptr;
-    }
+    static void SetUpTestSuite() { harness = &app_screen::SharedHarness(failure); }
     void SetUp() override
     {
         ASSERT_TRUE(failure.empty()) << failure;
