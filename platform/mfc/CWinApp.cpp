@@ -287,6 +287,17 @@ CWinApp::CWinApp(LPCWSTR appName)
         m_appName = appName;
     m_pszAppName = appName ? m_appName.GetString() : nullptr;
     m_hInstance = GetModuleHandleW(nullptr);
+    // As MFC does: the help file is the program's path with ".chm" for its extension.
+    wchar_t program[4096] = {};
+    if (GetModuleFileNameW(nullptr, program, 4095) > 0) {
+        std::wstring help = program;
+        const size_t slash = help.find_last_of(L"/\\");
+        const size_t dot = help.find_last_of(L'.');
+        if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash))
+            help.erase(dot);
+        m_helpFilePath = (help + L".chm").c_str();
+        m_pszHelpFilePath = m_helpFilePath.GetString();
+    }
     g_app = this;
 }
 
