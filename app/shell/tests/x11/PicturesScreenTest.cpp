@@ -24,24 +24,6 @@ namespace {
 // The toolbar draws an image this far inside a button whose caption sits beside or below it.
 constexpr int kImageInset = 3;
 
-// Buttons known to read back no picture, and why; a listed one that shows its picture fails,
-// so that its row goes.
-const struct {
-    const char* where;
-    const char* why;
-} kNotYet[] = {
-    {"platform step 38574", "the platform step's first button reads back flat grey (0xA0A0A0) where "
-                            "TB_GETITEMRECT places it, at the bar's left end: the sub-toolbar's layout, not its strip"},
-};
-
-const char* NotYet(const std::string& where)
-{
-    for (const auto& row : kNotYet)
-        if (where == row.where)
-            return row.why;
-    return nullptr;
-}
-
 struct Shown {
     std::string where;
     UINT command;
@@ -154,11 +136,6 @@ TEST(PicturesScreenTest, EveryToolbarPictureIsAPictureAndEachCommandShowsItsOwn)
 
     for (const Shown& s : shown) {
         const bool picture = frametest::LooksLikeAPicture(s.pixels);
-        if (const char* why = NotYet(s.where)) {
-            EXPECT_FALSE(picture) << s.where << " shows its picture now: take its row off kNotYet";
-            std::printf("known, not judged: %s (%s)\n", s.where.c_str(), why);
-            continue;
-        }
         EXPECT_TRUE(picture) << s.where << " shows no picture: " << [&] {
             std::string row;
             for (size_t k = 0; k < s.pixels.size(); k += size_t(s.size))
@@ -168,8 +145,7 @@ TEST(PicturesScreenTest, EveryToolbarPictureIsAPictureAndEachCommandShowsItsOwn)
     }
     for (size_t i = 0; i < shown.size(); ++i)
         for (size_t j = i + 1; j < shown.size(); ++j)
-            if (shown[i].command != shown[j].command && shown[i].size == shown[j].size && !NotYet(shown[i].where) &&
-                !NotYet(shown[j].where))
+            if (shown[i].command != shown[j].command && shown[i].size == shown[j].size)
                 EXPECT_NE(shown[i].pixels, shown[j].pixels) << shown[i].where << " and " << shown[j].where;
 }
 
