@@ -65,14 +65,7 @@ std::wstring Trimmed(std::wstring name)
     return name;
 }
 
-std::vector<Part*> PartsOf(DataSet* set)
-{
-    std::vector<Part*> parts;
-    if (set)
-        for (Part* part : DataSetQuery<Part>(set))
-            parts.push_back(part);
-    return parts;
-}
+std::vector<Part*> PartsOf(const DataSet* set) { return ItemsOf<Part>(set); }
 
 // The machine definition the placement works with when the data set has no machine.
 const MSAXMachine& DefaultMachineDefinition()

@@ -71,14 +71,7 @@ std::wstring FolderOf(const std::wstring& path)
     return folder;
 }
 
-std::vector<Part*> PartsOf(DataSet* set)
-{
-    std::vector<Part*> parts;
-    if (set)
-        for (Part* part : DataSetQuery<Part>(set))
-            parts.push_back(part);
-    return parts;
-}
+std::vector<Part*> PartsOf(const DataSet* set) { return ItemsOf<Part>(set); }
 
 // Every part of the main data set and the others.
 std::set<Part*> AllParts(const Database& database)

@@ -79,7 +79,7 @@ TEST(TransformToolsScreenTest, MirrorAndSmoothingCommandsShowTheirDialogsOnTheSc
              EXPECT_TRUE(AppScreenHarness::Mapped(dialog));
              AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL))));
          }},
-        {"the dialog hidden by Close", [&] { return !::IsWindowVisible(dialog); },
+        {"the dialog hidden by Close", [&] { return !::IsWindowVisible(dialog) && !AppScreenHarness::Mapped(dialog); },
          [&] { ::PostMessageW(frame, WM_COMMAND, 33466, 0); }}, // Tools.Smoothing
         {"the smoothing dialog on the screen",
          [&] {
@@ -89,7 +89,7 @@ TEST(TransformToolsScreenTest, MirrorAndSmoothingCommandsShowTheirDialogsOnTheSc
          },
          [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL)))); }},
         // The run goes on for the other screen tests: the mirror undone, nothing selected.
-        {"the smoothing dialog hidden by Cancel", [&] { return !::IsWindowVisible(dialog); },
+        {"the smoothing dialog hidden by Cancel", [&] { return !::IsWindowVisible(dialog) && !AppScreenHarness::Mapped(dialog); },
          [&] {
              ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
              ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected

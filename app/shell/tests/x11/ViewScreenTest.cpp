@@ -15,6 +15,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/parts/Part.h"
 #include "platform/tests/x11/XTestInput.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
 #include "ui/view/CorvanView.h"
@@ -53,6 +54,32 @@ protected:
         // The picture's part of the view: below the scene tabs, right of and above the rulers.
         const RECT r = AppScreenHarness::ScreenRect(view->m_hWnd);
         area = RECT{r.left + 45, r.top + CCorvanView::kTabStripHeight + 25, r.right - 10, r.bottom - 50};
+        // Nothing of the program lies over the view's picture (a tool window an earlier case
+        // closed may still be leaving the screen).
+        std::string over;
+        const bool clear = harness->PumpUntil(
+            [&] {
+                over.clear();
+                for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+                    RECT r{}, overlap{};
+                    if (w == frame || !AppScreenHarness::Mapped(w))
+                        continue;
+                    r = AppScreenHarness::ScreenRect(w);
+                    if (IntersectRect(&overlap, &r, &area)) {
+                        wchar_t cls[64]{}, text[128]{};
+                        GetClassNameW(w, cls, 64);
+                        GetWindowTextW(w, text, 128);
+                        over = hvn::win::WideToUtf8(std::wstring(cls) + L" '" + text + L"'");
+                        return false;
+                    }
+                }
+                return true;
+            },
+            10);
+        ASSERT_TRUE(clear) << "a window lies over the view: " << over;
+        // No pointer grab of an earlier case's window is left.
+        SetCapture(frame);
+        ReleaseCapture();
         // Each case starts from the fitted standard view, somewhat smaller than the view.
         Command(kFront);
         Command(kFit);

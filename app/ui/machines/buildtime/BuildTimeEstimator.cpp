@@ -17,10 +17,7 @@ namespace {
 
 std::vector<CorvanCore::Part*> PartsOf(const CorvanCore::DataSet* set)
 {
-    std::vector<CorvanCore::Part*> parts;
-    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
-        parts.push_back(part);
-    return parts;
+    return CorvanCore::ItemsOf<CorvanCore::Part>(set);
 }
 
 } // namespace
