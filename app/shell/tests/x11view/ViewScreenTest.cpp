@@ -5,7 +5,7 @@
 // Every case waits for the picture to settle; one start of the program serves the file.
 #include <gtest/gtest.h>
 
-#include "AppScreenHarness.h"
+#include "../x11/AppScreenHarness.h"
 
 #include <algorithm>
 #include <cmath>
