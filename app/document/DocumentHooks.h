@@ -161,6 +161,9 @@ public:
     // The tool-sheet manager's window (default null).
     virtual HWND__* GetToolSheetWindow() const = 0;
     virtual bool IsToolWindowVisible(ToolWindow window) const = 0;
+    // Whether ShowToolWindow can show the window: false while nothing in the program makes
+    // it (default true).
+    virtual bool CanShowToolWindow(ToolWindow /*window*/) const { return true; }
     // Creates the frame's modeless window on first use and shows it with the settings.
     virtual void ShowToolWindow(ToolWindow window, const ToolWindowSettings& settings) = 0;
     // Undoes the last alignment step of the active view's data set; false when it has no
