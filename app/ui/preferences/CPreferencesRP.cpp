@@ -1,4 +1,5 @@
 #include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/MeasurementChapter.h"
 #include "ui/preferences/MouseModeShortcutChapters.h"
 
 namespace {
@@ -28,11 +29,7 @@ CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
         AddChapter(empty(tag));
     AddChapter(MakeHearingAidsChapter());
     AddChapter(MakeSnappingChapter());
-    auto measurements = empty(L"Measurements");
-    // The drawing page's brush for the next drawing annotation.
-    measurements->AddSimple<int32_t>(L"brush_size", 2);
-    measurements->AddSimple(L"brush_color", MColor(1.0f, 0.0f, 0.0f, 1.0f));
-    AddChapter(std::move(measurements));
+    AddChapter(std::make_unique<CPreferencesRPMeasurements>());
     for (const wchar_t* tag : {L"Support_Generation_Module", L"Nesting"})
         AddChapter(empty(tag));
     auto dialogSettings = std::make_unique<CPreferencesRPDialogSettings>();

@@ -508,11 +508,11 @@ void RPMeasureDatabase::Add(RPMeasurement* measurement)
         MAnnotation& a = *measurement->annotation;
         a.name = LetterName(NameCounter());
         const int32_t kind = measurement->ResultKind();
-        if (PreferenceInt(kMeasurements, L"show_label") == 1)
+        if (PreferenceBool(kMeasurements, L"show_label"))
             a.labelFormat = L"%l";
-        else if (PreferenceInt(kMeasurements, L"xyz_distances") == 1 && kind == MeasurementResult::Distance)
+        else if (PreferenceBool(kMeasurements, L"xyz_distances") && kind == MeasurementResult::Distance)
             a.labelFormat = L"D = %v\nDx = %x\nDy = %y\nDz = %z";
-        else if (PreferenceInt(kMeasurements, L"xyz_distances") == 1 && kind == MeasurementResult::Radius)
+        else if (PreferenceBool(kMeasurements, L"xyz_distances") && kind == MeasurementResult::Radius)
             a.labelFormat = L"R %v\nCx: %x\nCy: %y\nCz: %z";
         else
             a.labelFormat = L"%v";

@@ -74,8 +74,8 @@ const Element kElements[] = {
     {kMeasurements, L"anno_arrow_width", 2.0},
     {kMeasurements, L"anno_arrow_height", 4.0},
     {kMeasurements, L"text_aligned", false},
-    {kMeasurements, L"show_label", int32_t(0)},
-    {kMeasurements, L"xyz_distances", int32_t(0)},
+    {kMeasurements, L"show_label", false},
+    {kMeasurements, L"xyz_distances", false},
     {kMeasurements, L"brush_color", MColor(1.0f, 0.0f, 0.0f, 1.0f)},
     {kMeasurements, L"brush_size", int32_t(2)},
 };

@@ -170,15 +170,15 @@ TEST(LegacyMeasureDatabase, LabelFormats)
 {
     Preferences prefs;
     const struct {
-        int32_t showLabel, xyz;
+        bool showLabel, xyz;
         const wchar_t* element;
         const wchar_t* format;
     } cases[] = {
-        {1, 1, L"MeasurementDistancePointToPoint", L"%l"},
-        {0, 1, L"MeasurementDistancePointToPoint", L"D = %v\nDx = %x\nDy = %y\nDz = %z"},
-        {0, 1, L"MeasurementRadiusArc", L"R %v\nCx: %x\nCy: %y\nCz: %z"},
-        {0, 1, L"MeasurementAngle3Points", L"%v"},
-        {0, 0, L"MeasurementDistanceLineToPlane", L"%v"},
+        {true, true, L"MeasurementDistancePointToPoint", L"%l"},
+        {false, true, L"MeasurementDistancePointToPoint", L"D = %v\nDx = %x\nDy = %y\nDz = %z"},
+        {false, true, L"MeasurementRadiusArc", L"R %v\nCx: %x\nCy: %y\nCz: %z"},
+        {false, true, L"MeasurementAngle3Points", L"%v"},
+        {false, false, L"MeasurementDistanceLineToPlane", L"%v"},
     };
     for (const auto& c : cases) {
         Old::ResetLegacyModel();

@@ -189,7 +189,6 @@ namespace {
 TEST(ToleranceSettingsFromPreferences, TheQualityPagesElementsAndTheCurrentProfile)
 {
     preferencestest::TestRoot test{"corvan-tolerance-"};
-    EnsureMeasurementPreferences();
     CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance();
     ASSERT_NE(preferences, nullptr);
     const std::string folder = test.folder.Path() + "/";

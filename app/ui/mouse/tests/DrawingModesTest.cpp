@@ -133,8 +133,9 @@ TEST_F(Drawing, TheStrokeIsShownWhileItIsDrawn)
         EXPECT_EQ(drawn[0].op, c.op);
         EXPECT_EQ(drawn[0].rop2, c.rop2);
         EXPECT_EQ(drawn[0].points.size(), c.points);
-        EXPECT_EQ(drawn[0].pen, RGB(255, 0, 0));
-        EXPECT_EQ(drawn[0].penWidth, 2);
+        // The chapter's default brush: yellow, 4 pixels.
+        EXPECT_EQ(drawn[0].pen, RGB(255, 255, 0));
+        EXPECT_EQ(drawn[0].penWidth, 4);
         mouse->OnLButtonUp(0, {40, 50});
     }
 }

@@ -40,9 +40,9 @@ struct DrawingBrush {
 };
 DrawingBrush CurrentDrawingBrush()
 {
-    const int32_t size = CorvanCore::GetPreference<int32_t>(L"Measurements", L"brush_size", 2);
+    const int32_t size = CorvanCore::GetPreference<int32_t>(L"Measurements", L"brush_size", 4);
     return {size < 1 ? 1 : size,
-            CorvanCore::GetPreference<MColor>(L"Measurements", L"brush_color", MColor(1.0f, 0.0f, 0.0f, 1.0f))};
+            CorvanCore::GetPreference<MColor>(L"Measurements", L"brush_color", MColor(1.0f, 1.0f, 0.0f, 1.0f))};
 }
 
 } // namespace

@@ -43,21 +43,6 @@ bool IsXmlExtension(const std::wstring& name)
 
 } // namespace
 
-void EnsureMeasurementPreferences()
-{
-    CPreferencesRP* root = CPreferencesRP::GetInstance();
-    if (!root)
-        return;
-    root->EnsureElement(kMeasurements, L"use_tolerance_relative", true);
-    root->EnsureElement(kMeasurements, L"use_tolerance_absolute", true);
-    root->EnsureElement(kMeasurements, L"tolerance_relative", 5.0f);
-    root->EnsureElement<int32_t>(kMeasurements, L"tolerance_current_mode", 0);
-    root->EnsureElement(kMeasurements, L"advanced_tolerance_current_profile_name", std::wstring());
-    if (CPreferencesChapterRP* chapter = root->EnsureChapterPath(kMeasurements))
-        if (!chapter->FindElement(L"tolerance_absolute"))
-            chapter->AddDual<double>(L"tolerance_absolute", 0.1, 0.004);
-}
-
 std::wstring ToleranceProfileFile(const std::wstring& name)
 {
     // A name from a preference set is a file name, never a way out of the folder.
@@ -105,7 +90,6 @@ std::vector<std::wstring> ListToleranceProfileNames(const std::wstring& folder)
 
 void ReloadAdvancedToleranceProfile()
 {
-    EnsureMeasurementPreferences();
     if (PreferenceValue<int32_t>(kMeasurements, L"tolerance_current_mode") != 1)
         return;
     const std::wstring name = PreferenceValue<std::wstring>(kMeasurements, L"advanced_tolerance_current_profile_name");
@@ -124,7 +108,6 @@ END_MESSAGE_MAP()
 
 bool CPreferencesPageRPQuality::Activate()
 {
-    EnsureMeasurementPreferences();
     m_folder = PreferenceValue<std::wstring>(kFolders, L"advanced_tolerance_profiles_folder");
     std::error_code error;
     const fs::path folder = hvn::win::ToFsPath(m_folder);
@@ -151,7 +134,6 @@ void CPreferencesPageRPQuality::DoDataExchange(CDataExchange* dx)
 
 bool CPreferencesPageRPQuality::_UpdateControls()
 {
-    EnsureMeasurementPreferences();
     m_mode = PreferenceValue<int32_t>(kMeasurements, L"tolerance_current_mode");
     m_relative = PreferenceValue<bool>(kMeasurements, L"use_tolerance_relative");
     m_absolute = PreferenceValue<bool>(kMeasurements, L"use_tolerance_absolute");
@@ -190,7 +172,6 @@ bool CPreferencesPageRPQuality::Deactivate()
 
 void CPreferencesPageRPQuality::ResetToDefaults()
 {
-    EnsureMeasurementPreferences();
     ResetPreferences(kMeasurements, {L"use_tolerance_relative", L"use_tolerance_absolute", L"tolerance_relative",
                                      L"tolerance_absolute", L"tolerance_current_mode",
                                      L"advanced_tolerance_current_profile_name"});

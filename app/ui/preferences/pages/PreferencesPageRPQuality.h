@@ -9,9 +9,6 @@
 #include "platform/mfc/AfxControls.h"
 #include "ui/preferences/PreferencePageBase.h"
 
-// The measurement elements the tolerance pages edit, made where the measurement module has
-// not made them.
-void EnsureMeasurementPreferences();
 // The profile file of a name in the profile folder; empty for a name that would leave the
 // folder (a separator or "..").
 std::wstring ToleranceProfileFile(const std::wstring& name);

@@ -413,7 +413,6 @@ protected:
     {
         m_profiles = m_folder.File("profiles");
         SetPreferenceValue(kFolders, L"advanced_tolerance_profiles_folder", hvn::win::Utf8ToWide(m_profiles));
-        EnsureMeasurementPreferences();
     }
     void Write(const char* name, const char* text = "<profile/>")
     {

@@ -89,7 +89,7 @@ CToolPageDrawing::CToolPageDrawing() : CToolPageAnnoGrouped(kToolSheetId, kTempl
 BOOL CToolPageDrawing::OnInitDialog()
 {
     CDockToolPage::OnInitDialog();
-    m_brushSize = PenWidth(CorvanCore::GetPreference<int32_t>(kChapter, L"brush_size", 2));
+    m_brushSize = PenWidth(CorvanCore::GetPreference<int32_t>(kChapter, L"brush_size", 4));
     m_shape.INIT(this, kShape, 1, 2, false);
     m_shape.SET_IMAGE_LIST_PNG(L"POPUP::ANNOTATIONS", 16, 16);
     m_shapeMenu.SetImageList(L"POPUP::ANNOTATIONS", 16, 16, kShapeCount);
@@ -100,7 +100,7 @@ BOOL CToolPageDrawing::OnInitDialog()
         m_shape.ADD_ITEM(kFirstShape + i, i, i, text.GetString());
     }
     m_shape.SET_FIRST_ITEM();
-    const MColor colour = CorvanCore::GetPreference<MColor>(kChapter, L"brush_color", MColor(1, 0, 0, 1));
+    const MColor colour = CorvanCore::GetPreference<MColor>(kChapter, L"brush_color", MColor(1, 1, 0, 1));
     m_colour.Attach(kColour, this, ColorToColorref(colour));
     if (CWnd* hidden = GetDlgItem(int(kHidden)))
         hidden->ShowWindow(SW_HIDE);
