@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/operations/manager/ContractValidators.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 
 #include "model/operations/undo/OperationKinds.h"
@@ -17,67 +18,24 @@
 
 namespace Measure {
 
-std::wstring RPMeasurementFeature::GetDescription() const
-{
-    static const wchar_t* names[] = {L"Point", L"Line", L"Plane", L"Arc", L"Cylinder", L"Sphere", L"Bounding Box"};
-    return names[int32_t(kind)];
-}
-
 namespace {
 
-// The point at `at` of the values, when the values reach that far.
-void MovePoint(std::vector<double>& values, size_t at, const MMTransformMatrix& change, bool direction)
+// A general transform as the update record features follow.
+CorvanCore::MeasurementUpdateRecord TransformRecord(const MMTransformMatrix& change)
 {
-    if (values.size() < at + 3)
-        return;
-    MMPoint3d<double> p(values[at], values[at + 1], values[at + 2]), out;
-    if (!change.Transform(out, p, direction))
-        return;
-    values[at] = out.x;
-    values[at + 1] = out.y;
-    values[at + 2] = out.z;
+    CorvanCore::MeasurementUpdateRecord record;
+    record.transform = change;
+    return record;
 }
 
 } // namespace
 
-void RPMeasurementFeature::Transform(const MMTransformMatrix& change)
-{
-    switch (kind) {
-    case FeatureKind::Point:
-    case FeatureKind::Sphere: MovePoint(values, 0, change, false); break;
-    case FeatureKind::Line:
-    case FeatureKind::Cylinder:
-        MovePoint(values, 0, change, false);
-        MovePoint(values, 3, change, false);
-        break;
-    case FeatureKind::Plane:
-        MovePoint(values, 0, change, false);
-        MovePoint(values, 3, change, true);
-        break;
-    case FeatureKind::Arc:
-        MovePoint(values, 0, change, false);
-        MovePoint(values, 3, change, true);
-        MovePoint(values, 7, change, false);
-        MovePoint(values, 10, change, false);
-        break;
-    }
-}
-
-bool RPMeasurementFeature::OnPartNotification(int32_t code, const CorvanCore::Part* moved,
-                                              const MMTransformMatrix& change)
-{
-    if (code != kPartTransformedCode || !moved || part != moved)
-        return false;
-    Transform(change);
-    return true;
-}
-
 bool RPMeasurement::ApplyTransformChange(const CorvanCore::Part* moved, const MMTransformMatrix& change)
 {
-    if (!moved || !features[0] || features[0]->part != moved)
+    if (!moved || !features[0] || features[0]->pickedItem != moved)
         return false;
     if (ownedAnchor)
-        ownedAnchor->Transform(change);
+        ownedAnchor->FollowOperation(kFeatureTransformed, TransformRecord(change));
     return true;
 }
 
@@ -88,7 +46,7 @@ MeasurementCache::MeasurementCache(const CorvanCore::DataSet* set)
     for (CorvanCore::IDataItem* item : set->GetItems()) {
         if (auto* measurement = dynamic_cast<RPMeasurement*>(item))
             measurements.push_back(measurement);
-        else if (auto* feature = dynamic_cast<RPMeasurementFeature*>(item))
+        else if (auto* feature = dynamic_cast<IMeasurementFeature*>(item))
             features.push_back(feature);
     }
 }
@@ -105,8 +63,10 @@ void MeasurementCache::FollowPart(const CorvanCore::Part* part, const MMTransfor
     change.PreMultiply(after);
     for (RPMeasurement* measurement : measurements)
         measurement->ApplyTransformChange(part, change);
+    const CorvanCore::MeasurementUpdateRecord record = TransformRecord(change);
     for (auto at = features.rbegin(); at != features.rend(); ++at)
-        (*at)->OnPartNotification(kPartTransformedCode, part, change);
+        if (part && (*at)->pickedItem == part)
+            (*at)->FollowOperation(kFeatureTransformed, record);
 }
 
 std::vector<std::vector<FeatureKind>> FeatureKindsOf(MeasurementKind kind)
@@ -172,8 +132,8 @@ uint32_t MeasurementsManager::UpdateAfterOperation(int32_t operation, CorvanCore
         if (!s)
             return;
         for (CorvanCore::IDataItem* item : s->GetItems())
-            if (auto* feature = dynamic_cast<RPMeasurementFeature*>(item); feature && feature->part == part) {
-                feature->part = nullptr;
+            if (auto* feature = dynamic_cast<IMeasurementFeature*>(item); feature && feature->pickedItem == part) {
+                feature->pickedItem = nullptr;
                 ++unlinked;
             }
     };
@@ -185,23 +145,22 @@ uint32_t MeasurementsManager::UpdateAfterOperation(int32_t operation, CorvanCore
     return unlinked;
 }
 
-RPMeasurementFeature* MakeBoundingBoxFeature(CorvanCore::Part& part)
+IMeasurementFeature* MakeBoundingBoxFeature(CorvanCore::Part& part)
 {
     CorvanCore::IntegerBox box;
     static_cast<CorvanCore::IBoundingBox&>(part).GetBoundingBox(box, true, MMTransformMatrix());
-    std::vector<double> values(box.v, box.v + 6);
-    auto* feature = new RPMeasurementFeature(FeatureKind::BoundingBox, std::move(values));
-    feature->part = &part;
+    auto* feature = MakeFeature(FeatureKind::BoundingBox, std::vector<double>(box.v, box.v + 6));
+    feature->pickedItem = &part;
     return feature;
 }
 
-RPMeasurement* MakeBoundingBoxMeasurement(RPMeasurementFeature& feature)
+RPMeasurement* MakeBoundingBoxMeasurement(IMeasurementFeature& feature)
 {
     auto* measurement = new RPMeasurement(MeasurementKind::BoundingBox);
     measurement->features[0] = &feature;
-    if (feature.values.size() == 6)
+    if (const auto* box = dynamic_cast<const RPMeasurementBoundingBox*>(&feature))
         for (int axis = 0; axis < 3; ++axis)
-            measurement->extents[axis] = std::fabs(feature.values[2 * axis + 1] - feature.values[2 * axis]);
+            measurement->extents[axis] = std::fabs(box->GetBox()[2 * axis + 1] - box->GetBox()[2 * axis]);
     return measurement;
 }
 
@@ -210,8 +169,8 @@ std::vector<RPMeasurement*> MeasurementsOf(const CorvanCore::Part& part, CorvanC
     std::vector<RPMeasurement*> out;
     for (CorvanCore::IDataItem* item : set.GetItems())
         if (auto* m = dynamic_cast<RPMeasurement*>(item))
-            for (RPMeasurementFeature* f : m->features)
-                if (f && f->part == &part) {
+            for (IMeasurementFeature* f : m->features)
+                if (f && f->pickedItem == &part) {
                     out.push_back(m);
                     break;
                 }
@@ -221,10 +180,10 @@ std::vector<RPMeasurement*> MeasurementsOf(const CorvanCore::Part& part, CorvanC
 bool DependsOnlyOnPart(const CorvanCore::Part& part, const RPMeasurement& measurement)
 {
     bool any = false;
-    for (const RPMeasurementFeature* f : measurement.features) {
+    for (const IMeasurementFeature* f : measurement.features) {
         if (!f)
             continue;
-        if (f->part != &part)
+        if (f->pickedItem != &part)
             return false;
         any = true;
     }
@@ -234,7 +193,7 @@ bool DependsOnlyOnPart(const CorvanCore::Part& part, const RPMeasurement& measur
 void CollectMeasurementWithFeatures(RPMeasurement& measurement, std::vector<CorvanCore::IDataItem*>& out)
 {
     out.push_back(&measurement);
-    for (RPMeasurementFeature* f : measurement.features)
+    for (IMeasurementFeature* f : measurement.features)
         if (f)
             out.push_back(f);
 }
@@ -253,7 +212,7 @@ std::vector<CorvanCore::IDataItem*> CollectMeasurementItems(const CorvanCore::Da
 {
     std::vector<CorvanCore::IDataItem*> out;
     for (CorvanCore::IDataItem* item : set.GetItems())
-        if (dynamic_cast<RPMeasurementFeature*>(item))
+        if (dynamic_cast<IMeasurementFeature*>(item))
             out.push_back(item);
     for (CorvanCore::IDataItem* item : set.GetItems())
         if (dynamic_cast<RPMeasurement*>(item))
@@ -295,12 +254,12 @@ bool RemoveBoundingBoxMeasurement(CorvanCore::Part& part, CorvanCore::DataSet& s
     RPMeasurement* m = FirstBoundingBox(part, set);
     if (!m)
         return false;
-    RPMeasurementFeature* feature = m->features[0];
+    IMeasurementFeature* feature = m->features[0];
     // A feature another measurement still refers to stays.
     bool shared = false;
     for (CorvanCore::IDataItem* item : set.GetItems())
         if (auto* other = dynamic_cast<RPMeasurement*>(item); other && other != m)
-            for (RPMeasurementFeature* f : other->features)
+            for (IMeasurementFeature* f : other->features)
                 shared = shared || (f && f == feature);
     CorvanCore::Database* db = set.GetDatabase();
     const auto remove = [&](CorvanCore::IDataItem* item) {
@@ -385,6 +344,29 @@ bool OpenAttachment(const RPMeasurement& attachment, HWND owner)
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
+uint32_t FollowPartOperation(int32_t code, CorvanCore::Part& part, CorvanCore::DataSet* set,
+                             const CorvanCore::MeasurementUpdateRecord& data)
+{
+    if (!set)
+        set = part.GetDataSet();
+    if (!set || code < kFeatureTranslated || code > kFeatureMirrored)
+        return 0;
+    const MStlBase* mesh = part.GetPickStl();
+    uint32_t followed = 0;
+    for (CorvanCore::IDataItem* item : set->GetItems()) {
+        auto* feature = dynamic_cast<IMeasurementFeature*>(item);
+        if (!feature || !feature->pickedItem)
+            continue;
+        const bool reached = feature->pickedItem == &part ||
+                             (code == kFeatureScaled && mesh && feature->pickedItem->GetPickStl() == mesh);
+        if (reached) {
+            feature->FollowOperation(code, data);
+            ++followed;
+        }
+    }
+    return followed;
+}
+
 void InstallMeasurementServices()
 {
     CorvanCore::ContractValidatorServices& contract = CorvanCore::GetContractValidatorServices();
@@ -397,7 +379,7 @@ void InstallMeasurementServices()
             RemoveBoundingBoxMeasurement(*part, *part->GetDataSet());
     };
     CorvanCore::GetKindScopeServices().isMeasurement = [](CorvanCore::IDataItem* item) {
-        return dynamic_cast<RPMeasurement*>(item) || dynamic_cast<RPMeasurementFeature*>(item);
+        return dynamic_cast<RPMeasurement*>(item) || dynamic_cast<IMeasurementFeature*>(item);
     };
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// Measurements of the current model: the measured features (point, line, plane, arc,
-// cylinder, sphere) linked to the part they lie on, the measurements and annotations that
-// refer to them, and the manager that names and adds them to a data set. So far they hold
-// their values; nothing measures, draws or saves them yet.
+// Measurements of the current model: the measurements and annotations that refer to the
+// measured features (features/MeasurementFeatures.h), and the manager that names and adds
+// them to a data set. So far the measurements hold their values; nothing measures, draws or
+// saves them yet.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "measure/features/MeasurementFeatures.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/ViewPoint.h"
 #include "platform/win/Types.h"
@@ -23,29 +24,8 @@ class Part;
 
 namespace Measure {
 
-enum class FeatureKind : int32_t { Point, Line, Plane, Arc, Cylinder, Sphere, BoundingBox };
-
-// Values by kind: point (x, y, z); line and cylinder (point 1, point 2[, radius]); plane
-// (centre, normal); arc (centre, normal, radius, begin, end); sphere (centre, radius);
-// bounding box (the part's box: x, y and z minimum and maximum, internal units).
 // The notification code of a part's placement change that the features on it follow.
-constexpr int32_t kPartTransformedCode = 41;
-
-class RPMeasurementFeature : public CorvanCore::IDataItem {
-public:
-    RPMeasurementFeature(FeatureKind kind, std::vector<double> values) : kind(kind), values(std::move(values)) {}
-    std::wstring GetDescription() const override;
-    // The values moved by the change: points as points, directions turned with their
-    // lengths kept, radii as they are. Values a kind does not have are left alone.
-    void Transform(const MMTransformMatrix& change);
-    // Code 41 from the part the feature lies on: it follows the part's change. False, and
-    // nothing changes, for another code or another part.
-    bool OnPartNotification(int32_t code, const CorvanCore::Part* moved, const MMTransformMatrix& change);
-
-    FeatureKind kind;
-    std::vector<double> values;
-    CorvanCore::Part* part = nullptr;
-};
+constexpr int32_t kPartTransformedCode = kFeatureTransformed;
 
 enum class MeasurementKind : int32_t {
     DistanceLineToLine,
@@ -82,7 +62,7 @@ public:
 
     MeasurementKind kind;
     // The referenced features: the measured ones, a text's point and the feature it hangs on.
-    std::array<RPMeasurementFeature*, 4> features{};
+    std::array<IMeasurementFeature*, 4> features{};
     std::wstring name;
     std::wstring labelFormat;
     std::wstring label;
@@ -91,7 +71,7 @@ public:
     // Drawings: screen points; attachments: the screen position.
     std::vector<std::array<int32_t, 2>> screenPoints;
     // The feature a text hangs on lies in no data set: the text keeps it.
-    std::unique_ptr<RPMeasurementFeature> ownedAnchor;
+    std::unique_ptr<IMeasurementFeature> ownedAnchor;
     // Drawings: the view they were drawn in, so that they can be shown in it again.
     std::optional<CorvanCore::ViewPoint> viewPoint;
     // Drawings: the brush's width in pixels and its colour (red, green, blue, 0 to 1).
@@ -123,13 +103,13 @@ struct MeasurementCache {
     void FollowPart(const CorvanCore::Part* part, const MMTransformMatrix& before, const MMTransformMatrix& after);
 
     std::vector<RPMeasurement*> measurements;
-    std::vector<RPMeasurementFeature*> features;
+    std::vector<IMeasurementFeature*> features;
 };
 
 // The bounding-box feature of a part: the part's box, taken now.
-RPMeasurementFeature* MakeBoundingBoxFeature(CorvanCore::Part& part);
+IMeasurementFeature* MakeBoundingBoxFeature(CorvanCore::Part& part);
 // A bounding-box measurement on the feature, its extents the feature's box.
-RPMeasurement* MakeBoundingBoxMeasurement(RPMeasurementFeature& feature);
+RPMeasurement* MakeBoundingBoxMeasurement(IMeasurementFeature& feature);
 // The measurements of the data set whose features lie on the part.
 std::vector<RPMeasurement*> MeasurementsOf(const CorvanCore::Part& part, CorvanCore::DataSet& set);
 // Measurements that follow one part (deleted, copied or saved with it) and those tied to
@@ -154,6 +134,14 @@ bool RemoveBoundingBoxMeasurement(CorvanCore::Part& part, CorvanCore::DataSet& s
 // The operation contract's questions about bounding-box measurements and the undo scope's
 // test for measurement items, answered from the items' data sets.
 void InstallMeasurementServices();
+
+// The features of the data set (the part's own when none is given) after an operation on
+// the part (codes 40 to 43): a scaling changes the mesh every virtual copy shares, so it
+// reaches the features on each item sharing the part's mesh; a translation, a general
+// transform and a mirroring (which the operation reports for each copy it mirrors) reach
+// the features on the part alone. Returns how many features followed.
+uint32_t FollowPartOperation(int32_t code, CorvanCore::Part& part, CorvanCore::DataSet* set,
+                             const CorvanCore::MeasurementUpdateRecord& data);
 
 // The one selected measurement or annotation of the data set; null when none or several are.
 RPMeasurement* GetSingleSelectedMeasurement(const CorvanCore::DataSet* set);

@@ -9,6 +9,7 @@
 #include "document/legacy/model/LegacyMeasurements.h"
 #include "measure/Measurements.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 
 namespace Old {
 
@@ -72,27 +73,27 @@ bool Present(const RPMeasurement& legacy, uint32_t sceneId)
 
 } // namespace
 
-Measure::RPMeasurementFeature* ConvertLegacyFeature(const IMeasurementFeature& legacy)
+Measure::IMeasurementFeature* ConvertLegacyFeature(const IMeasurementFeature& legacy)
 {
     if (auto* f = dynamic_cast<const RPMeasurementArc*>(&legacy))
-        return new Measure::RPMeasurementFeature(
+        return Measure::MakeFeature(
             FeatureKind::Arc, Join({{f->center, 3}, {f->normal, 3}, {&f->radius, 1}, {f->begin, 3}, {f->end, 3}}));
     if (auto* f = dynamic_cast<const RPMeasurementLine*>(&legacy))
-        return new Measure::RPMeasurementFeature(FeatureKind::Line, Join({{f->point1, 3}, {f->point2, 3}}));
+        return Measure::MakeFeature(FeatureKind::Line, Join({{f->point1, 3}, {f->point2, 3}}));
     if (auto* f = dynamic_cast<const RPMeasurementPoint*>(&legacy))
-        return new Measure::RPMeasurementFeature(FeatureKind::Point, Join({{f->point, 3}}));
+        return Measure::MakeFeature(FeatureKind::Point, Join({{f->point, 3}}));
     if (auto* f = dynamic_cast<const RPMeasurementCylinder*>(&legacy))
-        return new Measure::RPMeasurementFeature(FeatureKind::Cylinder,
+        return Measure::MakeFeature(FeatureKind::Cylinder,
                                                  Join({{f->point1, 3}, {f->point2, 3}, {&f->radius, 1}}));
     if (auto* f = dynamic_cast<const RPMeasurementSphere*>(&legacy))
-        return new Measure::RPMeasurementFeature(FeatureKind::Sphere, Join({{f->center, 3}, {&f->radius, 1}}));
+        return Measure::MakeFeature(FeatureKind::Sphere, Join({{f->center, 3}, {&f->radius, 1}}));
     if (auto* f = dynamic_cast<const RPMeasurementPlane*>(&legacy))
-        return new Measure::RPMeasurementFeature(FeatureKind::Plane, Join({{f->center, 3}, {f->normal, 3}}));
+        return Measure::MakeFeature(FeatureKind::Plane, Join({{f->center, 3}, {f->normal, 3}}));
     return nullptr;
 }
 
 Measure::RPMeasurement* ConvertLegacyMeasurement(const RPMeasurement& legacy,
-                                                 Measure::RPMeasurementFeature* const features[4])
+                                                 Measure::IMeasurementFeature* const features[4])
 {
     MeasurementKind kind{};
     if (!KindOf(legacy, kind))
@@ -100,7 +101,7 @@ Measure::RPMeasurement* ConvertLegacyMeasurement(const RPMeasurement& legacy,
     auto* made = new Measure::RPMeasurement(kind);
     const auto slots = Measure::FeatureKindsOf(kind);
     for (size_t i = 0; i < slots.size() && i < 4; ++i)
-        if (features[i] && std::find(slots[i].begin(), slots[i].end(), features[i]->kind) != slots[i].end())
+        if (features[i] && std::find(slots[i].begin(), slots[i].end(), features[i]->GetKind()) != slots[i].end())
             made->features[i] = features[i];
     if (const auto* drawing = dynamic_cast<const RPAnnotationDrawing*>(&legacy)) {
         for (const POINT& p : drawing->Drawing().points)
@@ -143,7 +144,7 @@ void ConvertLegacyMeasurements(Measure::MeasurementsManager& manager, CorvanCore
                 entries[3] = text->anchor;
         if (!Present(*measurement, sceneId) || !measurement->IsConvertible())
             continue;
-        Measure::RPMeasurementFeature* features[4] = {};
+        Measure::IMeasurementFeature* features[4] = {};
         for (int i = 0; i < 4; ++i)
             features[i] = entries[i] ? ConvertLegacyFeature(*entries[i]) : nullptr;
         for (int i = 0; i < 3; ++i) {
@@ -158,10 +159,10 @@ void ConvertLegacyMeasurements(Measure::MeasurementsManager& manager, CorvanCore
                 const auto found = partOf.find(old.part);
                 part = found != partOf.end() ? found->second : nullptr;
             }
-            features[i]->part = part;
+            features[i]->pickedItem = part;
             database->MoveItemToDataSet(&target, features[i], true);
         }
-        std::unique_ptr<Measure::RPMeasurementFeature> anchor(features[3]);
+        std::unique_ptr<Measure::IMeasurementFeature> anchor(features[3]);
         Measure::RPMeasurement* made = ConvertLegacyMeasurement(*measurement, features);
         if (!made)
             continue;

@@ -12,7 +12,7 @@ class Part;
 namespace Measure {
 class MeasurementsManager;
 class RPMeasurement;
-class RPMeasurementFeature;
+class IMeasurementFeature;
 } // namespace Measure
 
 namespace Old {
@@ -28,10 +28,10 @@ void ConvertLegacyMeasurements(Measure::MeasurementsManager& manager, CorvanCore
                                const std::map<const STL_DATA*, CorvanCore::Part*>& partOf,
                                const std::map<const MStlVirtualCopy*, CorvanCore::Part*>& itemOf);
 // None for a feature of no known class.
-Measure::RPMeasurementFeature* ConvertLegacyFeature(const IMeasurementFeature& legacy);
+Measure::IMeasurementFeature* ConvertLegacyFeature(const IMeasurementFeature& legacy);
 // None for a measurement of no known class or a drawing of no known kind. A feature that
 // does not suit its slot is passed as none.
 Measure::RPMeasurement* ConvertLegacyMeasurement(const RPMeasurement& legacy,
-                                                 Measure::RPMeasurementFeature* const features[4]);
+                                                 Measure::IMeasurementFeature* const features[4]);
 
 } // namespace Old

@@ -77,11 +77,12 @@ TEST(LegacyMeasurementConversion, DistanceBetweenTwoPartsKeepsItsPartLinks)
     f.Measurement<Old::RPMeasureAngle3Points>({p1, p2});
     f.Convert();
 
-    const auto features = f.Items<Measure::RPMeasurementFeature>();
+    const auto features = f.Items<Measure::IMeasurementFeature>();
     ASSERT_EQ(features.size(), 2u);
-    EXPECT_EQ(features[0]->part, f.partA);
-    EXPECT_EQ(features[0]->values.at(0), 5);
-    EXPECT_EQ(features[1]->part, f.partB);
+    EXPECT_EQ(features[0]->pickedItem, f.partA);
+    EXPECT_EQ(Measure::FeatureValues(*features[0]).at(0), 5);
+    EXPECT_NE(dynamic_cast<Measure::RPMeasurementPoint*>(features[0]), nullptr);
+    EXPECT_EQ(features[1]->pickedItem, f.partB);
     const auto measurements = f.Items<Measure::RPMeasurement>();
     ASSERT_EQ(measurements.size(), 1u);
     EXPECT_EQ(measurements[0]->kind, Measure::MeasurementKind::DistancePointToPoint);
@@ -110,16 +111,18 @@ TEST(LegacyMeasurementConversion, TextsTakeNoLetterAndUnmappedPartsNoLink)
     EXPECT_TRUE(textItem.IsText());
     EXPECT_TRUE(textItem.name.empty());
     ASSERT_NE(textItem.features[3], nullptr);
-    EXPECT_EQ(textItem.features[3]->kind, Measure::FeatureKind::Plane);
+    EXPECT_EQ(textItem.features[3]->GetKind(), Measure::FeatureKind::Plane);
+    EXPECT_NE(dynamic_cast<Measure::RPMeasurementPlane*>(textItem.features[3]), nullptr) << "the current class";
     // Radii are named by the next letter; the arc's part has no current part.
     EXPECT_EQ(measurements[1]->name, L"A");
     ASSERT_NE(measurements[1]->features[0], nullptr);
-    EXPECT_EQ(measurements[1]->features[0]->part, nullptr);
-    EXPECT_EQ(measurements[1]->features[0]->values.at(6), 3);
+    EXPECT_EQ(measurements[1]->features[0]->pickedItem, nullptr);
+    EXPECT_EQ(Measure::FeatureValues(*measurements[1]->features[0]).at(6), 3);
+    EXPECT_NE(dynamic_cast<Measure::RPMeasurementArc*>(measurements[1]->features[0]), nullptr);
     EXPECT_EQ(measurements[2]->features[0], nullptr);
     EXPECT_NE(measurements[2]->features[1], nullptr);
     // Text point, arc, line and plane lie in the data set; the anchor only in its text.
-    EXPECT_EQ(f.Items<Measure::RPMeasurementFeature>().size(), 4u);
+    EXPECT_EQ(f.Items<Measure::IMeasurementFeature>().size(), 4u);
 }
 
 // A drawing keeps its points and its brush, each colour channel at whole 255ths.

@@ -1,11 +1,13 @@
-// Features following their part: points move and turn, directions only turn, radii stay,
-// and a record too short for its kind keeps what it lacks.
+// Features following their part's general transform: points move and turn, directions only
+// turn, radii stay.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "kernel/geometry/transforms/MMTransform.h"
-#include "measure/Measurements.h"
+#include "measure/features/MeasurementFeatures.h"
+#include "model/operations/parts/PartOperationServices.h"
 
 namespace {
 
@@ -33,18 +35,22 @@ TEST(FeatureMotion, PointsMoveDirectionsTurnRadiiStay)
          {0, 0, 0, 0, 0, 1, 2, 2, 0, 0, 0, 2, 0},
          {1, 2, 3, 0, 0, 1, 2, 3, 2, 3, 1, 4, 3},
          {100, 0, 0, 0, 0, 1, 2, 100, 2, 0, 98, 0, 0}},
-        {FeatureKind::Line, {1, 0, 0, 7}, {2, 2, 3, 7}, {100, 1, 0, 7}}, // short: the second point lacks
+        {FeatureKind::Line, {1, 0, 0, 0, 1, 0}, {2, 2, 3, 1, 3, 3}, {100, 1, 0, 99, 0, 0}},
     };
     for (const Case& c : cases) {
-        RPMeasurementFeature moved(c.kind, c.values), turned(c.kind, c.values);
-        moved.Transform(shiftBy123);
-        turned.Transform(quarterAboutZ);
-        ASSERT_EQ(moved.values.size(), c.translated.size());
+        std::unique_ptr<IMeasurementFeature> moved(MakeFeature(c.kind, c.values)), turned(MakeFeature(c.kind, c.values));
+        CorvanCore::MeasurementUpdateRecord shiftRecord, turnRecord;
+        shiftRecord.transform = shiftBy123;
+        turnRecord.transform = quarterAboutZ;
+        moved->FollowOperation(kFeatureTransformed, shiftRecord);
+        turned->FollowOperation(kFeatureTransformed, turnRecord);
+        const std::vector<double> translated = FeatureValues(*moved), transformed = FeatureValues(*turned);
+        ASSERT_EQ(translated.size(), c.translated.size());
         for (size_t i = 0; i < c.translated.size(); ++i)
-            EXPECT_NEAR(moved.values[i], c.translated[i], 1e-12) << int(c.kind) << " " << i;
-        ASSERT_EQ(turned.values.size(), c.transformed.size());
+            EXPECT_NEAR(translated[i], c.translated[i], 1e-12) << int(c.kind) << " " << i;
+        ASSERT_EQ(transformed.size(), c.transformed.size());
         for (size_t i = 0; i < c.transformed.size(); ++i)
-            EXPECT_NEAR(turned.values[i], c.transformed[i], 1e-9) << int(c.kind) << " " << i;
+            EXPECT_NEAR(transformed[i], c.transformed[i], 1e-9) << int(c.kind) << " " << i;
     }
 }
 

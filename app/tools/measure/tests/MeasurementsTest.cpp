@@ -4,6 +4,7 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "measure/Measurements.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/operations/manager/ContractValidators.h"
 #include "model/operations/undo/OperationKinds.h"
 #include "model/scene/database/Database.h"
@@ -46,10 +47,10 @@ TEST(Measurements, FeaturesForgetAPartThatAnOperationTookAway)
     MeasurementsManager manager(&database);
     CorvanCore::Part owner;
     CorvanCore::Part* part = &owner;
-    auto* onPart = new RPMeasurementFeature(FeatureKind::Point, {1, 2, 3});
-    auto* elsewhere = new RPMeasurementFeature(FeatureKind::Point, {4, 5, 6});
-    onPart->part = part;
-    for (RPMeasurementFeature* f : {onPart, elsewhere})
+    auto* onPart = MakeFeature(FeatureKind::Point, {1, 2, 3});
+    auto* elsewhere = MakeFeature(FeatureKind::Point, {4, 5, 6});
+    onPart->pickedItem = part;
+    for (IMeasurementFeature* f : {onPart, elsewhere})
         database.MoveItemToDataSet(database.GetMainDataSet(), f, false);
     // Only the operations that remove the part (divide 9, merge 55) unlink.
     const struct {
@@ -58,8 +59,8 @@ TEST(Measurements, FeaturesForgetAPartThatAnOperationTookAway)
     } rows[] = {{40, 0}, {9, 1}, {55, 0}};
     for (const auto& row : rows)
         EXPECT_EQ(manager.UpdateAfterOperation(row.operation, part, nullptr, nullptr), row.unlinked) << row.operation;
-    EXPECT_EQ(onPart->part, nullptr);
-    EXPECT_EQ(onPart->values, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(onPart->pickedItem, nullptr);
+    EXPECT_EQ(FeatureValues(*onPart), (std::vector<double>{1, 2, 3}));
 }
 
 TEST(Measurements, TheContractAsksAndDeletesAPartsBoundingBox)
@@ -71,7 +72,7 @@ TEST(Measurements, TheContractAsksAndDeletesAPartsBoundingBox)
     mesh->AddTriangle(a, b, c);
     auto* part = new CorvanCore::Part(mesh);
     database.MoveItemToDataSet(&set, part, false);
-    RPMeasurementFeature* feature = MakeBoundingBoxFeature(*part);
+    IMeasurementFeature* feature = MakeBoundingBoxFeature(*part);
     RPMeasurement* box = MakeBoundingBoxMeasurement(*feature);
     EXPECT_EQ(box->extents, (std::array<double, 3>{40, 60, 5}));
     auto* distance = new RPMeasurement(MeasurementKind::DistancePointToPoint);
@@ -112,20 +113,20 @@ TEST(Measurements, FeaturesAndMeasurementsFollowTheirMovedPart)
         {FeatureKind::Plane, {1, 0, 0, 1, 0, 0}, {10, 1, 0, 0, 1, 0}},
         {FeatureKind::Sphere, {0, 2, 0, 5}, {8, 0, 0, 5}},
         {FeatureKind::Arc, {0, 0, 0, 0, 0, 1, 3, 3, 0, 0, 0, 3, 0}, {10, 0, 0, 0, 0, 1, 3, 10, 3, 0, 7, 0, 0}},
-        {FeatureKind::Line, {0, 0, 0, 1, 0}, {10, 0, 0, 1, 0}}, // a short record: its second point is left alone
+        {FeatureKind::Line, {0, 0, 0, 1, 0, 0}, {10, 0, 0, 10, 1, 0}},
     };
-    std::vector<RPMeasurementFeature*> features;
+    std::vector<IMeasurementFeature*> features;
     for (const auto& row : rows) {
-        features.push_back(new RPMeasurementFeature(row.kind, row.before));
-        features.back()->part = &owner;
+        features.push_back(MakeFeature(row.kind, row.before));
+        features.back()->pickedItem = &owner;
         database.MoveItemToDataSet(database.GetMainDataSet(), features.back(), false);
     }
-    auto* elsewhere = new RPMeasurementFeature(FeatureKind::Point, {1, 2, 3});
-    elsewhere->part = &other;
+    auto* elsewhere = MakeFeature(FeatureKind::Point, {1, 2, 3});
+    elsewhere->pickedItem = &other;
     database.MoveItemToDataSet(database.GetMainDataSet(), elsewhere, false);
     auto* text = new RPMeasurement(MeasurementKind::AnnotationText);
     text->features[0] = features[0];
-    text->ownedAnchor = std::make_unique<RPMeasurementFeature>(FeatureKind::Point, V{0, 1, 0});
+    text->ownedAnchor = std::unique_ptr<IMeasurementFeature>(MakeFeature(FeatureKind::Point, V{0, 1, 0}));
     database.MoveItemToDataSet(database.GetMainDataSet(), text, false);
 
     MMTransformMatrix before, after;
@@ -143,14 +144,18 @@ TEST(Measurements, FeaturesAndMeasurementsFollowTheirMovedPart)
     ASSERT_EQ(cache.measurements.size(), 1u);
     cache.FollowPart(&owner, before, after);
     for (size_t i = 0; i < features.size(); ++i) {
-        ASSERT_EQ(features[i]->values.size(), rows[i].after.size());
+        ASSERT_EQ(FeatureValues(*features[i]).size(), rows[i].after.size());
         for (size_t k = 0; k < rows[i].after.size(); ++k)
-            EXPECT_NEAR(features[i]->values[k], rows[i].after[k], 1e-9) << i << "," << k;
+            EXPECT_NEAR(FeatureValues(*features[i])[k], rows[i].after[k], 1e-9) << i << "," << k;
     }
-    EXPECT_EQ(elsewhere->values, (V{1, 2, 3}));
-    EXPECT_NEAR(text->ownedAnchor->values[0], 9, 1e-9);
-    EXPECT_NEAR(text->ownedAnchor->values[1], 0, 1e-9);
-    EXPECT_FALSE(features[0]->OnPartNotification(40, &owner, after)) << "another code";
+    EXPECT_EQ(FeatureValues(*elsewhere), (V{1, 2, 3}));
+    EXPECT_NEAR(FeatureValues(*text->ownedAnchor)[0], 9, 1e-9);
+    EXPECT_NEAR(FeatureValues(*text->ownedAnchor)[1], 0, 1e-9);
+    CorvanCore::MeasurementUpdateRecord unknown;
+    unknown.transform = after;
+    const V kept = FeatureValues(*features[0]);
+    features[0]->FollowOperation(39, unknown);
+    EXPECT_EQ(FeatureValues(*features[0]), kept) << "another code";
 }
 
 // Where a click picks an annotation: a box's or an ellipse's corner rectangle (its edges
@@ -195,25 +200,25 @@ TEST(Measurements, PartDependantsAndLooseOnesSplitTheDataSet)
     auto* a = new CorvanCore::Part();
     auto* b = new CorvanCore::Part();
     const auto feature = [&](CorvanCore::Part* on) {
-        auto* f = new RPMeasurementFeature(FeatureKind::Point, {0, 0, 0});
-        f->part = on;
+        auto* f = MakeFeature(FeatureKind::Point, {0, 0, 0});
+        f->pickedItem = on;
         database.MoveItemToDataSet(&set, f, false);
         return f;
     };
-    const auto measurement = [&](std::initializer_list<RPMeasurementFeature*> refs) {
+    const auto measurement = [&](std::initializer_list<IMeasurementFeature*> refs) {
         auto* m = new RPMeasurement(MeasurementKind::DistancePointToPoint);
         size_t i = 0;
-        for (RPMeasurementFeature* f : refs)
+        for (IMeasurementFeature* f : refs)
             m->features[i++] = f;
         database.MoveItemToDataSet(&set, m, false);
         return m;
     };
     for (CorvanCore::Part* p : {a, b})
         database.MoveItemToDataSet(&set, p, false);
-    RPMeasurementFeature* a1 = feature(a);
-    RPMeasurementFeature* a2 = feature(a);
-    RPMeasurementFeature* b1 = feature(b);
-    RPMeasurementFeature* free = feature(nullptr);
+    IMeasurementFeature* a1 = feature(a);
+    IMeasurementFeature* a2 = feature(a);
+    IMeasurementFeature* b1 = feature(b);
+    IMeasurementFeature* free = feature(nullptr);
     RPMeasurement* onA = measurement({a1, a2});
     RPMeasurement* across = measurement({a1, b1});
     RPMeasurement* none = measurement({});
@@ -244,3 +249,57 @@ TEST(Measurements, PartDependantsAndLooseOnesSplitTheDataSet)
     CollectPartMeasurements(outside, nothing);
     EXPECT_TRUE(nothing.empty());
 }
+
+namespace {
+
+// A scaling changes the mesh the virtual copies share, so it reaches the features on each of
+// them; a translation of one copy (and a mirroring, which the operation reports per copy)
+// reaches that copy's features alone.
+TEST(Measurements, PartOperationsReachTheFeaturesOfTheRightItems)
+{
+    using V = std::vector<double>;
+    CorvanCore::Database database;
+    auto* original = new CorvanCore::Part(new MStlBase());
+    database.MoveItemToDataSet(database.GetMainDataSet(), original, false);
+    CorvanCore::Part* copy = original->CreateVirtualCopy();
+    database.MoveItemToDataSet(database.GetMainDataSet(), copy, false);
+    auto* stranger = new CorvanCore::Part(new MStlBase());
+    database.MoveItemToDataSet(database.GetMainDataSet(), stranger, false);
+    const auto sphereOn = [&](CorvanCore::Part* part) {
+        IMeasurementFeature* f = MakeFeature(FeatureKind::Sphere, {1, 0, 0, 2});
+        f->pickedItem = part;
+        database.MoveItemToDataSet(database.GetMainDataSet(), f, false);
+        return f;
+    };
+    IMeasurementFeature* onOriginal = sphereOn(original);
+    IMeasurementFeature* onCopy = sphereOn(copy);
+    IMeasurementFeature* onStranger = sphereOn(stranger);
+    IMeasurementFeature* loose = sphereOn(nullptr);
+
+    CorvanCore::MeasurementUpdateRecord scaling;
+    for (int i = 0; i < 3; ++i)
+        scaling.factors[i] = 3;
+    scaling.transform = original->GetTransformation();
+    EXPECT_EQ(FollowPartOperation(42, *original, nullptr, scaling), 2u);
+    EXPECT_EQ(FeatureValues(*onOriginal), (V{3, 0, 0, 6}));
+    EXPECT_EQ(FeatureValues(*onCopy), (V{3, 0, 0, 6})) << "the copy shares the mesh";
+    EXPECT_EQ(FeatureValues(*onStranger), (V{1, 0, 0, 2}));
+
+    CorvanCore::MeasurementUpdateRecord translation;
+    translation.values[1] = 10;
+    EXPECT_EQ(FollowPartOperation(40, *copy, nullptr, translation), 1u);
+    EXPECT_EQ(FeatureValues(*onCopy), (V{3, 10, 0, 6}));
+    EXPECT_EQ(FeatureValues(*onOriginal), (V{3, 0, 0, 6})) << "only the moved copy's features";
+
+    CorvanCore::MeasurementUpdateRecord mirror;
+    const double m[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    mirror.transform.SetMatrix(m);
+    for (CorvanCore::Part* instance : {original, copy})
+        EXPECT_EQ(FollowPartOperation(43, *instance, nullptr, mirror), 1u);
+    EXPECT_EQ(FeatureValues(*onOriginal), (V{-3, 0, 0, 6}));
+    EXPECT_EQ(FeatureValues(*onCopy), (V{-3, 10, 0, 6})) << "mirrored once";
+    EXPECT_EQ(FeatureValues(*loose), (V{1, 0, 0, 2}));
+    EXPECT_EQ(FollowPartOperation(55, *original, nullptr, mirror), 0u) << "not a feature operation";
+}
+
+} // namespace

@@ -8,7 +8,7 @@
 #include "ui/mouse/tooling/BoundingBoxMode.h"
 
 using Measure::RPMeasurement;
-using Measure::RPMeasurementFeature;
+using Measure::IMeasurementFeature;
 
 namespace boxtest {
 
@@ -44,9 +44,9 @@ TEST_F(Box, AClickMeasuresThePartOnceAndOneUndoRemovesItAll)
     EXPECT_EQ(boxes[0]->extents, (std::array<double, 3>{100, 100, 0}));
     EXPECT_EQ(boxes[0]->name, L"A");
     EXPECT_EQ(boxes[0]->displayMode, 3);
-    ASSERT_EQ(view.Items<RPMeasurementFeature>().size(), 1u);
-    EXPECT_EQ(boxes[0]->features[0], view.Items<RPMeasurementFeature>()[0]);
-    EXPECT_EQ(boxes[0]->features[0]->part, part);
+    ASSERT_EQ(view.Items<IMeasurementFeature>().size(), 1u);
+    EXPECT_EQ(boxes[0]->features[0], view.Items<IMeasurementFeature>()[0]);
+    EXPECT_EQ(boxes[0]->features[0]->pickedItem, part);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, 4);
     EXPECT_EQ((std::vector<int32_t>{shown[0].deltaX, shown[0].deltaY, shown[0].deltaZ}),
@@ -60,7 +60,7 @@ TEST_F(Box, AClickMeasuresThePartOnceAndOneUndoRemovesItAll)
     ASSERT_TRUE(operations.Undo());
     ASSERT_TRUE(operations.Undo());
     EXPECT_TRUE(view.Items<RPMeasurement>().empty());
-    EXPECT_TRUE(view.Items<RPMeasurementFeature>().empty());
+    EXPECT_TRUE(view.Items<IMeasurementFeature>().empty());
 }
 
 TEST_F(Box, ASubPartCountsAsItsPartOnce)
@@ -77,7 +77,7 @@ TEST_F(Box, ASubPartCountsAsItsPartOnce)
     Click({250, 250});
     const std::vector<RPMeasurement*> boxes = view.Items<RPMeasurement>();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0]->features[0]->part, assembled);
+    EXPECT_EQ(boxes[0]->features[0]->pickedItem, assembled);
     EXPECT_EQ(Kinds().size(), 1u);
 }
 

@@ -170,9 +170,9 @@ TEST_F(PickAndPlace, MeasurementsAndCoordinateSystemsFollowMovesAndTurns)
     };
     for (const Case& c : cases) {
         CorvanCore::Part* part = Square(50);
-        auto feature = std::make_unique<Measure::RPMeasurementFeature>(Measure::FeatureKind::Point, std::vector<double>{50, 0, 0});
-        feature->part = part;
-        auto other = std::make_unique<Measure::RPMeasurementFeature>(Measure::FeatureKind::Point, std::vector<double>{50, 0, 0});
+        auto feature = std::unique_ptr<Measure::IMeasurementFeature>(Measure::MakeFeature(Measure::FeatureKind::Point, std::vector<double>{50, 0, 0}));
+        feature->pickedItem = part;
+        auto other = std::unique_ptr<Measure::IMeasurementFeature>(Measure::MakeFeature(Measure::FeatureKind::Point, std::vector<double>{50, 0, 0}));
         for (auto* item : {feature.get(), other.get()})
             view.set.AddItem(item);
         auto* system = new Corvan::CoordinateSystem;
@@ -182,14 +182,14 @@ TEST_F(PickAndPlace, MeasurementsAndCoordinateSystemsFollowMovesAndTurns)
         db->MoveItemToDataSet(db->GetMainDataSet(), system, false);
 
         Drag(c.from, c.through);
-        ASSERT_EQ(feature->values.size(), 3u);
+        ASSERT_EQ(Measure::FeatureValues(*feature).size(), 3u);
         MMPoint3d<double> origin;
         system->frame.Transform(origin, MMPoint3d<double>(0, 0, 0), false);
         for (int i = 0; i < 3; ++i) {
-            EXPECT_NEAR(feature->values[i], c.point[i], 1e-9) << c.from.x << " " << i;
+            EXPECT_NEAR(Measure::FeatureValues(*feature)[i], c.point[i], 1e-9) << c.from.x << " " << i;
             EXPECT_NEAR(origin[i], c.point[i], 1e-9) << c.from.x << " " << i;
         }
-        EXPECT_EQ(other->values, (std::vector<double>{50, 0, 0})) << "a feature on no moved part stays";
+        EXPECT_EQ(Measure::FeatureValues(*other), (std::vector<double>{50, 0, 0})) << "a feature on no moved part stays";
         for (auto* item : {feature.get(), other.get()})
             view.set.RemoveItem(item, false);
         part->SetSelected(false);

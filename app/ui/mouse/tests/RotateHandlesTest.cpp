@@ -197,17 +197,17 @@ TEST_F(RotateHandles, FeaturesOnATurnedPartTakeEachStepOnce)
 {
     CorvanCore::Part* part = Square(0, 0);
     CorvanCore::Database* db = application.GetDatabase();
-    auto* feature = new Measure::RPMeasurementFeature(Measure::FeatureKind::Plane, {10, 0, 0, 1, 0, 0});
-    feature->part = part;
+    auto* feature = Measure::MakeFeature(Measure::FeatureKind::Plane, {10, 0, 0, 1, 0, 0});
+    feature->pickedItem = part;
     auto* measurement = new Measure::RPMeasurement(Measure::MeasurementKind::DistancePlaneToPlane);
     measurement->features = {feature, feature};
     db->MoveItemToDataSet(db->GetActiveDataSet(), feature, false);
     db->MoveItemToDataSet(db->GetActiveDataSet(), measurement, false);
     DragZ({15, 90});
-    ASSERT_EQ(feature->values.size(), 6u);
+    ASSERT_EQ(Measure::FeatureValues(*feature).size(), 6u);
     const double expected[6] = {0, 10, 0, 0, 1, 0}; // the point and the normal a quarter round
     for (int i = 0; i < 6; ++i)
-        EXPECT_NEAR(feature->values[i], expected[i], 1e-9) << i;
+        EXPECT_NEAR(Measure::FeatureValues(*feature)[i], expected[i], 1e-9) << i;
 }
 
 TEST(RotationRings, AxesFollowTheActiveUserSystem)

@@ -202,10 +202,10 @@ TEST_F(Translators, FeaturesOnAMovedPartTakeEachStep)
     CorvanCore::Part* part = Square({0, 0, 0});
     CorvanCore::Part* still = Square({50, 0, 0}, false);
     CorvanCore::Database* db = application.GetDatabase();
-    auto* onPart = new Measure::RPMeasurementFeature(Measure::FeatureKind::Plane, {1, 2, 3, 0, 0, 1});
-    onPart->part = part;
-    auto* elsewhere = new Measure::RPMeasurementFeature(Measure::FeatureKind::Point, {50, 0, 0});
-    elsewhere->part = still;
+    auto* onPart = Measure::MakeFeature(Measure::FeatureKind::Plane, {1, 2, 3, 0, 0, 1});
+    onPart->pickedItem = part;
+    auto* elsewhere = Measure::MakeFeature(Measure::FeatureKind::Point, {50, 0, 0});
+    elsewhere->pickedItem = still;
     auto* measurement = new Measure::RPMeasurement(Measure::MeasurementKind::DistancePointToPlane);
     measurement->features = {elsewhere, onPart};
     for (CorvanCore::IDataItem* item : std::vector<CorvanCore::IDataItem*>{onPart, elsewhere, measurement})
@@ -213,8 +213,8 @@ TEST_F(Translators, FeaturesOnAMovedPartTakeEachStep)
     translator.BeginDrag();
     translator.ApplyOffset({10, 0, 0});
     translator.ApplyOffset({25, -5, 0});
-    EXPECT_EQ(onPart->values, (std::vector<double>{26, -3, 3, 0, 0, 1})) << "the point moves, the normal stays";
-    EXPECT_EQ(elsewhere->values, (std::vector<double>{50, 0, 0}));
+    EXPECT_EQ(Measure::FeatureValues(*onPart), (std::vector<double>{26, -3, 3, 0, 0, 1})) << "the point moves, the normal stays";
+    EXPECT_EQ(Measure::FeatureValues(*elsewhere), (std::vector<double>{50, 0, 0}));
 }
 
 TEST_F(Translators, PlanarHandlesRefuseUpwardMovesAndShowTheStacksState)

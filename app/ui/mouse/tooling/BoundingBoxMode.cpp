@@ -39,7 +39,7 @@ void MMouseMeasurementBBox::OnLButtonUp(UINT, POINT at)
     {
         CorvanCore::LogUtilities::ScopedLogOperation scope(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
         CorvanCore::RegisterUndoableAction(kUndoKind, scope);
-        Measure::RPMeasurementFeature* feature = Measure::MakeBoundingBoxFeature(*part);
+        Measure::IMeasurementFeature* feature = Measure::MakeBoundingBoxFeature(*part);
         ToolingModes::AddToDataSet(feature, *set);
         Measure::RPMeasurement* measurement = Measure::MakeBoundingBoxMeasurement(*feature);
         CorvanCore::MeasureInfo info;

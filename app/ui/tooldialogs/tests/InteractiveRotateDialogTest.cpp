@@ -228,8 +228,8 @@ TEST_F(RotateDialog, RotationsStartFromTheRecordedPlacementsAndCarryWhatFollowsT
 {
     CorvanCore::Part* part = AddPart(true);
     CorvanCore::Part* late = AddPart(false);
-    auto* feature = new Measure::RPMeasurementFeature(Measure::FeatureKind::Point, {100, 0, 0});
-    feature->part = part;
+    auto* feature = Measure::MakeFeature(Measure::FeatureKind::Point, {100, 0, 0});
+    feature->pickedItem = part;
     Db().MoveItemToDataSet(Db().GetActiveDataSet(), feature, false);
     auto* system = new Corvan::CoordinateSystem;
     system->frame.SetTranslation(Vec(100, 0, 0));
@@ -253,9 +253,9 @@ TEST_F(RotateDialog, RotationsStartFromTheRecordedPlacementsAndCarryWhatFollowsT
     Vec moved;
     first.Transform(moved, Vec(100, 0, 0), false);
     EXPECT_NEAR(moved.y, 100, 1e-9);
-    ASSERT_EQ(feature->values.size(), 3u);
-    EXPECT_NEAR(feature->values[0], 0, 1e-9);
-    EXPECT_NEAR(feature->values[1], 100, 1e-9) << "once, not twice";
+    ASSERT_EQ(Measure::FeatureValues(*feature).size(), 3u);
+    EXPECT_NEAR(Measure::FeatureValues(*feature)[0], 0, 1e-9);
+    EXPECT_NEAR(Measure::FeatureValues(*feature)[1], 100, 1e-9) << "once, not twice";
     Vec origin;
     system->frame.Transform(origin, Vec(0, 0, 0), false);
     EXPECT_NEAR(origin.x, 0, 1e-9);
@@ -275,14 +275,14 @@ TEST_F(RotateDialog, ANewRotationCarriesAMeasurementMadeSinceTheLast)
     dialog->RecordStartTransforms();
     dialog->ApplyRotation(rotation);
 
-    auto* feature = new Measure::RPMeasurementFeature(Measure::FeatureKind::Point, {0, 100, 0});
-    feature->part = part;
+    auto* feature = Measure::MakeFeature(Measure::FeatureKind::Point, {0, 100, 0});
+    feature->pickedItem = part;
     Db().MoveItemToDataSet(Db().GetActiveDataSet(), feature, false);
     dialog->RecordStartTransforms();
     dialog->ApplyRotation(rotation);
-    ASSERT_EQ(feature->values.size(), 3u);
-    EXPECT_NEAR(feature->values[0], -100, 1e-9);
-    EXPECT_NEAR(feature->values[1], 0, 1e-9);
+    ASSERT_EQ(Measure::FeatureValues(*feature).size(), 3u);
+    EXPECT_NEAR(Measure::FeatureValues(*feature)[0], -100, 1e-9);
+    EXPECT_NEAR(Measure::FeatureValues(*feature)[1], 0, 1e-9);
 }
 
 TEST_F(RotateDialog, AFinishedTurnAboutTheHandleAxisIsOneUndoStepAndTellsTheDocument)
