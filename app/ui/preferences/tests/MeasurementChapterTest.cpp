@@ -181,8 +181,17 @@ TEST(MeasurementChapter, TheReadersByNameSeeTheChaptersElements)
     ASSERT_NE(preferences, nullptr);
     EXPECT_EQ(preferences->Get<int32_t>(L"Measurements", L"brush_size", -1), 4);
     EXPECT_EQ(preferences->Get<double>(L"Measurements", L"tolerance_absolute", -1.0), 0.2) << "millimetres current";
+    // What the drawing page and the quality page write by name is the chapter's own.
     ASSERT_TRUE(preferences->SetValue(L"Measurements", L"brush_size", int32_t(9)));
     EXPECT_EQ(Chapter().brushSize->GetValue(), 9);
+    ASSERT_TRUE(preferences->SetValue(L"Measurements", L"brush_color", MColor(0, 0, 1, 1)));
+    EXPECT_EQ(Chapter().brushColor->GetValue(), MColor(0, 0, 1, 1));
+    ASSERT_TRUE(preferences->SetValue(L"Measurements", L"tolerance_relative", 2.5f));
+    EXPECT_EQ(Chapter().toleranceRelative->GetValue(), 2.5f);
+    ASSERT_TRUE(preferences->SetValue(L"Measurements", L"tolerance_absolute", 0.05));
+    EXPECT_EQ(Chapter().toleranceAbsolute->GetValue(0), 0.05) << "the millimetre value while millimetres are current";
+    EXPECT_EQ(Chapter().toleranceAbsolute->GetValue(1), 0.008);
+    EXPECT_FALSE(preferences->SetValue(L"Measurements", L"brush_size", 2.0)) << "another type";
     ASSERT_TRUE(preferences->SetValue(L"Measurements", L"unit", int32_t(3))) << "the view sets it";
 }
 
