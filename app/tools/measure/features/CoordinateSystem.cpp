@@ -48,7 +48,9 @@ bool RPCoordinateSystem::TransformVector(MMPoint3d<double>& out, const MMPoint3d
     const MMTransformMatrix n = Combined(other);
     const MMPoint3d<double> source = in;
     MMPoint3d<double> tip, origin;
-    const bool ok = n.Transform(tip, source, false) & n.Transform(origin, MMPoint3d<double>(0, 0, 0), false);
+    const bool tipOk = n.Transform(tip, source, false);
+    const bool originOk = n.Transform(origin, MMPoint3d<double>(0, 0, 0), false);
+    const bool ok = tipOk && originOk;
     out = tip - origin;
     return ok;
 }

@@ -26,18 +26,18 @@
 
 namespace Measure {
 
-using Point = MMPoint3d<double>;
+using FeaturePoint = MMPoint3d<double>;
 using CorvanCore::MeasurementUpdateRecord;
 
 namespace {
 
 // ---- coordinates, records and texts
 
-Point FeatureMapped(const ICoordinateSystem* system, const Point& p)
+FeaturePoint FeatureMapped(const ICoordinateSystem* system, const FeaturePoint& p)
 {
     if (!system)
         return p;
-    Point out;
+    FeaturePoint out;
     system->TransformPoint(out, p);
     return out;
 }
@@ -54,7 +54,7 @@ int32_t FeatureTruncated(double v)
     return int32_t(v);
 }
 
-void FeatureFillPoint(int32_t out[3], const Point& p)
+void FeatureFillPoint(int32_t out[3], const FeaturePoint& p)
 {
     out[0] = FeatureTruncated(p.x);
     out[1] = FeatureTruncated(p.y);
@@ -67,12 +67,12 @@ void FeatureWriteDoubles(MFile& file, std::initializer_list<double> values)
         file.WRITE(&v, 1);
 }
 
-void FeatureWritePoint(MFile& file, const Point& p)
+void FeatureWritePoint(MFile& file, const FeaturePoint& p)
 {
     FeatureWriteDoubles(file, {p.x, p.y, p.z});
 }
 
-Point FeatureReadPoint(MFile& file)
+FeaturePoint FeatureReadPoint(MFile& file)
 {
     double v[3] = {0, 0, 0};
     file.READ(v, 3);
@@ -86,7 +86,7 @@ double FeatureReadDouble(MFile& file)
     return v;
 }
 
-void FeatureSavePoint(CorvanCore::UndoStreamOut& stream, const Point& p)
+void FeatureSavePoint(CorvanCore::UndoStreamOut& stream, const FeaturePoint& p)
 {
     const double v[3] = {p.x, p.y, p.z};
     stream.WriteDoubles(v, 3);
@@ -97,7 +97,7 @@ void FeatureSaveDouble(CorvanCore::UndoStreamOut& stream, double v)
     stream.WriteDoubles(&v, 1);
 }
 
-void FeatureLoadPoint(CorvanCore::UndoStreamIn& stream, Point& p)
+void FeatureLoadPoint(CorvanCore::UndoStreamIn& stream, FeaturePoint& p)
 {
     double v[3] = {p.x, p.y, p.z};
     if (stream.ReadDoubles(v, 3))
@@ -111,7 +111,7 @@ void FeatureLoadDouble(CorvanCore::UndoStreamIn& stream, double& v)
 
 // Numbers in the writer's double form (17 significant digits), a point's three one blank
 // apart.
-bool FeatureWritePointElement(MSAXWriter& writer, const wchar_t* tag, const Point& p)
+bool FeatureWritePointElement(MSAXWriter& writer, const wchar_t* tag, const FeaturePoint& p)
 {
     std::wstring text;
     for (int i = 0; i < 3; ++i) {
@@ -131,7 +131,7 @@ bool FeatureWriteNumberElement(MSAXWriter& writer, const wchar_t* tag, double v)
     return writer.WriteValue(tag, v, 17, false);
 }
 
-bool FeatureReadPointElement(MSAXReader& reader, Point& p)
+bool FeatureReadPointElement(MSAXReader& reader, FeaturePoint& p)
 {
     double v[3];
     if (!reader.ReadValue(v))
@@ -156,18 +156,18 @@ public:
         }
     }
 
-    void Position(Point& p) const
+    void Position(FeaturePoint& p) const
     {
         switch (m_code) {
-        case kFeatureTranslated: p = p + Point(m_data.values[0], m_data.values[1], m_data.values[2]); break;
+        case kFeatureTranslated: p = p + FeaturePoint(m_data.values[0], m_data.values[1], m_data.values[2]); break;
         case kFeatureTransformed:
         case kFeatureMirrored: {
-            const Point in = p;
+            const FeaturePoint in = p;
             m_data.transform.Transform(p, in, false);
             break;
         }
         case kFeatureScaled: {
-            Point local;
+            FeaturePoint local;
             m_working.InverseTransform(local, p, false);
             for (int axis = 0; axis < 3; ++axis)
                 local[axis] = m_data.values[axis] + (local[axis] - m_data.values[axis]) * m_data.factors[axis];
@@ -178,21 +178,21 @@ public:
         }
     }
     // Directions turn with general transforms and mirrorings only.
-    void Direction(Point& d) const
+    void Direction(FeaturePoint& d) const
     {
         if (m_code == kFeatureTransformed || m_code == kFeatureMirrored) {
-            const Point in = d;
+            const FeaturePoint in = d;
             m_data.transform.Transform(d, in, true);
         }
     }
     // A plane's normal under the mirroring: the plane's own image (the inverse transpose).
-    void PlaneNormal(Point& n) const
+    void PlaneNormal(FeaturePoint& n) const
     {
         if (m_code == kFeatureTransformed) {
             Direction(n);
         } else if (m_code == kFeatureMirrored) {
             const double* inv = m_data.transform.inverse;
-            const Point in = n;
+            const FeaturePoint in = n;
             for (int i = 0; i < 3; ++i)
                 n[i] = inv[0 * 4 + i] * in.x + inv[1 * 4 + i] * in.y + inv[2 * 4 + i] * in.z;
         }
@@ -213,9 +213,9 @@ private:
 
 // ---- drawing
 
-POINT FeatureScreen(const ICoordinateSystem& system, const Point& p)
+POINT FeatureScreen(const ICoordinateSystem& system, const FeaturePoint& p)
 {
-    Point out;
+    FeaturePoint out;
     system.TransformPoint(out, p);
     return POINT{LONG(FeatureTruncated(out.x)), LONG(FeatureTruncated(out.y))};
 }
@@ -229,7 +229,7 @@ void FeatureDrawCross(HDC dc, POINT at)
     LineTo(dc, at.x, at.y + 10);
 }
 
-void FeatureDrawSegment(HDC dc, const ICoordinateSystem& system, const Point& a, const Point& b)
+void FeatureDrawSegment(HDC dc, const ICoordinateSystem& system, const FeaturePoint& a, const FeaturePoint& b)
 {
     const POINT s = FeatureScreen(system, a), e = FeatureScreen(system, b);
     MoveToEx(dc, s.x, s.y, nullptr);
@@ -238,11 +238,11 @@ void FeatureDrawSegment(HDC dc, const ICoordinateSystem& system, const Point& a,
 
 void FeatureDrawArc(HDC dc, const ICoordinateSystem& system, const MMArc& arc)
 {
-    std::vector<Point> points;
+    std::vector<FeaturePoint> points;
     arc.Tessellate(points, 1.0);
     std::vector<POINT> screen;
     screen.reserve(points.size());
-    for (const Point& p : points)
+    for (const FeaturePoint& p : points)
         screen.push_back(FeatureScreen(system, p));
     if (screen.size() >= 2)
         Polyline(dc, screen.data(), int(screen.size()));
@@ -251,7 +251,7 @@ void FeatureDrawArc(HDC dc, const ICoordinateSystem& system, const MMArc& arc)
 // A full circle; it starts where the arc's own construction puts a circle's start, which
 // lies on the circle whatever the normal (a fixed start point would fall onto the centre
 // for some normals and centres).
-void FeatureDrawCircle(HDC dc, const ICoordinateSystem& system, const Point& centre, const Point& normal, double radius)
+void FeatureDrawCircle(HDC dc, const ICoordinateSystem& system, const FeaturePoint& centre, const FeaturePoint& normal, double radius)
 {
     MMArc circle;
     circle.Set(centre, normal, radius);
@@ -337,7 +337,7 @@ UILayer::ITreeItem* IMeasurementFeature::CreateTreeItem()
 
 // ======================================================================== point
 
-Point RPMeasurementPoint::GetPoint(const ICoordinateSystem* system) const
+FeaturePoint RPMeasurementPoint::GetPoint(const ICoordinateSystem* system) const
 {
     return FeatureMapped(system, m_point);
 }
@@ -398,12 +398,12 @@ void RPMeasurementPoint::LoadGeometry(CorvanCore::UndoStreamIn& stream)
 
 // ======================================================================== line
 
-Point RPMeasurementLine::GetFirstPoint(const ICoordinateSystem* system) const
+FeaturePoint RPMeasurementLine::GetFirstPoint(const ICoordinateSystem* system) const
 {
     return FeatureMapped(system, m_line.A);
 }
 
-Point RPMeasurementLine::GetSecondPoint(const ICoordinateSystem* system) const
+FeaturePoint RPMeasurementLine::GetSecondPoint(const ICoordinateSystem* system) const
 {
     return FeatureMapped(system, m_line.B);
 }
@@ -477,28 +477,28 @@ void RPMeasurementLine::LoadGeometry(CorvanCore::UndoStreamIn& stream)
 
 // ======================================================================== plane
 
-Point RPMeasurementPlane::GetPoint(const ICoordinateSystem* system) const
+FeaturePoint RPMeasurementPlane::GetPoint(const ICoordinateSystem* system) const
 {
     return FeatureMapped(system, m_plane.point);
 }
 
-Point RPMeasurementPlane::GetNormal(const ICoordinateSystem* system) const
+FeaturePoint RPMeasurementPlane::GetNormal(const ICoordinateSystem* system) const
 {
     return FeatureMapped(system, m_plane.normal);
 }
 
-Point RPMeasurementPlane::GetFirstAxis() const
+FeaturePoint RPMeasurementPlane::GetFirstAxis() const
 {
-    Point axis;
+    FeaturePoint axis;
     PerpendicularVector(m_plane.normal, axis);
     return axis;
 }
 
-Point RPMeasurementPlane::GetSecondAxis() const
+FeaturePoint RPMeasurementPlane::GetSecondAxis() const
 {
-    Point axis = Cross(m_plane.normal, GetFirstAxis());
+    FeaturePoint axis = Cross(m_plane.normal, GetFirstAxis());
     // Without a normal the first axis is x: the second is y.
-    return NormalizeVector(axis) ? axis : Point(0, 1, 0);
+    return NormalizeVector(axis) ? axis : FeaturePoint(0, 1, 0);
 }
 
 bool RPMeasurementPlane::IsSameFeature(const IMeasurementFeature& other) const
@@ -566,12 +566,12 @@ void RPMeasurementPlane::LoadGeometry(CorvanCore::UndoStreamIn& stream)
 
 // ======================================================================== arc
 
-Point RPMeasurementArc::GetPoint(const ICoordinateSystem* system) const
+FeaturePoint RPMeasurementArc::GetPoint(const ICoordinateSystem* system) const
 {
     return FeatureMapped(system, m_arc.centre);
 }
 
-Point RPMeasurementArc::GetCentre(const ICoordinateSystem* system) const
+FeaturePoint RPMeasurementArc::GetCentre(const ICoordinateSystem* system) const
 {
     return FeatureMapped(system, m_arc.centre);
 }
@@ -580,8 +580,8 @@ double RPMeasurementArc::GetRadius(const ICoordinateSystem* system) const
 {
     if (!system)
         return m_arc.radius;
-    Point out;
-    system->TransformVector(out, Point(m_arc.radius, 0, 0));
+    FeaturePoint out;
+    system->TransformVector(out, FeaturePoint(m_arc.radius, 0, 0));
     return out.x;
 }
 
@@ -632,10 +632,10 @@ bool RPMeasurementArc::WriteBinary(MFile& file) const
 
 bool RPMeasurementArc::ReadBinary(MFile& file)
 {
-    const Point centre = FeatureReadPoint(file);
-    const Point normal = FeatureReadPoint(file);
-    const Point begin = FeatureReadPoint(file);
-    const Point end = FeatureReadPoint(file);
+    const FeaturePoint centre = FeatureReadPoint(file);
+    const FeaturePoint normal = FeatureReadPoint(file);
+    const FeaturePoint begin = FeatureReadPoint(file);
+    const FeaturePoint end = FeatureReadPoint(file);
     const double radius = FeatureReadDouble(file);
     m_arc.Set(centre, normal, radius);
     m_arc.start = begin;
@@ -657,7 +657,7 @@ bool RPMeasurementArc::ReadElement(const std::wstring& tag, MSAXReader& reader)
     if (tag == L"Radius")
         return reader.ReadValue(m_arc.radius);
     // Put on the circle as it stands when they are read; files write the circle first.
-    Point* end = tag == L"Begin" ? &m_arc.start : tag == L"End" ? &m_arc.end : nullptr;
+    FeaturePoint* end = tag == L"Begin" ? &m_arc.start : tag == L"End" ? &m_arc.end : nullptr;
     if (!end || !FeatureReadPointElement(reader, *end))
         return false;
     if (VectorLength(m_arc.normal) > 0.0)
@@ -695,36 +695,36 @@ void RPMeasurementArc::LoadGeometry(CorvanCore::UndoStreamIn& stream)
 
 // ======================================================================== cylinder
 
-Point RPMeasurementCylinder::GetFirstPoint(const ICoordinateSystem* system) const
+FeaturePoint RPMeasurementCylinder::GetFirstPoint(const ICoordinateSystem* system) const
 {
     return FeatureMapped(system, m_cylinder.axis.A);
 }
 
-Point RPMeasurementCylinder::GetSecondPoint(const ICoordinateSystem* system) const
+FeaturePoint RPMeasurementCylinder::GetSecondPoint(const ICoordinateSystem* system) const
 {
     return FeatureMapped(system, m_cylinder.axis.B);
 }
 
-Point RPMeasurementCylinder::GetCentre(const ICoordinateSystem* system) const
+FeaturePoint RPMeasurementCylinder::GetCentre(const ICoordinateSystem* system) const
 {
     return FeatureMapped(system, m_cylinder.axis.A);
 }
 
-Point RPMeasurementCylinder::GetAxis(const ICoordinateSystem* system) const
+FeaturePoint RPMeasurementCylinder::GetAxis(const ICoordinateSystem* system) const
 {
     return GetSecondPoint(system) - GetFirstPoint(system);
 }
 
-Point RPMeasurementCylinder::GetBegin() const
+FeaturePoint RPMeasurementCylinder::GetBegin() const
 {
-    Point across;
+    FeaturePoint across;
     PerpendicularVector(m_cylinder.axis.B - m_cylinder.axis.A, across);
     return m_cylinder.axis.A + across * m_cylinder.radius;
 }
 
 void RPMeasurementCylinder::DrawFeature(HDC dc, const ICoordinateSystem& system) const
 {
-    Point normal = m_cylinder.axis.B - m_cylinder.axis.A;
+    FeaturePoint normal = m_cylinder.axis.B - m_cylinder.axis.A;
     NormalizeVector(normal);
     FeatureDrawCircle(dc, system, m_cylinder.axis.A, normal, m_cylinder.radius);
     FeatureDrawCircle(dc, system, m_cylinder.axis.B, normal, m_cylinder.radius);
@@ -803,19 +803,19 @@ void RPMeasurementCylinder::LoadGeometry(CorvanCore::UndoStreamIn& stream)
 
 // ======================================================================== sphere
 
-Point RPMeasurementSphere::GetPoint(const ICoordinateSystem* system) const
+FeaturePoint RPMeasurementSphere::GetPoint(const ICoordinateSystem* system) const
 {
     return FeatureMapped(system, m_sphere.centre);
 }
 
-Point RPMeasurementSphere::GetCentre(const ICoordinateSystem* system) const
+FeaturePoint RPMeasurementSphere::GetCentre(const ICoordinateSystem* system) const
 {
     return FeatureMapped(system, m_sphere.centre);
 }
 
 void RPMeasurementSphere::DrawFeature(HDC dc, const ICoordinateSystem& system) const
 {
-    for (const Point& normal : {Point(1, 0, 0), Point(0, 1, 0), Point(0, 0, 1)})
+    for (const FeaturePoint& normal : {FeaturePoint(1, 0, 0), FeaturePoint(0, 1, 0), FeaturePoint(0, 0, 1)})
         FeatureDrawCircle(dc, system, m_sphere.centre, normal, m_sphere.radius);
 }
 
@@ -924,7 +924,7 @@ void RPMeasurementBoundingBox::LoadGeometry(CorvanCore::UndoStreamIn& stream)
 
 std::vector<double> FeatureValues(const IMeasurementFeature& feature)
 {
-    const auto point = [](std::vector<double>& out, const Point& p) { out.insert(out.end(), {p.x, p.y, p.z}); };
+    const auto point = [](std::vector<double>& out, const FeaturePoint& p) { out.insert(out.end(), {p.x, p.y, p.z}); };
     std::vector<double> out;
     if (const auto* f = dynamic_cast<const RPMeasurementPoint*>(&feature)) {
         point(out, f->GetPoint());
@@ -957,7 +957,7 @@ std::vector<double> FeatureValues(const IMeasurementFeature& feature)
 IMeasurementFeature* MakeFeature(FeatureKind kind, const std::vector<double>& values)
 {
     const auto at = [&values](size_t i) { return i < values.size() ? values[i] : 0.0; };
-    const auto point = [&at](size_t i) { return Point(at(i), at(i + 1), at(i + 2)); };
+    const auto point = [&at](size_t i) { return FeaturePoint(at(i), at(i + 1), at(i + 2)); };
     switch (kind) {
     case FeatureKind::Point: return new RPMeasurementPoint(point(0));
     case FeatureKind::Line: {
