@@ -3,41 +3,15 @@
 #include "kernel/geometry/VectorMath.h"
 #include "kernel/geometry/transforms/MMFloatTransform.h"
 
+#include "FloatTurnsTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace
-{
-using P = MMPoint3d<double>;
-
-P Apply(const MMFloatTransform& t, const P& p)
-{
-    P r;
-    for (int i = 0; i < 3; ++i)
-        r[i] = t.linear[i][0] * p.x + t.linear[i][1] * p.y + t.linear[i][2] * p.z + t.translation[i];
-    return r;
-}
-
-void ExpectNear(const P& a, const P& b, double tol = 1e-6)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
-
-// linear . inverseLinear is the identity, and linear is a rotation.
-void ExpectRotationWithInverse(const MMFloatTransform& t, double tol = 1e-6)
-{
-    float product[3][3];
-    MultiplyMatrixF(product, t.linear, t.inverseLinear);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            EXPECT_NEAR(product[i][j], i == j ? 1.0 : 0.0, tol);
-            EXPECT_NEAR(t.linear[i][j], t.inverseLinear[j][i], tol);
-        }
-}
-} // namespace
+using floatturnstest::P;
+using floatturnstest::ExpectNear;
+using floatturnstest::ExpectRotationWithInverse;
 
 TEST(CoordinateFrame, TransformRebuildsAxesAsColumnsAndRows)
 {
