@@ -153,10 +153,11 @@ bool ApplyParameter(const IDynamicParameter& parameter, T& target)
     return true;
 }
 
-template <class T>
-bool ApplyParameter(const IDynamicParameter& parameter, std::vector<T>& target)
+// Each accepted call adds exactly one element at the end.
+template <class Sequence>
+bool AppendParameter(const IDynamicParameter& parameter, Sequence& target)
 {
-    T value{};
+    typename Sequence::value_type value{};
     if (!CastParameter(parameter, value, true))
         return false;
     target.push_back(value);
@@ -164,13 +165,15 @@ bool ApplyParameter(const IDynamicParameter& parameter, std::vector<T>& target)
 }
 
 template <class T>
+bool ApplyParameter(const IDynamicParameter& parameter, std::vector<T>& target)
+{
+    return AppendParameter(parameter, target);
+}
+
+template <class T>
 bool ApplyParameter(const IDynamicParameter& parameter, std::list<T>& target)
 {
-    T value{};
-    if (!CastParameter(parameter, value, true))
-        return false;
-    target.push_back(value);
-    return true;
+    return AppendParameter(parameter, target);
 }
 
 // " (default = " the value ")": bool as true or false, char as itself, the other numbers
