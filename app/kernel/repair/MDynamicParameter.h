@@ -3,7 +3,9 @@
 // and a testable operator behind one interface, shown and set as text. A parameter carries
 // its name and its value, nothing else; its type is known only through a run-time down-cast
 // to MDynamicParameter<T> of the exact T.
+#include <istream>
 #include <locale>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -29,11 +31,22 @@ protected:
     std::wstring m_name;
 };
 
+// The readable name of a value type that has no text form ("class X"): such a parameter
+// writes the name and ": Undefined". A value type without a wide-stream inserter needs one.
+template <class T>
+struct DynamicParameterTypeName;
+
 namespace dynamic_parameter_detail {
 
-// Types that text cannot be read into: characters are only written.
 template <class T>
-constexpr bool kReadable = !std::is_same_v<T, char> && !std::is_same_v<T, signed char> &&
+concept WideWritable = requires(std::wostream& out, const T& value) { out << value; };
+template <class T>
+concept WideReadable = requires(std::wistream& in, T& value) { in >> value; };
+
+// Types that text cannot be read into: characters are only written, and a type without a
+// wide-stream extractor is never read.
+template <class T>
+constexpr bool kReadable = WideReadable<T> && !std::is_same_v<T, char> && !std::is_same_v<T, signed char> &&
                            !std::is_same_v<T, unsigned char>;
 
 // The stream precision of each type: its decimal digits plus one (bool 1, characters 3,
@@ -93,8 +106,10 @@ std::wstring Write(const T& value)
         out << wchar_t(static_cast<unsigned char>(value));
     else if constexpr (std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char>)
         out << int(value);
-    else
+    else if constexpr (WideWritable<T>)
         out << value;
+    else
+        out << DynamicParameterTypeName<T>::value << L": Undefined";
     return out.str();
 }
 
