@@ -21,6 +21,20 @@ std::wostream& WriteHandle(std::wostream& out, const Handle& handle, const wchar
     return out;
 }
 
+// A contour or border that is a feature curve (set) shows its name, any other its address.
+template <class Named, class Handle>
+std::wostream& WriteNamedOrAddress(std::wostream& out, const Handle& handle, const wchar_t* namedPrefix,
+                                   const wchar_t* plainPrefix)
+{
+    const Handle copy(handle);
+    const auto* object = copy.Get();
+    if (const auto* named = dynamic_cast<const Named*>(object))
+        return out << namedPrefix << L": " << named->GetName();
+    if (object)
+        return out << plainPrefix << L": " << static_cast<const void*>(object);
+    return out << plainPrefix << L": Invalid handle";
+}
+
 } // namespace
 
 std::wostream& operator<<(std::wostream& out, const MStlBaseHandle& handle)
@@ -40,24 +54,12 @@ std::wostream& operator<<(std::wostream& out, const MStlFeatureHandle& handle)
 
 std::wostream& operator<<(std::wostream& out, const MStlContourHandle& handle)
 {
-    const MStlContourHandle copy(handle);
-    const MStlSurfaceBorderContour* contour = copy.Get();
-    if (const auto* curve = dynamic_cast<const MStlFeatureItemCurve*>(contour))
-        return out << L"Curve: " << curve->GetName();
-    if (contour)
-        return out << L"Contour: " << static_cast<const void*>(contour);
-    return out << L"Contour: Invalid handle";
+    return WriteNamedOrAddress<MStlFeatureItemCurve>(out, handle, L"Curve", L"Contour");
 }
 
 std::wostream& operator<<(std::wostream& out, const MStlBorderHandle& handle)
 {
-    const MStlBorderHandle copy(handle);
-    const MStlSurfaceBorder* border = copy.Get();
-    if (const auto* set = dynamic_cast<const MStlFeatureItemCurveSet*>(border))
-        return out << L"CurveSet: " << set->GetName();
-    if (border)
-        return out << L"Border: " << static_cast<const void*>(border);
-    return out << L"Border: Invalid handle";
+    return WriteNamedOrAddress<MStlFeatureItemCurveSet>(out, handle, L"CurveSet", L"Border");
 }
 
 std::wostream& operator<<(std::wostream& out, const MMPoint3d<double>& point)
