@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace
 {
@@ -606,4 +607,78 @@ TEST(AlignSolver, DirectionFromAngles)
         EXPECT_NEAR(DotProduct(x, c.a), std::clamp(c.c1, -1.0, 1.0), 1e-6) << c.what;
         EXPECT_NEAR(DotProduct(x, c.b), std::clamp(c.c2, -1.0, 1.0), 1e-6) << c.what;
     }
+}
+
+TEST(AlignSolver, RandomSequencesStaySound)
+{
+    // Any sequence of instructions: results 0 to 2, finite rigid motions, freedoms that
+    // never grow, and every met position-only instruction met where the part ends up
+    // after it.
+    std::mt19937 random(20261230);
+    std::uniform_real_distribution<double> coordinate(-50.0, 50.0);
+    std::uniform_int_distribution<int> kindIndex(0, 5), operation(0, 5), small(0, 3);
+    const uint32_t kinds[6] = {1, 2, 3, 4, 6, 7};
+    const auto randomPoint = [&] { return P(coordinate(random), coordinate(random), coordinate(random)); };
+    const auto randomDirection = [&] {
+        // Sometimes an axis, so that parallel and coincident cases come up.
+        if (small(random) == 0)
+            return P(0, 0, 1);
+        return Unit(randomPoint());
+    };
+    const auto entity = [&](uint32_t kind) -> std::unique_ptr<MAlignEntityBase> {
+        switch (kind) {
+        case 1: return std::make_unique<MAlignPoint>(randomPoint());
+        case 2: return std::make_unique<MAlignLine>(randomPoint(), randomDirection());
+        case 3: return std::make_unique<MAlignCircle>(randomPoint(), randomDirection());
+        case 4: return std::make_unique<MAlignPlane>(randomPoint(), randomDirection());
+        case 6: return std::make_unique<MAlignCylinder>(randomPoint(), randomDirection());
+        default: return std::make_unique<MAlignSphere>(randomPoint());
+        }
+    };
+    int counts[3] = {0, 0, 0};
+    for (int sequence = 0; sequence < 300; ++sequence) {
+        MAlignSolver solver;
+        for (int step = 0; step < 7; ++step) {
+            const uint16_t ft = solver.State().translationFreedom, fr = solver.State().rotationFreedom;
+            const MMFloatTransform before = solver.State().motion;
+            const uint32_t op = uint32_t(operation(random));
+            MAlignInstruction instruction(entity(kinds[kindIndex(random)]), entity(kinds[kindIndex(random)]), op);
+            const P movingPoint = instruction.moving->point;
+            const P fixedPoint = instruction.fixed->point, fixedDirection = instruction.fixed->SolverDirection();
+            const MAlignClasses classes =
+                ConstraintClasses(instruction.moving->kind, instruction.fixed->kind, instruction.operation.kind);
+            const bool partial = small(random) == 0;
+            const int result = solver.AddInstruction(instruction, partial);
+            SCOPED_TRACE(testing::Message() << "sequence " << sequence << " step " << step);
+            ASSERT_GE(result, 0);
+            ASSERT_LE(result, 2);
+            ++counts[result];
+            ASSERT_TRUE(IsFinite(instruction.motion));
+            ASSERT_TRUE(IsFinite(solver.State().motion));
+            EXPECT_LE(solver.State().translationFreedom, ft);
+            EXPECT_LE(solver.State().rotationFreedom, fr);
+            float product[3][3];
+            MultiplyMatrixF(product, solver.State().motion.linear, solver.State().motion.inverseLinear);
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    EXPECT_NEAR(product[i][j], i == j ? 1.0 : 0.0, 1e-4);
+            const bool committed = result == 2 || (result == 1 && partial);
+            if (!committed) {
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_EQ(solver.State().motion.translation[i], before.translation[i]);
+                continue;
+            }
+            // A point-on-point or point-on-plane instruction met in full holds afterwards.
+            if (result == 2 && classes.orientation == kAlignOrientationNone) {
+                const P moved = Apply(instruction.motion, movingPoint);
+                if (classes.position == kAlignOnPoint)
+                    ExpectNear(moved, fixedPoint, 1e-3);
+                else if (classes.position == kAlignOnPlane && VectorLength(fixedDirection) > 0.5)
+                    EXPECT_NEAR(PlaneHeight(moved, fixedPoint, fixedDirection), 0.0, 1e-2);
+            }
+        }
+    }
+    // The sequences reach every outcome often.
+    for (int r = 0; r < 3; ++r)
+        EXPECT_GT(counts[r], 100) << r;
 }
