@@ -16,6 +16,16 @@ bool NormalizeVector(MMPoint3d<double>& v)
     return true;
 }
 
+double ProjectPointOnPlane(const MMPoint3d<double>& o, const MMPoint3d<double>& x, const MMPoint3d<double>& n,
+                           MMPoint3d<double>& projected)
+{
+    MMPoint3d<double> u = n;
+    NormalizeVector(u);
+    const double s = DotProduct(u, x - o);
+    projected = x - u * s;
+    return s;
+}
+
 void NormalizeIfNonZero(MMPoint3d<double>& v)
 {
     v.Normalize();

@@ -44,6 +44,11 @@ inline double VectorLength2(const MMPoint3d<double>& v)
 // Divides v by its length; false, v unchanged, when the length is below 2^-26.
 bool NormalizeVector(MMPoint3d<double>& v);
 
+// The signed distance s = n.(x - o) of x from the plane through o with the normal n
+// (normalised here unless shorter than 2^-26, then taken as it is); projected = x - s n.
+double ProjectPointOnPlane(const MMPoint3d<double>& o, const MMPoint3d<double>& x, const MMPoint3d<double>& n,
+                           MMPoint3d<double>& projected);
+
 // Divides v by its length unless the length is exactly 0.
 void NormalizeIfNonZero(MMPoint3d<double>& v);
 

@@ -3,7 +3,9 @@
 // and a testable operator behind one interface, shown and set as text. A parameter carries
 // its name and its value, nothing else; its type is known only through a run-time down-cast
 // to MDynamicParameter<T> of the exact T.
+#include <istream>
 #include <locale>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -29,24 +31,69 @@ protected:
     std::wstring m_name;
 };
 
+// The readable name of a value type that has no text form ("class X"): such a parameter
+// writes the name and ": Undefined". A value type without a wide-stream inserter needs one.
+template <class T>
+struct DynamicParameterTypeName;
+
 namespace dynamic_parameter_detail {
 
-// Types that text cannot be read into: characters are only written.
 template <class T>
-constexpr bool kReadable = !std::is_same_v<T, char> && !std::is_same_v<T, signed char> &&
+concept WideWritable = requires(std::wostream& out, const T& value) { out << value; };
+template <class T>
+concept WideReadable = requires(std::wistream& in, T& value) { in >> value; };
+
+// Types that text cannot be read into: characters are only written, and a type without a
+// wide-stream extractor is never read.
+template <class T>
+constexpr bool kReadable = WideReadable<T> && !std::is_same_v<T, char> && !std::is_same_v<T, signed char> &&
                            !std::is_same_v<T, unsigned char>;
 
-// The significant digits written: only floating types show them.
+// The stream precision of each type: its decimal digits plus one (bool 1, characters 3,
+// short 5, int and long 10, float 7, double and long double 16). Only the floating types
+// show it. Fixed numbers, so that a platform's own limits change nothing.
 template <class T>
 constexpr std::streamsize Precision()
 {
-    if constexpr (std::is_same_v<T, float>)
+    if constexpr (std::is_same_v<T, bool>)
+        return 1;
+    else if constexpr (sizeof(T) == 1)
+        return 3;
+    else if constexpr (std::is_same_v<T, short> || std::is_same_v<T, unsigned short>)
+        return 5;
+    else if constexpr (std::is_same_v<T, float>)
         return 7;
     else if constexpr (std::is_floating_point_v<T>)
         return 16;
     else
-        return 6;
+        return 10;
 }
+
+// long and unsigned long are 32-bit parameters whatever the platform's long is: text is
+// read through a wider type and refused outside the 32-bit range. long double is a 64-bit
+// double parameter: it is read as a double.
+template <class T>
+struct ReadType {
+    using type = T;
+    static constexpr bool kChecked = false;
+};
+template <>
+struct ReadType<long> {
+    using type = long long;
+    static constexpr bool kChecked = true;
+    static constexpr long long kMin = -2147483647LL - 1, kMax = 2147483647LL;
+};
+template <>
+struct ReadType<unsigned long> {
+    using type = unsigned long long;
+    static constexpr bool kChecked = true;
+    static constexpr unsigned long long kMax = 4294967295ULL;
+};
+template <>
+struct ReadType<long double> {
+    using type = double;
+    static constexpr bool kChecked = false;
+};
 
 template <class T>
 std::wstring Write(const T& value)
@@ -59,8 +106,10 @@ std::wstring Write(const T& value)
         out << wchar_t(static_cast<unsigned char>(value));
     else if constexpr (std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char>)
         out << int(value);
-    else
+    else if constexpr (WideWritable<T>)
         out << value;
+    else
+        out << DynamicParameterTypeName<T>::value << L": Undefined";
     return out.str();
 }
 
@@ -89,11 +138,20 @@ public:
                 if (in.peek() == L'-')
                     return false;
             }
-            T value{};
+            using Read = dynamic_parameter_detail::ReadType<T>;
+            typename Read::type value{};
             in >> value;
             if (in.fail() || in.bad())
                 return false;
-            m_value = value;
+            if constexpr (Read::kChecked) {
+                if (value > Read::kMax)
+                    return false;
+                if constexpr (std::is_signed_v<typename Read::type>) {
+                    if (value < Read::kMin)
+                        return false;
+                }
+            }
+            m_value = static_cast<T>(value);
             return true;
         }
     }

@@ -58,6 +58,14 @@ double DistanceToLine3D(const MMPoint3d<double>& p, const MMPoint3d<double>& d, 
     return VectorLength(o - p);
 }
 
+double PointLineDistance(const MMPoint3d<double>& x, const MMPoint3d<double>& q, const MMPoint3d<double>& d)
+{
+    const MMPoint3d<double> v = x - q;
+    const double along = DotProduct(v, d);
+    const double squared = VectorLength2(v) - along * along;
+    return squared < geo::kZeroLength ? 0.0 : std::sqrt(squared);
+}
+
 double ProjectionParameter(const MMPoint3d<double>& p, const MMPoint3d<double>& d, const MMPoint3d<double>& o)
 {
     const double len = VectorLength(d);

@@ -9,6 +9,9 @@ double DistanceToDirection2D(const MMPoint2d<double>& d, const MMPoint2d<double>
 // Distance of p from the line through o along d.
 double DistanceToLine2D(const MMPoint2d<double>& p, const MMPoint2d<double>& d, const MMPoint2d<double>& o);
 double DistanceToLine3D(const MMPoint3d<double>& p, const MMPoint3d<double>& d, const MMPoint3d<double>& o);
+// Distance of x from the line through q with the unit direction d:
+// sqrt(|x - q|^2 - ((x - q).d)^2), 0 when the squared value is below 2^-26.
+double PointLineDistance(const MMPoint3d<double>& x, const MMPoint3d<double>& q, const MMPoint3d<double>& d);
 // ((p - o).d) / |d|^2, 0 for a (near) zero direction.
 double ProjectionParameter(const MMPoint3d<double>& p, const MMPoint3d<double>& d, const MMPoint3d<double>& o);
 // The foot of p on the line o + t d; true when 0 <= t <= 1. The outputs are

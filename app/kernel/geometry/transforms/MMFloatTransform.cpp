@@ -266,17 +266,26 @@ void MMFloatTransform::Conjugate(MMFloatTransform& out, const MMFloatTransform& 
     out = r;
 }
 
+namespace {
+// Three turns about coordinate axes, axes[0] applied first, about the centre; the inverse
+// from the negated turns in the reverse order.
+void SetAxisTurns(MMFloatTransform& t, const int axes[3], const float degrees[3], const float centre[3])
+{
+    t.SetIdentity();
+    for (int i = 0; i < 3; ++i)
+        RotateMatrixF(axes[i], t.linear, degrees[i]);
+    for (int i = 2; i >= 0; --i)
+        RotateMatrixF(axes[i], t.inverseLinear, -degrees[i]);
+    TurnAbout(t, centre);
+}
+} // namespace
+
 void MMFloatTransform::SetRotationZYX(float x, float y, float z, float cx, float cy, float cz)
 {
-    SetIdentity();
-    RotateMatrixF(2, linear, z);
-    RotateMatrixF(1, linear, y);
-    RotateMatrixF(0, linear, x);
-    RotateMatrixF(0, inverseLinear, -x);
-    RotateMatrixF(1, inverseLinear, -y);
-    RotateMatrixF(2, inverseLinear, -z);
+    const int axes[3] = {2, 1, 0};
+    const float degrees[3] = {z, y, x};
     const float c[3] = {cx, cy, cz};
-    TurnAbout(*this, c);
+    SetAxisTurns(*this, axes, degrees, c);
 }
 
 void MMFloatTransform::RotateZYX(float x, float y, float z)
@@ -295,11 +304,12 @@ void MMFloatTransform::RotateZYX(float x, float y, float z)
     MultiplyMatrixF(inverseLinear, inverseLinear, r);
 }
 
-void MMFloatTransform::SetRotationFromTo(const float from[3], const float to[3], const float centre[3])
+namespace {
+// The smallest rotation of u into v; false for a zero vector.
+bool RotationMatrixFromTo(MMPoint3d<double> u, MMPoint3d<double> v, double r[3][3])
 {
-    MMPoint3d<double> u(from[0], from[1], from[2]), v(to[0], to[1], to[2]);
     if (VectorLength(u) == 0.0 || VectorLength(v) == 0.0)
-        return;
+        return false;
     NormalizeIfNonZero(u);
     NormalizeIfNonZero(v);
     MMPoint3d<double> k = Cross(u, v);
@@ -308,13 +318,78 @@ void MMFloatTransform::SetRotationFromTo(const float from[3], const float to[3],
     else
         NormalizeIfNonZero(k);
     const MMPoint3d<double> vk = Cross(v, k), uk = Cross(u, k);
-    double r[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             r[i][j] = k[i] * k[j] + v[i] * u[j] + vk[i] * uk[j];
+    return true;
+}
+
+// Rodrigues' rotation by the angle (cos, sin) about the unit axis k.
+void AxisRotationMatrix(const MMPoint3d<double>& k, double cosT, double sinT, double r[3][3])
+{
+    const double g = 1.0 - cosT;
+    const double m[3][3] = {
+        {cosT + g * k.x * k.x, g * k.x * k.y - sinT * k.z, g * k.x * k.z + sinT * k.y},
+        {g * k.x * k.y + sinT * k.z, cosT + g * k.y * k.y, g * k.y * k.z - sinT * k.x},
+        {g * k.x * k.z - sinT * k.y, g * k.y * k.z + sinT * k.x, cosT + g * k.z * k.z},
+    };
+    std::memcpy(r, m, sizeof(m));
+}
+
+void TurnAboutDouble(MMFloatTransform& t, const MMPoint3d<double>& centre)
+{
+    const float c[3] = {static_cast<float>(centre.x), static_cast<float>(centre.y), static_cast<float>(centre.z)};
+    TurnAbout(t, c);
+}
+} // namespace
+
+void MMFloatTransform::SetRotationFromTo(const float from[3], const float to[3], const float centre[3])
+{
+    double r[3][3];
+    if (!RotationMatrixFromTo(MMPoint3d<double>(from[0], from[1], from[2]), MMPoint3d<double>(to[0], to[1], to[2]),
+                              r))
+        return;
     valid = true;
     StoreLinear(*this, r);
     TurnAbout(*this, centre);
+}
+
+bool MMFloatTransform::SetRotationFromDirections(const MMPoint3d<double>& from, const MMPoint3d<double>& to,
+                                                 const MMPoint3d<double>& centre)
+{
+    double r[3][3];
+    if (!RotationMatrixFromTo(from, to, r))
+        return false;
+    valid = true;
+    StoreLinear(*this, r);
+    TurnAboutDouble(*this, centre);
+    return true;
+}
+
+bool MMFloatTransform::SetRotationAboutAxis(const MMPoint3d<double>& centre, const MMPoint3d<double>& from,
+                                            const MMPoint3d<double>& to, const MMPoint3d<double>& axis)
+{
+    MMPoint3d<double> k = axis;
+    if (!NormalizeVector(k))
+        return false;
+    MMPoint3d<double> f = from - k * DotProduct(from, k), g = to - k * DotProduct(to, k);
+    if (!NormalizeVector(f) || !NormalizeVector(g))
+        return false;
+    // The angle from atan2, so that cos and sin stay a unit pair.
+    const double angle = std::atan2(DotProduct(k, Cross(f, g)), DotProduct(f, g));
+    double r[3][3];
+    AxisRotationMatrix(k, std::cos(angle), std::sin(angle), r);
+    valid = true;
+    StoreLinear(*this, r);
+    TurnAboutDouble(*this, centre);
+    return true;
+}
+
+void MMFloatTransform::SetRotationFromAngles(float x, float y, float z, const float centre[3])
+{
+    const int axes[3] = {0, 1, 2};
+    const float degrees[3] = {x, y, z};
+    SetAxisTurns(*this, axes, degrees, centre);
 }
 
 void MMFloatTransform::SetRotationFromTo(const float from[3], const float to[3], const float fallbackAxis[3],
@@ -331,12 +406,8 @@ void MMFloatTransform::SetRotationFromTo(const float from[3], const float to[3],
     if (VectorLength(k) == 0.0)
         k = MMPoint3d<double>(fallbackAxis[0], fallbackAxis[1], fallbackAxis[2]);
     NormalizeIfNonZero(k);
-    const double g = 1.0 - cosT;
-    const double r[3][3] = {
-        {cosT + g * k.x * k.x, g * k.x * k.y - sinT * k.z, g * k.x * k.z + sinT * k.y},
-        {g * k.x * k.y + sinT * k.z, cosT + g * k.y * k.y, g * k.y * k.z - sinT * k.x},
-        {g * k.x * k.z - sinT * k.y, g * k.y * k.z + sinT * k.x, cosT + g * k.z * k.z},
-    };
+    double r[3][3];
+    AxisRotationMatrix(k, cosT, sinT, r);
     valid = true;
     StoreLinear(*this, r);
     TurnAbout(*this, centre);

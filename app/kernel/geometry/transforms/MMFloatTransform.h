@@ -44,6 +44,19 @@ struct MMFloatTransform {
     void RotateZYX(float x, float y, float z);
     void SetRotationFromTo(const float from[3], const float to[3], const float centre[3]);
     void SetRotationFromTo(const float from[3], const float to[3], const float fallbackAxis[3], const float centre[3]);
+    // The smallest turn of `from` into `to` (about from x to; about a perpendicular of `from`
+    // when they are parallel or opposite) about the centre, built from the double vectors.
+    // False, the transform unchanged, when either vector has zero length.
+    bool SetRotationFromDirections(const MMPoint3d<double>& from, const MMPoint3d<double>& to,
+                                   const MMPoint3d<double>& centre);
+    // The turn about `axis` through the centre that takes `from` into `to`; only their parts
+    // perpendicular to the axis count. False, the transform unchanged, when the axis or one
+    // of those parts is shorter than 2^-26.
+    bool SetRotationAboutAxis(const MMPoint3d<double>& centre, const MMPoint3d<double>& from,
+                              const MMPoint3d<double>& to, const MMPoint3d<double>& axis);
+    // linear = Rz(z).Ry(y).Rx(x): about x first, then y, then z (degrees), turning about the
+    // centre; the inverse is built from the negated angles in the reverse order.
+    void SetRotationFromAngles(float x, float y, float z, const float centre[3]);
     // A uniform mapping of one pixel rectangle onto another, centre to centre.
     void SetWindowMapping(float left1, float top1, float right1, float bottom1, float left2, float top2, float right2,
                           float bottom2);

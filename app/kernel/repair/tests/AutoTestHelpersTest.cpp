@@ -99,6 +99,52 @@ TEST(MDynamicParameter, ReadingText)
     }
 }
 
+TEST(MDynamicParameter, IntegerRangesOfEachType)
+{
+    // long and unsigned long are 32-bit parameters here, whatever the platform's long is.
+    const struct {
+        const char* what;
+        std::unique_ptr<IDynamicParameter> parameter;
+        const wchar_t* text;
+        bool read;
+        const wchar_t* written; // after a successful read
+    } cases[] = {
+        {"short top", std::make_unique<MDynamicParameter<short>>(L"s", 0), L"32767", true, L"32767"},
+        {"short over", std::make_unique<MDynamicParameter<short>>(L"s", 0), L"32768", false, nullptr},
+        {"short bottom", std::make_unique<MDynamicParameter<short>>(L"s", 0), L"-32768", true, L"-32768"},
+        {"unsigned short top", std::make_unique<MDynamicParameter<unsigned short>>(L"u", 0), L"65535", true, L"65535"},
+        {"unsigned short over", std::make_unique<MDynamicParameter<unsigned short>>(L"u", 0), L"65536", false, nullptr},
+        {"int bottom", std::make_unique<MDynamicParameter<int>>(L"i", 0), L"-2147483648", true, L"-2147483648"},
+        {"int under", std::make_unique<MDynamicParameter<int>>(L"i", 0), L"-2147483649", false, nullptr},
+        {"unsigned int top", std::make_unique<MDynamicParameter<unsigned int>>(L"u", 0), L"4294967295", true,
+         L"4294967295"},
+        {"unsigned int over", std::make_unique<MDynamicParameter<unsigned int>>(L"u", 0), L"4294967296", false,
+         nullptr},
+        {"long top", std::make_unique<MDynamicParameter<long>>(L"l", 0), L"2147483647", true, L"2147483647"},
+        {"long over", std::make_unique<MDynamicParameter<long>>(L"l", 0), L"2147483648", false, nullptr},
+        {"long bottom", std::make_unique<MDynamicParameter<long>>(L"l", 0), L"-2147483648", true, L"-2147483648"},
+        {"long under", std::make_unique<MDynamicParameter<long>>(L"l", 0), L"-2147483649", false, nullptr},
+        {"long far over", std::make_unique<MDynamicParameter<long>>(L"l", 0), L"99999999999999999999", false,
+         nullptr},
+        {"unsigned long top", std::make_unique<MDynamicParameter<unsigned long>>(L"u", 0), L"4294967295", true,
+         L"4294967295"},
+        {"unsigned long over", std::make_unique<MDynamicParameter<unsigned long>>(L"u", 0), L"4294967296", false,
+         nullptr},
+        {"long double", std::make_unique<MDynamicParameter<long double>>(L"x", 0), L"0.1", true, L"0.1"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring before = c.parameter->ToString();
+        EXPECT_EQ(c.parameter->FromString(c.text), c.read) << c.what;
+        EXPECT_EQ(c.parameter->ToString(), c.read ? std::wstring(c.written) : before) << c.what;
+    }
+    // long stays a type of its own: a long parameter is not an int one.
+    std::unique_ptr<IDynamicParameter> l(new MDynamicParameter<long>(L"l", 1));
+    EXPECT_EQ(dynamic_cast<MDynamicParameter<int>*>(l.get()), nullptr);
+    EXPECT_NE(dynamic_cast<MDynamicParameter<long>*>(l.get()), nullptr);
+    // long double writes sixteen significant digits, as a double does.
+    EXPECT_EQ(MDynamicParameter<long double>(L"x", 1.0L / 3.0L).ToString(), L"0.3333333333333333");
+}
+
 TEST(MDynamicParameter, CloneIsIndependentAndTheInterfaceReadsNothing)
 {
     auto* first = new MDynamicParameter<int>(L"count", 3);
