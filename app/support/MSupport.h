@@ -13,6 +13,7 @@
 #include "machines/support/SupportParameters.h"
 #include "support/MSupportSurface.h"
 
+class M2DSlice;
 class MStlBase;
 class MSupport;
 class ObstacleCache;
@@ -89,6 +90,12 @@ public:
                                  int32_t& zmax) const;
     void ExtendBoxBySupportMeshes(int32_t& xmin, int32_t& ymin, int32_t& zmin, int32_t& xmax, int32_t& ymax,
                                   int32_t& zmax) const;
+    // The cross-section at z appended to the slices, surface after surface: into `first`
+    // the pieces of the planes, then of the gussets, then the open mesh items; into `second`
+    // the closed items, the volume and the thickness item. Either may be null. Planes
+    // without material at z add no block. Only reads the structure (no cache is filled),
+    // so readers of finished slices may run beside it.
+    void SliceAt(int32_t z, M2DSlice* first, M2DSlice* second) const;
     bool ComputeHasWallSupport() const;
     bool ComputeHasVolumeSupport() const;
     // The support flags of every triangle of the mesh; the number of triangles.

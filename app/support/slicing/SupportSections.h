@@ -1,0 +1,54 @@
+#pragma once
+// The cross-section of a support structure at one height, as additions to a 2D slice: the
+// line pieces of the support planes and gussets that have material at the height, and the
+// sections of the support mesh items. Everything added carries vector type 1 with the
+// support flag.
+#include <cstdint>
+#include "kernel/mesh/containers/DList.h"
+
+class M2DSlice;
+class M2DSliceVectorTypeInfo;
+class MSupportSurface;
+class SupportPlane;
+
+// One piece of a plane at a height: from start to end along the plane, as fractions of
+// its length (start <= end).
+struct MSupportSliceSegment {
+    float start = 0.0f;
+    float end = 0.0f;
+};
+
+// The pieces of one plane at one height, ordered by start; equal starts keep the order in
+// which they came.
+using SupportSliceSegments = S_LIST<MSupportSliceSegment>;
+
+// The list's order: -1 when the node starts after the new segment, else 1 (never 0, so a
+// new segment goes behind every node with the same start).
+int CompareSliceSegments(const MSupportSliceSegment* segment, const SLIST_ELEMENT<MSupportSliceSegment>* node);
+
+struct PlaneSectionContext {
+    const SupportPlane* plane = nullptr;
+    int32_t z = 0;
+    // Gussets lean: their pieces are shifted back along the plane by the slope.
+    bool slopeCorrection = false;
+    SupportSliceSegments* segments = nullptr;
+};
+
+// The vector type of every support section: type 1 with the support flag.
+M2DSliceVectorTypeInfo SupportSectionVectorType();
+
+// The segment list emptied and filled with the plane's pieces at the height; a gusset
+// (slope correction) whose slope gives no finite shift has none.
+void SectionSupportPlane(PlaneSectionContext& context);
+// One new block of support vectors behind the slice's blocks, a vector per piece from its
+// start to its end at the height, the plane's angulation applied (an empty block when
+// there are no pieces).
+void AddSectionVectors(const PlaneSectionContext& context, M2DSlice& slice);
+
+// The surface's open mesh items (their raw mesh has an open border), in order, sliced at
+// the height into the slice as chains of vectors; items whose mesh lies wholly above or
+// below the height add nothing.
+void SliceOpenSupportMeshes(int32_t z, const MSupportSurface& surface, M2DSlice& slice);
+// The surface's closed mesh items, in order, then its volume item and its thickness item,
+// sliced at the height into the slice as contours.
+void SliceClosedSupportMeshes(const MSupportSurface& surface, int32_t z, M2DSlice& slice);
