@@ -4,6 +4,7 @@
 #include <cmath>
 #include "support/MSupportSurface.h"
 #include "support/SupportPlane.h"
+#include "support/surface/SurfaceRegions.h"
 
 namespace {
 
@@ -28,14 +29,7 @@ void MoveContourToFront(MStlBorder& border, MStlBorderContour* c)
     if (border.head == c)
         return;
     border.UnlinkContour(c);
-    c->previous = nullptr;
-    c->next = border.head;
-    if (border.head)
-        border.head->previous = c;
-    else
-        border.tail = c;
-    border.head = c;
-    ++border.contourCount;
+    LinkContourFirst(border, c);
 }
 
 } // namespace
