@@ -1,0 +1,62 @@
+#include "support/meshes/OverhangRegions.h"
+
+#include <cmath>
+#include <vector>
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/elements/MStlScratchClaim.h"
+#include "kernel/mesh/tracking/MStlStorageState.h"
+
+namespace {
+
+constexpr uint8_t kOverhangVisited = 1;
+
+// The one other triangle on edge k of t when the edge is manifold and runs the other way
+// there; else null.
+MStlTriangle* OverhangEdgeNeighbour(const MStlTriangle* t, int k)
+{
+    MStlTriangle* any = nullptr;
+    if (CountEdgeNeighbours(t, k, any, false) != 1)
+        return nullptr;
+    MStlTriangle* opposite = nullptr;
+    if (CountEdgeNeighbours(t, k, opposite, true) != 1)
+        return nullptr;
+    return opposite;
+}
+
+} // namespace
+
+int CountOverhangRegions(MStlBase& mesh, float angle)
+{
+    if (std::isnan(angle) || mesh.GetStorageState() != MStlStorageState::Standard)
+        return -1;
+    const double limit = -std::cos(double(angle) * 3.141592653589793 / 180.0);
+    const auto overhang = [limit](const MStlTriangle* t) { return double(t->normal[2]) < limit; };
+    if (!mesh.GetKeepFans())
+        mesh.SetKeepFans(true);
+    MStlScratchClaim claim(&mesh, MStlScratch::TriangleByte, "CountOverhangRegions");
+    mesh.ForEachTriangle([](MStlTriangle* t) { t->attributes[3] = 0; });
+    // One breadth-first queue for all regions: entries before `next` are done.
+    std::vector<MStlTriangle*> queue;
+    int count = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* seed) {
+        if (seed->attributes[3] == kOverhangVisited || !overhang(seed))
+            return;
+        ++count;
+        seed->attributes[3] = kOverhangVisited;
+        queue.clear();
+        queue.push_back(seed);
+        for (size_t next = 0; next < queue.size(); ++next) {
+            const MStlTriangle* u = queue[next];
+            for (int k = 0; k < 3; ++k) {
+                MStlTriangle* n = OverhangEdgeNeighbour(u, k);
+                if (n && n->attributes[3] != kOverhangVisited && overhang(n)) {
+                    n->attributes[3] = kOverhangVisited;
+                    queue.push_back(n);
+                }
+            }
+        }
+    });
+    return count;
+}
