@@ -93,8 +93,9 @@ public:
     // The cross-section at z appended to the slices, surface after surface: into `first`
     // the pieces of the planes, then of the gussets, then the open mesh items; into `second`
     // the closed items, the volume and the thickness item. Either may be null. Planes
-    // without material at z add no block. Only reads the structure (no cache is filled),
-    // so readers of finished slices may run beside it.
+    // without material at z add no block. Reads the structure and fills none of its
+    // caches; each mesh item keeps only its own slicer for the next layer. Readers of
+    // finished slices may run beside it; two cuts of one support may not.
     void SliceAt(int32_t z, M2DSlice* first, M2DSlice* second) const;
     bool ComputeHasWallSupport() const;
     bool ComputeHasVolumeSupport() const;

@@ -2,7 +2,6 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "slicing/layers/M2DSlice.h"
-#include "slicing/slicer/MStlBaseOperatorCreateSlice.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportStlSet.h"
 #include "support/slicing/SupportSections.h"
@@ -17,7 +16,7 @@ bool SupportItemIsOpen(const SupportStlItem& item)
 
 // The item's current mesh at z into the slice: open items as chains of vectors, closed
 // ones as contours. A mesh whose box misses z has nothing to give and is not set up.
-void SliceSupportItem(const SupportStlItem& item, int32_t z, bool open, M2DSlice& slice)
+void SliceSupportItem(SupportStlItem& item, int32_t z, bool open, M2DSlice& slice)
 {
     MStlBase* mesh = item.CurrentMesh();
     if (!mesh || mesh->CountTriangles() == 0)
@@ -25,14 +24,22 @@ void SliceSupportItem(const SupportStlItem& item, int32_t z, bool open, M2DSlice
     const double low = mesh->GetBoundingBoxMinZ(), high = mesh->GetBoundingBoxMaxZ();
     if (!(low <= double(z) && double(z) <= high))
         return;
-    MStlBaseOperatorCreateSlice cut;
-    cut.mesh = mesh;
+    std::unique_ptr<SupportItemSlicer>& kept = item.slicer;
+    if (!kept || kept->cut.mesh != mesh || kept->cut.asVectors != open || !kept->alive.IsRegistered() ||
+        z < kept->lastZ) {
+        kept = std::make_unique<SupportItemSlicer>();
+        kept->alive.RegisterCacheSlot(&mesh->GetTracker(TrackGeometry), L"Support item slicer");
+        kept->cut.mesh = mesh;
+        kept->cut.vectorType = SupportSectionVectorType();
+        kept->cut.asVectors = open;
+    }
+    MStlBaseOperatorCreateSlice& cut = kept->cut;
     cut.target = &slice;
-    cut.vectorType = SupportSectionVectorType();
     // z as the layer's bottom with no thickness: lower, upper and reported heights are z.
     cut.layerZRange = M2DSliceZRange(z, 0, 2, 1);
-    cut.asVectors = open;
     cut.Run(false);
+    cut.target = nullptr;
+    kept->lastZ = z;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The pieces of a support plane (or gusset) at a height and their vectors in a slice.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include "slicing/layers/M2DSlice.h"
 #include "support/PlaneProfile.h"
 #include "support/SupportPlane.h"
@@ -55,11 +56,36 @@ bool SpanSectionEnds(const ProfileSpan& s, float z, float& a, float& b)
 
 } // namespace
 
+namespace {
+
+// Where InsertSorted would put it: a piece starting at or after the last one goes at the
+// tail (the usual case, spans come in order along the plane) without the bucket index,
+// which is made only for the first piece out of order, from the pieces listed so far.
+void InsertSectionPiece(SupportSliceSegments& list, const MSupportSliceSegment& piece)
+{
+    if (!list.compare && (!list.tail || list.tail->value.start <= piece.start)) {
+        list.AddTail(piece);
+        return;
+    }
+    if (!list.compare) {
+        std::vector<MSupportSliceSegment> listed;
+        listed.reserve(size_t(list.count));
+        for (const auto* n = list.head; n; n = n->next)
+            listed.push_back(n->value);
+        list.Clear();
+        list.EnableSortedIndex(&CompareSliceSegments);
+        for (const MSupportSliceSegment& s : listed)
+            list.InsertSorted(s);
+    }
+    list.InsertSorted(piece);
+}
+
+} // namespace
+
 void SectionSupportPlane(PlaneSectionContext& context)
 {
     SupportSliceSegments& list = *context.segments;
     list.Clear();
-    list.EnableSortedIndex(&CompareSliceSegments);
     const SupportPlane& plane = *context.plane;
     const float z = float(context.z);
     // A gusset's wall leans back along its line as it goes down from its top.
@@ -83,7 +109,7 @@ void SectionSupportPlane(PlaneSectionContext& context)
         if (list.tail && list.tail->value.end == a)
             list.tail->value.end = b;
         else
-            list.InsertSorted(MSupportSliceSegment{a, b});
+            InsertSectionPiece(list, MSupportSliceSegment{a, b});
     }
     // Sorted by start, pieces that touch end to start make one.
     list.bucketIndex.reset();

@@ -3,13 +3,30 @@
 // line pieces of the support planes and gussets that have material at the height, and the
 // sections of the support mesh items. Everything added carries vector type 1 with the
 // support flag.
+#include <climits>
 #include <cstdint>
 #include "kernel/mesh/containers/DList.h"
+#include "kernel/mesh/tracking/MChangeTracker.h"
+#include "slicing/slicer/MStlBaseOperatorCreateSlice.h"
 
 class M2DSlice;
 class M2DSliceVectorTypeInfo;
+class MStlBase;
 class MSupportSurface;
 class SupportPlane;
+
+// An item's slicer kept between layers: its sweep moves on from the last height instead of
+// starting from the bottom for every layer. It serves one mesh and one option; the slot on
+// the mesh's geometry tracker loses its tracker when that mesh goes, so a mesh made later
+// at the same address is never taken for it.
+// It is made again for a height below the last one: a sweep stepped back can cut a mesh
+// point lying exactly at the height differently from one coming up, and every layer must
+// be the one a fresh cut gives.
+struct SupportItemSlicer {
+    MStlBaseOperatorCreateSlice cut;
+    MCacheSlot alive;
+    int32_t lastZ = INT32_MIN;
+};
 
 // One piece of a plane at a height: from start to end along the plane, as fractions of
 // its length (start <= end).
@@ -47,7 +64,7 @@ void AddSectionVectors(const PlaneSectionContext& context, M2DSlice& slice);
 
 // The surface's open mesh items (their raw mesh has an open border), in order, sliced at
 // the height into the slice as chains of vectors; items whose mesh lies wholly above or
-// below the height add nothing.
+// below the height add nothing. Each item keeps its slicer for the next height.
 void SliceOpenSupportMeshes(int32_t z, const MSupportSurface& surface, M2DSlice& slice);
 // The surface's closed mesh items, in order, then its volume item and its thickness item,
 // sliced at the height into the slice as contours.

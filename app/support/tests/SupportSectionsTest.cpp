@@ -109,6 +109,9 @@ TEST_F(Sections, SpansGiveTheirPiecesAtTheHeight)
         {"a gap keeps two",
          {{0.0f, 0.3f, 0, 0, 2000, 2000}, {0.3f, 0.5f, 1500, 1500, 2000, 2000}, {0.5f, 0.8f, 0, 0, 2000, 2000}},
          {{0.0f, 0.3f}, {0.5f, 0.8f}}},
+        {"a later span starting first",
+         {{0.0f, 1.0f, 2000, 0, 3000, 3000}, {0.25f, 0.375f, 0, 0, 3000, 3000}},
+         {{0.25f, 0.375f}, {0.5f, 1.0f}}},
         {"all above z", {{0.0f, 1.0f, 1500, 1500, 2000, 2000}}, {}},
         {"all below z", {{0.0f, 1.0f, 0, 0, 500, 500}}, {}},
     };
@@ -123,6 +126,25 @@ TEST_F(Sections, SpansGiveTheirPiecesAtTheHeight)
         EXPECT_EQ(segments.compare, nullptr) << c.what;
         EXPECT_EQ(segments.bucketIndex, nullptr) << c.what;
     }
+}
+
+TEST_F(Sections, PiecesOutOfOrderComeOutSortedAndMerged)
+{
+    // Spans listed right to left; the odd ones reach the next one's start, the even ones
+    // stop short of it: each odd piece merges with the even one after it.
+    std::vector<SpanRow> rows;
+    for (int i = 63; i >= 0; --i)
+        rows.push_back({i / 64.0f, (i + 1) / 64.0f - (i % 2 ? 0.0f : 1.0f / 256), 0, 0, 2000, 2000});
+    std::vector<Piece> expected{{0.0f, 1.0f / 64 - 1.0f / 256}};
+    for (int i = 1; i < 63; i += 2)
+        expected.push_back({i / 64.0f, (i + 2) / 64.0f - 1.0f / 256});
+    expected.push_back({63 / 64.0f, 1.0f});
+    SupportPlane plane;
+    MakePlaneLine(plane, 0, 0, 10000, 0);
+    AddSpans(plane, rows);
+    PlaneSectionContext context = Context(plane, 1000);
+    SectionSupportPlane(context);
+    EXPECT_EQ(expected, Pieces(segments));
 }
 
 TEST_F(Sections, VectorsRunAlongThePlaneAndAPlaneWithoutMaterialAddsAnEmptyBlock)
@@ -297,6 +319,29 @@ TEST_F(SupportCut, TheTrimmedMeshIsSlicedButTheRawMeshDecidesOpen)
             fromTrimmed |= SourceOf(e.x1) == 5;
         }
     EXPECT_TRUE(fromTrimmed);
+}
+
+TEST_F(SupportCut, TheKeptItemSlicerFollowsItsMesh)
+{
+    SupportStlItem& closed = *surface->meshes.items[0];
+    const auto firstContourX = [&](int32_t z) {
+        M2DSlice slice;
+        support->SliceAt(z, nullptr, &slice);
+        M2DSliceContoursAccess c = slice.EditContours();
+        return c->head && c->head->head ? c->head->head->x : -1;
+    };
+    // Up and down again through the same slicer.
+    for (int32_t z : {500, 1500, 1000, 200})
+        EXPECT_EQ(1, SourceOf(firstContourX(z))) << z;
+    ASSERT_NE(closed.slicer, nullptr);
+    // Moved in place, then replaced by a mesh elsewhere: each cut sees the mesh as it is.
+    closed.raw->Translate(50000, 0, 0);
+    EXPECT_EQ(6, SourceOf(firstContourX(1000)));
+    closed.raw = Tetra(80000, 0, 2000, false);
+    EXPECT_EQ(7, SourceOf(firstContourX(1000)));
+    closed.raw.reset();
+    closed.trimmed = Tetra(90000, 0, 2000, false);
+    EXPECT_EQ(8, SourceOf(firstContourX(1000)));
 }
 
 TEST(SupportSlicesEmpty, ASupportWithoutSurfacesAddsNothing)
