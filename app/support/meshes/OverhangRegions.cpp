@@ -13,16 +13,19 @@ namespace {
 constexpr uint8_t kOverhangVisited = 1;
 
 // The one other triangle on edge k of t when the edge is manifold and runs the other way
-// there; else null.
+// there; else null. With a single other triangle on the edge, counting only those that run
+// it the other way comes down to asking that one triangle.
 MStlTriangle* OverhangEdgeNeighbour(const MStlTriangle* t, int k)
 {
-    MStlTriangle* any = nullptr;
-    if (CountEdgeNeighbours(t, k, any, false) != 1)
+    MStlTriangle* only = nullptr;
+    if (CountEdgeNeighbours(t, k, only, false) != 1)
         return nullptr;
-    MStlTriangle* opposite = nullptr;
-    if (CountEdgeNeighbours(t, k, opposite, true) != 1)
-        return nullptr;
-    return opposite;
+    const MStlPoint* a = t->points[k];
+    const MStlPoint* b = t->points[(k + 1) % 3];
+    for (int j = 0; j < 3; ++j)
+        if (only->points[j] == b && only->points[(j + 1) % 3] == a)
+            return only;
+    return nullptr;
 }
 
 } // namespace
