@@ -17,7 +17,7 @@ constexpr int kEditTypeOffsetRegion = 3;
 constexpr int kEditClearOutline = 2;
 
 // The records say the same planes as the sources: nothing was cut.
-bool SamePlanes(const std::vector<SupportPlane*>& sources, const std::vector<std::unique_ptr<SupportPlane>>& pieces)
+bool RecutKeptSamePlanes(const std::vector<SupportPlane*>& sources, const std::vector<std::unique_ptr<SupportPlane>>& pieces)
 {
     if (sources.size() != pieces.size())
         return false;
@@ -30,7 +30,7 @@ bool SamePlanes(const std::vector<SupportPlane*>& sources, const std::vector<std
     return true;
 }
 
-void SetSelected(SupportPlane& plane, bool on)
+void SetPlaneSelection(SupportPlane& plane, bool on)
 {
     plane.flags = uint16_t(on ? plane.flags | PLANE_SELECTED : plane.flags & ~PLANE_SELECTED);
 }
@@ -51,7 +51,7 @@ bool SegmentMeetsBox(const SupportPlane& p, double x0, double y0, double x1, dou
     return std::max(ax, bx) > x0 && std::min(ax, bx) < x1 && std::max(ay, by) > y0 && std::min(ay, by) < y1;
 }
 
-bool PlaneEndsAt(const SupportPlane& p, int32_t x, int32_t y)
+bool ChainPlaneEndsAt(const SupportPlane& p, int32_t x, int32_t y)
 {
     return int64_t(p.startX) + p.dirX == x && int64_t(p.startY) + p.dirY == y;
 }
@@ -76,7 +76,7 @@ bool CutPlanesWithPolygon(MSupportSurface& surface, const std::vector<std::pair<
         std::vector<std::unique_ptr<SupportPlane>> kept;
         RecutPlanes(polygon, surface, planes, kept, true, false);
         ClearContourLayer(&polygon);
-        changed = !SamePlanes(planes, kept);
+        changed = !RecutKeptSamePlanes(planes, kept);
         if (changed) {
             surface.planes.Clear();
             CommitPlanes(kept, surface);
@@ -119,9 +119,9 @@ void MakeCrossLinePlanes(MSupportSurface& surface)
 void SelectAll(MSupportSurface& surface, bool on)
 {
     for (const auto& p : surface.planes)
-        SetSelected(*p, on);
+        SetPlaneSelection(*p, on);
     for (const auto& g : surface.gussets)
-        SetSelected(*g, on);
+        SetPlaneSelection(*g, on);
     for (SupportStlItem* item : {surface.meshes.volumeItem.get(), surface.meshes.thicknessItem.get()})
         if (item)
             item->selected = on;
@@ -135,12 +135,12 @@ bool SelectInBox(MSupportSurface& surface, bool chainToo, int32_t x0, int32_t y0
     bool any = false;
     for (const auto& g : surface.gussets)
         if (SegmentMeetsBox(*g, x0, y0, x1, y1)) {
-            SetSelected(*g, true);
+            SetPlaneSelection(*g, true);
             any = true;
         }
     for (const auto& p : surface.planes)
         if (SegmentMeetsBox(*p, x0, y0, x1, y1)) {
-            SetSelected(*p, true);
+            SetPlaneSelection(*p, true);
             any = true;
             if (chainToo)
                 SelectChain(surface, *p, true);
@@ -192,13 +192,13 @@ bool TogglePicked(MSupportSurface& surface, bool chainToo, int32_t x, int32_t y)
 {
     const PickedPlane picked = PickNearest(surface, x, y);
     if (picked.gusset) {
-        SetSelected(*picked.gusset, !(picked.gusset->flags & PLANE_SELECTED));
+        SetPlaneSelection(*picked.gusset, !(picked.gusset->flags & PLANE_SELECTED));
         return true;
     }
     if (!picked.plane)
         return false;
     const bool on = !(picked.plane->flags & PLANE_SELECTED);
-    SetSelected(*picked.plane, on);
+    SetPlaneSelection(*picked.plane, on);
     if (chainToo)
         SelectChain(surface, *picked.plane, on);
     return true;
@@ -215,21 +215,21 @@ void SelectChain(MSupportSurface& surface, SupportPlane& plane, bool on)
             at = i;
     if (at == list.Count())
         return;
-    SetSelected(plane, on);
+    SetPlaneSelection(plane, on);
     // Forward while each starts where the one before ends.
     for (size_t i = at + 1; i < list.Count(); ++i) {
         SupportPlane& next = *list.At(i);
         const SupportPlane& previous = *list.At(i - 1);
-        if (!SamePlanePair(plane, next) || !PlaneEndsAt(previous, next.startX, next.startY))
+        if (!SamePlanePair(plane, next) || !ChainPlaneEndsAt(previous, next.startX, next.startY))
             break;
-        SetSelected(next, on);
+        SetPlaneSelection(next, on);
     }
     // Backward while each ends where the one after starts.
     for (size_t i = at; i-- > 0;) {
         SupportPlane& before = *list.At(i);
         const SupportPlane& current = *list.At(i + 1);
-        if (!SamePlanePair(plane, before) || !PlaneEndsAt(before, current.startX, current.startY))
+        if (!SamePlanePair(plane, before) || !ChainPlaneEndsAt(before, current.startX, current.startY))
             break;
-        SetSelected(before, on);
+        SetPlaneSelection(before, on);
     }
 }

@@ -15,7 +15,7 @@ bool SurfaceTypeHasNoArea(int32_t type)
 }
 
 template <class F>
-void ForEachBorderEdge(const MStlBorderContour& c, F&& f)
+void ForEachMeasuredEdge(const MStlBorderContour& c, F&& f)
 {
     const MStlBorderPoint* p = c.head;
     for (uint32_t i = 0; i < c.pointCount; ++i, p = MStlBorderContour::Next(p)) {
@@ -44,7 +44,7 @@ void ComputeGeometricProperties(MSupportSurface& s)
     float largest = 0.0f;
     for (MStlBorderContour* c = s.border.head; c; c = c->next) {
         float a = 0.0f;
-        ForEachBorderEdge(*c, [&](const MStlBorderPoint& p, const MStlBorderPoint& q) {
+        ForEachMeasuredEdge(*c, [&](const MStlBorderPoint& p, const MStlBorderPoint& q) {
             const float x0 = float(p.x), y0 = float(p.y), x1 = float(q.x), y1 = float(q.y);
             a += (y0 + y1) * (x1 - x0) / 2.0f;
             s.borderLength += std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
@@ -71,7 +71,7 @@ void ComputeCentroid(MSupportSurface& s)
     s.EnsureBorder();
     double sx = 0, mx = 0, sy = 0, my = 0;
     for (const MStlBorderContour* c = s.border.head; c; c = c->next)
-        ForEachBorderEdge(*c, [&](const MStlBorderPoint& p, const MStlBorderPoint& q) {
+        ForEachMeasuredEdge(*c, [&](const MStlBorderPoint& p, const MStlBorderPoint& q) {
             const double x0 = p.x, y0 = p.y, x1 = q.x, y1 = q.y;
             const double dx = x1 - x0, dy = y1 - y0;
             sx += dx * (y0 + y1);
