@@ -40,8 +40,14 @@ int CountOverhangRegions(MStlBase& mesh, float angle)
         mesh.SetKeepFans(true);
     MStlScratchClaim claim(&mesh, MStlScratch::TriangleByte, "CountOverhangRegions");
     mesh.ForEachTriangle([](MStlTriangle* t) { t->attributes[3] = 0; });
-    // One breadth-first queue for all regions: entries before `next` are done.
-    std::vector<MStlTriangle*> queue;
+    // One breadth-first queue for all regions: entries before `next` are done. Each entry
+    // knows the edge it was reached across (3 for a seed): the one triangle there is the
+    // marked one it came from, so that edge is not asked again.
+    struct Reached {
+        const MStlTriangle* triangle;
+        int from;
+    };
+    std::vector<Reached> queue;
     int count = 0;
     mesh.ForEachTriangle([&](MStlTriangle* seed) {
         if (seed->attributes[3] == kOverhangVisited || !overhang(seed))
@@ -49,14 +55,18 @@ int CountOverhangRegions(MStlBase& mesh, float angle)
         ++count;
         seed->attributes[3] = kOverhangVisited;
         queue.clear();
-        queue.push_back(seed);
+        queue.push_back({seed, 3});
         for (size_t next = 0; next < queue.size(); ++next) {
-            const MStlTriangle* u = queue[next];
+            const Reached u = queue[next];
             for (int k = 0; k < 3; ++k) {
-                MStlTriangle* n = OverhangEdgeNeighbour(u, k);
+                if (k == u.from)
+                    continue;
+                MStlTriangle* n = OverhangEdgeNeighbour(u.triangle, k);
                 if (n && n->attributes[3] != kOverhangVisited && overhang(n)) {
                     n->attributes[3] = kOverhangVisited;
-                    queue.push_back(n);
+                    // n runs the edge from corner k + 1 of u to corner k.
+                    const MStlPoint* b = u.triangle->points[(k + 1) % 3];
+                    queue.push_back({n, n->CornerOf(b)});
                 }
             }
         }
