@@ -45,21 +45,21 @@ TEST(OverhangRegions, CountsTable)
         float angle;
         int count;
         // Every stored normal straight down, whatever the corners' order says.
-        bool normalsDown = false;
+        bool normalsDown;
     } cases[] = {
-        {"empty mesh", {}, 30.0f, 0},
-        {"one face down", {kDown}, 30.0f, 1},
-        {"one face up", {up}, 30.0f, 0},
-        {"two sharing a consistent edge", {kDown, kDownNext}, 30.0f, 1},
+        {"empty mesh", {}, 30.0f, 0, false},
+        {"one face down", {kDown}, 30.0f, 1, false},
+        {"one face up", {up}, 30.0f, 0, false},
+        {"two sharing a consistent edge", {kDown, kDownNext}, 30.0f, 1, false},
         {"one of them flipped", {kDown, kDownNextFlipped}, 30.0f, 2, true},
         {"the same consistent", {kDown, kDownNext}, 30.0f, 1, true},
-        {"apart", {kDown, far}, 30.0f, 2},
-        {"meeting at a corner only", {kDown, corner}, 30.0f, 2},
-        {"across a non-manifold edge", {kDown, kDownNext, fin}, 30.0f, 2},
-        {"normal z at -cos exactly", {kDown}, 0.0f, 0},
-        {"40 degrees off at 30", {tilted}, 30.0f, 0},
-        {"40 degrees off at 45", {tilted}, 45.0f, 1},
-        {"an angle that is not a number", {kDown}, std::nanf(""), -1},
+        {"apart", {kDown, far}, 30.0f, 2, false},
+        {"meeting at a corner only", {kDown, corner}, 30.0f, 2, false},
+        {"across a non-manifold edge", {kDown, kDownNext, fin}, 30.0f, 2, false},
+        {"normal z at -cos exactly", {kDown}, 0.0f, 0, false},
+        {"40 degrees off at 30", {tilted}, 30.0f, 0, false},
+        {"40 degrees off at 45", {tilted}, 45.0f, 1, false},
+        {"an angle that is not a number", {kDown}, std::nanf(""), -1, false},
     };
     for (const Case& c : cases) {
         auto mesh = MeshOf(c.faces);
