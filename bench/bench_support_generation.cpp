@@ -9,7 +9,8 @@
 // triangles equal a plain normal test, every border contour closes, every plane's profile
 // lies between the platform and the surface, teeth and holes are cut, and no dip shorter
 // than the limit is left on walls without lower teeth. Peak memory is reported per part
-// triangle. Rings at scale are measured by bench_support_walls. A third stage places the
+// triangle, and the overhang detection reports the part's overhang region count at 30
+// degrees beside it. Rings at scale are measured by bench_support_walls. A third stage places the
 // cones of the same surface as a cone surface (a 50 mm grid and its lowest lines), each
 // checked to hang from the surface down to the platform or the part; time is reported per
 // cone and per part triangle. The ring's inner half is saddle-shaped: each of its meridians
@@ -34,6 +35,7 @@
 #include "support/MSupport.h"
 #include "support/SupportContext.h"
 #include "support/SupportStlSet.h"
+#include "support/meshes/OverhangRegions.h"
 #include "support/surface/ContourPlanes.h"
 #include "support/surface/SupportGrowBorder.h"
 #include "support/surface/SupportGusset.h"
@@ -137,6 +139,8 @@ void BM_OverhangDetection(benchmark::State& state)
     const double n = double(part.mesh->CountTriangles());
     state.counters["triangles"] = n;
     state.counters["surface_triangles"] = double(part.surface->triangles.size());
+    // The part's overhang property beside the detection (timed in bench_overhang_count).
+    state.counters["overhang_regions_30"] = CountOverhangRegions(*part.mesh, 30.0f);
     state.counters["seconds_per_triangle"] =
         benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["peak_bytes_per_triangle"] = PeakKilobytes() * 1024 / n;

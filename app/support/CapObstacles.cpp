@@ -5,7 +5,7 @@
 #include "kernel/mesh/elements/MStlElements.h"
 #include "slicing/slicer/MSliceFrontEnds.h"
 #include "support/MSupport.h"
-#include "support/SupportSlicing.h"
+#include "support/slicing/SupportSlicing.h"
 #include "support/profile/CapTriangulation.h"
 
 bool SliceCompactMesh(uint32_t /*mode*/, int32_t height, MStlBase* mesh, CONTOUR_LAYER& layer)

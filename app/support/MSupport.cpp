@@ -1,5 +1,6 @@
 #include "support/MSupport.h"
-#include "support/SupportSlicing.h"
+#include "support/slicing/SupportSlicing.h"
+#include "support/slicing/SupportSections.h"
 
 #include <algorithm>
 #include <cmath>
@@ -505,7 +506,29 @@ void MSupport::ExtendBox(int32_t& xmin, int32_t& ymin, int32_t& zmin, int32_t& x
     zmax = std::max(zmax, box.zmax);
 }
 
-void SliceSupportsAtHeight(MSupport&, int32_t, M2DSlice&) {}
+void MSupport::SliceAt(int32_t z, M2DSlice* first, M2DSlice* second) const
+{
+    for (const auto& surface : m_surfaces) {
+        if (first) {
+            SupportSliceSegments segments;
+            PlaneSectionContext context{nullptr, z, false, &segments};
+            const auto section = [&](const SupportPlane& plane, bool slope) {
+                context.plane = &plane;
+                context.slopeCorrection = slope;
+                SectionSupportPlane(context);
+                if (segments.count != 0)
+                    AddSectionVectors(context, *first);
+            };
+            for (const auto& plane : surface->planes)
+                section(*plane, false);
+            for (const auto& gusset : surface->gussets)
+                section(*gusset, true);
+            SliceOpenSupportMeshes(z, *surface, *first);
+        }
+        if (second)
+            SliceClosedSupportMeshes(*surface, z, *second);
+    }
+}
 
 void GetSupportsBoundingBox(MSupport& supports, int32_t box[6])
 {

@@ -13,6 +13,7 @@
 #include "machines/support/SupportParameters.h"
 #include "support/MSupportSurface.h"
 
+class M2DSlice;
 class MStlBase;
 class MSupport;
 class ObstacleCache;
@@ -89,6 +90,13 @@ public:
                                  int32_t& zmax) const;
     void ExtendBoxBySupportMeshes(int32_t& xmin, int32_t& ymin, int32_t& zmin, int32_t& xmax, int32_t& ymax,
                                   int32_t& zmax) const;
+    // The cross-section at z appended to the slices, surface after surface: into `first`
+    // the pieces of the planes, then of the gussets, then the open mesh items; into `second`
+    // the closed items, the volume and the thickness item. Either may be null. Planes
+    // without material at z add no block. Reads the structure and fills none of its
+    // caches; each mesh item keeps only its own slicer for the next layer. Readers of
+    // finished slices may run beside it; two cuts of one support may not.
+    void SliceAt(int32_t z, M2DSlice* first, M2DSlice* second) const;
     bool ComputeHasWallSupport() const;
     bool ComputeHasVolumeSupport() const;
     // The support flags of every triangle of the mesh; the number of triangles.

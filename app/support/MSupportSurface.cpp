@@ -8,6 +8,7 @@
 #include "kernel/mesh/elements/MStlIndexing.h"
 #include "support/MSupport.h"
 #include "support/walls/HangingWalls.h"
+#include "support/walls/HatchGrid.h"
 
 // ---------------------------------------------------------------- small records
 
@@ -400,6 +401,31 @@ void MSupportSurface::CopyFrom(const MSupportSurface& source)
     perforationsApplied = source.perforationsApplied;
 }
 
+namespace {
+
+// What every move leaves behind: the caches of the old place dropped, the box made again
+// (or, without triangles to make it from, kept as moved) with the angulation centred on it,
+// and the hatch grid's shifts taken from the planes where they stand now; with `reorient`
+// the hatch orientation too.
+void SettleMovedSurface(MSupportSurface& s, bool reorient)
+{
+    s.InvalidateRegions();
+    s.band.reset();
+    s.cutCache.reset();
+    s.ResetStructureRange();
+    s.propertiesValid = false;
+    s.ComputeFullBox();
+    if (!s.box.IsEmpty()) {
+        s.parameters.angulation.CenterX = Centre(s.box.xmin, s.box.xmax);
+        s.parameters.angulation.CenterY = Centre(s.box.ymin, s.box.ymax);
+    }
+    if (reorient)
+        HatchOrientationFromPlanes(s);
+    UpdateHatchShifts(s);
+}
+
+} // namespace
+
 void MSupportSurface::Translate(int32_t dx, int32_t dy, int32_t dz)
 {
     const float platform = float(owner ? owner->platformHeight : MSupport::kDefaultPlatformHeight);
@@ -437,8 +463,13 @@ void MSupportSurface::Translate(int32_t dx, int32_t dy, int32_t dz)
     };
     for (const auto& p : planes)
         move(p.get());
-    for (const auto& g : gussets)
+    for (const auto& g : gussets) {
         move(g.get());
+        // The heights the gusset's walk met move with it: the sections lean from its top.
+        g->topHeight += float(dz);
+        g->lowestHeight += float(dz);
+        g->lowestSurfaceHeight += float(dz);
+    }
     RefreshBorderCoordinates();
     for (SupportStlItem* item : {meshes.volumeItem.get(), meshes.thicknessItem.get()})
         if (item)
@@ -465,11 +496,7 @@ void MSupportSurface::Translate(int32_t dx, int32_t dy, int32_t dz)
     angulation.ScaleCenter[1] += dy;
     angulation.Top += dz;
     angulation.Bottom += dz;
-    InvalidateRegions();
-    ComputeFullBox();
-    band.reset();
-    cutCache.reset();
-    localMinimaValid = false;
+    SettleMovedSurface(*this, false);
     if (placeCones)
         PlaceCones();
 }
@@ -494,8 +521,13 @@ void MSupportSurface::Scale(const float factors[3], const int32_t centre[3])
     };
     for (const auto& p : planes)
         scale(p.get());
-    for (const auto& g : gussets)
+    for (const auto& g : gussets) {
         scale(g.get());
+        // Reversed below, the border runs the other way: the gusset's edge then starts at
+        // what is now its end point.
+        if (mirrored && g->borderPoint)
+            g->borderPoint = MStlBorderContour::Next(g->borderPoint);
+    }
     if (mirrored)
         for (MStlBorderContour* c = border.head; c; c = c->next)
             c->Reverse();
@@ -510,12 +542,8 @@ void MSupportSurface::Scale(const float factors[3], const int32_t centre[3])
     angulation.ScaleCenter[1] = centre[1] + (angulation.ScaleCenter[1] - centre[1]) * fy;
     angulation.Shift[0] *= fx;
     angulation.Shift[1] *= fy;
-    InvalidateRegions();
-    band.reset();
-    cutCache.reset();
-    localMinimaValid = false;
-    ComputeFullBox();
     wallOffset = wallSearchLimit = INT32_MAX;
+    SettleMovedSurface(*this, true);
 }
 
 void MSupportSurface::Transform(const MMTransform& transformation)
@@ -560,12 +588,8 @@ void MSupportSurface::Transform(const MMTransform& transformation)
     MoveRawMesh(meshes.volumeItem.get(), transform);
     for (const auto& item : meshes.items)
         MoveRawMesh(item.get(), transform);
-    InvalidateRegions();
-    band.reset();
-    cutCache.reset();
-    localMinimaValid = false;
-    ComputeFullBox();
     wallOffset = wallSearchLimit = INT32_MAX;
+    SettleMovedSurface(*this, true);
 }
 
 void MSupportSurface::TrianglesToIndices()

@@ -1,4 +1,5 @@
 #include "support/SupportStlSet.h"
+#include "support/slicing/SupportSections.h"
 
 #include <string_view>
 #include <vector>

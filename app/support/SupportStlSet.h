@@ -8,6 +8,7 @@
 
 class MStlBase;
 class MSupportSurface;
+struct SupportItemSlicer;
 class MStlGraph;
 struct MStlGraphEdge;
 struct MStlPoint;
@@ -61,6 +62,9 @@ struct SupportStlItem {
     // Mesh units: the platform height the item stands on.
     int32_t baseHeight = 0;
     bool selected = false;
+    // The slicer of the current mesh kept between the layers the slice viewer asks for
+    // (made by the support slicing, never copied); it goes first, before the meshes.
+    std::unique_ptr<SupportItemSlicer> slicer;
 };
 
 struct SupportStlSet {

@@ -13,6 +13,7 @@
 #include "kernel/polygon2d/ContourLayer.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
+#include "support/walls/HatchGrid.h"
 #include "support/SupportPlane.h"
 #include "support/SupportStlSet.h"
 #include "support/archive/SupportArchive.h"
@@ -559,5 +560,10 @@ bool ArchiveSurfaceRecord(SupportArchive& a, MSupportSurface& s)
     for (SupportRegion& r : s.regions)
         r.valid = false;
     s.localMinimaValid = false;
-    return ArchiveAngledTransformation(a, s.angulation) && ArchiveSelectionBits(a, s);
+    if (!ArchiveAngledTransformation(a, s.angulation) || !ArchiveSelectionBits(a, s))
+        return false;
+    // The grid's shifts follow the planes read, whatever the stored block said.
+    if (a.reading)
+        UpdateHatchShifts(s);
+    return true;
 }

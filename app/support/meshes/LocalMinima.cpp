@@ -8,7 +8,7 @@
 #include "kernel/mesh/elements/MStlElements.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
-#include "support/SupportSlicing.h"
+#include "support/slicing/SupportSlicing.h"
 #include "support/surface/ContourPlanes.h"
 #include "support/surface/PlaneRules.h"
 

@@ -398,15 +398,7 @@ void AddPlaneOutline(MIntBorder& border, const SupportPlane& plane, double a, do
         ring->AddPoint(nullptr, SupportTruncate(qx + c * std::cos(ph) * ux + a * std::sin(ph) * vx),
                        SupportTruncate(qy + c * std::cos(ph) * uy + a * std::sin(ph) * vy));
     }
-    // At the head of the border.
-    ring->previous = nullptr;
-    ring->next = border.head;
-    if (border.head)
-        border.head->previous = ring;
-    else
-        border.tail = ring;
-    border.head = ring;
-    ++border.contourCount;
+    LinkContourFirst(border, ring);
 }
 
 void TrimRib(SupportPlane& rib, const CONTOUR_LAYER& region, const SupportPointParameters& parameters)

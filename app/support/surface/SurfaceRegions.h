@@ -25,5 +25,18 @@ void CombineContourLayers(CONTOUR_LAYER& a, char op, const CONTOUR_LAYER& b, Com
 // Each contour turned as its first flag byte asks, nested, self-overlaps removed.
 void CleanContourLayer(CONTOUR_LAYER& layer);
 double ContourLength(const CONTOUR& contour);
+// Links a contour that is in no list at the head of the border.
+template <class Border, class Contour>
+void LinkContourFirst(Border& border, Contour* c)
+{
+    c->previous = nullptr;
+    c->next = border.head;
+    if (border.head)
+        border.head->previous = c;
+    else
+        border.tail = c;
+    border.head = c;
+    ++border.contourCount;
+}
 double BorderLength(const MIntBorder& border);
 double BorderArea(const MIntBorder& border);

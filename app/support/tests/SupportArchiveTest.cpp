@@ -20,6 +20,7 @@
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportContext.h"
+#include "support/walls/HatchGrid.h"
 #include "support/SupportStlSet.h"
 #include "support/archive/SupportArchive.h"
 
@@ -540,6 +541,9 @@ TEST_F(SupportArchiveFixture, UndoRecordsKeepEveryParameterAndSkipADamagedPart)
         !support->buildParameters.teethSynchronization.TeethSynchronization;
     std::unique_ptr<MStlBase> second = supporttest::MakeBox(40, 0, 10);
     SupportAttachment::Create(nullptr, second.get())->support->platformHeight = 777;
+    // Reading takes the hatch shifts from the planes: stored in step with them, they come
+    // back as they were.
+    UpdateHatchShifts(*s);
     const SupportBuildParameters surfaceParameters = s->parameters;
     const SupportBuildParameters supportParameters = support->buildParameters;
     const SupportSelectionParameters selection = support->selectionParameters;

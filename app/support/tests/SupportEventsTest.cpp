@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <set>
 #include <memory>
 #include <vector>
 #include "SupportTestSupport.h"
@@ -9,6 +12,9 @@
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "support/MSupport.h"
 #include "support/SupportContext.h"
+#include "support/PlaneProfile.h"
+#include "support/surface/SupportGusset.h"
+#include "support/walls/HatchGrid.h"
 
 namespace {
 
@@ -181,6 +187,153 @@ TEST_F(Events, TheVolumeMeshFollowsScalingAndTransformation)
     const int32_t centre[3] = {0, 0, 0};
     mesh->Scale(2, 2, 2, centre);
     EXPECT_EQ(surface->meshes.volumeItem, nullptr);
+}
+
+// The surface's own moves (the part's events add rebuilds on top of these).
+TEST_F(Events, SurfaceMovesTable)
+{
+    auto mesh = MakeBox();
+    MSupport* s = Supported(*mesh);
+    MSupportSurface* surface = s->Surface(0);
+    s->platformHeight = 0;
+    SupportPlane& locked = *surface->planes.First();
+    SetPlaneTop(true, locked, 90000, 90000);
+    ProfileSpan* span = TakeSpan();
+    *span = ProfileSpan{0, 0.0f, 1.0f, 0.0f, 500.0f, 4000.0f, 5000.0f};
+    InsertSpanAfter(span, nullptr, locked.profile);
+    auto free = std::make_unique<SupportPlane>();
+    MakePlaneLine(*free, 0, 0, 100, 0);
+    SetPlaneTop(false, *free, 7000, 8000);
+    SupportPlane& unlocked = *surface->planes.Append(std::move(free));
+
+    surface->Translate(0, 0, 300);
+    EXPECT_FLOAT_EQ(PlaneTop(locked, 0), 90000) << "a locked Top stays";
+    EXPECT_FLOAT_EQ(PlaneTop(unlocked, 0), 7300);
+    EXPECT_FLOAT_EQ(PlaneTop(unlocked, 1), 8300);
+    const ProfileSpan& moved = *locked.profile.First();
+    EXPECT_FLOAT_EQ(moved.lower1, 0.0f) << "a lower line on the platform stays";
+    EXPECT_FLOAT_EQ(moved.lower2, 800.0f);
+    EXPECT_FLOAT_EQ(moved.upper1, 4300.0f);
+    EXPECT_FLOAT_EQ(moved.upper2, 5300.0f);
+}
+
+TEST_F(Events, AfterAnyMoveEveryCacheIsStaleAndTheAngulationCentred)
+{
+    struct Case {
+        const char* what;
+        std::function<void(MStlBase&, MSupportSurface&)> move;
+    };
+    const Case cases[] = {
+        {"translate", [](MStlBase& m, MSupportSurface&) { m.Translate(1000, -2000, 0); }},
+        {"scale",
+         [](MStlBase&, MSupportSurface& surface) {
+             const float f[3] = {2, 1, 1};
+             const int32_t c[3] = {0, 0, 0};
+             surface.Scale(f, c);
+         }},
+        {"transform",
+         [](MStlBase& m, MSupportSurface&) {
+             MMTransformMatrix t;
+             t.SetTranslation(MMPoint3d<double>(500, 300, 0));
+             m.Transform(t);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto mesh = MakeBox();
+        MSupportSurface* surface = Supported(*mesh)->Surface(0);
+        for (SupportRegion& r : surface->regions)
+            r.valid = true;
+        surface->propertiesValid = surface->structureRangeSet = surface->localMinimaValid = true;
+        surface->parameters.angulation.CenterX = surface->parameters.angulation.CenterY = 123;
+        c.move(*mesh, *surface);
+        for (const SupportRegion& r : surface->regions)
+            EXPECT_FALSE(r.valid) << c.what;
+        EXPECT_FALSE(surface->propertiesValid) << c.what;
+        EXPECT_FALSE(surface->structureRangeSet) << c.what;
+        EXPECT_FALSE(surface->localMinimaValid) << c.what;
+        ASSERT_FALSE(surface->box.IsEmpty()) << c.what;
+        EXPECT_EQ(surface->parameters.angulation.CenterX,
+                  int32_t((int64_t(surface->box.xmin) + surface->box.xmax) / 2)) << c.what;
+        EXPECT_EQ(surface->parameters.angulation.CenterY,
+                  int32_t((int64_t(surface->box.ymin) + surface->box.ymax) / 2)) << c.what;
+    }
+}
+
+TEST_F(Events, AMirrorReversesTheBorderAndTheGussetKeepsItsEdge)
+{
+    struct Case {
+        float fx, fy;
+        bool reversed;
+    };
+    for (const Case& c : {Case{-1, 1, true}, Case{-1, -1, false}, Case{1, 1, false}}) {
+        auto mesh = MakeBox();
+        MSupportSurface* surface = Supported(*mesh)->Surface(0);
+        MStlBorderContour* ring = surface->border.head;
+        MStlBorderPoint* from = ring->head;
+        const MStlPoint* a = from->data.point;
+        const MStlPoint* b = MStlBorderContour::Next(from)->data.point;
+        auto gusset = std::make_unique<SupportGusset>();
+        InitGusset(*gusset);
+        gusset->owner = surface;
+        gusset->borderPoint = from;
+        MakePlaneLine(*gusset, 0, 0, 1000, 0);
+        surface->gussets.push_back(std::move(gusset));
+        const std::vector<std::array<int32_t, 3>> before = BorderPoints(*surface);
+
+        const float f[3] = {c.fx, c.fy, 1};
+        const int32_t centre[3] = {0, 0, 0};
+        surface->Scale(f, centre);
+        std::vector<std::array<int32_t, 3>> after = BorderPoints(*surface);
+        if (c.reversed)
+            std::reverse(after.begin(), after.end());
+        EXPECT_EQ(std::set(before.begin(), before.end()), std::set(after.begin(), after.end()));
+        // A ring read backwards from its head: the head, then the rest in reverse.
+        if (c.reversed)
+            std::rotate(after.rbegin(), after.rbegin() + 1, after.rend());
+        EXPECT_EQ(before, after) << c.fx << " " << c.fy;
+        // The gusset stands on the same edge, now running the other way when mirrored.
+        const MStlBorderPoint* start = surface->gussets.front()->borderPoint;
+        const MStlPoint* first = c.reversed ? b : a;
+        const MStlPoint* second = c.reversed ? a : b;
+        EXPECT_EQ(start->data.point, first) << c.fx << " " << c.fy;
+        EXPECT_EQ(MStlBorderContour::Next(start)->data.point, second) << c.fx << " " << c.fy;
+    }
+}
+
+TEST_F(Events, TheHatchLinesOfAMovedBlockMeetItsPlanesWhereTheyDid)
+{
+    auto mesh = MakeBox();
+    MSupport* s = Supported(*mesh);
+    MSupportSurface* surface = s->Surface(0);
+    surface->planes.Clear();
+    SupportBlockParameters& block = surface->parameters.block;
+    block.XHatching = 700;
+    block.YHatching = 900;
+    block.HatchOrientation = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        auto x = std::make_unique<SupportPlane>();
+        x->type = 3;
+        MakePlaneLine(*x, -5000, 130 + 900 * i, 10000, 0);
+        surface->planes.Append(std::move(x));
+        auto y = std::make_unique<SupportPlane>();
+        y->type = 4;
+        MakePlaneLine(*y, 250 + 700 * i, -5000, 0, 10000);
+        surface->planes.Append(std::move(y));
+    }
+    UpdateHatchShifts(*surface);
+    std::vector<float> before;
+    for (const auto& p : surface->planes)
+        before.push_back(HatchCrossingOffset(*p));
+    for (const auto& move : {std::array<int32_t, 3>{1234, 567, 0}, std::array<int32_t, 3>{-1000, -89, 0}}) {
+        surface->Translate(move[0], move[1], move[2]);
+        std::vector<float> after;
+        for (const auto& p : surface->planes)
+            after.push_back(HatchCrossingOffset(*p));
+        EXPECT_EQ(before, after) << move[0] << " " << move[1];
+    }
+    // Read back from the planes after the move, the phases match them.
+    EXPECT_EQ(block.XShift, HatchLinePhase(*surface, 3));
+    EXPECT_EQ(block.YShift, HatchLinePhase(*surface, 4));
 }
 
 TEST_F(Events, ACopiedMeshGetsACopyByIndex)

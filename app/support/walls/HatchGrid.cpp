@@ -59,6 +59,22 @@ int32_t HatchLinePhase(const MSupportSurface& surface, int type)
     return 0;
 }
 
+void UpdateHatchShifts(MSupportSurface& surface)
+{
+    // A family with no plane to read it from (or no pitch) keeps the shift it has: a
+    // surface without hatch planes does not lose its block's settings.
+    SupportBlockParameters& block = surface.parameters.block;
+    bool hasX = false, hasY = false;
+    for (const auto& p : surface.planes) {
+        hasX |= p->type == 3;
+        hasY |= p->type == 4;
+    }
+    if (hasX && block.XHatching > 0)
+        block.XShift = HatchLinePhase(surface, 3);
+    if (hasY && block.YHatching > 0)
+        block.YShift = HatchLinePhase(surface, 4);
+}
+
 void HatchOrientationFromPlanes(MSupportSurface& surface)
 {
     for (const auto& p : surface.planes)

@@ -23,6 +23,11 @@ int32_t HatchLinePhase(const MSupportSurface& surface, int type);
 // without one.
 void HatchOrientationFromPlanes(MSupportSurface& surface);
 
+// "XShift" and "YShift" of the block parameters: the phases of the type 3 and type 4
+// families, so that a grid made again meets the planes where they stand now. A family
+// without a plane or without pitch keeps its shift.
+void UpdateHatchShifts(MSupportSurface& surface);
+
 // The unperforated strip heights a perforated plane keeps at its top and its foot; false
 // (both 0) when the plane is not perforated.
 bool PerforationSolidHeight(const MSupportSurface& surface, const SupportPlane& plane, float& upper, float& lower);

@@ -20,7 +20,7 @@
 #include "ui/sliceviewer/SliceManager.h"
 #include "ui/sliceviewer/SlicePicking.h"
 #include "support/MSupport.h"
-#include "support/SupportSlicing.h"
+#include "support/slicing/SupportSlicing.h"
 
 namespace SliceViewer {
 
@@ -396,7 +396,7 @@ public:
         GetSupportsBoundingBox(m_supports, box.v);
         return box.IsNonEmpty() ? box : CorvanCore::IntegerBox();
     }
-    void SliceAt(int32_t height, M2DSlice& layer) override { SliceSupportsAtHeight(m_supports, height, layer); }
+    void SliceAt(int32_t height, M2DSlice& layer) override { m_supports.SliceAt(height, &layer, &layer); }
 
 private:
     MSupport& m_supports;

@@ -2,7 +2,8 @@
 // part moves, the abort between layers, the contour offset refused by open contours, support
 // layers kept across part-only parameter changes, and the drawing passes through a recording
 // back-end: placed heights, slabs alone, the part clipped above the first shown layer,
-// supports drawn whole and the display cross-hatch.
+// supports drawn whole and the display cross-hatch, and a part's real supports cut layer by
+// layer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,10 @@
 #include "model/scene/render/tests/RecordingRenderer.h"
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
+#include "support/MSupport.h"
+#include "support/PlaneProfile.h"
+#include "support/SupportContext.h"
+#include "support/SupportPlane.h"
 #include "ui/sliceviewer/PartSlices.h"
 #include "ui/sliceviewer/tests/SliceViewerFakes.h"
 
@@ -376,6 +381,58 @@ TEST_F(DrawnPartSlices, SupportsDrawWholeAndTheHatchIsTheHatchersTwoPasses)
     manager.settings.ShowHatching = true;
     supports.Render(context, manager);
     EXPECT_EQ(Vertices('l').size(), (4u + 6) * 2);
+}
+
+TEST_F(DrawnPartSlices, APartsSupportsShowTheirCrossSectionsLayerByLayer)
+{
+    // A box hovering at 1000 to 2000 over the platform at 0, its bottom supported by one
+    // wall under its middle and a closed pillar.
+    std::unique_ptr<CorvanCore::Part> owner(MakeBoxPart(1000, 2000));
+    MStlBase* mesh = owner->GetStl();
+    MSupport* support = SupportAttachment::Create(nullptr, mesh)->support;
+    support->platformHeight = 0;
+    MSupportSurface* surface = support->NewSurface(0);
+    mesh->ForEachTriangle([&](MStlTriangle* t) {
+        if (t->normal[2] < 0)
+            surface->triangles.push_back(t);
+    });
+    surface->ComputeBox();
+    auto wall = std::make_unique<SupportPlane>();
+    MakePlaneLine(*wall, 0, 500, 1000, 0);
+    ProfileSpan* span = TakeSpan();
+    *span = ProfileSpan{0, 0.0f, 1.0f, 0.0f, 0.0f, 1000.0f, 1000.0f};
+    InsertSpanAfter(span, nullptr, wall->profile);
+    surface->planes.Append(std::move(wall));
+    SupportStlItem* pillar = surface->meshes.AddItem();
+    pillar->raw = std::make_unique<MStlBase>();
+    fixtures::AddBox(*pillar->raw, 100, 100, 0, 300, 300, 1000);
+
+    {
+        SupportSlices supports(MakeSupportSource(*support), *owner);
+        supports.SetSliceParameters({250, 250, 0});
+        manager.heights = supports.CollectHeights(manager.settings, false);
+        ASSERT_EQ(manager.heights, (std::vector<int32_t>{0, 250, 500, 750}));
+        supports.Prepare(manager.settings);
+        size_t lines = 0;
+        for (int32_t h : {250, 500, 750}) {
+            M2DSlice* layer = supports.GetStack().FindSlice(h);
+            ASSERT_TRUE(layer) << h;
+            const M2DSliceVectorBlock* block = layer->GetVectors().GetLayer().head;
+            ASSERT_TRUE(block) << h;
+            ASSERT_EQ(block->size(), 1u) << h;
+            EXPECT_EQ((*block)[0], (M2DSliceVector{0, 500, 1000, 500})) << h;
+            const M2DSliceContour* c = layer->GetContours().GetLayer().head;
+            ASSERT_TRUE(c) << h;
+            EXPECT_TRUE(c->closed);
+            EXPECT_EQ(c->next, nullptr);
+            lines += 1 + c->pointCount;
+        }
+        manager.heights = {250, 500, 750};
+        supports.Render(context, manager);
+        EXPECT_EQ(Vertices('l').size(), lines * 2) << "the wall and the pillar drawn at every layer";
+    }
+    SupportAttachment::Remove(mesh, nullptr);
+    ShutdownSupports();
 }
 
 } // namespace

@@ -14,9 +14,6 @@ bool SliceCompactMesh(uint32_t mode, int32_t height, MStlBase* mesh, CONTOUR_LAY
 // Each contour's outer flag: 1 when its trapezoid sum is 0 or more (also without points).
 void SetContourOrientationFlags(MIntBorder& border);
 
-// Every support of the part's support structure cut at the height, its contours and vectors
-// added to the layer. The supports cannot be cut yet: the layer is left as it is.
-void SliceSupportsAtHeight(MSupport& supports, int32_t height, M2DSlice& layer);
 // The box of all supports of the structure: x, y, z minimum and maximum in the order
 // minX, maxX, minY, maxY, minZ, maxZ; each minimum above its maximum when there are none.
 void GetSupportsBoundingBox(MSupport& supports, int32_t box[6]);
