@@ -129,7 +129,7 @@ public:
         const auto& v = AsValues(p).values;
         double sum = 0;
         for (const M2dFieldTriangle& t : m_field.Triangles())
-            for (int k = 0; k < 3; ++k) {
+            for (int k = 0; k < 3 && !t.IsRemoved(); ++k) {
                 const double d = Height(v, t.corners[k]) - Height(v, t.corners[(k + 1) % 3]);
                 sum += d * d;
             }
@@ -141,7 +141,7 @@ public:
         auto& out = dynamic_cast<MFieldValues&>(g).values;
         out.assign(size_t(m_count), 0.0);
         for (const M2dFieldTriangle& t : m_field.Triangles())
-            for (int k = 0; k < 3; ++k) {
+            for (int k = 0; k < 3 && !t.IsRemoved(); ++k) {
                 const uint32_t a = t.corners[k], b = t.corners[(k + 1) % 3];
                 const double d = 2 * (Height(v, a) - Height(v, b));
                 if (m_index[a] >= 0)
