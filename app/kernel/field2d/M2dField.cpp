@@ -4,6 +4,7 @@
 #include <numeric>
 #include <stdexcept>
 #include "common/MInternalUnits.h"
+#include "kernel/field2d/surfaces/MtlSinglePartingSurface.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 
@@ -195,6 +196,20 @@ M2dField::M2dField(const M2dField& o)
     m_border.CopyFrom(o.m_border);
 }
 
+MtlSinglePartingSurfaceList& M2dField::SingleSurfaces()
+{
+    if (!m_singleSurfaces)
+        m_singleSurfaces = std::make_unique<MtlSinglePartingSurfaceList>(this);
+    return *m_singleSurfaces;
+}
+
+MtlSinglePartingSurface& M2dField::WorkSide()
+{
+    if (!m_workSide)
+        m_workSide = std::make_unique<MtlSinglePartingSurface>(this);
+    return *m_workSide;
+}
+
 M2dField::~M2dField()
 {
     if (m_generatedOwned)
@@ -219,6 +234,8 @@ void M2dField::ReleaseData()
     m_points.clear();
     m_slots.clear();
     m_border.DeleteAllContours();
+    m_singleSurfaces.reset();
+    m_workSide.reset();
     if (!m_parent) {
         MakeRootShared();
         m_mesh = nullptr;

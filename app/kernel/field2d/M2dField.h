@@ -18,6 +18,8 @@
 
 class MStlBase;
 struct MStlTriangle;
+class MtlSinglePartingSurface;
+class MtlSinglePartingSurfaceList;
 
 // Point classes (state bits 2-3): how a point's height is known.
 enum : uint8_t {
@@ -331,6 +333,10 @@ public:
     double GetUndercutArea() const { return m_undercutArea; }
     void SetUndercutArea(double a) { m_undercutArea = a; }
 
+    // The sides of this (half-)field, and its work side.
+    MtlSinglePartingSurfaceList& SingleSurfaces();
+    MtlSinglePartingSurface& WorkSide();
+
     // The closed contours of the parting line of the pass in progress.
     MtlSinglePartingBorder& GetBorder() { return m_border; }
     const MtlSinglePartingBorder& GetBorder() const { return m_border; }
@@ -386,6 +392,8 @@ private:
     double m_undercutArea = 0;
     int32_t m_nodeSpacing = 0;
     MtlSinglePartingBorder m_border;
+    std::unique_ptr<MtlSinglePartingSurfaceList> m_singleSurfaces; // made on first use
+    std::unique_ptr<MtlSinglePartingSurface> m_workSide;
 };
 
 // The neighbours of one point in turn around it: walked from its first triangle across

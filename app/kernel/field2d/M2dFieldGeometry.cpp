@@ -90,8 +90,13 @@ double PseudoAngle(const M2dXY& p, const M2dXY& a, const M2dXY& b)
     const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
     if (lu == 0 || lv == 0)
         return 0;
-    const double c = std::clamp((ux * vx + uy * vy) / (lu * lv), -1.0, 1.0);
-    return ux * vy - uy * vx <= 0 ? 1 + c : 3 - c;
+    const double cross = ux * vy - uy * vx, dot = ux * vx + uy * vy;
+    // Collinear legs are exact: straight on or straight back, whatever the rounding of
+    // the lengths would make of the cosine.
+    if (cross == 0)
+        return dot < 0 ? 0 : 2;
+    const double c = std::clamp(dot / (lu * lv), -1.0, 1.0);
+    return cross < 0 ? 1 + c : 3 - c;
 }
 
 double PointLineDistance(const M2dFieldPointValue& a, const M2dFieldPointValue& b, const M2dFieldPointValue& p)

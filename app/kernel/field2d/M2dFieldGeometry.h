@@ -22,6 +22,7 @@ struct M2dDirection {
 
 // The turn at p on the way a -> p -> b, 0..4: 2 straight on, less to the right (down to 0
 // for going straight back), more to the left; 0 when either leg has no length.
+// Collinear legs give exactly 2 or 0.
 double PseudoAngle(const M2dXY& p, const M2dXY& a, const M2dXY& b);
 // The distance of p from the line through a and b; 0 when a and b coincide.
 double PointLineDistance(const M2dFieldPointValue& a, const M2dFieldPointValue& b, const M2dFieldPointValue& p);
