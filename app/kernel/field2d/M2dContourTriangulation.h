@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 #include "kernel/field2d/M2dFieldGeometry.h"
+#include "kernel/geometry/predicates/SegmentCrossing.h"
 
 namespace contourtri {
 
@@ -20,27 +21,6 @@ template <class P>
 double Turn(const P* o, const P* a, const P* b)
 {
     return PseudoAngle({o->x, o->y}, {a->x, a->y}, {b->x, b->y});
-}
-
-// The segments p-q and a-b cross: parallel ones never; touching where both parameters are
-// at an end is no crossing, one at an end and the other inside is.
-inline bool SegmentsCross(double px, double py, double qx, double qy, double ax, double ay, double bx, double by)
-{
-    const double rx = qx - px, ry = qy - py, sx = bx - ax, sy = by - ay;
-    double d = rx * sy - ry * sx;
-    if (d == 0)
-        return false;
-    double t = (ax - px) * sy - (ay - py) * sx; // along p-q, over d
-    double w = (ax - px) * ry - (ay - py) * rx; // along a-b, over d
-    if (d < 0) {
-        d = -d;
-        t = -t;
-        w = -w;
-    }
-    if (t < 0 || t > d || w < 0 || w > d)
-        return false;
-    const bool tEnd = t == 0 || t == d, wEnd = w == 0 || w == d;
-    return !(tEnd && wEnd);
 }
 
 template <class Border, class P>
@@ -52,7 +32,7 @@ bool BridgeCrossesContours(const P* p, const P* s, const Border& set)
             if (r == p || r == p->previous || r == s || r == s->previous)
                 continue;
             const P* n = static_cast<const P*>(r->next);
-            if (SegmentsCross(p->x, p->y, s->x, s->y, r->x, r->y, n->x, n->y))
+            if (SegmentsCross<double>(p->x, p->y, s->x, s->y, r->x, r->y, n->x, n->y))
                 return true;
         }
     }
@@ -147,7 +127,7 @@ void TriangulateContour(Contour& c, std::vector<D>& out)
                         auto same = [](const P* a, const P* b) { return a->x == b->x && a->y == b->y; };
                         if (same(o, h) || same(o, sn) || same(on, h) || same(on, sn))
                             continue;
-                        if (SegmentsCross(h->x, h->y, sn->x, sn->y, o->x, o->y, on->x, on->y)) {
+                        if (SegmentsCross<double>(h->x, h->y, sn->x, sn->y, o->x, o->y, on->x, on->y)) {
                             accept = false;
                             break;
                         }
