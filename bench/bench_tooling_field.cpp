@@ -24,7 +24,7 @@ namespace {
 
 struct FieldBenchMesh {
     std::unique_ptr<MStlBase> mesh;
-    std::vector<int32_t> xy;   // three corners of every triangle, x and y
+    std::vector<int32_t> xy; // three corners of every triangle, x and y
     size_t nonVertical = 0;
     size_t distinctXY = 0;
 };
@@ -78,9 +78,7 @@ void FieldBenchHeatSink(FieldBenchMesh& m, int64_t triangles)
     const int32_t step = 1000, base = 50000, fin = 250000;
     // Column c of cells is a fin when c % 4 == 1.
     auto isFin = [](int c) { return c % 4 == 1; };
-    auto top = [&](int i, int j, bool high) {
-        return m.mesh->AddPoint(i * step, j * step, high ? fin : base);
-    };
+    auto top = [&](int i, int j, bool high) { return m.mesh->AddPoint(i * step, j * step, high ? fin : base); };
     auto quad = [&](MStlPoint* a, MStlPoint* b, MStlPoint* c, MStlPoint* d) {
         m.mesh->AddTriangle(a, b, c);
         m.mesh->AddTriangle(a, c, d);
@@ -182,15 +180,15 @@ void BM_ToolingField_MeshoptRemap(benchmark::State& state)
     std::vector<unsigned int> remap(vertices);
     size_t unique = 0;
     for (auto _ : state) {
-        unique = meshopt_generateVertexRemap(remap.data(), nullptr, vertices, m.xy.data(), vertices,
-                                             2 * sizeof(int32_t));
+        unique =
+            meshopt_generateVertexRemap(remap.data(), nullptr, vertices, m.xy.data(), vertices, 2 * sizeof(int32_t));
         benchmark::DoNotOptimize(remap.data());
     }
     if (unique != m.distinctXY)
         state.SkipWithError("meshoptimizer's remap does not match the baseline");
     state.counters["triangles"] = double(vertices / 3);
-    state.counters["per_triangle"] = benchmark::Counter(double(vertices / 3), benchmark::Counter::kIsIterationInvariantRate |
-                                                                                   benchmark::Counter::kInvert);
+    state.counters["per_triangle"] = benchmark::Counter(
+        double(vertices / 3), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 #endif
 

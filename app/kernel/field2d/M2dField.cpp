@@ -1,9 +1,11 @@
 #include "kernel/field2d/M2dField.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 #include "common/MInternalUnits.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "kernel/field2d/surfaces/MtlSinglePartingSurface.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -174,8 +176,8 @@ void M2dField::MakeRootShared()
 M2dField::M2dField(const M2dField& o)
     : m_slots(o.m_slots), m_edgeSlots(o.m_edgeSlots), m_points(o.m_points), m_triangles(o.m_triangles),
       m_freeTriangles(o.m_freeTriangles), m_newTriangles(o.m_newTriangles), m_edges(o.m_edges),
-      m_hasEdges(o.m_hasEdges), m_walkLimit(o.m_walkLimit), m_mesh(o.m_mesh), m_parent(o.m_parent),
-      m_kind(o.m_kind), m_rebuildOption(o.m_rebuildOption), m_autoFill(o.m_autoFill), m_modified(o.m_modified),
+      m_hasEdges(o.m_hasEdges), m_walkLimit(o.m_walkLimit), m_mesh(o.m_mesh), m_parent(o.m_parent), m_kind(o.m_kind),
+      m_rebuildOption(o.m_rebuildOption), m_autoFill(o.m_autoFill), m_modified(o.m_modified),
       m_undercutArea(o.m_undercutArea), m_nodeSpacing(o.m_nodeSpacing)
 {
     if (o.m_ownGrid) {
@@ -194,6 +196,18 @@ M2dField::M2dField(const M2dField& o)
     if (o.m_box)
         m_box = std::make_unique<M2dFieldBox>(*o.m_box);
     m_border.CopyFrom(o.m_border);
+}
+
+MtlPartingSurfaceList& M2dField::PartingSurfaces()
+{
+    if (!m_partingSurfaces)
+        m_partingSurfaces = std::make_unique<MtlPartingSurfaceList>(this);
+    return *m_partingSurfaces;
+}
+
+MtlPartingSurface& M2dField::RootWorkSurface()
+{
+    return RootPartingSurfaces().WorkSurface();
 }
 
 MtlSinglePartingSurfaceList& M2dField::SingleSurfaces()
@@ -218,6 +232,7 @@ M2dField::~M2dField()
 
 void M2dField::ReleaseData()
 {
+    m_partingSurfaces.reset(); // its surfaces name sides of the child fields
     FreeEdgeList();
     m_undercut.reset();
     m_lower.reset();
@@ -340,9 +355,8 @@ std::vector<uint32_t> M2dField::SortedPoints() const
 {
     std::vector<uint32_t> order(m_points.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
-        return FieldPointOrderLess(m_points[a].Value(), m_points[b].Value());
-    });
+    std::sort(order.begin(), order.end(),
+              [this](uint32_t a, uint32_t b) { return FieldPointOrderLess(m_points[a].Value(), m_points[b].Value()); });
     return order;
 }
 
@@ -849,9 +863,7 @@ void M2dField::AttachMesh(MStlBase* mesh, float distanceFilter, float angleFilte
     if (!mesh)
         return;
     m_mesh = mesh;
-    const auto i32 = [](double v) {
-        return int32_t(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX)));
-    };
+    const auto i32 = [](double v) { return int32_t(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX))); };
     const int32_t minX = i32(mesh->GetBoundingBoxMinX()), maxX = i32(mesh->GetBoundingBoxMaxX());
     const int32_t minY = i32(mesh->GetBoundingBoxMinY()), maxY = i32(mesh->GetBoundingBoxMaxY());
     const int32_t minZ = i32(mesh->GetBoundingBoxMinZ()), maxZ = i32(mesh->GetBoundingBoxMaxZ());
@@ -1008,6 +1020,18 @@ void M2dField::SetNodeSpacing(int32_t distance)
 }
 
 // ---- ring walks ----
+
+int32_t FieldHeightToPayload(double v, bool truncate)
+{
+    if (std::isnan(v))
+        return 0;
+    const double r = truncate ? std::trunc(v) : std::round(v);
+    if (r >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (r <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(r);
+}
 
 namespace {
 

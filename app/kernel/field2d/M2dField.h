@@ -20,6 +20,8 @@ class MStlBase;
 struct MStlTriangle;
 class MtlSinglePartingSurface;
 class MtlSinglePartingSurfaceList;
+class MtlPartingSurfaceList;
+class MtlPartingSurface;
 
 // Point classes (state bits 2-3): how a point's height is known.
 enum : uint8_t {
@@ -33,7 +35,7 @@ enum : uint8_t {
     FIELD_PAYLOAD_NONE = 0,
     FIELD_PAYLOAD_HEIGHT = 5,
     FIELD_PAYLOAD_BINDING = 6, // a binding entry of the bubble parameter
-    FIELD_PAYLOAD_NODE = 11    // an index into the caller's work array
+    FIELD_PAYLOAD_NODE = 11 // an index into the caller's work array
 };
 
 // Field kinds: the role of a field in the tree.
@@ -100,8 +102,8 @@ struct M2dFieldPoint {
 // One layer over a field triangle: a mesh triangle, a surface triangle or a work side's.
 struct M2dFieldZData {
     int32_t z[3] = {0, 0, 0}; // in the field triangle's corner order
-    uint8_t facing = 0;       // 1: the layer faces +Z
-    uint8_t origin = 0;       // 0, 1 part; 2 single parting surface; 10 work side
+    uint8_t facing = 0; // 1: the layer faces +Z
+    uint8_t origin = 0; // 0, 1 part; 2 single parting surface; 10 work side
     uint8_t extra[2] = {0, 0};
     void* source = nullptr; // the mesh triangle, or the single parting surface
 
@@ -151,7 +153,7 @@ struct M2dFieldTriangle {
 };
 
 struct M2dFieldEdge {
-    uint32_t first = 0;  // the lesser end (FieldPointLess)
+    uint32_t first = 0; // the lesser end (FieldPointLess)
     uint32_t second = 0; // the greater end
     // Side 0: triangles that run from first to second; side 1 the others.
     std::vector<uint32_t> sides[2];
@@ -186,7 +188,7 @@ struct M2dFieldBox {
 };
 
 struct M2dFieldFilters {
-    float angle = 0;    // degrees
+    float angle = 0; // degrees
     float distance = 0; // internal units
 };
 
@@ -333,6 +335,12 @@ public:
     double GetUndercutArea() const { return m_undercutArea; }
     void SetUndercutArea(double a) { m_undercutArea = a; }
 
+    // This field's parting surfaces (only the root's are used) and the root's, with its
+    // work surface.
+    MtlPartingSurfaceList& PartingSurfaces();
+    MtlPartingSurfaceList& RootPartingSurfaces() { return Root().PartingSurfaces(); }
+    MtlPartingSurface& RootWorkSurface();
+
     // The sides of this (half-)field, and its work side.
     MtlSinglePartingSurfaceList& SingleSurfaces();
     MtlSinglePartingSurface& WorkSide();
@@ -394,7 +402,12 @@ private:
     MtlSinglePartingBorder m_border;
     std::unique_ptr<MtlSinglePartingSurfaceList> m_singleSurfaces; // made on first use
     std::unique_ptr<MtlSinglePartingSurface> m_workSide;
+    std::unique_ptr<MtlPartingSurfaceList> m_partingSurfaces;
 };
+
+// A double as a 32-bit height: rounded (or truncated towards zero), held within the
+// int32 range; NaN gives 0.
+int32_t FieldHeightToPayload(double v, bool truncate = false);
 
 // The neighbours of one point in turn around it: walked from its first triangle across
 // shared edges, completed from the other side when the walk meets the field's edge.

@@ -6,11 +6,6 @@
 
 namespace {
 
-int32_t BoxTruncated(double v)
-{
-    return int32_t(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX)));
-}
-
 // Segments of a quarter circle of radius r within the chord tolerance, times four.
 int32_t BoxSegments(const M2dFieldBox& box)
 {
@@ -28,7 +23,7 @@ int32_t BoxSegments(const M2dFieldBox& box)
 
 void BoxAdd(std::vector<M2dOutlinePoint>& out, double x, double y)
 {
-    const M2dOutlinePoint p{BoxTruncated(x), BoxTruncated(y)};
+    const M2dOutlinePoint p{FieldHeightToPayload(x, true), FieldHeightToPayload(y, true)};
     if (!out.empty() && out.back() == p)
         return;
     out.push_back(p);
@@ -56,8 +51,10 @@ void ComputeBoxOutline(M2dFieldBox& b)
             BoxAdd(out, minX, minY);
             break;
         }
-        const double centres[4][2] = {
-            {minX + cx, maxY - cy}, {maxX - cx, maxY - cy}, {maxX - cx, minY + cy}, {minX + cx, minY + cy}};
+        const double centres[4][2] = {{minX + cx, maxY - cy},
+                                      {maxX - cx, maxY - cy},
+                                      {maxX - cx, minY + cy},
+                                      {minX + cx, minY + cy}};
         for (int i = 0; i < 4; ++i)
             for (int32_t j = 0; j <= b.segments; ++j) {
                 const double a = (i * 90.0 + j * 90.0 / b.segments) * M_PI / 180.0;

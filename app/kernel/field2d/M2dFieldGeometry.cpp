@@ -39,8 +39,8 @@ int FieldSignOfProductSum(i128 A, int64_t d, i128 B, int64_t n)
     const i128 mask = (i128(1) << 64) - 1;
     // Each product as hi * 2^64 + lo with 0 <= lo < 2^64.
     auto split = [&](i128 v, int64_t m, i128& hi, i128& lo) {
-        const i128 vHi = v >> 64;       // floor
-        const i128 vLo = v & mask;      // 0 .. 2^64 - 1
+        const i128 vHi = v >> 64; // floor
+        const i128 vLo = v & mask; // 0 .. 2^64 - 1
         const i128 low = vLo * i128(m); // |.| < 2^127
         hi = vHi * m + (low >> 64);
         lo = low & mask;
@@ -173,8 +173,7 @@ M2dFieldPointValue EdgePositionPoint(const M2dFieldPointValue& a, const M2dField
     }
     if (FieldFits64(x) && FieldFits64(y) && FieldFits64(w))
         return {int64_t(x), int64_t(y), int64_t(w)};
-    return M2dFieldPointValue::Double(double((long double)x / (long double)w),
-                                      double((long double)y / (long double)w));
+    return M2dFieldPointValue::Double(double((long double)x / (long double)w), double((long double)y / (long double)w));
 }
 
 M2dFieldPointValue EdgePositionPoint(const M2dField& field, uint32_t edge, int64_t numerator, int64_t denominator)
@@ -218,8 +217,7 @@ void M2dSegmentCrossing::OfferCandidate(const M2dField& f, uint32_t edge, bool s
     }
     const i128 ex = i128(b.x) + b.dx, ey = i128(b.y) + b.dy;
     if (b.sideClass < candidate.sideClass ||
-        (b.sideClass == candidate.sideClass &&
-         (ex - candidate.x) * candidate.dy > (ey - candidate.y) * candidate.dx))
+        (b.sideClass == candidate.sideClass && (ex - candidate.x) * candidate.dy > (ey - candidate.y) * candidate.dx))
         candidate = b;
 }
 
@@ -388,7 +386,8 @@ int TriangleOrientation(const M2dField& f, uint32_t triangle)
 {
     const uint32_t* c = f.Triangle(triangle).corners;
     const i128 x0 = FieldPX(f, c[0]), y0 = FieldPY(f, c[0]);
-    const i128 u = (FieldPY(f, c[1]) - y0) * (FieldPX(f, c[2]) - x0) - (FieldPX(f, c[1]) - x0) * (FieldPY(f, c[2]) - y0);
+    const i128 u =
+        (FieldPY(f, c[1]) - y0) * (FieldPX(f, c[2]) - x0) - (FieldPX(f, c[1]) - x0) * (FieldPY(f, c[2]) - y0);
     return u < 0 ? 1 : u == 0 ? 2 : 0;
 }
 

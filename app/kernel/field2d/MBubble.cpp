@@ -79,18 +79,6 @@ double MFieldValues::Dot(const MTargetFunctionParameter& other) const
     return sum;
 }
 
-int32_t FieldHeightToPayload(double v, bool truncate)
-{
-    if (std::isnan(v))
-        return 0;
-    const double r = truncate ? std::trunc(v) : std::round(v);
-    if (r >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (r <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(r);
-}
-
 // The membrane energy over the triangles' edges; variables are the free points' heights.
 class MBubble::Target : public MTargetFunctionWithGradient {
 public:
@@ -326,8 +314,9 @@ void MTargetBubble::Gradient(MTargetFunctionParameter& out, const MTargetFunctio
             const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
             if (len == 0)
                 continue;
-            sum += 2 * (((B.z - P.z) * (A.x - P.x) - (A.z - P.z) * (B.x - P.x)) * (B.x - A.x) +
-                        ((B.z - P.z) * (A.y - P.y) - (A.z - P.z) * (B.y - P.y)) * (B.y - A.y)) /
+            sum += 2 *
+                   (((B.z - P.z) * (A.x - P.x) - (A.z - P.z) * (B.x - P.x)) * (B.x - A.x) +
+                    ((B.z - P.z) * (A.y - P.y) - (A.z - P.z) * (B.y - P.y)) * (B.y - A.y)) /
                    len;
         }
         g[k] = sum;

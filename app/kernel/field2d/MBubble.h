@@ -32,7 +32,7 @@ class MTargetBubbleParameter : public MFieldValues {
 public:
     struct Binding {
         int32_t previous = 0; // the point's payload before binding
-        int32_t index = 0;    // its value in the vector
+        int32_t index = 0; // its value in the vector
     };
 
     void CopyFrom(const MTargetFunctionParameter& other) override;
@@ -85,6 +85,3 @@ private:
     M2dField& m_field;
     unsigned m_maxIterations = 1000;
 };
-
-// A double as a 32-bit payload: rounded, held within the int32 range; NaN gives 0.
-int32_t FieldHeightToPayload(double v, bool truncate = false);

@@ -65,7 +65,10 @@ TEST(M2dFieldBox, OutlinePointsByShape)
     // The box's own corners in their order.
     M2dFieldBox b = Box(MOULD_BOX, 0);
     ComputeBoxOutline(b);
-    const std::vector<M2dOutlinePoint> expected = {{-100000, -50000}, {-100000, 150000}, {200000, 150000}, {200000, -50000}};
+    const std::vector<M2dOutlinePoint> expected = {{-100000, -50000},
+                                                   {-100000, 150000},
+                                                   {200000, 150000},
+                                                   {200000, -50000}};
     EXPECT_EQ(b.outline, expected);
 }
 

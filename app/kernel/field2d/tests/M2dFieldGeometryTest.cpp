@@ -30,10 +30,10 @@ TEST(M2dFieldGeometry, PseudoAngle)
         double expected;
     };
     const Case cases[] = {
-        {{-1, 0}, {1, 0}, 2},  // straight on
+        {{-1, 0}, {1, 0}, 2}, // straight on
         {{-1, 0}, {-1, 0}, 0}, // straight back
-        {{0, 0}, {1, 0}, 0},   // no first leg
-        {{-1, 0}, {0, 1}, 3},  // left
+        {{0, 0}, {1, 0}, 0}, // no first leg
+        {{-1, 0}, {0, 1}, 3}, // left
         {{-1, 0}, {0, -1}, 1}, // right
     };
     for (const Case& c : cases)
@@ -197,7 +197,7 @@ TEST(M2dFieldGeometry, ClassifyInTriangleOfAnEdgePosition)
     g.BuildEdgeList();
     const uint32_t uv = g.FindEdge(u, v);
     const bool fromU = g.Edge(uv).first == u;
-    EXPECT_EQ(ClassifyInTriangle(g, uv, fromU ? 1 : 2, 3, tri), 8);  // x = 0: on side 0
+    EXPECT_EQ(ClassifyInTriangle(g, uv, fromU ? 1 : 2, 3, tri), 8); // x = 0: on side 0
     EXPECT_EQ(ClassifyInTriangle(g, uv, fromU ? 1 : 2, 2, tri), 64); // x = 5: inside
     EXPECT_EQ(ClassifyInTriangle(g, uv, fromU ? 1 : 29, 30, tri), 0);
 }

@@ -12,7 +12,8 @@ using fieldfixtures::Grid;
 template <class Z>
 M2dField Rimmed(int n, double h, Z z)
 {
-    return Grid(n, h, 0.0, [n](int i, int j) { return (i == 0 || j == 0 || i == n || j == n) ? 1 : 0; }, z);
+    return Grid(
+        n, h, 0.0, [n](int i, int j) { return (i == 0 || j == 0 || i == n || j == n) ? 1 : 0; }, z);
 }
 
 } // namespace
@@ -62,7 +63,8 @@ TEST(MTargetBubble, WritesBackTruncatedAndKeepsTheVectorOnRebinding)
 
 TEST(MTargetBubble, AllFixedMeansNothingToDo)
 {
-    M2dField f = Grid(2, 1.0, 0.0, [](int, int) { return 1; }, [](double x, double) { return x; });
+    M2dField f = Grid(
+        2, 1.0, 0.0, [](int, int) { return 1; }, [](double x, double) { return x; });
     MTargetBubbleParameter p;
     p.field = &f;
     p.BindFreePoints();
