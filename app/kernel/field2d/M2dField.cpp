@@ -108,6 +108,12 @@ uint32_t M2dFieldZList::Insert(const M2dFieldZData& r)
             break;
         ++at;
     }
+    if (m_count == 0) {
+        // The common case: a triangle's first layer, held in place.
+        m_one = r;
+        m_count = 1;
+        return 0;
+    }
     // Every change reallocates the array to its exact size.
     std::vector<M2dFieldZData> all;
     all.reserve(m_count + 1);
@@ -271,15 +277,29 @@ uint32_t M2dField::NewPoint(const M2dFieldPointValue& v)
     return uint32_t(m_points.size() - 1);
 }
 
+// A slot holds the point's number in its low half and the top of its hash in the high
+// half, so that a probe rarely has to read a point that is not the one sought.
+namespace {
+
+constexpr uint64_t FIELD_EMPTY_SLOT = ~uint64_t(0);
+
+uint64_t FieldSlot(uint64_t hash, uint32_t i)
+{
+    return (hash & 0xFFFFFFFF00000000ull) | i;
+}
+
+} // namespace
+
 void M2dField::RebuildPointIndex(size_t room)
 {
-    m_slots.assign(FieldSlotCount(std::max(m_points.size(), room)), NONE);
+    m_slots.assign(FieldSlotCount(std::max(m_points.size(), room)), FIELD_EMPTY_SLOT);
     const size_t mask = m_slots.size() - 1;
     for (uint32_t i = 0; i < m_points.size(); ++i) {
-        size_t s = FieldValueHash(m_points[i].Value()) & mask;
-        while (m_slots[s] != NONE)
+        const uint64_t h = FieldValueHash(m_points[i].Value());
+        size_t s = h & mask;
+        while (m_slots[s] != FIELD_EMPTY_SLOT)
             s = (s + 1) & mask;
-        m_slots[s] = i;
+        m_slots[s] = FieldSlot(h, i);
     }
 }
 
@@ -288,11 +308,13 @@ uint32_t M2dField::FindPointValue(const M2dFieldPointValue& v) const
     if (m_slots.empty())
         return NONE;
     const size_t mask = m_slots.size() - 1;
-    for (size_t s = FieldValueHash(v) & mask;; s = (s + 1) & mask) {
-        const uint32_t i = m_slots[s];
-        if (i == NONE)
+    const uint64_t h = FieldValueHash(v), tag = h & 0xFFFFFFFF00000000ull;
+    for (size_t s = h & mask;; s = (s + 1) & mask) {
+        const uint64_t slot = m_slots[s];
+        if (slot == FIELD_EMPTY_SLOT)
             return NONE;
-        if (m_points[i].Value() == v)
+        const uint32_t i = uint32_t(slot);
+        if ((slot & 0xFFFFFFFF00000000ull) == tag && m_points[i].Value() == v)
             return i;
     }
 }
@@ -304,19 +326,21 @@ uint32_t M2dField::FindOrAddPointValue(const M2dFieldPointValue& v, bool* insert
     if (m_slots.size() < (m_points.size() + 1) * 2)
         RebuildPointIndex(m_points.size() + 1);
     const size_t mask = m_slots.size() - 1;
-    size_t s = FieldValueHash(v) & mask;
+    const uint64_t h = FieldValueHash(v), tag = h & 0xFFFFFFFF00000000ull;
+    size_t s = h & mask;
     for (;; s = (s + 1) & mask) {
-        const uint32_t i = m_slots[s];
-        if (i == NONE)
+        const uint64_t slot = m_slots[s];
+        if (slot == FIELD_EMPTY_SLOT)
             break;
-        if (m_points[i].Value() == v) {
+        const uint32_t i = uint32_t(slot);
+        if ((slot & 0xFFFFFFFF00000000ull) == tag && m_points[i].Value() == v) {
             if (inserted)
                 *inserted = false;
             return i;
         }
     }
     const uint32_t i = NewPoint(v);
-    m_slots[s] = i;
+    m_slots[s] = FieldSlot(h, i);
     if (inserted)
         *inserted = true;
     return i;

@@ -369,7 +369,7 @@ private:
     void MakeRootShared();
 
     // The point index: open addressing over point numbers, keyed by exact value.
-    std::vector<uint32_t> m_slots;
+    std::vector<uint64_t> m_slots;
     // The edge index: open addressing over edge numbers, keyed by the two ends.
     std::vector<uint32_t> m_edgeSlots;
 

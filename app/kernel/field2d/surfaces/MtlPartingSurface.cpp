@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include "common/MInternalUnits.h"
+#include "kernel/field2d/M2dFieldBox.h"
 
 namespace {
 
@@ -385,4 +386,60 @@ MtlPartingBorderContour* MtlPartingSurfaceList::TwinContour() const
         if (!q->data.twin || q->data.twin->data.contour != first)
             return nullptr;
     return other;
+}
+
+void ApplyMouldBox(M2dField& field, const M2dFieldBox& box)
+{
+    MtlSinglePartingSurfaceList& sides = field.SingleSurfaces();
+    MtlSinglePartingSurface* boxSide = nullptr;
+    for (size_t i = 0; i < sides.size() && !boxSide; ++i)
+        if (sides.At(i)->IsBoxSide())
+            boxSide = sides.At(i);
+    MtlPartingSurfaceList& list = field.RootPartingSurfaces();
+    MtlPartingBorderContour* twin = list.TwinContour();
+    MtlPartingSurface* boxSurface = nullptr;
+    if (twin && twin->head && twin->head->data.border) {
+        MtlPartingSurface* s = twin->head->data.border->GetSurface();
+        if (s && s->field == list.GetField())
+            boxSurface = s;
+    }
+    if (M2dFieldBox* own = field.GetBox()) {
+        if (BoxEquals(*own, box))
+            return;
+        CopyBox(*own, box);
+    }
+    M2dFieldBox outline;
+    CopyBox(outline, box);
+    if (boxSide && boxSide->head) {
+        MtlSingleBorderContour* c = boxSide->head;
+        const MtlSingleBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next)
+            if (p->data.fieldPoint < field.GetPointCount())
+                field.Point(p->data.fieldPoint).SetClass(FIELD_POINT_FREE);
+        MakeBoxContour(c, outline, field);
+        boxSide->ComputeBounds();
+    }
+    const MtlPartingBorder& work = list.WorkSurface().Border();
+    if (!field.GetParent() && boxSurface && twin && work.head && work.head->head) {
+        boxSurface->Border().RemoveContour(twin);
+        MtlPartingBorderContour* fresh = boxSurface->Border().AppendNewContour();
+        M2dField& root = field.Root();
+        M2dField* lower = root.GetChild(FIELD_KIND_LOWER);
+        M2dField* upper = root.GetChild(FIELD_KIND_UPPER);
+        const MtlPartingBorderContour* from = work.head;
+        const MtlPartingBorderPoint* p = from->head;
+        for (uint32_t i = 0; i < from->pointCount; ++i, p = p->previous) {
+            const M2dFieldPointValue v = M2dFieldPointValue::Double(p->x, p->y);
+            const uint32_t lp = lower ? lower->FindOrAddPointValue(v) : MPartingBorderPointElement::NONE;
+            const uint32_t up = upper ? upper->FindOrAddPointValue(v) : MPartingBorderPointElement::NONE;
+            MtlPartingBorderPoint q = MtlPartingBorder::NewPoint(list.PointElements().FindOrAdd(lp, up), p->x, p->y);
+            q.data.lower[0] = q.data.lower[1] = outline.minZ;
+            q.data.upper[0] = q.data.upper[1] = outline.maxZ;
+            q.data.height = FieldHeightToPayload(boxSurface->plane[3], true);
+            boxSurface->Border().InsertPointAfter(q, fresh->head ? fresh->head->previous : nullptr);
+        }
+    }
+    for (const int32_t kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER})
+        if (M2dField* half = field.GetChild(kind))
+            ApplyMouldBox(*half, box);
 }

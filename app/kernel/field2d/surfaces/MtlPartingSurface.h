@@ -145,3 +145,11 @@ private:
     MtlPartingSurface* m_current = nullptr;
     MtlPartingSurface m_work;
 };
+
+// Brings a field and its half-fields onto a new mould box: nothing when the field's box
+// equals it; otherwise the box is copied, every box side's outline contour is made anew
+// on the new outline (the old outline points lose their fixed mark), and the box
+// surface's contour along the root work border is rebuilt on the new outline, with the
+// box's heights (by the root only). The work border itself, refining and refilling are
+// the parting-line steps' own.
+void ApplyMouldBox(M2dField& field, const M2dFieldBox& box);

@@ -292,3 +292,27 @@ TEST(M2dFieldGeometry, EdgeIntersectionPoolGrowsByAHundred)
     pool.FreeAll();
     EXPECT_EQ(pool.FreeCount(), 0u);
 }
+
+TEST(M2dFieldGeometry, RingWalksOfAFanAndOfAnOutlinePoint)
+{
+    uint32_t c = 0;
+    M2dField f = Fan(10, &c);
+    const uint32_t n = f.FindPoint(0, 10), e = f.FindPoint(10, 0), s = f.FindPoint(0, -10), w = f.FindPoint(-10, 0);
+    M2dFieldPointEnvironment centre(f, c);
+    EXPECT_TRUE(centre.Collect(false, 100));
+    EXPECT_FALSE(centre.ReachedEdge());
+    // Clockwise, from the corner after the centre in its first triangle.
+    EXPECT_EQ(centre.GetRing(), (std::vector<uint32_t>{n, e, s, w}));
+    // East lies on the outline: the forward walk stops there, the backward one completes it.
+    M2dFieldPointEnvironment east(f, e);
+    EXPECT_TRUE(east.Collect(false, 100));
+    EXPECT_TRUE(east.ReachedEdge());
+    EXPECT_TRUE(east.CollectBackward(false, 100));
+    EXPECT_EQ(east.GetRing(), (std::vector<uint32_t>{s, c, n})); // clockwise round east
+    // Restricted to fixed points, a free neighbour ends the walk.
+    f.Point(n).SetClass(FIELD_POINT_FREE);
+    f.Point(e).SetClass(FIELD_POINT_RIM);
+    f.Point(s).SetClass(FIELD_POINT_RIM);
+    f.Point(w).SetClass(FIELD_POINT_RIM);
+    EXPECT_FALSE(M2dFieldPointEnvironment(f, c).Collect(true, 100));
+}

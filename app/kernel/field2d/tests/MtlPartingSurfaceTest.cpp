@@ -1,6 +1,7 @@
 // Parting borders with their twins and heights, and the parting-surface list.
 #include <gtest/gtest.h>
 #include "common/MInternalUnits.h"
+#include "kernel/field2d/M2dFieldBox.h"
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
 
 namespace {
@@ -268,4 +269,66 @@ TEST(MtlPartingSurface, SelectionWalksAndTheShorterDirection)
     EXPECT_TRUE(s.SelectionIsLevel());
     c->head->data.height = 5;
     EXPECT_FALSE(s.SelectionIsLevel());
+}
+
+TEST(MtlPartingSurface, ApplyingAMouldBox)
+{
+    M2dField root;
+    M2dField& lower = root.EnsureChild(FIELD_KIND_LOWER);
+    M2dFieldBox& own = *root.GetBox();
+    own.minX = own.minY = -1000;
+    own.maxX = own.maxY = 1000;
+    own.shape = MOULD_BOX;
+    ComputeBoxOutline(own);
+    // The lower half's box side, on the old outline.
+    MtlSinglePartingSurface* side = lower.SingleSurfaces().AddSide();
+    side->SetBoxSide(true);
+    MakeBoxContour(side->AddContour(), own, lower);
+    side->ComputeBounds();
+    // The work border runs the outline; the box surface runs it backwards.
+    MtlPartingSurfaceList& list = root.PartingSurfaces();
+    MtlPartingSurface& boxSurface = list.Append();
+    boxSurface.plane[3] = 55.5;
+    {
+        list.WorkSurface().Border().AppendNewContour();
+        std::vector<MPartingBorderPointElement*> elements;
+        for (uint32_t i = 0; i < 4; ++i)
+            elements.push_back(list.PointElements().FindOrAdd(100 + i, 100 + i));
+        for (uint32_t i = 0; i < 4; ++i)
+            list.WorkSurface().Border().AppendPoint(
+                MtlPartingBorder::NewPoint(elements[i], own.outline[i].x, own.outline[i].y));
+        boxSurface.Border().AppendNewContour();
+        for (uint32_t i = 4; i-- > 0;)
+            boxSurface.Border().AppendPoint(
+                MtlPartingBorder::NewPoint(elements[i], own.outline[i].x, own.outline[i].y));
+    }
+    ASSERT_NE(list.TwinContour(), nullptr);
+    const uint32_t before = lower.GetPointCount();
+
+    M2dFieldBox same;
+    CopyBox(same, own);
+    ApplyMouldBox(root, same);
+    EXPECT_EQ(lower.GetPointCount(), before); // an equal box changes nothing
+    EXPECT_EQ(boxSurface.Border().head->head->data.height, 0);
+
+    M2dFieldBox bigger = same;
+    bigger.maxX = 3000;
+    bigger.minZ = -7;
+    bigger.maxZ = 9;
+    ApplyMouldBox(root, bigger);
+    EXPECT_EQ(root.GetBox()->maxX, 3000);
+    EXPECT_EQ(side->XMax(), 3000.0);
+    EXPECT_EQ(side->head->pointCount, 4u);
+    uint32_t marked = 0;
+    for (const M2dFieldPoint& p : lower.Points())
+        marked += p.GetClass() == FIELD_POINT_RIM;
+    EXPECT_EQ(marked, 4u); // the old outline's corners at x = 1000 are free again
+    ASSERT_EQ(boxSurface.Border().contourCount, 1u);
+    const MtlPartingBorderPoint* q = boxSurface.Border().head->head;
+    EXPECT_EQ(boxSurface.Border().head->pointCount, 4u);
+    EXPECT_EQ(q->data.height, 55);
+    EXPECT_EQ(q->data.lower[0], -7);
+    EXPECT_EQ(q->data.upper[1], 9);
+    EXPECT_NE(q->data.pointElement->lower, MPartingBorderPointElement::NONE);
+    EXPECT_EQ(q->data.pointElement->upper, MPartingBorderPointElement::NONE); // no upper half-field
 }
