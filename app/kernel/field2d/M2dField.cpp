@@ -630,6 +630,15 @@ void M2dField::SnapAndOrient()
             ReplaceCorner(t, k[0] == i ? 0 : k[1] == i ? 1 : 2, q);
         }
     }
+    // The root work border stays on the snapped points.
+    M2dField& root = Root();
+    if (MtlPartingBorderContour* c = root.m_partingSurfaces ? root.RootWorkSurface().Border().head : nullptr) {
+        MtlPartingBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next) {
+            p->x = std::trunc(p->x);
+            p->y = std::trunc(p->y);
+        }
+    }
     for (uint32_t t = 0; t < m_triangles.size(); ++t) {
         M2dFieldTriangle& tri = m_triangles[t];
         if (tri.IsRemoved())
@@ -750,6 +759,26 @@ void M2dField::SwitchToNewTriangleList(bool rebuildEdges)
 }
 
 // ---- edges ----
+
+void M2dField::MarkWorkBorderEdges()
+{
+    for (M2dFieldEdge& e : m_edges)
+        e.flags = 0;
+    M2dField& root = Root();
+    const MtlPartingBorderContour* c = root.m_partingSurfaces ? root.RootWorkSurface().Border().head : nullptr;
+    if (!c || !m_hasEdges)
+        return;
+    const MtlPartingBorderPoint* p = c->head;
+    for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next) {
+        const uint32_t a = FindPointValue(M2dFieldPointValue::Double(p->x, p->y));
+        const uint32_t b = FindPointValue(M2dFieldPointValue::Double(p->next->x, p->next->y));
+        if (a == NONE || b == NONE || a == b)
+            continue;
+        const uint32_t e = FindEdge(a, b);
+        if (e != NONE)
+            m_edges[e].flags = 2;
+    }
+}
 
 uint32_t M2dField::FindEdge(uint32_t a, uint32_t b) const
 {

@@ -245,7 +245,8 @@ public:
     // triangle (p, b, c) is made; every Z record gets z_a (1 - t) + z_b t at p, truncated.
     void SplitEdgeAt(uint32_t a, uint32_t p, uint32_t b, double t);
 
-    // Moves every non-integral point to the integral point truncated towards zero, turns
+    // Moves every non-integral point to the integral point truncated towards zero (the
+    // root work border's first contour with them), turns
     // counter-clockwise triangles round (swapping corners 0 and 1 and their heights) and
     // removes collinear ones; then the unused points go. Renumbers points and triangles.
     void SnapAndOrient();
@@ -271,6 +272,9 @@ public:
     // NONE when a = b or there is no such edge.
     uint32_t FindEdge(uint32_t a, uint32_t b) const;
     const std::vector<M2dFieldEdge>& Edges() const { return m_edges; }
+    // Flag 2 on every edge between the double points at the ends of a segment of the root
+    // work surface's first border contour; every other edge's flag byte cleared.
+    void MarkWorkBorderEdges();
     M2dFieldEdge& Edge(uint32_t e) { return m_edges[e]; }
     const M2dFieldEdge& Edge(uint32_t e) const { return m_edges[e]; }
 

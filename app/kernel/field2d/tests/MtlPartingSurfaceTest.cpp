@@ -332,3 +332,26 @@ TEST(MtlPartingSurface, ApplyingAMouldBox)
     EXPECT_NE(q->data.pointElement->lower, MPartingBorderPointElement::NONE);
     EXPECT_EQ(q->data.pointElement->upper, MPartingBorderPointElement::NONE); // no upper half-field
 }
+
+TEST(MtlPartingSurface, TheWorkBorderMarksItsEdgesAndIsSnapped)
+{
+    M2dField f;
+    const uint32_t a = f.FindOrAddPointValue(M2dFieldPointValue::Double(0, 0));
+    const uint32_t b = f.FindOrAddPointValue(M2dFieldPointValue::Double(0, 10));
+    const uint32_t c = f.FindOrAddPointValue(M2dFieldPointValue::Double(10, 0));
+    f.AddTriangle(a, b, c);
+    f.BuildEdgeList();
+    MtlPartingBorder& work = f.RootWorkSurface().Border();
+    MPartingBorderPointElements& e = f.RootPartingSurfaces().PointElements();
+    work.AppendNewContour();
+    work.AppendPoint(MtlPartingBorder::NewPoint(e.Free(), 0, 0));
+    work.AppendPoint(MtlPartingBorder::NewPoint(e.Free(), 0, 10));
+    f.MarkWorkBorderEdges();
+    EXPECT_EQ(f.Edge(f.FindEdge(a, b)).flags, 2);
+    EXPECT_EQ(f.Edge(f.FindEdge(b, c)).flags, 0);
+    work.AppendPoint(MtlPartingBorder::NewPoint(e.Free(), 2.7, -3.2));
+    f.SnapAndOrient();
+    const MtlPartingBorderPoint* last = work.head->head->previous;
+    EXPECT_EQ(last->x, 2.0);
+    EXPECT_EQ(last->y, -3.0);
+}
