@@ -488,6 +488,11 @@ void M2dField::RemoveTriangle(uint32_t t)
 
 uint32_t M2dField::AddMeshTriangle(MStlTriangle* t, bool searchExisting)
 {
+    return AddMeshTriangleWith(t, searchExisting, nullptr);
+}
+
+uint32_t M2dField::AddMeshTriangleWith(MStlTriangle* t, bool searchExisting, MeshPointCache* cache)
+{
     if (!t || !t->points[0] || !t->points[1] || !t->points[2])
         return NONE;
     const MStlPoint* v[3] = {t->points[0], t->points[1], t->points[2]};
@@ -501,8 +506,20 @@ uint32_t M2dField::AddMeshTriangle(MStlTriangle* t, bool searchExisting)
     if (facesUp)
         std::swap(v[0], v[1]);
     uint32_t p[3];
-    for (int k = 0; k < 3; ++k)
-        p[k] = FindOrAddPointValue(M2dFieldPointValue::Integral(v[k]->x, v[k]->y));
+    for (int k = 0; k < 3; ++k) {
+        if (!cache) {
+            p[k] = FindOrAddPointValue(M2dFieldPointValue::Integral(v[k]->x, v[k]->y));
+            continue;
+        }
+        // A mesh point comes back with each of its triangles, mostly soon: the point it
+        // became is remembered by its address, which spares the index look-up.
+        auto& slot = (*cache)[(reinterpret_cast<uintptr_t>(v[k]) >> 4) & (cache->size() - 1)];
+        if (slot.first != v[k]) {
+            slot.first = v[k];
+            slot.second = FindOrAddPointValue(M2dFieldPointValue::Integral(v[k]->x, v[k]->y));
+        }
+        p[k] = slot.second;
+    }
     const uint32_t f = GetOrCreateTriangle(p[0], p[1], p[2], searchExisting);
     if (f == NONE)
         return NONE;
@@ -541,7 +558,8 @@ void M2dField::AddMeshTriangles(MStlBase& mesh)
         m_points.reserve(m_points.size() + n / 2 + 16);
         RebuildPointIndex(m_points.size() + n / 2 + 16);
     }
-    mesh.ForEachTriangle([this](MStlTriangle* t) { AddMeshTriangle(t, true); });
+    MeshPointCache cache(size_t(1) << 13, {nullptr, NONE});
+    mesh.ForEachTriangle([this, &cache](MStlTriangle* t) { AddMeshTriangleWith(t, true, &cache); });
 }
 
 void M2dField::ReplaceCorner(uint32_t t, int k, uint32_t p)

@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 #include "kernel/field2d/MtlSingleBorder.h"
 
@@ -361,6 +362,8 @@ public:
     void ReleaseData();
 
 private:
+    using MeshPointCache = std::vector<std::pair<const void*, uint32_t>>;
+    uint32_t AddMeshTriangleWith(MStlTriangle* t, bool searchExisting, MeshPointCache* cache);
     uint32_t NewPoint(const M2dFieldPointValue& v);
     void LinkTriangle(uint32_t t);
     void UnlinkTriangle(uint32_t t);
