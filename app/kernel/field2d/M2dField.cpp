@@ -481,6 +481,14 @@ void M2dField::RemoveTriangle(uint32_t t)
     if (m_hasEdges)
         RemoveTriangleFromEdges(t);
     UnlinkTriangle(t);
+    // A side's triangle lent to the field goes back to the side.
+    const M2dFieldZList& z = m_triangles[t].zdata;
+    if (z.size() == 1 && z[0].origin == 2 && z[0].source) {
+        M2dFieldTriangle back = m_triangles[t];
+        for (uint32_t& e : back.edges)
+            e = NONE;
+        static_cast<MtlSinglePartingSurface*>(z[0].source)->Triangles().push_back(std::move(back));
+    }
     m_triangles[t] = M2dFieldTriangle{};
     m_triangles[t].corners[0] = NONE;
     m_freeTriangles.push_back(t);
@@ -701,8 +709,25 @@ void M2dField::ConvertPointsToDouble()
     RemoveUnusedPoints();
 }
 
+bool M2dField::NumbersAreHeldElsewhere()
+{
+    if (m_border.head || (m_workSide && m_workSide->head))
+        return true;
+    if (m_singleSurfaces)
+        for (size_t i = 0; i < m_singleSurfaces->size(); ++i)
+            if (m_singleSurfaces->At(i)->head || !m_singleSurfaces->At(i)->Triangles().empty())
+                return true;
+    // Parting borders stand on point elements that name the half-fields' points.
+    M2dField& root = Root();
+    return root.m_partingSurfaces && root.m_partingSurfaces->PointElements().size() != 0;
+}
+
 void M2dField::RemoveUnusedPoints()
 {
+    // Point and triangle numbers are held by the borders and sides: while there are any,
+    // nothing is renumbered (unused points and removed slots stay, harmless).
+    if (NumbersAreHeldElsewhere())
+        return;
     std::vector<uint32_t> triangleNumber(m_triangles.size(), NONE);
     uint32_t nt = 0;
     for (uint32_t t = 0; t < m_triangles.size(); ++t)

@@ -232,7 +232,8 @@ public:
     // whose corners read b then c after a is returned; otherwise a new one.
     uint32_t GetOrCreateTriangle(uint32_t a, uint32_t b, uint32_t c, bool searchExisting);
     // Unlinks the triangle from its edges and points and frees its records; its slot is
-    // reused by the next triangle made.
+    // reused by the next triangle made. A triangle whose one record is a side's (origin 2,
+    // its source the MtlSinglePartingSurface) goes back to that side's own list.
     void RemoveTriangle(uint32_t t);
 
     // One mesh triangle: nothing (NONE) when it is vertical; otherwise its corners as
@@ -255,7 +256,7 @@ public:
     // already uses that double point is removed. Renumbers points and triangles.
     void ConvertPointsToDouble();
     // Drops removed triangle slots and points without triangles, renumbering both in their
-    // old order.
+    // old order; nothing while borders, sides or parting borders hold point numbers.
     void RemoveUnusedPoints();
 
     // The second list of a rebuilt triangulation (not linked into points).
@@ -373,6 +374,7 @@ private:
     uint32_t AppendTriangle(uint32_t a, uint32_t b, uint32_t c);
     void ReplaceCorner(uint32_t t, int k, uint32_t p);
     void RebuildPointIndex(size_t room = 0);
+    bool NumbersAreHeldElsewhere();
     void MakeRootShared();
 
     // The point index: open addressing over point numbers, keyed by exact value.

@@ -186,3 +186,20 @@ TEST(MtlSinglePartingSurface, BoxOverlap)
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(BoxOverlap(*c.a, *c.b), c.expected) << c.name;
 }
+
+TEST(MtlSinglePartingSurface, ALentTriangleGoesBackToItsSide)
+{
+    M2dField half(nullptr, FIELD_KIND_UPPER);
+    MtlSinglePartingSurface* side = half.SingleSurfaces().AddSide();
+    const uint32_t a = half.FindOrAddPoint(0, 0, 0, 0), b = half.FindOrAddPoint(0, 10, 0, 0);
+    const uint32_t c = half.FindOrAddPoint(10, 0, 0, 0);
+    const uint32_t t = half.GetOrCreateTriangle(a, b, c, false);
+    M2dFieldZData z;
+    z.origin = 2;
+    z.source = side;
+    half.Triangle(t).zdata.Insert(z);
+    half.RemoveTriangle(t);
+    EXPECT_EQ(half.GetTriangleCount(), 0u);
+    ASSERT_EQ(side->Triangles().size(), 1u);
+    EXPECT_EQ(side->Triangles()[0].corners[1], b);
+}
