@@ -257,6 +257,12 @@ void M2dField::ReleaseData()
     m_border.DeleteAllContours();
     m_singleSurfaces.reset();
     m_workSide.reset();
+    m_edges.clear();
+    m_edgeSlots.clear();
+    m_nodeSpacing = 0;
+    m_modified = false;
+    m_autoFill = true;
+    m_rebuildOption = 1;
     if (!m_parent) {
         MakeRootShared();
         m_mesh = nullptr;

@@ -118,8 +118,18 @@ public:
     M2dFieldZList() = default;
     M2dFieldZList(const M2dFieldZList& o) { *this = o; }
     M2dFieldZList& operator=(const M2dFieldZList& o);
-    M2dFieldZList(M2dFieldZList&&) noexcept = default;
-    M2dFieldZList& operator=(M2dFieldZList&&) noexcept = default;
+    M2dFieldZList(M2dFieldZList&& o) noexcept { *this = std::move(o); }
+    // The source is left empty.
+    M2dFieldZList& operator=(M2dFieldZList&& o) noexcept
+    {
+        if (this != &o) {
+            m_count = o.m_count;
+            m_one = o.m_one;
+            m_many = std::move(o.m_many);
+            o.m_count = 0;
+        }
+        return *this;
+    }
 
     uint32_t size() const { return m_count; }
     bool empty() const { return m_count == 0; }
@@ -201,9 +211,9 @@ public:
     // its parent's mesh, grid, filters and pull direction and has no box.
     explicit M2dField(M2dField* parent = nullptr, int32_t kind = FIELD_KIND_ROOT);
     ~M2dField();
-    // A copy holds the same points, triangles, Z records and edges, the same mesh and
-    // parent; a root's copy gets its own box, grid, filters and pull direction. Child
-    // fields and the generated mesh stay with the original.
+    // A copy holds the same points, triangles, Z records, edges and border, the same mesh
+    // and parent; a root's copy gets its own box, grid, filters and pull direction. Child
+    // fields, sides, parting surfaces and the generated mesh stay with the original.
     M2dField(const M2dField& other);
     M2dField& operator=(const M2dField&) = delete;
 

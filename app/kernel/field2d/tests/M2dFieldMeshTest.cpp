@@ -360,3 +360,32 @@ TEST(M2dFieldMesh, NegativeWeightsAreRefused)
     EXPECT_THROW(f.FindOrAddPointValue({1, 2, -1}), std::invalid_argument);
     EXPECT_EQ(f.GetPointCount(), 0u);
 }
+
+TEST(M2dFieldMesh, ReleasingDataKeepsOnlyTheIdentity)
+{
+    MStlBase m;
+    fixtures::AddBox(m, 0, 0, 0, 1000, 1000, 1000);
+    M2dField root;
+    root.AttachMesh(&m, 1, 2);
+    root.AddMeshTriangles(m);
+    root.BuildEdgeList();
+    root.SetNodeSpacing(50000);
+    M2dField& lower = root.EnsureChild(FIELD_KIND_LOWER);
+    lower.FindOrAddPoint(1, 2, 0, 0);
+    M2dField copy(root);
+    EXPECT_EQ(copy.GetPointCount(), root.GetPointCount());
+    EXPECT_NE(copy.GetBox(), root.GetBox());
+    EXPECT_EQ(copy.GetBox()->maxX, root.GetBox()->maxX);
+    EXPECT_EQ(copy.GetChild(FIELD_KIND_LOWER), nullptr);
+    root.ReleaseData();
+    EXPECT_EQ(root.GetPointCount(), 0u);
+    EXPECT_EQ(root.GetTriangleCount(), 0u);
+    EXPECT_FALSE(root.HasEdgeList());
+    EXPECT_EQ(root.GetMesh(), nullptr);
+    EXPECT_EQ(root.GetChild(FIELD_KIND_LOWER), nullptr);
+    EXPECT_EQ(root.GetNodeSpacing(), 0);
+    EXPECT_EQ(root.GetBox()->shape, MOULD_CUT_BOX);
+    EXPECT_EQ(root.GetBox()->maxX, 0);
+    EXPECT_EQ(root.GetKind(), FIELD_KIND_ROOT);
+    EXPECT_EQ(copy.GetTriangleCount(), 2u); // the copy keeps its own: top and bottom over one square
+}
