@@ -242,3 +242,32 @@ void CopyBorderElementData(MtlPartingBorderPoint& target, const MtlPartingBorder
     target.data.tag = 0xFFFF;
     target.data.linked = linked;
 }
+
+MtlPartingBorderPoint* MtlPartingBorder::AppendPointAt(MPartingBorderPointElements& elements,
+                                                       const M2dField* lowerField, uint32_t lower,
+                                                       const M2dField* upperField, uint32_t upper)
+{
+    double x = 0, y = 0;
+    if (lowerField && lower < lowerField->GetPointCount()) {
+        x = lowerField->Point(lower).GetX();
+        y = lowerField->Point(lower).GetY();
+    } else if (upperField && upper < upperField->GetPointCount()) {
+        x = upperField->Point(upper).GetX();
+        y = upperField->Point(upper).GetY();
+    }
+    return AppendPoint(NewPoint(elements.FindOrAdd(lower, upper), x, y));
+}
+
+MtlPartingBorderPoint* MtlPartingBorder::DetachPoint(MPartingBorderPointElements& elements,
+                                                     MtlPartingBorderPoint* point)
+{
+    if (!point || !point->data.pointElement)
+        return nullptr;
+    const MPartingBorderPointElement* e = point->data.pointElement;
+    MtlPartingBorderPoint copy = NewPoint(elements.AddDistinct(e->lower, e->upper), point->x, point->y);
+    CopyBorderZData(copy, *point);
+    copy.data.kind = BORDER_POINT_DETACHED;
+    copy.data.tag = point->data.tag;
+    copy.data.inherited = point->data.inherited;
+    return InsertPointWithTwins(copy, point, true);
+}

@@ -81,6 +81,7 @@ public:
 };
 
 class MtlPartingSurface;
+class M2dField;
 
 class MtlPartingBorder : public M3dBorder<double, MtlPartingBorderElement, MtlPartingBorderContour> {
 public:
@@ -105,6 +106,13 @@ public:
     // goes after the twin as well, so both contours keep one course. Returns the first.
     MtlPartingBorderPoint* InsertPointWithTwins(const MtlPartingBorderPoint& point, MtlPartingBorderPoint* after,
                                                 bool followTwin);
+    // A new point on the element of the pair (made when missing), at the lower point's
+    // position (else the upper's), appended to the last contour.
+    MtlPartingBorderPoint* AppendPointAt(MPartingBorderPointElements& elements, const M2dField* lowerField,
+                                         uint32_t lower, const M2dField* upperField, uint32_t upper);
+    // A copy of the point on a new element of the same pair, kind detached, inserted after
+    // it (and after its twin).
+    MtlPartingBorderPoint* DetachPoint(MPartingBorderPointElements& elements, MtlPartingBorderPoint* point);
     MtlPartingBorderContour* AppendNewContour() { return AddContour(); }
     // Unlinks every point from its element and its twin, then deletes the contour. (A
     // contour's points always leave their elements: the elements' lists must never name
@@ -128,3 +136,23 @@ void InterpolateBorderHeights(const MtlPartingBorderPoint& a, MtlPartingBorderPo
 // cleared and the tag becomes 0xFFFF; the linked flag stays.
 void CopyBorderElementData(MtlPartingBorderPoint& target, const MtlPartingBorderPoint& source);
 void CopyBorderZData(MtlPartingBorderPoint& target, const MtlPartingBorderPoint& source);
+
+// The first point after (before) p in its ring at another position, or p itself when the
+// walk comes back to it.
+template <class P>
+P* NextDistinct(P* p)
+{
+    for (P* q = p->next; q && q != p; q = q->next)
+        if (q->x != p->x || q->y != p->y)
+            return q;
+    return p;
+}
+
+template <class P>
+P* PreviousDistinct(P* p)
+{
+    for (P* q = p->previous; q && q != p; q = q->previous)
+        if (q->x != p->x || q->y != p->y)
+            return q;
+    return p;
+}

@@ -355,3 +355,32 @@ TEST(MtlPartingSurface, TheWorkBorderMarksItsEdgesAndIsSnapped)
     EXPECT_EQ(last->x, 2.0);
     EXPECT_EQ(last->y, -3.0);
 }
+
+TEST(MtlPartingBorder, PointsAtPairsDetachedPointsAndDistinctNeighbours)
+{
+    M2dField root;
+    M2dField& lower = root.EnsureChild(FIELD_KIND_LOWER);
+    const uint32_t lp = lower.FindOrAddPoint(5, 7, 0, 0);
+    MPartingBorderPointElements e;
+    MtlPartingBorder b;
+    MtlPartingBorderPoint* p = b.AppendPointAt(e, &lower, lp, nullptr, MPartingBorderPointElement::NONE);
+    EXPECT_EQ(p->x, 5.0);
+    EXPECT_EQ(p->y, 7.0);
+    EXPECT_EQ(p->data.pointElement, e.Find(lp, MPartingBorderPointElement::NONE));
+    p->data.height = 33;
+    p->data.tag = 4;
+    MtlPartingBorderPoint* d = b.DetachPoint(e, p);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(b.head->pointCount, 2u);
+    EXPECT_EQ(d->data.kind, BORDER_POINT_DETACHED);
+    EXPECT_EQ(d->data.height, 33);
+    EXPECT_EQ(d->data.tag, 4u);
+    EXPECT_NE(d->data.pointElement, p->data.pointElement);
+    EXPECT_EQ(d->data.pointElement->lower, lp);
+    // Both stand at (5, 7): no distinct neighbour until a third point comes.
+    EXPECT_EQ(NextDistinct(p), p);
+    MtlPartingBorderPoint* q = b.AppendPoint(MtlPartingBorder::NewPoint(e.Free(), 9, 9));
+    EXPECT_EQ(NextDistinct(p), q);
+    EXPECT_EQ(PreviousDistinct(p), q);
+    EXPECT_EQ(PreviousDistinct(q), d);
+}
