@@ -140,19 +140,22 @@ void CopyBorderZData(MtlPartingBorderPoint& target, const MtlPartingBorderPoint&
 // The first point after (before) p in its ring at another position, or p itself when the
 // walk comes back to it.
 template <class P>
-P* NextDistinct(P* p)
+P* FirstDistinct(P* p, P* P::*step)
 {
-    for (P* q = p->next; q && q != p; q = q->next)
+    for (P* q = p->*step; q && q != p; q = q->*step)
         if (q->x != p->x || q->y != p->y)
             return q;
     return p;
 }
 
 template <class P>
+P* NextDistinct(P* p)
+{
+    return FirstDistinct(p, &P::next);
+}
+
+template <class P>
 P* PreviousDistinct(P* p)
 {
-    for (P* q = p->previous; q && q != p; q = q->previous)
-        if (q->x != p->x || q->y != p->y)
-            return q;
-    return p;
+    return FirstDistinct(p, &P::previous);
 }
