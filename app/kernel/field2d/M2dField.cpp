@@ -1,37 +1,447 @@
 #include "kernel/field2d/M2dField.h"
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
 #include <stdexcept>
+#include "common/MInternalUnits.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "kernel/field2d/surfaces/MtlSinglePartingSurface.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
 
-uint32_t M2dField::AddPoint(double x, double y, int pointClass, int32_t height)
+namespace {
+
+uint64_t FieldMix64(uint64_t v)
 {
+    v ^= v >> 30;
+    v *= 0xBF58476D1CE4E5B9ull;
+    v ^= v >> 27;
+    v *= 0x94D049BB133111EBull;
+    return v ^ (v >> 31);
+}
+
+uint64_t FieldValueHash(const M2dFieldPointValue& v)
+{
+    return FieldMix64(uint64_t(v.x) * 0x9E3779B97F4A7C15ull ^ FieldMix64(uint64_t(v.y) + uint64_t(v.w) * 31));
+}
+
+uint64_t FieldEdgeHash(uint32_t a, uint32_t b)
+{
+    return FieldMix64((uint64_t(a) << 32) | b);
+}
+
+// Table sizes: a power of two at least twice the number of entries.
+size_t FieldSlotCount(size_t entries)
+{
+    size_t n = 16;
+    while (n < entries * 2)
+        n <<= 1;
+    return n;
+}
+
+int32_t FieldTenMillimetres()
+{
+    return int32_t(StdBase::MInternalUnits::Get() * 10);
+}
+
+} // namespace
+
+bool FieldPointOrderLess(const M2dFieldPointValue& a, const M2dFieldPointValue& b)
+{
+    if (a.w != b.w)
+        return a.w < b.w;
+    if (a.w == 0) {
+        const double ax = std::bit_cast<double>(a.x), bx = std::bit_cast<double>(b.x);
+        if (ax != bx)
+            return ax < bx;
+        return std::bit_cast<double>(a.y) < std::bit_cast<double>(b.y);
+    }
+    if (a.x != b.x)
+        return a.x < b.x;
+    return a.y < b.y;
+}
+
+bool FieldPointLess(const M2dFieldPointValue& a, const M2dFieldPointValue& b)
+{
+    const long double ax = a.X(), bx = b.X();
+    if (ax != bx)
+        return ax < bx;
+    return a.Y() < b.Y();
+}
+
+// ---- Z records ----
+
+M2dFieldZList& M2dFieldZList::operator=(const M2dFieldZList& o)
+{
+    if (this != &o) {
+        if (o.m_count > 1)
+            Assign(o.m_many.get(), o.m_count);
+        else
+            Assign(&o.m_one, o.m_count);
+    }
+    return *this;
+}
+
+void M2dFieldZList::Assign(const M2dFieldZData* records, uint32_t n)
+{
+    if (n > 1) {
+        auto many = std::make_unique<M2dFieldZData[]>(n);
+        std::copy(records, records + n, many.get());
+        m_many = std::move(many);
+        m_one = M2dFieldZData{};
+    } else {
+        m_one = n ? records[0] : M2dFieldZData{};
+        m_many.reset();
+    }
+    m_count = n;
+}
+
+uint32_t M2dFieldZList::Insert(const M2dFieldZData& r)
+{
+    const int64_t sum = r.Sum();
+    const bool goesFirst = r.IsPartRecord() && r.facing == 0;
+    uint32_t at = 0;
+    while (at < m_count) {
+        const int64_t s = (*this)[at].Sum();
+        if (s > sum || (s == sum && goesFirst))
+            break;
+        ++at;
+    }
+    if (m_count == 0) {
+        // The common case: a triangle's first layer, held in place.
+        m_one = r;
+        m_count = 1;
+        return 0;
+    }
+    // Every change reallocates the array to its exact size.
+    std::vector<M2dFieldZData> all;
+    all.reserve(m_count + 1);
+    for (uint32_t k = 0; k < m_count; ++k)
+        all.push_back((*this)[k]);
+    all.insert(all.begin() + at, r);
+    Assign(all.data(), uint32_t(all.size()));
+    return at;
+}
+
+void M2dFieldZList::Remove(uint32_t k)
+{
+    if (k >= m_count)
+        return;
+    std::vector<M2dFieldZData> all;
+    for (uint32_t i = 0; i < m_count; ++i)
+        if (i != k)
+            all.push_back((*this)[i]);
+    Assign(all.data(), uint32_t(all.size()));
+}
+
+void M2dFieldZList::Sort()
+{
+    for (uint32_t i = 0; i < m_count; ++i)
+        for (uint32_t j = i + 1; j < m_count; ++j) {
+            M2dFieldZData& a = (*this)[i];
+            M2dFieldZData& b = (*this)[j];
+            const int64_t si = a.Sum(), sj = b.Sum();
+            if (sj < si || (sj == si && b.IsPartRecord() && b.facing == 0))
+                std::swap(a, b);
+        }
+}
+
+void M2dFieldZList::Clear()
+{
+    Assign(nullptr, 0);
+}
+
+// ---- life ----
+
+M2dField::M2dField(M2dField* parent, int32_t kind) : m_parent(parent), m_kind(kind)
+{
+    if (parent) {
+        m_mesh = parent->m_mesh;
+        m_grid = parent->m_grid;
+        m_filters = parent->m_filters;
+        m_pull = parent->m_pull;
+    } else
+        MakeRootShared();
+}
+
+void M2dField::MakeRootShared()
+{
+    m_ownGrid = std::make_unique<M2dFieldGrid>();
+    m_box = std::make_unique<M2dFieldBox>();
+    m_box->tolerance = int32_t(StdBase::MInternalUnits::Get() * 0.1);
+    m_ownFilters = std::make_unique<M2dFieldFilters>();
+    m_ownFilters->angle = float(0.1 * StdBase::MInternalUnits::Get());
+    m_ownFilters->distance = 1.0f;
+    m_ownPull = std::make_unique<double[]>(3);
+    m_grid = m_ownGrid.get();
+    m_filters = m_ownFilters.get();
+    m_pull = m_ownPull.get();
+}
+
+M2dField::M2dField(const M2dField& o)
+    : m_slots(o.m_slots), m_edgeSlots(o.m_edgeSlots), m_points(o.m_points), m_triangles(o.m_triangles),
+      m_freeTriangles(o.m_freeTriangles), m_newTriangles(o.m_newTriangles), m_edges(o.m_edges),
+      m_hasEdges(o.m_hasEdges), m_walkLimit(o.m_walkLimit), m_mesh(o.m_mesh), m_parent(o.m_parent), m_kind(o.m_kind),
+      m_rebuildOption(o.m_rebuildOption), m_autoFill(o.m_autoFill), m_modified(o.m_modified),
+      m_undercutArea(o.m_undercutArea), m_nodeSpacing(o.m_nodeSpacing)
+{
+    if (o.m_ownGrid) {
+        m_ownGrid = std::make_unique<M2dFieldGrid>(*o.m_ownGrid);
+        m_ownFilters = std::make_unique<M2dFieldFilters>(*o.m_ownFilters);
+        m_ownPull = std::make_unique<double[]>(3);
+        std::copy(o.m_pull, o.m_pull + 3, m_ownPull.get());
+        m_grid = m_ownGrid.get();
+        m_filters = m_ownFilters.get();
+        m_pull = m_ownPull.get();
+    } else {
+        m_grid = o.m_grid;
+        m_filters = o.m_filters;
+        m_pull = o.m_pull;
+    }
+    if (o.m_box)
+        m_box = std::make_unique<M2dFieldBox>(*o.m_box);
+    m_border.CopyFrom(o.m_border);
+}
+
+MtlPartingSurfaceList& M2dField::PartingSurfaces()
+{
+    if (!m_partingSurfaces)
+        m_partingSurfaces = std::make_unique<MtlPartingSurfaceList>(this);
+    return *m_partingSurfaces;
+}
+
+MtlPartingSurface& M2dField::RootWorkSurface()
+{
+    return RootPartingSurfaces().WorkSurface();
+}
+
+MtlSinglePartingSurfaceList& M2dField::SingleSurfaces()
+{
+    if (!m_singleSurfaces)
+        m_singleSurfaces = std::make_unique<MtlSinglePartingSurfaceList>(this);
+    return *m_singleSurfaces;
+}
+
+MtlSinglePartingSurface& M2dField::WorkSide()
+{
+    if (!m_workSide)
+        m_workSide = std::make_unique<MtlSinglePartingSurface>(this);
+    return *m_workSide;
+}
+
+M2dField::~M2dField()
+{
+    if (m_generatedOwned)
+        delete m_generated;
+}
+
+void M2dField::ReleaseData()
+{
+    m_partingSurfaces.reset(); // its surfaces name sides of the child fields
+    FreeEdgeList();
+    m_undercut.reset();
+    m_lower.reset();
+    m_upper.reset();
+    m_drafted.reset();
+    m_undercutArea = 0;
+    if (m_generatedOwned)
+        delete m_generated;
+    m_generated = nullptr;
+    m_generatedOwned = false;
+    m_triangles.clear();
+    m_freeTriangles.clear();
+    m_newTriangles.clear();
+    m_points.clear();
+    m_slots.clear();
+    m_border.DeleteAllContours();
+    m_singleSurfaces.reset();
+    m_workSide.reset();
+    m_edges.clear();
+    m_edgeSlots.clear();
+    m_nodeSpacing = 0;
+    m_modified = false;
+    m_autoFill = true;
+    m_rebuildOption = 1;
+    if (!m_parent) {
+        MakeRootShared();
+        m_mesh = nullptr;
+    }
+}
+
+// ---- points ----
+
+uint32_t M2dField::NewPoint(const M2dFieldPointValue& v)
+{
+    if (m_points.size() >= NONE - 1)
+        throw std::length_error("too many field points");
     M2dFieldPoint p;
-    p.x = x;
-    p.y = y;
-    p.SetClass(pointClass);
-    p.SetPayload(FIELD_PAYLOAD_HEIGHT, height);
+    p.numeratorX = v.x;
+    p.numeratorY = v.y;
+    p.denominator = v.w;
     m_points.push_back(std::move(p));
     return uint32_t(m_points.size() - 1);
 }
 
+// A slot holds the point's number in its low half and the top of its hash in the high
+// half, so that a probe rarely has to read a point that is not the one sought.
+namespace {
+
+constexpr uint64_t FIELD_EMPTY_SLOT = ~uint64_t(0);
+
+uint64_t FieldSlot(uint64_t hash, uint32_t i)
+{
+    return (hash & 0xFFFFFFFF00000000ull) | i;
+}
+
+} // namespace
+
+void M2dField::RebuildPointIndex(size_t room)
+{
+    m_slots.assign(FieldSlotCount(std::max(m_points.size(), room)), FIELD_EMPTY_SLOT);
+    const size_t mask = m_slots.size() - 1;
+    for (uint32_t i = 0; i < m_points.size(); ++i) {
+        const uint64_t h = FieldValueHash(m_points[i].Value());
+        size_t s = h & mask;
+        while (m_slots[s] != FIELD_EMPTY_SLOT)
+            s = (s + 1) & mask;
+        m_slots[s] = FieldSlot(h, i);
+    }
+}
+
+uint32_t M2dField::FindPointValue(const M2dFieldPointValue& v) const
+{
+    if (m_slots.empty())
+        return NONE;
+    const size_t mask = m_slots.size() - 1;
+    const uint64_t h = FieldValueHash(v), tag = h & 0xFFFFFFFF00000000ull;
+    for (size_t s = h & mask;; s = (s + 1) & mask) {
+        const uint64_t slot = m_slots[s];
+        if (slot == FIELD_EMPTY_SLOT)
+            return NONE;
+        const uint32_t i = uint32_t(slot);
+        if ((slot & 0xFFFFFFFF00000000ull) == tag && m_points[i].Value() == v)
+            return i;
+    }
+}
+
+uint32_t M2dField::FindOrAddPointValue(const M2dFieldPointValue& v, bool* inserted)
+{
+    if (v.w < 0)
+        throw std::invalid_argument("field point with a negative weight");
+    if (m_slots.size() < (m_points.size() + 1) * 2)
+        RebuildPointIndex(m_points.size() + 1);
+    const size_t mask = m_slots.size() - 1;
+    const uint64_t h = FieldValueHash(v), tag = h & 0xFFFFFFFF00000000ull;
+    size_t s = h & mask;
+    for (;; s = (s + 1) & mask) {
+        const uint64_t slot = m_slots[s];
+        if (slot == FIELD_EMPTY_SLOT)
+            break;
+        const uint32_t i = uint32_t(slot);
+        if ((slot & 0xFFFFFFFF00000000ull) == tag && m_points[i].Value() == v) {
+            if (inserted)
+                *inserted = false;
+            return i;
+        }
+    }
+    const uint32_t i = NewPoint(v);
+    m_slots[s] = FieldSlot(h, i);
+    if (inserted)
+        *inserted = true;
+    return i;
+}
+
+uint32_t M2dField::AddPoint(double x, double y, int pointClass, int32_t height)
+{
+    bool added = false;
+    const uint32_t i = FindOrAddPointValue(M2dFieldPointValue::Double(x, y), &added);
+    if (added) {
+        m_points[i].SetClass(pointClass);
+        m_points[i].SetPayload(FIELD_PAYLOAD_HEIGHT, height);
+    }
+    return i;
+}
+
 uint32_t M2dField::FindOrAddPoint(int32_t x, int32_t y, int pointClass, int32_t height, bool* inserted)
 {
-    const auto [it, added] = m_keys.try_emplace(PointKey(x, y), uint32_t(m_points.size()));
+    bool added = false;
+    const uint32_t i = FindOrAddPointValue(M2dFieldPointValue::Integral(x, y), &added);
+    if (added) {
+        m_points[i].SetClass(pointClass);
+        m_points[i].SetPayload(FIELD_PAYLOAD_HEIGHT, height);
+    }
     if (inserted)
         *inserted = added;
-    if (!added)
-        return it->second;
-    try {
-        return AddPoint(double(x), double(y), pointClass, height);
-    } catch (...) {
-        m_keys.erase(it);
-        throw;
-    }
+    return i;
 }
 
 uint32_t M2dField::FindPoint(int32_t x, int32_t y) const
 {
-    const auto it = m_keys.find(PointKey(x, y));
-    return it == m_keys.end() ? NONE : it->second;
+    return FindPointValue(M2dFieldPointValue::Integral(x, y));
+}
+
+std::vector<uint32_t> M2dField::SortedPoints() const
+{
+    std::vector<uint32_t> order(m_points.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(),
+              [this](uint32_t a, uint32_t b) { return FieldPointOrderLess(m_points[a].Value(), m_points[b].Value()); });
+    return order;
+}
+
+// ---- triangles ----
+
+void M2dField::LinkTriangle(uint32_t t)
+{
+    for (const uint32_t c : m_triangles[t].corners) {
+        std::vector<uint32_t>& fan = m_points[c].triangles;
+        // Room for eight at a time: most fans of a mesh hold six or so.
+        if (fan.size() == fan.capacity())
+            fan.reserve(fan.size() + 8);
+        fan.push_back(t);
+    }
+}
+
+void M2dField::UnlinkTriangle(uint32_t t)
+{
+    for (const uint32_t c : m_triangles[t].corners) {
+        std::vector<uint32_t>& fan = m_points[c].triangles;
+        const auto it = std::find(fan.begin(), fan.end(), t);
+        if (it != fan.end())
+            fan.erase(it);
+    }
+}
+
+uint32_t M2dField::AppendTriangle(uint32_t a, uint32_t b, uint32_t c)
+{
+    uint32_t t;
+    if (!m_freeTriangles.empty()) {
+        t = m_freeTriangles.back();
+        m_freeTriangles.pop_back();
+        m_triangles[t] = M2dFieldTriangle{};
+    } else {
+        if (m_triangles.size() >= NONE - 1)
+            throw std::length_error("too many field triangles");
+        t = uint32_t(m_triangles.size());
+        m_triangles.emplace_back();
+    }
+    M2dFieldTriangle& tri = m_triangles[t];
+    tri.corners[0] = a;
+    tri.corners[1] = b;
+    tri.corners[2] = c;
+    LinkTriangle(t);
+    if (m_hasEdges)
+        AddTriangleToEdges(t);
+    return t;
+}
+
+uint32_t M2dField::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
+{
+    for (const uint32_t i : {a, b, c})
+        if (i >= m_points.size())
+            throw std::out_of_range("field triangle corner out of range");
+    return AppendTriangle(a, b, c);
 }
 
 bool M2dField::HasTriangle(uint32_t a, uint32_t b, uint32_t c) const
@@ -53,18 +463,478 @@ bool M2dField::HasTriangle(uint32_t a, uint32_t b, uint32_t c) const
     return false;
 }
 
-uint32_t M2dField::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
+uint32_t M2dField::GetOrCreateTriangle(uint32_t a, uint32_t b, uint32_t c, bool searchExisting)
 {
-    const uint32_t corners[3] = {a, b, c};
-    for (const uint32_t i : corners)
+    if (a == b || b == c || a == c)
+        return NONE;
+    for (const uint32_t i : {a, b, c})
         if (i >= m_points.size())
             throw std::out_of_range("field triangle corner out of range");
-    const uint32_t t = uint32_t(m_triangles.size());
-    m_triangles.push_back({{a, b, c}});
-    for (const uint32_t i : corners)
-        m_points[i].triangles.push_back(t);
-    return t;
+    if (searchExisting)
+        for (const uint32_t t : m_points[a].triangles) {
+            const uint32_t* k = m_triangles[t].corners;
+            const int r = k[0] == a ? 0 : k[1] == a ? 1 : 2;
+            if (k[(r + 1) % 3] == b && k[(r + 2) % 3] == c)
+                return t;
+        }
+    return AppendTriangle(a, b, c);
 }
+
+void M2dField::RemoveTriangle(uint32_t t)
+{
+    if (t >= m_triangles.size() || m_triangles[t].IsRemoved())
+        return;
+    if (m_hasEdges)
+        RemoveTriangleFromEdges(t);
+    UnlinkTriangle(t);
+    // A side's triangle lent to the field goes back to the side.
+    const M2dFieldZList& z = m_triangles[t].zdata;
+    if (z.size() == 1 && z[0].origin == 2 && z[0].source) {
+        M2dFieldTriangle back = m_triangles[t];
+        for (uint32_t& e : back.edges)
+            e = NONE;
+        static_cast<MtlSinglePartingSurface*>(z[0].source)->Triangles().push_back(std::move(back));
+    }
+    m_triangles[t] = M2dFieldTriangle{};
+    m_triangles[t].corners[0] = NONE;
+    m_freeTriangles.push_back(t);
+}
+
+uint32_t M2dField::AddMeshTriangle(MStlTriangle* t, bool searchExisting)
+{
+    return AddMeshTriangleWith(t, searchExisting, nullptr);
+}
+
+uint32_t M2dField::AddMeshTriangleWith(MStlTriangle* t, bool searchExisting, MeshPointCache* cache)
+{
+    if (!t || !t->points[0] || !t->points[1] || !t->points[2])
+        return NONE;
+    const MStlPoint* v[3] = {t->points[0], t->points[1], t->points[2]};
+    // The exact turning of the projection: a vertical triangle has none and never enters
+    // a field; one that turns clockwise in x-y faces down.
+    const int64_t cross = (int64_t(v[1]->x) - v[0]->x) * (int64_t(v[2]->y) - v[0]->y) -
+                          (int64_t(v[1]->y) - v[0]->y) * (int64_t(v[2]->x) - v[0]->x);
+    if (cross == 0)
+        return NONE;
+    const bool facesUp = cross > 0;
+    if (facesUp)
+        std::swap(v[0], v[1]);
+    uint32_t p[3];
+    for (int k = 0; k < 3; ++k) {
+        if (!cache) {
+            p[k] = FindOrAddPointValue(M2dFieldPointValue::Integral(v[k]->x, v[k]->y));
+            continue;
+        }
+        // A mesh point comes back with each of its triangles, mostly soon: the point it
+        // became is remembered by its address, which spares the index look-up.
+        auto& slot = (*cache)[(reinterpret_cast<uintptr_t>(v[k]) >> 4) & (cache->size() - 1)];
+        if (slot.first != v[k]) {
+            slot.first = v[k];
+            slot.second = FindOrAddPointValue(M2dFieldPointValue::Integral(v[k]->x, v[k]->y));
+        }
+        p[k] = slot.second;
+    }
+    const uint32_t f = GetOrCreateTriangle(p[0], p[1], p[2], searchExisting);
+    if (f == NONE)
+        return NONE;
+    M2dFieldZData r;
+    for (int k = 0; k < 3; ++k)
+        r.z[k] = v[k]->z;
+    r.facing = facesUp ? 1 : 0;
+    r.origin = 0;
+    r.source = t;
+    m_triangles[f].zdata.Insert(r);
+    return f;
+}
+
+uint32_t M2dField::AddMeshTriangleAsIs(MStlTriangle* t)
+{
+    if (!t || !t->points[0] || !t->points[1] || !t->points[2])
+        return NONE;
+    uint32_t p[3];
+    for (int k = 0; k < 3; ++k)
+        p[k] = FindOrAddPointValue(M2dFieldPointValue::Integral(t->points[k]->x, t->points[k]->y));
+    const uint32_t f = AppendTriangle(p[0], p[1], p[2]);
+    M2dFieldZData r;
+    for (int k = 0; k < 3; ++k)
+        r.z[k] = t->points[k]->z;
+    r.source = t;
+    m_triangles[f].zdata.Insert(r);
+    return f;
+}
+
+void M2dField::AddMeshTriangles(MStlBase& mesh)
+{
+    const uint32_t n = mesh.CountTriangles();
+    m_triangles.reserve(m_triangles.size() + n);
+    if (m_slots.size() < size_t(n) + 16) {
+        // A closed mesh has about half as many points as triangles.
+        m_points.reserve(m_points.size() + n / 2 + 16);
+        RebuildPointIndex(m_points.size() + n / 2 + 16);
+    }
+    MeshPointCache cache(size_t(1) << 13, {nullptr, NONE});
+    mesh.ForEachTriangle([this, &cache](MStlTriangle* t) { AddMeshTriangleWith(t, true, &cache); });
+}
+
+void M2dField::ReplaceCorner(uint32_t t, int k, uint32_t p)
+{
+    M2dFieldTriangle& tri = m_triangles[t];
+    const uint32_t old = tri.corners[k];
+    if (m_hasEdges)
+        RemoveTriangleFromEdges(t);
+    std::vector<uint32_t>& fan = m_points[old].triangles;
+    const auto it = std::find(fan.begin(), fan.end(), t);
+    if (it != fan.end())
+        fan.erase(it);
+    tri.corners[k] = p;
+    m_points[p].triangles.push_back(t);
+    if (m_hasEdges)
+        AddTriangleToEdges(t);
+}
+
+void M2dField::SplitEdgeAt(uint32_t a, uint32_t p, uint32_t b, double t)
+{
+    if (a >= m_points.size() || b >= m_points.size() || p >= m_points.size() || a == b || p == a || p == b)
+        return;
+    const std::vector<uint32_t> fan = m_points[a].triangles;
+    for (const uint32_t u : fan) {
+        const uint32_t* k = m_triangles[u].corners;
+        const int r = k[0] == a ? 0 : k[1] == a ? 1 : 2;
+        if (k[(r + 1) % 3] != b)
+            continue;
+        const int rb = (r + 1) % 3, rc = (r + 2) % 3;
+        const uint32_t c = k[rc];
+        if (c == p)
+            continue;
+        M2dFieldZList records = m_triangles[u].zdata;
+        for (uint32_t i = 0; i < records.size(); ++i) {
+            M2dFieldZData& z = records[i];
+            z.z[rb] = int32_t(std::trunc(double(z.z[r]) * (1 - t) + double(z.z[rb]) * t));
+        }
+        // The new triangle (p, b, c): heights at p, b and c in its own corner order.
+        M2dFieldZList split;
+        const M2dFieldZList& old = m_triangles[u].zdata;
+        for (uint32_t i = 0; i < old.size(); ++i) {
+            M2dFieldZData z = old[i];
+            const int32_t zb = z.z[rb], zc = z.z[rc];
+            z.z[0] = records[i].z[rb];
+            z.z[1] = zb;
+            z.z[2] = zc;
+            split.Insert(z);
+        }
+        ReplaceCorner(u, rb, p);
+        m_triangles[u].zdata = records;
+        const uint32_t n = AppendTriangle(p, b, c);
+        m_triangles[n].zdata = std::move(split);
+    }
+}
+
+namespace {
+
+// Truncation towards zero of an exact value, as an integral value.
+M2dFieldPointValue FieldTruncated(const M2dFieldPointValue& v)
+{
+    if (v.w == 1)
+        return v;
+    if (v.w == 0)
+        return M2dFieldPointValue::Integral(int64_t(std::trunc(std::bit_cast<double>(v.x))),
+                                            int64_t(std::trunc(std::bit_cast<double>(v.y))));
+    return M2dFieldPointValue::Integral(v.x / v.w, v.y / v.w);
+}
+
+} // namespace
+
+void M2dField::SnapAndOrient()
+{
+    const uint32_t count = uint32_t(m_points.size());
+    for (uint32_t i = 0; i < count; ++i) {
+        const M2dFieldPointValue v = m_points[i].Value();
+        if (v.w == 1 || m_points[i].triangles.empty())
+            continue;
+        const uint32_t q = FindOrAddPointValue(FieldTruncated(v));
+        const std::vector<uint32_t> fan = m_points[i].triangles;
+        for (const uint32_t t : fan) {
+            const uint32_t* k = m_triangles[t].corners;
+            if (k[0] == q || k[1] == q || k[2] == q) {
+                RemoveTriangle(t); // it would use q twice
+                continue;
+            }
+            ReplaceCorner(t, k[0] == i ? 0 : k[1] == i ? 1 : 2, q);
+        }
+    }
+    // The root work border stays on the snapped points.
+    M2dField& root = Root();
+    if (MtlPartingBorderContour* c = root.m_partingSurfaces ? root.RootWorkSurface().Border().head : nullptr) {
+        MtlPartingBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next) {
+            p->x = std::trunc(p->x);
+            p->y = std::trunc(p->y);
+        }
+    }
+    for (uint32_t t = 0; t < m_triangles.size(); ++t) {
+        M2dFieldTriangle& tri = m_triangles[t];
+        if (tri.IsRemoved())
+            continue;
+        const M2dFieldPoint& a = m_points[tri.corners[0]];
+        const M2dFieldPoint& b = m_points[tri.corners[1]];
+        const M2dFieldPoint& c = m_points[tri.corners[2]];
+        const __int128 cross = __int128(b.numeratorX - a.numeratorX) * (c.numeratorY - a.numeratorY) -
+                               __int128(b.numeratorY - a.numeratorY) * (c.numeratorX - a.numeratorX);
+        if (cross == 0)
+            RemoveTriangle(t);
+        else if (cross > 0) {
+            if (m_hasEdges)
+                RemoveTriangleFromEdges(t);
+            std::swap(tri.corners[0], tri.corners[1]);
+            for (uint32_t r = 0; r < tri.zdata.size(); ++r)
+                std::swap(tri.zdata[r].z[0], tri.zdata[r].z[1]);
+            if (m_hasEdges)
+                AddTriangleToEdges(t);
+        }
+    }
+    RemoveUnusedPoints();
+}
+
+void M2dField::ConvertPointsToDouble()
+{
+    const uint32_t count = uint32_t(m_points.size());
+    for (uint32_t i = 0; i < count; ++i) {
+        const M2dFieldPointValue v = m_points[i].Value();
+        if (v.w == 0 || m_points[i].triangles.empty())
+            continue;
+        const uint32_t q = FindOrAddPointValue(M2dFieldPointValue::Double(double(v.X()), double(v.Y())));
+        const std::vector<uint32_t> fan = m_points[i].triangles;
+        for (const uint32_t t : fan) {
+            const uint32_t* k = m_triangles[t].corners;
+            if (k[0] == q || k[1] == q || k[2] == q)
+                RemoveTriangle(t);
+            else
+                ReplaceCorner(t, k[0] == i ? 0 : k[1] == i ? 1 : 2, q);
+        }
+    }
+    RemoveUnusedPoints();
+}
+
+bool M2dField::NumbersAreHeldElsewhere()
+{
+    if (m_border.head || (m_workSide && m_workSide->head))
+        return true;
+    if (m_singleSurfaces)
+        for (size_t i = 0; i < m_singleSurfaces->size(); ++i)
+            if (m_singleSurfaces->At(i)->head || !m_singleSurfaces->At(i)->Triangles().empty())
+                return true;
+    // Parting borders stand on point elements that name the half-fields' points.
+    M2dField& root = Root();
+    return root.m_partingSurfaces && root.m_partingSurfaces->PointElements().size() != 0;
+}
+
+void M2dField::RemoveUnusedPoints()
+{
+    // Point and triangle numbers are held by the borders and sides: while there are any,
+    // nothing is renumbered (unused points and removed slots stay, harmless).
+    if (NumbersAreHeldElsewhere())
+        return;
+    std::vector<uint32_t> triangleNumber(m_triangles.size(), NONE);
+    uint32_t nt = 0;
+    for (uint32_t t = 0; t < m_triangles.size(); ++t)
+        if (!m_triangles[t].IsRemoved())
+            triangleNumber[t] = nt++;
+    std::vector<uint32_t> pointNumber(m_points.size(), NONE);
+    uint32_t np = 0;
+    for (uint32_t i = 0; i < m_points.size(); ++i)
+        if (!m_points[i].triangles.empty())
+            pointNumber[i] = np++;
+    if (nt == m_triangles.size() && np == m_points.size())
+        return;
+    std::vector<M2dFieldTriangle> triangles;
+    triangles.reserve(nt);
+    for (uint32_t t = 0; t < m_triangles.size(); ++t)
+        if (triangleNumber[t] != NONE) {
+            M2dFieldTriangle tri = std::move(m_triangles[t]);
+            for (uint32_t& c : tri.corners)
+                c = pointNumber[c];
+            triangles.push_back(std::move(tri));
+        }
+    std::vector<M2dFieldPoint> points;
+    points.reserve(np);
+    for (uint32_t i = 0; i < m_points.size(); ++i)
+        if (pointNumber[i] != NONE) {
+            M2dFieldPoint p = std::move(m_points[i]);
+            for (uint32_t& t : p.triangles)
+                t = triangleNumber[t];
+            points.push_back(std::move(p));
+        }
+    for (M2dFieldTriangle& tri : m_newTriangles)
+        for (uint32_t& c : tri.corners)
+            c = c < pointNumber.size() ? pointNumber[c] : NONE;
+    m_triangles = std::move(triangles);
+    m_points = std::move(points);
+    m_freeTriangles.clear();
+    RebuildPointIndex();
+    if (m_hasEdges) {
+        FreeEdgeList();
+        BuildEdgeList();
+    }
+}
+
+uint32_t M2dField::AddNewTriangle(uint32_t a, uint32_t b, uint32_t c)
+{
+    for (const uint32_t i : {a, b, c})
+        if (i >= m_points.size())
+            throw std::out_of_range("field triangle corner out of range");
+    M2dFieldTriangle t;
+    t.corners[0] = a;
+    t.corners[1] = b;
+    t.corners[2] = c;
+    m_newTriangles.push_back(std::move(t));
+    return uint32_t(m_newTriangles.size() - 1);
+}
+
+void M2dField::SwitchToNewTriangleList(bool rebuildEdges)
+{
+    FreeEdgeList();
+    for (M2dFieldPoint& p : m_points)
+        p.triangles.clear();
+    m_triangles = std::move(m_newTriangles);
+    m_newTriangles.clear();
+    m_freeTriangles.clear();
+    for (uint32_t t = 0; t < m_triangles.size(); ++t) {
+        for (uint32_t& e : m_triangles[t].edges)
+            e = NONE;
+        LinkTriangle(t);
+    }
+    if (rebuildEdges)
+        BuildEdgeList();
+}
+
+// ---- edges ----
+
+void M2dField::MarkWorkBorderEdges()
+{
+    for (M2dFieldEdge& e : m_edges)
+        e.flags = 0;
+    M2dField& root = Root();
+    const MtlPartingBorderContour* c = root.m_partingSurfaces ? root.RootWorkSurface().Border().head : nullptr;
+    if (!c || !m_hasEdges)
+        return;
+    const MtlPartingBorderPoint* p = c->head;
+    for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next) {
+        const uint32_t a = FindPointValue(M2dFieldPointValue::Double(p->x, p->y));
+        const uint32_t b = FindPointValue(M2dFieldPointValue::Double(p->next->x, p->next->y));
+        if (a == NONE || b == NONE || a == b)
+            continue;
+        const uint32_t e = FindEdge(a, b);
+        if (e != NONE)
+            m_edges[e].flags = 2;
+    }
+}
+
+uint32_t M2dField::FindEdge(uint32_t a, uint32_t b) const
+{
+    if (a == b || !m_hasEdges || m_edgeSlots.empty())
+        return NONE;
+    if (FieldPointLess(m_points[b].Value(), m_points[a].Value()))
+        std::swap(a, b);
+    const size_t mask = m_edgeSlots.size() - 1;
+    for (size_t s = FieldEdgeHash(a, b) & mask;; s = (s + 1) & mask) {
+        const uint32_t e = m_edgeSlots[s];
+        if (e == NONE)
+            return NONE;
+        if (m_edges[e].first == a && m_edges[e].second == b)
+            return e;
+    }
+}
+
+uint32_t M2dField::FindOrAddEdge(uint32_t a, uint32_t b)
+{
+    if (FieldPointLess(m_points[b].Value(), m_points[a].Value()))
+        std::swap(a, b);
+    if (m_edgeSlots.size() < (m_edges.size() + 1) * 2) {
+        m_edgeSlots.assign(FieldSlotCount(m_edges.size() + 1), NONE);
+        const size_t mask = m_edgeSlots.size() - 1;
+        for (uint32_t e = 0; e < m_edges.size(); ++e) {
+            size_t s = FieldEdgeHash(m_edges[e].first, m_edges[e].second) & mask;
+            while (m_edgeSlots[s] != NONE)
+                s = (s + 1) & mask;
+            m_edgeSlots[s] = e;
+        }
+    }
+    const size_t mask = m_edgeSlots.size() - 1;
+    size_t s = FieldEdgeHash(a, b) & mask;
+    for (;; s = (s + 1) & mask) {
+        const uint32_t e = m_edgeSlots[s];
+        if (e == NONE)
+            break;
+        if (m_edges[e].first == a && m_edges[e].second == b)
+            return e;
+    }
+    M2dFieldEdge edge;
+    edge.first = a;
+    edge.second = b;
+    m_edges.push_back(std::move(edge));
+    m_edgeSlots[s] = uint32_t(m_edges.size() - 1);
+    return uint32_t(m_edges.size() - 1);
+}
+
+void M2dField::AddTriangleToEdges(uint32_t t)
+{
+    M2dFieldTriangle& tri = m_triangles[t];
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t a = tri.corners[i], b = tri.corners[(i + 1) % 3];
+        if (a == b) {
+            tri.edges[i] = NONE;
+            continue;
+        }
+        const uint32_t e = FindOrAddEdge(a, b);
+        tri.edges[i] = e;
+        M2dFieldEdge& edge = m_edges[e];
+        edge.sides[edge.first == a ? 0 : 1].push_back(t);
+    }
+}
+
+void M2dField::RemoveTriangleFromEdges(uint32_t t)
+{
+    M2dFieldTriangle& tri = m_triangles[t];
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t e = tri.edges[i];
+        tri.edges[i] = NONE;
+        if (e == NONE)
+            continue;
+        M2dFieldEdge& edge = m_edges[e];
+        std::vector<uint32_t>& side = edge.sides[edge.first == tri.corners[i] ? 0 : 1];
+        const auto it = std::find(side.begin(), side.end(), t);
+        if (it != side.end())
+            side.erase(it);
+        side.shrink_to_fit();
+    }
+}
+
+void M2dField::BuildEdgeList()
+{
+    if (m_hasEdges)
+        return;
+    m_edges.clear();
+    m_edgeSlots.assign(FieldSlotCount(m_triangles.size() * 3 / 2 + 1), NONE);
+    m_hasEdges = true;
+    for (uint32_t t = 0; t < m_triangles.size(); ++t) {
+        for (uint32_t& e : m_triangles[t].edges)
+            e = NONE;
+        if (!m_triangles[t].IsRemoved())
+            AddTriangleToEdges(t);
+    }
+}
+
+void M2dField::FreeEdgeList()
+{
+    for (M2dFieldTriangle& t : m_triangles)
+        for (uint32_t& e : t.edges)
+            e = NONE;
+    m_edges.clear();
+    m_edgeSlots.clear();
+    m_hasEdges = false;
+}
+
+// ---- neighbourhoods ----
 
 uint32_t M2dField::OtherTriangleOnEdge(uint32_t t, uint32_t p, uint32_t q) const
 {
@@ -88,9 +958,186 @@ uint32_t M2dField::NeighbourAcross(uint32_t t, int k) const
     return OtherTriangleOnEdge(t, c[k], c[(k + 1) % 3]);
 }
 
+// ---- the part and the tree ----
+
+void M2dField::AttachMesh(MStlBase* mesh, float distanceFilter, float angleFilter)
+{
+    if (!mesh)
+        return;
+    m_mesh = mesh;
+    const auto i32 = [](double v) { return int32_t(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX))); };
+    const int32_t minX = i32(mesh->GetBoundingBoxMinX()), maxX = i32(mesh->GetBoundingBoxMaxX());
+    const int32_t minY = i32(mesh->GetBoundingBoxMinY()), maxY = i32(mesh->GetBoundingBoxMaxY());
+    const int32_t minZ = i32(mesh->GetBoundingBoxMinZ()), maxZ = i32(mesh->GetBoundingBoxMaxZ());
+    if (m_grid) {
+        m_grid->minX = minX;
+        m_grid->minY = minY;
+        m_grid->maxX = maxX;
+        m_grid->maxY = maxY;
+    }
+    if (m_box) {
+        const int64_t d = FieldTenMillimetres();
+        const auto widen = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+        M2dFieldBox& b = *m_box;
+        b.minX = widen(minX - d);
+        b.maxX = widen(maxX + d);
+        b.minY = widen(minY - d);
+        b.maxY = widen(maxY + d);
+        b.minZ = widen(minZ - d);
+        b.maxZ = widen(maxZ + d);
+        const int32_t five = FieldTenMillimetres() / 2;
+        switch (b.shape) {
+        case MOULD_BOX:
+            b.cutX = b.cutY = 0;
+            b.segments = 0;
+            break;
+        case MOULD_ROUNDED_BOX:
+            b.cutX = b.cutY = five;
+            b.segments = 50;
+            break;
+        case MOULD_CUT_BOX:
+            b.cutX = b.cutY = five;
+            b.segments = 1;
+            break;
+        case MOULD_CYLINDER: {
+            const int64_t cx = (int64_t(b.minX) + b.maxX) / 2, cy = (int64_t(b.minY) + b.maxY) / 2;
+            const int64_t half = std::max(int64_t(b.maxX) - b.minX, int64_t(b.maxY) - b.minY) / 2;
+            b.minX = widen(cx - half);
+            b.maxX = widen(cx + half);
+            b.minY = widen(cy - half);
+            b.maxY = widen(cy + half);
+            b.cutX = b.cutY = widen(half);
+            b.segments = 50;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (m_filters) {
+        m_filters->distance = distanceFilter;
+        m_filters->angle = angleFilter;
+    }
+}
+
+M2dField& M2dField::Root()
+{
+    M2dField* f = this;
+    while (f->m_parent)
+        f = f->m_parent;
+    return *f;
+}
+
+M2dField* M2dField::GetChild(int32_t kind) const
+{
+    if (m_kind == FIELD_KIND_ROOT && !m_parent) {
+        if (kind == FIELD_KIND_LOWER)
+            return m_lower.get();
+        if (kind == FIELD_KIND_UPPER)
+            return m_upper.get();
+        if (kind == FIELD_KIND_UNDERCUT)
+            return m_undercut.get();
+    }
+    if ((m_kind == FIELD_KIND_LOWER && kind == FIELD_KIND_DRAFTED_LOWER) ||
+        (m_kind == FIELD_KIND_UPPER && kind == FIELD_KIND_DRAFTED_UPPER))
+        return m_drafted.get();
+    return nullptr;
+}
+
+M2dField& M2dField::EnsureChild(int32_t kind)
+{
+    std::unique_ptr<M2dField>* slot = nullptr;
+    M2dField* parent = this;
+    if (m_kind == FIELD_KIND_ROOT && !m_parent) {
+        slot = kind == FIELD_KIND_LOWER      ? &m_lower
+               : kind == FIELD_KIND_UPPER    ? &m_upper
+               : kind == FIELD_KIND_UNDERCUT ? &m_undercut
+                                             : nullptr;
+    } else if ((m_kind == FIELD_KIND_LOWER && kind == FIELD_KIND_DRAFTED_LOWER) ||
+               (m_kind == FIELD_KIND_UPPER && kind == FIELD_KIND_DRAFTED_UPPER)) {
+        slot = &m_drafted;
+        parent = m_parent; // drafted fields hang under the root
+    }
+    if (!slot)
+        throw std::invalid_argument("no such child field");
+    if (!*slot)
+        *slot = std::make_unique<M2dField>(parent, kind);
+    return **slot;
+}
+
+void M2dField::SetGeneratedMesh(MStlBase* mesh, bool owned)
+{
+    if (m_generatedOwned && m_generated != mesh)
+        delete m_generated;
+    m_generated = mesh;
+    m_generatedOwned = mesh && owned;
+}
+
+std::unique_ptr<MStlBase> M2dField::TakeGeneratedMesh(int which)
+{
+    M2dField* f = nullptr;
+    switch (which) {
+    case 0:
+    case 1:
+        f = GetChild(which == 0 ? FIELD_KIND_LOWER : FIELD_KIND_UPPER);
+        if (f && f->m_drafted)
+            f = f->m_drafted.get();
+        break;
+    case 2:
+        f = GetChild(FIELD_KIND_UNDERCUT);
+        break;
+    case 3:
+        f = this;
+        break;
+    default:
+        break;
+    }
+    if (!f || !f->m_generated || !f->m_generatedOwned)
+        return nullptr;
+    f->m_generatedOwned = false;
+    return std::unique_ptr<MStlBase>(f->m_generated);
+}
+
+bool M2dField::HasModifiedDraftedCavity() const
+{
+    if (m_kind == FIELD_KIND_ROOT && !m_parent)
+        return (m_lower && m_lower->HasModifiedDraftedCavity()) || (m_upper && m_upper->HasModifiedDraftedCavity());
+    if (m_kind == FIELD_KIND_LOWER || m_kind == FIELD_KIND_UPPER)
+        return m_drafted && m_drafted->m_modified;
+    return false;
+}
+
+bool M2dField::HasDraftedCavity() const
+{
+    if (m_kind == FIELD_KIND_ROOT && !m_parent)
+        return (m_lower && m_lower->HasDraftedCavity()) || (m_upper && m_upper->HasDraftedCavity());
+    if (m_kind == FIELD_KIND_LOWER || m_kind == FIELD_KIND_UPPER)
+        return m_drafted != nullptr;
+    return false;
+}
+
+void M2dField::SetNodeSpacing(int32_t distance)
+{
+    m_nodeSpacing = std::max(distance, int32_t(StdBase::MInternalUnits::Get() * 0.1));
+}
+
+// ---- ring walks ----
+
+int32_t FieldHeightToPayload(double v, bool truncate)
+{
+    if (std::isnan(v))
+        return 0;
+    const double r = truncate ? std::trunc(v) : std::round(v);
+    if (r >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (r <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(r);
+}
+
 namespace {
 
-uint32_t ThirdCorner(const M2dFieldTriangle& t, uint32_t p, uint32_t q)
+uint32_t FieldRingThirdCorner(const M2dFieldTriangle& t, uint32_t p, uint32_t q)
 {
     for (const uint32_t c : t.corners)
         if (c != p && c != q)
@@ -125,7 +1172,7 @@ bool M2dFieldPointEnvironment::Collect(bool fixedOnly, uint32_t limit)
         }
         if (next == first)
             return true;
-        const uint32_t third = ThirdCorner(m_field.Triangle(next), m_point, last);
+        const uint32_t third = FieldRingThirdCorner(m_field.Triangle(next), m_point, last);
         if (third == M2dField::NONE || third == q1)
             return true;
         if (++steps >= limit) {
@@ -152,7 +1199,7 @@ bool M2dFieldPointEnvironment::CollectBackward(bool fixedOnly, uint32_t limit)
         const uint32_t next = m_field.OtherTriangleOnEdge(current, m_point, last);
         if (next == M2dField::NONE)
             break;
-        const uint32_t third = ThirdCorner(m_field.Triangle(next), m_point, last);
+        const uint32_t third = FieldRingThirdCorner(m_field.Triangle(next), m_point, last);
         if (third == M2dField::NONE || third == m_ring.back())
             break;
         if (++steps >= limit) {

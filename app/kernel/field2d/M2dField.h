@@ -1,40 +1,94 @@
 #pragma once
-// A triangulated 2D field: points with a class and a 32-bit payload (a height, or a
-// reference into a caller's work array), triangles of three points, and the ring of
-// neighbours around a point. Triangles are expected to run clockwise in x-y, so the
-// surface they describe faces -z in the field's frame.
+// The two-dimensional field of a part: its mesh seen along +Z as a planar triangulation.
+// Points are the distinct XY positions (exact: integers, fractions x/w, y/w, or doubles
+// when w = 0), triangles run clockwise in x-y (x to the right, y upwards) and carry every
+// mesh layer above them as Z records, ordered from the lowest to the highest. A root field
+// owns the mould box, the coarse grid, the filters and the pull direction; its child
+// fields (half-fields, the undercut field, drafted fields) share them.
+//
+// Points and triangles are numbered in the order they were made (never by address), so
+// every result is the same from run to run; SortedPoints gives the exact sort order.
+// The same field serves hole filling and surface grids: points with a class and a 32-bit
+// payload, triangles of three point numbers, and the ring of neighbours around a point.
+#include <bit>
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
+#include <utility>
 #include <vector>
+#include "kernel/field2d/MtlSingleBorder.h"
 
-// Point classes (flag bits 2-3).
+class MStlBase;
+struct MStlTriangle;
+class MtlSinglePartingSurface;
+class MtlSinglePartingSurfaceList;
+class MtlPartingSurfaceList;
+class MtlPartingSurface;
+
+// Point classes (state bits 2-3): how a point's height is known.
 enum : uint8_t {
     FIELD_POINT_FREE = 0,
-    FIELD_POINT_RIM = 1 // fixed, with a known height
+    FIELD_POINT_RIM = 1 // fixed, with a known height (the mould-box outline points among them)
     // 2 and 3: other fixed points
 };
 
-// Payload states (flag bits 4-7).
+// Payload states (state bits 4-7).
 enum : uint8_t {
+    FIELD_PAYLOAD_NONE = 0,
     FIELD_PAYLOAD_HEIGHT = 5,
+    FIELD_PAYLOAD_BINDING = 6, // a binding entry of the bubble parameter
     FIELD_PAYLOAD_NODE = 11 // an index into the caller's work array
 };
 
+// Field kinds: the role of a field in the tree.
+enum : int32_t {
+    FIELD_KIND_ROOT = 0,
+    FIELD_KIND_LOWER = 1,
+    FIELD_KIND_UPPER = 2,
+    FIELD_KIND_UNDERCUT = 3,
+    FIELD_KIND_DRAFTED_LOWER = 4,
+    FIELD_KIND_DRAFTED_UPPER = 5
+};
+
+// An exact point value: (x / w, y / w) with w > 0; w = 1 an integral point; w = 0 keeps
+// the two doubles' bits in x and y.
+struct M2dFieldPointValue {
+    int64_t x = 0;
+    int64_t y = 0;
+    int64_t w = 0;
+
+    static M2dFieldPointValue Integral(int64_t x, int64_t y) { return {x, y, 1}; }
+    static M2dFieldPointValue Double(double x, double y)
+    {
+        return {std::bit_cast<int64_t>(x), std::bit_cast<int64_t>(y), 0};
+    }
+    bool IsDouble() const { return w == 0; }
+    bool IsIntegral() const { return w == 1; }
+    // The coordinates in extended precision.
+    long double X() const { return w == 0 ? std::bit_cast<double>(x) : w == 1 ? x : (long double)x / w; }
+    long double Y() const { return w == 0 ? std::bit_cast<double>(y) : w == 1 ? y : (long double)y / w; }
+    bool operator==(const M2dFieldPointValue&) const = default;
+};
+
+// The sort order of the point list: by w, then (doubles) x, y as doubles, else x, y as
+// 64-bit integers.
+bool FieldPointOrderLess(const M2dFieldPointValue& a, const M2dFieldPointValue& b);
+// The order of the two ends of an edge: by the values x/w, then y/w.
+bool FieldPointLess(const M2dFieldPointValue& a, const M2dFieldPointValue& b);
+
 struct M2dFieldPoint {
-    // Plain coordinates, used while `denominator` is 0.
-    double x = 0;
-    double y = 0;
-    // Exact coordinates: numerators over one denominator (1: plain integers).
+    // x, y over w (see M2dFieldPointValue); the old names stay for the users of the field.
     int64_t numeratorX = 0;
     int64_t numeratorY = 0;
     int64_t denominator = 0;
-    std::vector<uint32_t> triangles; // around the point
+    std::vector<uint32_t> triangles; // the linked triangles that use the point
+    uint8_t reserved = 0;
     uint8_t flags = 0;
     int32_t payload = 0;
 
+    M2dFieldPointValue Value() const { return {numeratorX, numeratorY, denominator}; }
     // The one place where exact coordinates become doubles.
-    double GetX() const { return denominator ? double(numeratorX) / double(denominator) : x; }
-    double GetY() const { return denominator ? double(numeratorY) / double(denominator) : y; }
+    double GetX() const { return double(Value().X()); }
+    double GetY() const { return double(Value().Y()); }
     int GetClass() const { return (flags >> 2) & 3; }
     void SetClass(int c) { flags = uint8_t((flags & ~0x0C) | ((c & 3) << 2)); }
     bool IsFree() const { return GetClass() == FIELD_POINT_FREE; }
@@ -46,32 +100,205 @@ struct M2dFieldPoint {
     }
 };
 
+// One layer over a field triangle: a mesh triangle, a surface triangle or a work side's.
+struct M2dFieldZData {
+    int32_t z[3] = {0, 0, 0}; // in the field triangle's corner order
+    uint8_t facing = 0; // 1: the layer faces +Z
+    uint8_t origin = 0; // 0, 1 part; 2 single parting surface; 10 work side
+    uint8_t extra[2] = {0, 0};
+    void* source = nullptr; // the mesh triangle, or the single parting surface
+
+    int64_t Sum() const { return int64_t(z[0]) + z[1] + z[2]; }
+    bool IsPartRecord() const { return origin < 2; }
+};
+
+// A triangle's Z records, lowest first. One record (the common case) is held in place.
+class M2dFieldZList {
+public:
+    M2dFieldZList() = default;
+    M2dFieldZList(const M2dFieldZList& o) { *this = o; }
+    M2dFieldZList& operator=(const M2dFieldZList& o);
+    M2dFieldZList(M2dFieldZList&& o) noexcept { *this = std::move(o); }
+    // The source is left empty.
+    M2dFieldZList& operator=(M2dFieldZList&& o) noexcept
+    {
+        if (this != &o) {
+            m_count = o.m_count;
+            m_one = o.m_one;
+            m_many = std::move(o.m_many);
+            o.m_count = 0;
+        }
+        return *this;
+    }
+
+    uint32_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    M2dFieldZData& operator[](uint32_t k) { return m_count > 1 ? m_many[k] : m_one; }
+    const M2dFieldZData& operator[](uint32_t k) const { return m_count > 1 ? m_many[k] : m_one; }
+    // Before the first record with a greater sum; at an equal sum before it only for a
+    // down-facing part record. Returns the new record's index.
+    uint32_t Insert(const M2dFieldZData& r);
+    // Nothing when k is out of range.
+    void Remove(uint32_t k);
+    // Brings the records into the order Insert keeps.
+    void Sort();
+    void Clear();
+
+private:
+    void Assign(const M2dFieldZData* records, uint32_t n);
+    uint32_t m_count = 0;
+    M2dFieldZData m_one;
+    std::unique_ptr<M2dFieldZData[]> m_many; // all records while there are two or more
+};
+
 struct M2dFieldTriangle {
+    static constexpr uint32_t NONE = 0xFFFFFFFFu;
     uint32_t corners[3] = {0, 0, 0};
+    uint32_t edges[3] = {NONE, NONE, NONE}; // edge i joins corner i and i + 1
+    uint8_t state = 0;
+    uint8_t flags = 0;
+    M2dFieldZList zdata;
+
+    // A slot of a removed triangle, waiting for reuse.
+    bool IsRemoved() const { return corners[0] == NONE; }
+};
+
+struct M2dFieldEdge {
+    uint32_t first = 0; // the lesser end (FieldPointLess)
+    uint32_t second = 0; // the greater end
+    // Side 0: triangles that run from first to second; side 1 the others.
+    std::vector<uint32_t> sides[2];
+    uint16_t sideFlags[2] = {0, 0};
+    uint16_t work = 0;
+    uint8_t flags = 0; // 2: on a segment of the root work surface's border
+};
+
+// The coarse grid over the mesh's XY bounding box.
+struct M2dFieldGrid {
+    int32_t cellsX = 0, cellsY = 0, linesX = 0, linesY = 0, constant = 0;
+    int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+    std::vector<int32_t> xLines, yLines;
+};
+
+struct M2dOutlinePoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool operator==(const M2dOutlinePoint&) const = default;
+};
+
+enum : uint8_t { MOULD_BOX = 0, MOULD_ROUNDED_BOX = 1, MOULD_CUT_BOX = 2, MOULD_CYLINDER = 3 };
+
+// The mould block around the part.
+struct M2dFieldBox {
+    int32_t minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
+    int32_t cutX = 0, cutY = 0; // corner cut lengths, corner radius or cylinder radius
+    int32_t segments = 0;
+    int32_t tolerance = 0; // chord tolerance
+    uint8_t shape = MOULD_CUT_BOX;
+    std::vector<M2dOutlinePoint> outline; // closed; ComputeBoxOutline makes it
+};
+
+struct M2dFieldFilters {
+    float angle = 0; // degrees
+    float distance = 0; // internal units
 };
 
 class M2dField {
 public:
     static constexpr uint32_t NONE = 0xFFFFFFFFu;
 
-    // A plain point with a class and a height payload; returns its index.
+    // A root (no parent) makes its grid, box, filters and pull direction; a child shares
+    // its parent's mesh, grid, filters and pull direction and has no box.
+    explicit M2dField(M2dField* parent = nullptr, int32_t kind = FIELD_KIND_ROOT);
+    ~M2dField();
+    // A copy holds the same points, triangles, Z records, edges and border, the same mesh
+    // and parent; a root's copy gets its own box, grid, filters and pull direction. Child
+    // fields, sides, parting surfaces and the generated mesh stay with the original.
+    M2dField(const M2dField& other);
+    M2dField& operator=(const M2dField&) = delete;
+
+    // ---- points ----
+    // A double point (w = 0) with a class and a height payload; an existing point at the
+    // same position is returned as it is.
     uint32_t AddPoint(double x, double y, int pointClass, int32_t height);
-    // The point at integer coordinates found by their 64-bit key, or added there with the
-    // class and height (`inserted`, when given, tells which). Points made by AddPoint have
-    // no key and are never found.
+    // The integral point at (x, y), or a new one with the class and height (`inserted`,
+    // when given, tells which).
     uint32_t FindOrAddPoint(int32_t x, int32_t y, int pointClass, int32_t height, bool* inserted = nullptr);
-    // The keyed point at (x, y); NONE when there is none.
+    // The integral point at (x, y); NONE when there is none.
     uint32_t FindPoint(int32_t x, int32_t y) const;
-    static uint64_t PointKey(int32_t x, int32_t y) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(y); }
+    // Any exact value (w < 0 is refused with std::invalid_argument; fractions are kept as
+    // given, callers reduce them). New points are free, without payload.
+    uint32_t FindOrAddPointValue(const M2dFieldPointValue& v, bool* inserted = nullptr);
+    uint32_t FindPointValue(const M2dFieldPointValue& v) const;
+    // The point numbers in the exact sort order of the point list.
+    std::vector<uint32_t> SortedPoints() const;
+
+    // ---- triangles ----
     // Indices must name existing points (std::out_of_range otherwise).
     uint32_t AddTriangle(uint32_t a, uint32_t b, uint32_t c);
     // Whether a triangle runs through a, b and c in this turning order (any corner first).
     bool HasTriangle(uint32_t a, uint32_t b, uint32_t c) const;
+    // NONE when two of the points are the same; with `searchExisting` the triangle of a
+    // whose corners read b then c after a is returned; otherwise a new one.
+    uint32_t GetOrCreateTriangle(uint32_t a, uint32_t b, uint32_t c, bool searchExisting);
+    // Unlinks the triangle from its edges and points and frees its records; its slot is
+    // reused by the next triangle made. A triangle whose one record is a side's (origin 2,
+    // its source the MtlSinglePartingSurface) goes back to that side's own list.
+    void RemoveTriangle(uint32_t t);
 
+    // One mesh triangle: nothing (NONE) when it is vertical; otherwise its corners as
+    // integral points, clockwise, in the field triangle found or made, with a Z record.
+    uint32_t AddMeshTriangle(MStlTriangle* t, bool searchExisting);
+    // Keeps the vertex order, skips nothing and always appends (facing 0, origin 0).
+    uint32_t AddMeshTriangleAsIs(MStlTriangle* t);
+    // Every triangle of the mesh, with search (the root of a part).
+    void AddMeshTriangles(MStlBase& mesh);
+    // For every triangle of a whose corner after a is b: it gets p in place of b and a new
+    // triangle (p, b, c) is made; every Z record gets z_a (1 - t) + z_b t at p, truncated.
+    void SplitEdgeAt(uint32_t a, uint32_t p, uint32_t b, double t);
+
+    // Moves every non-integral point to the integral point truncated towards zero (the
+    // root work border's first contour with them), turns
+    // counter-clockwise triangles round (swapping corners 0 and 1 and their heights) and
+    // removes collinear ones; then the unused points go. Renumbers points and triangles.
+    void SnapAndOrient();
+    // Replaces every point with w != 0 by the double point of its value; a triangle that
+    // already uses that double point is removed. Renumbers points and triangles.
+    void ConvertPointsToDouble();
+    // Drops removed triangle slots and points without triangles, renumbering both in their
+    // old order; nothing while borders, sides or parting borders hold point numbers.
+    void RemoveUnusedPoints();
+
+    // The second list of a rebuilt triangulation (not linked into points).
+    uint32_t AddNewTriangle(uint32_t a, uint32_t b, uint32_t c);
+    const std::vector<M2dFieldTriangle>& NewTriangles() const { return m_newTriangles; }
+    std::vector<M2dFieldTriangle>& NewTriangles() { return m_newTriangles; }
+    // The new list replaces the triangles; the edge list is rebuilt when asked.
+    void SwitchToNewTriangleList(bool rebuildEdges);
+
+    // ---- edges ----
+    // Nothing when the field has edges already.
+    void BuildEdgeList();
+    void FreeEdgeList();
+    bool HasEdgeList() const { return m_hasEdges; }
+    // NONE when a = b or there is no such edge.
+    uint32_t FindEdge(uint32_t a, uint32_t b) const;
+    const std::vector<M2dFieldEdge>& Edges() const { return m_edges; }
+    // Flag 2 on every edge between the double points at the ends of a segment of the root
+    // work surface's first border contour; every other edge's flag byte cleared.
+    void MarkWorkBorderEdges();
+    M2dFieldEdge& Edge(uint32_t e) { return m_edges[e]; }
+    const M2dFieldEdge& Edge(uint32_t e) const { return m_edges[e]; }
+
+    // ---- access ----
     uint32_t GetPointCount() const { return uint32_t(m_points.size()); }
-    uint32_t GetTriangleCount() const { return uint32_t(m_triangles.size()); }
+    // Live triangles (removed slots not counted).
+    uint32_t GetTriangleCount() const { return uint32_t(m_triangles.size() - m_freeTriangles.size()); }
+    // Slots, removed ones included (IsRemoved).
+    uint32_t GetTriangleSlotCount() const { return uint32_t(m_triangles.size()); }
     M2dFieldPoint& Point(uint32_t i) { return m_points[i]; }
     const M2dFieldPoint& Point(uint32_t i) const { return m_points[i]; }
+    M2dFieldTriangle& Triangle(uint32_t i) { return m_triangles[i]; }
     const M2dFieldTriangle& Triangle(uint32_t i) const { return m_triangles[i]; }
     std::vector<M2dFieldPoint>& Points() { return m_points; }
     const std::vector<M2dFieldPoint>& Points() const { return m_points; }
@@ -87,12 +314,119 @@ public:
     uint32_t GetWalkLimit() const { return m_walkLimit; }
     void SetWalkLimit(uint32_t limit) { m_walkLimit = limit; }
 
+    // ---- the part, the tree and the tooling state ----
+    // Nothing for a null mesh. Otherwise the grid takes the mesh's XY bounds, the box
+    // the mesh's bounds widened by 10 mm with the cuts and segments of its shape, and
+    // the filters the given values.
+    void AttachMesh(MStlBase* mesh, float distanceFilter, float angleFilter);
+    MStlBase* GetMesh() const { return m_mesh; }
+    int32_t GetKind() const { return m_kind; }
+    M2dField* GetParent() const { return m_parent; }
+    M2dField& Root();
+    // The child of this kind, made on first request (lower, upper and undercut under a
+    // root, the drafted field under a half-field; std::invalid_argument otherwise).
+    M2dField& EnsureChild(int32_t kind);
+    // The child of this kind, or null.
+    M2dField* GetChild(int32_t kind) const;
+
+    M2dFieldBox* GetBox() const { return m_box.get(); }
+    M2dFieldGrid* GetGrid() const { return m_grid; }
+    M2dFieldFilters* GetFilters() const { return m_filters; }
+    double* GetPullDirection() const { return m_pull; }
+
+    // The generated mesh (cavity or moulded part); `owned`: the field deletes it.
+    void SetGeneratedMesh(MStlBase* mesh, bool owned);
+    MStlBase* GetGeneratedMesh() const { return m_generated; }
+    // 0 lower, 1 upper (their drafted fields when they have one), 2 undercut, 3 this
+    // field: the mesh handed out, or null when that field is missing or does not own it.
+    std::unique_ptr<MStlBase> TakeGeneratedMesh(int which);
+    uint8_t GetRebuildOption() const { return m_rebuildOption; }
+    void SetRebuildOption(uint8_t v) { m_rebuildOption = v; }
+
+    bool HasModifiedDraftedCavity() const;
+    bool HasDraftedCavity() const;
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool v) { m_modified = v; }
+    bool GetAutoFill() const { return m_autoFill; }
+    double GetUndercutArea() const { return m_undercutArea; }
+    void SetUndercutArea(double a) { m_undercutArea = a; }
+
+    // This field's parting surfaces (only the root's are used) and the root's, with its
+    // work surface.
+    MtlPartingSurfaceList& PartingSurfaces();
+    MtlPartingSurfaceList& RootPartingSurfaces() { return Root().PartingSurfaces(); }
+    MtlPartingSurface& RootWorkSurface();
+
+    // The sides of this (half-)field, and its work side.
+    MtlSinglePartingSurfaceList& SingleSurfaces();
+    MtlSinglePartingSurface& WorkSide();
+
+    // The closed contours of the parting line of the pass in progress.
+    MtlSinglePartingBorder& GetBorder() { return m_border; }
+    const MtlSinglePartingBorder& GetBorder() const { return m_border; }
+
+    // In internal units; never below 0.1 mm (the internal-units value times 0.1, truncated).
+    void SetNodeSpacing(int32_t distance);
+    int32_t GetNodeSpacing() const { return m_nodeSpacing; }
+
+    // Brings the field back to the state just after construction, keeping kind and parent.
+    void ReleaseData();
+
 private:
+    using MeshPointCache = std::vector<std::pair<const void*, uint32_t>>;
+    uint32_t AddMeshTriangleWith(MStlTriangle* t, bool searchExisting, MeshPointCache* cache);
+    uint32_t NewPoint(const M2dFieldPointValue& v);
+    void LinkTriangle(uint32_t t);
+    void UnlinkTriangle(uint32_t t);
+    void AddTriangleToEdges(uint32_t t);
+    void RemoveTriangleFromEdges(uint32_t t);
+    uint32_t FindOrAddEdge(uint32_t a, uint32_t b);
+    uint32_t AppendTriangle(uint32_t a, uint32_t b, uint32_t c);
+    void ReplaceCorner(uint32_t t, int k, uint32_t p);
+    void RebuildPointIndex(size_t room = 0);
+    bool NumbersAreHeldElsewhere();
+    void MakeRootShared();
+
+    // The point index: open addressing over point numbers, keyed by exact value.
+    std::vector<uint64_t> m_slots;
+    // The edge index: open addressing over edge numbers, keyed by the two ends.
+    std::vector<uint32_t> m_edgeSlots;
+
     std::vector<M2dFieldPoint> m_points;
     std::vector<M2dFieldTriangle> m_triangles;
-    std::unordered_map<uint64_t, uint32_t> m_keys;
+    std::vector<uint32_t> m_freeTriangles;
+    std::vector<M2dFieldTriangle> m_newTriangles;
+    std::vector<M2dFieldEdge> m_edges;
+    bool m_hasEdges = false;
     uint32_t m_walkLimit = 1000;
+
+    MStlBase* m_mesh = nullptr;
+    M2dField* m_parent = nullptr;
+    int32_t m_kind = FIELD_KIND_ROOT;
+    std::unique_ptr<M2dField> m_undercut, m_lower, m_upper, m_drafted;
+    std::unique_ptr<M2dFieldBox> m_box;
+    std::unique_ptr<M2dFieldGrid> m_ownGrid;
+    std::unique_ptr<M2dFieldFilters> m_ownFilters;
+    std::unique_ptr<double[]> m_ownPull;
+    M2dFieldGrid* m_grid = nullptr;
+    M2dFieldFilters* m_filters = nullptr;
+    double* m_pull = nullptr;
+    MStlBase* m_generated = nullptr;
+    bool m_generatedOwned = false;
+    uint8_t m_rebuildOption = 1;
+    bool m_autoFill = true;
+    bool m_modified = false;
+    double m_undercutArea = 0;
+    int32_t m_nodeSpacing = 0;
+    MtlSinglePartingBorder m_border;
+    std::unique_ptr<MtlSinglePartingSurfaceList> m_singleSurfaces; // made on first use
+    std::unique_ptr<MtlSinglePartingSurface> m_workSide;
+    std::unique_ptr<MtlPartingSurfaceList> m_partingSurfaces;
 };
+
+// A double as a 32-bit height: rounded (or truncated towards zero), held within the
+// int32 range; NaN gives 0.
+int32_t FieldHeightToPayload(double v, bool truncate = false);
 
 // The neighbours of one point in turn around it: walked from its first triangle across
 // shared edges, completed from the other side when the walk meets the field's edge.

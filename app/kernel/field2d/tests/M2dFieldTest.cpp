@@ -35,8 +35,13 @@ TEST(M2dField, PointsTrianglesAndExactCoordinates)
     p.denominator = 2;
     EXPECT_EQ(p.GetX(), 1.5);
     EXPECT_EQ(p.GetY(), -2.5);
+    // Weight 0: the coordinates are the doubles held in the two slots.
+    const M2dFieldPointValue dbl = M2dFieldPointValue::Double(0.25, -4.0);
+    p.numeratorX = dbl.x;
+    p.numeratorY = dbl.y;
     p.denominator = 0;
-    EXPECT_EQ(p.GetX(), 0.0);
+    EXPECT_EQ(p.GetX(), 0.25);
+    EXPECT_EQ(p.GetY(), -4.0);
 }
 
 TEST(M2dField, RingWalks)

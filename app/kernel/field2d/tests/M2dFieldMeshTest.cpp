@@ -1,0 +1,391 @@
+// A part's mesh into its field: points, Z records, the box and the tree.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <set>
+#include "common/MInternalUnits.h"
+#include "kernel/field2d/M2dField.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
+
+namespace {
+
+MStlTriangle* Tri(MStlBase& m, std::array<int32_t, 3> a, std::array<int32_t, 3> b, std::array<int32_t, 3> c)
+{
+    return m.AddTriangle(a.data(), b.data(), c.data());
+}
+
+} // namespace
+
+TEST(M2dFieldMesh, VerticalTrianglesAddNothing)
+{
+    MStlBase m;
+    M2dField f;
+    MStlTriangle* wall = Tri(m, {0, 0, 0}, {10, 0, 0}, {10, 0, 10});
+    EXPECT_EQ(f.AddMeshTriangle(wall, true), M2dField::NONE);
+    EXPECT_EQ(f.GetTriangleCount(), 0u);
+    EXPECT_EQ(f.GetPointCount(), 0u);
+}
+
+TEST(M2dFieldMesh, LayersOfOneProjectionAreOrderedLowestFirst)
+{
+    struct Case {
+        const char* name;
+        int32_t zFirst, zSecond;
+        bool firstUp, secondUp;
+        int32_t expectFirstZ;
+        uint8_t expectFirstFacing;
+    };
+    const Case cases[] = {
+        {"higher first", 50, 10, true, false, 10, 0},
+        {"lower first", 10, 50, false, true, 10, 0},
+        // At an equal height the down-facing part record goes first, whichever came first.
+        {"equal, down second", 20, 20, true, false, 20, 0},
+        {"equal, down first", 20, 20, false, true, 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase m;
+        M2dField f;
+        auto add = [&](int32_t z, bool up) {
+            // Counter-clockwise in x-y faces up.
+            return up ? Tri(m, {0, 0, z}, {100, 0, z}, {0, 100, z}) : Tri(m, {0, 0, z}, {0, 100, z}, {100, 0, z});
+        };
+        const uint32_t t1 = f.AddMeshTriangle(add(c.zFirst, c.firstUp), true);
+        const uint32_t t2 = f.AddMeshTriangle(add(c.zSecond, c.secondUp), true);
+        ASSERT_NE(t1, M2dField::NONE);
+        EXPECT_EQ(t1, t2);
+        EXPECT_EQ(f.GetTriangleCount(), 1u);
+        EXPECT_EQ(f.GetPointCount(), 3u);
+        const M2dFieldTriangle& t = f.Triangle(t1);
+        ASSERT_EQ(t.zdata.size(), 2u);
+        EXPECT_EQ(t.zdata[0].z[0], c.expectFirstZ);
+        EXPECT_EQ(t.zdata[0].facing, c.expectFirstFacing);
+        EXPECT_LE(t.zdata[0].Sum(), t.zdata[1].Sum());
+        // Clockwise in x-y.
+        const M2dFieldPoint& a = f.Point(t.corners[0]);
+        const M2dFieldPoint& b = f.Point(t.corners[1]);
+        const M2dFieldPoint& d = f.Point(t.corners[2]);
+        EXPECT_LT((b.GetX() - a.GetX()) * (d.GetY() - a.GetY()) - (b.GetY() - a.GetY()) * (d.GetX() - a.GetX()), 0);
+    }
+}
+
+TEST(M2dFieldMesh, HeightsFollowTheCornersOfTheClockwiseTriangle)
+{
+    MStlBase m;
+    M2dField f;
+    // Faces up: the first two vertices swap, their heights with them.
+    const uint32_t t = f.AddMeshTriangle(Tri(m, {0, 0, 1}, {100, 0, 2}, {0, 100, 3}), true);
+    ASSERT_NE(t, M2dField::NONE);
+    const M2dFieldTriangle& tri = f.Triangle(t);
+    for (int k = 0; k < 3; ++k) {
+        const M2dFieldPoint& p = f.Point(tri.corners[k]);
+        const int32_t expected = p.GetX() == 100 ? 2 : p.GetY() == 100 ? 3 : 1;
+        EXPECT_EQ(tri.zdata[0].z[k], expected);
+    }
+    EXPECT_EQ(tri.zdata[0].facing, 1);
+    EXPECT_EQ(tri.zdata[0].origin, 0);
+}
+
+TEST(M2dFieldMesh, AClosedPartGivesItsDistinctPointsAndOneRecordPerNonVerticalTriangle)
+{
+    MStlBase m;
+    fixtures::AddTorus(m, {0, 0, 0}, 400000, 100000, 24, 12);
+    fixtures::AddBox(m, 600000, 0, 0, 700000, 50000, 30000);
+    M2dField f;
+    f.AddMeshTriangles(m);
+    std::set<std::pair<int32_t, int32_t>> xy;
+    size_t records = 0;
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        for (MStlPoint* p : t->points)
+            xy.insert({p->x, p->y});
+        const int64_t cross = (int64_t(t->points[1]->x) - t->points[0]->x) * (t->points[2]->y - t->points[0]->y) -
+                              (int64_t(t->points[1]->y) - t->points[0]->y) * (t->points[2]->x - t->points[0]->x);
+        records += cross != 0;
+    });
+    EXPECT_EQ(f.GetPointCount(), xy.size());
+    size_t fieldRecords = 0;
+    for (const M2dFieldTriangle& t : f.Triangles())
+        fieldRecords += t.zdata.size();
+    EXPECT_EQ(fieldRecords, records);
+    // The sorted order runs through every point once, ascending.
+    const std::vector<uint32_t> order = f.SortedPoints();
+    ASSERT_EQ(order.size(), xy.size());
+    auto it = xy.begin();
+    for (const uint32_t i : order) {
+        EXPECT_EQ(f.Point(i).numeratorX, it->first);
+        EXPECT_EQ(f.Point(i).numeratorY, it->second);
+        ++it;
+    }
+}
+
+TEST(M2dFieldMesh, AttachMeshWidensTheBoxByItsShape)
+{
+    const int32_t tenMm = int32_t(StdBase::MInternalUnits::Get() * 10);
+    struct Case {
+        uint8_t shape;
+        int32_t cut, segments;
+        bool square;
+    };
+    const Case cases[] = {{MOULD_BOX, 0, 0, false},
+                          {MOULD_ROUNDED_BOX, tenMm / 2, 50, false},
+                          {MOULD_CUT_BOX, tenMm / 2, 1, false},
+                          {MOULD_CYLINDER, 0, 50, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.shape));
+        MStlBase m;
+        fixtures::AddBox(m, 0, 0, 0, 200000, 100000, 50000);
+        M2dField f;
+        f.AttachMesh(nullptr, 1, 2); // nothing for a null mesh
+        EXPECT_EQ(f.GetMesh(), nullptr);
+        f.GetBox()->shape = c.shape;
+        f.AttachMesh(&m, 3.0f, 1000.0f);
+        const M2dFieldBox& b = *f.GetBox();
+        EXPECT_EQ(f.GetMesh(), &m);
+        EXPECT_EQ(b.minZ, -tenMm);
+        EXPECT_EQ(b.maxZ, 50000 + tenMm);
+        EXPECT_EQ(b.segments, c.segments);
+        if (c.square) {
+            const int32_t half = (200000 + 2 * tenMm) / 2;
+            EXPECT_EQ(b.maxX - b.minX, 2 * half);
+            EXPECT_EQ(b.maxY - b.minY, 2 * half);
+            EXPECT_EQ(b.minY, 50000 - half);
+            EXPECT_EQ(b.cutX, half);
+            EXPECT_EQ(b.cutY, half);
+        } else {
+            EXPECT_EQ(b.minX, -tenMm);
+            EXPECT_EQ(b.maxX, 200000 + tenMm);
+            EXPECT_EQ(b.minY, -tenMm);
+            EXPECT_EQ(b.maxY, 100000 + tenMm);
+            EXPECT_EQ(b.cutX, c.cut);
+            EXPECT_EQ(b.cutY, c.cut);
+        }
+        EXPECT_EQ(f.GetGrid()->maxX, 200000);
+        EXPECT_EQ(f.GetGrid()->maxY, 100000);
+        EXPECT_EQ(f.GetFilters()->distance, 3.0f);
+        EXPECT_EQ(f.GetFilters()->angle, 1000.0f);
+        EXPECT_TRUE(b.outline.empty()); // AttachMesh leaves the outline alone
+    }
+}
+
+TEST(M2dFieldMesh, TheTreeSharesTheRootsStateAndHandsOutGeneratedMeshesOnce)
+{
+    M2dField root;
+    EXPECT_NE(root.GetBox(), nullptr);
+    EXPECT_EQ(root.GetBox()->shape, MOULD_CUT_BOX);
+    EXPECT_EQ(root.GetFilters()->distance, 1.0f);
+    EXPECT_FALSE(root.HasModifiedDraftedCavity());
+    EXPECT_FALSE(root.HasDraftedCavity());
+    EXPECT_EQ(root.TakeGeneratedMesh(0), nullptr);
+
+    M2dField& lower = root.EnsureChild(FIELD_KIND_LOWER);
+    EXPECT_EQ(&root.EnsureChild(FIELD_KIND_LOWER), &lower);
+    EXPECT_EQ(lower.GetBox(), nullptr);
+    EXPECT_EQ(lower.GetGrid(), root.GetGrid());
+    EXPECT_EQ(lower.GetFilters(), root.GetFilters());
+    EXPECT_EQ(&lower.Root(), &root);
+    EXPECT_THROW(root.EnsureChild(FIELD_KIND_DRAFTED_UPPER), std::invalid_argument);
+    M2dField& drafted = lower.EnsureChild(FIELD_KIND_DRAFTED_LOWER);
+    EXPECT_EQ(drafted.GetParent(), &root);
+    EXPECT_TRUE(root.HasDraftedCavity());
+    EXPECT_FALSE(root.HasModifiedDraftedCavity());
+    drafted.SetModified(true);
+    EXPECT_TRUE(root.HasModifiedDraftedCavity());
+
+    // Lower takes the drafted field's mesh.
+    MStlBase* mesh = new MStlBase;
+    drafted.SetGeneratedMesh(mesh, true);
+    std::unique_ptr<MStlBase> taken = root.TakeGeneratedMesh(0);
+    EXPECT_EQ(taken.get(), mesh);
+    EXPECT_EQ(root.TakeGeneratedMesh(0), nullptr);
+    root.SetGeneratedMesh(new MStlBase, true);
+    EXPECT_NE(root.TakeGeneratedMesh(3), nullptr);
+    EXPECT_EQ(root.TakeGeneratedMesh(3), nullptr);
+    EXPECT_EQ(root.TakeGeneratedMesh(2), nullptr); // no undercut field
+}
+
+TEST(M2dFieldMesh, NodeSpacingIsAtLeastATenthOfAMillimetre)
+{
+    const int32_t tenth = int32_t(StdBase::MInternalUnits::Get() * 0.1);
+    M2dField f;
+    f.SetNodeSpacing(tenth / 2); // 0.05 mm
+    EXPECT_EQ(f.GetNodeSpacing(), tenth);
+    f.SetNodeSpacing(-5);
+    EXPECT_EQ(f.GetNodeSpacing(), tenth);
+    f.SetNodeSpacing(7 * tenth);
+    EXPECT_EQ(f.GetNodeSpacing(), 7 * tenth);
+}
+
+TEST(M2dFieldMesh, SnappingMovesFractionsToIntegersAndDropsCollinearTriangles)
+{
+    M2dField f;
+    // Integral triangle, clockwise: unchanged by snapping.
+    const uint32_t a = f.FindOrAddPointValue(M2dFieldPointValue::Integral(0, 0));
+    const uint32_t b = f.FindOrAddPointValue(M2dFieldPointValue::Integral(0, 10));
+    const uint32_t c = f.FindOrAddPointValue(M2dFieldPointValue::Integral(10, 0));
+    f.GetOrCreateTriangle(a, b, c, false);
+    // A counter-clockwise triangle over a fraction: turned round.
+    const uint32_t d = f.FindOrAddPointValue({41, 1, 2}); // (20.5, 0.5) -> (20, 0)
+    const uint32_t e = f.FindOrAddPointValue(M2dFieldPointValue::Integral(30, 0));
+    const uint32_t g = f.FindOrAddPointValue(M2dFieldPointValue::Double(25.9, 10.2)); // -> (25, 10)
+    const uint32_t ccw = f.GetOrCreateTriangle(d, e, g, false);
+    M2dFieldZData z;
+    z.z[0] = 1;
+    z.z[1] = 2;
+    z.z[2] = 3;
+    f.Triangle(ccw).zdata.Insert(z);
+    // One that becomes collinear: (40, 0), (45.5, 0.7) -> (45, 0), (50, 0).
+    const uint32_t h = f.FindOrAddPointValue(M2dFieldPointValue::Integral(40, 0));
+    const uint32_t i = f.FindOrAddPointValue({91, 7, 2}); // (45.5, 3.5) -> (45, 3)
+    const uint32_t j = f.FindOrAddPointValue(M2dFieldPointValue::Integral(50, 0));
+    const uint32_t k = f.FindOrAddPointValue(M2dFieldPointValue::Double(45.2, 0.9)); // -> (45, 0)
+    f.GetOrCreateTriangle(h, k, j, false);
+    (void)i;
+    f.SnapAndOrient();
+    EXPECT_EQ(f.GetTriangleCount(), 2u);
+    EXPECT_EQ(f.GetPointCount(), 6u); // the unused fraction is gone, as are the moved ones
+    for (const M2dFieldPoint& p : f.Points())
+        EXPECT_EQ(p.denominator, 1);
+    const uint32_t p00 = f.FindPoint(0, 0), p010 = f.FindPoint(0, 10), p100 = f.FindPoint(10, 0);
+    EXPECT_TRUE(f.HasTriangle(p00, p010, p100));
+    const uint32_t p20 = f.FindPoint(20, 0), p30 = f.FindPoint(30, 0), p25 = f.FindPoint(25, 10);
+    ASSERT_NE(p25, M2dField::NONE);
+    EXPECT_TRUE(f.HasTriangle(p30, p20, p25)); // turned clockwise
+    for (const M2dFieldTriangle& t : f.Triangles())
+        if (t.corners[2] == p25 || t.corners[0] == p25 || t.corners[1] == p25) {
+            const int r = t.corners[0] == p30 ? 0 : t.corners[1] == p30 ? 1 : 2;
+            EXPECT_EQ(t.zdata[0].z[r], 2); // the height went with its corner
+        }
+    EXPECT_EQ(f.FindPoint(45, 0), M2dField::NONE);
+}
+
+TEST(M2dFieldMesh, RemovedTrianglesLeaveTheirPointsAndEdgesAndTheirSlotIsReused)
+{
+    M2dField f;
+    const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(0, 10, 0, 0);
+    const uint32_t c = f.FindOrAddPoint(10, 0, 0, 0), d = f.FindOrAddPoint(10, 10, 0, 0);
+    f.BuildEdgeList();
+    const uint32_t t1 = f.GetOrCreateTriangle(a, b, c, true);
+    const uint32_t t2 = f.GetOrCreateTriangle(b, d, c, true);
+    EXPECT_EQ(f.GetOrCreateTriangle(a, a, c, true), M2dField::NONE);
+    EXPECT_EQ(f.GetOrCreateTriangle(b, c, a, true), t1); // found from another corner
+    const uint32_t bc = f.FindEdge(c, b);
+    ASSERT_NE(bc, M2dField::NONE);
+    EXPECT_EQ(f.Edge(bc).sides[0].size() + f.Edge(bc).sides[1].size(), 2u);
+    EXPECT_EQ(f.Edges().size(), 5u);
+    f.RemoveTriangle(t1);
+    EXPECT_EQ(f.GetTriangleCount(), 1u);
+    EXPECT_TRUE(f.Point(a).triangles.empty());
+    EXPECT_EQ(f.Edge(bc).sides[0].size() + f.Edge(bc).sides[1].size(), 1u);
+    EXPECT_EQ(f.GetOrCreateTriangle(a, b, c, true), t1); // the slot again
+    f.RemoveTriangle(t2);
+    f.RemoveUnusedPoints();
+    EXPECT_EQ(f.GetPointCount(), 3u);
+    EXPECT_EQ(f.FindPoint(10, 10), M2dField::NONE);
+    EXPECT_EQ(f.GetTriangleSlotCount(), 1u);
+}
+
+TEST(M2dFieldMesh, SplittingAnEdgeInterpolatesTheHeights)
+{
+    M2dField f;
+    const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(0, 10, 0, 0);
+    const uint32_t c = f.FindOrAddPoint(10, 0, 0, 0), p = f.FindOrAddPoint(0, 5, 0, 0);
+    const uint32_t t = f.GetOrCreateTriangle(a, b, c, false);
+    M2dFieldZData z;
+    z.z[0] = 0;
+    z.z[1] = 101;
+    z.z[2] = 7;
+    f.Triangle(t).zdata.Insert(z);
+    f.SplitEdgeAt(a, p, b, 0.5);
+    EXPECT_EQ(f.GetTriangleCount(), 2u);
+    EXPECT_TRUE(f.HasTriangle(a, p, c));
+    EXPECT_TRUE(f.HasTriangle(p, b, c));
+    EXPECT_EQ(f.Triangle(t).zdata[0].z[1], 50); // 50.5 truncated
+    for (const M2dFieldTriangle& u : f.Triangles())
+        if (u.corners[0] == p) {
+            EXPECT_EQ(u.zdata[0].z[0], 50);
+            EXPECT_EQ(u.zdata[0].z[1], 101);
+            EXPECT_EQ(u.zdata[0].z[2], 7);
+        }
+}
+
+TEST(M2dFieldMesh, ZRecordsRemoveAndSort)
+{
+    M2dFieldZList list;
+    auto rec = [](int32_t z, uint8_t facing, uint8_t origin) {
+        M2dFieldZData r;
+        r.z[0] = r.z[1] = r.z[2] = z;
+        r.facing = facing;
+        r.origin = origin;
+        return r;
+    };
+    list.Insert(rec(5, 1, 0));
+    list.Insert(rec(1, 1, 0));
+    list.Insert(rec(5, 0, 0)); // goes before the equal up-facing one
+    list.Insert(rec(5, 0, 2)); // a surface record goes after
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].z[0], 1);
+    EXPECT_EQ(list[1].facing, 0);
+    EXPECT_EQ(list[1].origin, 0);
+    EXPECT_EQ(list[3].origin, 2);
+    M2dFieldZList copy = list;
+    std::swap(copy[0], copy[3]);
+    copy.Sort();
+    EXPECT_EQ(copy[0].z[0], 1);
+    list.Remove(9); // nothing
+    EXPECT_EQ(list.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        list.Remove(0);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(M2dFieldMesh, ConvertingToDoublesKeepsOnePointPerPosition)
+{
+    M2dField f;
+    const uint32_t a = f.FindOrAddPointValue({1, 0, 2}); // (0.5, 0)
+    const uint32_t b = f.FindOrAddPointValue(M2dFieldPointValue::Integral(0, 10));
+    const uint32_t c = f.FindOrAddPointValue(M2dFieldPointValue::Integral(10, 0));
+    f.GetOrCreateTriangle(a, b, c, false);
+    f.ConvertPointsToDouble();
+    EXPECT_EQ(f.GetPointCount(), 3u);
+    for (const M2dFieldPoint& p : f.Points())
+        EXPECT_EQ(p.denominator, 0);
+    EXPECT_NE(f.FindPointValue(M2dFieldPointValue::Double(0.5, 0)), M2dField::NONE);
+    EXPECT_EQ(f.GetTriangleCount(), 1u);
+}
+
+TEST(M2dFieldMesh, NegativeWeightsAreRefused)
+{
+    M2dField f;
+    EXPECT_THROW(f.FindOrAddPointValue({1, 2, -1}), std::invalid_argument);
+    EXPECT_EQ(f.GetPointCount(), 0u);
+}
+
+TEST(M2dFieldMesh, ReleasingDataKeepsOnlyTheIdentity)
+{
+    MStlBase m;
+    fixtures::AddBox(m, 0, 0, 0, 1000, 1000, 1000);
+    M2dField root;
+    root.AttachMesh(&m, 1, 2);
+    root.AddMeshTriangles(m);
+    root.BuildEdgeList();
+    root.SetNodeSpacing(50000);
+    M2dField& lower = root.EnsureChild(FIELD_KIND_LOWER);
+    lower.FindOrAddPoint(1, 2, 0, 0);
+    M2dField copy(root);
+    EXPECT_EQ(copy.GetPointCount(), root.GetPointCount());
+    EXPECT_NE(copy.GetBox(), root.GetBox());
+    EXPECT_EQ(copy.GetBox()->maxX, root.GetBox()->maxX);
+    EXPECT_EQ(copy.GetChild(FIELD_KIND_LOWER), nullptr);
+    root.ReleaseData();
+    EXPECT_EQ(root.GetPointCount(), 0u);
+    EXPECT_EQ(root.GetTriangleCount(), 0u);
+    EXPECT_FALSE(root.HasEdgeList());
+    EXPECT_EQ(root.GetMesh(), nullptr);
+    EXPECT_EQ(root.GetChild(FIELD_KIND_LOWER), nullptr);
+    EXPECT_EQ(root.GetNodeSpacing(), 0);
+    EXPECT_EQ(root.GetBox()->shape, MOULD_CUT_BOX);
+    EXPECT_EQ(root.GetBox()->maxX, 0);
+    EXPECT_EQ(root.GetKind(), FIELD_KIND_ROOT);
+    EXPECT_EQ(copy.GetTriangleCount(), 2u); // the copy keeps its own: top and bottom over one square
+}

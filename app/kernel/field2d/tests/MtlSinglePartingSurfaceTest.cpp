@@ -1,0 +1,205 @@
+// Sides of parting surfaces, and the triangulation of contour sets with holes.
+#include <gtest/gtest.h>
+#include <set>
+#include "kernel/field2d/M2dContourTriangulation.h"
+#include "kernel/field2d/surfaces/MtlSinglePartingSurface.h"
+
+namespace {
+
+// A ring through the points, each on the field's integral point there.
+MtlSingleBorderContour* Ring(MtlSinglePartingBorder& b, M2dField& f, std::initializer_list<std::pair<int, int>> pts,
+                             uint8_t group = 0)
+{
+    MtlSingleBorderContour* c = b.AddContour();
+    c->group = group;
+    for (const auto& [x, y] : pts) {
+        MtlSinglePartingBorderElement e;
+        e.fieldPoint = f.FindOrAddPoint(x, y, 0, 0);
+        c->AddPoint(e, x, y);
+    }
+    return c;
+}
+
+double TriplesArea(const M2dField& f, const std::vector<uint32_t>& t)
+{
+    double sum = 0;
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        const M2dFieldPoint &a = f.Point(t[i]), &b = f.Point(t[i + 1]), &c = f.Point(t[i + 2]);
+        sum += ((b.GetX() - a.GetX()) * (c.GetY() - a.GetY()) - (b.GetY() - a.GetY()) * (c.GetX() - a.GetX())) / 2;
+    }
+    return sum;
+}
+
+} // namespace
+
+TEST(ContourTriangulation, CasesOfTheContourSet)
+{
+    M2dField f;
+    {
+        SCOPED_TRACE("one clockwise triangle: the ring's first three points in order");
+        MtlSinglePartingBorder b;
+        Ring(b, f, {{0, 0}, {0, 10}, {10, 0}});
+        const auto t = TriangulateContourSet(b);
+        ASSERT_EQ(t.size(), 3u);
+        EXPECT_EQ(t[0].fieldPoint, f.FindPoint(0, 0));
+        EXPECT_EQ(t[1].fieldPoint, f.FindPoint(0, 10));
+        EXPECT_EQ(t[2].fieldPoint, f.FindPoint(10, 0));
+    }
+    {
+        SCOPED_TRACE("a square with a square hole of its group");
+        MtlSinglePartingBorder b;
+        Ring(b, f, {{0, 0}, {0, 30}, {30, 30}, {30, 0}});
+        Ring(b, f, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}); // counter-clockwise
+        contourtri::MergeHolesIntoContours(b);
+        ASSERT_EQ(b.contourCount, 1u);
+        EXPECT_EQ(b.head->pointCount, 10u);
+        MtlSinglePartingBorder again;
+        Ring(again, f, {{0, 0}, {0, 30}, {30, 30}, {30, 0}});
+        Ring(again, f, {{10, 10}, {20, 10}, {20, 20}, {10, 20}});
+        const std::vector<uint32_t> t = TriangulateSingleBorder(again);
+        EXPECT_EQ(t.size(), 8u * 3);
+        EXPECT_DOUBLE_EQ(-TriplesArea(f, t), 900.0 - 100.0); // clockwise triangles
+        EXPECT_EQ(again.contourCount, 2u); // the border given is left alone
+    }
+    {
+        SCOPED_TRACE("a hole of another group stays a contour of its own");
+        MtlSinglePartingBorder b;
+        Ring(b, f, {{0, 0}, {0, 30}, {30, 30}, {30, 0}}, 0);
+        Ring(b, f, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 1);
+        contourtri::MergeHolesIntoContours(b);
+        EXPECT_EQ(b.contourCount, 2u);
+        EXPECT_EQ(b.head->outer, 1);
+        EXPECT_EQ(b.tail->outer, 0);
+        const auto t = TriangulateContourSet(b);
+        EXPECT_EQ(t.size(), 4u * 3);
+    }
+    {
+        SCOPED_TRACE("an L shape with a collinear point");
+        MtlSinglePartingBorder b;
+        Ring(b, f, {{0, 0}, {0, 20}, {10, 20}, {10, 10}, {20, 10}, {20, 0}, {10, 0}});
+        std::vector<uint32_t> t = TriangulateSingleBorder(b);
+        EXPECT_EQ(t.size(), 5u * 3);
+        EXPECT_DOUBLE_EQ(-TriplesArea(f, t), 300.0);
+    }
+    {
+        SCOPED_TRACE("contours of two points or fewer");
+        MtlSinglePartingBorder b;
+        Ring(b, f, {{0, 0}, {0, 20}});
+        Ring(b, f, {{5, 5}});
+        EXPECT_TRUE(TriangulateContourSet(b).empty());
+    }
+}
+
+TEST(MtlSinglePartingSurface, FlatFillAndReset)
+{
+    M2dField half(nullptr, FIELD_KIND_LOWER);
+    MtlSinglePartingSurface* side = half.SingleSurfaces().AddSide();
+    EXPECT_EQ(side->GetField(), &half);
+    Ring(*side, half, {{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    side->FlatFill(1);
+    ASSERT_EQ(side->Triangles().size(), 2u);
+    for (const M2dFieldTriangle& t : side->Triangles()) {
+        ASSERT_EQ(t.zdata.size(), 1u);
+        EXPECT_EQ(t.zdata[0].z[0], 0);
+        EXPECT_EQ(t.zdata[0].z[1], 0);
+        EXPECT_EQ(t.zdata[0].z[2], 0);
+        EXPECT_EQ(t.zdata[0].facing, 1);
+        EXPECT_EQ(t.zdata[0].origin, 2);
+        EXPECT_EQ(t.zdata[0].source, side);
+    }
+    // Its record in a field triangle that a part record shares: only the record goes.
+    const uint32_t a = half.FindPoint(0, 0), b = half.FindPoint(0, 10), c = half.FindPoint(10, 0);
+    const uint32_t shared = half.GetOrCreateTriangle(a, b, c, true);
+    M2dFieldZData part;
+    part.z[0] = part.z[1] = part.z[2] = 5;
+    half.Triangle(shared).zdata.Insert(part);
+    const uint32_t k = half.Triangle(shared).zdata.Insert(side->Triangles()[0].zdata[0]);
+    side->FieldRecords().push_back({shared, k});
+    const uint32_t alone = half.GetOrCreateTriangle(b, half.FindPoint(10, 10), c, true);
+    half.Triangle(alone).zdata.Insert(side->Triangles()[1].zdata[0]);
+    side->FieldRecords().push_back({alone, 0});
+    side->Reset();
+    EXPECT_TRUE(side->Triangles().empty());
+    EXPECT_TRUE(side->FieldRecords().empty());
+    EXPECT_EQ(half.GetTriangleCount(), 1u);
+    ASSERT_EQ(half.Triangle(shared).zdata.size(), 1u);
+    EXPECT_EQ(half.Triangle(shared).zdata[0].origin, 0);
+
+    MtlSinglePartingSurface* other = half.SingleSurfaces().AddSide();
+    side->FlatFill(0);
+    other->TakeTrianglesFrom(*side);
+    EXPECT_TRUE(side->Triangles().empty());
+    ASSERT_EQ(other->Triangles().size(), 2u);
+    EXPECT_EQ(other->Triangles()[0].zdata[0].source, other);
+    half.SingleSurfaces().RemoveSide(other);
+    half.SingleSurfaces().RemoveSide(other); // not in the list any more: nothing
+    EXPECT_EQ(half.SingleSurfaces().size(), 1u);
+}
+
+TEST(MtlSinglePartingSurface, ContoursFromTheRootAndBounds)
+{
+    M2dField root;
+    M2dField& lower = root.EnsureChild(FIELD_KIND_LOWER);
+    MtlSinglePartingBorder& lines = root.GetBorder();
+    MtlSingleBorderContour* c = Ring(lines, root, {{-30, 5}, {-30, 9}, {-10, 9}, {-10, 5}});
+    root.Point(c->head->data.fieldPoint).SetClass(FIELD_POINT_RIM);
+    MtlSinglePartingSurface* side = lower.SingleSurfaces().AddSide();
+    EXPECT_GT(side->XMin(), side->XMax()); // a new side has no box
+    side->AppendContour(root, *c);
+    EXPECT_EQ(side->XMax(), -10.0); // negative, from the most negative double
+    EXPECT_EQ(side->XMin(), -30.0);
+    EXPECT_EQ(lower.GetPointCount(), 4u);
+    EXPECT_EQ(lower.Point(side->head->head->data.fieldPoint).GetClass(), FIELD_POINT_RIM);
+    EXPECT_EQ(lower.Point(side->head->head->data.fieldPoint).Value(), root.Point(c->head->data.fieldPoint).Value());
+    side->ComputeBounds();
+    EXPECT_EQ(side->YMax(), 9.0);
+
+    MtlSinglePartingSurface copy(nullptr);
+    copy.AssignFrom(*side);
+    EXPECT_EQ(copy.GetField(), &lower);
+    EXPECT_EQ(copy.contourCount, 1u);
+    EXPECT_NE(copy.head, side->head);
+}
+
+TEST(MtlSinglePartingSurface, BoxOverlap)
+{
+    M2dField f;
+    auto side = [&f](int x0, int y0, int x1, int y1, bool box) {
+        auto s = std::make_unique<MtlSinglePartingSurface>(&f);
+        Ring(*s, f, {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}});
+        s->ComputeBounds();
+        s->SetBoxSide(box);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::unique_ptr<MtlSinglePartingSurface> a, b;
+        double expected;
+    };
+    Case cases[] = {
+        {"identical", side(0, 0, 10, 10, false), side(0, 0, 10, 10, false), 1.0},
+        {"inside one twice its size", side(0, 0, 10, 10, false), side(0, 0, 20, 10, false), 0.5},
+        {"touching along an edge", side(0, 0, 10, 10, false), side(10, 0, 20, 10, false), 0.0},
+        {"box flags differ", side(0, 0, 10, 10, true), side(0, 0, 10, 10, false), 0.0},
+        {"no area", side(0, 0, 0, 10, false), side(0, 0, 10, 10, false), 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(BoxOverlap(*c.a, *c.b), c.expected) << c.name;
+}
+
+TEST(MtlSinglePartingSurface, ALentTriangleGoesBackToItsSide)
+{
+    M2dField half(nullptr, FIELD_KIND_UPPER);
+    MtlSinglePartingSurface* side = half.SingleSurfaces().AddSide();
+    const uint32_t a = half.FindOrAddPoint(0, 0, 0, 0), b = half.FindOrAddPoint(0, 10, 0, 0);
+    const uint32_t c = half.FindOrAddPoint(10, 0, 0, 0);
+    const uint32_t t = half.GetOrCreateTriangle(a, b, c, false);
+    M2dFieldZData z;
+    z.origin = 2;
+    z.source = side;
+    half.Triangle(t).zdata.Insert(z);
+    half.RemoveTriangle(t);
+    EXPECT_EQ(half.GetTriangleCount(), 0u);
+    ASSERT_EQ(side->Triangles().size(), 1u);
+    EXPECT_EQ(side->Triangles()[0].corners[1], b);
+}
