@@ -450,7 +450,7 @@ void ExcelWorkbook::SaveAs(const std::wstring& path, int32_t format)
                 text += L"\r\n";
             }
         const std::string bytes = hvn::win::WideToUtf8(text);
-        std::ofstream out(std::filesystem::path(hvn::win::WideToUtf8(path)), std::ios::binary | std::ios::trunc);
+        std::ofstream out(std::filesystem::path(hvn::win::WideToUtf8(FileSystemPath(path))), std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), std::streamsize(bytes.size()));
         out.close();
         if (!out)

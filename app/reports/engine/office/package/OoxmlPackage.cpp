@@ -303,6 +303,15 @@ std::string WriteXml(const XmlNode& root)
     return out;
 }
 
+std::wstring FileSystemPath(const std::wstring& path)
+{
+    std::wstring out = path;
+    for (wchar_t& c : out)
+        if (c == L'\\')
+            c = L'/';
+    return out;
+}
+
 std::string RelationshipPartOf(const std::string& part)
 {
     const std::string folder = PackageFolderOf(part);
@@ -333,8 +342,9 @@ std::string ResolvePartName(const std::string& sourcePart, const std::string& ta
     return out;
 }
 
-OoxmlPackage OoxmlPackage::Read(const std::wstring& path)
+OoxmlPackage OoxmlPackage::Read(const std::wstring& given)
 {
+    const std::wstring path = FileSystemPath(given);
     {
         std::ifstream in(std::filesystem::path(hvn::win::WideToUtf8(path)), std::ios::binary);
         if (!in)
@@ -389,8 +399,9 @@ OoxmlPackage OoxmlPackage::Read(const std::wstring& path)
     return package;
 }
 
-void OoxmlPackage::Write(const std::wstring& path) const
+void OoxmlPackage::Write(const std::wstring& given) const
 {
+    const std::wstring path = FileSystemPath(given);
     const std::filesystem::path target(hvn::win::WideToUtf8(path));
     std::filesystem::path temporary = target;
     temporary += ".part";

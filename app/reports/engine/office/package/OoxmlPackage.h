@@ -85,6 +85,9 @@ private:
     std::map<std::string, std::string> m_parts;
 };
 
+// A file name as the program hands it over (either separator) for the file system.
+std::wstring FileSystemPath(const std::wstring& path);
+
 // "xl/_rels/workbook.xml.rels" for "xl/workbook.xml".
 std::string RelationshipPartOf(const std::string& part);
 // Resolves a relationship target against the folder of the source part ("/" at the start: from
