@@ -328,3 +328,54 @@ TEST(ExcelStandIn, DamagedAndHostilePackagesGiveClearErrors)
     EXPECT_FALSE(excel.CreateFromTemplate(hvn::win::Utf8ToWide(legacy)));
     EXPECT_NE(excel.GetErrorText().find(L"Microsoft Excel. The file"), std::wstring::npos) << excel.GetErrorText();
 }
+
+TEST(ExcelStandIn, InsertMovesOnlyTheStripWithItsMergesAndReferences)
+{
+    testsupport::TempFolder folder;
+    const std::wstring templatePath = hvn::win::Utf8ToWide(folder.Path() + "/quote.xltx");
+    WriteStandInTemplate(templatePath);
+    std::unique_ptr<ExcelWorkbook> book = ExcelWorkbook::FromTemplate(templatePath);
+    ExcelSheet& sheet = book->Sheets()[0];
+    XmlNode merges = XmlNode::Element("x:mergeCells");
+    XmlNode merge = XmlNode::Element("x:mergeCell");
+    merge.SetAttribute("ref", "C5:C6");
+    merges.children.push_back(merge);
+    sheet.root.children.push_back(merges);
+    ExcelCell formula;
+    formula.formula = L"=C1+$C$3+C5*A1+SUM(C1:C3)+\"C3\"+Sheet2!C3";
+    sheet.SetValue(9, 1, formula);
+
+    // One cell down in column C: C1, C3 and C5:C6 move, A and B stay.
+    sheet.Insert(1, 3, 1, 3, true);
+    EXPECT_EQ(sheet.DisplayText(2, 3), L"7");
+    EXPECT_EQ(sheet.DisplayText(4, 3), L"%%Price%%");
+    EXPECT_EQ(sheet.Find(1, 3), nullptr);
+    EXPECT_EQ(sheet.DisplayText(1, 2), L"%%Price%%");
+    EXPECT_EQ(sheet.Find(3, 2)->formula, L"=C2*2");
+    EXPECT_EQ(sheet.Find(9, 1)->formula, L"=C2+$C$4+C6*A1+SUM(C2:C4)+\"C3\"+Sheet2!C3");
+    EXPECT_EQ(*sheet.root.children.back().children[0].Attribute("ref"), "C6:C7");
+    // To the right on row 3: A3.. move one column.
+    sheet.Insert(3, 1, 3, 1, false);
+    EXPECT_EQ(sheet.DisplayText(3, 2), L"##Margin##");
+    EXPECT_EQ(sheet.Find(3, 3)->formula, L"=C2*2");
+    EXPECT_EQ(sheet.DisplayText(1, 1), L"Total");
+
+    // Ctrl+Down from a filled run, from an empty cell, past the last cell.
+    EXPECT_EQ(sheet.EndDown(2, 3), 4);
+    EXPECT_EQ(sheet.EndDown(1, 3), 2);
+    EXPECT_EQ(sheet.EndDown(4, 3), kExcelMaxRows);
+
+    // Cutting the merged area, or pushing a cell off the sheet, is refused.
+    EXPECT_THROW(sheet.Insert(7, 3, 7, 3, true), PackageError);
+    ExcelCell last;
+    last.kind = ExcelCell::Kind::Number;
+    sheet.SetValue(kExcelMaxRows, 5, last);
+    EXPECT_THROW(sheet.Insert(1, 5, 1, 5, true), PackageError);
+
+    const std::wstring out = hvn::win::Utf8ToWide(folder.Path() + "/moved.xlsx");
+    book->SaveAs(out, kExcelFormatOpenXml);
+    std::unique_ptr<ExcelWorkbook> back = ExcelWorkbook::Open(out, true);
+    EXPECT_EQ(back->Sheets()[0].DisplayText(4, 3), L"%%Price%%");
+    EXPECT_EQ(back->Sheets()[0].Find(3, 3)->formula, L"=C2*2");
+    CheckOutside(hvn::win::WideToUtf8(out));
+}

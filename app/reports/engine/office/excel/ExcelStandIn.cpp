@@ -20,6 +20,7 @@ using hvn::com::MemberKind;
 
 constexpr HRESULT kExcelStandInFailure = static_cast<HRESULT>(0x800A03ECu);
 const wchar_t* const kExcelStandInSource = L"Microsoft Excel";
+constexpr LONG kExcelShiftDown = -4121, kExcelShiftRight = -4161;
 
 HRESULT ExcelFail(const std::wstring& description, HRESULT code = kExcelStandInFailure)
 {
@@ -357,6 +358,32 @@ const DispatchTable<ExcelRange>& ExcelRange::Table()
              if (direction != 1)
                  return ExcelFail(L"Only forward searches are supported.", E_NOTIMPL);
              return r.FindFrom(row, column, what, ExcelBool(a[6], false), out);
+         },
+         nullptr},
+        {L"Insert", excelid::kRangeInsert, MemberKind::Method, {VT_VARIANT, VT_VARIANT},
+         [](R& r, VARIANT* a, VARIANT*) {
+             if (HRESULT hr = r.Check(); FAILED(hr))
+                 return hr;
+             LONG shift = kExcelShiftDown;
+             if (!ExcelMissing(a[0]) && !ExcelLong(a[0], shift))
+                 return ExcelFail(L"Insert's Shift is a direction.", DISP_E_TYPEMISMATCH);
+             if (shift != kExcelShiftDown && shift != kExcelShiftRight)
+                 return ExcelFail(L"Insert shifts down or to the right.", E_INVALIDARG);
+             try {
+                 r.Sheet().Insert(r.m_r1, r.m_c1, r.m_r2, r.m_c2, shift == kExcelShiftDown);
+             } catch (const PackageError& e) {
+                 return ExcelFail(e.Message());
+             }
+             return S_OK;
+         },
+         nullptr},
+        {L"End", excelid::kRangeEnd, MemberKind::Method, {VT_I4},
+         [](R& r, VARIANT* a, VARIANT* out) {
+             if (a[0].lVal != excelid::kDirectionDown)
+                 return ExcelFail(L"Only End(xlDown) is supported.", E_NOTIMPL);
+             const int32_t row = r.Sheet().EndDown(r.m_r1, r.m_c1);
+             ExcelReturn(out, new ExcelRange(r.m_book, r.m_sheet, row, r.m_c1, row, r.m_c1));
+             return S_OK;
          },
          nullptr},
         {L"FindNext", excelid::kRangeFindNext, MemberKind::Method, {VT_VARIANT},

@@ -230,6 +230,151 @@ void ExcelSheet::SetValue(int32_t row, int32_t column, ExcelCell value)
     changed = true;
 }
 
+namespace {
+
+bool WorkbookInStrip(int32_t row, int32_t column, bool down, int32_t first, int32_t lo, int32_t hi)
+{
+    return down ? (row >= first && column >= lo && column <= hi) : (column >= first && row >= lo && row <= hi);
+}
+
+bool WorkbookRefChar(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'_' ||
+           c == L'.' || c == L'$' || c == L'!' || c == L'\'';
+}
+
+} // namespace
+
+std::wstring ShiftFormulaReferences(const std::wstring& formula, bool down, int32_t first, int32_t lo, int32_t hi,
+                                    int32_t by)
+{
+    std::wstring out;
+    size_t i = 0;
+    while (i < formula.size()) {
+        const wchar_t c = formula[i];
+        if (c == L'"') {
+            const size_t end = formula.find(L'"', i + 1);
+            const size_t stop = end == std::wstring::npos ? formula.size() : end + 1;
+            out.append(formula, i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (!WorkbookRefChar(c)) {
+            out += c;
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < formula.size() && WorkbookRefChar(formula[j]))
+            ++j;
+        const std::wstring token = formula.substr(i, j - i);
+        int32_t row = 0, column = 0;
+        const bool call = j < formula.size() && formula[j] == L'(';
+        if (!call && token.find(L'!') == std::wstring::npos && ParseCellReference(token, row, column) &&
+            WorkbookInStrip(row, column, down, first, lo, hi)) {
+            const bool absColumn = token[0] == L'$';
+            const size_t digits = token.find_first_of(L"0123456789");
+            const bool absRow = digits > 0 && token[digits - 1] == L'$';
+            if (down)
+                row += by;
+            else
+                column += by;
+            std::wstring moved = CellReference(row, column, false);
+            const size_t split = moved.find_first_of(L"0123456789");
+            out += (absColumn ? L"$" : L"") + moved.substr(0, split) + (absRow ? L"$" : L"") + moved.substr(split);
+        } else {
+            out += token;
+        }
+        i = j;
+    }
+    return out;
+}
+
+void ExcelSheet::Insert(int32_t r1, int32_t c1, int32_t r2, int32_t c2, bool down)
+{
+    const int32_t by = down ? r2 - r1 + 1 : c2 - c1 + 1;
+    const int32_t first = down ? r1 : c1;
+    const int32_t lo = down ? c1 : r1, hi = down ? c2 : r2;
+    const int32_t limit = down ? kExcelMaxRows : kExcelMaxColumns;
+    for (const auto& [at, cell] : cells)
+        if (WorkbookInStrip(at.first, at.second, down, first, lo, hi) && (down ? at.first : at.second) + by > limit)
+            throw PackageError(L"The insertion would push cells off the end of the sheet.");
+    // Merged areas: inside the strip they move; one that the strip's edge cuts is refused.
+    XmlNode* merges = WorkbookChild(root, "mergeCells");
+    if (merges)
+        for (XmlNode& m : merges->children) {
+            const std::string* ref = m.kind == XmlNode::Kind::Element ? m.Attribute("ref") : nullptr;
+            if (!ref)
+                continue;
+            const std::wstring text = WorkbookWide(*ref);
+            const size_t colon = text.find(L':');
+            int32_t a = 0, b = 0, c = 0, d = 0;
+            if (colon == std::wstring::npos || !ParseCellReference(text.substr(0, colon), a, b) ||
+                !ParseCellReference(text.substr(colon + 1), c, d))
+                continue;
+            const bool startIn = WorkbookInStrip(a, b, down, first, lo, hi);
+            const bool endIn = WorkbookInStrip(c, d, down, first, lo, hi);
+            const bool across = down ? (b < lo || d > hi) : (a < lo || c > hi);
+            if (!startIn && !endIn && !(down ? (a < first && c >= first) : (b < first && d >= first)))
+                continue;
+            if (startIn != endIn || across)
+                throw PackageError(L"The insertion would cut a merged area.");
+            if (down) {
+                a += by;
+                c += by;
+            } else {
+                b += by;
+                d += by;
+            }
+            m.SetAttribute("ref", hvn::win::WideToUtf8(CellReference(a, b, false) + L":" + CellReference(c, d, false)));
+        }
+    std::vector<std::pair<std::pair<int32_t, int32_t>, ExcelCell>> moved;
+    for (auto it = cells.begin(); it != cells.end();) {
+        if (WorkbookInStrip(it->first.first, it->first.second, down, first, lo, hi)) {
+            moved.emplace_back(it->first, std::move(it->second));
+            it = cells.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& [at, cell] : moved) {
+        const int32_t row = down ? at.first + by : at.first;
+        const int32_t column = down ? at.second : at.second + by;
+        cell.node.SetAttribute("r", hvn::win::WideToUtf8(CellReference(row, column, false)));
+        cells.emplace(std::make_pair(row, column), std::move(cell));
+    }
+    for (auto& [at, cell] : cells)
+        if (!cell.formula.empty()) {
+            const std::wstring shifted = ShiftFormulaReferences(cell.formula, down, first, lo, hi, by);
+            if (shifted != cell.formula) {
+                cell.formula = shifted;
+                cell.changed = true;
+            }
+        }
+    changed = true;
+}
+
+int32_t ExcelSheet::EndDown(int32_t row, int32_t column) const
+{
+    auto filled = [&](int32_t r) {
+        const ExcelCell* c = Find(r, column);
+        return c && (c->kind != ExcelCell::Kind::Empty || !c->formula.empty());
+    };
+    if (row >= kExcelMaxRows)
+        return kExcelMaxRows;
+    if (filled(row) && filled(row + 1)) {
+        int32_t r = row + 1;
+        while (r < kExcelMaxRows && filled(r + 1))
+            ++r;
+        return r;
+    }
+    // The next filled cell below, or the last row.
+    for (auto it = cells.upper_bound({row, column}); it != cells.end(); ++it)
+        if (it->first.second == column && it->first.first > row && filled(it->first.first))
+            return it->first.first;
+    return kExcelMaxRows;
+}
+
 bool ParseCellReference(const std::wstring& text, int32_t& row, int32_t& column)
 {
     size_t i = 0;

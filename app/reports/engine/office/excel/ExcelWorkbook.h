@@ -41,7 +41,21 @@ struct ExcelSheet {
     // The smallest rectangle holding every cell that has a value; false for an empty sheet.
     bool UsedRange(int32_t& firstRow, int32_t& firstColumn, int32_t& lastRow, int32_t& lastColumn) const;
     void SetValue(int32_t row, int32_t column, ExcelCell value);
+    // Inserts empty cells over rows r1..r2 and columns c1..c2: down moves the strip of those
+    // columns from r1 on, otherwise the strip of those rows from c1 on. Merged areas and the
+    // sheet's formula references into the strip follow it. PackageError when cells would be
+    // pushed off the sheet or a merged area would be cut.
+    void Insert(int32_t r1, int32_t c1, int32_t r2, int32_t c2, bool down);
+    // Where Ctrl+Down goes from the cell: the end of the filled run, or the next filled cell,
+    // or the last row.
+    int32_t EndDown(int32_t row, int32_t column) const;
 };
+
+// Moves the A1 references of a formula ("=B7*2") that lie in the strip: rows from `first` on
+// by `by` within columns lo..hi (down), or columns from `first` on within rows lo..hi.
+// References of other sheets, in texts and in names are left alone.
+std::wstring ShiftFormulaReferences(const std::wstring& formula, bool down, int32_t first, int32_t lo, int32_t hi,
+                                    int32_t by);
 
 // Excel's file format codes the stand-in writes.
 enum : int32_t {
