@@ -5,7 +5,7 @@
 // Office as not installed again.
 namespace reports::office {
 
-// Registers the stand-ins this build has ("Excel.Application"); true when all are served.
+// Registers the stand-ins ("Excel.Application", "Word.Application"); true when all are served.
 // Registering twice keeps one registration.
 bool RegisterOfficeStandIns();
 void UnregisterOfficeStandIns();

@@ -6,15 +6,14 @@
 
 #include "platform/com/Dispatch.h"
 #include "reports/engine/model/OfficeDispatchIds.h"
+#include "reports/engine/office/automation/StandInSupport.h"
 #include "reports/engine/office/excel/ExcelWorkbook.h"
 
 namespace reports::office {
 
 namespace {
 
-using hvn::com::DispatchMember;
 using hvn::com::DispatchObject;
-using hvn::com::DispatchSupport;
 using hvn::com::DispatchTable;
 using hvn::com::MemberKind;
 
@@ -24,64 +23,7 @@ constexpr LONG kExcelShiftDown = -4121, kExcelShiftRight = -4161;
 
 HRESULT ExcelFail(const std::wstring& description, HRESULT code = kExcelStandInFailure)
 {
-    DispatchSupport::SetErrorInfo(kExcelStandInSource, description);
-    return code;
-}
-
-const VARIANT& ExcelArg(const VARIANT& v)
-{
-    return (v.vt == (VT_VARIANT | VT_BYREF) && v.pvarVal) ? *v.pvarVal : v;
-}
-
-bool ExcelMissing(const VARIANT& v)
-{
-    const VARIANT& a = ExcelArg(v);
-    return a.vt == VT_EMPTY || (a.vt == VT_ERROR && a.scode == DISP_E_PARAMNOTFOUND);
-}
-
-bool ExcelText(const VARIANT& v, std::wstring& text)
-{
-    VARIANT converted;
-    VariantInit(&converted);
-    const bool ok = SUCCEEDED(VariantChangeType(&converted, &ExcelArg(v), 0, VT_BSTR));
-    if (ok)
-        text = hvn::com::BstrToWide(converted.bstrVal);
-    VariantClear(&converted);
-    return ok;
-}
-
-bool ExcelLong(const VARIANT& v, LONG& value)
-{
-    VARIANT converted;
-    VariantInit(&converted);
-    const bool ok = SUCCEEDED(VariantChangeType(&converted, &ExcelArg(v), 0, VT_I4));
-    if (ok)
-        value = converted.lVal;
-    return ok;
-}
-
-bool ExcelBool(const VARIANT& v, bool fallback)
-{
-    if (ExcelMissing(v))
-        return fallback;
-    VARIANT converted;
-    VariantInit(&converted);
-    if (FAILED(VariantChangeType(&converted, &ExcelArg(v), 0, VT_BOOL)))
-        return fallback;
-    return converted.boolVal != 0;
-}
-
-void ExcelReturn(VARIANT* result, IDispatch* object)
-{
-    result->vt = VT_DISPATCH;
-    result->pdispVal = object;
-}
-
-HRESULT ExcelReturnText(VARIANT* result, const std::wstring& text)
-{
-    result->vt = VT_BSTR;
-    result->bstrVal = hvn::com::AllocBstr(text);
-    return result->bstrVal ? S_OK : E_OUTOFMEMORY;
+    return StandInFail(kExcelStandInSource, description, code);
 }
 
 struct ExcelBook {
@@ -118,7 +60,7 @@ private:
             return ExcelFail(L"Only the value of a single cell can be read here.");
         const ExcelCell* c = Sheet().Find(m_r1, m_c1);
         if (text)
-            return ExcelReturnText(result, Sheet().DisplayText(m_r1, m_c1));
+            return StandInReturnText(result, Sheet().DisplayText(m_r1, m_c1));
         if (!c)
             return S_OK;
         switch (c->kind) {
@@ -131,7 +73,7 @@ private:
             result->boolVal = c->number != 0 ? VARIANT_TRUE : VARIANT_FALSE;
             break;
         case ExcelCell::Kind::Text:
-            return ExcelReturnText(result, c->text);
+            return StandInReturnText(result, c->text);
         case ExcelCell::Kind::Error:
             result->vt = VT_ERROR;
             result->scode = static_cast<SCODE>(0x800A07FAu);
@@ -148,7 +90,7 @@ private:
     {
         if (HRESULT hr = Check(); FAILED(hr))
             return hr;
-        const VARIANT& v = ExcelArg(raw);
+        const VARIANT& v = StandInArg(raw);
         ExcelCell cell;
         switch (v.vt) {
         case VT_EMPTY:
@@ -199,7 +141,7 @@ private:
         std::wstring a = CellReference(m_r1, m_c1, true);
         if (m_r1 != m_r2 || m_c1 != m_c2)
             a += L":" + CellReference(m_r2, m_c2, true);
-        return ExcelReturnText(result, a);
+        return StandInReturnText(result, a);
     }
 
     // The next cell after (row, column) in the range, by rows, whose text matches; wraps
@@ -284,7 +226,7 @@ HRESULT ExcelRange::FindFrom(int32_t row, int32_t column, const std::wstring& pa
         result->pdispVal = nullptr; // Nothing
         return S_OK;
     }
-    ExcelReturn(result, new ExcelRange(m_book, m_sheet, at.first, at.second, at.first, at.second));
+    StandInReturn(result, new ExcelRange(m_book, m_sheet, at.first, at.second, at.first, at.second));
     return S_OK;
 }
 
@@ -302,8 +244,8 @@ const DispatchTable<ExcelRange>& ExcelRange::Table()
          [](R& r, VARIANT*, VARIANT* out) {
              const ExcelCell* c = r.Sheet().Find(r.m_r1, r.m_c1);
              if (c && !c->formula.empty())
-                 return ExcelReturnText(out, c->formula);
-             return ExcelReturnText(out, r.Sheet().DisplayText(r.m_r1, r.m_c1));
+                 return StandInReturnText(out, c->formula);
+             return StandInReturnText(out, r.Sheet().DisplayText(r.m_r1, r.m_c1));
          },
          [](R& r, const VARIANT& v) { return r.Put(v, true); }},
         {L"Text", excelid::kRangeText, MemberKind::Property, {VT_VARIANT},
@@ -328,12 +270,12 @@ const DispatchTable<ExcelRange>& ExcelRange::Table()
         {L"Item", excelid::kItem, MemberKind::Method, {VT_VARIANT, VT_VARIANT},
          [](R& r, VARIANT* a, VARIANT* out) {
              LONG row = 0, column = 1;
-             if (!ExcelLong(a[0], row) || (!ExcelMissing(a[1]) && !ExcelLong(a[1], column)))
+             if (!StandInLong(a[0], row) || (!StandInMissing(a[1]) && !StandInLong(a[1], column)))
                  return ExcelFail(L"Item takes a row and a column number.", DISP_E_TYPEMISMATCH);
              const int64_t rr = int64_t(r.m_r1) + row - 1, cc = int64_t(r.m_c1) + column - 1;
              if (rr < 1 || rr > kExcelMaxRows || cc < 1 || cc > kExcelMaxColumns)
                  return ExcelFail(L"The cell lies outside the sheet.", DISP_E_BADINDEX);
-             ExcelReturn(out, new ExcelRange(r.m_book, r.m_sheet, int32_t(rr), int32_t(cc), int32_t(rr), int32_t(cc)));
+             StandInReturn(out, new ExcelRange(r.m_book, r.m_sheet, int32_t(rr), int32_t(cc), int32_t(rr), int32_t(cc)));
              return S_OK;
          },
          nullptr},
@@ -341,11 +283,11 @@ const DispatchTable<ExcelRange>& ExcelRange::Table()
          {VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
          [](R& r, VARIANT* a, VARIANT* out) {
              std::wstring what;
-             if (!ExcelText(a[0], what))
+             if (!StandInText(a[0], what))
                  return ExcelFail(L"Find needs a text to look for.", DISP_E_TYPEMISMATCH);
              int32_t row = r.m_r2, column = r.m_c2; // after the last cell: the search starts at the first
-             if (!ExcelMissing(a[1])) {
-                 const VARIANT& after = ExcelArg(a[1]);
+             if (!StandInMissing(a[1])) {
+                 const VARIANT& after = StandInArg(a[1]);
                  auto* cell = after.vt == VT_DISPATCH ? dynamic_cast<ExcelRange*>(after.pdispVal) : nullptr;
                  if (!cell)
                      return ExcelFail(L"Find's After must be a cell of the range.", DISP_E_TYPEMISMATCH);
@@ -353,11 +295,11 @@ const DispatchTable<ExcelRange>& ExcelRange::Table()
                  column = cell->m_c1;
              }
              LONG direction = 1;
-             if (!ExcelMissing(a[5]))
-                 ExcelLong(a[5], direction);
+             if (!StandInMissing(a[5]))
+                 StandInLong(a[5], direction);
              if (direction != 1)
                  return ExcelFail(L"Only forward searches are supported.", E_NOTIMPL);
-             return r.FindFrom(row, column, what, ExcelBool(a[6], false), out);
+             return r.FindFrom(row, column, what, StandInBool(a[6], false), out);
          },
          nullptr},
         {L"Insert", excelid::kRangeInsert, MemberKind::Method, {VT_VARIANT, VT_VARIANT},
@@ -365,7 +307,7 @@ const DispatchTable<ExcelRange>& ExcelRange::Table()
              if (HRESULT hr = r.Check(); FAILED(hr))
                  return hr;
              LONG shift = kExcelShiftDown;
-             if (!ExcelMissing(a[0]) && !ExcelLong(a[0], shift))
+             if (!StandInMissing(a[0]) && !StandInLong(a[0], shift))
                  return ExcelFail(L"Insert's Shift is a direction.", DISP_E_TYPEMISMATCH);
              if (shift != kExcelShiftDown && shift != kExcelShiftRight)
                  return ExcelFail(L"Insert shifts down or to the right.", E_INVALIDARG);
@@ -382,13 +324,13 @@ const DispatchTable<ExcelRange>& ExcelRange::Table()
              if (a[0].lVal != excelid::kDirectionDown)
                  return ExcelFail(L"Only End(xlDown) is supported.", E_NOTIMPL);
              const int32_t row = r.Sheet().EndDown(r.m_r1, r.m_c1);
-             ExcelReturn(out, new ExcelRange(r.m_book, r.m_sheet, row, r.m_c1, row, r.m_c1));
+             StandInReturn(out, new ExcelRange(r.m_book, r.m_sheet, row, r.m_c1, row, r.m_c1));
              return S_OK;
          },
          nullptr},
         {L"FindNext", excelid::kRangeFindNext, MemberKind::Method, {VT_VARIANT},
          [](R& r, VARIANT* a, VARIANT* out) {
-             const VARIANT& after = ExcelArg(a[0]);
+             const VARIANT& after = StandInArg(a[0]);
              auto* cell = after.vt == VT_DISPATCH ? dynamic_cast<ExcelRange*>(after.pdispVal) : nullptr;
              if (!cell)
                  return ExcelFail(L"FindNext needs the cell to continue after.", DISP_E_TYPEMISMATCH);
@@ -414,9 +356,9 @@ public:
             {L"Range", excelid::kRange, MemberKind::Method, {VT_VARIANT, VT_VARIANT},
              [](W& w, VARIANT* a, VARIANT* out) {
                  std::wstring first, second;
-                 if (!ExcelText(a[0], first))
+                 if (!StandInText(a[0], first))
                      return ExcelFail(L"Range needs a cell address.", DISP_E_TYPEMISMATCH);
-                 if (!ExcelMissing(a[1]) && !ExcelText(a[1], second))
+                 if (!StandInMissing(a[1]) && !StandInText(a[1], second))
                      return ExcelFail(L"Range's second corner must be a cell address.", DISP_E_TYPEMISMATCH);
                  const size_t colon = first.find(L':');
                  if (colon != std::wstring::npos && second.empty()) {
@@ -430,14 +372,14 @@ public:
                  c2 = c1;
                  if (!second.empty() && !ParseCellReference(second, r2, c2))
                      return ExcelFail(L"\"" + second + L"\" is no cell address.");
-                 ExcelReturn(out, new ExcelRange(w.m_book, w.m_sheet, std::min(r1, r2), std::min(c1, c2),
+                 StandInReturn(out, new ExcelRange(w.m_book, w.m_sheet, std::min(r1, r2), std::min(c1, c2),
                                                  std::max(r1, r2), std::max(c1, c2)));
                  return S_OK;
              },
              nullptr},
             {L"Cells", excelid::kCells, MemberKind::Property, {VT_DISPATCH},
              [](W& w, VARIANT*, VARIANT* out) {
-                 ExcelReturn(out, new ExcelRange(w.m_book, w.m_sheet, 1, 1, kExcelMaxRows, kExcelMaxColumns));
+                 StandInReturn(out, new ExcelRange(w.m_book, w.m_sheet, 1, 1, kExcelMaxRows, kExcelMaxColumns));
                  return S_OK;
              },
              nullptr},
@@ -445,7 +387,7 @@ public:
              [](W& w, VARIANT*, VARIANT* out) {
                  int32_t r1 = 1, c1 = 1, r2 = 1, c2 = 1;
                  w.m_book->book->Sheets()[w.m_sheet].UsedRange(r1, c1, r2, c2);
-                 ExcelReturn(out, new ExcelRange(w.m_book, w.m_sheet, r1, c1, r2, c2));
+                 StandInReturn(out, new ExcelRange(w.m_book, w.m_sheet, r1, c1, r2, c2));
                  return S_OK;
              },
              nullptr},
@@ -480,16 +422,16 @@ public:
                  std::vector<ExcelSheet>& sheets = s.m_book->book->Sheets();
                  LONG index = 0;
                  std::wstring name;
-                 if (ExcelArg(a[0]).vt == VT_BSTR && ExcelText(a[0], name)) {
+                 if (StandInArg(a[0]).vt == VT_BSTR && StandInText(a[0], name)) {
                      for (size_t i = 0; i < sheets.size(); ++i)
                          if (sheets[i].name == name)
                              index = LONG(i + 1);
-                 } else if (!ExcelLong(a[0], index)) {
+                 } else if (!StandInLong(a[0], index)) {
                      return ExcelFail(L"A sheet is named by its number or its name.", DISP_E_TYPEMISMATCH);
                  }
                  if (index < 1 || size_t(index) > sheets.size())
                      return ExcelFail(L"The workbook has no such sheet.", DISP_E_BADINDEX);
-                 ExcelReturn(out, new ExcelWorksheet(s.m_book, size_t(index - 1)));
+                 StandInReturn(out, new ExcelWorksheet(s.m_book, size_t(index - 1)));
                  return S_OK;
              },
              nullptr},
@@ -514,12 +456,12 @@ public:
                  if (!b.m_book->open)
                      return ExcelFail(L"The workbook is closed.");
                  std::wstring path;
-                 if (ExcelMissing(a[0]))
+                 if (StandInMissing(a[0]))
                      path = b.m_book->book->Path();
-                 else if (!ExcelText(a[0], path))
+                 else if (!StandInText(a[0], path))
                      return ExcelFail(L"SaveAs needs a file name.", DISP_E_TYPEMISMATCH);
                  LONG format = kExcelFormatOpenXml;
-                 if (!ExcelMissing(a[1]) && !ExcelLong(a[1], format))
+                 if (!StandInMissing(a[1]) && !StandInLong(a[1], format))
                      return ExcelFail(L"The file format is a number.", DISP_E_TYPEMISMATCH);
                  return b.Guard([&] { b.m_book->book->SaveAs(path, format); });
              },
@@ -536,7 +478,7 @@ public:
                  if (!b.m_book->open)
                      return S_OK;
                  HRESULT hr = S_OK;
-                 if (ExcelBool(a[0], false))
+                 if (StandInBool(a[0], false))
                      hr = b.Guard([&] { b.m_book->book->Save(); });
                  if (SUCCEEDED(hr))
                      b.m_book->open = false;
@@ -545,13 +487,13 @@ public:
              nullptr},
             {L"Sheets", excelid::kWorkbookSheets, MemberKind::Property, {VT_DISPATCH},
              [](B& b, VARIANT*, VARIANT* out) {
-                 ExcelReturn(out, new ExcelSheets(b.m_book));
+                 StandInReturn(out, new ExcelSheets(b.m_book));
                  return S_OK;
              },
              nullptr},
             {L"ActiveSheet", excelid::kWorkbookActiveSheet, MemberKind::Property, {VT_DISPATCH},
              [](B& b, VARIANT*, VARIANT* out) {
-                 ExcelReturn(out, new ExcelWorksheet(b.m_book, size_t(b.m_book->book->ActiveSheet())));
+                 StandInReturn(out, new ExcelWorksheet(b.m_book, size_t(b.m_book->book->ActiveSheet())));
                  return S_OK;
              },
              nullptr},
@@ -584,7 +526,7 @@ public:
             {L"Add", excelid::kWorkbooksAdd, MemberKind::Method, {VT_VARIANT},
              [](K&, VARIANT* a, VARIANT* out) {
                  std::wstring path;
-                 if (!ExcelMissing(a[0]) && !ExcelText(a[0], path))
+                 if (!StandInMissing(a[0]) && !StandInText(a[0], path))
                      return ExcelFail(L"Add takes the template's file name.", DISP_E_TYPEMISMATCH);
                  return Made(out, [&] { return path.empty() ? ExcelWorkbook::Blank() : ExcelWorkbook::FromTemplate(path); });
              },
@@ -592,9 +534,9 @@ public:
             {L"Open", excelid::kWorkbooksOpen, MemberKind::Method, std::vector<VARTYPE>(13, VT_VARIANT),
              [](K&, VARIANT* a, VARIANT* out) {
                  std::wstring path;
-                 if (!ExcelText(a[0], path) || path.empty())
+                 if (!StandInText(a[0], path) || path.empty())
                      return ExcelFail(L"Open needs a file name.", DISP_E_TYPEMISMATCH);
-                 const bool readOnly = ExcelBool(a[2], false);
+                 const bool readOnly = StandInBool(a[2], false);
                  return Made(out, [&] { return ExcelWorkbook::Open(path, readOnly); });
              },
              nullptr},
@@ -606,14 +548,8 @@ private:
     template <class F>
     static HRESULT Made(VARIANT* out, F&& make)
     {
-        try {
-            auto book = std::make_shared<ExcelBook>();
-            book->book = make();
-            ExcelReturn(out, new ExcelWorkbookObject(std::move(book)));
-            return S_OK;
-        } catch (const PackageError& e) {
-            return ExcelFail(e.Message());
-        }
+        return StandInMakeDocument<ExcelWorkbookObject>(out, kExcelStandInSource, &ExcelBook::book,
+                                                        std::forward<F>(make));
     }
 };
 
@@ -624,19 +560,10 @@ public:
     {
         using A = ExcelApplication;
         static const DispatchTable<A> table({
-            {L"Visible", excelid::kAppVisible, MemberKind::Property, {VT_BOOL},
-             [](A& a, VARIANT*, VARIANT* out) {
-                 out->vt = VT_BOOL;
-                 out->boolVal = a.m_visible ? VARIANT_TRUE : VARIANT_FALSE;
-                 return S_OK;
-             },
-             [](A& a, const VARIANT& v) {
-                 a.m_visible = v.boolVal != 0;
-                 return S_OK;
-             }},
+            StandInFlagMember<A>(L"Visible", excelid::kAppVisible, &A::m_visible),
             {L"Workbooks", excelid::kAppWorkbooks, MemberKind::Property, {VT_DISPATCH},
              [](A&, VARIANT*, VARIANT* out) {
-                 ExcelReturn(out, new ExcelWorkbooks);
+                 StandInReturn(out, new ExcelWorkbooks);
                  return S_OK;
              },
              nullptr},
@@ -647,7 +574,7 @@ public:
         return table;
     }
 
-private:
+public:
     bool m_visible = false;
 };
 
