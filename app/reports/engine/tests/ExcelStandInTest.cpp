@@ -16,6 +16,7 @@
 #include "reports/engine/office/package/OoxmlPackage.h"
 #include "xmlpersist/zip/MZipArchive.h"
 #include "ExcelTemplates.h"
+#include "OutsideChecks.h"
 
 using namespace reports;
 using namespace reports::office;
@@ -65,31 +66,6 @@ void PutText(COleDispatchDriver& range, DISPID id, const wchar_t* text)
     v.bstrVal = hvn::com::AllocBstr(text);
     range.SetProperty(id, VT_VARIANT, &v);
     VariantClear(&v);
-}
-
-bool HaveTool(const char* tool)
-{
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Every part of the package well-formed for an outside reader, and the archive sound.
-void CheckOutside(const std::string& file)
-{
-    if (!HaveTool("unzip") || !HaveTool("xmllint") || !HaveTool("python3"))
-        GTEST_SKIP() << "unzip, xmllint or python3 missing";
-    EXPECT_EQ(std::system(("unzip -tq '" + file + "' >/dev/null").c_str()), 0);
-    const std::string script =
-        "import sys, zipfile, subprocess\n"
-        "z = zipfile.ZipFile(sys.argv[1])\n"
-        "bad = 0\n"
-        "for n in z.namelist():\n"
-        "    if n.endswith('.xml') or n.endswith('.rels'):\n"
-        "        r = subprocess.run(['xmllint', '--noout', '-'], input=z.read(n))\n"
-        "        bad += r.returncode != 0\n"
-        "sys.exit(bad)\n";
-    const std::string py = file + ".check.py";
-    std::ofstream(py) << script;
-    EXPECT_EQ(std::system(("python3 '" + py + "' '" + file + "'").c_str()), 0);
 }
 
 class StandInScope {
@@ -221,7 +197,7 @@ TEST(ExcelStandIn, AModelFillsAndSavesAWorkbookFromATemplate)
     EXPECT_NE(sheetXml.find("ht=\"20\""), std::string::npos);
     EXPECT_NE(written.Part("xl/workbook.xml").find("fullCalcOnLoad=\"1\""), std::string::npos);
 
-    CheckOutside(hvn::win::WideToUtf8(outPath));
+    CheckPackageOutside(hvn::win::WideToUtf8(outPath));
 }
 
 TEST(ExcelStandIn, UnregisteredStandInsLookNotInstalled)
@@ -377,5 +353,5 @@ TEST(ExcelStandIn, InsertMovesOnlyTheStripWithItsMergesAndReferences)
     std::unique_ptr<ExcelWorkbook> back = ExcelWorkbook::Open(out, true);
     EXPECT_EQ(back->Sheets()[0].DisplayText(4, 3), L"%%Price%%");
     EXPECT_EQ(back->Sheets()[0].Find(3, 3)->formula, L"=C2*2");
-    CheckOutside(hvn::win::WideToUtf8(out));
+    CheckPackageOutside(hvn::win::WideToUtf8(out));
 }

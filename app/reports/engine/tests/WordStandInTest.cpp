@@ -12,6 +12,7 @@
 #include "reports/engine/office/OfficeStandIns.h"
 #include "reports/engine/office/package/OoxmlPackage.h"
 #include "reports/engine/office/word/WordDocument.h"
+#include "OutsideChecks.h"
 
 using namespace reports;
 using namespace reports::office;
@@ -131,12 +132,7 @@ TEST(WordStandIn, TagsOfTheBodyAreFoundReplacedAndSaved)
     EXPECT_NE(xml.find("%%Box%%"), std::string::npos);
     EXPECT_NE(xml.find("<x14:unknown a=\"b\"/>"), std::string::npos);
 
-    if (std::system("command -v unzip >/dev/null 2>&1 && command -v xmllint >/dev/null 2>&1") == 0) {
-        const std::string file = hvn::win::WideToUtf8(outPath);
-        EXPECT_EQ(std::system(("unzip -tq '" + file + "' >/dev/null").c_str()), 0);
-        EXPECT_EQ(std::system(("unzip -p '" + file + "' word/document.xml | xmllint --noout -").c_str()), 0);
-        EXPECT_EQ(std::system(("unzip -p '" + file + "' '[[]Content_Types].xml' | xmllint --noout -").c_str()), 0);
-    }
+    CheckPackageOutside(hvn::win::WideToUtf8(outPath));
 }
 
 TEST(WordStandIn, FindsWithinOneParagraphAndRefusesSpansAcrossParagraphs)
