@@ -224,6 +224,10 @@ bool ExcelSheet::UsedRange(int32_t& firstRow, int32_t& firstColumn, int32_t& las
 void ExcelSheet::SetValue(int32_t row, int32_t column, ExcelCell value)
 {
     ExcelCell& cell = cells[{row, column}];
+    if (value.formula.empty())
+        formulaCells.erase({row, column});
+    else
+        formulaCells.insert({row, column});
     value.node = std::move(cell.node);
     value.changed = true;
     cell = std::move(value);
@@ -296,8 +300,12 @@ void ExcelSheet::Insert(int32_t r1, int32_t c1, int32_t r2, int32_t c2, bool dow
     const int32_t first = down ? r1 : c1;
     const int32_t lo = down ? c1 : r1, hi = down ? c2 : r2;
     const int32_t limit = down ? kExcelMaxRows : kExcelMaxColumns;
-    for (const auto& [at, cell] : cells)
-        if (WorkbookInStrip(at.first, at.second, down, first, lo, hi) && (down ? at.first : at.second) + by > limit)
+    // The cells that can lie in the strip: from row r1 on (down), or rows lo..hi (right).
+    const auto regionBegin = cells.lower_bound(down ? std::make_pair(r1, 0) : std::make_pair(lo, c1));
+    const auto regionEnd = down ? cells.end() : cells.upper_bound(std::make_pair(hi, kExcelMaxColumns));
+    for (auto it = regionBegin; it != regionEnd; ++it)
+        if (WorkbookInStrip(it->first.first, it->first.second, down, first, lo, hi) &&
+            (down ? it->first.first : it->first.second) + by > limit)
             throw PackageError(L"The insertion would push cells off the end of the sheet.");
     // Merged areas: inside the strip they move; one that the strip's edge cuts is refused.
     XmlNode* merges = WorkbookChild(root, "mergeCells");
@@ -329,9 +337,12 @@ void ExcelSheet::Insert(int32_t r1, int32_t c1, int32_t r2, int32_t c2, bool dow
             m.SetAttribute("ref", hvn::win::WideToUtf8(CellReference(a, b, false) + L":" + CellReference(c, d, false)));
         }
     std::vector<std::pair<std::pair<int32_t, int32_t>, ExcelCell>> moved;
-    for (auto it = cells.begin(); it != cells.end();) {
+    for (auto it = cells.lower_bound(down ? std::make_pair(r1, 0) : std::make_pair(lo, c1));
+         it != cells.end() && (down || it->first.first <= hi);) {
         if (WorkbookInStrip(it->first.first, it->first.second, down, first, lo, hi)) {
             moved.emplace_back(it->first, std::move(it->second));
+            if (!moved.back().second.formula.empty())
+                formulaCells.erase(it->first);
             it = cells.erase(it);
         } else {
             ++it;
@@ -341,16 +352,19 @@ void ExcelSheet::Insert(int32_t r1, int32_t c1, int32_t r2, int32_t c2, bool dow
         const int32_t row = down ? at.first + by : at.first;
         const int32_t column = down ? at.second : at.second + by;
         cell.node.SetAttribute("r", hvn::win::WideToUtf8(CellReference(row, column, false)));
+        if (!cell.formula.empty())
+            formulaCells.insert({row, column});
         cells.emplace(std::make_pair(row, column), std::move(cell));
     }
-    for (auto& [at, cell] : cells)
-        if (!cell.formula.empty()) {
-            const std::wstring shifted = ShiftFormulaReferences(cell.formula, down, first, lo, hi, by);
-            if (shifted != cell.formula) {
-                cell.formula = shifted;
-                cell.changed = true;
-            }
+    // Only the formulas of the sheet can refer into the strip.
+    for (const auto& at : formulaCells) {
+        ExcelCell& cell = cells.at(at);
+        const std::wstring shifted = ShiftFormulaReferences(cell.formula, down, first, lo, hi, by);
+        if (shifted != cell.formula) {
+            cell.formula = shifted;
+            cell.changed = true;
         }
+    }
     changed = true;
 }
 
@@ -556,6 +570,8 @@ void ExcelWorkbook::Load()
                     ExcelCell cell;
                     WorkbookReadCell(c, m_sharedStrings, cell);
                     cell.node = std::move(c);
+                    if (!cell.formula.empty())
+                        sheet.formulaCells.insert({r, cc});
                     sheet.cells.emplace(std::make_pair(r, cc), std::move(cell));
                 }
                 row.children.clear();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,7 @@ struct ExcelSheet {
     XmlNode root;
     std::map<int32_t, XmlNode> rows; // row elements, their cells taken out
     std::map<std::pair<int32_t, int32_t>, ExcelCell> cells; // (row, column), 1-based
+    std::set<std::pair<int32_t, int32_t>> formulaCells;     // the cells of `cells` with a formula
     bool changed = false;
 
     const ExcelCell* Find(int32_t row, int32_t column) const;
