@@ -144,3 +144,49 @@ TEST(WordStandIn, FindsWithinOneParagraphAndRefusesSpansAcrossParagraphs)
     EXPECT_FALSE(doc->Find(u"%%*%%", 0, 100, s, e));
     EXPECT_THROW(doc->SaveAs(L"/nowhere/x.doc", 0), PackageError);
 }
+
+TEST(WordStandIn, ReplacementsInAnyOrderKeepTextAndRunsInStep)
+{
+    testsupport::TempFolder folder;
+    OoxmlPackage p;
+    p.SetPart("[Content_Types].xml",
+              "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+              "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
+    p.SetPart("_rels/.rels",
+              "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+              "officeDocument\" Target=\"word/document.xml\"/></Relationships>");
+    std::string body;
+    for (int i = 0; i < 12; ++i)
+        body += "<w:p><w:r><w:t>a" + std::to_string(i) + " %%T</w:t></w:r><w:r><w:t></w:t></w:r><w:r><w:t>ag" +
+                std::to_string(i) + "%% z</w:t></w:r></w:p>";
+    p.SetPart("word/document.xml",
+              "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+              "<w:body>" + body + "</w:body></w:document>");
+    const std::wstring path = hvn::win::Utf8ToWide(folder.Path() + "/many.docx");
+    p.Write(path);
+    std::unique_ptr<WordDocument> doc = WordDocument::FromTemplate(path);
+    std::u16string expected = doc->StoryText();
+    // Tags in a scattered order, replaced by texts shorter, longer and empty; then insertions.
+    const int order[] = {5, 0, 11, 3, 3, 7, 1, 10, 2, 9, 4, 6, 8};
+    for (size_t step = 0; step < sizeof order / sizeof order[0]; ++step) {
+        const std::u16string tag = u"%%Tag" + hvn::win::WideToUtf16(std::to_wstring(order[step])) + u"%%";
+        const size_t at = expected.find(tag);
+        const std::u16string value = step % 3 == 0 ? u"" : (step % 3 == 1 ? u"x" : u"a much longer value");
+        int32_t s = 0, e = 0;
+        const bool found = doc->Find(tag, 0, INT32_MAX, s, e);
+        ASSERT_EQ(found, at != std::u16string::npos) << step;
+        if (!found)
+            continue;
+        EXPECT_EQ(size_t(s), at);
+        doc->ReplaceText(s, e, value);
+        expected.replace(at, tag.size(), value);
+        ASSERT_EQ(doc->StoryText(), expected) << step;
+        doc->ReplaceText(s, s, u"+");
+        expected.insert(at, u"+");
+        ASSERT_EQ(doc->StoryText(), expected) << step;
+    }
+    doc->SaveAs(hvn::win::Utf8ToWide(folder.Path() + "/out.docx"), 16);
+    EXPECT_EQ(WordDocument::Open(hvn::win::Utf8ToWide(folder.Path() + "/out.docx"), true)->StoryText(), expected);
+}

@@ -105,7 +105,10 @@ XmlNode& WordDocument::NodeAt(const std::vector<size_t>& path)
 void WordDocument::Index()
 {
     m_segments.clear();
-    m_text.clear();
+    m_shiftFrom = 0;
+    m_shift = 0;
+    m_before.clear();
+    m_after.clear();
     std::vector<size_t> path = m_bodyPath;
     // Text boxes, drawings and deleted text are not part of the body's story.
     struct Walker {
@@ -124,13 +127,13 @@ void WordDocument::Index()
                 path.push_back(i);
                 if (local == "t") {
                     const std::u16string text = hvn::win::WideToUtf16(hvn::win::Utf8ToWide(c.InnerText()));
-                    doc.m_segments.push_back({path, int32_t(doc.m_text.size()), int32_t(text.size())});
-                    doc.m_text += text;
+                    doc.m_segments.push_back({path, int32_t(doc.m_before.size()), int32_t(text.size())});
+                    doc.m_before += text;
                 } else {
                     Walk(c);
                     if (local == "p") {
-                        doc.m_segments.push_back({{}, int32_t(doc.m_text.size()), 1});
-                        doc.m_text += u'\r';
+                        doc.m_segments.push_back({{}, int32_t(doc.m_before.size()), 1});
+                        doc.m_before += u'\r';
                     }
                 }
                 path.pop_back();
@@ -140,47 +143,127 @@ void WordDocument::Index()
     walker.Walk(NodeAt(m_bodyPath));
 }
 
+std::u16string WordDocument::StoryText(int32_t start, int32_t end) const
+{
+    start = std::max(0, std::min(start, StoryLength()));
+    end = std::max(start, std::min(end, StoryLength()));
+    std::u16string out;
+    out.reserve(size_t(end - start));
+    for (int32_t i = start; i < end; ++i)
+        out += At(i);
+    return out;
+}
+
+void WordDocument::MoveGap(int32_t position)
+{
+    while (int32_t(m_before.size()) < position && !m_after.empty()) {
+        m_before += m_after.back();
+        m_after.pop_back();
+    }
+    while (int32_t(m_before.size()) > position) {
+        m_after += m_before.back();
+        m_before.pop_back();
+    }
+}
+
+void WordDocument::SettleShift(size_t upTo)
+{
+    upTo = std::min(upTo, m_segments.size());
+    if (m_shift == 0 || upTo <= m_shiftFrom) {
+        if (m_shift == 0)
+            m_shiftFrom = std::max(m_shiftFrom, upTo);
+        return;
+    }
+    for (size_t i = m_shiftFrom; i < upTo; ++i)
+        m_segments[i].start += m_shift;
+    m_shiftFrom = upTo;
+    if (m_shiftFrom >= m_segments.size())
+        m_shift = 0;
+}
+
 void WordDocument::ReplaceText(int32_t start, int32_t end, const std::u16string& text)
 {
-    const int32_t size = int32_t(m_text.size());
+    const int32_t size = StoryLength();
     start = std::max(0, std::min(start, size));
     end = std::max(start, std::min(end, size));
-    if (m_text.find(u'\r', size_t(start)) < size_t(end))
-        throw PackageError(L"Text can only be put over a span within one paragraph.");
-    bool first = true;
-    for (const Segment& s : m_segments) {
-        if (s.path.empty())
+    for (int32_t i = start; i < end; ++i)
+        if (At(i) == u'\r')
+            throw PackageError(L"Text can only be put over a span within one paragraph.");
+    const int32_t added = int32_t(text.size());
+    const int32_t delta = added - (end - start);
+    auto touches = [&](int32_t ss, int32_t se) {
+        return start == end ? (ss <= start && start <= se) : (ss < end && se > start);
+    };
+    // The first segment that ends at or after the start.
+    size_t lo = 0, hi = m_segments.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (SegmentStart(mid) + m_segments[mid].length < start)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    size_t first = m_segments.size(), last = 0;
+    for (size_t k = lo; k < m_segments.size(); ++k) {
+        const int32_t ss = SegmentStart(k);
+        if (ss > end || (ss == end && start != end))
+            break;
+        const Segment& seg = m_segments[k];
+        if (seg.path.empty() || !touches(ss, ss + seg.length))
             continue;
-        const int32_t segEnd = s.start + s.length;
-        const bool touches = start == end ? (s.start <= start && start <= segEnd) : (s.start < end && segEnd > start);
-        if (!touches)
-            continue;
-        XmlNode& t = NodeAt(s.path);
+        XmlNode& t = NodeAt(seg.path);
         const std::u16string old = hvn::win::WideToUtf16(hvn::win::Utf8ToWide(t.InnerText()));
-        const size_t from = size_t(std::max(start, s.start) - s.start);
-        const size_t to = size_t(std::min(end, segEnd) - s.start);
+        const size_t from = size_t(std::max(start, ss) - ss);
+        const size_t to = size_t(std::min(end, ss + seg.length) - ss);
         std::u16string next = old.substr(0, from);
-        if (first)
+        if (first == m_segments.size()) {
             next += text;
+            first = k;
+        }
         next += old.substr(to);
         t.children.assign(1, XmlNode::TextNode(hvn::win::WideToUtf8(hvn::win::Utf16ToWide(next))));
         t.SetAttribute("xml:space", "preserve");
-        first = false;
+        last = k;
         if (start == end)
             break;
     }
-    if (first)
+    if (first == m_segments.size())
         throw PackageError(L"There is no text run at the place to write into.");
-    Index();
+    // Exact starts up to the last segment written; it and those before it change here, the
+    // ones after it move by the change in length, lazily.
+    if (last + 1 < m_shiftFrom && m_shift != 0)
+        SettleShift(m_segments.size());
+    else
+        SettleShift(last + 1);
+    for (size_t k = first; k <= last; ++k) {
+        Segment& seg = m_segments[k];
+        const int32_t ss = seg.start, se = ss + seg.length;
+        if (!seg.path.empty() && touches(ss, se)) {
+            seg.length -= std::max(0, std::min(end, se) - std::max(start, ss));
+            if (k == first)
+                seg.length += added;
+        }
+        if (k != first) {
+            if (ss >= end)
+                seg.start = ss + delta;
+            else if (ss > start)
+                seg.start = start + added;
+        }
+    }
+    MoveGap(end);
+    m_before.resize(size_t(start));
+    m_before += text;
+    m_shiftFrom = last + 1;
+    m_shift += delta;
 }
 
 bool WordDocument::Find(const std::u16string& pattern, int32_t from, int32_t limit, int32_t& start, int32_t& end) const
 {
-    const int32_t size = int32_t(m_text.size());
+    const int32_t size = StoryLength();
     limit = std::min(limit, size);
     // Lazy matching from one start; returns the end or -1.
     struct Matcher {
-        const std::u16string& text;
+        const WordDocument& doc;
         const std::u16string& pattern;
         int32_t limit;
         int32_t Match(size_t p, int32_t t) const
@@ -192,21 +275,21 @@ bool WordDocument::Find(const std::u16string& pattern, int32_t from, int32_t lim
                         const int32_t e = Match(p + 1, k);
                         if (e >= 0)
                             return e;
-                        if (k < limit && text[size_t(k)] == u'\r')
+                        if (k < limit && doc.At(k) == u'\r')
                             break;
                     }
                     return -1;
                 }
-                if (t >= limit || text[size_t(t)] == u'\r' || (pc != u'?' && pc != text[size_t(t)]))
+                if (t >= limit || doc.At(t) == u'\r' || (pc != u'?' && pc != doc.At(t)))
                     return -1;
                 ++p;
                 ++t;
             }
             return t;
         }
-    } matcher{m_text, pattern, limit};
+    } matcher{*this, pattern, limit};
     for (int32_t s = std::max(0, from); s < limit; ++s) {
-        if (!pattern.empty() && pattern[0] != u'*' && pattern[0] != u'?' && m_text[size_t(s)] != pattern[0])
+        if (!pattern.empty() && pattern[0] != u'*' && pattern[0] != u'?' && At(s) != pattern[0])
             continue;
         const int32_t e = matcher.Match(0, s);
         if (e > s) {

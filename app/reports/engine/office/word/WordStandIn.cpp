@@ -59,7 +59,7 @@ public:
                  WordSpan& s = *f.m_span;
                  if (!s.doc->open)
                      return WordFail(L"The document is closed.");
-                 const int32_t size = int32_t(s.doc->doc->StoryText().size());
+                 const int32_t size = s.doc->doc->StoryLength();
                  // A collapsed range searches to the end of the story, a span within itself.
                  const int32_t limit = s.start == s.end ? size : s.end;
                  int32_t start = 0, end = 0;
@@ -93,11 +93,8 @@ public:
             {L"Text", wordid::kRangeText, MemberKind::Property, {VT_BSTR},
              [](R& r, VARIANT*, VARIANT* out) {
                  const WordSpan& s = *r.m_span;
-                 const std::u16string& text = s.doc->doc->StoryText();
-                 const size_t from = std::min(size_t(s.start), text.size());
-                 const size_t to = std::min(size_t(s.end), text.size());
                  out->vt = VT_BSTR;
-                 out->bstrVal = hvn::com::AllocBstr(hvn::win::Utf16ToWide(text.substr(from, to - from)));
+                 out->bstrVal = hvn::com::AllocBstr(hvn::win::Utf16ToWide(s.doc->doc->StoryText(s.start, s.end)));
                  return out->bstrVal ? S_OK : E_OUTOFMEMORY;
              },
              [](R& r, const VARIANT& v) {
@@ -202,7 +199,7 @@ public:
              [](D& d, VARIANT* a, VARIANT* out) {
                  auto span = std::make_shared<WordSpan>();
                  span->doc = d.m_doc;
-                 span->end = int32_t(d.m_doc->doc->StoryText().size());
+                 span->end = d.m_doc->doc->StoryLength();
                  LONG value = 0;
                  if (!StandInMissing(a[0]) && StandInLong(a[0], value))
                      span->start = std::max<LONG>(0, value);
