@@ -100,6 +100,7 @@
 #include "shell/external/PreviewRendererServer.h"
 #include "shell/startup/RecentAndPlatforms.h"
 #include "ui/preferences/CPreferencesRP.h"
+#include "reports/engine/office/OfficeStandIns.h"
 
 namespace {
 
@@ -650,6 +651,9 @@ BOOL CCorvanApp::InitInstance()
     CSingleLock startupLock(&m_startupMutex, TRUE);
     // 3. OLE, for the automation objects and the preview server.
     m_oleReady = SUCCEEDED(OleInitialize(nullptr));
+    // Word and Excel reports go to the in-process Office stand-ins; there is no Office here.
+    if (m_oleReady)
+        reports::office::RegisterOfficeStandIns();
 
     // 4, 5. The log session and the preferences.
     m_logManager = std::make_unique<MLogManagerRP>();
@@ -1098,6 +1102,7 @@ int CCorvanApp::ExitInstance()
     AfxSetResourceHandle(nullptr);
     // 14.
     if (m_oleReady) {
+        reports::office::UnregisterOfficeStandIns();
         OleUninitialize();
         m_oleReady = false;
     }

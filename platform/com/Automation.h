@@ -18,6 +18,12 @@ using DISPID = LONG;
 using MEMBERID = DISPID;
 using LCID = DWORD;
 using SCODE = LONG;
+// Days since 30 December 1899, the time of day as the fraction.
+using DATE = double;
+// Currency: a count of ten-thousandths.
+struct CY {
+    int64_t int64;
+};
 
 #define VARIANT_TRUE (static_cast<VARIANT_BOOL>(-1))
 #define VARIANT_FALSE (static_cast<VARIANT_BOOL>(0))
@@ -29,6 +35,8 @@ enum VARENUM : VARTYPE {
     VT_I4 = 3,
     VT_R4 = 4,
     VT_R8 = 5,
+    VT_CY = 6,
+    VT_DATE = 7,
     VT_BSTR = 8,
     VT_DISPATCH = 9,
     VT_ERROR = 10,
@@ -83,6 +91,8 @@ struct VARIANT {
         INT intVal;
         float fltVal;
         double dblVal;
+        DATE date;
+        CY cyVal;
         VARIANT_BOOL boolVal;
         SCODE scode;
         BSTR bstrVal;

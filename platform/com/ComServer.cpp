@@ -1,6 +1,7 @@
 #include "platform/com/ComServer.h"
 
 #include <atomic>
+#include <map>
 #include <new>
 #include <mutex>
 #include <string>
@@ -162,6 +163,47 @@ HRESULT CreateFromClassObject(REFCLSID clsid, REFIID iid, void** object)
 
 } // namespace hvn::com::detail
 
+namespace hvn::com {
+namespace {
+std::mutex g_processProgIdLock;
+std::map<std::wstring, CLSID>& ProcessProgIds()
+{
+    static std::map<std::wstring, CLSID> ids;
+    return ids;
+}
+std::wstring ProcessProgIdKey(const std::wstring& progId)
+{
+    std::wstring key = progId;
+    for (wchar_t& c : key)
+        if (c >= L'A' && c <= L'Z')
+            c = wchar_t(c - L'A' + L'a');
+    return key;
+}
+} // namespace
+
+void RegisterProcessProgId(const std::wstring& progId, const CLSID& clsid)
+{
+    std::lock_guard<std::mutex> lock(g_processProgIdLock);
+    ProcessProgIds()[ProcessProgIdKey(progId)] = clsid;
+}
+
+void RevokeProcessProgId(const std::wstring& progId)
+{
+    std::lock_guard<std::mutex> lock(g_processProgIdLock);
+    ProcessProgIds().erase(ProcessProgIdKey(progId));
+}
+
+bool FindProcessProgId(const std::wstring& progId, CLSID& clsid)
+{
+    std::lock_guard<std::mutex> lock(g_processProgIdLock);
+    const auto it = ProcessProgIds().find(ProcessProgIdKey(progId));
+    if (it == ProcessProgIds().end())
+        return false;
+    clsid = it->second;
+    return true;
+}
+} // namespace hvn::com
+
 extern "C" HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid)
 {
     if (!clsid)
@@ -175,6 +217,8 @@ extern "C" HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid)
             return CO_E_CLASSSTRING;
         key += wchar_t(*p);
     }
+    if (hvn::com::FindProcessProgId(key, *clsid))
+        return S_OK;
     HKEY h = nullptr;
     if (RegOpenKeyExW(HKEY_CLASSES_ROOT, (key + L"\\CLSID").c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
         return CO_E_CLASSSTRING;

@@ -6,6 +6,8 @@
 //
 // The table lives in this process only; nothing of it is reachable from another process,
 // so the "allow any client" registration flag grants nothing beyond the process.
+#include <string>
+
 #include "platform/com/Automation.h"
 
 #define COINIT_MULTITHREADED 0x0
@@ -87,4 +89,8 @@ namespace hvn::com {
 HVN_PLATFORM_API bool IsComInitialized();
 // Entries of the running object table, for tests.
 HVN_PLATFORM_API size_t RunningObjectCount();
+// Programmatic ids this process serves itself (in-process stand-ins): CLSIDFromProgID finds
+// them before the registry, and nothing is written there. Names compare without regard to case.
+HVN_PLATFORM_API void RegisterProcessProgId(const std::wstring& progId, const CLSID& clsid);
+HVN_PLATFORM_API void RevokeProcessProgId(const std::wstring& progId);
 } // namespace hvn::com

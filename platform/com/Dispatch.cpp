@@ -79,12 +79,37 @@ HRESULT DispatchSupport::PrepareArguments(const std::vector<VARTYPE>& types, boo
     return S_OK;
 }
 
+namespace {
+struct DispatchErrorWords {
+    std::wstring source, description;
+};
+thread_local DispatchErrorWords t_dispatchErrorWords;
+} // namespace
+
+void DispatchSupport::SetErrorInfo(std::wstring source, std::wstring description)
+{
+    t_dispatchErrorWords.source = std::move(source);
+    t_dispatchErrorWords.description = std::move(description);
+}
+
+void DispatchSupport::ClearErrorInfo()
+{
+    t_dispatchErrorWords.source.clear();
+    t_dispatchErrorWords.description.clear();
+}
+
 void DispatchSupport::FillException(EXCEPINFO* exception, HRESULT code)
 {
+    DispatchErrorWords words = std::move(t_dispatchErrorWords);
+    ClearErrorInfo();
     if (!exception)
         return;
     *exception = EXCEPINFO{};
     exception->scode = code;
+    if (!words.source.empty())
+        exception->bstrSource = AllocBstr(words.source);
+    if (!words.description.empty())
+        exception->bstrDescription = AllocBstr(words.description);
 }
 
 } // namespace hvn::com

@@ -44,7 +44,12 @@ struct HVN_PLATFORM_API DispatchSupport {
     static HRESULT PrepareArguments(const std::vector<VARTYPE>& types, bool property, bool hasPut, uint16_t flags,
                                     const DISPPARAMS* params, std::vector<VARIANT>& converted, UINT* argumentError,
                                     bool& put);
+    // The exception record of a failed call: the code, and the source and description the
+    // handler left with SetErrorInfo (taken and cleared).
     static void FillException(EXCEPINFO* exception, HRESULT code);
+    // A handler that fails says why; the words reach the caller's exception record.
+    static void SetErrorInfo(std::wstring source, std::wstring description);
+    static void ClearErrorInfo();
 };
 
 template <class T>
@@ -86,6 +91,7 @@ public:
             VARIANT* out = result ? result : &local;
             if (result)
                 VariantInit(result);
+            DispatchSupport::ClearErrorInfo();
             try {
                 hr = put ? member->put(object, arguments.front()) : member->call(object, arguments.data(), out);
             } catch (const std::bad_alloc&) {

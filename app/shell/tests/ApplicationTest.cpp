@@ -37,6 +37,10 @@
 #include "ui/preferences/CPreferencesRP.h"
 #include "model/scene/parts/Part.h"
 #include "platform/com/OleFactory.h"
+#include "reports/engine/model/OfficeDispatchIds.h"
+#include "reports/engine/model/OfficeDocModel.h"
+#include "reports/engine/office/OfficeStandIns.h"
+#include "reports/engine/office/excel/ExcelWorkbook.h"
 #include "platform/mfc/AfxSync.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
@@ -278,6 +282,36 @@ TEST_F(Startup, AutomationAndThePreviewServerAreOfferedFromTheEndOfStartUpToExit
     EXPECT_FALSE(AutoTestInterface::AutoTestInterfaceFactory.IsRegistered());
     EXPECT_EQ(AfxOleGetLockCount(), locks);
     EXPECT_FALSE(hvn::com::IsComInitialized());
+}
+
+TEST_F(Startup, TheOfficeStandInsServeReportsFromStartUpToExit)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    EXPECT_TRUE(reports::office::AreOfficeStandInsRegistered());
+    CLSID found{};
+    EXPECT_EQ(CLSIDFromProgID(u"Excel.Application", &found), S_OK);
+    testsupport::TempFolder folder;
+    const std::wstring path = hvn::win::Utf8ToWide(folder.Path() + "/report.xlsx");
+    {
+        reports::CExcelDocModel excel;
+        ASSERT_TRUE(excel.StartApplication()) << excel.GetErrorText();
+        ASSERT_TRUE(excel.CreateFromTemplate(L""));
+        IDispatch* sheet = nullptr;
+        excel.Workbook().InvokeHelper(reports::excelid::kWorkbookActiveSheet, DISPATCH_PROPERTYGET, VT_DISPATCH,
+                                      &sheet, nullptr);
+        COleDispatchDriver sheetDriver(sheet);
+        IDispatch* cell = nullptr;
+        sheetDriver.InvokeHelper(reports::excelid::kRange, DISPATCH_PROPERTYGET, VT_DISPATCH, &cell,
+                                 reinterpret_cast<const BYTE*>(VTS_BSTR VTS_VARIANT), L"B2",
+                                 reports::CMSOfficeDocModel::Missing());
+        COleDispatchDriver cellDriver(cell);
+        cellDriver.SetProperty(reports::excelid::kRangeValue2, VT_BSTR, L"Corvan");
+        ASSERT_TRUE(excel.SaveAsFormat(path, 51)) << excel.GetErrorText();
+    }
+    EXPECT_EQ(reports::office::ExcelWorkbook::Open(path, true)->Sheets().at(0).DisplayText(2, 2), L"Corvan");
+    app->ExitInstance();
+    EXPECT_FALSE(reports::office::AreOfficeStandInsRegistered());
+    EXPECT_EQ(CLSIDFromProgID(u"Excel.Application", &found), CO_E_CLASSSTRING);
 }
 
 TEST_F(Startup, ThePlanarHoleFillerAndTheBandServeFromStartUpToExit)

@@ -1,0 +1,588 @@
+#include "reports/engine/office/excel/ExcelStandIn.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/com/Dispatch.h"
+#include "reports/engine/model/OfficeDispatchIds.h"
+#include "reports/engine/office/automation/StandInSupport.h"
+#include "reports/engine/office/excel/ExcelWorkbook.h"
+
+namespace reports::office {
+
+namespace {
+
+using hvn::com::DispatchObject;
+using hvn::com::DispatchTable;
+using hvn::com::MemberKind;
+
+constexpr HRESULT kExcelStandInFailure = static_cast<HRESULT>(0x800A03ECu);
+const wchar_t* const kExcelStandInSource = L"Microsoft Excel";
+constexpr LONG kExcelShiftDown = -4121, kExcelShiftRight = -4161;
+
+HRESULT ExcelFail(const std::wstring& description, HRESULT code = kExcelStandInFailure)
+{
+    return StandInFail(kExcelStandInSource, description, code);
+}
+
+struct ExcelBook {
+    std::unique_ptr<ExcelWorkbook> book;
+    std::wstring name;
+    bool open = true;
+};
+
+// ---- range --------------------------------------------------------------------------------
+
+class ExcelRange final : public DispatchObject<ExcelRange> {
+public:
+    ExcelRange(std::shared_ptr<ExcelBook> book, size_t sheet, int32_t r1, int32_t c1, int32_t r2, int32_t c2)
+        : m_book(std::move(book)), m_sheet(sheet), m_r1(r1), m_c1(c1), m_r2(r2), m_c2(c2)
+    {
+    }
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<ExcelRange>& Table();
+
+private:
+    HRESULT Check() const
+    {
+        if (!m_book->open)
+            return ExcelFail(L"The workbook of this range is closed.");
+        return S_OK;
+    }
+    ExcelSheet& Sheet() { return m_book->book->Sheets()[m_sheet]; }
+
+    HRESULT GetValue(VARIANT* result, bool text)
+    {
+        if (HRESULT hr = Check(); FAILED(hr))
+            return hr;
+        if (m_r1 != m_r2 || m_c1 != m_c2)
+            return ExcelFail(L"Only the value of a single cell can be read here.");
+        const ExcelCell* c = Sheet().Find(m_r1, m_c1);
+        if (text)
+            return StandInReturnText(result, Sheet().DisplayText(m_r1, m_c1));
+        if (!c)
+            return S_OK;
+        switch (c->kind) {
+        case ExcelCell::Kind::Number:
+            result->vt = VT_R8;
+            result->dblVal = c->number;
+            break;
+        case ExcelCell::Kind::Bool:
+            result->vt = VT_BOOL;
+            result->boolVal = c->number != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+            break;
+        case ExcelCell::Kind::Text:
+            return StandInReturnText(result, c->text);
+        case ExcelCell::Kind::Error:
+            result->vt = VT_ERROR;
+            result->scode = static_cast<SCODE>(0x800A07FAu);
+            break;
+        case ExcelCell::Kind::Empty:
+            break;
+        }
+        return S_OK;
+    }
+
+    // A value is always a value: a text starting with "=" stays text. Only Formula makes
+    // formulas.
+    HRESULT Put(const VARIANT& raw, bool formula)
+    {
+        if (HRESULT hr = Check(); FAILED(hr))
+            return hr;
+        const VARIANT& v = StandInArg(raw);
+        ExcelCell cell;
+        switch (v.vt) {
+        case VT_EMPTY:
+        case VT_NULL:
+            break;
+        case VT_BOOL:
+            cell.kind = ExcelCell::Kind::Bool;
+            cell.number = v.boolVal != 0 ? 1 : 0;
+            break;
+        case VT_I2:
+        case VT_I4:
+        case VT_R4:
+        case VT_R8:
+        case VT_DATE:
+        case VT_UI1:
+        case VT_INT: {
+            VARIANT d;
+            VariantInit(&d);
+            if (v.vt == VT_DATE) {
+                d.dblVal = v.date;
+            } else if (FAILED(VariantChangeType(&d, &v, 0, VT_R8))) {
+                return ExcelFail(L"The value is no number.");
+            }
+            cell.kind = ExcelCell::Kind::Number;
+            cell.number = d.dblVal;
+            break;
+        }
+        case VT_BSTR:
+            cell.kind = ExcelCell::Kind::Text;
+            cell.text = hvn::com::BstrToWide(v.bstrVal);
+            if (formula && !cell.text.empty() && cell.text[0] == L'=') {
+                cell.formula = cell.text;
+                cell.kind = ExcelCell::Kind::Empty;
+                cell.text.clear();
+            }
+            break;
+        default:
+            return ExcelFail(L"The value's type cannot be put into a cell.", DISP_E_TYPEMISMATCH);
+        }
+        for (int32_t r = m_r1; r <= m_r2; ++r)
+            for (int32_t c = m_c1; c <= m_c2; ++c)
+                Sheet().SetValue(r, c, cell);
+        return S_OK;
+    }
+
+    HRESULT Address(VARIANT* result)
+    {
+        std::wstring a = CellReference(m_r1, m_c1, true);
+        if (m_r1 != m_r2 || m_c1 != m_c2)
+            a += L":" + CellReference(m_r2, m_c2, true);
+        return StandInReturnText(result, a);
+    }
+
+    // The next cell after (row, column) in the range, by rows, whose text matches; wraps
+    // once round the range.
+    HRESULT FindFrom(int32_t row, int32_t column, const std::wstring& pattern, bool matchCase, VARIANT* result);
+
+    std::shared_ptr<ExcelBook> m_book;
+    size_t m_sheet;
+    int32_t m_r1, m_c1, m_r2, m_c2;
+    std::wstring m_lastPattern;
+    bool m_lastMatchCase = false;
+
+};
+
+// Wildcards as Excel's Find reads them: "*" any run, "?" one character, "~" quotes the next.
+bool ExcelWildcardMatch(const std::wstring& pattern, const std::wstring& text, bool matchCase)
+{
+    auto fold = [matchCase](wchar_t c) {
+        return (!matchCase && c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c;
+    };
+    // Iterative matching with one backtrack point: linear in practice, no recursion.
+    size_t p = 0, t = 0, starP = std::wstring::npos, starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == L'*') {
+            starP = p++;
+            starT = t;
+            continue;
+        }
+        if (p < pattern.size()) {
+            wchar_t pc = pattern[p];
+            bool literal = false;
+            size_t width = 1;
+            if (pc == L'~' && p + 1 < pattern.size()) {
+                pc = pattern[p + 1];
+                literal = true;
+                width = 2;
+            }
+            if ((!literal && pc == L'?') || fold(pc) == fold(text[t])) {
+                p += width;
+                ++t;
+                continue;
+            }
+        }
+        if (starP == std::wstring::npos)
+            return false;
+        p = starP + 1;
+        t = ++starT;
+    }
+    while (p < pattern.size() && pattern[p] == L'*')
+        ++p;
+    return p == pattern.size();
+}
+
+HRESULT ExcelRange::FindFrom(int32_t row, int32_t column, const std::wstring& pattern, bool matchCase, VARIANT* result)
+{
+    if (HRESULT hr = Check(); FAILED(hr))
+        return hr;
+    m_lastPattern = pattern;
+    m_lastMatchCase = matchCase;
+    // Part of the cell: the pattern may stand anywhere in the text.
+    const std::wstring anywhere = L"*" + pattern + L"*";
+    const ExcelSheet& sheet = Sheet();
+    // The cells in the range after (row, column), then from its start up to it.
+    const ExcelCell* found = nullptr;
+    std::pair<int32_t, int32_t> at{0, 0};
+    auto scan = [&](std::pair<int32_t, int32_t> from, std::pair<int32_t, int32_t> to) {
+        for (auto it = sheet.cells.upper_bound(from); it != sheet.cells.end() && it->first <= to; ++it) {
+            if (it->first.second < m_c1 || it->first.second > m_c2)
+                continue;
+            if (ExcelWildcardMatch(anywhere, sheet.DisplayText(it->first.first, it->first.second), matchCase)) {
+                found = &it->second;
+                at = it->first;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!scan({row, column}, {m_r2, m_c2}))
+        scan({m_r1, m_c1 - 1}, {row, column});
+    if (!found) {
+        result->vt = VT_DISPATCH;
+        result->pdispVal = nullptr; // Nothing
+        return S_OK;
+    }
+    StandInReturn(result, new ExcelRange(m_book, m_sheet, at.first, at.second, at.first, at.second));
+    return S_OK;
+}
+
+const DispatchTable<ExcelRange>& ExcelRange::Table()
+{
+    using R = ExcelRange;
+    static const DispatchTable<R> table({
+        {L"Value", excelid::kRangeValue, MemberKind::Property, {VT_VARIANT},
+         [](R& r, VARIANT*, VARIANT* out) { return r.GetValue(out, false); },
+         [](R& r, const VARIANT& v) { return r.Put(v, false); }},
+        {L"Value2", excelid::kRangeValue2, MemberKind::Property, {VT_VARIANT},
+         [](R& r, VARIANT*, VARIANT* out) { return r.GetValue(out, false); },
+         [](R& r, const VARIANT& v) { return r.Put(v, false); }},
+        {L"Formula", excelid::kRangeFormula, MemberKind::Property, {VT_VARIANT},
+         [](R& r, VARIANT*, VARIANT* out) {
+             const ExcelCell* c = r.Sheet().Find(r.m_r1, r.m_c1);
+             if (c && !c->formula.empty())
+                 return StandInReturnText(out, c->formula);
+             return StandInReturnText(out, r.Sheet().DisplayText(r.m_r1, r.m_c1));
+         },
+         [](R& r, const VARIANT& v) { return r.Put(v, true); }},
+        {L"Text", excelid::kRangeText, MemberKind::Property, {VT_VARIANT},
+         [](R& r, VARIANT*, VARIANT* out) { return r.GetValue(out, true); }, nullptr},
+        {L"Row", excelid::kRangeRow, MemberKind::Property, {VT_I4},
+         [](R& r, VARIANT*, VARIANT* out) {
+             out->vt = VT_I4;
+             out->lVal = r.m_r1;
+             return S_OK;
+         },
+         nullptr},
+        {L"Column", excelid::kRangeColumn, MemberKind::Property, {VT_I4},
+         [](R& r, VARIANT*, VARIANT* out) {
+             out->vt = VT_I4;
+             out->lVal = r.m_c1;
+             return S_OK;
+         },
+         nullptr},
+        {L"Address", excelid::kRangeAddress, MemberKind::Method,
+         {VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
+         [](R& r, VARIANT*, VARIANT* out) { return r.Address(out); }, nullptr},
+        {L"Item", excelid::kItem, MemberKind::Method, {VT_VARIANT, VT_VARIANT},
+         [](R& r, VARIANT* a, VARIANT* out) {
+             LONG row = 0, column = 1;
+             if (!StandInLong(a[0], row) || (!StandInMissing(a[1]) && !StandInLong(a[1], column)))
+                 return ExcelFail(L"Item takes a row and a column number.", DISP_E_TYPEMISMATCH);
+             const int64_t rr = int64_t(r.m_r1) + row - 1, cc = int64_t(r.m_c1) + column - 1;
+             if (rr < 1 || rr > kExcelMaxRows || cc < 1 || cc > kExcelMaxColumns)
+                 return ExcelFail(L"The cell lies outside the sheet.", DISP_E_BADINDEX);
+             StandInReturn(out, new ExcelRange(r.m_book, r.m_sheet, int32_t(rr), int32_t(cc), int32_t(rr), int32_t(cc)));
+             return S_OK;
+         },
+         nullptr},
+        {L"Find", excelid::kRangeFind, MemberKind::Method,
+         {VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
+         [](R& r, VARIANT* a, VARIANT* out) {
+             std::wstring what;
+             if (!StandInText(a[0], what))
+                 return ExcelFail(L"Find needs a text to look for.", DISP_E_TYPEMISMATCH);
+             int32_t row = r.m_r2, column = r.m_c2; // after the last cell: the search starts at the first
+             if (!StandInMissing(a[1])) {
+                 const VARIANT& after = StandInArg(a[1]);
+                 auto* cell = after.vt == VT_DISPATCH ? dynamic_cast<ExcelRange*>(after.pdispVal) : nullptr;
+                 if (!cell)
+                     return ExcelFail(L"Find's After must be a cell of the range.", DISP_E_TYPEMISMATCH);
+                 row = cell->m_r1;
+                 column = cell->m_c1;
+             }
+             LONG direction = 1;
+             if (!StandInMissing(a[5]))
+                 StandInLong(a[5], direction);
+             if (direction != 1)
+                 return ExcelFail(L"Only forward searches are supported.", E_NOTIMPL);
+             return r.FindFrom(row, column, what, StandInBool(a[6], false), out);
+         },
+         nullptr},
+        {L"Insert", excelid::kRangeInsert, MemberKind::Method, {VT_VARIANT, VT_VARIANT},
+         [](R& r, VARIANT* a, VARIANT*) {
+             if (HRESULT hr = r.Check(); FAILED(hr))
+                 return hr;
+             LONG shift = kExcelShiftDown;
+             if (!StandInMissing(a[0]) && !StandInLong(a[0], shift))
+                 return ExcelFail(L"Insert's Shift is a direction.", DISP_E_TYPEMISMATCH);
+             if (shift != kExcelShiftDown && shift != kExcelShiftRight)
+                 return ExcelFail(L"Insert shifts down or to the right.", E_INVALIDARG);
+             try {
+                 r.Sheet().Insert(r.m_r1, r.m_c1, r.m_r2, r.m_c2, shift == kExcelShiftDown);
+             } catch (const PackageError& e) {
+                 return ExcelFail(e.Message());
+             }
+             return S_OK;
+         },
+         nullptr},
+        {L"End", excelid::kRangeEnd, MemberKind::Method, {VT_I4},
+         [](R& r, VARIANT* a, VARIANT* out) {
+             if (a[0].lVal != excelid::kDirectionDown)
+                 return ExcelFail(L"Only End(xlDown) is supported.", E_NOTIMPL);
+             const int32_t row = r.Sheet().EndDown(r.m_r1, r.m_c1);
+             StandInReturn(out, new ExcelRange(r.m_book, r.m_sheet, row, r.m_c1, row, r.m_c1));
+             return S_OK;
+         },
+         nullptr},
+        {L"FindNext", excelid::kRangeFindNext, MemberKind::Method, {VT_VARIANT},
+         [](R& r, VARIANT* a, VARIANT* out) {
+             const VARIANT& after = StandInArg(a[0]);
+             auto* cell = after.vt == VT_DISPATCH ? dynamic_cast<ExcelRange*>(after.pdispVal) : nullptr;
+             if (!cell)
+                 return ExcelFail(L"FindNext needs the cell to continue after.", DISP_E_TYPEMISMATCH);
+             if (cell->m_lastPattern.empty() && r.m_lastPattern.empty())
+                 return ExcelFail(L"FindNext follows a Find.");
+             return r.FindFrom(cell->m_r1, cell->m_c1, r.m_lastPattern, r.m_lastMatchCase, out);
+         },
+         nullptr},
+    });
+    return table;
+}
+
+// ---- worksheet, sheets, workbook, workbooks, application -----------------------------------
+
+class ExcelWorksheet final : public DispatchObject<ExcelWorksheet> {
+public:
+    ExcelWorksheet(std::shared_ptr<ExcelBook> book, size_t sheet) : m_book(std::move(book)), m_sheet(sheet) {}
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<ExcelWorksheet>& Table()
+    {
+        using W = ExcelWorksheet;
+        static const DispatchTable<W> table({
+            {L"Range", excelid::kRange, MemberKind::Method, {VT_VARIANT, VT_VARIANT},
+             [](W& w, VARIANT* a, VARIANT* out) {
+                 std::wstring first, second;
+                 if (!StandInText(a[0], first))
+                     return ExcelFail(L"Range needs a cell address.", DISP_E_TYPEMISMATCH);
+                 if (!StandInMissing(a[1]) && !StandInText(a[1], second))
+                     return ExcelFail(L"Range's second corner must be a cell address.", DISP_E_TYPEMISMATCH);
+                 const size_t colon = first.find(L':');
+                 if (colon != std::wstring::npos && second.empty()) {
+                     second = first.substr(colon + 1);
+                     first.resize(colon);
+                 }
+                 int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+                 if (!ParseCellReference(first, r1, c1))
+                     return ExcelFail(L"\"" + first + L"\" is no cell address.");
+                 r2 = r1;
+                 c2 = c1;
+                 if (!second.empty() && !ParseCellReference(second, r2, c2))
+                     return ExcelFail(L"\"" + second + L"\" is no cell address.");
+                 StandInReturn(out, new ExcelRange(w.m_book, w.m_sheet, std::min(r1, r2), std::min(c1, c2),
+                                                 std::max(r1, r2), std::max(c1, c2)));
+                 return S_OK;
+             },
+             nullptr},
+            {L"Cells", excelid::kCells, MemberKind::Property, {VT_DISPATCH},
+             [](W& w, VARIANT*, VARIANT* out) {
+                 StandInReturn(out, new ExcelRange(w.m_book, w.m_sheet, 1, 1, kExcelMaxRows, kExcelMaxColumns));
+                 return S_OK;
+             },
+             nullptr},
+            {L"UsedRange", excelid::kSheetUsedRange, MemberKind::Property, {VT_DISPATCH},
+             [](W& w, VARIANT*, VARIANT* out) {
+                 int32_t r1 = 1, c1 = 1, r2 = 1, c2 = 1;
+                 w.m_book->book->Sheets()[w.m_sheet].UsedRange(r1, c1, r2, c2);
+                 StandInReturn(out, new ExcelRange(w.m_book, w.m_sheet, r1, c1, r2, c2));
+                 return S_OK;
+             },
+             nullptr},
+            {L"Activate", excelid::kSheetActivate, MemberKind::Method, {}, [](W&, VARIANT*, VARIANT*) { return S_OK; },
+             nullptr},
+        });
+        return table;
+    }
+
+private:
+    std::shared_ptr<ExcelBook> m_book;
+    size_t m_sheet;
+};
+
+class ExcelSheets final : public DispatchObject<ExcelSheets> {
+public:
+    explicit ExcelSheets(std::shared_ptr<ExcelBook> book) : m_book(std::move(book)) {}
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<ExcelSheets>& Table()
+    {
+        using S = ExcelSheets;
+        static const DispatchTable<S> table({
+            {L"Count", excelid::kCount, MemberKind::Property, {VT_I4},
+             [](S& s, VARIANT*, VARIANT* out) {
+                 out->vt = VT_I4;
+                 out->lVal = LONG(s.m_book->book->Sheets().size());
+                 return S_OK;
+             },
+             nullptr},
+            {L"Item", excelid::kItem, MemberKind::Method, {VT_VARIANT},
+             [](S& s, VARIANT* a, VARIANT* out) {
+                 std::vector<ExcelSheet>& sheets = s.m_book->book->Sheets();
+                 LONG index = 0;
+                 std::wstring name;
+                 if (StandInArg(a[0]).vt == VT_BSTR && StandInText(a[0], name)) {
+                     for (size_t i = 0; i < sheets.size(); ++i)
+                         if (sheets[i].name == name)
+                             index = LONG(i + 1);
+                 } else if (!StandInLong(a[0], index)) {
+                     return ExcelFail(L"A sheet is named by its number or its name.", DISP_E_TYPEMISMATCH);
+                 }
+                 if (index < 1 || size_t(index) > sheets.size())
+                     return ExcelFail(L"The workbook has no such sheet.", DISP_E_BADINDEX);
+                 StandInReturn(out, new ExcelWorksheet(s.m_book, size_t(index - 1)));
+                 return S_OK;
+             },
+             nullptr},
+        });
+        return table;
+    }
+
+private:
+    std::shared_ptr<ExcelBook> m_book;
+};
+
+class ExcelWorkbookObject final : public DispatchObject<ExcelWorkbookObject> {
+public:
+    explicit ExcelWorkbookObject(std::shared_ptr<ExcelBook> book) : m_book(std::move(book)) {}
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<ExcelWorkbookObject>& Table()
+    {
+        using B = ExcelWorkbookObject;
+        static const DispatchTable<B> table({
+            {L"SaveAs", excelid::kWorkbookSaveAs, MemberKind::Method, std::vector<VARTYPE>(11, VT_VARIANT),
+             [](B& b, VARIANT* a, VARIANT*) {
+                 if (!b.m_book->open)
+                     return ExcelFail(L"The workbook is closed.");
+                 std::wstring path;
+                 if (StandInMissing(a[0]))
+                     path = b.m_book->book->Path();
+                 else if (!StandInText(a[0], path))
+                     return ExcelFail(L"SaveAs needs a file name.", DISP_E_TYPEMISMATCH);
+                 LONG format = kExcelFormatOpenXml;
+                 if (!StandInMissing(a[1]) && !StandInLong(a[1], format))
+                     return ExcelFail(L"The file format is a number.", DISP_E_TYPEMISMATCH);
+                 return b.Guard([&] { b.m_book->book->SaveAs(path, format); });
+             },
+             nullptr},
+            {L"Save", excelid::kWorkbookSave, MemberKind::Method, {},
+             [](B& b, VARIANT*, VARIANT*) {
+                 if (!b.m_book->open)
+                     return ExcelFail(L"The workbook is closed.");
+                 return b.Guard([&] { b.m_book->book->Save(); });
+             },
+             nullptr},
+            {L"Close", excelid::kWorkbookClose, MemberKind::Method, {VT_VARIANT, VT_VARIANT, VT_VARIANT},
+             [](B& b, VARIANT* a, VARIANT*) {
+                 if (!b.m_book->open)
+                     return S_OK;
+                 HRESULT hr = S_OK;
+                 if (StandInBool(a[0], false))
+                     hr = b.Guard([&] { b.m_book->book->Save(); });
+                 if (SUCCEEDED(hr))
+                     b.m_book->open = false;
+                 return hr;
+             },
+             nullptr},
+            {L"Sheets", excelid::kWorkbookSheets, MemberKind::Property, {VT_DISPATCH},
+             [](B& b, VARIANT*, VARIANT* out) {
+                 StandInReturn(out, new ExcelSheets(b.m_book));
+                 return S_OK;
+             },
+             nullptr},
+            {L"ActiveSheet", excelid::kWorkbookActiveSheet, MemberKind::Property, {VT_DISPATCH},
+             [](B& b, VARIANT*, VARIANT* out) {
+                 StandInReturn(out, new ExcelWorksheet(b.m_book, size_t(b.m_book->book->ActiveSheet())));
+                 return S_OK;
+             },
+             nullptr},
+        });
+        return table;
+    }
+
+    template <class F>
+    HRESULT Guard(F&& step)
+    {
+        try {
+            step();
+            return S_OK;
+        } catch (const PackageError& e) {
+            return ExcelFail(e.Message());
+        }
+    }
+
+private:
+    std::shared_ptr<ExcelBook> m_book;
+};
+
+class ExcelWorkbooks final : public DispatchObject<ExcelWorkbooks> {
+public:
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<ExcelWorkbooks>& Table()
+    {
+        using K = ExcelWorkbooks;
+        static const DispatchTable<K> table({
+            {L"Add", excelid::kWorkbooksAdd, MemberKind::Method, {VT_VARIANT},
+             [](K&, VARIANT* a, VARIANT* out) {
+                 std::wstring path;
+                 if (!StandInMissing(a[0]) && !StandInText(a[0], path))
+                     return ExcelFail(L"Add takes the template's file name.", DISP_E_TYPEMISMATCH);
+                 return Made(out, [&] { return path.empty() ? ExcelWorkbook::Blank() : ExcelWorkbook::FromTemplate(path); });
+             },
+             nullptr},
+            {L"Open", excelid::kWorkbooksOpen, MemberKind::Method, std::vector<VARTYPE>(13, VT_VARIANT),
+             [](K&, VARIANT* a, VARIANT* out) {
+                 std::wstring path;
+                 if (!StandInText(a[0], path) || path.empty())
+                     return ExcelFail(L"Open needs a file name.", DISP_E_TYPEMISMATCH);
+                 const bool readOnly = StandInBool(a[2], false);
+                 return Made(out, [&] { return ExcelWorkbook::Open(path, readOnly); });
+             },
+             nullptr},
+        });
+        return table;
+    }
+
+private:
+    template <class F>
+    static HRESULT Made(VARIANT* out, F&& make)
+    {
+        return StandInMakeDocument<ExcelWorkbookObject>(out, kExcelStandInSource, &ExcelBook::book,
+                                                        std::forward<F>(make));
+    }
+};
+
+class ExcelApplication final : public DispatchObject<ExcelApplication> {
+public:
+    const GUID& DispatchInterfaceId() const { return IID_IDispatch; }
+    static const DispatchTable<ExcelApplication>& Table()
+    {
+        using A = ExcelApplication;
+        static const DispatchTable<A> table({
+            StandInFlagMember<A>(L"Visible", excelid::kAppVisible, &A::m_visible),
+            {L"Workbooks", excelid::kAppWorkbooks, MemberKind::Property, {VT_DISPATCH},
+             [](A&, VARIANT*, VARIANT* out) {
+                 StandInReturn(out, new ExcelWorkbooks);
+                 return S_OK;
+             },
+             nullptr},
+            {L"Run", excelid::kAppRun, MemberKind::Method, std::vector<VARTYPE>(31, VT_VARIANT),
+             [](A&, VARIANT*, VARIANT*) { return ExcelFail(L"Macros are not run: this program never executes them."); },
+             nullptr},
+        });
+        return table;
+    }
+
+public:
+    bool m_visible = false;
+};
+
+} // namespace
+
+IDispatch* CreateExcelApplication()
+{
+    return new ExcelApplication;
+}
+
+} // namespace reports::office

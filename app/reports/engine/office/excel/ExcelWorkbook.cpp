@@ -1,0 +1,697 @@
+#include "reports/engine/office/excel/ExcelWorkbook.h"
+
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/win/CodePage.h"
+
+namespace reports::office {
+
+namespace {
+
+constexpr const char* kWorkbookMainType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+
+std::string WorkbookLocal(const std::string& name)
+{
+    const size_t colon = name.find(':');
+    return colon == std::string::npos ? name : name.substr(colon + 1);
+}
+
+std::string WorkbookPrefix(const std::string& name)
+{
+    const size_t colon = name.find(':');
+    return colon == std::string::npos ? std::string() : name.substr(0, colon + 1);
+}
+
+XmlNode* WorkbookChild(XmlNode& node, const char* local)
+{
+    for (XmlNode& c : node.children)
+        if (c.kind == XmlNode::Kind::Element && WorkbookLocal(c.name) == local)
+            return &c;
+    return nullptr;
+}
+
+const XmlNode* WorkbookChild(const XmlNode& node, const char* local)
+{
+    return WorkbookChild(const_cast<XmlNode&>(node), local);
+}
+
+std::wstring WorkbookWide(const std::string& s)
+{
+    return hvn::win::Utf8ToWide(s);
+}
+
+struct WorkbookRelationship {
+    std::string type, target;
+};
+
+std::map<std::string, WorkbookRelationship> WorkbookRelationships(const OoxmlPackage& package, const std::string& source)
+{
+    std::map<std::string, WorkbookRelationship> out;
+    const std::string relsName = RelationshipPartOf(source);
+    if (!package.Has(relsName))
+        return out;
+    const XmlNode rels = ParseXml(package.Part(relsName), relsName);
+    for (const XmlNode& c : rels.children) {
+        if (c.kind != XmlNode::Kind::Element || WorkbookLocal(c.name) != "Relationship")
+            continue;
+        const std::string *id = c.Attribute("Id"), *type = c.Attribute("Type"), *target = c.Attribute("Target"),
+                          *mode = c.Attribute("TargetMode");
+        if (id && type && target && !(mode && *mode == "External"))
+            out[*id] = {*type, source.empty() ? ResolvePartName("", *target) : ResolvePartName(source, *target)};
+    }
+    return out;
+}
+
+bool WorkbookEndsWith(const std::string& s, const char* tail)
+{
+    const size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// The package's main part from the root relationships.
+std::string WorkbookMainPart(const OoxmlPackage& package)
+{
+    for (const auto& [id, r] : WorkbookRelationships(package, ""))
+        if (WorkbookEndsWith(r.type, "/officeDocument"))
+            return r.target;
+    throw PackageError(L"The package names no main part; it is no workbook.");
+}
+
+void WorkbookReadCell(const XmlNode& c, const std::vector<std::wstring>& shared, ExcelCell& cell)
+{
+    const std::string* t = c.Attribute("t");
+    const std::string type = t ? *t : "n";
+    const XmlNode* v = WorkbookChild(c, "v");
+    const XmlNode* f = WorkbookChild(c, "f");
+    const std::string value = v ? v->InnerText() : std::string();
+    if (f && !f->InnerText().empty())
+        cell.formula = L"=" + WorkbookWide(f->InnerText());
+    if (type == "s") {
+        size_t index = 0;
+        const auto r = std::from_chars(value.data(), value.data() + value.size(), index);
+        if (r.ec != std::errc() || index >= shared.size())
+            throw PackageError(L"A cell names a shared text that the workbook does not hold.");
+        cell.kind = ExcelCell::Kind::Text;
+        cell.text = shared[index];
+    } else if (type == "inlineStr") {
+        const XmlNode* is = WorkbookChild(c, "is");
+        cell.kind = ExcelCell::Kind::Text;
+        cell.text = is ? WorkbookWide(is->InnerText()) : std::wstring();
+    } else if (type == "str") {
+        cell.kind = ExcelCell::Kind::Text;
+        cell.text = WorkbookWide(value);
+    } else if (type == "b") {
+        cell.kind = ExcelCell::Kind::Bool;
+        cell.number = value == "1" ? 1 : 0;
+    } else if (type == "e") {
+        cell.kind = ExcelCell::Kind::Error;
+        cell.text = WorkbookWide(value);
+    } else if (!value.empty()) {
+        double number = 0;
+        const auto r = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (r.ec != std::errc())
+            throw PackageError(L"A cell holds the number \"" + WorkbookWide(value) + L"\", which does not read.");
+        cell.kind = ExcelCell::Kind::Number;
+        cell.number = number;
+    }
+}
+
+XmlNode WorkbookWriteCell(const std::string& prefix, int32_t row, int32_t column, const ExcelCell& cell)
+{
+    XmlNode c = XmlNode::Element(prefix + "c");
+    c.SetAttribute("r", hvn::win::WideToUtf8(CellReference(row, column, false)));
+    if (const std::string* s = cell.node.Attribute("s"))
+        c.SetAttribute("s", *s);
+    auto add = [&](const char* name, const std::string& text) {
+        XmlNode n = XmlNode::Element(prefix + name);
+        n.children.push_back(XmlNode::TextNode(text));
+        c.children.push_back(std::move(n));
+    };
+    if (!cell.formula.empty()) {
+        // No cached value: readers compute the formula when they load the workbook.
+        add("f", hvn::win::WideToUtf8(cell.formula.substr(1)));
+        return c;
+    }
+    switch (cell.kind) {
+    case ExcelCell::Kind::Empty:
+        break;
+    case ExcelCell::Kind::Number:
+        add("v", hvn::win::WideToUtf8(NumberText(cell.number)));
+        break;
+    case ExcelCell::Kind::Bool:
+        c.SetAttribute("t", "b");
+        add("v", cell.number != 0 ? "1" : "0");
+        break;
+    case ExcelCell::Kind::Error:
+        c.SetAttribute("t", "e");
+        add("v", hvn::win::WideToUtf8(cell.text));
+        break;
+    case ExcelCell::Kind::Text: {
+        c.SetAttribute("t", "inlineStr");
+        XmlNode is = XmlNode::Element(prefix + "is");
+        XmlNode t = XmlNode::Element(prefix + "t");
+        t.SetAttribute("xml:space", "preserve");
+        t.children.push_back(XmlNode::TextNode(hvn::win::WideToUtf8(cell.text)));
+        is.children.push_back(std::move(t));
+        c.children.push_back(std::move(is));
+        break;
+    }
+    }
+    return c;
+}
+
+std::wstring WorkbookTsvField(const std::wstring& text)
+{
+    if (text.find_first_of(L"\t\n\r\"") == std::wstring::npos)
+        return text;
+    std::wstring out = L"\"";
+    for (wchar_t ch : text)
+        out += ch == L'"' ? std::wstring(L"\"\"") : std::wstring(1, ch);
+    return out + L"\"";
+}
+
+} // namespace
+
+const ExcelCell* ExcelSheet::Find(int32_t row, int32_t column) const
+{
+    const auto it = cells.find({row, column});
+    return it == cells.end() ? nullptr : &it->second;
+}
+
+std::wstring ExcelSheet::DisplayText(int32_t row, int32_t column) const
+{
+    const ExcelCell* c = Find(row, column);
+    if (!c)
+        return {};
+    switch (c->kind) {
+    case ExcelCell::Kind::Number:
+        return NumberText(c->number);
+    case ExcelCell::Kind::Bool:
+        return c->number != 0 ? L"TRUE" : L"FALSE";
+    case ExcelCell::Kind::Text:
+    case ExcelCell::Kind::Error:
+        return c->text;
+    case ExcelCell::Kind::Empty:
+        break;
+    }
+    return c->formula;
+}
+
+bool ExcelSheet::UsedRange(int32_t& firstRow, int32_t& firstColumn, int32_t& lastRow, int32_t& lastColumn) const
+{
+    bool any = false;
+    for (const auto& [at, cell] : cells) {
+        if (cell.kind == ExcelCell::Kind::Empty && cell.formula.empty())
+            continue;
+        if (!any) {
+            firstRow = lastRow = at.first;
+            firstColumn = lastColumn = at.second;
+            any = true;
+            continue;
+        }
+        firstRow = std::min(firstRow, at.first);
+        lastRow = std::max(lastRow, at.first);
+        firstColumn = std::min(firstColumn, at.second);
+        lastColumn = std::max(lastColumn, at.second);
+    }
+    return any;
+}
+
+void ExcelSheet::SetValue(int32_t row, int32_t column, ExcelCell value)
+{
+    ExcelCell& cell = cells[{row, column}];
+    if (value.formula.empty())
+        formulaCells.erase({row, column});
+    else
+        formulaCells.insert({row, column});
+    value.node = std::move(cell.node);
+    value.changed = true;
+    cell = std::move(value);
+    changed = true;
+}
+
+namespace {
+
+bool WorkbookInStrip(int32_t row, int32_t column, bool down, int32_t first, int32_t lo, int32_t hi)
+{
+    return down ? (row >= first && column >= lo && column <= hi) : (column >= first && row >= lo && row <= hi);
+}
+
+bool WorkbookRefChar(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'_' ||
+           c == L'.' || c == L'$' || c == L'!' || c == L'\'';
+}
+
+} // namespace
+
+std::wstring ShiftFormulaReferences(const std::wstring& formula, bool down, int32_t first, int32_t lo, int32_t hi,
+                                    int32_t by)
+{
+    std::wstring out;
+    size_t i = 0;
+    while (i < formula.size()) {
+        const wchar_t c = formula[i];
+        if (c == L'"') {
+            const size_t end = formula.find(L'"', i + 1);
+            const size_t stop = end == std::wstring::npos ? formula.size() : end + 1;
+            out.append(formula, i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (!WorkbookRefChar(c)) {
+            out += c;
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < formula.size() && WorkbookRefChar(formula[j]))
+            ++j;
+        const std::wstring token = formula.substr(i, j - i);
+        int32_t row = 0, column = 0;
+        const bool call = j < formula.size() && formula[j] == L'(';
+        if (!call && token.find(L'!') == std::wstring::npos && ParseCellReference(token, row, column) &&
+            WorkbookInStrip(row, column, down, first, lo, hi)) {
+            const bool absColumn = token[0] == L'$';
+            const size_t digits = token.find_first_of(L"0123456789");
+            const bool absRow = digits > 0 && token[digits - 1] == L'$';
+            if (down)
+                row += by;
+            else
+                column += by;
+            std::wstring moved = CellReference(row, column, false);
+            const size_t split = moved.find_first_of(L"0123456789");
+            out += (absColumn ? L"$" : L"") + moved.substr(0, split) + (absRow ? L"$" : L"") + moved.substr(split);
+        } else {
+            out += token;
+        }
+        i = j;
+    }
+    return out;
+}
+
+void ExcelSheet::Insert(int32_t r1, int32_t c1, int32_t r2, int32_t c2, bool down)
+{
+    const int32_t by = down ? r2 - r1 + 1 : c2 - c1 + 1;
+    const int32_t first = down ? r1 : c1;
+    const int32_t lo = down ? c1 : r1, hi = down ? c2 : r2;
+    const int32_t limit = down ? kExcelMaxRows : kExcelMaxColumns;
+    // The cells that can lie in the strip: from row r1 on (down), or rows lo..hi (right).
+    const auto regionBegin = cells.lower_bound(down ? std::make_pair(r1, 0) : std::make_pair(lo, c1));
+    const auto regionEnd = down ? cells.end() : cells.upper_bound(std::make_pair(hi, kExcelMaxColumns));
+    for (auto it = regionBegin; it != regionEnd; ++it)
+        if (WorkbookInStrip(it->first.first, it->first.second, down, first, lo, hi) &&
+            (down ? it->first.first : it->first.second) + by > limit)
+            throw PackageError(L"The insertion would push cells off the end of the sheet.");
+    // Merged areas: inside the strip they move; one that the strip's edge cuts is refused.
+    XmlNode* merges = WorkbookChild(root, "mergeCells");
+    if (merges)
+        for (XmlNode& m : merges->children) {
+            const std::string* ref = m.kind == XmlNode::Kind::Element ? m.Attribute("ref") : nullptr;
+            if (!ref)
+                continue;
+            const std::wstring text = WorkbookWide(*ref);
+            const size_t colon = text.find(L':');
+            int32_t a = 0, b = 0, c = 0, d = 0;
+            if (colon == std::wstring::npos || !ParseCellReference(text.substr(0, colon), a, b) ||
+                !ParseCellReference(text.substr(colon + 1), c, d))
+                continue;
+            const bool startIn = WorkbookInStrip(a, b, down, first, lo, hi);
+            const bool endIn = WorkbookInStrip(c, d, down, first, lo, hi);
+            const bool across = down ? (b < lo || d > hi) : (a < lo || c > hi);
+            if (!startIn && !endIn && !(down ? (a < first && c >= first) : (b < first && d >= first)))
+                continue;
+            if (startIn != endIn || across)
+                throw PackageError(L"The insertion would cut a merged area.");
+            if (down) {
+                a += by;
+                c += by;
+            } else {
+                b += by;
+                d += by;
+            }
+            m.SetAttribute("ref", hvn::win::WideToUtf8(CellReference(a, b, false) + L":" + CellReference(c, d, false)));
+        }
+    std::vector<std::pair<std::pair<int32_t, int32_t>, ExcelCell>> moved;
+    for (auto it = cells.lower_bound(down ? std::make_pair(r1, 0) : std::make_pair(lo, c1));
+         it != cells.end() && (down || it->first.first <= hi);) {
+        if (WorkbookInStrip(it->first.first, it->first.second, down, first, lo, hi)) {
+            moved.emplace_back(it->first, std::move(it->second));
+            if (!moved.back().second.formula.empty())
+                formulaCells.erase(it->first);
+            it = cells.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& [at, cell] : moved) {
+        const int32_t row = down ? at.first + by : at.first;
+        const int32_t column = down ? at.second : at.second + by;
+        cell.node.SetAttribute("r", hvn::win::WideToUtf8(CellReference(row, column, false)));
+        if (!cell.formula.empty())
+            formulaCells.insert({row, column});
+        cells.emplace(std::make_pair(row, column), std::move(cell));
+    }
+    // Only the formulas of the sheet can refer into the strip.
+    for (const auto& at : formulaCells) {
+        ExcelCell& cell = cells.at(at);
+        const std::wstring shifted = ShiftFormulaReferences(cell.formula, down, first, lo, hi, by);
+        if (shifted != cell.formula) {
+            cell.formula = shifted;
+            cell.changed = true;
+        }
+    }
+    changed = true;
+}
+
+int32_t ExcelSheet::EndDown(int32_t row, int32_t column) const
+{
+    auto filled = [&](int32_t r) {
+        const ExcelCell* c = Find(r, column);
+        return c && (c->kind != ExcelCell::Kind::Empty || !c->formula.empty());
+    };
+    if (row >= kExcelMaxRows)
+        return kExcelMaxRows;
+    if (filled(row) && filled(row + 1)) {
+        int32_t r = row + 1;
+        while (r < kExcelMaxRows && filled(r + 1))
+            ++r;
+        return r;
+    }
+    // The next filled cell below, or the last row.
+    for (auto it = cells.upper_bound({row, column}); it != cells.end(); ++it)
+        if (it->first.second == column && it->first.first > row && filled(it->first.first))
+            return it->first.first;
+    return kExcelMaxRows;
+}
+
+bool ParseCellReference(const std::wstring& text, int32_t& row, int32_t& column)
+{
+    size_t i = 0;
+    if (i < text.size() && text[i] == L'$')
+        ++i;
+    int64_t c = 0;
+    size_t letters = 0;
+    for (; i < text.size(); ++i, ++letters) {
+        wchar_t ch = text[i];
+        if (ch >= L'a' && ch <= L'z')
+            ch = wchar_t(ch - L'a' + L'A');
+        if (ch < L'A' || ch > L'Z')
+            break;
+        c = c * 26 + (ch - L'A' + 1);
+        if (c > kExcelMaxColumns)
+            return false;
+    }
+    if (letters == 0)
+        return false;
+    if (i < text.size() && text[i] == L'$')
+        ++i;
+    int64_t r = 0;
+    size_t digits = 0;
+    for (; i < text.size(); ++i, ++digits) {
+        if (text[i] < L'0' || text[i] > L'9')
+            return false;
+        r = r * 10 + (text[i] - L'0');
+        if (r > kExcelMaxRows)
+            return false;
+    }
+    if (digits == 0 || r < 1)
+        return false;
+    row = int32_t(r);
+    column = int32_t(c);
+    return true;
+}
+
+std::wstring CellReference(int32_t row, int32_t column, bool absolute)
+{
+    std::wstring letters;
+    for (int32_t c = column; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), wchar_t(L'A' + (c - 1) % 26));
+    const std::wstring mark = absolute ? L"$" : L"";
+    return mark + letters + mark + std::to_wstring(row);
+}
+
+std::wstring NumberText(double value)
+{
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return WorkbookWide(std::string(buffer, r.ptr));
+}
+
+std::unique_ptr<ExcelWorkbook> ExcelWorkbook::FromTemplate(const std::wstring& path)
+{
+    auto book = std::make_unique<ExcelWorkbook>();
+    book->m_package = OoxmlPackage::Read(path);
+    book->Load();
+    return book;
+}
+
+std::unique_ptr<ExcelWorkbook> ExcelWorkbook::Open(const std::wstring& path, bool readOnly)
+{
+    std::unique_ptr<ExcelWorkbook> book = FromTemplate(path);
+    book->m_path = path;
+    book->m_readOnly = readOnly;
+    return book;
+}
+
+std::unique_ptr<ExcelWorkbook> ExcelWorkbook::Blank()
+{
+    auto book = std::make_unique<ExcelWorkbook>();
+    OoxmlPackage& p = book->m_package;
+    p.SetPart("[Content_Types].xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+              "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+              "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" +
+                  std::string(kWorkbookMainType) +
+                  "\"/>"
+                  "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+                  "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                  "</Types>");
+    p.SetPart("_rels/.rels",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId1\" "
+              "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+              "Target=\"xl/workbook.xml\"/></Relationships>");
+    p.SetPart("xl/workbook.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+              "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+              "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    p.SetPart("xl/_rels/workbook.xml.rels",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId1\" "
+              "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+              "Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    p.SetPart("xl/worksheets/sheet1.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+              "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+              "<sheetData/></worksheet>");
+    book->Load();
+    return book;
+}
+
+void ExcelWorkbook::Load()
+{
+    const std::string main = WorkbookMainPart(m_package);
+    const XmlNode workbook = ParseXml(m_package.Part(main), main);
+    const std::map<std::string, WorkbookRelationship> rels = WorkbookRelationships(m_package, main);
+    for (const auto& [id, r] : rels)
+        if (WorkbookEndsWith(r.type, "/sharedStrings") && m_package.Has(r.target)) {
+            const XmlNode sst = ParseXml(m_package.Part(r.target), r.target);
+            for (const XmlNode& si : sst.children)
+                if (si.kind == XmlNode::Kind::Element && WorkbookLocal(si.name) == "si") {
+                    // Phonetic runs are not part of the text.
+                    std::string text;
+                    for (const XmlNode& part : si.children)
+                        if (part.kind == XmlNode::Kind::Element &&
+                            (WorkbookLocal(part.name) == "t" || WorkbookLocal(part.name) == "r"))
+                            text += part.InnerText();
+                    m_sharedStrings.push_back(WorkbookWide(text));
+                }
+        }
+    if (const XmlNode* views = WorkbookChild(workbook, "bookViews"))
+        if (const XmlNode* view = WorkbookChild(*views, "workbookView"))
+            if (const std::string* tab = view->Attribute("activeTab"))
+                std::from_chars(tab->data(), tab->data() + tab->size(), m_active);
+    const XmlNode* sheets = WorkbookChild(workbook, "sheets");
+    if (!sheets)
+        throw PackageError(L"The workbook lists no sheets.");
+    for (const XmlNode& s : sheets->children) {
+        if (s.kind != XmlNode::Kind::Element || WorkbookLocal(s.name) != "sheet")
+            continue;
+        const std::string* name = s.Attribute("name");
+        const std::string* id = s.Attribute("r:id");
+        if (!id)
+            for (const auto& a : s.attributes)
+                if (WorkbookLocal(a.first) == "id" && a.first != "id")
+                    id = &a.second;
+        const auto rel = id ? rels.find(*id) : rels.end();
+        if (!name || rel == rels.end() || !m_package.Has(rel->second.target))
+            throw PackageError(L"A sheet of the workbook names no part the package holds.");
+        ExcelSheet sheet;
+        sheet.name = WorkbookWide(*name);
+        sheet.part = rel->second.target;
+        if (!WorkbookEndsWith(rel->second.type, "/worksheet")) {
+            m_sheets.push_back(std::move(sheet)); // a chart sheet or the like: no cells
+            continue;
+        }
+        sheet.root = ParseXml(m_package.Part(sheet.part), sheet.part);
+        if (XmlNode* data = WorkbookChild(sheet.root, "sheetData")) {
+            int32_t lastRow = 0;
+            for (XmlNode& row : data->children) {
+                if (row.kind != XmlNode::Kind::Element || WorkbookLocal(row.name) != "row")
+                    continue;
+                int32_t r = lastRow + 1;
+                if (const std::string* ra = row.Attribute("r"))
+                    if (std::from_chars(ra->data(), ra->data() + ra->size(), r).ec != std::errc())
+                        r = 0;
+                if (r < 1 || r > kExcelMaxRows || r <= lastRow)
+                    throw PackageError(L"A sheet holds rows out of order or beyond the sheet's rows.");
+                lastRow = r;
+                int32_t lastColumn = 0;
+                for (XmlNode& c : row.children) {
+                    if (c.kind != XmlNode::Kind::Element || WorkbookLocal(c.name) != "c")
+                        continue;
+                    int32_t cr = r, cc = lastColumn + 1;
+                    if (const std::string* ref = c.Attribute("r"))
+                        if (!ParseCellReference(WorkbookWide(*ref), cr, cc) || cr != r)
+                            throw PackageError(L"A cell of a sheet has a reference that does not read.");
+                    if (cc <= lastColumn || cc > kExcelMaxColumns)
+                        throw PackageError(L"A sheet holds cells out of order.");
+                    lastColumn = cc;
+                    ExcelCell cell;
+                    WorkbookReadCell(c, m_sharedStrings, cell);
+                    cell.node = std::move(c);
+                    if (!cell.formula.empty())
+                        sheet.formulaCells.insert({r, cc});
+                    sheet.cells.emplace(std::make_pair(r, cc), std::move(cell));
+                }
+                row.children.clear();
+                sheet.rows.emplace(r, std::move(row));
+            }
+            data->children.clear();
+        }
+        m_sheets.push_back(std::move(sheet));
+    }
+    if (m_sheets.empty())
+        throw PackageError(L"The workbook has no sheet.");
+    if (m_active < 0 || size_t(m_active) >= m_sheets.size())
+        m_active = 0;
+}
+
+void ExcelWorkbook::Save()
+{
+    if (m_path.empty())
+        throw PackageError(L"The workbook has no file name yet; save it under a name first.");
+    if (m_readOnly)
+        throw PackageError(L"The workbook " + m_path + L" was opened read-only.");
+    WritePackage(m_path);
+}
+
+void ExcelWorkbook::SaveAs(const std::wstring& path, int32_t format)
+{
+    if (path.empty())
+        throw PackageError(L"The workbook cannot be saved without a file name.");
+    if (format == kExcelFormatText) {
+        const ExcelSheet& sheet = m_sheets[size_t(m_active)];
+        std::wstring text;
+        int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+        if (sheet.UsedRange(r1, c1, r2, c2))
+            for (int32_t r = 1; r <= r2; ++r) {
+                for (int32_t c = 1; c <= c2; ++c)
+                    text += (c > 1 ? L"\t" : L"") + WorkbookTsvField(sheet.DisplayText(r, c));
+                text += L"\r\n";
+            }
+        const std::string bytes = hvn::win::WideToUtf8(text);
+        std::ofstream out(std::filesystem::path(hvn::win::WideToUtf8(FileSystemPath(path))), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.close();
+        if (!out)
+            throw PackageError(L"The file " + path + L" cannot be written.");
+        return;
+    }
+    if (format != kExcelFormatNormal && format != kExcelFormatTemplate && format != kExcelFormat9795 &&
+        format != kExcelFormatOpenXml && format != kExcelFormatOpenXmlTemplateMacro)
+        throw PackageError(L"The file format " + std::to_wstring(format) + L" is not one the workbook can be saved in.");
+    WritePackage(path);
+    m_path = path;
+    m_readOnly = false;
+}
+
+void ExcelWorkbook::WritePackage(const std::wstring& path)
+{
+    OoxmlPackage out = m_package;
+    const std::string main = WorkbookMainPart(out);
+    // A template's content type becomes the workbook's; macros never travel with a report.
+    out.SetContentTypeOverride(main, kWorkbookMainType);
+    std::vector<std::string> dropped;
+    for (const auto& [name, bytes] : out.Parts())
+        if (WorkbookEndsWith(name, "calcChain.xml") || WorkbookEndsWith(name, "vbaProject.bin") ||
+            WorkbookEndsWith(name, "vbaData.xml") || WorkbookEndsWith(name, "vbaProject.bin.rels"))
+            dropped.push_back(name);
+    for (const std::string& name : dropped) {
+        out.RemovePart(name);
+        out.RemoveContentTypeOverride(name);
+        out.RemoveRelationshipsTo(main, name);
+    }
+    XmlNode workbook = ParseXml(out.Part(main), main);
+    const std::string prefix = WorkbookPrefix(workbook.name);
+    XmlNode* calc = WorkbookChild(workbook, "calcPr");
+    if (!calc) {
+        // calcPr follows sheets (and the elements after it in the schema order); put it after
+        // definedNames when there, else after sheets.
+        size_t at = workbook.children.size();
+        for (size_t i = 0; i < workbook.children.size(); ++i) {
+            const std::string local = WorkbookLocal(workbook.children[i].name);
+            if (workbook.children[i].kind == XmlNode::Kind::Element && (local == "sheets" || local == "definedNames"))
+                at = i + 1;
+        }
+        workbook.children.insert(workbook.children.begin() + std::ptrdiff_t(at), XmlNode::Element(prefix + "calcPr"));
+        calc = &workbook.children[at];
+    }
+    calc->SetAttribute("fullCalcOnLoad", "1");
+    out.SetPart(main, WriteXml(workbook));
+
+    for (const ExcelSheet& sheet : m_sheets) {
+        if (!sheet.changed)
+            continue;
+        XmlNode root = sheet.root;
+        XmlNode* data = WorkbookChild(root, "sheetData");
+        if (!data)
+            throw PackageError(L"The sheet " + sheet.name + L" has no cell data to write into.");
+        const std::string sp = WorkbookPrefix(data->name);
+        std::map<int32_t, XmlNode> rows = sheet.rows;
+        for (const auto& [at, cell] : sheet.cells) {
+            auto it = rows.find(at.first);
+            if (it == rows.end()) {
+                XmlNode row = XmlNode::Element(sp + "row");
+                row.SetAttribute("r", std::to_string(at.first));
+                it = rows.emplace(at.first, std::move(row)).first;
+            }
+            it->second.RemoveAttribute("spans");
+            it->second.children.push_back(cell.changed ? WorkbookWriteCell(sp, at.first, at.second, cell) : cell.node);
+        }
+        data->children.clear();
+        for (auto& [r, row] : rows)
+            data->children.push_back(std::move(row));
+        if (XmlNode* dimension = WorkbookChild(root, "dimension")) {
+            int32_t r1 = 1, c1 = 1, r2 = 1, c2 = 1;
+            sheet.UsedRange(r1, c1, r2, c2);
+            const std::wstring ref = CellReference(r1, c1, false) +
+                                     (r1 == r2 && c1 == c2 ? std::wstring() : L":" + CellReference(r2, c2, false));
+            dimension->SetAttribute("ref", hvn::win::WideToUtf8(ref));
+        }
+        out.SetPart(sheet.part, WriteXml(root));
+    }
+    out.Write(path);
+}
+
+} // namespace reports::office
