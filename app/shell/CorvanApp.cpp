@@ -19,7 +19,7 @@
 #include "document/RepairServices.h"
 #include "document/StatusMessages.h"
 #include "support/SupportServices.h"
-#include "support/editing/SupportEditing.h"
+#include "shell/services/SupportEditingSetup.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "model/operations/ApplicationFiles.h"
 #include "model/operations/manager/OperationManager.h"
@@ -375,7 +375,7 @@ CCorvanApp::~CCorvanApp()
     m_commandFile.reset();
     Corvan::RemoveApplicationHooks();
     StopFixSubsystem();
-    RemoveSupportEditing();
+    InstallSupportEditingServices(false);
     RemoveSupportServices();
     RemoveQuestionDialogs();
     if (GetMResStringWrapper() == GetProgramTextWrapper())
@@ -777,7 +777,7 @@ BOOL CCorvanApp::InitInstance()
     Corvan::InstallFrameServices(true);
     StartFixSubsystem();
     InstallSupportServices();
-    InstallSupportEditing();
+    InstallSupportEditingServices(true);
     // Fixture centring, rotate-to-bottom-plane and placing after import move parts as units.
     CorvanCore::InstallCompositeTranslation();
     RegisterModificationTools();
@@ -1085,7 +1085,7 @@ int CCorvanApp::ExitInstance()
     Corvan::InstallFrameServices(false);
     Corvan::RemoveApplicationHooks();
     StopFixSubsystem();
-    RemoveSupportEditing();
+    InstallSupportEditingServices(false);
     RemoveSupportServices();
     RemoveQuestionDialogs();
     if (m_model)

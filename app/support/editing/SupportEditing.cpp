@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "document/commands/PlatformCommands.h"
 #include "document/project/ModuleItemsSax.h"
 #include "model/operations/undo/OperationKinds.h"
+#include "support/SupportServices.h"
 #include "support/editing/view/SupportDrawing.h"
 #include "support/editing/view/SupportRenderCache.h"
 #include "support/items/ViewParameters.h"
@@ -42,6 +44,11 @@ void InstallSupportEditing()
         return new SAXIDataItem<SupportGeneration::CorvanSAXVolumeSupportBasePlate>(set);
     };
     CorvanCore::GetKindScopeServices().refreshSupportRenderer = SupportGeneration::DropSupportRenderer;
+    SupportGeneration::GetSupportChangeHooks().supportsChanged = SupportGeneration::DropSupportRenderer;
+    // A platform losing its machine: every part's supports, asked once, without undo.
+    ConfirmDeleteSupportsQuestion() = [](CorvanCore::DataSet* platform) {
+        return SupportGeneration::ConfirmDeleteSupports(platform, false, false);
+    };
     // Once however often the program starts.
     std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().layers;
     for (const FrameLayer& layer : layers)
@@ -56,6 +63,8 @@ void RemoveSupportEditing()
     slots.supportViewParameters = nullptr;
     slots.volumeSupportBasePlate = ModuleItemSlots::Kind();
     CorvanCore::GetKindScopeServices().refreshSupportRenderer = nullptr;
+    SupportGeneration::GetSupportChangeHooks().supportsChanged = nullptr;
+    ConfirmDeleteSupportsQuestion() = nullptr;
     std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().layers;
     std::erase_if(layers, IsSupportPassLayer);
     SupportGeneration::DropAllSupportRenderers();

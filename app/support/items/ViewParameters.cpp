@@ -1,9 +1,8 @@
 #include "support/items/ViewParameters.h"
 
-#include "model/scene/core/Application.h"
 #include "model/scene/core/PropertyCollection.h"
 #include "model/scene/database/DataSet.h"
-#include "model/scene/database/Database.h"
+#include "support/SupportServices.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 
@@ -15,11 +14,7 @@ using ViewParametersProperty = CorvanCore::PropertyNoClone<ViewParameters>;
 
 CorvanCore::DataSet* ViewParametersSetOrActive(CorvanCore::DataSet* set)
 {
-    if (set)
-        return set;
-    CorvanCore::Application* app = CorvanCore::Application::Instance();
-    CorvanCore::Database* db = app ? app->GetDatabase() : nullptr;
-    return db ? db->GetActiveDataSet() : nullptr;
+    return set ? set : ActiveSupportDataSet();
 }
 
 // The persisted flags other than the view mode, in writing order.

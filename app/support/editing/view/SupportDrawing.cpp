@@ -17,6 +17,7 @@
 #include "render/RenderFactory.h"
 #include "render/VertexStream.h"
 #include "support/MSupport.h"
+#include "support/SupportServices.h"
 #include "support/editing/view/SupportRenderCache.h"
 #include "support/items/ViewParameters.h"
 #include "support/items/VolumeSupportBasePlate.h"
@@ -51,15 +52,6 @@ void SetColour(IVRender& renderer, const std::array<float, 4>& colour)
 {
     renderer.SetMaterialColor(Packed(colour));
     renderer.SetBackMaterialColor(Packed(colour));
-}
-
-CorvanCore::DataSet* SupportPassSet(CorvanCore::DataSet* set)
-{
-    if (set)
-        return set;
-    CorvanCore::Application* app = CorvanCore::Application::Instance();
-    CorvanCore::Database* db = app ? app->GetDatabase() : nullptr;
-    return db ? db->GetActiveDataSet() : nullptr;
 }
 
 bool IsPartShown(CorvanCore::Part* part)
@@ -170,7 +162,7 @@ void DrawSupportsPass(CorvanCore::IRenderingContext* context, CorvanCore::DataSe
 void DrawSupportsPass(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set,
                       const SupportPassSettings& settings)
 {
-    set = SupportPassSet(set);
+    set = set ? set : ActiveSupportDataSet();
     IVRender* renderer = context ? context->GetRenderer() : nullptr;
     if (!set || !renderer || (settings.module != 0 && settings.module != 1))
         return;
