@@ -20,6 +20,7 @@
 #include "document/StatusMessages.h"
 #include "support/SupportServices.h"
 #include "shell/services/SupportEditingSetup.h"
+#include "support/editing/preferences/SupportColoursPage.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "model/operations/ApplicationFiles.h"
 #include "model/operations/manager/OperationManager.h"
@@ -661,11 +662,13 @@ BOOL CCorvanApp::InitInstance()
     SliceViewer::InstallImportedSlices();
     SliceViewer::InstallSlicePreviewAnswer();
     SliceViewer::InstallPartSlices();
-    // The customise dialog lists the slice colours page among the colour pages.
+    // The customise dialog lists the slice and support colours pages among the colour pages.
     if (!CustomizeHooks().makePage)
         CustomizeHooks().makePage = [](UINT caption) -> IPreferencesPage* {
             if (caption == SliceViewer::PreferencesPageColors::kTitleId)
                 return new SliceViewer::PreferencesPageColors;
+            if (caption == CPreferencesPageRPViewColorsSupport::kCaption)
+                return new CPreferencesPageRPViewColorsSupport;
             return nullptr;
         };
     m_preferences = std::make_unique<CPreferencesRP>();

@@ -33,8 +33,8 @@ CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
     measurements->AddSimple<int32_t>(L"brush_size", 2);
     measurements->AddSimple(L"brush_color", MColor(1.0f, 0.0f, 0.0f, 1.0f));
     AddChapter(std::move(measurements));
-    for (const wchar_t* tag : {L"Support_Generation_Module", L"Nesting"})
-        AddChapter(empty(tag));
+    AddChapter(MakeSupportGenerationChapter());
+    AddChapter(empty(L"Nesting"));
     auto dialogSettings = std::make_unique<CPreferencesRPDialogSettings>();
     m_dialogSettings = dialogSettings.get();
     AddChapter(std::move(dialogSettings));

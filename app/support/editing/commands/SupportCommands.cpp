@@ -8,7 +8,11 @@
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/Database.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
+#include "platform/win/window/Prompter.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportPlane.h"
@@ -24,6 +28,9 @@ constexpr int32_t kSelectAllKind = 112;
 constexpr int32_t kDeselectAllKind = 113;
 constexpr int32_t kDeleteSurfacesKind = 161;
 constexpr int32_t kUndoPointKind = 102;
+constexpr int32_t kAddToSurfaceKind = 137;
+// "Mark the triangles to add to the surface first."
+constexpr uint32_t kNoMarkedTriangles = 35007;
 // The selected bit of a wall's flags.
 constexpr uint16_t kWallSelected = 0x100;
 
@@ -140,12 +147,64 @@ void RecordSupportUndoPoint()
         document->SetModifiedAndRefresh();
 }
 
+int AddMarkedTrianglesToSurface()
+{
+    CorvanCore::DataSet* set = ActiveSupportDataSet();
+    if (!set)
+        return 0;
+    std::vector<CorvanCore::Part*> selected;
+    for (CorvanCore::IDataItem* item : set->GetItems())
+        if (auto* part = dynamic_cast<CorvanCore::Part*>(item); part && part->IsSelected())
+            selected.push_back(part);
+    int changed = 0;
+    for (CorvanCore::Part* part : selected) {
+        MSupport* support = GetPartSupport(part);
+        if (!support)
+            continue;
+        CorvanCore::StlMarking* marking = part->GetMarking();
+        if (support->currentSurface && (!marking || marking->CountMarkedTriangles() == 0)) {
+            CorvanCore::AskUser(kNoMarkedTriangles, MB_OK | MB_ICONINFORMATION);
+            break;
+        }
+        if (!support->currentSurface)
+            continue;
+        CorvanCore::UndoableActionScope step(kAddToSurfaceKind);
+        if (auto event = BeginSupportEditEvent(part))
+            event->Close();
+        support->currentSurface->AddDownFacingTriangles(
+            [marking](const MStlTriangle* t) { return marking->IsMarked(t); });
+        support->currentSurface->Rebuild();
+        support->boxDirty = true;
+        DropSupportRenderer(part->GetStl());
+        ++changed;
+    }
+    RefreshAfterSupportEdit(nullptr);
+    return changed;
+}
+
 int64_t FirstPartSupportType()
 {
     CorvanCore::Part* part = nullptr;
     MSupport* support = nullptr;
     const MSupportSurface* surface = FirstCurrentSurface(part, support);
     return surface ? surface->supportType : -1;
+}
+
+CorvanCore::Part* FirstSelectedPart()
+{
+    CorvanCore::DataSet* set = ActiveSupportDataSet();
+    if (!set)
+        return nullptr;
+    for (CorvanCore::IDataItem* item : set->GetItems())
+        if (auto* part = dynamic_cast<CorvanCore::Part*>(item); part && part->IsSelected())
+            return part;
+    return nullptr;
+}
+
+int64_t FirstSelectedPartSupportType()
+{
+    const MSupport* support = GetPartSupport(FirstSelectedPart());
+    return support && support->currentSurface ? support->currentSurface->supportType : -1;
 }
 
 int64_t FirstPartCurrentSurfaceIndex()

@@ -8,6 +8,9 @@
 #include <vector>
 
 class MStlBase;
+namespace CorvanCore {
+class Part;
+}
 
 namespace SupportGeneration {
 
@@ -23,11 +26,20 @@ bool DeleteSurfaces(const std::vector<int32_t>& numbers);
 void ToggleShowAllSupports();
 // An undo point of kind 102 with the selected parts' names in the log.
 void RecordSupportUndoPoint();
+// The marked down-facing triangles of each selected part with a support join its current
+// surface, one step of kind 137 per part. A part with a current surface but no marked
+// triangle stops the command with message 35007 (parts done before keep their change).
+// How many parts changed.
+int AddMarkedTrianglesToSurface();
 
 // What the frame's rules read: the first part's current surface type, -1 without one; and
 // the index of that surface (0-based), -1 without one.
 int64_t FirstPartSupportType();
 int64_t FirstPartCurrentSurfaceIndex();
+// The first selected part of the active data set, the one the placement tools work on.
+CorvanCore::Part* FirstSelectedPart();
+// The current surface type of the first selected part's support; -1 without one.
+int64_t FirstSelectedPartSupportType();
 
 // The support display, the document and the views after a support edit of the mesh's
 // support (null: every part of the active data set).

@@ -5,6 +5,8 @@
 #include "../../../model/operations/tests/PartOperationsTestSupport.h"
 #include "../../tests/SupportTestSupport.h"
 #include "support/SupportServices.h"
+#include "model/scene/parts/StlMarking.h"
+#include "platform/win/window/Prompter.h"
 #include "support/editing/commands/SupportCommands.h"
 
 namespace {
@@ -89,4 +91,26 @@ TEST_F(SupportCommands, ShowingAllSupportsTogglesThePreference)
     SupportGeneration::RecordSupportUndoPoint();
     ASSERT_EQ(manager.GetUndoList().size(), 1u);
     EXPECT_EQ(LastKind(), 102);
+}
+
+TEST_F(SupportCommands, MarkedTrianglesJoinTheCurrentSurface)
+{
+    MSupportSurface* surface = support->NewSurface(1);
+    support->currentSurface = surface;
+    // Nothing marked: the message, nothing changed.
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::Script({IDOK});
+    EXPECT_EQ(SupportGeneration::AddMarkedTrianglesToSurface(), 0);
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    EXPECT_TRUE(manager.GetUndoList().empty());
+    hvn::win::Prompter::ClearScript();
+
+    const std::vector<MStlTriangle*> down = supporttest::DownFacing(*part->GetStl());
+    ASSERT_FALSE(down.empty());
+    ASSERT_NE(part->GetMarking(), nullptr);
+    part->GetMarking()->Mark(down.front());
+    EXPECT_EQ(SupportGeneration::AddMarkedTrianglesToSurface(), 1);
+    EXPECT_EQ(surface->TriangleCount(), 1u);
+    ASSERT_EQ(manager.GetUndoList().size(), 1u);
+    EXPECT_EQ(LastKind(), 137);
 }
