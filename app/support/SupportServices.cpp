@@ -205,8 +205,16 @@ bool RemovePartSupports(const std::vector<CorvanCore::Part*>& parts, bool regist
     CorvanCore::LogUtilities::ScopedLogOperation log(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
     if (registerUndo)
         CorvanCore::RegisterUndoableActionForParts(kRemoveSupportsKind, log, resolved);
-    for (CorvanCore::Part* part : resolved)
+    std::vector<CorvanCore::DataSet*> sets;
+    for (CorvanCore::Part* part : resolved) {
         RemovePartSupport(part);
+        if (CorvanCore::DataSet* set = part ? part->GetDataSet() : nullptr;
+            set && std::find(sets.begin(), sets.end(), set) == sets.end())
+            sets.push_back(set);
+    }
+    // Plates no longer wanted go in the same step, not later while a frame is drawn.
+    for (CorvanCore::DataSet* set : sets)
+        UpdateVolumeSupportBasePlates(set);
     return true;
 }
 

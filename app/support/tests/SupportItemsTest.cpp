@@ -11,6 +11,7 @@
 #include "kernel/formats/MStlBaseSax.h"
 #include "machines/MSAXMachine.h"
 #include "model/operations/parts/OperationShadingMode.h"
+#include "model/operations/undo/PluginUndoProviders.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/items/MachineLayer.h"
 #include "support/SupportServices.h"
@@ -297,4 +298,28 @@ TEST_F(SupportItemsScene, UndoBringsBackRemovedSupportsAndTakesAwayNewOnes)
     }
     ASSERT_TRUE(manager.Undo());
     EXPECT_EQ(SupportAttachment::Get(plain->GetStl())->support, nullptr);
+}
+
+TEST_F(SupportItemsScene, TwoPartsOnOneMeshWriteOneRecord)
+{
+    CorvanCore::Part* part = SupportedPart();
+    CorvanCore::Part* copy = part->CreateVirtualCopy();
+    db.MoveItemToDataSet(Main(), copy, false);
+    copy->SetSelected(true);
+    ASSERT_EQ(copy->GetStl(), part->GetStl());
+    SupportGeneration::SupportUndoHooks& hooks = SupportGeneration::GetSupportUndoHooks();
+    const auto write = hooks.write;
+    int records = 0;
+    hooks.write = [&](MFile& file, MStlBase& mesh) {
+        ++records;
+        return write(file, mesh);
+    };
+    {
+        CorvanCore::UndoableActionScope scope(2002);
+        SupportAttachment::Remove(part->GetStl(), nullptr);
+    }
+    EXPECT_EQ(records, 1);
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_NE(SupportAttachment::Get(copy->GetStl())->support, nullptr);
+    hooks.write = write;
 }

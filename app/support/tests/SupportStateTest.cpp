@@ -10,6 +10,9 @@
 #include "platform/win/window/Prompter.h"
 #include "support/PlaneProfile.h"
 #include "support/SupportServices.h"
+#include "support/items/VolumeSupportBasePlate.h"
+#include "machines/MSAXMachine.h"
+#include "model/scene/items/MachineLayer.h"
 
 namespace {
 
@@ -111,4 +114,17 @@ TEST_F(SupportState, ASupportEditIsAHistoryEventAndANewRevision)
     EXPECT_FALSE(SupportGeneration::IsSupportStl(part));
     part->SetProperty(L"SupportGeneration.IsSupportStl", new CorvanCore::SimplePropertyValue<bool>(true));
     EXPECT_TRUE(SupportGeneration::IsSupportStl(part));
+}
+
+TEST_F(SupportState, RemovingTheLastSupportTakesTheBasePlatesAlong)
+{
+    CorvanCore::Part* part = Supported(L"p");
+    auto* machine = new MachineLayer::MachineRP();
+    machine->GetMachineDefinition().GetSupport().volume.BasePlate = true;
+    db.MoveItemToDataSet(db.GetMainDataSet(), machine, false);
+    db.MoveItemToDataSet(db.GetMainDataSet(), new SupportGeneration::VolumeSupportBasePlate(), false);
+    ASSERT_TRUE(SupportGeneration::HasVolumeSupportBasePlate(db.GetMainDataSet()));
+    EXPECT_TRUE(SupportGeneration::RemovePartSupports({part}, true));
+    EXPECT_FALSE(SupportGeneration::HasVolumeSupportBasePlate(db.GetMainDataSet()));
+    EXPECT_EQ(manager.GetUndoList().size(), 1u);
 }
