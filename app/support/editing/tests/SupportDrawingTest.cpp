@@ -210,3 +210,50 @@ TEST_F(SupportDrawing, TheCacheIsWrittenAgainOnlyAfterTheMeshChanged)
     mesh.reset();
     EXPECT_EQ(SupportGeneration::CountSupportRenderers(), 1u);
 }
+
+TEST_F(SupportDrawing, TheCurrentSurfaceIsOutlinedOrHighlighted)
+{
+    MSupport* support = nullptr;
+    CorvanCore::Part* part = SupportedPart(true, &support);
+    for (MStlTriangle* t : supporttest::DownFacing(*part->GetStl()))
+        support->currentSurface->triangles.push_back(t);
+    auto lineGroups = [&] {
+        int n = 0;
+        for (const scenetest::Batch& b : backEnd.log.batches)
+            n += b.kind == 'l' && !b.vertices.empty();
+        return n;
+    };
+    auto surfaceGroups = [&] {
+        int n = 0;
+        for (const scenetest::Batch& b : backEnd.log.batches)
+            // The surface's triangles face down; walls have level normals.
+            n += b.kind == 't' && b.vertices.size() == 3 * support->currentSurface->TriangleCount() &&
+                 b.vertices.front().normal[2] < 0;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        int32_t module;
+        bool highlight;
+        uint32_t flags;
+        int lines, highlights;
+    } cases[] = {
+        {"outline in the support module", 1, false, ViewParameters::kDefaultFlags, 1, 0},
+        {"filled in the support module", 1, false, ViewParameters::kDefaultFlags & ~ViewParameters::SurfaceAsOutline,
+         0, 1},
+        {"not shown", 1, false, ViewParameters::kDefaultFlags & ~ViewParameters::ShowSurface, 0, 0},
+        {"nothing in the standard module", 0, false, ViewParameters::kDefaultFlags, 0, 0},
+        {"highlighted in every module", 0, true, ViewParameters::kDefaultFlags, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewParameters view;
+        view.displayFlags = c.flags;
+        view.highlightSurface = c.highlight;
+        SupportGeneration::SetViewParameters(&view, db.GetMainDataSet());
+        backEnd.log.Clear();
+        Pass(c.module);
+        EXPECT_EQ(lineGroups(), c.lines);
+        EXPECT_EQ(surfaceGroups(), c.highlights);
+    }
+}

@@ -9,7 +9,10 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/ColorRgbHsl.h"
 #include "model/scene/items/Material.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tracking/MStlStorageState.h"
 #include "model/scene/parts/Part.h"
+#include "model/scene/render/BorderDrawing.h"
 #include "model/scene/render/RenderState.h"
 #include "model/scene/render/RenderingContext.h"
 #include "render/ColorPacking.h"
@@ -17,6 +20,7 @@
 #include "render/RenderFactory.h"
 #include "render/VertexStream.h"
 #include "support/MSupport.h"
+#include "support/MSupportSurface.h"
 #include "support/SupportServices.h"
 #include "support/editing/view/SupportRenderCache.h"
 #include "support/items/ViewParameters.h"
@@ -93,6 +97,38 @@ void DrawBasePlates(IVRender& renderer, CorvanCore::DataSet* set, const ViewPara
         stream->AddTriangle(v[0], v[1], v[2]);
     });
     stream->End();
+}
+
+// The current surface of a selected part over the part: its triangles as a filled highlight
+// (with HighlightSurface in every module, else in the support module unless it is drawn as
+// its border), or its border as lines, cut by the section planes with AutoSelection. Only
+// for meshes in standard storage, whose triangles the surface refers to.
+void DrawCurrentSurface(CorvanCore::IRenderingContext* context, CorvanCore::Part& part, const ViewParameters& view,
+                        const SupportPassSettings& settings)
+{
+    IVRender* renderer = context->GetRenderer();
+    MStlBase* mesh = part.GetStl();
+    const MSupport* support = mesh ? SupportAttachment::Get(mesh)->support : nullptr;
+    MSupportSurface* surface = support ? support->currentSurface : nullptr;
+    if (!renderer || !part.IsSelected() || !surface || mesh->GetStorageState() != MStlStorageState::Standard)
+        return;
+    const bool highlight = view.highlightSurface;
+    if (!highlight && (settings.module != 1 || !(view.displayFlags & ViewParameters::ShowSurface)))
+        return;
+    const std::array<float, 4> colour = SupportColour(L"surface", view);
+    CorvanCore::ScopedModelMatrix model(context, part.GetTransformation());
+    if (!highlight && (view.displayFlags & ViewParameters::SurfaceAsOutline)) {
+        CorvanCore::ScopedClipPlanes clip(context->GetClipPlaneState(),
+                                          (view.displayFlags & ViewParameters::SectionCut) != 0);
+        surface->EnsureBorder();
+        CorvanCore::DrawBorderLines(context, &surface->border, colour.data());
+        return;
+    }
+    std::unique_ptr<IIVVertexStream<IVVertexPN>> stream(CreateVertexStream<IVVertexPN>(renderer, true, false));
+    if (!stream)
+        return;
+    SetColour(*renderer, colour);
+    FillSurfaceTriangles(*stream, *surface);
 }
 
 } // namespace
@@ -184,9 +220,12 @@ void DrawSupportsPass(CorvanCore::IRenderingContext* context, CorvanCore::DataSe
         if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part);
             material && material->GetViewMode() == kSlicesViewMode)
             continue;
-        CorvanCore::ScopedClipPlanes clip(context->GetClipPlaneState(),
-                                          (view.displayFlags & ViewParameters::SectionCut) != 0);
-        RenderSupport(context, part, view, settings);
+        {
+            CorvanCore::ScopedClipPlanes clip(context->GetClipPlaneState(),
+                                              (view.displayFlags & ViewParameters::SectionCut) != 0);
+            RenderSupport(context, part, view, settings);
+        }
+        DrawCurrentSurface(context, *part, view, settings);
         drewAny = true;
     }
     if (drewAny)

@@ -80,6 +80,24 @@ uint64_t WriteMeshTriangles(IIVVertexStream<IVVertexPN>& stream, MStlBase* mesh)
     return written;
 }
 
+uint64_t WriteSurfaceTriangles(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface& surface)
+{
+    // The triangle references are only valid while the surface does not hold indices.
+    uint64_t written = 0;
+    if (surface.triangles.size() != surface.TriangleCount())
+        return 0;
+    for (const MStlTriangle* t : surface.triangles) {
+        if (!t || !t->points[0] || !t->points[1] || !t->points[2])
+            continue;
+        IVVertexPN v[3];
+        for (int i = 0; i < 3; ++i)
+            v[i] = WallVertex(t->points[i]->x, t->points[i]->y, t->points[i]->z, t->normal);
+        stream.AddTriangle(v[0], v[1], v[2]);
+        ++written;
+    }
+    return written;
+}
+
 uint64_t WriteSurface(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface& surface, bool flagged)
 {
     uint64_t written = 0;
@@ -88,17 +106,7 @@ uint64_t WriteSurface(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface
             written += WritePlaneWalls(stream, *plane, flagged);
     if (flagged)
         return written;
-    // The triangle references are only valid while the surface does not hold indices.
-    if (surface.triangles.size() == surface.TriangleCount())
-        for (const MStlTriangle* t : surface.triangles) {
-            if (!t || !t->points[0] || !t->points[1] || !t->points[2])
-                continue;
-            IVVertexPN v[3];
-            for (int i = 0; i < 3; ++i)
-                v[i] = WallVertex(t->points[i]->x, t->points[i]->y, t->points[i]->z, t->normal);
-            stream.AddTriangle(v[0], v[1], v[2]);
-            ++written;
-        }
+    written += WriteSurfaceTriangles(stream, surface);
     for (const auto& item : surface.meshes.items)
         if (item)
             written += WriteMeshTriangles(stream, item->CurrentMesh());
@@ -109,6 +117,14 @@ uint64_t WriteSurface(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface
 }
 
 } // namespace
+
+uint64_t FillSurfaceTriangles(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface& surface)
+{
+    stream.BeginTriangles();
+    const uint64_t written = WriteSurfaceTriangles(stream, surface);
+    stream.End();
+    return written;
+}
 
 bool IsSurfaceShown(const MSupportSurface& surface)
 {

@@ -39,6 +39,8 @@ struct SupportFill {
 // support planes (none for type 13), its own triangles (solid fills only) and its structure
 // meshes (solid fills only). How many triangles were written.
 uint64_t FillSupportGeometry(IIVVertexStream<IVVertexPN>& stream, const MSupport& support, const SupportFill& fill);
+// One group of the surface's own triangles (none while it holds triangle indices).
+uint64_t FillSurfaceTriangles(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface& surface);
 // A surface counts as shown while it is selected in the surface list.
 bool IsSurfaceShown(const MSupportSurface& surface);
 
