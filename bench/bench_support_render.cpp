@@ -28,6 +28,7 @@ namespace {
 
 struct SupportCounts {
     int64_t triangles = 0;
+    int64_t lines = 0;
     int64_t renders = 0;
 };
 SupportCounts g_support;
@@ -42,7 +43,7 @@ public:
     void BeginPoints() override {}
     void End() override {}
     void AddTriangle(const V&, const V&, const V&) override { ++g_support.triangles; }
-    void AddLine(const V&, const V&) override {}
+    void AddLine(const V&, const V&) override { ++g_support.lines; }
     void AddPoint(const V&) override {}
 };
 
@@ -138,7 +139,7 @@ void BM_SupportFrameUnchanged(benchmark::State& state)
     g_support = {};
     for (auto _ : state)
         s.Frame();
-    if (g_support.triangles != 0 || g_support.renders < state.iterations())
+    if (g_support.triangles != 0 || g_support.lines != 0 || g_support.renders < state.iterations())
         state.SkipWithError("an unchanged frame wrote the walls again");
     state.SetItemsProcessed(state.iterations() * state.range(1));
 }

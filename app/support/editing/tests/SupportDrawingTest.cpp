@@ -190,13 +190,14 @@ TEST_F(SupportDrawing, TheCacheIsWrittenAgainOnlyAfterTheMeshChanged)
     Pass(0);
     SupportGeneration::SupportRenderer* renderer = SupportGeneration::GetSupportRenderer(part->GetStl(), false);
     ASSERT_NE(renderer, nullptr);
-    EXPECT_EQ(renderer->GetFillCount(), 2u);
+    // Solid walls, flagged walls and the projected support.
+    EXPECT_EQ(renderer->GetFillCount(), 3u);
     Pass(0);
     Pass(0);
-    EXPECT_EQ(renderer->GetFillCount(), 2u) << "unchanged frames reuse the streams";
+    EXPECT_EQ(renderer->GetFillCount(), 3u) << "unchanged frames reuse the streams";
     part->GetStl()->GetTracker(TrackGeometry).MarkChanged();
     Pass(0);
-    EXPECT_EQ(renderer->GetFillCount(), 4u);
+    EXPECT_EQ(renderer->GetFillCount(), 6u);
 
     // A support edit drops the renderer; the next frame makes another.
     SupportGeneration::DropSupportRenderer(part->GetStl());
@@ -217,6 +218,8 @@ TEST_F(SupportDrawing, TheCurrentSurfaceIsOutlinedOrHighlighted)
     CorvanCore::Part* part = SupportedPart(true, &support);
     for (MStlTriangle* t : supporttest::DownFacing(*part->GetStl()))
         support->currentSurface->triangles.push_back(t);
+    // Without the projected support, whose lines would count too.
+    constexpr uint32_t kOutlineFlags = ViewParameters::kDefaultFlags & ~ViewParameters::ShowProjectedSupport;
     auto lineGroups = [&] {
         int n = 0;
         for (const scenetest::Batch& b : backEnd.log.batches)
@@ -238,12 +241,11 @@ TEST_F(SupportDrawing, TheCurrentSurfaceIsOutlinedOrHighlighted)
         uint32_t flags;
         int lines, highlights;
     } cases[] = {
-        {"outline in the support module", 1, false, ViewParameters::kDefaultFlags, 1, 0},
-        {"filled in the support module", 1, false, ViewParameters::kDefaultFlags & ~ViewParameters::SurfaceAsOutline,
-         0, 1},
-        {"not shown", 1, false, ViewParameters::kDefaultFlags & ~ViewParameters::ShowSurface, 0, 0},
-        {"nothing in the standard module", 0, false, ViewParameters::kDefaultFlags, 0, 0},
-        {"highlighted in every module", 0, true, ViewParameters::kDefaultFlags, 0, 1},
+        {"outline in the support module", 1, false, kOutlineFlags, 1, 0},
+        {"filled in the support module", 1, false, kOutlineFlags & ~ViewParameters::SurfaceAsOutline, 0, 1},
+        {"not shown", 1, false, kOutlineFlags & ~ViewParameters::ShowSurface, 0, 0},
+        {"nothing in the standard module", 0, false, kOutlineFlags, 0, 0},
+        {"highlighted in every module", 0, true, kOutlineFlags, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,5 +257,40 @@ TEST_F(SupportDrawing, TheCurrentSurfaceIsOutlinedOrHighlighted)
         Pass(c.module);
         EXPECT_EQ(lineGroups(), c.lines);
         EXPECT_EQ(surfaceGroups(), c.highlights);
+    }
+}
+
+TEST_F(SupportDrawing, TheProjectedSupportDrawsFeetAndVerticals)
+{
+    SupportedPart(true);
+    auto lineVertices = [&] {
+        size_t n = 0;
+        for (const scenetest::Batch& b : backEnd.log.batches)
+            if (b.kind == 'l')
+                n += b.vertices.size();
+        return n;
+    };
+    struct Case {
+        const char* name;
+        int32_t module;
+        bool showAll;
+        uint32_t flags;
+        size_t vertices;
+    } cases[] = {
+        // The hidden surface's wall: foot and vertical; the current one's solid wall the same,
+        // its flagged wall only its vertical; the type-13 surface none.
+        {"every surface in the standard module", 0, false, ViewParameters::kDefaultFlags, 2 * 5},
+        {"the shown surfaces in the support module", 1, false, ViewParameters::kDefaultFlags, 0},
+        {"every surface when all are shown", 1, true, ViewParameters::kDefaultFlags, 2 * 5},
+        {"switched off", 0, false, ViewParameters::kDefaultFlags & ~ViewParameters::ShowProjectedSupport, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewParameters view;
+        view.displayFlags = c.flags;
+        SupportGeneration::SetViewParameters(&view, db.GetMainDataSet());
+        backEnd.log.Clear();
+        Pass(c.module, c.showAll);
+        EXPECT_EQ(lineVertices(), c.vertices);
     }
 }

@@ -187,6 +187,31 @@ void RenderSupport(CorvanCore::IRenderingContext* context, CorvanCore::Part* par
     cached->DrawCached(*renderer, *support, true, edges, edgeColour);
 }
 
+void DrawProjectedSupport(CorvanCore::IRenderingContext* context, CorvanCore::Part& part, const ViewParameters& view,
+                          const SupportPassSettings& settings)
+{
+    IVRender* renderer = context ? context->GetRenderer() : nullptr;
+    const MSupport* support = part.GetStl() ? SupportAttachment::Get(part.GetStl())->support : nullptr;
+    if (!renderer || !support || (view.displayFlags & ViewParameters::Hidden) ||
+        !(view.displayFlags & ViewParameters::ShowProjectedSupport))
+        return;
+    CorvanCore::ScopedModelMatrix model(context, part.GetTransformation());
+    SetColour(*renderer, SupportColour(L"edges", view));
+    // Every surface in the standard module, kept like the walls; in the support module the
+    // shown ones (or all of them) written afresh.
+    if (settings.module == 0) {
+        if (SupportRenderer* cached = GetSupportRenderer(part.GetStl(), true))
+            cached->DrawCachedProjection(*renderer, *support);
+        return;
+    }
+    std::unique_ptr<IIVVertexStream<IVVertexPN>> stream(CreateVertexStream<IVVertexPN>(renderer, true, false));
+    if (!stream)
+        return;
+    SupportFill fill;
+    fill.shownOnly = !settings.showAllSurfaces;
+    FillProjectedSupport(*stream, *support, fill);
+}
+
 void DrawSupportsPass(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set)
 {
     SupportPassSettings settings;
@@ -225,6 +250,7 @@ void DrawSupportsPass(CorvanCore::IRenderingContext* context, CorvanCore::DataSe
                                               (view.displayFlags & ViewParameters::SectionCut) != 0);
             RenderSupport(context, part, view, settings);
         }
+        DrawProjectedSupport(context, *part, view, settings);
         DrawCurrentSurface(context, *part, view, settings);
         drewAny = true;
     }

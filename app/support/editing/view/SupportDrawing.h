@@ -34,6 +34,9 @@ struct SupportPassSettings {
 void DrawSupportsPass(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set);
 void DrawSupportsPass(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set,
                       const SupportPassSettings& settings);
+// The projected support of the part's walls, when the view parameters show it.
+void DrawProjectedSupport(CorvanCore::IRenderingContext* context, CorvanCore::Part& part, const ViewParameters& view,
+                          const SupportPassSettings& settings);
 // One part's support; also for report pictures.
 void RenderSupport(CorvanCore::IRenderingContext* context, CorvanCore::Part* part, const ViewParameters& view,
                    const SupportPassSettings& settings);

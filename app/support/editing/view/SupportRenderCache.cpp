@@ -80,6 +80,42 @@ uint64_t WriteMeshTriangles(IIVVertexStream<IVVertexPN>& stream, MStlBase* mesh)
     return written;
 }
 
+bool IsChosen(const MSupport& support, const MSupportSurface& surface, const SupportFill& fill)
+{
+    const bool current = &surface == support.currentSurface;
+    if (fill.surfaces == SupportFill::CurrentOnly)
+        return current;
+    if (fill.surfaces == SupportFill::OthersOnly)
+        return !current && (!fill.shownOnly || IsSurfaceShown(surface));
+    return !fill.shownOnly || IsSurfaceShown(surface);
+}
+
+uint64_t WriteProjectedSurface(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface& surface)
+{
+    if (surface.supportType == 13)
+        return 0;
+    constexpr float kNoNormal[3] = {0, 0, 0};
+    uint64_t written = 0;
+    for (const auto& plane : surface.planes)
+        for (const ProfileSpan* span : plane->profile.Spans()) {
+            const double x1 = plane->startX + plane->dirX * double(span->x1);
+            const double y1 = plane->startY + plane->dirY * double(span->x1);
+            const double x2 = plane->startX + plane->dirX * double(span->x2);
+            const double y2 = plane->startY + plane->dirY * double(span->x2);
+            const uint8_t marks = span->Marks0(), more = span->Marks1();
+            if (!(marks & (0x02 | 0x04 | 0x08 | 0x20 | 0x80)) && !(more & 0x02)) {
+                stream.AddLine(WallVertex(x1, y1, span->lower1, kNoNormal), WallVertex(x2, y2, span->lower2, kNoNormal));
+                ++written;
+            } else if (!(marks & (0x01 | 0x04 | 0x08 | 0x10 | 0x40)) && !(more & 0x01)) {
+                stream.AddLine(WallVertex(x1, y1, span->upper1, kNoNormal), WallVertex(x2, y2, span->upper2, kNoNormal));
+                ++written;
+            }
+            stream.AddLine(WallVertex(x2, y2, span->lower2, kNoNormal), WallVertex(x2, y2, span->upper2, kNoNormal));
+            ++written;
+        }
+    return written;
+}
+
 uint64_t WriteSurfaceTriangles(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface& surface)
 {
     // The triangle references are only valid while the surface does not hold indices.
@@ -118,6 +154,17 @@ uint64_t WriteSurface(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface
 
 } // namespace
 
+uint64_t FillProjectedSupport(IIVVertexStream<IVVertexPN>& stream, const MSupport& support, const SupportFill& fill)
+{
+    uint64_t written = 0;
+    stream.BeginLines();
+    for (size_t i = 0; i < support.SurfaceCount(); ++i)
+        if (const MSupportSurface* surface = support.Surface(i); surface && IsChosen(support, *surface, fill))
+            written += WriteProjectedSurface(stream, *surface);
+    stream.End();
+    return written;
+}
+
 uint64_t FillSurfaceTriangles(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface& surface)
 {
     stream.BeginTriangles();
@@ -135,17 +182,9 @@ uint64_t FillSupportGeometry(IIVVertexStream<IVVertexPN>& stream, const MSupport
 {
     uint64_t written = 0;
     stream.BeginTriangles();
-    for (size_t i = 0; i < support.SurfaceCount(); ++i) {
-        const MSupportSurface* surface = support.Surface(i);
-        if (!surface)
-            continue;
-        const bool current = surface == support.currentSurface;
-        if (fill.surfaces == SupportFill::CurrentOnly && !current)
-            continue;
-        if (fill.surfaces == SupportFill::OthersOnly && (current || (fill.shownOnly && !IsSurfaceShown(*surface))))
-            continue;
-        written += WriteSurface(stream, *surface, fill.flagged);
-    }
+    for (size_t i = 0; i < support.SurfaceCount(); ++i)
+        if (const MSupportSurface* surface = support.Surface(i); surface && IsChosen(support, *surface, fill))
+            written += WriteSurface(stream, *surface, fill.flagged);
     stream.End();
     return written;
 }
@@ -166,19 +205,38 @@ void SupportRenderer::Notify(int event, void*)
         DropSupportRenderer(GetMesh());
 }
 
-void SupportRenderer::DrawCached(IVRender& renderer, const MSupport& support, bool flagged, bool edges,
-                                 uint32_t edgeColour)
+void SupportRenderer::CheckStreams(IVRender& renderer)
 {
     // Both slots are asked, so that each tracker's change reaches them.
     const bool triangles = m_triangles.IsValid();
     const bool visibilities = m_visibilities.IsValid();
     if (m_madeFor != &renderer || !triangles || !visibilities) {
-        m_streams[0].reset();
-        m_streams[1].reset();
+        for (auto& stream : m_streams)
+            stream.reset();
         m_madeFor = &renderer;
         m_triangles.Validate();
         m_visibilities.Validate();
     }
+}
+
+void SupportRenderer::DrawCachedProjection(IVRender& renderer, const MSupport& support)
+{
+    CheckStreams(renderer);
+    std::unique_ptr<IIVVertexStream<IVVertexPN>>& stream = m_streams[2];
+    if (!stream) {
+        stream.reset(CreateVertexStream<IVVertexPN>(&renderer, false, false));
+        if (!stream)
+            return;
+        FillProjectedSupport(*stream, support, SupportFill{});
+        ++m_fills;
+    }
+    stream->Render();
+}
+
+void SupportRenderer::DrawCached(IVRender& renderer, const MSupport& support, bool flagged, bool edges,
+                                 uint32_t edgeColour)
+{
+    CheckStreams(renderer);
     std::unique_ptr<IIVVertexStream<IVVertexPN>>& stream = m_streams[flagged ? 1 : 0];
     if (!stream) {
         stream.reset(CreateVertexStream<IVVertexPN>(&renderer, false, false));

@@ -39,6 +39,10 @@ struct SupportFill {
 // support planes (none for type 13), its own triangles (solid fills only) and its structure
 // meshes (solid fills only). How many triangles were written.
 uint64_t FillSupportGeometry(IIVVertexStream<IVVertexPN>& stream, const MSupport& support, const SupportFill& fill);
+// One group of lines: the projected support of the surfaces the fill chooses (flagged or
+// not alike), per wall segment its foot (or, where the segment's marks say the foot is not
+// shown, its top) and the vertical at its end. How many lines.
+uint64_t FillProjectedSupport(IIVVertexStream<IVVertexPN>& stream, const MSupport& support, const SupportFill& fill);
 // One group of the surface's own triangles (none while it holds triangle indices).
 uint64_t FillSurfaceTriangles(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface& surface);
 // A surface counts as shown while it is selected in the surface list.
@@ -55,13 +59,19 @@ public:
     // Draws the solid (or the flagged) geometry of every surface of the support, writing it
     // first when the mesh changed since the last writing or the back-end is another.
     void DrawCached(IVRender& renderer, const MSupport& support, bool flagged, bool edges, uint32_t edgeColour);
+    // The projected support of every surface, kept like the walls.
+    void DrawCachedProjection(IVRender& renderer, const MSupport& support);
     // How often the streams were written: a frame that finds nothing changed writes none.
     uint32_t GetFillCount() const { return m_fills; }
 
 private:
     MCacheSlot m_triangles;
     MCacheSlot m_visibilities;
-    std::unique_ptr<IIVVertexStream<IVVertexPN>> m_streams[2];
+    // Should the cached streams be written again before drawing: the mesh or back-end changed.
+    void CheckStreams(IVRender& renderer);
+
+    // Solid walls, flagged walls, the projected support.
+    std::unique_ptr<IIVVertexStream<IVVertexPN>> m_streams[3];
     IVRender* m_madeFor = nullptr;
     uint32_t m_fills = 0;
 };
