@@ -19,6 +19,8 @@
 #include "document/RepairServices.h"
 #include "document/StatusMessages.h"
 #include "support/SupportServices.h"
+#include "shell/services/SupportEditingSetup.h"
+#include "support/editing/preferences/SupportColoursPage.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "model/operations/ApplicationFiles.h"
 #include "model/operations/manager/OperationManager.h"
@@ -375,6 +377,7 @@ CCorvanApp::~CCorvanApp()
     m_commandFile.reset();
     Corvan::RemoveApplicationHooks();
     StopFixSubsystem();
+    InstallSupportEditingServices(false);
     RemoveSupportServices();
     RemoveQuestionDialogs();
     if (GetMResStringWrapper() == GetProgramTextWrapper())
@@ -663,11 +666,13 @@ BOOL CCorvanApp::InitInstance()
     SliceViewer::InstallImportedSlices();
     SliceViewer::InstallSlicePreviewAnswer();
     SliceViewer::InstallPartSlices();
-    // The customise dialog lists the slice colours page among the colour pages.
+    // The customise dialog lists the slice and support colours pages among the colour pages.
     if (!CustomizeHooks().makePage)
         CustomizeHooks().makePage = [](UINT caption) -> IPreferencesPage* {
             if (caption == SliceViewer::PreferencesPageColors::kTitleId)
                 return new SliceViewer::PreferencesPageColors;
+            if (caption == CPreferencesPageRPViewColorsSupport::kCaption)
+                return new CPreferencesPageRPViewColorsSupport;
             return nullptr;
         };
     m_preferences = std::make_unique<CPreferencesRP>();
@@ -779,6 +784,7 @@ BOOL CCorvanApp::InitInstance()
     Corvan::InstallFrameServices(true);
     StartFixSubsystem();
     InstallSupportServices();
+    InstallSupportEditingServices(true);
     // Fixture centring, rotate-to-bottom-plane and placing after import move parts as units.
     CorvanCore::InstallCompositeTranslation();
     RegisterModificationTools();
@@ -1086,6 +1092,7 @@ int CCorvanApp::ExitInstance()
     Corvan::InstallFrameServices(false);
     Corvan::RemoveApplicationHooks();
     StopFixSubsystem();
+    InstallSupportEditingServices(false);
     RemoveSupportServices();
     RemoveQuestionDialogs();
     if (m_model)

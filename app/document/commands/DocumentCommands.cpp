@@ -159,7 +159,7 @@ const DocumentCommandBinding kBindings[] = {
     {33093, L"File.ExportPlatform", CMD(33093), &CCorvanDoc::OnUpdateActiveParts, L"document and project files"},
     {38792, L"View.TestExportPlatform", CMD(38792), NONE, L"document and project files"},
     {33094, L"Support.File.Unload", CMD(33094), &CCorvanDoc::OnUpdateSupportedSelection, L"document and project files"},
-    {33005, nullptr, CMD(33005), &CCorvanDoc::OnUpdateMachineAndParts, L"document and project files"},
+    {33005, nullptr, &CCorvanDoc::OnToolPageCommand<33005>, &CCorvanDoc::OnUpdateToolPageCommand<33005>},
     {33389, nullptr, &CCorvanDoc::OnExportPartingPlanes, NONE},
     {162, nullptr, CMD(162), &CCorvanDoc::OnUpdateMachineAndParts, L"document and project files"},
     // Tooling files.
@@ -167,7 +167,7 @@ const DocumentCommandBinding kBindings[] = {
     {33720, nullptr, &CCorvanDoc::OnOpenToolingFile, &CCorvanDoc::OnUpdateToolingFile},
     {33743, nullptr, CMD(33743), UI(33743), L"tooling files"},
     {38766, nullptr, CMD(38766), NONE, L"tooling files"},
-    {33775, L"Support.Tools.AddToSurface", CMD(33775), &CCorvanDoc::OnUpdateActiveParts, L"tooling files"},
+    {33775, L"Support.Tools.AddToSurface", &CCorvanDoc::OnToolPageCommand<33775>, &CCorvanDoc::OnUpdateToolPageCommand<33775>},
     {33776, L"Support.Tools.NewSurface", CMD(33776), &CCorvanDoc::OnUpdateActiveParts, L"tooling files"},
     {33777, L"Support.Tools.MergeSurfaces", CMD(33777), &CCorvanDoc::OnUpdateActiveParts, L"tooling files"},
     {38481, L"Support.Tools.ChangeSurfaceAngle", CMD(38481), &CCorvanDoc::OnUpdateActiveParts, L"tooling files"},
@@ -194,9 +194,9 @@ const DocumentCommandBinding kBindings[] = {
     // Empty command handlers.
     {33001, nullptr, EMPTY, NONE, L"support editing"},
     {33554, nullptr, EMPTY, UI_EMPTY, L"support editing"},
-    {38366, L"Support.Tools.AddPointSupport", EMPTY, &CCorvanDoc::OnUpdateSupportTool, L"support editing"},
-    {38367, L"Support.Tools.AddLineSupport", EMPTY, &CCorvanDoc::OnUpdateSupportTool, L"support editing"},
-    {38368, L"Support.Tools.AddGussetSupport", EMPTY, &CCorvanDoc::OnUpdateSupportTool, L"support editing"},
+    {38366, L"Support.Tools.AddPointSupport", &CCorvanDoc::OnToolPageCommand<38366>, &CCorvanDoc::OnUpdateSupportTool},
+    {38367, L"Support.Tools.AddLineSupport", &CCorvanDoc::OnToolPageCommand<38367>, &CCorvanDoc::OnUpdateSupportTool},
+    {38368, L"Support.Tools.AddGussetSupport", &CCorvanDoc::OnToolPageCommand<38368>, &CCorvanDoc::OnUpdateSupportTool},
 };
 
 #undef CMD

@@ -1,6 +1,8 @@
 #include "document/commands/FurtherCommands.h"
 
 #include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
+#include "document/commands/CommandReasons.h"
 #include "document/commands/PlatformCommands.h"
 #include "model/operations/assemblies/CompositeTranslation.h"
 #include "model/operations/parts/PartOperationServices.h"
@@ -145,9 +147,16 @@ void CCorvanDoc::OnUpdateSupportTool(CCmdUI* ui)
 {
     // The tool of each command: point, line, gusset.
     const int32_t tool = ui->m_nID == 38366 ? 1 : ui->m_nID == 38367 ? 2 : ui->m_nID == 38368 ? 3 : 0;
+    // The placement mode that does the work is the support editing's.
+    if (!DocumentHooks::GetToolPageCommand(ui->m_nID).run) {
+        GreyCommand(*ui, CommandReason::Pending(L"support editing"));
+        return;
+    }
     const std::vector<Part*> selected = SelectedOf(ActiveSet());
     const bool editable =
         !selected.empty() && IsSupportToolStructureType(State().GetSupportStructureType(selected.front()));
-    ui->Enable(editable && ActiveParts());
+    EnableCommand(*ui, {{ActiveParts(), CommandReason::kNoPart},
+                        {!selected.empty(), CommandReason::kNoPartSelected},
+                        {editable, L"the selected part's support has no surface these tools edit"}});
     ui->SetCheck(State().GetActiveMouseModeKind() == 9 && State().GetActiveSupportTool() == tool ? 1 : 0);
 }

@@ -346,10 +346,18 @@ bool IPlatformDialogs::PartHasSupport(const Part* part) const
     return entry && entry->support;
 }
 
+std::function<bool(DataSet*)>& ConfirmDeleteSupportsQuestion()
+{
+    static std::function<bool(DataSet*)> question;
+    return question;
+}
+
 bool IPlatformDialogs::ConfirmDeleteSupports(DataSet* platform)
 {
     if (!platform)
         return true;
+    if (const auto& question = ConfirmDeleteSupportsQuestion())
+        return question(platform);
     for (CorvanCore::IDataItem* item : platform->GetItems())
         if (auto* part = dynamic_cast<Part*>(item); part && PartHasSupport(part))
             return false;

@@ -4,6 +4,7 @@
 // through dialogs that live above the document comes through IPlatformDialogs; questions
 // are message boxes.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ public:
 };
 // Not owned; null removes them (the commands then do nothing that needs a dialog).
 void InstallPlatformDialogs(IPlatformDialogs* dialogs);
+// The supports' own question before a platform's supports go, filled by the support editing:
+// it asks once and removes them on OK; false when the user declines. ConfirmDeleteSupports
+// asks it when it is set.
+std::function<bool(CorvanCore::DataSet* platform)>& ConfirmDeleteSupportsQuestion();
 IPlatformDialogs* GetPlatformDialogs();
 
 // The n-th platform (counted from 0, the part list not counted); null when there is none.

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "DocumentFixture.h"
+#include "document/DocumentHooks.h"
 #include "document/commands/CommandReasons.h"
 #include "document/commands/DocumentCommands.h"
 #include "document/commands/FurtherCommands.h"
@@ -78,6 +79,9 @@ TEST_F(FurtherCommands, SupportToolsNeedAnEditableStructureAndAreCheckedForTheir
     Part* part = AddPart(0, 0, 0);
     part->SetSelected(true);
     const unsigned tools[] = {38366, 38367, 38368};
+    // The placement mode that runs them is installed.
+    for (unsigned id : tools)
+        DocumentHooks::GetToolPageCommand(id).run = [] {};
     const struct {
         int32_t type;
         bool enabled;
@@ -99,6 +103,8 @@ TEST_F(FurtherCommands, SupportToolsNeedAnEditableStructureAndAreCheckedForTheir
     // Nothing selected: off.
     part->SetSelected(false);
     EXPECT_FALSE(StatusOf(38366).enabled);
+    for (unsigned id : tools)
+        DocumentHooks::GetToolPageCommand(id) = DocumentHooks::ToolPageCommand();
 }
 
 TEST_F(FurtherCommands, CommandsFollowPartsSelectionMachineAndSupports)
@@ -114,7 +120,6 @@ TEST_F(FurtherCommands, CommandsFollowPartsSelectionMachineAndSupports)
         {33022, false, false, true},  // export supports: a supported selected part
         {33094, false, false, true},  // unload supports
         {32953, false, true, true},   // bounding-box placement
-        {33775, false, true, true},   // add to surface
         {32963, false, false, true},  // slice all: machine and parts
         {162, false, false, true},
         {38256, true, true, true},    // project save: always
@@ -219,7 +224,7 @@ TEST_F(FurtherCommands, PendingCommandsGreyWithTheirOwnerWhateverTheirRuleSays)
         unsigned id;
         const wchar_t* reason;
     } rows[] = {
-        {38366, L"pending: support editing"},      // an empty handler, its rule would enable it
+        {38366, L"pending: support editing"},      // no placement mode installed, its rule would enable it
         {32953, L"pending: document and project files"},
         {33093, L"pending: document and project files"},
         {32891, L"pending: document commands"},

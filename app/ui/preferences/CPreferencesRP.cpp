@@ -30,8 +30,8 @@ CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
     AddChapter(MakeHearingAidsChapter());
     AddChapter(MakeSnappingChapter());
     AddChapter(std::make_unique<CPreferencesRPMeasurements>());
-    for (const wchar_t* tag : {L"Support_Generation_Module", L"Nesting"})
-        AddChapter(empty(tag));
+    AddChapter(MakeSupportGenerationChapter());
+    AddChapter(empty(L"Nesting"));
     auto dialogSettings = std::make_unique<CPreferencesRPDialogSettings>();
     m_dialogSettings = dialogSettings.get();
     AddChapter(std::move(dialogSettings));

@@ -1,6 +1,7 @@
 #include "ui/preferences/ModuleChapters.h"
 
 #include <string>
+#include <utility>
 
 #include "ui/preferences/PreferenceChapters.h"
 
@@ -47,7 +48,56 @@ std::unique_ptr<CPreferencesChapterRP> Slicer()
     return c;
 }
 
+// The 2D support edit dialog's options and its circle tools; most are mirrored in the
+// registry, under their tag except the orientation, whose value name starts with a digit.
+std::unique_ptr<CPreferencesChapterRP> SupportSettings()
+{
+    const wchar_t* const key = L"SOFTWARE\\Harrowgrove\\CorvanV\\Support";
+    auto c = Chapter(L"Support");
+    c->AddSimple(L"SupportViewOrientation2D", true, key, L"2DSupportViewOrientation");
+    for (const auto& [tag, value] : {std::pair{L"AutoZoomEdit2D", false}, std::pair{L"AutoUnzoomEdit2D", false},
+                                     std::pair{L"AutoApplyEdit2D", true}, std::pair{L"ShowAllEdit2D", false}})
+        c->AddSimple(tag, value, key, tag);
+    c->AddSimple(L"ShowSurrounding", false);
+    for (const auto& [tag, value] : {std::pair{L"AskForApply", true}, std::pair{L"CheckIntersectionOnApply", true},
+                                     std::pair{L"ShowPoints", false}, std::pair{L"ShowPointsOperation", true}})
+        c->AddSimple(tag, value, key, tag);
+    c->AddSimple(L"ShowViewAllSupports", false);
+    c->AddSimple<int32_t>(L"CircleMinPoint", 6, key, L"CircleMinPoint");
+    c->AddSimple<int32_t>(L"SkipNone", 0, key, L"SkipNone");
+    c->AddElement<CPreferencesElementDualRP<float>>(0.5f, 0.02f, L"CircleTolerance", key, L"CircleTolerance");
+    c->AddSimple<int32_t>(L"m_edit2d_num_circle_segments", 32);
+    c->AddSimple<int32_t>(L"m_edit2d_num_reinforcement_corner_lines", 3);
+    c->AddSimple(L"m_edit2d_reinforcement_corner_distance", 5.0f);
+    c->AddSimple(L"m_edit2d_gusset_to_block", false);
+    return c;
+}
+
 } // namespace
+
+std::unique_ptr<CPreferencesChapterRP> MakeSupportGenerationChapter()
+{
+    // Which columns the support surface list shows and how wide they are, in pixels.
+    struct Column {
+        const wchar_t* name;
+        bool shown;
+        int32_t width;
+    };
+    static const Column columns[] = {
+        {L"id", true, 30},           {L"type", true, 52},           {L"triangles", true, 31},
+        {L"xmin", true, 47},         {L"ymin", true, 47},           {L"zmin", false, 47},
+        {L"xmax", false, 47},        {L"ymax", false, 47},          {L"zmax", false, 47},
+        {L"surface", false, 47},     {L"border_length", false, 47}, {L"touches_part", true, 49},
+        {L"touches_platform", false, 69},
+    };
+    auto c = Chapter(L"Support_Generation_Module");
+    for (const Column& column : columns) {
+        c->AddSimple((std::wstring(L"m_surface_list_show_column_") + column.name).c_str(), column.shown);
+        c->AddSimple((std::wstring(L"m_surface_list_width_column_") + column.name).c_str(), column.width);
+    }
+    c->AddSimple(L"m_enable_new_trimmer__internal_version_only", false);
+    return c;
+}
 
 std::unique_ptr<CPreferencesChapterRP> MakeCadOperationsChapter()
 {
@@ -85,8 +135,8 @@ std::unique_ptr<CPreferencesChapterRP> MakeHearingAidsChapter()
 std::unique_ptr<CPreferencesChapterRP> MakeModuleSettingsChapter()
 {
     auto c = Chapter(L"Module_Settings");
-    // The support and tooling modules fill their own chapters.
-    c->AddChapter(Chapter(L"Support"));
+    c->AddChapter(SupportSettings());
+    // The tooling module fills its own chapter.
     c->AddChapter(Chapter(L"Tooling"));
     // Listed like its siblings, so that the light edition's choices are saved and reset.
     CPreferencesChapterRP* light = c->AddChapter(Chapter(L"MiniCorvan"));

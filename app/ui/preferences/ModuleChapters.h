@@ -10,6 +10,8 @@
 std::unique_ptr<CPreferencesChapterRP> MakeCadOperationsChapter();
 std::unique_ptr<CPreferencesChapterRP> MakeHearingAidsChapter();
 std::unique_ptr<CPreferencesChapterRP> MakeModuleSettingsChapter();
+// "Support_Generation_Module": the support surface list's columns, shown and wide.
+std::unique_ptr<CPreferencesChapterRP> MakeSupportGenerationChapter();
 
 // "Corvan/Version": the main frame sets it to the running program at start-up. It keeps
 // its values through a reset of the tree.

@@ -140,11 +140,13 @@ std::unique_ptr<CPreferencesChapterRP> Colours()
         {L"triangle", {0, 0, 0, 1}, supportKey, L"Triangle Edge"},
         {L"edges", {1, 1, 0, 1}, supportKey, L"Edge"},
         {L"surface", {1, 0, 0, 1}, supportKey, L"Surface"},
-        {L"no_support_zones", {0.855f, 0.027f, 0.973f, 1}},
-        {L"triangle_angle_color_range_begin", {1, 0, 0, 1}},
-        {L"triangle_angle_color_range_end", {1, 1, 0, 1}}};
+        {L"no_support_zones", {0.855f, 0.027f, 0.973f, 1}}};
     AddColours(*support, supportRows);
+    // The switch stands between the zones' colour and the angle range pair.
     support->AddSimple(L"show_no_support_zones", false);
+    static const ColourRow angleRangeRows[] = {{L"triangle_angle_color_range_begin", {1, 0, 0, 1}},
+                                               {L"triangle_angle_color_range_end", {1, 1, 0, 1}}};
+    AddColours(*support, angleRangeRows);
     colours->AddChapter(std::move(support));
 
     auto tooling = Chapter(L"Tooling");

@@ -9,11 +9,28 @@ namespace {
 
 // What the document's listeners hear after parts changed how they are drawn.
 constexpr int32_t kPartsDisplayChanged = 31;
+// ... and after the supports' display flags changed.
+constexpr int32_t kSupportDisplayChanged = 35;
 
 } // namespace
 
+ShadingModeServices& GetShadingModeServices()
+{
+    static ShadingModeServices services;
+    return services;
+}
+
 bool OperationShadingMode::_DoOperation()
 {
+    if (m_parameters.target == 4) {
+        const auto& replace = GetShadingModeServices().replaceSupportDisplayFlags;
+        if (!replace)
+            return false;
+        if (replace(uint32_t(m_parameters.mode), uint32_t(m_parameters.extra)))
+            CorvanCore::PostDocumentNotification(kSupportDisplayChanged, nullptr);
+        CorvanCore::RedrawAllViews();
+        return true;
+    }
     if (m_parameters.target != 0)
         return false;
     CorvanCore::Application* application = CorvanCore::Application::Instance();

@@ -1,24 +1,42 @@
 #pragma once
 // The plug-in undo providers the operation manager installs: the supports' and the Z
-// compensation's sections at the end of every undo file. The supports' data come with the
-// support model; until then its section is empty.
+// compensation's sections at the end of every undo file. The supports' records come through
+// hooks the support model fills.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "model/operations/undo/Operation.h"
 #include "model/scene/parts/PartPropertySnapshot.h"
 
+class MFile;
+class MStlBase;
 namespace CorvanCore {
 class Part;
 }
 
 namespace SupportGeneration {
+
+// What the provider needs of the support model, filled when supports exist: whether a mesh
+// carries a support, removing it, and one part's support record in an undo stream (write,
+// read into the mesh, and skip when its part is gone). Empty hooks leave the block empty.
+struct SupportUndoHooks {
+    std::function<bool(MStlBase*)> hasSupport;
+    std::function<void(MStlBase*)> removeSupport;
+    std::function<bool(MFile&, MStlBase&)> write;
+    std::function<bool(MFile&, MStlBase&)> read;
+    std::function<bool(MFile&)> skip;
+};
+SupportUndoHooks& GetSupportUndoHooks();
+
+// Only with a unique-part record whose mask has bit 0 or 1: the count, then per distinct
+// mesh the 32-bit undo reference of its first part, a 16-bit has-support value and, when 1,
+// the support record. Records whose part no longer lives are skipped by their length.
 class SupportUndoProvider : public CorvanCore::IPluginUndoProvider {
 public:
-    void SaveUndo(CorvanCore::UndoStreamOut&, const CorvanCore::UndoStateInfo&, const CorvanCore::UndoScope&) override
-    {
-    }
-    void RestoreUndo(CorvanCore::UndoStreamIn&, const CorvanCore::UndoStateInfo&) override {}
+    void SaveUndo(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos,
+                  const CorvanCore::UndoScope& scope) override;
+    void RestoreUndo(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos) override;
 };
 } // namespace SupportGeneration
 

@@ -237,3 +237,38 @@ TEST(MaterialsChapter, RandomColoursAreOpaqueMidToneAndLeaveTheCounter)
     EXPECT_FLOAT_EQ(b, 0.3f);
     EXPECT_EQ(materials->GetCounter(), 2);
 }
+
+TEST(SupportChapters, TheOrientationReadsItsOwnRegistryNameAndTheSurfaceListItsDefaults)
+{
+    const wchar_t* const kSupport = L"SOFTWARE\\Harrowgrove\\CorvanV\\Support";
+    struct Case {
+        const wchar_t* orientation; // "2DSupportViewOrientation"; null: no value
+        const wchar_t* byTag;       // a value under the tag's own name, which is not read
+        bool expected;
+    } cases[] = {{nullptr, nullptr, true}, {nullptr, L"0", true}, {L"0", nullptr, false}, {L"1", L"0", true}};
+    for (const Case& c : cases) {
+        KeyStore store;
+        store.Set(HKEY_CURRENT_USER, kSupport, L"Unrelated", L"x");
+        if (c.orientation)
+            store.Set(HKEY_CURRENT_USER, kSupport, L"2DSupportViewOrientation", c.orientation);
+        if (c.byTag)
+            store.Set(HKEY_CURRENT_USER, kSupport, L"SupportViewOrientation2D", c.byTag);
+        CPreferencesRP root;
+        COXRegistry registry;
+        ASSERT_TRUE(registry.Connect(HKEY_CURRENT_USER));
+        ChapterAt(root, L"Module_Settings")->ReadFromRegistry(registry);
+        EXPECT_EQ(root.Get<bool>(L"Module_Settings/Support", L"SupportViewOrientation2D", !c.expected), c.expected);
+    }
+    CPreferencesRP root;
+    EXPECT_EQ(root.Get<float>(L"Module_Settings/Support", L"CircleTolerance", 0.0f), 0.5f);
+    EXPECT_EQ(root.Get<int32_t>(L"Module_Settings/Support", L"m_edit2d_num_circle_segments", 0), 32);
+    for (const wchar_t* shown : {L"id", L"type", L"triangles", L"xmin", L"ymin", L"touches_part"})
+        EXPECT_TRUE(root.Get<bool>(L"Support_Generation_Module",
+                                   (std::wstring(L"m_surface_list_show_column_") + shown).c_str(), false))
+            << shown;
+    for (const wchar_t* hidden : {L"zmin", L"xmax", L"ymax", L"zmax", L"surface", L"border_length", L"touches_platform"})
+        EXPECT_FALSE(root.Get<bool>(L"Support_Generation_Module",
+                                    (std::wstring(L"m_surface_list_show_column_") + hidden).c_str(), true))
+            << hidden;
+    EXPECT_EQ(root.Get<int32_t>(L"Support_Generation_Module", L"m_surface_list_width_column_touches_platform", 0), 69);
+}

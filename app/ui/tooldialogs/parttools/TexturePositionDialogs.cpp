@@ -145,6 +145,17 @@ void CDlgColorRangeSelection::ApplyColours()
     m_bar.RebuildBitmap();
 }
 
+void CDlgColorRangeSelection::SetColours(COLORREF start, COLORREF end)
+{
+    m_initialStart = start;
+    m_initialEnd = end;
+    if (!GetSafeHwnd())
+        return;
+    m_start.SetColor(start);
+    m_end.SetColor(end);
+    OnColourChanged();
+}
+
 void CDlgColorRangeSelection::OnColourChanged()
 {
     ApplyColours();

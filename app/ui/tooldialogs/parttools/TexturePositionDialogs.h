@@ -62,6 +62,8 @@ public:
     // End minus start per channel, each kept to 8 bits, packed as a colour.
     static COLORREF ChannelDifference(COLORREF start, COLORREF end);
 
+    // The two end colours taken again (the bar follows) once the window exists.
+    void SetColours(COLORREF start, COLORREF end);
     COLORREF GetStartColour() const { return m_start.GetColor(); }
     COLORREF GetEndColour() const { return m_end.GetColor(); }
     COLORREF GetDifference() const { return m_difference; }

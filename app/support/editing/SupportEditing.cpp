@@ -1,0 +1,142 @@
+#include "support/editing/SupportEditing.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "document/DocumentHooks.h"
+#include "document/commands/FurtherCommands.h"
+#include "document/commands/PlatformCommands.h"
+#include "document/project/ModuleItemsSax.h"
+#include "model/operations/undo/OperationKinds.h"
+#include "model/scene/core/IMouseManager.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
+#include "support/editing/commands/SupportCommands.h"
+#include "support/editing/modes/SupportPlacementMode.h"
+#include "support/SupportServices.h"
+#include "support/editing/view/SupportDrawing.h"
+#include "support/editing/view/SupportRenderCache.h"
+#include "support/items/ViewParameters.h"
+#include "support/items/VolumeSupportBasePlate.h"
+#include "ui/view/CorvanView.h"
+#include "ui/view/FrameDrawing.h"
+
+namespace {
+
+using SupportPassFunction = void (*)(CorvanCore::IRenderingContext*, CorvanCore::DataSet*);
+
+SupportPassFunction SupportPassLayer()
+{
+    return static_cast<SupportPassFunction>(&SupportGeneration::DrawSupportsPass);
+}
+
+bool IsSupportPassLayer(const FrameLayer& layer)
+{
+    const SupportPassFunction* target = layer.target<SupportPassFunction>();
+    return target && *target == SupportPassLayer();
+}
+
+// What the document's rules read of supports, the placement mode and the module.
+class SupportToolState : public IDocumentToolState {
+public:
+    int32_t GetSupportStructureType(const CorvanCore::Part* part) const override
+    {
+        const MSupport* support = SupportGeneration::GetPartSupport(part);
+        return support && support->currentSurface ? support->currentSurface->supportType : -1;
+    }
+    int32_t GetActiveMouseModeKind() const override
+    {
+        const CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+        return mouse ? mouse->GetActiveModeIndex() : -1;
+    }
+    int32_t GetActiveSupportTool() const override
+    {
+        const CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+        return mouse ? mouse->GetActiveModeSubKind() : -1;
+    }
+    int32_t GetCurrentModule() const override { return DocumentHooks::GetApplicationHost().GetActiveModuleNumber(); }
+};
+
+// The point, line and gusset tools' commands and their sub-modes of mode 9.
+constexpr std::pair<uint32_t, int> kPlacementCommands[] = {
+    {38366, MMouseSupport::PointTool}, {38367, MMouseSupport::LineTool}, {38368, MMouseSupport::GussetTool}};
+
+// The commands of the document the support editing does the work of.
+void FillSupportDocumentCommands(bool install)
+{
+    DocumentHooks::ToolPageCommand& undoPoint = DocumentHooks::GetToolPageCommand(33005);
+    undoPoint.run = install ? std::function<void()>(&SupportGeneration::RecordSupportUndoPoint) : nullptr;
+    undoPoint.enabled = install ? std::function<bool()>([] { return SupportGeneration::GetFirstPart() != nullptr; })
+                                : nullptr;
+    DocumentHooks::ToolPageCommand& addToSurface = DocumentHooks::GetToolPageCommand(33775);
+    addToSurface.run = install ? std::function<void()>([] { SupportGeneration::AddMarkedTrianglesToSurface(); })
+                               : nullptr;
+    addToSurface.enabled =
+        install ? std::function<bool()>([] { return SupportGeneration::FirstSelectedPartSupportType() >= 0; })
+                : nullptr;
+}
+
+void FillPlacementCommands(bool install)
+{
+    for (const auto& [id, tool] : kPlacementCommands) {
+        DocumentHooks::ToolPageCommand& command = DocumentHooks::GetToolPageCommand(id);
+        command.run = install ? std::function<void()>([subMode = tool] { StartSupportPlacement(subMode); })
+                              : std::function<void()>();
+        command.enabled = install ? std::function<bool()>([] {
+            return IsSupportToolStructureType(int32_t(SupportGeneration::FirstSelectedPartSupportType()));
+        })
+                                  : std::function<bool()>();
+    }
+}
+
+} // namespace
+
+void InstallSupportEditing()
+{
+    ModuleItemSlots& slots = GetModuleItemSlots();
+    slots.supportViewParameters = [](CorvanCore::DataSet* set) -> ISAXPersist* {
+        return SupportGeneration::GetViewParameters(set);
+    };
+    slots.volumeSupportBasePlate.writer = [](CorvanCore::IDataItem* item, std::wstring&) -> ISAXPersist* {
+        auto* plate = dynamic_cast<SupportGeneration::VolumeSupportBasePlate*>(item);
+        return plate ? new SAXIDataItem<SupportGeneration::CorvanSAXVolumeSupportBasePlate>(plate) : nullptr;
+    };
+    slots.volumeSupportBasePlate.reader = [](CorvanCore::DataSet* set) -> ISAXPersist* {
+        return new SAXIDataItem<SupportGeneration::CorvanSAXVolumeSupportBasePlate>(set);
+    };
+    CorvanCore::GetKindScopeServices().refreshSupportRenderer = SupportGeneration::DropSupportRenderer;
+    SupportGeneration::GetSupportChangeHooks().supportsChanged = SupportGeneration::DropSupportRenderer;
+    // A platform losing its machine: every part's supports, asked once, without undo.
+    ConfirmDeleteSupportsQuestion() = [](CorvanCore::DataSet* platform) {
+        return SupportGeneration::ConfirmDeleteSupports(platform, false, false);
+    };
+    static SupportToolState toolState;
+    InstallDocumentToolState(&toolState);
+    RegisterSupportPlacementMode(true);
+    FillPlacementCommands(true);
+    FillSupportDocumentCommands(true);
+    // Once however often the program starts.
+    std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().layers;
+    for (const FrameLayer& layer : layers)
+        if (IsSupportPassLayer(layer))
+            return;
+    layers.emplace_back(SupportPassLayer());
+}
+
+void RemoveSupportEditing()
+{
+    ModuleItemSlots& slots = GetModuleItemSlots();
+    slots.supportViewParameters = nullptr;
+    slots.volumeSupportBasePlate = ModuleItemSlots::Kind();
+    CorvanCore::GetKindScopeServices().refreshSupportRenderer = nullptr;
+    SupportGeneration::GetSupportChangeHooks().supportsChanged = nullptr;
+    ConfirmDeleteSupportsQuestion() = nullptr;
+    InstallDocumentToolState(nullptr);
+    RegisterSupportPlacementMode(false);
+    FillPlacementCommands(false);
+    FillSupportDocumentCommands(false);
+    std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().layers;
+    std::erase_if(layers, IsSupportPassLayer);
+    SupportGeneration::DropAllSupportRenderers();
+}

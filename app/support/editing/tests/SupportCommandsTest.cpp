@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../../../model/operations/tests/PartOperationsTestSupport.h"
+#include "../../tests/SupportTestSupport.h"
+#include "support/SupportServices.h"
+#include "model/scene/parts/StlMarking.h"
+#include "platform/win/window/Prompter.h"
+#include "support/editing/commands/SupportCommands.h"
+
+namespace {
+
+class SupportCommands : public partops::Scene {
+protected:
+    SupportCommands()
+    {
+        InstallSupportServices();
+        db.ActivateDataSet(db.GetMainDataSet());
+        part = Add(supporttest::MakeBox().release(), L"p");
+        support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+    }
+    ~SupportCommands() override { RemoveSupportServices(); }
+
+    int32_t LastKind() const { return manager.GetUndoList().back()->GetOperation()->GetKind(); }
+
+    CorvanCore::Part* part = nullptr;
+    MSupport* support = nullptr;
+};
+
+} // namespace
+
+TEST_F(SupportCommands, WithoutACurrentSurfaceNothingHappens)
+{
+    EXPECT_EQ(SupportGeneration::FirstPartSupportType(), -1);
+    EXPECT_FALSE(SupportGeneration::SelectAllSurfaceElements());
+    SupportGeneration::DeselectAllSurfaceElements();
+    EXPECT_FALSE(SupportGeneration::DeleteSurfaces({1}));
+    EXPECT_TRUE(manager.GetUndoList().empty());
+}
+
+TEST_F(SupportCommands, SelectingAllOfAnEmptySurfaceRecordsNothingDeselectingAlwaysRecords)
+{
+    support->currentSurface = support->NewSurface(3);
+    EXPECT_EQ(SupportGeneration::FirstPartSupportType(), 3);
+    EXPECT_EQ(SupportGeneration::FirstPartCurrentSurfaceIndex(), 0);
+    EXPECT_FALSE(SupportGeneration::SelectAllSurfaceElements());
+    EXPECT_TRUE(manager.GetUndoList().empty());
+    SupportGeneration::DeselectAllSurfaceElements();
+    ASSERT_EQ(manager.GetUndoList().size(), 1u);
+    EXPECT_EQ(LastKind(), 113);
+
+    SupportPlane* wall = supporttest::AddPlane(*support->currentSurface, 1, 0, 0, 100000, 0);
+    EXPECT_TRUE(SupportGeneration::SelectAllSurfaceElements());
+    EXPECT_EQ(LastKind(), 112);
+    EXPECT_TRUE(wall->flags & 0x100);
+    // Undo brings back the selection as it was.
+    ASSERT_TRUE(manager.Undo());
+    MSupport* restored = SupportGeneration::GetPartSupport(part);
+    ASSERT_NE(restored, nullptr);
+    ASSERT_EQ(restored->SurfaceCount(), 1u);
+    EXPECT_FALSE(restored->Surface(0)->planes.First()->flags & 0x100);
+}
+
+TEST_F(SupportCommands, DeletingTheFirstTwoOfFourSurfacesRenumbersTheOthers)
+{
+    std::vector<MSupportSurface*> surfaces;
+    for (int32_t type : {1, 2, 3, 4})
+        surfaces.push_back(support->NewSurface(type));
+    support->currentSurface = surfaces[0];
+    EXPECT_FALSE(SupportGeneration::DeleteSurfaces({0, 9}));
+    EXPECT_TRUE(SupportGeneration::DeleteSurfaces({1, 2, 2}));
+    ASSERT_EQ(support->SurfaceCount(), 2u);
+    EXPECT_EQ(support->Surface(0), surfaces[2]);
+    EXPECT_EQ(support->Surface(1), surfaces[3]);
+    EXPECT_EQ(surfaces[2]->index, 0);
+    EXPECT_EQ(surfaces[3]->index, 1);
+    ASSERT_EQ(manager.GetUndoList().size(), 1u);
+    EXPECT_EQ(LastKind(), 161);
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_EQ(SupportGeneration::GetPartSupport(part)->SurfaceCount(), 4u);
+}
+
+TEST_F(SupportCommands, ShowingAllSupportsTogglesThePreference)
+{
+    prefs.values[L"Module_Settings/Support|ShowViewAllSupports"] = false;
+    SupportGeneration::ToggleShowAllSupports();
+    EXPECT_EQ(std::get<bool>(prefs.values[L"Module_Settings/Support|ShowViewAllSupports"]), true);
+    SupportGeneration::ToggleShowAllSupports();
+    EXPECT_EQ(std::get<bool>(prefs.values[L"Module_Settings/Support|ShowViewAllSupports"]), false);
+    SupportGeneration::RecordSupportUndoPoint();
+    ASSERT_EQ(manager.GetUndoList().size(), 1u);
+    EXPECT_EQ(LastKind(), 102);
+}
+
+TEST_F(SupportCommands, MarkedTrianglesJoinTheCurrentSurface)
+{
+    MSupportSurface* surface = support->NewSurface(1);
+    support->currentSurface = surface;
+    // Nothing marked: the message, nothing changed.
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::Script({IDOK});
+    EXPECT_EQ(SupportGeneration::AddMarkedTrianglesToSurface(), 0);
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    EXPECT_TRUE(manager.GetUndoList().empty());
+    hvn::win::Prompter::ClearScript();
+
+    const std::vector<MStlTriangle*> down = supporttest::DownFacing(*part->GetStl());
+    ASSERT_FALSE(down.empty());
+    ASSERT_NE(part->GetMarking(), nullptr);
+    part->GetMarking()->Mark(down.front());
+    EXPECT_EQ(SupportGeneration::AddMarkedTrianglesToSurface(), 1);
+    EXPECT_EQ(surface->TriangleCount(), 1u);
+    ASSERT_EQ(manager.GetUndoList().size(), 1u);
+    EXPECT_EQ(LastKind(), 137);
+}

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "../../../model/scene/render/tests/RecordingRenderer.h"
+#include "../../tests/SupportTestSupport.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/render/RenderingContext.h"
+#include "support/PlaneProfile.h"
+#include "support/editing/view/SupportDrawing.h"
+#include "support/editing/view/SupportRenderCache.h"
+#include "support/items/ViewParameters.h"
+
+using SupportGeneration::SupportFill;
+using SupportGeneration::ViewParameters;
+
+namespace {
+
+// Counts what a fill writes.
+class CountingStream : public IIVVertexStream<IVVertexPN> {
+public:
+    bool HasData() override { return false; }
+    void Clear() override {}
+    void Render() override {}
+    void BeginTriangles() override { ++groups; }
+    void BeginLines() override {}
+    void BeginPoints() override {}
+    void End() override {}
+    void AddTriangle(const IVVertexPN& a, const IVVertexPN&, const IVVertexPN&) override
+    {
+        ++triangles;
+        firstZ.push_back(a.position[2]);
+    }
+    void AddLine(const IVVertexPN&, const IVVertexPN&) override {}
+    void AddPoint(const IVVertexPN&) override {}
+
+    int groups = 0;
+    int triangles = 0;
+    std::vector<float> firstZ;
+};
+
+// A wall span from x1 to x2 of the plane, 1 to 5 mm high; `marks` 0x08 flags it.
+void AddWall(SupportPlane& plane, float x1, float x2, uint32_t marks = 0)
+{
+    ProfileSpan* span = TakeSpan();
+    *span = ProfileSpan{marks, x1, x2, 10000.0f, 10000.0f, 50000.0f, 50000.0f};
+    InsertSpanOrdered(span, nullptr, plane.profile);
+}
+
+class SupportDrawing : public ::testing::Test {
+protected:
+    SupportDrawing()
+    {
+        context.renderer = backEnd.renderer;
+        db.ActivateDataSet(db.GetMainDataSet());
+    }
+    ~SupportDrawing() override { SupportGeneration::DropAllSupportRenderers(); }
+
+    // A part whose support has a current surface of type 1 with a solid and a flagged wall,
+    // a shown type-13 surface with a wall and a structure mesh, and a hidden type-1 surface
+    // with a wall.
+    CorvanCore::Part* SupportedPart(bool selected, MSupport** made = nullptr)
+    {
+        auto* part = new CorvanCore::Part(supporttest::MakeBox().release());
+        db.MoveItemToDataSet(db.GetMainDataSet(), part, false);
+        part->SetSelected(selected);
+        MSupport* support = SupportAttachment::Create(nullptr, part->GetStl())->support;
+        MSupportSurface* volume = support->NewSurface(13);
+        volume->selected = true;
+        AddWall(*supporttest::AddPlane(*volume, 1, 0, 0, 100000, 0), 0.0f, 1.0f);
+        volume->meshes.AddItem()->raw = supporttest::MakeBox(20, 0, 2);
+        MSupportSurface* hidden = support->NewSurface(1);
+        AddWall(*supporttest::AddPlane(*hidden, 1, 0, 50000, 100000, 0), 0.0f, 1.0f);
+        MSupportSurface* current = support->NewSurface(1);
+        SupportPlane* plane = supporttest::AddPlane(*current, 1, 0, 20000, 100000, 0);
+        AddWall(*plane, 0.0f, 0.5f);
+        AddWall(*plane, 0.5f, 1.0f, 0x08);
+        support->currentSurface = current;
+        if (made)
+            *made = support;
+        return part;
+    }
+    // Triangle groups with something in them.
+    int DrawnGroups() const
+    {
+        int n = 0;
+        for (const scenetest::Batch& b : backEnd.log.batches)
+            n += b.kind == 't' && !b.vertices.empty();
+        return n;
+    }
+    void Pass(int32_t module, bool showAll = false)
+    {
+        SupportGeneration::SupportPassSettings settings;
+        settings.module = module;
+        settings.showAllSurfaces = showAll;
+        SupportGeneration::DrawSupportsPass(&context, nullptr, settings);
+    }
+
+    CorvanCore::Application app;
+    CorvanCore::Database& db = *app.GetDatabase();
+    scenetest::RecordingBackEnd backEnd;
+    CorvanCore::FixedRenderingContext context;
+};
+
+} // namespace
+
+TEST_F(SupportDrawing, FillsWriteTheSurfacesTheirModeChooses)
+{
+    MSupport* support = nullptr;
+    SupportedPart(true, &support);
+    struct Case {
+        const char* name;
+        SupportFill fill;
+        int triangles;
+    } cases[] = {
+        {"current surface, solid walls", {SupportFill::CurrentOnly, false, false}, 2},
+        {"current surface, flagged walls", {SupportFill::CurrentOnly, false, true}, 2},
+        // Type 13: no wall quads, only its mesh.
+        {"shown others", {SupportFill::OthersOnly, true, false}, 12},
+        {"shown others, flagged", {SupportFill::OthersOnly, true, true}, 0},
+        {"all others", {SupportFill::OthersOnly, false, false}, 12 + 2},
+        {"everything", {SupportFill::All, false, false}, 12 + 2 + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingStream stream;
+        EXPECT_EQ(SupportGeneration::FillSupportGeometry(stream, *support, c.fill), uint64_t(c.triangles));
+        EXPECT_EQ(stream.groups, 1);
+        EXPECT_EQ(stream.triangles, c.triangles);
+    }
+    // A wall quad spans its lower and upper heights.
+    CountingStream current;
+    SupportGeneration::FillSupportGeometry(current, *support, {SupportFill::CurrentOnly, false, false});
+    EXPECT_EQ(current.firstZ, (std::vector<float>{10000.0f, 10000.0f}));
+}
+
+TEST_F(SupportDrawing, ModulesChooseTheParts)
+{
+    SupportedPart(true);
+    SupportedPart(false);
+    struct Case {
+        int32_t module;
+        bool showAll;
+        int groups;
+    } cases[] = {
+        // Every part: solid and flagged walls of each.
+        {0, false, 4},
+        // The selected part: current, current flagged, others (no flagged others).
+        {1, false, 3},
+        {1, true, 3},
+        // Other modules draw no supports.
+        {2, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        backEnd.log.Clear();
+        SupportGeneration::DropAllSupportRenderers();
+        Pass(c.module, c.showAll);
+        EXPECT_EQ(DrawnGroups(), c.groups);
+    }
+}
+
+TEST_F(SupportDrawing, HiddenSupportsDrawNothingAndTransparentOnesHalfAlpha)
+{
+    SupportedPart(true);
+    ViewParameters view;
+    view.displayFlags |= ViewParameters::Hidden;
+    SupportGeneration::SetViewParameters(&view, db.GetMainDataSet());
+    Pass(0);
+    Pass(1);
+    EXPECT_EQ(DrawnGroups(), 0);
+    EXPECT_EQ(SupportGeneration::CountSupportRenderers(), 0u);
+
+    view.displayFlags = ViewParameters::kDefaultFlags | ViewParameters::Transparent;
+    SupportGeneration::SetViewParameters(&view, db.GetMainDataSet());
+    Pass(0);
+    EXPECT_GT(DrawnGroups(), 0);
+    EXPECT_NEAR(backEnd.renderer->frontMaterial.diffuse.a, 0.5f, 0.01f);
+    EXPECT_EQ(SupportGeneration::SupportColour(L"normal_support", view)[3], 0.5f);
+    view.displayFlags = ViewParameters::kDefaultFlags;
+    EXPECT_EQ(SupportGeneration::SupportColour(L"normal_support", view)[3], 1.0f);
+}
+
+TEST_F(SupportDrawing, TheCacheIsWrittenAgainOnlyAfterTheMeshChanged)
+{
+    CorvanCore::Part* part = SupportedPart(false);
+    Pass(0);
+    SupportGeneration::SupportRenderer* renderer = SupportGeneration::GetSupportRenderer(part->GetStl(), false);
+    ASSERT_NE(renderer, nullptr);
+    // Solid walls, flagged walls and the projected support.
+    EXPECT_EQ(renderer->GetFillCount(), 3u);
+    Pass(0);
+    Pass(0);
+    EXPECT_EQ(renderer->GetFillCount(), 3u) << "unchanged frames reuse the streams";
+    part->GetStl()->GetTracker(TrackGeometry).MarkChanged();
+    Pass(0);
+    EXPECT_EQ(renderer->GetFillCount(), 6u);
+
+    // A support edit drops the renderer; the next frame makes another.
+    SupportGeneration::DropSupportRenderer(part->GetStl());
+    EXPECT_EQ(SupportGeneration::GetSupportRenderer(part->GetStl(), false), nullptr);
+    Pass(0);
+    EXPECT_NE(SupportGeneration::GetSupportRenderer(part->GetStl(), false), nullptr);
+    // A mesh that goes takes its renderer along.
+    std::unique_ptr<MStlBase> mesh = supporttest::MakeBox();
+    ASSERT_NE(SupportGeneration::GetSupportRenderer(mesh.get(), true), nullptr);
+    EXPECT_EQ(SupportGeneration::CountSupportRenderers(), 2u);
+    mesh.reset();
+    EXPECT_EQ(SupportGeneration::CountSupportRenderers(), 1u);
+}
+
+TEST_F(SupportDrawing, TheCurrentSurfaceIsOutlinedOrHighlighted)
+{
+    MSupport* support = nullptr;
+    CorvanCore::Part* part = SupportedPart(true, &support);
+    for (MStlTriangle* t : supporttest::DownFacing(*part->GetStl()))
+        support->currentSurface->triangles.push_back(t);
+    // Without the projected support, whose lines would count too.
+    constexpr uint32_t kOutlineFlags = ViewParameters::kDefaultFlags & ~ViewParameters::ShowProjectedSupport;
+    auto lineGroups = [&] {
+        int n = 0;
+        for (const scenetest::Batch& b : backEnd.log.batches)
+            n += b.kind == 'l' && !b.vertices.empty();
+        return n;
+    };
+    auto surfaceGroups = [&] {
+        int n = 0;
+        for (const scenetest::Batch& b : backEnd.log.batches)
+            // The surface's triangles face down; walls have level normals.
+            n += b.kind == 't' && b.vertices.size() == 3 * support->currentSurface->TriangleCount() &&
+                 b.vertices.front().normal[2] < 0;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        int32_t module;
+        bool highlight;
+        uint32_t flags;
+        int lines, highlights;
+    } cases[] = {
+        {"outline in the support module", 1, false, kOutlineFlags, 1, 0},
+        {"filled in the support module", 1, false, kOutlineFlags & ~ViewParameters::SurfaceAsOutline, 0, 1},
+        {"not shown", 1, false, kOutlineFlags & ~ViewParameters::ShowSurface, 0, 0},
+        {"nothing in the standard module", 0, false, kOutlineFlags, 0, 0},
+        {"highlighted in every module", 0, true, kOutlineFlags, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewParameters view;
+        view.displayFlags = c.flags;
+        view.highlightSurface = c.highlight;
+        SupportGeneration::SetViewParameters(&view, db.GetMainDataSet());
+        backEnd.log.Clear();
+        Pass(c.module);
+        EXPECT_EQ(lineGroups(), c.lines);
+        EXPECT_EQ(surfaceGroups(), c.highlights);
+    }
+}
+
+TEST_F(SupportDrawing, TheProjectedSupportDrawsFeetAndVerticals)
+{
+    SupportedPart(true);
+    auto lineVertices = [&] {
+        size_t n = 0;
+        for (const scenetest::Batch& b : backEnd.log.batches)
+            if (b.kind == 'l')
+                n += b.vertices.size();
+        return n;
+    };
+    struct Case {
+        const char* name;
+        int32_t module;
+        bool showAll;
+        uint32_t flags;
+        size_t vertices;
+    } cases[] = {
+        // The hidden surface's wall: foot and vertical; the current one's solid wall the same,
+        // its flagged wall only its vertical; the type-13 surface none.
+        {"every surface in the standard module", 0, false, ViewParameters::kDefaultFlags, 2 * 5},
+        {"the shown surfaces in the support module", 1, false, ViewParameters::kDefaultFlags, 0},
+        {"every surface when all are shown", 1, true, ViewParameters::kDefaultFlags, 2 * 5},
+        {"switched off", 0, false, ViewParameters::kDefaultFlags & ~ViewParameters::ShowProjectedSupport, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewParameters view;
+        view.displayFlags = c.flags;
+        SupportGeneration::SetViewParameters(&view, db.GetMainDataSet());
+        backEnd.log.Clear();
+        Pass(c.module, c.showAll);
+        EXPECT_EQ(lineVertices(), c.vertices);
+    }
+}

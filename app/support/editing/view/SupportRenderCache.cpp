@@ -1,0 +1,300 @@
+#include "support/editing/view/SupportRenderCache.h"
+
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "render/Render.h"
+#include "render/RenderFactory.h"
+#include "render/VertexStream.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
+#include "support/SupportPlane.h"
+#include "support/SupportStlSet.h"
+
+namespace SupportGeneration {
+
+namespace {
+
+// The wall segments a marking flags; they are drawn in the darker colour.
+constexpr uint8_t kFlaggedSpan = 0x08;
+
+struct RendererRegistry {
+    std::recursive_mutex lock;
+    std::map<MStlBase*, std::unique_ptr<SupportRenderer>> byMesh;
+};
+
+// Made once and never destroyed by a static destructor: the meshes the renderers watch
+// may be gone by then. DropAllSupportRenderers empties it at shut-down.
+RendererRegistry& Renderers()
+{
+    static RendererRegistry* registry = new RendererRegistry();
+    return *registry;
+}
+
+IVVertexPN WallVertex(double x, double y, double z, const float normal[3])
+{
+    return IVVertexPN{{float(x), float(y), float(z)}, {normal[0], normal[1], normal[2]}};
+}
+
+uint64_t WritePlaneWalls(IIVVertexStream<IVVertexPN>& stream, const SupportPlane& plane, bool flagged)
+{
+    // The wall stands in the vertical plane through the line: its normal is horizontal.
+    const double length = std::hypot(double(plane.dirX), double(plane.dirY));
+    float normal[3] = {0, 0, 0};
+    if (length > 0) {
+        normal[0] = float(plane.dirY / length);
+        normal[1] = float(-plane.dirX / length);
+    }
+    uint64_t written = 0;
+    for (const ProfileSpan* span : plane.profile.Spans()) {
+        if (((span->Marks0() & kFlaggedSpan) != 0) != flagged)
+            continue;
+        const double x1 = plane.startX + plane.dirX * double(span->x1), y1 = plane.startY + plane.dirY * double(span->x1);
+        const double x2 = plane.startX + plane.dirX * double(span->x2), y2 = plane.startY + plane.dirY * double(span->x2);
+        const IVVertexPN a = WallVertex(x1, y1, span->lower1, normal), b = WallVertex(x1, y1, span->upper1, normal);
+        const IVVertexPN c = WallVertex(x2, y2, span->lower2, normal), d = WallVertex(x2, y2, span->upper2, normal);
+        stream.AddTriangle(a, b, c);
+        stream.AddTriangle(c, b, d);
+        written += 2;
+    }
+    return written;
+}
+
+uint64_t WriteMeshTriangles(IIVVertexStream<IVVertexPN>& stream, MStlBase* mesh)
+{
+    if (!mesh)
+        return 0;
+    uint64_t written = 0;
+    mesh->ForEachTriangle([&](MStlTriangle* t) {
+        if (!t->points[0] || !t->points[1] || !t->points[2])
+            return;
+        IVVertexPN v[3];
+        for (int i = 0; i < 3; ++i)
+            v[i] = WallVertex(t->points[i]->x, t->points[i]->y, t->points[i]->z, t->normal);
+        stream.AddTriangle(v[0], v[1], v[2]);
+        ++written;
+    });
+    return written;
+}
+
+bool IsChosen(const MSupport& support, const MSupportSurface& surface, const SupportFill& fill)
+{
+    const bool current = &surface == support.currentSurface;
+    if (fill.surfaces == SupportFill::CurrentOnly)
+        return current;
+    if (fill.surfaces == SupportFill::OthersOnly)
+        return !current && (!fill.shownOnly || IsSurfaceShown(surface));
+    return !fill.shownOnly || IsSurfaceShown(surface);
+}
+
+uint64_t WriteProjectedSurface(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface& surface)
+{
+    if (surface.supportType == 13)
+        return 0;
+    constexpr float kNoNormal[3] = {0, 0, 0};
+    uint64_t written = 0;
+    for (const auto& plane : surface.planes)
+        for (const ProfileSpan* span : plane->profile.Spans()) {
+            const double x1 = plane->startX + plane->dirX * double(span->x1);
+            const double y1 = plane->startY + plane->dirY * double(span->x1);
+            const double x2 = plane->startX + plane->dirX * double(span->x2);
+            const double y2 = plane->startY + plane->dirY * double(span->x2);
+            const uint8_t marks = span->Marks0(), more = span->Marks1();
+            if (!(marks & (0x02 | 0x04 | 0x08 | 0x20 | 0x80)) && !(more & 0x02)) {
+                stream.AddLine(WallVertex(x1, y1, span->lower1, kNoNormal), WallVertex(x2, y2, span->lower2, kNoNormal));
+                ++written;
+            } else if (!(marks & (0x01 | 0x04 | 0x08 | 0x10 | 0x40)) && !(more & 0x01)) {
+                stream.AddLine(WallVertex(x1, y1, span->upper1, kNoNormal), WallVertex(x2, y2, span->upper2, kNoNormal));
+                ++written;
+            }
+            stream.AddLine(WallVertex(x2, y2, span->lower2, kNoNormal), WallVertex(x2, y2, span->upper2, kNoNormal));
+            ++written;
+        }
+    return written;
+}
+
+uint64_t WriteSurfaceTriangles(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface& surface)
+{
+    // The triangle references are only valid while the surface does not hold indices.
+    uint64_t written = 0;
+    if (surface.triangles.size() != surface.TriangleCount())
+        return 0;
+    for (const MStlTriangle* t : surface.triangles) {
+        if (!t || !t->points[0] || !t->points[1] || !t->points[2])
+            continue;
+        IVVertexPN v[3];
+        for (int i = 0; i < 3; ++i)
+            v[i] = WallVertex(t->points[i]->x, t->points[i]->y, t->points[i]->z, t->normal);
+        stream.AddTriangle(v[0], v[1], v[2]);
+        ++written;
+    }
+    return written;
+}
+
+uint64_t WriteSurface(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface& surface, bool flagged)
+{
+    uint64_t written = 0;
+    if (surface.supportType != 13)
+        for (const auto& plane : surface.planes)
+            written += WritePlaneWalls(stream, *plane, flagged);
+    if (flagged)
+        return written;
+    written += WriteSurfaceTriangles(stream, surface);
+    for (const auto& item : surface.meshes.items)
+        if (item)
+            written += WriteMeshTriangles(stream, item->CurrentMesh());
+    for (const SupportStlItem* extra : {surface.meshes.volumeItem.get(), surface.meshes.thicknessItem.get()})
+        if (extra)
+            written += WriteMeshTriangles(stream, extra->CurrentMesh());
+    return written;
+}
+
+} // namespace
+
+uint64_t FillProjectedSupport(IIVVertexStream<IVVertexPN>& stream, const MSupport& support, const SupportFill& fill)
+{
+    uint64_t written = 0;
+    stream.BeginLines();
+    for (size_t i = 0; i < support.SurfaceCount(); ++i)
+        if (const MSupportSurface* surface = support.Surface(i); surface && IsChosen(support, *surface, fill))
+            written += WriteProjectedSurface(stream, *surface);
+    stream.End();
+    return written;
+}
+
+uint64_t FillSurfaceTriangles(IIVVertexStream<IVVertexPN>& stream, const MSupportSurface& surface)
+{
+    stream.BeginTriangles();
+    const uint64_t written = WriteSurfaceTriangles(stream, surface);
+    stream.End();
+    return written;
+}
+
+bool IsSurfaceShown(const MSupportSurface& surface)
+{
+    return surface.selected;
+}
+
+uint64_t FillSupportGeometry(IIVVertexStream<IVVertexPN>& stream, const MSupport& support, const SupportFill& fill)
+{
+    uint64_t written = 0;
+    stream.BeginTriangles();
+    for (size_t i = 0; i < support.SurfaceCount(); ++i)
+        if (const MSupportSurface* surface = support.Surface(i); surface && IsChosen(support, *surface, fill))
+            written += WriteSurface(stream, *surface, fill.flagged);
+    stream.End();
+    return written;
+}
+
+SupportRenderer::SupportRenderer(MStlBase* mesh)
+{
+    Attach(mesh);
+    Subscribe(STL_EVENT_DESTROYED);
+    m_triangles.RegisterCacheSlot(&mesh->GetTracker(TrackGeometry), L"RenderDataSupports");
+    m_visibilities.RegisterCacheSlot(&mesh->GetTracker(TrackVisibility), L"RenderDataVisibilities");
+}
+
+SupportRenderer::~SupportRenderer() = default;
+
+void SupportRenderer::Notify(int event, void*)
+{
+    if (event == STL_EVENT_DESTROYED)
+        DropSupportRenderer(GetMesh());
+}
+
+void SupportRenderer::CheckStreams(IVRender& renderer)
+{
+    // Both slots are asked, so that each tracker's change reaches them.
+    const bool triangles = m_triangles.IsValid();
+    const bool visibilities = m_visibilities.IsValid();
+    if (m_madeFor != &renderer || !triangles || !visibilities) {
+        for (auto& stream : m_streams)
+            stream.reset();
+        m_madeFor = &renderer;
+        m_triangles.Validate();
+        m_visibilities.Validate();
+    }
+}
+
+void SupportRenderer::DrawCachedProjection(IVRender& renderer, const MSupport& support)
+{
+    CheckStreams(renderer);
+    std::unique_ptr<IIVVertexStream<IVVertexPN>>& stream = m_streams[2];
+    if (!stream) {
+        stream.reset(CreateVertexStream<IVVertexPN>(&renderer, false, false));
+        if (!stream)
+            return;
+        FillProjectedSupport(*stream, support, SupportFill{});
+        ++m_fills;
+    }
+    stream->Render();
+}
+
+void SupportRenderer::DrawCached(IVRender& renderer, const MSupport& support, bool flagged, bool edges,
+                                 uint32_t edgeColour)
+{
+    CheckStreams(renderer);
+    std::unique_ptr<IIVVertexStream<IVVertexPN>>& stream = m_streams[flagged ? 1 : 0];
+    if (!stream) {
+        stream.reset(CreateVertexStream<IVVertexPN>(&renderer, false, false));
+        if (!stream)
+            return;
+        SupportFill fill;
+        fill.flagged = flagged;
+        FillSupportGeometry(*stream, support, fill);
+        ++m_fills;
+    }
+    stream->wire = edges;
+    stream->wireColour = edgeColour;
+    stream->Render();
+}
+
+SupportRenderer* GetSupportRenderer(MStlBase* mesh, bool create)
+{
+    if (!mesh)
+        return nullptr;
+    RendererRegistry& registry = Renderers();
+    std::lock_guard<std::recursive_mutex> guard(registry.lock);
+    auto it = registry.byMesh.find(mesh);
+    if (it != registry.byMesh.end())
+        return it->second.get();
+    if (!create)
+        return nullptr;
+    return registry.byMesh.emplace(mesh, std::make_unique<SupportRenderer>(mesh)).first->second.get();
+}
+
+void DropSupportRenderer(MStlBase* mesh)
+{
+    RendererRegistry& registry = Renderers();
+    std::unique_ptr<SupportRenderer> going;
+    {
+        std::lock_guard<std::recursive_mutex> guard(registry.lock);
+        auto it = registry.byMesh.find(mesh);
+        if (it == registry.byMesh.end())
+            return;
+        going = std::move(it->second);
+        registry.byMesh.erase(it);
+    }
+}
+
+void DropAllSupportRenderers()
+{
+    RendererRegistry& registry = Renderers();
+    std::map<MStlBase*, std::unique_ptr<SupportRenderer>> going;
+    {
+        std::lock_guard<std::recursive_mutex> guard(registry.lock);
+        going.swap(registry.byMesh);
+    }
+}
+
+size_t CountSupportRenderers()
+{
+    RendererRegistry& registry = Renderers();
+    std::lock_guard<std::recursive_mutex> guard(registry.lock);
+    return registry.byMesh.size();
+}
+
+} // namespace SupportGeneration
