@@ -1,6 +1,8 @@
 #include "model/projectmodel/assembly/Shape.h"
 
 #include <cwctype>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "common/files/MFile.h"
@@ -8,7 +10,9 @@
 #include "kernel/formats/MStlFeatureSax.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MSAXTypedValues.h"
+#include "model/exchange/HvnSaxProjectReader.h"
 #include "model/projectmodel/AMDatabase.h"
+#include "platform/win/CodePage.h"
 #include "model/projectmodel/AMProjectFile.h"
 #include "slicing/layers/M2DSliceSax.h"
 #include "slicing/layers/M2DSliceStack.h"
@@ -253,7 +257,45 @@ bool ShapeSaxRead::HandleTag(const std::wstring& tag, MSAXReader& reader)
     }
     if (tag == L"SliceStackID")
         return (m_hasSliceStackId = ReadReferenceID(m_sliceStackId, this, reader)), true;
+    if (tag == L"MeshQVKN") {
+        std::wstring name;
+        reader.ReadValue(name);
+        ReadMeshFile(name, reader.GetArchiveFileName());
+        return true;
+    }
     return false;
+}
+
+bool ShapeSaxRead::ReadMeshFile(const std::wstring& name, const std::wstring& fileRead)
+{
+    // Only a plain name in the project's folder: the file must not reach elsewhere.
+    if (name.empty() || name == L"." || name == L".." || name.find_first_of(L"/\\:") != std::wstring::npos)
+        return false;
+    std::wstring folder = m_context.folder;
+    if (!folder.empty() && folder.back() != L'/' && folder.back() != L'\\')
+        folder += L'/';
+    const std::wstring path = folder + name;
+    std::error_code error;
+    const auto canonical = [&error](const std::wstring& p) {
+        return std::filesystem::weakly_canonical(std::filesystem::path(hvn::win::WideToUtf8(p)), error);
+    };
+    if (!fileRead.empty() && canonical(path) == canonical(fileRead))
+        return false; // a file naming itself
+    HvnSaxProjectReader project;
+    project.LogEnabled = false;
+    if (!project.Read(path.c_str()))
+        return false;
+    // The meshes are the caller's from here on: the first is kept, the others go.
+    std::vector<std::unique_ptr<MStlBase>> meshes;
+    MRegisteredIDRegistry<MStlBase>* registry = MRegisteredIDRegistry<MStlBase>::Instance();
+    for (const MRegisteredID<MStlBase>& id : project.GetMeshes())
+        if (MRegisteredEntry<MStlBase>* entry = registry ? registry->FindEntry(id.value) : nullptr)
+            if (entry->object)
+                meshes.emplace_back(entry->object);
+    if (meshes.empty())
+        return false;
+    m_shape->SetMesh(meshes.front().release(), true);
+    return true;
 }
 
 void ShapeSaxRead::ResolveReferences(MSAXReader& reader)

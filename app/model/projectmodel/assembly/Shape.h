@@ -133,6 +133,10 @@ public:
     ISAXReference* GetReference() override { return static_cast<CorvanCore::ISaxMeshReference*>(this); }
     MStlBase* GetSaxMesh() const override;
     bool ReadUndo() override;
+    // The first mesh of the project exchange file of that plain name in the read folder
+    // ("MeshQVKN"); false, the shape unchanged, for another name, the file being read, or a
+    // file without meshes or not readable.
+    bool ReadMeshFile(const std::wstring& name, const std::wstring& fileRead);
 
 private:
     AMXFileObjectRead m_context;

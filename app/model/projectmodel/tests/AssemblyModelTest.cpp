@@ -13,6 +13,7 @@
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
+#include "model/exchange/HvnSaxProjectWriter.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/projectmodel/assembly/AssemblySax.h"
@@ -183,6 +184,39 @@ TEST(Shape, SeparateFilesGetPlainNamesUniqueWithinOneWrite)
         EXPECT_TRUE(ShapeSaxWrite(writing, &one).Write(w));
     });
     EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/sub_part.HvnAMX"));
+}
+
+TEST(Shape, MeshOfAnExchangeFileBesideTheProject)
+{
+    meshxml::Scratch dir;
+    MStlBase cube;
+    fixtures::AddCube(cube, 10);
+    {
+        HvnSaxProjectWriter writer;
+        writer.AddMesh(&cube);
+        ASSERT_TRUE(writer.Write(dir.File("cube.qvkn").c_str(), true));
+    }
+    AMXFileObjectRead context;
+    context.folder = hvn::win::Utf8ToWide(dir.Path());
+    struct Case {
+        std::wstring name;
+        bool read;
+    };
+    for (const Case& c : {Case{L"cube.qvkn", true}, {L"missing.qvkn", false}, {L"../cube.qvkn", false},
+                          {L"sub/cube.qvkn", false}, {L"..", false}, {L"", false}}) {
+        MStlBase lent;
+        Shape shape(&lent);
+        ShapeSaxRead reader(context, &shape);
+        EXPECT_EQ(reader.ReadMeshFile(c.name, L""), c.read) << hvn::win::WideToUtf8(c.name);
+        EXPECT_EQ(shape.GetMesh() != &lent, c.read);
+        if (c.read) {
+            EXPECT_TRUE(shape.OwnsMesh());
+            EXPECT_EQ(shape.GetMesh()->CountTriangles(), 12u);
+        }
+    }
+    // A file never reads itself.
+    Shape shape;
+    EXPECT_FALSE(ShapeSaxRead(context, &shape).ReadMeshFile(L"cube.qvkn", dir.File("cube.qvkn")));
 }
 
 TEST(MeshAssembly, LookupsNeverCreateAndTheAssemblyDiesWithItsMesh)

@@ -335,3 +335,72 @@ TEST(AssemblyUndoRecord, ACountTheRecordCannotHoldIsRefusedBeforeAnythingIsMade)
     EXPECT_FALSE(ReadUndoRecord(back, record));
     EXPECT_TRUE(back.GetMainComponent()->GetSubComponents().empty());
 }
+
+// The records of the items, byte by byte where their form is fixed.
+TEST(AssemblyUndoRecord, ItemRecordsHaveTheirFixedForm)
+{
+    auto recordOf = [](IUndoPersistWrite& writer) {
+        MFileMemory f;
+        f.OPEN_WRITE(256, nullptr);
+        writer.SetStream(&f);
+        EXPECT_TRUE(writer.WriteUndo());
+        return std::vector<unsigned char>(f.GET_BUFFER(), f.GET_BUFFER() + f.SIZE());
+    };
+    // Empty lists: a count of zero and nothing else.
+    const std::vector<unsigned char> empty = {0, 0, 0, 0};
+    VolumeStructures structures;
+    SurfaceTextures textures;
+    Labels labels(nullptr);
+    EXPECT_EQ(recordOf(structures), empty);
+    EXPECT_EQ(recordOf(textures), empty);
+    EXPECT_EQ(recordOf(labels), empty);
+
+    // A surface texture: 0, registry id, the displacement parameters (version 2), flag, width, 255.
+    SurfaceTexture texture;
+    texture.parameters->forSlicingOnly = true;
+    texture.parameters->sliceZoneWidth = 0x01020304;
+    SurfaceTextureSaxWrite textureWriter(&texture);
+    const std::vector<unsigned char> t = recordOf(textureWriter);
+    ASSERT_EQ(t.size(), 1u + 4 + 4 + 1 + 16 + 1 + 4 + 1);
+    EXPECT_EQ(t.front(), 0);
+    EXPECT_EQ(std::vector<unsigned char>(t.begin() + 1, t.begin() + 9), (std::vector<unsigned char>{0, 0, 0, 0, 2, 0, 0, 0}));
+    EXPECT_EQ(t[26], 1);
+    EXPECT_EQ(std::vector<unsigned char>(t.begin() + 27, t.begin() + 31), (std::vector<unsigned char>{4, 3, 2, 1}));
+    EXPECT_EQ(t.back(), 255);
+
+    // A volume structure: flag, shape record, mode text, flag, twelve reals, three integers.
+    VolumeStructure structure;
+    structure.unitShape.SetMesh(nullptr, true);
+    structure.offset[2] = -1;
+    VolumeStructureSaxWrite structureWriter(&structure);
+    const std::vector<unsigned char> v = recordOf(structureWriter);
+    const size_t shape = 1 + 3 + 8, mode = 2 + 4; // no mesh; "Trim"
+    ASSERT_EQ(v.size(), 1 + shape + mode + 1 + 12 * 8 + 3 * 4);
+    EXPECT_EQ(v[0], 0);
+    EXPECT_EQ(std::string(v.begin() + 1 + shape + 2, v.begin() + 1 + shape + 6), "Trim");
+    EXPECT_EQ(v[1 + shape + mode], 1) << "UseUnitSize";
+    EXPECT_EQ(std::vector<unsigned char>(v.end() - 4, v.end()), (std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0xFF}));
+
+    // Each reads back into a list that held more.
+    for (unsigned char order : {MSwap::MACHINE_ORDER, static_cast<unsigned char>(0)}) {
+        VolumeStructures two;
+        two.items = {std::make_shared<VolumeStructure>(), std::make_shared<VolumeStructure>()};
+        two.items[1]->modePostProcess = ModePostProcess::Intersect;
+        MFileMemory out;
+        out.SET_FILESWAP(order);
+        out.OPEN_WRITE(256, nullptr);
+        two.SetStream(&out);
+        ASSERT_TRUE(two.WriteUndo());
+        std::vector<unsigned char> bytes(out.GET_BUFFER(), out.GET_BUFFER() + out.SIZE());
+        VolumeStructures three;
+        for (int i = 0; i < 3; ++i)
+            three.items.push_back(std::make_shared<VolumeStructure>());
+        MFileMemory in;
+        in.SET_FILESWAP(order);
+        in.OPEN_READ(int32_t(bytes.size()), bytes.data());
+        three.SetStream(&in);
+        ASSERT_TRUE(three.ReadUndo());
+        ASSERT_EQ(three.items.size(), 2u);
+        EXPECT_EQ(three.items[1]->modePostProcess, ModePostProcess::Intersect);
+    }
+}
