@@ -170,6 +170,16 @@ bool WriteTextElement(MSAXWriter& writer, const wchar_t* element, const std::wst
     return true;
 }
 
+bool WriteBoolElement(MSAXWriter& writer, const wchar_t* element, bool value)
+{
+    return WriteTextElement(writer, element, value ? L"true " : L"false ");
+}
+
+bool WriteUIntElement(MSAXWriter& writer, const wchar_t* element, uint32_t value)
+{
+    return WriteTextElement(writer, element, std::to_wstring(value) + L' ');
+}
+
 bool WriteIntElement(MSAXWriter& writer, const wchar_t* element, int32_t value)
 {
     return WriteTextElement(writer, element, std::to_wstring(value) + L' ');

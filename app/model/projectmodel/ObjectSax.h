@@ -77,6 +77,10 @@ public:
 bool WriteElementText(MSAXWriter& writer, const std::wstring& text);
 // A whole element holding the text; true.
 bool WriteTextElement(MSAXWriter& writer, const wchar_t* element, const std::wstring& text);
+// "true " or "false ": the value texts of project files keep their trailing blank.
+bool WriteBoolElement(MSAXWriter& writer, const wchar_t* element, bool value);
+// A number as digits and one blank.
+bool WriteUIntElement(MSAXWriter& writer, const wchar_t* element, uint32_t value);
 // A signed number as the writer's integers are: digits and one blank.
 bool WriteIntElement(MSAXWriter& writer, const wchar_t* element, int32_t value);
 // Three numbers, each followed by one blank.

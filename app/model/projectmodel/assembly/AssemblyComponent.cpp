@@ -107,10 +107,10 @@ bool AssemblyComponentTypeInfo::Write(MSAXWriter& writer) const
     const std::wstring text = ComponentTypeText(type);
     if (!WriteTextElement(writer, L"Type", text))
         return false;
-    writer.WriteValue(L"PartID", partID);
+    WriteUIntElement(writer, L"PartID", partID);
     MStlBase* mesh = m_owner ? m_owner->GetMesh() : nullptr;
     const bool support = mesh && mesh->GetProperties().isSupport ? true : isSupport;
-    writer.WriteValue(L"IsSupport", support);
+    WriteBoolElement(writer, L"IsSupport", support);
     return true;
 }
 

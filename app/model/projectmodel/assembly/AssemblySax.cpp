@@ -156,7 +156,7 @@ bool AssemblyComponentSaxWrite::Write(MSAXWriter& writer) const
         return true;
     ObjectSaxWrite(c).Write(writer);
     WriteTextElement(writer, L"Guid", c->guid);
-    writer.WriteValue(L"Visible", c->visible);
+    WriteBoolElement(writer, L"Visible", c->visible);
     {
         AMXFileObjectWrite shapeContext(*this);
         if (c->IsMainComponent()) {

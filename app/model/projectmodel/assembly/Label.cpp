@@ -81,13 +81,13 @@ bool LabelParameters::Write(MSAXWriter& writer) const
     MStlTextureParametersLabel::Write(writer);
     {
         MSAXTagWriter tag(writer, L"ModeResize");
-        writer.WriteValue(L"AutoExpand", autoExpand);
-        writer.WriteValue(L"AutoShrink", autoShrink);
+        WriteBoolElement(writer, L"AutoExpand", autoExpand);
+        WriteBoolElement(writer, L"AutoShrink", autoShrink);
     }
     {
         MSAXTagWriter tag(writer, L"ModeAlign");
-        writer.WriteValue(L"CenterHorizontal", centerHorizontal);
-        writer.WriteValue(L"CenterVertical", centerVertical);
+        WriteBoolElement(writer, L"CenterHorizontal", centerHorizontal);
+        WriteBoolElement(writer, L"CenterVertical", centerVertical);
     }
     const int32_t mode = int32_t(mode3D);
     if (mode >= 0 && mode <= 2)

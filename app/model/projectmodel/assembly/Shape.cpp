@@ -156,10 +156,10 @@ bool ShapePreprocessedProperties::HandleTag(const std::wstring& tag, MSAXReader&
 
 bool ShapePreprocessedProperties::Write(MSAXWriter& writer) const
 {
-    writer.WriteValue(L"ToLabel", toLabel);
-    writer.WriteValue(L"TexturesApplied", texturesApplied);
-    writer.WriteValue(L"StructuresApplied", structuresApplied);
-    writer.WriteValue(L"LabelsApplied", labelsApplied);
+    WriteBoolElement(writer, L"ToLabel", toLabel);
+    WriteBoolElement(writer, L"TexturesApplied", texturesApplied);
+    WriteBoolElement(writer, L"StructuresApplied", structuresApplied);
+    WriteBoolElement(writer, L"LabelsApplied", labelsApplied);
     WriteIntElement(writer, L"RangeFrom", rangeFrom);
     WriteIntElement(writer, L"RangeTo", rangeTo);
     return true;
@@ -422,9 +422,9 @@ bool ShapeSaxWrite::Write(MSAXWriter& writer) const
         }
     }
     MSAXTagWriter tag(writer, L"Properties");
-    writer.WriteValue(L"IsSolid", m_shape->isSolid);
-    writer.WriteValue(L"Unify", m_shape->unify);
-    writer.WriteValue(L"GraphToPoints", m_shape->graphToPoints);
+    WriteBoolElement(writer, L"IsSolid", m_shape->isSolid);
+    WriteBoolElement(writer, L"Unify", m_shape->unify);
+    WriteBoolElement(writer, L"GraphToPoints", m_shape->graphToPoints);
     WriteIntElement(writer, L"Thickness", m_shape->thickness);
     WriteIntElement(writer, L"OverlapOffset2D", m_shape->overlapOffset2D);
     return true;

@@ -69,7 +69,7 @@ bool SurfaceTextureParameters::HandleTag(const std::wstring& tag, MSAXReader& re
 bool SurfaceTextureParameters::Write(MSAXWriter& writer) const
 {
     const bool ok = MStlTextureParametersDisplacement::Write(writer);
-    writer.WriteValue(L"ForSlicingOnly", forSlicingOnly);
+    WriteBoolElement(writer, L"ForSlicingOnly", forSlicingOnly);
     WriteIntElement(writer, L"SliceZoneWidth", sliceZoneWidth);
     return ok;
 }

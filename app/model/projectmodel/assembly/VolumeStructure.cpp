@@ -112,13 +112,13 @@ bool VolumeStructureSaxWrite::Write(MSAXWriter& writer) const
     const VolumeStructure* s = m_structure;
     if (!s)
         return true;
-    writer.WriteValue(L"Enabled", s->enabled);
+    WriteBoolElement(writer, L"Enabled", s->enabled);
     {
         MSAXTagWriter tag(writer, L"UnitShape");
         ShapeSaxWrite(AMXFileObjectWrite(), &s->unitShape).Write(writer);
     }
     WriteTextElement(writer, L"ModePostProcess", ModePostProcessText(s->modePostProcess));
-    writer.WriteValue(L"UseUnitSize", s->useUnitSize);
+    WriteBoolElement(writer, L"UseUnitSize", s->useUnitSize);
     WriteRealsElement(writer, L"Size", s->size);
     {
         MSAXTagWriter tag(writer, L"Randomization");

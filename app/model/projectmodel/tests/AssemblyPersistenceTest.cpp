@@ -19,7 +19,7 @@ using namespace HvnAM;
 
 namespace {
 
-MStlBase* Triangle(int32_t size)
+MStlBase* SmallTriangle(int32_t size)
 {
     auto* mesh = new MStlBase();
     mesh->AddTriangle(0, 0, 0, size, 0, 0, 0, size, 0);
@@ -27,7 +27,7 @@ MStlBase* Triangle(int32_t size)
 }
 
 // Everything a component persists, as text, so that two trees compare in one check.
-std::wstring Describe(const AssemblyComponent* c)
+std::wstring DescribeTree(const AssemblyComponent* c)
 {
     const Shape& s = c->shape;
     std::wstring text = c->GetName() + L"|" + c->guid + L"|" + c->processParameterSet + L"|" +
@@ -53,13 +53,13 @@ std::wstring Describe(const AssemblyComponent* c)
                 std::to_wstring(p->OwnsMesh()) + std::to_wstring(p->properties.structuresApplied) + L" " +
                 std::to_wstring(p->properties.rangeFrom);
     for (const auto& sub : c->GetSubComponents())
-        text += L" (" + Describe(sub.get()) + L")";
+        text += L" (" + DescribeTree(sub.get()) + L")";
     return text;
 }
 
-std::wstring Describe(const Assembly& a)
+std::wstring DescribeTree(const Assembly& a)
 {
-    return a.GetName() + L"/" + a.comments + L"/" + Describe(a.GetMainComponent());
+    return a.GetName() + L"/" + a.comments + L"/" + DescribeTree(a.GetMainComponent());
 }
 
 // A tree with something in every list.
@@ -70,7 +70,7 @@ void Populate(Assembly& assembly)
     root->processParameterSet = L"fine";
     AssemblyComponent* a = root->AddSubComponent();
     a->SetName(L"a");
-    a->SetMesh(Triangle(5), true);
+    a->SetMesh(SmallTriangle(5), true);
     a->visible = false;
     a->postProcessParameterSet = L"post";
     a->shape.thickness = 120;
@@ -86,7 +86,7 @@ void Populate(Assembly& assembly)
     v->randomMax[2] = 0.25;
     v->angles[1] = 45;
     v->offset[2] = -7;
-    v->unitShape.SetMesh(Triangle(3), true);
+    v->unitShape.SetMesh(SmallTriangle(3), true);
     a->volumeStructures.items.push_back(v);
     SurfaceTexture* t = a->surfaceTextures.Add(nullptr);
     t->parameters->forSlicingOnly = true;
@@ -102,7 +102,7 @@ void Populate(Assembly& assembly)
     a->SetPreprocessed(std::move(pre));
     AssemblyComponent* a0 = a->AddSubComponent();
     a0->SetName(L"a0");
-    a0->SetMesh(Triangle(2), true);
+    a0->SetMesh(SmallTriangle(2), true);
     root->AddSubComponent()->SetName(L"b");
 }
 
@@ -175,13 +175,13 @@ TEST(AssemblyXml, NewSubComponentWritesItsFixedElementsInOrder)
     const std::string compactNoGuid = std::regex_replace(compact, std::regex("\\{[-0-9A-F]+\\}"), "GUID");
     ASSERT_NE(compact.find("<Guid>" + guid + "</Guid>"), std::string::npos);
     const std::string expected =
-        "<C><Properties>.*</Properties><Guid>GUID</Guid><Visible>true</Visible><Shape><Label></Label><Mesh>.*</Mesh><id>[0-9]+</id><Properties><IsSolid>true</IsSolid>"
-        "<Unify>false</Unify><GraphToPoints>true</GraphToPoints><Thickness>0 </Thickness>"
-        "<OverlapOffset2D>0 </OverlapOffset2D></Properties></Shape><ProcessParameterSet></ProcessParameterSet>"
-        "<PostProcessParameterSet></PostProcessParameterSet><TypeInfo><Type>SubComponentGeneric</Type>"
-        "<PartID>0</PartID><IsSupport>false</IsSupport></TypeInfo><BuildMode><ModeToMain>eMerge</ModeToMain>"
-        "<Mode>Complete</Mode></BuildMode><VolumeStructures></VolumeStructures><Instances><Instance>"
-        "<Position>.*</Position></Instance></Instances></C>";
+        "<C><Properties>.*</Properties><Guid>GUID</Guid><Visible>true </Visible><Shape><Label></Label><Mesh>.*</Mesh>"
+        "<id>[0-9]+</id><Properties><IsSolid>true </IsSolid><Unify>false </Unify><GraphToPoints>true </GraphToPoints>"
+        "<Thickness>0 </Thickness><OverlapOffset2D>0 </OverlapOffset2D></Properties></Shape>"
+        "<ProcessParameterSet></ProcessParameterSet><PostProcessParameterSet></PostProcessParameterSet>"
+        "<TypeInfo><Type>SubComponentGeneric</Type><PartID>0 </PartID><IsSupport>false </IsSupport></TypeInfo>"
+        "<BuildMode><ModeToMain>eMerge</ModeToMain><Mode>Complete</Mode></BuildMode><VolumeStructures></VolumeStructures>"
+        "<Instances><Instance><Position>.*</Position></Instance></Instances></C>";
     EXPECT_TRUE(std::regex_search(compactNoGuid, std::regex(expected))) << compactNoGuid;
 }
 
@@ -205,7 +205,7 @@ TEST(AssemblyXml, TreesRoundTripAndMainChildrenSitAtAssemblyLevel)
     MStlBase other;
     Assembly back(&other);
     ReadAssemblyXml(dir.File("a.xml"), back);
-    EXPECT_EQ(Describe(back), Describe(assembly));
+    EXPECT_EQ(DescribeTree(back), DescribeTree(assembly));
     EXPECT_EQ(back.GetMainComponent()->GetMesh(), &other) << "the main component keeps its own mesh";
     // Written again, the same document.
     WriteAssemblyXml(dir.File("b.xml"), back);
@@ -272,7 +272,7 @@ TEST(AssemblyUndoRecord, FramedRoundTripsInBothByteOrdersAndRefusesDamage)
         Assembly back(&other);
         back.GetMainComponent()->AddSubComponent()->SetName(L"stale");
         ASSERT_TRUE(ReadUndoRecord(back, record, order));
-        EXPECT_EQ(Describe(back), Describe(assembly));
+        EXPECT_EQ(DescribeTree(back), DescribeTree(assembly));
         EXPECT_EQ(UndoRecord(back, order), record);
 
         // A first byte other than 0 is refused before anything is read.
@@ -316,7 +316,7 @@ TEST(AssemblyUndoRecord, ADifferentSubComponentCountRebuildsTheList)
     for (int i = 0; i < 3; ++i)
         more.GetMainComponent()->AddSubComponent();
     ASSERT_TRUE(ReadUndoRecord(more, record));
-    EXPECT_EQ(Describe(more), Describe(assembly));
+    EXPECT_EQ(DescribeTree(more), DescribeTree(assembly));
 }
 
 TEST(AssemblyUndoRecord, ACountTheRecordCannotHoldIsRefusedBeforeAnythingIsMade)
