@@ -25,6 +25,7 @@
 #include "model/operations/ApplicationFiles.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/OperationTemplates.h"
+#include "model/projectmodel/Assembly.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/core/IPreferences.h"
@@ -666,6 +667,8 @@ BOOL CCorvanApp::InitInstance()
     SliceViewer::InstallImportedSlices();
     SliceViewer::InstallSlicePreviewAnswer();
     SliceViewer::InstallPartSlices();
+    // Meshes read from now on bring their assemblies ("AssemblyInfo") with them.
+    HvnAM::RegisterAssemblyParser();
     // The customise dialog lists the slice and support colours pages among the colour pages.
     if (!CustomizeHooks().makePage)
         CustomizeHooks().makePage = [](UINT caption) -> IPreferencesPage* {

@@ -213,12 +213,26 @@ void MStlFileIO::PutF32(float v)
     PutU32(u);
 }
 
+namespace {
+
+// Whether the stream's order turns 4-byte values round: the low bytes then come last.
+bool ReversesWords(unsigned swap)
+{
+    uint8_t probe[4] = {1, 2, 3, 4};
+    MSwap::SwapArray(probe, 1, 4, swap);
+    return probe[0] == 4;
+}
+
+} // namespace
+
 void MStlFileIO::PutWidth(uint32_t v, unsigned n)
 {
     uint8_t b[4];
     std::memcpy(b, &v, 4);
-    MSwap::SwapArray(b, 1, 4, Swap());
-    PutBytes(b, n);
+    const unsigned swap = Swap();
+    MSwap::SwapArray(b, 1, 4, swap);
+    // The n low bytes of the value, in the stream's order.
+    PutBytes(ReversesWords(swap) ? b + (4 - n) : b, n);
 }
 
 std::string Utf8Within(const std::wstring& text, size_t limit)
@@ -316,8 +330,9 @@ float MStlFileIO::GetF32()
 uint32_t MStlFileIO::GetWidth(unsigned n)
 {
     uint8_t b[4] = {0, 0, 0, 0};
-    GetBytes(b, n);
-    MSwap::SwapArray(b, 1, 4, Swap());
+    const unsigned swap = Swap();
+    GetBytes(ReversesWords(swap) ? b + (4 - n) : b, n);
+    MSwap::SwapArray(b, 1, 4, swap);
     uint32_t v;
     std::memcpy(&v, b, 4);
     return v;

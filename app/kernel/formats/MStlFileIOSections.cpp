@@ -34,13 +34,24 @@ uint32_t IdOf(const T* object)
     return MRegisteredID<T>(object).value;
 }
 
-// Decodes a width-n value from file bytes.
+// Whether the stream's order turns 4-byte values round: a value's low bytes then come last.
+inline bool SectionOrderReversesWords(unsigned swap)
+{
+    uint8_t probe[4] = {1, 2, 3, 4};
+    MSwap::SwapArray(probe, 1, 4, swap);
+    return probe[0] == 4;
+}
+
+// Decodes a width-n value (its n low bytes) from file bytes.
 inline uint32_t Decode(const uint8_t* p, unsigned n, unsigned swap)
 {
     uint8_t b[4] = {0, 0, 0, 0};
-    std::memcpy(b, p, n);
-    if (swap)
+    if (!swap) {
+        std::memcpy(b, p, n);
+    } else {
+        std::memcpy(SectionOrderReversesWords(swap) ? b + (4 - n) : b, p, n);
         MSwap::SwapArray(b, 1, 4, swap);
+    }
     uint32_t v;
     std::memcpy(&v, b, 4);
     return v;
@@ -50,9 +61,12 @@ inline void Encode(uint8_t* p, uint32_t v, unsigned n, unsigned swap)
 {
     uint8_t b[4];
     std::memcpy(b, &v, 4);
-    if (swap)
-        MSwap::SwapArray(b, 1, 4, swap);
-    std::memcpy(p, b, n);
+    if (!swap) {
+        std::memcpy(p, b, n);
+        return;
+    }
+    MSwap::SwapArray(b, 1, 4, swap);
+    std::memcpy(p, SectionOrderReversesWords(swap) ? b + (4 - n) : b, n);
 }
 
 constexpr uint32_t CHUNK = 8192;

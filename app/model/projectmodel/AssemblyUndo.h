@@ -1,8 +1,7 @@
 #pragma once
 // The assembly information of a mesh inside an undo record, so that restoring a mesh
-// brings back its component tree too: a presence byte, then the assembly object and its
-// components depth first, each with its object, identity text, visibility, build mode,
-// instances, its own mesh (sub-components only) as a native mesh file and its children.
+// brings back its component tree too: a presence byte, then the assembly's own undo record
+// (model/projectmodel/assembly/AssemblySax.h).
 class MFile;
 class MStlBase;
 

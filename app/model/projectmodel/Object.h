@@ -47,6 +47,12 @@ public:
     // False while the set is borrowed from another object.
     bool OwnsProperties() const { return m_ownsProperties; }
 
+    // Called by the object's persisters once its common part was written or read (the
+    // argument is the persister); kinds with state of their own outside the common part
+    // bring it up to date here. Nothing in this class.
+    virtual void OnPersisted(const void* persister) const { (void)persister; }
+    virtual void OnRestored(const void* persister) { (void)persister; }
+
 private:
     std::wstring m_name;
     std::unique_ptr<IDCard> m_idCard;

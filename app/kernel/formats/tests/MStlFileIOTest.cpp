@@ -143,6 +143,33 @@ TEST(MStlFileIO, CoordinateWidthFollowsBoxSize)
     }
 }
 
+// Values narrower than four bytes (coordinates, indices) keep their low bytes in a stream of
+// the other byte order too.
+TEST(MStlFileIO, NarrowValuesRoundTripInTheOtherByteOrder)
+{
+    for (int32_t size : {255, 256, 0x10000, 0x1000000}) {
+        MStlBase m;
+        fixtures::AddCube(m, size, -7, 3, 11);
+        MFileMemory out;
+        out.SET_FILESWAP(0);
+        ASSERT_TRUE(out.OPEN_WRITE(4096, nullptr));
+        MStlFileIO writer;
+        writer.SetStream(&out);
+        writer.BindMesh(&m);
+        ASSERT_EQ(writer.Write(), 0);
+        Bytes bytes(out.GET_BUFFER(), out.GET_BUFFER() + out.SIZE());
+        MFileMemory in;
+        in.SET_FILESWAP(0);
+        ASSERT_TRUE(in.OPEN_READ(int32_t(bytes.size()), bytes.data()));
+        MStlBase back;
+        MStlFileIO reader;
+        reader.SetStream(&in);
+        reader.BindMesh(&back);
+        ASSERT_EQ(reader.Read(), 0) << size;
+        EXPECT_EQ(TriangleSet(back), TriangleSet(m)) << size;
+    }
+}
+
 TEST(MStlFileIO, EveryVersionRoundTripsWhatItCarries)
 {
     struct Version {

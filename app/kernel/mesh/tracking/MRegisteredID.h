@@ -111,6 +111,7 @@ public:
     // Called when an object dies: its entry becomes an orphan, or goes when unreferenced.
     void Release(T* object)
     {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
         Entry* e = MRegisteredEntryAccess<T>::Get(object);
         if (!e)
             return;
@@ -132,6 +133,9 @@ public:
     }
 
     uint32_t GetNextID() const { return m_nextID; }
+    // Held while handles link to or leave an entry, so that links made on several threads
+    // do not tear an entry's list of referrers.
+    std::recursive_mutex& GetLock() { return m_lock; }
     size_t GetEntryCount() const { return m_entries.size(); }
 
 private:
@@ -194,6 +198,10 @@ public:
     {
         if (e == m_entry)
             return;
+        MRegisteredIDRegistry<T>* registry = MRegisteredIDRegistry<T>::Instance();
+        std::unique_lock<std::recursive_mutex> guard;
+        if (registry)
+            guard = std::unique_lock<std::recursive_mutex>(registry->GetLock());
         if (Entry* c = m_entry) {
             c->referrers.erase(this);
             m_entry = nullptr;

@@ -13,6 +13,7 @@
 #include "model/operations/parts/PartMaterialColours.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/DataSet.h"

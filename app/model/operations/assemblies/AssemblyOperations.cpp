@@ -12,6 +12,7 @@
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "model/operations/parts/PartMaterialColours.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/DataSet.h"

@@ -8,6 +8,7 @@
 #include "model/operations/undo/OperationKinds.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/parts/Part.h"
 #include "platform/win/Format.h"

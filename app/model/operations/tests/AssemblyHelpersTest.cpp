@@ -5,6 +5,7 @@
 #include "PartOperationsTestSupport.h"
 #include "model/operations/assemblies/AssemblyHelpers.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 
 using namespace CorvanCore;
 using HvnAM::AssemblyComponent;

@@ -8,6 +8,7 @@
 #include "model/operations/assemblies/SceneOperations.h"
 #include "model/operations/undo/OperationKinds.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/scene/database/DataSet.h"
 #include "slicing/properties/PersistentProperties.h"
 

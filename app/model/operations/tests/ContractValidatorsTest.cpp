@@ -17,6 +17,7 @@
 #include "model/operations/undo/OperationKinds.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/scene/core/IPreferences.h"
 #include "slicing/properties/PersistentProperties.h"
 #include "../../scene/tests/SceneTestSupport.h"

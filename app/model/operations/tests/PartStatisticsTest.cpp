@@ -5,6 +5,7 @@
 #include "model/operations/parts/PartStatistics.h"
 #include "machines/MSAXMachine.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/scene/items/MachineLayer.h"
 
 using namespace CorvanCore;

@@ -12,6 +12,7 @@
 #include "model/operations/parts/OperationRotateBottomPlane.h"
 #include "model/operations/parts/OperationUnitConversion.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/scene/items/Group.h"
 #include "model/scene/database/History.h"
 

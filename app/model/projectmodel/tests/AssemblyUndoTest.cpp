@@ -9,6 +9,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/AssemblyUndo.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 
 using namespace HvnAM;
 
@@ -25,7 +26,7 @@ std::wstring Describe(const AssemblyComponent* c)
 {
     std::wstring text = c->GetName() + L":" + std::to_wstring(c->GetMesh() ? c->GetMesh()->CountTriangles() : 0) +
                         (c->visible ? L"" : L" hidden") + L" " + std::to_wstring(c->buildMode.mode) + L" " +
-                        std::to_wstring(c->instances.size()) + L" " + c->guid;
+                        std::to_wstring(c->instances.Count()) + L" " + c->guid;
     for (const auto& sub : c->GetSubComponents())
         text += L" (" + Describe(sub.get()) + L")";
     return text;
@@ -57,7 +58,7 @@ TEST(AssemblyUndo, TreesComeBackWholeAndDamagedRecordsLeaveNone)
     a->SetMesh(Triangle(5), true);
     a->visible = false;
     a->buildMode.mode = 0;
-    a->instances.resize(2);
+    a->instances.Add();
     AssemblyComponent* a0 = a->AddSubComponent();
     a0->SetName(L"a0");
     a0->SetMesh(nullptr, true);

@@ -4,6 +4,7 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/items/ItemPlacement.h"

@@ -5,6 +5,7 @@
 #include "common/files/MFile.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/projectmodel/Object.h"
 #include "model/projectmodel/ObjectSax.h"
 #include "model/scene/core/Application.h"

@@ -22,6 +22,7 @@
 #include "model/scene/items/Material.h"
 #include "model/scene/items/SubPart.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/StlMarking.h"
 #include "model/scene/parts/UniquePart.h"

@@ -6,6 +6,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/items/Material.h"
@@ -40,9 +41,9 @@ void ForEachInstance(SubPart* subPart, IRenderingContext* context, F&& f)
     MStlBase* meshes[] = {mesh};
     caches->Refresh(meshes);
     StlRenderingData* cache = caches->GetRenderingData(mesh);
-    for (const MMTransformMatrix& instance : component->instances) {
+    for (const std::shared_ptr<HvnAM::ShapeInstance>& instance : component->instances.items) {
         MMTransformMatrix placement = subPart->GetOwner()->GetTransformation();
-        placement.PostMultiply(instance, false);
+        placement.PostMultiply(instance->transform, false);
         ModelMatrixScope scope;
         PushModelMatrix(scope, context, placement);
         f(*cache, placement);

@@ -11,6 +11,7 @@
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/projectmodel/Object.h"
 #include "model/projectmodel/ObjectSax.h"
 #include "model/scene/parts/StlMarking.h"

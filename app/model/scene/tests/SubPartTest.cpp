@@ -5,6 +5,7 @@
 
 #include "SceneTestSupport.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/items/SubPart.h"
 

@@ -4,6 +4,7 @@
 
 #include "ToolingTestSupport.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/scene/items/MeasureInfo.h"
 #include "ui/mouse/tooling/BoundingBoxMode.h"
 

@@ -7,6 +7,7 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/parts/Part.h"
 #include "ui/mouse/ItemProviders.h"

@@ -12,6 +12,7 @@
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"

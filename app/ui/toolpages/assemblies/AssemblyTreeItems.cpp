@@ -9,6 +9,7 @@
 #include "model/operations/assemblies/AssemblyPermissions.h"
 #include "model/operations/parts/PartStatistics.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/scene/items/SubPart.h"
 #include "model/scene/parts/Part.h"
 #include "ui/toolpages/partlist/RenameWithDialog.h"

@@ -13,6 +13,7 @@
 #include "common/MUserUnit.h"
 #include "model/operations/assemblies/AssemblyHelpers.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/items/SubPart.h"
 #include "model/scene/parts/Part.h"

@@ -12,6 +12,7 @@
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/assemblies/AssemblyHelpers.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/scene/items/SubPart.h"
 #include "platform/win/window/Prompter.h"
 #include "slicing/properties/PersistentProperties.h"

@@ -11,6 +11,7 @@
 #include "kernel/formats/SurfaceZones.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/projectmodel/Assembly.h"
+#include "model/projectmodel/assembly/AssemblyComponent.h"
 #include "model/projectmodel/Object.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/SectionData.h"
@@ -289,8 +290,9 @@ TEST(PartRenderer, SubPartsDrawEveryInstance)
     HvnAM::AssemblyComponent* root = assembly->GetMainComponent();
     HvnAM::AssemblyComponent* component = root->AddSubComponent();
     component->SetMesh(scenetest::Cube(5), true);
+    component->instances.Clear();
     for (int i = 1; i <= 3; ++i)
-        component->instances.push_back(Translated(1000.0 * i, 0));
+        component->instances.Add()->transform = Translated(1000.0 * i, 0);
     root->AddSubComponent(); // no geometry: not drawn
     auto* own = new PersistentProperties;
     own->SetTyped<uint32_t>(L"PartMaterialColor", 0xFF00FF00u);
