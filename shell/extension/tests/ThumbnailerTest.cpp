@@ -143,6 +143,7 @@ TEST_F(ThumbnailerTest, FailuresExitNonZeroAndWriteNothing)
 {
     const std::string good = Project("good.corvan", ProjectSpec{});
     ProjectSpec bare;
+    bare.archived = false;
     bare.picture = false;
     bare.entries = {{L"A", L"1"}};
     const std::string nopicture = Project("bare.corvan", bare);
