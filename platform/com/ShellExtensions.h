@@ -18,6 +18,9 @@ using HPROPSHEETPAGE = _PSP*;
 using LPFNADDPROPSHEETPAGE = BOOL (*)(HPROPSHEETPAGE page, LPARAM parameter);
 
 #define E_PENDING (static_cast<HRESULT>(0x8000000Au))
+#ifndef E_ACCESSDENIED
+#define E_ACCESSDENIED (static_cast<HRESULT>(0x80070005u))
+#endif
 #ifndef CF_HDROP
 #define CF_HDROP 15u
 #endif
