@@ -2,15 +2,23 @@
 // (share/thumbnailers/corvan.thumbnailer). It writes the project's stored preview as a
 // size x size PNG, or nothing and a non-zero exit. File managers run it on whatever lands
 // in a folder, often sandboxed: it reads no settings, no HOME and no registry.
+//
+// It goes the shell's way: the shell extension library beside this program, its router
+// from the class object, IPersistFile::Load, IExtractImage::GetLocation and Extract.
+#include <dlfcn.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+#include "platform/com/ComServer.h"
+#include "platform/com/ShellExtensions.h"
+#include "platform/com/ShellLink.h"
 #include "platform/gdiplus/ImageEncode.h"
 #include "platform/win/CodePage.h"
-#include "shellext/PluginCorvan.h"
+#include "platform/win/gdi/RasterDC.h"
 
 namespace {
 
@@ -55,6 +63,57 @@ bool ThumbnailPixels(HBITMAP bitmap, int32_t size, hvn::gdiplus::DecodedImage& i
     return true;
 }
 
+const CLSID kThumbnailRouter = {0x79CA7880, 0x17DF, 0x479E, {0x84, 0x59, 0x77, 0x16, 0xFB, 0x78, 0xCC, 0xAA}};
+
+// The folder of this program, from the kernel's link to it (not from argv[0]).
+std::string ThumbnailerFolder()
+{
+    std::string path(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0 || size_t(n) >= path.size())
+        return std::string();
+    path.resize(size_t(n));
+    return path.substr(0, path.find_last_of('/') + 1);
+}
+
+// The router's thumbnail of the file, or null; why not in `why`.
+HBITMAP ExtractThumbnail(const std::wstring& path, int32_t size, const char*& why)
+{
+    const std::string folder = ThumbnailerFolder();
+    void* library = folder.empty() ? nullptr : ::dlopen((folder + "libCorvanShell.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    using GetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
+    auto getClassObject =
+        library ? reinterpret_cast<GetClassObjectFn>(::dlsym(library, "DllGetClassObject")) : nullptr;
+    why = "the shell extension library libCorvanShell.so is not beside the program";
+    if (!getClassObject)
+        return nullptr;
+    IClassFactory* factory = nullptr;
+    IPersistFile* file = nullptr;
+    IExtractImage* extract = nullptr;
+    HBITMAP bitmap = nullptr;
+    why = "the shell extension library does not serve thumbnails";
+    if (SUCCEEDED(getClassObject(kThumbnailRouter, IID_IClassFactory, reinterpret_cast<void**>(&factory))) &&
+        SUCCEEDED(factory->CreateInstance(nullptr, IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+        SUCCEEDED(file->QueryInterface(IID_IExtractImage, reinterpret_cast<void**>(&extract)))) {
+        why = "no readable project file with a preview picture";
+        const SIZE wanted{size, size};
+        DWORD flags = 0;
+        if (SUCCEEDED(file->Load(path.c_str(), STGM_READ)) &&
+            SUCCEEDED(extract->GetLocation(nullptr, 0, nullptr, &wanted, 32, &flags)) &&
+            FAILED(extract->Extract(&bitmap)))
+            bitmap = nullptr;
+    }
+    if (extract)
+        extract->Release();
+    if (file)
+        file->Release();
+    if (factory)
+        factory->Release();
+    // The library stays loaded: the bitmap belongs to the platform, not to it, but nothing
+    // is gained by unloading it just before the program ends.
+    return bitmap;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -70,16 +129,10 @@ int main(int argc, char** argv)
     const char* output = argv[4];
 
     const std::wstring path = hvn::win::Utf8ToWide(input);
-    std::unique_ptr<HvnShellExtension::IPlugin> plugin = CreateCorvanPlugin();
-    auto* thumbnails = dynamic_cast<HvnShellExtension::IThumbnail*>(plugin.get());
-    if (!thumbnails)
-        return Fail(input, "no thumbnails for this file type");
-    plugin->SetFiles({path});
-    const SIZE wanted{int32_t(size), int32_t(size)};
-    thumbnails->SetSize(&wanted);
-    HBITMAP bitmap = thumbnails->GetThumbnail(path);
+    const char* why = "";
+    HBITMAP bitmap = ExtractThumbnail(path, int32_t(size), why);
     if (!bitmap)
-        return Fail(input, "no readable project file with a preview picture");
+        return Fail(input, why);
     hvn::gdiplus::DecodedImage image;
     const bool drawn = ThumbnailPixels(bitmap, int32_t(size), image);
     DeleteObject(bitmap);
