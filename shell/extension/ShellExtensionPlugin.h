@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "platform/win/Geometry.h"
+#include "platform/win/dialogs/PropertySheetPage.h"
 #include "platform/win/gdi/RasterDC.h"
 
 namespace HvnShellExtension {
@@ -40,6 +41,14 @@ class IQueryInfo {
 public:
     virtual ~IQueryInfo() = default;
     virtual void GetTipText(std::wstring& /*tip*/, const std::wstring& /*path*/) {}
+};
+
+class IPropertyPage {
+public:
+    virtual ~IPropertyPage() = default;
+    // The page's dialog template id, its icon id (0: none) and its title.
+    virtual void GetPage(int32_t& templateId, int32_t& iconId, std::wstring& title) = 0;
+    virtual DLGPROC GetDialogProc() = 0;
 };
 
 } // namespace HvnShellExtension

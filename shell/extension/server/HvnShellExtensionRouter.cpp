@@ -7,12 +7,34 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/StringCopy.h"
 #include "platform/win/controls/Menu.h"
+#include "platform/win/modules/Resource.h"
 #include "platform/win/shell/PathChecks.h"
 #include "platform/win/shell/Shell.h"
 
 namespace {
 
-std::atomic<LONG> g_shellModuleLocks{0};
+UINT g_shellModuleLocks = 0;
+
+// What a property page carries: the capability that made it, the router it keeps alive
+// (one reference) and the title its record points at.
+struct PropertyPageContext {
+    HvnShellExtension::IPropertyPage* capability;
+    IUnknown* router;
+    std::wstring title;
+};
+
+UINT PropertyPageReleaseCallback(HWND, UINT message, PROPSHEETPAGEW* page)
+{
+    if (message == PSPCB_RELEASE && page) {
+        auto* context = reinterpret_cast<PropertyPageContext*>(page->lParam);
+        if (context) {
+            context->router->Release();
+            delete context;
+        }
+        page->lParam = 0;
+    }
+    return 1;
+}
 
 // The selected paths without the folders; false when the selection cannot be read.
 bool ReadSelectedFiles(IDataObject* data, std::vector<std::wstring>& files)
@@ -47,17 +69,22 @@ namespace hvn::shellext {
 
 LONG ModuleLockCount()
 {
-    return g_shellModuleLocks.load();
+    return LONG(std::atomic_ref<UINT>(g_shellModuleLocks).load());
+}
+
+UINT* ModuleLockCounter()
+{
+    return &g_shellModuleLocks;
 }
 
 void LockModule()
 {
-    ++g_shellModuleLocks;
+    std::atomic_ref<UINT>(g_shellModuleLocks).fetch_add(1);
 }
 
 void UnlockModule()
 {
-    --g_shellModuleLocks;
+    std::atomic_ref<UINT>(g_shellModuleLocks).fetch_sub(1);
 }
 
 } // namespace hvn::shellext
@@ -201,9 +228,38 @@ HRESULT CHvnShellExtensionRouter::GetInfoTip(DWORD, wchar_t** tip)
     return *tip ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CHvnShellExtensionRouter::AddPages(LPFNADDPROPSHEETPAGE, LPARAM)
+HRESULT CHvnShellExtensionRouter::AddPages(LPFNADDPROPSHEETPAGE addPage, LPARAM parameter)
 {
-    return E_INVALIDARG;
+    auto* capability = Find<HvnShellExtension::IPropertyPage>();
+    if (!capability || !addPage)
+        return E_INVALIDARG;
+    int32_t templateId = 0, iconId = 0;
+    std::wstring title;
+    capability->GetPage(templateId, iconId, title);
+    auto* context = new (std::nothrow) PropertyPageContext{capability, static_cast<IHvnShellExtensionRouter*>(this),
+                                                           std::move(title)};
+    if (!context)
+        return E_OUTOFMEMORY;
+    AddRef();
+    PROPSHEETPAGEW record{};
+    record.dwSize = sizeof record;
+    record.dwFlags = PSP_USETITLE | PSP_USEREFPARENT | PSP_USECALLBACK | (iconId != 0 ? PSP_USEICONID : 0u);
+    record.hInstance = nullptr; // the library has no resource module of its own here
+    record.pszTemplate = MAKEINTRESOURCEW(templateId & 0xFFFF);
+    record.pszIcon = MAKEINTRESOURCEW(iconId & 0xFFFF);
+    record.pszTitle = context->title.c_str();
+    record.pfnDlgProc = capability->GetDialogProc();
+    record.lParam = reinterpret_cast<LPARAM>(context);
+    record.pfnCallback = PropertyPageReleaseCallback;
+    record.pcRefParent = hvn::shellext::ModuleLockCounter();
+    HPROPSHEETPAGE page = CreatePropertySheetPageW(&record);
+    if (!page) {
+        delete context;
+        Release();
+    } else if (!addPage(page, parameter)) {
+        DestroyPropertySheetPage(page); // its callback releases the router
+    }
+    return S_OK;
 }
 
 HRESULT CHvnShellExtensionRouter::GetLocation(wchar_t*, DWORD, DWORD*, const SIZE* requested, DWORD, DWORD* flags)

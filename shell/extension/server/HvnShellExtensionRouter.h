@@ -26,6 +26,9 @@ namespace hvn::shellext {
 
 // Live routers and server locks: the library may be unloaded while this is 0.
 LONG ModuleLockCount();
+// The count itself, as the reference parent of property pages (changed on the calling
+// thread by the sheet, with atomic operations here).
+UINT* ModuleLockCounter();
 void LockModule();
 void UnlockModule();
 
@@ -65,7 +68,6 @@ public:
     HRESULT GetInfoTip(DWORD flags, wchar_t** tip) override;
     HRESULT GetInfoFlags(DWORD*) override { return E_NOTIMPL; }
 
-    // No plug-in offers property pages yet: always E_INVALIDARG.
     HRESULT AddPages(LPFNADDPROPSHEETPAGE addPage, LPARAM parameter) override;
     HRESULT ReplacePage(UINT, LPFNADDPROPSHEETPAGE, LPARAM) override { return E_NOTIMPL; }
 
