@@ -223,6 +223,22 @@ TEST(DesktopRegistration, MimePackageIsValidAndMapsProjectNamesCaseBlind)
     std::stringstream all;
     all << types.rdbuf();
     EXPECT_NE(all.str().find("application/x-corvan-project\n"), std::string::npos);
+
+    // As a desktop program sees it, with only this database on its search path.
+    if (std::strlen(CORVAN_GIO) == 0)
+        return;
+    const std::string home = prefix.Path() + "/home";
+    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+    for (const char* name : {"x.corvan", "X.CORVAN"}) {
+        const std::string file = prefix.Path() + "/" + name;
+        std::ofstream(file) << "not looked into";
+        const RunResult r = RunThumbnailTool({CORVAN_GIO, "info", "-a", "standard::content-type", file},
+                                             {"XDG_DATA_DIRS=" + prefix.Path(), "XDG_DATA_HOME=" + home,
+                                              "PATH=/usr/bin:/bin"});
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_NE(r.out.find("standard::content-type: application/x-corvan-project\n"), std::string::npos)
+            << name << ": " << r.out;
+    }
 }
 
 TEST(DesktopRegistration, ThumbnailerEntryRunsTheInstalledProgramForProjects)
