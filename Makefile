@@ -62,7 +62,8 @@ run: deps $(REL_DIR)/build.ninja
 
 # The release build under PREFIX (and DESTDIR, for packaging): the program and what it reads in
 # $(PREFIX)/lib/corvan, the launcher `corvan` in $(PREFIX)/bin, the desktop entry and icon in
-# $(PREFIX)/share. `make uninstall` removes what the last install wrote.
+# $(PREFIX)/share with the project MIME type and thumbnailer entry. `make uninstall` removes
+# what the last install wrote.
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(REL_DIR) --prefix "$(PREFIX)"

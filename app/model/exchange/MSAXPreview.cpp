@@ -2,16 +2,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include "kernel/mesh/elements/MSAXTypedValues.h"
 #include "platform/gdiplus/ImageDecode.h"
 #include "platform/gdiplus/JpegErrorManager.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/system/Environment.h"
 #include "platform/win/files/Paths.h"
-#include "platform/win/system/Threads.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXError.h"
@@ -38,18 +36,6 @@ std::string FsPath(const std::wstring& path)
     return hvn::win::ToFsPath(std::wstring_view(path));
 }
 
-// Creates the file only when it does not exist yet, never through a link.
-FILE* CreateExclusive(const std::wstring& path)
-{
-    const int fd = ::open(FsPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return nullptr;
-    FILE* f = ::fdopen(fd, "wb");
-    if (!f)
-        ::close(fd);
-    return f;
-}
-
 // Replaces an earlier file of ours; refuses links.
 FILE* CreateForWriting(const std::wstring& path)
 {
@@ -60,16 +46,6 @@ FILE* CreateForWriting(const std::wstring& path)
     if (!f)
         ::close(fd);
     return f;
-}
-
-std::wstring TempFolder()
-{
-    wchar_t buffer[4096];
-    const DWORD n = GetTempPathW(4096, buffer);
-    std::wstring folder = n > 0 && n < 4096 ? std::wstring(buffer, n) : std::wstring(L"/tmp/");
-    if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
-        folder.pop_back();
-    return folder;
 }
 
 // The steps between setjmp and the end of libjpeg's work own nothing with a destructor.
@@ -109,7 +85,8 @@ bool Encode(jpeg_compress_struct& cinfo, hvn::gdiplus::JpegErrorManager& err, co
 }
 
 struct DecodeJob {
-    FILE* file;
+    const uint8_t* data;
+    size_t size;
     void* pixels; // the DIB's memory, set once the size is known
     uint8_t* line;
 };
@@ -121,7 +98,7 @@ bool DecodeHeader(jpeg_decompress_struct& cinfo, hvn::gdiplus::JpegErrorManager&
     if (setjmp(err.jump))
         return false;
     jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, job.file);
+    jpeg_mem_src(&cinfo, job.data, static_cast<unsigned long>(job.size));
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK)
         return false;
     // Pictures we write have three components; anything else has no place in the copy.
@@ -156,7 +133,29 @@ bool DecodeLines(jpeg_decompress_struct& cinfo, hvn::gdiplus::JpegErrorManager& 
     return true;
 }
 
-std::atomic<uint32_t> g_previewSerial{0};
+// The whole file, when it is a regular file of at most `limit` bytes.
+bool ReadWholeFile(const std::wstring& path, int64_t limit, std::vector<uint8_t>& out)
+{
+    out.clear();
+    const int fd = ::open(FsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat st{};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit;
+    if (ok) {
+        out.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (ok && done < out.size()) {
+            const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+            ok = n > 0;
+            done += ok ? size_t(n) : 0;
+        }
+    }
+    ::close(fd);
+    if (!ok)
+        out.clear();
+    return ok;
+}
 
 } // namespace
 
@@ -202,43 +201,30 @@ bool MSAXPreview::HandleTag(const std::wstring& tag, MSAXReader& reader)
     if (tag != L"Image" || m_imageFormat != L"jpeg")
         return false;
 
-    // A name of this process and thread, and of this object: two previews never share a
-    // file, and the file is ours from its creation on.
     RemoveImageFile();
-    const std::wstring base = L"preview_" + std::to_wstring(int32_t(GetCurrentProcessId())) + L"_" +
-                              std::to_wstring(int32_t(GetCurrentThreadId()));
-    const std::wstring folder = TempFolder();
-    FILE* file = nullptr;
-    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
-        m_name = base + L"_" + std::to_wstring(g_previewSerial.fetch_add(1));
-        file = CreateExclusive(folder + L"\\" + m_name);
-    }
-    if (!file)
-        return false;
-    m_imagePath = folder + L"\\" + m_name;
+    m_imageData.clear();
+    // The name the picture is written back under.
+    if (m_name.empty())
+        m_name = L"preview_image";
     ISAXBlobRead* blob = nullptr;
     MSAXStreamBinaryIn* in = reader.ReadValue(blob) && blob ? blob->GetStream() : nullptr;
-    bool ok = in != nullptr;
-    if (ok) {
-        char chunk[kChunk];
-        int64_t total = 0;
-        for (;;) {
-            const int n = in->ReadBuffer(chunk, kChunk);
-            if (n <= 0)
-                break;
-            total += n;
-            if (total > MAX_IMAGE_BYTES || std::fwrite(chunk, 1, size_t(n), file) != size_t(n)) {
-                ok = false;
-                break;
-            }
-            if (n < kChunk)
-                break;
+    if (!in)
+        return false;
+    char chunk[kChunk];
+    for (;;) {
+        const int n = in->ReadBuffer(chunk, kChunk);
+        if (n <= 0)
+            break;
+        if (int64_t(m_imageData.size()) + n > MAX_IMAGE_BYTES) {
+            m_imageData.clear();
+            m_imageData.shrink_to_fit();
+            return false;
         }
+        m_imageData.insert(m_imageData.end(), chunk, chunk + n);
+        if (n < kChunk)
+            break;
     }
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok)
-        RemoveImageFile();
-    return ok;
+    return true;
 }
 
 bool MSAXPreview::Write(MSAXWriter& writer) const
@@ -250,6 +236,14 @@ bool MSAXPreview::Write(MSAXWriter& writer) const
     writer.WriteEndTag(L"Dimension");
     writer.WriteValue(L"ImageFormat", std::wstring(L"jpeg"));
     ISAXBlobWrite* blob = writer.GetBlob(hvn::win::WideToAnsi(m_name));
+    if (blob && !m_imageData.empty()) {
+        for (size_t at = 0; at < m_imageData.size(); at += kChunk)
+            blob->GetStream()->WriteBuffer(reinterpret_cast<const char*>(m_imageData.data() + at),
+                                           int(std::min<size_t>(kChunk, m_imageData.size() - at)));
+        writer.WriteValue(L"Image", blob);
+        writer.WriteEndTag(L"Preview");
+        return true;
+    }
     FILE* file = m_imagePath.empty() ? nullptr : std::fopen(FsPath(m_imagePath).c_str(), "rbe");
     if (!file || !blob) {
         if (file)
@@ -287,6 +281,7 @@ bool MSAXPreview::SaveImage(const std::wstring& folder, HDC dc)
     info.bmiHeader.biCompression = BI_RGB;
 
     RemoveImageFile();
+    m_imageData.clear();
     const std::wstring path = folder + L"\\" + m_name;
     FILE* file = CreateForWriting(path);
     if (!file)
@@ -309,15 +304,16 @@ bool MSAXPreview::SaveImage(const std::wstring& folder, HDC dc)
 bool MSAXPreview::LoadImage()
 {
     FreeBitmap();
-    if (m_imagePath.empty())
+    std::vector<uint8_t> saved;
+    if (m_imageData.empty() && (m_imagePath.empty() || !ReadWholeFile(m_imagePath, MAX_IMAGE_BYTES, saved)))
         return false;
-    FILE* file = std::fopen(FsPath(m_imagePath).c_str(), "rbe");
-    if (!file)
+    const std::vector<uint8_t>& bytes = m_imageData.empty() ? saved : m_imageData;
+    if (bytes.empty())
         return false;
     jpeg_decompress_struct cinfo{};
     hvn::gdiplus::JpegErrorManager err{};
     err.Install(cinfo);
-    DecodeJob job{file, nullptr, nullptr};
+    DecodeJob job{bytes.data(), bytes.size(), nullptr, nullptr};
     bool ok = DecodeHeader(cinfo, err, job);
     std::vector<uint8_t> line;
     if (ok) {
@@ -341,19 +337,24 @@ bool MSAXPreview::LoadImage()
         ok = DecodeLines(cinfo, err, job);
     }
     jpeg_destroy_decompress(&cinfo);
-    std::fclose(file);
     if (!ok)
         FreeBitmap();
     return ok;
 }
 
-void MSAXPreview::Draw(HDC dc, const RECT& rect) const
+int MSAXPreview::Draw(HDC dc, const RECT& rect, bool crop) const
 {
     if (!m_pixels)
-        return;
+        return 0;
     const BITMAPINFOHEADER& h = m_bitmapInfo.bmiHeader;
-    StretchDIBits(dc, rect.left, rect.bottom, rect.right - rect.left, -(rect.bottom - rect.top), 0, 0, h.biWidth,
-                  h.biHeight, m_pixels, &m_bitmapInfo, DIB_RGB_COLORS, SRCCOPY);
+    // The rows are decoded top first into a bottom-up section: drawn mirrored, they stand.
+    if (!crop)
+        return StretchDIBits(dc, rect.left, rect.bottom, rect.right - rect.left, -(rect.bottom - rect.top), 0, 0,
+                             h.biWidth, h.biHeight, m_pixels, &m_bitmapInfo, DIB_RGB_COLORS, SRCCOPY);
+    const int left = int((int64_t(rect.left) + rect.right - h.biWidth) / 2);
+    const int top = int((int64_t(rect.top) + rect.bottom - h.biHeight) / 2);
+    return StretchDIBits(dc, left, top + h.biHeight, h.biWidth, -h.biHeight, 0, 0, h.biWidth, h.biHeight, m_pixels,
+                         &m_bitmapInfo, DIB_RGB_COLORS, SRCCOPY);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -604,6 +605,11 @@ void MSAXPreviewProjectFile::HandleEndTag(const std::wstring& tag)
 }
 
 void MSAXPreviewProjectFile::InitAfterLoading()
+{
+    DecodePreviewImage();
+}
+
+void MSAXPreviewProjectFile::DecodePreviewImage()
 {
     if (m_preview)
         m_preview->LoadImage();

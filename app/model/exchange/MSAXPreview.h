@@ -6,6 +6,10 @@
 // The picture's pixels are stored as a Windows 24-bit bitmap lays them out (blue, green,
 // red) in a JPEG that declares RGB: other viewers show red and blue exchanged, our decoder
 // copies the bytes straight back into a bitmap. Files written by other versions rely on it.
+//
+// A picture read from a project stays in memory and is decoded from there: project files
+// come from anywhere (downloads, mail), and the desktop's thumbnailer reads them unasked, so
+// nothing of theirs is written to disk and both the bytes and the pixels are bounded.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,10 +28,13 @@ public:
 
     // Encodes the bitmap selected into dc (Width x Height) into folder\Name.
     bool SaveImage(const std::wstring& folder, HDC dc);
-    // Decodes the file at ImagePath into a 32-bit DIB section: a complete picture or false.
+    // Decodes the picture read (or else the file at ImagePath) into a 32-bit DIB section: a
+    // complete picture or false.
     bool LoadImage();
-    // Stretches the decoded picture into rect, upright.
-    void Draw(HDC dc, const RECT& rect) const;
+    bool HasImage() const { return m_pixels != nullptr; }
+    // Draws the decoded picture upright: stretched to fill rect, or with crop unscaled and
+    // centred on it. The scan lines drawn; 0 without a picture or when drawing fails.
+    int Draw(HDC dc, const RECT& rect, bool crop = false) const;
 
     void SetName(const std::wstring& name) { m_name = name; }
     const std::wstring& GetName() const { return m_name; }
@@ -56,6 +63,8 @@ private:
     HBITMAP m_bitmap = nullptr;
     void* m_pixels = nullptr;
     std::wstring m_imageFormat;
+    // The JPEG bytes of a read picture; empty for one saved by SaveImage (in its file).
+    std::vector<uint8_t> m_imageData;
 };
 
 class MSaxPreviewInfoListEntry : public ISAXPersist {
@@ -143,9 +152,19 @@ public:
 
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
     void HandleEndTag(const std::wstring& tag) override;
-    // Decodes the picture read.
+    // Decodes the picture read (DecodePreviewImage).
     void InitAfterLoading() override;
     bool Write(MSAXWriter& writer) const override;
+
+    // Decodes the preview's picture, replacing an earlier one; nothing without a preview.
+    void DecodePreviewImage();
+    // A preview was read and its picture decoded.
+    bool HasPreviewImage() const { return m_preview && m_preview->HasImage(); }
+    // Preview information was read and holds at least one entry or one list.
+    bool HasPreviewInfo() const
+    {
+        return m_info && (!m_info->GetFiles().empty() || !m_info->GetLists().empty());
+    }
 
     MSAXPreview* GetPreview() const { return m_preview; }
     MSAXPreviewInfo* GetPreviewInfo() const { return m_info; }

@@ -18,6 +18,7 @@
 #include "platform/win/files/Paths.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
+#include "xmlpersist/SAXError.h"
 
 namespace {
 
@@ -178,13 +179,16 @@ TEST_F(PreviewTest, WindowShowsSavedProjectUprightInTrueColoursInCentredSquare)
     ASSERT_EQ(info->GetLists()[0]->GetEntries().size(), 1u);
     EXPECT_EQ(info->GetLists()[0]->GetEntries()[0]->GetValue(), L"Bracket");
 
-    // The same file again is not read again; the file of the read lives with the root.
+    // The same file again is not read again; the picture read stays in memory, nothing of
+    // the project lands on disk.
     MSAXPreviewProjectFile* root = wnd.GetRoot();
     wnd.SetFile(path);
     wnd.Invalidate();
     wnd.UpdateWindow();
     EXPECT_EQ(wnd.GetRoot(), root);
-    EXPECT_EQ(PreviewFiles().size(), 1u);
+    EXPECT_TRUE(PreviewFiles().empty());
+    EXPECT_TRUE(root->HasPreviewImage());
+    EXPECT_TRUE(root->HasPreviewInfo());
     wnd.SetFile(L"");
     wnd.UpdateWindow();
     EXPECT_EQ(SurfacePixel(wnd.m_hWnd, 100, 10), GetSysColor(COLOR_BTNFACE));
@@ -250,7 +254,7 @@ TEST_F(PreviewTest, ParseStopsAfterPreviewInfoOrCorvanOrAtTransforms)
         EXPECT_EQ(p->GetPixels() != nullptr, c.picture) << c.name;
         EXPECT_EQ(SurfacePixel(wnd.m_hWnd, 64, 10) == GetSysColor(COLOR_BTNFACE), !c.picture) << c.name;
     }
-    EXPECT_TRUE(PreviewFiles().empty()) << "read files go with their windows";
+    EXPECT_TRUE(PreviewFiles().empty()) << "nothing of a read lands on disk";
 }
 
 TEST_F(PreviewTest, MissingOrForeignFileShowsNothingAndIsNotReadAgain)
@@ -358,6 +362,70 @@ TEST_F(PreviewTest, WriteWithoutPictureFileFails)
     HDC dc = CreateCompatibleDC(nullptr); // only the 1 x 1 default bitmap: no 128-pixel lines
     EXPECT_FALSE(p.SaveImage(WDir(), dc));
     DeleteDC(dc);
+}
+
+// Reading keeps the picture in memory: what is read is written back unchanged, and a
+// picture with more pixels than the decoder may take leaves no image.
+TEST_F(PreviewTest, ReadPictureIsKeptInMemoryWrittenBackAndBoundedInPixels)
+{
+    const std::wstring path = WPath("m.corvan");
+    WriteProject(path, [](MSAXWriter& w) { w.WriteEndTag(L"ProjectInfo"); });
+    struct Limit {
+        uint64_t pixels;
+        bool image;
+    };
+    for (const Limit limit : {Limit{0, true}, Limit{128 * 128 - 1, false}}) {
+        hvn::gdiplus::SetMaxImagePixels(limit.pixels);
+        MSAXPreviewProjectFile root;
+        MSAXReader reader;
+        try {
+            reader.Parse(path.c_str(), &root);
+        } catch (const MSAXError::MStopParsing&) {
+        }
+        root.DecodePreviewImage();
+        hvn::gdiplus::SetMaxImagePixels(0);
+        ASSERT_NE(root.GetPreview(), nullptr);
+        EXPECT_EQ(root.HasPreviewImage(), limit.image) << limit.pixels;
+        EXPECT_FALSE(root.HasPreviewInfo());
+        EXPECT_TRUE(root.GetPreview()->GetImagePath().empty()) << "no file of the read";
+        if (!limit.image)
+            continue;
+
+        // Drawn unscaled and centred into a larger rectangle, the picture keeps its size.
+        HDC screen = GetDC(nullptr);
+        HBITMAP bm = CreateCompatibleBitmap(screen, 200, 200);
+        ReleaseDC(nullptr, screen);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bm);
+        RECT all{0, 0, 200, 200};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        EXPECT_EQ(root.GetPreview()->Draw(dc, all, true), 128);
+        EXPECT_EQ(GetPixel(dc, 35, 100), RGB(255, 255, 255));
+        EXPECT_TRUE(Near(GetPixel(dc, 36, 37), kTop));
+        EXPECT_TRUE(Near(GetPixel(dc, 163, 162), kBottom));
+        EXPECT_EQ(GetPixel(dc, 164, 100), RGB(255, 255, 255));
+        SelectObject(dc, old);
+        DeleteObject(bm);
+        DeleteDC(dc);
+
+        MSAXWriter w;
+        ASSERT_TRUE(w.Open(WPath("again.corvan").c_str(), SAX_ENCRYPTION_NONE, SAX_COMPRESSION_DEFAULT, false));
+        w.WriteStartTag(L"ProjectInfo");
+        w.WriteStartTag(L"Previews");
+        EXPECT_TRUE(root.GetPreview()->Write(w));
+        w.WriteEndTag(L"Previews");
+        w.WriteEndTag(L"ProjectInfo");
+        ASSERT_TRUE(w.Close());
+    }
+    MSAXPreviewProjectFile again;
+    MSAXReader reader;
+    try {
+        reader.Parse(WPath("again.corvan").c_str(), &again);
+    } catch (const MSAXError::MStopParsing&) {
+    }
+    again.DecodePreviewImage();
+    EXPECT_TRUE(again.HasPreviewImage());
+    EXPECT_EQ(again.GetPreview()->GetBitmapInfo().bmiHeader.biWidth, 128);
 }
 
 } // namespace
