@@ -32,12 +32,12 @@ double LeadingNumber(std::wstring_view text)
     return negative ? -value : value;
 }
 
-std::wstring FixedSix(double value)
+std::wstring FixedText(double value, int decimals)
 {
     char buffer[400];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (error != std::errc())
-        return L"0.000000";
+        return L"0";
     return std::wstring(buffer, end);
 }
 

@@ -9,7 +9,7 @@ namespace quotation {
 // The leading number of the text (white space before it skipped, a sign allowed); 0 when
 // the text does not start with one. Trailing characters are ignored.
 double LeadingNumber(std::wstring_view text);
-// "%f": fixed notation with six decimals and a point.
-std::wstring FixedSix(double value);
+// "%.Nf": fixed notation with that many decimals and a point ("%f" is six).
+std::wstring FixedText(double value, int decimals = 6);
 
 } // namespace quotation

@@ -179,7 +179,7 @@ bool MPQTuningParameters::ReadRegistry(HKEY root, const wchar_t* keyPath)
 bool MPQTuningParameters::WriteRegistry(HKEY root, const wchar_t* keyPath) const
 {
     for (const TuningFactorField& field : kTuningFactorFields) {
-        const MString text(quotation::FixedSix(this->*field.member).c_str());
+        const MString text(quotation::FixedText(this->*field.member).c_str());
         if (!text.SAVE_REG_STRING(root, keyPath, field.registryName))
             return false;
     }
