@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cwctype>
 
 #include "common/files/MFile.h"
 #include "common/strings/MString.h"
@@ -12,6 +11,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Registry.h"
 #include "tooling/quotation/QuotationPrompts.h"
+#include "tooling/quotation/TextRules.h"
 #include "ui/controlkit/SystemErrorText.h"
 
 namespace {
@@ -43,16 +43,6 @@ void CheckCurrencyIndex(const MCurrencyTable& table, int index)
 {
     if (index < 0 || size_t(index) >= table.items.size())
         AfxThrowInvalidArgException();
-}
-
-bool SameCurrencyKeyName(const std::wstring& a, const std::wstring& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towupper(wint_t(a[i])) != std::towupper(wint_t(b[i])))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -225,7 +215,7 @@ bool SaveToRegistry(const MCurrencyTable& table)
         const std::wstring subkey(name, chars);
         bool kept = false;
         for (const std::wstring& code : written)
-            kept = kept || SameCurrencyKeyName(code, subkey);
+            kept = kept || quotation::EqualNoCase(code, subkey);
         if (!kept)
             stale.push_back(subkey);
     }
