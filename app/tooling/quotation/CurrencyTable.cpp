@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 #include "common/files/MFile.h"
 #include "common/strings/MString.h"
@@ -19,13 +20,6 @@ namespace {
 constexpr const wchar_t* kCurrencyRegistryKey = L"SOFTWARE\\Harrowgrove\\Currency";
 // The smallest record of a currency: code bytes, an empty name's count, the rate.
 constexpr int64_t kSmallestCurrencyRecord = 4 + 2 + 4;
-
-std::wstring CurrencyResourceText(unsigned id)
-{
-    CString s;
-    s.LoadString(id);
-    return static_cast<LPCWSTR>(s);
-}
 
 bool IsUsableRate(float rate)
 {
@@ -47,7 +41,7 @@ void CheckCurrencyIndex(const MCurrencyTable& table, int index)
 
 } // namespace
 
-MCurrency::MCurrency() : MCurrency(CurrencyResourceText(33839), CurrencyResourceText(33840)) {}
+MCurrency::MCurrency() : MCurrency(quotation::ResourceText(33839), quotation::ResourceText(33840)) {}
 
 MCurrency::MCurrency(const std::wstring& codeText, std::wstring currencyName, float currencyRate)
     : code(quotation::CurrencyCode(codeText)), name(std::move(currencyName)), rate(currencyRate)
@@ -69,7 +63,7 @@ MCurrencyTable::MCurrencyTable()
         float rate;
     } defaults[] = {{33825, 33826, 1.0f}, {33827, 33828, 0.6207f}, {33829, 33830, 0.8938f}, {33831, 33832, 112.719f}};
     for (const auto& entry : defaults) {
-        MCurrency currency(CurrencyResourceText(entry.codeId), CurrencyResourceText(entry.nameId), entry.rate);
+        MCurrency currency(quotation::ResourceText(entry.codeId), quotation::ResourceText(entry.nameId), entry.rate);
         items.push_back(std::move(currency));
     }
 }
@@ -88,7 +82,7 @@ MCurrencyCode CurrencyCode(const std::wstring& text)
 
 MCurrencyCode CurrencyCodeFromResource(unsigned stringId)
 {
-    return CurrencyCode(CurrencyResourceText(stringId));
+    return CurrencyCode(quotation::ResourceText(stringId));
 }
 
 bool CodesDiffer(const MCurrencyCode& a, const MCurrencyCode& b)
@@ -158,7 +152,7 @@ bool DiffersFrom(const MCurrencyTable& a, const MCurrencyTable& b)
 void ShowRegistryError(long errorCode)
 {
     const std::wstring text =
-        CurrencyResourceText(33824) + static_cast<LPCWSTR>(controlkit::SystemErrorText(DWORD(errorCode)));
+        quotation::ResourceText(33824) + static_cast<LPCWSTR>(controlkit::SystemErrorText(DWORD(errorCode)));
     Prompts().ShowError(text);
 }
 
@@ -242,15 +236,15 @@ bool WriteBinary(MFile& file, const MCurrencyTable& table, std::wstring& error)
         for (size_t i = 0; i < 3; ++i)
             bytes[i] = static_cast<unsigned char>(ansi[i]);
         if (file.WRITE(bytes, 4) != 4) {
-            error = CurrencyResourceText(33833);
+            error = quotation::ResourceText(33833);
             return false;
         }
         if (!MString(currency.name.c_str()).WRITE(file)) {
-            error = CurrencyResourceText(33834);
+            error = quotation::ResourceText(33834);
             return false;
         }
         if (file.WRITE(&currency.rate, 1) != 1) {
-            error = CurrencyResourceText(33835);
+            error = quotation::ResourceText(33835);
             return false;
         }
     }
@@ -266,13 +260,13 @@ bool ReadBinary(MFile& file, MCurrencyTable& table, std::wstring& error)
     // A count the rest of the file cannot hold is damage, found before the table is sized.
     const int64_t left = int64_t(file.SIZE()) - int64_t(file.TELL());
     if (left < 0 || int64_t(count) > left / kSmallestCurrencyRecord) {
-        error = CurrencyResourceText(33836);
+        error = quotation::ResourceText(33836);
         return false;
     }
     // Rates are relative to the base currency, which must be one of the table's (an empty
     // table, as written from one, has index 0).
     if (base < 0 || (count > 0 && uint32_t(base) >= count) || (count == 0 && base != 0)) {
-        error = CurrencyResourceText(33838);
+        error = quotation::ResourceText(33838);
         return false;
     }
     table.items.resize(count);
@@ -280,7 +274,7 @@ bool ReadBinary(MFile& file, MCurrencyTable& table, std::wstring& error)
     for (MCurrency& currency : table.items) {
         unsigned char bytes[4] = {};
         if (file.READ(bytes, 4) != 4) {
-            error = CurrencyResourceText(33836);
+            error = quotation::ResourceText(33836);
             return false;
         }
         size_t length = 0;
@@ -289,12 +283,12 @@ bool ReadBinary(MFile& file, MCurrencyTable& table, std::wstring& error)
         currency.code = CurrencyCode(hvn::win::AnsiToWide(std::string_view(reinterpret_cast<const char*>(bytes), length)));
         MString name;
         if (!name.READ(file)) {
-            error = CurrencyResourceText(33837);
+            error = quotation::ResourceText(33837);
             return false;
         }
         currency.name = name.C_STR();
         if (file.READ(&currency.rate, 1) != 1 || !IsUsableRate(currency.rate)) {
-            error = CurrencyResourceText(33838);
+            error = quotation::ResourceText(33838);
             return false;
         }
     }

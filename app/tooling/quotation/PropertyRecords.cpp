@@ -6,18 +6,11 @@
 #include <sstream>
 
 #include "common/files/MFile.h"
-#include "platform/mfc/CString.h"
 #include "platform/win/CodePage.h"
 #include "tooling/quotation/NumberText.h"
+#include "tooling/quotation/TextRules.h"
 
 namespace {
-
-std::wstring PropertyResourceText(unsigned id)
-{
-    CString s;
-    s.LoadString(id);
-    return static_cast<LPCWSTR>(s);
-}
 
 // The stream in the C locale for one record, whatever the caller imbued.
 class ClassicLocaleScope {
@@ -83,7 +76,7 @@ MPQProperty::MPQProperty(uint16_t propertyCount, std::wstring name)
 }
 
 MPQPropertyInjMaterial::MPQPropertyInjMaterial(std::wstring name)
-    : MPQProperty(9, std::move(name)), extraText(PropertyResourceText(36084)), Currency(PropertyResourceText(33825))
+    : MPQProperty(9, std::move(name)), extraText(quotation::ResourceText(36084)), Currency(quotation::ResourceText(33825))
 {
     labels = {L"Name",  L"Density", L"Cost", L"Currency", L"Melting temperature", L"Demolding temperature",
               L"Molding temperature", L"Diffusivity", L""};
@@ -146,7 +139,7 @@ bool MPQPropertyInjMaterial::WriteBinary(MFile& file) const
 }
 
 MPQPropertyMachine::MPQPropertyMachine(std::wstring name)
-    : MPQProperty(4, std::move(name)), MachineCurrency(PropertyResourceText(33825))
+    : MPQProperty(4, std::move(name)), MachineCurrency(quotation::ResourceText(33825))
 {
     labels = {L"Name", L"Machine cost", L"Machine currency", L"Max shotweight"};
 }

@@ -3,19 +3,12 @@
 #include "tooling/quotation/Technology.h"
 
 #include <cmath>
+#include <iterator>
 
-#include "platform/mfc/CString.h"
 #include "tooling/quotation/NumberText.h"
 #include "tooling/quotation/TextRules.h"
 
 namespace {
-
-std::wstring TechnologyResourceText(unsigned id)
-{
-    CString s;
-    s.LoadString(id);
-    return static_cast<LPCWSTR>(s);
-}
 
 std::wstring CodeText(const MCurrencyCode& code)
 {
@@ -110,7 +103,7 @@ void CPricoraTuningParameters::CopyMoneyAndDivisions(const CPricoraTuningParamet
 
 void CPricoraTuningParameters::SetDefaults()
 {
-    Name = TechnologyResourceText(35373);
+    Name = quotation::ResourceText(35373);
     MaterialInfluence = 100.0f;
     CurrentMaterial = 0;
     Materials.clear();
@@ -270,7 +263,7 @@ bool CPricoraTuningParameters::Compare(const CPricoraTuningParameters& other, st
     const bool labels = Labels.Equals(other.Labels);
     if (values && labels)
         return true;
-    message = TechnologyResourceText(values ? 34127 : (labels ? 34119 : 34171));
+    message = quotation::ResourceText(values ? 34127 : (labels ? 34119 : 34171));
     return false;
 }
 

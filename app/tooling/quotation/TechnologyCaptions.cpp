@@ -1,7 +1,8 @@
 // The technology's captions: defaults, XML, the registry exchange and comparison.
 #include "tooling/quotation/TechnologyCaptions.h"
 
-#include "platform/mfc/CString.h"
+#include <iterator>
+
 #include "tooling/quotation/TextRules.h"
 
 namespace {
@@ -147,13 +148,6 @@ constexpr CaptionFamilyRange kCaptionFamilies[] = {
     {L"Eject0", 3}, {L"Tolerance0", 5}, {L"SurfaceRequirementsUpper0", 6}, {L"SurfaceRequirementsLower0", 6},
 };
 
-std::wstring CaptionResourceText(unsigned id)
-{
-    CString s;
-    s.LoadString(id);
-    return static_cast<LPCWSTR>(s);
-}
-
 } // namespace
 
 CPricoraLabels::CPricoraLabels()
@@ -165,7 +159,7 @@ void CPricoraLabels::SetDefaults()
 {
     // Shared ids give the graphite and lower-surface captions their counterparts' texts.
     for (size_t i = 0; i < std::size(kCaptionFields); ++i)
-        captions[i] = CaptionResourceText(kCaptionFields[i].stringId);
+        captions[i] = quotation::ResourceText(kCaptionFields[i].stringId);
 }
 
 bool CPricoraLabels::HandleTag(const std::wstring& tag, MSAXReader& reader)

@@ -2,6 +2,7 @@
 #include "tooling/quotation/TuningParameters.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "common/files/MFile.h"
 #include "common/strings/MString.h"
