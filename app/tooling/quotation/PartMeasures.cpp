@@ -2,8 +2,12 @@
 #include "tooling/quotation/PartMeasures.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "common/files/MFile.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "model/scene/items/ItemInterfaces.h"
+#include "model/scene/parts/Part.h"
 #include "tooling/quotation/PropertyRecords.h"
 #include "tooling/quotation/TuningParameters.h"
 
@@ -45,6 +49,40 @@ bool WriteMeasureInt(MFile& file, int32_t value)
 }
 
 } // namespace
+
+void CPricoraStlParameters::SetFromPart(CorvanCore::Part* part, bool updateName)
+{
+    if (!part) {
+        if (updateName)
+            projectName.clear();
+        deltaX = deltaY = deltaZ = 0;
+        return;
+    }
+    if (updateName) {
+        std::wstring name = part->GetName();
+        const size_t slash = name.find_last_of(L"\\/");
+        if (slash != std::wstring::npos)
+            name.erase(0, slash + 1);
+        const size_t dot = name.find_last_of(L'.');
+        if (dot != std::wstring::npos && dot > 0)
+            name.erase(dot);
+        projectName = name;
+    }
+    CorvanCore::IntegerBox box;
+    static_cast<CorvanCore::IBoundingBox&>(*part).GetBoundingBox(box, true, MMTransformMatrix());
+    if (!box.IsNonEmpty()) {
+        deltaX = deltaY = deltaZ = 0;
+        return;
+    }
+    // The box's corners are 32-bit; their difference may not be.
+    auto extent = [&box](int axis) {
+        const int64_t d = std::llabs(int64_t(box.v[2 * axis + 1]) - int64_t(box.v[2 * axis]));
+        return int32_t(d > INT32_MAX ? INT32_MAX : d);
+    };
+    deltaX = extent(0);
+    deltaY = extent(1);
+    deltaZ = extent(2);
+}
 
 float CPricoraStlParameters::GetProjectedArea(const MPQTuningParameters& technology) const
 {

@@ -7,10 +7,18 @@
 
 class MFile;
 class MPQTuningParameters;
+namespace CorvanCore {
+class Part;
+}
 
 class CPricoraStlParameters {
 public:
     virtual ~CPricoraStlParameters() = default;
+
+    // The extents of the part's bounding box in its own coordinates and, when asked, the
+    // project name from the part's name (its file name, without folder or extension).
+    // Without a part the extents are 0 and the name is emptied when asked.
+    void SetFromPart(CorvanCore::Part* part, bool updateName);
 
     // The largest face of the block around the part (extents plus blockMargin), cm²,
     // scaled by SurfaceInfluence unless areaFactorOff: below 1 it moves the area towards

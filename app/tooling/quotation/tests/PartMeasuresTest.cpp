@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "QuotationTestSupport.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/parts/Part.h"
 #include "tooling/quotation/PartMeasures.h"
 #include "tooling/quotation/TuningParameters.h"
 
@@ -151,4 +153,26 @@ TEST(PartMeasures, DamagedRecordsFail)
     CPricoraStlParameters read;
     EXPECT_FALSE(read.ReadRecord(cut)) << "the drafted byte missing";
     EXPECT_EQ(read.deltaZ, 3 * kMm);
+}
+
+TEST(PartMeasures, ExtentsAndNameFromThePart)
+{
+    auto* mesh = new MStlBase();
+    const int32_t a[3] = {-10 * kMm, -20 * kMm, 0}, b[3] = {30 * kMm, -20 * kMm, 5 * kMm}, c[3] = {30 * kMm, 40 * kMm, 0};
+    mesh->AddTriangle(a, b, c);
+    CorvanCore::Part part(mesh);
+    part.SetName(L"C:\\parts\\housing.top.stl");
+    CPricoraStlParameters p;
+    p.SetFromPart(&part, false);
+    EXPECT_EQ(p.projectName, L"");
+    EXPECT_EQ(p.deltaX, 40 * kMm);
+    EXPECT_EQ(p.deltaY, 60 * kMm);
+    EXPECT_EQ(p.deltaZ, 5 * kMm);
+    p.SetFromPart(&part, true);
+    EXPECT_EQ(p.projectName, L"housing.top");
+    p.SetFromPart(nullptr, false);
+    EXPECT_EQ(p.projectName, L"housing.top");
+    EXPECT_EQ(p.deltaX, 0);
+    p.SetFromPart(nullptr, true);
+    EXPECT_EQ(p.projectName, L"");
 }
