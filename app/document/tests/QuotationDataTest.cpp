@@ -1,4 +1,4 @@
-// The quotation's snapshot names and the default currency.
+// The quotation's snapshot names.
 #include <string>
 #include <vector>
 
@@ -35,22 +35,6 @@ TEST(QuotationSnapshots, NamesAreSnapThenTheSmallestFreeCounter)
     EXPECT_EQ(made.pictureFile, L"C:\\quotes\\snap0.jpg");
     EXPECT_EQ(made.description, L"Draft analysis");
     EXPECT_FALSE(made.pictureSaved);
-}
-
-TEST(QuotationCurrencies, ACurrencyTakesThreeUpperCaseLettersOfItsText)
-{
-    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-        {L"euro", L"EUR"}, {L"Us", L"US"}, {L"", L""}, {L"chf franc", L"CHF"}};
-    for (const auto& [text, code] : cases) {
-        const MCurrency currency(text, L"name");
-        EXPECT_EQ(currency.Code(), code) << text;
-        EXPECT_EQ(currency.code[3], 0) << "always terminated";
-        EXPECT_FLOAT_EQ(currency.rate, 1.0f);
-    }
-    // A list grown by one takes the default currency of the language library's strings.
-    std::vector<MCurrency> list(1);
-    EXPECT_LE(list[0].Code().size(), 3u);
-    EXPECT_FLOAT_EQ(list[0].rate, 1.0f);
 }
 
 } // namespace

@@ -1,39 +1,7 @@
-// The quotation's snapshot names and its currencies.
-#include <cwctype>
-
+// The quotation's snapshot names.
 #include "document/FileNameParts.h"
 #include "document/tooling/ToolingFiles.h"
 #include "platform/mfc/CString.h"
-
-namespace {
-
-std::wstring Text(UINT id)
-{
-    CString s;
-    s.LoadString(id);
-    return static_cast<LPCWSTR>(s);
-}
-
-} // namespace
-
-MCurrency::MCurrency() : MCurrency(Text(33839), Text(33840)) {}
-
-MCurrency::MCurrency(const std::wstring& codeText, std::wstring currencyName) : name(std::move(currencyName))
-{
-    for (size_t i = 0; i < 3 && i < codeText.size(); ++i)
-        code[i] = char16_t(std::towupper(wint_t(codeText[i])));
-}
-
-std::wstring MCurrency::Code() const
-{
-    std::wstring text;
-    for (char16_t unit : code) {
-        if (unit == 0)
-            break;
-        text += wchar_t(unit);
-    }
-    return text;
-}
 
 void MPricoraData::Link(CorvanCore::Part* part)
 {

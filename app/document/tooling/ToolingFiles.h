@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tooling/quotation/CurrencyTable.h"
+
 class MFileTagged;
 class MTag;
 namespace CorvanCore {
@@ -49,18 +51,6 @@ public:
 private:
     std::array<CorvanCore::Part*, 3> m_parts{};
     int32_t m_mode = NO_WORK;
-};
-
-// A currency of the quotation: a three-letter upper-case code (16-bit units with a
-// terminating zero), its name and its rate.
-struct MCurrency {
-    std::array<char16_t, 4> code{};
-    std::wstring name;
-    float rate = 1.0f;
-    // The default currency: strings 33839 (its code's first three letters) and 33840.
-    MCurrency();
-    MCurrency(const std::wstring& codeText, std::wstring currencyName);
-    std::wstring Code() const;
 };
 
 // A picture of the quoted part with its description.

@@ -4,6 +4,7 @@
 // search of commands and submenus in nested menus.
 #include "platform/mfc/CString.h"
 #include "platform/win/controls/Menu.h"
+#include "ui/controlkit/SystemErrorText.h"
 
 namespace controlkit {
 
@@ -23,10 +24,6 @@ void ToCrLf(CString& text);
 // The comparison of the language text of the id with the string.
 int CompareWithText(const CString& text, UINT textId);
 int CompareWithTextNoCase(const CString& text, UINT textId);
-
-// The system's message for the code, or "Error code 0x" and the code in eight upper-case
-// hexadecimal digits when the system has none.
-CString SystemErrorText(DWORD code);
 
 // Depth first: the (sub)menu that holds the command and the command's position in it.
 bool FindMenuCommand(HMENU menu, UINT command, HMENU& holder, int& position);

@@ -1,0 +1,13 @@
+#pragma once
+// The one letter-case rule of the quotation for names and captions (technologies,
+// materials, captions): the framework's case-blind comparison; and the language texts.
+#include <string>
+#include <string_view>
+
+namespace quotation {
+
+bool EqualNoCase(std::wstring_view a, std::wstring_view b);
+// The language library's string; empty when it has none.
+std::wstring ResourceText(unsigned id);
+
+} // namespace quotation
