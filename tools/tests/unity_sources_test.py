@@ -55,6 +55,10 @@ class LibraryBatches(unittest.TestCase):
              'namespace {\nstruct State {\n    double y;\n};\n}\n', False),
             ('namespace {\nenum Kind { One, Two };\n}\n', 'namespace {\nconst int Two = 2;\n}\n', False),
             ('namespace {\nusing Grid = int;\n}\n', 'namespace {\nusing Grid = double;\n}\n', False),
+            # A macro's use at file scope needs no ';' after it.
+            ('IMPLEMENT_DYNAMIC(A, B)\n\nnamespace {\nconstexpr int kSize = 1;\n}\n',
+             'constexpr int kSize = 2;\n', False),
+            ('IMPLEMENT_DYNAMIC(A, B)\nconstexpr int kSize = 1;\n', 'static int kSize = 2;\n', False),
             # A function of a library's class, or a helper of another name, clashes with nothing.
             ('void Mesh::Clear() { int Helper = 0; (void)Helper; }\n',
              'namespace {\nint Helper() { return 2; }\n}\n', True),
