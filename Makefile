@@ -21,7 +21,8 @@ test: deps
 	if [ ! -f $(TEST_DIR)/build.ninja ]; then \
 	  $(TIMED) configure cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCORVAN_SANITIZE=ON -DCORVAN_TESTS=ON; \
 	fi; \
-	$(TIMED) build cmake --build $(TEST_DIR) -j $(JOBS); \
+	$(TIMED) build cmake --build $(TEST_DIR) -j $(JOBS) || \
+	  { tools/timed --report $(TEST_DIR)/Testing/phases.txt "make test"; exit 1; }; \
 	rm -f $(TEST_DIR)/Testing/failed-cases.txt; status=0; \
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
