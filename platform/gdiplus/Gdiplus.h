@@ -402,7 +402,7 @@ public:
 
 private:
     INT m_flags;
-    LANGID m_language;
+    [[maybe_unused]] LANGID m_language;
     StringAlignment m_align = StringAlignmentNear;
     StringAlignment m_lineAlign = StringAlignmentNear;
 };
