@@ -5,7 +5,7 @@ TSAN_DIR := build/tsan
 REL_DIR := build/release
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps test tsan run bench build fuzz clean
+.PHONY: all deps test tsan run bench build install uninstall fuzz clean
 
 all: build
 
@@ -65,6 +65,16 @@ build: deps $(REL_DIR)/build.ninja
 run: deps $(REL_DIR)/build.ninja
 	cmake --build $(REL_DIR) -j $(JOBS) --target Corvan
 	tools/run-corvan $(REL_DIR)/bin/Corvan build/run "$$FILE"
+
+# The release build under PREFIX (and DESTDIR, for packaging): the program and what it reads in
+# $(PREFIX)/lib/corvan, the launcher `corvan` in $(PREFIX)/bin, the desktop entry and icon in
+# $(PREFIX)/share. `make uninstall` removes what the last install wrote.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(REL_DIR) --prefix "$(PREFIX)"
+
+uninstall:
+	tools/uninstall-corvan $(REL_DIR)/install_manifest.txt
 
 bench: build
 	@set -e; for b in $(REL_DIR)/bin/bench_*; do \

@@ -267,11 +267,21 @@ endfunction()
 # CTest runs side by side.
 set(CORVAN_TEST_SHARD_CASES 60 CACHE STRING "About how many test cases one CTest test runs")
 
-# corvan_gtest(<target>)
+# corvan_gtest(<target> [CASES_PER_SHARD n] [TIMEOUT s])
 # Registers a GoogleTest program with CTest through tools/run-gtest: one process per
 # program, or per shard of a larger one (by the number of cases its sources declare), each
-# failing case named in the output and in Testing/failed-cases.txt.
+# failing case named in the output and in Testing/failed-cases.txt. CASES_PER_SHARD 1 makes
+# every case its own test (cases that each hold a whole program run side by side).
 function(corvan_gtest target)
+  cmake_parse_arguments(G "" "CASES_PER_SHARD;TIMEOUT" "" ${ARGN})
+  set(per_shard ${CORVAN_TEST_SHARD_CASES})
+  if(G_CASES_PER_SHARD)
+    set(per_shard ${G_CASES_PER_SHARD})
+  endif()
+  set(timeout 3600)
+  if(G_TIMEOUT)
+    set(timeout ${G_TIMEOUT})
+  endif()
   get_target_property(_srcs ${target} SOURCES)
   get_target_property(_dir ${target} SOURCE_DIR)
   set(cases 0)
@@ -285,7 +295,7 @@ function(corvan_gtest target)
       math(EXPR cases "${cases} + ${n}")
     endif()
   endforeach()
-  math(EXPR shards "(${cases} + ${CORVAN_TEST_SHARD_CASES} - 1) / ${CORVAN_TEST_SHARD_CASES}")
+  math(EXPR shards "(${cases} + ${per_shard} - 1) / ${per_shard}")
   if(shards LESS 1)
     set(shards 1)
   endif()
@@ -307,7 +317,7 @@ function(corvan_gtest target)
     # A case that waits forever (a lost process slot, a deadlock) is ended by the runner
     # after 600 s; the limit here only catches the runner itself.
     math(EXPR cost "(${cases} + ${shards} - 1) / ${shards}")
-    set_tests_properties(${test} PROPERTIES TIMEOUT 3600 COST ${cost}
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout} COST ${cost}
       ENVIRONMENT "CORVAN_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry;CORVAN_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
   endforeach()
 endfunction()

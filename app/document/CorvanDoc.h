@@ -176,8 +176,10 @@ public:
     template <unsigned Id>
     void OnUpdatePending(CCmdUI* ui)
     {
-        ui->Enable(FALSE);
+        OnUpdatePendingCommand(ui);
     }
+    // Greys with "pending: <owner>" (GetPendingCommandOwner).
+    void OnUpdatePendingCommand(CCmdUI* ui);
     // A command whose work the tool pages hand in (DocumentHooks::GetToolPageCommand).
     template <unsigned Id>
     void OnToolPageCommand()
@@ -267,7 +269,8 @@ public:
     void OnDeleteSelected();
     // The message map's handlers of later work.
     void OnMessageMapCommandPending() {}
-    void OnMessageMapUpdatePending(CCmdUI* ui) { ui->Enable(FALSE); }
+    // 38482 (the noise selection of the tool commands) and 40597 (the part list's rows).
+    void OnMessageMapUpdatePending(CCmdUI* ui);
     // Platform commands (PlatformCommands.cpp); the range moves the part list's selected
     // parts onto platform n.
     void OnCommandRange(UINT id);

@@ -17,6 +17,7 @@
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Prompter.h"
 #include "shell/CorvanApp.h"
+#include "shell/startup/CorvanCommandLineInfo.h"
 
 namespace {
 
@@ -60,6 +61,25 @@ std::string HeadlessMessageLine(const std::wstring& caption, const std::wstring&
 
 int main(int argc, char** argv)
 {
+    std::vector<std::wstring> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(hvn::win::Utf8ToWide(argv[i]));
+    // The help and a wrong command line end the run before any display, setting or log is
+    // touched.
+    {
+        CorvanCommandLineInfo line;
+        hvn::mfc::ParseCommandLine(line, arguments);
+        if (line.m_helpAsked) {
+            std::fputs(CorvanCommandLineInfo::Usage(), stdout);
+            return 0;
+        }
+        if (!line.m_unknownOption.IsEmpty()) {
+            std::fprintf(stderr, "Corvan: unknown option '%s' (no option and no file)\n\n",
+                         hvn::win::WideToUtf8(line.m_unknownOption.GetString()).c_str());
+            std::fputs(CorvanCommandLineInfo::Usage(), stderr);
+            return 2;
+        }
+    }
     // Before the first window: where they show is chosen once. On a display a person
     // answers the questions.
     if (hvn::win::StartDisplay() == hvn::win::DisplayKind::Headless) {
@@ -73,13 +93,10 @@ int main(int argc, char** argv)
         });
     }
     CCorvanApp app;
-    std::vector<std::wstring> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.push_back(hvn::win::Utf8ToWide(argv[i]));
     app.SetArguments(std::move(arguments));
     if (!LoadInputScript(app))
         return 2;
-    // 0 done; 1 the program did not start; 2 the input script is wrong; 3 the program ran,
+    // 0 done; 1 the program did not start; 2 the command line or the input script is wrong; 3 the program ran,
     // but a file it was given or a command of its command file failed.
     constexpr int kWorkFailed = 3;
     if (app.InitInstance()) {

@@ -1,5 +1,6 @@
 #include "render/RenderFactory.h"
 
+#include "render/d3d/D3D7Engine.h"
 #include "render/d3d/RendersD3D.h"
 #include "render/gl/RenderOGL.h"
 #include "render/soft/RenderSoft.h"
@@ -7,6 +8,9 @@
 #include "render/soft/TextureSoft.h"
 
 #include <new>
+
+#include "platform/gl/Wgl.h"
+#include "platform/win/modules/Module.h"
 
 namespace {
 
@@ -128,6 +132,62 @@ IVRender* SelectRenderBackEnd(int typeId)
     IIVRenderFactoryStub* made = stub.get();
     Current() = std::move(stub);
     return made->Init(typeId) ? made->GetRender() : nullptr;
+}
+
+namespace {
+
+// The Direct3D 9 back-end starts by loading this library and its creation entry.
+bool Direct3D9Present()
+{
+    HMODULE library = LoadLibraryW(L"d3d9");
+    if (!library)
+        return false;
+    const bool entry = GetProcAddress(library, "Direct3DCreate9") != nullptr;
+    FreeLibrary(library);
+    return entry;
+}
+
+// The OpenGL back-ends need a pixel format for windows; choosing one makes no context.
+bool OpenGlPresent()
+{
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return false;
+    PIXELFORMATDESCRIPTOR want{};
+    want.nSize = sizeof want;
+    want.nVersion = 1;
+    want.dwFlags = PFD_SUPPORT_OPENGL | PFD_DRAW_TO_WINDOW | PFD_DOUBLEBUFFER;
+    want.iPixelType = PFD_TYPE_RGBA;
+    want.cColorBits = 1;
+    want.cDepthBits = 1;
+    want.iLayerType = PFD_MAIN_PLANE;
+    const bool offered = ChoosePixelFormat(screen, &want) > 0;
+    ReleaseDC(nullptr, screen);
+    return offered;
+}
+
+} // namespace
+
+bool CanRunRenderBackEnd(int typeId)
+{
+    switch (typeId) {
+    case kRenderSoftware:
+        return true;
+    case kRenderSoftwareDirectDraw:
+    case kRenderDirect3D7Reference:
+    case kRenderDirect3D7Hardware:
+        // The Direct3D 7 back-end and the software back-end's DirectDraw presentation.
+        return CD3D7Engine::DirectDrawOfDirectX6Present();
+    case kRenderOpenGLGeneric:
+    case kRenderOpenGLVertexArrays:
+    case kRenderOpenGLBufferObjects:
+        return OpenGlPresent();
+    case kRenderDirect3D9Hardware:
+    case kRenderDirect3D9Redirectable:
+        return Direct3D9Present();
+    default:
+        return false;
+    }
 }
 
 int GetRenderBackEndType()

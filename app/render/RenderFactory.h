@@ -84,6 +84,10 @@ size_t OffscreenRenderFactoryStubCount();
 // selects nothing (the old back-end is gone all the same) or the new one cannot start;
 // a stub that failed stays current without a renderer, and the caller falls back.
 IVRender* SelectRenderBackEnd(int typeId);
+// Whether the back-end of a type id could start here, asked of the platform the way its stub
+// asks first (the Direct3D 9 library, the DirectDraw class, an OpenGL pixel format), making
+// no device and touching the current back-end not at all. False for ids that select nothing.
+bool CanRunRenderBackEnd(int typeId);
 // The current renderer's id; 0 without one.
 int GetRenderBackEndType();
 void ShutdownRenderBackEnd();

@@ -31,7 +31,9 @@
 #include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/mainframe/support/TechSupportRequestDialog.h"
 #include "ui/guiframework/MGuiProfile.h"
+#include "render/RenderFactory.h"
 #include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/PreferencesDialog.h"
 #include "ui/view/CorvanView.h"
 #include "ui/view/ViewPictures.h"
 #include "ui/controlkit/dialogs/XMessageBox.h"
@@ -473,6 +475,9 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     partnames::InstallPartRenaming(true);
     InstallAssemblyConversion(true);
     machines_ui::InstallMachineDialogs(true);
+    // The renderer page greys what this machine cannot run; the apply step asks what runs.
+    PreferencesHooks().rendererUsable = [](int32_t id) { return CanRunRenderBackEnd(id); };
+    PreferencesHooks().rendererInUse = [] { return int32_t(GetRenderBackEndType()); };
     DocumentHooks::InstallProductNames([] {
         const MProductDefinition& definition = MProductDefinition::GetInstance();
         DocumentHooks::ProductNames names;
@@ -498,6 +503,8 @@ void RemoveApplicationHooks()
     partnames::InstallPartRenaming(false);
     InstallAssemblyConversion(false);
     machines_ui::InstallMachineDialogs(false);
+    PreferencesHooks().rendererUsable = nullptr;
+    PreferencesHooks().rendererInUse = nullptr;
     RegisterModellingServices(false);
     RegisterReductionServices(false);
     g_host.startingUp = nullptr;

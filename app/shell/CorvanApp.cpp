@@ -57,6 +57,7 @@
 #include "shell/services/FixWizardSide.h"
 #include "shell/services/SettingsProfileHost.h"
 #include "shell/services/AnalysisDialogs.h"
+#include "shell/services/FrameServicesSetup.h"
 #include "shell/startup/LanguageLibrary.h"
 #include "shell/external/MExternalCommandFile.h"
 #include "shell/external/MExternalCommandsCorvan.h"
@@ -744,6 +745,7 @@ BOOL CCorvanApp::InitInstance()
     RegisterPartToolCommands();
     MMouseMarkShell::SetFixShellMarking([](MStlTriangle* picked, bool mark) { Corvan::Fix::SetShellNoiseFlag(picked, mark); });
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
+    Corvan::InstallFrameServices(true);
     StartFixSubsystem();
     InstallSupportServices();
     InstallQuestionDialogs();
@@ -1046,6 +1048,7 @@ int CCorvanApp::ExitInstance()
     if (m_pMainWnd && m_pMainWnd->m_hWnd)
         m_pMainWnd->DestroyWindow();
     m_pMainWnd = nullptr;
+    Corvan::InstallFrameServices(false);
     Corvan::RemoveApplicationHooks();
     StopFixSubsystem();
     RemoveSupportServices();

@@ -67,9 +67,10 @@ CControlBar::~CControlBar()
 BOOL CControlBar::CreateBar(LPCWSTR className, DWORD style, const RECT& rect, CWnd* parent, UINT id,
                             DWORD windowStyleExtra)
 {
-    // The low word and the gripper bit are the bar's own style, not the window's.
+    // The low word and the gripper bit are the bar's own style, not the window's. Bars clip
+    // their siblings, as the view does, so the frame's children never paint over each other.
     m_dwStyle = style & CBRS_ALL;
-    const DWORD windowStyle = (style & ~DWORD(CBRS_ALL)) | windowStyleExtra | WS_CHILD;
+    const DWORD windowStyle = (style & ~DWORD(CBRS_ALL)) | windowStyleExtra | WS_CHILD | WS_CLIPSIBLINGS;
     if (!CWnd::Create(className, nullptr, windowStyle, rect, parent, id))
         return FALSE;
     CFrameWnd* frame = dynamic_cast<CFrameWnd*>(parent);

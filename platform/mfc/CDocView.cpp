@@ -6,6 +6,7 @@
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/Menu.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/modules/Resource.h"
 
@@ -205,6 +206,7 @@ ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_PAINT()
 ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMessage)
+ON_WM_MOUSEACTIVATE()
 END_MESSAGE_MAP()
 
 CView::CView() = default;
@@ -276,6 +278,28 @@ void CView::OnActivateView(BOOL activate, CView*, CView*)
         if (CFrameWnd* frame = GetParentFrame())
             if (frame->GetActiveView() == this)
                 SetFocus();
+}
+
+int CView::OnMouseActivate(CWnd*, UINT, UINT)
+{
+    // The parents answer first: a frame that stays inactive leaves its views as they are.
+    const int answer = static_cast<int>(Default());
+    if (answer == MA_NOACTIVATE || answer == MA_NOACTIVATEANDEAT)
+        return answer;
+    CFrameWnd* frame = GetParentFrame();
+    if (!frame)
+        return answer;
+    if (frame->GetActiveView() != this) {
+        frame->SetActiveView(this);
+        return answer;
+    }
+    // The active view takes the focus back only for a press on itself: a press on a control
+    // inside it (an edit, a page) asks here too, and that control keeps the focus it takes.
+    POINT at{0, 0};
+    ::GetCursorPos(&at);
+    if (::WindowFromPoint(at) == m_hWnd && ::GetFocus() != m_hWnd)
+        OnActivateView(TRUE, this, this);
+    return answer;
 }
 
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
@@ -428,6 +452,9 @@ void CFrameWnd::InitialUpdateFrame(CDocument* document, BOOL makeVisible)
     if (makeVisible) {
         ShowWindow(AfxGetApp() ? AfxGetApp()->m_nCmdShow : SW_SHOW);
         UpdateWindow();
+        // Shown, the active view hears that it is active (and takes the focus).
+        if (m_pViewActive)
+            m_pViewActive->OnActivateView(TRUE, m_pViewActive, m_pViewActive);
     }
     OnUpdateFrameTitle(TRUE);
 }

@@ -127,6 +127,8 @@ protected:
     void OnDestroy();
     void OnPaint();
     LRESULT OnInitialUpdateMessage(WPARAM, LPARAM);
+    // A press on the view makes it the frame's active view with the focus.
+    int OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message);
     DECLARE_MESSAGE_MAP()
     friend class CDocument;
 };

@@ -331,6 +331,73 @@ TEST_F(ControlsTest, TreeSelectionTellsHowItChanged)
     EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), second);
 }
 
+// General (Units, Snapping), View (Colours (Parts)): with TVS_SINGLEEXPAND the item chosen
+// by mouse or keys opens and the one left closes, unless it holds the new one or Ctrl is down.
+TEST_F(ControlsTest, SingleExpandOpensTheChoiceAndClosesTheOneLeft)
+{
+    HWND tree = Child(WC_TREEVIEWW, TVS_HASBUTTONS | TVS_SINGLEEXPAND, 31, RECT{0, 0, 200, 200});
+    auto add = [&](HTREEITEM parentItem, const wchar_t* text) {
+        TVINSERTSTRUCTW ins{};
+        ins.hParent = parentItem;
+        ins.hInsertAfter = TVI_LAST;
+        ins.item.mask = TVIF_TEXT;
+        ins.item.pszText = const_cast<LPWSTR>(text);
+        return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+    };
+    const HTREEITEM general = add(TVI_ROOT, L"General");
+    const HTREEITEM units = add(general, L"Units");
+    add(general, L"Snapping");
+    const HTREEITEM view = add(TVI_ROOT, L"View");
+    const HTREEITEM colours = add(view, L"Colours");
+    add(colours, L"Parts");
+    auto open = [&](HTREEITEM item) {
+        return (SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    };
+    auto selected = [&] { return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)); };
+    const int h = static_cast<int>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
+    SetFocus(tree);
+
+    // A programmatic selection opens nothing.
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(general));
+    EXPECT_FALSE(open(general));
+    // A click on the first row opens it; its children now follow it.
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, 0);
+    ClickAt(tree, 40, h / 2);
+    EXPECT_EQ(selected(), general);
+    EXPECT_TRUE(open(general));
+    // Down to a child: the parent left stays open (it holds the new one).
+    hvn::win::InjectKeyPress(VK_DOWN);
+    hvn::win::PumpMessages();
+    EXPECT_EQ(selected(), units);
+    EXPECT_TRUE(open(general));
+    // Up again, then a click on View (row 4): it opens, General (the one left) closes.
+    hvn::win::InjectKeyPress(VK_UP);
+    hvn::win::PumpMessages();
+    EXPECT_EQ(selected(), general);
+    ClickAt(tree, 40, 3 * h + h / 2);
+    EXPECT_EQ(selected(), view);
+    EXPECT_TRUE(open(view));
+    EXPECT_FALSE(open(general));
+    // Up by key with Ctrl down to General (row 1 now): both stay open.
+    hvn::win::InjectKey(VK_CONTROL, true);
+    hvn::win::InjectKeyPress(VK_UP);
+    hvn::win::InjectKey(VK_CONTROL, false);
+    hvn::win::PumpMessages();
+    EXPECT_EQ(selected(), general);
+    EXPECT_TRUE(open(general));
+    EXPECT_TRUE(open(view));
+
+    // Without the style nothing opens by itself.
+    SetWindowLongW(tree, GWL_STYLE, GetWindowLongW(tree, GWL_STYLE) & ~TVS_SINGLEEXPAND);
+    SendMessageW(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(general));
+    SendMessageW(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(view));
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, 0);
+    ClickAt(tree, 40, h + h / 2);
+    EXPECT_EQ(selected(), view);
+    EXPECT_FALSE(open(view));
+    EXPECT_FALSE(open(colours));
+}
+
 TEST_F(ControlsTest, TabClicksAskBeforeTheyChange)
 {
     HWND tab = Child(WC_TABCONTROLW, 0, 40, RECT{0, 0, 300, 200});

@@ -395,6 +395,73 @@ TEST_F(Input, DefaultProcedurePassesChildMessagesToTheParent)
         }
 }
 
+TEST_F(Input, APressOnAnyWindowButTheActiveOneAsksItFirst)
+{
+    auto top = Make(RECT{0, 0, 100, 100}, WS_POPUP | WS_VISIBLE, nullptr, Logging());
+    auto child = Make(RECT{10, 10, 50, 50}, WS_CHILD | WS_VISIBLE, top->Handle(), Logging());
+    SetActiveWindow(top->Handle());
+    hvn::win::PumpMessages();
+    top->Clear();
+    child->Clear();
+    // A child of the active window: asked, and its parent hears the question passed on.
+    hvn::win::InjectClick(VK_LBUTTON, 20, 20);
+    hvn::win::PumpMessages();
+    const auto asked = Only(child->Take(), {WM_MOUSEACTIVATE, WM_LBUTTONDOWN});
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].message, static_cast<UINT>(WM_MOUSEACTIVATE));
+    EXPECT_EQ(asked[0].wParam, reinterpret_cast<WPARAM>(top->Handle()));
+    EXPECT_EQ(asked[0].lParam, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    EXPECT_EQ(Only(top->Take(), {WM_MOUSEACTIVATE, WM_ACTIVATE}).size(), 1u) << "passed on, no new activation";
+    // The active window itself is not asked.
+    hvn::win::InjectClick(VK_LBUTTON, 80, 80);
+    hvn::win::PumpMessages();
+    EXPECT_TRUE(Only(top->Take(), {WM_MOUSEACTIVATE}).empty());
+}
+
+TEST_F(Input, TheWheelTurnsTheWindowUnderThePointerElseTheFocus)
+{
+    auto top = Make(RECT{0, 0, 100, 100});
+    auto focused = Make(RECT{0, 0, 40, 40}, WS_CHILD | WS_VISIBLE, top->Handle());
+    auto under = Make(RECT{50, 50, 90, 90}, WS_CHILD | WS_VISIBLE, top->Handle(),
+                      [](HWND, UINT m, WPARAM, LPARAM) { return m == WM_MOUSEWHEEL ? std::optional<LRESULT>(0) : std::nullopt; });
+    auto other = Make(RECT{200, 0, 300, 100});
+    SetActiveWindow(top->Handle());
+    SetFocus(focused->Handle());
+    const auto wheelAt = [](int x, int y) {
+        hvn::win::InjectMouseMove(x, y);
+        hvn::win::InjectWheel(WHEEL_DELTA);
+        hvn::win::PumpMessages();
+    };
+    const auto wheels = [](RecordingWindow& w) { return Only(w.Take(), {WM_MOUSEWHEEL}).size(); };
+    struct Case {
+        const char* where;
+        POINT pt;
+        bool disableOther;
+        RecordingWindow* hears;
+    };
+    const Case cases[] = {
+        {"a child that has no focus", {60, 60}, false, under.get()},
+        {"the focused child", {20, 20}, false, focused.get()},
+        // A top-level window that is not the active one turns too.
+        {"another top-level", {250, 50}, false, other.get()},
+        {"a disabled window: the focus", {250, 50}, true, focused.get()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        EnableWindow(other->Handle(), c.disableOther ? FALSE : TRUE);
+        hvn::win::PumpMessages();
+        for (auto* w : {top.get(), focused.get(), under.get(), other.get()})
+            w->Clear();
+        wheelAt(c.pt.x, c.pt.y);
+        EXPECT_EQ(wheels(*c.hears), 1u);
+        for (auto* w : {focused.get(), under.get(), other.get()})
+            if (w != c.hears)
+                EXPECT_EQ(wheels(*w), 0u);
+        EXPECT_EQ(GetFocus(), focused->Handle()) << "the wheel moves no focus";
+    }
+    EnableWindow(other->Handle(), TRUE);
+}
+
 TEST_F(Input, ClassCursorOverTheClientAndSymbolicCursors)
 {
     HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);

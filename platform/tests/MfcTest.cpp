@@ -295,6 +295,43 @@ TEST_F(DocumentShell, IdleUpdatesDisableCommandButtonsWithoutHandlers)
     bar.DestroyWindow();
 }
 
+TEST_F(DocumentShell, TheShownViewHasTheFocusAndAPressOnAViewGivesItBack)
+{
+    EXPECT_EQ(::GetFocus(), view->m_hWnd) << "the active view heard that it is active once shown";
+    const auto pressAt = [](CWnd& window, int x, int y) {
+        CRect rect;
+        window.GetWindowRect(&rect);
+        hvn::win::InjectClick(VK_LBUTTON, rect.left + x, rect.top + y);
+        hvn::win::PumpMessages();
+    };
+    // An edit of the frame outside the view, and a plain control inside it.
+    CWnd edit, inside;
+    CRect client;
+    view->GetClientRect(&client);
+    ASSERT_TRUE(edit.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 30, 10}, frame, 0xE900));
+    ASSERT_TRUE(inside.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 20, 20}, view, 1));
+    edit.SetFocus();
+    pressAt(*view, client.Width() / 2, client.Height() / 2);
+    EXPECT_EQ(::GetFocus(), view->m_hWnd) << "a press on the view itself";
+    edit.SetFocus();
+    pressAt(inside, 5, 5);
+    EXPECT_EQ(::GetFocus(), edit.m_hWnd) << "a press the view missed leaves the focus";
+    // A second view beside it, pressed, becomes the frame's active view, with the focus.
+    view->MoveWindow(50, 0, 60, 60);
+    auto* second = new CRouteView;
+    ASSERT_TRUE(second->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 40, 40}, frame, AFX_IDW_PANE_FIRST + 1));
+    edit.SetFocus();
+    pressAt(*second, 20, 20);
+    EXPECT_EQ(frame->GetActiveView(), second);
+    EXPECT_EQ(::GetFocus(), second->m_hWnd);
+    pressAt(*view, 30, 30);
+    EXPECT_EQ(frame->GetActiveView(), view);
+    EXPECT_EQ(::GetFocus(), view->m_hWnd);
+    second->DestroyWindow();
+    inside.DestroyWindow();
+    edit.DestroyWindow();
+}
+
 // ---------------------------------------------------------------- reflection
 
 std::vector<std::string> g_reflect;

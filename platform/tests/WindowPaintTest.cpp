@@ -1,8 +1,11 @@
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/win/controls/Controls.h"
 #include "platform/win/gdi/RasterDC.h"
+#include "platform/win/window/Display.h"
 #include "platform/win/window/RecordingWindow.h"
 #include "platform/win/window/Window.h"
 
@@ -171,6 +174,109 @@ TEST(WindowPaint, AWindowThatNeverValidatesDoesNotHangThePump)
     RecordingWindow w(o, WM_PAINT, WM_PAINT);
     hvn::win::PumpMessages();
     EXPECT_EQ(w.Numbers(), (std::vector<UINT>{WM_PAINT}));
+}
+
+// A window that paints its whole client area in one colour.
+std::unique_ptr<RecordingWindow> Solid(COLORREF colour, RECT rect, DWORD style, HWND parent)
+{
+    RecordingWindow::Options o;
+    o.style = style | WS_VISIBLE;
+    o.parent = parent;
+    o.rect = rect;
+    o.handler = [colour](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_ERASEBKGND)
+            return 1;
+        if (m != WM_PAINT)
+            return std::nullopt;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        HBRUSH brush = CreateSolidBrush(colour);
+        RECT all;
+        GetClientRect(hwnd, &all);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        EndPaint(hwnd, &ps);
+        return 0;
+    };
+    return std::make_unique<RecordingWindow>(o, WM_NULL, WM_NULL);
+}
+
+COLORREF PictureAt(HWND top, POINT at)
+{
+    HBITMAP picture = hvn::win::CaptureWindowPicture(top);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, picture);
+    const COLORREF c = GetPixel(dc, at.x, at.y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(picture);
+    return c;
+}
+
+// Two overlapping children, `higher` above `lower` in the Z order, the overlap round (55, 40);
+// either may have a child of its own there. What shows there is what the screen shows: the
+// picture's colour, and the window WindowShownAt names.
+TEST(WindowPaint, OverlappingSiblingsStackAsTheyPaint)
+{
+    enum Who { Higher, Lower, HigherChild, LowerChild };
+    struct Row {
+        const char* name;
+        DWORD higherStyle, lowerStyle;
+        bool groupBox; // the higher one is a group box
+        int childOf;   // -1: none, else Higher or Lower
+        Who shown;
+    };
+    const Row rows[] = {
+        {"neither clips: the lower paints last", 0, 0, false, -1, Lower},
+        {"the lower clips its siblings", 0, WS_CLIPSIBLINGS, false, -1, Higher},
+        {"only the higher clips: the lower's own style decides", WS_CLIPSIBLINGS, 0, false, -1, Lower},
+        {"both clip: the Z order", WS_CLIPSIBLINGS, WS_CLIPSIBLINGS, false, -1, Higher},
+        {"a group box lies under what it overlaps", 0, WS_CLIPSIBLINGS, true, -1, Lower},
+        {"a child shows over its parent", 0, WS_CLIPSIBLINGS, false, Higher, HigherChild},
+        {"a child goes with its parent over a sibling", 0, 0, false, Lower, LowerChild},
+        {"a child stays under its parent's higher sibling", 0, WS_CLIPSIBLINGS, false, Lower, Higher},
+    };
+    const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 0, 200), RGB(0, 160, 0), RGB(200, 200, 0)};
+    const POINT overlap{55, 40};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto top = Solid(RGB(90, 90, 90), RECT{0, 0, 120, 80}, WS_POPUP, nullptr);
+        const HWND parent = top->Handle();
+        std::unique_ptr<RecordingWindow> higher;
+        HWND higherHandle = nullptr;
+        if (row.groupBox) {
+            higherHandle = CreateWindowExW(0, L"BUTTON", L"Group", WS_CHILD | WS_VISIBLE | BS_GROUPBOX | row.higherStyle,
+                                           10, 10, 60, 40, parent, nullptr, nullptr, nullptr);
+        } else {
+            higher = Solid(colours[Higher], RECT{10, 10, 70, 50}, WS_CHILD | row.higherStyle, parent);
+            higherHandle = higher->Handle();
+        }
+        auto lower = Solid(colours[Lower], RECT{40, 30, 100, 70}, WS_CHILD | row.lowerStyle, parent);
+        ASSERT_TRUE(SetWindowPos(lower->Handle(), higherHandle, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+        ASSERT_EQ(GetWindow(higherHandle, GW_HWNDNEXT), lower->Handle());
+        std::unique_ptr<RecordingWindow> child;
+        if (row.childOf == Higher)
+            child = Solid(colours[HigherChild], RECT{40, 25, 50, 35}, WS_CHILD, higherHandle);
+        else if (row.childOf == Lower)
+            child = Solid(colours[LowerChild], RECT{10, 5, 20, 15}, WS_CHILD, lower->Handle());
+        while (hvn::win::PumpMessages() > 0) {
+        }
+        const HWND expected = row.shown == Higher ? higherHandle : row.shown == Lower ? lower->Handle() : child->Handle();
+        EXPECT_EQ(hvn::win::WindowShownAt(parent, overlap), expected);
+        EXPECT_EQ(PictureAt(parent, overlap), colours[row.shown]);
+        // Outside the overlap each shows as itself, and the top-level round them.
+        if (!row.groupBox) {
+            EXPECT_EQ(hvn::win::WindowShownAt(parent, POINT{15, 15}), higherHandle);
+            EXPECT_EQ(PictureAt(parent, POINT{15, 15}), colours[Higher]);
+        }
+        EXPECT_EQ(hvn::win::WindowShownAt(parent, POINT{95, 65}), lower->Handle());
+        EXPECT_EQ(PictureAt(parent, POINT{95, 65}), colours[Lower]);
+        EXPECT_EQ(hvn::win::WindowShownAt(parent, POINT{110, 5}), parent);
+        EXPECT_EQ(hvn::win::WindowShownAt(parent, POINT{130, 5}), nullptr);
+        child.reset();
+        if (row.groupBox)
+            DestroyWindow(higherHandle);
+    }
 }
 
 } // namespace

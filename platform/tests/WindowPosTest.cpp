@@ -196,6 +196,24 @@ TEST(WindowPos, ZOrderAndRelations)
     EXPECT_EQ(GetAncestor(popup->Handle(), GA_ROOTOWNER), parent->Handle());
 }
 
+// A pop-up that SetParent puts among a window's children (a dialog page into a tab
+// control) keeps its style, and walking the siblings from it stays among those children
+// instead of running on into the top-level windows (where a walk of the whole tree from the
+// frame would meet the frame again).
+TEST(WindowPos, APopupGivenAParentWalksAmongItsNewSiblings)
+{
+    auto frame = Make(RECT{0, 0, 100, 100}, WS_POPUP);
+    auto tab = Make(RECT{0, 0, 50, 50}, WS_CHILD, frame->Handle());
+    auto page = Make(RECT{0, 0, 10, 10}, WS_POPUP, frame->Handle());
+    auto other = Make(RECT{0, 0, 10, 10}, WS_CHILD, tab->Handle());
+    ASSERT_NE(SetParent(page->Handle(), tab->Handle()), nullptr);
+    EXPECT_EQ(GetWindow(tab->Handle(), GW_CHILD), page->Handle());
+    EXPECT_EQ(GetWindow(page->Handle(), GW_HWNDNEXT), other->Handle());
+    EXPECT_EQ(GetWindow(other->Handle(), GW_HWNDNEXT), nullptr);
+    EXPECT_EQ(GetWindow(page->Handle(), GW_HWNDFIRST), page->Handle());
+    EXPECT_EQ(GetWindow(page->Handle(), GW_HWNDLAST), other->Handle());
+}
+
 TEST(WindowPos, HidingTheActiveWindowActivatesItsOwnerAndLastPopupIsRemembered)
 {
     auto owner = Make(RECT{0, 0, 100, 100}, WS_POPUP | WS_VISIBLE);

@@ -331,8 +331,10 @@ void X11Backend::Created(HWND top)
                    ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask |
                    PropertyChangeMask;
     const RECT& c = facts.client;
-    tw->xid = XCreateWindow(dpy_, root_, Coordinate(c.left), Coordinate(c.top), Extent(c.right - c.left),
-                            Extent(c.bottom - c.top), 0, depth_, InputOutput, visual_,
+    const int strip = detail::MenuBarHeight(top);
+    tw->strip = strip;
+    tw->xid = XCreateWindow(dpy_, root_, Coordinate(c.left), Coordinate(c.top - strip), Extent(c.right - c.left),
+                            Extent(c.bottom - c.top + strip), 0, depth_, InputOutput, visual_,
                             CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity | CWOverrideRedirect |
                                 CWEventMask,
                             &a);
@@ -426,9 +428,15 @@ void X11Backend::Sync(TopWindow& tw, bool raise)
         return;
     }
     const RECT& c = facts.client;
-    if (!iconic && !EqualRect(&c, &tw.placed)) {
-        XMoveResizeWindow(dpy_, tw.xid, Coordinate(c.left), Coordinate(c.top), Extent(c.right - c.left),
-                          Extent(c.bottom - c.top));
+    const int strip = iconic ? tw.strip.load() : detail::MenuBarHeight(tw.hwnd);
+    if (!iconic && (!EqualRect(&c, &tw.placed) || strip != tw.strip)) {
+        // The strip first: X's notice of the new place is read with it.
+        const bool bar = strip != tw.strip;
+        tw.strip = strip;
+        XMoveResizeWindow(dpy_, tw.xid, Coordinate(c.left), Coordinate(c.top - strip), Extent(c.right - c.left),
+                          Extent(c.bottom - c.top + strip));
+        if (bar)
+            Damaged(tw.hwnd, RECT{0, -strip, c.right - c.left, c.bottom - c.top});
         tw.placed = c;
     }
     if (!tw.mapped) {
@@ -436,9 +444,9 @@ void X11Backend::Sync(TopWindow& tw, bool raise)
         XSizeHints size{};
         size.flags = USPosition | PPosition | USSize | PSize | PWinGravity;
         size.x = Coordinate(tw.placed.left);
-        size.y = Coordinate(tw.placed.top);
+        size.y = Coordinate(tw.placed.top - tw.strip);
         size.width = int(Extent(tw.placed.right - tw.placed.left));
-        size.height = int(Extent(tw.placed.bottom - tw.placed.top));
+        size.height = int(Extent(tw.placed.bottom - tw.placed.top + tw.strip));
         size.win_gravity = StaticGravity;
         XSetWMNormalHints(dpy_, tw.xid, &size);
         XWMHints hints{};
@@ -459,7 +467,7 @@ void X11Backend::Sync(TopWindow& tw, bool raise)
         tw.mapped = true;
         tw.iconic = iconic;
         tw.maximized = zoomed;
-        Damaged(tw.hwnd, RECT{0, 0, c.right - c.left, c.bottom - c.top});
+        Damaged(tw.hwnd, RECT{0, -tw.strip, c.right - c.left, c.bottom - c.top});
     } else {
         if (iconic != tw.iconic) {
             if (iconic)
@@ -545,14 +553,17 @@ void X11Backend::SendNetWmState(TopWindow& tw, bool add, Atom first, Atom second
     XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
-void X11Backend::Damaged(HWND top, const RECT& area)
+// `shown` in client coordinates (the menu bar's strip above 0); kept in the picture's.
+void X11Backend::Damaged(HWND top, const RECT& shown)
 {
-    if (IsRectEmpty(&area))
+    if (IsRectEmpty(&shown))
         return;
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = byHwnd_.find(top);
     if (it == byHwnd_.end())
         return;
+    RECT area = shown;
+    OffsetRect(&area, 0, it->second->strip);
     std::vector<RECT>& damage = it->second->damage;
     for (RECT& d : damage) {
         RECT both;

@@ -4,7 +4,8 @@
 // window the size of its client area, made, placed and presented on the window's owner
 // thread. Whatever thread reads the connection turns each event into work queued for the
 // owner thread of its window (input, a call), so X events reach the program only through
-// its message queue. The clipboard's helper window belongs to the thread that opened the
+// its message queue. A window with a menu bar gets its strip too: the X window starts that
+// much above the client area and the back-end draws the bar there. The clipboard's helper window belongs to the thread that opened the
 // display; whichever thread reads answers other programs' requests for it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -23,7 +24,8 @@
 
 namespace hvn::win::x11 {
 
-// A top-level window's retained picture: what the screen shows of its client area.
+// A top-level window's retained picture: what the screen shows of its menu bar's strip
+// (when it has one) and its client area below.
 struct Picture {
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
@@ -44,6 +46,9 @@ struct TopWindow {
     bool maximized = false;
     bool placedOnce = false;
     RECT placed{0, 0, 0, 0}; // the client area on the screen
+    // The menu bar's strip at the X window's top, above the client area (read by whatever
+    // thread reads the connection, for pointer places).
+    std::atomic<int> strip{0};
     std::wstring title;
     bool titled = false;
     HWND owner = nullptr;
@@ -104,7 +109,9 @@ private:
     // Pictures (X11Present.cpp).
     bool MakePicture(Picture& picture, int width, int height);
     void FreePicture(Picture& picture);
+    // `area` in the picture (the strip first, then the client area).
     void Compose(TopWindow& tw, const std::vector<detail::SurfaceLayer>& layers, const RECT& area);
+    void ComposeClient(TopWindow& tw, const std::vector<detail::SurfaceLayer>& layers, const RECT& area, int strip);
     void Show(TopWindow& tw, const RECT& area);
 
     // The clipboard (X11Clipboard.cpp).

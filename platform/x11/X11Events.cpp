@@ -72,7 +72,7 @@ void X11Backend::Handle(XEvent& ev)
         }
         lastTime_ = ev.xmotion.time;
         pointerWindow_ = tw->xid;
-        detail::QueueDisplayInput(PointerEvent(WM_MOUSEMOVE, ev.xmotion.x, ev.xmotion.y, tw->hwnd));
+        detail::QueueDisplayInput(PointerEvent(WM_MOUSEMOVE, ev.xmotion.x, ev.xmotion.y - tw->strip, tw->hwnd));
         break;
     }
     case EnterNotify:
@@ -82,7 +82,7 @@ void X11Backend::Handle(XEvent& ev)
         if (ev.type == EnterNotify)
             pointerWindow_ = tw->xid;
         // A move there: the cursor is asked for on entry, and leaving ends mouse tracking.
-        detail::QueueDisplayInput(PointerEvent(WM_MOUSEMOVE, ev.xcrossing.x, ev.xcrossing.y, tw->hwnd));
+        detail::QueueDisplayInput(PointerEvent(WM_MOUSEMOVE, ev.xcrossing.x, ev.xcrossing.y - tw->strip, tw->hwnd));
         break;
     case Expose: {
         const RECT area{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width,
@@ -219,7 +219,7 @@ void X11Backend::HandleButton(XButtonEvent& ev, const std::shared_ptr<TopWindow>
     }
     if (wheel && !down)
         return;
-    detail::InputEvent e = PointerEvent(message, ev.x, ev.y, tw->hwnd);
+    detail::InputEvent e = PointerEvent(message, ev.x, ev.y - tw->strip, tw->hwnd);
     e.wheel = wheel;
     detail::QueueDisplayInput(e);
 }
@@ -243,7 +243,9 @@ void X11Backend::HandleConfigure(XConfigureEvent& ev, const std::shared_ptr<TopW
         ::Window child = 0;
         XTranslateCoordinates(dpy_, tw->xid, root_, 0, 0, &x, &y, &child);
     }
-    const RECT client{x, y, x + ev.width, y + ev.height};
+    // The menu bar's strip lies above the client area.
+    const int strip = std::min(tw->strip.load(), ev.height);
+    const RECT client{x, y + strip, x + ev.width, y + ev.height};
     HWND hwnd = tw->hwnd;
     OnOwner(tw, [this, hwnd, client] {
         if (auto t = ByHwnd(hwnd))

@@ -116,9 +116,46 @@ void X11Backend::FreePicture(Picture& picture)
 
 void X11Backend::Compose(TopWindow& tw, const std::vector<detail::SurfaceLayer>& layers, const RECT& area)
 {
+    const int strip = tw.strip;
+    XImage* image = tw.picture.image;
+    if (area.top < strip) {
+        // The menu bar, drawn whole across the picture's width, put where it was damaged.
+        const int width = tw.picture.width;
+        std::vector<uint8_t> bar(size_t(width) * 4 * size_t(strip));
+        if (detail::PaintMenuBar(tw.hwnd, bar.data(), size_t(width) * 4, width, strip)) {
+            const int bottom = std::min<int>(area.bottom, strip);
+            for (int y = std::max<int>(area.top, 0); y < bottom; ++y) {
+                const uint8_t* from = bar.data() + size_t(y) * size_t(width) * 4;
+                if (directPixels_) {
+                    std::memcpy(image->data + size_t(y) * size_t(image->bytes_per_line) + size_t(area.left) * 4,
+                                from + size_t(area.left) * 4, size_t(area.right - area.left) * 4);
+                    continue;
+                }
+                for (int x = area.left; x < area.right; ++x) {
+                    const uint32_t raw =
+                        uint32_t(from[x * 4]) | uint32_t(from[x * 4 + 1]) << 8 | uint32_t(from[x * 4 + 2]) << 16;
+                    XPutPixel(image, x, y, PixelOf(visual_, raw));
+                }
+            }
+        }
+    }
+    if (area.bottom > strip) {
+        RECT client = area;
+        client.top = std::max<LONG>(client.top, strip);
+        OffsetRect(&client, 0, -strip);
+        ComposeClient(tw, layers, client, strip);
+    }
+}
+
+// Client coordinates in, the picture `strip` rows lower.
+void X11Backend::ComposeClient(TopWindow& tw, const std::vector<detail::SurfaceLayer>& layers, const RECT& area,
+                               int strip)
+{
     XImage* image = tw.picture.image;
     if (directPixels_) {
-        detail::ComposeTopLevel(layers, area, reinterpret_cast<uint8_t*>(image->data), size_t(image->bytes_per_line));
+        detail::ComposeTopLevel(layers, area,
+                                reinterpret_cast<uint8_t*>(image->data) + size_t(strip) * size_t(image->bytes_per_line),
+                                size_t(image->bytes_per_line));
         return;
     }
     // Another pixel layout: composed apart, then each pixel converted.
@@ -137,7 +174,7 @@ void X11Backend::Compose(TopWindow& tw, const std::vector<detail::SurfaceLayer>&
         const uint8_t* from = rows.data() + size_t(y) * stride;
         for (int x = 0; x < width; ++x) {
             const uint32_t raw = uint32_t(from[x * 4]) | uint32_t(from[x * 4 + 1]) << 8 | uint32_t(from[x * 4 + 2]) << 16;
-            XPutPixel(image, area.left + x, area.top + y, PixelOf(visual_, raw));
+            XPutPixel(image, area.left + x, strip + area.top + y, PixelOf(visual_, raw));
         }
     }
 }
@@ -148,7 +185,10 @@ void X11Backend::Show(TopWindow& tw, const RECT& area)
     RECT part;
     const RECT all{0, 0, p.width, p.height};
     if (!p.image || !tw.mapped) {
-        Damaged(tw.hwnd, area); // nothing kept yet: the next present composes it
+        // Nothing kept yet: the next present composes it.
+        RECT shown = area;
+        OffsetRect(&shown, 0, -tw.strip);
+        Damaged(tw.hwnd, shown);
         return;
     }
     if (!IntersectRect(&part, &area, &all))
@@ -187,7 +227,7 @@ void X11Backend::Present(DWORD threadId)
             continue;
         // The X window's size: never empty, never beyond what X windows can be.
         const int width = std::clamp<LONG>(facts.client.right - facts.client.left, 1, 32767);
-        const int height = std::clamp<LONG>(facts.client.bottom - facts.client.top, 1, 32767);
+        const int height = std::clamp<LONG>(facts.client.bottom - facts.client.top + tw->strip, 1, 32767);
         if (!tw->picture.image || tw->picture.width != width || tw->picture.height != height) {
             FreePicture(tw->picture);
             if (!MakePicture(tw->picture, width, height))

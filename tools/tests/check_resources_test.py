@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The language library check on a small folder: clashes it must report, repeats it allows."""
+"""The language library check on small trees: clashes it must report, repeats it allows, and
+every kind of resource the sources ask for that no resource defines."""
 
 import os
 import subprocess
@@ -10,13 +11,37 @@ import unittest
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'check-resources')
 
 
+def write(folder, files):
+    for name, text in files.items():
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(text)
+
+
 def run(files):
     with tempfile.TemporaryDirectory() as folder:
-        for name, text in files.items():
-            with open(os.path.join(folder, name), 'w', encoding='utf-8') as f:
-                f.write(text)
+        write(folder, files)
         done = subprocess.run([sys.executable, CHECK, folder], capture_output=True, text=True)
         return done.returncode, done.stdout
+
+
+def run_tree(files):
+    with tempfile.TemporaryDirectory() as root:
+        write(root, files)
+        done = subprocess.run([sys.executable, CHECK, '--root', root], capture_output=True, text=True)
+        return done.returncode, done.stdout
+
+
+# What the fixture's resources define: strings 100 and 300, dialog 700, bitmap 148, the PNG
+# named STRIP; the libraries' table string 140; string 200 lies in another library.
+TREE = {
+    'resources/lang/English/A.rc.txt':
+        'dialog 700 0 0 10 10\nend\nbitmap 148 "a.bmp"\nresource PNG "STRIP" "s.png"\n'
+        'strings\n  100 "Defined"\n  300 "Defined too"\nend\n',
+    'libs/resstrings/StringTable.cpp': 'const Entry kTable[] = {\n    HVN_STRING(140, L"Cancel"),\n};\n',
+    'tools/resource-ids-elsewhere.txt': '# kind id  the library\nstring 200  the converter\'s own table\n',
+}
 
 
 class CheckResources(unittest.TestCase):
@@ -35,6 +60,48 @@ class CheckResources(unittest.TestCase):
                 got, out = run({'A.rc.txt': base, 'B.rc.txt': second})
                 self.assertEqual(got, code, out)
                 self.assertIn(text, out)
+
+    def test_every_resource_asked_for_is_defined(self):
+        cases = [
+            # (source of app/ui/Page.cpp, the problem reported; '' for none)
+            ('void F() { CString s; s.LoadString(501); }', 'string 501'),
+            ('constexpr UINT kTitle = 502, kOther = 100;\nvoid F() { Text(kOther); Text(kTitle); }', 'string 502'),
+            ('enum { kAsk = 503 };\nvoid F() { AfxMessageBox(kAsk, MB_OK); }', 'string 503'),
+            ('#define IDS_TIP 504\nvoid F() { LoadText(IDS_TIP); }', 'string 504'),
+            ('void F() {\n  for (UINT id : {100u, 505u}) {\n    CString e;\n    e.LoadString(id);\n  }\n}', 'string 505'),
+            ('const UINT kIds[] = {100, 506};\nvoid F() { for (UINT id : kIds) Text(id); }', 'string 506'),
+            ('void F(bool a) { LoadResourceText(a ? 100 : 507); }', 'string 507'),
+            ('class D : public CDialog { enum { IDD = 508 }; };\nclass E { static constexpr UINT IDD = 700; };',
+             'dialog 508'),
+            ('void F(CBitmap& b) { b.LoadBitmap(148); b.LoadBitmap(MAKEINTRESOURCEW(509)); }', 'picture 509'),
+            ('void F(Bar& t) { t.SetImages(L"STRIP", 16, 0); t.SetImages(L"NO_STRIP", 16, 0); }',
+             'picture NO_STRIP'),
+            # Defined, in the libraries' table, placed elsewhere, a text, a variable, a comment.
+            ('void F(UINT id) { Text(100); Text(140); LoadText(200); Text(L"x"); Text(id); }\n'
+             '// LoadString(510) in a comment\n/* AfxMessageBox(511); */', ''),
+        ]
+        for source, problem in cases:
+            with self.subTest(source=source):
+                code, out = run_tree({**TREE, 'app/ui/Page.cpp': source})
+                self.assertEqual(code, 1 if problem else 0, out)
+                if problem:
+                    self.assertIn(f'app/ui/Page.cpp:', out)
+                    self.assertIn(f'{problem} is asked for and no resource defines it', out)
+                    self.assertEqual(len(out.strip().splitlines()), 1, out)
+
+    def test_tests_are_not_scanned_and_libraries_are(self):
+        code, out = run_tree({**TREE, 'app/ui/tests/PageTest.cpp': 'void T() { Text(512); }'})
+        self.assertEqual(code, 0, out)
+        code, out = run_tree({**TREE, 'libs/dyn/Page.cpp': 'void T() { MLoadString(513, buffer, 64); }'})
+        self.assertEqual(code, 1, out)
+        self.assertIn('libs/dyn/Page.cpp:1: string 513', out)
+
+    def test_an_id_placed_elsewhere_that_is_defined_here_is_reported(self):
+        tree = dict(TREE)
+        tree['tools/resource-ids-elsewhere.txt'] += 'string 300  defined here all the same\n'
+        code, out = run_tree(tree)
+        self.assertEqual(code, 1, out)
+        self.assertIn('resource-ids-elsewhere.txt:3: string 300 is defined here now', out)
 
 
 if __name__ == '__main__':

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "document/ClipboardManager.h"
+#include "document/commands/CommandReasons.h"
 #include "document/DocumentHooks.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/PartCollection.h"
@@ -102,63 +103,80 @@ const RuleEntry kRules[] = {
     {40597, Rule::RemoveFromGroup},
 };
 
-bool Evaluate(Rule rule, const CommandFacts& f)
+// The fact that fails the rule, or null when the command is enabled.
+const wchar_t* FailedFact(Rule rule, const CommandFacts& f)
 {
+    using namespace CommandReason;
+    const auto need = [](bool holds, const wchar_t* reason) -> const wchar_t* { return holds ? nullptr : reason; };
+    const wchar_t* kFewerThanTwo = L"fewer than two parts selected";
+    const wchar_t* kNotOnPlatform = L"no platform active";
     switch (rule) {
     case Rule::ActiveHasPart:
-        return f.activeParts > 0;
+        return need(f.activeParts > 0, kNoPart);
     case Rule::PartSelected:
-        return f.selectedParts > 0;
+        return need(f.selectedParts > 0, kNoPartSelected);
     case Rule::TwoPartsSelected:
-        return f.selectedParts >= 2;
+        return need(f.selectedParts >= 2, kFewerThanTwo);
     case Rule::Boolean:
-        return f.selectedParts >= 2 && !f.advancedToolWindowVisible;
+        return f.selectedParts < 2 ? kFewerThanTwo : need(!f.advancedToolWindowVisible, kAnotherTool);
     case Rule::ZCompensation:
-        return f.activeParts > 0 && !f.structuresOrTetraShellVisible;
+        return f.activeParts == 0 ? kNoPart : need(!f.structuresOrTetraShellVisible, kAnotherTool);
     case Rule::ItemSelected:
-        return f.selectedItems > 0;
+        return need(f.selectedItems > 0, L"nothing selected");
     case Rule::DuplicateOnPlatform:
-        return !f.activeIsMain && f.selectedParts > 0 && !f.structuresOrTetraShellVisible;
+        if (f.activeIsMain)
+            return kNotOnPlatform;
+        return f.selectedParts == 0 ? kNoPartSelected : need(!f.structuresOrTetraShellVisible, kAnotherTool);
     case Rule::MainHasPart:
-        return f.mainParts > 0;
+        return need(f.mainParts > 0, kNoPart);
     case Rule::MarkedSelection:
-        return f.selectedPartHasMarks;
+        return need(f.selectedPartHasMarks, L"no marked triangles in the selection");
     case Rule::BasePlate:
-        return f.activeParts > 0 && f.activeHasBasePlate;
+        return f.activeParts == 0 ? kNoPart : need(f.activeHasBasePlate, L"no base plate");
     case Rule::Always:
-        return true;
+        return nullptr;
     case Rule::Machine:
-        return f.activeHasMachine;
+        return need(f.activeHasMachine, kNoMachine);
     case Rule::DeleteTrianglesOrMeasurements:
-        return f.selectedParts > 0 || (f.defaultMouseModeActive && f.selectedMeasurements);
+        return need(f.selectedParts > 0 || (f.defaultMouseModeActive && f.selectedMeasurements), kNoPartSelected);
     case Rule::Undo:
-        return f.hasUndo && f.undoPreference && f.applicationMode != 3 && !f.structuresOrTetraShellVisible;
+        if (!f.hasUndo)
+            return L"nothing to undo";
+        if (!f.undoPreference)
+            return L"undo switched off";
+        return f.applicationMode == 3 ? kNotInModule : need(!f.structuresOrTetraShellVisible, kAnotherTool);
     case Rule::Redo:
-        return f.hasRedo && f.undoPreference && !f.structuresOrTetraShellVisible;
+        if (!f.hasRedo)
+            return L"nothing to redo";
+        return !f.undoPreference ? L"undo switched off" : need(!f.structuresOrTetraShellVisible, kAnotherTool);
     case Rule::Cut:
-        return f.canCut;
+        return need(f.canCut, L"nothing to cut");
     case Rule::Copy:
-        return f.canCopy;
+        return need(f.canCopy, L"nothing to copy");
     case Rule::Paste:
-        return f.canPaste;
+        return need(f.canPaste, L"nothing to paste");
     case Rule::Group:
-        return !f.activeIsMain && f.canGroupSelection;
+        return f.activeIsMain ? kNotOnPlatform : need(f.canGroupSelection, L"nothing to group");
     case Rule::Ungroup:
-        return !f.activeIsMain && f.selectionHasGroupedPart;
+        return f.activeIsMain ? kNotOnPlatform : need(f.selectionHasGroupedPart, L"no grouped part selected");
     // The part list's selected rows are not known here: the list page is not built.
     case Rule::RemoveFromGroup:
-        return false;
+        return L"pending: the part list's rows";
     }
-    return false;
+    return L"unknown rule";
 }
 
 } // namespace
 
-std::optional<bool> IsDocumentCommandEnabled(unsigned int id, const CommandFacts& facts)
+std::optional<bool> IsDocumentCommandEnabled(unsigned int id, const CommandFacts& facts, const wchar_t** reason)
 {
     for (const RuleEntry& e : kRules)
-        if (e.id == id)
-            return Evaluate(e.rule, facts);
+        if (e.id == id) {
+            const wchar_t* failed = FailedFact(e.rule, facts);
+            if (reason)
+                *reason = failed;
+            return failed == nullptr;
+        }
     return std::nullopt;
 }
 

@@ -35,4 +35,6 @@ struct CommandFacts {
 CommandFacts GatherCommandFacts();
 
 // The rule of the command for these facts; empty when the document has no rule for it.
-std::optional<bool> IsDocumentCommandEnabled(unsigned int id, const CommandFacts& facts);
+// `reason`, when given, receives the fact that greys it (null when enabled).
+std::optional<bool> IsDocumentCommandEnabled(unsigned int id, const CommandFacts& facts,
+                                             const wchar_t** reason = nullptr);

@@ -1,6 +1,7 @@
 #include "document/commands/DocumentCommands.h"
 
 #include "document/CorvanDoc.h"
+#include "document/commands/CommandReasons.h"
 #include "document/parts/PartSaving.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
@@ -56,10 +57,12 @@ Functor MakeFunctor(Handler handler, Functor::Invoker invoker)
 #define RULE &CCorvanDoc::OnUpdateByRule
 
 // Handlers whose work is not built yet are bound now (each its own pending instance, shared
-// where several identifiers share one handler) so that the command set is complete.
+// where several identifiers share one handler) so that the command set is complete; each
+// names who does its work, and its status greys with that reason whatever its rule says (a
+// command that does nothing is not offered).
 const DocumentCommandBinding kBindings[] = {
     // Document commands.
-    {32800, nullptr, CMD(32800), NONE},
+    {32800, nullptr, CMD(32800), NONE, L"document commands"},
     {32775, L"Tools.Mirror", &CCorvanDoc::OnToolsMirror, RULE},
     {57642, L"Edit.SelectAll", &CCorvanDoc::OnEditSelectAll, RULE},
     {38500, L"Edit.ShowAll", &CCorvanDoc::OnEditShowAll, NONE},
@@ -68,9 +71,9 @@ const DocumentCommandBinding kBindings[] = {
     {38449, L"Tools.AdvancedTranslate", &CCorvanDoc::OnAdvancedTranslate, RULE},
     {41511, L"Tools.RestoreOriginalPosition", &CCorvanDoc::OnRestoreOriginalPosition, RULE},
     {32879, L"File.Part.Unload", &CCorvanDoc::OnUnloadPart, NONE},
-    {32891, L"Tools.Duplicate", CMD(32891), UI(32891)},
-    {32893, L"Tools.Extrude", CMD(32893), UI(32893)},
-    {32897, L"Edit.Create", CMD(32897), UI(32897)},
+    {32891, L"Tools.Duplicate", CMD(32891), UI(32891), L"document commands"},
+    {32893, L"Tools.Extrude", CMD(32893), UI(32893), L"document commands"},
+    {32897, L"Edit.Create", CMD(32897), UI(32897), L"document commands"},
     {32924, L"Tools.Shells.MergeParts", &CCorvanDoc::MergeSelectedParts, NONE},
     {32923, L"Tools.Shells.ToParts", &CCorvanDoc::OnShellsToParts, NONE},
     {32945, L"Edit.Units.ConversionInchMm", &CCorvanDoc::OnUnitsInchToMm, RULE},
@@ -79,14 +82,14 @@ const DocumentCommandBinding kBindings[] = {
     {57643, L"Edit.Undo", &CCorvanDoc::OnEditUndo, &CCorvanDoc::OnUpdateUndo},
     {57644, L"Edit.Redo", &CCorvanDoc::OnEditRedo, &CCorvanDoc::OnUpdateRedo},
     {33466, L"Tools.Smoothing", &CCorvanDoc::OnSmoothing, RULE},
-    {33522, nullptr, CMD(33522), UI(33522)},
-    {38676, L"Tools.Mark.ColorSurfaces", CMD(38676), UI_EMPTY},
-    {33659, L"Tools.FilterSharpTriangles", CMD(33659), UI(33659)},
-    {828, L"File.Email.Part", CMD(828), UI(828)},
-    {38672, L"Tools.SurfaceToSolid", EMPTY, UI(38672)},
-    {38253, L"VudezorIri.Enter", CMD(38253), UI(38253)},
+    {33522, nullptr, CMD(33522), UI(33522), L"document commands"},
+    {38676, L"Tools.Mark.ColorSurfaces", CMD(38676), UI_EMPTY, L"document commands"},
+    {33659, L"Tools.FilterSharpTriangles", CMD(33659), UI(33659), L"document commands"},
+    {828, L"File.Email.Part", CMD(828), UI(828), L"document commands"},
+    {38672, L"Tools.SurfaceToSolid", EMPTY, UI(38672), L"document commands"},
+    {38253, L"VudezorIri.Enter", CMD(38253), UI(38253), L"document commands"},
     {38480, L"Edit.Delete.Selected.TrianglesOrMeasurements", &CCorvanDoc::OnDeleteSelected, RULE},
-    {38571, nullptr, CMD(32891), UI(38571)},
+    {38571, nullptr, CMD(32891), UI(38571), L"document commands"},
     {38572, nullptr, &CCorvanDoc::OnUnloadPart, RULE},
     {57635, L"MultiPlatform.Edit.Cut", &CCorvanDoc::OnClipboardCut, NONE},
     {57634, L"MultiPlatform.Edit.Copy", &CCorvanDoc::OnClipboardCopy, NONE},
@@ -95,84 +98,84 @@ const DocumentCommandBinding kBindings[] = {
     // Document tool commands.
     {38694, L"Tools.WallThicknessAnalysis", &CCorvanDoc::OnToolPageCommand<38694>, &CCorvanDoc::OnUpdateToolPageCommand<38694>},
     {32834, L"Tools.ZCompensation", &CCorvanDoc::OnZCompensation, RULE},
-    {32852, L"Tools.Boolean", CMD(32852), UI(32852)},
-    {38806, L"Fluxmere.AspectRatioAnalysis", CMD(38806), UI(38806)},
-    {33524, L"Tools.DoubleSurfaceDetection", CMD(33524), UI(33524)},
-    {33558, L"Tools.RemoveDoubleTriangles", CMD(33558), UI(33558)},
-    {33560, L"Tools.AutoColor", CMD(33560), UI(33560)},
+    {32852, L"Tools.Boolean", CMD(32852), UI(32852), L"document tool commands"},
+    {38806, L"Fluxmere.AspectRatioAnalysis", CMD(38806), UI(38806), L"document tool commands"},
+    {33524, L"Tools.DoubleSurfaceDetection", CMD(33524), UI(33524), L"document tool commands"},
+    {33558, L"Tools.RemoveDoubleTriangles", CMD(33558), UI(33558), L"document tool commands"},
+    {33560, L"Tools.AutoColor", CMD(33560), UI(33560), L"document tool commands"},
     {33669, L"Tools.Mark.Connect", &CCorvanDoc::OnMarkConnect, RULE},
-    {33671, L"Edit.CreateFromBitmap", CMD(33671), UI(33671)},
-    {33724, nullptr, CMD(33724), UI(33724)},
+    {33671, L"Edit.CreateFromBitmap", CMD(33671), UI(33671), L"document tool commands"},
+    {33724, nullptr, CMD(33724), UI(33724), L"document tool commands"},
     {33753, L"Tools.SmallPartFilter", &CCorvanDoc::OnSmallPartFilter, RULE},
     // Part import.
-    {32925, L"File.Part.Import", CMD(32925), UI(32925)},
-    {38246, L"Fluxmere.DesignLinkImport", CMD(38246), UI(38246)},
-    {33503, nullptr, CMD(33503), UI(33503)},
+    {32925, L"File.Part.Import", CMD(32925), UI(32925), L"part import"},
+    {38246, L"Fluxmere.DesignLinkImport", CMD(38246), UI(38246), L"part import"},
+    {33503, nullptr, CMD(33503), UI(33503), L"part import"},
     // Native part loading.
     {38254, L"File.Project.Load", &CCorvanDoc::OnFileProjectLoad, UI_EMPTY},
-    {41532, L"MultiPlatform.LoadPlatform", CMD(41532), UI(41532)},
-    {38669, L"File.BatchImport", CMD(38669), UI(38669)},
+    {41532, L"MultiPlatform.LoadPlatform", CMD(41532), UI(41532), L"native part loading"},
+    {38669, L"File.BatchImport", CMD(38669), UI(38669), L"native part loading"},
     // Saving parts to files.
     {32865, L"File.Part.Save", &CCorvanDoc::OnPartSave, &CCorvanDoc::OnUpdatePartSave},
-    {38259, L"Fluxmere.UdmExport", CMD(38259), UI(38259)},
+    {38259, L"Fluxmere.UdmExport", CMD(38259), UI(38259), L"part saving"},
     {33504, nullptr, &CCorvanDoc::OnExportCvx, &CCorvanDoc::OnUpdateActiveParts},
     // Compressed-mesh export.
     {33611, nullptr, &CCorvanDoc::OnExportWireframeAsIges, &CCorvanDoc::OnUpdateActiveParts},
     {33622, L"File.Part.SaveAllInDirectory", &CCorvanDoc::OnSavePartsToFolder, &CCorvanDoc::OnUpdateSavePartsToFolder},
     // Tool dialog and window commands.
     {38450, L"Tools.OrientationTool", &CCorvanDoc::OnToolPageCommand<38450>, &CCorvanDoc::OnUpdateToolPageCommand<38450>},
-    {32778, L"Tools.Rescale", CMD(32778), UI(32778)},
-    {32866, L"Tools.BuildTimeEstimator", CMD(32866), UI(32866)},
+    {32778, L"Tools.Rescale", CMD(32778), UI(32778), L"tool dialogs and windows"},
+    {32866, L"Tools.BuildTimeEstimator", CMD(32866), UI(32866), L"tool dialogs and windows"},
     {32972, L"Tools.Hollow", &CCorvanDoc::OnHollow, RULE},
-    {33521, L"Tools.CostEstimator", CMD(33521), UI(33521)},
-    {33630, L"Vod.BaseRounder", CMD(33630), UI(33630)},
-    {38448, L"Tools.AutoPlacement.3DNesting", CMD(38448), UI(38448)},
-    {38047, L"Vod.Launch.RpTools", CMD(38047), UI(38047)},
-    {38548, L"View.Show.History", CMD(38548), NONE},
-    {38754, L"Tools.ShrinkWrap", CMD(38754), UI(38754)},
-    {38753, L"ZIDU.ExportPlatform", CMD(38753), UI(38753)},
-    {38767, L"Tools.RefineAndSmoothParts", CMD(38767), UI(38767)},
-    {32774, L"Help.TechSupportRequest", CMD(32774), UI_EMPTY},
-    {38794, L"Tools.Lattrix.Wizard", CMD(38794), UI(38794)},
+    {33521, L"Tools.CostEstimator", CMD(33521), UI(33521), L"tool dialogs and windows"},
+    {33630, L"Vod.BaseRounder", CMD(33630), UI(33630), L"tool dialogs and windows"},
+    {38448, L"Tools.AutoPlacement.3DNesting", CMD(38448), UI(38448), L"tool dialogs and windows"},
+    {38047, L"Vod.Launch.RpTools", CMD(38047), UI(38047), L"tool dialogs and windows"},
+    {38548, L"View.Show.History", CMD(38548), NONE, L"tool dialogs and windows"},
+    {38754, L"Tools.ShrinkWrap", CMD(38754), UI(38754), L"tool dialogs and windows"},
+    {38753, L"ZIDU.ExportPlatform", CMD(38753), UI(38753), L"tool dialogs and windows"},
+    {38767, L"Tools.RefineAndSmoothParts", CMD(38767), UI(38767), L"tool dialogs and windows"},
+    {32774, L"Help.TechSupportRequest", CMD(32774), UI_EMPTY, L"tool dialogs and windows"},
+    {38794, L"Tools.Lattrix.Wizard", CMD(38794), UI(38794), L"tool dialogs and windows"},
     // Document fix actions.
     {38677, nullptr, &CCorvanDoc::OnFixHolesProfile, RULE},
     {33750, L"Tools.Shells.Unify", &CCorvanDoc::OnShellsUnify, RULE},
-    {38088, L"Tools.Fix.CreateTriangle", CMD(38088), UI(38088)},
-    {1800, L"Tools.Fix.DeleteTriangle", CMD(1800), UI(1800)},
-    {1801, L"Tools.Fix.DetectIntersecting", CMD(1801), UI(1801)},
+    {38088, L"Tools.Fix.CreateTriangle", CMD(38088), UI(38088), L"document fix actions"},
+    {1800, L"Tools.Fix.DeleteTriangle", CMD(1800), UI(1800), L"document fix actions"},
+    {1801, L"Tools.Fix.DetectIntersecting", CMD(1801), UI(1801), L"document fix actions"},
     {1802, L"Tools.Fix.CopyMarked", &CCorvanDoc::OnFixCopyMarked, RULE},
     {1803, L"Tools.Fix.Stitching", &CCorvanDoc::OnFixStitching, RULE},
-    {38089, L"Tools.Fix.CreateBridge", CMD(38089), UI(38089)},
+    {38089, L"Tools.Fix.CreateBridge", CMD(38089), UI(38089), L"document fix actions"},
     {38090, L"Tools.Fix.SeparateMarked", &CCorvanDoc::OnFixSeparateMarked, RULE},
-    {38091, L"Tools.Fix.FillHoleMode", CMD(38091), UI(38091)},
+    {38091, L"Tools.Fix.FillHoleMode", CMD(38091), UI(38091), L"document fix actions"},
     // The rest of the document and project files.
-    {38707, L"Tools.Translate_to_default_pos", CMD(38707), &CCorvanDoc::OnUpdateSelectedParts},
+    {38707, L"Tools.Translate_to_default_pos", CMD(38707), &CCorvanDoc::OnUpdateSelectedParts, L"document and project files"},
     {32877, L"MultiPlatform.MachineLibrary", &CCorvanDoc::OnMachineSetup, &CCorvanDoc::OnUpdateMachineSetup},
-    {32953, L"Tools.AutoPlacement.BoundingBox", EMPTY, &CCorvanDoc::OnUpdateBoundingBoxPlacement},
-    {32963, L"Tools.Slice.All", EMPTY, &CCorvanDoc::OnUpdateMachineAndParts},
-    {32976, L"Tools.Slice.Selected", EMPTY, &CCorvanDoc::OnUpdateMachineAndParts},
-    {33022, L"Support.File.Export", EMPTY, &CCorvanDoc::OnUpdateSupportedSelection},
-    {33074, L"Support.File.Save", EMPTY, &CCorvanDoc::OnUpdateActiveParts},
-    {33093, L"File.ExportPlatform", CMD(33093), &CCorvanDoc::OnUpdateActiveParts},
-    {38792, L"View.TestExportPlatform", CMD(38792), NONE},
-    {33094, L"Support.File.Unload", CMD(33094), &CCorvanDoc::OnUpdateSupportedSelection},
-    {33005, nullptr, CMD(33005), &CCorvanDoc::OnUpdateMachineAndParts},
+    {32953, L"Tools.AutoPlacement.BoundingBox", EMPTY, &CCorvanDoc::OnUpdateBoundingBoxPlacement, L"document and project files"},
+    {32963, L"Tools.Slice.All", EMPTY, &CCorvanDoc::OnUpdateMachineAndParts, L"document and project files"},
+    {32976, L"Tools.Slice.Selected", EMPTY, &CCorvanDoc::OnUpdateMachineAndParts, L"document and project files"},
+    {33022, L"Support.File.Export", EMPTY, &CCorvanDoc::OnUpdateSupportedSelection, L"document and project files"},
+    {33074, L"Support.File.Save", EMPTY, &CCorvanDoc::OnUpdateActiveParts, L"document and project files"},
+    {33093, L"File.ExportPlatform", CMD(33093), &CCorvanDoc::OnUpdateActiveParts, L"document and project files"},
+    {38792, L"View.TestExportPlatform", CMD(38792), NONE, L"document and project files"},
+    {33094, L"Support.File.Unload", CMD(33094), &CCorvanDoc::OnUpdateSupportedSelection, L"document and project files"},
+    {33005, nullptr, CMD(33005), &CCorvanDoc::OnUpdateMachineAndParts, L"document and project files"},
     {33389, nullptr, &CCorvanDoc::OnExportPartingPlanes, NONE},
-    {162, nullptr, CMD(162), &CCorvanDoc::OnUpdateMachineAndParts},
+    {162, nullptr, CMD(162), &CCorvanDoc::OnUpdateMachineAndParts, L"document and project files"},
     // Tooling files.
     {33707, nullptr, &CCorvanDoc::OnSaveToolingFile, &CCorvanDoc::OnUpdateToolingFile},
     {33720, nullptr, &CCorvanDoc::OnOpenToolingFile, &CCorvanDoc::OnUpdateToolingFile},
-    {33743, nullptr, CMD(33743), UI(33743)},
-    {38766, nullptr, CMD(38766), NONE},
-    {33775, L"Support.Tools.AddToSurface", CMD(33775), &CCorvanDoc::OnUpdateActiveParts},
-    {33776, L"Support.Tools.NewSurface", CMD(33776), &CCorvanDoc::OnUpdateActiveParts},
-    {33777, L"Support.Tools.MergeSurfaces", CMD(33777), &CCorvanDoc::OnUpdateActiveParts},
-    {38481, L"Support.Tools.ChangeSurfaceAngle", CMD(38481), &CCorvanDoc::OnUpdateActiveParts},
+    {33743, nullptr, CMD(33743), UI(33743), L"tooling files"},
+    {38766, nullptr, CMD(38766), NONE, L"tooling files"},
+    {33775, L"Support.Tools.AddToSurface", CMD(33775), &CCorvanDoc::OnUpdateActiveParts, L"tooling files"},
+    {33776, L"Support.Tools.NewSurface", CMD(33776), &CCorvanDoc::OnUpdateActiveParts, L"tooling files"},
+    {33777, L"Support.Tools.MergeSurfaces", CMD(33777), &CCorvanDoc::OnUpdateActiveParts, L"tooling files"},
+    {38481, L"Support.Tools.ChangeSurfaceAngle", CMD(38481), &CCorvanDoc::OnUpdateActiveParts, L"tooling files"},
     {38256, L"File.Project.Save", &CCorvanDoc::OnProjectSave, &CCorvanDoc::OnUpdateProjectSave},
     {38257, L"File.Project.SaveAs", &CCorvanDoc::OnProjectSaveAs, NONE},
-    {38398, L"Support.Window.2DEdit", CMD(38398), &CCorvanDoc::OnUpdateSupport2DEdit},
-    {38245, L"VuvivOV.Slice.All", CMD(38245), &CCorvanDoc::OnUpdateMachineAndParts},
-    {38247, L"VuvivOV.Slice.Selected", CMD(38245), &CCorvanDoc::OnUpdateMachineAndParts},
+    {38398, L"Support.Window.2DEdit", CMD(38398), &CCorvanDoc::OnUpdateSupport2DEdit, L"tooling files"},
+    {38245, L"VuvivOV.Slice.All", CMD(38245), &CCorvanDoc::OnUpdateMachineAndParts, L"tooling files"},
+    {38247, L"VuvivOV.Slice.Selected", CMD(38245), &CCorvanDoc::OnUpdateMachineAndParts, L"tooling files"},
     // Platform commands.
     {38577, L"MultiPlatform.AddPartToPlatform", &CCorvanDoc::OnAddPartsToPlatform, &CCorvanDoc::OnUpdateAddPartsToPlatform},
     {38574, L"MultiPlatform.NewPlatform", &CCorvanDoc::OnNewPlatform, &CCorvanDoc::OnUpdateNewPlatform},
@@ -185,15 +188,15 @@ const DocumentCommandBinding kBindings[] = {
     {38693, L"MultiPlatform.CreatePlatfromFromPartlist", &CCorvanDoc::OnPlatformFromPartList, &CCorvanDoc::OnUpdatePlatformFromPartList},
     // Specified elsewhere.
     {32777, L"Tools.Translate", &CCorvanDoc::OnToolPageCommand<32777>, &CCorvanDoc::OnUpdateToolPageCommand<32777>},
-    {33778, L"Support.Tools.RemoveFromSurface", EMPTY, &CCorvanDoc::OnUpdateActiveParts},
-    {40545, L"Tools.MetalStructures", EMPTY, UI(40545)},
-    {41508, L"Tools.SliceBasedStructures", EMPTY, UI(41508)},
+    {33778, L"Support.Tools.RemoveFromSurface", EMPTY, &CCorvanDoc::OnUpdateActiveParts, L"support structures"},
+    {40545, L"Tools.MetalStructures", EMPTY, UI(40545), L"support structures"},
+    {41508, L"Tools.SliceBasedStructures", EMPTY, UI(41508), L"support structures"},
     // Empty command handlers.
-    {33001, nullptr, EMPTY, NONE},
-    {33554, nullptr, EMPTY, UI_EMPTY},
-    {38366, L"Support.Tools.AddPointSupport", EMPTY, &CCorvanDoc::OnUpdateSupportTool},
-    {38367, L"Support.Tools.AddLineSupport", EMPTY, &CCorvanDoc::OnUpdateSupportTool},
-    {38368, L"Support.Tools.AddGussetSupport", EMPTY, &CCorvanDoc::OnUpdateSupportTool},
+    {33001, nullptr, EMPTY, NONE, L"support editing"},
+    {33554, nullptr, EMPTY, UI_EMPTY, L"support editing"},
+    {38366, L"Support.Tools.AddPointSupport", EMPTY, &CCorvanDoc::OnUpdateSupportTool, L"support editing"},
+    {38367, L"Support.Tools.AddLineSupport", EMPTY, &CCorvanDoc::OnUpdateSupportTool, L"support editing"},
+    {38368, L"Support.Tools.AddGussetSupport", EMPTY, &CCorvanDoc::OnUpdateSupportTool, L"support editing"},
 };
 
 #undef CMD
@@ -221,14 +224,35 @@ void BindDocumentUIStatus(MFCA::CmdMessageDispatcher& dispatcher, unsigned int i
     dispatcher.SetUIStatusHandlerFunctor(id, MakeFunctor(handler, &UIStatusTrampoline));
 }
 
+const wchar_t* GetPendingCommandOwner(unsigned int id)
+{
+    for (const DocumentCommandBinding& b : kBindings)
+        if (b.id == id)
+            return b.pendingOwner;
+    return nullptr;
+}
+
 void RegisterDocumentCommandHandlers(MFCA::CmdMessageDispatcher& dispatcher)
 {
     for (const DocumentCommandBinding& b : kBindings) {
         if (b.command)
             BindDocumentCommand(dispatcher, b.id, b.command);
-        if (b.status)
+        if (b.pendingOwner)
+            BindDocumentUIStatus(dispatcher, b.id, &CCorvanDoc::OnUpdatePendingCommand);
+        else if (b.status)
             BindDocumentUIStatus(dispatcher, b.id, b.status);
     }
+}
+
+void CCorvanDoc::OnMessageMapUpdatePending(CCmdUI* ui)
+{
+    GreyCommand(*ui, CommandReason::Pending(ui->m_nID == 40597 ? L"the part list's rows" : L"document tool commands"));
+}
+
+void CCorvanDoc::OnUpdatePendingCommand(CCmdUI* ui)
+{
+    const wchar_t* owner = GetPendingCommandOwner(ui->m_nID);
+    GreyCommand(*ui, CommandReason::Pending(owner ? owner : L"its owner"));
 }
 
 // ---- the message map ------------------------------------------------------------------------

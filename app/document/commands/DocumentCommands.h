@@ -20,8 +20,13 @@ struct DocumentCommandBinding {
     const wchar_t* name; // the command registrars' name, null when it has none
     DocumentCommandHandler command;
     DocumentUIStatusHandler status;
+    // Who does the work when the handler is pending or empty (its status then greys with
+    // "pending: <owner>"); null for a built command.
+    const wchar_t* pendingOwner = nullptr;
 };
 
+// The table, in binding order, and its length; the pending owner of an id (null: built).
+const wchar_t* GetPendingCommandOwner(unsigned int id);
 // The table, in binding order, and its length.
 const DocumentCommandBinding* GetDocumentCommandBindings(size_t& count);
 

@@ -6,6 +6,7 @@
 
 #include "common/MUserUnit.h"
 #include "document/ClipboardManager.h"
+#include "document/commands/CommandReasons.h"
 #include "document/commands/CommandStatus.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
@@ -55,8 +56,9 @@ bool IsInches()
 
 void CCorvanDoc::OnUpdateByRule(CCmdUI* ui)
 {
-    if (std::optional<bool> enabled = IsDocumentCommandEnabled(ui->m_nID, GatherCommandFacts()))
-        ui->Enable(*enabled ? TRUE : FALSE);
+    const wchar_t* reason = nullptr;
+    if (std::optional<bool> enabled = IsDocumentCommandEnabled(ui->m_nID, GatherCommandFacts(), &reason))
+        EnableCommand(*ui, *enabled, reason);
 }
 
 void CCorvanDoc::RunToolPageCommand(unsigned id)
@@ -70,17 +72,22 @@ void CCorvanDoc::UpdateToolPageCommand(unsigned id, CCmdUI* ui)
 {
     const DocumentHooks::ToolPageCommand& command = DocumentHooks::GetToolPageCommand(id);
     // A rule without its handler would offer a command that does nothing.
-    ui->Enable(command.run && command.enabled && command.enabled() ? TRUE : FALSE);
+    if (!command.run || !command.enabled)
+        GreyCommand(*ui, CommandReason::Pending(L"the tool page of command " + std::to_wstring(id)));
+    else
+        EnableCommand(*ui, command.enabled(), L"its tool page refuses");
 }
 
 void CCorvanDoc::OnUpdateUndo(CCmdUI* ui)
 {
-    ui->Enable(*IsDocumentCommandEnabled(57643, GatherCommandFacts()) ? TRUE : FALSE);
+    const wchar_t* reason = nullptr;
+    EnableCommand(*ui, *IsDocumentCommandEnabled(57643, GatherCommandFacts(), &reason), reason);
 }
 
 void CCorvanDoc::OnUpdateRedo(CCmdUI* ui)
 {
-    ui->Enable(*IsDocumentCommandEnabled(57644, GatherCommandFacts()) ? TRUE : FALSE);
+    const wchar_t* reason = nullptr;
+    EnableCommand(*ui, *IsDocumentCommandEnabled(57644, GatherCommandFacts(), &reason), reason);
 }
 
 void CCorvanDoc::OnToolsMirror()

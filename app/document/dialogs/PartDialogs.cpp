@@ -214,6 +214,14 @@ void CDlgPromptFileAssociation::OnOK()
     EndDialog(IDOK);
 }
 
+void CDlgPromptFileAssociation::OnCancel()
+{
+    if (IsDlgButtonChecked(IDC_DONT_ASK) == BST_CHECKED)
+        if (CorvanCore::IPreferences* p = CorvanCore::IPreferences::GetInstance())
+            p->SetValue(kAssociations, L"associate_stl_files_ask_at_startup", false);
+    EndDialog(IDCANCEL);
+}
+
 // ---- CDlgSplashScreen ----------------------------------------------------------------------
 
 CDlgSplashScreen::CDlgSplashScreen(bool japanese, CWnd* parent) : CDialog(IDD, parent), m_japanese(japanese) {}

@@ -74,6 +74,9 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // Cancel leaves the associations as they are; a ticked "do not ask again" is still kept,
+    // so the question does not come back.
+    void OnCancel() override;
 };
 
 // The start-up splash: the product's bitmap (463, or 1534 for a Japanese product).

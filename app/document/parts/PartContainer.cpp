@@ -11,6 +11,7 @@
 #include "common/files/MFile.h"
 #include "common/files/MFileMemory.h"
 #include "document/CorvanDoc.h"
+#include "document/FileNameParts.h"
 #include "document/dialogs/FileDialogs.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
@@ -33,6 +34,13 @@
 #include "visual/VisualObjects.h"
 
 namespace {
+
+// The open dialog of File.Project.Load: its title, the project extension, and its file types
+// in order (projects; STL with colours; AMF; part files; STL and compressed meshes; tooling
+// projects; fixture projects; part containers of older versions).
+constexpr UINT kLoadTitle = 34605;
+constexpr UINT kProjectExtensionText = 36780;
+constexpr UINT kLoadTypes[] = {2264, 1518, 1506, 1471, 35668, 35756, 35720, 35721, 36959};
 
 CString g_ndoPassword;
 ContainerPasswordAsker g_passwordAsker = nullptr;
@@ -394,6 +402,43 @@ bool LoadPartFileIntoScene(CCorvanDoc& document, const std::wstring& path)
     return ok;
 }
 
+bool OpensAsDocumentFile(const std::wstring& extension)
+{
+    if (extension.size() < 2 || extension[0] != L'.')
+        return false;
+    CString project;
+    project.LoadString(kProjectExtensionText);
+    if (!project.IsEmpty() && SameNoCase(extension, static_cast<LPCWSTR>(project)))
+        return true;
+    return IsPartFile(L"x" + extension) || SameNoCase(extension, L".stl") || SameNoCase(extension, L".cvx") ||
+           SameNoCase(extension, L".mgr");
+}
+
+std::wstring ProjectLoadFilter()
+{
+    std::wstring filter;
+    for (UINT id : kLoadTypes) {
+        CString text;
+        text.LoadString(id);
+        const std::wstring entry = static_cast<LPCWSTR>(text);
+        const std::vector<std::wstring> patterns = filenameparts::FilterPatterns(entry);
+        const bool opens = !patterns.empty() && std::all_of(patterns.begin(), patterns.end(), [](const std::wstring& p) {
+            return p.size() > 2 && p[0] == L'*' && p.find_first_of(L"*?", 1) == std::wstring::npos &&
+                   OpensAsDocumentFile(p.substr(1));
+        });
+        const std::wstring description = filenameparts::FilterDescription(entry);
+        if (!opens || description.empty())
+            continue;
+        filter += description + L"|";
+        for (size_t i = 0; i < patterns.size(); ++i)
+            filter += (i ? L";" : L"") + patterns[i];
+        filter += L"|";
+    }
+    if (filter.empty())
+        filter = L"Projects and parts (*.corvan;*.stl;*.cvx)|*.corvan;*.stl;*.cvx|";
+    return filter + L"|";
+}
+
 bool OpenDocumentFile(CCorvanDoc& document, const std::wstring& path, int storageKind)
 {
     std::wstring trimmed = path;
@@ -444,21 +489,11 @@ void CCorvanDoc::OpenDroppedFiles(const std::vector<std::wstring>& files)
 
 void CCorvanDoc::OnFileProjectLoad()
 {
-    // The filter: the entries of the language library that exist, joined by "|".
-    std::wstring filter;
-    for (unsigned id : {2264u, 1518u, 1506u, 1471u, 35668u, 35756u, 35720u, 35721u, 36959u}) {
-        CString entry;
-        entry.LoadString(id);
-        if (!entry.IsEmpty())
-            filter += static_cast<LPCWSTR>(entry) + std::wstring(L"|");
-    }
-    if (filter.empty())
-        filter = L"Projects and parts (*.corvan;*.stl;*.cvx)|*.corvan;*.stl;*.cvx|";
-    filter += L"|";
-    CString title;
-    title.LoadString(34605);
+    const std::wstring filter = ProjectLoadFilter();
     std::unique_ptr<CFileDialogCorvanForm> dialog(
         CreateFileDialogCorvan(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_ENABLESIZING, filter.c_str(), nullptr));
+    CString title;
+    title.LoadString(kLoadTitle);
     if (!title.IsEmpty())
         dialog->SetTitle(static_cast<LPCWSTR>(title));
     if (dialog->DoModal() != IDOK)

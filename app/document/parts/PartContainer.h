@@ -63,6 +63,14 @@ void SetCvxMeshChooser(CvxMeshChooser chooser);
 bool OpenDocumentFile(CCorvanDoc& document, const std::wstring& path, int storageKind);
 // Adds the parts of an STL or ".cvx" file to the current scene (recent part files).
 bool LoadPartFileIntoScene(CCorvanDoc& document, const std::wstring& path);
+// Whether OpenDocumentFile opens a file of this extension (with its dot, any case): projects,
+// part files, STL, compressed meshes and part containers.
+bool OpensAsDocumentFile(const std::wstring& extension);
+// The file types of File.Project.Load: the language library's entries ("description|
+// patterns") of projects, then of the other files the open dialog names, each kept only when
+// it is well formed and OpenDocumentFile opens every one of its patterns; joined by "|" and
+// ended by "||".
+std::wstring ProjectLoadFilter();
 // The first three bytes of a four-byte colour (memory order) scaled by the factor,
 // truncated and kept within a byte; the fourth kept.
 uint32_t ScaleColourBytes(uint32_t colour, float factor);

@@ -190,7 +190,7 @@ std::vector<PartSaveType> PartSaveTypes()
     types.push_back({Text(37042, L"Corvan part files"), Text(36780, L".corvan")});
     types.push_back({Text(36994, L"STL files, binary"), L".stl"});
     types.push_back({Text(36996, L"STL files, ASCII"), L".stl"});
-    types.push_back({Text(1518, L"STL files, binary with colours"), Text(1517, L".stl")});
+    types.push_back({filenameparts::FilterDescription(Text(1518, L"STL files, binary with colours")), Text(1517, L".stl")});
     types.push_back({Text(37001, L"Compressed meshes"), L".cvx"});
     return types;
 }

@@ -74,7 +74,7 @@ std::vector<ProjectSaveType> ProjectSaveTypes()
 {
     std::vector<ProjectSaveType> types;
     types.push_back({Text(36781, L"Corvan projects").GetString(), ProjectExtension()});
-    types.push_back({Text(35756, L"Compressed meshes").GetString(), L".cvx"});
+    types.push_back({filenameparts::FilterDescription(Text(35756, L"Compressed meshes").GetString()), L".cvx"});
     return types;
 }
 

@@ -143,7 +143,7 @@ TEST_F(EditCommands, StatusComesFromTheModelAndTheHost)
     EXPECT_EQ(Enabled(32959), true);
     EXPECT_EQ(Enabled(32944), true);
     EXPECT_EQ(Enabled(38571), false); // the active data set is the main one
-    EXPECT_EQ(Enabled(38676), std::nullopt); // left untouched
+    EXPECT_EQ(Enabled(38676), false); // its work is not built: greyed, not left enabled
 }
 
 TEST_F(EditCommands, MissingSelectionIsAnErrorBoxAndNoWindow)

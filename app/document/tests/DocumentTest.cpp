@@ -10,6 +10,8 @@
 #include "common/MUserUnit.h"
 #include "document/commands/DocumentCommands.h"
 #include "document/dialogs/PartDialogs.h"
+#include "document/FileNameParts.h"
+#include "document/parts/PartContainer.h"
 #include "model/scene/core/IPreferences.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "mfcext/CmdDispatch.h"
@@ -197,8 +199,12 @@ TEST_F(DocumentCommands, BindsAllCommandsOnTheDispatcher)
         CCmdUI ui;
         ui.m_nID = table[i].id;
         const BOOL handled = document->OnCmdMsg(table[i].id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
-        if (table[i].status) {
+        if (table[i].status || table[i].pendingOwner) {
             EXPECT_TRUE(handled) << table[i].id;
+        }
+        // A command whose work is not built is greyed, whatever its own rule says.
+        if (table[i].pendingOwner) {
+            EXPECT_FALSE(ui.m_bEnabled) << table[i].id;
         }
     }
     CCmdUI ui;
@@ -207,7 +213,10 @@ TEST_F(DocumentCommands, BindsAllCommandsOnTheDispatcher)
     EXPECT_TRUE(document->OnCmdMsg(32959, int(CN_COMMAND), nullptr, nullptr));
     EXPECT_TRUE(document->OnCmdMsg(33360, int(CN_COMMAND), nullptr, nullptr)); // the map's range
     CCmdUI none;
-    EXPECT_FALSE(document->OnCmdMsg(32800, int(CN_UPDATE_COMMAND_UI), &none, nullptr)); // no status anywhere
+    none.m_nID = 32800;
+    // No status of its own, but pending: greyed rather than offered doing nothing.
+    EXPECT_TRUE(document->OnCmdMsg(32800, int(CN_UPDATE_COMMAND_UI), &none, nullptr));
+    EXPECT_FALSE(none.m_bEnabled);
     CCmdUI unknown;
     EXPECT_FALSE(document->OnCmdMsg(12345, int(CN_COMMAND), nullptr, nullptr));
 
@@ -279,6 +288,82 @@ TEST_F(DocumentOpen, FileAssociationPromptStoresItsBoxes)
     EXPECT_TRUE(CorvanCore::GetPreference<bool>(L"General/File_Associations", L"associate_stl_files_ask_at_startup", false));
     EXPECT_TRUE(CorvanCore::GetPreference<bool>(L"General/File_Associations", L"associate_stl_files", false));
     EXPECT_FALSE(CorvanCore::GetPreference<bool>(L"General/File_Associations", L"associate_cvx_files", true));
+}
+
+// Cancel keeps the associations as they were; a ticked "do not ask again" is kept all the
+// same (the question does not come back), and an unticked one changes nothing. The labels
+// name what they associate.
+TEST_F(DocumentOpen, FileAssociationPromptCancelKeepsOnlyTheTick)
+{
+    CorvanCore::IPreferences* p = CorvanCore::IPreferences::GetInstance();
+    ASSERT_NE(p, nullptr);
+    const wchar_t* chapter = L"General/File_Associations";
+    for (const bool tick : {false, true}) {
+        SCOPED_TRACE(tick);
+        ASSERT_TRUE(p->SetValue(chapter, L"associate_stl_files_ask_at_startup", true));
+        ASSERT_TRUE(p->SetValue(chapter, L"associate_stl_files", false));
+        std::wstring projectsLabel;
+        DialogStep step;
+        step.inspect = [&](HWND d) { projectsLabel = ItemText(d, CDlgPromptFileAssociation::IDC_HVNAMX); };
+        step.checks = {{CDlgPromptFileAssociation::IDC_DONT_ASK, tick}, {CDlgPromptFileAssociation::IDC_STL, true}};
+        step.button = IDCANCEL;
+        hvn::win::Prompter::ScriptSteps({MakeStep(step)});
+        CDlgPromptFileAssociation dialog;
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_EQ(CorvanCore::GetPreference<bool>(chapter, L"associate_stl_files_ask_at_startup", true), !tick);
+        EXPECT_FALSE(CorvanCore::GetPreference<bool>(chapter, L"associate_stl_files", true)) << "no association";
+        EXPECT_NE(projectsLabel.find(L"(*.HvnAMX)"), std::wstring::npos);
+        EXPECT_NE(projectsLabel, L"Projects (*.HvnAMX)") << "names what it associates";
+    }
+}
+
+// File.Project.Load offers the program's types, projects first, each as description and
+// patterns, only types the document opens; choosing the STL entry and a file loads it.
+TEST_F(DocumentOpen, TheLoadDialogOffersTheTypesTheDocumentOpens)
+{
+    const std::wstring filter = ProjectLoadFilter();
+    std::vector<std::wstring> pieces;
+    for (size_t at = 0; at < filter.size();) {
+        const size_t bar = filter.find(L'|', at);
+        pieces.push_back(filter.substr(at, bar - at));
+        at = bar + 1;
+    }
+    ASSERT_GE(pieces.size(), 4u);
+    EXPECT_EQ(pieces.back(), L"") << "ends with ||";
+    pieces.pop_back();
+    ASSERT_EQ(pieces.size() % 2, 0u) << "description and patterns";
+    EXPECT_EQ(pieces[0], L"Corvan projects (*.corvan)");
+    EXPECT_EQ(pieces[1], L"*.corvan");
+    std::set<std::wstring> patterns;
+    for (size_t i = 0; i < pieces.size(); i += 2) {
+        EXPECT_FALSE(pieces[i].empty());
+        for (const std::wstring& p : filenameparts::FilterPatterns(L"x|" + pieces[i + 1])) {
+            patterns.insert(p);
+            EXPECT_TRUE(OpensAsDocumentFile(p.substr(1))) << std::string(p.begin(), p.end());
+        }
+    }
+    EXPECT_EQ(patterns, (std::set<std::wstring>{L"*.corvan", L"*.stl", L"*.corvanPart", L"*.cvx", L"*.mgr"}));
+    for (const wchar_t* other : {L".amf", L".mtl", L".ruv", L".mte", L".txt", L"", L"."})
+        EXPECT_FALSE(OpensAsDocumentFile(other));
+
+    // The dialog: its title, then the STL entry (the third: projects, STL with colours) and b.stl.
+    const std::string cube = BinaryStl(Cube(0, 0, 0, 10));
+    const std::wstring stl = W(Stl("b.stl", cube));
+    hvn::win::PromptStep choose;
+    choose.answer = IDOK;
+    choose.text = L"#2|" + stl;
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::ScriptSteps({choose});
+    document->OnFileProjectLoad();
+    const auto log = hvn::win::Prompter::Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0].kind, L"FileOpen");
+    CString title;
+    title.LoadString(34605);
+    EXPECT_FALSE(title.IsEmpty());
+    EXPECT_EQ(log[0].caption, std::wstring(title.GetString()));
+    EXPECT_EQ(log[0].text.rfind(L"Corvan projects (*.corvan)\n*.corvan\n", 0), 0u);
+    EXPECT_EQ(Parts().size(), 1u) << "the chosen STL file is loaded";
 }
 
 TEST_F(DocumentOpen, ProjectOpenResetsFirstAndModifiedCloseAsks)

@@ -3,6 +3,8 @@
 #include <map>
 
 #include "DocumentFixture.h"
+#include "document/commands/CommandReasons.h"
+#include "document/commands/DocumentCommands.h"
 #include "document/commands/FurtherCommands.h"
 #include "document/commands/PlatformCommands.h"
 #include "machines/MSAXMachine.h"
@@ -48,10 +50,19 @@ protected:
         bool enabled;
         int check;
     };
+    // The command's own rule, as it answers once its work is built (a pending command's
+    // bound status greys whatever the rule says: PendingCommandsGreyWithTheirOwner).
     Status StatusOf(unsigned id)
     {
         CCmdUI ui;
         ui.m_nID = id;
+        size_t count = 0;
+        const DocumentCommandBinding* bindings = GetDocumentCommandBindings(count);
+        for (size_t i = 0; i < count; ++i)
+            if (bindings[i].id == id && bindings[i].pendingOwner && bindings[i].status) {
+                (document.get()->*bindings[i].status)(&ui);
+                return {ui.m_bEnabled != FALSE, ui.m_nCheck};
+            }
         EXPECT_TRUE(document->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr)) << id;
         return {ui.m_bEnabled != FALSE, ui.m_nCheck};
     }
@@ -158,6 +169,38 @@ TEST_F(FurtherCommands, PartMovedToTheDefaultPositionHasItsBoxMinimumThere)
         EXPECT_EQ(c.position[2], box[4]);
         EXPECT_EQ(box[0] + 100000, box[1]) << "moved, not scaled";
     }
+}
+
+TEST_F(FurtherCommands, PendingCommandsGreyWithTheirOwnerWhateverTheirRuleSays)
+{
+    Part* part = AddPart(0, 0, 0);
+    part->SetSelected(true);
+    state.types[part] = 0;
+    const struct {
+        unsigned id;
+        const wchar_t* reason;
+    } rows[] = {
+        {38366, L"pending: support editing"},      // an empty handler, its rule would enable it
+        {32953, L"pending: document and project files"},
+        {33093, L"pending: document and project files"},
+        {32891, L"pending: document commands"},
+        {32800, L"pending: document commands"},    // no status handler of its own
+        {40597, L"pending: the part list's rows"}, // the message map's
+    };
+    for (const auto& row : rows) {
+        ReasonRecordingCmdUI ui;
+        ui.m_nID = row.id;
+        EXPECT_TRUE(document->OnCmdMsg(row.id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr)) << row.id;
+        EXPECT_FALSE(ui.m_bEnabled) << row.id;
+        EXPECT_EQ(ui.GetReason(), row.reason) << row.id;
+    }
+    // A built command's rule names the fact that fails it.
+    part->SetSelected(false);
+    ReasonRecordingCmdUI ui;
+    ui.m_nID = 32775; // Tools.Mirror
+    EXPECT_TRUE(document->OnCmdMsg(32775, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+    EXPECT_FALSE(ui.m_bEnabled);
+    EXPECT_EQ(ui.GetReason(), L"no part selected");
 }
 
 } // namespace

@@ -521,7 +521,10 @@ void SetDefaultSupportSelectionParameters(SupportSelectionParameters& selection)
 // flags as single bytes, the five sizes and the UTF-16 length of the lattice text as 4-byte
 // values in the file's byte order, then the text's UTF-16 units as they are (little-endian).
 // The value without element is not stored. Both answer the number of bytes transferred, 0
-// when the file refused or ended early; a failed read leaves the block as it was.
+// when the file refused or ended early; a failed read leaves the block as it was. A flag byte
+// other than 0 or 1 and a size that is not a finite number are refused by the reader, and
+// the writer refuses such sizes, so that every block read writes back to the same bytes
+// (the text to the same bytes unless it held an unpaired surrogate, which reads as U+FFFD).
 unsigned ReadSupportPostProcessingSection(MFile& file, SupportPostProcessingParameters& section);
 unsigned WriteSupportPostProcessingSection(MFile& file, const SupportPostProcessingParameters& section);
 

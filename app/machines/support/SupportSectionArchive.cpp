@@ -1,9 +1,11 @@
 // The support post-processing block in binary support archives.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "common/files/MFile.h"
 #include "machines/support/SupportParameters.h"
@@ -33,6 +35,8 @@ bool Put(MFile& file, T value)
     return file.WRITE(bytes, 4) == 4;
 }
 
+// A size that is not a number or infinite is no support parameter: such a block is refused,
+// both ways, rather than read into a value that compares unequal to itself.
 template <class T>
 bool Get(MFile& file, T& value)
 {
@@ -43,6 +47,8 @@ bool Get(MFile& file, T& value)
     uint32_t bits;
     std::memcpy(&bits, bytes, 4);
     value = std::bit_cast<T>(ConvertSupportSectionValue(bits, Difference(file)));
+    if constexpr (std::is_floating_point_v<T>)
+        return std::isfinite(value);
     return true;
 }
 
@@ -52,12 +58,13 @@ bool PutFlag(MFile& file, bool flag)
     return file.WRITE(&byte, 1) == 1;
 }
 
+// Only 0 and 1 are written; any other byte would read as a flag that writes back differently.
 bool GetFlag(MFile& file, bool& flag)
 {
     unsigned char byte = 0;
-    if (file.READ(&byte, 1) != 1)
+    if (file.READ(&byte, 1) != 1 || byte > 1)
         return false;
-    flag = byte != 0;
+    flag = byte == 1;
     return true;
 }
 
@@ -71,6 +78,9 @@ unsigned WriteSupportPostProcessingSection(MFile& file, const SupportPostProcess
     // The bytes written and the section's size both have to fit 32 bits.
     if (units.size() > std::numeric_limits<uint32_t>::max() - kFixedBytes)
         return 0;
+    for (float size : {s.WallThickness, s.DetailSize, s.LatticeX, s.LatticeY, s.LatticeZ})
+        if (!std::isfinite(size))
+            return 0;
     const bool ok = PutFlag(file, s.ShellCheck) && Put(file, s.WallThickness) && Put(file, s.DetailSize) &&
                     PutFlag(file, s.LatticeCheck) && Put(file, s.LatticeX) && Put(file, s.LatticeY) &&
                     Put(file, s.LatticeZ) && Put(file, uint32_t(units.size() / 2)) &&

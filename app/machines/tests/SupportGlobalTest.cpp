@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -355,6 +357,45 @@ TEST(SupportRecords, DamagedSectionsAreRefusedAndChangeNothing)
         EXPECT_EQ(ReadSection(bad, 7, kept), 0u) << length;
         EXPECT_EQ(kept.LatticeStructure, L"kept");
     }
+    // Values that could not be written back as they were read: a flag byte other than 0 or
+    // 1, a size that is not a number or infinite (the last two as the machine's order reads
+    // them).
+    const auto patched = [&](size_t at, std::vector<unsigned char> with) {
+        std::vector<unsigned char> bytes = good;
+        std::copy(with.begin(), with.end(), bytes.begin() + long(at));
+        return bytes;
+    };
+    struct Damage {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        std::vector<unsigned char> orders = {7, 0, 5, 6};
+    };
+    const Damage damages[] = {
+        {"shell flag 2", patched(0, {2})},
+        {"lattice flag 0xFF", patched(9, {0xFF})},
+        {"wall thickness not a number", patched(1, {0xFF, 0xFF, 0xFF, 0xFF})},
+        {"detail size infinite", patched(5, {0, 0, 0x80, 0x7F}), {7}},
+        {"lattice Z minus infinity", patched(18, {0, 0, 0x80, 0xFF}), {7}},
+        // Found by fuzzing: a lattice flag of 0xFF and, in some orders, a signalling NaN.
+        {"fuzzed: flag 0xFF and a NaN",
+         {0x01, 0x40, 0x00, 0x00, 0x64, 0xB9, 0xBF, 0xE3, 0xB9, 0xFF, 0xFF, 0xBF, 0x2B,
+          0x47, 0xFD, 0x40, 0x1C, 0x47, 0x00, 0x40, 0x1C, 0x47, 0x00, 0x00, 0x00, 0x00}},
+    };
+    for (const Damage& d : damages)
+        for (unsigned char order : d.orders) {
+            SupportPostProcessingParameters before = kept;
+            EXPECT_EQ(ReadSection(d.bytes, order, kept), 0u) << d.what << " " << int(order);
+            EXPECT_TRUE(kept == before) << d.what;
+        }
+    // Nor are such sizes written.
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SupportPostProcessingParameters odd;
+        odd.LatticeY = bad;
+        unsigned written = 1;
+        EXPECT_TRUE(WriteSection(odd, 7, &written).empty());
+        EXPECT_EQ(written, 0u);
+    }
+
     // Extra bytes after the section stay unread.
     std::vector<unsigned char> longer = good;
     longer.push_back(0xEE);

@@ -33,11 +33,11 @@ def check(name, ok, detail):
 
 
 def check_logs(name):
-    # The session log, the preferences, the registry and the undo folder are where the run
+    # The session log, the preferences, the registry and the recovery folder are where the run
     # folder says, none in a folder of question marks.
     logs = os.path.join(odd, "home", "ProgramData", "Harrowgrove", "Corvan", "Logs")
     check(name, os.path.isdir(logs) and os.listdir(logs), f"no log in {logs}")
-    for kept in (os.path.join("registry", "HKEY_CURRENT_USER.reg"), os.path.join("tmp", "Corvan RP Undo")):
+    for kept in (os.path.join("registry", "HKEY_CURRENT_USER.reg"), os.path.join("config", "recovery")):
         check(name, os.path.exists(os.path.join(odd, kept)), f"no {kept} in {odd}")
     # The preference set of the running version, in the user's preferences folder.
     sets = glob.glob(os.path.join(glob.escape(odd), "home", "AppData", "Roaming", "Harrowgrove", "MiniCorvan",

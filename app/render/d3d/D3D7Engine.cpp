@@ -123,27 +123,30 @@ void CD3D7Engine::Release()
     }
 }
 
-bool CD3D7Engine::Initialize()
+bool CD3D7Engine::DirectDrawOfDirectX6Present()
 {
-    // A start over a running engine: what it holds, its COM start included, goes first.
-    Release();
-    comInitialised = true;
     void* object = nullptr;
-    if (CoCreateInstance(CLSID_DirectDraw, nullptr, CLSCTX_ALL, IID_IDirectDraw2, &object) != S_OK || !object) {
-        Release();
+    if (CoCreateInstance(CLSID_DirectDraw, nullptr, CLSCTX_ALL, IID_IDirectDraw2, &object) != S_OK || !object)
         return false;
-    }
     auto* old = static_cast<IUnknown*>(object);
     void* newer = nullptr;
     const bool directX6 = old->QueryInterface(IID_IDirectDraw4, &newer) == S_OK && newer;
     if (newer)
         static_cast<IUnknown*>(newer)->Release();
     old->Release();
-    if (!directX6) {
+    return directX6;
+}
+
+bool CD3D7Engine::Initialize()
+{
+    // A start over a running engine: what it holds, its COM start included, goes first.
+    Release();
+    comInitialised = true;
+    if (!DirectDrawOfDirectX6Present()) {
         Release();
         return false;
     }
-    object = nullptr;
+    void* object = nullptr;
     if (CoCreateInstance(CLSID_DirectDraw, nullptr, CLSCTX_ALL, IID_IDirectDraw7, &object) != S_OK || !object) {
         Release();
         return false;

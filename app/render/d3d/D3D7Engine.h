@@ -19,6 +19,9 @@ public:
     // False for DirectX before 6, no DirectDraw 7, no suitable device or z-buffer format, or
     // any creation step failing; what was made is released then.
     bool Initialize();
+    // Whether the DirectDraw class is there with its DirectX 6 interface, the first thing a
+    // start asks; makes no device.
+    static bool DirectDrawOfDirectX6Present();
     // Device, initial z-buffer and target, primary surface, Direct3D, DirectDraw; COM too
     // when the engine started it.
     void Release();

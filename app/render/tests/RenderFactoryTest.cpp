@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
+#include "platform/d3d/D3D9.h"
+#include "platform/d3d/DDraw.h"
 #include "platform/gl/Wgl.h"
 #include "render/RenderFactory.h"
 #include "render/soft/RenderSoft.h"
@@ -228,3 +230,40 @@ TEST_F(RenderFactory, TheDirect3D9RenderMakesItsSharedBuffersInTableOrder)
 }
 
 } // namespace
+
+// The probe asks the platform what each stub needs first and makes no device: Direct3D and
+// DirectDraw are absent until a test installs them; the software back-end always runs; the
+// view's back-end stays as it was.
+TEST_F(RenderFactory, TheProbeAnswersWhatThePlatformOffersWithoutMakingADevice)
+{
+    ASSERT_NE(SelectRenderBackEnd(kRenderSoftware), nullptr);
+    const int absent[] = {kRenderSoftwareDirectDraw, kRenderDirect3D7Reference, kRenderDirect3D7Hardware,
+                          kRenderDirect3D9Hardware, kRenderDirect3D9Redirectable};
+    for (int id : absent)
+        EXPECT_FALSE(CanRunRenderBackEnd(id)) << id;
+    EXPECT_TRUE(CanRunRenderBackEnd(kRenderSoftware));
+    for (int id : {0, 10, -1})
+        EXPECT_FALSE(CanRunRenderBackEnd(id)) << id;
+
+    hvn::d3d::InstallFakeDirect3D9(hvn::d3d::FakeDirect3D9Script{});
+    hvn::d3d::InstallMemoryDirectDraw(hvn::d3d::MemoryScreen{});
+    for (int id : absent)
+        EXPECT_TRUE(CanRunRenderBackEnd(id)) << id;
+    EXPECT_TRUE(hvn::d3d::FakeDirect3D9Log().empty()) << "no device asked for";
+    hvn::d3d::MemoryScreen older;
+    older.directX6 = false;
+    hvn::d3d::InstallMemoryDirectDraw(older);
+    EXPECT_FALSE(CanRunRenderBackEnd(kRenderDirect3D7Hardware)) << "the Direct3D 7 back-end needs DirectX 6";
+    hvn::d3d::UninstallMemoryDirectDraw();
+    hvn::d3d::RemoveFakeDirect3D9();
+
+    // OpenGL runs where the driver offers a window format (Mesa's here), not without one.
+    for (int id : {kRenderOpenGLGeneric, kRenderOpenGLVertexArrays, kRenderOpenGLBufferObjects})
+        EXPECT_TRUE(CanRunRenderBackEnd(id)) << id;
+    hvn::win::WglDriverOptions none;
+    none.genericFormat = none.driverFormats = false;
+    hvn::win::SetWglDriverOptions(none);
+    EXPECT_FALSE(CanRunRenderBackEnd(kRenderOpenGLVertexArrays));
+    hvn::win::SetWglDriverOptions({});
+    EXPECT_EQ(GetRenderBackEndType(), kRenderSoftware);
+}

@@ -8,6 +8,7 @@
 #include "model/operations/ApplicationFiles.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/win/files/Registry.h"
+#include "ui/preferences/CPreferencesRP.h"
 
 namespace Corvan {
 
@@ -209,6 +210,9 @@ void SettleFileAssociations(bool embeddedOrAutomation)
     if (CorvanCore::GetPreference<bool>(kAssociations, L"associate_stl_files_ask_at_startup", true)) {
         CDlgPromptFileAssociation dialog;
         dialog.DoModal();
+        // The answer is kept at once: a program that ends without its exit keeps it too.
+        if (CPreferencesRP* root = CPreferencesRP::GetInstance())
+            root->SavePreferenceSet();
         for (const Association& a : associations) {
             bool one = false;
             if (CorvanCore::GetPreference<bool>(kAssociations, a.preference, false))

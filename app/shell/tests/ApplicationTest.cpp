@@ -104,6 +104,8 @@ void WriteStl(const std::string& path)
 }
 
 struct Startup : ::testing::Test {
+    // The module-switch case's body, run in a program started afresh.
+    void ModuleSwitchShowsItsMode();
     void SetUp() override
     {
         ASSERT_TRUE(temp.IsValid());
@@ -699,11 +701,42 @@ std::vector<std::wstring> MenuBarCaptions(HWND frame)
 // never makes (toolbars are not managed) neither spoils the layout nor becomes a tool box.
 TEST_F(Startup, EveryModuleSwitchShowsItsModesMenusKeysAndToolBoxes)
 {
+    // What a program shows at its start is asked of a program started afresh: the cases
+    // before this one leave the frame's managed layout behind in the process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ModuleSwitchShowsItsMode();
+            TearDown();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+void Startup::ModuleSwitchShowsItsMode()
+{
     ASSERT_TRUE(Make().InitInstance());
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     ASSERT_NE(frame, nullptr);
     const std::vector<std::wstring> main = MenuBarCaptions(frame->m_hWnd);
+    EXPECT_EQ(main, (std::vector<std::wstring>{L"&File", L"&Edit", L"&View", L"&Tools", L"&Modules", L"&Options",
+                                               L"&Help"}));
     ASSERT_EQ(main.size(), 7u);
+    // Every command in a menu reads as a caption, never as an empty entry.
+    std::function<void(HMENU)> readable = [&](HMENU menu) {
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            if (GetMenuItemID(menu, i) == 0)
+                continue; // a separator
+            wchar_t text[256] = {};
+            GetMenuStringW(menu, UINT(i), text, 256, MF_BYPOSITION);
+            if (!text[0]) // the case runs in a child, whose messages only its error stream shows
+                std::fprintf(stderr, "menu entry %d without a caption: command %u\n", i, GetMenuItemID(menu, i));
+            EXPECT_NE(text[0], L'\0') << "entry " << i << " of a menu, command " << GetMenuItemID(menu, i);
+            if (HMENU sub = GetSubMenu(menu, i))
+                readable(sub);
+        }
+    };
+    readable(GetMenu(frame->m_hWnd));
     MCommandInfoManager* registry = frame->GetController() ? frame->GetController()->GetRegistry() : nullptr;
     ASSERT_NE(registry, nullptr);
     const MCommandInfo* undo = registry->FindCommandByKey('Z', false, true, false);

@@ -1,4 +1,6 @@
 // The program's command-line keywords over the framework's record.
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,46 @@ TEST(CommandLine, KeywordValuesNeverReachTheFramework)
     EXPECT_EQ(info.m_nShellCommand, CCommandLineInfo::FileOpen);
     EXPECT_FALSE(info.m_bRunEmbedded);
     EXPECT_EQ(std::wstring(info.m_commandFile.GetString()), L"Unregister");
+}
+
+} // namespace
+
+namespace {
+
+// The help, unknown options, and files named like options.
+TEST(CommandLine, HelpUnknownOptionsAndDashedFiles)
+{
+    const std::string folder = ::testing::TempDir() + "cmdline-dashed";
+    std::filesystem::create_directories(folder);
+    const std::string dashed = folder + "/-part.stl";
+    std::ofstream(dashed) << "solid x\nendsolid x\n";
+    // "-" + "/tmp/.../-part.stl" is no file: only a name relative to here could be one.
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    struct Case {
+        const char* what;
+        Args args;
+        bool help;
+        std::wstring unknown;
+        std::vector<std::wstring> files;
+    };
+    const Case cases[] = {
+        {"--help", {L"--help"}, true, L"", {}},
+        {"-h and /?", {L"-h", L"/?"}, true, L"", {}},
+        {"unknown", {L"-verbose", L"/x", L"a.stl"}, false, L"verbose", {L"a.stl"}},
+        {"a dashed name that exists is a file", {L"-part.stl"}, false, L"", {L"-part.stl"}},
+        {"framework flags are no unknown options", {L"/Embedding", L"-p", L"-dde"}, false, L"", {L"Embedding", L"p", L"dde"}},
+        {"a keyword value is never the help", {L"-command", L"--help"}, false, L"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CorvanCommandLineInfo info = Parse(c.args);
+        EXPECT_EQ(info.m_helpAsked, c.help);
+        EXPECT_EQ(std::wstring(info.m_unknownOption.GetString()), c.unknown);
+        EXPECT_EQ(Files(info), c.files);
+    }
+    std::filesystem::current_path(here);
+    EXPECT_NE(std::string(CorvanCommandLineInfo::Usage()).find("Exit codes:"), std::string::npos);
 }
 
 } // namespace

@@ -312,6 +312,13 @@ void MGuiManaged::BuildMenus(MGuiProfileMode* mode)
         BuildMenu(menu.get());
 }
 
+// A menu record's name, else (the default profiles name none) the caption of the group
+// command its id names: without either the entry would be an empty, unreadable title.
+std::wstring MGuiManaged::MenuCaption(const MGuiProfileMenu& profileMenu)
+{
+    return profileMenu.m_name.empty() ? profileMenu.GetCaption() : profileMenu.m_name;
+}
+
 void MGuiManaged::BuildMenu(MGuiProfileMenu* profileMenu)
 {
     if (!m_menuBar || !profileMenu)
@@ -319,7 +326,7 @@ void MGuiManaged::BuildMenu(MGuiProfileMenu* profileMenu)
     CMenu* popup = CreatePopupMenu();
     FillMenu(popup, profileMenu);
     if (MenuHasCommands(popup))
-        AppendPopup(m_menuBar.get(), popup, profileMenu->m_name);
+        AppendPopup(m_menuBar.get(), popup, MenuCaption(*profileMenu));
 }
 
 void MGuiManaged::FillMenu(CMenu* menu, MGuiProfileMenu* profileMenu)
@@ -333,7 +340,7 @@ void MGuiManaged::FillMenu(CMenu* menu, MGuiProfileMenu* profileMenu)
             CMenu* popup = CreatePopupMenu();
             FillMenu(popup, sub);
             if (MenuHasCommands(popup))
-                AppendPopup(menu, popup, sub->m_name);
+                AppendPopup(menu, popup, MenuCaption(*sub));
         } else {
             // An entry of no known kind ends the menu where it stands.
             return;

@@ -106,6 +106,7 @@ public:
     // None here: the window class that manages toolbars supplies its host.
     virtual MGuiToolbarHost* CreateToolbarHost() { return nullptr; }
     virtual void AppendPopup(CMenu* parent, CMenu* popup, const std::wstring& caption);
+    static std::wstring MenuCaption(const MGuiProfileMenu& profileMenu);
     virtual void AppendMenuCommand(CMenu* menu, const std::wstring& commandName);
     virtual CMenu* BuildToolbarsMenu(CMenu* parent);
     virtual bool MenuHasCommands(CMenu* menu) const;

@@ -570,6 +570,8 @@ void CMainFrame::RegisterToolWindowFactory(FrameToolWindow slot, ToolWindowFacto
     FactoryOf(slot) = std::move(factory);
 }
 
+bool CMainFrame::HasToolWindowFactory(FrameToolWindow slot) { return bool(FactoryOf(slot)); }
+
 CWnd* CMainFrame::EnsureToolWindow(FrameToolWindow slot)
 {
     if (!GetToolWindow(slot))

@@ -133,6 +133,7 @@ public:
     // first use; null: none. The module registers it at start-up.
     using ToolWindowFactory = std::function<std::unique_ptr<CWnd>(CMainFrame& frame)>;
     static void RegisterToolWindowFactory(FrameToolWindow slot, ToolWindowFactory factory);
+    static bool HasToolWindowFactory(FrameToolWindow slot);
     // How the tool pages' module makes the top bar, which the frame creates and docks along
     // its top edge above the flow toolbar; null: no top bar.
     using TopBarFactory = std::function<std::unique_ptr<CSimpleToolbar>()>;

@@ -10,6 +10,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/items/MachineLayer.h"
+#include "ui/controlkit/toolbars/SimpleToolbar.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/GeneralChapters.h"
 #include "ui/preferences/pages/ColourPages.h"
@@ -200,6 +201,9 @@ void ApplyAndRetakeSnapshot()
 
 BOOL CDlgPreferencesRP::OnInitDialog()
 {
+    // The tree's pictures (closed and open branch, page, selected page): branches, which
+    // are pages without controls, show that they hold pages.
+    ToolbarImages::LoadPngImageList(m_images, kTreeImages, 16, 16, 1);
     const BOOL result = CDlgPreferences::OnInitDialog();
     if (CPreferencesRP* root = CPreferencesRP::GetInstance())
         root->TakeMonitorSnapshot();

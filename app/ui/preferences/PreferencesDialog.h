@@ -61,6 +61,8 @@ public:
     static constexpr UINT kResetAll = 3326;
     static constexpr UINT kHelp = 57670;
     static constexpr UINT kFirstRootCaption = 36244;
+    // The PNG of the tree's pictures, 16 x 16 each.
+    static constexpr UINT kTreeImages = 192;
 
     explicit CDlgPreferencesRP(CWnd* parent = nullptr);
 

@@ -343,10 +343,14 @@ void CCorvanView::PaintFrame(CDC& dc)
     if (timed)
         m_performanceMeasurer->Stop(painted);
     if (!painted && enabled) {
-        // Another view was drawing: what this paint took waits for the next one.
-        std::lock_guard<std::mutex> lock(m_viewLock);
-        m_fullRedrawPending = m_fullRedrawPending || full;
-        m_overlayRedrawPending = m_overlayRedrawPending || overlay;
+        // A paint was under way: what this one took waits for the next, which is asked for
+        // now, as this paint leaves the window valid and later requests see one pending.
+        {
+            std::lock_guard<std::mutex> lock(m_viewLock);
+            m_fullRedrawPending = m_fullRedrawPending || full;
+            m_overlayRedrawPending = m_overlayRedrawPending || overlay;
+        }
+        ViewComposer::RepaintWhenDrawn(m_hWnd);
     }
 }
 

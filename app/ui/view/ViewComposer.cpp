@@ -1,5 +1,8 @@
 #include "ui/view/ViewComposer.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "render/ColorBuffer.h"
@@ -9,6 +12,18 @@
 
 namespace {
 bool g_drawing = false;
+// The windows whose paints the one under way refused.
+std::vector<HWND> g_refused;
+
+void EndDraw()
+{
+    g_drawing = false;
+    std::vector<HWND> refused;
+    refused.swap(g_refused);
+    for (HWND window : refused)
+        if (::IsWindow(window))
+            ::InvalidateRect(window, nullptr, FALSE);
+}
 
 IVRender* CurrentRenderer()
 {
@@ -26,6 +41,16 @@ bool ViewComposer::EnterDraw()
 }
 
 bool ViewComposer::IsDrawing() { return g_drawing; }
+
+void ViewComposer::RepaintWhenDrawn(HWND window)
+{
+    if (!g_drawing) {
+        if (::IsWindow(window))
+            ::InvalidateRect(window, nullptr, FALSE);
+    } else if (std::find(g_refused.begin(), g_refused.end(), window) == g_refused.end()) {
+        g_refused.push_back(window);
+    }
+}
 
 ViewComposer::ViewComposer(IVDisplaySurface* surface, CDC* /*dc*/) : m_surface(surface)
 {
@@ -132,7 +157,7 @@ void ViewComposer::Present(CDC* target)
 {
     if (m_surface && target)
         CopyOut(target->GetSafeHdc(), m_surface->GetWidth(), m_surface->GetHeight());
-    g_drawing = false;
+    EndDraw();
 }
 
 void ViewComposer::CopyTo(CDC* dc, int width, int height)
@@ -146,6 +171,14 @@ bool PaintComposed(ViewComposer& composer, CDC* target, bool full, bool overlay,
 {
     if (!ViewComposer::EnterDraw())
         return false;
+    // A pass that throws must not leave the flag set: every later paint would be refused.
+    struct Ending {
+        ~Ending()
+        {
+            if (g_drawing)
+                EndDraw();
+        }
+    } ending;
     const bool wasValid = composer.IsPictureValid();
     if (full || !wasValid) {
         if (IVRender* render = composer.BeginScene(target, background)) {

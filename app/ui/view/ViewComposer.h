@@ -41,6 +41,9 @@ public:
     // reached through a message pumped while drawing), else it is set and true.
     static bool EnterDraw();
     static bool IsDrawing();
+    // A window whose paint was refused meanwhile: it is invalidated once the paint under way
+    // ends (at once when none is), so its requests get a paint to come.
+    static void RepaintWhenDrawn(HWND window);
 
 private:
     void CopyOut(HDC dc, int width, int height);

@@ -11,22 +11,30 @@
 
 namespace {
 
-// Truncates toward zero into the range of a rectangle edge; hostile weights (loaded from a
-// file) may make a position infinite or not a number.
-LONG Truncate(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<float>(INT32_MAX))
-        return INT32_MAX;
-    if (value <= static_cast<float>(INT32_MIN))
-        return INT32_MIN;
-    return static_cast<LONG>(value);
-}
-
 LONG Clamp32(long long value)
 {
     return static_cast<LONG>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+}
+
+// Where the layout pass may put an edge: far beyond any screen, and far enough inside the
+// 32-bit range that a margin, a splitter's half width or a window's size added to an edge
+// cannot overflow.
+constexpr long long kMaxCoordinate = 1LL << 24;
+
+// Truncates a position of the layout pass toward zero into that range; weights may make a
+// position infinite or not a number.
+LONG Edge(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr float bound = static_cast<float>(kMaxCoordinate);
+    return static_cast<LONG>(std::clamp(value, -bound, bound));
+}
+
+// The rectangle shrunk by dx and dy on each side, its edges kept in the 32-bit range.
+CRect Deflated(const CRect& r, long long dx, long long dy)
+{
+    return CRect(Clamp32(r.left + dx), Clamp32(r.top + dy), Clamp32(r.right - dx), Clamp32(r.bottom - dy));
 }
 
 // ---- the file: little-endian fields, no padding -------------------------------------------
@@ -139,6 +147,23 @@ private:
     long long m_left = LLONG_MAX;
 };
 
+// A layout file holds sizes, edges, margins and offsets within the coordinate range above and
+// weights that are shares of 100 (a hundred times a whole share at most); anything else is
+// damage that the layout pass could only turn into windows far off the screen.
+constexpr float kMaxWeight = 10000.0f;
+
+bool Coordinate(long long value)
+{
+    return value >= -kMaxCoordinate && value <= kMaxCoordinate;
+}
+
+bool Plausible(const CGridItem& item)
+{
+    return Coordinate(item.m_size) && item.m_weight >= 0.0f && item.m_weight <= kMaxWeight &&
+           Coordinate(item.m_rect.left) && Coordinate(item.m_rect.top) && Coordinate(item.m_rect.right) &&
+           Coordinate(item.m_rect.bottom) && Coordinate(item.m_margin.cx) && Coordinate(item.m_margin.cy);
+}
+
 constexpr unsigned kChildBytes = 16;
 // A leaf without windows: flag, size, weight, rectangle, margin, shown, two counts.
 constexpr unsigned kItemBytes = 1 + 4 + 4 + 16 + 8 + 1 + 4 + 4;
@@ -147,7 +172,7 @@ bool ReadChild(Reader& in, CGridItemChild& child, std::map<HWND, HWND>& handles)
 {
     uint32_t handle, position;
     long x, y;
-    if (!in.U32(handle) || !in.U32(position) || !in.I32(x) || !in.I32(y))
+    if (!in.U32(handle) || !in.U32(position) || !in.I32(x) || !in.I32(y) || !Coordinate(x) || !Coordinate(y))
         return false;
     auto it = handles.find(reinterpret_cast<HWND>(static_cast<uintptr_t>(handle)));
     if (it == handles.end())
@@ -166,7 +191,8 @@ bool ReadItem(Reader& in, CGridItem& item, std::map<HWND, HWND>& handles, int de
     uint32_t windows = 0, children = 0;
     if (!in.Bool(item.m_row) || !in.I32(item.m_size) || !in.Float(item.m_weight) || !in.I32(item.m_rect.left) ||
         !in.I32(item.m_rect.top) || !in.I32(item.m_rect.right) || !in.I32(item.m_rect.bottom) ||
-        !in.I32(item.m_margin.cx) || !in.I32(item.m_margin.cy) || !in.Bool(item.m_shown) || !in.U32(windows))
+        !in.I32(item.m_margin.cx) || !in.I32(item.m_margin.cy) || !in.Bool(item.m_shown) || !in.U32(windows) ||
+        !Plausible(item))
         return false;
     if (!in.Room(windows, kChildBytes))
         return false;
@@ -381,11 +407,11 @@ bool CGridItem::Resize(CRect& rect, bool useMinimum)
         const float share = child.m_weight * static_cast<float>(leftover) / 100.0f;
         const long base = useMinimum ? (rows ? child.GetMinimumHeight() : child.GetMinimumWidth()) : child.m_size;
         const float step = static_cast<float>(base) + share;
-        const LONG first = Truncate(start + pos);
+        const LONG first = Edge(start + pos);
         pos = pos + step;
         // Neighbours share truncated edges; only the far edge of the strip is rounded.
         const float end = start + pos;
-        const LONG last = Truncate(i + 1 == m_children.size() ? end + 0.5f : end);
+        const LONG last = Edge(i + 1 == m_children.size() ? end + 0.5f : end);
         if (rows)
             child.m_rect = CRect(rect.left, first, rect.right, last);
         else
@@ -397,8 +423,7 @@ bool CGridItem::Resize(CRect& rect, bool useMinimum)
 
 void CGridItem::PositionControls(HDWP batch)
 {
-    CRect cell = m_rect;
-    cell.DeflateRect(m_margin.cx, m_margin.cy);
+    CRect cell = Deflated(m_rect, m_margin.cx, m_margin.cy);
     for (CGridItemChild& control : m_controls)
         control.Position(cell, batch);
     for (CGridItem* child : m_children)
@@ -425,7 +450,8 @@ float CGridItem::GetRelativeInPixels()
 {
     if (m_weight == 0.0f)
         return 0.0f;
-    const long extent = m_row ? m_rect.Height() : m_rect.Width();
+    const long long extent = m_row ? static_cast<long long>(m_rect.bottom) - m_rect.top
+                                   : static_cast<long long>(m_rect.right) - m_rect.left;
     return static_cast<float>(extent - m_size) / m_weight;
 }
 
@@ -526,9 +552,11 @@ void CGridItem::GetIntersection(std::vector<CGridIntersection>& out, int halfWid
         line.m_vertical = !first->m_row;
         const CRect& r = first->m_rect;
         if (first->m_row)
-            line.m_rect = CRect(r.left, r.bottom - halfWidth, r.right, r.bottom + halfWidth);
+            line.m_rect = CRect(r.left, Clamp32(static_cast<long long>(r.bottom) - halfWidth), r.right,
+                                Clamp32(static_cast<long long>(r.bottom) + halfWidth));
         else
-            line.m_rect = CRect(r.right - halfWidth, r.top, r.right + halfWidth, r.bottom);
+            line.m_rect = CRect(Clamp32(static_cast<long long>(r.right) - halfWidth), r.top,
+                                Clamp32(static_cast<long long>(r.right) + halfWidth), r.bottom);
         out.push_back(line);
     }
     for (CGridItem* child : m_children)
@@ -580,8 +608,7 @@ bool CGridItem::Load(FILE* file, std::map<HWND, HWND>& handles)
 void CGridItem::Draw(CDC& dc, unsigned& counter, unsigned total, long depth)
 {
     ++counter;
-    CRect r = m_rect;
-    r.DeflateRect(static_cast<int>(2 * depth), static_cast<int>(2 * depth));
+    const CRect r = Deflated(m_rect, 2LL * depth, 2LL * depth);
     // Hue by the visit, brightness by the depth, so that nested items differ.
     const unsigned spread = std::max(1u, total + 1);
     const int hue = static_cast<int>((counter * 255u) / spread) & 0xFF;

@@ -112,8 +112,10 @@ public:
     // The item's record and its subtree. False on a write error.
     bool Save(FILE* file);
     // Reads a record into this item (appending windows and children). A damaged or truncated
-    // record, a handle missing from the map or nesting deeper than kMaxDepth fails and leaves
-    // the item and the map as they were.
+    // record, a handle missing from the map, nesting deeper than kMaxDepth, a size, edge,
+    // margin or offset beyond 2^24 pixels either way or a weight outside 0 to 10000 fails and
+    // leaves the item and the map as they were. (The layout pass keeps every edge it computes
+    // within 2^24 pixels of the origin.)
     bool Load(FILE* file, std::map<HWND, HWND>& handles);
     void Draw(CDC& dc, unsigned& counter, unsigned total, long depth);
     void Dump(long depth);

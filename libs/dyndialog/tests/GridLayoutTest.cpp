@@ -2,9 +2,12 @@
 // the layout file.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "dyndialog/layout/GridLayout.h"
@@ -66,6 +69,21 @@ bool LoadBytes(CGridLayout& layout, const std::vector<unsigned char>& bytes, std
 HWND H(uintptr_t value)
 {
     return reinterpret_cast<HWND>(value);
+}
+
+// fuzz/corpus/gridlayout/negative-weight.bin.
+std::vector<unsigned char> FuzzedNegativeWeight()
+{
+    static const char hex[] =
+        "01000000000000000000000000000000002c010000c80000000000000000000000010000000003000000011400000000"
+        "0000d100000000000000000000000000000000020000000200000001010000000100000000f009000000000000000000"
+        "0000000001000000000000c8420000000000000000000001000000340000000000000000000000000000000000000000"
+        "0000010000000002000000001e0001003334054200000000000000000000000000000000000000000000000001010000"
+        "0002000000000000000000000000010000";
+    std::vector<unsigned char> bytes;
+    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
+        bytes.push_back(static_cast<unsigned char>(std::stoi(std::string(hex + i, 2), nullptr, 16)));
+    return bytes;
 }
 
 } // namespace
@@ -135,6 +153,33 @@ TEST(GridLayout, FixedSizesBeyondTheRectangleRunPastIt)
     layout.Resize(area);
     EXPECT_EQ(a->m_rect, CRect(10, 0, 90, 50));
     EXPECT_EQ(b->m_rect, CRect(90, 0, 170, 50));
+}
+
+// Programs may build what no file may hold; the pass still keeps every edge, splitter line and
+// window within 2^24 pixels of the origin and inside the 32-bit range.
+TEST(GridLayout, ExtremeSizesAndWeightsStayWithinTheCoordinateRange)
+{
+    constexpr LONG bound = 1 << 24;
+    Host host;
+    HWND window = host.Child(10, 10);
+    CGridLayout layout;
+    CGridItem* negative = layout.AddRow(nullptr, 20, -3.4e10f, CSize(INT32_MAX, INT32_MIN));
+    negative->AddControl(window);
+    CGridItem* huge = layout.AddRow(nullptr, LONG_MAX / 2, 3.0e38f);
+    CGridItem* last = layout.AddRow(nullptr, 0, 100);
+    CRect area(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    layout.Resize(area);
+    for (CGridItem* item : {negative, huge, last}) {
+        EXPECT_GE(item->m_rect.top, -bound);
+        EXPECT_LE(item->m_rect.bottom, bound);
+    }
+    EXPECT_EQ(negative->m_rect.bottom, -bound);
+    EXPECT_EQ(huge->m_rect.bottom, bound);
+    std::vector<CGridIntersection> lines;
+    layout.GetRoot()->GetIntersection(lines, INT32_MAX);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].m_rect.bottom, INT32_MAX);
+    EXPECT_TRUE(std::isfinite(huge->GetRelativeInPixels()));
 }
 
 TEST(GridLayout, UseMinimumMeasuresNestedFixedSizes)
@@ -415,17 +460,27 @@ TEST(GridLayoutFile, DamagedFilesFailAndChangeNothing)
         {"window count beyond the file", patched(76, {0xFF, 0xFF, 0xFF, 0x0F})},
         {"child count beyond the file", patched(38, {0xFF, 0xFF, 0xFF, 0x7F})},
         {"nesting too deep", deep},
+        {"negative weight", patched(47, {0, 0, 0x80, 0xBF})},
+        {"weight beyond 10000", patched(47, {0, 0x40, 0x9C, 0x46})},
+        {"size beyond 2^24 pixels", patched(43, {1, 0, 0, 1})},
+        {"size below -2^24 pixels", patched(43, {0xFF, 0xFF, 0xFF, 0xFE})},
+        {"edge beyond 2^24 pixels", patched(59, {0, 0, 0, 2})},
+        {"margin beyond 2^24 pixels", patched(67, {0xFF, 0xFF, 0xFF, 0x7F})},
+        {"offset beyond 2^24 pixels", patched(88, {1, 0, 0, 1})},
+        // Found by fuzzing: a weight of -3.4e10 drove an edge to the 32-bit minimum, and the
+        // splitter line below it overflowed.
+        {"fuzzed: weight far below 0", FuzzedNegativeWeight()},
     };
     ASSERT_EQ(good.size(), 100u); // root, child at 42, its window at 80
     for (const Case& c : cases) {
-        std::map<HWND, HWND> handles = {{H(0x10), H(0x99)}};
+        std::map<HWND, HWND> handles = {{H(0x1), H(0x98)}, {H(0x10), H(0x99)}};
         CGridLayout target;
         CGridItem* kept = target.AddColumn(nullptr, 3, 100);
         EXPECT_FALSE(LoadBytes(target, c.bytes, handles)) << c.what;
         ASSERT_EQ(target.GetRoot()->m_children.size(), 1u) << c.what;
         EXPECT_EQ(target.GetRoot()->m_children[0], kept);
         EXPECT_FALSE(target.GetRoot()->m_row) << c.what;
-        EXPECT_EQ(handles.size(), 1u) << c.what;
+        EXPECT_EQ(handles.size(), 2u) << c.what;
     }
 }
 

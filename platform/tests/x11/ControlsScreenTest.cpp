@@ -480,6 +480,129 @@ TEST_F(ControlsScreenTest, MenusOpenByAltAndLetterAndByTheContextKeyAndPickByKey
     DestroyMenu(context);
 }
 
+// How many pixels of a screen rectangle show a colour.
+int PixelsOf(const RECT& screen, COLORREF colour)
+{
+    Display* d = Observer();
+    XImage* x = XGetImage(d, DefaultRootWindow(d), screen.left, screen.top, unsigned(screen.right - screen.left),
+                          unsigned(screen.bottom - screen.top), AllPlanes, ZPixmap);
+    if (!x)
+        return 0;
+    const unsigned long wanted = (unsigned long)(GetRValue(colour)) << 16 | (unsigned long)(GetGValue(colour)) << 8 |
+                                 GetBValue(colour);
+    int n = 0;
+    for (int y = 0; y < screen.bottom - screen.top; ++y)
+        for (int xx = 0; xx < screen.right - screen.left; ++xx)
+            n += (XGetPixel(x, xx, y) & 0xFFFFFF) == wanted;
+    XDestroyImage(x);
+    return n;
+}
+
+TEST_F(ControlsScreenTest, TheMenuBarIsDrawnAboveTheClientAreaAndWorkedByThePointer)
+{
+    Script script;
+    HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(gallery::kMenu));
+    ASSERT_NE(bar, nullptr);
+    Owner owner(script, bar);
+    HWND ownerWindow = owner.Handle();
+    auto menuWindow = [] { return FindWindowW(L"#32768", nullptr); };
+    auto menuRect = [&] {
+        RECT r{};
+        GetWindowRect(menuWindow(), &r);
+        return r;
+    };
+    script.abort = [&] {
+        SetCapture(ownerWindow);
+        ReleaseCapture();
+    };
+    RECT file{}, view{};
+    GetMenuItemRect(ownerWindow, bar, 0, &file);
+    GetMenuItemRect(ownerWindow, bar, 1, &view);
+    auto centre = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    const COLORREF barColour = GetSysColor(COLOR_MENUBAR), text = GetSysColor(COLOR_MENUTEXT),
+                   hot = GetSysColor(COLOR_MENUHILIGHT);
+    const int strip = GetSystemMetrics(SM_CYMENU);
+    struct Seen {
+        int barText = 0, barHot = 0, fileHot = 0, viewHot = 0, keysText = 0;
+        int xHeight = 0, xTop = 0;
+        RECT fileMenu{}, viewMenu{};
+    } seen;
+    const auto initialised = [&](HMENU popup) {
+        for (const RecordedMessage& m : owner.Of(WM_INITMENUPOPUP))
+            if (m.wParam == reinterpret_cast<WPARAM>(popup))
+                return true;
+        return false;
+    };
+    // The bar drawn: its colour across the strip and the captions' ink in their items.
+    script.Then("the bar shows", [&] { return Mapped(ownerWindow) && PixelsOf(file, text) > 0; }, [&] {
+        seen.barText = PixelsOf(view, text);
+        seen.barHot = PixelsOf(RECT{file.left, file.top, view.right, file.bottom}, hot);
+        ::Window root = 0;
+        int x = 0, y = 0;
+        unsigned w = 0, h = 0, border = 0, depth = 0;
+        XGetGeometry(Observer(), ::Window(hvn::win::DisplayWindowOf(ownerWindow)), &root, &x, &y, &w, &h, &border,
+                     &depth);
+        ::Window child = 0;
+        XTranslateCoordinates(Observer(), ::Window(hvn::win::DisplayWindowOf(ownerWindow)), root, 0, 0, &x, &y,
+                              &child);
+        seen.xHeight = int(h);
+        seen.xTop = y;
+        Click(centre(file));
+    });
+    // Clicked: the item's pop-up under it, the item highlighted, the key text beside Open.
+    script.Then("a click opens File under its item",
+                [&] { return menuWindow() && Mapped(menuWindow()) && PixelsOf(file, hot) > 0; }, [&] {
+                    seen.fileMenu = menuRect();
+                    seen.fileHot = PixelsOf(file, hot);
+                    const RECT r = seen.fileMenu;
+                    seen.keysText = PixelsOf(RECT{(r.left + r.right) / 2, r.top + 2, r.right - 4, r.top + 2 + strip},
+                                             text);
+                    XTestFakeMotionEvent(Observer(), -1, centre(view).x, centre(view).y, CurrentTime);
+                    XFlush(Observer());
+                });
+    // Hovered along the bar: the neighbour's pop-up opens under it.
+    script.Then("moving along opens View",
+                [&] {
+                    return initialised(GetSubMenu(bar, 1)) && menuWindow() && Mapped(menuWindow()) &&
+                           menuRect().left == view.left && PixelsOf(view, hot) > 0;
+                },
+                [&] {
+                    seen.viewMenu = menuRect();
+                    seen.viewHot = PixelsOf(view, hot);
+                    Click(centre(view));
+                });
+    script.Then("a click on the open item closes it",
+                [&] { return !menuWindow() && PixelsOf(view, hot) == 0; }, [&] { Click(centre(file)); });
+    script.Then("File opens again", [&] { return menuWindow() && Mapped(menuWindow()); }, [&] {
+        const RECT r = menuRect();
+        Click(POINT{r.left + 30, r.bottom - 4 - strip / 2}); // Exit, the last item
+    });
+    script.Then("a click on Exit delivers its command", [&] { return owner.HeardCommand(41003) && !menuWindow(); },
+                [&] { Click(centre(file)); });
+    script.Then("File opens a third time", [&] { return menuWindow() && Mapped(menuWindow()); },
+                [&] { Click(On(ownerWindow, 300, 300)); });
+    script.Then("a click outside closes it", [&] { return !menuWindow() && PixelsOf(file, hot) == 0; }, [] {});
+    ASSERT_TRUE(PumpUntil([&] { return script.next >= script.steps.size(); }));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    // The X window holds the strip over the client area.
+    RECT client{};
+    GetClientRect(ownerWindow, &client);
+    const POINT origin = On(ownerWindow, 0, 0);
+    EXPECT_EQ(seen.xHeight, client.bottom + strip);
+    EXPECT_EQ(seen.xTop, origin.y - strip);
+    EXPECT_GT(seen.barText, 0) << "the View caption is drawn";
+    EXPECT_EQ(seen.barHot, 0) << "no item is highlighted while no pop-up is open";
+    EXPECT_GT(PixelsOf(RECT{view.right + 4, file.top, view.right + 40, file.bottom}, barColour), 0);
+    EXPECT_GT(seen.fileHot, 0);
+    EXPECT_GT(seen.viewHot, 0);
+    EXPECT_GT(seen.keysText, 0) << "Ctrl+O beside Open";
+    EXPECT_EQ(seen.fileMenu.left, file.left);
+    EXPECT_EQ(seen.fileMenu.top, file.bottom);
+    EXPECT_EQ(seen.viewMenu.left, view.left);
+    EXPECT_EQ(seen.viewMenu.top, view.bottom);
+    EXPECT_EQ(owner.Of(WM_COMMAND).size(), 1u) << "only Exit was chosen";
+}
+
 // The rows of a list view, as texts.
 std::vector<std::wstring> Rows(HWND list)
 {

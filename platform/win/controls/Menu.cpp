@@ -7,8 +7,10 @@
 #include <set>
 
 #include "platform/win/Errors.h"
+#include "platform/win/window/DisplayBackend.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
+#include "platform/win/window/WindowSystem.h"
 #include "platform/win/modules/Resource.h"
 #include "platform/win/modules/TemplateReader.h"
 
@@ -557,7 +559,16 @@ HMENU GetMenu(HWND window)
 
 BOOL DrawMenuBar(HWND window)
 {
-    return IsWindow(window);
+    if (!IsWindow(window))
+        return FALSE;
+    // The strip lies above the client area: the display draws it again.
+    if (auto* display = hvn::win::detail::Backend()) {
+        RECT client{};
+        GetClientRect(window, &client);
+        if (const int strip = hvn::win::detail::MenuBarHeight(window))
+            display->Damaged(window, RECT{0, -strip, client.right, 0});
+    }
+    return TRUE;
 }
 
 HMENU GetSystemMenu(HWND window, BOOL revert)

@@ -7,8 +7,11 @@
 // WM_MENUSELECT as the highlight moves (0xFFFF when the menu closes); the pick comes back
 // to TrackPopupMenuEx, which tells the owner as it always does.
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
+#include "platform/win/window/WindowSystem.h"
 
 using namespace hvn::win::detail;
 
@@ -52,7 +56,7 @@ struct Level {
 
 // The outcome of tracking a menu of the menu bar: a pick, nothing, or a move to the bar's
 // neighbour (the bar's popups are worked one after the other).
-enum class Outcome { Closed, Picked, Previous, Next };
+enum class Outcome { Closed, Picked, Previous, Next, Goto };
 
 struct Tracker {
     HWND owner = nullptr;
@@ -64,6 +68,8 @@ struct Tracker {
     UINT picked = 0;
     bool fromBar = false;
     bool pressSeen = false; // a button went down inside the menu since it opened
+    int barIndex = -1;      // the bar item whose pop-up this is (the pointer moves along the bar)
+    int gotoIndex = -1;     // the bar item the pointer moved to or pressed (Outcome::Goto)
 };
 
 Tracker* g_tracker = nullptr; // the one menu a thread tracks at a time (menus are modal)
@@ -352,6 +358,8 @@ bool HitTest(Tracker& t, POINT screen, size_t& depth, int& index)
     return false;
 }
 
+int BarItemAt(HWND window, POINT screen);
+
 void Mouse(Tracker& t, const MSG& msg)
 {
     POINT screen{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
@@ -362,6 +370,19 @@ void Mouse(Tracker& t, const MSG& msg)
     const bool down = msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN ||
                       msg.message == WM_LBUTTONDBLCLK || msg.message == WM_RBUTTONDBLCLK;
     const bool up = msg.message == WM_LBUTTONUP || (msg.message == WM_RBUTTONUP && (t.flags & TPM_RIGHTBUTTON));
+    // Over the bar a pop-up came from: moving along opens the neighbour's, a press on its
+    // own item closes it.
+    if (!inside && t.barIndex >= 0 && (down || msg.message == WM_MOUSEMOVE)) {
+        if (const int k = BarItemAt(t.owner, screen); k >= 0) {
+            if (k != t.barIndex) {
+                t.gotoIndex = k;
+                Finish(t, Outcome::Goto);
+            } else if (down) {
+                Finish(t, Outcome::Closed);
+            }
+            return;
+        }
+    }
     if (msg.message == WM_MOUSEMOVE) {
         if (!inside || index < 0)
             return;
@@ -533,8 +554,10 @@ bool IsKey(UINT message)
            message == WM_SYSKEYUP || message == WM_SYSCHAR;
 }
 
-// Tracks one menu until it closes: the modal loop of the menu.
-Outcome Track(HMENU menu, UINT flags, POINT at, HWND owner, bool fromBar, UINT& picked)
+// Tracks one menu until it closes: the modal loop of the menu. A pop-up of the bar names
+// its item (`barIndex`); the keys open it with its first entry highlighted.
+Outcome Track(HMENU menu, UINT flags, POINT at, HWND owner, bool fromBar, UINT& picked, int barIndex = -1,
+              bool selectFirst = true, int* gotoIndex = nullptr)
 {
     picked = 0;
     if (g_tracker)
@@ -544,10 +567,11 @@ Outcome Track(HMENU menu, UINT flags, POINT at, HWND owner, bool fromBar, UINT& 
     t.flags = flags;
     t.font = MenuFont();
     t.fromBar = fromBar;
+    t.barIndex = barIndex;
     g_tracker = &t;
     SendMessageW(owner, WM_ENTERMENULOOP, FALSE, 0);
     Open(t, menu, at, nullptr);
-    if (fromBar)
+    if (fromBar && selectFirst)
         Move(t, 0, 1);
     while (!t.done && !t.levels.empty() && IsWindow(owner)) {
         MSG msg;
@@ -578,6 +602,8 @@ Outcome Track(HMENU menu, UINT flags, POINT at, HWND owner, bool fromBar, UINT& 
         SendMessageW(owner, WM_EXITMENULOOP, FALSE, 0);
     }
     picked = t.picked;
+    if (gotoIndex)
+        *gotoIndex = t.gotoIndex;
     return t.outcome;
 }
 
@@ -630,6 +656,43 @@ std::vector<RECT> BarItemRects(HWND window, HMENU bar)
     return rects;
 }
 
+int BarItemAt(HWND window, POINT screen)
+{
+    HMENU bar = GetMenu(window);
+    if (!bar)
+        return -1;
+    const std::vector<RECT> rects = BarItemRects(window, bar);
+    for (size_t i = 0; i < rects.size(); ++i)
+        if (PtInRect(&rects[i], screen))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The bar item drawn highlighted in each window (the one whose pop-up is open).
+std::mutex g_barLock;
+std::map<HWND, int> g_barHot;
+
+void SetBarHot(HWND window, int index)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_barLock);
+        if (index < 0)
+            g_barHot.erase(window);
+        else
+            g_barHot[window] = index;
+    }
+    DrawMenuBar(window);
+}
+
+int BarHot(HWND window)
+{
+    std::lock_guard<std::mutex> lock(g_barLock);
+    for (auto it = g_barHot.begin(); it != g_barHot.end();)
+        it = IsWindow(it->first) ? std::next(it) : g_barHot.erase(it);
+    auto it = g_barHot.find(window);
+    return it == g_barHot.end() ? -1 : it->second;
+}
+
 } // namespace
 
 BOOL GetMenuItemRect(HWND window, HMENU menu, UINT item, LPRECT rect)
@@ -644,6 +707,8 @@ BOOL GetMenuItemRect(HWND window, HMENU menu, UINT item, LPRECT rect)
 }
 
 namespace hvn::win::detail {
+
+void WorkMenuBar(HWND window, int index, bool byKeys);
 
 // The menu bar worked from the keyboard (Alt, F10, Alt and a letter): its pop-ups open one
 // after the other under their items, the arrows stepping through them. A letter that no
@@ -678,8 +743,21 @@ bool TrackMenuBarByKeys(HWND window, wchar_t letter)
             index = LOWORD(answer);
         }
     }
+    WorkMenuBar(window, index, true);
+    return true;
+}
+
+// The bar's pop-ups one after the other from the item `index`: the keys step through
+// them, the pointer moves along the bar. Each item shows highlighted while it is open.
+void WorkMenuBar(HWND window, int index, bool byKeys)
+{
+    HMENU bar = GetMenu(window);
+    const int n = bar ? GetMenuItemCount(bar) : 0;
+    if (n <= 0 || index < 0 || index >= n)
+        return;
     SendMessageW(window, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
-    for (int guard = 0; guard < 4 * n && IsWindow(window); ++guard) {
+    bool selectFirst = byKeys;
+    while (IsWindow(window) && GetMenu(window) == bar) {
         RECT item{};
         POINT at{0, 0};
         if (GetMenuItemRect(window, bar, static_cast<UINT>(index), &item))
@@ -692,21 +770,108 @@ bool TrackMenuBarByKeys(HWND window, wchar_t letter)
             const UINT id = GetMenuItemID(bar, index);
             if (id != static_cast<UINT>(-1) && !(GetMenuState(bar, static_cast<UINT>(index), MF_BYPOSITION) & MF_GRAYED))
                 PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-            return true;
+            return;
         }
         SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(index, FALSE));
         UINT picked = 0;
-        const Outcome outcome = Track(popup, TPM_LEFTALIGN | TPM_TOPALIGN, at, window, true, picked);
-        if (IsWindow(window))
+        int moveTo = -1;
+        SetBarHot(window, index);
+        const Outcome outcome =
+            Track(popup, TPM_LEFTALIGN | TPM_TOPALIGN, at, window, true, picked, index, selectFirst, &moveTo);
+        if (IsWindow(window)) {
+            SetBarHot(window, -1);
             SendMessageW(window, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+        }
         if (outcome == Outcome::Picked) {
             PostMessageW(window, WM_COMMAND, MAKEWPARAM(picked, 0), 0);
-            return true;
+            return;
         }
         if (outcome == Outcome::Closed)
-            return true;
+            return;
+        if (outcome == Outcome::Goto) {
+            if (moveTo < 0 || moveTo >= n)
+                return;
+            index = moveTo;
+            selectFirst = false;
+            continue;
+        }
         index = (index + (outcome == Outcome::Next ? 1 : n - 1)) % n;
+        selectFirst = true;
     }
+}
+
+// A press on the bar: the pop-up of the item under it.
+bool TrackMenuBarByMouse(HWND window, POINT screen)
+{
+    if (!GetMenu(window) || !hvn::win::PeopleAnswer() || g_tracker)
+        return false;
+    const int index = BarItemAt(window, screen);
+    if (index < 0)
+        return false;
+    WorkMenuBar(window, index, false);
+    return true;
+}
+
+int MenuBarHeight(HWND top)
+{
+    if (!IsWindow(top) || (GetWindowLongW(top, GWL_STYLE) & (WS_CHILD | WS_MINIMIZE)) || !GetMenu(top))
+        return 0;
+    return GetSystemMetrics(SM_CYMENU);
+}
+
+// The strip in the menu colours, each item's caption with its mnemonic underlined, the
+// open item highlighted and greyed items grey; as 32-bit pixels (blue, green, red, unused).
+bool PaintMenuBar(HWND top, uint8_t* base, size_t stride, int width, int height)
+{
+    HMENU bar = GetMenu(top);
+    if (!bar || width <= 0 || height <= 0 || !base)
+        return false;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    if (!bitmap || !bits) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        if (dc)
+            DeleteDC(dc);
+        return false;
+    }
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HFONT font = MenuFont();
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    FillSolid(dc, RECT{0, 0, width, height}, GetSysColor(COLOR_MENUBAR));
+    const std::vector<RECT> rects = BarItemRects(top, bar);
+    POINT origin{0, 0};
+    ClientToScreen(top, &origin);
+    const int hot = BarHot(top);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        RECT r = rects[i];
+        OffsetRect(&r, -origin.x, -(origin.y - height));
+        wchar_t text[256] = {0};
+        GetMenuStringW(bar, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+        const bool enabled = !(GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+        COLORREF ink = GetSysColor(COLOR_MENUTEXT);
+        if (static_cast<int>(i) == hot) {
+            FillSolid(dc, r, GetSysColor(COLOR_MENUHILIGHT));
+            ink = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        }
+        DrawLabel(dc, text, r, DT_SINGLELINE | DT_VCENTER | DT_CENTER, enabled, ink);
+    }
+    const auto* from = static_cast<const uint8_t*>(bits);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(base + size_t(y) * stride, from + size_t(y) * size_t(width) * 4, size_t(width) * 4);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(font);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
     return true;
 }
 

@@ -104,6 +104,8 @@ void Fill(TreeData& d, uintptr_t id, TVITEMW& item)
     }
 }
 
+bool Expand(HWND hwnd, TreeData& d, uintptr_t id, UINT code, bool user);
+
 // TVN_SELCHANGING (nonzero blocks), the change, TVN_SELCHANGED.
 bool Select(HWND hwnd, TreeData& d, uintptr_t id, UINT action)
 {
@@ -123,9 +125,19 @@ bool Select(HWND hwnd, TreeData& d, uintptr_t id, UINT action)
     d.caret = id;
     if (Node* n = Get(d, id)) {
         n->state |= TVIS_SELECTED;
-        // The selection is always shown: its ancestors open.
+        // The selection is always shown: its closed ancestors open, outermost first, each
+        // telling the parent as an expansion does.
+        std::vector<uintptr_t> closed;
         for (uintptr_t p = n->parent; p; p = d.nodes[p].parent)
-            d.nodes[p].state |= TVIS_EXPANDED;
+            if (!(d.nodes[p].state & TVIS_EXPANDED))
+                closed.push_back(p);
+        for (auto p = closed.rbegin(); p != closed.rend(); ++p) {
+            if (!Get(d, *p))
+                continue;
+            Expand(hwnd, d, *p, TVE_EXPAND, true);
+            if (Node* q = Get(d, *p))
+                q->state |= TVIS_EXPANDED;
+        }
     }
     InvalidateRect(hwnd, nullptr, FALSE);
     NMTREEVIEWW done{};
@@ -196,6 +208,26 @@ bool Expand(HWND hwnd, TreeData& d, uintptr_t id, UINT code, bool user)
         NotifyParent(hwnd, done.hdr, TVN_ITEMEXPANDEDW);
     }
     return true;
+}
+
+// A selection the user makes, by mouse or keys. With TVS_SINGLEEXPAND the chosen item opens
+// and the one left closes, unless it holds the new one or Ctrl is down.
+void UserSelect(HWND hwnd, TreeData& d, uintptr_t id, UINT action)
+{
+    const uintptr_t old = d.caret;
+    if (!Select(hwnd, d, id, action) || d.caret != id || id == old)
+        return;
+    if (!(GetWindowLongW(hwnd, GWL_STYLE) & TVS_SINGLEEXPAND))
+        return;
+    if (old && Get(d, old) && GetKeyState(VK_CONTROL) >= 0) {
+        bool ancestor = false;
+        for (uintptr_t p = d.nodes[id].parent; p && !ancestor; p = d.nodes[p].parent)
+            ancestor = p == old;
+        if (!ancestor)
+            Expand(hwnd, d, old, TVE_COLLAPSE, true);
+    }
+    if (Get(d, id) && HasChildren(hwnd, d, id))
+        Expand(hwnd, d, id, TVE_EXPAND, true);
 }
 
 void Delete(HWND hwnd, TreeData& d, uintptr_t id)
@@ -860,7 +892,7 @@ LRESULT TreeProc(HWND hwnd, TreeData& d, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         }
         if (id)
-            Select(hwnd, d, id, TVC_BYMOUSE);
+            UserSelect(hwnd, d, id, TVC_BYMOUSE);
         NMHDR click{};
         NotifyParent(hwnd, click, NM_CLICK);
         return 0;
@@ -914,7 +946,7 @@ LRESULT TreeProc(HWND hwnd, TreeData& d, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         }
         if (target && target != d.caret)
-            Select(hwnd, d, target, TVC_BYKEYBOARD);
+            UserSelect(hwnd, d, target, TVC_BYKEYBOARD);
         if (d.caret)
             EnsureRowShown(hwnd, d, d.caret);
         return 0;

@@ -1,31 +1,187 @@
 #include "platform/win/shell/WebBrowser.h"
 
+#include <algorithm>
+#include <cwctype>
+#include <fstream>
 #include <mutex>
 
+#include "platform/win/CodePage.h"
 #include "platform/win/controls/ControlSupport.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiText.h"
 
 namespace {
 
+using hvn::win::WebPageBlock;
+
+// Larger files are no page this window reads.
+constexpr std::streamoff kLargestPage = 4 << 20;
+constexpr int kMargin = 8;
+
 struct BrowserData {
     std::wstring url;
+    std::vector<WebPageBlock> page;
 };
+
+bool StartsWithNoCase(std::wstring_view text, std::wstring_view start)
+{
+    if (text.size() < start.size())
+        return false;
+    for (size_t i = 0; i < start.size(); ++i)
+        if (std::towlower(text[i]) != std::towlower(start[i]))
+            return false;
+    return true;
+}
+
+bool EndsWithNoCase(std::wstring_view text, std::wstring_view end)
+{
+    return text.size() >= end.size() && StartsWithNoCase(text.substr(text.size() - end.size()), end);
+}
+
+int HexDigit(wchar_t c)
+{
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'a' && c <= L'f')
+        return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
+    return -1;
+}
+
+// "%20" and the like as the bytes of UTF-8 text; a '%' without two digits stays.
+std::wstring PercentDecoded(const std::wstring& text)
+{
+    std::string bytes = hvn::win::WideToUtf8(text), out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        int high, low;
+        if (bytes[i] == '%' && i + 2 < bytes.size() && (high = HexDigit(wchar_t(bytes[i + 1]))) >= 0 && (low = HexDigit(wchar_t(bytes[i + 2]))) >= 0) {
+            out += char(high * 16 + low);
+            i += 2;
+        } else {
+            out += bytes[i];
+        }
+    }
+    return hvn::win::Utf8ToWide(out);
+}
+
+// The file's bytes; false when it cannot be read or is too large to be a page.
+bool ReadPageFile(const std::wstring& path, std::string& bytes)
+{
+    std::ifstream in(hvn::win::WideToUtf8(path), std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0 || size > kLargestPage)
+        return false;
+    bytes.resize(size_t(size));
+    in.seekg(0);
+    return bool(in.read(bytes.data(), size)) || size == 0;
+}
+
+// What the window shows for an address: the text of a readable HTML file behind a file:
+// address, else one line naming the address.
+std::vector<WebPageBlock> PageFor(const std::wstring& url)
+{
+    if (StartsWithNoCase(url, L"file://")) {
+        std::wstring path = url.substr(7);
+        if (StartsWithNoCase(path, L"localhost/"))
+            path.erase(0, 9);
+        if (EndsWithNoCase(path, L".html") || EndsWithNoCase(path, L".htm")) {
+            std::string bytes;
+            // The address as given first: a folder name may hold a '%' of its own.
+            if (ReadPageFile(path, bytes) || ReadPageFile(PercentDecoded(path), bytes)) {
+                std::vector<WebPageBlock> page = hvn::win::HtmlTextBlocks(hvn::win::Utf8ToWide(bytes));
+                if (!page.empty())
+                    return page;
+            }
+        }
+    }
+    if (url.empty())
+        return {};
+    return {WebPageBlock{url, false}};
+}
+
+HFONT BoldOf(HFONT font)
+{
+    LOGFONTW face{};
+    if (!GetObjectW(font, sizeof face, &face))
+        return nullptr;
+    face.lfWeight = FW_BOLD;
+    return CreateFontIndirectW(&face);
+}
+
+void Paint(HWND hwnd, const BrowserData& data)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    auto* font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HFONT bold = BoldOf(font);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int gap = std::max<int>(metrics.tmHeight / 2, 2);
+    int top = client.top + kMargin;
+    for (const WebPageBlock& block : data.page) {
+        if (top >= client.bottom)
+            break;
+        SelectObject(dc, block.heading && bold ? bold : font);
+        RECT line{client.left + kMargin, top, std::max(client.left + kMargin + 1, client.right - kMargin), top};
+        DrawTextW(dc, block.text.c_str(), int(block.text.size()), &line,
+                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
+        line.right = std::max(line.right, client.right - kMargin);
+        DrawTextW(dc, block.text.c_str(), int(block.text.size()), &line, DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
+        top = line.bottom + gap;
+    }
+    SelectObject(dc, previous);
+    if (bold)
+        DeleteObject(bold);
+    EndPaint(hwnd, &ps);
+}
+
+BrowserData* DataOfWindow(HWND hwnd)
+{
+    return reinterpret_cast<BrowserData*>(GetWindowLongPtrW(hwnd, 0));
+}
 
 LRESULT BrowserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    using namespace hvn::win::detail;
     switch (message) {
     case WM_NCCREATE: {
         auto* data = new BrowserData;
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        if (create && create->lpszName)
+        if (create && create->lpszName) {
             data->url = create->lpszName;
+            data->page = PageFor(data->url);
+        }
         SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(data));
         break;
     }
     case WM_NCDESTROY:
-        delete reinterpret_cast<BrowserData*>(GetWindowLongPtrW(hwnd, 0));
+        delete DataOfWindow(hwnd);
         SetWindowLongPtrW(hwnd, 0, 0);
         break;
+    case WM_ERASEBKGND:
+        return 1; // the paint fills all of it
+    case WM_PAINT:
+        if (BrowserData* data = DataOfWindow(hwnd)) {
+            Paint(hwnd, *data);
+            return 0;
+        }
+        break;
+    case WM_SIZE:
+        // The lines wrap anew at another width.
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        // The page's own: a window under it never hears it.
+        return 0;
     default:
         break;
     }
@@ -40,12 +196,184 @@ BrowserData* DataOf(HWND browser)
     GetClassNameW(browser, name, 64);
     if (std::wstring(name) != WC_WEBBROWSERW)
         return nullptr;
-    return reinterpret_cast<BrowserData*>(GetWindowLongPtrW(browser, 0));
+    return DataOfWindow(browser);
+}
+
+// ---- the HTML reader
+
+bool IsSpace(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f';
+}
+
+// Tags that start and end a paragraph.
+bool IsBlockTag(const std::wstring& name)
+{
+    static const wchar_t* const blocks[] = {L"p",       L"div",     L"br",     L"li",     L"ul",   L"ol",
+                                            L"tr",      L"table",   L"hr",     L"pre",    L"dl",   L"dt",
+                                            L"dd",      L"section", L"article", L"header", L"footer", L"nav",
+                                            L"main",    L"aside",   L"blockquote", L"address", L"form", L"body",
+                                            L"html",    L"caption", L"figure", L"figcaption"};
+    return std::any_of(std::begin(blocks), std::end(blocks), [&name](const wchar_t* block) { return name == block; });
+}
+
+bool IsHeadingTag(const std::wstring& name)
+{
+    return name.size() == 2 && name[0] == L'h' && name[1] >= L'1' && name[1] <= L'6';
+}
+
+// Tags whose content is not shown.
+bool IsHiddenTag(const std::wstring& name)
+{
+    return name == L"head" || name == L"script" || name == L"style" || name == L"title" || name == L"template";
+}
+
+// "&amp;", "&#233;", "&#xE9;" and the few names pages use; an unknown one stays as written.
+size_t DecodeEntity(std::wstring_view html, size_t at, std::wstring& out)
+{
+    const size_t end = html.find(L';', at);
+    if (end == std::wstring_view::npos || end - at > 10) {
+        out += L'&';
+        return at + 1;
+    }
+    const std::wstring_view name = html.substr(at + 1, end - at - 1);
+    static const std::pair<const wchar_t*, wchar_t> named[] = {
+        {L"amp", L'&'},   {L"lt", L'<'},     {L"gt", L'>'},     {L"quot", L'"'},    {L"apos", L'\''},
+        {L"nbsp", L' '},  {L"copy", 0xA9},   {L"reg", 0xAE},    {L"ndash", 0x2013}, {L"mdash", 0x2014},
+        {L"hellip", 0x2026}, {L"laquo", 0xAB}, {L"raquo", 0xBB}, {L"bull", 0x2022}, {L"rarr", 0x2192}};
+    if (!name.empty() && name[0] == L'#') {
+        uint32_t code = 0;
+        const bool hex = name.size() > 1 && (name[1] == L'x' || name[1] == L'X');
+        const std::wstring_view digits = name.substr(hex ? 2 : 1);
+        bool valid = !digits.empty();
+        for (wchar_t c : digits) {
+            const int digit = hex ? HexDigit(c) : (c >= L'0' && c <= L'9' ? c - L'0' : -1);
+            if (digit < 0 || code > 0x10FFFF) {
+                valid = false;
+                break;
+            }
+            code = code * (hex ? 16 : 10) + uint32_t(digit);
+        }
+        if (valid && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
+            if (code > 0xFFFF && sizeof(wchar_t) == 2) {
+                code -= 0x10000;
+                out += wchar_t(0xD800 + (code >> 10));
+                out += wchar_t(0xDC00 + (code & 0x3FF));
+            } else {
+                out += wchar_t(code);
+            }
+            return end + 1;
+        }
+    } else {
+        for (const auto& [word, character] : named)
+            if (name == word) {
+                out += character;
+                return end + 1;
+            }
+    }
+    out += L'&';
+    return at + 1;
 }
 
 } // namespace
 
 namespace hvn::win {
+
+std::vector<WebPageBlock> HtmlTextBlocks(std::wstring_view html)
+{
+    std::vector<WebPageBlock> blocks;
+    std::wstring text;
+    bool heading = false, space = false;
+    const auto endBlock = [&] {
+        while (!text.empty() && text.back() == L' ')
+            text.pop_back();
+        if (!text.empty())
+            blocks.push_back(WebPageBlock{text, heading});
+        text.clear();
+        space = false;
+    };
+    const auto addCharacter = [&](wchar_t c) {
+        if (IsSpace(c)) {
+            space = !text.empty();
+            return;
+        }
+        if (space)
+            text += L' ';
+        space = false;
+        text += c;
+    };
+    size_t i = 0;
+    while (i < html.size()) {
+        const wchar_t c = html[i];
+        if (c == L'&') {
+            std::wstring decoded;
+            i = DecodeEntity(html, i, decoded);
+            for (wchar_t d : decoded)
+                addCharacter(d);
+            continue;
+        }
+        const bool tagStart = c == L'<' && i + 1 < html.size() &&
+                              (std::iswalpha(html[i + 1]) || html[i + 1] == L'/' || html[i + 1] == L'!' ||
+                               html[i + 1] == L'?');
+        if (!tagStart) {
+            addCharacter(c);
+            ++i;
+            continue;
+        }
+        if (html.substr(i, 4) == L"<!--") {
+            const size_t end = html.find(L"-->", i + 4);
+            i = end == std::wstring_view::npos ? html.size() : end + 3;
+            continue;
+        }
+        // The tag's end, past quoted attribute values.
+        size_t end = i + 1;
+        wchar_t quote = 0;
+        for (; end < html.size(); ++end) {
+            const wchar_t t = html[end];
+            if (quote) {
+                if (t == quote)
+                    quote = 0;
+            } else if (t == L'"' || t == L'\'') {
+                quote = t;
+            } else if (t == L'>') {
+                break;
+            }
+        }
+        const bool closing = html[i + 1] == L'/';
+        std::wstring name;
+        for (size_t n = i + (closing ? 2 : 1); n < end && std::iswalnum(html[n]); ++n)
+            name += wchar_t(std::towlower(html[n]));
+        i = end < html.size() ? end + 1 : html.size();
+        if (!closing && IsHiddenTag(name)) {
+            // Everything up to the matching close is skipped.
+            const std::wstring close = L"</" + name;
+            size_t at = i;
+            for (;;) {
+                at = html.find(L"</", at);
+                if (at == std::wstring_view::npos || StartsWithNoCase(html.substr(at), close))
+                    break;
+                at += 2;
+            }
+            if (at == std::wstring_view::npos) {
+                i = html.size();
+            } else {
+                const size_t after = html.find(L'>', at);
+                i = after == std::wstring_view::npos ? html.size() : after + 1;
+            }
+            continue;
+        }
+        if (IsHeadingTag(name)) {
+            endBlock();
+            heading = !closing;
+        } else if (IsBlockTag(name)) {
+            endBlock();
+            if (name == L"li" && !closing)
+                text = L"\u2022 ";
+        }
+    }
+    endBlock();
+    return blocks;
+}
 
 void RegisterWebBrowserClass()
 {
@@ -59,6 +387,8 @@ bool WebBrowserNavigate(HWND browser, const std::wstring& url)
     if (!data)
         return false;
     data->url = url;
+    data->page = PageFor(url);
+    InvalidateRect(browser, nullptr, FALSE);
     return true;
 }
 
@@ -66,6 +396,12 @@ std::wstring WebBrowserUrl(HWND browser)
 {
     BrowserData* data = DataOf(browser);
     return data ? data->url : std::wstring();
+}
+
+std::vector<WebPageBlock> WebBrowserPage(HWND browser)
+{
+    BrowserData* data = DataOf(browser);
+    return data ? data->page : std::vector<WebPageBlock>();
 }
 
 } // namespace hvn::win

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/win/Geometry.h"
 #include "platform/win/window/DisplayBackend.h"
+#include "platform/win/window/WindowSystem.h"
 
 namespace {
 
@@ -73,6 +75,15 @@ unsigned long DisplayWindowOf(HWND top)
 {
     detail::DisplayBackend* backend = g_backend.load();
     return backend ? backend->NativeWindow(top) : 0;
+}
+
+HWND WindowShownAt(HWND top, POINT point)
+{
+    const std::vector<detail::SurfaceLayer> layers = detail::LayersOf(top);
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+        if (PtInRect(&it->windowVisible, point))
+            return it->hwnd;
+    return nullptr;
 }
 
 } // namespace hvn::win

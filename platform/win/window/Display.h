@@ -5,6 +5,7 @@
 // X input arrives as the window messages. The choice is made once, at start-up, by the
 // program (StartDisplay); nothing above the platform layer knows which one runs.
 #include "platform/win/Export.h"
+#include "platform/win/Geometry.h"
 #include "platform/win/Types.h"
 
 namespace hvn::win {
@@ -21,5 +22,9 @@ HVN_PLATFORM_API DisplayKind CurrentDisplay();
 HVN_PLATFORM_API void EndDisplay();
 // The display's own handle of a top-level window (an X window id), 0 when headless or none.
 HVN_PLATFORM_API unsigned long DisplayWindowOf(HWND top);
+// The window whose pixels show at a point of a top-level window's client area (client
+// coordinates), as the screen stacks them: a child over its parent, siblings as they paint.
+// The top-level itself where no child shows; null outside its client area or for no window.
+HVN_PLATFORM_API HWND WindowShownAt(HWND top, POINT point);
 
 } // namespace hvn::win

@@ -426,11 +426,19 @@ bool ProcessInput(ThreadQueue& queue, const InputEvent& raw, MSG& msg)
             capture = nullptr;
     }
     if (m == WM_MOUSEWHEEL || m == WM_MOUSEHWHEEL) {
+        // The wheel turns what is under the pointer, focused or not; over a disabled window
+        // (one under a modal dialog) or another thread's it goes to the focus window.
+        int hit = HTCLIENT;
+        HWND under = event.top ? HitTestTop(event.top, event.pt, true, hit) : HitTestScreen(event.pt, true, hit);
         HWND target;
         {
             WindowSystem& s = System();
             std::lock_guard<std::mutex> lock(s.mutex);
-            target = queue.focus ? queue.focus : queue.active;
+            auto at = FindLocked(s, under);
+            if (at && hit != HTERROR && at->threadId == queue.threadId)
+                target = under;
+            else
+                target = queue.focus ? queue.focus : queue.active;
             auto w = FindLocked(s, target);
             if (!w || (w->style & WS_DISABLED))
                 return false;
@@ -487,10 +495,12 @@ bool ProcessInput(ThreadQueue& queue, const InputEvent& raw, MSG& msg)
             root = RootLocked(s, target);
             active = queue.active;
         }
-        if (root != active) {
+        // Every window but the active one hears the press first: a child of the active
+        // window too, so that a view can become the frame's active view.
+        if (target != active) {
             const LRESULT r = SendMessageW(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
                                            MAKELPARAM(static_cast<WORD>(hit), m));
-            if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT)
+            if ((r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) && root != active && IsWindow(root))
                 Activate(root, WA_CLICKACTIVE);
             eat = r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT;
         }

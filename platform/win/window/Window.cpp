@@ -833,6 +833,79 @@ bool PaintWaiting(HWND top)
     return false;
 }
 
+namespace {
+
+// Siblings that do not clip each other paint from the top of the Z order down, so one without
+// WS_CLIPSIBLINGS ends up over the higher siblings it overlaps, and one with it stays under
+// them. Reorders [first, last) of `order` (bottom of the Z order first) to that stacking,
+// moving only windows that overlap: all others keep their Z order, and a range without such
+// an overlap is left as it is without further work.
+void StackAsPainted(std::vector<std::shared_ptr<Window>>& order, std::vector<std::shared_ptr<Window>>::iterator first,
+                    std::vector<std::shared_ptr<Window>>::iterator last)
+{
+    const size_t n = size_t(last - first);
+    if (n < 2)
+        return;
+    // Overlapping pairs by a sweep over the left edges: (lower, higher) in Z order.
+    std::vector<size_t> byLeft(n);
+    for (size_t i = 0; i < n; ++i)
+        byLeft[i] = i;
+    auto rectOf = [&](size_t i) -> const RECT& { return first[ptrdiff_t(i)]->rect; };
+    std::sort(byLeft.begin(), byLeft.end(), [&](size_t a, size_t b) { return rectOf(a).left < rectOf(b).left; });
+    std::vector<std::pair<size_t, size_t>> above; // (under, over)
+    bool moves = false;
+    for (size_t a = 0; a < n; ++a) {
+        const RECT& ra = rectOf(byLeft[a]);
+        if (IsRectEmpty(&ra))
+            continue;
+        for (size_t b = a + 1; b < n && rectOf(byLeft[b]).left < ra.right; ++b) {
+            const RECT& rb = rectOf(byLeft[b]);
+            if (IsRectEmpty(&rb) || rb.top >= ra.bottom || ra.top >= rb.bottom)
+                continue;
+            const size_t lower = std::min(byLeft[a], byLeft[b]), higher = std::max(byLeft[a], byLeft[b]);
+            if (first[ptrdiff_t(lower)]->style & WS_CLIPSIBLINGS) {
+                above.emplace_back(lower, higher);
+            } else {
+                above.emplace_back(higher, lower);
+                moves = true;
+            }
+        }
+    }
+    if (!moves)
+        return;
+    // The stacking is a topological order of `above` that keeps the Z order wherever it may
+    // (the pairs cannot form a cycle: painting top-down puts each window over or under all
+    // that painted before it). Kahn's walk, always taking the lowest window that is free.
+    std::vector<std::vector<size_t>> over(n);
+    std::vector<size_t> under(n, 0);
+    for (const auto& [u, o] : above) {
+        over[u].push_back(o);
+        ++under[o];
+    }
+    std::vector<size_t> ready;
+    for (size_t i = 0; i < n; ++i)
+        if (under[i] == 0)
+            ready.push_back(i);
+    std::make_heap(ready.begin(), ready.end(), std::greater<>());
+    std::vector<std::shared_ptr<Window>> stacked;
+    stacked.reserve(n);
+    while (!ready.empty()) {
+        std::pop_heap(ready.begin(), ready.end(), std::greater<>());
+        const size_t i = ready.back();
+        ready.pop_back();
+        stacked.push_back(first[ptrdiff_t(i)]);
+        for (size_t o : over[i])
+            if (--under[o] == 0) {
+                ready.push_back(o);
+                std::push_heap(ready.begin(), ready.end(), std::greater<>());
+            }
+    }
+    if (stacked.size() == n)
+        std::move(stacked.begin(), stacked.end(), first);
+}
+
+} // namespace
+
 std::vector<SurfaceLayer> LayersOf(HWND top)
 {
     std::vector<SurfaceLayer> layers;
@@ -855,12 +928,12 @@ std::vector<SurfaceLayer> LayersOf(HWND top)
         std::vector<std::shared_ptr<Window>> order;
         order.reserve(parent.children.size());
         for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it)
-            if (auto c = FindLocked(sys, *it))
+            if (auto c = FindLocked(sys, *it); c && (c->style & WS_VISIBLE))
                 order.push_back(std::move(c));
-        std::stable_partition(order.begin(), order.end(), [&](const auto& c) { return groupBox(*c); });
+        const auto boxes = std::stable_partition(order.begin(), order.end(), [&](const auto& c) { return groupBox(*c); });
+        StackAsPainted(order, order.begin(), boxes);
+        StackAsPainted(order, boxes, order.end());
         for (const std::shared_ptr<Window>& c : order) {
-            if (!(c->style & WS_VISIBLE))
-                continue;
             RECT client = c->client, window = c->rect;
             OffsetRect(&client, origin.x, origin.y);
             OffsetRect(&window, origin.x, origin.y);
@@ -1414,13 +1487,15 @@ HWND GetWindow(HWND hwnd, UINT relation)
         }
         return nullptr;
     }
+    // Siblings are those of the list the window stands in, whatever its style says: a
+    // pop-up that SetParent put among a window's children walks on among them, never into
+    // the top-level windows (where a walk of the frame's tree would meet the frame again).
     const std::vector<HWND>* list = &sys.topLevel;
-    if (w->style & WS_CHILD) {
-        auto p = FindLocked(sys, w->parent);
-        if (!p)
-            return nullptr;
+    if (auto p = FindLocked(sys, w->parent);
+        p && std::find(p->children.begin(), p->children.end(), hwnd) != p->children.end())
         list = &p->children;
-    }
+    else if (w->style & WS_CHILD)
+        return nullptr;
     auto it = std::find(list->begin(), list->end(), hwnd);
     switch (relation) {
     case GW_HWNDFIRST: return list->empty() ? nullptr : list->front();
@@ -1912,6 +1987,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SYSCOMMAND:
         DefSysCommand(hwnd, wParam, lParam);
+        return 0;
+    case WM_NCLBUTTONDOWN:
+        // A press on the menu bar opens the pop-up of the item under it.
+        if (wParam == HTMENU)
+            TrackMenuBarByMouse(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     case WM_CLOSE:
         DestroyWindow(hwnd);

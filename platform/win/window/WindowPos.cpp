@@ -357,6 +357,7 @@ LRESULT DefNcCalcSize(HWND hwnd, WPARAM wParam, LPARAM lParam)
 LRESULT DefNcHitTest(HWND hwnd, LPARAM lParam)
 {
     const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    const int menuStrip = MenuBarHeight(hwnd);
     WindowSystem& sys = System();
     std::lock_guard<std::mutex> lock(sys.mutex);
     auto w = FindLocked(sys, hwnd);
@@ -385,6 +386,8 @@ LRESULT DefNcHitTest(HWND hwnd, LPARAM lParam)
     } else if (left || right || top || bottom) {
         return HTBORDER;
     }
+    if (menuStrip && pt.y >= c.top - menuStrip && pt.y < c.top && pt.x >= c.left && pt.x < c.right)
+        return HTMENU;
     if ((w->style & WS_CAPTION) == WS_CAPTION && pt.y < c.top)
         return HTCAPTION;
     return HTNOWHERE;

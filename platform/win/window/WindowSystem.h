@@ -260,10 +260,18 @@ struct TopLevelFacts {
     HWND owner = nullptr;
 };
 TopLevelFacts FactsOfTopLevel(HWND top);
+// A top-level window's menu bar (controls/MenuTracking.cpp): the height of its strip above
+// the client area (0 without a bar); the strip's picture as 32-bit pixels (blue, green, red,
+// unused) of `width` by `height`; a press at a screen point of the strip tracking the bar.
+int MenuBarHeight(HWND top);
+bool PaintMenuBar(HWND top, uint8_t* base, size_t stride, int width, int height);
+bool TrackMenuBarByMouse(HWND window, POINT screen);
 // Whether a window of the top-level's tree still waits for WM_PAINT.
 bool PaintWaiting(HWND top);
 // The visible windows of a top-level's tree in the order their pixels stack (the top-level
-// first, each child after its parent, siblings from the bottom of the Z order up): client
+// first, each child after its parent, siblings from the bottom of the Z order up, except that
+// a sibling without WS_CLIPSIBLINGS lies over the higher ones it overlaps, as painting from
+// the top of the Z order down leaves it, and group boxes lie under their siblings): client
 // areas in the top-level's client coordinates, each cut to its ancestors' client areas.
 struct SurfaceLayer {
     HWND hwnd;

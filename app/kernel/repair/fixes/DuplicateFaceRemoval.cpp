@@ -64,6 +64,20 @@ bool SharesAnEdge(const MStlTriangle* t)
     return false;
 }
 
+// Whether every edge of t keeps two faces or more, an even count, once t and its copy go:
+// the pair is the wall between two shells that touch along it (two boxes side by side), and
+// it goes whole so that they become one closed surface.
+bool IsInnerWall(const MStlTriangle* t)
+{
+    for (int k = 0; k < 3; ++k) {
+        const EdgeUses uses = CountEdgeUses(t->points[k], t->points[(k + 1) % 3]);
+        const uint32_t left = uint32_t(uses.along + uses.against) - 2;
+        if (left < 2 || left % 2 != 0)
+            return false;
+    }
+    return true;
+}
+
 std::vector<Pair> TurnedOverPairs(MStlBase& mesh)
 {
     std::vector<MStlTriangle*> order;
@@ -109,7 +123,7 @@ DuplicateFaceRemoval RemoveDuplicateFaces(MStlBase& mesh)
         std::vector<Pair> open;
         size_t settled = 0;
         for (const Pair& p : pairs) {
-            if (!SharesAnEdge(p.first)) {
+            if (!SharesAnEdge(p.first) || IsInnerWall(p.first)) {
                 mesh.RemoveTriangle(p.first);
                 mesh.RemoveTriangle(p.second);
                 ++out.isolatedPairs;

@@ -1,8 +1,12 @@
 #include "ui/mainframe/handlers/FrameBinding.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <utility>
 
+#include "document/DocumentHooks.h"
+#include "document/commands/CommandReasons.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/operations/parts/PartCollection.h"
@@ -33,10 +37,20 @@ CMainFrame& FrameOf(Object& target)
     return *frame;
 }
 
+std::map<uint32_t, std::vector<Need>>& NeedsTable()
+{
+    static std::map<uint32_t, std::vector<Need>> needs;
+    return needs;
+}
+
+// A command whose work has no owner yet does nothing (its id may still arrive, from an
+// accelerator or another window).
 bool InvokeCommand(const CmdFunctor& self, const CmdCall& call)
 {
     MFCA::CmdMessage& message = call.GetMessage();
-    self.Load<CommandHandler>()(FrameOf(message.GetCmdTarget()));
+    CMainFrame& frame = FrameOf(message.GetCmdTarget());
+    if (UnfilledNeed(message.GetIdentifier()).empty())
+        self.Load<CommandHandler>()(frame);
     return MFCA::CmdMessageCommandTraits::DefaultResult(message);
 }
 
@@ -45,8 +59,81 @@ bool InvokeUpdate(const CmdFunctor& self, const CmdCall& call)
     MFCA::CmdMessage& message = call.GetMessage();
     CMainFrame& frame = FrameOf(message.GetCmdTarget());
     CCmdUI& ui = MFCA::CmdMessageUIStatusTraits::ParamFromMessage(message, static_cast<MFCA::Param::CmdUI*>(nullptr));
-    self.Load<UpdateHandler>()(frame, ui);
+    if (const std::wstring need = UnfilledNeed(message.GetIdentifier()); !need.empty())
+        GreyCommand(ui, CommandReason::Pending(need));
+    else if (UpdateHandler handler = self.Load<UpdateHandler>())
+        handler(frame, ui);
+    else
+        ui.Enable(TRUE);
     return MFCA::CmdMessageUIStatusTraits::DefaultResult(message);
+}
+
+bool Filled(const Need& need)
+{
+    switch (need.kind) {
+    case Need::Kind::Action:
+        return IsFrameActionFilled(Action(need.value));
+    case Need::Kind::Window:
+        return IsFrameWindowFilled(Window(need.value));
+    case Need::Kind::ToolWindow:
+        return CMainFrame::HasToolWindowFactory(FrameToolWindow(need.value));
+    case Need::Kind::ToolPage:
+        return bool(DocumentHooks::GetToolPageCommand(uint32_t(need.value)).run);
+    case Need::Kind::Owner:
+        return IsFrameServicesDoubleInstalled();
+    }
+    return false;
+}
+
+const wchar_t* const kToolWindowNames[] = {
+    L"Alignment",
+    L"UserCoordinateSystem",
+    L"PartingPlanesProjectionAngle",
+    L"FillHoleOptions",
+    L"VolumeRemovalWizard",
+    L"AutomaticProjection",
+    L"QuotationAnalysis",
+    L"QuotationPricing",
+    L"QuotationSnapshots",
+    L"Cut",
+    L"Extrude",
+    L"Smoothing",
+    L"TriangleReduction",
+    L"Offset",
+    L"LogWindow",
+    L"SupportEdit2D",
+    L"VolumeEdit2D",
+    L"IgesPoints",
+    L"PartingPlanesHorizontal",
+    L"SlicePreview",
+    L"BottomPlane",
+    L"UndoList",
+    L"RedoList",
+    L"RenderTest",
+    L"Translate",
+    L"Rotate",
+    L"WallThicknessResults",
+    L"LabelTags",
+    L"Mirror",
+    L"ToolingEdit2D"};
+static_assert(std::size(kToolWindowNames) == size_t(FrameToolWindow::Count));
+
+std::wstring NameOfNeed(const Need& need)
+{
+    switch (need.kind) {
+    case Need::Kind::Action:
+        return std::wstring(L"action ") + NameOf(Action(need.value));
+    case Need::Kind::Window:
+        return std::wstring(L"window ") + NameOf(Window(need.value));
+    case Need::Kind::ToolWindow:
+        return std::wstring(L"tool window ") +
+               (size_t(need.value) < std::size(kToolWindowNames) ? kToolWindowNames[need.value] : L"?");
+    case Need::Kind::ToolPage:
+        return L"tool page of command " + std::to_wstring(need.value);
+    case Need::Kind::Owner:
+        return need.owner ? need.owner : L"?";
+    }
+    return L"?";
 }
 
 template <class Traits>
@@ -74,16 +161,47 @@ void Binder::Note(uint32_t id, BindingKind kind)
         m_bound->push_back({id, kind});
 }
 
-void Binder::Command(uint32_t id, CommandHandler handler)
+std::wstring UnfilledNeed(uint32_t id)
+{
+    const auto found = NeedsTable().find(id);
+    if (found != NeedsTable().end())
+        for (const Need& need : found->second)
+            if (!Filled(need))
+                return NameOfNeed(need);
+    return {};
+}
+
+Binder::Needing Binder::Command(uint32_t id, CommandHandler handler)
 {
     m_commands.SetCommandHandlerFunctor(id, 0, MakeFunctor<CmdFunctor>(handler, &InvokeCommand));
     Note(id, BindingKind::Command);
+    // Binding anew (another frame) names the needs anew.
+    NeedsTable().erase(id);
+    return Needing(*this, id);
 }
 
 void Binder::Update(uint32_t id, UpdateHandler handler)
 {
     m_commands.SetUIStatusHandlerFunctor(id, MakeFunctor<CmdFunctor>(handler, &InvokeUpdate));
     Note(id, BindingKind::Update);
+    m_updated.push_back(id);
+}
+
+Binder::Needing& Binder::Needing::Add(Need need)
+{
+    m_binder.AddNeed(m_id, need);
+    return *this;
+}
+
+void Binder::AddNeed(uint32_t id, Need need)
+{
+    NeedsTable()[id].push_back(need);
+    // A command without a rule of its own is enabled while its needs are filled.
+    if (std::find(m_updated.begin(), m_updated.end(), id) == m_updated.end()) {
+        m_commands.SetUIStatusHandlerFunctor(id, MakeFunctor<CmdFunctor>(UpdateHandler(nullptr), &InvokeUpdate));
+        Note(id, BindingKind::NeedsOnly);
+        m_updated.push_back(id);
+    }
 }
 
 void Binder::Message(UINT message, MessageHandler handler)
@@ -105,17 +223,39 @@ int64_t SelectedParts() { return Services().GetFact(Fact::SelectedParts); }
 int64_t PartsPresent() { return Services().GetFact(Fact::PartsPresent); }
 bool HasActiveMachine() { return Services().GetFact(Fact::ActiveMachine) != 0; }
 
-void Enable(CCmdUI& ui, bool on) { ui.Enable(on ? TRUE : FALSE); }
+void Enable(CCmdUI& ui, bool on, const wchar_t* reason) { EnableCommand(ui, on, reason); }
 
-void EnableAndTick(CCmdUI& ui, bool enabled, bool ticked)
+void EnableAndTick(CCmdUI& ui, bool enabled, bool ticked, const wchar_t* reason)
 {
-    ui.Enable(enabled ? TRUE : FALSE);
+    EnableCommand(ui, enabled, reason);
+    ui.SetCheck(ticked ? 1 : 0);
+}
+
+Condition PartSelected() { return {SelectedParts() > 0, CommandReason::kNoPartSelected}; }
+Condition PartPresent() { return {PartsPresent() > 0, CommandReason::kNoPart}; }
+Condition MachinePresent() { return {HasActiveMachine(), CommandReason::kNoMachine}; }
+Condition NoOtherTool(bool otherToolVisible) { return {!otherToolVisible, CommandReason::kAnotherTool}; }
+Condition InModule(bool inModule) { return {inModule, CommandReason::kNotInModule}; }
+
+void Enable(CCmdUI& ui, std::initializer_list<Condition> conditions)
+{
+    for (const Condition& c : conditions)
+        if (!c.holds) {
+            GreyCommand(ui, c.reason);
+            return;
+        }
+    ui.Enable(TRUE);
+}
+
+void EnableAndTick(CCmdUI& ui, std::initializer_list<Condition> conditions, bool ticked)
+{
+    Enable(ui, conditions);
     ui.SetCheck(ticked ? 1 : 0);
 }
 
 void AlwaysEnabled(CMainFrame&, CCmdUI& ui) { ui.Enable(TRUE); }
-void EnabledWhenSelected(CMainFrame&, CCmdUI& ui) { Enable(ui, SelectedParts() > 0); }
-void EnabledWhenPresent(CMainFrame&, CCmdUI& ui) { Enable(ui, PartsPresent() > 0); }
+void EnabledWhenSelected(CMainFrame&, CCmdUI& ui) { Enable(ui, {PartSelected()}); }
+void EnabledWhenPresent(CMainFrame&, CCmdUI& ui) { Enable(ui, {PartPresent()}); }
 void NoAction(CMainFrame&) {}
 void NoChange(CMainFrame&, CCmdUI&) {}
 
@@ -157,19 +297,20 @@ CorvanCore::Part* FirstSelectedPart()
     return parts.empty() ? nullptr : parts.front();
 }
 
-namespace {
-
-} // namespace
-
 int64_t IFrameServices::GetFact(Fact fact) const
 {
+    if (const FrameFactAnswer* answer = RegisteredFact(fact))
+        return (*answer)();
     switch (fact) {
     case Fact::SelectedParts:
         return CorvanCore::Database::CountActiveParts(true);
     case Fact::PartsPresent:
         return CorvanCore::Database::CountActiveParts(false);
-    case Fact::ActiveIsMainDataSet:
-        return 1;
+    case Fact::ActiveIsMainDataSet: {
+        const CorvanCore::Application* application = CorvanCore::Application::Instance();
+        const CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+        return !database || database->GetActiveDataSet() == database->GetMainDataSet() ? 1 : 0;
+    }
     case Fact::DataSetsListed: {
         const CorvanCore::Application* application = CorvanCore::Application::Instance();
         const CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
@@ -191,8 +332,14 @@ int64_t IFrameServices::GetFact(Fact fact) const
 
 int IFrameServices::MessageBox(UINT textId, UINT type) { return AfxMessageBox(textId, type); }
 
-void IFrameServices::Run(Action action, int64_t, int64_t, int64_t)
+void IFrameServices::Run(Action action, int64_t a, int64_t b, int64_t c)
 {
+    if (const FrameActionRun* run = RegisteredAction(action)) {
+        // A copy: the work may register again (a modal loop asks for the same action).
+        const FrameActionRun call = *run;
+        call(a, b, c);
+        return;
+    }
     if (action == Action::SaveSelectedPart)
         if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
             main->SendMessage(WM_COMMAND, 32865);
@@ -230,6 +377,102 @@ std::wstring IFrameServices::GetSelectedPartFile() const
     return record->folder + part->GetName() + record->extension;
 }
 
+std::wstring IFrameServices::GetActiveMachineVendor() const
+{
+    const auto& slot = GetServiceSlots().activeMachineVendor;
+    return slot ? slot() : std::wstring();
+}
+
+bool IFrameServices::CheckContract(Contract contract)
+{
+    const auto& slot = GetServiceSlots().checkContract;
+    return slot ? slot(contract) : true;
+}
+
+int64_t IFrameServices::GetMeshErrors(const CorvanCore::Part& part) const
+{
+    const auto& slot = GetServiceSlots().meshErrors;
+    return slot ? slot(part) : 0;
+}
+
+bool IFrameServices::GetFirstCoordinateSystem(double (&transform)[16]) const
+{
+    const auto& slot = GetServiceSlots().firstCoordinateSystem;
+    return slot && slot(transform);
+}
+
+std::wstring IFrameServices::GetRepairServiceAddress() const
+{
+    const auto& slot = GetServiceSlots().repairServiceAddress;
+    return slot ? slot() : std::wstring();
+}
+
+std::wstring IFrameServices::GetAnalysisPageTitle() const
+{
+    const auto& slot = GetServiceSlots().analysisPageTitle;
+    return slot ? slot() : std::wstring();
+}
+
+SnapshotEdit IFrameServices::EditSnapshot(std::wstring& name, std::wstring& description)
+{
+    const auto& slot = GetServiceSlots().editSnapshot;
+    return slot ? slot(name, description) : SnapshotEdit{};
+}
+
+bool IFrameServices::SaveViewPicture(const std::wstring& path, int32_t option)
+{
+    const auto& slot = GetServiceSlots().saveViewPicture;
+    return slot && slot(path, option);
+}
+
+bool IFrameServices::EditCurrencies(CurrencyEdit edit)
+{
+    const auto& slot = GetServiceSlots().editCurrencies;
+    return slot && slot(edit);
+}
+
+bool IFrameServices::RunExcelTemplate()
+{
+    const auto& slot = GetServiceSlots().runExcelTemplate;
+    return slot && slot();
+}
+
+void IFrameServices::SetSnapshotsLabel(const std::wstring& label)
+{
+    if (const auto& slot = GetServiceSlots().setSnapshotsLabel)
+        slot(label);
+}
+
+bool IFrameServices::ReadFixtureFile(MFileTagged& file)
+{
+    const auto& slot = GetServiceSlots().readFixtureFile;
+    return slot && slot(file);
+}
+
+bool IFrameServices::ExportFixtureStls(const std::wstring& folder)
+{
+    const auto& slot = GetServiceSlots().exportFixtureStls;
+    return slot && slot(folder);
+}
+
+DialogRun IFrameServices::ExportFixturesCompressed()
+{
+    const auto& slot = GetServiceSlots().exportFixturesCompressed;
+    return slot ? slot() : DialogRun{};
+}
+
+std::wstring IFrameServices::GetWorkingFolder() const
+{
+    const auto& slot = GetServiceSlots().workingFolder;
+    return slot ? slot() : std::wstring();
+}
+
+std::wstring IFrameServices::GetAlignedPartName() const
+{
+    const auto& slot = GetServiceSlots().alignedPartName;
+    return slot ? slot() : std::wstring();
+}
+
 bool IFrameServices::OpenAddress(const std::wstring& address)
 {
     return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
@@ -263,9 +506,12 @@ CWnd* MadeWindow(Window window)
 
 void RegisterFrameWindow(Window window, FrameWindowAccess access)
 {
-    if (access)
-        FrameWindows()[window] = std::move(access);
-    else
+    if (access) {
+        FrameWindowAccess& slot = FrameWindows()[window];
+        if (slot)
+            LogServiceReplaced(std::wstring(L"window ") + NameOf(window));
+        slot = std::move(access);
+    } else
         FrameWindows().erase(window);
 }
 
@@ -311,6 +557,21 @@ void IFrameServices::SendWindowMessage(Window window, UINT message, WPARAM wPara
 {
     if (CWnd* made = MadeWindow(window))
         made->SendMessage(message, wParam);
+}
+
+bool IsFrameServicesDoubleInstalled() { return g_services != nullptr; }
+
+bool IsFrameActionFilled(Action action)
+{
+    return g_services || action == Action::SaveSelectedPart || RegisteredAction(action);
+}
+
+bool IsFrameWindowFilled(Window window)
+{
+    if (g_services)
+        return true;
+    const auto found = FrameWindows().find(window);
+    return found != FrameWindows().end() && found->second;
 }
 
 void InstallFrameServices(IFrameServices* services) { g_services = services; }

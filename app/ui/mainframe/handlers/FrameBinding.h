@@ -4,15 +4,19 @@
 // the frame (a target that is not the main frame raises std::bad_cast "bad cast"). Each
 // topic file binds its own handlers through one Binder, which also lists what it bound.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "document/commands/CommandReasons.h"
 #include "mfcext/CmdDispatch.h"
 #include "mfcext/WndDispatch.h"
 #include "platform/win/window/Prompter.h"
 #include "ui/mainframe/handlers/FrameServices.h"
 
 class CMainFrame;
+enum class FrameToolWindow : int;
 namespace CorvanCore {
 class Part;
 }
@@ -25,7 +29,19 @@ using CommandHandler = void (*)(CMainFrame&);
 using UpdateHandler = void (*)(CMainFrame&, CCmdUI&);
 using MessageHandler = LRESULT (*)(CMainFrame&, WPARAM, LPARAM);
 
-enum class BindingKind { Command, Update, Message };
+// Needs-only: the update a command gets that has no rule of its own but needs an owner.
+enum class BindingKind { Command, Update, Message, NeedsOnly };
+
+// What a binding's work needs of the other subsystems; until it is filled the command is
+// greyed ("pending: <need>") before its rule runs, and does nothing.
+struct Need {
+    // Owner: work no subsystem of the program does yet; `owner` names it.
+    enum class Kind { Action, Window, ToolWindow, ToolPage, Owner } kind;
+    int value;
+    const wchar_t* owner = nullptr;
+};
+// The first need of the id that no owner fills, by name; empty when all are filled.
+std::wstring UnfilledNeed(uint32_t id);
 
 struct Binding {
     uint32_t id;
@@ -40,12 +56,30 @@ public:
     {
     }
 
-    void Command(uint32_t id, CommandHandler handler);
+    // Names what the binding's work needs (Binder::Both(...).Needs(Window::Cut)).
+    class Needing {
+    public:
+        Needing(Binder& binder, uint32_t id) : m_binder(binder), m_id(id) {}
+        Needing& Needs(Action action) { return Add({Need::Kind::Action, int(action)}); }
+        Needing& Needs(Window window) { return Add({Need::Kind::Window, int(window)}); }
+        Needing& Needs(FrameToolWindow slot) { return Add({Need::Kind::ToolWindow, int(slot)}); }
+        Needing& NeedsToolPage(uint32_t command) { return Add({Need::Kind::ToolPage, int(command)}); }
+        // A command whose work is not built: greyed "pending: <owner>" until it binds anew.
+        Needing& Pending(const wchar_t* owner) { return Add({Need::Kind::Owner, 0, owner}); }
+
+    private:
+        Needing& Add(Need need);
+        Binder& m_binder;
+        uint32_t m_id;
+    };
+
+    Needing Command(uint32_t id, CommandHandler handler);
     void Update(uint32_t id, UpdateHandler handler);
-    void Both(uint32_t id, CommandHandler command, UpdateHandler update)
+    Needing Both(uint32_t id, CommandHandler command, UpdateHandler update)
     {
         Command(id, command);
         Update(id, update);
+        return Needing(*this, id);
     }
     // A message whose handler's result goes to the message traits: 0 counts as handled.
     void Message(UINT message, MessageHandler handler);
@@ -54,6 +88,8 @@ public:
 
 private:
     void Note(uint32_t id, BindingKind kind);
+    void AddNeed(uint32_t id, Need need);
+    std::vector<uint32_t> m_updated;
 
     MFCA::CmdMessageDispatcher& m_commands;
     MFCA::WndMessageDispatcher& m_messages;
@@ -79,15 +115,34 @@ void BindAutoFixHandlers(Binder& binder);
 
 // ---- what the handlers share ----------------------------------------------------------------
 
+// What the owners registered (null: none), for the defaults.
+const FrameActionRun* RegisteredAction(Action action);
+const FrameFactAnswer* RegisteredFact(Fact fact);
+// The log's line when an owner registers again.
+void LogServiceReplaced(const std::wstring& what);
+
 int64_t SelectedParts();
 // The selected parts of the active data set, and the first of them (null without one).
 std::vector<CorvanCore::Part*> SelectedPartList();
 CorvanCore::Part* FirstSelectedPart();
 int64_t PartsPresent();
 bool HasActiveMachine();
-// The standard enabled-when rules.
-void Enable(CCmdUI& ui, bool on);
-void EnableAndTick(CCmdUI& ui, bool enabled, bool ticked);
+// The standard enabled-when rules. A rule that greys names the fact that failed; the
+// screen only greys (document/commands/CommandReasons.h).
+void Enable(CCmdUI& ui, bool on, const wchar_t* reason);
+void EnableAndTick(CCmdUI& ui, bool enabled, bool ticked, const wchar_t* reason);
+// A condition of a rule and the reason it gives when it fails; the first that fails greys.
+struct Condition {
+    bool holds;
+    const wchar_t* reason;
+};
+Condition PartSelected();
+Condition PartPresent();
+Condition MachinePresent();
+Condition NoOtherTool(bool otherToolVisible);
+Condition InModule(bool inModule);
+void Enable(CCmdUI& ui, std::initializer_list<Condition> conditions);
+void EnableAndTick(CCmdUI& ui, std::initializer_list<Condition> conditions, bool ticked);
 void AlwaysEnabled(CMainFrame&, CCmdUI& ui);
 void EnabledWhenSelected(CMainFrame&, CCmdUI& ui);
 void EnabledWhenPresent(CMainFrame&, CCmdUI& ui);

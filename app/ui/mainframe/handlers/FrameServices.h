@@ -4,11 +4,13 @@
 // operations they start, the tool-sheet and mouse managers, contract checks, message boxes
 // and the job-tool bridge. The frame keeps none of that itself; each subsystem fills its
 // share when it exists, and tests install a recording double. Without one the quiet
-// defaults below hold: counts from the application's database, nothing visible, nothing
-// started, message boxes through the prompter.
+// defaults below hold: what the owners registered (RegisterFrameAction, RegisterFrameFact,
+// RegisterFrameWindow, GetServiceSlots), else counts from the application's database,
+// nothing visible, nothing started, message boxes through the prompter.
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win/Types.h"
@@ -213,7 +215,7 @@ public:
 
     virtual int64_t GetFact(Fact fact) const;
     // The vendor name of the active data set's machine; empty without one.
-    virtual std::wstring GetActiveMachineVendor() const { return {}; }
+    virtual std::wstring GetActiveMachineVendor() const;
 
     // By default these reach the window its module registered (RegisterFrameWindow; the
     // frame registers the no-support zones dialog itself); without one nothing is visible
@@ -232,13 +234,13 @@ public:
     // document's command.
     virtual void Run(Action action, int64_t a = 0, int64_t b = 0, int64_t c = 0);
     // The contract check on the selected parts; true when the operation may go on.
-    virtual bool CheckContract(Contract) { return true; }
+    virtual bool CheckContract(Contract contract);
     // A message box of the language library's text; the prompter's answer.
     virtual int MessageBox(UINT textId, UINT type);
     // A message box of the language library's text with the value put in (a double).
     virtual int MessageBoxWithValue(UINT textId, double value, UINT type);
     // The mesh errors the part's analysis record counts.
-    virtual int64_t GetMeshErrors(const CorvanCore::Part&) const { return 0; }
+    virtual int64_t GetMeshErrors(const CorvanCore::Part& part) const;
     // The same with the caption of a resource text.
     virtual int CaptionedMessageBox(UINT textId, UINT captionId, UINT type);
     // The first selected part's file state (Fact::SelectedPartDiffers).
@@ -247,35 +249,32 @@ public:
     virtual std::wstring GetSelectedPartFile() const;
     // The transformation of the active data set's first user coordinate system, row-major;
     // false when its manager holds none.
-    virtual bool GetFirstCoordinateSystem(double (&/*transform*/)[16]) const { return false; }
+    virtual bool GetFirstCoordinateSystem(double (&transform)[16]) const;
     // The online repair service's address (a setting).
-    virtual std::wstring GetRepairServiceAddress() const { return {}; }
+    virtual std::wstring GetRepairServiceAddress() const;
     // The title of the analysis window's current page; empty without the window.
-    virtual std::wstring GetAnalysisPageTitle() const { return {}; }
+    virtual std::wstring GetAnalysisPageTitle() const;
     // The snapshot dialog on the record (name, description); whether it was accepted and
     // the picture option chosen.
-    virtual SnapshotEdit EditSnapshot(std::wstring& /*name*/, std::wstring& /*description*/)
-    {
-        return {};
-    }
+    virtual SnapshotEdit EditSnapshot(std::wstring& name, std::wstring& description);
     // A picture of the active view into the file, on white; false when none was written.
-    virtual bool SaveViewPicture(const std::wstring& /*path*/, int32_t /*option*/) { return false; }
+    virtual bool SaveViewPicture(const std::wstring& path, int32_t option);
     // The currency-rate dialog on a copy; true on OK.
-    virtual bool EditCurrencies(CurrencyEdit) { return false; }
+    virtual bool EditCurrencies(CurrencyEdit edit);
     // The quotation's spreadsheet template step; true when it reports success.
-    virtual bool RunExcelTemplate() { return false; }
+    virtual bool RunExcelTemplate();
     // The snapshots window's label.
-    virtual void SetSnapshotsLabel(const std::wstring& /*label*/) {}
+    virtual void SetSnapshotsLabel(const std::wstring& label);
     // The fixture module's files: its data read from an open tagged file; each finished
     // fixture as an STL file into the folder (false when one was not written, after 563
     // for a full disk); the fixtures in the compressed mesh format through its dialog.
-    virtual bool ReadFixtureFile(MFileTagged&) { return false; }
-    virtual bool ExportFixtureStls(const std::wstring& /*folder*/) { return false; }
-    virtual DialogRun ExportFixturesCompressed() { return {}; }
+    virtual bool ReadFixtureFile(MFileTagged& file);
+    virtual bool ExportFixtureStls(const std::wstring& folder);
+    virtual DialogRun ExportFixturesCompressed();
     // The program's working folder.
-    virtual std::wstring GetWorkingFolder() const { return {}; }
+    virtual std::wstring GetWorkingFolder() const;
     // The name of the part the alignment moves; empty when it names none.
-    virtual std::wstring GetAlignedPartName() const { return {}; }
+    virtual std::wstring GetAlignedPartName() const;
     // The message to the window, when it is made.
     virtual void SendWindowMessage(Window window, UINT message, WPARAM wParam);
     // Opens an address in the default browser; false when it cannot.
@@ -287,6 +286,72 @@ public:
 // unregisters.
 using FrameWindowAccess = std::function<CWnd*(bool show)>;
 void RegisterFrameWindow(Window window, FrameWindowAccess access);
+
+// The names of the values, as the log and the reasons of greyed commands give them.
+const wchar_t* NameOf(Fact fact);
+const wchar_t* NameOf(Window window);
+const wchar_t* NameOf(Action action);
+
+// What the owners of the work register at start-up, for the defaults to answer with. An
+// empty function unregisters; registering again replaces the first (and says so in the log).
+// Main thread only.
+using FrameActionRun = std::function<void(int64_t a, int64_t b, int64_t c)>;
+void RegisterFrameAction(Action action, FrameActionRun run);
+using FrameFactAnswer = std::function<int64_t()>;
+void RegisterFrameFact(Fact fact, FrameFactAnswer answer);
+// Whether the defaults have an owner for the action or the window (a test's double answers
+// every one itself).
+bool IsFrameServicesDoubleInstalled();
+bool IsFrameActionFilled(Action action);
+bool IsFrameWindowFilled(Window window);
+
+// One of the other calls, filled by its owner; assigning an empty function unregisters.
+template <class Signature>
+class ServiceSlot {
+public:
+    explicit ServiceSlot(const wchar_t* name) : m_name(name) {}
+    ServiceSlot(const ServiceSlot&) = delete;
+    ServiceSlot& operator=(std::function<Signature> call)
+    {
+        if (m_call && call)
+            NoteSlotReplaced(m_name);
+        m_call = std::move(call);
+        return *this;
+    }
+    explicit operator bool() const { return bool(m_call); }
+    template <class... Args>
+    decltype(auto) operator()(Args&&... args) const
+    {
+        return m_call(std::forward<Args>(args)...);
+    }
+    const wchar_t* Name() const { return m_name; }
+
+private:
+    static void NoteSlotReplaced(const wchar_t* name);
+    const wchar_t* m_name;
+    std::function<Signature> m_call;
+};
+
+// The other calls of IFrameServices, each named after the call it answers.
+struct ServiceSlots {
+    ServiceSlot<std::wstring()> activeMachineVendor{L"activeMachineVendor"};
+    ServiceSlot<bool(Contract)> checkContract{L"checkContract"};
+    ServiceSlot<int64_t(const CorvanCore::Part&)> meshErrors{L"meshErrors"};
+    ServiceSlot<std::wstring()> repairServiceAddress{L"repairServiceAddress"};
+    ServiceSlot<SnapshotEdit(std::wstring& name, std::wstring& description)> editSnapshot{L"editSnapshot"};
+    ServiceSlot<bool(const std::wstring& path, int32_t option)> saveViewPicture{L"saveViewPicture"};
+    ServiceSlot<bool(CurrencyEdit)> editCurrencies{L"editCurrencies"};
+    ServiceSlot<bool()> runExcelTemplate{L"runExcelTemplate"};
+    ServiceSlot<void(const std::wstring& label)> setSnapshotsLabel{L"setSnapshotsLabel"};
+    ServiceSlot<std::wstring()> analysisPageTitle{L"analysisPageTitle"};
+    ServiceSlot<bool(MFileTagged&)> readFixtureFile{L"readFixtureFile"};
+    ServiceSlot<bool(const std::wstring& folder)> exportFixtureStls{L"exportFixtureStls"};
+    ServiceSlot<DialogRun()> exportFixturesCompressed{L"exportFixturesCompressed"};
+    ServiceSlot<std::wstring()> workingFolder{L"workingFolder"};
+    ServiceSlot<std::wstring()> alignedPartName{L"alignedPartName"};
+    ServiceSlot<bool(double (&transform)[16])> firstCoordinateSystem{L"firstCoordinateSystem"};
+};
+ServiceSlots& GetServiceSlots();
 
 // Not owned; null restores the defaults. Getting never answers null.
 void InstallFrameServices(IFrameServices* services);

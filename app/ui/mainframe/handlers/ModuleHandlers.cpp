@@ -20,6 +20,8 @@ namespace FrameHandling {
 
 namespace {
 
+const wchar_t* const kNoPlatform = L"no platform active";
+
 IFrameServices& S() { return Services(); }
 bool Visible(Window w) { return S().IsWindowVisible(w); }
 bool MachineAndParts() { return HasActiveMachine() && PartsPresent() > 0; }
@@ -42,9 +44,9 @@ template <bool Vendor>
 void OnUpdateSlicePreview(CMainFrame&, CCmdUI& ui)
 {
     const bool vendor = S().GetFact(Fact::SlicePreviewVendorMode) != 0;
-    EnableAndTick(ui, MachineAndParts(), Visible(Window::SlicePreview) && vendor == Vendor);
+    EnableAndTick(ui, {PartPresent(), MachinePresent()}, Visible(Window::SlicePreview) && vendor == Vendor);
 }
-void OnUpdateMachineAndParts(CMainFrame&, CCmdUI& ui) { Enable(ui, MachineAndParts()); }
+void OnUpdateMachineAndParts(CMainFrame&, CCmdUI& ui) { Enable(ui, {PartPresent(), MachinePresent()}); }
 
 void OnLeaveToNormal(CMainFrame&) { MainFrameHooks::FrameHost().ReturnToApplicationMode0(5); }
 
@@ -65,12 +67,12 @@ void OnVendorPreview(CMainFrame&)
 }
 void OnUpdateVendorPreview(CMainFrame&, CCmdUI& ui)
 {
-    EnableAndTick(ui, HasActiveMachine() && !S().GetFact(Fact::ActiveIsMainDataSet) && PartsPresent() > 0,
+    EnableAndTick(ui, {MachinePresent(), {!S().GetFact(Fact::ActiveIsMainDataSet), kNoPlatform}, PartPresent()},
                   Visible(Window::VendorPreview));
 }
 
 void OnHatchProfile(CMainFrame&) { S().Run(Action::HatchProfile); }
-void OnUpdatePresentAndMachine(CMainFrame&, CCmdUI& ui) { Enable(ui, PartsPresent() > 0 && HasActiveMachine()); }
+void OnUpdatePresentAndMachine(CMainFrame&, CCmdUI& ui) { Enable(ui, {PartPresent(), MachinePresent()}); }
 
 // ---- the printer vendor's module ----------------------------------------------------------------
 
@@ -85,7 +87,7 @@ void OnUpdateVendorStep(CMainFrame&, CCmdUI& ui)
 {
     const bool kyvern = PartsPresent() > 0 && EqualNoCase(S().GetActiveMachineVendor(), L"Kyvern");
     const MainFrameHooks::IVendorModule* module = kyvern ? MainFrameHooks::FrameHost().GetVendorModule() : nullptr;
-    EnableAndTick(ui, kyvern, module && module->GetCurrentStep() == Step);
+    EnableAndTick(ui, {PartPresent(), {kyvern, L"not a Kyvern machine"}}, module && module->GetCurrentStep() == Step);
 }
 
 void OnLocateVendorProgram(CMainFrame& frame) { CDLgLocateLumacraft(&frame).DoModal(); }
@@ -181,7 +183,7 @@ void OnLaunchVantrel(CMainFrame& frame)
     if (frame.m_hWnd)
         frame.PostMessage(WM_CLOSE);
 }
-void OnUpdateLaunchVantrel(CMainFrame&, CCmdUI& ui) { Enable(ui, PartsPresent() > 0 && !InstallFolder().empty()); }
+void OnUpdateLaunchVantrel(CMainFrame&, CCmdUI& ui) { Enable(ui, {PartPresent(), {!InstallFolder().empty(), L"the printer maker's program is not installed"}}); }
 
 // ---- no-support zones, the job tool, label planning ------------------------------------------------
 
@@ -219,17 +221,17 @@ void OnNoSupportZones(CMainFrame&)
 }
 void OnUpdateNoSupportZones(CMainFrame&, CCmdUI& ui)
 {
-    EnableAndTick(ui, PartsPresent() > 0, S().WindowExists(Window::NoSupportZones) && Visible(Window::NoSupportZones));
+    EnableAndTick(ui, {PartPresent()}, S().WindowExists(Window::NoSupportZones) && Visible(Window::NoSupportZones));
 }
 void OnShowNoSupportZones(CMainFrame&) { ShowNoSupportZones(!ZonesShown()); }
-void OnUpdateShowNoSupportZones(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, PartsPresent() > 0, ZonesShown()); }
+void OnUpdateShowNoSupportZones(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, {PartPresent()}, ZonesShown()); }
 
 void OnSendSelectedParts(CMainFrame&) { S().Run(Action::SendSelectedParts); }
 void OnSendPlatform(CMainFrame&) { S().Run(Action::SendPlatform); }
-void OnUpdateSendPlatform(CMainFrame&, CCmdUI& ui) { Enable(ui, !S().GetFact(Fact::ActiveIsMainDataSet)); }
+void OnUpdateSendPlatform(CMainFrame&, CCmdUI& ui) { Enable(ui, {{!S().GetFact(Fact::ActiveIsMainDataSet), kNoPlatform}}); }
 void OnLabelPlanning(CMainFrame&) { S().Run(Action::MouseMode, 63); }
 
-void OnUpdatePrintQueue(CMainFrame&, CCmdUI& ui) { Enable(ui, S().GetFact(Fact::PrintQueueModule) != 0); }
+void OnUpdatePrintQueue(CMainFrame&, CCmdUI& ui) { Enable(ui, S().GetFact(Fact::PrintQueueModule) != 0, L"no print-queue module"); }
 
 // The window marks itself shown as it opens; the points are drawn over the scene.
 void OnIgesPoint(CMainFrame&)
@@ -242,15 +244,15 @@ void OnIgesPoint(CMainFrame&)
 
 void BindModuleHandlers(Binder& b)
 {
-    b.Both(32973, &OnSlicePreview<0>, &OnUpdateSlicePreview<false>);
-    b.Both(38248, &OnSlicePreview<1>, &OnUpdateSlicePreview<true>);
-    b.Both(33629, &OnSlicePreview<2>, &OnUpdateSlicePreview<false>);
+    b.Both(32973, &OnSlicePreview<0>, &OnUpdateSlicePreview<false>).Needs(Action::SlicePreview);
+    b.Both(38248, &OnSlicePreview<1>, &OnUpdateSlicePreview<true>).Needs(Action::SlicePreview);
+    b.Both(33629, &OnSlicePreview<2>, &OnUpdateSlicePreview<false>).Needs(Action::SlicePreview);
     b.Update(33608, &OnUpdateMachineAndParts);
     b.Command(33609, &OnLeaveToNormal);
     b.Both(177, &OnStepSlicePreview<1>, &AlwaysEnabled);
     b.Both(176, &OnStepSlicePreview<-1>, &AlwaysEnabled);
-    b.Both(38752, &OnVendorPreview, &OnUpdateVendorPreview);
-    b.Both(38775, &OnHatchProfile, &OnUpdatePresentAndMachine);
+    b.Both(38752, &OnVendorPreview, &OnUpdateVendorPreview).Needs(Action::VendorPreview);
+    b.Both(38775, &OnHatchProfile, &OnUpdatePresentAndMachine).Needs(Action::HatchProfile);
     b.Both(38722, &OnVendorStep<7>, &OnUpdateVendorStep<7>);
     b.Both(38723, &OnVendorStep<3>, &OnUpdateVendorStep<3>);
     b.Both(38724, &OnVendorStep<2>, &OnUpdateVendorStep<2>);
@@ -261,20 +263,20 @@ void BindModuleHandlers(Binder& b)
     b.Both(38750, &OnVendorStep<6>, &OnUpdateVendorStep<6>);
     b.Both(33796, &OnLocateVendorProgram, &AlwaysEnabled);
     b.Both(33800, &OnOpenVendorProgram, &AlwaysEnabled);
-    b.Both(33799, &NoAction, &AlwaysEnabled);
+    b.Both(33799, &NoAction, &AlwaysEnabled).Pending(L"the printer vendor's data interchange");
     b.Both(33634, &OnLaunchVantrel, &OnUpdateLaunchVantrel);
     b.Both(38819, &OnNoSupportZones, &OnUpdateNoSupportZones);
     b.Both(38820, &OnShowNoSupportZones, &OnUpdateShowNoSupportZones);
-    b.Both(32900, &OnSendSelectedParts, &EnabledWhenSelected);
-    b.Both(32844, &OnSendPlatform, &OnUpdateSendPlatform);
-    b.Both(32829, &OnLabelPlanning, &EnabledWhenSelected);
-    b.Both(38214, &NoAction, &EnabledWhenSelected);
+    b.Both(32900, &OnSendSelectedParts, &EnabledWhenSelected).Needs(Action::SendSelectedParts);
+    b.Both(32844, &OnSendPlatform, &OnUpdateSendPlatform).Needs(Action::SendPlatform);
+    b.Both(32829, &OnLabelPlanning, &EnabledWhenSelected).Needs(Action::MouseMode);
+    b.Both(38214, &NoAction, &EnabledWhenSelected).Pending(L"remeshing");
     b.Update(38843, &OnUpdatePrintQueue);
     b.Update(57607, &EnabledWhenPresent);
     b.Update(57609, &EnabledWhenPresent);
     b.Update(57606, &AlwaysEnabled);
     b.Update(32800, &AlwaysEnabled);
-    b.Both(33875, &OnIgesPoint, &AlwaysEnabled);
+    b.Both(33875, &OnIgesPoint, &AlwaysEnabled).Needs(Window::IgesPoint);
 }
 
 } // namespace FrameHandling

@@ -13,6 +13,9 @@ namespace FrameHandling {
 
 namespace {
 
+const wchar_t* const kNoModules = L"no module controller";
+const wchar_t* const kModulesBusy = L"the module controller is busy";
+
 IFrameServices& S() { return Services(); }
 bool Visible(Window w) { return S().IsWindowVisible(w); }
 
@@ -32,7 +35,7 @@ void OnBottomPlane(CMainFrame&)
 }
 void OnUpdateBottomPlane(CMainFrame&, CCmdUI& ui)
 {
-    EnableAndTick(ui, SelectedParts() > 0 && !Visible(Window::TetraShell) && !Visible(Window::ExclusiveTool3),
+    EnableAndTick(ui, {PartSelected(), NoOtherTool(Visible(Window::TetraShell) || Visible(Window::ExclusiveTool3))},
                   Visible(Window::BottomPlane));
 }
 
@@ -41,7 +44,7 @@ void OnCut(CMainFrame&)
     if (RequireSelection(MB_ICONERROR))
         ToggleWindow(Window::Cut);
 }
-void OnUpdateCut(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, PartsPresent() > 0, Visible(Window::Cut)); }
+void OnUpdateCut(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, {PartPresent()}, Visible(Window::Cut)); }
 
 void OnPerforator(CMainFrame&)
 {
@@ -53,7 +56,7 @@ void OnPerforator(CMainFrame&)
 }
 void OnUpdatePerforator(CMainFrame&, CCmdUI& ui)
 {
-    EnableAndTick(ui, PartsPresent() > 0 && !ExclusiveToolVisible(), Visible(Window::Perforator));
+    EnableAndTick(ui, {PartPresent(), NoOtherTool(ExclusiveToolVisible())}, Visible(Window::Perforator));
 }
 
 void OnLabelTags(CMainFrame&)
@@ -63,7 +66,7 @@ void OnLabelTags(CMainFrame&)
     if (S().CheckContract(Contract::StandardMode))
         S().ShowWindow(Window::LabelTags, true);
 }
-void OnUpdateLabelTags(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, PartsPresent() > 0, Visible(Window::LabelTags)); }
+void OnUpdateLabelTags(CMainFrame&, CCmdUI& ui) { EnableAndTick(ui, {PartPresent()}, Visible(Window::LabelTags)); }
 
 void OnPaintPart(CMainFrame&)
 {
@@ -73,13 +76,13 @@ void OnPaintPart(CMainFrame&)
 }
 void OnUpdatePaintPart(CMainFrame&, CCmdUI& ui)
 {
-    EnableAndTick(ui, PartsPresent() > 0, S().WindowExists(Window::PaintPart));
+    EnableAndTick(ui, {PartPresent()}, S().WindowExists(Window::PaintPart));
 }
 
 void OnLabel(CMainFrame&) { S().Run(Action::StartLabelTool); }
 void OnUpdateLabel(CMainFrame&, CCmdUI& ui)
 {
-    EnableAndTick(ui, S().GetFact(Fact::LabelToolCanStart) != 0, Visible(Window::LabelDialog));
+    EnableAndTick(ui, S().GetFact(Fact::LabelToolCanStart) != 0, Visible(Window::LabelDialog), L"the label tool cannot start");
 }
 
 void OnTetraShell(CMainFrame&)
@@ -93,7 +96,8 @@ void OnTetraShell(CMainFrame&)
 }
 void OnUpdateTetraShell(CMainFrame&, CCmdUI& ui)
 {
-    EnableAndTick(ui, SelectedParts() == 1 && !ExclusiveToolVisible(), Visible(Window::TetraShell));
+    EnableAndTick(ui, {{SelectedParts() == 1, L"not exactly one part selected"}, NoOtherTool(ExclusiveToolVisible())},
+                  Visible(Window::TetraShell));
 }
 
 void OnSplitByColour(CMainFrame&)
@@ -124,7 +128,7 @@ void OnUpdateAnalyseParts(CMainFrame&, CCmdUI& ui)
 void OnTriangleAngle(CMainFrame&) { S().ShowWindow(Window::TriangleAngle, true); }
 void OnUpdateTriangleAngle(CMainFrame&, CCmdUI& ui)
 {
-    EnableAndTick(ui, SelectedParts() > 0 && HasActiveMachine(), Visible(Window::TriangleAngle));
+    EnableAndTick(ui, {PartSelected(), MachinePresent()}, Visible(Window::TriangleAngle));
 }
 
 template <int Module>
@@ -136,21 +140,21 @@ void OnRunModule(CMainFrame&)
 void OnUpdatePositionEdit(CMainFrame&, CCmdUI& ui)
 {
     const MainFrameHooks::IModuleController* controller = MainFrameHooks::FrameHost().GetModuleController();
-    Enable(ui, controller && !controller->IsBusy() && SelectedParts() > 0);
+    Enable(ui, {{controller != nullptr, kNoModules}, {controller && !controller->IsBusy(), kModulesBusy}, PartSelected()});
 }
 void OnUpdatePreparePlatform(CMainFrame&, CCmdUI& ui)
 {
     const MainFrameHooks::IModuleController* controller = MainFrameHooks::FrameHost().GetModuleController();
-    Enable(ui, controller && !controller->IsBusy());
+    Enable(ui, {{controller != nullptr, kNoModules}, {controller && !controller->IsBusy(), kModulesBusy}});
 }
 
 // The program's own calculator, started or closed; one the user opened is left alone.
 void OnCalculator(CMainFrame& frame) { frame.GetCalculator().Toggle(); }
-void OnUpdateCalculator(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, true, frame.GetCalculator().IsActive()); }
+void OnUpdateCalculator(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, {}, frame.GetCalculator().IsActive()); }
 
 void OnMachineConfigUpdate(CMainFrame&) { S().Run(Action::MachineConfigUpdate); }
 void OnUserCoordinateSystem(CMainFrame&) { S().ShowWindow(Window::UserCoordinateSystem, true); }
-void OnUpdateUserCoordinateSystem(CMainFrame&, CCmdUI& ui) { Enable(ui, !HasActiveMachine()); }
+void OnUpdateUserCoordinateSystem(CMainFrame&, CCmdUI& ui) { Enable(ui, !HasActiveMachine(), L"the platform has a machine"); }
 void OnLoadUcsFile(CMainFrame&) { S().Run(Action::LoadUcsFile); }
 
 // ---- fixing -----------------------------------------------------------------------------------
@@ -179,31 +183,31 @@ void OnFixWizard(CMainFrame&)
     if (FixWizardHooks::IFixWizardSide* wizard = FixWizardHooks::GetFixWizardSide())
         wizard->Run();
 }
-void OnUpdateFixWizard(CMainFrame&, CCmdUI& ui) { Enable(ui, CMainFrame::CanRunFixWizard()); }
+void OnUpdateFixWizard(CMainFrame&, CCmdUI& ui) { Enable(ui, CMainFrame::CanRunFixWizard(), L"the fix wizard cannot run now"); }
 
 } // namespace
 
 void BindPartToolHandlers(Binder& b)
 {
-    b.Both(32889, &OnBottomPlane, &OnUpdateBottomPlane);
-    b.Both(32896, &OnCut, &OnUpdateCut);
-    b.Both(38760, &OnPerforator, &OnUpdatePerforator);
-    b.Both(32837, &OnLabelTags, &OnUpdateLabelTags);
-    b.Both(33527, &OnPaintPart, &OnUpdatePaintPart);
-    b.Both(33508, &OnLabel, &OnUpdateLabel);
-    b.Both(32770, &OnTetraShell, &OnUpdateTetraShell);
-    b.Both(33621, &OnSplitByColour, &EnabledWhenPresent);
-    b.Both(38824, &OnFoamCreator, &EnabledWhenSelected);
-    b.Both(kAnalyseParts, &OnAnalyseParts, &OnUpdateAnalyseParts);
-    b.Both(41501, &OnTriangleAngle, &OnUpdateTriangleAngle);
+    b.Both(32889, &OnBottomPlane, &OnUpdateBottomPlane).Needs(Window::BottomPlane);
+    b.Both(32896, &OnCut, &OnUpdateCut).Needs(Window::Cut);
+    b.Both(38760, &OnPerforator, &OnUpdatePerforator).Needs(Window::Perforator);
+    b.Both(32837, &OnLabelTags, &OnUpdateLabelTags).Needs(Window::LabelTags);
+    b.Both(33527, &OnPaintPart, &OnUpdatePaintPart).Needs(Window::PaintPart);
+    b.Both(33508, &OnLabel, &OnUpdateLabel).Needs(Action::StartLabelTool);
+    b.Both(32770, &OnTetraShell, &OnUpdateTetraShell).Needs(Window::TetraShell);
+    b.Both(33621, &OnSplitByColour, &EnabledWhenPresent).Needs(Action::SplitByColour);
+    b.Both(38824, &OnFoamCreator, &EnabledWhenSelected).Needs(Window::FoamCreator);
+    b.Both(kAnalyseParts, &OnAnalyseParts, &OnUpdateAnalyseParts).NeedsToolPage(kAnalyseParts);
+    b.Both(41501, &OnTriangleAngle, &OnUpdateTriangleAngle).Needs(Window::TriangleAngle);
     b.Both(38588, &OnRunModule<1>, &OnUpdatePositionEdit);
     b.Both(38720, &OnRunModule<2>, &OnUpdatePreparePlatform);
     b.Both(33744, &OnCalculator, &OnUpdateCalculator);
-    b.Both(38735, &OnMachineConfigUpdate, &AlwaysEnabled);
-    b.Both(33516, &OnUserCoordinateSystem, &OnUpdateUserCoordinateSystem);
-    b.Both(38582, &OnLoadUcsFile, &AlwaysEnabled);
+    b.Both(38735, &OnMachineConfigUpdate, &AlwaysEnabled).Needs(Action::MachineConfigUpdate);
+    b.Both(33516, &OnUserCoordinateSystem, &OnUpdateUserCoordinateSystem).Needs(Window::UserCoordinateSystem);
+    b.Both(38582, &OnLoadUcsFile, &AlwaysEnabled).Needs(Action::LoadUcsFile);
 
-    b.Both(38704, &OnShellRepair, &EnabledWhenSelected);
+    b.Both(38704, &OnShellRepair, &EnabledWhenSelected).Needs(Action::ShellRepair);
     b.Both(38243, &OnFixWizard, &OnUpdateFixWizard);
     b.Both(38209, &OnFixWizard, &OnUpdateFixWizard);
     b.Both(33597, &OnFillHoleOptions, &AlwaysEnabled);

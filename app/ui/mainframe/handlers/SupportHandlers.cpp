@@ -18,6 +18,8 @@ namespace FrameHandling {
 
 namespace {
 
+const wchar_t* const kNoFreeSurface = L"no free support surface selected";
+
 IFrameServices& S() { return Services(); }
 bool SupportMode() { return MainFrameHooks::FrameHost().GetApplicationMode() == 1; }
 bool SelectedSurfaceIsFree() { return S().GetFact(Fact::SelectedSupportSurfaceType) == 16; }
@@ -31,7 +33,7 @@ void OnSupportTransform(CMainFrame&)
 {
     S().ShowWindow(W, true);
 }
-void OnUpdateFreeSurface(CMainFrame&, CCmdUI& ui) { Enable(ui, SelectedSurfaceIsFree()); }
+void OnUpdateFreeSurface(CMainFrame&, CCmdUI& ui) { Enable(ui, SelectedSurfaceIsFree(), kNoFreeSurface); }
 
 bool SupportPlacing()
 {
@@ -53,7 +55,7 @@ void OnSupportEditing(CMainFrame&)
 void OnUpdateSupportEditing(CMainFrame&, CCmdUI& ui)
 {
     const bool on = SupportMode() && SelectedSurfaceIsFree();
-    EnableAndTick(ui, on, on && SupportPlacing());
+    EnableAndTick(ui, {InModule(SupportMode()), {SelectedSurfaceIsFree(), kNoFreeSurface}}, on && SupportPlacing());
 }
 
 void OnSupportDeselectAll(CMainFrame&)
@@ -63,22 +65,22 @@ void OnSupportDeselectAll(CMainFrame&)
 }
 void OnSupportSelect(CMainFrame&) { S().Run(Action::SupportSelect); }
 
-void OnUpdateSelectItem(CMainFrame&, CCmdUI& ui) { Enable(ui, SupportMode()); }
+void OnUpdateSelectItem(CMainFrame&, CCmdUI& ui) { Enable(ui, {InModule(SupportMode())}); }
 void OnUpdateSelectPolyline(CMainFrame&, CCmdUI& ui)
 {
-    EnableAndTick(ui, SupportMode(), S().GetFact(Fact::SupportSelectionTool) == 2);
+    EnableAndTick(ui, {InModule(SupportMode())}, S().GetFact(Fact::SupportSelectionTool) == 2);
 }
 
 // Types 15 and 16 are surfaces whose support type is not chosen from these commands.
 void OnUpdateSupportType(CMainFrame&, CCmdUI& ui)
 {
     const int64_t type = S().GetFact(Fact::FirstPartSupportType);
-    Enable(ui, type >= 0 && type != 15 && type != 16);
+    Enable(ui, type >= 0 && type != 15 && type != 16, L"the first part has no support of a choosable type");
 }
 
 void OnUpdateSupportPage(CMainFrame&, CCmdUI& ui)
 {
-    EnableAndTick(ui, true, S().GetFact(Fact::SupportPageForSurfaceVisible) != 0);
+    EnableAndTick(ui, {}, S().GetFact(Fact::SupportPageForSurfaceVisible) != 0);
 }
 
 // ---- files, options and profiles --------------------------------------------------------------
@@ -136,22 +138,22 @@ void OnDevelopmentHang(CMainFrame&) { std::this_thread::sleep_for(std::chrono::s
 
 void BindSupportHandlers(Binder& b)
 {
-    b.Command(38814, &OnImportSupports);
-    b.Both(38805, &OnConeSupport, &NoChange);
-    b.Both(38811, &OnSupportTransform<Window::SupportRotate>, &OnUpdateFreeSurface);
-    b.Both(38812, &OnSupportTransform<Window::SupportRescale>, &OnUpdateFreeSurface);
-    b.Both(38813, &OnSupportTransform<Window::SupportTranslate>, &OnUpdateFreeSurface);
-    b.Both(38804, &NoAction, &OnUpdateFreeSurface);
+    b.Command(38814, &OnImportSupports).Needs(Action::ImportSupports);
+    b.Both(38805, &OnConeSupport, &NoChange).Needs(Window::ConeSupport);
+    b.Both(38811, &OnSupportTransform<Window::SupportRotate>, &OnUpdateFreeSurface).Needs(Window::SupportRotate);
+    b.Both(38812, &OnSupportTransform<Window::SupportRescale>, &OnUpdateFreeSurface).Needs(Window::SupportRescale);
+    b.Both(38813, &OnSupportTransform<Window::SupportTranslate>, &OnUpdateFreeSurface).Needs(Window::SupportTranslate);
+    b.Both(38804, &NoAction, &OnUpdateFreeSurface).Pending(L"support editing");
     b.Both(38810, &OnSupportEditing, &OnUpdateSupportEditing);
-    b.Command(33009, &OnSupportDeselectAll);
-    b.Command(33008, &OnSupportSelect);
-    b.Both(33006, &NoAction, &OnUpdateSelectItem);
-    b.Both(33021, &NoAction, &OnUpdateSelectPolyline);
-    b.Both(33012, &NoAction, &AlwaysEnabled);
+    b.Command(33009, &OnSupportDeselectAll).Needs(Action::SupportDeselectAll);
+    b.Command(33008, &OnSupportSelect).Needs(Action::SupportSelect);
+    b.Both(33006, &NoAction, &OnUpdateSelectItem).Pending(L"support selection");
+    b.Both(33021, &NoAction, &OnUpdateSelectPolyline).Pending(L"support selection");
+    b.Both(33012, &NoAction, &AlwaysEnabled).Pending(L"support selection");
     for (uint32_t id : {33025u, 33010u, 32408u})
         b.Command(id, &FocusView);
     for (uint32_t id : {178u, 181u, 183u, 184u, 185u, 180u, 182u, 179u, 188u, 189u})
-        b.Both(id, &NoAction, &OnUpdateSupportType);
+        b.Both(id, &NoAction, &OnUpdateSupportType).Pending(L"support types");
     b.Update(33003, &OnUpdateSupportPage);
     b.Command(150, &FocusView);
     b.Command(151, &FocusView);
@@ -160,8 +162,8 @@ void BindSupportHandlers(Binder& b)
     b.Command(38769, &OnExportProfile);
     b.Command(38768, &OnImportProfile);
     b.Command(133, &OnRepairService);
-    b.Both(33736, &OnOpenQuotationProject, &AlwaysEnabled);
-    b.Both(33541, &NoAction, &AlwaysEnabled);
+    b.Both(33736, &OnOpenQuotationProject, &AlwaysEnabled).Needs(Action::OpenQuotationProject);
+    b.Both(33541, &NoAction, &AlwaysEnabled).Pending(L"fixture module");
     b.Update(33464, &AlwaysEnabled);
 
     b.Command(38740, &OnDevelopmentCrash);

@@ -43,7 +43,7 @@ void OnUpdateFixturePage(CMainFrame& frame, CCmdUI& ui)
 {
     CToolSheetManager* manager = frame.GetToolSheetManager();
     CDockToolPage* page = manager ? manager->GetPage(Kind) : nullptr;
-    EnableAndTick(ui, true, page && page->m_hWnd && manager->IsShown(page));
+    EnableAndTick(ui, {}, page && page->m_hWnd && manager->IsShown(page));
 }
 
 } // namespace

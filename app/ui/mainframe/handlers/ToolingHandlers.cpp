@@ -11,6 +11,8 @@ namespace FrameHandling {
 
 namespace {
 
+const wchar_t* const kNotAtStage = L"not at this tooling stage";
+
 IFrameServices& S() { return Services(); }
 // The active document's tooling state; the services' answer without a document.
 int64_t Stage(CMainFrame& frame)
@@ -32,13 +34,13 @@ bool StageIn(CMainFrame& frame, std::initializer_list<int> stages)
 template <int Ticked, int... Enabled>
 void OnUpdateStage(CMainFrame& frame, CCmdUI& ui)
 {
-    EnableAndTick(ui, StageIn(frame, {Enabled...}), Ticked != 0 && Stage(frame) == Ticked);
+    EnableAndTick(ui, StageIn(frame, {Enabled...}), Ticked != 0 && Stage(frame) == Ticked, kNotAtStage);
 }
-void AlwaysDisabled(CMainFrame&, CCmdUI& ui) { ui.Enable(FALSE); }
+void AlwaysDisabled(CMainFrame&, CCmdUI& ui) { GreyCommand(ui, L"never offered"); }
 
 void OnUpdateProjectOrParts(CMainFrame&, CCmdUI& ui)
 {
-    Enable(ui, S().GetFact(Fact::ToolingProject) || PartsPresent() > 0);
+    Enable(ui, S().GetFact(Fact::ToolingProject) || PartsPresent() > 0, CommandReason::kNoPart);
 }
 
 void OnProcessToolingList(CMainFrame&)
@@ -47,21 +49,21 @@ void OnProcessToolingList(CMainFrame&)
         S().Run(Action::ToolingProcessList);
 }
 
-void OnUpdateStage4Ticked(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, true, Stage(frame) == 4); }
+void OnUpdateStage4Ticked(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, {}, Stage(frame) == 4); }
 
 void OnTwoDEditor(CMainFrame&) { ToggleWindow(Window::TwoDToolingEditor); }
 void OnUpdateTwoDEditor(CMainFrame& frame, CCmdUI& ui)
 {
-    EnableAndTick(ui, Stage(frame) == 5, S().IsWindowVisible(Window::TwoDToolingEditor));
+    EnableAndTick(ui, Stage(frame) == 5, S().IsWindowVisible(Window::TwoDToolingEditor), kNotAtStage);
 }
 
-void OnUpdateDocument(CMainFrame&, CCmdUI& ui) { Enable(ui, S().GetFact(Fact::DocumentExists) != 0); }
+void OnUpdateDocument(CMainFrame&, CCmdUI& ui) { Enable(ui, S().GetFact(Fact::DocumentExists) != 0, L"no document"); }
 void OnUpdateExportTooling(CMainFrame& frame, CCmdUI& ui)
 {
     const int64_t state = S().GetFact(Fact::FrameToolingState);
-    Enable(ui, StageIn(frame, {1, 2, 4}) || state == 5 || state == 8);
+    Enable(ui, StageIn(frame, {1, 2, 4}) || state == 5 || state == 8, kNotAtStage);
 }
-void OnUpdate33255(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, StageIn(frame, {4, 8}), Stage(frame) == 8); }
+void OnUpdate33255(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, StageIn(frame, {4, 8}), Stage(frame) == 8, kNotAtStage); }
 
 template <int PageCommand>
 void OnToolingPageCommand(CMainFrame& frame)
@@ -73,7 +75,7 @@ void OnToolingPageCommand(CMainFrame& frame)
         frame.SetFocus();
 }
 
-void On33693(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, StageIn(frame, {3, 4, 6}) && SelectedParts() > 0, Stage(frame) == 3); }
+void On33693(CMainFrame& frame, CCmdUI& ui) { EnableAndTick(ui, {{StageIn(frame, {3, 4, 6}), kNotAtStage}, PartSelected()}, Stage(frame) == 3); }
 
 // ---- the quotation windows ---------------------------------------------------------------------
 
@@ -98,7 +100,7 @@ void OnUpdateTickVisible(CMainFrame&, CCmdUI& ui)
 template <Window W>
 void OnUpdateQuotationForward(CMainFrame&, CCmdUI& ui)
 {
-    EnableAndTick(ui, true, S().IsWindowVisible(W));
+    EnableAndTick(ui, {}, S().IsWindowVisible(W));
 }
 
 template <Action A, int Argument = 0>
@@ -109,7 +111,7 @@ void OnRun(CMainFrame&)
 template <Fact F>
 void OnUpdateFact(CMainFrame&, CCmdUI& ui)
 {
-    Enable(ui, S().GetFact(F) != 0);
+    Enable(ui, S().GetFact(F) != 0, NameOf(F));
 }
 
 void OnClearQuotationChanged(CMainFrame& frame)

@@ -43,7 +43,7 @@ void OnLogWindow(CMainFrame& frame)
 void OnUpdateLogWindow(CMainFrame& frame, CCmdUI& ui)
 {
     CWnd* log = FrameLogWindow(frame);
-    EnableAndTick(ui, true, log ? log->IsWindowVisible() != FALSE : S().IsWindowVisible(Window::LogWindow));
+    EnableAndTick(ui, {}, log ? log->IsWindowVisible() != FALSE : S().IsWindowVisible(Window::LogWindow));
 }
 
 void OnRenderTest(CMainFrame& frame)
@@ -64,7 +64,8 @@ void OnAllSupports(CMainFrame&)
 void OnToolingPage(CMainFrame&) { ToggleWindow(Window::ToolingPage); }
 void OnUpdateToolingPage(CMainFrame&, CCmdUI& ui)
 {
-    EnableAndTick(ui, S().GetFact(Fact::ToolingPageAllows) && S().GetFact(Fact::ToolingValid),
+    EnableAndTick(ui, {{S().GetFact(Fact::ToolingPageAllows) != 0, L"the tooling page refuses"},
+                       {S().GetFact(Fact::ToolingValid) != 0, L"no valid tooling project"}},
                   S().IsWindowVisible(Window::ToolingPage));
 }
 
@@ -75,9 +76,9 @@ void BindViewHandlers(Binder& b)
     b.Command(32812, &OnZoomWindow);
     b.Both(873, &OnLogWindow, &OnUpdateLogWindow);
     b.Command(38502, &OnRenderTest);
-    b.Command(33011, &OnAllSupports);
+    b.Command(33011, &OnAllSupports).Needs(Action::ToggleShowAllSupports);
 
-    b.Both(33692, &OnToolingPage, &OnUpdateToolingPage);
+    b.Both(33692, &OnToolingPage, &OnUpdateToolingPage).Needs(Window::ToolingPage);
 }
 
 } // namespace FrameHandling

@@ -8,8 +8,9 @@
 
 class MGuiRegistrarCorvanBLDesktop : public MGuiRegistrarCorvan {
 public:
-    // The menu resources whose item texts label the commands, in the order they are read.
-    static constexpr UINT kMenuResources[] = {128, 1070, 1069, 1216, 383};
+    // The menu resources whose item texts label the commands, in the order they are read;
+    // 1601, the captions no other menu gives, last, as the main edition's list ends.
+    static constexpr UINT kMenuResources[] = {128, 1070, 1069, 1216, 383, 1601};
     static constexpr int kToolbarCount = 20;
     // "TOOLBAR::<NAME>"; the large and small image strips replace "TOOLBAR" by
     // "TOOLBAR_LARGE" and "TOOLBAR_SMALL".

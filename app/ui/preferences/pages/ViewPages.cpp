@@ -83,6 +83,11 @@ int CPreferencesPageRPRenderer::ChoiceOfType(int32_t type, int& variant, int& bu
 BOOL CPreferencesPageRPRenderer::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    if (const auto& runs = PreferencesHooks().rendererUsable) {
+        for (int choice = 0; choice < 4; ++choice)
+            m_choiceRuns[choice] = runs(TypeOfChoice(choice, 0, false));
+        m_directDrawRuns = runs(kRenderSoftwareDirectDraw);
+    }
     m_bufferObjects = WindowsSixOrLater() && PreferenceValue<int32_t>(kRenderer, L"type") != kRenderOpenGLVertexArrays;
     _UpdateControls();
     if (m_slider.GetSafeHwnd()) {
@@ -123,8 +128,14 @@ bool CPreferencesPageRPRenderer::_UpdateControls()
 void CPreferencesPageRPRenderer::OnEnableRule()
 {
     UpdateData(TRUE);
-    for (int id : {4923, 4926, 5879})
+    // A back-end this machine cannot run is greyed; stored, it stays chosen (greyed) and is
+    // kept unless another is picked.
+    const int radios[4] = {1063, 5876, 5877, 5878};
+    for (int choice = 0; choice < 4; ++choice)
+        EnableItem(*this, radios[choice], m_choiceRuns[choice]);
+    for (int id : {4923, 5879})
         EnableItem(*this, id, m_choice == 0);
+    EnableItem(*this, 4926, m_choice == 0 && m_directDrawRuns);
     for (int id : {4924, 4925})
         EnableItem(*this, id, m_choice == 1);
     for (int id : {4927, 4841})

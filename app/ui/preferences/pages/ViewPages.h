@@ -31,6 +31,10 @@ private:
     int m_choice = -1, m_variant = 0, m_bufferObjects = 0, m_noFrameCache = 0;
     int m_smoothShading = 0, m_materialEditor = 0, m_staticArrays = 0, m_fastRender = 0;
     int m_frameRate = 10;
+    // What this machine can run, asked once when the page opens (the hook; unset, all can):
+    // the four choices and the DirectDraw variant of the software one.
+    bool m_choiceRuns[4] = {true, true, true, true};
+    bool m_directDrawRuns = true;
 };
 
 class CPreferencesPageRPLighting : public CPreferencesPageRP, public CPreferencesToCustomizeHelp {

@@ -3,6 +3,7 @@
 // associations as the page and the apply step see and write them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include <algorithm>
 
 #include "base/tests/LogCapture.h"
 #include "common/MUserUnit.h"
@@ -150,6 +150,45 @@ TEST_F(PreferencePages, RendererChoiceVariantAndCheckStandForTheBackEndIds)
     ::SendDlgItemMessageW(page.m_hWnd, 4925, BM_SETCHECK, BST_UNCHECKED, 0);
     ASSERT_TRUE(page.Apply());
     EXPECT_EQ(PreferenceValue<int32_t>(kRenderer, L"type"), 4);
+}
+
+// Only the software and OpenGL back-ends run here: Direct3D and DirectDraw are greyed. A
+// stored one that cannot run shows chosen and greyed, and OK keeps it unless another is
+// picked. Without the hook every back-end stays enabled.
+TEST_F(PreferencePages, RendererBackEndsThatCannotRunAreGreyedAndAStoredOneIsKept)
+{
+    std::vector<int32_t> asked;
+    PreferencesHooks().rendererUsable = [&](int32_t id) {
+        asked.push_back(id);
+        return id == 1 || id == 4 || id == 5;
+    };
+    const int radios[] = {1063, 5876, 5877, 5878};
+    for (const int32_t stored : {1, 2, 7, 8}) {
+        SCOPED_TRACE(stored);
+        SetPreferenceValue<int32_t>(kRenderer, L"type", stored);
+        auto& page = Show<CPreferencesPageRPRenderer>();
+        EXPECT_TRUE(Enabled(page, 1063));
+        EXPECT_TRUE(Enabled(page, 5876));
+        EXPECT_FALSE(Enabled(page, 5877));
+        EXPECT_FALSE(Enabled(page, 5878));
+        EXPECT_FALSE(Enabled(page, 4926));
+        EXPECT_EQ(Enabled(page, 4923), stored <= 2);
+        EXPECT_TRUE(Checked(page, radios[stored == 7 ? 2 : stored == 8 ? 3 : 0]));
+        ASSERT_TRUE(page.Apply());
+        EXPECT_EQ(PreferenceValue<int32_t>(kRenderer, L"type"), stored) << "kept while nothing else is picked";
+    }
+    EXPECT_NE(std::find(asked.begin(), asked.end(), 2), asked.end()) << "the DirectDraw variant is asked for";
+    // Picking OpenGL over a stored Direct3D 9 stores OpenGL.
+    auto& page = *static_cast<CPreferencesPageRPRenderer*>(m_pages.back().get());
+    Click(page, 5876);
+    ASSERT_TRUE(page.Apply());
+    EXPECT_EQ(PreferenceValue<int32_t>(kRenderer, L"type"), Checked(page, 4925) ? 5 : 4);
+
+    PreferencesHooks().rendererUsable = nullptr;
+    SetPreferenceValue<int32_t>(kRenderer, L"type", 1);
+    auto& free = Show<CPreferencesPageRPRenderer>();
+    for (int id : {1063, 5876, 5877, 5878, 4923, 4926})
+        EXPECT_TRUE(Enabled(free, id)) << id;
 }
 
 TEST_F(PreferencePages, LightingSlidersShowTheLightAndStoreItWhileTheyMove)

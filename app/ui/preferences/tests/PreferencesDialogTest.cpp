@@ -15,6 +15,7 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/modules/Module.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/shell/ShellNotify.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
@@ -183,6 +184,46 @@ TEST_F(PreferencesDialog, TheTreeFollowsTheCaptionsAndAnUnknownStartOpensTheFirs
     for (UINT id : {UINT(CDlgPreferencesRP::kResetPage), UINT(CDlgPreferencesRP::kResetAll),
                     UINT(CDlgPreferencesRP::kHelp), UINT(IDOK), UINT(IDCANCEL)})
         EXPECT_NE(::GetDlgItem(m_dialog->GetSafeHwnd(), int(id)), nullptr) << id;
+}
+
+// Branches are pages without controls: a click on one opens it, and the pictures tell
+// branches (closed, open) from pages.
+TEST_F(PreferencesDialog, AClickOnABranchOpensItAndThePicturesTellBranchesFromPages)
+{
+    Open(L"Renderer");
+    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(::SendMessageW(Tree(), TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(images), 4);
+    auto image = [&](HTREEITEM item) {
+        TVITEMW tv{};
+        tv.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+        tv.hItem = item;
+        ::SendMessageW(Tree(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+        return std::pair<int, int>(tv.iImage, tv.iSelectedImage);
+    };
+    auto open = [&](HTREEITEM item) {
+        return (::SendMessageW(Tree(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    };
+    const HTREEITEM general = Next(nullptr, TVGN_ROOT);
+    ASSERT_EQ(Label(general), L"General");
+    EXPECT_FALSE(open(general));
+    EXPECT_EQ(image(general), std::make_pair(0, 0));
+    EXPECT_EQ(image(Find(L"Renderer", general)), std::make_pair(2, 3));
+
+    RECT row{};
+    *reinterpret_cast<HTREEITEM*>(&row) = general;
+    ASSERT_TRUE(::SendMessageW(Tree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&row)));
+    POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+    ::ClientToScreen(Tree(), &at);
+    hvn::win::InjectClick(0, at.x, at.y);
+    hvn::win::PumpMessages();
+    EXPECT_EQ(Selected(), L"General");
+    EXPECT_TRUE(open(general));
+    EXPECT_EQ(image(general), std::make_pair(1, 1));
+    HTREEITEM units = Next(general, TVGN_CHILD);
+    EXPECT_EQ(Label(units), L"Units");
+    EXPECT_EQ(Next(units, TVGN_NEXTVISIBLE), Find(L"Snapping", general)) << "its pages show below it";
+    EXPECT_EQ(image(units), std::make_pair(2, 3));
 }
 
 TEST_F(PreferencesDialog, OkKeepsTheSelectedPagesNameEvenWhenThePageRefuses)

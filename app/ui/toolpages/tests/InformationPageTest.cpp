@@ -106,6 +106,28 @@ TEST_F(InformationPageShown, AnotherBlockerPutOnMeanwhileStaysWithItsOwner)
     EXPECT_TRUE(view.GetCommandBlockers().empty());
 }
 
+TEST_F(InformationPageShown, APageHiddenBehindItsBackStillTakesItsBlockerAndOnlyItsOwn)
+{
+    struct Everything : ICommandBlocker {
+        bool IsBlocked(UINT) const override { return true; }
+    } longCall;
+    InformationPageTab page(view, browser);
+    ASSERT_TRUE(page.Activate());
+    view.AddCommandBlocker(&longCall);
+    browser.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(page.Deactivate()) << "not shown";
+    ASSERT_EQ(view.GetCommandBlockers().size(), 1u) << "the page's own went";
+    EXPECT_EQ(view.GetCommandBlockers()[0], &longCall);
+    EXPECT_FALSE(page.Deactivate());
+    EXPECT_EQ(view.GetCommandBlockers().size(), 1u) << "never another's";
+    view.RemoveCommandBlocker(&longCall);
+    // Shown again, it blocks again.
+    ASSERT_TRUE(page.Activate());
+    EXPECT_EQ(view.GetCommandBlockers().size(), 1u);
+    ASSERT_TRUE(page.Deactivate());
+    EXPECT_TRUE(view.GetCommandBlockers().empty());
+}
+
 TEST_F(InformationPageShown, InAFrameNotShownYetHidingStillUndoesShowing)
 {
     frame.ShowWindow(SW_HIDE);

@@ -10,6 +10,7 @@
 #include "../../view/tests/ViewTestSupport.h"
 #include "document/DocumentHooks.h"
 #include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/items/MachineLayer.h"
@@ -174,6 +175,42 @@ TEST_F(ViewTabs, ClicksAndTheNextSceneMoveTheActiveTabActivatingEachOnce)
     EXPECT_EQ(Label(Tabs().GetActiveTab()), L"P1");
     EXPECT_FALSE(PageShows());
     EXPECT_TRUE(rig.view->GetCommandBlockers().empty());
+}
+
+TEST_F(ViewTabs, TheFirstPartInTheScenesBringsItsTabAndTheLastOutTakesIt)
+{
+    Loaded();
+    ASSERT_EQ(Listed(), L"info");
+    ASSERT_TRUE(PageShows());
+    // Each as the part comes alone and as an operation's summary announces it.
+    for (bool summary : {false, true}) {
+        SCOPED_TRACE(summary);
+        db.GetNotificationProxy()->SetEnabled(!summary);
+        viewtest::AddTrianglePart(db, db.GetMainDataSet());
+        db.GetNotificationProxy()->SetEnabled(true);
+        if (summary)
+            CorvanCore::SendOperationCompleted(*db.GetNotificationProxy());
+        EXPECT_EQ(Listed(), L"info main/i");
+        EXPECT_EQ(Label(Tabs().GetActiveTab()), L"main");
+        EXPECT_FALSE(PageShows());
+        EXPECT_TRUE(rig.view->GetCommandBlockers().empty()) << "the view takes presses again";
+
+        const std::vector<CorvanTabPtr> listed = Tabs().GetTabs();
+        viewtest::AddTrianglePart(db, db.GetMainDataSet());
+        EXPECT_EQ(Tabs().GetTabs(), listed) << "a second part changes no tab";
+
+        db.GetNotificationProxy()->SetEnabled(!summary);
+        std::vector<CorvanCore::Part*> parts;
+        CorvanCore::CollectPartsOfDataSet(parts, db.GetMainDataSet());
+        for (CorvanCore::Part* part : parts)
+            db.RemoveItem(part, false);
+        db.GetNotificationProxy()->SetEnabled(true);
+        if (summary)
+            CorvanCore::SendOperationCompleted(*db.GetNotificationProxy());
+        EXPECT_EQ(Listed(), L"info");
+        EXPECT_EQ(Label(Tabs().GetActiveTab()), L"info");
+        EXPECT_TRUE(PageShows());
+    }
 }
 
 TEST_F(ViewTabs, ATabWhoseDataSetWentHasNoCaptionAndRefusesToActivate)

@@ -28,10 +28,7 @@ int ShowToolBox(CFrameWnd* frame, bool show)
 
 InformationPageTab::~InformationPageTab()
 {
-    if (m_blocker) {
-        m_view.RemoveCommandBlocker(m_blocker);
-        delete m_blocker;
-    }
+    TakeBackBlocker();
 }
 
 CFrameWnd* InformationPageTab::Frame() const
@@ -61,17 +58,24 @@ bool InformationPageTab::Activate()
     return true;
 }
 
-bool InformationPageTab::Deactivate()
+void InformationPageTab::TakeBackBlocker()
 {
-    if (!m_browser.m_hWnd || !Shown())
-        return false;
-    // The page takes back its own blocker: one that a long call put on the view meanwhile
-    // stays with its owner.
+    // Only the page's own: one that a long call put on the view meanwhile stays with its
+    // owner.
     if (m_blocker) {
         m_view.RemoveCommandBlocker(m_blocker);
         delete m_blocker;
         m_blocker = nullptr;
     }
+}
+
+bool InformationPageTab::Deactivate()
+{
+    // The blocker goes whether or not the page still shows: one left behind by a page that
+    // something else hid would drop every command and press on the view.
+    TakeBackBlocker();
+    if (!m_browser.m_hWnd || !Shown())
+        return false;
     m_browser.ShowWindow(SW_HIDE);
     ShowToolBox(Frame(), true);
     return true;

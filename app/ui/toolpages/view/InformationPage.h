@@ -31,7 +31,8 @@ public:
 
     // False when the browser has no window or already shows.
     bool Activate() override;
-    // False when the browser has no window or does not show.
+    // Takes back the page's own blocker in any case; false when the browser has no window or
+    // does not show.
     bool Deactivate() override;
     bool Focus() override;
     bool IsCaptionUpright() const override { return true; }
@@ -40,6 +41,7 @@ public:
 private:
     CFrameWnd* Frame() const;
     bool Shown() const;
+    void TakeBackBlocker();
 
     CCorvanView& m_view;
     CWnd& m_browser;

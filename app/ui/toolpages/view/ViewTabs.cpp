@@ -80,7 +80,12 @@ bool IsMainSceneTabShown(const CorvanCore::Database* database)
 {
     if (!database || !CorvanCore::GetPreference<bool>(L"General/Other", L"part_scene_visible", true))
         return false;
-    return CorvanCore::CountPartsInDataSet(database->GetMainDataSet()) > 0 || !database->GetDataSets().empty();
+    if (!database->GetDataSets().empty())
+        return true;
+    // The first part decides: asked at every part that comes or goes, so no count.
+    CorvanCore::PartPosition first, end;
+    const CorvanCore::DataSet* main = database->GetMainDataSet();
+    return !(CorvanCore::GetPartsBegin(main, first) == CorvanCore::GetPartsEnd(main, end));
 }
 
 std::vector<CorvanTabPtr> BuildDataSetTabs(CorvanCore::Database* database, CWnd* strip,
@@ -131,6 +136,7 @@ std::vector<CorvanTabPtr> CorvanTabsSource_Mini::GetTabs()
     CCorvanView* view = ViewOf(m_context->strip);
     if (!view)
         return tabs;
+    m_mainSceneShown = IsMainSceneTabShown(Database());
     if (CWebBrowserCtrl* browser = view->GetInformationBrowser())
         tabs.push_back(std::make_shared<InformationPageTab>(*view, *browser));
     std::vector<CorvanTabPtr> sets = BuildDataSetTabs(Database(), m_context->strip, m_leaving);
@@ -181,9 +187,15 @@ bool CorvanTabsSource_Mini::NeedsRebuild(INotification* notification)
         const CorvanCore::Database* database = Database();
         return !database || database->GetDataSets().empty();
     }
-    if (auto* completed = dynamic_cast<N::OperationCompleted*>(notification))
-        return (completed->GetChanges() & N::DataSetChanged) != 0;
-    return false;
+    uint32_t changes = N::GetChangeBits(notification);
+    if (auto* completed = dynamic_cast<N::OperationCompleted*>(notification)) {
+        if (completed->GetChanges() & N::DataSetChanged)
+            return true;
+        changes = completed->GetChanges();
+    }
+    // The first part into the parts scene, or the last out, brings or takes its tab: a
+    // change no data-set notification announces.
+    return (changes & (N::PartAdded | N::PartRemoved)) != 0 && IsMainSceneTabShown(Database()) != m_mainSceneShown;
 }
 
 CorvanTabPtr CorvanTabsSource_Mini::ActiveTabOf(INotification* notification, const std::vector<CorvanTabPtr>& tabs)

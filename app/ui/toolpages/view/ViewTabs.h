@@ -46,6 +46,7 @@ public:
 };
 
 // "part_scene_visible" on and either a part in the parts scene or any additional data set.
+// The list is built again whenever this answer changes.
 bool IsMainSceneTabShown(const CorvanCore::Database* database);
 // Platforms (data sets with a machine) in database order, the parts scene when shown, the
 // further scenes. `leaving` is left out: a data set that the database still lists as it
@@ -80,6 +81,8 @@ private:
     std::shared_ptr<TabsSourceContext> m_context;
     // The data set whose deletion asked for the rebuild under way.
     const CorvanCore::DataSet* m_leaving = nullptr;
+    // Whether the last list had the parts scene's tab.
+    bool m_mainSceneShown = false;
 };
 
 // Every view's strip gets this source, and the information page is asked of the server

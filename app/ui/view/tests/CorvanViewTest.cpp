@@ -125,6 +125,29 @@ TEST(CorvanView, ARequestMadeWhileDrawingWaitsForTheNextPaint)
     EXPECT_EQ(rig.scenes, 2);
 }
 
+TEST(CorvanView, APaintRefusedWhileDrawingAsksForAnotherSoLaterRequestsAreNotLost)
+{
+    ViewRig rig;
+    rig.Paint();
+    // A loop run while drawing paints the view again: that paint is refused and takes the
+    // window's invalid area with it.
+    rig.duringScene = [&rig] {
+        rig.duringScene = nullptr;
+        rig.view->RequestRedraw();
+        UpdateWindow(rig.view->m_hWnd);
+        EXPECT_FALSE(rig.Invalidated()) << "the refused paint validated the window";
+    };
+    rig.view->RequestRedraw();
+    rig.Paint();
+    EXPECT_EQ(rig.scenes, 2);
+    EXPECT_TRUE(rig.Invalidated()) << "the end of the drawing asked for the refused paint";
+    rig.Paint();
+    EXPECT_EQ(rig.scenes, 3) << "what the refused paint took is drawn";
+    // And the requests after it reach the window again.
+    rig.view->RequestRedraw();
+    EXPECT_TRUE(rig.Invalidated());
+}
+
 TEST(CorvanView, WithoutASurfaceOneRetryIsPostedHoweverManyPaintsCome)
 {
     ViewRig rig(false);

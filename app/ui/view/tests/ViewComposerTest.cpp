@@ -3,6 +3,7 @@
 // overlays, a paint inside a paint returns at once, and the copy out matches the window.
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -154,6 +155,45 @@ TEST(ViewComposer, APaintInsideAPaintReturnsAtOnce)
     EXPECT_FALSE(inner);
     EXPECT_EQ(rig.scenes, 1);
     EXPECT_FALSE(ViewComposer::IsDrawing());
+}
+
+TEST(ViewComposer, AWindowRefusedWhileDrawingIsInvalidatedWhenTheDrawingEnds)
+{
+    ComposerRig rig;
+    CWnd other;
+    ASSERT_TRUE(other.Create(nullptr, L"", WS_POPUP | WS_VISIBLE, RECT{0, 0, 50, 50}, nullptr, 0));
+    const auto invalid = [&other] {
+        RECT update{};
+        const bool is = GetUpdateRect(other.m_hWnd, &update, FALSE) != FALSE;
+        ValidateRect(other.m_hWnd, nullptr);
+        return is;
+    };
+    invalid();
+    auto draw = rig.passes.scene;
+    bool duringDrawing = true;
+    rig.passes.scene = [&](IVRender* render) {
+        draw(render);
+        ViewComposer::RepaintWhenDrawn(other.m_hWnd);
+        ViewComposer::RepaintWhenDrawn(other.m_hWnd);
+        duringDrawing = invalid();
+    };
+    ASSERT_TRUE(rig.Paint(true, true));
+    EXPECT_FALSE(duringDrawing) << "not while the drawing runs";
+    EXPECT_TRUE(invalid());
+    // Outside a paint, at once.
+    ViewComposer::RepaintWhenDrawn(other.m_hWnd);
+    EXPECT_TRUE(invalid());
+    other.DestroyWindow();
+}
+
+TEST(ViewComposer, APassThatThrowsLeavesNoPaintRefused)
+{
+    ComposerRig rig;
+    rig.passes.scene = [](IVRender*) { throw std::runtime_error("pass"); };
+    EXPECT_THROW(rig.Paint(true, true), std::runtime_error);
+    EXPECT_FALSE(ViewComposer::IsDrawing());
+    rig.passes.scene = nullptr;
+    EXPECT_TRUE(rig.Paint(true, true));
 }
 
 TEST(ViewComposer, WithoutARendererThePictureStaysInvalidAndTheNextPaintDrawsTheScene)

@@ -1,0 +1,34 @@
+#pragma once
+// Why a command is greyed. The screen only greys; a CCmdUI that wants the reason (the
+// table of every command, the list of what the program does not do yet) derives from
+// ReasonRecordingCmdUI and reads it after the update request.
+#include <string>
+
+#include "platform/mfc/CCmdTarget.h"
+
+class ReasonRecordingCmdUI : public CCmdUI {
+public:
+    // Enabling forgets a reason an earlier handler on the route gave.
+    void Enable(BOOL on = TRUE) override;
+    void NoteReason(const std::wstring& reason) { m_reason = reason; }
+    const std::wstring& GetReason() const { return m_reason; }
+
+private:
+    std::wstring m_reason;
+};
+
+// Greys the command and names why.
+void GreyCommand(CCmdUI& ui, const std::wstring& reason);
+// Enables it when `on`, else greys it for `reason`.
+void EnableCommand(CCmdUI& ui, bool on, const wchar_t* reason);
+
+// The reasons the shared rules give, so that every rule names a failed fact alike.
+namespace CommandReason {
+inline constexpr const wchar_t* kNoPartSelected = L"no part selected";
+inline constexpr const wchar_t* kNoPart = L"no part";
+inline constexpr const wchar_t* kNoMachine = L"no machine";
+inline constexpr const wchar_t* kAnotherTool = L"another tool open";
+inline constexpr const wchar_t* kNotInModule = L"not in this module";
+// A command whose work is not built yet: "pending: <who does it>".
+std::wstring Pending(const std::wstring& owner);
+} // namespace CommandReason

@@ -1,0 +1,340 @@
+// The program started in the test process on the tests' X server and pumped as it runs.
+#include "AppScreenHarness.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/tests/x11/XServer.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/system/Clock.h"
+#include "platform/win/window/Display.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+
+// Last: Xlib's macros would rename the program's own names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace app_screen {
+
+namespace {
+
+constexpr UINT_PTR kStepTimer = 0x5C7E;
+AppScreenHarness* g_running = nullptr; // the harness whose steps the timer ticks
+
+// A box open at the top, 20 mm on each side, as binary STL: ten triangles.
+void WriteOpenBox(const std::string& path)
+{
+    const float s = 20;
+    const float v[8][3] = {{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}, {0, 0, s}, {s, 0, s}, {s, s, s}, {0, s, s}};
+    const int faces[10][3] = {{0, 2, 1}, {0, 3, 2}, {0, 1, 5}, {0, 5, 4}, {1, 2, 6},
+                              {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    std::ofstream f(path, std::ios::binary);
+    const std::string header(80, '\0');
+    f.write(header.data(), 80);
+    const uint32_t count = 10;
+    f.write(reinterpret_cast<const char*>(&count), 4);
+    for (const auto& face : faces) {
+        const float normal[3] = {0, 0, 0};
+        f.write(reinterpret_cast<const char*>(normal), 12);
+        for (int i : face)
+            f.write(reinterpret_cast<const char*>(v[i]), 12);
+        f.write("\0\0", 2);
+    }
+}
+
+// Where the test program lies: the program's libraries and product definition lie there too.
+std::string ProgramFolder()
+{
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+}
+
+void Press(unsigned long sym, bool down)
+{
+    Display* d = x11_test::Observer();
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, KeySym(sym)), down ? True : False, CurrentTime);
+}
+
+} // namespace
+
+AppScreenHarness::AppScreenHarness() = default;
+
+AppScreenHarness::~AppScreenHarness()
+{
+    if (app_ && !quit_)
+        app_->ExitInstance();
+    if (filtering_)
+        hvn::win::PopMessageFilter();
+    if (g_running == this)
+        g_running = nullptr;
+    app_.reset();
+    hvn::win::SetRegistryFolder("");
+    for (auto& [name, value] : savedEnv_) {
+        if (value.second)
+            ::setenv(name.c_str(), value.first.c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+}
+
+std::string AppScreenHarness::Start()
+{
+    if (!x11_test::Failure().empty())
+        return x11_test::Failure();
+    if (!temp_.IsValid())
+        return "no folder for the run";
+    const std::string root = temp_.Path();
+    for (const char* d : {"/config", "/registry", "/home", "/recovery"})
+        std::filesystem::create_directories(root + d);
+    auto set = [&](const char* name, const std::string& value) {
+        const char* old = std::getenv(name);
+        savedEnv_.push_back({name, {old ? old : "", old != nullptr}});
+        ::setenv(name, value.c_str(), 1);
+    };
+    set("HOME", root + "/home");
+    set("CORVAN_SHELL_ROOT", root + "/home");
+    set("CORVAN_CONFIG_DIR", root + "/config");
+    set("CORVAN_REGISTRY_DIR", root + "/registry");
+    hvn::win::SetRegistryFolder(root + "/registry");
+    const std::string part = root + "/open-box.stl";
+    WriteOpenBox(part);
+    app_ = std::make_unique<CCorvanApp>();
+    app_->SetProgramFolder(hvn::win::Utf8ToWide(ProgramFolder()));
+    app_->SetArguments({hvn::win::Utf8ToWide(part)});
+    // The questions of a first start (file associations, an earlier session's recovery)
+    // take their default answers: the run starts as a settled installation does.
+    hvn::win::Prompter::SetResponder([](const hvn::win::Prompt& question) {
+        std::fprintf(stderr, "start-up question answered by default: %s\n",
+                     hvn::win::WideToUtf8(question.text).c_str());
+        return hvn::win::Prompter::DefaultAnswer(question.type);
+    });
+    const bool started = app_->InitInstance() != FALSE;
+    hvn::win::Prompter::SetResponder(nullptr);
+    if (!started) {
+        app_->ExitInstance();
+        app_.reset();
+        return "the program did not start";
+    }
+    hvn::win::PushMessageFilter([this](MSG& msg) { return app_ && app_->PreTranslateMessage(&msg) != FALSE; });
+    filtering_ = true;
+    g_running = this;
+    if (HWND frame = FrameWindow())
+        SetTimer(frame, kStepTimer, 20, &AppScreenHarness::OnTimer);
+    if (!PumpUntil([&] { return FrameWindow() && Mapped(FrameWindow()); }))
+        return "the main window never showed";
+    return {};
+}
+
+CMainFrame* AppScreenHarness::Frame() const
+{
+    return app_ ? dynamic_cast<CMainFrame*>(app_->m_pMainWnd) : nullptr;
+}
+
+HWND AppScreenHarness::FrameWindow() const
+{
+    CMainFrame* frame = Frame();
+    return frame && IsWindow(frame->m_hWnd) ? frame->m_hWnd : nullptr;
+}
+
+std::string AppScreenHarness::SessionLog() const
+{
+    std::string text;
+    std::error_code ec;
+    const std::string folder = temp_.Path() + "/home/ProgramData/Harrowgrove/Corvan/Logs";
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::end(it); ++it) {
+        std::ifstream in(it->path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (char b : bytes)
+            if (b != 0 && static_cast<unsigned char>(b) < 0x80)
+                text += b;
+    }
+    return text;
+}
+
+// As CWinApp::Run: messages first (WM_QUIT ends the run through ExitInstance), then the
+// idle passes while nothing waits.
+void AppScreenHarness::PumpOnce()
+{
+    if (!app_ || quit_)
+        return;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+            quit_ = true;
+            if (filtering_) {
+                hvn::win::PopMessageFilter();
+                filtering_ = false;
+            }
+            app_->m_nExitCode = static_cast<int>(msg.wParam);
+            exitCode_ = app_->ExitInstance();
+            return;
+        }
+        if (hvn::win::PumpMessages() == 0)
+            break;
+    }
+    LONG count = 0;
+    while (app_->OnIdle(count++))
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
+            break;
+    Tick();
+}
+
+bool AppScreenHarness::PumpUntil(const std::function<bool()>& done, int seconds)
+{
+    const ULONGLONG until = GetTickCount64() + ULONGLONG(seconds) * 1000;
+    for (;;) {
+        PumpOnce();
+        if (done())
+            return true;
+        if (quit_ || GetTickCount64() > until)
+            return false;
+        MSG msg;
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
+            WaitMessage(); // the step timer wakes it at the latest
+    }
+}
+
+std::string AppScreenHarness::Run(std::vector<Step> steps, int secondsEach)
+{
+    steps_ = std::move(steps);
+    next_ = 0;
+    stuck_.clear();
+    secondsEach_ = secondsEach;
+    deadline_ = static_cast<long long>(GetTickCount64()) + secondsEach * 1000LL;
+    PumpUntil([&] { return next_ >= steps_.size(); }, secondsEach * int(steps_.size() + 1));
+    if (stuck_.empty() && next_ < steps_.size())
+        stuck_ = steps_[next_].what;
+    steps_.clear();
+    return stuck_;
+}
+
+void AppScreenHarness::Tick()
+{
+    if (next_ >= steps_.size())
+        return;
+    const long long now = static_cast<long long>(GetTickCount64());
+    if (now > deadline_) {
+        stuck_ = steps_[next_].what;
+        next_ = steps_.size();
+        // A modal loop the steps are stuck in ends: the pointer leaves the menu.
+        if (HWND frame = FrameWindow()) {
+            SetCapture(frame);
+            ReleaseCapture();
+        }
+        return;
+    }
+    if (!steps_[next_].ready())
+        return;
+    auto act = steps_[next_].act;
+    ++next_;
+    deadline_ = now + secondsEach_ * 1000LL;
+    if (act)
+        act();
+}
+
+void AppScreenHarness::OnTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (g_running)
+        g_running->Tick();
+}
+
+void AppScreenHarness::Key(unsigned long keysym, const std::vector<unsigned long>& modifiers)
+{
+    for (unsigned long m : modifiers)
+        Press(m, true);
+    Press(keysym, true);
+    Press(keysym, false);
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+        Press(*it, false);
+    XFlush(x11_test::Observer());
+}
+
+void AppScreenHarness::MoveTo(POINT screen)
+{
+    XTestFakeMotionEvent(x11_test::Observer(), -1, screen.x, screen.y, CurrentTime);
+    XFlush(x11_test::Observer());
+}
+
+void AppScreenHarness::Click(POINT screen, int button)
+{
+    Display* d = x11_test::Observer();
+    XTestFakeMotionEvent(d, -1, screen.x, screen.y, CurrentTime);
+    XTestFakeButtonEvent(d, unsigned(button), True, CurrentTime);
+    XTestFakeButtonEvent(d, unsigned(button), False, CurrentTime);
+    XFlush(d);
+}
+
+int AppScreenHarness::CountPixels(const RECT& r, COLORREF c, int tolerance)
+{
+    Display* d = x11_test::Observer();
+    if (!d || r.right <= r.left || r.bottom <= r.top)
+        return 0;
+    XImage* image = XGetImage(d, DefaultRootWindow(d), r.left, r.top, unsigned(r.right - r.left),
+                              unsigned(r.bottom - r.top), AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    const int want[3] = {GetBValue(c), GetGValue(c), GetRValue(c)};
+    int count = 0;
+    for (int y = 0; y < r.bottom - r.top; ++y)
+        for (int x = 0; x < r.right - r.left; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            bool near = true;
+            for (int k = 0; k < 3 && near; ++k)
+                near = std::abs(int((p >> (8 * k)) & 0xFF) - want[k]) <= tolerance;
+            count += near;
+        }
+    XDestroyImage(image);
+    return count;
+}
+
+bool AppScreenHarness::Mapped(HWND top)
+{
+    return x11_test::Mapped(top);
+}
+
+HWND AppScreenHarness::MenuPopup()
+{
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    return menu && Mapped(menu) ? menu : nullptr;
+}
+
+void AppScreenHarness::FocusOnScreen(HWND top)
+{
+    XSetInputFocus(x11_test::Observer(), ::Window(hvn::win::DisplayWindowOf(top)), RevertToParent, CurrentTime);
+    XFlush(x11_test::Observer());
+}
+
+RECT AppScreenHarness::ScreenRect(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+BOOL CommandRecorder::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    if (code != static_cast<int>(CN_COMMAND) || extra || info)
+        return FALSE;
+    heard.push_back(id);
+    return claim ? TRUE : FALSE;
+}
+
+bool CommandRecorder::Heard(UINT id) const
+{
+    for (UINT h : heard)
+        if (h == id)
+            return true;
+    return false;
+}
+
+} // namespace app_screen

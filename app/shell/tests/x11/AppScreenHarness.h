@@ -1,0 +1,87 @@
+#pragma once
+// The whole program on the screen tests' own X server, in the test process: started as
+// `Corvan` starts it (a fresh home, configuration and registry folder of the test's own,
+// an open-box part on the command line) and pumped as CWinApp::Run pumps, idle passes
+// included. A person's steps come through XTest; each waits for what it needs, also inside
+// the modal loops of menus and dialogs (a timer of the frame ticks the steps there).
+// Results come from the screen, the X window tree and the program.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/tests/TempFolder.h"
+#include "platform/win/Types.h"
+#include "shell/CorvanApp.h"
+#include "ui/mainframe/MainFrame.h"
+
+namespace app_screen {
+
+// What a person does, each step once what it waits for holds.
+struct Step {
+    std::string what;
+    std::function<bool()> ready;
+    std::function<void()> act;
+};
+
+class AppScreenHarness {
+public:
+    AppScreenHarness();
+    ~AppScreenHarness();
+
+    // Starts the program; empty when it runs, else why not.
+    std::string Start();
+    CCorvanApp& App() { return *app_; }
+    CMainFrame* Frame() const;
+    HWND FrameWindow() const;
+    bool Running() const { return app_ && !quit_; }
+    // The run's end: after WM_QUIT, the program's own ExitInstance (its exit code).
+    bool Ended() const { return quit_; }
+    int ExitCode() const { return exitCode_; }
+    std::string SessionLog() const; // every session log as ASCII text
+
+    // One pass of the run loop: the waiting messages, then the idle passes.
+    void PumpOnce();
+    // Pumps until `done` holds, waiting for messages between passes (a generous limit).
+    bool PumpUntil(const std::function<bool()>& done, int seconds = 30);
+    // Runs the steps one after the other; empty when all were taken, else the one stuck.
+    std::string Run(std::vector<Step> steps, int secondsEach = 30);
+
+    // The person's hands (XTest) and eyes (the screen).
+    static void Key(unsigned long keysym, const std::vector<unsigned long>& modifiers = {});
+    static void Click(POINT screen, int button = 1);
+    static void MoveTo(POINT screen);
+    static int CountPixels(const RECT& screen, COLORREF colour, int tolerance = 0);
+    static bool Mapped(HWND top);
+    static HWND MenuPopup(); // the open pop-up level of a menu, null when none
+    static void FocusOnScreen(HWND top); // the X server's keyboard focus
+    static RECT ScreenRect(HWND window);
+
+private:
+    void Tick();
+    static void OnTimer(HWND, UINT, UINT_PTR, DWORD);
+
+    testsupport::TempFolder temp_{"corvan-screen-"};
+    std::unique_ptr<CCorvanApp> app_;
+    std::vector<std::pair<std::string, std::pair<std::string, bool>>> savedEnv_;
+    bool filtering_ = false;
+    bool quit_ = false;
+    int exitCode_ = 0;
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    long long deadline_ = 0;
+    int secondsEach_ = 30;
+    std::string stuck_;
+};
+
+// Hears the commands the frame routes before the GUI does (its temporary command target):
+// each command id, claimed so that nothing runs; update requests pass on.
+class CommandRecorder : public CCmdTarget {
+public:
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+    bool Heard(UINT id) const;
+    std::vector<UINT> heard;
+    bool claim = true;
+};
+
+} // namespace app_screen
