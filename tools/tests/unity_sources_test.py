@@ -59,6 +59,13 @@ class LibraryBatches(unittest.TestCase):
             ('IMPLEMENT_DYNAMIC(A, B)\n\nnamespace {\nconstexpr int kSize = 1;\n}\n',
              'constexpr int kSize = 2;\n', False),
             ('IMPLEMENT_DYNAMIC(A, B)\nconstexpr int kSize = 1;\n', 'static int kSize = 2;\n', False),
+            # A // in a string starts no comment; a pointer to a function is a name too.
+            ('const wchar_t* const kPage = L"https://example.com";\n'
+             'namespace {\nint Text() { return Say("1"); }\n}\n',
+             'namespace {\nint Text() { return 2; }\n}\n', False),
+            ("const char kSlash = '/';\nconst char* kRule = \"/*\";\nnamespace {\nint Text() { return 1; }\n}\n",
+             'namespace {\nint Text() { return 2; }\n}\n', False),
+            ('namespace {\nvoid (*g_hook)(bool show) = nullptr;\n}\n', 'namespace {\nint g_hook = 0;\n}\n', False),
             # A function of a library's class, or a helper of another name, clashes with nothing.
             ('void Mesh::Clear() { int Helper = 0; (void)Helper; }\n',
              'namespace {\nint Helper() { return 2; }\n}\n', True),

@@ -59,6 +59,7 @@ void RPMeasurementFeature::Transform(const MMTransformMatrix& change)
         MovePoint(values, 7, change, false);
         MovePoint(values, 10, change, false);
         break;
+    case FeatureKind::BoundingBox: break; // the box stays as it was measured
     }
 }
 

@@ -66,6 +66,7 @@ TEST_F(DragTabs, LongTitlesShrinkOneCharacterAtATimeKeepingTheSelectedWhole)
         m_tabs.GetToolTips()->GetText(tip, &m_tabs, UINT_PTR(i + 1));
         EXPECT_EQ(std::wstring(tip.GetString()), full) << "the tool tip keeps the full title";
     }
+    EXPECT_LE(total, 160) << "the cut tabs fit the control";
 
     m_tabs.MoveWindow(0, 0, 780, 100);
     for (int i = 0; i < 3; ++i)

@@ -37,7 +37,7 @@ struct MainFrame : CFrameWnd {
     void PostNcDestroy() override {}
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
     {
-        if (id == Page::kForwardedCommand && code == CN_UPDATE_COMMAND_UI) {
+        if (id == Page::kForwardedCommand && UINT(code) == CN_UPDATE_COMMAND_UI) {
             static_cast<CCmdUI*>(extra)->Enable(enableForwarded);
             return TRUE;
         }
