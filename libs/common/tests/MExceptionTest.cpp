@@ -122,8 +122,11 @@ TEST(MException, OtherThreadsTranslateWithTheirOwnTranslator)
     unsigned type = 0;
     std::thread([&] {
         MMExceptionTranslator translator;
+        // Through a pointer the compiler cannot follow: clang sees that WriteNull calls
+        // nothing that throws and would leave the call without a handler.
+        void (*volatile fault)() = WriteNull;
         try {
-            WriteNull();
+            fault();
         } catch (const MHardException& e) {
             type = e.GetType();
         }
