@@ -20,6 +20,7 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
+#include "slicing/properties/PersistentProperties.h"
 #include "ui/toolpages/partlist/PartListController.h"
 #include "ui/toolpages/assemblies/ToolPageAssemblies.h"
 
