@@ -346,16 +346,21 @@ function(corvan_shared_library name export_define)
   corvan_publish(${name} ${prefix})
 endfunction()
 
-# corvan_resources(<target> <source>)
+# corvan_resources(<target> <source> [ASSETS <dir>] [DEPENDS <files>...])
 # Compiles a UTF-8 resource source (and the files it names, listed in DEPENDS) into a C++
-# source that registers the resources when <target>'s module loads.
+# source that registers the resources when <target>'s module loads. Files are found in the
+# ASSETS folder (pictures composed at build time) before the source's own folder.
 function(corvan_resources target source)
-  cmake_parse_arguments(R "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(R "" "ASSETS" "DEPENDS" ${ARGN})
   get_filename_component(stem ${source} NAME_WE)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${stem}_resources.cpp)
+  set(_assets_arg)
+  if(R_ASSETS)
+    set(_assets_arg --assets ${R_ASSETS})
+  endif()
   add_custom_command(
     OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:corvan_rescomp> ${source} -o ${out}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:corvan_rescomp> ${_assets_arg} ${source} -o ${out}
     DEPENDS corvan_rescomp ${source} ${R_DEPENDS}
     COMMENT "Compiling resources ${stem}"
     VERBATIM)

@@ -319,8 +319,12 @@ void ClipboardManager::ImportFiles(HDROP drop, bool fromDrop, CCorvanDoc* docume
         files.erase(project);
     }
     if (!files.empty()) {
-        OperationImport import(files);
-        import.Execute(*document);
+        auto import = std::make_unique<OperationImport>(*document, files);
+        // The clipboard asked about history and keeps the selection its own way.
+        import->GetParameters().historyFiltered = true;
+        import->GetParameters().deselectExisting = false;
+        import->GetParameters().readerOption = -1;
+        RunImport(std::move(import));
     }
     // A drop that held a project leaves the selection as the project and the import made it.
     if (!(fromDrop && projects > 0)) {

@@ -168,6 +168,7 @@ public:
     // Command handlers (bound by RegisterDocumentCommandHandlers; see DocumentCommands.h).
     void OnCommandEmpty() {}
     void OnUpdateEmpty(CCmdUI*) {}
+    void OnUpdateAlwaysEnabled(CCmdUI* ui) { ui->Enable(TRUE); }
     // A command whose work is not built yet: it does nothing and its status is disabled.
     template <unsigned Id>
     void OnCommandPending()
@@ -234,9 +235,13 @@ public:
     void ShowAllAndClearSelectedMarking();
     // Tool commands with a dialog (DocumentToolCommands.cpp).
     void OnHollow();
+    // 32778: the rescale dialog over the selected parts, then one rescale step.
+    void OnToolsRescale();
     void OnZCompensation();
     void OnMarkConnect();
     void OnSmallPartFilter();
+    // The selected parts' files as a mail's attachments (the attachment choice first).
+    void OnSendPartsByMail();
     // Repair actions and their commands (DocumentFixActions.cpp). The parts to repair are
     // the fix wizard's part while it runs, else the selected parts of the active data set.
     bool FixPartsWithProfile(const MStlBaseOperatorFixerProfile& profile, const std::vector<CorvanCore::Part*>& parts,
@@ -293,6 +298,9 @@ public:
     // Enable rules of commands handled elsewhere, and the move to the default position
     // (FurtherCommands.cpp).
     void MovePartToDefaultPosition(CorvanCore::Part* part);
+    // Command 38707: each selected unit (a group as one) with its lower box corner on the
+    // machine's default part position, as one undoable move.
+    void OnTranslateToDefaultPosition();
     void OnUpdateSelectedParts(CCmdUI* ui);
     void OnUpdateActiveParts(CCmdUI* ui);
     void OnUpdateMachineAndParts(CCmdUI* ui);
@@ -337,6 +345,8 @@ public:
     // and the active view takes the focus.
     void DropFiles(HDROP drop);
     void OnFileProjectLoad();
+    // File.Part.Import: the import operation with its open dialog.
+    void RunImportOperation();
     void OnExportCvx();
     void OnExportWireframeAsIges();
 

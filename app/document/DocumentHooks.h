@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/StatusMessages.h"
+#include "model/operations/parts/OperationRescale.h"
 #include "model/operations/undo/PluginUndoProviders.h"
 
 namespace CorvanCore {
@@ -160,6 +161,9 @@ public:
     // The tool-sheet manager's window (default null).
     virtual HWND__* GetToolSheetWindow() const = 0;
     virtual bool IsToolWindowVisible(ToolWindow window) const = 0;
+    // Whether ShowToolWindow can show the window: false while nothing in the program makes
+    // it (default true).
+    virtual bool CanShowToolWindow(ToolWindow /*window*/) const { return true; }
     // Creates the frame's modeless window on first use and shows it with the settings.
     virtual void ShowToolWindow(ToolWindow window, const ToolWindowSettings& settings) = 0;
     // Undoes the last alignment step of the active view's data set; false when it has no
@@ -210,6 +214,12 @@ public:
     // Length in the current unit and angle in degrees, shown with the given values.
     virtual bool RunMarkedTrianglesStitcher(double& maxEdgeLength, double& angle) = 0;
     virtual bool RunPartFilterDialog(PartFilterValues& values) = 0;
+    // The rescale dialog over the parts; on OK its block for the rescale operation.
+    virtual bool RunRescaleDialog(const std::vector<CorvanCore::Part*>& /*parts*/,
+                                  OperationRescaleParameters& /*values*/)
+    {
+        return false;
+    }
 };
 
 // The repair utilities of the fix subsystem and its state: the running fix wizard and the

@@ -13,6 +13,9 @@
 #include "shell/ApplicationUtilities.h"
 #include "shell/SmallToolPages.h"
 #include "shell/startup/LanguageLibrary.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/shell/HtmlHelp.h"
 #include "shell/CorvanApp.h"
 #include "shell/external/CorvanApiProvider.h"
 #include "shell/external/DevHotkeysHandler.h"
@@ -455,6 +458,9 @@ void InstallAssemblyConversion(bool install)
 
 } // namespace
 
+// The message a help request shows when neither its page nor the manual is there.
+constexpr UINT kNoHelpText = 1459;
+
 void InstallApplicationHooks(const bool* startingUp, std::function<void()> destroySplash)
 {
     InstallFrameHooks(true);
@@ -478,6 +484,13 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     // The renderer page greys what this machine cannot run; the apply step asks what runs.
     PreferencesHooks().rendererUsable = [](int32_t id) { return CanRunRenderBackEnd(id); };
     PreferencesHooks().rendererInUse = [] { return int32_t(GetRenderBackEndType()); };
+    // The top bar's and the view's Help reach the manual through the view; a help button
+    // whose own page is missing opens the manual too.
+    CCorvanView::Hooks().openManual = [] { OpenHelpDocument(nullptr); };
+    CString noHelp;
+    hvn::win::HelpViewer::Instance().SetFallbackPage(hvn::win::Utf8ToWide(hvn::win::ProgramFolder()) +
+                                                         L"/help/Manual.html",
+                                                     LoadResourceString(noHelp, kNoHelpText).GetString());
     DocumentHooks::InstallProductNames([] {
         const MProductDefinition& definition = MProductDefinition::GetInstance();
         DocumentHooks::ProductNames names;
@@ -505,6 +518,8 @@ void RemoveApplicationHooks()
     machines_ui::InstallMachineDialogs(false);
     PreferencesHooks().rendererUsable = nullptr;
     PreferencesHooks().rendererInUse = nullptr;
+    CCorvanView::Hooks().openManual = nullptr;
+    hvn::win::HelpViewer::Instance().SetFallbackPage({}, {});
     RegisterModellingServices(false);
     RegisterReductionServices(false);
     g_host.startingUp = nullptr;

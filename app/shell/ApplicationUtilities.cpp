@@ -157,7 +157,7 @@ void OpenHelpDocument(const wchar_t* name)
 {
     const std::wstring folder = hvn::win::Utf8ToWide(hvn::win::ProgramFolder()) + L"/help/";
     if (!name || !*name) {
-        OpenFileWithShell(CString((folder + L"Manual.pdf").c_str()), 1463);
+        OpenFileWithShell(CString((folder + L"Manual.html").c_str()), 1463);
         return;
     }
     OpenFileWithShell(CString((folder + name).c_str()), 1463);

@@ -46,7 +46,7 @@ CString GetUserUnitVolumeName();
 // folder); failures show message 1456 (not found: the display name of `nameId`), 1457 (no
 // program: the extension) or 1458.
 void OpenFileWithShell(const CString& path, UINT nameId);
-// "<program folder>/help/" and the name, "Manual.pdf" (display name 1463) without one.
+// "<program folder>/help/" and the name, "Manual.html" (display name 1463) without one.
 void OpenHelpDocument(const wchar_t* name);
 
 // Visits the sub-keys of HKEY_LOCAL_MACHINE\<path> (opened with `access`), each opened with

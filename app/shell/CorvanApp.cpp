@@ -1,5 +1,8 @@
 #include "shell/CorvanApp.h"
 
+#include "model/operations/assemblies/CompositeTranslation.h"
+#include "shell/services/ModificationToolsSetup.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +10,7 @@
 #include <stdexcept>
 
 #include "common/strings/ResStringHooks.h"
+#include "document/commands/CommandReasons.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentPreferences.h"
 #include "document/project/DocumentProjects.h"
@@ -58,6 +62,7 @@
 #include "shell/services/SettingsProfileHost.h"
 #include "shell/services/AnalysisDialogs.h"
 #include "shell/services/FrameServicesSetup.h"
+#include "slicing/formats/properties/CLProperties.h"
 #include "shell/startup/LanguageLibrary.h"
 #include "shell/external/MExternalCommandFile.h"
 #include "shell/external/MExternalCommandsCorvan.h"
@@ -86,6 +91,9 @@
 #include "ui/toolpages/partlist/PartToolCommands.h"
 #include "ui/toolpages/view/ViewTabs.h"
 #include "ui/view/ProjectPreview.h"
+#include "ui/view/CorvanView.h"
+#include "ui/view/FrameDrawing.h"
+#include "ui/machines/LaserOverlapZones.h"
 #include "ui/view/RenderTestDialog.h"
 #include "ui/mainframe/commands/ModuleModes.h"
 #include "ui/guiframework/MGuiManaged.h"
@@ -279,6 +287,17 @@ CDocument* CCorvanSingleDocTemplate::OpenDocumentFile(LPCWSTR path, BOOL addToRe
 
 namespace {
 // The questions the file dialogs and the fix commands ask, through the program's dialogs.
+// The machine's laser overlap bands after the items, once however often the program starts.
+void AddLaserOverlapLayer()
+{
+    using Draw = void (*)(CorvanCore::IRenderingContext*, CorvanCore::DataSet*);
+    std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().layers;
+    for (const FrameLayer& layer : layers)
+        if (const Draw* target = layer.target<Draw>(); target && *target == &machines_ui::DrawLaserOverlapZones)
+            return;
+    layers.emplace_back(&machines_ui::DrawLaserOverlapZones);
+}
+
 void InstallQuestionDialogs()
 {
     SetFileExistsQuestion([](const std::wstring& text, bool offerApplyToAll) {
@@ -574,20 +593,27 @@ void CCorvanApp::OnOpenRecentPart(UINT id)
         m_recentParts->Remove(index);
 }
 
+namespace {
+
+// The list fills its menu range; without an entry the command is greyed and says why.
+void UpdateRecentList(CRecentFileList* list, CCmdUI* ui, const wchar_t* none)
+{
+    if (list)
+        list->UpdateMenu(ui);
+    if (!list || list->GetCount() == 0)
+        GreyCommand(*ui, none);
+}
+
+} // namespace
+
 void CCorvanApp::OnUpdateRecentProjects(CCmdUI* ui)
 {
-    if (m_recentProjects)
-        m_recentProjects->UpdateMenu(ui);
-    else
-        ui->Enable(FALSE);
+    UpdateRecentList(m_recentProjects.get(), ui, L"no recent project");
 }
 
 void CCorvanApp::OnUpdateRecentParts(CCmdUI* ui)
 {
-    if (m_recentParts)
-        m_recentParts->UpdateMenu(ui);
-    else
-        ui->Enable(FALSE);
+    UpdateRecentList(m_recentParts.get(), ui, L"no recent part");
 }
 
 void CCorvanApp::LoadPreferenceSet()
@@ -627,6 +653,7 @@ BOOL CCorvanApp::InitInstance()
 
     // 4, 5. The log session and the preferences.
     m_logManager = std::make_unique<MLogManagerRP>();
+    m_divazozOdireCreators = std::make_unique<DivazozOdirePropertyCreators>();
     m_preferences.reset();
     SliceViewer::InstallPreferencesColors();
     SliceViewer::InstallImportedSlices();
@@ -748,11 +775,15 @@ BOOL CCorvanApp::InitInstance()
     Corvan::InstallFrameServices(true);
     StartFixSubsystem();
     InstallSupportServices();
+    // Fixture centring, rotate-to-bottom-plane and placing after import move parts as units.
+    CorvanCore::InstallCompositeTranslation();
+    RegisterModificationTools();
     InstallQuestionDialogs();
     // 28. The document template; projects open and save through the document's code.
     InstallDocumentProjectFiles();
     // Saved projects carry a picture the view draws; the frame's render test opens the view's dialog.
     InstallViewServices();
+    AddLaserOverlapLayer();
     RegisterAnalysisDialogs();
     RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {
         static std::unique_ptr<CDlgRenderTest> dialog;
@@ -1057,6 +1088,7 @@ int CCorvanApp::ExitInstance()
         m_model->SetOperationManager(nullptr);
     m_operationManager.reset();
     m_model.reset();
+    m_divazozOdireCreators.reset();
     SavePreferenceSet();
     m_preferences.reset();
     if (m_logManager) {

@@ -23,6 +23,7 @@ class Application;
 class CDlgSplashScreen;
 class CorvanFixProfileCurrent;
 class CPreferencesRP;
+class DivazozOdirePropertyCreators;
 class MExternalCommandFile;
 class MLogManagerRP;
 class MMouseManager;
@@ -170,6 +171,8 @@ private:
     bool m_showPartName = true;
     bool m_showPathInName = false;
     std::unique_ptr<MLogManagerRP> m_logManager;
+    // Divazoz Odire sets stored with parts are read back while these live.
+    std::unique_ptr<DivazozOdirePropertyCreators> m_divazozOdireCreators;
     std::unique_ptr<CorvanCore::Application> m_model;
     std::unique_ptr<CEvent> m_startupEvent;
     std::unique_ptr<OperationManager> m_operationManager;

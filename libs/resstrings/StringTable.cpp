@@ -91,6 +91,8 @@ const hvn::win::StringTableEntry kStringTable[] = {
     HVN_STRING(1850, L"Middle button"),
     HVN_STRING(1851, L"Middle button double-click"),
     HVN_STRING(1852, L"Wheel rotation"),
+    // The language library's "OK" (139 there names the language).
+    HVN_STRING(9001, L"OK"),
     HVN_STRING(11478, L"A file name cannot contain any of the following characters:\n\\ / : * ? \" < > |"),
     HVN_STRING(11597, L"Cancelling ..."),
 };

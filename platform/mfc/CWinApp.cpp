@@ -176,7 +176,11 @@ void CRecentFileList::UpdateMenu(CCmdUI* cmdUI)
         return;
     }
     CMenu* menu = cmdUI->m_pMenu;
-    // Replace the items of the range with the entries.
+    // Replace the items of the range with the entries, and the place-holder being updated
+    // with them when its id is another (a managed menu gives its items ids of its own).
+    const UINT here = menu->GetMenuItemID(static_cast<int>(cmdUI->m_nIndex));
+    if (here != 0 && here != 0xFFFFFFFFu && (here < m_nStart || here >= m_nStart + static_cast<UINT>(m_nSize)))
+        menu->DeleteMenu(cmdUI->m_nIndex, MF_BYPOSITION);
     for (int i = 0; i < m_nSize; ++i)
         menu->DeleteMenu(m_nStart + static_cast<UINT>(i), MF_BYCOMMAND);
     if (GetCount() == 0) {
@@ -283,6 +287,17 @@ CWinApp::CWinApp(LPCWSTR appName)
         m_appName = appName;
     m_pszAppName = appName ? m_appName.GetString() : nullptr;
     m_hInstance = GetModuleHandleW(nullptr);
+    // As MFC does: the help file is the program's path with ".chm" for its extension.
+    wchar_t program[4096] = {};
+    if (GetModuleFileNameW(nullptr, program, 4095) > 0) {
+        std::wstring help = program;
+        const size_t slash = help.find_last_of(L"/\\");
+        const size_t dot = help.find_last_of(L'.');
+        if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash))
+            help.erase(dot);
+        m_helpFilePath = (help + L".chm").c_str();
+        m_pszHelpFilePath = m_helpFilePath.GetString();
+    }
     g_app = this;
 }
 

@@ -139,7 +139,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    CString m_appName, m_registryKey, m_profileName;
+    CString m_appName, m_registryKey, m_profileName, m_helpFilePath;
     std::list<CDocTemplate*> m_templates;
     std::vector<AfxInputStep> m_script;
     bool m_scripted = false;

@@ -9,6 +9,7 @@
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CDocView.h"
+#include "platform/mfc/CMenu.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/Collections.h"
 #include "platform/win/files/AppProfile.h"
@@ -703,6 +704,49 @@ TEST(AppProfile, StoresStringsBinariesAndRecentLists)
     EXPECT_EQ(again[1], L"e.corvan");
     EXPECT_EQ(again[3], L"c.corvan");
     EXPECT_EQ(profile.GetProfileString(L"Recent Projects", L"Project1", L""), L"B.CORVAN");
+
+    // The list's entries take the place-holder's place in a menu, also where the place-holder
+    // has another id (a managed menu's), and again at each update; an empty list shows one
+    // greyed entry.
+    CRecentFileList empty(38343, L"Recent Parts", L"Part%d", 4, 30);
+    for (UINT placeHolder : {38339u, 10016u}) {
+        SCOPED_TRACE(placeHolder);
+        CMenu menu;
+        ASSERT_TRUE(menu.CreatePopupMenu());
+        menu.AppendMenu(MF_STRING, 100, L"Before");
+        menu.AppendMenu(MF_STRING, placeHolder, L"Recent projects 1");
+        menu.AppendMenu(MF_STRING, 101, L"After");
+        for (int pass = 0; pass < 2; ++pass) {
+            CCmdUI ui;
+            ui.m_pMenu = &menu;
+            ui.m_nIndex = 1;
+            ui.m_nID = pass == 0 ? placeHolder : 38339;
+            ui.m_nIndexMax = menu.GetMenuItemCount();
+            again.UpdateMenu(&ui);
+            ASSERT_EQ(menu.GetMenuItemCount(), 6);
+            EXPECT_EQ(menu.GetMenuItemID(0), 100u);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(menu.GetMenuItemID(1 + i), 38339u + UINT(i));
+            EXPECT_EQ(menu.GetMenuItemID(5), 101u);
+        }
+        CString first;
+        menu.GetMenuString(1, first, MF_BYPOSITION);
+        EXPECT_NE(first.Find(L"B.CORVAN"), -1);
+    }
+    {
+        CMenu menu;
+        ASSERT_TRUE(menu.CreatePopupMenu());
+        menu.AppendMenu(MF_STRING, 10016, L"Recent parts 1");
+        CCmdUI ui;
+        ui.m_pMenu = &menu;
+        ui.m_nIndex = 0;
+        ui.m_nID = 10016;
+        ui.m_nIndexMax = 1;
+        empty.UpdateMenu(&ui);
+        ASSERT_EQ(menu.GetMenuItemCount(), 1);
+        EXPECT_EQ(menu.GetMenuItemID(0), 38343u);
+        EXPECT_TRUE(menu.GetMenuState(0, MF_BYPOSITION) & MF_GRAYED);
+    }
     profile.WriteProfileString(L"Settings", nullptr, nullptr);
     profile.WriteProfileString(L"Recent Projects", nullptr, nullptr);
     profile.registryKey.clear();

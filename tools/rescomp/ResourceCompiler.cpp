@@ -25,6 +25,8 @@
 // the id ("TOOLBAR::MAIN").
 // Texts take \n, \t, \\, \" and \uXXXX escapes. Style expressions join names and numbers
 // with '|' and take NOT.
+// Files are looked for first in the folder given with --assets (the pictures composed at
+// build time), then beside the source.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -352,6 +354,17 @@ std::string Folder(const std::string& path)
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+// A file a source names: in the composed assets' folder if it is there, else beside the source.
+std::string Locate(const std::string& assets, const std::string& source, const std::string& name)
+{
+    if (!assets.empty()) {
+        const std::string composed = assets + "/" + name;
+        if (std::ifstream(composed, std::ios::binary))
+            return composed;
+    }
+    return Folder(source) + "/" + name;
+}
+
 uint16_t ClassOrdinal(const std::string& name)
 {
     std::string lower = name;
@@ -381,7 +394,10 @@ struct Control {
 
 class Compiler {
 public:
-    Compiler(std::string path) : m_path(std::move(path)) { m_p.file = m_path; }
+    Compiler(std::string path, std::string assets) : m_path(std::move(path)), m_assets(std::move(assets))
+    {
+        m_p.file = m_path;
+    }
 
     Compiled Run()
     {
@@ -526,7 +542,7 @@ private:
             AddResource("241", id, std::move(b.b));
         } else if (what == "bitmap") {
             Need(t, 3, "bitmap");
-            std::vector<uint8_t> file = ReadFile(Folder(m_path) + "/" + t[2].text, m_path, m_p.line);
+            std::vector<uint8_t> file = ReadFile(Locate(m_assets, m_path, t[2].text), m_path, m_p.line);
             if (file.size() < 14 + 40 || file[0] != 'B' || file[1] != 'M')
                 Fail(m_path, m_p.line, "'" + t[2].text + "' is not a bitmap file");
             file.erase(file.begin(), file.begin() + 14);
@@ -534,7 +550,7 @@ private:
         } else if (what == "resource") {
             Need(t, 4, "resource");
             const std::string type = m_p.IsNumber(t[1]) ? std::to_string(m_p.Id(t[1])) : t[1].text;
-            AddResource(type, Key(t[2]), ReadFile(Folder(m_path) + "/" + t[3].text, m_path, m_p.line));
+            AddResource(type, Key(t[2]), ReadFile(Locate(m_assets, m_path, t[3].text), m_path, m_p.line));
         } else {
             Fail(m_path, m_p.line, "unknown statement '" + what + "'");
         }
@@ -798,6 +814,7 @@ private:
     }
 
     std::string m_path;
+    std::string m_assets; // the composed pictures' folder, searched first (may be empty)
     Parser m_p;
     std::vector<Line> m_lines;
     size_t m_at = 0;
@@ -871,23 +888,29 @@ std::string Generate(const Compiled& c, const std::string& source)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || std::string(argv[2]) != "-o") {
-        std::cerr << "usage: corvan-rescomp <source> -o <output.cpp>\n";
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string assets;
+    if (args.size() >= 2 && args[0] == "--assets") {
+        assets = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.size() != 3 || args[1] != "-o") {
+        std::cerr << "usage: corvan-rescomp [--assets <dir>] <source> -o <output.cpp>\n";
         return 2;
     }
     try {
-        Compiler compiler(argv[1]);
+        Compiler compiler(args[0], assets);
         const Compiled compiled = compiler.Run();
-        const std::string text = Generate(compiled, argv[1]);
-        const std::string temp = std::string(argv[3]) + ".tmp";
+        const std::string text = Generate(compiled, args[0]);
+        const std::string temp = args[2] + ".tmp";
         {
             std::ofstream out(temp, std::ios::binary | std::ios::trunc);
             out << text;
             if (!out)
                 throw Failure{std::string("cannot write '") + temp + "'"};
         }
-        if (std::rename(temp.c_str(), argv[3]) != 0)
-            throw Failure{std::string("cannot write '") + argv[3] + "'"};
+        if (std::rename(temp.c_str(), args[2].c_str()) != 0)
+            throw Failure{"cannot write '" + args[2] + "'"};
     } catch (const Failure& f) {
         std::cerr << "corvan-rescomp: " << f.message << "\n";
         return 1;

@@ -103,6 +103,33 @@ class CheckResources(unittest.TestCase):
         self.assertEqual(code, 1, out)
         self.assertIn('resource-ids-elsewhere.txt:3: string 300 is defined here now', out)
 
+    def test_toolbar_buttons_follow_the_icon_map(self):
+        bars = ('toolbar "TOOLBAR::BAR" 16 16\n  button 10  # Bar.First\n  separator\n'
+                '  button 11  # Bar.Second\nend\nbitmap "TOOLBAR::BAR" "toolbars/bar.bmp"\n'
+                'resource PNG "TOOLBAR_SMALL::BAR" "toolbars/bar_small.png"\n')
+        icon_map = ('toolbar BAR bitmap small\nBAR 0 Bar.First edit-copy\nBAR 1 Bar.Second edit-cut\n'
+                    'BAR 2 unused.2 placeholder "nothing shows it"\n')
+        readme = '# X\n- Toolbar cells no command shows yet are drawn as placeholders (a disc):\n  BAR 2.\n- Next.\n'
+        cases = [
+            # (toolbar source, map, README, expected exit code, text the report must hold)
+            (bars, icon_map, readme, 0, ''),
+            (bars.replace('Bar.Second', 'Bar.Other'), icon_map, readme, 1,
+             'button 11 (Bar.Other) is cell 1 of BAR, which resources/icons/icons.map gives to Bar.Second'),
+            (bars, icon_map.replace('BAR 2 unused.2 placeholder "nothing shows it"\n', '').replace(
+                'BAR 1 Bar.Second edit-cut\n', ''), readme.replace('BAR 2', ''), 1, 'has 2 buttons and'),
+            (bars.replace('bar_small', 'bar_large').replace('TOOLBAR_SMALL', 'TOOLBAR_LARGE'), icon_map, readme, 1,
+             '"toolbars/bar_large.png" is not composed'),
+            (bars, icon_map, readme.replace('BAR 2', 'BAR 1-2'), 1, 'the placeholder cells are listed as "BAR 1-2"'),
+            (bars.replace('BAR"', 'OTHER"').replace('::BAR', '::OTHER'), icon_map, readme, 1,
+             'toolbar OTHER has no cells'),
+        ]
+        for source, mapped, text, code, report in cases:
+            with self.subTest(report=report):
+                got, out = run_tree({**TREE, 'resources/lang/English/Bars.rc.txt': source,
+                                     'resources/icons/icons.map': mapped, 'README.md': text})
+                self.assertEqual(got, code, out)
+                self.assertIn(report, out)
+
 
 if __name__ == '__main__':
     unittest.main()

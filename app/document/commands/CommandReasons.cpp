@@ -22,4 +22,14 @@ void EnableCommand(CCmdUI& ui, bool on, const wchar_t* reason)
         GreyCommand(ui, reason ? reason : L"");
 }
 
+void EnableCommand(CCmdUI& ui, std::initializer_list<CommandCondition> conditions)
+{
+    for (const CommandCondition& c : conditions)
+        if (!c.holds) {
+            GreyCommand(ui, c.reason);
+            return;
+        }
+    ui.Enable(TRUE);
+}
+
 std::wstring CommandReason::Pending(const std::wstring& owner) { return L"pending: " + owner; }

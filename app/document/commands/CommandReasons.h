@@ -2,6 +2,7 @@
 // Why a command is greyed. The screen only greys; a CCmdUI that wants the reason (the
 // table of every command, the list of what the program does not do yet) derives from
 // ReasonRecordingCmdUI and reads it after the update request.
+#include <initializer_list>
 #include <string>
 
 #include "platform/mfc/CCmdTarget.h"
@@ -21,6 +22,13 @@ private:
 void GreyCommand(CCmdUI& ui, const std::wstring& reason);
 // Enables it when `on`, else greys it for `reason`.
 void EnableCommand(CCmdUI& ui, bool on, const wchar_t* reason);
+// A fact a command needs and the reason it gives when the fact fails.
+struct CommandCondition {
+    bool holds;
+    const wchar_t* reason;
+};
+// Enabled when every condition holds; the first that fails, in order, names why not.
+void EnableCommand(CCmdUI& ui, std::initializer_list<CommandCondition> conditions);
 
 // The reasons the shared rules give, so that every rule names a failed fact alike.
 namespace CommandReason {

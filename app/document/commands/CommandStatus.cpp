@@ -20,6 +20,8 @@ namespace {
 enum class Rule {
     ActiveHasPart,
     PartSelected,
+    TriangleReductionWindow, // a part selected, and the window to show
+    OffsetWindow,
     TwoPartsSelected,
     Boolean,
     ZCompensation,
@@ -67,8 +69,8 @@ const RuleEntry kRules[] = {
     // Tools.AdvancedTranslate
     {32775, Rule::PartSelected},
     {38694, Rule::PartSelected},
-    {32959, Rule::PartSelected},
-    {32975, Rule::PartSelected},
+    {32959, Rule::TriangleReductionWindow},
+    {32975, Rule::OffsetWindow},
     {33466, Rule::PartSelected},
     {33524, Rule::PartSelected},
     {33558, Rule::PartSelected},
@@ -115,6 +117,11 @@ const wchar_t* FailedFact(Rule rule, const CommandFacts& f)
         return need(f.activeParts > 0, kNoPart);
     case Rule::PartSelected:
         return need(f.selectedParts > 0, kNoPartSelected);
+    case Rule::TriangleReductionWindow:
+        return f.selectedParts == 0 ? kNoPartSelected
+                                    : need(f.triangleReductionWindow, L"pending: window TriangleReduction");
+    case Rule::OffsetWindow:
+        return f.selectedParts == 0 ? kNoPartSelected : need(f.offsetWindow, L"pending: window Offset");
     case Rule::TwoPartsSelected:
         return need(f.selectedParts >= 2, kFewerThanTwo);
     case Rule::Boolean:
@@ -189,6 +196,8 @@ CommandFacts GatherCommandFacts()
     f.structuresOrTetraShellVisible = host.IsToolWindowVisible(DocumentHooks::ToolWindow::Structures) ||
                                       host.IsToolWindowVisible(DocumentHooks::ToolWindow::TetraShell);
     f.advancedToolWindowVisible = host.IsToolWindowVisible(DocumentHooks::ToolWindow::AdvancedMeshTools);
+    f.triangleReductionWindow = host.CanShowToolWindow(DocumentHooks::ToolWindow::TriangleReduction);
+    f.offsetWindow = host.CanShowToolWindow(DocumentHooks::ToolWindow::Offset);
     const ClipboardManager& clipboard = ClipboardManager::Instance();
     f.canCut = clipboard.CanCut();
     f.canCopy = clipboard.CanCopy();

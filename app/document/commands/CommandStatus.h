@@ -19,6 +19,9 @@ struct CommandFacts {
     int32_t applicationMode = 0; // 1 support, 2 tooling, 3 alignment
     bool structuresOrTetraShellVisible = false;
     bool advancedToolWindowVisible = false;
+    // The tool windows the frame can make (the commands that only show them grey without).
+    bool triangleReductionWindow = true;
+    bool offsetWindow = true;
     bool hasUndo = false;
     bool hasRedo = false;
     bool undoPreference = true; // "enable_undo"

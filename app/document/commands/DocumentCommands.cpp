@@ -85,7 +85,7 @@ const DocumentCommandBinding kBindings[] = {
     {33522, nullptr, CMD(33522), UI(33522), L"document commands"},
     {38676, L"Tools.Mark.ColorSurfaces", CMD(38676), UI_EMPTY, L"document commands"},
     {33659, L"Tools.FilterSharpTriangles", CMD(33659), UI(33659), L"document commands"},
-    {828, L"File.Email.Part", CMD(828), UI(828), L"document commands"},
+    {828, L"File.Email.Part", &CCorvanDoc::OnSendPartsByMail, RULE},
     {38672, L"Tools.SurfaceToSolid", EMPTY, UI(38672), L"document commands"},
     {38253, L"VudezorIri.Enter", CMD(38253), UI(38253), L"document commands"},
     {38480, L"Edit.Delete.Selected.TrianglesOrMeasurements", &CCorvanDoc::OnDeleteSelected, RULE},
@@ -108,7 +108,7 @@ const DocumentCommandBinding kBindings[] = {
     {33724, nullptr, CMD(33724), UI(33724), L"document tool commands"},
     {33753, L"Tools.SmallPartFilter", &CCorvanDoc::OnSmallPartFilter, RULE},
     // Part import.
-    {32925, L"File.Part.Import", CMD(32925), UI(32925), L"part import"},
+    {32925, L"File.Part.Import", &CCorvanDoc::RunImportOperation, UI_EMPTY},
     {38246, L"Fluxmere.DesignLinkImport", CMD(38246), UI(38246), L"part import"},
     {33503, nullptr, CMD(33503), UI(33503), L"part import"},
     // Native part loading.
@@ -124,14 +124,14 @@ const DocumentCommandBinding kBindings[] = {
     {33622, L"File.Part.SaveAllInDirectory", &CCorvanDoc::OnSavePartsToFolder, &CCorvanDoc::OnUpdateSavePartsToFolder},
     // Tool dialog and window commands.
     {38450, L"Tools.OrientationTool", &CCorvanDoc::OnToolPageCommand<38450>, &CCorvanDoc::OnUpdateToolPageCommand<38450>},
-    {32778, L"Tools.Rescale", CMD(32778), UI(32778), L"tool dialogs and windows"},
+    {32778, L"Tools.Rescale", &CCorvanDoc::OnToolsRescale, &CCorvanDoc::OnUpdateSelectedParts},
     {32866, L"Tools.BuildTimeEstimator", CMD(32866), UI(32866), L"tool dialogs and windows"},
     {32972, L"Tools.Hollow", &CCorvanDoc::OnHollow, RULE},
     {33521, L"Tools.CostEstimator", CMD(33521), UI(33521), L"tool dialogs and windows"},
     {33630, L"Vod.BaseRounder", CMD(33630), UI(33630), L"tool dialogs and windows"},
     {38448, L"Tools.AutoPlacement.3DNesting", CMD(38448), UI(38448), L"tool dialogs and windows"},
     {38047, L"Vod.Launch.RpTools", CMD(38047), UI(38047), L"tool dialogs and windows"},
-    {38548, L"View.Show.History", CMD(38548), NONE, L"tool dialogs and windows"},
+    {38548, L"View.Show.History", &CCorvanDoc::OnToolPageCommand<38548>, &CCorvanDoc::OnUpdateToolPageCommand<38548>},
     {38754, L"Tools.ShrinkWrap", CMD(38754), UI(38754), L"tool dialogs and windows"},
     {38753, L"ZIDU.ExportPlatform", CMD(38753), UI(38753), L"tool dialogs and windows"},
     {38767, L"Tools.RefineAndSmoothParts", CMD(38767), UI(38767), L"tool dialogs and windows"},
@@ -149,7 +149,7 @@ const DocumentCommandBinding kBindings[] = {
     {38090, L"Tools.Fix.SeparateMarked", &CCorvanDoc::OnFixSeparateMarked, RULE},
     {38091, L"Tools.Fix.FillHoleMode", CMD(38091), UI(38091), L"document fix actions"},
     // The rest of the document and project files.
-    {38707, L"Tools.Translate_to_default_pos", CMD(38707), &CCorvanDoc::OnUpdateSelectedParts, L"document and project files"},
+    {38707, L"Tools.Translate_to_default_pos", &CCorvanDoc::OnTranslateToDefaultPosition, &CCorvanDoc::OnUpdateSelectedParts},
     {32877, L"MultiPlatform.MachineLibrary", &CCorvanDoc::OnMachineSetup, &CCorvanDoc::OnUpdateMachineSetup},
     {32953, L"Tools.AutoPlacement.BoundingBox", EMPTY, &CCorvanDoc::OnUpdateBoundingBoxPlacement, L"document and project files"},
     {32963, L"Tools.Slice.All", EMPTY, &CCorvanDoc::OnUpdateMachineAndParts, L"document and project files"},

@@ -6,10 +6,13 @@
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "document/CorvanDoc.h"
+#include "model/operations/commands/PartsByMail.h"
 #include "document/DocumentHooks.h"
 #include "document/parts/PartColumns.h"
+#include "document/parts/OperationImport.h"
 #include "document/parts/PartHelpers.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/LogUtilities.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/undo/UndoableAction.h"
@@ -52,6 +55,21 @@ std::wstring LoadText(UINT id)
 }
 
 } // namespace
+
+void CCorvanDoc::OnToolsRescale()
+{
+    std::vector<CorvanCore::Part*> parts;
+    CorvanCore::CollectSelectedPartsOfDataSet(parts, GetActiveDataSet());
+    OperationRescaleParameters values;
+    if (parts.empty() || !DocumentHooks::GetToolDialogs().RunRescaleDialog(parts, values))
+        return;
+    auto operation = std::make_unique<OperationRescale>();
+    operation->GetParameters() = values;
+    for (CorvanCore::Part* part : parts)
+        operation->AddToUndoScope(part);
+    std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+    ExecuteOperation(owned);
+}
 
 void CCorvanDoc::OnHollow()
 {
@@ -122,6 +140,8 @@ void CCorvanDoc::OnMarkConnect()
     PostDocumentNotification(17, this, nullptr);
     UpdateAllViews(nullptr, 0, nullptr);
 }
+
+void CCorvanDoc::OnSendPartsByMail() { SendPartsByMail(); }
 
 void CCorvanDoc::OnSmallPartFilter()
 {

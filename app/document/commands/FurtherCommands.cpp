@@ -2,7 +2,9 @@
 
 #include "document/CorvanDoc.h"
 #include "document/commands/PlatformCommands.h"
+#include "model/operations/assemblies/CompositeTranslation.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -69,6 +71,9 @@ bool ModelessPlatformDialogShown()
     return dialogs && dialogs->IsModelessPlatformDialogVisible();
 }
 
+// The translate tool's kind in the undo list.
+constexpr int32_t kTranslateKind = 40;
+
 } // namespace
 
 void InstallDocumentToolState(IDocumentToolState* state)
@@ -91,6 +96,18 @@ void CCorvanDoc::MovePartToDefaultPosition(Part* part)
     MMTransformMatrix placement = part->GetTransformation();
     placement.PreMultiply(shift);
     part->SetTransformation(placement);
+}
+
+void CCorvanDoc::OnTranslateToDefaultPosition()
+{
+    const std::vector<Part*> parts = SelectedOf(ActiveSet());
+    if (parts.empty())
+        return;
+    const int32_t unused[3] = {0, 0, 0};
+    // Absolute, to the default position.
+    const uint8_t options[4] = {0, 0, 1, 0};
+    if (CorvanCore::TranslateCompositeObjects(parts, unused, options, kTranslateKind))
+        CorvanCore::RedrawAllViews();
 }
 
 void CCorvanDoc::OnUpdateSelectedParts(CCmdUI* ui)

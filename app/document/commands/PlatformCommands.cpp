@@ -5,6 +5,7 @@
 #include "document/CorvanDoc.h"
 #include "document/dialogs/FileDialogCorvan.h"
 #include "document/FileNameParts.h"
+#include "document/commands/CommandReasons.h"
 #include "document/commands/LockedAreas.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
@@ -382,32 +383,42 @@ void CCorvanDoc::OnUpdateMachineSetup(CCmdUI* ui)
     ui->Enable(TRUE);
 }
 
+namespace {
+
+constexpr const wchar_t* kNoPlatform = L"no platform active";
+
+} // namespace
+
 void CCorvanDoc::OnUpdateNewPlatform(CCmdUI* ui)
 {
-    ui->Enable(!ModelessDialogShown());
+    EnableCommand(*ui, {{!ModelessDialogShown(), CommandReason::kAnotherTool}});
 }
 
 void CCorvanDoc::OnUpdatePlatformNotPartList(CCmdUI* ui)
 {
-    ui->Enable(!ModelessDialogShown() && !IsPartListActive(Db()));
+    EnableCommand(*ui, {{!ModelessDialogShown(), CommandReason::kAnotherTool}, {!IsPartListActive(Db()), kNoPlatform}});
 }
 
 void CCorvanDoc::OnUpdatePlatformFromPartList(CCmdUI* ui)
 {
     Database* db = Db();
-    ui->Enable(!ModelessDialogShown() && db && !PartsOf(db->GetMainDataSet(), false).empty());
+    EnableCommand(*ui, {{!ModelessDialogShown(), CommandReason::kAnotherTool},
+                                {db && !PartsOf(db->GetMainDataSet(), false).empty(), CommandReason::kNoPart}});
 }
 
 void CCorvanDoc::OnUpdateAddPartsToPlatform(CCmdUI* ui)
 {
     Database* db = Db();
-    ui->Enable(!ModelessDialogShown() && db && !IsPartListActive(db) && !PartsOf(db->GetMainDataSet(), false).empty());
+    EnableCommand(*ui, {{!ModelessDialogShown(), CommandReason::kAnotherTool},
+                                {db && !IsPartListActive(db), kNoPlatform},
+                                {db && !PartsOf(db->GetMainDataSet(), false).empty(), CommandReason::kNoPart}});
 }
 
 void CCorvanDoc::OnUpdateMachineProperties(CCmdUI* ui)
 {
     Database* db = Db();
-    ui->Enable(!ModelessDialogShown() && db && MachineLayer::HasMachine(db->GetActiveDataSet()));
+    EnableCommand(*ui, {{!ModelessDialogShown(), CommandReason::kAnotherTool},
+                                {db && MachineLayer::HasMachine(db->GetActiveDataSet()), CommandReason::kNoMachine}});
 }
 
 void CCorvanDoc::OnUpdateCommandRange(CCmdUI* ui)

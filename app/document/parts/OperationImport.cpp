@@ -1,16 +1,109 @@
 #include "document/parts/OperationImport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "common/MInternalUnits.h"
 #include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
 #include "document/FileNameParts.h"
+#include "document/dialogs/FileDialogs.h"
+#include "document/import/ImportFileFilter.h"
+#include "document/parts/Confirmers.h"
 #include "document/parts/PartContainer.h"
+#include "document/project/ImportHistory.h"
 #include "document/project/ProjectInformation.h"
-#include "model/operations/undo/UndoableAction.h"
+#include "machines/MSAXMachine.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
+#include "model/scene/items/MStlSectionInfo.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
+#include "platform/mfc/CDocView.h"
 #include "platform/mfc/CString.h"
+
+using namespace CorvanCore;
 
 namespace {
 
+// A text of the language library; empty when it has none.
+std::wstring ResourceText(unsigned id)
+{
+    CString text;
+    text.LoadString(id);
+    return static_cast<LPCWSTR>(text);
+}
+
 using filenameparts::EqualsNoCase;
 using filenameparts::ExtensionOf;
+
+constexpr UINT kTitle = 37051;
+constexpr UINT kHistoryWarning = 40622;
+constexpr UINT kPlacingParts = 34897;
+constexpr UINT kNoConverter = 41447;
+// Every file type the import reads.
+constexpr uint32_t kAllImportTypes = 0x3FFF;
+constexpr DWORD kDialogFlags = 0x800006 | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
+
+std::wstring Trimmed(std::wstring name)
+{
+    auto trim = [&name](const wchar_t* set) {
+        const size_t first = name.find_first_not_of(set);
+        if (first == std::wstring::npos) {
+            name.clear();
+            return;
+        }
+        name = name.substr(first, name.find_last_not_of(set) - first + 1);
+    };
+    trim(L" \t\r\n");
+    trim(L"\"");
+    return name;
+}
+
+std::vector<Part*> PartsOf(const DataSet* set) { return ItemsOf<Part>(set); }
+
+// The machine definition the placement works with when the data set has no machine.
+const MSAXMachine& DefaultMachineDefinition()
+{
+    static const MSAXMachine definition;
+    return definition;
+}
+
+void SelectNewItems(DataSet* set, const std::unordered_set<IDataItem*>& before)
+{
+    if (!set)
+        return;
+    for (IDataItem* item : set->GetItems()) {
+        if (!item || before.count(item))
+            continue;
+        if (auto* selectable = dynamic_cast<ISelectable*>(item))
+            selectable->SetSelected(true);
+    }
+}
+
+// The CAD route: the outside converter turns the file into parts. No converter is part of
+// this program yet, so the user is told which file could not come in and why.
+bool ImportCad(const std::wstring& file)
+{
+    std::wstring text = ResourceText(kNoConverter);
+    if (text.empty())
+        text = L"No CAD converter is installed.";
+    AfxMessageBox((text + L"\n\n" + file).c_str(), MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+Confirmers::OversizedPartState LoadOversizedState()
+{
+    Confirmers::OversizedPartState state;
+    state.scale = GetPreference<double>(L"Import/STL", L"rescale_factor_for_oversized_part", 1.0);
+    state.appendScaleToName = GetPreference<bool>(L"Import/STL", L"add_rescale_to_name_for_oversized_part", true);
+    return state;
+}
 
 } // namespace
 
@@ -38,31 +131,253 @@ std::function<bool(const std::wstring&)>& Import::ContainsHistorySlot()
 bool Import::ContainsHistory(const std::wstring& path)
 {
     const auto& slot = ContainsHistorySlot();
-    return slot && slot(path);
+    return slot ? slot(path) : FileContainsHistory(path);
 }
 
-bool OperationImport::Execute(CCorvanDoc& document)
+uint32_t& RememberedImportFilterIndex()
 {
-    CorvanCore::UndoableActionScope scope(kKind);
-    bool ok = true;
-    bool anyRead = false;
-    for (const std::wstring& file : m_files) {
-        const std::wstring extension = ExtensionOf(file);
-        bool read = false;
-        if (IsProjectFileName(file))
-            read = document.LoadProject(CString(file.c_str()), -1, CCorvanDoc::ImportSelectedParts, true, false, false);
-        else if (EqualsNoCase(extension, L".cvx"))
-            read = LoadPartContainer(nullptr, CString(), &document, MFileName(file.c_str()), -1, false, true, false,
-                                     false);
-        else
-            read = ImportStlFile(&document, file, true, -1, false);
-        ok = ok && read;
-        anyRead = anyRead || read;
+    static uint32_t index = 1;
+    return index;
+}
+
+OperationImport::OperationImport(CCorvanDoc& document, int32_t kind)
+    : OperationUndoFileToAddParts<ParametersImport>(kind), m_document(document)
+{
+}
+
+OperationImport::OperationImport(CCorvanDoc& document, std::vector<std::wstring> files)
+    : OperationImport(document, kKind)
+{
+    m_parameters.files = std::move(files);
+    m_parameters.filesGiven = true;
+}
+
+OperationImport::~OperationImport() = default;
+
+bool OperationImport::ChooseFiles()
+{
+    m_filter = AddAllFilesEntry(BuildImportFilter(kAllImportTypes));
+    std::unique_ptr<CFileDialogPreviewBase> dialog(CreatePreviewDialog(TRUE, kDialogFlags));
+    dialog->Settings().layoutVariant = 2;
+    dialog->SetFilter(m_filter);
+    const std::wstring title = ResourceText(kTitle);
+    if (!title.empty())
+        dialog->SetTitle(title);
+    dialog->m_ofn.nFilterIndex = RememberedImportFilterIndex();
+    if (dialog->DoModal() != IDOK) {
+        m_cancelled = true;
+        return false;
     }
-    // Nothing was read, so nothing changed.
-    if (anyRead)
-        scope.End(ok);
-    else
-        scope.EndUnchanged();
-    return ok;
+    if (dialog->m_ofn.nFilterIndex)
+        RememberedImportFilterIndex() = dialog->m_ofn.nFilterIndex;
+    for (const std::wstring& path : dialog->GetChosenPaths())
+        m_parameters.files.push_back(path);
+    m_parameters.placementMode = dialog->Settings().radioChoice;
+    // The meshes take the storage the user's preferences choose.
+    m_parameters.readerOption = -1;
+    m_parameters.projectFlag = false;
+    m_parameters.intoActiveDataSet = true;
+    return true;
+}
+
+void OperationImport::FilterHistoryFiles()
+{
+    if (m_parameters.historyFiltered || HistoryManager::Instance().IsRecordingEnabled())
+        return;
+    // History that is recorded anyway needs no warning. One question for all: OK keeps every file with history, Cancel drops every one.
+    int answer = 0;
+    std::vector<std::wstring> kept;
+    for (const std::wstring& file : m_parameters.files) {
+        if (!Import::ContainsHistory(file)) {
+            kept.push_back(file);
+            continue;
+        }
+        if (answer == 0)
+            answer = AfxMessageBox(kHistoryWarning, MB_OKCANCEL | MB_ICONWARNING);
+        if (answer == IDOK)
+            kept.push_back(file);
+    }
+    m_parameters.files = std::move(kept);
+}
+
+bool OperationImport::_PreOperation()
+{
+    if (!m_parameters.filesGiven && !ChooseFiles())
+        return false;
+    std::vector<std::wstring> names;
+    for (const std::wstring& file : m_parameters.files)
+        if (std::wstring name = Trimmed(file); !name.empty())
+            names.push_back(std::move(name));
+    m_parameters.files = std::move(names);
+    FilterHistoryFiles();
+    // Nothing left to read: no undo entry for an import that cannot change anything.
+    return !m_parameters.files.empty();
+}
+
+bool OperationImport::ReadFile(const std::wstring& file, StlUnitsSizeChecker* units,
+                               Confirmers::OversizedPartState& oversized)
+{
+    const ParametersImport& p = m_parameters;
+    const std::wstring extension = ExtensionOf(file);
+    if (EqualsNoCase(extension, L".stl")) {
+        Part* part = nullptr;
+        return m_document.IMPORT_STL_EX(file, p.meshReaderFlag, true, part, p.readerOption, false, p.intoActiveDataSet,
+                                        units, p.placementMode, &oversized);
+    }
+    if (EqualsNoCase(extension, L".cvx"))
+        return LoadPartContainer(nullptr, CString(), &m_document, MFileName(file.c_str()), p.readerOption, false,
+                                 p.intoActiveDataSet, false, false);
+    if (IsProjectFileName(file))
+        return m_document.LoadProject(CString(file.c_str()), p.readerOption, CCorvanDoc::ImportSelectedParts, true,
+                                      !p.intoActiveDataSet, p.projectFlag);
+    return ImportCad(file);
+}
+
+bool OperationImport::_DoOperation()
+{
+    Application* app = Application::Instance();
+    Database* db = app ? app->GetDatabase() : nullptr;
+    if (!db)
+        return false;
+    DataSet* active = db->GetActiveDataSet();
+    DataSet* main = db->GetMainDataSet();
+    const MachineLayer::IMachine* machine = MachineLayer::GetMachine(active);
+    const MSAXMachine& definition = machine ? machine->GetMachineDefinition() : DefaultMachineDefinition();
+    const bool activeWasEmpty = PartsOf(active).empty();
+    const bool mainWasEmpty = PartsOf(main).empty();
+    const std::vector<Part*> partsBefore = PartsOf(active);
+    const std::vector<IDataItem*> itemsBefore = active->GetItems();
+    IntegerBox before;
+    for (Part* part : partsBefore)
+        before.Unite(GetExactPartBox(part));
+    const int64_t rowStart = before.IsNonEmpty() ? before[1] : 0;
+
+    Database::NotificationProxy* proxy = db->GetNotificationProxy();
+    const bool proxyWasOn = proxy && proxy->IsEnabled();
+    if (proxyWasOn)
+        proxy->SetEnabled(false);
+
+    if (m_parameters.deselectExisting)
+        for (IDataItem* item : itemsBefore)
+            if (auto* selectable = dynamic_cast<ISelectable*>(item))
+                selectable->SetSelected(false);
+
+    const size_t itemCount = itemsBefore.size();
+    const size_t partCount = partsBefore.size();
+    std::unique_ptr<StlUnitsSizeChecker> units = DocumentHooks::GetApplicationHost().CreateUnitsChecker();
+    Confirmers::OversizedPartState oversized = LoadOversizedState();
+
+    m_readCount = 0;
+    for (const std::wstring& file : m_parameters.files) {
+        const bool read = ReadFile(file, units.get(), oversized);
+        m_readCount += read ? 1 : 0;
+        if (m_parameters.partsLoadedCallback)
+            m_parameters.partsLoadedCallback->OnPartsLoaded(file, read);
+        if (oversized.result == Confirmers::OversizedPartState::Cancel && EqualsNoCase(ExtensionOf(file), L".stl"))
+            break;
+    }
+
+    active = db->GetActiveDataSet();
+    const std::unordered_set<IDataItem*> oldItems(itemsBefore.begin(), itemsBefore.end());
+    const bool itemsAdded = active && active->GetItems().size() > itemCount;
+    m_itemsAdded = itemsAdded;
+    if (itemsAdded) {
+        const std::vector<Part*> partsNow = PartsOf(active);
+        const bool partsAdded = partsNow.size() > partCount;
+        if (partsAdded) {
+            if (activeWasEmpty)
+                CentreSectionsOnParts(*active);
+            if (main != active && mainWasEmpty && main)
+                CentreSectionsOnParts(*main);
+            SelectNewItems(active, oldItems);
+            m_document.SetModifiedAndRefresh();
+            DocumentHooks::ScopedStatusMessage status(ResourceText(kPlacingParts));
+            int32_t reference[3];
+            definition.GetOriginPoint(reference);
+            const int64_t gap = 10 * int64_t(StdBase::MInternalUnits::Get());
+            const int64_t platformMaxX = int64_t(reference[0]) + definition.GetPlatform().envelope.Dx;
+            switch (m_parameters.placementMode) {
+            case 1:
+                for (Part* part : PartsOf(active)) {
+                    if (!part->IsSelected())
+                        continue;
+                    const IntegerBox box = GetExactPartBox(part);
+                    if (box.IsNonEmpty())
+                        part->Translate(reference[0] - box[0], reference[1] - box[2], reference[2] - box[4]);
+                }
+                break;
+            case 2: // no nesting engine here: the rows are its fallback
+            case 3:
+                ArrangeSelectedPartsInRows(*active, rowStart, reference, platformMaxX, gap);
+                break;
+            default:
+                break;
+            }
+        }
+        SelectNewItems(active, oldItems);
+        // A single part is the one to work on, whatever the reader left selected.
+        if (const std::vector<Part*> parts = PartsOf(active); parts.size() == 1)
+            parts.front()->SetSelected(true);
+    }
+
+    if (proxyWasOn)
+        proxy->SetEnabled(true);
+    if (itemsAdded) {
+        PostDocumentNotification(DocCodeNewProject, &m_document, nullptr);
+        PostDocumentNotification(DocCodePartsLoaded, &m_document, nullptr);
+        // The views' initial update, as after opening a file: a single part is fitted into
+        // the view, the pages read the scene again.
+        for (POSITION at = m_document.GetFirstViewPosition(); at;)
+            if (CView* view = m_document.GetNextView(at); view && view->GetSafeHwnd())
+                ::SendMessageW(view->GetSafeHwnd(), WM_INITIALUPDATE, 0, 0);
+    }
+    Confirmers::StoreOversizedAnswer(oversized);
+    return true;
+}
+
+void ArrangeSelectedPartsInRows(DataSet& set, int64_t rowStart, const int32_t reference[3], int64_t platformMaxX,
+                                int64_t gap)
+{
+    auto clamp32 = [](int64_t value) { return int32_t(std::clamp<int64_t>(value, -INT32_MAX, INT32_MAX)); };
+    const auto& services = GetPartOperationServices();
+    int64_t runningX = rowStart;
+    int64_t rowOffset = 0;
+    int64_t rowDepth = 0;
+    bool first = true;
+    for (Part* part : PartsOf(&set)) {
+        if (!part->IsSelected())
+            continue;
+        const IntegerBox box = GetExactPartBox(part);
+        if (!box.IsNonEmpty())
+            continue;
+        int64_t dx = runningX + gap - box[0];
+        const int64_t depth = int64_t(box[3]) - box[2];
+        if (!first && int64_t(box[1]) + dx > platformMaxX) {
+            // A new row behind the deepest part of this one; the part keeps its x.
+            rowOffset += rowDepth + gap;
+            dx = 0;
+            rowDepth = 0;
+        }
+        rowDepth = std::max(rowDepth, depth);
+        const int64_t dy = int64_t(reference[1]) - box[2] + rowOffset;
+        const int64_t dz = int64_t(reference[2]) - box[4];
+        part->Translate(clamp32(dx), clamp32(dy), clamp32(dz));
+        if (services.translateAttachedSystems) {
+            const double vector[3] = {double(clamp32(dx)), double(clamp32(dy)), double(clamp32(dz))};
+            services.translateAttachedSystems(part, vector);
+        }
+        runningX = int64_t(box[1]) + dx;
+        first = false;
+    }
+}
+
+bool RunImport(std::unique_ptr<OperationImport> operation)
+{
+    std::unique_ptr<IOperation> owned = std::move(operation);
+    return ExecuteOperation(owned);
+}
+
+void CCorvanDoc::RunImportOperation()
+{
+    RunImport(std::make_unique<OperationImport>(*this));
 }

@@ -1,36 +1,110 @@
 #pragma once
-// The import of a list of files as one undo step: meshes, part containers and projects,
-// each by its own reader, in the order given. Files of the application modules (tooling
-// work, quotation data) are not imported here; their modules open them.
+// The import of files as new parts, as one undo step: meshes, part containers and projects,
+// each by its own reader, in order; any other file is a CAD file for the outside converter.
+// The File menu's import asks for the files in an open dialog; other callers (clipboard,
+// drop) hand them in. Files of the application modules (tooling work, quotation data) are
+// not imported here; their modules open them.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "model/operations/undo/OperationTemplates.h"
+
 class CCorvanDoc;
+class StlUnitsSizeChecker;
+namespace Confirmers {
+struct OversizedPartState;
+}
 
 // ".mtl" and ".ruv" in the normal mode 0, ".mte" and ".mts" in modes 0 and 6.
 bool IsModuleFile(const std::wstring& path, int32_t applicationMode);
 
 namespace Import {
-// Whether the file carries history records. No reader of them exists here: the slot
-// answers, and without it no file does.
+// Whether the file carries history milestones (which an import does not bring along): the
+// slot when one is set (tests), else the reader of project and part files.
 bool ContainsHistory(const std::wstring& path);
 std::function<bool(const std::wstring& path)>& ContainsHistorySlot();
 } // namespace Import
 
-class OperationImport {
+// Told once per file after its reader returned.
+class IPartsLoadedCallback {
+public:
+    virtual ~IPartsLoadedCallback() = default;
+    virtual void OnPartsLoaded(const std::wstring& file, bool success) = 0;
+};
+
+struct ParametersImport {
+    std::vector<std::wstring> files;
+    IPartsLoadedCallback* partsLoadedCallback = nullptr;
+    // The caller filled `files`: no dialog.
+    bool filesGiven = false;
+    // 1 to the platform's reference point, 2 nesting, 3 rows, anything else stays.
+    int32_t placementMode = 0;
+    // The mesh storage kind handed to the readers (-1: the preference).
+    int32_t readerOption = 1;
+    bool preferenceCopy = true;
+    // Read the ".ucs" side file of a mesh.
+    bool meshReaderFlag = true;
+    // The active data set takes the parts; false the main one.
+    bool intoActiveDataSet = true;
+    bool projectFlag = false;
+    bool deselectExisting = true;
+    // The caller asked the history question already (the drop asks once for all it drops).
+    bool historyFiltered = false;
+};
+
+class OperationImport : public CorvanCore::OperationUndoFileToAddParts<ParametersImport> {
 public:
     static constexpr int32_t kKind = 1046;
 
-    explicit OperationImport(std::vector<std::wstring> files) : m_files(std::move(files)) {}
-    // True when every file was read.
-    bool Execute(CCorvanDoc& document);
-    const std::vector<std::wstring>& GetFiles() const { return m_files; }
+    // The File menu's import: the open dialog asks for the files.
+    explicit OperationImport(CCorvanDoc& document, int32_t kind = kKind);
+    // Files the caller chose; no dialog.
+    OperationImport(CCorvanDoc& document, std::vector<std::wstring> files);
+    ~OperationImport() override;
+
+    // The dialog (unless given), the names trimmed, the history question; false, with
+    // nothing changed, when the user cancels or no file is left.
+    bool _PreOperation() override;
+    // Every file by its reader, then selection, placement and notifications. True: a file
+    // that failed was reported and the others still count.
+    bool _DoOperation() override;
+
+    // An import that brought nothing leaves no undo step.
+    bool IsDiscardedAfterExecute() override { return !m_itemsAdded; }
+
+    const std::vector<std::wstring>& GetFiles() const { return m_parameters.files; }
+    bool IsCancelled() const { return m_cancelled; }
+    const std::wstring& GetFilter() const { return m_filter; }
+    // Files whose reader succeeded in the last main step.
+    size_t GetReadCount() const { return m_readCount; }
 
 private:
-    std::vector<std::wstring> m_files;
+    bool ChooseFiles();
+    void FilterHistoryFiles();
+    bool ReadFile(const std::wstring& file, StlUnitsSizeChecker* units, Confirmers::OversizedPartState& oversized);
+
+    CCorvanDoc& m_document;
+    std::wstring m_filter;
+    bool m_cancelled = false;
+    size_t m_readCount = 0;
+    bool m_itemsAdded = false;
 };
+
+// Runs an import through the operation manager; true when it ran to its end.
+bool RunImport(std::unique_ptr<OperationImport> operation);
 
 // Whether a path names a project or part-list file (the two project extensions).
 bool IsProjectFileName(const std::wstring& path);
+
+// The last filter index chosen in the import dialog during this run (1-based).
+uint32_t& RememberedImportFilterIndex();
+
+// Moves the selected parts of the data set side by side along +x from the row start, each
+// standing on the platform at its reference y and z; a part that would pass the platform's
+// maximum x (unless it is the first) opens a new row behind the deepest part of the row
+// and keeps its x.
+void ArrangeSelectedPartsInRows(CorvanCore::DataSet& set, int64_t rowStart, const int32_t reference[3],
+                                int64_t platformMaxX, int64_t gap);

@@ -11,6 +11,7 @@
 #include "document/DocumentHooks.h"
 #include "document/FileNameParts.h"
 #include "document/dialogs/PartSelectDialog.h"
+#include "document/project/ImportHistory.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
 #include "document/project/ProjectInformation.h"
@@ -70,14 +71,7 @@ std::wstring FolderOf(const std::wstring& path)
     return folder;
 }
 
-std::vector<Part*> PartsOf(DataSet* set)
-{
-    std::vector<Part*> parts;
-    if (set)
-        for (Part* part : DataSetQuery<Part>(set))
-            parts.push_back(part);
-    return parts;
-}
+std::vector<Part*> PartsOf(const DataSet* set) { return ItemsOf<Part>(set); }
 
 // Every part of the main data set and the others.
 std::set<Part*> AllParts(const Database& database)
@@ -213,6 +207,19 @@ bool ReadProjectFileVersion(MSAXFileVersionInfo& version, const std::wstring& pa
         return Refused(DescribeUnopenableFile(path), failure);
     } catch (const MSAXError::MGeneric& error) {
         return Refused(DescribeReadError(error, path), failure);
+    }
+    version = handler.compatibility.GetFileVersionInfoW();
+    return true;
+}
+
+bool ReadProjectFileVersionQuietly(MSAXFileVersionInfo& version, const std::wstring& path)
+{
+    VersionReader handler;
+    try {
+        MSAXReader reader;
+        reader.Parse(path.c_str(), &handler);
+    } catch (const MSAXError::MGeneric&) {
+        return false;
     }
     version = handler.compatibility.GetFileVersionInfoW();
     return true;

@@ -294,6 +294,8 @@ TEST_F(Clipboard, DroppedMeshesAreOneImportInTheOrderOfTheDrop)
 TEST_F(Clipboard, ADroppedProjectIsOpenedAfterTheSaveQuestionAndTheMeshesJoinIt)
 {
     ClipboardManager clipboard(Folder());
+    // The saved projects carry their parts' history; the history question is another test's.
+    Import::ContainsHistorySlot() = [](const std::wstring&) { return false; };
     Import("p.stl", 0);
     for (const char* name : {"one.corvan", "two.corvan"}) {
         CorvanSAXProjectFile file;

@@ -94,6 +94,9 @@ TEST(CommandRules, EachCommandFollowsItsRule)
         {38500, onePart, none, true}, // Edit.ShowAll
         {32959, onePart, none, false}, // Tools.TriangleReduction
         {32959, oneSelected, none, true},
+        // Without the window it only shows, greyed (it would do nothing).
+        {32959, oneSelected, [](CommandFacts& f) { f.triangleReductionWindow = false; }, false},
+        {32975, oneSelected, [](CommandFacts& f) { f.offsetWindow = false; }, false}, // Tools.Offset
         {32924, oneSelected, none, false}, // Tools.Shells.MergeParts
         {32924, twoSelected, none, true},
         {32852, twoSelected, none, true}, // Tools.Boolean

@@ -190,8 +190,8 @@ TEST_F(DocumentCommands, BindsAllCommandsOnTheDispatcher)
     }
     EXPECT_EQ(ids.size(), 123u);
     EXPECT_EQ(commands, 122u);
-    EXPECT_EQ(statuses, 107u);
-    EXPECT_EQ(commands + statuses, 229u);
+    EXPECT_EQ(statuses, 108u);
+    EXPECT_EQ(commands + statuses, 230u);
 
     // Each bound status is answered by the dispatcher; the document's map answers 38500
     // (command from the dispatcher), the dispatcher 32959 (command from the map).

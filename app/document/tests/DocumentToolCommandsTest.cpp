@@ -4,6 +4,7 @@
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "model/operations/commands/DocumentOperations.h"
+#include "model/operations/parts/PartOperationServices.h"
 
 using namespace doctest_support;
 
@@ -45,7 +46,16 @@ public:
         return answer;
     }
 
+    bool RunRescaleDialog(const std::vector<CorvanCore::Part*>& parts, OperationRescaleParameters& v) override
+    {
+        rescaled.push_back(parts.size());
+        v = rescale;
+        return answer;
+    }
+
     bool answer = true;
+    OperationRescaleParameters rescale;
+    std::vector<size_t> rescaled;
     double wall = 0.0;
     std::vector<int32_t> walls;
     ZCompensation::ZCompensationParameters zValues;
@@ -77,6 +87,25 @@ protected:
 };
 
 } // namespace
+
+TEST_F(ToolCommands, RescaleRunsTheDialogsBlockAsOneStepOverTheSelectedParts)
+{
+    Command(32778);
+    EXPECT_TRUE(dialogs.rescaled.empty()) << "no selected part: no dialog";
+    CorvanCore::Part* part = AddCube(10, true);
+    AddCube(10, false);
+    dialogs.rescale.factorX = dialogs.rescale.factorY = dialogs.rescale.factorZ = 2.0;
+    dialogs.rescale.aroundOwnCenter = true;
+    dialogs.answer = false;
+    Command(32778);
+    EXPECT_TRUE(manager.GetUndoList().empty()) << "cancelled";
+    dialogs.answer = true;
+    Command(32778);
+    EXPECT_EQ(dialogs.rescaled, (std::vector<size_t>{1, 1}));
+    ASSERT_EQ(manager.GetUndoList().size(), 1u);
+    const CorvanCore::IntegerBox box = CorvanCore::GetExactPartBox(part);
+    EXPECT_EQ(box[1] - box[0], int32_t(20 * StdBase::MInternalUnits::Get()));
+}
 
 TEST_F(ToolCommands, ZeroZCompensationDoesNothing)
 {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 
 #include "DocumentFixture.h"
@@ -9,7 +10,9 @@
 #include "document/commands/PlatformCommands.h"
 #include "machines/MSAXMachine.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/items/Group.h"
 #include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/PartUtilities.h"
 #include "platform/mfc/CCmdTarget.h"
 
 namespace {
@@ -169,6 +172,42 @@ TEST_F(FurtherCommands, PartMovedToTheDefaultPositionHasItsBoxMinimumThere)
         EXPECT_EQ(c.position[2], box[4]);
         EXPECT_EQ(box[0] + 100000, box[1]) << "moved, not scaled";
     }
+}
+
+TEST_F(FurtherCommands, TranslateToDefaultPositionMovesEachUnitInOneUndoableStep)
+{
+    Part* a = AddPart(-35, 12.5f, 7);
+    Part* b = AddPart(40, 0, 0);
+    Part* grouped = AddPart(60, 0, 5);
+    Part* unselected = AddPart(90, 90, 90);
+    CorvanCore::Group::Create({b, grouped});
+    for (Part* p : {a, b, grouped})
+        p->SetSelected(true);
+    unselected->SetSelected(false);
+    auto* machine = new MachineLayer::MachineRP();
+    MSAXMachine definition;
+    definition.GetPlatform().defaultPartPosition = {-20000, 5000, 0};
+    machine->SetMachineDefinition(definition);
+    MachineLayer::SetMachine(Db()->GetActiveDataSet(), machine);
+    const CorvanCore::IntegerBox untouched = CorvanCore::GetExactPartBox(unselected);
+    const CorvanCore::IntegerBox before = CorvanCore::GetExactPartBox(a);
+    const size_t entries = manager.GetUndoList().size();
+
+    document->OnCmdMsg(38707, int(CN_COMMAND), nullptr, nullptr);
+    ASSERT_EQ(entries + 1, manager.GetUndoList().size()) << "one step";
+    EXPECT_EQ(40, manager.GetUndoList().back()->GetOperation()->GetKind());
+    const CorvanCore::IntegerBox moved = CorvanCore::GetExactPartBox(a);
+    EXPECT_EQ((std::array<int32_t, 3>{moved[0], moved[2], moved[4]}), (std::array<int32_t, 3>{-20000, 5000, 0}));
+    // The group's lower corner lands there; its members keep their spacing.
+    const CorvanCore::IntegerBox first = CorvanCore::GetExactPartBox(b), second = CorvanCore::GetExactPartBox(grouped);
+    EXPECT_EQ(-20000, first[0]);
+    EXPECT_EQ(0, first[4]);
+    EXPECT_EQ(200000, second[0] - first[0]);
+    EXPECT_EQ(50000, second[4] - first[4]);
+    EXPECT_EQ(untouched, CorvanCore::GetExactPartBox(unselected));
+
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_EQ(before, CorvanCore::GetExactPartBox(a));
 }
 
 TEST_F(FurtherCommands, PendingCommandsGreyWithTheirOwnerWhateverTheirRuleSays)

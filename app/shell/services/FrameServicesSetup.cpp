@@ -1,12 +1,38 @@
 #include "shell/services/FrameServicesSetup.h"
 
+#include <memory>
+#include <vector>
+
+#include "common/strings/LoadResourceText.h"
+#include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
+#include "document/parts/SplitByColour.h"
+#include "dyndialog/progress/MProgressController.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
+#include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
+#include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/ItemInterfaces.h"
 #include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
+#include "ui/fix/FixCommands.h"
+#include "ui/fix/FixRunner.h"
+#include "ui/machines/MachineFileUpdateDialog.h"
 #include "ui/mainframe/commands/ViewFit.h"
 #include "ui/mainframe/handlers/FrameServices.h"
+#include "ui/tooldialogs/analysis/TrappedVolumesResults.h"
+#include "ui/tooldialogs/orientation/OrientationToolDialog.h"
+#include "ui/tooldialogs/parttools/FoamCreatorDialog.h"
+#include "ui/tooldialogs/parttools/TexturePositionDialogs.h"
+#include "ui/tooldialogs/transform/InteractiveRotateDialog.h"
+#include "ui/tooldialogs/transform/InteractiveTranslateDialog.h"
+#include "ui/toolpages/partlist/ToolPagePartList.h"
+#include "ui/view/CorvanView.h"
 
 namespace Corvan {
 
@@ -14,6 +40,7 @@ namespace {
 
 using FrameHandling::Action;
 using FrameHandling::Fact;
+using FrameHandling::Window;
 
 CorvanCore::Database* TheDatabase()
 {
@@ -26,6 +53,152 @@ void SendToMainWindow(UINT command)
 {
     if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
         main->SendMessage(WM_COMMAND, command);
+}
+
+// The history event of the shell repair, as the fix pages' repair records it.
+constexpr int32_t kShellRepairEvent = 11;
+// The frame's shading command: shaded with the wireframe over it.
+constexpr UINT kShadeAndWireCommand = 32782;
+
+void RepairShells()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (Corvan::Fix::GetPartsToFix(parts))
+        Corvan::Fix::UnifyParts(parts, kShellRepairEvent);
+}
+
+// The placing modes that the pick-and-place switch keeps on top, and the fixture mode: the
+// view's interaction reset leaves them with the marking and tooling modes under them.
+bool TemporaryModeOnTop(const CorvanCore::IMouseManager& mouse)
+{
+    using namespace CorvanCore::MouseModes;
+    for (int mode : {PickAndPlace, PlaceOnBeams, PlaceOnBasePlates, Fixture})
+        if (mouse.GetActiveModeIndex() == mode)
+            return true;
+    return false;
+}
+
+void ResetViewInteraction()
+{
+    if (CorvanCore::Application* application = CorvanCore::Application::Instance())
+        application->SetPickAndPlace(false);
+    if (const CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+        mouse && mouse->HasModes() && TemporaryModeOnTop(*mouse))
+        CCorvanView::LeaveMode();
+    ViewFit::RedrawAllViews();
+}
+
+void ActivateMouseMode(int64_t mode)
+{
+    if (CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance())
+        mouse->ActivateMode(int(mode));
+}
+
+// Modal: the command may arrive again from inside the dialog's loop, and then waits.
+void UpdateMachineFiles()
+{
+    static bool running = false;
+    if (running)
+        return;
+    running = true;
+    machines_ui::CDlgUpdateMMCF dialog(AfxGetMainWnd());
+    dialog.DoModal();
+    running = false;
+}
+
+// The progress dialog a long frame command shows between its begin and its end; a second
+// begin replaces the first.
+std::unique_ptr<MProgressController>& Progress()
+{
+    static std::unique_ptr<MProgressController> progress;
+    return progress;
+}
+
+void BeginProgress(int64_t textId)
+{
+    Progress().reset();
+    const std::wstring title = LoadResourceText(UINT(textId));
+    Progress() = std::make_unique<MProgressController>(title.c_str(), false, false, false, true, nullptr, false);
+}
+
+void ClearUndoWithoutRecovery()
+{
+    if (OperationManager* manager = GetGlobalOperationManager()) {
+        manager->ClearUndoHistory();
+        manager->SetAutoRecoveryEnabled(false);
+    }
+}
+
+void RefreshSelectedParts()
+{
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->SetModifiedAndRefresh();
+}
+
+// Items of any kind that can be selected, counted without looking into their meshes.
+int64_t SelectedItems()
+{
+    const CorvanCore::Database* database = TheDatabase();
+    int64_t count = 0;
+    if (database)
+        for (CorvanCore::ISelectable* item : CorvanCore::DataSetQuery<CorvanCore::ISelectable>(database->GetActiveDataSet()))
+            count += item->IsSelected() ? 1 : 0;
+    return count;
+}
+
+// The errors a mesh's analysis holds: its bad edges (kept by the mesh itself) and the
+// inverted normals when a repair's analysis counted them; nothing is measured here.
+int64_t MeshErrors(const CorvanCore::Part& part)
+{
+    MStlBase* mesh = part.GetStl();
+    if (!mesh)
+        return 0;
+    MStlAnalyser& analyser = GetMeshAnalyser(mesh);
+    analyser.UpdateBadEdgeCounts();
+    return int64_t(analyser.badEdges) + (analyser.IsNormalsValid() ? analyser.invertedNormals : 0);
+}
+
+int64_t SelectedPartMeshErrors()
+{
+    const CorvanCore::Database* database = TheDatabase();
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(database ? database->GetActiveDataSet() : nullptr))
+        if (part->IsSelected())
+            return MeshErrors(*part);
+    return 0;
+}
+
+// A modeless tool dialog of its own module: opened (made once) when shown, else as it is.
+template <class Dialog>
+CWnd* OpenOrFind(bool show)
+{
+    return show ? Dialog::Open() : Dialog::GetInstance();
+}
+
+CWnd* TrappedVolumesResults(bool show)
+{
+    if (show)
+        CDlgTrappedVolumesResults::Open(AfxGetMainWnd());
+    return CDlgTrappedVolumesResults::GetInstance();
+}
+
+// The part history window of the menu's command; the part list page keeps its own.
+std::unique_ptr<CDlgPartHistory>& PartHistory()
+{
+    static std::unique_ptr<CDlgPartHistory> history;
+    return history;
+}
+constexpr uint32_t kShowHistoryCommand = 38548;
+
+void FillDocumentCommands(bool install)
+{
+    DocumentHooks::ToolPageCommand& history = DocumentHooks::GetToolPageCommand(kShowHistoryCommand);
+    history.run = install ? [] { ShowPartHistoryWindow(PartHistory()); } : std::function<void()>();
+    history.enabled = install ? [] { return true; } : std::function<bool()>();
+    if (!install) {
+        if (PartHistory() && PartHistory()->m_hWnd)
+            PartHistory()->DestroyWindow();
+        PartHistory().reset();
+    }
 }
 
 // Each row: what the frame asks and the owner's call. Facts stay cheap: they are read on
@@ -46,6 +219,30 @@ void Fill(bool install)
     action(Action::RefreshViewOverlays, [](int64_t, int64_t, int64_t) { ViewFit::RefreshAllViewOverlays(); });
     action(Action::ZoomToFit, [](int64_t, int64_t, int64_t) { ViewFit::ZoomActiveViewToFit(); });
     action(Action::MergeSelectedParts, [](int64_t, int64_t, int64_t) { SendToMainWindow(32924); });
+    DocumentParts::InstallSplitByColour(install);
+    FillDocumentCommands(install);
+    action(Action::SplitByColour, [](int64_t, int64_t, int64_t) { DocumentParts::SplitSelectedPartsByColour(); });
+    action(Action::ShellRepair, [](int64_t, int64_t, int64_t) { RepairShells(); });
+    action(Action::RefreshSelectedParts, [](int64_t, int64_t, int64_t) { RefreshSelectedParts(); });
+    action(Action::ShadeAndWire, [](int64_t, int64_t, int64_t) { SendToMainWindow(kShadeAndWireCommand); });
+    action(Action::MouseMode, [](int64_t mode, int64_t, int64_t) { ActivateMouseMode(mode); });
+    action(Action::ResetViewInteraction, [](int64_t, int64_t, int64_t) { ResetViewInteraction(); });
+    action(Action::ProgressBegin, [](int64_t textId, int64_t, int64_t) { BeginProgress(textId); });
+    action(Action::ProgressEnd, [](int64_t, int64_t, int64_t) { Progress().reset(); });
+    action(Action::ClearUndoWithoutRecovery, [](int64_t, int64_t, int64_t) { ClearUndoWithoutRecovery(); });
+    action(Action::MachineConfigUpdate, [](int64_t, int64_t, int64_t) { UpdateMachineFiles(); });
+
+    const auto window = [install](Window which, FrameWindowAccess access) {
+        RegisterFrameWindow(which, install ? std::move(access) : nullptr);
+    };
+    window(Window::InteractiveTranslate, &OpenOrFind<CDlgInteractiveTranslate>);
+    window(Window::InteractiveRotate, &OpenOrFind<CDlgInteractiveRotate>);
+    window(Window::OrientationTool, &OpenOrFind<CDlgOrientationToolMain>);
+    window(Window::FoamCreator, &OpenOrFind<FoamCreator::ParametersDialog>);
+    window(Window::OriginalPosition, &OpenOrFind<OriginalPosition::UI::OrigPosDlg>);
+    window(Window::TrappedVolumes, &TrappedVolumesResults);
+    OriginalPosition::UI::GetOrigPosServices().zoomActiveViewToFit =
+        install ? &ViewFit::ZoomActiveViewToFit : std::function<void()>();
 
     fact(Fact::ActiveMachine, [] {
         const CorvanCore::Database* database = TheDatabase();
@@ -55,6 +252,13 @@ void Fill(bool install)
         auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
         return int64_t(frame && frame->GetActiveDocument() ? 1 : 0);
     });
+    fact(Fact::SelectedItems, &SelectedItems);
+    fact(Fact::SelectedPartMeshErrors, &SelectedPartMeshErrors);
+    fact(Fact::MenuTracking, [] { return int64_t(GetFrameMenuLoop().tracking ? 1 : 0); });
+    fact(Fact::MenuCommandUnderCursor, [] { return int64_t(GetFrameMenuLoop().commandUnderCursor); });
+    GetServiceSlots().meshErrors = install ? &MeshErrors : std::function<int64_t(const CorvanCore::Part&)>();
+    if (!install)
+        Progress().reset();
 }
 
 } // namespace

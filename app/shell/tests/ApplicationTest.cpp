@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/CodePage.h"
+#include "slicing/properties/PersistentProperties.h"
+#include "ui/machines/LaserOverlapZones.h"
+#include "ui/view/CorvanView.h"
+#include "ui/view/FrameDrawing.h"
 #include "common/progress/IStatusCallback.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
@@ -303,6 +308,37 @@ TEST_F(Startup, TheAssemblyConversionAsksAndConvertsFromStartUpToExit)
     EXPECT_FALSE(services.convertAssemblyPartsToRegular);
     EXPECT_FALSE(services.confirmAssemblyConversion);
     EXPECT_FALSE(services.refreshViews);
+}
+
+TEST_F(Startup, DivazozOdireSetsStoredWithPartsAreReadFromStartUpToExit)
+{
+    ASSERT_EQ(CreateProperty(L"CLBuildParameters"), nullptr);
+    ASSERT_TRUE(Make().InitInstance());
+    for (const wchar_t* name : {L"CLParameters", L"CLPlatformParameters", L"CLPlatformProcessParameters",
+                                L"CLBuildParameters", L"CLComponentProcessParameters",
+                                L"IndexedCLComponentProcessParameters", L"IndexedCLComponentPostProcessParameters"})
+        EXPECT_NE(CreateProperty(name), nullptr) << hvn::win::WideToUtf8(name);
+    app->ExitInstance();
+    EXPECT_EQ(CreateProperty(L"CLBuildParameters"), nullptr);
+}
+
+TEST_F(Startup, TheViewDrawsTheLaserOverlapBandsOnceWhateverTheStarts)
+{
+    using Draw = void (*)(CorvanCore::IRenderingContext*, CorvanCore::DataSet*);
+    const auto overlapLayers = [] {
+        int n = 0;
+        for (const FrameLayer& layer : CCorvanView::FrameLayers().layers)
+            if (const Draw* d = layer.target<Draw>(); d && *d == &machines_ui::DrawLaserOverlapZones)
+                ++n;
+        return n;
+    };
+    ASSERT_TRUE(Make().InitInstance());
+    EXPECT_EQ(overlapLayers(), 1);
+    app->ExitInstance();
+    app.reset();
+    ASSERT_TRUE(Make().InitInstance());
+    EXPECT_EQ(overlapLayers(), 1);
+    app->ExitInstance();
 }
 
 TEST_F(Startup, TheCurrentFixProfileAndTheFixHookLiveFromStartUpToExit)

@@ -4,10 +4,15 @@
 #include <concepts>
 #include <string>
 #include <type_traits>
+#include <variant>
+#include <vector>
 
 #include "common/MInternalUnits.h"
+#include "common/files/MFile.h"
 #include "common/files/MFileName.h"
 #include "kernel/formats/units/LengthValues.h"
+#include "platform/win/CodePage.h"
+#include "slicing/properties/PersistentProperties.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXError.h"
@@ -238,6 +243,161 @@ void Fields(S& s, V& v)
     v.Value(L"FilterUnique", s.FilterUnique);
 }
 
+// The fields in list order as values, for comparing two sets.
+struct FieldCollector {
+    std::vector<std::variant<int64_t, double, bool, std::wstring>> values;
+
+    void Length(const wchar_t*, const int32_t& v) { values.emplace_back(int64_t(v)); }
+    void Value(const wchar_t*, const int32_t& v) { values.emplace_back(int64_t(v)); }
+    void Value(const wchar_t*, const uint32_t& v) { values.emplace_back(int64_t(v)); }
+    void Value(const wchar_t*, const double& v) { values.emplace_back(v); }
+    void Value(const wchar_t*, const bool& v) { values.emplace_back(v); }
+    void Value(const wchar_t*, const std::wstring& v) { values.emplace_back(v); }
+    template <class Inner>
+    void Nested(const wchar_t*, const Inner& set)
+    {
+        Fields(set, *this);
+    }
+};
+
+template <class Set>
+std::vector<std::variant<int64_t, double, bool, std::wstring>> Collect(const Set& set)
+{
+    FieldCollector c;
+    Fields(set, c);
+    return std::move(c.values);
+}
+
+bool SaveText(MFile& f, const std::wstring& text)
+{
+    const std::string bytes = hvn::win::WideToUtf8(text);
+    if (bytes.size() > UINT32_MAX)
+        return false;
+    const uint32_t size = uint32_t(bytes.size());
+    return f.WRITE(&size, 1) == 1 && (size == 0 || f.WRITE(bytes.data(), size) == size);
+}
+
+bool LoadText(MFile& f, std::wstring& text)
+{
+    uint32_t size = 0;
+    if (f.READ(&size, 1) != 1 || size > persistentproperties::BytesLeft(f))
+        return false;
+    std::string bytes(size, '\0');
+    if (size && f.READ(bytes.data(), size) != size)
+        return false;
+    text = hvn::win::Utf8ToWide(bytes);
+    return true;
+}
+
+struct FieldSaver {
+    MFile& f;
+    bool ok = true;
+
+    template <class T>
+    void Put(const T& v)
+    {
+        ok = ok && f.WRITE(&v, 1) == 1;
+    }
+    void Length(const wchar_t*, const int32_t& v) { Put(v); }
+    void Value(const wchar_t*, const int32_t& v) { Put(v); }
+    void Value(const wchar_t*, const uint32_t& v) { Put(v); }
+    void Value(const wchar_t*, const double& v) { Put(v); }
+    void Value(const wchar_t*, const bool& v) { Put(uint8_t(v ? 1 : 0)); }
+    void Value(const wchar_t*, const std::wstring& v) { ok = ok && SaveText(f, v); }
+    template <class Inner>
+    void Nested(const wchar_t*, const Inner& set)
+    {
+        Fields(set, *this);
+    }
+};
+
+struct FieldLoader {
+    MFile& f;
+    bool ok = true;
+
+    template <class T>
+    void Get(T& v)
+    {
+        T read{};
+        ok = ok && f.READ(&read, 1) == 1;
+        if (ok)
+            v = read;
+    }
+    void Length(const wchar_t*, int32_t& v) { Get(v); }
+    void Value(const wchar_t*, int32_t& v) { Get(v); }
+    void Value(const wchar_t*, uint32_t& v) { Get(v); }
+    void Value(const wchar_t*, double& v) { Get(v); }
+    void Value(const wchar_t*, bool& v)
+    {
+        uint8_t b = 0;
+        Get(b);
+        v = b != 0;
+    }
+    void Value(const wchar_t*, std::wstring& v) { ok = ok && LoadText(f, v); }
+    template <class Inner>
+    void Nested(const wchar_t*, Inner& set)
+    {
+        Load(set);
+    }
+    template <class Set>
+    void Load(Set& set)
+    {
+        Fields(set, *this);
+        if constexpr (requires { set.UpdateOrientation(); })
+            set.UpdateOrientation();
+    }
+};
+
+template <class Set>
+bool SaveSet(MFile& f, const Set& set)
+{
+    FieldSaver saver{f};
+    Fields(set, saver);
+    return saver.ok;
+}
+
+// Into a copy first, so that a short record leaves the set as it was.
+template <class Set>
+bool LoadSet(MFile& f, Set& set)
+{
+    Set fresh;
+    FieldLoader loader{f};
+    loader.Load(fresh);
+    if (!loader.ok)
+        return false;
+    set = fresh;
+    return true;
+}
+
+template <class Set>
+bool SaveNamedSets(MFile& f, const std::map<std::wstring, Set>& sets)
+{
+    const uint32_t count = uint32_t(sets.size());
+    if (f.WRITE(&count, 1) != 1)
+        return false;
+    for (const auto& [name, set] : sets)
+        if (!SaveText(f, name) || !SaveSet(f, set))
+            return false;
+    return true;
+}
+
+template <class Set>
+bool LoadNamedSets(MFile& f, std::map<std::wstring, Set>& sets)
+{
+    uint32_t count = 0;
+    // Each entry needs at least its name's count.
+    if (f.READ(&count, 1) != 1 || count > persistentproperties::BytesLeft(f) / 4)
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::wstring name;
+        Set set;
+        if (!LoadText(f, name) || !LoadSet(f, set))
+            return false;
+        sets[name] = set;
+    }
+    return true;
+}
+
 // One named block: "Name" first, then the set's own elements.
 bool WriteNamed(MSAXWriter& w, const wchar_t* tag, const std::wstring& name, const ISAXPersist& set)
 {
@@ -263,6 +423,24 @@ bool MCLFieldSet<Set, Chained>::Write(MSAXWriter& w) const
     FieldWriter writer{w, Chained};
     Fields(static_cast<const Set&>(*this), writer);
     return writer.ok;
+}
+
+template <class Set, bool Chained>
+bool MCLFieldSet<Set, Chained>::operator==(const Set& other) const
+{
+    return Collect(static_cast<const Set&>(*this)) == Collect(other);
+}
+
+template <class Set, bool Chained>
+bool MCLFieldSet<Set, Chained>::SaveSnapshot(MFile& file) const
+{
+    return SaveSet(file, static_cast<const Set&>(*this));
+}
+
+template <class Set, bool Chained>
+bool MCLFieldSet<Set, Chained>::LoadSnapshot(MFile& file)
+{
+    return LoadSet(file, static_cast<Set&>(*this));
 }
 
 template class MCLFieldSet<MCLSliceParameters>;
@@ -340,6 +518,34 @@ MCLParameters& MCLParameters::operator=(const MCLParameters& other)
     m_currentSet = nullptr;
     m_currentPostProcess = nullptr;
     return *this;
+}
+
+bool MCLParameters::operator==(const MCLParameters& other) const
+{
+    return ParametersName == other.ParametersName && FileSizeLimit == other.FileSizeLimit &&
+           SliceParameters == other.SliceParameters && PlatformParameters == other.PlatformParameters &&
+           TracingParameters == other.TracingParameters && ParameterSets == other.ParameterSets &&
+           ComponentPostProcessParameters == other.ComponentPostProcessParameters &&
+           DefaultParameterSet == other.DefaultParameterSet;
+}
+
+bool MCLParameters::SaveSnapshot(MFile& f) const
+{
+    return SaveText(f, ParametersName) && f.WRITE(&FileSizeLimit, 1) == 1 && SaveSet(f, SliceParameters) &&
+           SaveSet(f, PlatformParameters) && SaveSet(f, TracingParameters) && SaveNamedSets(f, ParameterSets) &&
+           SaveNamedSets(f, ComponentPostProcessParameters) && SaveSet(f, DefaultParameterSet);
+}
+
+bool MCLParameters::LoadSnapshot(MFile& f)
+{
+    MCLParameters fresh;
+    if (!LoadText(f, fresh.ParametersName) || f.READ(&fresh.FileSizeLimit, 1) != 1 ||
+        !LoadSet(f, fresh.SliceParameters) || !LoadSet(f, fresh.PlatformParameters) ||
+        !LoadSet(f, fresh.TracingParameters) || !LoadNamedSets(f, fresh.ParameterSets) ||
+        !LoadNamedSets(f, fresh.ComponentPostProcessParameters) || !LoadSet(f, fresh.DefaultParameterSet))
+        return false;
+    *this = fresh;
+    return true;
 }
 
 MCLScanningParameters& MCLParameters::FindOrAddParameterSet(const std::wstring& name)

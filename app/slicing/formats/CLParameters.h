@@ -11,17 +11,27 @@
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "xmlpersist/SAXPersist.h"
 
+class MFile;
 class MSAXReader;
 class MSAXWriter;
 
-// A set whose fields are listed once, in write order; the one list drives both reading
-// and writing so the two cannot drift apart. In a chained set the first failing scalar
-// write skips the remaining scalars (nested sets are written all the same).
+// A set whose fields are listed once, in write order; the one list drives reading,
+// writing, comparing and the binary snapshot, so none of them can drift apart. In a
+// chained set the first failing scalar write skips the remaining scalars (nested sets are
+// written all the same).
 template <class Set, bool Chained = false>
 class MCLFieldSet : public ISAXPersist {
 public:
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
+    // Every field equal, nested sets too; values derived from fields do not count.
+    bool operator==(const Set& other) const;
+    // The values of a new set.
+    void Clear() { static_cast<Set&>(*this) = Set(); }
+    // The fields in the file's byte order (texts 32-bit counted UTF-8), for undo. Loading
+    // replaces the set only when the whole record was read.
+    bool SaveSnapshot(MFile& file) const;
+    bool LoadSnapshot(MFile& file);
 };
 
 // Layer thickness.
@@ -165,6 +175,12 @@ public:
     // Reads a "CLParameterFile" into this set and names it after the file; false on a
     // reading error, with what was read before it kept and the name unchanged.
     virtual bool LoadParameterFile(const std::wstring& path);
+
+    // Every field and set equal, the named sets in name order; the reading state aside.
+    bool operator==(const MCLParameters& other) const;
+    // As MCLFieldSet's snapshot, with the named sets counted.
+    bool SaveSnapshot(MFile& file) const;
+    bool LoadSnapshot(MFile& file);
 
     MCLScanningParameters& FindOrAddParameterSet(const std::wstring& name);
     MCLPostProcessParameters& FindOrAddPostProcessParameters(const std::wstring& name);

@@ -1,6 +1,7 @@
 #include "measure/Measurements.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 #include "model/operations/manager/ContractValidators.h"
@@ -216,6 +217,61 @@ std::vector<RPMeasurement*> MeasurementsOf(const CorvanCore::Part& part, CorvanC
                     break;
                 }
     return out;
+}
+
+bool DependsOnlyOnPart(const CorvanCore::Part& part, const RPMeasurement& measurement)
+{
+    bool any = false;
+    for (const RPMeasurementFeature* f : measurement.features) {
+        if (!f)
+            continue;
+        if (f->part != &part)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+void CollectMeasurementWithFeatures(RPMeasurement& measurement, std::vector<CorvanCore::IDataItem*>& out)
+{
+    out.push_back(&measurement);
+    for (RPMeasurementFeature* f : measurement.features)
+        if (f)
+            out.push_back(f);
+}
+
+void CollectPartMeasurements(const CorvanCore::Part& part, std::vector<CorvanCore::IDataItem*>& out)
+{
+    const CorvanCore::DataSet* set = part.GetDataSet();
+    if (!set)
+        return;
+    for (CorvanCore::IDataItem* item : set->GetItems())
+        if (auto* m = dynamic_cast<RPMeasurement*>(item); m && DependsOnlyOnPart(part, *m))
+            CollectMeasurementWithFeatures(*m, out);
+}
+
+std::vector<CorvanCore::IDataItem*> CollectMeasurementItems(const CorvanCore::DataSet& set)
+{
+    std::vector<CorvanCore::IDataItem*> out;
+    for (CorvanCore::IDataItem* item : set.GetItems())
+        if (dynamic_cast<RPMeasurementFeature*>(item))
+            out.push_back(item);
+    for (CorvanCore::IDataItem* item : set.GetItems())
+        if (dynamic_cast<RPMeasurement*>(item))
+            out.push_back(item);
+    return out;
+}
+
+void CollectLooseMeasurements(std::vector<CorvanCore::IDataItem*>& out, const CorvanCore::DataSet& set)
+{
+    std::vector<CorvanCore::IDataItem*> all = CollectMeasurementItems(set);
+    std::vector<CorvanCore::IDataItem*> tied;
+    for (CorvanCore::IDataItem* item : set.GetItems())
+        if (const auto* part = dynamic_cast<const CorvanCore::Part*>(item))
+            CollectPartMeasurements(*part, tied);
+    std::sort(all.begin(), all.end());
+    std::sort(tied.begin(), tied.end());
+    std::set_difference(all.begin(), all.end(), tied.begin(), tied.end(), std::back_inserter(out));
 }
 
 namespace {

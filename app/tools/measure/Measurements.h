@@ -132,6 +132,20 @@ RPMeasurementFeature* MakeBoundingBoxFeature(CorvanCore::Part& part);
 RPMeasurement* MakeBoundingBoxMeasurement(RPMeasurementFeature& feature);
 // The measurements of the data set whose features lie on the part.
 std::vector<RPMeasurement*> MeasurementsOf(const CorvanCore::Part& part, CorvanCore::DataSet& set);
+// Measurements that follow one part (deleted, copied or saved with it) and those tied to
+// no single part. A measurement's references are its non-null features.
+//
+// True when the measurement refers to at least one feature and every one lies on the part.
+bool DependsOnlyOnPart(const CorvanCore::Part& part, const RPMeasurement& measurement);
+// The measurement, then each feature it refers to.
+void CollectMeasurementWithFeatures(RPMeasurement& measurement, std::vector<CorvanCore::IDataItem*>& out);
+// For each measurement of the part's data set, in order, that depends only on the part: it
+// and its features. Nothing for a part in no data set.
+void CollectPartMeasurements(const CorvanCore::Part& part, std::vector<CorvanCore::IDataItem*>& out);
+// The data set's features, then its measurements, each in the set's order.
+std::vector<CorvanCore::IDataItem*> CollectMeasurementItems(const CorvanCore::DataSet& set);
+// The set's measurement items that no part's collection holds, in identity order.
+void CollectLooseMeasurements(std::vector<CorvanCore::IDataItem*>& out, const CorvanCore::DataSet& set);
 // Whether one of them is a bounding-box measurement.
 bool HasBoundingBoxMeasurement(const CorvanCore::Part& part, CorvanCore::DataSet& set);
 // The part's first bounding-box measurement and its feature, out of the data set (kept in

@@ -60,6 +60,11 @@ public:
         }
         return FrameHandling::Services().IsWindowVisible(ServicesWindow(window));
     }
+    bool CanShowToolWindow(ToolWindow window) const override
+    {
+        const std::optional<FrameToolWindow> slot = FrameSlot(window);
+        return !slot || m_frame.GetToolWindow(*slot) || CMainFrame::HasToolWindowFactory(*slot);
+    }
     void ShowToolWindow(ToolWindow window, const ToolWindowSettings& settings) override
     {
         std::optional<FrameToolWindow> slot = FrameSlot(window);

@@ -172,6 +172,8 @@ struct CorvanViewHooks {
     std::function<bool()> propagationDialogShown;
     // The shell opens a document; `nameId` names it in the error message.
     std::function<void(const std::wstring& path, UINT nameId)> openDocument;
+    // The shell opens the program's manual (Help.Manual); without it the command does nothing.
+    std::function<void()> openManual;
     // The support module: its two-state display setting, and the refresh of its parameter
     // page.
     std::function<bool()> supportDisplaySetting;

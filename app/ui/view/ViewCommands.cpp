@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "document/commands/CommandReasons.h"
 #include "fixtures/FixtureItems.h"
 #include "model/operations/undo/LogUtilities.h"
 #include "model/operations/undo/UndoableAction.h"
@@ -22,6 +23,8 @@
 #include "ui/view/ViewCommandSupport.h"
 
 namespace {
+
+constexpr const wchar_t* kNoMarked = L"no marked triangles";
 
 using CorvanCore::IMouseManager;
 namespace Modes = CorvanCore::MouseModes;
@@ -250,13 +253,13 @@ struct ViewCommandAccess {
     static void UpdateWithMarked(CCmdTarget& target, CCmdUI& ui)
     {
         CCorvanView& view = ViewOf(target);
-        Enable(ui, HasParts(view.GetDataSet()) && view.HasMarkedTriangles());
+        EnableCommand(ui, {{HasParts(view.GetDataSet()), CommandReason::kNoPart}, {view.HasMarkedTriangles(), kNoMarked}});
     }
     static void UpdateMarkedBorders(CCmdTarget& target, CCmdUI& ui)
     {
         CCorvanView& view = ViewOf(target);
-        EnableAndTick(ui, HasParts(view.GetDataSet()) && view.HasMarkedTriangles(),
-                      RenderSettings() && RenderSettings()->showMarkedBorders);
+        EnableCommand(ui, {{HasParts(view.GetDataSet()), CommandReason::kNoPart}, {view.HasMarkedTriangles(), kNoMarked}});
+        ui.SetCheck(RenderSettings() && RenderSettings()->showMarkedBorders ? 1 : 0);
     }
 
     // "View.DefaultViews.PerpendicularTriangle": the section mode picks the triangle.
@@ -320,8 +323,8 @@ struct ViewCommandAccess {
         const CorvanViewHooks& hooks = CCorvanView::Hooks();
         CorvanCore::Application* application = CorvanCore::Application::Instance();
         const bool machine = application && MachineLayer::GetActiveMachine(application->GetDatabase());
-        Enable(ui, mode != kToolingQuotationMode && mode != kToolingMode &&
-                       (machine || (hooks.fixtureDesignMode && hooks.fixtureDesignMode())));
+        EnableCommand(ui, {{mode != kToolingQuotationMode && mode != kToolingMode, CommandReason::kNotInModule},
+                           {machine || (hooks.fixtureDesignMode && hooks.fixtureDesignMode()), CommandReason::kNoMachine}});
     }
 
     // "Edit.PickAndPlace".
@@ -474,7 +477,10 @@ struct ViewCommandAccess {
         // A platform hidden where the switch cannot reach it comes back.
         if (!on && machine && !machine->IsVisible())
             machine->SetVisible(true);
-        EnableAndTick(ui, on, machine && machine->IsVisible());
+        EnableCommand(ui, {{ApplicationMode() != kToolingMode, CommandReason::kNotInModule},
+                           {machine != nullptr, CommandReason::kNoMachine},
+                           {on, L"no platform to show"}});
+        ui.SetCheck(machine && machine->IsVisible() ? 1 : 0);
     }
 
     static void Nothing(CCmdTarget& target) { ViewOf(target); }

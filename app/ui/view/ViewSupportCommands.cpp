@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "document/commands/CommandReasons.h"
 #include "kernel/modelling/MStlDivider.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/operations/undo/UndoableAction.h"
@@ -46,7 +47,9 @@ void UpdatePartsAndMachine(CCmdTarget& target, CCmdUI& ui)
     CCorvanView& view = ViewOf(target);
     CorvanCore::Application* application = App();
     MachineLayer::IMachine* machine = application ? MachineLayer::GetActiveMachine(application->GetDatabase()) : nullptr;
-    Enable(ui, HasParts(view.GetDataSet(), true) && machine && MachineLayer::GetPlatformArea(machine) > 0);
+    EnableCommand(ui, {{HasParts(view.GetDataSet(), true), CommandReason::kNoPart},
+                       {machine != nullptr, CommandReason::kNoMachine},
+                       {machine && MachineLayer::GetPlatformArea(machine) > 0, L"the machine has no platform"}});
 }
 
 void UpdateWithParts(CCmdTarget& target, CCmdUI& ui) { Enable(ui, HasParts(ViewOf(target).GetDataSet())); }

@@ -196,6 +196,13 @@ std::wstring ProgramPath()
 }
 
 // "Help.WhatsNew": the document beside the program.
+void OpenManual(CCmdTarget& target)
+{
+    ViewOf(target);
+    if (const auto& open = CCorvanView::Hooks().openManual)
+        open();
+}
+
 void WhatsNew(CCmdTarget& target)
 {
     ViewOf(target);
@@ -325,7 +332,7 @@ void CCorvanView::RegisterToolCommands(MFCA::CmdMessageDispatcher& commands)
         Enable(ui, ApplicationMode() == 6);
     });
     r.Command(38827, &WhatsNew);
-    r.Forwarded(38828);
+    r.Command(38828, &OpenManual);
     r.Forwarded(33011);
     r.Update(33011, &UpdateAllSupports);
     for (UINT id : {33008u, 33009u, 33010u, 33025u, 33115u}) {

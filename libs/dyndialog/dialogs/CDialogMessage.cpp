@@ -29,7 +29,8 @@ struct Button {
 // The button sets by type, left to right.
 const std::vector<Button>& ButtonsOf(UINT type)
 {
-    static const Button ok{139, 1}, cancel{303, 2}, abort{141, 3}, retry{142, 4}, ignore{143, 5}, yes{144, 6},
+    // OK is 9001: a language library, asked first, names its language with 139.
+    static const Button ok{9001, 1}, cancel{303, 2}, abort{141, 3}, retry{142, 4}, ignore{143, 5}, yes{144, 6},
         no{145, 7}, close{156, 8}, yesAll{146, 10}, noAll{147, 11}, ignoreAll{680, 12}, skip{681, 13},
         skipAll{1834, 14}, end{785, 16};
     static const std::vector<Button> sets[16] = {

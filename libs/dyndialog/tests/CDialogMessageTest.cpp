@@ -23,8 +23,9 @@
 
 namespace {
 
+// 139 as a language library defines it (the language's name), asked before the libraries'.
 const std::map<unsigned, std::wstring> kCaptions = {
-    {139, L"OK"},        {141, L"Abort"},     {142, L"Retry"},   {143, L"Ignore"},   {144, L"Yes"},
+    {139, L"English"},   {9001, L"OK"},        {141, L"Abort"},     {142, L"Retry"},   {143, L"Ignore"},   {144, L"Yes"},
     {145, L"No"},        {146, L"Yes to all"}, {147, L"No to all"}, {156, L"Close"},  {303, L"Cancel"},
     {680, L"Ignore all"}, {681, L"Skip"},     {784, L"HvnDynDialog"}, {785, L"End"}, {1834, L"Skip all"},
     {1835, L"Help"},     {1836, L"Do not show this again"}, {1837, L"Do not ask again"},
@@ -270,7 +271,7 @@ TEST_F(MessageBoxTest, DefaultBitsChooseTheFocusedButtonWithinTheSet)
 
 TEST_F(MessageBoxTest, TheCheckBoxCaptionFallsBackAndStartsTickedWhenAsked)
 {
-    guitest::Texts withoutCaptions{{{139, L"OK"}}};
+    guitest::Texts withoutCaptions{{{9001, L"OK"}}};
     std::wstring caption;
     int checked = -1;
     Script({[&](HWND d) {

@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr UINT kTextOk = 139;
+// 139 would name the language in a language library, which is asked first.
+constexpr UINT kTextOk = 9001;
 constexpr UINT kTextCancel = 140;
 constexpr UINT kTextApply = 397;
 

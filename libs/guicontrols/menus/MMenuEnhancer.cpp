@@ -227,6 +227,9 @@ void MMenuEnhancer::_RemapMenu(CMenu* menu)
             _GetMenuItem(kSeparatorId, true);
             info.wID = kSeparatorId;
             info.fState = state & 3u;
+            // Still a separator to the menu: drawn by us, but never highlighted, stepped
+            // onto by the arrow keys or chosen (Enter would send its id as a command).
+            info.fType = MFT_OWNERDRAW | MFT_SEPARATOR;
         } else {
             if (id > UINT(kLastConverted) || (state & MF_OWNERDRAW))
                 continue;

@@ -83,6 +83,7 @@ TEST(MenuEnhancer, ConvertingTwiceChangesNothingTheSecondTime)
     EXPECT_EQ(*reinterpret_cast<const CString*>(tools.dwItemData), CString(L"Tools"));
     EXPECT_EQ(tools2.fState & MF_GRAYED, UINT(MF_GRAYED));
     EXPECT_EQ(ItemAt(menu, 3).wID, UINT(MMenuEnhancer::kSeparatorId));
+    EXPECT_EQ(ItemAt(menu, 3).fType, UINT(MFT_OWNERDRAW | MFT_SEPARATOR)) << "drawn by us, still no entry to choose";
     EXPECT_TRUE(ItemAt(menu, 4).fType & MFT_OWNERDRAW);
     EXPECT_FALSE(ItemAt(menu, 6).fType & MFT_OWNERDRAW) << "system commands are left alone";
     ASSERT_NE(painter.FindMenuItem(100), nullptr);

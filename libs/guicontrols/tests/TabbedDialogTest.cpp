@@ -87,7 +87,8 @@ protected:
         guitest::PumpMessages();
     }
     guitest::CleanPrompter m_prompter;
-    guitest::Texts m_texts{{{139, L"OK"}, {140, L"Cancel"}, {397, L"Apply"}}};
+    // 139 as a language library defines it (the language's name): never the OK button's.
+    guitest::Texts m_texts{{{139, L"English"}, {9001, L"OK"}, {140, L"Cancel"}, {397, L"Apply"}}};
 };
 
 CRect ChildRect(HWND parent, HWND child)

@@ -480,6 +480,48 @@ TEST_F(ControlsScreenTest, MenusOpenByAltAndLetterAndByTheContextKeyAndPickByKey
     DestroyMenu(context);
 }
 
+TEST_F(ControlsScreenTest, AnOwnerDrawnMenuEntryIsToldItsGreyAndDisabledStates)
+{
+    Script script;
+    HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(gallery::kMenu));
+    ASSERT_NE(bar, nullptr);
+    HMENU file = GetSubMenu(bar, 0);
+    // Open (41001) enabled, Save (41002) greyed as a command update greys it: both bits.
+    for (const UINT id : {41001u, 41002u}) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE;
+        info.fType = MFT_OWNERDRAW;
+        ASSERT_TRUE(SetMenuItemInfoW(file, id, FALSE, &info));
+    }
+    EnableMenuItem(file, 41002, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+    std::vector<std::pair<UINT, UINT>> drawn; // id, item state
+    Owner owner(script, bar, [&](HWND, UINT message, WPARAM, LPARAM lParam) {
+        if (message == WM_DRAWITEM)
+            if (const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam); dis->CtlType == ODT_MENU)
+                drawn.emplace_back(dis->itemID, dis->itemState);
+    });
+    HWND ownerWindow = owner.Handle();
+    auto menuWindow = [] { return FindWindowW(L"#32768", nullptr); };
+    const auto stateOf = [&](UINT id) {
+        for (const auto& [item, state] : drawn)
+            if (item == id)
+                return int(state & (ODS_GRAYED | ODS_DISABLED));
+        return -1;
+    };
+    script.Then("the owner shows", [&] { return Mapped(ownerWindow); }, [&] {
+        FocusOnScreen(ownerWindow);
+        Key(XK_f, {XK_Alt_L});
+    });
+    script.Then("the File menu draws both entries", [&] { return stateOf(41001) >= 0 && stateOf(41002) >= 0; },
+                [] { Key(XK_Escape); });
+    script.Then("Escape closes it", [&] { return !menuWindow(); }, [] {});
+    ASSERT_TRUE(PumpUntil([&] { return script.next >= script.steps.size(); }));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(stateOf(41001), 0);
+    EXPECT_EQ(stateOf(41002), int(ODS_GRAYED | ODS_DISABLED));
+}
+
 // How many pixels of a screen rectangle show a colour.
 int PixelsOf(const RECT& screen, COLORREF colour)
 {

@@ -181,6 +181,17 @@ TEST_F(DisplayTest, TitleOwnerAndVisibilityReachTheServer)
     ShowWindow(owned.Handle(), SW_HIDE);
     XWindowAttributes a{};
     EXPECT_TRUE(PumpUntil([&] { return XGetWindowAttributes(d, owned.Xid(), &a) && a.map_state == IsUnmapped; }));
+
+    // A shown pop-up that SetParent puts into a window (a tool page into its tab) is drawn
+    // inside that window only: it leaves the screen as a window of its own, and comes back
+    // when it is taken out again.
+    ShowWindow(owned.Handle(), SW_SHOWNA);
+    ASSERT_TRUE(PumpUntil([&] { return owned.Showing(0x0000C8); }));
+    SetParent(owned.Handle(), owner.Handle());
+    EXPECT_TRUE(PumpUntil([&] { return XGetWindowAttributes(d, owned.Xid(), &a) && a.map_state == IsUnmapped; }));
+    EXPECT_TRUE(IsWindowVisible(owned.Handle()));
+    SetParent(owned.Handle(), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return XGetWindowAttributes(d, owned.Xid(), &a) && a.map_state == IsViewable; }));
 }
 
 TEST_F(DisplayTest, ExposureIsServedFromThePictureWithoutPainting)

@@ -219,7 +219,8 @@ HVN_PLATFORM_API HMENU LoadMenuIndirectW(const void* menuTemplate);
 HVN_PLATFORM_API BOOL SetMenu(HWND window, HMENU menu);
 HVN_PLATFORM_API HMENU GetMenu(HWND window);
 HVN_PLATFORM_API BOOL DrawMenuBar(HWND window);
-// A menu bar item's place on the screen (the bar lies above the client area).
+// A menu bar item's place on the screen (the bar lies above the client area), or an entry's
+// of a pop-up open on the screen.
 HVN_PLATFORM_API BOOL GetMenuItemRect(HWND window, HMENU menu, UINT item, LPRECT rect);
 // A copy of the menu of WS_SYSMENU windows; revert destroys it.
 HVN_PLATFORM_API HMENU GetSystemMenu(HWND window, BOOL revert);

@@ -181,8 +181,9 @@ void PaintLevel(Tracker& t, Level& level, HDC dc)
         const Entry& e = level.entries[i];
         const bool hot = static_cast<int>(i) == level.hot;
         if (e.type & MFT_OWNERDRAW) {
+            // A greyed or disabled entry is both to its owner: owners test either flag.
             DRAWITEMSTRUCT dis{ODT_MENU, 0, e.id, ODA_DRAWENTIRE,
-                               (hot ? ODS_SELECTED : 0u) | (e.Enabled() ? 0u : ODS_GRAYED) |
+                               (hot ? ODS_SELECTED : 0u) | (e.Enabled() ? 0u : ODS_GRAYED | ODS_DISABLED) |
                                    ((e.state & MF_CHECKED) ? ODS_CHECKED : 0u),
                                reinterpret_cast<HWND>(level.menu), dc, e.rect, e.data};
             SendMessageW(t.owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
@@ -697,7 +698,23 @@ int BarHot(HWND window)
 
 BOOL GetMenuItemRect(HWND window, HMENU menu, UINT item, LPRECT rect)
 {
-    if (!rect || !IsWindow(window) || !menu || GetMenu(window) != menu)
+    if (!rect || !menu)
+        return FALSE;
+    // An open pop-up's entry, in screen coordinates; the window does not matter then.
+    if (g_tracker)
+        for (const Level& level : g_tracker->levels) {
+            if (level.menu != menu || !level.window)
+                continue;
+            if (item >= level.entries.size())
+                return FALSE;
+            RECT r = level.entries[item].rect;
+            POINT origin{0, 0};
+            ClientToScreen(level.window, &origin);
+            OffsetRect(&r, origin.x, origin.y);
+            *rect = r;
+            return TRUE;
+        }
+    if (!IsWindow(window) || GetMenu(window) != menu)
         return FALSE;
     const std::vector<RECT> rects = BarItemRects(window, menu);
     if (item >= rects.size())

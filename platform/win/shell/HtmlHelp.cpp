@@ -1,9 +1,17 @@
 #include "platform/win/shell/HtmlHelp.h"
 
 #include <cwctype>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
+
+#include "platform/win/CodePage.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/shell/Shell.h"
+#include "platform/win/window/Display.h"
+#include "platform/win/window/Prompter.h"
 
 namespace hvn::win {
 
@@ -19,13 +27,64 @@ std::wstring FileKey(const std::wstring& file)
     }
     return f;
 }
+std::wstring Lower(std::wstring s)
+{
+    for (auto& c : s)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return s;
+}
+
+// The entry of a folder whose name equals `name` ignoring letter case (the exact one first).
+std::filesystem::path MatchIgnoringCase(const std::filesystem::path& folder, const std::wstring& name)
+{
+    std::error_code error;
+    if (std::filesystem::exists(folder / name, error))
+        return folder / name;
+    const std::wstring want = Lower(name);
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (Lower(entry.path().filename().wstring()) == want)
+            return entry.path();
+    return {};
+}
 } // namespace
 
 struct HelpViewer::Impl {
     mutable std::mutex lock;
     std::map<std::wstring, std::set<DWORD>> scripts;
     std::vector<HelpRequest> requests;
+    std::wstring fallbackPage, missingMessage;
 };
+
+std::wstring HelpViewer::PageFor(const std::wstring& file)
+{
+    std::wstring name = file.substr(0, std::min(file.find(L"::"), file.find(L'>')));
+    for (auto& c : name)
+        if (c == L'\\')
+            c = L'/';
+    if (name.empty())
+        return {};
+    std::filesystem::path path(name);
+    if (path.is_relative())
+        path = std::filesystem::path(Utf8ToWide(ProgramFolder())) / path;
+    path.replace_extension(L".html");
+    // From the root down, each folder and the page found whatever their letter case.
+    std::filesystem::path found = path.root_path();
+    for (const auto& part : path.relative_path()) {
+        found = MatchIgnoringCase(found.empty() ? std::filesystem::path(L".") : found, part.wstring());
+        if (found.empty())
+            return {};
+    }
+    std::error_code error;
+    return std::filesystem::is_regular_file(found, error) ? found.wstring() : std::wstring();
+}
+
+void HelpViewer::SetFallbackPage(const std::wstring& page, const std::wstring& missingMessage)
+{
+    Impl& impl = _Impl();
+    std::lock_guard<std::mutex> guard(impl.lock);
+    impl.fallbackPage = page;
+    impl.missingMessage = missingMessage;
+}
 
 HelpViewer::Impl& HelpViewer::_Impl() const
 {
@@ -52,6 +111,8 @@ void HelpViewer::Reset()
     std::lock_guard<std::mutex> guard(impl.lock);
     impl.scripts.clear();
     impl.requests.clear();
+    impl.fallbackPage.clear();
+    impl.missingMessage.clear();
 }
 
 std::vector<HelpRequest> HelpViewer::Requests() const
@@ -63,10 +124,10 @@ std::vector<HelpRequest> HelpViewer::Requests() const
 
 } // namespace hvn::win
 
-extern "C" HWND HtmlHelpW(HWND, LPCWSTR file, UINT command, DWORD_PTR data)
+extern "C" HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data)
 {
     auto& impl = hvn::win::HelpViewer::Instance()._Impl();
-    std::lock_guard<std::mutex> guard(impl.lock);
+    std::unique_lock<std::mutex> guard(impl.lock);
     hvn::win::HelpRequest request{file ? file : L"", command, 0, false};
     bool shown = file != nullptr;
     if (command == HH_HELP_CONTEXT) {
@@ -84,8 +145,28 @@ extern "C" HWND HtmlHelpW(HWND, LPCWSTR file, UINT command, DWORD_PTR data)
             request.popupBackground = popup->clrBackground;
         }
     }
-    request.shown = shown;
+    const size_t index = impl.requests.size();
     impl.requests.push_back(request);
+    const std::wstring fallback = impl.fallbackPage, missing = impl.missingMessage;
+    guard.unlock(); // the opener and the message box may run a while, and may ask for help
+
+    // On a display the page itself opens, and the answer says whether it did.
+    if (hvn::win::CurrentDisplay() == hvn::win::DisplayKind::X11 &&
+        (command == HH_DISPLAY_TOPIC || command == HH_HELP_CONTEXT)) {
+        std::wstring page = hvn::win::HelpViewer::PageFor(request.file);
+        std::error_code error;
+        if (page.empty() && !fallback.empty() && std::filesystem::is_regular_file(fallback, error))
+            page = fallback;
+        shown = false;
+        if (!page.empty())
+            shown = reinterpret_cast<intptr_t>(
+                        ShellExecuteW(caller, L"open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+        else if (!missing.empty())
+            MessageBoxW(caller, missing.c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
+    }
+    guard.lock();
+    if (index < impl.requests.size())
+        impl.requests[index].shown = shown;
     // Any non-null window stands for the viewer.
     static int viewerWindow;
     return shown ? reinterpret_cast<HWND>(&viewerWindow) : nullptr;

@@ -1,7 +1,11 @@
 #pragma once
-// The HTML Help viewer. There is no viewer here: HtmlHelpW records each request in a
-// viewer model that tests read back, and answers from a script of the topics and
-// context numbers each help file holds (a file without a script holds everything).
+// The HTML Help viewer. HtmlHelpW records each request in a viewer model that tests read
+// back. Headless it answers from a script of the topics and context numbers each help file
+// holds (a file without a script holds everything). On a display a topic or context opens
+// the help file's HTML page (<folder>/<stem>.html, the folders matched ignoring letter case;
+// a relative file lies in the program's folder), else the fallback page, with the desktop's
+// opener; with neither it shows the missing-help message once per request. It answers null
+// whenever nothing opened.
 #include <string>
 #include <vector>
 
@@ -66,7 +70,12 @@ public:
 
     // From now on the file holds exactly these contexts (and any topic).
     void ScriptContexts(const std::wstring& file, const std::vector<DWORD>& contexts);
-    void Reset(); // no scripts, no requests
+    // The page opened on a display when a help file has no HTML page of its own, and the
+    // message shown when that page is missing too (empty: none set).
+    void SetFallbackPage(const std::wstring& page, const std::wstring& missingMessage);
+    // The HTML page a help file stands for on this disk, empty when there is none.
+    static std::wstring PageFor(const std::wstring& file);
+    void Reset(); // no scripts, no requests, no fallback
     std::vector<HelpRequest> Requests() const;
 
 private:

@@ -814,7 +814,9 @@ TopLevelFacts FactsOfTopLevel(HWND top)
     facts.style = w->style;
     facts.exStyle = w->exStyle;
     facts.classStyle = w->classStyle;
-    facts.visible = VisibleLocked(sys, *w);
+    // A pop-up that SetParent put into another window shows inside it, drawn with that
+    // window's pixels: as a window of the screen of its own it would show twice.
+    facts.visible = VisibleLocked(sys, *w) && !w->parent;
     facts.client = ScreenClientLocked(sys, *w);
     facts.text = w->text;
     facts.owner = w->owner;
@@ -1389,37 +1391,47 @@ HWND GetParent(HWND hwnd)
 
 HWND SetParent(HWND child, HWND newParent)
 {
-    WindowSystem& sys = System();
-    std::lock_guard<std::mutex> lock(sys.mutex);
-    auto w = FindOrFailLocked(sys, child);
-    if (!w)
-        return nullptr;
-    std::shared_ptr<Window> p;
-    if (newParent && newParent != kDesktop) {
-        p = FindOrFailLocked(sys, newParent);
-        if (!p)
+    HWND old = nullptr;
+    bool topLevelChanged = false;
+    {
+        WindowSystem& sys = System();
+        std::lock_guard<std::mutex> lock(sys.mutex);
+        auto w = FindOrFailLocked(sys, child);
+        if (!w)
             return nullptr;
-        for (HWND up = newParent; up;) { // no cycles
-            if (up == child) {
-                SetLastError(ERROR_INVALID_PARAMETER);
+        std::shared_ptr<Window> p;
+        if (newParent && newParent != kDesktop) {
+            p = FindOrFailLocked(sys, newParent);
+            if (!p)
                 return nullptr;
+            for (HWND up = newParent; up;) { // no cycles
+                if (up == child) {
+                    SetLastError(ERROR_INVALID_PARAMETER);
+                    return nullptr;
+                }
+                auto u = FindLocked(sys, up);
+                up = u && (u->style & WS_CHILD) ? u->parent : nullptr;
             }
-            auto u = FindLocked(sys, up);
-            up = u && (u->style & WS_CHILD) ? u->parent : nullptr;
         }
+        old = (w->style & WS_CHILD) ? w->parent : kDesktop;
+        if (auto op = FindLocked(sys, w->parent))
+            EraseFrom(op->children, child);
+        EraseFrom(sys.topLevel, child);
+        if (p) {
+            w->parent = newParent;
+            p->children.insert(p->children.begin(), child);
+        } else {
+            w->parent = nullptr;
+            if (!w->messageOnly)
+                sys.topLevel.insert(sys.topLevel.begin(), child);
+        }
+        topLevelChanged = !(w->style & WS_CHILD) && !w->messageOnly;
     }
-    HWND old = (w->style & WS_CHILD) ? w->parent : kDesktop;
-    if (auto op = FindLocked(sys, w->parent))
-        EraseFrom(op->children, child);
-    EraseFrom(sys.topLevel, child);
-    if (p) {
-        w->parent = newParent;
-        p->children.insert(p->children.begin(), child);
-    } else {
-        w->parent = nullptr;
-        if (!w->messageOnly)
-            sys.topLevel.insert(sys.topLevel.begin(), child);
-    }
+    // A pop-up moving into a window leaves the screen as a window of its own, one moving out
+    // comes back to it.
+    if (topLevelChanged)
+        if (DisplayBackend* display = Backend())
+            display->Changed(child, false);
     return old;
 }
 

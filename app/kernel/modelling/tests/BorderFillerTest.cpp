@@ -470,3 +470,33 @@ TEST(BorderFiller, HoleFillingByProfileClosesAHundredPlanarHolesOfATorus)
     EXPECT_GT(Volume(mesh), 0);
     EXPECT_NEAR(Volume(mesh), Volume(closed), 1e-6 * Volume(closed));
 }
+
+TEST(BorderFiller, HoleFillingByProfileClosesACubeWithoutItsTop)
+{
+    // The fix command's planar fill, with and without the planarity check.
+    for (const bool conditional : {false, true}) {
+        SCOPED_TRACE(conditional ? "conditional" : "unconditional");
+        RegisterModellingServices(true);
+        MStlBase mesh;
+        const int32_t s = 200000;
+        int32_t p[8][3];
+        for (int i = 0; i < 8; ++i) {
+            p[i][0] = (i & 1) ? s : 0;
+            p[i][1] = (i & 2) ? s : 0;
+            p[i][2] = (i & 4) ? s : 0;
+        }
+        const int faces[10][3] = {{0, 2, 1}, {1, 2, 3}, {0, 1, 5}, {0, 5, 4}, {1, 3, 7},
+                                  {1, 7, 5}, {3, 2, 6}, {3, 6, 7}, {2, 0, 4}, {2, 4, 6}};
+        for (const auto& f : faces)
+            mesh.AddTriangle(p[f[0]], p[f[1]], p[f[2]]);
+        ASSERT_EQ(mesh.GetSurfaceBorder(true).GetCount(), 1);
+        MStlBaseOperatorFixerProfile profile;
+        profile.holes.holesType = 0;
+        profile.holes.conditional = conditional;
+        FillHolesByProfile(&mesh, profile);
+        RegisterModellingServices(false);
+        EXPECT_EQ(mesh.GetSurfaceBorder(true).GetCount(), 0);
+        EXPECT_EQ(modellingtest::BadEdges(mesh), 0);
+        EXPECT_EQ(mesh.CountTriangles(), 12);
+    }
+}

@@ -154,6 +154,16 @@ private:
     Filter m_filter;
 };
 
+// The items of a data set that are of type T, in order (none for a null set).
+template <class T>
+std::vector<T*> ItemsOf(const DataSet* set)
+{
+    std::vector<T*> items;
+    for (T* item : DataSetQuery<T>(set))
+        items.push_back(item);
+    return items;
+}
+
 // Appends every item of the set to the list (grown once) and answers how many.
 uint32_t AppendItems(std::vector<IDataItem*>& items, const DataSet& set);
 

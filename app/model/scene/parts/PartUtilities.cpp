@@ -1,6 +1,7 @@
 #include "model/scene/parts/PartUtilities.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
@@ -266,7 +267,7 @@ std::shared_ptr<Group> CopyGroupAsCopies(const std::shared_ptr<Group>& source, D
 void SplitPartsByGroup(std::vector<std::shared_ptr<Group>>& groups, std::vector<Part*>& ungrouped,
                        const std::vector<Part*>& parts)
 {
-    std::set<const Group*> seen;
+    std::unordered_set<const Group*> seen;
     for (Part* p : parts) {
         if (!p)
             continue;

@@ -75,9 +75,18 @@ std::string Utf16ToUtf8(const std::string& bytes)
 {
     std::string out;
     std::size_t i = 0;
-    if (bytes.size() >= 2 && std::uint8_t(bytes[0]) == 0xFF && std::uint8_t(bytes[1]) == 0xFE)
+    // Little-endian unless the byte-order mark says otherwise.
+    bool big = false;
+    if (bytes.size() >= 2 && std::uint8_t(bytes[0]) == 0xFF && std::uint8_t(bytes[1]) == 0xFE) {
         i = 2;
-    auto unit = [&](std::size_t k) { return std::uint32_t(std::uint8_t(bytes[k])) | std::uint32_t(std::uint8_t(bytes[k + 1])) << 8; };
+    } else if (bytes.size() >= 2 && std::uint8_t(bytes[0]) == 0xFE && std::uint8_t(bytes[1]) == 0xFF) {
+        i = 2;
+        big = true;
+    }
+    auto unit = [&](std::size_t k) {
+        const std::uint32_t first = std::uint8_t(bytes[k]), second = std::uint8_t(bytes[k + 1]);
+        return big ? first << 8 | second : first | second << 8;
+    };
     for (; i + 1 < bytes.size(); i += 2) {
         std::uint32_t c = unit(i);
         if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
@@ -135,6 +144,13 @@ void PngChunk(std::string& png, const char* type, const std::string& data)
     const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
     const unsigned char c[4] = {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), std::uint8_t(crc >> 8), std::uint8_t(crc)};
     png.append(reinterpret_cast<const char*>(c), 4);
+}
+
+// The program's windows come and go while the harness looks at them: a window gone between
+// the tree walk and the question about it is no error of the journey.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
 }
 
 } // namespace
@@ -222,6 +238,7 @@ Harness::Harness(const std::string& journey)
     display_ = server.name;
     if (server.pid <= 0)
         throw StepFailed{0, "Xvfb", server.failure};
+    XSetErrorHandler(IgnoreXError);
     dpy_ = XOpenDisplay(display_.c_str());
     if (!dpy_)
         throw StepFailed{0, "Xvfb", "cannot open " + display_};
@@ -339,12 +356,16 @@ void Harness::StartProgram(const std::vector<std::string>& args)
     }
     setpgid(pid, pid);
     program_ = pid;
-    // The main window comes once the start-up is done; the file-association question may
-    // come before it (a fresh registry asks it).
+    // The main window comes first; a fresh registry (the journey's first start) then asks
+    // about the file associations, the view's first pictures still being drawn. The
+    // question is waited for then; a later start must not ask it (the answer was kept).
+    const bool asks = starts_ == 1;
     bool answered = false;
+    const auto isMain = [](const TopWindow& w) { return w.name.starts_with("Corvan") && w.rect.width > 400; };
     // Focus starts on the first box; the fourth is "Do not ask again"; Enter is OK.
     const auto answer = [&](const TopWindow& w) {
         MoveTo(w.rect.x + w.rect.width / 2, w.rect.y + 4);
+        Settled(w.rect);
         Key("Tab");
         Key("Tab");
         Key("Tab");
@@ -361,43 +382,51 @@ void Harness::StartProgram(const std::vector<std::string>& args)
         }
         bool main = false;
         for (const TopWindow& w : Windows()) {
-            if (w.name == "File Associations" && !answered) {
+            if (w.name == "File Associations" && asks && !answered)
                 answer(w);
-            } else if (w.name.starts_with("Corvan") && w.rect.width > 400) {
+            else if (isMain(w))
                 main = true;
-            } else if (!w.name.empty() && w.name != "File Associations") {
+            else if (!w.name.empty())
                 Fail("the start asks \"" + w.name + "\"");
-            }
         }
-        if (main)
+        if (main && (answered || !asks))
             break;
         if (Clock::now() > until)
-            Fail("no main window \"Corvan\" within 20 s");
+            Fail(main ? "no question \"File Associations\" within 20 s of a fresh start"
+                      : "no main window \"Corvan\" within 20 s");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    // The question may also come with the view's first update, after the main window.
+    // A window shown afresh is black until the program paints it, and that black holds
+    // still long enough to pass for a settled screen.
     const TopWindow m = Main();
     MoveTo(m.rect.x + m.rect.width / 2, m.rect.y + m.rect.height / 2);
+    WaitFor("the main window stays black", [&] { return BlackShare(Shot(m.rect)) < 0.5; });
     Settled(m.rect);
-    for (const TopWindow& w : Windows()) {
-        if (w.name == "File Associations" && !answered) {
-            answer(w);
-            MoveTo(m.rect.x + m.rect.width / 2, m.rect.y + m.rect.height / 2);
-            Settled(m.rect);
-        } else if (!w.name.empty() && w.name != "File Associations" && !(w.name.starts_with("Corvan") && w.rect.width > 400)) {
+    for (const TopWindow& w : Windows())
+        if (!w.name.empty() && !isMain(w))
             Fail("the start asks \"" + w.name + "\"");
-        }
-    }
 }
 
-void Harness::ExitProgram()
+void Harness::ExitProgram(bool discardChanges)
 {
     if (program_ <= 0)
         Fail("the program is not running");
-    const TopWindow m = Main();
-    MoveTo(m.rect.x + m.rect.width / 2, m.rect.y + m.rect.height / 2);
+    FocusMain();
+    std::vector<unsigned long> before;
+    for (const TopWindow& w : Windows())
+        before.push_back(w.id);
     Key("Alt+F");
     Key("x");
+    if (discardChanges) {
+        // The question whether to save the changed project: its No.
+        WaitFor("no question about the unsaved changes", [&] {
+            for (const TopWindow& w : Windows())
+                if (std::find(before.begin(), before.end(), w.id) == before.end() && w.rect.width > 100)
+                    return true;
+            return false;
+        });
+        Key("n");
+    }
     int status = 0;
     const bool ended = Poll([&] { return waitpid(program_, &status, WNOHANG) == program_; }, 15);
     if (!ended)
@@ -419,11 +448,18 @@ void Harness::ExitProgram()
             Fail("the session log says: " + log.substr(from, log.find('\n', at) - from));
         }
     }
+    // The last line is the termination notice (between rules of dashes).
     std::string tail = log;
     while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' '))
         tail.pop_back();
-    if (!tail.ends_with("Normal Session Termination"))
+    if (tail.substr(tail.rfind('\n') + 1).find("Normal Session Termination") == std::string::npos)
         Fail("the session log does not end \"Normal Session Termination\"");
+}
+
+void Harness::FocusMain()
+{
+    const TopWindow m = Main();
+    Click(m.rect.x + m.rect.width / 4, m.rect.y + m.rect.height - 6);
 }
 
 std::string Harness::SessionLog()

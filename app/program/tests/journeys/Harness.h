@@ -59,6 +59,7 @@ public:
     const std::string& Folder() const { return folder_; }
     std::string Fixtures() const { return folder_ + "/fixtures"; }
     std::string Home() const { return folder_ + "/home"; }
+    const std::string& DisplayName() const { return display_; }
 
     // One step: its time is printed; a failure inside throws StepFailed with its number.
     void Step(const std::string& title, const std::function<void()>& body);
@@ -68,8 +69,13 @@ public:
     // question with "Do not ask again"; any other question fails.
     void StartProgram(const std::vector<std::string>& args = {});
     // File > Exit: the program ends within 15 s with code 0, no sanitizer report, and a
-    // session log that ends in a normal termination without failures.
-    void ExitProgram();
+    // session log that ends in a normal termination without failures. With `discardChanges`
+    // the question whether to save the changed project is answered No.
+    void ExitProgram(bool discardChanges = false);
+
+    // A click on the main window's status bar: the keys go to the main window again (a
+    // closed dialog may hand the activation to another window of the program).
+    void FocusMain();
 
     // Input, all through XTest. Keys are "Alt+F", "Return", "Ctrl+Z", "F6", "x".
     void Key(const std::string& chord);

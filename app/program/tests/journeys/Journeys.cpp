@@ -2,7 +2,10 @@
 // Xvfb, works it by keyboard and mouse and judges it by the screen, the files and the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,8 +26,8 @@ struct Expected {
     const char* owner;
 };
 constexpr Expected kExpectedToFail[] = {
-    {"a", 3, "Frame services installed: File > Import is not reached by Alt+F, I"},
-    {"h", 3, "Frame services installed: File > Import is not reached by Alt+F, I"},
+    {"c", 3, "The 3D view as a person uses it: the fix wizard's hole Fix logs Succeeded, yet a view drawn before keeps the open cube's yellow border (it shows the fill only when the wizard opens before the first picture)"},
+    {"f", 2, "Supports in the 3D view: Modules > Support > Enter generate is greyed without a machine (journey e chooses none yet)"},
 };
 
 void PrintTable()
@@ -76,14 +79,47 @@ Rect ViewArea(const TopWindow& main)
             main.rect.height / 2};
 }
 
-// A pop-up of the program other than the main window is shown.
-bool PopupShown(Harness& h)
+// The 3D view's inside, clear of its rulers and the tool boxes beside it.
+Rect WholeView(const TopWindow& main)
 {
-    for (const TopWindow& w : h.Windows())
-        if (!(w.name.starts_with("Corvan") && w.rect.width > 400))
-            return true;
-    return false;
+    return {main.rect.x + main.rect.width * 8 / 100, main.rect.y + main.rect.height * 18 / 100,
+            main.rect.width * 63 / 100, main.rect.height * 75 / 100};
 }
+
+// Opens a menu of the menu bar by its key (Alt+F) and waits for its pop-up: a window of the
+// program that was not shown before.
+TopWindow OpenMenu(Harness& h, const std::string& chord)
+{
+    h.FocusMain();
+    std::vector<unsigned long> before;
+    for (const TopWindow& w : h.Windows())
+        before.push_back(w.id);
+    h.Key(chord);
+    TopWindow popup;
+    h.WaitFor("no menu pops up after " + chord, [&] {
+        for (const TopWindow& w : h.Windows())
+            if (std::find(before.begin(), before.end(), w.id) == before.end()) {
+                popup = w;
+                return true;
+            }
+        return false;
+    });
+    return popup;
+}
+
+// Picks the open menu's entry `below` entries under its first (above, when negative, round
+// from the last) as the arrow keys do, counting the entries the arrows stop on (separators
+// they pass over). The menu opens on its first entry; its pictured entries carry no
+// mnemonics.
+void ChooseEntry(Harness& h, int below)
+{
+    for (int i = 0; i < std::abs(below); ++i)
+        h.Key(below > 0 ? "Down" : "Up");
+    h.Key("Return");
+}
+
+// The File menu's entries below New.
+constexpr int kSaveProjectAs = 3, kImportPart = 4;
 
 // File > Import, the file typed into the dialog: the part shows in the view.
 void Import(Harness& h, const std::string& file)
@@ -91,11 +127,10 @@ void Import(Harness& h, const std::string& file)
     const TopWindow main = h.Main();
     const Image before = h.Settled(ViewArea(main));
     h.Step("Alt+F shows the File menu", [&] {
-        h.Key("Alt+F");
-        h.WaitFor("no menu pops up", [&] { return PopupShown(h); });
+        OpenMenu(h, "Alt+F");
     });
     h.Step("Import opens the file dialog", [&] {
-        h.Key("i");
+        ChooseEntry(h, kImportPart);
         h.WaitForWindow("Import");
     });
     h.Step("the part shows in the view", [&] {
@@ -113,10 +148,12 @@ void Import(Harness& h, const std::string& file)
         if (BlackShare(now) > 0.9)
             h.Fail("the view is black");
     });
+    // The import is one operation of the log: "Import Parts", then its outcome.
     h.Step("the log tells of the import", [&] {
-        h.WaitFor("the log has no \"Loading STL\" and \"Succeeded\"", [&] {
+        h.WaitFor("the log has no \"Import Parts\" followed by \"Succeeded\"", [&] {
             const std::string log = h.SessionLog();
-            return log.find("Loading STL") != std::string::npos && log.find("Succeeded") != std::string::npos;
+            const std::size_t import = log.find("Import Parts");
+            return import != std::string::npos && log.find("Succeeded", import) != std::string::npos;
         });
     });
 }
@@ -126,43 +163,235 @@ TEST(Journeys, a_import)
     RunJourney("a", [](Harness& h) {
         h.Step("start", [&] { h.StartProgram(); });
         Import(h, h.Fixtures() + "/cube.stl");
-        h.Step("exit", [&] { h.ExitProgram(); });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+// A part given on the command line, as the file manager opens one: the journeys after a
+// start from the part itself, whatever the state of File > Import.
+void StartWith(Harness& h, const std::string& fixture)
+{
+    h.Step("start with " + fixture, [&] {
+        h.StartProgram({h.Fixtures() + "/" + fixture});
+        h.WaitFor("the log has no \"Succeeded\" for the part", [&] {
+            const std::string log = h.SessionLog();
+            return log.find("Loading STL") != std::string::npos && log.find("Succeeded") != std::string::npos;
+        });
+        h.Settled(ViewArea(h.Main()));
+    });
+}
+
+// A window is mapped a moment before its first paint, showing what lay under it: waits
+// until it is drawn over `before` (the screen before it came) and holds still.
+void WaitUntilDrawn(Harness& h, const Image& before, const TopWindow& window)
+{
+    const Rect r = window.rect;
+    Image under{r.width, r.height, {}};
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+            under.pixels.push_back(before.pixels[std::size_t(y) * std::size_t(before.width) + std::size_t(x)]);
+    h.WaitFor("the window \"" + window.name + "\" is not drawn", [&] { return DifferentShare(under, h.Shot(r)) > 0.2; });
+    h.Settled(r);
+}
+
+// The menu's entry opens a dialog, drawn.
+TopWindow OpenDialog(Harness& h, const std::string& menu, int below, const std::string& title)
+{
+    const Image before = h.Screen();
+    OpenMenu(h, menu);
+    ChooseEntry(h, below);
+    const TopWindow dialog = h.WaitForWindow(title);
+    WaitUntilDrawn(h, before, dialog);
+    return dialog;
+}
+
+// The box of the part's grey pixels in the view (the background is tinted, the part shaded
+// in greys).
+Rect PartBox(const Image& view)
+{
+    int x0 = view.width, y0 = view.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < view.height; ++y)
+        for (int x = 0; x < view.width; ++x) {
+            const std::uint32_t p = view.pixels[std::size_t(y) * std::size_t(view.width) + std::size_t(x)];
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            if (std::abs(r - g) < 12 && std::abs(g - b) < 12 && r > 40 && r < 235) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        }
+    return x1 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// The Tools menu's entries below Mark.
+constexpr int kTranslate = 3, kRotate = 4;
+// The Edit menu's entries below Undo.
+constexpr int kRedo = 1;
+
+// Apply at the dialog's bottom left, then Escape closes the dialog: the view shows the change.
+void ApplyAndClose(Harness& h, const TopWindow& dialog, const std::string& title)
+{
+    h.Click(dialog.rect.x + 45, dialog.rect.y + dialog.rect.height - 20);
+    h.Key("Escape");
+    h.WaitUntilGone(title);
+}
+
+TEST(Journeys, d_move_and_rotate)
+{
+    RunJourney("d", [](Harness& h) {
+        StartWith(h, "bar.stl");
+        const Rect area = WholeView(h.Main());
+        const Image imported = h.Settled(area);
+        const Rect start = PartBox(imported);
+        Image moved;
+        h.Step("Translate dX 10, Apply: the bar moves right", [&] {
+            const TopWindow dialog = OpenDialog(h, "Alt+T", kTranslate, "Translate");
+            h.Type("10"); // dX has the focus, its text selected
+            ApplyAndClose(h, dialog, "Translate");
+            h.WaitFor("the bar's box does not move right of x " + std::to_string(start.x), [&] {
+                moved = h.Shot(area);
+                return PartBox(moved).x > start.x + 20;
+            });
+            moved = h.Settled(area);
+        });
+        Image rotated;
+        h.Step("Rotate 90 degrees about Z, Apply: the bar turns", [&] {
+            const TopWindow dialog = OpenDialog(h, "Alt+T", kRotate, "Rotate");
+            h.Key("Tab"); // from the angle about X to that about Z
+            h.Key("Tab");
+            h.Type("90");
+            ApplyAndClose(h, dialog, "Rotate");
+            h.WaitFor("the view does not change", [&] { return DifferentShare(moved, h.Shot(area)) > 0.01; });
+            rotated = h.Settled(area);
+            const Rect a = PartBox(moved), b = PartBox(rotated);
+            if (std::abs(a.width - b.width) < 10 && std::abs(a.height - b.height) < 10)
+                h.Fail("the bar's box keeps its size (" + std::to_string(b.width) + "x" + std::to_string(b.height) + ")");
+        });
+        h.Step("Ctrl+Z twice gives back the imported picture", [&] {
+            h.FocusMain();
+            h.Key("Ctrl+Z");
+            h.WaitFor("the first undo does not give back the moved picture",
+                      [&] { return DifferentShare(moved, h.Shot(area)) < 0.005; });
+            h.Key("Ctrl+Z");
+            double d = 1;
+            if (!h.Poll([&] { return (d = DifferentShare(imported, h.Shot(area))) < 0.005; }))
+                h.Fail(std::to_string(d * 100) + " % of the view differ from the imported picture");
+        });
+        h.Step("Edit > Redo redoes the move", [&] {
+            OpenMenu(h, "Alt+E");
+            ChooseEntry(h, kRedo);
+            double d = 1;
+            if (!h.Poll([&] { return (d = DifferentShare(moved, h.Shot(area))) < 0.005; }))
+                h.Fail(std::to_string(d * 100) + " % of the view differ from the moved picture");
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+// The pixels of the open edges' yellow border in the view.
+int YellowPixels(const Image& view)
+{
+    int n = 0;
+    for (const std::uint32_t p : view.pixels)
+        n += (p >> 16 & 0xFF) > 180 && (p >> 8 & 0xFF) > 180 && (p & 0xFF) < 100;
+    return n;
+}
+
+TEST(Journeys, c_repair)
+{
+    RunJourney("c", [](Harness& h) {
+        StartWith(h, "open-cube.stl");
+        const Rect area = WholeView(h.Main());
+        const Image open = h.Settled(area);
+        h.Step("the open edges show a yellow border", [&] {
+            if (YellowPixels(open) < 100)
+                h.Fail("only " + std::to_string(YellowPixels(open)) + " yellow pixels in the view");
+        });
+        h.Step("the fix wizard (F6) fills the hole", [&] {
+            // Tools > Automatic fix > Auto fix holes fills only the borders marked before;
+            // the wizard's Holes page fills them all. Its places are the dialog's layout:
+            // the page list on the left, Fix under the page's counts, Close at the foot.
+            const Image before = h.Screen();
+            h.FocusMain();
+            h.Key("F6");
+            TopWindow wizard = h.WaitForWindow("Fix Wizard");
+            WaitUntilDrawn(h, before, wizard);
+            h.Click(wizard.rect.x + 50, wizard.rect.y + 139);
+            wizard = h.WaitForWindow("> Holes");
+            h.Settled(h.Main().rect);
+            h.Click(wizard.rect.x + 242, wizard.rect.y + 223);
+            h.WaitFor("the log tells of no hole filling", [&] {
+                const std::string log = h.SessionLog();
+                const std::size_t at = log.find("Hole Filling");
+                return at != std::string::npos && log.find("Succeeded", at) != std::string::npos;
+            });
+            h.Click(wizard.rect.x + 354, wizard.rect.y + 476);
+            h.WaitUntilGone("Fix Wizard");
+            int left = 0;
+            if (!h.Poll([&] { return (left = YellowPixels(h.Shot(area))) == 0; }))
+                h.Fail(std::to_string(left) + " yellow pixels of the open border stay");
+        });
+        h.Step("Ctrl+Z brings the border back", [&] {
+            h.FocusMain();
+            h.Key("Ctrl+Z");
+            h.WaitFor("the undo does not give back the open cube",
+                      [&] { return DifferentShare(open, h.Shot(area)) < 0.005; });
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
+    });
+}
+
+TEST(Journeys, f_supports)
+{
+    RunJourney("f", [](Harness& h) {
+        StartWith(h, "cube.stl");
+        const Rect area = WholeView(h.Main());
+        const Image before = h.Settled(area);
+        h.Step("Modules > Support > Enter generate draws supports under the part", [&] {
+            OpenMenu(h, "Alt+M");
+            ChooseEntry(h, 0); // Support: its sub-menu opens on Enter generate
+            ChooseEntry(h, 0);
+            h.WaitFor("the view does not change", [&] { return DifferentShare(before, h.Shot(area)) > 0.01; });
+            const Rect part = PartBox(before), now = PartBox(h.Settled(area));
+            if (now.y + now.height <= part.y + part.height)
+                h.Fail("nothing is drawn under the part");
+        });
+        h.Step("exit without saving", [&] { h.ExitProgram(true); });
     });
 }
 
 TEST(Journeys, h_project)
 {
     RunJourney("h", [](Harness& h) {
-        h.Step("start", [&] { h.StartProgram(); });
-        Import(h, h.Fixtures() + "/cube.stl");
+        StartWith(h, "cube.stl");
+        // Typed without an extension: the dialog's file type, projects, gives it.
         const std::string project = h.Folder() + "/saved.corvan";
         h.Step("Save As offers projects and writes the file", [&] {
-            h.Key("Alt+F");
-            h.WaitFor("no menu pops up", [&] { return PopupShown(h); });
-            h.Key("a");
-            const TopWindow dialog = h.WaitForWindow("Save");
+            OpenMenu(h, "Alt+F");
+            ChooseEntry(h, kSaveProjectAs);
+            const TopWindow dialog = h.WaitForWindow("Save As");
             h.MoveTo(dialog.rect.x + dialog.rect.width / 2, dialog.rect.y + dialog.rect.height / 2);
-            h.Type(project);
+            h.Type(h.Folder() + "/saved");
             h.Key("Return");
-            h.WaitUntilGone("Save");
-            h.WaitFor("the project is not written", [&] {
+            h.WaitUntilGone("Save As");
+            h.WaitFor("no " + project + " is written", [&] {
                 std::error_code ec;
-                return std::filesystem::file_size(project, ec) > 0 && !ec;
+                const auto size = std::filesystem::file_size(project, ec);
+                return !ec && size > 0;
             });
         });
         const Image saved = h.Settled(ViewArea(h.Main()));
         h.Step("exit", [&] { h.ExitProgram(); });
         h.Step("a new start asks nothing", [&] { h.StartProgram(); });
-        h.Step("recent entry 1 brings the part back", [&] {
+        h.Step("the File menu's recent project brings the part back", [&] {
             const TopWindow main = h.Main();
-            h.Key("Alt+F");
-            h.WaitFor("no menu pops up", [&] { return PopupShown(h); });
-            h.Key("1");
+            OpenMenu(h, "Alt+F");
+            // Up from New: Exit, then the newest project.
+            ChooseEntry(h, -2);
             h.WaitFor("the log has no \"Load project succeeded: 1 parts, 12 triangles\"", [&] {
                 return h.SessionLog().find("Load project succeeded: 1 parts, 12 triangles") != std::string::npos;
             });
-            const Image now = h.Settled(ViewArea(main));
-            if (const double d = DifferentShare(saved, now); d > 0.01)
+            double d = 1;
+            if (!h.Poll([&] { return (d = DifferentShare(saved, h.Shot(ViewArea(main)))) <= 0.01; }))
                 h.Fail("the view differs from the saved one in " + std::to_string(d * 100) + " % of its pixels");
         });
         h.Step("exit again", [&] { h.ExitProgram(); });

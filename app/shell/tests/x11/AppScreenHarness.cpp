@@ -1,6 +1,8 @@
 // The program started in the test process on the tests' X server and pumped as it runs.
 #include "AppScreenHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -77,6 +79,10 @@ AppScreenHarness::~AppScreenHarness()
     if (g_running == this)
         g_running = nullptr;
     app_.reset();
+    // The quit the frame's end posted belongs to this run, not to a program started after it.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     hvn::win::SetRegistryFolder("");
     for (auto& [name, value] : savedEnv_) {
         if (value.second)
@@ -86,7 +92,60 @@ AppScreenHarness::~AppScreenHarness()
     }
 }
 
-std::string AppScreenHarness::Start()
+void AppScreenHarness::WriteBoxes(const std::string& path, const std::vector<std::array<float, 6>>& boxes)
+{
+    // The corners by bits (x, y, z); each face two triangles turning outwards.
+    const int faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                              {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    std::ofstream f(path, std::ios::binary);
+    const std::string header(80, '\0');
+    f.write(header.data(), 80);
+    const auto count = static_cast<uint32_t>(12 * boxes.size());
+    f.write(reinterpret_cast<const char*>(&count), 4);
+    for (const auto& b : boxes)
+        for (const auto& face : faces) {
+            const float normal[3] = {0, 0, 0};
+            f.write(reinterpret_cast<const char*>(normal), 12);
+            for (int corner : face) {
+                const float p[3] = {b[(corner & 1) ? 3 : 0], b[(corner & 2) ? 4 : 1], b[(corner & 4) ? 5 : 2]};
+                f.write(reinterpret_cast<const char*>(p), 12);
+            }
+            f.write("\0\0", 2);
+        }
+}
+
+namespace {
+
+// Ends the shared run after the last test, while the tests' X server still runs.
+class SharedRunEnd : public ::testing::Environment {
+public:
+    std::unique_ptr<AppScreenHarness> run;
+    void TearDown() override { run.reset(); }
+};
+
+} // namespace
+
+AppScreenHarness* AppScreenHarness::Shared(std::string* failure)
+{
+    static SharedRunEnd* end = nullptr;
+    static std::string why;
+    if (!end) {
+        end = new SharedRunEnd;
+        ::testing::AddGlobalTestEnvironment(end); // GoogleTest owns it
+        end->run = std::make_unique<AppScreenHarness>();
+        const std::string block = end->run->Folder() + "/block.stl", cube = end->run->Folder() + "/cube.stl";
+        WriteBoxes(block, {{0, 0, 0, 40, 20, 10}});
+        WriteBoxes(cube, {{0, 0, 0, 10, 10, 10}});
+        why = end->run->Start({block, cube});
+        if (!why.empty())
+            end->run.reset();
+    }
+    if (failure)
+        *failure = why;
+    return end->run && end->run->Running() ? end->run.get() : nullptr;
+}
+
+std::string AppScreenHarness::Start(const std::vector<std::string>& parts)
 {
     if (!x11_test::Failure().empty())
         return x11_test::Failure();
@@ -105,11 +164,17 @@ std::string AppScreenHarness::Start()
     set("CORVAN_CONFIG_DIR", root + "/config");
     set("CORVAN_REGISTRY_DIR", root + "/registry");
     hvn::win::SetRegistryFolder(root + "/registry");
-    const std::string part = root + "/open-box.stl";
-    WriteOpenBox(part);
+    std::vector<std::wstring> arguments;
+    for (const std::string& part : parts)
+        arguments.push_back(hvn::win::Utf8ToWide(part));
+    if (parts.empty()) {
+        const std::string part = root + "/open-box.stl";
+        WriteOpenBox(part);
+        arguments.push_back(hvn::win::Utf8ToWide(part));
+    }
     app_ = std::make_unique<CCorvanApp>();
     app_->SetProgramFolder(hvn::win::Utf8ToWide(ProgramFolder()));
-    app_->SetArguments({hvn::win::Utf8ToWide(part)});
+    app_->SetArguments(arguments);
     // The questions of a first start (file associations, an earlier session's recovery)
     // take their default answers: the run starts as a settled installation does.
     hvn::win::Prompter::SetResponder([](const hvn::win::Prompt& question) {
@@ -130,7 +195,7 @@ std::string AppScreenHarness::Start()
     if (HWND frame = FrameWindow())
         SetTimer(frame, kStepTimer, 20, &AppScreenHarness::OnTimer);
     if (!PumpUntil([&] { return FrameWindow() && Mapped(FrameWindow()); }))
-        return "the main window never showed";
+        return std::string("the main window never showed") + (FrameWindow() ? " (not mapped)" : " (no frame)") + (quit_ ? " quit" : "");
     return {};
 }
 
@@ -212,6 +277,9 @@ std::string AppScreenHarness::Run(std::vector<Step> steps, int secondsEach)
     secondsEach_ = secondsEach;
     deadline_ = static_cast<long long>(GetTickCount64()) + secondsEach * 1000LL;
     PumpUntil([&] { return next_ >= steps_.size(); }, secondsEach * int(steps_.size() + 1));
+    // Once the run has ended, steps that only wait still see whether what they wait for holds.
+    while (quit_ && stuck_.empty() && next_ < steps_.size() && !steps_[next_].act && steps_[next_].ready())
+        ++next_;
     if (stuck_.empty() && next_ < steps_.size())
         stuck_ = steps_[next_].what;
     steps_.clear();

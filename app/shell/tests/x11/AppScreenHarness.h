@@ -5,7 +5,10 @@
 // included. A person's steps come through XTest; each waits for what it needs, also inside
 // the modal loops of menus and dialogs (a timer of the frame ticks the steps there).
 // Results come from the screen, the X window tree and the program.
+#include <array>
 #include <functional>
+
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,9 +32,20 @@ public:
     AppScreenHarness();
     ~AppScreenHarness();
 
-    // Starts the program; empty when it runs, else why not.
-    std::string Start();
+    // The run the screen tests of this process share, started at the first call with a block
+    // of 40 x 20 x 10 mm and a 10 mm cube in its corner: a second start in the same process
+    // does not come up as the first does (its frame is not maximised, the information page
+    // stays hidden). Null when it did not start; `failure` says why. Ended at the program's end.
+    static AppScreenHarness* Shared(std::string* failure);
+
+    // Starts the program with the part files on its command line (an open box of the
+    // harness's own when none is given); empty when it runs, else why not.
+    std::string Start(const std::vector<std::string>& parts = {});
+    // A binary STL file of closed boxes, each {x0, y0, z0, x1, y1, z1} in millimetres.
+    static void WriteBoxes(const std::string& path, const std::vector<std::array<float, 6>>& boxes);
     CCorvanApp& App() { return *app_; }
+    // The run's own folder, there before the start (for the test's part files).
+    std::string Folder() const { return temp_.Path(); }
     CMainFrame* Frame() const;
     HWND FrameWindow() const;
     bool Running() const { return app_ && !quit_; }
@@ -72,6 +86,25 @@ private:
     long long deadline_ = 0;
     int secondsEach_ = 30;
     std::string stuck_;
+};
+
+// A test fixture on the shared run: each case finds it running, its frame shown and given
+// the server's keyboard focus.
+class SharedRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string failure;
+        harness = AppScreenHarness::Shared(&failure);
+        ASSERT_TRUE(failure.empty()) << failure;
+        ASSERT_TRUE(harness && harness->Running()) << "the run ended before this test";
+        frame = harness->FrameWindow();
+        ASSERT_NE(frame, nullptr);
+        AppScreenHarness::FocusOnScreen(frame);
+    }
+
+    AppScreenHarness* harness = nullptr;
+    HWND frame = nullptr;
 };
 
 // Hears the commands the frame routes before the GUI does (its temporary command target):

@@ -10,33 +10,23 @@
 
 #include "platform/win/controls/Menu.h"
 #include "platform/win/system/SystemFacts.h"
+#include "platform/win/window/Window.h"
+#include "ui/guiframework/MGuiController.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Step;
 
 namespace {
 
-class MenusScreenTest : public ::testing::Test {
+class MenusScreenTest : public app_screen::SharedRunTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        harness = new AppScreenHarness;
-        failure = harness->Start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete harness;
-        harness = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(failure.empty()) << failure;
-        ASSERT_TRUE(harness->Running()) << "the run ended before this test";
-        frame = harness->FrameWindow();
-        ASSERT_NE(frame, nullptr);
+        SharedRunTest::SetUp();
+        if (HasFatalFailure())
+            return;
         bar = GetMenu(frame);
         ASSERT_NE(bar, nullptr) << "the frame has a menu bar";
-        AppScreenHarness::FocusOnScreen(frame);
     }
     RECT Item(int index) const
     {
@@ -45,14 +35,8 @@ protected:
         return r;
     }
 
-    static AppScreenHarness* harness;
-    static std::string failure;
-    HWND frame = nullptr;
     HMENU bar = nullptr;
 };
-
-AppScreenHarness* MenusScreenTest::harness = nullptr;
-std::string MenusScreenTest::failure;
 
 POINT Centre(const RECT& r)
 {
@@ -129,6 +113,81 @@ TEST_F(MenusScreenTest, MovingAlongTheBarOpensTheNeighbour)
     });
     EXPECT_EQ(stuck, "");
     EXPECT_EQ(opened.top, edit.bottom);
+}
+
+// The position of a registered command in a pop-up, -1 when it holds none. The managed menus
+// give their entries the registry's ids, which the frame turns into the commands' own.
+int Position(CMainFrame* frame, HMENU popup, const wchar_t* command)
+{
+    MGuiController* controller = frame ? frame->GetController() : nullptr;
+    const int32_t id = controller ? controller->GetCommandId(command) : -1;
+    for (int i = 0; i < GetMenuItemCount(popup); ++i)
+        if (id > 0 && GetMenuItemID(popup, i) == UINT(id))
+            return i;
+    return -1;
+}
+
+// Every File entry a person reaches by keys: Alt+F opens it, Down walks the enabled entries
+// (greyed ones are passed over), Enter chooses; the command reaches the frame's routing.
+// A click on a greyed entry leaves the menu open and sends nothing; a click on Exit then
+// chooses it (the journeys see the program end through it).
+TEST_F(MenusScreenTest, KeysWalkTheFileMenuToACommandAndGreyedEntriesAreNeverChosen)
+{
+    HMENU file = GetSubMenu(bar, 0);
+    ASSERT_NE(file, nullptr);
+    MGuiController* controller = harness->Frame()->GetController();
+    ASSERT_NE(controller, nullptr);
+    // The frame hears the registry's ids of the commands (it turns them into their own).
+    const UINT exitId = UINT(controller->GetCommandId(L"File.Exit"));
+    const int exit = Position(harness->Frame(), file, L"File.Exit");
+    ASSERT_GE(exit, 0) << "File holds Exit";
+    app_screen::CommandRecorder recorder;
+    CMainFrame::TemporaryCommandTarget recording(&recorder);
+    // Up from the first entry wraps round to the last, Exit.
+    const std::string stuck = harness->Run({
+        Step{"nothing open", [] { return !AppScreenHarness::MenuPopup(); },
+             [] { AppScreenHarness::Key(XK_f, {XK_Alt_L}); }},
+        Step{"Alt+F opens File", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+             [] {
+                 AppScreenHarness::Key(XK_Down);
+                 AppScreenHarness::Key(XK_Up);
+                 AppScreenHarness::Key(XK_Up);
+                 AppScreenHarness::Key(XK_Return);
+             }},
+        Step{"Enter chooses Exit", [&] { return recorder.Heard(exitId) && !AppScreenHarness::MenuPopup(); }, {}},
+    });
+    EXPECT_EQ(stuck, "");
+    EXPECT_EQ(recorder.heard, std::vector<UINT>{exitId});
+
+    // The first greyed command of File (its update greyed it when the menu opened above).
+    int greyed = -1;
+    for (int i = 0; i < GetMenuItemCount(file) && greyed < 0; ++i)
+        if ((GetMenuState(file, UINT(i), MF_BYPOSITION) & (MF_GRAYED | MF_SEPARATOR)) == MF_GRAYED)
+            greyed = i;
+    if (greyed < 0)
+        return; // every command of File works
+    RECT entry{};
+    recorder.heard.clear();
+    const std::string stuckGrey = harness->Run({
+        Step{"nothing open", [] { return !AppScreenHarness::MenuPopup(); },
+             [&] { AppScreenHarness::Click(Centre(Item(0))); }},
+        Step{"File opens", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+             [&] {
+                 GetMenuItemRect(frame, file, UINT(greyed), &entry);
+                 AppScreenHarness::Click(Centre(entry));
+             }},
+        // The menu stays open after the click on the greyed entry: a click on Exit next is
+        // the only command heard.
+        Step{"still open", [] { return AppScreenHarness::MenuPopup() != nullptr; },
+             [&] {
+                 GetMenuItemRect(frame, file, UINT(exit), &entry);
+                 AppScreenHarness::Click(Centre(entry));
+             }},
+        Step{"Exit is chosen", [&] { return recorder.Heard(exitId) && !AppScreenHarness::MenuPopup(); }, {}},
+    });
+    EXPECT_EQ(stuckGrey, "") << "heard " << (recorder.heard.empty() ? 0u : recorder.heard[0]) << ", state "
+                             << GetMenuState(file, UINT(greyed), MF_BYPOSITION);
+    EXPECT_EQ(recorder.heard, std::vector<UINT>{exitId}) << "a greyed entry sends nothing and closes nothing";
 }
 
 } // namespace

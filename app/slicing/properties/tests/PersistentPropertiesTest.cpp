@@ -15,6 +15,7 @@
 #include "slicing/properties/PersistentProperties.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
+#include "PropertiesXmlSupport.h"
 
 namespace {
 
@@ -255,40 +256,15 @@ protected:
 
     std::string Write(const PersistentProperties& set, bool elementForm)
     {
-        MSAXWriter w;
-        w.SetXMLEncoding(XML_ENCODING_UTF8);
-        w.SetProjectTag(L"P");
-        w.SetProjectNamespaceName(L"");
-        EXPECT_TRUE(w.OpenXMLBase64(hvn::win::Utf8ToWide(Path()).c_str()));
-        w.WriteStartTag(L"Props");
-        EXPECT_TRUE(PersistentPropertiesSax(const_cast<PersistentProperties*>(&set), elementForm).Write(w));
-        w.WriteEndTag(L"Props");
-        EXPECT_TRUE(w.Close());
+        bool written = false;
+        const std::string xml = propertiestest::WritePropertiesXml(set, Path(), elementForm, written);
+        EXPECT_TRUE(written);
         // Checked by a parser of the outside world too.
         EXPECT_EQ(std::system(("xmllint --noout '" + Path() + "'").c_str()), 0);
-        std::ifstream in(Path(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return xml;
     }
 
-    PersistentProperties Read(const std::string& xml)
-    {
-        std::ofstream(Path(), std::ios::binary) << xml;
-        struct Root : ISAXPersist {
-            PersistentProperties* target;
-            bool HandleTag(const std::wstring& tag, MSAXReader& r) override
-            {
-                if (tag == L"Props")
-                    r.PushTagHandlerHelper(new PersistentPropertiesSax(target));
-                return true;
-            }
-        };
-        PersistentProperties set;
-        Root root;
-        root.target = &set;
-        MSAXReader reader;
-        reader.Parse(hvn::win::Utf8ToWide(Path()).c_str(), &root);
-        return set;
-    }
+    PersistentProperties Read(const std::string& xml) { return propertiestest::ReadPropertiesXml(xml, Path()); }
 
     testsupport::TempFolder m_dir{"properties-"};
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kernel/mesh/core/MStlBase.h"
 #include "measure/Measurements.h"
 #include "model/operations/manager/ContractValidators.h"
@@ -184,4 +186,61 @@ TEST(Measurements, AnnotationsAreHitOnTheirShapes)
         EXPECT_EQ(Measure::HitTestAnnotation(m, c.at[0], c.at[1]), c.hit)
             << int(c.kind) << " at " << c.at[0] << "," << c.at[1];
     }
+}
+
+TEST(Measurements, PartDependantsAndLooseOnesSplitTheDataSet)
+{
+    CorvanCore::Database database;
+    CorvanCore::DataSet& set = *database.GetMainDataSet();
+    auto* a = new CorvanCore::Part();
+    auto* b = new CorvanCore::Part();
+    const auto feature = [&](CorvanCore::Part* on) {
+        auto* f = new RPMeasurementFeature(FeatureKind::Point, {0, 0, 0});
+        f->part = on;
+        database.MoveItemToDataSet(&set, f, false);
+        return f;
+    };
+    const auto measurement = [&](std::initializer_list<RPMeasurementFeature*> refs) {
+        auto* m = new RPMeasurement(MeasurementKind::DistancePointToPoint);
+        size_t i = 0;
+        for (RPMeasurementFeature* f : refs)
+            m->features[i++] = f;
+        database.MoveItemToDataSet(&set, m, false);
+        return m;
+    };
+    for (CorvanCore::Part* p : {a, b})
+        database.MoveItemToDataSet(&set, p, false);
+    RPMeasurementFeature* a1 = feature(a);
+    RPMeasurementFeature* a2 = feature(a);
+    RPMeasurementFeature* b1 = feature(b);
+    RPMeasurementFeature* free = feature(nullptr);
+    RPMeasurement* onA = measurement({a1, a2});
+    RPMeasurement* across = measurement({a1, b1});
+    RPMeasurement* none = measurement({});
+    RPMeasurement* onB = measurement({b1});
+    RPMeasurement* unplaced = measurement({free});
+
+    EXPECT_TRUE(DependsOnlyOnPart(*a, *onA));
+    EXPECT_FALSE(DependsOnlyOnPart(*a, *across));
+    EXPECT_FALSE(DependsOnlyOnPart(*b, *across));
+    EXPECT_FALSE(DependsOnlyOnPart(*a, *none)) << "no references: never part-dependent";
+
+    using Items = std::vector<CorvanCore::IDataItem*>;
+    Items ofA, ofB;
+    CollectPartMeasurements(*a, ofA);
+    CollectPartMeasurements(*b, ofB);
+    EXPECT_EQ(ofA, (Items{onA, a1, a2}));
+    EXPECT_EQ(ofB, (Items{onB, b1}));
+    EXPECT_EQ(CollectMeasurementItems(set), (Items{a1, a2, b1, free, onA, across, none, onB, unplaced}));
+
+    Items loose;
+    CollectLooseMeasurements(loose, set);
+    Items expected{free, across, none, unplaced};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(loose, expected) << "across two parts, without references, on no part";
+
+    CorvanCore::Part outside;
+    Items nothing;
+    CollectPartMeasurements(outside, nothing);
+    EXPECT_TRUE(nothing.empty());
 }

@@ -8,6 +8,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/items/MachineLayer.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Window.h"
 #include "ui/preferences/PreferencesDialog.h"

@@ -237,15 +237,7 @@ Condition MachinePresent() { return {HasActiveMachine(), CommandReason::kNoMachi
 Condition NoOtherTool(bool otherToolVisible) { return {!otherToolVisible, CommandReason::kAnotherTool}; }
 Condition InModule(bool inModule) { return {inModule, CommandReason::kNotInModule}; }
 
-void Enable(CCmdUI& ui, std::initializer_list<Condition> conditions)
-{
-    for (const Condition& c : conditions)
-        if (!c.holds) {
-            GreyCommand(ui, c.reason);
-            return;
-        }
-    ui.Enable(TRUE);
-}
+void Enable(CCmdUI& ui, std::initializer_list<Condition> conditions) { EnableCommand(ui, conditions); }
 
 void EnableAndTick(CCmdUI& ui, std::initializer_list<Condition> conditions, bool ticked)
 {

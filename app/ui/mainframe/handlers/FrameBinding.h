@@ -132,10 +132,7 @@ bool HasActiveMachine();
 void Enable(CCmdUI& ui, bool on, const wchar_t* reason);
 void EnableAndTick(CCmdUI& ui, bool enabled, bool ticked, const wchar_t* reason);
 // A condition of a rule and the reason it gives when it fails; the first that fails greys.
-struct Condition {
-    bool holds;
-    const wchar_t* reason;
-};
+using Condition = CommandCondition;
 Condition PartSelected();
 Condition PartPresent();
 Condition MachinePresent();

@@ -287,6 +287,14 @@ public:
 using FrameWindowAccess = std::function<CWnd*(bool show)>;
 void RegisterFrameWindow(Window window, FrameWindowAccess access);
 
+// The frame's menu loop as its messages tell it: whether a menu of the frame is open, and
+// the command under the cursor in it (0 on a pop-up's item, a separator or none).
+struct FrameMenuLoop {
+    bool tracking = false;
+    UINT commandUnderCursor = 0;
+};
+const FrameMenuLoop& GetFrameMenuLoop();
+
 // The names of the values, as the log and the reasons of greyed commands give them.
 const wchar_t* NameOf(Fact fact);
 const wchar_t* NameOf(Window window);

@@ -16,6 +16,27 @@ namespace {
 
 IFrameServices& S() { return Services(); }
 
+FrameMenuLoop g_menuLoop;
+
+LRESULT OnEnterMenuLoop(CMainFrame&, WPARAM, LPARAM)
+{
+    g_menuLoop = {true, 0};
+    return 0;
+}
+LRESULT OnExitMenuLoop(CMainFrame&, WPARAM, LPARAM)
+{
+    g_menuLoop = {};
+    return 0;
+}
+// The high word holds the item's flags, 0xFFFF when the menu closes; a pop-up's item is
+// named by its position, not a command.
+LRESULT OnMenuSelect(CMainFrame&, WPARAM wParam, LPARAM)
+{
+    const UINT flags = HIWORD(wParam);
+    g_menuLoop.commandUnderCursor = (flags == 0xFFFF || (flags & (MF_POPUP | MF_SEPARATOR))) ? 0 : LOWORD(wParam);
+    return 0;
+}
+
 LRESULT ToActiveView(CMainFrame& frame, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (CView* view = frame.GetActiveView(); view && view->m_hWnd)
@@ -176,9 +197,14 @@ LRESULT OnDropFiles(CMainFrame& frame, WPARAM wParam, LPARAM)
 
 } // namespace
 
+const FrameMenuLoop& GetFrameMenuLoop() { return g_menuLoop; }
+
 void BindMessageHandlers(Binder& b)
 {
     b.Message(WM_DROPFILES, &OnDropFiles);
+    b.Message(WM_ENTERMENULOOP, &OnEnterMenuLoop);
+    b.Message(WM_EXITMENULOOP, &OnExitMenuLoop);
+    b.Message(WM_MENUSELECT, &OnMenuSelect);
     b.Message(WM_DISPLAYCHANGE, &OnDisplayChange);
     b.Message(32810, &OnNavigationMode);
     b.Message(32811, &OnNavigationMode);

@@ -15,6 +15,7 @@
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameBinding.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
+#include "ui/mainframe/tests/PictureCheck.h"
 #include "ui/mainframe/toolbars/FixedToolbars.h"
 #include "ui/controlkit/toolbars/FlowToolbar.h"
 
@@ -58,27 +59,36 @@ std::vector<Entry> EntriesOf(CToolBar& bar)
     return entries;
 }
 
-// Flattened over the background, a colour may be off by the rounding.
-bool Near(COLORREF a, COLORREF b)
-{
-    const auto close = [](int x, int y) { return x - y <= 2 && y - x <= 2; };
-    return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) && close(GetBValue(a), GetBValue(b));
-}
-
-// The middle pixel of an image of the list as drawn.
-COLORREF CentrePixel(CImageList& list, int index)
+// Every pixel of one image of a list, drawn on the button face.
+std::vector<COLORREF> CellPixels(CImageList& list, int index)
 {
     int width = 0, height = 0;
     ImageList_GetIconSize(list, &width, &height);
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateBitmap(width, height, 1, 32, nullptr);
     const HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, width, height};
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    FillRect(dc, &all, face);
+    DeleteObject(face);
     ImageList_Draw(list, index, dc, 0, 0, ILD_NORMAL);
-    const COLORREF pixel = GetPixel(dc, width / 2, height / 2);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(GetPixel(dc, x, y));
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
-    return pixel;
+    return pixels;
+}
+
+// The cell as the language library's strip holds it, loaded on its own.
+std::vector<COLORREF> ComposedCell(HMODULE library, LPCWSTR strip, int size, int cell)
+{
+    CImageList list;
+    if (ToolbarImages::AppendPngStrip(list, library, strip, size, GetSysColor(COLOR_BTNFACE), false) <= cell)
+        return {};
+    return CellPixels(list, cell);
 }
 
 constexpr BYTE kOn = TBSTATE_ENABLED;
@@ -172,10 +182,16 @@ TEST_F(FixedToolbarsTest, TheViewToolbarHoldsTheNavigationButtonsAndPrintWithThe
         EXPECT_EQ(item.left, 0) << i;
         EXPECT_LE(item.right, bar.right) << i;
     }
-    // Each placeholder cell has a colour of its own: the copy button shows the view strip's
-    // last cell, print the file strip's print cell.
-    EXPECT_PRED2(Near, CentrePixel(view->GetNormalImages(), 28), RGB(116, 86, 216));
-    EXPECT_PRED2(Near, CentrePixel(view->GetNormalImages(), 29), RGB(203, 86, 216));
+    // The copy button shows the view strip's last cell, print the file strip's print cell
+    // (its last), each a picture of its own.
+    const HMODULE library = english.library;
+    const std::vector<COLORREF> copy = CellPixels(view->GetNormalImages(), 28);
+    const std::vector<COLORREF> print = CellPixels(view->GetNormalImages(), 29);
+    EXPECT_EQ(copy, ComposedCell(library, L"TOOLBAR_LARGE::MAIN_VIEW", 24, 28));
+    EXPECT_EQ(print, ComposedCell(library, L"TOOLBAR_LARGE::MAIN_FILE", 24, 12));
+    EXPECT_TRUE(LooksLikeAPicture(copy));
+    EXPECT_TRUE(LooksLikeAPicture(print));
+    EXPECT_NE(copy, print);
     EXPECT_EQ(view->SendMessage(TB_GETBUTTONSIZE), MAKELRESULT(32, 32));
     EXPECT_EQ(std::vector<int>({view->m_cxLeftBorder, view->m_cyTopBorder, view->m_cxRightBorder,
                                 view->m_cyBottomBorder}),
@@ -278,11 +294,14 @@ TEST_F(FixedToolbarsTest, TheFlowToolbarSpansTheFrameAndShowsItsBannerAtItsRight
         flow->ScreenToClient(&placed);
         EXPECT_EQ(placed.right, bar.right - CFlowToolbar::kBannerMargin);
         EXPECT_TRUE(bar.PtInRect(placed.TopLeft()) && bar.PtInRect(CPoint(placed.right - 1, placed.bottom - 1)));
-        // The placeholder banner: a light band across a dark blue plate.
+        // The banner: the program's picture and its name, not a flat plate.
         HDC dc = ::GetDC(banner->m_hWnd);
-        EXPECT_PRED2(Near, GetPixel(dc, placed.Width() / 2, 4), RGB(30, 60, 110));
-        EXPECT_PRED2(Near, GetPixel(dc, placed.Width() / 2, placed.Height() / 2), RGB(230, 230, 240));
+        std::vector<COLORREF> shown;
+        for (int y = 0; y < placed.Height(); ++y)
+            for (int x = 0; x < placed.Width(); ++x)
+                shown.push_back(GetPixel(dc, x, y));
         ::ReleaseDC(banner->m_hWnd, dc);
+        EXPECT_TRUE(LooksLikeAPicture(shown));
     };
     check("as made");
     frame->SetWindowPos(nullptr, 0, 0, 1500, 900, SWP_NOMOVE | SWP_NOZORDER);

@@ -107,7 +107,8 @@ const std::vector<uint32_t> kUpdates = {
     33389, 33699, 33688, 33693, 33696, 33680, 33700, 33519, 33704, 33745, 33706, 33748, 33705, 33747, 33719,
     38078, 38079, 38073, 38074, 38075, 38076, 38077, 32899, 41513};
 const std::vector<uint32_t> kMessages = {126,  32810, 32811, 32847, 32848, 869,  2524, 2024,
-                                         2025, 2026,  2027,  1425,  1438,  1267, 1779, 1780, 563};
+                                         2025, 2026,  2027,  1425,  1438,  1267, 1779, 1780, 563,
+                                         287,  529,   530}; // the menu loop: WM_MENUSELECT, WM_ENTER/EXITMENULOOP
 
 TEST(FrameBinding, EveryIdIsBoundOnceUnderItsKind)
 {
@@ -133,7 +134,7 @@ TEST(FrameBinding, EveryIdIsBoundOnceUnderItsKind)
     }
     EXPECT_EQ(kCommands.size(), 186u);
     EXPECT_EQ(kUpdates.size(), 129u);
-    EXPECT_EQ(kMessages.size(), 17u);
+    EXPECT_EQ(kMessages.size(), 20u);
 }
 
 TEST(FrameBinding, AHandlerOnAnotherTargetThrowsBadCast)

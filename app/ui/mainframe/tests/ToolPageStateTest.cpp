@@ -14,6 +14,9 @@
 #include "platform/win/Format.h"
 #include "ui/mainframe/commands/FixToolModes.h"
 #include "ui/mainframe/windows/ToolPageState.h"
+#include "ui/mainframe/windows/MainWindowHelpers.h"
+#include "ui/mainframe/windows/MeasurementModes.h"
+#include "platform/win/CodePage.h"
 #include "ui/mainframe/tests/FixWizardSideDouble.h"
 
 using namespace ToolPages;
@@ -324,3 +327,54 @@ TEST_F(ToolPageState, ProjectionChoicesSurviveTheTwoDMode)
     EXPECT_EQ(dataSet.GetProperty(L"2dView.Measurement.Distance"), kept);
     EXPECT_EQ(kept->GetValue(), 2);
 }
+
+namespace {
+
+class KindPage : public ToolPages::IMeasurePage {
+public:
+    KindPage(Kind kind, int32_t first) : m_kind(kind), m_first(first) {}
+    Kind GetKind() const override { return m_kind; }
+    int32_t GetValue(int32_t which) const override { return which == 0 ? m_first : 0; }
+    void RefreshControls() override {}
+
+private:
+    Kind m_kind;
+    int32_t m_first;
+};
+
+TEST(MeasurementModes, ThePageKindChoosesTheMode)
+{
+    using Kind = ToolPages::IMeasurePage::Kind;
+    const struct {
+        Kind kind;
+        int32_t first;
+        int mode;
+    } cases[] = {{Kind::AllInOne, 0, 33}, {Kind::Distance, 5, 33}, {Kind::Distance, 64, 36}, {Kind::AllInOne, 64, 36},
+                 {Kind::Angle, 64, 31},   {Kind::Radius, 0, 35},    {Kind::Information, 0, 34},
+                 {Kind::Annotation, 0, 32}};
+    for (const auto& c : cases) {
+        const KindPage page(c.kind, c.first);
+        EXPECT_EQ(ToolPages::MeasurementModeOfPage(page), c.mode) << int(c.kind) << " " << c.first;
+        EXPECT_TRUE(ToolPages::IsMeasurementMode(c.mode));
+    }
+    EXPECT_FALSE(ToolPages::IsMeasurementMode(30));
+    EXPECT_FALSE(ToolPages::IsMeasurementMode(37));
+    // Without a mouse manager nothing starts or ends, and nothing breaks.
+    ToolPages::StartMeasurementMode();
+    ToolPages::EndMeasurementMode();
+    ToolPages::RefreshMeasurementPage();
+}
+
+TEST(MainWindowHelpers, TheDocumentFolderIsItsPathWithoutTheFileName)
+{
+    const struct {
+        const wchar_t* path;
+        const wchar_t* folder;
+    } cases[] = {{L"C:\\Parts\\a.stl", L"C:\\Parts"}, {L"C:\\a.stl", L"C:\\"}, {L"/home/u/b.stl", L"/home/u"},
+                 {L"/b.stl", L"/"},                   {L"b.stl", L""},          {L"", L""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RemoveFileSpec(c.path), c.folder) << hvn::win::WideToUtf8(c.path);
+    EXPECT_EQ(GetMainWindowApiProvider(), nullptr) << "no main window";
+}
+
+} // namespace

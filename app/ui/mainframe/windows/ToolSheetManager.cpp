@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "document/commands/CommandReasons.h"
 #include "model/scene/database/SectionData.h"
 #include "ui/controlkit/docking/CDialogBarEx.h"
 #include "ui/controlkit/docking/CDragTabCtrl.h"
@@ -489,8 +490,12 @@ void CToolSheetManager::UpdateToolPageCommand(CCmdUI* ui) const
     if (!ui)
         return;
     const CDockToolPage* page = GetToolPageByCommand(ui->m_nID);
-    if (!page || !page->m_hWnd || !page->IsToolpageAvailable()) {
-        ui->Enable(FALSE);
+    if (!page || !page->m_hWnd) {
+        GreyCommand(*ui, L"its tool page is not made");
+        return;
+    }
+    if (!page->IsToolpageAvailable()) {
+        GreyCommand(*ui, L"its tool page is not offered here");
         return;
     }
     ui->Enable(TRUE);

@@ -173,14 +173,15 @@ void MMouseZoomWheel::ZoomStep(POINT point)
         return;
     camera.Zoom(point);
     const double factor = camera.ZoomFactor;
-    const RECT client = ClientRect(GetOwner());
-    const double width = client.right - client.left, height = client.bottom - client.top;
-    if (!(factor > 0) || width <= 0 || height <= 0)
+    if (!(factor > 0) || !viewPoint->IsProjectionValid())
         return;
     double w[6];
     viewPoint->GetViewWindow(w);
-    // The model point under the anchor stays where it is.
-    const double hx = camera.anchor.x / width, hy = 1 - camera.anchor.y / height;
+    // The model point under the anchor stays where it is. The picture fills the viewport,
+    // not the client area (the scene tabs and the rulers take their part), and keeps its
+    // aspect: the anchor's share of the window comes through the projection.
+    const MMPoint3d<double> at = ToWindow(viewPoint->GetProjectionMatrix(), camera.anchor);
+    const double hx = (at.x - w[0]) / (w[1] - w[0]), hy = (at.y - w[2]) / (w[3] - w[2]);
     const double gx = (1 - 1 / factor) * (w[1] - w[0]) * 0.5, gy = (1 - 1 / factor) * (w[3] - w[2]) * 0.5;
     viewPoint->SetViewWindow(w[0] + gx * hx, w[2] + gy * hy, w[1] - gx * (1 - hx), w[3] - gy * (1 - hy));
 }

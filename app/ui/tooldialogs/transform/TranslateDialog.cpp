@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/MUserUnit.h"
+#include "model/operations/assemblies/CompositeTranslation.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/parts/OperationTranslateParts.h"
 #include "model/operations/undo/LogUtilities.h"
@@ -412,32 +413,21 @@ bool CDlgTranslate::Apply()
     }
 
     // A group moves as one: its members by the vector of the group's box.
-    std::vector<CorvanCore::OperationTranslateParts::ItemMove> moves;
-    auto add = [&](const std::vector<CorvanCore::IDataItem*>& items, const CorvanCore::IntegerBox& box) {
-        MMPoint3d<int32_t> vector = relative ? target : Difference(target, {box.v[0], box.v[2], box.v[4]});
-        if (keepZ)
-            vector.z = 0;
-        for (CorvanCore::IDataItem* item : items) {
-            CorvanCore::OperationTranslateParts::ItemMove move;
-            move.item = item;
-            move.offset[0] = vector.x;
-            move.offset[1] = vector.y;
-            move.offset[2] = vector.z;
-            moves.push_back(move);
-        }
-    };
-    std::vector<std::shared_ptr<CorvanCore::Group>> groups;
-    std::vector<CorvanCore::Part*> lone;
-    CorvanCore::SplitPartsByGroup(groups, lone, selection.parts);
-    for (const std::shared_ptr<CorvanCore::Group>& group : groups) {
-        CorvanCore::IntegerBox box;
-        group->GetBoundingBox(box, false);
-        add(std::vector<CorvanCore::IDataItem*>(group->GetMembers().begin(), group->GetMembers().end()), box);
+    CorvanCore::TranslationParameters block;
+    block.x = target.x;
+    block.y = target.y;
+    block.z = target.z;
+    block.relative = relative;
+    block.keepZ = keepZ;
+    CorvanCore::CompositeObjects units;
+    CorvanCore::BuildCompositeObjects(selection.parts, units);
+    std::vector<CorvanCore::OperationTranslateParts::ItemMove> moves = CorvanCore::BuildCompositeMoves(block, units);
+    for (CorvanCore::IDataItem* stack : selection.slices) {
+        CorvanCore::OperationTranslateParts::ItemMove move;
+        move.item = stack;
+        CorvanCore::GetCompositeVector(block, BoxOf(stack), move.offset);
+        moves.push_back(move);
     }
-    for (CorvanCore::Part* part : lone)
-        add({part}, BoxOf(part));
-    for (CorvanCore::IDataItem* stack : selection.slices)
-        add({stack}, BoxOf(stack));
 
     OperationManager* manager = ::GetGlobalOperationManager();
     const bool duplicate = page.GetDuplicate() && !selection.parts.empty();
@@ -445,10 +435,10 @@ bool CDlgTranslate::Apply()
         auto translate = std::make_unique<CorvanCore::OperationTranslateParts>(moves, kOperationKind);
         translate->SetDuplicate(duplicate);
         std::unique_ptr<CorvanCore::IOperation> operation = std::move(translate);
-        CorvanCore::LogUtilities::LogParameters(std::wstring(duplicate ? L"Duplicate and Translate part: " : L"Translate part: ") +
-                                                L"along vector: [" + std::to_wstring(target.x) + L" " +
-                                                std::to_wstring(target.y) + L" " +
-                                                std::to_wstring(keepZ ? 0 : target.z) + L"]");
+        block.duplicate = duplicate;
+        if (keepZ)
+            block.z = 0;
+        CorvanCore::LogTranslation(block);
         if (manager->Execute(operation)) {
             // The parts moved or were copied: whoever shows them reads them again.
             CorvanCore::PostDocumentNotification(duplicate ? kPartsCopiedCode : kPartsMovedCode, nullptr);

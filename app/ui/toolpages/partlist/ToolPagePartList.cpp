@@ -404,7 +404,7 @@ BOOL CToolPagePartList::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDL
     return CDockToolPage::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-void CToolPagePartList::ShowPartHistory()
+void ShowPartHistoryWindow(std::unique_ptr<CDlgPartHistory>& holder)
 {
     CorvanCore::Database* database = TheDatabase();
     CorvanCore::DataSet* set = database ? database->GetActiveDataSet() : nullptr;
@@ -418,14 +418,16 @@ void CToolPagePartList::ShowPartHistory()
         }
     CDlgPartHistory* dialog = CDlgPartHistory::GetInstance();
     if (!dialog) {
-        m_history = std::make_unique<CDlgPartHistory>(database, AfxGetMainWnd());
-        dialog = m_history.get();
+        holder = std::make_unique<CDlgPartHistory>(database, AfxGetMainWnd());
+        dialog = holder.get();
     }
     dialog->SetInitialSelection(first, set);
     if (!dialog->m_hWnd && !dialog->Create(CDlgPartHistory::IDD, AfxGetMainWnd()))
         return;
     dialog->ShowWindow(SW_SHOW);
 }
+
+void CToolPagePartList::ShowPartHistory() { ShowPartHistoryWindow(m_history); }
 
 LRESULT CToolPagePartList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {

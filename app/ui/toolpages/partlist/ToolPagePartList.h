@@ -13,6 +13,11 @@
 #include "ui/toolpages/PageNotifications.h"
 #include "ui/toolpages/partlist/PartList.h"
 
+// The part history window on the first selected part of the active data set, or on the
+// data set itself when no part is selected: the one window when it exists, else made here
+// (modeless, over the main window) and kept by `holder`.
+void ShowPartHistoryWindow(std::unique_ptr<CDlgPartHistory>& holder);
+
 class CToolPagePartList : public CDockToolPage, public MListener {
 public:
     static constexpr const wchar_t* kToolSheetId = L"View.Toolsheet.Part.List";
@@ -70,8 +75,6 @@ private:
     bool CommandState(UINT id, bool& enable, int& check) const;
     bool RunCommand(UINT id);
     int GetControlTextWidth(UINT id);
-    // The part history window on the first selected part of the active data set, or on the
-    // data set itself when no part is selected.
     void ShowPartHistory();
     void Unregister();
 

@@ -725,10 +725,19 @@ TEST_F(ViewCommands, ToolStartersAndTheirUpdateRules)
     EXPECT_TRUE(Update(33802).enabled);
 
     rig.Paint();
-    for (UINT id : {32895u, 33563u, 32776u, 33636u, 38828u, 33010u})
+    for (UINT id : {32895u, 33563u, 32776u, 33636u, 33010u})
         Command(id);
-    EXPECT_EQ(delegated, (std::vector<UINT>{38821, 32895, 33563, 32776, 33636, 38828, 33010}));
+    EXPECT_EQ(delegated, (std::vector<UINT>{38821, 32895, 33563, 32776, 33636, 33010}));
     EXPECT_TRUE(rig.Invalidated());
+
+    // Help.Manual goes to the shell's manual, not to another tool; without the hook it does
+    // nothing.
+    Command(38828);
+    int manuals = 0;
+    hooks.openManual = [&manuals] { ++manuals; };
+    Command(38828);
+    EXPECT_EQ(manuals, 1);
+    EXPECT_EQ(delegated.size(), 6u);
 
     std::vector<int> pages;
     hooks.showMeasurementPage = [&pages](int kind) { pages.push_back(kind); };

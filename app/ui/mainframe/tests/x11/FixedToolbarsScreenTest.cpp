@@ -12,6 +12,7 @@
 #include "platform/win/window/Window.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/tests/FrameTestSupport.h"
+#include "ui/mainframe/tests/PictureCheck.h"
 #include "ui/mainframe/toolbars/FixedToolbars.h"
 #include "ui/controlkit/toolbars/FlowToolbar.h"
 
@@ -24,20 +25,20 @@ namespace {
 
 using screen_test::Pixel;
 
-// The strips are blended over the bar's face: a channel may be one off.
-bool Near(unsigned long pixel, COLORREF c)
-{
-    const unsigned long want = Pixel(c);
-    for (int shift : {0, 8, 16})
-        if (std::abs(int((pixel >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 2)
-            return false;
-    return true;
-}
-
 class App : public CWinApp {
 public:
     App() : CWinApp(L"FixedToolbarsScreenTest") {}
 };
+
+// The screen's pixels in a rectangle, row by row.
+std::vector<unsigned long> ScreenArea(const CRect& r)
+{
+    std::vector<unsigned long> pixels;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            pixels.push_back(x11_test::ScreenPixel(x, y));
+    return pixels;
+}
 
 CPoint ButtonCentreOnScreen(CToolBar& bar, int index)
 {
@@ -83,11 +84,11 @@ protected:
 TEST_F(FixedToolbarsScreen, AStepShowsItsImageAndAClickOpensItsSubToolbar)
 {
 
-    // The placeholder strip's second image: a green square.
+    // The step's picture from the composed strip: a picture, not a flat square.
     const int step = flow->CommandToIndex(FixedToolbars::kPlatformStep);
     const CPoint onStep = ButtonCentreOnScreen(*flow, step);
-    EXPECT_TRUE(x11_test::PumpUntil(
-        [&] { return Near(x11_test::ScreenPixel(onStep.x, onStep.y), RGB(40, 160, 40)); }))
+    const CRect picture(onStep.x - 20, onStep.y - 20, onStep.x + 20, onStep.y + 20);
+    EXPECT_TRUE(x11_test::PumpUntil([&] { return frametest::LooksLikeAPicture(ScreenArea(picture)); }))
         << "the step's image at " << onStep.x << "," << onStep.y;
 
     CSimpleToolbar* sub = flow->GetSubToolbar(FixedToolbars::kPlatformStep);
@@ -163,10 +164,21 @@ TEST_F(FixedToolbarsScreen, CaptionsAreDrawnBelowOrBesideTheImages)
         c.bar->GetWindowRect(&onScreen);
         ASSERT_TRUE(onScreen.PtInRect(area.TopLeft()) && onScreen.PtInRect(area.BottomRight() - CSize(1, 1)))
             << "the button lies on its bar";
-        if (c.captioned)
+        if (c.captioned) {
             EXPECT_TRUE(x11_test::PumpUntil([&] { return screen_test::CountPixels(area, ink, 96) >= 8; }));
-        else // drawn in the same pass as the captions before it
-            EXPECT_EQ(screen_test::CountPixels(area, ink, 96), 0);
+        } else {
+            // Drawn in the same pass as the captions before it. Without a caption the image
+            // sits in the middle of the button: no ink on either side of it.
+            CRect button;
+            c.bar->SendMessage(TB_GETRECT, c.command, reinterpret_cast<LPARAM>(&button));
+            button.DeflateRect(2, 2);
+            c.bar->ClientToScreen(&button);
+            const int size = c.bar->GetImageSize();
+            const int imageLeft = button.left - 2 + (button.Width() + 4 - size) / 2;
+            const CRect left(button.left, button.top, imageLeft, button.bottom);
+            const CRect right(imageLeft + size, button.top, button.right, button.bottom);
+            EXPECT_EQ(screen_test::CountPixels(left, ink, 96) + screen_test::CountPixels(right, ink, 96), 0);
+        }
     }
 }
 
@@ -221,10 +233,9 @@ TEST_F(FixedToolbarsScreen, TheBannerShowsAtTheRightEndOfTheBarAndFollowsTheFram
         flow->GetWindowRect(&bar);
         flow->GetBanner()->GetWindowRect(&banner);
         EXPECT_EQ(banner.right, bar.right - CFlowToolbar::kBannerMargin);
-        // The placeholder banner's dark plate, just inside its top edge.
-        const CPoint plate(banner.CenterPoint().x, banner.top + 4);
-        EXPECT_TRUE(x11_test::PumpUntil([&] { return Near(x11_test::ScreenPixel(plate.x, plate.y), RGB(30, 60, 110)); }))
-            << "the banner at " << plate.x << "," << plate.y;
+        // The banner's picture and name, not a flat plate.
+        EXPECT_TRUE(x11_test::PumpUntil([&] { return frametest::LooksLikeAPicture(ScreenArea(banner)); }))
+            << "the banner at " << banner.left << "," << banner.top;
     }
 }
 

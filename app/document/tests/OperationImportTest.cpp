@@ -1,0 +1,302 @@
+// File > Import part...: the open dialog through the command, one undo step for what the
+// files bring, the readers chosen by extension, the history question, the placement in
+// rows, the notifications; the history search of project and part files; the dialog's
+// filter.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "DocumentFixture.h"
+#include "common/MInternalUnits.h"
+#include "document/import/ImportFileFilter.h"
+#include "document/parts/OperationImport.h"
+#include "document/project/ImportHistory.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/core/IPreferences.h"
+#include "platform/win/window/Prompter.h"
+#include "ui/preferences/CPreferencesRP.h"
+
+using namespace doctest_support;
+
+namespace {
+
+class ImportCommand : public DocumentTest {
+protected:
+    // History that is not recorded is what the question is about.
+    ImportCommand() { RecordHistory(false); }
+    ~ImportCommand() override
+    {
+        Import::ContainsHistorySlot() = nullptr;
+        RecordHistory(true);
+    }
+
+    // The history manager's switch, which the shell's preferences hold.
+    static void RecordHistory(bool on)
+    {
+        CPreferencesRP* root = CPreferencesRP::GetInstance();
+        ASSERT_NE(root, nullptr);
+        auto* general = dynamic_cast<CPreferencesChapterRP*>(root->FindChapter(L"General"));
+        if (!general)
+            general = root->AddChapter(std::make_unique<CPreferencesChapterRP>(L"General"));
+        if (!general->FindChapter(L"History")) {
+            auto history = std::make_unique<CPreferencesChapterRP>(L"History");
+            history->AddElement<CPreferencesElementSimpleRP<bool>>(true, L"enable_history");
+            general->AddChapter(std::move(history));
+        }
+        ASSERT_TRUE(CorvanCore::IPreferences::GetInstance()->SetValue(L"General/History", L"enable_history", on));
+    }
+
+    // The command as the menu sends it, the open dialog answered with the names.
+    void RunCommand(int answer, const std::wstring& names, std::vector<hvn::win::PromptStep> more = {})
+    {
+        hvn::win::PromptStep dialog;
+        dialog.answer = answer;
+        dialog.text = names;
+        more.insert(more.begin(), dialog);
+        hvn::win::Prompter::ScriptSteps(more);
+        document->OnCmdMsg(32925, int(CN_COMMAND), nullptr, nullptr);
+    }
+    std::wstring Cube(const std::string& name, float x, float edge = 4)
+    {
+        return W(Stl(name, BinaryStl(doctest_support::Cube(x, 0, 0, edge))));
+    }
+    size_t UndoSteps() const { return manager.GetUndoList().size(); }
+    static hvn::win::PromptStep Answer(int answer)
+    {
+        hvn::win::PromptStep step;
+        step.answer = answer;
+        return step;
+    }
+};
+
+TEST_F(ImportCommand, TheMenuCommandIsOfferedAndImportsTheChosenFilesAsOneStep)
+{
+    CCmdUI ui;
+    ui.m_nID = 32925;
+    ui.m_bEnabled = 2;
+    document->OnCmdMsg(32925, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+    EXPECT_NE(ui.m_bEnabled, FALSE) << "not greyed as pending";
+
+    CorvanCore::Part* old = Import("old.stl", 0);
+    const size_t steps = UndoSteps();
+    CodeRecorder codes(*document);
+    // ".STL" in capitals goes to the mesh reader as ".stl" does.
+    const std::wstring a = Cube("a.stl", 20), b = Cube("B.STL", 40);
+    hvn::win::Prompter::ClearLog();
+    RunCommand(IDOK, a + L"|" + b);
+
+    const auto log = hvn::win::Prompter::Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0].kind, L"FileOpen");
+    EXPECT_EQ(log[0].caption, Text(37051));
+    EXPECT_EQ(log[0].text.rfind(Text(37149) + L"\n", 0), 0u) << "the all-files entry comes first";
+    ASSERT_EQ(Parts().size(), 3u);
+    EXPECT_FALSE(old->IsSelected()) << "what was there is deselected";
+    EXPECT_TRUE(Parts()[1]->IsSelected());
+    EXPECT_TRUE(Parts()[2]->IsSelected());
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(codes.codes, (std::vector<int32_t>{DocCodeNewProject, DocCodePartsLoaded}));
+
+    manager.Undo();
+    EXPECT_EQ(Parts().size(), 1u) << "one undo takes both files back";
+}
+
+TEST_F(ImportCommand, ACancelledDialogChangesNothingAndLeavesNoUndoStep)
+{
+    Import("old.stl", 0);
+    const size_t steps = UndoSteps();
+    CodeRecorder codes(*document);
+    RunCommand(IDCANCEL, Cube("a.stl", 20));
+    EXPECT_EQ(Parts().size(), 1u);
+    EXPECT_EQ(UndoSteps(), steps);
+    EXPECT_TRUE(codes.codes.empty());
+    EXPECT_TRUE(Parts()[0]->IsSelected()) << "the selection stays";
+}
+
+TEST_F(ImportCommand, WithoutAConverterACadFileIsReportedAndNothingElseHappens)
+{
+    const std::wstring noExtension = W(folder.File("drawing"));
+    const std::wstring iges = W(folder.File("plate.igs"));
+    WriteFile(folder.File("drawing"), "solid?");
+    WriteFile(folder.File("plate.igs"), "S      1\n");
+    const size_t steps = UndoSteps();
+    CodeRecorder codes(*document);
+    for (const std::wstring& file : {noExtension, iges}) {
+        hvn::win::Prompter::ClearLog();
+        RunCommand(IDOK, file, {Answer(IDOK)});
+        const std::vector<std::wstring> messages = Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].rfind(Text(41447), 0), 0u);
+        EXPECT_NE(messages[0].find(file), std::wstring::npos) << "names the file";
+    }
+    EXPECT_TRUE(Parts().empty());
+    EXPECT_EQ(UndoSteps(), steps) << "an import that brought nothing is no step";
+    EXPECT_TRUE(codes.codes.empty()) << "no notification without new items";
+
+    // With a mesh beside it the mesh still comes in.
+    RunCommand(IDOK, iges + L"|" + Cube("m.stl", 0), {Answer(IDOK)});
+    EXPECT_EQ(Parts().size(), 1u);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+}
+
+TEST_F(ImportCommand, CancelOnTheHistoryWarningDropsEveryFileWithHistory)
+{
+    // The dialog joins its folder and the names with a backslash.
+    Import::ContainsHistorySlot() = [](const std::wstring& path) {
+        return path.compare(path.find_last_of(L"/\\") + 1, 1, L"h") == 0;
+    };
+    const std::wstring h1 = Cube("h1.stl", 0), plain = Cube("n.stl", 20), h2 = Cube("h2.stl", 40);
+    struct Case {
+        int answer;
+        size_t parts;
+    };
+    for (const Case& c : {Case{IDCANCEL, 1}, Case{IDOK, 3}}) {
+        document->OnNewDocument();
+        hvn::win::Prompter::ClearLog();
+        RunCommand(IDOK, h1 + L"|" + plain + L"|" + h2, {Answer(c.answer)});
+        EXPECT_EQ(Messages(), std::vector<std::wstring>{Text(40622)}) << "asked once";
+        EXPECT_EQ(Parts().size(), c.parts);
+    }
+    // Recorded history needs no warning.
+    RecordHistory(true);
+    document->OnNewDocument();
+    hvn::win::Prompter::ClearLog();
+    RunCommand(IDOK, h1);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Parts().size(), 1u);
+}
+
+TEST_F(ImportCommand, GivenFilesAreTrimmedToldFileByFileAndPlacedInRowsWhenAsked)
+{
+    struct Listener : IPartsLoadedCallback {
+        void OnPartsLoaded(const std::wstring& file, bool success) override { told.emplace_back(file, success); }
+        std::vector<std::pair<std::wstring, bool>> told;
+    } listener;
+    const std::wstring a = Cube("a.stl", 100), b = Cube("b.stl", 300), cad = W(folder.File("c.step"));
+    auto operation = std::make_unique<OperationImport>(
+        *document, std::vector<std::wstring>{L"  \"" + a + L"\" ", L"   ", cad, b});
+    operation->GetParameters().placementMode = 3;
+    operation->GetParameters().partsLoadedCallback = &listener;
+    OperationImport* seen = operation.get();
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::ScriptSteps({Answer(IDOK)});
+    ASSERT_TRUE(RunImport(std::move(operation)));
+    EXPECT_EQ(seen->GetFiles().size(), 3u);
+    EXPECT_EQ(seen->GetReadCount(), 2u);
+    EXPECT_EQ(listener.told, (std::vector<std::pair<std::wstring, bool>>{{a, true}, {cad, false}, {b, true}}));
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u) << "no dialog for given files, only the CAD warning";
+    EXPECT_EQ(hvn::win::Prompter::Log()[0].kind, L"MessageBox");
+    ASSERT_EQ(Parts().size(), 2u);
+    const int64_t u = int64_t(StdBase::MInternalUnits::Get());
+    const CorvanCore::IntegerBox first = CorvanCore::GetExactPartBox(Parts()[0]);
+    const CorvanCore::IntegerBox second = CorvanCore::GetExactPartBox(Parts()[1]);
+    EXPECT_EQ(first[0], 10 * u) << "the gap from the row start of an empty platform";
+    EXPECT_EQ(second[0], first[1] + 10 * u);
+}
+
+TEST_F(ImportCommand, ATooWideFirstPartStaysInRowOneAndTheNextOverflowKeepsItsX)
+{
+    const int64_t u = int64_t(StdBase::MInternalUnits::Get());
+    for (const auto& [name, x, edge] : {std::tuple{"wide.stl", 0.f, 80.f}, {"b.stl", 200.f, 4.f}, {"c.stl", 300.f, 4.f}}) {
+        CorvanCore::Part* part = nullptr;
+        ASSERT_TRUE(document->IMPORT_STL_EX(Cube(name, x, edge), false, true, part, -1, false, true, nullptr, 0,
+                                            nullptr));
+        part->Translate(0, 0, int32_t(5 * u));
+        part->SetSelected(true);
+    }
+    const int32_t reference[3] = {0, 0, 0};
+    ArrangeSelectedPartsInRows(*Db()->GetActiveDataSet(), 0, reference, 50 * u, 10 * u);
+    const std::vector<CorvanCore::Part*> parts = Parts();
+    ASSERT_EQ(parts.size(), 3u);
+    CorvanCore::IntegerBox box[3];
+    for (int i = 0; i < 3; ++i) {
+        box[i] = CorvanCore::GetExactPartBox(parts[size_t(i)]);
+        EXPECT_EQ(box[i][4], 0) << i << " stands on the platform";
+    }
+    EXPECT_EQ(box[0][0], 10 * u) << "wider than the platform, still the first row";
+    EXPECT_EQ(box[0][2], 0);
+    EXPECT_EQ(box[1][0], 200 * u) << "a new row: the part keeps its x";
+    EXPECT_EQ(box[1][2], 90 * u) << "behind the first row's depth and the gap";
+    EXPECT_EQ(box[2][0], 300 * u);
+    EXPECT_EQ(box[2][2], 104 * u);
+}
+
+// ---- the history search --------------------------------------------------------------------
+
+std::string ProjectXml(int major, int minor, const std::string& objects)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<hvn:ProjectFile xmlns:hvn=\"urn:harrowgrove\"><CompatibilityInfo><FileVersion><ProductName>Corvan"
+           "</ProductName><Major>" +
+           std::to_string(major) + "</Major><Minor>" + std::to_string(minor) +
+           "</Minor></FileVersion></CompatibilityInfo><Database><Objects>" + objects +
+           "</Objects></Database></hvn:ProjectFile>\n";
+}
+
+TEST_F(ImportCommand, HistoryIsFoundOnlyAlongThePartsHistoriesOfCurrentFiles)
+{
+    const std::string milestone =
+        "<Object><Stl><Mesh><IDCard><History><Milestones><Milestone/></Milestones></History></IDCard></Mesh></Stl>"
+        "</Object>";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool history;
+    };
+    const Case cases[] = {
+        {"current.corvan", ProjectXml(1, 1, milestone), true},
+        {"CAPS.CORVAN", ProjectXml(1, 1, milestone), true},
+        {"older.corvan", ProjectXml(1, 0, milestone), false},
+        {"newer.corvan", ProjectXml(2, 1, milestone), false},
+        {"support.corvan",
+         ProjectXml(1, 1, "<Object><Support><History><Milestones><Milestone/></Milestones></History></Support></Object>"),
+         false},
+        {"empty.corvan", ProjectXml(1, 1, "<Object><Stl><Mesh><IDCard><History><Milestones/></History></IDCard>"
+                                          "</Mesh></Stl></Object>"),
+         false},
+        {"part.corvanPart", ProjectXml(0, 0, milestone), true},
+        {"broken.corvan", "<hvn:ProjectFile><Database", false},
+        {"mesh.stl", ProjectXml(1, 1, milestone), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(folder.File(c.name), c.bytes);
+        EXPECT_EQ(Import::FileContainsHistory(W(folder.File(c.name))), c.history);
+        EXPECT_EQ(Import::ContainsHistory(W(folder.File(c.name))), c.history) << "without a slot the files answer";
+    }
+    EXPECT_FALSE(Import::FileContainsHistory(W(folder.File("missing.corvan"))));
+    EXPECT_TRUE(Messages().empty()) << "unreadable files are their reader's to report";
+}
+
+// ---- the dialog's filter -------------------------------------------------------------------
+
+std::vector<std::wstring> Patterns(const std::wstring& filter)
+{
+    std::vector<std::wstring> fields;
+    for (size_t at = 0; at <= filter.size();) {
+        const size_t bar = std::min(filter.find(L'|', at), filter.size());
+        fields.push_back(filter.substr(at, bar - at));
+        at = bar + 1;
+    }
+    std::vector<std::wstring> patterns;
+    for (size_t i = 1; i < fields.size() && !fields[i - 1].empty(); i += 2)
+        patterns.push_back(fields[i]);
+    return patterns;
+}
+
+TEST_F(ImportCommand, TheFilterOffersWhatTheReadersTakeAndBatchImportNoContainers)
+{
+    const std::wstring all = BuildImportFilter(ImportFileTypes::kAll);
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all.substr(all.size() - 2), L"||");
+    EXPECT_EQ(Patterns(all), (std::vector<std::wstring>{L"*.stl", L"*.corvan", L"*.stl", L"*.corvanPart", L"*.cvx"}));
+    EXPECT_EQ(Patterns(BuildImportFilter(ImportFileTypes::kBatch)),
+              (std::vector<std::wstring>{L"*.stl", L"*.corvan", L"*.corvanPart"}))
+        << "no part containers";
+
+    const std::wstring withAll = AddAllFilesEntry(all);
+    EXPECT_EQ(withAll, Text(37149) + L"|*.stl;*.corvan;*.stl;*.corvanPart;*.cvx|" + all);
+    EXPECT_EQ(AddAllFilesEntry(L"|"), Text(37149) + L"|||") << "no pattern list, no patterns";
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#include "shell/services/ModificationToolsSetup.h"
+
+#include <memory>
+
+#include "platform/mfc/CWinApp.h"
+#include "tools/modification/AdvancedTranslateDialog.h"
+#include "tools/modification/MirrorDialog.h"
+#include "tools/modification/RescaleDialog.h"
+#include "tools/modification/SmoothingDialog.h"
+#include "ui/tooldialogs/commands/ToolCommandDialogs.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/handlers/FrameServices.h"
+
+namespace {
+
+// The frame hands the document's settings to the window it shows.
+class MirrorWindow : public CDlgMirrorParts, public IToolWindowSettingsTarget {
+public:
+    using CDlgMirrorParts::CDlgMirrorParts;
+    void ApplySettings(const DocumentHooks::ToolWindowSettings& settings) override
+    {
+        SetCopyAllowed(!settings.mirrorOptionLocked);
+    }
+};
+
+// The document's tool dialogs with the modification tools' own.
+class ToolDialogsWithModification : public ToolCommandDialogs {
+public:
+    bool RunRescaleDialog(const std::vector<CorvanCore::Part*>& parts, OperationRescaleParameters& values) override
+    {
+        return ::RunRescaleDialog(parts, values);
+    }
+};
+
+} // namespace
+
+void RegisterModificationTools()
+{
+    static ToolDialogsWithModification dialogs;
+    DocumentHooks::InstallToolDialogs(&dialogs);
+    FrameHandling::RegisterFrameAction(FrameHandling::Action::AdvancedTranslate,
+                                       [](int64_t, int64_t, int64_t) { RunAdvancedTranslateDialog(AfxGetMainWnd()); });
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Mirror, [](CMainFrame& frame) {
+        auto dialog = std::make_unique<MirrorWindow>(&frame);
+        dialog->Create(&frame);
+        return std::unique_ptr<CWnd>(std::move(dialog));
+    });
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Smoothing, [](CMainFrame& frame) {
+        auto dialog = std::make_unique<CDlgStlSmoothener>(&frame);
+        dialog->Create(&frame);
+        return std::unique_ptr<CWnd>(std::move(dialog));
+    });
+}

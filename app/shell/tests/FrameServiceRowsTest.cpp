@@ -1,0 +1,430 @@
+// The frame services the shell fills, asked through the program as it runs: each filled
+// row's command enables and its work changes what it owns (the mesh and the undo list, the
+// mouse mode, the document, the questions asked); the work without a command of its own is
+// run through the installed services.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/CorvanDoc.h"
+#include "document/commands/CommandReasons.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IMouseManager.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "model/operations/parts/PartCollection.h"
+#include "platform/tests/TempFolder.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/shell/Mail.h"
+#include "platform/win/window/Prompter.h"
+#include "shell/CorvanApp.h"
+#include "ui/guiframework/MCommandInfoManager.h"
+#include "ui/guiframework/MGuiController.h"
+#include "ui/guiframework/MGuiRegistrar.h"
+#include "ui/history/PartHistoryDialog.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/commands/ViewFit.h"
+#include "ui/mainframe/handlers/FrameServices.h"
+
+namespace {
+
+using FrameHandling::Action;
+using FrameHandling::Fact;
+namespace fs = std::filesystem;
+
+// Two closed cubes that overlap by half: one part of two shells, as binary STL.
+void WriteTwoOverlappingCubes(const std::string& path)
+{
+    std::vector<std::array<float, 9>> faces;
+    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    for (float offset : {0.0f, 5.0f}) {
+        float v[8][3];
+        for (int i = 0; i < 8; ++i) {
+            v[i][0] = offset + ((i == 1 || i == 2 || i == 5 || i == 6) ? 10.0f : 0.0f);
+            v[i][1] = offset + ((i == 2 || i == 3 || i == 6 || i == 7) ? 10.0f : 0.0f);
+            v[i][2] = offset + (i >= 4 ? 10.0f : 0.0f);
+        }
+        for (const auto& q : quads)
+            for (const auto& t : {std::array<int, 3>{q[0], q[1], q[2]}, std::array<int, 3>{q[0], q[2], q[3]}})
+                faces.push_back({v[t[0]][0], v[t[0]][1], v[t[0]][2], v[t[1]][0], v[t[1]][1], v[t[1]][2], v[t[2]][0],
+                                 v[t[2]][1], v[t[2]][2]});
+    }
+    std::ofstream f(path, std::ios::binary);
+    const std::string header(80, '\0');
+    f.write(header.data(), 80);
+    const uint32_t count = uint32_t(faces.size());
+    f.write(reinterpret_cast<const char*>(&count), 4);
+    for (const auto& face : faces) {
+        const float normal[3] = {0, 0, 0};
+        f.write(reinterpret_cast<const char*>(normal), 12);
+        f.write(reinterpret_cast<const char*>(face.data()), 36);
+        f.write("\0\0", 2);
+    }
+}
+
+// The product definition of the program folder.
+void WriteProductDefinition(const std::string& folder)
+{
+    std::ofstream(folder + "/Corvan.mpd")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProductDefinition><ProductLine>Corvan</ProductLine>"
+           "<Product>Corvan</Product><Title>Corvan</Title><Language>English</Language><BuildVersion><Major>2"
+           "</Major><Minor>1</Minor><Fixed>0</Fixed><Build>7</Build></BuildVersion></ProductDefinition>\n";
+}
+
+// The program started in process on one selected part of two shells; questions get their
+// default answers.
+struct FrameServiceRows : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.IsValid());
+        for (const char* d : {"/program", "/config", "/registry", "/home"})
+            fs::create_directories(temp.Path() + d);
+        SetEnv("CORVAN_CONFIG_DIR", temp.Path() + "/config");
+        SetEnv("CORVAN_SHELL_ROOT", temp.Path() + "/home");
+        hvn::win::SetRegistryFolder(temp.Path() + "/registry");
+        hvn::win::Prompter::SetResponder(
+            [](const hvn::win::Prompt& q) { return hvn::win::Prompter::DefaultAnswer(q.type); });
+        WriteProductDefinition(temp.Path() + "/program");
+        const std::string part = temp.File("two-shells.stl");
+        WriteTwoOverlappingCubes(part);
+        app = std::make_unique<CCorvanApp>();
+        app->SetProgramFolder(hvn::win::Utf8ToWide(temp.Path() + "/program"));
+        app->SetArguments({hvn::win::Utf8ToWide(part)});
+        ASSERT_TRUE(app->InitInstance());
+        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(Part(), nullptr);
+        Part()->SetSelected(true);
+        hvn::win::Prompter::ClearLog();
+    }
+    void TearDown() override
+    {
+        if (app)
+            app->ExitInstance();
+        app.reset();
+        MSG quit;
+        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        hvn::win::Prompter::SetResponder(nullptr);
+        hvn::win::SetRegistryFolder("");
+        for (auto& [name, value] : saved)
+            value.second ? (void)::setenv(name.c_str(), value.first.c_str(), 1) : (void)::unsetenv(name.c_str());
+    }
+    void SetEnv(const std::string& name, const std::string& value)
+    {
+        const char* old = std::getenv(name.c_str());
+        saved[name] = {old ? old : "", old != nullptr};
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    static std::vector<CorvanCore::Part*> ActiveParts()
+    {
+        std::vector<CorvanCore::Part*> parts;
+        CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+        return parts;
+    }
+    static CorvanCore::Part* Part()
+    {
+        const std::vector<CorvanCore::Part*> parts = ActiveParts();
+        return parts.size() == 1 ? parts.front() : nullptr;
+    }
+    static size_t UndoSteps() { return GetGlobalOperationManager()->GetUndoList().size(); }
+    // The update request as the idle pass asks it; the reason when greyed.
+    std::pair<bool, std::wstring> Update(UINT id)
+    {
+        ReasonRecordingCmdUI ui;
+        ui.m_nID = id;
+        frame->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+        return {ui.m_bEnabled != FALSE, ui.GetReason()};
+    }
+
+    testsupport::TempFolder temp{"corvan-rows-"};
+    std::map<std::string, std::pair<std::string, bool>> saved;
+    std::unique_ptr<CCorvanApp> app;
+    CMainFrame* frame = nullptr;
+};
+
+// The menu's repair of shells unites the part's two shells as one undo step.
+TEST_F(FrameServiceRows, AutoFixShellsUnitesTheShellsAndUndoBringsThemBack)
+{
+    EXPECT_EQ(Update(38704), std::make_pair(true, std::wstring()));
+    MStlBase* mesh = Part()->GetStl();
+    const size_t before = mesh->CountTriangles(), steps = UndoSteps();
+    ASSERT_EQ(before, 24u);
+    frame->SendMessage(WM_COMMAND, 38704);
+    EXPECT_NE(Part()->GetStl()->CountTriangles(), before);
+    ASSERT_GT(UndoSteps(), steps);
+    // One user step back.
+    ASSERT_TRUE(GetGlobalOperationManager()->Undo());
+    EXPECT_EQ(Part()->GetStl()->CountTriangles(), before);
+}
+
+// Split by colour: the part of a red and a blue cube becomes two parts of one colour
+// each, as one undo step.
+TEST_F(FrameServiceRows, SplitByColourMakesAPartOfEachColourAndUndoJoinsThem)
+{
+    MStlBase& mesh = *Part()->GetStl();
+    uint32_t n = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) { SetTriangleColor(mesh, t, n++ < 12 ? 0x0000FFu : 0xFF0000u); });
+    EXPECT_EQ(Update(33621), std::make_pair(true, std::wstring()));
+    frame->SendMessage(WM_COMMAND, 33621);
+    std::vector<CorvanCore::Part*> parts = ActiveParts();
+    ASSERT_EQ(parts.size(), 2u);
+    for (CorvanCore::Part* part : parts) {
+        EXPECT_EQ(part->GetStl()->CountTriangles(), 12u);
+        EXPECT_TRUE(part->IsSelected());
+    }
+    // Each part of one colour, the two different.
+    const auto colours = [](CorvanCore::Part* part) {
+        std::set<MStlColor> seen;
+        part->GetStl()->ForEachTriangle([&](MStlTriangle* t) { seen.insert(GetTriangleColor(*part->GetStl(), t)); });
+        return seen;
+    };
+    const std::set<MStlColor> first = colours(parts[0]), second = colours(parts[1]);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(*first.begin(), *second.begin());
+    ASSERT_TRUE(GetGlobalOperationManager()->Undo());
+    parts = ActiveParts();
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0]->GetStl()->CountTriangles(), 24u);
+    // A part of one colour stays as it is: nothing to split, no undo step.
+    const size_t steps = UndoSteps();
+    MStlBase& whole = *parts[0]->GetStl();
+    whole.ForEachTriangle([&](MStlTriangle* t) { SetTriangleColor(whole, t, 0x00FF00u); });
+    frame->SendMessage(WM_COMMAND, 33621);
+    EXPECT_EQ(ActiveParts().size(), 1u);
+    EXPECT_EQ(UndoSteps(), steps);
+}
+
+// File › Import: the open dialog's choice comes in as a part, as one undo step; a cancelled
+// dialog changes nothing.
+TEST_F(FrameServiceRows, ImportAddsTheChosenFilesAsOneUndoStep)
+{
+    const std::string second = temp.File("second.stl");
+    WriteTwoOverlappingCubes(second);
+    EXPECT_EQ(Update(32925), std::make_pair(true, std::wstring()));
+    hvn::win::PromptStep cancel;
+    cancel.answer = IDCANCEL;
+    hvn::win::Prompter::ScriptSteps({cancel});
+    frame->SendMessage(WM_COMMAND, 32925);
+    EXPECT_EQ(ActiveParts().size(), 1u);
+    const size_t steps = UndoSteps();
+    hvn::win::PromptStep choose;
+    choose.answer = IDOK;
+    choose.text = hvn::win::Utf8ToWide(second);
+    hvn::win::Prompter::ScriptSteps({choose});
+    frame->SendMessage(WM_COMMAND, 32925);
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u);
+    hvn::win::Prompter::ClearScript();
+    const std::vector<hvn::win::Prompt> asked = hvn::win::Prompter::Log();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().kind, L"FileOpen");
+    EXPECT_EQ(ActiveParts().size(), 2u);
+    EXPECT_GT(UndoSteps(), steps);
+    ASSERT_TRUE(GetGlobalOperationManager()->Undo());
+    EXPECT_EQ(ActiveParts().size(), 1u);
+}
+
+// Each row: a command whose work the shell fills, what must hold before and what its work
+// changes after it ran.
+TEST_F(FrameServiceRows, FilledCommandsEnableAndDoTheirWork)
+{
+    CorvanCore::IMouseManager* mouse = CorvanCore::IMouseManager::GetInstance();
+    ASSERT_NE(mouse, nullptr);
+    struct MailRecorder : hvn::win::IMailTransport {
+        ULONG Send(const hvn::win::MailMessage& message) override
+        {
+            sent.push_back(message);
+            return SUCCESS_SUCCESS;
+        }
+        std::vector<hvn::win::MailMessage> sent;
+    } mails;
+    hvn::win::IMailTransport* previous = hvn::win::SetMailTransport(&mails);
+    struct Row {
+        const char* name;
+        UINT id;
+        std::function<bool()> done;
+    } rows[] = {
+        {"label planning takes its mouse mode", 32829, [&] { return mouse->IsModeActive(63); }},
+        {"the machine file update asks its dialog", 38735, [] { return !hvn::win::Prompter::Log().empty(); }},
+        {"the part history shows", 38548,
+         [] { return CDlgPartHistory::GetInstance() && CDlgPartHistory::GetInstance()->IsWindowVisible(); }},
+        {"the part goes by mail", 828, [&] { return mails.sent.size() == 1 && mails.sent[0].attachments.size() == 1; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        hvn::win::Prompter::ClearLog();
+        EXPECT_EQ(Update(row.id), std::make_pair(true, std::wstring()));
+        frame->SendMessage(WM_COMMAND, row.id);
+        EXPECT_TRUE(row.done());
+    }
+    hvn::win::SetMailTransport(previous);
+}
+
+// The tool dialogs of other modules that the frame opens and closes: the command opens its
+// dialog, and the frame's closing of its tool windows closes every one.
+TEST_F(FrameServiceRows, ToolDialogsOpenByTheirCommandsAndCloseWithTheFramesToolWindows)
+{
+    using FrameHandling::Window;
+    FrameHandling::IFrameServices& services = FrameHandling::Services();
+    struct Row {
+        Window window;
+        UINT command; // 0: none of its own; the services open it
+    } rows[] = {
+        {Window::FoamCreator, 38824},      // Nestora.Enter
+        {Window::OriginalPosition, 41511}, // Tools.RestoreOriginalPosition
+        {Window::InteractiveTranslate, 0}, {Window::InteractiveRotate, 0},
+        {Window::OrientationTool, 0},      {Window::TrappedVolumes, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(hvn::win::WideToUtf8(FrameHandling::NameOf(row.window)));
+        ASSERT_TRUE(FrameHandling::IsFrameWindowFilled(row.window));
+        EXPECT_FALSE(services.IsWindowVisible(row.window));
+        if (row.command) {
+            EXPECT_EQ(Update(row.command), std::make_pair(true, std::wstring()));
+            frame->SendMessage(WM_COMMAND, row.command);
+        } else {
+            services.ShowWindow(row.window, true);
+        }
+        EXPECT_TRUE(services.IsWindowVisible(row.window));
+    }
+    frame->CloseToolWindows();
+    for (const Row& row : rows)
+        EXPECT_FALSE(services.IsWindowVisible(row.window)) << hvn::win::WideToUtf8(FrameHandling::NameOf(row.window));
+}
+
+// The work that commands of other owners start, run as they run it.
+TEST_F(FrameServiceRows, FilledWorkRunsThroughTheInstalledServices)
+{
+    FrameHandling::IFrameServices& services = FrameHandling::Services();
+    CorvanCore::Application& application = *CorvanCore::Application::Instance();
+    CorvanCore::IMouseManager& mouse = *CorvanCore::IMouseManager::GetInstance();
+    CCorvanDoc& document = *CCorvanDoc::GetCurrent();
+    CorvanCore::IPreferences& preferences = *CorvanCore::IPreferences::GetInstance();
+    const auto SetShading = [&](int32_t mode) {
+        preferences.SetValue(ViewFit::kShadingChapter, ViewFit::kShadingElement, CorvanCore::PreferenceValue(mode));
+    };
+    const auto Shading = [&] { return preferences.FindValue(ViewFit::kShadingChapter, ViewFit::kShadingElement); };
+    struct Row {
+        const char* name;
+        Action action;
+        int64_t a;
+        std::function<void()> before;
+        std::function<bool()> done;
+    } rows[] = {
+        {"the interaction reset leaves pick and place", Action::ResetViewInteraction, 0,
+         [&] {
+             application.SetPickAndPlace(true);
+             mouse.ActivateMode(CorvanCore::MouseModes::PickAndPlace);
+         },
+         [&] {
+             return !application.IsPickAndPlace() && !mouse.IsModeActive(CorvanCore::MouseModes::PickAndPlace);
+         }},
+        {"shaded with the wireframe", Action::ShadeAndWire, 0, [&] { SetShading(1); },
+         [&] { return Shading() == CorvanCore::PreferenceValue(int32_t(3)); }},
+        {"the mouse mode", Action::MouseMode, 63, [] {}, [&] { return mouse.IsModeActive(63); }},
+        {"the selected parts refreshed", Action::RefreshSelectedParts, 0, [&] { document.SetModifiedFlag(FALSE); },
+         [&] { return document.IsModified() != FALSE; }},
+        {"the progress dialog over the disabled main window", Action::ProgressBegin, 35450, [] {},
+         [&] { return !frame->IsWindowEnabled(); }},
+        {"and gone again", Action::ProgressEnd, 0, [] {}, [&] { return frame->IsWindowEnabled() != FALSE; }},
+        {"the undo history cleared", Action::ClearUndoWithoutRecovery, 0,
+         [&] { frame->SendMessage(WM_COMMAND, 38704); }, [] { return UndoSteps() == 0; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(FrameHandling::IsFrameActionFilled(row.action));
+        row.before();
+        services.Run(row.action, row.a);
+        EXPECT_TRUE(row.done());
+    }
+    // One item selected: the part.
+    EXPECT_EQ(services.GetFact(Fact::SelectedItems), 1);
+
+    // The frame's menu loop, as the menu tells the frame while it is open.
+    const auto menu = [&] {
+        return std::make_pair(services.GetFact(Fact::MenuTracking), services.GetFact(Fact::MenuCommandUnderCursor));
+    };
+    EXPECT_EQ(menu(), std::make_pair(int64_t(0), int64_t(0)));
+    frame->SendMessage(WM_ENTERMENULOOP, FALSE, 0);
+    EXPECT_EQ(menu(), std::make_pair(int64_t(1), int64_t(0)));
+    frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(38704, MF_HILITE), 0);
+    EXPECT_EQ(menu(), std::make_pair(int64_t(1), int64_t(38704)));
+    frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(2, MF_HILITE | MF_POPUP), 0);
+    EXPECT_EQ(menu(), std::make_pair(int64_t(1), int64_t(0)));
+    frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    frame->SendMessage(WM_EXITMENULOOP, FALSE, 0);
+    EXPECT_EQ(menu(), std::make_pair(int64_t(0), int64_t(0)));
+}
+
+// The README's list of the commands greyed until their work lands, one "- " line each.
+std::set<std::string> ListedAsGreyedUntilTheirWorkLands()
+{
+    std::ifstream readme(CORVAN_TEST_DATA "/../../../../README.md");
+    std::set<std::string> listed;
+    bool inside = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("### ", 0) == 0 || line.rfind("## ", 0) == 0)
+            inside = line == "### Commands greyed until their work lands";
+        else if (inside && line.rfind("- ", 0) == 0)
+            listed.insert(line.substr(2));
+    }
+    return listed;
+}
+
+// Every command the registrars offer a person, asked as the idle pass asks it with one
+// part selected: a greyed command names why. The ones greyed pending are listed. The
+// update handlers that still grey without naming why are the list below: each one mended
+// leaves it, and no other may join it.
+TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
+{
+    MGuiController* controller = MGuiManagement::GetController();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->GetRegistry(), nullptr);
+    size_t enabled = 0, greyed = 0;
+    std::set<std::string> pending;
+    std::set<int32_t> silent;
+    const std::set<int32_t> kGreyedWithoutReason = {57644}; // redo
+    for (const auto& [id, info] : controller->GetRegistry()->GetCommands()) {
+        if (!info->registrar || info->localId <= 0 || info->hidden || info->unavailable)
+            continue;
+        // The id the menus and bars carry; the controller hands it to its registrar.
+        const UINT command = UINT(info->globalId);
+        ReasonRecordingCmdUI ui;
+        ui.m_nID = command;
+        const bool answered = frame->OnCmdMsg(command, int(CN_UPDATE_COMMAND_UI), &ui, nullptr) != FALSE;
+        const std::string line = std::to_string(info->localId) + " " + hvn::win::WideToUtf8(info->name);
+        if (answered && ui.m_bEnabled) {
+            ++enabled;
+            continue;
+        }
+        ++greyed;
+        if (ui.GetReason().empty())
+            silent.insert(info->localId);
+        else if (ui.GetReason().rfind(L"pending: ", 0) == 0)
+            pending.insert(line + " - " + hvn::win::WideToUtf8(ui.GetReason()));
+    }
+    std::printf("offered commands: %zu enabled, %zu greyed, %zu of them pending\n", enabled, greyed, pending.size());
+    for (const std::string& line : pending)
+        std::printf("  %s\n", line.c_str());
+    EXPECT_GT(enabled, 0u);
+    EXPECT_EQ(silent, kGreyedWithoutReason);
+    EXPECT_EQ(ListedAsGreyedUntilTheirWorkLands(), pending) << "README.md's list of commands greyed pending";
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+// Dialogs of the running program opened through their commands, as a person sees them: every
+// label and button shows a text, and Tab steps through every control that takes the focus.
+// Escape closes each again.
+#include <gtest/gtest.h>
+
+#include "AppScreenHarness.h"
+
+#include <X11/keysym.h>
+
+#include <set>
+
+#include "platform/win/CodePage.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+
+using app_screen::AppScreenHarness;
+using app_screen::Step;
+
+namespace {
+
+class DialogsScreenTest : public app_screen::SharedRunTest {};
+
+// The shown top-level dialog windows of the program with a caption (the tool pages' pop-ups
+// have none).
+std::set<HWND> ShownDialogs()
+{
+    std::set<HWND> shown;
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+            wchar_t cls[16]{};
+            GetClassNameW(w, cls, 16);
+            const bool captioned = (GetWindowLongW(w, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+            if (std::wstring(cls) == L"#32770" && captioned && IsWindowVisible(w) && AppScreenHarness::Mapped(w))
+                reinterpret_cast<std::set<HWND>*>(l)->insert(w);
+            return TRUE;
+        },
+        LPARAM(&shown));
+    return shown;
+}
+
+std::wstring ClassOf(HWND w)
+{
+    wchar_t cls[64]{};
+    GetClassNameW(w, cls, 64);
+    return cls;
+}
+
+std::wstring TextOf(HWND w)
+{
+    wchar_t text[256]{};
+    GetWindowTextW(w, text, 256);
+    return text;
+}
+
+struct Controls {
+    std::vector<std::string> textless; // labels and buttons shown without a text
+    std::vector<HWND> tabStops;         // the controls Tab should reach
+};
+
+Controls Survey(HWND dialog)
+{
+    Controls c;
+    struct Walk {
+        HWND dialog;
+        Controls* c;
+    } walk{dialog, &c};
+    EnumChildWindows(
+        dialog,
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* walk = reinterpret_cast<Walk*>(l);
+            if (!IsWindowVisible(w))
+                return TRUE;
+            const std::wstring cls = ClassOf(w);
+            const LONG style = LONG(GetWindowLongW(w, GWL_STYLE));
+            const bool label = cls == L"Static" && (style & 0x1F) <= 2; // left, centred, right text
+            if ((cls == L"Button" || label) && TextOf(w).empty())
+                walk->c->textless.push_back(hvn::win::WideToUtf8(cls) + " " + std::to_string(GetDlgCtrlID(w)));
+            if ((style & WS_TABSTOP) && IsWindowEnabled(w) && GetParent(w) == walk->dialog)
+                walk->c->tabStops.push_back(w);
+            return TRUE;
+        },
+        LPARAM(&walk));
+    return c;
+}
+
+TEST_F(DialogsScreenTest, DialogsOpenedByTheirCommandsShowEveryTextAndTabReachesEveryControl)
+{
+    struct Case {
+        const char* name;
+        UINT command;
+    };
+    const Case cases[] = {
+        {"File.Project.Load", 38254},
+        {"Options.Options (the preferences)", 33809},
+    };
+    // Shown before any command (the tool pages' own pop-ups): not the dialogs looked for.
+    const std::set<HWND> before = ShownDialogs();
+    const auto opened = [&before]() -> HWND {
+        for (HWND w : ShownDialogs())
+            if (!before.count(w))
+                return w;
+        return nullptr;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND dialog = nullptr;
+        Controls controls;
+        std::set<HWND> reached;
+        std::vector<Step> steps = {
+            {"the command", [&] { return opened() == nullptr; },
+             [&] { PostMessageW(frame, WM_COMMAND, c.command, 0); }},
+            {"the dialog shows", [&] { return (dialog = opened()) != nullptr; },
+             [&] {
+                 controls = Survey(dialog);
+                 reached.insert(GetFocus());
+             }},
+        };
+        // More Tabs than either dialog has controls: the walk comes round to where it began.
+        for (int i = 0; i < 40; ++i)
+            steps.push_back({"Tab", [&] { return opened() == dialog; }, [&] {
+                                 reached.insert(GetFocus());
+                                 AppScreenHarness::Key(XK_Tab);
+                             }});
+        steps.push_back({"Escape", [&] { return opened() == dialog; }, [&] {
+                             reached.insert(GetFocus());
+                             AppScreenHarness::Key(XK_Escape);
+                         }});
+        steps.push_back({"the dialog closes", [&] { return opened() == nullptr; }, {}});
+        ASSERT_EQ(harness->Run(steps, 10), "");
+        EXPECT_EQ(controls.textless, std::vector<std::string>{});
+        EXPECT_GT(controls.tabStops.size(), 1u);
+        std::vector<std::string> missed;
+        for (HWND w : controls.tabStops)
+            if (!reached.count(w))
+                missed.push_back(hvn::win::WideToUtf8(ClassOf(w) + L" " + TextOf(w)) + " " +
+                                 std::to_string(GetDlgCtrlID(w)));
+        EXPECT_EQ(missed, std::vector<std::string>{}) << "controls Tab never reached";
+    }
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+// The pictures the program's frame shows, read back from the screen: the flow bar's steps,
+// each of its five sub-toolbars in turn and the view bar. Every image is a picture (at least
+// 8 colours, none on over 70 % of it), and no two commands show the same image.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "AppScreenHarness.h"
+
+#include "platform/tests/x11/XServer.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "ui/controlkit/toolbars/FlowToolbar.h"
+#include "ui/mainframe/tests/PictureCheck.h"
+#include "ui/mainframe/toolbars/FixedToolbars.h"
+
+using app_screen::AppScreenHarness;
+
+namespace {
+
+// The toolbar draws an image this far inside a button whose caption sits beside or below it.
+constexpr int kImageInset = 3;
+
+struct Shown {
+    std::string where;
+    UINT command;
+    int size;
+    std::vector<unsigned long> pixels;
+};
+
+// Each button's image as the screen shows it, where the toolbar draws it: centred without a
+// caption, at the left with one beside it (a list bar), at the top with one below.
+void ReadButtons(CSimpleToolbar& bar, const std::string& where, std::vector<Shown>& out)
+{
+    const int size = bar.GetImageSize();
+    const bool list = (bar.GetStyle() & TBSTYLE_LIST) != 0;
+    for (int i = 0; i < bar.GetCount(); ++i) {
+        TBBUTTON b{};
+        if (!bar.GetButton(i, &b) || (b.fsStyle & (BTNS_SEP | CFlowToolbar::kConnectorStyle)) || b.idCommand == 0 ||
+            (b.fsState & TBSTATE_HIDDEN))
+            continue;
+        // A disabled button shows the strip's grey shadow, which is flat by design.
+        if (!(b.fsState & TBSTATE_ENABLED)) {
+            std::printf("not judged, disabled: %s %d\n", where.c_str(), b.idCommand);
+            continue;
+        }
+        wchar_t text[200] = {};
+        TBBUTTONINFOW info{};
+        info.cbSize = sizeof info;
+        info.dwMask = TBIF_BYINDEX | TBIF_TEXT;
+        info.pszText = text;
+        info.cchText = 200;
+        bar.SendMessage(TB_GETBUTTONINFOW, WPARAM(i), reinterpret_cast<LPARAM>(&info));
+        CRect r;
+        bar.SendMessage(TB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r));
+        bar.ClientToScreen(&r);
+        // Where the image should lie; the search looks a few pixels around it (the bar's
+        // own look may inset it) and takes the square with the most colours.
+        POINT at{r.left + (r.Width() - size) / 2, r.top + (r.Height() - size) / 2};
+        if (text[0] && list)
+            at.x = r.left + kImageInset;
+        else if (text[0])
+            at.y = r.top + kImageInset;
+        constexpr int kSearch = 4;
+        Shown s{where + " " + std::to_string(b.idCommand), UINT(b.idCommand), size, {}};
+        const int side = size + 2 * kSearch;
+        std::vector<unsigned long> area;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                area.push_back(x11_test::ScreenPixel(at.x - kSearch + x, at.y - kSearch + y));
+        size_t best = 0;
+        for (int dy = 0; dy <= 2 * kSearch; ++dy)
+            for (int dx = 0; dx <= 2 * kSearch; ++dx) {
+                std::vector<unsigned long> square;
+                for (int y = 0; y < size; ++y)
+                    for (int x = 0; x < size; ++x)
+                        square.push_back(area[size_t((dy + y) * side + dx + x)]);
+                std::vector<unsigned long> sorted = square;
+                std::sort(sorted.begin(), sorted.end());
+                const size_t colours = size_t(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
+                if (colours > best) {
+                    best = colours;
+                    s.pixels = std::move(square);
+                }
+            }
+        if (std::getenv("PICTURES_DEBUG"))
+            std::printf("%s at %ld,%ld rect %ld,%ld-%ld,%ld state %d style %d colours %zu\n", s.where.c_str(), at.x, at.y,
+                        r.left, r.top, r.right, r.bottom, int(b.fsState), int(b.fsStyle), best);
+        out.push_back(std::move(s));
+    }
+}
+
+TEST(PicturesScreenTest, EveryToolbarPictureIsAPictureAndEachCommandShowsItsOwn)
+{
+    std::string failure;
+    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(run && run->Running()) << "the run ended before this test";
+    AppScreenHarness& harness = *run;
+    CMainFrame* frame = harness.Frame();
+    ASSERT_NE(frame, nullptr);
+    CFlowToolbar* flow = FixedToolbars::FindFlowToolbar(*frame);
+    ASSERT_NE(flow, nullptr);
+    CSimpleToolbar* view = nullptr;
+    for (CControlBar* bar : frame->GetControlBars())
+        if (auto* s = dynamic_cast<CSimpleToolbar*>(bar); s && s != flow && s->GetParent() != flow)
+            view = view ? view : s;
+    ASSERT_NE(view, nullptr);
+    harness.PumpUntil([] { return false; }, 1); // the first paint of every bar
+
+    std::vector<Shown> shown;
+    ReadButtons(*flow, "flow step", shown);
+    ReadButtons(*view, "view bar", shown);
+    const struct {
+        UINT step;
+        const char* name;
+    } steps[] = {{FixedToolbars::kPlatformStep, "platform"},
+                 {FixedToolbars::kPartsStep, "parts"},
+                 {FixedToolbars::kPositionStep, "position"},
+                 {FixedToolbars::kVerifyStep, "verify"},
+                 {FixedToolbars::kReportStep, "report"}};
+    for (const auto& s : steps) {
+        CSimpleToolbar* sub = flow->GetSubToolbar(s.step);
+        ASSERT_NE(sub, nullptr) << s.name;
+        flow->ShowSubToolbar(s.step, true);
+        harness.PumpUntil([&] { return sub->IsWindowVisible() != FALSE; }, 5);
+        harness.PumpUntil([] { return false; }, 1);
+        ReadButtons(*sub, std::string(s.name) + " step", shown);
+        flow->ShowSubToolbar(s.step, false);
+        harness.PumpUntil([&] { return sub->IsWindowVisible() == FALSE; }, 5);
+    }
+    ASSERT_GE(shown.size(), 15u) << "the enabled steps, the view bar and what the sub-toolbars enable";
+
+    for (const Shown& s : shown) {
+        const bool picture = frametest::LooksLikeAPicture(s.pixels);
+        EXPECT_TRUE(picture) << s.where << " shows no picture: " << [&] {
+            std::string row;
+            for (size_t k = 0; k < s.pixels.size(); k += size_t(s.size))
+                row += std::to_string(s.pixels[k]) + (k + size_t(s.size) < s.pixels.size() ? " " : "");
+            return row;
+        }();
+    }
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            if (shown[i].command != shown[j].command && shown[i].size == shown[j].size)
+                EXPECT_NE(shown[i].pixels, shown[j].pixels) << shown[i].where << " and " << shown[j].where;
+}
+
+} // namespace

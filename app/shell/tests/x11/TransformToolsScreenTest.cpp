@@ -1,0 +1,102 @@
+// The modification tools as a person reaches them in the running program: the mirror command
+// (32775) on the selected part shows the mirror dialog, its OK clicked on the screen mirrors
+// as one undo step of kind 43 and leaves the dialog open, its Close hides it; the smoothing
+// command (33466) shows its dialog, whose Cancel hides it.
+#include <gtest/gtest.h>
+
+#include "AppScreenHarness.h"
+
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "tools/modification/MirrorDialog.h"
+
+using app_screen::AppScreenHarness;
+using app_screen::Step;
+
+namespace {
+
+POINT Centre(const RECT& r)
+{
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+size_t UndoSteps()
+{
+    OperationManager* manager = GetGlobalOperationManager();
+    return manager ? manager->GetUndoList().size() : 0;
+}
+
+int32_t LastKind()
+{
+    OperationManager* manager = GetGlobalOperationManager();
+    return manager && !manager->GetUndoList().empty() ? manager->GetUndoList().back()->GetOperation()->GetKind() : -1;
+}
+
+TEST(TransformToolsScreenTest, MirrorAndSmoothingCommandsShowTheirDialogsOnTheScreen)
+{
+    std::string failure;
+    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(run && run->Running());
+    AppScreenHarness& harness = *run;
+    HWND frame = harness.FrameWindow();
+    ASSERT_NE(frame, nullptr);
+    AppScreenHarness::FocusOnScreen(frame);
+
+    HWND dialog = nullptr;
+    size_t before = 0;
+    auto mirror = [&]() -> CWnd* {
+        return harness.Frame() ? harness.Frame()->GetToolWindow(FrameToolWindow::Mirror) : nullptr;
+    };
+    const std::string stuck = harness.Run({
+        {"a part to mirror, selected",
+         [] {
+             CorvanCore::Application* application = CorvanCore::Application::Instance();
+             return application && CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(),
+                                                                   false) > 0;
+         },
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+             ::PostMessageW(frame, WM_COMMAND, 32775, 0); // Tools.Mirror
+         }},
+        {"the mirror dialog on the screen",
+         [&] {
+             CWnd* window = mirror();
+             dialog = window ? window->m_hWnd : nullptr;
+             return dialog && AppScreenHarness::Mapped(dialog);
+         },
+         [&] {
+             before = UndoSteps();
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK))));
+         }},
+        {"one mirror step, the dialog still open",
+         [&] { return UndoSteps() == before + 1; },
+         [&] {
+             EXPECT_EQ(LastKind(), CDlgMirrorParts::kMirrorKind);
+             EXPECT_TRUE(AppScreenHarness::Mapped(dialog));
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL))));
+         }},
+        {"the dialog hidden by Close", [&] { return !::IsWindowVisible(dialog) && !AppScreenHarness::Mapped(dialog); },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 33466, 0); }}, // Tools.Smoothing
+        {"the smoothing dialog on the screen",
+         [&] {
+             CWnd* window = harness.Frame() ? harness.Frame()->GetToolWindow(FrameToolWindow::Smoothing) : nullptr;
+             dialog = window ? window->m_hWnd : nullptr;
+             return dialog && AppScreenHarness::Mapped(dialog);
+         },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDCANCEL)))); }},
+        // The run goes on for the other screen tests: the mirror undone, nothing selected.
+        {"the smoothing dialog hidden by Cancel", [&] { return !::IsWindowVisible(dialog) && !AppScreenHarness::Mapped(dialog); },
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+             ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
+         }},
+        {"the mirror undone", [&] { return UndoSteps() == before; }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+} // namespace

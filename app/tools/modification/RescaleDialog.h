@@ -1,0 +1,106 @@
+#pragma once
+// The rescale tool's modal dialog: factors typed (Factor tab), derived from a size change of
+// the one selected part (Size tab), taken from a named factor of the library (Library tab)
+// or from a length of the selection's box matched to a typed length (Match tab); about each
+// part's own centre or a common one. Its block goes to `OperationRescale`.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "guicontrols/skin/CGradientTabCtrl.h"
+#include "model/operations/parts/OperationRescale.h"
+#include "model/scene/items/ItemInterfaces.h"
+#include "tools/modification/RescaleValues.h"
+#include "ui/controlkit/dialogs/CDialogCorvan.h"
+#include "ui/controlkit/dialogs/CGradientTabDialog.h"
+#include "ui/controlkit/dialogs/DialogWithLog.h"
+
+namespace CorvanCore {
+class Part;
+}
+class CDlgRescale;
+
+// A page: its control notifications go to the dialog.
+class CDlgRescalePage : public CGradientTabDialog {
+public:
+    CDlgRescalePage(CDlgRescale& owner, UINT templateId) : CGradientTabDialog(templateId, nullptr), m_owner(owner) {}
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    CDlgRescale& m_owner;
+};
+
+class CDlgRescale : public CDialogCorvan, public DialogWithLog {
+public:
+    static constexpr UINT kTemplate = 4979, kTabs = 1451;
+    enum Page : int { kFactorPage = 0, kSizePage = 1, kLibraryPage = 2, kMatchPage = 3 };
+    static constexpr UINT kPageTemplates[4] = {5022, 5023, 5024, 5566};
+    static constexpr UINT kPageCaptions[4] = {34473, 37045, 37046, 38798};
+    static constexpr UINT kCentreEdits[3] = {1374, 1375, 1376}, kCentreLabels[3] = {3214, 3215, 3216},
+                          kCentreUnits[3] = {3210, 3209, 3208};
+    static constexpr UINT kAroundOwnCentre = 3211, kKeepZ = 4120, kUniform = 3366;
+    static constexpr UINT kFactorEdits[3] = {1167, 1168, 1169}, kFactorLabels[3] = {3367, 3368, 3369};
+    static constexpr UINT kChangeEdits[3] = {1170, 1171, 1172}, kChangeLabels[3] = {3370, 3371, 3372},
+                          kChangeUnits[3] = {3373, 3374, 3375}, kSizeFrame = 3992;
+    static constexpr UINT kLibraryList = 1342, kLibraryFactors[3] = {1377, 1378, 1379}, kLibraryManager = 5227,
+                          kLibraryLabel = 5271;
+    static constexpr UINT kMatchTarget = 38771, kMatchUnit = 6226, kMatchReference = 38773, kMatchPick = 38774;
+    static constexpr UINT kMatchAxes[4] = {38775, 38776, 38777, 38778};
+    static constexpr UINT kNoReference = 38800, kTargetNotPositive = 38799, kNoLibraryEntry = 40546;
+    // Factors at or below 0 turn parts inside out or flat: said before the operation refuses.
+    static constexpr UINT kFactorsNotPositive = 40547;
+    static constexpr const wchar_t* kChapter = L"Dialog_Settings/Rescale_Part";
+
+    explicit CDlgRescale(CWnd* parent = nullptr);
+    ~CDlgRescale() override;
+
+    // The parts' count and the extents of their union box.
+    void SetSelection(const std::vector<CorvanCore::Part*>& parts);
+    OperationRescaleParameters BuildParameters();
+    int GetActivePage() const { return m_page; }
+    void SelectPage(int page);
+    void OnPageCommand(UINT id, UINT code);
+
+    RescaleValues values;
+    double centre[3] = {0, 0, 0};
+    int aroundOwnCentre = 1;
+    int keepZ = 1;
+    std::wstring factorName;
+    double matchTarget = 0;
+    // Internal units; 0 without one.
+    double matchReference = 0;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void LoadSettings() override;
+    void SaveSettings() override;
+    void WriteLog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnTabChanged(NMHDR* header, LRESULT* result);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CDlgRescalePage& Page(int page) { return *m_pages[page]; }
+    void UpdateEnabling();
+    // Every page's edits from the values (the typed edit's own text is left alone).
+    void WriteValues(UINT typing = 0);
+    void FillLibrary();
+    void ApplyLibraryEntry(int index);
+    void TakeMatchAxis(int axis);
+    void UpdateMatch();
+    bool ReadNumber(CWnd& page, UINT id, double& value) const;
+
+    CGradientTabCtrl m_tabs;
+    std::vector<std::unique_ptr<CDlgRescalePage>> m_pages;
+    int m_page = 0;
+    bool m_updating = false;
+    CorvanCore::IntegerBox m_box;
+};
+
+// The document's command: the dialog over the selected parts; on OK the block to run.
+bool RunRescaleDialog(const std::vector<CorvanCore::Part*>& parts, OperationRescaleParameters& parameters);

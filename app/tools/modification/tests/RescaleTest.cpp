@@ -1,0 +1,242 @@
+// The rescale values kept in step, the factor library's entries and the dialog's pages over
+// the selected parts.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <functional>
+#include <map>
+
+#include "ModificationTestSupport.h"
+#include "common/MUserUnit.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Prompter.h"
+#include "tools/modification/RescaleDialog.h"
+#include "tools/modification/RescaleValues.h"
+#include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/DialogSettings.h"
+#include "ui/preferences/PreferenceLookup.h"
+
+namespace {
+
+using Dlg = CDlgRescale;
+
+TEST(RescaleValues, SizeChangesFactorsUniformAndMatching)
+{
+    RescaleValues v;
+    v.extents[0] = 100, v.extents[1] = 50, v.extents[2] = 20;
+    v.selectedParts = 1;
+    v.uniform = true;
+    ASSERT_TRUE(v.EnterChange(0, 10));
+    EXPECT_DOUBLE_EQ(v.factors[0], 1.1);
+    EXPECT_DOUBLE_EQ(v.factors[2], 1.1);
+    EXPECT_NEAR(v.changes[1], 5, 1e-9);
+    EXPECT_NEAR(v.changes[2], 2, 1e-9);
+
+    // Not uniform: one axis alone.
+    v.SetUniform(false);
+    v.EnterFactor(1, 2);
+    EXPECT_DOUBLE_EQ(v.factors[0], 1.1);
+    EXPECT_DOUBLE_EQ(v.factors[1], 2);
+    EXPECT_DOUBLE_EQ(v.changes[1], 50);
+    // Switching uniform on takes factor X everywhere.
+    v.SetUniform(true);
+    EXPECT_DOUBLE_EQ(v.factors[1], 1.1);
+
+    // Two parts, or an axis without extent: a change does nothing.
+    RescaleValues two = v;
+    two.selectedParts = 2;
+    EXPECT_FALSE(two.EnterChange(0, 30));
+    RescaleValues flat = v;
+    flat.extents[2] = 0;
+    EXPECT_FALSE(flat.EnterChange(2, 1));
+
+    // 40 measured to 50: 1.25 uniform.
+    RescaleValues m;
+    m.uniform = false;
+    ASSERT_TRUE(m.MatchLength(40, 50));
+    EXPECT_TRUE(m.uniform);
+    for (double f : m.factors)
+        EXPECT_DOUBLE_EQ(f, 1.25);
+    EXPECT_FALSE(m.MatchLength(0, 50));
+    EXPECT_FALSE(m.MatchLength(40, -1));
+    m.EnterFactor(0, 0);
+    EXPECT_FALSE(m.FactorsValid());
+}
+
+TEST(RescaleFactorLibrary, EntriesSaveInTheCLocaleAndReadTheirFlagAsAnInt)
+{
+    std::map<std::wstring, std::string> store;
+    RescaleFactorInfo entry;
+    entry.name = L"Shrink";
+    entry.factors[0] = 1.5f, entry.factors[1] = 0.25f, entry.factors[2] = 2.0f;
+    entry.uniform = 0;
+    // A decimal comma in the C library's locale does not reach the text.
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    ASSERT_TRUE(entry.Save([&](const std::wstring& name, const std::string& text) {
+        store[name] = text;
+        return 1;
+    }));
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(store[L"Shrink"], "1.500000 0.250000 2.000000 0");
+    EXPECT_FALSE(entry.Save([](const std::wstring&, const std::string&) { return 0; }));
+
+    store[L"Wide"] = "2 2 2 257"; // a flag beyond a byte still reads as set
+    const auto source = [&](const std::wstring& name, std::string& text) {
+        const auto it = store.find(name);
+        if (it == store.end())
+            return false;
+        text = it->second;
+        return true;
+    };
+    RescaleFactorInfo read;
+    ASSERT_TRUE(read.Load(L"Wide", source));
+    EXPECT_EQ(read.name, L"Wide");
+    EXPECT_EQ(read.uniform, 1);
+    EXPECT_FLOAT_EQ(read.factors[0], 2.0f);
+    EXPECT_FALSE(read.Load(L"Missing", source));
+    store[L"Bad"] = "one two";
+    EXPECT_FALSE(read.Load(L"Bad", source));
+    EXPECT_TRUE(read.IsNamed(L"Wide"));
+    EXPECT_FALSE(read.IsNamed(L"wide"));
+
+    const std::wstring first = NextRescaleFactorName(), second = NextRescaleFactorName();
+    EXPECT_EQ(first, L"Factor 1");
+    EXPECT_EQ(second, L"Factor 2");
+}
+
+class Rescale : public modtest::DialogTest {
+protected:
+    static void Script(const std::function<void(HWND)>& act)
+    {
+        hvn::win::Prompter::ScriptSteps({{0,
+                                          [act](HWND d) {
+                                              act(d);
+                                              ::SendMessageW(d, WM_COMMAND, IDOK, 0);
+                                          },
+                                          {}},
+                                         {IDOK, nullptr, {}},
+                                         {IDCANCEL, nullptr, {}}});
+    }
+    // The page's child control of the dialog.
+    static HWND Control(HWND dialog, UINT id)
+    {
+        for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            if (HWND found = ::GetDlgItem(child, int(id)); found && ::IsWindowVisible(child))
+                return found;
+        return ::GetDlgItem(dialog, int(id));
+    }
+    static void Type(HWND dialog, UINT id, const wchar_t* text)
+    {
+        HWND edit = Control(dialog, id);
+        ::SetWindowTextW(edit, text);
+        ::SendMessageW(::GetParent(edit), WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), LPARAM(edit));
+    }
+    static std::wstring Text(HWND dialog, UINT id)
+    {
+        wchar_t text[64] = {};
+        ::GetWindowTextW(Control(dialog, id), text, 64);
+        return text;
+    }
+    static void Tab(HWND dialog, int page)
+    {
+        HWND tabs = ::GetDlgItem(dialog, int(Dlg::kTabs));
+        ::SendMessageW(tabs, TCM_SETCURSEL, WPARAM(page), 0);
+        NMHDR header{tabs, UINT_PTR(Dlg::kTabs), UINT(TCN_SELCHANGE)};
+        ::SendMessageW(dialog, WM_NOTIFY, WPARAM(Dlg::kTabs), LPARAM(&header));
+    }
+    // How many questions asked so far hold the text.
+    static int Logged(const wchar_t* text)
+    {
+        int count = 0;
+        for (const auto& entry : hvn::win::Prompter::Log())
+            count += entry.text.find(text) != std::wstring::npos;
+        return count;
+    }
+    static void Click(HWND dialog, UINT id)
+    {
+        HWND button = Control(dialog, id);
+        ::SendMessageW(button, BM_SETCHECK, BST_CHECKED, 0);
+        ::SendMessageW(::GetParent(button), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(button));
+    }
+
+};
+
+TEST_F(Rescale, OpensWithFactorsOneAndTheSizePageDerivesThemForOnePart)
+{
+    for (const wchar_t* key : {L"scale_x", L"scale_y", L"scale_z"})
+        SetPreferenceValue<float>(Dlg::kChapter, key, 3.0f);
+    CorvanCore::Part* part = modtest::AddPart(db, 0, 0, 0, 1000000);
+    std::wstring opened, factorY;
+    OperationRescaleParameters p;
+    Script([&](HWND d) {
+        Tab(d, Dlg::kFactorPage);
+        opened = Text(d, Dlg::kFactorEdits[0]);
+        Tab(d, Dlg::kSizePage);
+        Type(d, Dlg::kChangeEdits[0], L"10");
+        factorY = Text(d, Dlg::kChangeEdits[1]);
+    });
+    ASSERT_TRUE(RunRescaleDialog({part}, p));
+    EXPECT_EQ(opened, L"1");
+    EXPECT_DOUBLE_EQ(p.factorX, 1.1);
+    EXPECT_DOUBLE_EQ(p.factorZ, 1.1);
+    EXPECT_EQ(factorY, L"10") << "a cube of 100 mm grows by 10 on each axis";
+    EXPECT_TRUE(p.aroundOwnCenter);
+    EXPECT_FALSE(p.logText.empty());
+}
+
+TEST_F(Rescale, MatchAndLibraryPagesAndTheirRefusals)
+{
+    CorvanCore::Part* part = modtest::AddPart(db, 0, 0, 0, 400000);
+    OperationRescaleParameters p;
+    // Match without a length: told, then the Z size (40 mm) matched to 50.
+    Script([&](HWND d) {
+        Tab(d, Dlg::kMatchPage);
+        ::SendMessageW(d, WM_COMMAND, IDOK, 0);
+        Click(d, Dlg::kMatchAxes[2]);
+        Type(d, Dlg::kMatchTarget, L"50");
+    });
+    ASSERT_TRUE(RunRescaleDialog({part}, p));
+    EXPECT_DOUBLE_EQ(p.factorX, 1.25);
+    EXPECT_DOUBLE_EQ(p.factorY, 1.25);
+    EXPECT_TRUE(p.uniform);
+    EXPECT_EQ(Logged(L"Choose the length"), 1);
+
+    // The library: a uniform entry applies its X factor everywhere and names the run.
+    auto* library = dynamic_cast<CPreferencesElementCollectionChapterRP<CPreferencesRPDialogSettingsRescaleItem>*>(
+        PreferenceElement(Dlg::kChapter, L"rescale_items"));
+    ASSERT_TRUE(library);
+    auto* item = static_cast<CPreferencesRPDialogSettingsRescaleItem*>(library->CreateItem());
+    static_cast<CPreferencesElementSimpleRP<std::wstring>*>(item->GetElements().at(L"name"))->SetValue(L"Double");
+    static_cast<CPreferencesElementSimpleRP<float>*>(item->GetElements().at(L"scale_x"))->SetValue(2.0f);
+    static_cast<CPreferencesElementSimpleRP<float>*>(item->GetElements().at(L"scale_y"))->SetValue(7.0f);
+    hvn::win::Prompter::ClearLog();
+    Script([&](HWND d) {
+        Tab(d, Dlg::kLibraryPage);
+        ::SendMessageW(d, WM_COMMAND, IDOK, 0); // nothing chosen yet
+        HWND list = Control(d, Dlg::kLibraryList);
+        ::SendMessageW(list, LB_SETCURSEL, 0, 0);
+        ::SendMessageW(::GetParent(list), WM_COMMAND, MAKEWPARAM(Dlg::kLibraryList, LBN_SELCHANGE), LPARAM(list));
+    });
+    ASSERT_TRUE(RunRescaleDialog({part}, p));
+    EXPECT_DOUBLE_EQ(p.factorY, 2.0);
+    EXPECT_EQ(p.renameText, L"Double");
+    EXPECT_EQ(Logged(L"Choose a factor"), 1);
+
+    // A factor of 0 is refused by the dialog before the operation would refuse it.
+    hvn::win::Prompter::ClearLog();
+    Script([&](HWND d) {
+        Tab(d, Dlg::kFactorPage);
+        Type(d, Dlg::kFactorEdits[0], L"0");
+        ::SendMessageW(d, WM_COMMAND, IDOK, 0);
+        Type(d, Dlg::kFactorEdits[0], L"1");
+    });
+    ASSERT_TRUE(RunRescaleDialog({part}, p));
+    EXPECT_EQ(Logged(L"greater than 0"), 1);
+}
+
+} // namespace

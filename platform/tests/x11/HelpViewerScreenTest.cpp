@@ -1,0 +1,109 @@
+// The help viewer on a display: a help file opens its own HTML page, found whatever the
+// letter case of its folders, else the fallback page, through the desktop's opener; with
+// neither it shows the missing-help message, and the answer says whether anything opened.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "XServer.h"
+#include "platform/tests/TempFolder.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/shell/HtmlHelp.h"
+#include "platform/win/system/Process.h"
+#include "platform/win/window/Display.h"
+#include "platform/win/window/Prompter.h"
+
+namespace {
+
+struct EndedProcess : hvn::win::IProcess {
+    DWORD Id() const override { return 4343; }
+    bool Ended(DWORD& exitCode) override
+    {
+        exitCode = 0;
+        return true;
+    }
+    bool Wait(DWORD) override { return true; }
+    bool Terminate(UINT) override { return true; }
+};
+
+struct OpenerRecord : hvn::win::ILauncher {
+    std::vector<std::string> opened; // the last argument of each start: the page
+    bool Launch(const hvn::win::LaunchRequest& r, std::shared_ptr<hvn::win::IProcess>& p, DWORD&) override
+    {
+        opened.push_back(r.arguments.empty() ? std::string() : r.arguments.back());
+        p = std::make_shared<EndedProcess>();
+        return true;
+    }
+};
+
+class HelpViewerOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+        ASSERT_EQ(hvn::win::CurrentDisplay(), hvn::win::DisplayKind::X11);
+        ASSERT_TRUE(temp.IsValid());
+        std::filesystem::create_directories(temp.File("Help"));
+        std::ofstream(temp.File("Help/guide.html")) << "<html>guide</html>";
+        std::ofstream(temp.File("manual.html")) << "<html>manual</html>";
+        hvn::win::HelpViewer::Instance().Reset();
+        hvn::win::SetLauncherForTesting(&opener);
+        hvn::win::Prompter::SetResponder([this](const hvn::win::Prompt& p) {
+            messages.push_back(hvn::win::WideToUtf8(p.text));
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        hvn::win::SetLauncherForTesting(nullptr);
+        hvn::win::Prompter::SetResponder(nullptr);
+        hvn::win::HelpViewer::Instance().Reset();
+    }
+    std::wstring W(const std::string& name) { return hvn::win::Utf8ToWide(temp.File(name)); }
+
+    testsupport::TempFolder temp;
+    OpenerRecord opener;
+    std::vector<std::string> messages;
+};
+
+TEST_F(HelpViewerOnDisplay, AHelpFileOpensItsPageElseTheFallbackElseSaysThereIsNone)
+{
+    auto& viewer = hvn::win::HelpViewer::Instance();
+    const struct {
+        const char* file;
+        UINT command;
+        bool fallback;
+        std::string opened; // empty: nothing opens
+        bool message;
+    } cases[] = {
+        {"Help/Guide.chm", HH_DISPLAY_TOPIC, false, "Help/guide.html", false},
+        {"help/GUIDE.chm::/topic.htm", HH_HELP_CONTEXT, false, "Help/guide.html", false}, // folders ignore case
+        {"Help/Other.chm", HH_DISPLAY_TOPIC, true, "manual.html", false},
+        {"Help/Other.chm", HH_HELP_CONTEXT, false, "", true},
+        {"nowhere/Guide.chm", HH_DISPLAY_TOPIC, false, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        opener.opened.clear();
+        messages.clear();
+        viewer.SetFallbackPage(c.fallback ? W("manual.html") : W("missing.html"), L"There is no help.");
+        const HWND shown = HtmlHelpW(nullptr, W(c.file).c_str(), c.command, 7);
+        if (c.opened.empty()) {
+            EXPECT_EQ(shown, nullptr) << "nothing opened";
+            EXPECT_TRUE(opener.opened.empty());
+        } else {
+            EXPECT_NE(shown, nullptr);
+            ASSERT_EQ(opener.opened.size(), 1u);
+            EXPECT_EQ(opener.opened[0], temp.File(c.opened));
+        }
+        EXPECT_EQ(messages, c.message ? std::vector<std::string>{"There is no help."} : std::vector<std::string>{});
+        const auto requests = viewer.Requests();
+        ASSERT_FALSE(requests.empty()) << "the request is recorded";
+        EXPECT_EQ(requests.back().shown, shown != nullptr);
+    }
+}
+
+} // namespace

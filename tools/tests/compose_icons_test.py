@@ -1,0 +1,131 @@
+#!/usr/bin/python3
+"""The toolbar picture composer on a small theme of its own: the lookup by size and through
+the inherited theme, the cell sizes, the bitmap's magenta, the failure that names the map
+line, and the same bytes from the same theme."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from PIL import Image
+
+COMPOSE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'compose-icons')
+
+
+def make_theme(root):
+    """Theme 'test' (16 and 22 px actions, 64 px apps) inheriting 'hicolor' (48 px only)."""
+    themes = {
+        'test': ('Inherits=hicolor\n', {'16x16/actions': 16, '22x22/actions': 22, '64x64/apps': 64}),
+        'hicolor': ('', {'48x48/apps': 48}),
+    }
+    for name, (inherits, dirs) in themes.items():
+        folder = os.path.join(root, name)
+        os.makedirs(folder)
+        text = '[Icon Theme]\nName=%s\n%sDirectories=%s\n\n' % (name, inherits, ','.join(dirs))
+        for d, size in dirs.items():
+            text += '[%s]\nSize=%d\nType=Threshold\n\n' % (d, size)
+            os.makedirs(os.path.join(folder, d))
+        with open(os.path.join(folder, 'index.theme'), 'w') as f:
+            f.write(text)
+
+    def icon(path, size, colour):
+        # A square with a transparent border and a quarter of another colour: several colours.
+        image = Image.new('RGBA', (size, size), (0, 0, 0, 0))
+        for y in range(1, size - 1):
+            for x in range(1, size - 1):
+                image.putpixel((x, y), colour if x < size // 2 else (255, 255, 255, 255))
+        image.save(path)
+
+    icon(os.path.join(root, 'test', '16x16/actions/edit-copy.png'), 16, (200, 0, 0, 255))
+    icon(os.path.join(root, 'test', '22x22/actions/edit-copy.png'), 22, (0, 200, 0, 255))
+    icon(os.path.join(root, 'test', '64x64/apps/corvan.png'), 64, (0, 0, 200, 255))
+    icon(os.path.join(root, 'hicolor', '48x48/apps/only-here.png'), 48, (0, 120, 120, 255))
+    return os.path.join(root, 'test')
+
+
+MAP = '''toolbar BAR bitmap small large
+BAR 0 Bar.Copy edit-copy
+BAR 1 Bar.Inherited only-here
+BAR 2 unused.2 placeholder "nothing shows it yet"
+toolbar STEPS steps
+STEPS 0 Steps.First corvan
+picture 9 banner.png banner corvan "Corvan"
+'''
+
+
+def compose(root, theme, text, out):
+    path = os.path.join(root, 'icons.map')
+    with open(path, 'w') as f:
+        f.write(text)
+    return subprocess.run([sys.executable, COMPOSE, '--map', path, '--theme', theme, '--out', out,
+                           '--stamp', os.path.join(out, 'stamp')], capture_output=True, text=True)
+
+
+class ComposeIcons(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.root = self.dir.name
+        self.theme = make_theme(self.root)
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def test_strips_take_the_sizes_and_icons_the_map_names(self):
+        out = os.path.join(self.root, 'out')
+        done = compose(self.root, self.theme, MAP, out)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        cases = [
+            # (file, size, pixel, colour there)
+            ('toolbars/bar_small.png', (48, 16), (3, 8), (200, 0, 0, 255)),      # the 16 px icon
+            ('toolbars/bar_large.png', (72, 24), (4, 12), (0, 200, 0, 255)),     # 22 px, centred
+            ('toolbars/bar_large.png', (72, 24), (0, 12), (0, 0, 0, 0)),         # its margin
+            ('toolbars/bar_large.png', (72, 24), (30, 12), (0, 120, 120, 255)),  # from hicolor
+            ('toolbars/bar.bmp', (48, 16), (0, 0), (255, 0, 255)),               # transparent: magenta
+            ('toolbars/bar.bmp', (48, 16), (3, 8), (200, 0, 0)),
+            ('toolbars/steps_large.png', (72, 72), (20, 36), (0, 0, 200, 255)),  # 64 px, centred
+            ('toolbars/steps_large.png', (72, 72), (2, 36), (0, 0, 0, 0)),       # never scaled up
+        ]
+        for name, size, pixel, colour in cases:
+            with self.subTest(name=name, pixel=pixel):
+                image = Image.open(os.path.join(out, name))
+                self.assertEqual(image.size, size)
+                self.assertEqual(image.getpixel(pixel), colour)
+        placeholder = Image.open(os.path.join(out, 'toolbars/bar_large.png')).crop((48, 0, 72, 24))
+        self.assertGreaterEqual(len(placeholder.getcolors(10000)), 8, 'a placeholder is not a flat square')
+        with Image.open(os.path.join(out, 'banner.png')) as banner:
+            self.assertEqual(banner.size[1], 40)
+
+    def test_the_same_theme_gives_the_same_bytes(self):
+        outputs = []
+        for run in ('one', 'two'):
+            out = os.path.join(self.root, run)
+            self.assertEqual(compose(self.root, self.theme, MAP, out).returncode, 0)
+            files = {}
+            for folder, _, names in os.walk(out):
+                for n in names:
+                    with open(os.path.join(folder, n), 'rb') as f:
+                        files[os.path.relpath(os.path.join(folder, n), out)] = f.read()
+            outputs.append(files)
+        self.assertEqual(outputs[0], outputs[1])
+
+    def test_a_bad_map_fails_naming_its_line(self):
+        cases = [
+            (MAP.replace('only-here', 'no-such-icon'), 'icons.map:3: no icon \'no-such-icon\''),
+            (MAP.replace('BAR 2 unused.2', 'BAR 3 unused.2'), 'toolbar BAR has no line for cell 2'),
+            (MAP + 'BAR 0 Bar.Again edit-copy\n', 'icons.map:8: cell 0 of BAR is already mapped'),
+            (MAP + 'OTHER 0 X edit-copy\n', 'icons.map:8: toolbar OTHER is not declared above'),
+            (MAP.replace('placeholder "nothing shows it yet"', 'placeholder'), 'placeholder "<why>" expected'),
+        ]
+        for text, message in cases:
+            with self.subTest(message=message):
+                out = os.path.join(self.root, 'bad')
+                done = compose(self.root, self.theme, text, out)
+                self.assertEqual(done.returncode, 1)
+                self.assertIn(message, done.stderr)
+                self.assertFalse(os.path.exists(os.path.join(out, 'stamp')), 'no stamp after a failure')
+
+
+if __name__ == '__main__':
+    unittest.main()
