@@ -13,21 +13,24 @@ deps:
 	@tools/install-deps
 
 # Test build: sanitizers on, every finding fails the run. Ends with the failed test cases
-# by name and the wall time of each step.
+# by name and, for each step, its wall time and the CPU time of everything it ran (the
+# budget of a machine with fewer cores).
+TIMED := tools/timed $(TEST_DIR)/Testing/phases.txt
 test: deps
-	@set -e; t0=$$(date +%s); \
+	@set -e; mkdir -p $(TEST_DIR)/Testing; rm -f $(TEST_DIR)/Testing/phases.txt; \
 	if [ ! -f $(TEST_DIR)/build.ninja ]; then \
-	  cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCORVAN_SANITIZE=ON -DCORVAN_TESTS=ON; \
-	fi; t1=$$(date +%s); \
-	cmake --build $(TEST_DIR) -j $(JOBS); t2=$$(date +%s); \
+	  $(TIMED) configure cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCORVAN_SANITIZE=ON -DCORVAN_TESTS=ON; \
+	fi; \
+	$(TIMED) build cmake --build $(TEST_DIR) -j $(JOBS) || \
+	  { tools/timed --report $(TEST_DIR)/Testing/phases.txt "make test"; exit 1; }; \
 	rm -f $(TEST_DIR)/Testing/failed-cases.txt; status=0; \
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) || status=$$?; t3=$$(date +%s); \
+	$(TIMED) test ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) || status=$$?; \
 	if [ -s $(TEST_DIR)/Testing/failed-cases.txt ]; then \
 	  echo "Failed test cases:"; sed 's/^/  /' $(TEST_DIR)/Testing/failed-cases.txt; \
 	fi; \
-	echo "make test: configure $$((t1 - t0)) s, build $$((t2 - t1)) s, test $$((t3 - t2)) s, total $$((t3 - t0)) s (wall)"; \
+	tools/timed --report $(TEST_DIR)/Testing/phases.txt "make test"; \
 	exit $$status
 
 # The parallel operators' tests under ThreadSanitizer, with clang and LLVM's OpenMP run time
@@ -40,11 +43,14 @@ $(TSAN_DIR)/build.ninja: CMakeLists.txt | deps
 ARCHER := $(lastword $(sort $(wildcard /usr/lib/llvm-*/lib/libarcher.so)))
 TSAN_RUN := OMP_TOOL_LIBRARIES=$(ARCHER) \
 	TSAN_OPTIONS=halt_on_error=1:exitcode=66:second_deadlock_stack=1:ignore_noninstrumented_modules=1
+TSAN_TIMED := tools/timed $(TSAN_DIR)/Testing/phases.txt
 tsan: deps $(TSAN_DIR)/build.ninja
-	cmake --build $(TSAN_DIR) -j $(JOBS) --target kernel_reduction_tests kernel_modelling_tests kernel_boolean_tests
-	$(TSAN_RUN) $(TSAN_DIR)/bin/kernel_reduction_tests --gtest_filter='ReduceParallel.*'
-	$(TSAN_RUN) $(TSAN_DIR)/bin/kernel_modelling_tests --gtest_filter='Raycast.*'
-	$(TSAN_RUN) $(TSAN_DIR)/bin/kernel_boolean_tests --gtest_filter='MrtBooleanThreads.*:MStlShellJoiner*'
+	@mkdir -p $(TSAN_DIR)/Testing; rm -f $(TSAN_DIR)/Testing/phases.txt
+	$(TSAN_TIMED) build cmake --build $(TSAN_DIR) -j $(JOBS) --target kernel_reduction_tests kernel_modelling_tests kernel_boolean_tests
+	$(TSAN_RUN) $(TSAN_TIMED) test $(TSAN_DIR)/bin/kernel_reduction_tests --gtest_filter='ReduceParallel.*'
+	$(TSAN_RUN) $(TSAN_TIMED) test $(TSAN_DIR)/bin/kernel_modelling_tests --gtest_filter='Raycast.*'
+	$(TSAN_RUN) $(TSAN_TIMED) test $(TSAN_DIR)/bin/kernel_boolean_tests --gtest_filter='MrtBooleanThreads.*:MStlShellJoiner*'
+	@tools/timed --report $(TSAN_DIR)/Testing/phases.txt "make tsan"
 
 $(REL_DIR)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(REL_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCORVAN_TESTS=OFF -DCORVAN_BENCH=ON

@@ -47,6 +47,13 @@ function(corvan_publish target prefix)
   else()
     target_include_directories(${target} PUBLIC ${root})
   endif()
+  # Once the folder is read, so that every source of the library counts.
+  get_property(asked TARGET ${target} PROPERTY CORVAN_UNITY_ASKED)
+  if(CORVAN_UNITY_BATCH GREATER 1 AND Python3_EXECUTABLE AND NOT type STREQUAL "INTERFACE_LIBRARY"
+     AND NOT asked)
+    set_property(TARGET ${target} PROPERTY CORVAN_UNITY_ASKED ON)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL corvan_unity_library [[${target}]])")
+  endif()
 endfunction()
 
 # corvan_tests(<prefix> [FOLDER <folder>] LIBS <targets...>)
@@ -130,8 +137,157 @@ function(_corvan_unity_batch target index)
   set_source_files_properties(${ARGN} PROPERTIES HEADER_FILE_ONLY ON)
   # GCC warns of a class in a named namespace with a base in an anonymous one only where
   # the class stands in an included file, as every joined source now does.
-  set_source_files_properties(${out} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_source_files_properties(${out} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  endif()
   target_sources(${target} PRIVATE ${out})
+endfunction()
+
+# The program's own libraries compiled a batch of sources a compiler run (a unity build) in
+# the sanitizer builds: their sources repeat the platform's and the kernel's headers, which a
+# run then reads once. tools/unity-sources puts sources that give a file-local helper the same
+# name into different batches. The release and fuzz builds compile every source alone, and
+# the test build compiles every header alone (corvan_header_check), so that a missing
+# include still shows. 0 or 1 compiles each source alone.
+if(CORVAN_SANITIZE OR CORVAN_SANITIZE_THREAD)
+  set(_unity_default 8)
+else()
+  set(_unity_default 0)
+endif()
+set(CORVAN_UNITY_BATCH ${_unity_default} CACHE STRING "How many library sources one compiler run takes")
+
+# corvan_unity_library(<target>)
+# Called at the end of the library's folder (corvan_publish asks for it): the target's own
+# sources, but those with options of their own and generated ones, are compiled in batches.
+# The batches are made at build time, so that an edit that gives two sources of a batch the
+# same file-local name moves one of them; a few spare batches leave room for that.
+function(corvan_unity_library target)
+  get_target_property(_srcs ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  set(joined "")
+  foreach(src IN LISTS _srcs)
+    if(NOT IS_ABSOLUTE ${src})
+      set(src ${_dir}/${src})
+    endif()
+    if(NOT src MATCHES "\\.cpp$" OR NOT src MATCHES "^${CORVAN_SOURCE_ROOT}/")
+      continue()
+    endif()
+    get_source_file_property(generated ${src} GENERATED)
+    get_source_file_property(options ${src} COMPILE_OPTIONS)
+    get_source_file_property(definitions ${src} COMPILE_DEFINITIONS)
+    get_source_file_property(flags ${src} COMPILE_FLAGS)
+    if(generated OR options OR definitions OR flags)
+      continue()
+    endif()
+    list(APPEND joined ${src})
+  endforeach()
+  list(LENGTH joined n)
+  if(n LESS 2)
+    return()
+  endif()
+  set(prefix ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${CORVAN_SOURCE_ROOT}/tools/unity-sources --library ${prefix}
+                          0 ${CORVAN_UNITY_BATCH} ${joined}
+                  OUTPUT_VARIABLE count OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  math(EXPR count "${count} + ${count} / 4 + 1")
+  set(outputs "")
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    list(APPEND outputs ${prefix}_${i}.cpp)
+  endforeach()
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND ${Python3_EXECUTABLE} ${CORVAN_SOURCE_ROOT}/tools/unity-sources --library ${prefix}
+            ${count} ${CORVAN_UNITY_BATCH} ${joined}
+    DEPENDS ${joined} ${CORVAN_SOURCE_ROOT}/tools/unity-sources
+    COMMENT "Joining ${target} sources"
+    VERBATIM)
+  set_source_files_properties(${joined} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${outputs})
+  corvan_header_check(${target} ${joined})
+endfunction()
+
+# corvan_header_check(<target> <sources...>)
+# Every header beside the sources is compiled alone, in a source of its own, with the
+# library's include paths and definitions (without the sanitizers' code): a header that
+# leans on a header of the tree its includer included before fails here, also where the
+# unity batches of the sources hide it. The standard library comes precompiled (most of the
+# cost of a check otherwise), so a missing standard header shows in the builds that compile
+# each source alone (release, fuzz). All of them build with the target corvan_header_check.
+set(CORVAN_HEADER_CHECK_STD <algorithm> <array> <atomic> <cmath> <cstddef> <cstdint> <cstdio>
+    <cstdlib> <cstring> <deque> <functional> <list> <map> <memory> <mutex> <optional> <set>
+    <span> <string> <string_view> <type_traits> <unordered_map> <utility> <vector>)
+function(_corvan_header_check_std)
+  if(TARGET corvan_header_check_std)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/header-check/std.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// The standard library the header checks share, precompiled.\n")
+  endif()
+  add_library(corvan_header_check_std OBJECT ${source})
+  target_compile_options(corvan_header_check_std PRIVATE -fno-sanitize=all -g0)
+  if(TARGET OpenMP::OpenMP_CXX)
+    target_link_libraries(corvan_header_check_std PRIVATE OpenMP::OpenMP_CXX)
+  endif()
+  target_precompile_headers(corvan_header_check_std PRIVATE ${CORVAN_HEADER_CHECK_STD})
+endfunction()
+
+function(corvan_header_check target)
+  if(NOT CORVAN_TESTS)
+    return()
+  endif()
+  set(folders "")
+  foreach(src IN LISTS ARGN)
+    get_filename_component(folder ${src} DIRECTORY)
+    list(APPEND folders ${folder})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  set(headers "")
+  foreach(folder IN LISTS folders)
+    file(GLOB found CONFIGURE_DEPENDS ${folder}/*.h)
+    list(APPEND headers ${found})
+  endforeach()
+  if(NOT headers)
+    return()
+  endif()
+  set(checks "")
+  foreach(header IN LISTS headers)
+    file(RELATIVE_PATH name ${CORVAN_SOURCE_ROOT} ${header})
+    string(MAKE_C_IDENTIFIER ${name} id)
+    set(check ${CMAKE_CURRENT_BINARY_DIR}/header-check/${id}.cpp)
+    set(text "#include \"${header}\"\n")
+    if(EXISTS ${check})
+      file(READ ${check} old)
+    else()
+      set(old "")
+    endif()
+    if(NOT old STREQUAL text)
+      file(WRITE ${check} ${text})
+    endif()
+    list(APPEND checks ${check})
+  endforeach()
+  set(name ${target}_header_check)
+  add_library(${name} OBJECT ${checks})
+  target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+  target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS> -fno-sanitize=all -g0)
+  target_link_libraries(${name} PRIVATE ${target})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # One precompiled standard library for every check: clang takes it under definitions
+    # of the command line it was not made with, but not under another OpenMP setting, so
+    # every check parses with OpenMP on.
+    _corvan_header_check_std()
+    if(TARGET OpenMP::OpenMP_CXX)
+      target_link_libraries(${name} PRIVATE OpenMP::OpenMP_CXX)
+    endif()
+    target_precompile_headers(${name} REUSE_FROM corvan_header_check_std)
+  else()
+    target_precompile_headers(${name} PRIVATE ${CORVAN_HEADER_CHECK_STD})
+  endif()
+  if(NOT TARGET corvan_header_check)
+    add_custom_target(corvan_header_check ALL)
+  endif()
+  add_dependencies(corvan_header_check ${name})
 endfunction()
 
 # Cases of a test program per CTest test: a larger program is split into shards that

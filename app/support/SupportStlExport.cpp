@@ -204,7 +204,6 @@ void JoinSupportShells(MStlBase& mesh)
 void BuildSurfaceWallMeshes(MStlBase* thin, MStlBase* solid, MSupportSurface& surface, int32_t thickness,
                             bool joinShells, bool reduce)
 {
-    const SupportThicknessParameters& tp = surface.parameters.thickness;
     const ThicknessFactors factors = FactorsOf(surface);
     const bool thinUsed = thin != nullptr;
     // Thin walls (no thickness) put nothing solid out: a tooth-area factor of no thickness

@@ -45,7 +45,7 @@ TreeSupportInfo::TreeSupportInfo(MStlBase* m) : mesh(m)
     MStlGraphFeature* graphs = mesh->GetGraphFeature();
     if (graphs) {
         for (size_t i = 0; i < graphs->Graphs().Count() && !graph; ++i)
-            if (std::wstring_view(graphs->Graphs().Get(i)->GetName()) == kTreeGraphName)
+            if (std::wstring_view(graphs->Graphs().Get(i)->GetName()) == std::wstring_view(kTreeGraphName))
                 graph = graphs->Graphs().Get(i);
         if (!graph && (graph = graphs->NewGraph()))
             graph->SetName(kTreeGraphName);

@@ -225,8 +225,11 @@ public:
     void CopyInfoAt(uint32_t from, uint32_t to) override { m_values[to] = m_values[from]; }
     void SwapInfoAt(uint32_t a, uint32_t b) override
     {
-        if (a != b)
-            std::swap(m_values[a], m_values[b]);
+        if (a != b) {
+            // Found where the value type is declared (std::array's swap is in <array>).
+            using std::swap;
+            swap(m_values[a], m_values[b]);
+        }
     }
     void Resize(uint32_t count) override { m_values.Resize(count, m_default); }
     void ResetInfo(uint32_t index) override { m_values[index] = m_default; }

@@ -7,6 +7,7 @@
 
 #include "platform/win/Export.h"
 #include "platform/win/FileTime.h"
+#include "platform/win/LargeInteger.h"
 #include "platform/win/system/Guid.h"
 #include "platform/win/Types.h"
 
@@ -37,21 +38,6 @@ using REFCLSID = const CLSID&;
 
 #define CLSCTX_INPROC_SERVER 0x1
 #define CLSCTX_ALL 0x17
-
-union ULARGE_INTEGER {
-    struct {
-        DWORD LowPart;
-        DWORD HighPart;
-    } u;
-    uint64_t QuadPart;
-};
-union LARGE_INTEGER {
-    struct {
-        DWORD LowPart;
-        LONG HighPart;
-    } u;
-    int64_t QuadPart;
-};
 
 enum STGTY { STGTY_STORAGE = 1, STGTY_STREAM = 2, STGTY_LOCKBYTES = 3, STGTY_PROPERTY = 4 };
 enum STREAM_SEEK { STREAM_SEEK_SET = 0, STREAM_SEEK_CUR = 1, STREAM_SEEK_END = 2 };

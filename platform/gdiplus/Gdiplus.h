@@ -26,7 +26,9 @@ using REAL = float;
 using ARGB = DWORD;
 using PixelFormat = INT;
 
-enum Status {
+// The enumerations hold any int: callers hand in values out of their lists, which the calls
+// refuse with InvalidParameter.
+enum Status : int {
     Ok = 0,
     GenericError = 1,
     InvalidParameter = 2,
@@ -44,9 +46,9 @@ enum Status {
     GdiplusNotInitialized = 18,
 };
 
-enum Unit { UnitWorld = 0, UnitDisplay = 1, UnitPixel = 2, UnitPoint = 3, UnitInch = 4, UnitDocument = 5, UnitMillimeter = 6 };
+enum Unit : int { UnitWorld = 0, UnitDisplay = 1, UnitPixel = 2, UnitPoint = 3, UnitInch = 4, UnitDocument = 5, UnitMillimeter = 6 };
 
-enum InterpolationMode {
+enum InterpolationMode : int {
     InterpolationModeInvalid = -1,
     InterpolationModeDefault = 0,
     InterpolationModeLowQuality = 1,
@@ -58,7 +60,7 @@ enum InterpolationMode {
     InterpolationModeHighQualityBicubic = 7,
 };
 
-enum WrapMode { WrapModeTile = 0, WrapModeTileFlipX = 1, WrapModeTileFlipY = 2, WrapModeTileFlipXY = 3, WrapModeClamp = 4 };
+enum WrapMode : int { WrapModeTile = 0, WrapModeTileFlipX = 1, WrapModeTileFlipY = 2, WrapModeTileFlipXY = 3, WrapModeClamp = 4 };
 
 // Pixel formats: 0xAARRGGBB in memory as a 32-bit value per pixel. The RGB format has no
 // alpha: it is drawn as opaque and its top byte is written as 0xFF.
@@ -66,7 +68,7 @@ constexpr PixelFormat PixelFormat32bppRGB = 0x00022009;
 constexpr PixelFormat PixelFormat32bppARGB = 0x0026200A;
 constexpr PixelFormat PixelFormat32bppPARGB = 0x000E200B;
 
-enum ImageLockMode { ImageLockModeRead = 1, ImageLockModeWrite = 2, ImageLockModeUserInputBuf = 4 };
+enum ImageLockMode : int { ImageLockModeRead = 1, ImageLockModeWrite = 2, ImageLockModeUserInputBuf = 4 };
 
 struct Rect {
     INT X = 0, Y = 0, Width = 0, Height = 0;
@@ -105,7 +107,7 @@ private:
     ARGB m_argb = 0xFF000000u;
 };
 
-enum SmoothingMode {
+enum SmoothingMode : int {
     SmoothingModeInvalid = -1,
     SmoothingModeDefault = 0,
     SmoothingModeHighSpeed = 1,
@@ -113,7 +115,7 @@ enum SmoothingMode {
     SmoothingModeNone = 3,
     SmoothingModeAntiAlias = 4,
 };
-enum TextRenderingHint {
+enum TextRenderingHint : int {
     TextRenderingHintSystemDefault = 0,
     TextRenderingHintSingleBitPerPixelGridFit = 1,
     TextRenderingHintSingleBitPerPixel = 2,
@@ -121,16 +123,16 @@ enum TextRenderingHint {
     TextRenderingHintAntiAlias = 4,
     TextRenderingHintClearTypeGridFit = 5,
 };
-enum FontStyle { FontStyleRegular = 0, FontStyleBold = 1, FontStyleItalic = 2, FontStyleBoldItalic = 3, FontStyleUnderline = 4, FontStyleStrikeout = 8 };
-enum StringAlignment { StringAlignmentNear = 0, StringAlignmentCenter = 1, StringAlignmentFar = 2 };
-enum StringFormatFlags { StringFormatFlagsNoWrap = 0x1000, StringFormatFlagsNoClip = 0x4000 };
-enum LinearGradientMode {
+enum FontStyle : int { FontStyleRegular = 0, FontStyleBold = 1, FontStyleItalic = 2, FontStyleBoldItalic = 3, FontStyleUnderline = 4, FontStyleStrikeout = 8 };
+enum StringAlignment : int { StringAlignmentNear = 0, StringAlignmentCenter = 1, StringAlignmentFar = 2 };
+enum StringFormatFlags : int { StringFormatFlagsNoWrap = 0x1000, StringFormatFlagsNoClip = 0x4000 };
+enum LinearGradientMode : int {
     LinearGradientModeHorizontal = 0,
     LinearGradientModeVertical = 1,
     LinearGradientModeForwardDiagonal = 2,
     LinearGradientModeBackwardDiagonal = 3,
 };
-enum BrushType { BrushTypeSolidColor = 0, BrushTypeLinearGradient = 4 };
+enum BrushType : int { BrushTypeSolidColor = 0, BrushTypeLinearGradient = 4 };
 
 struct BitmapData {
     UINT Width = 0;
@@ -402,7 +404,7 @@ public:
 
 private:
     INT m_flags;
-    LANGID m_language;
+    [[maybe_unused]] LANGID m_language;
     StringAlignment m_align = StringAlignmentNear;
     StringAlignment m_lineAlign = StringAlignmentNear;
 };

@@ -11,6 +11,9 @@ public:
     CSize(SIZE s) : SIZE(s) {}
     bool operator==(const SIZE& o) const { return cx == o.cx && cy == o.cy; }
     bool operator!=(const SIZE& o) const { return !(*this == o); }
+    // Two CSize compare here, not through SIZE both ways round (ambiguous in C++20).
+    bool operator==(const CSize& o) const { return *this == static_cast<const SIZE&>(o); }
+    bool operator!=(const CSize& o) const { return !(*this == o); }
 };
 
 class CPoint : public POINT {
@@ -27,6 +30,8 @@ public:
     }
     bool operator==(const POINT& o) const { return x == o.x && y == o.y; }
     bool operator!=(const POINT& o) const { return !(*this == o); }
+    bool operator==(const CPoint& o) const { return *this == static_cast<const POINT&>(o); }
+    bool operator!=(const CPoint& o) const { return !(*this == o); }
     CPoint operator+(const SIZE& s) const { return CPoint(x + s.cx, y + s.cy); }
     CPoint operator-(const SIZE& s) const { return CPoint(x - s.cx, y - s.cy); }
     CSize operator-(const POINT& o) const { return CSize(x - o.x, y - o.y); }
@@ -86,4 +91,6 @@ public:
     operator LPCRECT() const { return this; }
     bool operator==(const RECT& o) const { return left == o.left && top == o.top && right == o.right && bottom == o.bottom; }
     bool operator!=(const RECT& o) const { return !(*this == o); }
+    bool operator==(const CRect& o) const { return *this == static_cast<const RECT&>(o); }
+    bool operator!=(const CRect& o) const { return !(*this == o); }
 };

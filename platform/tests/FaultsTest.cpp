@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+// The faulting instruction stays in a function of its own, neither inlined nor folded away
+// (clang has no noipa).
+#if defined(__clang__)
+#define FAULTS_OWN_FUNCTION __attribute__((noinline, optnone))
+#else
+#define FAULTS_OWN_FUNCTION __attribute__((noipa))
+#endif
+
 // Faults must reach our handlers, not the sanitizers' reports.
 extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
 {
@@ -30,13 +38,13 @@ void ReturningTranslator(unsigned, EXCEPTION_POINTERS*) {}
 // Faulting functions without cleanups: the exception passes through them from the
 // signal frame even without -fnon-call-exceptions. Callers reach them through a volatile
 // pointer, so the compiler cannot take them for functions that never throw.
-__attribute__((noipa, no_sanitize_undefined, no_sanitize_address)) void WriteNull()
+FAULTS_OWN_FUNCTION __attribute__((no_sanitize("undefined"), no_sanitize_address)) void WriteNull()
 {
     volatile int* volatile p = nullptr;
     *p = 1;
 }
 
-__attribute__((noipa, no_sanitize_undefined)) int Divide(int a, int b)
+FAULTS_OWN_FUNCTION __attribute__((no_sanitize("undefined"))) int Divide(int a, int b)
 {
     volatile int dividend = a;
     volatile int divisor = b;
@@ -45,7 +53,7 @@ __attribute__((noipa, no_sanitize_undefined)) int Divide(int a, int b)
 
 volatile bool g_deeper = true;
 
-__attribute__((noipa)) int Recurse(int depth)
+FAULTS_OWN_FUNCTION int Recurse(int depth)
 {
     volatile char frame[1024];
     frame[0] = static_cast<char>(depth);
@@ -54,9 +62,9 @@ __attribute__((noipa)) int Recurse(int depth)
 
 void OverflowStack() { Recurse(0); }
 
-__attribute__((noipa)) void Breakpoint() { asm volatile("int3"); }
+FAULTS_OWN_FUNCTION void Breakpoint() { asm volatile("int3"); }
 
-__attribute__((noipa)) void IllegalInstruction() { asm volatile("ud2"); }
+FAULTS_OWN_FUNCTION void IllegalInstruction() { asm volatile("ud2"); }
 
 Translated Catch(void (*fn)())
 {

@@ -100,12 +100,15 @@ TEST_F(Prompts, ModalDialogsTakeActionStepsWhenIdle)
     RecordingWindow dialog;
     int ended = 0;
     std::vector<HWND> actedOn;
-    Prompter::ScriptSteps({{0, [&](HWND d) { actedOn.push_back(d); }},
-                           {0, [&](HWND d) {
+    Prompter::ScriptSteps({{0, [&](HWND d) { actedOn.push_back(d); }, L""},
+                           {0,
+                            [&](HWND d) {
                                 actedOn.push_back(d);
                                 ended = IDOK;
-                            }}});
-    Prompt question{L"dialog 798", L"", 0, 0};
+                            },
+                            L""}});
+    Prompt question;
+    question.text = L"dialog 798";
     hvn::win::RunModalLoop(
         owner.Handle(), dialog.Handle(), question, [&] { return ended != 0; }, [&](int a) { ended = a; },
         [&] { ended = IDCANCEL; });

@@ -9,7 +9,7 @@
 #define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
 #define LANG_NEUTRAL 0x00
 #define SUBLANG_DEFAULT 0x01
-#define MAKELANGID(p, s) ((static_cast<WORD>(s) << 10) | static_cast<WORD>(p))
+#define MAKELANGID(primary, sub) static_cast<WORD>((static_cast<WORD>(sub) << 10) | static_cast<WORD>(primary))
 #define ERROR_MR_MID_NOT_FOUND 317L
 
 extern "C" {

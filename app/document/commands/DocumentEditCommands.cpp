@@ -52,14 +52,18 @@ bool IsInches()
     return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH;
 }
 
-} // namespace
-
-void CCorvanDoc::OnUpdateByRule(CCmdUI* ui)
+// The rule is asked before its reason is read: as arguments of one call the two would be
+// evaluated in whichever order the compiler picks, and the reason read before it was set.
+void UpdateDocumentCommandByRule(unsigned id, CCmdUI& ui)
 {
     const wchar_t* reason = nullptr;
-    if (std::optional<bool> enabled = IsDocumentCommandEnabled(ui->m_nID, GatherCommandFacts(), &reason))
-        EnableCommand(*ui, *enabled, reason);
+    if (const std::optional<bool> enabled = IsDocumentCommandEnabled(id, GatherCommandFacts(), &reason))
+        EnableCommand(ui, *enabled, reason);
 }
+
+} // namespace
+
+void CCorvanDoc::OnUpdateByRule(CCmdUI* ui) { UpdateDocumentCommandByRule(ui->m_nID, *ui); }
 
 void CCorvanDoc::RunToolPageCommand(unsigned id)
 {
@@ -78,17 +82,9 @@ void CCorvanDoc::UpdateToolPageCommand(unsigned id, CCmdUI* ui)
         EnableCommand(*ui, command.enabled(), L"its tool page refuses");
 }
 
-void CCorvanDoc::OnUpdateUndo(CCmdUI* ui)
-{
-    const wchar_t* reason = nullptr;
-    EnableCommand(*ui, *IsDocumentCommandEnabled(57643, GatherCommandFacts(), &reason), reason);
-}
+void CCorvanDoc::OnUpdateUndo(CCmdUI* ui) { UpdateDocumentCommandByRule(57643, *ui); }
 
-void CCorvanDoc::OnUpdateRedo(CCmdUI* ui)
-{
-    const wchar_t* reason = nullptr;
-    EnableCommand(*ui, *IsDocumentCommandEnabled(57644, GatherCommandFacts(), &reason), reason);
-}
+void CCorvanDoc::OnUpdateRedo(CCmdUI* ui) { UpdateDocumentCommandByRule(57644, *ui); }
 
 void CCorvanDoc::OnToolsMirror()
 {

@@ -157,7 +157,7 @@ TEST_F(FileDialogs, ExistingFilesAreOverwrittenRenamedOrNamedFreely)
         return PromptStep{0, [name](HWND d) {
                               SetDlgItemTextW(d, CSaveRename::IDC_NEW_NAME, name);
                               SendMessageW(d, WM_COMMAND, IDOK, 0);
-                          }};
+                          }, {}};
     };
     using namespace FileExistsAnswers;
     FileExistenceChecker checker;

@@ -61,7 +61,7 @@ TEST(PartingPlanes, PointsInMillimetresWithRationalsOfEveryDenominatorAlike)
         EXPECT_EQ(chain, std::vector<float>(points.begin() + 12 + 6 * c, points.begin() + 18 + 6 * c)) << c;
 
     // A curve plane without chains ends the collection: nothing at all.
-    info.planes.push_back(PartingPlane{PartingPlane::Curve});
+    info.planes.push_back(PartingPlane{PartingPlane::Curve, {}, {}, 0});
     EXPECT_FALSE(CollectPartingPlanePoints(&info, points, counts));
     EXPECT_TRUE(points.empty() && counts.empty());
     EXPECT_FALSE(CollectPartingPlanePoints(nullptr, points, counts));

@@ -66,7 +66,7 @@ private:
 
     MStlSurfaceBorderContour* m_contour;
     MStlBase* m_mesh;
-    bool m_skipGeometry;
+    [[maybe_unused]] bool m_skipGeometry;
     bool m_curveItem;
     MeshXmlArrayLayout m_layout;
 };

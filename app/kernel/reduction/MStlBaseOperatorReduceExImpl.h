@@ -133,27 +133,29 @@ void MStlBaseOperatorReduceEx<C>::CreateRestrictions(const IDynamicParams& param
 {
     using namespace ReduceParamNames;
     auto flag = [&params](const wchar_t* name) { return GetParamValue<bool>(params, name); };
-    auto add = [this](IBorderRestrictionCheck* check, IBorderRestrictionFunction* function) {
-        m_restrictions.emplace_back(std::unique_ptr<IBorderRestrictionCheck>(check),
-                                    std::unique_ptr<IBorderRestrictionFunction>(function));
+    // Owned from the start: a parameter that is missing (it throws) or an allocation that
+    // fails leaks no restriction made before it, whatever order the arguments are made in.
+    auto add = [this](std::unique_ptr<IBorderRestrictionCheck> check, std::unique_ptr<IBorderRestrictionFunction> function) {
+        m_restrictions.emplace_back(std::move(check), std::move(function));
     };
-    add(new MStlBaseOperatorReduceExNonManifoldCheck<C>(),
-        flag(kNonManifoldEdges) ? static_cast<IBorderRestrictionFunction*>(new MStlBaseOperatorReduceExNonManifoldFunction<C>())
-                                : new MStlBaseOperatorReduceExSkipFunction<C>());
-    add(new MStlBaseOperatorReduceExBadEdgeCheck<C>(),
-        flag(kBadEdges) ? static_cast<IBorderRestrictionFunction*>(new MStlBaseOperatorReduceExBadEdgeFunction<C>())
-                        : new MStlBaseOperatorReduceExSkipFunction<C>());
+    using Function = std::unique_ptr<IBorderRestrictionFunction>;
+    add(std::make_unique<MStlBaseOperatorReduceExNonManifoldCheck<C>>(),
+        flag(kNonManifoldEdges) ? Function(std::make_unique<MStlBaseOperatorReduceExNonManifoldFunction<C>>())
+                                : std::make_unique<MStlBaseOperatorReduceExSkipFunction<C>>());
+    add(std::make_unique<MStlBaseOperatorReduceExBadEdgeCheck<C>>(),
+        flag(kBadEdges) ? Function(std::make_unique<MStlBaseOperatorReduceExBadEdgeFunction<C>>())
+                        : std::make_unique<MStlBaseOperatorReduceExSkipFunction<C>>());
     if (flag(kSharpEdges)) {
         const double angle = GetParamValue<double>(params, kSharpEdgeAngle);
-        add(new MStlBaseOperatorReduceExSharpEdgeCheck<C>(std::cos(angle * reduce_detail::kPi / 180.0)),
-            new MStlBaseOperatorReduceExSharpEdgeFunction<C>());
+        add(std::make_unique<MStlBaseOperatorReduceExSharpEdgeCheck<C>>(std::cos(angle * reduce_detail::kPi / 180.0)),
+            std::make_unique<MStlBaseOperatorReduceExSharpEdgeFunction<C>>());
     }
     if (flag(kSurfaceBorder))
-        add(new MStlBaseOperatorReduceExBorderCheck<C>(), new MStlBaseOperatorReduceExBorderFunction<C>());
+        add(std::make_unique<MStlBaseOperatorReduceExBorderCheck<C>>(), std::make_unique<MStlBaseOperatorReduceExBorderFunction<C>>());
     if (flag(kColorBorder))
-        add(new MStlBaseOperatorReduceExColorCheck<C>(), new MStlBaseOperatorReduceExBorderFunction<C>());
+        add(std::make_unique<MStlBaseOperatorReduceExColorCheck<C>>(), std::make_unique<MStlBaseOperatorReduceExBorderFunction<C>>());
     if (flag(kTextureBorder))
-        add(new MStlBaseOperatorReduceExTextureCheck<C>(), new MStlBaseOperatorReduceExBorderFunction<C>());
+        add(std::make_unique<MStlBaseOperatorReduceExTextureCheck<C>>(), std::make_unique<MStlBaseOperatorReduceExBorderFunction<C>>());
 }
 
 // ---- run ----

@@ -106,7 +106,7 @@ public:
 
     private:
         MCurvParams m_params;
-        MStlBase* m_mesh;
+        [[maybe_unused]] MStlBase* m_mesh;
     };
 
     MStlBaseOperatorCurvatureEstEx() = default;

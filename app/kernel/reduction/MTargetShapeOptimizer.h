@@ -79,7 +79,7 @@ private:
     void RateByCalculation();
     void RateAsFailed();
 
-    MStlBase* m_mesh;
+    [[maybe_unused]] MStlBase* m_mesh;
     ShapeOptimiserParameters m_parameters;
     ShapeEvaluationRecord m_current;
     ShapeEvaluationRecord m_bestStart;

@@ -68,7 +68,7 @@ private:
     {
         IOperator* made = nullptr;
         // Exact type equality, first match in order; a derived type does not match.
-        ((made == nullptr && held == typeid(C) ? (made = Make<C>(params), true) : false) || ...);
+        (void)((made == nullptr && held == typeid(C) ? (made = Make<C>(params), true) : false) || ...);
         return made;
     }
     template <class C>

@@ -83,7 +83,8 @@ TEST(MSAXMachine, CopiesOwnTheirPlatformMesh)
     copy = MSAXMachine();
     EXPECT_EQ(copy.GetPlatform().GetPlatformMesh(), nullptr);
     EXPECT_NE(copy, source);
-    copy = copy;
+    const MSAXMachine& self = copy;
+    copy = self;
     EXPECT_EQ(copy.GetName(), L"Untitled");
     EXPECT_EQ(copy.GetMachineClass(), L"General");
 }

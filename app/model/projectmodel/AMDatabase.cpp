@@ -87,7 +87,7 @@ SliceSet* Database::AddSliceSet(SliceSet set)
 
 SliceSet* Database::AddSliceSet(std::shared_ptr<M2DSliceStack> stack, std::optional<M2DSliceStackVectorTypes> types)
 {
-    return AddSliceSet({std::move(stack), std::move(types)});
+    return AddSliceSet({std::move(stack), std::move(types), {}, {}});
 }
 
 UniquePart* Database::FindUniquePart(const MStlBase* mesh) const

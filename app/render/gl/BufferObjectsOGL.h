@@ -19,24 +19,25 @@ inline constexpr size_t kOGLMaxIndexedVertices = 65536;
 // format has and disabling the others.
 template <class V> void BindOGLVertexArrays(const V* base)
 {
-    const char* at = reinterpret_cast<const char*>(base);
+    // By address arithmetic: an offset into the bound buffer is no object to point into.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(base);
     const GLsizei stride = GLsizei(sizeof(V));
-    glVertexPointer(3, GL_FLOAT, stride, at + offsetof(V, position));
+    glVertexPointer(3, GL_FLOAT, stride, reinterpret_cast<const void*>(at + offsetof(V, position)));
     glEnableClientState(GL_VERTEX_ARRAY);
     if constexpr (V::kHasNormal) {
-        glNormalPointer(GL_FLOAT, stride, at + offsetof(V, normal));
+        glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(at + offsetof(V, normal)));
         glEnableClientState(GL_NORMAL_ARRAY);
     } else {
         glDisableClientState(GL_NORMAL_ARRAY);
     }
     if constexpr (V::kHasColour) {
-        glColorPointer(4, GL_UNSIGNED_BYTE, stride, at + offsetof(V, colour));
+        glColorPointer(4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(at + offsetof(V, colour)));
         glEnableClientState(GL_COLOR_ARRAY);
     } else {
         glDisableClientState(GL_COLOR_ARRAY);
     }
     if constexpr (V::kHasTexture) {
-        glTexCoordPointer(2, GL_FLOAT, stride, at + offsetof(V, texture));
+        glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(at + offsetof(V, texture)));
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     } else {
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);

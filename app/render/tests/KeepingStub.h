@@ -27,7 +27,7 @@ struct KeepingStream : IIVVertexStream<V> {
         size_t first;
     };
     std::vector<Group> groups;
-    KeepingStream(bool dynamic, Log* log = nullptr) : dynamic(dynamic), log(log) {}
+    KeepingStream(bool dynamic, Log* log = nullptr) : log(log), dynamic(dynamic) {}
     Log* log;
     // What every deleted stream of the format held, in the order they went.
     static std::vector<std::vector<V>>& Finished()

@@ -38,20 +38,15 @@ public:
 // logged. Without the tooling module the commands fail after that check.
 class MExternalCommandToolingLoadFileCorvan : public MExternalCommandToolingLoadFile {
 public:
-    explicit MExternalCommandToolingLoadFileCorvan(CFrameWnd* frame) : m_frame(frame) {}
+    // The frame is the tooling module's, which is not there yet.
+    explicit MExternalCommandToolingLoadFileCorvan(CFrameWnd*) {}
     bool Execute() override;
-
-private:
-    CFrameWnd* m_frame;
 };
 
 class MExternalCommandToolingMoldSetupCorvan : public MExternalCommandToolingMoldSetup {
 public:
-    explicit MExternalCommandToolingMoldSetupCorvan(CFrameWnd* frame) : m_frame(frame) {}
+    explicit MExternalCommandToolingMoldSetupCorvan(CFrameWnd*) {}
     bool Execute() override;
-
-private:
-    CFrameWnd* m_frame;
 };
 
 // True when the path names an existing executable file by an absolute path.

@@ -388,9 +388,7 @@ std::set<std::string> ListedAsGreyedUntilTheirWorkLands()
 }
 
 // Every command the registrars offer a person, asked as the idle pass asks it with one
-// part selected: a greyed command names why. The ones greyed pending are listed. The
-// update handlers that still grey without naming why are the list below: each one mended
-// leaves it, and no other may join it.
+// part selected: a greyed command names why. The ones greyed pending are listed.
 TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
 {
     MGuiController* controller = MGuiManagement::GetController();
@@ -399,7 +397,6 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
     size_t enabled = 0, greyed = 0;
     std::set<std::string> pending;
     std::set<int32_t> silent;
-    const std::set<int32_t> kGreyedWithoutReason = {57644}; // redo
     for (const auto& [id, info] : controller->GetRegistry()->GetCommands()) {
         if (!info->registrar || info->localId <= 0 || info->hidden || info->unavailable)
             continue;
@@ -423,7 +420,7 @@ TEST_F(FrameServiceRows, EveryOfferedCommandIsEnabledOrGreyedWithItsReason)
     for (const std::string& line : pending)
         std::printf("  %s\n", line.c_str());
     EXPECT_GT(enabled, 0u);
-    EXPECT_EQ(silent, kGreyedWithoutReason);
+    EXPECT_EQ(silent, std::set<int32_t>{}) << "greyed without naming why";
     EXPECT_EQ(ListedAsGreyedUntilTheirWorkLands(), pending) << "README.md's list of commands greyed pending";
 }
 

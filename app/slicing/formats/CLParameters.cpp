@@ -426,7 +426,7 @@ bool MCLFieldSet<Set, Chained>::Write(MSAXWriter& w) const
 }
 
 template <class Set, bool Chained>
-bool MCLFieldSet<Set, Chained>::operator==(const Set& other) const
+bool MCLFieldSet<Set, Chained>::Equals(const Set& other) const
 {
     return Collect(static_cast<const Set&>(*this)) == Collect(other);
 }

@@ -25,7 +25,10 @@ public:
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
     // Every field equal, nested sets too; values derived from fields do not count.
-    bool operator==(const Set& other) const;
+    bool Equals(const Set& other) const;
+    // Between two sets of the kind only (a member taking the derived set would compare
+    // through the base both ways round, which C++20 finds ambiguous).
+    friend bool operator==(const Set& a, const Set& b) { return a.Equals(b); }
     // The values of a new set.
     void Clear() { static_cast<Set&>(*this) = Set(); }
     // The fields in the file's byte order (texts 32-bit counted UTF-8), for undo. Loading

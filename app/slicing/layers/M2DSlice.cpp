@@ -95,7 +95,8 @@ unsigned char* EmitScratch()
     return buffer;
 }
 
-int32_t* ValueScratch()
+// Only a big-endian machine needs the scratch.
+[[maybe_unused]] int32_t* ValueScratch()
 {
     static int32_t* buffer = new int32_t[kChunk];
     return buffer;

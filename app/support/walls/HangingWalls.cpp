@@ -41,11 +41,6 @@ MStlTriangle* AddTriangle(MStlBase& mesh, const double a[3], const double b[3], 
     return mesh.AddTriangle(A, B, C);
 }
 
-bool HasRegions(int32_t type)
-{
-    return !(type == 1 || type == 2 || type == 4 || type == 6);
-}
-
 struct Crossing {
     double t, z;
 };

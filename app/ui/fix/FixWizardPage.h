@@ -34,7 +34,7 @@ public:
     COLORREF GetTextColor() const { return m_text; }
 
 protected:
-    HBRUSH CtlColor(CDC* dc, UINT ctlColor);
+    HBRUSH CtlColor(CDC* dc, UINT ctlColor) override;
     void OnDestroy();
     DECLARE_MESSAGE_MAP()
 

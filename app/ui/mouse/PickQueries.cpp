@@ -78,11 +78,6 @@ MMPoint3d<double> WindowOf(MSPicker& picker, CorvanCore::IPickable* item, const 
     return window;
 }
 
-MMPoint3d<double> WindowOf(MSPicker& picker, CorvanCore::IPickable* item, const MStlPoint& p)
-{
-    return WindowOf(picker, item, MMPoint3d<double>(p.x, p.y, p.z));
-}
-
 } // namespace
 
 bool MakeEditable(CorvanCore::IPickable* item)

@@ -84,7 +84,7 @@ TEST(AxisTest, OrientedAxisScalesRotatesAndTranslates)
     flat.GetTransform(t);
     EXPECT_FALSE(t.valid);
     IVAxisOrient twice; // one axis named twice turns no frame
-    std::copy("RRP", "RRP" + 4, twice.code);
+    std::copy_n("RRP", 4, twice.code);
     twice.GetTransform(t);
     EXPECT_FALSE(t.valid);
 }
@@ -98,7 +98,7 @@ TEST(AxisTest, PlainAxesFollowTheCurrentAxis)
     EXPECT_EQ(Linear(t), kUnit);
 
     MHDynBase current = Make<IVAxisOrient>();
-    std::copy("RAB", "RAB" + 4, dynamic_cast<IVAxisOrient&>(*current).code);
+    std::copy_n("RAB", 4, dynamic_cast<IVAxisOrient&>(*current).code);
     vis::SetCurrentAxis(current);
     EXPECT_EQ(current->count, 2);
     const Matrix rab = {{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}};

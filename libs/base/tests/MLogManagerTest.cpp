@@ -215,7 +215,7 @@ TEST_F(LogTest, OpenLogFileReportsAFileItCannotOpen)
 TEST_F(LogTest, LogFilesKeepTheirNamesBeyondAscii)
 {
     // log4cxx would spell every such character as '?' outside a UTF-8 locale.
-    const char* names[] = {"plain.log", "gr\xC3\xB6\xC3\x9F" "e.log", "\xE9\x83\xA8\xE5\x93\x81 log.log",
+    const char* names[] = {"plain.log", ("gr\xC3\xB6\xC3\x9F" "e.log"), "\xE9\x83\xA8\xE5\x93\x81 log.log",
                            "a &<>;'\" b.log"};
     for (const char* name : names) {
         SCOPED_TRACE(name);

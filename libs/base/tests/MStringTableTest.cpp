@@ -43,7 +43,8 @@ TEST(MStringTableTest, CopiesAreIndependent)
     assigned = source;
     EXPECT_EQ(assigned.GetMessageFor(9), L"");
     EXPECT_EQ(assigned.GetMessageFor(2), L"two");
-    assigned = assigned;
+    const auto& same = assigned; // self-assignment, through a name the compiler does not flag
+    assigned = same;
     EXPECT_EQ(assigned.GetMessageFor(1), L"one");
 }
 

@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+// The faulting code stays in a function of its own, neither inlined nor folded away
+// (clang has no noipa).
+#if defined(__clang__)
+#define FAULT_OWN_FUNCTION __attribute__((noinline, optnone))
+#else
+#define FAULT_OWN_FUNCTION __attribute__((noipa))
+#endif
+
 // Faults must reach the library's translation, not the sanitizers' reports.
 extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
 {
@@ -15,20 +23,20 @@ extern "C" __attribute__((visibility("default"))) const char* __asan_default_opt
 
 namespace {
 
-__attribute__((noipa, no_sanitize_undefined, no_sanitize_address)) void WriteNull()
+FAULT_OWN_FUNCTION __attribute__((no_sanitize("undefined"), no_sanitize_address)) void WriteNull()
 {
     volatile int* volatile p = nullptr;
     *p = 1;
 }
 
-__attribute__((noipa, no_sanitize_undefined)) int Divide(int a, int b)
+FAULT_OWN_FUNCTION __attribute__((no_sanitize("undefined"))) int Divide(int a, int b)
 {
     volatile int dividend = a;
     volatile int divisor = b;
     return dividend / divisor;
 }
 
-__attribute__((noipa)) double DivideDouble(double a, double b)
+FAULT_OWN_FUNCTION double DivideDouble(double a, double b)
 {
     volatile double dividend = a;
     volatile double divisor = b;
@@ -37,7 +45,7 @@ __attribute__((noipa)) double DivideDouble(double a, double b)
 
 volatile bool g_deeper = true;
 
-__attribute__((noipa)) int Recurse(int depth)
+FAULT_OWN_FUNCTION int Recurse(int depth)
 {
     volatile char frame[1024];
     frame[0] = static_cast<char>(depth);
@@ -114,8 +122,11 @@ TEST(MException, OtherThreadsTranslateWithTheirOwnTranslator)
     unsigned type = 0;
     std::thread([&] {
         MMExceptionTranslator translator;
+        // Through a pointer the compiler cannot follow: clang sees that WriteNull calls
+        // nothing that throws and would leave the call without a handler.
+        void (*volatile fault)() = WriteNull;
         try {
-            WriteNull();
+            fault();
         } catch (const MHardException& e) {
             type = e.GetType();
         }

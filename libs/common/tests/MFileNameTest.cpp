@@ -353,7 +353,8 @@ TEST(MFileName, CopyAssignAndReserve)
     MFileName b;
     b = a;
     EXPECT_STREQ(b.GET(), L"C:\\a\\b.txt");
-    b = b;
+    const MFileName& same = b; // self-assignment, through a name the compiler does not flag
+    b = same;
     EXPECT_STREQ(b.GET(), L"C:\\a\\b.txt");
     b = L"D:\\x.y";
     EXPECT_STREQ(b.GET_DRIVE_PART(), L"D:");

@@ -107,7 +107,8 @@ TEST(MString, AssignAndAppendFromTheOwnBuffer)
         s.SET_MODE(mode);
         s = s.C_STR(); // the buffer itself: nothing changes
         EXPECT_STREQ(s.C_STR(), L"abcdef");
-        s = s;
+        const MString& same = s; // self-assignment, through a name the compiler does not flag
+        s = same;
         EXPECT_STREQ(s.C_STR(), L"abcdef");
         s = s.C_STR() + 2;
         EXPECT_STREQ(s.C_STR(), L"cdef") << mode;

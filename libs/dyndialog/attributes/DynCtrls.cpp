@@ -249,7 +249,7 @@ bool CDynCtrlRadio::Place(long column, long row, long span)
 namespace {
 
 // A swatch centred in cell c, half its inner width (rounded up) wide; the label after it.
-void PlaceSwatch(CWnd& swatch, CStatic* label, long column, long span, const CRect& cell, const CRect& rest,
+void PlaceSwatch(CWnd& swatch, CStatic* label, long column, long /*span*/, const CRect& cell, const CRect& rest,
                  const std::function<void(CWnd&, long, EGridPosition, int, int)>& cellOf)
 {
     cellOf(swatch, column, GP_HCENTER | GP_VCENTER, (cell.Width() + 1) / 2, cell.Height());

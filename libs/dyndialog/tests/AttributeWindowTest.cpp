@@ -212,7 +212,7 @@ TEST_F(AttributeWindow, BrowsingTellsTheFileEvenWhenCancelledAndAFolderOnlyWhenC
 {
     const uint32_t topic = m_sheet._AddTopic(L"T", true);
     const uint32_t file = m_sheet._AddFileNameOpen(topic, L"File", 0, 3, -1);
-    const uint32_t folder = m_sheet._AddPathName(topic, L"Folder", 0, 3, -1);
+    [[maybe_unused]] const uint32_t folder = m_sheet._AddPathName(topic, L"Folder", 0, 3, -1);
     m_sheet._SetFileName(file, L"/parts/a.stl");
     HWND fileButton = nullptr, folderButton = nullptr;
     for (HWND w : Children()) {

@@ -173,13 +173,13 @@ TEST_F(TopicPageInputTest, TraversalLeavesThePageAndTheWheelScrollsOrReachesTheE
         int position;
     } notches[] = {{120, 75}, {240, 25}, {-120, 50}};
     for (const Notch& n : notches) {
-        MSG msg{m_page.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(n.delta)), 0};
+        MSG msg{m_page.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(n.delta)), 0, 0, {}};
         EXPECT_TRUE(m_page.PreTranslateMessage(&msg));
         EXPECT_EQ(GetScrollPos(m_page.m_hWnd, SB_VERT), n.position) << n.delta;
     }
     Value* a = m_values[0];
     EXPECT_TRUE(m_page.SetToFocus(IControlNotify::ControlHandle(a)));
-    MSG wheel{m_page.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0};
+    MSG wheel{m_page.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0, 0, {}};
     m_page.PreTranslateMessage(&wheel);
     EXPECT_EQ(a->wheel, std::vector<short>{120}) << "with an editor open the wheel goes to its control";
     EXPECT_EQ(GetScrollPos(m_page.m_hWnd, SB_VERT), 50);

@@ -32,8 +32,8 @@ public:
     }
 
 private:
-    int m_depth = 0;
-    bool m_pending = false;
+    [[maybe_unused]] int m_depth = 0;
+    [[maybe_unused]] bool m_pending = false;
 };
 
 } // namespace MControls

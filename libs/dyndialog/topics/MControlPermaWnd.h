@@ -109,8 +109,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    MControlPermaRichEdit* m_owner;
-    IControlNotify* m_page;
+    [[maybe_unused]] MControlPermaRichEdit* m_owner;
+    [[maybe_unused]] IControlNotify* m_page;
 };
 
 class HVN_DYNDIALOG_API MControlPermaRichEdit : public MControlPermaWnd {

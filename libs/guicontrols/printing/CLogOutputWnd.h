@@ -101,7 +101,7 @@ private:
     int m_plugInWidth = 50;
     int m_levelWidth = 50;
     MLogManager* m_manager;
-    MLogPlugIn* m_plugIn;
+    [[maybe_unused]] MLogPlugIn* m_plugIn;
     bool m_menuEnabled = true;
     HFONT m_font = nullptr;
     // The show flags as the manager last gave them (it asks the window while one is open,

@@ -117,7 +117,8 @@ TEST_F(FolderHelpers, RecordCopiesOwnWhatTheyFree)
     MCtrlFileListEntry copy(*original);
     MCtrlFileListEntry assigned;
     assigned = *original;
-    assigned = assigned;
+    const MCtrlFileListEntry& same = assigned; // self-assignment, through a name the compiler does not flag
+    assigned = same;
     EXPECT_NE(copy.m_pRelative, original->m_pRelative);
     delete original;
     // Each survivor still reads its own identifiers and folder (the sanitizer sees any

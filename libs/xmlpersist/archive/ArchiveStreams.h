@@ -118,7 +118,7 @@ public:
 
 private:
     IInputStream& m_source;
-    uint64_t m_length;
+    [[maybe_unused]] uint64_t m_length;
     uint64_t m_remaining;
 };
 

@@ -82,10 +82,12 @@ struct Tree {
         struct Access : CPreferenceRoot {
             using CPreferenceChapter::_Insert;
         };
-        auto& r = static_cast<Access&>(static_cast<CPreferenceRoot&>(root));
+        // Taken where it is public, the pointer to the member calls it on the root itself
+        // (the root is no Access).
+        bool (CPreferenceChapter::*insert)(CPreferenceChapter*) = &Access::_Insert;
         b._Insert(&x);
-        r._Insert(&b);
-        r._Insert(&a);
+        (root.*insert)(&b);
+        (root.*insert)(&a);
         a._Insert(&y);
         a._Insert(&items);
         a._Insert(&point);

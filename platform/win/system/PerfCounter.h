@@ -6,16 +6,8 @@
 #include <cstdint>
 
 #include "platform/win/Export.h"
+#include "platform/win/LargeInteger.h"
 #include "platform/win/Types.h"
-
-union LARGE_INTEGER {
-    struct {
-        DWORD LowPart;
-        LONG HighPart;
-    } u;
-    LONGLONG QuadPart;
-};
-static_assert(sizeof(LARGE_INTEGER) == 8);
 
 extern "C" {
 HVN_PLATFORM_API BOOL QueryPerformanceCounter(LARGE_INTEGER* count);

@@ -839,10 +839,10 @@ namespace {
 
 // Siblings that do not clip each other paint from the top of the Z order down, so one without
 // WS_CLIPSIBLINGS ends up over the higher siblings it overlaps, and one with it stays under
-// them. Reorders [first, last) of `order` (bottom of the Z order first) to that stacking,
+// them. Reorders [first, last) of a Z order (bottom first) to that stacking,
 // moving only windows that overlap: all others keep their Z order, and a range without such
 // an overlap is left as it is without further work.
-void StackAsPainted(std::vector<std::shared_ptr<Window>>& order, std::vector<std::shared_ptr<Window>>::iterator first,
+void StackAsPainted(std::vector<std::shared_ptr<Window>>::iterator first,
                     std::vector<std::shared_ptr<Window>>::iterator last)
 {
     const size_t n = size_t(last - first);
@@ -933,8 +933,8 @@ std::vector<SurfaceLayer> LayersOf(HWND top)
             if (auto c = FindLocked(sys, *it); c && (c->style & WS_VISIBLE))
                 order.push_back(std::move(c));
         const auto boxes = std::stable_partition(order.begin(), order.end(), [&](const auto& c) { return groupBox(*c); });
-        StackAsPainted(order, order.begin(), boxes);
-        StackAsPainted(order, boxes, order.end());
+        StackAsPainted(order.begin(), boxes);
+        StackAsPainted(boxes, order.end());
         for (const std::shared_ptr<Window>& c : order) {
             RECT client = c->client, window = c->rect;
             OffsetRect(&client, origin.x, origin.y);

@@ -66,8 +66,8 @@ void CorvanSAXObjectBase::ResolveReferences(MSAXReader& reader)
 
 // ---- parts -------------------------------------------------------------------------------------
 
-CorvanSAXStl::CorvanSAXStl(STL_DATA* partData, CorvanSAXTransforms* transforms, MSceneManagerCorvan* sceneManager)
-    : CorvanSAXObjectBase(transforms), m_partData(partData), m_sceneManager(sceneManager)
+CorvanSAXStl::CorvanSAXStl(STL_DATA* partData, CorvanSAXTransforms* transforms, MSceneManagerCorvan*)
+    : CorvanSAXObjectBase(transforms), m_partData(partData)
 {
 }
 

@@ -69,7 +69,6 @@ public:
 
 private:
     STL_DATA* m_partData;
-    MSceneManagerCorvan* m_sceneManager;
     MSaxStlBase* m_meshReader = nullptr; // the library owns it
 };
 

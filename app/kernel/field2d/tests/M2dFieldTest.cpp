@@ -95,7 +95,7 @@ TEST(MBubble, InterpolatesBetweenFixedHeights)
     const int n = 8;
     auto plane = [](int i, int j) { return int32_t(1000 * i - 300 * j + 5000); };
     M2dField f = Grid(
-        n, 10.0, 0.0, [n](int i, int j) { return (i == 0 || j == 0 || i == n || j == n) ? FIELD_POINT_RIM : FIELD_POINT_FREE; },
+        n, 10.0, 0.0, [](int i, int j) { return (i == 0 || j == 0 || i == n || j == n) ? FIELD_POINT_RIM : FIELD_POINT_FREE; },
         [&](double x, double y) { return double(plane(int(x / 10), int(y / 10))); });
     MBubble bubble(f);
     bubble.Interpolate(0.01);

@@ -356,4 +356,5 @@ TEST(MStlCompressor, StreamByteOrderAndModes)
     EXPECT_EQ(first.GET_FILESWAP(), MSwap::MACHINE_ORDER);
     c.AttachStream(&second);
     EXPECT_EQ(first.GET_FILESWAP(), 3);
+    c.AttachStream(nullptr); // before the streams go: the compressor outlives them here
 }

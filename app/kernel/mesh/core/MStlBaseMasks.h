@@ -40,7 +40,7 @@ public:
     explicit MStlSurfaceMaskContainer(MStlBase* mesh) : m_mesh(mesh) {}
 
 private:
-    MStlBase* m_mesh;
+    [[maybe_unused]] MStlBase* m_mesh;
 };
 
 // Graph edges live in the graph feature's pool: every pooled element, free or not, holds
@@ -77,7 +77,7 @@ public:
     const std::vector<IDataMask*>& GetAllMasks() const { return m_all; }
 
 private:
-    MStlBase* m_mesh;
+    [[maybe_unused]] MStlBase* m_mesh;
     MStlTriangleMaskContainer m_triangles;
     MStlPointMaskContainer m_points;
     MStlSurfaceMaskContainer m_surfaces;

@@ -65,8 +65,8 @@ public:
 
 private:
     MCacheSlot m_borderSlot;
-    bool m_flag0 = false;
-    bool m_flag1 = true;
+    [[maybe_unused]] bool m_flag0 = false;
+    [[maybe_unused]] bool m_flag1 = true;
     MStlBorder m_border;
     MStlPreviewTriangleList m_previewTriangles;
 };

@@ -143,5 +143,5 @@ private:
     uint32_t m_sideSlots = 0;
     std::vector<TriangleSide> m_openSides;
     bool m_connectAnyEdge = false;
-    bool m_reserved = false;
+    [[maybe_unused]] bool m_reserved = false;
 };

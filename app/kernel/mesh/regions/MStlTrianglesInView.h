@@ -27,8 +27,8 @@ public:
 private:
     MStlBase* m_mesh;
     MCacheSlot m_slot;
-    uint32_t m_words[4] = {0, 0, 0, 0};
+    [[maybe_unused]] uint32_t m_words[4] = {0, 0, 0, 0};
     int32_t m_inViewCount = 0;
-    uint8_t m_flags = 0;
+    [[maybe_unused]] uint8_t m_flags = 0;
     bool m_active = false;
 };

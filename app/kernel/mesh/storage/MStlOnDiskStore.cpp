@@ -500,7 +500,8 @@ uint8_t MStlOnDiskStore::ReadNextExtraByte()
 
 namespace {
 
-void Pack(const uint32_t* v, size_t n, unsigned char* out)
+// Only a big-endian machine packs records.
+[[maybe_unused]] void Pack(const uint32_t* v, size_t n, unsigned char* out)
 {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(out, v, n * 4);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <dlfcn.h>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -7,26 +6,45 @@
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/tracking/MStlDependency.h"
 
-// A countdown that makes one chosen allocation of this thread fail. Every allocation goes on
-// to the run-time's own operator new, so the sanitizers keep pairing news and deletes.
+// A countdown that makes one chosen allocation of this thread fail. The replaced new and
+// delete (single objects; arrays keep the run time's) allocate with malloc and free, which the sanitizers pair (and check for leaks and
+// double releases) wherever their run time sits: in the program itself (clang) or in a
+// library after it (GCC), where a new found after the program's would be neither.
 namespace {
 thread_local long t_failAfter = 0;
-
-void* ForwardNew(std::size_t size)
-{
-    using NewFunction = void* (*)(std::size_t);
-    static const NewFunction next = reinterpret_cast<NewFunction>(dlsym(RTLD_NEXT, "_Znwm"));
-    if (!next)
-        std::abort();
-    return next(size);
-}
 } // namespace
 
 void* operator new(std::size_t size)
 {
     if (t_failAfter > 0 && --t_failAfter == 0)
         throw std::bad_alloc();
-    return ForwardNew(size);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
 }
 
 namespace {

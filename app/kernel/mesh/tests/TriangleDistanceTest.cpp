@@ -210,7 +210,10 @@ TEST(TriangleBoxTree, NearestFirstSearchFindsTheClosestTriangle)
     std::uniform_int_distribution<int32_t> pos(-20000, 20000), off(-800, 800);
     for (int i = 0; i < 1500; ++i) {
         const int32_t x = pos(rng), y = pos(rng), z = pos(rng);
-        mesh.AddTriangle(x, y, z, x + off(rng), y + off(rng), z + off(rng), x + off(rng), y + off(rng), z + off(rng));
+        int32_t o[6]; // drawn in order: a call's arguments are made in no set order
+        for (int32_t& v : o)
+            v = off(rng);
+        mesh.AddTriangle(x, y, z, x + o[0], y + o[1], z + o[2], x + o[3], y + o[4], z + o[5]);
     }
     std::vector<MStlTriangle*> all;
     mesh.ForEachTriangle([&](MStlTriangle* t) { all.push_back(t); });
@@ -235,7 +238,10 @@ TEST(TriangleBoxTree, NearestFirstSearchFindsTheClosestTriangle)
         EXPECT_EQ(TriangleDistance(q, best, nullptr, nullptr), brute);
         EXPECT_LT(rated, indexed.size() / 4) << "the search should prune";
 
-        // A bound below every triangle finds nothing and stays.
+        // A bound below every triangle finds nothing and stays (a query that touches one
+        // has no such bound).
+        if (brute == 0)
+            continue;
         double small = brute * 0.5;
         MStlTriangle* none = nullptr;
         tree.SearchNearestFirst(box, small, none, [&](MStlTriangle* c) { return TriangleDistance(q, c, nullptr, nullptr); });

@@ -391,7 +391,7 @@ TEST(M2dGraph, PointsWithLinesFollowsEveryChange)
         } else if (op == 2) {
             g.DeleteLine(takeLine());
         } else if (op == 3) {
-            const int32_t before = g.lines.count;
+            const auto before = g.lines.count;
             g.SplitLine(point(), live[rng() % live.size()]);
             if (g.lines.count != before)
                 live.push_back(&g.lines.tail->value);

@@ -245,8 +245,10 @@ TEST(ReduceOperator, RestrictionsFollowTheFlagsInOrder)
         ASSERT_EQ(op.GetRestrictions().size(), c.list.size());
         size_t i = 0;
         for (const auto& [check, function] : op.GetRestrictions()) {
-            EXPECT_EQ(typeid(*check), *c.list[i].first) << i;
-            EXPECT_EQ(typeid(*function), *c.list[i].second) << i;
+            const auto& checked = *check;
+            const auto& applied = *function;
+            EXPECT_EQ(typeid(checked), *c.list[i].first) << i;
+            EXPECT_EQ(typeid(applied), *c.list[i].second) << i;
             ++i;
         }
         if (c.sharp) {

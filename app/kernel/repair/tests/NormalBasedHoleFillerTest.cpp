@@ -214,7 +214,7 @@ TEST(NormalBasedHoleFiller, KinkSmoothingStopsAfterAHundredPasses)
     // a hundred passes to settle.
     const int n = 40;
     M2dField f = Grid(
-        n, 1.0, [n](int i, int j) { return (i == 0 || j == 0 || i == n || j == n) ? FIELD_POINT_RIM : FIELD_POINT_FREE; },
+        n, 1.0, [](int i, int j) { return (i == 0 || j == 0 || i == n || j == n) ? FIELD_POINT_RIM : FIELD_POINT_FREE; },
         [](double, double) { return 0.0; });
     MNormalBasedHoleFiller filler;
     auto& p = filler.GetParameter();

@@ -204,7 +204,7 @@ TEST_F(SnapshotTest, BadReferencesAreRejected)
 
 TEST_F(SnapshotTest, RestoreReportsADamagedSnapshot)
 {
-    InChild([this] {
+    InChild([] {
         MStlBase mesh;
         fixtures::AddCube(mesh, 10);
         auto snapshot = std::make_shared<SnapshotStl>(&mesh);

@@ -15,7 +15,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/items/ItemInterfaces.h"
 
-class MStlBase;
+#include "kernel/mesh/core/MStlBase.h"
 class MStlSurfaceBorderContour;
 
 namespace CorvanCore {

@@ -342,14 +342,14 @@ void TreeModel::Expand(Node& node)
     if (!node.item || node.expanded)
         return;
     node.expanded = true;
-    TreeFacade facade(*this);
+    TreeFacade facade;
     facade.BeginBuild(node);
     node.item->RegisterChildrenInTree(facade);
 }
 
 void TreeModel::Refresh(std::vector<ITreeItem*> topLevel)
 {
-    TreeFacade facade(*this);
+    TreeFacade facade;
     facade.BeginUpdate(m_root);
     m_root.expanded = true;
     for (ITreeItem* item : topLevel)
@@ -359,7 +359,7 @@ void TreeModel::Refresh(std::vector<ITreeItem*> topLevel)
 
 void TreeModel::RefreshNode(Node& node)
 {
-    TreeFacade facade(*this);
+    TreeFacade facade;
     facade.BeginUpdate(*(node.parent ? node.parent : &m_root));
     facade.RefreshChildren(node);
 }

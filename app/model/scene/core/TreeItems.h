@@ -193,8 +193,6 @@ private:
 
 class TreeFacade {
 public:
-    explicit TreeFacade(TreeModel& tree) : m_tree(tree) {}
-
     // Takes the item over: a new node after the cursor (build mode) or UpdateItem.
     void RegisterItem(ITreeItem* item);
     void UpdateItem(ITreeItem* item);
@@ -212,7 +210,6 @@ private:
     size_t CursorIndex() const;
     TreeModel::Node* Insert(size_t index, ITreeItem* item);
 
-    TreeModel& m_tree;
     TreeModel::Node* m_parent = nullptr;
     TreeModel::Node* m_cursor = nullptr; // null: the end (update) or before the first (build)
     bool m_update = false;

@@ -87,8 +87,9 @@ void ReadButtons(CSimpleToolbar& bar, const std::string& where, std::vector<Show
                 }
             }
         if (std::getenv("PICTURES_DEBUG"))
-            std::printf("%s at %ld,%ld rect %ld,%ld-%ld,%ld state %d style %d colours %zu\n", s.where.c_str(), at.x, at.y,
-                        r.left, r.top, r.right, r.bottom, int(b.fsState), int(b.fsStyle), best);
+            std::printf("%s at %d,%d rect %d,%d-%d,%d state %d style %d colours %zu\n", s.where.c_str(), int(at.x),
+                        int(at.y), int(r.left), int(r.top), int(r.right), int(r.bottom), int(b.fsState),
+                        int(b.fsStyle), best);
         out.push_back(std::move(s));
     }
 }

@@ -144,7 +144,7 @@ protected:
             return "File holds Import part...";
         // F10 opens File with its first item hot; the arrows pass every item the open menu
         // does not mark as a separator.
-        auto downs = [file, position] {
+        auto downs = [file] {
             int n = -1;
             for (int i = 0; i <= position; ++i)
                 if (!(GetMenuState(file, UINT(i), MF_BYPOSITION) & MF_SEPARATOR))

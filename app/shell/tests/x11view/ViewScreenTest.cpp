@@ -328,7 +328,7 @@ TEST_F(ViewScreenTest, AClickOnAPartTurnsItsDotGreenAndTheOthersGrey)
 {
     const POINT blockDot{int(start.CentreX()), int(start.CentreY())};
     const POINT cubeDot{start.box.left + start.box.Width() / 8, int(start.CentreY())};
-    const auto dots = [this](POINT at) {
+    const auto dots = [](POINT at) {
         const RECT r{at.x - 8, at.y - 8, at.x + 9, at.y + 9};
         return std::pair<int, int>{AppScreenHarness::CountPixels(r, RGB(0, 255, 0)),
                                    AppScreenHarness::CountPixels(r, RGB(100, 100, 100))};

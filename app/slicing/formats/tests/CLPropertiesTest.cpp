@@ -75,7 +75,8 @@ TEST(CLProperties, EachNameIsMadeByWhicheverCreatorAnswersIt)
                 continue;
             }
             ASSERT_NE(made, nullptr) << hvn::win::WideToUtf8(k.name);
-            EXPECT_EQ(typeid(*made), k.type);
+            const auto& madeProperty = *made;
+            EXPECT_EQ(typeid(madeProperty), k.type);
             EXPECT_EQ(made->GetTypeName(), k.name);
             EXPECT_FALSE(made->IsDeleted());
         }

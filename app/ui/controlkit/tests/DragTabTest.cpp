@@ -48,7 +48,6 @@ TEST_F(DragTabs, LongTitlesShrinkOneCharacterAtATimeKeepingTheSelectedWhole)
     EXPECT_EQ(Text(1), titles[1]) << "the selected tab keeps its title";
     RECT last{};
     m_tabs.GetItemRect(2, &last);
-    int total = 0;
     for (int i = 0; i < 3; ++i) {
         const std::wstring text = Text(i);
         const std::wstring full = titles[i];
@@ -57,9 +56,6 @@ TEST_F(DragTabs, LongTitlesShrinkOneCharacterAtATimeKeepingTheSelectedWhole)
             EXPECT_EQ(text.substr(text.size() - 2), L"..");
             EXPECT_EQ(full.compare(0, text.size() - 2, text, 0, text.size() - 2), 0) << "cut from the end";
         }
-        RECT r{};
-        m_tabs.GetItemRect(i, &r);
-        total += r.right - r.left;
         EXPECT_EQ(std::wstring(m_tabs.GetFullTitle(i).GetString()), full);
         CString tip;
         ASSERT_NE(m_tabs.GetToolTips(), nullptr);

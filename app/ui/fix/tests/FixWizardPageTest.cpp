@@ -77,7 +77,7 @@ TEST_F(FixWizardPage, ThePagesPropertiesDecideItsControls)
     };
     const Case cases[] = {
         {"nothing", {}, description::kInitial, false, false, false},
-        {"a description", {36488}, 36488, true, false, false},
+        {"a description", {36488, {}}, 36488, true, false, false},
         {"rows", {0, {36495, 36498}}, description::kInitial, false, true, false},
         {"everything", {36480, {36495}, true, true}, 36480, true, true, true},
     };

@@ -392,7 +392,7 @@ void CToolPageFixShell::OnFlagNoise()
     MStlAnalyser& analyser = GetMeshAnalyser(mesh);
     analyser.profile = profile;
     {
-        DocumentHooks::ScopedStatusMessage status(uint32_t(kFlaggingText));
+        DocumentHooks::ScopedStatusMessage status{uint32_t(kFlaggingText)};
         analyser.GetNoiseShellsCount();
     }
     CorvanCore::Part::SyncMarkingFromMesh(parts.front());

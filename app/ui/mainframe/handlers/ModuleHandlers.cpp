@@ -24,7 +24,6 @@ const wchar_t* const kNoPlatform = L"no platform active";
 
 IFrameServices& S() { return Services(); }
 bool Visible(Window w) { return S().IsWindowVisible(w); }
-bool MachineAndParts() { return HasActiveMachine() && PartsPresent() > 0; }
 
 // ---- slice preview ----------------------------------------------------------------------------
 

@@ -48,7 +48,7 @@ protected:
         char folder[] = "/tmp/importdialogXXXXXX";
         root = mkdtemp(folder);
         Prompter::ClearLog();
-        Prompter::SetOverrunHandler([](const hvn::win::Prompt& p) { ADD_FAILURE() << "unexpected question"; });
+        Prompter::SetOverrunHandler([](const hvn::win::Prompt&) { ADD_FAILURE() << "unexpected question"; });
     }
     ~ImportProfileDialog() override
     {

@@ -334,7 +334,7 @@ TEST(PickerSurface, InsideEdgeEdgeOnHiddenAndShading)
 
     // A hidden part and shading modes other than 1, 2 and 4 pick nothing.
     int32_t mode = 1;
-    picker.SetEnvironment({[&](Part&) { return mode; }, nullptr, nullptr});
+    picker.SetEnvironment({[&](Part&) { return mode; }, nullptr, nullptr, nullptr, nullptr, nullptr});
     for (int32_t m : {1, 2, 3, 4, 5}) {
         mode = m;
         for (bool all : {false, true}) {
@@ -501,7 +501,7 @@ TEST(PickerRings, BordersBehindThePartFoundOnlyWhileHiddenAndWireframe)
     MSPicker picker(&scene.set);
     picker.SetView(View());
     bool shown = true;
-    picker.SetEnvironment({nullptr, nullptr, [&] { return shown; }});
+    picker.SetEnvironment({nullptr, nullptr, [&] { return shown; }, nullptr, nullptr, nullptr});
     for (bool on : {true, false}) {
         shown = on;
         picker.SetCursor(200, 97);
@@ -633,7 +633,7 @@ TEST(PickerContext, OutsideHitsAndLineTest)
     DataSet set;
     MSPicker picker(&set);
     picker.SetView(View());
-    picker.SetEnvironment({nullptr, [&] { return &outside; }, nullptr});
+    picker.SetEnvironment({nullptr, [&] { return &outside; }, nullptr, nullptr, nullptr, nullptr});
     picker.SetCursor(203, 204);
     picker.PickSlices(false);
     ASSERT_EQ(picker.GetIntersections().count, 1);
@@ -902,7 +902,7 @@ TEST(PickerSupport, WallsAndMeshesOfTheCurrentOrEverySurface)
     // Through the surface pass: the view settings may leave supports out.
     support->currentSurface = current;
     int32_t settings = 0;
-    picker.SetEnvironment({nullptr, nullptr, nullptr, [&] { return settings; }, [] { return true; }});
+    picker.SetEnvironment({nullptr, nullptr, nullptr, [&] { return settings; }, [] { return true; }, nullptr});
     for (int32_t s : {0, 0x40}) {
         settings = s;
         picker.SetCursor(380, 200);

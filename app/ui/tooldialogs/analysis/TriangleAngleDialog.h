@@ -48,7 +48,7 @@ namespace CorvanCore {
 class ViewPoint;
 }
 template <class T>
-class MMPoint3d;
+struct MMPoint3d;
 
 // Turns the view straight onto the triangles the section mode picks, one after the other,
 // while that mode's triangle pick lasts.

@@ -208,7 +208,7 @@ TEST_F(OptimizePage, EnterInAWeightEditIsConsumed)
     for (const wchar_t* typed : {L"30", L"300"}) {
         Type(p.GetRow(4).editId, typed);
         hvn::win::Prompter::ClearLog();
-        MSG enter{edit->m_hWnd, WM_KEYDOWN, VK_RETURN, 0};
+        MSG enter{edit->m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
         EXPECT_TRUE(p.PreTranslateMessage(&enter)) << typed;
         EXPECT_TRUE(::IsWindow(p.m_hWnd));
         EXPECT_EQ(RangeRefusals(), std::wstring(typed) == L"300" ? 1u : 0u) << typed;

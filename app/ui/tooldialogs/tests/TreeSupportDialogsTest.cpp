@@ -222,7 +222,7 @@ namespace {
 
 TEST_F(TreeSupportDialogs, NodeSlidingShowsTheTranslateDialogOverItsOwnHandlesUntilItEnds)
 {
-    CorvanCore::Part* part = tooldialogstest::AddTrianglePart(Db(), true);
+    tooldialogstest::AddTrianglePart(Db(), true);
     TreeSupport::TreeSupportData data;
     data.auxiliary[0] = std::make_shared<int>(1);
     data.auxiliary[1] = std::make_shared<int>(2);

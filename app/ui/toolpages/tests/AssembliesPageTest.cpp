@@ -21,6 +21,7 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
+#include "slicing/properties/PersistentProperties.h"
 #include "ui/toolpages/partlist/PartListController.h"
 #include "ui/toolpages/assemblies/ToolPageAssemblies.h"
 
@@ -38,7 +39,7 @@ struct MainFrame : CFrameWnd {
     void PostNcDestroy() override {}
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
     {
-        if (id == Page::kForwardedCommand && code == CN_UPDATE_COMMAND_UI) {
+        if (id == Page::kForwardedCommand && UINT(code) == CN_UPDATE_COMMAND_UI) {
             static_cast<CCmdUI*>(extra)->Enable(enableForwarded);
             return TRUE;
         }

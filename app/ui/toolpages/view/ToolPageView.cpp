@@ -445,7 +445,7 @@ BOOL CToolPageView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERIN
 {
     if (pHandlerInfo)
         return CDockToolPage::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-    if (nCode == CN_UPDATE_COMMAND_UI) {
+    if (UINT(nCode) == CN_UPDATE_COMMAND_UI) {
         if (pExtra && UpdateCommand(nID, *static_cast<CCmdUI*>(pExtra)))
             return TRUE;
         return CDockToolPage::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);

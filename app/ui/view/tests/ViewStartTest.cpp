@@ -171,7 +171,7 @@ TEST_F(ViewStart, TheListenerKeepsNewPartsSeeThroughAndFollowsTheUnitAndTheDataS
     // The database's unit codes as the measurement tools number them.
     const std::pair<int, int32_t> units[] = {{1, 1}, {2, 3}, {3, 2}, {4, 4}, {5, 5}, {9, 0}};
     for (const auto& [code, unit] : units) {
-        CCorvanView::Hooks().databaseUnitCode = [code] { return code; };
+        CCorvanView::Hooks().databaseUnitCode = [code = code] { return code; };
         N::Old::Notification unitChanged(nullptr, 31);
         proxy->Notify(&unitChanged);
         EXPECT_EQ(rig.preferences.Get<int32_t>(L"Measurements", L"unit", -1), unit) << code;
