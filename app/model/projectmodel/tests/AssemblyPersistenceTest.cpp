@@ -196,7 +196,14 @@ TEST(AssemblyXml, TreesRoundTripAndMainChildrenSitAtAssemblyLevel)
     const std::string text = dir.Read("a.xml");
     // The main component's children are "Component" elements, the deeper one a "SubComponent".
     const std::string compact = std::regex_replace(text, std::regex(">\\s+<"), "><");
-    EXPECT_EQ(std::regex_search(compact, std::regex("<MainComponent>.*<SubComponents>.*</MainComponent>")), false);
+    // Searched by position, not by a ".*" expression: std::regex recurses once a character and
+    // runs out of stack on a file this long.
+    const size_t mainOpen = compact.find("<MainComponent>");
+    const size_t mainClose = compact.find("</MainComponent>");
+    ASSERT_NE(mainOpen, std::string::npos);
+    ASSERT_NE(mainClose, std::string::npos);
+    const size_t sub = compact.find("<SubComponents>", mainOpen);
+    EXPECT_TRUE(sub == std::string::npos || sub > mainClose);
     EXPECT_NE(compact.find("</MainComponent><Component>"), std::string::npos);
     EXPECT_NE(compact.find("<SubComponents><SubComponent>"), std::string::npos);
     EXPECT_NE(compact.find("<ModeToMain>eIntersect</ModeToMain><Mode>IntersectedArea</Mode>"), std::string::npos);
