@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include <unistd.h>
@@ -203,7 +204,7 @@ uint8_t& SupportByte(MStlTriangle* t)
     return t->attributes[1];
 }
 
-bool ArchiveTriangleFlags(SupportArchive& a, MStlBase& mesh)
+bool ArchiveTriangleFlags(SupportArchive& a, MSupport& support, MStlBase& mesh)
 {
     // A byte a triangle, the low half of its support byte, moved in one stream call.
     std::vector<uint8_t> bytes(mesh.CountTriangles());
@@ -212,10 +213,24 @@ bool ArchiveTriangleFlags(SupportArchive& a, MStlBase& mesh)
     MStlFeature* root = &mesh.GetSurfaceList();
     const MStlFeatureTriangleCursor end = EndFeatureTriangles(root);
     size_t i = 0;
+    // A support over triangles gets its flags computed again when it is read: it stores them
+    // as they will come back, not as the part's cached flags happen to stand, so that
+    // an archive written, read and written again keeps its bytes.
+    std::unordered_set<const MStlTriangle*> onSurface;
+    const bool computed = a.writing && !support.trianglesAsIndices;
+    if (computed) {
+        size_t count = 0;
+        for (const auto& s : support.Surfaces())
+            count += s->triangles.size();
+        onSurface.reserve(count);
+        for (const auto& s : support.Surfaces())
+            onSurface.insert(s->triangles.begin(), s->triangles.end());
+    }
     if (a.writing)
         for (MStlFeatureTriangleCursor c = BeginFeatureTriangles(root); c != end && i < bytes.size();
              NextFeatureTriangle(c))
-            bytes[i++] = uint8_t(SupportByte(c.triangle) & 0x0F);
+            bytes[i++] = computed ? MSupport::PartTriangleFlags(*c.triangle, onSurface.count(c.triangle) != 0)
+                                  : uint8_t(SupportByte(c.triangle) & 0x0F);
     if (!a.Raw(bytes.data(), bytes.size()))
         return false;
     if (a.reading)
@@ -428,7 +443,7 @@ bool ArchiveSupportRecord(SupportArchive& a, MSupport& s, MStlBase& mesh)
         return false;
     s.supportType = type;
     if (!ArchiveSelectionParameters(a, s.selectionParameters) || !ArchiveBuildParameters(a, s.buildParameters) ||
-        !ArchiveTriangleFlags(a, mesh))
+        !ArchiveTriangleFlags(a, s, mesh))
         return false;
     int32_t reservedInt = 0, count = int32_t(s.SurfaceCount());
     uint8_t reservedByte = 0;
