@@ -22,6 +22,7 @@
 #include "platform/win/files/Paths.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
+#include "support/SupportStlSet.h"
 
 // ---------------------------------------------------------------- the stream
 
@@ -458,6 +459,17 @@ bool ArchiveSupportRecord(SupportArchive& a, MSupport& s, MStlBase& mesh)
         for (int32_t i = 0; i < count; ++i)
             if (!ArchiveSurfaceRecord(a, *s.NewSurface(0)))
                 return false;
+        // The records leave out the height the support meshes stand at; every item is built
+        // on the support's platform, so they stand there again rather than at 0, where a later
+        // trim would cut them.
+        for (const auto& surface : s.Surfaces()) {
+            SupportStlSet& meshes = surface->meshes;
+            for (const auto& item : meshes.items)
+                item->baseHeight = s.platformHeight;
+            for (SupportStlItem* item : {meshes.volumeItem.get(), meshes.thicknessItem.get()})
+                if (item)
+                    item->baseHeight = s.platformHeight;
+        }
         s.trianglesAsIndices = asIndices;
         s.ClearObstacleCaches();
     } else {

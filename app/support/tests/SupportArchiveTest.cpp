@@ -465,6 +465,32 @@ TEST_F(SupportArchiveFixture, AStructureSurfaceWritesTheSameBytesAfterItsFirstRo
     }
 }
 
+// The records leave out the height the support meshes stand at: they come back on the
+// support's platform, where every item is built, not at 0.
+TEST_F(SupportArchiveFixture, SupportMeshesComeBackStandingOnThePlatform)
+{
+    for (int32_t platform : {MSupport::kDefaultPlatformHeight, 777}) {
+        SCOPED_TRACE(platform);
+        std::unique_ptr<MStlBase> part = supporttest::MakeBox();
+        MSupport* own = SupportAttachment::Create(nullptr, part.get())->support;
+        own->platformHeight = platform;
+        MSupportSurface* s = own->NewSurface(16);
+        SupportStlItem& item = *s->meshes.items.at(0);
+        item.raw = supporttest::MakeBox(20, 0, 2);
+        item.baseHeight = platform;
+        s->meshes.volumeItem = std::make_unique<SupportStlItem>();
+        s->meshes.volumeItem->raw = supporttest::MakeBox(-20, 0, 2);
+        s->meshes.volumeItem->baseHeight = platform;
+        std::unique_ptr<MStlBase> other = supporttest::MakeBox();
+        ASSERT_TRUE(ReadPart(PartBytes(*part), *other));
+        const MSupportSurface& back = *SupportsOf(other.get()).at(0)->Surface(0);
+        ASSERT_EQ(back.meshes.items.size(), 1u);
+        EXPECT_EQ(back.meshes.items[0]->baseHeight, platform);
+        ASSERT_TRUE(back.meshes.volumeItem);
+        EXPECT_EQ(back.meshes.volumeItem->baseHeight, platform);
+    }
+}
+
 TEST_F(SupportArchiveFixture, MeshMarksAreABitATriangleEightToAByte)
 {
     const std::vector<MStlTriangle*> from = supporttest::Triangles(*mesh);
