@@ -375,6 +375,25 @@ bool Supplement(SupportArchive& a, SupportBuildParameters& p)
     return ReadSupportPostProcessingSection(*a.stream, p.postProcessing) != 0;
 }
 
+// The base heights of a surface's support meshes exactly as they stand (the archive puts
+// them on the platform), the items in order, then the volume and thickness items present.
+bool SupplementBaseHeights(SupportArchive& a, SupportStlSet& meshes)
+{
+    std::vector<SupportStlItem*> items;
+    for (const auto& item : meshes.items)
+        items.push_back(item.get());
+    for (SupportStlItem* item : {meshes.volumeItem.get(), meshes.thicknessItem.get()})
+        if (item)
+            items.push_back(item);
+    int32_t count = int32_t(items.size());
+    if (!a.I32(count) || count != int32_t(items.size()))
+        return false;
+    for (SupportStlItem* item : items)
+        if (!a.I32(item->baseHeight))
+            return false;
+    return true;
+}
+
 bool Supplement(SupportArchive& a, MSupport& s)
 {
     int32_t surfaces = int32_t(s.SurfaceCount());
@@ -382,7 +401,7 @@ bool Supplement(SupportArchive& a, MSupport& s)
         !Supplement(a, s.buildParameters) || !a.I32(surfaces) || size_t(surfaces) != s.SurfaceCount())
         return false;
     for (const auto& surface : s.Surfaces())
-        if (!Supplement(a, surface->parameters))
+        if (!Supplement(a, surface->parameters) || !SupplementBaseHeights(a, surface->meshes))
             return false;
     return true;
 }

@@ -489,6 +489,26 @@ TEST_F(SupportArchiveFixture, SupportMeshesComeBackStandingOnThePlatform)
         ASSERT_TRUE(back.meshes.volumeItem);
         EXPECT_EQ(back.meshes.volumeItem->baseHeight, platform);
     }
+    // The undo record keeps them exactly, also where the platform moved since they were built.
+    MSupportSurface* s = support->NewSurface(16);
+    s->meshes.items.at(0)->raw = supporttest::MakeBox(20, 0, 2);
+    s->meshes.items.at(0)->baseHeight = 4321;
+    s->meshes.thicknessItem = std::make_unique<SupportStlItem>();
+    s->meshes.thicknessItem->raw = supporttest::MakeBox(-20, 0, 2);
+    s->meshes.thicknessItem->baseHeight = -5;
+    MFileMemory f;
+    ASSERT_TRUE(f.OPEN_WRITE(1024, nullptr));
+    ASSERT_TRUE(WriteUndoPartSupport(f, *mesh));
+    std::string bytes(reinterpret_cast<const char*>(f.GET_BUFFER()), size_t(f.SIZE()));
+    f.CLOSE();
+    MFileMemory in;
+    ASSERT_TRUE(in.OPEN_READ(int32_t(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data())));
+    std::unique_ptr<MStlBase> other = supporttest::MakeBox();
+    ASSERT_TRUE(ReadUndoPartSupport(in, *other));
+    const MSupportSurface& back = *SupportsOf(other.get()).at(0)->Surface(0);
+    EXPECT_EQ(back.meshes.items.at(0)->baseHeight, 4321);
+    ASSERT_TRUE(back.meshes.thicknessItem);
+    EXPECT_EQ(back.meshes.thicknessItem->baseHeight, -5);
 }
 
 TEST_F(SupportArchiveFixture, MeshMarksAreABitATriangleEightToAByte)
