@@ -594,21 +594,26 @@ bool MSupport::ComputeHasVolumeSupport() const
     return false;
 }
 
+uint8_t MSupport::PartTriangleFlags(const MStlTriangle& t, bool onSurface)
+{
+    if (onSurface)
+        return SUPPORT_FLAG_SURFACE | SUPPORT_FLAG_DOWN;
+    return t.normal[2] > 0.0f ? SUPPORT_FLAG_UP : SUPPORT_FLAG_DOWN;
+}
+
 uint32_t MSupport::FlagPartTriangles()
 {
     if (!mesh)
         return 0;
     uint32_t count = 0;
     mesh->ForEachTriangle([&count](MStlTriangle* t) {
-        const uint8_t flags = t->normal[2] > 0.0f ? SUPPORT_FLAG_UP : SUPPORT_FLAG_DOWN;
-        t->attributes[1] = uint8_t((t->attributes[1] & ~STL_TRI_ATTR_BITS) | flags);
+        t->attributes[1] = uint8_t((t->attributes[1] & ~STL_TRI_ATTR_BITS) | PartTriangleFlags(*t, false));
         ++count;
     });
     if (!trianglesAsIndices)
         for (const auto& s : m_surfaces)
             for (MStlTriangle* t : s->triangles)
-                t->attributes[1] =
-                    uint8_t((t->attributes[1] & ~STL_TRI_ATTR_BITS) | SUPPORT_FLAG_SURFACE | SUPPORT_FLAG_DOWN);
+                t->attributes[1] = uint8_t((t->attributes[1] & ~STL_TRI_ATTR_BITS) | PartTriangleFlags(*t, true));
     return count;
 }
 

@@ -101,6 +101,8 @@ public:
     bool ComputeHasVolumeSupport() const;
     // The support flags of every triangle of the mesh; the number of triangles.
     uint32_t FlagPartTriangles();
+    // The flags FlagPartTriangles gives a triangle, on a surface or not, leaving it as it is.
+    static uint8_t PartTriangleFlags(const MStlTriangle& t, bool onSurface);
 
     // ---- obstacles ----
     enum ObstacleKind { OBSTACLES_PART = 0, OBSTACLES_OFFSET = 1, OBSTACLES_CAP = 2 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "platform/win/files/Paths.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
+#include "support/SupportStlSet.h"
 
 // ---------------------------------------------------------------- the stream
 
@@ -203,7 +205,7 @@ uint8_t& SupportByte(MStlTriangle* t)
     return t->attributes[1];
 }
 
-bool ArchiveTriangleFlags(SupportArchive& a, MStlBase& mesh)
+bool ArchiveTriangleFlags(SupportArchive& a, MSupport& support, MStlBase& mesh)
 {
     // A byte a triangle, the low half of its support byte, moved in one stream call.
     std::vector<uint8_t> bytes(mesh.CountTriangles());
@@ -212,10 +214,24 @@ bool ArchiveTriangleFlags(SupportArchive& a, MStlBase& mesh)
     MStlFeature* root = &mesh.GetSurfaceList();
     const MStlFeatureTriangleCursor end = EndFeatureTriangles(root);
     size_t i = 0;
+    // A support over triangles gets its flags computed again when it is read: it stores them
+    // as they will come back, not as the part's cached flags happen to stand, so that
+    // an archive written, read and written again keeps its bytes.
+    std::unordered_set<const MStlTriangle*> onSurface;
+    const bool computed = a.writing && !support.trianglesAsIndices;
+    if (computed) {
+        size_t count = 0;
+        for (const auto& s : support.Surfaces())
+            count += s->triangles.size();
+        onSurface.reserve(count);
+        for (const auto& s : support.Surfaces())
+            onSurface.insert(s->triangles.begin(), s->triangles.end());
+    }
     if (a.writing)
         for (MStlFeatureTriangleCursor c = BeginFeatureTriangles(root); c != end && i < bytes.size();
              NextFeatureTriangle(c))
-            bytes[i++] = uint8_t(SupportByte(c.triangle) & 0x0F);
+            bytes[i++] = computed ? MSupport::PartTriangleFlags(*c.triangle, onSurface.count(c.triangle) != 0)
+                                  : uint8_t(SupportByte(c.triangle) & 0x0F);
     if (!a.Raw(bytes.data(), bytes.size()))
         return false;
     if (a.reading)
@@ -359,6 +375,25 @@ bool Supplement(SupportArchive& a, SupportBuildParameters& p)
     return ReadSupportPostProcessingSection(*a.stream, p.postProcessing) != 0;
 }
 
+// The base heights of a surface's support meshes exactly as they stand (the archive puts
+// them on the platform), the items in order, then the volume and thickness items present.
+bool SupplementBaseHeights(SupportArchive& a, SupportStlSet& meshes)
+{
+    std::vector<SupportStlItem*> items;
+    for (const auto& item : meshes.items)
+        items.push_back(item.get());
+    for (SupportStlItem* item : {meshes.volumeItem.get(), meshes.thicknessItem.get()})
+        if (item)
+            items.push_back(item);
+    int32_t count = int32_t(items.size());
+    if (!a.I32(count) || count != int32_t(items.size()))
+        return false;
+    for (SupportStlItem* item : items)
+        if (!a.I32(item->baseHeight))
+            return false;
+    return true;
+}
+
 bool Supplement(SupportArchive& a, MSupport& s)
 {
     int32_t surfaces = int32_t(s.SurfaceCount());
@@ -366,7 +401,7 @@ bool Supplement(SupportArchive& a, MSupport& s)
         !Supplement(a, s.buildParameters) || !a.I32(surfaces) || size_t(surfaces) != s.SurfaceCount())
         return false;
     for (const auto& surface : s.Surfaces())
-        if (!Supplement(a, surface->parameters))
+        if (!Supplement(a, surface->parameters) || !SupplementBaseHeights(a, surface->meshes))
             return false;
     return true;
 }
@@ -428,7 +463,7 @@ bool ArchiveSupportRecord(SupportArchive& a, MSupport& s, MStlBase& mesh)
         return false;
     s.supportType = type;
     if (!ArchiveSelectionParameters(a, s.selectionParameters) || !ArchiveBuildParameters(a, s.buildParameters) ||
-        !ArchiveTriangleFlags(a, mesh))
+        !ArchiveTriangleFlags(a, s, mesh))
         return false;
     int32_t reservedInt = 0, count = int32_t(s.SurfaceCount());
     uint8_t reservedByte = 0;
@@ -443,6 +478,17 @@ bool ArchiveSupportRecord(SupportArchive& a, MSupport& s, MStlBase& mesh)
         for (int32_t i = 0; i < count; ++i)
             if (!ArchiveSurfaceRecord(a, *s.NewSurface(0)))
                 return false;
+        // The records leave out the height the support meshes stand at; every item is built
+        // on the support's platform, so they stand there again rather than at 0, where a later
+        // trim would cut them.
+        for (const auto& surface : s.Surfaces()) {
+            SupportStlSet& meshes = surface->meshes;
+            for (const auto& item : meshes.items)
+                item->baseHeight = s.platformHeight;
+            for (SupportStlItem* item : {meshes.volumeItem.get(), meshes.thicknessItem.get()})
+                if (item)
+                    item->baseHeight = s.platformHeight;
+        }
         s.trianglesAsIndices = asIndices;
         s.ClearObstacleCaches();
     } else {

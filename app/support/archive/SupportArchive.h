@@ -89,7 +89,8 @@ bool ArchiveSelectionParameters(SupportArchive& a, SupportSelectionParameters& p
 // parameters the archive leaves out (the block's fragment borders and hatching conditions,
 // the point block's surface, the gusset block's minimum length, the cone's direction and
 // preview, teeth synchronisation, post-processing, and the selection's minimum self-support
-// and combined flag), for the support and each surface. Reading a damaged part fails and
+// and combined flag), for the support and each surface, with each surface's support mesh
+// base heights. Reading a damaged part fails and
 // leaves the stream at the next part.
 bool WriteUndoPartSupport(MFile& stream, MStlBase& mesh);
 bool ReadUndoPartSupport(MFile& stream, MStlBase& mesh);

@@ -416,6 +416,8 @@ TEST_F(SupportArchiveFixture, TrianglesKeepTheHighHalfOfTheirSupportByteAndTakeT
     const std::vector<MStlTriangle*> from = supporttest::Triangles(*mesh);
     for (size_t i = 0; i < from.size(); ++i)
         from[i]->attributes[1] = uint8_t(i * 37 + 5);
+    // A support in index form stores the flags as the triangles hold them.
+    support->TrianglesToIndices();
     const std::string bytes = ArchiveBytes([&](SupportArchive& a) { return ArchiveSupportRecord(a, *support, *mesh); });
     std::unique_ptr<MStlBase> other = supporttest::MakeBox();
     const std::vector<MStlTriangle*> to = supporttest::Triangles(*other);
@@ -427,6 +429,86 @@ TEST_F(SupportArchiveFixture, TrianglesKeepTheHighHalfOfTheirSupportByteAndTakeT
     ASSERT_TRUE(ReadArchiveBytes(bytes, [&](SupportArchive& a) { return ArchiveSupportRecord(a, detached, *other); }));
     for (size_t i = 0; i < to.size(); ++i)
         EXPECT_EQ(to[i]->attributes[1], 0xA0 | (from[i]->attributes[1] & 0x0F)) << i;
+}
+
+// A support over triangles has its flags computed again when read: it stores them as they
+// come back, whatever its part's triangles hold before the first write.
+TEST_F(SupportArchiveFixture, AStructureSurfaceWritesTheSameBytesAfterItsFirstRoundTrip)
+{
+    const struct {
+        const char* name;
+        bool downFacing;
+    } cases[] = {{"structure mesh", false}, {"structure mesh on triangles", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<MStlBase> part = supporttest::MakeBox();
+        MSupport* own = SupportAttachment::Create(nullptr, part.get())->support;
+        MSupportSurface* s = own->NewSurface(16);
+        s->meshes.items.at(0)->raw = supporttest::MakeBox(20, 0, 2);
+        if (c.downFacing)
+            s->triangles = supporttest::DownFacing(*part);
+        // Flags left behind by no computation of the support's.
+        for (MStlTriangle* t : supporttest::Triangles(*part))
+            t->attributes[1] = uint8_t((t->attributes[1] & 0xF0) | 0x05);
+        const std::string first = PartBytes(*part);
+        std::unique_ptr<MStlBase> other = supporttest::MakeBox();
+        ASSERT_TRUE(ReadPart(first, *other));
+        const std::string second = PartBytes(*other);
+        size_t same = 0;
+        while (same < std::min(first.size(), second.size()) && first[same] == second[same])
+            ++same;
+        EXPECT_EQ(first.size(), second.size());
+        EXPECT_EQ(same, std::min(first.size(), second.size())) << "the archives differ from this byte";
+        // Writing leaves the part's flags as they were.
+        for (MStlTriangle* t : supporttest::Triangles(*part))
+            EXPECT_EQ(t->attributes[1] & 0x0F, 0x05);
+    }
+}
+
+// The records leave out the height the support meshes stand at: they come back on the
+// support's platform, where every item is built, not at 0.
+TEST_F(SupportArchiveFixture, SupportMeshesComeBackStandingOnThePlatform)
+{
+    for (int32_t platform : {MSupport::kDefaultPlatformHeight, 777}) {
+        SCOPED_TRACE(platform);
+        std::unique_ptr<MStlBase> part = supporttest::MakeBox();
+        MSupport* own = SupportAttachment::Create(nullptr, part.get())->support;
+        own->platformHeight = platform;
+        MSupportSurface* s = own->NewSurface(16);
+        SupportStlItem& item = *s->meshes.items.at(0);
+        item.raw = supporttest::MakeBox(20, 0, 2);
+        item.baseHeight = platform;
+        s->meshes.volumeItem = std::make_unique<SupportStlItem>();
+        s->meshes.volumeItem->raw = supporttest::MakeBox(-20, 0, 2);
+        s->meshes.volumeItem->baseHeight = platform;
+        std::unique_ptr<MStlBase> other = supporttest::MakeBox();
+        ASSERT_TRUE(ReadPart(PartBytes(*part), *other));
+        const MSupportSurface& back = *SupportsOf(other.get()).at(0)->Surface(0);
+        ASSERT_EQ(back.meshes.items.size(), 1u);
+        EXPECT_EQ(back.meshes.items[0]->baseHeight, platform);
+        ASSERT_TRUE(back.meshes.volumeItem);
+        EXPECT_EQ(back.meshes.volumeItem->baseHeight, platform);
+    }
+    // The undo record keeps them exactly, also where the platform moved since they were built.
+    MSupportSurface* s = support->NewSurface(16);
+    s->meshes.items.at(0)->raw = supporttest::MakeBox(20, 0, 2);
+    s->meshes.items.at(0)->baseHeight = 4321;
+    s->meshes.thicknessItem = std::make_unique<SupportStlItem>();
+    s->meshes.thicknessItem->raw = supporttest::MakeBox(-20, 0, 2);
+    s->meshes.thicknessItem->baseHeight = -5;
+    MFileMemory f;
+    ASSERT_TRUE(f.OPEN_WRITE(1024, nullptr));
+    ASSERT_TRUE(WriteUndoPartSupport(f, *mesh));
+    std::string bytes(reinterpret_cast<const char*>(f.GET_BUFFER()), size_t(f.SIZE()));
+    f.CLOSE();
+    MFileMemory in;
+    ASSERT_TRUE(in.OPEN_READ(int32_t(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data())));
+    std::unique_ptr<MStlBase> other = supporttest::MakeBox();
+    ASSERT_TRUE(ReadUndoPartSupport(in, *other));
+    const MSupportSurface& back = *SupportsOf(other.get()).at(0)->Surface(0);
+    EXPECT_EQ(back.meshes.items.at(0)->baseHeight, 4321);
+    ASSERT_TRUE(back.meshes.thicknessItem);
+    EXPECT_EQ(back.meshes.thicknessItem->baseHeight, -5);
 }
 
 TEST_F(SupportArchiveFixture, MeshMarksAreABitATriangleEightToAByte)

@@ -46,16 +46,14 @@ protected:
     saxtest::TempDir dir;
 };
 
-void RoundTripUndoRecord(MStlBase& mesh)
+std::string ArchiveOf(MStlBase& mesh)
 {
     MFileMemory f;
-    ASSERT_TRUE(f.OPEN_WRITE(1024, nullptr));
-    ASSERT_TRUE(WriteUndoPartSupport(f, mesh));
+    EXPECT_TRUE(f.OPEN_WRITE(1024, nullptr));
+    EXPECT_TRUE(ArchivePartSupport(f, mesh));
     std::string bytes(reinterpret_cast<const char*>(f.GET_BUFFER()), size_t(f.SIZE()));
     f.CLOSE();
-    MFileMemory in;
-    ASSERT_TRUE(in.OPEN_READ(int32_t(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data())));
-    ASSERT_TRUE(ReadUndoPartSupport(in, mesh));
+    return bytes;
 }
 
 std::string Between(const std::string& text, const std::string& from, const std::string& to)
@@ -269,13 +267,9 @@ TEST_F(SupportItemsScene, UpdateDropsPlatesOfTheGivenSetWhenNoneAreWanted)
 TEST_F(SupportItemsScene, UndoBringsBackRemovedSupportsAndTakesAwayNewOnes)
 {
     CorvanCore::Part* part = SupportedPart();
-    const std::string before = dir.File("before.sup"), after = dir.File("after.sup");
-    // The support as one trip through its undo record leaves it (the record does not yet
-    // keep every field of a structure surface); the first writing brings the cached boxes
-    // up to date, so the second is the state to compare with.
-    RoundTripUndoRecord(*part->GetStl());
-    ASSERT_TRUE(WriteSupportFile(hvn::win::Utf8ToWide(before), *part->GetStl()));
-    ASSERT_TRUE(WriteSupportFile(hvn::win::Utf8ToWide(before), *part->GetStl()));
+    // The support as it stands before anything wrote or read it; a support file would mark
+    // it as written to one, so the archive goes to memory.
+    const std::string b = ArchiveOf(*part->GetStl());
     {
         CorvanCore::UndoableActionScope scope(2002);
         SupportAttachment::Remove(part->GetStl(), nullptr);
@@ -283,8 +277,7 @@ TEST_F(SupportItemsScene, UndoBringsBackRemovedSupportsAndTakesAwayNewOnes)
     ASSERT_EQ(SupportAttachment::Get(part->GetStl())->support, nullptr);
     ASSERT_TRUE(manager.Undo());
     ASSERT_NE(SupportAttachment::Get(part->GetStl())->support, nullptr);
-    ASSERT_TRUE(WriteSupportFile(hvn::win::Utf8ToWide(after), *part->GetStl()));
-    const std::string a = saxtest::ReadText(after), b = saxtest::ReadText(before);
+    const std::string a = ArchiveOf(*part->GetStl());
     size_t firstDifference = 0;
     while (firstDifference < std::min(a.size(), b.size()) && a[firstDifference] == b[firstDifference])
         ++firstDifference;
