@@ -219,6 +219,13 @@ int MSliceTriangleSlicer<Topology, Source, Target, Medium, Coord>::Run(bool clea
     if (clearTarget)
         m_target->Clear();
     m_polylines = 0;
+    // The candidates come in the order the source's sweep met them, which depends on the
+    // heights it was moved through (stepping down re-lists triangles behind the others, a
+    // triangle sweep reorders as triangles leave). Tracing from the crossing triangles in
+    // key order gives every level the polylines, starting points and order of a fresh cut.
+    // Only the crossing triangles are ordered, never the whole candidate list.
+    std::sort(m_crossing.begin(), m_crossing.end(),
+              [](Triangle a, Triangle b) { return Topology::Key(a) < Topology::Key(b); });
     for (Triangle t : m_crossing)
         if (!Visited(t))
             Trace(t);
