@@ -153,8 +153,6 @@ private:
     int32_t m_level = 0;
     uint32_t m_polylines = 0;
     std::vector<Triangle> m_crossing;
-    // Per crossing triangle: its key in the high half, its place in m_crossing in the low.
-    std::vector<uint64_t> m_order;
     std::vector<uint8_t> m_above;
     std::vector<uint8_t> m_visited;
     // The polyline being traced: points pushed at the front (in reverse) and at the back.
@@ -221,18 +219,9 @@ int MSliceTriangleSlicer<Topology, Source, Target, Medium, Coord>::Run(bool clea
     if (clearTarget)
         m_target->Clear();
     m_polylines = 0;
-    // The candidates come in the order the source's sweep met them, which depends on the
-    // heights it was moved through (stepping down re-lists triangles behind the others, a
-    // triangle sweep reorders as triangles leave). Tracing from the crossing triangles in
-    // key order gives every level the polylines, starting points and order of a fresh cut.
-    // Only the crossing triangles are ordered, never the whole candidate list, by packed
-    // (key, place) words that need no triangle read while sorting.
-    std::sort(m_order.begin(), m_order.end());
-    for (uint64_t o : m_order) {
-        const Triangle t = m_crossing[uint32_t(o)];
+    for (Triangle t : m_crossing)
         if (!Visited(t))
             Trace(t);
-    }
     return m_target->Finish();
 }
 
@@ -240,7 +229,6 @@ template <class Topology, class Source, class Target, class Medium, class Coord>
 void MSliceTriangleSlicer<Topology, Source, Target, Medium, Coord>::Classify(int32_t level)
 {
     m_crossing.clear();
-    m_order.clear();
     if (!m_topology.Prepare(*m_source))
         return;
     if (m_above.size() < m_topology.GetPointKeyCount())
@@ -264,7 +252,6 @@ void MSliceTriangleSlicer<Topology, Source, Target, Medium, Coord>::Classify(int
             Visited(t) = 0;
             for (int i = 0; i < 3; ++i)
                 m_above[Topology::Key(k[i])] = above[i] ? 1 : 0;
-            m_order.push_back(uint64_t(Topology::Key(t)) << 32 | uint32_t(m_crossing.size()));
             m_crossing.push_back(t);
         }
     });

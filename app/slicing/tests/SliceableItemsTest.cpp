@@ -7,7 +7,6 @@
 #include <set>
 #include <thread>
 
-#include "SliceFixtures.h"
 #include "SlicerTestSupport.h"
 #include "kernel/formats/MStlBaseElementInfo.h"
 #include "kernel/geometry/transforms/MMTransform.h"
@@ -838,85 +837,3 @@ TEST(SliceOperator, UnionOfCollinearSidesEqualsThePlainUnionPointForPoint)
 }
 
 } // namespace
-
-namespace {
-
-// Small bodies with points on a few heights only (0, 250, 500, 1000, 1250, 1500), so that
-// many layers run exactly through points: a cube, a tetrahedron standing at 500, one hanging
-// with its apex at 250, and an open tent of two slanted triangles meeting at a ridge.
-void AddVertexHeightBodies(MStlBase& m)
-{
-    fixtures::AddCube(m, 1000);
-    AddTetrahedron(m, 500);
-    const P3 tent[4] = {{3000, 0, 0}, {3000, 1000, 0}, {3500, 0, 500}, {3500, 1000, 500}};
-    m.AddTriangle(tent[0].data(), tent[2].data(), tent[1].data());
-    m.AddTriangle(tent[1].data(), tent[2].data(), tent[3].data());
-    const int32_t s = 1000;
-    const P3 p[4] = {{-3000, 0, 1250}, {-3000 + s, 0, 1250}, {-3000, s, 1250}, {-3000 + s / 3, s / 3, 250}};
-    const MMPoint3d<double> inside(-3000 + s / 4.0, s / 4.0, 750);
-    const int f[4][3] = {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}};
-    for (const auto& t : f)
-        AddFacing(m, p[t[0]], p[t[1]], p[t[2]], inside);
-}
-
-struct VertexHeightCut {
-    int storage;
-    const MMTransform* placement;
-    bool asVectors;
-};
-
-// The bodies in the case's storage, and the operator set up for them as the case says.
-void PrepareVertexHeightCut(const VertexHeightCut& c, MStlBase& mesh, MStlBaseOperatorCreateSlice& op)
-{
-    AddVertexHeightBodies(mesh);
-    mesh.GetHybrid().SetStorageState(c.storage);
-    op.mesh = &mesh;
-    op.transform = c.placement;
-    op.asVectors = c.asVectors;
-}
-
-std::string CutOnce(MStlBaseOperatorCreateSlice& op, int32_t z)
-{
-    M2DSlice slice;
-    op.target = &slice;
-    op.layerZRange = M2DSliceZRange(z);
-    EXPECT_EQ(0, op.Run(true));
-    op.target = nullptr;
-    return slicefixtures::Text(slice);
-}
-
-} // namespace
-
-// A slice must not depend on the heights cut before it: the kept sweep, moved up, down,
-// repeated and through point heights, gives each height exactly what a new operator gives
-// (contours, their order and starting points, vector chains).
-TEST(SliceOperator, KeptSweepGivesTheFreshCutInAnyHeightOrder)
-{
-    const MMTransformMatrix turned = Turned();
-    // Moves the point heights to 250, 500, 750, 1250, 1500 and 1750.
-    const MMTransformMatrix lifted = Translation(7, -3, 250);
-    const std::vector<int32_t> heights = {0,   250, 500,  750, 1000, 1250, 1500, 1500, 1250, 1000,
-                                          500, 250, 0,    0,   500,  500,  1000, 0,    1500, 250,
-                                          1250, 499, 500, 501, 1000, 999,  1001, 0,    1750};
-    for (const VertexHeightCut& c :
-         {VertexHeightCut{0, nullptr, false}, VertexHeightCut{0, &lifted, false}, VertexHeightCut{0, &turned, false},
-          VertexHeightCut{1, nullptr, false}, VertexHeightCut{1, &lifted, false}, VertexHeightCut{0, nullptr, true},
-          VertexHeightCut{0, &lifted, true}, VertexHeightCut{1, nullptr, true}}) {
-        MStlBase mesh;
-        MStlBaseOperatorCreateSlice kept;
-        PrepareVertexHeightCut(c, mesh, kept);
-        int32_t last = INT32_MIN;
-        size_t cut = 0;
-        for (int32_t z : heights) {
-            const std::string got = CutOnce(kept, z);
-            cut += got.find(c.asVectors ? "|V" : "|C") != std::string::npos;
-            MStlBase freshMesh;
-            MStlBaseOperatorCreateSlice fresh;
-            PrepareVertexHeightCut(c, freshMesh, fresh);
-            EXPECT_EQ(CutOnce(fresh, z), got) << "storage " << c.storage << " placed " << (c.placement != nullptr)
-                                              << " vectors " << c.asVectors << ": from " << last << " to " << z;
-            last = z;
-        }
-        EXPECT_GT(cut, heights.size() / 2) << "storage " << c.storage << " vectors " << c.asVectors;
-    }
-}

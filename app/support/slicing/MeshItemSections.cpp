@@ -25,7 +25,8 @@ void SliceSupportItem(SupportStlItem& item, int32_t z, bool open, M2DSlice& slic
     if (!(low <= double(z) && double(z) <= high))
         return;
     std::unique_ptr<SupportItemSlicer>& kept = item.slicer;
-    if (!kept || kept->cut.mesh != mesh || kept->cut.asVectors != open || !kept->alive.IsRegistered()) {
+    if (!kept || kept->cut.mesh != mesh || kept->cut.asVectors != open || !kept->alive.IsRegistered() ||
+        z < kept->lastZ) {
         kept = std::make_unique<SupportItemSlicer>();
         kept->alive.RegisterCacheSlot(&mesh->GetTracker(TrackGeometry), L"Support item slicer");
         kept->cut.mesh = mesh;
@@ -38,6 +39,7 @@ void SliceSupportItem(SupportStlItem& item, int32_t z, bool open, M2DSlice& slic
     cut.layerZRange = M2DSliceZRange(z, 0, 2, 1);
     cut.Run(false);
     cut.target = nullptr;
+    kept->lastZ = z;
 }
 
 } // namespace

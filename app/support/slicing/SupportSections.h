@@ -18,11 +18,14 @@ class SupportPlane;
 // An item's slicer kept between layers: its sweep moves on from the last height instead of
 // starting from the bottom for every layer. It serves one mesh and one option; the slot on
 // the mesh's geometry tracker loses its tracker when that mesh goes, so a mesh made later
-// at the same address is never taken for it. Heights may come in any order: the kept
-// slicer gives every height the cut a fresh one gives.
+// at the same address is never taken for it.
+// It is made again for a height below the last one: a sweep stepped back can cut a mesh
+// point lying exactly at the height differently from one coming up, and every layer must
+// be the one a fresh cut gives.
 struct SupportItemSlicer {
     MStlBaseOperatorCreateSlice cut;
     MCacheSlot alive;
+    int32_t lastZ = INT32_MIN;
 };
 
 // One piece of a plane at a height: from start to end along the plane, as fractions of

@@ -70,20 +70,15 @@ size_t ContourCount(M2DSlice& slice)
 }
 
 // A tetrahedron standing on z0 up to z1, closed; or missing its bottom face.
-void AddTetra(MStlBase& m, int32_t x, int32_t z0, int32_t z1, bool open)
-{
-    const int32_t a[3] = {x, 0, z0}, b[3] = {x + 1000, 0, z0}, c[3] = {x, 1000, z0}, d[3] = {x + 300, 300, z1};
-    if (!open)
-        m.AddTriangle(a, c, b);
-    m.AddTriangle(a, b, d);
-    m.AddTriangle(b, c, d);
-    m.AddTriangle(c, a, d);
-}
-
 std::unique_ptr<MStlBase> Tetra(int32_t x, int32_t z0, int32_t z1, bool open)
 {
     auto m = std::make_unique<MStlBase>();
-    AddTetra(*m, x, z0, z1, open);
+    const int32_t a[3] = {x, 0, z0}, b[3] = {x + 1000, 0, z0}, c[3] = {x, 1000, z0}, d[3] = {x + 300, 300, z1};
+    if (!open)
+        m->AddTriangle(a, c, b);
+    m->AddTriangle(a, b, d);
+    m->AddTriangle(b, c, d);
+    m->AddTriangle(c, a, d);
     m->RecalculateNormals(false);
     return m;
 }
@@ -347,63 +342,6 @@ TEST_F(SupportCut, TheKeptItemSlicerFollowsItsMesh)
     closed.raw.reset();
     closed.trimmed = Tetra(90000, 0, 2000, false);
     EXPECT_EQ(8, SourceOf(firstContourX(1000)));
-}
-
-// Every contour point and vector of the slice, in order.
-std::vector<int32_t> SliceCoordinates(M2DSlice& slice)
-{
-    std::vector<int32_t> out;
-    {
-        M2DSliceContoursAccess c = slice.EditContours();
-        for (const M2DSliceContour* k = c->head; k; k = k->next) {
-            out.push_back(-1);
-            const M2DSliceContourPoint* p = k->head;
-            for (uint32_t i = 0; i < k->pointCount; ++i, p = M2DSliceContour::Next(p))
-                out.insert(out.end(), {p->x, p->y});
-        }
-    }
-    M2DSliceVectorsAccess v = slice.EditVectors();
-    for (const M2DSliceVectorBlock* b = v->head; b; b = b->next) {
-        out.push_back(-2);
-        for (const M2DSliceVector& e : *b)
-            out.insert(out.end(), {e.x1, e.y1, e.x2, e.y2});
-    }
-    return out;
-}
-
-TEST_F(SupportCut, KeptItemSlicersGoDownWithoutBeingMadeAgain)
-{
-    // The items' points lie at 0, 1000 and 2000 (the closed item is two bodies, the second
-    // one standing at 1000); each height is cut by the kept slicers and again by new ones.
-    auto two = std::make_unique<MStlBase>();
-    AddTetra(*two, 20000, 0, 2000, false);
-    AddTetra(*two, 22000, 1000, 2000, false);
-    two->RecalculateNormals(false);
-    surface->meshes.items[0]->raw = std::move(two);
-    std::vector<SupportStlItem*> items;
-    for (const auto& item : surface->meshes.items)
-        items.push_back(item.get());
-    items.push_back(surface->meshes.volumeItem.get());
-    items.push_back(surface->meshes.thicknessItem.get());
-    std::vector<const SupportItemSlicer*> first;
-    for (int32_t z : {0, 1000, 1500, 2000, 1500, 1000, 0, 0, 2000, 1000, 500}) {
-        M2DSlice kept;
-        support->SliceAt(z, &kept, &kept);
-        if (first.empty())
-            for (SupportStlItem* item : items)
-                first.push_back(item->slicer.get());
-        std::vector<std::unique_ptr<SupportItemSlicer>> held;
-        for (size_t i = 0; i < items.size(); ++i) {
-            EXPECT_NE(nullptr, items[i]->slicer) << z;
-            EXPECT_EQ(first[i], items[i]->slicer.get()) << z;
-            held.push_back(std::move(items[i]->slicer));
-        }
-        M2DSlice fresh;
-        support->SliceAt(z, &fresh, &fresh);
-        EXPECT_EQ(SliceCoordinates(fresh), SliceCoordinates(kept)) << z;
-        for (size_t i = 0; i < items.size(); ++i)
-            items[i]->slicer = std::move(held[i]);
-    }
 }
 
 TEST(SupportSlicesEmpty, ASupportWithoutSurfacesAddsNothing)
