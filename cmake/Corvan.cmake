@@ -56,6 +56,17 @@ function(corvan_publish target prefix)
   endif()
 endfunction()
 
+# corvan_optimize_under_sanitizers(<target>)
+# The mesh kernels' tests (and many others) spend nearly all their time in these libraries'
+# own code: in the sanitizer build they are compiled with light optimisation, which runs that
+# code about four times faster for under twice its compile time. The tests' own code and the
+# rest of the tree stay unoptimised; the sanitizers check the same.
+function(corvan_optimize_under_sanitizers target)
+  if(CORVAN_SANITIZE)
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
 # corvan_tests(<prefix> [FOLDER <folder>] LIBS <targets...>)
 # All tests/*.cpp of the calling folder (or all *.cpp of FOLDER) make one GoogleTest
 # program, <prefix>_tests, registered with CTest by corvan_gtest. Helpers of a test file
@@ -270,7 +281,8 @@ function(corvan_header_check target)
   add_library(${name} OBJECT ${checks})
   target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
   target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
-  target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS> -fno-sanitize=all -g0)
+  # Unoptimised whatever the library is compiled with: the precompiled standard library is.
+  target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS> -fno-sanitize=all -g0 -O0)
   target_link_libraries(${name} PRIVATE ${target})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # One precompiled standard library for every check: clang takes it under definitions
