@@ -24,10 +24,18 @@ AnObject* CreateNoCadClassObject()
 }
 } // namespace
 
-_AnObject::_AnObject(AClass& cls, const std::wstring& name)
-    : m_class(&cls), m_objectName(name.empty() ? cls.GetName() : name)
+_AnObject::_AnObject(AClass& cls, const std::wstring& name) : m_class(&cls)
 {
+    if (name != cls.GetName())
+        m_objectName = name;
     m_id = cls.RegisterInstance(this);
+}
+
+const std::wstring& _AnObject::GetObjectName() const
+{
+    if (m_objectName.empty() && m_class)
+        return m_class->GetName();
+    return m_objectName;
 }
 
 _AnObject::~_AnObject()

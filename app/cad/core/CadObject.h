@@ -40,7 +40,8 @@ public:
     int32_t GetId() const { return m_id; }
     int32_t GetRefCount() const { return m_refCount; }
     uint16_t GetChangeStamp() const { return m_changeStamp; }
-    const std::wstring& GetObjectName() const { return m_objectName; }
+    // An object named after its class keeps no copy of the name.
+    const std::wstring& GetObjectName() const;
     // Counts one change; a stamp of 0xFFFF stays there.
     void Touch()
     {
