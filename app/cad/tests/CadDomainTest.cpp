@@ -5,6 +5,7 @@
 #include "cad/core/MCADDomainLimits.h"
 #include "cad/core/MCADParameterList.h"
 #include "cad/surfaces/MCADUVRectangle.h"
+#include "cad/tests/CadTestSurfaces.h"
 
 namespace {
 
@@ -275,6 +276,159 @@ TEST(CadUVRectangle, CopiesKeepTheirOwnBoundPointers)
     many.resize(20);
     EXPECT_EQ(many[1].BoundPointer(0), many[1].Limits(0).MinRawPointer());
     EXPECT_EQ(many[1].RawVMax(), a.RawVMax());
+}
+
+} // namespace
+
+namespace {
+
+// [0, 0.5] of a direction with period 1: periodic, but not a whole period.
+MCADDomainLimits HalfPeriodDomain()
+{
+    MCADDomainLimits d;
+    d.SetAll(0, 0.5, false, true, 1);
+    return d;
+}
+
+TEST(CadDomainLimits, PartialPeriodImagesAndDistances)
+{
+    const MCADDomainLimits d = HalfPeriodDomain();
+    struct Case {
+        double x;
+        bool containsPeriodic;
+        double nearest;
+        double distance;
+    };
+    const Case cases[] = {
+        {1.25, true, 1.25, 0.0},
+        {0.75, false, 0.5, 0.25},
+        {0.9, false, 0.0, 0.1},
+        {-0.3, false, 0.5, 0.2},
+        {0.2, true, 0.2, 0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(d.ContainsPeriodic(c.x), c.containsPeriodic) << c.x;
+        double x = c.x;
+        EXPECT_EQ(d.NearestPeriodicValue(x), !c.containsPeriodic) << c.x;
+        EXPECT_DOUBLE_EQ(x, c.nearest) << c.x;
+        EXPECT_NEAR(d.PeriodicDistance(c.x), c.distance, 1e-15) << c.x;
+    }
+    MCADDomainLimits other;
+    other.SetAll(0, 0.5, false, false, 0);
+    double x = 2.3;
+    EXPECT_TRUE(d.ShiftTowards(x, other));
+    EXPECT_NEAR(x, 0.3, 1e-15);
+    x = -1.8;
+    EXPECT_TRUE(d.ShiftTowards(x, other));
+    EXPECT_NEAR(x, 0.2, 1e-15);
+    x = 0.4;
+    EXPECT_FALSE(d.ShiftTowards(x, other));
+    EXPECT_TRUE(d.SpansMorePeriods(0, 2.5, 2));
+    EXPECT_FALSE(d.SpansMorePeriods(0, 1.5, 2));
+}
+
+TEST(CadDomainLimits, NormalisedValuesBoundsAndExtension)
+{
+    MCADDomainLimits d;
+    d.SetAll(2, 6, false, false, 0);
+    EXPECT_EQ(d.FromNormalized(0.25), 3.0);
+    EXPECT_EQ(d.ToNormalized(5), 0.75);
+    double start = 0, end = 0;
+    d.FromNormalizedRange(start, end, 0.25, 0.5);
+    EXPECT_EQ(start, 3.0);
+    EXPECT_EQ(end, 4.0);
+    EXPECT_EQ(d.Mirror(3, false), 5.0);
+    EXPECT_EQ(d.Mirror(3, true), 3.0);
+    EXPECT_EQ(d.DistanceOutside(7.5), 1.5);
+    EXPECT_EQ(d.DistanceOutside(1), 1.0);
+    EXPECT_EQ(d.DistanceOutside(4), 0.0);
+    double x = 2.05;
+    EXPECT_TRUE(d.SnapToBound(x, 0.1));
+    EXPECT_EQ(x, 2.0);
+    x = 2.1;
+    EXPECT_FALSE(d.SnapToBound(x, 0.1));
+
+    MCADDomainLimits a, b;
+    a.SetAll(0, 4, false, false, 0);
+    b.SetAll(3, 8, false, false, 0);
+    MCADDomainLimits both;
+    EXPECT_FALSE(both.Intersect(a, b));
+    EXPECT_EQ(both.GetLower(), 3.0);
+    EXPECT_EQ(both.GetUpper(), 4.0);
+
+    // The first value extended into an inverted interval sets both ends.
+    MCADDomainLimits grown;
+    grown.SetInverted();
+    EXPECT_TRUE(grown.IsEmpty());
+    EXPECT_TRUE(grown.Extend(1.5));
+    EXPECT_EQ(grown.GetLower(), 1.5);
+    EXPECT_EQ(grown.GetUpper(), 1.5);
+    EXPECT_TRUE(grown.Extend(-1));
+    EXPECT_FALSE(grown.Extend(0));
+    EXPECT_EQ(grown.Length(), 2.5);
+}
+
+TEST(CadDomainLimits, TrimOfADomainOfSeveralPeriods)
+{
+    MCADDomainLimits d;
+    d.SetAll(0, 3, false, true, 1);
+    // The trimmed range is brought into one period.
+    EXPECT_TRUE(d.SetTrim(0.25, 2.75, false));
+    EXPECT_EQ(d.GetLower(), 0.25);
+    EXPECT_EQ(d.GetUpper(), 0.75);
+    EXPECT_FALSE(d.IsClosed());
+    d.ResetTrim();
+    EXPECT_TRUE(d.SetTrim(0.25, 2.75, true));
+    EXPECT_EQ(d.GetUpper(), 2.75);
+    d.ResetTrim();
+    // Equal ends span one whole period, which closes the interval.
+    EXPECT_TRUE(d.SetTrim(0.5, 0.5, false));
+    EXPECT_EQ(d.GetUpper(), 1.5);
+    EXPECT_TRUE(d.IsClosed());
+}
+
+TEST(CadUVRectangle, ClampsAgainstASurfaceDomain)
+{
+    AHandle<MCADUVSurface> plane(new cadtest::PlaneSurface());
+    AHandle<MCADUVSurface> cylinder(new cadtest::CylinderSurface());
+    MCADUVRectangle r;
+    r.SetToPoint(MCADUV(-1, -1));
+    r.Extend(MCADUV(20, 2));
+    MCADUVRectangle raw(r);
+    EXPECT_TRUE(r.ClampToSurface(plane.Get()));
+    EXPECT_EQ(r.Limits(0).GetLower(), 0.0);
+    EXPECT_EQ(r.Limits(0).GetUpper(), 10.0);
+    EXPECT_EQ(r.Limits(1).GetUpper(), 2.0);
+    EXPECT_FALSE(r.ClampToSurface(plane.Get()));
+    // The raw clamp leaves a closed periodic direction alone.
+    MCADUVRectangle around(raw);
+    EXPECT_TRUE(around.ClampToSurfaceRaw(cylinder.Get()));
+    EXPECT_EQ(around.Limits(0).GetLower(), -1.0);
+    EXPECT_EQ(around.Limits(1).GetLower(), 0.0);
+    around.SetFromSurface(nullptr);
+    EXPECT_EQ(around.Limits(0).GetLower(), -1000000.0);
+    around.SetFromSurface(plane.Get());
+    EXPECT_EQ(around.Length(0), 10.0);
+    EXPECT_TRUE(r.IsSmallerThan(around));
+
+    const MCADUVSurfaceLimits& limits = cylinder->GetUVLimits();
+    EXPECT_FALSE(limits.IsUnboundedAny());
+    EXPECT_TRUE(MCADUVSurfaceLimits().IsUnboundedBoth());
+    EXPECT_EQ(limits.GetClosedAxis(), 0);
+    EXPECT_EQ(limits.GetPeriodicAxis(), 0);
+    MCADUVRectangle beyond;
+    beyond.SetToPoint(MCADUV(7, 1));
+    beyond.Extend(MCADUV(8, 2));
+    EXPECT_TRUE(limits.Contains(beyond));
+    EXPECT_FALSE(limits.ContainsRectangle(beyond));
+    MCADUV start, end;
+    EXPECT_TRUE(limits.GetBorderSegment(start, end, 3));
+    EXPECT_EQ(start, MCADUV(0, 3));
+    EXPECT_DOUBLE_EQ(end.x, 2 * cadtest::kPi);
+    EXPECT_FALSE(limits.GetBorderSegment(start, end, 4));
+    const MCADUV wrapped = limits.Wrapped(MCADUV(7, 5));
+    EXPECT_NEAR(wrapped.x, 7 - 2 * cadtest::kPi, 1e-15);
+    EXPECT_EQ(wrapped.y, 3.0);
 }
 
 } // namespace
