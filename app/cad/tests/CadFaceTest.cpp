@@ -101,6 +101,25 @@ TEST_F(CadFaceTest, UVFacesWithoutUsableLoopsTakeTheUntrimmedRoad)
     EXPECT_FALSE(face->GetLoops().front()->HasPoints());
 }
 
+// A surface that says it filled the field, which (without the field's own triangulation)
+// still holds nothing to write.
+class DomainFillingPlane : public cadtest::PlaneSurface {
+public:
+    DomainFillingPlane() : _AnObject(MCADUVSurface::Class()) {}
+    bool TriangulateDomain(MCADTriangulationResult&, MCADUVField&, const MCADTriangulationParameters&) override
+    {
+        return true;
+    }
+};
+
+TEST_F(CadFaceTest, UntrimmedRoadThatWritesNoTriangle)
+{
+    AHandle<MCADFace> face = FaceOn(new DomainFillingPlane());
+    EXPECT_EQ(face->Triangulate(result, parameters), 0);
+    EXPECT_EQ(result.GetCodes(), (Trace{0, 2, 2, 3, 8, 5}));
+    EXPECT_EQ(result.GetTriangleCount(), 0);
+}
+
 TEST_F(CadFaceTest, UnboundedSurfaceIsSkippedAndToldWithLoggingOff)
 {
     MLogManager manager;
