@@ -136,6 +136,27 @@ TEST(CadLoop, AreaOrientationBoundsAndExtremes)
     EXPECT_EQ(MCADLoopExtremes::Compute(box, MCADLoopList()), 0);
 }
 
+TEST(CadLoop, OrientationOfABandAroundASeam)
+{
+    auto* cylinder = new cadtest::CylinderSurface();
+    AHandle<MCADSurface> keep(cylinder);
+    AHandle<MCADFace> face = cadtest::NewCadFaceOn(cylinder);
+    const double p = 2 * cadtest::kPi;
+    // Both long sides jump across the seam; the turns on the border decide.
+    MCADLoop* band = AddCadPolygon(*face, {{0, 1}, {p, 1}, {p, 2}, {0, 2}});
+    MCADLoop* reversed = AddCadPolygon(*face, {{0, 2}, {p, 2}, {p, 1}, {0, 1}});
+    EXPECT_EQ(GetLoopOrientation(band), LoopOrientationNegative);
+    EXPECT_EQ(GetLoopOrientation(reversed), LoopOrientationPositive);
+    // A small loop straddling the seam runs counter-clockwise on the surface although its
+    // UV polygon, read without the jumps, has the area of a clockwise one.
+    MCADLoop* straddling = AddCadPolygon(*face, {{5.8, 1}, {0.3, 1}, {0.3, 2}, {5.8, 2}});
+    EXPECT_GT(GetLoopArea(straddling), 0.0);
+    EXPECT_EQ(GetLoopOrientation(straddling), LoopOrientationNegative);
+    // A loop without a jump goes by its area.
+    MCADLoop* patch = AddCadPolygon(*face, {{1, 1}, {1, 2}, {2, 2}, {2, 1}});
+    EXPECT_EQ(GetLoopOrientation(patch), LoopOrientationPositive);
+}
+
 TEST(CadLoop, OuterLoopAndOrientationSplit)
 {
     cadtest::PlaneSurface* plane = new cadtest::PlaneSurface();
