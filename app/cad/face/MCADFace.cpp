@@ -388,17 +388,7 @@ int MCADFace::PrepareLoops(MCADLoopList& loops, MCADTriangulationResult& result,
                            const MCADTriangulationParameters& parameters)
 {
     result.AddCode(9);
-    for (AHandle<MCADLoop>& loop : loops) {
-        if (!loop)
-            continue;
-        const MCADFin* previous = nullptr;
-        for (AHandle<MCADFin>& fin : loop->Fins()) {
-            if (!fin)
-                continue;
-            fin->Segment(parameters.GetSegmentation(), previous);
-            previous = fin.Get();
-        }
-    }
+    loops.SampleLoops(parameters);
     result.AddCode(10);
     return 1;
 }
