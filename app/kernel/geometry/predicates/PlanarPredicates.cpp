@@ -157,13 +157,10 @@ bool SegmentsIntersect2D(const MMPoint2d<double>& a0, const MMPoint2d<double>& a
 {
     double minX[2], maxX[2], minY[2], maxY[2];
     SegmentBoxes2D(a0, a1, b0, b1, minX, maxX, minY, maxY);
-    if (minX[0] > maxX[1] || minX[1] > maxX[0] || minY[0] > maxY[1] || maxY[0] < minY[1])
-        return false;
-    const bool aVertical = a0.x == a1.x, bVertical = b0.x == b1.x;
-    const bool aHorizontal = a0.y == a1.y, bHorizontal = b0.y == b1.y;
-    if (maxX[1] == minX[0] && !aVertical && !bVertical)
-        return false;
-    if (maxY[1] == minY[0] && !aHorizontal && !bHorizontal)
+    // The boxes are enlarged by the tolerance, so that an end point within it of the other
+    // segment is still found; the test is the same whichever segment comes first.
+    if (minX[0] > maxX[1] + tolerance || minX[1] > maxX[0] + tolerance || minY[0] > maxY[1] + tolerance ||
+        minY[1] > maxY[0] + tolerance)
         return false;
 
     const MMPoint2d<double> d = Normalized(a1 - a0);
@@ -181,7 +178,7 @@ bool SegmentsIntersect2D(const MMPoint2d<double>& a0, const MMPoint2d<double>& a
     if (zeros == 2)
         return false;
     // Collinear within the tolerance: an overlap no longer than it does not count.
-    if (std::fabs(maxX[0] - minX[1]) > tolerance && std::fabs(maxX[1] - minX[0]) >= tolerance)
+    if (std::fabs(maxX[0] - minX[1]) >= tolerance && std::fabs(maxX[1] - minX[0]) >= tolerance)
         return true;
     if (std::fabs(maxY[0] - minY[1]) >= tolerance && std::fabs(maxY[1] - minY[0]) >= tolerance)
         return true;

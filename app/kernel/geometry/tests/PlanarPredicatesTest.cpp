@@ -234,6 +234,11 @@ TEST(PlanarPredicates, SegmentsIntersectTable)
         {"collinear end to end, tolerance 0", Q(0, 0), Q(1, 0), Q(1, 0), Q(2, 0), 0, true},
         {"vertical collinear overlap", Q(0, 0), Q(0, 2), Q(0, 1), Q(0, 3), 1e-9, true},
         {"one side", Q(0, 0), Q(2, 0), Q(0, 1), Q(1, 0.5), 0, false},
+        // An end point within the tolerance of the other segment, outside its exact box.
+        {"T junction short of the line", Q(0, 0), Q(2, 0), Q(1, 1e-17), Q(1, 1), 3.140185e-16, true},
+        {"T junction short, other order", Q(1, 1e-17), Q(1, 1), Q(0, 0), Q(2, 0), 3.140185e-16, true},
+        {"end to end, other order, tolerance 0", Q(1, 0), Q(2, 0), Q(0, 0), Q(1, 0), 0, true},
+        {"end on a steep segment's side", Q(1e-20, 0.5), Q(2, 0.5), Q(0, 0), Q(1e-20, 1), 3.140185e-16, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SegmentsIntersect2D(c.a0, c.a1, c.b0, c.b1, c.tolerance), c.expected) << c.name;

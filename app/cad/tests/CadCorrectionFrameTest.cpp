@@ -1,0 +1,77 @@
+// What the face relies on of the correction frame and the kernel exception until the
+// correctors land.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "cad/core/MCADException.h"
+#include "cad/correction/MCADLoopCorrector.h"
+#include "cad/loops/MCADLoop.h"
+
+namespace {
+
+TEST(CadCorrectionFrame, ResultsFold)
+{
+    struct Case {
+        std::vector<int32_t> results;
+        int32_t folded;
+    };
+    const Case cases[] = {
+        {{}, CorrectionNone},
+        {{6, 3, 4, 5}, CorrectionLarge},
+        {{5, 3}, CorrectionLarge},
+        {{3, 0, 5}, CorrectionFailed},
+        {{5, 4}, CorrectionLarge},
+        {{3, 4}, CorrectionRebuilt},
+        {{4, 3}, CorrectionRebuilt},
+        {{3, 1, 2, 7}, CorrectionDone},
+    };
+    for (const Case& c : cases) {
+        int32_t accumulated = CorrectionNone;
+        for (int32_t r : c.results)
+            CombineCorrectionResults(accumulated, r);
+        EXPECT_EQ(accumulated, c.folded) << c.results.size();
+    }
+}
+
+TEST(CadCorrectionFrame, SetCorrectorAnswersItsMissingContextCases)
+{
+    MCADLoopSetCorrector corrector;
+    EXPECT_EQ(corrector.GetObjectName(), L"Loop SetCorrector");
+    EXPECT_EQ(corrector.CorrectLoopSet(), CorrectionFailed);
+    MCADLoopList loops;
+    MCADLoopCorrectorParameters parameters(&loops);
+    corrector.SetParameters(&parameters);
+    EXPECT_EQ(corrector.CorrectLoopSet(), CorrectionNone);
+    EXPECT_EQ(corrector.CorrectLoopSetAdvanced(), CorrectionNone);
+    loops.push_back(AHandle<MCADLoop>(dynamic_cast<MCADLoop*>(CreateCadObject(521))));
+    parameters.SelectFirstLoop();
+    EXPECT_EQ(parameters.m_loop, loops.front().Get());
+    EXPECT_EQ(corrector.CorrectLoopSet(), CorrectionFailed);
+    EXPECT_EQ(corrector.GetCorrectionName(8), L"close points epsilon");
+    EXPECT_EQ(corrector.GetCorrectionName(6), L"");
+    EXPECT_EQ(parameters.GetDistance3D(), 1.732);
+}
+
+TEST(CadException, TextsByCode)
+{
+    struct Case {
+        int32_t code;
+        const wchar_t* name;
+        const wchar_t* description;
+    };
+    const Case cases[] = {
+        {2, L"PRODUCT_OF_NULL_VECTOR\n", L"The thread tried find dot or cross product of null length vector.\n"},
+        {6, L"NURBS_EXCEPTION\n", L"The thread failed while performing calculation with Nurbs.\n"},
+        {7, L"Uknown exception type.\n", L"Uknown exception type.\n"},
+        {-1, L"Uknown exception type.\n", L"Uknown exception type.\n"},
+    };
+    for (const Case& c : cases) {
+        const MCADException e(c.code, L"Exception: _CorrectLoops");
+        EXPECT_EQ(e.GetName(), c.name);
+        EXPECT_EQ(e.GetDescription(), c.description);
+        EXPECT_EQ(e.GetMessage(), L"Exception: _CorrectLoops");
+    }
+}
+
+} // namespace

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/logging/MLogManager.h"
+#include "base/logging/MLogPlugIn.h"
+#include "base/tests/LogCapture.h"
+#include "cad/face/MCADFace.h"
+#include "cad/tests/CadLoopTestSupport.h"
+#include "cad/tests/CadTestSurfaces.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "kernel/mesh/regions/MStlNamedMasks.h"
+
+namespace {
+
+using Trace = std::vector<int32_t>;
+
+class CadFaceTest : public ::testing::Test {
+protected:
+    CadFaceTest() { parameters.SetOutputSurface(output); }
+
+    // A face on a caller's surface; the test keeps a handle of its own on the surface.
+    AHandle<MCADFace> FaceOn(MCADSurface* surface)
+    {
+        surfaces.push_back(AHandle<MCADSurface>(surface));
+        return cadtest::NewCadFaceOn(surface);
+    }
+    MStlColor SurfaceMaskValue(const std::wstring& name)
+    {
+        auto* mask = dynamic_cast<MStlColorMaskSurfaces*>(mesh.GetNamedMaskList().Find(name));
+        return mask ? mask->GetInfo(*output) : STL_NO_COLOR;
+    }
+
+    MStlBase mesh;
+    MStlSurface* output = mesh.GetSurfaceList().AddSurface();
+    MCADTriangulationParameters parameters;
+    MCADTriangulationResult result;
+    std::vector<AHandle<MCADSurface>> surfaces;
+};
+
+TEST_F(CadFaceTest, InvalidFacesAndMissingOutputProduceNothing)
+{
+    AHandle<MCADFace> bare = cadtest::NewCadFaceOn(nullptr);
+    EXPECT_FALSE(bare->IsValid());
+    result.AddCode(9);
+    EXPECT_EQ(bare->Triangulate(result, parameters), 0);
+    EXPECT_EQ(result.GetCodes(), Trace{0});
+
+    auto* empty = new cadtest::PlaneSurface();
+    empty->GetUVLimits().SetRanges(1, 1, 0, 1);
+    EXPECT_FALSE(FaceOn(empty)->IsValid());
+
+    auto* square = new cadtest::SelfTriangulatingSurface();
+    AHandle<MCADFace> face = FaceOn(square);
+    const MCADTriangulationParameters noOutput;
+    EXPECT_EQ(face->Triangulate(result, noOutput), 0);
+    EXPECT_EQ(result.GetCodes(), Trace{0});
+    EXPECT_EQ(face->TriangulateWithTolerance(500), 0);
+    EXPECT_EQ(square->applied, 0);
+}
+
+TEST_F(CadFaceTest, SurfaceWithoutUVDomainTriangulatesItselfUnderThePlacement)
+{
+    auto* square = new cadtest::SelfTriangulatingSurface();
+    AHandle<MCADFace> face = FaceOn(square);
+    face->Translate(MMPoint3d<double>(5000, 0, 0));
+    // Triangles of an earlier run are removed first.
+    ASSERT_EQ(face->Triangulate(result, parameters), 1);
+    ASSERT_EQ(face->Triangulate(result, parameters), 1);
+    EXPECT_EQ(result.GetCodes(), (Trace{0, 2, 3}));
+    EXPECT_EQ(result.GetTriangleCount(), 2);
+    EXPECT_EQ(output->GetTriangles().GetCount(), 2u);
+    EXPECT_EQ(result.GetOutcome(), MCADTriangulationResult::OutcomeUntrimmed);
+    EXPECT_EQ(mesh.GetBoundingBoxMinX(), 5000.0);
+    EXPECT_EQ(square->applied, 4);
+    EXPECT_TRUE(square->IsIdentityTransform());
+
+    // A throwing surface is put back too; the run reports the exception.
+    square->throws = true;
+    EXPECT_EQ(face->Triangulate(result, parameters), 2);
+    EXPECT_EQ(result.GetCodes(), (Trace{0, 2, 5}));
+    EXPECT_EQ(result.GetTriangleCount(), 0);
+    EXPECT_TRUE(square->IsIdentityTransform());
+}
+
+TEST_F(CadFaceTest, UVFacesWithoutUsableLoopsTakeTheUntrimmedRoad)
+{
+    auto* plane = new cadtest::PlaneSurface();
+    AHandle<MCADFace> face = FaceOn(plane);
+    cadtest::AddCadPolygon(*face, {{1, 1}, {2, 1}, {2, 2}});
+    EXPECT_EQ(face->GetLoopCount(), 1);
+    EXPECT_FALSE(face->HasLoops());
+    for (int method : {1, 2, 3, 7}) {
+        parameters.SetMethod(method);
+        EXPECT_EQ(face->Triangulate(result, parameters), 0) << method;
+        EXPECT_EQ(result.GetCodes(), (Trace{0, 2, 2, 5, 5})) << method;
+        EXPECT_EQ(result.GetOutcome(), MCADTriangulationResult::OutcomeFailed);
+    }
+    // The sampled points are discarded after the run.
+    EXPECT_FALSE(face->GetLoops().front()->HasPoints());
+}
+
+// A surface that says it filled the field, which (without the field's own triangulation)
+// still holds nothing to write.
+class DomainFillingPlane : public cadtest::PlaneSurface {
+public:
+    DomainFillingPlane() : _AnObject(MCADUVSurface::Class()) {}
+    bool TriangulateDomain(MCADTriangulationResult&, MCADUVField&, const MCADTriangulationParameters&) override
+    {
+        return true;
+    }
+};
+
+TEST_F(CadFaceTest, UntrimmedRoadThatWritesNoTriangle)
+{
+    AHandle<MCADFace> face = FaceOn(new DomainFillingPlane());
+    EXPECT_EQ(face->Triangulate(result, parameters), 0);
+    EXPECT_EQ(result.GetCodes(), (Trace{0, 2, 2, 3, 8, 5}));
+    EXPECT_EQ(result.GetTriangleCount(), 0);
+}
+
+TEST_F(CadFaceTest, UnboundedSurfaceIsSkippedAndToldWithLoggingOff)
+{
+    MLogManager manager;
+    MLogPlugIn& plugIn = MLogManager::GetPlugIn();
+    const LONG mask = plugIn.GetLevel(MLogPlugIn::OUTPUT_FILE);
+    plugIn.SetLevel(MLogPlugIn::OUTPUT_FILE, mask | 2);
+    {
+        testlog::Capture log("Log");
+        auto* plane = new cadtest::PlaneSurface();
+        plane->GetUVLimits().SetRange(-1000000, 1000000, 0);
+        AHandle<MCADFace> face = FaceOn(plane);
+        parameters.SetLogPlugIn(&plugIn);
+        parameters.SetLogEnabled(false);
+        EXPECT_EQ(face->Triangulate(result, parameters), 0);
+        EXPECT_EQ(result.GetCodes(), (Trace{0, 2, 2, 5, 5}));
+        std::vector<std::string> lines;
+        for (const testlog::Event& e : log.Events())
+            lines.push_back(e.message);
+        EXPECT_EQ(lines, std::vector<std::string>{"Skipped infinite surface"});
+    }
+    plugIn.SetLevel(MLogPlugIn::OUTPUT_FILE, mask);
+}
+
+TEST_F(CadFaceTest, FaceColourGoesToTheSurfaceMask)
+{
+    struct Case {
+        const wchar_t* maskName;
+        const wchar_t* storedIn;
+    };
+    const Case cases[] = {{L"CadImportColorsSurfaces", L"CadImportColorsSurfaces"}, {L"", L"cad_face_colors"}};
+    for (const Case& c : cases) {
+        MStlBase m;
+        MStlSurface* s = m.GetSurfaceList().AddSurface();
+        MStlSurface* second = m.GetSurfaceList().AddSurface();
+        MCADTriangulationParameters p;
+        p.SetOutputSurface(second);
+        p.SetSurfaceColourMask(c.maskName);
+        AHandle<MCADFace> face = FaceOn(new cadtest::SelfTriangulatingSurface());
+        face->SetColour({0.5f, 0.25f, 1.0f, 1.0f});
+        face->Triangulate(result, p);
+        auto* mask = dynamic_cast<MStlColorMaskSurfaces*>(m.GetNamedMaskList().Find(c.storedIn));
+        ASSERT_NE(mask, nullptr) << c.storedIn;
+        EXPECT_EQ(mask->GetInfo(*second), 0xFF4080u);
+        EXPECT_EQ(mask->GetInfo(*s), STL_NO_COLOR);
+    }
+}
+
+TEST_F(CadFaceTest, ColourSourcesAndThePackedValue)
+{
+    struct Packed {
+        MCADColour colour;
+        uint32_t value;
+    };
+    const Packed packed[] = {
+        {{0.5f, 0.25f, 1.0f, 1.0f}, 0xFF4080u},
+        {{1.5f, -0.5f, 2.0f, 0.0f}, 0xFF00FFu},
+        {{0.0f, 1.0f, 0.0f, 0.0f}, 0x00FF00u},
+    };
+    for (const Packed& p : packed)
+        EXPECT_EQ(PackCadColour(p.colour), p.value);
+
+    // Without a face colour the surface's is used; without both nothing is written.
+    auto* square = new cadtest::SelfTriangulatingSurface();
+    AHandle<MCADFace> face = FaceOn(square);
+    face->Triangulate(result, parameters);
+    EXPECT_EQ(mesh.GetNamedMaskList().Find(L"CadImportColorsSurfaces"), nullptr);
+    square->SetColour({0.0f, 0.0f, 1.0f, 1.0f});
+    face->Triangulate(result, parameters);
+    EXPECT_EQ(SurfaceMaskValue(L"CadImportColorsSurfaces"), 0xFF0000u);
+    parameters.SetApplyColour(false);
+    square->SetColour({1.0f, 0.0f, 0.0f, 1.0f});
+    face->Triangulate(result, parameters);
+    EXPECT_EQ(SurfaceMaskValue(L"CadImportColorsSurfaces"), 0xFF0000u);
+}
+
+TEST_F(CadFaceTest, MaskOfAnotherKindIsLeftAlone)
+{
+    MStlColorMaskTriangles::Create(&mesh, L"CadImportColorsSurfaces", L"taken");
+    AHandle<MCADFace> face = FaceOn(new cadtest::SelfTriangulatingSurface());
+    face->SetColour({1.0f, 1.0f, 1.0f, 1.0f});
+    EXPECT_EQ(face->Triangulate(result, parameters), 1);
+    EXPECT_EQ(dynamic_cast<MStlColorMaskSurfaces*>(mesh.GetNamedMaskList().Find(L"CadImportColorsSurfaces")),
+              nullptr);
+}
+
+// A surface that colours its first triangle itself, as an importer may.
+class PrecolouredSquare : public cadtest::SelfTriangulatingSurface {
+public:
+    PrecolouredSquare() : _AnObject(MCADEntityTransformable::Class()) {}
+    int Triangulate(MCADTriangulationResult& result, const MCADTriangulationParameters& parameters) override
+    {
+        const int r = SelfTriangulatingSurface::Triangulate(result, parameters);
+        MStlSurface* s = parameters.GetOutputSurface();
+        SetTriangleColor(*s->GetMesh(), s->GetTriangles().GetHead(), 0x123456u);
+        return r;
+    }
+};
+
+TEST_F(CadFaceTest, PerTriangleColoursOnlyFillUncolouredTriangles)
+{
+    parameters.SetSurfaceColours(false);
+    AHandle<MCADFace> face = FaceOn(new PrecolouredSquare());
+    face->SetColour({0.5f, 0.25f, 1.0f, 1.0f});
+    ASSERT_EQ(face->Triangulate(result, parameters), 1);
+    std::vector<MStlColor> colours;
+    for (MStlTriangle* t = output->GetTriangles().GetHead(); t; t = t->Next())
+        colours.push_back(GetTriangleColor(mesh, t));
+    EXPECT_EQ(colours, (std::vector<MStlColor>{0x123456u, 0xFF4080u}));
+
+    // Neither mode: nothing is painted.
+    parameters.SetTriangleColours(false);
+    face->Triangulate(result, parameters);
+    EXPECT_EQ(GetTriangleColor(mesh, output->GetTriangles().GetHead()->Next()), STL_NO_COLOR);
+}
+
+TEST_F(CadFaceTest, NamesLoopsAndScale)
+{
+    auto* plane = new cadtest::PlaneSurface();
+    AHandle<MCADFace> face = FaceOn(plane);
+    EXPECT_EQ(face->GetDisplayName(-1), L"Face");
+    EXPECT_EQ(face->GetDisplayName(3), L"Face (3)");
+    face->SetDefaultName(12);
+    EXPECT_EQ(face->GetName(), L"Face (12)");
+    EXPECT_EQ(face->GetDisplayName(0), L"Face (12) (0)");
+
+    MCADLoop* a = cadtest::AddCadPolygon(*face, {{1, 1}, {2, 1}, {2, 2}});
+    MCADLoop* b = face->CreateLoop();
+    EXPECT_EQ(a->GetFace(), face.Get());
+    EXPECT_EQ(a->GetObjectName(), L"CAD Loop");
+    EXPECT_EQ(face->GetLoopCount(), 2);
+    EXPECT_EQ(face->LoopsLast()->Get(), b);
+    AHandle<MCADLoop> keepB(b);
+    face->RemoveLoop(b);
+    EXPECT_EQ(face->GetLoopCount(), 1);
+    EXPECT_EQ(b->GetFace(), nullptr);
+
+    face->SetScale(3.0, true);
+    EXPECT_EQ(plane->GetScale(), 3.0);
+    EXPECT_EQ(a->GetScale(), 3.0);
+
+    AHandle<MCADFace> copy = cadtest::NewCadFaceOn(nullptr);
+    face->SetOrientation(3);
+    copy->CopyFrom(*face);
+    EXPECT_EQ(copy->GetSurface(), plane);
+    EXPECT_EQ(copy->GetOrientation(), 3);
+    EXPECT_EQ(copy->GetLoopCount(), 1);
+    EXPECT_EQ(copy->GetScale(), 3.0);
+
+    AHandle<MCADLoop> keepA(a);
+    face->ClearLoops();
+    EXPECT_EQ(face->GetLoopCount(), 0);
+    EXPECT_EQ(a->GetFace(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// The class registry as a caller outside the kernel meets it: by class id only.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "cad/core/CadObject.h"
+
+namespace {
+
+struct CadClassRow {
+    int32_t id;
+    const wchar_t* name;
+    bool creatable;
+    std::vector<int32_t> isA;
+    std::vector<int32_t> isNot;
+};
+
+TEST(CadRegistry, ClassesByIdWithNamesParentsAndCreators)
+{
+    const CadClassRow rows[] = {
+        {1, L"Object", true, {1}, {514}},
+        {514, L"Abstract CAD entity", false, {514, 1}, {515}},
+        {515, L"Abstract CAD entity t", false, {515, 514, 1}, {519}},
+        {519, L"CAD Face", true, {519, 515, 514, 1}, {520, 523}},
+        {520, L"CAD Loop Base Class", false, {520, 515, 514, 1}, {519, 521}},
+        {521, L"CAD Loop", true, {521, 520, 515, 514, 1}, {519}},
+        {523, L"CAD Fin", true, {523, 514, 1}, {515}},
+        {575, L"Abstract uv surface", false, {575, 515, 514, 1}, {519}},
+        {579, L"Abstract Loop Corrector", false, {579, 1}, {514}},
+        {599, L"Loop SetCorrector", true, {599, 579, 1}, {580}},
+    };
+    for (const CadClassRow& row : rows) {
+        SCOPED_TRACE(row.id);
+        AClass* cls = FindCadClass(row.id);
+        ASSERT_NE(cls, nullptr);
+        EXPECT_EQ(cls->GetName(), row.name);
+        EXPECT_EQ(cls->GetObjectName(), std::wstring(row.name) + L" class");
+        EXPECT_EQ(cls->GetClass(), &AClass::ClassOfClasses());
+        EXPECT_EQ(cls->GetRefCount(), -1);
+        EXPECT_EQ(cls->GetId(), row.id);
+        for (int32_t id : row.isA)
+            EXPECT_TRUE(cls->IsA(id)) << id;
+        for (int32_t id : row.isNot)
+            EXPECT_FALSE(cls->IsA(id)) << id;
+        AnObject* object = CreateCadObject(row.id);
+        EXPECT_EQ(object != nullptr, row.creatable);
+        if (object) {
+            EXPECT_EQ(object->GetClass(), cls);
+            EXPECT_EQ(object->GetObjectName(), row.name);
+            EXPECT_EQ(object->GetRefCount(), 0);
+            EXPECT_TRUE(object->IsA(row.id));
+            delete object;
+        }
+    }
+    EXPECT_EQ(AClass::ClassOfClasses().GetName(), L"Class");
+    EXPECT_EQ(FindCadClass(12345), nullptr);
+    EXPECT_EQ(CreateCadObject(12345), nullptr);
+}
+
+TEST(CadRegistry, IdsAreTheFirstFreePositionsAndTheTableShrinks)
+{
+    AClass* faces = FindCadClass(519);
+    ASSERT_NE(faces, nullptr);
+    ASSERT_EQ(faces->GetTableSize(), 0u);
+    AnObject* a = CreateCadObject(519);
+    AnObject* b = CreateCadObject(519);
+    AnObject* c = CreateCadObject(519);
+    EXPECT_EQ(a->GetId(), 0);
+    EXPECT_EQ(b->GetId(), 1);
+    EXPECT_EQ(c->GetId(), 2);
+    EXPECT_EQ(faces->GetInstanceCount(), 3);
+    const uint16_t stamp = faces->GetChangeStamp();
+
+    delete b;
+    EXPECT_EQ(faces->GetInstance(1), nullptr);
+    EXPECT_EQ(faces->GetTableSize(), 3u);
+    AnObject* d = CreateCadObject(519);
+    EXPECT_EQ(d->GetId(), 1);
+    EXPECT_NE(faces->GetChangeStamp(), stamp);
+
+    // Freeing the last position cuts off every free position at the end.
+    delete d;
+    delete c;
+    EXPECT_EQ(faces->GetTableSize(), 1u);
+    EXPECT_EQ(faces->GetInstanceCount(), 1);
+    AnObject* e = CreateCadObject(519);
+    EXPECT_EQ(e->GetId(), 1);
+    delete e;
+    delete a;
+    EXPECT_EQ(faces->GetTableSize(), 0u);
+}
+
+TEST(CadRegistry, HandlesDeleteOnlyCountedObjects)
+{
+    AClass* fins = FindCadClass(523);
+    {
+        AHandle<AnObject> h(CreateCadObject(523));
+        EXPECT_EQ(h->GetRefCount(), 1);
+        AHandle<AnObject> second = h;
+        EXPECT_EQ(h->GetRefCount(), 2);
+        second.Release();
+        EXPECT_EQ(h->GetRefCount(), 1);
+        EXPECT_EQ(fins->GetInstanceCount(), 1);
+        h.Release();
+        EXPECT_EQ(fins->GetInstanceCount(), 0);
+    }
+    // Owned (count 0) and permanent (-1) objects survive a release.
+    AnObject* owned = CreateCadObject(523);
+    _AnObject::ReleaseReference(owned);
+    EXPECT_EQ(fins->GetInstanceCount(), 1);
+    owned->MakePermanent();
+    {
+        AHandle<AnObject> h(owned);
+        EXPECT_EQ(owned->GetRefCount(), -1);
+    }
+    EXPECT_EQ(fins->GetInstanceCount(), 1);
+    delete owned;
+    EXPECT_EQ(fins->GetInstanceCount(), 0);
+}
+
+TEST(CadRegistry, TwoThreadsGetDistinctIds)
+{
+    constexpr int kEach = 2000;
+    std::vector<AnObject*> made[2];
+    std::thread workers[2];
+    for (int w = 0; w < 2; ++w)
+        workers[w] = std::thread([&made, w] {
+            for (int i = 0; i < kEach; ++i)
+                made[w].push_back(CreateCadObject(521));
+        });
+    for (std::thread& t : workers)
+        t.join();
+    std::set<int32_t> ids;
+    for (const auto& list : made)
+        for (AnObject* o : list)
+            ids.insert(o->GetId());
+    EXPECT_EQ(ids.size(), size_t(2 * kEach));
+    EXPECT_EQ(*ids.rbegin(), 2 * kEach - 1);
+    for (const auto& list : made)
+        for (AnObject* o : list)
+            delete o;
+    EXPECT_EQ(FindCadClass(521)->GetTableSize(), 0u);
+}
+
+} // namespace
