@@ -36,6 +36,7 @@ bool RPMeasurement::ApplyTransformChange(const CorvanCore::Part* moved, const MM
         return false;
     if (ownedAnchor)
         ownedAnchor->FollowOperation(kFeatureTransformed, TransformRecord(change));
+    FollowTransform(change);
     return true;
 }
 
@@ -114,6 +115,10 @@ void MeasurementsManager::Add(RPMeasurement* measurement, CorvanCore::DataSet& s
     else if (!measurement->IsAttachment()) {
         measurement->name = LetterName(m_letters++);
         measurement->labelFormat = labelFormat;
+        if (MAnnotation* drawing = measurement->GetDrawing()) {
+            drawing->SetLabelName(measurement->name);
+            drawing->SetLabelTemplate(labelFormat);
+        }
     }
     if (m_database)
         m_database->MoveItemToDataSet(&set, measurement, true);
