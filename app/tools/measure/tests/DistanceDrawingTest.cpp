@@ -27,9 +27,9 @@ struct PointPair {
     MMeasurementDistancePointToPoint distance;
 };
 
-const RPCoordinateSystem kPixels(drawingtest::ScaledView(1.0));
+const RPCoordinateSystem kDrawingPixels(drawingtest::ScaledView(1.0));
 
-std::vector<hvn::win::DrawRecord> Recorded(HDC dc, const std::string& op)
+std::vector<hvn::win::DrawRecord> DrawingRecorded(HDC dc, const std::string& op)
 {
     std::vector<hvn::win::DrawRecord> out;
     for (const auto& r : hvn::win::RecordedPrimitives(dc))
@@ -38,9 +38,9 @@ std::vector<hvn::win::DrawRecord> Recorded(HDC dc, const std::string& op)
     return out;
 }
 
-struct RecordingDC {
-    RecordingDC() : dc(hvn::win::CreateRecordingDC(400, 300)) {}
-    ~RecordingDC() { DeleteDC(dc); }
+struct DrawingDC {
+    DrawingDC() : dc(hvn::win::CreateRecordingDC(400, 300)) {}
+    ~DrawingDC() { DeleteDC(dc); }
     HDC dc;
 };
 
@@ -122,7 +122,7 @@ std::vector<std::wstring> ReadDistance(const std::string& file, MMeasurementDist
     return handler.refused;
 }
 
-void WriteText(const std::string& file, const std::string& text)
+void DrawingWriteText(const std::string& file, const std::string& text)
 {
     std::FILE* f = std::fopen(file.c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -134,7 +134,7 @@ TEST(MeasurementValues, AxisElementsAndTheirAbsence)
 {
     saxtest::TempDir dir;
     const std::string file = dir.File("m.xml");
-    WriteText(file, "<?xml version=\"1.0\"?>\n<M><MeasurementXYZ>zx</MeasurementXYZ><ToleranceType>limits</ToleranceType>"
+    DrawingWriteText(file, "<?xml version=\"1.0\"?>\n<M><MeasurementXYZ>zx</MeasurementXYZ><ToleranceType>limits</ToleranceType>"
                     "<Precision>77</Precision><ArrowPosition>outside</ArrowPosition></M>\n");
     PointPair pair({0, 0, 0}, {1, 0, 0});
     EXPECT_EQ(ReadDistance(file, pair.distance), (std::vector<std::wstring>{L"ToleranceType", L"ArrowPosition"}));
@@ -164,13 +164,13 @@ TEST(MeasurementValues, AxisElementsAndTheirAbsence)
 
 TEST(MeasurementLabels, ToleranceLayouts)
 {
-    RecordingDC rec;
+    DrawingDC rec;
     // Symmetric: the value, then "± 0.05"; the box is 15 pixels wider than both texts.
     PointPair pair({0, 100, 0}, {200, 100, 0});
     pair.distance.toleranceType = ToleranceType::Symmetric;
     pair.distance.upperTolerance = 0.05;
     EXPECT_EQ(pair.distance.GetUpperToleranceText(), L"\u00B1 0.05");
-    const LabelSize size = pair.distance.MeasureLabel(&kPixels);
+    const LabelSize size = pair.distance.MeasureLabel(&kDrawingPixels);
     const HDC measure = CreateCompatibleDC(nullptr);
     LOGFONTW lf = pair.distance.LabelFont().GetLogFont();
     const HFONT font = CreateFontIndirectW(&lf);
@@ -188,13 +188,13 @@ TEST(MeasurementLabels, ToleranceLayouts)
     DeleteDC(measure);
     EXPECT_EQ(size.width, value.cx + upper.cx + 15);
 
-    pair.distance.DrawBoxedLabelDC(rec.dc, {0, 100, 0}, {200, 100, 0}, kPixels);
+    pair.distance.DrawBoxedLabelDC(rec.dc, {0, 100, 0}, {200, 100, 0}, kDrawingPixels);
     std::vector<std::wstring> texts;
     for (const auto& r : hvn::win::RecordedPrimitives(rec.dc))
         if (!r.text.empty())
             texts.push_back(r.text);
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"200.00", L"\u00B1 0.05"}));
-    const auto boxes = Recorded(rec.dc, "Rectangle");
+    const auto boxes = DrawingRecorded(rec.dc, "Rectangle");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].points[1].x - boxes[0].points[0].x, 2 * (size.width / 2));
 
@@ -207,7 +207,7 @@ TEST(MeasurementLabels, ToleranceLayouts)
     EXPECT_EQ(limits.distance.GetUpperToleranceText(), L"10.104");
     EXPECT_EQ(limits.distance.GetLowerToleranceText(), L"9.804");
     RecordingOverlay overlay;
-    limits.distance.DrawBoxedLabel2D(overlay, {0, 50, 0}, {100, 50, 0}, true, kPixels);
+    limits.distance.DrawBoxedLabel2D(overlay, {0, 50, 0}, {100, 50, 0}, true, kDrawingPixels);
     std::vector<std::wstring> drawn;
     for (const auto& c : overlay.Of("DrawText"))
         drawn.push_back(c.text);
@@ -221,16 +221,16 @@ TEST(MeasurementLabels, AScaledFontWithoutHeightDrawsNothing)
     PointPair pair({0, 0, 0}, {1e8, 0, 0});
     pair.parameters.aligned = true;
     pair.parameters.scaled = true;
-    RecordingDC rec;
+    DrawingDC rec;
     EXPECT_EQ(pair.distance.DrawLabelDC(rec.dc, {0, 0, 0}, {10, 0, 0}, far), 0);
-    EXPECT_TRUE(Recorded(rec.dc, "TextOut").empty());
+    EXPECT_TRUE(DrawingRecorded(rec.dc, "TextOut").empty());
     RecordingOverlay overlay;
     pair.distance.DrawLabel2D(overlay, {0, 0, 0}, {10, 0, 0}, far);
     EXPECT_TRUE(overlay.Of("DrawText").empty());
     // The same label unscaled is drawn.
     pair.parameters.scaled = false;
-    pair.distance.DrawLabelDC(rec.dc, {0, 0, 0}, {10, 0, 0}, kPixels);
-    EXPECT_FALSE(Recorded(rec.dc, "TextOut").empty());
+    pair.distance.DrawLabelDC(rec.dc, {0, 0, 0}, {10, 0, 0}, kDrawingPixels);
+    EXPECT_FALSE(DrawingRecorded(rec.dc, "TextOut").empty());
 }
 
 TEST(MeasurementHandles, TheLowerNumberedGripWins)
@@ -243,7 +243,7 @@ TEST(MeasurementHandles, TheLowerNumberedGripWins)
     const Case cases[] = {{{11, 10, 0}, 0}, {{14.5, 10, 0}, 1}, {{40, 40, 0}, MAnnotation::kNoHandle}};
     for (const Case& c : cases) {
         MPoint position;
-        pair.distance.UpdateHotState(position, c.at, kPixels);
+        pair.distance.UpdateHotState(position, c.at, kDrawingPixels);
         EXPECT_EQ(pair.distance.GetHandleState(), c.state) << c.at.x;
     }
 }
@@ -255,9 +255,9 @@ TEST(MeasurementArrows, OutsideArrowsAndStyles)
         PointPair pair({0, 50, 0}, {100, 50, 0});
         pair.parameters.style = 0;
         pair.distance.SetArrowsOutside(true);
-        RecordingDC rec;
-        pair.distance.DrawArrowsDC(rec.dc, {0, 50, 0}, {100, 50, 0}, kPixels);
-        const auto lines = Recorded(rec.dc, "LineTo");
+        DrawingDC rec;
+        pair.distance.DrawArrowsDC(rec.dc, {0, 50, 0}, {100, 50, 0}, kDrawingPixels);
+        const auto lines = DrawingRecorded(rec.dc, "LineTo");
         ASSERT_EQ(lines.size(), 6u) << "a tail and two sides per end";
         EXPECT_EQ(lines[0].points[0].x, 0);
         EXPECT_EQ(lines[0].points[1].x, -20);
@@ -275,15 +275,15 @@ TEST(MeasurementArrows, OutsideArrowsAndStyles)
     for (const Case& c : cases) {
         PointPair pair({0, 50, 0}, {100, 50, 0});
         pair.parameters.style = c.style;
-        RecordingDC rec;
-        pair.distance.DrawArrowsDC(rec.dc, {0, 50, 0}, {100, 50, 0}, kPixels);
-        const auto polygons = Recorded(rec.dc, "Polygon");
+        DrawingDC rec;
+        pair.distance.DrawArrowsDC(rec.dc, {0, 50, 0}, {100, 50, 0}, kDrawingPixels);
+        const auto polygons = DrawingRecorded(rec.dc, "Polygon");
         EXPECT_EQ(polygons.size(), c.polygonsDC) << c.style;
         if (c.style == 2 && !polygons.empty())
             EXPECT_EQ(polygons[0].brush, CLR_INVALID) << "the closed outline, nothing filled";
-        EXPECT_TRUE(Recorded(rec.dc, "LineTo").empty()) << c.style;
+        EXPECT_TRUE(DrawingRecorded(rec.dc, "LineTo").empty()) << c.style;
         RecordingOverlay overlay;
-        pair.distance.DrawArrows2D(overlay, {0, 50, 0}, {100, 50, 0}, kPixels);
+        pair.distance.DrawArrows2D(overlay, {0, 50, 0}, {100, 50, 0}, kDrawingPixels);
         const auto polylines = overlay.Of("Polyline");
         EXPECT_EQ(polylines.size(), c.polylines2D) << c.style;
         for (const auto& p : polylines)
@@ -312,7 +312,7 @@ TEST(MeasurementDistances, ComponentsAndTheirLines)
         EXPECT_NEAR(pair.distance.GetValue(), c.value, 1e-9);
         EXPECT_EQ(pair.distance.GetComponentPoint(), c.component);
         RecordingOverlay overlay;
-        pair.distance.Draw2D(overlay, kPixels, false);
+        pair.distance.Draw2D(overlay, kDrawingPixels, false);
         EXPECT_EQ(overlay.Of("Line").size(), c.lines) << c.x << c.y << c.z;
     }
     PointPair onlyX({0, 0, 0}, {10, 5, 3}, true, false, false);
@@ -321,9 +321,9 @@ TEST(MeasurementDistances, ComponentsAndTheirLines)
 
     MPoint centre;
     int32_t angle = -1, w = 0, h = 0;
-    onlyX.distance.PlaceLabel(centre, angle, w, h, {5, 0, 0}, {5, 50, 0}, kPixels);
+    onlyX.distance.PlaceLabel(centre, angle, w, h, {5, 0, 0}, {5, 50, 0}, kDrawingPixels);
     EXPECT_EQ(angle, 270);
-    onlyX.distance.PlaceLabel(centre, angle, w, h, {0, 7, 0}, {50, 7, 0}, kPixels);
+    onlyX.distance.PlaceLabel(centre, angle, w, h, {0, 7, 0}, {50, 7, 0}, kDrawingPixels);
     EXPECT_EQ(angle, 0);
     EXPECT_EQ(centre, MPoint(25, 7, 0));
 }
@@ -336,7 +336,7 @@ TEST(MeasurementDistances, DraggingAOneAxisDistanceKeepsItParallelToTheAxis)
     EXPECT_EQ(from, MPoint(0, 1, 0));
     EXPECT_EQ(to, from + MPoint(0, -5, 0));
     pair.distance.SetHandleState(2);
-    pair.distance.DragLabel(4, 30, kPixels, nullptr);
+    pair.distance.DragLabel(4, 30, kDrawingPixels, nullptr);
     const MPoint first = pair.distance.GetExtensionEndFrom(), second = pair.distance.GetExtensionEndTo();
     EXPECT_NEAR(first.y, second.y, 1e-9);
     EXPECT_NEAR(first.z, second.z, 1e-9);
