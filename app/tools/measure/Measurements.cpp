@@ -359,6 +359,14 @@ uint32_t FollowPartOperation(int32_t code, CorvanCore::Part& part, CorvanCore::D
     const MStlBase* mesh = part.GetPickStl();
     uint32_t followed = 0;
     for (CorvanCore::IDataItem* item : set->GetItems()) {
+        // A general transform turns the extension vectors of the items that start on the part.
+        if (auto* measurement = dynamic_cast<RPMeasurement*>(item); measurement && code == kFeatureTransformed) {
+            const MAnnotation* drawing = measurement->GetDrawing();
+            const auto* first = drawing ? dynamic_cast<const IMeasurementFeature*>(drawing->GetStubFrom()) : nullptr;
+            if (first && first->pickedItem == &part)
+                measurement->FollowTransform(data.transform);
+            continue;
+        }
         auto* feature = dynamic_cast<IMeasurementFeature*>(item);
         if (!feature || !feature->pickedItem)
             continue;

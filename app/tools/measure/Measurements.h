@@ -77,7 +77,9 @@ void InstallMeasurementServices();
 // the part (codes 40 to 43): a scaling changes the mesh every virtual copy shares, so it
 // reaches the features on each item sharing the part's mesh; a translation, a general
 // transform and a mirroring (which the operation reports for each copy it mirrors) reach
-// the features on the part alone. Returns how many features followed.
+// the features on the part alone; a general transform also turns the extension vectors of
+// the measurement items whose first feature lies on the part. Returns how many features
+// followed.
 uint32_t FollowPartOperation(int32_t code, CorvanCore::Part& part, CorvanCore::DataSet* set,
                              const CorvanCore::MeasurementUpdateRecord& data);
 

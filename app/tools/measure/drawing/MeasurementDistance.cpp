@@ -211,6 +211,8 @@ bool MMeasurementDistance::ExpandPlaceholder(std::wstring& text, size_t p) const
 {
     if (MMeasurement::ExpandPlaceholder(text, p))
         return true;
+    if (p + 1 >= text.size())
+        return false;
     const wchar_t letter = text[p + 1];
     if (letter != L'x' && letter != L'y' && letter != L'z')
         return false;

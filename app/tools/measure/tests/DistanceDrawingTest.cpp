@@ -248,6 +248,31 @@ TEST(MeasurementHandles, TheLowerNumberedGripWins)
     }
 }
 
+TEST(MeasurementHandles, LabelHitsInBothStyles)
+{
+    PointPair pair({0, 100, 0}, {200, 100, 0});
+    const LabelSize size = pair.distance.MeasureLabel(&kDrawingPixels);
+    ASSERT_GT(size.width, 10);
+    const double half = size.width / 2;
+    struct Case {
+        bool aligned;
+        MPoint at;
+        bool hit;
+    };
+    const Case cases[] = {
+        {false, {100, 100, 0}, true},
+        {false, {100 + half + 1, 100, 0}, true}, // within the tolerance of 2
+        {false, {100 + half + 3, 100, 0}, false},
+        {false, {100, 100.0 + size.height, 0}, false},
+        {true, {100 + half - 1, 100, 0}, true},
+        {true, {100 + half + 3, 100, 0}, false},
+    };
+    for (const Case& c : cases) {
+        pair.parameters.aligned = c.aligned;
+        EXPECT_EQ(pair.distance.HitTestLabel(c.at, kDrawingPixels, 2), c.hit) << c.aligned << " " << c.at.x;
+    }
+}
+
 TEST(MeasurementArrows, OutsideArrowsAndStyles)
 {
     // Outside: a tail twice the arrow length beyond each end, the tip on the end pointing in.

@@ -8,6 +8,7 @@
 #include "measure/drawing/MeasurementDistance.h"
 #include "measure/items/MeasurementItem.h"
 #include "measure/parameters/ParameterSets.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/ViewPoint.h"
 #include "model/scene/items/MeasureInfo.h"
@@ -15,6 +16,7 @@
 #include "model/scene/render/RenderingContext.h"
 #include "platform/mfc/AfxGdi.h"
 #include "platform/win/gdi/Gdi.h"
+#include "model/scene/tests/SaxTestSupport.h"
 #include "ui/preferences/MeasurementChapter.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
@@ -206,20 +208,29 @@ TEST_F(MeasurementItems, AQuarterTurnOfThePartTurnsTheVectorsOfDistancesStarting
     database.MoveItemToDataSet(set, elsewhere, false);
     RPMeasurementPoint* loose = Point({0, 0, 9}, elsewhere);
     RPMeasurementDistance* endingOnPart = Distance(loose, to);
-    item->GetDistance()->SetExtensionVectors({1, 0, 0}, {1, 0, 2});
-    endingOnPart->GetDistance()->SetExtensionVectors({1, 0, 0}, {1, 0, 0});
     MMTransformMatrix turn;
     turn.SetIdentity();
     turn.SetRotationAroundAxis(MPoint(0, 0, 0), MPoint(0, 0, 1), M_PI / 2);
     turn.SetTranslationPart(MPoint(100, 0, 0));
-
-    EXPECT_TRUE(item->ApplyTransformChange(part, turn));
-    EXPECT_FALSE(endingOnPart->ApplyTransformChange(part, turn));
-    const MPoint eF = item->GetDistance()->GetExtensionVectorFrom(), eT = item->GetDistance()->GetExtensionVectorTo();
-    EXPECT_NEAR(eF.x, 0, 1e-12);
-    EXPECT_NEAR(eF.y, 1, 1e-12) << "turned, not moved";
-    EXPECT_NEAR(eT.z, 2, 1e-12);
-    EXPECT_EQ(endingOnPart->GetDistance()->GetExtensionVectorFrom(), MPoint(1, 0, 0));
+    CorvanCore::MeasurementUpdateRecord record;
+    record.transform = turn;
+    // Through a tool's placement change and through the operation's general transform.
+    for (const bool operation : {false, true}) {
+        item->GetDistance()->SetExtensionVectors({1, 0, 0}, {1, 0, 2});
+        endingOnPart->GetDistance()->SetExtensionVectors({1, 0, 0}, {1, 0, 0});
+        if (operation) {
+            FollowPartOperation(kFeatureTransformed, *part, set, record);
+        } else {
+            EXPECT_TRUE(item->ApplyTransformChange(part, turn));
+            EXPECT_FALSE(endingOnPart->ApplyTransformChange(part, turn));
+        }
+        const MPoint eF = item->GetDistance()->GetExtensionVectorFrom();
+        const MPoint eT = item->GetDistance()->GetExtensionVectorTo();
+        EXPECT_NEAR(eF.x, 0, 1e-12) << operation;
+        EXPECT_NEAR(eF.y, 1, 1e-12) << "turned, not moved";
+        EXPECT_NEAR(eT.z, 2, 1e-12) << operation;
+        EXPECT_EQ(endingOnPart->GetDistance()->GetExtensionVectorFrom(), MPoint(1, 0, 0)) << operation;
+    }
 }
 
 TEST_F(MeasurementItems, AClonesSharesTheFeaturesAndOwnsItsFont)
@@ -263,6 +274,42 @@ TEST_F(MeasurementItems, FillTheInformationRecord)
     EXPECT_EQ(info.pointB[0], 50);
     EXPECT_EQ(info.partA, static_cast<CorvanCore::IPickable*>(part));
     EXPECT_EQ(info.partB, static_cast<CorvanCore::IPickable*>(part)) << "both ends on one part";
+}
+
+// Reads the children of "I" into the item; the tags it refused.
+struct ItemElementReader : ISAXPersist {
+    explicit ItemElementReader(RPMeasurement& m) : item(m) {}
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override
+    {
+        if (!item.ReadElement(tag, reader))
+            refused.push_back(tag);
+        return true;
+    }
+    RPMeasurement& item;
+    std::vector<std::wstring> refused;
+};
+
+TEST_F(MeasurementItems, TheDesignationIsWrittenEvenWhenEmpty)
+{
+    saxtest::TempDir dir;
+    for (const wchar_t* designation : {L"", L"IT8"}) {
+        const std::string file = dir.File("item.xml");
+        item->SetAdvancedToleranceDesignation(designation);
+        ASSERT_TRUE(saxtest::WriteXml(file, [&](MSAXWriter& w) {
+            w.WriteStartTag(L"I");
+            const bool ok = item->WriteElements(w);
+            w.WriteEndTag(L"I");
+            return ok;
+        }));
+        EXPECT_NE(saxtest::ReadText(file).find("AdvancedToleranceDesignation"), std::string::npos);
+        item->SetAdvancedToleranceDesignation(L"before");
+        ItemElementReader handler(*item);
+        saxtest::Root root(L"I", [&](MSAXReader& reader) { reader.PushTagHandler(&handler); });
+        MSAXReader reader;
+        saxtest::ReadXml(file, root, reader);
+        EXPECT_TRUE(handler.refused.empty());
+        EXPECT_EQ(item->GetAdvancedToleranceDesignation(), designation);
+    }
 }
 
 TEST(MeasurementItemTrees, ATreeItemOutlivesItsItem)
