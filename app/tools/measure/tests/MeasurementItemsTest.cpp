@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 #include "common/files/MFileMemory.h"
 #include "kernel/geometry/transforms/MMTransform.h"
@@ -145,6 +146,18 @@ TEST_F(MeasurementItems, ARealLifeValueFillsTheLabelInItsDeviationColourForThatI
     EXPECT_EQ(boxes[1].brush, fill) << "the next item in the fill colour again";
     EXPECT_EQ(ColorToColorref(shared.GetFillColour()), fill);
     (void)next;
+
+    // A drawing that fails half-way leaves the shared colour as it found it.
+    struct Failing : MMeasurementDistancePointToPoint {
+        using MMeasurementDistancePointToPoint::MMeasurementDistancePointToPoint;
+        void DrawDC(HDC, const RPCoordinateSystem&, bool) override { throw std::runtime_error("no drawing"); }
+    };
+    auto failing = std::make_unique<Failing>(from, to, &shared, true, true, true);
+    failing->SetRealLifeValue(checked->GetRealLifeValue() * 2);
+    auto* broken = new RPMeasurement(MeasurementKind::DistancePointToPoint, std::move(failing));
+    database.MoveItemToDataSet(set, broken, false);
+    EXPECT_THROW(broken->Render(&rec.context), std::runtime_error);
+    EXPECT_EQ(ColorToColorref(shared.GetFillColour()), fill);
 }
 
 TEST_F(MeasurementItems, UndoRestoresTheRecordButNotTheDesignationOrTheOverruledValue)
