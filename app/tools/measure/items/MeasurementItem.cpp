@@ -348,8 +348,13 @@ RPMeasurement* RPMeasurementDistance::Clone() const
     const MMeasurementDistance* source = GetDistance();
     auto* copy = new RPMeasurementDistance(kind, features[0], features[1], source->GetParameters(), source->useX,
                                            source->useY, source->useZ);
-    copy->GetDistance()->CopyDistanceData(*source, StubCopy::Share);
-    copy->GetDistance()->SetHandleState(MAnnotation::kNoHandle);
+    MMeasurementDistance* drawing = copy->GetDistance();
+    drawing->CopyDistanceData(*source, StubCopy::Share);
+    // What the drawing object's own copy leaves out but the item shows.
+    drawing->overruledValue = source->overruledValue;
+    drawing->overruledText = source->overruledText;
+    drawing->drawFeatures = source->drawFeatures;
+    drawing->SetHandleState(MAnnotation::kNoHandle);
     copy->name = name;
     copy->labelFormat = labelFormat;
     copy->label = label;

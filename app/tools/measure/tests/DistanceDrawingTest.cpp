@@ -9,6 +9,7 @@
 #include "model/scene/tests/SaxTestSupport.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
+#include "platform/win/system/Locale.h"
 
 namespace {
 
@@ -84,6 +85,20 @@ TEST(MeasurementValues, RoundOffAndPrecisionFormatTheValue)
         m.SetRoundOff(c.roundOff);
         m.SetPrecision(c.precision);
         EXPECT_EQ(m.FormatValue(c.value), c.text) << c.value;
+    }
+    // The label follows the locale's decimal separator; files stay in the C locale.
+    {
+        hvn::win::SetLocaleInfoForTesting(LOCALE_SDECIMAL, L",");
+        MMeasurement comma;
+        const std::wstring shown = comma.FormatValue(1.5);
+        comma.overruledValue = 1.5;
+        saxtest::TempDir dir;
+        const std::string file = dir.File("c.xml");
+        const bool written = saxtest::WriteXml(file, [&](MSAXWriter& w) { return comma.WriteMeasurementElements(w); });
+        hvn::win::SetLocaleInfoForTesting(LOCALE_SDECIMAL, L"");
+        EXPECT_EQ(shown, L"1,50");
+        ASSERT_TRUE(written);
+        EXPECT_NE(saxtest::ReadText(file).find("1.5"), std::string::npos) << saxtest::ReadText(file);
     }
     // Out-of-range numbers from a file never reach the number format or the power of ten.
     MMeasurement m;

@@ -252,6 +252,9 @@ TEST_F(MeasurementItems, AClonesSharesTheFeaturesAndOwnsItsFont)
     font->SetSize(4.5f);
     item->GetDistance()->SetLabelFont(std::move(font));
     item->GetDistance()->upperTolerance = 0.3;
+    item->GetDistance()->overruled = true;
+    item->GetDistance()->overruledText = L"about 100";
+    item->GetDistance()->SetLabelTemplate(L"%t");
     item->SetSelected(true);
     item->SetAdvancedToleranceDesignation(L"IT6");
     std::unique_ptr<RPMeasurement> copy(item->Clone());
@@ -260,7 +263,7 @@ TEST_F(MeasurementItems, AClonesSharesTheFeaturesAndOwnsItsFont)
     EXPECT_EQ(d->GetStubFrom(), item->GetDistance()->GetStubFrom());
     EXPECT_EQ(d->GetStubTo(), item->GetDistance()->GetStubTo());
     EXPECT_EQ(d->upperTolerance, 0.3);
-    EXPECT_EQ(d->BuildLabelText(), item->GetDistance()->BuildLabelText());
+    EXPECT_EQ(d->BuildLabelText(), L"about 100");
     EXPECT_FALSE(copy->IsSelected());
     EXPECT_EQ(copy->GetDataSet(), nullptr);
     EXPECT_TRUE(copy->GetAdvancedToleranceDesignation().empty());
