@@ -447,6 +447,23 @@ TEST(MeasurementDistances, KindsMeasureTheirFeatures)
     EXPECT_NEAR(distance->GetValue(), apart.GetValue(), 1e-12);
 }
 
+TEST(MeasurementDistances, APickedFeatureUpdatesTheOverruledValueUntilOverruled)
+{
+    PointPair pair({0, 0, 0}, {10, 0, 0});
+    RPMeasurementPoint further(MPoint(20, 0, 0)), nearer(MPoint(4, 0, 0));
+    pair.distance.SetHandleState(1);
+    EXPECT_EQ(pair.distance.AcceptStub(&further), 0);
+    EXPECT_EQ(pair.distance.overruledValue, 20) << "follows the measured value";
+    pair.distance.overruled = true;
+    pair.distance.overruledValue = 7;
+    EXPECT_EQ(pair.distance.AcceptStub(&nearer), 1);
+    EXPECT_EQ(pair.distance.overruledValue, 7) << "kept once overruled";
+    EXPECT_EQ(pair.distance.GetValue(), 4);
+    pair.distance.SetHandleState(2);
+    EXPECT_EQ(pair.distance.AcceptStub(&further), 2) << "a grip state takes no feature";
+    EXPECT_EQ(pair.distance.GetValue(), 4);
+}
+
 TEST(MeasurementDistances, FeatureAssignmentWithoutAHandleGoesByType)
 {
     TestParameters p;
