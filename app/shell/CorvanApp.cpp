@@ -22,6 +22,7 @@
 #include "shell/services/SupportEditingSetup.h"
 #include "support/editing/preferences/SupportColoursPage.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
+#include "measure/items/MeasurementItem.h"
 #include "model/operations/ApplicationFiles.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/OperationTemplates.h"
@@ -300,6 +301,17 @@ void AddLaserOverlapLayer()
         if (const Draw* target = layer.target<Draw>(); target && *target == &machines_ui::DrawLaserOverlapZones)
             return;
     layers.emplace_back(&machines_ui::DrawLaserOverlapZones);
+}
+
+// The measurement items in the overlay pass, once however often the program starts.
+void AddMeasurementLayer()
+{
+    using Draw = void (*)(CorvanCore::IRenderingContext*, CorvanCore::DataSet*);
+    std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().annotations;
+    for (const FrameLayer& layer : layers)
+        if (const Draw* target = layer.target<Draw>(); target && *target == &Measure::DrawMeasurementItems)
+            return;
+    layers.emplace_back(&Measure::DrawMeasurementItems);
 }
 
 void InstallQuestionDialogs()
@@ -797,6 +809,7 @@ BOOL CCorvanApp::InitInstance()
     // Saved projects carry a picture the view draws; the frame's render test opens the view's dialog.
     InstallViewServices();
     AddLaserOverlapLayer();
+    AddMeasurementLayer();
     RegisterAnalysisDialogs();
     RenderTestFactory() = [](const RenderTestDialogDescription& description) -> HWND {
         static std::unique_ptr<CDlgRenderTest> dialog;

@@ -27,6 +27,7 @@
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
+#include "measure/items/MeasurementItem.h"
 #include "model/operations/manager/ContractValidators.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/operations/commands/OperationShells.h"
@@ -366,12 +367,22 @@ TEST_F(Startup, TheViewDrawsTheLaserOverlapBandsOnceWhateverTheStarts)
                 ++n;
         return n;
     };
+    // The measurement items draw in the overlay pass, among the annotations.
+    const auto measurementLayers = [] {
+        int n = 0;
+        for (const FrameLayer& layer : CCorvanView::FrameLayers().annotations)
+            if (const Draw* d = layer.target<Draw>(); d && *d == &Measure::DrawMeasurementItems)
+                ++n;
+        return n;
+    };
     ASSERT_TRUE(Make().InitInstance());
     EXPECT_EQ(overlapLayers(), 1);
+    EXPECT_EQ(measurementLayers(), 1);
     app->ExitInstance();
     app.reset();
     ASSERT_TRUE(Make().InitInstance());
     EXPECT_EQ(overlapLayers(), 1);
+    EXPECT_EQ(measurementLayers(), 1);
     app->ExitInstance();
 }
 

@@ -36,6 +36,7 @@ bool RPMeasurement::ApplyTransformChange(const CorvanCore::Part* moved, const MM
         return false;
     if (ownedAnchor)
         ownedAnchor->FollowOperation(kFeatureTransformed, TransformRecord(change));
+    FollowTransform(change);
     return true;
 }
 
@@ -114,6 +115,10 @@ void MeasurementsManager::Add(RPMeasurement* measurement, CorvanCore::DataSet& s
     else if (!measurement->IsAttachment()) {
         measurement->name = LetterName(m_letters++);
         measurement->labelFormat = labelFormat;
+        if (MAnnotation* drawing = measurement->GetDrawing()) {
+            drawing->SetLabelName(measurement->name);
+            drawing->SetLabelTemplate(labelFormat);
+        }
     }
     if (m_database)
         m_database->MoveItemToDataSet(&set, measurement, true);
@@ -354,6 +359,14 @@ uint32_t FollowPartOperation(int32_t code, CorvanCore::Part& part, CorvanCore::D
     const MStlBase* mesh = part.GetPickStl();
     uint32_t followed = 0;
     for (CorvanCore::IDataItem* item : set->GetItems()) {
+        // A general transform turns the extension vectors of the items that start on the part.
+        if (auto* measurement = dynamic_cast<RPMeasurement*>(item); measurement && code == kFeatureTransformed) {
+            const MAnnotation* drawing = measurement->GetDrawing();
+            const auto* first = drawing ? dynamic_cast<const IMeasurementFeature*>(drawing->GetStubFrom()) : nullptr;
+            if (first && first->pickedItem == &part)
+                measurement->FollowTransform(data.transform);
+            continue;
+        }
         auto* feature = dynamic_cast<IMeasurementFeature*>(item);
         if (!feature || !feature->pickedItem)
             continue;

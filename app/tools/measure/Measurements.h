@@ -1,8 +1,8 @@
 #pragma once
-// Measurements of the current model: the measurements and annotations that refer to the
-// measured features (features/MeasurementFeatures.h), and the manager that names and adds
-// them to a data set. So far the measurements hold their values; nothing measures, draws or
-// saves them yet.
+// Measurements of the current model: the measurement and annotation items
+// (items/MeasurementItem.h) over the measured features (features/MeasurementFeatures.h), the
+// services that find and move them with their parts, and the manager that names and adds
+// them to a data set.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "measure/features/MeasurementFeatures.h"
+#include "measure/items/MeasurementItem.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/ViewPoint.h"
 #include "platform/win/Types.h"
@@ -27,71 +28,8 @@ namespace Measure {
 // The notification code of a part's placement change that the features on it follow.
 constexpr int32_t kPartTransformedCode = kFeatureTransformed;
 
-enum class MeasurementKind : int32_t {
-    DistanceLineToLine,
-    DistancePlaneToPlane,
-    DistanceLineToPlane,
-    DistancePointToLine,
-    DistancePointToPoint,
-    DistancePointToPlane,
-    AngleLineToLine,
-    Angle3Points,
-    AngleLineToPlane,
-    AnglePlaneToPlane,
-    Radius3Points,
-    RadiusArc,
-    RadiusSphere,
-    AnnotationText,
-    DrawingRectangle,
-    DrawingEllipse,
-    DrawingFreehand,
-    AnnotationAttachment,
-    // The extents of a part's box along x, y and z; its one feature is the box of the part.
-    BoundingBox,
-};
-
 // The feature kinds a measurement takes, in order (a slot of no kind takes none).
 std::vector<std::vector<FeatureKind>> FeatureKindsOf(MeasurementKind kind);
-
-class RPMeasurement : public CorvanCore::IDataItem {
-public:
-    explicit RPMeasurement(MeasurementKind kind) : kind(kind) {}
-    std::wstring GetDescription() const override { return name.empty() ? L"Measurement" : name; }
-    bool IsText() const { return kind == MeasurementKind::AnnotationText; }
-    bool IsAttachment() const { return kind == MeasurementKind::AnnotationAttachment; }
-
-    MeasurementKind kind;
-    // The referenced features: the measured ones, a text's point and the feature it hangs on.
-    std::array<IMeasurementFeature*, 4> features{};
-    std::wstring name;
-    std::wstring labelFormat;
-    std::wstring label;
-    // Text annotations: 0 aligned, 4 free; -1 until added.
-    int32_t textAlignment = -1;
-    // Drawings: screen points; attachments: the screen position.
-    std::vector<std::array<int32_t, 2>> screenPoints;
-    // The feature a text hangs on lies in no data set: the text keeps it.
-    std::unique_ptr<IMeasurementFeature> ownedAnchor;
-    // Drawings: the view they were drawn in, so that they can be shown in it again.
-    std::optional<CorvanCore::ViewPoint> viewPoint;
-    // Drawings: the brush's width in pixels and its colour (red, green, blue, 0 to 1).
-    int32_t brushSize = 2;
-    std::array<float, 3> brushColor{1.0f, 0.0f, 0.0f};
-    // Attachments: the attached file.
-    std::wstring attachmentPath;
-    // Picked in the view.
-    bool selected = false;
-    // Bounding boxes: the extents along x, y and z (internal units), a setting word and the
-    // display mode (3 plain, 4 with the box drawn).
-    std::array<double, 3> extents{};
-    int32_t settings = 0;
-    int32_t displayMode = 3;
-
-    // A measurement whose first reference lies on the moved part moves what it keeps of its
-    // own (the anchor of a text); the referenced features follow through their own
-    // notification. False when the first reference is not on the part.
-    bool ApplyTransformChange(const CorvanCore::Part* moved, const MMTransformMatrix& change);
-};
 
 // The measurements and features of a data set in its order, kept while a tool moves parts
 // so that each step does not walk the data set again.
@@ -139,7 +77,9 @@ void InstallMeasurementServices();
 // the part (codes 40 to 43): a scaling changes the mesh every virtual copy shares, so it
 // reaches the features on each item sharing the part's mesh; a translation, a general
 // transform and a mirroring (which the operation reports for each copy it mirrors) reach
-// the features on the part alone. Returns how many features followed.
+// the features on the part alone; a general transform also turns the extension vectors of
+// the measurement items whose first feature lies on the part. Returns how many features
+// followed.
 uint32_t FollowPartOperation(int32_t code, CorvanCore::Part& part, CorvanCore::DataSet* set,
                              const CorvanCore::MeasurementUpdateRecord& data);
 

@@ -8,6 +8,7 @@
 #include "document/legacy/model/LegacyFeatures.h"
 #include "document/legacy/model/LegacyMeasurements.h"
 #include "measure/Measurements.h"
+#include "measure/parameters/ParameterSets.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 
@@ -98,11 +99,18 @@ Measure::RPMeasurement* ConvertLegacyMeasurement(const RPMeasurement& legacy,
     MeasurementKind kind{};
     if (!KindOf(legacy, kind))
         return nullptr;
-    auto* made = new Measure::RPMeasurement(kind);
     const auto slots = Measure::FeatureKindsOf(kind);
+    Measure::IMeasurementFeature* taken[4] = {};
     for (size_t i = 0; i < slots.size() && i < 4; ++i)
         if (features[i] && std::find(slots[i].begin(), slots[i].end(), features[i]->GetKind()) != slots[i].end())
-            made->features[i] = features[i];
+            taken[i] = features[i];
+    // Distances measure through their drawing object; the other kinds keep their values.
+    Measure::RPMeasurement* made =
+        Measure::IsDistanceKind(kind)
+            ? new Measure::RPMeasurementDistance(kind, taken[0], taken[1], &Measure::RPParametersMeasurementDistance::Shared())
+            : new Measure::RPMeasurement(kind);
+    for (size_t i = 0; i < 4; ++i)
+        made->features[i] = taken[i];
     if (const auto* drawing = dynamic_cast<const RPAnnotationDrawing*>(&legacy)) {
         for (const POINT& p : drawing->Drawing().points)
             made->screenPoints.push_back({int32_t(p.x), int32_t(p.y)});

@@ -5,6 +5,7 @@
 #include "document/legacy/model/LegacyMeasurements.h"
 #include "document/legacy/tests/LegacyReadSupport.h"
 #include "measure/Measurements.h"
+#include "measure/drawing/MeasurementDistance.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 
@@ -89,6 +90,12 @@ TEST(LegacyMeasurementConversion, DistanceBetweenTwoPartsKeepsItsPartLinks)
     EXPECT_EQ(measurements[0]->name, L"A");
     EXPECT_EQ(measurements[0]->features[0], features[0]);
     EXPECT_EQ(measurements[0]->features[1], features[1]);
+    // The distance measures through its drawing object, on the same features, named as the item.
+    const Measure::MMeasurementDistance* distance = measurements[0]->GetDistance();
+    ASSERT_NE(distance, nullptr);
+    EXPECT_EQ(distance->GetStubFrom(), dynamic_cast<Measure::IMeasurementStub*>(features[0]));
+    EXPECT_EQ(distance->GetStubTo(), dynamic_cast<Measure::IMeasurementStub*>(features[1]));
+    EXPECT_EQ(distance->GetLabelName(), L"A");
 }
 
 TEST(LegacyMeasurementConversion, TextsTakeNoLetterAndUnmappedPartsNoLink)

@@ -109,9 +109,11 @@ void FeatureLoadDouble(CorvanCore::UndoStreamIn& stream, double& v)
     stream.ReadDoubles(&v, 1);
 }
 
+} // namespace
+
 // Numbers in the writer's double form (17 significant digits), a point's three one blank
 // apart.
-bool FeatureWritePointElement(MSAXWriter& writer, const wchar_t* tag, const FeaturePoint& p)
+bool WritePointElement(MSAXWriter& writer, const wchar_t* tag, const MMPoint3d<double>& p)
 {
     std::wstring text;
     for (int i = 0; i < 3; ++i) {
@@ -125,6 +127,8 @@ bool FeatureWritePointElement(MSAXWriter& writer, const wchar_t* tag, const Feat
     writer.WriteEndTag(tag);
     return true;
 }
+
+namespace {
 
 bool FeatureWriteNumberElement(MSAXWriter& writer, const wchar_t* tag, double v)
 {
@@ -383,7 +387,7 @@ bool RPMeasurementPoint::ReadElement(const std::wstring& tag, MSAXReader& reader
 
 bool RPMeasurementPoint::WriteElements(MSAXWriter& writer) const
 {
-    return FeatureWritePointElement(writer, L"Point", m_point);
+    return WritePointElement(writer, L"Point", m_point);
 }
 
 void RPMeasurementPoint::SaveGeometry(CorvanCore::UndoStreamOut& stream) const
@@ -459,8 +463,8 @@ bool RPMeasurementLine::ReadElement(const std::wstring& tag, MSAXReader& reader)
 
 bool RPMeasurementLine::WriteElements(MSAXWriter& writer) const
 {
-    FeatureWritePointElement(writer, L"Point1", m_line.A);
-    return FeatureWritePointElement(writer, L"Point2", m_line.B);
+    WritePointElement(writer, L"Point1", m_line.A);
+    return WritePointElement(writer, L"Point2", m_line.B);
 }
 
 void RPMeasurementLine::SaveGeometry(CorvanCore::UndoStreamOut& stream) const
@@ -548,8 +552,8 @@ bool RPMeasurementPlane::ReadElement(const std::wstring& tag, MSAXReader& reader
 
 bool RPMeasurementPlane::WriteElements(MSAXWriter& writer) const
 {
-    FeatureWritePointElement(writer, L"Center", m_plane.point);
-    return FeatureWritePointElement(writer, L"Normal", m_plane.normal);
+    WritePointElement(writer, L"Center", m_plane.point);
+    return WritePointElement(writer, L"Normal", m_plane.normal);
 }
 
 void RPMeasurementPlane::SaveGeometry(CorvanCore::UndoStreamOut& stream) const
@@ -667,11 +671,11 @@ bool RPMeasurementArc::ReadElement(const std::wstring& tag, MSAXReader& reader)
 
 bool RPMeasurementArc::WriteElements(MSAXWriter& writer) const
 {
-    FeatureWritePointElement(writer, L"Center", m_arc.centre);
-    FeatureWritePointElement(writer, L"Normal", m_arc.normal);
+    WritePointElement(writer, L"Center", m_arc.centre);
+    WritePointElement(writer, L"Normal", m_arc.normal);
     FeatureWriteNumberElement(writer, L"Radius", m_arc.radius);
-    FeatureWritePointElement(writer, L"Begin", m_arc.start);
-    return FeatureWritePointElement(writer, L"End", m_arc.end);
+    WritePointElement(writer, L"Begin", m_arc.start);
+    return WritePointElement(writer, L"End", m_arc.end);
 }
 
 void RPMeasurementArc::SaveGeometry(CorvanCore::UndoStreamOut& stream) const
@@ -782,8 +786,8 @@ bool RPMeasurementCylinder::ReadElement(const std::wstring& tag, MSAXReader& rea
 
 bool RPMeasurementCylinder::WriteElements(MSAXWriter& writer) const
 {
-    FeatureWritePointElement(writer, L"Point1", m_cylinder.axis.A);
-    FeatureWritePointElement(writer, L"Point2", m_cylinder.axis.B);
+    WritePointElement(writer, L"Point1", m_cylinder.axis.A);
+    WritePointElement(writer, L"Point2", m_cylinder.axis.B);
     return FeatureWriteNumberElement(writer, L"Radius", m_cylinder.radius);
 }
 
@@ -864,7 +868,7 @@ bool RPMeasurementSphere::ReadElement(const std::wstring& tag, MSAXReader& reade
 
 bool RPMeasurementSphere::WriteElements(MSAXWriter& writer) const
 {
-    FeatureWritePointElement(writer, L"Center", m_sphere.centre);
+    WritePointElement(writer, L"Center", m_sphere.centre);
     return FeatureWriteNumberElement(writer, L"Radius", m_sphere.radius);
 }
 

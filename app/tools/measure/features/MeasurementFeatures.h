@@ -370,6 +370,9 @@ private:
 // second point[, radius]); plane (centre, normal); arc (centre, normal, radius, begin, end);
 // sphere (centre, radius); bounding box (x, y and z minimum and maximum).
 std::vector<double> FeatureValues(const IMeasurementFeature& feature);
+// A point element: the three numbers in the writer's double form (17 significant digits),
+// one blank apart. Always true.
+bool WritePointElement(MSAXWriter& writer, const wchar_t* tag, const MMPoint3d<double>& p);
 // A new feature of the kind from such values, stored as given (an arc's record too); values
 // it lacks are 0, values beyond its own are ignored.
 IMeasurementFeature* MakeFeature(FeatureKind kind, const std::vector<double>& values);

@@ -1,0 +1,438 @@
+#include "measure/items/MeasurementItem.h"
+
+#include <cmath>
+#include <map>
+
+#include "common/MColor.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "measure/drawing/MeasurementDistance.h"
+#include "measure/features/CoordinateSystem.h"
+#include "measure/parameters/ParameterSets.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/ItemInterfaces.h"
+#include "model/scene/items/MeasureInfo.h"
+#include "model/scene/render/RenderingContext.h"
+#include "platform/mfc/AfxGdi.h"
+#include "xmlpersist/MSAXReader.h"
+#include "xmlpersist/MSAXWriter.h"
+#include "measure/ToleranceVerdicts.h"
+
+namespace Measure {
+
+namespace {
+
+std::map<const CorvanCore::Database*, bool>& ItemShownTable()
+{
+    static std::map<const CorvanCore::Database*, bool> table;
+    return table;
+}
+
+std::unique_ptr<MMeasurementDistance> ItemMakeDistance(MeasurementKind kind, IMeasurementFeature* from,
+                                                       IMeasurementFeature* to, IParametersAnnotation* p, bool x,
+                                                       bool y, bool z)
+{
+    switch (kind) {
+    case MeasurementKind::DistanceLineToLine:
+        return std::make_unique<MMeasurementDistanceLineToLine>(from, to, p, x, y, z);
+    case MeasurementKind::DistancePlaneToPlane:
+        return std::make_unique<MMeasurementDistancePlaneToPlane>(from, to, p, x, y, z);
+    case MeasurementKind::DistanceLineToPlane:
+        return std::make_unique<MMeasurementDistanceLineToPlane>(from, to, p, x, y, z);
+    case MeasurementKind::DistancePointToLine:
+        return std::make_unique<MMeasurementDistancePointToLine>(from, to, p, x, y, z);
+    case MeasurementKind::DistancePointToPlane:
+        return std::make_unique<MMeasurementDistancePointToPlane>(from, to, p, x, y, z);
+    default:
+        return std::make_unique<MMeasurementDistancePointToPoint>(from, to, p, x, y, z);
+    }
+}
+
+IMeasurementFeature* ItemFeatureOf(IMeasurementStub* stub)
+{
+    return dynamic_cast<IMeasurementFeature*>(stub);
+}
+
+void ItemWriteBool(CorvanCore::UndoStreamOut& stream, bool v)
+{
+    stream.WriteWord(v ? 1 : 0);
+}
+
+bool ItemReadBool(CorvanCore::UndoStreamIn& stream)
+{
+    uint16_t v = 0;
+    return stream.ReadWord(v) && v == 1;
+}
+
+int32_t ItemReadInt(CorvanCore::UndoStreamIn& stream)
+{
+    uint32_t v = 0;
+    stream.ReadValue(v);
+    return int32_t(v);
+}
+
+double ItemReadDouble(CorvanCore::UndoStreamIn& stream)
+{
+    double v = 0;
+    stream.ReadDoubles(&v, 1);
+    return v;
+}
+
+MPoint ItemReadPoint(CorvanCore::UndoStreamIn& stream)
+{
+    double v[3] = {0, 0, 0};
+    stream.ReadDoubles(v, 3);
+    return {v[0], v[1], v[2]};
+}
+
+void ItemWritePoint(CorvanCore::UndoStreamOut& stream, const MPoint& p)
+{
+    const double v[3] = {p.x, p.y, p.z};
+    stream.WriteDoubles(v, 3);
+}
+
+// The fill colour of the shared distance parameters, replaced for one item's drawing and
+// put back however the drawing ends.
+class ItemFillOverride {
+public:
+    ItemFillOverride(RPParametersMeasurementDistance& parameters, uint32_t colour)
+        : m_parameters(parameters), m_kept(ColorToColorref(parameters.GetFillColour()))
+    {
+        m_parameters.SetFillColour(colour);
+    }
+    ~ItemFillOverride() { m_parameters.SetFillColour(m_kept); }
+    ItemFillOverride(const ItemFillOverride&) = delete;
+    ItemFillOverride& operator=(const ItemFillOverride&) = delete;
+
+private:
+    RPParametersMeasurementDistance& m_parameters;
+    uint32_t m_kept;
+};
+
+// The deviation colour of a measurement checked against its real-life value; none while
+// no check is on.
+std::optional<uint32_t> ItemDeviationColour(const MMeasurement& measurement)
+{
+    const ToleranceSettings settings = ReadToleranceSettings();
+    if (!IsToleranceCheckingOn(settings))
+        return std::nullopt;
+    const IParametersAnnotation* p = measurement.GetParameters();
+    const double factor = p ? p->GetUnitFactor() : 1.0;
+    const double model = measurement.GetValue();
+    const double measured = factor * measurement.GetRealLifeValue();
+    const auto relative = RelativeToleranceVerdict(settings, RelativeDeviation(model, measured));
+    const auto absolute = AbsoluteToleranceVerdict(settings, AbsoluteDeviation(model, measured, false), false);
+    return ToleranceColour(relative, absolute, RPParametersMeasurementDistance::Shared().GetFillColour());
+}
+
+} // namespace
+
+bool IsDistanceKind(MeasurementKind kind)
+{
+    return int32_t(kind) <= int32_t(MeasurementKind::DistancePointToPlane);
+}
+
+bool AreMeasurementsShown(const CorvanCore::Database* database)
+{
+    const auto found = ItemShownTable().find(database);
+    return found == ItemShownTable().end() || found->second;
+}
+
+void SetMeasurementsShown(const CorvanCore::Database* database, bool shown)
+{
+    if (shown)
+        ItemShownTable().erase(database);
+    else
+        ItemShownTable()[database] = false;
+}
+
+RPMeasurement::RPMeasurement(MeasurementKind kind, std::unique_ptr<MAnnotation> drawing)
+    : kind(kind), m_drawing(std::move(drawing))
+{
+    if (m_drawing)
+        m_drawing->SetCoordinateSystem(&RPCoordinateSystem::World());
+}
+
+RPMeasurement::~RPMeasurement()
+{
+    m_drawing.reset();
+    UILayer::NotifyTreeObjectDestroyed(UILayer::TreeKey(static_cast<const CorvanCore::IDataItem*>(this)));
+}
+
+MMeasurementDistance* RPMeasurement::GetDistance() const
+{
+    return dynamic_cast<MMeasurementDistance*>(m_drawing.get());
+}
+
+RPMeasurement* RPMeasurement::Clone() const
+{
+    auto* copy = new RPMeasurement(kind);
+    copy->features = features;
+    copy->name = name;
+    copy->labelFormat = labelFormat;
+    copy->label = label;
+    copy->textAlignment = textAlignment;
+    copy->screenPoints = screenPoints;
+    if (ownedAnchor)
+        copy->ownedAnchor.reset(ownedAnchor->Copy());
+    copy->viewPoint = viewPoint;
+    copy->brushSize = brushSize;
+    copy->brushColor = brushColor;
+    copy->attachmentPath = attachmentPath;
+    copy->extents = extents;
+    copy->settings = settings;
+    copy->displayMode = displayMode;
+    return copy;
+}
+
+bool RPMeasurement::IsShown() const
+{
+    std::vector<IMeasurementStub*> stubs;
+    if (m_drawing)
+        m_drawing->CollectStubs(stubs);
+    for (IMeasurementStub* stub : stubs) {
+        const IMeasurementFeature* feature = ItemFeatureOf(stub);
+        const auto* visible = feature ? dynamic_cast<const CorvanCore::IVisible*>(feature->pickedItem) : nullptr;
+        if (visible && !visible->IsVisible())
+            return false;
+    }
+    return true;
+}
+
+bool RPMeasurement::ReadElement(const std::wstring& tag, MSAXReader& reader)
+{
+    if (tag != L"AdvancedToleranceDesignation")
+        return false;
+    std::wstring text;
+    if (!reader.ReadValue(text))
+        text.clear();
+    m_designation = text;
+    return true;
+}
+
+bool RPMeasurement::WriteElements(MSAXWriter& writer) const
+{
+    const bool start = writer.WriteStartTag(L"AdvancedToleranceDesignation");
+    const bool text = writer.WriteValue(m_designation);
+    const bool end = writer.WriteEndTag(L"AdvancedToleranceDesignation");
+    return start && text && end;
+}
+
+void RPMeasurement::SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos)
+{
+    const auto* m = dynamic_cast<const MMeasurement*>(m_drawing.get());
+    if (!m) {
+        CorvanCore::IDataItem::SaveUndoState(stream, infos);
+        return;
+    }
+    stream.WriteReference(ItemFeatureOf(m->GetStubFrom()));
+    stream.WriteReference(ItemFeatureOf(m->GetStubTo()));
+    stream.WriteString(m->GetLabelTemplate());
+    ItemWriteBool(stream, m->AreArrowsOutside());
+    ItemWriteBool(stream, m->useX);
+    ItemWriteBool(stream, m->useY);
+    ItemWriteBool(stream, m->useZ);
+    stream.WriteDword(uint32_t(m->GetRoundOff()));
+    stream.WriteDword(uint32_t(m->GetPrecision()));
+    ItemWriteBool(stream, m->overruled);
+    stream.WriteDword(uint32_t(m->GetRealLifeValue()));
+    stream.WriteDword(uint32_t(m->toleranceType));
+    stream.WriteDoubles(&m->upperTolerance, 1);
+    stream.WriteDoubles(&m->lowerTolerance, 1);
+    stream.WriteDword(uint32_t(m->GetTolerancePrecision()));
+    if (const MMeasurementDistance* d = GetDistance()) {
+        ItemWritePoint(stream, d->GetExtensionVectorFrom());
+        ItemWritePoint(stream, d->GetExtensionVectorTo());
+    }
+}
+
+void RPMeasurement::LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos)
+{
+    auto* m = dynamic_cast<MMeasurement*>(m_drawing.get());
+    if (!m) {
+        CorvanCore::IDataItem::LoadUndoState(stream, infos);
+        return;
+    }
+    auto stub = [&](IMeasurementStub* fallback) -> IMeasurementStub* {
+        CorvanCore::UndoReference reference = 0;
+        if (!stream.ReadDword(reference))
+            return fallback;
+        CorvanCore::IUndoPersist* object = reference && GetRegistry() ? GetRegistry()->Find(reference) : nullptr;
+        return reference ? dynamic_cast<IMeasurementStub*>(object) : nullptr;
+    };
+    IMeasurementStub* from = stub(m->GetStubFrom());
+    IMeasurementStub* to = stub(m->GetStubTo());
+    std::wstring text;
+    if (stream.ReadString(text))
+        m->SetLabelTemplate(text);
+    m->SetArrowsOutside(ItemReadBool(stream));
+    m->useX = ItemReadBool(stream);
+    m->useY = ItemReadBool(stream);
+    m->useZ = ItemReadBool(stream);
+    m->SetRoundOff(ItemReadInt(stream));
+    m->SetPrecision(ItemReadInt(stream));
+    m->overruled = ItemReadBool(stream);
+    m->SetRealLifeValue(ItemReadInt(stream));
+    const int32_t type = ItemReadInt(stream);
+    m->toleranceType = type >= 0 && type <= 3 ? ToleranceType(type) : ToleranceType::No;
+    m->upperTolerance = ItemReadDouble(stream);
+    m->lowerTolerance = ItemReadDouble(stream);
+    m->SetTolerancePrecision(ItemReadInt(stream));
+    if (MMeasurementDistance* d = GetDistance()) {
+        const MPoint eF = ItemReadPoint(stream);
+        const MPoint eT = ItemReadPoint(stream);
+        d->SetExtensionVectors(eF, eT);
+    }
+    if (stream.IsOk()) {
+        m->SetStubs(from, to);
+        features[0] = ItemFeatureOf(from);
+        features[1] = ItemFeatureOf(to);
+    }
+}
+
+UILayer::ITreeItem* RPMeasurement::CreateTreeItem()
+{
+    return new UILayer::TreeItemBase<RPMeasurement>(this);
+}
+
+void RPMeasurement::Render(CorvanCore::IRenderingContext* context)
+{
+    if (!context || context->Is3D() || !m_drawing)
+        return;
+    const CorvanCore::DataSet* set = GetDataSet();
+    if (!AreMeasurementsShown(set ? set->GetDatabase() : nullptr) || !IsShown())
+        return;
+    CDC* cdc = context->GetDC();
+    CorvanCore::ViewPoint* view = context->GetViewPoint();
+    if (!cdc || !cdc->m_hDC || !view)
+        return;
+    std::vector<IMeasurementStub*> stubs;
+    m_drawing->CollectStubs(stubs);
+    if (stubs.size() > 1)
+        for (IMeasurementStub* stub : stubs)
+            if (IMeasurementFeature* feature = ItemFeatureOf(stub))
+                feature->Render(context);
+    const RPCoordinateSystem system(*view);
+    std::optional<ItemFillOverride> fill;
+    if (const auto* m = dynamic_cast<const MMeasurement*>(m_drawing.get()); m && m->HasRealLifeValue())
+        if (const auto colour = ItemDeviationColour(*m))
+            fill.emplace(RPParametersMeasurementDistance::Shared(), *colour);
+    m_drawing->DrawDC(cdc->m_hDC, system, selected);
+}
+
+void RPMeasurement::FollowTransform(const MMTransformMatrix& transform)
+{
+    if (!m_drawing)
+        return;
+    auto turn = [&transform](const MPoint& v) {
+        MPoint out;
+        return transform.Transform(out, v, true) ? out : v;
+    };
+    if (MMeasurementDistance* d = GetDistance())
+        d->SetExtensionVectors(turn(d->GetExtensionVectorFrom()), turn(d->GetExtensionVectorTo()));
+    else
+        m_drawing->SetExtensionVector(turn(m_drawing->GetExtensionVector()));
+}
+
+// ---- distances
+
+RPMeasurementDistance::RPMeasurementDistance(MeasurementKind kind, IMeasurementFeature* from, IMeasurementFeature* to,
+                                             IParametersAnnotation* parameters, bool x, bool y, bool z)
+    : RPMeasurement(kind, ItemMakeDistance(kind, from, to, parameters, x, y, z))
+{
+    features[0] = from;
+    features[1] = to;
+}
+
+RPMeasurement* RPMeasurementDistance::Clone() const
+{
+    const MMeasurementDistance* source = GetDistance();
+    auto* copy = new RPMeasurementDistance(kind, features[0], features[1], source->GetParameters(), source->useX,
+                                           source->useY, source->useZ);
+    MMeasurementDistance* drawing = copy->GetDistance();
+    drawing->CopyDistanceData(*source, StubCopy::Share);
+    // What the drawing object's own copy leaves out but the item shows.
+    drawing->overruledValue = source->overruledValue;
+    drawing->overruledText = source->overruledText;
+    drawing->drawFeatures = source->drawFeatures;
+    drawing->SetHandleState(MAnnotation::kNoHandle);
+    copy->name = name;
+    copy->labelFormat = labelFormat;
+    copy->label = label;
+    return copy;
+}
+
+void RPMeasurementDistance::FillMeasureInfo(CorvanCore::MeasureInfo& info) const
+{
+    const MMeasurementDistance* d = GetDistance();
+    double length = 0, dx = 0, dy = 0, dz = 0;
+    d->GetComponents(length, dx, dy, dz);
+    auto whole = [](double v) { return int32_t(std::fmin(std::fmax(std::trunc(v), -2147483648.0), 2147483647.0)); };
+    info.kind = 1;
+    info.value = whole(length);
+    info.deltaX = whole(dx);
+    info.deltaY = whole(dy);
+    info.deltaZ = whole(dz);
+    const MPoint a = d->GetPointFrom(), b = d->GetComponentPoint();
+    for (int i = 0; i < 3; ++i) {
+        info.pointA[i] = whole(a[i]);
+        info.pointB[i] = whole(b[i]);
+    }
+    const IMeasurementFeature* from = ItemFeatureOf(d->GetStubFrom());
+    const IMeasurementFeature* to = ItemFeatureOf(d->GetStubTo());
+    info.partA = from ? from->pickedItem : nullptr;
+    info.partB = to ? to->pickedItem : nullptr;
+}
+
+const wchar_t* RPMeasurementDistance::GetTypeName() const
+{
+    switch (kind) {
+    case MeasurementKind::DistanceLineToLine: return L"MeasurementDistanceLineToLine";
+    case MeasurementKind::DistancePlaneToPlane: return L"MeasurementDistancePlaneToPlane";
+    case MeasurementKind::DistanceLineToPlane: return L"MeasurementDistanceLineToPlane";
+    case MeasurementKind::DistancePointToLine: return L"MeasurementDistancePointToLine";
+    case MeasurementKind::DistancePointToPlane: return L"MeasurementDistancePointToPlane";
+    default: return L"MeasurementDistancePointToPoint";
+    }
+}
+
+void DrawMeasurementItems(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set)
+{
+    if (!set)
+        return;
+    // Items may be added while drawing; the index walk stays in range.
+    for (uint32_t i = 0; i < set->GetItemCount(); ++i)
+        if (auto* item = dynamic_cast<RPMeasurement*>(set->GetItem(i)))
+            item->Render(context);
+}
+
+} // namespace Measure
+
+// ======================================================================== tree items
+
+namespace UILayer {
+
+template <>
+bool TreeItemBase<Measure::RPMeasurement>::HasChildrenInTree(const TreeFacade&) const
+{
+    return false;
+}
+
+template <>
+void TreeItemBase<Measure::RPMeasurement>::RegisterChildrenInTree(TreeFacade&)
+{
+}
+
+template <>
+std::wstring TreeItemBase<Measure::RPMeasurement>::GetLabel() const
+{
+    // An item that is gone keeps the label every measurement item shows.
+    return L"RPMeasurement";
+}
+
+template <>
+CorvanCore::IDataItem* TreeItemBase<Measure::RPMeasurement>::GetIDataItem() const
+{
+    return m_object;
+}
+
+} // namespace UILayer

@@ -1,0 +1,189 @@
+#pragma once
+// The measurement and annotation items of a data set: each owns one drawing object (its
+// geometry, value, label and drawing) over features that are data items of their own, and
+// adds what the scene model asks of an item: selection, undo records, drawing in the view's
+// overlay pass, cloning, following its part's transforms and showing in trees. The kinds
+// whose drawing objects are not built yet (texts, drawings, attachments, boxes, angles,
+// radii) keep their values on the item itself.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "measure/drawing/Annotation.h"
+#include "measure/features/MeasurementFeatures.h"
+#include "model/scene/core/TreeItems.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/ViewPoint.h"
+
+class MMTransformMatrix;
+class MSAXReader;
+class MSAXWriter;
+
+namespace CorvanCore {
+class Database;
+class IRenderingContext;
+class Part;
+struct MeasureInfo;
+} // namespace CorvanCore
+
+namespace Measure {
+
+class IParametersAnnotation;
+class MMeasurementDistance;
+
+enum class MeasurementKind : int32_t {
+    DistanceLineToLine,
+    DistancePlaneToPlane,
+    DistanceLineToPlane,
+    DistancePointToLine,
+    DistancePointToPoint,
+    DistancePointToPlane,
+    AngleLineToLine,
+    Angle3Points,
+    AngleLineToPlane,
+    AnglePlaneToPlane,
+    Radius3Points,
+    RadiusArc,
+    RadiusSphere,
+    AnnotationText,
+    DrawingRectangle,
+    DrawingEllipse,
+    DrawingFreehand,
+    AnnotationAttachment,
+    // The extents of a part's box along x, y and z; its one feature is the box of the part.
+    BoundingBox,
+};
+
+bool IsDistanceKind(MeasurementKind kind);
+
+// Whether the document of the database shows its measurements (on unless its manager says
+// otherwise).
+bool AreMeasurementsShown(const CorvanCore::Database* database);
+void SetMeasurementsShown(const CorvanCore::Database* database, bool shown);
+
+class RPMeasurement : public CorvanCore::IDataItem {
+public:
+    // A kind without a drawing object of its own.
+    explicit RPMeasurement(MeasurementKind kind) : kind(kind) {}
+    // Takes the drawing object over and gives it the world coordinate system.
+    RPMeasurement(MeasurementKind kind, std::unique_ptr<MAnnotation> drawing);
+    RPMeasurement(const RPMeasurement&) = delete;
+    RPMeasurement& operator=(const RPMeasurement&) = delete;
+    // The drawing object goes first; then the tree items showing the item forget it.
+    ~RPMeasurement() override;
+
+    std::wstring GetDescription() const override { return name.empty() ? L"Measurement" : name; }
+    std::wstring GetTreeLabel() const { return L"RPMeasurement"; }
+    bool IsText() const { return kind == MeasurementKind::AnnotationText; }
+    bool IsAttachment() const { return kind == MeasurementKind::AnnotationAttachment; }
+
+    MAnnotation* GetDrawing() const { return m_drawing.get(); }
+    MMeasurementDistance* GetDistance() const;
+
+    // A new item measuring the same features with a drawing object of its own; not
+    // selected, in no data set, without properties, designation or tree items.
+    virtual RPMeasurement* Clone() const;
+    bool IsSelected() const { return selected; }
+    void SetSelected(bool on) { selected = on; }
+    bool IsFreeFloating() const { return false; }
+    void SetAdvancedToleranceDesignation(const std::wstring& text) { m_designation = text; }
+    std::wstring GetAdvancedToleranceDesignation() const { return m_designation; }
+    // False when a feature's picked item is hidden.
+    bool IsShown() const;
+    bool IsNameTag() const { return false; }
+    bool IsOrdinaryItem() const { return true; }
+    virtual void FillMeasureInfo(CorvanCore::MeasureInfo&) const {}
+    virtual const wchar_t* GetTypeName() const { return nullptr; }
+    bool ReadElement(const std::wstring& tag, MSAXReader& reader);
+    bool WriteElements(MSAXWriter& writer) const;
+
+    // The drawing object's record: features by their undo references, label template,
+    // arrows, axes, rounding, overruled flag, real-life value, tolerances; distances add
+    // their extension vectors. Not the designation, the overruled value or text.
+    void SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo& infos) override;
+    void LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo& infos) override;
+
+    // A tree item for the item, not yet listed with it.
+    UILayer::ITreeItem* CreateTreeItem();
+    // Only in the overlay pass, while measurements are shown and the measured parts are.
+    void Render(CorvanCore::IRenderingContext* context);
+    // The extension vectors turn with the part the first feature lies on.
+    void FollowTransform(const MMTransformMatrix& transform);
+
+    MeasurementKind kind;
+    // The referenced features: the measured ones, a text's point and the feature it hangs on.
+    std::array<IMeasurementFeature*, 4> features{};
+    std::wstring name;
+    std::wstring labelFormat;
+    std::wstring label;
+    // Text annotations: 0 aligned, 4 free; -1 until added.
+    int32_t textAlignment = -1;
+    // Drawings: screen points; attachments: the screen position.
+    std::vector<std::array<int32_t, 2>> screenPoints;
+    // The feature a text hangs on lies in no data set: the text keeps it.
+    std::unique_ptr<IMeasurementFeature> ownedAnchor;
+    // Drawings: the view they were drawn in, so that they can be shown in it again.
+    std::optional<CorvanCore::ViewPoint> viewPoint;
+    // Drawings: the brush's width in pixels and its colour (red, green, blue, 0 to 1).
+    int32_t brushSize = 2;
+    std::array<float, 3> brushColor{1.0f, 0.0f, 0.0f};
+    // Attachments: the attached file.
+    std::wstring attachmentPath;
+    // Picked in the view.
+    bool selected = false;
+    // Bounding boxes: the extents along x, y and z (internal units), a setting word and the
+    // display mode (3 plain, 4 with the box drawn).
+    std::array<double, 3> extents{};
+    int32_t settings = 0;
+    int32_t displayMode = 3;
+
+    // A measurement whose first reference lies on the moved part moves what it keeps of its
+    // own (the anchor of a text, the extension vectors); the referenced features follow
+    // through their own notification. False when the first reference is not on the part.
+    bool ApplyTransformChange(const CorvanCore::Part* moved, const MMTransformMatrix& change);
+
+protected:
+    std::unique_ptr<MAnnotation> m_drawing;
+    std::wstring m_designation;
+};
+
+// The kind bases: the families of drawing objects.
+class RPMeasurementDistance : public RPMeasurement {
+public:
+    // A distance of the kind between the two features (either may be none).
+    RPMeasurementDistance(MeasurementKind kind, IMeasurementFeature* from, IMeasurementFeature* to,
+                          IParametersAnnotation* parameters, bool x = true, bool y = true, bool z = true);
+    RPMeasurement* Clone() const override;
+    void FillMeasureInfo(CorvanCore::MeasureInfo& info) const override;
+    const wchar_t* GetTypeName() const override;
+};
+
+class RPMeasurementAngle : public RPMeasurement {
+public:
+    using RPMeasurement::RPMeasurement;
+};
+
+class RPMeasurementRadius : public RPMeasurement {
+public:
+    using RPMeasurement::RPMeasurement;
+};
+
+// The overlay layer of the view: every measurement item of the data set, in its order.
+void DrawMeasurementItems(CorvanCore::IRenderingContext* context, CorvanCore::DataSet* set);
+
+} // namespace Measure
+
+namespace UILayer {
+// A measurement has no children in a tree; every one is labelled "RPMeasurement".
+template <>
+bool TreeItemBase<Measure::RPMeasurement>::HasChildrenInTree(const TreeFacade&) const;
+template <>
+void TreeItemBase<Measure::RPMeasurement>::RegisterChildrenInTree(TreeFacade&);
+template <>
+std::wstring TreeItemBase<Measure::RPMeasurement>::GetLabel() const;
+template <>
+CorvanCore::IDataItem* TreeItemBase<Measure::RPMeasurement>::GetIDataItem() const;
+} // namespace UILayer
