@@ -7,6 +7,7 @@
 #include "tools/modification/MirrorDialog.h"
 #include "tools/modification/RescaleDialog.h"
 #include "tools/modification/SmoothingDialog.h"
+#include "tools/modification/TriangleReductionDialog.h"
 #include "ui/tooldialogs/commands/ToolCommandDialogs.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
@@ -20,6 +21,17 @@ public:
     void ApplySettings(const DocumentHooks::ToolWindowSettings& settings) override
     {
         SetCopyAllowed(!settings.mirrorOptionLocked);
+    }
+};
+
+// Every opening starts from the unit's tolerance and the usual angle; the rest stays.
+class TriangleReductionWindow : public CDlgTriangleReduction, public IToolWindowSettingsTarget {
+public:
+    using CDlgTriangleReduction::CDlgTriangleReduction;
+    void ApplySettings(const DocumentHooks::ToolWindowSettings& settings) override
+    {
+        SetDetail(settings.reductionTolerance);
+        SetAngle(settings.reductionAngle);
     }
 };
 
@@ -47,6 +59,11 @@ void RegisterModificationTools()
     });
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Smoothing, [](CMainFrame& frame) {
         auto dialog = std::make_unique<CDlgStlSmoothener>(&frame);
+        dialog->Create(&frame);
+        return std::unique_ptr<CWnd>(std::move(dialog));
+    });
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::TriangleReduction, [](CMainFrame& frame) {
+        auto dialog = std::make_unique<TriangleReductionWindow>(&frame);
         dialog->Create(&frame);
         return std::unique_ptr<CWnd>(std::move(dialog));
     });

@@ -1,7 +1,9 @@
 // The modification tools as a person reaches them in the running program: the mirror command
 // (32775) on the selected part shows the mirror dialog, its OK clicked on the screen mirrors
 // as one undo step of kind 43 and leaves the dialog open, its Close hides it; the smoothing
-// command (33466) shows its dialog, whose Cancel hides it.
+// command (33466) shows its dialog, whose Cancel hides it; the triangle reduction command
+// (32959) shows its dialog with the unit's tolerance, whose OK reduces as one step of kind 59
+// and hides it.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -12,6 +14,7 @@
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
 #include "tools/modification/MirrorDialog.h"
+#include "tools/modification/TriangleReductionDialog.h"
 
 using app_screen::AppScreenHarness;
 using app_screen::Step;
@@ -95,6 +98,57 @@ TEST(TransformToolsScreenTest, MirrorAndSmoothingCommandsShowTheirDialogsOnTheSc
              ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
          }},
         {"the mirror undone", [&] { return UndoSteps() == before; }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+TEST(TransformToolsScreenTest, TriangleReductionCommandShowsItsDialogAndReducesOnOk)
+{
+    std::string failure;
+    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_TRUE(run && run->Running());
+    AppScreenHarness& harness = *run;
+    HWND frame = harness.Frame() ? harness.FrameWindow() : nullptr;
+    ASSERT_NE(frame, nullptr);
+    AppScreenHarness::FocusOnScreen(frame);
+
+    HWND dialog = nullptr;
+    size_t before = 0;
+    const std::string stuck = harness.Run({
+        {"a part to reduce, selected",
+         [] {
+             CorvanCore::Application* application = CorvanCore::Application::Instance();
+             return application && CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(),
+                                                                   false) > 0;
+         },
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+             ::PostMessageW(frame, WM_COMMAND, 32959, 0); // Tools.TriangleReduction
+         }},
+        {"the reduction dialog on the screen with the unit's tolerance",
+         [&] {
+             CWnd* window = harness.Frame()->GetToolWindow(FrameToolWindow::TriangleReduction);
+             dialog = window ? window->m_hWnd : nullptr;
+             return dialog && AppScreenHarness::Mapped(dialog);
+         },
+         [&] {
+             auto* reduction =
+                 dynamic_cast<CDlgTriangleReduction*>(harness.Frame()->GetToolWindow(FrameToolWindow::TriangleReduction));
+             ASSERT_NE(reduction, nullptr);
+             EXPECT_DOUBLE_EQ(reduction->GetAngle(), 10.0);
+             EXPECT_GT(reduction->GetDetail(), 0.0);
+             before = UndoSteps();
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK))));
+         }},
+        {"one reduction step, the dialog hidden",
+         [&] { return UndoSteps() == before + 1 && !AppScreenHarness::Mapped(dialog); },
+         [&] {
+             EXPECT_EQ(LastKind(), 59);
+             ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+             ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
+         }},
+        {"the reduction undone", [&] { return UndoSteps() == before; }, {}},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
