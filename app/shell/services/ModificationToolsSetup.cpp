@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/mfc/CWinApp.h"
+#include "tools/creation/CreatePartDialog.h"
 #include "tools/modification/AdvancedTranslateDialog.h"
 #include "tools/modification/MirrorDialog.h"
 #include "tools/modification/RescaleDialog.h"
@@ -42,6 +43,7 @@ public:
     {
         return ::RunRescaleDialog(parts, values);
     }
+    bool RunCreatePartDialog() override { return ::RunCreatePartDialog(AfxGetMainWnd()); }
 };
 
 } // namespace

@@ -3,7 +3,8 @@
 // as one undo step of kind 43 and leaves the dialog open, its Close hides it; the smoothing
 // command (33466) shows its dialog, whose Cancel hides it; the triangle reduction command
 // (32959) shows its dialog with the unit's tolerance, whose OK reduces as one step of kind 59
-// and hides it.
+// and hides it; the create command (32897) shows the create-part dialog, where the cylinder
+// and OK clicked on the screen add one part as one step of kind 62.
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -13,6 +14,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "tools/creation/CreatePartDialog.h"
 #include "tools/modification/MirrorDialog.h"
 #include "tools/modification/TriangleReductionDialog.h"
 
@@ -38,16 +40,26 @@ int32_t LastKind()
     return manager && !manager->GetUndoList().empty() ? manager->GetUndoList().back()->GetOperation()->GetKind() : -1;
 }
 
-TEST(TransformToolsScreenTest, MirrorAndSmoothingCommandsShowTheirDialogsOnTheScreen)
+// The shared run with its main window focused; null (the reason reported) when it is not
+// running.
+AppScreenHarness* FocusedRun(HWND& frame)
 {
     std::string failure;
     AppScreenHarness* run = AppScreenHarness::Shared(&failure);
-    ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_TRUE(run && run->Running());
-    AppScreenHarness& harness = *run;
-    HWND frame = harness.FrameWindow();
-    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(failure.empty()) << failure;
+    frame = run && run->Running() && run->Frame() ? run->FrameWindow() : nullptr;
+    if (!frame)
+        return nullptr;
     AppScreenHarness::FocusOnScreen(frame);
+    return run;
+}
+
+TEST(TransformToolsScreenTest, MirrorAndSmoothingCommandsShowTheirDialogsOnTheScreen)
+{
+    HWND frame = nullptr;
+    AppScreenHarness* run = FocusedRun(frame);
+    ASSERT_NE(run, nullptr);
+    AppScreenHarness& harness = *run;
 
     HWND dialog = nullptr;
     size_t before = 0;
@@ -104,14 +116,10 @@ TEST(TransformToolsScreenTest, MirrorAndSmoothingCommandsShowTheirDialogsOnTheSc
 
 TEST(TransformToolsScreenTest, TriangleReductionCommandShowsItsDialogAndReducesOnOk)
 {
-    std::string failure;
-    AppScreenHarness* run = AppScreenHarness::Shared(&failure);
-    ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_TRUE(run && run->Running());
+    HWND frame = nullptr;
+    AppScreenHarness* run = FocusedRun(frame);
+    ASSERT_NE(run, nullptr);
     AppScreenHarness& harness = *run;
-    HWND frame = harness.Frame() ? harness.FrameWindow() : nullptr;
-    ASSERT_NE(frame, nullptr);
-    AppScreenHarness::FocusOnScreen(frame);
 
     HWND dialog = nullptr;
     size_t before = 0;
@@ -149,6 +157,54 @@ TEST(TransformToolsScreenTest, TriangleReductionCommandShowsItsDialogAndReducesO
              ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
          }},
         {"the reduction undone", [&] { return UndoSteps() == before; }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+TEST(TransformToolsScreenTest, CreateCommandAddsTheClickedShapeAsANewPart)
+{
+    HWND frame = nullptr;
+    AppScreenHarness* run = FocusedRun(frame);
+    ASSERT_NE(run, nullptr);
+    AppScreenHarness& harness = *run;
+
+    const auto parts = [] {
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        return application ? CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(), false) : 0;
+    };
+    HWND dialog = nullptr;
+    size_t before = 0;
+    int partsBefore = 0;
+    const std::string stuck = harness.Run({
+        {"the program ready",
+         [&] { return parts() > 0; },
+         [&] {
+             before = UndoSteps();
+             partsBefore = int(parts());
+             ::PostMessageW(frame, WM_COMMAND, 32897, 0); // Edit.Create
+         }},
+        {"the create-part dialog on the screen",
+         [&] {
+             dialog = ::FindWindowW(nullptr, L"Create Part");
+             return dialog && AppScreenHarness::Mapped(dialog);
+         },
+         [&] {
+             HWND list = ::GetDlgItem(dialog, int(CDlgCreateSTL::kList));
+             RECT item{};
+             ::SendMessageW(list, LB_GETITEMRECT, 1, LPARAM(&item)); // the cylinder
+             RECT screen = AppScreenHarness::ScreenRect(list);
+             AppScreenHarness::Click(POINT{screen.left + (item.left + item.right) / 2, screen.top + (item.top + item.bottom) / 2});
+         }},
+        {"the cylinder chosen, its diameter slot shown",
+         [&] { return ::IsWindowVisible(::GetDlgItem(dialog, int(CDlgCreateSTL::kFirstEdit + 3))) != FALSE; },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
+        {"one create step and one part more, the dialog closed",
+         [&] { return UndoSteps() == before + 1 && int(parts()) == partsBefore + 1 && !::IsWindow(dialog); },
+         [&] {
+             EXPECT_EQ(LastKind(), 62);
+             ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+         }},
+        {"the part taken away again", [&] { return UndoSteps() == before && int(parts()) == partsBefore; }, {}},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
