@@ -10,6 +10,7 @@
 #include "model/operations/manager/OperationManager.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
+#include "platform/win/window/Prompter.h"
 #include "tools/creation/CreatePartOperation.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/tooldialogs/DialogHelpers.h"

@@ -18,6 +18,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/PartUtilities.h"
 #include "model/scene/parts/StlMarking.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;
 

@@ -116,6 +116,11 @@ void CDlgTriangleReductionBaseImpl::SaveSettings()
     SetPreferenceValue<bool>(kChapter, L"keep_textures_intact", keepTextures == 1);
 }
 
+void CDlgTriangleReductionBaseImpl::WriteLog()
+{
+    GetLogWriter(-1).Stream() << m_page.BuildLogText();
+}
+
 void CDlgTriangleReductionBaseImpl::SetAngle(double value)
 {
     angle = value;

@@ -43,6 +43,7 @@ class CDlgTriangleReductionBaseImpl : public CDialogCorvan, public DialogWithLog
 public:
     static constexpr UINT kApply = 1321;
     static constexpr UINT kNoMarkedTriangles = 333;
+    static constexpr UINT kPageTemplate = CDlgTriangleReductionTab::kTemplate;
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/Triangle_Reduction";
 
     CDlgTriangleReductionBaseImpl(UINT templateId, CWnd* parent);
@@ -73,10 +74,13 @@ public:
 protected:
     void LoadSettings() override;
     void SaveSettings() override;
+    // The page's lines.
+    void WriteLog() override;
     void OnOK() override;
     void OnCancel() override;
     void OnApply();
-    void OnShowWindow(BOOL show, UINT status);
+    // Virtual so that a frame around the tool can add to it.
+    virtual void OnShowWindow(BOOL show, UINT status);
     // Both windows' values into the members; false (after the range message) when one is
     // out of range.
     bool ReadValues();
@@ -85,7 +89,7 @@ protected:
     CDlgTriangleReductionTab m_page;
 };
 
-// The standard window: the two modes as tabs above the page.
+// The standard window: the two modes as tabs above the page, whose caption heads the log.
 class CDlgTriangleReduction : public CDlgTriangleReductionBaseImpl {
 public:
     static constexpr UINT kTemplate = 321, kTabs = 1451, kTabCaptions[2] = {34379, 34380};
