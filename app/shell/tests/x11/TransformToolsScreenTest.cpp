@@ -4,7 +4,8 @@
 // command (33466) shows its dialog, whose Cancel hides it; the triangle reduction command
 // (32959) shows its dialog with the unit's tolerance, whose OK reduces as one step of kind 59
 // and hides it; the create command (32897) shows the create-part dialog, where the cylinder
-// and OK clicked on the screen add one part as one step of kind 62.
+// and OK clicked on the screen add one part as one step of kind 62, which the fitted view
+// shows (its pixels read back differ from the fitted view before).
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -17,6 +18,10 @@
 #include "tools/creation/CreatePartDialog.h"
 #include "tools/modification/MirrorDialog.h"
 #include "tools/modification/TriangleReductionDialog.h"
+#include "platform/tests/x11/XServer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using app_screen::AppScreenHarness;
 using app_screen::Step;
@@ -161,6 +166,28 @@ TEST(TransformToolsScreenTest, TriangleReductionCommandShowsItsDialogAndReducesO
     EXPECT_TRUE(stuck.empty()) << stuck;
 }
 
+// A hash of the active 3D view's pixels as the screen shows them; 0 when they cannot be read.
+uint64_t ViewPixels(AppScreenHarness& harness)
+{
+    CView* view = harness.Frame() ? harness.Frame()->GetActiveView() : nullptr;
+    Display* d = x11_test::Observer();
+    if (!view || !view->m_hWnd || !d)
+        return 0;
+    const RECT r = AppScreenHarness::ScreenRect(view->m_hWnd);
+    if (r.right <= r.left || r.bottom <= r.top)
+        return 0;
+    XImage* image = XGetImage(d, DefaultRootWindow(d), r.left, r.top, unsigned(r.right - r.left),
+                              unsigned(r.bottom - r.top), AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    uint64_t hash = 1469598103934665603ull;
+    for (int y = 0; y < r.bottom - r.top; ++y)
+        for (int x = 0; x < r.right - r.left; ++x)
+            hash = (hash ^ (XGetPixel(image, x, y) & 0xFFFFFFu)) * 1099511628211ull;
+    XDestroyImage(image);
+    return hash;
+}
+
 TEST(TransformToolsScreenTest, CreateCommandAddsTheClickedShapeAsANewPart)
 {
     HWND frame = nullptr;
@@ -172,13 +199,29 @@ TEST(TransformToolsScreenTest, CreateCommandAddsTheClickedShapeAsANewPart)
         CorvanCore::Application* application = CorvanCore::Application::Instance();
         return application ? CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(), false) : 0;
     };
+    constexpr UINT kFitView = 32813;
     HWND dialog = nullptr;
     size_t before = 0;
     int partsBefore = 0;
+    uint64_t shown = 0, previous = 0;
+    // The view's picture once it stops changing, other than `before`.
+    const auto settledOtherThan = [&](uint64_t earlier) {
+        const uint64_t now = ViewPixels(harness);
+        const bool still = now != 0 && now == previous;
+        previous = now;
+        return still && now != earlier;
+    };
     const std::string stuck = harness.Run({
-        {"the program ready",
-         [&] { return parts() > 0; },
+        {"the program ready", [&] { return parts() > 0; }, [&] { ::PostMessageW(frame, WM_COMMAND, kFitView, 0); }},
+        {"the fitted view read back",
          [&] {
+             const uint64_t now = ViewPixels(harness);
+             const bool still = now != 0 && now == previous;
+             previous = now;
+             return still;
+         },
+         [&] {
+             shown = previous;
              before = UndoSteps();
              partsBefore = int(parts());
              ::PostMessageW(frame, WM_COMMAND, 32897, 0); // Edit.Create
@@ -202,8 +245,11 @@ TEST(TransformToolsScreenTest, CreateCommandAddsTheClickedShapeAsANewPart)
          [&] { return UndoSteps() == before + 1 && int(parts()) == partsBefore + 1 && !::IsWindow(dialog); },
          [&] {
              EXPECT_EQ(LastKind(), 62);
-             ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+             ::PostMessageW(frame, WM_COMMAND, kFitView, 0);
          }},
+        // The cylinder stands about the origin, partly outside the loaded parts.
+        {"the new part in the fitted view", [&] { return settledOtherThan(shown); },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 57643, 0); }}, // Edit.Undo
         {"the part taken away again", [&] { return UndoSteps() == before && int(parts()) == partsBefore; }, {}},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
