@@ -8,6 +8,8 @@
 #include <string>
 
 #include "common/MUserUnit.h"
+#include "document/CorvanDoc.h"
+#include "document/tooling/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
@@ -219,6 +221,31 @@ TEST_F(CreateDialog, ARefusedShapeRunsNothingSavesNothingAndStaysOpen)
     EXPECT_EQ(Parts(), 0u);
     EXPECT_EQ(PreferenceValue<int32_t>(CDlgCreateSTL::kChapter, L"cur_part", -1), 0);
     EXPECT_TRUE(dialog->IsWindowVisible());
+}
+
+TEST_F(CreateDialog, AnUnsavedQuotationIsAskedAboutFirstCancelRecordsNothingNoGoesOn)
+{
+    auto document = std::make_unique<CCorvanDoc>();
+    document->OnNewDocument();
+    document->CreateQuotationData()->modified = true;
+    const auto run = [] {
+        auto operation = std::make_unique<OperationCreateShape>();
+        operation->GetParameters() = Block(1, {5, 10, 0.01f});
+        std::unique_ptr<CorvanCore::IOperation> owned = std::move(operation);
+        return ExecuteOperation(owned);
+    };
+    hvn::win::Prompter::ScriptSteps({{IDCANCEL, nullptr, {}}});
+    EXPECT_FALSE(run());
+    EXPECT_EQ(hvn::win::Prompter::StepsLeft(), 0u) << "the quotation question";
+    EXPECT_TRUE(operations.GetUndoList().empty());
+    EXPECT_EQ(Parts(), 0u);
+
+    hvn::win::Prompter::ScriptSteps({{IDNO, nullptr, {}}});
+    EXPECT_TRUE(run());
+    EXPECT_FALSE(document->GetQuotationData()->modified);
+    ASSERT_EQ(operations.GetUndoList().size(), 1u);
+    EXPECT_EQ(operations.GetUndoList().back()->GetOperation()->GetKind(), 62);
+    EXPECT_EQ(Parts(), 1u);
 }
 
 } // namespace
