@@ -237,6 +237,8 @@ public:
     void OnHollow();
     // 32778: the rescale dialog over the selected parts, then one rescale step.
     void OnToolsRescale();
+    // 32897: the create-part dialog, which runs its own create step.
+    void OnEditCreate();
     void OnZCompensation();
     void OnMarkConnect();
     void OnSmallPartFilter();

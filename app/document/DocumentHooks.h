@@ -220,6 +220,8 @@ public:
     {
         return false;
     }
+    // The create-part dialog, which runs the create step itself; true when it did.
+    virtual bool RunCreatePartDialog() { return false; }
 };
 
 // The repair utilities of the fix subsystem and its state: the running fix wizard and the

@@ -73,7 +73,7 @@ const DocumentCommandBinding kBindings[] = {
     {32879, L"File.Part.Unload", &CCorvanDoc::OnUnloadPart, NONE},
     {32891, L"Tools.Duplicate", CMD(32891), UI(32891), L"document commands"},
     {32893, L"Tools.Extrude", CMD(32893), UI(32893), L"document commands"},
-    {32897, L"Edit.Create", CMD(32897), UI(32897), L"document commands"},
+    {32897, L"Edit.Create", &CCorvanDoc::OnEditCreate, RULE},
     {32924, L"Tools.Shells.MergeParts", &CCorvanDoc::MergeSelectedParts, NONE},
     {32923, L"Tools.Shells.ToParts", &CCorvanDoc::OnShellsToParts, NONE},
     {32945, L"Edit.Units.ConversionInchMm", &CCorvanDoc::OnUnitsInchToMm, RULE},

@@ -56,6 +56,11 @@ std::wstring LoadText(UINT id)
 
 } // namespace
 
+void CCorvanDoc::OnEditCreate()
+{
+    DocumentHooks::GetToolDialogs().RunCreatePartDialog();
+}
+
 void CCorvanDoc::OnToolsRescale()
 {
     std::vector<CorvanCore::Part*> parts;

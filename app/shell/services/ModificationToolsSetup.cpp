@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "platform/mfc/CWinApp.h"
+#include "tools/creation/CreatePartDialog.h"
 #include "tools/modification/AdvancedTranslateDialog.h"
 #include "tools/modification/MirrorDialog.h"
 #include "tools/modification/RescaleDialog.h"
 #include "tools/modification/SmoothingDialog.h"
+#include "tools/modification/TriangleReductionDialog.h"
 #include "ui/tooldialogs/commands/ToolCommandDialogs.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/handlers/FrameServices.h"
@@ -23,6 +25,17 @@ public:
     }
 };
 
+// Every opening starts from the unit's tolerance and the usual angle; the rest stays.
+class TriangleReductionWindow : public CDlgTriangleReduction, public IToolWindowSettingsTarget {
+public:
+    using CDlgTriangleReduction::CDlgTriangleReduction;
+    void ApplySettings(const DocumentHooks::ToolWindowSettings& settings) override
+    {
+        SetDetail(settings.reductionTolerance);
+        SetAngle(settings.reductionAngle);
+    }
+};
+
 // The document's tool dialogs with the modification tools' own.
 class ToolDialogsWithModification : public ToolCommandDialogs {
 public:
@@ -30,6 +43,7 @@ public:
     {
         return ::RunRescaleDialog(parts, values);
     }
+    bool RunCreatePartDialog() override { return ::RunCreatePartDialog(AfxGetMainWnd()); }
 };
 
 } // namespace
@@ -47,6 +61,11 @@ void RegisterModificationTools()
     });
     CMainFrame::RegisterToolWindowFactory(FrameToolWindow::Smoothing, [](CMainFrame& frame) {
         auto dialog = std::make_unique<CDlgStlSmoothener>(&frame);
+        dialog->Create(&frame);
+        return std::unique_ptr<CWnd>(std::move(dialog));
+    });
+    CMainFrame::RegisterToolWindowFactory(FrameToolWindow::TriangleReduction, [](CMainFrame& frame) {
+        auto dialog = std::make_unique<TriangleReductionWindow>(&frame);
         dialog->Create(&frame);
         return std::unique_ptr<CWnd>(std::move(dialog));
     });

@@ -1,5 +1,6 @@
 #include "tools/modification/RescaleDialog.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/MUserUnit.h"
@@ -7,6 +8,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
+#include "tools/modification/RescaleLibrary.h"
 #include "tools/modification/ToolSupport.h"
 #include "ui/preferences/DialogSettings.h"
 #include "ui/preferences/PreferenceLookup.h"
@@ -30,25 +32,9 @@ std::wstring Shown(double value, int decimals)
     return text == L"-0" ? L"0" : text;
 }
 
-CPreferencesElementCollectionChapterRP<CPreferencesRPDialogSettingsRescaleItem>* Library()
-{
-    return dynamic_cast<CPreferencesElementCollectionChapterRP<CPreferencesRPDialogSettingsRescaleItem>*>(
-        PreferenceElement(CDlgRescale::kChapter, L"rescale_items"));
-}
-
 double MillimetresPerUnit()
 {
     return MUserUnit::GetInstance().ConvertFromUIToMm(1.0);
-}
-
-template <class T>
-T ItemValue(CPreferencesChapterRP* item, const wchar_t* tag, T fallback)
-{
-    auto* element = item ? dynamic_cast<CPreferencesElementSimpleRP<T>*>(item->GetElements().count(tag)
-                                                                          ? item->GetElements().at(tag)
-                                                                          : nullptr)
-                         : nullptr;
-    return element ? element->GetValue() : fallback;
 }
 
 } // namespace
@@ -139,10 +125,9 @@ BOOL CDlgRescale::OnInitDialog()
     for (UINT id : kChangeUnits)
         Page(kSizePage).SetDlgItemText(int(id), unit);
     Page(kMatchPage).SetDlgItemText(int(kMatchUnit), unit);
-    // Measuring in the view and the library's manager are not offered here.
+    // Measuring in the view is not offered here.
     for (UINT id : {kMatchAxes[3], kMatchPick})
         EnableDialogControl(Page(kMatchPage), id, false);
-    EnableDialogControl(Page(kLibraryPage), kLibraryManager, false);
     FillLibrary();
     for (int axis = 0; axis < 3; ++axis)
         SetDlgItemText(int(kCentreEdits[axis]), Shown(centre[axis], 4).c_str());
@@ -163,29 +148,49 @@ void CDlgRescale::FillLibrary()
     if (!list)
         return;
     ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    if (auto* library = Library())
-        for (size_t i = 0; i < library->GetItems().size(); ++i) {
-            const std::wstring name = ItemValue<std::wstring>(library->GetItem(i), L"name", L"");
-            ::SendMessageW(list, LB_ADDSTRING, 0, LPARAM(name.c_str()));
-        }
+    for (const RescaleFactorInfo& entry : ReadRescaleLibrary())
+        ::SendMessageW(list, LB_ADDSTRING, 0, LPARAM(entry.name.c_str()));
 }
 
 void CDlgRescale::ApplyLibraryEntry(int index)
 {
-    auto* library = Library();
-    if (!library || index < 0 || size_t(index) >= library->GetItems().size())
+    const std::vector<RescaleFactorInfo> entries = ReadRescaleLibrary();
+    if (index < 0 || size_t(index) >= entries.size())
         return;
-    CPreferencesRPDialogSettingsRescaleItem* item = library->GetItem(size_t(index));
+    const RescaleFactorInfo& entry = entries[size_t(index)];
     for (int axis = 0; axis < 3; ++axis)
-        values.factors[axis] = ItemValue<float>(item, kFactorKeys[axis], 1.0f);
-    values.uniform = ItemValue<bool>(item, L"uniform_rescale", true);
+        values.factors[axis] = entry.factors[axis];
+    values.uniform = entry.uniform != 0;
     for (int axis = 0; axis < 3; ++axis)
         values.changes[axis] = (values.factors[axis] - 1.0) * values.extents[axis];
     // A uniform entry applies its X factor to all three axes.
     values.SetUniform(values.uniform);
-    factorName = ItemValue<std::wstring>(item, L"name", L"");
+    factorName = entry.name;
     WriteValues();
     UpdateEnabling();
+}
+
+void CDlgRescale::RunLibraryManager()
+{
+    HWND list = ::GetDlgItem(Page(kLibraryPage).m_hWnd, int(kLibraryList));
+    const int before = list ? int(::SendMessageW(list, LB_GETCURSEL, 0, 0)) : -1;
+    CString caption;
+    caption.LoadString(kLibraryManagerCaption);
+    CDlgUserDataManager2 manager(static_cast<LPCWSTR>(caption), this);
+    manager.DoModal();
+    FillLibrary();
+    const int count = list ? int(::SendMessageW(list, LB_GETCOUNT, 0, 0)) : 0;
+    if (count == 0) {
+        for (int axis = 0; axis < 3; ++axis)
+            values.EnterFactor(axis, 1.0);
+        factorName.clear();
+        WriteValues();
+        UpdateEnabling();
+        return;
+    }
+    const int position = std::min(before < 0 ? 0 : before, count - 1);
+    ::SendMessageW(list, LB_SETCURSEL, WPARAM(position), 0);
+    ApplyLibraryEntry(position);
 }
 
 void CDlgRescale::WriteValues(UINT typing)
@@ -270,6 +275,8 @@ void CDlgRescale::OnPageCommand(UINT id, UINT code)
         values.SetUniform(page.IsDlgButtonChecked(int(kUniform)) == BST_CHECKED);
         WriteValues();
         UpdateEnabling();
+    } else if (id == kLibraryManager && code == BN_CLICKED) {
+        RunLibraryManager();
     } else if (id == kLibraryList && code == LBN_SELCHANGE) {
         ApplyLibraryEntry(int(::SendMessageW(::GetDlgItem(Page(kLibraryPage).m_hWnd, int(kLibraryList)), LB_GETCURSEL, 0, 0)));
     } else if (code == BN_CLICKED && (id == kMatchAxes[0] || id == kMatchAxes[1] || id == kMatchAxes[2])) {

@@ -52,7 +52,7 @@ public:
     static constexpr UINT kMatchAxes[4] = {38775, 38776, 38777, 38778};
     static constexpr UINT kNoReference = 38800, kTargetNotPositive = 38799, kNoLibraryEntry = 40546;
     // Factors at or below 0 turn parts inside out or flat: said before the operation refuses.
-    static constexpr UINT kFactorsNotPositive = 40547;
+    static constexpr UINT kFactorsNotPositive = 40547, kLibraryManagerCaption = 36717;
     static constexpr const wchar_t* kChapter = L"Dialog_Settings/Rescale_Part";
 
     explicit CDlgRescale(CWnd* parent = nullptr);
@@ -91,6 +91,9 @@ private:
     void WriteValues(UINT typing = 0);
     void FillLibrary();
     void ApplyLibraryEntry(int index);
+    // The manager run over the library, then the list filled again with the entry at the
+    // same position applied (factors 1 when the library is empty).
+    void RunLibraryManager();
     void TakeMatchAxis(int axis);
     void UpdateMatch();
     bool ReadNumber(CWnd& page, UINT id, double& value) const;

@@ -100,12 +100,7 @@ void CDlgStlSmoothener::SaveSettings()
 BOOL CDlgStlSmoothener::OnInitDialog()
 {
     CDialogCorvan::OnInitDialog();
-    m_tabs.SubclassDlgItem(kTabs, this);
-    for (int tab = 0; tab < 2; ++tab) {
-        CString caption;
-        caption.LoadString(kTabCaptions[tab]);
-        m_tabs.InsertItem(tab, caption);
-    }
+    ModificationTools::AddModeTabs(*this, m_tabs, kTabs, kTabCaptions);
     EmbedTabPage(*this, m_tabs, m_page, CDlgStlSmoothenerTab::kTemplate);
     m_page.ShowWindow(SW_SHOW);
     if (GetDlgItem(int(kDropContainer))) {

@@ -4,6 +4,7 @@
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
+#include "platform/mfc/AfxControls.h"
 
 namespace ModificationTools {
 
@@ -23,6 +24,16 @@ std::vector<CorvanCore::Part*> SelectedParts()
 int LengthDecimals()
 {
     return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH ? 4 : 3;
+}
+
+void AddModeTabs(CWnd& dialog, CTabCtrl& tabs, uint32_t id, const uint32_t (&captions)[2])
+{
+    tabs.SubclassDlgItem(id, &dialog);
+    for (int tab = 0; tab < 2; ++tab) {
+        CString caption;
+        caption.LoadString(captions[tab]);
+        tabs.InsertItem(tab, caption);
+    }
 }
 
 } // namespace ModificationTools

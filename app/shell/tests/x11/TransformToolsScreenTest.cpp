@@ -1,7 +1,11 @@
 // The modification tools as a person reaches them in the running program: the mirror command
 // (32775) on the selected part shows the mirror dialog, its OK clicked on the screen mirrors
 // as one undo step of kind 43 and leaves the dialog open, its Close hides it; the smoothing
-// command (33466) shows its dialog, whose Cancel hides it.
+// command (33466) shows its dialog, whose Cancel hides it; the triangle reduction command
+// (32959) shows its dialog with the unit's tolerance, whose OK reduces as one step of kind 59
+// and hides it; the create command (32897) shows the create-part dialog, where the cylinder
+// and OK clicked on the screen add one part as one step of kind 62, which the fitted view
+// shows (its pixels read back differ from the fitted view before).
 #include <gtest/gtest.h>
 
 #include "AppScreenHarness.h"
@@ -11,7 +15,13 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
+#include "tools/creation/CreatePartDialog.h"
 #include "tools/modification/MirrorDialog.h"
+#include "tools/modification/TriangleReductionDialog.h"
+#include "platform/tests/x11/XServer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using app_screen::AppScreenHarness;
 using app_screen::Step;
@@ -35,16 +45,26 @@ int32_t LastKind()
     return manager && !manager->GetUndoList().empty() ? manager->GetUndoList().back()->GetOperation()->GetKind() : -1;
 }
 
-TEST(TransformToolsScreenTest, MirrorAndSmoothingCommandsShowTheirDialogsOnTheScreen)
+// The shared run with its main window focused; null (the reason reported) when it is not
+// running.
+AppScreenHarness* FocusedRun(HWND& frame)
 {
     std::string failure;
     AppScreenHarness* run = AppScreenHarness::Shared(&failure);
-    ASSERT_TRUE(failure.empty()) << failure;
-    ASSERT_TRUE(run && run->Running());
-    AppScreenHarness& harness = *run;
-    HWND frame = harness.FrameWindow();
-    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(failure.empty()) << failure;
+    frame = run && run->Running() && run->Frame() ? run->FrameWindow() : nullptr;
+    if (!frame)
+        return nullptr;
     AppScreenHarness::FocusOnScreen(frame);
+    return run;
+}
+
+TEST(TransformToolsScreenTest, MirrorAndSmoothingCommandsShowTheirDialogsOnTheScreen)
+{
+    HWND frame = nullptr;
+    AppScreenHarness* run = FocusedRun(frame);
+    ASSERT_NE(run, nullptr);
+    AppScreenHarness& harness = *run;
 
     HWND dialog = nullptr;
     size_t before = 0;
@@ -95,6 +115,142 @@ TEST(TransformToolsScreenTest, MirrorAndSmoothingCommandsShowTheirDialogsOnTheSc
              ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
          }},
         {"the mirror undone", [&] { return UndoSteps() == before; }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+TEST(TransformToolsScreenTest, TriangleReductionCommandShowsItsDialogAndReducesOnOk)
+{
+    HWND frame = nullptr;
+    AppScreenHarness* run = FocusedRun(frame);
+    ASSERT_NE(run, nullptr);
+    AppScreenHarness& harness = *run;
+
+    HWND dialog = nullptr;
+    size_t before = 0;
+    const std::string stuck = harness.Run({
+        {"a part to reduce, selected",
+         [] {
+             CorvanCore::Application* application = CorvanCore::Application::Instance();
+             return application && CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(),
+                                                                   false) > 0;
+         },
+         [&] {
+             ::PostMessageW(frame, WM_COMMAND, 57642, 0); // Edit.SelectAll
+             ::PostMessageW(frame, WM_COMMAND, 32959, 0); // Tools.TriangleReduction
+         }},
+        {"the reduction dialog on the screen with the unit's tolerance",
+         [&] {
+             CWnd* window = harness.Frame()->GetToolWindow(FrameToolWindow::TriangleReduction);
+             dialog = window ? window->m_hWnd : nullptr;
+             return dialog && AppScreenHarness::Mapped(dialog);
+         },
+         [&] {
+             auto* reduction =
+                 dynamic_cast<CDlgTriangleReduction*>(harness.Frame()->GetToolWindow(FrameToolWindow::TriangleReduction));
+             ASSERT_NE(reduction, nullptr);
+             EXPECT_DOUBLE_EQ(reduction->GetAngle(), 10.0);
+             EXPECT_GT(reduction->GetDetail(), 0.0);
+             before = UndoSteps();
+             AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK))));
+         }},
+        {"one reduction step, the dialog hidden",
+         [&] { return UndoSteps() == before + 1 && !AppScreenHarness::Mapped(dialog); },
+         [&] {
+             EXPECT_EQ(LastKind(), 59);
+             ::PostMessageW(frame, WM_COMMAND, 57643, 0); // Edit.Undo
+             ::PostMessageW(frame, WM_COMMAND, 38533, 0); // Edit.SelectedInvert: all were selected
+         }},
+        {"the reduction undone", [&] { return UndoSteps() == before; }, {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+}
+
+// A hash of the active 3D view's pixels as the screen shows them; 0 when they cannot be read.
+uint64_t ViewPixels(AppScreenHarness& harness)
+{
+    CView* view = harness.Frame() ? harness.Frame()->GetActiveView() : nullptr;
+    Display* d = x11_test::Observer();
+    if (!view || !view->m_hWnd || !d)
+        return 0;
+    const RECT r = AppScreenHarness::ScreenRect(view->m_hWnd);
+    if (r.right <= r.left || r.bottom <= r.top)
+        return 0;
+    XImage* image = XGetImage(d, DefaultRootWindow(d), r.left, r.top, unsigned(r.right - r.left),
+                              unsigned(r.bottom - r.top), AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    uint64_t hash = 1469598103934665603ull;
+    for (int y = 0; y < r.bottom - r.top; ++y)
+        for (int x = 0; x < r.right - r.left; ++x)
+            hash = (hash ^ (XGetPixel(image, x, y) & 0xFFFFFFu)) * 1099511628211ull;
+    XDestroyImage(image);
+    return hash;
+}
+
+TEST(TransformToolsScreenTest, CreateCommandAddsTheClickedShapeAsANewPart)
+{
+    HWND frame = nullptr;
+    AppScreenHarness* run = FocusedRun(frame);
+    ASSERT_NE(run, nullptr);
+    AppScreenHarness& harness = *run;
+
+    const auto parts = [] {
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        return application ? CorvanCore::DataSet::CountParts(application->GetDatabase()->GetActiveDataSet(), false) : 0;
+    };
+    constexpr UINT kFitView = 32813;
+    HWND dialog = nullptr;
+    size_t before = 0;
+    int partsBefore = 0;
+    uint64_t shown = 0, previous = 0;
+    // The view's picture once it stops changing, other than `before`.
+    const auto settledOtherThan = [&](uint64_t earlier) {
+        const uint64_t now = ViewPixels(harness);
+        const bool still = now != 0 && now == previous;
+        previous = now;
+        return still && now != earlier;
+    };
+    const std::string stuck = harness.Run({
+        {"the program ready", [&] { return parts() > 0; }, [&] { ::PostMessageW(frame, WM_COMMAND, kFitView, 0); }},
+        {"the fitted view read back",
+         [&] {
+             const uint64_t now = ViewPixels(harness);
+             const bool still = now != 0 && now == previous;
+             previous = now;
+             return still;
+         },
+         [&] {
+             shown = previous;
+             before = UndoSteps();
+             partsBefore = int(parts());
+             ::PostMessageW(frame, WM_COMMAND, 32897, 0); // Edit.Create
+         }},
+        {"the create-part dialog on the screen",
+         [&] {
+             dialog = ::FindWindowW(nullptr, L"Create Part");
+             return dialog && AppScreenHarness::Mapped(dialog);
+         },
+         [&] {
+             HWND list = ::GetDlgItem(dialog, int(CDlgCreateSTL::kList));
+             RECT item{};
+             ::SendMessageW(list, LB_GETITEMRECT, 1, LPARAM(&item)); // the cylinder
+             RECT screen = AppScreenHarness::ScreenRect(list);
+             AppScreenHarness::Click(POINT{screen.left + (item.left + item.right) / 2, screen.top + (item.top + item.bottom) / 2});
+         }},
+        {"the cylinder chosen, its diameter slot shown",
+         [&] { return ::IsWindowVisible(::GetDlgItem(dialog, int(CDlgCreateSTL::kFirstEdit + 3))) != FALSE; },
+         [&] { AppScreenHarness::Click(Centre(AppScreenHarness::ScreenRect(::GetDlgItem(dialog, IDOK)))); }},
+        {"one create step and one part more, the dialog closed",
+         [&] { return UndoSteps() == before + 1 && int(parts()) == partsBefore + 1 && !::IsWindow(dialog); },
+         [&] {
+             EXPECT_EQ(LastKind(), 62);
+             ::PostMessageW(frame, WM_COMMAND, kFitView, 0);
+         }},
+        // The cylinder stands about the origin, partly outside the loaded parts.
+        {"the new part in the fitted view", [&] { return settledOtherThan(shown); },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 57643, 0); }}, // Edit.Undo
+        {"the part taken away again", [&] { return UndoSteps() == before && int(parts()) == partsBefore; }, {}},
     });
     EXPECT_TRUE(stuck.empty()) << stuck;
 }

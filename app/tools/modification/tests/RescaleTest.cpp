@@ -13,7 +13,9 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
+#include "platform/win/controls/CommCtrl.h"
 #include "tools/modification/RescaleDialog.h"
+#include "tools/modification/RescaleLibrary.h"
 #include "tools/modification/RescaleValues.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "ui/preferences/DialogSettings.h"
@@ -237,6 +239,92 @@ TEST_F(Rescale, MatchAndLibraryPagesAndTheirRefusals)
     });
     ASSERT_TRUE(RunRescaleDialog({part}, p));
     EXPECT_EQ(Logged(L"greater than 0"), 1);
+}
+
+// Kept after the tests that read the name counter from its start.
+class FactorLibrary : public modtest::DialogTest {
+protected:
+    FactorLibrary()
+    {
+        EXPECT_TRUE(manager.Create(CDlgUserDataManager2::kTemplate, &main));
+        manager.ShowWindow(SW_SHOW);
+    }
+    ~FactorLibrary() override { manager.DestroyWindow(); }
+    void Click(UINT id)
+    {
+        ::SendMessageW(manager.m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(manager.m_hWnd, int(id))));
+    }
+    void SelectRow(int row)
+    {
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED;
+        state.state = LVIS_SELECTED;
+        ::SendMessageW(::GetDlgItem(manager.m_hWnd, int(CDlgUserDataManager2::kList)), LVM_SETITEMSTATE, WPARAM(row),
+                       LPARAM(&state));
+    }
+    static std::wstring Text(HWND dialog, UINT id)
+    {
+        wchar_t text[64] = {};
+        ::GetDlgItemTextW(dialog, int(id), text, 64);
+        return text;
+    }
+    std::vector<std::wstring> Names()
+    {
+        std::vector<std::wstring> names;
+        for (const RescaleFactorInfo& entry : ReadRescaleLibrary())
+            names.push_back(entry.name);
+        return names;
+    }
+
+    CDlgUserDataManager2 manager{L"Library", &main};
+};
+
+TEST_F(FactorLibrary, AddProposesTheNextNumbersEditAndDeleteNeedARowAndUniformCopiesX)
+{
+    ASSERT_TRUE(Names().empty());
+    std::wstring firstName, yAfterX;
+    bool zEnabled = true;
+    hvn::win::Prompter::ScriptSteps({{0,
+                                      [&](HWND d) {
+                                          firstName = Text(d, CDlgRescaleFactor::kName);
+                                          ::SetDlgItemTextW(d, int(CDlgRescaleFactor::kFactors[0]), L"2.5");
+                                          yAfterX = Text(d, CDlgRescaleFactor::kFactors[1]);
+                                          zEnabled = ::IsWindowEnabled(::GetDlgItem(d, int(CDlgRescaleFactor::kFactors[2]))) != FALSE;
+                                          ::SetDlgItemTextW(d, int(CDlgRescaleFactor::kName), L"Wide");
+                                          ::SendMessageW(d, WM_COMMAND, IDOK, 0);
+                                      },
+                                      {}}});
+    Click(CDlgUserDataManager2::kAdd);
+    EXPECT_EQ(yAfterX, L"2.5") << "uniform: X goes to all three";
+    EXPECT_FALSE(zEnabled);
+    ASSERT_EQ(Names(), (std::vector<std::wstring>{L"Wide"}));
+    EXPECT_FLOAT_EQ(ReadRescaleLibrary()[0].factors[2], 2.5f);
+
+    std::wstring secondName;
+    hvn::win::Prompter::ScriptSteps({{0,
+                                      [&](HWND d) {
+                                          secondName = Text(d, CDlgRescaleFactor::kName);
+                                          ::SendMessageW(d, WM_COMMAND, IDOK, 0);
+                                      },
+                                      {}}});
+    Click(CDlgUserDataManager2::kAdd);
+    ASSERT_EQ(firstName.rfind(L"Factor ", 0), 0u) << firstName;
+    EXPECT_EQ(secondName, L"Factor " + std::to_wstring(std::stoi(firstName.substr(7)) + 1))
+        << "the next number, although the first entry was renamed";
+    EXPECT_EQ(Names().size(), 2u);
+
+    for (UINT button : {CDlgUserDataManager2::kEdit, CDlgUserDataManager2::kDelete}) {
+        hvn::win::Prompter::ClearLog();
+        hvn::win::Prompter::ScriptSteps({{IDOK, nullptr, {}}});
+        Click(button);
+        EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u) << "no row: message";
+        EXPECT_EQ(Names().size(), 2u);
+    }
+
+    SelectRow(0);
+    Click(CDlgUserDataManager2::kDelete);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{secondName}));
+    EXPECT_EQ(::SendMessageW(::GetDlgItem(manager.m_hWnd, int(CDlgUserDataManager2::kList)), LVM_GETITEMCOUNT, 0, 0), 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/com/Dispatch.h"
+#include "platform/mfc/CString.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
@@ -203,4 +204,13 @@ LRESULT ProgressCtrlWithText::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     if (previous)
         ::SelectObject(dc.GetSafeHdc(), previous);
     return result;
+}
+
+std::wstring CToolButtonBitmap::GetToolTipText() const
+{
+    if (m_tooltip == 0)
+        return {};
+    CString text;
+    text.LoadString(m_tooltip);
+    return std::wstring(static_cast<LPCWSTR>(text));
 }

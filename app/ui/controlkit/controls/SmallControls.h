@@ -1,10 +1,11 @@
 #pragma once
 // Small controls of the kit: a static that shows a PNG with its alpha over the parent's
 // background, the hosted web browser (which first makes sure the browser renders in the
-// mode the program's pages are written for), and a progress bar that prints its window
-// text over itself.
+// mode the program's pages are written for), a progress bar that prints its window text
+// over itself, and a picture button whose tooltip is a text of the language library.
 #include <string>
 
+#include "guicontrols/buttons/MButtonBitmap.h"
 #include "platform/com/Automation.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/AtlImage.h"
@@ -22,6 +23,19 @@ protected:
 
 private:
     CImageList m_images;
+};
+
+// A picture button that names its tooltip by string id; 0 for none.
+class CToolButtonBitmap : public MButtonBitmap {
+public:
+    explicit CToolButtonBitmap(UINT tooltip = 0) : m_tooltip(tooltip) {}
+    void SetToolTipId(UINT id) { m_tooltip = id; }
+    UINT GetToolTipId() const { return m_tooltip; }
+    // The tooltip's text; empty without an id.
+    std::wstring GetToolTipText() const;
+
+private:
+    UINT m_tooltip;
 };
 
 class CWebBrowserCtrl : public CWnd {

@@ -1,0 +1,71 @@
+#include "tools/creation/CreatePartOperation.h"
+
+#include <memory>
+#include <string>
+
+#include "common/MInternalUnits.h"
+#include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
+#include "document/tooling/ToolingFiles.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/undo/LogUtilities.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePartNames.h"
+#include "platform/win/Format.h"
+
+namespace CreatePart {
+
+namespace {
+
+constexpr uint32_t kCreatingStatus = 34888;
+constexpr int32_t kCreatedEvent = 1;
+
+} // namespace
+
+CorvanCore::Part* RunCreateStep(const Parameters& p, bool& proceed)
+{
+    proceed = true;
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    if (document) {
+        MPricoraData* quotation = document->GetQuotationData();
+        if (quotation && quotation->modified && !document->SaveToolingFileIfModified()) {
+            proceed = false;
+            return nullptr;
+        }
+    }
+    const Shape& shape = GetShape(p.type);
+    DocumentHooks::ScopedStatusMessage status(hvn::win::FormatW(Text(kCreatingStatus).c_str(), shape.name));
+    CorvanCore::LogUtilities::LogParameters(p.logText);
+
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* db = application ? application->GetDatabase() : nullptr;
+    CorvanCore::DataSet* active = db ? db->GetActiveDataSet() : nullptr;
+    CorvanCore::Part* created = nullptr;
+    if (active) {
+        if (std::unique_ptr<MStlBase> mesh = BuildBody(p, StdBase::MInternalUnits::GetUserUnits())) {
+            std::wstring name = shape.name;
+            CorvanCore::UniquePartNames names;
+            names.InitUniquePartNames(db, 0, false, 1);
+            names.MakeUniquePartName(name);
+            created = new CorvanCore::Part(mesh.release());
+            created->SetName(name);
+            db->MoveItemToDataSet(active, created, false);
+            CorvanCore::HistoryUtilities::ScopedOperationEvent event(created->GetStl(), kCreatedEvent);
+            event.SetDescription(p.logText);
+        }
+    }
+    CorvanCore::PostDocumentNotification(CorvanCore::DocPartsAdded, created);
+    if (document) {
+        document->SetModifiedAndRefresh();
+        document->UpdateAllViews(nullptr, 0, nullptr);
+    }
+    CorvanCore::RedrawAllViews();
+    return created;
+}
+
+} // namespace CreatePart
