@@ -984,6 +984,8 @@ void CCorvanApp::SwitchModule(int32_t previous, int32_t next, int32_t code)
     std::unique_ptr<CorvanCore::IOperation> owned(std::move(operation));
     if (!ExecuteOperation(owned))
         m_activeModule = previous;
+    if (CorvanCore::Application* model = CorvanCore::Application::Instance())
+        model->SetActiveModule(m_activeModule);
     if (m_logManager)
         m_logManager->SetLogModule(m_activeModule);
 }
