@@ -27,6 +27,8 @@
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/OperationTemplates.h"
 #include "model/projectmodel/Assembly.h"
+#include "fixtures/FixtureServices.h"
+#include "fixtures/items/FixtureItemBase.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/core/IPreferences.h"
@@ -997,6 +999,11 @@ void CCorvanApp::SwitchModule(int32_t previous, int32_t next, int32_t code)
     std::unique_ptr<CorvanCore::IOperation> owned(std::move(operation));
     if (!ExecuteOperation(owned))
         m_activeModule = previous;
+    if (CorvanCore::Application* model = CorvanCore::Application::Instance()) {
+        model->SetActiveModule(m_activeModule);
+        if (m_activeModule == Holdrex::kFixtureModule && next != previous)
+            Holdrex::EnterFixtureModule(model->GetDatabase());
+    }
     if (m_logManager)
         m_logManager->SetLogModule(m_activeModule);
 }

@@ -11,6 +11,7 @@
 #include "document/DocumentHooks.h"
 #include "document/FileNameParts.h"
 #include "document/dialogs/PartSelectDialog.h"
+#include "document/project/FixtureItemsSax.h"
 #include "document/project/ImportHistory.h"
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
@@ -438,4 +439,5 @@ void InstallDocumentProjectFiles()
     };
     files.saveProject = [](CCorvanDoc& document) { return document.SaveProject(); };
     SetDocumentProjectFiles(files);
+    InstallFixtureItemFiles();
 }

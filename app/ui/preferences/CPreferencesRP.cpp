@@ -1,4 +1,5 @@
 #include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/HoldrexChapters.h"
 #include "ui/preferences/MeasurementChapter.h"
 #include "ui/preferences/MouseModeShortcutChapters.h"
 
@@ -25,8 +26,9 @@ CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
     AddChapter(std::make_unique<CPreferencesRPImport>());
     AddChapter(MakeVisualisationChapter(&m_materials));
     AddChapter(MakeCadOperationsChapter());
-    for (const wchar_t* tag : {L"Tooling", L"Pricora", L"Holdrex"})
+    for (const wchar_t* tag : {L"Tooling", L"Pricora"})
         AddChapter(empty(tag));
+    AddChapter(std::make_unique<CPreferencesRPHoldrex>());
     AddChapter(MakeHearingAidsChapter());
     AddChapter(MakeSnappingChapter());
     AddChapter(std::make_unique<CPreferencesRPMeasurements>());

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/settings/COXRegistry.h"
+#include "ui/preferences/HoldrexChapters.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/system/SystemFacts.h"
@@ -169,14 +170,13 @@ std::unique_ptr<CPreferencesChapterRP> Colours()
     colours->AddChapter(Chapter(L"Slice_Preview"));
     colours->AddChapter(SliceViewerColours());
 
-    auto holdrex = Chapter(L"Holdrex");
-    const wchar_t* const holdrexKey = COLORS_KEY L"Holdrex colors";
-    static const ColourRow holdrexRows[] = {
-        {L"holdrex_base_plates", {0.75f, 0.75f, 0.5f, 1}, holdrexKey, L"BasePlates"},
-        {L"holdrex_preview_fixtures", {0.54f, 0.75f, 1, 1}, holdrexKey, L"Preview"},
-        {L"beams", {0.75f, 0.75f, 0.75f, 1}, holdrexKey, L"Beams"}};
-    AddColours(*holdrex, holdrexRows);
+    auto holdrex = std::make_unique<CPreferencesRPColorsHoldrex>();
+    CPreferencesRPColorsHoldrex* fixtureColours = holdrex.get();
     colours->AddChapter(std::move(holdrex));
+    colours->AddFormerChapter(CPreferencesRPColorsHoldrex::kFormerTag,
+                              {{L"holdrex_base_plates", fixtureColours->basePlates},
+                               {L"holdrex_preview_fixtures", fixtureColours->previewFixtures},
+                               {L"beams", fixtureColours->beams}});
 
     auto other = Chapter(L"Other");
     const wchar_t* const misc = COLORS_KEY L"Miscellaneous colors";

@@ -543,6 +543,34 @@ bool CPreferencesChapterRP::HasMonitoredChanges(const wchar_t* filter) const
     return false;
 }
 
+namespace {
+
+// Read-only: a load finds the current elements under the former tags; nothing is written.
+class FormerPreferenceChapter : public CPreferenceChapter {
+public:
+    FormerPreferenceChapter(const wchar_t* tag,
+                            std::initializer_list<std::pair<const wchar_t*, CPreferenceElement*>> elements)
+        : CPreferenceChapter(tag)
+    {
+        for (const auto& [former, element] : elements)
+            if (element)
+                m_elements[former] = element;
+    }
+    bool Save(MSAXWriter&) override { return true; }
+    bool Save(MXMLWriter&) override { return true; }
+    void Dump(int&) override {}
+};
+
+} // namespace
+
+void CPreferencesChapterRP::AddFormerChapter(
+    const wchar_t* formerTag, std::initializer_list<std::pair<const wchar_t*, CPreferenceElement*>> elements)
+{
+    auto chapter = std::make_unique<FormerPreferenceChapter>(formerTag, elements);
+    if (_Insert(chapter.get()))
+        m_formerChapters.push_back(std::move(chapter));
+}
+
 CPreferencesChapterRP* CPreferencesChapterRP::AddChapter(std::unique_ptr<CPreferencesChapterRP> chapter)
 {
     if (!chapter)

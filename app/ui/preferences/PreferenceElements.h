@@ -3,6 +3,7 @@
 // elements that know their built-in defaults, and chapters that reset their sub-tree.
 // Numbers are written and read in the C locale.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -464,6 +465,11 @@ public:
         return AddElement<CPreferencesElementDualRP<T>>(std::move(mm), std::move(inch), tag);
     }
     CPreferencesChapterRP* AddChapter(std::unique_ptr<CPreferencesChapterRP> chapter);
+    // A sub-chapter tag that sets saved before a rename still carry: on load its elements,
+    // by their former tags, go into the given elements of the renamed chapter. It is never
+    // saved, reset or imported, and the walks over chapters of this kind pass it by.
+    void AddFormerChapter(const wchar_t* formerTag,
+                          std::initializer_list<std::pair<const wchar_t*, CPreferenceElement*>> elements);
     const ChapterMap& GetChapters() const { return m_chapters; }
     // The chapters this chapter made itself, in the order they were added.
     const std::vector<std::unique_ptr<CPreferencesChapterRP>>& GetOwnedChapters() const { return m_ownedChapters; }
@@ -472,4 +478,5 @@ public:
 private:
     std::vector<std::unique_ptr<CPreferenceElement>> m_ownedElements;
     std::vector<std::unique_ptr<CPreferencesChapterRP>> m_ownedChapters;
+    std::vector<std::unique_ptr<CPreferenceChapter>> m_formerChapters;
 };

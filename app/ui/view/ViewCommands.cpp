@@ -5,7 +5,8 @@
 #include <initializer_list>
 
 #include "document/commands/CommandReasons.h"
-#include "fixtures/FixtureItems.h"
+#include "fixtures/items/MFBasePlate.h"
+#include "fixtures/items/MFBeam.h"
 #include "model/operations/undo/LogUtilities.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"

@@ -3,7 +3,10 @@
 #include "document/legacy/fixtures/LegacyFixtureData.h"
 #include "document/legacy/fixtures/LegacyFixtureParts.h"
 #include "document/legacy/fixtures/LegacyFixtures.h"
-#include "fixtures/FixtureItems.h"
+#include "fixtures/items/MFBasePlate.h"
+#include "fixtures/items/MFBeam.h"
+#include "fixtures/items/MFFixture.h"
+#include "fixtures/items/MFFixtureData.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/database/Database.h"
 
@@ -11,7 +14,7 @@ namespace Old {
 
 namespace {
 
-void MoveIn(Holdrex::MFItem* item, Holdrex::MFFixtureData& target, CorvanCore::Database& database)
+void MoveIn(CorvanCore::IDataItem* item, Holdrex::MFFixtureData& target, CorvanCore::Database& database)
 {
     if (target.dataSet)
         database.MoveItemToDataSet(target.dataSet, item, true);
@@ -23,8 +26,7 @@ void MoveIn(Holdrex::MFItem* item, Holdrex::MFFixtureData& target, CorvanCore::D
 
 void ConvertLegacyFixtureData(MFFixtureData& legacy, Holdrex::MFFixtureData& target, CorvanCore::Database& database)
 {
-    Holdrex::FixtureGrid::FirstSpacing() = FixtureGrid::FirstSpacing();
-    Holdrex::FixtureGrid::SecondSpacing() = FixtureGrid::SecondSpacing();
+    target.SetGrid(FixtureGrid::FirstSpacing(), FixtureGrid::SecondSpacing());
     target.SetReferencePoint(FixtureGrid::ReferencePoint());
     for (const auto& beam : legacy.GetBeams()) {
         auto* item = new Holdrex::MFBeam();
@@ -58,7 +60,8 @@ void ConvertLegacyBeam(MFBeam& legacy, Holdrex::MFBeam& target)
 
 void ConvertLegacyBasePlate(const MFBasePlate& legacy, Holdrex::MFBasePlate& target)
 {
-    target.SetDefaults();
+    // A plate takes its id and name from the plate counter when it is made; the old ones
+    // replace them.
     target.idText = legacy.basePlateId;
     target.name = legacy.name;
     target.SetOrientation(legacy.orientation);
@@ -72,8 +75,9 @@ void ConvertLegacyBasePlate(const MFBasePlate& legacy, Holdrex::MFBasePlate& tar
     definition.stlFilename = legacy.stlFilename;
     definition.firstHoleX = legacy.firstHoleX;
     definition.firstHoleY = legacy.firstHoleY;
-    definition.gridOrientation = legacy.gridOrientation;
-    target.SetDefinition(definition);
+    definition.gridOrientation = uint16_t(legacy.gridOrientation);
+    // The older plate brings no mesh file to load, so no load is tried (nor failed at).
+    target.definition = definition;
     target.viewMode = legacy.viewMode == 0 ? 3 : 2;
 }
 

@@ -17,7 +17,7 @@
 #include "document/legacy/readers/LegacyProjectFile.h"
 #include "document/legacy/model/LegacySceneParameters.h"
 #include "document/legacy/model/LegacyScenes.h"
-#include "fixtures/FixtureItems.h"
+#include "fixtures/items/MFFixtureData.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "measure/Measurements.h"
 #include "model/scene/database/DataSet.h"

@@ -6,7 +6,10 @@
 #include "document/legacy/fixtures/LegacyFixtures.h"
 #include "document/legacy/conversion/LegacyProjectLoad.h"
 #include "document/legacy/tests/LegacyReadSupport.h"
-#include "fixtures/FixtureItems.h"
+#include "fixtures/items/MFBasePlate.h"
+#include "fixtures/items/MFBeam.h"
+#include "fixtures/items/MFFixture.h"
+#include "fixtures/items/MFFixtureData.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
 #include "model/scene/database/Database.h"
@@ -59,7 +62,7 @@ TEST(LegacyFixtureConversion, ItemsInOrderWithTheirValues)
     EXPECT_EQ(beamItem->transform.matrix[3], 7);
     EXPECT_EQ(beamItem->size[2], 30000);
     EXPECT_EQ(plateItem->viewMode, 3);
-    EXPECT_TRUE(plateItem->changed);
+    EXPECT_TRUE(plateItem->placementStale);
 
     EXPECT_EQ(roundItem->contact.shape.height, 120000);
     EXPECT_EQ(oddItem->contact.shape.height, 80000);

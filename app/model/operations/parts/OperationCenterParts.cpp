@@ -58,7 +58,7 @@ bool OperationCenterParts::_DoOperation()
     IntegerBox plates;
     if (!active || !services.getBasePlatesBox || !services.getBasePlatesBox(active, plates))
         return false;
-    const int32_t height = GetPreference<int32_t>(L"Holdrex/General", L"default_z_pos_parts", 500000);
+    const int32_t height = GetPreference<int32_t>(L"Holdrex_Fit/General", L"default_z_pos_parts", 500000);
     int32_t offset[3];
     ComputeCentringOffset(GetBoundingBoxOfParts(parts), plates, height, offset);
     bool ok = true;

@@ -411,7 +411,7 @@ TEST_F(Scene, CentringOnBasePlates)
     }
     EXPECT_EQ(Box(part), before);
     fixtures = false;
-    prefs.values[L"Holdrex/General|default_z_pos_parts"] = int32_t(7000);
+    prefs.values[L"Holdrex_Fit/General|default_z_pos_parts"] = int32_t(7000);
     ASSERT_TRUE(Run(new Holdrex::OperationCenterParts(), {part}));
     EXPECT_EQ(Box(part), IntegerBox(-5000, 5000, -5000, 5000, 7000, 17000));
     ASSERT_TRUE(manager.Undo());

@@ -2,6 +2,7 @@
 // The one root of the scene model in a process: it owns the database and the item
 // renderers, and hands out the services the model uses without owning them (operation
 // manager, preferences, mouse manager).
+#include <cstdint>
 #include <memory>
 
 #include <boost/noncopyable.hpp>
@@ -99,6 +100,10 @@ public:
     void SetSupportPlacing(bool on) { m_supportPlacing = on; }
     bool IsSupportMode() const { return m_supportMode; }
     void SetSupportMode(bool on) { m_supportMode = on; }
+    // The code of the module the shell's module switch made active (0 none, 4 fixtures),
+    // for items that are drawn only under their module.
+    int32_t GetActiveModule() const { return m_activeModule; }
+    void SetActiveModule(int32_t code) { m_activeModule = code; }
     // The registered preferences and mouse manager; null when none is registered.
     IPreferences* GetPreferencesRP() const;
     IMouseManager* GetMouseManager() const;
@@ -111,6 +116,7 @@ private:
     bool m_pickAndPlace = false;
     bool m_supportPlacing = false;
     bool m_supportMode = false;
+    int32_t m_activeModule = 0;
     RenderSettings m_renderSettings;
 };
 

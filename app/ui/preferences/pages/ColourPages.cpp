@@ -9,6 +9,7 @@ const wchar_t* const kStl = L"Visualisation/Colors/Stl";
 const wchar_t* const kMaterials = L"Visualisation/Materials";
 const wchar_t* const kOther = L"Visualisation/Colors/Other";
 const wchar_t* const kSection = L"View/Section";
+const wchar_t* const kHoldrex = L"Visualisation/Colors/Holdrex_Fit";
 
 const int kMaterialIds[5] = {4878, 4879, 4880, 4881, 1382};
 const wchar_t* const kMaterialTags[5] = {L"material1", L"material2", L"material3", L"material4", L"material5"};
@@ -30,6 +31,8 @@ const ColourItem kOtherColours[10] = {
     {4899, L"measure", false},          {4900, L"measure_selected", false}, {4902, L"created_points", false},
     {4988, L"build_envelope", false},   {4907, L"grid_main", false},        {4908, L"grid_primary", false},
     {4909, L"grid_secondary", false}};
+const ColourItem kHoldrexColours[3] = {
+    {4894, L"holdrex_fit_base_plates", true}, {4893, L"holdrex_preview_fixtures", true}, {5115, L"beams", true}};
 const int kOtherHidden[] = {1402, 6409, 6410, 6411, 6412, 6413, 6414, 6415};
 
 void ShowItem(CWnd& page, int id, bool show)
@@ -212,6 +215,61 @@ void CPreferencesPageRPViewColorsOther::ResetToDefaults()
     ResetPreferences(kSection, {L"m_as_part"});
 }
 
+// ------------------------------------------------------------------ fixture colours
+
+namespace {
+
+// The fixture colours go to their buttons rounded to the nearest byte, so that a colour
+// stored from a button (byte / 255) shows the same button again.
+COLORREF RoundedFixtureColour(const MColor& colour)
+{
+    const auto byte = [](float c) {
+        const float scaled = c * 255.0f + 0.5f;
+        return scaled <= 0 ? BYTE(0) : scaled >= 255 ? BYTE(255) : BYTE(scaled);
+    };
+    return RGB(byte(colour.red), byte(colour.green), byte(colour.blue));
+}
+
+} // namespace
+
+void CPreferencesPageRPViewColorsHoldrex::LoadButtons()
+{
+    for (int i = 0; i < 3; ++i) {
+        const COLORREF colour = RoundedFixtureColour(PreferenceValue<MColor>(kHoldrex, kHoldrexColours[i].tag));
+        if (m_colours[i].GetSafeHwnd())
+            m_colours[i].SetColor(colour);
+        else
+            m_colours[i].Attach(kHoldrexColours[i].id, this, colour);
+    }
+}
+
+BOOL CPreferencesPageRPViewColorsHoldrex::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    LoadButtons();
+    return TRUE;
+}
+
+bool CPreferencesPageRPViewColorsHoldrex::_UpdateControls()
+{
+    if (GetSafeHwnd())
+        LoadButtons();
+    return true;
+}
+
+bool CPreferencesPageRPViewColorsHoldrex::_UpdateValues()
+{
+    for (int i = 0; i < 3; ++i)
+        if (m_colours[i].GetSafeHwnd())
+            StoreColour(kHoldrex, kHoldrexColours[i].tag, m_colours[i].GetColor());
+    return true;
+}
+
+void CPreferencesPageRPViewColorsHoldrex::ResetToDefaults()
+{
+    ResetPreferences(kHoldrex, {L"holdrex_fit_base_plates", L"holdrex_preview_fixtures", L"beams"});
+}
+
 // ------------------------------------------------------------------ reset
 
 BEGIN_MESSAGE_MAP(CPreferencesPageRPViewColorsReset, CPreferencesPageRP)
@@ -279,8 +337,8 @@ void ResetViewColours()
                {L"parting_plane_active", L"parting_plane_normal", L"parting_line_active", L"parting_line_normal",
                 L"parting_line_selected", L"draft_selectable", L"undercut_detector_2nd_mark_color",
                 L"undercut_detector_top", L"undercut_detector_vertical", L"undercut_detector_bottom"});
-    CopyValues(Descend(colours, {L"Holdrex"}), L"Visualisation/Colors/Holdrex",
-               {L"holdrex_base_plates", L"holdrex_preview_fixtures", L"beams"});
+    CopyValues(Descend(colours, {L"Holdrex_Fit"}), L"Visualisation/Colors/Holdrex_Fit",
+               {L"holdrex_fit_base_plates", L"holdrex_preview_fixtures", L"beams"});
     CopyValues(Descend(colours, {L"SliceViewer"}), L"Visualisation/Colors/SliceViewer",
                {L"Borders", L"AdditionalBorders", L"Downfacing", L"NormalHatching", L"OpenContour", L"Support",
                 L"Upfacing"});

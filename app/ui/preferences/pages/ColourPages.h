@@ -1,6 +1,6 @@
 #pragma once
 // The colour pages of the 3D view: part colouring with the triangle highlights, the view
-// backgrounds, and one button that gives every view colour its default back.
+// backgrounds, the fixture module's items, and one button that gives every view colour its default back.
 #include "ui/preferences/pages/MButtonMaterial.h"
 #include "ui/preferences/PreferencePageBase.h"
 
@@ -45,6 +45,24 @@ protected:
 private:
     MButtonColor m_colours[10];
     int m_sectionAsPart = 0;
+};
+
+// The fixture module's colours: base plates, fixture previews and beams.
+class CPreferencesPageRPViewColorsHoldrex : public CPreferencesPageRP, public CPreferencesToCustomizeHelp {
+public:
+    static constexpr UINT IDD = 856;
+    CPreferencesPageRPViewColorsHoldrex() : CPreferencesPageRP(IDD), CPreferencesToCustomizeHelp(IDD) {}
+    BOOL OnInitDialog() override;
+    void ResetToDefaults() override;
+
+protected:
+    bool _UpdateValues() override;
+    bool _UpdateControls() override;
+
+private:
+    void LoadButtons();
+
+    MButtonColor m_colours[3];
 };
 
 class CPreferencesPageRPViewColorsReset : public CPreferencesPageRP, public CPreferencesToCustomizeHelp {

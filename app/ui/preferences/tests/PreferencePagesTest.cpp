@@ -249,6 +249,28 @@ TEST_F(PreferencePages, ButtonColoursAreTruncatedBytesAndComeBackWithoutTouching
     }
 }
 
+TEST_F(PreferencePages, FixtureColoursRoundToTheirButtonsAndApplyKeepsAlpha)
+{
+    const wchar_t* const path = L"Visualisation/Colors/Holdrex_Fit";
+    ASSERT_TRUE(m_root->SetValue(path, L"holdrex_fit_base_plates", MColor(0.5f, 0.2f, 0.998f, 0.25f)));
+    auto& page = Show<CPreferencesPageRPViewColorsHoldrex>();
+    auto* plates = dynamic_cast<MButtonColor*>(CWnd::FromHandlePermanent(::GetDlgItem(page.m_hWnd, 4894)));
+    auto* beams = dynamic_cast<MButtonColor*>(CWnd::FromHandlePermanent(::GetDlgItem(page.m_hWnd, 5115)));
+    ASSERT_NE(plates, nullptr);
+    ASSERT_NE(beams, nullptr);
+    EXPECT_EQ(plates->GetColor(), RGB(128, 51, 254));
+    EXPECT_EQ(beams->GetColor(), RGB(191, 191, 191));
+    plates->SetColor(RGB(128, 0, 255));
+    ASSERT_TRUE(page.Apply());
+    EXPECT_EQ(PreferenceValue<MColor>(path, L"holdrex_fit_base_plates"), MColor(128 / 255.0f, 0, 1, 0.25f));
+    // Reset, then the refresh on the next activation, shows the defaults.
+    page.ResetToDefaults();
+    EXPECT_EQ(plates->GetColor(), RGB(128, 0, 255)) << "not before the refresh";
+    ASSERT_TRUE(page.Activate());
+    EXPECT_EQ(plates->GetColor(), RGB(191, 191, 128));
+    EXPECT_EQ(PreferenceValue<MColor>(path, L"holdrex_preview_fixtures"), MColor(0.54f, 0.75f, 1, 1));
+}
+
 TEST_F(PreferencePages, PartColoursFollowTheRandomChoiceAndTheResetsKeepWhatIsNotAViewColour)
 {
     const wchar_t* const stl = L"Visualisation/Colors/Stl";

@@ -1,6 +1,7 @@
 // The preferences dialog on a real screen (a private Xvfb): a person opens the units page,
-// clicks "Inches" and OK with the mouse, and the unit's name is stored; on the customise
-// dialog's lighting page a click on a slider's track moves the light at once.
+// clicks "Inches" and OK with the mouse, and the unit's name is stored; the fixture colours
+// page shows the base plates' colour and OK stores a changed one; on the customise dialog's
+// lighting page a click on a slider's track moves the light at once.
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "ui/preferences/GeneralChapters.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/preferences/PreferencesDialog.h"
+#include "ui/preferences/pages/ColourPages.h"
 #include "ui/preferences/pages/ViewPages.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
@@ -44,6 +46,24 @@ protected:
     }
     ~PreferencesScreen() override { hvn::win::PumpMessages(); }
 
+    // The dialog shown on the start page, and the control `id` of the page holding it once
+    // the screen shows it; null when either never happens.
+    static HWND OpenOn(CDlgPreferencesRP& dialog, const wchar_t* start, int id)
+    {
+        dialog.AddApplicationPages();
+        dialog.SetStartPage(start);
+        if (!dialog.Create())
+            return nullptr;
+        dialog.ShowWindow(SW_SHOW);
+        if (!x11_test::PumpUntil([&] { return x11_test::Mapped(dialog.m_hWnd); }))
+            return nullptr;
+        HWND control = nullptr;
+        for (HWND child = ::GetWindow(dialog.m_hWnd, GW_CHILD); child && !control;
+             child = ::GetWindow(child, GW_HWNDNEXT))
+            control = ::GetDlgItem(child, id);
+        return control && x11_test::PumpUntil([&] { return ::IsWindowVisible(control); }) ? control : nullptr;
+    }
+
     preferencestest::TestRoot m_test{"corvan-prefscreen-"};
     std::unique_ptr<CPreferencesRP>& m_root = m_test.root;
     HMODULE& m_english = m_test.english;
@@ -57,22 +77,39 @@ TEST_F(PreferencesScreen, ClickingInchesAndOkStoresTheInchName)
     ASSERT_NE(m_english, nullptr);
     m_root->GetGeneral()->other->applicationUnits->SetValue(L"mm");
     CDlgPreferencesRP dialog;
-    dialog.AddApplicationPages();
-    dialog.SetStartPage(L"Units");
-    ASSERT_TRUE(dialog.Create());
-    dialog.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(x11_test::PumpUntil([&] { return x11_test::Mapped(dialog.m_hWnd); }));
     // The units page is the one child dialog holding the inch radio.
-    HWND inches = nullptr;
-    for (HWND child = ::GetWindow(dialog.m_hWnd, GW_CHILD); child && !inches; child = ::GetWindow(child, GW_HWNDNEXT))
-        inches = ::GetDlgItem(child, 4836);
+    HWND inches = OpenOn(dialog, L"Units", 4836);
     ASSERT_NE(inches, nullptr);
-    ASSERT_TRUE(x11_test::PumpUntil([&] { return ::IsWindowVisible(inches); }));
     Click(On(inches, 0.1));
     ASSERT_TRUE(x11_test::PumpUntil([&] { return ::SendMessageW(inches, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
     Click(On(::GetDlgItem(dialog.m_hWnd, IDOK)));
     EXPECT_TRUE(x11_test::PumpUntil([&] { return m_root->GetGeneral()->other->applicationUnits->GetValue() == L"inch"; }));
     EXPECT_EQ(m_root->GetGeneral()->other->preferencesPageLastOpened->GetValue(), L"Units");
+    if (dialog.GetSafeHwnd())
+        dialog.DestroyWindow();
+}
+
+TEST_F(PreferencesScreen, TheFixtureColoursPageShowsThePlatesColourAndOkStoresAChange)
+{
+    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+    ASSERT_NE(m_english, nullptr);
+    const wchar_t* const path = L"Visualisation/Colors/Holdrex_Fit";
+    ASSERT_TRUE(m_root->SetValue(path, L"holdrex_fit_base_plates", MColor(0.0f, 0.5f, 1.0f, 0.75f)));
+    CDlgPreferencesRP dialog;
+    HWND plates = OpenOn(dialog, L"\\Visualisation\\Colours\\Fixture colours", 4894);
+    ASSERT_NE(plates, nullptr);
+    const POINT swatch = On(plates);
+    EXPECT_TRUE(x11_test::PumpUntil([&] { return x11_test::ScreenPixel(swatch.x, swatch.y) == 0x0080FFu; }))
+        << std::hex << x11_test::ScreenPixel(swatch.x, swatch.y);
+    // The colour dialog's choice, as the button takes it.
+    auto* button = dynamic_cast<MButtonColor*>(CWnd::FromHandlePermanent(plates));
+    ASSERT_NE(button, nullptr);
+    button->SetColor(RGB(255, 0, 0));
+    EXPECT_TRUE(x11_test::PumpUntil([&] { return x11_test::ScreenPixel(swatch.x, swatch.y) == 0xFF0000u; }));
+    Click(On(::GetDlgItem(dialog.m_hWnd, IDOK)));
+    EXPECT_TRUE(x11_test::PumpUntil([&] {
+        return PreferenceValue<MColor>(path, L"holdrex_fit_base_plates") == MColor(1.0f, 0.0f, 0.0f, 0.75f);
+    }));
     if (dialog.GetSafeHwnd())
         dialog.DestroyWindow();
 }
