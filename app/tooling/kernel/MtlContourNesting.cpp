@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <limits>
 #include <vector>
+#include "tooling/kernel/MtlBorderLinks.h"
 
 namespace {
 
@@ -9,18 +10,6 @@ int CompareIntersectionValue(const MIntersectionValue* data, const SLIST_ELEMENT
 {
     // Never "equal": a tie goes in front of the crossings already there.
     return data->value <= node->value.value ? -1 : 1;
-}
-
-void NestingLinkAfter(MtlSinglePartingBorder& border, MtlSingleBorderContour* after, MtlSingleBorderContour* c)
-{
-    c->previous = after;
-    c->next = after->next;
-    if (after->next)
-        after->next->previous = c;
-    else
-        border.tail = c;
-    after->next = c;
-    ++border.contourCount;
 }
 
 } // namespace
@@ -76,7 +65,7 @@ void NestContours(MtlSinglePartingBorder& border)
                 first = false;
                 if (d > 0) {
                     border.UnlinkContour(h);
-                    NestingLinkAfter(border, stack[d - 1], h);
+                    LinkContourAfter(border, stack[d - 1], h);
                     h->placed = 1;
                 }
             }
