@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 #include <set>
+#include <unordered_map>
 #include <vector>
 #include "kernel/field2d/M2dContourTriangulation.h"
 #include "kernel/field2d/M2dFieldBox.h"
@@ -20,15 +21,24 @@ constexpr float kFillLargest = std::numeric_limits<float>::max();
 // Below this a length counts as none: the vector is used as it is.
 constexpr double kFillTiny = 3.140185e-16;
 
-MtlFillPoint* FillNext(const MtlFillPoint* p) { return MtlFillContour::Next(p); }
-MtlFillPoint* FillPrevious(const MtlFillPoint* p) { return MtlFillContour::Previous(p); }
+MtlFillPoint* FillNext(const MtlFillPoint* p)
+{
+    return MtlFillContour::Next(p);
+}
+MtlFillPoint* FillPrevious(const MtlFillPoint* p)
+{
+    return MtlFillContour::Previous(p);
+}
 
 double FillTurn(const MtlFillPoint* o, const MtlFillPoint* a, const MtlFillPoint* b)
 {
     return PseudoAngle({o->x, o->y}, {a->x, a->y}, {b->x, b->y});
 }
 
-bool FillSameXY(const MtlFillPoint* a, const MtlFillPoint* b) { return a->x == b->x && a->y == b->y; }
+bool FillSameXY(const MtlFillPoint* a, const MtlFillPoint* b)
+{
+    return a->x == b->x && a->y == b->y;
+}
 
 // Segments AB and CD meet, ends included. Parallel ones meet when they lie on one line
 // and their extents overlap: a collinear edge elsewhere on the line is no obstacle.
@@ -199,14 +209,14 @@ MtlFillPoint* MtlOperatorFillBase::CopyPoint(MtlFillContour& c, const MtlFillPoi
     return p;
 }
 
-void MtlOperatorFillBase::EmitTriangle(MtlPartingSurface& target, const MtlFillPointData& a,
-                                       const MtlFillPointData& b, const MtlFillPointData& c, bool withHeights)
+void MtlOperatorFillBase::EmitTriangle(MtlPartingSurface& target, const MtlFillPointData& a, const MtlFillPointData& b,
+                                       const MtlFillPointData& c, bool withHeights)
 {
     const int32_t half = surface->gap / 2;
     auto emit = [&](MtlSinglePartingSurface* side, uint32_t pa, uint32_t pb, uint32_t pc, int32_t shift,
                     uint8_t facing) {
-        if (!side || pa == M2dField::NONE || pb == M2dField::NONE || pc == M2dField::NONE || pa == pb ||
-            pb == pc || pa == pc)
+        if (!side || pa == M2dField::NONE || pb == M2dField::NONE || pc == M2dField::NONE || pa == pb || pb == pc ||
+            pa == pc)
             return;
         M2dFieldTriangle t;
         t.corners[0] = pa;
@@ -247,7 +257,10 @@ void MtlOperatorFillMaxDelta::PreparePoint(MtlFillPoint&, const MtlFillPoint*) {
 
 void MtlOperatorFillMaxDelta::ReleasePoint(MtlFillPoint&) {}
 
-void MtlOperatorFillMaxDelta::PrepareContours() { JoinHoles(); }
+void MtlOperatorFillMaxDelta::PrepareContours()
+{
+    JoinHoles();
+}
 
 bool MtlOperatorFillMaxDelta::Fill()
 {
@@ -267,51 +280,133 @@ void MtlOperatorFillMaxDelta::CutContour(MtlFillContour& c)
 {
     if (c.pointCount < 3)
         return;
+    // The ear to cut is the best-scored one that passes every test; only when none does
+    // are the tests relaxed step by step, walking round the ring. Instead of trying the
+    // whole candidate order after every cut, the tips whose own tests pass ("ready") are
+    // kept in a second set of the same order, and a tip whose diagonal crossed an edge
+    // keeps that edge as its witness while the edge stands: the choice is the same.
     FillEdgeIndex index;
     index.Build(FillRing(c));
-    std::set<MtlFillPoint*, FillScoreOrder> candidates;
+    std::set<MtlFillPoint*, FillScoreOrder> candidates, ready;
+    std::unordered_map<const void*, std::vector<MtlFillPoint*>> blocked;
+    auto localOk = [](MtlFillPoint* g) {
+        MtlFillPoint *h = FillPrevious(g), *l = FillNext(g);
+        const double a = FillTurn(g, h, l);
+        return a == 0 || (a <= 1.999999 && FillLocalCone(h, l));
+    };
+    auto restate = [&](MtlFillPoint* x) {
+        ready.erase(x);
+        if (localOk(x))
+            ready.insert(x);
+    };
     {
         MtlFillPoint* p = c.head;
         for (uint32_t i = 0; i < c.pointCount; ++i, p = FillNext(p)) {
             p->data.score = Score(*FillPrevious(p), *FillNext(p));
+            p->data.witness = nullptr;
+            p->data.edgeVersion = 0;
             candidates.insert(p);
+            if (localOk(p))
+                ready.insert(p);
         }
     }
-    uint32_t f = 0;
-    auto cursor = candidates.begin();
-    MtlFillPoint* tried = nullptr;
+    // The first edge of the contour that the diagonal h-l crosses (none at h or l).
+    auto witnessOf = [&](const MtlFillPoint* h, const MtlFillPoint* l) {
+        MtlFillPoint* found = nullptr;
+        index.Query(h->x, h->y, l->x, l->y, [&](MtlFillPoint* e) {
+            const MtlFillPoint* en = FillNext(e);
+            if (FillSameXY(e, h) || FillSameXY(e, l) || FillSameXY(en, h) || FillSameXY(en, l))
+                return false;
+            if (!FillClosedCross(h, l, e, en))
+                return false;
+            found = e;
+            return true;
+        });
+        return found;
+    };
+    auto crosses = [&](MtlFillPoint* g) {
+        const MtlFillPoint* w = static_cast<const MtlFillPoint*>(g->data.witness);
+        if (w && w->data.edgeVersion == g->data.witnessVersion)
+            return true;
+        MtlFillPoint* found = witnessOf(FillPrevious(g), FillNext(g));
+        g->data.witness = found;
+        g->data.witnessVersion = found ? found->data.edgeVersion : 0;
+        return found != nullptr;
+    };
     while (c.pointCount > 2) {
         const uint32_t n = c.pointCount;
-        MtlFillPoint* g = f < n ? *cursor : FillNext(tried);
-        tried = g;
+        MtlFillPoint* g = nullptr;
+        for (auto it = ready.begin(); it != ready.end();) {
+            MtlFillPoint* x = *it;
+            if (FillTurn(x, FillPrevious(x), FillNext(x)) == 0 || !crosses(x)) {
+                g = x;
+                break;
+            }
+            // Out of the way until its witness edge changes.
+            blocked[x->data.witness].push_back(x);
+            it = ready.erase(it);
+        }
+        if (!g) {
+            // No tip passes: the walk round the ring with the tests dropped in turn. The
+            // first n steps of it would only repeat the tests that just failed.
+            MtlFillPoint* tried = *candidates.rbegin();
+            for (uint32_t f = 2 * n;; ++f) {
+                MtlFillPoint* x = FillNext(tried);
+                tried = x;
+                MtlFillPoint *h = FillPrevious(x), *l = FillNext(x);
+                const double a = FillTurn(x, h, l);
+                if (a == 0 ||
+                    !((f < 4 * n && !FillLocalCone(h, l)) || (f < 5 * n && a > 2) || (f < 3 * n && witnessOf(h, l)))) {
+                    g = x;
+                    break;
+                }
+            }
+        }
         MtlFillPoint *h = FillPrevious(g), *l = FillNext(g);
-        const double a = FillTurn(g, h, l);
-        bool cut = a == 0;
-        if (!cut) {
-            const bool rejected = (f < 2 * n && a > 1.999999) || (f < 4 * n && !FillLocalCone(h, l)) ||
-                                  (f < 5 * n && a > 2) || (f < 3 * n && FillDiagonalCrosses(index, h, l));
-            cut = !rejected;
-        }
-        if (!cut) {
-            ++f;
-            if (f < n)
-                ++cursor;
-            continue;
-        }
         EmitTriangle(*targetSurface, h->data, g->data, l->data, true);
         ReleasePoint(*g);
-        candidates.erase(g);
-        candidates.erase(h);
-        candidates.erase(l);
+        for (MtlFillPoint* x : {g, h, l}) {
+            candidates.erase(x);
+            ready.erase(x);
+        }
+        // No point is made while a contour is cut, so a cut point's slot keeps its version.
         index.Remove(g);
+        ++g->data.edgeVersion;
+        g->data.witness = nullptr;
         c.RemovePoint(g);
         index.Touch(h);
-        h->data.score = Score(*FillPrevious(h), *FillNext(h));
-        candidates.insert(h);
-        l->data.score = Score(*FillPrevious(l), *FillNext(l));
-        candidates.insert(l);
-        f = 0;
-        cursor = candidates.begin();
+        ++h->data.edgeVersion;
+        // The tips that the two changed edges blocked are tried again.
+        for (const MtlFillPoint* w : {static_cast<const MtlFillPoint*>(g), static_cast<const MtlFillPoint*>(h)}) {
+            auto node = blocked.extract(w);
+            if (node.empty())
+                continue;
+            for (MtlFillPoint* x : node.mapped())
+                if (x->data.witness == w) {
+                    x->data.witness = nullptr;
+                    restate(x);
+                }
+        }
+        for (MtlFillPoint* x : {h, l}) {
+            x->data.score = Score(*FillPrevious(x), *FillNext(x));
+            x->data.witness = nullptr;
+            candidates.insert(x);
+        }
+        if (c.pointCount <= 2)
+            break;
+        // The tips whose own tests read the changed link h-l: those at and around the runs
+        // of points at h's and at l's place.
+        MtlFillPoint* b = h;
+        while (FillPrevious(b) != l && FillSameXY(FillPrevious(b), h))
+            b = FillPrevious(b);
+        MtlFillPoint* e = l;
+        while (FillNext(e) != h && FillSameXY(FillNext(e), l))
+            e = FillNext(e);
+        for (MtlFillPoint* x = FillPrevious(b);; x = FillNext(x)) {
+            restate(x);
+            if (x == FillNext(e))
+                break;
+        }
     }
     MtlFillPoint* p = c.head;
     for (uint32_t i = 0; i < c.pointCount; ++i, p = FillNext(p))
@@ -339,16 +434,16 @@ void MtlOperatorFillMaxDelta::JoinHoles()
         if (O.pointCount == 0)
             return false;
         const uint32_t step = O.pointCount / 5 + 1;
-        MtlFillPoint* samples[5];
+        std::vector<MtlFillPoint*> samples;
         MtlFillPoint* s = O.head;
         for (int k = 0; k < 5; ++k) {
-            samples[k] = s;
+            samples.push_back(s);
             for (uint32_t j = 0; j < step; ++j)
                 s = FillNext(s);
         }
         float best = -kFillLargest;
         MtlFillPoint *bestS = nullptr, *bestQ = nullptr;
-        for (MtlFillPoint* sp : samples) {
+        auto tryFrom = [&](MtlFillPoint* sp) {
             const double inner = FillTurn(sp, FillPrevious(sp), FillNext(sp));
             MtlFillPoint* q = H.head;
             for (uint32_t j = 0; j < H.pointCount; ++j, q = FillNext(q)) {
@@ -363,6 +458,30 @@ void MtlOperatorFillMaxDelta::JoinHoles()
                 best = score;
                 bestS = sp;
                 bestQ = q;
+            }
+        };
+        for (MtlFillPoint* sp : samples)
+            tryFrom(sp);
+        // When none of the five samples sees the hole (other holes in the way), the points
+        // of the contour nearest to the hole, in ever larger rings of them until one sees
+        // it: a hole left unbridged would be triangulated on its own, over the contour.
+        if (!bestS) {
+            std::vector<std::pair<double, MtlFillPoint*>> near;
+            near.reserve(O.pointCount);
+            const double hx = H.head->x, hy = H.head->y;
+            MtlFillPoint* sp = O.head;
+            for (uint32_t j = 0; j < O.pointCount; ++j, sp = FillNext(sp)) {
+                const double dx = sp->x - hx, dy = sp->y - hy;
+                near.emplace_back(dx * dx + dy * dy, sp);
+            }
+            const auto closer = [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first < b.first : a.second->data.serial < b.second->data.serial;
+            };
+            for (size_t done = 0, k = 16; done < near.size() && !bestS; done = k, k *= 4) {
+                k = std::min(k, near.size());
+                std::partial_sort(near.begin() + long(done), near.begin() + long(k), near.end(), closer);
+                for (size_t j = done; j < k; ++j)
+                    tryFrom(near[j].second);
             }
         }
         if (!bestS)
@@ -481,7 +600,10 @@ void MtlOperatorFillNormals::PreparePoint(MtlFillPoint& p, const MtlFillPoint* s
     SetFillDirection(p, vy + uy, -(vx + ux));
 }
 
-void MtlOperatorFillNormals::ReleasePoint(MtlFillPoint& p) { ClearFillDirection(p); }
+void MtlOperatorFillNormals::ReleasePoint(MtlFillPoint& p)
+{
+    ClearFillDirection(p);
+}
 
 float MtlOperatorFillNormals::Score(const MtlFillPoint& a, const MtlFillPoint& b) const
 {
@@ -504,7 +626,10 @@ void MtlOperatorFillCenter::PreparePoint(MtlFillPoint& p, const MtlFillPoint* so
         SetFillDirection(p, p.x - centreX, p.y - centreY);
 }
 
-void MtlOperatorFillCenter::ReleasePoint(MtlFillPoint& p) { ClearFillDirection(p); }
+void MtlOperatorFillCenter::ReleasePoint(MtlFillPoint& p)
+{
+    ClearFillDirection(p);
+}
 
 float MtlOperatorFillCenter::Score(const MtlFillPoint& a, const MtlFillPoint& b) const
 {
@@ -517,8 +642,7 @@ void MtlOperatorFillMaxDeltaDirectional::PrepareContours()
 {
     JoinHoles();
     for (MtlFillContour* c = border.head; c; c = c->next)
-        while (SplitAtTurningPoint(*c)) {
-        }
+        while (SplitAtTurningPoint(*c)) {}
 }
 
 bool MtlOperatorFillMaxDeltaDirectional::SplitAtTurningPoint(MtlFillContour& c)

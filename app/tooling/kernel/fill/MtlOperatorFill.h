@@ -29,6 +29,11 @@ struct MtlFillPointData {
     uint32_t contourNumber = NO_CONTOUR;
     double direction[2] = {0, 0}; // of the normals and centre fills, while hasDirection
     uint64_t serial = 0; // creation number: the order of equal scores
+    // Scratch of the ear cutting: a version of the point's outgoing edge, and the edge that
+    // the point's diagonal was last found to cross with that edge's version then.
+    uint32_t edgeVersion = 0;
+    uint32_t witnessVersion = 0;
+    const void* witness = nullptr;
 };
 
 using MtlFillPoint = M3dBorderPoint<double, MtlFillPointData>;

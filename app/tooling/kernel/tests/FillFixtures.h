@@ -36,8 +36,7 @@ struct SurfaceRig {
         for (const BorderCorner& k : corners) {
             const uint32_t lp = lower.FindOrAddPoint(k.lowerX == INT32_MIN ? k.x : k.lowerX, k.y, 0, 0);
             const uint32_t up = upper.FindOrAddPoint(k.x, k.y, 0, 0);
-            MtlPartingBorderPoint* p =
-                b.AppendPointAt(root.PartingSurfaces().PointElements(), &lower, lp, &upper, up);
+            MtlPartingBorderPoint* p = b.AppendPointAt(root.PartingSurfaces().PointElements(), &lower, lp, &upper, up);
             p->x = k.x;
             p->y = k.y;
             p->data.height = k.height;

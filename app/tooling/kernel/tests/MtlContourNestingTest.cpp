@@ -43,11 +43,10 @@ TEST(ContourNesting, HolesFollowTheirEnclosingContour)
         {"one hole", {{'h', 2, 2, 8, 8, false}, {'A', 0, 0, 10, 10, true}}, "Ah"},
         {"hole in A after B", {{'A', 0, 0, 10, 10, true}, {'B', 20, 0, 30, 10, true}, {'h', 2, 2, 8, 8, false}}, "AhB"},
         {"hole in B", {{'A', 0, 0, 10, 10, true}, {'B', 20, 0, 30, 10, true}, {'h', 22, 2, 28, 8, false}}, "ABh"},
-        {"hole in hole",
-         {{'A', 0, 0, 30, 30, true}, {'h', 5, 5, 25, 25, false}, {'i', 10, 10, 20, 20, false}},
-         "Ahi"},
+        {"hole in hole", {{'A', 0, 0, 30, 30, true}, {'h', 5, 5, 25, 25, false}, {'i', 10, 10, 20, 20, false}}, "Ahi"},
         {"outside hole stays last", {{'h', 50, 50, 60, 60, false}, {'A', 0, 0, 10, 10, true}}, "Ah"},
-        {"later holes in front", {{'A', 0, 0, 30, 10, true}, {'h', 2, 2, 8, 8, false}, {'i', 12, 2, 18, 8, false}},
+        {"later holes in front",
+         {{'A', 0, 0, 30, 10, true}, {'h', 2, 2, 8, 8, false}, {'i', 12, 2, 18, 8, false}},
          "Aih"},
     };
     for (const auto& tc : cases) {

@@ -72,21 +72,17 @@ TEST(FillDispatch, TypesAndThePlanesTheyUse)
         double level; // of the stored plane afterwards
         size_t lowerTriangles;
     } cases[] = {
-        {4, true, true, 4, 3, 2},
-        {5, true, true, 5, -20, 2},
-        {6, true, true, 6, 30, 2},
-        {4, false, true, 4, 3, 2}, // each side flat-filled on its own
-        {2, true, true, 2, 3, 2},
-        {8, true, true, 8, 3, 2},
-        {10, true, true, 10, 3, 2},
-        {7, true, false, -1, 3, 1}, // no freeform fill here: left as it was
-        {11, true, false, -1, 3, 1},
-        {-1, true, false, -1, 3, 1},
+        {4, true, true, 4, 3, 2},    {5, true, true, 5, -20, 2},
+        {6, true, true, 6, 30, 2},   {4, false, true, 4, 3, 2}, // each side flat-filled on its own
+        {2, true, true, 2, 3, 2},    {8, true, true, 8, 3, 2},
+        {10, true, true, 10, 3, 2},  {7, true, false, -1, 3, 1}, // no freeform fill here: left as it was
+        {11, true, false, -1, 3, 1}, {-1, true, false, -1, 3, 1},
     };
     for (const auto& tc : cases) {
         SurfaceRig rig;
         rig.AddSquare(0, 0, 10, 10, false, 0, 40);
-        for (auto [side, f] : {std::pair{rig.surface.lowerSide, &rig.lower}, std::pair{rig.surface.upperSide, &rig.upper}})
+        for (auto [side, f] :
+             {std::pair{rig.surface.lowerSide, &rig.lower}, std::pair{rig.surface.upperSide, &rig.upper}})
             GiveSideTheSquare(*side, *f);
         rig.surface.joined = tc.joined;
         rig.surface.gap = 2;

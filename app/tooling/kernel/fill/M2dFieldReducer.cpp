@@ -1,0 +1,291 @@
+#include "tooling/kernel/fill/M2dFieldReducer.h"
+#include <algorithm>
+#include "kernel/field2d/M2dContourTriangulation.h"
+#include "kernel/field2d/M2dFieldGeometry.h"
+#include "kernel/mesh/elements/MStlElements.h"
+
+int M2dFieldReducer::CornerOf(const M2dFieldTriangle& t, uint32_t p)
+{
+    for (int k = 0; k < 3; ++k)
+        if (t.corners[k] == p)
+            return k;
+    return -1;
+}
+
+void M2dFieldReducer::IndexFan(uint32_t p)
+{
+    m_after.clear();
+    m_before.clear();
+    for (const uint32_t t : m_field.Point(p).triangles) {
+        const M2dFieldTriangle& T = m_field.Triangle(t);
+        const int k = CornerOf(T, p);
+        if (k < 0)
+            continue;
+        m_after.push_back({T.corners[(k + 1) % 3], t});
+        m_before.push_back({T.corners[(k + 2) % 3], t});
+    }
+    std::sort(m_after.begin(), m_after.end());
+    std::sort(m_before.begin(), m_before.end());
+}
+
+uint32_t M2dFieldReducer::UniqueIn(const std::vector<FanEntry>& fan, uint32_t key)
+{
+    const auto lo = std::lower_bound(fan.begin(), fan.end(), FanEntry{key, 0});
+    if (lo == fan.end() || lo->key != key || (lo + 1 != fan.end() && (lo + 1)->key == key))
+        return M2dField::NONE;
+    return lo->triangle;
+}
+
+bool M2dFieldReducer::MeshTrianglesShareAnEdge(const void* a, const void* b)
+{
+    if (!a || !b)
+        return false;
+    const MStlTriangle* ta = static_cast<const MStlTriangle*>(a);
+    const MStlTriangle* tb = static_cast<const MStlTriangle*>(b);
+    int shared = 0;
+    for (const MStlPoint* p : ta->points)
+        for (const MStlPoint* q : tb->points)
+            shared += p && p == q;
+    return shared >= 2;
+}
+
+void M2dFieldReducer::Append(M2dFieldReducerContour& c, uint32_t point, int32_t height)
+{
+    const M2dFieldPoint& q = m_field.Point(point);
+    c.AddPoint({point, height}, q.GetX(), q.GetY());
+}
+
+void M2dFieldReducer::Retriangulate(M2dFieldReducerContour& c, const Group& g)
+{
+    if (c.pointCount <= 2)
+        return;
+    std::vector<M2dFieldPointWithZ> corners;
+    contourtri::TriangulateContour(c, corners);
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        const M2dFieldPointWithZ* abc = &corners[i];
+        const uint32_t t = m_field.GetOrCreateTriangle(abc[0].point, abc[1].point, abc[2].point, true);
+        if (t == M2dField::NONE)
+            continue;
+        M2dFieldTriangle& T = m_field.Triangle(t);
+        M2dFieldZData z;
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 3; ++j)
+                if (T.corners[k] == abc[j].point)
+                    z.z[k] = abc[j].height;
+        z.source = const_cast<void*>(g.source);
+        z.facing = g.facing;
+        z.origin = g.origin;
+        T.zdata.Insert(z);
+    }
+}
+
+bool M2dFieldReducer::TryRemoveMode1(uint32_t P)
+{
+    M2dField& f = m_field;
+    M2dFieldPoint& pt = f.Point(P);
+    if ((pt.flags & (FIELD_POINT_KEEP | FIELD_POINT_JUNCTION)) || pt.triangles.empty())
+        return false;
+    Group groups[2];
+    int count = 0;
+    for (const uint32_t t : pt.triangles) {
+        const M2dFieldTriangle& T = f.Triangle(t);
+        if (T.zdata.size() != 1)
+            return false;
+        const M2dFieldZData& r = T.zdata[0];
+        const Group g{r.source, r.facing, r.origin};
+        if (std::find(groups, groups + count, g) != groups + count)
+            continue;
+        if (r.origin == 2 || r.origin == 6)
+            return false;
+        if (count == 2) {
+            pt.flags = uint8_t((pt.flags & ~FIELD_POINT_KEEP) | FIELD_POINT_JUNCTION);
+            return false;
+        }
+        groups[count++] = g;
+    }
+    if (count == 2 && groups[0].origin == 0 && groups[1].origin == 0 &&
+        !MeshTrianglesShareAnEdge(groups[0].source, groups[1].source))
+        return false;
+
+    // The walk round P: each neighbour into the contour of its group, or into both where
+    // the two groups meet.
+    IndexFan(P);
+    for (M2dFieldReducerContour& c : m_contours)
+        c.DeleteAllPoints();
+    const size_t n = pt.triangles.size();
+    const M2dFieldTriangle& first = f.Triangle(pt.triangles[0]);
+    const uint32_t start = first.corners[(CornerOf(first, P) + 1) % 3];
+    uint32_t h = start, u = M2dField::NONE, v = M2dField::NONE;
+    std::vector<uint32_t> walked;
+    walked.reserve(n);
+    for (size_t step = 0; step < n; ++step) {
+        const uint32_t a = UniqueIn(m_before, h), b = UniqueIn(m_after, h);
+        if (a == M2dField::NONE || b == M2dField::NONE)
+            return false;
+        const M2dFieldTriangle &A = f.Triangle(a), &B = f.Triangle(b);
+        const int kb = CornerOf(B, h), ka = CornerOf(A, h);
+        const M2dFieldZData &ra = A.zdata[0], &rb = B.zdata[0];
+        if (ra.source == rb.source) {
+            Append(m_contours[rb.source == groups[0].source ? 0 : 1], h, rb.z[kb]);
+        } else {
+            const bool bFirst = Group{rb.source, rb.facing, rb.origin} == groups[0];
+            Append(m_contours[0], h, bFirst ? rb.z[kb] : ra.z[ka]);
+            Append(m_contours[1], h, bFirst ? ra.z[ka] : rb.z[kb]);
+            (bFirst ? u : v) = h;
+        }
+        walked.push_back(b);
+        h = B.corners[(kb + 1) % 3];
+    }
+    // The walk must have gone once round P through every triangle.
+    std::sort(walked.begin(), walked.end());
+    if (h != start || std::unique(walked.begin(), walked.end()) != walked.end())
+        return false;
+    if (count == 2) {
+        if (u == M2dField::NONE || v == M2dField::NONE)
+            return false;
+        const M2dFieldPoint &pu = f.Point(u), &pv = f.Point(v);
+        const double turn = PseudoAngle({pt.GetX(), pt.GetY()}, {pu.GetX(), pu.GetY()}, {pv.GetX(), pv.GetY()});
+        if (turn < 1.9999 || turn > 2.0001)
+            return false;
+    }
+    const std::vector<uint32_t> fan = pt.triangles;
+    for (const uint32_t t : fan)
+        f.RemoveTriangle(t);
+    for (int i = 0; i < count; ++i)
+        Retriangulate(m_contours[i], groups[i]);
+    return true;
+}
+
+uint32_t M2dFieldReducer::ReduceMode1(bool clearMarks)
+{
+    if (clearMarks)
+        for (M2dFieldPoint& p : m_field.Points())
+            p.flags = uint8_t(p.flags & ~(FIELD_POINT_KEEP | FIELD_POINT_JUNCTION));
+    uint32_t removed = 0;
+    for (uint32_t p = 0; p < m_field.GetPointCount(); ++p)
+        removed += TryRemoveMode1(p);
+    return removed;
+}
+
+bool M2dFieldReducer::ProcessMode2(uint32_t P)
+{
+    M2dField& f = m_field;
+    if (f.Point(P).triangles.empty())
+        return true;
+    std::vector<int32_t> levels;
+    for (const uint32_t t : f.Point(P).triangles) {
+        const M2dFieldTriangle& T = f.Triangle(t);
+        const int k = CornerOf(T, P);
+        for (uint32_t r = 0; r < T.zdata.size(); ++r)
+            levels.push_back(T.zdata[r].z[k]);
+    }
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    // The first record of the triangle at height L at P; -1 when it has none.
+    auto recordAt = [&](uint32_t t, int32_t L) {
+        const M2dFieldTriangle& T = f.Triangle(t);
+        const int k = CornerOf(T, P);
+        for (uint32_t r = 0; r < T.zdata.size(); ++r)
+            if (T.zdata[r].z[k] == L)
+                return int(r);
+        return -1;
+    };
+    // The one triangle of the fan entries with the key that has a record at L.
+    auto uniqueAt = [&](const std::vector<FanEntry>& fan, uint32_t key, int32_t L) {
+        uint32_t found = M2dField::NONE;
+        for (auto it = std::lower_bound(fan.begin(), fan.end(), FanEntry{key, 0}); it != fan.end() && it->key == key;
+             ++it)
+            if (recordAt(it->triangle, L) >= 0) {
+                if (found != M2dField::NONE)
+                    return M2dField::NONE;
+                found = it->triangle;
+            }
+        return found;
+    };
+    struct Entry {
+        uint32_t triangle;
+        uint32_t record;
+    };
+    std::vector<Entry> entries;
+    for (const int32_t L : levels) {
+        Group groups[2];
+        int count = 0;
+        bool usable = true;
+        uint32_t startTriangle = M2dField::NONE;
+        for (const uint32_t t : f.Point(P).triangles) {
+            const M2dFieldTriangle& T = f.Triangle(t);
+            const int k = CornerOf(T, P);
+            for (uint32_t r = 0; r < T.zdata.size() && usable; ++r) {
+                const M2dFieldZData& z = T.zdata[r];
+                if (z.z[k] != L)
+                    continue;
+                if (startTriangle == M2dField::NONE)
+                    startTriangle = t;
+                const Group g{z.source, z.facing, z.origin};
+                if (std::find(groups, groups + count, g) != groups + count)
+                    continue;
+                if (count == 2)
+                    usable = false;
+                else
+                    groups[count++] = g;
+            }
+        }
+        if (!usable || startTriangle == M2dField::NONE)
+            continue;
+        if (count == 2 && groups[0].origin == 0 && groups[1].origin == 0 &&
+            !MeshTrianglesShareAnEdge(groups[0].source, groups[1].source))
+            continue;
+        IndexFan(P);
+        for (M2dFieldReducerContour& c : m_contours)
+            c.DeleteAllPoints();
+        entries.clear();
+        const M2dFieldTriangle& first = f.Triangle(startTriangle);
+        uint32_t h = first.corners[(CornerOf(first, P) + 1) % 3];
+        for (size_t guard = 0; guard <= m_after.size(); ++guard) {
+            const uint32_t a = uniqueAt(m_before, h, L), b = uniqueAt(m_after, h, L);
+            if (a == M2dField::NONE || b == M2dField::NONE) {
+                usable = false;
+                break;
+            }
+            M2dFieldTriangle &A = f.Triangle(a), &B = f.Triangle(b);
+            if (B.flags & 1)
+                break; // round
+            const int ra = recordAt(a, L), rb = recordAt(b, L);
+            entries.push_back({b, uint32_t(rb)});
+            B.flags |= 1;
+            const int ka = CornerOf(A, h), kb = CornerOf(B, h);
+            const M2dFieldZData &za = A.zdata[uint32_t(ra)], &zb = B.zdata[uint32_t(rb)];
+            if (za.source == zb.source) {
+                Append(m_contours[zb.source == groups[0].source ? 0 : 1], h, zb.z[kb]);
+            } else {
+                const bool bFirst = Group{zb.source, zb.facing, zb.origin} == groups[0];
+                Append(m_contours[0], h, bFirst ? zb.z[kb] : za.z[ka]);
+                Append(m_contours[1], h, bFirst ? za.z[ka] : zb.z[kb]);
+            }
+            h = B.corners[(kb + 1) % 3];
+        }
+        for (const Entry& e : entries)
+            f.Triangle(e.triangle).flags &= uint8_t(~1u);
+        if (!usable)
+            continue;
+        for (const Entry& e : entries) {
+            M2dFieldTriangle& T = f.Triangle(e.triangle);
+            T.zdata.Remove(e.record);
+            if (T.zdata.empty())
+                f.RemoveTriangle(e.triangle);
+        }
+        for (int i = 0; i < count; ++i)
+            Retriangulate(m_contours[i], groups[i]);
+    }
+    return f.Point(P).triangles.empty();
+}
+
+uint32_t M2dFieldReducer::ReduceMode2()
+{
+    for (uint32_t t = 0; t < m_field.GetTriangleSlotCount(); ++t)
+        m_field.Triangle(t).flags = 0;
+    uint32_t emptied = 0;
+    for (uint32_t p = 0; p < m_field.GetPointCount(); ++p)
+        emptied += !m_field.Point(p).triangles.empty() && ProcessMode2(p);
+    return emptied;
+}
