@@ -1,8 +1,10 @@
-// The parting-surface fills on large borders: the Z fill (scored ear cutting) and the
+// The parting-surface fills on large borders and the parting-data reduction: the Z fill (scored ear cutting) and the
 // horizontal fill (plain ear clipping) of a wavy ring with octagonal holes, 10^3 to 10^5
 // points, beside CGAL's constrained Delaunay triangulation of the same rings. Each fill
 // is checked first: n - 2 + 2h triangles on each side whose areas add up to the ring's
-// less its holes'.
+// less its holes'. The reduction thins out a faceted part of up to 1M triangles and
+// empties the centre of a fan of up to 10^5 triangles; checked by the points and
+// triangles left.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include <utility>
 #include <vector>
 #include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "tooling/kernel/fill/M2dFieldReducer.h"
 #include "tooling/kernel/fill/MtlOperatorFill.h"
 #ifdef CORVAN_BENCH_CGAL
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
@@ -150,6 +154,99 @@ void BM_FillHorizontal(benchmark::State& state)
 }
 BENCHMARK(BM_FillZ)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillHorizontal)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Mesh triangle stand-ins: only their corners' identities are read, and no two share any.
+struct FacetSources {
+    std::vector<MStlTriangle> facets;
+    std::vector<char> corners;
+    explicit FacetSources(size_t n) : facets(n), corners(3 * n + 1)
+    {
+        for (size_t i = 0; i < n; ++i)
+            for (int k = 0; k < 3; ++k)
+                facets[i].points[k] = reinterpret_cast<MStlPoint*>(&corners[3 * i + size_t(k)]);
+    }
+};
+
+int32_t BenchPlane(const M2dFieldPoint& p)
+{
+    return int32_t(2 * p.GetX() + 3 * p.GetY() + 10);
+}
+
+void AddPlaneRecord(M2dField& f, uint32_t t, const void* source)
+{
+    M2dFieldZData z;
+    for (int k = 0; k < 3; ++k)
+        z.z[k] = BenchPlane(f.Point(f.Triangle(t).corners[k]));
+    z.source = const_cast<void*>(source);
+    f.Triangle(t).zdata.Insert(z);
+}
+
+// A grid of g x g points, two triangles a cell, blocks of 8 x 8 cells one facet each: the
+// points inside a block can go, those on the blocks' edges (no common mesh edge) stay.
+void BM_ReduceFacetedPart(benchmark::State& state)
+{
+    const int g = int(state.range(0));
+    const int cells = g - 1, blocks = (cells + 7) / 8;
+    FacetSources sources(size_t(blocks) * size_t(blocks));
+    int64_t removable = 0;
+    for (int j = 1; j < cells; ++j)
+        for (int i = 1; i < cells; ++i)
+            removable += (i % 8 != 0) && (j % 8 != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        M2dField f;
+        for (int j = 0; j < g; ++j)
+            for (int i = 0; i < g; ++i)
+                f.FindOrAddPoint(100 * i, 100 * j, 0, 0);
+        auto at = [g](int i, int j) { return uint32_t(j * g + i); };
+        for (int j = 0; j < cells; ++j)
+            for (int i = 0; i < cells; ++i) {
+                const void* src = &sources.facets[size_t(j / 8) * size_t(blocks) + size_t(i / 8)];
+                AddPlaneRecord(f, f.AddTriangle(at(i, j), at(i, j + 1), at(i + 1, j + 1)), src);
+                AddPlaneRecord(f, f.AddTriangle(at(i, j), at(i + 1, j + 1), at(i + 1, j)), src);
+            }
+        const uint32_t before = f.GetTriangleCount();
+        M2dFieldReducer reducer(f);
+        state.ResumeTiming();
+        const uint32_t removed = reducer.ReduceMode1(false);
+        state.PauseTiming();
+        if (removed != removable || f.GetTriangleCount() != before - 2 * removed)
+            state.SkipWithError("wrong points or triangles left");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(g) * g);
+}
+BENCHMARK(BM_ReduceFacetedPart)->Arg(178)->Arg(355)->Arg(708)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The centre of a fan of n triangles of one facet, its ring on a circle.
+void BM_ReduceFan(benchmark::State& state)
+{
+    const int64_t n = state.range(0);
+    FacetSources sources(1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        M2dField f;
+        const uint32_t centre = f.FindOrAddPoint(0, 0, 0, 0);
+        std::vector<uint32_t> ring;
+        const double R = 1000.0 * double(n);
+        for (int64_t i = 0; i < n; ++i) {
+            const double t = -2 * M_PI * double(i) / double(n);
+            ring.push_back(
+                f.FindOrAddPoint(int32_t(std::lround(R * std::cos(t))), int32_t(std::lround(R * std::sin(t))), 0, 0));
+        }
+        for (size_t i = 0; i < ring.size(); ++i)
+            AddPlaneRecord(f, f.AddTriangle(centre, ring[i], ring[(i + 1) % ring.size()]), &sources.facets[0]);
+        M2dFieldReducer reducer(f);
+        state.ResumeTiming();
+        const bool removed = reducer.TryRemoveMode1(centre);
+        state.PauseTiming();
+        if (!removed || f.GetTriangleCount() != uint32_t(n - 2))
+            state.SkipWithError("the centre was not removed");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ReduceFan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 #ifdef CORVAN_BENCH_CGAL
 void BM_CgalConstrainedDelaunay(benchmark::State& state)

@@ -63,7 +63,14 @@ void M2dFieldReducer::Retriangulate(M2dFieldReducerContour& c, const Group& g)
     contourtri::TriangulateContour(c, corners);
     for (size_t i = 0; i + 2 < corners.size(); i += 3) {
         const M2dFieldPointWithZ* abc = &corners[i];
-        const uint32_t t = m_field.GetOrCreateTriangle(abc[0].point, abc[1].point, abc[2].point, true);
+        // The search starts at the corner with the fewest triangles (the same triangle in
+        // the same turning order): an ear-clipped hole is a fan round one of its points.
+        int first = 0;
+        for (int k = 1; k < 3; ++k)
+            if (m_field.Point(abc[k].point).triangles.size() < m_field.Point(abc[first].point).triangles.size())
+                first = k;
+        const uint32_t t = m_field.GetOrCreateTriangle(abc[first].point, abc[(first + 1) % 3].point,
+                                                       abc[(first + 2) % 3].point, true);
         if (t == M2dField::NONE)
             continue;
         M2dFieldTriangle& T = m_field.Triangle(t);
@@ -149,8 +156,8 @@ bool M2dFieldReducer::TryRemoveMode1(uint32_t P)
             return false;
     }
     const std::vector<uint32_t> fan = pt.triangles;
-    for (const uint32_t t : fan)
-        f.RemoveTriangle(t);
+    for (auto t = fan.rbegin(); t != fan.rend(); ++t)
+        f.RemoveTriangle(*t);
     for (int i = 0; i < count; ++i)
         Retriangulate(m_contours[i], groups[i]);
     return true;
