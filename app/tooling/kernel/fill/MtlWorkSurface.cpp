@@ -42,25 +42,19 @@ void PrepareWorkSurface(MtlPartingSurfaceList& list)
     ReverseWorkContours(work.Border());
     const M2dFieldBox* box = list.GetField() ? list.GetField()->Root().GetBox() : nullptr;
     const double floor = box ? box->minZ : 0, lid = box ? box->maxZ : 0;
-    MtlSinglePartingSurface* lower = work.lowerSide;
-    MtlSinglePartingSurface* upper = work.upperSide;
-    if (lower) {
-        work.upperSide = nullptr;
-        work.SetHorizontalPlane(floor, false);
+    // Each side alone (the other detached meanwhile) on its level, turned round.
+    MtlSinglePartingSurface* const sides[2] = {work.lowerSide, work.upperSide};
+    for (int i = 0; i < 2; ++i) {
+        if (!sides[i])
+            continue;
+        (i == 0 ? work.upperSide : work.lowerSide) = nullptr;
+        work.SetHorizontalPlane(i == 0 ? floor : lid, false);
         work.ProjectSidesOntoPlane();
-        for (M2dFieldTriangle& t : lower->Triangles())
+        for (M2dFieldTriangle& t : sides[i]->Triangles())
             if (!t.zdata.empty())
                 t.zdata[0].facing ^= 1;
-        work.upperSide = upper;
-    }
-    if (upper) {
-        work.lowerSide = nullptr;
-        work.SetHorizontalPlane(lid, false);
-        work.ProjectSidesOntoPlane();
-        for (M2dFieldTriangle& t : upper->Triangles())
-            if (!t.zdata.empty())
-                t.zdata[0].facing ^= 1;
-        work.lowerSide = lower;
+        work.lowerSide = sides[0];
+        work.upperSide = sides[1];
     }
 }
 
