@@ -24,15 +24,30 @@ double Turn(const P* o, const P* a, const P* b)
     return PseudoAngle({o->x, o->y}, {a->x, a->y}, {b->x, b->y});
 }
 
-// The segment p-s meets an edge of the indexed contours other than the four at p and s.
+// The segment p-s meets the edge starting at r (none of the four at p and s).
 template <class P>
-bool BridgeCrossesContours(const P* p, const P* s, const M2dEdgeIndex<P>& index)
+bool BridgeMeetsEdge(const P* p, const P* s, const P* r)
 {
+    if (r == p || r == p->previous || r == s || r == s->previous)
+        return false;
+    const P* n = static_cast<const P*>(r->next);
+    return SegmentsCross<double>(p->x, p->y, s->x, s->y, r->x, r->y, n->x, n->y);
+}
+
+// The segment p-s meets an edge of the indexed contours other than the four at p and s;
+// the edge found is left in `witness`, and a witness given is tried first (an edge that
+// blocked one bridge to s mostly blocks the next one too).
+template <class P>
+bool BridgeCrossesContours(const P* p, const P* s, const M2dEdgeIndex<P>& index, const P** witness = nullptr)
+{
+    if (witness && *witness && BridgeMeetsEdge(p, s, *witness))
+        return true;
     return index.Query(p->x, p->y, s->x, s->y, [&](P* r) {
-        if (r == p || r == p->previous || r == s || r == s->previous)
+        if (!BridgeMeetsEdge(p, s, r))
             return false;
-        const P* n = static_cast<const P*>(r->next);
-        return SegmentsCross<double>(p->x, p->y, s->x, s->y, r->x, r->y, n->x, n->y);
+        if (witness)
+            *witness = r;
+        return true;
     });
 }
 
@@ -60,6 +75,9 @@ template <class Border, class P>
 bool BridgeHole(Border& set, typename Border::ContourType& outer, typename Border::ContourType& hole,
                 M2dEdgeIndex<P>& index)
 {
+    // Per hole point, the edge that last blocked a bridge to it (the edges do not change
+    // while one hole is bridged).
+    std::vector<const P*> witnesses(hole.pointCount, nullptr);
     P* p = outer.head;
     for (uint32_t i = 0; i < outer.pointCount; ++i, p = static_cast<P*>(p->next)) {
         const P* s = hole.head;
@@ -70,7 +88,7 @@ bool BridgeHole(Border& set, typename Border::ContourType& outer, typename Borde
                 continue;
             if (Turn(s, sp, static_cast<const P*>(s->next)) < Turn(s, sp, static_cast<const P*>(p)))
                 continue;
-            if (BridgeCrossesContours(p, s, index))
+            if (BridgeCrossesContours(p, s, index, &witnesses[j]))
                 continue;
             std::vector<P*> made;
             made.reserve(hole.pointCount + 3);
