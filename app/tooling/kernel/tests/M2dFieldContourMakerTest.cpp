@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+#include <cmath>
+#include <vector>
+#include "kernel/mesh/elements/MStlElements.h"
+#include "tooling/kernel/fill/M2dFieldContourMaker.h"
+
+namespace {
+
+// Mesh triangle stand-ins facing down, up and down again.
+struct Facings {
+    MStlTriangle down, up, down2;
+    Facings()
+    {
+        down.normal[2] = -1;
+        up.normal[2] = 1;
+        down2.normal[2] = -1;
+    }
+};
+
+void AddLayer(M2dField& f, uint32_t t, const MStlTriangle& source, int32_t z)
+{
+    M2dFieldZData r;
+    r.z[0] = r.z[1] = r.z[2] = z;
+    r.source = const_cast<MStlTriangle*>(&source);
+    f.Triangle(t).zdata.Insert(r);
+}
+
+// A 3 x 3 grid of cells of 10, the middle cell left out: 16 triangles round a hole.
+M2dField Annulus(const std::vector<std::pair<const MStlTriangle*, int32_t>>& layers)
+{
+    M2dField f;
+    for (int j = 0; j <= 3; ++j)
+        for (int i = 0; i <= 3; ++i)
+            f.FindOrAddPoint(10 * i, 10 * j, 0, 0);
+    auto at = [](int i, int j) { return uint32_t(j * 4 + i); };
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            if (i == 1 && j == 1)
+                continue;
+            for (const uint32_t t : {f.AddTriangle(at(i, j), at(i, j + 1), at(i + 1, j + 1)),
+                                     f.AddTriangle(at(i, j), at(i + 1, j + 1), at(i + 1, j))})
+                for (const auto& [source, z] : layers)
+                    AddLayer(f, t, *source, z);
+        }
+    return f;
+}
+
+void RunMaker(M2dFieldContourMaker& maker, M2dField& f)
+{
+    for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
+        maker.Advance(t);
+    maker.Finish();
+}
+
+uint32_t LiveTriangles(const M2dField* f)
+{
+    return f ? f->GetTriangleCount() : 0;
+}
+
+} // namespace
+
+TEST(ContourMaker, WithoutCrossingsTrianglesGoWholeAndTheBoundariesAreRecorded)
+{
+    Facings m;
+    for (const int mode :
+         {CONTOUR_MAKER_NEW_TRIANGLES_RECORDED, CONTOUR_MAKER_SIDE_FIELDS, CONTOUR_MAKER_NEW_TRIANGLES}) {
+        M2dField f = Annulus({{&m.down, 0}});
+        M2dFieldContourMaker maker(f, true, true, true, mode);
+        RunMaker(maker, f);
+        const bool records = mode != CONTOUR_MAKER_NEW_TRIANGLES;
+        std::vector<uint32_t> counts;
+        for (const MtlSingleBorderContour* c = f.GetBorder().head; c; c = c->next)
+            counts.push_back(c->pointCount);
+        std::sort(counts.begin(), counts.end());
+        EXPECT_EQ(counts, records ? (std::vector<uint32_t>{4, 12}) : std::vector<uint32_t>{}) << mode;
+        if (mode == CONTOUR_MAKER_SIDE_FIELDS) {
+            EXPECT_EQ(LiveTriangles(f.GetChild(FIELD_KIND_LOWER)), 16u);
+            EXPECT_EQ(LiveTriangles(f.GetChild(FIELD_KIND_UPPER)), 0u);
+        } else {
+            ASSERT_EQ(f.NewTriangles().size(), 16u) << mode;
+            for (const M2dFieldTriangle& t : f.NewTriangles())
+                EXPECT_EQ(t.zdata.size(), 1u);
+        }
+        // Every edge side was walked and every crossing list released.
+        for (const M2dFieldEdge& e : f.Edges())
+            EXPECT_TRUE((e.sideFlags[0] & 1) && (e.sideFlags[1] & 1)) << mode;
+        EXPECT_EQ(maker.DroppedFaces(), 0u);
+    }
+}
+
+TEST(ContourMaker, SideFieldsTakeTheirLayers)
+{
+    Facings m;
+    const struct {
+        const char* what;
+        std::vector<std::pair<const MStlTriangle*, int32_t>> layers;
+        uint32_t lower, upper, undercut;
+        double undercutArea;
+    } cases[] = {
+        {"below and above", {{&m.down, 0}, {&m.up, 100}}, 16, 16, 0, 0},
+        {"a third layer between", {{&m.down, 0}, {&m.down2, 50}, {&m.up, 100}}, 16, 16, 16, 800},
+        {"only facing up", {{&m.up, 100}}, 0, 16, 0, 0},
+    };
+    for (const auto& tc : cases) {
+        M2dField f = Annulus(tc.layers);
+        M2dFieldContourMaker maker(f, true, true, true, CONTOUR_MAKER_SIDE_FIELDS);
+        RunMaker(maker, f);
+        EXPECT_EQ(LiveTriangles(f.GetChild(FIELD_KIND_LOWER)), tc.lower) << tc.what;
+        EXPECT_EQ(LiveTriangles(f.GetChild(FIELD_KIND_UPPER)), tc.upper) << tc.what;
+        EXPECT_EQ(LiveTriangles(f.GetChild(FIELD_KIND_UNDERCUT)), tc.undercut) << tc.what;
+        EXPECT_DOUBLE_EQ(f.GetUndercutArea(), tc.undercutArea) << tc.what;
+    }
+}
+
+TEST(ContourFiller, StripKeepsPointsInsideAnEdgeOutOfTheMiddle)
+{
+    Facings m;
+    M2dField f;
+    const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(0, 30, 0, 0),
+                   c = f.FindOrAddPoint(30, 30, 0, 0), d = f.FindOrAddPoint(30, 0, 0, 0);
+    AddLayer(f, f.AddTriangle(a, b, c), m.down, 7);
+    AddLayer(f, f.AddTriangle(a, c, d), m.down, 7);
+    f.BuildEdgeList();
+    auto end = [&](uint32_t p, uint32_t q) {
+        const uint32_t e = f.FindEdge(p, q);
+        return M2dFieldPosition::EdgeEnd(e, f.Edge(e).first == p ? 0 : 1);
+    };
+    // Two points inside the bottom edge, each between two pieces of it.
+    const uint32_t bottom = f.FindEdge(a, d);
+    const bool fromA = f.Edge(bottom).first == a;
+    M2dFieldCrossing x1, x2;
+    for (auto [x, third] : {std::pair{&x1, 1}, std::pair{&x2, 2}}) {
+        x->edge = x->otherEdge = bottom;
+        x->numerator = x->otherNumerator = fromA ? third : 3 - third;
+        x->denominator = 3;
+    }
+    MtlDividedContour contour(f);
+    for (const M2dFieldPosition& p :
+         {end(a, b), end(b, c), end(c, d), end(d, a), M2dFieldPosition::Crossing(&x2), M2dFieldPosition::Crossing(&x1)})
+        contour.AddPosition(p);
+    ASSERT_EQ(contour.pointCount, 6u);
+    ASSERT_FALSE(contour.Triangles().empty());
+    M2dFieldSubFieldContourFiller filler(f, true, false, false);
+    filler.FillContour(contour);
+    EXPECT_EQ(contour.pointCount, 0u);
+    const M2dField& lower = *f.GetChild(FIELD_KIND_LOWER);
+    EXPECT_EQ(lower.GetTriangleCount(), 4u);
+    double area = 0;
+    for (uint32_t t = 0; t < lower.GetTriangleSlotCount(); ++t) {
+        EXPECT_NE(TriangleSignedArea(lower, t), 0) << t;
+        area += std::fabs(TriangleSignedArea(lower, t));
+        EXPECT_EQ(lower.Triangle(t).zdata[0].z[1], 7);
+    }
+    EXPECT_DOUBLE_EQ(area, 900);
+}
