@@ -17,11 +17,13 @@ struct Facings {
     }
 };
 
-void AddLayer(M2dField& f, uint32_t t, const MStlTriangle& source, int32_t z)
+// A layer of a mesh triangle; a surface's (origin 2) for a null source.
+void AddLayer(M2dField& f, uint32_t t, const MStlTriangle* source, int32_t z)
 {
     M2dFieldZData r;
+    r.origin = source ? 0 : 2;
     r.z[0] = r.z[1] = r.z[2] = z;
-    r.source = const_cast<MStlTriangle*>(&source);
+    r.source = const_cast<MStlTriangle*>(source);
     f.Triangle(t).zdata.Insert(r);
 }
 
@@ -40,7 +42,7 @@ M2dField Annulus(const std::vector<std::pair<const MStlTriangle*, int32_t>>& lay
             for (const uint32_t t : {f.AddTriangle(at(i, j), at(i, j + 1), at(i + 1, j + 1)),
                                      f.AddTriangle(at(i, j), at(i + 1, j + 1), at(i + 1, j))})
                 for (const auto& [source, z] : layers)
-                    AddLayer(f, t, *source, z);
+                    AddLayer(f, t, source, z);
         }
     return f;
 }
@@ -100,6 +102,7 @@ TEST(ContourMaker, SideFieldsTakeTheirLayers)
         {"below and above", {{&m.down, 0}, {&m.up, 100}}, 16, 16, 0, 0},
         {"a third layer between", {{&m.down, 0}, {&m.down2, 50}, {&m.up, 100}}, 16, 16, 16, 800},
         {"only facing up", {{&m.up, 100}}, 0, 16, 0, 0},
+        {"a surface's layer", {{nullptr, 40}}, 16, 16, 0, 0},
     };
     for (const auto& tc : cases) {
         M2dField f = Annulus(tc.layers);
@@ -109,6 +112,11 @@ TEST(ContourMaker, SideFieldsTakeTheirLayers)
         EXPECT_EQ(LiveTriangles(f.GetChild(FIELD_KIND_UPPER)), tc.upper) << tc.what;
         EXPECT_EQ(LiveTriangles(f.GetChild(FIELD_KIND_UNDERCUT)), tc.undercut) << tc.what;
         EXPECT_DOUBLE_EQ(f.GetUndercutArea(), tc.undercutArea) << tc.what;
+        // A surface's layer faces down below and up above.
+        for (const int kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER})
+            if (const M2dField* side = f.GetChild(kind); side && tc.layers[0].first == nullptr)
+                for (uint32_t t = 0; t < side->GetTriangleSlotCount(); ++t)
+                    EXPECT_EQ(side->Triangle(t).zdata[0].facing, kind == FIELD_KIND_UPPER ? 1 : 0) << tc.what;
     }
 }
 
@@ -118,8 +126,8 @@ TEST(ContourFiller, StripKeepsPointsInsideAnEdgeOutOfTheMiddle)
     M2dField f;
     const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(0, 30, 0, 0),
                    c = f.FindOrAddPoint(30, 30, 0, 0), d = f.FindOrAddPoint(30, 0, 0, 0);
-    AddLayer(f, f.AddTriangle(a, b, c), m.down, 7);
-    AddLayer(f, f.AddTriangle(a, c, d), m.down, 7);
+    AddLayer(f, f.AddTriangle(a, b, c), &m.down, 7);
+    AddLayer(f, f.AddTriangle(a, c, d), &m.down, 7);
     f.BuildEdgeList();
     auto end = [&](uint32_t p, uint32_t q) {
         const uint32_t e = f.FindEdge(p, q);
