@@ -25,6 +25,27 @@ int FillerPartFacing(const M2dFieldZData& z)
     return nz < 0 ? -1 : nz > 0 ? 1 : 0;
 }
 
+// The layer over the corners (found or made in the target) on the triangle there, found
+// or made; heights follow the corners whichever corner the triangle starts at.
+void AddLayerToField(M2dField* target, const M2dFieldPointValue corners[3], const M2dFieldZData& z)
+{
+    if (!target)
+        return;
+    uint32_t pts[3];
+    for (int k = 0; k < 3; ++k)
+        pts[k] = target->FindOrAddPointValue(corners[k]);
+    const uint32_t t = target->GetOrCreateTriangle(pts[0], pts[1], pts[2], true);
+    if (t == M2dField::NONE)
+        return;
+    M2dFieldTriangle& T = target->Triangle(t);
+    M2dFieldZData r = z;
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            if (T.corners[k] == pts[j])
+                r.z[k] = z.z[j];
+    T.zdata.Insert(r);
+}
+
 } // namespace
 
 void M2dFieldContourFiller::FillContour(MtlDividedContour& contour)
@@ -149,24 +170,7 @@ void M2dFieldSubFieldContourFiller::Distribute(const M2dFieldZList& layers, cons
     const uint32_t count = layers.size();
     const uint32_t low = count > 0 && FillerPartFacing(layers[0]) < 0 ? 0 : count;
     const uint32_t high = count > 0 && FillerPartFacing(layers[count - 1]) > 0 ? count - 1 : count;
-    auto send = [&](M2dField* target, M2dFieldZData z) {
-        if (!target)
-            return;
-        uint32_t pts[3];
-        for (int k = 0; k < 3; ++k)
-            pts[k] = target->FindOrAddPointValue(corners[k]);
-        const uint32_t t = target->GetOrCreateTriangle(pts[0], pts[1], pts[2], true);
-        if (t == M2dField::NONE)
-            return;
-        M2dFieldTriangle& T = target->Triangle(t);
-        // A triangle found may start at another corner.
-        M2dFieldZData r = z;
-        for (int k = 0; k < 3; ++k)
-            for (int j = 0; j < 3; ++j)
-                if (T.corners[k] == pts[j])
-                    r.z[k] = z.z[j];
-        T.zdata.Insert(r);
-    };
+    auto send = [&](M2dField* target, const M2dFieldZData& z) { AddLayerToField(target, corners, z); };
     for (uint32_t i = 0; i < count; ++i) {
         const M2dFieldZData& z = layers[i];
         if (z.IsPartRecord()) {
@@ -212,5 +216,43 @@ void M2dFieldSubFieldContourFiller::ProcessTriangles(const std::vector<const Mtl
         if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2])
             continue;
         Distribute(PieceLayers(c), corners);
+    }
+}
+
+// ---- into the drafted field ----
+
+M2dFieldDraftFieldContourFiller::M2dFieldDraftFieldContourFiller(M2dField& field, bool keepLowest)
+    : M2dFieldContourFiller(field),
+      m_target(&field.EnsureChild(field.GetKind() == FIELD_KIND_UPPER ? FIELD_KIND_DRAFTED_UPPER
+                                                                      : FIELD_KIND_DRAFTED_LOWER)),
+      m_keepLowest(keepLowest)
+{
+}
+
+void M2dFieldDraftFieldContourFiller::Keep(const M2dFieldZList& layers, const M2dFieldPointValue corners[3])
+{
+    if (!layers.empty())
+        AddLayerToField(m_target, corners, layers[m_keepLowest ? 0 : layers.size() - 1]);
+}
+
+void M2dFieldDraftFieldContourFiller::FillTriangle(uint32_t triangle)
+{
+    const M2dFieldTriangle& T = m_field.Triangle(triangle);
+    const M2dFieldPointValue corners[3] = {m_field.Point(T.corners[0]).Value(), m_field.Point(T.corners[1]).Value(),
+                                           m_field.Point(T.corners[2]).Value()};
+    const M2dFieldZList layers = T.zdata;
+    Keep(layers, corners);
+}
+
+void M2dFieldDraftFieldContourFiller::ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples)
+{
+    for (size_t i = 0; i + 2 < triples.size(); i += 3) {
+        const MtlDividedPoint* const c[3] = {triples[i], triples[i + 1], triples[i + 2]};
+        const M2dFieldPointValue corners[3] = {PositionPoint(m_field, c[0]->data.position),
+                                               PositionPoint(m_field, c[1]->data.position),
+                                               PositionPoint(m_field, c[2]->data.position)};
+        if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2])
+            continue;
+        Keep(PieceLayers(c), corners);
     }
 }

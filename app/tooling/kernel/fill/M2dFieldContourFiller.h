@@ -82,3 +82,21 @@ private:
     M2dField* m_upper = nullptr;
     M2dField* m_undercut = nullptr;
 };
+
+// Into the half-field's drafted field, only the lowest layer of each piece (keepLowest)
+// or only the highest.
+class M2dFieldDraftFieldContourFiller : public M2dFieldContourFiller {
+public:
+    // std::invalid_argument unless the field is a half-field.
+    M2dFieldDraftFieldContourFiller(M2dField& field, bool keepLowest);
+    void FillTriangle(uint32_t triangle) override;
+    M2dField& Target() const { return *m_target; }
+
+protected:
+    void ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples) override;
+
+private:
+    void Keep(const M2dFieldZList& layers, const M2dFieldPointValue corners[3]);
+    M2dField* m_target;
+    bool m_keepLowest;
+};

@@ -43,6 +43,10 @@ M2dFieldContourMaker::M2dFieldContourMaker(M2dField& field, bool lower, bool upp
         m_filler = std::make_unique<M2dFieldToNewTriangleListContourFiller>(field, !lower);
         m_recordOutside = mode == CONTOUR_MAKER_NEW_TRIANGLES_RECORDED;
         break;
+    case CONTOUR_MAKER_DRAFT_LOWER:
+    case CONTOUR_MAKER_DRAFT_UPPER:
+        m_filler = std::make_unique<M2dFieldDraftFieldContourFiller>(field, mode == CONTOUR_MAKER_DRAFT_LOWER);
+        break;
     default:
         break;
     }

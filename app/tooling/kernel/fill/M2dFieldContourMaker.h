@@ -15,8 +15,8 @@ enum : int {
     CONTOUR_MAKER_SIDE_FIELDS = 0, // the root into its side fields; outside faces recorded
     CONTOUR_MAKER_NONE = 1,
     CONTOUR_MAKER_NEW_TRIANGLES = 2, // re-triangulated in place
-    CONTOUR_MAKER_DRAFT_LOWER = 3, // (the drafted cavities: no filler here yet)
-    CONTOUR_MAKER_DRAFT_UPPER = 4,
+    CONTOUR_MAKER_DRAFT_LOWER = 3, // a half-field into its drafted field, lowest layers
+    CONTOUR_MAKER_DRAFT_UPPER = 4, // highest layers
     CONTOUR_MAKER_NEW_TRIANGLES_RECORDED = 5 // in place, outside faces recorded
 };
 

@@ -28,9 +28,8 @@ void AddLayer(M2dField& f, uint32_t t, const MStlTriangle* source, int32_t z)
 }
 
 // A 3 x 3 grid of cells of 10, the middle cell left out: 16 triangles round a hole.
-M2dField Annulus(const std::vector<std::pair<const MStlTriangle*, int32_t>>& layers)
+void FillAnnulus(M2dField& f, const std::vector<std::pair<const MStlTriangle*, int32_t>>& layers)
 {
-    M2dField f;
     for (int j = 0; j <= 3; ++j)
         for (int i = 0; i <= 3; ++i)
             f.FindOrAddPoint(10 * i, 10 * j, 0, 0);
@@ -44,6 +43,12 @@ M2dField Annulus(const std::vector<std::pair<const MStlTriangle*, int32_t>>& lay
                 for (const auto& [source, z] : layers)
                     AddLayer(f, t, source, z);
         }
+}
+
+M2dField Annulus(const std::vector<std::pair<const MStlTriangle*, int32_t>>& layers)
+{
+    M2dField f;
+    FillAnnulus(f, layers);
     return f;
 }
 
@@ -117,6 +122,27 @@ TEST(ContourMaker, SideFieldsTakeTheirLayers)
             if (const M2dField* side = f.GetChild(kind); side && tc.layers[0].first == nullptr)
                 for (uint32_t t = 0; t < side->GetTriangleSlotCount(); ++t)
                     EXPECT_EQ(side->Triangle(t).zdata[0].facing, kind == FIELD_KIND_UPPER ? 1 : 0) << tc.what;
+    }
+}
+
+TEST(ContourMaker, DraftedFieldsKeepOneLayer)
+{
+    Facings m;
+    for (const int mode : {CONTOUR_MAKER_DRAFT_LOWER, CONTOUR_MAKER_DRAFT_UPPER}) {
+        M2dField root;
+        M2dField& half = root.EnsureChild(FIELD_KIND_LOWER);
+        FillAnnulus(half, {{&m.down, 0}, {&m.down2, 50}, {&m.up, 100}});
+        M2dFieldContourMaker maker(half, true, true, true, mode);
+        RunMaker(maker, half);
+        const M2dField* drafted = half.GetChild(FIELD_KIND_DRAFTED_LOWER);
+        ASSERT_TRUE(drafted);
+        EXPECT_EQ(drafted->GetTriangleCount(), 16u) << mode;
+        for (uint32_t t = 0; t < drafted->GetTriangleSlotCount(); ++t) {
+            ASSERT_EQ(drafted->Triangle(t).zdata.size(), 1u);
+            EXPECT_EQ(drafted->Triangle(t).zdata[0].z[0], mode == CONTOUR_MAKER_DRAFT_LOWER ? 0 : 100);
+        }
+        // Outside faces are dropped in these runs.
+        EXPECT_EQ(half.GetBorder().contourCount, 0u);
     }
 }
 
