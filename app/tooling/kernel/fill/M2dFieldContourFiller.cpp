@@ -118,6 +118,28 @@ M2dFieldZList M2dFieldContourFiller::PieceLayers(const MtlDividedPoint* const co
     return layers;
 }
 
+void M2dFieldContourFiller::PlaceTriangle(uint32_t triangle)
+{
+    const M2dFieldTriangle& T = m_field.Triangle(triangle);
+    const M2dFieldPointValue corners[3] = {m_field.Point(T.corners[0]).Value(), m_field.Point(T.corners[1]).Value(),
+                                           m_field.Point(T.corners[2]).Value()};
+    const M2dFieldZList layers = T.zdata;
+    PlaceLayers(layers, corners);
+}
+
+void M2dFieldContourFiller::PlaceTriples(const std::vector<const MtlDividedPoint*>& triples)
+{
+    for (size_t i = 0; i + 2 < triples.size(); i += 3) {
+        const MtlDividedPoint* const c[3] = {triples[i], triples[i + 1], triples[i + 2]};
+        const M2dFieldPointValue corners[3] = {PositionPoint(m_field, c[0]->data.position),
+                                               PositionPoint(m_field, c[1]->data.position),
+                                               PositionPoint(m_field, c[2]->data.position)};
+        if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2])
+            continue;
+        PlaceLayers(PieceLayers(c), corners);
+    }
+}
+
 // ---- into the new-triangle list ----
 
 void M2dFieldToNewTriangleListContourFiller::FillTriangle(uint32_t triangle)
@@ -165,7 +187,7 @@ M2dFieldSubFieldContourFiller::M2dFieldSubFieldContourFiller(M2dField& field, bo
     m_undercut = undercut ? &field.EnsureChild(FIELD_KIND_UNDERCUT) : nullptr;
 }
 
-void M2dFieldSubFieldContourFiller::Distribute(const M2dFieldZList& layers, const M2dFieldPointValue corners[3])
+void M2dFieldSubFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, const M2dFieldPointValue corners[3])
 {
     const uint32_t count = layers.size();
     const uint32_t low = count > 0 && FillerPartFacing(layers[0]) < 0 ? 0 : count;
@@ -199,24 +221,12 @@ void M2dFieldSubFieldContourFiller::Distribute(const M2dFieldZList& layers, cons
 
 void M2dFieldSubFieldContourFiller::FillTriangle(uint32_t triangle)
 {
-    const M2dFieldTriangle& T = m_field.Triangle(triangle);
-    const M2dFieldPointValue corners[3] = {m_field.Point(T.corners[0]).Value(), m_field.Point(T.corners[1]).Value(),
-                                           m_field.Point(T.corners[2]).Value()};
-    const M2dFieldZList layers = T.zdata;
-    Distribute(layers, corners);
+    PlaceTriangle(triangle);
 }
 
 void M2dFieldSubFieldContourFiller::ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples)
 {
-    for (size_t i = 0; i + 2 < triples.size(); i += 3) {
-        const MtlDividedPoint* const c[3] = {triples[i], triples[i + 1], triples[i + 2]};
-        const M2dFieldPointValue corners[3] = {PositionPoint(m_field, c[0]->data.position),
-                                               PositionPoint(m_field, c[1]->data.position),
-                                               PositionPoint(m_field, c[2]->data.position)};
-        if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2])
-            continue;
-        Distribute(PieceLayers(c), corners);
-    }
+    PlaceTriples(triples);
 }
 
 // ---- into the drafted field ----
@@ -229,7 +239,7 @@ M2dFieldDraftFieldContourFiller::M2dFieldDraftFieldContourFiller(M2dField& field
 {
 }
 
-void M2dFieldDraftFieldContourFiller::Keep(const M2dFieldZList& layers, const M2dFieldPointValue corners[3])
+void M2dFieldDraftFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, const M2dFieldPointValue corners[3])
 {
     if (!layers.empty())
         AddLayerToField(m_target, corners, layers[m_keepLowest ? 0 : layers.size() - 1]);
@@ -237,22 +247,10 @@ void M2dFieldDraftFieldContourFiller::Keep(const M2dFieldZList& layers, const M2
 
 void M2dFieldDraftFieldContourFiller::FillTriangle(uint32_t triangle)
 {
-    const M2dFieldTriangle& T = m_field.Triangle(triangle);
-    const M2dFieldPointValue corners[3] = {m_field.Point(T.corners[0]).Value(), m_field.Point(T.corners[1]).Value(),
-                                           m_field.Point(T.corners[2]).Value()};
-    const M2dFieldZList layers = T.zdata;
-    Keep(layers, corners);
+    PlaceTriangle(triangle);
 }
 
 void M2dFieldDraftFieldContourFiller::ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples)
 {
-    for (size_t i = 0; i + 2 < triples.size(); i += 3) {
-        const MtlDividedPoint* const c[3] = {triples[i], triples[i + 1], triples[i + 2]};
-        const M2dFieldPointValue corners[3] = {PositionPoint(m_field, c[0]->data.position),
-                                               PositionPoint(m_field, c[1]->data.position),
-                                               PositionPoint(m_field, c[2]->data.position)};
-        if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2])
-            continue;
-        Keep(PieceLayers(c), corners);
-    }
+    PlaceTriples(triples);
 }

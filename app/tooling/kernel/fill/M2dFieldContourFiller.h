@@ -39,6 +39,11 @@ protected:
     // source contour gathered, each height evaluated at its corner and truncated, in the
     // order a triangle keeps its records.
     M2dFieldZList PieceLayers(const MtlDividedPoint* const corners[3]) const;
+    // For the fillers that write layers into other fields: the triangle's own records, or
+    // each triple's piece layers, over exact corners, to PlaceLayers.
+    void PlaceTriangle(uint32_t triangle);
+    void PlaceTriples(const std::vector<const MtlDividedPoint*>& triples);
+    virtual void PlaceLayers(const M2dFieldZList&, const M2dFieldPointValue[3]) {}
 
     M2dField& m_field;
     const MtlDividedContour* m_source = nullptr;
@@ -76,8 +81,9 @@ public:
 protected:
     void ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples) override;
 
+    void PlaceLayers(const M2dFieldZList& layers, const M2dFieldPointValue corners[3]) override;
+
 private:
-    void Distribute(const M2dFieldZList& layers, const M2dFieldPointValue corners[3]);
     M2dField* m_lower = nullptr;
     M2dField* m_upper = nullptr;
     M2dField* m_undercut = nullptr;
@@ -95,8 +101,9 @@ public:
 protected:
     void ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples) override;
 
+    void PlaceLayers(const M2dFieldZList& layers, const M2dFieldPointValue corners[3]) override;
+
 private:
-    void Keep(const M2dFieldZList& layers, const M2dFieldPointValue corners[3]);
     M2dField* m_target;
     bool m_keepLowest;
 };
