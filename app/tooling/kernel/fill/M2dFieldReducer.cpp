@@ -3,6 +3,7 @@
 #include "kernel/field2d/M2dContourTriangulation.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/field2d/surfaces/MtlSinglePartingSurface.h"
 
 int M2dFieldReducer::CornerOf(const M2dFieldTriangle& t, uint32_t p)
 {
@@ -69,8 +70,8 @@ void M2dFieldReducer::Retriangulate(M2dFieldReducerContour& c, const Group& g)
         for (int k = 1; k < 3; ++k)
             if (m_field.Point(abc[k].point).triangles.size() < m_field.Point(abc[first].point).triangles.size())
                 first = k;
-        const uint32_t t = m_field.GetOrCreateTriangle(abc[first].point, abc[(first + 1) % 3].point,
-                                                       abc[(first + 2) % 3].point, true);
+        const uint32_t t =
+            m_field.GetOrCreateTriangle(abc[first].point, abc[(first + 1) % 3].point, abc[(first + 2) % 3].point, true);
         if (t == M2dField::NONE)
             continue;
         M2dFieldTriangle& T = m_field.Triangle(t);
@@ -295,4 +296,129 @@ uint32_t M2dFieldReducer::ReduceMode2()
     for (uint32_t p = 0; p < m_field.GetPointCount(); ++p)
         emptied += !m_field.Point(p).triangles.empty() && ProcessMode2(p);
     return emptied;
+}
+
+bool M2dFieldPointRemoval::Prepare(uint32_t P, uint32_t next, uint32_t previous)
+{
+    m_contours.clear();
+    m_templates.clear();
+    m_point = P;
+    if (!m_field)
+        return true;
+    M2dField& f = *m_field;
+    struct Entry {
+        uint32_t triangle, record;
+        uint32_t after, before; // the corners after and before P
+    };
+    std::vector<Entry> entries;
+    for (const uint32_t t : f.Point(P).triangles) {
+        const M2dFieldTriangle& T = f.Triangle(t);
+        int k = 0;
+        while (k < 3 && T.corners[k] != P)
+            ++k;
+        if (k == 3)
+            continue;
+        for (uint32_t r = 0; r < T.zdata.size(); ++r)
+            entries.push_back({t, r, T.corners[(k + 1) % 3], T.corners[(k + 2) % 3]});
+    }
+    auto heightAt = [&](const Entry& e, uint32_t corner) {
+        const M2dFieldTriangle& T = f.Triangle(e.triangle);
+        for (int k = 0; k < 3; ++k)
+            if (T.corners[k] == corner)
+                return T.zdata[e.record].z[k];
+        return 0;
+    };
+    auto sameGroup = [&](const Entry& e, const M2dFieldZData& g) {
+        const M2dFieldZData& z = f.Triangle(e.triangle).zdata[e.record];
+        return z.source == g.source && z.facing == g.facing && z.origin == g.origin;
+    };
+    auto appendTo = [&](M2dFieldReducerContour& c, uint32_t point, int32_t h, bool asHead) {
+        const M2dFieldPoint& q = f.Point(point);
+        if (asHead)
+            c.AddPointAsHead({point, h}, q.GetX(), q.GetY());
+        else
+            c.AddPoint({point, h}, q.GetX(), q.GetY());
+    };
+    while (!entries.empty()) {
+        const Entry first = entries.front();
+        entries.erase(entries.begin());
+        const M2dFieldZData g = f.Triangle(first.triangle).zdata[first.record];
+        auto c = std::make_unique<M2dFieldReducerContour>();
+        appendTo(*c, first.after, heightAt(first, first.after), false);
+        appendTo(*c, first.before, heightAt(first, first.before), false);
+        // Onwards from the last point, then backwards from the first.
+        for (bool found = true; found;) {
+            found = false;
+            const uint32_t last = M2dFieldReducerContour::Previous(c->head)->data.point;
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].after == last && sameGroup(entries[i], g)) {
+                    appendTo(*c, entries[i].before, heightAt(entries[i], entries[i].before), false);
+                    entries.erase(entries.begin() + long(i));
+                    found = true;
+                    break;
+                }
+        }
+        for (bool found = true; found;) {
+            found = false;
+            const uint32_t head = c->head->data.point;
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].before == head && sameGroup(entries[i], g)) {
+                    appendTo(*c, entries[i].after, heightAt(entries[i], entries[i].after), true);
+                    entries.erase(entries.begin() + long(i));
+                    found = true;
+                    break;
+                }
+        }
+        const uint32_t a = c->head->data.point, z = M2dFieldReducerContour::Previous(c->head)->data.point;
+        if (!((a == next && z == previous) || (a == previous && z == next)))
+            return false;
+        m_contours.push_back(std::move(c));
+        m_templates.push_back(g);
+    }
+    return true;
+}
+
+void M2dFieldPointRemoval::Complete()
+{
+    if (!m_field)
+        return;
+    M2dField& f = *m_field;
+    for (size_t i = 0; i < m_contours.size(); ++i) {
+        const M2dFieldZData& g = m_templates[i];
+        std::vector<M2dFieldPointWithZ> corners;
+        contourtri::TriangulateContour(*m_contours[i], corners);
+        for (size_t j = 0; j + 2 < corners.size(); j += 3) {
+            const M2dFieldPointWithZ* abc = &corners[j];
+            if (abc[0].point == abc[1].point || abc[1].point == abc[2].point || abc[0].point == abc[2].point)
+                continue;
+            M2dFieldZData z = g;
+            if (g.source && (g.origin == 2 || g.origin == 10)) {
+                // A side's record: the side's own list.
+                M2dFieldTriangle t;
+                for (int k = 0; k < 3; ++k) {
+                    t.corners[k] = abc[k].point;
+                    z.z[k] = abc[k].height;
+                }
+                t.zdata.Insert(z);
+                static_cast<MtlSinglePartingSurface*>(g.source)->Triangles().push_back(std::move(t));
+                continue;
+            }
+            const uint32_t t = f.GetOrCreateTriangle(abc[0].point, abc[1].point, abc[2].point, true);
+            if (t == M2dField::NONE)
+                continue;
+            M2dFieldTriangle& T = f.Triangle(t);
+            for (int k = 0; k < 3; ++k)
+                for (int m = 0; m < 3; ++m)
+                    if (T.corners[k] == abc[m].point)
+                        z.z[k] = abc[m].height;
+            T.zdata.Insert(z);
+        }
+    }
+    if (m_point < f.GetPointCount()) {
+        const std::vector<uint32_t> fan = f.Point(m_point).triangles;
+        for (auto t = fan.rbegin(); t != fan.rend(); ++t)
+            f.RemoveTriangle(*t);
+    }
+    m_contours.clear();
+    m_templates.clear();
 }

@@ -7,6 +7,7 @@
 // Each point's fan is indexed once (by the corner before and after the point), so a walk
 // round the point never rescans the fan.
 #include <cstdint>
+#include <memory>
 #include <vector>
 #include "kernel/field2d/M2dField.h"
 #include "kernel/mesh/containers/M3dBorder.h"
@@ -69,4 +70,24 @@ private:
     M2dFieldReducerContour m_contours[2];
     std::vector<FanEntry> m_after; // key: the corner after the point
     std::vector<FanEntry> m_before; // key: the corner before the point
+};
+
+// Taking one point out of a half-field where a parting line runs previous -> P -> next:
+// P's layers are gathered into one contour per run of records of one group round P, each
+// of which must run from one border neighbour to the other; completing fills each contour
+// (its closing edge is the chord previous-next) with its group's record and removes P's
+// triangles.
+class M2dFieldPointRemoval {
+public:
+    explicit M2dFieldPointRemoval(M2dField* field) : m_field(field) {}
+    // False when P cannot be removed here; true (doing nothing) without a field.
+    bool Prepare(uint32_t p, uint32_t next, uint32_t previous);
+    void Complete();
+    size_t ContourCount() const { return m_contours.size(); }
+
+private:
+    M2dField* m_field;
+    uint32_t m_point = M2dField::NONE;
+    std::vector<std::unique_ptr<M2dFieldReducerContour>> m_contours;
+    std::vector<M2dFieldZData> m_templates;
 };

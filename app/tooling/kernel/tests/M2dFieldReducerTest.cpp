@@ -164,3 +164,31 @@ TEST(FieldReduction, ModeTwoRemovesLevelByLevel)
         EXPECT_EQ(mixed.f.Triangle(t).zdata.size(), 1u);
     EXPECT_EQ(mixed.f.GetTriangleCount(), 6u + 4u);
 }
+
+TEST(FieldReduction, PointOnAPartingLineGoesWhenItsFanRunsBetweenItsNeighbours)
+{
+    MeshStandIns m;
+    // The upper half of a fan round the origin, from (-10, 0) to (10, 0).
+    const std::vector<std::pair<int32_t, int32_t>> half = {{-10, 0}, {-5, 9}, {5, 9}, {10, 0}};
+    for (const bool rightNeighbours : {true, false}) {
+        Fan fan({}, [&](size_t) { return &m.a; });
+        std::vector<uint32_t> ring;
+        for (const auto& [x, y] : half)
+            ring.push_back(fan.f.FindOrAddPoint(x, y, 0, 0));
+        for (size_t i = 0; i + 1 < ring.size(); ++i)
+            fan.AddRecord(fan.f.AddTriangle(fan.centre, ring[i], ring[i + 1]), &m.a, 0, FlatPlane);
+        M2dFieldPointRemoval removal(&fan.f);
+        const uint32_t next = rightNeighbours ? ring[3] : ring[2];
+        EXPECT_EQ(removal.Prepare(fan.centre, next, ring[0]), rightNeighbours);
+        if (!rightNeighbours)
+            continue;
+        EXPECT_EQ(removal.ContourCount(), 1u);
+        removal.Complete();
+        EXPECT_TRUE(fan.f.Point(fan.centre).triangles.empty());
+        EXPECT_EQ(fan.f.GetTriangleCount(), 2u);
+        EXPECT_TRUE(fan.HeightsOnPlane());
+    }
+    // Without a field there is nothing to do.
+    M2dFieldPointRemoval none(nullptr);
+    EXPECT_TRUE(none.Prepare(0, 1, 2));
+}
