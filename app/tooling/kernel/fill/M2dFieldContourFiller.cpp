@@ -2,6 +2,7 @@
 #include <cmath>
 #include "kernel/field2d/M2dContourTriangulation.h"
 #include "kernel/mesh/elements/MStlElements.h"
+#include "tooling/kernel/fill/M2dFieldLayers.h"
 
 namespace {
 
@@ -34,16 +35,7 @@ void AddLayerToField(M2dField* target, const M2dFieldPointValue corners[3], cons
     uint32_t pts[3];
     for (int k = 0; k < 3; ++k)
         pts[k] = target->FindOrAddPointValue(corners[k]);
-    const uint32_t t = target->GetOrCreateTriangle(pts[0], pts[1], pts[2], true);
-    if (t == M2dField::NONE)
-        return;
-    M2dFieldTriangle& T = target->Triangle(t);
-    M2dFieldZData r = z;
-    for (int k = 0; k < 3; ++k)
-        for (int j = 0; j < 3; ++j)
-            if (T.corners[k] == pts[j])
-                r.z[k] = z.z[j];
-    T.zdata.Insert(r);
+    AddRecordOver(*target, pts, z.z, z);
 }
 
 } // namespace

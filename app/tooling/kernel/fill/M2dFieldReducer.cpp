@@ -4,6 +4,7 @@
 #include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/field2d/surfaces/MtlSinglePartingSurface.h"
+#include "tooling/kernel/fill/M2dFieldLayers.h"
 
 int M2dFieldReducer::CornerOf(const M2dFieldTriangle& t, uint32_t p)
 {
@@ -62,28 +63,14 @@ void M2dFieldReducer::Retriangulate(M2dFieldReducerContour& c, const Group& g)
         return;
     std::vector<M2dFieldPointWithZ> corners;
     contourtri::TriangulateContour(c, corners);
+    M2dFieldZData z;
+    z.source = const_cast<void*>(g.source);
+    z.facing = g.facing;
+    z.origin = g.origin;
     for (size_t i = 0; i + 2 < corners.size(); i += 3) {
-        const M2dFieldPointWithZ* abc = &corners[i];
-        // The search starts at the corner with the fewest triangles (the same triangle in
-        // the same turning order): an ear-clipped hole is a fan round one of its points.
-        int first = 0;
-        for (int k = 1; k < 3; ++k)
-            if (m_field.Point(abc[k].point).triangles.size() < m_field.Point(abc[first].point).triangles.size())
-                first = k;
-        const uint32_t t =
-            m_field.GetOrCreateTriangle(abc[first].point, abc[(first + 1) % 3].point, abc[(first + 2) % 3].point, true);
-        if (t == M2dField::NONE)
-            continue;
-        M2dFieldTriangle& T = m_field.Triangle(t);
-        M2dFieldZData z;
-        for (int k = 0; k < 3; ++k)
-            for (int j = 0; j < 3; ++j)
-                if (T.corners[k] == abc[j].point)
-                    z.z[k] = abc[j].height;
-        z.source = const_cast<void*>(g.source);
-        z.facing = g.facing;
-        z.origin = g.origin;
-        T.zdata.Insert(z);
+        const uint32_t pts[3] = {corners[i].point, corners[i + 1].point, corners[i + 2].point};
+        const int32_t heights[3] = {corners[i].height, corners[i + 1].height, corners[i + 2].height};
+        AddRecordOver(m_field, pts, heights, z);
     }
 }
 
@@ -403,15 +390,9 @@ void M2dFieldPointRemoval::Complete()
                 static_cast<MtlSinglePartingSurface*>(g.source)->Triangles().push_back(std::move(t));
                 continue;
             }
-            const uint32_t t = f.GetOrCreateTriangle(abc[0].point, abc[1].point, abc[2].point, true);
-            if (t == M2dField::NONE)
-                continue;
-            M2dFieldTriangle& T = f.Triangle(t);
-            for (int k = 0; k < 3; ++k)
-                for (int m = 0; m < 3; ++m)
-                    if (T.corners[k] == abc[m].point)
-                        z.z[k] = abc[m].height;
-            T.zdata.Insert(z);
+            const uint32_t pts[3] = {abc[0].point, abc[1].point, abc[2].point};
+            const int32_t heights[3] = {abc[0].height, abc[1].height, abc[2].height};
+            AddRecordOver(f, pts, heights, g);
         }
     }
     if (m_point < f.GetPointCount()) {
