@@ -1,5 +1,9 @@
 #include "tooling/kernel/fill/M2dFieldContourMaker.h"
 #include <algorithm>
+#include <optional>
+#include <boost/any.hpp>
+#include "common/progress/ProgressDelegate.h"
+#include "kernel/mesh/elements/MStlProgress.h"
 
 namespace {
 
@@ -175,8 +179,12 @@ bool M2dFieldContourMaker::Trace(uint32_t edge, int side, int mode, const M2dFie
             }
         }
         if (abandoned || m_contour.pointCount > m_pointLimit) {
-            if (!abandoned)
+            if (!abandoned) {
+                // A face this long cannot be one: said, not dropped silently.
                 ++m_dropped;
+                if (m_progress)
+                    m_progress->OnProgressNotify(FIELD_FACE_DROPPED, boost::any(m_contour.pointCount));
+            }
             UndoTrace();
             return false;
         }
@@ -265,7 +273,13 @@ void M2dFieldContourMaker::Advance(uint32_t triangle)
 
 void M2dFieldContourMaker::Finish()
 {
-    for (uint32_t e = 0; e < m_field.Edges().size(); ++e)
+    std::optional<MStlProgressSteps> steps;
+    if (m_progress)
+        steps.emplace(m_progress, "Creating field border", m_field.Edges().size());
+    for (uint32_t e = 0; e < m_field.Edges().size(); ++e) {
+        if (steps)
+            steps->Step();
         for (int side = 0; side < 2; ++side)
             WalkEdgeSide(e, side);
+    }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include <boost/shared_ptr.hpp>
 #include "tooling/kernel/MtlDividedContour.h"
 #include "tooling/kernel/fill/M2dFieldContourFiller.h"
 
@@ -19,6 +20,11 @@ enum : int {
     CONTOUR_MAKER_DRAFT_UPPER = 4, // highest layers
     CONTOUR_MAKER_NEW_TRIANGLES_RECORDED = 5 // in place, outside faces recorded
 };
+
+class IProgressDelegate;
+
+// The notification a dropped face sends to the progress delegate, with its position count.
+inline constexpr const char* FIELD_FACE_DROPPED = "Field face dropped";
 
 class M2dFieldContourMaker {
 public:
@@ -38,6 +44,8 @@ public:
     // The remaining faces, edge by edge.
     void Finish();
 
+    // Finish reports its steps ("Creating field border") and every dropped face there.
+    void SetProgressDelegate(boost::shared_ptr<IProgressDelegate> delegate) { m_progress = std::move(delegate); }
     // Faces dropped because they had more positions than a face of this field can have.
     uint32_t DroppedFaces() const { return m_dropped; }
     M2dFieldContourFiller* Filler() const { return m_filler.get(); }
@@ -79,4 +87,5 @@ private:
     std::vector<std::vector<std::unique_ptr<M2dFieldCrossing>>> m_crossings;
     uint32_t m_crossingCount = 0;
     uint32_t m_dropped = 0;
+    boost::shared_ptr<IProgressDelegate> m_progress;
 };

@@ -1,5 +1,7 @@
 #include "tooling/kernel/fill/M2dFieldReducer.h"
 #include <algorithm>
+#include <optional>
+#include "kernel/mesh/elements/MStlProgress.h"
 #include "kernel/field2d/M2dContourTriangulation.h"
 #include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -156,9 +158,15 @@ uint32_t M2dFieldReducer::ReduceMode1(bool clearMarks)
     if (clearMarks)
         for (M2dFieldPoint& p : m_field.Points())
             p.flags = uint8_t(p.flags & ~(FIELD_POINT_KEEP | FIELD_POINT_JUNCTION));
+    std::optional<MStlProgressSteps> steps;
+    if (m_progress)
+        steps.emplace(m_progress, "Reducing data mode 1", m_field.GetPointCount());
     uint32_t removed = 0;
-    for (uint32_t p = 0; p < m_field.GetPointCount(); ++p)
+    for (uint32_t p = 0; p < m_field.GetPointCount(); ++p) {
+        if (steps)
+            steps->Step();
         removed += TryRemoveMode1(p);
+    }
     return removed;
 }
 
@@ -279,9 +287,15 @@ uint32_t M2dFieldReducer::ReduceMode2()
 {
     for (uint32_t t = 0; t < m_field.GetTriangleSlotCount(); ++t)
         m_field.Triangle(t).flags = 0;
+    std::optional<MStlProgressSteps> steps;
+    if (m_progress)
+        steps.emplace(m_progress, "Reducing data mode 2", m_field.GetPointCount());
     uint32_t emptied = 0;
-    for (uint32_t p = 0; p < m_field.GetPointCount(); ++p)
+    for (uint32_t p = 0; p < m_field.GetPointCount(); ++p) {
+        if (steps)
+            steps->Step();
         emptied += !m_field.Point(p).triangles.empty() && ProcessMode2(p);
+    }
     return emptied;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include <boost/shared_ptr.hpp>
 #include "kernel/field2d/M2dField.h"
 #include "kernel/mesh/containers/M3dBorder.h"
 
@@ -28,9 +29,13 @@ using M2dFieldReducerPoint = M3dBorderPoint<double, M2dFieldPointWithZ>;
 class M2dFieldReducerContour
     : public M3dBorderContourBase<double, M2dFieldPointWithZ, M2dFieldReducerPoint, M2dFieldReducerContour> {};
 
+class IProgressDelegate;
+
 class M2dFieldReducer {
 public:
     explicit M2dFieldReducer(M2dField& field) : m_field(field) {}
+    // The passes report one step per point ("Reducing data mode 1", "... mode 2").
+    void SetProgressDelegate(boost::shared_ptr<IProgressDelegate> delegate) { m_progress = std::move(delegate); }
 
     // Single-layer fields (the half-fields): every point tried once, in order. With
     // `clearMarks` both state bits are cleared first. The number of points removed.
@@ -67,6 +72,7 @@ private:
     void Append(M2dFieldReducerContour& c, uint32_t point, int32_t height);
 
     M2dField& m_field;
+    boost::shared_ptr<IProgressDelegate> m_progress;
     M2dFieldReducerContour m_contours[2];
     std::vector<FanEntry> m_after; // key: the corner after the point
     std::vector<FanEntry> m_before; // key: the corner before the point

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
+#include <boost/any.hpp>
+#include "common/progress/ProgressDelegateLego.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "tooling/kernel/fill/M2dFieldContourMaker.h"
 
@@ -144,6 +146,34 @@ TEST(ContourMaker, DraftedFieldsKeepOneLayer)
         // Outside faces are dropped in these runs.
         EXPECT_EQ(half.GetBorder().contourCount, 0u);
     }
+}
+
+TEST(ContourMaker, AFaceTooLongIsDroppedAndSaidSo)
+{
+    Facings m;
+    M2dField f = Annulus({{&m.down, 0}});
+    struct ShortLimit : M2dFieldContourMaker {
+        ShortLimit(M2dField& f) : M2dFieldContourMaker(f, true, true, true, CONTOUR_MAKER_NEW_TRIANGLES_RECORDED)
+        {
+            m_pointLimit = 6;
+        }
+    } maker(f);
+    auto delegate = ProgressDelegateLego::Create();
+    std::vector<uint32_t> dropped;
+    bool started = false;
+    delegate->SetHandlerOnNotify([&](const std::string& name, const boost::any& value) {
+        if (name == FIELD_FACE_DROPPED)
+            dropped.push_back(boost::any_cast<uint32_t>(value));
+    });
+    delegate->SetHandlerOnStart([&](const ProgressInfo&) { started = true; });
+    maker.SetProgressDelegate(delegate);
+    RunMaker(maker, f);
+    // The outer boundary (12 positions) is over the limit; the hole's (4) is recorded.
+    EXPECT_EQ(maker.DroppedFaces(), 1u);
+    EXPECT_EQ(dropped, std::vector<uint32_t>{7});
+    EXPECT_TRUE(started);
+    ASSERT_EQ(f.GetBorder().contourCount, 1u);
+    EXPECT_EQ(f.GetBorder().head->pointCount, 4u);
 }
 
 TEST(ContourFiller, StripKeepsPointsInsideAnEdgeOutOfTheMiddle)
