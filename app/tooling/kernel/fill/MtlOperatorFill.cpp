@@ -101,15 +101,19 @@ bool FillDiagonalCrosses(const FillEdgeIndex& index, const MtlFillPoint* h, cons
     });
 }
 
-// Higher score first; equal scores by creation number.
-struct FillScoreOrder {
-    bool operator()(const MtlFillPoint* a, const MtlFillPoint* b) const
-    {
-        if (a->data.score != b->data.score)
-            return a->data.score > b->data.score;
-        return a->data.serial < b->data.serial;
-    }
+// A candidate ear tip: higher score first, equal scores by creation number. The key is
+// held by value, so that ordering reads no point.
+struct FillCandidateKey {
+    float score;
+    uint64_t serial;
+    MtlFillPoint* point;
+    bool operator<(const FillCandidateKey& o) const { return score != o.score ? score > o.score : serial < o.serial; }
 };
+
+FillCandidateKey FillKeyOf(MtlFillPoint* p)
+{
+    return {p->data.score, p->data.serial, p};
+}
 
 float NormalScore(const MtlFillPoint& a, const MtlFillPoint& b, int32_t width)
 {
@@ -287,7 +291,7 @@ void MtlOperatorFillMaxDelta::CutContour(MtlFillContour& c)
     // keeps that edge as its witness while the edge stands: the choice is the same.
     FillEdgeIndex index;
     index.Build(FillRing(c));
-    std::set<MtlFillPoint*, FillScoreOrder> candidates, ready;
+    std::set<FillCandidateKey> candidates, ready;
     std::unordered_map<const void*, std::vector<MtlFillPoint*>> blocked;
     auto localOk = [](MtlFillPoint* g) {
         MtlFillPoint *h = FillPrevious(g), *l = FillNext(g);
@@ -295,9 +299,9 @@ void MtlOperatorFillMaxDelta::CutContour(MtlFillContour& c)
         return a == 0 || (a <= 1.999999 && FillLocalCone(h, l));
     };
     auto restate = [&](MtlFillPoint* x) {
-        ready.erase(x);
+        ready.erase(FillKeyOf(x));
         if (localOk(x))
-            ready.insert(x);
+            ready.insert(FillKeyOf(x));
     };
     {
         MtlFillPoint* p = c.head;
@@ -305,9 +309,9 @@ void MtlOperatorFillMaxDelta::CutContour(MtlFillContour& c)
             p->data.score = Score(*FillPrevious(p), *FillNext(p));
             p->data.witness = nullptr;
             p->data.edgeVersion = 0;
-            candidates.insert(p);
+            candidates.insert(FillKeyOf(p));
             if (localOk(p))
-                ready.insert(p);
+                ready.insert(FillKeyOf(p));
         }
     }
     // The first edge of the contour that the diagonal h-l crosses (none at h or l).
@@ -337,7 +341,7 @@ void MtlOperatorFillMaxDelta::CutContour(MtlFillContour& c)
         const uint32_t n = c.pointCount;
         MtlFillPoint* g = nullptr;
         for (auto it = ready.begin(); it != ready.end();) {
-            MtlFillPoint* x = *it;
+            MtlFillPoint* x = it->point;
             if (FillTurn(x, FillPrevious(x), FillNext(x)) == 0 || !crosses(x)) {
                 g = x;
                 break;
@@ -349,7 +353,7 @@ void MtlOperatorFillMaxDelta::CutContour(MtlFillContour& c)
         if (!g) {
             // No tip passes: the walk round the ring with the tests dropped in turn. The
             // first n steps of it would only repeat the tests that just failed.
-            MtlFillPoint* tried = *candidates.rbegin();
+            MtlFillPoint* tried = candidates.rbegin()->point;
             for (uint32_t f = 2 * n;; ++f) {
                 MtlFillPoint* x = FillNext(tried);
                 tried = x;
@@ -366,8 +370,8 @@ void MtlOperatorFillMaxDelta::CutContour(MtlFillContour& c)
         EmitTriangle(*targetSurface, h->data, g->data, l->data, true);
         ReleasePoint(*g);
         for (MtlFillPoint* x : {g, h, l}) {
-            candidates.erase(x);
-            ready.erase(x);
+            candidates.erase(FillKeyOf(x));
+            ready.erase(FillKeyOf(x));
         }
         // No point is made while a contour is cut, so a cut point's slot keeps its version.
         index.Remove(g);
@@ -390,7 +394,7 @@ void MtlOperatorFillMaxDelta::CutContour(MtlFillContour& c)
         for (MtlFillPoint* x : {h, l}) {
             x->data.score = Score(*FillPrevious(x), *FillNext(x));
             x->data.witness = nullptr;
-            candidates.insert(x);
+            candidates.insert(FillKeyOf(x));
         }
         if (c.pointCount <= 2)
             break;
