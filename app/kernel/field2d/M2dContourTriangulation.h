@@ -13,6 +13,7 @@
 #include <vector>
 #include "kernel/field2d/M2dFieldGeometry.h"
 #include "kernel/geometry/predicates/SegmentCrossing.h"
+#include "kernel/polygon2d/M2dEdgeIndex.h"
 
 namespace contourtri {
 
@@ -23,38 +24,60 @@ double Turn(const P* o, const P* a, const P* b)
     return PseudoAngle({o->x, o->y}, {a->x, a->y}, {b->x, b->y});
 }
 
-template <class Border, class P>
-bool BridgeCrossesContours(const P* p, const P* s, const Border& set)
+// The segment p-s meets the edge starting at r (none of the four at p and s).
+template <class P>
+bool BridgeMeetsEdge(const P* p, const P* s, const P* r)
 {
-    for (auto* c = set.head; c; c = c->next) {
-        const P* r = c->head;
-        for (uint32_t k = 0; k < c->pointCount; ++k, r = static_cast<const P*>(r->next)) {
-            if (r == p || r == p->previous || r == s || r == s->previous)
-                continue;
-            const P* n = static_cast<const P*>(r->next);
-            if (SegmentsCross<double>(p->x, p->y, s->x, s->y, r->x, r->y, n->x, n->y))
-                return true;
-        }
-    }
-    return false;
+    if (r == p || r == p->previous || r == s || r == s->previous)
+        return false;
+    const P* n = static_cast<const P*>(r->next);
+    return SegmentsCross<double>(p->x, p->y, s->x, s->y, r->x, r->y, n->x, n->y);
 }
 
-// Copies of s, its ring and s again, then p, right after p in C.
+// The segment p-s meets an edge of the indexed contours other than the four at p and s;
+// the edge found is left in `witness`, and a witness given is tried first (an edge that
+// blocked one bridge to s mostly blocks the next one too).
+template <class P>
+bool BridgeCrossesContours(const P* p, const P* s, const M2dEdgeIndex<P>& index, const P** witness = nullptr)
+{
+    if (witness && *witness && BridgeMeetsEdge(p, s, *witness))
+        return true;
+    return index.Query(p->x, p->y, s->x, s->y, [&](P* r) {
+        if (!BridgeMeetsEdge(p, s, r))
+            return false;
+        if (witness)
+            *witness = r;
+        return true;
+    });
+}
+
+// Copies of s, its ring and s again, then p, right after p in C; the copies are appended
+// to `made`.
 template <class Contour, class P>
-void SpliceHole(P* p, Contour& c, const P* s, uint32_t holeCount)
+void SpliceHole(P* p, Contour& c, const P* s, uint32_t holeCount, std::vector<P*>& made)
 {
     P* after = c.InsertPointAfter(*s, p);
+    made.push_back(after);
     const P* h = static_cast<const P*>(s->next);
-    for (uint32_t k = 1; k < holeCount; ++k, h = static_cast<const P*>(h->next))
+    for (uint32_t k = 1; k < holeCount; ++k, h = static_cast<const P*>(h->next)) {
         after = c.InsertPointAfter(*h, after);
+        made.push_back(after);
+    }
     after = c.InsertPointAfter(*s, after);
-    c.InsertPointAfter(*p, after);
+    made.push_back(after);
+    made.push_back(c.InsertPointAfter(*p, after));
 }
 
-template <class Border>
-bool BridgeHole(Border& set, typename Border::ContourType& outer, typename Border::ContourType& hole)
+// The first pair of an outer point and a hole point that see each other across both
+// corners bridges the hole into the contour. The index holds every contour's edges and
+// is kept up to date.
+template <class Border, class P>
+bool BridgeHole(Border& set, typename Border::ContourType& outer, typename Border::ContourType& hole,
+                M2dEdgeIndex<P>& index)
 {
-    using P = std::remove_pointer_t<decltype(outer.head)>;
+    // Per hole point, the edge that last blocked a bridge to it (the edges do not change
+    // while one hole is bridged).
+    std::vector<const P*> witnesses(hole.pointCount, nullptr);
     P* p = outer.head;
     for (uint32_t i = 0; i < outer.pointCount; ++i, p = static_cast<P*>(p->next)) {
         const P* s = hole.head;
@@ -65,9 +88,17 @@ bool BridgeHole(Border& set, typename Border::ContourType& outer, typename Borde
                 continue;
             if (Turn(s, sp, static_cast<const P*>(s->next)) < Turn(s, sp, static_cast<const P*>(p)))
                 continue;
-            if (BridgeCrossesContours(p, s, set))
+            if (BridgeCrossesContours(p, s, index, &witnesses[j]))
                 continue;
-            SpliceHole(p, outer, s, hole.pointCount);
+            std::vector<P*> made;
+            made.reserve(hole.pointCount + 3);
+            SpliceHole(p, outer, s, hole.pointCount, made);
+            const P* h = hole.head;
+            for (uint32_t k = 0; k < hole.pointCount; ++k, h = static_cast<const P*>(h->next))
+                index.Remove(h);
+            index.Touch(p);
+            for (P* m : made)
+                index.Append(m);
             set.RemoveContour(&hole, true);
             return true;
         }
@@ -85,12 +116,21 @@ void ComputeContourOrientation(Border& set)
 template <class Border>
 void MergeHolesIntoContours(Border& set)
 {
+    using P = std::remove_pointer_t<decltype(set.head->head)>;
     ComputeContourOrientation(set);
+    M2dEdgeIndex<P> index;
+    std::vector<P*> points;
+    for (auto* c = set.head; c; c = c->next) {
+        P* q = c->head;
+        for (uint32_t k = 0; k < c->pointCount; ++k, q = static_cast<P*>(q->next))
+            points.push_back(q);
+    }
+    index.Build(points);
     for (auto* c = set.head; c; c = c->next) {
         if (!c->outer)
             continue;
         for (auto* h = set.head; h;) {
-            if (h != c && !h->outer && h->group == c->group && BridgeHole(set, *c, *h))
+            if (h != c && !h->outer && h->group == c->group && BridgeHole(set, *c, *h, index))
                 h = set.head; // the hole is gone: scan again from the start
             else
                 h = h->next;
@@ -103,6 +143,18 @@ template <class Contour, class D>
 void TriangulateContour(Contour& c, std::vector<D>& out)
 {
     using P = std::remove_pointer_t<decltype(c.head)>;
+    if (c.pointCount < 3)
+        return;
+    // The crossing test of a tried ear asks only the edges near its diagonal.
+    M2dEdgeIndex<P> index;
+    {
+        std::vector<P*> ring;
+        ring.reserve(c.pointCount);
+        P* q = c.head;
+        for (uint32_t k = 0; k < c.pointCount; ++k, q = static_cast<P*>(q->next))
+            ring.push_back(q);
+        index.Build(ring);
+    }
     while (c.pointCount > 2) {
         const uint32_t n = c.pointCount;
         P* h = c.head;
@@ -121,17 +173,13 @@ void TriangulateContour(Contour& c, std::vector<D>& out)
                     accept = accept && na < nb && ha < hb && na != 0 && ha != 0;
                 }
                 if (i < 2 * n && accept) {
-                    const P* o = h;
-                    for (uint32_t k = 0; k < n; ++k, o = static_cast<const P*>(o->next)) {
+                    auto same = [](const P* a, const P* b) { return a->x == b->x && a->y == b->y; };
+                    accept = !index.Query(h->x, h->y, sn->x, sn->y, [&](P* o) {
                         const P* on = static_cast<const P*>(o->next);
-                        auto same = [](const P* a, const P* b) { return a->x == b->x && a->y == b->y; };
                         if (same(o, h) || same(o, sn) || same(on, h) || same(on, sn))
-                            continue;
-                        if (SegmentsCross<double>(h->x, h->y, sn->x, sn->y, o->x, o->y, on->x, on->y)) {
-                            accept = false;
-                            break;
-                        }
-                    }
+                            return false;
+                        return SegmentsCross<double>(h->x, h->y, sn->x, sn->y, o->x, o->y, on->x, on->y);
+                    });
                 }
                 clip = accept && (i >= n || t0 != 2);
             }
@@ -140,7 +188,9 @@ void TriangulateContour(Contour& c, std::vector<D>& out)
                 out.push_back(s->data);
                 out.push_back(sn->data);
                 c.head = h;
+                index.Remove(s);
                 c.RemovePoint(s);
+                index.Touch(h);
                 break;
             }
             h = static_cast<P*>(h->next);

@@ -406,10 +406,11 @@ void M2dField::LinkTriangle(uint32_t t)
 void M2dField::UnlinkTriangle(uint32_t t)
 {
     for (const uint32_t c : m_triangles[t].corners) {
+        // From the back: a fan taken apart last triangle first costs nothing per step.
         std::vector<uint32_t>& fan = m_points[c].triangles;
-        const auto it = std::find(fan.begin(), fan.end(), t);
-        if (it != fan.end())
-            fan.erase(it);
+        const auto it = std::find(fan.rbegin(), fan.rend(), t);
+        if (it != fan.rend())
+            fan.erase(std::next(it).base());
     }
 }
 

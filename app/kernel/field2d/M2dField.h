@@ -347,7 +347,9 @@ public:
     bool HasDraftedCavity() const;
     bool IsModified() const { return m_modified; }
     void SetModified(bool v) { m_modified = v; }
+    // Clear: refill requests only reset a surface's sides.
     bool GetAutoFill() const { return m_autoFill; }
+    void SetAutoFill(bool v) { m_autoFill = v; }
     double GetUndercutArea() const { return m_undercutArea; }
     void SetUndercutArea(double a) { m_undercutArea = a; }
 

@@ -1,0 +1,202 @@
+#include "tooling/kernel/MtlDividedContour.h"
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The turn at o from the way in (from a) to the way out (towards b); straight back is 4.
+double DividedTurnAt(double ox, double oy, double ax, double ay, double bx, double by)
+{
+    const double t = PseudoAngle({ox, oy}, {ax, ay}, {bx, by});
+    if (t == 0 && (ox != ax || oy != ay) && (ox != bx || oy != by))
+        return 4;
+    return t;
+}
+
+void DividedEdgeEnds(const M2dField& f, const M2dDirectedEdge& d, uint32_t& from, uint32_t& to)
+{
+    const M2dFieldEdge& e = f.Edge(d.edge);
+    from = d.side ? e.second : e.first;
+    to = d.side ? e.first : e.second;
+}
+
+} // namespace
+
+uint32_t PositionEndPoint(const M2dField& f, const M2dFieldPosition& p)
+{
+    if (!p.IsEnd() || p.edge >= f.Edges().size())
+        return M2dField::NONE;
+    const M2dFieldEdge& e = f.Edge(p.edge);
+    return p.kind == FIELD_POSITION_FIRST_END ? e.first : e.second;
+}
+
+namespace {
+
+long double CrossingCoordinate(const M2dField& f, const M2dFieldCrossing& c, bool y)
+{
+    const M2dFieldEdge& e = f.Edge(c.edge);
+    const M2dFieldPointValue a = f.Point(e.first).Value(), b = f.Point(e.second).Value();
+    const long double pa = y ? a.Y() : a.X(), pb = y ? b.Y() : b.X();
+    return pa + (pb - pa) * (long double)c.numerator / (long double)c.denominator;
+}
+
+} // namespace
+
+double PositionX(const M2dField& f, const M2dFieldPosition& p)
+{
+    if (p.IsCrossing())
+        return double(CrossingCoordinate(f, *p.crossing, false));
+    const uint32_t q = PositionEndPoint(f, p);
+    return q == M2dField::NONE ? std::numeric_limits<double>::quiet_NaN() : f.Point(q).GetX();
+}
+
+double PositionY(const M2dField& f, const M2dFieldPosition& p)
+{
+    if (p.IsCrossing())
+        return double(CrossingCoordinate(f, *p.crossing, true));
+    const uint32_t q = PositionEndPoint(f, p);
+    return q == M2dField::NONE ? std::numeric_limits<double>::quiet_NaN() : f.Point(q).GetY();
+}
+
+M2dFieldPointValue PositionPoint(const M2dField& f, const M2dFieldPosition& p)
+{
+    if (p.IsCrossing())
+        return EdgePositionPoint(f, p.crossing->edge, p.crossing->numerator, p.crossing->denominator);
+    const uint32_t q = PositionEndPoint(f, p);
+    if (q == M2dField::NONE)
+        return {};
+    const M2dFieldPointValue v = f.Point(q).Value();
+    return M2dFieldPointValue::Integral(int64_t(std::trunc(v.X())), int64_t(std::trunc(v.Y())));
+}
+
+double PositionHeight(const M2dField& f, uint32_t triangle, const M2dFieldPosition& p, uint32_t record)
+{
+    const M2dFieldTriangle& t = f.Triangle(triangle);
+    if (record >= t.zdata.size())
+        return std::numeric_limits<double>::quiet_NaN();
+    const M2dFieldZData& z = t.zdata[record];
+    if (p.IsCrossing()) {
+        const M2dFieldCrossing& c = *p.crossing;
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t e = t.edges[i];
+            if (e == M2dField::NONE || (e != c.edge && e != c.otherEdge))
+                continue;
+            // The parameter runs from the edge's first end; the triangle may walk it either way.
+            const double s = double(e == c.edge ? c.numerator : c.otherNumerator) / double(c.denominator);
+            const uint32_t firstEnd = f.Edge(e).first;
+            const int j = (i + 1) % 3;
+            const double zFirst = t.corners[i] == firstEnd ? z.z[i] : z.z[j];
+            const double zSecond = t.corners[i] == firstEnd ? z.z[j] : z.z[i];
+            return zFirst + (zSecond - zFirst) * s;
+        }
+    } else {
+        const uint32_t q = PositionEndPoint(f, p);
+        for (int i = 0; i < 3; ++i)
+            if (q != M2dField::NONE && t.corners[i] == q)
+                return z.z[i];
+    }
+    double plane[4];
+    if (!ZRecordPlane(f, triangle, record, plane))
+        return std::numeric_limits<double>::quiet_NaN();
+    return (plane[3] - plane[0] * PositionX(f, p) - plane[1] * PositionY(f, p)) / plane[2];
+}
+
+double EdgeTurn(const M2dField& f, M2dDirectedEdge first, M2dDirectedEdge second)
+{
+    uint32_t a0, a1, b0, b1;
+    DividedEdgeEnds(f, first, a0, a1);
+    DividedEdgeEnds(f, second, b0, b1);
+    const M2dFieldPoint &pa0 = f.Point(a0), &pa1 = f.Point(a1), &pb0 = f.Point(b0), &pb1 = f.Point(b1);
+    // The turn of the two directions, at whatever place they meet.
+    const double ux = pa1.GetX() - pa0.GetX(), uy = pa1.GetY() - pa0.GetY();
+    const double vx = pb1.GetX() - pb0.GetX(), vy = pb1.GetY() - pb0.GetY();
+    return DividedTurnAt(0, 0, -ux, -uy, vx, vy);
+}
+
+double CrossingTurn(const M2dField& f, const M2dFieldCrossing& c)
+{
+    return EdgeTurn(f, {c.edge, c.direction}, {c.otherEdge, c.otherDirection});
+}
+
+void MtlDividedContour::AddTriangle(uint32_t t)
+{
+    if (t != M2dField::NONE && m_held.insert(t).second)
+        m_triangles.push_back(t);
+}
+
+void MtlDividedContour::CollectTriangles(const M2dFieldPosition& p)
+{
+    const M2dField& f = *m_field;
+    if (p.IsCrossing()) {
+        const M2dFieldCrossing& c = *p.crossing;
+        const bool useOther = c.direction == c.otherDirection;
+        const uint32_t e = useOther ? c.otherEdge : c.edge;
+        const uint8_t s = useOther ? c.otherDirection : c.direction;
+        if (e < f.Edges().size())
+            for (uint32_t t : f.Edge(e).sides[s & 1])
+                AddTriangle(t);
+        for (uint32_t t : c.triangles)
+            AddTriangle(t);
+        return;
+    }
+    if (!p.IsEnd() || p.edge >= f.Edges().size())
+        return;
+    const M2dFieldEdge& e = f.Edge(p.edge);
+    for (uint32_t t : e.sides[p.kind])
+        AddTriangle(t);
+    const uint32_t P = p.kind == FIELD_POSITION_FIRST_END ? e.first : e.second;
+    const uint32_t Q = p.kind == FIELD_POSITION_FIRST_END ? e.second : e.first;
+    const M2dFieldPoint& pp = f.Point(P);
+    const double px = pp.GetX(), py = pp.GetY(), qx = f.Point(Q).GetX(), qy = f.Point(Q).GetY();
+    // The triangles of P whose corner at P holds the direction towards Q.
+    for (uint32_t ti : pp.triangles) {
+        const M2dFieldTriangle& t = f.Triangle(ti);
+        int k = 0;
+        while (k < 3 && t.corners[k] != P)
+            ++k;
+        if (k == 3)
+            continue;
+        const uint32_t after = t.corners[(k + 1) % 3], before = t.corners[(k + 2) % 3];
+        if (after == Q)
+            continue;
+        const M2dFieldPoint &pb = f.Point(before), &pa = f.Point(after);
+        const double bx = pb.GetX(), by = pb.GetY();
+        if (DividedTurnAt(px, py, bx, by, pa.GetX(), pa.GetY()) > DividedTurnAt(px, py, bx, by, qx, qy))
+            AddTriangle(ti);
+    }
+}
+
+bool MtlDividedContour::SamePosition(const M2dFieldPosition& a, const M2dFieldPosition& b) const
+{
+    if (a.kind == b.kind && a.edge == b.edge && a.crossing == b.crossing)
+        return true;
+    if (a.IsEnd() && b.IsEnd()) {
+        const uint32_t pa = PositionEndPoint(*m_field, a);
+        return pa != M2dField::NONE && pa == PositionEndPoint(*m_field, b);
+    }
+    return false;
+}
+
+void MtlDividedContour::AddPosition(const M2dFieldPosition& p)
+{
+    if (!collectOff)
+        CollectTriangles(p);
+    if (head && SamePosition(head->data.position, p)) {
+        closed = 1;
+        return;
+    }
+    if (closed)
+        return;
+    AddPoint({p}, PositionX(*m_field, p), PositionY(*m_field, p));
+}
+
+void MtlDividedContour::ResetContour()
+{
+    m_triangles.clear();
+    m_held.clear();
+    MtlDividedPoint* q = head;
+    for (uint32_t i = 0; i < pointCount; ++i, q = Next(q))
+        q->data.position = M2dFieldPosition{};
+    DeleteAllPoints();
+    closed = 0;
+}

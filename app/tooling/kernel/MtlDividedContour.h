@@ -1,0 +1,99 @@
+#pragma once
+// Places on a field and the contours traced over them. A field position is an end of a
+// field edge or a crossing of two field edges; a divided contour is a ring of positions
+// that also gathers the field triangles its positions touch, so that the face it bounds
+// can be filled with the layers of those triangles.
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+#include "kernel/field2d/M2dField.h"
+#include "kernel/field2d/M2dFieldGeometry.h"
+#include "kernel/mesh/containers/M3dBorder.h"
+
+// A crossing of two field edges. The parameter along `edge` is numerator / denominator
+// (from the edge's first end to its second), along `otherEdge` otherNumerator over the
+// same denominator; each direction byte is the side of its edge being walked (0 first to
+// second end, 1 back). `triangles` are the field triangles the crossing was found in.
+struct M2dFieldCrossing {
+    uint32_t edge = M2dField::NONE;
+    int64_t numerator = 0;
+    int64_t denominator = 1;
+    uint32_t otherEdge = M2dField::NONE;
+    int64_t otherNumerator = 0;
+    uint8_t direction = 0;
+    uint8_t otherDirection = 0;
+    uint8_t visited = 0;
+    std::vector<uint32_t> triangles;
+};
+
+enum : int32_t {
+    FIELD_POSITION_FIRST_END = 0,
+    FIELD_POSITION_SECOND_END = 1,
+    FIELD_POSITION_CROSSING = 2,
+    FIELD_POSITION_NONE = 100
+};
+
+struct M2dFieldPosition {
+    int32_t kind = FIELD_POSITION_NONE;
+    uint32_t edge = M2dField::NONE; // kinds 0 and 1
+    const M2dFieldCrossing* crossing = nullptr; // kind 2 and above
+
+    static M2dFieldPosition EdgeEnd(uint32_t edge, int side) { return {side ? 1 : 0, edge, nullptr}; }
+    static M2dFieldPosition Crossing(const M2dFieldCrossing* c) { return {FIELD_POSITION_CROSSING, M2dField::NONE, c}; }
+    bool IsEnd() const { return kind == FIELD_POSITION_FIRST_END || kind == FIELD_POSITION_SECOND_END; }
+    bool IsCrossing() const { return kind >= FIELD_POSITION_CROSSING && kind != FIELD_POSITION_NONE; }
+};
+
+// The field point an end position stands for; NONE for any other position.
+uint32_t PositionEndPoint(const M2dField& f, const M2dFieldPosition& p);
+// The position's coordinates (a crossing's in extended precision along its edge).
+double PositionX(const M2dField& f, const M2dFieldPosition& p);
+double PositionY(const M2dField& f, const M2dFieldPosition& p);
+// An end point truncated towards zero to an integral point; a crossing exactly.
+M2dFieldPointValue PositionPoint(const M2dField& f, const M2dFieldPosition& p);
+// The height of record `record` of the triangle at the position: along the triangle's
+// edge for a crossing on it, the corner height at a corner, else the record's plane.
+// NaN when the record does not exist or is vertical.
+double PositionHeight(const M2dField& f, uint32_t triangle, const M2dFieldPosition& p, uint32_t record);
+
+// A directed field edge: side 0 from its first to its second end.
+struct M2dDirectedEdge {
+    uint32_t edge = M2dField::NONE;
+    uint8_t side = 0;
+};
+// The turn from the first directed edge onto the second at their common place, 0..4 as
+// PseudoAngle, except that going straight back gives 4.
+double EdgeTurn(const M2dField& f, M2dDirectedEdge first, M2dDirectedEdge second);
+// The turn between the two edges of a crossing, each walked in its direction byte.
+double CrossingTurn(const M2dField& f, const M2dFieldCrossing& c);
+
+struct MtlDividedContourPoint {
+    M2dFieldPosition position;
+};
+
+using MtlDividedPoint = M3dBorderPoint<double, MtlDividedContourPoint>;
+
+class MtlDividedContour
+    : public M3dBorderContourBase<double, MtlDividedContourPoint, MtlDividedPoint, MtlDividedContour> {
+public:
+    explicit MtlDividedContour(const M2dField& field) : m_field(&field) { closed = 0; }
+
+    // Collects the position's triangles (unless collectOff); the first position again
+    // closes the contour; a closed contour takes no more points.
+    void AddPosition(const M2dFieldPosition& p);
+    // Empty, open, no triangles.
+    void ResetContour();
+    // The triangles touched so far, in the order first met.
+    const std::vector<uint32_t>& Triangles() const { return m_triangles; }
+
+    bool collectOff = false;
+
+private:
+    void CollectTriangles(const M2dFieldPosition& p);
+    void AddTriangle(uint32_t t);
+    bool SamePosition(const M2dFieldPosition& a, const M2dFieldPosition& b) const;
+
+    const M2dField* m_field;
+    std::vector<uint32_t> m_triangles;
+    std::unordered_set<uint32_t> m_held;
+};

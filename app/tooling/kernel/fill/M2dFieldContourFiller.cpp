@@ -1,0 +1,248 @@
+#include "tooling/kernel/fill/M2dFieldContourFiller.h"
+#include <cmath>
+#include "kernel/field2d/M2dContourTriangulation.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "tooling/kernel/fill/M2dFieldLayers.h"
+
+namespace {
+
+bool FillerStripBlocked(const M2dFieldFillerPoint* p)
+{
+    return p->data.blocked != 0;
+}
+
+const M2dFieldCrossing* FillerCrossingOf(const M2dFieldFillerPoint* p)
+{
+    const M2dFieldPosition& pos = p->data.source->data.position;
+    return pos.IsCrossing() ? pos.crossing : nullptr;
+}
+
+// A part layer whose mesh triangle faces down (< 0) or up (> 0).
+int FillerPartFacing(const M2dFieldZData& z)
+{
+    if (!z.IsPartRecord() || !z.source)
+        return 0;
+    const float nz = static_cast<const MStlTriangle*>(z.source)->normal[2];
+    return nz < 0 ? -1 : nz > 0 ? 1 : 0;
+}
+
+// The layer over the corners (found or made in the target) on the triangle there, found
+// or made; heights follow the corners whichever corner the triangle starts at.
+void AddLayerToField(M2dField* target, const M2dFieldPointValue corners[3], const M2dFieldZData& z)
+{
+    if (!target)
+        return;
+    uint32_t pts[3];
+    for (int k = 0; k < 3; ++k)
+        pts[k] = target->FindOrAddPointValue(corners[k]);
+    AddRecordOver(*target, pts, z.z, z);
+}
+
+} // namespace
+
+void M2dFieldContourFiller::FillContour(MtlDividedContour& contour)
+{
+    m_source = &contour;
+    m_contour.DeleteAllPoints();
+    const MtlDividedPoint* p = contour.head;
+    for (uint32_t i = 0; i < contour.pointCount; ++i, p = MtlDividedContour::Next(p))
+        m_contour.AddPoint({p, 0}, p->x, p->y);
+    std::vector<const MtlDividedPoint*> triples;
+    if (m_contour.pointCount > 2) {
+        triples.reserve(3 * (m_contour.pointCount - 2));
+        Triangulate(triples);
+        ProcessTriangles(triples);
+    }
+    m_contour.DeleteAllPoints();
+    contour.ResetContour();
+    m_source = nullptr;
+}
+
+void M2dFieldContourFiller::Triangulate(std::vector<const MtlDividedPoint*>& triples)
+{
+    M2dFieldFillerContour& c = m_contour;
+    M2dFieldFillerPoint* n = c.head;
+    for (uint32_t i = 0; i < c.pointCount; ++i, n = M2dFieldFillerContour::Next(n)) {
+        const M2dFieldCrossing* x = FillerCrossingOf(n);
+        n->data.blocked = x && x->edge == x->otherEdge;
+    }
+    uint32_t k = 0;
+    while (c.pointCount > 2) {
+        M2dFieldFillerPoint* p = c.head;
+        M2dFieldFillerPoint* q = M2dFieldFillerContour::Next(p);
+        M2dFieldFillerPoint* r = M2dFieldFillerContour::Next(q);
+        M2dFieldFillerPoint* s = M2dFieldFillerContour::Next(r);
+        M2dFieldFillerPoint* o = M2dFieldFillerContour::Previous(p);
+        bool cut = !FillerStripBlocked(q);
+        if (cut && FillerStripBlocked(s) && FillerStripBlocked(o)) {
+            const M2dFieldCrossing *xs = FillerCrossingOf(s), *xo = FillerCrossingOf(o);
+            cut = !(xs && xo && xs->edge == xo->edge);
+        }
+        if (cut || k == c.pointCount) {
+            p->data.blocked = r->data.blocked = 0;
+            triples.push_back(p->data.source);
+            triples.push_back(q->data.source);
+            triples.push_back(r->data.source);
+            c.RemovePoint(q);
+            c.head = r;
+            k = 0;
+        } else {
+            ++k;
+            c.head = q;
+        }
+    }
+}
+
+M2dFieldZList M2dFieldContourFiller::PieceLayers(const MtlDividedPoint* const corners[3]) const
+{
+    M2dFieldZList layers;
+    if (!m_source)
+        return layers;
+    for (const uint32_t t : m_source->Triangles()) {
+        const M2dFieldTriangle& T = m_field.Triangle(t);
+        for (uint32_t r = 0; r < T.zdata.size(); ++r) {
+            M2dFieldZData z = T.zdata[r];
+            for (int k = 0; k < 3; ++k)
+                z.z[k] = FieldHeightToPayload(PositionHeight(m_field, t, corners[k]->data.position, r), true);
+            layers.Insert(z);
+        }
+    }
+    return layers;
+}
+
+void M2dFieldContourFiller::PlaceTriangle(uint32_t triangle)
+{
+    const M2dFieldTriangle& T = m_field.Triangle(triangle);
+    const M2dFieldPointValue corners[3] = {m_field.Point(T.corners[0]).Value(), m_field.Point(T.corners[1]).Value(),
+                                           m_field.Point(T.corners[2]).Value()};
+    const M2dFieldZList layers = T.zdata;
+    PlaceLayers(layers, corners);
+}
+
+void M2dFieldContourFiller::PlaceTriples(const std::vector<const MtlDividedPoint*>& triples)
+{
+    for (size_t i = 0; i + 2 < triples.size(); i += 3) {
+        const MtlDividedPoint* const c[3] = {triples[i], triples[i + 1], triples[i + 2]};
+        const M2dFieldPointValue corners[3] = {PositionPoint(m_field, c[0]->data.position),
+                                               PositionPoint(m_field, c[1]->data.position),
+                                               PositionPoint(m_field, c[2]->data.position)};
+        if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2])
+            continue;
+        PlaceLayers(PieceLayers(c), corners);
+    }
+}
+
+// ---- into the new-triangle list ----
+
+void M2dFieldToNewTriangleListContourFiller::FillTriangle(uint32_t triangle)
+{
+    const M2dFieldTriangle& T = m_field.Triangle(triangle);
+    const uint32_t a = T.corners[0], b = T.corners[1], c = T.corners[2];
+    if (a == b || b == c || a == c)
+        return;
+    const M2dFieldZList records = T.zdata;
+    const uint32_t t = m_field.AddNewTriangle(a, b, c);
+    m_field.NewTriangles()[t].zdata = records;
+}
+
+void M2dFieldToNewTriangleListContourFiller::Triangulate(std::vector<const MtlDividedPoint*>& triples)
+{
+    std::vector<M2dFieldFillerNode> out;
+    contourtri::TriangulateContour(m_contour, out);
+    for (const M2dFieldFillerNode& n : out)
+        triples.push_back(n.source);
+}
+
+void M2dFieldToNewTriangleListContourFiller::ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples)
+{
+    for (size_t i = 0; i + 2 < triples.size(); i += 3) {
+        const MtlDividedPoint* const corners[3] = {triples[i], triples[i + 1], triples[i + 2]};
+        uint32_t pts[3];
+        for (int k = 0; k < 3; ++k)
+            pts[k] = m_doubleCorners ? m_field.AddPoint(corners[k]->x, corners[k]->y, 0, 0)
+                                     : m_field.FindOrAddPointValue(PositionPoint(m_field, corners[k]->data.position));
+        if (pts[0] == pts[1] || pts[1] == pts[2] || pts[0] == pts[2])
+            continue;
+        M2dFieldZList layers = PieceLayers(corners);
+        const uint32_t t = m_field.AddNewTriangle(pts[0], pts[1], pts[2]);
+        m_field.NewTriangles()[t].zdata = std::move(layers);
+    }
+}
+
+// ---- into the side fields ----
+
+M2dFieldSubFieldContourFiller::M2dFieldSubFieldContourFiller(M2dField& field, bool lower, bool upper, bool undercut)
+    : M2dFieldContourFiller(field)
+{
+    m_lower = lower ? &field.EnsureChild(FIELD_KIND_LOWER) : nullptr;
+    m_upper = upper ? &field.EnsureChild(FIELD_KIND_UPPER) : nullptr;
+    m_undercut = undercut ? &field.EnsureChild(FIELD_KIND_UNDERCUT) : nullptr;
+}
+
+void M2dFieldSubFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, const M2dFieldPointValue corners[3])
+{
+    const uint32_t count = layers.size();
+    const uint32_t low = count > 0 && FillerPartFacing(layers[0]) < 0 ? 0 : count;
+    const uint32_t high = count > 0 && FillerPartFacing(layers[count - 1]) > 0 ? count - 1 : count;
+    auto send = [&](M2dField* target, const M2dFieldZData& z) { AddLayerToField(target, corners, z); };
+    for (uint32_t i = 0; i < count; ++i) {
+        const M2dFieldZData& z = layers[i];
+        if (z.IsPartRecord()) {
+            if (i == low) {
+                send(m_lower, z);
+            } else if (i == high) {
+                send(m_upper, z);
+            } else {
+                const long double ax = corners[0].X(), ay = corners[0].Y();
+                const long double area = std::fabs((corners[1].X() - ax) * (corners[2].Y() - ay) -
+                                                   (corners[2].X() - ax) * (corners[1].Y() - ay)) /
+                                         2;
+                M2dField& root = m_field.Root();
+                root.SetUndercutArea(root.GetUndercutArea() + double(area));
+                send(m_undercut, z);
+            }
+        } else {
+            M2dFieldZData below = z, above = z;
+            below.facing = 0;
+            above.facing = 1;
+            send(m_lower, below);
+            send(m_upper, above);
+        }
+    }
+}
+
+void M2dFieldSubFieldContourFiller::FillTriangle(uint32_t triangle)
+{
+    PlaceTriangle(triangle);
+}
+
+void M2dFieldSubFieldContourFiller::ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples)
+{
+    PlaceTriples(triples);
+}
+
+// ---- into the drafted field ----
+
+M2dFieldDraftFieldContourFiller::M2dFieldDraftFieldContourFiller(M2dField& field, bool keepLowest)
+    : M2dFieldContourFiller(field),
+      m_target(&field.EnsureChild(field.GetKind() == FIELD_KIND_UPPER ? FIELD_KIND_DRAFTED_UPPER
+                                                                      : FIELD_KIND_DRAFTED_LOWER)),
+      m_keepLowest(keepLowest)
+{
+}
+
+void M2dFieldDraftFieldContourFiller::PlaceLayers(const M2dFieldZList& layers, const M2dFieldPointValue corners[3])
+{
+    if (!layers.empty())
+        AddLayerToField(m_target, corners, layers[m_keepLowest ? 0 : layers.size() - 1]);
+}
+
+void M2dFieldDraftFieldContourFiller::FillTriangle(uint32_t triangle)
+{
+    PlaceTriangle(triangle);
+}
+
+void M2dFieldDraftFieldContourFiller::ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples)
+{
+    PlaceTriples(triples);
+}

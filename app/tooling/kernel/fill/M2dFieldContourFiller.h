@@ -1,0 +1,109 @@
+#pragma once
+// The pieces of a divided field written into a target field: a whole field triangle that
+// no crossing touches, or a closed divided contour whose face lies inside the triangles
+// it gathered. Every piece carries the layers (Z records) of the part above it.
+#include <cstdint>
+#include <vector>
+#include "kernel/field2d/M2dField.h"
+#include "kernel/mesh/containers/M3dBorder.h"
+#include "tooling/kernel/MtlDividedContour.h"
+
+struct M2dFieldFillerNode {
+    const MtlDividedPoint* source = nullptr;
+    uint8_t blocked = 0; // of the strip triangulation
+};
+
+using M2dFieldFillerPoint = M3dBorderPoint<double, M2dFieldFillerNode>;
+
+class M2dFieldFillerContour
+    : public M3dBorderContourBase<double, M2dFieldFillerNode, M2dFieldFillerPoint, M2dFieldFillerContour> {};
+
+class M2dFieldContourFiller {
+public:
+    explicit M2dFieldContourFiller(M2dField& field) : m_field(field) {}
+    M2dFieldContourFiller(const M2dFieldContourFiller&) = delete;
+    M2dFieldContourFiller& operator=(const M2dFieldContourFiller&) = delete;
+    virtual ~M2dFieldContourFiller() = default;
+
+    // A field triangle that no crossing touches.
+    virtual void FillTriangle(uint32_t triangle) = 0;
+    // The contour's face as triangles; the contour is reset afterwards.
+    void FillContour(MtlDividedContour& contour);
+
+protected:
+    // Strip triangulation: no geometric test, but a point inside one edge (between two of
+    // its pieces) is not made the middle of a triangle while it is blocked.
+    virtual void Triangulate(std::vector<const MtlDividedPoint*>& triples);
+    virtual void ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples) = 0;
+    // The layers of the piece with these corners: every record of every triangle the
+    // source contour gathered, each height evaluated at its corner and truncated, in the
+    // order a triangle keeps its records.
+    M2dFieldZList PieceLayers(const MtlDividedPoint* const corners[3]) const;
+    // For the fillers that write layers into other fields: the triangle's own records, or
+    // each triple's piece layers, over exact corners, to PlaceLayers.
+    void PlaceTriangle(uint32_t triangle);
+    void PlaceTriples(const std::vector<const MtlDividedPoint*>& triples);
+    virtual void PlaceLayers(const M2dFieldZList&, const M2dFieldPointValue[3]) {}
+
+    M2dField& m_field;
+    const MtlDividedContour* m_source = nullptr;
+    M2dFieldFillerContour m_contour;
+};
+
+// Into the field's own new-triangle list, every layer kept.
+class M2dFieldToNewTriangleListContourFiller : public M2dFieldContourFiller {
+public:
+    // `doubleCorners`: corners become double points at the contour nodes; else the exact
+    // points of the positions.
+    M2dFieldToNewTriangleListContourFiller(M2dField& field, bool doubleCorners)
+        : M2dFieldContourFiller(field), m_doubleCorners(doubleCorners)
+    {
+    }
+    void FillTriangle(uint32_t triangle) override;
+
+protected:
+    // The plain ear clipping of the field's contour triangulation.
+    void Triangulate(std::vector<const MtlDividedPoint*>& triples) override;
+    void ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples) override;
+
+private:
+    bool m_doubleCorners;
+};
+
+// Each layer of a piece into the side field it belongs to: the lowest down-facing part
+// layer below, the highest up-facing one above, part layers between into the undercut
+// field (their area added to the root's undercut area), surface layers to both sides.
+class M2dFieldSubFieldContourFiller : public M2dFieldContourFiller {
+public:
+    M2dFieldSubFieldContourFiller(M2dField& field, bool lower, bool upper, bool undercut);
+    void FillTriangle(uint32_t triangle) override;
+
+protected:
+    void ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples) override;
+
+    void PlaceLayers(const M2dFieldZList& layers, const M2dFieldPointValue corners[3]) override;
+
+private:
+    M2dField* m_lower = nullptr;
+    M2dField* m_upper = nullptr;
+    M2dField* m_undercut = nullptr;
+};
+
+// Into the half-field's drafted field, only the lowest layer of each piece (keepLowest)
+// or only the highest.
+class M2dFieldDraftFieldContourFiller : public M2dFieldContourFiller {
+public:
+    // std::invalid_argument unless the field is a half-field.
+    M2dFieldDraftFieldContourFiller(M2dField& field, bool keepLowest);
+    void FillTriangle(uint32_t triangle) override;
+    M2dField& Target() const { return *m_target; }
+
+protected:
+    void ProcessTriangles(const std::vector<const MtlDividedPoint*>& triples) override;
+
+    void PlaceLayers(const M2dFieldZList& layers, const M2dFieldPointValue corners[3]) override;
+
+private:
+    M2dField* m_target;
+    bool m_keepLowest;
+};

@@ -1,0 +1,285 @@
+#include "tooling/kernel/fill/M2dFieldContourMaker.h"
+#include <algorithm>
+#include <optional>
+#include <boost/any.hpp>
+#include "common/progress/ProgressDelegate.h"
+#include "kernel/mesh/elements/MStlProgress.h"
+
+namespace {
+
+// The crossing's parameter along one of its edges, as numerator over its denominator.
+int64_t MakerParameterOn(const M2dFieldCrossing& c, uint32_t edge)
+{
+    return c.edge == edge ? c.numerator : c.otherNumerator;
+}
+
+// -1, 0, 1 as a/b against c/d (b, d > 0).
+int MakerCompareFractions(int64_t a, int64_t b, int64_t c, int64_t d)
+{
+    const __int128 l = __int128(a) * d, r = __int128(c) * b;
+    return l < r ? -1 : l > r ? 1 : 0;
+}
+
+// The edge a crossing continues on, walked in its direction byte.
+M2dDirectedEdge MakerContinuation(const M2dFieldCrossing& c)
+{
+    if (c.direction == c.otherDirection)
+        return {c.otherEdge, c.otherDirection};
+    return {c.edge, c.direction};
+}
+
+} // namespace
+
+M2dFieldContourMaker::M2dFieldContourMaker(M2dField& field, bool lower, bool upper, bool undercut, int mode)
+    : m_field(field), m_contour(field)
+{
+    field.BuildEdgeList();
+    m_crossings.resize(2 * field.Edges().size());
+    // A face uses each edge side and each crossing at most once.
+    m_pointLimit = uint32_t(2 * field.Edges().size() + 1);
+    switch (mode) {
+    case CONTOUR_MAKER_SIDE_FIELDS:
+        m_filler = std::make_unique<M2dFieldSubFieldContourFiller>(field, lower, upper, undercut);
+        m_recordOutside = true;
+        break;
+    case CONTOUR_MAKER_NEW_TRIANGLES:
+    case CONTOUR_MAKER_NEW_TRIANGLES_RECORDED:
+        m_filler = std::make_unique<M2dFieldToNewTriangleListContourFiller>(field, !lower);
+        m_recordOutside = mode == CONTOUR_MAKER_NEW_TRIANGLES_RECORDED;
+        break;
+    case CONTOUR_MAKER_DRAFT_LOWER:
+    case CONTOUR_MAKER_DRAFT_UPPER:
+        m_filler = std::make_unique<M2dFieldDraftFieldContourFiller>(field, mode == CONTOUR_MAKER_DRAFT_LOWER);
+        break;
+    default:
+        break;
+    }
+}
+
+M2dFieldContourMaker::~M2dFieldContourMaker() = default;
+
+void M2dFieldContourMaker::AddCrossing(uint32_t edge, int side, std::unique_ptr<M2dFieldCrossing> crossing)
+{
+    if (edge >= m_field.Edges().size() || !crossing)
+        return;
+    Crossings(edge, side & 1).push_back(std::move(crossing));
+    ++m_crossingCount;
+    m_pointLimit += 2;
+}
+
+void M2dFieldContourMaker::ReleaseEdgeSide(uint32_t edge, int side)
+{
+    Crossings(edge, side).clear();
+}
+
+void M2dFieldContourMaker::MarkEdgeSide(uint32_t edge, int side)
+{
+    m_field.Edge(edge).sideFlags[side] |= 5;
+}
+
+bool M2dFieldContourMaker::NextAtPoint(uint32_t& edge, int& side)
+{
+    const M2dFieldEdge& e = m_field.Edge(edge);
+    const uint32_t p = side == 0 ? e.second : e.first;
+    M2dSegmentCrossing choice;
+    choice.SetReference(m_field, edge, side == 1);
+    for (const uint32_t t : m_field.Point(p).triangles) {
+        const M2dFieldTriangle& T = m_field.Triangle(t);
+        for (int k = 0; k < 3; ++k) {
+            if (T.corners[k] != p)
+                continue;
+            for (const uint32_t c : {T.edges[k], T.edges[(k + 2) % 3]}) {
+                if (c == M2dField::NONE)
+                    continue;
+                const int away = m_field.Edge(c).first == p ? 0 : 1;
+                if (AcceptEdgeSide(c, away))
+                    choice.OfferCandidate(m_field, c, away == 1);
+            }
+        }
+    }
+    if (!choice.hasCandidate)
+        return false;
+    edge = choice.candidate.edge;
+    side = choice.candidate.reversed ? 1 : 0;
+    return true;
+}
+
+M2dFieldCrossing* M2dFieldContourMaker::NextCrossing(uint32_t edge, int side, const M2dFieldCrossing* from)
+{
+    M2dFieldCrossing* best = nullptr;
+    const int64_t fromNum = from ? MakerParameterOn(*from, edge) : 0;
+    const int64_t fromDen = from ? from->denominator : 1;
+    // Ahead in walking direction: greater parameters on side 0, smaller on side 1.
+    auto ahead = [side](int cmp) { return side == 0 ? cmp < 0 : cmp > 0; };
+    for (const auto& c : Crossings(edge, side)) {
+        if (c->visited || !AcceptCrossing(*c) || c.get() == from)
+            continue;
+        const int64_t num = MakerParameterOn(*c, edge);
+        if (from && !ahead(MakerCompareFractions(fromNum, fromDen, num, c->denominator)))
+            continue;
+        if (!best) {
+            best = c.get();
+            continue;
+        }
+        const int cmp = MakerCompareFractions(num, c->denominator, MakerParameterOn(*best, edge), best->denominator);
+        if (ahead(-cmp) || (cmp == 0 && CrossingTurn(m_field, *c) < CrossingTurn(m_field, *best)))
+            best = c.get();
+    }
+    if (!best)
+        return nullptr;
+    const int64_t bn = MakerParameterOn(*best, edge);
+    const bool bestTwoEdges = best->edge != best->otherEdge;
+    for (const auto& c : Crossings(edge, side))
+        if (c.get() != best &&
+            MakerCompareFractions(MakerParameterOn(*c, edge), c->denominator, bn, best->denominator) == 0 &&
+            !(bestTwoEdges && c->edge == c->otherEdge))
+            MarkCrossing(*c);
+    return best;
+}
+
+void M2dFieldContourMaker::UndoTrace()
+{
+    const MtlDividedPoint* first = m_contour.head;
+    if (first && first->data.position.IsCrossing())
+        MarkCrossing(const_cast<M2dFieldCrossing&>(*first->data.position.crossing));
+    while (m_contour.pointCount > 0) {
+        MtlDividedPoint* last = MtlDividedContour::Previous(m_contour.head);
+        const M2dFieldPosition p = last->data.position;
+        if (p.IsEnd())
+            MarkEdgeSide(p.edge, p.kind);
+        m_contour.RemovePoint(last);
+    }
+    m_contour.ResetContour();
+}
+
+bool M2dFieldContourMaker::Trace(uint32_t edge, int side, int mode, const M2dFieldCrossing* from)
+{
+    while (!m_contour.closed) {
+        bool abandoned = false;
+        if (mode == 0 || mode == 1) {
+            M2dFieldCrossing* c = NextCrossing(edge, side, mode == 1 ? from : nullptr);
+            if (c) {
+                m_contour.AddPosition(M2dFieldPosition::Crossing(c));
+                const M2dDirectedEdge next = MakerContinuation(*c);
+                edge = next.edge;
+                side = next.side;
+                from = c;
+                mode = 1;
+            } else {
+                mode = 2;
+            }
+        } else {
+            if (!NextAtPoint(edge, side) || SideVisited(edge, side)) {
+                abandoned = true;
+            } else {
+                MarkEdgeSide(edge, side);
+                m_contour.AddPosition(M2dFieldPosition::EdgeEnd(edge, side));
+                mode = 0;
+                from = nullptr;
+            }
+        }
+        if (abandoned || m_contour.pointCount > m_pointLimit) {
+            if (!abandoned) {
+                // A face this long cannot be one: said, not dropped silently.
+                ++m_dropped;
+                if (m_progress)
+                    m_progress->OnProgressNotify(FIELD_FACE_DROPPED, boost::any(m_contour.pointCount));
+            }
+            UndoTrace();
+            return false;
+        }
+    }
+    CloseContour();
+    return true;
+}
+
+void M2dFieldContourMaker::CloseContour()
+{
+    if (!m_contour.Triangles().empty()) {
+        if (m_filler)
+            m_filler->FillContour(m_contour);
+        else
+            m_contour.ResetContour();
+        return;
+    }
+    if (m_fillPositiveOutside) {
+        if (m_contour.GetArea() > 0 && m_filler)
+            m_filler->FillContour(m_contour);
+        return;
+    }
+    if (m_recordOutside) {
+        MtlSingleBorderContour* c = m_field.GetBorder().AddContour();
+        const MtlDividedPoint* p = m_contour.head;
+        for (uint32_t i = 0; i < m_contour.pointCount; ++i, p = MtlDividedContour::Next(p)) {
+            const uint32_t q = m_field.FindOrAddPointValue(PositionPoint(m_field, p->data.position));
+            c->AddPoint({q, MtlSinglePartingBorderElement::NO_HEIGHT}, p->x, p->y);
+        }
+    }
+    m_contour.ResetContour();
+}
+
+void M2dFieldContourMaker::WalkEdgeSide(uint32_t edge, int side)
+{
+    if (!SideVisited(edge, side)) {
+        m_contour.ResetContour();
+        m_contour.AddPosition(M2dFieldPosition::EdgeEnd(edge, side));
+        Trace(edge, side, 0, nullptr);
+    }
+    for (size_t i = 0; i < Crossings(edge, side).size(); ++i) {
+        M2dFieldCrossing* c = Crossings(edge, side)[i].get();
+        if (c->visited || !AcceptCrossing(*c))
+            continue;
+        m_contour.ResetContour();
+        // Of the crossings at this place, the one with the smallest turn starts.
+        M2dFieldCrossing* start = c;
+        for (const auto& o : Crossings(edge, side))
+            if (!o->visited && AcceptCrossing(*o) &&
+                MakerCompareFractions(MakerParameterOn(*o, edge), o->denominator, MakerParameterOn(*c, edge),
+                                      c->denominator) == 0 &&
+                CrossingTurn(m_field, *o) < CrossingTurn(m_field, *start))
+                start = o.get();
+        m_contour.AddPosition(M2dFieldPosition::Crossing(start));
+        const M2dDirectedEdge next = MakerContinuation(*start);
+        Trace(next.edge, next.side, 1, start);
+    }
+    ReleaseEdgeSide(edge, side);
+}
+
+void M2dFieldContourMaker::Advance(uint32_t triangle)
+{
+    const M2dFieldTriangle& T = m_field.Triangle(triangle);
+    uint32_t edges[3];
+    int sides[3];
+    bool untouched = true;
+    for (int i = 0; i < 3; ++i) {
+        edges[i] = T.edges[i];
+        if (edges[i] == M2dField::NONE)
+            return;
+        sides[i] = m_field.Edge(edges[i]).first == T.corners[i] ? 0 : 1;
+        untouched = untouched && !SideVisited(edges[i], sides[i]) && Crossings(edges[i], sides[i]).empty();
+    }
+    if (untouched) {
+        if (m_filler)
+            m_filler->FillTriangle(triangle);
+        for (int i = 0; i < 3; ++i)
+            MarkEdgeSide(edges[i], sides[i]);
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        m_contour.ResetContour();
+        WalkEdgeSide(edges[i], sides[i]);
+    }
+}
+
+void M2dFieldContourMaker::Finish()
+{
+    std::optional<MStlProgressSteps> steps;
+    if (m_progress)
+        steps.emplace(m_progress, "Creating field border", m_field.Edges().size());
+    for (uint32_t e = 0; e < m_field.Edges().size(); ++e) {
+        if (steps)
+            steps->Step();
+        for (int side = 0; side < 2; ++side)
+            WalkEdgeSide(e, side);
+    }
+}

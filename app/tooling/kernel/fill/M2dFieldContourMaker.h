@@ -1,0 +1,91 @@
+#pragma once
+// The faces of a field whose triangles overlap: the dividing step records where edges
+// cross (on both edges' sides), the maker walks edges and crossings into closed contours
+// and hands each face inside field triangles to a filler; a face outside every triangle
+// becomes a contour of the field's parting border (a boundary of the part's shadow) or is
+// dropped, by the kind of run. Triangles that no crossing touches go to the filler whole.
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include <boost/shared_ptr.hpp>
+#include "tooling/kernel/MtlDividedContour.h"
+#include "tooling/kernel/fill/M2dFieldContourFiller.h"
+
+// The kinds of run.
+enum : int {
+    CONTOUR_MAKER_SIDE_FIELDS = 0, // the root into its side fields; outside faces recorded
+    CONTOUR_MAKER_NONE = 1,
+    CONTOUR_MAKER_NEW_TRIANGLES = 2, // re-triangulated in place
+    CONTOUR_MAKER_DRAFT_LOWER = 3, // a half-field into its drafted field, lowest layers
+    CONTOUR_MAKER_DRAFT_UPPER = 4, // highest layers
+    CONTOUR_MAKER_NEW_TRIANGLES_RECORDED = 5 // in place, outside faces recorded
+};
+
+class IProgressDelegate;
+
+// The notification a dropped face sends to the progress delegate, with its position count.
+inline constexpr const char* FIELD_FACE_DROPPED = "Field face dropped";
+
+class M2dFieldContourMaker {
+public:
+    // The field needs its edge list. `lower`, `upper`, `undercut`: the side fields the
+    // side-field run writes.
+    M2dFieldContourMaker(M2dField& field, bool lower, bool upper, bool undercut, int mode);
+    M2dFieldContourMaker(const M2dFieldContourMaker&) = delete;
+    M2dFieldContourMaker& operator=(const M2dFieldContourMaker&) = delete;
+    virtual ~M2dFieldContourMaker();
+
+    // A crossing on a side of an edge (the dividing step records each on both of its
+    // edges' sides); the maker owns it from here and frees it with the side's list.
+    void AddCrossing(uint32_t edge, int side, std::unique_ptr<M2dFieldCrossing> crossing);
+    // When the sweep has passed the triangle: untouched, it goes to the filler whole;
+    // otherwise the faces along its sides are traced.
+    void Advance(uint32_t triangle);
+    // The remaining faces, edge by edge.
+    void Finish();
+
+    // Finish reports its steps ("Creating field border") and every dropped face there.
+    void SetProgressDelegate(boost::shared_ptr<IProgressDelegate> delegate) { m_progress = std::move(delegate); }
+    // Faces dropped because they had more positions than a face of this field can have.
+    uint32_t DroppedFaces() const { return m_dropped; }
+    M2dFieldContourFiller* Filler() const { return m_filler.get(); }
+
+protected:
+    virtual void ReleaseEdgeSide(uint32_t edge, int side);
+    // The edge side that continues the face at the end of the given one; false when the
+    // point has no candidate.
+    virtual bool NextAtPoint(uint32_t& edge, int& side);
+    virtual bool AcceptEdgeSide(uint32_t, int) { return true; }
+    virtual bool AcceptCrossing(const M2dFieldCrossing&) { return true; }
+    virtual void MarkEdgeSide(uint32_t edge, int side);
+    virtual void MarkCrossing(M2dFieldCrossing& c) { c.visited = 1; }
+
+    bool SideVisited(uint32_t edge, int side) const { return (m_field.Edge(edge).sideFlags[side] & 1) != 0; }
+    std::vector<std::unique_ptr<M2dFieldCrossing>>& Crossings(uint32_t edge, int side)
+    {
+        return m_crossings[2 * size_t(edge) + size_t(side)];
+    }
+
+    M2dField& m_field;
+    std::unique_ptr<M2dFieldContourFiller> m_filler;
+    MtlDividedContour m_contour;
+    bool m_recordOutside = false;
+    bool m_fillPositiveOutside = false;
+    uint32_t m_pointLimit = 100000;
+
+private:
+    void WalkEdgeSide(uint32_t edge, int side);
+    // Follows the face from the current edge side until the contour closes; false when the
+    // trace was undone.
+    bool Trace(uint32_t edge, int side, int mode, const M2dFieldCrossing* from);
+    // The nearest accepted, unvisited crossing of the edge side beyond `from` (from the
+    // side's start when null); the others at its place are marked visited.
+    M2dFieldCrossing* NextCrossing(uint32_t edge, int side, const M2dFieldCrossing* from);
+    void CloseContour();
+    void UndoTrace();
+
+    std::vector<std::vector<std::unique_ptr<M2dFieldCrossing>>> m_crossings;
+    uint32_t m_crossingCount = 0;
+    uint32_t m_dropped = 0;
+    boost::shared_ptr<IProgressDelegate> m_progress;
+};

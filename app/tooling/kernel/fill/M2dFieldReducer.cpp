@@ -1,0 +1,419 @@
+#include "tooling/kernel/fill/M2dFieldReducer.h"
+#include <algorithm>
+#include <optional>
+#include "kernel/mesh/elements/MStlProgress.h"
+#include "kernel/field2d/M2dContourTriangulation.h"
+#include "kernel/field2d/M2dFieldGeometry.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/field2d/surfaces/MtlSinglePartingSurface.h"
+#include "tooling/kernel/fill/M2dFieldLayers.h"
+
+int M2dFieldReducer::CornerOf(const M2dFieldTriangle& t, uint32_t p)
+{
+    for (int k = 0; k < 3; ++k)
+        if (t.corners[k] == p)
+            return k;
+    return -1;
+}
+
+void M2dFieldReducer::IndexFan(uint32_t p)
+{
+    m_after.clear();
+    m_before.clear();
+    for (const uint32_t t : m_field.Point(p).triangles) {
+        const M2dFieldTriangle& T = m_field.Triangle(t);
+        const int k = CornerOf(T, p);
+        if (k < 0)
+            continue;
+        m_after.push_back({T.corners[(k + 1) % 3], t});
+        m_before.push_back({T.corners[(k + 2) % 3], t});
+    }
+    std::sort(m_after.begin(), m_after.end());
+    std::sort(m_before.begin(), m_before.end());
+}
+
+uint32_t M2dFieldReducer::UniqueIn(const std::vector<FanEntry>& fan, uint32_t key)
+{
+    const auto lo = std::lower_bound(fan.begin(), fan.end(), FanEntry{key, 0});
+    if (lo == fan.end() || lo->key != key || (lo + 1 != fan.end() && (lo + 1)->key == key))
+        return M2dField::NONE;
+    return lo->triangle;
+}
+
+bool M2dFieldReducer::MeshTrianglesShareAnEdge(const void* a, const void* b)
+{
+    if (!a || !b)
+        return false;
+    const MStlTriangle* ta = static_cast<const MStlTriangle*>(a);
+    const MStlTriangle* tb = static_cast<const MStlTriangle*>(b);
+    int shared = 0;
+    for (const MStlPoint* p : ta->points)
+        for (const MStlPoint* q : tb->points)
+            shared += p && p == q;
+    return shared >= 2;
+}
+
+void M2dFieldReducer::Append(M2dFieldReducerContour& c, uint32_t point, int32_t height)
+{
+    const M2dFieldPoint& q = m_field.Point(point);
+    c.AddPoint({point, height}, q.GetX(), q.GetY());
+}
+
+void M2dFieldReducer::Retriangulate(M2dFieldReducerContour& c, const Group& g)
+{
+    if (c.pointCount <= 2)
+        return;
+    std::vector<M2dFieldPointWithZ> corners;
+    contourtri::TriangulateContour(c, corners);
+    M2dFieldZData z;
+    z.source = const_cast<void*>(g.source);
+    z.facing = g.facing;
+    z.origin = g.origin;
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        const uint32_t pts[3] = {corners[i].point, corners[i + 1].point, corners[i + 2].point};
+        const int32_t heights[3] = {corners[i].height, corners[i + 1].height, corners[i + 2].height};
+        AddRecordOver(m_field, pts, heights, z);
+    }
+}
+
+bool M2dFieldReducer::TryRemoveMode1(uint32_t P)
+{
+    M2dField& f = m_field;
+    M2dFieldPoint& pt = f.Point(P);
+    if ((pt.flags & (FIELD_POINT_KEEP | FIELD_POINT_JUNCTION)) || pt.triangles.empty())
+        return false;
+    Group groups[2];
+    int count = 0;
+    for (const uint32_t t : pt.triangles) {
+        const M2dFieldTriangle& T = f.Triangle(t);
+        if (T.zdata.size() != 1)
+            return false;
+        const M2dFieldZData& r = T.zdata[0];
+        const Group g{r.source, r.facing, r.origin};
+        if (std::find(groups, groups + count, g) != groups + count)
+            continue;
+        if (r.origin == 2 || r.origin == 6)
+            return false;
+        if (count == 2) {
+            pt.flags = uint8_t((pt.flags & ~FIELD_POINT_KEEP) | FIELD_POINT_JUNCTION);
+            return false;
+        }
+        groups[count++] = g;
+    }
+    if (count == 2 && groups[0].origin == 0 && groups[1].origin == 0 &&
+        !MeshTrianglesShareAnEdge(groups[0].source, groups[1].source))
+        return false;
+
+    // The walk round P: each neighbour into the contour of its group, or into both where
+    // the two groups meet.
+    IndexFan(P);
+    for (M2dFieldReducerContour& c : m_contours)
+        c.DeleteAllPoints();
+    const size_t n = pt.triangles.size();
+    const M2dFieldTriangle& first = f.Triangle(pt.triangles[0]);
+    const uint32_t start = first.corners[(CornerOf(first, P) + 1) % 3];
+    uint32_t h = start, u = M2dField::NONE, v = M2dField::NONE;
+    std::vector<uint32_t> walked;
+    walked.reserve(n);
+    for (size_t step = 0; step < n; ++step) {
+        const uint32_t a = UniqueIn(m_before, h), b = UniqueIn(m_after, h);
+        if (a == M2dField::NONE || b == M2dField::NONE)
+            return false;
+        const M2dFieldTriangle &A = f.Triangle(a), &B = f.Triangle(b);
+        const int kb = CornerOf(B, h), ka = CornerOf(A, h);
+        const M2dFieldZData &ra = A.zdata[0], &rb = B.zdata[0];
+        if (ra.source == rb.source) {
+            Append(m_contours[rb.source == groups[0].source ? 0 : 1], h, rb.z[kb]);
+        } else {
+            const bool bFirst = Group{rb.source, rb.facing, rb.origin} == groups[0];
+            Append(m_contours[0], h, bFirst ? rb.z[kb] : ra.z[ka]);
+            Append(m_contours[1], h, bFirst ? ra.z[ka] : rb.z[kb]);
+            (bFirst ? u : v) = h;
+        }
+        walked.push_back(b);
+        h = B.corners[(kb + 1) % 3];
+    }
+    // The walk must have gone once round P through every triangle.
+    std::sort(walked.begin(), walked.end());
+    if (h != start || std::unique(walked.begin(), walked.end()) != walked.end())
+        return false;
+    if (count == 2) {
+        if (u == M2dField::NONE || v == M2dField::NONE)
+            return false;
+        const M2dFieldPoint &pu = f.Point(u), &pv = f.Point(v);
+        const double turn = PseudoAngle({pt.GetX(), pt.GetY()}, {pu.GetX(), pu.GetY()}, {pv.GetX(), pv.GetY()});
+        if (turn < 1.9999 || turn > 2.0001)
+            return false;
+    }
+    const std::vector<uint32_t> fan = pt.triangles;
+    for (auto t = fan.rbegin(); t != fan.rend(); ++t)
+        f.RemoveTriangle(*t);
+    for (int i = 0; i < count; ++i)
+        Retriangulate(m_contours[i], groups[i]);
+    return true;
+}
+
+uint32_t M2dFieldReducer::ReduceMode1(bool clearMarks)
+{
+    if (clearMarks)
+        for (M2dFieldPoint& p : m_field.Points())
+            p.flags = uint8_t(p.flags & ~(FIELD_POINT_KEEP | FIELD_POINT_JUNCTION));
+    std::optional<MStlProgressSteps> steps;
+    if (m_progress)
+        steps.emplace(m_progress, "Reducing data mode 1", m_field.GetPointCount());
+    uint32_t removed = 0;
+    for (uint32_t p = 0; p < m_field.GetPointCount(); ++p) {
+        if (steps)
+            steps->Step();
+        removed += TryRemoveMode1(p);
+    }
+    return removed;
+}
+
+bool M2dFieldReducer::ProcessMode2(uint32_t P)
+{
+    M2dField& f = m_field;
+    if (f.Point(P).triangles.empty())
+        return true;
+    std::vector<int32_t> levels;
+    for (const uint32_t t : f.Point(P).triangles) {
+        const M2dFieldTriangle& T = f.Triangle(t);
+        const int k = CornerOf(T, P);
+        for (uint32_t r = 0; r < T.zdata.size(); ++r)
+            levels.push_back(T.zdata[r].z[k]);
+    }
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    // The first record of the triangle at height L at P; -1 when it has none.
+    auto recordAt = [&](uint32_t t, int32_t L) {
+        const M2dFieldTriangle& T = f.Triangle(t);
+        const int k = CornerOf(T, P);
+        for (uint32_t r = 0; r < T.zdata.size(); ++r)
+            if (T.zdata[r].z[k] == L)
+                return int(r);
+        return -1;
+    };
+    // The one triangle of the fan entries with the key that has a record at L.
+    auto uniqueAt = [&](const std::vector<FanEntry>& fan, uint32_t key, int32_t L) {
+        uint32_t found = M2dField::NONE;
+        for (auto it = std::lower_bound(fan.begin(), fan.end(), FanEntry{key, 0}); it != fan.end() && it->key == key;
+             ++it)
+            if (recordAt(it->triangle, L) >= 0) {
+                if (found != M2dField::NONE)
+                    return M2dField::NONE;
+                found = it->triangle;
+            }
+        return found;
+    };
+    struct Entry {
+        uint32_t triangle;
+        uint32_t record;
+    };
+    std::vector<Entry> entries;
+    for (const int32_t L : levels) {
+        Group groups[2];
+        int count = 0;
+        bool usable = true;
+        uint32_t startTriangle = M2dField::NONE;
+        for (const uint32_t t : f.Point(P).triangles) {
+            const M2dFieldTriangle& T = f.Triangle(t);
+            const int k = CornerOf(T, P);
+            for (uint32_t r = 0; r < T.zdata.size() && usable; ++r) {
+                const M2dFieldZData& z = T.zdata[r];
+                if (z.z[k] != L)
+                    continue;
+                if (startTriangle == M2dField::NONE)
+                    startTriangle = t;
+                const Group g{z.source, z.facing, z.origin};
+                if (std::find(groups, groups + count, g) != groups + count)
+                    continue;
+                if (count == 2)
+                    usable = false;
+                else
+                    groups[count++] = g;
+            }
+        }
+        if (!usable || startTriangle == M2dField::NONE)
+            continue;
+        if (count == 2 && groups[0].origin == 0 && groups[1].origin == 0 &&
+            !MeshTrianglesShareAnEdge(groups[0].source, groups[1].source))
+            continue;
+        IndexFan(P);
+        for (M2dFieldReducerContour& c : m_contours)
+            c.DeleteAllPoints();
+        entries.clear();
+        const M2dFieldTriangle& first = f.Triangle(startTriangle);
+        uint32_t h = first.corners[(CornerOf(first, P) + 1) % 3];
+        for (size_t guard = 0; guard <= m_after.size(); ++guard) {
+            const uint32_t a = uniqueAt(m_before, h, L), b = uniqueAt(m_after, h, L);
+            if (a == M2dField::NONE || b == M2dField::NONE) {
+                usable = false;
+                break;
+            }
+            M2dFieldTriangle &A = f.Triangle(a), &B = f.Triangle(b);
+            if (B.flags & 1)
+                break; // round
+            const int ra = recordAt(a, L), rb = recordAt(b, L);
+            entries.push_back({b, uint32_t(rb)});
+            B.flags |= 1;
+            const int ka = CornerOf(A, h), kb = CornerOf(B, h);
+            const M2dFieldZData &za = A.zdata[uint32_t(ra)], &zb = B.zdata[uint32_t(rb)];
+            if (za.source == zb.source) {
+                Append(m_contours[zb.source == groups[0].source ? 0 : 1], h, zb.z[kb]);
+            } else {
+                const bool bFirst = Group{zb.source, zb.facing, zb.origin} == groups[0];
+                Append(m_contours[0], h, bFirst ? zb.z[kb] : za.z[ka]);
+                Append(m_contours[1], h, bFirst ? za.z[ka] : zb.z[kb]);
+            }
+            h = B.corners[(kb + 1) % 3];
+        }
+        for (const Entry& e : entries)
+            f.Triangle(e.triangle).flags &= uint8_t(~1u);
+        if (!usable)
+            continue;
+        for (const Entry& e : entries) {
+            M2dFieldTriangle& T = f.Triangle(e.triangle);
+            T.zdata.Remove(e.record);
+            if (T.zdata.empty())
+                f.RemoveTriangle(e.triangle);
+        }
+        for (int i = 0; i < count; ++i)
+            Retriangulate(m_contours[i], groups[i]);
+    }
+    return f.Point(P).triangles.empty();
+}
+
+uint32_t M2dFieldReducer::ReduceMode2()
+{
+    for (uint32_t t = 0; t < m_field.GetTriangleSlotCount(); ++t)
+        m_field.Triangle(t).flags = 0;
+    std::optional<MStlProgressSteps> steps;
+    if (m_progress)
+        steps.emplace(m_progress, "Reducing data mode 2", m_field.GetPointCount());
+    uint32_t emptied = 0;
+    for (uint32_t p = 0; p < m_field.GetPointCount(); ++p) {
+        if (steps)
+            steps->Step();
+        emptied += !m_field.Point(p).triangles.empty() && ProcessMode2(p);
+    }
+    return emptied;
+}
+
+bool M2dFieldPointRemoval::Prepare(uint32_t P, uint32_t next, uint32_t previous)
+{
+    m_contours.clear();
+    m_templates.clear();
+    m_point = P;
+    if (!m_field)
+        return true;
+    M2dField& f = *m_field;
+    struct Entry {
+        uint32_t triangle, record;
+        uint32_t after, before; // the corners after and before P
+    };
+    std::vector<Entry> entries;
+    for (const uint32_t t : f.Point(P).triangles) {
+        const M2dFieldTriangle& T = f.Triangle(t);
+        int k = 0;
+        while (k < 3 && T.corners[k] != P)
+            ++k;
+        if (k == 3)
+            continue;
+        for (uint32_t r = 0; r < T.zdata.size(); ++r)
+            entries.push_back({t, r, T.corners[(k + 1) % 3], T.corners[(k + 2) % 3]});
+    }
+    auto heightAt = [&](const Entry& e, uint32_t corner) {
+        const M2dFieldTriangle& T = f.Triangle(e.triangle);
+        for (int k = 0; k < 3; ++k)
+            if (T.corners[k] == corner)
+                return T.zdata[e.record].z[k];
+        return 0;
+    };
+    auto sameGroup = [&](const Entry& e, const M2dFieldZData& g) {
+        const M2dFieldZData& z = f.Triangle(e.triangle).zdata[e.record];
+        return z.source == g.source && z.facing == g.facing && z.origin == g.origin;
+    };
+    auto appendTo = [&](M2dFieldReducerContour& c, uint32_t point, int32_t h, bool asHead) {
+        const M2dFieldPoint& q = f.Point(point);
+        if (asHead)
+            c.AddPointAsHead({point, h}, q.GetX(), q.GetY());
+        else
+            c.AddPoint({point, h}, q.GetX(), q.GetY());
+    };
+    while (!entries.empty()) {
+        const Entry first = entries.front();
+        entries.erase(entries.begin());
+        const M2dFieldZData g = f.Triangle(first.triangle).zdata[first.record];
+        auto c = std::make_unique<M2dFieldReducerContour>();
+        appendTo(*c, first.after, heightAt(first, first.after), false);
+        appendTo(*c, first.before, heightAt(first, first.before), false);
+        // Onwards from the last point, then backwards from the first.
+        for (bool found = true; found;) {
+            found = false;
+            const uint32_t last = M2dFieldReducerContour::Previous(c->head)->data.point;
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].after == last && sameGroup(entries[i], g)) {
+                    appendTo(*c, entries[i].before, heightAt(entries[i], entries[i].before), false);
+                    entries.erase(entries.begin() + long(i));
+                    found = true;
+                    break;
+                }
+        }
+        for (bool found = true; found;) {
+            found = false;
+            const uint32_t head = c->head->data.point;
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].before == head && sameGroup(entries[i], g)) {
+                    appendTo(*c, entries[i].after, heightAt(entries[i], entries[i].after), true);
+                    entries.erase(entries.begin() + long(i));
+                    found = true;
+                    break;
+                }
+        }
+        const uint32_t a = c->head->data.point, z = M2dFieldReducerContour::Previous(c->head)->data.point;
+        if (!((a == next && z == previous) || (a == previous && z == next)))
+            return false;
+        m_contours.push_back(std::move(c));
+        m_templates.push_back(g);
+    }
+    return true;
+}
+
+void M2dFieldPointRemoval::Complete()
+{
+    if (!m_field)
+        return;
+    M2dField& f = *m_field;
+    for (size_t i = 0; i < m_contours.size(); ++i) {
+        const M2dFieldZData& g = m_templates[i];
+        std::vector<M2dFieldPointWithZ> corners;
+        contourtri::TriangulateContour(*m_contours[i], corners);
+        for (size_t j = 0; j + 2 < corners.size(); j += 3) {
+            const M2dFieldPointWithZ* abc = &corners[j];
+            if (abc[0].point == abc[1].point || abc[1].point == abc[2].point || abc[0].point == abc[2].point)
+                continue;
+            M2dFieldZData z = g;
+            if (g.source && (g.origin == 2 || g.origin == 10)) {
+                // A side's record: the side's own list.
+                M2dFieldTriangle t;
+                for (int k = 0; k < 3; ++k) {
+                    t.corners[k] = abc[k].point;
+                    z.z[k] = abc[k].height;
+                }
+                t.zdata.Insert(z);
+                static_cast<MtlSinglePartingSurface*>(g.source)->Triangles().push_back(std::move(t));
+                continue;
+            }
+            const uint32_t pts[3] = {abc[0].point, abc[1].point, abc[2].point};
+            const int32_t heights[3] = {abc[0].height, abc[1].height, abc[2].height};
+            AddRecordOver(f, pts, heights, g);
+        }
+    }
+    if (m_point < f.GetPointCount()) {
+        const std::vector<uint32_t> fan = f.Point(m_point).triangles;
+        for (auto t = fan.rbegin(); t != fan.rend(); ++t)
+            f.RemoveTriangle(*t);
+    }
+    m_contours.clear();
+    m_templates.clear();
+}

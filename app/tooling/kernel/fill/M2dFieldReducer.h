@@ -1,0 +1,99 @@
+#pragma once
+// Thinning out a half-field or the undercut field without changing the heights it
+// describes: a point is removed where its triangles' layers are one mesh triangle (or
+// two that meet along a straight common edge through it), and the hole it leaves is
+// ear-clipped with the same heights at the same field points.
+//
+// Each point's fan is indexed once (by the corner before and after the point), so a walk
+// round the point never rescans the fan.
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include <boost/shared_ptr.hpp>
+#include "kernel/field2d/M2dField.h"
+#include "kernel/mesh/containers/M3dBorder.h"
+
+// State bits of a field point that the reduction reads and sets.
+enum : uint8_t {
+    FIELD_POINT_KEEP = 1, // never removed
+    FIELD_POINT_JUNCTION = 2 // where three or more layers meet: later passes skip it
+};
+
+struct M2dFieldPointWithZ {
+    uint32_t point = M2dField::NONE;
+    int32_t height = 0;
+};
+
+using M2dFieldReducerPoint = M3dBorderPoint<double, M2dFieldPointWithZ>;
+
+class M2dFieldReducerContour
+    : public M3dBorderContourBase<double, M2dFieldPointWithZ, M2dFieldReducerPoint, M2dFieldReducerContour> {};
+
+class IProgressDelegate;
+
+class M2dFieldReducer {
+public:
+    explicit M2dFieldReducer(M2dField& field) : m_field(field) {}
+    // The passes report one step per point ("Reducing data mode 1", "... mode 2").
+    void SetProgressDelegate(boost::shared_ptr<IProgressDelegate> delegate) { m_progress = std::move(delegate); }
+
+    // Single-layer fields (the half-fields): every point tried once, in order. With
+    // `clearMarks` both state bits are cleared first. The number of points removed.
+    uint32_t ReduceMode1(bool clearMarks);
+    // Multi-layer fields (the undercut field): every point, level by level of the heights
+    // its layers have there. The number of points left without triangles.
+    uint32_t ReduceMode2();
+
+    // One point of mode 1: true when it was removed.
+    bool TryRemoveMode1(uint32_t p);
+    // One point of mode 2: true when it has no triangle left.
+    bool ProcessMode2(uint32_t p);
+
+private:
+    struct Group {
+        const void* source = nullptr;
+        uint8_t facing = 0;
+        uint8_t origin = 0;
+        bool operator==(const Group&) const = default;
+    };
+    // The fan of the point being worked on, keyed by the corner after it and before it.
+    struct FanEntry {
+        uint32_t key;
+        uint32_t triangle;
+        bool operator<(const FanEntry& o) const { return key != o.key ? key < o.key : triangle < o.triangle; }
+    };
+    void IndexFan(uint32_t p);
+    // The one triangle of the fan with the key; NONE when there is none or several.
+    static uint32_t UniqueIn(const std::vector<FanEntry>& fan, uint32_t key);
+    static int CornerOf(const M2dFieldTriangle& t, uint32_t p);
+    static bool MeshTrianglesShareAnEdge(const void* a, const void* b);
+    // The contour's triangles into the field, each found or made, with the group's record.
+    void Retriangulate(M2dFieldReducerContour& c, const Group& g);
+    void Append(M2dFieldReducerContour& c, uint32_t point, int32_t height);
+
+    M2dField& m_field;
+    boost::shared_ptr<IProgressDelegate> m_progress;
+    M2dFieldReducerContour m_contours[2];
+    std::vector<FanEntry> m_after; // key: the corner after the point
+    std::vector<FanEntry> m_before; // key: the corner before the point
+};
+
+// Taking one point out of a half-field where a parting line runs previous -> P -> next:
+// P's layers are gathered into one contour per run of records of one group round P, each
+// of which must run from one border neighbour to the other; completing fills each contour
+// (its closing edge is the chord previous-next) with its group's record and removes P's
+// triangles.
+class M2dFieldPointRemoval {
+public:
+    explicit M2dFieldPointRemoval(M2dField* field) : m_field(field) {}
+    // False when P cannot be removed here; true (doing nothing) without a field.
+    bool Prepare(uint32_t p, uint32_t next, uint32_t previous);
+    void Complete();
+    size_t ContourCount() const { return m_contours.size(); }
+
+private:
+    M2dField* m_field;
+    uint32_t m_point = M2dField::NONE;
+    std::vector<std::unique_ptr<M2dFieldReducerContour>> m_contours;
+    std::vector<M2dFieldZData> m_templates;
+};

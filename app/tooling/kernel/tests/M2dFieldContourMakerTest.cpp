@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+#include <cmath>
+#include <vector>
+#include <boost/any.hpp>
+#include "common/progress/ProgressDelegateLego.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "tooling/kernel/fill/M2dFieldContourMaker.h"
+
+namespace {
+
+// Mesh triangle stand-ins facing down, up and down again.
+struct Facings {
+    MStlTriangle down, up, down2;
+    Facings()
+    {
+        down.normal[2] = -1;
+        up.normal[2] = 1;
+        down2.normal[2] = -1;
+    }
+};
+
+// A layer of a mesh triangle; a surface's (origin 2) for a null source.
+void AddLayer(M2dField& f, uint32_t t, const MStlTriangle* source, int32_t z)
+{
+    M2dFieldZData r;
+    r.origin = source ? 0 : 2;
+    r.z[0] = r.z[1] = r.z[2] = z;
+    r.source = const_cast<MStlTriangle*>(source);
+    f.Triangle(t).zdata.Insert(r);
+}
+
+// A 3 x 3 grid of cells of 10, the middle cell left out: 16 triangles round a hole.
+void FillAnnulus(M2dField& f, const std::vector<std::pair<const MStlTriangle*, int32_t>>& layers)
+{
+    for (int j = 0; j <= 3; ++j)
+        for (int i = 0; i <= 3; ++i)
+            f.FindOrAddPoint(10 * i, 10 * j, 0, 0);
+    auto at = [](int i, int j) { return uint32_t(j * 4 + i); };
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            if (i == 1 && j == 1)
+                continue;
+            for (const uint32_t t : {f.AddTriangle(at(i, j), at(i, j + 1), at(i + 1, j + 1)),
+                                     f.AddTriangle(at(i, j), at(i + 1, j + 1), at(i + 1, j))})
+                for (const auto& [source, z] : layers)
+                    AddLayer(f, t, source, z);
+        }
+}
+
+M2dField Annulus(const std::vector<std::pair<const MStlTriangle*, int32_t>>& layers)
+{
+    M2dField f;
+    FillAnnulus(f, layers);
+    return f;
+}
+
+void RunMaker(M2dFieldContourMaker& maker, M2dField& f)
+{
+    for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t)
+        maker.Advance(t);
+    maker.Finish();
+}
+
+uint32_t LiveTriangles(const M2dField* f)
+{
+    return f ? f->GetTriangleCount() : 0;
+}
+
+} // namespace
+
+TEST(ContourMaker, WithoutCrossingsTrianglesGoWholeAndTheBoundariesAreRecorded)
+{
+    Facings m;
+    for (const int mode :
+         {CONTOUR_MAKER_NEW_TRIANGLES_RECORDED, CONTOUR_MAKER_SIDE_FIELDS, CONTOUR_MAKER_NEW_TRIANGLES}) {
+        M2dField f = Annulus({{&m.down, 0}});
+        M2dFieldContourMaker maker(f, true, true, true, mode);
+        RunMaker(maker, f);
+        const bool records = mode != CONTOUR_MAKER_NEW_TRIANGLES;
+        std::vector<uint32_t> counts;
+        for (const MtlSingleBorderContour* c = f.GetBorder().head; c; c = c->next)
+            counts.push_back(c->pointCount);
+        std::sort(counts.begin(), counts.end());
+        EXPECT_EQ(counts, records ? (std::vector<uint32_t>{4, 12}) : std::vector<uint32_t>{}) << mode;
+        if (mode == CONTOUR_MAKER_SIDE_FIELDS) {
+            EXPECT_EQ(LiveTriangles(f.GetChild(FIELD_KIND_LOWER)), 16u);
+            EXPECT_EQ(LiveTriangles(f.GetChild(FIELD_KIND_UPPER)), 0u);
+        } else {
+            ASSERT_EQ(f.NewTriangles().size(), 16u) << mode;
+            for (const M2dFieldTriangle& t : f.NewTriangles())
+                EXPECT_EQ(t.zdata.size(), 1u);
+        }
+        // Every edge side was walked and every crossing list released.
+        for (const M2dFieldEdge& e : f.Edges())
+            EXPECT_TRUE((e.sideFlags[0] & 1) && (e.sideFlags[1] & 1)) << mode;
+        EXPECT_EQ(maker.DroppedFaces(), 0u);
+    }
+}
+
+TEST(ContourMaker, SideFieldsTakeTheirLayers)
+{
+    Facings m;
+    const struct {
+        const char* what;
+        std::vector<std::pair<const MStlTriangle*, int32_t>> layers;
+        uint32_t lower, upper, undercut;
+        double undercutArea;
+    } cases[] = {
+        {"below and above", {{&m.down, 0}, {&m.up, 100}}, 16, 16, 0, 0},
+        {"a third layer between", {{&m.down, 0}, {&m.down2, 50}, {&m.up, 100}}, 16, 16, 16, 800},
+        {"only facing up", {{&m.up, 100}}, 0, 16, 0, 0},
+        {"a surface's layer", {{nullptr, 40}}, 16, 16, 0, 0},
+    };
+    for (const auto& tc : cases) {
+        M2dField f = Annulus(tc.layers);
+        M2dFieldContourMaker maker(f, true, true, true, CONTOUR_MAKER_SIDE_FIELDS);
+        RunMaker(maker, f);
+        EXPECT_EQ(LiveTriangles(f.GetChild(FIELD_KIND_LOWER)), tc.lower) << tc.what;
+        EXPECT_EQ(LiveTriangles(f.GetChild(FIELD_KIND_UPPER)), tc.upper) << tc.what;
+        EXPECT_EQ(LiveTriangles(f.GetChild(FIELD_KIND_UNDERCUT)), tc.undercut) << tc.what;
+        EXPECT_DOUBLE_EQ(f.GetUndercutArea(), tc.undercutArea) << tc.what;
+        // A surface's layer faces down below and up above.
+        for (const int kind : {FIELD_KIND_LOWER, FIELD_KIND_UPPER})
+            if (const M2dField* side = f.GetChild(kind); side && tc.layers[0].first == nullptr)
+                for (uint32_t t = 0; t < side->GetTriangleSlotCount(); ++t)
+                    EXPECT_EQ(side->Triangle(t).zdata[0].facing, kind == FIELD_KIND_UPPER ? 1 : 0) << tc.what;
+    }
+}
+
+TEST(ContourMaker, DraftedFieldsKeepOneLayer)
+{
+    Facings m;
+    for (const int mode : {CONTOUR_MAKER_DRAFT_LOWER, CONTOUR_MAKER_DRAFT_UPPER}) {
+        M2dField root;
+        M2dField& half = root.EnsureChild(FIELD_KIND_LOWER);
+        FillAnnulus(half, {{&m.down, 0}, {&m.down2, 50}, {&m.up, 100}});
+        M2dFieldContourMaker maker(half, true, true, true, mode);
+        RunMaker(maker, half);
+        const M2dField* drafted = half.GetChild(FIELD_KIND_DRAFTED_LOWER);
+        ASSERT_TRUE(drafted);
+        EXPECT_EQ(drafted->GetTriangleCount(), 16u) << mode;
+        for (uint32_t t = 0; t < drafted->GetTriangleSlotCount(); ++t) {
+            ASSERT_EQ(drafted->Triangle(t).zdata.size(), 1u);
+            EXPECT_EQ(drafted->Triangle(t).zdata[0].z[0], mode == CONTOUR_MAKER_DRAFT_LOWER ? 0 : 100);
+        }
+        // Outside faces are dropped in these runs.
+        EXPECT_EQ(half.GetBorder().contourCount, 0u);
+    }
+}
+
+TEST(ContourMaker, AFaceTooLongIsDroppedAndSaidSo)
+{
+    Facings m;
+    M2dField f = Annulus({{&m.down, 0}});
+    struct ShortLimit : M2dFieldContourMaker {
+        ShortLimit(M2dField& f) : M2dFieldContourMaker(f, true, true, true, CONTOUR_MAKER_NEW_TRIANGLES_RECORDED)
+        {
+            m_pointLimit = 6;
+        }
+    } maker(f);
+    auto delegate = ProgressDelegateLego::Create();
+    std::vector<uint32_t> dropped;
+    bool started = false;
+    delegate->SetHandlerOnNotify([&](const std::string& name, const boost::any& value) {
+        if (name == FIELD_FACE_DROPPED)
+            dropped.push_back(boost::any_cast<uint32_t>(value));
+    });
+    delegate->SetHandlerOnStart([&](const ProgressInfo&) { started = true; });
+    maker.SetProgressDelegate(delegate);
+    RunMaker(maker, f);
+    // The outer boundary (12 positions) is over the limit; the hole's (4) is recorded.
+    EXPECT_EQ(maker.DroppedFaces(), 1u);
+    EXPECT_EQ(dropped, std::vector<uint32_t>{7});
+    EXPECT_TRUE(started);
+    ASSERT_EQ(f.GetBorder().contourCount, 1u);
+    EXPECT_EQ(f.GetBorder().head->pointCount, 4u);
+}
+
+TEST(ContourFiller, StripKeepsPointsInsideAnEdgeOutOfTheMiddle)
+{
+    Facings m;
+    M2dField f;
+    const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(0, 30, 0, 0),
+                   c = f.FindOrAddPoint(30, 30, 0, 0), d = f.FindOrAddPoint(30, 0, 0, 0);
+    AddLayer(f, f.AddTriangle(a, b, c), &m.down, 7);
+    AddLayer(f, f.AddTriangle(a, c, d), &m.down, 7);
+    f.BuildEdgeList();
+    auto end = [&](uint32_t p, uint32_t q) {
+        const uint32_t e = f.FindEdge(p, q);
+        return M2dFieldPosition::EdgeEnd(e, f.Edge(e).first == p ? 0 : 1);
+    };
+    // Two points inside the bottom edge, each between two pieces of it.
+    const uint32_t bottom = f.FindEdge(a, d);
+    const bool fromA = f.Edge(bottom).first == a;
+    M2dFieldCrossing x1, x2;
+    for (auto [x, third] : {std::pair{&x1, 1}, std::pair{&x2, 2}}) {
+        x->edge = x->otherEdge = bottom;
+        x->numerator = x->otherNumerator = fromA ? third : 3 - third;
+        x->denominator = 3;
+    }
+    MtlDividedContour contour(f);
+    for (const M2dFieldPosition& p :
+         {end(a, b), end(b, c), end(c, d), end(d, a), M2dFieldPosition::Crossing(&x2), M2dFieldPosition::Crossing(&x1)})
+        contour.AddPosition(p);
+    ASSERT_EQ(contour.pointCount, 6u);
+    ASSERT_FALSE(contour.Triangles().empty());
+    M2dFieldSubFieldContourFiller filler(f, true, false, false);
+    filler.FillContour(contour);
+    EXPECT_EQ(contour.pointCount, 0u);
+    const M2dField& lower = *f.GetChild(FIELD_KIND_LOWER);
+    EXPECT_EQ(lower.GetTriangleCount(), 4u);
+    double area = 0;
+    for (uint32_t t = 0; t < lower.GetTriangleSlotCount(); ++t) {
+        EXPECT_NE(TriangleSignedArea(lower, t), 0) << t;
+        area += std::fabs(TriangleSignedArea(lower, t));
+        EXPECT_EQ(lower.Triangle(t).zdata[0].z[1], 7);
+    }
+    EXPECT_DOUBLE_EQ(area, 900);
+}

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+#include <functional>
+#include <utility>
+#include <vector>
+#include "kernel/mesh/elements/MStlElements.h"
+#include "tooling/kernel/fill/M2dFieldReducer.h"
+
+namespace {
+
+using Plane = std::function<int32_t(int32_t, int32_t)>;
+
+int32_t FlatPlane(int32_t x, int32_t y)
+{
+    return 2 * x + 3 * y + 10;
+}
+
+// Mesh triangles that only their corners' identities tell apart: a shares an edge with b.
+struct MeshStandIns {
+    MStlPoint* corner[5];
+    MStlTriangle a, b, c;
+    alignas(8) char storage[5][8];
+    MeshStandIns()
+    {
+        for (int i = 0; i < 5; ++i)
+            corner[i] = reinterpret_cast<MStlPoint*>(storage[i]);
+        a.points[0] = corner[0], a.points[1] = corner[1], a.points[2] = corner[2];
+        b.points[0] = corner[1], b.points[1] = corner[0], b.points[2] = corner[3];
+        c.points[0] = corner[4], c.points[1] = corner[3], c.points[2] = corner[2];
+    }
+};
+
+// A point at the origin and its ring (clockwise around it); triangle i runs from the
+// centre to ring[i] and ring[i + 1] and gets the record of source(i) at its corners.
+struct Fan {
+    M2dField f;
+    uint32_t centre = 0;
+    std::vector<uint32_t> ring;
+    Fan(const std::vector<std::pair<int32_t, int32_t>>& around, const std::function<const void*(size_t)>& source,
+        uint8_t origin = 0, const Plane& plane = FlatPlane)
+    {
+        centre = f.FindOrAddPoint(0, 0, 0, 0);
+        for (const auto& [x, y] : around)
+            ring.push_back(f.FindOrAddPoint(x, y, 0, 0));
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const uint32_t t = f.AddTriangle(centre, ring[i], ring[(i + 1) % ring.size()]);
+            AddRecord(t, source(i), origin, plane);
+        }
+    }
+    void AddRecord(uint32_t t, const void* source, uint8_t origin, const Plane& plane)
+    {
+        M2dFieldZData z;
+        for (int k = 0; k < 3; ++k) {
+            const M2dFieldPoint& p = f.Point(f.Triangle(t).corners[k]);
+            z.z[k] = plane(int32_t(p.GetX()), int32_t(p.GetY()));
+        }
+        z.source = const_cast<void*>(source);
+        z.origin = origin;
+        f.Triangle(t).zdata.Insert(z);
+    }
+    // Every live record agrees with the plane at every corner.
+    bool HeightsOnPlane(const Plane& plane = FlatPlane) const
+    {
+        for (uint32_t t = 0; t < f.GetTriangleSlotCount(); ++t) {
+            const M2dFieldTriangle& T = f.Triangle(t);
+            if (T.IsRemoved())
+                continue;
+            for (uint32_t r = 0; r < T.zdata.size(); ++r)
+                for (int k = 0; k < 3; ++k) {
+                    const M2dFieldPoint& p = f.Point(T.corners[k]);
+                    if (T.zdata[r].z[k] != plane(int32_t(p.GetX()), int32_t(p.GetY())))
+                        return false;
+                }
+        }
+        return true;
+    }
+};
+
+const std::vector<std::pair<int32_t, int32_t>> kHexagon = {{10, 0}, {5, -9}, {-5, -9}, {-10, 0}, {-5, 9}, {5, 9}};
+// The first three triangles lie right of x = 0, the last three left of it.
+const std::vector<std::pair<int32_t, int32_t>> kAcross = {{0, 10}, {10, 5}, {10, -5}, {0, -10}, {-10, -5}, {-10, 5}};
+
+} // namespace
+
+TEST(FieldReduction, ModeOneRemovesWhatCannotChangeTheHeights)
+{
+    MeshStandIns m;
+    auto halves = [&](size_t i) -> const void* { return i < 3 ? &m.a : &m.b; };
+    std::vector<std::pair<int32_t, int32_t>> bent = kAcross;
+    bent[0] = {3, 10};
+    const struct {
+        const char* what;
+        std::vector<std::pair<int32_t, int32_t>> ring;
+        std::function<const void*(size_t)> source;
+        uint8_t origin;
+        bool removed;
+        uint8_t flags; // of the centre afterwards
+        uint32_t triangles; // live afterwards
+    } cases[] = {
+        {"flat fan of one mesh triangle", kHexagon, [&](size_t) { return &m.a; }, 0, true, 0, 4},
+        {"straight common edge", kAcross, halves, 0, true, 0, 4},
+        {"bent common edge", bent, halves, 0, false, 0, 6},
+        {"three mesh triangles", kHexagon, [&](size_t i) -> const void* { return i < 2   ? &m.a
+                                                                                 : i < 4 ? &m.b
+                                                                                         : &m.c; },
+         0, false, FIELD_POINT_JUNCTION, 6},
+        {"no common edge", kAcross, [&](size_t i) -> const void* { return i < 3 ? &m.a : &m.c; }, 0, false, 0, 6},
+        {"surface records", kHexagon, [&](size_t) { return &m.a; }, 2, false, 0, 6},
+        {"origin 6", kHexagon, [&](size_t) { return &m.a; }, 6, false, 0, 6},
+    };
+    for (const auto& tc : cases) {
+        Fan fan(tc.ring, tc.source, tc.origin);
+        M2dFieldReducer reducer(fan.f);
+        EXPECT_EQ(reducer.TryRemoveMode1(fan.centre), tc.removed) << tc.what;
+        EXPECT_EQ(fan.f.Point(fan.centre).flags & 3, tc.flags) << tc.what;
+        EXPECT_EQ(fan.f.GetTriangleCount(), tc.triangles) << tc.what;
+        EXPECT_EQ(fan.f.Point(fan.centre).triangles.empty(), tc.removed) << tc.what;
+        EXPECT_TRUE(fan.HeightsOnPlane()) << tc.what;
+    }
+}
+
+TEST(FieldReduction, ModeOneSkipsMarkedPointsAndTheFieldsEdge)
+{
+    MeshStandIns m;
+    Fan fan(kHexagon, [&](size_t) { return &m.a; });
+    M2dFieldReducer reducer(fan.f);
+    fan.f.Point(fan.centre).flags |= FIELD_POINT_JUNCTION;
+    // The ring's points lie on the field's edge: none can go; the marked centre is skipped.
+    EXPECT_EQ(reducer.ReduceMode1(false), 0u);
+    EXPECT_EQ(fan.f.GetTriangleCount(), 6u);
+    EXPECT_EQ(reducer.ReduceMode1(true), 1u);
+    EXPECT_EQ(fan.f.GetTriangleCount(), 4u);
+}
+
+TEST(FieldReduction, ModeTwoRemovesLevelByLevel)
+{
+    MeshStandIns m;
+    const Plane upper = [](int32_t x, int32_t y) { return 1000 + x - y; };
+    Fan fan(kHexagon, [&](size_t) { return &m.a; });
+    for (uint32_t t = 0; t < 6; ++t)
+        fan.AddRecord(t, &m.b, 0, upper);
+    M2dFieldReducer reducer(fan.f);
+    EXPECT_EQ(reducer.ReduceMode2(), 1u);
+    EXPECT_TRUE(fan.f.Point(fan.centre).triangles.empty());
+    // Both levels over the same four new triangles.
+    EXPECT_EQ(fan.f.GetTriangleCount(), 4u);
+    for (uint32_t t = 0; t < fan.f.GetTriangleSlotCount(); ++t) {
+        const M2dFieldTriangle& T = fan.f.Triangle(t);
+        if (T.IsRemoved())
+            continue;
+        ASSERT_EQ(T.zdata.size(), 2u);
+        EXPECT_EQ(T.zdata[0].source, &m.a);
+        EXPECT_EQ(T.zdata[1].source, &m.b);
+        EXPECT_EQ(T.flags, 0);
+    }
+
+    // A level of three mesh triangles stays; the other level goes.
+    Fan mixed(kHexagon, [&](size_t i) -> const void* { return i < 2 ? &m.a : i < 4 ? &m.b : &m.c; });
+    for (uint32_t t = 0; t < 6; ++t)
+        mixed.AddRecord(t, &m.b, 0, upper);
+    M2dFieldReducer second(mixed.f);
+    EXPECT_FALSE(second.ProcessMode2(mixed.centre));
+    EXPECT_EQ(mixed.f.Point(mixed.centre).triangles.size(), 6u);
+    for (const uint32_t t : mixed.f.Point(mixed.centre).triangles)
+        EXPECT_EQ(mixed.f.Triangle(t).zdata.size(), 1u);
+    EXPECT_EQ(mixed.f.GetTriangleCount(), 6u + 4u);
+}
+
+TEST(FieldReduction, PointOnAPartingLineGoesWhenItsFanRunsBetweenItsNeighbours)
+{
+    MeshStandIns m;
+    // The upper half of a fan round the origin, from (-10, 0) to (10, 0).
+    const std::vector<std::pair<int32_t, int32_t>> half = {{-10, 0}, {-5, 9}, {5, 9}, {10, 0}};
+    for (const bool rightNeighbours : {true, false}) {
+        Fan fan({}, [&](size_t) { return &m.a; });
+        std::vector<uint32_t> ring;
+        for (const auto& [x, y] : half)
+            ring.push_back(fan.f.FindOrAddPoint(x, y, 0, 0));
+        for (size_t i = 0; i + 1 < ring.size(); ++i)
+            fan.AddRecord(fan.f.AddTriangle(fan.centre, ring[i], ring[i + 1]), &m.a, 0, FlatPlane);
+        M2dFieldPointRemoval removal(&fan.f);
+        const uint32_t next = rightNeighbours ? ring[3] : ring[2];
+        EXPECT_EQ(removal.Prepare(fan.centre, next, ring[0]), rightNeighbours);
+        if (!rightNeighbours)
+            continue;
+        EXPECT_EQ(removal.ContourCount(), 1u);
+        removal.Complete();
+        EXPECT_TRUE(fan.f.Point(fan.centre).triangles.empty());
+        EXPECT_EQ(fan.f.GetTriangleCount(), 2u);
+        EXPECT_TRUE(fan.HeightsOnPlane());
+    }
+    // Without a field there is nothing to do.
+    M2dFieldPointRemoval none(nullptr);
+    EXPECT_TRUE(none.Prepare(0, 1, 2));
+}

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include <cmath>
+#include "tooling/kernel/MtlDividedContour.h"
+
+namespace {
+
+// One clockwise triangle (0,0) (0,10) (10,0) with a single record, edges built.
+struct OneTriangle {
+    M2dField f;
+    uint32_t t = 0;
+    OneTriangle()
+    {
+        const uint32_t a = f.FindOrAddPoint(0, 0, 0, 0), b = f.FindOrAddPoint(0, 10, 0, 0),
+                       c = f.FindOrAddPoint(10, 0, 0, 0);
+        t = f.AddTriangle(a, b, c);
+        M2dFieldZData z;
+        z.z[0] = 100;
+        z.z[1] = 200;
+        z.z[2] = 301;
+        f.Triangle(t).zdata.Insert(z);
+        f.BuildEdgeList();
+    }
+    // The end position standing on corner k.
+    M2dFieldPosition Corner(int k) const
+    {
+        const M2dFieldTriangle& tr = f.Triangle(t);
+        const uint32_t e = tr.edges[k];
+        return M2dFieldPosition::EdgeEnd(e, f.Edge(e).first == tr.corners[k] ? 0 : 1);
+    }
+};
+
+TEST(FieldPosition, HeightAtCornersEdgesAndInside)
+{
+    OneTriangle s;
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(PositionHeight(s.f, s.t, s.Corner(k), 0), s.f.Triangle(s.t).zdata[0].z[k]) << k;
+    // Halfway along each edge: the mean of its two corners, whichever way the edge runs.
+    for (int k = 0; k < 3; ++k) {
+        M2dFieldCrossing c;
+        c.edge = s.f.Triangle(s.t).edges[k];
+        c.numerator = 1;
+        c.denominator = 2;
+        const auto& z = s.f.Triangle(s.t).zdata[0].z;
+        EXPECT_DOUBLE_EQ(PositionHeight(s.f, s.t, M2dFieldPosition::Crossing(&c), 0), (z[k] + z[(k + 1) % 3]) / 2.0);
+    }
+    // A quarter along an edge, measured from its first end.
+    M2dFieldCrossing q;
+    q.edge = s.f.Triangle(s.t).edges[2]; // (10,0) - (0,0)
+    q.numerator = 1;
+    q.denominator = 4;
+    const M2dFieldEdge& e = s.f.Edge(q.edge);
+    const double zFirst = e.first == s.f.Triangle(s.t).corners[0] ? 100 : 301;
+    const double zSecond = 401 - zFirst;
+    EXPECT_DOUBLE_EQ(PositionHeight(s.f, s.t, M2dFieldPosition::Crossing(&q), 0), zFirst + (zSecond - zFirst) / 4);
+    // No such record.
+    EXPECT_TRUE(std::isnan(PositionHeight(s.f, s.t, s.Corner(0), 1)));
+}
+
+TEST(FieldPosition, CoordinatesAndExactPoints)
+{
+    M2dField f;
+    const uint32_t a = f.AddPoint(-2.5, 3.7, 0, 0), b = f.AddPoint(-2.5, 13.7, 0, 0), c = f.AddPoint(7.5, 3.7, 0, 0);
+    f.AddTriangle(a, b, c);
+    f.BuildEdgeList();
+    const uint32_t e = f.FindEdge(a, b);
+    ASSERT_NE(e, M2dField::NONE);
+    const M2dFieldPosition at = M2dFieldPosition::EdgeEnd(e, f.Edge(e).first == a ? 0 : 1);
+    EXPECT_EQ(PositionPoint(f, at), M2dFieldPointValue::Integral(-2, 3));
+    EXPECT_DOUBLE_EQ(PositionX(f, at), -2.5);
+    EXPECT_DOUBLE_EQ(PositionY(f, at), 3.7);
+
+    OneTriangle s;
+    M2dFieldCrossing x;
+    x.edge = s.f.Triangle(s.t).edges[0]; // (0,0) - (0,10)
+    x.numerator = 3;
+    x.denominator = 10;
+    const M2dFieldPosition p = M2dFieldPosition::Crossing(&x);
+    const double y = s.f.Point(s.f.Edge(x.edge).first).GetY() == 0 ? 3 : 7;
+    EXPECT_DOUBLE_EQ(PositionX(s.f, p), 0);
+    EXPECT_DOUBLE_EQ(PositionY(s.f, p), y);
+    EXPECT_EQ(PositionPoint(s.f, p), M2dFieldPointValue::Integral(0, int64_t(y)));
+}
+
+TEST(FieldPosition, EdgeTurnBetweenDirectedEdges)
+{
+    OneTriangle s;
+    const M2dFieldTriangle& t = s.f.Triangle(s.t);
+    auto along = [&](int k) { // edge k walked from corner k to corner k + 1
+        return M2dDirectedEdge{t.edges[k], uint8_t(s.f.Edge(t.edges[k]).first == t.corners[k] ? 0 : 1)};
+    };
+    auto back = [&](int k) {
+        M2dDirectedEdge d = along(k);
+        d.side ^= 1;
+        return d;
+    };
+    // Clockwise corners turn right (below 2); going straight back is 4, not 0.
+    EXPECT_LT(EdgeTurn(s.f, along(0), along(1)), 2);
+    EXPECT_GT(EdgeTurn(s.f, along(0), back(1)), 2);
+    EXPECT_EQ(EdgeTurn(s.f, along(0), back(0)), 4);
+    EXPECT_EQ(EdgeTurn(s.f, along(0), along(0)), 2);
+}
+
+TEST(DividedContour, ClosesOnItsFirstPositionAndCollectsTriangles)
+{
+    OneTriangle s;
+    MtlDividedContour c(s.f);
+    EXPECT_FALSE(c.closed);
+    for (int k = 0; k < 3; ++k)
+        c.AddPosition(s.Corner(k));
+    EXPECT_EQ(c.pointCount, 3u);
+    ASSERT_EQ(c.Triangles().size(), 1u);
+    EXPECT_EQ(c.Triangles()[0], s.t);
+    // The first corner again, here reached as the other end of another edge.
+    const M2dFieldTriangle& t = s.f.Triangle(s.t);
+    const uint32_t e2 = t.edges[2];
+    c.AddPosition(M2dFieldPosition::EdgeEnd(e2, s.f.Edge(e2).first == t.corners[0] ? 0 : 1));
+    EXPECT_TRUE(c.closed);
+    EXPECT_EQ(c.pointCount, 3u);
+    c.AddPosition(s.Corner(1));
+    EXPECT_EQ(c.pointCount, 3u);
+    c.ResetContour();
+    EXPECT_FALSE(c.closed);
+    EXPECT_EQ(c.pointCount, 0u);
+    EXPECT_TRUE(c.Triangles().empty());
+    // With collecting off, positions add points only.
+    c.collectOff = true;
+    c.AddPosition(s.Corner(0));
+    EXPECT_EQ(c.pointCount, 1u);
+    EXPECT_TRUE(c.Triangles().empty());
+}
+
+TEST(DividedContour, CrossingCollectsItsOwnTriangles)
+{
+    OneTriangle s;
+    MtlDividedContour c(s.f);
+    M2dFieldCrossing x;
+    x.edge = s.f.Triangle(s.t).edges[0];
+    x.otherEdge = s.f.Triangle(s.t).edges[1];
+    x.numerator = 1;
+    x.denominator = 2;
+    x.direction = 1; // the side the triangle does not run along
+    x.otherDirection = 0;
+    x.triangles = {s.t, s.t};
+    c.AddPosition(M2dFieldPosition::Crossing(&x));
+    EXPECT_EQ(c.Triangles(), std::vector<uint32_t>{s.t});
+}
+
+} // namespace
