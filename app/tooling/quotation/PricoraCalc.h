@@ -13,6 +13,7 @@
 #include "tooling/quotation/CurrencyTable.h"
 #include "tooling/quotation/MouldingProcess.h"
 #include "tooling/quotation/PartMeasures.h"
+#include "tooling/quotation/PricoraPages.h"
 #include "tooling/quotation/PropertyListFiles.h"
 #include "tooling/quotation/TechnologyList.h"
 
@@ -68,6 +69,21 @@ public:
     float GetQuotation() const;
     float GetSecondCurrencyCost() const;
     float GetSecondCurrencyQuotation() const;
+
+    // The pricing pages' values and the current technology's captions. Without a current
+    // technology the captions stay empty and are not taken back.
+    void GetPage0Parameters(CPricoraPage0Parameters& block) const;
+    void GetPage1Parameters(CPricoraPage1Parameters& block) const;
+    void GetPage2Parameters(CPricoraPage2Parameters& block) const;
+    void GetPage3Parameters(CPricoraPage3Parameters& block) const;
+    void GetPage4Parameters(CPricoraPage4Parameters& block) const;
+    void SetPage0Parameters(CPricoraPage0Parameters block);
+    // The technology index is not taken back; a material index of the current technology
+    // makes that material current with its influence, any other changes nothing.
+    void SetPage1Parameters(CPricoraPage1Parameters block);
+    void SetPage2Parameters(CPricoraPage2Parameters block);
+    void SetPage3Parameters(CPricoraPage3Parameters block);
+    void SetPage4Parameters(CPricoraPage4Parameters block);
 
     // The user's lists: files in the user's folder, names from the registry.
     std::string GetInjectionMaterialListPath() const;
