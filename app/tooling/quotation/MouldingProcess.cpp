@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/MUserUnit.h"
 #include "common/files/MFile.h"
+#include "platform/win/Format.h"
 #include "tooling/quotation/PricoraCalc.h"
 #include "tooling/quotation/TextRules.h"
 
@@ -24,6 +26,18 @@ bool MouldingWriteDoubles(MFile& file, std::initializer_list<double> fields)
         if (file.WRITE(&field, 1) != 1)
             return false;
     return true;
+}
+
+// The current technology's main currency; empty while none is current.
+std::wstring MouldingMainCurrency(const CPricoraMouldingProcess& process)
+{
+    const CPricoraTuningParameters* t = process.calc ? process.calc->CurrentTechnology() : nullptr;
+    if (!t)
+        return std::wstring();
+    std::wstring code;
+    for (size_t i = 0; i < 3 && t->Currency[i] != 0; ++i)
+        code.push_back(wchar_t(t->Currency[i]));
+    return code;
 }
 
 bool MouldingFail(std::wstring& error, unsigned id)
@@ -156,6 +170,37 @@ void ComputeCostPerPart(CPricoraMouldingProcess& process, std::optional<double> 
     } else {
         m.costPerPart2 = m.costPerPart;
         m.totalCost2 = m.totalCost;
+    }
+}
+
+} // namespace quotation
+
+namespace quotation {
+
+std::wstring WastedMaterialUnitText(int unit)
+{
+    switch (unit) {
+    case 0: return hvn::win::FormatW(L"%s^3", MUserUnit::GetInstance().GetName());
+    case 1: return ResourceText(36096);
+    default: return L"---";
+    }
+}
+
+std::wstring AdditionalCostUnitText(int unit, const CPricoraMouldingProcess& process)
+{
+    if (unit != 0 && unit != 1)
+        return L"---";
+    const std::wstring perMoney =
+        hvn::win::FormatW(ResourceText(36097).c_str(), MouldingMainCurrency(process).c_str());
+    return perMoney + (unit == 0 ? ResourceText(36095) : WastedMaterialUnitText(0));
+}
+
+std::wstring ExtraCostUnitText(int unit, const CPricoraMouldingProcess& process)
+{
+    switch (unit) {
+    case 0: return MouldingMainCurrency(process);
+    case 1: return ResourceText(36096);
+    default: return L"---";
     }
 }
 

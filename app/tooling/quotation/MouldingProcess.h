@@ -56,4 +56,11 @@ namespace quotation {
 // replaces the part volume when given. No parts or no batch size: every cost is 0.
 void ComputeCostPerPart(CPricoraMouldingProcess& process, std::optional<double> boundPartVolume);
 
+// The units the moulding page and the reports show beside the three values: the user's
+// length unit cubed or percent; money per mass or per volume; money or percent. "---"
+// for a unit that is none of these.
+std::wstring WastedMaterialUnitText(int unit);
+std::wstring AdditionalCostUnitText(int unit, const CPricoraMouldingProcess& process);
+std::wstring ExtraCostUnitText(int unit, const CPricoraMouldingProcess& process);
+
 } // namespace quotation

@@ -69,6 +69,11 @@ public:
     float GetQuotation() const;
     float GetSecondCurrencyCost() const;
     float GetSecondCurrencyQuotation() const;
+    // The tool cost of a custom tuned tag: a new technology with the tag's factors, its
+    // material influence scaled by the current technology's and its two wages, to 0.1;
+    // the cost lines, the percentage and the diverse costs do not enter. 0 while no
+    // technology is current.
+    float GetCustomTagEstimate(const MPQTuningParameters& tagTuning, float designWages, float makerWages) const;
 
     // The pricing pages' values and the current technology's captions. Without a current
     // technology the captions stay empty and are not taken back.

@@ -13,25 +13,25 @@
 
 namespace {
 
-using Technology = CPricoraTuningParameters;
+using CostTechnology = CPricoraTuningParameters;
 using quotation::SaturateFrom;
 
-Technology WithConstructionDivision(const Technology& t, float value)
+CostTechnology WithConstructionDivision(const CostTechnology& t, float value)
 {
-    Technology copy = t;
+    CostTechnology copy = t;
     copy.DivisionConstructionDrawing = value;
     return copy;
 }
 
-Technology WithWorkingHoursDivision(const Technology& t, float value)
+CostTechnology WithWorkingHoursDivision(const CostTechnology& t, float value)
 {
-    Technology copy = t;
+    CostTechnology copy = t;
     copy.DivisionWorkingHours = value;
     return copy;
 }
 
 // The factor of the current material; the technology's influence while none is current.
-double CostMaterialFactor(const Technology& t)
+double CostMaterialFactor(const CostTechnology& t)
 {
     return t.CurrentMaterial < t.Materials.size() ? t.Materials[t.CurrentMaterial].Factor : t.MaterialInfluence;
 }
@@ -53,12 +53,12 @@ double CostAreaTerm(double a2, double first)
 
 } // namespace
 
-float CPricoraCalc::TwoDFactor(const Technology& t) const
+float CPricoraCalc::TwoDFactor(const CostTechnology& t) const
 {
     return part.dataChoice == 1 ? float(1.0 + double(t.Cost2DData) / 100.0) : 1.0f;
 }
 
-float CPricoraCalc::ApplyImpressionFactor(const Technology& t, float x) const
+float CPricoraCalc::ApplyImpressionFactor(const CostTechnology& t, float x) const
 {
     const double p2 = double(t.Percentage2ndImpression) / 100.0;
     const double pa = double(t.PercentageAdditionalImpression) / 100.0;
@@ -79,7 +79,7 @@ float CPricoraCalc::ApplyImpressionFactor(const Technology& t, float x) const
     return float(double(x) * m);
 }
 
-float CPricoraCalc::GetPartComplexity(const Technology& t) const
+float CPricoraCalc::GetPartComplexity(const CostTechnology& t) const
 {
     const CPricoraBaseParameters& p = base;
     const double a2 = part.GetBlockArea(t);
@@ -145,7 +145,7 @@ float CPricoraCalc::GetPartComplexity(const Technology& t) const
     return l;
 }
 
-float CPricoraCalc::GetCavityHours(const Technology& t) const
+float CPricoraCalc::GetCavityHours(const CostTechnology& t) const
 {
     const double b = quotation::GetCavityComplexity(t, part, cavity);
     const double a = part.GetProjectedArea(t);
@@ -154,7 +154,7 @@ float CPricoraCalc::GetCavityHours(const Technology& t) const
     return float(double(ApplyImpressionFactor(t, x)) * TwoDFactor(t));
 }
 
-float CPricoraCalc::GetPartHours(const Technology& t) const
+float CPricoraCalc::GetPartHours(const CostTechnology& t) const
 {
     const double x0 = GetPartComplexity(t);
     const double a = part.GetProjectedArea(t);
@@ -163,7 +163,7 @@ float CPricoraCalc::GetPartHours(const Technology& t) const
     return float(double(ApplyImpressionFactor(t, x)) * TwoDFactor(t));
 }
 
-float CPricoraCalc::GetTableHours(const Technology& t) const
+float CPricoraCalc::GetTableHours(const CostTechnology& t) const
 {
     const float a = part.GetProjectedArea(t);
     const float b = quotation::GetCavityComplexity(t, part, cavity);
@@ -182,17 +182,17 @@ float CPricoraCalc::GetTableHours(const Technology& t) const
     return float(double(ApplyImpressionFactor(t, float(double(t.GeneralScale) / 1000.0 * v))) * TwoDFactor(t));
 }
 
-double CPricoraCalc::BoughtInSum(const Technology& t) const
+double CPricoraCalc::BoughtInSum(const CostTechnology& t) const
 {
     return (double(GetBlockCost(t)) + GetSizeCost(t)) + GetMachiningCost(t);
 }
 
-double CPricoraCalc::WageCostSum(const Technology& t) const
+double CPricoraCalc::WageCostSum(const CostTechnology& t) const
 {
     return double(GetToolMakerCost(t)) + GetToolDesignCost(t);
 }
 
-float CPricoraCalc::GetToolDesignHours(const Technology& t) const
+float CPricoraCalc::GetToolDesignHours(const CostTechnology& t) const
 {
     const double factor = quotation::SizeClassFactor(part.GetSizeClass(t));
     float h = float((double(GetCavityHours(t)) + GetPartHours(t)) * double(0.15f));
@@ -215,7 +215,7 @@ float CPricoraCalc::GetToolDesignHours(const Technology& t) const
     return h;
 }
 
-float CPricoraCalc::GetToolMakerHours(const Technology& t) const
+float CPricoraCalc::GetToolMakerHours(const CostTechnology& t) const
 {
     const double f = quotation::SizeClassFactor(part.GetSizeClass(t));
     const double m = CostMaterialFactor(t);
@@ -244,17 +244,17 @@ float CPricoraCalc::GetToolMakerHours(const Technology& t) const
     return h;
 }
 
-float CPricoraCalc::GetToolDesignCost(const Technology& t) const
+float CPricoraCalc::GetToolDesignCost(const CostTechnology& t) const
 {
     return float(double(t.ToolDesignWages) * GetToolDesignHours(t));
 }
 
-float CPricoraCalc::GetToolMakerCost(const Technology& t) const
+float CPricoraCalc::GetToolMakerCost(const CostTechnology& t) const
 {
     return float(double(t.ToolMakerWages) * GetToolMakerHours(t));
 }
 
-float CPricoraCalc::WorkingHoursDivision(const Technology& t, float amount) const
+float CPricoraCalc::WorkingHoursDivision(const CostTechnology& t, float amount) const
 {
     const double wh = t.DivisionWorkingHours;
     if (wh >= 50.0)
@@ -264,7 +264,7 @@ float CPricoraCalc::WorkingHoursDivision(const Technology& t, float amount) cons
     return float(double(amount) - double(float(s - s50)) / 3.0);
 }
 
-float CPricoraCalc::TableCost(const Technology& t, bool blockTable, float area) const
+float CPricoraCalc::TableCost(const CostTechnology& t, bool blockTable, float area) const
 {
     float price = quotation::PriceTableLookup(blockTable, area);
     price = quotation::Convert(currencies, quotation::CurrencyCodeFromResource(33825), t.Currency, price);
@@ -273,18 +273,18 @@ float CPricoraCalc::TableCost(const Technology& t, bool blockTable, float area) 
     return WorkingHoursDivision(t, r);
 }
 
-float CPricoraCalc::GetBlockCost(const Technology& t) const
+float CPricoraCalc::GetBlockCost(const CostTechnology& t) const
 {
     return TableCost(t, true, part.GetBlockArea(t));
 }
 
-float CPricoraCalc::GetSizeCost(const Technology& t) const
+float CPricoraCalc::GetSizeCost(const CostTechnology& t) const
 {
     const float m = float((double(part.GetProjectedArea(t)) + part.GetBlockArea(t)) * 0.5);
     return TableCost(t, false, m);
 }
 
-float CPricoraCalc::GetMachiningCost(const Technology& t) const
+float CPricoraCalc::GetMachiningCost(const CostTechnology& t) const
 {
     const double hp = GetPartHours(t), hc = GetCavityHours(t), ht = GetTableHours(t);
     float f = float(((hp + hc) + ht) * t.ToolMakerWages * double(0.1f));
@@ -309,7 +309,7 @@ float CPricoraCalc::GetDetailedCostsTotal() const
 
 float CPricoraCalc::GetCostEstimate() const
 {
-    const Technology* t = CurrentTechnology();
+    const CostTechnology* t = CurrentTechnology();
     if (!t)
         return 0.0f;
     const double wages = double(GetToolMakerCost(*t)) + GetToolDesignCost(*t);
@@ -326,12 +326,29 @@ float CPricoraCalc::GetQuotation() const
 
 float CPricoraCalc::GetSecondCurrencyCost() const
 {
-    const Technology* t = CurrentTechnology();
+    const CostTechnology* t = CurrentTechnology();
     return t ? quotation::Convert(currencies, t->Currency, t->Currency2nd, GetCostEstimate()) : 0.0f;
 }
 
 float CPricoraCalc::GetSecondCurrencyQuotation() const
 {
-    const Technology* t = CurrentTechnology();
+    const CostTechnology* t = CurrentTechnology();
     return t ? quotation::Convert(currencies, t->Currency, t->Currency2nd, GetQuotation()) : 0.0f;
+}
+
+float CPricoraCalc::GetCustomTagEstimate(const MPQTuningParameters& tagTuning, float designWages,
+                                         float makerWages) const
+{
+    const CostTechnology* current = CurrentTechnology();
+    if (!current)
+        return 0.0f;
+    CostTechnology e;
+    e.Assign(tagTuning);
+    e.AddMaterial(L"dummy_material", float(double(tagTuning.MaterialInfluence) * current->MaterialInfluence / 100.0));
+    e.SelectMaterial(L"dummy_material");
+    e.ToolDesignWages = designWages;
+    e.ToolMakerWages = makerWages;
+    const double wages = double(GetToolMakerCost(e)) + GetToolDesignCost(e);
+    const double boughtIn = float((double(GetBlockCost(e)) + GetMachiningCost(e)) + GetSizeCost(e));
+    return PricoraRoundToStep(float(wages + boughtIn), 0.1f);
 }

@@ -135,3 +135,37 @@ TEST(MouldingProcess, TheRecordByFileVersion)
         EXPECT_FALSE(error.empty());
     }
 }
+
+TEST(MouldingProcess, UnitTextsAndCaptions)
+{
+    CPricoraCalc calc(true);
+    calc.SelectTechnology(0);
+    const CPricoraMouldingProcess& m = *calc.mouldingProcess;
+    const std::wstring cubed = quotation::WastedMaterialUnitText(0);
+    EXPECT_EQ(cubed.substr(cubed.size() - 2), L"^3");
+    const struct {
+        std::wstring got;
+        std::wstring expected;
+    } cases[] = {{quotation::WastedMaterialUnitText(1), L"%"},
+                 {quotation::WastedMaterialUnitText(2), L"---"},
+                 {quotation::AdditionalCostUnitText(0, m), L"EUR/kg"},
+                 {quotation::AdditionalCostUnitText(1, m), L"EUR/" + cubed},
+                 {quotation::AdditionalCostUnitText(-1, m), L"---"},
+                 {quotation::ExtraCostUnitText(0, m), L"EUR"},
+                 {quotation::ExtraCostUnitText(1, m), L"%"},
+                 {quotation::ExtraCostUnitText(5, m), L"---"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.expected);
+
+    // Labels 91-94 go to captions 1, 3, 4, 5 and 95-108 to 7-20; 2 and 6 stay.
+    CPricoraTuningParameters& t = *calc.CurrentTechnology();
+    for (size_t i = 0; i < t.Labels.captions.size(); ++i)
+        t.Labels.captions[i] = std::to_wstring(i);
+    calc.mouldingProcess->captions[1] = L"kept";
+    calc.mouldingProcess->captions[5] = L"kept";
+    calc.UpdateMouldingCaptions();
+    const std::array<std::wstring, 20> expected = {L"91", L"kept", L"92",  L"93",  L"94",  L"kept", L"95",
+                                                   L"96", L"97",   L"98",  L"99",  L"100", L"101",  L"102",
+                                                   L"103", L"104", L"105", L"106", L"107", L"108"};
+    EXPECT_EQ(calc.mouldingProcess->captions, expected);
+}

@@ -212,3 +212,24 @@ TEST(CostModel, AWageOfZeroGivesNoFigureInsteadOfDividing)
     EXPECT_EQ(calc.GetToolDesignHours(t), 0.0f);
     EXPECT_TRUE(std::isfinite(calc.GetCostEstimate()));
 }
+
+TEST(CostModel, TheEstimateOfACustomTag)
+{
+    CPricoraCalc calc(true);
+    MPQTuningParameters tag;
+    EXPECT_EQ(calc.GetCustomTagEstimate(tag, 45.0f, 45.0f), 0.0f) << "no technology current";
+    SetUpWorkedPart(calc);
+    calc.detailedCosts = {{L"not counted", L"1000", L"1", L""}};
+    calc.diverseCosts = 500;
+    const struct {
+        float tagInfluence, currentInfluence, generalScale, design, maker, expected;
+    } cases[] = {{100, 100, 100, 45, 45, 9187.6f}, // the current technology's tool cost to 0.1
+                 {50, 100, 100, 30, 60, 6769.3f},
+                 {62.5f, 80, 120, 30, 60, 8123.1f}};
+    for (const auto& c : cases) {
+        tag.MaterialInfluence = c.tagInfluence;
+        tag.GeneralScale = c.generalScale;
+        calc.CurrentTechnology()->MaterialInfluence = c.currentInfluence;
+        EXPECT_FLOAT_EQ(calc.GetCustomTagEstimate(tag, c.design, c.maker), c.expected) << c.tagInfluence;
+    }
+}
