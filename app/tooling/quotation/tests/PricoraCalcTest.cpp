@@ -409,3 +409,36 @@ TEST(PricoraLists, ARecordsMachineIsMergedIntoTheList)
     EXPECT_FALSE(calc.MergeMachine(false)) << "cancel";
     EXPECT_DOUBLE_EQ(calc.machines.at(L"Press 80")->MachineCost, 40.0);
 }
+
+TEST(PricoraCalc, AnotherMainCurrencyMovesTheMoneyValues)
+{
+    const struct {
+        bool tuned; // the tuning run's form keeps the goal
+        int32_t expectedGoal;
+    } cases[] = {{false, 620}, {true, 1000}};
+    for (const auto& c : cases) {
+        CPricoraCalc calc(true);
+        calc.SelectTechnology(0);
+        calc.detailedCosts = {{L"a", L"10", L"1", L""}, {L"b", L"x", L"1", L""}};
+        calc.diverseCosts = 100;
+        calc.quotationGoal = 1000;
+        CPricoraTuningParameters other = *calc.CurrentTechnology();
+        other.Currency = quotation::CurrencyCode(L"GBP");
+        other.GeneralScale = 80.0f;
+        if (c.tuned)
+            calc.ApplyTunedTechnology(other);
+        else
+            calc.ChangeMainCurrency(other);
+        EXPECT_EQ(calc.detailedCosts[0].unitPrice, quotation::FixedText(10.0f * kGbpRate)) << c.tuned;
+        EXPECT_EQ(calc.detailedCosts[1].unitPrice, L"x");
+        EXPECT_EQ(calc.diverseCosts, 62);
+        EXPECT_EQ(calc.quotationGoal, c.expectedGoal);
+        EXPECT_EQ(calc.CurrentTechnology()->GeneralScale, 80.0f);
+    }
+
+    CPricoraCalc same(true);
+    same.SelectTechnology(0);
+    same.detailedCosts = {{L"a", L"10", L"1", L""}};
+    same.ChangeMainCurrency(*same.CurrentTechnology());
+    EXPECT_EQ(same.detailedCosts[0].unitPrice, L"10") << "the same currency rewrites nothing";
+}
