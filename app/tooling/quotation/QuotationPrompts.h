@@ -2,21 +2,42 @@
 // The questions and messages the quotation data put to the user. The quotation's dialogs
 // answer them once the interface is up; until then (and in tests) a scripted prompter
 // records every message and gives the answers it was handed.
+#include <deque>
 #include <string>
 #include <vector>
+
+class MPQProperty;
 
 class IQuotationPrompts {
 public:
     virtual ~IQuotationPrompts() = default;
     // A message box with the error icon.
     virtual void ShowError(const std::wstring& text) = 0;
+    // A message box with an OK button.
+    virtual void ShowMessage(const std::wstring& text) = 0;
+    // A record read from a file and the user's entry of the same name differ: 0 cancel,
+    // 1 add the read one under another name, 2 take the read values into the list,
+    // 3 take the list's values into the read record.
+    virtual int ChoosePropertyConflict(const MPQProperty& read, const MPQProperty& present) = 0;
 };
 
-// Records the messages in order.
+// Records the messages in order and gives the conflict answers it was handed, then
+// cancel.
 class MScriptedQuotationPrompts : public IQuotationPrompts {
 public:
     void ShowError(const std::wstring& text) override { errors.push_back(text); }
+    void ShowMessage(const std::wstring& text) override { messages.push_back(text); }
+    int ChoosePropertyConflict(const MPQProperty&, const MPQProperty&) override
+    {
+        if (conflictAnswers.empty())
+            return 0;
+        const int answer = conflictAnswers.front();
+        conflictAnswers.pop_front();
+        return answer;
+    }
     std::vector<std::wstring> errors;
+    std::vector<std::wstring> messages;
+    std::deque<int> conflictAnswers;
 };
 
 namespace quotation {

@@ -20,13 +20,7 @@ using quotationtest::kQuotationByteOrders;
 
 constexpr const wchar_t* kCurrencyKey = L"SOFTWARE\\Harrowgrove\\Currency";
 
-// Installs a recording prompter for one test.
-class RecordedPrompts {
-public:
-    RecordedPrompts() { quotation::SetPrompts(&prompts); }
-    ~RecordedPrompts() { quotation::SetPrompts(nullptr); }
-    MScriptedQuotationPrompts prompts;
-};
+using quotationtest::RecordedPrompts;
 
 std::vector<std::wstring> Subkeys(const wchar_t* path)
 {

@@ -10,6 +10,7 @@
 #include "common/files/MFileMemory.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
+#include "tooling/quotation/QuotationPrompts.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXPersist.h"
@@ -24,6 +25,16 @@ public:
 private:
     testsupport::TempFolder m_folder{"quotation-registry-"};
     testsupport::ScopedEnvironment m_environment;
+};
+
+// Installs a recording prompter for one test.
+class RecordedPrompts {
+public:
+    RecordedPrompts() { quotation::SetPrompts(&prompts); }
+    ~RecordedPrompts() { quotation::SetPrompts(nullptr); }
+    RecordedPrompts(const RecordedPrompts&) = delete;
+    RecordedPrompts& operator=(const RecordedPrompts&) = delete;
+    MScriptedQuotationPrompts prompts;
 };
 
 // Hands the content of the element "Item" to the object.
