@@ -5,6 +5,7 @@
 
 #include "model/operations/undo/LogUtilities.h"
 #include "document/CorvanDoc.h"
+#include "document/tooling/ToolingFiles.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/win/files/Paths.h"
 
@@ -68,8 +69,17 @@ bool MExternalCommandToolingLoadFileCorvan::Execute()
 {
     if (!CheckCaller(GetName(), m_callerPath))
         return false;
-    LogLine(L"External command ToolingLoadFile: the tooling module is not available");
-    return false;
+    auto* document = dynamic_cast<CCorvanDoc*>(m_frame ? m_frame->GetActiveDocument() : nullptr);
+    MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
+    if (!tooling) {
+        LogLine(L"External command ToolingLoadFile: no document to open the tooling file in");
+        return false;
+    }
+    // Set before the file opens: the new document's tooling state keeps them.
+    tooling->handOver = true;
+    tooling->returnProject = m_projectFilename;
+    tooling->returnProgram = m_callerPath;
+    return document->OpenToolingFile(m_toolingFilename);
 }
 
 bool MExternalCommandToolingMoldSetupCorvan::Execute()

@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-namespace CorvanCore {
-class DataSet;
-}
-
 class IToolingModelHost {
 public:
     virtual ~IToolingModelHost() = default;
@@ -18,12 +14,15 @@ public:
     virtual void EndStatusMessage() {}
     // Marks the document modified and refreshes it.
     virtual void SetModifiedAndRefresh() {}
-    virtual void FitViewPointToDataSet(CorvanCore::DataSet* /*set*/) {}
+    // Fits the view point of the active data set to its content.
+    virtual void FitViewPointToActiveDataSet() {}
     virtual void RedrawAllViews() {}
     // Writes the current project to the path as a project file.
     virtual bool WriteProject(const std::wstring& /*path*/) { return false; }
-    // Starts the program with the arguments, not waiting for it.
-    virtual bool Launch(const std::wstring& /*program*/, const std::vector<std::wstring>& /*arguments*/)
+    // Starts the program (not waiting for it) with a command file, from this program,
+    // that tells it to load the projects of the class.
+    virtual bool LaunchWithProjects(const std::wstring& /*program*/, const std::vector<std::wstring>& /*projects*/,
+                                    const std::wstring& /*projectClass*/)
     {
         return false;
     }
