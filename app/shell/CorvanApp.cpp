@@ -20,6 +20,7 @@
 #include "document/StatusMessages.h"
 #include "support/SupportServices.h"
 #include "shell/services/SupportEditingSetup.h"
+#include "shell/services/ToolingModelServices.h"
 #include "support/editing/preferences/SupportColoursPage.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "model/operations/ApplicationFiles.h"
@@ -794,6 +795,8 @@ BOOL CCorvanApp::InitInstance()
     InstallQuestionDialogs();
     // 28. The document template; projects open and save through the document's code.
     InstallDocumentProjectFiles();
+    // Before a tooling record is read or a document hands its tooling work over.
+    InstallToolingModelServices();
     // Saved projects carry a picture the view draws; the frame's render test opens the view's dialog.
     InstallViewServices();
     AddLaserOverlapLayer();
