@@ -21,6 +21,7 @@
 #include "support/SupportServices.h"
 #include "shell/services/SupportEditingSetup.h"
 #include "shell/services/ToolingModelServices.h"
+#include "document/tooling/ToolingFiles.h"
 #include "support/editing/preferences/SupportColoursPage.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "model/operations/ApplicationFiles.h"
@@ -1091,6 +1092,11 @@ int CCorvanApp::ExitInstance()
     if (m_registryKeyReady)
         Corvan::WriteAssociationsAndDefaultPlatforms(m_defaultPlatforms);
     GetProjectPathHooks() = ProjectPathHooks();
+    // Tooling work another instance handed over goes back to it while the model still
+    // holds the project (the document itself goes after the model).
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        if (MToolingGlobal* tooling = document->GetToolingGlobal(); tooling && tooling->handOver)
+            tooling->HandOver();
     // The document and its frame go while the model still exists.
     if (m_pMainWnd && m_pMainWnd->m_hWnd)
         m_pMainWnd->DestroyWindow();

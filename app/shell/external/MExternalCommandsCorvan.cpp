@@ -79,7 +79,15 @@ bool MExternalCommandToolingLoadFileCorvan::Execute()
     tooling->handOver = true;
     tooling->returnProject = m_projectFilename;
     tooling->returnProgram = m_callerPath;
-    return document->OpenToolingFile(m_toolingFilename);
+    // The tooling file is read into the quotation data, made here when the document has none.
+    if (!document->GetQuotationData())
+        document->CreateQuotationData();
+    if (document->OpenToolingFile(m_toolingFilename))
+        return true;
+    // No tooling work began: nothing is handed back.
+    if (MToolingGlobal* current = document->GetToolingGlobal())
+        current->handOver = false;
+    return false;
 }
 
 bool MExternalCommandToolingMoldSetupCorvan::Execute()

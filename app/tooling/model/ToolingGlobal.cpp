@@ -190,6 +190,8 @@ void MToolingGlobal::TakeHandOverFrom(MToolingGlobal& old)
 
 void MToolingGlobal::HandOver()
 {
+    // Once: the program may give the work back before the document goes.
+    handOver = false;
     if (returnProgram.empty())
         return;
     const std::wstring project = MakeHandOverProjectPath();

@@ -79,8 +79,8 @@ public:
     // Writes the current project to a new ".mxp" file (made exclusively, readable by the
     // user only, in a private temporary folder) and starts `returnProgram` with a command
     // file that loads it and `returnProject`. Nothing when there is no program; the
-    // program is not started when the project cannot be written. Run by the destructor
-    // while `handOver` is set.
+    // program is not started when the project cannot be written. Runs once (it clears
+    // `handOver`); the destructor runs it while `handOver` is still set.
     void HandOver();
 
     IToolingEditView* editView = nullptr;
