@@ -24,6 +24,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "document/project/ProjectFile.h"
+#include "ui/mainframe/handlers/FrameServices.h"
 #include "document/tooling/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
@@ -1399,6 +1400,8 @@ TEST_F(Startup, ToolingLoadFileHandsTheWorkBackToItsCallerWhenTheFrameCloses)
     ASSERT_TRUE(Make({L"-command", hvn::win::Utf8ToWide(commands)}).InitInstance()) << LogText();
     ASSERT_EQ(ActiveParts().size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(temp.File("args.txt"))) << "nothing is handed over before the end";
+    // The frame asks before it closes the session.
+    EXPECT_EQ(FrameHandling::Services().GetFact(FrameHandling::Fact::ToolingHandOver), 1);
     app->ExitInstance();
     app.reset();
 
