@@ -27,7 +27,7 @@ double ToolingUnitsPerMillimetre()
     return units > 0 ? units : 1;
 }
 
-std::filesystem::path UserTemporaryFolder()
+std::filesystem::path HandOverTemporaryFolder()
 {
     wchar_t buffer[4096] = {};
     const DWORD n = GetTempPathW(DWORD(std::size(buffer)), buffer);
@@ -41,7 +41,7 @@ std::filesystem::path UserTemporaryFolder()
 
 std::wstring MakeHandOverProjectPath()
 {
-    const std::filesystem::path base = UserTemporaryFolder();
+    const std::filesystem::path base = HandOverTemporaryFolder();
     if (base.empty())
         return {};
     // mkdtemp makes the folder with mode 0700 under a name nobody had.
