@@ -1093,10 +1093,14 @@ int CCorvanApp::ExitInstance()
         Corvan::WriteAssociationsAndDefaultPlatforms(m_defaultPlatforms);
     GetProjectPathHooks() = ProjectPathHooks();
     // Tooling work another instance handed over goes back to it while the model still
-    // holds the project (the document itself goes after the model).
+    // holds the project, and the tooling features let go of their parts while the model
+    // still holds them (the document itself goes after the model).
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
-        if (MToolingGlobal* tooling = document->GetToolingGlobal(); tooling && tooling->handOver)
-            tooling->HandOver();
+        if (MToolingGlobal* tooling = document->GetToolingGlobal()) {
+            if (tooling->handOver)
+                tooling->HandOver();
+            tooling->ReleaseToolingObjects();
+        }
     // The document and its frame go while the model still exists.
     if (m_pMainWnd && m_pMainWnd->m_hWnd)
         m_pMainWnd->DestroyWindow();

@@ -60,10 +60,10 @@ MToolingGlobal::~MToolingGlobal()
 {
     if (handOver)
         HandOver();
-    ClearToolingObjects();
+    ReleaseToolingObjects();
 }
 
-void MToolingGlobal::ClearToolingObjects()
+void MToolingGlobal::ReleaseToolingObjects()
 {
     operations.clear();
     features.clear();
@@ -81,7 +81,7 @@ void MToolingGlobal::Reset()
 {
     if (editView)
         editView->ClearEditorState();
-    ClearToolingObjects();
+    ReleaseToolingObjects();
     if (CorvanCore::Part* moulded = m_parts[0]) {
         RemoveToolingInformation(moulded);
         m_parts.fill(nullptr);

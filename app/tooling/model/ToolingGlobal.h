@@ -122,8 +122,11 @@ public:
     // Whether the main part and the four result parts are shown.
     std::array<bool, 5> displayFlags{};
 
+    // The operations, features (with their parts) and mesh operands go; for a program that
+    // ends its model before its documents.
+    void ReleaseToolingObjects();
+
 private:
-    void ClearToolingObjects();
 
     std::array<CorvanCore::Part*, PART_SLOTS> m_parts{};
     int32_t m_mode = NO_WORK;
