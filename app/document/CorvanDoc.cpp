@@ -247,10 +247,15 @@ BOOL CCorvanDoc::ResetDocument()
     if (host.HasActiveView())
         DocumentHooks::GetApplicationUtilities().DeleteAllMeasurements(true);
     host.PopAllMouseModes();
+    // The parts the tooling work and the quotation named go with the model: the tooling
+    // objects let go of theirs while the model still holds them. The work handed over
+    // stays to be given back when the document goes.
+    auto tooling = std::make_unique<MToolingGlobal>();
+    if (m_tooling)
+        tooling->TakeHandOverFrom(*m_tooling);
+    m_tooling = std::move(tooling);
     if (CorvanCore::Database* database = GetDatabase())
         database->Clear();
-    // The parts the tooling work and the quotation named are gone with the model.
-    m_tooling = std::make_unique<MToolingGlobal>();
     if (m_quotation)
         m_quotation->currentPart = nullptr;
     return TRUE;

@@ -20,6 +20,8 @@
 #include "document/StatusMessages.h"
 #include "support/SupportServices.h"
 #include "shell/services/SupportEditingSetup.h"
+#include "shell/services/ToolingModelServices.h"
+#include "document/tooling/ToolingFiles.h"
 #include "support/editing/preferences/SupportColoursPage.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "measure/items/MeasurementItem.h"
@@ -808,6 +810,8 @@ BOOL CCorvanApp::InitInstance()
     InstallQuestionDialogs();
     // 28. The document template; projects open and save through the document's code.
     InstallDocumentProjectFiles();
+    // Before a tooling record is read or a document hands its tooling work over.
+    InstallToolingModelServices();
     // Saved projects carry a picture the view draws; the frame's render test opens the view's dialog.
     InstallViewServices();
     AddLaserOverlapLayer();
@@ -1108,6 +1112,15 @@ int CCorvanApp::ExitInstance()
     if (m_registryKeyReady)
         Corvan::WriteAssociationsAndDefaultPlatforms(m_defaultPlatforms);
     GetProjectPathHooks() = ProjectPathHooks();
+    // Tooling work another instance handed over goes back to it while the model still
+    // holds the project, and the tooling features let go of their parts while the model
+    // still holds them (the document itself goes after the model).
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        if (MToolingGlobal* tooling = document->GetToolingGlobal()) {
+            if (tooling->handOver)
+                tooling->HandOver();
+            tooling->ReleaseToolingObjects();
+        }
     // The document and its frame go while the model still exists.
     if (m_pMainWnd && m_pMainWnd->m_hWnd)
         m_pMainWnd->DestroyWindow();

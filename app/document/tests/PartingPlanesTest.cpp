@@ -7,24 +7,26 @@
 #include "DocumentFixture.h"
 #include "document/tooling/PartingPlanes.h"
 #include "document/tooling/ToolingFiles.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "platform/win/window/Prompter.h"
 
 namespace {
 
 using namespace doctest_support;
 
-// Internal units are 10000 to the millimetre.
-PartingPlane Contours(std::vector<std::vector<std::array<int32_t, 3>>> contours)
+// A parting surface of the field with one border contour per list of points (x, y and
+// height in internal units, 10000 to the millimetre).
+void AddSurface(M2dField& field, const std::vector<std::vector<std::array<double, 3>>>& contours)
 {
-    PartingPlane plane;
-    plane.kind = PartingPlane::Contour;
-    plane.contours = std::move(contours);
-    return plane;
-}
-
-RationalCoordinate Ratio(int64_t numerator, int64_t denominator, double value = 0)
-{
-    return RationalCoordinate{numerator, denominator, value};
+    MtlPartingSurface& surface = field.RootPartingSurfaces().Append();
+    for (const auto& contour : contours) {
+        surface.Border().AppendNewContour();
+        for (const auto& p : contour) {
+            MtlPartingBorderPoint* point =
+                surface.Border().AppendFreePoint(field.RootPartingSurfaces().PointElements(), p[0], p[1]);
+            SetBorderPointHeight(*point, int32_t(p[2]), false, false);
+        }
+    }
 }
 
 std::vector<std::string> Lines(const std::string& path)
@@ -36,33 +38,22 @@ std::vector<std::string> Lines(const std::string& path)
     return lines;
 }
 
-TEST(PartingPlanes, PointsInMillimetresWithRationalsOfEveryDenominatorAlike)
+TEST(PartingPlanes, PointsInMillimetresOfEveryBorderContourOfEverySurface)
 {
-    PartToolingInformation info;
-    info.planes.push_back(Contours({{{10000, 20000, 30000}}, {{0, 0, 0}, {15000, 0, 5000}, {0, 25000, 5000}}}));
-    PartingPlane curve;
-    curve.kind = PartingPlane::Curve;
-    curve.height = 40000;
-    // The same chain three ways: held as doubles, as integers, and as fractions.
-    curve.chains[1] = {
-        CurveChain{{Ratio(0, 0, 10000.0), Ratio(0, 0, 5000.0)}, {{Ratio(0, 0, 30000.0), Ratio(0, 0, -2500.0)}}},
-        CurveChain{{Ratio(10000, 1), Ratio(5000, 1)}, {{Ratio(30000, 1), Ratio(-2500, 1)}}},
-        CurveChain{{Ratio(30000, 3), Ratio(20000, 4)}, {{Ratio(-90000, -3), Ratio(-5000, 2)}}},
-    };
-    info.planes.push_back(curve);
+    M2dField field;
+    AddSurface(field, {{{10000, 20000, 30000}}, {{0, 0, 0}, {15000, 0, 5000}, {0, 25000, 5000}}});
+    AddSurface(field, {{{10000.5, 5000, 40000}, {30000, -2500, 40000}}});
     std::vector<float> points;
     std::vector<uint32_t> counts;
-    ASSERT_TRUE(CollectPartingPlanePoints(&info, points, counts));
-    EXPECT_EQ((std::vector<uint32_t>{1, 3, 2, 2, 2}), counts);
+    ASSERT_TRUE(CollectPartingPlanePoints(&field, points, counts));
+    EXPECT_EQ((std::vector<uint32_t>{1, 3, 2}), counts);
     EXPECT_EQ((std::vector<float>{1, 2, 3}), std::vector<float>(points.begin(), points.begin() + 3));
     EXPECT_EQ((std::vector<float>{1.5f, 0, 0.5f}), std::vector<float>(points.begin() + 6, points.begin() + 9));
-    const std::vector<float> chain = {1, 0.5f, 4, 3, -0.25f, 4};
-    for (size_t c = 0; c < 3; ++c)
-        EXPECT_EQ(chain, std::vector<float>(points.begin() + 12 + 6 * c, points.begin() + 18 + 6 * c)) << c;
+    EXPECT_EQ((std::vector<float>{1.00005f, 0.5f, 4, 3, -0.25f, 4}), std::vector<float>(points.begin() + 12, points.end()));
 
-    // A curve plane without chains ends the collection: nothing at all.
-    info.planes.push_back(PartingPlane{PartingPlane::Curve, {}, {}, 0});
-    EXPECT_FALSE(CollectPartingPlanePoints(&info, points, counts));
+    // A field without surfaces has nothing to collect; without a field the collection fails.
+    M2dField empty;
+    EXPECT_TRUE(CollectPartingPlanePoints(&empty, points, counts));
     EXPECT_TRUE(points.empty() && counts.empty());
     EXPECT_FALSE(CollectPartingPlanePoints(nullptr, points, counts));
 }
@@ -70,11 +61,11 @@ TEST(PartingPlanes, PointsInMillimetresWithRationalsOfEveryDenominatorAlike)
 TEST(PartingPlanes, IgesFileSkipsSingleNodesAndKeepsTheFixedColumns)
 {
     testsupport::TempFolder folder;
-    PartToolingInformation info;
-    info.planes.push_back(Contours({{{10000, 20000, 30000}},
-                                    {{0, 0, 0}, {10000, 20000, 30000}},
-                                    {{5000, 5000, 0}, {6000, 5000, 0}, {6000, 6000, 0}, {5000, 6000, 0}}}));
-    ASSERT_EQ(0u, ExportPartingPlanes(&info, folder.WFile("planes.igs")));
+    M2dField field;
+    AddSurface(field, {{{10000, 20000, 30000}},
+                       {{0, 0, 0}, {10000, 20000, 30000}},
+                       {{5000, 5000, 0}, {6000, 5000, 0}, {6000, 6000, 0}, {5000, 6000, 0}}});
+    ASSERT_EQ(0u, ExportPartingPlanes(&field, folder.WFile("planes.igs")));
     const std::vector<std::string> lines = Lines(folder.File("planes.igs"));
     ASSERT_FALSE(lines.empty());
     std::string section;
@@ -116,13 +107,13 @@ TEST_F(PartingPlaneCommand, NoMainPartWritesNothingAndWarnsOfNothing)
 
 TEST_F(PartingPlaneCommand, WriterFailuresBecomeTheirWarnings)
 {
-    PartToolingInformation info;
-    info.planes.push_back(Contours({{{0, 0, 0}, {10000, 0, 0}}}));
-    EXPECT_EQ(34965u, ExportPartingPlanes(&info, W(folder.File("missing/planes.igs"))));
+    M2dField field;
+    AddSurface(field, {{{0, 0, 0}, {10000, 0, 0}}});
+    EXPECT_EQ(34965u, ExportPartingPlanes(&field, W(folder.File("missing/planes.igs"))));
     const char* tmp = std::getenv("TMP");
     const std::string saved = tmp ? tmp : "";
     setenv("TMP", folder.File("no-such-folder").c_str(), 1);
-    EXPECT_EQ(34963u, ExportPartingPlanes(&info, W(folder.File("planes.igs"))));
+    EXPECT_EQ(34963u, ExportPartingPlanes(&field, W(folder.File("planes.igs"))));
     if (tmp)
         setenv("TMP", saved.c_str(), 1);
     else

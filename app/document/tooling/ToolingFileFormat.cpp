@@ -72,13 +72,6 @@ bool WriteToolingTag(MFileTagged& file, const std::string& name, unsigned char m
 
 // ---- tooling model and quotation ----
 
-void MToolingGlobal::SetMainPart(Part* part)
-{
-    m_parts[0] = part;
-    if (part && part->GetStl())
-        part->GetStl()->SetName(part->GetName().c_str());
-}
-
 void InstallToolingFrame(IToolingFrame* frame)
 {
     g_frame = frame;

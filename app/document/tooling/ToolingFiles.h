@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tooling/model/ToolingGlobal.h"
 #include "tooling/quotation/CurrencyTable.h"
 
 class MFileTagged;
@@ -16,42 +17,6 @@ class MTag;
 namespace CorvanCore {
 class Part;
 }
-
-// The document's mould-tooling work: its three parts (slot 0 the main part) and its mode
-// (6 while no tooling work is open).
-class MToolingGlobal {
-public:
-    static constexpr int32_t NO_WORK = 6;
-    CorvanCore::Part* GetPart(int slot) const { return slot >= 0 && slot < 3 ? m_parts[size_t(slot)] : nullptr; }
-    void SetPart(int slot, CorvanCore::Part* part)
-    {
-        if (slot >= 0 && slot < 3)
-            m_parts[size_t(slot)] = part;
-    }
-    CorvanCore::Part* GetMainPart() const { return m_parts[0]; }
-    // Also names the part's mesh after the part.
-    void SetMainPart(CorvanCore::Part* part);
-    int32_t GetMode() const { return m_mode; }
-    void SetMode(int32_t mode) { m_mode = mode; }
-
-    // The setup's choices: the three search sides, the further choice, the length (internal
-    // units, 0 when off) and the last choice.
-    struct SetupChoices {
-        bool searchA = false, searchB = false, searchC = false, further = false;
-        int32_t length = 0;
-        bool last = false;
-    } setup;
-    // Whether the main part and the four result parts are shown.
-    std::array<bool, 5> displayFlags{};
-    // The tooling of a part another instance handed over.
-    bool handOver = false;
-    // The mould's offsets (internal units); the offsets dialog edits the first two.
-    std::array<int32_t, 3> offsets{};
-
-private:
-    std::array<CorvanCore::Part*, 3> m_parts{};
-    int32_t m_mode = NO_WORK;
-};
 
 // A picture of the quoted part with its description.
 struct MPricoraSnapshot {

@@ -5,6 +5,7 @@
 
 #include "model/operations/undo/LogUtilities.h"
 #include "document/CorvanDoc.h"
+#include "document/tooling/ToolingFiles.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/win/files/Paths.h"
 
@@ -68,7 +69,24 @@ bool MExternalCommandToolingLoadFileCorvan::Execute()
 {
     if (!CheckCaller(GetName(), m_callerPath))
         return false;
-    LogLine(L"External command ToolingLoadFile: the tooling module is not available");
+    auto* document = dynamic_cast<CCorvanDoc*>(m_frame ? m_frame->GetActiveDocument() : nullptr);
+    MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
+    if (!tooling) {
+        LogLine(L"External command ToolingLoadFile: no document to open the tooling file in");
+        return false;
+    }
+    // Set before the file opens: the new document's tooling state keeps them.
+    tooling->handOver = true;
+    tooling->returnProject = m_projectFilename;
+    tooling->returnProgram = m_callerPath;
+    // The tooling file is read into the quotation data, made here when the document has none.
+    if (!document->GetQuotationData())
+        document->CreateQuotationData();
+    if (document->OpenToolingFile(m_toolingFilename))
+        return true;
+    // No tooling work began: nothing is handed back.
+    if (MToolingGlobal* current = document->GetToolingGlobal())
+        current->handOver = false;
     return false;
 }
 

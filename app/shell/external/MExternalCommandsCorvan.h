@@ -35,13 +35,18 @@ public:
 };
 
 // The program to return to must be an absolute path of an existing executable; it is
-// logged. Without the tooling module the commands fail after that check.
+// logged. The tooling file opens in the frame's document, whose tooling work is handed back
+// to the caller (with the project file it named) when the document goes.
 class MExternalCommandToolingLoadFileCorvan : public MExternalCommandToolingLoadFile {
 public:
-    // The frame is the tooling module's, which is not there yet.
-    explicit MExternalCommandToolingLoadFileCorvan(CFrameWnd*) {}
+    explicit MExternalCommandToolingLoadFileCorvan(CFrameWnd* frame) : m_frame(frame) {}
     bool Execute() override;
+
+private:
+    CFrameWnd* m_frame;
 };
+
+// Without the tooling module the set-up fails after the caller check.
 
 class MExternalCommandToolingMoldSetupCorvan : public MExternalCommandToolingMoldSetup {
 public:

@@ -20,6 +20,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
+#include "tooling/model/ToolingGlobal.h"
 #include "ui/fix/FixCommands.h"
 #include "ui/fix/FixRunner.h"
 #include "ui/machines/MachineFileUpdateDialog.h"
@@ -214,6 +215,11 @@ void Fill(bool install)
     };
 
     action(Action::Redraw, [](int64_t, int64_t, int64_t) { ViewFit::RedrawAllViews(); });
+    fact(Fact::ToolingHandOver, [] {
+        CCorvanDoc* document = CCorvanDoc::GetCurrent();
+        const MToolingGlobal* tooling = document ? document->GetToolingGlobal() : nullptr;
+        return int64_t(tooling && tooling->handOver);
+    });
     action(Action::RefreshViews, [](int64_t, int64_t, int64_t) { ViewFit::RedrawAllViews(); });
     action(Action::UpdateAllViews, [](int64_t, int64_t, int64_t) { ViewFit::RedrawAllViews(); });
     action(Action::RefreshViewOverlays, [](int64_t, int64_t, int64_t) { ViewFit::RefreshAllViewOverlays(); });

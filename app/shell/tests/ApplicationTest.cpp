@@ -23,6 +23,9 @@
 #include "common/progress/IStatusCallback.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
+#include "document/project/ProjectFile.h"
+#include "ui/mainframe/handlers/FrameServices.h"
+#include "document/tooling/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
@@ -1377,3 +1380,68 @@ TEST_F(Startup, NestedUiBlockersDisableEveryCommandUntilBothAreGone)
         EXPECT_TRUE(enabled(57600));
     }
 }
+
+namespace {
+
+TEST_F(Startup, ToolingLoadFileHandsTheWorkBackToItsCallerWhenTheFrameCloses)
+{
+    // A tooling file of one part.
+    WriteStl(temp.File("a.stl"));
+    ASSERT_TRUE(Make({L"-command", CommandFile({temp.File("a.stl")})}).InitInstance());
+    ASSERT_EQ(ActiveParts().size(), 1u);
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    ASSERT_NE(document, nullptr);
+    document->CreateQuotationData()->currentPart = ActiveParts()[0];
+    hvn::win::Prompter::ScriptSteps({hvn::win::PromptStep{IDOK, nullptr, hvn::win::Utf8ToWide(temp.File("t.mte"))}});
+    ASSERT_TRUE(document->SaveToolingFile());
+    app->ExitInstance();
+    app.reset();
+
+    // The caller records its arguments and keeps the command file it was given.
+    const std::string caller = temp.File("caller.sh");
+    std::ofstream(caller) << "#!/bin/sh\ncp \"$2\" '" << temp.File("received.xml") << "'\nprintf '%s\\n' \"$@\" > '"
+                          << temp.File("args.part") << "'\nmv '" << temp.File("args.part") << "' '"
+                          << temp.File("args.txt") << "'\n";
+    std::filesystem::permissions(caller, std::filesystem::perms::owner_all);
+    const std::string commands = temp.File("tooling.xml");
+    std::ofstream(commands) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExternalCommands><Caller>test</Caller>"
+                               "<Commands><Command><ToolingLoadFile><ToolingFilename>"
+                            << temp.File("t.mte") << "</ToolingFilename><CallerPath>" << caller
+                            << "</CallerPath></ToolingLoadFile></Command></Commands></ExternalCommands>\n";
+    ASSERT_TRUE(Make({L"-command", hvn::win::Utf8ToWide(commands)}).InitInstance()) << LogText();
+    ASSERT_EQ(ActiveParts().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(temp.File("args.txt"))) << "nothing is handed over before the end";
+    // The frame asks before it closes the session.
+    EXPECT_EQ(FrameHandling::Services().GetFact(FrameHandling::Fact::ToolingHandOver), 1);
+    app->ExitInstance();
+    app.reset();
+
+    // The caller runs on its own: wait for what it wrote, for a while at most.
+    for (int i = 0; i < 400 && !std::filesystem::exists(temp.File("args.txt")); ++i)
+        ::usleep(50000);
+    std::ifstream argsFile(temp.File("args.txt"));
+    std::vector<std::string> args;
+    for (std::string line; std::getline(argsFile, line);)
+        args.push_back(line);
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[0], "-command");
+    std::ifstream receivedFile(temp.File("received.xml"));
+    const std::string received((std::istreambuf_iterator<char>(receivedFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(received.find("<Caller>Corvan</Caller>"), std::string::npos) << received;
+    EXPECT_NE(received.find("<ProjectClass>Tooling</ProjectClass>"), std::string::npos) << received;
+    const size_t first = received.find("<Filename>");
+    const size_t end = received.find("</Filename>", first);
+    ASSERT_NE(end, std::string::npos) << received;
+    const std::string project = received.substr(first + 10, end - first - 10);
+    EXPECT_EQ(std::filesystem::path(project).extension(), ".mxp");
+    // The caller named no project of its own: an empty second name.
+    EXPECT_NE(received.find("<Filename></Filename>", end), std::string::npos) << received;
+    // The written project loads back with the tooled part.
+    ASSERT_TRUE(Make().InitInstance());
+    CorvanSAXProjectFile loaded;
+    EXPECT_TRUE(LoadProjectFile(hvn::win::Utf8ToWide(project), loaded));
+    EXPECT_EQ(ActiveParts().size(), 1u);
+    std::filesystem::remove_all(std::filesystem::path(project).parent_path());
+}
+
+} // namespace

@@ -326,7 +326,7 @@ bool QuerySphere(int32_t x, int32_t y, MSPicker& picker, MMSphere& sphere, bool 
         });
 }
 
-ToolingArea* QueryToolingArea(int32_t x, int32_t y, MSPicker& picker, CorvanCore::Part* tooling)
+MtlPartingSurface* QueryToolingArea(int32_t x, int32_t y, MSPicker& picker, CorvanCore::Part* tooling)
 {
     picker.SetCursor(x, y);
     picker.current = nullptr;
@@ -335,7 +335,7 @@ ToolingArea* QueryToolingArea(int32_t x, int32_t y, MSPicker& picker, CorvanCore
     picker.PickSurfaceOfItem(tooling);
     picker.PickTooling(tooling);
     Hit* hit = Best(picker, {MSPicker::KIND_TOOLING});
-    return hit ? static_cast<ToolingArea*>(hit->elements[1]) : nullptr;
+    return hit ? static_cast<MtlPartingSurface*>(hit->elements[1]) : nullptr;
 }
 
 MSupportSurface* QuerySupport(int32_t x, int32_t y, MSPicker& picker, int32_t mode, SupportPick& out)

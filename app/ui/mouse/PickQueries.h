@@ -16,7 +16,7 @@
 struct MStlPoint;
 class MStlSurfaceBorderContour;
 class MSupportSurface;
-struct ToolingArea;
+class MtlPartingSurface;
 
 namespace PickQueries {
 
@@ -52,8 +52,9 @@ MStlSurfaceBorderContour* QueryBorder(int32_t x, int32_t y, MSPicker& picker, Co
 bool QueryCylinder(int32_t x, int32_t y, MSPicker& picker, MMCylinder& cylinder, bool retry);
 bool QuerySphere(int32_t x, int32_t y, MSPicker& picker, MMSphere& sphere, bool retry);
 
-// The tooling area under the cursor (kind 17), unless the part's own surface lies in front.
-ToolingArea* QueryToolingArea(int32_t x, int32_t y, MSPicker& picker, CorvanCore::Part* tooling);
+// The parting surface of the part's tooling field under the cursor (kind 17), unless the
+// part's own surface lies in front.
+MtlPartingSurface* QueryToolingArea(int32_t x, int32_t y, MSPicker& picker, CorvanCore::Part* tooling);
 
 // What the support query found: the support surface and, per hit, the block or group
 // (second) and the mesh slots (third to fifth).

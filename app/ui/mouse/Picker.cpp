@@ -15,7 +15,8 @@
 #include "kernel/mesh/queries/MeshPointOrder.h"
 #include "model/scene/database/SectionData.h"
 #include "model/scene/items/MStlSectionInfo.h"
-#include "document/tooling/PartingPlanes.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "tooling/model/ToolingInformation.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportPlane.h"
@@ -840,27 +841,35 @@ void MSPicker::PickSurfaces()
 
 void MSPicker::PickTooling(CorvanCore::Part* part)
 {
-    PartToolingInformation* field = GetOrCreateToolingInformation(part);
+    M2dField* field = GetOrCreateToolingInformation(part);
     if (!field)
         return;
-    const auto test = [&](ToolingArea& area, const ToolingTriangle& t) {
-        MMPoint corners[3];
-        for (int k = 0; k < 3; ++k) {
-            const std::array<double, 3> c = t.Corner(k);
-            corners[k] = MMPoint(c[0], c[1], c[2]);
-        }
-        HitRecord record;
-        if (TestTriangle(corners, true, record))
-            Insert(HitOf(KIND_TOOLING, part, record, const_cast<ToolingTriangle*>(&t), &area));
+    // A corner in internal units: truncated into the 32-bit range, its height the side's
+    // record.
+    const auto coordinate = [](double v) {
+        if (!(v == v))
+            return 0.0;
+        return std::trunc(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
     };
-    for (ToolingArea& area : field->areas) {
-        const ToolingTriangleSet* set = area.GetSet();
-        if (!set)
+    for (MtlPartingSurface& surface : field->RootPartingSurfaces().Surfaces()) {
+        // The lower side when there is one, else the upper.
+        const MtlSinglePartingSurface* side = surface.lowerSide ? surface.lowerSide : surface.upperSide;
+        if (!side || !side->GetField())
             continue;
-        for (const ToolingTriangleEntry& entry : set->indexed)
-            test(area, entry.triangle);
-        for (const ToolingTriangle& t : set->linked)
-            test(area, t);
+        const M2dField& sideField = *side->GetField();
+        for (const M2dFieldTriangle& t : side->Triangles()) {
+            if (t.IsRemoved())
+                continue;
+            MMPoint corners[3];
+            for (int k = 0; k < 3; ++k) {
+                const M2dFieldPoint& p = sideField.Point(t.corners[k]);
+                const double z = t.zdata.empty() ? 0.0 : double(t.zdata[0].z[k]);
+                corners[k] = MMPoint(coordinate(p.GetX()), coordinate(p.GetY()), z);
+            }
+            HitRecord record;
+            if (TestTriangle(corners, true, record))
+                Insert(HitOf(KIND_TOOLING, part, record, const_cast<M2dFieldTriangle*>(&t), &surface));
+        }
     }
 }
 

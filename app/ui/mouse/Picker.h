@@ -187,8 +187,10 @@ public:
     // Kinds 5 (section line ends, first four sections) and 4 (section points).
     void PickSectionPoints();
     void PickSlices(bool hover);
-    // Kind 17: the triangles of the part's tooling areas under the cursor (first element the
-    // triangle, second the area); neither visibility nor the sections-only state counts.
+    // Kind 17: the triangles of the parting surfaces of the part's tooling field under the
+    // cursor, from each surface's lower side, else its upper side (first element the
+    // M2dFieldTriangle, second the MtlPartingSurface); neither visibility nor the
+    // sections-only state counts.
     void PickTooling(CorvanCore::Part* part);
     // Kind 18: the walls and meshes of a part's support (only the current surface while the
     // low byte of `mode` is set), and of a line-network surface (type 17) the segments'

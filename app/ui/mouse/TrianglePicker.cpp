@@ -61,16 +61,16 @@ void NormalisePlane(float plane[4])
 } // namespace trianglepick
 
 MStlTriangle* PickDraftTriangleAt(const MMPoint3d<double>& window, MStlBase** mesh,
-                                  const PartToolingInformation* tooling, const MMTransformMatrix& view)
+                                  const DraftTriangleSet* drafts, const MMTransformMatrix& view)
 {
     if (mesh)
         *mesh = nullptr;
     MMPoint3d<double> origin, direction;
-    if (!tooling || !view.InverseTransform(origin, MMPoint3d<double>(window.x, window.y, 0), false) ||
+    if (!drafts || !view.InverseTransform(origin, MMPoint3d<double>(window.x, window.y, 0), false) ||
         !view.InverseTransform(direction, MMPoint3d<double>(0, 0, -1), true))
         return nullptr;
     MStlPickDraft pick;
-    pick.AddRange(MStlIteratorDraftTriangle::Begin(tooling->drafts), MStlIteratorDraftTriangle::End(tooling->drafts));
+    pick.AddRange(MStlIteratorDraftTriangle::Begin(*drafts), MStlIteratorDraftTriangle::End(*drafts));
     const float o[3] = {float(origin.x), float(origin.y), float(origin.z)};
     const float d[3] = {float(direction.x), float(direction.y), float(direction.z)};
     pick.SetRay(o, d, true, true);

@@ -16,7 +16,7 @@
 #include "kernel/mesh/elements/MStlTriangleList.h"
 #include "kernel/mesh/queries/GraphEdgeLookup.h"
 #include "kernel/mesh/elements/MStlOperand.h"
-#include "document/tooling/PartingPlanes.h"
+#include "document/tooling/DraftTriangles.h"
 #include "ui/mouse/Picker.h"
 
 namespace trianglepick {
@@ -281,7 +281,7 @@ using MStlPickDraft = MStlPickBase<MStlIteratorDraftTriangle>;
 // at depth 0 into the view. Null without one; `mesh`, when given, receives the mesh of the
 // hit triangle's list (null without a hit).
 MStlTriangle* PickDraftTriangleAt(const MMPoint3d<double>& window, MStlBase** mesh,
-                                  const PartToolingInformation* tooling, const MMTransformMatrix& view);
+                                  const DraftTriangleSet* drafts, const MMTransformMatrix& view);
 
 // The 3D view's picker that also picks triangles along a line.
 class MStlPickRPWrapper : public MSPicker {

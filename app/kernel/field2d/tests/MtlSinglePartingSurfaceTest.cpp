@@ -1,6 +1,10 @@
 // Sides of parting surfaces, and the triangulation of contour sets with holes.
 #include <gtest/gtest.h>
+#include <cmath>
+#include <random>
 #include <set>
+#include <utility>
+#include <vector>
 #include "kernel/field2d/M2dContourTriangulation.h"
 #include "kernel/field2d/surfaces/MtlSinglePartingSurface.h"
 
@@ -202,4 +206,50 @@ TEST(MtlSinglePartingSurface, ALentTriangleGoesBackToItsSide)
     EXPECT_EQ(half.GetTriangleCount(), 0u);
     ASSERT_EQ(side->Triangles().size(), 1u);
     EXPECT_EQ(side->Triangles()[0].corners[1], b);
+}
+
+TEST(ContourTriangulation, LargeNoisyRingsWithHolesAreCoveredExactly)
+{
+    // Rings of more points than are scanned whole: the crossing tests go through the grid.
+    for (const auto& [points, holes] : {std::pair{300, 0}, std::pair{300, 3}, std::pair{2000, 9}}) {
+        std::mt19937 random{uint32_t(points + holes)};
+        std::vector<std::pair<double, double>> at;
+        MtlSinglePartingBorder border;
+        double twiceArea = 0;
+        const auto ring = [&](double cx, double cy, double r, int n, bool clockwise) {
+            std::uniform_real_distribution<double> noise(-0.1 * r, 0.1 * r);
+            MtlSingleBorderContour* c = border.AddContour();
+            std::vector<std::pair<double, double>> made;
+            for (int k = 0; k < n; ++k) {
+                const double a = (clockwise ? -1.0 : 1.0) * 2 * M_PI * k / n, rr = r + noise(random);
+                made.emplace_back(std::round(cx + rr * std::cos(a)), std::round(cy + rr * std::sin(a)));
+                MtlSinglePartingBorderElement e;
+                e.fieldPoint = uint32_t(at.size());
+                at.push_back(made.back());
+                c->AddPoint(e, made.back().first, made.back().second);
+            }
+            double a = 0;
+            for (size_t k = 0; k < made.size(); ++k) {
+                const auto& p = made[k];
+                const auto& q = made[(k + 1) % made.size()];
+                a += p.first * q.second - q.first * p.second;
+            }
+            twiceArea += clockwise ? -a : -std::fabs(a);
+        };
+        ring(0, 0, 1e6, points, true);
+        for (int h = 0; h < holes; ++h)
+            ring((h % 3 - 1) * 3e5, (h / 3 - 1) * 3e5, 8e4, points / 10, false);
+        const auto corners = TriangulateContourSet(border);
+        ASSERT_EQ(corners.size(), 3u * size_t(points + points / 10 * holes + 2 * holes - 2)) << points << " " << holes;
+        double covered = 0;
+        for (size_t t = 0; t < corners.size(); t += 3) {
+            const auto& a = at[corners[t].fieldPoint];
+            const auto& b = at[corners[t + 1].fieldPoint];
+            const auto& c = at[corners[t + 2].fieldPoint];
+            const double twice = (b.first - a.first) * (c.second - a.second) - (b.second - a.second) * (c.first - a.first);
+            EXPECT_LE(twice, 0) << "every triangle clockwise";
+            covered -= twice;
+        }
+        EXPECT_DOUBLE_EQ(covered, twiceArea) << points << " " << holes;
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -22,7 +23,8 @@
 #include "model/scene/database/SectionData.h"
 #include "model/scene/items/MStlSectionInfo.h"
 #include "model/scene/parts/Part.h"
-#include "document/tooling/PartingPlanes.h"
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "tooling/model/ToolingInformation.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportPlane.h"
@@ -914,32 +916,61 @@ TEST(PickerSupport, WallsAndMeshesOfTheCurrentOrEverySurface)
     }
 }
 
-TEST(PickerTooling, AreaTrianglesWithExactCornersBehindTheSurfaceStop)
+namespace {
+
+// A parting surface of the part's field with a side in the lower and one in the upper
+// half-field; each side's triangles get one record at their height.
+struct ToolingSurface {
+    MtlPartingSurface* surface;
+    M2dField* field;
+
+    static ToolingSurface Add(Part* part)
+    {
+        M2dField* field = GetOrCreateToolingInformation(part);
+        MtlPartingSurface& s = field->RootPartingSurfaces().Append();
+        s.lowerSide = field->EnsureChild(FIELD_KIND_LOWER).SingleSurfaces().AddSide();
+        s.upperSide = field->EnsureChild(FIELD_KIND_UPPER).SingleSurfaces().AddSide();
+        return {&s, field};
+    }
+    // A triangle around (0, 0) at height z; corner 1's x given as an exact value.
+    static void AddTriangle(MtlSinglePartingSurface* side, int32_t z, M2dFieldPointValue x1)
+    {
+        M2dField& f = *side->GetField();
+        const int64_t c[3][2] = {{-100000, -100000}, {100000, -100000}, {0, 100000}};
+        M2dFieldTriangle t;
+        for (int k = 0; k < 3; ++k)
+            t.corners[k] = f.FindOrAddPointValue(M2dFieldPointValue::Integral(c[k][0], c[k][1]));
+        M2dFieldPointValue corner1 = x1;
+        if (x1.IsDouble())
+            corner1 = M2dFieldPointValue::Double(std::bit_cast<double>(x1.x), -100000.0);
+        else
+            corner1.y = -100000 * x1.w;
+        t.corners[1] = f.FindOrAddPointValue(corner1);
+        M2dFieldZData record;
+        record.z[0] = record.z[1] = record.z[2] = z;
+        record.origin = 2;
+        record.source = side;
+        t.zdata.Insert(record);
+        side->Triangles().push_back(std::move(t));
+    }
+};
+
+} // namespace
+
+TEST(PickerTooling, SurfaceTrianglesWithExactCornersBehindThePartStop)
 {
     Scene scene;
     Part* part = scene.Add(Flat(0, 0, 0));
-    PartToolingInformation* field = GetOrCreateToolingInformation(part);
-    ASSERT_NE(field, nullptr);
-    // One coordinate of corner 1 of a triangle around (0, 0) at height z, given with a weight.
-    const auto triangle = [](int32_t z, RationalCoordinate x1) {
-        ToolingTriangle t;
-        const int64_t c[3][2] = {{-100000, -100000}, {100000, -100000}, {0, 100000}};
-        for (int k = 0; k < 3; ++k) {
-            t.corners[k].x.numerator = c[k][0];
-            t.corners[k].y.numerator = c[k][1];
-            t.heights[k] = z;
-        }
-        t.corners[1].x = x1;
-        return t;
-    };
-    field->areas.resize(2);
-    // First area: only a second set, its triangle in the list, above the part.
-    field->areas[0].second.emplace().linked.push_back(triangle(50000, RationalCoordinate{100000, 1, 0}));
-    // Second area: corner 1 given as a double, then as 300001 / 3 (truncated to 100000).
-    ToolingTriangleSet& set = field->areas[1].first.emplace();
-    set.indexed.push_back({triangle(-50000, RationalCoordinate{0, 0, 100000.7}), 0});
-    set.indexed.push_back({triangle(-60000, RationalCoordinate{300001, 3, 0}), 0});
-    field->areas[1].second.emplace().linked.push_back(triangle(0, RationalCoordinate{1, 1, 0})); // never used
+    // First surface: only an upper side, its triangle above the part.
+    ToolingSurface first = ToolingSurface::Add(part);
+    first.surface->lowerSide = nullptr;
+    ToolingSurface::AddTriangle(first.surface->upperSide, 50000, M2dFieldPointValue::Integral(100000, 1));
+    // Second surface: its lower side below the part, corner 1 given as a double and as
+    // 300001 / 3 (both truncated to 100000); its upper side is never used.
+    ToolingSurface second = ToolingSurface::Add(part);
+    ToolingSurface::AddTriangle(second.surface->lowerSide, -50000, M2dFieldPointValue::Double(100000.7, 0));
+    ToolingSurface::AddTriangle(second.surface->lowerSide, -60000, M2dFieldPointValue{300001, 0, 3});
+    ToolingSurface::AddTriangle(second.surface->upperSide, 0, M2dFieldPointValue::Integral(1, 1));
 
     MSPicker picker(&scene.set);
     picker.SetView(View());
@@ -951,24 +982,18 @@ TEST(PickerTooling, AreaTrianglesWithExactCornersBehindTheSurfaceStop)
         if (n->value.kind == MSPicker::KIND_TOOLING)
             hits.emplace_back(n->value.window.z, n->value.elements[1]);
     ASSERT_EQ(hits.size(), 3u);
-    EXPECT_EQ(hits[0].second, &field->areas[0]);
-    EXPECT_EQ(hits[1].second, &field->areas[1]);
+    EXPECT_EQ(hits[0].second, first.surface);
+    EXPECT_EQ(hits[1].second, second.surface);
     // The best tooling hit lies above the part; the ones below it are not reached.
     Hit* best = picker.FindBest(MSPicker::KIND_TOOLING);
     ASSERT_NE(best, nullptr);
-    EXPECT_EQ(best->elements[1], &field->areas[0]);
-    field->areas[0].second.reset();
+    EXPECT_EQ(best->elements[1], first.surface);
+    first.surface->upperSide = nullptr;
     picker.SetCursor(200, 200);
     picker.PickSurfaces();
     picker.PickTooling(part);
     EXPECT_EQ(picker.GetIntersections().count, 3);
     EXPECT_EQ(picker.FindBest(MSPicker::KIND_TOOLING), nullptr);
-    // Exact corners: 100000 from the double and from 300001 / 3; the corner's x is truncated.
-    EXPECT_EQ(set.indexed[0].triangle.Corner(1)[0], 100000.0);
-    EXPECT_EQ(set.indexed[1].triangle.Corner(1)[0], 100000.0);
-    // Corners beyond the 32-bit range are held at its ends.
-    ToolingTriangle huge = triangle(0, RationalCoordinate{INT64_MAX, 1, 0});
-    EXPECT_EQ(huge.Corner(1)[0], double(INT32_MAX));
     // A cursor beside every triangle finds none.
     picker.SetCursor(20, 20);
     picker.PickTooling(part);
@@ -1185,23 +1210,14 @@ TEST(PickQueries, SupportQueryAnswersOnlyForItsOwnPasses)
 
 TEST(PickQueries, ToolingAreaInFrontOfThePartOnly)
 {
-    Scene scene;
-    Part* part = scene.Add(Flat(0, 0, 0));
-    PartToolingInformation* field = GetOrCreateToolingInformation(part);
-    ASSERT_NE(field, nullptr);
-    field->areas.resize(1);
     for (int32_t z : {50000, -50000}) {
-        ToolingTriangle t;
-        const int64_t c[3][2] = {{-100000, -100000}, {100000, -100000}, {0, 100000}};
-        for (int k = 0; k < 3; ++k) {
-            t.corners[k].x.numerator = c[k][0];
-            t.corners[k].y.numerator = c[k][1];
-            t.heights[k] = z;
-        }
-        field->areas[0].first.emplace().linked.assign(1, t);
+        Scene scene;
+        Part* part = scene.Add(Flat(0, 0, 0));
+        ToolingSurface tooling = ToolingSurface::Add(part);
+        ToolingSurface::AddTriangle(tooling.surface->lowerSide, z, M2dFieldPointValue::Integral(100000, 1));
         MSPicker picker(&scene.set);
         picker.SetView(View());
-        EXPECT_EQ(PickQueries::QueryToolingArea(200, 200, picker, part), z > 0 ? &field->areas[0] : nullptr) << z;
+        EXPECT_EQ(PickQueries::QueryToolingArea(200, 200, picker, part), z > 0 ? tooling.surface : nullptr) << z;
         EXPECT_EQ(PickQueries::QueryToolingArea(200, 200, picker, nullptr), nullptr);
     }
 }

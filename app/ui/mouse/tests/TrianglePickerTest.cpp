@@ -244,8 +244,8 @@ TEST(TrianglePicker, DraftTriangleUnderAWindowPoint)
     MStlTriangle* top = high.AddTriangle(-100, -100, 50, 100, -100, 50, 0, 100, 50);
     MStlTriangle* hidden = high.AddTriangle(-100, -100, 80, 0, 100, 80, 100, -100, 80); // facing down
     high.AddTriangle(-100, -100, 90, 100, -100, 90, 0, 100, 90); // not a draft
-    PartToolingInformation tooling;
-    tooling.drafts.triangles = {bottom, top, hidden};
+    DraftTriangleSet drafts;
+    drafts.triangles = {bottom, top, hidden};
     MMTransformMatrix view; // window = world
     struct Case {
         bool hideTop, hideBack;
@@ -258,16 +258,16 @@ TEST(TrianglePicker, DraftTriangleUnderAWindowPoint)
         hidden->attributes[1] =
             uint8_t(c.hideBack ? hidden->attributes[1] & ~STL_TRI_VISIBLE : hidden->attributes[1] | STL_TRI_VISIBLE);
         MStlBase* mesh = nullptr;
-        EXPECT_EQ(PickDraftTriangleAt(MMPoint3d<double>(0, 0, 0), &mesh, &tooling, view), c.hit);
+        EXPECT_EQ(PickDraftTriangleAt(MMPoint3d<double>(0, 0, 0), &mesh, &drafts, view), c.hit);
         EXPECT_EQ(mesh, c.mesh);
     }
-    // Beside every draft triangle, and without tooling data: nothing.
+    // Beside every draft triangle, and without draft triangles: nothing.
     MStlBase* mesh = &low;
-    EXPECT_EQ(PickDraftTriangleAt(MMPoint3d<double>(500, 0, 0), &mesh, &tooling, view), nullptr);
+    EXPECT_EQ(PickDraftTriangleAt(MMPoint3d<double>(500, 0, 0), &mesh, &drafts, view), nullptr);
     EXPECT_EQ(mesh, nullptr);
     EXPECT_EQ(PickDraftTriangleAt(MMPoint3d<double>(0, 0, 0), nullptr, nullptr, view), nullptr);
     // A cursor's copy keeps its triangles when the set changes.
-    MStlIteratorDraftTriangle cursor = MStlIteratorDraftTriangle::Begin(tooling.drafts);
-    tooling.drafts.triangles.clear();
+    MStlIteratorDraftTriangle cursor = MStlIteratorDraftTriangle::Begin(drafts);
+    drafts.triangles.clear();
     EXPECT_EQ(*cursor, bottom);
 }

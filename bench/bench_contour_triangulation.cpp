@@ -1,0 +1,174 @@
+// The flat fill of a parting-surface side: noisy outlines with holes, bridged and ear clipped
+// by the 2D field's contour triangulation, beside CGAL's constrained Delaunay triangulation
+// of the same polygons. Each result is checked before it is timed: n + 2h - 2 triangles
+// (n points, h holes) covering exactly the polygon's area, none turned over.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "kernel/field2d/M2dContourTriangulation.h"
+#include "kernel/field2d/MtlSingleBorder.h"
+
+#ifdef CORVAN_BENCH_CGAL
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#endif
+
+namespace {
+
+struct RingPoint {
+    int64_t x, y;
+};
+
+// A ring of `n` points around (cx, cy): a circle of radius r with radial noise of up to a
+// tenth of r, clockwise (y upwards) for an outer ring, counter-clockwise for a hole.
+std::vector<RingPoint> NoisyRing(std::mt19937& random, double cx, double cy, double r, int n, bool clockwise)
+{
+    std::uniform_real_distribution<double> noise(-0.1 * r, 0.1 * r);
+    std::vector<RingPoint> ring;
+    ring.reserve(size_t(n));
+    for (int k = 0; k < n; ++k) {
+        const double a = (clockwise ? -1.0 : 1.0) * 2 * M_PI * k / n;
+        const double rr = r + noise(random);
+        ring.push_back({std::llround(cx + rr * std::cos(a)), std::llround(cy + rr * std::sin(a))});
+    }
+    return ring;
+}
+
+// About `points` points: an outer ring of half of them and 16 holes of the rest, the holes
+// on a grid well inside the outer ring.
+std::vector<std::vector<RingPoint>> NoisyOutlineWithHoles(int64_t points)
+{
+    std::mt19937 random{uint32_t(points)};
+    const int holes = 16;
+    const int outerCount = int(points / 2);
+    const int holeCount = int((points - outerCount) / holes);
+    const double R = 1e7;
+    std::vector<std::vector<RingPoint>> rings;
+    rings.push_back(NoisyRing(random, 0, 0, R, outerCount, true));
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            rings.push_back(NoisyRing(random, (i - 1.5) * 0.3 * R, (j - 1.5) * 0.3 * R, 0.08 * R, holeCount, false));
+    return rings;
+}
+
+size_t CountPoints(const std::vector<std::vector<RingPoint>>& rings)
+{
+    size_t n = 0;
+    for (const auto& r : rings)
+        n += r.size();
+    return n;
+}
+
+// Twice the area inside the outer ring and outside the holes.
+__int128 TwiceArea(const std::vector<std::vector<RingPoint>>& rings)
+{
+    __int128 total = 0;
+    for (size_t i = 0; i < rings.size(); ++i) {
+        __int128 a = 0;
+        const auto& r = rings[i];
+        for (size_t k = 0; k < r.size(); ++k) {
+            const RingPoint& p = r[k];
+            const RingPoint& q = r[(k + 1) % r.size()];
+            a += __int128(p.x) * q.y - __int128(q.x) * p.y;
+        }
+        total += i == 0 ? (a < 0 ? -a : a) : -(a < 0 ? -a : a);
+    }
+    return total;
+}
+
+// The rings as a contour set; each point's payload is its index among all points.
+void FillBorder(MtlSinglePartingBorder& border, const std::vector<std::vector<RingPoint>>& rings)
+{
+    uint32_t index = 0;
+    for (const auto& r : rings) {
+        MtlSingleBorderContour* c = border.AddContour();
+        for (const RingPoint& p : r) {
+            MtlSinglePartingBorderElement e;
+            e.fieldPoint = index++;
+            c->AddPoint(e, double(p.x), double(p.y));
+        }
+    }
+}
+
+// The triangles (three payloads each) cover the polygon exactly, all turned one way.
+bool CoversThePolygon(const std::vector<MtlSinglePartingBorderElement>& corners, const std::vector<RingPoint>& at,
+                      __int128 area)
+{
+    __int128 sum = 0;
+    int sign = 0;
+    for (size_t t = 0; t + 2 < corners.size(); t += 3) {
+        const RingPoint& a = at[corners[t].fieldPoint];
+        const RingPoint& b = at[corners[t + 1].fieldPoint];
+        const RingPoint& c = at[corners[t + 2].fieldPoint];
+        const __int128 twice = __int128(b.x - a.x) * (c.y - a.y) - __int128(b.y - a.y) * (c.x - a.x);
+        if (twice != 0 && sign == 0)
+            sign = twice > 0 ? 1 : -1;
+        if (twice * sign < 0)
+            return false;
+        sum += twice < 0 ? -twice : twice;
+    }
+    return sum == area;
+}
+
+void BM_FieldContourTriangulation(benchmark::State& state)
+{
+    const auto rings = NoisyOutlineWithHoles(state.range(0));
+    const size_t n = CountPoints(rings), h = rings.size() - 1;
+    std::vector<RingPoint> at;
+    for (const auto& r : rings)
+        at.insert(at.end(), r.begin(), r.end());
+    {
+        MtlSinglePartingBorder border;
+        FillBorder(border, rings);
+        const auto corners = TriangulateContourSet(border);
+        if (corners.size() != 3 * (n + 2 * h - 2)) {
+            state.SkipWithError("not n + 2h - 2 triangles");
+            return;
+        }
+        if (!CoversThePolygon(corners, at, TwiceArea(rings))) {
+            state.SkipWithError("the triangles do not cover the polygon");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        MtlSinglePartingBorder border;
+        FillBorder(border, rings);
+        state.ResumeTiming();
+        const auto corners = TriangulateContourSet(border);
+        benchmark::DoNotOptimize(corners.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(n));
+}
+BENCHMARK(BM_FieldContourTriangulation)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond);
+
+#ifdef CORVAN_BENCH_CGAL
+void BM_CgalConstrainedTriangulation(benchmark::State& state)
+{
+    using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, CGAL::Default, CGAL::Exact_predicates_tag>;
+    const auto rings = NoisyOutlineWithHoles(state.range(0));
+    std::vector<std::vector<K::Point_2>> pts;
+    for (const auto& r : rings) {
+        pts.emplace_back();
+        for (const RingPoint& p : r)
+            pts.back().emplace_back(double(p.x), double(p.y));
+    }
+    const size_t n = CountPoints(rings);
+    for (auto _ : state) {
+        CDT cdt;
+        for (const auto& r : pts)
+            cdt.insert_constraint(r.begin(), r.end(), true);
+        benchmark::DoNotOptimize(cdt.number_of_faces());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(n));
+}
+BENCHMARK(BM_CgalConstrainedTriangulation)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond);
+#endif
+
+} // namespace
