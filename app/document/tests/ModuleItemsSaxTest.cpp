@@ -173,6 +173,8 @@ TEST(ModuleItems, PropertyReaders)
     Part* part = projecttest::CubePart(L"p");
     db->MoveItemToDataSet(set, part, false);
     CorvanTemporarySaxHandler handler;
+    // Other cases of the program install the modules' readers (the fixtures' among them).
+    GetModuleItemSlots() = ModuleItemSlots();
 
     // Data-set properties are the handler's even when their module gives no reader.
     for (const wchar_t* name : {L"Grid", L"Holdrex.ViewParameters", L"Holdrex.FixtureData",
