@@ -139,6 +139,11 @@ void CCorvanDoc::OnUpdateBoundingBoxPlacement(CCmdUI* ui)
 
 void CCorvanDoc::OnUpdateSupport2DEdit(CCmdUI* ui)
 {
+    // The window is the support editing's; the shell hands in how to show it.
+    if (!DocumentHooks::GetToolPageCommand(ui->m_nID).run) {
+        GreyCommand(*ui, CommandReason::Pending(L"support editing"));
+        return;
+    }
     ui->Enable(ActiveParts() && State().GetCurrentModule() == 1);
     ui->SetCheck(State().IsSupport2DEditVisible() ? 1 : 0);
 }

@@ -127,7 +127,8 @@ void CDlgEdit2D::RefreshFromSupport(bool zoom)
     m_view->ResetModes();
     m_view->SetSupport(support);
     if (zoom) {
-        if (autoUnzoom)
+        // A view never fitted has no window to show: the whole support at first.
+        if (autoUnzoom || !m_view->GetViewPoint().IsProjectionValid())
             m_view->ZoomToSupport();
         if (autoZoom)
             m_view->ZoomToActiveSurface(showSurrounding);

@@ -4,6 +4,8 @@
 // window, fit, zoom in and out) and the editor's options, which live in the support chapter
 // of the preferences and are written back as the user changes them. The dialog changes no
 // support itself: the view's modes do, each edit one undoable step.
+#include <memory>
+
 #include "platform/mfc/CDialog.h"
 #include "ui/controlkit/dialogs/CDialogCorvan.h"
 

@@ -164,7 +164,10 @@ void MMouse2DLine::OnMove(UINT flags, POINT point)
         return;
     }
     if (m_state == Finished) {
+        // The finished input's points and band leave the screen with it.
         ClearLineInput();
+        m_draw &= ~(kDrawPolyline | kDrawRubberBand);
+        RequestOverlays();
         return;
     }
     if (m_state != Collecting)
