@@ -144,7 +144,8 @@ void CCorvanDoc::OnUpdateSupport2DEdit(CCmdUI* ui)
         GreyCommand(*ui, CommandReason::Pending(L"support editing"));
         return;
     }
-    ui->Enable(ActiveParts() && State().GetCurrentModule() == 1);
+    EnableCommand(*ui, {{ActiveParts(), CommandReason::kNoPart},
+                        {State().GetCurrentModule() == 1, L"the 2D support editor belongs to the support module"}});
     ui->SetCheck(State().IsSupport2DEditVisible() ? 1 : 0);
 }
 

@@ -13,6 +13,7 @@
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/editing/commands/SupportCommands.h"
+#include "support/editing/edit2d/CutMode.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/LineMode.h"
@@ -123,6 +124,7 @@ void InstallSupportEditing()
     InstallDocumentToolState(&toolState);
     RegisterSupportPlacementMode(true);
     RegisterLineMode(true);
+    RegisterCutMode(true);
     CItemView::RegisterWindowClass();
     FillPlacementCommands(true);
     FillSupportDocumentCommands(true);
@@ -145,6 +147,7 @@ void RemoveSupportEditing()
     InstallDocumentToolState(nullptr);
     RegisterSupportPlacementMode(false);
     RegisterLineMode(false);
+    RegisterCutMode(false);
     FillPlacementCommands(false);
     FillSupportDocumentCommands(false);
     std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().layers;

@@ -10,6 +10,7 @@
 #include "support/MSupportSurface.h"
 #include "support/SupportServices.h"
 #include "support/editing/commands/SupportCommands.h"
+#include "support/editing/edit2d/CutMode.h"
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/LineMode.h"
 #include "ui/preferences/PreferenceLookup.h"
@@ -184,7 +185,7 @@ void CDlgEdit2D::EnableEditing()
     const bool editable = IsSurfaceEditable();
     for (const UINT id : kLineTools)
         ::EnableWindow(::GetDlgItem(m_hWnd, int(id)), editable);
-    for (const UINT id : {kSelectAll, kDeselectAll, kAutoApply})
+    for (const UINT id : {kSelectAll, kDeselectAll, kAutoApply, kCutBox, kCutPolygon})
         ::EnableWindow(::GetDlgItem(m_hWnd, int(id)), editable);
     ::EnableWindow(::GetDlgItem(m_hWnd, int(kApply)), editable && !autoApply);
 }
@@ -239,6 +240,15 @@ BOOL CDlgEdit2D::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
     switch (id) {
+    case kCutBox:
+    case kCutPolygon:
+        if (!m_view)
+            return TRUE;
+        m_view->ResetModes();
+        Discard();
+        m_view->SelectCutTool(id == kCutBox ? 0 : 1);
+        FocusView();
+        return TRUE;
     case kZoomWindow:
     case kFit:
     case kZoomIn:
@@ -383,6 +393,7 @@ std::unique_ptr<CWnd> MakeSupportEdit2DWindow(CWnd* parent)
 {
     CItemView::RegisterWindowClass();
     RegisterLineMode(true);
+    RegisterCutMode(true);
     auto dialog = std::make_unique<CDlgEdit2D>(parent);
     dialog->Create(CDlgEdit2D::kTemplate, parent);
     return std::unique_ptr<CWnd>(std::move(dialog));

@@ -8,8 +8,10 @@
 #include "kernel/geometry/MMPoint.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "platform/win/Geometry.h"
+#include "ui/mouse/MouseMode.h"
 
 class CDC;
+class MSupport;
 namespace CorvanCore {
 class IRenderingContext;
 }
@@ -65,6 +67,22 @@ public:
 
 protected:
     MMTransformMatrix m_transformation;
+};
+
+// What the line, cut and selection modes share: a tool kind the host chooses and the
+// support whose current surface they edit (null: clicks that would edit do nothing).
+class MMouse2DEdit : public MMOUSE, public MMouse2DTrans {
+public:
+    // Every mouse move reaches the mode, pressed button or not.
+    MMouse2DEdit(CWnd* owner, int cursorId) : MMOUSE(owner, cursorId) { SetTrackOnlyWhileDown(false); }
+    void SetToolKind(int kind) { m_tool = kind; }
+    int GetToolKind() const { return m_tool; }
+    void SetSupport(MSupport* support) { m_support = support; }
+    MSupport* GetSupport() const { return m_support; }
+
+protected:
+    MSupport* m_support = nullptr;
+    int m_tool = 0;
 };
 
 // The overlay shapes, drawn on the context's device context with the white pen (made,

@@ -21,6 +21,7 @@
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/SupportServices.h"
+#include "support/editing/edit2d/CutMode.h"
 #include "support/editing/edit2d/LineMode.h"
 #include "ui/view/ViewComposer.h"
 
@@ -145,11 +146,18 @@ MMouse2DLine* CItemView::GetLineMode() const
     return dynamic_cast<MMouse2DLine*>(m_mouse->FindMode(MMouse2DLine::kModeIndex));
 }
 
+MMouse2DCut* CItemView::GetCutMode() const
+{
+    return dynamic_cast<MMouse2DCut*>(m_mouse->FindMode(MMouse2DCut::kModeIndex));
+}
+
 void CItemView::SetSupport(MSupport* support)
 {
     m_support = support;
     if (MMouse2DLine* line = GetLineMode())
         line->SetSupport(support);
+    if (MMouse2DCut* cut = GetCutMode())
+        cut->SetSupport(support);
 }
 
 MSupport* CItemView::FindSupport()
@@ -192,6 +200,8 @@ void CItemView::UpdateModeTransforms()
     m_viewPoint.GetViewMatrix(view);
     if (MMouse2DLine* line = GetLineMode())
         line->SetTransformation(view);
+    if (MMouse2DCut* cut = GetCutMode())
+        cut->SetTransformation(view);
 }
 
 void CItemView::DiscardPendingLines()
@@ -212,6 +222,17 @@ void CItemView::SelectLineTool(int kind)
     UpdateModeTransforms();
     if (m_mouse->GetActiveModeIndex() != MMouse2DLine::kModeIndex)
         m_mouse->ActivateMode(MMouse2DLine::kModeIndex);
+}
+
+void CItemView::SelectCutTool(int kind)
+{
+    MMouse2DCut* cut = GetCutMode();
+    if (!cut)
+        return;
+    UpdateModeTransforms();
+    cut->SetToolKind(kind);
+    if (m_mouse->GetActiveModeIndex() != MMouse2DCut::kModeIndex)
+        m_mouse->ActivateMode(MMouse2DCut::kModeIndex);
 }
 
 void CItemView::ActivateZoomWindow()
@@ -435,6 +456,8 @@ void CItemView::OnRButtonDown(UINT flags, CPoint point)
     // The tools hear every right press, active or not: it ends or cancels their input.
     if (MMouse2DLine* line = GetLineMode())
         line->OnRButtonDown(flags, point);
+    if (MMouse2DCut* cut = GetCutMode())
+        cut->OnRButtonDown(flags, point);
     m_mouse->OnMouseMove(flags, point);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/mouse/MouseManager.h"
 
 class IVDisplaySurface;
+class MMouse2DCut;
 class MMouse2DLine;
 class MSupport;
 class ViewComposer;
@@ -46,12 +47,15 @@ public:
     void UpdateModeTransforms();
     void DiscardPendingLines();
     void SelectLineTool(int kind);
+    // Kind 0 the box, 1 the polygon.
+    void SelectCutTool(int kind);
     void ActivateZoomWindow();
     void SetShowAll(bool on) { m_showAll = on; }
     void SetDrawActiveContent(bool on) { m_drawActiveContent = on; }
     void SetLineWidthByScale(bool on) { m_lineWidthByScale = on; }
     bool GetLineWidthByScale() const { return m_lineWidthByScale; }
     MMouse2DLine* GetLineMode() const;
+    MMouse2DCut* GetCutMode() const;
     MMouseManagerBase& GetMouseManager() { return *m_mouse; }
     // The client pixel as a point of the view window (the projection's inverse alone).
     MMPoint2d<double> WindowPointOf(POINT client) const;

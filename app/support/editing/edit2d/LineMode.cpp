@@ -42,10 +42,7 @@ int ParallelLineCount()
 
 } // namespace
 
-MMouse2DLine::MMouse2DLine(CWnd* owner) : MMOUSE(owner, 0)
-{
-    SetTrackOnlyWhileDown(false);
-}
+MMouse2DLine::MMouse2DLine(CWnd* owner) : MMouse2DEdit(owner, 0) {}
 
 int32_t MMouse2DLine::UndoKind(int tool)
 {

@@ -17,12 +17,11 @@
 
 #include "support/SupportPlane.h"
 #include "support/editing/edit2d/Edit2DTools.h"
-#include "ui/mouse/MouseMode.h"
 
 class MSupport;
 class MSupportSurface;
 
-class MMouse2DLine : public MMOUSE, public Edit2D::MMouse2DTrans {
+class MMouse2DLine : public Edit2D::MMouse2DEdit {
 public:
     static constexpr int kModeIndex = 18;
     enum InputState : int16_t { Idle = 0, Collecting = 1, Finished = 2, FinishRequested = 3 };
@@ -40,10 +39,6 @@ public:
     int GetModeIndex() const override { return kModeIndex; }
     void DrawOverlay(CorvanCore::IRenderingContext* context) override;
 
-    void SetToolKind(int kind) { m_tool = kind; }
-    int GetToolKind() const { return m_tool; }
-    void SetSupport(MSupport* support) { m_support = support; }
-    MSupport* GetSupport() const { return m_support; }
     void SetAutomaticApply(bool on) { m_autoApply = on; }
     bool GetAutomaticApply() const { return m_autoApply; }
 
@@ -85,8 +80,6 @@ private:
     void Commit(MSupportSurface& surface);
     void RequestOverlays();
 
-    MSupport* m_support = nullptr;
-    int m_tool = 0;
     bool m_autoApply = true;
     int16_t m_state = Idle;
     uint32_t m_draw = 0;

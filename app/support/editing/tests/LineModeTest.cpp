@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../../model/operations/tests/PartOperationsTestSupport.h"
-#include "../../tests/SupportTestSupport.h"
-#include "support/SupportServices.h"
+#include "Edit2DTestSupport.h"
 #include "support/editing/edit2d/LineMode.h"
 
 namespace {
@@ -15,42 +13,19 @@ namespace {
 // 1 pixel is 1000 units (0.1 mm); pixel (0, 0) is the model origin.
 constexpr double kUnitsPerPixel = 1000;
 
-class LineModeScript : public partops::Scene {
+class LineModeScript : public edit2dtest::SurfaceScene {
 protected:
     LineModeScript()
     {
-        InstallSupportServices();
-        db.ActivateDataSet(db.GetMainDataSet());
-        part = Add(supporttest::MakeBox().release(), L"p");
-        support = SupportAttachment::Create(nullptr, part->GetStl())->support;
-        surface = support->NewSurface(1);
-        surface->triangles.push_back(supporttest::DownFacing(*part->GetStl()).front());
-        support->currentSurface = surface;
         MMTransformMatrix view;
         view.SetScale(1 / kUnitsPerPixel, 1 / kUnitsPerPixel, 1);
         mode.SetTransformation(view);
         mode.SetSupport(support);
     }
-    ~LineModeScript() override { RemoveSupportServices(); }
 
     void Click(int x, int y, UINT flags = 0) { mode.OnLButtonDown(flags | Edit2D::kLeftButton, POINT{x, y}); }
     void Move(int x, int y, UINT flags = 0) { mode.OnMove(flags, POINT{x, y}); }
     void RightPress() { mode.OnRButtonDown(0, POINT{0, 0}); }
-    size_t Steps() const { return manager.GetUndoList().size(); }
-    int32_t LastKind() const { return manager.GetUndoList().back()->GetOperation()->GetKind(); }
-    // The surface's walls drawn by hand (kinds 22 to 26), in list order.
-    std::vector<const SupportPlane*> HandWalls() const
-    {
-        std::vector<const SupportPlane*> out;
-        for (const auto& plane : surface->planes)
-            if (plane->type >= 22 && plane->type <= 26)
-                out.push_back(plane.get());
-        return out;
-    }
-
-    CorvanCore::Part* part = nullptr;
-    MSupport* support = nullptr;
-    MSupportSurface* surface = nullptr;
     MMouse2DLine mode{nullptr};
 };
 

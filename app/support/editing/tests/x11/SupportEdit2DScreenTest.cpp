@@ -4,13 +4,11 @@
 // surface's colour.
 #include <gtest/gtest.h>
 
-#include "../../../../model/operations/tests/PartOperationsTestSupport.h"
-#include "../../../tests/SupportTestSupport.h"
+#include "../Edit2DTestSupport.h"
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "render/RenderFactory.h"
-#include "support/SupportServices.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/LineMode.h"
@@ -27,40 +25,21 @@ POINT MiddleOf(HWND window)
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-class SupportEdit2DScreen : public partops::Scene {
+class SupportEdit2DScreen : public edit2dtest::SurfaceScene {
 protected:
     SupportEdit2DScreen()
     {
         auto stub = std::make_unique<IVRenderFactoryStubSoftware>();
         EXPECT_TRUE(stub->Init(1));
         SetCurrentRenderFactoryStub(std::move(stub));
-        InstallSupportServices();
-        db.ActivateDataSet(db.GetMainDataSet());
-        part = Add(supporttest::MakeBox().release(), L"p");
-        support = SupportAttachment::Create(nullptr, part->GetStl())->support;
-        surface = support->NewSurface(1);
-        surface->triangles.push_back(supporttest::DownFacing(*part->GetStl()).front());
-        support->currentSurface = surface;
     }
     ~SupportEdit2DScreen() override
     {
-        RemoveSupportServices();
         RegisterLineMode(false);
         SetCurrentRenderFactoryStub(nullptr);
     }
 
-    size_t HandWalls() const
-    {
-        size_t n = 0;
-        for (const auto& plane : surface->planes)
-            n += plane->type == 22 ? 1 : 0;
-        return n;
-    }
-
     preferencestest::TestRoot m_test{"corvan-edit2d-"};
-    CorvanCore::Part* part = nullptr;
-    MSupport* support = nullptr;
-    MSupportSurface* surface = nullptr;
 };
 
 TEST_F(SupportEdit2DScreen, TwoClicksWithTheWallToolDrawAWallInTheSurfacesColour)
@@ -86,7 +65,7 @@ TEST_F(SupportEdit2DScreen, TwoClicksWithTheWallToolDrawAWallInTheSurfacesColour
     const POINT centre = MiddleOf(dialog->GetView()->m_hWnd);
     x11_test::Click(centre.x - 60, centre.y);
     x11_test::Click(centre.x + 60, centre.y);
-    ASSERT_TRUE(x11_test::PumpUntil([&] { return HandWalls() == 1; }));
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return HandWalls().size() == 1; }));
     ASSERT_EQ(manager.GetUndoList().size(), 1u) << "one undo step";
     EXPECT_EQ(manager.GetUndoList().back()->GetOperation()->GetKind(), 117);
 
