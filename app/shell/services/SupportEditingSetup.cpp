@@ -58,8 +58,12 @@ void InstallSupportEditingServices(bool install)
            [](int64_t, int64_t, int64_t) { SupportGeneration::DeselectAllSurfaceElements(); });
     action(Action::ToggleShowAllSupports, [](int64_t, int64_t, int64_t) { SupportGeneration::ToggleShowAllSupports(); });
     // Undo and redo may have brought other supports back: what the display cached goes.
-    action(Action::AfterUndoRedo,
-           [](int64_t, int64_t, int64_t) { SupportGeneration::RefreshAfterSupportEdit(nullptr); });
+    action(Action::AfterUndoRedo, [](int64_t, int64_t, int64_t) {
+        SupportGeneration::RefreshAfterSupportEdit(nullptr);
+        // The 2D editor shows the support as the step left it.
+        if (CDlgEdit2D* editor = CDlgEdit2D::Instance(); editor && editor->m_hWnd)
+            editor->RefreshFromSupport(false);
+    });
     fact(Fact::FirstPartSupportType, &SupportGeneration::FirstPartSupportType);
     fact(Fact::FirstPartSupportSurfaces, &SupportGeneration::FirstPartCurrentSurfaceIndex);
     if (!install)

@@ -59,7 +59,7 @@ void MMouse2DCut::OnLButtonUp(UINT, POINT)
         ::ReleaseCapture();
     if (m_box.left != m_box.right || m_box.top != m_box.bottom) {
         m_draw &= ~kDrawBox;
-        if (m_support && ApplyCutBox())
+        if (EditedSupport() && ApplyCutBox())
             AfterCut();
     }
     if (CorvanCore::DataSetView* view = GetOwnerView())
@@ -68,13 +68,14 @@ void MMouse2DCut::OnLButtonUp(UINT, POINT)
 
 void MMouse2DCut::OnRButtonDown(UINT, POINT)
 {
-    if (m_tool == 1 && m_support && m_support->currentSurface)
+    if (m_tool == 1 && EditedSupport() && EditedSupport()->currentSurface)
         ApplyCutPolygon();
 }
 
 bool MMouse2DCut::ApplyCutBox()
 {
-    MSupportSurface* surface = m_support ? m_support->currentSurface : nullptr;
+    MSupport* support = EditedSupport();
+    MSupportSurface* surface = support ? support->currentSurface : nullptr;
     if (!surface)
         return false;
     const Edit2D::ModelPoint a = ToModel(POINT{m_box.left, m_box.top});
@@ -92,7 +93,8 @@ bool MMouse2DCut::ApplyCutBox()
 
 bool MMouse2DCut::ApplyCutPolygon()
 {
-    MSupportSurface* surface = m_support ? m_support->currentSurface : nullptr;
+    MSupport* support = EditedSupport();
+    MSupportSurface* surface = support ? support->currentSurface : nullptr;
     if (!surface)
         return false;
     CorvanCore::UndoableActionScope step(kPolygonKind);
@@ -114,10 +116,11 @@ bool MMouse2DCut::ApplyCutPolygon()
 
 void MMouse2DCut::AfterCut()
 {
-    if (!m_support)
+    MSupport* support = EditedSupport();
+    if (!support)
         return;
-    m_support->boxDirty = true;
-    SupportGeneration::RefreshAfterSupportEdit(m_support->mesh);
+    support->boxDirty = true;
+    SupportGeneration::RefreshAfterSupportEdit(support->mesh);
 }
 
 void MMouse2DCut::DrawOverlay(CorvanCore::IRenderingContext* context)

@@ -148,7 +148,7 @@ void CDlgEdit2D::SetOrientation(bool fromAbove)
     m_fromAbove = fromAbove;
     if (!m_view)
         return;
-    m_view->SetSupport(m_support);
+    m_view->SetSupport(FindSupport());
     LayoutControls();
     m_view->SetOrientation(!fromAbove);
     m_view->DiscardPendingLines();
@@ -180,7 +180,7 @@ void CDlgEdit2D::FocusView()
 
 void CDlgEdit2D::EnableEditing()
 {
-    if (!m_support || !m_support->currentSurface)
+    if (!FindSupport() || !m_support->currentSurface)
         return;
     const bool editable = IsSurfaceEditable();
     for (const UINT id : kLineTools)
@@ -342,7 +342,7 @@ void CDlgEdit2D::OnOK()
     if (::GetFocus() == ::GetDlgItem(m_hWnd, int(kSurfaceNumber))) {
         const int previous = surfaceNumber;
         UpdateData(TRUE);
-        const size_t count = m_support ? m_support->SurfaceCount() : 0;
+        const size_t count = FindSupport() ? m_support->SurfaceCount() : 0;
         if (surfaceNumber < 1 || size_t(surfaceNumber) > count) {
             surfaceNumber = previous;
             UpdateData(FALSE);

@@ -11,6 +11,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "support/SupportPlane.h"
+#include "support/SupportServices.h"
 
 namespace Edit2D {
 
@@ -68,6 +69,11 @@ private:
 };
 
 } // namespace
+
+MSupport* MMouse2DEdit::EditedSupport() const
+{
+    return m_support ? SupportGeneration::GetPartSupport(SupportGeneration::GetFirstPart()) : nullptr;
+}
 
 POINT ModelToPixel(const MMTransformMatrix& transformation, const ModelPoint& model)
 {

@@ -78,9 +78,13 @@ public:
     void SetToolKind(int kind) { m_tool = kind; }
     int GetToolKind() const { return m_tool; }
     void SetSupport(MSupport* support) { m_support = support; }
-    MSupport* GetSupport() const { return m_support; }
+    // The support being edited as it is now: undo, redo and reloads replace a part's support
+    // object, so the one the host gave is only the sign that editing is on, and the live one
+    // of the active data set's first part is looked up. Null while editing is off.
+    MSupport* EditedSupport() const;
 
 protected:
+    // Never dereferenced: it may be gone (see EditedSupport).
     MSupport* m_support = nullptr;
     int m_tool = 0;
 };

@@ -52,7 +52,8 @@ int32_t MMouse2DLine::UndoKind(int tool)
 
 MSupportSurface* MMouse2DLine::Surface() const
 {
-    return m_support ? m_support->currentSurface : nullptr;
+    MSupport* support = EditedSupport();
+    return support ? support->currentSurface : nullptr;
 }
 
 void MMouse2DLine::OnActivate(bool active)
@@ -407,13 +408,14 @@ void MMouse2DLine::Commit(MSupportSurface& surface)
     }
     m_pending.clear();
     surface.edited = true;
-    m_support->fromFile = false;
+    MSupport* support = surface.owner;
+    support->fromFile = false;
     surface.MakeReinforcementPlanes();
     surface.MakeAdvancedGussets();
     MakeCrossLinePlanes(surface);
     surface.Rebuild();
-    m_support->boxDirty = true;
-    SupportGeneration::RefreshAfterSupportEdit(m_support->mesh);
+    support->boxDirty = true;
+    SupportGeneration::RefreshAfterSupportEdit(support->mesh);
 }
 
 void MMouse2DLine::DrawOverlay(CorvanCore::IRenderingContext* context)

@@ -58,7 +58,12 @@ TEST_F(LineModeScript, TwoClickToolsMakeOneWallInOneStepAndNeedAMoveToStartAgain
         EXPECT_EQ(mode.GetInputState(), MMouse2DLine::Idle);
     }
     ASSERT_TRUE(manager.Undo());
-    EXPECT_EQ(SupportGeneration::GetPartSupport(part)->currentSurface != nullptr, true);
+    ASSERT_EQ(HandWalls().size(), 1u);
+    // The undo put another support object in place: the mode edits the one there is now.
+    Move(0, 0);
+    Click(-20, 20);
+    Click(20, 20);
+    EXPECT_EQ(HandWalls().size(), 2u);
 }
 
 TEST_F(LineModeScript, RightPressCancelsTwoClickToolsAndFinishesContours)
