@@ -1,0 +1,257 @@
+// The 2D support view and edit window headless: zooms by wheel, drag and button, the
+// orientation, the right press that reaches the tools, and the dialog's options.
+#include <array>
+#include <cmath>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "Edit2DTestSupport.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+#include "support/editing/edit2d/CutMode.h"
+#include "support/editing/edit2d/DlgEdit2D.h"
+#include "support/editing/edit2d/Edit2DTools.h"
+#include "support/editing/edit2d/ItemView.h"
+#include "support/editing/edit2d/LineMode.h"
+#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/tests/PreferenceTestRoot.h"
+
+namespace {
+
+constexpr int kSide = 206; // a 200-pixel viewport inside the 3-pixel margin
+
+class ItemViewScene : public edit2dtest::SurfaceScene {
+protected:
+    ItemViewScene()
+    {
+        RegisterLineMode(true);
+        RegisterCutMode(true);
+        EXPECT_TRUE(CItemView::RegisterWindowClass());
+        EXPECT_TRUE(host.CreateEx(0, nullptr, L"host", WS_POPUP, CRect(0, 0, 300, 300), nullptr, 0));
+        HWND child = ::CreateWindowExW(0, CItemView::kClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, kSide, kSide,
+                                       host.m_hWnd, reinterpret_cast<HMENU>(uintptr_t(2950)), AfxGetInstanceHandle(),
+                                       nullptr);
+        view = dynamic_cast<CItemView*>(CWnd::FromHandlePermanent(child));
+        if (view) {
+            view->SetSupport(support);
+            view->SetOrientation(false);
+            view->GetViewPoint().SetViewWindow(-100000, -100000, 100000, 100000);
+        }
+    }
+    ~ItemViewScene() override
+    {
+        host.DestroyWindow();
+        RegisterLineMode(false);
+        RegisterCutMode(false);
+    }
+    // x min, x max, y min, y max of the view window.
+    std::array<double, 4> Window() const
+    {
+        double w[6];
+        view->GetViewPoint().GetViewWindow(w);
+        return {w[0], w[1], w[2], w[3]};
+    }
+    POINT PixelOf(double x, double y) const
+    {
+        MMTransformMatrix m;
+        view->GetViewPoint().GetViewMatrix(m);
+        return Edit2D::ModelToPixel(m, Edit2D::ModelPoint{x, y});
+    }
+    void Wheel(short delta, POINT client)
+    {
+        POINT screen = client;
+        ::ClientToScreen(view->m_hWnd, &screen);
+        ::SendMessageW(view->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(screen.x, screen.y));
+    }
+    void Mouse(UINT message, UINT flags, POINT client)
+    {
+        ::SendMessageW(view->m_hWnd, message, flags, MAKELPARAM(client.x, client.y));
+    }
+
+    CWnd host;
+    CItemView* view = nullptr;
+};
+
+TEST_F(ItemViewScene, TheTemplateClassMakesTheViewWithItsTools)
+{
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view->GetLineMode(), nullptr);
+    EXPECT_NE(view->GetCutMode(), nullptr);
+    EXPECT_FALSE(view->GetMouseManager().GetActiveMode()) << "no tool until a dialog picks one";
+}
+
+TEST_F(ItemViewScene, WheelTurnsZoomAboutTheCursorByWholeNotches)
+{
+    ASSERT_NE(view, nullptr);
+    const POINT cursor{150, 60};
+    const MMPoint2d<double> under = view->WindowPointOf(cursor);
+    const auto before = Window();
+    Wheel(60, cursor);
+    EXPECT_EQ(Window(), before) << "half a notch zooms nothing";
+    Wheel(-240, cursor);
+    const auto after = Window();
+    EXPECT_NEAR(after[1] - after[0], 1.4 * (before[1] - before[0]), 1e-6);
+    const MMPoint2d<double> still = view->WindowPointOf(cursor);
+    EXPECT_NEAR(still.x, under.x, 1e-6);
+    EXPECT_NEAR(still.y, under.y, 1e-6);
+}
+
+TEST_F(ItemViewScene, ControlRightDragZoomsAboutWhereItStartedAndTheWindowStaysSquare)
+{
+    ASSERT_NE(view, nullptr);
+    const auto before = Window();
+    const POINT start{50, 50};
+    const MMPoint2d<double> anchor = view->WindowPointOf(start);
+    Mouse(WM_MOUSEMOVE, MK_RBUTTON | MK_CONTROL, start);
+    Mouse(WM_MOUSEMOVE, MK_RBUTTON | MK_CONTROL, POINT{50, 60});
+    Mouse(WM_MOUSEMOVE, 0, POINT{50, 60});
+    const auto after = Window();
+    EXPECT_NEAR(after[1] - after[0], 1.1 * (before[1] - before[0]), 1e-6);
+    EXPECT_NEAR(after[3] - after[2], after[1] - after[0], 1e-6);
+    const double fx = (anchor.x - before[0]) / (before[1] - before[0]);
+    EXPECT_NEAR((anchor.x - after[0]) / (after[1] - after[0]), fx, 1e-9) << "the start point keeps its place";
+
+    // Zoomed in as far as it goes: 6 units across, however much further.
+    for (int i = 0; i < 60; ++i)
+        view->ZoomAboutPoint(0.5, 0, 0);
+    EXPECT_NEAR(Window()[1] - Window()[0], 6, 1e-9);
+    EXPECT_NEAR(Window()[3] - Window()[2], 6, 1e-9);
+}
+
+TEST_F(ItemViewScene, SeenFromBelowLargerXLiesLeft)
+{
+    ASSERT_NE(view, nullptr);
+    EXPECT_LT(PixelOf(0, 0).x, PixelOf(10000, 0).x);
+    view->SetOrientation(true);
+    view->ZoomToSupport();
+    EXPECT_GT(PixelOf(0, 0).x, PixelOf(10000, 0).x);
+    EXPECT_TRUE(view->IsFromBelow());
+}
+
+TEST_F(ItemViewScene, ARightPressReachesTheToolsThatAreNotActive)
+{
+    ASSERT_NE(view, nullptr);
+    MMouse2DLine* line = view->GetLineMode();
+    MMouse2DCut* cut = view->GetCutMode();
+    ASSERT_TRUE(line && cut);
+    view->UpdateModeTransforms();
+    line->OnLButtonDown(MK_LBUTTON, POINT{20, 20});
+    ASSERT_EQ(line->GetInputState(), MMouse2DLine::Collecting);
+    cut->SetToolKind(1);
+    Mouse(WM_RBUTTONDOWN, MK_RBUTTON, POINT{30, 30});
+    EXPECT_EQ(line->GetInputState(), MMouse2DLine::Idle) << "the two-click input is cancelled";
+    ASSERT_EQ(Steps(), 1u) << "the polygon cut runs, empty as it is";
+    EXPECT_EQ(LastKind(), MMouse2DCut::kPolygonKind);
+}
+
+// The edit window from its template, with the English resources.
+class EditWindowScene : public edit2dtest::SurfaceScene {
+protected:
+    EditWindowScene()
+    {
+        window = MakeSupportEdit2DWindow(nullptr);
+        dialog = dynamic_cast<CDlgEdit2D*>(window.get());
+    }
+    ~EditWindowScene() override
+    {
+        if (window && window->m_hWnd)
+            window->DestroyWindow();
+        window.reset();
+        RegisterLineMode(false);
+        RegisterCutMode(false);
+    }
+    HWND Item(UINT id) const { return ::GetDlgItem(dialog->m_hWnd, int(id)); }
+    void Toggle(UINT id)
+    {
+        const bool on = ::IsDlgButtonChecked(dialog->m_hWnd, int(id)) == BST_CHECKED;
+        ::CheckDlgButton(dialog->m_hWnd, int(id), on ? BST_UNCHECKED : BST_CHECKED);
+        ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(Item(id)));
+    }
+    bool Checked(UINT id) const { return ::IsDlgButtonChecked(dialog->m_hWnd, int(id)) == BST_CHECKED; }
+
+    preferencestest::TestRoot m_test{"corvan-edit2dwindow-"};
+    std::unique_ptr<CWnd> window;
+    CDlgEdit2D* dialog = nullptr;
+};
+
+TEST_F(EditWindowScene, AutomaticApplyDisablesApplyAndReachesTheLineTool)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd && dialog->GetView());
+    dialog->RefreshFromSupport(true);
+    EXPECT_FALSE(::IsWindowEnabled(Item(CDlgEdit2D::kApply)));
+    MMouse2DLine* line = dialog->GetView()->GetLineMode();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->GetAutomaticApply());
+    Toggle(CDlgEdit2D::kAutoApply);
+    EXPECT_TRUE(::IsWindowEnabled(Item(CDlgEdit2D::kApply)));
+    EXPECT_FALSE(line->GetAutomaticApply());
+    EXPECT_FALSE(PreferenceValue<bool>(L"Module_Settings/Support", L"AutoApplyEdit2D", true));
+
+    // A wall drawn now waits; switching automatic apply back on applies it.
+    ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgEdit2D::kLineTools[0], BN_CLICKED), 0);
+    EXPECT_EQ(dialog->GetView()->GetMouseManager().GetActiveModeIndex(), MMouse2DLine::kModeIndex);
+    line->OnLButtonDown(MK_LBUTTON, POINT{40, 100});
+    line->OnLButtonDown(MK_LBUTTON, POINT{140, 100});
+    EXPECT_EQ(line->GetPendingLines().size(), 1u);
+    EXPECT_EQ(Steps(), 0u);
+    Toggle(CDlgEdit2D::kAutoApply);
+    EXPECT_TRUE(line->GetPendingLines().empty());
+    EXPECT_EQ(Steps(), 1u);
+    EXPECT_FALSE(::IsWindowEnabled(Item(CDlgEdit2D::kApply)));
+}
+
+TEST_F(EditWindowScene, AutoZoomAndAutoUnzoomExcludeEachOther)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd);
+    dialog->RefreshFromSupport(true);
+    const struct {
+        UINT toggle;
+        bool zoom, unzoom;
+    } steps[] = {{CDlgEdit2D::kAutoZoom, true, false},
+                 {CDlgEdit2D::kAutoUnzoom, false, true},
+                 {CDlgEdit2D::kAutoZoom, true, false},
+                 {CDlgEdit2D::kAutoZoom, false, false}};
+    for (const auto& step : steps) {
+        Toggle(step.toggle);
+        EXPECT_EQ(Checked(CDlgEdit2D::kAutoZoom), step.zoom);
+        EXPECT_EQ(Checked(CDlgEdit2D::kAutoUnzoom), step.unzoom);
+        EXPECT_EQ(PreferenceValue<bool>(L"Module_Settings/Support", L"AutoZoomEdit2D", !step.zoom), step.zoom);
+        EXPECT_EQ(PreferenceValue<bool>(L"Module_Settings/Support", L"AutoUnzoomEdit2D", !step.unzoom), step.unzoom);
+    }
+}
+
+TEST_F(EditWindowScene, SurfacesNotEditedWithWallsDisableTheTools)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd);
+    for (const int32_t type : {0, 12, 13, 14, 15, 17}) {
+        SCOPED_TRACE(type);
+        surface->supportType = type;
+        dialog->RefreshFromSupport(false);
+        const bool editable = type <= 12;
+        for (const UINT id : CDlgEdit2D::kLineTools)
+            EXPECT_EQ(bool(::IsWindowEnabled(Item(id))), editable) << id;
+        for (const UINT id : {CDlgEdit2D::kCutBox, CDlgEdit2D::kCutPolygon, CDlgEdit2D::kAutoApply})
+            EXPECT_EQ(bool(::IsWindowEnabled(Item(id))), editable) << id;
+    }
+}
+
+TEST_F(EditWindowScene, AnOutOfRangeSurfaceNumberIsPutBack)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd);
+    dialog->RefreshFromSupport(false);
+    EXPECT_EQ(dialog->surfaceNumber, 1);
+    for (const wchar_t* typed : {L"0", L"2"}) {
+        ::SetWindowTextW(Item(CDlgEdit2D::kSurfaceNumber), typed);
+        ::SetFocus(Item(CDlgEdit2D::kSurfaceNumber));
+        ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        EXPECT_EQ(dialog->surfaceNumber, 1) << typed;
+        wchar_t shown[8] = {};
+        ::GetWindowTextW(Item(CDlgEdit2D::kSurfaceNumber), shown, 8);
+        EXPECT_EQ(std::wstring(shown), L"1");
+        EXPECT_TRUE(::IsWindow(dialog->m_hWnd)) << "Enter in the number keeps the window";
+    }
+}
+
+} // namespace
