@@ -17,6 +17,7 @@
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/LineMode.h"
+#include "support/editing/edit2d/SelectMode.h"
 #include "support/editing/modes/SupportPlacementMode.h"
 #include "support/SupportServices.h"
 #include "support/editing/view/SupportDrawing.h"
@@ -125,6 +126,7 @@ void InstallSupportEditing()
     RegisterSupportPlacementMode(true);
     RegisterLineMode(true);
     RegisterCutMode(true);
+    RegisterSelectMode(true);
     CItemView::RegisterWindowClass();
     FillPlacementCommands(true);
     FillSupportDocumentCommands(true);
@@ -148,6 +150,7 @@ void RemoveSupportEditing()
     RegisterSupportPlacementMode(false);
     RegisterLineMode(false);
     RegisterCutMode(false);
+    RegisterSelectMode(false);
     FillPlacementCommands(false);
     FillSupportDocumentCommands(false);
     std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().layers;

@@ -68,21 +68,17 @@ void MMouse2DCut::OnLButtonUp(UINT, POINT)
 
 void MMouse2DCut::OnRButtonDown(UINT, POINT)
 {
-    if (m_tool == 1 && EditedSupport() && EditedSupport()->currentSurface)
+    if (m_tool == 1 && EditedSurface())
         ApplyCutPolygon();
 }
 
 bool MMouse2DCut::ApplyCutBox()
 {
-    MSupport* support = EditedSupport();
-    MSupportSurface* surface = support ? support->currentSurface : nullptr;
+    MSupportSurface* surface = EditedSurface();
     if (!surface)
         return false;
-    const Edit2D::ModelPoint a = ToModel(POINT{m_box.left, m_box.top});
-    const Edit2D::ModelPoint b = ToModel(POINT{m_box.right, m_box.bottom});
-    const float ax = float(a.x), ay = float(a.y), bx = float(b.x), by = float(b.y);
-    const int32_t left = SupportTruncate(std::min(ax, bx)), right = SupportTruncate(std::max(ax, bx));
-    const int32_t top = SupportTruncate(std::min(ay, by)), bottom = SupportTruncate(std::max(ay, by));
+    const Edit2D::ModelBox box = ToModelBox(m_box);
+    const int32_t left = box.left, top = box.top, right = box.right, bottom = box.bottom;
     CorvanCore::UndoableActionScope step(kBoxKind);
     CorvanCore::OperationFake::LogExtendedInfo(
         hvn::win::FormatW(L"Cut box: left: %d, top: %d, right: %d, bottom: %d", left, top, right, bottom));
@@ -93,8 +89,7 @@ bool MMouse2DCut::ApplyCutBox()
 
 bool MMouse2DCut::ApplyCutPolygon()
 {
-    MSupport* support = EditedSupport();
-    MSupportSurface* surface = support ? support->currentSurface : nullptr;
+    MSupportSurface* surface = EditedSurface();
     if (!surface)
         return false;
     CorvanCore::UndoableActionScope step(kPolygonKind);

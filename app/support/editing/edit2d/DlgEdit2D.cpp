@@ -13,6 +13,7 @@
 #include "support/editing/edit2d/CutMode.h"
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/LineMode.h"
+#include "support/editing/edit2d/SelectMode.h"
 #include "ui/preferences/PreferenceLookup.h"
 
 namespace {
@@ -185,7 +186,7 @@ void CDlgEdit2D::EnableEditing()
     const bool editable = IsSurfaceEditable();
     for (const UINT id : kLineTools)
         ::EnableWindow(::GetDlgItem(m_hWnd, int(id)), editable);
-    for (const UINT id : {kSelectAll, kDeselectAll, kAutoApply, kCutBox, kCutPolygon})
+    for (const UINT id : {kSelectAll, kDeselectAll, kAutoApply, kCutBox, kCutPolygon, kSelectSingle, kSelectChain})
         ::EnableWindow(::GetDlgItem(m_hWnd, int(id)), editable);
     ::EnableWindow(::GetDlgItem(m_hWnd, int(kApply)), editable && !autoApply);
 }
@@ -247,6 +248,14 @@ BOOL CDlgEdit2D::OnCommand(WPARAM wParam, LPARAM lParam)
         m_view->ResetModes();
         Discard();
         m_view->SelectCutTool(id == kCutBox ? 0 : 1);
+        FocusView();
+        return TRUE;
+    case kSelectSingle:
+    case kSelectChain:
+        if (!m_view)
+            return TRUE;
+        Discard();
+        m_view->SelectSelectTool(id == kSelectSingle ? 0 : 1);
         FocusView();
         return TRUE;
     case kZoomWindow:
@@ -394,6 +403,7 @@ std::unique_ptr<CWnd> MakeSupportEdit2DWindow(CWnd* parent)
     CItemView::RegisterWindowClass();
     RegisterLineMode(true);
     RegisterCutMode(true);
+    RegisterSelectMode(true);
     auto dialog = std::make_unique<CDlgEdit2D>(parent);
     dialog->Create(CDlgEdit2D::kTemplate, parent);
     return std::unique_ptr<CWnd>(std::move(dialog));

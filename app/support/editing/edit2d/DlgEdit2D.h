@@ -18,7 +18,7 @@ public:
     static constexpr UINT kView = 2950, kApply = 2608, kAutoApply = 2609, kShowAll = 2610, kAutoZoom = 2766,
                           kAutoUnzoom = 1382, kShowSurrounding = 4196, kLineWidth = 5657, kSurfaceNumber = 2597,
                           kSurfacesText = 2897, kZoomWindow = 2600, kFit = 2601, kZoomIn = 2764, kZoomOut = 2765,
-                          kCutBox = 1387, kCutPolygon = 1390;
+                          kCutBox = 1387, kCutPolygon = 1390, kSelectSingle = 2614, kSelectChain = 1388;
     // The line tool buttons in tool order (kinds 0 to 11).
     static constexpr UINT kLineTools[12] = {2605, 1383, 2606, 1380, 1384, 1389, 1386, 1385, 2616, 2617, 1381, 1391};
 

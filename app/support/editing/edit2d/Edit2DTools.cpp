@@ -10,6 +10,8 @@
 #include "platform/mfc/CWnd.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
+#include "support/MSupport.h"
+#include "support/MSupportSurface.h"
 #include "support/SupportPlane.h"
 #include "support/SupportServices.h"
 
@@ -73,6 +75,21 @@ private:
 MSupport* MMouse2DEdit::EditedSupport() const
 {
     return m_support ? SupportGeneration::GetPartSupport(SupportGeneration::GetFirstPart()) : nullptr;
+}
+
+MSupportSurface* MMouse2DEdit::EditedSurface() const
+{
+    MSupport* support = EditedSupport();
+    return support ? support->currentSurface : nullptr;
+}
+
+ModelBox MMouse2DTrans::ToModelBox(const RECT& pixels) const
+{
+    const ModelPoint a = ToModel(POINT{pixels.left, pixels.top});
+    const ModelPoint b = ToModel(POINT{pixels.right, pixels.bottom});
+    const float ax = float(a.x), ay = float(a.y), bx = float(b.x), by = float(b.y);
+    return ModelBox{SupportTruncate(std::min(ax, bx)), SupportTruncate(std::min(ay, by)),
+                    SupportTruncate(std::max(ax, bx)), SupportTruncate(std::max(ay, by))};
 }
 
 POINT ModelToPixel(const MMTransformMatrix& transformation, const ModelPoint& model)

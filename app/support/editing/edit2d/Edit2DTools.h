@@ -12,6 +12,7 @@
 
 class CDC;
 class MSupport;
+class MSupportSurface;
 namespace CorvanCore {
 class IRenderingContext;
 }
@@ -56,6 +57,11 @@ double PointSegmentDistanceSquared(POINT p, POINT a, POINT b, bool& nearerToB);
 // ask for pens of 10^5 pixels).
 int OverlayPenWidth(const MMTransformMatrix& transformation, int cap);
 
+// A box in model units, left <= right and top <= bottom.
+struct ModelBox {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // The view transformation a 2D mode keeps: the host copies the view's matrix in whenever
 // the view changes, so that the mode converts clicks without asking the view.
 class MMouse2DTrans {
@@ -64,6 +70,9 @@ public:
     const MMTransformMatrix& GetTransformation() const { return m_transformation; }
     POINT ToPixel(const ModelPoint& model) const { return ModelToPixel(m_transformation, model); }
     ModelPoint ToModel(POINT pixel) const { return PixelToModel(m_transformation, pixel); }
+    // The corners of the pixel box in model units, in single precision, ordered and each
+    // truncated toward zero.
+    ModelBox ToModelBox(const RECT& pixels) const;
 
 protected:
     MMTransformMatrix m_transformation;
@@ -82,6 +91,8 @@ public:
     // object, so the one the host gave is only the sign that editing is on, and the live one
     // of the active data set's first part is looked up. Null while editing is off.
     MSupport* EditedSupport() const;
+    // Its current surface; null without one.
+    MSupportSurface* EditedSurface() const;
 
 protected:
     // Never dereferenced: it may be gone (see EditedSupport).

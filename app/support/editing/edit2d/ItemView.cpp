@@ -23,6 +23,7 @@
 #include "support/SupportServices.h"
 #include "support/editing/edit2d/CutMode.h"
 #include "support/editing/edit2d/LineMode.h"
+#include "support/editing/edit2d/SelectMode.h"
 #include "ui/view/ViewComposer.h"
 
 namespace {
@@ -151,6 +152,11 @@ MMouse2DCut* CItemView::GetCutMode() const
     return dynamic_cast<MMouse2DCut*>(m_mouse->FindMode(MMouse2DCut::kModeIndex));
 }
 
+MMouse2DSelect* CItemView::GetSelectMode() const
+{
+    return dynamic_cast<MMouse2DSelect*>(m_mouse->FindMode(MMouse2DSelect::kModeIndex));
+}
+
 void CItemView::SetSupport(MSupport* support)
 {
     m_support = support;
@@ -158,6 +164,8 @@ void CItemView::SetSupport(MSupport* support)
         line->SetSupport(support);
     if (MMouse2DCut* cut = GetCutMode())
         cut->SetSupport(support);
+    if (MMouse2DSelect* select = GetSelectMode())
+        select->SetSupport(support);
 }
 
 MSupport* CItemView::FindSupport()
@@ -202,6 +210,8 @@ void CItemView::UpdateModeTransforms()
         line->SetTransformation(view);
     if (MMouse2DCut* cut = GetCutMode())
         cut->SetTransformation(view);
+    if (MMouse2DSelect* select = GetSelectMode())
+        select->SetTransformation(view);
 }
 
 void CItemView::DiscardPendingLines()
@@ -233,6 +243,17 @@ void CItemView::SelectCutTool(int kind)
     cut->SetToolKind(kind);
     if (m_mouse->GetActiveModeIndex() != MMouse2DCut::kModeIndex)
         m_mouse->ActivateMode(MMouse2DCut::kModeIndex);
+}
+
+void CItemView::SelectSelectTool(int kind)
+{
+    MMouse2DSelect* select = GetSelectMode();
+    if (!select)
+        return;
+    UpdateModeTransforms();
+    select->SetToolKind(kind);
+    if (m_mouse->GetActiveModeIndex() != MMouse2DSelect::kModeIndex)
+        m_mouse->ActivateMode(MMouse2DSelect::kModeIndex);
 }
 
 void CItemView::ActivateZoomWindow()

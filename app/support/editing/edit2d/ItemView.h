@@ -15,6 +15,7 @@
 class IVDisplaySurface;
 class MMouse2DCut;
 class MMouse2DLine;
+class MMouse2DSelect;
 class MSupport;
 class ViewComposer;
 
@@ -49,6 +50,8 @@ public:
     void SelectLineTool(int kind);
     // Kind 0 the box, 1 the polygon.
     void SelectCutTool(int kind);
+    // Kind 0 single walls, 1 chains.
+    void SelectSelectTool(int kind);
     void ActivateZoomWindow();
     void SetShowAll(bool on) { m_showAll = on; }
     void SetDrawActiveContent(bool on) { m_drawActiveContent = on; }
@@ -56,6 +59,7 @@ public:
     bool GetLineWidthByScale() const { return m_lineWidthByScale; }
     MMouse2DLine* GetLineMode() const;
     MMouse2DCut* GetCutMode() const;
+    MMouse2DSelect* GetSelectMode() const;
     MMouseManagerBase& GetMouseManager() { return *m_mouse; }
     // The client pixel as a point of the view window (the projection's inverse alone).
     MMPoint2d<double> WindowPointOf(POINT client) const;

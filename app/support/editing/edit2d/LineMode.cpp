@@ -52,8 +52,7 @@ int32_t MMouse2DLine::UndoKind(int tool)
 
 MSupportSurface* MMouse2DLine::Surface() const
 {
-    MSupport* support = EditedSupport();
-    return support ? support->currentSurface : nullptr;
+    return EditedSurface();
 }
 
 void MMouse2DLine::OnActivate(bool active)

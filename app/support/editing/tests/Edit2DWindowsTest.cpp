@@ -15,6 +15,7 @@
 #include "support/editing/edit2d/Edit2DTools.h"
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/LineMode.h"
+#include "support/editing/edit2d/SelectMode.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
@@ -28,6 +29,7 @@ protected:
     {
         RegisterLineMode(true);
         RegisterCutMode(true);
+        RegisterSelectMode(true);
         EXPECT_TRUE(CItemView::RegisterWindowClass());
         EXPECT_TRUE(host.CreateEx(0, nullptr, L"host", WS_POPUP, CRect(0, 0, 300, 300), nullptr, 0));
         HWND child = ::CreateWindowExW(0, CItemView::kClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, kSide, kSide,
@@ -45,6 +47,7 @@ protected:
         host.DestroyWindow();
         RegisterLineMode(false);
         RegisterCutMode(false);
+        RegisterSelectMode(false);
     }
     // x min, x max, y min, y max of the view window.
     std::array<double, 4> Window() const
@@ -79,6 +82,7 @@ TEST_F(ItemViewScene, TheTemplateClassMakesTheViewWithItsTools)
     ASSERT_NE(view, nullptr);
     EXPECT_NE(view->GetLineMode(), nullptr);
     EXPECT_NE(view->GetCutMode(), nullptr);
+    EXPECT_NE(view->GetSelectMode(), nullptr);
     EXPECT_FALSE(view->GetMouseManager().GetActiveMode()) << "no tool until a dialog picks one";
 }
 
@@ -161,6 +165,7 @@ protected:
         window.reset();
         RegisterLineMode(false);
         RegisterCutMode(false);
+        RegisterSelectMode(false);
     }
     HWND Item(UINT id) const { return ::GetDlgItem(dialog->m_hWnd, int(id)); }
     void Toggle(UINT id)
@@ -232,7 +237,8 @@ TEST_F(EditWindowScene, SurfacesNotEditedWithWallsDisableTheTools)
         const bool editable = type <= 12;
         for (const UINT id : CDlgEdit2D::kLineTools)
             EXPECT_EQ(bool(::IsWindowEnabled(Item(id))), editable) << id;
-        for (const UINT id : {CDlgEdit2D::kCutBox, CDlgEdit2D::kCutPolygon, CDlgEdit2D::kAutoApply})
+        for (const UINT id : {CDlgEdit2D::kCutBox, CDlgEdit2D::kCutPolygon, CDlgEdit2D::kSelectSingle,
+                              CDlgEdit2D::kSelectChain, CDlgEdit2D::kAutoApply})
             EXPECT_EQ(bool(::IsWindowEnabled(Item(id))), editable) << id;
     }
 }
