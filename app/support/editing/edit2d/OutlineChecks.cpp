@@ -1,5 +1,7 @@
 #include "support/editing/edit2d/OutlineChecks.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 #include <utility>
 
@@ -9,55 +11,74 @@ namespace Edit2D {
 
 namespace {
 
-// The edge of the ring from point k to its successor (the last one closes the ring).
-struct OutlineEdge {
+// One edge of a ring from point k to its successor (the last one closes the ring), with its
+// ranges and the ring it belongs to (borders numbered after the outlines).
+struct SweepEdge {
     POINT a, b;
+    LONG xmin, xmax, ymin, ymax;
+    size_t ring;
 };
 
-OutlineEdge EdgeOf(const Outline& ring, size_t k)
-{
-    return OutlineEdge{ring[k], ring[(k + 1) % ring.size()]};
-}
-
-bool RingsCross(const Outline& first, const Outline& second)
+void AddRingEdges(const Outline& ring, size_t index, std::vector<SweepEdge>& edges)
 {
     // A ring of fewer than two points has no edge.
-    if (first.size() < 2 || second.size() < 2)
-        return false;
-    for (size_t k = 0; k < first.size(); ++k) {
-        const OutlineEdge e = EdgeOf(first, k);
-        for (size_t m = 0; m < second.size(); ++m) {
-            const OutlineEdge f = EdgeOf(second, m);
-            if (SegmentsCross(e.a, e.b, f.a, f.b))
-                return true;
-        }
+    if (ring.size() < 2)
+        return;
+    for (size_t k = 0; k < ring.size(); ++k) {
+        const POINT a = ring[k], b = ring[(k + 1) % ring.size()];
+        edges.push_back(SweepEdge{a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
+                                  std::max(a.y, b.y), index});
     }
-    return false;
 }
 
-OutlineCheck FailedAt(size_t outline)
+// The lowest ring index of any crossing pair the filter accepts; SIZE_MAX when none: the
+// ring the test of every pair of rings in order would stop at first. The edges are swept in
+// x, and only pairs whose x and y ranges overlap are tested, so the cost grows with the edges
+// times the few beside each rather than with their square.
+template <class Accept>
+size_t LowestCrossingRing(std::vector<SweepEdge>& edges, Accept accept)
 {
-    return OutlineCheck{false, int(outline)};
+    std::sort(edges.begin(), edges.end(), [](const SweepEdge& l, const SweepEdge& r) { return l.xmin < r.xmin; });
+    size_t lowest = SIZE_MAX;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const SweepEdge& e = edges[i];
+        for (size_t j = i + 1; j < edges.size() && edges[j].xmin <= e.xmax; ++j) {
+            const SweepEdge& f = edges[j];
+            if (std::min(e.ring, f.ring) >= lowest || f.ymin > e.ymax || f.ymax < e.ymin || !accept(e, f))
+                continue;
+            if (SegmentsCross(e.a, e.b, f.a, f.b))
+                lowest = std::min(e.ring, f.ring);
+        }
+    }
+    return lowest;
+}
+
+OutlineCheck FailedAt(size_t lowest)
+{
+    return lowest == SIZE_MAX ? OutlineCheck{} : OutlineCheck{false, int(lowest)};
 }
 
 } // namespace
 
 OutlineCheck CheckOutlinesDisjoint(const std::vector<Outline>& outlines)
 {
+    std::vector<SweepEdge> edges;
     for (size_t i = 0; i < outlines.size(); ++i)
-        for (size_t j = i; j < outlines.size(); ++j)
-            if (RingsCross(outlines[i], outlines[j]))
-                return FailedAt(i);
-    return OutlineCheck{};
+        AddRingEdges(outlines[i], i, edges);
+    return FailedAt(LowestCrossingRing(edges, [](const SweepEdge&, const SweepEdge&) { return true; }));
 }
 
 OutlineCheck CheckOutlinesInsideBorder(const std::vector<Outline>& outlines, const std::vector<Outline>& borders)
 {
-    for (size_t i = 0; i < outlines.size(); ++i)
-        for (const Outline& border : borders)
-            if (RingsCross(outlines[i], border))
-                return FailedAt(i);
-    return OutlineCheck{};
+    const size_t count = outlines.size();
+    std::vector<SweepEdge> edges;
+    for (size_t i = 0; i < count; ++i)
+        AddRingEdges(outlines[i], i, edges);
+    for (size_t b = 0; b < borders.size(); ++b)
+        AddRingEdges(borders[b], count + b, edges);
+    // Only an outline against a border counts; the outline is the lower index of the two.
+    return FailedAt(LowestCrossingRing(
+        edges, [count](const SweepEdge& e, const SweepEdge& f) { return (e.ring < count) != (f.ring < count); }));
 }
 
 bool PointInRing(POINT p, const Outline& ring)
@@ -68,8 +89,8 @@ bool PointInRing(POINT p, const Outline& ring)
         const int64_t ax = ring[prev].x, ay = ring[prev].y, bx = ring[k].x, by = ring[k].y;
         if ((ay > p.y) == (by > p.y))
             continue;
-        // The edge's x at the point's height, compared without dividing: (p.x - ax) against
-        // (bx - ax)(p.y - ay)/(by - ay), both sides times (by - ay), whose sign is kept.
+        // The edge's x at the point's height against the point's, without dividing: both
+        // sides times (by - ay), whose sign decides the comparison's direction.
         const __int128 lhs = __int128(p.x - ax) * (by - ay);
         const __int128 rhs = __int128(bx - ax) * (int64_t(p.y) - ay);
         if (by > ay ? lhs < rhs : lhs > rhs)
@@ -104,7 +125,7 @@ OutlineCheck CheckOutlinesContained(const std::vector<Outline>& outlines, const 
             if (border.size() >= 3 && PointInRing(probe, border))
                 inside = !inside;
         if (!inside)
-            return FailedAt(i);
+            return OutlineCheck{false, int(i)};
     }
     return OutlineCheck{};
 }

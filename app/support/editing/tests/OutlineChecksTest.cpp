@@ -1,8 +1,11 @@
 // The volume outline checks: simple and apart, clear of the border, inside it.
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "OutlineChecksReference.h"
 #include "support/editing/edit2d/OutlineChecks.h"
 
 namespace {
@@ -67,6 +70,46 @@ TEST(OutlineChecks, OutlinesStayInsideTheBorderRegion)
         EXPECT_EQ(contained.passed, c.contained);
         EXPECT_EQ(contained.offending, c.offending);
     }
+}
+
+// Jagged rings about random centres: some cross themselves or each other, some not.
+std::vector<Outline> RandomRings(std::mt19937& random, int rings, int points)
+{
+    std::uniform_int_distribution<int> centre(-3000, 3000), radius(200, 2000), jitter(-400, 400);
+    std::vector<Outline> out;
+    for (int r = 0; r < rings; ++r) {
+        const int cx = centre(random), cy = centre(random), rr = radius(random);
+        Outline ring;
+        for (int k = 0; k < points; ++k) {
+            const double a = 6.283185307179586 * k / points;
+            ring.push_back(POINT{LONG(cx + std::lround((rr + jitter(random)) * std::cos(a))),
+                                 LONG(cy + std::lround((rr + jitter(random)) * std::sin(a)))});
+        }
+        out.push_back(ring);
+    }
+    return out;
+}
+
+TEST(OutlineChecks, TheSweepAgreesWithEveryPairTestedInOrder)
+{
+    std::mt19937 random(208);
+    int failures = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE(trial);
+        const std::vector<Outline> outlines = RandomRings(random, 1 + trial % 4, 3 + trial % 29);
+        const std::vector<Outline> borders = RandomRings(random, trial % 3, 4 + trial % 17);
+        const Edit2D::OutlineCheck swept = Edit2D::CheckOutlinesDisjoint(outlines);
+        const Edit2D::OutlineCheck pairs = outlinecheckref::Disjoint(outlines);
+        EXPECT_EQ(swept.passed, pairs.passed);
+        EXPECT_EQ(swept.offending, pairs.offending);
+        const Edit2D::OutlineCheck sweptBorder = Edit2D::CheckOutlinesInsideBorder(outlines, borders);
+        const Edit2D::OutlineCheck pairsBorder = outlinecheckref::InsideBorder(outlines, borders);
+        EXPECT_EQ(sweptBorder.passed, pairsBorder.passed);
+        EXPECT_EQ(sweptBorder.offending, pairsBorder.offending);
+        failures += pairs.passed ? 0 : 1;
+    }
+    EXPECT_GT(failures, 20) << "the cases cover crossings";
+    EXPECT_LT(failures, 180) << "and simple rings";
 }
 
 TEST(OutlineChecks, PointInRingFarOut)
