@@ -20,8 +20,8 @@ namespace {
 
 constexpr const wchar_t* kEdit2DSettings = L"Module_Settings/Support";
 constexpr uint32_t kSurfacesFormat = 34412;
-constexpr UINT kSelectAll = 2612, kDeselectAll = 2613;
-constexpr int kLayoutGap = 5;
+constexpr UINT kEdit2DSelectAll = 2612, kEdit2DDeselectAll = 2613;
+constexpr int kEdit2DLayoutGap = 5;
 CDlgEdit2D* g_edit2DInstance = nullptr;
 
 bool Edit2DSetting(const wchar_t* tag, bool fallback)
@@ -35,7 +35,7 @@ void SetEdit2DSetting(const wchar_t* tag, bool value)
 }
 
 // The format's one conversion must be an integer one; any other text gets a plain default.
-CString SurfacesText(size_t count)
+CString Edit2DSurfacesText(size_t count)
 {
     std::wstring format = LoadResourceText(kSurfacesFormat);
     size_t conversions = 0;
@@ -125,7 +125,7 @@ void CDlgEdit2D::RefreshFromSupport(bool zoom)
     if (!support || !support->currentSurface || !m_view)
         return;
     surfaceNumber = support->currentSurface->index + 1;
-    m_surfacesText = SurfacesText(support->SurfaceCount());
+    m_surfacesText = Edit2DSurfacesText(support->SurfaceCount());
     m_view->ResetModes();
     m_view->SetSupport(support);
     if (zoom) {
@@ -186,7 +186,7 @@ void CDlgEdit2D::EnableEditing()
     const bool editable = IsSurfaceEditable();
     for (const UINT id : kLineTools)
         ::EnableWindow(::GetDlgItem(m_hWnd, int(id)), editable);
-    for (const UINT id : {kSelectAll, kDeselectAll, kAutoApply, kCutBox, kCutPolygon, kSelectSingle, kSelectChain})
+    for (const UINT id : {kEdit2DSelectAll, kEdit2DDeselectAll, kAutoApply, kCutBox, kCutPolygon, kSelectSingle, kSelectChain})
         ::EnableWindow(::GetDlgItem(m_hWnd, int(id)), editable);
     ::EnableWindow(::GetDlgItem(m_hWnd, int(kApply)), editable && !autoApply);
 }
@@ -330,12 +330,12 @@ BOOL CDlgEdit2D::OnCommand(WPARAM wParam, LPARAM lParam)
         Discard();
         FocusView();
         return TRUE;
-    case kSelectAll:
+    case kEdit2DSelectAll:
         Discard();
         SupportGeneration::SelectAllSurfaceElements();
         FocusView();
         return TRUE;
-    case kDeselectAll:
+    case kEdit2DDeselectAll:
         Discard();
         SupportGeneration::DeselectAllSurfaceElements();
         FocusView();
@@ -392,9 +392,9 @@ void CDlgEdit2D::LayoutControls()
         ::GetWindowRect(topButton, &top);
         ScreenToClient(&top);
     }
-    const int x = int(left.right) + kLayoutGap, y = int(top.bottom) + kLayoutGap;
-    const int width = std::max(0, int(client.right) - kLayoutGap - x);
-    const int height = std::max(0, int(client.bottom) - kLayoutGap - y);
+    const int x = int(left.right) + kEdit2DLayoutGap, y = int(top.bottom) + kEdit2DLayoutGap;
+    const int width = std::max(0, int(client.right) - kEdit2DLayoutGap - x);
+    const int height = std::max(0, int(client.bottom) - kEdit2DLayoutGap - y);
     m_view->MoveWindow(x, y, width, height);
 }
 

@@ -15,13 +15,13 @@ namespace Edit2D {
 
 namespace {
 
-constexpr Rgb kOtherBorder{100, 100, 100};
-constexpr Rgb kActiveBorder{0, 200, 200};
-constexpr Rgb kOtherLines{150, 100, 100};
-constexpr Rgb kMarker{200, 0, 0};
+constexpr Rgb kEdit2DOtherBorder{100, 100, 100};
+constexpr Rgb kEdit2DActiveBorder{0, 200, 200};
+constexpr Rgb kEdit2DOtherLines{150, 100, 100};
+constexpr Rgb kEdit2DMarker{200, 0, 0};
 // Darkened colours show where walls end at the platform height.
-constexpr int kAdjustedDarkening = -150;
-constexpr int kOtherAdjustedDarkening = -60;
+constexpr int kEdit2DDarkening = -150;
+constexpr int kEdit2DOtherDarkening = -60;
 
 Rgb Edit2DRgbOf(const MColor& colour)
 {
@@ -139,7 +139,7 @@ void DrawSupport(IVRender2D& renderer, const MSupport& support, const MMTransfor
     const float height = float(support.platformHeight);
 
     // 1. The other surfaces' borders.
-    paint.Pen(kOtherBorder, 1);
+    paint.Pen(kEdit2DOtherBorder, 1);
     for (const auto& surface : support.Surfaces())
         if (surface.get() != active)
             paint.Border(*surface);
@@ -149,13 +149,13 @@ void DrawSupport(IVRender2D& renderer, const MSupport& support, const MMTransfor
         for (const auto& surface : support.Surfaces()) {
             if (surface.get() == active)
                 continue;
-            paint.Pen(AdjustColorBrightness(kOtherLines, kOtherAdjustedDarkening), w);
+            paint.Pen(AdjustColorBrightness(kEdit2DOtherLines, kEdit2DOtherDarkening), w);
             for (const auto& plane : surface->planes) {
                 PlaneLine adjusted;
                 if (Edit2DAdjustedLine(*plane, height, adjusted))
                     paint.Line(adjusted);
             }
-            paint.Pen(kOtherLines, w);
+            paint.Pen(kEdit2DOtherLines, w);
             for (const auto& plane : surface->planes)
                 paint.Line(ContactLine(*plane));
             for (const auto& gusset : surface->gussets)
@@ -163,14 +163,14 @@ void DrawSupport(IVRender2D& renderer, const MSupport& support, const MMTransfor
         }
 
     // 3. The current surface's border.
-    paint.Pen(kActiveBorder, 1);
+    paint.Pen(kEdit2DActiveBorder, 1);
     paint.Border(*active);
     if (!options.drawActiveContent)
         return;
 
     // 4. Where the current surface's walls end at the platform height.
-    const Rgb currentDark = AdjustColorBrightness(options.current, kAdjustedDarkening);
-    const Rgb selectedDark = AdjustColorBrightness(options.selected, kAdjustedDarkening);
+    const Rgb currentDark = AdjustColorBrightness(options.current, kEdit2DDarkening);
+    const Rgb selectedDark = AdjustColorBrightness(options.selected, kEdit2DDarkening);
     for (const auto& plane : active->planes) {
         PlaneLine adjusted;
         if (!Edit2DAdjustedLine(*plane, height, adjusted))
@@ -183,7 +183,7 @@ void DrawSupport(IVRender2D& renderer, const MSupport& support, const MMTransfor
         paint.Pen(Edit2DSelected(*plane) ? options.selected : options.current, w);
         paint.Line(ContactLine(*plane));
         if (Edit2DHasMarker(plane->type)) {
-            paint.Pen(kMarker, w);
+            paint.Pen(kEdit2DMarker, w);
             paint.Marker(plane->startX, plane->startY);
         }
     }
@@ -191,7 +191,7 @@ void DrawSupport(IVRender2D& renderer, const MSupport& support, const MMTransfor
     for (const auto& gusset : active->gussets) {
         paint.Pen(Edit2DSelected(*gusset) ? options.selected : options.current, w);
         paint.Line(ContactLine(*gusset));
-        paint.Pen(kMarker, w);
+        paint.Pen(kEdit2DMarker, w);
         paint.Marker(gusset->startX, gusset->startY);
     }
 }

@@ -28,14 +28,14 @@ constexpr int kMostCircleSegments = 10000;
 
 // The spacing of the parallel walls: the preference in the user's unit, through millimetres,
 // in internal units.
-float ParallelLineSpacing()
+float LineModeParallelSpacing()
 {
     const double shown = PreferenceValue<float>(kLineModeSettings, L"m_edit2d_reinforcement_corner_distance", 5.0f);
     const double mm = MUserUnit::GetInstance().ConvertFromUIToMm(shown);
     return float(mm * double(int32_t(StdBase::MInternalUnits::Get())));
 }
 
-int ParallelLineCount()
+int LineModeParallelCount()
 {
     return std::max(PreferenceValue<int32_t>(kLineModeSettings, L"m_edit2d_num_reinforcement_corner_lines", 3), 0);
 }
@@ -122,7 +122,7 @@ void MMouse2DLine::OnLButtonDown(UINT flags, POINT point)
             MakeCentredLines(1, 0.0f);
             break;
         case 11:
-            MakeCentredLines(ParallelLineCount(), ParallelLineSpacing());
+            MakeCentredLines(LineModeParallelCount(), LineModeParallelSpacing());
             break;
         default:
             break;
@@ -198,8 +198,8 @@ void MMouse2DLine::OnMove(UINT flags, POINT point)
         return;
     if (m_tool == 10 || m_tool == 11) {
         const bool single = m_tool == 10;
-        m_preview = MakeLines(ToModel(m_bandStart), ToModel(point), single ? 1 : ParallelLineCount(),
-                              single ? 0.0f : ParallelLineSpacing());
+        m_preview = MakeLines(ToModel(m_bandStart), ToModel(point), single ? 1 : LineModeParallelCount(),
+                              single ? 0.0f : LineModeParallelSpacing());
         m_draw |= kDrawPreviewLines;
         RequestOverlays();
         return;

@@ -13,20 +13,20 @@ namespace {
 
 // One edge of a ring from point k to its successor (the last one closes the ring), with its
 // ranges and the ring it belongs to (borders numbered after the outlines).
-struct SweepEdge {
+struct OutlineSweepEdge {
     POINT a, b;
     LONG xmin, xmax, ymin, ymax;
     size_t ring;
 };
 
-void AddRingEdges(const Outline& ring, size_t index, std::vector<SweepEdge>& edges)
+void AddOutlineRingEdges(const Outline& ring, size_t index, std::vector<OutlineSweepEdge>& edges)
 {
     // A ring of fewer than two points has no edge.
     if (ring.size() < 2)
         return;
     for (size_t k = 0; k < ring.size(); ++k) {
         const POINT a = ring[k], b = ring[(k + 1) % ring.size()];
-        edges.push_back(SweepEdge{a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
+        edges.push_back(OutlineSweepEdge{a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
                                   std::max(a.y, b.y), index});
     }
 }
@@ -36,14 +36,14 @@ void AddRingEdges(const Outline& ring, size_t index, std::vector<SweepEdge>& edg
 // x, and only pairs whose x and y ranges overlap are tested, so the cost grows with the edges
 // times the few beside each rather than with their square.
 template <class Accept>
-size_t LowestCrossingRing(std::vector<SweepEdge>& edges, Accept accept)
+size_t LowestCrossingOutline(std::vector<OutlineSweepEdge>& edges, Accept accept)
 {
-    std::sort(edges.begin(), edges.end(), [](const SweepEdge& l, const SweepEdge& r) { return l.xmin < r.xmin; });
+    std::sort(edges.begin(), edges.end(), [](const OutlineSweepEdge& l, const OutlineSweepEdge& r) { return l.xmin < r.xmin; });
     size_t lowest = SIZE_MAX;
     for (size_t i = 0; i < edges.size(); ++i) {
-        const SweepEdge& e = edges[i];
+        const OutlineSweepEdge& e = edges[i];
         for (size_t j = i + 1; j < edges.size() && edges[j].xmin <= e.xmax; ++j) {
-            const SweepEdge& f = edges[j];
+            const OutlineSweepEdge& f = edges[j];
             if (std::min(e.ring, f.ring) >= lowest || f.ymin > e.ymax || f.ymax < e.ymin || !accept(e, f))
                 continue;
             if (SegmentsCross(e.a, e.b, f.a, f.b))
@@ -53,7 +53,7 @@ size_t LowestCrossingRing(std::vector<SweepEdge>& edges, Accept accept)
     return lowest;
 }
 
-OutlineCheck FailedAt(size_t lowest)
+OutlineCheck OutlineFailedAt(size_t lowest)
 {
     return lowest == SIZE_MAX ? OutlineCheck{} : OutlineCheck{false, int(lowest)};
 }
@@ -62,23 +62,23 @@ OutlineCheck FailedAt(size_t lowest)
 
 OutlineCheck CheckOutlinesDisjoint(const std::vector<Outline>& outlines)
 {
-    std::vector<SweepEdge> edges;
+    std::vector<OutlineSweepEdge> edges;
     for (size_t i = 0; i < outlines.size(); ++i)
-        AddRingEdges(outlines[i], i, edges);
-    return FailedAt(LowestCrossingRing(edges, [](const SweepEdge&, const SweepEdge&) { return true; }));
+        AddOutlineRingEdges(outlines[i], i, edges);
+    return OutlineFailedAt(LowestCrossingOutline(edges, [](const OutlineSweepEdge&, const OutlineSweepEdge&) { return true; }));
 }
 
 OutlineCheck CheckOutlinesInsideBorder(const std::vector<Outline>& outlines, const std::vector<Outline>& borders)
 {
     const size_t count = outlines.size();
-    std::vector<SweepEdge> edges;
+    std::vector<OutlineSweepEdge> edges;
     for (size_t i = 0; i < count; ++i)
-        AddRingEdges(outlines[i], i, edges);
+        AddOutlineRingEdges(outlines[i], i, edges);
     for (size_t b = 0; b < borders.size(); ++b)
-        AddRingEdges(borders[b], count + b, edges);
+        AddOutlineRingEdges(borders[b], count + b, edges);
     // Only an outline against a border counts; the outline is the lower index of the two.
-    return FailedAt(LowestCrossingRing(
-        edges, [count](const SweepEdge& e, const SweepEdge& f) { return (e.ring < count) != (f.ring < count); }));
+    return OutlineFailedAt(LowestCrossingOutline(
+        edges, [count](const OutlineSweepEdge& e, const OutlineSweepEdge& f) { return (e.ring < count) != (f.ring < count); }));
 }
 
 bool PointInRing(POINT p, const Outline& ring)
