@@ -361,7 +361,12 @@ void CDlgEdit2D::OnOK()
         }
         return;
     }
-    CDialogCorvan::OnOK();
+    ShowWindow(SW_HIDE);
+}
+
+void CDlgEdit2D::OnCancel()
+{
+    ShowWindow(SW_HIDE);
 }
 
 void CDlgEdit2D::OnSize(UINT type, int cx, int cy)

@@ -258,6 +258,11 @@ TEST_F(EditWindowScene, AnOutOfRangeSurfaceNumberIsPutBack)
         EXPECT_EQ(std::wstring(shown), L"1");
         EXPECT_TRUE(::IsWindow(dialog->m_hWnd)) << "Enter in the number keeps the window";
     }
+    // Closing only hides it: the frame shows the same window again.
+    dialog->ShowWindow(SW_SHOW);
+    ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(::IsWindow(dialog->m_hWnd));
+    EXPECT_FALSE(dialog->IsWindowVisible());
 }
 
 } // namespace
