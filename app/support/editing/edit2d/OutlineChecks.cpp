@@ -38,13 +38,24 @@ void AddOutlineRingEdges(const Outline& ring, size_t index, std::vector<OutlineS
 template <class Accept>
 size_t LowestCrossingOutline(std::vector<OutlineSweepEdge>& edges, Accept accept)
 {
-    std::sort(edges.begin(), edges.end(), [](const OutlineSweepEdge& l, const OutlineSweepEdge& r) { return l.xmin < r.xmin; });
+    std::sort(edges.begin(), edges.end(),
+              [](const OutlineSweepEdge& l, const OutlineSweepEdge& r) { return l.xmin < r.xmin; });
+    // The ranges apart from the rest, so that the scan past each edge reads 16 bytes an edge.
+    struct Ranges {
+        LONG xmin, xmax, ymin, ymax;
+    };
+    std::vector<Ranges> ranges(edges.size());
+    for (size_t i = 0; i < edges.size(); ++i)
+        ranges[i] = Ranges{edges[i].xmin, edges[i].xmax, edges[i].ymin, edges[i].ymax};
     size_t lowest = SIZE_MAX;
     for (size_t i = 0; i < edges.size(); ++i) {
-        const OutlineSweepEdge& e = edges[i];
-        for (size_t j = i + 1; j < edges.size() && edges[j].xmin <= e.xmax; ++j) {
+        const Ranges r = ranges[i];
+        for (size_t j = i + 1; j < edges.size() && ranges[j].xmin <= r.xmax; ++j) {
+            if (ranges[j].ymin > r.ymax || ranges[j].ymax < r.ymin)
+                continue;
+            const OutlineSweepEdge& e = edges[i];
             const OutlineSweepEdge& f = edges[j];
-            if (std::min(e.ring, f.ring) >= lowest || f.ymin > e.ymax || f.ymax < e.ymin || !accept(e, f))
+            if (std::min(e.ring, f.ring) >= lowest || !accept(e, f))
                 continue;
             if (SegmentsCross(e.a, e.b, f.a, f.b))
                 lowest = std::min(e.ring, f.ring);
