@@ -99,7 +99,24 @@ ON_WM_MOUSEMOVE()
 ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
-CItemView::CItemView() : m_mouse(std::make_unique<MMouseManager2DSupport>()) {}
+CItemView::CItemView() : m_mouse(std::make_unique<MMouseManager2DSupport>())
+{
+    if (MNotifier* document = CorvanCore::GetDocumentNotifier()) {
+        document->AddListener(this);
+        SetEnabled(true);
+    }
+}
+
+void CItemView::OnNotify(INotification* notification)
+{
+    constexpr int32_t kBackEndSwitched = 30;
+    auto* coded = dynamic_cast<CorvanCore::Notifications::Old::Notification*>(notification);
+    if (!coded || coded->GetCode() != kBackEndSwitched)
+        return;
+    m_composer.reset();
+    m_surface.reset();
+    RequestRedraw();
+}
 
 CItemView::~CItemView()
 {

@@ -6,6 +6,7 @@
 // the control is created, and the object deletes itself after the window's last message.
 #include <memory>
 
+#include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSetView.h"
 #include "model/scene/database/ViewPoint.h"
 #include "platform/mfc/CWnd.h"
@@ -19,7 +20,9 @@ class MMouse2DSelect;
 class MSupport;
 class ViewComposer;
 
-class CItemView : public CWnd, public CorvanCore::DataSetView {
+// It listens to the document: after a render back-end switch (code 30) its surface, made on
+// the old back-end, goes, and the next paint makes one on the new back-end.
+class CItemView : public CWnd, public CorvanCore::DataSetView, public MListener {
 public:
     static constexpr const wchar_t* kClassName = L"CItemView";
     // The modes' own stack, apart from the application's manager.
@@ -72,6 +75,9 @@ public:
     CorvanCore::ViewPoint& GetViewPoint() override { return m_viewPoint; }
     void RequestRedraw() override;
     void RequestOverlayRedraw() override;
+
+    void OnNotify(INotification* notification) override;
+    bool HasRenderSurface() const { return m_surface != nullptr; }
 
 protected:
     int OnCreate(LPCREATESTRUCT cs);

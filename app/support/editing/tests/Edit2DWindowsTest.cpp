@@ -10,6 +10,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+#include "render/RenderFactory.h"
 #include "support/editing/edit2d/CutMode.h"
 #include "support/editing/edit2d/DlgEdit2D.h"
 #include "support/editing/edit2d/Edit2DTools.h"
@@ -84,6 +85,20 @@ TEST_F(ItemViewScene, TheTemplateClassMakesTheViewWithItsTools)
     EXPECT_NE(view->GetCutMode(), nullptr);
     EXPECT_NE(view->GetSelectMode(), nullptr);
     EXPECT_FALSE(view->GetMouseManager().GetActiveMode()) << "no tool until a dialog picks one";
+}
+
+TEST_F(ItemViewScene, ABackEndSwitchDropsTheSurfaceMadeOnTheOldOne)
+{
+    ASSERT_NE(view, nullptr);
+    auto stub = std::make_unique<IVRenderFactoryStubSoftware>();
+    ASSERT_TRUE(stub->Init(1));
+    SetCurrentRenderFactoryStub(std::move(stub));
+    view->MoveWindow(0, 0, kSide + 10, kSide + 10);
+    EXPECT_TRUE(view->HasRenderSurface()) << "a size makes the render objects";
+    CorvanCore::PostDocumentNotification(30, nullptr);
+    EXPECT_FALSE(view->HasRenderSurface());
+    CorvanCore::PostDocumentNotification(31, nullptr);
+    SetCurrentRenderFactoryStub(nullptr);
 }
 
 TEST_F(ItemViewScene, WheelTurnsZoomAboutTheCursorByWholeNotches)
