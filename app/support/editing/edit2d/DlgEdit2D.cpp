@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/MUserUnit.h"
 #include "common/strings/LoadResourceText.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/window/Input.h"
@@ -71,6 +72,10 @@ CDlgEdit2D::CDlgEdit2D(CWnd* parent) : CDialogCorvan(kTemplate, parent)
     autoUnzoom = Edit2DSetting(L"AutoUnzoomEdit2D", false);
     showSurrounding = Edit2DSetting(L"ShowSurrounding", false);
     m_fromAbove = Edit2DSetting(L"SupportViewOrientation2D", true);
+    circleSegments = PreferenceValue<int32_t>(kEdit2DSettings, L"m_edit2d_num_circle_segments", 32);
+    cornerLines = PreferenceValue<int32_t>(kEdit2DSettings, L"m_edit2d_num_reinforcement_corner_lines", 3);
+    cornerDistance = PreferenceValue<float>(kEdit2DSettings, L"m_edit2d_reinforcement_corner_distance", 5.0f);
+    gussetToBlock = Edit2DSetting(L"m_edit2d_gusset_to_block", false) ? 1 : 0;
     g_edit2DInstance = this;
 }
 
@@ -107,7 +112,7 @@ BOOL CDlgEdit2D::OnInitDialog()
         m_view->DiscardPendingLines();
     }
     ::EnableWindow(::GetDlgItem(m_hWnd, int(kApply)), !autoApply);
-    LayoutControls();
+    ShowExtraRow(kNoRow);
     UpdateData(FALSE);
     OnAutoApply();
     return TRUE;
@@ -208,6 +213,67 @@ void CDlgEdit2D::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, int(kSurfaceNumber), surfaceNumber);
     if (!dx->m_bSaveAndValidate)
         DDX_Text(dx, int(kSurfacesText), m_surfacesText);
+    DDX_Radio(dx, int(kGussetToPart), gussetToBlock);
+    // The counts are plain numbers; the distance is a length in the user's unit.
+    const bool validate = dx->m_bSaveAndValidate && IsWindowVisible();
+    const bool inch = MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH;
+    // Read into copies: a value that fails its check leaves every member as it was.
+    int segments = circleSegments, lines = cornerLines;
+    float distance = cornerDistance;
+    DDX_Text(dx, int(kCircleSegments), segments);
+    if (validate)
+        DDV_MinMaxInt(dx, segments, 0, 200000);
+    DDX_Text(dx, int(kCornerLines), lines);
+    if (validate)
+        DDV_MinMaxInt(dx, lines, 0, 200000);
+    DDX_Text(dx, int(kCornerDistance), distance);
+    if (validate)
+        DDV_MinMaxFloat(dx, distance, 0.0f, inch ? 8000.0f : 200000.0f);
+    circleSegments = segments;
+    cornerLines = lines;
+    cornerDistance = distance;
+    SetPreferenceValue<int32_t>(kEdit2DSettings, L"m_edit2d_num_circle_segments", circleSegments);
+    SetPreferenceValue<int32_t>(kEdit2DSettings, L"m_edit2d_num_reinforcement_corner_lines", cornerLines);
+    SetPreferenceValue<float>(kEdit2DSettings, L"m_edit2d_reinforcement_corner_distance", cornerDistance);
+    SetEdit2DSetting(L"m_edit2d_gusset_to_block", gussetToBlock != 0);
+    if (!dx->m_bSaveAndValidate)
+        AppendUnitToLabel();
+}
+
+void CDlgEdit2D::AppendUnitToLabel()
+{
+    HWND label = ::GetDlgItem(m_hWnd, int(kCornerDistanceLabel));
+    if (!label)
+        return;
+    wchar_t buffer[256] = {};
+    ::GetWindowTextW(label, buffer, 256);
+    std::wstring text = buffer;
+    // A unit appended before goes, with the space before it.
+    if (!text.empty() && text.back() == L')') {
+        const size_t open = text.rfind(L'(');
+        if (open != std::wstring::npos)
+            text.erase(open > 0 ? open - 1 : open);
+    }
+    text += L" (";
+    text += MUserUnit::GetInstance().GetName();
+    text += L")";
+    ::SetWindowTextW(label, text.c_str());
+}
+
+void CDlgEdit2D::ShowExtraRow(ExtraRow row)
+{
+    m_row = row;
+    const struct {
+        UINT id;
+        ExtraRow row;
+    } controls[] = {{kCircleSegments, kCircleRow},   {kCircleLabel, kCircleRow},
+                    {kCornerLines, kCornerRow},      {kCornerLinesLabel, kCornerRow},
+                    {kCornerDistance, kCornerRow},   {kCornerDistanceLabel, kCornerRow},
+                    {kGussetToPart, kGussetRow},     {kGussetToBlock, kGussetRow}};
+    for (const auto& c : controls)
+        if (HWND control = ::GetDlgItem(m_hWnd, int(c.id)))
+            ::ShowWindow(control, c.row == row ? SW_SHOW : SW_HIDE);
+    LayoutControls();
 }
 
 void CDlgEdit2D::OnAutoApply()
@@ -226,8 +292,18 @@ BOOL CDlgEdit2D::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = UINT(wParam & 0xFFFF);
     const UINT code = UINT((wParam >> 16) & 0xFFFF);
+    if (code == EN_KILLFOCUS && (id == kCircleSegments || id == kCornerLines || id == kCornerDistance)) {
+        // A value that fails its check gives way to the one kept.
+        if (!UpdateData(TRUE))
+            UpdateData(FALSE);
+        return TRUE;
+    }
     if (code != BN_CLICKED)
         return CDialogCorvan::OnCommand(wParam, lParam);
+    if (id == kGussetToPart || id == kGussetToBlock) {
+        UpdateData(TRUE);
+        return TRUE;
+    }
     for (int kind = 0; kind < 12; ++kind)
         if (kLineTools[kind] == id) {
             if (!m_view)
@@ -236,6 +312,7 @@ BOOL CDlgEdit2D::OnCommand(WPARAM wParam, LPARAM lParam)
                 m_view->ResetModes();
                 Discard();
             }
+            ShowExtraRow(kind == 9 ? kCircleRow : kind == 11 ? kCornerRow : kind == 3 ? kGussetRow : kNoRow);
             m_view->SelectLineTool(kind);
             FocusView();
             return TRUE;
@@ -385,21 +462,32 @@ void CDlgEdit2D::LayoutControls()
         return;
     RECT client{0, 0, 0, 0};
     GetClientRect(&client);
+    const auto rectOf = [this](UINT id) {
+        RECT r{0, 0, 0, 0};
+        if (HWND control = ::GetDlgItem(m_hWnd, int(id))) {
+            ::GetWindowRect(control, &r);
+            ScreenToClient(&r);
+        }
+        return r;
+    };
+    // The extra rows stand along the bottom: edits 8 pixels above it, labels 5, radios 10.
+    const LONG bottom = client.bottom;
+    const struct {
+        UINT id;
+        LONG above;
+    } rows[] = {{kCircleSegments, 8},  {kCornerLines, 8},      {kCornerDistance, 8},     {kCircleLabel, 5},
+                {kCornerLinesLabel, 5}, {kCornerDistanceLabel, 5}, {kGussetToPart, 10}, {kGussetToBlock, 10}};
+    for (const auto& row : rows)
+        if (HWND control = ::GetDlgItem(m_hWnd, int(row.id))) {
+            const RECT r = rectOf(row.id);
+            ::MoveWindow(control, r.left, bottom - row.above - (r.bottom - r.top), r.right - r.left, r.bottom - r.top,
+                         TRUE);
+        }
     // The buttons stand along the left and the top; the view takes the rest.
-    RECT left{0, 0, 0, 0}, top{0, 0, 0, 0};
-    HWND leftButton = ::GetDlgItem(m_hWnd, 2611);
-    HWND topButton = ::GetDlgItem(m_hWnd, 1380);
-    if (leftButton) {
-        ::GetWindowRect(leftButton, &left);
-        ScreenToClient(&left);
-    }
-    if (topButton) {
-        ::GetWindowRect(topButton, &top);
-        ScreenToClient(&top);
-    }
-    const int x = int(left.right) + kEdit2DLayoutGap, y = int(top.bottom) + kEdit2DLayoutGap;
+    const int x = int(rectOf(2611).right) + kEdit2DLayoutGap, y = int(rectOf(1380).bottom) + kEdit2DLayoutGap;
+    const LONG limit = m_row != kNoRow ? rectOf(kCircleSegments).top : bottom;
     const int width = std::max(0, int(client.right) - kEdit2DLayoutGap - x);
-    const int height = std::max(0, int(client.bottom) - kEdit2DLayoutGap - y);
+    const int height = std::max(0, int(limit) - kEdit2DLayoutGap - y);
     m_view->MoveWindow(x, y, width, height);
 }
 

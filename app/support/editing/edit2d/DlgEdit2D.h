@@ -18,7 +18,12 @@ public:
     static constexpr UINT kView = 2950, kApply = 2608, kAutoApply = 2609, kShowAll = 2610, kAutoZoom = 2766,
                           kAutoUnzoom = 1382, kShowSurrounding = 4196, kLineWidth = 5657, kSurfaceNumber = 2597,
                           kSurfacesText = 2897, kZoomWindow = 2600, kFit = 2601, kZoomIn = 2764, kZoomOut = 2765,
-                          kCutBox = 1387, kCutPolygon = 1390, kSelectSingle = 2614, kSelectChain = 1388;
+                          kCutBox = 1387, kCutPolygon = 1390, kSelectSingle = 2614, kSelectChain = 1388,
+                          kCircleSegments = 2598, kCornerLines = 2599, kCornerDistance = 2602,
+                          kCircleLabel = 6054, kCornerLinesLabel = 6055, kCornerDistanceLabel = 6056,
+                          kGussetToPart = 6057, kGussetToBlock = 6058;
+    // Which row of extra controls shows.
+    enum ExtraRow : int { kNoRow = 0, kCircleRow = 1, kCornerRow = 2, kGussetRow = 3 };
     // The line tool buttons in tool order (kinds 0 to 11).
     static constexpr UINT kLineTools[12] = {2605, 1383, 2606, 1380, 1384, 1389, 1386, 1385, 2616, 2617, 1381, 1391};
 
@@ -46,6 +51,13 @@ public:
     bool showSurrounding = false;
     bool lineWidthByScale = true;
     int surfaceNumber = 0;
+    int circleSegments = 32;
+    int cornerLines = 3;
+    // In the user's unit.
+    float cornerDistance = 5.0f;
+    // The radio index of 6057: 1 gussets go to the block.
+    int gussetToBlock = 0;
+    ExtraRow GetExtraRow() const { return m_row; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -64,11 +76,14 @@ private:
     void OnAutoApply();
     void Discard();
     void FocusView();
+    void ShowExtraRow(ExtraRow row);
+    void AppendUnitToLabel();
 
     MSupport* m_support = nullptr;
     CItemView* m_view = nullptr;
     bool m_fromAbove = true;
     CString m_surfacesText;
+    ExtraRow m_row = kNoRow;
 };
 
 // The dialog made once for the frame: created from its template with the parent as

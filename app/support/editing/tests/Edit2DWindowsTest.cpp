@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -256,6 +258,46 @@ TEST_F(EditWindowScene, SurfacesNotEditedWithWallsDisableTheTools)
                               CDlgEdit2D::kSelectChain, CDlgEdit2D::kAutoApply})
             EXPECT_EQ(bool(::IsWindowEnabled(Item(id))), editable) << id;
     }
+}
+
+TEST_F(EditWindowScene, ToolsShowTheirRowOfSettingsWhichReachThePreferences)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd);
+    dialog->ShowWindow(SW_SHOW);
+    dialog->RefreshFromSupport(true);
+    const struct {
+        int tool;
+        CDlgEdit2D::ExtraRow row;
+        UINT shown, hidden;
+    } tools[] = {{9, CDlgEdit2D::kCircleRow, CDlgEdit2D::kCircleSegments, CDlgEdit2D::kCornerDistance},
+                 {11, CDlgEdit2D::kCornerRow, CDlgEdit2D::kCornerDistance, CDlgEdit2D::kCircleSegments},
+                 {3, CDlgEdit2D::kGussetRow, CDlgEdit2D::kGussetToBlock, CDlgEdit2D::kCornerLines},
+                 {0, CDlgEdit2D::kNoRow, 0, CDlgEdit2D::kGussetToBlock}};
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.tool);
+        ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgEdit2D::kLineTools[t.tool], BN_CLICKED), 0);
+        EXPECT_EQ(dialog->GetExtraRow(), t.row);
+        if (t.shown)
+            EXPECT_TRUE(::IsWindowVisible(Item(t.shown)));
+        EXPECT_FALSE(::IsWindowVisible(Item(t.hidden)));
+    }
+    // A typed count is kept when the edit loses the focus; one out of range gives way.
+    for (const auto& [typed, kept] : {std::pair{L"12", 12}, std::pair{L"300000", 12}}) {
+        ::SetWindowTextW(Item(CDlgEdit2D::kCircleSegments), typed);
+        ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgEdit2D::kCircleSegments, EN_KILLFOCUS),
+                       LPARAM(Item(CDlgEdit2D::kCircleSegments)));
+        EXPECT_EQ(dialog->circleSegments, kept) << typed;
+        EXPECT_EQ(PreferenceValue<int32_t>(L"Module_Settings/Support", L"m_edit2d_num_circle_segments", 0), kept);
+    }
+    // The distance's label names the unit once, however often the dialog is loaded.
+    dialog->RefreshFromSupport(false);
+    dialog->RefreshFromSupport(false);
+    wchar_t label[256] = {};
+    ::GetWindowTextW(Item(CDlgEdit2D::kCornerDistanceLabel), label, 256);
+    const std::wstring text = label;
+    EXPECT_EQ(text.find(L'('), text.rfind(L'(')) << std::string(text.begin(), text.end());
+    EXPECT_NE(text.find(L" ("), std::wstring::npos);
+    EXPECT_EQ(text.back(), L')');
 }
 
 TEST_F(EditWindowScene, AnOutOfRangeSurfaceNumberIsPutBack)
