@@ -109,8 +109,7 @@ void MMouse2DLine::OnLButtonDown(UINT flags, POINT point)
             MakeSegments();
             break;
         case 7:
-            // Placed elements are not made here: the input ends without a change.
-            m_state = Finished;
+            PlaceElements();
             break;
         case 8:
             MakeRectangle();
@@ -273,6 +272,38 @@ void MMouse2DLine::MakeSegments()
             m_pending.push_back(node);
     }
     AfterPending();
+}
+
+void MMouse2DLine::PlaceElements()
+{
+    m_state = Finished;
+    MSupportSurface* surface = Surface();
+    if (!surface || m_points.size() < 2)
+        return;
+    CorvanCore::UndoableActionScope step(UndoKind(m_tool));
+    // Surfaces of the types that have regions keep their elements inside the clear outline.
+    const CONTOUR_LAYER* region = nullptr;
+    if (IsGrownByAngle(surface->supportType)) {
+        surface->GetRegion(2);
+        if (surface->regions[2].valid)
+            region = &surface->regions[2].contours.layer;
+    }
+    for (size_t i = 1; i < m_points.size(); ++i) {
+        const float x = float(m_points[i - 1].x), y = float(m_points[i - 1].y);
+        const float angle = std::atan2(float(m_points[i].y) - y, float(m_points[i].x) - x);
+        AddPointSupport(*surface, surface->parameters.point, SupportTruncate(x), SupportTruncate(y), region, angle, 0.0,
+                        0.0);
+    }
+    surface->edited = true;
+    surface->Rebuild();
+    if (MSupport* support = surface->owner) {
+        support->boxDirty = true;
+        SupportGeneration::RefreshAfterSupportEdit(support->mesh);
+    }
+    if (m_autoApply && !m_pending.empty())
+        Commit(*surface);
+    if (CorvanCore::DataSetView* view = GetOwnerView())
+        view->RequestRedraw();
 }
 
 void MMouse2DLine::MakeContour()

@@ -5,7 +5,7 @@
 //   2     an open contour of walls (24, then 25) along the clicks, a right press ends it
 //   3     a gusset from the first to the second click
 //   4-6   a region polygon (reinforcement, advanced gusset, cross line), a right press ends it
-//   7     reserved for placed support elements (nothing is made)
+//   7     a point support at the first click, its first rib toward the second
 //   8     a rectangle contour between a press and a click (Shift: a square)
 //   9     a circle contour of "m_edit2d_num_circle_segments" edges about the press
 //   10    one wall of kind 22 centred on the first click, twice as long as the drag
@@ -72,6 +72,7 @@ private:
     void MakeSegments();
     void MakeContour();
     void MakeRegion();
+    void PlaceElements();
     void MakeRectangle();
     void MakeCircle();
     void MakeCentredLines(int count, float spacing);

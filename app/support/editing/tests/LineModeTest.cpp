@@ -66,6 +66,17 @@ TEST_F(LineModeScript, TwoClickToolsMakeOneWallInOneStepAndNeedAMoveToStartAgain
     EXPECT_EQ(HandWalls().size(), 2u);
 }
 
+TEST_F(LineModeScript, PlacedElementsStandAtTheFirstClickInOneStep)
+{
+    mode.SetToolKind(7);
+    const size_t planes = surface->planes.Count();
+    Click(0, 0);
+    Click(30, 0);
+    ASSERT_EQ(Steps(), 1u);
+    EXPECT_EQ(LastKind(), 146);
+    EXPECT_GT(SupportGeneration::GetPartSupport(part)->currentSurface->planes.Count(), planes) << "its ribs";
+}
+
 TEST_F(LineModeScript, RightPressCancelsTwoClickToolsAndFinishesContours)
 {
     mode.SetToolKind(0);
