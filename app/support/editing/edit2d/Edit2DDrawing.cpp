@@ -5,6 +5,7 @@
 
 #include "common/MColor.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "machines/hatching/ScanLineHatcher.h"
 #include "render/overlay/Render2D.h"
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
@@ -100,6 +101,47 @@ bool Edit2DAdjustedLine(const SupportPlane& plane, float height, PlaneLine& out)
     return true;
 }
 
+// The region polygons crossed by lines 5 pixels apart at 45 and 135 degrees (none when 5
+// pixels cover less than one unit), then their outlines.
+void Edit2DHatchRegions(Edit2DPainter& paint, const CONTOUR_LAYER& regions, const MMTransformMatrix& view)
+{
+    if (!regions.head)
+        return;
+    const int32_t spacing = int32_t(std::fabs(PixelToModel(view, POINT{5, 0}).x - PixelToModel(view, POINT{0, 0}).x));
+    HatchLines lines;
+    for (const double angle : {45.0, 135.0}) {
+        if (spacing < 1)
+            break;
+        lines.SetRotationMode(HatchLines::AnyAngle);
+        lines.SetRotationAngle(angle);
+        ScanLineHatcher hatcher(lines);
+        hatcher.Begin(0, spacing);
+        for (const CONTOUR* c = regions.head; c; c = c->next) {
+            for (int32_t k = 0; k < c->count; ++k)
+                hatcher.AddPoint(c->points[k].x, c->points[k].y);
+            hatcher.EndContour();
+        }
+        hatcher.Finish();
+        // Back out of the hatch frame, where the lines run along its second axis.
+        const auto back = [&lines](double across, double along, double& x, double& y) {
+            x = lines.turnBack[0][0] * across + lines.turnBack[0][1] * along;
+            y = lines.turnBack[1][0] * across + lines.turnBack[1][1] * along;
+        };
+        for (const HatchLines::Segment& segment : lines.segments) {
+            double x0, y0, x1, y1;
+            back(segment.position, segment.first, x0, y0);
+            back(segment.position, segment.second, x1, y1);
+            paint.Segment(x0, y0, x1, y1);
+        }
+    }
+    for (const CONTOUR* c = regions.head; c; c = c->next)
+        for (int32_t k = 0; k < c->count; ++k) {
+            const CONTOUR_POINT& a = c->points[k];
+            const CONTOUR_POINT& b = c->points[(k + 1) % c->count];
+            paint.Segment(a.x, a.y, b.x, b.y);
+        }
+}
+
 bool Edit2DSelected(const SupportPlane& plane)
 {
     return (plane.flags & PLANE_SELECTED) != 0;
@@ -168,7 +210,13 @@ void DrawSupport(IVRender2D& renderer, const MSupport& support, const MMTransfor
     if (!options.drawActiveContent)
         return;
 
-    // 4. Where the current surface's walls end at the platform height.
+    // 4. The hatched region of a surface with a gap.
+    if (active->parameters.gap.Enabled) {
+        paint.Pen(options.current, 1);
+        Edit2DHatchRegions(paint, active->volumeLines.layer, view);
+    }
+
+    // 5. Where the current surface's walls end at the platform height.
     const Rgb currentDark = AdjustColorBrightness(options.current, kEdit2DDarkening);
     const Rgb selectedDark = AdjustColorBrightness(options.selected, kEdit2DDarkening);
     for (const auto& plane : active->planes) {
@@ -178,7 +226,7 @@ void DrawSupport(IVRender2D& renderer, const MSupport& support, const MMTransfor
         paint.Pen(Edit2DSelected(*plane) ? selectedDark : currentDark, w);
         paint.Line(adjusted);
     }
-    // 5. The walls where they lie, with the markers of the point-like kinds.
+    // 6. The walls where they lie, with the markers of the point-like kinds.
     for (const auto& plane : active->planes) {
         paint.Pen(Edit2DSelected(*plane) ? options.selected : options.current, w);
         paint.Line(ContactLine(*plane));
@@ -187,7 +235,7 @@ void DrawSupport(IVRender2D& renderer, const MSupport& support, const MMTransfor
             paint.Marker(plane->startX, plane->startY);
         }
     }
-    // 6. The gussets, each with its marker.
+    // 7. The gussets, each with its marker.
     for (const auto& gusset : active->gussets) {
         paint.Pen(Edit2DSelected(*gusset) ? options.selected : options.current, w);
         paint.Line(ContactLine(*gusset));

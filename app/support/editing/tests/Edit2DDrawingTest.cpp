@@ -1,5 +1,6 @@
 // The 2D support view's scene on a recording 2D renderer: which segments come in which pen,
 // in which order, and how wide.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,6 +166,38 @@ TEST_F(SupportScene, OptionsChooseWidthsAndWhatIsDrawn)
             EXPECT_EQ(lines[1].colour, (Rgb{150, 100, 100}));
         }
     }
+}
+
+TEST_F(SupportScene, AGapSurfacesRegionIsHatchedFivePixelsApart)
+{
+    active->planes.Clear();
+    active->parameters.gap.Enabled = true;
+    // A 40 by 40 pixel square region.
+    CONTOUR* square = AppendContour(&active->volumeLines.layer, 4, true);
+    ASSERT_NE(square, nullptr);
+    const int32_t corners[4][2] = {{0, 0}, {40000, 0}, {40000, 40000}, {0, 40000}};
+    for (int k = 0; k < 4; ++k) {
+        square->points[k].x = corners[k][0];
+        square->points[k].y = corners[k][1];
+    }
+    UpdateContourLayerBounds(&active->volumeLines.layer);
+    Edit2D::SupportDrawOptions options;
+    options.current = Rgb{255, 255, 0};
+    const std::vector<DrawnLine> lines = Draw(options);
+    // Two passes of diagonals 5 pixels apart: about 40 * sqrt(2) / 5 = 11 each.
+    ASSERT_GT(lines.size(), 4u + 2 * 9);
+    ASSERT_LT(lines.size(), 4u + 2 * 13);
+    for (const DrawnLine& line : lines) {
+        EXPECT_EQ(line.colour, options.current);
+        EXPECT_EQ(line.width, 1);
+    }
+    const DrawnLine& diagonal = lines.front();
+    EXPECT_NEAR(std::abs(diagonal.x1 - diagonal.x0), std::abs(diagonal.y1 - diagonal.y0), 2) << "at 45 degrees";
+
+    // Zoomed in so far that 5 pixels cover less than a unit: the outline alone.
+    double m[16] = {10, 0, 0, 100, 0, -10, 0, 100, 0, 0, 1, 0, 0, 0, 0, 1};
+    view.SetMatrix(m);
+    EXPECT_EQ(Draw(options).size(), 4u);
 }
 
 TEST_F(SupportScene, NothingWithoutACurrentSurface)
