@@ -254,9 +254,14 @@ void CDlgEdit2D::AppendUnitToLabel()
         if (open != std::wstring::npos)
             text.erase(open > 0 ? open - 1 : open);
     }
-    text += L" (";
-    text += MUserUnit::GetInstance().GetName();
-    text += L")";
+    // A unit not named yet (before the preferences set it) by its kind.
+    const MUserUnit& unit = MUserUnit::GetInstance();
+    std::wstring name = unit.GetName();
+    if (name.empty())
+        name = unit.GetAbbreviation();
+    if (name.empty())
+        name = unit.GetUnit() == MUserUnit::UNIT_INCH ? L"in" : L"mm";
+    text += L" (" + name + L")";
     ::SetWindowTextW(label, text.c_str());
 }
 

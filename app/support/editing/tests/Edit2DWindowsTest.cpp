@@ -298,6 +298,7 @@ TEST_F(EditWindowScene, ToolsShowTheirRowOfSettingsWhichReachThePreferences)
     EXPECT_EQ(text.find(L'('), text.rfind(L'(')) << std::string(text.begin(), text.end());
     EXPECT_NE(text.find(L" ("), std::wstring::npos);
     EXPECT_EQ(text.back(), L')');
+    EXPECT_EQ(text.find(L"()"), std::wstring::npos) << "a unit is named";
 }
 
 TEST_F(EditWindowScene, AnOutOfRangeSurfaceNumberIsPutBack)
