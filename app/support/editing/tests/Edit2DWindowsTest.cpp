@@ -19,6 +19,8 @@
 #include "support/editing/edit2d/ItemView.h"
 #include "support/editing/edit2d/LineMode.h"
 #include "support/editing/edit2d/SelectMode.h"
+#include "ui/mouse/MouseModeFactory.h"
+#include "ui/mouse/camera/CameraPanZoom.h"
 #include "ui/preferences/PreferenceLookup.h"
 #include "ui/preferences/tests/PreferenceTestRoot.h"
 
@@ -101,6 +103,39 @@ TEST_F(ItemViewScene, ABackEndSwitchDropsTheSurfaceMadeOnTheOldOne)
     EXPECT_FALSE(view->HasRenderSurface());
     CorvanCore::PostDocumentNotification(31, nullptr);
     SetCurrentRenderFactoryStub(nullptr);
+}
+
+// The application's camera modes in the factory for the fixture's life, made before the view.
+struct CameraModeRows {
+    CameraModeRows() { RegisterCameraModes(); }
+    ~CameraModeRows()
+    {
+        for (const int index : {CorvanCore::MouseModes::Rotation, CorvanCore::MouseModes::Pan,
+                                CorvanCore::MouseModes::WheelZoom, CorvanCore::MouseModes::ZoomWindow,
+                                CorvanCore::MouseModes::Select})
+            RegisterMouseMode(index, {});
+    }
+};
+
+class ItemViewCameraScene : private CameraModeRows, public ItemViewScene {};
+
+TEST_F(ItemViewCameraScene, ThePanAndZoomWindowModesWorkOnTheViewsOwnWindow)
+{
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetMouseManager().FindMode(CorvanCore::MouseModes::Pan), nullptr);
+    ASSERT_NE(view->GetMouseManager().FindMode(CorvanCore::MouseModes::ZoomWindow), nullptr);
+    const auto before = Window();
+    // Shift and the right button pan while held; releasing Shift ends the pan.
+    Mouse(WM_MOUSEMOVE, MK_RBUTTON | MK_SHIFT, POINT{100, 100});
+    EXPECT_EQ(view->GetMouseManager().GetActiveModeIndex(), CorvanCore::MouseModes::Pan);
+    Mouse(WM_MOUSEMOVE, MK_RBUTTON | MK_SHIFT, POINT{120, 100});
+    Mouse(WM_MOUSEMOVE, MK_RBUTTON, POINT{120, 100});
+    EXPECT_NE(view->GetMouseManager().GetActiveModeIndex(), CorvanCore::MouseModes::Pan);
+    const auto after = Window();
+    EXPECT_NEAR(after[1] - after[0], before[1] - before[0], 1e-6) << "a pan keeps the size";
+    EXPECT_NE(after[0], before[0]) << "and moves the window";
+    view->ActivateZoomWindow();
+    EXPECT_EQ(view->GetMouseManager().GetActiveModeIndex(), CorvanCore::MouseModes::ZoomWindow);
 }
 
 TEST_F(ItemViewScene, WheelTurnsZoomAboutTheCursorByWholeNotches)
