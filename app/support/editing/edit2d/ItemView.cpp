@@ -57,30 +57,18 @@ LRESULT ItemViewClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-// The box of the lines of every surface, each counting with its start and its end.
-bool ItemViewLinesBox(const MSupport& support, double box[4])
+// The box of a surface's walls and gussets, each with its start and its end, at the height.
+SupportBox ItemViewWallsBox(const MSupportSurface& surface, int32_t z, SupportBox box = SupportBox())
 {
-    box[0] = box[2] = INT32_MAX;
-    box[1] = box[3] = INT32_MIN;
-    bool any = false;
     const auto add = [&](const SupportPlane& p) {
-        for (const double x : {double(p.startX), double(p.startX) + p.dirX}) {
-            box[0] = std::min(box[0], x);
-            box[1] = std::max(box[1], x);
-        }
-        for (const double y : {double(p.startY), double(p.startY) + p.dirY}) {
-            box[2] = std::min(box[2], y);
-            box[3] = std::max(box[3], y);
-        }
-        any = true;
+        box.Extend(p.startX, p.startY, z);
+        box.Extend(p.startX + p.dirX, p.startY + p.dirY, z);
     };
-    for (const auto& surface : support.Surfaces()) {
-        for (const auto& plane : surface->planes)
-            add(*plane);
-        for (const auto& gusset : surface->gussets)
-            add(*gusset);
-    }
-    return any;
+    for (const auto& plane : surface.planes)
+        add(*plane);
+    for (const auto& gusset : surface.gussets)
+        add(*gusset);
+    return box;
 }
 
 } // namespace
@@ -306,34 +294,71 @@ void CItemView::ZoomToSupport()
     MStlBase& mesh = *support->mesh;
     const double meshBox[4] = {mesh.GetBoundingBoxMinX(), mesh.GetBoundingBoxMaxX(), mesh.GetBoundingBoxMinY(),
                                mesh.GetBoundingBoxMaxY()};
-    double lines[4];
+    SupportBox walls;
+    for (const auto& surface : support->Surfaces())
+        walls = ItemViewWallsBox(*surface, 0, walls);
+    const double lines[4] = {double(walls.xmin), double(walls.xmax), double(walls.ymin), double(walls.ymax)};
     // Lines beyond the part on any side show the lines' rectangle, else the part's.
-    const bool inside = !ItemViewLinesBox(*support, lines) || (lines[0] >= meshBox[0] && lines[1] <= meshBox[1] &&
-                                                              lines[2] >= meshBox[2] && lines[3] <= meshBox[3]);
+    const bool inside = walls.IsEmpty() || (lines[0] >= meshBox[0] && lines[1] <= meshBox[1] &&
+                                            lines[2] >= meshBox[2] && lines[3] <= meshBox[3]);
     const double* box = inside ? meshBox : lines;
     m_viewPoint.SetViewWindow(box[0], box[2], box[1], box[3]);
     UpdateModeTransforms();
     RequestRedraw();
 }
 
-void CItemView::ZoomToActiveSurface(bool)
+namespace {
+
+// The box widened to the nearest corner of the nearest other surface's walls: of all pairs of
+// a corner of the box and a corner of another box, the first of the smallest distance.
+void ItemViewAddSurroundings(const MSupport& support, const MSupportSurface& surface, int32_t z, SupportBox& box)
+{
+    int64_t best = INT64_MAX;
+    int32_t bestX = 0, bestY = 0;
+    const auto corners = [](const SupportBox& b, int32_t xs[4], int32_t ys[4]) {
+        const int32_t cx[4] = {b.xmin, b.xmax, b.xmax, b.xmin}, cy[4] = {b.ymin, b.ymin, b.ymax, b.ymax};
+        std::copy(cx, cx + 4, xs);
+        std::copy(cy, cy + 4, ys);
+    };
+    int32_t ox[4], oy[4];
+    corners(box, ox, oy);
+    for (const auto& other : support.Surfaces()) {
+        if (other.get() == &surface)
+            continue;
+        const SupportBox theirs = ItemViewWallsBox(*other, z);
+        if (theirs.IsEmpty())
+            continue;
+        int32_t tx[4], ty[4];
+        corners(theirs, tx, ty);
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 4; ++k) {
+                const int64_t dx = int64_t(tx[k]) - ox[i], dy = int64_t(ty[k]) - oy[i];
+                const int64_t d = dx * dx + dy * dy;
+                if (d < best) {
+                    best = d;
+                    bestX = tx[k];
+                    bestY = ty[k];
+                }
+            }
+    }
+    if (best != INT64_MAX)
+        box.Extend(bestX, bestY, z);
+}
+
+} // namespace
+
+void CItemView::ZoomToActiveSurface(bool withSurroundings)
 {
     MSupport* support = FindSupport();
     MSupportSurface* surface = support ? support->currentSurface : nullptr;
     if (!surface)
         return;
-    SupportBox box = surface->box;
     const int32_t z = support->platformHeight;
-    const auto add = [&](const SupportPlane& p) {
-        box.Extend(p.startX, p.startY, z);
-        box.Extend(p.startX + p.dirX, p.startY + p.dirY, z);
-    };
-    for (const auto& plane : surface->planes)
-        add(*plane);
-    for (const auto& gusset : surface->gussets)
-        add(*gusset);
+    SupportBox box = ItemViewWallsBox(*surface, z, surface->box);
     if (box.IsEmpty())
         return;
+    if (withSurroundings && support->SurfaceCount() > 1)
+        ItemViewAddSurroundings(*support, *surface, z, box);
     MMPoint3d<double> low{double(box.xmin), double(box.ymin), double(box.zmin)};
     MMPoint3d<double> high{double(box.xmax), double(box.ymax), double(box.zmax)};
     const MMTransformMatrix& rotation = m_viewPoint.GetRotationMatrix();

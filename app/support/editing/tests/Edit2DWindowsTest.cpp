@@ -186,6 +186,37 @@ TEST_F(ItemViewScene, SeenFromBelowLargerXLiesLeft)
     EXPECT_TRUE(view->IsFromBelow());
 }
 
+TEST_F(ItemViewScene, TheSurfaceZoomTakesInTheNearestCornerOfItsSurroundingsOnRequest)
+{
+    ASSERT_NE(view, nullptr);
+    const auto wall = [](MSupportSurface& s, int32_t x, int32_t y, int32_t dx, int32_t dy) {
+        auto plane = std::make_unique<SupportPlane>();
+        MakePlaneLine(*plane, x, y, dx, dy);
+        plane->type = 22;
+        s.planes.Append(std::move(plane));
+    };
+    surface->box = SupportBox();
+    wall(*surface, 0, 0, 10000, 10000);
+    MSupportSurface* far = support->NewSurface(1);
+    wall(*far, 50000, 0, 10000, 0);
+    support->currentSurface = surface;
+    view->ZoomToActiveSurface(false);
+    const auto alone = Window();
+    EXPECT_NEAR(alone[1] - alone[0], 11000, 1e-6) << "the walls' box, 10 % larger";
+    view->ZoomToActiveSurface(true);
+    const auto around = Window();
+    // The nearest pair of corners: (10000, 0) here and (50000, 0) there.
+    EXPECT_NEAR(around[1] - around[0], 1.1 * 50000, 1e-6);
+    EXPECT_NEAR((around[0] + around[1]) / 2, 25000, 1e-6);
+
+    // The far wall reaches past the part on one side: the support fit shows the walls' box
+    // (x 0 to 60000), not the part's.
+    view->ZoomToSupport();
+    const auto fit = Window();
+    EXPECT_NEAR(fit[1] - fit[0], 60000, 1e-6);
+    EXPECT_NEAR((fit[0] + fit[1]) / 2, 30000, 1e-6);
+}
+
 TEST_F(ItemViewScene, ARightPressReachesTheToolsThatAreNotActive)
 {
     ASSERT_NE(view, nullptr);
