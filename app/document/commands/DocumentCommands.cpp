@@ -173,7 +173,7 @@ const DocumentCommandBinding kBindings[] = {
     {38481, L"Support.Tools.ChangeSurfaceAngle", CMD(38481), &CCorvanDoc::OnUpdateActiveParts, L"tooling files"},
     {38256, L"File.Project.Save", &CCorvanDoc::OnProjectSave, &CCorvanDoc::OnUpdateProjectSave},
     {38257, L"File.Project.SaveAs", &CCorvanDoc::OnProjectSaveAs, NONE},
-    {38398, L"Support.Window.2DEdit", CMD(38398), &CCorvanDoc::OnUpdateSupport2DEdit, L"tooling files"},
+    {38398, L"Support.Window.2DEdit", &CCorvanDoc::OnToolPageCommand<38398>, &CCorvanDoc::OnUpdateSupport2DEdit},
     {38245, L"VuvivOV.Slice.All", CMD(38245), &CCorvanDoc::OnUpdateMachineAndParts, L"tooling files"},
     {38247, L"VuvivOV.Slice.Selected", CMD(38245), &CCorvanDoc::OnUpdateMachineAndParts, L"tooling files"},
     // Platform commands.

@@ -139,7 +139,13 @@ void CCorvanDoc::OnUpdateBoundingBoxPlacement(CCmdUI* ui)
 
 void CCorvanDoc::OnUpdateSupport2DEdit(CCmdUI* ui)
 {
-    ui->Enable(ActiveParts() && State().GetCurrentModule() == 1);
+    // The window is the support editing's; the shell hands in how to show it.
+    if (!DocumentHooks::GetToolPageCommand(ui->m_nID).run) {
+        GreyCommand(*ui, CommandReason::Pending(L"support editing"));
+        return;
+    }
+    EnableCommand(*ui, {{ActiveParts(), CommandReason::kNoPart},
+                        {State().GetCurrentModule() == 1, L"the 2D support editor belongs to the support module"}});
     ui->SetCheck(State().IsSupport2DEditVisible() ? 1 : 0);
 }
 

@@ -144,12 +144,17 @@ TEST_F(FurtherCommands, CommandsFollowPartsSelectionMachineAndSupports)
 TEST_F(FurtherCommands, SupportEditWindowNeedsTheSupportModuleAndIsCheckedWhileShown)
 {
     AddPart(0, 0, 0);
+    state.module = 1;
+    EXPECT_FALSE(StatusOf(38398).enabled) << "greyed until the window's module hands in its work";
+    DocumentHooks::GetToolPageCommand(38398).run = [] {};
+    state.module = 0;
     EXPECT_FALSE(StatusOf(38398).enabled);
     state.module = 1;
     EXPECT_TRUE(StatusOf(38398).enabled);
     EXPECT_EQ(0, StatusOf(38398).check);
     state.editVisible = true;
     EXPECT_EQ(1, StatusOf(38398).check);
+    DocumentHooks::GetToolPageCommand(38398) = DocumentHooks::ToolPageCommand();
 }
 
 TEST_F(FurtherCommands, PartMovedToTheDefaultPositionHasItsBoxMinimumThere)

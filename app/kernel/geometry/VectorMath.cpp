@@ -16,6 +16,14 @@ bool NormalizeVector(MMPoint3d<double>& v)
     return true;
 }
 
+MMPoint3d<double> TriangleNormal(const MMPoint3d<double>& a, const MMPoint3d<double>& b, const MMPoint3d<double>& c)
+{
+    MMPoint3d<double> n = Cross(b - a, c - a);
+    if (!NormalizeVector(n))
+        return MMPoint3d<double>(0, 0, 0);
+    return n;
+}
+
 double ProjectPointOnPlane(const MMPoint3d<double>& o, const MMPoint3d<double>& x, const MMPoint3d<double>& n,
                            MMPoint3d<double>& projected)
 {

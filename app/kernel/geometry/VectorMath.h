@@ -44,6 +44,10 @@ inline double VectorLength2(const MMPoint3d<double>& v)
 // Divides v by its length; false, v unchanged, when the length is below 2^-26.
 bool NormalizeVector(MMPoint3d<double>& v);
 
+// The unit normal (b - a) x (c - a) of the triangle; the zero vector when the cross product
+// is too short to normalise (a degenerate triangle).
+MMPoint3d<double> TriangleNormal(const MMPoint3d<double>& a, const MMPoint3d<double>& b, const MMPoint3d<double>& c);
+
 // The signed distance s = n.(x - o) of x from the plane through o with the normal n
 // (normalised here unless shorter than 2^-26, then taken as it is); projected = x - s n.
 double ProjectPointOnPlane(const MMPoint3d<double>& o, const MMPoint3d<double>& x, const MMPoint3d<double>& n,

@@ -33,6 +33,7 @@
 #include "platform/win/shell/Mail.h"
 #include "platform/win/window/Prompter.h"
 #include "shell/CorvanApp.h"
+#include "support/editing/edit2d/DlgEdit2D.h"
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiController.h"
 #include "ui/guiframework/MGuiRegistrar.h"
@@ -306,6 +307,22 @@ TEST_F(FrameServiceRows, ToolDialogsOpenByTheirCommandsAndCloseWithTheFramesTool
     frame->CloseToolWindows();
     for (const Row& row : rows)
         EXPECT_FALSE(services.IsWindowVisible(row.window)) << hvn::win::WideToUtf8(FrameHandling::NameOf(row.window));
+}
+
+TEST_F(FrameServiceRows, TheSupport2DEditWindowShowsAndHidesByItsCommandInTheSupportModule)
+{
+    EXPECT_FALSE(Update(38398).first) << "not in the standard module";
+    app->SwitchModule(app->GetActiveModule(), 1);
+    ASSERT_EQ(app->GetActiveModule(), 1);
+    EXPECT_EQ(Update(38398), std::make_pair(true, std::wstring()));
+    frame->SendMessage(WM_COMMAND, 38398);
+    CDlgEdit2D* editor = CDlgEdit2D::Instance();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->m_hWnd);
+    EXPECT_TRUE(editor->IsWindowVisible());
+    EXPECT_EQ(frame->GetToolWindow(FrameToolWindow::SupportEdit2D), editor);
+    frame->SendMessage(WM_COMMAND, 38398);
+    EXPECT_FALSE(editor->IsWindowVisible());
 }
 
 // The work that commands of other owners start, run as they run it.

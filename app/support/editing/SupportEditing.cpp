@@ -13,6 +13,11 @@
 #include "support/MSupport.h"
 #include "support/MSupportSurface.h"
 #include "support/editing/commands/SupportCommands.h"
+#include "support/editing/edit2d/CutMode.h"
+#include "support/editing/edit2d/DlgEdit2D.h"
+#include "support/editing/edit2d/ItemView.h"
+#include "support/editing/edit2d/LineMode.h"
+#include "support/editing/edit2d/SelectMode.h"
 #include "support/editing/modes/SupportPlacementMode.h"
 #include "support/SupportServices.h"
 #include "support/editing/view/SupportDrawing.h"
@@ -56,6 +61,11 @@ public:
         return mouse ? mouse->GetActiveModeSubKind() : -1;
     }
     int32_t GetCurrentModule() const override { return DocumentHooks::GetApplicationHost().GetActiveModuleNumber(); }
+    bool IsSupport2DEditVisible() const override
+    {
+        const CDlgEdit2D* editor = CDlgEdit2D::Instance();
+        return editor && editor->m_hWnd && editor->IsWindowVisible();
+    }
 };
 
 // The point, line and gusset tools' commands and their sub-modes of mode 9.
@@ -114,6 +124,10 @@ void InstallSupportEditing()
     static SupportToolState toolState;
     InstallDocumentToolState(&toolState);
     RegisterSupportPlacementMode(true);
+    RegisterLineMode(true);
+    RegisterCutMode(true);
+    RegisterSelectMode(true);
+    CItemView::RegisterWindowClass();
     FillPlacementCommands(true);
     FillSupportDocumentCommands(true);
     // Once however often the program starts.
@@ -134,6 +148,9 @@ void RemoveSupportEditing()
     ConfirmDeleteSupportsQuestion() = nullptr;
     InstallDocumentToolState(nullptr);
     RegisterSupportPlacementMode(false);
+    RegisterLineMode(false);
+    RegisterCutMode(false);
+    RegisterSelectMode(false);
     FillPlacementCommands(false);
     FillSupportDocumentCommands(false);
     std::vector<FrameLayer>& layers = CCorvanView::FrameLayers().layers;

@@ -35,6 +35,15 @@ struct MMArc {
     void Tessellate(std::vector<MMPoint3d<double>>& out, double tolerance) const;
 };
 
+// The full circle about the centre with the normal (normalised here) and radius; its start
+// lies at the radius perpendicular to the normal (centre + r (0, 1, 0) for +Z).
+inline MMArc MakeCircle(const MMPoint3d<double>& centre, const MMPoint3d<double>& normal, double radius)
+{
+    MMArc circle;
+    circle.Set(centre, normal, radius);
+    return circle;
+}
+
 // The angle of `point` about the circle (centre, normal) from `start`, in
 // [0, 2 pi): the start itself gives 0, and a point past the half turn (the
 // cross product of start and point against the normal) 2 pi minus the arc

@@ -2,6 +2,7 @@
 #include "kernel/geometry/shapes/MMLine.h"
 #include "kernel/geometry/shapes/MMSphere.h"
 #include "kernel/geometry/transforms/MMTransform.h"
+#include "kernel/geometry/VectorMath.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,24 @@ TEST(Arc, SetPicksTheStartPoint)
     ExpectNear(arc.start, P(1, 1, 1) + P(0, 0, 2));
     arc.Set(P(1, 1, 1), P(-3, 0, 0), 2);
     ExpectNear(arc.start, P(1, 1, 1) + P(0, 0, -2));
+}
+
+TEST(Arc, MakeCircleStartsAtTheRadiusAndTriangleNormalsAreUnitOrZero)
+{
+    const MMArc circle = MakeCircle(P(10, 20, 30), P(0, 0, 4), 3);
+    EXPECT_EQ(circle.start, P(10, 23, 30));
+    EXPECT_EQ(circle.end, circle.start);
+    EXPECT_EQ(circle.radius, 3);
+    struct Case {
+        P a, b, c, normal;
+    } cases[] = {
+        {P(0, 0, 0), P(5, 0, 0), P(0, 7, 0), P(0, 0, 1)},
+        {P(0, 0, 0), P(0, 7, 0), P(5, 0, 0), P(0, 0, -1)},
+        {P(1, 1, 1), P(2, 2, 2), P(3, 3, 3), P(0, 0, 0)}, // collinear
+        {P(1, 1, 1), P(1, 1, 1), P(4, 0, 0), P(0, 0, 0)}, // two corners on one point
+    };
+    for (const Case& c : cases)
+        ExpectNear(TriangleNormal(c.a, c.b, c.c), c.normal);
 }
 
 TEST(Arc, ProjectionAndAngles)

@@ -1,0 +1,392 @@
+// The 2D support view and edit window headless: zooms by wheel, drag and button, the
+// orientation, the right press that reaches the tools, and the dialog's options.
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "Edit2DTestSupport.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
+#include "render/RenderFactory.h"
+#include "support/editing/edit2d/CutMode.h"
+#include "support/editing/edit2d/DlgEdit2D.h"
+#include "support/editing/edit2d/Edit2DTools.h"
+#include "support/editing/edit2d/ItemView.h"
+#include "support/editing/edit2d/LineMode.h"
+#include "support/editing/edit2d/SelectMode.h"
+#include "ui/mouse/MouseModeFactory.h"
+#include "ui/mouse/camera/CameraPanZoom.h"
+#include "ui/preferences/PreferenceLookup.h"
+#include "ui/preferences/tests/PreferenceTestRoot.h"
+
+namespace {
+
+constexpr int kSide = 206; // a 200-pixel viewport inside the 3-pixel margin
+
+class ItemViewScene : public edit2dtest::SurfaceScene {
+protected:
+    ItemViewScene()
+    {
+        RegisterLineMode(true);
+        RegisterCutMode(true);
+        RegisterSelectMode(true);
+        EXPECT_TRUE(CItemView::RegisterWindowClass());
+        EXPECT_TRUE(host.CreateEx(0, nullptr, L"host", WS_POPUP, CRect(0, 0, 300, 300), nullptr, 0));
+        HWND child = ::CreateWindowExW(0, CItemView::kClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, kSide, kSide,
+                                       host.m_hWnd, reinterpret_cast<HMENU>(uintptr_t(2950)), AfxGetInstanceHandle(),
+                                       nullptr);
+        view = dynamic_cast<CItemView*>(CWnd::FromHandlePermanent(child));
+        if (view) {
+            view->SetSupport(support);
+            view->SetOrientation(false);
+            view->GetViewPoint().SetViewWindow(-100000, -100000, 100000, 100000);
+        }
+    }
+    ~ItemViewScene() override
+    {
+        host.DestroyWindow();
+        RegisterLineMode(false);
+        RegisterCutMode(false);
+        RegisterSelectMode(false);
+    }
+    // x min, x max, y min, y max of the view window.
+    std::array<double, 4> Window() const
+    {
+        double w[6];
+        view->GetViewPoint().GetViewWindow(w);
+        return {w[0], w[1], w[2], w[3]};
+    }
+    POINT PixelOf(double x, double y) const
+    {
+        MMTransformMatrix m;
+        view->GetViewPoint().GetViewMatrix(m);
+        return Edit2D::ModelToPixel(m, Edit2D::ModelPoint{x, y});
+    }
+    void Wheel(short delta, POINT client)
+    {
+        POINT screen = client;
+        ::ClientToScreen(view->m_hWnd, &screen);
+        ::SendMessageW(view->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(screen.x, screen.y));
+    }
+    void Mouse(UINT message, UINT flags, POINT client)
+    {
+        ::SendMessageW(view->m_hWnd, message, flags, MAKELPARAM(client.x, client.y));
+    }
+
+    CWnd host;
+    CItemView* view = nullptr;
+};
+
+TEST_F(ItemViewScene, TheTemplateClassMakesTheViewWithItsTools)
+{
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view->GetLineMode(), nullptr);
+    EXPECT_NE(view->GetCutMode(), nullptr);
+    EXPECT_NE(view->GetSelectMode(), nullptr);
+    EXPECT_FALSE(view->GetMouseManager().GetActiveMode()) << "no tool until a dialog picks one";
+}
+
+TEST_F(ItemViewScene, ABackEndSwitchDropsTheSurfaceMadeOnTheOldOne)
+{
+    ASSERT_NE(view, nullptr);
+    auto stub = std::make_unique<IVRenderFactoryStubSoftware>();
+    ASSERT_TRUE(stub->Init(1));
+    SetCurrentRenderFactoryStub(std::move(stub));
+    view->MoveWindow(0, 0, kSide + 10, kSide + 10);
+    EXPECT_TRUE(view->HasRenderSurface()) << "a size makes the render objects";
+    CorvanCore::PostDocumentNotification(30, nullptr);
+    EXPECT_FALSE(view->HasRenderSurface());
+    CorvanCore::PostDocumentNotification(31, nullptr);
+    SetCurrentRenderFactoryStub(nullptr);
+}
+
+// The application's camera modes in the factory for the fixture's life, made before the view.
+struct CameraModeRows {
+    CameraModeRows() { RegisterCameraModes(); }
+    ~CameraModeRows()
+    {
+        for (const int index : {CorvanCore::MouseModes::Rotation, CorvanCore::MouseModes::Pan,
+                                CorvanCore::MouseModes::WheelZoom, CorvanCore::MouseModes::ZoomWindow,
+                                CorvanCore::MouseModes::Select})
+            RegisterMouseMode(index, {});
+    }
+};
+
+class ItemViewCameraScene : private CameraModeRows, public ItemViewScene {};
+
+TEST_F(ItemViewCameraScene, ThePanAndZoomWindowModesWorkOnTheViewsOwnWindow)
+{
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetMouseManager().FindMode(CorvanCore::MouseModes::Pan), nullptr);
+    ASSERT_NE(view->GetMouseManager().FindMode(CorvanCore::MouseModes::ZoomWindow), nullptr);
+    const auto before = Window();
+    // Shift and the right button pan while held; releasing Shift ends the pan.
+    Mouse(WM_MOUSEMOVE, MK_RBUTTON | MK_SHIFT, POINT{100, 100});
+    EXPECT_EQ(view->GetMouseManager().GetActiveModeIndex(), CorvanCore::MouseModes::Pan);
+    Mouse(WM_MOUSEMOVE, MK_RBUTTON | MK_SHIFT, POINT{120, 100});
+    Mouse(WM_MOUSEMOVE, MK_RBUTTON, POINT{120, 100});
+    EXPECT_NE(view->GetMouseManager().GetActiveModeIndex(), CorvanCore::MouseModes::Pan);
+    const auto after = Window();
+    EXPECT_NEAR(after[1] - after[0], before[1] - before[0], 1e-6) << "a pan keeps the size";
+    EXPECT_NE(after[0], before[0]) << "and moves the window";
+    view->ActivateZoomWindow();
+    EXPECT_EQ(view->GetMouseManager().GetActiveModeIndex(), CorvanCore::MouseModes::ZoomWindow);
+}
+
+TEST_F(ItemViewScene, WheelTurnsZoomAboutTheCursorByWholeNotches)
+{
+    ASSERT_NE(view, nullptr);
+    const POINT cursor{150, 60};
+    const MMPoint2d<double> under = view->WindowPointOf(cursor);
+    const auto before = Window();
+    Wheel(60, cursor);
+    EXPECT_EQ(Window(), before) << "half a notch zooms nothing";
+    Wheel(-240, cursor);
+    const auto after = Window();
+    EXPECT_NEAR(after[1] - after[0], 1.4 * (before[1] - before[0]), 1e-6);
+    const MMPoint2d<double> still = view->WindowPointOf(cursor);
+    EXPECT_NEAR(still.x, under.x, 1e-6);
+    EXPECT_NEAR(still.y, under.y, 1e-6);
+}
+
+TEST_F(ItemViewScene, ControlRightDragZoomsAboutWhereItStartedAndTheWindowStaysSquare)
+{
+    ASSERT_NE(view, nullptr);
+    const auto before = Window();
+    const POINT start{50, 50};
+    const MMPoint2d<double> anchor = view->WindowPointOf(start);
+    Mouse(WM_MOUSEMOVE, MK_RBUTTON | MK_CONTROL, start);
+    Mouse(WM_MOUSEMOVE, MK_RBUTTON | MK_CONTROL, POINT{50, 60});
+    Mouse(WM_MOUSEMOVE, 0, POINT{50, 60});
+    const auto after = Window();
+    EXPECT_NEAR(after[1] - after[0], 1.1 * (before[1] - before[0]), 1e-6);
+    EXPECT_NEAR(after[3] - after[2], after[1] - after[0], 1e-6);
+    const double fx = (anchor.x - before[0]) / (before[1] - before[0]);
+    EXPECT_NEAR((anchor.x - after[0]) / (after[1] - after[0]), fx, 1e-9) << "the start point keeps its place";
+
+    // Zoomed in as far as it goes: 6 units across, however much further.
+    for (int i = 0; i < 60; ++i)
+        view->ZoomAboutPoint(0.5, 0, 0);
+    EXPECT_NEAR(Window()[1] - Window()[0], 6, 1e-9);
+    EXPECT_NEAR(Window()[3] - Window()[2], 6, 1e-9);
+}
+
+TEST_F(ItemViewScene, SeenFromBelowLargerXLiesLeft)
+{
+    ASSERT_NE(view, nullptr);
+    EXPECT_LT(PixelOf(0, 0).x, PixelOf(10000, 0).x);
+    view->SetOrientation(true);
+    view->ZoomToSupport();
+    EXPECT_GT(PixelOf(0, 0).x, PixelOf(10000, 0).x);
+    EXPECT_TRUE(view->IsFromBelow());
+}
+
+TEST_F(ItemViewScene, TheSurfaceZoomTakesInTheNearestCornerOfItsSurroundingsOnRequest)
+{
+    ASSERT_NE(view, nullptr);
+    const auto wall = [](MSupportSurface& s, int32_t x, int32_t y, int32_t dx, int32_t dy) {
+        auto plane = std::make_unique<SupportPlane>();
+        MakePlaneLine(*plane, x, y, dx, dy);
+        plane->type = 22;
+        s.planes.Append(std::move(plane));
+    };
+    surface->box = SupportBox();
+    wall(*surface, 0, 0, 10000, 10000);
+    MSupportSurface* far = support->NewSurface(1);
+    wall(*far, 50000, 0, 10000, 0);
+    support->currentSurface = surface;
+    view->ZoomToActiveSurface(false);
+    const auto alone = Window();
+    EXPECT_NEAR(alone[1] - alone[0], 11000, 1e-6) << "the walls' box, 10 % larger";
+    view->ZoomToActiveSurface(true);
+    const auto around = Window();
+    // The nearest pair of corners: (10000, 0) here and (50000, 0) there.
+    EXPECT_NEAR(around[1] - around[0], 1.1 * 50000, 1e-6);
+    EXPECT_NEAR((around[0] + around[1]) / 2, 25000, 1e-6);
+
+    // The far wall reaches past the part on one side: the support fit shows the walls' box
+    // (x 0 to 60000), not the part's.
+    view->ZoomToSupport();
+    const auto fit = Window();
+    EXPECT_NEAR(fit[1] - fit[0], 60000, 1e-6);
+    EXPECT_NEAR((fit[0] + fit[1]) / 2, 30000, 1e-6);
+}
+
+TEST_F(ItemViewScene, ARightPressReachesTheToolsThatAreNotActive)
+{
+    ASSERT_NE(view, nullptr);
+    MMouse2DLine* line = view->GetLineMode();
+    MMouse2DCut* cut = view->GetCutMode();
+    ASSERT_TRUE(line && cut);
+    view->UpdateModeTransforms();
+    line->OnLButtonDown(MK_LBUTTON, POINT{20, 20});
+    ASSERT_EQ(line->GetInputState(), MMouse2DLine::Collecting);
+    cut->SetToolKind(1);
+    Mouse(WM_RBUTTONDOWN, MK_RBUTTON, POINT{30, 30});
+    EXPECT_EQ(line->GetInputState(), MMouse2DLine::Idle) << "the two-click input is cancelled";
+    ASSERT_EQ(Steps(), 1u) << "the polygon cut runs, empty as it is";
+    EXPECT_EQ(LastKind(), MMouse2DCut::kPolygonKind);
+}
+
+// The edit window from its template, with the English resources.
+class EditWindowScene : public edit2dtest::SurfaceScene {
+protected:
+    EditWindowScene()
+    {
+        window = MakeSupportEdit2DWindow(nullptr);
+        dialog = dynamic_cast<CDlgEdit2D*>(window.get());
+    }
+    ~EditWindowScene() override
+    {
+        if (window && window->m_hWnd)
+            window->DestroyWindow();
+        window.reset();
+        RegisterLineMode(false);
+        RegisterCutMode(false);
+        RegisterSelectMode(false);
+    }
+    HWND Item(UINT id) const { return ::GetDlgItem(dialog->m_hWnd, int(id)); }
+    void Toggle(UINT id)
+    {
+        const bool on = ::IsDlgButtonChecked(dialog->m_hWnd, int(id)) == BST_CHECKED;
+        ::CheckDlgButton(dialog->m_hWnd, int(id), on ? BST_UNCHECKED : BST_CHECKED);
+        ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(Item(id)));
+    }
+    bool Checked(UINT id) const { return ::IsDlgButtonChecked(dialog->m_hWnd, int(id)) == BST_CHECKED; }
+
+    preferencestest::TestRoot m_test{"corvan-edit2dwindow-"};
+    std::unique_ptr<CWnd> window;
+    CDlgEdit2D* dialog = nullptr;
+};
+
+TEST_F(EditWindowScene, AutomaticApplyDisablesApplyAndReachesTheLineTool)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd && dialog->GetView());
+    dialog->RefreshFromSupport(true);
+    EXPECT_FALSE(::IsWindowEnabled(Item(CDlgEdit2D::kApply)));
+    MMouse2DLine* line = dialog->GetView()->GetLineMode();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->GetAutomaticApply());
+    Toggle(CDlgEdit2D::kAutoApply);
+    EXPECT_TRUE(::IsWindowEnabled(Item(CDlgEdit2D::kApply)));
+    EXPECT_FALSE(line->GetAutomaticApply());
+    EXPECT_FALSE(PreferenceValue<bool>(L"Module_Settings/Support", L"AutoApplyEdit2D", true));
+
+    // A wall drawn now waits; switching automatic apply back on applies it.
+    ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgEdit2D::kLineTools[0], BN_CLICKED), 0);
+    EXPECT_EQ(dialog->GetView()->GetMouseManager().GetActiveModeIndex(), MMouse2DLine::kModeIndex);
+    line->OnLButtonDown(MK_LBUTTON, POINT{40, 100});
+    line->OnLButtonDown(MK_LBUTTON, POINT{140, 100});
+    EXPECT_EQ(line->GetPendingLines().size(), 1u);
+    EXPECT_EQ(Steps(), 0u);
+    Toggle(CDlgEdit2D::kAutoApply);
+    EXPECT_TRUE(line->GetPendingLines().empty());
+    EXPECT_EQ(Steps(), 1u);
+    EXPECT_FALSE(::IsWindowEnabled(Item(CDlgEdit2D::kApply)));
+}
+
+TEST_F(EditWindowScene, AutoZoomAndAutoUnzoomExcludeEachOther)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd);
+    dialog->RefreshFromSupport(true);
+    const struct {
+        UINT toggle;
+        bool zoom, unzoom;
+    } steps[] = {{CDlgEdit2D::kAutoZoom, true, false},
+                 {CDlgEdit2D::kAutoUnzoom, false, true},
+                 {CDlgEdit2D::kAutoZoom, true, false},
+                 {CDlgEdit2D::kAutoZoom, false, false}};
+    for (const auto& step : steps) {
+        Toggle(step.toggle);
+        EXPECT_EQ(Checked(CDlgEdit2D::kAutoZoom), step.zoom);
+        EXPECT_EQ(Checked(CDlgEdit2D::kAutoUnzoom), step.unzoom);
+        EXPECT_EQ(PreferenceValue<bool>(L"Module_Settings/Support", L"AutoZoomEdit2D", !step.zoom), step.zoom);
+        EXPECT_EQ(PreferenceValue<bool>(L"Module_Settings/Support", L"AutoUnzoomEdit2D", !step.unzoom), step.unzoom);
+    }
+}
+
+TEST_F(EditWindowScene, SurfacesNotEditedWithWallsDisableTheTools)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd);
+    for (const int32_t type : {0, 12, 13, 14, 15, 17}) {
+        SCOPED_TRACE(type);
+        surface->supportType = type;
+        dialog->RefreshFromSupport(false);
+        const bool editable = type <= 12;
+        for (const UINT id : CDlgEdit2D::kLineTools)
+            EXPECT_EQ(bool(::IsWindowEnabled(Item(id))), editable) << id;
+        for (const UINT id : {CDlgEdit2D::kCutBox, CDlgEdit2D::kCutPolygon, CDlgEdit2D::kSelectSingle,
+                              CDlgEdit2D::kSelectChain, CDlgEdit2D::kAutoApply})
+            EXPECT_EQ(bool(::IsWindowEnabled(Item(id))), editable) << id;
+    }
+}
+
+TEST_F(EditWindowScene, ToolsShowTheirRowOfSettingsWhichReachThePreferences)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd);
+    dialog->ShowWindow(SW_SHOW);
+    dialog->RefreshFromSupport(true);
+    const struct {
+        int tool;
+        CDlgEdit2D::ExtraRow row;
+        UINT shown, hidden;
+    } tools[] = {{9, CDlgEdit2D::kCircleRow, CDlgEdit2D::kCircleSegments, CDlgEdit2D::kCornerDistance},
+                 {11, CDlgEdit2D::kCornerRow, CDlgEdit2D::kCornerDistance, CDlgEdit2D::kCircleSegments},
+                 {3, CDlgEdit2D::kGussetRow, CDlgEdit2D::kGussetToBlock, CDlgEdit2D::kCornerLines},
+                 {0, CDlgEdit2D::kNoRow, 0, CDlgEdit2D::kGussetToBlock}};
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.tool);
+        ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgEdit2D::kLineTools[t.tool], BN_CLICKED), 0);
+        EXPECT_EQ(dialog->GetExtraRow(), t.row);
+        if (t.shown)
+            EXPECT_TRUE(::IsWindowVisible(Item(t.shown)));
+        EXPECT_FALSE(::IsWindowVisible(Item(t.hidden)));
+    }
+    // A typed count is kept when the edit loses the focus; one out of range gives way.
+    for (const auto& [typed, kept] : {std::pair{L"12", 12}, std::pair{L"300000", 12}}) {
+        ::SetWindowTextW(Item(CDlgEdit2D::kCircleSegments), typed);
+        ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgEdit2D::kCircleSegments, EN_KILLFOCUS),
+                       LPARAM(Item(CDlgEdit2D::kCircleSegments)));
+        EXPECT_EQ(dialog->circleSegments, kept) << typed;
+        EXPECT_EQ(PreferenceValue<int32_t>(L"Module_Settings/Support", L"m_edit2d_num_circle_segments", 0), kept);
+    }
+    // The distance's label names the unit once, however often the dialog is loaded.
+    dialog->RefreshFromSupport(false);
+    dialog->RefreshFromSupport(false);
+    wchar_t label[256] = {};
+    ::GetWindowTextW(Item(CDlgEdit2D::kCornerDistanceLabel), label, 256);
+    const std::wstring text = label;
+    EXPECT_EQ(text.find(L'('), text.rfind(L'(')) << std::string(text.begin(), text.end());
+    EXPECT_NE(text.find(L" ("), std::wstring::npos);
+    EXPECT_EQ(text.back(), L')');
+    EXPECT_EQ(text.find(L"()"), std::wstring::npos) << "a unit is named";
+}
+
+TEST_F(EditWindowScene, AnOutOfRangeSurfaceNumberIsPutBack)
+{
+    ASSERT_TRUE(dialog && dialog->m_hWnd);
+    dialog->RefreshFromSupport(false);
+    EXPECT_EQ(dialog->surfaceNumber, 1);
+    for (const wchar_t* typed : {L"0", L"2"}) {
+        ::SetWindowTextW(Item(CDlgEdit2D::kSurfaceNumber), typed);
+        ::SetFocus(Item(CDlgEdit2D::kSurfaceNumber));
+        ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        EXPECT_EQ(dialog->surfaceNumber, 1) << typed;
+        wchar_t shown[8] = {};
+        ::GetWindowTextW(Item(CDlgEdit2D::kSurfaceNumber), shown, 8);
+        EXPECT_EQ(std::wstring(shown), L"1");
+        EXPECT_TRUE(::IsWindow(dialog->m_hWnd)) << "Enter in the number keeps the window";
+    }
+    // Closing only hides it: the frame shows the same window again.
+    dialog->ShowWindow(SW_SHOW);
+    ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(::IsWindow(dialog->m_hWnd));
+    EXPECT_FALSE(dialog->IsWindowVisible());
+}
+
+} // namespace
