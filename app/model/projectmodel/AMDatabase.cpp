@@ -1,12 +1,23 @@
 #include "model/projectmodel/AMDatabase.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/MSAXMachine.h"
 #include "slicing/layers/M2DSliceStack.h"
+#include "slicing/properties/PersistentProperties.h"
 
 namespace HvnAM {
+namespace {
+
+void SetDatabaseObjectType(Object& object, const wchar_t* type)
+{
+    if (PersistentProperties* properties = object.GetProperties())
+        properties->SetString(L"ObjectType", type);
+}
+
+} // namespace
 
 bool ColourRecord::operator==(const ColourRecord& other) const
 {
@@ -14,52 +25,176 @@ bool ColourRecord::operator==(const ColourRecord& other) const
            shininess == other.shininess;
 }
 
-UniquePart::UniquePart() : Object(true, true) {}
-
-UniquePart::~UniquePart()
+UniquePart::UniquePart() : Shape(), Object(true, true)
 {
-    if (m_ownsMesh)
-        delete m_mesh;
+    SetDatabaseObjectType(*this, L"TypeUniquePart");
 }
 
-void UniquePart::SetMesh(MStlBase* mesh, bool owns)
+UniquePart::UniquePart(MStlBase* mesh) : Shape(mesh), Object(true, true)
 {
-    if (m_ownsMesh && mesh != m_mesh)
-        delete m_mesh;
-    m_mesh = mesh;
-    m_ownsMesh = owns;
+    SetDatabaseObjectType(*this, L"TypeUniquePart");
 }
 
-MStlBase* UniquePart::TakeMesh()
+UniquePart::~UniquePart() = default;
+
+Instance::Instance(std::shared_ptr<UniquePart> uniquePart, Platform* platform)
+    : Object(true, true), m_platform(platform), m_uniquePart(std::move(uniquePart))
 {
-    MStlBase* mesh = m_mesh;
-    m_mesh = nullptr;
-    m_ownsMesh = false;
-    return mesh;
+    SetDatabaseObjectType(*this, L"TypePartInstance");
+    Observe();
 }
 
-Instance::Instance(UniquePart* uniquePart) : Object(true, true), m_uniquePart(uniquePart) {}
-
-Platform::Platform() : Object(true, true) {}
-Platform::~Platform() = default;
-
-Instance* Platform::AddInstance(UniquePart* uniquePart)
+Instance::~Instance()
 {
-    m_instances.push_back(std::make_unique<Instance>(uniquePart));
-    return m_instances.back().get();
+    UnsubscribeAll();
+    Attach(nullptr);
 }
 
-Instance* Platform::AddInstance(std::unique_ptr<Instance> instance)
+void PartInstance::Observe()
 {
+    MStlBase* mesh = m_uniquePart ? m_uniquePart->GetMesh() : nullptr;
+    if (!mesh)
+        return;
+    Attach(mesh);
+    Subscribe(STL_EVENT_DESTROYED);
+    Subscribe(STL_EVENT_TRANSLATED);
+    Subscribe(STL_EVENT_TRANSFORMED);
+}
+
+void PartInstance::SetUniquePart(std::shared_ptr<UniquePart> uniquePart)
+{
+    UnsubscribeAll();
+    Attach(nullptr);
+    m_uniquePart = std::move(uniquePart);
+    Observe();
+}
+
+void PartInstance::SetUniquePart(UniquePart* uniquePart)
+{
+    SetUniquePart(uniquePart ? uniquePart->shared_from_this() : std::shared_ptr<UniquePart>());
+}
+
+void PartInstance::Notify(int event, void* data)
+{
+    switch (event) {
+    case STL_EVENT_DESTROYED: {
+        UnsubscribeAll();
+        // The list may hold the last reference: the instance stays alive until this returns.
+        std::shared_ptr<PartInstance> keep;
+        if (m_platform)
+            keep = m_platform->RemovePartInstance(this);
+        return;
+    }
+    case STL_EVENT_TRANSLATED: {
+        if (!data)
+            return;
+        const auto* moved = static_cast<const MStlEventTranslated*>(data);
+        MMTransformMatrix back;
+        back.SetTranslation(MMPoint3d<double>(-double(moved->dx), -double(moved->dy), -double(moved->dz)));
+        Transform.PostMultiply(back, false);
+        return;
+    }
+    case STL_EVENT_TRANSFORMED: {
+        if (!data)
+            return;
+        const auto* record = static_cast<const MStlEventTransformed*>(data);
+        const auto* matrix = dynamic_cast<const MMTransformMatrix*>(record->transform);
+        if (!matrix)
+            return;
+        MMTransformMatrix applied(*matrix);
+        if (!record->flag && !applied.Invert())
+            return;
+        Transform.PostMultiply(applied, false);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+std::shared_ptr<Group> Groups::Add()
+{
+    MStlRevisionSystem::MGuid guid;
+    guid.Generate();
+    return Add(guid.ToString());
+}
+
+std::shared_ptr<Group> Groups::Add(const std::wstring& id)
+{
+    m_groups.push_back(std::make_shared<Group>(id));
+    return m_groups.back();
+}
+
+std::vector<PartInstance*> Groups::GetMembers(const Group& group) const
+{
+    std::vector<PartInstance*> members;
+    if (!m_owner)
+        return members;
+    for (const auto& instance : m_owner->GetInstances())
+        if (const PersistentProperties* properties = instance->GetProperties())
+            if (properties->GetTyped<bool>(group.id, false))
+                members.push_back(instance.get());
+    return members;
+}
+
+void Groups::Join(PartInstance& instance, const Group& group)
+{
+    if (PersistentProperties* properties = instance.GetProperties())
+        properties->SetBool(group.id, true);
+}
+
+Platform::Platform() : Object(true, true), m_groups(std::make_unique<Groups>(this))
+{
+    SetDatabaseObjectType(*this, L"TypePlatform");
+}
+
+Platform::~Platform()
+{
+    // Instances first: their handlers must not find a half-destroyed platform.
+    std::vector<std::shared_ptr<PartInstance>> instances;
+    instances.swap(m_instances);
+    instances.clear();
+}
+
+std::shared_ptr<PartInstance> Platform::CreatePartInstance(std::shared_ptr<UniquePart> uniquePart)
+{
+    return std::make_shared<PartInstance>(std::move(uniquePart), this);
+}
+
+PartInstance* Platform::AddPartInstance(std::shared_ptr<UniquePart> uniquePart)
+{
+    return AddPartInstance(CreatePartInstance(std::move(uniquePart)));
+}
+
+PartInstance* Platform::AddPartInstance(std::shared_ptr<PartInstance> instance)
+{
+    if (!instance)
+        return nullptr;
     m_instances.push_back(std::move(instance));
     return m_instances.back().get();
 }
 
-AssemblyGroup* Platform::AddAssembly(const std::wstring& name)
+PartInstance* Platform::AddPartInstance()
 {
-    m_assemblies.push_back(std::make_unique<AssemblyGroup>());
-    m_assemblies.back()->Name = name;
-    return m_assemblies.back().get();
+    return AddPartInstance(std::make_shared<UniquePart>(nullptr));
+}
+
+PartInstance* Platform::AddInstance(UniquePart* uniquePart)
+{
+    return AddPartInstance(uniquePart ? uniquePart->shared_from_this() : std::shared_ptr<UniquePart>());
+}
+
+std::shared_ptr<PartInstance> Platform::RemovePartInstance(const PartInstance* instance)
+{
+    // Instances of one mesh die in the order they were added: searching from the front finds
+    // them at once.
+    const auto found = std::find_if(m_instances.begin(), m_instances.end(),
+                                    [instance](const auto& held) { return held.get() == instance; });
+    if (found == m_instances.end())
+        return nullptr;
+    std::shared_ptr<PartInstance> removed = std::move(*found);
+    m_instances.erase(found);
+    return removed;
 }
 
 MSAXMachine* Platform::GetOrCreateMachine()
@@ -69,12 +204,105 @@ MSAXMachine* Platform::GetOrCreateMachine()
     return m_machine.get();
 }
 
+MSAXMachine* Platform::CreateMachine()
+{
+    m_machine = std::make_unique<MSAXMachine>();
+    return m_machine.get();
+}
+
 Database::Database() = default;
+
 Database::~Database()
 {
-    // Instances refer to unique parts: platforms go first.
+    // Instances hold unique parts, unique parts may own the meshes instances observe.
     m_platforms.clear();
     m_uniqueParts.clear();
+    m_machine.reset();
+    m_meshes.clear();
+    m_sliceSets.clear();
+}
+
+std::shared_ptr<UniquePart> Database::CreateUniquePart()
+{
+    return AddUniquePart(std::make_shared<UniquePart>());
+}
+
+std::shared_ptr<UniquePart> Database::CreateUniquePart(MStlBase* mesh)
+{
+    return AddUniquePart(std::make_shared<UniquePart>(mesh));
+}
+
+std::shared_ptr<UniquePart> Database::AddUniquePart(std::shared_ptr<UniquePart> part)
+{
+    if (!part)
+        return nullptr;
+    m_uniqueParts.push_back(part);
+    if (MStlBase* mesh = part->GetMesh())
+        m_byMesh.emplace(mesh, part.get());
+    return part;
+}
+
+UniquePart* Database::FindUniquePart(const MStlBase* mesh) const
+{
+    const auto found = m_byMesh.find(mesh);
+    return mesh && found != m_byMesh.end() && found->second->GetMesh() == mesh ? found->second : nullptr;
+}
+
+UniquePart* Database::GetOrCreateUniquePart(MStlBase* mesh)
+{
+    if (UniquePart* found = FindUniquePart(mesh))
+        return found;
+    m_byMesh.erase(mesh);
+    return CreateUniquePart(mesh).get();
+}
+
+std::vector<std::shared_ptr<UniquePart>> Database::GetAllUniqueParts() const
+{
+    // Insertion order, not identity order: files written from the list come out the same
+    // from run to run.
+    std::vector<std::shared_ptr<UniquePart>> all;
+    std::unordered_set<const UniquePart*> seen;
+    const auto take = [&all, &seen](const std::shared_ptr<UniquePart>& part) {
+        if (part && seen.insert(part.get()).second)
+            all.push_back(part);
+    };
+    for (const auto& part : m_uniqueParts)
+        take(part);
+    for (const auto& platform : m_platforms)
+        for (const auto& instance : platform->GetInstances())
+            take(instance->GetSharedUniquePart());
+    return all;
+}
+
+std::shared_ptr<Platform> Database::CreatePlatform()
+{
+    auto platform = std::make_shared<Platform>();
+    if (m_machine) {
+        MSAXMachine* own = platform->GetOrCreateMachine();
+        if (own != m_machine.get())
+            *own = *m_machine;
+    }
+    m_platforms.push_back(platform);
+    return platform;
+}
+
+std::shared_ptr<Platform> Database::AddPlatform(std::unique_ptr<Platform> platform)
+{
+    if (!platform)
+        return nullptr;
+    m_platforms.push_back(std::shared_ptr<Platform>(std::move(platform)));
+    return m_platforms.back();
+}
+
+void Database::SetMachine(std::unique_ptr<MSAXMachine> machine)
+{
+    m_machine = std::move(machine);
+}
+
+StandAloneMesh& Database::AddStl(std::unique_ptr<MStlBase> mesh)
+{
+    m_meshes.push_back({std::move(mesh), {}, {}});
+    return m_meshes.back();
 }
 
 SliceSet* Database::AddSliceSet(SliceSet set)
@@ -90,40 +318,50 @@ SliceSet* Database::AddSliceSet(std::shared_ptr<M2DSliceStack> stack, std::optio
     return AddSliceSet({std::move(stack), std::move(types), {}, {}});
 }
 
-UniquePart* Database::FindUniquePart(const MStlBase* mesh) const
+void Database::ResolveUniquePartReferences()
 {
-    const auto found = m_byMesh.find(mesh);
-    return mesh && found != m_byMesh.end() ? found->second : nullptr;
-}
-
-UniquePart* Database::GetOrCreateUniquePart(MStlBase* mesh)
-{
-    if (UniquePart* found = FindUniquePart(mesh))
-        return found;
-    auto part = std::make_unique<UniquePart>();
-    part->SetMesh(mesh, false);
-    return AddUniquePart(std::move(part));
-}
-
-UniquePart* Database::AddUniquePart(std::unique_ptr<UniquePart> part)
-{
-    m_uniqueParts.push_back(std::move(part));
-    UniquePart* added = m_uniqueParts.back().get();
-    if (added->GetMesh())
-        m_byMesh.emplace(added->GetMesh(), added);
-    return added;
-}
-
-Platform* Database::AddPlatform()
-{
-    m_platforms.push_back(std::make_unique<Platform>());
-    return m_platforms.back().get();
-}
-
-Platform* Database::AdoptPlatform(std::unique_ptr<Platform> platform)
-{
-    m_platforms.push_back(std::move(platform));
-    return m_platforms.back().get();
+    const std::vector<std::shared_ptr<UniquePart>> parts = GetAllUniqueParts();
+    const auto byRevision = [&parts](const MStlRevisionSystem::MGuid& guid) -> std::shared_ptr<UniquePart> {
+        for (const auto& part : parts) {
+            IDCard* card = part->GetIDCard();
+            if (card && card->GetRevisionGuid(true) == guid)
+                return part;
+        }
+        return nullptr;
+    };
+    const auto byGlobal = [&parts](const MStlRevisionSystem::MGuid& guid) -> std::shared_ptr<UniquePart> {
+        for (const auto& part : parts) {
+            IDCard* card = part->GetIDCard();
+            if (card && card->globalGuid == guid)
+                return part;
+        }
+        return nullptr;
+    };
+    for (const auto& platform : m_platforms) {
+        size_t index = 0;
+        while (index < platform->GetInstances().size()) {
+            const std::shared_ptr<PartInstance> instance = platform->GetInstances()[index];
+            const std::shared_ptr<UniquePartReference> reference = instance->GetReference();
+            if (!reference) {
+                ++index;
+                continue;
+            }
+            std::shared_ptr<UniquePart> found;
+            MStlRevisionSystem::MGuid guid;
+            // A text that is no GUID matches nothing (a blank GUID is never a card's).
+            if (!reference->revisionGuid.empty() && guid.FromString(reference->revisionGuid) && guid.IsSet())
+                found = byRevision(guid);
+            if (!found && !reference->globalGuid.empty() && guid.FromString(reference->globalGuid) && guid.IsSet())
+                found = byGlobal(guid);
+            if (!found) {
+                platform->RemovePartInstance(instance.get());
+                continue;
+            }
+            instance->SetUniquePart(std::move(found));
+            instance->SetReference(nullptr);
+            ++index;
+        }
+    }
 }
 
 } // namespace HvnAM

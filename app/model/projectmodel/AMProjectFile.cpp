@@ -81,10 +81,7 @@ public:
     bool Write(MSAXWriter& writer) override
     {
         bool ok = WriteObject(writer, m_platform);
-        std::map<const Instance*, uint32_t> numbers;
         for (const auto& instance : m_platform.GetInstances()) {
-            const uint32_t number = uint32_t(numbers.size());
-            numbers.emplace(instance.get(), number);
             MSAXTagWriter element(writer, L"Instance");
             const auto part = m_parts.find(instance->GetUniquePart());
             if (part != m_parts.end())
@@ -92,13 +89,13 @@ public:
             ok = writer.WriteValue(L"Transform", TransformText(instance->Transform)) && ok;
             ok = WriteObject(writer, *instance) && ok;
         }
-        for (const auto& assembly : m_platform.GetAssemblies()) {
-            MSAXTagWriter element(writer, L"Assembly");
-            ok = writer.WriteValue(L"Name", assembly->Name) && ok;
-            for (const Instance* member : assembly->Members) {
-                const auto number = numbers.find(member);
-                if (number != numbers.end())
-                    ok = writer.WriteValue(L"Member", hvn::win::FormatW(L"%u", number->second)) && ok;
+        // Membership travels with the instances' properties; the groups only name themselves.
+        const auto& groups = m_platform.GetGroups().GetGroups();
+        if (!groups.empty()) {
+            MSAXTagWriter element(writer, L"Groups");
+            for (const auto& group : groups) {
+                MSAXTagWriter entry(writer, L"Group");
+                ok = writer.WriteAttribute(L"GroupID", group->id) && ok;
             }
         }
         return ok;
@@ -219,15 +216,10 @@ bool Checked(bool parsed, bool& damaged)
 }
 
 struct ReadInstance {
+    explicit ReadInstance(Platform* platform) : instance(platform->CreatePartInstance(nullptr)) {}
     bool damaged = false;
     uint32_t uniquePart = UINT32_MAX;
-    std::unique_ptr<Instance> instance = std::make_unique<Instance>(nullptr);
-};
-
-struct ReadAssembly {
-    bool damaged = false;
-    std::wstring name;
-    std::vector<uint32_t> members;
+    std::shared_ptr<PartInstance> instance;
 };
 
 class ReadUniquePartObject : public ISaxProjectObject {
@@ -238,7 +230,7 @@ public:
     bool damaged = false;
     uint32_t number = UINT32_MAX;
     uint32_t mesh = UINT32_MAX;
-    std::unique_ptr<UniquePart> part = std::make_unique<UniquePart>();
+    std::shared_ptr<UniquePart> part = std::make_shared<UniquePart>(nullptr);
 };
 
 class ReadPlatformObject : public ISaxProjectObject {
@@ -249,7 +241,6 @@ public:
     std::unique_ptr<Platform> platform = std::make_unique<Platform>();
     // Deques: the element readers keep pointers to the entries while more are added.
     std::deque<ReadInstance> instances;
-    std::deque<ReadAssembly> assemblies;
 };
 
 class UniquePartReader : public ISAXPersistHelper {
@@ -302,25 +293,24 @@ private:
     ObjectSaxRead m_card;
 };
 
-class AssemblyReader : public ISAXPersistHelper {
+// Each "Group" names one group by its "GroupID" attribute; members are found by their
+// properties.
+class GroupsReader : public ISAXPersistHelper {
 public:
-    explicit AssemblyReader(ReadAssembly* assembly) : m_assembly(assembly) {}
+    explicit GroupsReader(Platform* platform) : m_platform(platform) {}
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override
     {
-        if (tag == L"Name")
-            return reader.ReadValue(m_assembly->name);
-        if (tag == L"Member") {
-            uint32_t member = 0;
-            if (!ParseNumber(reader, member))
-                return Checked(false, m_assembly->damaged);
-            m_assembly->members.push_back(member);
-            return true;
-        }
-        return false;
+        if (tag != L"Group")
+            return false;
+        const std::wstring id = reader.ReadAttribute(L"GroupID");
+        if (id.empty())
+            return false;
+        m_platform->GetGroups().Add(id);
+        return true;
     }
 
 private:
-    ReadAssembly* m_assembly;
+    Platform* m_platform;
 };
 
 class PlatformReader : public ISAXPersistHelper {
@@ -329,13 +319,12 @@ public:
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override
     {
         if (tag == L"Instance") {
-            m_object->instances.emplace_back();
+            m_object->instances.emplace_back(m_object->platform.get());
             reader.PushTagHandlerHelper(new InstanceReader(&m_object->instances.back()));
             return true;
         }
-        if (tag == L"Assembly") {
-            m_object->assemblies.emplace_back();
-            reader.PushTagHandlerHelper(new AssemblyReader(&m_object->assemblies.back()));
+        if (tag == L"Groups") {
+            reader.PushTagHandlerHelper(new GroupsReader(m_object->platform.get()));
             return true;
         }
         return m_card.HandleTag(tag, reader);
@@ -436,8 +425,8 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
     for (const auto& id : reader.GetMeshes())
         meshTransforms.push_back(reader.GetMeshTransform(id));
 
-    std::map<uint32_t, UniquePart*> byNumber;
-    std::vector<std::unique_ptr<UniquePart>> parts;
+    std::map<uint32_t, std::shared_ptr<UniquePart>> byNumber;
+    std::vector<std::shared_ptr<UniquePart>> parts;
     std::vector<bool> used(meshes.size(), false);
     std::vector<ReadPlatformObject*> platformObjects;
     for (const auto& object : reader.GetObjects()) {
@@ -460,7 +449,7 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
             used[part->mesh] = true;
             part->part->SetMesh(meshes[part->mesh].release(), true);
         }
-        if (!byNumber.emplace(part->number, part->part.get()).second) {
+        if (!byNumber.emplace(part->number, part->part).second) {
             error = L"Two unique parts carry the same number.";
             return false;
         }
@@ -469,7 +458,6 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
     }
     std::vector<std::unique_ptr<Platform>> newPlatforms;
     for (ReadPlatformObject* object : platformObjects) {
-        std::vector<Instance*> numbered;
         for (ReadInstance& read : object->instances) {
             if (read.damaged) {
                 error = L"An instance holds a value that cannot be read.";
@@ -481,21 +469,7 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
                 return false;
             }
             read.instance->SetUniquePart(found->second);
-            numbered.push_back(object->platform->AddInstance(std::move(read.instance)));
-        }
-        for (const ReadAssembly& read : object->assemblies) {
-            if (read.damaged) {
-                error = L"An assembly holds a value that cannot be read.";
-                return false;
-            }
-            AssemblyGroup* assembly = object->platform->AddAssembly(read.name);
-            for (uint32_t member : read.members) {
-                if (member >= numbered.size()) {
-                    error = L"An assembly refers to an instance the file does not hold.";
-                    return false;
-                }
-                assembly->Members.push_back(numbered[member]);
-            }
+            object->platform->AddPartInstance(std::move(read.instance));
         }
         newPlatforms.push_back(std::move(object->platform));
     }
@@ -503,7 +477,7 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
     for (auto& part : parts)
         database.AddUniquePart(std::move(part));
     for (auto& platform : newPlatforms)
-        database.AdoptPlatform(std::move(platform));
+        database.AddPlatform(std::move(platform));
     for (SliceSet& set : sliceSets)
         database.AddSliceSet(std::move(set));
     for (size_t i = 0; i < meshes.size(); ++i)

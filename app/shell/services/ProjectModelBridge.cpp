@@ -183,13 +183,10 @@ void ProjectModelBridge::ExportDataSet(CorvanCore::DataSet& set)
         const std::shared_ptr<CorvanCore::Group>& group = part->GetGroup();
         if (!group || !groups.insert(group.get()).second)
             continue;
-        HvnAM::AssemblyGroup* assembly = platform->AddAssembly(AssemblyName(*group));
+        const std::shared_ptr<HvnAM::Group> assembly = platform->GetGroups().Add(AssemblyName(*group));
         for (CorvanCore::Part* member : group->GetMembers())
-            if (HvnAM::Instance* instance = FindInstance(member)) {
-                assembly->Members.push_back(instance);
-                if (PersistentProperties* properties = instance->GetProperties())
-                    properties->SetBool(assembly->Name, true);
-            }
+            if (HvnAM::Instance* instance = FindInstance(member))
+                HvnAM::Groups::Join(*instance, *assembly);
     }
     // Imported slice sets lend their stacks.
     for (SliceViewer::ImportedSlices* slices : CorvanCore::DataSetQuery<SliceViewer::ImportedSlices>(&set))
@@ -200,7 +197,7 @@ void ProjectModelBridge::ExportPlatform(CorvanCore::DataSet& set)
 {
     HvnAM::Platform* platform = FindPlatform(&set);
     if (!platform) {
-        platform = m_project.AddPlatform();
+        platform = m_project.CreatePlatform().get();
         LinkPlatform(&set, platform);
     }
     LendCard(*set.GetObject(), *platform);
@@ -297,9 +294,9 @@ void ProjectModelBridge::Import(const std::wstring& sourceName, bool toActive, b
 
         for (const auto& instance : platform->GetInstances())
             ImportPlatformInstance(*instance, set);
-        for (const auto& assembly : platform->GetAssemblies()) {
+        for (const auto& assembly : platform->GetGroups().GetGroups()) {
             std::vector<CorvanCore::Part*> members;
-            for (const HvnAM::Instance* instance : assembly->Members)
+            for (const HvnAM::Instance* instance : platform->GetGroups().GetMembers(*assembly))
                 if (CorvanCore::Part* part = FindPart(instance))
                     members.push_back(part);
             if (members.size() > 1)

@@ -54,12 +54,12 @@ std::vector<Part*> PartsOf(const DataSet* set)
 struct ProjectWithPlatform {
     ProjectWithPlatform()
     {
-        auto unique = std::make_unique<HvnAM::UniquePart>();
+        auto unique = std::make_shared<HvnAM::UniquePart>(nullptr);
         unique->SetMesh(Triangle(10), true);
         unique->IsNew = true;
         unique->SetName(L"Bracket");
-        part = project.AddUniquePart(std::move(unique));
-        platform = project.AddPlatform();
+        part = project.AddUniquePart(std::move(unique)).get();
+        platform = project.CreatePlatform().get();
         platform->SetName(L"Plate");
         for (double x : {5.0, 50.0}) {
             HvnAM::Instance* instance = platform->AddInstance(part);
@@ -111,11 +111,11 @@ TEST(ProjectModelBridge, VirtualCopiesExportAsOneUniquePartWithPlacedInstances)
     EXPECT_EQ(a->GetName(), L"Gear");
     EXPECT_EQ(a->GetIDCard()->globalGuid, first->GetObject()->GetIDCard()->globalGuid);
     EXPECT_EQ(a->GetProperties()->GetTyped<std::wstring>(L"Note", L""), L"front");
-    ASSERT_EQ(platform.GetAssemblies().size(), 1u);
-    const HvnAM::AssemblyGroup& assembly = *platform.GetAssemblies()[0];
-    EXPECT_EQ(assembly.Members.size(), 2u);
-    EXPECT_TRUE(a->GetProperties()->GetTyped<bool>(assembly.Name, false));
-    EXPECT_FALSE(b->GetProperties()->GetTyped<bool>(assembly.Name, false));
+    ASSERT_EQ(platform.GetGroups().GetGroups().size(), 1u);
+    const HvnAM::Group& assembly = *platform.GetGroups().GetGroups()[0];
+    EXPECT_EQ(platform.GetGroups().GetMembers(assembly).size(), 2u);
+    EXPECT_TRUE(a->GetProperties()->GetTyped<bool>(assembly.id, false));
+    EXPECT_FALSE(b->GetProperties()->GetTyped<bool>(assembly.id, false));
 }
 
 TEST(ProjectModelBridge, PlatformReplacesTheDataSetWithItsIdentityLink)
@@ -160,7 +160,7 @@ TEST(ProjectModelBridge, ImportActivatesNewPlatformsOnlyFromTheMainDataSet)
             scene.ActivateDataSet(other);
         }
         ProjectWithPlatform file;
-        file.project.AddPlatform()->SetName(L"Second");
+        file.project.CreatePlatform()->SetName(L"Second");
         file.project.GetStandAloneMeshes().push_back({std::unique_ptr<MStlBase>(Triangle(5)), Shift(0), {}});
 
         ProjectModelBridge bridge(file.project, scene);
