@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/projectmodel/AMDatabase.h"
+#include "model/projectmodel/database/AMDatabase.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/DataSet.h"
 #include "machines/MSAXMachine.h"

@@ -9,7 +9,7 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/MSAXMachine.h"
-#include "model/projectmodel/AMDatabase.h"
+#include "model/projectmodel/database/AMDatabase.h"
 #include "slicing/properties/PersistentProperties.h"
 
 namespace {

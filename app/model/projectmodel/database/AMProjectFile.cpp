@@ -1,4 +1,4 @@
-#include "model/projectmodel/AMProjectFile.h"
+#include "model/projectmodel/database/AMProjectFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "kernel/mesh/tracking/MRegisteredID.h"
 #include "model/exchange/HvnSaxProjectReader.h"
 #include "model/exchange/HvnSaxProjectWriter.h"
-#include "model/projectmodel/AMDatabase.h"
+#include "model/projectmodel/database/AMDatabase.h"
 #include "model/projectmodel/ObjectSax.h"
 #include "platform/win/Format.h"
 #include "slicing/layers/M2DSliceSax.h"

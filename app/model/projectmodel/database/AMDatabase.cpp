@@ -1,4 +1,4 @@
-#include "model/projectmodel/AMDatabase.h"
+#include "model/projectmodel/database/AMDatabase.h"
 
 #include <algorithm>
 #include <unordered_set>
