@@ -203,6 +203,7 @@ void CorvanApiProvider::ApplyExternalProperties(CorvanCore::DataSet* set, const 
     ProjectModelBridge bridge(project, SceneDatabase());
     bridge.ExportDataSet(*set);
     RegisterPositionMatrixProperty();
+    HvnAM::RegisterExternalPropertyCreators();
     HvnAM::ExternalPropertiesDatabase external;
     if (!external.ReadFile(path))
         ThrowCorvanException(hvn::win::FormatW(L"Failed to read properties from \"%s\".", path.c_str()));
