@@ -149,10 +149,9 @@ bool SaveDataSetAsAMProject(CorvanCore::DataSet& set, const std::wstring& path, 
     ProjectModelBridge bridge(project, SceneDatabase());
     // The given data set, not whichever one happens to be active.
     bridge.ExportDataSet(set);
+    // The database holds the one data set: all of it goes, its slice sets with it.
     HvnAM::ProjectFileWriter writer;
     writer.Source = &project;
-    if (!project.GetPlatforms().empty())
-        writer.Platforms.push_back(project.GetPlatforms().front().get());
     writer.Settings.PlainXml = plain;
     writer.Settings.MeshOption = plain;
     return writer.Write(path);

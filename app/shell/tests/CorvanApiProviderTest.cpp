@@ -280,7 +280,7 @@ TEST(CorvanApiProvider, ProjectsWithLooseReferencesOrDamageAreRefused)
         return temp.File(name);
     };
     const std::string files[] = {
-        variant(L"<UniquePart>0</UniquePart>", L"<UniquePart>9</UniquePart>", "instance.HvnAMX"),
+        variant(L"<InternalID>0</InternalID>", L"<InternalID>9</InternalID>", "instance.HvnAMX"),
         variant(L"<Mesh>0</Mesh>", L"<Mesh>5</Mesh>", "mesh.HvnAMX"),
         variant(L"<MeshTransform>", L"<MeshTransform>1 2 ", "matrix.HvnAMX"),
         variant(L"</Database>", L"", "cut.HvnAMX"),
