@@ -17,7 +17,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 #include "ui/mainframe/MainFrame.h"
-#include "shell/services/ProjectModelBridge.h"
+#include "model/operations/commands/ProjectModelBridge.h"
 #include "slicing/layers/PositionMatrixProperty.h"
 
 namespace {

@@ -211,6 +211,8 @@ TEST(CorvanApiProvider, ASavedProjectLoadsBackAsItsPlatform)
 
 TEST(CorvanApiProvider, ImportedSliceSetsTravelInTheProjectAndComeBackMovedAndRenamed)
 {
+    // As the program does at start-up: the project model reaches imported slice sets.
+    SliceViewer::InstallImportedSlices();
     testsupport::TempFolder temp{"corvan-api-"};
     for (const char* file : {"slices packed.HvnAMX", "slices plain.HvnAMX"}) {
         SCOPED_TRACE(file);

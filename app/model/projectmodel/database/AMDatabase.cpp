@@ -1,6 +1,7 @@
 #include "model/projectmodel/database/AMDatabase.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 
 #include "kernel/mesh/core/MStlBase.h"
@@ -77,14 +78,12 @@ void PartInstance::SetUniquePart(UniquePart* uniquePart)
 void PartInstance::Notify(int event, void* data)
 {
     switch (event) {
-    case STL_EVENT_DESTROYED: {
-        UnsubscribeAll();
-        // The list may hold the last reference: the instance stays alive until this returns.
-        std::shared_ptr<PartInstance> keep;
+    case STL_EVENT_DESTROYED:
+        // The list may hold the last reference: the platform keeps the instance past this
+        // call, until the mesh is gone.
         if (m_platform)
-            keep = m_platform->RemovePartInstance(this);
+            m_platform->ReleaseWithMesh(this);
         return;
-    }
     case STL_EVENT_TRANSLATED: {
         if (!data)
             return;
@@ -153,6 +152,8 @@ Platform::~Platform()
     // Instances first: their handlers must not find a half-destroyed platform.
     std::vector<std::shared_ptr<PartInstance>> instances;
     instances.swap(m_instances);
+    m_slots.clear();
+    m_released.clear();
     instances.clear();
 }
 
@@ -170,6 +171,9 @@ PartInstance* Platform::AddPartInstance(std::shared_ptr<PartInstance> instance)
 {
     if (!instance)
         return nullptr;
+    if (m_removed)
+        Compact();
+    m_slots[instance.get()] = m_instances.size();
     m_instances.push_back(std::move(instance));
     return m_instances.back().get();
 }
@@ -186,15 +190,34 @@ PartInstance* Platform::AddInstance(UniquePart* uniquePart)
 
 std::shared_ptr<PartInstance> Platform::RemovePartInstance(const PartInstance* instance)
 {
-    // Instances of one mesh die in the order they were added: searching from the front finds
-    // them at once.
-    const auto found = std::find_if(m_instances.begin(), m_instances.end(),
-                                    [instance](const auto& held) { return held.get() == instance; });
-    if (found == m_instances.end())
+    const auto found = m_slots.find(instance);
+    if (found == m_slots.end())
         return nullptr;
-    std::shared_ptr<PartInstance> removed = std::move(*found);
-    m_instances.erase(found);
+    std::shared_ptr<PartInstance> removed = std::move(m_instances[found->second]);
+    m_slots.erase(found);
+    ++m_removed;
     return removed;
+}
+
+void Platform::ReleaseWithMesh(const PartInstance* instance)
+{
+    if (std::shared_ptr<PartInstance> released = RemovePartInstance(instance))
+        m_released.push_back(std::move(released));
+}
+
+void Platform::Compact() const
+{
+    m_released.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < m_instances.size(); ++i)
+        if (m_instances[i]) {
+            m_slots[m_instances[i].get()] = kept;
+            if (kept != i)
+                m_instances[kept] = std::move(m_instances[i]);
+            ++kept;
+        }
+    m_instances.resize(kept);
+    m_removed = 0;
 }
 
 MSAXMachine* Platform::GetOrCreateMachine()
@@ -320,22 +343,32 @@ SliceSet* Database::AddSliceSet(std::shared_ptr<M2DSliceStack> stack, std::optio
 
 void Database::ResolveUniquePartReferences()
 {
-    const std::vector<std::shared_ptr<UniquePart>> parts = GetAllUniqueParts();
-    const auto byRevision = [&parts](const MStlRevisionSystem::MGuid& guid) -> std::shared_ptr<UniquePart> {
-        for (const auto& part : parts) {
-            IDCard* card = part->GetIDCard();
-            if (card && card->GetRevisionGuid(true) == guid)
-                return part;
+    // The first part of each GUID, in list order, answers for it. The stand-ins held by
+    // instances still waiting for their part answer for nothing (nor get a revision).
+    std::unordered_set<const UniquePart*> standIns;
+    for (const auto& platform : m_platforms)
+        for (const auto& instance : platform->GetInstances())
+            if (instance->GetReference())
+                standIns.insert(instance->GetUniquePart());
+    for (const auto& part : m_uniqueParts)
+        standIns.erase(part.get());
+    for (const auto& platform : m_platforms)
+        for (const auto& instance : platform->GetInstances())
+            if (!instance->GetReference())
+                standIns.erase(instance->GetUniquePart());
+    std::map<MStlRevisionSystem::MGuid, std::shared_ptr<UniquePart>> byRevision, byGlobal;
+    for (const auto& part : GetAllUniqueParts())
+        if (IDCard* card = part->GetIDCard(); card && !standIns.count(part.get())) {
+            byRevision.emplace(card->GetRevisionGuid(true), part);
+            byGlobal.emplace(card->globalGuid, part);
         }
-        return nullptr;
-    };
-    const auto byGlobal = [&parts](const MStlRevisionSystem::MGuid& guid) -> std::shared_ptr<UniquePart> {
-        for (const auto& part : parts) {
-            IDCard* card = part->GetIDCard();
-            if (card && card->globalGuid == guid)
-                return part;
-        }
-        return nullptr;
+    const auto lookUp = [](const auto& index, const std::wstring& text) -> std::shared_ptr<UniquePart> {
+        // A text that is no GUID matches nothing (a blank GUID is never a card's).
+        MStlRevisionSystem::MGuid guid;
+        if (text.empty() || !guid.FromString(text) || !guid.IsSet())
+            return nullptr;
+        const auto found = index.find(guid);
+        return found == index.end() ? nullptr : found->second;
     };
     for (const auto& platform : m_platforms) {
         size_t index = 0;
@@ -346,13 +379,9 @@ void Database::ResolveUniquePartReferences()
                 ++index;
                 continue;
             }
-            std::shared_ptr<UniquePart> found;
-            MStlRevisionSystem::MGuid guid;
-            // A text that is no GUID matches nothing (a blank GUID is never a card's).
-            if (!reference->revisionGuid.empty() && guid.FromString(reference->revisionGuid) && guid.IsSet())
-                found = byRevision(guid);
-            if (!found && !reference->globalGuid.empty() && guid.FromString(reference->globalGuid) && guid.IsSet())
-                found = byGlobal(guid);
+            std::shared_ptr<UniquePart> found = lookUp(byRevision, reference->revisionGuid);
+            if (!found)
+                found = lookUp(byGlobal, reference->globalGuid);
             if (!found) {
                 platform->RemovePartInstance(instance.get());
                 continue;

@@ -3,6 +3,7 @@
 // instances that place it), build platforms holding placed part instances and groups of
 // them, the meshes and slice stacks that came with the project, and the machine new
 // platforms start from.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -135,7 +136,16 @@ public:
     PartInstance* AddInstance(UniquePart* uniquePart);
     // The list's reference, handed to the caller (null when the instance is not listed).
     std::shared_ptr<PartInstance> RemovePartInstance(const PartInstance* instance);
-    const std::vector<std::shared_ptr<PartInstance>>& GetInstances() const { return m_instances; }
+    // Takes an instance off the list whose mesh is going, keeping it until the next look at
+    // the list: by then the mesh has let go of its observers, so none has to leave the
+    // mesh's lists one by one.
+    void ReleaseWithMesh(const PartInstance* instance);
+    const std::vector<std::shared_ptr<PartInstance>>& GetInstances() const
+    {
+        if (m_removed || !m_released.empty())
+            Compact();
+        return m_instances;
+    }
 
     Groups& GetGroups() { return *m_groups; }
     const Groups& GetGroups() const { return *m_groups; }
@@ -147,7 +157,16 @@ public:
     MSAXMachine* CreateMachine();
 
 private:
-    std::vector<std::shared_ptr<PartInstance>> m_instances;
+    // Removal leaves an empty place, closed up on the next look at the list: a mesh that
+    // takes thousands of instances with it costs one pass, not one per instance.
+    void Compact() const;
+
+    mutable std::vector<std::shared_ptr<PartInstance>> m_instances;
+    // Each listed instance's place, found without touching the instance (a caller may name
+    // one that is gone).
+    mutable std::unordered_map<const PartInstance*, size_t> m_slots;
+    mutable size_t m_removed = 0;
+    mutable std::vector<std::shared_ptr<PartInstance>> m_released;
     std::unique_ptr<Groups> m_groups;
     std::unique_ptr<MSAXMachine> m_machine;
 };

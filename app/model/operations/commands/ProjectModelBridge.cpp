@@ -1,4 +1,4 @@
-#include "shell/services/ProjectModelBridge.h"
+#include "model/operations/commands/ProjectModelBridge.h"
 
 #include <memory>
 #include <set>
@@ -19,7 +19,12 @@
 #include "platform/win/Format.h"
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/properties/PersistentProperties.h"
-#include "ui/sliceviewer/ImportedSlices.h"
+
+ImportedSliceSlots& GetImportedSliceSlots()
+{
+    static ImportedSliceSlots slots;
+    return slots;
+}
 
 namespace {
 
@@ -189,8 +194,9 @@ void ProjectModelBridge::ExportDataSet(CorvanCore::DataSet& set)
                 HvnAM::Groups::Join(*instance, *assembly);
     }
     // Imported slice sets lend their stacks.
-    for (SliceViewer::ImportedSlices* slices : CorvanCore::DataSetQuery<SliceViewer::ImportedSlices>(&set))
-        m_project.AddSliceSet({slices->GetSharedStack(), {}, slices->GetName(), slices->GetTransform()});
+    if (const ImportedSliceSlots& slots = GetImportedSliceSlots(); slots.list)
+        for (HvnAM::SliceSet& slices : slots.list(set))
+            m_project.AddSliceSet(std::move(slices));
 }
 
 void ProjectModelBridge::ExportPlatform(CorvanCore::DataSet& set)
@@ -258,18 +264,10 @@ void ProjectModelBridge::Import(const std::wstring& sourceName, bool toActive, b
 
     // Each slice stack of the project becomes an imported slice set where it was placed,
     // with its name, or named after the file when it has none.
-    if (slices && target)
-        for (const HvnAM::SliceSet& set : m_project.GetSliceSets()) {
-            if (!set.Stack)
-                continue;
-            SliceViewer::ImportedSlices* item = SliceViewer::AddImportedSlices(
-                *target, *set.Stack, sourceName,
-                set.Types ? SliceViewer::AttributeValuesOf(*set.Types) : SliceViewer::GatherAttributeValues(*set.Stack));
-            if (!set.Name.empty())
-                item->SetName(set.Name);
-            item->SetTransform(set.Transform);
-            item->SetModified(false);
-        }
+    if (const ImportedSliceSlots& slots = GetImportedSliceSlots(); slices && target && slots.add)
+        for (const HvnAM::SliceSet& set : m_project.GetSliceSets())
+            if (set.Stack)
+                slots.add(*target, set, sourceName);
 
     if (!platforms)
         return;
