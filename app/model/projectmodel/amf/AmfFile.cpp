@@ -258,6 +258,37 @@ bool AmfParseUnsigned(std::wstring text, uint32_t& value)
     return true;
 }
 
+// The element's text as a finite real or an unsigned number, parsed in place (the library's
+// stream-based reads cost more than the rest of a vertex); false, the value unchanged, for
+// an empty text or one that holds no such number.
+bool AmfReadReal(MSAXReader& reader, double& value)
+{
+    std::wstring text;
+    if (!reader.ReadValue(text))
+        return false;
+    const wchar_t* start = text.c_str();
+    while (*start == L' ' || *start == L'\t' || *start == L'\r' || *start == L'\n')
+        ++start;
+    if (!*start)
+        return false;
+    wchar_t* end = nullptr;
+    const double read = std::wcstod(start, &end);
+    if (end == start || !std::isfinite(read))
+        return false;
+    value = read;
+    return true;
+}
+
+bool AmfReadCorner(MSAXReader& reader, unsigned& value)
+{
+    std::wstring text;
+    uint32_t read = 0;
+    if (!reader.ReadValue(text) || !AmfParseUnsigned(std::move(text), read))
+        return false;
+    value = read;
+    return true;
+}
+
 class AmfMeshReader : public ISAXPersistHelper {
 public:
     AmfMeshReader(MStlBase* mesh, AmfReadState& state) : m_mesh(mesh), m_state(state) {}
@@ -279,7 +310,7 @@ public:
             return true;
         }
         if (tag == L"v1" || tag == L"v2")
-            return reader.ReadValue(m_corners[tag[1] - L'1']);
+            return AmfReadCorner(reader, m_corners[tag[1] - L'1']);
         if (tag == L"v3")
             return ReadCorner3(reader);
         if (tag == L"color") {
@@ -294,21 +325,21 @@ private:
     {
         switch (letter) {
         case L'x':
-            return reader.ReadValue(m_x);
+            return AmfReadReal(reader, m_x);
         case L'y':
-            return reader.ReadValue(m_y);
+            return AmfReadReal(reader, m_y);
         case L'z':
-            if (!reader.ReadValue(m_z))
+            if (!AmfReadReal(reader, m_z))
                 return false;
             return AddPoint();
         case L'r':
-            return reader.ReadValue(m_r);
+            return AmfReadReal(reader, m_r);
         case L'g':
-            return reader.ReadValue(m_g);
+            return AmfReadReal(reader, m_g);
         case L'b':
-            return reader.ReadValue(m_b);
+            return AmfReadReal(reader, m_b);
         case L'a':
-            if (!reader.ReadValue(m_a) || reader.GetParentTag(2) != L"triangle")
+            if (!AmfReadReal(reader, m_a) || reader.GetParentTag(2) != L"triangle")
                 return false;
             m_colour = AmfPackTruncated(m_r) | (AmfPackTruncated(m_g) << 8) | (AmfPackTruncated(m_b) << 16);
             // The colour may come before the corners: it waits for the triangle.
@@ -333,7 +364,7 @@ private:
 
     bool ReadCorner3(MSAXReader& reader)
     {
-        if (!reader.ReadValue(m_corners[2]))
+        if (!AmfReadCorner(reader, m_corners[2]))
             return false;
         // Only vertices already read can be named.
         for (unsigned corner : m_corners)
