@@ -12,6 +12,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tracking/MRegisteredID.h"
 #include "model/exchange/HvnSaxProjectReader.h"
+#include "machines/MSAXMachine.h"
 #include "model/exchange/HvnSaxProjectWriter.h"
 #include "model/projectmodel/database/AMDatabase.h"
 #include "model/projectmodel/ObjectSax.h"
@@ -154,6 +155,10 @@ public:
     bool Write(MSAXWriter& writer) override
     {
         bool ok = WriteObject(writer, m_platform);
+        if (const MSAXMachine* machine = m_platform.GetMachine()) {
+            MSAXTagWriter element(writer, L"Machine");
+            ok = machine->Write(writer) && ok;
+        }
         for (const auto& instance : m_platform.GetInstances()) {
             MSAXTagWriter element(writer, L"Instance");
             ok = WriteInstancePart(writer, *instance, m_parts, m_byGuid) && ok;
@@ -454,6 +459,11 @@ public:
         }
         if (tag == L"Groups") {
             reader.PushTagHandlerHelper(new GroupsReader(m_object->platform.get()));
+            return true;
+        }
+        if (tag == L"Machine") {
+            // The platform keeps the machine; its content goes to the machine itself.
+            reader.PushTagHandler(m_object->platform->GetOrCreateMachine());
             return true;
         }
         return m_card.HandleTag(tag, reader);
