@@ -1,7 +1,7 @@
 // AMF files of 0.5, 2 and 8 M triangles (one object, one constellation placing it), written
 // and read, plain and zipped; every file is read back and compared before anything is
-// timed. Beside them assimp's AMF import of the same plain file (up to 2 M triangles: it
-// holds the whole document in memory). Items are triangles, so the per-item time is the
+// timed. Beside them assimp's AMF import of the same plain file, on small files only (its
+// cost grows faster than the file). Items are triangles, so the per-item time is the
 // per-triangle time, which should stay flat with size.
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -133,7 +133,10 @@ void BM_AssimpAmfRead(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * fx.triangles);
 }
-BENCHMARK(BM_AssimpAmfRead)->Arg(500000)->Arg(2000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Its import grows faster than the file: 0.5 M triangles did not finish in 25 minutes, so it
+// is compared on small files, beside our read of the same ones.
+BENCHMARK(BM_AssimpAmfRead)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AmfRead)->Args({10000, 0})->Args({20000, 0})->Args({40000, 0})->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace
