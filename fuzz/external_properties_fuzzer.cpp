@@ -11,14 +11,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = (RegisterPositionMatrixProperty(), true);
+    static const bool registered = (RegisterPositionMatrixProperty(), HvnAM::RegisterExternalPropertyCreators(), true);
     (void)registered;
     if (!fuzz::WriteInput(data, size))
         return 0;
     HvnAM::ExternalPropertiesDatabase external;
     external.ReadFile(hvn::win::Utf8ToWide(fuzz::InputPath()));
     external.ApplyAll();
-    for (const auto& [id, set] : external.GetSets()) {
+    for (const auto& [id, entry] : external.GetEntries().GetEntries()) {
+        const auto* held = dynamic_cast<const PersistentProperty<HvnAM::ExternalProperties>*>(entry.get());
+        if (!held)
+            std::abort();
+        const HvnAM::ExternalProperties& set = held->GetValue();
         MFileMemory out;
         if (!out.OPEN_WRITE(256, nullptr) || !set.SaveUndo(out))
             continue;
@@ -27,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!in.OPEN_READ(int32_t(out.SIZE()), out.GET_BUFFER()))
             continue;
         PersistentProperties back;
-        if (!back.LoadUndo(in) || !(back == set))
+        if (!back.LoadUndo(in) || !(back == static_cast<const PersistentProperties&>(set)))
             std::abort();
     }
     return 0;

@@ -1,4 +1,5 @@
 #include "platform/win/Format.h"
+#include "platform/win/FormatExponent.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -256,4 +257,29 @@ TEST(Format, DecimalPointIgnoresTheLocale)
     EXPECT_EQ(globalWide, L"1.50 0.25 1.500000e+00");
     EXPECT_EQ(globalNarrow, "1.50");
     EXPECT_EQ(threadWide, L"1.50");
+}
+
+TEST(Format, ThreeDigitExponentsAsWindowsPrintsThem)
+{
+    const struct {
+        const char* format;
+        double value;
+        const char* expected;
+    } cases[] = {
+        {"%#.8g ", 1e-5, "1.0000000e-005 "},
+        {"%#.8g", 0.5, "0.50000000"},
+        {"%#.8g", 12.5, "12.500000"},
+        {"%#.8g", 1.0, "1.0000000"},
+        {"%.3E", -2.5e120, "-2.500E+120"},
+        {"%e", 1.5, "1.500000e+000"},
+        {"%g", 1e300, "1e+300"},
+        {"%g", 1e-7, "1e-007"},
+        {"x%.0e y", 7e9, "x7e+009 y"},
+        {"%f", 1.5, "1.500000"},
+        {"%g", INFINITY, "inf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hvn::win::FormatThreeDigitExponentA(c.format, c.value), c.expected) << c.format;
+    // Text around the numbers is left alone, also where it looks like an exponent.
+    EXPECT_EQ(hvn::win::FormatThreeDigitExponentA("%s %g", "Ke-1", 2e-5), "Ke-1 2e-005");
 }

@@ -1,5 +1,6 @@
 #include "platform/win/Format.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <type_traits>
 
 #include "platform/win/CodePage.h"
+#include "platform/win/FormatExponent.h"
 
 namespace hvn::win {
 namespace {
@@ -473,6 +475,30 @@ std::string FormatA(const char* format, ...)
     std::string out = VFormatA(format, args);
     va_end(args);
     return out;
+}
+
+std::string FormatThreeDigitExponentA(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = VFormatA(format, args);
+    va_end(args);
+    // An exponent is an 'e' or 'E' after a digit or point, a sign, then digits.
+    for (size_t i = 1; i + 2 < text.size(); ++i) {
+        const char c = text[i];
+        const char before = text[i - 1];
+        if ((c != 'e' && c != 'E') || !((before >= '0' && before <= '9') || before == '.'))
+            continue;
+        if (text[i + 1] != '+' && text[i + 1] != '-')
+            continue;
+        size_t digits = 0;
+        while (i + 2 + digits < text.size() && text[i + 2 + digits] >= '0' && text[i + 2 + digits] <= '9')
+            ++digits;
+        if (digits > 0 && digits < 3)
+            text.insert(i + 2, 3 - digits, '0');
+        i += 2 + std::max<size_t>(digits, 3) - 1;
+    }
+    return text;
 }
 
 } // namespace hvn::win

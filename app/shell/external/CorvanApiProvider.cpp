@@ -6,8 +6,8 @@
 #include "document/DocumentHooks.h"
 #include "model/operations/CorvanException.h"
 #include "model/operations/DisplayNames.h"
-#include "model/projectmodel/AMDatabase.h"
-#include "model/projectmodel/AMProjectFile.h"
+#include "model/projectmodel/database/AMDatabase.h"
+#include "model/projectmodel/database/AMProjectFile.h"
 #include "model/projectmodel/ExternalProperties.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
@@ -17,7 +17,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 #include "ui/mainframe/MainFrame.h"
-#include "shell/services/ProjectModelBridge.h"
+#include "model/operations/commands/ProjectModelBridge.h"
 #include "slicing/layers/PositionMatrixProperty.h"
 
 namespace {
@@ -149,10 +149,9 @@ bool SaveDataSetAsAMProject(CorvanCore::DataSet& set, const std::wstring& path, 
     ProjectModelBridge bridge(project, SceneDatabase());
     // The given data set, not whichever one happens to be active.
     bridge.ExportDataSet(set);
+    // The database holds the one data set: all of it goes, its slice sets with it.
     HvnAM::ProjectFileWriter writer;
     writer.Source = &project;
-    if (!project.GetPlatforms().empty())
-        writer.Platforms.push_back(project.GetPlatforms().front().get());
     writer.Settings.PlainXml = plain;
     writer.Settings.MeshOption = plain;
     return writer.Write(path);
@@ -203,6 +202,7 @@ void CorvanApiProvider::ApplyExternalProperties(CorvanCore::DataSet* set, const 
     ProjectModelBridge bridge(project, SceneDatabase());
     bridge.ExportDataSet(*set);
     RegisterPositionMatrixProperty();
+    HvnAM::RegisterExternalPropertyCreators();
     HvnAM::ExternalPropertiesDatabase external;
     if (!external.ReadFile(path))
         ThrowCorvanException(hvn::win::FormatW(L"Failed to read properties from \"%s\".", path.c_str()));

@@ -211,6 +211,8 @@ TEST(CorvanApiProvider, ASavedProjectLoadsBackAsItsPlatform)
 
 TEST(CorvanApiProvider, ImportedSliceSetsTravelInTheProjectAndComeBackMovedAndRenamed)
 {
+    // As the program does at start-up: the project model reaches imported slice sets.
+    SliceViewer::InstallImportedSlices();
     testsupport::TempFolder temp{"corvan-api-"};
     for (const char* file : {"slices packed.HvnAMX", "slices plain.HvnAMX"}) {
         SCOPED_TRACE(file);
@@ -280,7 +282,7 @@ TEST(CorvanApiProvider, ProjectsWithLooseReferencesOrDamageAreRefused)
         return temp.File(name);
     };
     const std::string files[] = {
-        variant(L"<UniquePart>0</UniquePart>", L"<UniquePart>9</UniquePart>", "instance.HvnAMX"),
+        variant(L"<InternalID>0</InternalID>", L"<InternalID>9</InternalID>", "instance.HvnAMX"),
         variant(L"<Mesh>0</Mesh>", L"<Mesh>5</Mesh>", "mesh.HvnAMX"),
         variant(L"<MeshTransform>", L"<MeshTransform>1 2 ", "matrix.HvnAMX"),
         variant(L"</Database>", L"", "cut.HvnAMX"),

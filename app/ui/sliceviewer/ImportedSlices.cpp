@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/progress/MProgress.h"
+#include "model/operations/commands/ProjectModelBridge.h"
 #include "model/operations/undo/OperationKinds.h"
 #include "model/scene/core/Notifications.h"
 #include "model/scene/database/Database.h"
@@ -416,6 +417,23 @@ void InstallImportedSlices()
 {
     CorvanCore::GetKindScopeServices().isImportedSlice = [](CorvanCore::IDataItem* item) {
         return dynamic_cast<ImportedSlices*>(item) != nullptr;
+    };
+    ImportedSliceSlots& slots = GetImportedSliceSlots();
+    slots.list = [](CorvanCore::DataSet& set) {
+        std::vector<HvnAM::SliceSet> sets;
+        for (ImportedSlices* slices : CorvanCore::DataSetQuery<ImportedSlices>(&set))
+            sets.push_back({slices->GetSharedStack(), {}, slices->GetName(), slices->GetTransform()});
+        return sets;
+    };
+    slots.add = [](CorvanCore::DataSet& target, const HvnAM::SliceSet& set, const std::wstring& sourceName) {
+        ImportedSlices* item = AddImportedSlices(target, *set.Stack, sourceName,
+                                                 set.Types ? AttributeValuesOf(*set.Types) : GatherAttributeValues(*set.Stack));
+        if (!item)
+            return;
+        if (!set.Name.empty())
+            item->SetName(set.Name);
+        item->SetTransform(set.Transform);
+        item->SetModified(false);
     };
 }
 

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "model/projectmodel/AMDatabase.h"
-#include "model/projectmodel/AMProjectFile.h"
+#include "model/projectmodel/database/AMDatabase.h"
+#include "model/projectmodel/database/AMProjectFile.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "slicing/layers/M2DSliceStack.h"

@@ -1,4 +1,4 @@
-#include "shell/services/ProjectModelBridge.h"
+#include "model/operations/commands/ProjectModelBridge.h"
 
 #include <memory>
 #include <set>
@@ -6,7 +6,7 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/parts/PartMaterialColours.h"
-#include "model/projectmodel/AMDatabase.h"
+#include "model/projectmodel/database/AMDatabase.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/DataSet.h"
 #include "machines/MSAXMachine.h"
@@ -19,7 +19,12 @@
 #include "platform/win/Format.h"
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/properties/PersistentProperties.h"
-#include "ui/sliceviewer/ImportedSlices.h"
+
+ImportedSliceSlots& GetImportedSliceSlots()
+{
+    static ImportedSliceSlots slots;
+    return slots;
+}
 
 namespace {
 
@@ -183,24 +188,22 @@ void ProjectModelBridge::ExportDataSet(CorvanCore::DataSet& set)
         const std::shared_ptr<CorvanCore::Group>& group = part->GetGroup();
         if (!group || !groups.insert(group.get()).second)
             continue;
-        HvnAM::AssemblyGroup* assembly = platform->AddAssembly(AssemblyName(*group));
+        const std::shared_ptr<HvnAM::Group> assembly = platform->GetGroups().Add(AssemblyName(*group));
         for (CorvanCore::Part* member : group->GetMembers())
-            if (HvnAM::Instance* instance = FindInstance(member)) {
-                assembly->Members.push_back(instance);
-                if (PersistentProperties* properties = instance->GetProperties())
-                    properties->SetBool(assembly->Name, true);
-            }
+            if (HvnAM::Instance* instance = FindInstance(member))
+                HvnAM::Groups::Join(*instance, *assembly);
     }
     // Imported slice sets lend their stacks.
-    for (SliceViewer::ImportedSlices* slices : CorvanCore::DataSetQuery<SliceViewer::ImportedSlices>(&set))
-        m_project.AddSliceSet({slices->GetSharedStack(), {}, slices->GetName(), slices->GetTransform()});
+    if (const ImportedSliceSlots& slots = GetImportedSliceSlots(); slots.list)
+        for (HvnAM::SliceSet& slices : slots.list(set))
+            m_project.AddSliceSet(std::move(slices));
 }
 
 void ProjectModelBridge::ExportPlatform(CorvanCore::DataSet& set)
 {
     HvnAM::Platform* platform = FindPlatform(&set);
     if (!platform) {
-        platform = m_project.AddPlatform();
+        platform = m_project.CreatePlatform().get();
         LinkPlatform(&set, platform);
     }
     LendCard(*set.GetObject(), *platform);
@@ -261,18 +264,10 @@ void ProjectModelBridge::Import(const std::wstring& sourceName, bool toActive, b
 
     // Each slice stack of the project becomes an imported slice set where it was placed,
     // with its name, or named after the file when it has none.
-    if (slices && target)
-        for (const HvnAM::SliceSet& set : m_project.GetSliceSets()) {
-            if (!set.Stack)
-                continue;
-            SliceViewer::ImportedSlices* item = SliceViewer::AddImportedSlices(
-                *target, *set.Stack, sourceName,
-                set.Types ? SliceViewer::AttributeValuesOf(*set.Types) : SliceViewer::GatherAttributeValues(*set.Stack));
-            if (!set.Name.empty())
-                item->SetName(set.Name);
-            item->SetTransform(set.Transform);
-            item->SetModified(false);
-        }
+    if (const ImportedSliceSlots& slots = GetImportedSliceSlots(); slices && target && slots.add)
+        for (const HvnAM::SliceSet& set : m_project.GetSliceSets())
+            if (set.Stack)
+                slots.add(*target, set, sourceName);
 
     if (!platforms)
         return;
@@ -297,9 +292,9 @@ void ProjectModelBridge::Import(const std::wstring& sourceName, bool toActive, b
 
         for (const auto& instance : platform->GetInstances())
             ImportPlatformInstance(*instance, set);
-        for (const auto& assembly : platform->GetAssemblies()) {
+        for (const auto& assembly : platform->GetGroups().GetGroups()) {
             std::vector<CorvanCore::Part*> members;
-            for (const HvnAM::Instance* instance : assembly->Members)
+            for (const HvnAM::Instance* instance : platform->GetGroups().GetMembers(*assembly))
                 if (CorvanCore::Part* part = FindPart(instance))
                     members.push_back(part);
             if (members.size() > 1)

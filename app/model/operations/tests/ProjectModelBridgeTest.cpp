@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/projectmodel/AMDatabase.h"
+#include "model/projectmodel/database/AMDatabase.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/DataSet.h"
 #include "machines/MSAXMachine.h"
@@ -15,11 +15,10 @@
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
-#include "shell/services/ProjectModelBridge.h"
+#include "model/operations/commands/ProjectModelBridge.h"
 #include "slicing/layers/M2DSliceStack.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
 #include "slicing/properties/PersistentProperties.h"
-#include "ui/sliceviewer/ImportedSlices.h"
 
 using CorvanCore::DataSet;
 using CorvanCore::Part;
@@ -54,12 +53,12 @@ std::vector<Part*> PartsOf(const DataSet* set)
 struct ProjectWithPlatform {
     ProjectWithPlatform()
     {
-        auto unique = std::make_unique<HvnAM::UniquePart>();
+        auto unique = std::make_shared<HvnAM::UniquePart>(nullptr);
         unique->SetMesh(Triangle(10), true);
         unique->IsNew = true;
         unique->SetName(L"Bracket");
-        part = project.AddUniquePart(std::move(unique));
-        platform = project.AddPlatform();
+        part = project.AddUniquePart(std::move(unique)).get();
+        platform = project.CreatePlatform().get();
         platform->SetName(L"Plate");
         for (double x : {5.0, 50.0}) {
             HvnAM::Instance* instance = platform->AddInstance(part);
@@ -111,11 +110,11 @@ TEST(ProjectModelBridge, VirtualCopiesExportAsOneUniquePartWithPlacedInstances)
     EXPECT_EQ(a->GetName(), L"Gear");
     EXPECT_EQ(a->GetIDCard()->globalGuid, first->GetObject()->GetIDCard()->globalGuid);
     EXPECT_EQ(a->GetProperties()->GetTyped<std::wstring>(L"Note", L""), L"front");
-    ASSERT_EQ(platform.GetAssemblies().size(), 1u);
-    const HvnAM::AssemblyGroup& assembly = *platform.GetAssemblies()[0];
-    EXPECT_EQ(assembly.Members.size(), 2u);
-    EXPECT_TRUE(a->GetProperties()->GetTyped<bool>(assembly.Name, false));
-    EXPECT_FALSE(b->GetProperties()->GetTyped<bool>(assembly.Name, false));
+    ASSERT_EQ(platform.GetGroups().GetGroups().size(), 1u);
+    const HvnAM::Group& assembly = *platform.GetGroups().GetGroups()[0];
+    EXPECT_EQ(platform.GetGroups().GetMembers(assembly).size(), 2u);
+    EXPECT_TRUE(a->GetProperties()->GetTyped<bool>(assembly.id, false));
+    EXPECT_FALSE(b->GetProperties()->GetTyped<bool>(assembly.id, false));
 }
 
 TEST(ProjectModelBridge, PlatformReplacesTheDataSetWithItsIdentityLink)
@@ -160,7 +159,7 @@ TEST(ProjectModelBridge, ImportActivatesNewPlatformsOnlyFromTheMainDataSet)
             scene.ActivateDataSet(other);
         }
         ProjectWithPlatform file;
-        file.project.AddPlatform()->SetName(L"Second");
+        file.project.CreatePlatform()->SetName(L"Second");
         file.project.GetStandAloneMeshes().push_back({std::unique_ptr<MStlBase>(Triangle(5)), Shift(0), {}});
 
         ProjectModelBridge bridge(file.project, scene);
@@ -231,50 +230,41 @@ TEST(ProjectModelBridge, MachinesTravelWithTheirPlatforms)
     EXPECT_EQ(names, std::vector<std::wstring>{L"Printer X"});
 }
 
-namespace {
-
-std::unique_ptr<M2DSliceStack> StackAt(std::initializer_list<int32_t> heights)
+// Without the slice viewer's functions, slice sets are neither listed nor imported; with
+// them, each goes through them once.
+TEST(ProjectModelBridge, SliceSetsGoThroughTheSlotsOnlyWhenTheyAreFilled)
 {
-    auto stack = std::make_unique<M2DSliceStack>();
-    for (int32_t h : heights) {
-        M2DSliceContoursAccess contours = stack->GetOrCreateSlice(h)->EditContours();
-        M2DSliceContour* c = contours->AddContour();
-        c->AddPoint(0, 0);
-        c->AddPoint(100, 0);
-        c->AddPoint(0, 100);
-        c->closed = true;
-        c->GetVectorType().indices[2] = int16_t(h);
-    }
-    return stack;
-}
-
-} // namespace
-
-TEST(ProjectModelBridge, SliceStacksBecomeImportedSetsNamedAfterTheFileOnlyWhenAsked)
-{
-    for (bool slices : {false, true}) {
-        HvnAM::Database project;
-        project.AddSliceSet(StackAt({100, 200}));
-        project.AddSliceSet(StackAt({300}));
+    ImportedSliceSlots& slots = GetImportedSliceSlots();
+    const ImportedSliceSlots kept = slots;
+    auto stack = std::make_shared<M2DSliceStack>();
+    for (bool filled : {false, true}) {
+        SCOPED_TRACE(filled);
+        std::vector<std::wstring> added;
+        slots = {};
+        if (filled) {
+            slots.list = [&stack](CorvanCore::DataSet&) {
+                return std::vector<HvnAM::SliceSet>{{stack, {}, L"Scan", Shift(7)}};
+            };
+            slots.add = [&added](CorvanCore::DataSet&, const HvnAM::SliceSet& set, const std::wstring& source) {
+                added.push_back(set.Name + L"|" + source);
+            };
+        }
         CorvanCore::Database scene;
-        ProjectModelBridge(project, scene).Import(L"/projects/Build plate.HvnAMX", false, slices, false);
-        std::vector<SliceViewer::ImportedSlices*> sets;
-        for (auto* set : CorvanCore::DataSetQuery<SliceViewer::ImportedSlices>(scene.GetMainDataSet()))
-            sets.push_back(set);
-        if (!slices) {
-            EXPECT_TRUE(sets.empty());
-            EXPECT_EQ(project.GetSliceSets()[0].Stack->GetSliceCount(), 2u);
-            continue;
+        auto* set = new DataSet();
+        scene.AddDataSet(set);
+        HvnAM::Database project;
+        ProjectModelBridge(project, scene).ExportDataSet(*set);
+        ASSERT_EQ(project.GetSliceSets().size(), filled ? 1u : 0u);
+        if (filled) {
+            EXPECT_EQ(project.GetSliceSets()[0].Stack, stack) << "the stack is lent";
+            EXPECT_TRUE(AreTransformsEqual(project.GetSliceSets()[0].Transform, Shift(7)));
         }
-        ASSERT_EQ(sets.size(), 2u);
-        for (SliceViewer::ImportedSlices* set : sets) {
-            EXPECT_EQ(set->GetName(), L"Build plate");
-            EXPECT_EQ(set->GetPath(), L"/projects/Build plate.HvnAMX");
-            EXPECT_FALSE(set->IsModified());
-        }
-        EXPECT_EQ(sets[0]->GetStack().GetSliceCount(), 2u);
-        EXPECT_EQ(sets[0]->GetAttributeValues(2), (std::set<uint16_t>{100, 200}));
-        EXPECT_EQ(sets[1]->GetStack().GetSliceCount(), 1u);
-        EXPECT_EQ(project.GetSliceSets()[0].Stack->GetSliceCount(), 0u) << "the sets take the layers over";
+        project.AddSliceSet(std::make_shared<M2DSliceStack>())->Name = L"Second";
+        CorvanCore::Database target;
+        ProjectModelBridge(project, target).Import(L"in.HvnAMX", false, true, false);
+        const std::vector<std::wstring> expected =
+            filled ? std::vector<std::wstring>{L"Scan|in.HvnAMX", L"Second|in.HvnAMX"} : std::vector<std::wstring>{};
+        EXPECT_EQ(added, expected);
     }
+    slots = kept;
 }

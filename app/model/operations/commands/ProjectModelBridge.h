@@ -3,8 +3,12 @@
 // set becomes a platform with one unique part per distinct mesh and one instance per part;
 // a project database becomes parts, virtual copies and data sets. Identity cards travel
 // across: the exporting side lends its property sets, the importing side takes them over.
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "model/projectmodel/database/AMDatabase.h"
 
 namespace CorvanCore {
 class Database;
@@ -13,12 +17,16 @@ class Part;
 class UniquePart;
 } // namespace CorvanCore
 
-namespace HvnAM {
-class Database;
-class Instance;
-class Platform;
-class UniquePart;
-} // namespace HvnAM
+// The slice viewer's imported slice sets, reached through the functions it installs at
+// start-up: listing a data set's sets (their stacks lent, with name and placement) and
+// adding a project's slice set to a data set as one, named after the file read when it has
+// no name of its own. While they are empty, data sets export no slice sets and a project's
+// slice stacks are not imported.
+struct ImportedSliceSlots {
+    std::function<std::vector<HvnAM::SliceSet>(CorvanCore::DataSet&)> list;
+    std::function<void(CorvanCore::DataSet&, const HvnAM::SliceSet&, const std::wstring& sourceName)> add;
+};
+ImportedSliceSlots& GetImportedSliceSlots();
 
 class ProjectModelBridge {
 public:
