@@ -176,6 +176,9 @@ public:
     virtual void RunAdvancedTranslate() = 0;
     virtual void RedrawAllViews() = 0;
     virtual void RefreshAllViewOverlays() = 0;
+    // The active view back to the standard view (unless it shows 2D) and fitted to its data
+    // set, as after a new part (default: nothing).
+    virtual void ResetAndFitActiveView() {}
     // Greys the frame's control bars, the view's child window and the menu bar (false) or
     // gives them back (true), while a dialog lets the user pick parts in the view
     // (default: nothing).

@@ -64,6 +64,9 @@ CorvanCore::Part* RunCreateStep(const Parameters& p, bool& proceed)
         document->SetModifiedAndRefresh();
         document->UpdateAllViews(nullptr, 0, nullptr);
     }
+    // The new body may lie outside what the view shows.
+    if (created)
+        DocumentHooks::GetCommandHost().ResetAndFitActiveView();
     CorvanCore::RedrawAllViews();
     return created;
 }

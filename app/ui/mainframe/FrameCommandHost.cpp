@@ -94,6 +94,11 @@ public:
     void RunAdvancedTranslate() override { FrameHandling::Services().Run(FrameHandling::Action::AdvancedTranslate); }
     void RedrawAllViews() override { Redraw(false); }
     void RefreshAllViewOverlays() override { Redraw(true); }
+    void ResetAndFitActiveView() override
+    {
+        ViewFit::ResetActiveView();
+        ViewFit::ZoomActiveViewToFit();
+    }
     void EnableFrameInput(bool enable) override { m_frame.EnableFrameInput(!enable); }
     // The main-tools pop-up, made anew for each showing.
     void ShowSelectionContextMenu(HWND__* window, int32_t x, int32_t y) override
