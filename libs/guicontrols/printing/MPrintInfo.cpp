@@ -19,11 +19,6 @@ MRegKey SettingsKey()
     return MRegKey(kKey, MRegKey(HKEY_CURRENT_USER, 0));
 }
 
-bool Blank(const std::wstring& text)
-{
-    return text.find_first_not_of(L" \t\r\n") == std::wstring::npos;
-}
-
 // A copy of a global block of its own; null for none.
 HGLOBAL Duplicate(HGLOBAL block)
 {
@@ -338,34 +333,27 @@ bool MPrintInfo::Load()
     MRegKey key = SettingsKey();
     std::wstring text;
     if (key.GetRegStr(L"Margins", text)) {
-        if (Blank(text)) {
-            m_margins = CRect(0, 0, 0, 0);
-        } else {
-            LONG* fields[4] = {&m_margins.left, &m_margins.top, &m_margins.right, &m_margins.bottom};
-            const wchar_t* at = text.c_str();
-            for (LONG* field : fields) {
-                wchar_t* end = nullptr;
-                const long value = std::wcstol(at, &end, 10);
-                if (end == at)
-                    break;
-                *field = LONG(value);
-                at = end;
-            }
-        }
+        // Four whole numbers or none: a partial text, a negative margin or margins that
+        // leave the known page no printable area would print nothing or off the paper.
+        std::wistringstream in(text);
+        in.imbue(std::locale::classic());
+        int32_t edges[4] = {0, 0, 0, 0};
+        bool sound = true;
+        for (int32_t& edge : edges)
+            sound = sound && (in >> edge) && edge >= 0;
+        const int64_t across = int64_t(edges[0]) + edges[2], down = int64_t(edges[1]) + edges[3];
+        if (sound && m_pageSize.cx > 0 && m_pageSize.cy > 0)
+            sound = across < m_pageSize.cx && down < m_pageSize.cy;
+        m_margins = sound ? CRect(edges[0], edges[1], edges[2], edges[3]) : CRect(0, 0, 0, 0);
     }
     if (key.GetRegStr(L"Halftoning", text))
         m_halftoning = std::wcstol(text.c_str(), nullptr, 10) != 0;
     if (key.GetRegStr(L"Resolution", text)) {
-        if (Blank(text)) {
-            m_resolution = 0.25f;
-        } else {
-            std::wistringstream in(text);
-            in.imbue(std::locale::classic());
-            float value = 0;
-            // A scale that is no number or not above 0 would size no picture at all.
-            if (in >> value && std::isfinite(value) && value > 0)
-                m_resolution = value;
-        }
+        std::wistringstream in(text);
+        in.imbue(std::locale::classic());
+        float value = 0;
+        // A quality that is no number or not above 0 would size no picture at all.
+        m_resolution = (in >> value) && std::isfinite(value) && value > 0 ? value : 0.25f;
     }
     if (key.GetRegStr(L"Page Size", text))
         if (auto* mode = m_devMode ? static_cast<DEVMODEW*>(GlobalLock(m_devMode)) : nullptr) {

@@ -266,25 +266,71 @@ void MWP::Set(HWND window) const
 }
 
 namespace {
+
 // No show command is this far down: a missing "State" reads as it.
-constexpr int kMissingState = -2147483647;
+constexpr int kPlacementMissingState = -2147483647;
+
+// Moves one axis of [low, high) so that its centre lies within [first, last].
+void PlacementKeepCentreOn(LONG& low, LONG& high, LONG first, LONG last)
+{
+    const int64_t half = (int64_t(high) - low) / 2;
+    int64_t start = low;
+    if (start + half > last)
+        start = int64_t(last) - half;
+    else if (start + half < first)
+        start = int64_t(first) - half;
+    const int64_t size = int64_t(high) - low;
+    low = Clamp32(start);
+    high = Clamp32(start + size);
+}
+
+// A visible window is never activated by its restore; a hidden one stays hidden unless
+// asked to show the stored state.
+UINT PlacementShowCommand(int stored, bool visible, bool showWhenHidden)
+{
+    if (!visible)
+        return showWhenHidden ? UINT(stored) : UINT(SW_HIDE);
+    if (stored == SW_HIDE || stored == SW_SHOW)
+        return SW_SHOWNA;
+    if (stored == SW_SHOWMINIMIZED)
+        return SW_SHOWMINNOACTIVE;
+    return UINT(stored);
+}
+
 } // namespace
+
+bool IsRectAllZero(const CRect& rect)
+{
+    return rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0;
+}
+
+void KeepRectOnMonitor(CRect& rect)
+{
+    RECT area{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    const RECT asked = rect;
+    if (HMONITOR monitor = ::MonitorFromRect(&asked, MONITOR_DEFAULTTONEAREST); monitor && ::GetMonitorInfoW(monitor, &info))
+        area = info.rcMonitor;
+    PlacementKeepCentreOn(rect.top, rect.bottom, area.top, area.bottom);
+    PlacementKeepCentreOn(rect.left, rect.right, area.left, area.right);
+}
 
 bool SaveWindowPlacementRect(CRect& rect, LPCWSTR section, bool write)
 {
     return CDlgResize::SaveLoadRectInRegistry(rect, section, write);
 }
 
-bool RestoreWindowPlacement(CWnd* window, LPCWSTR section)
+bool RestoreWindowPlacement(CWnd* window, LPCWSTR section, bool showWhenHidden)
 {
     CWinApp* app = AfxGetApp();
-    if (!window || !window->m_hWnd || !app || !section)
+    if (!window || !window->m_hWnd || !app || !section || !*section)
         return false;
     CRect r;
     if (!SaveWindowPlacementRect(r, section, false))
         return false;
-    const int state = int(app->GetProfileInt(section, L"State", kMissingState));
-    if (state == kMissingState)
+    const int state = int(app->GetProfileInt(section, L"State", kPlacementMissingState));
+    if (state == kPlacementMissingState)
         return false;
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
@@ -292,16 +338,20 @@ bool RestoreWindowPlacement(CWnd* window, LPCWSTR section)
         return false;
     CRect now;
     window->GetWindowRect(&now);
-    const bool resizable = (window->GetStyle() & WS_THICKFRAME) != 0;
-    if (!resizable || r.Width() < now.Width())
-        r.right = r.left + now.Width();
-    if (!resizable || r.Height() < now.Height())
-        r.bottom = r.top + now.Height();
+    // Stored edges may be anything: sizes are taken in 64 bits and the edges clamped.
+    const int64_t nowWidth = int64_t(now.right) - now.left, nowHeight = int64_t(now.bottom) - now.top;
+    int64_t width = int64_t(r.right) - r.left, height = int64_t(r.bottom) - r.top;
+    if (!(window->GetStyle() & WS_THICKFRAME)) {
+        width = nowWidth;
+        height = nowHeight;
+    } else if (!IsRectAllZero(now)) {
+        width = std::max(width, nowWidth);
+        height = std::max(height, nowHeight);
+    }
+    r.right = Clamp32(int64_t(r.left) + width);
+    r.bottom = Clamp32(int64_t(r.top) + height);
+    KeepRectOnMonitor(r);
     placement.rcNormalPosition = r;
-    const bool minimised = state == SW_SHOWMINIMIZED || state == SW_MINIMIZE || state == SW_SHOWMINNOACTIVE;
-    if (window->IsWindowVisible())
-        placement.showCmd = UINT(minimised ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
-    else
-        placement.showCmd = SW_HIDE;
+    placement.showCmd = PlacementShowCommand(state, window->IsWindowVisible() != FALSE, showWhenHidden);
     return window->SetWindowPlacement(&placement) != FALSE;
 }

@@ -59,10 +59,17 @@ public:
 
 // A window's placement kept under a profile section of its own, for windows that keep it
 // themselves (the main frame, modeless tools): "Left", "Right", "Top", "Bottom" written
-// (`write` true) or read as the resizable dialogs keep theirs.
+// (`write` true) or read as the resizable dialogs keep theirs. Reading leaves an absent
+// edge unchanged and answers false.
 HVN_GUI_API bool SaveWindowPlacementRect(CRect& rect, LPCWSTR section, bool write);
 // Reads the rectangle and "State" of the section; only when all five are present is the
-// placement applied: a resizable window keeps at least its current size, another one its
-// size exactly; a visible window is shown normal or minimised without being activated, a
-// hidden one stays hidden. False when nothing was applied.
-HVN_GUI_API bool RestoreWindowPlacement(CWnd* window, LPCWSTR section);
+// placement applied: a resizable window keeps at least its current size (unless it has no
+// rectangle yet), a fixed one its size exactly, and the centre is kept on a monitor. A
+// visible window is shown without being activated (normal and hidden states show it
+// normal, minimised minimised); a hidden one stays hidden unless `showWhenHidden` asks for
+// the stored state. False when nothing was applied.
+HVN_GUI_API bool RestoreWindowPlacement(CWnd* window, LPCWSTR section, bool showWhenHidden = false);
+// Moves the rectangle, its size unchanged, until its centre lies on the monitor nearest to
+// it (the primary screen when no monitor answers).
+HVN_GUI_API void KeepRectOnMonitor(CRect& rect);
+HVN_GUI_API bool IsRectAllZero(const CRect& rect);

@@ -268,23 +268,28 @@ TEST_F(DlgResize, DraggingTheGapBetweenTwoPanesMovesTheSplitter)
 TEST_F(DlgResize, AWindowsOwnPlacementSectionComesBackOnlyWhenComplete)
 {
     // Resizable windows keep at least their size, fixed ones exactly theirs; a visible
-    // window is shown without being activated, minimised when it was.
+    // window is shown without being activated, minimised when it was; a hidden one stays
+    // hidden unless asked to show what was stored.
+    constexpr DWORD kSizable = WS_POPUP | WS_CAPTION | WS_THICKFRAME;
     struct Case {
         DWORD style;
-        bool visible;
+        bool visible, showWhenHidden;
         CRect stored;
         int state;
         CRect expected;
-        bool minimised;
+        bool shown, minimised;
     };
     const Case cases[] = {
-        {WS_POPUP | WS_CAPTION | WS_THICKFRAME, false, {30, 20, 530, 420}, SW_SHOWNORMAL, {30, 20, 530, 420}, false},
-        {WS_POPUP | WS_CAPTION | WS_THICKFRAME, true, {30, 20, 80, 60}, SW_SHOWNORMAL, {30, 20, 330, 220}, false},
-        {WS_POPUP | WS_CAPTION, true, {30, 20, 530, 420}, SW_SHOWMINIMIZED, {30, 20, 330, 220}, true},
+        {kSizable, false, false, {30, 20, 530, 420}, SW_SHOWNORMAL, {30, 20, 530, 420}, false, false},
+        {kSizable, true, false, {30, 20, 80, 60}, SW_SHOW, {30, 20, 330, 220}, true, false},
+        {kSizable, true, false, {30, 20, 530, 420}, SW_HIDE, {30, 20, 530, 420}, true, false},
+        {WS_POPUP | WS_CAPTION, true, false, {30, 20, 530, 420}, SW_SHOWMINIMIZED, {30, 20, 330, 220}, true, true},
+        {kSizable, false, true, {30, 20, 530, 420}, SW_SHOWMINNOACTIVE, {30, 20, 530, 420}, true, true},
+        {kSizable, false, true, {30, 20, 530, 420}, SW_HIDE, {30, 20, 530, 420}, false, false},
     };
     const std::vector<WORD> bytes = PlainTemplate();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.state);
+        SCOPED_TRACE(testing::Message() << c.state << " visible " << c.visible << " flag " << c.showWhenHidden);
         WriteRect(L"Own", c.stored, c.state);
         CDialog window;
         ASSERT_TRUE(window.CreateIndirect(Bytes(PlainTemplate(c.style))));
@@ -292,9 +297,9 @@ TEST_F(DlgResize, AWindowsOwnPlacementSectionComesBackOnlyWhenComplete)
         if (c.visible)
             window.ShowWindow(SW_SHOWNOACTIVATE);
         const HWND active = ::GetActiveWindow();
-        EXPECT_TRUE(RestoreWindowPlacement(&window, L"Own"));
+        EXPECT_TRUE(RestoreWindowPlacement(&window, L"Own", c.showWhenHidden));
         EXPECT_EQ(Normal(window), c.expected);
-        EXPECT_EQ(window.IsWindowVisible() != FALSE, c.visible);
+        EXPECT_EQ(window.IsWindowVisible() != FALSE, c.shown);
         EXPECT_EQ(window.IsIconic() != FALSE, c.minimised);
         EXPECT_EQ(::GetActiveWindow(), active);
         window.DestroyWindow();
@@ -310,6 +315,40 @@ TEST_F(DlgResize, AWindowsOwnPlacementSectionComesBackOnlyWhenComplete)
     window.MoveWindow(5, 6, 300, 200);
     EXPECT_FALSE(RestoreWindowPlacement(&window, L"NoState")) << "without State nothing is applied";
     EXPECT_FALSE(RestoreWindowPlacement(&window, L"Missing"));
+    EXPECT_FALSE(RestoreWindowPlacement(&window, L""));
     EXPECT_EQ(Normal(window), CRect(5, 6, 305, 206));
     window.DestroyWindow();
+}
+
+TEST_F(DlgResize, ARestoredWindowKeepsItsCentreOnTheNearestMonitor)
+{
+    hvn::win::SetMonitorsForTesting({{RECT{0, 0, 1000, 800}, RECT{0, 0, 1000, 800}, true, L"\\\\.\\DISPLAY1"},
+                                     {RECT{1000, 0, 1800, 600}, RECT{1000, 0, 1800, 600}, false, L"\\\\.\\DISPLAY2"}});
+    struct Case {
+        const char* name;
+        CRect stored, expected;
+    };
+    const Case cases[] = {
+        {"beyond every right edge: onto the second monitor's", {2500, 100, 2900, 400}, {1600, 100, 2000, 400}},
+        {"below the second monitor: up to its bottom", {1300, 700, 1700, 1100}, {1300, 400, 1700, 800}},
+        {"left of the first and above it", {-900, -700, -500, -300}, {-200, -200, 200, 200}},
+        {"a centre on a monitor stays", {900, 100, 1300, 500}, {900, 100, 1300, 500}},
+        {"a damaged far corner stays within 32 bits", {-2147483000, 0, 2147483000, 400},
+         {-2147483000, 0, 2147483000, 400}},
+    };
+    const std::vector<WORD> bytes = PlainTemplate();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRect kept = c.stored;
+        KeepRectOnMonitor(kept);
+        EXPECT_EQ(kept, c.expected);
+    }
+    WriteRect(L"Far", cases[0].stored, SW_SHOW);
+    CDialog window;
+    ASSERT_TRUE(window.CreateIndirect(Bytes(bytes)));
+    window.MoveWindow(0, 0, 300, 200);
+    EXPECT_TRUE(RestoreWindowPlacement(&window, L"Far"));
+    EXPECT_EQ(Normal(window), cases[0].expected);
+    window.DestroyWindow();
+    hvn::win::SetMonitorsForTesting({});
 }

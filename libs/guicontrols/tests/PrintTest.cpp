@@ -153,21 +153,31 @@ TEST_F(PrintTest, SettingsSurviveTheRegistryAndOddTextsAreReadByTheirRules)
     EXPECT_EQ(static_cast<const DEVMODEW*>(GlobalLock(loaded.GetDevMode()))->dmPaperSize, DMPAPER_A4);
     GlobalUnlock(loaded.GetDevMode());
 
+    // Margins are four whole numbers that leave the page (when known) a printable area,
+    // else none; a quality that does not read as a positive number is 0.25.
     struct Case {
         const wchar_t* margins;
         const wchar_t* resolution;
+        CSize page;
         CRect expectedMargins;
         float expectedResolution;
     } cases[] = {
-        {L"10 20", L"", CRect(10, 20, 3, 4), 0.25f},
-        {L"  ", L"abc", CRect(0, 0, 0, 0), 0.75f},
-        {L"5 x 7", L"  ", CRect(5, 2, 3, 4), 0.25f},
-        {L"-1 -2 -3 -4 9", L"2.5", CRect(-1, -2, -3, -4), 2.5f},
+        {L"10 20", L"", {0, 0}, CRect(0, 0, 0, 0), 0.25f},
+        {L"  ", L"abc", {0, 0}, CRect(0, 0, 0, 0), 0.25f},
+        {L"5 x 7", L"  ", {0, 0}, CRect(0, 0, 0, 0), 0.25f},
+        {L"-1 -2 -3 -4 9", L"2.5", {0, 0}, CRect(0, 0, 0, 0), 2.5f},
+        {L"7 8 9 10 and more", L"0", {0, 0}, CRect(7, 8, 9, 10), 0.25f},
+        {L"99999999999 0 0 0", L"-1", {0, 0}, CRect(0, 0, 0, 0), 0.25f},
+        {L"50 60 49 39", L"0.125", {100, 100}, CRect(50, 60, 49, 39), 0.125f},
+        {L"50 60 50 39", L"1", {100, 100}, CRect(0, 0, 0, 0), 1.0f},
+        {L"50 60 49 40", L"1", {100, 100}, CRect(0, 0, 0, 0), 1.0f},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page.cx);
         Key().SetRegStr(L"Margins", c.margins);
         Key().SetRegStr(L"Resolution", c.resolution);
         MPrintInfo info;
+        info.SetPageSize(c.page);
         info.SetPaperMargins(CRect(1, 2, 3, 4));
         info.SetResolution(0.75f);
         info.Load();

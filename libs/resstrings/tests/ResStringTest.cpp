@@ -174,7 +174,11 @@ TEST_F(HvnResString, MessageTextsCarryThePlaceholdersTheirCallersFill)
         size_t count;
     } cases[] = {{108, nullptr, 0}, {109, L"%s", 1}, {110, L"%s", 1}, {454, nullptr, 0}, {455, nullptr, 0},
                  {540, nullptr, 0}, {541, nullptr, 0}, {542, L"%s", 1},  {543, L"%s", 2},  {544, L"%d", 1},
-                 {573, L"%d", 1},   {1845, nullptr, 0}, {1849, nullptr, 0}, {1852, nullptr, 0}};
+                 {573, L"%d", 1},   {1845, nullptr, 0}, {1849, nullptr, 0}, {1852, nullptr, 0},
+                 // The print dialog's title, preview, printer message and choices.
+                 {487, nullptr, 0}, {488, nullptr, 0}, {489, nullptr, 0}, {490, nullptr, 0}, {491, nullptr, 0},
+                 {492, nullptr, 0}, {493, nullptr, 0}, {494, nullptr, 0}, {495, nullptr, 0}, {496, nullptr, 0},
+                 {497, nullptr, 0}, {498, nullptr, 0}, {499, nullptr, 0}};
     for (const auto& c : cases) {
         std::wstring text;
         ASSERT_TRUE(HvnResLoadStringEx(text, c.id)) << c.id;

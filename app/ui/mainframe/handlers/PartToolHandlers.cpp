@@ -125,10 +125,21 @@ void OnUpdateAnalyseParts(CMainFrame&, CCmdUI& ui)
     ui.Enable(enabled && enabled());
 }
 
-void OnTriangleAngle(CMainFrame&) { S().ShowWindow(Window::TriangleAngle, true); }
+// The angles are shown for the selected parts against the machine's limits: without either
+// the dialog would open on nothing, so the command does what its greyed button says.
+bool TriangleAngleAvailable()
+{
+    return SelectedParts() > 0 && PartsPresent() > 0 && HasActiveMachine();
+}
+void OnTriangleAngle(CMainFrame&)
+{
+    // An open dialog is left as it is: one dialog, not a second show.
+    if (TriangleAngleAvailable() && !Visible(Window::TriangleAngle))
+        S().ShowWindow(Window::TriangleAngle, true);
+}
 void OnUpdateTriangleAngle(CMainFrame&, CCmdUI& ui)
 {
-    EnableAndTick(ui, {PartSelected(), MachinePresent()}, Visible(Window::TriangleAngle));
+    EnableAndTick(ui, {PartSelected(), PartPresent(), MachinePresent()}, Visible(Window::TriangleAngle));
 }
 
 template <int Module>

@@ -419,6 +419,38 @@ TEST_F(FrameHandlers, TheCutWindowTogglesOnlyWithASelection)
     EXPECT_EQ(TakeCalls(), (std::vector<Call>{Shown(Window::Cut, true), Shown(Window::Cut, false)}));
 }
 
+TEST_F(FrameHandlers, TheTriangleAngleDialogOpensOnlyForASelectedPartOnAMachine)
+{
+    // Greyed means the command does nothing too; an open dialog is left as it is.
+    struct Case {
+        int64_t parts, selected;
+        bool machine, open;
+        State state;
+        bool shows;
+    };
+    const Case cases[] = {
+        {2, 1, true, false, {true, 0}, true},   {2, 0, true, false, {false, 0}, false},
+        {0, 0, true, false, {false, 0}, false}, {2, 1, false, false, {false, 0}, false},
+        {2, 1, true, true, {true, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.parts << " " << c.selected << " " << c.machine << " " << c.open);
+        services.facts[Fact::PartsPresent] = c.parts;
+        services.facts[Fact::SelectedParts] = c.selected;
+        services.facts[Fact::ActiveMachine] = c.machine;
+        services.visible.clear();
+        services.existing.clear();
+        if (c.open) {
+            services.visible.insert(Window::TriangleAngle);
+            services.existing.insert(Window::TriangleAngle);
+        }
+        EXPECT_EQ(Update(41501), c.state);
+        TakeCalls();
+        Command(41501);
+        EXPECT_EQ(TakeCalls(), c.shows ? std::vector<Call>{Shown(Window::TriangleAngle, true)} : std::vector<Call>{});
+    }
+}
+
 TEST_F(FrameHandlers, ToolWindowsOpenOnceOrAnewAsTheirCommandsSay)
 {
     const Call contract{"contract", int64_t(Contract::StandardMode)};

@@ -263,6 +263,11 @@ TEST(RegisteredFrameWindows, TheTriangleAngleCommandShowsTheRegisteredWindow)
     frametest::Host host;
     MainFrameHooks::InstallFrameHost(&host);
     FrameHandling::InstallFrameServices(nullptr);
+    // A selected part on a machine, as the owners would answer.
+    const FrameHandling::Fact facts[] = {FrameHandling::Fact::PartsPresent, FrameHandling::Fact::SelectedParts,
+                                         FrameHandling::Fact::ActiveMachine};
+    for (const FrameHandling::Fact fact : facts)
+        FrameHandling::RegisterFrameFact(fact, [] { return int64_t(1); });
     std::unique_ptr<CWnd> made;
     int shows = 0;
     FrameHandling::RegisterFrameWindow(Window::TriangleAngle, [&](bool show) -> CWnd* {
@@ -293,6 +298,8 @@ TEST(RegisteredFrameWindows, TheTriangleAngleCommandShowsTheRegisteredWindow)
         services.ShowWindow(Window::OriginalPosition, true);
     }
     FrameHandling::RegisterFrameWindow(Window::TriangleAngle, nullptr);
+    for (const FrameHandling::Fact fact : facts)
+        FrameHandling::RegisterFrameFact(fact, nullptr);
     MainFrameHooks::InstallFrameHost(nullptr);
 }
 
