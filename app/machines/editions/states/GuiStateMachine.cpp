@@ -127,8 +127,8 @@ GuiStateMachine::GuiStateMachine(IFrontEndHost& host) : host_(host) {}
 
 GuiStateMachine::~GuiStateMachine()
 {
-    LeaveCurrent();
     ending_ = true;
+    LeaveCurrent();
     current_ = nullptr;
     previous_ = nullptr;
     for (auto& state : states_)
@@ -147,8 +147,11 @@ void GuiStateMachine::LeaveCurrent()
 {
     if (!current_)
         return;
+    const bool wasSwitching = switching_;
+    switching_ = true;
     current_->Leave();
     current_->PutAwayDialog();
+    switching_ = wasSwitching;
 }
 
 void GuiStateMachine::SetState(GuiState* next)
@@ -161,13 +164,18 @@ void GuiStateMachine::SetState(GuiState* next)
     LeaveCurrent();
     previous_ = next->GetId() == StateId::Main ? nullptr : old;
     current_ = next;
+    const bool wasSwitching = switching_;
+    switching_ = true;
     current_->Enter();
     if (IStateDialog* dialog = current_->Dialog(); dialog && dialog->HasWindow())
         dialog->ShowWindow();
+    switching_ = wasSwitching;
 }
 
 void GuiStateMachine::ReturnFromState()
 {
+    if (switching_ || ending_)
+        return;
     if (previous_) {
         SetState(previous_);
         return;
@@ -210,7 +218,7 @@ void GuiStateMachine::Start()
 
 void GuiStateMachine::DialogDeleted(const IStateDialog* dialog)
 {
-    if (ending_ || !dialog)
+    if (!dialog)
         return;
     for (auto& state : states_)
         if (state && state->dialog_ == dialog)

@@ -55,6 +55,7 @@ public:
     void Start();
     void SetState(GuiState* next);
     void SetState(StateId id) { SetState(State(id)); }
+    // Ignored while a switch is under way (the dialog the switch closes reports its end).
     void ReturnFromState();
 
     // Null until the first Start made the states.
@@ -62,8 +63,9 @@ public:
     GuiState* Current() const { return current_; }
     GuiState* Previous() const { return previous_; }
 
-    // A state's dialog tells the machine when it is deleted (a modeless dialog ends itself
-    // with its window), so that no state keeps a pointer to it.
+    // A state's dialog tells the machine when its window is being destroyed (a modeless
+    // dialog ends itself with its window), before it returns from the state, so that no
+    // state keeps a pointer to it or destroys it a second time.
     void DialogDeleted(const IStateDialog* dialog);
 
     void SelectPartsForFrontEnd();
@@ -79,6 +81,8 @@ private:
     GuiState* current_ = nullptr;
     GuiState* previous_ = nullptr;
     bool ending_ = false;
+    // Set while a switch runs: a dialog closed by the switch itself returns from nothing.
+    bool switching_ = false;
 };
 
 } // namespace Corvan::Editions

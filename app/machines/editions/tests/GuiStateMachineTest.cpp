@@ -117,12 +117,19 @@ FakeDialog::~FakeDialog()
 void FakeDialog::CreateWindowModeless() { window_ = true; }
 void FakeDialog::ShowWindow() { visible = true; }
 void FakeDialog::HideWindow() { visible = false; }
+// As a container does: when its window goes it tells the machine, returns from its state
+// and deletes itself.
 void FakeDialog::DestroyWindow()
 {
     window_ = false;
     visible = false;
-    if (selfDeleting_)
-        delete this;
+    if (!selfDeleting_)
+        return;
+    if (host_.machine) {
+        host_.machine->DialogDeleted(this);
+        host_.machine->ReturnFromState();
+    }
+    delete this;
 }
 
 EditionFacts Facts(Edition e, bool jewellery = false)
@@ -231,18 +238,20 @@ TEST_F(GuiStateMachineTest, SelfDeletingDialogsAreForgottenOnLeaveAndMadeAgain)
     FakeDialog* dialog = host.lastDialog[2];
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->visible);
-    // The user closes it: the window goes and takes the dialog with it.
-    dialog->DestroyWindow();
+    // The user closes it: the window goes, takes the dialog with it and returns.
     host.log.clear();
-    machine->ReturnFromState();
+    dialog->DestroyWindow();
     EXPECT_EQ(CurrentId(), StateId::Main);
     EXPECT_FALSE(host.preparePlatform);
     EXPECT_TRUE(host.Logged("clear undo"));
     EXPECT_EQ(host.deleted[2], 1);
     machine->SetState(StateId::PreparePlatform);
     EXPECT_EQ(host.made[2], 2);
-    // A command switching away while the dialog is open closes it rather than orphaning it.
+    // A command switching away while the dialog is open closes it rather than orphaning
+    // it; the closing dialog's return does not disturb the switch.
     machine->SetState(StateId::Tools);
+    EXPECT_EQ(CurrentId(), StateId::Tools);
+    EXPECT_EQ(machine->Previous(), machine->State(StateId::PreparePlatform));
     EXPECT_EQ(host.deleted[2], 2);
     EXPECT_EQ(machine->State(StateId::PreparePlatform)->Dialog(), nullptr);
     machine->SetState(StateId::PreparePlatform);
