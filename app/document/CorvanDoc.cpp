@@ -12,6 +12,7 @@
 #include "document/commands/LockedAreas.h"
 #include "document/commands/PlatformCommands.h"
 #include "document/DocumentHooks.h"
+#include "document/FrontEndSlots.h"
 #include "document/parts/CvxExport.h"
 #include "document/DocumentPreferences.h"
 #include "document/parts/PartContainer.h"
@@ -316,6 +317,7 @@ BOOL CCorvanDoc::OnNewDocument()
         }
     }
     SetModifiedFlag(FALSE);
+    DocumentFrontEnd::RunNewDocumentHandler();
     return result;
 }
 

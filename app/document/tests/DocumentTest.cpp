@@ -8,6 +8,7 @@
 
 #include "DocumentFixture.h"
 #include "common/MUserUnit.h"
+#include "document/FrontEndSlots.h"
 #include "document/commands/DocumentCommands.h"
 #include "document/dialogs/PartDialogs.h"
 #include "document/FileNameParts.h"
@@ -125,6 +126,22 @@ TEST_F(DocumentOpen, ConvertedPartIsScaledAndAnnounced)
     EXPECT_TRUE(document->IMPORT_STL_EX(W(path), false, true, part, -1, true, true, &remove, 1, nullptr));
     EXPECT_EQ(part, nullptr);
     EXPECT_TRUE(Parts().empty());
+}
+
+TEST_F(DocumentNotifications, ANewDocumentRestartsTheFrontEndUnlessSkippedOnce)
+{
+    int starts = 0;
+    DocumentFrontEnd::SetNewDocumentHandler([&starts] { ++starts; });
+    document->OnNewDocument();
+    EXPECT_EQ(starts, 1);
+    DocumentFrontEnd::SkipNextNewDocumentHandler();
+    document->OnNewDocument();
+    EXPECT_EQ(starts, 1) << "skipped once";
+    document->OnNewDocument();
+    EXPECT_EQ(starts, 2);
+    DocumentFrontEnd::SetNewDocumentHandler({});
+    document->OnNewDocument();
+    EXPECT_EQ(starts, 2);
 }
 
 TEST_F(DocumentNotifications, UndoIsFramedByFourAndFiveAndNewProjectPostsThirtyThree)

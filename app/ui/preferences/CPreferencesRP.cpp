@@ -1,4 +1,5 @@
 #include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/EditionChapters.h"
 #include "ui/preferences/HoldrexChapters.h"
 #include "ui/preferences/MeasurementChapter.h"
 #include "ui/preferences/MouseModeShortcutChapters.h"
@@ -39,7 +40,8 @@ CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
     AddChapter(std::move(dialogSettings));
     AddChapter(empty(L"Ordrix_Module"));
     AddChapter(MakeModuleSettingsChapter());
-    for (const wchar_t* tag : {L"CorvanLite", L"Pylonix", L"Quenly", L"talbrook_machines"})
+    AddChapter(std::make_unique<CPreferencesRPCorvanLite>());
+    for (const wchar_t* tag : {L"Pylonix", L"Quenly", L"talbrook_machines"})
         AddChapter(empty(tag));
     AddChapter(std::make_unique<CPreferencesRPEOS>());
     // Made before any file is read, so that a file's mode shortcuts find their list.

@@ -34,7 +34,7 @@ struct PageEntry {
 // Insertion order; a child goes last under its parent.
 const PageEntry kPages[] = {
     {36244, 0},     {36275, 36244}, {36265, 36244}, {36395, 0},     {41432, 36395}, {36251, 0},
-    {36252, 36251}, {37444, 36252}, {36256, 36252}, {36258, 36252}, {7106, 36251},  {36260, 36251}, {36280, 0},
+    {36252, 36251}, {37444, 36252}, {36256, 36252}, {36258, 36252}, {37458, 36252}, {7106, 36251},  {36260, 36251}, {36280, 0},
     {36281, 36280}, {36245, 36281}, {36247, 36280}, {1656, 36244},  {1760, 36281},
 };
 
@@ -150,6 +150,8 @@ IPreferencesPage* MakePreferencePage(UINT caption)
         return new CPreferencesPageRPViewColorsHoldrex;
     case 36258:
         return new CPreferencesPageRPViewColorsOther;
+    case 37458:
+        return new CPreferencesPageRPViewColorsKyvern;
     case 36260:
         return new CPreferencesPageRPRenderer;
     case 36245:

@@ -1,5 +1,6 @@
 #include "ui/preferences/pages/ColourPages.h"
 
+#include "ui/preferences/EditionChapters.h"
 #include "ui/preferences/PreferenceChapters.h"
 #include "ui/preferences/PreferenceLookup.h"
 
@@ -353,4 +354,82 @@ void ResetViewColours()
     ResetPreferences(L"CorvanLite/Preferences_Kyvern",
                      {L"color_kyvern_platform1", L"color_kyvern_platform2", L"color_sq_glossy", L"color_sq_matte",
                       L"color_reposition", L"color_fixed", L"color_nested"});
+}
+
+// ------------------------------------------------------------------ Kyvern colours
+
+namespace {
+
+const int kKyvernColourIds[CPreferencesPageRPViewColorsKyvern::kColourCount] = {4904, 4905, 6036, 6037, 6038, 6039,
+                                                                               6040};
+
+CPreferencesRPKyvern* KyvernColourChapter()
+{
+    CPreferencesRPCorvanLite* lite = CurrentEditionPreferences();
+    return lite ? lite->kyvern : nullptr;
+}
+
+BYTE KyvernColourByte(float component)
+{
+    const float scaled = component * 255.0f + 0.5f;
+    return scaled <= 0 ? 0 : scaled >= 255 ? 255 : BYTE(scaled);
+}
+
+} // namespace
+
+COLORREF CPreferencesPageRPViewColorsKyvern::ColourWord(const MColor& colour)
+{
+    return RGB(KyvernColourByte(colour.red), KyvernColourByte(colour.green), KyvernColourByte(colour.blue));
+}
+
+void CPreferencesPageRPViewColorsKyvern::LoadKyvernButtons()
+{
+    CPreferencesRPKyvern* kyvern = KyvernColourChapter();
+    if (!kyvern)
+        return;
+    for (int i = 0; i < kColourCount; ++i) {
+        const COLORREF word = ColourWord(kyvern->colours[i]->GetValue());
+        if (!m_colours[i].GetSafeHwnd())
+            m_colours[i].Attach(kKyvernColourIds[i], this, word);
+        else if (m_colours[i].GetColor() != word)
+            m_colours[i].SetColor(word);
+    }
+}
+
+BOOL CPreferencesPageRPViewColorsKyvern::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    LoadKyvernButtons();
+    return TRUE;
+}
+
+bool CPreferencesPageRPViewColorsKyvern::_UpdateControls()
+{
+    if (!GetSafeHwnd())
+        return true;
+    SetHelpContext(*this, IDD);
+    LoadKyvernButtons();
+    return true;
+}
+
+bool CPreferencesPageRPViewColorsKyvern::_UpdateValues()
+{
+    CPreferencesRPKyvern* kyvern = KyvernColourChapter();
+    if (!kyvern)
+        return true;
+    for (int i = 0; i < kColourCount; ++i) {
+        if (!m_colours[i].GetSafeHwnd())
+            continue;
+        MColor colour = kyvern->colours[i]->GetValue();
+        TakeButtonColour(colour, m_colours[i].GetColor());
+        kyvern->colours[i]->SetValue(colour);
+    }
+    return true;
+}
+
+void CPreferencesPageRPViewColorsKyvern::ResetToDefaults()
+{
+    if (CPreferencesRPKyvern* kyvern = KyvernColourChapter())
+        for (auto* colour : kyvern->colours)
+            colour->ResetToDefault();
 }

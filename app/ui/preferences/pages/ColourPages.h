@@ -78,6 +78,30 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// The Kyvern edition's seven colours: the tray's stripes, the surface qualities and the
+// marks of parts to reposition, of unfinished exports and of uncorrected parts. Apply keeps
+// each colour's alpha.
+class CPreferencesPageRPViewColorsKyvern : public CPreferencesPageRP, public CPreferencesToCustomizeHelp {
+public:
+    static constexpr UINT IDD = 5544;
+    static constexpr int kColourCount = 7;
+    CPreferencesPageRPViewColorsKyvern() : CPreferencesPageRP(IDD), CPreferencesToCustomizeHelp(IDD) {}
+    BOOL OnInitDialog() override;
+    void ResetToDefaults() override;
+    // The colour word a button shows for a stored colour: each channel rounded to a byte.
+    static COLORREF ColourWord(const MColor& colour);
+    MButtonColor& ColourButton(int i) { return m_colours[i]; }
+
+protected:
+    bool _UpdateValues() override;
+    bool _UpdateControls() override;
+
+private:
+    void LoadKyvernButtons();
+
+    MButtonColor m_colours[kColourCount];
+};
+
 // The view colours of the running preferences take the values of freshly made chapters;
 // defaults and snapshots stay, so the change is applied after OK.
 void ResetViewColours();

@@ -300,6 +300,38 @@ TEST_F(PreferencePages, PartColoursFollowTheRandomChoiceAndTheResetsKeepWhatIsNo
     EXPECT_NE(PreferenceValue<MColor>(stl, L"marked_texture_border"), odd);
 }
 
+TEST_F(PreferencePages, KyvernColoursShowRoundedBytesApplyKeepingAlphaAndReset)
+{
+    const wchar_t* const kyvern = L"CorvanLite/Preferences_Kyvern";
+    const wchar_t* const tags[] = {L"color_kyvern_platform1", L"color_kyvern_platform2", L"color_sq_glossy",
+                                   L"color_sq_matte", L"color_reposition", L"color_fixed", L"color_nested"};
+    EXPECT_EQ(CPreferencesPageRPViewColorsKyvern::ColourWord({0.726f, 1.0f, 0.5f, 1}), RGB(185, 255, 128));
+    EXPECT_EQ(CPreferencesPageRPViewColorsKyvern::ColourWord({-1, 2, 0.001f, 1}), RGB(0, 255, 0));
+    SetPreferenceValue(kyvern, L"color_fixed", MColor(0.5f, 0.0f, 0.5f, 0.3f));
+    auto& page = Show<CPreferencesPageRPViewColorsKyvern>();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(page.ColourButton(i).GetColor(),
+                  CPreferencesPageRPViewColorsKyvern::ColourWord(PreferenceValue<MColor>(kyvern, tags[i])))
+            << i;
+    page.ColourButton(5).SetColor(RGB(128, 10, 255));
+    ASSERT_TRUE(page.Apply());
+    const MColor stored = PreferenceValue<MColor>(kyvern, L"color_fixed");
+    EXPECT_FLOAT_EQ(stored.red, 128 / 255.0f);
+    EXPECT_FLOAT_EQ(stored.green, 10 / 255.0f);
+    EXPECT_FLOAT_EQ(stored.blue, 1.0f);
+    EXPECT_FLOAT_EQ(stored.alpha, 0.3f);
+
+    // Reset gives the seven colours back, and the next activation shows them.
+    for (const wchar_t* tag : tags)
+        SetPreferenceValue(kyvern, tag, MColor(0.25f, 0.25f, 0.25f, 1));
+    page.ResetToDefaults();
+    EXPECT_EQ(PreferenceValue<MColor>(kyvern, L"color_sq_matte"), MColor(0.726f, 1.0f, 0.726f, 1.0f));
+    EXPECT_EQ(PreferenceValue<MColor>(kyvern, L"color_nested"), MColor(0.1f, 0.7f, 0.8f, 1.0f));
+    ASSERT_TRUE(page.Activate());
+    EXPECT_EQ(page.ColourButton(3).GetColor(), RGB(185, 255, 185));
+    EXPECT_EQ(page.ColourButton(5).GetColor(), RGB(128, 0, 128));
+}
+
 TEST_F(PreferencePages, FolderModeTwoDisablesBrowsingAndTheBrowsedFolderIsStoredAtOnce)
 {
     m_root->GetGeneral()->workingFolders->lastUsedFolder = L"/last";

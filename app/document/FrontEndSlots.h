@@ -1,0 +1,20 @@
+#pragma once
+// What the simplified front ends ask of the document: a restart of the front end whenever a
+// new document is made (the shell fills it in the edition that wants it), with a one-shot
+// skip for the new document that the front end makes itself, and the flag the part import
+// reads while the prepare-platform state is current.
+#include <functional>
+
+namespace DocumentFrontEnd {
+
+// Empty: a new document restarts nothing.
+void SetNewDocumentHandler(std::function<void()> handler);
+// The next new document does not call the handler; the one after it does again.
+void SkipNextNewDocumentHandler();
+// Called by the document at the end of its new-document handling.
+void RunNewDocumentHandler();
+
+void SetPreparePlatformActive(bool active);
+bool IsPreparePlatformActive();
+
+} // namespace DocumentFrontEnd
