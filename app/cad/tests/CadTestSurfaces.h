@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "cad/surfaces/MCADSurface.h"
+#include "cad/surfaces/MCADUVSurfacePoles.h"
 #include "kernel/mesh/core/MStlBase.h"
 
 namespace cadtest {
@@ -38,6 +39,20 @@ public:
     {
         MCADPoint3 suu, svv, suv;
         EvaluateSecondDerivatives(s, su, sv, suu, svv, suv, uv);
+    }
+
+    // Nine values a direction over the limits.
+    void FillRegularGrid(MCADUVRegularGrid& grid, const MCADTriangulationParameters&) override
+    {
+        for (int axis = 0; axis < 2; ++axis)
+            SetUniform(grid.List(axis), m_limits.GetLower(axis), m_limits.GetUpper(axis),
+                       m_limits.GetLength(axis) / 8.0);
+    }
+    // The periodic image of uv next to the neighbour.
+    bool ReprojectNear(const MCADUV& neighbour, double, const MCADPoint3&, MCADUV& uv, bool) const override
+    {
+        uv = NearestPeriodicImage(uv, neighbour);
+        return true;
     }
 
 protected:
