@@ -1,21 +1,29 @@
 #pragma once
 // The triangulation of one face's UV domain, which the face's surface fills and the
-// trimming loops cut. Only its frame is here: the field's own triangulation lands with the
-// field, and until then a field holds no triangle, trims nothing and writes nothing.
+// trimming loops cut. Its points and triangles live in a two-dimensional field (UV
+// positions as doubles, equal positions one point); every field point carries a mesh point
+// of the output mesh, so the UV triangulation is at once the 3D result. Loop insertion,
+// trimming and refinement are not here yet: Trim fails.
 #include <cstdint>
+#include <vector>
 
 #include "cad/core/MCADParameters.h"
 #include "cad/core/MCADTriangulationResult.h"
 #include "cad/surfaces/MCADUVRectangle.h"
+#include "kernel/field2d/M2dField.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 
 class MCADFace;
 class MCADLoopList;
 class MCADUVSurface;
 class MStlBase;
 class MStlSurface;
+struct MStlPoint;
 
 class MCADUVField : public MCADUVSurfaceLimits {
 public:
+    static constexpr uint32_t kNoPoint = M2dFieldTriangle::NONE;
+
     MCADUVField(MCADFace* face, MStlBase* mesh);
     ~MCADUVField() override = default;
     MCADUVField(const MCADUVField&) = delete;
@@ -24,20 +32,54 @@ public:
     virtual void SetSameSense(bool sameSense) { m_sameSense = sameSense; }
     virtual bool IsSameSense() const { return m_sameSense; }
     virtual void SetDomain(const MCADUVRectangle& rectangle) { CopyFrom(rectangle); }
+    // Every field point a new mesh point at its evaluated position, truncated toward zero;
+    // false (and nothing changed for the point) when a coordinate is beyond the 32-bit range.
+    virtual bool CreateMeshPoints();
+    virtual double GetSurfaceScale() const;
+    // The surface point, placed by the face's placement; nothing without a surface.
+    virtual void EvaluatePoint(MMPoint3d<double>& out, const MCADUV& uv) const;
 
     // Inserts the loops, trims and refines: 1 success, 0 failure, 2 error.
     int Trim(MCADLoopList& loops, MCADTriangulationResult& status, const MCADTriangulationParameters& parameters);
-    // The triangles written into the output surface.
+    // Every field triangle once into the output surface (one already on the same three mesh
+    // points is not added again; one whose mesh points repeat is no triangle in 3D and is
+    // left out); the number of field triangles visited.
     int WriteTriangles(MStlSurface* surface);
 
+    // The field point at uv (an existing one at the same position) with the mesh point at
+    // the 3D position rounded half away from zero; kNoPoint when the position is beyond the
+    // 32-bit range or not a number.
+    uint32_t CreateFieldPoint(const MCADUV& uv, const MMPoint3d<double>& point);
+    // The same with the 3D position placed by the face's placement.
+    uint32_t CreateFieldPointPlaced(const MCADUV& uv, const MMPoint3d<double>& point);
+    // A triangle of three field points; kNoPoint for a repeated or missing point.
+    uint32_t AddTriangle(uint32_t a, uint32_t b, uint32_t c);
+
+    MStlPoint* GetMeshPoint(uint32_t point) const
+    {
+        return point < m_meshPoints.size() ? m_meshPoints[point] : nullptr;
+    }
+    MCADUV GetPointUV(uint32_t point) const
+    {
+        const M2dFieldPoint& p = m_field.Point(point);
+        return {p.GetX(), p.GetY()};
+    }
+    M2dField& GetField() { return m_field; }
+    const M2dField& GetField() const { return m_field; }
     MStlBase* GetMesh() const { return m_mesh; }
     MCADUVSurface* GetSurface() const { return m_surface; }
     MCADFace* GetFace() const { return m_face; }
+    const MMTransformMatrix& GetPlacement() const { return m_placement; }
 
     bool m_sameSense = true;
 
 private:
+    bool SetMeshPoint(uint32_t point, const MMPoint3d<double>& position, bool truncate);
+
+    M2dField m_field;
+    std::vector<MStlPoint*> m_meshPoints; // by field point
     MStlBase* m_mesh;
     MCADUVSurface* m_surface = nullptr;
     MCADFace* m_face;
+    MMTransformMatrix m_placement;
 };
