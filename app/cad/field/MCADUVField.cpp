@@ -1,6 +1,8 @@
 #include "cad/field/MCADUVField.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "cad/face/MCADFace.h"
 #include "cad/surfaces/MCADSurface.h"
@@ -126,4 +128,256 @@ int MCADUVField::WriteTriangles(MStlSurface* surface)
         m_mesh->AddTriangle(m0, m1, m2, surface);
     }
     return visited;
+}
+
+namespace {
+
+constexpr double kFieldEps = 2.220446049250313e-16;
+constexpr double kFieldNear = 1.4901161193847656e-08; // 2^-26
+
+double FieldCross(const MCADUV& a, const MCADUV& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+
+double FieldDot(const MCADUV& a, const MCADUV& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+
+// Squared distance of p from the segment a-b and the parameter of its foot, clamped.
+double FieldSegmentDistance2(const MCADUV& p, const MCADUV& a, const MCADUV& b, double& s)
+{
+    const MCADUV d = b - a;
+    const double len2 = FieldDot(d, d);
+    s = len2 > 0.0 ? FieldDot(p - a, d) / len2 : 0.0;
+    s = s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
+    const MCADUV off = p - (a + d * s);
+    return FieldDot(off, off);
+}
+
+} // namespace
+
+bool MCADUVField::LocatePoint(int& position, uint32_t& triangle, const MCADUV& uv, const MMPoint3d<double>& point,
+                              double edgeFactor, double vertexFactor) const
+{
+    const std::vector<M2dFieldTriangle>& tris = m_field.Triangles();
+    const uint32_t slots = uint32_t(tris.size());
+    uint32_t first = triangle < slots && !tris[triangle].IsRemoved() ? triangle : kNoPoint;
+    if (first == kNoPoint)
+        for (uint32_t t = 0; t < slots && first == kNoPoint; ++t)
+            if (!tris[t].IsRemoved())
+                first = t;
+    if (first == kNoPoint)
+        return false;
+    MCADUV v[3];
+    double d[3];
+    const auto distances = [&](uint32_t t) {
+        for (int i = 0; i < 3; ++i)
+            v[i] = GetPointUV(tris[t].corners[i]);
+        // Negative inside, whichever way the triangle turns.
+        const double turn = FieldCross(v[1] - v[0], v[2] - v[0]) >= 0.0 ? -1.0 : 1.0;
+        for (int i = 0; i < 3; ++i) {
+            const MCADUV e = v[(i + 1) % 3] - v[i];
+            const double len = std::sqrt(FieldDot(e, e));
+            const double c = FieldCross(e, uv - v[i]);
+            d[i] = turn * (len > kFieldEps ? c / len : c);
+        }
+        return d[0] < kFieldEps && d[1] < kFieldEps && d[2] < kFieldEps;
+    };
+    double best = std::numeric_limits<double>::max();
+    uint32_t bestTriangle = kNoPoint;
+    int bestPosition = 0;
+    const auto keepNearest = [&](uint32_t t) {
+        for (int i = 0; i < 3; ++i) {
+            double s = 0.0;
+            const double q = FieldSegmentDistance2(uv, v[i], v[(i + 1) % 3], s);
+            if (q < best) {
+                best = q;
+                bestTriangle = t;
+                bestPosition = s <= 0.0 ? (1 << i) : (s >= 1.0 ? (1 << ((i + 1) % 3)) : (8 << i));
+            }
+        }
+    };
+    uint32_t found = kNoPoint;
+    // Walk towards the point, then scan every triangle.
+    uint32_t current = first, previous = kNoPoint;
+    const uint32_t count = m_field.GetTriangleCount();
+    for (uint32_t steps = 0; steps < count; ++steps) {
+        if (distances(current)) {
+            found = current;
+            break;
+        }
+        keepNearest(current);
+        uint32_t next = kNoPoint;
+        for (int i = 0; i < 3 && next == kNoPoint; ++i)
+            if (d[i] > 0.0)
+                next = m_field.NeighbourAcross(current, i);
+        if (next == kNoPoint || next == previous)
+            break;
+        previous = current;
+        current = next;
+    }
+    for (uint32_t t = 0; t < slots && found == kNoPoint; ++t) {
+        if (tris[t].IsRemoved())
+            continue;
+        if (distances(t))
+            found = t;
+        else
+            keepNearest(t);
+    }
+    if (found == kNoPoint) {
+        if (!(best < kFieldNear))
+            return false;
+        triangle = bestTriangle;
+        position = bestPosition;
+        return true;
+    }
+    triangle = found;
+    distances(found);
+    const M2dFieldTriangle& t = tris[found];
+    // The nearest vertex (the later one on a tie).
+    int nv = 0;
+    double nd = std::numeric_limits<double>::max();
+    for (int i = 0; i < 3; ++i) {
+        const double q = FieldDot(uv - v[i], uv - v[i]);
+        if (q <= nd) {
+            nd = q;
+            nv = i;
+        }
+    }
+    const MCADUV e1 = v[(nv + 1) % 3] - v[nv], e2 = v[(nv + 2) % 3] - v[nv];
+    const double w = std::max(vertexFactor * vertexFactor * std::min(FieldDot(e1, e1), FieldDot(e2, e2)), kFieldNear);
+    if (nd < w) {
+        const double dist = std::sqrt(nd);
+        bool isVertex = dist < m_vertexTolerance;
+        if (!isVertex && dist < m_vertexTolerance2)
+            if (const MStlPoint* m = GetMeshPoint(t.corners[nv])) {
+                const double dx = m->x - point.x, dy = m->y - point.y, dz = m->z - point.z;
+                isVertex = std::sqrt(dx * dx + dy * dy + dz * dz) < m_vertexTolerance3D;
+            }
+        if (isVertex) {
+            position = 1 << nv;
+            return true;
+        }
+    }
+    // The nearest edge: the largest signed distance (the later one on a tie).
+    int ne = 0;
+    for (int i = 1; i < 3; ++i)
+        if (d[i] >= d[ne])
+            ne = i;
+    const MCADUV a = v[ne], b = v[(ne + 1) % 3];
+    const MCADUV e = b - a;
+    const double len = std::sqrt(FieldDot(e, e));
+    const double lineDistance = len < kFieldEps ? std::sqrt(FieldDot(uv - a, uv - a)) : std::fabs(FieldCross(e, uv - a)) / len;
+    position = 64;
+    if (lineDistance <= m_snapTolerance) {
+        position = 8 << ne;
+    } else if (lineDistance <= m_edgeTolerance) {
+        const uint32_t n = m_field.NeighbourAcross(found, ne);
+        const uint8_t fa = m_field.Point(t.corners[ne]).flags, fb = m_field.Point(t.corners[(ne + 1) % 3]).flags;
+        const bool looseEnd = (fa & 0x30) == 0 || (fb & 0x30) == 0;
+        double tol = len * ((looseEnd && n != kNoPoint) ? edgeFactor : vertexFactor);
+        tol = std::max(tol, kFieldNear);
+        if (-d[ne] <= tol) {
+            if (n == kNoPoint) {
+                position = 8 << ne;
+            } else {
+                // Where the line from the neighbour's third vertex through the point meets the edge.
+                const M2dFieldTriangle& nt = tris[n];
+                uint32_t third = nt.corners[0];
+                for (uint32_t c : nt.corners)
+                    if (c != t.corners[ne] && c != t.corners[(ne + 1) % 3])
+                        third = c;
+                const MCADUV o = GetPointUV(third);
+                const MCADUV r = uv - o;
+                const double den = FieldCross(r, e);
+                if (std::fabs(den) >= kFieldEps) {
+                    const double s = FieldCross(r, a - o) / den;
+                    if (vertexFactor <= s && s <= 1.0 - vertexFactor)
+                        position = 8 << ne;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+uint32_t MCADUVField::SplitInside(uint32_t& triangle, const MCADUV& uv, const MMPoint3d<double>& point)
+{
+    const M2dFieldTriangle t = m_field.Triangle(triangle);
+    const uint32_t x = CreateFieldPointPlaced(uv, point);
+    if (x == kNoPoint)
+        return kNoPoint;
+    m_field.RemoveTriangle(triangle);
+    uint32_t firstNew = kNoPoint;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t made = AddTriangle(t.corners[i], t.corners[(i + 1) % 3], x);
+        if (firstNew == kNoPoint)
+            firstNew = made;
+    }
+    triangle = firstNew;
+    return x;
+}
+
+uint32_t MCADUVField::InsertPoint(uint32_t& triangle, const MCADUV& uv, const MMPoint3d<double>& point, int position)
+{
+    if (triangle >= m_field.GetTriangleSlotCount() || m_field.Triangle(triangle).IsRemoved())
+        return kNoPoint;
+    const M2dFieldTriangle t = m_field.Triangle(triangle);
+    for (int i = 0; i < 3; ++i)
+        if (position == (1 << i))
+            return t.corners[i];
+    int edge = -1;
+    for (int i = 0; i < 3; ++i)
+        if (position == (8 << i))
+            edge = i;
+    if (edge < 0)
+        return SplitInside(triangle, uv, point);
+    const uint32_t a = t.corners[edge], b = t.corners[(edge + 1) % 3], c = t.corners[(edge + 2) % 3];
+    const uint32_t n = m_field.NeighbourAcross(triangle, edge);
+    uint32_t far = c;
+    if (n != kNoPoint)
+        for (uint32_t k : m_field.Triangle(n).corners)
+            if (k != a && k != b)
+                far = k;
+    // A point outside the angle at the far vertex would fold the split triangles over.
+    const MCADUV pa = GetPointUV(a), pb = GetPointUV(b), pd = GetPointUV(far);
+    if (FieldCross(pa - pd, uv - pd) * FieldCross(uv - pd, pb - pd) < 0.0)
+        return SplitInside(triangle, uv, point);
+    MCADUV at = uv;
+    if (n == kNoPoint) {
+        const MCADUV e = pb - pa;
+        const double len2 = FieldDot(e, e);
+        if (len2 > 0.0)
+            at = pa + e * (FieldDot(uv - pa, e) / len2);
+    }
+    const uint32_t x = CreateFieldPointPlaced(at, point);
+    if (x == kNoPoint)
+        return kNoPoint;
+    // In every triangle on the edge B becomes X, and X with the two vertices after A makes
+    // the second half.
+    uint32_t firstNew = kNoPoint;
+    for (uint32_t holder : {triangle, n}) {
+        if (holder == kNoPoint)
+            continue;
+        const M2dFieldTriangle h = m_field.Triangle(holder);
+        int ia = 0;
+        for (int i = 0; i < 3; ++i)
+            if (h.corners[i] == a)
+                ia = i;
+        const uint32_t after1 = h.corners[(ia + 1) % 3], after2 = h.corners[(ia + 2) % 3];
+        uint32_t kept[3] = {h.corners[0], h.corners[1], h.corners[2]};
+        for (uint32_t& k : kept)
+            if (k == b)
+                k = x;
+        m_field.RemoveTriangle(holder);
+        const uint32_t first = AddTriangle(kept[0], kept[1], kept[2]);
+        if (!m_field.HasTriangle(x, after1, after2))
+            AddTriangle(x, after1, after2);
+        if (firstNew == kNoPoint)
+            firstNew = first;
+    }
+    triangle = firstNew;
+    return x;
 }

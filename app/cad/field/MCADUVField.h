@@ -52,6 +52,16 @@ public:
     uint32_t CreateFieldPoint(const MCADUV& uv, const MMPoint3d<double>& point);
     // The same with the 3D position placed by the face's placement.
     uint32_t CreateFieldPointPlaced(const MCADUV& uv, const MMPoint3d<double>& point);
+    // Where a UV point lies: 1, 2, 4 on vertex 0, 1, 2; 8, 16, 32 on edge 0, 1, 2 (vertex i
+    // to i + 1); 64 inside. Walks from triangle (the first one when kNoPoint) towards the
+    // point, then scans; a point outside every triangle but within 2^-13 of one is put on
+    // its nearest feature. False when the point lies farther from the field.
+    bool LocatePoint(int& position, uint32_t& triangle, const MCADUV& uv, const MMPoint3d<double>& point,
+                     double edgeFactor, double vertexFactor) const;
+    // The field point for a located UV point: the vertex itself, or a new point that
+    // splits the edge (moved onto a border edge's line) or the triangle; triangle becomes
+    // one of the point's triangles. kNoPoint when the point cannot be made.
+    uint32_t InsertPoint(uint32_t& triangle, const MCADUV& uv, const MMPoint3d<double>& point, int position);
     // A triangle of three field points; kNoPoint for a repeated or missing point.
     uint32_t AddTriangle(uint32_t a, uint32_t b, uint32_t c);
 
@@ -72,8 +82,14 @@ public:
     const MMTransformMatrix& GetPlacement() const { return m_placement; }
 
     bool m_sameSense = true;
+    double m_snapTolerance = 3.140185e-16;
+    double m_edgeTolerance = 3.140185e-7;
+    double m_vertexTolerance = 3.140185e-7;
+    double m_vertexTolerance2 = 5e-05;
+    double m_vertexTolerance3D = 1.732;
 
 private:
+    uint32_t SplitInside(uint32_t& triangle, const MCADUV& uv, const MMPoint3d<double>& point);
     bool SetMeshPoint(uint32_t point, const MMPoint3d<double>& position, bool truncate);
 
     M2dField m_field;
