@@ -381,3 +381,206 @@ uint32_t MCADUVField::InsertPoint(uint32_t& triangle, const MCADUV& uv, const MM
     triangle = firstNew;
     return x;
 }
+
+namespace {
+
+constexpr double kFieldCollinear = 6.28037e-16;
+constexpr double kFieldSmall = 3.140185e-16;
+constexpr int kFieldWalkLimit = 1000;
+
+uint64_t FieldPairKey(uint32_t a, uint32_t b)
+{
+    if (a > b)
+        std::swap(a, b);
+    return (uint64_t(a) << 32) | b;
+}
+
+} // namespace
+
+int MCADUVField::InsertSegment(uint32_t a, uint32_t b)
+{
+    const uint32_t n = m_field.GetPointCount();
+    if (a >= n || b >= n || a == b || m_field.Point(a).triangles.empty() || m_field.Point(b).triangles.empty())
+        return 0;
+    for (uint32_t t : m_field.Point(a).triangles)
+        for (uint32_t k : m_field.Triangle(t).corners)
+            if (k == b)
+                return 1;
+    const MCADUV pa = GetPointUV(a), pb = GetPointUV(b), ab = pb - pa;
+    const auto side = [&](uint32_t x) {
+        const double s = FieldCross(GetPointUV(x) - pa, ab);
+        return std::fabs(s) < kFieldCollinear ? 0 : (s > 0 ? 1 : -1);
+    };
+    const auto along = [&](uint32_t x) { return FieldDot(GetPointUV(x) - pa, ab) / FieldDot(ab, ab); };
+    // The first crossed triangle: the one at a whose opposite edge the segment passes.
+    uint32_t current = kNoPoint, up = kNoPoint, down = kNoPoint;
+    for (uint32_t t : m_field.Point(a).triangles) {
+        const uint32_t* c = m_field.Triangle(t).corners;
+        int ia = 0;
+        for (int i = 0; i < 3; ++i)
+            if (c[i] == a)
+                ia = i;
+        const uint32_t d = c[(ia + 1) % 3], f = c[(ia + 2) % 3];
+        const int sd = side(d), sf = side(f);
+        // A vertex on the segment between its ends splits it.
+        for (uint32_t x : {d, f})
+            if (side(x) == 0 && along(x) > 0.0 && along(x) < 1.0) {
+                const int first = InsertSegment(a, x);
+                return first == 1 ? InsertSegment(x, b) : first;
+            }
+        if (sd * sf < 0 && FieldCross(GetPointUV(d) - pa, GetPointUV(f) - pa) != 0.0) {
+            // The segment runs between d and f when they lie on opposite sides and ahead of a.
+            const MCADUV pd = GetPointUV(d), pf = GetPointUV(f);
+            const double den = FieldCross(ab, pf - pd);
+            if (den == 0.0)
+                continue;
+            const double s = FieldCross(pd - pa, pf - pd) / den;
+            if (s <= 0.0)
+                continue;
+            current = t;
+            up = sd > 0 ? d : f;
+            down = sd > 0 ? f : d;
+            break;
+        }
+    }
+    if (current == kNoPoint)
+        return 0;
+    std::vector<uint32_t> upper{a, up}, lower{a, down}, crossed{current};
+    for (int steps = 0;; ++steps) {
+        if (steps >= kFieldWalkLimit)
+            return 0;
+        uint32_t next = m_field.OtherTriangleOnEdge(current, up, down);
+        if (next == kNoPoint)
+            return 0;
+        uint32_t g = kNoPoint;
+        for (uint32_t k : m_field.Triangle(next).corners)
+            if (k != up && k != down)
+                g = k;
+        crossed.push_back(next);
+        current = next;
+        if (g == b)
+            break;
+        const int sg = side(g);
+        if (sg == 0) {
+            // Through a vertex: the part up to it now, the rest after.
+            if (!(along(g) > 0.0 && along(g) < 1.0))
+                return 0;
+            std::vector<uint32_t> u = upper, l = lower;
+            u.push_back(g);
+            l.push_back(g);
+            for (uint32_t t : crossed)
+                m_field.RemoveTriangle(t);
+            std::reverse(l.begin(), l.end());
+            const int filled = FillGap(u) == 1 && FillGap(l) == 1 ? 1 : 0;
+            return filled == 1 ? InsertSegment(g, b) : filled;
+        }
+        if (sg > 0) {
+            up = g;
+            upper.push_back(g);
+        } else {
+            down = g;
+            lower.push_back(g);
+        }
+    }
+    upper.push_back(b);
+    lower.push_back(b);
+    for (uint32_t t : crossed)
+        m_field.RemoveTriangle(t);
+    // Both polygons run so that (first, apex, last) turns the field's way.
+    std::reverse(lower.begin(), lower.end());
+    const int r = FillGap(upper);
+    return r == 1 ? FillGap(lower) : r;
+}
+
+int MCADUVField::FillGap(const std::vector<uint32_t>& chain)
+{
+    if (chain.size() <= 2)
+        return 1;
+    const MCADUV p0 = GetPointUV(chain.front()), p1 = GetPointUV(chain.back());
+    MCADUV dir = p1 - p0;
+    const double len = std::sqrt(FieldDot(dir, dir));
+    if (len >= kFieldSmall)
+        dir = dir * (1.0 / len);
+    size_t apex = 1;
+    double best = std::numeric_limits<double>::max();
+    for (size_t i = 1; i + 1 < chain.size(); ++i) {
+        const double c = FieldCross(dir, GetPointUV(chain[i]) - p0);
+        double q = c * c;
+        if (q < kFieldSmall)
+            q = 0.0;
+        if (q < best) {
+            best = q;
+            apex = i;
+        }
+    }
+    const uint32_t f = chain.front(), x = chain[apex], l = chain.back();
+    const bool exists = m_sameSense ? m_field.HasTriangle(f, x, l) : m_field.HasTriangle(f, l, x);
+    if (!exists) {
+        if (m_sameSense)
+            AddTriangle(f, x, l);
+        else
+            AddTriangle(f, l, x);
+    }
+    const std::vector<uint32_t> left(chain.begin(), chain.begin() + std::ptrdiff_t(apex) + 1);
+    const std::vector<uint32_t> right(chain.begin() + std::ptrdiff_t(apex), chain.end());
+    const int r = FillGap(left);
+    return r == 1 ? FillGap(right) : r;
+}
+
+int MCADUVField::RemoveOutsideTriangles(const std::vector<uint32_t>& chain, const std::vector<uint32_t>& k1,
+                                        const std::vector<uint32_t>& k2, bool forward)
+{
+    if (chain.size() < 2)
+        return 0;
+    std::vector<uint64_t> fixed;
+    for (const std::vector<uint32_t>* k : {&k1, &k2})
+        for (size_t i = 0; i < k->size() && k->size() > 1; ++i)
+            fixed.push_back(FieldPairKey((*k)[i], (*k)[(i + 1) % k->size()]));
+    std::sort(fixed.begin(), fixed.end());
+    const auto isFixed = [&fixed](uint32_t p, uint32_t q) {
+        return std::binary_search(fixed.begin(), fixed.end(), FieldPairKey(p, q));
+    };
+    std::vector<uint8_t> queued(m_field.GetTriangleSlotCount(), 0);
+    std::vector<uint32_t> work;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const uint32_t p = chain[i], q = chain[(i + 1) % chain.size()];
+        const uint32_t from = forward ? p : q, to = forward ? q : p;
+        uint32_t seed = kNoPoint;
+        for (uint32_t t : m_field.Point(p).triangles) {
+            const uint32_t* c = m_field.Triangle(t).corners;
+            for (int k = 0; k < 3; ++k)
+                if (c[k] == from && c[(k + 1) % 3] == to)
+                    seed = t;
+        }
+        if (seed == kNoPoint || queued[seed])
+            continue;
+        queued[seed] = 1;
+        work.push_back(seed);
+        while (!work.empty()) {
+            const uint32_t t = work.back();
+            work.pop_back();
+            const M2dFieldTriangle tri = m_field.Triangle(t);
+            for (int k = 0; k < 3; ++k) {
+                if (isFixed(tri.corners[k], tri.corners[(k + 1) % 3]))
+                    continue;
+                const uint32_t nb = m_field.NeighbourAcross(t, k);
+                if (nb != kNoPoint && !queued[nb]) {
+                    queued[nb] = 1;
+                    work.push_back(nb);
+                }
+            }
+            m_field.RemoveTriangle(t);
+        }
+    }
+    return 1;
+}
+
+int MCADUVField::TrimOutsideChain(std::vector<uint32_t> chain)
+{
+    if (chain.size() > 1 && chain.back() == chain.front())
+        chain.pop_back();
+    if (chain.size() < 2)
+        return 1;
+    const std::vector<uint32_t> pair{chain.back(), chain.front()};
+    return RemoveOutsideTriangles(chain, chain, pair, !m_sameSense);
+}

@@ -62,6 +62,22 @@ public:
     // splits the edge (moved onto a border edge's line) or the triangle; triangle becomes
     // one of the point's triangles. kNoPoint when the point cannot be made.
     uint32_t InsertPoint(uint32_t& triangle, const MCADUV& uv, const MMPoint3d<double>& point, int position);
+    // Makes the segment a-b an edge: the triangles it crosses are removed and the polygons
+    // on its two sides re-triangulated; a vertex on the segment splits it. 1 done (or
+    // already an edge), 0 when an end is missing, the ends are one point, an end has no
+    // triangle, or the walk along the segment does not reach b.
+    int InsertSegment(uint32_t a, uint32_t b);
+    // Triangulates the polygon of a chain whose first and last vertex close it, apex by
+    // apex (the inner vertex nearest the closing line); 1 done.
+    int FillGap(const std::vector<uint32_t>& chain);
+    // Flood fills from the triangles on one side of each chain edge (the directed edge p-q
+    // in the triangle's order when forward, q-p otherwise) and removes them, never crossing
+    // an edge between cyclically consecutive points of k1 or k2. 0 for a chain under 2 points.
+    int RemoveOutsideTriangles(const std::vector<uint32_t>& chain, const std::vector<uint32_t>& k1,
+                               const std::vector<uint32_t>& k2, bool forward);
+    // The triangles outside a closed loop of field points (the last point dropped when it
+    // repeats the first); inside is to the left of the loop for the same sense.
+    int TrimOutsideChain(std::vector<uint32_t> chain);
     // A triangle of three field points; kNoPoint for a repeated or missing point.
     uint32_t AddTriangle(uint32_t a, uint32_t b, uint32_t c);
 

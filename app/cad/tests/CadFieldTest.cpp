@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -203,6 +204,151 @@ TEST(CadField, LocationWalksFromAnyTriangle)
             }
             EXPECT_TRUE(minX <= p.x && p.x <= maxX && minY <= p.y && p.y <= maxY);
         }
+}
+
+// A grid of n x n cells over the unit square, counter-clockwise triangles.
+void CadFieldGrid(MCADUVField& field, int n)
+{
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+            field.CreateFieldPoint({double(i) / n, double(j) / n}, {i * 1000.0 / n, j * 1000.0 / n, 0});
+    const auto id = [n](int i, int j) { return uint32_t(i * (n + 1) + j); };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            field.AddTriangle(id(i, j), id(i + 1, j), id(i + 1, j + 1));
+            field.AddTriangle(id(i, j), id(i + 1, j + 1), id(i, j + 1));
+        }
+}
+
+// The loop's points into the field, each located from the previous one's triangle.
+std::vector<uint32_t> CadFieldInsertLoop(MCADUVField& field, const std::vector<MCADUV>& loop)
+{
+    std::vector<uint32_t> ids;
+    uint32_t triangle = MCADUVField::kNoPoint;
+    for (const MCADUV& p : loop) {
+        int position = 0;
+        const MMPoint3d<double> at{p.x * 1000, p.y * 1000, 0};
+        if (!field.LocatePoint(position, triangle, p, at, 0.05, 2e-05))
+            return {};
+        ids.push_back(field.InsertPoint(triangle, p, at, position));
+    }
+    return ids;
+}
+
+bool CadFieldHasEdge(const MCADUVField& field, uint32_t a, uint32_t b)
+{
+    for (uint32_t t : field.GetField().Point(a).triangles)
+        for (uint32_t k : field.GetField().Triangle(t).corners)
+            if (k == b)
+                return true;
+    return false;
+}
+
+TEST(CadField, SegmentsBecomeEdgesAndGapsFill)
+{
+    {
+        // Ends already sharing a triangle: nothing changes.
+        MStlBase mesh;
+        MCADUVField field(nullptr, &mesh);
+        CadFieldSquare(field);
+        EXPECT_EQ(field.InsertSegment(0, 2), 1);
+        EXPECT_EQ(field.InsertSegment(1, 3), 1);
+        EXPECT_TRUE(CadFieldHasEdge(field, 1, 3));
+        EXPECT_FALSE(CadFieldHasEdge(field, 0, 2));
+        EXPECT_EQ(field.GetField().GetTriangleCount(), 2u);
+        EXPECT_NEAR(CadFieldArea(field), 1.0, 1e-12);
+        EXPECT_EQ(field.InsertSegment(1, 1), 0);
+        EXPECT_EQ(field.InsertSegment(1, 99), 0);
+    }
+    {
+        // Three points make one triangle, two none.
+        MStlBase mesh;
+        MCADUVField field(nullptr, &mesh);
+        CadFieldSquare(field);
+        EXPECT_EQ(field.FillGap({0, 1}), 1);
+        EXPECT_EQ(field.GetField().GetTriangleCount(), 2u);
+        field.GetField().RemoveTriangle(0);
+        EXPECT_EQ(field.FillGap({0, 1, 2}), 1);
+        EXPECT_EQ(field.GetField().GetTriangleCount(), 2u);
+        EXPECT_EQ(field.FillGap({0, 1, 2}), 1);
+        EXPECT_EQ(field.GetField().GetTriangleCount(), 2u);
+    }
+    // Long segments across a grid, through vertices or not.
+    struct Case {
+        MCADUV a, b;
+    };
+    const Case cases[] = {{{0.05, 0.1}, {0.93, 0.81}}, {{0.1, 0.5}, {0.9, 0.5}}, {{0.3, 0.95}, {0.35, 0.02}}};
+    for (const Case& c : cases) {
+        MStlBase mesh;
+        MCADUVField field(nullptr, &mesh);
+        CadFieldGrid(field, 8);
+        const std::vector<uint32_t> ids = CadFieldInsertLoop(field, {c.a, c.b});
+        ASSERT_EQ(ids.size(), 2u);
+        EXPECT_EQ(field.InsertSegment(ids[0], ids[1]), 1);
+        // The segment may pass through grid vertices: it is then a chain of edges.
+        EXPECT_NEAR(CadFieldArea(field), 1.0, 1e-12);
+        int negative = 0;
+        for (const M2dFieldTriangle& t : field.GetField().Triangles())
+            if (!t.IsRemoved()) {
+                const MCADUV p = field.GetPointUV(t.corners[0]), q = field.GetPointUV(t.corners[1]),
+                             r = field.GetPointUV(t.corners[2]);
+                negative += (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x) <= 0 ? 1 : 0;
+            }
+        EXPECT_EQ(negative, 0);
+    }
+}
+
+TEST(CadField, SquareWithARoundHoleTrimsToTheAnnulus)
+{
+    for (int n : {8, 64}) {
+        MStlBase mesh;
+        MCADUVField field(nullptr, &mesh);
+        CadFieldGrid(field, 8);
+        // The outer square [0.1, 0.9]^2 counter-clockwise, n points a side.
+        std::vector<MCADUV> outer;
+        const MCADUV corners[4] = {{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}};
+        for (int s = 0; s < 4; ++s)
+            for (int i = 0; i < n; ++i)
+                outer.push_back(corners[s] + (corners[(s + 1) % 4] - corners[s]) * (double(i) / n));
+        // The hole: a circle of 4n points clockwise.
+        std::vector<MCADUV> hole;
+        for (int i = 0; i < 4 * n; ++i) {
+            const double a = -2 * cadtest::kPi * i / (4 * n);
+            hole.push_back({0.5 + 0.27 * std::cos(a), 0.5 + 0.27 * std::sin(a)});
+        }
+        double holeArea = 0;
+        for (size_t i = 0; i < hole.size(); ++i) {
+            const MCADUV& p = hole[i];
+            const MCADUV& q = hole[(i + 1) % hole.size()];
+            holeArea += (p.x * q.y - q.x * p.y) / 2;
+        }
+        std::vector<std::vector<uint32_t>> loops;
+        for (const std::vector<MCADUV>* loop : {&outer, &hole}) {
+            loops.push_back(CadFieldInsertLoop(field, *loop));
+            ASSERT_EQ(loops.back().size(), loop->size());
+        }
+        for (const std::vector<uint32_t>& loop : loops)
+            for (size_t i = 0; i < loop.size(); ++i)
+                ASSERT_EQ(field.InsertSegment(loop[i], loop[(i + 1) % loop.size()]), 1) << n << " " << i;
+        for (const std::vector<uint32_t>& loop : loops) {
+            for (size_t i = 0; i < loop.size(); ++i)
+                EXPECT_TRUE(CadFieldHasEdge(field, loop[i], loop[(i + 1) % loop.size()]));
+            EXPECT_EQ(field.TrimOutsideChain(loop), 1);
+        }
+        EXPECT_NEAR(CadFieldArea(field), 0.64 + holeArea, 1e-9) << n;
+        for (const std::vector<uint32_t>& loop : loops)
+            for (size_t i = 0; i < loop.size(); ++i)
+                EXPECT_TRUE(CadFieldHasEdge(field, loop[i], loop[(i + 1) % loop.size()]));
+        for (const M2dFieldTriangle& t : field.GetField().Triangles()) {
+            if (t.IsRemoved())
+                continue;
+            MCADUV c(0, 0);
+            for (uint32_t k : t.corners)
+                c = c + field.GetPointUV(k) * (1.0 / 3);
+            EXPECT_TRUE(c.x > 0.1 && c.x < 0.9 && c.y > 0.1 && c.y < 0.9);
+            EXPECT_GT(std::hypot(c.x - 0.5, c.y - 0.5), 0.26);
+        }
+    }
 }
 
 } // namespace
