@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "cad/face/MCADFace.h"
+#include "cad/loops/MCADFin.h"
+#include "cad/loops/MCADLoop.h"
 #include "cad/surfaces/MCADSurface.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
@@ -35,9 +37,114 @@ MCADUVField::MCADUVField(MCADFace* face, MStlBase* mesh) : m_mesh(mesh), m_face(
         CopyFrom(m_surface->GetUVLimits());
 }
 
-int MCADUVField::Trim(MCADLoopList&, MCADTriangulationResult&, const MCADTriangulationParameters&)
+int MCADUVField::Trim(MCADLoopList& loops, MCADTriangulationResult&, const MCADTriangulationParameters& parameters)
 {
-    return 0;
+    if (loops.empty())
+        return 1;
+    const int r = InsertLoops(parameters, loops);
+    if (r != 1)
+        return r;
+    return TrimOutside(loops);
+}
+
+int MCADUVField::InsertLoops(const MCADTriangulationParameters& parameters, MCADLoopList& loops)
+{
+    const bool skip = loops.GetCommonCurveKind() == 1 || parameters.GetBorderSegmentMode() != 2;
+    int result = 1;
+    for (auto it = loops.begin(); it != loops.end() && result == 1; ++it)
+        if (*it) {
+            const int r = InsertLoop(**it, skip);
+            if (r == 0 || r == 2)
+                result = r;
+        }
+    return result;
+}
+
+int MCADUVField::InsertLoop(MCADLoop& loop, bool skipBorderSegments)
+{
+    if (!loop.HasAtLeastPoints(1))
+        return 1;
+    const int r = InsertLoopPoints(loop);
+    if (r != 1)
+        return r;
+    // A segment left out would let the trimming flood through the gap.
+    return InsertLoopSegments(loop, skipBorderSegments);
+}
+
+int MCADUVField::InsertLoopPoints(MCADLoop& loop)
+{
+    constexpr uint32_t kNotInField = 0x40000;
+    uint32_t triangle = kNoPoint;
+    std::vector<std::pair<MCADFin*, size_t>> failed;
+    for (MCADLoopPointIterator it(&loop); !it.IsEnd(); it.Advance()) {
+        MCADUVLoopPoint& p = *it;
+        if (p.HasPointFlags(kNotInField))
+            continue;
+        const MCADUV uv(p.m_u, p.m_v);
+        const MMPoint3d<double> at{p.m_x, p.m_y, p.m_z};
+        int position = 0;
+        bool located = LocatePoint(position, triangle, uv, at, 0.05, 2e-05);
+        if (!located) {
+            triangle = kNoPoint;
+            located = LocatePoint(position, triangle, uv, at, 0.05, 2e-05);
+        }
+        const uint32_t x = located ? InsertPoint(triangle, uv, at, position) : kNoPoint;
+        if (x == kNoPoint) {
+            failed.emplace_back(it.GetFin()->Get(), it.GetPointIndex());
+            triangle = kNoPoint;
+            continue;
+        }
+        p.m_fieldPoint = x;
+    }
+    if (failed.empty())
+        return 1;
+    // Later points first, so that the indices of a fin stay valid.
+    for (auto f = failed.rbegin(); f != failed.rend(); ++f) {
+        std::vector<MCADUVLoopPoint>& points = f->first->Points();
+        if (f->second < points.size())
+            points.erase(points.begin() + std::ptrdiff_t(f->second));
+    }
+    return loop.GetPointCount(false) < 5 * int(failed.size()) ? 0 : 1;
+}
+
+std::vector<uint32_t> MCADUVField::LoopChain(MCADLoop& loop) const
+{
+    std::vector<uint32_t> chain;
+    for (MCADLoopPointIterator it(&loop); !it.IsEnd(); it.Advance()) {
+        const uint32_t x = it->m_fieldPoint;
+        if (x != kNoPoint && (chain.empty() || chain.back() != x))
+            chain.push_back(x);
+    }
+    return chain;
+}
+
+int MCADUVField::InsertLoopSegments(MCADLoop& loop, bool skipBorderSegments)
+{
+    constexpr uint32_t kBorderSides = 0x100000 | 0x200000 | 0x400000 | 0x800000;
+    std::vector<std::pair<uint32_t, uint32_t>> points; // field point, flags
+    for (MCADLoopPointIterator it(&loop); !it.IsEnd(); it.Advance())
+        if (it->m_fieldPoint != kNoPoint && !it->HasPointFlags(0x40000))
+            points.emplace_back(it->m_fieldPoint, it->GetPointFlags());
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const auto [a, fa] = points[i];
+        const auto [b, fb] = points[i + 1];
+        if (a == b)
+            continue;
+        if (skipBorderSegments && (fa & fb & kBorderSides) != 0)
+            continue;
+        const int r = InsertSegment(a, b);
+        if (r != 1)
+            return r;
+    }
+    return 1;
+}
+
+int MCADUVField::TrimOutside(MCADLoopList& loops)
+{
+    for (AHandle<MCADLoop>& loop : loops)
+        if (loop && !loop->IsDegenerate())
+            TrimOutsideChain(LoopChain(*loop));
+    return 1;
 }
 
 double MCADUVField::GetSurfaceScale() const

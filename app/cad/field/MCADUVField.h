@@ -14,6 +14,7 @@
 #include "kernel/geometry/transforms/MMTransform.h"
 
 class MCADFace;
+class MCADLoop;
 class MCADLoopList;
 class MCADUVSurface;
 class MStlBase;
@@ -39,7 +40,9 @@ public:
     // The surface point, placed by the face's placement; nothing without a surface.
     virtual void EvaluatePoint(MMPoint3d<double>& out, const MCADUV& uv) const;
 
-    // Inserts the loops, trims and refines: 1 success, 0 failure, 2 error.
+    // Inserts the loops' points and segments and removes the triangles outside them (no
+    // refinement yet): 1 success, 0 failure, 2 error. Each loop point is linked to its
+    // field point.
     int Trim(MCADLoopList& loops, MCADTriangulationResult& status, const MCADTriangulationParameters& parameters);
     // Every field triangle once into the output surface (one already on the same three mesh
     // points is not added again; one whose mesh points repeat is no triangle in 3D and is
@@ -78,6 +81,18 @@ public:
     // The triangles outside a closed loop of field points (the last point dropped when it
     // repeats the first); inside is to the left of the loop for the same sense.
     int TrimOutsideChain(std::vector<uint32_t> chain);
+    int InsertLoops(const MCADTriangulationParameters& parameters, MCADLoopList& loops);
+    // Points, then (when they all went in) segments; a failed segment insertion fails the loop.
+    int InsertLoop(MCADLoop& loop, bool skipBorderSegments);
+    // A point that cannot be located is removed from its fin; 0 when the points left are
+    // fewer than five times the failures.
+    int InsertLoopPoints(MCADLoop& loop);
+    // Every segment between consecutive field points; one along a domain side (a border-side
+    // bit common to both ends) only without skipBorderSegments.
+    int InsertLoopSegments(MCADLoop& loop, bool skipBorderSegments);
+    int TrimOutside(MCADLoopList& loops);
+    // The loop's field points in loop order (fin junctions once, repeats dropped).
+    std::vector<uint32_t> LoopChain(MCADLoop& loop) const;
     // A triangle of three field points; kNoPoint for a repeated or missing point.
     uint32_t AddTriangle(uint32_t a, uint32_t b, uint32_t c);
 

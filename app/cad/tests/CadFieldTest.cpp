@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cad/field/MCADUVField.h"
+#include "cad/loops/MCADLoop.h"
 #include "cad/tests/CadLoopTestSupport.h"
 #include "cad/tests/CadTestSurfaces.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -349,6 +350,102 @@ TEST(CadField, SquareWithARoundHoleTrimsToTheAnnulus)
             EXPECT_GT(std::hypot(c.x - 0.5, c.y - 0.5), 0.26);
         }
     }
+}
+
+// The points of a closed polygon with n points a side, the first repeated at the end.
+std::vector<MCADUV> CadFieldPolygonPoints(const std::vector<MCADUV>& corners, int n)
+{
+    std::vector<MCADUV> points;
+    for (size_t s = 0; s < corners.size(); ++s)
+        for (int i = 0; i < n; ++i)
+            points.push_back(corners[s] + (corners[(s + 1) % corners.size()] - corners[s]) * (double(i) / n));
+    points.push_back(corners.front());
+    return points;
+}
+
+std::vector<MCADUV> CadFieldCircle(MCADUV centre, double r, int n, bool clockwise)
+{
+    std::vector<MCADUV> points;
+    for (int i = 0; i <= n; ++i) {
+        const double a = (clockwise ? -2 : 2) * cadtest::kPi * (i % n) / n;
+        points.push_back(centre + MCADUV(std::cos(a), std::sin(a)) * r);
+    }
+    return points;
+}
+
+class CadFieldLoopTest : public ::testing::Test {
+protected:
+    CadFieldLoopTest() : face(cadtest::NewCadFaceOn(plane.Get())), field(face.Get(), &mesh)
+    {
+        // The plane's grid over [0, 10] x [0, 5].
+        MCADTriangulationResult r;
+        static_cast<cadtest::PlaneSurface*>(plane.Get())->TriangulateDomain(r, field, MCADTriangulationParameters());
+    }
+    AHandle<MCADLoop> Loop(const std::vector<MCADUV>& points)
+    {
+        AHandle<MCADLoop> loop = cadtest::NewCadLoop();
+        cadtest::AddCadFins(*loop, {points});
+        return loop;
+    }
+
+    MStlBase mesh;
+    AHandle<MCADUVSurface> plane{new cadtest::PlaneSurface()};
+    AHandle<MCADFace> face;
+    MCADUVField field;
+};
+
+TEST_F(CadFieldLoopTest, LoopsWithFailedPointsSurviveWhileFiveTimesAsManyAreLeft)
+{
+    struct Case {
+        int points;
+        int outside;
+        int result;
+    };
+    const Case cases[] = {{12, 2, 1}, {10, 2, 0}, {10, 0, 1}, {6, 1, 1}, {5, 1, 0}};
+    for (const Case& c : cases) {
+        std::vector<MCADUV> points = CadFieldCircle({5, 2.5}, 2, c.points - c.outside, false);
+        points.pop_back();
+        for (int i = 0; i < c.outside; ++i)
+            points.insert(points.begin() + 1 + 2 * i, MCADUV(5, 8 + i));
+        AHandle<MCADLoop> loop = Loop(points);
+        EXPECT_EQ(field.InsertLoopPoints(*loop), c.result) << c.points << " " << c.outside;
+        EXPECT_EQ(loop->GetPointCount(false), c.points - c.outside);
+    }
+}
+
+TEST_F(CadFieldLoopTest, TrimKeepsTheRegionBetweenTheLoops)
+{
+    MCADLoopList loops;
+    loops.push_back(Loop(CadFieldPolygonPoints({{1, 1}, {9, 1}, {9, 4}, {1, 4}}, 10)));
+    loops.push_back(Loop(CadFieldCircle({5, 2.5}, 1.0, 48, true)));
+    MCADTriangulationResult status;
+    EXPECT_EQ(field.Trim(loops, status, MCADTriangulationParameters()), 1);
+    double holeArea = 0;
+    const std::vector<MCADUV> hole = CadFieldCircle({5, 2.5}, 1.0, 48, true);
+    for (size_t i = 0; i + 1 < hole.size(); ++i)
+        holeArea += (hole[i].x * hole[i + 1].y - hole[i + 1].x * hole[i].y) / 2;
+    EXPECT_NEAR(CadFieldArea(field), 24.0 + holeArea, 1e-9);
+    for (const AHandle<MCADLoop>& loop : loops) {
+        const std::vector<uint32_t> chain = field.LoopChain(*loop);
+        for (size_t i = 0; i + 1 < chain.size(); ++i)
+            EXPECT_TRUE(CadFieldHasEdge(field, chain[i], chain[i + 1]));
+    }
+    // Into the mesh: every field triangle whose mesh points differ (the plane's mesh points
+    // are its UV rounded to whole units, so small triangles collapse).
+    int distinct = 0;
+    for (const M2dFieldTriangle& t : field.GetField().Triangles())
+        if (!t.IsRemoved()) {
+            const MStlPoint* m[3] = {field.GetMeshPoint(t.corners[0]), field.GetMeshPoint(t.corners[1]),
+                                     field.GetMeshPoint(t.corners[2])};
+            distinct += m[0] != m[1] && m[1] != m[2] && m[0] != m[2] ? 1 : 0;
+        }
+    MStlSurface* surface = mesh.GetSurfaceList().AddSurface();
+    EXPECT_EQ(field.WriteTriangles(surface), int(field.GetField().GetTriangleCount()));
+    EXPECT_GT(distinct, 0);
+    EXPECT_LE(CadFieldMeshTriangles(mesh), distinct);
+    // No loops: nothing to do.
+    MCADLoopList none;
+    EXPECT_EQ(field.Trim(none, status, MCADTriangulationParameters()), 1);
 }
 
 } // namespace
