@@ -194,7 +194,8 @@ uint32_t MCADUVField::CreateFieldPoint(const MCADUV& uv, const MMPoint3d<double>
         if (!CadFieldCoordinate(point[i], false, probe))
             return kNoPoint;
     bool inserted = false;
-    const uint32_t index = m_field.FindOrAddPointValue(M2dFieldPointValue::Double(uv.x, uv.y), &inserted);
+    // Adding 0.0 turns -0.0 into 0.0: the field keys points by their bits.
+    const uint32_t index = m_field.FindOrAddPointValue(M2dFieldPointValue::Double(uv.x + 0.0, uv.y + 0.0), &inserted);
     if (!SetMeshPoint(index, point, false))
         return kNoPoint;
     return index;

@@ -47,6 +47,7 @@ TEST(CadField, FieldPointsShareAPositionAndRoundTheirMeshPoint)
     }
     const uint32_t a = field.CreateFieldPoint({0.5, 0.5}, {1, 2, 3});
     EXPECT_EQ(field.CreateFieldPoint({0.5, 0.5}, {1, 2, 3}), a);
+    EXPECT_EQ(field.CreateFieldPoint({-0.0, -0.0}, {3, 0, 0}), field.CreateFieldPoint({0.0, 0.0}, {3, 0, 0}));
     EXPECT_EQ(field.GetPointUV(a), MCADUV(0.5, 0.5));
     EXPECT_EQ(field.AddTriangle(a, a, 0), MCADUVField::kNoPoint);
     EXPECT_EQ(field.AddTriangle(a, 0, 1000), MCADUVField::kNoPoint);
