@@ -76,14 +76,14 @@ public:
     void EvaluatePoint(MCADCurvePoint& p, double t) const override { p = {t, 0, 0}; }
 };
 
-MCADSegmentationParameters Tolerance(double tolerance)
+MCADSegmentationParameters CurveTolerance(double tolerance)
 {
     MCADSegmentationParameters s;
     s.SetSegmentLength(tolerance);
     return s;
 }
 
-double DistanceToLine(const MCADCurvePoint& a, const MCADCurvePoint& b, const MCADCurvePoint& m)
+double CurveDistanceToLine(const MCADCurvePoint& a, const MCADCurvePoint& b, const MCADCurvePoint& m)
 {
     const MCADCurvePoint d = b - a, w = m - a;
     const double t = (w.x * d.x + w.y * d.y + w.z * d.z) / (d.x * d.x + d.y * d.y + d.z * d.z);
@@ -91,7 +91,7 @@ double DistanceToLine(const MCADCurvePoint& a, const MCADCurvePoint& b, const MC
 }
 
 // Every chord of the lists has its middle within tol; parameters increase.
-void ExpectChordsWithin(const CircleCurve& c, const MCADParameterList_1d& params, const MCADPoint3dDoubleList& points,
+void CurveExpectChordsWithin(const CircleCurve& c, const MCADParameterList_1d& params, const MCADPoint3dDoubleList& points,
                         double tol)
 {
     ASSERT_EQ(params.size(), points.size());
@@ -100,11 +100,11 @@ void ExpectChordsWithin(const CircleCurve& c, const MCADParameterList_1d& params
         EXPECT_LT(*s, *std::next(s));
         MCADCurvePoint m;
         c.EvaluatePoint(m, (*s + *std::next(s)) / 2);
-        EXPECT_LT(DistanceToLine(*p, *std::next(p), m), tol);
+        EXPECT_LT(CurveDistanceToLine(*p, *std::next(p), m), tol);
     }
 }
 
-std::vector<std::string> CapturedLines(const testlog::Capture& log)
+std::vector<std::string> CurveLogLines(const testlog::Capture& log)
 {
     std::vector<std::string> lines;
     for (const testlog::Event& e : log.Events())
@@ -279,10 +279,10 @@ TEST(CadCurve, AdaptiveSamplingMeetsTheChordTolerance)
         CircleCurve circle;
         MCADParameterList_1d params;
         MCADPoint3dDoubleList points;
-        circle.SampleAdaptive(params, points, c.a, c.b, Tolerance(c.tol));
+        circle.SampleAdaptive(params, points, c.a, c.b, CurveTolerance(c.tol));
         EXPECT_EQ(params.front(), c.a);
         EXPECT_EQ(params.back(), c.b);
-        ExpectChordsWithin(circle, params, points, c.tol);
+        CurveExpectChordsWithin(circle, params, points, c.tol);
         EXPECT_GT(params.size(), 9u);
     }
     CircleCurve circle;
@@ -301,7 +301,7 @@ TEST(CadCurve, RefinementStopsAtTheCapAndTellsIt)
         CircleCurve circle;
         MCADParameterList_1d params;
         MCADPoint3dDoubleList points;
-        circle.SampleAdaptive(params, points, 0, 2 * kCurvePi, Tolerance(0.0));
+        circle.SampleAdaptive(params, points, 0, 2 * kCurvePi, CurveTolerance(0.0));
         EXPECT_EQ(params.size(), 90000u);
         EXPECT_EQ(points.size(), 90000u);
         EXPECT_EQ(params.front(), 0.0);
@@ -313,7 +313,7 @@ TEST(CadCurve, RefinementStopsAtTheCapAndTellsIt)
         circle.RefineToChordTolerance(chords, chordPoints, 0.0);
         EXPECT_EQ(chords.size(), 90000u);
         EXPECT_EQ(chordPoints.size(), 90000u);
-        EXPECT_EQ(CapturedLines(log), (std::vector<std::string>{"Error refining 3D curve", "Error refining 3D curve"}));
+        EXPECT_EQ(CurveLogLines(log), (std::vector<std::string>{"Error refining 3D curve", "Error refining 3D curve"}));
     }
     plugIn.SetLevel(MLogPlugIn::OUTPUT_FILE, mask);
 }
@@ -337,7 +337,7 @@ TEST(CadCurve, ChordToleranceRefinementInScaledUnits)
         for (auto s = params.begin(); std::next(s) != params.end(); ++s, ++p) {
             MCADCurvePoint m;
             circle.EvaluateScaled(m, (*s + *std::next(s)) / 2);
-            EXPECT_LT(DistanceToLine(*p, *std::next(p), m), c.tol);
+            EXPECT_LT(CurveDistanceToLine(*p, *std::next(p), m), c.tol);
             EXPECT_NEAR(p->Distance({0, 0, 0}), 10 * c.scale, 1e-9);
         }
     }

@@ -44,7 +44,7 @@ public:
     }
 };
 
-std::vector<bool> PoleFlags(const MCADUVSurfacePoles& poles)
+std::vector<bool> PolesFlagsOf(const MCADUVSurfacePoles& poles)
 {
     return {poles.IsPole(0), poles.IsPole(1), poles.IsPole(2), poles.IsPole(3)};
 }
@@ -75,7 +75,7 @@ TEST(CadPoles, DetectedBySamplingEachSide)
         AHandle<MCADUVSurface> s(c.make());
         s->SetScale(c.scale, false);
         MCADUVSurfacePoles poles(s.Get());
-        EXPECT_EQ(PoleFlags(poles), c.poles);
+        EXPECT_EQ(PolesFlagsOf(poles), c.poles);
         for (int side = 0; side < 4; ++side)
             if (!c.poles[size_t(side)] && c.scale > 0 && !s->FillPoles(poles))
                 EXPECT_EQ(poles.GetPolePoint(side), (MMPoint3d<double>{kPolesFar, kPolesFar, kPolesFar}));

@@ -37,7 +37,7 @@ public:
     }
 };
 
-MCADPoint3 SurfacePoint(const MCADUVSurface& s, const MCADUV& uv)
+MCADPoint3 ProjSurfacePoint(const MCADUVSurface& s, const MCADUV& uv)
 {
     MCADPoint3 p;
     s.Evaluate(p, uv);
@@ -45,7 +45,7 @@ MCADPoint3 SurfacePoint(const MCADUVSurface& s, const MCADUV& uv)
 }
 
 // The difference of a and b in a periodic direction, taken to the nearest image.
-double PeriodicGap(double a, double b, bool periodic)
+double ProjPeriodicGap(double a, double b, bool periodic)
 {
     const double d = a - b;
     return periodic ? std::fabs(d - 2 * kPi * std::round(d / (2 * kPi))) : std::fabs(d);
@@ -82,18 +82,18 @@ TEST(CadProjection, PointsOfEverySurfaceProjectBackToTheirUV)
         SCOPED_TRACE(c.name);
         AHandle<MCADUVSurface> s(c.make());
         MCADUVSurfaceProjection projection(s.Get());
-        const MCADPoint3 x = SurfacePoint(*s, c.uv);
+        const MCADPoint3 x = ProjSurfacePoint(*s, c.uv);
 
         MCADUV free;
         EXPECT_TRUE(projection.ProjectFree(free, x, params));
-        EXPECT_LT(SurfacePoint(*s, free).Distance(x), 1e-6);
-        EXPECT_LT(PeriodicGap(free.x, c.uv.x, c.periodicU), 1e-5);
-        EXPECT_LT(PeriodicGap(free.y, c.uv.y, c.periodicV), 1e-5);
+        EXPECT_LT(ProjSurfacePoint(*s, free).Distance(x), 1e-6);
+        EXPECT_LT(ProjPeriodicGap(free.x, c.uv.x, c.periodicU), 1e-5);
+        EXPECT_LT(ProjPeriodicGap(free.y, c.uv.y, c.periodicV), 1e-5);
 
         // From a start a little away.
         MCADUV near(c.uv.x + 0.2, c.uv.y + (c.uv.y > 0.5 ? -0.2 : 0.2));
         EXPECT_TRUE(projection.ProjectNear(near, x, params));
-        EXPECT_LT(SurfacePoint(*s, near).Distance(x), 1e-6);
+        EXPECT_LT(ProjSurfacePoint(*s, near).Distance(x), 1e-6);
     }
 }
 
@@ -200,7 +200,7 @@ TEST(CadProjection, KeepNearStartPicksThePeriodicImage)
 {
     AHandle<MCADUVSurface> cylinder(new cadtest::CylinderSurface());
     MCADUVSurfaceProjection projection(cylinder.Get());
-    const MCADPoint3 x = SurfacePoint(*cylinder, {0.1, 1});
+    const MCADPoint3 x = ProjSurfacePoint(*cylinder, {0.1, 1});
     struct Case {
         bool keep;
         double u;
@@ -225,7 +225,7 @@ TEST(CadProjection, PolylinesKeepTheirOrderAndLeaveNoJumps)
     std::vector<double> us;
     for (int i = 0; i <= 5; ++i) {
         us.push_back(6.0 + 0.1 * i);
-        points.push_back(SurfacePoint(*cylinder, {us.back(), 1.0}));
+        points.push_back(ProjSurfacePoint(*cylinder, {us.back(), 1.0}));
     }
     struct Case {
         bool hasStart;
@@ -247,7 +247,7 @@ TEST(CadProjection, PolylinesKeepTheirOrderAndLeaveNoJumps)
         auto it = uv.begin();
         for (size_t i = 0; i < us.size(); ++i, ++it) {
             EXPECT_TRUE(results[i].m_isWithin) << i;
-            EXPECT_LT(PeriodicGap(it->x, us[i], true), 1e-6) << i;
+            EXPECT_LT(ProjPeriodicGap(it->x, us[i], true), 1e-6) << i;
             if (i > 0)
                 EXPECT_FALSE(cylinder->IsPeriodJump(*std::prev(it), *it, 0.51)) << i;
         }
@@ -258,7 +258,7 @@ TEST(CadProjection, PolylinePointsOnAPoleTakeTheirNeighbourCoordinate)
 {
     AHandle<MCADUVSurface> cone(new cadtest::ConeSurface());
     MCADUVSurfaceProjection projection(cone.Get());
-    MCADPoint3dDoubleList points{SurfacePoint(*cone, {1.0, 1.0}), SurfacePoint(*cone, {1.0, 0.0})};
+    MCADPoint3dDoubleList points{ProjSurfacePoint(*cone, {1.0, 1.0}), ProjSurfacePoint(*cone, {1.0, 0.0})};
     MCADUVSurfaceProjectionParameters params;
     params.SetMaxDistance(1e-7);
     MCADPoint2dDoubleList uv;
