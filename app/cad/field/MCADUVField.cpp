@@ -26,25 +26,162 @@ bool CadFieldCoordinate(double v, bool truncate, int32_t& out)
 
 } // namespace
 
-MCADUVField::MCADUVField(MCADFace* face, MStlBase* mesh) : m_mesh(mesh), m_face(face)
+namespace {
+
+MCADUVSurface* CadFieldSurfaceOf(MCADFace* face)
 {
-    if (face) {
-        m_surface = dynamic_cast<MCADUVSurface*>(face->GetSurface());
-        if (!face->IsIdentityTransform())
-            m_placement = face->GetTransform();
-    }
-    if (m_surface)
-        CopyFrom(m_surface->GetUVLimits());
+    return face ? dynamic_cast<MCADUVSurface*>(face->GetSurface()) : nullptr;
 }
 
-int MCADUVField::Trim(MCADLoopList& loops, MCADTriangulationResult&, const MCADTriangulationParameters& parameters)
+} // namespace
+
+MCADUVField::MCADUVField(MCADFace* face, MStlBase* mesh)
+    : m_mesh(mesh), m_surface(CadFieldSurfaceOf(face)), m_face(face), m_projection(CadFieldSurfaceOf(face))
+{
+    if (face && !face->IsIdentityTransform())
+        m_placement = face->GetTransform();
+    if (m_surface)
+        CopyFrom(m_surface->GetUVLimits());
+    m_projectionParameters.SetAllowGlobalSearch(false);
+    m_projectionParameters.SetKeepNearStart(false);
+    m_projectionParameters.SetIterations(5);
+}
+
+int MCADUVField::Trim(MCADLoopList& loops, MCADTriangulationResult& status,
+                      const MCADTriangulationParameters& parameters)
 {
     if (loops.empty())
         return 1;
+    // Only the triangles made from here on are refined.
+    if (parameters.GetRefine())
+        for (uint32_t t = 0, n = m_field.GetTriangleSlotCount(); t < n; ++t)
+            m_field.Triangle(t).flags |= kSettled;
     const int r = InsertLoops(parameters, loops);
     if (r != 1)
         return r;
-    return TrimOutside(loops);
+    const int trimmed = TrimOutside(loops);
+    if (trimmed == 1 && parameters.GetRefine())
+        RefineByProjection(status, parameters);
+    return trimmed;
+}
+
+bool MCADUVField::RefineByProjection(MCADTriangulationResult& status, const MCADTriangulationParameters& parameters)
+{
+    int64_t meshTriangles = 0;
+    if (m_mesh)
+        m_mesh->ForEachTriangle([&meshTriangles](MStlTriangle*) { ++meshTriangles; });
+    const int64_t budget = int64_t(parameters.GetMaxTriangles()) - meshTriangles;
+    const double length = parameters.GetChordLength() + 0.5;
+    bool ok = true;
+    std::vector<uint32_t> visit;
+    for (uint32_t t = 0, n = m_field.GetTriangleSlotCount(); t < n; ++t)
+        if (!m_field.Triangle(t).IsRemoved())
+            visit.push_back(t);
+    for (int32_t g = 0; g < parameters.GetMaxGenerations() && !visit.empty(); ++g) {
+        const int64_t atStart = m_field.GetTriangleCount();
+        std::vector<uint32_t> created;
+        for (uint32_t t : visit) {
+            const M2dFieldTriangle& tri = m_field.Triangle(t);
+            if (tri.IsRemoved() || (tri.flags & kSettled) != 0)
+                continue;
+            RefineTriangleByProjection(t, created, length);
+            if (int64_t(created.size()) > budget - atStart) {
+                ok = false;
+                break;
+            }
+        }
+        if (int64_t(m_field.GetTriangleCount()) > budget) {
+            status.AddCode(6);
+            return false;
+        }
+        if (!ok)
+            return false;
+        visit.swap(created);
+    }
+    return ok;
+}
+
+bool MCADUVField::RefineTriangleByProjection(uint32_t triangle, std::vector<uint32_t>& created, double length)
+{
+    if (!m_surface)
+        return false;
+    const M2dFieldTriangle t = m_field.Triangle(triangle);
+    MMPoint3d<double> m[3];
+    for (int i = 0; i < 3; ++i) {
+        const MStlPoint* p = GetMeshPoint(t.corners[i]);
+        if (!p)
+            return false;
+        m[i] = {double(p->x), double(p->y), double(p->z)};
+    }
+    m_projectionParameters.SetMaxDistance(length);
+    bool marked[3] = {false, false, false};
+    uint32_t x[3] = {kNoPoint, kNoPoint, kNoPoint};
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        if (!(m[i].Distance(m[j]) > length))
+            continue;
+        const MCADUV a = GetPointUV(t.corners[i]), b = GetPointUV(t.corners[j]);
+        const MCADUV mid = (a + b) * 0.5;
+        MMPoint3d<double> chord = (m[i] + m[j]) * 0.5;
+        if (!m_placement.IsIdentity())
+            m_placement.InverseTransform(chord, MMPoint3d<double>(chord), false);
+        MCADUV start = mid;
+        if (m_projection.ProjectNear(start, chord, m_projectionParameters))
+            continue;
+        MMPoint3d<double> s;
+        EvaluatePoint(s, mid);
+        x[i] = CreateFieldPoint(mid, s);
+        marked[i] = x[i] != kNoPoint;
+    }
+    const int count = int(marked[0]) + int(marked[1]) + int(marked[2]);
+    if (count == 0)
+        return false;
+    const uint32_t* v = t.corners;
+    m_field.RemoveTriangle(triangle);
+    const auto add = [&](uint32_t a, uint32_t b, uint32_t c) {
+        const uint32_t made = AddTriangle(a, b, c);
+        if (made != kNoPoint)
+            created.push_back(made);
+    };
+    if (count == 1) {
+        const int i = marked[0] ? 0 : (marked[1] ? 1 : 2);
+        const uint32_t a = v[i], b = v[(i + 1) % 3], c = v[(i + 2) % 3];
+        add(x[i], c, a);
+        add(x[i], b, c);
+    } else if (count == 2) {
+        int p = 0;
+        for (int i = 0; i < 3; ++i)
+            if (marked[i] && marked[(i + 1) % 3])
+                p = i;
+        const int s = (p + 1) % 3, g = (s + 1) % 3;
+        add(x[p], v[s], x[s]);
+        const auto mesh3 = [&](uint32_t a, uint32_t b) {
+            const MStlPoint* pa = GetMeshPoint(a);
+            const MStlPoint* pb = GetMeshPoint(b);
+            return MMPoint3d<double>{double(pa->x), double(pa->y), double(pa->z)}.Distance(
+                {double(pb->x), double(pb->y), double(pb->z)});
+        };
+        double d1 = mesh3(x[p], v[g]), d2 = mesh3(x[s], v[p]);
+        // Diagonals of nearly one length in 3D are told apart in UV.
+        if (std::fabs(d1 - d2) < 0.866) {
+            const MCADUV u1 = GetPointUV(x[p]) - GetPointUV(v[g]), u2 = GetPointUV(x[s]) - GetPointUV(v[p]);
+            d1 = u1.x * u1.x + u1.y * u1.y;
+            d2 = u2.x * u2.x + u2.y * u2.y;
+        }
+        if (d1 < d2) {
+            add(v[p], x[p], v[g]);
+            add(x[p], x[s], v[g]);
+        } else {
+            add(v[p], x[p], x[s]);
+            add(v[p], x[s], v[g]);
+        }
+    } else {
+        add(v[0], x[0], x[2]);
+        add(v[1], x[1], x[0]);
+        add(v[2], x[2], x[1]);
+        add(x[0], x[1], x[2]);
+    }
+    return true;
 }
 
 int MCADUVField::InsertLoops(const MCADTriangulationParameters& parameters, MCADLoopList& loops)

@@ -10,6 +10,7 @@
 #include "cad/core/MCADParameters.h"
 #include "cad/core/MCADTriangulationResult.h"
 #include "cad/surfaces/MCADUVRectangle.h"
+#include "cad/surfaces/MCADUVSurfaceProjection.h"
 #include "kernel/field2d/M2dField.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 
@@ -81,6 +82,12 @@ public:
     // The triangles outside a closed loop of field points (the last point dropped when it
     // repeats the first); inside is to the left of the loop for the same sense.
     int TrimOutsideChain(std::vector<uint32_t> chain);
+    // Splits, generation by generation, every unsettled triangle edge longer than the
+    // chord length + 0.5 whose chord midpoint does not project onto the surface within
+    // that length; false (and code 6) when the triangle budget is exceeded.
+    virtual bool RefineByProjection(MCADTriangulationResult& status, const MCADTriangulationParameters& parameters);
+    // One triangle; true when it was split (its new triangles appended to created).
+    virtual bool RefineTriangleByProjection(uint32_t triangle, std::vector<uint32_t>& created, double length);
     int InsertLoops(const MCADTriangulationParameters& parameters, MCADLoopList& loops);
     // Points, then (when they all went in) segments; a failed segment insertion fails the loop.
     int InsertLoop(MCADLoop& loop, bool skipBorderSegments);
@@ -119,6 +126,8 @@ public:
     double m_vertexTolerance2 = 5e-05;
     double m_vertexTolerance3D = 1.732;
 
+    static constexpr uint8_t kSettled = 0x10;
+
 private:
     uint32_t SplitInside(uint32_t& triangle, const MCADUV& uv, const MMPoint3d<double>& point);
     bool SetMeshPoint(uint32_t point, const MMPoint3d<double>& position, bool truncate);
@@ -129,4 +138,6 @@ private:
     MCADUVSurface* m_surface = nullptr;
     MCADFace* m_face;
     MMTransformMatrix m_placement;
+    MCADUVSurfaceProjectionParameters m_projectionParameters;
+    MCADUVSurfaceProjection m_projection;
 };

@@ -449,4 +449,85 @@ TEST_F(CadFieldLoopTest, TrimKeepsTheRegionBetweenTheLoops)
     EXPECT_EQ(field.Trim(none, status, MCADTriangulationParameters()), 1);
 }
 
+class CadFieldRefineTest : public ::testing::Test {
+protected:
+    CadFieldRefineTest() : face(cadtest::NewCadFaceOn(sphere.Get())), field(face.Get(), &mesh) {}
+    uint32_t PointAt(const MCADUV& uv)
+    {
+        MMPoint3d<double> p;
+        field.EvaluatePoint(p, uv);
+        return field.CreateFieldPoint(uv, p);
+    }
+
+    MStlBase mesh;
+    AHandle<MCADUVSurface> sphere{new cadtest::SphereSurface(100000.0)};
+    AHandle<MCADFace> face;
+    MCADUVField field;
+};
+
+TEST_F(CadFieldRefineTest, MarkedEdgesSplitTheTriangle)
+{
+    // On a sphere of radius 10^5 with the length 10.5: a chord of 0.04 rad sags 20 units
+    // (marked), one of about 0.02 rad about 5 (kept).
+    struct Case {
+        MCADUV c;
+        size_t triangles;
+    };
+    const Case cases[] = {{{0.02, 0.005}, 2}, {{0.04, 0.01}, 3}, {{0.02, 0.04}, 4}};
+    for (const Case& c : cases) {
+        MStlBase m;
+        MCADUVField f(face.Get(), &m);
+        MMPoint3d<double> p;
+        std::vector<uint32_t> ids;
+        for (const MCADUV& uv : {MCADUV(0, 0), MCADUV(0.04, 0), c.c}) {
+            f.EvaluatePoint(p, uv);
+            ids.push_back(f.CreateFieldPoint(uv, p));
+        }
+        const uint32_t t = f.AddTriangle(ids[0], ids[1], ids[2]);
+        std::vector<uint32_t> created;
+        EXPECT_EQ(f.RefineTriangleByProjection(t, created, 10.5), c.triangles > 0) << c.triangles;
+        EXPECT_EQ(created.size(), c.triangles);
+        EXPECT_EQ(f.GetField().GetTriangleCount(), c.triangles > 0 ? c.triangles : 1u);
+        EXPECT_NEAR(CadFieldArea(f), (0.04 * c.c.y) / 2, 1e-15);
+    }
+}
+
+TEST_F(CadFieldRefineTest, GenerationsSplitUntilChordsFollowTheSurface)
+{
+    MCADTriangulationResult r;
+    static_cast<cadtest::SphereSurface*>(sphere.Get())->TriangulateDomain(r, field, MCADTriangulationParameters());
+    const uint32_t before = field.GetField().GetTriangleCount();
+    struct Case {
+        int32_t generations;
+        int32_t maxTriangles;
+        bool ok;
+        std::vector<int32_t> codes;
+        bool splits;
+    };
+    // A budget not above the mesh's count stops in the first generation (what was split stays).
+    const Case cases[] = {{0, 5000000, true, {0}, false}, {10, 0, false, {0, 6}, true}, {10, 5000000, true, {0}, true}};
+    for (const Case& c : cases) {
+        MCADTriangulationParameters parameters;
+        parameters.SetMaxGenerations(c.generations);
+        parameters.SetMaxTriangles(c.maxTriangles);
+        MCADTriangulationResult status;
+        EXPECT_EQ(field.RefineByProjection(status, parameters), c.ok);
+        EXPECT_EQ(status.GetCodes(), c.codes);
+        EXPECT_EQ(field.GetField().GetTriangleCount() > before, c.splits);
+    }
+    // Every edge longer than the limit now has its chord midpoint within it of the sphere.
+    const double limit = MCADTriangulationParameters().GetChordLength() + 0.5;
+    for (const M2dFieldTriangle& t : field.GetField().Triangles()) {
+        if (t.IsRemoved())
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const MStlPoint* a = field.GetMeshPoint(t.corners[k]);
+            const MStlPoint* b = field.GetMeshPoint(t.corners[(k + 1) % 3]);
+            const MMPoint3d<double> pa{double(a->x), double(a->y), double(a->z)}, pb{double(b->x), double(b->y), double(b->z)};
+            if (pa.Distance(pb) > limit)
+                EXPECT_LT(100000.0 - ((pa + pb) * 0.5).Distance({0, 0, 0}), limit);
+        }
+    }
+}
+
 } // namespace
