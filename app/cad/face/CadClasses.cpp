@@ -2,6 +2,7 @@
 // (and linked) before an object is created by class id.
 #include "cad/core/CadObject.h"
 #include "cad/correction/MCADLoopCorrector.h"
+#include "cad/curves/MCAD3DCurve.h"
 #include "cad/face/MCADFace.h"
 #include "cad/loops/MCADFin.h"
 #include "cad/loops/MCADLoop.h"
@@ -19,6 +20,9 @@ void RegisterCadClasses()
         MCADLoop::Class();
         MCADFin::Class();
         MCADUVSurface::Class();
+        MCADCurve::Class();
+        MCAD3DCurve::Class();
+        MCAD3DVCurve::Class();
         MCADLoopCorrectorBase::Class();
         MCADLoopSetCorrector::Class();
         return true;

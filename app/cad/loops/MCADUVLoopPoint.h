@@ -46,4 +46,6 @@ public:
     const void* m_source = nullptr;
     uint32_t m_pointFlags = 0;
     double m_parameter = -1.0;
+    // The UV field point the point became (none: 0xFFFFFFFF).
+    uint32_t m_fieldPoint = 0xFFFFFFFFu;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "base/logging/MLogManager.h"
@@ -94,7 +96,9 @@ TEST_F(CadFaceTest, UVFacesWithoutUsableLoopsTakeTheUntrimmedRoad)
     for (int method : {1, 2, 3, 7}) {
         parameters.SetMethod(method);
         EXPECT_EQ(face->Triangulate(result, parameters), 0) << method;
-        EXPECT_EQ(result.GetCodes(), (Trace{0, 2, 2, 5, 5})) << method;
+        // The plane fills its whole domain, which is written; the loop that is no loop then
+        // fails the correction.
+        EXPECT_EQ(result.GetCodes(), (Trace{0, 2, 2, 3, 9, 10, 14, 15, 18, 19, 5})) << method;
         EXPECT_EQ(result.GetOutcome(), MCADTriangulationResult::OutcomeFailed);
     }
     // The sampled points are discarded after the run.
@@ -118,6 +122,44 @@ TEST_F(CadFaceTest, UntrimmedRoadThatWritesNoTriangle)
     EXPECT_EQ(face->Triangulate(result, parameters), 0);
     EXPECT_EQ(result.GetCodes(), (Trace{0, 2, 2, 3, 8, 5}));
     EXPECT_EQ(result.GetTriangleCount(), 0);
+}
+
+// Every edge of the mesh's triangles is used once in each direction.
+bool CadMeshIsClosedAndOriented(MStlBase& m)
+{
+    std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> edges;
+    m.ForEachTriangle([&edges](MStlTriangle* t) {
+        for (int k = 0; k < 3; ++k)
+            ++edges[{t->points[k], t->points[(k + 1) % 3]}];
+    });
+    for (const auto& [edge, count] : edges)
+        if (count != 1 || edges.count({edge.second, edge.first}) == 0)
+            return false;
+    return !edges.empty();
+}
+
+TEST_F(CadFaceTest, SphereWithoutLoopsGivesAClosedMesh)
+{
+    AHandle<MCADFace> face = FaceOn(new cadtest::SphereSurface(1000.0));
+    EXPECT_EQ(face->Triangulate(result, parameters), 1);
+    EXPECT_EQ(result.GetCodes(), (Trace{0, 2, 2, 3, 9, 10, 14, 13, 34, 3}));
+    EXPECT_EQ(result.GetOutcome(), 1);
+    EXPECT_GT(result.GetTriangleCount(), 0);
+    // The seam and the poles close in 3D: one mesh point for equal positions.
+    EXPECT_TRUE(CadMeshIsClosedAndOriented(mesh));
+    // Counter-clockwise in UV is outwards on this sphere.
+    int outwards = 0, inwards = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        const MStlPoint* q[3] = {t->points[0], t->points[1], t->points[2]};
+        const double ax = q[1]->x - q[0]->x, ay = q[1]->y - q[0]->y, az = q[1]->z - q[0]->z;
+        const double bx = q[2]->x - q[0]->x, by = q[2]->y - q[0]->y, bz = q[2]->z - q[0]->z;
+        const double n[3] = {ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
+        const double c[3] = {double(q[0]->x) + q[1]->x + q[2]->x, double(q[0]->y) + q[1]->y + q[2]->y,
+                             double(q[0]->z) + q[1]->z + q[2]->z};
+        ++(n[0] * c[0] + n[1] * c[1] + n[2] * c[2] > 0 ? outwards : inwards);
+    });
+    EXPECT_EQ(inwards, 0);
+    EXPECT_GT(outwards, 0);
 }
 
 TEST_F(CadFaceTest, UnboundedSurfaceIsSkippedAndToldWithLoggingOff)

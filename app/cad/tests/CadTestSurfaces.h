@@ -4,8 +4,12 @@
 // u and v), each with exact derivatives; and a surface without a UV domain that
 // triangulates itself (a unit square of two triangles, placed by its transform).
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
+#include "cad/field/MCADUVField.h"
 #include "cad/surfaces/MCADSurface.h"
+#include "cad/surfaces/MCADUVSurfacePoles.h"
 #include "kernel/mesh/core/MStlBase.h"
 
 namespace cadtest {
@@ -38,6 +42,63 @@ public:
     {
         MCADPoint3 suu, svv, suv;
         EvaluateSecondDerivatives(s, su, sv, suu, svv, suv, uv);
+    }
+
+    // Nine values a direction over the limits.
+    void FillRegularGrid(MCADUVRegularGrid& grid, const MCADTriangulationParameters&) override
+    {
+        for (int axis = 0; axis < 2; ++axis)
+            SetUniform(grid.List(axis), m_limits.GetLower(axis), m_limits.GetUpper(axis),
+                       m_limits.GetLength(axis) / 8.0);
+    }
+    // The regular grid over the rectangle into the field: two triangles a cell, counter-
+    // clockwise in UV for the same sense, every point with its mesh point.
+    bool TriangulateRectangle(MCADTriangulationResult&, MCADUVField& field, const MCADUVRectangle& rectangle,
+                              const MCADTriangulationParameters&) override
+    {
+        return GridIntoField(field, rectangle);
+    }
+    bool TriangulateDomain(MCADTriangulationResult&, MCADUVField& field, const MCADTriangulationParameters&) override
+    {
+        return GridIntoField(field, m_limits);
+    }
+    bool GridIntoField(MCADUVField& field, const MCADUVRectangle& rectangle)
+    {
+        MCADUVRegularGrid grid;
+        FillRegularGrid(grid, MCADTriangulationParameters());
+        grid.ClipToRectangle(rectangle, true);
+        const std::vector<double> us(grid.List(0).begin(), grid.List(0).end());
+        const std::vector<double> vs(grid.List(1).begin(), grid.List(1).end());
+        if (us.size() < 2 || vs.size() < 2)
+            return false;
+        std::vector<uint32_t> ids;
+        for (double u : us)
+            for (double v : vs) {
+                MCADPoint3 p;
+                field.EvaluatePoint(p, MCADUV(u, v));
+                ids.push_back(field.CreateFieldPoint(MCADUV(u, v), p));
+                if (ids.back() == MCADUVField::kNoPoint)
+                    return false;
+            }
+        const auto at = [&](size_t i, size_t j) { return ids[i * vs.size() + j]; };
+        for (size_t i = 0; i + 1 < us.size(); ++i)
+            for (size_t j = 0; j + 1 < vs.size(); ++j) {
+                const uint32_t a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+                if (field.IsSameSense()) {
+                    field.AddTriangle(a, b, c);
+                    field.AddTriangle(a, c, d);
+                } else {
+                    field.AddTriangle(a, c, b);
+                    field.AddTriangle(a, d, c);
+                }
+            }
+        return true;
+    }
+    // The periodic image of uv next to the neighbour.
+    bool ReprojectNear(const MCADUV& neighbour, double, const MCADPoint3&, MCADUV& uv, bool) const override
+    {
+        uv = NearestPeriodicImage(uv, neighbour);
+        return true;
     }
 
 protected:

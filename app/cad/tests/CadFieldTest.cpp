@@ -1,0 +1,533 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "cad/field/MCADUVField.h"
+#include "cad/loops/MCADLoop.h"
+#include "cad/tests/CadLoopTestSupport.h"
+#include "cad/tests/CadTestSurfaces.h"
+#include "kernel/mesh/core/MStlBase.h"
+
+namespace {
+
+int CadFieldMeshTriangles(MStlBase& mesh)
+{
+    int n = 0;
+    mesh.ForEachTriangle([&n](MStlTriangle*) { ++n; });
+    return n;
+}
+
+TEST(CadField, FieldPointsShareAPositionAndRoundTheirMeshPoint)
+{
+    MStlBase mesh;
+    MCADUVField field(nullptr, &mesh);
+    struct Case {
+        MCADUV uv;
+        MMPoint3d<double> at;
+        int32_t x; // the mesh point's x, or the point refused
+        bool made;
+    };
+    const Case cases[] = {
+        {{0, 0}, {2.5, 0, 0}, 3, true},
+        {{1, 0}, {-2.5, 0, 0}, -3, true},
+        {{2, 0}, {2.4999, 0, 0}, 2, true},
+        {{3, 0}, {2147483647.0, 0, 0}, 2147483647, true},
+        {{4, 0}, {2147483648.0, 0, 0}, 0, false},
+        {{5, 0}, {0, -3e9, 0}, 0, false},
+        {{6, 0}, {0, 0, std::nan("")}, 0, false},
+    };
+    for (const Case& c : cases) {
+        const uint32_t p = field.CreateFieldPoint(c.uv, c.at);
+        EXPECT_EQ(p != MCADUVField::kNoPoint, c.made) << c.uv.x;
+        if (c.made)
+            EXPECT_EQ(field.GetMeshPoint(p)->x, c.x) << c.uv.x;
+    }
+    const uint32_t a = field.CreateFieldPoint({0.5, 0.5}, {1, 2, 3});
+    EXPECT_EQ(field.CreateFieldPoint({0.5, 0.5}, {1, 2, 3}), a);
+    EXPECT_EQ(field.CreateFieldPoint({-0.0, -0.0}, {3, 0, 0}), field.CreateFieldPoint({0.0, 0.0}, {3, 0, 0}));
+    EXPECT_EQ(field.GetPointUV(a), MCADUV(0.5, 0.5));
+    EXPECT_EQ(field.AddTriangle(a, a, 0), MCADUVField::kNoPoint);
+    EXPECT_EQ(field.AddTriangle(a, 0, 1000), MCADUVField::kNoPoint);
+}
+
+TEST(CadField, MeshPointsOfEvaluatedPointsAreTruncated)
+{
+    // A plane z = 0 moved by (0.75, -0.75, 0): evaluation places the point, the mesh point
+    // truncates toward zero.
+    MStlBase mesh;
+    AHandle<MCADUVSurface> plane(new cadtest::PlaneSurface());
+    AHandle<MCADFace> face = cadtest::NewCadFaceOn(plane.Get());
+    face->Translate({0.75, -0.75, 0});
+    MCADUVField field(face.Get(), &mesh);
+    const uint32_t p = field.CreateFieldPoint({2, 3}, {0, 0, 0});
+    MMPoint3d<double> at;
+    field.EvaluatePoint(at, {2, 3});
+    EXPECT_EQ(at, (MMPoint3d<double>{2.75, 2.25, 0}));
+    EXPECT_TRUE(field.CreateMeshPoints());
+    EXPECT_EQ(field.GetMeshPoint(p)->x, 2);
+    EXPECT_EQ(field.GetMeshPoint(p)->y, 2);
+    // Placed: the 3D position is moved first, then rounded.
+    const uint32_t q = field.CreateFieldPointPlaced({4, 4}, {1, 1, 0});
+    EXPECT_EQ(field.GetMeshPoint(q)->x, 2);
+    EXPECT_EQ(field.GetMeshPoint(q)->y, 0);
+}
+
+TEST(CadField, TrianglesOnTheSameMeshPointsAreWrittenOnce)
+{
+    struct Case {
+        const char* name;
+        std::vector<MMPoint3d<double>> at; // of the field points 0..3
+        int written;
+    };
+    // Field triangles (0, 1, 2) and (0, 3, 2).
+    const Case cases[] = {
+        {"distinct", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, 2},
+        {"same mesh points", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {10, 0, 0}}, 1},
+        {"collapsed in 3D", {{0, 0, 0}, {0, 0, 0}, {10, 10, 0}, {0, 10, 0}}, 1},
+    };
+    for (const Case& c : cases) {
+        MStlBase mesh;
+        MStlSurface* surface = mesh.GetSurfaceList().AddSurface();
+        MCADUVField field(nullptr, &mesh);
+        const MCADUV uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        std::vector<uint32_t> ids;
+        for (int i = 0; i < 4; ++i)
+            ids.push_back(field.CreateFieldPoint(uv[i], c.at[size_t(i)]));
+        field.AddTriangle(ids[0], ids[1], ids[2]);
+        field.AddTriangle(ids[0], ids[3], ids[2]);
+        EXPECT_EQ(field.WriteTriangles(surface), 2) << c.name;
+        EXPECT_EQ(CadFieldMeshTriangles(mesh), c.written) << c.name;
+    }
+}
+
+// The unit square as two triangles (0, 1, 2) and (0, 2, 3), 3D = 1000 x UV.
+void CadFieldSquare(MCADUVField& field)
+{
+    const MCADUV uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const MCADUV& p : uv)
+        field.CreateFieldPoint(p, {p.x * 1000, p.y * 1000, 0});
+    field.AddTriangle(0, 1, 2);
+    field.AddTriangle(0, 2, 3);
+}
+
+double CadFieldArea(const MCADUVField& field)
+{
+    double area = 0;
+    for (const M2dFieldTriangle& t : field.GetField().Triangles()) {
+        if (t.IsRemoved())
+            continue;
+        const MCADUV a = field.GetPointUV(t.corners[0]), b = field.GetPointUV(t.corners[1]),
+                     c = field.GetPointUV(t.corners[2]);
+        area += ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+    }
+    return area;
+}
+
+TEST(CadField, PointsAreLocatedAndInserted)
+{
+    struct Case {
+        const char* name;
+        MCADUV uv;
+        bool located;
+        char kind;          // 'v' a vertex, 'e' an edge, 'i' inside
+        uint32_t points;    // afterwards
+        uint32_t triangles; // afterwards
+        MCADUV placed;      // of the resulting field point
+    };
+    const Case cases[] = {
+        {"on a vertex", {1, 1}, true, 'v', 4, 2, {1, 1}},
+        {"within the vertex tolerance", {1 - 1e-7, 1}, true, 'v', 4, 2, {1, 1}},
+        {"on the inner edge", {0.5, 0.5}, true, 'e', 5, 4, {0.5, 0.5}},
+        {"near a border edge", {0.5, 1e-9}, true, 'e', 5, 3, {0.5, 0}},
+        {"inside", {0.3, 0.6}, true, 'i', 5, 4, {0.3, 0.6}},
+        {"just outside", {0.5, -1e-4}, true, 'e', 5, 3, {0.5, 0}},
+        {"beyond 2^-13", {0.5, -2e-4}, false, ' ', 4, 2, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        MStlBase mesh;
+        MCADUVField field(nullptr, &mesh);
+        CadFieldSquare(field);
+        int position = 0;
+        uint32_t triangle = MCADUVField::kNoPoint;
+        const MMPoint3d<double> at{c.uv.x * 1000, c.uv.y * 1000, 0};
+        ASSERT_EQ(field.LocatePoint(position, triangle, c.uv, at, 0.05, 2e-05), c.located) << c.name;
+        if (c.located) {
+            const char kind = position < 8 ? 'v' : (position < 64 ? 'e' : 'i');
+            EXPECT_EQ(kind, c.kind) << c.name;
+            const uint32_t p = field.InsertPoint(triangle, c.uv, at, position);
+            ASSERT_NE(p, MCADUVField::kNoPoint) << c.name;
+            EXPECT_EQ(field.GetPointUV(p), c.placed) << c.name;
+            EXPECT_NE(triangle, MCADUVField::kNoPoint) << c.name;
+        }
+        EXPECT_EQ(field.GetField().GetPointCount(), c.points) << c.name;
+        EXPECT_EQ(field.GetField().GetTriangleCount(), c.triangles) << c.name;
+        // Still the square, every triangle counter-clockwise.
+        EXPECT_NEAR(CadFieldArea(field), 1.0, 1e-12) << c.name;
+        for (const M2dFieldTriangle& t : field.GetField().Triangles())
+            if (!t.IsRemoved()) {
+                const MCADUV a = field.GetPointUV(t.corners[0]), b = field.GetPointUV(t.corners[1]),
+                             q = field.GetPointUV(t.corners[2]);
+                EXPECT_GT((b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x), 0.0) << c.name;
+            }
+    }
+}
+
+TEST(CadField, LocationWalksFromAnyTriangle)
+{
+    // A grid of 8 x 8 cells; every point found from every start, each time inside a
+    // triangle that holds it.
+    MStlBase mesh;
+    MCADUVField field(nullptr, &mesh);
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 8; ++j)
+            field.CreateFieldPoint({i / 8.0, j / 8.0}, {i * 100.0, j * 100.0, 0});
+    const auto id = [](int i, int j) { return uint32_t(i * 9 + j); };
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+            field.AddTriangle(id(i, j), id(i + 1, j), id(i + 1, j + 1));
+            field.AddTriangle(id(i, j), id(i + 1, j + 1), id(i, j + 1));
+        }
+    const MCADUV targets[] = {{0.01, 0.02}, {0.99, 0.97}, {0.51, 0.33}, {0.2, 0.9}};
+    for (uint32_t start : {0u, 64u, 127u})
+        for (const MCADUV& p : targets) {
+            int position = 0;
+            uint32_t triangle = start;
+            ASSERT_TRUE(field.LocatePoint(position, triangle, p, {0, 0, 0}, 0.05, 2e-05));
+            EXPECT_EQ(position, 64);
+            const M2dFieldTriangle& t = field.GetField().Triangle(triangle);
+            double minX = 1, maxX = 0, minY = 1, maxY = 0;
+            for (uint32_t k : t.corners) {
+                const MCADUV q = field.GetPointUV(k);
+                minX = std::min(minX, q.x), maxX = std::max(maxX, q.x);
+                minY = std::min(minY, q.y), maxY = std::max(maxY, q.y);
+            }
+            EXPECT_TRUE(minX <= p.x && p.x <= maxX && minY <= p.y && p.y <= maxY);
+        }
+}
+
+// A grid of n x n cells over the unit square, counter-clockwise triangles.
+void CadFieldGrid(MCADUVField& field, int n)
+{
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+            field.CreateFieldPoint({double(i) / n, double(j) / n}, {i * 1000.0 / n, j * 1000.0 / n, 0});
+    const auto id = [n](int i, int j) { return uint32_t(i * (n + 1) + j); };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            field.AddTriangle(id(i, j), id(i + 1, j), id(i + 1, j + 1));
+            field.AddTriangle(id(i, j), id(i + 1, j + 1), id(i, j + 1));
+        }
+}
+
+// The loop's points into the field, each located from the previous one's triangle.
+std::vector<uint32_t> CadFieldInsertLoop(MCADUVField& field, const std::vector<MCADUV>& loop)
+{
+    std::vector<uint32_t> ids;
+    uint32_t triangle = MCADUVField::kNoPoint;
+    for (const MCADUV& p : loop) {
+        int position = 0;
+        const MMPoint3d<double> at{p.x * 1000, p.y * 1000, 0};
+        if (!field.LocatePoint(position, triangle, p, at, 0.05, 2e-05))
+            return {};
+        ids.push_back(field.InsertPoint(triangle, p, at, position));
+    }
+    return ids;
+}
+
+bool CadFieldHasEdge(const MCADUVField& field, uint32_t a, uint32_t b)
+{
+    for (uint32_t t : field.GetField().Point(a).triangles)
+        for (uint32_t k : field.GetField().Triangle(t).corners)
+            if (k == b)
+                return true;
+    return false;
+}
+
+TEST(CadField, SegmentsBecomeEdgesAndGapsFill)
+{
+    {
+        // Ends already sharing a triangle: nothing changes.
+        MStlBase mesh;
+        MCADUVField field(nullptr, &mesh);
+        CadFieldSquare(field);
+        EXPECT_EQ(field.InsertSegment(0, 2), 1);
+        EXPECT_EQ(field.InsertSegment(1, 3), 1);
+        EXPECT_TRUE(CadFieldHasEdge(field, 1, 3));
+        EXPECT_FALSE(CadFieldHasEdge(field, 0, 2));
+        EXPECT_EQ(field.GetField().GetTriangleCount(), 2u);
+        EXPECT_NEAR(CadFieldArea(field), 1.0, 1e-12);
+        EXPECT_EQ(field.InsertSegment(1, 1), 0);
+        EXPECT_EQ(field.InsertSegment(1, 99), 0);
+    }
+    {
+        // Three points make one triangle, two none.
+        MStlBase mesh;
+        MCADUVField field(nullptr, &mesh);
+        CadFieldSquare(field);
+        EXPECT_EQ(field.FillGap({0, 1}), 1);
+        EXPECT_EQ(field.GetField().GetTriangleCount(), 2u);
+        field.GetField().RemoveTriangle(0);
+        EXPECT_EQ(field.FillGap({0, 1, 2}), 1);
+        EXPECT_EQ(field.GetField().GetTriangleCount(), 2u);
+        EXPECT_EQ(field.FillGap({0, 1, 2}), 1);
+        EXPECT_EQ(field.GetField().GetTriangleCount(), 2u);
+    }
+    // Long segments across a grid, through vertices or not.
+    struct Case {
+        MCADUV a, b;
+    };
+    const Case cases[] = {{{0.05, 0.1}, {0.93, 0.81}}, {{0.1, 0.5}, {0.9, 0.5}}, {{0.3, 0.95}, {0.35, 0.02}}};
+    for (const Case& c : cases) {
+        MStlBase mesh;
+        MCADUVField field(nullptr, &mesh);
+        CadFieldGrid(field, 8);
+        const std::vector<uint32_t> ids = CadFieldInsertLoop(field, {c.a, c.b});
+        ASSERT_EQ(ids.size(), 2u);
+        EXPECT_EQ(field.InsertSegment(ids[0], ids[1]), 1);
+        // The segment may pass through grid vertices: it is then a chain of edges.
+        EXPECT_NEAR(CadFieldArea(field), 1.0, 1e-12);
+        int negative = 0;
+        for (const M2dFieldTriangle& t : field.GetField().Triangles())
+            if (!t.IsRemoved()) {
+                const MCADUV p = field.GetPointUV(t.corners[0]), q = field.GetPointUV(t.corners[1]),
+                             r = field.GetPointUV(t.corners[2]);
+                negative += (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x) <= 0 ? 1 : 0;
+            }
+        EXPECT_EQ(negative, 0);
+    }
+}
+
+TEST(CadField, SquareWithARoundHoleTrimsToTheAnnulus)
+{
+    for (int n : {8, 64}) {
+        MStlBase mesh;
+        MCADUVField field(nullptr, &mesh);
+        CadFieldGrid(field, 8);
+        // The outer square [0.1, 0.9]^2 counter-clockwise, n points a side.
+        std::vector<MCADUV> outer;
+        const MCADUV corners[4] = {{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}};
+        for (int s = 0; s < 4; ++s)
+            for (int i = 0; i < n; ++i)
+                outer.push_back(corners[s] + (corners[(s + 1) % 4] - corners[s]) * (double(i) / n));
+        // The hole: a circle of 4n points clockwise.
+        std::vector<MCADUV> hole;
+        for (int i = 0; i < 4 * n; ++i) {
+            const double a = -2 * cadtest::kPi * i / (4 * n);
+            hole.push_back({0.5 + 0.27 * std::cos(a), 0.5 + 0.27 * std::sin(a)});
+        }
+        double holeArea = 0;
+        for (size_t i = 0; i < hole.size(); ++i) {
+            const MCADUV& p = hole[i];
+            const MCADUV& q = hole[(i + 1) % hole.size()];
+            holeArea += (p.x * q.y - q.x * p.y) / 2;
+        }
+        std::vector<std::vector<uint32_t>> loops;
+        for (const std::vector<MCADUV>* loop : {&outer, &hole}) {
+            loops.push_back(CadFieldInsertLoop(field, *loop));
+            ASSERT_EQ(loops.back().size(), loop->size());
+        }
+        for (const std::vector<uint32_t>& loop : loops)
+            for (size_t i = 0; i < loop.size(); ++i)
+                ASSERT_EQ(field.InsertSegment(loop[i], loop[(i + 1) % loop.size()]), 1) << n << " " << i;
+        for (const std::vector<uint32_t>& loop : loops) {
+            for (size_t i = 0; i < loop.size(); ++i)
+                EXPECT_TRUE(CadFieldHasEdge(field, loop[i], loop[(i + 1) % loop.size()]));
+            EXPECT_EQ(field.TrimOutsideChain(loop), 1);
+        }
+        EXPECT_NEAR(CadFieldArea(field), 0.64 + holeArea, 1e-9) << n;
+        for (const std::vector<uint32_t>& loop : loops)
+            for (size_t i = 0; i < loop.size(); ++i)
+                EXPECT_TRUE(CadFieldHasEdge(field, loop[i], loop[(i + 1) % loop.size()]));
+        for (const M2dFieldTriangle& t : field.GetField().Triangles()) {
+            if (t.IsRemoved())
+                continue;
+            MCADUV c(0, 0);
+            for (uint32_t k : t.corners)
+                c = c + field.GetPointUV(k) * (1.0 / 3);
+            EXPECT_TRUE(c.x > 0.1 && c.x < 0.9 && c.y > 0.1 && c.y < 0.9);
+            EXPECT_GT(std::hypot(c.x - 0.5, c.y - 0.5), 0.26);
+        }
+    }
+}
+
+// The points of a closed polygon with n points a side, the first repeated at the end.
+std::vector<MCADUV> CadFieldPolygonPoints(const std::vector<MCADUV>& corners, int n)
+{
+    std::vector<MCADUV> points;
+    for (size_t s = 0; s < corners.size(); ++s)
+        for (int i = 0; i < n; ++i)
+            points.push_back(corners[s] + (corners[(s + 1) % corners.size()] - corners[s]) * (double(i) / n));
+    points.push_back(corners.front());
+    return points;
+}
+
+std::vector<MCADUV> CadFieldCircle(MCADUV centre, double r, int n, bool clockwise)
+{
+    std::vector<MCADUV> points;
+    for (int i = 0; i <= n; ++i) {
+        const double a = (clockwise ? -2 : 2) * cadtest::kPi * (i % n) / n;
+        points.push_back(centre + MCADUV(std::cos(a), std::sin(a)) * r);
+    }
+    return points;
+}
+
+class CadFieldLoopTest : public ::testing::Test {
+protected:
+    CadFieldLoopTest() : face(cadtest::NewCadFaceOn(plane.Get())), field(face.Get(), &mesh)
+    {
+        // The plane's grid over [0, 10] x [0, 5].
+        MCADTriangulationResult r;
+        static_cast<cadtest::PlaneSurface*>(plane.Get())->TriangulateDomain(r, field, MCADTriangulationParameters());
+    }
+    AHandle<MCADLoop> Loop(const std::vector<MCADUV>& points)
+    {
+        AHandle<MCADLoop> loop = cadtest::NewCadLoop();
+        cadtest::AddCadFins(*loop, {points});
+        return loop;
+    }
+
+    MStlBase mesh;
+    AHandle<MCADUVSurface> plane{new cadtest::PlaneSurface()};
+    AHandle<MCADFace> face;
+    MCADUVField field;
+};
+
+TEST_F(CadFieldLoopTest, LoopsWithFailedPointsSurviveWhileFiveTimesAsManyAreLeft)
+{
+    struct Case {
+        int points;
+        int outside;
+        int result;
+    };
+    const Case cases[] = {{12, 2, 1}, {10, 2, 0}, {10, 0, 1}, {6, 1, 1}, {5, 1, 0}};
+    for (const Case& c : cases) {
+        std::vector<MCADUV> points = CadFieldCircle({5, 2.5}, 2, c.points - c.outside, false);
+        points.pop_back();
+        for (int i = 0; i < c.outside; ++i)
+            points.insert(points.begin() + 1 + 2 * i, MCADUV(5, 8 + i));
+        AHandle<MCADLoop> loop = Loop(points);
+        EXPECT_EQ(field.InsertLoopPoints(*loop), c.result) << c.points << " " << c.outside;
+        EXPECT_EQ(loop->GetPointCount(false), c.points - c.outside);
+    }
+}
+
+TEST_F(CadFieldLoopTest, TrimKeepsTheRegionBetweenTheLoops)
+{
+    MCADLoopList loops;
+    loops.push_back(Loop(CadFieldPolygonPoints({{1, 1}, {9, 1}, {9, 4}, {1, 4}}, 10)));
+    loops.push_back(Loop(CadFieldCircle({5, 2.5}, 1.0, 48, true)));
+    MCADTriangulationResult status;
+    EXPECT_EQ(field.Trim(loops, status, MCADTriangulationParameters()), 1);
+    double holeArea = 0;
+    const std::vector<MCADUV> hole = CadFieldCircle({5, 2.5}, 1.0, 48, true);
+    for (size_t i = 0; i + 1 < hole.size(); ++i)
+        holeArea += (hole[i].x * hole[i + 1].y - hole[i + 1].x * hole[i].y) / 2;
+    EXPECT_NEAR(CadFieldArea(field), 24.0 + holeArea, 1e-9);
+    for (const AHandle<MCADLoop>& loop : loops) {
+        const std::vector<uint32_t> chain = field.LoopChain(*loop);
+        for (size_t i = 0; i + 1 < chain.size(); ++i)
+            EXPECT_TRUE(CadFieldHasEdge(field, chain[i], chain[i + 1]));
+    }
+    // Into the mesh: every field triangle whose mesh points differ (the plane's mesh points
+    // are its UV rounded to whole units, so small triangles collapse).
+    int distinct = 0;
+    for (const M2dFieldTriangle& t : field.GetField().Triangles())
+        if (!t.IsRemoved()) {
+            const MStlPoint* m[3] = {field.GetMeshPoint(t.corners[0]), field.GetMeshPoint(t.corners[1]),
+                                     field.GetMeshPoint(t.corners[2])};
+            distinct += m[0] != m[1] && m[1] != m[2] && m[0] != m[2] ? 1 : 0;
+        }
+    MStlSurface* surface = mesh.GetSurfaceList().AddSurface();
+    EXPECT_EQ(field.WriteTriangles(surface), int(field.GetField().GetTriangleCount()));
+    EXPECT_GT(distinct, 0);
+    EXPECT_LE(CadFieldMeshTriangles(mesh), distinct);
+    // No loops: nothing to do.
+    MCADLoopList none;
+    EXPECT_EQ(field.Trim(none, status, MCADTriangulationParameters()), 1);
+}
+
+class CadFieldRefineTest : public ::testing::Test {
+protected:
+    CadFieldRefineTest() : face(cadtest::NewCadFaceOn(sphere.Get())), field(face.Get(), &mesh) {}
+    uint32_t PointAt(const MCADUV& uv)
+    {
+        MMPoint3d<double> p;
+        field.EvaluatePoint(p, uv);
+        return field.CreateFieldPoint(uv, p);
+    }
+
+    MStlBase mesh;
+    AHandle<MCADUVSurface> sphere{new cadtest::SphereSurface(100000.0)};
+    AHandle<MCADFace> face;
+    MCADUVField field;
+};
+
+TEST_F(CadFieldRefineTest, MarkedEdgesSplitTheTriangle)
+{
+    // On a sphere of radius 10^5 with the length 10.5: a chord of 0.04 rad sags 20 units
+    // (marked), one of about 0.02 rad about 5 (kept).
+    struct Case {
+        MCADUV c;
+        size_t triangles;
+    };
+    const Case cases[] = {{{0.02, 0.005}, 2}, {{0.04, 0.01}, 3}, {{0.02, 0.04}, 4}};
+    for (const Case& c : cases) {
+        MStlBase m;
+        MCADUVField f(face.Get(), &m);
+        MMPoint3d<double> p;
+        std::vector<uint32_t> ids;
+        for (const MCADUV& uv : {MCADUV(0, 0), MCADUV(0.04, 0), c.c}) {
+            f.EvaluatePoint(p, uv);
+            ids.push_back(f.CreateFieldPoint(uv, p));
+        }
+        const uint32_t t = f.AddTriangle(ids[0], ids[1], ids[2]);
+        std::vector<uint32_t> created;
+        EXPECT_EQ(f.RefineTriangleByProjection(t, created, 10.5), c.triangles > 0) << c.triangles;
+        EXPECT_EQ(created.size(), c.triangles);
+        EXPECT_EQ(f.GetField().GetTriangleCount(), c.triangles > 0 ? c.triangles : 1u);
+        EXPECT_NEAR(CadFieldArea(f), (0.04 * c.c.y) / 2, 1e-15);
+    }
+}
+
+TEST_F(CadFieldRefineTest, GenerationsSplitUntilChordsFollowTheSurface)
+{
+    MCADTriangulationResult r;
+    static_cast<cadtest::SphereSurface*>(sphere.Get())->TriangulateDomain(r, field, MCADTriangulationParameters());
+    const uint32_t before = field.GetField().GetTriangleCount();
+    struct Case {
+        int32_t generations;
+        int32_t maxTriangles;
+        bool ok;
+        std::vector<int32_t> codes;
+        bool splits;
+    };
+    // A budget not above the mesh's count stops in the first generation (what was split stays).
+    const Case cases[] = {{0, 5000000, true, {0}, false}, {10, 0, false, {0, 6}, true}, {10, 5000000, true, {0}, true}};
+    for (const Case& c : cases) {
+        MCADTriangulationParameters parameters;
+        parameters.SetMaxGenerations(c.generations);
+        parameters.SetMaxTriangles(c.maxTriangles);
+        MCADTriangulationResult status;
+        EXPECT_EQ(field.RefineByProjection(status, parameters), c.ok);
+        EXPECT_EQ(status.GetCodes(), c.codes);
+        EXPECT_EQ(field.GetField().GetTriangleCount() > before, c.splits);
+    }
+    // Every edge longer than the limit now has its chord midpoint within it of the sphere.
+    const double limit = MCADTriangulationParameters().GetChordLength() + 0.5;
+    for (const M2dFieldTriangle& t : field.GetField().Triangles()) {
+        if (t.IsRemoved())
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const MStlPoint* a = field.GetMeshPoint(t.corners[k]);
+            const MStlPoint* b = field.GetMeshPoint(t.corners[(k + 1) % 3]);
+            const MMPoint3d<double> pa{double(a->x), double(a->y), double(a->z)}, pb{double(b->x), double(b->y), double(b->z)};
+            if (pa.Distance(pb) > limit)
+                EXPECT_LT(100000.0 - ((pa + pb) * 0.5).Distance({0, 0, 0}), limit);
+        }
+    }
+}
+
+} // namespace
