@@ -1,0 +1,90 @@
+#pragma once
+// One shared companion object of a kind per mesh, made on first request and dropped with
+// the mesh: the per-mesh dispatchers below hang on it.
+#include <boost/shared_ptr.hpp>
+#include <map>
+#include <mutex>
+#include <string>
+#include "kernel/mesh/core/MStlHandle.h"
+#include "kernel/mesh/tracking/MStlDependency.h"
+
+namespace HvnMesh::StlBase::Handle {
+
+template <class Pointer, class Policy>
+class StlConstDependencyWrapper;
+
+// The instances a mesh holds of one companion kind, by name.
+template <class T, class Policy>
+class StlConstDependencyWrapper<boost::shared_ptr<T>, Policy> : public IStlDependency {
+public:
+    explicit StlConstDependencyWrapper(typename Policy::Mesh* mesh) : IStlDependency(mesh) {}
+    ~StlConstDependencyWrapper() override
+    {
+        // An instance may look itself up while it goes: let it find nothing.
+        std::map<std::wstring, boost::shared_ptr<T>> doomed;
+        doomed.swap(instances);
+    }
+    std::map<std::wstring, boost::shared_ptr<T>> instances;
+};
+
+// The companion of kind T under the empty name; T is built from the mesh's read-only view.
+template <class T>
+class MStlCompanionRegistry {
+public:
+    using Wrapper = StlConstDependencyWrapper<boost::shared_ptr<T>, StlBasePolicy>;
+    using Dependency = MStlDependency<Wrapper>;
+
+    static boost::shared_ptr<T> Get(MStlBase* mesh)
+    {
+        if (!mesh)
+            return {};
+        std::lock_guard<std::recursive_mutex> guard(Lock());
+        Wrapper* w = Dependency::GetOrCreate(mesh)->data;
+        auto it = w->instances.find(std::wstring());
+        if (it != w->instances.end() && it->second)
+            return it->second;
+        // Built before it is stored: a companion that needs another one of its mesh asks for
+        // it while it is made.
+        boost::shared_ptr<T> made(new T(StlConstHandle(mesh)));
+        w = Dependency::GetOrCreate(mesh)->data;
+        w->instances[std::wstring()] = made;
+        return made;
+    }
+
+    // Null when the mesh has none; never makes one.
+    static T* Find(MStlBase* mesh)
+    {
+        std::lock_guard<std::recursive_mutex> guard(Lock());
+        Wrapper* w = Dependency::FindData(mesh);
+        if (!w)
+            return nullptr;
+        auto it = w->instances.find(std::wstring());
+        return it == w->instances.end() ? nullptr : it->second.get();
+    }
+
+    // Forgets the mesh's instance; it goes once its last holder lets go.
+    static void Drop(MStlBase* mesh)
+    {
+        boost::shared_ptr<T> last;
+        {
+            std::lock_guard<std::recursive_mutex> guard(Lock());
+            Wrapper* w = Dependency::FindData(mesh);
+            if (!w)
+                return;
+            auto it = w->instances.find(std::wstring());
+            if (it == w->instances.end())
+                return;
+            last.swap(it->second);
+            w->instances.erase(it);
+        }
+    }
+
+private:
+    static std::recursive_mutex& Lock()
+    {
+        static std::recursive_mutex* lock = new std::recursive_mutex;
+        return *lock;
+    }
+};
+
+} // namespace HvnMesh::StlBase::Handle
