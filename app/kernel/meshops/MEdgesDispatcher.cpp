@@ -106,9 +106,13 @@ void MEdgesDispatcher::MPivotVertexIndices::AppendUnique(MStlPoint* other)
     m_others[m_count++] = other;
 }
 
-void MEdgesDispatcher::MPivotVertexIndices::SortAndNumber(uint32_t& next)
+void MEdgesDispatcher::MPivotVertexIndices::Sort()
 {
     std::sort(m_others, m_others + m_count, std::less<const MStlPoint*>());
+}
+
+void MEdgesDispatcher::MPivotVertexIndices::Number(uint32_t& next)
+{
     uint32_t* ids = Ids();
     for (uint32_t i = 0; i < m_count; ++i)
         ids[i] = next++;
@@ -176,19 +180,29 @@ MEdgesDispatcher* MEdgesDispatcher::For(MStlBase* mesh)
 
 void MEdgesDispatcher::Number()
 {
+    MStlBase* mesh = m_view.GetMesh();
+    std::vector<MStlPoint*> points;
+    points.reserve(size_t(std::max(mesh->GetPointContainer().GetCount(), 0)));
+    for (MStlPoint* p = mesh->GetPointContainer().GetHead(); p; p = p->Next())
+        points.push_back(p);
+    // One walk over the triangles; the other-end lists are short, so a repeat is found by
+    // a scan. Tried: gathering each point's edges from its own fan on all cores was slower
+    // (every triangle met three times, fans scattered in memory).
     for (auto it = m_view.TrianglesBegin(), end = m_view.TrianglesEnd(); it != end; ++it) {
         MStlTriangle* t = *it;
         for (int k = 0; k < 3; ++k) {
             MStlPoint* a = t->points[k];
             MStlPoint* b = t->points[(k + 1) % 3];
-            if (a == b)
-                continue;
-            PivotOf(a, b).AppendUnique(Lower(a, b) ? b : a);
+            if (a != b)
+                PivotOf(a, b).AppendUnique(Lower(a, b) ? b : a);
         }
     }
     uint32_t next = 0;
-    for (MStlPoint* p = m_view.GetMesh()->GetPointContainer().GetHead(); p; p = p->Next())
-        m_pivots->GetInfo(*p).SortAndNumber(next);
+    for (MStlPoint* p : points) {
+        MPivotVertexIndices& entry = m_pivots->GetInfo(*p);
+        entry.Sort();
+        entry.Number(next);
+    }
     m_edgeCount = next;
     m_removedCount = 0;
 }

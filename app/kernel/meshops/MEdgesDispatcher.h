@@ -39,7 +39,8 @@ public:
         uint32_t Remove(const MStlPoint* other);     // the id, NoEdge when absent
         // Unsorted, for the first numbering: appends unless present.
         void AppendUnique(MStlPoint* other);
-        void SortAndNumber(uint32_t& next);
+        void Sort();
+        void Number(uint32_t& next); // ids next, next + 1, ... in entry order
 
     private:
         uint32_t* Ids() const { return reinterpret_cast<uint32_t*>(m_others + m_capacity); }

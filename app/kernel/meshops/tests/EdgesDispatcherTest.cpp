@@ -56,6 +56,23 @@ void ExpectIndexMatchesMesh(MStlBase& mesh)
     EXPECT_EQ(stored, edges.size());
 }
 
+// Walking the points in list order and each entry in handle order gives 0, 1, 2, ...
+void ExpectNumberedByPivotInPointOrder(MStlBase& mesh)
+{
+    MEdgesDispatcher* d = MEdgesDispatcher::For(&mesh);
+    uint32_t next = 0;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+        const auto& entry = d->GetPivotEntry(*p);
+        for (uint32_t i = 0; i < entry.GetCount(); ++i) {
+            EXPECT_TRUE(std::less<MStlPoint*>()(p, entry.GetOther(i))) << "stored under the lower end";
+            if (i)
+                EXPECT_TRUE(std::less<MStlPoint*>()(entry.GetOther(i - 1), entry.GetOther(i)));
+            ASSERT_EQ(entry.GetId(i), next++);
+        }
+    }
+    EXPECT_EQ(next, d->GetEdgeCount());
+}
+
 // Loose points at distinct places, and triangles over them by number.
 struct Soup {
     MStlBase mesh;
@@ -77,22 +94,41 @@ TEST(EdgesDispatcher, NumbersEveryEdgeOnceGroupedByPivotInPointOrder)
     EXPECT_EQ(d->GetEdgeCount(), 12u);
     EXPECT_EQ(d->GetRemovedEdgeCount(), 0u);
     ExpectIndexMatchesMesh(o.mesh);
-    // Walking the points in list order and each entry in handle order gives 0, 1, 2, ...
-    uint32_t next = 0;
-    for (MStlPoint* p = o.mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
-        const auto& entry = d->GetPivotEntry(*p);
-        for (uint32_t i = 0; i < entry.GetCount(); ++i) {
-            EXPECT_TRUE(std::less<MStlPoint*>()(p, entry.GetOther(i))) << "stored under the lower end";
-            if (i)
-                EXPECT_TRUE(std::less<MStlPoint*>()(entry.GetOther(i - 1), entry.GetOther(i)));
-            EXPECT_EQ(entry.GetId(i), next++);
-        }
-    }
-    EXPECT_EQ(next, 12u);
+    ExpectNumberedByPivotInPointOrder(o.mesh);
     // Opposite corners share no edge; a point has no edge with itself.
     EXPECT_EQ(d->GetEdgeId(o.p[0], o.p[1]), MEdgesDispatcher::NoEdge);
     EXPECT_EQ(d->GetEdgeId(o.p[0], o.p[0]), MEdgesDispatcher::NoEdge);
     EXPECT_EQ(d->GetEdgeId(o.p[0], nullptr), MEdgesDispatcher::NoEdge);
+}
+
+// A grid of some thousand points, numbered alike whether its points keep fans or not.
+TEST(EdgesDispatcher, NumbersLargeMeshesWithOrWithoutFans)
+{
+    for (bool fans : {true, false}) {
+        SCOPED_TRACE(fans ? "fans kept" : "no fans");
+        const int n = 80;
+        MStlBase mesh;
+        std::vector<MStlPoint*> p;
+        for (int y = 0; y <= n; ++y)
+            for (int x = 0; x <= n; ++x)
+                p.push_back(mesh.AddPoint(x * 100, y * 100, (x * y) % 7 * 10));
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                MStlPoint* a = p[size_t(y * (n + 1) + x)];
+                MStlPoint* b = p[size_t(y * (n + 1) + x + 1)];
+                MStlPoint* c = p[size_t((y + 1) * (n + 1) + x + 1)];
+                MStlPoint* d = p[size_t((y + 1) * (n + 1) + x)];
+                mesh.AddTriangle(a, b, c);
+                mesh.AddTriangle(a, c, d);
+            }
+        if (!fans)
+            mesh.SetKeepFans(false);
+        MEdgesDispatcher* d = MEdgesDispatcher::For(&mesh);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->GetEdgeCount(), uint32_t(3 * n * n + 2 * n));
+        ExpectIndexMatchesMesh(mesh);
+        ExpectNumberedByPivotInPointOrder(mesh);
+    }
 }
 
 TEST(EdgesDispatcher, AddingAndRemovingTrianglesKeepsIdsAndPropertiesInStep)
