@@ -332,4 +332,24 @@ TEST(CallbackDispatcher, TellsResetListenersOnceWhenTheMeshGoes)
     EXPECT_EQ(MEdgesDispatcher::For(nullptr), nullptr);
 }
 
+// Emptying the mesh leaves no edge behind: what is built afterwards is numbered afresh.
+TEST(EdgesDispatcher, ClearingTheMeshStartsTheIndexAgain)
+{
+    for (bool release : {false, true}) {
+        SCOPED_TRACE(release ? "storage released" : "storage kept");
+        Octahedron o;
+        StlEdgesFlags flags(StlConstHandle(&o.mesh), true);
+        ASSERT_EQ(flags.GetDispatcher()->GetEdgeCount(), 12u);
+        o.mesh.Clear(release);
+        Octahedron again;
+        MStlPoint* q[6];
+        for (int i = 0; i < 6; ++i)
+            q[i] = o.mesh.AddPoint(again.p[i]->x, again.p[i]->y, again.p[i]->z);
+        o.mesh.AddTriangle(q[0], q[2], q[4]);
+        o.mesh.AddTriangle(q[2], q[1], q[4]);
+        ExpectIndexMatchesMesh(o.mesh);
+        EXPECT_EQ(MEdgesDispatcher::For(&o.mesh)->GetLiveEdgeCount(), 5u);
+    }
+}
+
 } // namespace
