@@ -10,6 +10,7 @@
 #include "MeshopsFixtures.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/meshops/MEdgesDispatcher.h"
+#include "kernel/meshops/MOperationsProcessor.h"
 #include "kernel/meshops/MStlCallbackDispatcher.h"
 
 using HvnMesh::Generic::MEdgesDispatcher;
@@ -234,6 +235,30 @@ TEST(EdgesDispatcher, PointMergesKeepTheIndexTrue)
     o.mesh.ReplacePoint(o.p[4], extra);
     ExpectIndexMatchesMesh(o.mesh);
     EXPECT_EQ(flags.GetCount(), flags.GetDispatcher()->GetEdgeCount());
+}
+
+// The edit processor's splits and merges reach the index through the mesh's own events;
+// the split edge's value goes on with the halves that keep its ends.
+TEST(EdgesDispatcher, FollowsTheEditProcessorsSplitsAndMerges)
+{
+    Octahedron o;
+    StlEdgesFlags flags(StlConstHandle(&o.mesh), false);
+    MEdgesDispatcher* d = flags.GetDispatcher();
+    flags.SetEdge(o.p[0], o.p[4], true);
+    OperatorsFramework::MStlOperationsProcessor processor(HvnMesh::StlBase::Handle::StlHandle(&o.mesh), true);
+
+    MStlPoint* mid = o.mesh.AddPoint(50, 50, 0);
+    processor.SplitEdge(mid, o.p[0], o.p[2]);
+    EXPECT_EQ(d->GetEdgeId(o.p[0], o.p[2]), MEdgesDispatcher::NoEdge);
+    EXPECT_EQ(d->GetLiveEdgeCount(), 15u);
+    EXPECT_TRUE(flags.GetEdge(o.p[0], o.p[4]));
+    ExpectIndexMatchesMesh(o.mesh);
+
+    processor.MergePoints(o.p[0], mid, o.p[0]);
+    EXPECT_EQ(d->GetLiveEdgeCount(), 12u);
+    EXPECT_TRUE(flags.GetEdge(o.p[0], o.p[4]));
+    EXPECT_EQ(flags.GetCount(), d->GetEdgeCount());
+    ExpectIndexMatchesMesh(o.mesh);
 }
 
 TEST(EdgesDispatcher, LeavingTheEditableFormDropsTheIndexAndItsPropertiesTurnStale)
