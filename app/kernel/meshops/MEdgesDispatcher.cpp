@@ -175,6 +175,10 @@ MEdgesDispatcher::~MEdgesDispatcher()
 
 MEdgesDispatcher* MEdgesDispatcher::For(MStlBase* mesh)
 {
+    // Only the editable form has the points and triangles to number; an index made on
+    // another form would stay empty once the mesh is brought back, as nothing tells it.
+    if (!mesh || mesh->GetStorageState() != MStlStorageState::Standard)
+        return nullptr;
     return StlBase::Handle::MStlCompanionRegistry<MEdgesDispatcher>::Get(mesh).get();
 }
 

@@ -57,8 +57,8 @@ public:
     // The properties still registered turn stale: they read their default from then on.
     ~MEdgesDispatcher();
 
-    // The mesh's shared index, numbered on first request; null for null. Converting the mesh
-    // out of its editable representation drops it.
+    // The mesh's shared index, numbered on first request; null for null and for a mesh out of
+    // its editable representation. Converting the mesh out of it drops the index.
     static MEdgesDispatcher* For(MStlBase* mesh);
 
     const View& GetView() const { return m_view; }

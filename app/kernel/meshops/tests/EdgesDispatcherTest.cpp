@@ -272,6 +272,9 @@ TEST(EdgesDispatcher, LeavingTheEditableFormDropsTheIndexAndItsPropertiesTurnSta
     EXPECT_FALSE(flags.Get(id));
     flags.Set(id, true);
     EXPECT_FALSE(flags.Get(id)) << "a stale property ignores writes";
+    EXPECT_EQ(MEdgesDispatcher::For(&o.mesh), nullptr) << "no index of a compact mesh";
+    StlEdgesFlags meanwhile(StlConstHandle(&o.mesh), false);
+    EXPECT_EQ(meanwhile.GetDispatcher(), nullptr);
 
     o.mesh.GetHybrid().SetStorageState(MStlStorageState::Standard);
     MEdgesDispatcher* again = MEdgesDispatcher::For(&o.mesh);
