@@ -105,4 +105,19 @@ TEST(Transform2UV, PassesPointsThroughWithoutTrianglesOrScale)
     }
 }
 
+// The UV tree counts a triangle without area in (u, v) as infinitely far: a reference whose
+// only UV triangle is flat has nothing to map onto.
+TEST(Transform2UV, AFlatUVTriangleIsNeverTheNearest)
+{
+    MStlBase mesh;
+    MStlTriangle* t = mesh.AddTriangle(mesh.AddPoint(0, 0, 0), mesh.AddPoint(900, 0, 0), mesh.AddPoint(0, 600, 0));
+    StlUVParameterization uv{StlConstHandle(&mesh)};
+    const double corners[3][2] = {{0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}};
+    uv.SetTriangleUV(t, corners);
+    StlUVMappingContext context;
+    context.SetUp(uv);
+    MStlBaseOperator3DTransform2UV m(&context);
+    ExpectNear(Apply(m, {0.5, 0.5, 0}), {0.5, 0.5, 0});
+}
+
 } // namespace
