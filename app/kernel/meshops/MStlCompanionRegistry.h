@@ -38,29 +38,22 @@ public:
     {
         if (!mesh)
             return {};
-        std::lock_guard<std::recursive_mutex> guard(Lock());
-        Wrapper* w = Dependency::GetOrCreate(mesh)->data;
-        auto it = w->instances.find(std::wstring());
-        if (it != w->instances.end() && it->second)
-            return it->second;
-        // Built before it is stored: a companion that needs another one of its mesh asks for
-        // it while it is made.
+        if (boost::shared_ptr<T> found = Lookup(mesh))
+            return found;
+        // Built outside the lock: a companion asks for others of its mesh while it is made,
+        // and a mesh going on another thread may drop companions while it holds the lock of
+        // another kind; holding ours here could close that circle. Two threads that build at
+        // once keep the first one stored.
         boost::shared_ptr<T> made(new T(StlConstHandle(mesh)));
-        w = Dependency::GetOrCreate(mesh)->data;
-        w->instances[std::wstring()] = made;
-        return made;
+        std::lock_guard<std::recursive_mutex> guard(Lock());
+        auto& slot = Dependency::GetOrCreate(mesh)->data->instances[std::wstring()];
+        if (!slot)
+            slot = made;
+        return slot;
     }
 
     // Null when the mesh has none; never makes one.
-    static T* Find(MStlBase* mesh)
-    {
-        std::lock_guard<std::recursive_mutex> guard(Lock());
-        Wrapper* w = Dependency::FindData(mesh);
-        if (!w)
-            return nullptr;
-        auto it = w->instances.find(std::wstring());
-        return it == w->instances.end() ? nullptr : it->second.get();
-    }
+    static T* Find(MStlBase* mesh) { return Lookup(mesh).get(); }
 
     // Forgets the mesh's instance; it goes once its last holder lets go.
     static void Drop(MStlBase* mesh)
@@ -80,6 +73,15 @@ public:
     }
 
 private:
+    static boost::shared_ptr<T> Lookup(MStlBase* mesh)
+    {
+        std::lock_guard<std::recursive_mutex> guard(Lock());
+        Wrapper* w = Dependency::FindData(mesh);
+        if (!w)
+            return {};
+        auto it = w->instances.find(std::wstring());
+        return it == w->instances.end() ? boost::shared_ptr<T>() : it->second;
+    }
     static std::recursive_mutex& Lock()
     {
         static std::recursive_mutex* lock = new std::recursive_mutex;
