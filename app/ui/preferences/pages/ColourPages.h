@@ -1,6 +1,7 @@
 #pragma once
 // The colour pages of the 3D view: part colouring with the triangle highlights, the view
 // backgrounds, the fixture module's items, and one button that gives every view colour its default back.
+#include "common/MColor.h"
 #include "ui/preferences/pages/MButtonMaterial.h"
 #include "ui/preferences/PreferencePageBase.h"
 
