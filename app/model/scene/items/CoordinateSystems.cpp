@@ -61,6 +61,23 @@ size_t CoordinateSystemManager::TransformAttachedSystems(const CorvanCore::Part*
     return moved;
 }
 
+void CoordinateSystemManager::ReattachSystems(const CorvanCore::Part* from, const CorvanCore::Part* to)
+{
+    if (!from)
+        return;
+    for (CoordinateSystem* system : GetSystems())
+        if (system->attachedPart == from)
+            system->attachedPart = to;
+}
+
+void CoordinateSystemManager::RemoveUserSystems()
+{
+    m_active = &m_world;
+    if (m_database)
+        for (CoordinateSystem* system : GetSystems())
+            m_database->RemoveItem(system, true);
+}
+
 size_t CountCoordinateSystems(const CorvanCore::DataSet* set)
 {
     size_t count = 0;

@@ -4,6 +4,7 @@
 // (one per database, an item of its main data set) keeps the world system and the active
 // one and moves the systems attached to a part after the part moved. With A the active
 // frame, world = A^-1 x reference.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ class Database;
 class Part;
 // The coordinate systems among the data set's items.
 size_t CountCoordinateSystems(const CorvanCore::DataSet* set);
+
+// The part file kept beside a mesh file: the same path with the extension "ucs" (either
+// folder separator; a name without extension gets one).
+std::wstring CoordinateSystemPartFile(const std::wstring& meshPath);
 
 } // namespace CorvanCore
 
@@ -53,6 +58,23 @@ public:
     // The part was transformed by `change` (world coordinates): every system attached to it
     // but the active one follows, S := A x change x A^-1 x S. Returns how many moved.
     size_t TransformAttachedSystems(const CorvanCore::Part* part, const MMTransformMatrix& change);
+    // Every system attached to `from` follows `to` instead; a null `to` frees them.
+    void ReattachSystems(const CorvanCore::Part* from, const CorvanCore::Part* to);
+    // Removes every user system from the database (with undo) and makes the world active.
+    void RemoveUserSystems();
+
+    // System files (INI text, extension "ucs"). A list file holds the world and every user
+    // system; loading checks the whole file before it replaces the user systems, so a bad
+    // file changes nothing. A part file holds the systems attached to one part; loading
+    // attaches them to the given part whatever part name the file holds.
+    bool SaveSystemList(const std::wstring& fileName) const;
+    bool LoadSystemList(const std::wstring& fileName);
+    bool SavePartSystems(const std::wstring& fileName, const CorvanCore::Part* part) const;
+    bool LoadPartSystems(const std::wstring& fileName, const CorvanCore::Part* part);
+
+    bool showNames = true;
+    uint16_t versionMajor = 1;
+    uint16_t versionMinor = 0;
 
 private:
     CorvanCore::Database* m_database;
@@ -62,5 +84,9 @@ private:
 
 // The coordinate systems among the data set's items.
 size_t CountCoordinateSystems(const CorvanCore::DataSet* set);
+
+// The part file kept beside a mesh file: the same path with the extension "ucs" (either
+// folder separator; a name without extension gets one).
+std::wstring CoordinateSystemPartFile(const std::wstring& meshPath);
 
 } // namespace Corvan
