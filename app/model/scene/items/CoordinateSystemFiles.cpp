@@ -3,6 +3,8 @@
 // are kept as UTF-8 bytes read as ANSI text, as 8-bit profile calls would store them.
 #include <charconv>
 #include <cwctype>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "model/scene/parts/Part.h"
 #include "model/scene/parts/PartUtilities.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/files/Paths.h"
 #include "platform/win/files/Profile.h"
 
 namespace Corvan {
@@ -296,6 +299,26 @@ std::wstring CoordinateSystemPartFile(const std::wstring& meshPath)
     const size_t dot = meshPath.rfind(L'.');
     const bool hasExtension = dot != std::wstring::npos && (folder == std::wstring::npos || dot > folder);
     return (hasExtension ? meshPath.substr(0, dot) : meshPath) + L".ucs";
+}
+
+bool SaveSystemsBesideMesh(CorvanCore::Database* database, const CorvanCore::Part* part, const std::wstring& meshPath)
+{
+    if (!database || !part || Corvan::CountCoordinateSystems(database->GetMainDataSet()) == 0)
+        return true;
+    CoordinateSystemManager* manager = CoordinateSystemManager::GetOrCreate(database);
+    if (!manager || !manager->FindAttachedSystem(part))
+        return true;
+    return manager->SavePartSystems(CoordinateSystemPartFile(meshPath), part);
+}
+
+bool LoadSystemsBesideMesh(CorvanCore::Database* database, const CorvanCore::Part* part, const std::wstring& meshPath)
+{
+    const std::wstring file = CoordinateSystemPartFile(meshPath);
+    std::error_code error;
+    if (!database || !part || !std::filesystem::is_regular_file(hvn::win::ToFsPath(file), error))
+        return true;
+    CoordinateSystemManager* manager = CoordinateSystemManager::GetOrCreate(database);
+    return manager && manager->LoadPartSystems(file, part);
 }
 
 } // namespace Corvan

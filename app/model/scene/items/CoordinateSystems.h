@@ -20,6 +20,12 @@ size_t CountCoordinateSystems(const CorvanCore::DataSet* set);
 // The part file kept beside a mesh file: the same path with the extension "ucs" (either
 // folder separator; a name without extension gets one).
 std::wstring CoordinateSystemPartFile(const std::wstring& meshPath);
+// After the part was saved to the mesh file: writes its part file when a system is
+// attached to it; true when there was nothing to write. Makes no manager.
+bool SaveSystemsBesideMesh(CorvanCore::Database* database, const CorvanCore::Part* part, const std::wstring& meshPath);
+// After the part was imported from the mesh file: attaches the systems of its part file
+// when one exists; true when there is none.
+bool LoadSystemsBesideMesh(CorvanCore::Database* database, const CorvanCore::Part* part, const std::wstring& meshPath);
 
 } // namespace CorvanCore
 
@@ -47,6 +53,7 @@ public:
     static CoordinateSystemManager* GetOrCreate(CorvanCore::Database* database);
 
     CoordinateSystem& GetWorldSystem() { return m_world; }
+    const CoordinateSystem& GetWorldSystem() const { return m_world; }
     // Never null: the world system unless another was made active.
     CoordinateSystem* GetActiveSystem() const { return m_active; }
     // Only sets the active system; null sets the world system.
@@ -88,5 +95,11 @@ size_t CountCoordinateSystems(const CorvanCore::DataSet* set);
 // The part file kept beside a mesh file: the same path with the extension "ucs" (either
 // folder separator; a name without extension gets one).
 std::wstring CoordinateSystemPartFile(const std::wstring& meshPath);
+// After the part was saved to the mesh file: writes its part file when a system is
+// attached to it; true when there was nothing to write. Makes no manager.
+bool SaveSystemsBesideMesh(CorvanCore::Database* database, const CorvanCore::Part* part, const std::wstring& meshPath);
+// After the part was imported from the mesh file: attaches the systems of its part file
+// when one exists; true when there is none.
+bool LoadSystemsBesideMesh(CorvanCore::Database* database, const CorvanCore::Part* part, const std::wstring& meshPath);
 
 } // namespace Corvan
