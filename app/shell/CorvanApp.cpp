@@ -11,6 +11,7 @@
 
 #include "common/strings/ResStringHooks.h"
 #include "document/commands/CommandReasons.h"
+#include "document/CoordinateSystemServices.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentPreferences.h"
 #include "document/project/DocumentProjects.h"
@@ -794,6 +795,7 @@ BOOL CCorvanApp::InitInstance()
     InstallQuestionDialogs();
     // 28. The document template; projects open and save through the document's code.
     InstallDocumentProjectFiles();
+    InstallCoordinateSystemServices(true);
     // Saved projects carry a picture the view draws; the frame's render test opens the view's dialog.
     InstallViewServices();
     AddLaserOverlapLayer();
@@ -1093,6 +1095,7 @@ int CCorvanApp::ExitInstance()
         m_pMainWnd->DestroyWindow();
     m_pMainWnd = nullptr;
     Corvan::InstallFrameServices(false);
+    InstallCoordinateSystemServices(false);
     Corvan::RemoveApplicationHooks();
     StopFixSubsystem();
     InstallSupportEditingServices(false);

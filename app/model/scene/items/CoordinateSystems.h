@@ -5,10 +5,12 @@
 // one and moves the systems attached to a part after the part moved. With A the active
 // frame, world = A^-1 x reference.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kernel/geometry/transforms/MMTransform.h"
+#include "model/scene/core/Notifications.h"
 #include "model/scene/database/DataSet.h"
 
 namespace CorvanCore {
@@ -43,9 +45,12 @@ public:
     const CorvanCore::Part* attachedPart = nullptr;
 };
 
-class CoordinateSystemManager : public CorvanCore::IDataItem {
+// Listens to its database: a deleted part frees the systems attached to it, a deleted
+// active system leaves the world system active (nothing moves).
+class CoordinateSystemManager : public CorvanCore::IDataItem, public MListener {
 public:
     explicit CoordinateSystemManager(CorvanCore::Database* database);
+    void OnNotify(INotification* notification) override;
     std::wstring GetDescription() const override { return L"Coordinate System Manager"; }
 
     // The first manager of the database's main data set, made and added (with undo) when
@@ -65,6 +70,11 @@ public:
     // The part was transformed by `change` (world coordinates): every system attached to it
     // but the active one follows, S := A x change x A^-1 x S. Returns how many moved.
     size_t TransformAttachedSystems(const CorvanCore::Part* part, const MMTransformMatrix& change);
+    // The same with a translation, a per-axis scaling about a centre, and a rotation about a
+    // point (degrees, as the part rotation turns the part).
+    size_t TranslateAttachedSystems(const CorvanCore::Part* part, double dx, double dy, double dz);
+    size_t ScaleAttachedSystems(const CorvanCore::Part* part, const double centre[3], const double factors[3]);
+    size_t RotateAttachedSystems(const CorvanCore::Part* part, double ax, double ay, double az, const double centre[3]);
     // Every system attached to `from` follows `to` instead; a null `to` frees them.
     void ReattachSystems(const CorvanCore::Part* from, const CorvanCore::Part* to);
     // Removes every user system from the database (with undo) and makes the world active.
@@ -84,6 +94,11 @@ public:
     uint16_t versionMinor = 0;
 
 private:
+    // Each attached system but the active one, taken into world coordinates, moved there
+    // and taken back.
+    size_t MoveAttachedSystems(const CorvanCore::Part* part,
+                               const std::function<void(MMTransformMatrix&)>& moveInWorld);
+
     CorvanCore::Database* m_database;
     CoordinateSystem m_world;
     CoordinateSystem* m_active = &m_world;
