@@ -61,6 +61,34 @@ CoordinateSystem* CoordinateSystemManager::FindAttachedSystem(const CorvanCore::
     return nullptr;
 }
 
+CoordinateSystemManager::Activation CoordinateSystemManager::Activate(
+    CoordinateSystem* system, const std::function<bool(const CorvanCore::Part*)>& hasSupport, MMTransformMatrix* moved)
+{
+    CoordinateSystem* target = system ? system : &m_world;
+    CorvanCore::DataSet* main = m_database ? m_database->GetMainDataSet() : nullptr;
+    std::vector<CorvanCore::Part*> parts;
+    if (main)
+        for (CorvanCore::IDataItem* item : main->GetItems())
+            if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
+                parts.push_back(part);
+    if (hasSupport)
+        for (const CorvanCore::Part* part : parts)
+            if (hasSupport(part))
+                return Activation::RefusedForSupports;
+    if (target == m_active)
+        return Activation::AlreadyActive;
+    MMTransformMatrix change = target->frame;
+    if (!change.Invert())
+        return Activation::AlreadyActive;
+    change.PostMultiply(m_active->frame, false);
+    m_active = target;
+    for (CorvanCore::Part* part : parts)
+        part->ApplyTransform(change);
+    if (moved)
+        *moved = change;
+    return Activation::Activated;
+}
+
 size_t CoordinateSystemManager::MoveAttachedSystems(const CorvanCore::Part* part,
                                                     const std::function<void(MMTransformMatrix&)>& moveInWorld)
 {

@@ -64,6 +64,13 @@ public:
     // Only sets the active system; null sets the world system.
     void SetActiveSystem(CoordinateSystem* system) { m_active = system ? system : &m_world; }
 
+    enum class Activation : uint8_t { Activated, AlreadyActive, RefusedForSupports };
+    // Makes the system (null: the world) active and moves every part of the main data set
+    // so that it lies on the world axes: C = B^-1 x A. Nothing changes while a part carries
+    // supports. `moved` receives C when given. The caller redraws and moves the view.
+    Activation Activate(CoordinateSystem* system, const std::function<bool(const CorvanCore::Part*)>& hasSupport,
+                        MMTransformMatrix* moved = nullptr);
+
     // The user systems in the order of the main data set.
     std::vector<CoordinateSystem*> GetSystems() const;
     CoordinateSystem* FindAttachedSystem(const CorvanCore::Part* part) const;

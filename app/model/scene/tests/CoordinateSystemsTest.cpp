@@ -137,4 +137,40 @@ TEST(CoordinateSystems, DeletionFreesSystemsAndReturnsToTheWorld)
     EXPECT_EQ(manager->GetSystems().size(), 1u);
 }
 
+// Activating a system brings it onto the world axes by moving every part; the world again
+// gives every part back. A part with supports refuses any change.
+TEST(CoordinateSystems, ActivationMovesThePartsAndBack)
+{
+    CorvanCore::Database database;
+    Corvan::CoordinateSystemManager* manager = Corvan::CoordinateSystemManager::GetOrCreate(&database);
+    auto* part = new CorvanCore::Part;
+    MMTransformMatrix placed;
+    placed.SetTranslation(P(5, 0, 0));
+    part->SetTransformation(placed);
+    database.MoveItemToDataSet(database.GetMainDataSet(), part, false);
+    auto* system = new Corvan::CoordinateSystem;
+    system->frame.SetRotationZYX(0, 0, 90);
+    system->frame.SetTranslationPart(P(1, 2, 3));
+    database.MoveItemToDataSet(database.GetMainDataSet(), system, false);
+    using Activation = Corvan::CoordinateSystemManager::Activation;
+    const auto none = [](const CorvanCore::Part*) { return false; };
+
+    EXPECT_EQ(manager->Activate(system, [](const CorvanCore::Part*) { return true; }), Activation::RefusedForSupports);
+    EXPECT_EQ(manager->GetActiveSystem(), &manager->GetWorldSystem());
+    EXPECT_EQ(Origin(part->GetTransformation()), P(5, 0, 0));
+
+    ASSERT_EQ(manager->Activate(system, none), Activation::Activated);
+    EXPECT_EQ(manager->GetActiveSystem(), system);
+    // The part's origin in the system's terms: (5,0,0) - (1,2,3) turned back a quarter.
+    const P local = Origin(part->GetTransformation());
+    EXPECT_NEAR(local.x, -2, 1e-9);
+    EXPECT_NEAR(local.y, -4, 1e-9);
+    EXPECT_NEAR(local.z, -3, 1e-9);
+    EXPECT_EQ(manager->Activate(system, none), Activation::AlreadyActive);
+
+    ASSERT_EQ(manager->Activate(nullptr, none), Activation::Activated);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(part->GetTransformation().matrix[i], placed.matrix[i], 1e-9) << i;
+}
+
 } // namespace
