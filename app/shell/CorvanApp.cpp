@@ -11,6 +11,7 @@
 
 #include "common/strings/ResStringHooks.h"
 #include "document/commands/CommandReasons.h"
+#include "document/CoordinateSystemServices.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentPreferences.h"
 #include "document/project/DocumentProjects.h"
@@ -812,6 +813,7 @@ BOOL CCorvanApp::InitInstance()
     InstallDocumentProjectFiles();
     // Before a tooling record is read or a document hands its tooling work over.
     InstallToolingModelServices();
+    InstallCoordinateSystemServices(true);
     // Saved projects carry a picture the view draws; the frame's render test opens the view's dialog.
     InstallViewServices();
     AddLaserOverlapLayer();
@@ -1126,6 +1128,7 @@ int CCorvanApp::ExitInstance()
         m_pMainWnd->DestroyWindow();
     m_pMainWnd = nullptr;
     Corvan::InstallFrameServices(false);
+    InstallCoordinateSystemServices(false);
     Corvan::RemoveApplicationHooks();
     StopFixSubsystem();
     InstallSupportEditingServices(false);

@@ -26,6 +26,7 @@
 #include "model/operations/parts/PartMaterialColours.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
+#include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/items/Material.h"
@@ -167,7 +168,6 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
                        int storageKind, bool intoActiveDataSet, int translateMode,
                        Confirmers::OversizedPartState* oversizedState, StlImportReport* report)
 {
-    (void)readUcsFile; // no coordinate-system manager exists to load "ucs" side files into
     StlImportReport own;
     StlImportReport& outcome = report ? *report : own;
     outcome = StlImportReport();
@@ -329,6 +329,9 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
         database->MoveItemToDataSet(target, p, true);
         part = p;
         ReadEjectorPinSideFile(fileName, p, target);
+        // A damaged side file leaves the part without its systems, not unimported.
+        if (readUcsFile)
+            Corvan::LoadSystemsBesideMesh(database, p, fileName);
         p->SetSelected(true);
         if (CorvanCore::UniquePart* unique = p->GetUniquePart())
             unique->SetOriginalFileSyncState(false);

@@ -22,6 +22,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/History.h"
+#include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/items/ItemPlacement.h"
 #include "model/scene/items/Material.h"
@@ -70,6 +71,13 @@ bool FileExists(const std::wstring& path)
 {
     struct stat st {};
     return ::stat(Fs(path).c_str(), &st) == 0;
+}
+
+// The coordinate systems attached to the part travel beside its mesh file.
+void WriteSystemsBeside(const Part& part, const std::wstring& path)
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    Corvan::SaveSystemsBesideMesh(application ? application->GetDatabase() : nullptr, &part, path);
 }
 
 // The STL thumbnail cache beside the file is stale once the file changes.
@@ -327,6 +335,7 @@ bool SavePartAsStl(Part& part, const std::wstring& pathArgument, CCorvanDoc& doc
     if (!WriteStl(part, path, StlVariant::Coloured))
         return false;
     RemoveThumbnailCache(path);
+    WriteSystemsBeside(part, path);
     document.UpdateModifiedFromParts(false);
     return true;
 }
@@ -357,6 +366,7 @@ void SavePartsAsStlToFolder(const std::wstring& folder, CCorvanDoc& document, co
         if (!WriteStl(*part, path, colours ? StlVariant::Coloured : StlVariant::Binary))
             continue;
         RemoveThumbnailCache(path);
+        WriteSystemsBeside(*part, path);
         if (record) {
             const MFileName file(path.c_str());
             record->folder = std::wstring(file.GET_DRIVE_PART()) + file.GET_DIR_PART();

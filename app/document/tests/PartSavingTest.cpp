@@ -12,6 +12,8 @@
 #include "document/parts/PartSaving.h"
 #include "document/project/ProjectInformation.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/CoordinateSystems.h"
 #include "model/scene/parts/UniquePart.h"
 #include "platform/win/CodePage.h"
 
@@ -157,6 +159,37 @@ TEST_F(PartSaving, BatchSaveWritesValidDistinctNamesAndSilentSaveAppendsTheExten
 
     ASSERT_TRUE(SavePartAsStl(*a, W(folder.File("silent")), *document));
     EXPECT_EQ(projecttest::ReadBytes(folder.File("silent.stl")).size(), 84u + 50u * a->GetStl()->CountTriangles());
+}
+
+// The systems attached to a part go beside its mesh file and come back with the part.
+TEST_F(PartSaving, AttachedSystemsTravelBesideTheMeshFile)
+{
+    CorvanCore::Part* a = Import("a.stl", 0);
+    CorvanCore::Part* b = Import("b.stl", 10);
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(SavePartAsStl(*b, W(folder.File("plain")), *document));
+    EXPECT_FALSE(Exists(folder.File("plain.ucs"))) << "no system, no side file";
+
+    auto* system = new Corvan::CoordinateSystem;
+    system->name = L"Datum";
+    system->attachedPart = a;
+    CorvanCore::Database* database = Db();
+    database->MoveItemToDataSet(database->GetMainDataSet(), system, false);
+    ASSERT_TRUE(SavePartAsStl(*a, W(folder.File("with")), *document));
+    ASSERT_TRUE(Exists(folder.File("with.ucs")));
+
+    for (const bool readUcsFile : {false, true}) {
+        SCOPED_TRACE(readUcsFile);
+        CorvanCore::Part* imported = nullptr;
+        ASSERT_TRUE(document->IMPORT_STL_EX(W(folder.File("with.stl")), readUcsFile, true, imported, -1, true, true,
+                                            nullptr, 1, nullptr));
+        ASSERT_TRUE(imported);
+        Corvan::CoordinateSystemManager* manager = Corvan::CoordinateSystemManager::GetOrCreate(database);
+        const Corvan::CoordinateSystem* found = manager->FindAttachedSystem(imported);
+        EXPECT_EQ(found != nullptr, readUcsFile);
+        if (found)
+            EXPECT_EQ(found->name, L"Datum");
+    }
 }
 
 } // namespace

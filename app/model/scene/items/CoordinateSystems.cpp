@@ -1,12 +1,32 @@
 #include "model/scene/items/CoordinateSystems.h"
 
+#include <functional>
+
 #include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 
 namespace Corvan {
 
 CoordinateSystemManager::CoordinateSystemManager(CorvanCore::Database* database) : m_database(database)
 {
     m_world.name = L"World";
+    if (m_database) {
+        m_database->AddListener(this);
+        SetEnabled(true);
+    }
+}
+
+void CoordinateSystemManager::OnNotify(INotification* notification)
+{
+    using Deleted = CorvanCore::Notifications::ObjectDeletedNotificationT<CorvanCore::IDataItem>;
+    const auto* deleted = dynamic_cast<Deleted*>(notification);
+    CorvanCore::IDataItem* item = deleted ? deleted->GetObject() : nullptr;
+    if (!item)
+        return;
+    if (item == m_active)
+        m_active = &m_world;
+    if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
+        ReattachSystems(part, nullptr);
 }
 
 CoordinateSystemManager* CoordinateSystemManager::GetOrCreate(CorvanCore::Database* database)
@@ -41,24 +61,100 @@ CoordinateSystem* CoordinateSystemManager::FindAttachedSystem(const CorvanCore::
     return nullptr;
 }
 
-size_t CoordinateSystemManager::TransformAttachedSystems(const CorvanCore::Part* part, const MMTransformMatrix& change)
+CoordinateSystemManager::Activation CoordinateSystemManager::Activate(
+    CoordinateSystem* system, const std::function<bool(const CorvanCore::Part*)>& hasSupport, MMTransformMatrix* moved)
 {
-    if (!part)
-        return 0;
+    CoordinateSystem* target = system ? system : &m_world;
+    CorvanCore::DataSet* main = m_database ? m_database->GetMainDataSet() : nullptr;
+    std::vector<CorvanCore::Part*> parts;
+    if (main)
+        for (CorvanCore::IDataItem* item : main->GetItems())
+            if (auto* part = dynamic_cast<CorvanCore::Part*>(item))
+                parts.push_back(part);
+    if (hasSupport)
+        for (const CorvanCore::Part* part : parts)
+            if (hasSupport(part))
+                return Activation::RefusedForSupports;
+    if (target == m_active)
+        return Activation::AlreadyActive;
+    MMTransformMatrix change = target->frame;
+    if (!change.Invert())
+        return Activation::AlreadyActive;
+    change.PostMultiply(m_active->frame, false);
+    m_active = target;
+    for (CorvanCore::Part* part : parts)
+        part->ApplyTransform(change);
+    if (moved)
+        *moved = change;
+    return Activation::Activated;
+}
+
+size_t CoordinateSystemManager::MoveAttachedSystems(const CorvanCore::Part* part,
+                                                    const std::function<void(MMTransformMatrix&)>& moveInWorld)
+{
     const MMTransformMatrix& active = m_active->frame;
     MMTransformMatrix inverse = active;
-    if (!inverse.Invert())
+    if (!part || !inverse.Invert())
         return 0;
     size_t moved = 0;
     for (CoordinateSystem* system : GetSystems()) {
         if (system->attachedPart != part || system == m_active)
             continue;
         system->frame.PreMultiply(inverse);
-        system->frame.PreMultiply(change);
+        moveInWorld(system->frame);
         system->frame.PreMultiply(active);
         ++moved;
     }
     return moved;
+}
+
+size_t CoordinateSystemManager::TransformAttachedSystems(const CorvanCore::Part* part, const MMTransformMatrix& change)
+{
+    return MoveAttachedSystems(part, [&change](MMTransformMatrix& frame) { frame.PreMultiply(change); });
+}
+
+size_t CoordinateSystemManager::TranslateAttachedSystems(const CorvanCore::Part* part, double dx, double dy, double dz)
+{
+    MMTransformMatrix shift;
+    shift.SetTranslation(MMPoint3d<double>(dx, dy, dz));
+    return TransformAttachedSystems(part, shift);
+}
+
+size_t CoordinateSystemManager::ScaleAttachedSystems(const CorvanCore::Part* part, const double centre[3],
+                                                     const double factors[3])
+{
+    // o' = c + (o - c) s: the axes keep their directions and lengths, only origins move.
+    return MoveAttachedSystems(part, [centre, factors](MMTransformMatrix& frame) {
+        for (int i = 0; i < 3; ++i)
+            frame.matrix[i * 4 + 3] = centre[i] + (frame.matrix[i * 4 + 3] - centre[i]) * factors[i];
+        frame.Update();
+    });
+}
+
+size_t CoordinateSystemManager::RotateAttachedSystems(const CorvanCore::Part* part, double ax, double ay, double az,
+                                                      const double centre[3])
+{
+    MMTransformMatrix rotation;
+    rotation.RotateZYX(ax, ay, az);
+    rotation.SetFixedPoint(MMPoint3d<double>(centre[0], centre[1], centre[2]));
+    return TransformAttachedSystems(part, rotation);
+}
+
+void CoordinateSystemManager::ReattachSystems(const CorvanCore::Part* from, const CorvanCore::Part* to)
+{
+    if (!from)
+        return;
+    for (CoordinateSystem* system : GetSystems())
+        if (system->attachedPart == from)
+            system->attachedPart = to;
+}
+
+void CoordinateSystemManager::RemoveUserSystems()
+{
+    m_active = &m_world;
+    if (m_database)
+        for (CoordinateSystem* system : GetSystems())
+            m_database->RemoveItem(system, true);
 }
 
 size_t CountCoordinateSystems(const CorvanCore::DataSet* set)
