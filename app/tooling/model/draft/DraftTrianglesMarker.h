@@ -13,10 +13,10 @@ class MDraftTrianglesMarker : public MStlLeastSquarePlane {
 public:
     enum MarkMode : int32_t {
         MARK_SINGLE = 0, // toggles the clicked candidate
-        MARK_PLANE = 1,  // the flat candidate region the plane growth finds around it
+        MARK_PLANE = 1, // the flat candidate region the plane growth finds around it
         MARK_SMOOTH = 2, // flood over manifold edges while neighbouring normals stay close
-        MARK_FLOOD = 3,  // flood over manifold edges
-        MARK_ALL = 4     // toggles every candidate of the mesh
+        MARK_FLOOD = 3, // flood over manifold edges
+        MARK_ALL = 4 // toggles every candidate of the mesh
     };
 
     // Range 90 ... 90 degrees (only upward faces), limit 30 until the owner sets its own.

@@ -98,10 +98,10 @@ TEST(DraftTrianglesMarker, CandidatesLieWithinTheRangeBoundsIncluded)
         bool candidate;
     };
     const float low = marker.GetSinLow(), high = marker.GetSinHigh();
-    for (const Case c : {Case{0.0f, 0, true}, Case{low, 0, true}, Case{high, 0, true},
-                         Case{std::nextafter(low, -1.0f), 0, false}, Case{std::nextafter(high, 1.0f), 0, false},
-                         Case{1.0f, 0, false}, Case{0.0f, 1, true}, Case{0.0f, 6, true}, Case{0.0f, 7, false},
-                         Case{0.0f, 8, false}, Case{0.0f, 9, false}, Case{0.0f, 10, true}}) {
+    for (const Case c :
+         {Case{0.0f, 0, true}, Case{low, 0, true}, Case{high, 0, true}, Case{std::nextafter(low, -1.0f), 0, false},
+          Case{std::nextafter(high, 1.0f), 0, false}, Case{1.0f, 0, false}, Case{0.0f, 1, true}, Case{0.0f, 6, true},
+          Case{0.0f, 7, false}, Case{0.0f, 8, false}, Case{0.0f, 9, false}, Case{0.0f, 10, true}}) {
         SCOPED_TRACE(testing::Message() << "nz " << c.nz << " kind " << int(c.kind));
         t->normal[2] = c.nz;
         t->attributes[1] = uint8_t((t->attributes[1] & ~STL_TRI_ATTR_BITS) | c.kind);
@@ -118,7 +118,7 @@ TEST(DraftTrianglesMarker, FloodsMarkAndUnmarkTheConnectedCandidates)
         int32_t mode;
         std::vector<double> turns;
         std::vector<int> preMarked; // panels marked before the click
-        std::vector<size_t> kind7;  // panels of an excluded kind
+        std::vector<size_t> kind7; // panels of an excluded kind
         size_t seedPanel;
         std::vector<int> expected;
     };
@@ -150,10 +150,11 @@ TEST(DraftTrianglesMarker, FloodsCrossOnlyManifoldEdges)
 {
     struct Case {
         const char* name;
-        bool fin;        // a third panel on the shared upright edge
+        bool fin; // a third panel on the shared upright edge
         bool flipSecond; // the second panel runs the shared edge the same way as the first
     };
-    for (const Case c : {Case{"three triangles on an edge", true, false}, Case{"same running direction", false, true}}) {
+    for (const Case c :
+         {Case{"three triangles on an edge", true, false}, Case{"same running direction", false, true}}) {
         SCOPED_TRACE(c.name);
         Fence fence;
         const int32_t p[2] = {10000, 0}, q[2] = {20000, 0}, r[2] = {10000, 10000};
