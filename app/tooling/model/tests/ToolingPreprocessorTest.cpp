@@ -112,6 +112,23 @@ TEST(MtlPreprocessor, AStepGoesOnlyTheWayOfTheWalk)
     }
 }
 
+TEST(MtlPreprocessor, ACornerOnTheLineStopsOnlyItsOwnTriangle)
+{
+    MStlBase mesh;
+    MStlTriangle* first = AddWall(mesh, {0, 0, 0}, {10000, 0, 5000}, {0, 0, 10000});
+    AddWall(mesh, {0, 0, 0}, {0, 10000, 5000}, {50, 0, 20000});
+    MtlPreprocessor pre(&mesh);
+    MStlPoint* p = first->points[0];
+    ASSERT_EQ(p->fanCount, 2u);
+    ASSERT_EQ(p->fan[0], first);
+    EXPECT_EQ(pre.StepInTriangle(p, first, MtlPreprocessor::UP), nullptr);
+    MStlPoint* next = pre.NextOnWall(p, MtlPreprocessor::UP);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->x, 0);
+    EXPECT_EQ(next->y, 0);
+    EXPECT_EQ(next->z, 20000);
+}
+
 TEST(MtlPreprocessor, EdgesPassingCloseToTheLineAreSplitOnIt)
 {
     // P at the origin, the edge from B to A running at a horizontal distance from P's line;
