@@ -156,7 +156,7 @@ void MCAD2DVCurve::SetTrimByPoints(const MCADUV& pointA, const MCADUV& pointB, i
     double b = GetEndParameter();
     FindParameter(a, start, tol);
     FindParameter(b, end, tol);
-    SetTrimWithPoints(a, pointA, b, pointB, 0);
+    SetTrimWithPoints(a, start, b, end, 0);
     m_range.SetTrimActive(2);
 }
 

@@ -13,7 +13,9 @@
 #include "base/tests/LogCapture.h"
 #include "cad/core/CadObject.h"
 #include "cad/core/MCADException.h"
+#include "cad/core/MCADParameters.h"
 #include "cad/curves/MCAD2DCurve.h"
+#include "cad/tests/CadTestSurfaces.h"
 
 namespace {
 
@@ -91,6 +93,34 @@ TEST(CadCurve2d, LineParameterAndDistance)
     line.RefineParameters(params, 0.25, 0.75, 0.0);
     EXPECT_EQ(params, (MCADParameterList_1d{0.25, 0.75}));
     EXPECT_THROW(line.UnsupportedOperation(), MCADException);
+}
+
+TEST(CadCurve2d, PlacedLineTrimsByPlacedPoints)
+{
+    MCAD2DVLine line;
+    line.SetDirection({2, 0});
+    ASSERT_TRUE(line.Translate({5, 1, 0}));
+    MCADUV p;
+    line.EvaluatePlaced(p, 0.5);
+    EXPECT_EQ(p, (MCADUV{6, 1}));
+    line.EvaluatePoint(p, 0.5);
+    EXPECT_EQ(p, (MCADUV{1, 0}));
+    double t = 0;
+    EXPECT_TRUE(line.FindParameterPlaced(t, {5.5, 1}, 1e-9));
+    EXPECT_DOUBLE_EQ(t, 0.25);
+
+    line.SetTrimByPoints({5.4, 1}, {6.6, 1}, 1, 1e-9);
+    EXPECT_EQ(line.GetRange().GetTrimActive(), 2);
+    EXPECT_NEAR(line.GetStartParameter(), 0.2, 1e-12);
+    EXPECT_NEAR(line.GetEndParameter(), 0.8, 1e-12);
+    MCADUV start, end;
+    line.GetStartPoint(start);
+    line.GetEndPoint(end);
+    EXPECT_NEAR(start.x, 5.4, 1e-12);
+    EXPECT_NEAR(end.x, 6.6, 1e-12);
+    // Stored points in the line's own coordinates.
+    EXPECT_NEAR(line.GetRange().GetStartPoint().x, 0.4, 1e-12);
+    EXPECT_NEAR(line.GetRange().GetEndPoint().x, 1.6, 1e-12);
 }
 
 TEST(CadCurve2d, LineThroughPointsKeepsTheCallersOnlyReference)
@@ -316,6 +346,13 @@ TEST(CadCurve2d, SpikeDetectorClassifiesJoints)
         SCOPED_TRACE(c.b.y);
         EXPECT_EQ(c.detector.Classify(c.a, c.b), c.kind);
     }
+
+    // From the triangulation parameters and the surface's UV limits ([0, 10] x [0, 5]).
+    MCADTriangulationParameters parameters;
+    cadtest::PlaneSurface plane;
+    const MCADSpikeDetector fromSurface(parameters, plane);
+    EXPECT_EQ(fromSurface.GetAspect(), 2.0);
+    EXPECT_EQ(fromSurface.Classify({1, 0}, {-1, 0}), MCADSpikeDetector::kSpike);
 }
 
 } // namespace
