@@ -6,6 +6,7 @@
 #include "base/logging/MLogManager.h"
 #include "base/logging/MLogPlugIn.h"
 #include "cad/core/MCADParameters.h"
+#include "cad/curves/MCADChordRefinement.h"
 
 namespace {
 
@@ -43,34 +44,12 @@ double CurveLineDistanceSquared(const MCADCurvePoint& a, const MCADCurvePoint& b
     return CurveDot(off, off);
 }
 
-// Halves chords from the left: a chord whose middle splits (split(p0, p1, m, middle) true,
-// middle set by it) gets m and its point inserted, and its left half is tested next. Stops
-// when the pairs run out or the lists reach the cap of kRefineCapFactor times their start
-// length, which is logged.
+// The shared chord halving with the 3D curves' cap, a cap reached logged.
 template <class Split>
 void CurveRefineChords(MCADParameterList_1d& params, MCADPoint3dDoubleList& points, Split split)
 {
-    if (params.size() < 2)
-        return;
-    const size_t cap = params.size() * size_t(MCAD3DVCurve::kRefineCapFactor);
-    auto s0 = params.begin();
-    auto p0 = points.begin();
-    MCADCurvePoint middle;
-    while (params.size() < cap) {
-        const auto s1 = std::next(s0);
-        if (s1 == params.end())
-            return;
-        const auto p1 = std::next(p0);
-        const double m = (*s0 + *s1) / 2.0;
-        if (split(*p0, *p1, m, middle)) {
-            params.insert(s1, m);
-            points.insert(p1, middle);
-        } else {
-            s0 = s1;
-            p0 = p1;
-        }
-    }
-    CurveLogRefineError();
+    if (!MCADRefineChords(params, points, size_t(MCAD3DVCurve::kRefineCapFactor), MCADCurvePoint(), split))
+        CurveLogRefineError();
 }
 
 } // namespace
@@ -99,8 +78,7 @@ void MCADDomainLimits3D::TransformEndPoints(const MMTransformMatrix& transform)
 
 AClass& MCADCurve::Class()
 {
-    static AClass cls(L"Abstract curve", 526, int32_t(sizeof(MCADCurve)), nullptr,
-                      {&MCADEntityTransformable::Class()});
+    static AClass cls(L"Abstract curve", 526, int32_t(sizeof(MCADCurve)), nullptr, {&MCADEntityTransformable::Class()});
     return cls;
 }
 
@@ -168,24 +146,29 @@ void MCAD3DVCurve::CopyCurveFrom(const MCAD3DVCurve& other)
     MCADDomainLimits3D::CopyFrom(other);
 }
 
-void MCAD3DVCurve::ConvertByKind(MCADCurvePoint& p, int32_t kind, bool toKind) const
+void MCADConvertPointByKind(const MCADEntityTransformable& entity, MMPoint3d<double>& p, int32_t kind, bool toKind)
 {
     switch (kind) {
     case 1:
-        TransformPoint(p, !toKind, false);
+        entity.TransformPoint(p, !toKind, false);
         break;
     case 2:
-        ScalePoint(p, !toKind);
+        entity.ScalePoint(p, !toKind);
         break;
     case 3:
         if (toKind)
-            ToModel(p, false);
+            entity.ToModel(p, false);
         else
-            FromModel(p, false);
+            entity.FromModel(p, false);
         break;
     default:
         break;
     }
+}
+
+void MCAD3DVCurve::ConvertByKind(MCADCurvePoint& p, int32_t kind, bool toKind) const
+{
+    MCADConvertPointByKind(*this, p, kind, toKind);
 }
 
 bool MCAD3DVCurve::FindParameter(double& t, const MCADCurvePoint& p, double tol) const
@@ -365,8 +348,7 @@ void MCAD3DVCurve::EvaluateFirstOrderPlaced(MCADCurvePoint& p, MCADCurvePoint& d
     TransformPoint(d1, false, true);
 }
 
-void MCAD3DVCurve::EvaluateSecondOrderPlaced(MCADCurvePoint& p, MCADCurvePoint& d1, MCADCurvePoint& d2,
-                                             double t) const
+void MCAD3DVCurve::EvaluateSecondOrderPlaced(MCADCurvePoint& p, MCADCurvePoint& d1, MCADCurvePoint& d2, double t) const
 {
     EvaluateSecondOrder(p, d1, d2, t);
     TransformPoint(p, false, false);
@@ -426,8 +408,8 @@ void MCAD3DVCurve::SampleParameters(MCADParameterList_1d& params, double a, doub
     SampleAdaptive(params, points, a, b, segmentation);
 }
 
-void MCAD3DVCurve::SampleAdaptivePlaced(MCADParameterList_1d& params, MCADPoint3dDoubleList& points, double a,
-                                        double b, const MCADSegmentationParameters& segmentation) const
+void MCAD3DVCurve::SampleAdaptivePlaced(MCADParameterList_1d& params, MCADPoint3dDoubleList& points, double a, double b,
+                                        const MCADSegmentationParameters& segmentation) const
 {
     SampleAdaptive(params, points, a, b, segmentation);
     for (MCADCurvePoint& p : points)
@@ -502,8 +484,8 @@ void MCAD3DVCurve::UpdateClosed()
     SetClosed(closed);
 }
 
-int32_t MCAD3DVCurve::SetTrimWithPoints(double a, const MCADCurvePoint& pointA, double b,
-                                        const MCADCurvePoint& pointB, int32_t kind)
+int32_t MCAD3DVCurve::SetTrimWithPoints(double a, const MCADCurvePoint& pointA, double b, const MCADCurvePoint& pointB,
+                                        int32_t kind)
 {
     MCADCurvePoint start = pointA;
     MCADCurvePoint end = pointB;

@@ -52,6 +52,9 @@ protected:
     uint32_t m_curveFlags = 0;
 };
 
+// A point between an entity's own coordinates and those of the kind (toKind: own to kind).
+void MCADConvertPointByKind(const MCADEntityTransformable& entity, MMPoint3d<double>& p, int32_t kind, bool toKind);
+
 class MCAD3DCurve : public MCADCurve {
 public:
     static AClass& Class();

@@ -2,6 +2,7 @@
 // (and linked) before an object is created by class id.
 #include "cad/core/CadObject.h"
 #include "cad/correction/MCADLoopCorrector.h"
+#include "cad/curves/MCAD2DCurve.h"
 #include "cad/curves/MCAD3DCurve.h"
 #include "cad/face/MCADFace.h"
 #include "cad/loops/MCADFin.h"
@@ -23,6 +24,10 @@ void RegisterCadClasses()
         MCADCurve::Class();
         MCAD3DCurve::Class();
         MCAD3DVCurve::Class();
+        MCAD2DCurve::Class();
+        MCAD2DVCurve::Class();
+        MCAD2DVLine::Class();
+        MCAD2DVPolyLine::Class();
         MCADLoopCorrectorBase::Class();
         MCADLoopSetCorrector::Class();
         return true;
