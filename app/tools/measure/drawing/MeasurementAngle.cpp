@@ -516,6 +516,17 @@ bool MMeasurementAngle::Write(MSAXWriter& writer) const
 
 // ======================================================================== the kinds
 
+#define MEASURE_ANGLE_DEFAULT(Name)                                                                                    \
+    Name::Name()                                                                                                       \
+    {                                                                                                                  \
+        m_extension = MPoint(1000.0, 0.0, 0.0);                                                                        \
+    }
+MEASURE_ANGLE_DEFAULT(MMeasurementAngle3Points)
+MEASURE_ANGLE_DEFAULT(MMeasurementAngleLineToLine)
+MEASURE_ANGLE_DEFAULT(MMeasurementAngleLineToPlane)
+MEASURE_ANGLE_DEFAULT(MMeasurementAnglePlaneToPlane)
+#undef MEASURE_ANGLE_DEFAULT
+
 #define MEASURE_ANGLE_CONSTRUCTOR(Name)                                                                                \
     Name::Name(IMeasurementFeature* from, IMeasurementFeature* to, IParametersAnnotation* parameters, bool x, bool y,  \
                bool z)                                                                                                 \
@@ -544,6 +555,8 @@ MMeasurementAngle3Points::MMeasurementAngle3Points(const MMeasurementAngle3Point
         m_corner = m_ownedCorner.get();
     }
 }
+
+MMeasurementAngle3Points::~MMeasurementAngle3Points() = default;
 
 void MMeasurementAngle3Points::CopyAngleData(const MAnnotation& other, StubCopy stubs)
 {

@@ -88,7 +88,7 @@ private:
 #define MEASURE_ANGLE_KIND(Name)                                                                                       \
     class Name : public MMeasurementAngle {                                                                            \
     public:                                                                                                            \
-        Name() { m_extension = MPoint(1000.0, 0.0, 0.0); }                                                             \
+        Name();                                                                                                        \
         MAnnotation* Clone() const override { return new Name(*this); }                                                \
         MPoint GetPointFrom(const ICoordinateSystem* target = nullptr) const override                                  \
         {                                                                                                              \
@@ -110,6 +110,7 @@ MEASURE_ANGLE_KIND(MMeasurementAngle3Points)
 MMeasurementAngle3Points(IMeasurementFeature* from, IMeasurementFeature* to, IMeasurementFeature* corner,
                          IParametersAnnotation* parameters, bool x, bool y, bool z);
 MMeasurementAngle3Points(const MMeasurementAngle3Points& other);
+~MMeasurementAngle3Points() override;
 void CopyAngleData(const MAnnotation& other, StubCopy stubs = StubCopy::Clone) override;
 IMeasurementStub* GetCornerStub() const { return m_corner; }
 void SetCornerStub(IMeasurementStub* corner) { m_corner = corner; }
