@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "guicontrols/drawing/ColourText.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/MStreamText.h"
@@ -38,38 +39,6 @@ void ReadFlag(MSAXReader& reader, BYTE& field)
     bool value = false;
     if (reader.ReadValue(value))
         field = value ? 1 : 0;
-}
-
-// Two or more words followed by a blank: four reals; otherwise one packed number, red in
-// the low byte. Without a readable number the colour stays.
-void ReadColour(const std::wstring& text, MColor& colour)
-{
-    int followed = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && text[i] == L' ')
-            ++i;
-        if (i == text.size())
-            break;
-        while (i < text.size() && text[i] != L' ')
-            ++i;
-        if (i < text.size())
-            ++followed;
-    }
-    MStreamTextIn in(text);
-    if (followed >= 2) {
-        float r = 0, g = 0, b = 0, a = 0;
-        in >> r >> g >> b >> a;
-        if (!in.fail())
-            colour = MColor{r, g, b, a};
-        return;
-    }
-    uint32_t packed = 0;
-    in >> packed;
-    if (in.fail())
-        return;
-    colour = MColor{float(packed & 0xFF) / 255.0f, float((packed >> 8) & 0xFF) / 255.0f,
-                    float((packed >> 16) & 0xFF) / 255.0f, float((packed >> 24) & 0xFF) / 255.0f};
 }
 
 } // namespace
@@ -129,10 +98,8 @@ void MLogFont::_WriteLogFont(MSAXWriter& writer) const
     WriteNumber(writer, L"Quality", unsigned(m_font.lfQuality));
     WriteNumber(writer, L"PitchAndFamily", unsigned(m_font.lfPitchAndFamily));
     writer.WriteValue(L"FaceName", std::wstring(m_font.lfFaceName, wcsnlen(m_font.lfFaceName, 32)));
-    MStreamTextOut colour;
-    colour << m_colour.red << L' ' << m_colour.green << L' ' << m_colour.blue << L' ' << m_colour.alpha << L' ';
     MSAXTagWriter element(writer, L"Color");
-    writer._WriteTrimmedCharData(colour.str());
+    writer._WriteTrimmedCharData(FormatColourText(m_colour));
 }
 
 bool MLogFont::HandleTag(const std::wstring& tag, MSAXReader& reader)
@@ -198,7 +165,7 @@ bool MLogFont::_HandleTagLogFont(const std::wstring& tag, MSAXReader& reader)
     }
     if (tag == L"Color") {
         reader.ReadValue(text);
-        ReadColour(text, m_colour);
+        ParseColourText(text, m_colour);
         return true;
     }
     return false;
