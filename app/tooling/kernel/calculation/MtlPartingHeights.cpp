@@ -33,7 +33,7 @@ namespace {
 
 constexpr int32_t kPartingHeightUnset = std::numeric_limits<int32_t>::max();
 
-int CornerOfPoint(const M2dFieldTriangle& t, uint32_t point)
+int HeightCornerOfPoint(const M2dFieldTriangle& t, uint32_t point)
 {
     for (int k = 0; k < 3; ++k)
         if (t.corners[k] == point)
@@ -51,7 +51,7 @@ bool IsSteepWallTriangle(const M2dFieldTriangle& t, double steepness)
     return std::fabs(double(mesh->normal[2])) <= steepness;
 }
 
-bool NormaliseInPlace(double& x, double& y)
+bool NormaliseHeightDirection(double& x, double& y)
 {
     const double l = std::hypot(x, y);
     if (!(l > 0))
@@ -69,7 +69,7 @@ void ContributeHeight(int32_t pair[2], bool lowerHalf, double height)
         pair[0] = pair[1] = n;
 }
 
-uint32_t FieldPointOf(const MtlPartingBorderPoint* p, bool lowerHalf)
+uint32_t BorderFieldPointOf(const MtlPartingBorderPoint* p, bool lowerHalf)
 {
     if (!p || !p->data.pointElement)
         return MPartingBorderPointElement::NONE;
@@ -80,12 +80,12 @@ uint32_t FieldPointOf(const MtlPartingBorderPoint* p, bool lowerHalf)
 // next border segment.
 void TakeFanHeights(const M2dField& field, const MtlPartingBorderPoint& p, bool lowerHalf, int32_t pair[2])
 {
-    const uint32_t g = FieldPointOf(&p, lowerHalf);
-    const uint32_t before = FieldPointOf(p.previous, lowerHalf);
-    const uint32_t after = FieldPointOf(p.next, lowerHalf);
+    const uint32_t g = BorderFieldPointOf(&p, lowerHalf);
+    const uint32_t before = BorderFieldPointOf(p.previous, lowerHalf);
+    const uint32_t after = BorderFieldPointOf(p.next, lowerHalf);
     for (uint32_t ti : field.Point(g).triangles) {
         const M2dFieldTriangle& t = field.Triangle(ti);
-        const int i = CornerOfPoint(t, g);
+        const int i = HeightCornerOfPoint(t, g);
         if (i < 0 || t.zdata.empty())
             continue;
         const M2dFieldZData& r = t.zdata[0];
@@ -104,18 +104,18 @@ void RefineAlongWalls(const MtlHeightSearch& search, const M2dField& field, cons
         return;
     double ix = p.x - p.previous->x, iy = p.y - p.previous->y;
     double ox = p.next->x - p.x, oy = p.next->y - p.y;
-    if (!NormaliseInPlace(ix, iy) || !NormaliseInPlace(ox, oy))
+    if (!NormaliseHeightDirection(ix, iy) || !NormaliseHeightDirection(ox, oy))
         return;
     double sx = ix + ox, sy = iy + oy;
-    if (!NormaliseInPlace(sx, sy))
+    if (!NormaliseHeightDirection(sx, sy))
         return;
     auto along = [&](uint32_t q) { return (field.Point(q).GetX() - p.x) * sx + (field.Point(q).GetY() - p.y) * sy; };
 
-    const uint32_t g = FieldPointOf(&p, lowerHalf);
+    const uint32_t g = BorderFieldPointOf(&p, lowerHalf);
     uint32_t current = M2dField::NONE;
     for (uint32_t ti : field.Point(g).triangles) {
         const M2dFieldTriangle& t = field.Triangle(ti);
-        const int i = CornerOfPoint(t, g);
+        const int i = HeightCornerOfPoint(t, g);
         if (i < 0 || t.zdata.size() != 1 || t.zdata[0].origin != 0)
             continue;
         ContributeHeight(pair, lowerHalf, t.zdata[0].z[i]);
@@ -126,10 +126,10 @@ void RefineAlongWalls(const MtlHeightSearch& search, const M2dField& field, cons
     if (current == M2dField::NONE)
         return;
     const M2dFieldTriangle& start = field.Triangle(current);
-    const int i = CornerOfPoint(start, g);
+    const int i = HeightCornerOfPoint(start, g);
     uint32_t q = start.corners[(i + 1) % 3], r = start.corners[(i + 2) % 3];
     auto heightOn = [](const M2dFieldTriangle& t, uint32_t a, uint32_t b, double u) {
-        return (1 - u) * t.zdata[0].z[CornerOfPoint(t, a)] + u * t.zdata[0].z[CornerOfPoint(t, b)];
+        return (1 - u) * t.zdata[0].z[HeightCornerOfPoint(t, a)] + u * t.zdata[0].z[HeightCornerOfPoint(t, b)];
     };
     // Each step leaves the triangle across a different edge; a walk longer than the
     // field's triangles can only be circling.
@@ -170,8 +170,8 @@ void FindHeights(const MtlHeightSearch& search, MtlPartingBorderPoint& p)
 {
     auto& d = p.data;
     d.lower[0] = d.lower[1] = d.upper[0] = d.upper[1] = kPartingHeightUnset;
-    const bool hasLower = search.lowerField && FieldPointOf(&p, true) < search.lowerField->GetPointCount();
-    const bool hasUpper = search.upperField && FieldPointOf(&p, false) < search.upperField->GetPointCount();
+    const bool hasLower = search.lowerField && BorderFieldPointOf(&p, true) < search.lowerField->GetPointCount();
+    const bool hasUpper = search.upperField && BorderFieldPointOf(&p, false) < search.upperField->GetPointCount();
     if (hasLower)
         TakeFanHeights(*search.lowerField, p, true, d.lower);
     if (hasUpper)
