@@ -1,5 +1,7 @@
 #include "tooling/kernel/calculation/MtlPlaneLinking.h"
 #include <algorithm>
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
+#include "tooling/kernel/fill/MtlFillDispatch.h"
 
 std::vector<MtlSidePairing> PairSingleSurfaces(const MtlSinglePartingSurfaceList* lower,
                                                const MtlSinglePartingSurfaceList* upper)
@@ -50,4 +52,55 @@ MtlFreeformGridSteps FreeformGridSteps(double borderArea, int32_t internalUnits,
     }
     const int32_t step = int32_t(std::min<int64_t>(s, INT32_MAX));
     return {step, step / 5};
+}
+
+namespace {
+
+template <class F>
+void ForEachSurfaceInRange(M2dField& field, int32_t first, int32_t last, F&& f)
+{
+    if (first > last)
+        return;
+    for (MtlPartingSurface& s : field.RootPartingSurfaces().Surfaces())
+        if (s.number >= first && s.number <= last)
+            f(s);
+}
+
+} // namespace
+
+void SetFillTypeForRange(M2dField& field, int32_t first, int32_t last, int32_t fillType)
+{
+    ForEachSurfaceInRange(field, first, last, [fillType](MtlPartingSurface& s) {
+        s.fillType = fillType;
+        if (s.appliedFillType != -1)
+            s.appliedFillType = fillType;
+        FillSurface(s, true);
+    });
+}
+
+void SetHorizontalPlaneForRange(M2dField& field, bool setHeights, int32_t first, int32_t last, double level)
+{
+    ForEachSurfaceInRange(field, first, last,
+                          [setHeights, level](MtlPartingSurface& s) { s.SetHorizontalPlane(level, setHeights); });
+}
+
+void SetFreeformParametersForRange(M2dField& field, int32_t gap, int32_t first, int32_t last,
+                                   const MtlBubbleParameters& parameters)
+{
+    ForEachSurfaceInRange(field, first, last, [gap, &parameters](MtlPartingSurface& s) {
+        s.bubble = parameters;
+        s.bubble.bandExtra = gap;
+        s.SetGap(gap);
+    });
+}
+
+void SetAutoFill(M2dField& field, bool autoFill)
+{
+    M2dField& root = field.Root();
+    root.SetAutoFill(autoFill);
+    if (!autoFill)
+        return;
+    for (MtlPartingSurface& s : root.PartingSurfaces().Surfaces())
+        if (s.appliedFillType == -1)
+            FillSurface(s, true);
 }

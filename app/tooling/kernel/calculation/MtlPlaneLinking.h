@@ -25,3 +25,19 @@ struct MtlFreeformGridSteps {
 // the grid holds at most about 500 cells over the border's signed area; a non-positive
 // area keeps the first step. Steps never fall below one internal unit.
 MtlFreeformGridSteps FreeformGridSteps(double borderArea, int32_t internalUnits, double secondUnits);
+
+// ---- commands on the numbered parting surfaces first..last of the field's root (a range
+// whose first number exceeds its last selects nothing) ----
+class M2dField;
+struct MtlBubbleParameters;
+
+// The fill type (the applied one too on a filled surface), then a refill that respects
+// the field's autoFill.
+void SetFillTypeForRange(M2dField& field, int32_t first, int32_t last, int32_t fillType);
+// The plane (0, 0, 1, level); with `setHeights` every border point gets the level.
+void SetHorizontalPlaneForRange(M2dField& field, bool setHeights, int32_t first, int32_t last, double level);
+// The freeform parameters (the band extra taking the gap) and the gap itself.
+void SetFreeformParametersForRange(M2dField& field, int32_t gap, int32_t first, int32_t last,
+                                   const MtlBubbleParameters& parameters);
+// The root's autoFill; once set, every surface not filled yet is filled.
+void SetAutoFill(M2dField& field, bool autoFill);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <vector>
+#include "kernel/field2d/surfaces/MtlPartingSurface.h"
 #include "tooling/kernel/calculation/MtlPlaneLinking.h"
 
 namespace {
@@ -77,4 +78,49 @@ TEST(PlaneLinking, FreeformGridStepsGrowWithTheArea)
         EXPECT_EQ(s.gridStep, c.step) << c.area << " " << c.u2;
         EXPECT_EQ(s.bandGridStep, c.band) << c.area << " " << c.u2;
     }
+}
+
+TEST(PlaneLinking, RangeCommandsActOnTheNumberedSurfaces)
+{
+    struct Case {
+        int32_t first, last;
+        bool changed[3];
+    };
+    const Case cases[] = {
+        {2, 3, {false, true, true}},
+        {3, 2, {false, false, false}},
+        {0, 10, {true, true, true}},
+        {1, 1, {true, false, false}},
+    };
+    for (const Case& c : cases) {
+        M2dField root;
+        root.SetAutoFill(false);
+        for (int i = 0; i < 3; ++i)
+            root.PartingSurfaces().Append();
+        SetHorizontalPlaneForRange(root, false, c.first, c.last, 42);
+        SetFillTypeForRange(root, c.first, c.last, 2);
+        MtlBubbleParameters p = MtlBubbleParameters::Defaults();
+        p.gridStepX = 777;
+        SetFreeformParametersForRange(root, 5, c.first, c.last, p);
+        int i = 0;
+        for (const MtlPartingSurface& s : root.PartingSurfaces().Surfaces()) {
+            const bool changed = c.changed[i++];
+            EXPECT_EQ(s.plane[3] == 42, changed) << c.first << "-" << c.last << " #" << s.number;
+            EXPECT_EQ(s.fillType == 2, changed) << s.number;
+            EXPECT_EQ(s.appliedFillType, -1) << s.number; // autoFill clear: nothing filled
+            EXPECT_EQ(s.bubble.gridStepX == 777, changed) << s.number;
+            EXPECT_EQ(s.bubble.bandExtra == 5 && s.gap == 6, changed) << s.number; // gaps kept even
+        }
+    }
+}
+
+TEST(PlaneLinking, ClearingAutoFillFillsNothing)
+{
+    M2dField root;
+    for (int i = 0; i < 2; ++i)
+        root.PartingSurfaces().Append();
+    SetAutoFill(root, false);
+    EXPECT_FALSE(root.GetAutoFill());
+    for (const MtlPartingSurface& s : root.PartingSurfaces().Surfaces())
+        EXPECT_EQ(s.appliedFillType, -1);
 }
