@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/tests/TempFolder.h"
+#include "support/editing/parameters/SupportParameterSetStore.h"
 #include "support/editing/parameters/SupportParameterSets.h"
 
 namespace {
@@ -183,4 +184,51 @@ TEST(SupportParameterSets, AnUnreadableFileLeavesTheLibraryNotReady)
         EXPECT_FALSE(f.library.Save(L"K", L"Fine", MarkedSet(1))) << text;
         EXPECT_EQ(f.File(), text);
     }
+}
+
+namespace {
+
+class FixedTypeChoice : public ISupportTypeChoice {
+public:
+    int GetSelectedType() override { return choice; }
+    int choice = 0;
+};
+
+} // namespace
+
+TEST(SupportParameterSetStore, KeysOfTheTypeChoices)
+{
+    testsupport::TempFolder folder{"corvan-parameterstore-"};
+    FixedTypeChoice page;
+    SupportParameterSetStore store(&page, folder.WFile("sets.xml"));
+    const std::pair<int, std::wstring> cases[] = {
+        {0, L"UNKNOWN"}, {1, L"Type1"}, {5, L"Type5"}, {9, L"Type9"}, {10, L"UNKNOWN"}, {-1, L"UNKNOWN"},
+    };
+    for (const auto& [choice, key] : cases) {
+        page.choice = choice;
+        EXPECT_EQ(store.KeyOfSelectedType(), key) << choice;
+        // Every key can be saved under.
+        if (key != L"UNKNOWN")
+            EXPECT_TRUE(IsSupportParameterSetKey(key));
+    }
+    SupportParameterSetStore withoutPage(nullptr, folder.WFile("sets.xml"));
+    EXPECT_EQ(withoutPage.SelectedType(), 0);
+    EXPECT_EQ(withoutPage.KeyOfSelectedType(), L"UNKNOWN");
+}
+
+TEST(SupportParameterSetStore, TheLibraryHoldsTheFileBeforeTheFirstChange)
+{
+    testsupport::TempFolder folder{"corvan-parameterstore-"};
+    {
+        SupportParameterSetStore store(nullptr, folder.WFile("sets.xml"));
+        ASSERT_TRUE(store.Library().IsReady());
+        ASSERT_TRUE(store.Library().Save(store.KeyOfType(2), L"Fine", MarkedSet(4)));
+    }
+    SupportParameterSetStore store(nullptr, folder.WFile("sets.xml"));
+    ASSERT_TRUE(store.Library().IsReady());
+    ASSERT_TRUE(store.Library().Save(store.KeyOfType(3), L"Coarse", MarkedSet(5)));
+    EXPECT_EQ(store.Library().ListTypeKeys(), (Names{L"Type2", L"Type3"}));
+    SupportBuildParameters loaded;
+    EXPECT_TRUE(store.Library().Load(L"Type2", L"Fine", loaded));
+    EXPECT_EQ(loaded, MarkedSet(4));
 }
