@@ -1,6 +1,24 @@
 #include "support/editing/parameters/SupportParameterSetStore.h"
 
 #include <utility>
+#include <vector>
+
+#include "platform/mfc/CString.h"
+#include "support/editing/parameters/DlgSupportParametersLoad.h"
+#include "support/editing/parameters/DlgSupportParametersName.h"
+
+namespace {
+
+constexpr UINT kSaveNamedCaption = 41410, kSaveNamedPrompt = 41411;
+
+std::wstring StoreText(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return static_cast<const wchar_t*>(text);
+}
+
+} // namespace
 
 SupportParameterSetStore::SupportParameterSetStore(ISupportTypeChoice* typeChoice, std::wstring libraryFile)
     : m_typeChoice(typeChoice), m_library(std::make_unique<SupportParameterSetLibrary>(std::move(libraryFile)))
@@ -27,4 +45,29 @@ std::wstring SupportParameterSetStore::KeyOfSelectedType() const
 {
     std::wstring key = KeyOfType(SelectedType());
     return key.empty() ? std::wstring(L"UNKNOWN") : key;
+}
+
+bool SupportParameterSetStore::SaveNamed(const SupportBuildParameters& set, CWnd* parent)
+{
+    if (SelectedType() == 0)
+        return false;
+    const std::wstring key = KeyOfSelectedType();
+    const std::vector<std::wstring> taken = m_library->ListNames(key);
+    CDlgSupportParametersName dialog(taken, StoreText(kSaveNamedCaption), StoreText(kSaveNamedPrompt), L"", parent);
+    std::wstring name;
+    if (dialog.Run(name) != IDOK)
+        return false;
+    return m_library->Save(key, name, set);
+}
+
+bool SupportParameterSetStore::LoadNamed(SupportBuildParameters* set, CWnd* parent)
+{
+    if (SelectedType() == 0 || !set)
+        return false;
+    const std::wstring key = KeyOfSelectedType();
+    CDlgSupportParametersLoad dialog(*this, parent);
+    std::wstring name;
+    if (dialog.Run(key, name) != IDOK)
+        return false;
+    return m_library->Load(key, name, *set);
 }

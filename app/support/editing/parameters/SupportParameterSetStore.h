@@ -9,6 +9,8 @@
 
 // What the store asks of the Type page: its type choice 0-9 (0: none chosen), after the
 // page took in its control values.
+class CWnd;
+
 class ISupportTypeChoice {
 public:
     virtual ~ISupportTypeChoice() = default;
@@ -29,6 +31,13 @@ public:
     std::wstring KeyOfType(int choice) const;
 
     SupportParameterSetLibrary& Library() { return *m_library; }
+
+    // Asks for a name the chosen type does not hold yet and saves a copy of `set` under
+    // it. False without a chosen type, on cancel, or when the library refused.
+    bool SaveNamed(const SupportBuildParameters& set, CWnd* parent = nullptr);
+    // Lets the user choose a set of the chosen type and copies it into `set`. False without
+    // a chosen type or target, on cancel, or when the library refused.
+    bool LoadNamed(SupportBuildParameters* set, CWnd* parent = nullptr);
 
 private:
     ISupportTypeChoice* m_typeChoice;

@@ -171,3 +171,45 @@ TEST_F(LoadDialog, RenameAndDeleteReachTheLibrary)
     EXPECT_EQ(after, (Lines{L"Type1", L"  Alpha"}));
     EXPECT_EQ(store.Library().ListNames(L"Type1"), (Lines{L"Alpha"}));
 }
+
+namespace {
+
+class ChosenType : public ISupportTypeChoice {
+public:
+    int GetSelectedType() override { return choice; }
+    int choice = 0;
+};
+
+} // namespace
+
+TEST_F(LoadDialog, TheStoreSavesAndLoadsUnderTheChosenType)
+{
+    ChosenType page;
+    SupportParameterSetStore chosen(&page, folder.WFile("sets.xml"));
+    SupportBuildParameters set;
+    set.thickness.MiddleAreaThickness = 12345;
+    // No type chosen: nothing asked, nothing saved or loaded.
+    EXPECT_FALSE(chosen.SaveNamed(set));
+    EXPECT_FALSE(chosen.LoadNamed(&set));
+    EXPECT_TRUE(hvn::win::Prompter::Log().empty());
+    page.choice = 2;
+    EXPECT_FALSE(chosen.LoadNamed(nullptr));
+    hvn::win::Prompter::ScriptSteps({{0,
+                                      [](HWND n) {
+                                          ::SetWindowTextW(::GetDlgItem(n, CDlgSupportParametersName::kNameEdit),
+                                                           L"Mine");
+                                          ::SendMessageW(n, WM_COMMAND, WPARAM(IDOK), 0);
+                                      },
+                                      {}},
+                                     {0,
+                                      [](HWND d) {
+                                          Select(d, L"Mine");
+                                          Click(d, Dlg::kLoad);
+                                      },
+                                      {}}});
+    ASSERT_TRUE(chosen.SaveNamed(set));
+    EXPECT_EQ(chosen.Library().ListNames(L"Type2"), (Lines{L"Mine", L"Other"}));
+    SupportBuildParameters loaded;
+    ASSERT_TRUE(chosen.LoadNamed(&loaded));
+    EXPECT_EQ(loaded, set);
+}
