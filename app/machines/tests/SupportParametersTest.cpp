@@ -517,3 +517,25 @@ TEST(SupportParameters, EqualityAndCopyAreByValue)
     t.TeethAtPlatform = true;
     EXPECT_FALSE(s == t);
 }
+
+TEST(SupportParameters, ANewSetHasTheSetLevelDefaults)
+{
+    const SupportBuildParameters s;
+    const std::pair<const char*, long long> cases[] = {
+        {"thickness enabled", s.thickness.ThicknessEnabled},
+        {"upper teeth area", s.thickness.UpperTeethAreaThickness},
+        {"middle area", s.thickness.MiddleAreaThickness},
+        {"lower teeth area", s.thickness.LowerTeethAreaThickness},
+        {"prefer block", s.combined.PreferBlock},
+        {"gusset on", s.combined.GussetOn},
+        {"line on", s.combined.LineOn},
+        {"block on", s.combined.BlockOn},
+        {"local minima", s.localMinima.LocalMinima},
+        {"solid borders", s.solidBorder.DrawSolidBorders},
+        {"teeth synchronization", s.teethSynchronization.TeethSynchronization},
+    };
+    const long long expected[] = {0, 10000, 20000, 10000, 0, 1, 1, 1, 1, 1, 0};
+    static_assert(std::size(cases) == std::size(expected));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].second, expected[i]) << cases[i].first;
+}
