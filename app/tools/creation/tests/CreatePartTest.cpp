@@ -9,6 +9,7 @@
 
 #include "common/MUserUnit.h"
 #include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
 #include "document/tooling/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/manager/OperationManager.h"
@@ -221,6 +222,40 @@ TEST_F(CreateDialog, ARefusedShapeRunsNothingSavesNothingAndStaysOpen)
     EXPECT_EQ(Parts(), 0u);
     EXPECT_EQ(PreferenceValue<int32_t>(CDlgCreateSTL::kChapter, L"cur_part", -1), 0);
     EXPECT_TRUE(dialog->IsWindowVisible());
+}
+
+// Counts the view resets the create step asks of the frame.
+class FitCountingHost : public DocumentHooks::ICommandHost {
+public:
+    int32_t GetApplicationMode() const override { return 0; }
+    HWND__* GetToolSheetWindow() const override { return nullptr; }
+    bool IsToolWindowVisible(DocumentHooks::ToolWindow) const override { return false; }
+    void ShowToolWindow(DocumentHooks::ToolWindow, const DocumentHooks::ToolWindowSettings&) override {}
+    bool UndoAlignmentStep() override { return false; }
+    void AfterUndoRedo(bool, int32_t) override {}
+    void RunAdvancedTranslate() override {}
+    void RedrawAllViews() override {}
+    void RefreshAllViewOverlays() override {}
+    void ResetAndFitActiveView() override { ++fits; }
+    int fits = 0;
+};
+
+TEST_F(CreateDialog, TheViewIsFittedToANewPartAndLeftAloneWhenNothingIsMade)
+{
+    FitCountingHost host;
+    DocumentHooks::InstallCommandHost(&host);
+    Open();
+    Choose(11); // ejector pin refused: head not wider than its shaft
+    Type(0, L"3");
+    Type(2, L"3");
+    hvn::win::Prompter::ScriptSteps({{IDOK, nullptr, {}}});
+    Ok();
+    EXPECT_EQ(host.fits, 0) << "nothing was made";
+    Choose(0); // box
+    Ok();
+    EXPECT_EQ(Parts(), 1u);
+    EXPECT_EQ(host.fits, 1);
+    DocumentHooks::InstallCommandHost(nullptr);
 }
 
 TEST_F(CreateDialog, AnUnsavedQuotationIsAskedAboutFirstCancelRecordsNothingNoGoesOn)
