@@ -13,8 +13,6 @@
 #include "platform/win/system/Threads.h"
 #include "platform/win/window/Window.h"
 
-const IID IID_ICorvanPreviewIPC = {0x90B7739D, 0x8BF1, 0x4D49, {0x8D, 0xDD, 0x16, 0x9F, 0xC5, 0xE0, 0x16, 0x38}};
-
 namespace {
 
 constexpr UINT kProjectPreviewId = 65535;
@@ -72,11 +70,6 @@ RECT PreviewSquareRect(int side, const RECT& client)
         r.bottom -= dy;
     }
     return r;
-}
-
-std::wstring PreviewMonikerItemName(DWORD processId)
-{
-    return std::to_wstring(processId) + L"CorvanPreviewHandlerMoniker";
 }
 
 // ---- the renderer window -----------------------------------------------------------------

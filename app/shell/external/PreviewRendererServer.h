@@ -12,31 +12,13 @@
 #include "document/dialogs/StlPreview.h"
 #include "platform/com/ComServer.h"
 #include "platform/mfc/CWnd.h"
+#include "previewipc/CorvanPreviewIPC.h"
 
 class CWndSAXPreview;
-
-// Order and identifier are shared with the preview handler.
-struct ICorvanPreviewIPC : IUnknown {
-    // S_OK when the renderer window was created, S_FALSE when its creation failed,
-    // E_INVALIDARG for a null or unknown parent or an unusable path, E_OUTOFMEMORY,
-    // E_UNEXPECTED for any other failure (a null path among them).
-    virtual HRESULT CreatePreview(HWND parent, BSTR path) = 0;
-    // S_OK when moved, E_FAIL when moving failed, E_UNEXPECTED without a renderer window,
-    // E_INVALIDARG for a negative size or values past the window system's coordinates.
-    virtual HRESULT SetPreviewRect(int x, int y, int width, int height) = 0;
-
-protected:
-    ~ICorvanPreviewIPC() = default;
-};
-
-extern const IID IID_ICorvanPreviewIPC;
 
 // The centred side x side square of a client rectangle; when the client is smaller than the
 // side in either direction, a square as wide as the client centred vertically.
 RECT PreviewSquareRect(int side, const RECT& client);
-
-// The item name the server registers for a process.
-std::wstring PreviewMonikerItemName(DWORD processId);
 
 // The child window that draws one file's preview on a white background.
 class CPreviewRendererWnd : public CWnd {

@@ -1,5 +1,6 @@
 #include "platform/win/system/Process.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -179,6 +180,50 @@ public:
     std::shared_ptr<IProcess> process;
 };
 
+// A process opened by id for questions, not started by us: nothing to wait for.
+class OpenedProcessObject : public KernelObject {
+public:
+    explicit OpenedProcessObject(DWORD id) : pid(id) {}
+    DWORD pid;
+};
+
+std::mutex& ImageNameHookLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+ImageNameHook& ImageNameHookSlot()
+{
+    static auto* hook = new ImageNameHook;
+    return *hook;
+}
+
+bool ReadProcessImageName(DWORD pid, std::wstring& name)
+{
+    {
+        std::lock_guard<std::mutex> guard(ImageNameHookLock());
+        if (ImageNameHookSlot())
+            return ImageNameHookSlot()(pid, name);
+    }
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+        if (n < 0)
+            return false;
+        if (size_t(n) < target.size()) {
+            target.resize(size_t(n));
+            break;
+        }
+        if (target.size() >= (1u << 16))
+            return false;
+        target.resize(target.size() * 2);
+    }
+    name = Utf8ToWide(target);
+    return !name.empty();
+}
+
 IProcess* ProcessOf(HANDLE handle)
 {
     auto* object = dynamic_cast<ProcessObject*>(LookupKernelObject(handle));
@@ -190,6 +235,12 @@ IProcess* ProcessOf(HANDLE handle)
 }
 
 } // namespace
+
+void SetProcessImageNameForTesting(ImageNameHook hook)
+{
+    std::lock_guard<std::mutex> guard(ImageNameHookLock());
+    ImageNameHookSlot() = std::move(hook);
+}
 
 ILauncher* SetLauncherForTesting(ILauncher* launcher)
 {
@@ -326,6 +377,47 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD ms)
     if (!p)
         return WAIT_FAILED;
     return p->Wait(ms) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
+HANDLE OpenProcess(DWORD /*access*/, BOOL /*inheritHandle*/, DWORD processId)
+{
+    if (processId == 0 || processId > DWORD(INT32_MAX) ||
+        (::kill(pid_t(processId), 0) != 0 && errno != EPERM)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return hvn::win::RegisterKernelObject(new hvn::win::OpenedProcessObject(processId));
+}
+
+BOOL QueryFullProcessImageNameW(HANDLE process, DWORD /*flags*/, LPWSTR name, LPDWORD size)
+{
+    auto* object = dynamic_cast<hvn::win::OpenedProcessObject*>(hvn::win::LookupKernelObject(process));
+    DWORD pid = object ? object->pid : 0;
+    if (!object) {
+        auto* started = dynamic_cast<hvn::win::ProcessObject*>(hvn::win::LookupKernelObject(process));
+        pid = started ? started->process->Id() : 0;
+    }
+    if (pid == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!name || !size || *size == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::wstring image;
+    if (!hvn::win::ReadProcessImageName(pid, image)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (image.size() >= *size) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::copy(image.begin(), image.end(), name);
+    name[image.size()] = L'\0';
+    *size = DWORD(image.size());
+    return TRUE;
 }
 
 } // extern "C"

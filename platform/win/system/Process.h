@@ -5,6 +5,7 @@
 // paths); nothing is looked up on PATH. Descriptors of this process stay closed in the
 // child. GetExitCodeProcess answers STILL_ACTIVE (259) while the program runs, then its
 // exit code. Tests install a launcher double that records what would start.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #define NORMAL_PRIORITY_CLASS 0x00000020u
 #define CREATE_NO_WINDOW 0x08000000u
 #define STARTF_USESHOWWINDOW 0x00000001u
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000u
+#define PROCESS_NAME_NATIVE 0x00000001u
 
 struct STARTUPINFOW {
     DWORD cb;
@@ -61,6 +64,14 @@ HVN_PLATFORM_API BOOL TerminateProcess(HANDLE process, UINT exitCode);
 HVN_PLATFORM_API DWORD GetProcessId(HANDLE process);
 // Processes only: WAIT_OBJECT_0 once it has ended, WAIT_TIMEOUT, or WAIT_FAILED.
 HVN_PLATFORM_API DWORD WaitForSingleObject(HANDLE handle, DWORD ms);
+// A handle on a running process for questions about it (PROCESS_QUERY_LIMITED_INFORMATION
+// is all it grants); ERROR_INVALID_PARAMETER for a process that does not exist. Close it
+// with CloseHandle.
+HVN_PLATFORM_API HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
+// The process's program file as a full path (both name forms are the same here), from
+// /proc/<pid>/exe. *size holds the buffer's characters and receives those written, the null
+// not counted; ERROR_INSUFFICIENT_BUFFER when it does not fit, and nothing is written.
+HVN_PLATFORM_API BOOL QueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR name, LPDWORD size);
 }
 
 namespace hvn::win {
@@ -105,5 +116,10 @@ HVN_PLATFORM_API std::string ResolveProgram(const std::wstring& nameOrPath);
 HVN_PLATFORM_API bool StartProgram(const std::wstring& nameOrPath, const std::vector<std::wstring>& arguments,
                                    const std::wstring& folder, std::shared_ptr<IProcess>* process = nullptr,
                                    WORD show = 1);
+
+// Test hook: answers QueryFullProcessImageNameW in place of /proc (false: the name cannot
+// be read, ERROR_ACCESS_DENIED); an empty function removes it.
+using ImageNameHook = std::function<bool(DWORD processId, std::wstring& imageName)>;
+HVN_PLATFORM_API void SetProcessImageNameForTesting(ImageNameHook hook);
 
 } // namespace hvn::win

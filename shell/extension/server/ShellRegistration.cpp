@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/com/Registrar.h"
+
 namespace {
 
 constexpr const wchar_t* kRouterClassText = L"{79CA7880-17DF-479E-8459-7716FB78CCAA}";
@@ -9,13 +11,7 @@ constexpr const wchar_t* kShellAppId = L"{0A4E3780-C261-446C-BF0A-8D18E66F5965}"
 constexpr const wchar_t* kTypeLibraryId = L"{6B0F4263-BF8E-4DA1-87F7-9B690D3E6CCC}";
 constexpr const wchar_t* kApprovedKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
 
-struct ShellRegValue {
-    std::wstring key;   // below the classes root
-    std::wstring name;  // empty: the key's default value
-    std::wstring value; // empty with an empty name: a key without value
-};
-
-std::vector<ShellRegValue> ShellRegEntries(const std::wstring& modulePath)
+std::vector<hvn::com::RegistrarValue> ShellRegEntries(const std::wstring& modulePath)
 {
     const std::wstring clsid = std::wstring(L"CLSID\\") + kRouterClassText;
     const std::wstring typelib = std::wstring(L"TypeLib\\") + kTypeLibraryId + L"\\1.0";
@@ -54,30 +50,6 @@ std::vector<std::wstring> ShellRegOwnedKeys()
     };
 }
 
-HRESULT FromRegError(LONG error)
-{
-    return error == ERROR_SUCCESS ? S_OK
-           : error == ERROR_ACCESS_DENIED ? E_ACCESSDENIED
-                                          : static_cast<HRESULT>(0x80070000u | (uint32_t(error) & 0xFFFFu));
-}
-
-LONG SetShellRegString(HKEY key, const std::wstring& name, const std::wstring& value)
-{
-    return RegSetValueExW(key, name.empty() ? nullptr : name.c_str(), 0, REG_SZ,
-                          reinterpret_cast<const BYTE*>(value.c_str()), DWORD((value.size() + 1) * 2));
-}
-
-// The classes root of the mode and the path of the keys below it.
-struct ShellClassesRoot {
-    HKEY root;
-    std::wstring prefix;
-};
-
-ShellClassesRoot ShellClassesRootOf(bool perUser)
-{
-    return perUser ? ShellClassesRoot{HKEY_CURRENT_USER, L"Software\\Classes\\"} : ShellClassesRoot{HKEY_CLASSES_ROOT, L""};
-}
-
 } // namespace
 
 namespace hvn::shellext {
@@ -88,42 +60,23 @@ HRESULT RegisterShellExtension(const std::wstring& modulePath, bool perUser)
         HKEY approved = nullptr;
         LONG error = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kApprovedKey, 0, KEY_SET_VALUE, &approved);
         if (error == ERROR_SUCCESS) {
-            error = SetShellRegString(approved, L"HvnShellExtensionRouter", kRouterClassText);
+            error = hvn::com::RegistrarSetString(approved, L"HvnShellExtensionRouter", kRouterClassText);
             RegCloseKey(approved);
         }
         if (error != ERROR_SUCCESS)
             return E_ACCESSDENIED;
     }
-    const ShellClassesRoot classes = ShellClassesRootOf(perUser);
     // The class is rewritten whole: nothing of an earlier registration stays under it.
-    RegDeleteTreeW(classes.root, (classes.prefix + L"CLSID\\" + kRouterClassText).c_str());
-    LONG error = ERROR_SUCCESS;
-    for (const ShellRegValue& entry : ShellRegEntries(modulePath)) {
-        HKEY key = nullptr;
-        error = RegCreateKeyExW(classes.root, (classes.prefix + entry.key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                nullptr, &key, nullptr);
-        if (error == ERROR_SUCCESS && !(entry.name.empty() && entry.value.empty()))
-            error = SetShellRegString(key, entry.name, entry.value);
-        if (key)
-            RegCloseKey(key);
-        if (error != ERROR_SUCCESS)
-            break;
-    }
-    if (error != ERROR_SUCCESS)
+    hvn::com::RegistrarRemoveClasses({std::wstring(L"CLSID\\") + kRouterClassText}, perUser);
+    const HRESULT hr = hvn::com::RegistrarWriteClasses(ShellRegEntries(modulePath), perUser);
+    if (FAILED(hr))
         UnregisterShellExtension(perUser);
-    return FromRegError(error);
+    return hr;
 }
 
 HRESULT UnregisterShellExtension(bool perUser)
 {
-    const ShellClassesRoot classes = ShellClassesRootOf(perUser);
-    LONG error = ERROR_SUCCESS;
-    for (const std::wstring& key : ShellRegOwnedKeys()) {
-        const LONG removed = RegDeleteTreeW(classes.root, (classes.prefix + key).c_str());
-        if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND && error == ERROR_SUCCESS)
-            error = removed;
-    }
-    return FromRegError(error);
+    return hvn::com::RegistrarRemoveClasses(ShellRegOwnedKeys(), perUser);
 }
 
 } // namespace hvn::shellext
