@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
@@ -174,6 +175,76 @@ TEST_F(ThumbnailerTest, FailuresExitNonZeroAndWriteNothing)
     for (const Case& c : cases) {
         EXPECT_NE(Run(c.args).status, 0) << c.what;
         EXPECT_TRUE(FilesIn(m_out.Path()).empty()) << c.what;
+    }
+}
+
+// Damaged copies of good projects, archived and plain: cut short, single bytes flipped all
+// over, a block zeroed, junk after the end. Each run ends by itself with 0 and a whole PNG
+// of the size asked for, or with 1 and nothing written; a sanitizer finding exits with a
+// code of its own.
+TEST_F(ThumbnailerTest, DamagedProjectsGiveAWholeThumbnailOrAFailureNeverACrash)
+{
+    ProjectSpec plain;
+    plain.archived = false;
+    plain.entries = {{L"A", L"1"}};
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>> goods = {
+        {"archived", ReadBytes(Project("archived.corvan", ProjectSpec{}))},
+        {"plain", ReadBytes(Project("plain.corvan", plain))},
+    };
+    struct Damage {
+        std::string what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Damage> damages;
+    for (const auto& [kind, good] : goods) {
+        ASSERT_GT(good.size(), 64u) << kind;
+        for (size_t eighth = 0; eighth < 8; ++eighth)
+            damages.push_back({kind + " cut to " + std::to_string(eighth) + "/8",
+                               std::vector<uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(good.size() * eighth / 8))});
+        damages.push_back({kind + " one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1)});
+        constexpr size_t kFlips = 16;
+        for (size_t i = 0; i < kFlips; ++i) {
+            std::vector<uint8_t> flipped = good;
+            const size_t at = (good.size() * (2 * i + 1)) / (2 * kFlips);
+            flipped[at] ^= 0xFF;
+            damages.push_back({kind + " byte " + std::to_string(at) + " flipped", std::move(flipped)});
+        }
+        std::vector<uint8_t> zeroed = good;
+        std::fill(zeroed.begin() + std::ptrdiff_t(good.size() / 3), zeroed.begin() + std::ptrdiff_t(good.size() / 2), 0);
+        damages.push_back({kind + " a third zeroed", std::move(zeroed)});
+        std::vector<uint8_t> trailed = good;
+        trailed.insert(trailed.end(), 4096, 0xA5);
+        damages.push_back({kind + " junk after the end", std::move(trailed)});
+    }
+    damages.push_back({"one byte", {uint8_t('<')}});
+    damages.push_back({"zip signature only", {'P', 'K', 3, 4}});
+
+    // A sanitizer's finding must not pass for the program's own failure (both exit 1).
+    std::vector<std::string> env;
+    for (const std::string& e : BareEnvironment())
+        if (e.rfind("ASAN_OPTIONS=", 0) != 0 && e.rfind("UBSAN_OPTIONS=", 0) != 0)
+            env.push_back(e);
+    env.push_back("ASAN_OPTIONS=detect_leaks=1:exitcode=86");
+    env.push_back("UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86");
+
+    const std::string in = m_in.Path() + "/damaged.corvan";
+    const std::string out = m_out.Path() + "/thumb.png";
+    for (const Damage& d : damages) {
+        std::ofstream(in, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(d.bytes.data()), std::streamsize(d.bytes.size()));
+        const RunResult r = RunThumbnailTool({CORVAN_THUMBNAILER, "-s", "48", in, out}, env);
+        ASSERT_TRUE(r.status == 0 || r.status == 1) << d.what << ": exit " << r.status;
+        if (r.status == 1) {
+            EXPECT_TRUE(FilesIn(m_out.Path()).empty()) << d.what;
+            continue;
+        }
+        EXPECT_EQ(FilesIn(m_out.Path()), std::vector<std::string>{"thumb.png"}) << d.what;
+        const std::vector<uint8_t> png = ReadBytes(out);
+        hvn::gdiplus::DecodedImage image;
+        EXPECT_TRUE(hvn::gdiplus::DecodePng(png.data(), png.size(), image)) << d.what;
+        EXPECT_EQ(image.width, 48u) << d.what;
+        EXPECT_EQ(image.height, 48u) << d.what;
+        ::unlink(out.c_str());
     }
 }
 
