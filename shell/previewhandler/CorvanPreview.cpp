@@ -1,6 +1,5 @@
 #include "previewhandler/CorvanPreview.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cwctype>
 #include <new>
@@ -17,25 +16,10 @@
 
 namespace hvn::previewhandler {
 
-namespace {
-
-std::atomic<LONG> g_previewModuleLocks{0};
-
-} // namespace
-
-LONG ModuleLockCount()
+hvn::com::ServerModule& Module()
 {
-    return g_previewModuleLocks.load();
-}
-
-void LockModule()
-{
-    ++g_previewModuleLocks;
-}
-
-void UnlockModule()
-{
-    --g_previewModuleLocks;
+    static hvn::com::ServerModule module;
+    return module;
 }
 
 } // namespace hvn::previewhandler
@@ -183,7 +167,7 @@ CCorvanPreview* CCorvanPreview::Create()
 
 CCorvanPreview::CCorvanPreview()
 {
-    hvn::previewhandler::LockModule();
+    hvn::previewhandler::Module().Lock();
 }
 
 CCorvanPreview::~CCorvanPreview()
@@ -193,7 +177,7 @@ CCorvanPreview::~CCorvanPreview()
     m_window.Destroy();
     if (m_site)
         m_site->Release();
-    hvn::previewhandler::UnlockModule();
+    hvn::previewhandler::Module().Unlock();
 }
 
 HRESULT CCorvanPreview::QueryInterface(REFIID iid, void** object)

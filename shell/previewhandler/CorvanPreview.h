@@ -7,6 +7,7 @@
 
 #include "platform/com/ComBase.h"
 #include "platform/com/PreviewHandler.h"
+#include "platform/com/ServerModule.h"
 #include "platform/win/Geometry.h"
 #include "previewipc/CorvanPreviewIPC.h"
 
@@ -14,10 +15,8 @@ inline constexpr CLSID CLSID_CorvanPreview = {0xE8ECB196, 0x89E7, 0x4FC8, {0xA5,
 
 namespace hvn::previewhandler {
 
-// Live handler objects and class-object locks: the library may go while it is 0.
-LONG ModuleLockCount();
-void LockModule();
-void UnlockModule();
+// The library's module: live handler objects and the class object's server locks.
+hvn::com::ServerModule& Module();
 
 } // namespace hvn::previewhandler
 

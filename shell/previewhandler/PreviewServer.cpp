@@ -1,11 +1,8 @@
 // The library's COM entry points: the handler's class object, the unload answer and the
 // registration that makes the shell use the handler for project and STL files.
-#include <new>
 #include <string>
 #include <vector>
 
-#include "platform/com/ComCounted.h"
-#include "platform/com/ComServer.h"
 #include "platform/com/Registrar.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/modules/Module.h"
@@ -26,31 +23,10 @@ constexpr const wchar_t* kPreviewHostAppId = L"{6d2b5079-2f0b-48dd-ab7f-97cec514
 // Automation marshalling of interfaces described by a type library.
 constexpr const wchar_t* kAutomationProxy = L"{00020424-0000-0000-C000-000000000046}";
 
-class PreviewClassFactory final : public hvn::com::Counted<IClassFactory, IID_IClassFactory> {
-public:
-    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        CCorvanPreview* preview = CCorvanPreview::Create();
-        if (!preview)
-            return E_OUTOFMEMORY;
-        const HRESULT hr = preview->QueryInterface(iid, object);
-        preview->Release();
-        return hr;
-    }
-    HRESULT LockServer(BOOL lock) override
-    {
-        if (lock)
-            hvn::previewhandler::LockModule();
-        else
-            hvn::previewhandler::UnlockModule();
-        return S_OK;
-    }
-};
+IUnknown* CreatePreviewHandler()
+{
+    return static_cast<IPreviewHandler*>(CCorvanPreview::Create());
+}
 
 // This library's own file, as the registry names the in-process server.
 std::wstring PreviewModulePath()
@@ -184,22 +160,13 @@ HRESULT RegisterPreviewModule(bool perUser)
 
 CORVAN_PREVIEW_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (!IsEqualGUID(clsid, CLSID_CorvanPreview))
-        return CLASS_E_CLASSNOTAVAILABLE;
-    auto* factory = new (std::nothrow) PreviewClassFactory;
-    if (!factory)
-        return E_OUTOFMEMORY;
-    const HRESULT hr = factory->QueryInterface(iid, object);
-    factory->Release();
-    return hr;
+    return hvn::com::GetSingleClassObject(clsid, CLSID_CorvanPreview, hvn::previewhandler::Module(),
+                                          &CreatePreviewHandler, iid, object);
 }
 
 CORVAN_PREVIEW_EXPORT HRESULT DllCanUnloadNow()
 {
-    return hvn::previewhandler::ModuleLockCount() == 0 ? S_OK : S_FALSE;
+    return hvn::previewhandler::Module().CanUnloadNow();
 }
 
 CORVAN_PREVIEW_EXPORT HRESULT DllRegisterServer()

@@ -13,7 +13,7 @@
 
 namespace {
 
-UINT g_shellModuleLocks = 0;
+hvn::com::ServerModule g_shellModule;
 
 // What a property page carries: the capability that made it, the router it keeps alive
 // (one reference) and the title its record points at.
@@ -67,24 +67,29 @@ bool ReadSelectedFiles(IDataObject* data, std::vector<std::wstring>& files)
 
 namespace hvn::shellext {
 
+hvn::com::ServerModule& Module()
+{
+    return g_shellModule;
+}
+
 LONG ModuleLockCount()
 {
-    return LONG(std::atomic_ref<UINT>(g_shellModuleLocks).load());
+    return g_shellModule.LockCount();
 }
 
 UINT* ModuleLockCounter()
 {
-    return &g_shellModuleLocks;
+    return g_shellModule.Counter();
 }
 
 void LockModule()
 {
-    std::atomic_ref<UINT>(g_shellModuleLocks).fetch_add(1);
+    g_shellModule.Lock();
 }
 
 void UnlockModule()
 {
-    std::atomic_ref<UINT>(g_shellModuleLocks).fetch_sub(1);
+    g_shellModule.Unlock();
 }
 
 } // namespace hvn::shellext

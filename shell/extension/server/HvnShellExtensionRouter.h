@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/ServerModule.h"
 #include "platform/com/ShellExtensions.h"
 #include "platform/com/ShellLink.h"
 #include "shellext/ShellExtensionPlugin.h"
@@ -24,6 +25,8 @@ protected:
 
 namespace hvn::shellext {
 
+// The library's module: live routers, their pages and the class object's server locks.
+hvn::com::ServerModule& Module();
 // Live routers and server locks: the library may be unloaded while this is 0.
 LONG ModuleLockCount();
 // The count itself, as the reference parent of property pages (changed on the calling

@@ -5,8 +5,7 @@
 #include <new>
 #include <string>
 
-#include "platform/com/ComCounted.h"
-#include "platform/com/ComServer.h"
+#include "platform/com/ServerModule.h"
 #include "shellext/PluginCorvan.h"
 #include "platform/win/CodePage.h"
 #include "shellext/server/HvnShellExtensionRouter.h"
@@ -16,34 +15,14 @@
 
 namespace {
 
-class RouterClassFactory final : public hvn::com::Counted<IClassFactory, IID_IClassFactory> {
-public:
-    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        CHvnShellExtensionRouter* router = nullptr;
-        try {
-            router = new CHvnShellExtensionRouter(CreateCorvanPlugin());
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        }
-        const HRESULT hr = router->QueryInterface(iid, object);
-        router->Release();
-        return hr;
+IUnknown* CreateShellRouter()
+{
+    try {
+        return static_cast<IHvnShellExtensionRouter*>(new CHvnShellExtensionRouter(CreateCorvanPlugin()));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
     }
-    HRESULT LockServer(BOOL lock) override
-    {
-        if (lock)
-            hvn::shellext::LockModule();
-        else
-            hvn::shellext::UnlockModule();
-        return S_OK;
-    }
-};
+}
 
 // This library's own file, as the registry names the in-process server.
 std::wstring ShellModulePath()
@@ -67,22 +46,13 @@ HRESULT RegisterShellModule(bool perUser)
 
 CORVAN_SHELL_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (!IsEqualGUID(clsid, CLSID_HvnShellExtensionRouter))
-        return CLASS_E_CLASSNOTAVAILABLE;
-    auto* factory = new (std::nothrow) RouterClassFactory;
-    if (!factory)
-        return E_OUTOFMEMORY;
-    const HRESULT hr = factory->QueryInterface(iid, object);
-    factory->Release();
-    return hr;
+    return hvn::com::GetSingleClassObject(clsid, CLSID_HvnShellExtensionRouter, hvn::shellext::Module(),
+                                          &CreateShellRouter, iid, object);
 }
 
 CORVAN_SHELL_EXPORT HRESULT DllCanUnloadNow()
 {
-    return hvn::shellext::ModuleLockCount() == 0 ? S_OK : S_FALSE;
+    return hvn::shellext::Module().CanUnloadNow();
 }
 
 CORVAN_SHELL_EXPORT HRESULT DllRegisterServer()

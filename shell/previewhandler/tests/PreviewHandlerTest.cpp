@@ -354,6 +354,34 @@ TEST_F(PreviewHandlerTest, InTheProgramItHasTheServerDrawIntoItsWindowAndFollowI
     EXPECT_EQ(OnlyChild(m_pane), nullptr) << "a handler released without Unload leaves no window";
 }
 
+TEST_F(PreviewHandlerTest, ANewPaneTakesTheWindowAtItsOwnSize)
+{
+    RegisterServer();
+    IPreviewHandler* handler = NewHandler();
+    ASSERT_NE(handler, nullptr);
+    const RECT first{5, 5, 105, 85};
+    ASSERT_EQ(handler->SetWindow(m_pane, &first), S_OK);
+    ASSERT_EQ(handler->DoPreview(), S_OK);
+    HWND window = OnlyChild(m_pane);
+    ASSERT_NE(window, nullptr);
+    HWND other = CreateWindowExW(0, L"PreviewHandlerTestPane", L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, m_host,
+                                 nullptr, nullptr, nullptr);
+    const RECT second{40, 40, 240, 140};
+    EXPECT_EQ(handler->SetWindow(other, &second), S_OK);
+    EXPECT_EQ(GetParent(window), other);
+    EXPECT_EQ(OnlyChild(m_pane), nullptr);
+    EXPECT_TRUE(SameRect(WindowRectIn(window, other), RECT{5, 5, 205, 105})) << "resized, not moved";
+    EXPECT_TRUE(SameRect(m_server->moved.back(), RECT{0, 0, 200, 100}));
+    HWND parent = nullptr;
+    IOleWindow* oleWindow = nullptr;
+    ASSERT_EQ(handler->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&oleWindow)), S_OK);
+    EXPECT_EQ(oleWindow->GetWindow(&parent), S_OK);
+    EXPECT_EQ(parent, other);
+    oleWindow->Release();
+    EXPECT_EQ(handler->Unload(), S_OK);
+    handler->Release();
+}
+
 TEST_F(PreviewHandlerTest, WithoutAFileTheWindowStaysBlank)
 {
     RegisterServer();
