@@ -168,6 +168,7 @@ TEST_F(ThumbnailerTest, FailuresExitNonZeroAndWriteNothing)
         {"size 0", {"-s", "0", good, out}},
         {"size not a number", {"-s", "12px", good, out}},
         {"size too large", {"-s", "100000", good, out}},
+        {"size past the largest square", {"-s", "4097", good, out}},
         {"no size flag", {"128", good, out, "x"}},
         {"too few arguments", {"-s", "128", good}},
         {"output folder missing", {"-s", "128", good, m_out.Path() + "/none/thumb.png"}},

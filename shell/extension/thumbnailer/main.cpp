@@ -22,6 +22,8 @@
 
 namespace {
 
+constexpr long kMaxThumbnailSide = 4096;
+
 int Usage()
 {
     std::fputs("usage: corvan-thumbnailer -s <size> <project file> <output PNG>\n", stderr);
@@ -123,8 +125,10 @@ int main(int argc, char** argv)
     char* end = nullptr;
     errno = 0;
     const long size = std::strtol(argv[2], &end, 10);
-    if (errno != 0 || end == argv[2] || *end != '\0' || size <= 0 || size > 0x7FFF)
-        return Fail(argv[2], "the size is not a number of pixels from 1 to 32767");
+    // Desktops ask for 128 to 1024 pixels (twice that on dense screens); a larger square
+    // would only make a run that files can trigger take hundreds of megabytes.
+    if (errno != 0 || end == argv[2] || *end != '\0' || size <= 0 || size > kMaxThumbnailSide)
+        return Fail(argv[2], "the size is not a number of pixels from 1 to 4096");
     const char* input = argv[3];
     const char* output = argv[4];
 
