@@ -80,14 +80,7 @@ constexpr uint32_t kLow24 = 0x00FFFFFFu;
 
 void AddStatistic(DynamicParameterList& results, IDynamicParameter* statistic)
 {
-    std::unique_ptr<IDynamicParameter> owned(statistic);
-    if (!owned)
-        return;
-    for (const IDynamicParameter* p : results)
-        if (p && p->GetName() == owned->GetName())
-            return;
-    results.push_back(owned.get());
-    owned.release();
+    AppendUniqueParameter(results, statistic);
 }
 
 double TriangleQualityRinRout(const MMPoint3d<double>& p0, const MMPoint3d<double>& p1, const MMPoint3d<double>& p2)

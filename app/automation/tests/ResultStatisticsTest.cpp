@@ -1,5 +1,6 @@
 #include "automation/results/MStlFingerprint.h"
 #include "automation/results/ResultStatistics.h"
+#include "automation/tests/OwnedParameterList.h"
 
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -20,33 +21,7 @@ namespace {
 
 using P = MMPoint3d<double>;
 
-// Owns the statistics it collects.
-struct Results {
-    DynamicParameterList list;
-    ~Results() { ClearOwnedList(list); }
-
-    std::vector<std::wstring> Names() const
-    {
-        std::vector<std::wstring> names;
-        for (const IDynamicParameter* p : list)
-            names.push_back(p->GetName());
-        return names;
-    }
-    const IDynamicParameter* Find(const std::wstring& name) const
-    {
-        for (const IDynamicParameter* p : list)
-            if (p->GetName() == name)
-                return p;
-        return nullptr;
-    }
-    template <class T>
-    T Value(const std::wstring& name) const
-    {
-        const auto* p = dynamic_cast<const MDynamicParameter<T>*>(Find(name));
-        EXPECT_NE(p, nullptr) << testing::PrintToString(name);
-        return p ? p->GetValue() : T{};
-    }
-};
+using Results = OwnedParameterList;
 
 // A closed tetrahedron with three right-angled faces of legs 1000 and one equilateral face.
 void AddTetrahedron(MStlBase& mesh)
