@@ -5,9 +5,7 @@
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "MeshFixtures.h"
-#ifdef _OPENMP
-#include <omp.h>
-#endif
+#include "WithThreads.h"
 
 TEST(MStlBaseProperties, EmptyBox)
 {
@@ -80,19 +78,11 @@ TEST(MStlBaseProperties, ManyTrianglesSumTheSameOnAnyThreadCount)
         fixtures::AddCube(m, 20, (i % 10) * 50, (i / 10 % 10) * 50, (i / 100) * 50 - 7);
     ASSERT_EQ(m.CountTriangles(), 12000u);
     const auto figures = [&m](int threads) {
-#ifdef _OPENMP
-        const int before = omp_get_max_threads();
-        omp_set_num_threads(threads);
-#else
-        (void)threads;
-#endif
-        MStlBase copy;
-        copy.CopyFrom(m);
-        const MStlBaseStatistics s = copy.GetProperties().GetStatistics();
-#ifdef _OPENMP
-        omp_set_num_threads(before);
-#endif
-        return s;
+        return WithThreads(threads, [&m] {
+            MStlBase copy;
+            copy.CopyFrom(m);
+            return copy.GetProperties().GetStatistics();
+        });
     };
     const MStlBaseStatistics one = figures(1), four = figures(4);
     EXPECT_DOUBLE_EQ(one.volume, 8000.0 * 1000);
