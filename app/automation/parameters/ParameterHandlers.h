@@ -13,8 +13,10 @@
 
 #include <cstddef>
 #include <list>
+#include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -134,13 +136,22 @@ public:
                                             [this](const T& value) { m_target->push_back(ToStored{}(value)); });
     }
 
+    // The names of one run differ from each other, so each is looked up only among the
+    // names the list held before: a long sequence takes one pass, not one per element.
     void AppendParameters(DynamicParameterList& list) const override
     {
+        std::unordered_set<std::wstring> present;
+        for (const IDynamicParameter* p : list)
+            if (p)
+                present.insert(p->GetName());
         size_t index = 0;
         for (const auto& element : *m_target) {
-            const T value = FromStored{}(element);
-            AppendUniqueParameter(list, new MDynamicParameter<T>(m_name + std::to_wstring(index), value));
-            ++index;
+            std::wstring name = m_name + std::to_wstring(index++);
+            if (present.count(name))
+                continue;
+            auto parameter = std::make_unique<MDynamicParameter<T>>(std::move(name), FromStored{}(element));
+            list.push_back(parameter.get());
+            parameter.release();
         }
     }
 

@@ -128,6 +128,14 @@ TEST(ParameterHandlers, AppendParametersListsCurrentValues)
     PlainListHandler<float>(L"f", L"", &none).AppendParameters(out.list);
     EXPECT_TRUE(out.list.empty());
 
+    // An element whose name the list holds already keeps the earlier parameter.
+    std::list<float> three{1.5f, 2.5f, 3.5f};
+    out.list.push_back(new MDynamicParameter<std::wstring>(L"f1", L"earlier"));
+    PlainListHandler<float>(L"f", L"", &three).AppendParameters(out.list);
+    EXPECT_EQ(out.Names(), (std::vector<std::wstring>{L"f1", L"f0", L"f2"}));
+    EXPECT_EQ(out.Texts(), (std::vector<std::wstring>{L"earlier", L"1.5", L"3.5"}));
+    ClearOwnedList(out.list);
+
     // Two handlers of one name: the first one's parameter stays.
     unsigned long other = 1;
     PlainHandler<unsigned long>(L"n", L"", &count).AppendParameters(out.list);
