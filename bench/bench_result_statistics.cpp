@@ -65,13 +65,15 @@ struct SharedFigures {
 
 SharedFigures OurFigures(MStlBase& mesh)
 {
+    // In the order the statistics take them: the shells first, whose search leaves the
+    // bad-edge border its table of open sides.
     SharedFigures f;
-    f.volume = mesh.GetProperties().GetMeshVolume(kUserUnit);
-    f.area = mesh.GetProperties().GetMeshSurfaceArea(kUserUnit);
+    f.shells = MStlShellManager::GetShellCount(MStlShellManager::Get(&mesh));
     const MStlSurfaceBorderBadEdges& border = mesh.GetSurfaceBorder(true);
     for (const MStlSurfaceBorderContour* c = border.GetFirst(); c; c = c->next)
         f.badEdges += c->GetSegmentCount();
-    f.shells = MStlShellManager::GetShellCount(MStlShellManager::Get(&mesh));
+    f.volume = mesh.GetProperties().GetMeshVolume(kUserUnit);
+    f.area = mesh.GetProperties().GetMeshSurfaceArea(kUserUnit);
     return f;
 }
 
