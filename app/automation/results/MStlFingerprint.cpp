@@ -9,6 +9,9 @@
 #include "stdbase/HvnCryptography.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -54,6 +57,37 @@ bool CornerBelow(const int32_t* a, const int32_t* b)
     return std::lexicographical_compare(a, a + 3, b, b + 3);
 }
 
+// Surfaces of fewer triangles are fingerprinted on one thread.
+constexpr int64_t kFingerprintParallelFrom = 32768;
+
+// Sorted in runs, one per thread, which are then merged pairwise; the records order
+// totally, so the result is the same for any number of runs.
+void SortFingerprintRecords(MStlFingerprint::TriangleRecord* records, size_t n)
+{
+    const size_t runs = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 64);
+    if (int64_t(n) < kFingerprintParallelFrom || runs < 2) {
+        std::sort(records, records + n);
+        return;
+    }
+    std::vector<size_t> bounds(runs + 1);
+    for (size_t r = 0; r <= runs; ++r)
+        bounds[r] = n * r / runs;
+    const auto at = [records, &bounds](size_t r) { return records + bounds[r]; };
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t r = 0; r < int64_t(runs); ++r)
+        std::sort(at(size_t(r)), at(size_t(r) + 1));
+    for (size_t width = 1; width < runs; width *= 2) {
+        const int64_t pairs = int64_t((runs + 2 * width - 1) / (2 * width));
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int64_t p = 0; p < pairs; ++p) {
+            const size_t first = size_t(p) * 2 * width;
+            const size_t middle = std::min(first + width, runs), last = std::min(first + 2 * width, runs);
+            if (middle < last)
+                std::inplace_merge(at(first), at(middle), at(last));
+        }
+    }
+}
+
 } // namespace
 
 MStlFingerprint::TriangleRecord MStlFingerprint::MakeTriangleRecord(const MStlTriangle& triangle)
@@ -90,18 +124,29 @@ MStlFingerprint::TriangleRecord MStlFingerprint::MakeTriangleRecord(const MStlTr
 MStlFingerprint::Digest MStlFingerprint::HashSurface(MStlSurface& surface) const
 {
     MStlTriangleList& triangles = surface.GetTriangles();
-    std::vector<TriangleRecord> records;
-    records.reserve(triangles.GetCount());
+    std::vector<const MStlTriangle*> order;
+    order.reserve(triangles.GetCount());
     for (const MStlTriangle* t = triangles.GetHead(); t; t = t->Next())
-        records.push_back(MakeTriangleRecord(*t));
-    std::sort(records.begin(), records.end());
+        order.push_back(t);
+    const int64_t n = int64_t(order.size());
+    // Left unset here, so that the threads that make the records touch their pages first.
+    const std::unique_ptr<TriangleRecord[]> records = std::make_unique_for_overwrite<TriangleRecord[]>(order.size());
+#pragma omp parallel for schedule(static) if (n >= kFingerprintParallelFrom)
+    for (int64_t i = 0; i < n; ++i)
+        records[size_t(i)] = MakeTriangleRecord(*order[size_t(i)]);
+    SortFingerprintRecords(records.get(), order.size());
 
-    std::vector<uint8_t> bytes(records.size() * 36);
-    for (size_t i = 0; i < records.size(); ++i)
-        for (size_t k = 0; k < 9; ++k)
-            PutLE(&bytes[i * 36 + k * 4], static_cast<uint32_t>(records[i][k]));
+    // Each record becomes its own nine little-endian numbers in place.
+    static_assert(sizeof(TriangleRecord) == 36, "a record is nine packed 32-bit numbers");
+    uint8_t* const bytes = reinterpret_cast<uint8_t*>(records.get());
+#pragma omp parallel for schedule(static) if (n >= kFingerprintParallelFrom)
+    for (int64_t i = 0; i < n; ++i)
+        for (size_t k = 0; k < 9; ++k) {
+            const uint32_t v = static_cast<uint32_t>(records[size_t(i)][k]);
+            PutLE(bytes + size_t(i) * 36 + k * 4, v);
+        }
     FingerprintMessage message;
-    message.Feed(bytes.data(), bytes.size());
+    message.Feed(bytes, order.size() * 36);
     if (FingerprintIncludesNames)
         message.FeedName(surface.GetName());
     return message.Finish();

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -49,6 +50,37 @@ struct MaskRange {
     }
 };
 
+// Each term divided by n, as the running mean is defined; summed in blocks of a fixed size
+// on all threads and the blocks added in order, so that the mean is the same on any number
+// of threads and, for a mesh of one block, that of the single running sum.
+double MeanTriangleQuality(MStlFeature& surfaceList, int triangles)
+{
+    constexpr int64_t kQualityBlock = 8192;
+    const double n = double(static_cast<uint32_t>(triangles));
+    std::vector<const MStlTriangle*> all;
+    ForEachFeatureTriangle(&surfaceList, [&all](MStlTriangle* t, MStlSurface*) { all.push_back(t); });
+    const int64_t count = int64_t(all.size());
+    const int64_t blocks = (count + kQualityBlock - 1) / kQualityBlock;
+    std::vector<double> sums(static_cast<size_t>(blocks), 0.0);
+#pragma omp parallel for schedule(dynamic, 4) if (blocks > 1)
+    for (int64_t b = 0; b < blocks; ++b) {
+        double sum = 0.0;
+        const int64_t end = std::min(count, (b + 1) * kQualityBlock);
+        for (int64_t i = b * kQualityBlock; i < end; ++i) {
+            const MStlTriangle* t = all[size_t(i)];
+            MMPoint3d<double> p[3];
+            for (int k = 0; k < 3; ++k)
+                p[k] = MMPoint3d<double>(t->points[k]->x, t->points[k]->y, t->points[k]->z);
+            sum += TriangleQualityRinRout(p[0], p[1], p[2]) / n;
+        }
+        sums[size_t(b)] = sum;
+    }
+    double quality = 0.0;
+    for (const double sum : sums)
+        quality += sum;
+    return quality;
+}
+
 template <class F>
 void ForEachMeshPoint(MStlBase& mesh, F&& f)
 {
@@ -80,14 +112,7 @@ constexpr uint32_t kLow24 = 0x00FFFFFFu;
 
 void AddStatistic(DynamicParameterList& results, IDynamicParameter* statistic)
 {
-    std::unique_ptr<IDynamicParameter> owned(statistic);
-    if (!owned)
-        return;
-    for (const IDynamicParameter* p : results)
-        if (p && p->GetName() == owned->GetName())
-            return;
-    results.push_back(owned.get());
-    owned.release();
+    AppendUniqueParameter(results, statistic);
 }
 
 double TriangleQualityRinRout(const MMPoint3d<double>& p0, const MMPoint3d<double>& p1, const MMPoint3d<double>& p2)
@@ -173,16 +198,7 @@ void AddMeshStatistics(DynamicParameterList& results, MStlBase& mesh, const std:
     AddValue(results, prefix + L"CurvesTotalLength", length);
     AddCount(results, prefix + L"CurvesTotalNumberOfSegments", segments);
 
-    // Each term divided by n, as the running mean is defined.
-    const double n = double(static_cast<uint32_t>(triangles));
-    double quality = 0.0;
-    ForEachFeatureTriangle(&surfaceList, [&quality, n](MStlTriangle* t, MStlSurface*) {
-        MMPoint3d<double> p[3];
-        for (int i = 0; i < 3; ++i)
-            p[i] = MMPoint3d<double>(t->points[i]->x, t->points[i]->y, t->points[i]->z);
-        quality += TriangleQualityRinRout(p[0], p[1], p[2]) / n;
-    });
-    AddValue(results, prefix + L"QualityRinRout", quality);
+    AddValue(results, prefix + L"QualityRinRout", MeanTriangleQuality(surfaceList, triangles));
 
     MStlFingerprint fingerprint;
     fingerprint.FingerprintIncludesNames = true;

@@ -3,17 +3,13 @@
 // counts, bounding box, volume and area, curve measures, a triangle-quality mean, the
 // fingerprint and the value ranges of the named masks, each a named dynamic parameter
 // appended to the test's result list.
+#include "automation/DynamicParameterList.h"
 #include "kernel/geometry/MMPoint.h"
-#include "kernel/repair/MDynamicParameter.h"
 
-#include <list>
 #include <string>
 
 class MStlBase;
 class MStlSurfaceBorderContour;
-
-// A list of parameters that owns its entries.
-using DynamicParameterList = std::list<IDynamicParameter*>;
 
 // Appends the statistic (taking it) unless the list already holds one of its name; then
 // the statistic is deleted and the earlier value stays.

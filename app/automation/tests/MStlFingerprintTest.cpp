@@ -4,10 +4,13 @@
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/features/MStlSurface.h"
+#include "stdbase/HvnCryptography.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,4 +172,49 @@ TEST(MStlFingerprint, TriangleRecordStartsAtTheSmallestCorner)
         for (size_t i = 0; i < 9; ++i)
             EXPECT_EQ(r[i], c.record[i]) << c.what << " at " << i;
     }
+}
+
+// A surface big enough to be fingerprinted on several threads gives the digest of its
+// definition: the records sorted, as little-endian bytes, in one SHA-1 message.
+TEST(MStlFingerprint, LargeSurfaceGivesTheDigestOfItsDefinition)
+{
+    constexpr int kTriangles = 50000;
+    std::vector<Corners> corners(kTriangles);
+    uint32_t seed = 12345;
+    const auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return int32_t(seed >> 8) - (1 << 23);
+    };
+    for (Corners& c : corners)
+        for (int32_t& v : c)
+            v = next() % 1000; // small values, so that equal corners and records occur
+    MStlBase mesh, reversed;
+    MStlSurface* surface = mesh.GetSurfaceList().NewSurface();
+    MStlSurface* other = reversed.GetSurfaceList().NewSurface();
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const Corners& c = corners[i];
+        mesh.AddTriangle(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], surface);
+        const Corners r = StartAt(corners[corners.size() - 1 - i], int(i % 3));
+        reversed.AddTriangle(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], other);
+    }
+
+    std::vector<MStlFingerprint::TriangleRecord> records;
+    for (const MStlTriangle* t = surface->GetTriangles().GetHead(); t; t = t->Next())
+        records.push_back(MStlFingerprint::MakeTriangleRecord(*t));
+    std::sort(records.begin(), records.end());
+    std::vector<uint8_t> bytes;
+    for (const auto& r : records)
+        for (int32_t v : r)
+            for (int b = 0; b < 4; ++b)
+                bytes.push_back(uint8_t(uint32_t(v) >> (8 * b)));
+    HvnCryptography::SHA1Calculator sha;
+    sha.Reset();
+    sha.Update(bytes.data(), static_cast<unsigned int>(bytes.size()));
+    sha.Final();
+    MStlFingerprint::Digest want{};
+    sha.GetHash(want.data());
+
+    const MStlFingerprint settings;
+    EXPECT_EQ(settings.HashSurface(*surface), want);
+    EXPECT_EQ(settings.HashSurface(*other), want);
 }

@@ -1,5 +1,6 @@
 #include "automation/results/MStlFingerprint.h"
 #include "automation/results/ResultStatistics.h"
+#include "automation/tests/OwnedParameterList.h"
 
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -7,6 +8,7 @@
 #include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/mesh/regions/MStlNamedMasks.h"
+#include "kernel/mesh/tests/WithThreads.h"
 #include "kernel/repair/AutoTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -20,33 +22,7 @@ namespace {
 
 using P = MMPoint3d<double>;
 
-// Owns the statistics it collects.
-struct Results {
-    DynamicParameterList list;
-    ~Results() { ClearOwnedList(list); }
-
-    std::vector<std::wstring> Names() const
-    {
-        std::vector<std::wstring> names;
-        for (const IDynamicParameter* p : list)
-            names.push_back(p->GetName());
-        return names;
-    }
-    const IDynamicParameter* Find(const std::wstring& name) const
-    {
-        for (const IDynamicParameter* p : list)
-            if (p->GetName() == name)
-                return p;
-        return nullptr;
-    }
-    template <class T>
-    T Value(const std::wstring& name) const
-    {
-        const auto* p = dynamic_cast<const MDynamicParameter<T>*>(Find(name));
-        EXPECT_NE(p, nullptr) << testing::PrintToString(name);
-        return p ? p->GetValue() : T{};
-    }
-};
+using Results = OwnedParameterList;
 
 // A closed tetrahedron with three right-angled faces of legs 1000 and one equilateral face.
 void AddTetrahedron(MStlBase& mesh)
@@ -112,6 +88,27 @@ TEST(ResultStatistics, EmptyMesh)
     EXPECT_EQ(r.Value<long>(L"Triangles"), 0);
     EXPECT_EQ(r.Value<double>(L"QualityRinRout"), 0.0);
     EXPECT_EQ(r.Value<long>(L"Points"), 0);
+}
+
+// Many triangles are measured on all threads: the mean is the same on one thread as on four.
+TEST(ResultStatistics, QualityOfManyTrianglesOnAnyThreadCount)
+{
+    MStlBase mesh;
+    for (int32_t i = 0; i < 10000; ++i) {
+        const int32_t x = (i % 100) * 2000, y = (i / 100) * 2000;
+        const int32_t a[3] = {x, y, 0}, b[3] = {x + 1000, y, 0}, c[3] = {x, y + 1000, 0};
+        mesh.AddTriangle(a, b, c);
+    }
+    const auto quality = [&mesh](int threads) {
+        return WithThreads(threads, [&mesh] {
+            Results r;
+            AddMeshStatistics(r.list, mesh, L"");
+            return r.Value<double>(L"QualityRinRout");
+        });
+    };
+    const double one = quality(1);
+    EXPECT_NEAR(one, 0.8284271247461901, 1e-12);
+    EXPECT_EQ(one, quality(4));
 }
 
 TEST(ResultStatistics, TriangleQuality)

@@ -1,6 +1,8 @@
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/geometry/transforms/MMTransform.h"
@@ -151,6 +153,8 @@ MTriangleStatistics TriangleStatistics(const double p[9], int32_t referenceZ)
 }
 
 namespace {
+constexpr int64_t kStatisticsBlock = 8192;
+
 bool Corners(const MStlTriangle* t, const MMTransform* transform, double p[9])
 {
     for (int k = 0; k < 3; ++k) {
@@ -209,12 +213,34 @@ void MStlBaseProperties::CalculateStatistics(MStlBaseStatistics& out, const MMTr
         });
         return;
     }
-    m_mesh->ForEachTriangle([&](MStlTriangle* t) {
-        double p[9];
-        if (!Corners(t, transform, p))
-            return;
-        add(p);
-    });
+    // Sums of blocks of a fixed size, added in block order: the same figures on any number
+    // of threads, and on a mesh of one block those of one running sum.
+    std::vector<const MStlTriangle*> triangles;
+    m_mesh->ForEachTriangle([&triangles](MStlTriangle* t) { triangles.push_back(t); });
+    const int64_t n = int64_t(triangles.size());
+    const int64_t blocks = (n + kStatisticsBlock - 1) / kStatisticsBlock;
+    std::vector<MStlBaseStatistics> sums(static_cast<size_t>(blocks));
+#pragma omp parallel for schedule(dynamic, 4) if (!transform && blocks > 1)
+    for (int64_t b = 0; b < blocks; ++b) {
+        MStlBaseStatistics& sum = sums[size_t(b)];
+        const int64_t end = std::min(n, (b + 1) * kStatisticsBlock);
+        for (int64_t i = b * kStatisticsBlock; i < end; ++i) {
+            double p[9];
+            if (!Corners(triangles[size_t(i)], transform, p))
+                continue;
+            const MTriangleStatistics s = TriangleStatistics(p, ref);
+            sum.area += s.area;
+            sum.projectedArea += s.projectedArea;
+            sum.sideArea += s.sideArea;
+            sum.volume += s.prismVolume;
+        }
+    }
+    for (const MStlBaseStatistics& sum : sums) {
+        out.area += sum.area;
+        out.projectedArea += sum.projectedArea;
+        out.sideArea += sum.sideArea;
+        out.volume += sum.volume;
+    }
 }
 
 const MStlBaseStatistics& MStlBaseProperties::GetStatistics()

@@ -17,6 +17,7 @@
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/queries/TriangleClearance.h"
 #include "kernel/geometry/trees/BoxOverlap.h"
+#include "WithThreads.h"
 
 using namespace MeshQueries;
 
@@ -351,16 +352,6 @@ std::set<std::vector<int32_t>> MarkedCorners(MStlBase& mesh, const IStlMarkTrian
                         t->points[1]->z, t->points[2]->x, t->points[2]->y, t->points[2]->z});
     });
     return out;
-}
-
-// Runs the body with the OpenMP thread count set, restoring it afterwards.
-template <class F>
-void WithThreads(int n, F&& body)
-{
-    const int before = omp_get_max_threads();
-    omp_set_num_threads(n);
-    body();
-    omp_set_num_threads(before);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "MeshFixtures.h"
+#include "WithThreads.h"
 
 TEST(MStlBaseProperties, EmptyBox)
 {
@@ -66,6 +67,30 @@ TEST(MStlBaseProperties, CubeVolumeAnywhere)
         m.GetProperties().CalculateStatisticsInUnit(&t, s, UnitInternal);
         EXPECT_DOUBLE_EQ(s.volume, 8000.0);
     }
+}
+
+// A mesh of several blocks of triangles is summed block by block on all threads: the figures
+// are those of the mesh and the same on one thread as on four.
+TEST(MStlBaseProperties, ManyTrianglesSumTheSameOnAnyThreadCount)
+{
+    MStlBase m;
+    for (int i = 0; i < 1000; ++i)
+        fixtures::AddCube(m, 20, (i % 10) * 50, (i / 10 % 10) * 50, (i / 100) * 50 - 7);
+    ASSERT_EQ(m.CountTriangles(), 12000u);
+    const auto figures = [&m](int threads) {
+        return WithThreads(threads, [&m] {
+            MStlBase copy;
+            copy.CopyFrom(m);
+            return copy.GetProperties().GetStatistics();
+        });
+    };
+    const MStlBaseStatistics one = figures(1), four = figures(4);
+    EXPECT_DOUBLE_EQ(one.volume, 8000.0 * 1000);
+    EXPECT_DOUBLE_EQ(one.area, 2400.0 * 1000);
+    EXPECT_EQ(one.volume, four.volume);
+    EXPECT_EQ(one.area, four.area);
+    EXPECT_EQ(one.projectedArea, four.projectedArea);
+    EXPECT_EQ(one.sideArea, four.sideArea);
 }
 
 TEST(MStlBaseProperties, CountsAndHidden)
