@@ -7,7 +7,10 @@
 // Works on any M3dBorder whose contours have `outer` and `group` bytes and whose points
 // carry x, y, a payload `data` and a `tag`; the contours' points are used up (every
 // clipped point goes back to its contour's pool).
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -68,42 +71,152 @@ void SpliceHole(P* p, Contour& c, const P* s, uint32_t holeCount, std::vector<P*
     made.push_back(c.InsertPointAfter(*p, after));
 }
 
-// The first pair of an outer point and a hole point that see each other across both
-// corners bridges the hole into the contour. The index holds every contour's edges and
-// is kept up to date.
-template <class Border, class P>
-bool BridgeHole(Border& set, typename Border::ContourType& outer, typename Border::ContourType& hole,
-                M2dEdgeIndex<P>& index)
+// s lies inside the corner of p's ring at p, and p inside the corner at s, as the turns
+// measure them: the bridge p-s leaves both rings into the region between them.
+template <class P>
+bool BridgeIsLocallyInside(const P* p, const P* s)
+{
+    const P* pp = static_cast<const P*>(p->previous);
+    const P* sp = static_cast<const P*>(s->previous);
+    return Turn(p, pp, static_cast<const P*>(p->next)) >= Turn(p, pp, s) &&
+           Turn(s, sp, static_cast<const P*>(s->next)) >= Turn(s, sp, p);
+}
+
+// The first pair of an outer point and a hole point, in ring order, that see each other
+// across both corners; null when there is none. Tries every pair: the fallback of the
+// ray search below.
+template <class Contour, class P>
+std::pair<P*, P*> ScanForBridge(Contour& outer, Contour& hole, const M2dEdgeIndex<P>& index)
 {
     // Per hole point, the edge that last blocked a bridge to it (the edges do not change
     // while one hole is bridged).
     std::vector<const P*> witnesses(hole.pointCount, nullptr);
     P* p = outer.head;
     for (uint32_t i = 0; i < outer.pointCount; ++i, p = static_cast<P*>(p->next)) {
-        const P* s = hole.head;
-        for (uint32_t j = 0; j < hole.pointCount; ++j, s = static_cast<const P*>(s->next)) {
-            const P* pp = static_cast<const P*>(p->previous);
-            const P* sp = static_cast<const P*>(s->previous);
-            if (Turn(p, pp, static_cast<const P*>(p->next)) < Turn(p, pp, s))
-                continue;
-            if (Turn(s, sp, static_cast<const P*>(s->next)) < Turn(s, sp, static_cast<const P*>(p)))
-                continue;
-            if (BridgeCrossesContours(p, s, index, &witnesses[j]))
-                continue;
-            std::vector<P*> made;
-            made.reserve(hole.pointCount + 3);
-            SpliceHole(p, outer, s, hole.pointCount, made);
-            const P* h = hole.head;
-            for (uint32_t k = 0; k < hole.pointCount; ++k, h = static_cast<const P*>(h->next))
-                index.Remove(h);
-            index.Touch(p);
-            for (P* m : made)
-                index.Append(m);
-            set.RemoveContour(&hole, true);
-            return true;
-        }
+        P* s = hole.head;
+        for (uint32_t j = 0; j < hole.pointCount; ++j, s = static_cast<P*>(s->next))
+            if (BridgeIsLocallyInside(p, s) && !BridgeCrossesContours(p, s, index, &witnesses[j]))
+                return {p, s};
     }
-    return false;
+    return {nullptr, nullptr};
+}
+
+// The outer contours of one group, with the holes joined to them so far: their edges
+// indexed for the ray search, and the contour each of their points belongs to.
+template <class Contour, class P>
+struct BridgeTargets {
+    M2dEdgeIndex<P> edges;
+    polygon2d_detail::PointerSlots owners; // point -> position in `contours`
+    std::vector<Contour*> contours;
+
+    void Build(std::vector<Contour*> outers)
+    {
+        contours = std::move(outers);
+        std::vector<P*> points;
+        for (Contour* c : contours) {
+            P* q = c->head;
+            for (uint32_t k = 0; k < c->pointCount; ++k, q = static_cast<P*>(q->next))
+                points.push_back(q);
+        }
+        owners.Reset(points.size());
+        for (uint32_t i = 0, k = 0; i < contours.size(); ++i)
+            for (uint32_t n = 0; n < contours[i]->pointCount; ++n)
+                owners.Put(points[k++], i);
+        edges.Build(points);
+    }
+    Contour* OwnerOf(const P* p) const
+    {
+        uint32_t i;
+        return owners.Find(p, i) ? contours[i] : nullptr;
+    }
+};
+
+// The bridge to the hole point m (the least x of its hole, then the least y) found by a
+// ray straight to the left: the nearest edge it meets that runs upwards (the region lies
+// to the right of every edge, so only such an edge faces m). Of the points in the
+// triangle between m, the hit and the hit edge's left end, the ones seen at the flattest
+// angle are tried first (one of them sees m unless rounding fooled the search); each is
+// checked as the scan checks its pairs. `reach` is the first length of ray tried (the
+// hole's width). Null when no candidate passes.
+template <class Contour, class P>
+P* RayBridge(const P* m, double reach, const BridgeTargets<Contour, P>& targets, const M2dEdgeIndex<P>& all,
+             double leftLimit)
+{
+    const double mx = m->x, my = m->y;
+    const P* hit = nullptr;
+    double hitX = -std::numeric_limits<double>::infinity();
+    // Near first: a ray of growing length, so that one among many holes in a row does not
+    // visit every hole to its left. A hit within a length is the nearest one.
+    for (double length = std::max(reach, 1.0);; length *= 4) {
+        const double left = std::max(mx - length, leftLimit);
+        targets.edges.Query(mx, my, left, my, [&](P* r) {
+            const P* n = static_cast<const P*>(r->next);
+            if (!(r->y <= my && my <= n->y && r->y < n->y))
+                return false;
+            const double x = r->x + (my - r->y) * (n->x - r->x) / (n->y - r->y);
+            if (x <= mx && x >= left && x > hitX) {
+                hitX = x;
+                hit = r;
+            }
+            return false;
+        });
+        if (hit || left == leftLimit)
+            break;
+    }
+    if (!hit)
+        return nullptr;
+    const P* hn = static_cast<const P*>(hit->next);
+    const P* end = hit->x < hn->x ? hit : hn;
+    const double minX = std::min(end->x, hitX), minY = std::min(my, end->y), maxY = std::max(my, end->y);
+    // Twice the signed area of the triangle (a, b, c).
+    const auto side = [](double ax, double ay, double bx, double by, double cx, double cy) {
+        return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    };
+    const double turn = side(mx, my, hitX, my, end->x, end->y);
+    struct Candidate {
+        double slope, x;
+        P* p;
+    };
+    std::vector<Candidate> candidates;
+    targets.edges.QueryBox(minX, minY, mx, maxY, [&](P* p) {
+        if (p == end || (p->x < mx && (turn == 0 || (side(mx, my, hitX, my, p->x, p->y) * turn >= 0 &&
+                                                     side(hitX, my, end->x, end->y, p->x, p->y) * turn >= 0 &&
+                                                     side(end->x, end->y, mx, my, p->x, p->y) * turn >= 0))))
+            candidates.push_back({p->x < mx ? std::fabs(my - p->y) / (mx - p->x) : 0, p->x, p});
+        return false;
+    });
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.slope != b.slope ? a.slope < b.slope : a.x > b.x;
+    });
+    // Rounding can at worst hide the right point among a few; past that, the scan.
+    const size_t tries = std::min<size_t>(candidates.size(), 64);
+    for (size_t i = 0; i < tries; ++i)
+        if (BridgeIsLocallyInside(candidates[i].p, m) && !BridgeCrossesContours(candidates[i].p, m, all))
+            return candidates[i].p;
+    return nullptr;
+}
+
+// Splices the hole in after p of `outer`, keeping both indexes up to date, and deletes it.
+template <class Border, class P>
+void JoinHole(Border& set, typename Border::ContourType& outer, typename Border::ContourType& hole, P* p,
+              const P* s, M2dEdgeIndex<P>& all, BridgeTargets<typename Border::ContourType, P>& targets)
+{
+    std::vector<P*> made;
+    made.reserve(hole.pointCount + 3);
+    SpliceHole(p, outer, s, hole.pointCount, made);
+    const P* h = hole.head;
+    for (uint32_t k = 0; k < hole.pointCount; ++k, h = static_cast<const P*>(h->next))
+        all.Remove(h);
+    all.Touch(p);
+    targets.edges.Touch(p);
+    uint32_t owner = 0;
+    targets.owners.Find(p, owner);
+    for (P* q : made) {
+        all.Append(q);
+        targets.edges.Append(q);
+        targets.owners.Put(q, owner);
+    }
+    set.RemoveContour(&hole, true);
 }
 
 template <class Border>
@@ -113,27 +226,77 @@ void ComputeContourOrientation(Border& set)
         c->outer = c->pointCount == 0 || c->GetArea() >= 0 ? 1 : 0;
 }
 
+// Joins every hole to an outer contour of its group. The holes of a group go from left to
+// right, each bridged by a ray from its leftmost point: whatever the ray meets on its way
+// is an outer contour or a hole already joined, so nested regions find their own outer
+// contour. A hole the ray cannot bridge gets the first pair, in the contours' order, of
+// an outer point and a hole point that see each other; a hole without any stays as it is.
 template <class Border>
 void MergeHolesIntoContours(Border& set)
 {
+    using Contour = typename Border::ContourType;
     using P = std::remove_pointer_t<decltype(set.head->head)>;
     ComputeContourOrientation(set);
-    M2dEdgeIndex<P> index;
+    M2dEdgeIndex<P> all;
     std::vector<P*> points;
-    for (auto* c = set.head; c; c = c->next) {
+    double leftLimit = 0;
+    for (Contour* c = set.head; c; c = c->next) {
         P* q = c->head;
-        for (uint32_t k = 0; k < c->pointCount; ++k, q = static_cast<P*>(q->next))
+        for (uint32_t k = 0; k < c->pointCount; ++k, q = static_cast<P*>(q->next)) {
             points.push_back(q);
+            leftLimit = std::min(leftLimit, q->x);
+        }
     }
-    index.Build(points);
-    for (auto* c = set.head; c; c = c->next) {
-        if (!c->outer)
+    all.Build(points);
+    leftLimit = leftLimit - 1 - std::fabs(leftLimit);
+    std::vector<uint8_t> groupsDone;
+    for (Contour* c = set.head; c; c = c->next) {
+        if (!c->outer || std::find(groupsDone.begin(), groupsDone.end(), c->group) != groupsDone.end())
             continue;
-        for (auto* h = set.head; h;) {
-            if (h != c && !h->outer && h->group == c->group && BridgeHole(set, *c, *h, index))
-                h = set.head; // the hole is gone: scan again from the start
-            else
-                h = h->next;
+        const uint8_t group = c->group;
+        groupsDone.push_back(group);
+        std::vector<Contour*> outers;
+        struct Hole {
+            double x, y, width;
+            Contour* contour;
+            P* leftmost;
+        };
+        std::vector<Hole> holes;
+        for (Contour* h = set.head; h; h = h->next) {
+            if (h->group != group || h->pointCount == 0)
+                continue;
+            if (h->outer) {
+                outers.push_back(h);
+                continue;
+            }
+            P* best = h->head;
+            P* q = h->head;
+            double right = q->x;
+            for (uint32_t k = 0; k < h->pointCount; ++k, q = static_cast<P*>(q->next)) {
+                if (q->x < best->x || (q->x == best->x && q->y < best->y))
+                    best = q;
+                right = std::max(right, q->x);
+            }
+            holes.push_back({best->x, best->y, right - best->x, h, best});
+        }
+        if (holes.empty())
+            continue;
+        std::stable_sort(holes.begin(), holes.end(),
+                         [](const Hole& a, const Hole& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        BridgeTargets<Contour, P> targets;
+        targets.Build(outers);
+        for (const Hole& h : holes) {
+            if (P* p = RayBridge(h.leftmost, h.width, targets, all, leftLimit)) {
+                JoinHole(set, *targets.OwnerOf(p), *h.contour, p, h.leftmost, all, targets);
+                continue;
+            }
+            for (Contour* o : targets.contours) {
+                const auto [p, s] = ScanForBridge(*o, *h.contour, all);
+                if (p) {
+                    JoinHole(set, *o, *h.contour, p, s, all, targets);
+                    break;
+                }
+            }
         }
     }
 }

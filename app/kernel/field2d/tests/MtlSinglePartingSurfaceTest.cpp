@@ -94,6 +94,63 @@ TEST(ContourTriangulation, CasesOfTheContourSet)
     }
 }
 
+// Each hole joins the contour that holds it, through whatever lies to its left.
+TEST(ContourTriangulation, HolesJoinTheContourAroundThem)
+{
+    using Rings = std::vector<std::vector<std::pair<int, int>>>;
+    // Clockwise (y upwards) for outer rings, counter-clockwise for holes.
+    const auto cw = [](int x0, int y0, int x1, int y1) {
+        return std::vector<std::pair<int, int>>{{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+    };
+    const auto ccw = [](int x0, int y0, int x1, int y1) {
+        return std::vector<std::pair<int, int>>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    };
+    struct Case {
+        const char* name;
+        Rings rings;
+        uint32_t contoursLeft;
+        size_t triangles;
+        double area; // of the clockwise triangles, holes taken away
+    };
+    const Case cases[] = {
+        {"an island with a hole inside a hole",
+         {cw(0, 0, 100, 100), ccw(10, 10, 90, 90), cw(20, 20, 80, 80), ccw(30, 30, 70, 70)},
+         2, 16, 10000 - 6400 + 3600 - 1600},
+        {"the island listed before the hole around it",
+         {cw(20, 20, 80, 80), ccw(30, 30, 70, 70), cw(0, 0, 100, 100), ccw(10, 10, 90, 90)},
+         2, 16, 10000 - 6400 + 3600 - 1600},
+        {"a row of holes, each seeing only the one before it",
+         {cw(0, 0, 100, 20), ccw(70, 5, 75, 15), ccw(10, 5, 15, 15), ccw(50, 5, 55, 15), ccw(30, 5, 35, 15)},
+         1, 4 + 16 + 8 - 2, 2000 - 4 * 50},
+        {"a hole level with the outer corners",
+         {cw(0, 0, 30, 30), ccw(10, 0 + 10, 20, 30 - 10), ccw(0 + 22, 0 + 10, 28, 20)},
+         1, 4 + 8 + 4 - 2, 900 - 100 - 60},
+        {"a hole outside the outer contour stays a contour of its own",
+         {cw(0, 0, 30, 30), ccw(50, 50, 60, 60)},
+         2, 4, 900 - 100},
+    };
+    M2dField f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MtlSinglePartingBorder merged, whole;
+        for (const auto& r : c.rings) {
+            for (MtlSinglePartingBorder* b : {&merged, &whole}) {
+                MtlSingleBorderContour* contour = b->AddContour();
+                for (const auto& [x, y] : r) {
+                    MtlSinglePartingBorderElement e;
+                    e.fieldPoint = f.FindOrAddPoint(x, y, 0, 0);
+                    contour->AddPoint(e, x, y);
+                }
+            }
+        }
+        contourtri::MergeHolesIntoContours(merged);
+        EXPECT_EQ(merged.contourCount, c.contoursLeft);
+        const std::vector<uint32_t> t = TriangulateSingleBorder(whole);
+        EXPECT_EQ(t.size(), 3 * c.triangles);
+        EXPECT_DOUBLE_EQ(-TriplesArea(f, t), c.area);
+    }
+}
+
 TEST(MtlSinglePartingSurface, FlatFillAndReset)
 {
     M2dField half(nullptr, FIELD_KIND_LOWER);
