@@ -41,12 +41,45 @@ std::vector<RingPoint> NoisyRing(std::mt19937& random, double cx, double cy, dou
     return ring;
 }
 
+// A square of side 2r around (cx, cy) with `n` points spaced evenly along its sides (most
+// of them collinear), as a border refined to the node distance has them.
+std::vector<RingPoint> RefinedSquare(double cx, double cy, double r, int n, bool clockwise)
+{
+    const int perSide = std::max(1, n / 4);
+    const double corners[5][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+    std::vector<RingPoint> ring;
+    for (int side = 0; side < 4; ++side)
+        for (int k = 0; k < perSide; ++k) {
+            const double t = double(k) / perSide;
+            const double* a = corners[side];
+            const double* b = corners[side + 1];
+            ring.push_back({std::llround(cx + r * (a[0] + (b[0] - a[0]) * t)),
+                            std::llround(cy + r * (a[1] + (b[1] - a[1]) * t))});
+        }
+    if (!clockwise)
+        std::reverse(ring.begin(), ring.end());
+    return ring;
+}
+
 // About `points` points: an outer ring of half of them and `side` x `side` holes of the
 // rest on a grid well inside it. Shape 0: every ring jagged (radial noise of a tenth of
 // its radius, far above the spacing of its points); shape 1: smooth rings (noise of a
-// thousandth), as a parting line of many openings gives them.
+// thousandth), as a parting line of many openings gives them; shape 2: refined squares.
 std::vector<std::vector<RingPoint>> OutlineWithHoles(int64_t points, int shape, int side)
 {
+    if (shape == 2) {
+        const int holes = side * side;
+        const int outerCount = int(points / 2);
+        const int holeCount = std::max(4, int((points - outerCount) / holes));
+        const double R = 1e7, pitch = 1.2 * R / side;
+        std::vector<std::vector<RingPoint>> rings;
+        rings.push_back(RefinedSquare(0, 0, R, outerCount, true));
+        for (int i = 0; i < side; ++i)
+            for (int j = 0; j < side; ++j)
+                rings.push_back(RefinedSquare((i - (side - 1) / 2.0) * pitch, (j - (side - 1) / 2.0) * pitch,
+                                              0.3 * pitch, holeCount, false));
+        return rings;
+    }
     std::mt19937 random{uint32_t(points + side)};
     const double noise = shape == 0 ? 0.1 : 0.001;
     const int holes = side * side;
@@ -152,7 +185,7 @@ void BM_FieldContourTriangulation(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(n));
 }
 // Points, shape, holes per side: jagged rings with 16 holes; smooth ones with 16 holes;
-// smooth ones with holes of about 32 points each.
+// smooth ones with holes of about 32 points each; refined squares with 16 holes.
 void ContourBenchSizes(benchmark::internal::Benchmark* b)
 {
     for (const int64_t n : {10000, 40000, 160000})
@@ -161,7 +194,9 @@ void ContourBenchSizes(benchmark::internal::Benchmark* b)
         b->Args({n, 1, 4});
     for (const int64_t n : {10000, 40000, 160000, 640000})
         b->Args({n, 1, int64_t(std::lround(std::sqrt(double(n) / 64)))});
-    b->ArgNames({"points", "smooth", "side"});
+    for (const int64_t n : {10000, 40000, 160000})
+        b->Args({n, 2, 4});
+    b->ArgNames({"points", "shape", "side"});
     b->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_FieldContourTriangulation)->Apply(ContourBenchSizes);

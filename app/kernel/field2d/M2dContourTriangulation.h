@@ -301,7 +301,62 @@ void MergeHolesIntoContours(Border& set)
     }
 }
 
+// Whether the corner (h, s, sn) may be cut off at the i-th attempt of a search over a ring
+// of n points. The tests are given up one by one as attempts fail: straight corners from
+// n on, the crossing test from 2n, the turns at the neighbours from 3n, reflex corners
+// from 4n, so that a search always ends. A spike or a zero-length edge goes at once.
+template <class P>
+bool EarAccepted(const P* h, const P* s, const P* sn, uint32_t i, uint32_t n, const M2dEdgeIndex<P>& index)
+{
+    const double t0 = Turn(s, h, sn);
+    if (t0 == 0)
+        return true;
+    bool accept = t0 <= 2 || i >= 4 * n;
+    if (i < 3 * n) {
+        const P* hp = static_cast<const P*>(h->previous);
+        const P* snn = static_cast<const P*>(sn->next);
+        const double hb = Turn(h, hp, s), nb = Turn(sn, s, snn);
+        const double ha = Turn(h, hp, sn), na = Turn(sn, h, snn);
+        accept = accept && na < nb && ha < hb && na != 0 && ha != 0;
+    }
+    if (i < 2 * n && accept) {
+        auto same = [](const P* a, const P* b) { return a->x == b->x && a->y == b->y; };
+        accept = !index.Query(h->x, h->y, sn->x, sn->y, [&](P* o) {
+            const P* on = static_cast<const P*>(o->next);
+            if (same(o, h) || same(o, sn) || same(on, h) || same(on, sn))
+                return false;
+            return SegmentsCross<double>(h->x, h->y, sn->x, sn->y, o->x, o->y, on->x, on->y);
+        });
+    }
+    return accept && (i >= n || t0 != 2);
+}
+
+// Cuts the corner at s off the ring: its triangle (s's predecessor, s, its successor)
+// appended to `out`; the predecessor becomes the head.
+template <class Contour, class P, class D>
+P* ClipEar(Contour& c, P* s, M2dEdgeIndex<P>& index, std::vector<D>& out)
+{
+    P* h = static_cast<P*>(s->previous);
+    out.push_back(h->data);
+    out.push_back(s->data);
+    out.push_back(static_cast<P*>(s->next)->data);
+    c.head = h;
+    index.Remove(s);
+    c.RemovePoint(s);
+    index.Touch(h);
+    return h;
+}
+
 // Ear clipping of one contour; its triangles' payloads appended to `out`.
+//
+// The corners that can have become ears are kept on a stack: at first every corner, in
+// ring order from the head's successor; after a cut the two corners on either side of
+// the cut one, the only corners whose tests read it. A corner that fails is dropped until a neighbour
+// changes. When the stack runs dry, every corner is tried once more (an ear can also
+// appear where a cut took away a point that blocked its diagonal); when such a round cuts
+// nothing, one ear is found by the walk from the head that gives its tests up one by one
+// (EarAccepted), and the stack goes on from there. Clipping costs about one try per
+// corner, where a walk alone passes the same long straight stretches again and again.
 template <class Contour, class D>
 void TriangulateContour(Contour& c, std::vector<D>& out)
 {
@@ -310,6 +365,15 @@ void TriangulateContour(Contour& c, std::vector<D>& out)
         return;
     // The crossing test of a tried ear asks only the edges near its diagonal.
     M2dEdgeIndex<P> index;
+    std::vector<P*> stack;
+    const auto seed = [&] {
+        stack.clear();
+        stack.reserve(c.pointCount);
+        // Popped in ring order, the head's successor first.
+        P* q = c.head;
+        for (uint32_t k = 0; k < c.pointCount; ++k, q = static_cast<P*>(q->previous))
+            stack.push_back(q);
+    };
     {
         std::vector<P*> ring;
         ring.reserve(c.pointCount);
@@ -318,48 +382,44 @@ void TriangulateContour(Contour& c, std::vector<D>& out)
             ring.push_back(q);
         index.Build(ring);
     }
-    while (c.pointCount > 2) {
-        const uint32_t n = c.pointCount;
-        P* h = c.head;
-        for (uint32_t i = 0;; ++i) {
-            P* s = static_cast<P*>(h->next);
-            P* sn = static_cast<P*>(s->next);
-            const double t0 = Turn(s, h, sn);
-            bool clip = t0 == 0; // a zero-length edge or a spike: at once
-            if (!clip) {
-                bool accept = t0 <= 2 || i >= 4 * n;
-                if (i < 3 * n) {
-                    const P* hp = static_cast<const P*>(h->previous);
-                    const P* snn = static_cast<const P*>(sn->next);
-                    const double hb = Turn(h, hp, s), nb = Turn(sn, s, snn);
-                    const double ha = Turn(h, hp, sn), na = Turn(sn, h, snn);
-                    accept = accept && na < nb && ha < hb && na != 0 && ha != 0;
+    seed();
+    bool cutSinceSeed = false;
+    while (c.pointCount > 3) {
+        if (stack.empty()) {
+            if (!cutSinceSeed) {
+                // No corner passes every test: the walk from the head.
+                const uint32_t n = c.pointCount;
+                P* h = c.head;
+                for (uint32_t i = 0;; ++i, h = static_cast<P*>(h->next)) {
+                    P* s = static_cast<P*>(h->next);
+                    if (EarAccepted(h, s, static_cast<P*>(s->next), i, n, index)) {
+                        ClipEar(c, s, index, out);
+                        break;
+                    }
                 }
-                if (i < 2 * n && accept) {
-                    auto same = [](const P* a, const P* b) { return a->x == b->x && a->y == b->y; };
-                    accept = !index.Query(h->x, h->y, sn->x, sn->y, [&](P* o) {
-                        const P* on = static_cast<const P*>(o->next);
-                        if (same(o, h) || same(o, sn) || same(on, h) || same(on, sn))
-                            return false;
-                        return SegmentsCross<double>(h->x, h->y, sn->x, sn->y, o->x, o->y, on->x, on->y);
-                    });
-                }
-                clip = accept && (i >= n || t0 != 2);
             }
-            if (clip) {
-                out.push_back(h->data);
-                out.push_back(s->data);
-                out.push_back(sn->data);
-                c.head = h;
-                index.Remove(s);
-                c.RemovePoint(s);
-                index.Touch(h);
-                break;
-            }
-            h = static_cast<P*>(h->next);
-            c.head = h;
+            seed();
+            cutSinceSeed = false;
+            continue;
         }
+        P* s = stack.back();
+        stack.pop_back();
+        uint32_t position;
+        if (!index.Position(s, position))
+            continue; // cut already
+        P* h = static_cast<P*>(s->previous);
+        P* sn = static_cast<P*>(s->next);
+        if (!EarAccepted(h, s, sn, 0, c.pointCount, index))
+            continue;
+        ClipEar(c, s, index, out);
+        cutSinceSeed = true;
+        stack.push_back(static_cast<P*>(h->previous));
+        stack.push_back(static_cast<P*>(sn->next));
+        stack.push_back(h);
+        stack.push_back(sn);
     }
+    if (c.pointCount == 3)
+        ClipEar(c, static_cast<P*>(c.head->next), index, out);
 }
 
 } // namespace contourtri

@@ -1,5 +1,6 @@
 // Sides of parting surfaces, and the triangulation of contour sets with holes.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
@@ -148,6 +149,68 @@ TEST(ContourTriangulation, HolesJoinTheContourAroundThem)
         const std::vector<uint32_t> t = TriangulateSingleBorder(whole);
         EXPECT_EQ(t.size(), 3 * c.triangles);
         EXPECT_DOUBLE_EQ(-TriplesArea(f, t), c.area);
+    }
+}
+
+// Rings as a refined border has them (long straight runs of points), and degenerate ones:
+// every ring still gives n - 2 triangles.
+TEST(ContourTriangulation, StraightRunsAndDegenerateRings)
+{
+    // A square's sides from (x0, y0) to (x0 + size, y0 + size) with `per` points each,
+    // clockwise (y upwards) or not.
+    const auto refined = [](int x0, int y0, int size, int per, bool clockwise) {
+        const int corners[5][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        std::vector<std::pair<int, int>> ring;
+        for (int side = 0; side < 4; ++side)
+            for (int k = 0; k < per; ++k) {
+                const int* a = corners[side];
+                const int* b = corners[side + 1];
+                ring.emplace_back(x0 + size * a[0] + (b[0] - a[0]) * size * k / per,
+                                  y0 + size * a[1] + (b[1] - a[1]) * size * k / per);
+            }
+        if (!clockwise)
+            std::reverse(ring.begin(), ring.end());
+        return ring;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::pair<int, int>>> rings;
+        size_t triangles;
+        double area; // taken from the clockwise triangles; counter-clockwise ones add to it
+        bool allClockwise;
+    };
+    const Case cases[] = {
+        {"a refined square", {refined(0, 0, 1000, 250, true)}, 998, 1e6, true},
+        {"a refined square with refined holes",
+         {refined(0, 0, 1000, 250, true), refined(100, 100, 300, 60, false), refined(600, 500, 300, 60, false)},
+         1000 + 480 + 4 - 2, 1e6 - 2 * 9e4, true},
+        {"a zero-length edge", {{{0, 0}, {0, 10}, {0, 10}, {10, 10}, {10, 0}}}, 3, 100, true},
+        {"a counter-clockwise ring alone", {{{0, 0}, {10, 0}, {10, 10}, {5, 12}, {0, 10}}}, 3, -110, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        M2dField f;
+        MtlSinglePartingBorder b;
+        for (const auto& r : c.rings) {
+            MtlSingleBorderContour* contour = b.AddContour();
+            for (const auto& [x, y] : r) {
+                MtlSinglePartingBorderElement e;
+                e.fieldPoint = f.FindOrAddPoint(x, y, 0, 0);
+                contour->AddPoint(e, x, y);
+            }
+        }
+        const std::vector<uint32_t> t = TriangulateSingleBorder(b);
+        ASSERT_EQ(t.size(), 3 * c.triangles);
+        double clockwise = 0;
+        bool turnedOver = false;
+        for (size_t i = 0; i < t.size(); i += 3) {
+            const std::vector<uint32_t> one(t.begin() + long(i), t.begin() + long(i) + 3);
+            const double a = TriplesArea(f, one);
+            turnedOver |= a > 0;
+            clockwise -= a;
+        }
+        EXPECT_DOUBLE_EQ(clockwise, c.area);
+        EXPECT_EQ(!turnedOver, c.allClockwise);
     }
 }
 
