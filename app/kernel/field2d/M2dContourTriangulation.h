@@ -216,7 +216,9 @@ void JoinHole(Border& set, typename Border::ContourType& outer, typename Border:
         targets.edges.Append(q);
         targets.owners.Put(q, owner);
     }
-    set.RemoveContour(&hole, true);
+    // The hole came from the set: no search for it through the list.
+    set.UnlinkContour(&hole);
+    delete &hole;
 }
 
 template <class Border>
