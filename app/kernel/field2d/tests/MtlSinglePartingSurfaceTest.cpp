@@ -373,3 +373,57 @@ TEST(ContourTriangulation, LargeNoisyRingsWithHolesAreCoveredExactly)
         EXPECT_DOUBLE_EQ(covered, twiceArea) << points << " " << holes;
     }
 }
+
+// Refined rectangles with holes in random cells of a grid: many holes level with one
+// another and with the outer corners, and long straight runs everywhere.
+TEST(ContourTriangulation, RandomHolesInAGridAreCoveredExactly)
+{
+    std::mt19937 random{7};
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        std::uniform_int_distribution<int> per(1, 6), cells(1, 6), inset(1, 8);
+        M2dField f;
+        MtlSinglePartingBorder border;
+        double area = 0;
+        size_t points = 0, holes = 0;
+        // Sides of (x0, y0)-(x1, y1), each cut into `per` pieces; clockwise or not.
+        const auto rectangle = [&](int x0, int y0, int x1, int y1, bool clockwise) {
+            const int corners[5][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+            std::vector<std::pair<int, int>> ring;
+            for (int side = 0; side < 4; ++side) {
+                const int n = per(random);
+                for (int k = 0; k < n; ++k)
+                    ring.emplace_back(corners[side][0] + (corners[side + 1][0] - corners[side][0]) * k / n,
+                                      corners[side][1] + (corners[side + 1][1] - corners[side][1]) * k / n);
+            }
+            if (!clockwise)
+                std::reverse(ring.begin(), ring.end());
+            MtlSingleBorderContour* c = border.AddContour();
+            for (const auto& [x, y] : ring) {
+                MtlSinglePartingBorderElement e;
+                e.fieldPoint = f.FindOrAddPoint(x, y, 0, 0);
+                c->AddPoint(e, x, y);
+            }
+            points += ring.size();
+            area += (clockwise ? 1.0 : -1.0) * double(x1 - x0) * double(y1 - y0);
+        };
+        const int nx = cells(random), ny = cells(random), cell = 60;
+        rectangle(0, 0, nx * cell, ny * cell, true);
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < ny; ++j)
+                if (random() % 2) {
+                    rectangle(i * cell + inset(random), j * cell + inset(random), (i + 1) * cell - inset(random),
+                              (j + 1) * cell - inset(random), false);
+                    ++holes;
+                }
+        const std::vector<uint32_t> t = TriangulateSingleBorder(border);
+        ASSERT_EQ(t.size(), 3 * (points + 2 * holes - 2));
+        double covered = 0;
+        for (size_t i = 0; i < t.size(); i += 3) {
+            const double a = -TriplesArea(f, {t[i], t[i + 1], t[i + 2]});
+            ASSERT_GE(a, 0) << "a triangle turned over";
+            covered += a;
+        }
+        EXPECT_DOUBLE_EQ(covered, area);
+    }
+}
