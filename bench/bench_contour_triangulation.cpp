@@ -53,8 +53,8 @@ std::vector<RingPoint> RefinedSquare(double cx, double cy, double r, int n, bool
             const double t = double(k) / perSide;
             const double* a = corners[side];
             const double* b = corners[side + 1];
-            ring.push_back({std::llround(cx + r * (a[0] + (b[0] - a[0]) * t)),
-                            std::llround(cy + r * (a[1] + (b[1] - a[1]) * t))});
+            ring.push_back(
+                {std::llround(cx + r * (a[0] + (b[0] - a[0]) * t)), std::llround(cy + r * (a[1] + (b[1] - a[1]) * t))});
         }
     if (!clockwise)
         std::reverse(ring.begin(), ring.end());

@@ -198,8 +198,8 @@ P* RayBridge(const P* m, double reach, const BridgeTargets<Contour, P>& targets,
 
 // Splices the hole in after p of `outer`, keeping both indexes up to date, and deletes it.
 template <class Border, class P>
-void JoinHole(Border& set, typename Border::ContourType& outer, typename Border::ContourType& hole, P* p,
-              const P* s, M2dEdgeIndex<P>& all, BridgeTargets<typename Border::ContourType, P>& targets)
+void JoinHole(Border& set, typename Border::ContourType& outer, typename Border::ContourType& hole, P* p, const P* s,
+              M2dEdgeIndex<P>& all, BridgeTargets<typename Border::ContourType, P>& targets)
 {
     std::vector<P*> made;
     made.reserve(hole.pointCount + 3);
@@ -353,8 +353,8 @@ P* ClipEar(Contour& c, P* s, M2dEdgeIndex<P>& index, std::vector<D>& out)
 //
 // The corners that can have become ears are kept on a stack: at first every corner, in
 // ring order from the head's successor; after a cut the two corners on either side of
-// the cut one, the only corners whose tests read it. A corner that fails is dropped until a neighbour
-// changes. When the stack runs dry, every corner is tried once more (an ear can also
+// the cut one, the only corners whose tests read it. A corner that fails is dropped until
+// a neighbour changes. When the stack runs dry, every corner is tried once more (an ear can also
 // appear where a cut took away a point that blocked its diagonal); when such a round cuts
 // nothing, one ear is found by the walk from the head that gives its tests up one by one
 // (EarAccepted), and the stack goes on from there. Clipping costs about one try per

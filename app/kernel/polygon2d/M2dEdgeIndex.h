@@ -198,9 +198,7 @@ public:
     bool QueryBox(double minX, double minY, double maxX, double maxY, Visit&& visit) const
     {
         return Walk([&](const Box& b) { return b.minX > maxX || b.maxX < minX || b.minY > maxY || b.maxY < minY; },
-                    [&](Point* p) {
-                        return p->x >= minX && p->x <= maxX && p->y >= minY && p->y <= maxY && visit(p);
-                    });
+                    [&](Point* p) { return p->x >= minX && p->x <= maxX && p->y >= minY && p->y <= maxY && visit(p); });
     }
 
 private:

@@ -108,27 +108,22 @@ TEST(ContourTriangulation, HolesJoinTheContourAroundThem)
     };
     struct Case {
         const char* name;
-        Rings rings;
         uint32_t contoursLeft;
         size_t triangles;
         double area; // of the clockwise triangles, holes taken away
+        Rings rings;
     };
     const Case cases[] = {
-        {"an island with a hole inside a hole",
-         {cw(0, 0, 100, 100), ccw(10, 10, 90, 90), cw(20, 20, 80, 80), ccw(30, 30, 70, 70)},
-         2, 16, 10000 - 6400 + 3600 - 1600},
-        {"the island listed before the hole around it",
-         {cw(20, 20, 80, 80), ccw(30, 30, 70, 70), cw(0, 0, 100, 100), ccw(10, 10, 90, 90)},
-         2, 16, 10000 - 6400 + 3600 - 1600},
-        {"a row of holes, each seeing only the one before it",
-         {cw(0, 0, 100, 20), ccw(70, 5, 75, 15), ccw(10, 5, 15, 15), ccw(50, 5, 55, 15), ccw(30, 5, 35, 15)},
-         1, 4 + 16 + 8 - 2, 2000 - 4 * 50},
-        {"a hole level with the outer corners",
-         {cw(0, 0, 30, 30), ccw(10, 0 + 10, 20, 30 - 10), ccw(0 + 22, 0 + 10, 28, 20)},
-         1, 4 + 8 + 4 - 2, 900 - 100 - 60},
-        {"a hole outside the outer contour stays a contour of its own",
-         {cw(0, 0, 30, 30), ccw(50, 50, 60, 60)},
-         2, 4, 900 - 100},
+        {"an island with a hole inside a hole", 2, 16, 10000 - 6400 + 3600 - 1600,
+         {cw(0, 0, 100, 100), ccw(10, 10, 90, 90), cw(20, 20, 80, 80), ccw(30, 30, 70, 70)}},
+        {"the island listed before the hole around it", 2, 16, 10000 - 6400 + 3600 - 1600,
+         {cw(20, 20, 80, 80), ccw(30, 30, 70, 70), cw(0, 0, 100, 100), ccw(10, 10, 90, 90)}},
+        {"a row of holes, each seeing only the one before it", 1, 4 + 16 + 8 - 2, 2000 - 4 * 50,
+         {cw(0, 0, 100, 20), ccw(70, 5, 75, 15), ccw(10, 5, 15, 15), ccw(50, 5, 55, 15), ccw(30, 5, 35, 15)}},
+        {"a hole level with the outer corners", 1, 4 + 8 + 4 - 2, 900 - 100 - 60,
+         {cw(0, 0, 30, 30), ccw(10, 10, 20, 20), ccw(22, 10, 28, 20)}},
+        {"a hole outside the outer contour stays a contour of its own", 2, 4, 900 - 100,
+         {cw(0, 0, 30, 30), ccw(50, 50, 60, 60)}},
     };
     M2dField f;
     for (const Case& c : cases) {
@@ -174,18 +169,17 @@ TEST(ContourTriangulation, StraightRunsAndDegenerateRings)
     };
     struct Case {
         const char* name;
-        std::vector<std::vector<std::pair<int, int>>> rings;
         size_t triangles;
         double area; // taken from the clockwise triangles; counter-clockwise ones add to it
         bool allClockwise;
+        std::vector<std::vector<std::pair<int, int>>> rings;
     };
     const Case cases[] = {
-        {"a refined square", {refined(0, 0, 1000, 250, true)}, 998, 1e6, true},
-        {"a refined square with refined holes",
-         {refined(0, 0, 1000, 250, true), refined(100, 100, 300, 60, false), refined(600, 500, 300, 60, false)},
-         1000 + 480 + 4 - 2, 1e6 - 2 * 9e4, true},
-        {"a zero-length edge", {{{0, 0}, {0, 10}, {0, 10}, {10, 10}, {10, 0}}}, 3, 100, true},
-        {"a counter-clockwise ring alone", {{{0, 0}, {10, 0}, {10, 10}, {5, 12}, {0, 10}}}, 3, -110, false},
+        {"a refined square", 998, 1e6, true, {refined(0, 0, 1000, 250, true)}},
+        {"a refined square with refined holes", 1000 + 480 + 4 - 2, 1e6 - 2 * 9e4, true,
+         {refined(0, 0, 1000, 250, true), refined(100, 100, 300, 60, false), refined(600, 500, 300, 60, false)}},
+        {"a zero-length edge", 3, 100, true, {{{0, 0}, {0, 10}, {0, 10}, {10, 10}, {10, 0}}}},
+        {"a counter-clockwise ring alone", 3, -110, false, {{{0, 0}, {10, 0}, {10, 10}, {5, 12}, {0, 10}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
