@@ -185,8 +185,9 @@ void BM_FieldContourTriangulation(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(n));
 }
 // Points, shape, holes per side: jagged rings with 16 holes; smooth ones with 16 holes;
-// smooth ones with holes of about 32 points each; refined squares with 16 holes.
-void ContourBenchSizes(benchmark::internal::Benchmark* b)
+// smooth ones with holes of about 32 points each; refined squares with 16 holes, up to
+// `refinedPoints` points.
+void ContourBenchArgs(benchmark::internal::Benchmark* b, int64_t refinedPoints)
 {
     for (const int64_t n : {10000, 40000, 160000})
         b->Args({n, 0, 4});
@@ -195,9 +196,14 @@ void ContourBenchSizes(benchmark::internal::Benchmark* b)
     for (const int64_t n : {10000, 40000, 160000, 640000})
         b->Args({n, 1, int64_t(std::lround(std::sqrt(double(n) / 64)))});
     for (const int64_t n : {10000, 40000, 160000})
-        b->Args({n, 2, 4});
+        if (n <= refinedPoints)
+            b->Args({n, 2, 4});
     b->ArgNames({"points", "shape", "side"});
     b->Unit(benchmark::kMillisecond);
+}
+void ContourBenchSizes(benchmark::internal::Benchmark* b)
+{
+    ContourBenchArgs(b, 160000);
 }
 BENCHMARK(BM_FieldContourTriangulation)->Apply(ContourBenchSizes);
 
@@ -222,7 +228,13 @@ void BM_CgalConstrainedTriangulation(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * int64_t(n));
 }
-BENCHMARK(BM_CgalConstrainedTriangulation)->Apply(ContourBenchSizes);
+// The constrained Delaunay triangulation takes over a minute for the refined squares of
+// 160k points (their thin triangles flip again and again): those stop at 40k.
+void CgalBenchSizes(benchmark::internal::Benchmark* b)
+{
+    ContourBenchArgs(b, 40000);
+}
+BENCHMARK(BM_CgalConstrainedTriangulation)->Apply(CgalBenchSizes);
 #endif
 
 } // namespace
