@@ -1,8 +1,10 @@
 #pragma once
 // Triangulation of a set of planar contours with holes by bridges and ear clipping. Outer
 // contours run clockwise (y upwards, a trapezoid sum of 0 or more); a counter-clockwise
-// contour of the same group is a hole, joined to the first outer contour that admits a
-// bridge. The result is the payloads of the triangles' corners, three per triangle.
+// contour of the same group is a hole, joined by a bridge to the outer contour around it.
+// The result is the payloads of the triangles' corners, three per triangle. Both steps
+// scale with large borders: bridges are found by rays and ears from a stack of corners,
+// every crossing test asks an edge index (see MergeHolesIntoContours, TriangulateContour).
 //
 // Works on any M3dBorder whose contours have `outer` and `group` bytes and whose points
 // carry x, y, a payload `data` and a `tag`; the contours' points are used up (every
