@@ -1,13 +1,18 @@
 #pragma once
 // Triangulation of a set of planar contours with holes by bridges and ear clipping. Outer
 // contours run clockwise (y upwards, a trapezoid sum of 0 or more); a counter-clockwise
-// contour of the same group is a hole, joined to the first outer contour that admits a
-// bridge. The result is the payloads of the triangles' corners, three per triangle.
+// contour of the same group is a hole, joined by a bridge to the outer contour around it.
+// The result is the payloads of the triangles' corners, three per triangle. Both steps
+// scale with large borders: bridges are found by rays and ears from a stack of corners,
+// every crossing test asks an edge index (see MergeHolesIntoContours, TriangulateContour).
 //
 // Works on any M3dBorder whose contours have `outer` and `group` bytes and whose points
 // carry x, y, a payload `data` and a `tag`; the contours' points are used up (every
 // clipped point goes back to its contour's pool).
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -68,42 +73,154 @@ void SpliceHole(P* p, Contour& c, const P* s, uint32_t holeCount, std::vector<P*
     made.push_back(c.InsertPointAfter(*p, after));
 }
 
-// The first pair of an outer point and a hole point that see each other across both
-// corners bridges the hole into the contour. The index holds every contour's edges and
-// is kept up to date.
-template <class Border, class P>
-bool BridgeHole(Border& set, typename Border::ContourType& outer, typename Border::ContourType& hole,
-                M2dEdgeIndex<P>& index)
+// s lies inside the corner of p's ring at p, and p inside the corner at s, as the turns
+// measure them: the bridge p-s leaves both rings into the region between them.
+template <class P>
+bool BridgeIsLocallyInside(const P* p, const P* s)
+{
+    const P* pp = static_cast<const P*>(p->previous);
+    const P* sp = static_cast<const P*>(s->previous);
+    return Turn(p, pp, static_cast<const P*>(p->next)) >= Turn(p, pp, s) &&
+           Turn(s, sp, static_cast<const P*>(s->next)) >= Turn(s, sp, p);
+}
+
+// The first pair of an outer point and a hole point, in ring order, that see each other
+// across both corners; null when there is none. Tries every pair: the fallback of the
+// ray search below.
+template <class Contour, class P>
+std::pair<P*, P*> ScanForBridge(Contour& outer, Contour& hole, const M2dEdgeIndex<P>& index)
 {
     // Per hole point, the edge that last blocked a bridge to it (the edges do not change
     // while one hole is bridged).
     std::vector<const P*> witnesses(hole.pointCount, nullptr);
     P* p = outer.head;
     for (uint32_t i = 0; i < outer.pointCount; ++i, p = static_cast<P*>(p->next)) {
-        const P* s = hole.head;
-        for (uint32_t j = 0; j < hole.pointCount; ++j, s = static_cast<const P*>(s->next)) {
-            const P* pp = static_cast<const P*>(p->previous);
-            const P* sp = static_cast<const P*>(s->previous);
-            if (Turn(p, pp, static_cast<const P*>(p->next)) < Turn(p, pp, s))
-                continue;
-            if (Turn(s, sp, static_cast<const P*>(s->next)) < Turn(s, sp, static_cast<const P*>(p)))
-                continue;
-            if (BridgeCrossesContours(p, s, index, &witnesses[j]))
-                continue;
-            std::vector<P*> made;
-            made.reserve(hole.pointCount + 3);
-            SpliceHole(p, outer, s, hole.pointCount, made);
-            const P* h = hole.head;
-            for (uint32_t k = 0; k < hole.pointCount; ++k, h = static_cast<const P*>(h->next))
-                index.Remove(h);
-            index.Touch(p);
-            for (P* m : made)
-                index.Append(m);
-            set.RemoveContour(&hole, true);
-            return true;
-        }
+        P* s = hole.head;
+        for (uint32_t j = 0; j < hole.pointCount; ++j, s = static_cast<P*>(s->next))
+            if (BridgeIsLocallyInside(p, s) && !BridgeCrossesContours(p, s, index, &witnesses[j]))
+                return {p, s};
     }
-    return false;
+    return {nullptr, nullptr};
+}
+
+// The outer contours of one group, with the holes joined to them so far: their edges
+// indexed for the ray search, and the contour each of their points belongs to.
+template <class Contour, class P>
+struct BridgeTargets {
+    M2dEdgeIndex<P> edges;
+    polygon2d_detail::PointerSlots owners; // point -> position in `contours`
+    std::vector<Contour*> contours;
+
+    void Build(std::vector<Contour*> outers)
+    {
+        contours = std::move(outers);
+        std::vector<P*> points;
+        for (Contour* c : contours) {
+            P* q = c->head;
+            for (uint32_t k = 0; k < c->pointCount; ++k, q = static_cast<P*>(q->next))
+                points.push_back(q);
+        }
+        owners.Reset(points.size());
+        for (uint32_t i = 0, k = 0; i < contours.size(); ++i)
+            for (uint32_t n = 0; n < contours[i]->pointCount; ++n)
+                owners.Put(points[k++], i);
+        edges.Build(points);
+    }
+    Contour* OwnerOf(const P* p) const
+    {
+        uint32_t i;
+        return owners.Find(p, i) ? contours[i] : nullptr;
+    }
+};
+
+// The bridge to the hole point m (the least x of its hole, then the least y) found by a
+// ray straight to the left: the nearest edge it meets that runs upwards (the region lies
+// to the right of every edge, so only such an edge faces m). Of the points in the
+// triangle between m, the hit and the hit edge's left end, the ones seen at the flattest
+// angle are tried first (one of them sees m unless rounding fooled the search); each is
+// checked as the scan checks its pairs. `reach` is the first length of ray tried (the
+// hole's width). Null when no candidate passes.
+template <class Contour, class P>
+P* RayBridge(const P* m, double reach, const BridgeTargets<Contour, P>& targets, const M2dEdgeIndex<P>& all,
+             double leftLimit)
+{
+    const double mx = m->x, my = m->y;
+    const P* hit = nullptr;
+    double hitX = -std::numeric_limits<double>::infinity();
+    // Near first: a ray of growing length, so that one among many holes in a row does not
+    // visit every hole to its left. A hit within a length is the nearest one.
+    for (double length = std::max(reach, 1.0);; length *= 4) {
+        const double left = std::max(mx - length, leftLimit);
+        targets.edges.Query(mx, my, left, my, [&](P* r) {
+            const P* n = static_cast<const P*>(r->next);
+            if (!(r->y <= my && my <= n->y && r->y < n->y))
+                return false;
+            const double x = r->x + (my - r->y) * (n->x - r->x) / (n->y - r->y);
+            if (x <= mx && x >= left && x > hitX) {
+                hitX = x;
+                hit = r;
+            }
+            return false;
+        });
+        if (hit || left == leftLimit)
+            break;
+    }
+    if (!hit)
+        return nullptr;
+    const P* hn = static_cast<const P*>(hit->next);
+    const P* end = hit->x < hn->x ? hit : hn;
+    const double minX = std::min(end->x, hitX), minY = std::min(my, end->y), maxY = std::max(my, end->y);
+    // Twice the signed area of the triangle (a, b, c).
+    const auto side = [](double ax, double ay, double bx, double by, double cx, double cy) {
+        return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    };
+    const double turn = side(mx, my, hitX, my, end->x, end->y);
+    struct Candidate {
+        double slope, x;
+        P* p;
+    };
+    std::vector<Candidate> candidates;
+    targets.edges.QueryBox(minX, minY, mx, maxY, [&](P* p) {
+        if (p == end || (p->x < mx && (turn == 0 || (side(mx, my, hitX, my, p->x, p->y) * turn >= 0 &&
+                                                     side(hitX, my, end->x, end->y, p->x, p->y) * turn >= 0 &&
+                                                     side(end->x, end->y, mx, my, p->x, p->y) * turn >= 0))))
+            candidates.push_back({p->x < mx ? std::fabs(my - p->y) / (mx - p->x) : 0, p->x, p});
+        return false;
+    });
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.slope != b.slope ? a.slope < b.slope : a.x > b.x;
+    });
+    // Rounding can at worst hide the right point among a few; past that, the scan.
+    const size_t tries = std::min<size_t>(candidates.size(), 64);
+    for (size_t i = 0; i < tries; ++i)
+        if (BridgeIsLocallyInside(candidates[i].p, m) && !BridgeCrossesContours(candidates[i].p, m, all))
+            return candidates[i].p;
+    return nullptr;
+}
+
+// Splices the hole in after p of `outer`, keeping both indexes up to date, and deletes it.
+template <class Border, class P>
+void JoinHole(Border& set, typename Border::ContourType& outer, typename Border::ContourType& hole, P* p, const P* s,
+              M2dEdgeIndex<P>& all, BridgeTargets<typename Border::ContourType, P>& targets)
+{
+    std::vector<P*> made;
+    made.reserve(hole.pointCount + 3);
+    SpliceHole(p, outer, s, hole.pointCount, made);
+    const P* h = hole.head;
+    for (uint32_t k = 0; k < hole.pointCount; ++k, h = static_cast<const P*>(h->next))
+        all.Remove(h);
+    all.Touch(p);
+    targets.edges.Touch(p);
+    uint32_t owner = 0;
+    targets.owners.Find(p, owner);
+    for (P* q : made) {
+        all.Append(q);
+        targets.edges.Append(q);
+        targets.owners.Put(q, owner);
+    }
+    // The hole came from the set: no search for it through the list.
+    set.UnlinkContour(&hole);
+    delete &hole;
 }
 
 template <class Border>
@@ -113,32 +230,137 @@ void ComputeContourOrientation(Border& set)
         c->outer = c->pointCount == 0 || c->GetArea() >= 0 ? 1 : 0;
 }
 
+// Joins every hole to an outer contour of its group. The holes of a group go from left to
+// right, each bridged by a ray from its leftmost point: whatever the ray meets on its way
+// is an outer contour or a hole already joined, so nested regions find their own outer
+// contour. A hole the ray cannot bridge gets the first pair, in the contours' order, of
+// an outer point and a hole point that see each other; a hole without any stays as it is.
 template <class Border>
 void MergeHolesIntoContours(Border& set)
 {
+    using Contour = typename Border::ContourType;
     using P = std::remove_pointer_t<decltype(set.head->head)>;
     ComputeContourOrientation(set);
-    M2dEdgeIndex<P> index;
+    M2dEdgeIndex<P> all;
     std::vector<P*> points;
-    for (auto* c = set.head; c; c = c->next) {
+    double leftLimit = 0;
+    for (Contour* c = set.head; c; c = c->next) {
         P* q = c->head;
-        for (uint32_t k = 0; k < c->pointCount; ++k, q = static_cast<P*>(q->next))
+        for (uint32_t k = 0; k < c->pointCount; ++k, q = static_cast<P*>(q->next)) {
             points.push_back(q);
+            leftLimit = std::min(leftLimit, q->x);
+        }
     }
-    index.Build(points);
-    for (auto* c = set.head; c; c = c->next) {
-        if (!c->outer)
+    all.Build(points);
+    leftLimit = leftLimit - 1 - std::fabs(leftLimit);
+    std::vector<uint8_t> groupsDone;
+    for (Contour* c = set.head; c; c = c->next) {
+        if (!c->outer || std::find(groupsDone.begin(), groupsDone.end(), c->group) != groupsDone.end())
             continue;
-        for (auto* h = set.head; h;) {
-            if (h != c && !h->outer && h->group == c->group && BridgeHole(set, *c, *h, index))
-                h = set.head; // the hole is gone: scan again from the start
-            else
-                h = h->next;
+        const uint8_t group = c->group;
+        groupsDone.push_back(group);
+        std::vector<Contour*> outers;
+        struct Hole {
+            double x, y, width;
+            Contour* contour;
+            P* leftmost;
+        };
+        std::vector<Hole> holes;
+        for (Contour* h = set.head; h; h = h->next) {
+            if (h->group != group || h->pointCount == 0)
+                continue;
+            if (h->outer) {
+                outers.push_back(h);
+                continue;
+            }
+            P* best = h->head;
+            P* q = h->head;
+            double right = q->x;
+            for (uint32_t k = 0; k < h->pointCount; ++k, q = static_cast<P*>(q->next)) {
+                if (q->x < best->x || (q->x == best->x && q->y < best->y))
+                    best = q;
+                right = std::max(right, q->x);
+            }
+            holes.push_back({best->x, best->y, right - best->x, h, best});
+        }
+        if (holes.empty())
+            continue;
+        std::stable_sort(holes.begin(), holes.end(),
+                         [](const Hole& a, const Hole& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        BridgeTargets<Contour, P> targets;
+        targets.Build(outers);
+        for (const Hole& h : holes) {
+            if (P* p = RayBridge(h.leftmost, h.width, targets, all, leftLimit)) {
+                JoinHole(set, *targets.OwnerOf(p), *h.contour, p, h.leftmost, all, targets);
+                continue;
+            }
+            for (Contour* o : targets.contours) {
+                const auto [p, s] = ScanForBridge(*o, *h.contour, all);
+                if (p) {
+                    JoinHole(set, *o, *h.contour, p, s, all, targets);
+                    break;
+                }
+            }
         }
     }
 }
 
+// Whether the corner (h, s, sn) may be cut off at the i-th attempt of a search over a ring
+// of n points. The tests are given up one by one as attempts fail: straight corners from
+// n on, the crossing test from 2n, the turns at the neighbours from 3n, reflex corners
+// from 4n, so that a search always ends. A spike or a zero-length edge goes at once.
+template <class P>
+bool EarAccepted(const P* h, const P* s, const P* sn, uint32_t i, uint32_t n, const M2dEdgeIndex<P>& index)
+{
+    const double t0 = Turn(s, h, sn);
+    if (t0 == 0)
+        return true;
+    bool accept = t0 <= 2 || i >= 4 * n;
+    if (i < 3 * n) {
+        const P* hp = static_cast<const P*>(h->previous);
+        const P* snn = static_cast<const P*>(sn->next);
+        const double hb = Turn(h, hp, s), nb = Turn(sn, s, snn);
+        const double ha = Turn(h, hp, sn), na = Turn(sn, h, snn);
+        accept = accept && na < nb && ha < hb && na != 0 && ha != 0;
+    }
+    if (i < 2 * n && accept) {
+        auto same = [](const P* a, const P* b) { return a->x == b->x && a->y == b->y; };
+        accept = !index.Query(h->x, h->y, sn->x, sn->y, [&](P* o) {
+            const P* on = static_cast<const P*>(o->next);
+            if (same(o, h) || same(o, sn) || same(on, h) || same(on, sn))
+                return false;
+            return SegmentsCross<double>(h->x, h->y, sn->x, sn->y, o->x, o->y, on->x, on->y);
+        });
+    }
+    return accept && (i >= n || t0 != 2);
+}
+
+// Cuts the corner at s off the ring: its triangle (s's predecessor, s, its successor)
+// appended to `out`; the predecessor becomes the head.
+template <class Contour, class P, class D>
+P* ClipEar(Contour& c, P* s, M2dEdgeIndex<P>& index, std::vector<D>& out)
+{
+    P* h = static_cast<P*>(s->previous);
+    out.push_back(h->data);
+    out.push_back(s->data);
+    out.push_back(static_cast<P*>(s->next)->data);
+    c.head = h;
+    index.Remove(s);
+    c.RemovePoint(s);
+    index.Touch(h);
+    return h;
+}
+
 // Ear clipping of one contour; its triangles' payloads appended to `out`.
+//
+// The corners that can have become ears are kept on a stack: at first every corner, in
+// ring order from the head's successor; after a cut the two corners on either side of
+// the cut one, the only corners whose tests read it. A corner that fails is dropped until
+// a neighbour changes. When the stack runs dry, every corner is tried once more (an ear can also
+// appear where a cut took away a point that blocked its diagonal); when such a round cuts
+// nothing, one ear is found by the walk from the head that gives its tests up one by one
+// (EarAccepted), and the stack goes on from there. Clipping costs about one try per
+// corner, where a walk alone passes the same long straight stretches again and again.
 template <class Contour, class D>
 void TriangulateContour(Contour& c, std::vector<D>& out)
 {
@@ -147,6 +369,15 @@ void TriangulateContour(Contour& c, std::vector<D>& out)
         return;
     // The crossing test of a tried ear asks only the edges near its diagonal.
     M2dEdgeIndex<P> index;
+    std::vector<P*> stack;
+    const auto seed = [&] {
+        stack.clear();
+        stack.reserve(c.pointCount);
+        // Popped in ring order, the head's successor first.
+        P* q = c.head;
+        for (uint32_t k = 0; k < c.pointCount; ++k, q = static_cast<P*>(q->previous))
+            stack.push_back(q);
+    };
     {
         std::vector<P*> ring;
         ring.reserve(c.pointCount);
@@ -155,48 +386,44 @@ void TriangulateContour(Contour& c, std::vector<D>& out)
             ring.push_back(q);
         index.Build(ring);
     }
-    while (c.pointCount > 2) {
-        const uint32_t n = c.pointCount;
-        P* h = c.head;
-        for (uint32_t i = 0;; ++i) {
-            P* s = static_cast<P*>(h->next);
-            P* sn = static_cast<P*>(s->next);
-            const double t0 = Turn(s, h, sn);
-            bool clip = t0 == 0; // a zero-length edge or a spike: at once
-            if (!clip) {
-                bool accept = t0 <= 2 || i >= 4 * n;
-                if (i < 3 * n) {
-                    const P* hp = static_cast<const P*>(h->previous);
-                    const P* snn = static_cast<const P*>(sn->next);
-                    const double hb = Turn(h, hp, s), nb = Turn(sn, s, snn);
-                    const double ha = Turn(h, hp, sn), na = Turn(sn, h, snn);
-                    accept = accept && na < nb && ha < hb && na != 0 && ha != 0;
+    seed();
+    bool cutSinceSeed = false;
+    while (c.pointCount > 3) {
+        if (stack.empty()) {
+            if (!cutSinceSeed) {
+                // No corner passes every test: the walk from the head.
+                const uint32_t n = c.pointCount;
+                P* h = c.head;
+                for (uint32_t i = 0;; ++i, h = static_cast<P*>(h->next)) {
+                    P* s = static_cast<P*>(h->next);
+                    if (EarAccepted(h, s, static_cast<P*>(s->next), i, n, index)) {
+                        ClipEar(c, s, index, out);
+                        break;
+                    }
                 }
-                if (i < 2 * n && accept) {
-                    auto same = [](const P* a, const P* b) { return a->x == b->x && a->y == b->y; };
-                    accept = !index.Query(h->x, h->y, sn->x, sn->y, [&](P* o) {
-                        const P* on = static_cast<const P*>(o->next);
-                        if (same(o, h) || same(o, sn) || same(on, h) || same(on, sn))
-                            return false;
-                        return SegmentsCross<double>(h->x, h->y, sn->x, sn->y, o->x, o->y, on->x, on->y);
-                    });
-                }
-                clip = accept && (i >= n || t0 != 2);
             }
-            if (clip) {
-                out.push_back(h->data);
-                out.push_back(s->data);
-                out.push_back(sn->data);
-                c.head = h;
-                index.Remove(s);
-                c.RemovePoint(s);
-                index.Touch(h);
-                break;
-            }
-            h = static_cast<P*>(h->next);
-            c.head = h;
+            seed();
+            cutSinceSeed = false;
+            continue;
         }
+        P* s = stack.back();
+        stack.pop_back();
+        uint32_t position;
+        if (!index.Position(s, position))
+            continue; // cut already
+        P* h = static_cast<P*>(s->previous);
+        P* sn = static_cast<P*>(s->next);
+        if (!EarAccepted(h, s, sn, 0, c.pointCount, index))
+            continue;
+        ClipEar(c, s, index, out);
+        cutSinceSeed = true;
+        stack.push_back(static_cast<P*>(h->previous));
+        stack.push_back(static_cast<P*>(sn->next));
+        stack.push_back(h);
+        stack.push_back(sn);
     }
+    if (c.pointCount == 3)
+        ClipEar(c, static_cast<P*>(c.head->next), index, out);
 }
 
 } // namespace contourtri

@@ -177,22 +177,46 @@ public:
         const double qMinY = std::min(ay, by) - margin, qMaxY = std::max(ay, by) + margin;
         const double dx = bx - ax, dy = by - ay;
         const double lineTolerance = margin * (std::fabs(dx) + std::fabs(dy)) + margin * margin;
+        return Walk(
+            [&](const Box& b) {
+                if (b.minX > qMaxX || b.maxX < qMinX || b.minY > qMaxY || b.maxY < qMinY)
+                    return true;
+                // All four corners strictly on one side of the segment's line: no edge
+                // inside the box can touch it.
+                const double c1 = dx * (b.minY - ay) - dy * (b.minX - ax);
+                const double c2 = dx * (b.minY - ay) - dy * (b.maxX - ax);
+                const double c3 = dx * (b.maxY - ay) - dy * (b.minX - ax);
+                const double c4 = dx * (b.maxY - ay) - dy * (b.maxX - ax);
+                return (c1 > lineTolerance && c2 > lineTolerance && c3 > lineTolerance && c4 > lineTolerance) ||
+                       (c1 < -lineTolerance && c2 < -lineTolerance && c3 < -lineTolerance && c4 < -lineTolerance);
+            },
+            visit);
+    }
+    // Calls visit(e) for every live point e (the start of its edge) inside the box, ends
+    // included, until visit answers true; answers whether it did.
+    template <class Visit>
+    bool QueryBox(double minX, double minY, double maxX, double maxY, Visit&& visit) const
+    {
+        return Walk([&](const Box& b) { return b.minX > maxX || b.maxX < minX || b.minY > maxY || b.maxY < minY; },
+                    [&](Point* p) { return p->x >= minX && p->x <= maxX && p->y >= minY && p->y <= maxY && visit(p); });
+    }
+
+private:
+    using Box = polygon2d_detail::Box;
+
+    // Depth first through the boxes that `prune` keeps; visit(e) for the live points of
+    // the leaves reached, until it answers true.
+    template <class Prune, class Visit>
+    bool Walk(Prune&& prune, Visit&& visit) const
+    {
+        if (m_items.empty())
+            return false;
         uint32_t stack[64];
         uint32_t top = 0;
         stack[top++] = 1;
         while (top) {
             const uint32_t node = stack[--top];
-            const Box& b = m_boxes[node];
-            if (b.minX > qMaxX || b.maxX < qMinX || b.minY > qMaxY || b.maxY < qMinY)
-                continue;
-            // All four corners strictly on one side of the segment's line: no edge inside
-            // the box can touch it.
-            const double c1 = dx * (b.minY - ay) - dy * (b.minX - ax);
-            const double c2 = dx * (b.minY - ay) - dy * (b.maxX - ax);
-            const double c3 = dx * (b.maxY - ay) - dy * (b.minX - ax);
-            const double c4 = dx * (b.maxY - ay) - dy * (b.maxX - ax);
-            if ((c1 > lineTolerance && c2 > lineTolerance && c3 > lineTolerance && c4 > lineTolerance) ||
-                (c1 < -lineTolerance && c2 < -lineTolerance && c3 < -lineTolerance && c4 < -lineTolerance))
+            if (prune(m_boxes[node]))
                 continue;
             if (node >= m_leafCapacity) {
                 const uint32_t first = (node - m_leafCapacity) * LEAF;
@@ -207,10 +231,6 @@ public:
         }
         return false;
     }
-
-private:
-    using Box = polygon2d_detail::Box;
-
     static uint32_t LeafCount(size_t items) { return uint32_t((items + LEAF - 1) / LEAF); }
     static void AddEdge(Box& b, const Point& p)
     {

@@ -1,5 +1,6 @@
 // Sides of parting surfaces, and the triangulation of contour sets with holes.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
@@ -91,6 +92,119 @@ TEST(ContourTriangulation, CasesOfTheContourSet)
         Ring(b, f, {{0, 0}, {0, 20}});
         Ring(b, f, {{5, 5}});
         EXPECT_TRUE(TriangulateContourSet(b).empty());
+    }
+}
+
+// Each hole joins the contour that holds it, through whatever lies to its left.
+TEST(ContourTriangulation, HolesJoinTheContourAroundThem)
+{
+    using Rings = std::vector<std::vector<std::pair<int, int>>>;
+    // Clockwise (y upwards) for outer rings, counter-clockwise for holes.
+    const auto cw = [](int x0, int y0, int x1, int y1) {
+        return std::vector<std::pair<int, int>>{{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+    };
+    const auto ccw = [](int x0, int y0, int x1, int y1) {
+        return std::vector<std::pair<int, int>>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    };
+    struct Case {
+        const char* name;
+        uint32_t contoursLeft;
+        size_t triangles;
+        double area; // of the clockwise triangles, holes taken away
+        Rings rings;
+    };
+    const Case cases[] = {
+        {"an island with a hole inside a hole", 2, 16, 10000 - 6400 + 3600 - 1600,
+         {cw(0, 0, 100, 100), ccw(10, 10, 90, 90), cw(20, 20, 80, 80), ccw(30, 30, 70, 70)}},
+        {"the island listed before the hole around it", 2, 16, 10000 - 6400 + 3600 - 1600,
+         {cw(20, 20, 80, 80), ccw(30, 30, 70, 70), cw(0, 0, 100, 100), ccw(10, 10, 90, 90)}},
+        {"a row of holes, each seeing only the one before it", 1, 4 + 16 + 8 - 2, 2000 - 4 * 50,
+         {cw(0, 0, 100, 20), ccw(70, 5, 75, 15), ccw(10, 5, 15, 15), ccw(50, 5, 55, 15), ccw(30, 5, 35, 15)}},
+        {"a hole level with the outer corners", 1, 4 + 8 + 4 - 2, 900 - 100 - 60,
+         {cw(0, 0, 30, 30), ccw(10, 10, 20, 20), ccw(22, 10, 28, 20)}},
+        {"a hole outside the outer contour stays a contour of its own", 2, 4, 900 - 100,
+         {cw(0, 0, 30, 30), ccw(50, 50, 60, 60)}},
+    };
+    M2dField f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MtlSinglePartingBorder merged, whole;
+        for (const auto& r : c.rings) {
+            for (MtlSinglePartingBorder* b : {&merged, &whole}) {
+                MtlSingleBorderContour* contour = b->AddContour();
+                for (const auto& [x, y] : r) {
+                    MtlSinglePartingBorderElement e;
+                    e.fieldPoint = f.FindOrAddPoint(x, y, 0, 0);
+                    contour->AddPoint(e, x, y);
+                }
+            }
+        }
+        contourtri::MergeHolesIntoContours(merged);
+        EXPECT_EQ(merged.contourCount, c.contoursLeft);
+        const std::vector<uint32_t> t = TriangulateSingleBorder(whole);
+        EXPECT_EQ(t.size(), 3 * c.triangles);
+        EXPECT_DOUBLE_EQ(-TriplesArea(f, t), c.area);
+    }
+}
+
+// Rings as a refined border has them (long straight runs of points), and degenerate ones:
+// every ring still gives n - 2 triangles.
+TEST(ContourTriangulation, StraightRunsAndDegenerateRings)
+{
+    // A square's sides from (x0, y0) to (x0 + size, y0 + size) with `per` points each,
+    // clockwise (y upwards) or not.
+    const auto refined = [](int x0, int y0, int size, int per, bool clockwise) {
+        const int corners[5][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        std::vector<std::pair<int, int>> ring;
+        for (int side = 0; side < 4; ++side)
+            for (int k = 0; k < per; ++k) {
+                const int* a = corners[side];
+                const int* b = corners[side + 1];
+                ring.emplace_back(x0 + size * a[0] + (b[0] - a[0]) * size * k / per,
+                                  y0 + size * a[1] + (b[1] - a[1]) * size * k / per);
+            }
+        if (!clockwise)
+            std::reverse(ring.begin(), ring.end());
+        return ring;
+    };
+    struct Case {
+        const char* name;
+        size_t triangles;
+        double area; // taken from the clockwise triangles; counter-clockwise ones add to it
+        bool allClockwise;
+        std::vector<std::vector<std::pair<int, int>>> rings;
+    };
+    const Case cases[] = {
+        {"a refined square", 998, 1e6, true, {refined(0, 0, 1000, 250, true)}},
+        {"a refined square with refined holes", 1000 + 480 + 4 - 2, 1e6 - 2 * 9e4, true,
+         {refined(0, 0, 1000, 250, true), refined(100, 100, 300, 60, false), refined(600, 500, 300, 60, false)}},
+        {"a zero-length edge", 3, 100, true, {{{0, 0}, {0, 10}, {0, 10}, {10, 10}, {10, 0}}}},
+        {"a counter-clockwise ring alone", 3, -110, false, {{{0, 0}, {10, 0}, {10, 10}, {5, 12}, {0, 10}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        M2dField f;
+        MtlSinglePartingBorder b;
+        for (const auto& r : c.rings) {
+            MtlSingleBorderContour* contour = b.AddContour();
+            for (const auto& [x, y] : r) {
+                MtlSinglePartingBorderElement e;
+                e.fieldPoint = f.FindOrAddPoint(x, y, 0, 0);
+                contour->AddPoint(e, x, y);
+            }
+        }
+        const std::vector<uint32_t> t = TriangulateSingleBorder(b);
+        ASSERT_EQ(t.size(), 3 * c.triangles);
+        double clockwise = 0;
+        bool turnedOver = false;
+        for (size_t i = 0; i < t.size(); i += 3) {
+            const std::vector<uint32_t> one(t.begin() + long(i), t.begin() + long(i) + 3);
+            const double a = TriplesArea(f, one);
+            turnedOver |= a > 0;
+            clockwise -= a;
+        }
+        EXPECT_DOUBLE_EQ(clockwise, c.area);
+        EXPECT_EQ(!turnedOver, c.allClockwise);
     }
 }
 
@@ -251,5 +365,59 @@ TEST(ContourTriangulation, LargeNoisyRingsWithHolesAreCoveredExactly)
             covered -= twice;
         }
         EXPECT_DOUBLE_EQ(covered, twiceArea) << points << " " << holes;
+    }
+}
+
+// Refined rectangles with holes in random cells of a grid: many holes level with one
+// another and with the outer corners, and long straight runs everywhere.
+TEST(ContourTriangulation, RandomHolesInAGridAreCoveredExactly)
+{
+    std::mt19937 random{7};
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        std::uniform_int_distribution<int> per(1, 6), cells(1, 6), inset(1, 8);
+        M2dField f;
+        MtlSinglePartingBorder border;
+        double area = 0;
+        size_t points = 0, holes = 0;
+        // Sides of (x0, y0)-(x1, y1), each cut into `per` pieces; clockwise or not.
+        const auto rectangle = [&](int x0, int y0, int x1, int y1, bool clockwise) {
+            const int corners[5][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+            std::vector<std::pair<int, int>> ring;
+            for (int side = 0; side < 4; ++side) {
+                const int n = per(random);
+                for (int k = 0; k < n; ++k)
+                    ring.emplace_back(corners[side][0] + (corners[side + 1][0] - corners[side][0]) * k / n,
+                                      corners[side][1] + (corners[side + 1][1] - corners[side][1]) * k / n);
+            }
+            if (!clockwise)
+                std::reverse(ring.begin(), ring.end());
+            MtlSingleBorderContour* c = border.AddContour();
+            for (const auto& [x, y] : ring) {
+                MtlSinglePartingBorderElement e;
+                e.fieldPoint = f.FindOrAddPoint(x, y, 0, 0);
+                c->AddPoint(e, x, y);
+            }
+            points += ring.size();
+            area += (clockwise ? 1.0 : -1.0) * double(x1 - x0) * double(y1 - y0);
+        };
+        const int nx = cells(random), ny = cells(random), cell = 60;
+        rectangle(0, 0, nx * cell, ny * cell, true);
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < ny; ++j)
+                if (random() % 2) {
+                    rectangle(i * cell + inset(random), j * cell + inset(random), (i + 1) * cell - inset(random),
+                              (j + 1) * cell - inset(random), false);
+                    ++holes;
+                }
+        const std::vector<uint32_t> t = TriangulateSingleBorder(border);
+        ASSERT_EQ(t.size(), 3 * (points + 2 * holes - 2));
+        double covered = 0;
+        for (size_t i = 0; i < t.size(); i += 3) {
+            const double a = -TriplesArea(f, {t[i], t[i + 1], t[i + 2]});
+            ASSERT_GE(a, 0) << "a triangle turned over";
+            covered += a;
+        }
+        EXPECT_DOUBLE_EQ(covered, area);
     }
 }

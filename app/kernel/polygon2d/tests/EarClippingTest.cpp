@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <set>
 #include "kernel/polygon2d/MEarClipping.h"
 #include "PolygonTestSupport.h"
 
@@ -197,6 +198,29 @@ TEST(EarClipping, IndexedBridgeTestAgreesWithTheWalk)
         ASSERT_EQ(polygon2d_detail::BridgeCrossesIndexed(index, p, q), walked) << k;
     }
     EXPECT_GT(crossing, 100);
+}
+
+TEST(EarClipping, BoxQueryFindsEveryLivePointInTheBox)
+{
+    std::mt19937 rng(11);
+    Shape s;
+    AddRing(s, Star(rng, 0, 0, 500, 900, 300, true));
+    std::vector<Pt*> all;
+    polygon2d_detail::CollectRing(*s.head, all);
+    M2dEdgeIndex<Pt> index;
+    index.Build(all);
+    for (size_t k = 0; k < all.size(); k += 3)
+        index.Remove(all[k]); // removed points are never handed out
+    std::uniform_real_distribution<double> at(-1000, 1000);
+    for (int k = 0; k < 200; ++k) {
+        const double x0 = at(rng), y0 = at(rng), x1 = x0 + at(rng) / 4 + 250, y1 = y0 + at(rng) / 4 + 250;
+        std::set<const Pt*> found, inside;
+        index.QueryBox(x0, y0, x1, y1, [&](Pt* p) { return !found.insert(p).second; });
+        for (size_t i = 0; i < all.size(); ++i)
+            if (i % 3 != 0 && all[i]->x >= x0 && all[i]->x <= x1 && all[i]->y >= y0 && all[i]->y <= y1)
+                inside.insert(all[i]);
+        ASSERT_EQ(found, inside) << k;
+    }
 }
 
 } // namespace
