@@ -483,7 +483,21 @@ RECT NodeRect(TreeData& d, uintptr_t id, bool textOnly, bool& shown)
     return RECT{0, 0, 0, 0};
 }
 
-uintptr_t TreeHit(TreeData& d, POINT pt, UINT& flags)
+// The width of the check box column before a label (the box and its gap, as painted); 0
+// for a tree without check boxes.
+int CheckBoxColumnWidth(HWND hwnd, const TreeData& d)
+{
+    if (!(GetWindowLongW(hwnd, GWL_STYLE) & TVS_CHECKBOXES))
+        return 0;
+    const HDC dc = GetDC(hwnd);
+    const HGDIOBJ old = SelectObject(dc, FontOf(d.font));
+    const int mark = std::min(RowHeightOf(d) - 2, MarkSize(dc));
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    return mark + 4;
+}
+
+uintptr_t TreeHit(TreeData& d, POINT pt, UINT& flags, int checkBoxWidth)
 {
     const auto visible = VisibleItems(d);
     flags = TVHT_NOWHERE;
@@ -496,6 +510,8 @@ uintptr_t TreeHit(TreeData& d, POINT pt, UINT& flags)
     const int buttonLeft = level * d.indent;
     if (pt.x >= buttonLeft && pt.x < buttonLeft + d.indent)
         flags = TVHT_ONITEMBUTTON;
+    else if (pt.x >= buttonLeft + d.indent && pt.x < buttonLeft + d.indent + checkBoxWidth)
+        flags = TVHT_ONITEMSTATEICON;
     else if (pt.x >= buttonLeft + d.indent)
         flags = TVHT_ONITEMLABEL;
     else
@@ -792,7 +808,7 @@ LRESULT TreeProc(HWND hwnd, TreeData& d, UINT message, WPARAM wParam, LPARAM lPa
         if (!info)
             return 0;
         UINT flags = 0;
-        info->hItem = Handle(TreeHit(d, info->pt, flags));
+        info->hItem = Handle(TreeHit(d, info->pt, flags, CheckBoxColumnWidth(hwnd, d)));
         info->flags = flags;
         return static_cast<LRESULT>(Id(info->hItem));
     }
@@ -875,7 +891,7 @@ LRESULT TreeProc(HWND hwnd, TreeData& d, UINT message, WPARAM wParam, LPARAM lPa
         SetFocus(hwnd);
         const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         UINT flags = 0;
-        const uintptr_t id = TreeHit(d, pt, flags);
+        const uintptr_t id = TreeHit(d, pt, flags, CheckBoxColumnWidth(hwnd, d));
         if (message == WM_LBUTTONDOWN && id && flags == TVHT_ONITEMBUTTON) {
             if (HasChildren(hwnd, d, id))
                 Expand(hwnd, d, id, TVE_TOGGLE, true);
