@@ -332,7 +332,7 @@ TEST_F(ControlsTest, TreeSelectionTellsHowItChanged)
 }
 
 // A tree with check boxes tells a point over an item's box from one over its label; one
-// without them has no box to hit.
+// without them, or an item without a state picture, has no box to hit.
 TEST_F(ControlsTest, TreeHitTestFindsTheCheckBoxBeforeTheLabel)
 {
     for (const bool boxes : {true, false}) {
@@ -355,6 +355,15 @@ TEST_F(ControlsTest, TreeHitTestFindsTheCheckBoxBeforeTheLabel)
         EXPECT_EQ(hit(indent / 2), static_cast<UINT>(TVHT_ONITEMBUTTON));
         EXPECT_EQ(hit(indent + 2), static_cast<UINT>(boxes ? TVHT_ONITEMSTATEICON : TVHT_ONITEMLABEL)) << boxes;
         EXPECT_EQ(hit(indent + h + 8), static_cast<UINT>(TVHT_ONITEMLABEL)) << boxes;
+        // A new item starts unchecked; one whose state picture is cleared has no box.
+        EXPECT_EQ(SendMessageW(tree, TVM_GETITEMSTATE, WPARAM(item), TVIS_STATEIMAGEMASK),
+                  boxes ? LRESULT(INDEXTOSTATEIMAGEMASK(1u)) : 0);
+        TVITEMW clear{};
+        clear.mask = TVIF_STATE;
+        clear.hItem = item;
+        clear.stateMask = TVIS_STATEIMAGEMASK;
+        SendMessageW(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&clear));
+        EXPECT_EQ(hit(indent + 2), static_cast<UINT>(TVHT_ONITEMLABEL)) << boxes;
         DestroyWindow(tree);
     }
 }

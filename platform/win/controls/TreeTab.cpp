@@ -510,7 +510,8 @@ uintptr_t TreeHit(TreeData& d, POINT pt, UINT& flags, int checkBoxWidth)
     const int buttonLeft = level * d.indent;
     if (pt.x >= buttonLeft && pt.x < buttonLeft + d.indent)
         flags = TVHT_ONITEMBUTTON;
-    else if (pt.x >= buttonLeft + d.indent && pt.x < buttonLeft + d.indent + checkBoxWidth)
+    else if (pt.x >= buttonLeft + d.indent && pt.x < buttonLeft + d.indent + checkBoxWidth &&
+             (d.nodes[visible[row].first].state & TVIS_STATEIMAGEMASK))
         flags = TVHT_ONITEMSTATEICON;
     else if (pt.x >= buttonLeft + d.indent)
         flags = TVHT_ONITEMLABEL;
@@ -637,7 +638,8 @@ void PaintTree(HWND hwnd, TreeData& d, HDC dc, LRESULT pre)
             const int mark = std::min(h - 2, MarkSize(dc));
             const RECT box{x + 1, cy - mark / 2, x + 1 + mark, cy - mark / 2 + mark};
             const UINT image = (n.state & TVIS_STATEIMAGEMASK) >> 12;
-            DrawCheckMark(dc, box, image == 2 ? BST_CHECKED : BST_UNCHECKED, enabled, false);
+            if (image != 0)
+                DrawCheckMark(dc, box, image == 2 ? BST_CHECKED : BST_UNCHECKED, enabled, false);
             x += mark + 4;
         }
         if (d.images[TVSIL_NORMAL]) {
@@ -713,6 +715,11 @@ LRESULT TreeProc(HWND hwnd, TreeData& d, UINT message, WPARAM wParam, LPARAM lPa
     case TVM_INSERTITEMW: {
         const auto* in = reinterpret_cast<const TVINSERTSTRUCTW*>(lParam);
         const uintptr_t id = in ? Insert(d, *in) : 0;
+        // A tree with check boxes starts every item unchecked unless the item brings a
+        // state picture of its own; an item whose picture is later cleared shows no box.
+        if (Node* n = Get(d, id); n && (GetWindowLongW(hwnd, GWL_STYLE) & TVS_CHECKBOXES) &&
+                                  !(n->state & TVIS_STATEIMAGEMASK))
+            n->state |= INDEXTOSTATEIMAGEMASK(1u);
         InvalidateRect(hwnd, nullptr, FALSE);
         return static_cast<LRESULT>(id);
     }
