@@ -355,6 +355,12 @@ TEST_F(ControlsTest, TreeHitTestFindsTheCheckBoxBeforeTheLabel)
         EXPECT_EQ(hit(indent / 2), static_cast<UINT>(TVHT_ONITEMBUTTON));
         EXPECT_EQ(hit(indent + 2), static_cast<UINT>(boxes ? TVHT_ONITEMSTATEICON : TVHT_ONITEMLABEL)) << boxes;
         EXPECT_EQ(hit(indent + h + 8), static_cast<UINT>(TVHT_ONITEMLABEL)) << boxes;
+        // The label's rectangle starts where the box ends.
+        RECT label{};
+        *reinterpret_cast<HTREEITEM*>(&label) = item;
+        ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+        EXPECT_EQ(hit(label.left), static_cast<UINT>(TVHT_ONITEMLABEL)) << boxes;
+        EXPECT_EQ(hit(label.left - 1), static_cast<UINT>(boxes ? TVHT_ONITEMSTATEICON : TVHT_ONITEMBUTTON)) << boxes;
         // A new item starts unchecked; one whose state picture is cleared has no box.
         EXPECT_EQ(SendMessageW(tree, TVM_GETITEMSTATE, WPARAM(item), TVIS_STATEIMAGEMASK),
                   boxes ? LRESULT(INDEXTOSTATEIMAGEMASK(1u)) : 0);

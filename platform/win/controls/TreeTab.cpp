@@ -465,7 +465,10 @@ void EnsureRowShown(HWND hwnd, TreeData& d, uintptr_t id)
         }
 }
 
-RECT NodeRect(TreeData& d, uintptr_t id, bool textOnly, bool& shown)
+int LabelOffset(HWND hwnd, const TreeData& d);
+
+// The item's row, or with `textOnly` its label (after the check box and the picture).
+RECT NodeRect(HWND hwnd, TreeData& d, uintptr_t id, bool textOnly, bool& shown)
 {
     const auto visible = VisibleItems(d);
     shown = false;
@@ -474,7 +477,7 @@ RECT NodeRect(TreeData& d, uintptr_t id, bool textOnly, bool& shown)
         if (visible[row].first == id) {
             shown = true;
             const int h = RowHeightOf(d), y = (static_cast<int>(row) - top) * h;
-            const int x = textOnly ? (visible[row].second + 1) * d.indent : 0;
+            const int x = textOnly ? (visible[row].second + 1) * d.indent + LabelOffset(hwnd, d) : 0;
             const int width = textOnly ? static_cast<int>(d.nodes[id].text.size()) *
                                                  std::max(1, static_cast<int>(LOWORD(GetDialogBaseUnits()))) + 4
                                        : 10000;
@@ -495,6 +498,16 @@ int CheckBoxColumnWidth(HWND hwnd, const TreeData& d)
     SelectObject(dc, old);
     ReleaseDC(hwnd, dc);
     return mark + 4;
+}
+
+// What lies between an item's indent and its label: the check box column and the picture.
+int LabelOffset(HWND hwnd, const TreeData& d)
+{
+    int offset = CheckBoxColumnWidth(hwnd, d);
+    int imageWidth = 0, imageHeight = 0;
+    if (d.images[TVSIL_NORMAL] && ImageList_GetIconSize(d.images[TVSIL_NORMAL], &imageWidth, &imageHeight))
+        offset += imageWidth + 3;
+    return offset;
 }
 
 uintptr_t TreeHit(TreeData& d, POINT pt, UINT& flags, int checkBoxWidth)
@@ -556,7 +569,7 @@ HWND TreeEditLabel(HWND hwnd, const std::shared_ptr<TreeData>& dp, uintptr_t id)
     if (NotifyParent(hwnd, info.hdr, TVN_BEGINLABELEDITW))
         return nullptr;
     bool shown = false;
-    const RECT r = NodeRect(d, id, true, shown);
+    const RECT r = NodeRect(hwnd, d, id, true, shown);
     d.editItem = id;
     std::weak_ptr<TreeData> weak = dp;
     d.editor = StartLabelEdit(hwnd, r, NodeText(hwnd, d, id), [hwnd, weak](bool ok, const std::wstring& text) {
@@ -807,7 +820,7 @@ LRESULT TreeProc(HWND hwnd, TreeData& d, UINT message, WPARAM wParam, LPARAM lPa
         if (!Get(d, id))
             return FALSE;
         bool shown = false;
-        *r = NodeRect(d, id, wParam != 0, shown);
+        *r = NodeRect(hwnd, d, id, wParam != 0, shown);
         return shown;
     }
     case TVM_HITTEST: {

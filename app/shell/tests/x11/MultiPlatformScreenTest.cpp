@@ -87,13 +87,11 @@ TEST_F(MultiPlatformScreenTest, ThePageShowsByItsCommandAndAClickOnACheckBoxHide
         {"and shows it again", [&] { return Shown(); },
          [&] {
              EXPECT_EQ(ReadTree(), (std::vector<std::wstring>{L"[platform]", first, second}));
-             CColumnTreeCtrl* tree = Page()->GetTree();
              HTREEITEM item = Page()->FindItem(parts[0]);
              ASSERT_NE(item, nullptr);
-             CRect r;
-             ASSERT_TRUE(tree->GetItemRect(item, &r, TRUE));
-             box = POINT{r.left + 4, r.CenterPoint().y};
-             ::ClientToScreen(tree->m_hWnd, &box);
+             box = Page()->CheckBoxPoint(item);
+             ASSERT_NE(box.x, -1);
+             ::ClientToScreen(Page()->GetTree()->m_hWnd, &box);
              AppScreenHarness::Click(box);
          }},
         {"the part hidden", [&] { return !parts[0]->IsVisible(); }, [] {}},

@@ -170,12 +170,16 @@ TEST_F(TreeEx, ClicksWithCtrlAndShiftBuildTheSelection)
 TEST_F(TreeEx, ACheckBoxPressIsOfferedToTheParentFirst)
 {
     tree.ModifyStyle(0, TVS_CHECKBOXES);
+    tree.SetCheck(as[1], FALSE); // made before the style: no box until it gets a state
     CRect r;
     tree.GetItemRect(as[1], &r, TRUE);
-    const CPoint box(r.left + 3, r.CenterPoint().y);
+    // The box lies just before the label.
+    const CPoint box(r.left - 6, r.CenterPoint().y);
     UINT flags = 0;
     ASSERT_EQ(tree.HitTest(box, &flags), as[1]);
     ASSERT_TRUE(flags & TVHT_ONITEMSTATEICON);
+    tree.HitTest(r.CenterPoint(), &flags);
+    EXPECT_EQ(flags, UINT(TVHT_ONITEMLABEL));
     const auto press = [&](WPARAM keys) {
         tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(box.x, box.y));
         tree.SendMessage(WM_LBUTTONUP, keys, MAKELPARAM(box.x, box.y));

@@ -222,6 +222,25 @@ Part* CToolPagePartPlatform::PartOf(HTREEITEM item) const
     return tree && item && tree->GetParentItem(item) ? reinterpret_cast<Part*>(tree->GetItemData(item)) : nullptr;
 }
 
+CPoint CToolPagePartPlatform::CheckBoxPoint(HTREEITEM item) const
+{
+    CColumnTreeCtrl* tree = GetTree();
+    CRect r;
+    if (!tree || !item || !tree->GetItemRect(item, &r, TRUE))
+        return CPoint(-1, -1);
+    // The box lies between the item's indent and its label.
+    int first = -1, last = -1;
+    for (int x = 0; x < r.left; ++x) {
+        UINT flags = 0;
+        if (tree->HitTest(CPoint(x, r.CenterPoint().y), &flags) == item && (flags & TVHT_ONITEMSTATEICON)) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    }
+    return first < 0 ? CPoint(-1, -1) : CPoint((first + last) / 2, r.CenterPoint().y);
+}
+
 void CToolPagePartPlatform::BuildTree()
 {
     CColumnTreeCtrl* tree = GetTree();

@@ -62,6 +62,9 @@ public:
     HTREEITEM FindItem(const void* object) const;
     CorvanCore::DataSet* PlatformOf(HTREEITEM item) const;
     CorvanCore::Part* PartOf(HTREEITEM item) const;
+    // The middle of the item's check box in the tree's client area; (-1, -1) when it shows
+    // none.
+    CPoint CheckBoxPoint(HTREEITEM item) const;
 
     // All items made again from the database; the selected parts stay selected, else the
     // active platform's item is selected and opened.

@@ -16,6 +16,7 @@
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CDocView.h"
+#include "platform/win/window/Input.h"
 #include "ui/controlkit/docking/CDockBarEx.h"
 #include "ui/controlkit/trees/TreeCtrlEx.h"
 #include "ui/machines/platforms/PlatformTree.h"
@@ -210,10 +211,17 @@ protected:
     void PressCheckBox(HTREEITEM item)
     {
         Tree().Expand(Tree().GetParentItem(item), TVE_EXPAND);
-        CRect r;
-        ASSERT_TRUE(Tree().GetItemRect(item, &r, TRUE));
-        Tree().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 3, r.CenterPoint().y));
-        Tree().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(r.left + 3, r.CenterPoint().y));
+        const CPoint box = page->CheckBoxPoint(item);
+        ASSERT_NE(box.x, -1);
+        Tree().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(box.x, box.y));
+        Tree().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(box.x, box.y));
+    }
+
+    static void Pump()
+    {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
     }
 
     RecordingFrame frame;
@@ -280,6 +288,50 @@ TEST_F(MultiPlatformPage, ADropMovesTheSelectedPartsAndCtrlCopiesThem)
     Tree().SelectOnly(page->FindItem(b));
     page->DropOn(page->FindItem(platforms[1]), false);
     EXPECT_EQ(Names(platforms[0]), (std::vector<std::wstring>{L"a"}));
+    EXPECT_EQ(Names(platforms[1]), (std::vector<std::wstring>{L"c", L"a", L"b"}));
+}
+
+TEST_F(MultiPlatformPage, APartDraggedOntoAPlatformMovesThereAndWithCtrlIsCopied)
+{
+    Tree().Expand(page->FindItem(platforms[1]), TVE_EXPAND);
+    const auto label = [&](HTREEITEM item) {
+        CRect r;
+        Tree().GetItemRect(item, &r, TRUE);
+        return r.CenterPoint();
+    };
+    const auto moveTo = [&](CPoint at) {
+        CPoint screen = at;
+        Tree().ClientToScreen(&screen);
+        ::SetCursorPos(screen.x, screen.y);
+        Tree().SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        Pump();
+    };
+    const auto drag = [&](Part* part, HTREEITEM over) {
+        HTREEITEM item = page->FindItem(part);
+        Tree().SelectOnly(item);
+        const CPoint from = label(item);
+        Tree().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        moveTo(CPoint(from.x + 8, from.y + 8));
+        moveTo(label(over));
+        const bool target = Tree().GetDropHilightItem() == over;
+        const CPoint to = label(over);
+        Tree().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+        return target;
+    };
+    EXPECT_FALSE(drag(a, page->FindItem(c))) << "a part takes no drop";
+    EXPECT_EQ(Names(platforms[1]), std::vector<std::wstring>{L"c"});
+
+    EXPECT_TRUE(drag(a, page->FindItem(platforms[1])));
+    EXPECT_EQ(Names(platforms[0]), std::vector<std::wstring>{L"b"});
+    EXPECT_EQ(Names(platforms[1]), (std::vector<std::wstring>{L"c", L"a"}));
+
+    hvn::win::InjectKey(VK_CONTROL, true);
+    Pump();
+    const bool dropped = drag(b, page->FindItem(platforms[1]));
+    hvn::win::InjectKey(VK_CONTROL, false);
+    Pump();
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(Names(platforms[0]), std::vector<std::wstring>{L"b"}) << "with Ctrl the part stays";
     EXPECT_EQ(Names(platforms[1]), (std::vector<std::wstring>{L"c", L"a", L"b"}));
 }
 
