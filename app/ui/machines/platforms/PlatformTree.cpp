@@ -17,7 +17,7 @@ namespace platform_tree {
 namespace {
 
 // The undo step's kind: parts added to a platform.
-constexpr int32_t kPartsAddedKind = 154;
+constexpr int32_t kPlatformDropUndoKind = 154;
 
 bool ActiveHasMachineAndParts(const Database& database, const DataSet* counted)
 {
@@ -70,7 +70,7 @@ std::vector<Part*> DropParts(Database& database, DataSet* target, const std::vec
             moving.push_back(part);
     if (moving.empty())
         return made;
-    CorvanCore::UndoableActionScope action(kPartsAddedKind);
+    CorvanCore::UndoableActionScope action(kPlatformDropUndoKind);
     for (Part* part : moving) {
         // The copy comes first, so that a part leaving its platform never takes its main
         // part with it as the last copy would.

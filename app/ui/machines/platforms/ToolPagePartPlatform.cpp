@@ -33,9 +33,9 @@ Database* PlatformPageDatabase()
 
 // The database's changes that change the tree's items, its platforms' pictures, and the
 // parts' visibility.
-constexpr uint32_t kRebuildChanges = 0x4 | 0x8 | 0x40 | 0x80 | 0x100 | 0x200;
-constexpr uint32_t kActivationChanges = 0x400;
-constexpr uint32_t kVisibilityChanges = 0x10;
+constexpr uint32_t kPlatformTreeRebuildChanges = 0x4 | 0x8 | 0x40 | 0x80 | 0x100 | 0x200;
+constexpr uint32_t kPlatformTreeActivationChanges = 0x400;
+constexpr uint32_t kPlatformTreeVisibilityChanges = 0x10;
 
 // Whether the main window would run the command now (its handlers' own state).
 bool MainWindowEnables(UINT id)
@@ -449,11 +449,11 @@ void CToolPagePartPlatform::OnNotify(INotification* notification)
     if (!completed || !m_hWnd || !IsWindowVisible())
         return;
     const uint32_t changes = completed->GetChanges();
-    if (changes & kRebuildChanges)
+    if (changes & kPlatformTreeRebuildChanges)
         BuildTree();
-    else if (changes & kActivationChanges)
+    else if (changes & kPlatformTreeActivationChanges)
         RefreshPlatformImages();
-    else if (changes & kVisibilityChanges)
+    else if (changes & kPlatformTreeVisibilityChanges)
         RefreshCheckBoxes();
 }
 

@@ -16,6 +16,8 @@
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "platform/mfc/CDocView.h"
+#include "platform/mfc/CMenu.h"
+#include "platform/win/controls/Menu.h"
 #include "platform/win/window/Input.h"
 #include "ui/controlkit/docking/CDockBarEx.h"
 #include "ui/controlkit/trees/TreeCtrlEx.h"
@@ -333,6 +335,34 @@ TEST_F(MultiPlatformPage, APartDraggedOntoAPlatformMovesThereAndWithCtrlIsCopied
     EXPECT_TRUE(dropped);
     EXPECT_EQ(Names(platforms[0]), std::vector<std::wstring>{L"b"}) << "with Ctrl the part stays";
     EXPECT_EQ(Names(platforms[1]), (std::vector<std::wstring>{L"c", L"a", L"b"}));
+}
+
+TEST_F(MultiPlatformPage, APartsContextMenuBelongsToTheMainWindowAndAPlatformHasNone)
+{
+    const auto rightClick = [&](HTREEITEM item) {
+        CRect r;
+        Tree().GetItemRect(item, &r, TRUE);
+        const CPoint at = r.CenterPoint();
+        hvn::win::ClearTrackedMenus();
+        Tree().SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+        Tree().SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        return hvn::win::TrackedMenus();
+    };
+    const auto onPart = rightClick(page->FindItem(a));
+    ASSERT_EQ(onPart.size(), 1u);
+    EXPECT_EQ(onPart[0].owner, frame.m_hWnd);
+    CRect r;
+    Tree().GetItemRect(page->FindItem(a), &r, TRUE);
+    CPoint at = r.CenterPoint();
+    Tree().ClientToScreen(&at);
+    EXPECT_EQ(onPart[0].at.x, at.x) << "at the cursor";
+    EXPECT_EQ(onPart[0].at.y, at.y);
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(Page::kPartMenu));
+    const std::wstring items = hvn::win::DescribeMenu(menu.GetSubMenu(0)->m_hMenu);
+    for (const wchar_t* command : {L"Cut", L"Copy", L"Paste"})
+        EXPECT_NE(items.find(command), std::wstring::npos) << items;
+    EXPECT_TRUE(rightClick(page->FindItem(platforms[0])).empty());
 }
 
 TEST_F(MultiPlatformPage, ButtonsSendTheirCommandsAndGreyWhileTheShellingDialogIsOpen)
