@@ -92,6 +92,7 @@ TEST_F(MultiPlatformScreenTest, ThePageShowsByItsCommandAndAClickOnACheckBoxHide
              box = Page()->CheckBoxPoint(item);
              ASSERT_NE(box.x, -1);
              ::ClientToScreen(Page()->GetTree()->m_hWnd, &box);
+             EXPECT_EQ(::WindowFromPoint(box), Page()->GetTree()->m_hWnd) << "nothing lies over the page";
              AppScreenHarness::Click(box);
          }},
         {"the part hidden", [&] { return !parts[0]->IsVisible(); }, [] {}},

@@ -159,33 +159,32 @@ void CToolPagePartPlatform::Layout()
 {
     if (!m_hWnd || !m_tree || !m_tree->m_hWnd)
         return;
-    // The buttons keep their rows at the page's foot; the tree takes what is left above.
+    // Two rows of three buttons share the page's width at its foot; the tree takes the rest.
+    constexpr int kMargin = 4;
+    const UINT rows[2][3] = {{kShowAllButton, kInvertButton, kHideUnselectedButton},
+                             {kAddPartsButton, kNewPlatformButton, kExportButton}};
     CRect client;
     GetClientRect(&client);
-    int top = client.bottom;
-    std::vector<std::pair<CWnd*, CRect>> buttons;
-    for (UINT id : {kShowAllButton, kInvertButton, kHideUnselectedButton, kAddPartsButton, kNewPlatformButton,
-                    kExportButton})
-        if (CWnd* button = GetDlgItem(int(id))) {
-            CRect r;
-            button->GetWindowRect(&r);
-            ScreenToClient(&r);
-            buttons.emplace_back(button, r);
-        }
-    int lowest = 0;
-    for (const auto& b : buttons)
-        lowest = std::max<int>(lowest, b.second.bottom);
-    const int shift = client.bottom - 4 - lowest;
-    for (auto& [button, r] : buttons) {
-        r.OffsetRect(0, shift);
-        button->MoveWindow(&r);
-        top = std::min<int>(top, r.top);
+    const int width = std::max<int>(3, (client.Width() - 4 * kMargin) / 3);
+    int bottom = client.bottom - kMargin;
+    for (int row = 1; row >= 0; --row) {
+        int height = 0;
+        for (int i = 0; i < 3; ++i)
+            if (CWnd* button = GetDlgItem(int(rows[row][i]))) {
+                CRect r;
+                button->GetWindowRect(&r);
+                height = std::max<int>(height, r.Height());
+            }
+        for (int i = 0; i < 3; ++i)
+            if (CWnd* button = GetDlgItem(int(rows[row][i])))
+                button->MoveWindow(kMargin + i * (width + kMargin), bottom - height, width, height);
+        bottom -= height + kMargin;
     }
     CRect tree;
     m_tree->GetWindowRect(&tree);
     ScreenToClient(&tree);
-    tree.right = std::max<int>(tree.left + 20, client.right - 4);
-    tree.bottom = std::max<int>(tree.top + 20, top - 4);
+    tree.right = std::max<int>(tree.left + 20, client.right - kMargin);
+    tree.bottom = std::max<int>(tree.top + 20, bottom);
     m_tree->MoveWindow(&tree);
 }
 
