@@ -1,6 +1,7 @@
 #include "ui/machines/platforms/PlatformTree.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/database/DataSet.h"
@@ -70,6 +71,10 @@ std::vector<Part*> DropParts(Database& database, DataSet* target, const std::vec
             moving.push_back(part);
     if (moving.empty())
         return made;
+    // The user interface hears of the drop once, afterwards: the proxy keeps the changes.
+    std::optional<ScopedNotificationSuspend> quiet;
+    if (MNotifier* proxy = database.GetNotificationProxy())
+        quiet.emplace(*proxy);
     CorvanCore::UndoableActionScope action(kPlatformDropUndoKind);
     for (Part* part : moving) {
         // The copy comes first, so that a part leaving its platform never takes its main

@@ -26,7 +26,8 @@ bool ToggleVisibility(CorvanCore::Part& part);
 
 // Each part not yet on the target gets a virtual copy there (sharing its mesh); unless
 // `keepOriginals`, the part then leaves its own platform. One undoable step; the copies made,
-// in the order of `parts`. Nothing for a target that is no platform of the database.
+// in the order of `parts`. Nothing for a target that is no platform of the database. The
+// database's notification proxy is muted meanwhile; it keeps the changes for its next report.
 std::vector<CorvanCore::Part*> DropParts(CorvanCore::Database& database, CorvanCore::DataSet* target,
                                          const std::vector<CorvanCore::Part*>& parts, bool keepOriginals);
 

@@ -95,6 +95,25 @@ TEST_F(MultiPlatform, DroppedPartsMoveOrWithCtrlGainAVirtualCopy)
             EXPECT_EQ(made[0]->GetStl(), a->GetStl()) << "the copy shares the mesh";
         }
     }
+    // The user interface hears nothing while the parts move, and every change afterwards.
+    struct Heard : MListener {
+        int count = 0;
+        void OnNotify(INotification*) override { ++count; }
+    } heard;
+    auto* proxy = db.GetNotificationProxy();
+    proxy->SetEnabled(true);
+    proxy->AddListener(&heard);
+    heard.SetEnabled(true);
+    proxy->ResetChanges();
+    Part* moving = AddPart(platforms[0], L"moving");
+    heard.count = 0;
+    proxy->ResetChanges();
+    platform_tree::DropParts(db, platforms[1], {moving}, false);
+    EXPECT_EQ(heard.count, 0);
+    EXPECT_NE(*proxy->GetChanges(), 0u);
+    EXPECT_TRUE(proxy->IsEnabled());
+    proxy->RemoveListener(&heard);
+
     // The part list is no platform to drop onto.
     Part* p = AddPart(platforms[0], L"p");
     EXPECT_TRUE(platform_tree::DropParts(db, db.GetMainDataSet(), {p}, false).empty());
