@@ -4,7 +4,9 @@
 #include "document/RepairServices.h"
 #include "document/dialogs/WrongUnitsCheck.h"
 #include "kernel/modelling/ModellingServices.h"
+#include "ui/mainframe/handlers/FrameServices.h"
 #include "ui/machines/MachineSelectionDialog.h"
+#include "ui/machines/platforms/ToolPagePartPlatform.h"
 #include "kernel/reduction/ReductionServices.h"
 #include "model/operations/assemblies/SceneOperations.h"
 #include "model/operations/manager/ContractValidators.h"
@@ -434,6 +436,16 @@ void InstallFrameHooks(bool install)
     CToolSheetManager::RegisterPageFactory(
         CToolSheetManager::Drawing,
         install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPageDrawing(); }) : nullptr);
+    CToolSheetManager::RegisterPageFactory(
+        CToolSheetManager::MultiPlatform,
+        install ? CToolSheetManager::PageFactory([]() -> CDockToolPage* { return new CToolPagePartPlatform(); })
+                : nullptr);
+    // The multi-platform page stands back while the shelling dialog is open.
+    CToolPagePartPlatform::SetShellingDialogQuery(
+        install ? std::function<bool()>([] {
+            return FrameHandling::Services().IsWindowVisible(FrameHandling::Window::TetraShell);
+        })
+                : nullptr);
     InstallSmallToolPageFactories(install);
     // The selection mode picks drawings and attachments; the drawing page shows the picked brush.
     RegisterAnnotationSelection(install, [] {

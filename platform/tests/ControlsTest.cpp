@@ -331,6 +331,49 @@ TEST_F(ControlsTest, TreeSelectionTellsHowItChanged)
     EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), second);
 }
 
+// A tree with check boxes tells a point over an item's box from one over its label; one
+// without them, or an item without a state picture, has no box to hit.
+TEST_F(ControlsTest, TreeHitTestFindsTheCheckBoxBeforeTheLabel)
+{
+    for (const bool boxes : {true, false}) {
+        HWND tree = Child(WC_TREEVIEWW, TVS_HASBUTTONS | (boxes ? TVS_CHECKBOXES : 0), 32, RECT{0, 0, 200, 200});
+        TVINSERTSTRUCTW ins{};
+        ins.hParent = TVI_ROOT;
+        ins.hInsertAfter = TVI_LAST;
+        ins.item.mask = TVIF_TEXT;
+        ins.item.pszText = const_cast<LPWSTR>(L"Part");
+        auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+        const int indent = static_cast<int>(SendMessageW(tree, TVM_GETINDENT, 0, 0));
+        const int h = static_cast<int>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
+        const auto hit = [&](int x) {
+            TVHITTESTINFO info{};
+            info.pt = POINT{x, h / 2};
+            EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info))),
+                      item);
+            return info.flags;
+        };
+        EXPECT_EQ(hit(indent / 2), static_cast<UINT>(TVHT_ONITEMBUTTON));
+        EXPECT_EQ(hit(indent + 2), static_cast<UINT>(boxes ? TVHT_ONITEMSTATEICON : TVHT_ONITEMLABEL)) << boxes;
+        EXPECT_EQ(hit(indent + h + 8), static_cast<UINT>(TVHT_ONITEMLABEL)) << boxes;
+        // The label's rectangle starts where the box ends.
+        RECT label{};
+        *reinterpret_cast<HTREEITEM*>(&label) = item;
+        ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+        EXPECT_EQ(hit(label.left), static_cast<UINT>(TVHT_ONITEMLABEL)) << boxes;
+        EXPECT_EQ(hit(label.left - 1), static_cast<UINT>(boxes ? TVHT_ONITEMSTATEICON : TVHT_ONITEMBUTTON)) << boxes;
+        // A new item starts unchecked; one whose state picture is cleared has no box.
+        EXPECT_EQ(SendMessageW(tree, TVM_GETITEMSTATE, WPARAM(item), TVIS_STATEIMAGEMASK),
+                  boxes ? LRESULT(INDEXTOSTATEIMAGEMASK(1u)) : 0);
+        TVITEMW clear{};
+        clear.mask = TVIF_STATE;
+        clear.hItem = item;
+        clear.stateMask = TVIS_STATEIMAGEMASK;
+        SendMessageW(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&clear));
+        EXPECT_EQ(hit(indent + 2), static_cast<UINT>(TVHT_ONITEMLABEL)) << boxes;
+        DestroyWindow(tree);
+    }
+}
+
 // General (Units, Snapping), View (Colours (Parts)): with TVS_SINGLEEXPAND the item chosen
 // by mouse or keys opens and the one left closes, unless it holds the new one or Ctrl is down.
 TEST_F(ControlsTest, SingleExpandOpensTheChoiceAndClosesTheOneLeft)

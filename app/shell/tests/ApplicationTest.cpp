@@ -77,6 +77,7 @@
 #include "xmlpersist/MSAXReader.h"
 #include "shell/ApplicationHooks.h"
 #include "model/scene/database/SectionData.h"
+#include "ui/machines/platforms/ToolPagePartPlatform.h"
 #include "ui/mainframe/commands/ToolSheetCommands.h"
 #include "ui/mainframe/windows/ToolSheetManager.h"
 #include "ui/toolpages/smallpages/ToolPageCompanyLogo.h"
@@ -935,6 +936,8 @@ TEST_F(Startup, TheSmallPagesAreMadeByTheirSheetNames)
          [](CDockToolPage* p) { return dynamic_cast<CToolPageCompanyLogo*>(p) != nullptr; }},
         {Textures::CToolPageTextures::kToolSheetId, CToolSheetManager::Textures,
          [](CDockToolPage* p) { return dynamic_cast<Textures::CToolPageTextures*>(p) != nullptr; }},
+        {CToolPagePartPlatform::kToolSheetId, CToolSheetManager::MultiPlatform,
+         [](CDockToolPage* p) { return dynamic_cast<CToolPagePartPlatform*>(p) != nullptr; }},
     };
     for (const Case& c : cases) {
         ToolSheetCommands::ShowToolSheet(*sheets, L"View", {c.sheet});

@@ -465,7 +465,10 @@ void EnsureRowShown(HWND hwnd, TreeData& d, uintptr_t id)
         }
 }
 
-RECT NodeRect(TreeData& d, uintptr_t id, bool textOnly, bool& shown)
+int LabelOffset(HWND hwnd, const TreeData& d);
+
+// The item's row, or with `textOnly` its label (after the check box and the picture).
+RECT NodeRect(HWND hwnd, TreeData& d, uintptr_t id, bool textOnly, bool& shown)
 {
     const auto visible = VisibleItems(d);
     shown = false;
@@ -474,7 +477,7 @@ RECT NodeRect(TreeData& d, uintptr_t id, bool textOnly, bool& shown)
         if (visible[row].first == id) {
             shown = true;
             const int h = RowHeightOf(d), y = (static_cast<int>(row) - top) * h;
-            const int x = textOnly ? (visible[row].second + 1) * d.indent : 0;
+            const int x = textOnly ? (visible[row].second + 1) * d.indent + LabelOffset(hwnd, d) : 0;
             const int width = textOnly ? static_cast<int>(d.nodes[id].text.size()) *
                                                  std::max(1, static_cast<int>(LOWORD(GetDialogBaseUnits()))) + 4
                                        : 10000;
@@ -483,7 +486,31 @@ RECT NodeRect(TreeData& d, uintptr_t id, bool textOnly, bool& shown)
     return RECT{0, 0, 0, 0};
 }
 
-uintptr_t TreeHit(TreeData& d, POINT pt, UINT& flags)
+// The width of the check box column before a label (the box and its gap, as painted); 0
+// for a tree without check boxes.
+int CheckBoxColumnWidth(HWND hwnd, const TreeData& d)
+{
+    if (!(GetWindowLongW(hwnd, GWL_STYLE) & TVS_CHECKBOXES))
+        return 0;
+    const HDC dc = GetDC(hwnd);
+    const HGDIOBJ old = SelectObject(dc, FontOf(d.font));
+    const int mark = std::min(RowHeightOf(d) - 2, MarkSize(dc));
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    return mark + 4;
+}
+
+// What lies between an item's indent and its label: the check box column and the picture.
+int LabelOffset(HWND hwnd, const TreeData& d)
+{
+    int offset = CheckBoxColumnWidth(hwnd, d);
+    int imageWidth = 0, imageHeight = 0;
+    if (d.images[TVSIL_NORMAL] && ImageList_GetIconSize(d.images[TVSIL_NORMAL], &imageWidth, &imageHeight))
+        offset += imageWidth + 3;
+    return offset;
+}
+
+uintptr_t TreeHit(TreeData& d, POINT pt, UINT& flags, int checkBoxWidth)
 {
     const auto visible = VisibleItems(d);
     flags = TVHT_NOWHERE;
@@ -496,6 +523,9 @@ uintptr_t TreeHit(TreeData& d, POINT pt, UINT& flags)
     const int buttonLeft = level * d.indent;
     if (pt.x >= buttonLeft && pt.x < buttonLeft + d.indent)
         flags = TVHT_ONITEMBUTTON;
+    else if (pt.x >= buttonLeft + d.indent && pt.x < buttonLeft + d.indent + checkBoxWidth &&
+             (d.nodes[visible[row].first].state & TVIS_STATEIMAGEMASK))
+        flags = TVHT_ONITEMSTATEICON;
     else if (pt.x >= buttonLeft + d.indent)
         flags = TVHT_ONITEMLABEL;
     else
@@ -539,7 +569,7 @@ HWND TreeEditLabel(HWND hwnd, const std::shared_ptr<TreeData>& dp, uintptr_t id)
     if (NotifyParent(hwnd, info.hdr, TVN_BEGINLABELEDITW))
         return nullptr;
     bool shown = false;
-    const RECT r = NodeRect(d, id, true, shown);
+    const RECT r = NodeRect(hwnd, d, id, true, shown);
     d.editItem = id;
     std::weak_ptr<TreeData> weak = dp;
     d.editor = StartLabelEdit(hwnd, r, NodeText(hwnd, d, id), [hwnd, weak](bool ok, const std::wstring& text) {
@@ -621,7 +651,8 @@ void PaintTree(HWND hwnd, TreeData& d, HDC dc, LRESULT pre)
             const int mark = std::min(h - 2, MarkSize(dc));
             const RECT box{x + 1, cy - mark / 2, x + 1 + mark, cy - mark / 2 + mark};
             const UINT image = (n.state & TVIS_STATEIMAGEMASK) >> 12;
-            DrawCheckMark(dc, box, image == 2 ? BST_CHECKED : BST_UNCHECKED, enabled, false);
+            if (image != 0)
+                DrawCheckMark(dc, box, image == 2 ? BST_CHECKED : BST_UNCHECKED, enabled, false);
             x += mark + 4;
         }
         if (d.images[TVSIL_NORMAL]) {
@@ -697,6 +728,11 @@ LRESULT TreeProc(HWND hwnd, TreeData& d, UINT message, WPARAM wParam, LPARAM lPa
     case TVM_INSERTITEMW: {
         const auto* in = reinterpret_cast<const TVINSERTSTRUCTW*>(lParam);
         const uintptr_t id = in ? Insert(d, *in) : 0;
+        // A tree with check boxes starts every item unchecked unless the item brings a
+        // state picture of its own; an item whose picture is later cleared shows no box.
+        if (Node* n = Get(d, id); n && (GetWindowLongW(hwnd, GWL_STYLE) & TVS_CHECKBOXES) &&
+                                  !(n->state & TVIS_STATEIMAGEMASK))
+            n->state |= INDEXTOSTATEIMAGEMASK(1u);
         InvalidateRect(hwnd, nullptr, FALSE);
         return static_cast<LRESULT>(id);
     }
@@ -784,7 +820,7 @@ LRESULT TreeProc(HWND hwnd, TreeData& d, UINT message, WPARAM wParam, LPARAM lPa
         if (!Get(d, id))
             return FALSE;
         bool shown = false;
-        *r = NodeRect(d, id, wParam != 0, shown);
+        *r = NodeRect(hwnd, d, id, wParam != 0, shown);
         return shown;
     }
     case TVM_HITTEST: {
@@ -792,7 +828,7 @@ LRESULT TreeProc(HWND hwnd, TreeData& d, UINT message, WPARAM wParam, LPARAM lPa
         if (!info)
             return 0;
         UINT flags = 0;
-        info->hItem = Handle(TreeHit(d, info->pt, flags));
+        info->hItem = Handle(TreeHit(d, info->pt, flags, CheckBoxColumnWidth(hwnd, d)));
         info->flags = flags;
         return static_cast<LRESULT>(Id(info->hItem));
     }
@@ -875,7 +911,7 @@ LRESULT TreeProc(HWND hwnd, TreeData& d, UINT message, WPARAM wParam, LPARAM lPa
         SetFocus(hwnd);
         const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         UINT flags = 0;
-        const uintptr_t id = TreeHit(d, pt, flags);
+        const uintptr_t id = TreeHit(d, pt, flags, CheckBoxColumnWidth(hwnd, d));
         if (message == WM_LBUTTONDOWN && id && flags == TVHT_ONITEMBUTTON) {
             if (HasChildren(hwnd, d, id))
                 Expand(hwnd, d, id, TVE_TOGGLE, true);

@@ -26,6 +26,7 @@ public:
     std::vector<Heard> heard;
     bool allowDrag = true;
     bool allowDrop = true;
+    bool takeCheckBoxClicks = false;
     std::vector<std::pair<UINT, CPoint>> rightClicks;
 
     std::vector<int> Codes(int code) const
@@ -52,12 +53,14 @@ protected:
         if (message == WM_NOTIFY) {
             const auto* record = reinterpret_cast<const NMTREEVIEWW*>(lParam);
             const int code = static_cast<int>(record->hdr.code);
-            if (code >= CTreeCtrlEx::kSelectionChanged && code <= CTreeCtrlEx::kCanDrag) {
+            if (code >= CTreeCtrlEx::kCheckBoxClicked && code <= CTreeCtrlEx::kCanDrag) {
                 heard.push_back({code, record->itemNew.hItem, record->action});
                 if (code == CTreeCtrlEx::kCanDrag)
                     return allowDrag;
                 if (code == CTreeCtrlEx::kCanDrop)
                     return allowDrop;
+                if (code == CTreeCtrlEx::kCheckBoxClicked)
+                    return takeCheckBoxClicks;
                 return 0;
             }
             if (record->hdr.code == UINT(TVN_BEGINDRAGW))
@@ -160,6 +163,49 @@ TEST_F(TreeEx, ClicksWithCtrlAndShiftBuildTheSelection)
     Click(as[1], MK_CONTROL);
     tree.DeleteItem(as[1]);
     EXPECT_EQ(Selected(), std::vector<HTREEITEM>({as[0]}));
+}
+
+// A press on a check box is offered to the parent first: taken, the selection stays; left,
+// it selects as a press on the label does. Ctrl and Shift presses are never offered.
+TEST_F(TreeEx, ACheckBoxPressIsOfferedToTheParentFirst)
+{
+    tree.ModifyStyle(0, TVS_CHECKBOXES);
+    tree.SetCheck(as[1], FALSE); // made before the style: no box until it gets a state
+    CRect r;
+    tree.GetItemRect(as[1], &r, TRUE);
+    // The box lies just before the label.
+    const CPoint box(r.left - 6, r.CenterPoint().y);
+    UINT flags = 0;
+    ASSERT_EQ(tree.HitTest(box, &flags), as[1]);
+    ASSERT_TRUE(flags & TVHT_ONITEMSTATEICON);
+    tree.HitTest(r.CenterPoint(), &flags);
+    EXPECT_EQ(flags, UINT(TVHT_ONITEMLABEL));
+    const auto press = [&](WPARAM keys) {
+        tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(box.x, box.y));
+        tree.SendMessage(WM_LBUTTONUP, keys, MAKELPARAM(box.x, box.y));
+    };
+    Click(as[0]);
+    const struct {
+        bool take;
+        WPARAM keys;
+        size_t offers;
+        std::vector<HTREEITEM> selected;
+    } cases[] = {
+        {true, 0, 1, {as[0]}},
+        {false, 0, 1, {as[1]}},
+        {true, MK_CONTROL, 0, {as[2], as[1]}},
+    };
+    for (const auto& c : cases) {
+        if (c.keys)
+            Click(as[2]);
+        host.takeCheckBoxClicks = c.take;
+        host.heard.clear();
+        press(c.keys);
+        EXPECT_EQ(host.Codes(CTreeCtrlEx::kCheckBoxClicked).size(), c.offers) << c.take << c.keys;
+        if (c.offers)
+            EXPECT_EQ(host.Last(CTreeCtrlEx::kCheckBoxClicked)->item, as[1]);
+        EXPECT_EQ(Selected(), c.selected) << c.take << c.keys;
+    }
 }
 
 TEST_F(TreeEx, ASecondClickEditsTheOnlySelectedLabelAndReducesSeveral)

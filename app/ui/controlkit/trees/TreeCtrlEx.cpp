@@ -359,6 +359,11 @@ LRESULT CTreeCtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             Expand(hit.hItem, TVE_EXPAND); // a parent that fills its children on demand
             return 0;
         }
+        if (hit.hItem && (hit.flags & TVHT_ONITEMSTATEICON) && !(wParam & (MK_CONTROL | MK_SHIFT)) &&
+            Notify(kCheckBoxClicked, hit.hItem, 0, point)) {
+            SetFocus();
+            return 0;
+        }
         if (hit.hItem && (hit.flags & TVHT_ONITEM)) {
             SetFocus();
             m_byMouse = true;

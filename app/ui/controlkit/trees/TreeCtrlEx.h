@@ -15,6 +15,9 @@ public:
     static constexpr int kCanDrop = -501;         // answer non-zero to allow
     static constexpr int kDropped = -502;         // itemNew: the target
     static constexpr int kSelectionChanged = -503; // action: by mouse; ptDrag: the cursor
+    // A plain left press on an item's check box; answer non-zero to take the click (the
+    // selection then stays as it is). ptDrag: the point.
+    static constexpr int kCheckBoxClicked = -504;
     static constexpr UINT kScrollTimer = 0x7E51;
     static constexpr int kScrollMargin = 10;
     static constexpr UINT kFirstInterval = 500;

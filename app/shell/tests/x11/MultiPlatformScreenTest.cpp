@@ -1,0 +1,116 @@
+// The multi-platform page in the running program, as a person uses it: the part sheets
+// show it, its command hides and shows it, and a click on a part's check box hides that
+// part; the tree reads the platforms and parts back.
+#include <gtest/gtest.h>
+
+#include "AppScreenHarness.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "ui/machines/platforms/PlatformTree.h"
+#include "ui/machines/platforms/ToolPagePartPlatform.h"
+#include "ui/mainframe/windows/ToolSheetManager.h"
+
+using app_screen::AppScreenHarness;
+
+namespace {
+
+class MultiPlatformScreenTest : public app_screen::SharedRunTest {
+protected:
+    CorvanCore::Database* Db() const
+    {
+        CorvanCore::Application* application = CorvanCore::Application::Instance();
+        return application ? application->GetDatabase() : nullptr;
+    }
+    CToolPagePartPlatform* Page() const
+    {
+        CToolSheetManager* sheets = harness->Frame() ? harness->Frame()->GetToolSheetManager() : nullptr;
+        return sheets ? dynamic_cast<CToolPagePartPlatform*>(sheets->GetPage(CToolSheetManager::MultiPlatform))
+                      : nullptr;
+    }
+    bool Shown() const
+    {
+        CToolSheetManager* sheets = harness->Frame() ? harness->Frame()->GetToolSheetManager() : nullptr;
+        CToolPagePartPlatform* page = Page();
+        return page && page->m_hWnd && sheets->IsShown(page) && ::IsWindowVisible(page->m_hWnd) &&
+               AppScreenHarness::Mapped(::GetAncestor(page->m_hWnd, GA_ROOT));
+    }
+    // The platforms' items and their parts' texts, a hidden part marked.
+    std::vector<std::wstring> ReadTree() const
+    {
+        std::vector<std::wstring> rows;
+        CColumnTreeCtrl* tree = Page() ? Page()->GetTree() : nullptr;
+        for (HTREEITEM p = tree ? tree->GetRootItem() : nullptr; p; p = tree->GetNextSiblingItem(p)) {
+            rows.push_back(L"[platform]");
+            for (HTREEITEM i = tree->GetChildItem(p); i; i = tree->GetNextSiblingItem(i))
+                rows.push_back(std::wstring(tree->GetItemText(i).GetString()) + (tree->GetCheck(i) ? L"" : L" (hidden)"));
+        }
+        return rows;
+    }
+};
+
+TEST_F(MultiPlatformScreenTest, ThePageShowsByItsCommandAndAClickOnACheckBoxHidesThePart)
+{
+    CorvanCore::Database* db = Db();
+    ASSERT_NE(db, nullptr);
+    const std::vector<CorvanCore::Part*> mainParts = platform_tree::PartsOf(db->GetMainDataSet());
+    ASSERT_GE(mainParts.size(), 2u) << "the shared run loads a block and a cube";
+    // A platform of its own with both parts, active.
+    auto* platform = new CorvanCore::DataSet();
+    db->AddDataSet(platform);
+    for (CorvanCore::Part* part : {mainParts[0], mainParts[1]})
+        db->MoveItemToDataSet(platform, part->CreateVirtualCopy(), false);
+    db->ActivateDataSet(platform);
+    const std::vector<CorvanCore::Part*> parts = platform_tree::PartsOf(platform);
+    const std::wstring first = parts[0]->GetName(), second = parts[1]->GetName();
+
+    // The pages the part sheets bring are hidden again at the end.
+    CToolSheetManager* sheets = harness->Frame()->GetToolSheetManager();
+    ASSERT_NE(sheets, nullptr);
+    std::vector<CToolSheetManager::Kind> shownBefore;
+    for (int kind = 0; kind < CToolSheetManager::KindCount; ++kind)
+        if (sheets->IsShown(sheets->GetPage(CToolSheetManager::Kind(kind))))
+            shownBefore.push_back(CToolSheetManager::Kind(kind));
+
+    POINT box{};
+    const std::string stuck = harness->Run({
+        {"the part sheets", [] { return true; }, [&] { ::PostMessageW(frame, WM_COMMAND, 38466, 0); }},
+        {"the page shown", [&] { return Shown(); }, [&] { ::PostMessageW(frame, WM_COMMAND, 38271, 0); }},
+        {"its command hides it", [&] { return Page() && !Shown(); },
+         [&] { ::PostMessageW(frame, WM_COMMAND, 38271, 0); }},
+        {"and shows it again", [&] { return Shown(); },
+         [&] {
+             EXPECT_EQ(ReadTree(), (std::vector<std::wstring>{L"[platform]", first, second}));
+             HTREEITEM item = Page()->FindItem(parts[0]);
+             ASSERT_NE(item, nullptr);
+             box = Page()->CheckBoxPoint(item);
+             ASSERT_NE(box.x, -1);
+             ::ClientToScreen(Page()->GetTree()->m_hWnd, &box);
+             EXPECT_EQ(::WindowFromPoint(box), Page()->GetTree()->m_hWnd) << "nothing lies over the page";
+             AppScreenHarness::Click(box);
+         }},
+        {"the part hidden", [&] { return !parts[0]->IsVisible(); }, [] {}},
+    });
+    EXPECT_TRUE(stuck.empty()) << stuck;
+    EXPECT_EQ(ReadTree(), (std::vector<std::wstring>{L"[platform]", first + L" (hidden)", second}));
+    EXPECT_EQ(db->GetActiveDataSet(), platform) << "the click on the box selects nothing";
+
+    // The run goes on for other tests: the part list active again, every part shown. The
+    // platform stays (its parts' last copies would take the part list's parts with them).
+    for (int kind = 0; kind < CToolSheetManager::KindCount; ++kind)
+        if (std::find(shownBefore.begin(), shownBefore.end(), CToolSheetManager::Kind(kind)) == shownBefore.end())
+            sheets->HideToolPage(sheets->GetPage(CToolSheetManager::Kind(kind)));
+    db->ActivateDataSet(db->GetMainDataSet());
+    for (CorvanCore::Part* part : parts)
+        part->SetVisible(true);
+    harness->PumpOnce();
+    EXPECT_EQ(platform_tree::PartsOf(db->GetMainDataSet()).size(), mainParts.size());
+}
+
+} // namespace
