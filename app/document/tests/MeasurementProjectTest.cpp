@@ -221,6 +221,8 @@ TEST_F(MeasurementProject, EveryMeasurementAndFeatureComesBackWithItsBindings)
     const MMeasurementDistance* ld = items[0]->GetDistance();
     ASSERT_NE(ld, nullptr);
     EXPECT_EQ(ld->GetLabelName(), L"A");
+    EXPECT_EQ(items[0]->name, L"A");
+    EXPECT_EQ(items[0]->labelFormat, L"%l = %v");
     EXPECT_EQ(ld->GetLabelTemplate(), L"%l = %v");
     EXPECT_TRUE(ld->useX && !ld->useY && ld->useZ);
     EXPECT_EQ(ld->GetRoundOff(), 3);

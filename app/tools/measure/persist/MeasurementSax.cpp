@@ -81,6 +81,9 @@ void CorvanSAXMeasurement::InitAfterLoading()
     MAnnotation* drawing = item ? item->GetDrawing() : nullptr;
     if (!drawing)
         return;
+    // The item shows the names its drawing object was read with.
+    item->name = drawing->GetLabelName();
+    item->labelFormat = drawing->GetLabelTemplate();
     std::vector<IMeasurementStub*> stubs;
     drawing->CollectStubs(stubs);
     item->features = {};

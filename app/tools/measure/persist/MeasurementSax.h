@@ -58,7 +58,8 @@ public:
     // "Label" into the label name; the coordinate systems are skipped; the rest goes to the
     // drawing object first, then to the item.
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
-    // After references are resolved: the item's feature list follows its drawing object.
+    // After references are resolved: the item's name, label format and feature list follow
+    // its drawing object.
     void InitAfterLoading() override;
     // False as soon as the writer or a part of the item fails.
     bool Write(MSAXWriter& writer) const override;
