@@ -4,6 +4,8 @@
 
 #include "document/project/ModuleItemsSax.h"
 #include "document/project/ProjectDatabaseSax.h"
+#include "measure/items/MeasurementKinds.h"
+#include "measure/persist/AnnotationSax.h"
 #include "measure/persist/MeasurementSax.h"
 
 void InstallMeasurementItemFiles()
@@ -13,7 +15,10 @@ void InstallMeasurementItemFiles()
     ModuleItemSlots& slots = GetModuleItemSlots();
     slots.measurementWriter = [](CorvanCore::IDataItem* item, std::wstring& element) -> ISAXPersist* {
         auto* measurement = dynamic_cast<Measure::RPMeasurement*>(item);
-        const wchar_t* name = measurement && measurement->GetDrawing() ? measurement->GetTypeName() : nullptr;
+        const wchar_t* name = !measurement                       ? nullptr
+                              : measurement->GetDrawing()         ? measurement->GetTypeName()
+                              : Measure::IsScreenAnnotation(*measurement) ? Measure::MeasurementTypeName(measurement->kind)
+                                                                  : nullptr;
         if (!name)
             return nullptr;
         element = name;

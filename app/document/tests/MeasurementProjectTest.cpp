@@ -3,6 +3,7 @@
 // leaves out, and files written by others with missing or stray references.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "document/project/ProjectFile.h"
 #include "measure/drawing/MeasurementAngle.h"
 #include "measure/drawing/MeasurementDistance.h"
+#include "measure/Measurements.h"
 #include "measure/items/MeasurementKinds.h"
 #include "measure/persist/MeasurementSax.h"
 #include "model/scene/core/Application.h"
@@ -166,6 +168,21 @@ TEST_F(MeasurementProject, EveryMeasurementAndFeatureComesBackWithItsBindings)
     three->GetDrawing()->SetLabelName(L"");
     // Drawn on the line that lies on nothing.
     Measure(MeasurementKind::DistancePointToLine, p1, loose);
+    // Screen annotations: a rectangle with the view it was drawn in, an attachment placed
+    // beyond what its screen point can hold.
+    RPMeasurement* rectangle = CreateDrawingItem({{10, 20}, {30, -40}}, 0);
+    rectangle->brushSize = 5;
+    rectangle->brushColor = {0.0f, 1.0f, 0.0f};
+    rectangle->label = L"sketch";
+    rectangle->SetAdvancedToleranceDesignation(L"D1");
+    CorvanCore::ViewPoint drawnIn;
+    drawnIn.SetViewportRect(0, 0, 800, 600);
+    drawnIn.SetViewWindow(-10, -10, 30, 30);
+    drawnIn.SetAngles(10, 20, 30);
+    drawnIn.SetCenter({1, 2, 3});
+    rectangle->viewPoint = drawnIn;
+    db->MoveItemToDataSet(set, rectangle, false);
+    db->MoveItemToDataSet(set, MakeAttachment(70000, 12, L"/data/notes.txt"), false);
 
     ProjectFileWriteContext context(db);
     ASSERT_TRUE(SaveTo(context, "m.corvan"));
@@ -217,7 +234,7 @@ TEST_F(MeasurementProject, EveryMeasurementAndFeatureComesBackWithItsBindings)
     EXPECT_FALSE(GetBoolProperty(*lb, L"part_dimensions_suppression")) << "only point and plane features";
 
     const std::vector<RPMeasurement*> items = MeasuredItemsOf<RPMeasurement>(main);
-    ASSERT_EQ(items.size(), 4u);
+    ASSERT_EQ(items.size(), 6u);
     const MMeasurementDistance* ld = items[0]->GetDistance();
     ASSERT_NE(ld, nullptr);
     EXPECT_EQ(ld->GetLabelName(), L"A");
@@ -249,6 +266,27 @@ TEST_F(MeasurementProject, EveryMeasurementAndFeatureComesBackWithItsBindings)
     EXPECT_EQ(l3->GetLabelName(), L"");
     EXPECT_EQ(items[3]->kind, MeasurementKind::DistancePointToLine);
     EXPECT_EQ(items[3]->features[1], features[5]);
+
+    const RPMeasurement& drawing = *items[4];
+    EXPECT_EQ(drawing.kind, MeasurementKind::DrawingRectangle);
+    EXPECT_EQ(drawing.screenPoints, (std::vector<std::array<int32_t, 2>>{{10, 20}, {30, -40}}));
+    EXPECT_EQ(drawing.brushSize, 5);
+    EXPECT_EQ(drawing.brushColor, (std::array<float, 3>{0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(drawing.label, L"sketch");
+    EXPECT_EQ(drawing.GetAdvancedToleranceDesignation(), L"D1");
+    ASSERT_TRUE(drawing.viewPoint.has_value());
+    double angles[3] = {};
+    drawing.viewPoint->GetAngles(angles[0], angles[1], angles[2]);
+    EXPECT_EQ(std::vector<double>(angles, angles + 3), (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(drawing.viewPoint->GetCenter(), MMPoint3d<double>(1, 2, 3));
+    double window[6] = {}, drawnWindow[6] = {};
+    drawing.viewPoint->GetViewWindow(window);
+    drawnIn.GetViewWindow(drawnWindow);
+    EXPECT_EQ(std::vector<double>(window, window + 4), std::vector<double>(drawnWindow, drawnWindow + 4));
+    const RPMeasurement& attachment = *items[5];
+    EXPECT_TRUE(attachment.IsAttachment());
+    EXPECT_EQ(attachment.attachmentPath, L"/data/notes.txt");
+    EXPECT_EQ(attachment.screenPoints, (std::vector<std::array<int32_t, 2>>{{65535, 12}}));
 }
 
 TEST_F(MeasurementProject, FeaturesTheContextLeavesOutAreInNeitherBlock)

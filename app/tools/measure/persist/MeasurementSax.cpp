@@ -1,6 +1,7 @@
 #include "measure/persist/MeasurementSax.h"
 
 #include "measure/items/MeasurementKinds.h"
+#include "measure/persist/AnnotationSax.h"
 #include "model/scene/ModelSax.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/ViewProperties.h"
@@ -28,9 +29,12 @@ bool PersistWriteSharedSystem(MSAXWriter& writer, const wchar_t* tag)
 std::unique_ptr<RPMeasurement> CreateMeasurementByTypeName(const std::wstring& name)
 {
     MeasurementKind kind{};
-    if (!MeasurementKindOfTypeName(name, kind) || !HasDrawingObject(kind))
+    if (!MeasurementKindOfTypeName(name, kind))
         return nullptr;
-    return std::unique_ptr<RPMeasurement>(MakeMeasurement(kind));
+    std::unique_ptr<RPMeasurement> item(MakeMeasurement(kind));
+    if (!item->GetDrawing() && !IsScreenAnnotation(*item))
+        return nullptr;
+    return item;
 }
 
 std::unique_ptr<IMeasurementFeature> CreateFeatureByTypeName(const std::wstring& name)
@@ -65,13 +69,18 @@ bool CorvanSAXMeasurement::HandleTag(const std::wstring& tag, MSAXReader& reader
             text.clear();
         if (MAnnotation* drawing = item->GetDrawing())
             drawing->SetLabelName(text);
+        else if (item->IsAttachment())
+            item->attachmentPath = item->label = text;
+        else
+            item->label = text;
         return true;
     }
     if (tag == L"CoordinateSystem" || tag == L"CoordinateSystemAnnotation")
         return true;
-    if (MAnnotation* drawing = item->GetDrawing())
-        if (drawing->HandleTag(tag, reader))
-            return true;
+    if (!item->GetDrawing())
+        return IsScreenAnnotation(*item) && ReadScreenAnnotationElement(*item, tag, reader);
+    if (item->GetDrawing()->HandleTag(tag, reader))
+        return true;
     return item->ReadElement(tag, reader);
 }
 
@@ -101,14 +110,20 @@ bool CorvanSAXMeasurement::Write(MSAXWriter& writer) const
 {
     const RPMeasurement* item = GetObject();
     const MAnnotation* drawing = item ? item->GetDrawing() : nullptr;
-    if (!drawing)
+    if (!item || (!drawing && !IsScreenAnnotation(*item)))
         return false;
     bool ok = writer.RegisterReference(item);
     ok = PersistWriteSharedSystem(writer, L"CoordinateSystem") && ok;
     ok = writer.WriteStartTag(L"Label") && ok;
-    ok = writer.WriteValue(drawing->GetLabelName()) && ok;
+    // An attachment's label is its file.
+    ok = writer.WriteValue(drawing              ? drawing->GetLabelName()
+                           : item->IsAttachment() ? item->attachmentPath
+                                                  : item->label) &&
+         ok;
     ok = writer.WriteEndTag(L"Label") && ok;
     ok = PersistWriteSharedSystem(writer, L"CoordinateSystemAnnotation") && ok;
+    if (!drawing)
+        return WriteScreenAnnotationElements(*item, writer) && ok;
     ok = drawing->Write(writer) && ok;
     return item->WriteElements(writer) && ok;
 }

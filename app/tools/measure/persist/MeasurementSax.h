@@ -24,8 +24,9 @@ class IPickable;
 namespace Measure {
 
 // The empty item the element name stands for, made with the defaults of its kind (no
-// features, the shared distance parameters, X, Y and Z counted); null for any other name
-// and for kinds whose values cannot be read yet.
+// features, the shared distance parameters, X, Y and Z counted; drawings without points,
+// attachments at (0, 0) without a file); null for any other name and for kinds whose
+// values cannot be read yet (texts, radii, boxes, calipers).
 std::unique_ptr<RPMeasurement> CreateMeasurementByTypeName(const std::wstring& name);
 // The empty feature of that type name ("Point3D", "Line3D", "Plane3D", "Arc3D", "Cylinder",
 // "Sphere", "BBoxFeature"); null for any other.
@@ -55,8 +56,8 @@ class CorvanSAXMeasurement : public OwningPersistHelper<RPMeasurement> {
 public:
     using OwningPersistHelper<RPMeasurement>::OwningPersistHelper;
 
-    // "Label" into the label name; the coordinate systems are skipped; the rest goes to the
-    // drawing object first, then to the item.
+    // "Label" into the label name (a drawing's label, an attachment's file); the coordinate
+    // systems are skipped; the rest goes to the drawing object first, then to the item.
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
     // After references are resolved: the item's name, label format and feature list follow
     // its drawing object.

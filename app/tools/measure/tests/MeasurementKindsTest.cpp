@@ -38,6 +38,11 @@ TEST(MeasurementKinds, TypeNamesMakeTheirKindsExactly)
         {L"MeasurementAngleLineToLine", true, true},
         {L"MeasurementAngleLineToPlane", true, true},
         {L"MeasurementAnglePlaneToPlane", true, true},
+        // Screen annotations keep their values on the item.
+        {L"AnnotationDrawingRectangle", true, false},
+        {L"AnnotationDrawingEllipse", true, false},
+        {L"AnnotationDrawingFreehand", true, false},
+        {L"AnnotationAttachment", true, false},
         // Kinds whose values have no drawing object to read them yet.
         {L"MeasurementRadiusArc", false, false},
         {L"AnnotationText", false, false},
@@ -54,8 +59,12 @@ TEST(MeasurementKinds, TypeNamesMakeTheirKindsExactly)
         ASSERT_EQ(item != nullptr, c.made) << testing::PrintToString(std::wstring(c.name));
         if (!item)
             continue;
-        EXPECT_EQ(std::wstring(item->GetTypeName()), c.name);
         EXPECT_EQ(std::wstring(MeasurementTypeName(item->kind)), c.name);
+        if (!HasDrawingObject(item->kind)) {
+            EXPECT_TRUE(item->screenPoints.empty());
+            continue;
+        }
+        EXPECT_EQ(std::wstring(item->GetTypeName()), c.name);
         ASSERT_NE(item->GetDrawing(), nullptr);
         EXPECT_EQ(item->GetDrawing()->GetStubFrom(), nullptr);
         EXPECT_EQ(item->GetDrawing()->GetParameters(), &RPParametersMeasurementDistance::Shared());
