@@ -191,17 +191,17 @@ TEST_F(MeasurementProject, EveryMeasurementAndFeatureComesBackWithItsBindings)
     const std::string lint = projecttest::XmlLint("--noout " + sandbox.File("m.corvan.xml"));
     EXPECT_TRUE(lint.empty() || lint == "missing") << lint;
 
-    // Seven features, each listed once; the line on nothing names no part.
+    // Six features, each listed once; the line on nothing names no part; the box feature
+    // stays out while its measurement cannot be saved.
     EXPECT_EQ(Outline(xml, "AnnotationDependencies"), "AnnotationDependencies\n"
                                                       "  Feature\n    FeatureID\n    VirtualCopyID\n"
                                                       "  Feature\n    FeatureID\n    VirtualCopyID\n"
                                                       "  Feature\n    FeatureID\n    VirtualCopyID\n"
                                                       "  Feature\n    FeatureID\n    VirtualCopyID\n"
                                                       "  Feature\n    FeatureID\n    VirtualCopyID\n"
-                                                      "  Feature\n    FeatureID\n"
-                                                      "  Feature\n    FeatureID\n    VirtualCopyID\n");
+                                                      "  Feature\n    FeatureID\n");
     EXPECT_EQ(Outline(xml, "Point3D"), "Point3D\n  id\n  CoordinateSystem\n  Point\n");
-    EXPECT_EQ(Outline(xml, "BBoxFeature"), "BBoxFeature\n  id\n  CoordinateSystem\n");
+    EXPECT_EQ(xml.find("BBoxFeature"), std::string::npos);
     EXPECT_EQ(Outline(xml, "Measurement"), "Measurement\n"
                                            "  MeasurementDistancePointToPoint\n"
                                            "    id\n    CoordinateSystem\n    Label\n    CoordinateSystemAnnotation\n"
@@ -224,14 +224,14 @@ TEST_F(MeasurementProject, EveryMeasurementAndFeatureComesBackWithItsBindings)
                    : parts[1];
     Part* lb = la == parts[0] ? parts[1] : parts[0];
     const std::vector<IMeasurementFeature*> features = MeasuredItemsOf<IMeasurementFeature>(main);
-    ASSERT_EQ(features.size(), 7u);
-    const IPickable* expected[7] = {la, lb, la, la, lb, nullptr, la};
+    ASSERT_EQ(features.size(), 6u);
+    const IPickable* expected[6] = {la, lb, la, la, lb, nullptr};
     for (size_t i = 0; i < features.size(); ++i)
         EXPECT_EQ(features[i]->pickedItem, expected[i]) << i;
     EXPECT_EQ(FeatureValues(*features[0]), FeatureValues(*p1));
     EXPECT_EQ(FeatureValues(*features[5]), FeatureValues(*loose));
-    EXPECT_TRUE(GetBoolProperty(*la, L"part_dimensions_suppression")) << "a box feature lies on it";
-    EXPECT_FALSE(GetBoolProperty(*lb, L"part_dimensions_suppression")) << "only point and plane features";
+    EXPECT_FALSE(GetBoolProperty(*la, L"part_dimensions_suppression"));
+    EXPECT_FALSE(GetBoolProperty(*lb, L"part_dimensions_suppression"));
 
     const std::vector<RPMeasurement*> items = MeasuredItemsOf<RPMeasurement>(main);
     ASSERT_EQ(items.size(), 6u);
@@ -377,6 +377,37 @@ TEST_F(MeasurementProject, StrayOrMissingReferencesLoadWithoutBindings)
             EXPECT_EQ(items[0]->features[0] != nullptr, !features.empty());
         }
     }
+}
+
+// A box feature from a file written elsewhere stops its part drawing its own dimensions; a
+// point feature on the other part does not.
+TEST_F(MeasurementProject, ABoxFeatureReadOnAPartSuppressesItsDimensions)
+{
+    Feature(new RPMeasurementPoint({1, 2, 3}), a);
+    Feature(new RPMeasurementPoint({40, 2, 3}), b);
+    ProjectFileWriteContext context(db);
+    ASSERT_TRUE(SaveTo(context, "box.corvan"));
+    const std::string xml = HeaderText(sandbox, "box.corvan");
+    // The first point's part also carries a box feature of id 900.
+    std::string edited = std::regex_replace(
+        xml, std::regex("<AnnotationDependencies><Feature><FeatureID>([0-9]+)</FeatureID><VirtualCopyID>([0-9]+)<"),
+        "<AnnotationDependencies><Feature><FeatureID>900</FeatureID><VirtualCopyID>$2</VirtualCopyID></Feature>"
+        "<Feature><FeatureID>$1</FeatureID><VirtualCopyID>$2<");
+    edited = std::regex_replace(edited, std::regex("<Point3D>"), "<BBoxFeature><id>900</id></BBoxFeature><Point3D>",
+                                std::regex_constants::format_first_only);
+    ASSERT_NE(edited.find("<BBoxFeature>"), std::string::npos);
+    projecttest::WriteBytes(sandbox.File("box.xml"), edited);
+    ASSERT_TRUE(LoadFrom("box.xml"));
+    const std::vector<IMeasurementFeature*> features = MeasuredItemsOf<IMeasurementFeature>(target.GetMainDataSet());
+    ASSERT_EQ(features.size(), 3u);
+    ASSERT_EQ(features[0]->GetKind(), FeatureKind::BoundingBox);
+    auto* boxed = dynamic_cast<Part*>(features[0]->pickedItem);
+    auto* other = dynamic_cast<Part*>(features[2]->pickedItem);
+    ASSERT_TRUE(boxed && other);
+    EXPECT_NE(boxed, other);
+    EXPECT_EQ(features[1]->pickedItem, boxed);
+    EXPECT_TRUE(GetBoolProperty(*boxed, L"part_dimensions_suppression"));
+    EXPECT_FALSE(GetBoolProperty(*other, L"part_dimensions_suppression"));
 }
 
 } // namespace

@@ -56,6 +56,11 @@ std::unique_ptr<IMeasurementFeature> CreateFeatureByTypeName(const std::wstring&
     return nullptr;
 }
 
+bool IsFeatureWritten(const IMeasurementFeature& feature)
+{
+    return feature.GetKind() != FeatureKind::BoundingBox;
+}
+
 // ---- measurements
 
 bool CorvanSAXMeasurement::HandleTag(const std::wstring& tag, MSAXReader& reader)
@@ -162,7 +167,8 @@ bool CorvanSAXAnnotationDependencies::WriteDependencies(MSAXWriter& writer, Corv
     if (!database)
         return true;
     for (IMeasurementFeature* feature : CollectDatabaseFeatures(*database)) {
-        if (!context->IsDataSetIncluded(feature->GetDataSet()) || !context->IsItemIncluded(feature))
+        if (!IsFeatureWritten(*feature) || !context->IsDataSetIncluded(feature->GetDataSet()) ||
+            !context->IsItemIncluded(feature))
             continue;
         bool ok = writer.WriteStartTag(L"Feature");
         unsigned int id = 0;
